@@ -1,0 +1,21 @@
+# ccache, a fast linker and warnings for every target.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Precompiled headers need these to be cacheable.
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+foreach(linker mold lld)
+  find_program(LINKER_${linker} ld.${linker})
+  if(LINKER_${linker})
+    add_link_options(-fuse-ld=${linker})
+    break()
+  endif()
+endforeach()
+
+add_compile_options(-Wall -Wextra
+  $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
+add_compile_definitions(QT_NO_KEYWORDS_FOR_FOREACH QT_USE_QSTRINGBUILDER)

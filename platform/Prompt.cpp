@@ -1,0 +1,80 @@
+#include "Prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QMessageBox::StandardButton ToStandard(Button b)
+{
+    switch (b) {
+    case Button::Ok: return QMessageBox::Ok;
+    case Button::Cancel: return QMessageBox::Cancel;
+    case Button::Abort: return QMessageBox::Abort;
+    case Button::Retry: return QMessageBox::Retry;
+    case Button::Ignore: return QMessageBox::Ignore;
+    case Button::Yes: return QMessageBox::Yes;
+    case Button::No: return QMessageBox::No;
+    case Button::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+Button FromStandard(int b)
+{
+    switch (b) {
+    case QMessageBox::Ok: return Button::Ok;
+    case QMessageBox::Cancel: return Button::Cancel;
+    case QMessageBox::Abort: return Button::Abort;
+    case QMessageBox::Retry: return Button::Retry;
+    case QMessageBox::Ignore: return Button::Ignore;
+    case QMessageBox::Yes: return Button::Yes;
+    case QMessageBox::No: return Button::No;
+    default: return Button::None;
+    }
+}
+
+Button ShowMessageBox(const PromptRequest &request)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return request.buttons.isEmpty() ? Button::None : request.buttons.first();
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (request.kind) {
+    case PromptKind::Information: icon = QMessageBox::Information; break;
+    case PromptKind::Warning: icon = QMessageBox::Warning; break;
+    case PromptKind::Error: icon = QMessageBox::Critical; break;
+    case PromptKind::Question: icon = QMessageBox::Question; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (Button b : request.buttons)
+        buttons |= ToStandard(b);
+    QMessageBox box(icon, request.title.isEmpty() ? QStringLiteral("Kolvar") : request.title, request.text, buttons);
+    return FromStandard(box.exec());
+}
+
+PromptHandler &Handler()
+{
+    static PromptHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+PromptHandler SetPromptHandler(PromptHandler handler)
+{
+    PromptHandler previous = std::move(Handler());
+    Handler() = std::move(handler);
+    return previous;
+}
+
+Button Prompt(PromptKind kind, const QString &text, QList<Button> buttons, const QString &title)
+{
+    PromptRequest request{kind, title, text, std::move(buttons)};
+    if (Handler())
+        return Handler()(request);
+    return ShowMessageBox(request);
+}
+
+}  // namespace platform

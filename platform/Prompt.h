@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QList>
+#include <functional>
+
+namespace platform {
+
+// Buttons and results with the values of the Windows message boxes.
+enum class Button { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+enum class PromptKind { Information, Warning, Error, Question };
+
+struct PromptRequest {
+    PromptKind kind = PromptKind::Information;
+    QString title;
+    QString text;
+    QList<Button> buttons;
+};
+
+// Every message shown to the user goes through here. The default handler shows a modal message box; tests install
+// a handler that records the request and answers it.
+using PromptHandler = std::function<Button(const PromptRequest &)>;
+
+// Installs a handler (an empty one restores the message box) and gives back the previous one.
+PromptHandler SetPromptHandler(PromptHandler handler);
+
+Button Prompt(PromptKind kind, const QString &text, QList<Button> buttons = {Button::Ok},
+              const QString &title = {});
+
+inline void ShowMessage(const QString &text) { Prompt(PromptKind::Information, text); }
+inline void ShowWarning(const QString &text) { Prompt(PromptKind::Warning, text); }
+inline void ShowError(const QString &text) { Prompt(PromptKind::Error, text); }
+inline bool AskYesNo(const QString &text)
+{
+    return Prompt(PromptKind::Question, text, {Button::Yes, Button::No}) == Button::Yes;
+}
+
+}  // namespace platform

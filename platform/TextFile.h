@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
+
+// Bytes of a text file turned into text: UTF-16 (LE or BE) or UTF-8 after their byte order mark; without one,
+// UTF-8 when the bytes are valid UTF-8, else Windows-1252. `detected` receives the encoding found.
+QString DecodeText(const QByteArray &bytes, TextEncoding *detected = nullptr);
+QByteArray EncodeText(const QString &text, TextEncoding encoding);
+
+// Windows-1252, the narrow code page of the files that older installations wrote.
+QString FromWindows1252(const QByteArray &bytes);
+QByteArray ToWindows1252(const QString &text);  // characters outside the code page become '?'
+
+// Lines of a text file (CR LF, LF or CR line ends; a trailing line end adds no empty line).
+// Throws FileError when the file cannot be read.
+QStringList LoadTextLines(const QString &path, TextEncoding *detected = nullptr);
+
+// Writes the lines as UTF-16LE with byte order mark and CR LF after every line, replacing the file atomically.
+// Throws FileError when the file cannot be written; the old file is then left as it was.
+void SaveUnicodeLines(const QString &path, const QStringList &lines);
+
+// Writes the lines in the given encoding with CR LF line ends, replacing the file atomically.
+void SaveTextLines(const QString &path, const QStringList &lines, TextEncoding encoding);
+
+}  // namespace platform

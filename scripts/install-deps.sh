@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build, the programs and the tests need, when any is missing.
+set -euo pipefail
+
+packages=(g++ cmake ninja-build ccache lld qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev
+  qt6-multimedia-dev qt6-charts-dev libgl-dev libcurl4-openssl-dev nlohmann-json3-dev libzip-dev libqrencode-dev
+  libespeak-ng-dev libhidapi-dev gettext libgtest-dev libgmock-dev libbenchmark-dev)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(sqlite3 socat xvfb xauth)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Run as root or install sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

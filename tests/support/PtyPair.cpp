@@ -1,0 +1,71 @@
+#include "PtyPair.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+PtyPair::PtyPair()
+{
+    char name[256] = {};
+    termios tio{};
+    cfmakeraw(&tio);
+    if (openpty(&master_, &slave_, name, &tio, nullptr) != 0) {
+        master_ = slave_ = -1;
+        return;
+    }
+    path_ = QString::fromLocal8Bit(name);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyPair::~PtyPair() { close(); }
+
+bool PtyPair::write(const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EAGAIN) {
+                pollfd p{master_, POLLOUT, 0};
+                poll(&p, 1, 100);
+                continue;
+            }
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+QByteArray PtyPair::read(int timeoutMs)
+{
+    QByteArray out;
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0)
+        return out;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        out.append(buf, n);
+        if (poll(&p, 1, 20) <= 0)
+            break;
+    }
+    return out;
+}
+
+void PtyPair::close()
+{
+    if (slave_ >= 0)
+        ::close(slave_);
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = slave_ = -1;
+}
+
+}  // namespace testsupport

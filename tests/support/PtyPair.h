@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+// A pseudo-terminal pair: the program opens `devicePath()` as its serial port, the test writes and reads the
+// other side. Raw mode, no echo.
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+
+    bool isOpen() const { return master_ >= 0; }
+    QString devicePath() const { return path_; }
+
+    // Writes bytes to the device side's input.
+    bool write(const QByteArray &bytes);
+    // Reads what the device side has written, waiting up to `timeoutMs` for the first byte.
+    QByteArray read(int timeoutMs = 1000);
+    // Closes the test side: the program sees the device go away.
+    void close();
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+};
+
+}  // namespace testsupport
