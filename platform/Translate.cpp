@@ -1,0 +1,99 @@
+#include "Translate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QtEndian>
+
+namespace platform {
+
+namespace {
+
+struct Catalogue {
+    QString language = QStringLiteral("es");
+    QString folder;
+    QHash<QString, QString> texts;
+};
+
+Catalogue &Current()
+{
+    static Catalogue catalogue;
+    return catalogue;
+}
+
+// Reads a GNU .mo file: magic, revision, count, offsets of the original and translated string tables.
+bool ReadMo(const QString &path, QHash<QString, QString> &out)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    if (data.size() < 28)
+        return false;
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    const quint32 magic = qFromLittleEndian<quint32>(bytes);
+    const bool little = magic == 0x950412deU;
+    if (!little && qFromBigEndian<quint32>(bytes) != 0x950412deU)
+        return false;
+    auto word = [&](qsizetype at) -> quint32 {
+        if (at < 0 || at + 4 > data.size())
+            return 0;
+        return little ? qFromLittleEndian<quint32>(bytes + at) : qFromBigEndian<quint32>(bytes + at);
+    };
+    const quint32 count = word(8), originals = word(12), translations = word(16);
+    auto text = [&](quint32 table, quint32 i, QString &s) {
+        const quint32 len = word(table + i * 8), off = word(table + i * 8 + 4);
+        if (qsizetype(off) + len > data.size())
+            return false;
+        s = QString::fromUtf8(data.constData() + off, len);
+        return true;
+    };
+    for (quint32 i = 0; i < count; ++i) {
+        QString source, target;
+        if (!text(originals, i, source) || !text(translations, i, target))
+            return false;
+        if (!source.isEmpty() && !target.isEmpty())
+            out.insert(source, target);
+    }
+    return true;
+}
+
+QString CatalogueFolder()
+{
+    if (!Current().folder.isEmpty())
+        return Current().folder;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/resources/locale");
+}
+
+}  // namespace
+
+QString Translate(const QString &source)
+{
+    const auto &texts = Current().texts;
+    auto it = texts.constFind(source);
+    return it == texts.cend() ? source : *it;
+}
+
+QString Translate(const char *source) { return Translate(QString::fromUtf8(source)); }
+
+bool SetLanguage(const QString &code)
+{
+    Catalogue &c = Current();
+    c.texts.clear();
+    c.language = code.isEmpty() ? QStringLiteral("es") : code;
+    if (c.language.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHash<QString, QString> texts;
+    const QString dir = CatalogueFolder() + QLatin1Char('/') + c.language;
+    if (!ReadMo(dir + QStringLiteral("/LC_MESSAGES/kolvar.mo"), texts))
+        return false;
+    c.texts = std::move(texts);
+    return true;
+}
+
+QString CurrentLanguage() { return Current().language; }
+
+void SetCatalogueFolder(const QString &folder) { Current().folder = folder; }
+
+}  // namespace platform

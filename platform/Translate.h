@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Run-time translation of the program's texts. The source texts are Spanish; a catalogue per language code
+// (resources/locale/<code>/LC_MESSAGES/kolvar.mo) gives their translations. Without a catalogue the text stays.
+QString Translate(const char *source);
+QString Translate(const QString &source);
+
+// Switches the language; "es" (or an unknown code) leaves every text in Spanish. Gives false when the language
+// has no catalogue.
+bool SetLanguage(const QString &code);
+QString CurrentLanguage();
+
+// Folder that holds the catalogues (default: the program's folder + "resources/locale").
+void SetCatalogueFolder(const QString &folder);
+
+}  // namespace platform
