@@ -224,7 +224,7 @@ void TFrmLOG::Vereventodeestecoche1Click()
     if (fila < 0 || fila >= Eventos().size())
         return;
     const QString texto = Eventos().at(fila).TextoCoche;
-    if (!texto.isEmpty())
+    if (!texto.trimmed().isEmpty())
         VentanaCoche(texto);
 }
 

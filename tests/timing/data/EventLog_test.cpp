@@ -9,7 +9,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
+
+namespace timing {
+void PrintTo(const TLogItem &e, std::ostream *os)
+{
+    *os << '{' << e.Nivel << " \"" << e.Hora.toStdString() << "\" \"" << e.TextoCoche.toStdString() << "\" \""
+        << e.Texto.toStdString() << "\" " << e.Color.name().toStdString() << '}';
+}
+}  // namespace timing
 
 using namespace timing;
 

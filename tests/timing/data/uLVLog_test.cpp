@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <memory>
 
