@@ -5,7 +5,7 @@
 #include "TempDir.h"
 
 #include <QFile>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <csignal>
 #include <fcntl.h>

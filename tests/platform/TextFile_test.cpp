@@ -4,7 +4,7 @@
 #include "TempDir.h"
 
 #include <QFile>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <csignal>
 #include <sys/resource.h>

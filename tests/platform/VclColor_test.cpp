@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace platform;
 using namespace Qt::StringLiterals;

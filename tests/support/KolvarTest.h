@@ -21,3 +21,4 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
     *os << '}';
 }
 inline void PrintTo(const QVariant &v, std::ostream *os) { *os << "QVariant(" << v.toString().toStdString() << ')'; }
+inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }

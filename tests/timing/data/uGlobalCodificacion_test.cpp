@@ -2,11 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace timing;
 
-void PrintTo(const QString &text, std::ostream *out);
 
 TEST(Encodings, CodificarBase64)
 {

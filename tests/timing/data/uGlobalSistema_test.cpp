@@ -7,11 +7,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace timing;
 
-void PrintTo(const QString &text, std::ostream *out);
 
 namespace {
 

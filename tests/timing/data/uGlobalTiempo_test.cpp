@@ -3,11 +3,10 @@
 #include "Exception.h"
 #include "uIdiomas.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace timing;
 
-void PrintTo(const QString &text, std::ostream *out);
 
 namespace {
 

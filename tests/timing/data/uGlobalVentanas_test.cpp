@@ -14,11 +14,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace timing;
 
-void PrintTo(const QString &text, std::ostream *out);
 
 TEST(Colours, ColorContraste)
 {

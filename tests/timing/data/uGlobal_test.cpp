@@ -6,12 +6,9 @@
 
 #include <QLocale>
 #include <QtEndian>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace timing;
-
-// Readable QString values in failure messages; the other test files of this program declare it.
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
