@@ -172,6 +172,9 @@ QByteArray DescifrarTexto(const QString &hex, std::uint16_t startKey);
 
 // True when the file exists and can be opened for reading.
 bool FicheroLegible(const QString &path);
+// True when the settings file has the sections ALARMAS, CONFIGURACION, CARRERA and MONITOR and the key
+// CONFIGURACION/CarpetaDatos.
+bool ComprobarFicheroConfiguracion(const QString &path);
 // Creates the folders and replaces the file with the lines, each ended by CR LF, in UTF-8. Raises
 // platform::FileError "Cannot create file: " or "Cannot write file: " with the system's message.
 void GrabarFicheroLista(const QString &path, const QStringList &lines);
@@ -271,6 +274,23 @@ struct ListViewMeasures {
 };
 ListViewMeasures MedidasListView(const QTreeView *view);
 void RefrescarListView(QTreeView *view);
+
+// The key "ColWith" of a section of a settings file: read and applied when not empty, or written.
+void LeerAnchosColumnas(const QString &settingsFile, const QString &section, QTreeView *view);
+void GrabarAnchosColumnas(const QString &settingsFile, const QString &section, const QTreeView *view);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Window layouts kept in a settings file
+
+// Reads "Acoplada", "AutoScroll", "Visible", "Top", "Left", "Height", "Width", "FontSize". A free window takes
+// its position and size; a docked one only its size, its width also going to its host. A visible window is
+// shown in its normal state.
+void LeerPosicionVentana(const QString &settingsFile, const QString &section, bool &docked, QWidget *window,
+                         bool &autoScroll, int &fontSize, bool visibleDefault);
+// Writes the layout in the order "Acoplada", "Visible", "AutoScroll", "Top", "Left", "Width", "Height",
+// "FontSize"; nothing while the race window is starting up.
+void GrabarPosicionVentana(const QString &settingsFile, const QString &section, bool docked, const QWidget *window,
+                           bool autoScroll, int fontSize);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Serial-port descriptions

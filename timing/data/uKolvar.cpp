@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "SingleInstance.h"
 #include "Translate.h"
+#include "uGlobal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,25 +17,6 @@ namespace timing {
 namespace {
 
 const QString kConfiguracion = QStringLiteral("CONFIGURACION");
-
-bool FicheroLegible(const QString &path)
-{
-    QFile f(path);
-    return !path.isEmpty() && f.open(QIODevice::ReadOnly);
-}
-
-bool ComprobarFicheroConfiguracion(const QString &path)
-{
-    try {
-        platform::IniFile ini(path);
-        for (const char *section : {"ALARMAS", "CONFIGURACION", "CARRERA", "MONITOR"})
-            if (!ini.sectionExists(QString::fromLatin1(section)))
-                return false;
-        return ini.valueExists(kConfiguracion, QStringLiteral("CarpetaDatos"));
-    } catch (const std::exception &) {
-        return false;
-    }
-}
 
 // A free name for a copy of the settings file beside it.
 QString NombreCopia(const QString &path)
