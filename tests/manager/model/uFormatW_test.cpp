@@ -1,7 +1,7 @@
 #include "uFormatW.h"
 
 #include <QLocale>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <climits>
 #include <cmath>
