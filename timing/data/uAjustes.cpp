@@ -216,6 +216,12 @@ void TModeloAjustes::EstablecerIdioma(const QString &codigo)
     ventana().CambiarIdioma(codigo);
 }
 
+void TModeloAjustes::BloquearGrafica(bool bloquear)
+{
+    ajustes_.Pantalla.BloquearGraficos = bloquear;
+    ventana().BloquearGrafica(bloquear);
+}
+
 void TModeloAjustes::Aceptar(const TAjustes &editados)
 {
     const std::optional<TFamiliaContador> antes = seleccion_->Activa();

@@ -104,6 +104,8 @@ public:
 
     // The current interface language becomes `codigo`.
     void EstablecerIdioma(const QString &codigo);
+    // The position chart's lock during races; the chart follows.
+    void BloquearGrafica(bool bloquear);
 
 private:
     void registrarCarga();

@@ -497,8 +497,9 @@ void TSeleccionContador::AplicarLeidas(const TActivacionLeida &leidas)
         if (f == F::SpeedTx) {
             // ORVID sits between Parsi and Speed Transponder in the file's order.
             const bool orvid = valores_.Orvid.Activar.valor;
+            if (orvid || estado_.OrvidActivo)
+                interfaces_.ConfigurarOrvid(orvid, valores_.Orvid.Setup);
             estado_.OrvidActivo = orvid;
-            interfaces_.ConfigurarOrvid(orvid, valores_.Orvid.Setup);
             if (orvid) {
                 estado_.ProtocoloSerieActivo = ProtocoloOrvid;
                 estado_.TipoContadorActivo = 0;

@@ -226,7 +226,7 @@ TEST_F(AjustesTest, TheSwitchOnInTheFileIsOpenedAtStartUp)
     InterfacesFalsas links;
     modelo.setInterfacesContador(&links);
     cargar("[AMBP3]\r\nActivar=1\r\nResendControl=0\r\nHost=10.0.0.5\r\n");
-    EXPECT_EQ(links.llamadas, (QStringList{"abrir AMB P3 (lan)", "reenvio 0", "orvid 0 COM1,2400,8,N,1"}));
+    EXPECT_EQ(links.llamadas, (QStringList{"abrir AMB P3 (lan)", "reenvio 0"}));
     EXPECT_EQ(estado.TipoContadorActivo, 8);
     EXPECT_TRUE(estado.Marcado(11));
 
