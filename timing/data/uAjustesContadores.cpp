@@ -449,9 +449,9 @@ void TSeleccionContador::activar(TFamiliaContador f)
         interfaces_.AplicarControlCarriles();
 }
 
-void TSeleccionContador::Conectar(TFamiliaContador f)
+void TSeleccionContador::Conectar(TFamiliaContador f, bool siempreAbrir)
 {
-    if (interfaces_.Abierto(f)) {
+    if (!siempreAbrir && interfaces_.Abierto(f)) {
         interfaces_.Cerrar(f);
         return;
     }

@@ -251,8 +251,8 @@ public:
     void Click(TFamiliaContador f, bool marcada);
     // As loading a file sets a box: the click handling runs only when the state changes.
     void Establecer(TFamiliaContador f, bool marcada);
-    // The family's connect button: closes an open link, else opens it.
-    void Conectar(TFamiliaContador f);
+    // The family's connect button: closes an open link, else opens it; a test button always opens.
+    void Conectar(TFamiliaContador f, bool siempreAbrir = false);
     // Robitronic and Easy Lap connection radios: the link is closed and the decoder takes the type.
     void CambiarConexion(TFamiliaContador f, bool usb);
 

@@ -88,6 +88,28 @@ public:
     platform::TColor ColorCronoPausa() const { return Ajustes.Colores.CronoPausa; }
     platform::TColor ColorCronoDetenido() const { return Ajustes.Colores.CronoDetenido; }
 
+    // Connection state of a family's link, as the race window reports it: the green light and "Desconectar" on its
+    // connect button while connected, the red light and "Conectar" otherwise.
+    void MostrarConexion(TFamiliaContador f, bool conectado);
+    bool Conectado(TFamiliaContador f) const { return conectados_.at(std::size_t(f)); }
+    void MostrarConexionAMB(bool c) { MostrarConexion(TFamiliaContador::AMB, c); }
+    void MostrarConexionAMB9200(bool c) { MostrarConexion(TFamiliaContador::AMB9200, c); }
+    void MostrarConexionKyosho(bool c) { MostrarConexion(TFamiliaContador::Kyosho, c); }
+    void MostrarConexionEZLap(bool c) { MostrarConexion(TFamiliaContador::EZLap, c); }
+    void MostrarConexionRobitronic(bool c) { MostrarConexion(TFamiliaContador::Robitronic, c); }
+    void MostrarConexionQelm(bool c) { MostrarConexion(TFamiliaContador::Qelm, c); }
+    void MostrarConexionSpeedTx(bool c) { MostrarConexion(TFamiliaContador::SpeedTx, c); }
+    void MostrarConexionParsi(bool c) { MostrarConexion(TFamiliaContador::Parsi, c); }
+    void MostrarConexionDCD(bool c) { MostrarConexion(TFamiliaContador::DCD, c); }
+    void MostrarConexionUlvo(bool c) { MostrarConexion(TFamiliaContador::Ulvo, c); }
+    void MostrarConexionKolvarLCSerie(bool c) { MostrarConexion(TFamiliaContador::KolvarLCSerie, c); }
+    void MostrarConexionKolvarLCLan(bool c) { MostrarConexion(TFamiliaContador::KolvarLCLan, c); }
+    void MostrarConexionCronoNet(bool c) { MostrarConexion(TFamiliaContador::CronoNet, c); }
+    // A family's connect button: closes its open link, else opens it (Vetra's test button always opens).
+    void ConectarClick(TFamiliaContador f);
+    QPushButton *BotonConectar(TFamiliaContador f) const;
+    QLabel *Luz(TFamiliaContador f) const;
+
     // Buttons. The load and save buttons ask for a file first.
     void BCargarClick();
     void BGuardarClick();
@@ -129,6 +151,7 @@ private:
     TPaginaAjustes *pagina(int indice);
     std::vector<TPaginaAjustes *> pestanas(int indice, const QStringList &titulos);
     QCheckBox *cajaContador(TPaginaAjustes *p, TFamiliaContador f, const QString &titulo);
+    void conexion(TPaginaAjustes *p, TFamiliaContador f, const QString &boton = QStringLiteral("Conectar"));
     void ClickContador(TFamiliaContador f, bool marcada);
 
     SettingsFile configuracion_;
@@ -139,6 +162,9 @@ private:
     std::unique_ptr<TSeleccionContador> seleccionEdicion_;
     std::vector<TPaginaAjustes *> paginas_;
     std::map<TFamiliaContador, QCheckBox *> cajasContador_;
+    std::map<TFamiliaContador, QPushButton *> botonesConectar_;
+    std::map<TFamiliaContador, QLabel *> luces_;
+    std::array<bool, NumeroFamiliasContador> conectados_{};
     std::array<QWidget *, NumeroNodos> paneles_{};
     std::array<QTreeWidgetItem *, NumeroNodos> nodos_{};
 };

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace timing {
@@ -54,6 +56,63 @@ QCheckBox *TFrmOpciones::cajaContador(TPaginaAjustes *p, TFamiliaContador f, con
     return caja;
 }
 
+void TFrmOpciones::conexion(TPaginaAjustes *p, TFamiliaContador f, const QString &boton)
+{
+    auto *luz = new QLabel(p);
+    luces_[f] = luz;
+    if (!boton.isEmpty()) {
+        auto *b = new QPushButton(platform::Translate(boton), p);
+        botonesConectar_[f] = b;
+        connect(b, &QPushButton::clicked, this, [this, f] { ConectarClick(f); });
+        p->fila({}, b);
+    }
+    p->fila({}, luz);
+    MostrarConexion(f, false);
+}
+
+QPushButton *TFrmOpciones::BotonConectar(TFamiliaContador f) const
+{
+    const auto it = botonesConectar_.find(f);
+    return it == botonesConectar_.end() ? nullptr : it->second;
+}
+
+QLabel *TFrmOpciones::Luz(TFamiliaContador f) const
+{
+    const auto it = luces_.find(f);
+    return it == luces_.end() ? nullptr : it->second;
+}
+
+void TFrmOpciones::MostrarConexion(TFamiliaContador f, bool conectado)
+{
+    conectados_[std::size_t(f)] = conectado;
+    if (QLabel *luz = Luz(f)) {
+        luz->setText(conectado ? QStringLiteral("\u25CF ") + platform::Translate("Conectado")
+                               : QStringLiteral("\u25CF ") + platform::Translate("Desconectado"));
+        luz->setStyleSheet(conectado ? QStringLiteral("color: green") : QStringLiteral("color: red"));
+    }
+    if (QPushButton *b = BotonConectar(f); b && f != TFamiliaContador::Vetra)
+        b->setText(platform::Translate(conectado ? "Desconectar" : "Conectar"));
+    if (f == TFamiliaContador::CronoNet && !conectado) {
+        for (const char *nombre : {"ECronoNetClientIP", "ECronoNetClientPort"})
+            if (auto *l = findChild<QLabel *>(QString::fromLatin1(nombre)))
+                l->setText(QStringLiteral("N/A"));
+    }
+}
+
+void TFrmOpciones::ConectarClick(TFamiliaContador f)
+{
+    // The Quinx USB bridge is handled by hand only while its box is ticked.
+    if (f == TFamiliaContador::QuinxUSB && !modelo_.Valores().Contadores.QuinxUSB.Activar.valor)
+        return;
+    modelo_.Seleccion().Conectar(f, f == TFamiliaContador::Vetra);
+    // A link that did not open may have unticked its box: the page shows the model's choice again.
+    for (int i = 0; i < NumeroFamiliasContador; ++i)
+        edicion_->Contadores.Activar(TFamiliaContador(i)) =
+            modelo_.Valores().Contadores.Activar(TFamiliaContador(i)).valor;
+    estadoEdicion_ = modelo_.Estado();
+    MostrarTodo();
+}
+
 void TFrmOpciones::CrearPaginasContadores()
 {
     TAjustesContadores &c = edicion_->Contadores;
@@ -67,14 +126,17 @@ void TFrmOpciones::CrearPaginasContadores()
         p->texto(c.AMB.AvisoHit, "Aviso Hit");
         p->texto(c.AMB.AvisoNoise, "Aviso Ruido");
         p->texto(c.AMB.AvisoStrength, "Aviso Señal débil");
+        conexion(p, F::AMB);
         p->grupo("AMB P3");
         cajaContador(p, F::AMBLan, "Activar sistema AMB (Protocolo &P3)");
         p->texto(c.AMBP3.Host, "Host");
         p->casilla(c.AMBP3.DecoderDetection, "Detectar el decodificador automáticamente");
         p->casilla(c.AMBP3.ResendControl, "Control de reenvío de vueltas");
+        conexion(p, F::AMBLan);
         p->grupo("AMB 9200");
         cajaContador(p, F::AMB9200, "Activar sistema AMB &9200");
         PuertoSimple(p, c.AMB9200);
+        conexion(p, F::AMB9200);
     }
     const std::tuple<int, F, TAjustesPuerto *, const char *> simples[] = {
         {1, F::Parsi, &c.Parsi, "Activar Parsi Decoder"},
@@ -89,6 +151,7 @@ void TFrmOpciones::CrearPaginasContadores()
         TPaginaAjustes *p = pagina(base + hijo);
         cajaContador(p, familia, QString::fromUtf8(titulo));
         PuertoSimple(p, *ajustes);
+        conexion(p, familia);
     }
     for (const auto &[hijo, familia, ajustes, titulo] :
          {std::tuple{4, F::EZLap, &c.EZLap, "Activar Easy Lap"},
@@ -97,6 +160,7 @@ void TFrmOpciones::CrearPaginasContadores()
         cajaContador(p, familia, QString::fromUtf8(titulo));
         PuertoSimple(p, *ajustes);
         RadiosConexion(p, *ajustes);
+        conexion(p, familia);
     }
     {
         TPaginaAjustes *p = pagina(base + 5);
@@ -105,6 +169,7 @@ void TFrmOpciones::CrearPaginasContadores()
         p->grupo("Quinx USB");
         cajaContador(p, F::QuinxUSB, "Activar sistema Quinx &USB");
         PuertoSimple(p, c.QuinxUSB);
+        conexion(p, F::QuinxUSB);
         p->casilla(c.Quinx.MostrarAlarmas, "Mostrar alar&mas en log");
         p->casilla(c.Quinx.MostrarErrores, "Mostrar &Errores en log");
     }
@@ -115,12 +180,14 @@ void TFrmOpciones::CrearPaginasContadores()
         p->casilla(c.Vetra.UsarCrono, "Usar cronómetro de Vetra ");
         p->texto(c.Vetra.AlertaPuente, "Minutos para alerta de reajuste");
         p->casilla(c.Vetra.AutoReset, "Reiniciar Vetra automáticamente");
+        conexion(p, F::Vetra, QStringLiteral("&Probar"));
     }
     {
         TPaginaAjustes *p = pagina(base + 7);
         cajaContador(p, F::MRC, "Activar sistema Mini Race Challenge");
         p->texto(c.MRC.Puerto, "Puerto");
         p->casilla(c.MRC.Semaforo, "Activar semáforo");
+        conexion(p, F::MRC);
     }
     {
         TPaginaAjustes *p = pagina(base + 11);
@@ -134,14 +201,17 @@ void TFrmOpciones::CrearPaginasContadores()
         p->casilla(s.ModoECP, "ECP");
         p->lista(s.PausaMuestras, "Pausa entre muestras", EntradasPausaSlot);
         p->casilla(s.ActivarSG, "Habilitar S && G");
+        conexion(p, F::Slot, {});
     }
     {
         TPaginaAjustes *p = pagina(base + 14);
         cajaContador(p, F::KolvarLCSerie, "Activar protocolo Kolvar (Serial)");
         PuertoSimple(p, c.KolvarLCSerie);
+        conexion(p, F::KolvarLCSerie);
         cajaContador(p, F::KolvarLCLan, "Activar protocolo Kolvar (LAN)");
         p->texto(c.KolvarLCLan.Servidor, "Servidor");
         p->texto(c.KolvarLCLan.Puerto, "Puerto");
+        conexion(p, F::KolvarLCLan);
     }
     {
         TPaginaAjustes *p = pagina(base + 15);
@@ -153,6 +223,12 @@ void TFrmOpciones::CrearPaginasContadores()
         p->texto(n.ImpinjUsr, "Usuario");
         p->clave(n.ImpinjPwd, "Contraseña");
         p->nota(QStringLiteral("#M,#E,%Y/%M/%D %h:%m:%s.%i,#A\\n"));
+        for (const char *nombre : {"ECronoNetClientIP", "ECronoNetClientPort"}) {
+            auto *cliente = new QLabel(QStringLiteral("N/A"), p);
+            cliente->setObjectName(QString::fromLatin1(nombre));
+            p->fila(QString::fromLatin1(nombre).mid(14), cliente);
+        }
+        conexion(p, F::CronoNet, {});
     }
 }
 

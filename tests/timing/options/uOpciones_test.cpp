@@ -165,3 +165,44 @@ TEST_F(OpcionesTest, AccessorsReadTheModel)
     EXPECT_FALSE(ventana->GraficaBloqueada());
     EXPECT_FALSE(casilla(QStringLiteral("Bloquear Gráfica durante la carrera"))->isChecked());
 }
+
+namespace {
+
+class EnlacesQueFallan : public TInterfacesContadorRegistro {
+public:
+    bool Abrir(TFamiliaContador f) override
+    {
+        TInterfacesContadorRegistro::Abrir(f);
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(OpcionesTest, ConnectionStateShowsInLightsAndButtons)
+{
+    ventana->MostrarConexionDCD(true);
+    EXPECT_TRUE(ventana->Conectado(TFamiliaContador::DCD));
+    EXPECT_EQ(ventana->BotonConectar(TFamiliaContador::DCD)->text(), QStringLiteral("Desconectar"));
+    EXPECT_TRUE(ventana->Luz(TFamiliaContador::DCD)->styleSheet().contains(QStringLiteral("green")));
+    ventana->MostrarConexionDCD(false);
+    EXPECT_EQ(ventana->BotonConectar(TFamiliaContador::DCD)->text(), QStringLiteral("Conectar"));
+    EXPECT_TRUE(ventana->Luz(TFamiliaContador::DCD)->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(ventana->BotonConectar(TFamiliaContador::CronoNet), nullptr);
+    EXPECT_EQ(ventana->BotonConectar(TFamiliaContador::Vetra)->text(), QStringLiteral("&Probar"));
+}
+
+TEST_F(OpcionesTest, AConnectButtonWhoseLinkFailsUnticksItsFamily)
+{
+    EnlacesQueFallan enlaces;
+    ventana->Modelo().setInterfacesContador(&enlaces);
+    ventana->CargarConfiguracion(dir.write(QStringLiteral("kolvar.ini"), "[MRC]\r\nActivar=1\r\n"));
+    ASSERT_TRUE(ventana->MRCActivado());
+    ventana->show();
+    ventana->BotonConectar(TFamiliaContador::MRC)->click();
+    EXPECT_FALSE(ventana->MRCActivado());
+    EXPECT_FALSE(ventana->CajaContador(TFamiliaContador::MRC)->isChecked());
+    EXPECT_EQ(EstadoContadores.TipoContadorActivo, 0);
+    EXPECT_TRUE(enlaces.llamadas.contains(QStringLiteral("Abrir Mini Race Challenge")));
+    ventana->Modelo().setInterfacesContador(nullptr);
+}
