@@ -89,28 +89,36 @@ QLineEdit *TPaginaAjustes::clave(AjusteTexto &a, const QString &titulo)
     return e;
 }
 
+namespace {
+
+template <typename Caja, typename Item>
+Caja *CajaNumerica(TPaginaAjustes &pagina, Item &a, const QString &titulo)
+{
+    auto *caja = new Caja(&pagina);
+    QObject::connect(caja, &Caja::valueChanged, caja, [&a](auto v) { a = v; });
+    pagina.fila(titulo, caja, [caja, &a] {
+        const QSignalBlocker b(caja);
+        caja->setValue(a.valor);
+    });
+    return caja;
+}
+
+}  // namespace
+
 QSpinBox *TPaginaAjustes::entero(AjusteEntero &a, const QString &titulo, int minimo, int maximo)
 {
-    auto *s = new QSpinBox(this);
+    QSpinBox *s = CajaNumerica<QSpinBox>(*this, a, titulo);
     s->setRange(minimo, maximo);
-    connect(s, &QSpinBox::valueChanged, s, [&a](int v) { a = v; });
-    fila(titulo, s, [s, &a] {
-        const QSignalBlocker b(s);
-        s->setValue(a.valor);
-    });
+    s->setValue(a.valor);
     return s;
 }
 
 QDoubleSpinBox *TPaginaAjustes::decimal(AjusteFloat &a, const QString &titulo)
 {
-    auto *s = new QDoubleSpinBox(this);
+    QDoubleSpinBox *s = CajaNumerica<QDoubleSpinBox>(*this, a, titulo);
     s->setDecimals(3);
     s->setRange(-1e6, 1e6);
-    connect(s, &QDoubleSpinBox::valueChanged, s, [&a](double v) { a = v; });
-    fila(titulo, s, [s, &a] {
-        const QSignalBlocker b(s);
-        s->setValue(a.valor);
-    });
+    s->setValue(a.valor);
     return s;
 }
 

@@ -15,23 +15,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <cctype>
 
 namespace timing {
 
 namespace {
 
-int DigitoHex(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
+bool EsHex(QChar c) { return c.unicode() < 0x80 && std::isxdigit(c.unicode()); }
 
 char Byte(QChar c) { return c.unicode() <= 0xFF ? char(c.unicode()) : '?'; }
 
@@ -48,8 +38,8 @@ QByteArray DecodificarTextoTrama(const QString &texto)
             bytes += '#';
             ++i;
         } else if (i + 2 < texto.size()) {
-            const int alto = DigitoHex(texto[i + 1]), bajo = DigitoHex(texto[i + 2]);
-            bytes += char(alto < 0 || bajo < 0 ? 0 : alto * 16 + bajo);
+            const QString par = texto.mid(i + 1, 2);
+            bytes += char(EsHex(par[0]) && EsHex(par[1]) ? par.toInt(nullptr, 16) : 0);
             i += 2;
         } else {
             bytes += '#';  // "#" and a single last character: both stand for themselves
