@@ -207,8 +207,9 @@ void TModeloAjustes::Aplicar()
     voz().AplicarIdiomaVoz(a.Voz.Textos.Idioma);
 }
 
-void TModeloAjustes::EstablecerIdioma(const QString &codigo)
+void TModeloAjustes::EstablecerIdioma(const QString &elegido)
 {
+    const QString codigo = elegido.trimmed().isEmpty() ? QStringLiteral("es") : elegido.trimmed();
     ajustes_.General.Idioma = codigo;
     if (codigo == platform::CurrentLanguage())
         return;

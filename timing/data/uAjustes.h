@@ -102,7 +102,7 @@ public:
     bool CargarTextosDesde(const QString &fichero);
     bool TextosDeEtapa() const { return textosPrincipales_.has_value(); }
 
-    // The current interface language becomes `codigo`.
+    // The current interface language becomes `codigo` (Spanish, "es", when empty).
     void EstablecerIdioma(const QString &codigo);
     // The position chart's lock during races; the chart follows.
     void BloquearGrafica(bool bloquear);

@@ -47,6 +47,12 @@ void TPaginaAjustes::fila(const QString &titulo, QWidget *control, std::function
     }
 }
 
+void TPaginaAjustes::alMostrar(std::function<void()> accion)
+{
+    accion();
+    mostrar_.push_back(std::move(accion));
+}
+
 void TPaginaAjustes::Mostrar()
 {
     for (const auto &m : mostrar_)

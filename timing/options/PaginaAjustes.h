@@ -41,6 +41,9 @@ public:
     // A row built by the caller, with what shows its setting again.
     void fila(const QString &titulo, QWidget *control, std::function<void()> mostrar = {});
 
+    // Runs with every Mostrar() (and once now): for what follows the settings, such as enabled controls.
+    void alMostrar(std::function<void()> accion);
+
     void Mostrar();
 
 private:

@@ -158,9 +158,14 @@ void TFrmOpciones::CrearPaginasContadores()
           std::tuple{10, F::Robitronic, &c.Robitronic, "Activar Robitronic"}}) {
         TPaginaAjustes *p = pagina(base + hijo);
         cajaContador(p, familia, QString::fromUtf8(titulo));
-        PuertoSimple(p, *ajustes);
-        RadiosConexion(p, *ajustes);
+        auto *panel = new TPaginaAjustes(p);
+        PuertoSimple(panel, *ajustes);
+        RadiosConexion(panel, *ajustes);
+        p->fila({}, panel);
+        paginas_.push_back(panel);
         conexion(p, familia);
+        // The connection panel is for the family in use only.
+        p->alMostrar([panel, ajustes] { panel->setEnabled(ajustes->Activar.valor); });
     }
     {
         TPaginaAjustes *p = pagina(base + 5);
@@ -168,8 +173,13 @@ void TFrmOpciones::CrearPaginasContadores()
         cajaContador(p, F::Quinx, "Quinx")->hide();
         p->grupo("Quinx USB");
         cajaContador(p, F::QuinxUSB, "Activar sistema Quinx &USB");
-        PuertoSimple(p, c.QuinxUSB);
+        QWidget *puerto = p->texto(c.QuinxUSB.Puerto, "Puerto");
         conexion(p, F::QuinxUSB);
+        QWidget *boton = BotonConectar(F::QuinxUSB);
+        p->alMostrar([puerto, boton, &c] {
+            puerto->setEnabled(c.QuinxUSB.Activar.valor);
+            boton->setEnabled(c.QuinxUSB.Activar.valor);
+        });
         p->casilla(c.Quinx.MostrarAlarmas, "Mostrar alar&mas en log");
         p->casilla(c.Quinx.MostrarErrores, "Mostrar &Errores en log");
     }
@@ -177,10 +187,17 @@ void TFrmOpciones::CrearPaginasContadores()
         TPaginaAjustes *p = pagina(base + 6);
         cajaContador(p, F::Vetra, "Activar sistema Vetra");
         p->texto(c.Vetra.Comm, "Puerto");
-        p->casilla(c.Vetra.UsarCrono, "Usar cronómetro de Vetra ");
-        p->texto(c.Vetra.AlertaPuente, "Minutos para alerta de reajuste");
-        p->casilla(c.Vetra.AutoReset, "Reiniciar Vetra automáticamente");
+        QCheckBox *crono = p->casilla(c.Vetra.UsarCrono, "Usar cronómetro de Vetra ");
+        QWidget *alerta = p->texto(c.Vetra.AlertaPuente, "Minutos para alerta de reajuste");
+        QWidget *reinicio = p->casilla(c.Vetra.AutoReset, "Reiniciar Vetra automáticamente");
         conexion(p, F::Vetra, QStringLiteral("&Probar"));
+        // The bridge alert only applies while the race clock is the program's own.
+        auto habilitar = [alerta, reinicio, &c] {
+            alerta->setEnabled(!c.Vetra.UsarCrono.valor);
+            reinicio->setEnabled(!c.Vetra.UsarCrono.valor);
+        };
+        connect(crono, &QCheckBox::toggled, this, habilitar);
+        p->alMostrar(habilitar);
     }
     {
         TPaginaAjustes *p = pagina(base + 7);

@@ -206,3 +206,19 @@ TEST_F(OpcionesTest, AConnectButtonWhoseLinkFailsUnticksItsFamily)
     EXPECT_TRUE(enlaces.llamadas.contains(QStringLiteral("Abrir Mini Race Challenge")));
     ventana->Modelo().setInterfacesContador(nullptr);
 }
+
+TEST_F(OpcionesTest, FamilyControlsFollowTheirBoxes)
+{
+    ventana->show();
+    QWidget *usb = ventana->BotonConectar(TFamiliaContador::QuinxUSB);
+    EXPECT_FALSE(usb->isEnabled());
+    ventana->CajaContador(TFamiliaContador::QuinxUSB)->click();
+    EXPECT_TRUE(usb->isEnabled());
+    ventana->CajaContador(TFamiliaContador::Robitronic)->click();
+    EXPECT_FALSE(usb->isEnabled());
+
+    QCheckBox *reinicio = casilla(QStringLiteral("Reiniciar Vetra automáticamente"));
+    EXPECT_FALSE(reinicio->isEnabled());  // the Vetra clock is used by default
+    casilla(QStringLiteral("Usar cronómetro de Vetra "))->click();
+    EXPECT_TRUE(reinicio->isEnabled());
+}
