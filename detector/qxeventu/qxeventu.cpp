@@ -180,8 +180,9 @@ void QxEventu::qxevent_detection_loop()
             offset = handleEvents(bridge, events, count, offset);
         }
     }
-    qxevent_emit_stop(bridge ? offset + bridge->frame_time : offset);
+    // Cleared before the message: a host may start again as soon as it sees WM_QX_STOPPED.
     running_.store(false);
+    qxevent_emit_stop(bridge ? offset + bridge->frame_time : offset);
 }
 
 std::uint32_t QxEventu::handleEvents(Qx20Bridge *&bridge, const Qx20Events &events, int count, std::uint32_t offset)
