@@ -1,7 +1,8 @@
 #include "qxevent_library.h"
 
+#include "QxWorker.h"
+
 #include <cstdio>
-#include <system_error>
 
 namespace detector {
 
@@ -32,15 +33,7 @@ int QxEvent::qxevent_connect(QxWindow *window)
     }
     timer_.reset();
     receiver_.set(window);
-    running_.store(true);
-    try {
-        worker_ = std::thread([this] { qxevent_detection_loop(); });
-    } catch (const std::system_error &) {
-        running_.store(false);
-        std::fputs("This program cannot start a new thread\n", stderr);
-        return 0;
-    }
-    return 1;
+    return startWorker(worker_, running_, [this] { qxevent_detection_loop(); }) ? 1 : 0;
 }
 
 int QxEvent::qxevent_disconnect()

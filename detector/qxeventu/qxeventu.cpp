@@ -1,12 +1,11 @@
 #include "qxeventu.h"
 
+#include "QxWorker.h"
 #include "SerialPorts.h"
 
 #include <poll.h>
 
-#include <cstdio>
 #include <cstring>
-#include <system_error>
 
 namespace detector {
 
@@ -111,15 +110,7 @@ int QxEventu::qxevent_start()
     if (running_.load())
         return 0;
     joinWorker();
-    running_.store(true);
-    try {
-        worker_ = std::thread([this] { qxevent_detection_loop(); });
-    } catch (const std::system_error &) {
-        running_.store(false);
-        std::fputs("This program cannot start a new thread\n", stderr);
-        return 0;
-    }
-    return 1;
+    return startWorker(worker_, running_, [this] { qxevent_detection_loop(); }) ? 1 : 0;
 }
 
 int QxEventu::qxevent_stop()
