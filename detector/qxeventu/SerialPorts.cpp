@@ -1,6 +1,10 @@
 #include "SerialPorts.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -40,7 +44,19 @@ std::string serialDevicePath(const std::string &portName)
     return portName;
 }
 
-std::vector<std::string> serialPortCandidates(const std::string &deviceDir, std::size_t limit)
+bool hasSerialHardware(const std::string &devicePath)
+{
+    const int fd = ::open(devicePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    serial_struct info{};
+    const bool uart = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
+    ::close(fd);
+    return uart;
+}
+
+std::vector<std::string> serialPortCandidates(const std::string &deviceDir, std::size_t limit,
+                                              const std::function<bool(const std::string &)> &isUart)
 {
     static constexpr std::string_view families[] = {"ttyUSB", "ttyACM", "ttyS"};
     std::vector<std::pair<long, std::string>> found[std::size(families)];
@@ -59,10 +75,11 @@ std::vector<std::string> serialPortCandidates(const std::string &deviceDir, std:
         closedir(dir);
     }
     std::vector<std::string> ports;
-    for (auto &family : found) {
-        std::sort(family.begin(), family.end());
-        for (auto &entry : family)
-            if (ports.size() < limit)
+    for (std::size_t f = 0; f < std::size(families); ++f) {
+        std::sort(found[f].begin(), found[f].end());
+        const bool uartFamily = families[f] == "ttyS";
+        for (auto &entry : found[f])
+            if (ports.size() < limit && (!uartFamily || isUart(entry.second)))
                 ports.push_back(std::move(entry.second));
     }
     return ports;

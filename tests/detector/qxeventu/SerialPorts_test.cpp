@@ -24,11 +24,14 @@ TEST(SerialPorts, ScanOrderIsUsbThenAcmThenSerialEachByNumber)
     for (const char *name : {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB1", "ttyUSB0", "ttyS0", "tty0", "ttyUSBx", "null"})
         dir.write(name, "");
     const std::string d = dir.path().toStdString();
-    EXPECT_EQ(serialPortCandidates(d),
+    const auto anyUart = [](const std::string &) { return true; };
+    EXPECT_EQ(serialPortCandidates(d, 99, anyUart),
               (std::vector<std::string>{d + "/ttyUSB0", d + "/ttyUSB1", d + "/ttyACM0", d + "/ttyS0", d + "/ttyS2",
                                         d + "/ttyS10"}));
-    EXPECT_EQ(serialPortCandidates(d, 3).size(), 3u);
+    EXPECT_EQ(serialPortCandidates(d, 3, anyUart).size(), 3u);
     EXPECT_TRUE(serialPortCandidates(d + "/missing").empty());
+    // A ttyS node without a UART behind it (here: a plain file) is left out; USB and ACM ports are always tried.
+    EXPECT_EQ(serialPortCandidates(d), (std::vector<std::string>{d + "/ttyUSB0", d + "/ttyUSB1", d + "/ttyACM0"}));
 }
 
 }  // namespace
