@@ -1,7 +1,7 @@
 #include "ParallelPort.h"
 #include "TempDir.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
 #include "TransponderPassings.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <string>
 #include <vector>

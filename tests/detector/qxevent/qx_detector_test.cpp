@@ -2,7 +2,7 @@
 #include "qx_detector.h"
 #include "qxlib.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "SimulatedDetector.h"
 #include "qx_sampling.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "MessageRecorder.h"
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 #include <unistd.h>
 
 namespace {

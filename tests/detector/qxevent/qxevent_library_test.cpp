@@ -2,7 +2,7 @@
 #include "SimulatedDetector.h"
 #include "qxevent_library.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace detector;
 using detectortest::Message;

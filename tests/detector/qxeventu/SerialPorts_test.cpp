@@ -1,7 +1,7 @@
 #include "SerialPorts.h"
 #include "TempDir.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace detector;
 

@@ -2,7 +2,7 @@
 #include "PtyPair.h"
 #include "qx20bridge.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace detector;
 using detectortest::BridgeFrames;

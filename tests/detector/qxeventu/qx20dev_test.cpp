@@ -3,7 +3,7 @@
 #include "StopSignal.h"
 #include "qx20dev.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <chrono>
 #include <fstream>

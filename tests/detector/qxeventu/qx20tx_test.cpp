@@ -1,6 +1,6 @@
 #include "qx20tx.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace detector;
 

@@ -3,7 +3,7 @@
 #include "PtyPair.h"
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <chrono>
 #include <thread>

@@ -3,7 +3,7 @@
 #include "PtyPair.h"
 #include "qxeventu.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <chrono>
 #include <mutex>
