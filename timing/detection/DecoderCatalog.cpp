@@ -204,19 +204,27 @@ std::unique_ptr<DecoderSession> CronoNet()
 
 const QList<DecoderProtocol> &DecoderProtocols()
 {
+    static const QByteArray ricino = "%L1A2B,00C350&%L0A00C360&%T1F&";
     static const QList<DecoderProtocol> protocols = {
-        {QStringLiteral("vetra"), QStringLiteral("Vetra"), Vetra},
-        {QStringLiteral("ricino"), QStringLiteral("RiCino"), RicinoFamily<TRicinoDecoder>},
-        {QStringLiteral("kolvar"), QStringLiteral("own lap counter, serial"), RicinoFamily<TRicinoDecoder>},
-        {QStringLiteral("kolvarlan"), QStringLiteral("own lap counter, network"), RicinoFamily<TKolvarLanDecoder>},
-        {QStringLiteral("amb"), QStringLiteral("AMB serial"), [] { return Amb(TAMBDecoder::KindAmb); }},
-        {QStringLiteral("amb9200"), QStringLiteral("AMB 9200"), [] { return Amb(TAMBDecoder::Kind9200); }},
-        {QStringLiteral("usec"), QStringLiteral("U-Sec RcTimer"), Ulvo},
-        {QStringLiteral("dcd"), QStringLiteral("DCD TimeR"), Dcd},
-        {QStringLiteral("orvid"), QStringLiteral("Orvid"), Orvid},
-        {QStringLiteral("mrc"), QStringLiteral("Mini Race Challenge"), Mrc},
-        {QStringLiteral("parsi"), QStringLiteral("Parsi"), Parsi},
-        {QStringLiteral("crononet"), QStringLiteral("CronoNet"), CronoNet},
+        {QStringLiteral("vetra"), QStringLiteral("Vetra"), Vetra, "#P0A00C350$#U000100$#P1F00C400$"},
+        {QStringLiteral("ricino"), QStringLiteral("RiCino"), RicinoFamily<TRicinoDecoder>, ricino},
+        {QStringLiteral("kolvar"), QStringLiteral("own lap counter, serial"), RicinoFamily<TRicinoDecoder>, ricino},
+        {QStringLiteral("kolvarlan"), QStringLiteral("own lap counter, network"), RicinoFamily<TKolvarLanDecoder>,
+         ricino},
+        {QStringLiteral("amb"), QStringLiteral("AMB serial"), [] { return Amb(TAMBDecoder::KindAmb); },
+         "\x01$\t1234\r\n\x01@\t1\t17\t4711\t12.345\t20\t101\t2\r\n\x01#\t1234\t0\t35\r\n"},
+        {QStringLiteral("amb9200"), QStringLiteral("AMB 9200"), [] { return Amb(TAMBDecoder::Kind9200); },
+         "##TIM100000\r\n@@00001123100005250\r\n@@00001124100006500\r\n"},
+        {QStringLiteral("usec"), QStringLiteral("U-Sec RcTimer"), Ulvo, "T,5000\r\n17,6234\r\nB,7.4\r\n18,7012\r\n"},
+        {QStringLiteral("dcd"), QStringLiteral("DCD TimeR"), Dcd, "SYNC: 50000\r\nID: 0042 51234\r\nID: 0043 52001\r\n"},
+        {QStringLiteral("orvid"), QStringLiteral("Orvid"), Orvid, "#3#5#A"},
+        {QStringLiteral("mrc"), QStringLiteral("Mini Race Challenge"), Mrc,
+         "MSG_COUNTDOWN_START_OK:40000\n0,123,45000\n0,124,46000\n"},
+        {QStringLiteral("parsi"), QStringLiteral("Parsi"), Parsi,
+         "00000A00007530\r\n00000B0000753000102034A19\r\n"},
+        {QStringLiteral("crononet"), QStringLiteral("CronoNet"), CronoNet,
+         "x,AB0012345,2024-05-01 10:00:00.000\nx,AB066666,2024-05-01 10:00:01.000\n"
+         "x,AB0012345,2024-05-01 10:00:31.250\n"},
     };
     return protocols;
 }

@@ -42,6 +42,7 @@ struct DecoderProtocol {
     QString name;  // lower-case short name
     QString title;
     std::function<std::unique_ptr<DecoderSession>()> create;
+    QByteArray sample;  // a typical stream of the device, decoded by an armed session
 };
 
 // Every protocol and variant, in a fixed order.
