@@ -68,6 +68,8 @@ public:
     void Start(double value) { Emit(QStringLiteral("start ") + NumberText(value)); }
     void Passing(const QString &tx, Field ms, Field hits, Field strength)
     {
+        if (!Output)
+            return;  // nobody reads the line: skip the formatting
         Emit(QStringLiteral("passing tx=%1 ms=%2 hits=%3 strength=%4")
                  .arg(PrintableText(tx), FieldText(ms), FieldText(hits), FieldText(strength)));
     }

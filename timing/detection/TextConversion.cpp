@@ -8,14 +8,20 @@ namespace timing {
 
 namespace {
 
-platform::EConvertError NotAnInteger(const QString &text)
+QString TextOf(const QString &text) { return text; }
+QString TextOf(QByteArrayView text) { return QString::fromLatin1(text); }
+
+template <typename Text>
+platform::EConvertError NotAnInteger(const Text &text)
 {
-    return platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(TextOf(text)));
 }
 
-int HexDigit(QChar c)
+char16_t Unit(QChar c) { return c.unicode(); }
+char16_t Unit(char c) { return static_cast<unsigned char>(c); }
+
+int HexDigit(char16_t u)
 {
-    const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
         return u - u'0';
     if (u >= u'a' && u <= u'f')
@@ -25,21 +31,20 @@ int HexDigit(QChar c)
     return -1;
 }
 
-}  // namespace
-
-qint32 StrictInt(const QString &text)
+template <typename Text>
+qint32 StrictIntOf(const Text &text)
 {
     qsizetype i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
+    if (i < text.size() && (Unit(text[i]) == u'-' || Unit(text[i]) == u'+')) {
+        negative = Unit(text[i]) == u'-';
         ++i;
     }
     if (i == text.size())
         throw NotAnInteger(text);
     qint64 value = 0;
     for (; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
+        const char16_t u = Unit(text[i]);
         if (u < u'0' || u > u'9')
             throw NotAnInteger(text);
         value = value * 10 + (u - u'0');
@@ -53,23 +58,15 @@ qint32 StrictInt(const QString &text)
     return static_cast<qint32>(value);
 }
 
-qint32 IntOrDefault(const QString &text, qint32 fallback)
-{
-    try {
-        return StrictInt(text);
-    } catch (const platform::EConvertError &) {
-        return fallback;
-    }
-}
-
-quint64 StrictHex(const QString &text, int bits)
+template <typename Text>
+quint64 StrictHexOf(const Text &text, int bits)
 {
     if (text.isEmpty())
         throw NotAnInteger(text);
     quint64 value = 0;
     int used = 0;  // significant bits so far
-    for (QChar c : text) {
-        const int digit = HexDigit(c);
+    for (auto c : text) {
+        const int digit = HexDigit(Unit(c));
         if (digit < 0)
             throw NotAnInteger(text);
         if (value == 0 && digit == 0)
@@ -82,7 +79,23 @@ quint64 StrictHex(const QString &text, int bits)
     return value;
 }
 
-qint32 HexPairOrDefault(const QString &text, qint32 fallback)
+}  // namespace
+
+qint32 StrictInt(const QString &text) { return StrictIntOf(text); }
+qint32 StrictInt(QByteArrayView text) { return StrictIntOf(text); }
+quint64 StrictHex(const QString &text, int bits) { return StrictHexOf(text, bits); }
+quint64 StrictHex(QByteArrayView text, int bits) { return StrictHexOf(text, bits); }
+
+qint32 IntOrDefault(const QString &text, qint32 fallback)
+{
+    try {
+        return StrictInt(text);
+    } catch (const platform::EConvertError &) {
+        return fallback;
+    }
+}
+
+qint32 HexPairOrDefault(QByteArrayView text, qint32 fallback)
 {
     try {
         return static_cast<qint32>(StrictHex(text, 8));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace timing {
@@ -9,12 +10,14 @@ namespace timing {
 
 // Decimal with an optional sign, 32-bit.
 qint32 StrictInt(const QString &text);
+qint32 StrictInt(QByteArrayView text);
 // Decimal with an optional sign, 32-bit; `fallback` when the text is not a number.
 qint32 IntOrDefault(const QString &text, qint32 fallback = 0);
 // Hexadecimal digits of either case, no sign, at most `bits` bits (up to 64).
 quint64 StrictHex(const QString &text, int bits);
+quint64 StrictHex(QByteArrayView text, int bits);
 // Two hexadecimal digits, or `fallback`.
-qint32 HexPairOrDefault(const QString &text, qint32 fallback = 0);
+qint32 HexPairOrDefault(QByteArrayView text, qint32 fallback = 0);
 
 // Latin-1 view of device bytes: one character per byte, so positions count bytes.
 inline QString DeviceText(const QByteArray &bytes) { return QString::fromLatin1(bytes); }

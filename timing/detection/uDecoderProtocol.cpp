@@ -90,15 +90,11 @@ TDecoderClock &TDecoder::Clock() const
     return clock_ ? *clock_ : SteadyDecoderClock::Instance();
 }
 
-void TDecoder::DispatchFrame(const char *routine, const std::function<void()> &handle)
+void TDecoder::ReportFrameFailure(const char *routine)
 {
-    try {
-        handle();
-    } catch (...) {
-        const QString text = QStringLiteral("%1: %2").arg(QLatin1String(routine), CurrentExceptionText());
-        Log(4, text);
-        ReportError(text);
-    }
+    const QString text = QStringLiteral("%1: %2").arg(QLatin1String(routine), CurrentExceptionText());
+    Log(4, text);
+    ReportError(text);
 }
 
 void TDecoder::ReportMessage(const QString &text)

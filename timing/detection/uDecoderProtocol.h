@@ -79,7 +79,17 @@ protected:
 
     // Runs one frame's handling: an exception (also one thrown by an event handler) is reported and parsing
     // goes on with the next frame.
-    void DispatchFrame(const char *routine, const std::function<void()> &handle);
+    template <typename Handle>
+    void DispatchFrame(const char *routine, Handle &&handle)
+    {
+        try {
+            handle();
+        } catch (...) {
+            ReportFrameFailure(routine);
+        }
+    }
+    // Reports the exception being handled; only to be called from a catch block.
+    void ReportFrameFailure(const char *routine);
 
     void ReportMessage(const QString &text);
     void ReportError(const QString &text);

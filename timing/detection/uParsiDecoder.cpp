@@ -100,21 +100,21 @@ qint64 TParsiDecoder::DeviceMs(quint32 quarters)
 void TParsiDecoder::HandleLine(const QByteArray &bytes)
 {
     LastFrameCounter = Clock().Counter();
-    const QString line = DeviceText(bytes);
+    const QByteArrayView line(bytes);
     try {
         TDetection passing;
         qint32 temperature = 0;
         if (line.size() == LongLine) {
-            passing.Tag = HexPairOrDefault(line.mid(15, 2));
-            passing.Hits = HexPairOrDefault(line.mid(17, 2));
-            passing.Level = HexPairOrDefault(line.mid(19, 2));
-            passing.Battery = HexPairOrDefault(line.mid(21, 2));
-            temperature = HexPairOrDefault(line.mid(23, 2));
+            passing.Tag = HexPairOrDefault(line.sliced(15, 2));
+            passing.Hits = HexPairOrDefault(line.sliced(17, 2));
+            passing.Level = HexPairOrDefault(line.sliced(19, 2));
+            passing.Battery = HexPairOrDefault(line.sliced(21, 2));
+            temperature = HexPairOrDefault(line.sliced(23, 2));
         } else if (line.size() != ShortLine) {
             throw platform::Exception(QStringLiteral("Wrong frame length"));
         }
-        passing.Transponder = QString::number(StrictHex(line.left(6), 24));
-        const qint64 deviceMs = DeviceMs(static_cast<quint32>(StrictHex(line.mid(6, 8), 32)));
+        passing.Transponder = QString::number(StrictHex(line.first(6), 24));
+        const qint64 deviceMs = DeviceMs(static_cast<quint32>(StrictHex(line.sliced(6, 8), 32)));
         if (PcSync && LastMs == 0)
             Offset = deviceMs - Clock().MillisecondsBetween(StartCounter, LastFrameCounter);
         LastMs = deviceMs;
@@ -124,7 +124,7 @@ void TParsiDecoder::HandleLine(const QByteArray &bytes)
         if (line.size() == LongLine && OnEnvironment)
             OnEnvironment(*this, passing.Tag, QStringLiteral("1"), QString::number(temperature));
     } catch (const platform::Exception &e) {
-        ReportError(QStringLiteral("Transponder frame [%1]. Exception: %2").arg(line, e.message()));
+        ReportError(QStringLiteral("Transponder frame [%1]. Exception: %2").arg(DeviceText(bytes), e.message()));
     }
 }
 

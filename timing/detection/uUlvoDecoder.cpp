@@ -47,27 +47,21 @@ void TUlvoDecoder::ParseChunk(const QByteArray &chunk)
     }
 }
 
-QString TUlvoDecoder::TakeField()
-{
-    const qsizetype comma = Buffer.indexOf(',');
-    QByteArray field;
-    if (comma < 0) {
-        field = Buffer;
-        Buffer.clear();
-    } else {
-        field = Buffer.left(comma);
-        Buffer.remove(0, comma + 1);
-    }
-    return DeviceText(field);
-}
-
 void TUlvoDecoder::HandleLine()
 {
-    const QString line = DeviceText(Buffer);
+    // Fields are views into the line: the text before each comma, the last one the rest of the line.
+    const QByteArrayView line(Buffer);
+    qsizetype at = 0;
+    auto takeField = [&] {
+        const qsizetype comma = line.indexOf(',', at);
+        const QByteArrayView field = comma < 0 ? line.sliced(at) : line.sliced(at, comma - at);
+        at = comma < 0 ? line.size() : comma + 1;
+        return field;
+    };
     try {
-        const QString first = TakeField();
-        if (first == u"T") {
-            const QString time = TakeField();
+        const QByteArrayView first = takeField();
+        if (first == "T") {
+            const QByteArrayView time = takeField();
             if (Synced) {
                 if (OnValue)
                     OnValue(*this, 0, double(StrictInt(time) - TimeBase) / 1000.0 / 86400.0);
@@ -78,24 +72,23 @@ void TUlvoDecoder::HandleLine()
                 if (OnReadyToStart)
                     OnReadyToStart(*this, 0);
             }
-        } else if (first == u"B" || first == u"L") {
-            const QString value = TakeField();
+        } else if (first == "B" || first == "L") {
+            const QByteArrayView value = takeField();
             if (OnStatus)
-                OnStatus(*this, 0, first, value);
+                OnStatus(*this, 0, QString::fromLatin1(first), QString::fromLatin1(value));
         } else if (Armed) {
             StrictInt(first);  // the transponder must be a number; it is reported as received
-            const qint32 time = StrictInt(TakeField());
+            const qint32 time = StrictInt(takeField());
             if (OnDetection) {
                 TDetection passing;
-                passing.Transponder = first;
+                passing.Transponder = QString::fromLatin1(first);
                 passing.TimeMs = time - TimeBase;
                 OnDetection(*this, passing);
             }
         }
     } catch (const platform::EConvertError &) {
-        ReportError(line);
+        ReportError(DeviceText(Buffer));
     }
-    Buffer.clear();
 }
 
 }  // namespace timing

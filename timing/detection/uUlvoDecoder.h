@@ -27,7 +27,6 @@ protected:
 
 private:
     void HandleLine();
-    QString TakeField();
 };
 
 }  // namespace timing

@@ -71,7 +71,7 @@ int TVetraDecoder::ReadTransponderId()
         return -3;
     if (reply[1] == 'H') {
         reply += Port->ReadReply(ReplyTailWaitMs, 2);
-        return HexPairOrDefault(DeviceText(reply.mid(2, 2)), 0);
+        return HexPairOrDefault(reply.mid(2, 2), 0);
     }
     return reply[1] == 'J' ? -1 : -3;
 }
@@ -87,7 +87,7 @@ bool TVetraDecoder::WriteTransponderId(int id)
     int value = -3;
     if (reply[1] == 'O') {
         reply += Port->ReadReply(ReplyTailWaitMs, 2);
-        value = HexPairOrDefault(DeviceText(reply.mid(2, 2)), 0);
+        value = HexPairOrDefault(reply.mid(2, 2), 0);
     } else if (reply[1] == 'N') {
         value = -1;
     }
