@@ -67,18 +67,10 @@ void TDCDDecoder::ParseChunk(const QByteArray &chunk)
             ClearBuffer();
             return;
         }
-        if (!AppendToFrame(byte)) {
-            PrevCR = false;
-            continue;
-        }
-        if (!PrevCR) {
-            PrevCR = byte == '\r';
-        } else if (byte == '\n') {
+        if (AppendCrLfLineByte(byte, PrevCR)) {
             const QByteArray line = Buffer;
             Buffer.clear();
             DispatchFrame("TDCDDecoder.ProcessData", [&] { HandleLine(line); });
-        } else {
-            PrevCR = false;
         }
     }
 }

@@ -130,6 +130,22 @@ bool TDecoder::AppendToFrame(char byte)
     return true;
 }
 
+bool TDecoder::AppendCrLfLineByte(char byte, bool &prevCr)
+{
+    if (!AppendToFrame(byte)) {
+        prevCr = false;
+        return false;
+    }
+    if (!prevCr) {
+        prevCr = byte == '\r';
+        return false;
+    }
+    if (byte == '\n')
+        return true;
+    prevCr = false;
+    return false;
+}
+
 RequestParts SplitRequest(const QString &request)
 {
     RequestParts parts;

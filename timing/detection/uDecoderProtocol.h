@@ -98,6 +98,10 @@ protected:
     // Appends a byte to Buffer; a frame that outgrows MaxFrameBytes is dropped (reported) and false returned.
     bool AppendToFrame(char byte);
 
+    // Appends one byte of a CR LF line whose CR flag survives the LF, so that CR LF LF ends a second line made
+    // of the LF alone. True when Buffer holds a complete line, CR LF included.
+    bool AppendCrLfLineByte(char byte, bool &prevCr);
+
     QByteArray Buffer;
 
 private:

@@ -4,26 +4,17 @@ namespace timing {
 
 bool TKolvarLanDecoder::Start()
 {
-    if (!SocketActive())
-        return false;
-    Socket->Write(BuildRequest(QStringLiteral("start")));
-    return true;
+    return WriteRequest(Socket, QStringLiteral("start"));
 }
 
 bool TKolvarLanDecoder::Stop()
 {
-    if (!SocketActive())
-        return false;
-    Socket->Write(BuildRequest(QStringLiteral("stop")));
-    return true;
+    return WriteRequest(Socket, QStringLiteral("stop"));
 }
 
 int TKolvarLanDecoder::CheckConnection()
 {
-    if (!SocketActive())
-        return -3;
-    Socket->Write(BuildRequest(QStringLiteral("check")));
-    return 0;
+    return WriteRequest(Socket, QStringLiteral("check")) ? 0 : -3;
 }
 
 }  // namespace timing

@@ -14,9 +14,6 @@ public:
     int CheckConnection() override;
 
     TDecoderPort *Socket = nullptr;
-
-private:
-    bool SocketActive() const { return Socket && Socket->IsOpen(); }
 };
 
 }  // namespace timing

@@ -71,18 +71,10 @@ void TParsiDecoder::ParseChunk(const QByteArray &chunk)
             ClearBuffer();
             return;
         }
-        if (!AppendToFrame(byte)) {
-            PrevCR = false;
-            continue;
-        }
-        if (!PrevCR) {
-            PrevCR = byte == '\r';
-        } else if (byte == '\n') {
+        if (AppendCrLfLineByte(byte, PrevCR)) {
             const QByteArray line = Buffer;
             Buffer.clear();
             DispatchFrame("TParsiDecoder.ProcessData", [&] { HandleLine(line); });
-        } else {
-            PrevCR = false;
         }
     }
 }

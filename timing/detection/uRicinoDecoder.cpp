@@ -7,55 +7,11 @@ namespace timing {
 
 namespace {
 
-constexpr char FrameStart = '%';
-constexpr char FrameEnd = '&';
 constexpr int ReplyWaitMs = 500;
 
 }  // namespace
 
-TLineSettings TRicinoDecoder::Line()
-{
-    return TLineSettings{19200, 8, Parity::None, 1, false, false};
-}
-
-void TRicinoDecoder::SetupPort(TDecoderPort *port, const QString &portName)
-{
-    if (!port)
-        throw platform::Exception(QStringLiteral("commport interface is null"));
-    Port = port;
-    Port->Configure(portName, Line());
-}
-
-void TRicinoDecoder::Open(const QString &portName)
-{
-    if (!Port || Port->IsOpen())
-        return;
-    SetupPort(Port, portName);
-    Port->Open();
-    InFrame = false;
-}
-
-void TRicinoDecoder::Close()
-{
-    if (Port)
-        Port->Close();
-}
-
-bool TRicinoDecoder::Start()
-{
-    if (!PortReady())
-        return false;
-    Port->Write(BuildRequest(QStringLiteral("start")));
-    return true;
-}
-
-bool TRicinoDecoder::Stop()
-{
-    if (!PortReady())
-        return false;
-    Port->Write(BuildRequest(QStringLiteral("stop")));
-    return true;
-}
+TRicinoDecoder::TRicinoDecoder() : DelimitedFrameDecoder('%', '&', "TRicinoDecoder.ProcessData") {}
 
 int TRicinoDecoder::CheckConnection()
 {
@@ -76,29 +32,6 @@ QByteArray TRicinoDecoder::BuildRequest(const QString &request) const
     if (name == u"check")
         return "%C&";
     return {};
-}
-
-void TRicinoDecoder::ParseChunk(const QByteArray &chunk)
-{
-    for (char byte : chunk) {
-        if (!InFrame) {
-            if (byte == FrameStart) {
-                InFrame = true;
-                Buffer.clear();
-            }
-            continue;
-        }
-        if (byte == FrameEnd) {
-            InFrame = false;
-            const QByteArray frame = Buffer;
-            Buffer.clear();
-            DispatchFrame("TRicinoDecoder.ProcessData", [&] { HandleFrame(frame); });
-        } else if (byte == FrameStart) {
-            Buffer.clear();  // a new frame begins: the unfinished one is lost, not glued to this one
-        } else if (!AppendToFrame(byte)) {
-            InFrame = false;
-        }
-    }
 }
 
 void TRicinoDecoder::HandleFrame(const QByteArray &frame)

@@ -7,57 +7,20 @@ namespace timing {
 
 namespace {
 
-constexpr char FrameStart = '#';
-constexpr char FrameEnd = '$';
 constexpr qint64 UnitClockRange = 0x1000000;  // six hex digits
 constexpr int ReplyWaitMs = 500;
 constexpr int ReplyTailWaitMs = 100;
 
 }  // namespace
 
-TLineSettings TVetraDecoder::Line()
-{
-    return TLineSettings{19200, 8, Parity::None, 1, false, false};
-}
-
-void TVetraDecoder::SetupPort(TDecoderPort *port, const QString &portName)
-{
-    if (!port)
-        throw platform::Exception(QStringLiteral("commport interface is null"));
-    Port = port;
-    Port->Configure(portName, Line());
-}
-
-void TVetraDecoder::Open(const QString &portName)
-{
-    if (!Port || Port->IsOpen())
-        return;
-    SetupPort(Port, portName);
-    Port->Open();
-    InFrame = false;
-}
-
-void TVetraDecoder::Close()
-{
-    if (Port)
-        Port->Close();
-}
+TVetraDecoder::TVetraDecoder() : DelimitedFrameDecoder('#', '$', "TVetraDecoder.ProcessData") {}
 
 bool TVetraDecoder::Start()
 {
-    if (!PortReady())
+    if (!DelimitedFrameDecoder::Start())
         return false;
-    Port->Write(BuildRequest(QStringLiteral("start")));
     lastRaw_ = -1;
     wraps_ = 0;
-    return true;
-}
-
-bool TVetraDecoder::Stop()
-{
-    if (!PortReady())
-        return false;
-    Port->Write(BuildRequest(QStringLiteral("stop")));
     return true;
 }
 
@@ -111,29 +74,6 @@ QByteArray TVetraDecoder::BuildRequest(const QString &request) const
         return QStringLiteral("#I%1$").arg(id, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
     }
     return {};
-}
-
-void TVetraDecoder::ParseChunk(const QByteArray &chunk)
-{
-    for (char byte : chunk) {
-        if (!InFrame) {
-            if (byte == FrameStart) {
-                InFrame = true;
-                Buffer.clear();
-            }
-            continue;
-        }
-        if (byte == FrameEnd) {
-            InFrame = false;
-            const QByteArray frame = Buffer;
-            Buffer.clear();
-            DispatchFrame("TVetraDecoder.ProcessData", [&] { HandleFrame(frame); });
-        } else if (byte == FrameStart) {
-            Buffer.clear();  // a new frame begins: the unfinished one is lost, not glued to this one
-        } else if (!AppendToFrame(byte)) {
-            InFrame = false;
-        }
-    }
 }
 
 void TVetraDecoder::HandleFrame(const QByteArray &frame)
