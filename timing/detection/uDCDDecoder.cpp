@@ -16,6 +16,8 @@ qint32 NumberFrom(const QString &line, int position)
 
 }  // namespace
 
+TDCDDecoder::TDCDDecoder() : ArmedLineDecoder("TDCDDecoder.ProcessData") {}
+
 TLineSettings TDCDDecoder::Line()
 {
     return TLineSettings{115200, 8, Parity::None, 1, false, false};
@@ -52,27 +54,6 @@ QByteArray TDCDDecoder::StopCommand()
 QByteArray TDCDDecoder::BuildRequest(const QString &request) const
 {
     return SplitRequest(request).name == u"start" ? QByteArray("1\r") : QByteArray();
-}
-
-void TDCDDecoder::ProcessData(const QByteArray &chunk)
-{
-    if (Armed)
-        TDecoder::ProcessData(chunk);
-}
-
-void TDCDDecoder::ParseChunk(const QByteArray &chunk)
-{
-    for (char byte : chunk) {
-        if (!Armed) {
-            ClearBuffer();
-            return;
-        }
-        if (AppendCrLfLineByte(byte, PrevCR)) {
-            const QByteArray line = Buffer;
-            Buffer.clear();
-            DispatchFrame("TDCDDecoder.ProcessData", [&] { HandleLine(line); });
-        }
-    }
 }
 
 void TDCDDecoder::HandleLine(const QByteArray &bytes)

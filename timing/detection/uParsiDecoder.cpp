@@ -14,6 +14,8 @@ constexpr qint64 QuarterClockRange = qint64(1) << 32;
 
 }  // namespace
 
+TParsiDecoder::TParsiDecoder() : ArmedLineDecoder("TParsiDecoder.ProcessData") {}
+
 TLineSettings TParsiDecoder::Line()
 {
     return TLineSettings{115200, 8, Parity::None, 1, false, false};
@@ -56,27 +58,6 @@ QByteArray TParsiDecoder::StopCommand()
 {
     Armed = false;
     return {};
-}
-
-void TParsiDecoder::ProcessData(const QByteArray &chunk)
-{
-    if (Armed)
-        TDecoder::ProcessData(chunk);
-}
-
-void TParsiDecoder::ParseChunk(const QByteArray &chunk)
-{
-    for (char byte : chunk) {
-        if (!Armed) {
-            ClearBuffer();
-            return;
-        }
-        if (AppendCrLfLineByte(byte, PrevCR)) {
-            const QByteArray line = Buffer;
-            Buffer.clear();
-            DispatchFrame("TParsiDecoder.ProcessData", [&] { HandleLine(line); });
-        }
-    }
 }
 
 qint64 TParsiDecoder::DeviceMs(quint32 quarters)
