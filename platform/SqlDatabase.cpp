@@ -3,6 +3,7 @@
 #include "SqlQuery.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -127,6 +128,13 @@ sqlite3 *SqliteHandle(const QSqlDatabase &db)
 bool IsSqlite(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String(kSqliteDriver);
+}
+
+QString SqliteFilePath(const QSqlDatabase &db)
+{
+    sqlite3 *handle = SqliteHandle(db);
+    const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    return file ? QFile::decodeName(file) : QString();
 }
 
 }  // namespace platform

@@ -53,5 +53,7 @@ private:
 // The sqlite3 handle behind a QSQLITE connection; null for other drivers or a closed connection.
 sqlite3 *SqliteHandle(const QSqlDatabase &db);
 bool IsSqlite(const QSqlDatabase &db);
+// The file behind an open SQLite connection; empty for other drivers and in-memory databases.
+QString SqliteFilePath(const QSqlDatabase &db);
 
 }  // namespace platform
