@@ -116,11 +116,22 @@ double TextoAFloatDef(const QString &text, double defaultValue)
     return ok ? value : defaultValue;
 }
 
+namespace {
+
+// Limits are compared in whole milliseconds: a minute computed as 60 x (1/86400) days is a minute.
+qint64 Milliseconds(double days)
+{
+    return std::llround(days * 86400000.0);
+}
+
+}  // namespace
+
 QString FormatoTiempo(double days)
 {
-    if (days < 1.0 / 1440)
+    const qint64 ms = Milliseconds(days);
+    if (ms < 60000)
         return QStringLiteral("ss.zzz");
-    if (days < 1.0 / 24)
+    if (ms < 3600000)
         return QStringLiteral("nn:ss.zzz");
     return QStringLiteral("hh:nn:ss.zzz");
 }
@@ -140,8 +151,9 @@ QString TimeSeparator()
 
 QString TiempoATexto(double days)
 {
-    const double fraction = days - std::floor(days);
-    qint64 ms = std::llround(fraction * 86400000.0) % 86400000;
+    qint64 ms = Milliseconds(days) % 86400000;
+    if (ms < 0)
+        ms += 86400000;
     const QTime t = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     const QString tail = two(t.second()) + QLatin1Char('.') + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
