@@ -1,0 +1,226 @@
+#include "TimingDatabase.h"
+
+#include "ConnectionString.h"
+#include "Prompt.h"
+#include "SqlQuery.h"
+#include "TempDir.h"
+#include "uClases.h"
+
+#include <QDir>
+#include <QMap>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace timing;
+
+namespace {
+
+class MemorySettings : public manager::SettingsAccess {
+public:
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) override
+    {
+        return values.value(section + QLatin1Char('/') + key, defaultValue);
+    }
+    void WriteString(const QString &section, const QString &key, const QString &value) override
+    {
+        values.insert(section + QLatin1Char('/') + key, value);
+    }
+    QMap<QString, QString> values;
+};
+
+class TimingDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = platform::SetPromptHandler([this](const platform::PromptRequest &r) {
+            prompts.push_back(r);
+            if (answers.empty()) {
+                ADD_FAILURE() << "Unexpected message box: " << r.text.toStdString();
+                return platform::Button::No;
+            }
+            const platform::Button answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(answers.empty()) << "questions that were never asked";
+        platform::SetPromptHandler(previous);
+    }
+
+    TimingDatabaseSetup Setup(bool defaultFolder = true)
+    {
+        TimingDatabaseSetup s;
+        s.carpetaDatos = data.folder();
+        s.carpetaRecursos = QStringLiteral(KOLVAR_TEST_RESOURCES);
+        s.carpetaDatosPorDefecto = defaultFolder;
+        s.settings = &ini;
+        s.log = [this](const QString &text, int level) { log << QStringLiteral("%1 %2").arg(level).arg(text); };
+        return s;
+    }
+    QStringList Files() const { return QDir(data.path()).entryList(QDir::Files, QDir::Name); }
+
+    testsupport::TempDir data;
+    MemorySettings ini;
+    QStringList log;
+    std::deque<platform::Button> answers;
+    std::vector<platform::PromptRequest> prompts;
+    platform::PromptHandler previous;
+};
+
+}  // namespace
+
+TEST_F(TimingDatabaseTest, FirstStartCreatesTheDatabaseAndClassesLoadFromIt)
+{
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(db.RutaBaseDatos(), data.file(QStringLiteral("kolvar.db")));
+    EXPECT_TRUE(Files().contains(QStringLiteral("kolvar.db")));
+    EXPECT_EQ(platform::SqlScalar(db.DB(), QStringLiteral("select database_version from GLOBAL_SETTINGS")).toString(),
+              QStringLiteral("01.28.09.16"));
+    platform::SqlExec(db.DB(), QStringLiteral("INSERT INTO CLASE (nombre, orden) VALUES ('1/8', 1)"));
+    TClases clases;
+    clases.Cargar(db.DB());
+    ASSERT_EQ(clases.Count(), 2);
+    EXPECT_EQ(clases.Items(1)->nombre, QStringLiteral("1/8"));
+    EXPECT_TRUE(log.filter(QStringLiteral("6 Abriendo base de datos.Provider=Microsoft.Jet.OLEDB.4.0;")).size() == 1)
+        << log.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TimingDatabaseTest, StoredStringOfAnotherFileStillOpensTheDataFolderDatabase)
+{
+    ini.values.insert(QStringLiteral("DATABASE/ConnectionString"),
+                      QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Otro\\kolvar.mdb"));
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_EQ(ValorClave(db.CadenaConexion(), QStringLiteral("Data Source")), db.RutaBaseDatos());
+    EXPECT_EQ(platform::SqliteFilePath(db.DB()), QFileInfo(db.RutaBaseDatos()).canonicalFilePath());
+}
+
+TEST_F(TimingDatabaseTest, DamagedFileGetsTheRetryQuestionAndIsLeftUntouched)
+{
+    for (const auto answer : {platform::Button::Yes, platform::Button::No}) {
+        const QByteArray garbage = QByteArray("PK\x03\x04 this is a zip, not a database").repeated(200);
+        data.write(QStringLiteral("kolvar.db"), garbage);
+        prompts.clear();
+        answers = {answer};
+        if (answer == platform::Button::Yes)
+            answers.push_back(platform::Button::Ok);
+        TimingDatabase db(Setup());
+        EXPECT_FALSE(db.AbrirBaseDatos(false));
+        ASSERT_GE(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].kind, platform::PromptKind::Error);
+        EXPECT_TRUE(prompts[0].text.startsWith(QStringLiteral("No se puede abrir la base de datos. La aplicación se cerrará.")));
+        EXPECT_TRUE(prompts[0].text.endsWith(QStringLiteral(". ¿Desea reintentar asignar la conexión por defecto?")));
+        EXPECT_EQ(prompts[0].buttons, (QList<platform::Button>{platform::Button::Yes, platform::Button::No}));
+        if (answer == platform::Button::Yes) {
+            ASSERT_EQ(prompts.size(), 2u);
+            EXPECT_TRUE(prompts[1].text.startsWith(
+                QStringLiteral("Default database connection does not work. Application will be terminated. ")));
+        } else {
+            EXPECT_EQ(prompts.size(), 1u);
+        }
+        EXPECT_EQ(data.read(QStringLiteral("kolvar.db")), garbage);
+        EXPECT_EQ(Files(), QStringList{QStringLiteral("kolvar.db")});
+        EXPECT_FALSE(db.Abierta());
+    }
+}
+
+TEST_F(TimingDatabaseTest, DatabaseWithoutOurTablesIsNotTouched)
+{
+    {
+        platform::SqlConnectionSettings s;
+        s.databaseName = data.file(QStringLiteral("kolvar.db"));
+        s.mustExist = false;
+        platform::SqlConnection other(s);
+        other.Open();
+        platform::SqlExec(other.Database(), QStringLiteral("CREATE TABLE agenda (nombre TEXT)"));
+    }
+    answers = {platform::Button::Yes, platform::Button::Ok};
+    TimingDatabase db(Setup());
+    EXPECT_FALSE(db.AbrirBaseDatos(false));
+    EXPECT_TRUE(prompts[0].text.contains(QStringLiteral("PILOTO")));
+    platform::SqlConnectionSettings s;
+    s.databaseName = data.file(QStringLiteral("kolvar.db"));
+    platform::SqlConnection check(s);
+    check.Open();
+    EXPECT_EQ(check.Database().tables(), QStringList{QStringLiteral("agenda")});
+}
+
+TEST_F(TimingDatabaseTest, MissingDatabaseInAChosenFolderIsCreatedOnlyWhenTheUserAgrees)
+{
+    answers = {platform::Button::No, platform::Button::Yes, platform::Button::Ok};
+    {
+        TimingDatabase db(Setup(false));
+        EXPECT_FALSE(db.AbrirBaseDatos(false));
+        // Asked once; the retry with the default connection does not ask again.
+        EXPECT_EQ(prompts.size(), 3u);
+        EXPECT_EQ(prompts[0].kind, platform::PromptKind::Question);
+        EXPECT_TRUE(Files().isEmpty());
+    }
+    prompts.clear();
+    answers = {platform::Button::Yes};
+    TimingDatabase db(Setup(false));
+    EXPECT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(Files().contains(QStringLiteral("kolvar.db")));
+}
+
+TEST_F(TimingDatabaseTest, UnknownStoredProviderFallsBackToTheDefaultWithoutRewritingIt)
+{
+    const QString stored = QStringLiteral("Provider=NoSuchProvider;Data Source=x");
+    ini.values.insert(QStringLiteral("DATABASE/ConnectionString"), stored);
+    answers = {platform::Button::Yes};
+    TimingDatabase db(Setup());
+    EXPECT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_TRUE(db.Abierta());
+    EXPECT_EQ(ini.values.value(QStringLiteral("DATABASE/ConnectionString")), stored);
+    EXPECT_TRUE(log.filter(QStringLiteral("4 No se puede abrir la base de datos.")).size() == 1);
+}
+
+TEST_F(TimingDatabaseTest, ProviderIsStoredOnlyOnceItOpens)
+{
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_THROW(db.CambiarProveedor(QStringLiteral("QNOSUCHDRIVER")), platform::SqlError);
+    EXPECT_FALSE(ini.values.contains(QStringLiteral("DATABASE/ConnectionString")));
+    EXPECT_TRUE(db.Abierta());
+    db.CambiarProveedor(QStringLiteral("QSQLITE"));
+    EXPECT_TRUE(db.Abierta());
+    const QString stored = ini.values.value(QStringLiteral("DATABASE/ConnectionString"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("Provider=QSQLITE;Password=\"\";User ID=Admin;"))) << stored.toStdString();
+}
+
+TEST_F(TimingDatabaseTest, OtherThreadsOpenTheirOwnConnectionFromTheSettings)
+{
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    platform::SqlConnection loader(db.Ajustes(), QStringLiteral("loader"));
+    loader.Open();
+    EXPECT_NE(loader.Name(), db.DB().connectionName());
+    EXPECT_EQ(ConsultaEntero(loader.Database(), QStringLiteral("SELECT count(*) FROM country")), 239);
+}
+
+TEST_F(TimingDatabaseTest, SharedQueryRoutines)
+{
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    const QSqlDatabase d = db.DB();
+    EXPECT_EQ(ConsultaEntero(d, QStringLiteral("SELECT max(piloto_id) FROM PILOTO")), 0);
+    EXPECT_EQ(ConsultaEntero(d, QStringLiteral("SELECT piloto_id FROM PILOTO")), 0);
+    EXPECT_EQ(ConsultaEntero(d, QStringLiteral("SELECT count(*) FROM country WHERE iso3 IS NULL")), 13);
+    EXPECT_EQ(ConsultaEntero(d, QStringLiteral("SELECT numcode FROM country WHERE iso=:i"),
+                             {{QStringLiteral(":i"), QStringLiteral("ES")}}),
+              724);
+
+    EXPECT_EQ(InfoConsulta(nullptr), QStringLiteral("Object query is nil"));
+    platform::SqlQuery q(d, QStringLiteral("SELECT 1"));
+    EXPECT_EQ(InfoConsulta(&q), QStringLiteral("Connected: 1; Connection: QSQLITE;Data Source=%1; SQL: SELECT 1")
+                                    .arg(QFileInfo(db.RutaBaseDatos()).canonicalFilePath()));
+
+    EXPECT_EQ(CampoToStr(QVariant(), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(CampoToStr(QVariant(12), QStringLiteral("-")), QStringLiteral("12"));
+}
