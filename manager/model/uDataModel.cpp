@@ -8,10 +8,12 @@
 #include "Translate.h"
 #include "uFormatW.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -110,8 +112,11 @@ void TDataModel::CrearBaseDatos(const QString &ruta, const QString &carpetaRecur
     if (QFileInfo::exists(ruta))
         throw platform::FileError(QStringLiteral("Database file already exists: %1").arg(ruta));
     QDir().mkpath(QFileInfo(ruta).absolutePath());
-    const QString building = ruta + QStringLiteral(".creating");
-    QFile::remove(building);
+    // Both programs may create the database at the same moment: each builds its own file.
+    const QString building = QStringLiteral("%1.creating-%2-%3")
+                                 .arg(ruta)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     try {
         platform::SqlConnectionSettings settings;
         settings.databaseName = building;
@@ -131,9 +136,11 @@ void TDataModel::CrearBaseDatos(const QString &ruta, const QString &carpetaRecur
         QFile::remove(building);
         throw;
     }
+    // The rename never replaces a file: when the other program was quicker, its database is the one to use.
     if (!QFile::rename(building, ruta)) {
         QFile::remove(building);
-        throw platform::FileError(QStringLiteral("Cannot create database file %1").arg(ruta));
+        if (!QFileInfo::exists(ruta))
+            throw platform::FileError(QStringLiteral("Cannot create database file %1").arg(ruta));
     }
 }
 
@@ -164,7 +171,8 @@ void TDataModel::ComprobarVersion(SettingsAccess *settings)
     const bool bdActual = !version.isEmpty() && version >= VersionActual;
     if (iniActual && bdActual)
         return;
-    ActualizarEstructura();
+    // A current database only meets the upgrade again because the settings file is older: no copy is needed.
+    ActualizarEstructura(!bdActual);
     if (settings && !iniActual)
         settings->WriteString(QStringLiteral("DATABASE"), QStringLiteral("Version"), VersionActual);
 }

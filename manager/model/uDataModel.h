@@ -37,7 +37,8 @@ public:
     // file is not ours, and nothing must be added to it.
     void ComprobarEsquema() const;
 
-    // The version-guarded upgrade; `settings` may be null. Errors reach the caller with the database unchanged.
+    // The version-guarded upgrade; `settings` may be null. A copy of the file is kept first when the database
+    // itself is old. Errors reach the caller with the database unchanged.
     void ComprobarVersion(SettingsAccess *settings);
     // Every upgrade step, after keeping a copy of the file, in one transaction; then the version is written.
     void ActualizarEstructura();

@@ -272,6 +272,9 @@ TEST_F(DataModelTest, VersionCheckRunsTheUpgradeOnlyWhenSomethingIsOld)
             << label;
         EXPECT_EQ(lines.contains(QStringLiteral("Database version info is not present.")), k.dropVersion) << label;
         EXPECT_EQ(ini.writes, k.writesIni ? 1 : 0) << label;
+        // A copy is kept only when the database itself was old.
+        const QString stem = QStringLiteral("v%1-*.bak").arg(n - 1);
+        EXPECT_EQ(QDir(folder.dir.path()).entryList({stem}).size(), k.dropVersion ? 1 : 0) << label;
         if (k.writesIni) {
             EXPECT_EQ(ini.values.value(QStringLiteral("DATABASE/Version")), QStringLiteral("01.28.09.16"));
         }

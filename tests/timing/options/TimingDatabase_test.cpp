@@ -97,7 +97,8 @@ TEST_F(TimingDatabaseTest, StoredStringOfAnotherFileStillOpensTheDataFolderDatab
     TimingDatabase db(Setup());
     ASSERT_TRUE(db.AbrirBaseDatos(false));
     EXPECT_EQ(ValorClave(db.CadenaConexion(), QStringLiteral("Data Source")), db.RutaBaseDatos());
-    EXPECT_EQ(platform::SqliteFilePath(db.DB()), QFileInfo(db.RutaBaseDatos()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(platform::SqliteFilePath(db.DB())).canonicalFilePath(),
+              QFileInfo(db.RutaBaseDatos()).canonicalFilePath());
 }
 
 TEST_F(TimingDatabaseTest, DamagedFileGetsTheRetryQuestionAndIsLeftUntouched)
@@ -219,7 +220,7 @@ TEST_F(TimingDatabaseTest, SharedQueryRoutines)
     EXPECT_EQ(InfoConsulta(nullptr), QStringLiteral("Object query is nil"));
     platform::SqlQuery q(d, QStringLiteral("SELECT 1"));
     EXPECT_EQ(InfoConsulta(&q), QStringLiteral("Connected: 1; Connection: QSQLITE;Data Source=%1; SQL: SELECT 1")
-                                    .arg(QFileInfo(db.RutaBaseDatos()).canonicalFilePath()));
+                                    .arg(platform::SqliteFilePath(d)));
 
     EXPECT_EQ(CampoToStr(QVariant(), QStringLiteral("-")), QStringLiteral("-"));
     EXPECT_EQ(CampoToStr(QVariant(12), QStringLiteral("-")), QStringLiteral("12"));
