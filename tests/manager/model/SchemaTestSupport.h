@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemorySettings.h"
 #include "SchemaEditor.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
@@ -130,22 +131,6 @@ public:
     }
 
     TempDir dir;
-};
-
-// Settings-file keys in memory, with a record of what was written.
-class MemorySettings : public manager::SettingsAccess {
-public:
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) override
-    {
-        return values.value(section + QLatin1Char('/') + key, defaultValue);
-    }
-    void WriteString(const QString &section, const QString &key, const QString &value) override
-    {
-        values.insert(section + QLatin1Char('/') + key, value);
-        ++writes;
-    }
-    QMap<QString, QString> values;
-    int writes = 0;
 };
 
 // Collects log lines with their levels.

@@ -320,17 +320,32 @@ TEST_F(DataModelTest, MissingEpsjFileSkipsThatPresetUntilALaterRun)
 
 namespace {
 
-class TransponderConversionTest : public DataModelTest {
+// A new database with rows of its own.
+class NewDatabaseTest : public DataModelTest {
 protected:
     void SetUp() override
     {
         connection = folder.Open(folder.NewDatabase());
-        SqlExec(db(), QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, transponder) VALUES (1, 'a', '1A'), "
-                                     "(2, 'b', ''), (3, 'c', NULL), (4, 'd', '1234')"));
-        SqlExec(db(), QStringLiteral("INSERT INTO TRANSPONDER_CLUB (transponder) VALUES ('10'), ('16'), ('ff')"));
-        SqlExec(db(), QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder) VALUES (1, '1A'), (1, '0B')"));
+        for (const QString &sql : Rows())
+            SqlExec(db(), sql);
     }
+    virtual QStringList Rows() const = 0;
     QSqlDatabase db() const { return connection->Database(); }
+
+    std::unique_ptr<platform::SqlConnection> connection;
+};
+
+class TransponderConversionTest : public NewDatabaseTest {
+protected:
+    QStringList Rows() const override
+    {
+        return {
+            QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, transponder) VALUES (1, 'a', '1A'), "
+                           "(2, 'b', ''), (3, 'c', NULL), (4, 'd', '1234')"),
+            QStringLiteral("INSERT INTO TRANSPONDER_CLUB (transponder) VALUES ('10'), ('16'), ('ff')"),
+            QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder) VALUES (1, '1A'), (1, '0B')"),
+        };
+    }
     QString Codes() const
     {
         return Column(db(), QStringLiteral("SELECT ifnull(transponder, 'NULL') FROM PILOTO ORDER BY piloto_id"))
@@ -340,8 +355,6 @@ protected:
                QLatin1Char('|') +
                Column(db(), QStringLiteral("SELECT transponder FROM TRANSPONDER_PILOTO ORDER BY rowid")).join(QLatin1Char(','));
     }
-
-    std::unique_ptr<platform::SqlConnection> connection;
 };
 
 }  // namespace
@@ -388,20 +401,19 @@ TEST_F(TransponderConversionTest, AnyFailureLeavesEveryTableUnconverted)
 
 namespace {
 
-class ClassGuardTest : public DataModelTest {
+class ClassGuardTest : public NewDatabaseTest {
 protected:
-    void SetUp() override
+    QStringList Rows() const override
     {
-        connection = folder.Open(folder.NewDatabase());
-        SqlExec(db(), QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (1, 'Libre'), (2, '1/8'), (3, '1/10'), "
-                                     "(4, 'Eléctricos'), (5, 'Clásicos'), (6, 'GT')"));
-        SqlExec(db(), QStringLiteral("INSERT INTO CAMPEONATO (nombre, clase_id) VALUES ('Liga', 3)"));
-        SqlExec(db(), QStringLiteral("INSERT INTO PRUEBA (nombre, clase_id) VALUES ('Open', 2), ('Copa', 3)"));
-        SqlExec(db(), QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id, piloto_id, clase) VALUES (1, 1, 4)"));
-        SqlExec(db(), QStringLiteral("INSERT INTO CARRERA (descripcion, clase) VALUES ('Entreno', 5)"));
+        return {
+            QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (1, 'Libre'), (2, '1/8'), (3, '1/10'), "
+                           "(4, 'Eléctricos'), (5, 'Clásicos'), (6, 'GT')"),
+            QStringLiteral("INSERT INTO CAMPEONATO (nombre, clase_id) VALUES ('Liga', 3)"),
+            QStringLiteral("INSERT INTO PRUEBA (nombre, clase_id) VALUES ('Open', 2), ('Copa', 3)"),
+            QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id, piloto_id, clase) VALUES (1, 1, 4)"),
+            QStringLiteral("INSERT INTO CARRERA (descripcion, clase) VALUES ('Entreno', 5)"),
+        };
     }
-    QSqlDatabase db() const { return connection->Database(); }
-    std::unique_ptr<platform::SqlConnection> connection;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "TimingDatabase.h"
 
 #include "ConnectionString.h"
+#include "MemorySettings.h"
 #include "Prompt.h"
 #include "SqlQuery.h"
 #include "TempDir.h"
@@ -15,19 +16,6 @@
 using namespace timing;
 
 namespace {
-
-class MemorySettings : public manager::SettingsAccess {
-public:
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) override
-    {
-        return values.value(section + QLatin1Char('/') + key, defaultValue);
-    }
-    void WriteString(const QString &section, const QString &key, const QString &value) override
-    {
-        values.insert(section + QLatin1Char('/') + key, value);
-    }
-    QMap<QString, QString> values;
-};
 
 class TimingDatabaseTest : public ::testing::Test {
 protected:
@@ -63,7 +51,7 @@ protected:
     QStringList Files() const { return QDir(data.path()).entryList(QDir::Files, QDir::Name); }
 
     testsupport::TempDir data;
-    MemorySettings ini;
+    testsupport::MemorySettings ini;
     QStringList log;
     std::deque<platform::Button> answers;
     std::vector<platform::PromptRequest> prompts;
