@@ -5,39 +5,216 @@
 #include <QFile>
 #include <QSaveFile>
 
-// Placeholder until the encodings land.
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace platform {
 
-QStringList LoadTextLines(const QString &path, TextEncoding *)
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes the code page leaves undefined map to the C1
+// control of the same value, as the system's own conversion does, so every byte survives a round trip.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LEBom[] = "\xFF\xFE";
+constexpr char kUtf16BEBom[] = "\xFE\xFF";
+
+char ToCp1252Byte(char16_t c)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file %1").arg(path));
-    QByteArray bytes = f.readAll();
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
+        if (kCp1252High[i] == c)
+            return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+// Code units as they are, so that even a lone surrogate comes back unchanged.
+QString DecodeUtf16(const QByteArray &bytes, qsizetype start, bool bigEndian)
+{
+    const qsizetype units = (bytes.size() - start) / 2;
+    QString text(units, Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData() + start);
+    for (qsizetype i = 0; i < units; ++i) {
+        const unsigned hi = in[2 * i + (bigEndian ? 0 : 1)];
+        const unsigned lo = in[2 * i + (bigEndian ? 1 : 0)];
+        out[i] = static_cast<char16_t>(hi << 8 | lo);
+    }
+    return text;
+}
+
+QByteArray EncodeUtf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes(bigEndian ? kUtf16BEBom : kUtf16LEBom, 2);
+    bytes.reserve(2 + text.size() * 2);
+    for (const QChar c : text) {
+        const char hi = static_cast<char>(c.unicode() >> 8);
+        const char lo = static_cast<char>(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? hi : lo);
+        bytes.append(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
+
+// Valid UTF-8 is what decodes and encodes back to the same bytes: malformed and overlong sequences do not.
+bool DecodeStrictUtf8(const QByteArray &bytes, QString *text)
+{
+    *text = QString::fromUtf8(bytes);
+    return text->toUtf8() == bytes;
+}
+
+QString SystemReason(const QFileDevice &file)
+{
+    return file.errorString() + QStringLiteral(" (") + file.fileName() + QLatin1Char(')');
+}
+
+QByteArray JoinLines(const QStringList &lines, TextEncoding encoding)
+{
     QString text;
-    if (bytes.startsWith("\xFF\xFE"))
-        text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    else
-        text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return EncodeText(text, encoding);
+}
+
+// Unbuffered, because a buffered QSaveFile commits a short file when the disk fills up; each short write is
+// retried so that the last one reports the system's reason.
+bool WriteAll(QSaveFile &file, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString FromWindows1252(const QByteArray &bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
+    }
+    return text;
+}
+
+QByteArray ToWindows1252(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A surrogate pair is one character outside the code page: one '?'.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        bytes.append(ToCp1252Byte(c.unicode()));
+    }
+    return bytes;
+}
+
+QString DecodeText(const QByteArray &bytes, TextEncoding *detected)
+{
+    TextEncoding encoding = TextEncoding::Utf8;
+    QString text;
+    if (bytes.startsWith(kUtf16LEBom)) {
+        encoding = TextEncoding::Utf16LE;
+        text = DecodeUtf16(bytes, 2, false);
+    } else if (bytes.startsWith(kUtf16BEBom)) {
+        encoding = TextEncoding::Utf16BE;
+        text = DecodeUtf16(bytes, 2, true);
+    } else if (bytes.startsWith(kUtf8Bom)) {
+        encoding = TextEncoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (!DecodeStrictUtf8(bytes, &text)) {
+        encoding = TextEncoding::Windows1252;
+        text = FromWindows1252(bytes);
+    }
+    if (detected)
+        *detected = encoding;
+    return text;
+}
+
+QByteArray EncodeText(const QString &text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::Utf8Bom:
+        return QByteArray(kUtf8Bom) + text.toUtf8();
+    case TextEncoding::Utf16LE:
+        return EncodeUtf16(text, false);
+    case TextEncoding::Utf16BE:
+        return EncodeUtf16(text, true);
+    case TextEncoding::Windows1252:
+        return ToWindows1252(text);
+    }
+    return text.toUtf8();
+}
+
+QStringList LoadTextLines(const QString &path, TextEncoding *detected)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open file: ") + SystemReason(file));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(file));
+    const QString text = DecodeText(bytes, detected);
+
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
     return lines;
+}
+
+void ReplaceFileBytes(const QString &path, const QByteArray &bytes, NewFileAccess access)
+{
+    const bool existed = QFile::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(QStringLiteral("Cannot create file: ") + SystemReason(file));
+    // QSaveFile keeps an existing file's permissions; only a new file needs narrowing.
+    if (!existed && access == NewFileAccess::OwnerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        throw FileError(QStringLiteral("Cannot create file: ") + QString::fromLocal8Bit(std::strerror(errno)) +
+                        QStringLiteral(" (") + path + QLatin1Char(')'));
+    }
+    if (!WriteAll(file, bytes) || !file.commit())
+        throw FileError(QStringLiteral("Cannot write file: ") + SystemReason(file));
 }
 
 void SaveUnicodeLines(const QString &path, const QStringList &lines)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Cannot create file %1").arg(path));
-    QString text;
-    for (const QString &l : lines)
-        text += l + QStringLiteral("\r\n");
-    f.write("\xFF\xFE", 2);
-    f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    if (!f.commit())
-        throw FileError(QStringLiteral("Cannot write file %1").arg(path));
+    ReplaceFileBytes(path, JoinLines(lines, TextEncoding::Utf16LE));
+}
+
+void SaveTextLines(const QString &path, const QStringList &lines, TextEncoding encoding)
+{
+    ReplaceFileBytes(path, JoinLines(lines, encoding));
 }
 
 }  // namespace platform

@@ -27,4 +27,11 @@ void SaveUnicodeLines(const QString &path, const QStringList &lines);
 // Writes the lines in the given encoding with CR LF line ends, replacing the file atomically.
 void SaveTextLines(const QString &path, const QStringList &lines, TextEncoding encoding);
 
+enum class NewFileAccess { Default, OwnerOnly };
+
+// Replaces the file's bytes atomically (a temporary file renamed over it). An existing file keeps its permissions;
+// a new one gets the usual ones, or read and write for its owner only. Throws FileError ("Cannot create file: " or
+// "Cannot write file: " and the system's reason) and then leaves the old file as it was.
+void ReplaceFileBytes(const QString &path, const QByteArray &bytes, NewFileAccess access = NewFileAccess::Default);
+
 }  // namespace platform

@@ -1,6 +1,14 @@
+#include "ProgramaKolvar.h"
+
 #include <QApplication>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("kolvar"));
+    QApplication::setOrganizationName(QStringLiteral("Kolvar"));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    timing::ProgramaKolvar programa(arguments, {});
+    return programa.Ejecutar();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -37,6 +39,7 @@ public:
     FormatArg(bool v) : kind_(Kind::Boolean), int_(v) {}
     FormatArg(char v) : kind_(Kind::Char), int_(static_cast<unsigned char>(v)) {}
     FormatArg(QChar v) : kind_(Kind::WideChar), int_(v.unicode()) {}
+    FormatArg(char16_t v) : kind_(Kind::WideChar), int_(v) {}
     FormatArg(double v) : kind_(Kind::Extended), float_(v) {}
     FormatArg(float v) : kind_(Kind::Extended), float_(v) {}
     FormatArg(const QString &v) : kind_(Kind::WideString), text_(v) {}
@@ -48,7 +51,7 @@ public:
 
     // Integers: up to 32 bits are Integer, wider ones Int64.
     template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                               !std::is_same_v<T, char>, int> = 0>
+                                               !std::is_same_v<T, char> && !std::is_same_v<T, char16_t>, int> = 0>
     FormatArg(T v)
         : kind_(sizeof(T) <= 4 ? Kind::Integer : Kind::Int64),
           int_(sizeof(T) <= 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(v))
@@ -65,7 +68,11 @@ public:
     double floating() const { return float_; }           // Extended, Currency
     const QString &text() const { return text_; }        // WideString, PWideChar
     const std::string &bytes() const { return bytes_; }  // PChar, AnsiString, ShortString
-    const QVariant &variant() const { return variant_; }
+    const QVariant &variant() const
+    {
+        static const QVariant none;
+        return variant_ ? *variant_ : none;
+    }
 
 private:
     Kind kind_;
@@ -73,7 +80,9 @@ private:
     double float_ = 0;
     QString text_;
     std::string bytes_;
-    QVariant variant_;
+    // A QVariant is built and destroyed out of line; only variant arguments pay for one (every log line builds
+    // a list of arguments).
+    std::optional<QVariant> variant_;
 };
 
 using FormatArgs = std::vector<FormatArg>;
@@ -89,6 +98,8 @@ using EConvertError = platform::EConvertError;
 
 // The wide-string format routine: FormatW("%s has %d laps", {name, laps}).
 QString FormatW(const QString &format, const FormatArgs &args);
+// The same for a braced list, without copying it into a vector first (every log line comes this way).
+QString FormatW(const QString &format, std::initializer_list<FormatArg> args);
 QString WideFormat(const QString &format, const FormatArgs &args);
 void WideFmtStr(QString &result, const QString &format, const FormatArgs &args);
 int WideFormatBuf(QChar *buffer, int bufferLength, const QChar *format, int formatLength, const FormatArgs &args);

@@ -1,6 +1,6 @@
 #include "Prompt.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace platform;
 

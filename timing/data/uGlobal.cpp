@@ -1,12 +1,206 @@
 #include "uGlobal.h"
 
+#include "Exception.h"
+#include "Translate.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QtEndian>
+#include <array>
+#include <cmath>
 
 namespace timing {
 
-QString TextoVersion()
+// ---------------------------------------------------------------------------------------------------------------
+// Shared values and texts
+
+QString DecimalSeparator() { return QLocale().decimalPoint(); }
+
+QString SinTiempoVuelta() { return QStringLiteral("--:--") + DecimalSeparator() + QStringLiteral("---"); }
+
+QString FormatoVuelta() { return QStringLiteral("nn:ss") + DecimalSeparator() + QStringLiteral("zzz"); }
+
+namespace {
+
+// Puts the numbers into the "%d" places of a format in order; "%%" is a percent sign.
+QString FillNumbers(const QString &format, std::initializer_list<int> numbers)
 {
-    return QStringLiteral("Kolvar ") + QCoreApplication::applicationVersion();
+    QString out;
+    auto next = numbers.begin();
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        const QChar following = i + 1 < format.size() ? format[i + 1] : QChar();
+        if (c == QLatin1Char('%') && following == QLatin1Char('d') && next != numbers.end()) {
+            out += QString::number(*next++);
+            ++i;
+        } else if (c == QLatin1Char('%') && following == QLatin1Char('%')) {
+            out += c;
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ProgramVersion ProgramVersionNumbers()
+{
+    return {KOLVAR_VERSION_MAJOR, KOLVAR_VERSION_MINOR, KOLVAR_VERSION_RELEASE, KOLVAR_VERSION_BUILD};
+}
+
+QString VersionPrograma()
+{
+    QString text;
+    VersionFichero(QString(), QStringLiteral("Kolvar"), text);
+    return text;
+}
+
+bool VersionFichero(const QString &file, const QString &format, QString &text)
+{
+    text.clear();
+    const bool self = file.isEmpty() ||
+                      QFileInfo(file).canonicalFilePath() ==
+                          QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    if (!self)
+        return false;
+    const ProgramVersion v = ProgramVersionNumbers();
+    const QString pattern = format == QLatin1String("Kolvar") ? QStringLiteral("%d.%d.%d Build %d") : format;
+    text = FillNumbers(pattern, {v.major, v.minor, v.release, v.build});
+    return true;
+}
+
+QString TextoVersion() { return Text(SharedText::Kolvar) + QLatin1Char(' ') + VersionPrograma(); }
+
+const char *SourceText(SharedText text)
+{
+    static constexpr std::array sources = {
+        "Kolvar",
+        "hora", "horas", "minuto", "minutos", "segundo", "segundos",
+        "Activar voz", "Desactivar voz",
+        "Clasificación de carrera", "Clasificación por vuelta",
+        "Pos", "Piloto", "Vueltas", "Tiempo", "Mejor (V)", "Media", "Última", "Intervalo", "Gap",
+        "Todos los coches preparados", "Salida %s", "PRIMERA POSICIÓN: ", "VUELTA RÁPIDA: {{class}}",
+        "Vuelta personal", "Record personal: {{class}}", "ESTOP AN GOU: %s",
+        "Final de carrera. Pista cerrada.",
+        "Final de entrenamiento. Pista cerrada. Deben prepararse los pilotos ",
+        "Fin de carrera para %s", "para final", "RECORD DEL CIRCUITO: {{class}} %s %s",
+        "%s: %d vueltas estimadas en %s",
+        "Mejora resultado personal", "Estimación mejorada", "%s detectado", "%s a %s", "error tiempo mínimo %s %t",
+        "Cambio de piloto en %s",
+        "Inicio del tiempo para cambio de piloto", "Fin del tiempo para el cambio de piloto",
+        "Pista abierta para los pilotos, ", "Se abre la pista para entrenar durante ",
+        "Vueltas por piloto", "Top 10", "Transpónder", "Sesión",
+    };
+    static_assert(sources.size() == std::size_t(SharedText::Session) + 1, "one source text per shared text");
+    return sources[std::size_t(text)];
+}
+
+QString Text(SharedText text) { return platform::Translate(SourceText(text)); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Numbers and small texts
+
+double TextoAFloat(const QString &text)
+{
+    QString normal = text.trimmed();
+    normal.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = normal.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw platform::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+double TextoAFloatDef(const QString &text, double defaultValue)
+{
+    if (text.isEmpty())
+        return 0;
+    try {
+        return TextoAFloat(text);
+    } catch (const platform::EConvertError &) {
+        return defaultValue;
+    }
+}
+
+QString FloatAPunto(double value) { return QString::number(value, 'f', 2); }
+
+QString SiNo(bool value) { return value ? QStringLiteral("SI") : QStringLiteral("NO"); }
+
+QString TextoModoRelevo(int mode)
+{
+    switch (mode) {
+    case 0: return QStringLiteral("New turn and relay window start together");
+    case 1: return QStringLiteral("New turn starts in the middle of realy window");
+    case 2: return QStringLiteral("New turn starts after realy window");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+int IconoEstado(int runState)
+{
+    switch (runState) {
+    case 1: return 0;
+    case 2: return 22;
+    default: return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Texts and lists
+
+void ExtraerElemento(QString &list, QString &item)
+{
+    const qsizetype comma = list.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        item = list;
+        list.clear();
+        return;
+    }
+    item = list.left(comma);
+    list.remove(0, comma + 1);
+}
+
+int ContarOcurrencias(const QString &part, const QString &text)
+{
+    if (part.isEmpty() || text.isEmpty())
+        return 0;
+    const qsizetype rest = QString(text).remove(part).size();
+    return int((text.size() - rest) / part.size());
+}
+
+QString RellenarDerecha(const QString &text, int width)
+{
+    if (width < 0)
+        return QString();
+    return text.left(width).leftJustified(width + 1, QLatin1Char(' '));
+}
+
+QString DesescaparTexto(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1String("\\t"), QStringLiteral("\t"));
+    result.replace(QLatin1String("\\0"), QString(QChar(0)));
+    result.replace(QLatin1String("\\r"), QStringLiteral("\r"));
+    result.replace(QLatin1String("\\n"), QStringLiteral("\n"));
+    return result;
+}
+
+int IndiceEnLista(const QString &text, const QStringList &list)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QByteArray WideABuffer(const QString &text)
+{
+    QByteArray buffer(text.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), buffer.data());
+    return buffer;
 }
 
 }  // namespace timing

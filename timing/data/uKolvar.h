@@ -31,3 +31,50 @@ inline bool EnArranque = false;
 inline std::int64_t MaxLogSize = 10;
 
 }  // namespace timing
+
+namespace platform { class SingleInstance; }
+
+namespace timing {
+
+// -debug was given: debug output stays on whatever the DebugMode key says.
+inline bool DepuracionLineaComandos = false;
+
+// Folder of the program file (CarpetaEjecutable) and the settings folder (CarpetaAplicacion), both with a
+// trailing separator. The settings folder is the program's folder when it is writable, else the user's data folder.
+void CarpetaDatosPrograma();
+void CarpetaDatosPrograma(const QString &programFolder);
+
+struct LineaComandos {
+    bool finSolicitado = false;  // a race file did not exist: start-up runs on and the program ends at once
+    bool esperar = false;        // -forceInstance: wait 2000 ms so that a restarted copy lets the old one end
+};
+
+// Reads the switches and the race file from the arguments (the program file excluded).
+LineaComandos LeerLineaComandos(const QStringList &arguments);
+
+// True when one argument is "-practice" (any case).
+bool ModoPracticaEnLinea(const QStringList &arguments);
+
+// Checks kolvar.ini (copying the shipped default in place when it does not exist), asks to continue with default
+// values when it is unreadable or incomplete, and sets CarpetaDatos, MultiInstancia, the language and
+// EditarEnTablaPilotos. False: the user chose to stop.
+bool PrepararConfiguracion(const QString &defaultIniFile);
+
+// True when this copy may run: MultiInstancia or ForzarInstancia, or the guard was free. Otherwise the running
+// copy has been asked to come to the front.
+bool ComprobarInstanciaUnica(platform::SingleInstance &guard);
+
+// What the one-shot step after an installation needs of the rest of the program.
+class ServiciosInstalacion {
+public:
+    virtual ~ServiciosInstalacion() = default;
+    virtual void ReiniciarServidoresLive() {}
+    // Stored hexadecimal transponder codes become decimal; false when nothing was changed.
+    virtual bool ConvertirTranspondersHex() { return false; }
+    virtual void TextosPlantillaPorDefecto() {}
+};
+
+// The one-shot step after an installation (CONFIGURACION/Instalacion set).
+void TrasInstalacion(ServiciosInstalacion &servicios);
+
+}  // namespace timing

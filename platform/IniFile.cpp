@@ -1,0 +1,730 @@
+#include "IniFile.h"
+
+#include "Exception.h"
+#include "TextFile.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QThread>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcIni, "kolvar.inifile")
+
+// The profile functions read into a buffer of 2048 characters with its terminator.
+constexpr qsizetype kMaxValueLength = 2047;
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+QString TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+QString Fold(const QString &name) { return name.toCaseFolded(); }
+
+bool IsHexDigits(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x80 && std::isxdigit(c.unicode()); });
+}
+
+bool IsQuote(QChar c) { return c == u'"' || c == u'\''; }
+
+bool EnclosedInQuotes(QStringView text)
+{
+    return text.size() >= 2 && IsQuote(text.front()) && text.front() == text.back();
+}
+
+// What a read gives for the text after "=".
+QString DecodeValue(QStringView raw)
+{
+    QString value = TrimBlanks(raw);
+    if (EnclosedInQuotes(value))
+        value = value.mid(1, value.size() - 2);
+    if (value.size() > kMaxValueLength) {
+        qsizetype length = kMaxValueLength;
+        if (value[length - 1].isHighSurrogate())
+            --length;  // never leave half a character
+        value.truncate(length);
+    }
+    return value;
+}
+
+// Quotes a value that would not read back as written: surrounding blanks or its own enclosing quotes.
+QString EncodeValue(const QString &value)
+{
+    const bool needsQuotes =
+        !value.isEmpty() && (IsBlank(value.front()) || IsBlank(value.back()) || EnclosedInQuotes(value));
+    return needsQuotes ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+// "." is the decimal separator of the files we write; "," is what older files written under other locales hold.
+std::optional<double> ParseFloat(QString text)
+{
+    if (text.contains(u',')) {
+        if (text.contains(u'.'))
+            return std::nullopt;
+        text.replace(u',', u'.');
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+struct IniLine {
+    QString text;    // without its line end
+    QString end;     // "\r\n", "\n", "\r", or empty for a last line that has none
+    QString key;     // name of a key line as written (trimmed); empty for other lines
+    QString folded;  // that name case-folded
+};
+
+// The parsed text of an INI file: every line kept as it was, so that writing it back changes only what was set.
+class IniDocument {
+public:
+    void parse(const QString &text);
+    QString text() const;
+
+    bool hasSection(const QString &section) const { return find(Fold(section)) != nullptr; }
+    QStringList sectionNames() const;
+    const IniLine *findKey(const QString &section, const QString &key) const;
+    std::vector<const IniLine *> keys(const QString &section) const;  // first of each name, in file order
+
+    // Each gives whether the text changed.
+    bool setValue(const QString &section, const QString &key, const QString &value);
+    bool removeKey(const QString &section, const QString &key);
+    bool removeSection(const QString &section);
+
+private:
+    struct Section {
+        QString name;
+        QString folded;
+        bool hasHeader = false;  // false only for the lines before the first section
+        std::vector<IniLine> lines;  // the header line first
+    };
+
+    static IniLine makeLine(const QString &text, const QString &end);
+    const Section *find(const QString &folded) const;
+    Section *find(const QString &folded);
+    void endLastLine();
+
+    std::vector<Section> sections_{Section{}};
+    QString newLine_ = QStringLiteral("\r\n");
+};
+
+// A section header "[name]" (anything after the first "]" is ignored); a key line "key=value" whose key does not
+// start a comment; any other line is kept as text.
+IniLine IniDocument::makeLine(const QString &text, const QString &end)
+{
+    IniLine line{text, end, {}, {}};
+    const QString trimmed = TrimBlanks(text);
+    if (trimmed.startsWith(u';') || trimmed.startsWith(u'['))
+        return line;
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals < 0)
+        return line;
+    line.key = TrimBlanks(QStringView(text).left(equals));
+    line.folded = Fold(line.key);
+    return line;
+}
+
+void IniDocument::parse(const QString &text)
+{
+    sections_.assign(1, Section{});
+    newLine_.clear();
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype stop = start;
+        while (stop < text.size() && text[stop] != u'\r' && text[stop] != u'\n')
+            ++stop;
+        qsizetype next = stop;
+        if (next < text.size())
+            next += (text[next] == u'\r' && next + 1 < text.size() && text[next + 1] == u'\n') ? 2 : 1;
+        const QString content = text.mid(start, stop - start);
+        const QString end = text.mid(stop, next - stop);
+        if (newLine_.isEmpty())
+            newLine_ = end;
+        const QString trimmed = TrimBlanks(content);
+        const qsizetype close = trimmed.indexOf(u']');
+        if (trimmed.startsWith(u'[') && close > 0) {
+            Section section;
+            section.name = TrimBlanks(QStringView(trimmed).mid(1, close - 1));
+            section.folded = Fold(section.name);
+            section.hasHeader = true;
+            sections_.push_back(std::move(section));
+        }
+        sections_.back().lines.push_back(makeLine(content, end));
+        start = next;
+    }
+    if (newLine_.isEmpty())
+        newLine_ = QStringLiteral("\r\n");
+}
+
+QString IniDocument::text() const
+{
+    QString out;
+    for (const Section &section : sections_) {
+        for (const IniLine &line : section.lines)
+            out += line.text + line.end;
+    }
+    return out;
+}
+
+// A name that appears twice: only its first section counts, as for the profile functions.
+const IniDocument::Section *IniDocument::find(const QString &folded) const
+{
+    for (const Section &section : sections_) {
+        if (section.hasHeader && section.folded == folded)
+            return &section;
+    }
+    return nullptr;
+}
+
+IniDocument::Section *IniDocument::find(const QString &folded)
+{
+    return const_cast<Section *>(std::as_const(*this).find(folded));
+}
+
+QStringList IniDocument::sectionNames() const
+{
+    QStringList names;
+    QStringList seen;
+    for (const Section &section : sections_) {
+        if (section.hasHeader && !seen.contains(section.folded)) {
+            seen.append(section.folded);
+            names.append(section.name);
+        }
+    }
+    return names;
+}
+
+const IniLine *IniDocument::findKey(const QString &section, const QString &key) const
+{
+    const Section *s = find(Fold(section));
+    if (!s)
+        return nullptr;
+    const QString folded = Fold(key);
+    for (const IniLine &line : s->lines) {
+        if (!line.key.isEmpty() && line.folded == folded)
+            return &line;
+    }
+    return nullptr;
+}
+
+std::vector<const IniLine *> IniDocument::keys(const QString &section) const
+{
+    std::vector<const IniLine *> result;
+    const Section *s = find(Fold(section));
+    if (!s)
+        return result;
+    QStringList seen;
+    for (const IniLine &line : s->lines) {
+        if (!line.key.isEmpty() && !seen.contains(line.folded)) {
+            seen.append(line.folded);
+            result.push_back(&line);
+        }
+    }
+    return result;
+}
+
+void IniDocument::endLastLine()
+{
+    for (auto section = sections_.rbegin(); section != sections_.rend(); ++section) {
+        if (!section->lines.empty()) {
+            if (section->lines.back().end.isEmpty())
+                section->lines.back().end = newLine_;
+            return;
+        }
+    }
+}
+
+bool IniDocument::setValue(const QString &section, const QString &key, const QString &value)
+{
+    const QString encoded = EncodeValue(value);
+    Section *s = find(Fold(section));
+    if (!s) {
+        endLastLine();
+        Section added{section, Fold(section), true, {}};
+        added.lines.push_back(makeLine(QLatin1Char('[') + section + QLatin1Char(']'), newLine_));
+        added.lines.push_back(makeLine(key + QLatin1Char('=') + encoded, newLine_));
+        sections_.push_back(std::move(added));
+        return true;
+    }
+    const QString folded = Fold(key);
+    std::size_t insertAt = 1;  // after the header, or after the section's last key
+    for (std::size_t i = 0; i < s->lines.size(); ++i) {
+        IniLine &line = s->lines[i];
+        if (line.key.isEmpty())
+            continue;
+        if (line.folded == folded) {
+            // Keep the key's spelling and the blanks around "=" as the file has them.
+            qsizetype valueStart = line.text.indexOf(u'=') + 1;
+            while (valueStart < line.text.size() && IsBlank(line.text[valueStart]))
+                ++valueStart;
+            const QString text = line.text.left(valueStart) + encoded;
+            if (text == line.text)
+                return false;
+            line.text = text;
+            return true;
+        }
+        insertAt = i + 1;
+    }
+    if (s->lines[insertAt - 1].end.isEmpty())
+        s->lines[insertAt - 1].end = newLine_;
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                    makeLine(key + QLatin1Char('=') + encoded, newLine_));
+    return true;
+}
+
+// Every line of that key goes, so that no later duplicate shows through.
+bool IniDocument::removeKey(const QString &section, const QString &key)
+{
+    Section *s = find(Fold(section));
+    if (!s)
+        return false;
+    const QString folded = Fold(key);
+    return std::erase_if(s->lines, [&](const IniLine &line) {
+               return !line.key.isEmpty() && line.folded == folded;
+           }) > 0;
+}
+
+bool IniDocument::removeSection(const QString &section)
+{
+    const QString folded = Fold(section);
+    return std::erase_if(sections_, [&](const Section &s) { return s.hasHeader && s.folded == folded; }) > 0;
+}
+
+// What identifies one version of the file on disk. An atomic replace gives a new inode; a change in place
+// changes the size or the modification time.
+struct DiskStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+
+    bool operator==(const DiskStamp &) const = default;
+
+    static DiskStamp of(const struct stat &st)
+    {
+        return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    }
+    static DiskStamp ofPath(const QString &path)
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? of(st) : DiskStamp{};
+    }
+};
+
+// Advisory lock on the file's folder for one read-modify-write, so that two of our programs writing the same file
+// at the same moment cannot lose each other's sections. A lock that cannot be had in time is done without.
+class FolderLock {
+public:
+    explicit FolderLock(const QString &filePath)
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
+        fd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        QDeadlineTimer deadline(2000);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                qCWarning(lcIni) << "Writing" << filePath << "without the folder lock:" << std::strerror(errno);
+                break;
+            }
+            QThread::msleep(2);
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);  // also releases the lock
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+struct Operation {
+    enum class Kind { Write, DeleteKey, EraseSection };
+    Kind kind;
+    QString section;
+    QString key;
+    QString value;
+
+    bool applyTo(IniDocument &doc) const
+    {
+        switch (kind) {
+        case Kind::Write:
+            return doc.setValue(section, key, value);
+        case Kind::DeleteKey:
+            return doc.removeKey(section, key);
+        case Kind::EraseSection:
+            return doc.removeSection(section);
+        }
+        return false;
+    }
+
+    QString errorText(const QString &reason) const
+    {
+        switch (kind) {
+        case Kind::Write:
+            return QStringLiteral("Error in inifile.writeString(%1, %2): %3").arg(section, key, reason);
+        case Kind::DeleteKey:
+            return QStringLiteral("Error in inifile.deleteKey(%1, %2): %3").arg(section, key, reason);
+        case Kind::EraseSection:
+            return QStringLiteral("Error in inifile.eraseSection(%1): %2").arg(section, reason);
+        }
+        return reason;
+    }
+};
+
+// Names and values that the file could not hold as one line, or that would read back as something else.
+QString InvalidWriteReason(const QString &section, const QString &key, const QString &value)
+{
+    const auto hasLineBreak = [](const QString &text) { return text.contains(u'\r') || text.contains(u'\n'); };
+    if (section.isEmpty() || hasLineBreak(section) || section.contains(u']'))
+        return QStringLiteral("invalid section name");
+    if (key.isEmpty() || hasLineBreak(key) || key.contains(u'=') || key.startsWith(u';') || key.startsWith(u'['))
+        return QStringLiteral("invalid key name");
+    if (hasLineBreak(value))
+        return QStringLiteral("the value holds a line break");
+    return {};
+}
+
+// Hexadecimal with up to `hexDigits` digits is read as a two's-complement value of that width.
+std::optional<qint64> ParseInteger(const QString &text, int hexDigits)
+{
+    qsizetype prefix = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        prefix = 2;
+    else if (text.startsWith(u'$'))
+        prefix = 1;
+    bool ok = false;
+    if (prefix == 0) {
+        const qint64 value = text.toLongLong(&ok, 10);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+    const QString digits = text.mid(prefix);
+    if (digits.isEmpty() || digits.size() > hexDigits || !IsHexDigits(digits))
+        return std::nullopt;
+    const quint64 value = digits.toULongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    if (hexDigits == 8)
+        return static_cast<qint32>(static_cast<quint32>(value));
+    return static_cast<qint64>(value);
+}
+
+}  // namespace
+
+std::optional<qint32> ParseInt32(const QString &text)
+{
+    const std::optional<qint64> value = ParseInteger(text, 8);
+    if (!value || *value < std::numeric_limits<qint32>::min() || *value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(*value);
+}
+
+std::optional<qint64> ParseInt64(const QString &text) { return ParseInteger(text, 16); }
+
+class IniFile::Impl {
+public:
+    explicit Impl(const QString &path) : path_(path) {}
+
+    const QString &path() const { return path_; }
+    const IniDocument &current()
+    {
+        sync();
+        return doc_;
+    }
+    bool hasPending() const { return !pending_.empty(); }
+
+    void perform(Operation operation);
+    void writePending();
+    int depth = 0;
+
+private:
+    void sync();
+    void reload(const DiskStamp &seen);
+    void replayPending();
+    QByteArray encoded();
+    void fail(const QString &reason);
+
+    QString path_;
+    IniDocument doc_;                // the file's content with the pending operations applied
+    std::optional<DiskStamp> stamp_;  // the version on disk that doc_ was read from; none: read again
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    QString readError_;               // the file exists but could not be read
+    std::vector<Operation> pending_;
+    bool dirty_ = false;              // doc_ differs from the file
+};
+
+void IniFile::Impl::sync()
+{
+    const DiskStamp now = DiskStamp::ofPath(path_);
+    if (!stamp_ || *stamp_ != now)
+        reload(now);
+}
+
+void IniFile::Impl::reload(const DiskStamp &seen)
+{
+    doc_ = IniDocument();
+    encoding_ = TextEncoding::Utf8;
+    readError_.clear();
+    stamp_.reset();
+    if (seen.exists) {
+        QFile file(path_);
+        struct stat st;
+        if (file.open(QIODevice::ReadOnly) && ::fstat(file.handle(), &st) == 0) {
+            const QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError) {
+                doc_.parse(DecodeText(bytes, &encoding_));
+                stamp_ = DiskStamp::of(st);
+            } else {
+                readError_ = file.errorString();
+            }
+        } else if (file.exists()) {
+            readError_ = file.errorString();
+        } else {
+            stamp_ = DiskStamp{};  // gone between the look and the open
+        }
+    } else {
+        stamp_ = seen;
+    }
+    replayPending();
+}
+
+void IniFile::Impl::replayPending()
+{
+    dirty_ = false;
+    for (const Operation &operation : pending_)
+        dirty_ = operation.applyTo(doc_) || dirty_;
+}
+
+void IniFile::Impl::perform(Operation operation)
+{
+    operation.section = TrimBlanks(operation.section);
+    operation.key = TrimBlanks(operation.key);
+    if (operation.kind == Operation::Kind::Write) {
+        const QString invalid = InvalidWriteReason(operation.section, operation.key, operation.value);
+        if (!invalid.isEmpty())
+            throw FileError(operation.errorText(invalid));
+    }
+    sync();
+    dirty_ = operation.applyTo(doc_) || dirty_;
+    pending_.push_back(std::move(operation));
+    if (depth == 0)
+        writePending();
+}
+
+// Text that Windows-1252 cannot hold goes out as UTF-8 instead of losing characters; our readers accept both.
+QByteArray IniFile::Impl::encoded()
+{
+    const QString text = doc_.text();
+    if (encoding_ == TextEncoding::Windows1252 && FromWindows1252(ToWindows1252(text)) != text)
+        encoding_ = TextEncoding::Utf8;
+    return EncodeText(text, encoding_);
+}
+
+void IniFile::Impl::writePending()
+{
+    if (pending_.empty())
+        return;
+    FolderLock lock(path_);
+    sync();  // another program's writes since the last look come in, ours are replayed onto them
+    if (!readError_.isEmpty())
+        fail(QStringLiteral("Cannot read file: %1 (%2)").arg(readError_, path_));
+    if (dirty_) {
+        try {
+            ReplaceFileBytes(path_, encoded(), NewFileAccess::OwnerOnly);
+        } catch (const FileError &e) {
+            fail(e.message());
+        }
+        stamp_ = DiskStamp::ofPath(path_);
+    }
+    pending_.clear();
+    dirty_ = false;
+}
+
+// Drops what was not written, so that the next access shows the file as it is on disk.
+void IniFile::Impl::fail(const QString &reason)
+{
+    const Operation first = pending_.front();
+    pending_.clear();
+    dirty_ = false;
+    stamp_.reset();
+    throw FileError(first.errorText(reason));
+}
+
+IniFile::IniFile(const QString &fileName) : d_(std::make_unique<Impl>(fileName)) {}
+
+IniFile::~IniFile()
+{
+    if (!d_->hasPending())
+        return;
+    try {
+        d_->writePending();
+    } catch (const std::exception &e) {
+        qCWarning(lcIni) << ExceptionText(e);
+    }
+}
+
+QString IniFile::fileName() const { return d_->path(); }
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const IniLine *line = d_->current().findKey(TrimBlanks(section), TrimBlanks(key));
+    if (!line)
+        return defaultValue;
+    return DecodeValue(QStringView(line->text).mid(line->text.indexOf(u'=') + 1));
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    return ParseInt32(readString(section, key)).value_or(defaultValue);
+}
+
+qint64 IniFile::readInt64(const QString &section, const QString &key, qint64 defaultValue) const
+{
+    return ParseInt64(readString(section, key)).value_or(defaultValue);
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return readInt64(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+double IniFile::readFloat(const QString &section, const QString &key, double defaultValue) const
+{
+    return ParseFloat(readString(section, key)).value_or(defaultValue);
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    d_->perform({Operation::Kind::Write, section, key, value});
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeInt64(const QString &section, const QString &key, qint64 value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::writeFloat(const QString &section, const QString &key, double value)
+{
+    writeString(section, key, QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    return d_->current().hasSection(TrimBlanks(section));
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key) const
+{
+    return d_->current().findKey(TrimBlanks(section), TrimBlanks(key)) != nullptr;
+}
+
+QStringList IniFile::readSection(const QString &section) const
+{
+    QStringList names;
+    for (const IniLine *line : d_->current().keys(TrimBlanks(section)))
+        names.append(line->key);
+    return names;
+}
+
+QStringList IniFile::readSections() const { return d_->current().sectionNames(); }
+
+QStringList IniFile::readSectionValues(const QString &section) const
+{
+    QStringList values;
+    for (const IniLine *line : d_->current().keys(TrimBlanks(section))) {
+        const QString value = DecodeValue(QStringView(line->text).mid(line->text.indexOf(u'=') + 1));
+        values.append(line->key + QLatin1Char('=') + value);
+    }
+    return values;
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    d_->perform({Operation::Kind::DeleteKey, section, key, {}});
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    d_->perform({Operation::Kind::EraseSection, section, {}, {}});
+}
+
+void IniFile::beginUpdate() { ++d_->depth; }
+
+void IniFile::endUpdate()
+{
+    if (d_->depth == 0)
+        return;
+    if (--d_->depth == 0)
+        d_->writePending();
+}
+
+void IniFile::flush() { d_->writePending(); }
+
+IniFile::Batch::Batch(IniFile &ini) : ini_(ini), uncaughtAtStart_(std::uncaught_exceptions())
+{
+    ini_.beginUpdate();
+}
+
+IniFile::Batch::~Batch() noexcept(false)
+{
+    if (std::uncaught_exceptions() == uncaughtAtStart_) {
+        ini_.endUpdate();
+        return;
+    }
+    // Already leaving by an exception: write what was collected, as single writes would have, but do not throw.
+    try {
+        ini_.endUpdate();
+    } catch (const std::exception &e) {
+        qCWarning(lcIni) << ExceptionText(e);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// Integers as settings files hold them: decimal with an optional sign, or hexadecimal after "0x", "0X" or "$"
+// (a full-width hexadecimal value wraps: "0xFFFFFFFF" is -1 as 32 bits). Nothing for other text or out of range.
+std::optional<qint32> ParseInt32(const QString &text);
+std::optional<qint64> ParseInt64(const QString &text);
+
+// An INI file with the Windows private-profile rules: section and key names compared without case, values
+// trimmed of surrounding blanks and of one pair of enclosing quotes, at most 2047 characters read, the first
+// matching key wins, and comments, unknown lines, sections and keys keep their place on write.
+//
+// Several programs share one file, each writing its own sections, so every write reaches the file before the call
+// returns. The parsed file stays in memory and is read again only when the file changed on disk; writes replace
+// the file atomically. Between beginUpdate() and endUpdate() writes are collected and written once; if another
+// program wrote the file meanwhile, the collected writes are replayed onto its new content.
+//
+// A missing file reads as empty and is created on the first write (readable and writable by its owner only), in
+// UTF-8 with CR LF. An existing file keeps its encoding (UTF-16 or UTF-8 with or without byte order mark,
+// Windows-1252) and its line ends.
+class IniFile {
+public:
+    explicit IniFile(const QString &fileName);
+    ~IniFile();  // writes what a batch left open, errors only logged
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    QString fileName() const;
+
+    // Reads give the default for a missing file, section or key; numbers also for a value that does not convert.
+    QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;  // decimal or 0x hex
+    qint64 readInt64(const QString &section, const QString &key, qint64 defaultValue) const;
+    bool readBool(const QString &section, const QString &key, bool defaultValue) const;  // integer other than 0
+    double readFloat(const QString &section, const QString &key, double defaultValue) const;  // "." or ","
+
+    // Writes throw FileError ("Error in inifile.writeString(section, key): reason") and leave the file as it was.
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeInt64(const QString &section, const QString &key, qint64 value);
+    void writeBool(const QString &section, const QString &key, bool value);  // "1" or "0"
+    void writeFloat(const QString &section, const QString &key, double value);  // "." and shortest exact form
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList readSection(const QString &section) const;  // key names in file order
+    QStringList readSections() const;                       // section names in file order
+    QStringList readSectionValues(const QString &section) const;  // "key=value" in file order
+    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
+
+    // Batches nest; the outermost endUpdate() writes. flush() writes what is collected now, even inside a batch.
+    void beginUpdate();
+    void endUpdate();
+    void flush();
+
+    // beginUpdate() for the life of the object. Its end writes, and throws the write's error unless the scope is
+    // already being left by an exception.
+    class Batch {
+    public:
+        explicit Batch(IniFile &ini);
+        ~Batch() noexcept(false);
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        IniFile &ini_;
+        int uncaughtAtStart_;
+    };
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace platform

@@ -1,0 +1,555 @@
+#include "Exception.h"
+#include "IniFile.h"
+#include "TextFile.h"
+
+#include "TempDir.h"
+
+#include <QFile>
+#include "KolvarTest.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace platform;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Bytes(const char *text, qsizetype size) { return QByteArray(text, size); }
+#define BYTES(literal) Bytes(literal, sizeof(literal) - 1)
+
+std::string Show(const QByteArray &bytes) { return bytes.toStdString(); }
+
+QByteArray Utf16LE(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// A settings file in a fresh folder; `bytes` null: no file yet.
+struct Fixture {
+    testsupport::TempDir dir;
+    QString path;
+
+    explicit Fixture(const QByteArray &bytes = QByteArray())
+        : path(bytes.isNull() ? dir.file(u"kolvar.ini"_s) : dir.write(u"kolvar.ini"_s, bytes))
+    {
+    }
+    QByteArray contents() const { return dir.read(u"kolvar.ini"_s); }
+    bool exists() const { return QFile::exists(path); }
+    // Another program's change in place, with a later time so that even a coarse clock tells it apart.
+    void editInPlace(const QByteArray &bytes) const
+    {
+        struct stat before {};
+        ::stat(QFile::encodeName(path).constData(), &before);
+        dir.write(u"kolvar.ini"_s, bytes);
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        times[1].tv_sec += 1;
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    }
+};
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+// Writes beyond `bytes` fail as on a full disk, for this process only (root ignores permissions, not this).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+template <typename F>
+QString ErrorOf(F &&call)
+{
+    try {
+        call();
+    } catch (const FileError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+}  // namespace
+
+struct ReadCase {
+    const char *what;
+    QByteArray file;
+    QString section;
+    QString key;
+    QString expected;
+};
+
+TEST(IniFile, ReadStringFollowsProfileRules)
+{
+    const QString none = u"<default>"_s;
+    const ReadCase cases[] = {
+        {"plain", BYTES("[S]\r\nk=v\r\n"), u"S"_s, u"k"_s, u"v"_s},
+        {"names without case", BYTES("[sEc]\r\nKey=v\r\n"), u"SEC"_s, u"kEY"_s, u"v"_s},
+        {"blanks trimmed", BYTES("[S]\r\n \tk  =  v w \t\r\n"), u"S"_s, u"k"_s, u"v w"_s},
+        {"header with blanks", BYTES(" [ S ] ; note\r\nk=v\r\n"), u"S"_s, u"k"_s, u"v"_s},
+        {"double quotes", BYTES("[S]\r\nk=\"  v \"\r\n"), u"S"_s, u"k"_s, u"  v "_s},
+        {"single quotes", BYTES("[S]\r\nk= 'v' \r\n"), u"S"_s, u"k"_s, u"v"_s},
+        {"one pair only", BYTES("[S]\r\nk=\"\"v\"\"\r\n"), u"S"_s, u"k"_s, u"\"v\""_s},
+        {"mismatched quotes", BYTES("[S]\r\nk=\"v'\r\n"), u"S"_s, u"k"_s, u"\"v'"_s},
+        {"lone quote", BYTES("[S]\r\nk=\"\r\n"), u"S"_s, u"k"_s, u"\""_s},
+        {"empty quotes", BYTES("[S]\r\nk=\"\"\r\n"), u"S"_s, u"k"_s, u""_s},
+        {"empty value is not missing", BYTES("[S]\r\nk=\r\n"), u"S"_s, u"k"_s, u""_s},
+        {"equals in value", BYTES("[S]\r\nk=a=b\r\n"), u"S"_s, u"k"_s, u"a=b"_s},
+        {"semicolon in value", BYTES("[S]\r\nk=a ; b\r\n"), u"S"_s, u"k"_s, u"a ; b"_s},
+        {"first key wins", BYTES("[S]\r\nk=1\r\nK=2\r\n"), u"S"_s, u"k"_s, u"1"_s},
+        {"first section counts", BYTES("[S]\r\nk=1\r\n[T]\r\n[s]\r\nj=2\r\n"), u"S"_s, u"j"_s, none},
+        {"commented key", BYTES("[S]\r\n;k=1\r\n"), u"S"_s, u"k"_s, none},
+        {"comment then key", BYTES("[S]\r\n ; k=1\r\nk=2\r\n"), u"S"_s, u"k"_s, u"2"_s},
+        {"hash is no comment", BYTES("[S]\r\n#k=1\r\n"), u"S"_s, u"#k"_s, u"1"_s},
+        {"key before any section", BYTES("k=1\r\n[S]\r\n"), u"S"_s, u"k"_s, none},
+        {"line without equals", BYTES("[S]\r\nk\r\n"), u"S"_s, u"k"_s, none},
+        {"key of next section", BYTES("[S]\r\n[T]\r\nk=1\r\n"), u"S"_s, u"k"_s, none},
+        {"missing section", BYTES("[S]\r\nk=1\r\n"), u"T"_s, u"k"_s, none},
+        {"mixed line ends", BYTES("[S]\rk=1\nj=2\r\n"), u"S"_s, u"j"_s, u"2"_s},
+        {"no final line end", BYTES("[S]\r\nk=v"), u"S"_s, u"k"_s, u"v"_s},
+        {"names given with blanks", BYTES("[S]\r\nk=v\r\n"), u" S "_s, u"\tk"_s, u"v"_s},
+        {"utf-8", BYTES("[S]\r\nk=Jos\xC3\xA9\r\n"), u"S"_s, u"k"_s, u"José"_s},
+        {"windows-1252", BYTES("[S]\r\nk=Jos\xE9 \x80\r\n"), u"S"_s, u"k"_s, u"José €"_s},
+        {"utf-8 bom", BYTES("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n"), u"S"_s, u"k"_s, u"é"_s},
+        {"utf-16le", Utf16LE(u"[S]\r\nk=Ł€\r\n"_s), u"S"_s, u"k"_s, u"Ł€"_s},
+    };
+    for (const ReadCase &c : cases) {
+        Fixture f(c.file);
+        IniFile ini(f.path);
+        EXPECT_EQ(ini.readString(c.section, c.key, none), c.expected) << c.what;
+    }
+}
+
+TEST(IniFile, MissingFileReadsAsEmpty)
+{
+    Fixture f;
+    IniFile ini(f.path);
+    EXPECT_EQ(ini.readString(u"S"_s, u"k"_s, u"d"_s), u"d"_s);
+    EXPECT_EQ(ini.readInteger(u"S"_s, u"k"_s, 7), 7);
+    EXPECT_FALSE(ini.sectionExists(u"S"_s));
+    EXPECT_TRUE(ini.readSections().isEmpty());
+    EXPECT_FALSE(f.exists());
+}
+
+TEST(IniFile, ReadValueIsCutAt2047Characters)
+{
+    const QString full = QString(3000, u'a');
+    Fixture f(BYTES("[S]\r\nlong=") + full.toUtf8() + BYTES("\r\nquoted=\"") + full.toUtf8() +
+              BYTES("\"\r\npair=") + QString(2046, u'b').toUtf8() + BYTES("\xF0\x9F\x98\x80z\r\n"));
+    IniFile ini(f.path);
+    EXPECT_EQ(ini.readString(u"S"_s, u"long"_s), QString(2047, u'a'));
+    EXPECT_EQ(ini.readString(u"S"_s, u"quoted"_s), QString(2047, u'a'));
+    // The cut never splits a character that takes two code units.
+    EXPECT_EQ(ini.readString(u"S"_s, u"pair"_s), QString(2046, u'b'));
+}
+
+TEST(IniFile, ReadIntegerDecimalAndHex)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"12", 12},       {"-5", -5},          {"+5", 5},          {" 42 ", 42},      {"0x1F", 31},
+        {"0X1f", 31},     {"$10", 16},         {"0xFFFFFFFF", -1}, {"2147483647", 2147483647},
+        {"2147483648", 7}, {"0x123456789", 7}, {"0x", 7},          {"0x-1", 7},       {"abc", 7},
+        {"12abc", 7},     {"1.5", 7},          {"", 7},            {"\"3\"", 3},
+    };
+    for (const auto &[text, expected] : cases) {
+        Fixture f(BYTES("[S]\r\nk=") + QByteArray(text) + BYTES("\r\n"));
+        IniFile ini(f.path);
+        EXPECT_EQ(ini.readInteger(u"S"_s, u"k"_s, 7), expected) << text;
+    }
+    Fixture f(BYTES("[S]\r\nbig=9000000000\r\nhex=0xFFFFFFFFFFFFFFFF\r\nbad=x\r\n"));
+    IniFile ini(f.path);
+    EXPECT_EQ(ini.readInt64(u"S"_s, u"big"_s, 0), Q_INT64_C(9000000000));
+    EXPECT_EQ(ini.readInt64(u"S"_s, u"hex"_s, 0), -1);
+    EXPECT_EQ(ini.readInt64(u"S"_s, u"bad"_s, 3), 3);
+    EXPECT_EQ(ini.readInt64(u"S"_s, u"missing"_s, 4), 4);
+}
+
+TEST(IniFile, ReadBoolIsAnIntegerOtherThanZero)
+{
+    struct Case {
+        const char *text;
+        bool withFalseDefault;
+        bool withTrueDefault;
+    };
+    const Case cases[] = {
+        {"1", true, true},     {"0", false, false},  {"2", true, true},   {"-1", true, true},
+        {"0x0", false, false}, {"yes", false, true}, {"true", false, true}, {"", false, true},
+    };
+    for (const Case &c : cases) {
+        Fixture f(BYTES("[S]\r\nk=") + QByteArray(c.text) + BYTES("\r\n"));
+        IniFile ini(f.path);
+        EXPECT_EQ(ini.readBool(u"S"_s, u"k"_s, false), c.withFalseDefault) << c.text;
+        EXPECT_EQ(ini.readBool(u"S"_s, u"k"_s, true), c.withTrueDefault) << c.text;
+    }
+}
+
+TEST(IniFile, ReadFloatTakesPointOrComma)
+{
+    const std::pair<const char *, double> cases[] = {
+        {"1.5", 1.5},  {"1,5", 1.5},   {"2", 2.0},   {"-0.25", -0.25}, {".5", 0.5},  {"1e3", 1000.0},
+        {"1.234,5", 9}, {"1,000,5", 9}, {"abc", 9},  {"nan", 9},       {"inf", 9},   {"", 9},
+    };
+    for (const auto &[text, expected] : cases) {
+        Fixture f(BYTES("[S]\r\nk=") + QByteArray(text) + BYTES("\r\n"));
+        IniFile ini(f.path);
+        EXPECT_DOUBLE_EQ(ini.readFloat(u"S"_s, u"k"_s, 9), expected) << text;
+    }
+}
+
+struct WriteCase {
+    const char *what;
+    QByteArray before;  // null: no file
+    std::function<void(IniFile &)> call;
+    QByteArray after;
+};
+
+TEST(IniFile, WritesKeepTheRestOfTheFile)
+{
+    const auto write = [](const char *s, const char *k, const char *v) {
+        return [=](IniFile &ini) { ini.writeString(QString::fromUtf8(s), QString::fromUtf8(k), QString::fromUtf8(v)); };
+    };
+    const WriteCase cases[] = {
+        {"new file", QByteArray(), write("S", "k", "v"), BYTES("[S]\r\nk=v\r\n")},
+        {"change value", BYTES("[S]\r\nk=1\r\n"), write("S", "k", "2"), BYTES("[S]\r\nk=2\r\n")},
+        {"keeps spelling and spacing", BYTES("[Sec]\r\n  CircuitoId = 1\r\n"), write("SEC", "Circuitoid", "2"),
+         BYTES("[Sec]\r\n  CircuitoId = 2\r\n")},
+        {"first key written", BYTES("[S]\r\nk=1\r\nk=2\r\n"), write("S", "K", "3"), BYTES("[S]\r\nk=3\r\nk=2\r\n")},
+        {"new key after last key", BYTES("[A]\r\nx=1\r\n; notes\r\n\r\n[B]\r\ny=2\r\n"), write("a", "z", "3"),
+         BYTES("[A]\r\nx=1\r\nz=3\r\n; notes\r\n\r\n[B]\r\ny=2\r\n")},
+        {"new key in empty section", BYTES("[A]\r\n[B]\r\ny=2\r\n"), write("A", "z", "3"),
+         BYTES("[A]\r\nz=3\r\n[B]\r\ny=2\r\n")},
+        {"new section at end", BYTES("; top\r\n[A]\r\nx=1\r\n"), write("B", "y", "2"),
+         BYTES("; top\r\n[A]\r\nx=1\r\n[B]\r\ny=2\r\n")},
+        {"unknown lines kept", BYTES("junk\r\n[A]\r\n;x=0\r\nx=1\r\nnonsense\r\n[Z]\r\nq=1\r\n"),
+         write("A", "x", "2"), BYTES("junk\r\n[A]\r\n;x=0\r\nx=2\r\nnonsense\r\n[Z]\r\nq=1\r\n")},
+        {"no final line end, change", BYTES("[A]\r\nx=1"), write("A", "x", "2"), BYTES("[A]\r\nx=2")},
+        {"no final line end, add key", BYTES("[A]\r\nx=1"), write("A", "y", "2"), BYTES("[A]\r\nx=1\r\ny=2\r\n")},
+        {"no final line end, add section", BYTES("[A]\r\nx=1"), write("B", "y", "2"),
+         BYTES("[A]\r\nx=1\r\n[B]\r\ny=2\r\n")},
+        {"LF file", BYTES("[A]\nx=1\n"), write("A", "y", "2"), BYTES("[A]\nx=1\ny=2\n")},
+        {"CR file", BYTES("[A]\rx=1\r"), write("B", "y", "2"), BYTES("[A]\rx=1\r[B]\ry=2\r")},
+        {"empty file", BYTES(""), write("A", "x", "1"), BYTES("[A]\r\nx=1\r\n")},
+        {"blanks kept by quotes", BYTES("[A]\r\n"), write("A", "x", " v "), BYTES("[A]\r\nx=\" v \"\r\n")},
+        {"own quotes kept", BYTES("[A]\r\n"), write("A", "x", "'v'"), BYTES("[A]\r\nx=\"'v'\"\r\n")},
+        {"empty value", BYTES("[A]\r\nx=1\r\n"), write("A", "x", ""), BYTES("[A]\r\nx=\r\n")},
+        {"delete key and its duplicates", BYTES("[A]\r\nx=1\r\ny=2\r\nX=3\r\n[B]\r\nx=4\r\n"),
+         [](IniFile &ini) { ini.deleteKey(u"a"_s, u"x"_s); }, BYTES("[A]\r\ny=2\r\n[B]\r\nx=4\r\n")},
+        {"erase section", BYTES("[A]\r\nx=1\r\n; about B\r\n[B]\r\ny=2\r\n[a]\r\nz=3\r\n"),
+         [](IniFile &ini) { ini.eraseSection(u"A"_s); }, BYTES("[B]\r\ny=2\r\n")},
+        {"integer", BYTES("[A]\r\n"), [](IniFile &ini) { ini.writeInteger(u"A"_s, u"x"_s, -5); },
+         BYTES("[A]\r\nx=-5\r\n")},
+        {"int64", BYTES("[A]\r\n"), [](IniFile &ini) { ini.writeInt64(u"A"_s, u"x"_s, Q_INT64_C(9000000000)); },
+         BYTES("[A]\r\nx=9000000000\r\n")},
+        {"bools", BYTES("[A]\r\n"),
+         [](IniFile &ini) {
+             ini.writeBool(u"A"_s, u"t"_s, true);
+             ini.writeBool(u"A"_s, u"f"_s, false);
+         },
+         BYTES("[A]\r\nt=1\r\nf=0\r\n")},
+        {"floats", BYTES("[A]\r\n"),
+         [](IniFile &ini) {
+             ini.writeFloat(u"A"_s, u"a"_s, 1.5);
+             ini.writeFloat(u"A"_s, u"b"_s, 2.0);
+             ini.writeFloat(u"A"_s, u"c"_s, 0.1);
+             ini.writeFloat(u"A"_s, u"d"_s, 1234567.25);
+             ini.writeFloat(u"A"_s, u"e"_s, -1e-7);
+         },
+         BYTES("[A]\r\na=1.5\r\nb=2\r\nc=0.1\r\nd=1234567.25\r\ne=-1e-07\r\n")},
+    };
+    for (const WriteCase &c : cases) {
+        Fixture f(c.before);
+        {
+            IniFile ini(f.path);
+            c.call(ini);
+            EXPECT_EQ(Show(f.contents()), Show(c.after)) << c.what;  // on disk before the object goes
+        }
+        IniFile fresh(f.path);
+        EXPECT_EQ(Show(f.contents()), Show(c.after)) << c.what;
+    }
+}
+
+TEST(IniFile, NothingToDeleteCreatesNoFile)
+{
+    Fixture f;
+    IniFile ini(f.path);
+    ini.deleteKey(u"A"_s, u"x"_s);
+    ini.eraseSection(u"A"_s);
+    EXPECT_FALSE(f.exists());
+}
+
+TEST(IniFile, WrittenValuesReadBackUnchanged)
+{
+    const QString values[] = {u"plain"_s, u"  blanks around  "_s, u"\"quoted\""_s, u"'single'"_s, u"\""_s,
+                              u"a=b;c"_s, u""_s, u"José € Łódź \U0001F600"_s, u"\tTab"_s};
+    Fixture f;
+    for (const QString &value : values) {
+        IniFile writer(f.path);
+        writer.writeString(u"S"_s, u"k"_s, value);
+        IniFile reader(f.path);
+        EXPECT_EQ(reader.readString(u"S"_s, u"k"_s, u"<none>"_s), value) << value.toStdString();
+    }
+    const double numbers[] = {0.0, 1.5, -2.75, 0.1, 1.0 / 3.0, 86400.0, 1e-9, 123456789.123};
+    for (double number : numbers) {
+        IniFile ini(f.path);
+        ini.writeFloat(u"S"_s, u"f"_s, number);
+        EXPECT_EQ(IniFile(f.path).readFloat(u"S"_s, u"f"_s, -99), number);
+    }
+}
+
+TEST(IniFile, RefusesWhatTheFileCannotHold)
+{
+    struct Case {
+        QString section;
+        QString key;
+        QString value;
+    };
+    const Case cases[] = {
+        {u""_s, u"k"_s, u"v"_s},    {u"S]"_s, u"k"_s, u"v"_s},  {u"S\r\n"_s, u"k"_s, u"v"_s},
+        {u"S"_s, u""_s, u"v"_s},    {u"S"_s, u"  "_s, u"v"_s},  {u"S"_s, u"a=b"_s, u"v"_s},
+        {u"S"_s, u";k"_s, u"v"_s},  {u"S"_s, u"[k"_s, u"v"_s},  {u"S"_s, u"k\n"_s, u"v"_s},
+        {u"S"_s, u"k"_s, u"a\nb"_s}, {u"S"_s, u"k"_s, u"a\rb"_s},
+    };
+    const QByteArray original = BYTES("[S]\r\nk=old\r\n");
+    for (const Case &c : cases) {
+        Fixture f(original);
+        IniFile ini(f.path);
+        const QString error = ErrorOf([&] { ini.writeString(c.section, c.key, c.value); });
+        EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString("_s)) << error.toStdString();
+        EXPECT_EQ(Show(f.contents()), Show(original));
+        EXPECT_EQ(ini.readString(u"S"_s, u"k"_s), u"old"_s);
+    }
+}
+
+TEST(IniFile, SectionAndKeyLists)
+{
+    Fixture f(BYTES("top=0\r\n[B]\r\nz=1\r\nA=2\r\n;c=0\r\nZ=3\r\nnoise\r\n[a]\r\nk=' v '\r\n[Empty]\r\n[b]\r\nw=4"));
+    IniFile ini(f.path);
+    EXPECT_EQ(ini.readSections(), (QStringList{u"B"_s, u"a"_s, u"Empty"_s}));
+    EXPECT_EQ(ini.readSection(u"b"_s), (QStringList{u"z"_s, u"A"_s}));
+    EXPECT_EQ(ini.readSectionValues(u"B"_s), (QStringList{u"z=1"_s, u"A=2"_s}));
+    EXPECT_EQ(ini.readSectionValues(u"A"_s), (QStringList{u"k= v "_s}));
+    EXPECT_TRUE(ini.readSection(u"missing"_s).isEmpty());
+    EXPECT_TRUE(ini.sectionExists(u"EMPTY"_s));
+    EXPECT_FALSE(ini.sectionExists(u"top"_s));
+    EXPECT_TRUE(ini.valueExists(u"b"_s, u"a"_s));
+    EXPECT_FALSE(ini.valueExists(u"b"_s, u"w"_s));  // in the second [b], which does not count
+    EXPECT_FALSE(ini.valueExists(u"b"_s, u"c"_s));
+}
+
+struct EncodingCase {
+    const char *what;
+    QByteArray before;
+    QString value;
+    QByteArray after;
+};
+
+TEST(IniFile, KeepsTheFileEncoding)
+{
+    const EncodingCase cases[] = {
+        {"utf-8", BYTES("[S]\nn=Jos\xC3\xA9\n"), u"€"_s, BYTES("[S]\nn=Jos\xC3\xA9\nk=\xE2\x82\xAC\n")},
+        {"utf-8 bom", BYTES("\xEF\xBB\xBF[S]\r\nn=\xC3\xA9\r\n"), u"€"_s,
+         BYTES("\xEF\xBB\xBF[S]\r\nn=\xC3\xA9\r\nk=\xE2\x82\xAC\r\n")},
+        {"windows-1252", BYTES("[S]\r\nn=Jos\xE9\r\n"), u"€"_s, BYTES("[S]\r\nn=Jos\xE9\r\nk=\x80\r\n")},
+        {"utf-16le", Utf16LE(u"[S]\r\nn=José\r\n"_s), u"Ł€"_s, Utf16LE(u"[S]\r\nn=José\r\nk=Ł€\r\n"_s)},
+        {"utf-16be", BYTES("\xFE\xFF\x00[\x00S\x00]\x00\n"), u"\u00E9"_s,
+         BYTES("\xFE\xFF\x00[\x00S\x00]\x00\n\x00k\x00=\x00\xE9\x00\n")},
+        // Windows-1252 cannot hold this letter: the file becomes UTF-8 rather than lose it.
+        {"beyond windows-1252", BYTES("[S]\r\nn=Jos\xE9\r\n"), u"Ł"_s, BYTES("[S]\r\nn=Jos\xC3\xA9\r\nk=\xC5\x81\r\n")},
+    };
+    for (const EncodingCase &c : cases) {
+        Fixture f(c.before);
+        IniFile ini(f.path);
+        ini.writeString(u"S"_s, u"k"_s, c.value);
+        EXPECT_EQ(f.contents().toHex(' ').toStdString(), c.after.toHex(' ').toStdString()) << c.what;
+        EXPECT_EQ(IniFile(f.path).readString(u"S"_s, u"k"_s), c.value) << c.what;
+    }
+}
+
+TEST(IniFile, NewFileIsForItsOwnerOnly)
+{
+    Umask mask(022);
+    Fixture f;
+    IniFile(f.path).writeString(u"S"_s, u"k"_s, u"v"_s);
+    EXPECT_EQ(ModeOf(f.path), mode_t(0600));
+
+    Fixture shared(BYTES("[S]\r\n"));
+    ::chmod(QFile::encodeName(shared.path).constData(), 0664);
+    IniFile(shared.path).writeString(u"S"_s, u"k"_s, u"v"_s);
+    EXPECT_EQ(ModeOf(shared.path), mode_t(0664));
+}
+
+TEST(IniFile, AnotherProgramsSectionsSurvive)
+{
+    Fixture f(BYTES("[T]\r\nt=0\r\n"));
+    IniFile timing(f.path);
+    IniFile manager(f.path);
+    EXPECT_EQ(timing.readString(u"T"_s, u"t"_s), u"0"_s);  // parsed and cached
+    timing.writeString(u"T"_s, u"a"_s, u"1"_s);
+    manager.writeString(u"M"_s, u"m"_s, u"2"_s);
+    timing.writeString(u"T"_s, u"b"_s, u"3"_s);
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[T]\r\nt=0\r\na=1\r\nb=3\r\n[M]\r\nm=2\r\n")));
+    EXPECT_EQ(timing.readString(u"M"_s, u"m"_s), u"2"_s);
+    EXPECT_EQ(manager.readString(u"T"_s, u"b"_s), u"3"_s);
+}
+
+TEST(IniFile, ChangeInPlaceIsSeen)
+{
+    Fixture f(BYTES("[S]\r\nk=1\r\n"));
+    IniFile ini(f.path);
+    EXPECT_EQ(ini.readString(u"S"_s, u"k"_s), u"1"_s);
+    f.editInPlace(BYTES("[S]\r\nk=2\r\n"));
+    EXPECT_EQ(ini.readString(u"S"_s, u"k"_s), u"2"_s);
+    QFile::remove(f.path);
+    EXPECT_EQ(ini.readString(u"S"_s, u"k"_s, u"gone"_s), u"gone"_s);
+}
+
+TEST(IniFile, BatchWritesOnceAndKeepsOtherWrites)
+{
+    Fixture f(BYTES("[T]\r\nt=0\r\n[M]\r\nm=0\r\n"));
+    IniFile timing(f.path);
+    IniFile manager(f.path);
+    const QByteArray before = f.contents();
+    {
+        IniFile::Batch batch(timing);
+        timing.writeString(u"T"_s, u"a"_s, u"1"_s);
+        timing.writeString(u"T"_s, u"shared"_s, u"timing"_s);
+        EXPECT_EQ(Show(f.contents()), Show(before));  // collected, not yet written
+        EXPECT_EQ(timing.readString(u"T"_s, u"a"_s), u"1"_s);
+
+        manager.writeString(u"M"_s, u"m"_s, u"2"_s);
+        manager.writeString(u"T"_s, u"shared"_s, u"manager"_s);
+        manager.writeString(u"N"_s, u"n"_s, u"3"_s);
+        EXPECT_EQ(timing.readString(u"M"_s, u"m"_s), u"2"_s);  // the other write shows inside the batch
+        EXPECT_EQ(timing.readString(u"T"_s, u"a"_s), u"1"_s);  // and so do the collected ones
+
+        timing.writeString(u"T"_s, u"b"_s, u"4"_s);
+        manager.eraseSection(u"N"_s);
+    }
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[T]\r\nt=0\r\nshared=timing\r\na=1\r\nb=4\r\n[M]\r\nm=2\r\n")));
+}
+
+TEST(IniFile, BatchesNestAndFlush)
+{
+    Fixture f;
+    IniFile ini(f.path);
+    ini.beginUpdate();
+    ini.beginUpdate();
+    ini.writeString(u"S"_s, u"a"_s, u"1"_s);
+    ini.endUpdate();
+    EXPECT_FALSE(f.exists());
+    ini.flush();
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[S]\r\na=1\r\n")));
+    ini.writeString(u"S"_s, u"b"_s, u"2"_s);
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[S]\r\na=1\r\n")));
+    ini.endUpdate();
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[S]\r\na=1\r\nb=2\r\n")));
+    ini.endUpdate();  // one too many does nothing
+    ini.writeString(u"S"_s, u"c"_s, u"3"_s);
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[S]\r\na=1\r\nb=2\r\nc=3\r\n")));
+}
+
+TEST(IniFile, BatchLeftByAnExceptionStillWrites)
+{
+    Fixture f;
+    IniFile ini(f.path);
+    try {
+        IniFile::Batch batch(ini);
+        ini.writeString(u"S"_s, u"a"_s, u"1"_s);
+        throw std::runtime_error("load failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[S]\r\na=1\r\n")));
+}
+
+TEST(IniFile, OpenBatchIsWrittenWhenTheObjectGoes)
+{
+    Fixture f;
+    {
+        IniFile ini(f.path);
+        ini.beginUpdate();
+        ini.writeString(u"S"_s, u"a"_s, u"1"_s);
+    }
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[S]\r\na=1\r\n")));
+}
+
+TEST(IniFile, FailedWriteNamesSectionAndKey)
+{
+    testsupport::TempDir dir;
+    IniFile ini(dir.file(u"no/such/folder/kolvar.ini"_s));
+    const QString error = ErrorOf([&] { ini.writeString(u"CONFIGURACION"_s, u"CarpetaDatos"_s, u"x"_s); });
+    EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString(CONFIGURACION, CarpetaDatos): Cannot create file: "_s))
+        << error.toStdString();
+    EXPECT_EQ(ini.readString(u"CONFIGURACION"_s, u"CarpetaDatos"_s, u"d"_s), u"d"_s);  // not kept as if written
+
+    ini.beginUpdate();
+    ini.writeString(u"S"_s, u"k"_s, u"v"_s);
+    ini.deleteKey(u"S"_s, u"j"_s);
+    EXPECT_TRUE(ErrorOf([&] { ini.endUpdate(); }).startsWith(u"Error in inifile.writeString(S, k): "_s));
+    EXPECT_TRUE(ErrorOf([&] { ini.eraseSection(u"S"_s); }).isEmpty());  // nothing to erase: nothing to write
+}
+
+TEST(IniFile, FullDiskLeavesOldFile)
+{
+    const QByteArray original = BYTES("[S]\r\nk=old\r\n");
+    Fixture f(original);
+    IniFile ini(f.path);
+    QString error;
+    {
+        FileSizeLimit limit(64);
+        error = ErrorOf([&] { ini.writeString(u"S"_s, u"big"_s, QString(500, u'x')); });
+    }
+    EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString(S, big): Cannot write file: "_s))
+        << error.toStdString();
+    EXPECT_EQ(Show(f.contents()), Show(original));
+    EXPECT_FALSE(ini.valueExists(u"S"_s, u"big"_s));
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files), QStringList{u"kolvar.ini"_s});
+}
+
+TEST(IniFile, UnreadableFileIsNeverReplaced)
+{
+    // A folder where the file should be: it cannot be read, even by root.
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"kolvar.ini"_s);
+    QDir().mkpath(path + u"/inside"_s);
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString(u"S"_s, u"k"_s, u"d"_s), u"d"_s);
+    const QString error = ErrorOf([&] { ini.writeString(u"S"_s, u"k"_s, u"v"_s); });
+    EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString(S, k): Cannot read file: "_s)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(path + u"/inside"_s).isDir());
+}

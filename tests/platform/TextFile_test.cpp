@@ -1,0 +1,237 @@
+#include "Exception.h"
+#include "TextFile.h"
+
+#include "TempDir.h"
+
+#include <QFile>
+#include "KolvarTest.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace platform;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Bytes(const char *text, qsizetype size) { return QByteArray(text, size); }
+#define BYTES(literal) Bytes(literal, sizeof(literal) - 1)
+
+std::string Hex(const QByteArray &bytes) { return bytes.toHex(' ').toStdString(); }
+
+const char *Name(TextEncoding e)
+{
+    switch (e) {
+    case TextEncoding::Utf8: return "Utf8";
+    case TextEncoding::Utf8Bom: return "Utf8Bom";
+    case TextEncoding::Utf16LE: return "Utf16LE";
+    case TextEncoding::Utf16BE: return "Utf16BE";
+    case TextEncoding::Windows1252: return "Windows1252";
+    }
+    return "?";
+}
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// Writes beyond `bytes` fail as on a full disk, for this process only (root ignores permissions, not this).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+}  // namespace
+
+struct DecodeCase {
+    const char *what;
+    QByteArray bytes;
+    QString text;
+    TextEncoding encoding;
+};
+
+TEST(TextFile, DecodeDetectsEncoding)
+{
+    const DecodeCase cases[] = {
+        {"empty", BYTES(""), u""_s, TextEncoding::Utf8},
+        {"ascii", BYTES("a=b"), u"a=b"_s, TextEncoding::Utf8},
+        {"utf-8", BYTES("\xC3\xA9\xE2\x82\xAC"), u"é€"_s, TextEncoding::Utf8},
+        {"utf-8 bom", BYTES("\xEF\xBB\xBFx\xC3\xA9"), u"xé"_s, TextEncoding::Utf8Bom},
+        {"utf-16le", BYTES("\xFF\xFEx\x00\xE9\x00\xAC\x20"), u"xé€"_s, TextEncoding::Utf16LE},
+        {"utf-16le pair", BYTES("\xFF\xFE\x3D\xD8\x00\xDE"), u"\U0001F600"_s, TextEncoding::Utf16LE},
+        {"utf-16be", BYTES("\xFE\xFF\x00x\x00\xE9\x20\xAC"), u"xé€"_s, TextEncoding::Utf16BE},
+        {"latin letters", BYTES("Jos\xE9 Mu\xF1oz"), u"José Muñoz"_s, TextEncoding::Windows1252},
+        {"1252 high block", BYTES("\x80\x8A\x9F"), u"€ŠŸ"_s, TextEncoding::Windows1252},
+        {"overlong utf-8", BYTES("\xC0\xAF"), u"À¯"_s, TextEncoding::Windows1252},
+        {"utf-8 surrogate", BYTES("\xED\xA0\x80"), u"í\u00A0€"_s, TextEncoding::Windows1252},
+        {"cut utf-8", BYTES("ab\xC3"), u"abÃ"_s, TextEncoding::Windows1252},
+    };
+    for (const DecodeCase &c : cases) {
+        TextEncoding detected = TextEncoding::Utf8Bom;
+        EXPECT_EQ(DecodeText(c.bytes, &detected), c.text) << c.what;
+        EXPECT_STREQ(Name(detected), Name(c.encoding)) << c.what;
+    }
+}
+
+TEST(TextFile, EncodeWritesByteOrderMarks)
+{
+    const QString text = u"a€"_s;
+    const std::pair<TextEncoding, QByteArray> cases[] = {
+        {TextEncoding::Utf8, BYTES("a\xE2\x82\xAC")},
+        {TextEncoding::Utf8Bom, BYTES("\xEF\xBB\xBF" "a\xE2\x82\xAC")},
+        {TextEncoding::Utf16LE, BYTES("\xFF\xFE" "a\x00\xAC\x20")},
+        {TextEncoding::Utf16BE, BYTES("\xFE\xFF\x00" "a\x20\xAC")},
+        {TextEncoding::Windows1252, BYTES("a\x80")},
+    };
+    for (const auto &[encoding, bytes] : cases) {
+        EXPECT_EQ(Hex(EncodeText(text, encoding)), Hex(bytes)) << Name(encoding);
+        TextEncoding detected;
+        EXPECT_EQ(DecodeText(bytes, &detected), text) << Name(encoding);
+        EXPECT_STREQ(Name(detected), Name(encoding));
+    }
+}
+
+TEST(TextFile, Utf16KeepsLoneSurrogates)
+{
+    const QByteArray bytes = BYTES("\xFF\xFE\x00\xD8x\x00");
+    EXPECT_EQ(Hex(EncodeText(DecodeText(bytes), TextEncoding::Utf16LE)), Hex(bytes));
+}
+
+TEST(TextFile, Windows1252EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString text = FromWindows1252(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));
+    EXPECT_EQ(text[0x81], QChar(0x0081));  // undefined in the code page: kept as the C1 control
+    EXPECT_EQ(text[0x85], QChar(0x2026));
+    EXPECT_EQ(text[0x8D], QChar(0x008D));
+    EXPECT_EQ(text[0x92], QChar(0x2019));
+    EXPECT_EQ(text[0x99], QChar(0x2122));
+    EXPECT_EQ(text[0x9F], QChar(0x0178));
+    EXPECT_EQ(text[0xA0], QChar(0x00A0));
+    EXPECT_EQ(text[0xFF], QChar(0x00FF));
+    EXPECT_EQ(ToWindows1252(text), all);
+}
+
+TEST(TextFile, Windows1252MarksWhatItCannotHold)
+{
+    // U+0080 is a C1 control that the code page puts elsewhere; the emoji is one character of two code units.
+    EXPECT_EQ(ToWindows1252(u"Ł\u0080\U0001F600x"_s), QByteArray("???x"));
+}
+
+TEST(TextFile, LoadTextLinesSplitsEveryLineEnd)
+{
+    testsupport::TempDir dir;
+    const std::pair<QByteArray, QStringList> cases[] = {
+        {BYTES(""), {}},
+        {BYTES("\r\n"), {u""_s}},
+        {BYTES("a\r\nb\r\n"), {u"a"_s, u"b"_s}},
+        {BYTES("a\nb"), {u"a"_s, u"b"_s}},
+        {BYTES("a\rb\r"), {u"a"_s, u"b"_s}},
+        {BYTES("a\r\n\r\nb\n\n"), {u"a"_s, u""_s, u"b"_s, u""_s}},
+        {BYTES("\xFF\xFE" "a\x00\r\x00\n\x00\xE9\x00"), {u"a"_s, u"é"_s}},
+    };
+    for (const auto &[bytes, lines] : cases) {
+        const QString path = dir.write(QStringLiteral("lines.txt"), bytes);
+        EXPECT_EQ(LoadTextLines(path), lines) << Hex(bytes);
+    }
+    TextEncoding detected;
+    LoadTextLines(dir.write(QStringLiteral("old.txt"), BYTES("Mu\xF1oz\r\n")), &detected);
+    EXPECT_EQ(detected, TextEncoding::Windows1252);
+}
+
+TEST(TextFile, LoadTextLinesOfMissingFileThrows)
+{
+    testsupport::TempDir dir;
+    try {
+        LoadTextLines(dir.file(QStringLiteral("missing.txt")));
+        FAIL() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open file: "))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("missing.txt"))) << e.what();
+    }
+}
+
+TEST(TextFile, SaveUnicodeLinesWritesBomAndCrLf)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("out.txt"));
+    SaveUnicodeLines(path, {u"a"_s, u""_s, u"é"_s});
+    EXPECT_EQ(Hex(dir.read(QStringLiteral("out.txt"))),
+              Hex(BYTES("\xFF\xFE" "a\x00\r\x00\n\x00\r\x00\n\x00\xE9\x00\r\x00\n\x00")));
+    SaveUnicodeLines(path, {});
+    EXPECT_EQ(Hex(dir.read(QStringLiteral("out.txt"))), Hex(BYTES("\xFF\xFE")));
+}
+
+TEST(TextFile, SaveTextLinesUsesTheEncoding)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("out.txt"));
+    const std::pair<TextEncoding, QByteArray> cases[] = {
+        {TextEncoding::Windows1252, BYTES("\xE9\x80\r\nx\r\n")},
+        {TextEncoding::Utf8, BYTES("\xC3\xA9\xE2\x82\xAC\r\nx\r\n")},
+        {TextEncoding::Utf8Bom, BYTES("\xEF\xBB\xBF\xC3\xA9\xE2\x82\xAC\r\nx\r\n")},
+    };
+    for (const auto &[encoding, bytes] : cases) {
+        SaveTextLines(path, {u"é€"_s, u"x"_s}, encoding);
+        EXPECT_EQ(Hex(dir.read(QStringLiteral("out.txt"))), Hex(bytes)) << Name(encoding);
+    }
+}
+
+TEST(TextFile, SaveKeepsPermissionsOfExistingFile)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.write(QStringLiteral("out.txt"), "old");
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+    SaveUnicodeLines(path, {u"new"_s});
+    EXPECT_EQ(ModeOf(path), mode_t(0640));
+}
+
+TEST(TextFile, FailedSaveLeavesOldFile)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.write(QStringLiteral("out.txt"), "old contents\r\n");
+    try {
+        FileSizeLimit limit(64);
+        SaveUnicodeLines(path, {QString(200, u'x')});
+        FAIL() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot write file: "))) << e.what();
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("out.txt")), QByteArray("old contents\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.txt"_s});  // no temporary left
+}
+
+TEST(TextFile, SaveIntoMissingFolderThrows)
+{
+    testsupport::TempDir dir;
+    try {
+        SaveTextLines(dir.file(QStringLiteral("no/such/out.txt")), {u"x"_s}, TextEncoding::Utf8);
+        FAIL() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file: "))) << e.what();
+    }
+}

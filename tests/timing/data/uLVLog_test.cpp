@@ -1,0 +1,248 @@
+#include "uLVLog.h"
+
+#include "uFrmLogDetails.h"
+#include "uKolvar.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListView>
+#include <QPlainTextEdit>
+#include "KolvarTest.h"
+
+#include <memory>
+
+using namespace timing;
+
+namespace {
+
+const QDateTime kAhora(QDate(2024, 5, 6), QTime(14, 3, 7, 89));
+
+// A log window with a hand-driven clock, installed as the program's FrmLOG for the test.
+class FrmLogTest : public ::testing::Test {
+protected:
+    FrmLogTest() : ocultar_(OcultarDepuracion), marca_(HoraMarca)
+    {
+        frm_ = std::make_unique<TFrmLOG>(nullptr, [this] { return ahora_; });
+    }
+    ~FrmLogTest() override
+    {
+        frm_.reset();
+        OcultarDepuracion = ocultar_;
+        HoraMarca = marca_;
+    }
+
+    QStringList Textos() const
+    {
+        QStringList textos;
+        for (const TLogItem &e : frm_->Eventos())
+            textos << e.Texto;
+        return textos;
+    }
+
+    bool ocultar_;
+    QDateTime marca_;
+    QDateTime ahora_ = kAhora;
+    std::unique_ptr<TFrmLOG> frm_;
+};
+
+TEST(LogRowColours, SelectedRowsStayReadable)
+{
+    QPalette paleta;
+    paleta.setColor(QPalette::Highlight, QColor(0x30, 0x60, 0xC0));
+    paleta.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    const QColor rojo(ColorRojo), magenta(ColorMagenta), azul(ColorAzulClaro), verde(ColorVerde),
+        amarillo(ColorAmarillo), blanco(ColorBlanco), negro(Qt::black), seleccion(0x30, 0x60, 0xC0);
+    const struct {
+        QColor color;
+        bool seleccionada;
+        QColor texto, fondo;
+    } casos[] = {
+        {rojo, false, rojo, negro},
+        {azul, false, azul, negro},
+        {blanco, false, blanco, negro},
+        {rojo, true, QColor(0xFF, 0xFF, 0xE1), rojo},
+        {magenta, true, blanco, magenta},
+        {azul, true, negro, seleccion},
+        {verde, true, verde, seleccion},
+        {amarillo, true, amarillo, seleccion},
+        {blanco, true, blanco, seleccion},
+    };
+    for (const auto &c : casos) {
+        const TColoresFila colores = ColoresFilaLog(c.color, c.seleccionada, paleta);
+        EXPECT_EQ(colores.texto, c.texto) << c.color.name().toStdString() << ' ' << c.seleccionada;
+        EXPECT_EQ(colores.fondo, c.fondo) << c.color.name().toStdString() << ' ' << c.seleccionada;
+    }
+}
+
+TEST(LogDetails, WindowAtTheCursorStaysAboveTheScreenBottom)
+{
+    const QRect pantalla(0, 0, 1920, 1080);
+    const QSize tamano(600, 200);
+    EXPECT_EQ(PosicionEnCursor({100, 300}, tamano, pantalla), QPoint(100, 300));
+    EXPECT_EQ(PosicionEnCursor({100, 880}, tamano, pantalla), QPoint(100, 880));
+    EXPECT_EQ(PosicionEnCursor({100, 1000}, tamano, pantalla), QPoint(100, 880));
+    EXPECT_EQ(PosicionEnCursor({50, 1500}, tamano, QRect(1920, 200, 1280, 1024)), QPoint(50, 1024));
+}
+
+TEST(LogRoutines, DoNothingWithoutTheLogWindow)
+{
+    ASSERT_EQ(FrmLOG, nullptr);
+    Log(QStringLiteral("lost"), 4);
+    LogTexto(QStringLiteral("lost"));
+    LogFmt(QStringLiteral("lost"), {}, 4);
+    LogTextoFmt(QStringLiteral("lost"), {});
+    LogTiempo(QStringLiteral("lost"), false, 5);
+    SUCCEED();
+}
+
+TEST_F(FrmLogTest, WindowStartsWithTheHeaderAndSpanishTexts)
+{
+    EXPECT_EQ(frm_->windowTitle(), QStringLiteral("Log de eventos"));
+    ASSERT_EQ(frm_->Eventos().size(), 3);
+    EXPECT_EQ(frm_->Eventos().at(0).Texto, QStringLiteral("[2024-05-06 14:03:07.089 LOG STARTED]"));
+    EXPECT_EQ(frm_->LBLog->model()->rowCount(), 3);
+    EXPECT_EQ(frm_->LBLog->sizeHintForRow(0), TFrmLOG::AltoFila);
+    EXPECT_EQ(frm_->LBLog->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_TRUE(frm_->LBLog->font().fixedPitch() || QFontInfo(frm_->LBLog->font()).fixedPitch());
+
+    QStringList captions;
+    for (QAction *a : frm_->PopupMenu1->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{"&Ver evento de este coche", "&Copiar", "&Guardar como ...", "-",
+                                     "&Propiedades", "-", "Limpiar"}));
+}
+
+TEST_F(FrmLogTest, PlainRoutinesWriteToTheLogWindow)
+{
+    FrmLOG = frm_.get();
+    OcultarDepuracion = true;
+    frm_->Limpiar(false);
+    Log(QStringLiteral("level two"), 2);
+    LogTexto(QStringLiteral("warning"));
+    Log(QStringLiteral("hidden"), 6);
+    LogFmt(QStringLiteral("plain format"), {}, 5);
+    LogTextoFmt(QStringLiteral("plain warning"), {});
+
+    EXPECT_EQ(Textos(), (QStringList{"level two", "warning", "plain format", "plain warning"}));
+    const QList<TLogItem> &e = frm_->Eventos();
+    EXPECT_EQ(e[0].Nivel, 2);
+    EXPECT_EQ(e[1].Nivel, 4);
+    EXPECT_EQ(e[2].Nivel, 5);
+    EXPECT_EQ(e[3].Nivel, 4);
+    EXPECT_EQ(e[3].TextoCoche, QStringLiteral("  "));
+
+    frm_.reset();
+    EXPECT_EQ(FrmLOG, nullptr);
+}
+
+TEST_F(FrmLogTest, StartupTimeIsLoggedInTotalSeconds)
+{
+    FrmLOG = frm_.get();
+    frm_->Limpiar(false);
+    MarcarTiempo(kAhora);
+    ahora_ = kAhora.addMSecs(75000);
+    LogTiempo(QStringLiteral("Startup time"), false, 5);
+    EXPECT_EQ(HoraMarca, kAhora);
+
+    ahora_ = kAhora.addMSecs(75250);
+    LogTiempo(QStringLiteral("Startup time"), true, 5);
+    EXPECT_EQ(HoraMarca, ahora_);
+    ahora_ = ahora_.addMSecs(1500);
+    LogTiempo(QStringLiteral("Next"), false, 6);
+
+    EXPECT_EQ(Textos(), (QStringList{"Startup time: 75.000", "Startup time: 75.250"}));
+    EXPECT_EQ(frm_->Eventos().at(0).Nivel, 5);
+    OcultarDepuracion = false;
+    LogTiempo(QStringLiteral("Next"), false, 6);
+    EXPECT_EQ(Textos().last(), QStringLiteral("Next: 01.500"));
+}
+
+TEST_F(FrmLogTest, NewRowsAreSelectedAndBulkRowsAtTheEnd)
+{
+    frm_->Agregar(5, QStringLiteral("one"), 3);
+    EXPECT_EQ(frm_->FilaSeleccionada(), 3);
+
+    frm_->IniciarActualizacion();
+    for (int i = 0; i < 500; ++i)
+        frm_->Agregar(i, QStringLiteral("lap"), 3);
+    EXPECT_EQ(frm_->LBLog->model()->rowCount(), 4);
+    EXPECT_EQ(frm_->FilaSeleccionada(), 3);
+    frm_->FinalizarActualizacion();
+    EXPECT_EQ(frm_->LBLog->model()->rowCount(), 504);
+    EXPECT_EQ(frm_->FilaSeleccionada(), 503);
+}
+
+TEST_F(FrmLogTest, CarEventsItemFollowsTheSelectedRow)
+{
+    frm_->Agregar(7, QStringLiteral("car"), 3);
+    const struct {
+        int fila;
+        bool habilitado;
+    } casos[] = {{3, true}, {0, false}, {-1, false}};
+    for (const auto &c : casos) {
+        frm_->SeleccionarFila(c.fila);
+        frm_->PopupMenu1Popup();
+        EXPECT_EQ(frm_->Vereventodeestecoche1->isEnabled(), c.habilitado) << c.fila;
+    }
+}
+
+TEST_F(FrmLogTest, CarWindowIsASnapshotOfOneCar)
+{
+    frm_->Agregar(7, QStringLiteral("seven"), 3);
+    frm_->Agregar(17, QStringLiteral("seventeen"), 3);
+    frm_->AnadirItem(*LeerLineaFichero(QStringLiteral("C10:00:00.000 07 reloaded")));
+    frm_->Agregar(7, QStringLiteral("seven again"), 2);
+    frm_->SeleccionarFila(3);
+
+    QPointer<TFrmLOG> coche = frm_->VentanaCoche(QStringLiteral("07"));
+    ASSERT_TRUE(coche);
+    EXPECT_TRUE(coche->EsVentanaCoche());
+    EXPECT_TRUE(coche->isWindow());
+    EXPECT_TRUE(coche->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(coche->Vereventodeestecoche1->isVisible());
+    const QList<TLogItem> &e = coche->Eventos();
+    ASSERT_EQ(e.size(), 5);
+    EXPECT_EQ(e[0].Texto, QStringLiteral("[2024-05-06 14:03:07.089 LOG STARTED]"));
+    EXPECT_EQ(e[3], frm_->Eventos()[3]);
+    EXPECT_EQ(e[4], frm_->Eventos()[6]);
+
+    frm_->Agregar(7, QStringLiteral("later"), 3);
+    EXPECT_EQ(coche->Eventos().size(), 5);
+
+    coche->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(coche);
+}
+
+TEST_F(FrmLogTest, CopyPutsEveryRowOnTheClipboard)
+{
+    frm_->Limpiar(false);
+    frm_->Agregar(5, QStringLiteral("five"), 3);
+    frm_->Agregar(std::nullopt, QStringLiteral("none"), 4);
+    frm_->Copiar1Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("14:03:07.089  05  five\n14:03:07.089      none\n"));
+}
+
+TEST_F(FrmLogTest, DetailsShowTheSelectedRow)
+{
+    frm_->Agregar(5, QStringLiteral("a long message about car five"), 3);
+    frm_->SeleccionarFila(3);
+    frm_->LBLogDblClick();
+    ASSERT_NE(FrmLogDetails, nullptr);
+    EXPECT_TRUE(FrmLogDetails->isVisible());
+    EXPECT_EQ(FrmLogDetails->Lines->toPlainText(), QStringLiteral("14:03:07.089  05  a long message about car five"));
+    EXPECT_TRUE(QFontInfo(FrmLogDetails->Lines->font()).fixedPitch());
+    FrmLogDetails->hide();
+}
+
+TEST_F(FrmLogTest, ClearItemEmptiesTheWindow)
+{
+    frm_->Limpiar1Click();
+    EXPECT_TRUE(frm_->Eventos().isEmpty());
+    EXPECT_EQ(frm_->LBLog->model()->rowCount(), 0);
+    EXPECT_EQ(frm_->FilaSeleccionada(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// Durations, dates and the spoken form of a duration.
+
+#include "uGlobal.h"
+
+#include "Exception.h"
+#include "uIdiomas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace timing {
+
+namespace {
+
+constexpr std::int64_t MsPerDay = 86400000;
+constexpr std::int64_t MsPerHour = 3600000;
+constexpr std::int64_t MsPerMinute = 60000;
+
+// A field of ASCII digits only; nothing for an empty field or any other character.
+std::optional<std::int64_t> DigitsValue(QStringView field)
+{
+    if (field.isEmpty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (QChar c : field) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+enum class Unit { Hours, Minutes, Seconds, Millis, None };
+
+Unit UnitOf(QChar c)
+{
+    switch (c.toLower().unicode()) {
+    case 'h': return Unit::Hours;
+    case 'n': return Unit::Minutes;
+    case 's': return Unit::Seconds;
+    case 'z': return Unit::Millis;
+    default: return Unit::None;
+    }
+}
+
+bool IsQuote(QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"'); }
+
+// The largest unit that a pattern shows, outside quoted parts.
+Unit LeadingUnit(const QString &pattern)
+{
+    Unit leading = Unit::None;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (IsQuote(pattern[i])) {
+            const qsizetype close = pattern.indexOf(pattern[i], i + 1);
+            i = close < 0 ? pattern.size() : close;
+            continue;
+        }
+        leading = std::min(leading, UnitOf(pattern[i]));
+    }
+    return leading;
+}
+
+// The value of a unit when `leading` is the largest unit shown: the leading unit takes the whole duration.
+std::int64_t UnitValue(Unit unit, Unit leading, std::int64_t ms)
+{
+    switch (unit) {
+    case Unit::Hours: return ms / MsPerHour;
+    case Unit::Minutes: return leading == Unit::Minutes ? ms / MsPerMinute : ms / MsPerMinute % 60;
+    case Unit::Seconds: return leading == Unit::Seconds ? ms / 1000 : ms / 1000 % 60;
+    case Unit::Millis: return leading == Unit::Millis ? ms : ms % 1000;
+    case Unit::None: break;
+    }
+    return 0;
+}
+
+QString FormatPositive(const QString &pattern, std::int64_t ms)
+{
+    const Unit leading = LeadingUnit(pattern);
+    QString out;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (IsQuote(c)) {
+            qsizetype close = pattern.indexOf(c, i + 1);
+            if (close < 0)
+                close = pattern.size();
+            out += QStringView(pattern).mid(i + 1, close - i - 1);
+            i = close + 1;
+            continue;
+        }
+        const Unit unit = UnitOf(c);
+        if (unit == Unit::None) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern[i + run].toLower() == c.toLower())
+            ++run;
+        const qsizetype full = unit == Unit::Millis ? 3 : 2;
+        const bool padded = run >= full;
+        out += QStringLiteral("%1").arg(UnitValue(unit, leading, ms), padded ? int(full) : 0, 10, QLatin1Char('0'));
+        i += padded ? full : 1;
+    }
+    return out;
+}
+
+QString SecondsPattern() { return QStringLiteral("ss") + DecimalSeparator() + QStringLiteral("zzz"); }
+QString MinutesPattern() { return QStringLiteral("nn:ss") + DecimalSeparator() + QStringLiteral("zzz"); }
+QString HoursPattern() { return QStringLiteral("hh:nn:ss"); }
+
+}  // namespace
+
+double MsATiempo(std::int64_t ms) { return double(ms) / double(MsPerDay); }
+
+std::int64_t TiempoAMs(double t)
+{
+    // Symmetric, so that a negative difference reads like its positive counterpart.
+    if (t < 0)
+        return -TiempoAMs(-t);
+    return static_cast<std::int64_t>(t * double(MsPerDay) + 0.5);
+}
+
+std::int64_t TiempoASegundos(double t) { return TiempoAMs(t) / 1000; }
+
+double TextoATiempo(const QString &text)
+{
+    const QStringView s(text);
+    const qsizetype n = s.size();
+    std::optional<std::int64_t> hours = 0, minutes = 0, seconds;
+    QStringView fraction;
+    if (n >= 12) {
+        hours = DigitsValue(s.left(n - 10));
+        minutes = DigitsValue(s.mid(n - 9, 2));
+        seconds = DigitsValue(s.mid(n - 6, 2));
+        fraction = s.mid(n - 3, 3);
+    } else if (n >= 7) {
+        minutes = DigitsValue(s.mid(0, 2));
+        seconds = DigitsValue(s.mid(3, 2));
+        fraction = s.mid(6, 3);
+    } else {
+        seconds = DigitsValue(s.left(2));
+        fraction = n > 3 ? s.mid(3, 3) : QStringView();
+    }
+    // The digits after the separator are a fraction of a second: "5.2" is 200 ms.
+    std::optional<std::int64_t> millis = fraction.isEmpty() ? 0 : DigitsValue(fraction);
+    if (millis)
+        for (qsizetype i = fraction.size(); i < 3; ++i)
+            *millis *= 10;
+    if (!hours || !minutes || !seconds || !millis || *minutes > 59 || *seconds > 59)
+        throw platform::EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
+    return MsATiempo(*hours * MsPerHour + *minutes * MsPerMinute + *seconds * 1000 + *millis);
+}
+
+QString FormatearTiempo(const QString &pattern, double t)
+{
+    const std::int64_t ms = TiempoAMs(t);
+    return ms < 0 ? QLatin1Char('-') + FormatPositive(pattern, -ms) : FormatPositive(pattern, ms);
+}
+
+QString TiempoATexto(int decimals, double t)
+{
+    const std::int64_t signedMs = TiempoAMs(t);
+    const std::int64_t ms = std::llabs(signedMs);
+    const QString sign = signedMs < 0 ? QStringLiteral("-") : QString();
+    if (ms >= MsPerHour)
+        return sign + FormatPositive(HoursPattern(), ms);
+    if (ms < MsPerMinute)
+        return sign + FormatPositive(SecondsPattern(), ms).left(std::max(0, decimals + 3));
+    // Between one minute and one hour the text keeps a single decimal.
+    return sign + FormatPositive(MinutesPattern(), ms).left(7);
+}
+
+QString FormatoTiempo(double t)
+{
+    const std::int64_t ms = std::llabs(TiempoAMs(t));
+    if (ms >= MsPerHour)
+        return HoursPattern();
+    if (ms < MsPerMinute)
+        return SecondsPattern();
+    return MinutesPattern();
+}
+
+QString FechaAAAAMMDD(const QDate &date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+
+QDate LeerFechaAAAAMMDD(const QString &text)
+{
+    const QStringView s(text);
+    const auto year = DigitsValue(s.mid(0, 4)), month = DigitsValue(s.mid(4, 2)), day = DigitsValue(s.mid(6, 2));
+    if (!year || !month || !day)
+        return QDate();
+    const QDate date(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
+    return date.isValid() ? date : QDate();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Spoken durations
+
+namespace {
+
+struct SpeechWords {
+    QString hour, hours, minute, minutes, second, seconds;
+    QString hours2to4, minutes2to4, seconds2to4;  // the form used for 2, 3 and 4 units
+};
+
+SpeechWords WordsFor(const TTTSlanguage *language)
+{
+    SpeechWords w;
+    if (language) {
+        w = {language->hora, language->horas, language->minuto, language->minutos, language->segundo,
+             language->segundos, language->horas, language->minutos, language->segundos};
+        if (language->Nombre.compare(QLatin1String("CZECH"), Qt::CaseInsensitive) == 0) {
+            w.hours2to4 = QStringLiteral("hodiny");
+            w.minutes2to4 = QStringLiteral("minuty");
+            w.seconds2to4 = QStringLiteral("sekundy");
+        }
+        return w;
+    }
+    w = {Text(SharedText::Hour), Text(SharedText::Hours), Text(SharedText::Minute), Text(SharedText::Minutes),
+         Text(SharedText::Second), Text(SharedText::Seconds), {}, {}, {}};
+    w.hours2to4 = w.hours;
+    w.minutes2to4 = w.minutes;
+    w.seconds2to4 = w.seconds;
+    return w;
+}
+
+// "1 hora", "3 horas", "7 horas"; nothing for 0.
+QString CountWords(std::int64_t n, const QString &one, const QString &twoToFour, const QString &many)
+{
+    if (n <= 0)
+        return QString();
+    if (n == 1)
+        return QStringLiteral("1 ") + one;
+    return QString::number(n) + QLatin1Char(' ') + (n <= 4 ? twoToFour : many);
+}
+
+bool ReadsAsZero(const QString &number)
+{
+    return std::none_of(number.begin(), number.end(),
+                        [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
+}
+
+QString SecondsWords(std::int64_t secondsMs, bool decimals, bool words, bool sayZero, bool threeDecimals,
+                     const SpeechWords &w)
+{
+    if (secondsMs == 1000)
+        return QStringLiteral("1 ") + (words ? w.second : QString());
+    if (secondsMs == 2000 || secondsMs == 3000 || secondsMs == 4000)
+        return QString::number(secondsMs / 1000) + QLatin1Char(' ') + (words ? w.seconds2to4 : QString());
+    int d = threeDecimals ? 3 : DecimalesLectura;
+    if (!decimals)
+        d = -1;
+    d = std::clamp(d, -1, 3);
+    QString number = QStringLiteral("%1%2%3")
+                         .arg(secondsMs / 1000)
+                         .arg(DecimalSeparator())
+                         .arg(secondsMs % 1000, 3, 10, QLatin1Char('0'));
+    number.chop(3 - d);
+    // "0", "0." or "0.00": nothing to say unless asked to.
+    if (!sayZero && ReadsAsZero(number))
+        return QString();
+    return number + QLatin1Char(' ') + (words ? w.seconds : QString());
+}
+
+}  // namespace
+
+QString TiempoALectura(bool decimals, bool words, bool sayZero, double t, bool threeDecimals,
+                       const TTTSlanguage *language)
+{
+    const SpeechWords w = WordsFor(language);
+    const std::int64_t ms = std::llabs(TiempoAMs(t));
+    QString text = CountWords(ms / MsPerHour, w.hour, w.hours2to4, w.hours);
+    if (!text.isEmpty())
+        text += QLatin1Char(' ');
+    text += CountWords(ms / MsPerMinute % 60, w.minute, w.minutes2to4, w.minutes);
+    if (!text.isEmpty())
+        text += QLatin1Char(' ');
+    return text + SecondsWords(ms % MsPerMinute, decimals, words, sayZero, threeDecimals, w);
+}
+
+QByteArray TiempoALecturaAnsi(bool words, double t, const TTTSlanguage *language)
+{
+    return TiempoALectura(true, words, false, t, false, language).toUtf8();
+}
+
+}  // namespace timing

@@ -1,0 +1,332 @@
+#include "uLVLog.h"
+
+#include "Exception.h"
+#include "Translate.h"
+#include "uFrmLogDetails.h"
+#include "uKolvar.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace timing {
+
+TColoresFila ColoresFilaLog(const QColor &color, bool seleccionada, const QPalette &paleta)
+{
+    if (!seleccionada)
+        return {color, QColor(Qt::black)};
+    const QColor seleccion = paleta.color(QPalette::Highlight);
+    switch (color.rgb()) {
+    case ColorRojo: return {paleta.color(QPalette::ToolTipBase), color};
+    case ColorMagenta: return {QColor(Qt::white), color};
+    case ColorAzulClaro: return {QColor(Qt::black), seleccion};
+    default: return {color, seleccion};
+    }
+}
+
+LogRowDelegate::LogRowDelegate(TFrmLOG *form) : QStyledItemDelegate(form), form_(form) {}
+
+void LogRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    form_->LBLogDrawItem(painter, option, index);
+}
+
+QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    // Rows take the view's width; long texts are clipped, as in a plain list box.
+    return {1, TFrmLOG::AltoFila};
+}
+
+TFrmLOG::TFrmLOG(QWidget *parent, TEventLog::Reloj reloj) : QWidget(parent)
+{
+    modelo_.SetReloj(std::move(reloj));
+    setObjectName(QStringLiteral("FrmLOG"));
+    FormCreate();
+}
+
+TFrmLOG::~TFrmLOG()
+{
+    if (FrmLOG == this)
+        FrmLOG = nullptr;
+    LBLog->setModel(nullptr);
+    modelo_.Limpiar(false);
+}
+
+void TFrmLOG::FormCreate()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    LBLog = new QListView(this);
+    LBLog->setObjectName(QStringLiteral("LBLog"));
+    LBLog->setUniformItemSizes(true);
+    LBLog->setSelectionMode(QAbstractItemView::SingleSelection);
+    LBLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LBLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LBLog->setFont(FixedPitchFont(QStringLiteral("Lucida Console"), 12));
+    QPalette paleta = LBLog->palette();
+    paleta.setColor(QPalette::Base, Qt::black);
+    LBLog->setPalette(paleta);
+    LBLog->setItemDelegate(new LogRowDelegate(this));
+    LBLog->setModel(&modelo_);
+    layout->addWidget(LBLog);
+
+    connect(&modelo_, &QAbstractItemModel::rowsInserted, this, &TFrmLOG::SeleccionarUltima);
+    connect(&modelo_, &QAbstractItemModel::modelReset, this, &TFrmLOG::SeleccionarUltima);
+    connect(LBLog, &QAbstractItemView::doubleClicked, this, &TFrmLOG::LBLogDblClick);
+
+    CrearMenu();
+    Traducir();
+    EscribirCabecera();
+}
+
+void TFrmLOG::CrearMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char *nombre, void (TFrmLOG::*handler)()) {
+        QAction *accion = PopupMenu1->addAction(QString());
+        accion->setObjectName(QLatin1String(nombre));
+        connect(accion, &QAction::triggered, this, handler);
+        return accion;
+    };
+    Vereventodeestecoche1 = item("Vereventodeestecoche1", &TFrmLOG::Vereventodeestecoche1Click);
+    Copiar1 = item("Copiar1", &TFrmLOG::Copiar1Click);
+    Guardarcomo1 = item("Guardarcomo1", &TFrmLOG::Guardarcomo1Click);
+    PopupMenu1->addSeparator();
+    Propiedades1 = item("Propiedades1", &TFrmLOG::LBLogDblClick);
+    PopupMenu1->addSeparator();
+    Limpiar1 = item("Limpiar1", &TFrmLOG::Limpiar1Click);
+
+    LBLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LBLog, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(LBLog->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TFrmLOG::Traducir()
+{
+    setWindowTitle(platform::Translate("Log de eventos"));
+    Vereventodeestecoche1->setText(platform::Translate("&Ver evento de este coche"));
+    Copiar1->setText(platform::Translate("&Copiar"));
+    Guardarcomo1->setText(platform::Translate("&Guardar como ..."));
+    Propiedades1->setText(platform::Translate("&Propiedades"));
+    Limpiar1->setText(platform::Translate("Limpiar"));
+}
+
+void TFrmLOG::Agregar(std::optional<int> dorsal, const QString &texto, int nivel)
+{
+    modelo_.Agregar(dorsal, texto, nivel);
+}
+
+void TFrmLOG::AgregarEnHora(std::optional<int> dorsal, const QString &texto, int nivel, const QDateTime &hora)
+{
+    modelo_.AgregarEnHora(dorsal, texto, nivel, hora);
+}
+
+void TFrmLOG::AgregarEnHora(std::optional<int> dorsal, const QString &texto, int nivel, double tiempoCarrera)
+{
+    modelo_.AgregarEnHora(dorsal, texto, nivel, tiempoCarrera);
+}
+
+void TFrmLOG::AnadirItem(const TLogItem &item)
+{
+    modelo_.AnadirItem(item);
+}
+
+void TFrmLOG::IniciarActualizacion()
+{
+    modelo_.IniciarActualizacion();
+}
+
+void TFrmLOG::FinalizarActualizacion()
+{
+    modelo_.FinalizarActualizacion();
+}
+
+void TFrmLOG::Limpiar(bool cabecera)
+{
+    modelo_.Limpiar(cabecera);
+}
+
+void TFrmLOG::EscribirCabecera()
+{
+    modelo_.EscribirCabecera();
+}
+
+void TFrmLOG::GuardarFichero(const QString &fichero, const QString &destino, bool anadir)
+{
+    modelo_.GuardarFichero(fichero, destino, anadir);
+}
+
+void TFrmLOG::CargarFichero(const QString &fichero)
+{
+    modelo_.CargarFichero(fichero);
+}
+
+TFrmLOG *TFrmLOG::VentanaCoche(const QString &textoCoche)
+{
+    auto *ventana = new TFrmLOG(nullptr, modelo_.GetReloj());
+    ventana->setWindowTitle(manager::FormatW(platform::Translate("Eventos del coche: %s"), {textoCoche}));
+    ventana->Vereventodeestecoche1->setVisible(false);
+    ventana->esVentanaCoche_ = true;
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
+    {
+        ActualizacionLog actualizacion(ventana->modelo_);
+        for (const TLogItem &item : modelo_.EventosDeCoche(textoCoche))
+            ventana->AnadirItem(item);
+    }
+    ventana->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    ventana->resize(size().expandedTo(QSize(640, 320)));
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        ventana->move(pantalla->availableGeometry().center() - ventana->rect().center());
+    ventana->show();
+    return ventana;
+}
+
+int TFrmLOG::FilaSeleccionada() const
+{
+    const QModelIndex actual = LBLog->currentIndex();
+    return actual.isValid() && LBLog->selectionModel()->isSelected(actual) ? actual.row() : -1;
+}
+
+void TFrmLOG::SeleccionarFila(int fila)
+{
+    const QModelIndex indice = modelo_.index(fila, 0);
+    if (!indice.isValid()) {
+        LBLog->clearSelection();
+        return;
+    }
+    LBLog->setCurrentIndex(indice);
+    LBLog->scrollTo(indice);
+}
+
+void TFrmLOG::SeleccionarUltima()
+{
+    SeleccionarFila(modelo_.rowCount() - 1);
+}
+
+void TFrmLOG::PopupMenu1Popup()
+{
+    Vereventodeestecoche1->setEnabled(modelo_.PermiteVerEventoCoche(FilaSeleccionada()));
+}
+
+void TFrmLOG::Vereventodeestecoche1Click()
+{
+    const int fila = FilaSeleccionada();
+    if (fila < 0 || fila >= Eventos().size())
+        return;
+    const QString texto = Eventos().at(fila).TextoCoche;
+    if (!texto.trimmed().isEmpty())
+        VentanaCoche(texto);
+}
+
+void TFrmLOG::Copiar1Click()
+{
+    QString texto;
+    for (const QString &fila : modelo_.TextosFilas())
+        texto += fila + QLatin1Char('\n');
+    QGuiApplication::clipboard()->setText(texto);
+}
+
+void TFrmLOG::Guardarcomo1Click()
+{
+    QFileDialog dialogo(this);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setDefaultSuffix(QStringLiteral("log"));
+    dialogo.setNameFilters({platform::Translate("Archivos de log (*.log)"),
+                            platform::Translate("Todos los archivos (*.*)")});
+    if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
+        GuardarFichero(dialogo.selectedFiles().first(), QString(), false);
+}
+
+void TFrmLOG::Limpiar1Click()
+{
+    Limpiar(false);
+}
+
+void TFrmLOG::LBLogDblClick()
+{
+    const int fila = FilaSeleccionada();
+    if (fila < 0)
+        return;
+    if (!FrmLogDetails)
+        FrmLogDetails = new TFrmLogDetails();
+    const QPoint cursor = QCursor::pos();
+    const QScreen *pantalla = QGuiApplication::screenAt(cursor);
+    if (!pantalla)
+        pantalla = QGuiApplication::primaryScreen();
+    if (pantalla)
+        FrmLogDetails->move(PosicionEnCursor(cursor, FrmLogDetails->frameGeometry().size(), pantalla->geometry()));
+    FrmLogDetails->show();
+    FrmLogDetails->MostrarTexto(modelo_.index(fila, 0).data().toString());
+}
+
+void TFrmLOG::LBLogDrawItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const TColoresFila colores = ColoresFilaLog(index.data(Qt::ForegroundRole).value<QColor>(),
+                                                option.state.testFlag(QStyle::State_Selected), option.palette);
+    painter->save();
+    painter->fillRect(option.rect, colores.fondo);
+    painter->setClipRect(option.rect);
+    painter->setPen(colores.texto);
+    painter->setFont(LBLog->font());
+    painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      index.data().toString());
+    painter->restore();
+}
+
+void Log(const QString &texto, int nivel)
+{
+    if (FrmLOG)
+        FrmLOG->Agregar(std::nullopt, texto, nivel);
+}
+
+void LogTexto(const QString &texto)
+{
+    Log(texto, 4);
+}
+
+void LogFmt(const QString &format, const manager::FormatArgs &args, int level)
+{
+    if (!FrmLOG)
+        return;
+    QString texto;
+    try {
+        texto = manager::FormatW(format, args);
+    } catch (const std::exception &e) {
+        // A wrong format must not cost the line, nor stop the caller.
+        texto = format + QStringLiteral(" [") + platform::ExceptionText(e) + QLatin1Char(']');
+    }
+    FrmLOG->Agregar(std::nullopt, texto, level);
+}
+
+void LogTextoFmt(const QString &format, const manager::FormatArgs &args)
+{
+    LogFmt(format, args, 4);
+}
+
+void MarcarTiempo(const QDateTime &ahora)
+{
+    HoraMarca = ahora;
+}
+
+void LogTiempo(const QString &texto, bool nuevaMarca, int nivel)
+{
+    if (!FrmLOG)
+        return;
+    const QDateTime ahora = FrmLOG->Modelo().Ahora();
+    const std::int64_t ms = HoraMarca.isValid() ? HoraMarca.msecsTo(ahora) : 0;
+    Log(texto + QStringLiteral(": ") + TextoSegundos(ms), nivel);
+    if (nuevaMarca)
+        MarcarTiempo(ahora);
+}
+
+}  // namespace timing

@@ -1,0 +1,130 @@
+#include "ProgramaKolvar.h"
+
+#include "SingleInstance.h"
+#include "Translate.h"
+#include "uFrmCapturaFoto.h"
+#include "uFrmCoche.h"
+#include "uFrmInfo.h"
+#include "uFrmMain.h"
+#include "uFrmRelanzar.h"
+#include "uFrmStopNGo.h"
+#include "uFrmTxDebug.h"
+#include "uLVLog.h"
+#include "uSplash.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+namespace timing {
+
+namespace {
+
+void Esperar(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+ProgramaKolvar::ProgramaKolvar(QStringList arguments, Opciones opciones)
+    : arguments_(std::move(arguments)), opciones_(std::move(opciones))
+{
+}
+
+ProgramaKolvar::~ProgramaKolvar() = default;
+
+bool ProgramaKolvar::Arrancar()
+{
+    MarcarTiempo();
+    if (opciones_.carpetaPrograma.isEmpty())
+        CarpetaDatosPrograma();
+    else
+        CarpetaDatosPrograma(opciones_.carpetaPrograma);
+
+    const LineaComandos linea = LeerLineaComandos(arguments_);
+    finSolicitado_ = linea.finSolicitado;
+    if (linea.esperar)
+        QThread::msleep(opciones_.esperaReinicioMs);
+
+    const QString iniPorDefecto = opciones_.iniPorDefecto.isEmpty()
+                                      ? CarpetaEjecutable + QStringLiteral("resources/kolvar.ini")
+                                      : opciones_.iniPorDefecto;
+    if (!PrepararConfiguracion(iniPorDefecto)) {
+        exitCode_ = 1;
+        return false;
+    }
+
+    if (!ModoPracticaEnLinea(arguments_)) {
+        instancia_ = std::make_unique<platform::SingleInstance>(QStringLiteral("kolvar"));
+        if (!ComprobarInstanciaUnica(*instancia_)) {
+            exitCode_ = 0;
+            return false;
+        }
+    }
+
+    auto *splash = new TSplash;
+    splash->show();
+    splash->repaint();
+    QApplication::setApplicationDisplayName(QStringLiteral("Kolvar"));
+    new TFrmInfo;
+
+    CrearFormularios();
+    if (!FrmMain || !FrmMain->Creado()) {
+        delete splash;
+        if (FrmInfo)
+            FrmInfo->close();
+        exitCode_ = 1;
+        return false;
+    }
+    if (instancia_)
+        QObject::connect(instancia_.get(), &platform::SingleInstance::activationRequested, FrmMain,
+                         &TFrmMain::RestaurarInstancia);
+
+    LogTiempo(QStringLiteral("Startup time"), true, 5);
+    FrmMain->repaint();
+    Esperar(opciones_.esperaSplashMs);
+    splash->hide();
+    delete splash;
+    if (FrmInfo)
+        FrmInfo->close();
+
+    if (opciones_.servicios) {
+        TrasInstalacion(*opciones_.servicios);
+    } else {
+        ServiciosInstalacion ninguno;
+        TrasInstalacion(ninguno);
+    }
+    return !finSolicitado_;
+}
+
+void ProgramaKolvar::CrearFormularios()
+{
+    auto creado = [this](QObject *o) { creados_ << o->objectName(); };
+    auto *main = new TFrmMain;
+    creado(main);
+    if (!main->Creado())
+        return;
+    if (FrmInfo)
+        FrmInfo->MostrarTexto(platform::Translate("Ya queda poco"));
+    creado(FrmCoche = new TFrmCoche(main));
+    creado(FrmStopNGo = new TFrmStopNGo(main));
+    creado(FrmRelanzar = new TFrmRelanzar(main));
+    creado(manager::FrmCapturaFoto = new manager::TFrmCapturaFoto(main));
+    creado(FrmTxDebug = new TFrmTxDebug(main));
+}
+
+int ProgramaKolvar::Ejecutar()
+{
+    if (!Arrancar())
+        return exitCode_;
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
+}
+
+}  // namespace timing

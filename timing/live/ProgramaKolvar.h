@@ -1,0 +1,48 @@
+#pragma once
+
+#include "uKolvar.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace platform { class SingleInstance; }
+
+namespace timing {
+
+class TFrmMain;
+
+// The timing program's start-up, from the data folder to the message loop.
+class ProgramaKolvar {
+public:
+    struct Opciones {
+        QString carpetaPrograma;          // empty: the program's own folder
+        QString iniPorDefecto;            // empty: resources/kolvar.ini beside the program
+        int esperaSplashMs = 2000;        // splash stays this long after the forms exist
+        int esperaReinicioMs = 2000;      // -forceInstance: time for a restarted copy's predecessor to end
+        ServiciosInstalacion *servicios = nullptr;
+    };
+
+    ProgramaKolvar(QStringList arguments, Opciones opciones);
+    ~ProgramaKolvar();
+
+    // Steps up to the message loop. False: the program ends now (with ExitCode()).
+    bool Arrancar();
+    // Arrancar, then the message loop until the race window closes.
+    int Ejecutar();
+
+    int ExitCode() const { return exitCode_; }
+    // Object names of the forms created by the start-up, in creation order.
+    const QStringList &FormulariosCreados() const { return creados_; }
+
+private:
+    void CrearFormularios();
+
+    QStringList arguments_;
+    Opciones opciones_;
+    std::unique_ptr<platform::SingleInstance> instancia_;
+    QStringList creados_;
+    bool finSolicitado_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace timing

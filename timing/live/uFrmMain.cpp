@@ -1,0 +1,178 @@
+#include "uFrmMain.h"
+
+#include "Exception.h"
+#include "PerformanceCounter.h"
+#include "Prompt.h"
+#include "Translate.h"
+#include "uFrmInfo.h"
+#include "uGlobal.h"
+#include "uKolvar.h"
+#include "uFrmLogDetails.h"
+#include "uLVLog.h"
+#include "uOpciones.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace timing {
+
+namespace {
+QString Tr(const char *text) { return platform::Translate(text); }
+}  // namespace
+
+TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    FrmMain = this;
+    EnArranque = true;
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(TextoVersion());
+    resize(1024, 700);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PanelVentanasConsola = new QWidget(central);
+    auto *consola = new QVBoxLayout(PanelVentanasConsola);
+    consola->setContentsMargins(0, 0, 0, 0);
+    Splitter2 = new QSplitter(Qt::Horizontal, PanelVentanasConsola);
+    PanelLog = new QWidget(Splitter2);
+    PanelLapLog = new QWidget(Splitter2);
+    PanelLapLog->hide();
+    consola->addWidget(Splitter2);
+    layout->addWidget(PanelVentanasConsola, 1);
+    setCentralWidget(central);
+
+    if (!CrearLog())
+        return;
+    EscribirLog(QStringLiteral("Configuration file: ") + FicheroIni, 5);
+
+    FrecuenciaContador = platform::QueryPerformanceFrequency();
+
+    MostrarInfo(Tr("Cargando los ajustes de opciones"));
+    EscribirLog(QStringLiteral("Creando ventana opciones"), 6);
+    FrmOpciones = new TFrmOpciones(this);
+    EscribirLog(QStringLiteral("Ventana de opciones creada"), 6);
+    SettingsFile &settings = FrmOpciones->Configuracion();
+    settings.setLog([this](const QString &t, int level) { EscribirLog(t, level); });
+    settings.setProgress([](const QString &t) { MostrarInfo(t); });
+    FrmOpciones->CargarConfiguracion(FicheroIni);
+
+    if (DepuracionSerie) {
+        const QString stars(66, QLatin1Char('*'));
+        EscribirLog(stars, 4);
+        EscribirLog(QStringLiteral("SERIAL INTERFACE IN DEBUG MODE"), 4);
+        EscribirLog(stars, 4);
+    }
+
+    CargarCarreraInicial();
+
+    TimerStartup.setSingleShot(true);
+    TimerStartup.setInterval(100);
+    connect(&TimerStartup, &QTimer::timeout, this, &TFrmMain::TimerStartupTimer);
+    TimerStartup.start();
+    creado_ = true;
+}
+
+TFrmMain::~TFrmMain()
+{
+    if (FrmMain == this)
+        FrmMain = nullptr;
+    if (FrmOpciones && FrmOpciones->parent() == this)
+        FrmOpciones = nullptr;
+    if (FrmLOG && FrmLOG->window() == this)
+        FrmLOG = nullptr;
+}
+
+bool TFrmMain::CrearLog()
+{
+    try {
+        auto *log = new TFrmLOG(PanelLog);
+        auto *box = new QVBoxLayout(PanelLog);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(log);
+        FrmLOG = log;
+        log->show();
+        FrmLogDetails = new TFrmLogDetails(log);
+        return true;
+    } catch (const std::exception &e) {
+        TrazaDepuracion(QStringLiteral("Excepcion al crear log: ") + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void TFrmMain::CargarCarreraInicial()
+{
+    if (FicheroCarreraInicial.isEmpty())
+        return;
+    // The race definition loads it once race files are read; until then the file is only named.
+    EscribirLog(QStringLiteral("Fichero de carrera: ") + FicheroCarreraInicial, 5);
+}
+
+void TFrmMain::EscribirLog(std::optional<int> dorsal, const QString &texto, int nivel)
+{
+    if (nivel == 6 && OcultarDepuracion)
+        return;
+    if (!FrmLOG)
+        return;
+    if (dorsal && CarreraIniciada())
+        FrmLOG->AgregarEnHora(dorsal, texto, nivel, LeerTiempoCarrera());
+    else
+        FrmLOG->AgregarEnHora(dorsal, texto, nivel, QDateTime::currentDateTime());
+}
+
+double TFrmMain::LeerTiempoCarrera() const
+{
+    if (!CarreraIniciada() || FrecuenciaContador <= 0)
+        return 0;
+    const std::int64_t ticks = platform::QueryPerformanceCounter() - ContadorInicio;
+    return double(ticks) / double(FrecuenciaContador) / 86400.0;
+}
+
+void TFrmMain::TimerStartupTimer()
+{
+    EnArranque = false;
+    if (ArrancarMinimizado) {
+        showMinimized();
+    } else if (!ModoConsola && !RestablecerVista) {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
+    }
+    if (!ArrancarMinimizado)
+        show();
+}
+
+void TFrmMain::RestaurarInstancia()
+{
+    if (isMinimized()) {
+        showNormal();
+        showMaximized();
+    }
+    raise();
+    activateWindow();
+}
+
+platform::LRESULT TFrmMain::windowMessage(unsigned, platform::WPARAM, platform::LPARAM) { return 0; }
+
+bool TFrmMain::event(QEvent *e)
+{
+    if (platform::HandleWindowMessage(this, e))
+        return true;
+    return QMainWindow::event(e);
+}
+
+void TFrmMain::closeEvent(QCloseEvent *e)
+{
+    if (GuardarAlCerrar && FrmOpciones) {
+        try {
+            FrmOpciones->GuardarConfiguracion(FicheroIni);
+        } catch (const std::exception &ex) {
+            platform::ShowError(platform::ExceptionText(ex));
+        }
+    }
+    e->accept();
+}
+
+}  // namespace timing

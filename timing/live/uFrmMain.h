@@ -1,0 +1,70 @@
+#pragma once
+
+#include "WindowMessages.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdint>
+#include <optional>
+
+class QSplitter;
+
+namespace timing {
+
+class TFrmOpciones;
+
+// The race window: the program's main window. Its creation builds the running program; the race logic lives in
+// classes it owns.
+class TFrmMain : public QMainWindow, public platform::WindowMessageHandler {
+    Q_OBJECT
+public:
+    explicit TFrmMain(QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    // False when creation stopped at a fatal step: the program must end.
+    bool Creado() const { return creado_; }
+
+    // The one logging call of the timing program. `dorsal` is the race number of the car the line is about.
+    void EscribirLog(std::optional<int> dorsal, const QString &texto, int nivel);
+    void EscribirLog(const QString &texto, int nivel) { EscribirLog(std::nullopt, texto, nivel); }
+
+    // True while the race clock runs.
+    bool CarreraIniciada() const { return ContadorInicio > 0; }
+    // Race time in days since the clock started; 0 before the start.
+    double LeerTiempoCarrera() const;
+
+    // The one-shot start-up step once the message loop runs.
+    void TimerStartupTimer();
+
+    // Brings the window back from the task bar to the front (a second copy of the program was started).
+    void RestaurarInstancia();
+
+    platform::LRESULT windowMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam) override;
+
+    // Performance-counter value at the clock start; 0 while no race runs.
+    std::int64_t ContadorInicio = 0;
+    std::int64_t FrecuenciaContador = 0;
+
+    // Where the closing step saves the settings; tests point it elsewhere.
+    bool GuardarAlCerrar = true;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool CrearLog();
+    void CargarCarreraInicial();
+
+    bool creado_ = false;
+    QWidget *PanelVentanasConsola = nullptr;
+    QWidget *PanelLog = nullptr;
+    QWidget *PanelLapLog = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    QTimer TimerStartup;
+};
+
+inline TFrmMain *FrmMain = nullptr;
+
+}  // namespace timing

@@ -1,0 +1,55 @@
+#include "uFrmInfo.h"
+
+#include "Translate.h"
+#include "uGlobal.h"
+#include "uKolvar.h"
+
+#include <QVBoxLayout>
+
+namespace timing {
+
+TFrmInfo::TFrmInfo(QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      LabelVersion(new QLabel(this)), progreso_(new QLabel(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("FrmInfo"));
+    setWindowTitle(TextoVersion());
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 128));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    auto *layout = new QVBoxLayout(this);
+    LabelVersion->setText(TextoVersion());
+    layout->addWidget(LabelVersion);
+    layout->addWidget(progreso_);
+    resize(360, 90);
+    FrmInfo = this;
+    MostrarTexto(platform::Translate("Arrancando el condensador de Fluzo"));
+}
+
+TFrmInfo::~TFrmInfo()
+{
+    if (FrmInfo == this)
+        FrmInfo = nullptr;
+}
+
+void TFrmInfo::MostrarTexto(const QString &texto)
+{
+    if (ModoTest) {
+        hide();
+        close();
+        return;
+    }
+    progreso_->setText(texto);
+    progreso_->repaint();
+}
+
+void MostrarInfo(const QString &texto)
+{
+    if (FrmInfo)
+        FrmInfo->MostrarTexto(texto);
+}
+
+}  // namespace timing
