@@ -1,4 +1,5 @@
 // Opening the shared database at start-up: connect, check the schema and the version of a current database.
+#include "IniFile.h"
 #include "SqlDatabase.h"
 #include "TimingDatabase.h"
 #include "uClases.h"
@@ -28,15 +29,6 @@ QString ResourcesFolder()
     return QStringLiteral(KOLVAR_BENCH_RESOURCES);
 }
 
-class CurrentSettings : public manager::SettingsAccess {
-public:
-    QString ReadString(const QString &, const QString &key, const QString &defaultValue) override
-    {
-        return key == QLatin1String("Version") ? manager::TDataModel::VersionActual : defaultValue;
-    }
-    void WriteString(const QString &, const QString &, const QString &) override {}
-};
-
 // A data folder holding a current database with some drivers and classes.
 struct DataFolder {
     DataFolder()
@@ -44,9 +36,11 @@ struct DataFolder {
         EnsureApplication();
         path = QDir(dir.path()).filePath(QStringLiteral("kolvar.db"));
         manager::TDataModel::CrearBaseDatos(path, ResourcesFolder());
+        ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("Version"), manager::TDataModel::VersionActual);
     }
     QTemporaryDir dir;
     QString path;
+    platform::IniFile ini{QDir(dir.path()).filePath(QStringLiteral("kolvar.ini"))};
 };
 
 DataFolder &Folder()
@@ -60,13 +54,12 @@ void BM_OpenAndCheckCurrentDatabase(benchmark::State &state)
     DataFolder &folder = Folder();
     platform::SqlConnectionSettings settings;
     settings.databaseName = folder.path;
-    CurrentSettings ini;
     for (auto _ : state) {
         platform::SqlConnection connection(settings);
         connection.Open();
         manager::TDataModel model(connection.Database(), ResourcesFolder());
         model.ComprobarEsquema();
-        model.ComprobarVersion(&ini);
+        model.ComprobarVersion(&folder.ini);
     }
 }
 BENCHMARK(BM_OpenAndCheckCurrentDatabase)->Unit(benchmark::kMillisecond);
@@ -75,15 +68,14 @@ BENCHMARK(BM_OpenAndCheckCurrentDatabase)->Unit(benchmark::kMillisecond);
 void BM_TimingStartUpDatabase(benchmark::State &state)
 {
     DataFolder &folder = Folder();
-    CurrentSettings ini;
     timing::TimingDatabaseSetup setup;
     setup.carpetaDatos = folder.dir.path();
     setup.carpetaRecursos = ResourcesFolder();
-    setup.settings = &ini;
+    setup.settings = &folder.ini;
     for (auto _ : state) {
         timing::TimingDatabase db(setup);
         db.AbrirConexion(false);
-        manager::TDataModel(db.DB(), ResourcesFolder()).ComprobarVersion(&ini);
+        manager::TDataModel(db.DB(), ResourcesFolder()).ComprobarVersion(&folder.ini);
         timing::TClases clases;
         clases.Cargar(db.DB());
         benchmark::DoNotOptimize(clases.Count());

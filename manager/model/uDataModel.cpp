@@ -1,5 +1,6 @@
 #include "uDataModel.h"
 
+#include "IniFile.h"
 #include "SchemaEditor.h"
 #include "SqlBackup.h"
 #include "SqlDatabase.h"
@@ -160,11 +161,10 @@ void TDataModel::ComprobarEsquema() const
     }
 }
 
-void TDataModel::ComprobarVersion(SettingsAccess *settings)
+void TDataModel::ComprobarVersion(platform::IniFile *ini)
 {
-    const bool iniActual =
-        settings && settings->ReadString(QStringLiteral("DATABASE"), QStringLiteral("Version"),
-                                         QStringLiteral("00.00.000")) >= VersionActual;
+    const bool iniActual = ini && ini->readString(QStringLiteral("DATABASE"), QStringLiteral("Version"),
+                                                  QStringLiteral("00.00.000")) >= VersionActual;
     const QString version = LeerVersionBD();
     if (version.isEmpty())
         Log(QStringLiteral("Database version info is not present."));
@@ -173,8 +173,8 @@ void TDataModel::ComprobarVersion(SettingsAccess *settings)
         return;
     // A current database only meets the upgrade again because the settings file is older: no copy is needed.
     ActualizarEstructura(!bdActual);
-    if (settings && !iniActual)
-        settings->WriteString(QStringLiteral("DATABASE"), QStringLiteral("Version"), VersionActual);
+    if (ini && !iniActual)
+        ini->writeString(QStringLiteral("DATABASE"), QStringLiteral("Version"), VersionActual);
 }
 
 void TDataModel::ActualizarEstructura()

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "SettingsAccess.h"
-
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+namespace platform {
+class IniFile;
+}
 
 namespace manager {
 
@@ -37,9 +39,9 @@ public:
     // file is not ours, and nothing must be added to it.
     void ComprobarEsquema() const;
 
-    // The version-guarded upgrade; `settings` may be null. A copy of the file is kept first when the database
+    // The version-guarded upgrade against the settings file (kolvar.ini), which may be null. A copy of the file is kept first when the database
     // itself is old. Errors reach the caller with the database unchanged.
-    void ComprobarVersion(SettingsAccess *settings);
+    void ComprobarVersion(platform::IniFile *ini);
     // Every upgrade step, after keeping a copy of the file, in one transaction; then the version is written.
     void ActualizarEstructura();
     QString LeerVersionBD() const;

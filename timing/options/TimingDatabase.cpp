@@ -1,6 +1,7 @@
 #include "TimingDatabase.h"
 
 #include "ConnectionString.h"
+#include "IniFile.h"
 #include "Prompt.h"
 #include "Translate.h"
 #include "uDataModel.h"
@@ -71,7 +72,7 @@ void TimingDatabase::AbrirConexion(bool usarDefecto)
     const QString ruta = RutaBaseDatos();
     QString cadena = CadenaConexionPorDefecto() + ruta;
     if (!usarDefecto && setup_.settings)
-        cadena = setup_.settings->ReadString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), cadena);
+        cadena = setup_.settings->readString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), cadena);
     Conectar(cadena);
 }
 
@@ -120,7 +121,7 @@ void TimingDatabase::CambiarProveedor(const QString &proveedor)
         throw;
     }
     if (setup_.settings)
-        setup_.settings->WriteString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), cadena_);
+        setup_.settings->writeString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), cadena_);
 }
 
 QString InfoConsulta(const platform::SqlQuery *consulta)

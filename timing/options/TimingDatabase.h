@@ -1,6 +1,5 @@
 #pragma once
 
-#include "SettingsAccess.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 
@@ -10,6 +9,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace platform {
+class IniFile;
+}
 
 namespace timing {
 
@@ -21,7 +24,7 @@ struct TimingDatabaseSetup {
     // The data folder is the default one: a missing database is created there at once, as on a first start. In a
     // folder the user chose, the program asks first.
     bool carpetaDatosPorDefecto = true;
-    manager::SettingsAccess *settings = nullptr;  // kolvar.ini or the -ini file
+    platform::IniFile *settings = nullptr;  // kolvar.ini or the -ini file
     std::function<void(const QString &text, int level)> log;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MemorySettings.h"
 #include "SchemaEditor.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"

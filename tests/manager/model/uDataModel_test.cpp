@@ -1,5 +1,6 @@
 #include "SchemaTestSupport.h"
 
+#include "IniFile.h"
 #include "SqlQuery.h"
 #include "uDataModel.h"
 
@@ -262,21 +263,26 @@ TEST_F(DataModelTest, VersionCheckRunsTheUpgradeOnlyWhenSomethingIsOld)
         auto c = folder.Open(folder.NewDatabase(QStringLiteral("v%1.db").arg(n++)));
         if (k.dropVersion)
             SqlExec(c->Database(), QStringLiteral("DROP TABLE GLOBAL_SETTINGS"));
-        MemorySettings ini;
-        if (k.iniVersion)
-            ini.values.insert(QStringLiteral("DATABASE/Version"), QString::fromLatin1(k.iniVersion));
+        // The settings file as the user has it, with a comment line that a rewrite would keep.
+        const QString iniName = QStringLiteral("v%1.ini").arg(n - 1);
+        const QByteArray iniText = QStringLiteral("; kolvar\r\n[DATABASE]\r\nVersion=%1\r\n")
+                                       .arg(QString::fromLatin1(k.iniVersion ? k.iniVersion : ""))
+                                       .toUtf8();
+        platform::IniFile ini(folder.dir.write(iniName, iniText));
         LogLines lines;
         TDataModel(c->Database(), ResourcesFolder(), lines.sink()).ComprobarVersion(k.iniVersion ? &ini : nullptr);
         const std::string label = std::to_string(n) + (k.iniVersion ? k.iniVersion : "none");
         EXPECT_EQ(lines.contains(QStringLiteral("Repairing/updating database structure to 01.28.09.16")), k.upgrades)
             << label;
         EXPECT_EQ(lines.contains(QStringLiteral("Database version info is not present.")), k.dropVersion) << label;
-        EXPECT_EQ(ini.writes, k.writesIni ? 1 : 0) << label;
+        EXPECT_EQ(folder.dir.read(iniName) != iniText, k.writesIni) << label;
         // A copy is kept only when the database itself was old.
         const QString stem = QStringLiteral("v%1-*.bak").arg(n - 1);
         EXPECT_EQ(QDir(folder.dir.path()).entryList({stem}).size(), k.dropVersion ? 1 : 0) << label;
         if (k.writesIni) {
-            EXPECT_EQ(ini.values.value(QStringLiteral("DATABASE/Version")), QStringLiteral("01.28.09.16"));
+            EXPECT_EQ(platform::IniFile(folder.dir.file(iniName)).readString(QStringLiteral("DATABASE"),
+                                                                            QStringLiteral("Version")),
+                      QStringLiteral("01.28.09.16"));
         }
         EXPECT_EQ(TDataModel(c->Database()).LeerVersionBD(), QStringLiteral("01.28.09.16")) << label;
     }
@@ -432,7 +438,8 @@ TEST_F(ClassGuardTest, FirstTableThatUsesTheClassIsNamed)
 TEST_F(ClassGuardTest, ClassInUseIsNotDeleted)
 {
     TDataModel model(db());
-    EXPECT_FALSE(model.EliminarClase(2, QStringLiteral("1/8")).isEmpty());
+    EXPECT_EQ(model.EliminarClase(2, QStringLiteral("1/8")),
+              QStringLiteral("No puede eliminar la clase \"1/8\", hay registros en la tabla \"PRUEBA\" asociados a ella"));
     EXPECT_TRUE(model.EliminarClase(1, QStringLiteral("Libre")).isEmpty());
     EXPECT_EQ(Column(db(), QStringLiteral("SELECT clase_id FROM CLASE ORDER BY clase_id")).join(QLatin1Char(',')),
               QStringLiteral("2,3,4,5,6"));

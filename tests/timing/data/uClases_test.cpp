@@ -62,7 +62,8 @@ TEST_F(ClasesTest, LoadFailureIsLoggedAndKeepsTheNoClassEntry)
     clases.Cargar(database.db());
     EXPECT_EQ(clases.Count(), 1);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log.first().startsWith(QStringLiteral("4 Error loading classes definition."))) << log.first().toStdString();
+    EXPECT_TRUE(log.first().startsWith(QStringLiteral("4 Error loading classes definition. "))) << log.first().toStdString();
+    EXPECT_TRUE(log.first().contains(QStringLiteral("CLASE"))) << log.first().toStdString();
 }
 
 TEST_F(ClasesTest, LookupsByIdentifier)
@@ -172,5 +173,9 @@ TEST_F(ClasesTest, ReportGoesToTheDebugLevel)
     for (const auto &line : log)
         EXPECT_TRUE(line.startsWith(QStringLiteral("6 "))) << line.toStdString();
     EXPECT_EQ(log.first(), QStringLiteral("6 ") + QString(34, QLatin1Char('*')));
+    EXPECT_EQ(log[1], QStringLiteral("6 *     RECORD CLASES"));
+    EXPECT_EQ(log[5], QStringLiteral("6 Clase               |Id  |Best t|Car S.B.T.|S.B.T"));
+    // Every class whose best equals the overall best is marked, 0 included.
+    EXPECT_EQ(log[8], QStringLiteral("6 (*) GT              |0005|00:00.000|0000000000|00:00.000"));
     EXPECT_EQ(log.last(), QStringLiteral("6 ") + QString(50, QLatin1Char('-')));
 }

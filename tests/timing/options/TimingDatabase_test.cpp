@@ -1,7 +1,7 @@
 #include "TimingDatabase.h"
 
 #include "ConnectionString.h"
-#include "MemorySettings.h"
+#include "IniFile.h"
 #include "Prompt.h"
 #include "SqlQuery.h"
 #include "TempDir.h"
@@ -51,7 +51,13 @@ protected:
     QStringList Files() const { return QDir(data.path()).entryList(QDir::Files, QDir::Name); }
 
     testsupport::TempDir data;
-    testsupport::MemorySettings ini;
+    QString IniValue() const
+    {
+        return platform::IniFile(data.file(QStringLiteral("kolvar.ini")))
+            .readString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"));
+    }
+
+    platform::IniFile ini{data.file(QStringLiteral("kolvar.ini"))};
     QStringList log;
     std::deque<platform::Button> answers;
     std::vector<platform::PromptRequest> prompts;
@@ -80,8 +86,8 @@ TEST_F(TimingDatabaseTest, FirstStartCreatesTheDatabaseAndClassesLoadFromIt)
 
 TEST_F(TimingDatabaseTest, StoredStringOfAnotherFileStillOpensTheDataFolderDatabase)
 {
-    ini.values.insert(QStringLiteral("DATABASE/ConnectionString"),
-                      QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Otro\\kolvar.mdb"));
+    ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"),
+                    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Otro\\kolvar.mdb"));
     TimingDatabase db(Setup());
     ASSERT_TRUE(db.AbrirBaseDatos(false));
     EXPECT_EQ(ValorClave(db.CadenaConexion(), QStringLiteral("Data Source")), db.RutaBaseDatos());
@@ -161,12 +167,12 @@ TEST_F(TimingDatabaseTest, MissingDatabaseInAChosenFolderIsCreatedOnlyWhenTheUse
 TEST_F(TimingDatabaseTest, UnknownStoredProviderFallsBackToTheDefaultWithoutRewritingIt)
 {
     const QString stored = QStringLiteral("Provider=NoSuchProvider;Data Source=x");
-    ini.values.insert(QStringLiteral("DATABASE/ConnectionString"), stored);
+    ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), stored);
     answers = {platform::Button::Yes};
     TimingDatabase db(Setup());
     EXPECT_TRUE(db.AbrirBaseDatos(false));
     EXPECT_TRUE(db.Abierta());
-    EXPECT_EQ(ini.values.value(QStringLiteral("DATABASE/ConnectionString")), stored);
+    EXPECT_EQ(IniValue(), stored);
     EXPECT_TRUE(log.filter(QStringLiteral("4 No se puede abrir la base de datos.")).size() == 1);
 }
 
@@ -175,11 +181,11 @@ TEST_F(TimingDatabaseTest, ProviderIsStoredOnlyOnceItOpens)
     TimingDatabase db(Setup());
     ASSERT_TRUE(db.AbrirBaseDatos(false));
     EXPECT_THROW(db.CambiarProveedor(QStringLiteral("QNOSUCHDRIVER")), platform::SqlError);
-    EXPECT_FALSE(ini.values.contains(QStringLiteral("DATABASE/ConnectionString")));
+    EXPECT_TRUE(IniValue().isEmpty());
     EXPECT_TRUE(db.Abierta());
     db.CambiarProveedor(QStringLiteral("QSQLITE"));
     EXPECT_TRUE(db.Abierta());
-    const QString stored = ini.values.value(QStringLiteral("DATABASE/ConnectionString"));
+    const QString stored = IniValue();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("Provider=QSQLITE;Password=\"\";User ID=Admin;"))) << stored.toStdString();
 }
 
