@@ -1,7 +1,7 @@
 #include "ManagerGlobal.h"
 
 #include <QLocale>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include "Exception.h"
 

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSqlRecord>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <memory>
 

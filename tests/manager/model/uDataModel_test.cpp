@@ -5,7 +5,7 @@
 #include "uDataModel.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using manager::TDataModel;
 using platform::SqlExec;

@@ -3,7 +3,7 @@
 #include "TempDatabase.h"
 
 #include <QComboBox>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #include "ConnectionString.h"
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 using namespace timing;
 

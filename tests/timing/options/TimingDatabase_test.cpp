@@ -7,11 +7,12 @@
 #include "TempDir.h"
 #include "uClases.h"
 
-#include <QDir>
-#include <QMap>
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
+#include "ScriptedPrompt.h"
 
-#include <deque>
+#include <QDir>
+
+#include <optional>
 
 using namespace timing;
 
@@ -19,24 +20,13 @@ namespace {
 
 class TimingDatabaseTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Scripts the answers of the message boxes to come; without a script any message box fails the test.
+    void Answer(std::initializer_list<platform::Button> answers)
     {
-        previous = platform::SetPromptHandler([this](const platform::PromptRequest &r) {
-            prompts.push_back(r);
-            if (answers.empty()) {
-                ADD_FAILURE() << "Unexpected message box: " << r.text.toStdString();
-                return platform::Button::No;
-            }
-            const platform::Button answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        prompt.reset();
+        prompt.emplace(answers);
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(answers.empty()) << "questions that were never asked";
-        platform::SetPromptHandler(previous);
-    }
+    const QList<platform::PromptRequest> &Shown() const { return prompt->shown; }
 
     TimingDatabaseSetup Setup(bool defaultFolder = true)
     {
@@ -59,9 +49,7 @@ protected:
 
     platform::IniFile ini{data.file(QStringLiteral("kolvar.ini"))};
     QStringList log;
-    std::deque<platform::Button> answers;
-    std::vector<platform::PromptRequest> prompts;
-    platform::PromptHandler previous;
+    std::optional<testsupport::ScriptedPrompt> prompt;
 };
 
 }  // namespace
@@ -70,7 +58,6 @@ TEST_F(TimingDatabaseTest, FirstStartCreatesTheDatabaseAndClassesLoadFromIt)
 {
     TimingDatabase db(Setup());
     ASSERT_TRUE(db.AbrirBaseDatos(false));
-    EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(db.RutaBaseDatos(), data.file(QStringLiteral("kolvar.db")));
     EXPECT_TRUE(Files().contains(QStringLiteral("kolvar.db")));
     EXPECT_EQ(platform::SqlScalar(db.DB(), QStringLiteral("select database_version from GLOBAL_SETTINGS")).toString(),
@@ -100,23 +87,20 @@ TEST_F(TimingDatabaseTest, DamagedFileGetsTheRetryQuestionAndIsLeftUntouched)
     for (const auto answer : {platform::Button::Yes, platform::Button::No}) {
         const QByteArray garbage = QByteArray("PK\x03\x04 this is a zip, not a database").repeated(200);
         data.write(QStringLiteral("kolvar.db"), garbage);
-        prompts.clear();
-        answers = {answer};
-        if (answer == platform::Button::Yes)
-            answers.push_back(platform::Button::Ok);
+        Answer({answer, platform::Button::Ok});
         TimingDatabase db(Setup());
         EXPECT_FALSE(db.AbrirBaseDatos(false));
-        ASSERT_GE(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0].kind, platform::PromptKind::Error);
-        EXPECT_TRUE(prompts[0].text.startsWith(QStringLiteral("No se puede abrir la base de datos. La aplicación se cerrará.")));
-        EXPECT_TRUE(prompts[0].text.endsWith(QStringLiteral(". ¿Desea reintentar asignar la conexión por defecto?")));
-        EXPECT_EQ(prompts[0].buttons, (QList<platform::Button>{platform::Button::Yes, platform::Button::No}));
+        ASSERT_GE(Shown().size(), 1);
+        EXPECT_EQ(Shown()[0].kind, platform::PromptKind::Error);
+        EXPECT_TRUE(Shown()[0].text.startsWith(QStringLiteral("No se puede abrir la base de datos. La aplicación se cerrará.")));
+        EXPECT_TRUE(Shown()[0].text.endsWith(QStringLiteral(". ¿Desea reintentar asignar la conexión por defecto?")));
+        EXPECT_EQ(Shown()[0].buttons, (QList<platform::Button>{platform::Button::Yes, platform::Button::No}));
         if (answer == platform::Button::Yes) {
-            ASSERT_EQ(prompts.size(), 2u);
-            EXPECT_TRUE(prompts[1].text.startsWith(
+            ASSERT_EQ(Shown().size(), 2);
+            EXPECT_TRUE(Shown()[1].text.startsWith(
                 QStringLiteral("Default database connection does not work. Application will be terminated. ")));
         } else {
-            EXPECT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(Shown().size(), 1);
         }
         EXPECT_EQ(data.read(QStringLiteral("kolvar.db")), garbage);
         EXPECT_EQ(Files(), QStringList{QStringLiteral("kolvar.db")});
@@ -134,10 +118,10 @@ TEST_F(TimingDatabaseTest, DatabaseWithoutOurTablesIsNotTouched)
         other.Open();
         platform::SqlExec(other.Database(), QStringLiteral("CREATE TABLE agenda (nombre TEXT)"));
     }
-    answers = {platform::Button::Yes, platform::Button::Ok};
+    Answer({platform::Button::Yes, platform::Button::Ok});
     TimingDatabase db(Setup());
     EXPECT_FALSE(db.AbrirBaseDatos(false));
-    EXPECT_TRUE(prompts[0].text.contains(QStringLiteral("PILOTO")));
+    EXPECT_TRUE(Shown()[0].text.contains(QStringLiteral("PILOTO")));
     platform::SqlConnectionSettings s;
     s.databaseName = data.file(QStringLiteral("kolvar.db"));
     platform::SqlConnection check(s);
@@ -147,20 +131,19 @@ TEST_F(TimingDatabaseTest, DatabaseWithoutOurTablesIsNotTouched)
 
 TEST_F(TimingDatabaseTest, MissingDatabaseInAChosenFolderIsCreatedOnlyWhenTheUserAgrees)
 {
-    answers = {platform::Button::No, platform::Button::Yes, platform::Button::Ok};
+    Answer({platform::Button::No, platform::Button::Yes, platform::Button::Ok});
     {
         TimingDatabase db(Setup(false));
         EXPECT_FALSE(db.AbrirBaseDatos(false));
         // Asked once; the retry with the default connection does not ask again.
-        EXPECT_EQ(prompts.size(), 3u);
-        EXPECT_EQ(prompts[0].kind, platform::PromptKind::Question);
+        EXPECT_EQ(Shown().size(), 3);
+        EXPECT_EQ(Shown()[0].kind, platform::PromptKind::Question);
         EXPECT_TRUE(Files().isEmpty());
     }
-    prompts.clear();
-    answers = {platform::Button::Yes};
+    Answer({platform::Button::Yes});
     TimingDatabase db(Setup(false));
     EXPECT_TRUE(db.AbrirBaseDatos(false));
-    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(Shown().size(), 1);
     EXPECT_TRUE(Files().contains(QStringLiteral("kolvar.db")));
 }
 
@@ -168,7 +151,7 @@ TEST_F(TimingDatabaseTest, UnknownStoredProviderFallsBackToTheDefaultWithoutRewr
 {
     const QString stored = QStringLiteral("Provider=NoSuchProvider;Data Source=x");
     ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), stored);
-    answers = {platform::Button::Yes};
+    Answer({platform::Button::Yes});
     TimingDatabase db(Setup());
     EXPECT_TRUE(db.AbrirBaseDatos(false));
     EXPECT_TRUE(db.Abierta());
