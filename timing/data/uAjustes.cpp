@@ -72,6 +72,8 @@ void TModeloAjustes::progreso(const QString &texto) const
         progreso_(platform::Translate(texto));
 }
 
+QString FicheroIdiomasVoz() { return CarpetaAplicacion + QStringLiteral("ttslanguages.ini"); }
+
 // ---------------------------------------------------------------------------------------------------------------
 // Load
 
@@ -81,6 +83,8 @@ void TModeloAjustes::registrarCarga()
     auto on = [this](PasoCarga paso, std::function<void(const TLectorAjustes &, const platform::IniFile &)> fn) {
         fichero_.onLoad(paso, [this, fn](platform::IniFile &ini) { fn(lector(ini), ini); });
     };
+    on(PasoCarga::Idiomas, [this](const TLectorAjustes &, const platform::IniFile &ini) { idiomas_.Cargar(ini); });
+    on(PasoCarga::IdiomasVoz, [this](const TLectorAjustes &, auto &) { idiomasVoz_.Cargar(FicheroIdiomasVoz()); });
     on(PasoCarga::Alarmas, [&a](const TLectorAjustes &l, auto &) { CargarAlarmas(l, a.Alarmas); });
     on(PasoCarga::General, [this](const TLectorAjustes &l, auto &) { CargarGeneral(l); });
     on(PasoCarga::Monitor, [this, &a](const TLectorAjustes &l, auto &) {
@@ -211,7 +215,7 @@ void TModeloAjustes::EstablecerIdioma(const QString &elegido)
 {
     const QString codigo = elegido.trimmed().isEmpty() ? QStringLiteral("es") : elegido.trimmed();
     ajustes_.General.Idioma = codigo;
-    if (codigo == platform::CurrentLanguage())
+    if (!idiomas_.BuscarIdioma(codigo) || codigo == platform::CurrentLanguage())
         return;
     platform::SetLanguage(codigo);
     ventana().CambiarIdioma(codigo);

@@ -12,6 +12,7 @@
 #include "uAjustesPresentacion.h"
 #include "uAjustesServicios.h"
 #include "uAjustesVoz.h"
+#include "uIdiomas.h"
 
 #include <memory>
 #include <optional>
@@ -67,6 +68,10 @@ public:
     TAjustes &Valores() { return ajustes_; }
     const TAjustes &Valores() const { return ajustes_; }
     TEstadoContadores &Estado() { return estado_; }
+    // The interface languages (built in and IDIOMAS) and the speech vocabularies of ttslanguages.ini, as the
+    // last load read them.
+    const TListaIdiomas &Idiomas() const { return idiomas_; }
+    TTTSLanguageList &IdiomasVoz() { return idiomasVoz_; }
     TSeleccionContador &Seleccion() { return *seleccion_; }
 
     // Log lines (default: the event log) and progress texts (default: none).
@@ -102,7 +107,8 @@ public:
     bool CargarTextosDesde(const QString &fichero);
     bool TextosDeEtapa() const { return textosPrincipales_.has_value(); }
 
-    // The current interface language becomes `codigo` (Spanish, "es", when empty).
+    // The interface language becomes `codigo` (Spanish, "es", when empty). A code the language list does not know
+    // is kept but changes nothing on screen.
     void EstablecerIdioma(const QString &codigo);
     // The position chart's lock during races; the chart follows.
     void BloquearGrafica(bool bloquear);
@@ -130,6 +136,11 @@ private:
     std::unique_ptr<TSeleccionContador> seleccion_;
     TActivacionLeida leidas_{};
     std::optional<TTextosLocucion> textosPrincipales_;
+    TListaIdiomas idiomas_;
+    TTTSLanguageList idiomasVoz_;
 };
+
+// The speech vocabularies' file, in the settings folder.
+QString FicheroIdiomasVoz();
 
 }  // namespace timing

@@ -5,7 +5,9 @@
 #include "uKolvar.h"
 #include "uOpciones.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -69,7 +71,20 @@ void TFrmOpciones::CrearPaginas()
         const auto p = pestanas(0, {"Presentación", "Transponder control", "Race Control", "Web output", "Impresión",
                                     "Base de datos"});
         TAjustesPantalla &v = a.Pantalla;
-        p[0]->texto(a.General.Idioma, "Idioma");
+        // The interface languages: each entry's data is its code; none chosen means Spanish.
+        auto *idioma = new QComboBox(p[0]);
+        idioma->setObjectName(QStringLiteral("CBIdioma"));
+        connect(idioma, &QComboBox::activated, this, [idioma, &a](int i) {
+            a.General.Idioma = i < 0 ? QStringLiteral("es") : idioma->itemData(i).toString();
+        });
+        p[0]->fila("Idioma", idioma, [this, idioma, &a] {
+            const QSignalBlocker b(idioma);
+            idioma->clear();
+            for (const TDefinicionIdioma &d : modelo_.Idiomas().Idiomas())
+                idioma->addItem(d.Nombre, d.Codigo);
+            const TDefinicionIdioma *actual = modelo_.Idiomas().BuscarIdioma(a.General.Idioma);
+            idioma->setCurrentIndex(actual ? idioma->findData(actual->Codigo) : -1);
+        });
         p[0]->casilla(v.MostrarEventos, "Mostrar todos los eventos de carrera");
         p[0]->casilla(v.MostrarDiferenciaTiempos, "Mostrar diferencias de tiempos en salida LeMans");
         p[0]->lista(v.MostrarNumeracion, "Identificación", {"Dorsal", "Número", "Licencia"});
@@ -245,7 +260,21 @@ void TFrmOpciones::CrearPaginas()
         p[3]->casilla(t.LeerTodasVueltasEntreno, "Leer todas las vueltas de entrenamiento libre");
         p[3]->casilla(t.LeerNombreEnTodas, "Nombre");
 
-        p[4]->texto(t.Idioma, "Idioma de la voz");
+        // The speech languages: the first entry (the built-in words) shows for a name the list does not have,
+        // which stays stored until another entry is chosen.
+        auto *voz = new QComboBox(p[4]);
+        voz->setObjectName(QStringLiteral("ComboTTSLanguage"));
+        connect(voz, &QComboBox::activated, this, [voz, &t](int i) {
+            if (i >= 0)
+                t.Idioma = voz->itemText(i);
+        });
+        p[4]->fila("Idioma de la voz", voz, [this, voz, &t] {
+            const QSignalBlocker b(voz);
+            voz->clear();
+            voz->addItems(modelo_.IdiomasVoz().LlenarLista());
+            const int i = voz->findText(t.Idioma.valor, Qt::MatchFixedString);
+            voz->setCurrentIndex(i < 0 ? 0 : i);
+        });
     }
     {
         const auto p = pestanas(5, {"Live", "Remoto"});

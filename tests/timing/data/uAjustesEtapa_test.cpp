@@ -1,6 +1,7 @@
 // Stage files of speech texts, and values taken from an edit window.
 
 #include "AjustesFixture.h"
+#include "Translate.h"
 
 using namespace timing;
 using testsupport::AjustesTest;
@@ -80,9 +81,17 @@ TEST_F(AjustesTest, EditedValuesAreTakenAndTheChosenLapCounterSwitched)
 
 TEST_F(AjustesTest, TheInterfaceLanguageFollowsItsKey)
 {
-    cargar("[CONFIGURACION]\r\nIdioma=en\r\n");
-    EXPECT_EQ(servicios.idiomas, QStringList{QStringLiteral("en")});
+    cargar("[CONFIGURACION]\r\nIdioma=en_US\r\n");
+    EXPECT_EQ(servicios.idiomas, QStringList{QStringLiteral("en_US")});
+    // A code only the file's own list knows.
+    cargar("[CONFIGURACION]\r\nIdioma=eu\r\n[IDIOMAS]\r\nEuskara=eu\r\n");
+    EXPECT_EQ(servicios.idiomas.last(), QStringLiteral("eu"));
+    // An unknown code is kept, and changes nothing.
+    cargar("[CONFIGURACION]\r\nIdioma=xx\r\n");
+    EXPECT_EQ(valores->General.Idioma.valor, QStringLiteral("xx"));
+    EXPECT_EQ(servicios.idiomas.size(), 2);
     cargar("[CONFIGURACION]\r\nDebugMode=0\r\n");
     EXPECT_EQ(valores->General.Idioma.valor, QStringLiteral("es"));
     EXPECT_EQ(servicios.idiomas.last(), QStringLiteral("es"));
+    EXPECT_EQ(platform::CurrentLanguage(), QStringLiteral("es"));
 }

@@ -5,6 +5,7 @@
 #include "uOpciones.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -221,4 +222,34 @@ TEST_F(OpcionesTest, FamilyControlsFollowTheirBoxes)
     EXPECT_FALSE(reinicio->isEnabled());  // the Vetra clock is used by default
     casilla(QStringLiteral("Usar cronómetro de Vetra "))->click();
     EXPECT_TRUE(reinicio->isEnabled());
+}
+
+TEST_F(OpcionesTest, LanguageListsOfTheLoadedFile)
+{
+    dir.write(QStringLiteral("ttslanguages.ini"), "[Euskara]\r\nvuelta=itzuli\r\n");
+    CarpetaAplicacion = dir.folder();
+    ventana->CargarConfiguracion(dir.write(QStringLiteral("kolvar.ini"),
+                                           "[IDIOMAS]\r\nEuskara=eu\r\n[TEXTOS]\r\nIdioma=Klingon\r\n"));
+    ventana->show();
+    auto *idioma = ventana->findChild<QComboBox *>(QStringLiteral("CBIdioma"));
+    ASSERT_NE(idioma, nullptr);
+    EXPECT_EQ(idioma->count(), 13);
+    EXPECT_EQ(idioma->currentData().toString(), QStringLiteral("es"));
+    auto *voz = ventana->findChild<QComboBox *>(QStringLiteral("ComboTTSLanguage"));
+    ASSERT_NE(voz, nullptr);
+    EXPECT_EQ(voz->count(), 2);
+    EXPECT_EQ(voz->currentIndex(), 0);
+    // An unknown speech language is kept until another is chosen.
+    ASSERT_TRUE(ventana->Aceptar());
+    EXPECT_EQ(platform::IniFile(FicheroIni).readString(QStringLiteral("TEXTOS"), QStringLiteral("Idioma")),
+              QStringLiteral("Klingon"));
+    voz->setCurrentIndex(1);
+    emit voz->activated(1);
+    idioma->setCurrentIndex(idioma->findData(QStringLiteral("eu")));
+    emit idioma->activated(idioma->currentIndex());
+    ASSERT_TRUE(ventana->Aceptar());
+    EXPECT_EQ(Ajustes.Voz.Textos.Idioma.valor, QStringLiteral("Euskara"));
+    EXPECT_EQ(Ajustes.General.Idioma.valor, QStringLiteral("eu"));
+    ventana->EstablecerIdioma(QStringLiteral("es"));
+    CarpetaAplicacion.clear();
 }
