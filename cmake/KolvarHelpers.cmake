@@ -1,13 +1,26 @@
 # Shared helpers: one static library per folder, a common precompiled header, one test program per library.
 
+# The Qt headers that most sources include; the module umbrellas would make a header of several hundred MB that
+# every compile has to map.
 set(KOLVAR_PCH_HEADERS
-  <QtCore/QtCore>
-  <QtGui/QtGui>
-  <QtWidgets/QtWidgets>
-  <string>
-  <vector>
+  <QByteArray>
+  <QDateTime>
+  <QDir>
+  <QFile>
+  <QFileInfo>
+  <QHash>
+  <QList>
+  <QObject>
+  <QString>
+  <QStringList>
+  <QTimer>
+  <QVariant>
+  <QWidget>
+  <functional>
   <memory>
-  <functional>)
+  <optional>
+  <string>
+  <vector>)
 
 # A small object library that owns the precompiled header; every Qt target reuses it.
 function(kolvar_pch_target)
