@@ -5,7 +5,9 @@
 #include "uKolvar.h"
 #include "uOpciones.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QLineEdit>

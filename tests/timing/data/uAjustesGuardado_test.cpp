@@ -3,6 +3,7 @@
 #include "AjustesFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace timing;
 using testsupport::AjustesTest;
