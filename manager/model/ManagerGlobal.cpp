@@ -1,5 +1,7 @@
 #include "ManagerGlobal.h"
 
+#include "GuidText.h"
+
 #include "Exception.h"
 #include "uFormatW.h"
 
@@ -29,16 +31,12 @@ bool GuidNulo(const QUuid &g)
 
 QString GuidAHex(const QUuid &g)
 {
-    QByteArray bytes = g.toRfc4122();  // big-endian fields
-    std::reverse(bytes.begin(), bytes.begin() + 4);
-    std::reverse(bytes.begin() + 4, bytes.begin() + 6);
-    std::reverse(bytes.begin() + 6, bytes.begin() + 8);
-    return QString::fromLatin1(bytes.toHex().toUpper());
+    return platform::GuidMemoryHex(g);
 }
 
 QString GuidATexto(const QUuid &g)
 {
-    return g.toString(QUuid::WithBraces).toUpper();
+    return platform::GuidBraced(g);
 }
 
 QString BoolATexto(bool value)

@@ -15,7 +15,7 @@ QUuid NuevoGuid();
 bool GuidIguales(const QUuid &a, const QUuid &b);
 bool GuidNulo(const QUuid &g);
 // The 16 bytes in the order the GUID structure keeps them in memory (the first three fields little-endian), as 32
-// upper-case hexadecimal digits.
+// lower-case hexadecimal digits.
 QString GuidAHex(const QUuid &g);
 // Braced upper-case text, as GUID columns hold them.
 QString GuidATexto(const QUuid &g);

@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "TextFile.h"
 
+#include "FileFaults.h"
 #include "TempDir.h"
 
 #include <QFile>
@@ -14,12 +15,10 @@
 #include <sys/stat.h>
 
 using namespace platform;
+using namespace testsupport;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray Bytes(const char *text, qsizetype size) { return QByteArray(text, size); }
-#define BYTES(literal) Bytes(literal, sizeof(literal) - 1)
 
 std::string Show(const QByteArray &bytes) { return bytes.toStdString(); }
 
@@ -56,13 +55,6 @@ struct Fixture {
     }
 };
 
-mode_t ModeOf(const QString &path)
-{
-    struct stat st {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mode & 07777;
-}
-
 class Umask {
 public:
     explicit Umask(mode_t mask) : old_(::umask(mask)) {}
@@ -70,28 +62,6 @@ public:
 
 private:
     mode_t old_;
-};
-
-// Writes beyond `bytes` fail as on a full disk, for this process only (root ignores permissions, not this).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
 };
 
 template <typename F>

@@ -1,6 +1,7 @@
 #include "Exception.h"
 #include "TextFile.h"
 
+#include "FileFaults.h"
 #include "TempDir.h"
 
 #include <QFile>
@@ -11,14 +12,10 @@
 #include <sys/stat.h>
 
 using namespace platform;
+using namespace testsupport;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray Bytes(const char *text, qsizetype size) { return QByteArray(text, size); }
-#define BYTES(literal) Bytes(literal, sizeof(literal) - 1)
-
-std::string Hex(const QByteArray &bytes) { return bytes.toHex(' ').toStdString(); }
 
 const char *Name(TextEncoding e)
 {
@@ -31,35 +28,6 @@ const char *Name(TextEncoding e)
     }
     return "?";
 }
-
-mode_t ModeOf(const QString &path)
-{
-    struct stat st {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mode & 07777;
-}
-
-// Writes beyond `bytes` fail as on a full disk, for this process only (root ignores permissions, not this).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
-};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include "uGlobal.h"
 
+#include "GuidText.h"
+
 #include <QtEndian>
 
 namespace timing {
@@ -51,20 +53,11 @@ QUuid NuevoGuid()
     return guid;
 }
 
-QString DigestoAHex(const QUuid &guid)
-{
-    QByteArray bytes(16, Qt::Uninitialized);
-    qToLittleEndian<quint32>(guid.data1, bytes.data());
-    qToLittleEndian<quint16>(guid.data2, bytes.data() + 4);
-    qToLittleEndian<quint16>(guid.data3, bytes.data() + 6);
-    for (int i = 0; i < 8; ++i)
-        bytes[8 + i] = char(guid.data4[i]);
-    return DigestoAHex(bytes);
-}
+QString DigestoAHex(const QUuid &guid) { return platform::GuidMemoryHex(guid); }
 
 QString DigestoAHex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex()); }
 
-QString GuidToText(const QUuid &guid) { return guid.toString(QUuid::WithBraces).toUpper(); }
+QString GuidToText(const QUuid &guid) { return platform::GuidBraced(guid); }
 
 bool SameGuid(const QString &a, const QString &b)
 {

@@ -2,22 +2,13 @@
 
 #include <QLocale>
 #include "KolvarTest.h"
+#include "LocaleGuard.h"
 
 #include "Exception.h"
 
 using namespace manager;
 
 namespace {
-
-// Switches the default locale for one test.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale &locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
 
 }  // namespace
 
@@ -26,7 +17,7 @@ TEST(ManagerGlobal, GuidRoutines)
     EXPECT_EQ(GuidAHex(GuidVacio), QString(32, QLatin1Char('0')));
     const QUuid g(QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}"));
     // Memory order: the first three fields little-endian, the last eight bytes as they are.
-    EXPECT_EQ(GuidAHex(g), QStringLiteral("33221100554477668899AABBCCDDEEFF"));
+    EXPECT_EQ(GuidAHex(g), QStringLiteral("33221100554477668899aabbccddeeff"));
     EXPECT_EQ(GuidATexto(g), QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}"));
     EXPECT_TRUE(GuidNulo(GuidVacio));
     EXPECT_TRUE(GuidIguales(g, QUuid(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}"))));
@@ -61,7 +52,7 @@ TEST(ManagerGlobal, TextHelpers)
 TEST(ManagerGlobal, TextoAFloatAcceptsEitherSeparator)
 {
     for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Spanish, QLocale::Spain)}) {
-        LocaleScope scope(locale);
+        testsupport::LocaleGuard scope(locale);
         EXPECT_DOUBLE_EQ(TextoAFloat(QStringLiteral("3,5")), 3.5) << locale.name().toStdString();
         EXPECT_DOUBLE_EQ(TextoAFloat(QStringLiteral("3.5")), 3.5) << locale.name().toStdString();
         EXPECT_THROW(TextoAFloat(QStringLiteral("tres")), platform::EConvertError);
@@ -71,7 +62,7 @@ TEST(ManagerGlobal, TextoAFloatAcceptsEitherSeparator)
 
 TEST(ManagerGlobal, TextoAFloatDefUsesOnlyTheLocaleSeparator)
 {
-    LocaleScope scope(QLocale::c());
+    testsupport::LocaleGuard scope(QLocale::c());
     EXPECT_EQ(TextoAFloatDef(QString(), 7), 0);
     EXPECT_DOUBLE_EQ(TextoAFloatDef(QStringLiteral("3.5"), 7), 3.5);
     EXPECT_EQ(TextoAFloatDef(QStringLiteral("3,5"), 7), 7);

@@ -1,6 +1,7 @@
 #include "uGlobal.h"
 
 #include "Exception.h"
+#include "LocaleGuard.h"
 #include "TempDir.h"
 #include "Translate.h"
 
@@ -10,18 +11,9 @@
 #include "KolvarTest.h"
 
 using namespace timing;
+using testsupport::LocaleGuard;
 
 namespace {
-
-// Switches the default locale for one test.
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const QLocale &locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleGuard() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 // A GNU message catalogue with the given translations.
 QByteArray MoCatalogue(const QList<QPair<QByteArray, QByteArray>> &pairs)
