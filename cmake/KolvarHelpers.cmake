@@ -18,6 +18,9 @@ endfunction()
 
 function(kolvar_use_pch target)
   target_precompile_headers(${target} REUSE_FROM kolvar_pch)
+  # The shared header holds no Q_OBJECT: keep it out of every target's moc scan.
+  set_source_files_properties(${CMAKE_BINARY_DIR}/CMakeFiles/kolvar_pch.dir/cmake_pch.hxx
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
 endfunction()
 
 # kolvar_library(NAME SOURCES... [DEPENDS libs...])

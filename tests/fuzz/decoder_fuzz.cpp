@@ -1,0 +1,31 @@
+// libFuzzer entry for one decoder (FUZZ_PROTOCOL). The first input byte chooses whether the decoder is armed and
+// how the rest is cut into chunks; a decoder must never crash, hang, stay busy or keep more than one frame.
+
+#include "DecoderCatalog.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const timing::DecoderProtocol *protocol = timing::FindDecoderProtocol(QStringLiteral(FUZZ_PROTOCOL));
+    if (!protocol)
+        std::abort();
+    auto session = protocol->create();
+    const bool armed = data[0] & 1;
+    const size_t chunk = 1 + (data[0] >> 1);
+    if (armed)
+        session->Arm();
+    qsizetype events = 0;
+    session->Output = [&events](const QString &) { ++events; };
+    for (size_t at = 1; at < size; at += chunk) {
+        const size_t n = std::min(chunk, size - at);
+        session->Feed(QByteArray(reinterpret_cast<const char *>(data + at), qsizetype(n)));
+        if (session->Decoder().IsBusy() || session->Decoder().BufferedBytes() > timing::TDecoder::MaxFrameBytes)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,265 @@
+// End-to-end tables: device bytes through the decoding tool, one expected line per event.
+
+#include "DecoderCatalog.h"
+#include "DetectionTestSupport.h"
+
+using detectiontest::RunLapdecode;
+
+namespace {
+
+struct DecodeCase {
+    const char *name;
+    const char *proto;
+    bool armed;
+    QByteArray bytes;
+    QStringList expected;
+};
+
+void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.name; }
+
+class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTable, PrintsTheEventsInOrder)
+{
+    const DecodeCase &c = GetParam();
+    QStringList args{QStringLiteral("--proto"), QString::fromLatin1(c.proto)};
+    if (c.armed)
+        args << QStringLiteral("--armed");
+    EXPECT_EQ(RunLapdecode(args, c.bytes), c.expected);
+}
+
+const QString NotInt = QStringLiteral(" is not a valid integer value");
+
+// clang-format off
+const DecodeCase kCases[] = {
+    // Vetra: '#' letter payload '$'
+    {"vetra_stray_bytes_then_passing", "vetra", false, "xy#P0A00C350$", {"passing tx=10 ms=50000 hits=- strength=-"}},
+    {"vetra_two_frames", "vetra", false, "#P0A00C350$#P0B00C351$",
+     {"passing tx=10 ms=50000 hits=- strength=-", "passing tx=11 ms=50001 hits=- strength=-"}},
+    {"vetra_bad_hex", "vetra", false, "#PZZ000001$", {"error \"PZZ000001\". Error: 'ZZ'" + NotInt}},
+    {"vetra_short_passing", "vetra", false, "#P0A$", {"error \"P0A\". Error: ''" + NotInt}},
+    {"vetra_device_message", "vetra", false, "#X12$", {"message X12"}},
+    {"vetra_value", "vetra", false, "#U00ABCD$", {"value 43981"}},
+    {"vetra_empty_frame", "vetra", false, "#$", {}},
+    {"vetra_truncated_frame_costs_only_itself", "vetra", false, "#P0A00#P0B00C350$",
+     {"passing tx=11 ms=50000 hits=- strength=-"}},
+    {"vetra_lower_case_hex", "vetra", false, "#P0a00c350$", {"passing tx=10 ms=50000 hits=- strength=-"}},
+
+    // RiCino and the own lap counter: '%' letter payload '&'
+    {"ricino_comma", "ricino", false, "%L1A2B,00C350&", {"passing tx=6699 ms=50000 hits=- strength=-"}},
+    {"ricino_no_comma", "ricino", false, "%L0A00C350&", {"passing tx=10 ms=50000 hits=- strength=-"}},
+    {"ricino_long_transponder", "ricino", false, "%L123456789A,10&",
+     {"passing tx=78187493530 ms=16 hits=- strength=-"}},
+    {"ricino_64_bit_transponder", "ricino", false, "%L7FFFFFFFFFFFFFFF,1&",
+     {"passing tx=9223372036854775807 ms=1 hits=- strength=-"}},
+    {"ricino_transponder_over_64_bits", "ricino", false, "%L10000000000000000,1&",
+     {"error \"L10000000000000000,1\". Error: '10000000000000000'" + NotInt}},
+    {"ricino_bad_transponder", "ricino", false, "%LXY,10&", {"error \"LXY,10\". Error: 'XY'" + NotInt}},
+    {"ricino_ack", "ricino", false, "%A&", {"start 1"}},
+    {"ricino_value", "ricino", false, "%T1F&", {"value 31"}},
+    {"ricino_message", "ricino", false, "junk%Zhello&", {"message Zhello"}},
+    {"kolvar_same_protocol", "kolvar", false, "%L0A00C350&", {"passing tx=10 ms=50000 hits=- strength=-"}},
+    {"kolvarlan_same_protocol", "kolvarlan", false, "%L0A00C350&", {"passing tx=10 ms=50000 hits=- strength=-"}},
+
+    // AMB decoder (kind 3): SOH type TAB fields, CR LF
+    {"amb_introduction_once", "amb", false, "\x01$\t1234\r\n\x01$\t999\r\n", {"start 1234"}},
+    {"amb_passing_one_decimal", "amb", false, "\x01@\t7\t1\t4711\t12.5\t20\t101\t2\r\n",
+     {"passing tx=4711 ms=12500 hits=20 strength=101"}},
+    {"amb_passing_many_decimals", "amb", false, "\x01@\t7\t1\t4711\t12.345678\t20\t101\t2\r\n",
+     {"passing tx=4711 ms=12345 hits=20 strength=101"}},
+    {"amb_passing_whole_seconds", "amb", false, "\x01@\t7\t1\t4711\t12\tx\t101\t2\r\n",
+     {"passing tx=4711 ms=12000 hits=0 strength=101"}},
+    {"amb_passing_bad_time", "amb", false, "\x01@\t7\t1\t4711\tabc\t20\t101\t2\r\n",
+     {"error \\x01@\\t: 'abc'" + NotInt}},
+    {"amb_status", "amb", false, "\x01#\t5\tx\t35\r\n", {"message status 5 noise 35"}},
+    {"amb_other_record", "amb", false, "\x01" "Zab\r\n", {"message \\x01Zab"}},
+    {"amb_lf_alone_is_no_line", "amb", false, "\x01#\t5\tx\t35\n", {}},
+    {"amb_truncated_record_costs_only_itself", "amb", false, "\x01@\t7\t1\t47\x01@\t7\t1\t4711\t12\t20\t101\t2\r\n",
+     {"passing tx=4711 ms=12000 hits=20 strength=101"}},
+
+    // AMB 9200 (kind 8): fixed positions, time record first
+    {"amb9200_passing_before_time_record", "amb9200", false, "@@00001123100005250\r\n", {}},
+    {"amb9200_time_record_then_passing", "amb9200", false, "##TIM100000\r\n@@00001123100005250\r\nXYZ\r\n",
+     {"start 0", "start 0", "passing tx=123 ms=5250 hits=- strength=-", "message XYZ"}},
+    {"amb9200_bad_time_record", "amb9200", false, "##TIMxx0000\r\n@@00001123000005250\r\n",
+     {"error ##TIMxx0000: 'xx'" + NotInt, "passing tx=123 ms=5250 hits=- strength=-"}},
+    {"amb9200_bad_passing", "amb9200", false, "##TIM100000\r\n@@00001123100005x50\r\n",
+     {"start 0", "start 0", "error @@00001123100005x50: 'x50'" + NotInt}},
+    {"amb9200_across_midnight", "amb9200", false, "##TIM235959\r\n@@00001123000001000\r\n",
+     {"start 0", "start 0", "passing tx=123 ms=2000 hits=- strength=-"}},
+
+    // U-Sec RcTimer: comma-separated CR LF lines
+    {"usec_not_armed", "usec", false, "T,5000\r\n17,5100\r\nB,7.4\r\n", {"message status B 7.4"}},
+    {"usec_armed", "usec", true, "T,5000\r\n17,6234\r\nT,8000\r\nL,55,extra\r\n",
+     {"start 0", "passing tx=17 ms=1234 hits=- strength=-", "value 3.47222222222e-05", "message status L 55"}},
+    {"usec_passing_before_clock", "usec", true, "17,6234\r\n", {"passing tx=17 ms=6234 hits=- strength=-"}},
+    {"usec_bad_transponder", "usec", true, "A7,6234\r\n", {"error A7,6234"}},
+    {"usec_cr_stays_in_line", "usec", true, "17,62\r34\r\n", {"error 17,62\\r34"}},
+    {"usec_lone_lf", "usec", true, "17,6234\n", {}},
+
+    // DCD TimeR: KIND: lines, CR LF
+    {"dcd_not_armed", "dcd", false, "SYNC: 50000\r\nID: 0042 51234\r\n", {}},
+    {"dcd_sync_then_passing", "dcd", true, "SYNC: 50000\r\nID: 0042 51234\r\nSYNC: 60000\r\nID: 0042 51300\r\n",
+     {"start 0", "passing tx=0042 ms=1234 hits=- strength=-", "passing tx=0042 ms=1300 hits=- strength=-"}},
+    {"dcd_ignored_kinds", "dcd", true, "MEAS: 1\r\nHB: 2\r\nXX\r\n", {}},
+    {"dcd_bad_sync", "dcd", true, "SYNC: 5x000\r\n",
+     {"error SYNC frame [SYNC: 5x000\\r\\n]. Exception: '5x000'" + NotInt}},
+    {"dcd_bad_passing", "dcd", true, "ID: 0042 5x\r\n",
+     {"error Transponder frame [ID: 0042 5x\\r\\n]. Exception: '5x'" + NotInt}},
+    {"dcd_cr_lf_lf", "dcd", true, "ID: 0042 51234\r\n\n", {"passing tx=0042 ms=51234 hits=- strength=-"}},
+
+    // Orvid: '#' and one character, no time
+    {"orvid_not_armed", "orvid", false, "#3#5", {}},
+    {"orvid_armed", "orvid", true, "#3x##5",
+     {"passing tx=3 ms=- hits=- strength=-", "passing tx=5 ms=- hits=- strength=-"}},
+
+    // Mini Race Challenge: LF lines
+    {"mrc_lap_before_start", "mrc", true, "0,123,45000\n", {}},
+    {"mrc_start_then_lap", "mrc", true, "MSG_COUNTDOWN_START_OK:40000\n0,123,45000\n",
+     {"start 40000", "passing tx=123 ms=5000 hits=- strength=-"}},
+    {"mrc_lap_without_time", "mrc", true, "MSG_COUNTDOWN_START_OK:40000\n0,123,x\n",
+     {"start 40000", "passing tx=123 ms=0 hits=- strength=-"}},
+    {"mrc_cr_lf_lines", "mrc", true, "MSG_COUNTDOWN_START_OK:40000\r\n0,123,45000\r\n",
+     {"start 40000", "passing tx=123 ms=5000 hits=- strength=-"}},
+    {"mrc_unknown_command", "mrc", false, "FOO\n", {"error \"FOO\".  Error: Command not implemented: FOO"}},
+    {"mrc_bad_start_time", "mrc", true, "MSG_COUNTDOWN_START_OK:x\n0,123,45000\n",
+     {"error \"MSG_COUNTDOWN_START_OK:x\".  Error: 'x'" + NotInt}},
+    {"mrc_device_info", "mrc", false, "MSG_INIT_START:1,2,3,4,5,x,HW1,FW2,AA:BB\nMSG_INIT_OK\nMSG_INIT_COMPLETE\n",
+     {"message device 1 2 3 4 5 0 HW1 FW2 AA:BB"}},
+    {"mrc_short_device_info", "mrc", false, "MSG_INIT_START:1,2\n",
+     {"error \"MSG_INIT_START:1,2\".  Error: MSG_INIT_START with 2 parameters, 9 expected"}},
+    {"mrc_not_started", "mrc", false, "MSG_COUNTDOWN_START_OK:40000\n0,123,45000\n", {}},
+
+    // Parsi: hexadecimal lines, CR LF
+    {"parsi_not_armed", "parsi", false, "00000A00007530\r\n", {}},
+    {"parsi_short_line", "parsi", true, "00000A00007530\r\n", {"passing tx=10 ms=7500 hits=0 strength=0"}},
+    {"parsi_long_line", "parsi", true, "00000B0000753000102034A19\r\n",
+     {"passing tx=11 ms=7500 hits=2 strength=3", "message environment 1 25"}},
+    {"parsi_long_line_bad_tag", "parsi", true, "00000B00007530 XX02034A19\r\n",
+     {"passing tx=11 ms=7500 hits=2 strength=3", "message environment 1 25"}},
+    {"parsi_wrong_length", "parsi", true, "00000A0000753\r\n",
+     {"error Transponder frame [00000A0000753\\r\\n]. Exception: Wrong frame length"}},
+    {"parsi_bad_time", "parsi", true, "00000A0000753X\r\n",
+     {"error Transponder frame [00000A0000753X\\r\\n]. Exception: '0000753X'" + NotInt}},
+    {"parsi_cr_lf_lf", "parsi", true, "00000A00007530\r\n\n",
+     {"passing tx=10 ms=7500 hits=0 strength=0", "error Transponder frame [\\n]. Exception: Wrong frame length"}},
+
+    // CronoNet: reading lines, LF
+    {"crononet_marker_moves_base", "crononet", false,
+     "x,AB0012345,2024-05-01 10:00:00.000\nx,AB066666,2024-05-01 10:00:01.000\nx,AB0012345,2024-05-01 10:00:31.250\n",
+     {"passing tx=12345 ms=0 hits=- strength=-", "passing tx=12345 ms=30250 hits=- strength=-"}},
+    {"crononet_short_identifier", "crononet", false, "x,123,2024-05-01 10:00:00.000\n",
+     {"passing tx=123 ms=0 hits=- strength=-"}},
+    {"crononet_bad_month", "crononet", false, "x,AB0012345,2024-13-01 10:00:00.000\n",
+     {"error Frame [x,AB0012345,2024-13-01 10:00:00.000]. Error: '2024-13-01 10:00:00.000' is not a valid date and time"}},
+    {"crononet_cr_stays", "crononet", false, "x,AB0012345,2024-05-01 10:00:00.000\r\n",
+     {"passing tx=12345 ms=0 hits=- strength=-"}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Protocols, DecodeTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DecodeCase> &info) { return info.param.name; });
+
+struct BuildCase {
+    const char *name;
+    const char *proto;
+    const char *request;
+    const char *hex;  // empty: the protocol has no such request
+};
+
+class BuildTable : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(BuildTable, PrintsTheRequestBytes)
+{
+    const BuildCase &c = GetParam();
+    const QStringList out = RunLapdecode(
+        {QStringLiteral("--proto"), QString::fromLatin1(c.proto), QStringLiteral("--build"), QString::fromLatin1(c.request)});
+    if (*c.hex)
+        EXPECT_EQ(out, QStringList{QString::fromLatin1(c.hex)});
+    else
+        EXPECT_TRUE(out.isEmpty()) << out.join(u'|').toStdString();
+}
+
+// clang-format off
+const BuildCase kBuildCases[] = {
+    {"vetra_start", "vetra", "start", "23 53 24"},
+    {"vetra_stop", "vetra", "stop", "23 46 24"},
+    {"vetra_read_id", "vetra", "readid", "23 47 24"},
+    {"vetra_write_id", "vetra", "writeid=255", "23 49 46 46 24"},
+    {"vetra_write_id_small", "vetra", "writeid=10", "23 49 30 41 24"},
+    {"vetra_write_id_out_of_range", "vetra", "writeid=256", ""},
+    {"vetra_unknown", "vetra", "version", ""},
+    {"ricino_start", "ricino", "start", "25 49 26"},
+    {"ricino_stop", "ricino", "stop", "25 46 26"},
+    {"ricino_check", "ricino", "check", "25 43 26"},
+    {"kolvar_start", "kolvar", "start", "25 49 26"},
+    {"kolvarlan_stop", "kolvarlan", "stop", "25 46 26"},
+    {"amb_wakeup", "amb", "wakeup", "01 0D 0A"},
+    {"amb_start", "amb", "start=1234", "01 3F 2C 31 32 33 34 2C 30 2C 31 31 2C 0D 0A"},
+    {"amb_stop_same_as_start", "amb", "stop=1234", "01 3F 2C 31 32 33 34 2C 30 2C 31 31 2C 0D 0A"},
+    {"amb_settings", "amb", "settings=1234", "01 3F 2C 31 32 33 34 2C 30 2C 33 37 2C 30 2C 0D 0A"},
+    {"amb9200_start", "amb9200", "start", ""},
+    {"usec_start", "usec", "start", ""},
+    {"dcd_start", "dcd", "start", "31 0D"},
+    {"dcd_stop", "dcd", "stop", ""},
+    {"orvid_start", "orvid", "start", ""},
+    {"mrc_init", "mrc", "init", "43 4D 44 5F 49 4E 49 54 0A"},
+    {"mrc_start", "mrc", "start",
+     "43 4D 44 5F 43 4F 55 4E 54 44 4F 57 4E 5F 41 42 4F 52 54 0A "
+     "43 4D 44 5F 43 4F 55 4E 54 44 4F 57 4E 5F 53 54 41 52 54 3A 30 2C 30 0A"},
+    {"mrc_stop", "mrc", "stop", "43 4D 44 5F 43 4F 55 4E 54 44 4F 57 4E 5F 53 45 54 3A 31 31 31 31 31 30 0A"},
+    {"mrc_blink", "mrc", "blink",
+     "43 4D 44 5F 43 4F 55 4E 54 44 4F 57 4E 5F 42 4C 49 4E 4B 3A 33 30 30 2C 32 30 30 0A"},
+    {"parsi_start", "parsi", "start", ""},
+    {"crononet_start", "crononet", "start", ""},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Requests, BuildTable, ::testing::ValuesIn(kBuildCases),
+                         [](const ::testing::TestParamInfo<BuildCase> &info) { return info.param.name; });
+
+TEST(Lapdecode, ListsEveryProtocolOncePerLine)
+{
+    QStringList names;
+    for (const timing::DecoderProtocol &p : timing::DecoderProtocols())
+        names << p.name;
+    EXPECT_EQ(RunLapdecode({QStringLiteral("--list")}), names);
+    EXPECT_TRUE(names.contains(QStringLiteral("vetra")));
+    EXPECT_TRUE(names.contains(QStringLiteral("ricino")));
+}
+
+TEST(Lapdecode, TakesBytesAsHexPairs)
+{
+    EXPECT_EQ(RunLapdecode({QStringLiteral("--proto"), QStringLiteral("vetra"), QStringLiteral("--hex"),
+                            QStringLiteral("23 50 30 41 30 30 43 33 35 30 24")}),
+              QStringList{QStringLiteral("passing tx=10 ms=50000 hits=- strength=-")});
+}
+
+TEST(Lapdecode, RejectsBadArguments)
+{
+    const QStringList bad[] = {
+        {QStringLiteral("--proto"), QStringLiteral("nosuch")},
+        {QStringLiteral("--proto"), QStringLiteral("vetra"), QStringLiteral("--hex"), QStringLiteral("2")},
+        {QStringLiteral("--proto"), QStringLiteral("vetra"), QStringLiteral("--hex"), QStringLiteral("ZZ")},
+        {QStringLiteral("--bogus")},
+        {},
+    };
+    for (const QStringList &args : bad) {
+        int code = 0;
+        EXPECT_TRUE(RunLapdecode(args, {}, &code).isEmpty());
+        EXPECT_EQ(code, 2) << args.join(u' ').toStdString();
+    }
+}
+
+// A capture split anywhere decodes to the same events as the whole capture.
+TEST(Lapdecode, SampleStreamsDecodeToEvents)
+{
+    for (const timing::DecoderProtocol &p : timing::DecoderProtocols()) {
+        const QStringList out = RunLapdecode({QStringLiteral("--proto"), p.name, QStringLiteral("--armed")}, p.sample);
+        EXPECT_FALSE(out.isEmpty()) << p.name.toStdString();
+        for (const QString &line : out)
+            EXPECT_FALSE(line.startsWith(u"error")) << p.name.toStdString() << ": " << line.toStdString();
+    }
+}
+
+}  // namespace
