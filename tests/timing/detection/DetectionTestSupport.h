@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <gtest/gtest.h>
+#include "KolvarTest.h"
 
 namespace detectiontest {
 

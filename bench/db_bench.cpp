@@ -1,0 +1,97 @@
+// Opening the shared database at start-up: connect, check the schema and the version of a current database.
+#include "IniFile.h"
+#include "SqlDatabase.h"
+#include "TimingDatabase.h"
+#include "uClases.h"
+#include "uDataModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMap>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Qt Sql loads its drivers through the application object.
+void EnsureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "kolvar_bench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+QString ResourcesFolder()
+{
+    return QStringLiteral(KOLVAR_BENCH_RESOURCES);
+}
+
+// A data folder holding a current database with some drivers and classes.
+struct DataFolder {
+    DataFolder()
+    {
+        EnsureApplication();
+        path = QDir(dir.path()).filePath(QStringLiteral("kolvar.db"));
+        manager::TDataModel::CrearBaseDatos(path, ResourcesFolder());
+        ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("Version"), manager::TDataModel::VersionActual);
+    }
+    QTemporaryDir dir;
+    QString path;
+    platform::IniFile ini{QDir(dir.path()).filePath(QStringLiteral("kolvar.ini"))};
+};
+
+DataFolder &Folder()
+{
+    static DataFolder folder;
+    return folder;
+}
+
+void BM_OpenAndCheckCurrentDatabase(benchmark::State &state)
+{
+    DataFolder &folder = Folder();
+    platform::SqlConnectionSettings settings;
+    settings.databaseName = folder.path;
+    for (auto _ : state) {
+        platform::SqlConnection connection(settings);
+        connection.Open();
+        manager::TDataModel model(connection.Database(), ResourcesFolder());
+        model.ComprobarEsquema();
+        model.ComprobarVersion(&folder.ini);
+    }
+}
+BENCHMARK(BM_OpenAndCheckCurrentDatabase)->Unit(benchmark::kMillisecond);
+
+// The timing program's whole start-up path: connection string, open, schema check, version check, classes.
+void BM_TimingStartUpDatabase(benchmark::State &state)
+{
+    DataFolder &folder = Folder();
+    timing::TimingDatabaseSetup setup;
+    setup.carpetaDatos = folder.dir.path();
+    setup.carpetaRecursos = ResourcesFolder();
+    setup.settings = &folder.ini;
+    for (auto _ : state) {
+        timing::TimingDatabase db(setup);
+        db.AbrirConexion(false);
+        manager::TDataModel(db.DB(), ResourcesFolder()).ComprobarVersion(&folder.ini);
+        timing::TClases clases;
+        clases.Cargar(db.DB());
+        benchmark::DoNotOptimize(clases.Count());
+    }
+}
+BENCHMARK(BM_TimingStartUpDatabase)->Unit(benchmark::kMillisecond);
+
+// First start: a new database with its schema and seeds.
+void BM_CreateNewDatabase(benchmark::State &state)
+{
+    EnsureApplication();
+    QTemporaryDir dir;
+    int n = 0;
+    for (auto _ : state)
+        manager::TDataModel::CrearBaseDatos(QDir(dir.path()).filePath(QStringLiteral("k%1.db").arg(n++)), ResourcesFolder());
+}
+BENCHMARK(BM_CreateNewDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "SqlDatabase.h"
+
+#include "SqlQuery.h"
+
+#include <QAtomicInteger>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+QString UniqueConnectionName(const QString &purpose)
+{
+    static QAtomicInteger<quint64> serial;
+    return QStringLiteral("%1@%2#%3")
+        .arg(purpose)
+        .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16)
+        .arg(serial.fetchAndAddRelaxed(1));
+}
+
+// A URI with mode=rw opens an existing file and never creates one, even if the file vanishes after our check.
+QString ExistingFileUri(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?mode=rw");
+}
+
+}  // namespace
+
+SqlConnection::SqlConnection(SqlConnectionSettings settings, const QString &purpose)
+    : settings_(std::move(settings)), name_(UniqueConnectionName(purpose))
+{
+}
+
+SqlConnection::~SqlConnection()
+{
+    Close();
+}
+
+bool SqlConnection::IsOpen() const
+{
+    return QSqlDatabase::contains(name_) && Database().isOpen();
+}
+
+QSqlDatabase SqlConnection::Database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+void SqlConnection::Close()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void SqlConnection::Open()
+{
+    Close();
+    if (!QSqlDatabase::isDriverAvailable(settings_.driver))
+        throw SqlError(QStringLiteral("Qt Sql driver %1 is not available").arg(settings_.driver), QString());
+    QSqlDatabase db = QSqlDatabase::addDatabase(settings_.driver, name_);
+    try {
+        if (settings_.driver == QLatin1String(kSqliteDriver)) {
+            OpenSqlite(db);
+        } else {
+            db.setDatabaseName(settings_.databaseName);
+            db.setHostName(settings_.hostName);
+            if (settings_.port > 0)
+                db.setPort(settings_.port);
+            db.setUserName(settings_.userName);
+            db.setPassword(settings_.password);
+            db.setConnectOptions(settings_.connectOptions);
+            if (!db.open())
+                throw SqlError(db.lastError().text(), QString());
+        }
+    } catch (...) {
+        db = QSqlDatabase();
+        Close();
+        throw;
+    }
+}
+
+void SqlConnection::OpenSqlite(QSqlDatabase &db)
+{
+    const QString &path = settings_.databaseName;
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings_.busyTimeoutMs)};
+    if (settings_.mustExist) {
+        if (!QFileInfo(path).isFile())
+            throw FileError(QStringLiteral("Database file not found: %1").arg(path));
+        options << QStringLiteral("QSQLITE_OPEN_URI");
+        db.setDatabaseName(ExistingFileUri(path));
+    } else {
+        db.setDatabaseName(path);
+    }
+    if (!settings_.connectOptions.isEmpty())
+        options << settings_.connectOptions;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open())
+        throw SqlError(db.lastError().text(), QString());
+    // SQLite opens lazily: reading the schema is what finds a file that is not a database. Nothing is written
+    // before this succeeds.
+    SqlInteger(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    SqlScalar(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+sqlite3 *SqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+bool IsSqlite(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String(kSqliteDriver);
+}
+
+QString SqliteFilePath(const QSqlDatabase &db)
+{
+    sqlite3 *handle = SqliteHandle(db);
+    const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    return file ? QFile::decodeName(file) : QString();
+}
+
+}  // namespace platform

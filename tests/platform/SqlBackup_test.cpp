@@ -1,0 +1,61 @@
+#include "SqlBackup.h"
+#include "SqlDatabase.h"
+#include "SqlQuery.h"
+#include "TempDir.h"
+
+#include <QFileInfo>
+#include "KolvarTest.h"
+
+using namespace platform;
+
+namespace {
+
+SqlConnectionSettings SettingsFor(const QString &path, bool mustExist)
+{
+    SqlConnectionSettings s;
+    s.databaseName = path;
+    s.mustExist = mustExist;
+    return s;
+}
+
+}  // namespace
+
+TEST(SqlBackup, CopyHoldsCommittedRowsStillInTheLog)
+{
+    testsupport::TempDir dir;
+    SqlConnection live(SettingsFor(dir.file(QStringLiteral("kolvar.db")), false));
+    live.Open();
+    SqlExec(live.Database(), QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    SqlExec(live.Database(), QStringLiteral("CREATE TABLE CLASE (clase_id INTEGER PRIMARY KEY, nombre TEXT)"));
+    SqlExec(live.Database(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('1/8'), ('1/10')"));
+    ASSERT_GT(QFileInfo(dir.file(QStringLiteral("kolvar.db-wal"))).size(), 0);
+
+    const QString copy = dir.file(QStringLiteral("copy.bak"));
+    BackupDatabase(live.Database(), copy);
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial")));
+
+    SqlConnection check(SettingsFor(copy, true));
+    check.Open();
+    EXPECT_EQ(SqlInteger(check.Database(), QStringLiteral("SELECT count(*) FROM CLASE")), 2);
+}
+
+TEST(SqlBackup, ExistingTargetIsNeverReplaced)
+{
+    testsupport::TempDir dir;
+    SqlConnection live(SettingsFor(dir.file(QStringLiteral("kolvar.db")), false));
+    live.Open();
+    const QString target = dir.write(QStringLiteral("old.bak"), "keep me");
+    EXPECT_THROW(BackupDatabase(live.Database(), target), FileError);
+    EXPECT_EQ(dir.read(QStringLiteral("old.bak")), QByteArray("keep me"));
+}
+
+TEST(SqlBackup, FreePathAvoidsExistingFiles)
+{
+    testsupport::TempDir dir;
+    const QString db = dir.file(QStringLiteral("kolvar.db"));
+    const QString first = FreeBackupPath(db);
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("kolvar-")));
+    EXPECT_TRUE(first.endsWith(QStringLiteral(".bak")));
+    dir.write(QFileInfo(first).fileName(), "x");
+    EXPECT_NE(FreeBackupPath(db), first);
+}

@@ -1,0 +1,204 @@
+#include "TimingDatabase.h"
+
+#include "ConnectionString.h"
+#include "IniFile.h"
+#include "Prompt.h"
+#include "SqlQuery.h"
+#include "TempDir.h"
+#include "uClases.h"
+
+#include "KolvarTest.h"
+#include "ScriptedPrompt.h"
+
+#include <QDir>
+
+#include <optional>
+
+using namespace timing;
+
+namespace {
+
+class TimingDatabaseTest : public ::testing::Test {
+protected:
+    // Scripts the answers of the message boxes to come; without a script any message box fails the test.
+    void Answer(std::initializer_list<platform::Button> answers)
+    {
+        prompt.reset();
+        prompt.emplace(answers);
+    }
+    const QList<platform::PromptRequest> &Shown() const { return prompt->shown; }
+
+    TimingDatabaseSetup Setup(bool defaultFolder = true)
+    {
+        TimingDatabaseSetup s;
+        s.carpetaDatos = data.folder();
+        s.carpetaRecursos = QStringLiteral(KOLVAR_TEST_RESOURCES);
+        s.carpetaDatosPorDefecto = defaultFolder;
+        s.settings = &ini;
+        s.log = [this](const QString &text, int level) { log << QStringLiteral("%1 %2").arg(level).arg(text); };
+        return s;
+    }
+    QStringList Files() const { return QDir(data.path()).entryList(QDir::Files, QDir::Name); }
+
+    testsupport::TempDir data;
+    QString IniValue() const
+    {
+        return platform::IniFile(data.file(QStringLiteral("kolvar.ini")))
+            .readString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"));
+    }
+
+    platform::IniFile ini{data.file(QStringLiteral("kolvar.ini"))};
+    QStringList log;
+    std::optional<testsupport::ScriptedPrompt> prompt;
+};
+
+}  // namespace
+
+TEST_F(TimingDatabaseTest, FirstStartCreatesTheDatabaseAndClassesLoadFromIt)
+{
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_EQ(db.RutaBaseDatos(), data.file(QStringLiteral("kolvar.db")));
+    EXPECT_TRUE(Files().contains(QStringLiteral("kolvar.db")));
+    EXPECT_EQ(platform::SqlScalar(db.DB(), QStringLiteral("select database_version from GLOBAL_SETTINGS")).toString(),
+              QStringLiteral("01.28.09.16"));
+    platform::SqlExec(db.DB(), QStringLiteral("INSERT INTO CLASE (nombre, orden) VALUES ('1/8', 1)"));
+    TClases clases;
+    clases.Cargar(db.DB());
+    ASSERT_EQ(clases.Count(), 2);
+    EXPECT_EQ(clases.Items(1)->nombre, QStringLiteral("1/8"));
+    EXPECT_TRUE(log.filter(QStringLiteral("6 Abriendo base de datos.Provider=Microsoft.Jet.OLEDB.4.0;")).size() == 1)
+        << log.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TimingDatabaseTest, StoredStringOfAnotherFileStillOpensTheDataFolderDatabase)
+{
+    ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"),
+                    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Otro\\kolvar.mdb"));
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_EQ(ValorClave(db.CadenaConexion(), QStringLiteral("Data Source")), db.RutaBaseDatos());
+    EXPECT_EQ(QFileInfo(platform::SqliteFilePath(db.DB())).canonicalFilePath(),
+              QFileInfo(db.RutaBaseDatos()).canonicalFilePath());
+}
+
+TEST_F(TimingDatabaseTest, DamagedFileGetsTheRetryQuestionAndIsLeftUntouched)
+{
+    for (const auto answer : {platform::Button::Yes, platform::Button::No}) {
+        const QByteArray garbage = QByteArray("PK\x03\x04 this is a zip, not a database").repeated(200);
+        data.write(QStringLiteral("kolvar.db"), garbage);
+        Answer({answer, platform::Button::Ok});
+        TimingDatabase db(Setup());
+        EXPECT_FALSE(db.AbrirBaseDatos(false));
+        ASSERT_GE(Shown().size(), 1);
+        EXPECT_EQ(Shown()[0].kind, platform::PromptKind::Error);
+        EXPECT_TRUE(Shown()[0].text.startsWith(QStringLiteral("No se puede abrir la base de datos. La aplicación se cerrará.")));
+        EXPECT_TRUE(Shown()[0].text.endsWith(QStringLiteral(". ¿Desea reintentar asignar la conexión por defecto?")));
+        EXPECT_EQ(Shown()[0].buttons, (QList<platform::Button>{platform::Button::Yes, platform::Button::No}));
+        if (answer == platform::Button::Yes) {
+            ASSERT_EQ(Shown().size(), 2);
+            EXPECT_TRUE(Shown()[1].text.startsWith(
+                QStringLiteral("Default database connection does not work. Application will be terminated. ")));
+        } else {
+            EXPECT_EQ(Shown().size(), 1);
+        }
+        EXPECT_EQ(data.read(QStringLiteral("kolvar.db")), garbage);
+        EXPECT_EQ(Files(), QStringList{QStringLiteral("kolvar.db")});
+        EXPECT_FALSE(db.Abierta());
+    }
+}
+
+TEST_F(TimingDatabaseTest, DatabaseWithoutOurTablesIsNotTouched)
+{
+    {
+        platform::SqlConnectionSettings s;
+        s.databaseName = data.file(QStringLiteral("kolvar.db"));
+        s.mustExist = false;
+        platform::SqlConnection other(s);
+        other.Open();
+        platform::SqlExec(other.Database(), QStringLiteral("CREATE TABLE agenda (nombre TEXT)"));
+    }
+    Answer({platform::Button::Yes, platform::Button::Ok});
+    TimingDatabase db(Setup());
+    EXPECT_FALSE(db.AbrirBaseDatos(false));
+    EXPECT_TRUE(Shown()[0].text.contains(QStringLiteral("PILOTO")));
+    platform::SqlConnectionSettings s;
+    s.databaseName = data.file(QStringLiteral("kolvar.db"));
+    platform::SqlConnection check(s);
+    check.Open();
+    EXPECT_EQ(check.Database().tables(), QStringList{QStringLiteral("agenda")});
+}
+
+TEST_F(TimingDatabaseTest, MissingDatabaseInAChosenFolderIsCreatedOnlyWhenTheUserAgrees)
+{
+    Answer({platform::Button::No, platform::Button::Yes, platform::Button::Ok});
+    {
+        TimingDatabase db(Setup(false));
+        EXPECT_FALSE(db.AbrirBaseDatos(false));
+        // Asked once; the retry with the default connection does not ask again.
+        EXPECT_EQ(Shown().size(), 3);
+        EXPECT_EQ(Shown()[0].kind, platform::PromptKind::Question);
+        EXPECT_TRUE(Files().isEmpty());
+    }
+    Answer({platform::Button::Yes});
+    TimingDatabase db(Setup(false));
+    EXPECT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Files().contains(QStringLiteral("kolvar.db")));
+}
+
+TEST_F(TimingDatabaseTest, UnknownStoredProviderFallsBackToTheDefaultWithoutRewritingIt)
+{
+    const QString stored = QStringLiteral("Provider=NoSuchProvider;Data Source=x");
+    ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), stored);
+    Answer({platform::Button::Yes});
+    TimingDatabase db(Setup());
+    EXPECT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_TRUE(db.Abierta());
+    EXPECT_EQ(IniValue(), stored);
+    EXPECT_TRUE(log.filter(QStringLiteral("4 No se puede abrir la base de datos.")).size() == 1);
+}
+
+TEST_F(TimingDatabaseTest, ProviderIsStoredOnlyOnceItOpens)
+{
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    EXPECT_THROW(db.CambiarProveedor(QStringLiteral("QNOSUCHDRIVER")), platform::SqlError);
+    EXPECT_TRUE(IniValue().isEmpty());
+    EXPECT_TRUE(db.Abierta());
+    db.CambiarProveedor(QStringLiteral("QSQLITE"));
+    EXPECT_TRUE(db.Abierta());
+    const QString stored = IniValue();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("Provider=QSQLITE;Password=\"\";User ID=Admin;"))) << stored.toStdString();
+}
+
+TEST_F(TimingDatabaseTest, OtherThreadsOpenTheirOwnConnectionFromTheSettings)
+{
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    platform::SqlConnection loader(db.Ajustes(), QStringLiteral("loader"));
+    loader.Open();
+    EXPECT_NE(loader.Name(), db.DB().connectionName());
+    EXPECT_EQ(ConsultaEntero(loader.Database(), QStringLiteral("SELECT count(*) FROM country")), 239);
+}
+
+TEST_F(TimingDatabaseTest, SharedQueryRoutines)
+{
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    const QSqlDatabase d = db.DB();
+    EXPECT_EQ(ConsultaEntero(d, QStringLiteral("SELECT max(piloto_id) FROM PILOTO")), 0);
+    EXPECT_EQ(ConsultaEntero(d, QStringLiteral("SELECT piloto_id FROM PILOTO")), 0);
+    EXPECT_EQ(ConsultaEntero(d, QStringLiteral("SELECT count(*) FROM country WHERE iso3 IS NULL")), 13);
+    EXPECT_EQ(ConsultaEntero(d, QStringLiteral("SELECT numcode FROM country WHERE iso=:i"),
+                             {{QStringLiteral(":i"), QStringLiteral("ES")}}),
+              724);
+
+    EXPECT_EQ(InfoConsulta(nullptr), QStringLiteral("Object query is nil"));
+    platform::SqlQuery q(d, QStringLiteral("SELECT 1"));
+    EXPECT_EQ(InfoConsulta(&q), QStringLiteral("Connected: 1; Connection: QSQLITE;Data Source=%1; SQL: SELECT 1")
+                                    .arg(platform::SqliteFilePath(d)));
+
+    EXPECT_EQ(CampoToStr(QVariant(), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(CampoToStr(QVariant(12), QStringLiteral("-")), QStringLiteral("12"));
+}

@@ -1,0 +1,151 @@
+#include "TimingDatabase.h"
+
+#include "ConnectionString.h"
+#include "IniFile.h"
+#include "Prompt.h"
+#include "Translate.h"
+#include "uDataModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace timing {
+
+TimingDatabase::TimingDatabase(TimingDatabaseSetup setup) : setup_(std::move(setup)) {}
+
+TimingDatabase::~TimingDatabase() = default;
+
+void TimingDatabase::Log(const QString &text, int level) const
+{
+    if (setup_.log)
+        setup_.log(text, level);
+}
+
+QString TimingDatabase::RutaBaseDatos() const
+{
+    return QDir(setup_.carpetaDatos).filePath(NombreFichero);
+}
+
+bool TimingDatabase::Abierta() const
+{
+    return db_ && db_->IsOpen();
+}
+
+QSqlDatabase TimingDatabase::DB() const
+{
+    return db_ ? db_->Database() : QSqlDatabase();
+}
+
+platform::SqlConnectionSettings TimingDatabase::Ajustes() const
+{
+    return db_ ? db_->Settings() : AjustesConexion(cadena_, RutaBaseDatos());
+}
+
+bool TimingDatabase::AbrirBaseDatos(bool usarDefecto)
+{
+    try {
+        AbrirConexion(usarDefecto);
+        return true;
+    } catch (const std::exception &e) {
+        const QString mensaje =
+            platform::Translate("No se puede abrir la base de datos. La aplicación se cerrará.") + platform::ExceptionText(e);
+        Log(mensaje, 4);
+        if (platform::Prompt(platform::PromptKind::Error,
+                             mensaje + platform::Translate(". ¿Desea reintentar asignar la conexión por defecto?"),
+                             {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
+            return false;
+    }
+    // The retry does not change the stored string: the next start reads it again.
+    try {
+        AbrirConexion(true);
+        return true;
+    } catch (const std::exception &e) {
+        platform::ShowError(QStringLiteral("Default database connection does not work. Application will be terminated. ") +
+                            platform::ExceptionText(e));
+        return false;
+    }
+}
+
+void TimingDatabase::AbrirConexion(bool usarDefecto)
+{
+    db_.reset();
+    const QString ruta = RutaBaseDatos();
+    QString cadena = CadenaConexionPorDefecto() + ruta;
+    if (!usarDefecto && setup_.settings)
+        cadena = setup_.settings->readString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), cadena);
+    Conectar(cadena);
+}
+
+void TimingDatabase::Conectar(const QString &cadenaLeida)
+{
+    db_.reset();
+    const QString ruta = RutaBaseDatos();
+    cadena_ = ConRutaDatos(cadenaLeida, ruta);
+    Log(platform::Translate("Abriendo base de datos.") + OcultarContrasenas(cadena_), 6);
+    const platform::SqlConnectionSettings ajustes = AjustesConexion(cadena_, ruta);
+    if (ajustes.driver == QLatin1String(platform::kSqliteDriver))
+        CrearSiFalta(ruta);
+    auto connection = std::make_unique<platform::SqlConnection>(ajustes, QStringLiteral("timing"));
+    connection->Open();
+    manager::TDataModel(connection->Database()).ComprobarEsquema();
+    db_ = std::move(connection);
+}
+
+void TimingDatabase::CrearSiFalta(const QString &ruta)
+{
+    if (QFileInfo::exists(ruta))
+        return;
+    if (!setup_.carpetaDatosPorDefecto) {
+        if (creacionRechazada_ ||
+            !platform::AskYesNo(platform::Translate("No existe la base de datos %1. ¿Desea crear una nueva?").arg(ruta))) {
+            creacionRechazada_ = true;
+            throw platform::FileError(platform::Translate("No existe la base de datos %1.").arg(ruta));
+        }
+    }
+    Log(platform::Translate("Creando base de datos %1").arg(ruta), 4);
+    manager::TDataModel::CrearBaseDatos(ruta, setup_.carpetaRecursos, setup_.log);
+}
+
+void TimingDatabase::CambiarProveedor(const QString &proveedor)
+{
+    const QString anterior = cadena_;
+    const QString nueva = ReemplazarValorClave(cadena_, QStringLiteral("Provider"), proveedor);
+    try {
+        Conectar(nueva);
+    } catch (...) {
+        try {
+            Conectar(anterior);
+        } catch (const std::exception &e) {
+            Log(platform::ExceptionText(e), 4);
+        }
+        throw;
+    }
+    if (setup_.settings)
+        setup_.settings->writeString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"), cadena_);
+}
+
+QString InfoConsulta(const platform::SqlQuery *consulta)
+{
+    if (!consulta)
+        return QStringLiteral("Object query is nil");
+    if (!QSqlDatabase::contains(consulta->ConnectionName()))
+        return QStringLiteral("Connection is nil. SQL: ") + consulta->Sql();
+    const QSqlDatabase db = QSqlDatabase::database(consulta->ConnectionName(), false);
+    const QString file = platform::SqliteFilePath(db);
+    const QString connection = db.driverName() + QStringLiteral(";Data Source=") + (file.isEmpty() ? db.databaseName() : file);
+    return QStringLiteral("Connected: %1; Connection: %2; SQL: %3")
+        .arg(db.isOpen() ? 1 : 0)
+        .arg(connection, consulta->Sql());
+}
+
+int ConsultaEntero(const QSqlDatabase &db, const QString &sql, const platform::SqlBindings &valores)
+{
+    return static_cast<int>(platform::SqlInteger(db, sql, valores));
+}
+
+QString CampoToStr(const QVariant &campo, const QString &defecto)
+{
+    return campo.isNull() ? defecto : campo.toString();
+}
+
+}  // namespace timing
