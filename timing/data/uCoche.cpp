@@ -21,6 +21,13 @@ int Signo(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
 bool MenorPorTiempo(const TVueltaCorredor *a, const TVueltaCorredor *b) { return CompararVueltasTiempo(a, b) < 0; }
 
+// The list is kept sorted by time: a new lap goes after the laps that do not come after it, as a stable sort of
+// the appended list would place it, without sorting a thousand laps again for every lap of a reload.
+void InsertarPorTiempo(QList<TVueltaCorredor *> &lista, TVueltaCorredor *vuelta)
+{
+    lista.insert(std::upper_bound(lista.begin(), lista.end(), vuelta, MenorPorTiempo), vuelta);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -354,12 +361,11 @@ void TCoche::CalcularMediaUltimas(int n)
     MediaUltimas = suma / (1 + sumadas);
 }
 
-void TCoche::AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificacion &reglas)
+void TCoche::AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificacion &reglas, bool consistencia)
 {
     ListaVueltas.append(vuelta);
     if (reglas.modo == 1 && reglas.vueltas > 1 && !reglas.consecutivas) {
-        MejoresVueltas.append(vuelta);
-        std::stable_sort(MejoresVueltas.begin(), MejoresVueltas.end(), MenorPorTiempo);
+        InsertarPorTiempo(MejoresVueltas, vuelta);
         return;
     }
     if (reglas.modo == 1 && reglas.vueltas > 1) {
@@ -375,9 +381,9 @@ void TCoche::AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificaci
         EvaluarVentanas(reglas);
         return;
     }
-    MejoresVueltas.append(vuelta);
-    std::stable_sort(MejoresVueltas.begin(), MejoresVueltas.end(), MenorPorTiempo);
-    CalcularConsistencia();
+    InsertarPorTiempo(MejoresVueltas, vuelta);
+    if (consistencia)
+        CalcularConsistencia();
 }
 
 void TCoche::EvaluarVentanas(const ReglasClasificacion &reglas)
@@ -484,6 +490,7 @@ void TCoche::Reiniciar(double referenciaSalida)
 {
     Estado = 0;
     EntrenoGuardado = false;
+    ResultadoEntrenoGuardado = false;
     FicheroEntrenoGuardado = false;
     PasoAvisoFin = 0x7FFFFFFF;
     Detecciones = Posicion = ContadorStopGo = VueltasAjuste = 0;

@@ -3,6 +3,8 @@
 // One car of the timing program's session and the plain list of cars. Times are doubles counted in days
 // (1 ms = 1/86400000 day); 0 means "none" for every best, target and reference time.
 
+#include "VclColor.h"
+
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -138,7 +140,7 @@ public:
     double MejorPeriodo = 0;
     QString FechaMejorPeriodo;
     int Tecla = 0;
-    std::uint32_t Color = 0;         // Windows colour value 0x00BBGGRR
+    platform::TColor Color = 0;
     QImage Foto, Bandera;
     QString Licencia;
     std::unique_ptr<TCapa> CapaFoto, CapaBandera;
@@ -154,10 +156,11 @@ public:
     double MejorConsecutivas = 0;
     double MediaUltimas = 0;
     bool RapidoQueDelante = false;
-    bool EntrenoGuardado = false;
-    bool FicheroEntrenoGuardado = false;  // the practice file half of the storage is done
+    bool EntrenoGuardado = false;            // both halves of the practice storage are done
+    bool ResultadoEntrenoGuardado = false;   // the database half
+    bool FicheroEntrenoGuardado = false;     // the practice file half
     std::uint8_t Estado = 0;
-    std::uint32_t ColorGrupo = 0;
+    platform::TColor ColorGrupo = 0;
     int Destello = 0;
     int DestelloBanner = 0;
     TCoche *CocheEquipo = nullptr;
@@ -208,7 +211,8 @@ public:
     void ProcesarPaso(int vueltasCarrera, int vueltasMedia, bool descartarPrimera, double duracion,
                       double tiempoVuelta, double horaPaso);
     void SumarVuelta(const TVueltaCorredor &vuelta);
-    void AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificacion &reglas);
+    // `consistencia` false leaves the consistency to the caller, which computes it once after a bulk reload.
+    void AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificacion &reglas, bool consistencia = true);
     void QuitarVuelta(TVueltaCorredor *vuelta);
     // Takes every lap of the set out of the car's lists and open runs (the laps are about to be freed).
     void QuitarVueltas(const QSet<const TVueltaCorredor *> &vueltas);

@@ -114,7 +114,7 @@ public:
     // was stored.
     void GuardarVueltasYResultados(int idCarrera);
     // Stores a car's laps under the run; in practice only when practice laps are stored, giving their JSON.
-    void GuardarVueltasCoche(int idCarrera, TCoche &coche, QString &json, bool entrenamiento);
+    void GuardarVueltasCoche(int idCarrera, TCoche &coche, QString &json, bool entrenamiento) const;
 
     QSqlDatabase BaseDatos() const;
 

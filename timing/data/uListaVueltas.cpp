@@ -270,6 +270,22 @@ void TListaVueltas::Sustituir(TConfiguracion &config)
     }
 }
 
+void TListaVueltas::AgregarCargada(TVueltaCorredor *vuelta)
+{
+    items_.append(vuelta);
+    vuelta->Coche->AgregarVueltaLista(vuelta, Reglas, false);
+}
+
+void TListaVueltas::TerminarCarga(TConfiguracion &config)
+{
+    // Computed once per car after the reload gives what computing it after every lap would have left.
+    if (Reglas.modo == 1 && Reglas.vueltas > 1)
+        return;
+    for (TCoche *c : config.Coches)
+        if (!c->ListaVueltas.isEmpty())
+            c->CalcularConsistencia();
+}
+
 void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config)
 {
     const QStringList lineas = platform::LoadTextLines(fichero);
@@ -294,8 +310,9 @@ void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config
             Log(platform::ExceptionText(e) + QStringLiteral(". ") + lineas[i], 4);
             continue;
         }
-        AgregarVuelta(vuelta);
+        AgregarCargada(vuelta);
     }
+    TerminarCarga(config);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 class QSqlDatabase;
 class QSqlQuery;
 
+namespace platform { class SqlQuery; }
+
 namespace timing {
 
 class PracticeUploader;
@@ -49,12 +51,13 @@ public:
     void CargarBD(const QSqlQuery &fila, const TListaCoches &coches, bool descartarPrimera);
     QByteArray JSON() const;
 
+    // The VUELTA insert of a lap, and its values bound to a query prepared with it.
+    static QString SentenciaInsertar();
+    void BindInsertar(platform::SqlQuery &consulta, int idCarrera) const;
     // Keeping the lap's VUELTA row in step with an edit. Each runs in one transaction.
     void InsertarBD(const QSqlDatabase &db, int idCarrera) const;
     void BorrarBD(const QSqlDatabase &db, int idCarrera, bool sumarASiguiente) const;
     void ActualizarBD(const QSqlDatabase &db, int idCarrera) const;
-    // Inserts the lap's row as it stands.
-    void InsertarFila(const QSqlDatabase &db, int idCarrera) const;
 
     void Dividir(TVueltaCorredor &vuelta);
     void UnirSiguiente();
@@ -126,6 +129,9 @@ public:
 
 private:
     void Sustituir(TConfiguracion &config);
+    // Appends a reloaded lap; its car's consistency waits for TerminarCarga.
+    void AgregarCargada(TVueltaCorredor *vuelta);
+    void TerminarCarga(TConfiguracion &config);
 
     QList<TVueltaCorredor *> items_;
 };

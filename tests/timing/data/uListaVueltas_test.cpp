@@ -186,6 +186,28 @@ TEST_F(SessionTest, ReloadingALapFileReplacesTheSession)
     }
 }
 
+TEST_F(SessionTest, AReloadLeavesTheConsistencyOfLapByLapCounting)
+{
+    const double tiempos[] = {30, 28, 31, 29.5};
+    QStringList lineas;
+    double total = 0;
+    int n = 0;
+    for (double t : tiempos) {
+        total += t;
+        TVueltaCorredor *v = Vuelta(2, ++n, t, total);
+        lineas << v->Texto();
+        Car(2)->AnadirVuelta(false, false, v->TiempoVuelta, v->TiempoTotal);
+        vueltas_.AgregarVuelta(v);
+    }
+    const double desviacion = Car(2)->Desviacion;
+    const double consistencia = Car(2)->Consistencia;
+    ASSERT_GT(desviacion, 0);
+    vueltas_.CargarListado(Guardar(lineas), config_);
+    EXPECT_DOUBLE_EQ(Car(2)->Desviacion, desviacion);
+    EXPECT_DOUBLE_EQ(Car(2)->Consistencia, consistencia);
+    EXPECT_DOUBLE_EQ(Car(1)->Consistencia, 0) << "a car without laps gets none";
+}
+
 TEST_F(SessionTest, LeMansParameterLineDiscardsTheFirstLap)
 {
     struct Ventana : RaceWindowLink {
