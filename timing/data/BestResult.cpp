@@ -1,7 +1,13 @@
 #include "BestResult.h"
 
+#include "SqlDate.h"
+#include "uClases.h"
 #include "uCoche.h"
+#include "uFormatW.h"
 #include "uGlobal.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cmath>
 
@@ -44,6 +50,35 @@ TMejorResultado TMejorResultado::CreateDesdeCoche(const TCoche &coche, bool prac
     r.transponder = coche.Transponder;
     r.piloto_id = coche.IdPiloto;
     r.fecha = QDateTime::currentDateTime();
+    r.Practica = practica;
+    return r;
+}
+
+TMejorResultado TMejorResultado::CreateDesdeConsulta(const QSqlQuery &fila, bool practica)
+{
+    const QSqlRecord registro = fila.record();
+    // A query that lacks a column leaves its field as a new result has it.
+    const auto valor = [&](const char *columna) {
+        const int i = registro.indexOf(QLatin1String(columna));
+        return i < 0 ? QVariant() : fila.value(i);
+    };
+    const auto entero = [&](const char *columna) { return valor(columna).toInt(); };
+    TMejorResultado r;
+    r.clase = entero("clase");
+    const QVariant nombreClase = valor("claseNombre");
+    r.claseNombre = nombreClase.isNull() ? TextoNoRegistrada() : manager::TrimW(nombreClase.toString());
+    r.claseOrden = entero("claseOrden") < 1 ? 0x7FFFFFFF : entero("claseOrden");
+    r.Nombre = manager::TrimW(valor("Nombre").toString());
+    r.Duracion = valor("Duracion").toDouble();
+    r.vueltas = entero("vueltas");
+    r.tiempo_total = entero("tiempo_total");
+    r.tiempo_mejor = entero("tiempo_mejor");
+    r.vuelta_mejor = entero("vuelta_mejor");
+    r.tiempo_medio = entero("tiempo_medio");
+    r.carrera_id = entero("carrera_id");
+    r.transponder = manager::TrimW(valor("transponder").toString());
+    r.piloto_id = entero("piloto_id");
+    r.fecha = platform::SqlDateFromValue(valor("fecha"));
     r.Practica = practica;
     return r;
 }

@@ -5,6 +5,7 @@
 #include "RaceDataServices.h"
 #include "RaceSettings.h"
 #include "Translate.h"
+#include "uClases.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
 #include "uIdiomas.h"
@@ -243,7 +244,7 @@ QString TCoche::NombreLocucion() const
 
 void TCoche::SetClase(const QString &texto)
 {
-    NombreClase = texto.isEmpty() ? platform::Translate("No registrada") : texto;
+    NombreClase = texto.isEmpty() ? TextoNoRegistrada() : texto;
 }
 
 void TCoche::SetTiempoEntreno(double t)

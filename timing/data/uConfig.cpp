@@ -32,29 +32,33 @@ bool SepararClaveValor(const QString &linea, QString &clave, QString &valor)
     return true;
 }
 
-QString SiguienteCampoEspacio(const QString &texto, qsizetype &posicion)
+namespace {
+
+// The text from `posicion` up to the next separator, which is skipped; the last field runs to the end.
+QString SiguienteCampo(const QString &texto, qsizetype &posicion, QChar separador)
 {
     if (posicion >= texto.size())
         return QString();
-    const qsizetype blanco = texto.indexOf(QLatin1Char(' '), posicion);
-    const qsizetype fin = blanco < 0 ? texto.size() : blanco;
+    const qsizetype siguiente = texto.indexOf(separador, posicion);
+    const qsizetype fin = siguiente < 0 ? texto.size() : siguiente;
     const QString campo = texto.mid(posicion, fin - posicion);
-    posicion = blanco < 0 ? texto.size() : blanco + 1;
+    posicion = siguiente < 0 ? texto.size() : siguiente + 1;
     return campo;
+}
+
+}  // namespace
+
+QString SiguienteCampoEspacio(const QString &texto, qsizetype &posicion)
+{
+    return SiguienteCampo(texto, posicion, QLatin1Char(' '));
 }
 
 QString SiguienteCampoTab(const QString &texto, qsizetype &posicion)
 {
-    if (posicion >= texto.size())
-        return QString();
-    const qsizetype tab = texto.indexOf(QLatin1Char('\t'), posicion);
-    const qsizetype fin = tab < 0 ? texto.size() : tab;
-    const QString campo = texto.mid(posicion, fin - posicion);
-    posicion = tab < 0 ? texto.size() : tab + 1;
-    return campo;
+    return SiguienteCampo(texto, posicion, QLatin1Char('\t'));
 }
 
-int TextoAEntero(const QString &texto)
+int TextoAEntero(QStringView texto)
 {
     bool ok = false;
     const int valor = texto.trimmed().toInt(&ok, 10);
@@ -63,7 +67,7 @@ int TextoAEntero(const QString &texto)
     return valor;
 }
 
-int TextoAEnteroDef(const QString &texto, int defecto)
+int TextoAEnteroDef(QStringView texto, int defecto)
 {
     bool ok = false;
     const int valor = texto.trimmed().toInt(&ok, 10);

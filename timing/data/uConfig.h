@@ -138,9 +138,9 @@ QString SiguienteCampoEspacio(const QString &texto, qsizetype &posicion);
 // The next TAB-separated field; the last one runs to the end.
 QString SiguienteCampoTab(const QString &texto, qsizetype &posicion);
 // An integer as the class library converts it; throws EConvertError for text that is not one.
-int TextoAEntero(const QString &texto);
+int TextoAEntero(QStringView texto);
 // An integer, or the default for text that is not one.
-int TextoAEnteroDef(const QString &texto, int defecto);
+int TextoAEnteroDef(QStringView texto, int defecto);
 // Seconds (or any number) with a point, in the file form: as few decimals as keep every millisecond, at least
 // `minimoDecimales`.
 QString NumeroFichero(double valor, int minimoDecimales);

@@ -28,7 +28,7 @@ const QString MarcaParametros = QStringLiteral("RACE PARAMETERS:");
 const QString DescartarPrimera = QStringLiteral("DISCARD FIRST TIME = 1");
 const QString FinVueltas = QStringLiteral("-1");
 
-QString Campo(const QStringList &campos, int i) { return i < campos.size() ? campos[i] : QString(); }
+QStringView Campo(const QList<QStringView> &campos, int i) { return i < campos.size() ? campos[i] : QStringView(); }
 
 }  // namespace
 
@@ -61,23 +61,24 @@ void TVueltaCorredor::AnadirTexto(QStringList &lista) const
 
 void TVueltaCorredor::Leer(const QString &linea, const TListaCoches &coches, bool descartarPrimera)
 {
-    const QStringList campos = linea.split(Tab);
+    // Views of the line: a reload reads tens of thousands of lines.
+    const QList<QStringView> campos = QStringView(linea).split(Tab);
     const int indice = coches.IndicePorDorsal(TextoAEntero(Campo(campos, 0)));
     if (indice == 0)
         throw platform::Exception(platform::Translate("Error procesando fichero de datos: Piloto no existe"));
     // Every field is converted before the lap is counted, so that a bad line leaves its car untouched.
     const int numero = TextoAEntero(Campo(campos, 2));
-    const double total = TextoATiempo(Campo(campos, 3));
-    const double tiempo = TextoATiempo(Campo(campos, 4));
+    const double total = TextoATiempo(Campo(campos, 3).toString());
+    const double tiempo = TextoATiempo(Campo(campos, 4).toString());
     const int posicion = TextoAEntero(Campo(campos, 6).mid(4));
-    const QString miembro = Campo(campos, 8).trimmed();
+    const QStringView miembro = Campo(campos, 8).trimmed();
     Coche = coches[indice - 1];
     NumeroVuelta = numero;
     TiempoTotal = total;
     TiempoVuelta = tiempo;
-    Origen = Campo(campos, 5);
+    Origen = Campo(campos, 5).toString();
     PosicionEnVuelta = posicion;
-    Clasificacion = Campo(campos, 7) == QLatin1String("S") ? ClasificacionExcluida : 0;
+    Clasificacion = Campo(campos, 7) == u"S" ? ClasificacionExcluida : 0;
     Contar(descartarPrimera, miembro.isEmpty() ? 0 : TextoAEnteroDef(miembro, 0));
 }
 

@@ -1,7 +1,8 @@
 #include "KolvarTest.h"
-#include "RaceDataTestSupport.h"
+#include "RaceDataDatabase.h"
 
 #include "BestResult.h"
+#include "SqlDate.h"
 #include "uCoche.h"
 
 #include <algorithm>
@@ -95,4 +96,29 @@ TEST(MejorResultado, SortOrder)
     EXPECT_EQ(lista[1].Duracion, 600);
     EXPECT_EQ(lista[3].Duracion, 900) << "durations are categories of their own";
     EXPECT_EQ(CompararMejoresResultados(lista[1], lista[1]), 0);
+}
+
+TEST(MejorResultado, FromAQueryRow)
+{
+    SchemaDatabase db;
+    const QDateTime fecha(QDate(2024, 5, 6), QTime(10, 0, 0));
+    platform::SqlQuery q(db.db(), QStringLiteral(
+        "SELECT 4 AS clase, NULL AS claseNombre, 0 AS claseOrden, ' Ana \t' AS Nombre, 0.0069444 AS Duracion, "
+        "12 AS vueltas, 300500 AS tiempo_total, 24000 AS tiempo_mejor, 7 AS vuelta_mejor, 25000 AS tiempo_medio, "
+        "41 AS carrera_id, ' 4455 ' AS transponder, 11 AS piloto_id, :fecha AS fecha"));
+    q.Bind(QStringLiteral(":fecha"), platform::SqlDateValue(fecha)).Exec();
+    ASSERT_TRUE(q.Next());
+    const TMejorResultado r = TMejorResultado::CreateDesdeConsulta(q.Raw(), true);
+    EXPECT_EQ(r.clase, 4);
+    EXPECT_EQ(r.claseNombre, QStringLiteral("No registrada"));
+    EXPECT_EQ(r.claseOrden, 0x7FFFFFFF) << "a class without an order sorts last";
+    EXPECT_EQ(r.Nombre, QStringLiteral("Ana"));
+    EXPECT_DOUBLE_EQ(r.Duracion, 0.0069444);
+    EXPECT_EQ(r.vueltas, 12);
+    EXPECT_EQ(r.tiempo_total, 300500);
+    EXPECT_EQ(r.transponder, QStringLiteral("4455"));
+    EXPECT_EQ(r.piloto_id, 11);
+    EXPECT_EQ(r.carrera_id, 41);
+    EXPECT_EQ(r.fecha, fecha);
+    EXPECT_TRUE(r.Practica);
 }

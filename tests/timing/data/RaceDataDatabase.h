@@ -23,7 +23,7 @@ public:
     {
         const QString ruta = dir_.file(QStringLiteral("kolvar.db"));
         manager::TDataModel::CrearBaseDatos(
-            ruta, QDir(qEnvironmentVariable("KOLVAR_SOURCE_DIR")).filePath(QStringLiteral("resources")));
+            ruta, QDir(CarpetaFuentes()).filePath(QStringLiteral("resources")));
         platform::SqlConnectionSettings ajustes;
         ajustes.databaseName = ruta;
         conexion_ = std::make_unique<platform::SqlConnection>(ajustes, QStringLiteral("race-data-test"));

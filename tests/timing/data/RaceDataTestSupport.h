@@ -6,7 +6,9 @@
 #include "uCoche.h"
 #include "uLVLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -98,11 +100,22 @@ inline std::unique_ptr<timing::TCoche> Coche(int dorsal, const QString &nombre =
     return c;
 }
 
+// The source tree: KOLVAR_SOURCE_DIR when the environment has it, else found from this header, which the compiler
+// names relative to the build folder (or absolutely); the test programs run from the build folder's "bin".
+inline QString CarpetaFuentes()
+{
+    const QString entorno = qEnvironmentVariable("KOLVAR_SOURCE_DIR");
+    if (!entorno.isEmpty())
+        return entorno;
+    const QString cabecera = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+                                 .absoluteFilePath(QString::fromUtf8(__FILE__));
+    return QDir(QFileInfo(cabecera).dir().filePath(QStringLiteral("../../.."))).canonicalPath();
+}
+
 // A file of the test fixtures folder.
 inline QString Fixture(const QString &nombre)
 {
-    return QDir(qEnvironmentVariable("KOLVAR_SOURCE_DIR")).filePath(QStringLiteral("tests/timing/data/fixtures/") +
-                                                                     nombre);
+    return QDir(CarpetaFuentes()).filePath(QStringLiteral("tests/timing/data/fixtures/") + nombre);
 }
 
 }  // namespace racedatatest
