@@ -159,10 +159,20 @@ void TrasInstalacion(ServiciosInstalacion &servicios)
                                "No: No action. You will be asked on next application update\r"
                                "Ignore: No action and no ask again"),
                 {platform::Button::Yes, platform::Button::No, platform::Button::Ignore});
-            // The flag is written only once the codes really are decimal.
+            // The flag and the codes change together: the flag is written inside the conversion's transaction and
+            // taken back when the conversion does not commit.
             if (answer == platform::Button::Yes) {
-                if (servicios.ConvertirTranspondersHex())
-                    ini.writeBool(st, QStringLiteral("DecimalTx"), true);
+                bool escrito = false, convertido = false;
+                try {
+                    convertido = servicios.ConvertirTranspondersHex([&] {
+                        ini.writeBool(st, QStringLiteral("DecimalTx"), true);
+                        escrito = true;
+                    });
+                } catch (const std::exception &) {
+                    convertido = false;
+                }
+                if (escrito && !convertido)
+                    ini.writeBool(st, QStringLiteral("DecimalTx"), false);
             } else if (answer == platform::Button::Ignore) {
                 ini.writeBool(st, QStringLiteral("DecimalTx"), true);
             }

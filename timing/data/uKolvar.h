@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace timing {
 
@@ -69,8 +70,14 @@ class ServiciosInstalacion {
 public:
     virtual ~ServiciosInstalacion() = default;
     virtual void ReiniciarServidoresLive() {}
-    // Stored hexadecimal transponder codes become decimal; false when nothing was changed.
-    virtual bool ConvertirTranspondersHex() { return false; }
+    // Stored hexadecimal transponder codes become decimal, all or nothing. `antesDeConfirmar` runs just before the
+    // conversion is committed (it records that the codes are decimal; when it throws nothing is converted).
+    // False, or an exception, when nothing was converted.
+    virtual bool ConvertirTranspondersHex(const std::function<void()> &antesDeConfirmar)
+    {
+        (void)antesDeConfirmar;
+        return false;
+    }
     virtual void TextosPlantillaPorDefecto() {}
 };
 

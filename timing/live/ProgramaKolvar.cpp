@@ -3,6 +3,8 @@
 #include "SingleInstance.h"
 #include "Translate.h"
 #include "uFrmCapturaFoto.h"
+#include "uDBPiloto.h"
+#include "uDataModel.h"
 #include "uFrmCoche.h"
 #include "uFrmInfo.h"
 #include "uFrmMain.h"
@@ -20,6 +22,19 @@
 namespace timing {
 
 namespace {
+
+// The post-installation step's services of the running program.
+class ServiciosKolvar : public ServiciosInstalacion {
+public:
+    bool ConvertirTranspondersHex(const std::function<void()> &antesDeConfirmar) override
+    {
+        if (!FrmPilotos)
+            return false;
+        manager::TDataModel modelo(FrmPilotos->DB(), CarpetaEjecutable + QStringLiteral("resources"));
+        modelo.ConvertirTranspondersHex(antesDeConfirmar);
+        return true;
+    }
+};
 
 void Esperar(int ms)
 {
@@ -97,8 +112,8 @@ bool ProgramaKolvar::Arrancar()
     if (opciones_.servicios) {
         TrasInstalacion(*opciones_.servicios);
     } else {
-        ServiciosInstalacion ninguno;
-        TrasInstalacion(ninguno);
+        ServiciosKolvar servicios;
+        TrasInstalacion(servicios);
     }
     return !finSolicitado_;
 }

@@ -4,6 +4,10 @@
 #include "PerformanceCounter.h"
 #include "Prompt.h"
 #include "Translate.h"
+#include "IniFile.h"
+#include "uClases.h"
+#include "uDBPiloto.h"
+#include "uDataModel.h"
 #include "uFrmInfo.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
@@ -13,6 +17,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -48,6 +53,10 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     if (!CrearLog())
         return;
     EscribirLog(QStringLiteral("Configuration file: ") + FicheroIni, 5);
+
+    if (!AbrirBaseDatos())
+        return;
+    CargarClases();
 
     FrecuenciaContador = platform::QueryPerformanceFrequency();
 
@@ -100,6 +109,49 @@ bool TFrmMain::CrearLog()
     } catch (const std::exception &e) {
         TrazaDepuracion(QStringLiteral("Excepcion al crear log: ") + QString::fromLocal8Bit(e.what()));
         return false;
+    }
+}
+
+bool TFrmMain::AbrirBaseDatos()
+{
+    try {
+        EscribirLog(QStringLiteral("Creando ventana de pilotos"), 6);
+        TimingDatabaseSetup setup;
+        setup.carpetaDatos = CarpetaDatos;
+        setup.carpetaRecursos = CarpetaEjecutable + QStringLiteral("resources");
+        setup.carpetaDatosPorDefecto =
+            QDir(CarpetaDatos).absolutePath() == QDir(CarpetaAplicacion + QStringLiteral("Datos")).absolutePath();
+        setup.log = [this](const QString &t, int level) { EscribirLog(t, level); };
+        auto *pilotos = new TFrmPilotos(std::move(setup), FicheroIni, this);
+        if (!pilotos->AbrirBaseDatos())
+            return false;
+        EscribirLog(QStringLiteral("Ventana de pilotos creada"), 6);
+        EscribirLog(QStringLiteral("Revisando Modelo de datos"), 6);
+        MostrarInfo(Tr("Vamos a revisar que estamos actualizados"));
+        std::unique_ptr<platform::IniFile> ini;
+        if (!FicheroIni.isEmpty())
+            ini = std::make_unique<platform::IniFile>(FicheroIni);
+        manager::TDataModel modelo(pilotos->DB(), CarpetaEjecutable + QStringLiteral("resources"),
+                                   [this](const QString &t, int level) { EscribirLog(t, level); });
+        modelo.ComprobarVersion(ini.get());
+        EscribirLog(QStringLiteral("Revisando Modelo de datos ok"), 6);
+        return true;
+    } catch (const std::exception &e) {
+        platform::ShowWarning(Tr("Error fatal al abrir la base de datos de pilotos") + QLatin1Char(' ') +
+                              platform::ExceptionText(e));
+        return false;
+    }
+}
+
+void TFrmMain::CargarClases()
+{
+    EscribirLog(QStringLiteral("Cargando clases"), 6);
+    Clases.Log = [this](const QString &t, int level) { EscribirLog(t, level); };
+    Clases.FormatoTiempo = [](double t) { return FormatearTiempo(FormatoTiempo(t), t); };
+    try {
+        Clases.Cargar(FrmPilotos->DB());
+    } catch (const std::exception &e) {
+        EscribirLog(QStringLiteral("Error cargando clases: ") + platform::ExceptionText(e), 4);
     }
 }
 

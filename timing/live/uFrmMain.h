@@ -55,6 +55,8 @@ protected:
 
 private:
     bool CrearLog();
+    bool AbrirBaseDatos();
+    void CargarClases();
     void CargarCarreraInicial();
 
     bool creado_ = false;

@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "Translate.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QtEndian>
 #include "KolvarTest.h"

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 using namespace timing;
 using platform::Button;
 using testsupport::ScriptedPrompt;
@@ -200,31 +202,37 @@ namespace {
 class FakeServicios : public ServiciosInstalacion {
 public:
     void ReiniciarServidoresLive() override { calls << QStringLiteral("live"); }
-    bool ConvertirTranspondersHex() override
+    bool ConvertirTranspondersHex(const std::function<void()> &antesDeConfirmar) override
     {
         calls << QStringLiteral("hex");
+        antesDeConfirmar();
+        if (commitFails)
+            throw std::runtime_error("disk full");
         return conversionOk;
     }
     void TextosPlantillaPorDefecto() override { calls << QStringLiteral("textos"); }
     QStringList calls;
     bool conversionOk = true;
+    bool commitFails = false;
 };
 
 }  // namespace
 
 TEST_F(Arranque, PostInstallationRunsOnceAndAsksForSpeedTransponderCodes)
 {
-    const struct { Button answer; bool conversionOk; QStringList calls; bool decimal; } cases[] = {
-        {Button::Yes, true, {"live", "hex", "textos"}, true},
-        {Button::Yes, false, {"live", "hex", "textos"}, false},
-        {Button::No, true, {"live", "textos"}, false},
-        {Button::Ignore, true, {"live", "textos"}, true},
+    const struct { Button answer; bool conversionOk; bool commitFails; QStringList calls; bool decimal; } cases[] = {
+        {Button::Yes, true, false, {"live", "hex", "textos"}, true},
+        {Button::Yes, false, false, {"live", "hex", "textos"}, false},
+        {Button::Yes, true, true, {"live", "hex", "textos"}, false},
+        {Button::No, true, false, {"live", "textos"}, false},
+        {Button::Ignore, true, false, {"live", "textos"}, true},
     };
     for (const auto &c : cases) {
         FicheroIni = dir.write(QStringLiteral("kolvar.ini"),
                                "[CONFIGURACION]\r\nInstalacion=1\r\n[SpeedTransponder]\r\nActivar=1\r\n");
         FakeServicios servicios;
         servicios.conversionOk = c.conversionOk;
+        servicios.commitFails = c.commitFails;
         ScriptedPrompt prompt{c.answer};
         TrasInstalacion(servicios);
         EXPECT_EQ(servicios.calls, c.calls);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QListView>
 #include <QPlainTextEdit>
 #include "KolvarTest.h"

@@ -5,6 +5,8 @@
 #include "IniFile.h"
 #include "uFrmInfo.h"
 #include "PerformanceCounter.h"
+#include "uClases.h"
+#include "uDBPiloto.h"
 #include "uFrmMain.h"
 #include "uLVLog.h"
 
@@ -27,6 +29,11 @@ protected:
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
         shipped = dir.write(QStringLiteral("resources/kolvar.ini"),
                             "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n");
+        // The seeds of a new database ship beside the program.
+        const QDir seeds(QStringLiteral(KOLVAR_SOURCE_DIR "/resources/sql"));
+        QDir().mkpath(dir.file(QStringLiteral("resources/sql")));
+        for (const QString &f : seeds.entryList(QDir::Files))
+            QFile::copy(seeds.filePath(f), dir.file(QStringLiteral("resources/sql/") + f));
         MultiInstancia = false;
     }
     void TearDown() override
@@ -87,6 +94,30 @@ TEST_F(Programa, CreatesTheFormsInOrderAndShowsTheRaceWindow)
     EXPECT_TRUE(texts.contains(QStringLiteral("Configuration file: ") + dir.folder() + QStringLiteral("kolvar.ini")));
     EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^Startup time: \\d+\\.\\d{3}$"))).size(), 1);
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Datos"))).isDir());
+}
+
+TEST_F(Programa, EmptyDataFolderGetsANewDatabaseAndItsClasses)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Datos/kolvar.db"))));
+    ASSERT_NE(FrmPilotos, nullptr);
+    EXPECT_TRUE(FrmPilotos->BaseDatos().Abierta());
+    EXPECT_GE(Clases.Count(), 1) << "the leading no-class entry at least";
+}
+
+TEST_F(Programa, DamagedDatabaseIsLeftAloneAndEndsTheProgram)
+{
+    const QByteArray damaged(4096, 'x');
+    dir.write(QStringLiteral("Datos/kolvar.db"), damaged);
+    ScriptedPrompt prompt{platform::Button::Yes};
+    ProgramaKolvar programa({}, opciones());
+    EXPECT_FALSE(programa.Arrancar());
+    EXPECT_EQ(programa.ExitCode(), 1);
+    ASSERT_GE(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("¿Desea reintentar asignar la conexión por defecto?")));
+    EXPECT_EQ(dir.read(QStringLiteral("Datos/kolvar.db")), damaged);
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("Datos"))).entryList(QDir::Files), QStringList{"kolvar.db"});
 }
 
 TEST_F(Programa, MissingRaceFileRunsStartUpThenEnds)
