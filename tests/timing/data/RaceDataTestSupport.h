@@ -6,9 +6,7 @@
 #include "uCoche.h"
 #include "uLVLog.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -100,17 +98,8 @@ inline std::unique_ptr<timing::TCoche> Coche(int dorsal, const QString &nombre =
     return c;
 }
 
-// The source tree: KOLVAR_SOURCE_DIR when the environment has it, else found from this header, which the compiler
-// names relative to the build folder (or absolutely); the test programs run from the build folder's "bin".
-inline QString CarpetaFuentes()
-{
-    const QString entorno = qEnvironmentVariable("KOLVAR_SOURCE_DIR");
-    if (!entorno.isEmpty())
-        return entorno;
-    const QString cabecera = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-                                 .absoluteFilePath(QString::fromUtf8(__FILE__));
-    return QDir(QFileInfo(cabecera).dir().filePath(QStringLiteral("../../.."))).canonicalPath();
-}
+// The source tree, as the build gives it to every test program.
+inline QString CarpetaFuentes() { return QStringLiteral(KOLVAR_SOURCE_DIR); }
 
 // A file of the test fixtures folder.
 inline QString Fixture(const QString &nombre)
