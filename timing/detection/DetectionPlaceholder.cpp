@@ -1,0 +1,1 @@
+// Keeps the race-control library non-empty until its first unit arrives.
