@@ -1,1 +1,0 @@
-// Keeps the race-control library non-empty until its first unit arrives.
