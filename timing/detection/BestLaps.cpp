@@ -10,6 +10,11 @@
 
 namespace timing {
 
+namespace {
+// Lap times are compared in whole milliseconds: two equal laps must not differ by the rounding of days.
+bool MenorMs(double a, double b) { return TiempoAMs(a) < TiempoAMs(b); }
+}  // namespace
+
 void TMejoresVueltas::MejorTiempo(TCoche *coche, QString &texto, TClase *clase, int &alarma)
 {
     TSesionCarrera &s = c_.S;
@@ -30,16 +35,16 @@ void TMejoresVueltas::MejorTiempo(TCoche *coche, QString &texto, TClase *clase, 
     }
     const TTextosLocucion &tx = Ajustes.Voz.Textos;
     const QString nombreClase = clase ? clase->TextoVoz() : QString();
-    if (s.TiempoVueltaRapida == 0 || s.TiempoVueltaRapida > coche->TiempoMejor) {
+    if (s.TiempoVueltaRapida == 0 || MenorMs(coche->TiempoMejor, s.TiempoVueltaRapida)) {
         MostrarVueltaRapida(*coche);
         alarma = 4;
     }
-    if (clase && clase->clase_id > 0 && (clase->MejorTiempo == 0 || coche->UltimaVuelta < clase->MejorTiempo))
+    if (clase && clase->clase_id > 0 && (clase->MejorTiempo == 0 || MenorMs(coche->UltimaVuelta, clase->MejorTiempo)))
         alarma = 11;
     bool recordPersonal = false;
     if (alarma == 11) {
         recordPersonal = true;
-    } else if (coche->MejorPersonal == 0 || coche->TiempoMejor < coche->MejorPersonal) {
+    } else if (coche->MejorPersonal == 0 || MenorMs(coche->TiempoMejor, coche->MejorPersonal)) {
         recordPersonal = true;
         if (alarma != 4)
             alarma = 12;
@@ -48,7 +53,7 @@ void TMejoresVueltas::MejorTiempo(TCoche *coche, QString &texto, TClase *clase, 
     }
     ActualizarMejoresPiloto(*coche, coche->TiempoMejor);
     bool claseActualizada = false;
-    if (clase && (clase->VueltaRapidaSesion == 0 || clase->VueltaRapidaSesion > coche->TiempoMejor)) {
+    if (clase && (clase->VueltaRapidaSesion == 0 || MenorMs(coche->TiempoMejor, clase->VueltaRapidaSesion))) {
         clase->VueltaRapidaSesion = coche->TiempoMejor;
         clase->PilotoVueltaRapidaSesion = coche->IdPiloto;
         claseActualizada = true;

@@ -18,6 +18,9 @@ constexpr double MsPorDia = 86400000.0;
 int Entero(const QString &texto) { return TextoAEnteroDef(texto.trimmed(), 0); }
 
 bool Slot() { return Ajustes.Contadores.Slot.Activar; }
+
+// Lap times are compared in whole milliseconds: two equal laps must not differ by the rounding of days.
+bool MenorMs(double a, double b) { return TiempoAMs(a) < TiempoAMs(b); }
 }  // namespace
 
 // The working values of one passing.
@@ -126,7 +129,7 @@ bool TProcesadorVueltas::Procesar(Paso &p)
         ProcesarPasada(p);
     if (p.valida)
         Valida(p);
-    if (p.valida && p.alarma == 1 && p.tiempoVuelta > 0 && p.tiempoVuelta <= coche.ObjetivoVuelta &&
+    if (p.valida && p.alarma == 1 && p.tiempoVuelta > 0 && !MenorMs(coche.ObjetivoVuelta, p.tiempoVuelta) &&
         Ajustes.Alarmas[taObjetivoVuelta].Enabled)
         p.alarma = 15;
     ComprobarFin(p);
@@ -153,8 +156,9 @@ bool TProcesadorVueltas::Filtrar(Paso &p)
         return false;
     }
     p.lapMs = std::int64_t(std::nearbyint((p.t - coche.UltimaDeteccion) * MsPorDia));
+    // The gesture: crossing the line again within 2 s right after a lap longer than the reset time.
     if (s.Entrenamiento && !coche.Finalizado && coche.PeticionReset && p.lapMs < 2000 && coche.HoraSalida > 0 &&
-        p.t - coche.ReferenciaSalida - coche.TotalTiempo > reinicio) {
+        coche.UltimaVuelta > reinicio) {
         s.LogCoche(coche, QStringLiteral("Training reset request received"), 3);
         c_.Comprobaciones.FinalizarCoche(coche, true, 0);
         coche.UltimaDeteccion = p.t;
@@ -287,7 +291,7 @@ void TProcesadorVueltas::Valida(Paso &p)
         return;
     const TTextosLocucion &tx = Ajustes.Voz.Textos;
     TClase *clase = Clases.BuscarClase(coche.Clase);
-    if (coche.TiempoMejor == 0 || coche.UltimaVuelta < coche.TiempoMejor) {
+    if (coche.TiempoMejor == 0 || MenorMs(coche.UltimaVuelta, coche.TiempoMejor)) {
         coche.TiempoMejor = coche.UltimaVuelta;
         coche.VueltaMejor = coche.Vueltas;
         QString texto;
