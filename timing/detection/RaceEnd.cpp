@@ -191,14 +191,19 @@ bool TFinCarrera::GuardarResultados()
     }
     bool guardado = true;
     if (!s.Config.Servicios.conexion.isEmpty()) {
+        QString error;
         try {
             s.Config.GuardarVueltasYResultados(-1);
-        } catch (const EResultadosNoGuardados &e) {
+        } catch (const std::exception &e) {
+            // EResultadosNoGuardados names the car whose row failed; any other failure stored nothing either.
+            error = Mensaje(e);
+        }
+        if (!error.isEmpty()) {
             guardado = false;
-            s.Log(QStringLiteral("End of race: Results NOT saved: ") + e.message(), 4);
+            s.Log(QStringLiteral("End of race: Results NOT saved: ") + error, 4);
             platform::ShowError(platform::Translate("Los resultados de la carrera no se han guardado en la base de "
                                                     "datos. Los ficheros de la carrera se conservan.") +
-                                QLatin1Char('\n') + e.message());
+                                QLatin1Char('\n') + error);
         }
     }
     if (!s.FicheroCarrera.isEmpty())

@@ -33,7 +33,8 @@ struct Registro : RaceLog {
 struct Sonido : RaceSound {
     QList<int> alarmas;
     void ReproducirAlarma(int id, bool) override { alarmas << id; }
-    void ReproducirAlarmaFinPiloto() override { alarmas << 3; }
+    void ReproducirAlarmaFinPiloto() override { alarmas << FinPiloto; }
+    static constexpr int FinPiloto = -3;
 };
 
 struct Voz : RaceSpeech {
