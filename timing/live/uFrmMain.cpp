@@ -76,6 +76,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
         EscribirLog(stars, 4);
     }
 
+    CrearCarrera();  // race control: clock, lap processor, classification, end of race
     CargarCarreraInicial();
 
     TimerStartup.setSingleShot(true);
