@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace timing {
 
 namespace {
@@ -161,9 +163,13 @@ void RaceHandOver::MostrarEstadoCargado()
         host_.MostrarVueltaRapida(*rapido);
     if (primero)
         host_.MostrarPrimero(*primero);
+    // Laps read from the database come car by car: the clock shows the latest total, not the list's last lap.
     const TListaVueltas &vueltas = host_.Vueltas();
+    double reloj = 0;
+    for (const TVueltaCorredor *v : vueltas)
+        reloj = std::max(reloj, v->TiempoTotal);
     if (vueltas.Count() > 0)
-        host_.MostrarReloj(vueltas[vueltas.Count() - 1]->TiempoTotal);
+        host_.MostrarReloj(reloj);
 }
 
 void RaceHandOver::BtnAbrirCarreraClick(const QString &ficheroIni)
