@@ -1,7 +1,6 @@
 #include "uP3Decoder.h"
 
 #include "ByteOrder.h"
-#include "DecoderCatalog.h"
 #include "DecoderClock.h"
 #include "Exception.h"
 
