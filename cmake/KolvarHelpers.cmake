@@ -73,6 +73,7 @@ function(kolvar_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;KOLVAR_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    # The test main pins the locale itself; the source folder is a compile definition.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 120)
 endfunction()

@@ -49,6 +49,14 @@ public:
     // Where the closing step saves the settings; tests point it elsewhere.
     bool GuardarAlCerrar = true;
 
+    // ---- Lap-counter interfaces, device events and race time (uFrmMainContadores.cpp) ----
+
+    // ---- Race clock, session start, lap processor, classification, end of race (uFrmMainCarrera.cpp) ----
+
+    // ---- Car list, entries, start order, parameters, status, layout, commands (uFrmMainLista.cpp and others) ----
+
+    // ---- Pipe to the manager, races handed over, results and exports (uFrmMainGestor.cpp) ----
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

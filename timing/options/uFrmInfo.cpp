@@ -4,6 +4,8 @@
 #include "uGlobal.h"
 #include "uKolvar.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace timing {
@@ -50,6 +52,17 @@ void MostrarInfo(const QString &texto)
 {
     if (FrmInfo)
         FrmInfo->MostrarTexto(texto);
+}
+
+void MaximizarEnMonitor(QWidget *form, int indice)
+{
+    const QList<QScreen *> pantallas = QGuiApplication::screens();
+    if (!form || indice < 0 || indice >= pantallas.size())
+        return;
+    const QRect area = pantallas[indice]->availableGeometry();
+    form->setWindowState(Qt::WindowNoState);
+    form->setGeometry(area.left() + 20, area.top() + 20, 1000, 600);
+    form->setWindowState(Qt::WindowMaximized);
 }
 
 }  // namespace timing

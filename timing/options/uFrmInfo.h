@@ -27,4 +27,8 @@ inline TFrmInfo *FrmInfo = nullptr;
 // Shows a progress text in the information window when it exists.
 void MostrarInfo(const QString &texto);
 
+// Places the window on the monitor with that index (from 0, in the system's order) and maximises it there; with no
+// such monitor the window stays where it is.
+void MaximizarEnMonitor(QWidget *form, int indice);
+
 }  // namespace timing

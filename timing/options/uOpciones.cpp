@@ -1,20 +1,291 @@
 #include "uOpciones.h"
 
+#include "Exception.h"
+#include "PaginaAjustes.h"
+#include "Prompt.h"
 #include "Translate.h"
+#include "uFrmInfo.h"
+#include "uKolvar.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace timing {
 
-TFrmOpciones::TFrmOpciones(QWidget *parent) : QDialog(parent), titulo_(platform::Translate("Opciones"))
+namespace {
+
+QString Tr(const char *texto) { return platform::Translate(texto); }
+
+// Texts of the 11 top-level nodes and of the 16 lap-counter nodes, in index order.
+constexpr const char *kNodosPrincipales[TFrmOpciones::NumeroNodosPrincipales] = {
+    "Opciones", "Monitor", "Sonidos", "Colores", "Lectura", "Red", "Trazado", "Scoreboard / Lights", "Relevos",
+    "Clases", "Cuenta vueltas"};
+constexpr const char *kNodosContador[NumeroNodosContador] = {
+    "AMBrc / I-Lap", "Parsi Decoder", "DCD TimeR", "dNaNo", "Easy Lap", "Quinx", "Vetra", "Mini Race Challenge",
+    "Qelm", "RiCino", "Robitronic", "Slot", "Speed Transponder", "U-Sec RcTimer", "Kolvar", "CronoNet"};
+
+}  // namespace
+
+TFrmOpciones::TFrmOpciones(QWidget *parent)
+    : QDialog(parent), modelo_(configuracion_), edicion_(std::make_unique<TAjustes>(Ajustes)),
+      estadoEdicion_(EstadoContadores),
+      seleccionEdicion_(std::make_unique<TSeleccionContador>(edicion_->Contadores, estadoEdicion_, sinEnlaces_))
 {
     setObjectName(QStringLiteral("FrmOpciones"));
-    setWindowTitle(titulo_);
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
+    modelo_.setProgreso([](const QString &t) { MostrarInfo(t); });
     configuracion_.onFileChanged([this](const QString &f) { MostrarFicheroConfiguracion(f); });
+    CrearMarco();
+    CrearArbol();
+    CrearPaginas();
+    CrearPaginasContadores();
+    RotularArbol();
+    TVConfiguracion->expandAll();
+    MostrarPanel(0);
+    MostrarFicheroConfiguracion(FicheroIni);
+}
+
+TFrmOpciones::~TFrmOpciones()
+{
+    if (FrmOpciones == this)
+        FrmOpciones = nullptr;
+}
+
+void TFrmOpciones::CrearMarco()
+{
+    auto *raiz = new QVBoxLayout(this);
+    auto *centro = new QHBoxLayout;
+    TVConfiguracion = new QTreeWidget(this);
+    TVConfiguracion->setObjectName(QStringLiteral("TVConfiguracion"));
+    TVConfiguracion->setHeaderHidden(true);
+    TVConfiguracion->setFixedWidth(200);
+    auto *derecha = new QVBoxLayout;
+    PanelTituloOpcion = new QLabel(this);
+    PanelTituloOpcion->setObjectName(QStringLiteral("PanelTituloOpcion"));
+    PanelTituloOpcion->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px"));
+    PanelHostOpciones = new QStackedWidget(this);
+    PanelHostOpciones->setObjectName(QStringLiteral("PanelHostOpciones"));
+    derecha->addWidget(PanelTituloOpcion);
+    derecha->addWidget(PanelHostOpciones, 1);
+    centro->addWidget(TVConfiguracion);
+    centro->addLayout(derecha, 1);
+    raiz->addLayout(centro, 1);
+
+    auto *botones = new QHBoxLayout;
+    BCargar = new QPushButton(Tr("C&argar"), this);
+    BGuardar = new QPushButton(Tr("&Guardar"), this);
+    BtnAceptar = new QPushButton(Tr("&Aceptar"), this);
+    BtnCancelar = new QPushButton(Tr("Ca&ncelar"), this);
+    BtnAceptar->setDefault(true);
+    botones->addWidget(BCargar);
+    botones->addWidget(BGuardar);
+    botones->addStretch(1);
+    botones->addWidget(BtnAceptar);
+    botones->addWidget(BtnCancelar);
+    raiz->addLayout(botones);
+    connect(BCargar, &QPushButton::clicked, this, &TFrmOpciones::BCargarClick);
+    connect(BGuardar, &QPushButton::clicked, this, &TFrmOpciones::BGuardarClick);
+    connect(BtnAceptar, &QPushButton::clicked, this, &TFrmOpciones::BtnAceptarClick);
+    connect(BtnCancelar, &QPushButton::clicked, this, &TFrmOpciones::BtnCancelarClick);
+    resize(900, 620);
+}
+
+void TFrmOpciones::CrearArbol()
+{
+    for (int i = 0; i < NumeroNodosPrincipales; ++i)
+        nodos_[i] = new QTreeWidgetItem(TVConfiguracion);
+    for (int i = 0; i < NumeroNodosContador; ++i)
+        nodos_[NumeroNodosPrincipales + i] = new QTreeWidgetItem(nodos_[NodoCuentaVueltas]);
+    connect(TVConfiguracion, &QTreeWidget::currentItemChanged, this, &TFrmOpciones::TVConfiguracionChange);
+}
+
+QTreeWidgetItem *TFrmOpciones::Nodo(int indice) const
+{
+    return indice >= 0 && indice < NumeroNodos ? nodos_[indice] : nullptr;
+}
+
+QWidget *TFrmOpciones::Panel(int indice) const
+{
+    return indice >= 0 && indice < NumeroNodos ? paneles_[indice] : nullptr;
+}
+
+void TFrmOpciones::RotularArbol()
+{
+    for (int i = 0; i < NumeroNodosPrincipales; ++i)
+        nodos_[i]->setText(0, Tr(kNodosPrincipales[i]));
+    for (int i = 0; i < NumeroNodosContador; ++i)
+        nodos_[NumeroNodosPrincipales + i]->setText(0, QString::fromUtf8(kNodosContador[i]));
+}
+
+void TFrmOpciones::TVConfiguracionChange()
+{
+    QTreeWidgetItem *nodo = TVConfiguracion->currentItem();
+    if (!nodo)
+        return;
+    QTreeWidgetItem *padre = nodo->parent();
+    if (nodo != nodos_[NodoCuentaVueltas])
+        PanelTituloOpcion->setText(nodo->text(0));
+    const int indice = padre ? padre->indexOfChild(nodo) + NumeroNodosPrincipales
+                             : TVConfiguracion->indexOfTopLevelItem(nodo);
+    MostrarPanel(indice);
+}
+
+void TFrmOpciones::MostrarPanel(int indice)
+{
+    // The classes page opens its table when it is built by the classes issue; "Cuenta Vueltas" has no page.
+    if (QWidget *panel = Panel(indice))
+        PanelHostOpciones->setCurrentWidget(panel);
+}
+
+void TFrmOpciones::MarcarNodoContador(int indice, bool on)
+{
+    if (indice < 0)
+        return;
+    estadoEdicion_.Marcar(indice, on);
+    PintarMarcas();
+}
+
+// The active lap counter stands out: bold on red.
+void TFrmOpciones::PintarMarcas()
+{
+    for (int i = 0; i < NumeroNodosContador; ++i) {
+        QTreeWidgetItem *nodo = nodos_[NumeroNodosPrincipales + i];
+        const bool marcado = estadoEdicion_.Marcado(NumeroNodosPrincipales + i);
+        QFont f = nodo->font(0);
+        f.setBold(marcado);
+        nodo->setFont(0, f);
+        nodo->setBackground(0, marcado ? QBrush(Qt::red) : QBrush());
+    }
+}
+
+void TFrmOpciones::SeleccionarContadorActivo()
+{
+    for (int i = NumeroNodosPrincipales; i < NumeroNodos; ++i) {
+        if (estadoEdicion_.Marcado(i)) {
+            TVConfiguracion->setCurrentItem(nodos_[i]);
+            return;
+        }
+    }
 }
 
 void TFrmOpciones::MostrarFicheroConfiguracion(const QString &fichero)
 {
-    const QString shown = fichero.size() > 40 ? QStringLiteral("...") + fichero.right(40) : fichero;
-    setWindowTitle(titulo_ + QStringLiteral(" - ") + shown);
+    const QString mostrado = fichero.size() > 40 ? QStringLiteral("...") + fichero.right(41) : fichero;
+    setWindowTitle(QStringLiteral("%1 - %2").arg(Tr("Configuración de Kolvar"), mostrado));
 }
+
+void TFrmOpciones::EstablecerIdioma(const QString &codigo)
+{
+    modelo_.EstablecerIdioma(codigo);
+    edicion_->General.Idioma = codigo;
+    RotularArbol();
+}
+
+void TFrmOpciones::BloquearGrafica(bool bloquear)
+{
+    modelo_.BloquearGrafica(bloquear);
+    edicion_->Pantalla.BloquearGraficos = bloquear;
+    MostrarTodo();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void TFrmOpciones::EditarDesdeModelo()
+{
+    *edicion_ = modelo_.Valores();
+    estadoEdicion_ = modelo_.Estado();
+    MostrarTodo();
+}
+
+void TFrmOpciones::MostrarTodo()
+{
+    for (TPaginaAjustes *p : paginas_)
+        p->Mostrar();
+    for (const auto &[familia, caja] : cajasContador_) {
+        const QSignalBlocker b(caja);
+        caja->setChecked(edicion_->Contadores.Activar(familia).valor);
+    }
+    PintarMarcas();
+}
+
+void TFrmOpciones::showEvent(QShowEvent *event)
+{
+    EditarDesdeModelo();
+    QDialog::showEvent(event);
+}
+
+void TFrmOpciones::ClickContador(TFamiliaContador f, bool marcada)
+{
+    seleccionEdicion_->Click(f, marcada);
+    MostrarTodo();
+}
+
+bool TFrmOpciones::CargarConfiguracion(const QString &fichero)
+{
+    const bool ok = modelo_.Cargar(fichero);
+    EditarDesdeModelo();
+    return ok;
+}
+
+bool TFrmOpciones::Aceptar()
+{
+    modelo_.Aceptar(*edicion_);
+    try {
+        modelo_.Guardar(FicheroIni);
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
+        return false;
+    }
+    EditarDesdeModelo();
+    return true;
+}
+
+void TFrmOpciones::CargarDesde(const QString &fichero) { CargarConfiguracion(fichero); }
+
+void TFrmOpciones::GuardarComo(const QString &fichero)
+{
+    modelo_.Aceptar(*edicion_);
+    try {
+        modelo_.Guardar(fichero);
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
+        return;
+    }
+    EditarDesdeModelo();
+    MostrarFicheroConfiguracion(fichero);
+}
+
+void TFrmOpciones::BCargarClick()
+{
+    const QString fichero = QFileDialog::getOpenFileName(this, {}, QStringLiteral("."),
+                                                         Tr("Ficheros de configuracion (*.ini)"));
+    if (!fichero.isEmpty())
+        CargarDesde(fichero);
+}
+
+void TFrmOpciones::BGuardarClick()
+{
+    QFileDialog dialogo(this, {}, QFileInfo(FicheroIni).absolutePath(), Tr("Fichero de configuracion (*.ini)"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setDefaultSuffix(QStringLiteral("ini"));
+    if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
+        GuardarComo(dialogo.selectedFiles().constFirst());
+}
+
+void TFrmOpciones::BtnAceptarClick()
+{
+    if (Aceptar())
+        accept();
+}
+
+void TFrmOpciones::BtnCancelarClick() { reject(); }
 
 }  // namespace timing

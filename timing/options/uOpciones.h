@@ -1,28 +1,172 @@
 #pragma once
 
 #include "SettingsFile.h"
+#include "uAjustes.h"
 
 #include <QDialog>
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace timing {
 
-// The options window: shows and edits the settings that the settings file sequence loads and saves.
+class TPaginaAjustes;
+
+// The options window: a page tree on the left and the selected page on the right. It shows and edits a copy of
+// the settings model; "Aceptar" takes the copy into the model, applies it and saves the settings file, "Cancelar"
+// drops it. It also owns the settings file sequence and the model for the whole run.
 class TFrmOpciones : public QDialog {
     Q_OBJECT
 public:
+    // Nodes of the page tree: 11 top-level nodes, the last ("Cuenta Vueltas") with 16 lap-counter children.
+    static constexpr int NumeroNodosPrincipales = 11;
+    static constexpr int NodoCuentaVueltas = 10;
+    static constexpr int NumeroNodos = NumeroNodosPrincipales + NumeroNodosContador;
+
     explicit TFrmOpciones(QWidget *parent = nullptr);
+    ~TFrmOpciones() override;
 
     SettingsFile &Configuracion() { return configuracion_; }
+    TModeloAjustes &Modelo() { return modelo_; }
+    // The values being edited.
+    TAjustes &Edicion() { return *edicion_; }
 
-    bool CargarConfiguracion(const QString &fichero) { return configuracion_.CargarConfiguracion(fichero); }
-    void GuardarConfiguracion(const QString &fichero) { configuracion_.GuardarConfiguracion(fichero); }
+    // Loads a settings file into the model (it becomes the current settings file) and shows it.
+    bool CargarConfiguracion(const QString &fichero);
+    void GuardarConfiguracion(const QString &fichero) { modelo_.Guardar(fichero); }
 
-    // The caption shows the window title, " - " and the settings file (its last 40 characters after "...").
+    // Caption: "Configuración de Kolvar - " and the file, shown as "..." and its last 41 characters when longer
+    // than 40.
     void MostrarFicheroConfiguracion(const QString &fichero);
+    void MostrarPanel(int indice);
+    void MarcarNodoContador(int indice, bool on);
+    void RotularArbol();
+    // Selects the page of the first lap counter marked active.
+    void SeleccionarContadorActivo();
+    void EstablecerIdioma(const QString &codigo);
+
+    // Settings the race window reads (the model's, not edits in progress).
+    QString PuertoAMB() const { return Ajustes.Contadores.AMB.Puerto; }
+    QString PuertoAMB9200() const { return Ajustes.Contadores.AMB9200.Puerto; }
+    QString PuertoKyosho() const { return Ajustes.Contadores.Kyosho.Puerto; }
+    QString PuertoRobitronic() const { return Ajustes.Contadores.Robitronic.Puerto; }
+    QString PuertoEZLap() const { return Ajustes.Contadores.EZLap.Puerto; }
+    QString PuertoUlvo() const { return Ajustes.Contadores.Ulvo.Puerto; }
+    QString PuertoQelm() const { return Ajustes.Contadores.Qelm.Puerto; }
+    QString PuertoDCD() const { return Ajustes.Contadores.DCD.Puerto; }
+    QString PuertoParsi() const { return Ajustes.Contadores.Parsi.Puerto; }
+    QString PuertoSpeedTx() const { return Ajustes.Contadores.SpeedTx.Puerto; }
+    QString PuertoRicino() const { return Ajustes.Contadores.Ricino.Puerto; }
+    QString PuertoMRC() const { return Ajustes.Contadores.MRC.Puerto; }
+    QString PuertoKolvarLCSerie() const { return Ajustes.Contadores.KolvarLCSerie.Puerto; }
+    QString PuertoVetra() const { return Ajustes.Contadores.PuertoVetra(); }
+    bool VetraActivado() const { return Ajustes.Contadores.Vetra.Activar; }
+    bool RicinoActivado() const { return Ajustes.Contadores.Ricino.Activar; }
+    bool MRCActivado() const { return Ajustes.Contadores.MRC.Activar; }
+    bool KolvarLCSerieActivado() const { return Ajustes.Contadores.KolvarLCSerie.Activar; }
+    bool KolvarLCLanActivado() const { return Ajustes.Contadores.KolvarLCLan.Activar; }
+    bool CronoNetActivado() const { return Ajustes.Contadores.CronoNet.Activar; }
+    int DireccionPuertoSlot() const { return Ajustes.Contadores.DireccionPuertoSlot(); }
+    int PausaSlot() const { return Ajustes.Contadores.PausaSlot(); }
+    bool GraficaBloqueada() const { return Ajustes.Pantalla.BloquearGraficos; }
+    void BloquearGrafica(bool bloquear);
+    platform::TColor ColorFondo() const { return Ajustes.Colores.Fondo; }
+    platform::TColor ColorTexto() const { return Ajustes.Colores.Texto; }
+    platform::TColor ColorPrimerPuesto() const { return Ajustes.Colores.PrimerPuesto; }
+    platform::TColor ColorVueltaRapida() const { return Ajustes.Colores.VueltaRapida; }
+    platform::TColor ColorListaPilotos() const { return Ajustes.Colores.ListaPilotos; }
+    platform::TColor ColorCronoActivo() const { return Ajustes.Colores.CronoActivo; }
+    platform::TColor ColorCronoPausa() const { return Ajustes.Colores.CronoPausa; }
+    platform::TColor ColorCronoDetenido() const { return Ajustes.Colores.CronoDetenido; }
+
+    // Connection state of a family's link, as the race window reports it: the green light and "Desconectar" on its
+    // connect button while connected, the red light and "Conectar" otherwise.
+    void MostrarConexion(TFamiliaContador f, bool conectado);
+    bool Conectado(TFamiliaContador f) const { return conectados_.at(std::size_t(f)); }
+    void MostrarConexionAMB(bool c) { MostrarConexion(TFamiliaContador::AMB, c); }
+    void MostrarConexionAMB9200(bool c) { MostrarConexion(TFamiliaContador::AMB9200, c); }
+    void MostrarConexionKyosho(bool c) { MostrarConexion(TFamiliaContador::Kyosho, c); }
+    void MostrarConexionEZLap(bool c) { MostrarConexion(TFamiliaContador::EZLap, c); }
+    void MostrarConexionRobitronic(bool c) { MostrarConexion(TFamiliaContador::Robitronic, c); }
+    void MostrarConexionQelm(bool c) { MostrarConexion(TFamiliaContador::Qelm, c); }
+    void MostrarConexionSpeedTx(bool c) { MostrarConexion(TFamiliaContador::SpeedTx, c); }
+    void MostrarConexionParsi(bool c) { MostrarConexion(TFamiliaContador::Parsi, c); }
+    void MostrarConexionDCD(bool c) { MostrarConexion(TFamiliaContador::DCD, c); }
+    void MostrarConexionUlvo(bool c) { MostrarConexion(TFamiliaContador::Ulvo, c); }
+    void MostrarConexionKolvarLCSerie(bool c) { MostrarConexion(TFamiliaContador::KolvarLCSerie, c); }
+    void MostrarConexionKolvarLCLan(bool c) { MostrarConexion(TFamiliaContador::KolvarLCLan, c); }
+    void MostrarConexionCronoNet(bool c) { MostrarConexion(TFamiliaContador::CronoNet, c); }
+    // A family's connect button: closes its open link, else opens it (Vetra's test button always opens).
+    void ConectarClick(TFamiliaContador f);
+    QPushButton *BotonConectar(TFamiliaContador f) const;
+    QLabel *Luz(TFamiliaContador f) const;
+
+    // Buttons. The load and save buttons ask for a file first.
+    void BCargarClick();
+    void BGuardarClick();
+    void BtnAceptarClick();
+    void BtnCancelarClick();
+    // What the buttons do once they have a file.
+    void CargarDesde(const QString &fichero);
+    void GuardarComo(const QString &fichero);
+    // Takes the edits into the model, applies them and saves the settings file; false (after a message) when the
+    // file could not be written.
+    bool Aceptar();
+
+    QWidget *Panel(int indice) const;
+    QCheckBox *CajaContador(TFamiliaContador f) const { return cajasContador_.at(f); }
+    QTreeWidgetItem *Nodo(int indice) const;
+
+    QTreeWidget *TVConfiguracion = nullptr;
+    QLabel *PanelTituloOpcion = nullptr;
+    QStackedWidget *PanelHostOpciones = nullptr;
+    QPushButton *BtnAceptar = nullptr;
+    QPushButton *BtnCancelar = nullptr;
+    QPushButton *BCargar = nullptr;
+    QPushButton *BGuardar = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void CrearMarco();
+    void CrearArbol();
+    void TVConfiguracionChange();
+    void PintarMarcas();
+    void EditarDesdeModelo();
+    void MostrarTodo();
+
+    // Pages, by concern (uOpcionesPaginas.cpp, uOpcionesContadores.cpp).
+    void CrearPaginas();
+    void CrearPaginasContadores();
+    TPaginaAjustes *pagina(int indice);
+    std::vector<TPaginaAjustes *> pestanas(int indice, const QStringList &titulos);
+    QCheckBox *cajaContador(TPaginaAjustes *p, TFamiliaContador f, const QString &titulo);
+    void conexion(TPaginaAjustes *p, TFamiliaContador f, const QString &boton = QStringLiteral("Conectar"));
+    void ClickContador(TFamiliaContador f, bool marcada);
+
     SettingsFile configuracion_;
-    QString titulo_;
+    TModeloAjustes modelo_;
+    std::unique_ptr<TAjustes> edicion_;
+    TEstadoContadores estadoEdicion_;
+    TInterfacesContadorRegistro sinEnlaces_;
+    std::unique_ptr<TSeleccionContador> seleccionEdicion_;
+    std::vector<TPaginaAjustes *> paginas_;
+    std::map<TFamiliaContador, QCheckBox *> cajasContador_;
+    std::map<TFamiliaContador, QPushButton *> botonesConectar_;
+    std::map<TFamiliaContador, QLabel *> luces_;
+    std::array<bool, NumeroFamiliasContador> conectados_{};
+    std::array<QWidget *, NumeroNodos> paneles_{};
+    std::array<QTreeWidgetItem *, NumeroNodos> nodos_{};
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

@@ -1,0 +1,323 @@
+#include "KolvarTest.h"
+#include "RaceDataTestSupport.h"
+#include "TempDir.h"
+
+#include "Exception.h"
+#include "TextFile.h"
+#include "uConfig.h"
+#include "uGlobal.h"
+
+using namespace timing;
+using namespace racedatatest;
+
+namespace {
+
+// A race file written as the program writes them (UTF-16LE with BOM, CR LF) from its lines.
+QString FicheroCarrera(testsupport::TempDir &dir, const QStringList &lineas,
+                       const QString &nombre = QStringLiteral("carrera.rcf"))
+{
+    platform::SaveUnicodeLines(dir.file(nombre), lineas);
+    return dir.file(nombre);
+}
+
+class RaceFileTest : public ::testing::Test {
+protected:
+    TConfiguracion &Leer(const QStringList &lineas, bool mantener = false)
+    {
+        config_.LeerFicheroCarrera(FicheroCarrera(dir_, lineas), mantener);
+        return config_;
+    }
+
+    testsupport::TempDir dir_;
+    RecordingDirectory pilotos_;
+    TConfiguracion config_{ServiciosCarrera{QString(), &pilotos_, nullptr, nullptr}};
+};
+
+}  // namespace
+
+TEST_F(RaceFileTest, DurationValues)
+{
+    const struct {
+        const char *valor;
+        int modo;
+        int vueltas;
+        double segundos;
+    } casos[] = {{"20 laps", 1, 20, 0}, {"300", 0, 0, 300}, {"cinco", 0, 0, 0}, {"90.5", 0, 0, 90.5}};
+    for (const auto &caso : casos) {
+        TConfiguracion c;
+        c.LeerFicheroCarrera(FicheroCarrera(dir_, {QStringLiteral("duration: ") + QLatin1String(caso.valor)}), false);
+        EXPECT_EQ(c.ModoDuracion, caso.modo) << caso.valor;
+        EXPECT_EQ(c.VueltasDuracion, caso.vueltas) << caso.valor;
+        EXPECT_NEAR(c.duration * 86400, caso.segundos, 1e-9) << caso.valor;
+    }
+}
+
+TEST_F(RaceFileTest, FlagsAndNumbers)
+{
+    const struct {
+        const char *linea;
+        bool lemans;
+        bool consecutivas;
+        int minimoMs;
+    } casos[] = {
+        {"lemans: 1", true, false, 0},          {"lemans: cualquiera", true, false, 0},
+        {"lemans:", true, false, 0},            {"LEMANS: 0", false, false, 0},
+        {"BestLapConsecutive: true", false, false, 0}, {"BestLapConsecutive: 1", false, true, 0},
+        {"min_lap_time: 2,5", false, false, 2500},     {"min_lap_time: 2.5", false, false, 2500},
+        {"min_lap_time: 2.55", false, false, 2550},
+    };
+    for (const auto &caso : casos) {
+        TConfiguracion c;
+        c.LeerFicheroCarrera(FicheroCarrera(dir_, {QLatin1String(caso.linea)}), false);
+        EXPECT_EQ(c.lemans, caso.lemans) << caso.linea;
+        EXPECT_EQ(c.BestLapConsecutive, caso.consecutivas) << caso.linea;
+        EXPECT_EQ(c.MinVueltaMs, caso.minimoMs) << caso.linea;
+    }
+}
+
+TEST_F(RaceFileTest, OwnCarLineLooksUpTheDriverByTransponder)
+{
+    pilotos_.pilotos = {{42, QStringLiteral("Ana Ruiz"), QStringLiteral("ZX81")}};
+    Leer({QStringLiteral("CAR: 3 0 ZX81 3.500 Pedro"), QStringLiteral("car: 4 0 1234 1.234.567 Luis Gil")});
+    ASSERT_EQ(config_.Coches.size(), 2);
+    const TCoche *c = config_.Coches[0];
+    EXPECT_EQ(c->Numero, 3);
+    EXPECT_EQ(c->Frecuencia, 3500);
+    EXPECT_EQ(c->IdPiloto, 42);
+    EXPECT_EQ(c->Nombre, QStringLiteral("Ana Ruiz")) << "the full name comes from the drivers table";
+    EXPECT_EQ(c->Dorsal, 1);
+    EXPECT_EQ(c->Tecla, 114);
+    const TCoche *d = config_.Coches[1];
+    EXPECT_EQ(d->Frecuencia, 0) << "two points: not a number after the first is removed";
+    EXPECT_EQ(d->PosicionSalida, 2);
+    EXPECT_EQ(d->Nombre, QStringLiteral("Luis")) << "the line's name is its first word";
+    EXPECT_EQ(pilotos_.llamadas,
+              (QStringList{QStringLiteral("CargarPiloto 0"), QStringLiteral("BuscarPilotoTransponder ZX81"),
+                           QStringLiteral("CargarPiloto 0"), QStringLiteral("BuscarPilotoTransponder 1234"),
+                           QStringLiteral("GuardarPiloto Luis")}));
+}
+
+TEST_F(RaceFileTest, CarWithoutTransponderIsNotLookedUp)
+{
+    Leer({QStringLiteral("car: 3 0  0 Pedro")});
+    ASSERT_EQ(config_.Coches.size(), 1);
+    EXPECT_EQ(config_.Coches[0]->Transponder, QString());
+    EXPECT_EQ(config_.Coches[0]->Nombre, QStringLiteral("Pedro"));
+    EXPECT_EQ(pilotos_.llamadas, (QStringList{QStringLiteral("CargarPiloto 0"), QStringLiteral("GuardarPiloto Pedro")}));
+}
+
+TEST_F(RaceFileTest, ManagerRunReadsEveryKeyAndTheTopQ)
+{
+    config_.LeerFicheroCarrera(Fixture(QStringLiteral("race-manager.rcf")), false);
+    EXPECT_TRUE(config_.EsGestor());
+    EXPECT_EQ(config_.run, 41);
+    EXPECT_EQ(config_.race, 9);
+    EXPECT_EQ(config_.heat, 1);
+    EXPECT_EQ(config_.leg, 2);
+    EXPECT_EQ(config_.description, QStringLiteral("Copa - Manga 1"));
+    EXPECT_NEAR(config_.TimeToFinish * 86400, 120, 1e-9);
+    EXPECT_EQ(config_.MinVueltaMs, 10000);
+    EXPECT_TRUE(auto_start);
+    EXPECT_NEAR(StaggeredMaxTimeStart * 86400, 30, 1e-9);
+    EXPECT_EQ(config_.BestLapCount, 3);
+    EXPECT_EQ(config_.BestLapMethod, 1);
+    EXPECT_TRUE(config_.BestLapConsecutive);
+    EXPECT_EQ(config_.className, QStringLiteral("Touring"));
+    EXPECT_EQ(config_.classId, 4);
+    EXPECT_EQ(config_.raceGuid, QStringLiteral("fedcba9876543210fedcba9876543210"));
+    EXPECT_EQ(config_.raceNum, QStringLiteral("3/8"));
+    EXPECT_EQ(pilotos_.llamadas, (QStringList{QStringLiteral("CargarPilotoInscripcion 501"),
+                                              QStringLiteral("CargarPilotoInscripcion 502")}));
+    ASSERT_EQ(config_.Coches.size(), 2);
+    EXPECT_EQ(config_.Coches[1]->Numero, 14);
+
+    EXPECT_EQ(tqCount, 2) << "raised to the cars read before it";
+    ASSERT_EQ(config_.CochesTQ.size(), 1) << "an entry without laps is dropped";
+    const TCoche *tq = config_.CochesTQ[0];
+    EXPECT_EQ(tq->Nombre, QStringLiteral("Flash"));
+    EXPECT_EQ(tq->Vueltas, 12);
+    EXPECT_NEAR(tq->TotalTiempo * 86400, 301.25, 1e-9);
+    EXPECT_NEAR(tq->TiempoMejor * 86400, 24.1, 1e-9);
+    EXPECT_EQ(tq->Marca, QStringLiteral("R"));
+    EXPECT_EQ(tq->Posicion, 1);
+    EXPECT_TRUE(config_.Coches[0]->EnTQ) << "the entry's driver runs in this race";
+    EXPECT_FALSE(tq->Finalizado);
+    EXPECT_DOUBLE_EQ(tq->HoraSalida, tq->TotalTiempo);
+}
+
+TEST_F(RaceFileTest, NineFieldTopQLineHasNoMark)
+{
+    Leer({QStringLiteral("tq: Ana\t5\t00:03:00.000\t00:30.000\t0\t\t1\t1\tL")});
+    ASSERT_EQ(config_.CochesTQ.size(), 1);
+    EXPECT_EQ(config_.CochesTQ[0]->MarcaTQ, QString());
+    EXPECT_EQ(config_.CochesTQ[0]->Licencia, QStringLiteral("L"));
+    EXPECT_TRUE(config_.CochesTQ[0]->Finalizado);
+}
+
+TEST_F(RaceFileTest, AnIntegerThatIsNotEndsTheReadingAtItsLine)
+{
+    EXPECT_THROW(Leer({QStringLiteral("car: 1 0 11 0 Ana"), QStringLiteral("run: uno"),
+                       QStringLiteral("car: 2 0 12 0 Luis")}),
+                 platform::EConvertError);
+    ASSERT_EQ(config_.Coches.size(), 1) << "the cars read so far stay";
+}
+
+TEST_F(RaceFileTest, KeptParametersAreNotApplied)
+{
+    config_.classification = 1;
+    Leer({QStringLiteral("classification: 0"), QStringLiteral("lemans: 1"), QStringLiteral("duration: 600"),
+          QStringLiteral("training_duration: 60"), QStringLiteral("run: 8")},
+         true);
+    EXPECT_EQ(config_.classification, 1);
+    EXPECT_FALSE(config_.lemans);
+    EXPECT_DOUBLE_EQ(config_.duration, 0);
+    EXPECT_DOUBLE_EQ(config_.training_duration, 0);
+    EXPECT_EQ(config_.run, 8);
+}
+
+TEST_F(RaceFileTest, MissingFileLeavesTheDefinitionAsItWas)
+{
+    config_.manager = QStringLiteral("KOLGEST");
+    EXPECT_THROW(config_.LeerFicheroCarrera(dir_.file(QStringLiteral("no-existe.rcf")), false), platform::FileError);
+    EXPECT_TRUE(config_.EsGestor());
+    config_.LeerFicheroCarrera(QString(), false);
+    EXPECT_TRUE(config_.EsGestor()) << "an empty name reads nothing";
+}
+
+TEST_F(RaceFileTest, OtherEncodingsAreRead)
+{
+    TConfiguracion be;
+    be.LeerFicheroCarrera(Fixture(QStringLiteral("race-utf16be.rcf")), false);
+    EXPECT_EQ(be.VueltasDuracion, 20);
+    EXPECT_EQ(be.MinVueltaMs, 2500);
+    ASSERT_EQ(be.Coches.size(), 1);
+    EXPECT_EQ(be.Coches[0]->Transponder, QStringLiteral("4455"));
+
+    TConfiguracion ansi;
+    ansi.LeerFicheroCarrera(Fixture(QStringLiteral("race-cp1252.rcf")), false);
+    EXPECT_EQ(ansi.description, QStringLiteral("Final Muñoz"));
+    ASSERT_EQ(ansi.Coches.size(), 1);
+    EXPECT_EQ(ansi.Coches[0]->Nombre, QStringLiteral("Muñoz"));
+    EXPECT_TRUE(ansi.lemans);
+}
+
+TEST_F(RaceFileTest, OwnRaceFileIsWrittenAsUtf16AndReadsBack)
+{
+    TConfiguracion original;
+    original.manager = TConfiguracion::Kolvar;
+    original.run = 5;
+    original.description = QStringLiteral("Entreno del sábado");
+    original.lemans = true;
+    original.duration = 301.0 / 86400;
+    original.SetTiempoMinimoVuelta(2.55);
+    original.classification = 1;
+    original.StartInterval = 3;
+    original.TimeToFinish = 12.25 / 86400;
+    const struct {
+        int numero;
+        const char *transponder;
+        int frecuencia;
+        const char *nombre;
+    } coches[] = {{7, "4455", 3500, "Ana Ruiz"}, {9, "", 0, "Luis"}};
+    for (const auto &c : coches) {
+        auto *coche = new TCoche;
+        coche->Numero = c.numero;
+        coche->Transponder = QLatin1String(c.transponder);
+        coche->Frecuencia = c.frecuencia;
+        coche->SetNombre(QString::fromUtf8(c.nombre));
+        original.Coches << coche;
+    }
+    const QString fichero = dir_.file(QStringLiteral("propia.rcf"));
+    original.GuardarFicheroCarrera(fichero);
+
+    const QByteArray bytes = dir_.read(QStringLiteral("propia.rcf"));
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    EXPECT_EQ(platform::LoadTextLines(fichero),
+              (QStringList{QStringLiteral("manager: KOLVAR"), QStringLiteral("run: 5"),
+                           QStringLiteral("description: Entreno del sábado"), QStringLiteral("lemans: 1"),
+                           QStringLiteral("duration: 301"), QStringLiteral("min_lap_time: 2.55"),
+                           QStringLiteral("classification: 1"), QStringLiteral("StartInterval: 3"),
+                           QStringLiteral("TimeToFinish: 12.25"), QStringLiteral("cars: 2"),
+                           QStringLiteral("car: 7 0 4455 3500 Ana Ruiz "), QStringLiteral("car: 9 0  0 Luis ")}));
+    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+                    .contains(QStringLiteral("run: 5\r\n")));
+
+    TConfiguracion leida;
+    leida.LeerFicheroCarrera(fichero, false);
+    EXPECT_EQ(leida.MinVueltaMs, 2550);
+    EXPECT_EQ(TiempoAMs(leida.duration), 301000);
+    EXPECT_EQ(TiempoAMs(leida.TimeToFinish), 12250);
+    ASSERT_EQ(leida.Coches.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(leida.Coches[i]->Numero, coches[i].numero);
+        EXPECT_EQ(leida.Coches[i]->Transponder, QLatin1String(coches[i].transponder));
+        EXPECT_EQ(leida.Coches[i]->Frecuencia, coches[i].frecuencia);
+        EXPECT_EQ(leida.Coches[i]->PosicionSalida, i + 1);
+    }
+    EXPECT_EQ(leida.Coches[0]->Nombre, QStringLiteral("Ana"));
+}
+
+TEST_F(RaceFileTest, ManagerRaceFileIsNeverWritten)
+{
+    config_.manager = TConfiguracion::Kolgest;
+    config_.GuardarFicheroCarrera(dir_.file(QStringLiteral("gestor.rcf")));
+    EXPECT_FALSE(QFileInfo::exists(dir_.file(QStringLiteral("gestor.rcf"))));
+}
+
+TEST(ConfigHelpers, FileNumbersKeepEveryMillisecond)
+{
+    const struct {
+        double valor;
+        int minimo;
+        const char *texto;
+    } casos[] = {{10, 1, "10.0"}, {2.55, 1, "2.55"}, {300, 0, "300"}, {0.001, 0, "0.001"}, {1234.5, 1, "1234.5"}};
+    for (const auto &caso : casos)
+        EXPECT_EQ(NumeroFichero(caso.valor, caso.minimo), QLatin1String(caso.texto)) << caso.valor;
+}
+
+TEST(ConfigHelpers, FieldSplitters)
+{
+    const QString linea = QStringLiteral("1 2  4");
+    qsizetype p = 0;
+    QStringList campos;
+    for (int i = 0; i < 5; ++i)
+        campos << SiguienteCampoEspacio(linea, p);
+    EXPECT_EQ(campos, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QString(), QStringLiteral("4"),
+                                   QString()}));
+    const QString tq = QStringLiteral("a\tb c\t");
+    p = 0;
+    EXPECT_EQ(SiguienteCampoTab(tq, p), QStringLiteral("a"));
+    EXPECT_EQ(SiguienteCampoTab(tq, p), QStringLiteral("b c"));
+    EXPECT_EQ(SiguienteCampoTab(tq, p), QString());
+    QString clave, valor;
+    EXPECT_FALSE(SepararClaveValor(QStringLiteral("sin clave"), clave, valor));
+    EXPECT_TRUE(SepararClaveValor(QStringLiteral(" raceNum :3/8: x "), clave, valor));
+    EXPECT_EQ(clave, QStringLiteral("raceNum"));
+    EXPECT_EQ(valor, QStringLiteral("3/8: x"));
+}
+
+TEST(ConfigCoches, SortingAndTheTopQ)
+{
+    TConfiguracion config;
+    for (int i = 1; i <= 3; ++i) {
+        auto *c = new TCoche;
+        c->PosicionSalida = i;
+        c->Vueltas = i == 2 ? 5 : 4;
+        c->TiempoMejor = S(30 - i);
+        c->VueltasEstimadas = 9;
+        c->TiempoEstimado = S(100);
+        config.Coches << c;
+    }
+    config.OrdenarCoches(0);
+    EXPECT_EQ(config.Coches[0]->PosicionSalida, 2);
+    config.OrdenarCoches(1);
+    EXPECT_EQ(config.Coches[0]->PosicionSalida, 3);
+    config.AgregarATQ(config.Coches[0]);
+    ASSERT_EQ(config.CochesTQ.size(), 1);
+    EXPECT_EQ(config.CochesTQ[0]->Vueltas, 9);
+    EXPECT_TRUE(config.Coches[0]->EnTQ);
+    TCoche *quitado = config.Coches[1];
+    config.QuitarCoche(quitado);
+    EXPECT_EQ(config.Coches.size(), 2);
+    delete quitado;
+}

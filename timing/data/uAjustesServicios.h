@@ -1,0 +1,88 @@
+#pragma once
+
+// What loading, applying and saving the settings ask of the parts of the program that use them. Each part
+// implements its interface when it is built; until then the settings model uses these do-nothing defaults, so the
+// settings load, apply and save without a window.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace platform { class IniFile; }
+
+namespace timing {
+
+// The race window: its race controls, circuit, track record, language and screens.
+class IVentanaCarreraAjustes {
+public:
+    virtual ~IVentanaCarreraAjustes() = default;
+    virtual void MostrarDuracion(double /*dias*/) {}
+    virtual void MostrarConfigVueltasRapidas() {}
+    virtual void CalcularVentanaRelevo() {}
+    // "Contar primera detección" and "Completar todas las vueltas" boxes as the apply step sets them.
+    virtual void CasillasCarrera(bool /*contarPrimeraDeteccion*/, bool /*completarTodasVueltas*/) {}
+    // ETiempoTerminarChange and ETiempoMinimoChange over the texts of CARRERA.
+    virtual void AplicarTiemposCarrera(const QString & /*terminar*/, const QString & /*minimoVuelta*/) {}
+    virtual void AplicarColores() {}
+    virtual void SeleccionarCircuito(int /*circuitoId*/) {}
+    virtual void GuardarRecordCircuito() {}
+    // True when the current race was set up by the manager: its rules are then not saved as defaults.
+    virtual bool CarreraDelGestor() const { return false; }
+    virtual void CambiarIdioma(const QString & /*codigo*/) {}
+    virtual void BloquearGrafica(bool /*bloquear*/) {}
+    // Screen (from 0) that shows the race window; nothing while it is not shown.
+    virtual std::optional<int> PantallaVentana() const { return std::nullopt; }
+};
+
+// The public monitor window.
+class IMonitorAjustes {
+public:
+    virtual ~IMonitorAjustes() = default;
+    virtual void AplicarAjustesMonitor() {}
+    virtual void AplicarLogoMonitor(bool /*mostrar*/, const QString & /*logo*/) {}
+    // Screen (from 0) of the monitor window while it exists and is visible.
+    virtual std::optional<int> PantallaVisible() const { return std::nullopt; }
+    struct TopQualify {
+        int ancho = 0;
+        bool negrita = false;
+    };
+    // The top-qualify picture's width and bold button while the monitor window exists.
+    virtual std::optional<TopQualify> TopQualifyVentana() const { return std::nullopt; }
+};
+
+// The speaker and the speech-language word lists.
+class IVozAjustes {
+public:
+    virtual ~IVozAjustes() = default;
+    virtual void AplicarVoz(const QString & /*locutor*/, int /*volumen*/, int /*velocidad*/) {}
+    virtual void AplicarIdiomaVoz(const QString & /*idioma*/) {}
+};
+
+// Sounds, print logo and printers, slot-lane detector.
+class IDispositivosAjustes {
+public:
+    virtual ~IDispositivosAjustes() = default;
+    virtual void CargarSonidos() {}
+    virtual void AplicarLogoImpresion(const QString & /*logo*/) {}
+    // Name of the system's default printer; empty when there is none.
+    virtual QString ImpresoraPorDefecto() const { return {}; }
+    virtual void CargarImpresoras(const QString & /*impresora*/) {}
+    // The slot detector's pin-to-lane map in section SLOT.
+    virtual void CargarPinesSlot(const platform::IniFile & /*ini*/) {}
+    virtual void GuardarPinesSlot(platform::IniFile & /*ini*/) {}
+    // Configures and starts the slot detector, or stops it.
+    virtual void ConfigurarSlot(bool /*activarSG*/) {}
+};
+
+// Everything above plus the clock; the model takes a do-nothing default for any part left unset.
+struct ServiciosAjustes {
+    IVentanaCarreraAjustes *ventana = nullptr;
+    IMonitorAjustes *monitor = nullptr;
+    IVozAjustes *voz = nullptr;
+    IDispositivosAjustes *dispositivos = nullptr;
+    std::function<QDate()> hoy;
+    std::function<int()> numeroPantallas;
+};
+
+}  // namespace timing

@@ -1,0 +1,248 @@
+#pragma once
+
+// One car of the timing program's session and the plain list of cars. Times are doubles counted in days
+// (1 ms = 1/86400000 day); 0 means "none" for every best, target and reference time.
+
+#include "VclColor.h"
+
+#include <QImage>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace timing {
+
+class TCoche;
+class TVueltaCorredor;
+
+// The columns of the race window's car list, in their order.
+enum class ColumnaCoche {
+    Num, C, Abr, Piloto, Pos, Vueltas, Total, Intervalo, Gap, Ultima, Mejor, Media, Est, Transponder, StdDev, Cons,
+    MediaUltimas, Clase,
+};
+
+// The car's row in the race window's car list. The race window owns the rows; a car only points at its own.
+class TFilaCoche {
+public:
+    static constexpr int IconoParado = 9;
+
+    virtual ~TFilaCoche() = default;
+    virtual int ImageIndex() const = 0;
+    virtual void SetImageIndex(int index) = 0;
+    // What the row shows in a column.
+    virtual QString Texto(ColumnaCoche columna) const = 0;
+};
+
+// A picture shown on the track drawing; the car owns its layers.
+class TCapa {
+public:
+    virtual ~TCapa() = default;
+};
+
+// The drawing that holds the layers (the monitor's classification picture).
+class TColeccionCapas {
+public:
+    virtual ~TColeccionCapas() = default;
+    // A new layer showing a copy of the picture, drawn in blend mode.
+    virtual std::unique_ptr<TCapa> NuevaCapa(const QImage &imagen) = 0;
+};
+
+// One of a driver's extra transponders: shown as "code=description", with its class id.
+struct TTransponderExtra {
+    QString codigo;
+    QString descripcion;
+    int clase = 0;
+    QString Linea() const { return codigo + QLatin1Char('=') + descripcion; }
+};
+
+// The rules of the best-laps classification that the car's lap lists follow.
+struct ReglasClasificacion {
+    int modo = 0;               // 0 by laps then time, 1 by best lap(s)
+    int vueltas = 1;            // N of best-N-laps
+    int metodo = 0;             // 0 the sum of the N laps, 1 their mean
+    bool consecutivas = false;  // the N laps must follow each other
+};
+
+// A plain list of cars: it does not own them (Vaciar frees them).
+class TListaCoches : public QList<TCoche *> {
+public:
+    using QList<TCoche *>::QList;
+
+    void Vaciar();
+    QString JSON() const;
+
+    TCoche *BuscarPorPiloto(int idPiloto) const;
+    TCoche *BuscarPorSalida(int posicionSalida) const;
+    TCoche *BuscarPorNumero(int numero) const;
+    // 1-based index of the first car with the value; 0 when none.
+    int IndicePorSalida(int posicionSalida) const;
+    int IndicePorDorsal(int dorsal) const;
+
+    // The car (and its current driver) whose transponder is the code, compared exactly; then a member of a team
+    // car with that code (the team car and the member). Both null when none.
+    void BuscarPorTransponder(const QString &codigo, TCoche *&coche, TCoche *&piloto) const;
+    // The car whose manual-count key is the code; then a team member whose transponder is the code in decimal.
+    void BuscarPorTecla(int tecla, TCoche *&coche, TCoche *&piloto) const;
+};
+
+class TCoche {
+public:
+    TCoche();
+    ~TCoche();
+    TCoche(const TCoche &) = delete;
+    TCoche &operator=(const TCoche &) = delete;
+
+    bool Finalizado = false;
+    QString Nick;
+    QString NombrePiloto;
+    QString NombreTTS;
+    TCoche *PilotoActual = nullptr;  // team car: the member now driving
+    QString TransponderAlias;
+    double TiempoEntreno = 0;        // the driver's own practice time limit
+    bool TerminoAntes = false;
+    QString NombreClase;
+    int IdPiloto = 0;                // 0 or less: no registered driver
+    int PosicionSalida = 0;
+    int IdInscripcion = 0;
+    int Dorsal = 0;
+    int Numero = 0;
+    QString Nombre;                  // display name
+    QString Club;
+    QString Abreviatura;
+    int Frecuencia = 0;
+    int Posicion = 0;
+    double ReferenciaSalida = 0;
+    double HoraSalida = 0;           // race time of the first pass; 0 = not started
+    double TotalTiempo = 0;
+    double UltimaVuelta = 0;
+    int UltimoPasoMs = 0;
+    double UltimaDeteccion = 0;
+    double TiempoMedio = 0;
+    double TiempoMejor = 0;          // 0 = no best lap
+    int VueltaMejor = 0;
+    int Vueltas = 0;
+    int VueltasAjuste = 0;
+    int VueltasEstimadas = 0;
+    double TiempoEstimado = 0;
+    TFilaCoche *ItemLista = nullptr;
+    int ContadorStopGo = 0;
+    int PasoAvisoFin = 0x7FFFFFFF;
+    QString DiferenciaLider, DiferenciaAnterior;
+    QString LecturaDiferenciaLider, LecturaDiferenciaAnterior;
+    bool LeerVueltas = false;
+    double MejorPersonal = 0;
+    QString FechaMejorPersonal;
+    double MejorPeriodo = 0;
+    QString FechaMejorPeriodo;
+    int Tecla = 0;
+    platform::TColor Color = 0;
+    QImage Foto, Bandera;
+    QString Licencia;
+    std::unique_ptr<TCapa> CapaFoto, CapaBandera;
+    double ObjetivoVuelta = 0;
+    bool PeticionReset = false;
+    QString Transponder;
+    bool TransponderTemporal = false;  // lent for this race: the driver's stored transponder stays
+    QList<TTransponderExtra> Transponders;  // the driver's extra transponders
+    bool EnTQ = false;
+    QList<TVueltaCorredor *> ListaVueltas;    // the car's laps in order (the session's lap list owns them)
+    QList<TVueltaCorredor *> MejoresVueltas;  // by time, or the best run of N consecutive laps
+    std::vector<QList<TVueltaCorredor *>> VentanasConsecutivas;
+    double MejorConsecutivas = 0;
+    double MediaUltimas = 0;
+    bool RapidoQueDelante = false;
+    bool EntrenoGuardado = false;            // both halves of the practice storage are done
+    bool ResultadoEntrenoGuardado = false;   // the database half
+    bool FicheroEntrenoGuardado = false;     // the practice file half
+    std::uint8_t Estado = 0;
+    platform::TColor ColorGrupo = 0;
+    int Destello = 0;
+    int DestelloBanner = 0;
+    TCoche *CocheEquipo = nullptr;
+    bool EsEquipo = false;
+    bool Activo = true;
+    TListaCoches Miembros;  // owned
+    QString MarcaTQ, Marca;
+    double Desviacion = 0;
+    double Consistencia = 0;
+    int Clase = 0;
+    int OrdenClase = 0x7FFFFFFF;
+    int Detecciones = 0;
+    double MejorResultadoTiempo = 0;
+    int MejorResultadoVueltas = 0;
+    int MejorEstimacionVueltas = 0;
+    double MejorEstimacionTiempo = 0;
+    bool MejoraEstimacion = false;
+
+    int NumVueltas() const { return Vueltas + VueltasAjuste; }
+    bool Parado() const;
+    void MarcarParado(bool parado);
+    bool MasRapidoQueDelante() const { return RapidoQueDelante; }
+    void SetMasRapidoQueDelante(bool rapido) { RapidoQueDelante = rapido; }
+    void AsignarTecla();
+    QString AliasTransponder() const { return TransponderAlias; }
+    QString TextoTransponder() const;
+    // The codes of the extra transponders, for a bound IN list.
+    QStringList CodigosTransponders() const;
+    void SetPilotoActual(TCoche *miembro);
+    void CrearCapa(TColeccionCapas *capas, const QImage &imagen, std::unique_ptr<TCapa> &capa);
+    void AgregarTransponder(const QString &codigo, const QString &descripcion, int idClase);
+    // True when the code is the car's transponder or, unless only the main one is asked, one of its extra
+    // transponders; whole codes compared regardless of case.
+    bool TieneTransponder(const QString &codigo, bool soloPrincipal) const;
+
+    void SetNick(const QString &texto);
+    void SetNombre(const QString &texto);
+    void SetNombreTTS(const QString &texto);
+    QString NombreLocucion() const;
+    void SetClase(const QString &texto);
+    void SetTiempoEntreno(double t);
+    QString NumeroVisible() const;
+
+    void Terminar(int tipoDuracion, double referenciaDuracion, double horaFin, double tiempoCarrera);
+    void Reiniciar(double referenciaSalida);
+    void Asignar(TCoche &otro, bool intercambiarListas);
+    void AnadirVuelta(bool descartarPrimera, bool excluida, double tiempoVuelta, double total);
+    void ProcesarPaso(int vueltasCarrera, int vueltasMedia, bool descartarPrimera, double duracion,
+                      double tiempoVuelta, double horaPaso);
+    void SumarVuelta(const TVueltaCorredor &vuelta);
+    // `consistencia` false leaves the consistency to the caller, which computes it once after a bulk reload.
+    void AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificacion &reglas, bool consistencia = true);
+    void QuitarVuelta(TVueltaCorredor *vuelta);
+    // Takes every lap of the set out of the car's lists and open runs (the laps are about to be freed).
+    void QuitarVueltas(const QSet<const TVueltaCorredor *> &vueltas);
+    void VaciarVueltas();
+    void VaciarVentanasConsecutivas();
+    void RecalcularMejorVuelta();
+    void CalcularMediaUltimas(int n);
+    void CalcularConsistencia();
+    bool MejoraResultado();
+
+    // The car line of the race file: number, driver id, transponder, frequency, name.
+    void LeerLineaCarrera(const QString &valor);
+
+    // Texts of the car.
+    QString Texto() const;
+    QString Volcar(bool conNombre) const;
+    QString JSON() const;
+    QString FilaHTML(const QString &estiloFila) const;
+    QString TextoLocucion(int contenido, bool conPosicion, bool conTiempo, int tipo, bool tiempoCorto) const;
+
+private:
+    void EvaluarVentanas(const ReglasClasificacion &reglas);
+    // The name shown in the live-results row and the results page.
+    QString NombreResultados() const;
+};
+
+// Classification order: more laps, then less total time (a car with a time first), then the best lap, then the
+// start position. -1, 0 or 1.
+int CompararCoches(const TCoche *a, const TCoche *b);
+// Order by best lap (a car with one first), then by start reference and total.
+int CompararCochesMejorVuelta(const TCoche *a, const TCoche *b);
+
+}  // namespace timing

@@ -1,0 +1,386 @@
+// The race definition and the race file.
+
+#include "uConfig.h"
+
+#include "TextFile.h"
+#include "uFormatW.h"
+#include "uGlobal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace timing {
+
+namespace {
+
+constexpr double SegundosDia = 86400.0;
+
+QString ClaveValor(const QString &clave, const QString &valor) { return clave + QStringLiteral(": ") + valor; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Small parsers
+
+bool SepararClaveValor(const QString &linea, QString &clave, QString &valor)
+{
+    const qsizetype dosPuntos = linea.indexOf(QLatin1Char(':'));
+    if (dosPuntos < 0)
+        return false;
+    clave = linea.left(dosPuntos).trimmed();
+    valor = linea.mid(dosPuntos + 1).trimmed();
+    return true;
+}
+
+namespace {
+
+// The text from `posicion` up to the next separator, which is skipped; the last field runs to the end.
+QString SiguienteCampo(const QString &texto, qsizetype &posicion, QChar separador)
+{
+    if (posicion >= texto.size())
+        return QString();
+    const qsizetype siguiente = texto.indexOf(separador, posicion);
+    const qsizetype fin = siguiente < 0 ? texto.size() : siguiente;
+    const QString campo = texto.mid(posicion, fin - posicion);
+    posicion = siguiente < 0 ? texto.size() : siguiente + 1;
+    return campo;
+}
+
+}  // namespace
+
+QString SiguienteCampoEspacio(const QString &texto, qsizetype &posicion)
+{
+    return SiguienteCampo(texto, posicion, QLatin1Char(' '));
+}
+
+QString SiguienteCampoTab(const QString &texto, qsizetype &posicion)
+{
+    return SiguienteCampo(texto, posicion, QLatin1Char('\t'));
+}
+
+int TextoAEntero(QStringView texto)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    return valor;
+}
+
+int TextoAEnteroDef(QStringView texto, int defecto)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok, 10);
+    return ok ? valor : defecto;
+}
+
+QString NumeroFichero(double valor, int minimoDecimales)
+{
+    const long long milesimas = std::llround(valor * 1000.0);
+    const long long absoluto = std::llabs(milesimas);
+    QString texto = QString::number(absoluto / 1000) + QLatin1Char('.') +
+                    QStringLiteral("%1").arg(absoluto % 1000, 3, 10, QLatin1Char('0'));
+    qsizetype quitar = 0;
+    while (quitar < 3 - minimoDecimales && texto.at(texto.size() - 1 - quitar) == QLatin1Char('0'))
+        ++quitar;
+    texto.chop(quitar);
+    if (texto.endsWith(QLatin1Char('.')))
+        texto.chop(1);
+    return milesimas < 0 ? QLatin1Char('-') + texto : texto;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Car line
+
+void TCoche::LeerLineaCarrera(const QString &valor)
+{
+    qsizetype p = 0;
+    Numero = TextoAEnteroDef(SiguienteCampoEspacio(valor, p), 0);
+    IdPiloto = TextoAEnteroDef(SiguienteCampoEspacio(valor, p), 0);
+    Transponder = SiguienteCampoEspacio(valor, p);
+    QString frecuencia = SiguienteCampoEspacio(valor, p);
+    const qsizetype punto = frecuencia.indexOf(QLatin1Char('.'));
+    if (punto >= 0)
+        frecuencia.remove(punto, 1);
+    Frecuencia = TextoAEnteroDef(frecuencia, 0);
+    SetNombre(SiguienteCampoEspacio(valor, p));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TConfiguracion
+
+TConfiguracion::TConfiguracion(ServiciosCarrera servicios) : Servicios(std::move(servicios)) {}
+
+TConfiguracion::~TConfiguracion()
+{
+    Coches.Vaciar();
+    CochesTQ.Vaciar();
+}
+
+bool TConfiguracion::EsGestor() const
+{
+    return manager.compare(Kolgest, Qt::CaseInsensitive) == 0;
+}
+
+ReglasClasificacion TConfiguracion::Reglas() const
+{
+    return {classification, BestLapCount, BestLapMethod, BestLapConsecutive};
+}
+
+void TConfiguracion::SetTiempoMinimoVuelta(double segundos)
+{
+    min_lap_time = segundos / SegundosDia;
+    MinVueltaMs = int(std::llround(segundos * 1000.0));
+}
+
+void TConfiguracion::ReiniciarLectura()
+{
+    manager = Kolvar;
+    ModoDuracion = 0;
+    training_duration = 0;
+    heat = 0;
+    final = 0;
+    training_mode = 0;
+    StaggeredMaxTimeStart = 0;
+    auto_start = false;
+    BestLapCount = 1;
+    BestLapMethod = 0;
+    BestLapConsecutive = false;
+    registration = false;
+    contadorCoches_ = 0;
+}
+
+void TConfiguracion::LeerFicheroCarrera(const QString &fichero, bool mantenerParametros)
+{
+    if (fichero.isEmpty())
+        return;
+    // The file is read before anything changes: a file that cannot be read leaves the definition as it was.
+    const QStringList lineas = platform::LoadTextLines(fichero);
+    ReiniciarLectura();
+    QString clave, valor;
+    for (const QString &linea : lineas)
+        if (SepararClaveValor(linea, clave, valor))
+            LeerLinea(clave.toLower(), valor, mantenerParametros);
+    MarcarCochesTQ();
+}
+
+void TConfiguracion::LeerLinea(const QString &clave, const QString &valor, bool mantenerParametros)
+{
+    if (clave == QLatin1String("description")) description = valor;
+    else if (clave == QLatin1String("manager")) manager = valor;
+    else if (clave == QLatin1String("race")) race = TextoAEntero(valor);
+    else if (clave == QLatin1String("run")) run = TextoAEntero(valor);
+    else if (clave == QLatin1String("final")) final = TextoAEntero(valor);
+    else if (clave == QLatin1String("heat")) heat = TextoAEntero(valor);
+    else if (clave == QLatin1String("leg")) leg = TextoAEntero(valor);
+    else if (clave == QLatin1String("startinterval")) StartInterval = TextoAEntero(valor);
+    else if (clave == QLatin1String("classification")) {
+        if (!mantenerParametros)
+            classification = TextoAEntero(valor);
+    } else if (clave == QLatin1String("timetofinish")) TimeToFinish = TextoAFloatDef(valor, 0) / SegundosDia;
+    else if (clave == QLatin1String("lemans")) {
+        if (!mantenerParametros)
+            lemans = valor != QLatin1String("0");
+    } else if (clave == QLatin1String("registration")) registration = TextoAEntero(valor) == 1;
+    else if (clave == QLatin1String("duration")) {
+        if (!mantenerParametros)
+            LeerDuracion(valor);
+    } else if (clave == QLatin1String("min_lap_time")) SetTiempoMinimoVuelta(TextoAFloatDef(valor, 0));
+    else if (clave == QLatin1String("training_mode")) training_mode = TextoAEnteroDef(valor, 0);
+    else if (clave == QLatin1String("training_duration")) {
+        if (!mantenerParametros)
+            training_duration = TextoAFloatDef(valor, 0) / SegundosDia;
+    } else if (clave == QLatin1String("auto_start")) auto_start = TextoAEnteroDef(valor, 0) != 0;
+    else if (clave == QLatin1String("staggeredmaxtimestart"))
+        StaggeredMaxTimeStart = TextoAFloatDef(valor, 0) / SegundosDia;
+    else if (clave == QLatin1String("bestlapcount")) BestLapCount = TextoAEnteroDef(valor, 1);
+    else if (clave == QLatin1String("bestlapmethod")) BestLapMethod = TextoAEnteroDef(valor, 0);
+    else if (clave == QLatin1String("bestlapconsecutive")) BestLapConsecutive = valor == QLatin1String("1");
+    else if (clave == QLatin1String("cars")) {
+        Coches.reserve(TextoAEntero(valor));
+        contadorCoches_ = 0;
+    } else if (clave == QLatin1String("car")) LeerCoche(valor);
+    else if (clave == QLatin1String("racename")) raceName = valor;
+    else if (clave == QLatin1String("eventname")) eventName = valor;
+    else if (clave == QLatin1String("championshipname")) championshipName = valor;
+    else if (clave == QLatin1String("heatname")) heatName = valor;
+    else if (clave == QLatin1String("classname")) className = valor;
+    else if (clave == QLatin1String("classid")) classId = TextoAEnteroDef(valor, 0);
+    else if (clave == QLatin1String("championshipguid")) championshipGuid = valor;
+    else if (clave == QLatin1String("eventoguid")) eventoGuid = valor;
+    else if (clave == QLatin1String("raceguid")) raceGuid = valor;
+    else if (clave == QLatin1String("racenum")) raceNum = valor;
+    else if (clave == QLatin1String("tqcount")) {
+        tqCount = std::max<int>(TextoAEntero(valor), int(Coches.size()));
+        CochesTQ.reserve(tqCount);
+    } else if (clave == QLatin1String("tq")) LeerLineaTQ(valor);
+}
+
+void TConfiguracion::LeerDuracion(const QString &valor)
+{
+    const qsizetype laps = valor.indexOf(QLatin1String("laps"));
+    if (laps >= 0) {
+        VueltasDuracion = TextoAEntero(valor.left(laps).trimmed());
+        ModoDuracion = 1;
+    } else {
+        // Seconds; decimals are accepted so that a duration written with its milliseconds reads back exactly.
+        duration = TextoAFloatDef(valor, 0) / SegundosDia;
+        ModoDuracion = 0;
+    }
+}
+
+void TConfiguracion::LeerCoche(const QString &valor)
+{
+    auto *coche = new TCoche;
+    coche->LeerLineaCarrera(valor);
+    Coches.append(coche);
+    coche->PosicionSalida = int(Coches.size());
+    DriverDirectory *pilotos = Servicios.pilotos;
+    if (!EsGestor()) {
+        coche->Dorsal = coche->PosicionSalida;
+        if (pilotos && coche->IdPiloto >= 0)
+            pilotos->CargarPiloto(*coche, coche->IdPiloto);
+        // An empty code names no driver: looking it up would match every driver without a transponder.
+        if (pilotos && coche->IdPiloto == 0 && !coche->Transponder.isEmpty())
+            pilotos->BuscarPilotoTransponder(Coches, *coche, coche->Transponder);
+        if (pilotos && coche->IdPiloto == 0)
+            pilotos->GuardarPiloto(*coche);
+    } else if (pilotos) {
+        pilotos->CargarPilotoInscripcion(*coche, coche->IdPiloto);
+    }
+    coche->AsignarTecla();
+    ++contadorCoches_;
+}
+
+void TConfiguracion::LeerLineaTQ(const QString &valor)
+{
+    qsizetype p = 0;
+    auto entrada = std::make_unique<TCoche>();
+    entrada->SetNombre(SiguienteCampoTab(valor, p));
+    entrada->Vueltas = TextoAEnteroDef(SiguienteCampoTab(valor, p), 0);
+    if (entrada->Vueltas == 0)
+        return;
+    entrada->TotalTiempo = TextoATiempo(SiguienteCampoTab(valor, p));
+    entrada->TiempoMejor = TextoATiempo(SiguienteCampoTab(valor, p));
+    entrada->IdPiloto = TextoAEnteroDef(SiguienteCampoTab(valor, p), 0);
+    entrada->SetNick(SiguienteCampoTab(valor, p));
+    entrada->Numero = TextoAEnteroDef(SiguienteCampoTab(valor, p), 0);
+    entrada->Dorsal = TextoAEnteroDef(SiguienteCampoTab(valor, p), 0);
+    entrada->Licencia = SiguienteCampoTab(valor, p);
+    entrada->MarcaTQ = SiguienteCampoTab(valor, p);
+    entrada->Marca = entrada->MarcaTQ;
+    entrada->VueltasEstimadas = entrada->Vueltas;
+    entrada->TiempoEstimado = entrada->TotalTiempo;
+    entrada->Finalizado = true;
+    entrada->HoraSalida = 0;
+    entrada->Nombre = entrada->Nick.isEmpty() ? entrada->NombrePiloto : entrada->Nick;
+    CochesTQ.append(entrada.release());
+    CochesTQ.last()->Posicion = int(CochesTQ.size());
+}
+
+void TConfiguracion::MarcarCochesTQ()
+{
+    for (TCoche *entrada : CochesTQ) {
+        if (entrada->IdPiloto <= 0)
+            continue;
+        TCoche *coche = Coches.BuscarPorPiloto(entrada->IdPiloto);
+        if (!coche)
+            continue;
+        coche->EnTQ = true;
+        entrada->Finalizado = false;
+        entrada->ItemLista = coche->ItemLista;
+        entrada->HoraSalida = entrada->TotalTiempo;
+    }
+}
+
+void TConfiguracion::AgregarATQ(TCoche *coche)
+{
+    auto *entrada = new TCoche;
+    entrada->IdPiloto = coche->IdPiloto;
+    entrada->SetNombre(coche->NombrePiloto);
+    entrada->Nombre = coche->Nombre;
+    entrada->Dorsal = coche->Dorsal;
+    entrada->Numero = coche->Numero;
+    entrada->Licencia = coche->Licencia;
+    entrada->HoraSalida = coche->HoraSalida;
+    entrada->TiempoMejor = coche->TiempoMejor;
+    entrada->ItemLista = coche->ItemLista;
+    entrada->MarcaTQ = coche->MarcaTQ;
+    entrada->Marca = coche->Marca;
+    entrada->Vueltas = coche->VueltasEstimadas;
+    entrada->TotalTiempo = coche->TiempoEstimado;
+    entrada->Finalizado = false;
+    coche->EnTQ = true;
+    CochesTQ.append(entrada);
+}
+
+QStringList TConfiguracion::LineasFicheroCarrera() const
+{
+    if (EsGestor())
+        return {};
+    QStringList lineas;
+    lineas << ClaveValor(QStringLiteral("manager"), Kolvar);
+    lineas << ClaveValor(QStringLiteral("run"), QString::number(run));
+    lineas << ClaveValor(QStringLiteral("description"), description);
+    lineas << ClaveValor(QStringLiteral("lemans"), lemans ? QStringLiteral("1") : QStringLiteral("0"));
+    // Times keep their milliseconds and a point, whatever the locale: they must read back exactly.
+    lineas << ClaveValor(QStringLiteral("duration"),
+                         ModoDuracion == 0 ? NumeroFichero(duration * SegundosDia, 0)
+                                           : QString::number(VueltasDuracion) + QStringLiteral(" laps"));
+    lineas << ClaveValor(QStringLiteral("min_lap_time"), NumeroFichero(MinVueltaMs / 1000.0, 1));
+    lineas << ClaveValor(QStringLiteral("classification"), QString::number(classification));
+    lineas << ClaveValor(QStringLiteral("StartInterval"), QString::number(StartInterval));
+    lineas << ClaveValor(QStringLiteral("TimeToFinish"), NumeroFichero(TimeToFinish * SegundosDia, 1));
+    lineas << ClaveValor(QStringLiteral("cars"), QString::number(Coches.size()));
+    for (const TCoche *c : Coches)
+        lineas << QStringLiteral("car: ") + QString::number(c->Numero) + QLatin1Char(' ') +
+                      QString::number(c->IdPiloto) + QLatin1Char(' ') + c->Transponder + QLatin1Char(' ') +
+                      QString::number(c->Frecuencia) + QLatin1Char(' ') + c->Nombre + QLatin1Char(' ');
+    return lineas;
+}
+
+void TConfiguracion::GuardarFicheroCarrera(const QString &fichero) const
+{
+    if (EsGestor())
+        return;
+    platform::SaveUnicodeLines(fichero, LineasFicheroCarrera());
+}
+
+TCoche *TConfiguracion::BuscarCoche(int idPiloto) const
+{
+    return Coches.BuscarPorPiloto(idPiloto);
+}
+
+TCoche *TConfiguracion::BuscarCochePorInscripcion(int idInscripcion) const
+{
+    for (TCoche *c : Coches)
+        if (c->IdInscripcion == idInscripcion)
+            return c;
+    return nullptr;
+}
+
+void TConfiguracion::OrdenarCoches(int modo)
+{
+    if (modo == 0)
+        std::stable_sort(Coches.begin(), Coches.end(),
+                         [](const TCoche *a, const TCoche *b) { return CompararCoches(a, b) < 0; });
+    else if (modo == 1)
+        std::stable_sort(Coches.begin(), Coches.end(),
+                         [](const TCoche *a, const TCoche *b) { return CompararCochesMejorVuelta(a, b) < 0; });
+}
+
+void TConfiguracion::ReiniciarCoches(bool mostrarEstado, double referenciaSalida)
+{
+    for (TCoche *c : Coches) {
+        c->Reiniciar(referenciaSalida);
+        if (mostrarEstado && c->ItemLista)
+            c->ItemLista->SetImageIndex(IconoEstado(c->Estado));
+    }
+}
+
+void TConfiguracion::QuitarCoche(TCoche *coche)
+{
+    Coches.removeAll(coche);
+}
+
+}  // namespace timing

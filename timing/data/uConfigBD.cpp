@@ -1,0 +1,182 @@
+// The hand-back of a run's laps and results to the shared database.
+
+#include "uConfig.h"
+
+#include "RaceSettings.h"
+#include "SqlQuery.h"
+#include "SqlTransaction.h"
+#include "Translate.h"
+#include "uFormatW.h"
+#include "uGlobal.h"
+#include "uLVLog.h"
+#include "uListaVueltas.h"
+
+#include <cmath>
+
+using platform::SqlQuery;
+
+namespace timing {
+
+namespace {
+
+// The run's results of this stage, heat and leg among the meeting's entries; a final's among the entries of that
+// final only.
+const QString BorrarResultadosFinal = QStringLiteral(
+    "DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id IN (SELECT inscripcion_id FROM INSCRIPCION_FINAL "
+    "WHERE Final=:grupoFinal AND prueba_id=:prueba) AND tipo_carrera=:tipo AND grupo=:grupo AND "
+    "numero_carrera=:numero");
+const QString BorrarResultadosManga = QStringLiteral(
+    "DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id IN (SELECT inscripcion_id FROM INSCRIPCION_PRUEBA "
+    "WHERE prueba_id=:prueba) AND tipo_carrera=:tipo AND grupo=:grupo AND numero_carrera=:numero");
+const QString ActualizarCarrera = QStringLiteral(
+    "UPDATE CARRERA SET circuito_id=:circuito, tipo_duracion=:tipo, duracion=:duracion WHERE carrera_id=:carrera");
+const QString InsertarResultado = QStringLiteral(
+    "INSERT INTO RESULTADO_CARRERA (carrera_id, inscripcion_id, tipo_carrera, numero_carrera, grupo, posicion, "
+    "numero_vueltas, tiempo_total, tiempo_medio, tiempo_mejor, vuelta_mejor, posicion_salida, desviacionstd, "
+    "descalificado) VALUES (:carrera, :inscripcion, :tipo, :numero, :grupo, :posicion, :vueltas, :total, :medio, "
+    ":mejor, :vueltaMejor, :salida, :desviacion, 0)");
+
+qint64 Ms(double t) { return TiempoAMs(t); }
+
+// The car's laps under the run; their JSON texts too when asked.
+void InsertarVueltas(SqlQuery &insertar, int idCarrera, const TCoche &coche, QStringList *json)
+{
+    for (const TVueltaCorredor *v : coche.ListaVueltas) {
+        // A lap without a number is no lap: it is never stored (and would collide with the next one).
+        if (v->NumeroVuelta == 0)
+            continue;
+        v->BindInsertar(insertar, idCarrera);
+        insertar.Exec();
+        if (json)
+            *json << QString::fromUtf8(v->JSON());
+    }
+}
+
+}  // namespace
+
+QSqlDatabase TConfiguracion::BaseDatos() const
+{
+    return QSqlDatabase::database(Servicios.conexion, false);
+}
+
+void TConfiguracion::BorrarVueltas(int idCarrera)
+{
+    platform::SqlExec(BaseDatos(), QStringLiteral("DELETE FROM VUELTA WHERE carrera_id=:carrera"),
+                      {{QStringLiteral(":carrera"), idCarrera == -1 ? run : idCarrera}});
+}
+
+void TConfiguracion::GuardarVueltasCoche(int idCarrera, TCoche &coche, QString &json, bool entrenamiento) const
+{
+    json.clear();
+    if (entrenamiento && !GrabarVueltasEntrenamiento)
+        return;
+    SqlQuery insertar(BaseDatos(), TVueltaCorredor::SentenciaInsertar());
+    QStringList vueltas;
+    InsertarVueltas(insertar, idCarrera, coche, entrenamiento ? &vueltas : nullptr);
+    if (entrenamiento)
+        json = QLatin1Char('[') + vueltas.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+void TConfiguracion::GuardarVueltasEn(const QSqlDatabase &db, int idCarrera)
+{
+    platform::SqlExec(db, QStringLiteral("DELETE FROM VUELTA WHERE carrera_id=:carrera"),
+                      {{QStringLiteral(":carrera"), idCarrera}});
+    // One prepared insert for the whole run: a run of 60 cars x 1000 laps is stored in a fraction of a second.
+    SqlQuery insertar(db, TVueltaCorredor::SentenciaInsertar());
+    for (TCoche *coche : Coches) {
+        if (coche->IdPiloto <= 0)
+            continue;
+        try {
+            InsertarVueltas(insertar, idCarrera, *coche, nullptr);
+        } catch (const std::exception &e) {
+            const QString texto = manager::FormatW(QStringLiteral("Exception saving laps for car %d - %s. %s "),
+                                                   {coche->IdPiloto, coche->NombrePiloto, platform::ExceptionText(e)});
+            LogCoche(coche, texto, 4);
+            throw EResultadosNoGuardados(texto, coche);
+        }
+    }
+}
+
+void TConfiguracion::GuardarResultadosEn(const QSqlDatabase &db)
+{
+    const bool esFinal = final == 1;
+    platform::SqlBindings borrar{{QStringLiteral(":prueba"), race},
+                                 {QStringLiteral(":tipo"), final},
+                                 {QStringLiteral(":grupo"), heat},
+                                 {QStringLiteral(":numero"), leg}};
+    if (esFinal)
+        borrar.append({QStringLiteral(":grupoFinal"), heat});
+    platform::SqlExec(db, esFinal ? BorrarResultadosFinal : BorrarResultadosManga, borrar);
+    const QVariant duracion = ModoDuracion != 0 ? QVariant(VueltasDuracion)
+                                                : QVariant(qint64(std::llround(duration * 86400.0)));
+    platform::SqlExec(db, ActualizarCarrera,
+                      {{QStringLiteral(":circuito"), IdCircuitoActual},
+                       {QStringLiteral(":tipo"), ModoDuracion},
+                       {QStringLiteral(":duracion"), duracion},
+                       {QStringLiteral(":carrera"), run}});
+    SqlQuery insertar(db, InsertarResultado);
+    for (qsizetype i = 0; i < Coches.size(); ++i) {
+        const TCoche *c = Coches[i];
+        if (c->IdPiloto <= 0)
+            continue;
+        try {
+            insertar.Bind(QStringLiteral(":carrera"), run)
+                .Bind(QStringLiteral(":inscripcion"), c->IdInscripcion)
+                .Bind(QStringLiteral(":tipo"), final)
+                .Bind(QStringLiteral(":numero"), leg)
+                .Bind(QStringLiteral(":grupo"), heat)
+                .Bind(QStringLiteral(":posicion"), c->Posicion != 0 ? c->Posicion : int(i + 1))
+                .Bind(QStringLiteral(":vueltas"), c->NumVueltas())
+                .Bind(QStringLiteral(":total"), Ms(c->TotalTiempo))
+                .Bind(QStringLiteral(":medio"), Ms(c->TiempoMedio))
+                .Bind(QStringLiteral(":mejor"), Ms(c->TiempoMejor))
+                .Bind(QStringLiteral(":vueltaMejor"), c->VueltaMejor)
+                .Bind(QStringLiteral(":salida"), c->PosicionSalida)
+                .Bind(QStringLiteral(":desviacion"), Ms(c->Desviacion))
+                .Exec();
+        } catch (const std::exception &e) {
+            const QString texto = QStringLiteral("Exception saving results to Dorvane: ") + platform::ExceptionText(e);
+            LogCoche(c, texto, 4);
+            throw EResultadosNoGuardados(texto, c);
+        }
+    }
+}
+
+void TConfiguracion::AvisarGestor()
+{
+    if (EnviaClasiKOLGEST && Servicios.ventana)
+        Servicios.ventana->EnviarActualizacionPrincipal();
+}
+
+void TConfiguracion::GuardarVueltas(int idCarrera)
+{
+    const QSqlDatabase db = BaseDatos();
+    platform::SqlTransaction transaccion(db);
+    GuardarVueltasEn(db, idCarrera == -1 ? run : idCarrera);
+    transaccion.Commit();
+}
+
+void TConfiguracion::GuardarResultadosGestor()
+{
+    if (!EsGestor())
+        return;
+    const QSqlDatabase db = BaseDatos();
+    platform::SqlTransaction transaccion(db);
+    GuardarResultadosEn(db);
+    transaccion.Commit();
+    AvisarGestor();
+}
+
+void TConfiguracion::GuardarVueltasYResultados(int idCarrera)
+{
+    const QSqlDatabase db = BaseDatos();
+    platform::SqlTransaction transaccion(db);
+    GuardarVueltasEn(db, idCarrera == -1 ? run : idCarrera);
+    if (EsGestor())
+        GuardarResultadosEn(db);
+    transaccion.Commit();
+    if (EsGestor())
+        AvisarGestor();
+}
+
+}  // namespace timing

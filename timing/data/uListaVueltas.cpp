@@ -1,0 +1,380 @@
+// Laps of a session: the lap line, lap edits, the session list and the race lap file.
+
+#include "uListaVueltas.h"
+
+#include "Exception.h"
+#include "RaceSettings.h"
+#include "TextFile.h"
+#include "Translate.h"
+#include "uConfig.h"
+#include "uFormatW.h"
+#include "uGlobal.h"
+#include "uLVLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace timing {
+
+namespace {
+
+constexpr double UnaHora = 1.0 / 24.0;
+const QLatin1Char Tab('\t');
+const QString MarcaParametros = QStringLiteral("RACE PARAMETERS:");
+const QString DescartarPrimera = QStringLiteral("DISCARD FIRST TIME = 1");
+const QString FinVueltas = QStringLiteral("-1");
+
+QStringView Campo(const QList<QStringView> &campos, int i) { return i < campos.size() ? campos[i] : QStringView(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// TVueltaCorredor
+
+QString TVueltaCorredor::Texto() const
+{
+    const int dorsal = Coche ? Coche->Dorsal : 0;
+    const QString nombre = Coche ? Coche->Nombre : QString();
+    // A lap of an hour or more keeps its hours: a reader takes a 12-character time as "hh:nn:ss.zzz".
+    const QString vuelta = FormatearTiempo(TiempoVuelta < UnaHora ? QStringLiteral("nn:ss.zzz")
+                                                                 : QStringLiteral("hh:nn:ss.zzz"),
+                                           TiempoVuelta);
+    QString linea;
+    linea.reserve(80);
+    linea += QString::number(dorsal) + Tab + nombre.left(20).leftJustified(20, QLatin1Char(' ')) + Tab +
+             QString::number(NumeroVuelta) + Tab + FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), TiempoTotal) +
+             Tab + vuelta + Tab + Origen + Tab + QStringLiteral("Rnk ") + QString::number(PosicionEnVuelta) + Tab +
+             (Excluida() ? QLatin1Char('S') : QLatin1Char('N')) + Tab +
+             QString::number(Miembro ? Miembro->IdPiloto : 0);
+    return linea;
+}
+
+void TVueltaCorredor::AnadirTexto(QStringList &lista) const
+{
+    if (NumeroVuelta != 0)
+        lista << Texto();
+}
+
+void TVueltaCorredor::Leer(const QString &linea, const TListaCoches &coches, bool descartarPrimera)
+{
+    // Views of the line: a reload reads tens of thousands of lines.
+    const QList<QStringView> campos = QStringView(linea).split(Tab);
+    const int indice = coches.IndicePorDorsal(TextoAEntero(Campo(campos, 0)));
+    if (indice == 0)
+        throw platform::Exception(platform::Translate("Error procesando fichero de datos: Piloto no existe"));
+    // Every field is converted before the lap is counted, so that a bad line leaves its car untouched.
+    const int numero = TextoAEntero(Campo(campos, 2));
+    const double total = TextoATiempo(Campo(campos, 3).toString());
+    const double tiempo = TextoATiempo(Campo(campos, 4).toString());
+    const int posicion = TextoAEntero(Campo(campos, 6).mid(4));
+    const QStringView miembro = Campo(campos, 8).trimmed();
+    Coche = coches[indice - 1];
+    NumeroVuelta = numero;
+    TiempoTotal = total;
+    TiempoVuelta = tiempo;
+    Origen = Campo(campos, 5).toString();
+    PosicionEnVuelta = posicion;
+    Clasificacion = Campo(campos, 7) == u"S" ? ClasificacionExcluida : 0;
+    Contar(descartarPrimera, miembro.isEmpty() ? 0 : TextoAEnteroDef(miembro, 0));
+}
+
+void TVueltaCorredor::Contar(bool descartarPrimera, int idMiembro)
+{
+    Coche->AnadirVuelta(descartarPrimera, Excluida(), TiempoVuelta, TiempoTotal);
+    EsMejor = TiempoVuelta == Coche->TiempoMejor;
+    if (idMiembro == 0)
+        return;
+    Miembro = Coche->Miembros.BuscarPorPiloto(idMiembro);
+    if (Miembro)
+        Miembro->SumarVuelta(*this);
+}
+
+QByteArray TVueltaCorredor::JSON() const
+{
+    const bool mejor = Coche && TiempoAMs(TiempoVuelta) == TiempoAMs(Coche->TiempoMejor);
+    return manager::FormatW(QStringLiteral("{\"l\": %d, \"tt\": %d, \"lt\": %d, \"b\": %d}"),
+                            {NumeroVuelta, TiempoAMs(TiempoTotal), TiempoAMs(TiempoVuelta), int(mejor)})
+        .toUtf8();
+}
+
+void TVueltaCorredor::Dividir(TVueltaCorredor &o)
+{
+    Coche = o.Coche;
+    NumeroVuelta = o.NumeroVuelta + 1;
+    TiempoTotal = o.TiempoTotal;
+    const double mitad = o.TiempoVuelta / 2;
+    o.TiempoTotal -= mitad;
+    o.TiempoVuelta = mitad;
+    TiempoVuelta = mitad;
+    if (mitad < o.MejorHastaAhora)
+        o.MejorHastaAhora = mitad;
+    if (Coche && Coche->TiempoMejor > mitad) {
+        Coche->TiempoMejor = mitad;
+        Coche->VueltaMejor = o.NumeroVuelta;
+    }
+    MejorHastaAhora = o.MejorHastaAhora;
+    Origen = o.Origen;
+    Anterior = &o;
+    Siguiente = o.Siguiente;
+    if (Siguiente)
+        Siguiente->Anterior = this;
+    o.Siguiente = this;
+}
+
+void TVueltaCorredor::UnirSiguiente()
+{
+    TVueltaCorredor *s = Siguiente;
+    if (!s)
+        return;
+    TiempoTotal += s->TiempoVuelta;
+    TiempoVuelta += s->TiempoVuelta;
+    Siguiente = s->Siguiente;
+    if (Siguiente)
+        Siguiente->Anterior = this;
+}
+
+void TVueltaCorredor::Desvincular()
+{
+    if (Coche)
+        Coche->QuitarVuelta(this);
+}
+
+void TVueltaCorredor::SetExcluida(bool excluida)
+{
+    Clasificacion = excluida ? ClasificacionExcluida : 0;
+    if (!Coche)
+        return;
+    // Counting a lap again that beats the car's best must make it the best, as excluding the best lap finds the
+    // next one.
+    const bool eraLaMejor = Coche->VueltaMejor == NumeroVuelta;
+    const bool mejora = !excluida && (Coche->TiempoMejor == 0 || TiempoVuelta < Coche->TiempoMejor);
+    if (eraLaMejor || mejora)
+        Coche->RecalcularMejorVuelta();
+}
+
+int CompararVueltasTiempo(const TVueltaCorredor *a, const TVueltaCorredor *b)
+{
+    if (a->Excluida() != b->Excluida())
+        return a->Excluida() ? 1 : -1;
+    if (a->Excluida())
+        return 0;
+    if (a->TiempoVuelta != b->TiempoVuelta)
+        return a->TiempoVuelta < b->TiempoVuelta ? -1 : 1;
+    if (a->TiempoTotal != b->TiempoTotal)
+        return a->TiempoTotal < b->TiempoTotal ? -1 : 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TListaVueltas
+
+TListaVueltas::~TListaVueltas()
+{
+    Clear();
+}
+
+void TListaVueltas::AgregarVuelta(TVueltaCorredor *vuelta)
+{
+    items_.append(vuelta);
+    if (vuelta->Coche)
+        vuelta->Coche->AgregarVueltaLista(vuelta, Reglas);
+}
+
+void TListaVueltas::InsertarVueltaEn(qsizetype indice, TVueltaCorredor *vuelta)
+{
+    items_.insert(std::clamp<qsizetype>(indice, 0, items_.size()), vuelta);
+    if (vuelta->Coche)
+        vuelta->Coche->AgregarVueltaLista(vuelta, Reglas);
+}
+
+void TListaVueltas::InsertarVuelta(TVueltaCorredor *vuelta)
+{
+    const int dorsal = vuelta->Coche ? vuelta->Coche->Dorsal : 0;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        const TVueltaCorredor *v = items_[i];
+        if (v->NumeroVuelta >= vuelta->NumeroVuelta && v->Coche && v->Coche->Dorsal == dorsal) {
+            InsertarVueltaEn(i, vuelta);
+            return;
+        }
+    }
+    AgregarVuelta(vuelta);
+}
+
+void TListaVueltas::QuitarVuelta(TVueltaCorredor *vuelta)
+{
+    const qsizetype i = items_.indexOf(vuelta);
+    if (i < 0)
+        return;
+    items_.removeAt(i);
+    vuelta->Desvincular();
+}
+
+void TListaVueltas::Clear()
+{
+    // One pass per car instead of one search per lap: a session may hold tens of thousands of laps.
+    QHash<TCoche *, QSet<const TVueltaCorredor *>> porCoche;
+    for (TVueltaCorredor *v : items_)
+        if (v->Coche)
+            porCoche[v->Coche].insert(v);
+    for (auto it = porCoche.begin(); it != porCoche.end(); ++it)
+        it.key()->QuitarVueltas(it.value());
+    VaciarListaObjetos(items_);
+}
+
+QStringList TListaVueltas::LineasListado(const TConfiguracion &config, const VueltaRapidaSesion &rapida) const
+{
+    QStringList lineas;
+    lineas.reserve(items_.size() + config.Coches.size() + 4);
+    if (config.lemans && CountFirstLapLeMans)
+        lineas << MarcaParametros + DescartarPrimera;
+    for (const TVueltaCorredor *v : items_)
+        v->AnadirTexto(lineas);
+    lineas << FinVueltas;
+    for (qsizetype i = 0; i < config.Coches.size(); ++i) {
+        const TCoche *c = config.Coches[i];
+        lineas << QString::number(i + 1) + Tab + QString::number(c->Dorsal) + Tab + RellenarDerecha(c->Nombre, 20) +
+                      Tab + QString::number(c->Vueltas) + Tab +
+                      RellenarDerecha(FormatearTiempo(QStringLiteral("hh.nn.ss.zzz"), c->TotalTiempo), 11) + Tab +
+                      RellenarDerecha(FormatearTiempo(QStringLiteral("nn.ss.zzz"), c->TiempoMejor), 8);
+    }
+    if (rapida.dorsal > 0) {
+        const int indice = config.Coches.IndicePorDorsal(rapida.dorsal);
+        const QString nombre = indice > 0 ? config.Coches[indice - 1]->Nombre : QString();
+        lineas << QString() << QStringLiteral("BEST LAP TIME:") + Tab +
+                                   RellenarDerecha(FormatearTiempo(QStringLiteral("nn.ss.zzz"), rapida.tiempo), 8) +
+                                   Tab + RellenarDerecha(nombre, 20);
+    }
+    return lineas;
+}
+
+void TListaVueltas::GuardarListado(const QString &fichero, const TConfiguracion &config,
+                                   const VueltaRapidaSesion &rapida) const
+{
+    if (items_.isEmpty())
+        return;
+    platform::SaveUnicodeLines(fichero, LineasListado(config, rapida));
+}
+
+void TListaVueltas::Sustituir(TConfiguracion &config)
+{
+    // A reload replaces the session: its laps go and the cars count again from nothing, so that reading a run
+    // twice never counts its laps twice.
+    Clear();
+    Reglas = config.Reglas();
+    for (TCoche *c : config.Coches) {
+        c->Reiniciar(0);
+        c->VaciarVueltas();
+    }
+}
+
+void TListaVueltas::AgregarCargada(TVueltaCorredor *vuelta)
+{
+    items_.append(vuelta);
+    vuelta->Coche->AgregarVueltaLista(vuelta, Reglas, false);
+}
+
+void TListaVueltas::TerminarCarga(TConfiguracion &config)
+{
+    // Computed once per car after the reload gives what computing it after every lap would have left.
+    if (Reglas.modo == 1 && Reglas.vueltas > 1)
+        return;
+    for (TCoche *c : config.Coches)
+        if (!c->ListaVueltas.isEmpty())
+            c->CalcularConsistencia();
+}
+
+void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config)
+{
+    const QStringList lineas = platform::LoadTextLines(fichero);
+    if (lineas.isEmpty())
+        return;
+    qsizetype inicio = 0;
+    if (lineas.first().contains(MarcaParametros)) {
+        CountFirstLapLeMans = lineas.first().contains(DescartarPrimera);
+        if (config.Servicios.ventana)
+            config.Servicios.ventana->MostrarPrimeraVuelta(CountFirstLapLeMans);
+        inicio = 1;
+    }
+    const bool leMans = config.Servicios.ventana ? config.Servicios.ventana->LeMans() : config.lemans;
+    const bool descartar = leMans && CountFirstLapLeMans;
+    Sustituir(config);
+    for (qsizetype i = inicio; i < lineas.size() && lineas[i] != FinVueltas; ++i) {
+        auto *vuelta = new TVueltaCorredor;
+        try {
+            vuelta->Leer(lineas[i], config.Coches, descartar);
+        } catch (const std::exception &e) {
+            delete vuelta;
+            Log(platform::ExceptionText(e) + QStringLiteral(". ") + lineas[i], 4);
+            continue;
+        }
+        AgregarCargada(vuelta);
+    }
+    TerminarCarga(config);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Practice file
+
+QString NombreFicheroValido(const QString &nombre)
+{
+    QString r;
+    r.reserve(nombre.size());
+    for (QChar c : nombre) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('"'))
+            continue;
+        r += QStringLiteral("<>/\\:*?|").contains(c) ? QLatin1Char('-') : c;
+    }
+    while (r.contains(QLatin1String("..")))
+        r.replace(QLatin1String(".."), QLatin1String("-"));
+    return r;
+}
+
+QString FicheroEntreno(const QString &carpeta, const TCoche &coche)
+{
+    const QString nombre = QString::number(coche.IdPiloto) + QLatin1Char('.') + NombreFicheroValido(coche.Nombre) +
+                           QLatin1Char('.') + NombreFicheroValido(coche.Transponder) + QStringLiteral(".dat");
+    return QDir(carpeta).filePath(nombre);
+}
+
+QStringList TListaVueltas::LineasEntrenamiento(const TCoche &coche, const QDateTime &inicioSesion) const
+{
+    QStringList lineas;
+    const QDateTime salida = inicioSesion.addMSecs(TiempoAMs(coche.ReferenciaSalida));
+    lineas << manager::FormatW(QStringLiteral("[%s] SESION DE ENTRENAMIENTO DE [%s] [tx=%s]"),
+                               {salida.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), coche.Nombre,
+                                coche.Transponder});
+    lineas << QStringLiteral("N\tPILOTO              \tV\tT.Total     \tT.Vuelta\tD\tRnk");
+    for (const TVueltaCorredor *v : items_)
+        if (v->Coche == &coche)
+            lineas << v->Texto();
+    lineas << QString();
+    lineas << manager::FormatW(QStringLiteral("Tiempo Total: %s"),
+                               {FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), coche.TotalTiempo)});
+    lineas << manager::FormatW(QStringLiteral("Tiempo Medio: %s"),
+                               {FormatearTiempo(QStringLiteral("ss.zzz"), coche.TiempoMedio)});
+    lineas << manager::FormatW(QStringLiteral("Mejor Vuelta: %s [%d]"),
+                               {FormatearTiempo(QStringLiteral("ss.zzz"), coche.TiempoMejor), coche.VueltaMejor});
+    return lineas;
+}
+
+QString TListaVueltas::GuardarFicheroEntrenamiento(const QString &carpeta, const TCoche &coche,
+                                                   const QDateTime &inicioSesion) const
+{
+    if (!QDir().mkpath(carpeta))
+        throw platform::FileError(QStringLiteral("Cannot create folder: ") + carpeta);
+    const QString fichero = FicheroEntreno(carpeta, coche);
+    QStringList lineas;
+    if (QFileInfo::exists(fichero)) {
+        lineas = platform::LoadTextLines(fichero);
+        lineas << QString();
+    }
+    lineas << LineasEntrenamiento(coche, inicioSesion);
+    platform::SaveUnicodeLines(fichero, lineas);
+    return fichero;
+}
+
+}  // namespace timing

@@ -1,0 +1,149 @@
+#pragma once
+
+// The laps of a session: one TVueltaCorredor per counted lap, owned by the session's TListaVueltas; each car keeps
+// references to its own laps. Times are doubles counted in days.
+
+#include "RaceDataServices.h"
+#include "uCoche.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace platform { class SqlQuery; }
+
+namespace timing {
+
+class PracticeUploader;
+class TConfiguracion;
+
+class TVueltaCorredor {
+public:
+    static constexpr std::uint8_t ClasificacionExcluida = 7;
+
+    TCoche *Coche = nullptr;
+    int NumeroVuelta = 0;  // 0 = no lap (left out of listings)
+    double TiempoTotal = 0;
+    double TiempoVuelta = 0;
+    double MejorHastaAhora = 0;
+    QString Origen;        // "A" automatic detection, "M" manual count
+    int PosicionEnVuelta = 0;
+    TVueltaCorredor *Siguiente = nullptr;
+    TVueltaCorredor *Anterior = nullptr;
+    bool EsMejor = false;
+    std::uint8_t Clasificacion = 0;
+    TCoche *Miembro = nullptr;
+
+    // The lap line (LineaVuelta): TAB-separated, no line end.
+    QString Texto() const;
+    void AnadirTexto(QStringList &lista) const;
+    // Fills the lap from a lap line and counts it into its car; throws for an unknown race number or a field
+    // that does not convert.
+    void Leer(const QString &linea, const TListaCoches &coches, bool descartarPrimera);
+    // The same from the current row of a VUELTA query (columns by name).
+    void CargarBD(const QSqlQuery &fila, const TListaCoches &coches, bool descartarPrimera);
+    QByteArray JSON() const;
+
+    // The VUELTA insert of a lap, and its values bound to a query prepared with it.
+    static QString SentenciaInsertar();
+    void BindInsertar(platform::SqlQuery &consulta, int idCarrera) const;
+    // Keeping the lap's VUELTA row in step with an edit. Each runs in one transaction.
+    void InsertarBD(const QSqlDatabase &db, int idCarrera) const;
+    void BorrarBD(const QSqlDatabase &db, int idCarrera, bool sumarASiguiente) const;
+    void ActualizarBD(const QSqlDatabase &db, int idCarrera) const;
+
+    void Dividir(TVueltaCorredor &vuelta);
+    void UnirSiguiente();
+    void Desvincular();
+    bool Excluida() const { return Clasificacion == ClasificacionExcluida; }
+    void SetExcluida(bool excluida);
+
+private:
+    void Contar(bool descartarPrimera, int idMiembro);
+};
+
+// Order of a car's laps by time: excluded laps last, then by lap time, then by total. -1, 0 or 1.
+int CompararVueltasTiempo(const TVueltaCorredor *a, const TVueltaCorredor *b);
+
+// The session's fastest lap, as the lap file's last line shows it.
+struct VueltaRapidaSesion {
+    int dorsal = 0;  // NumeroVueltaRapida: 0 = none
+    double tiempo = 0;
+};
+
+// The laps of the session in the order they were added; the list owns them.
+class TListaVueltas {
+public:
+    TListaVueltas() = default;
+    ~TListaVueltas();
+    TListaVueltas(const TListaVueltas &) = delete;
+    TListaVueltas &operator=(const TListaVueltas &) = delete;
+
+    // The classification rules that a new lap follows in its car's lists.
+    ReglasClasificacion Reglas;
+
+    qsizetype Count() const { return items_.size(); }
+    TVueltaCorredor *operator[](qsizetype i) const { return items_[i]; }
+    qsizetype IndexOf(const TVueltaCorredor *vuelta) const { return items_.indexOf(const_cast<TVueltaCorredor *>(vuelta)); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+    void AgregarVuelta(TVueltaCorredor *vuelta);
+    void InsertarVueltaEn(qsizetype indice, TVueltaCorredor *vuelta);
+    void InsertarVuelta(TVueltaCorredor *vuelta);
+    void QuitarVuelta(TVueltaCorredor *vuelta);
+    // Unlinks every lap from its car and frees it.
+    void Clear();
+
+    // The lines of the race lap file.
+    QStringList LineasListado(const TConfiguracion &config, const VueltaRapidaSesion &rapida = {}) const;
+    // Writes the race lap file; nothing (no file) when the session has no laps.
+    void GuardarListado(const QString &fichero, const TConfiguracion &config,
+                        const VueltaRapidaSesion &rapida = {}) const;
+    // Reads the race lap file in place of the session's laps. A file that cannot be read throws and changes
+    // nothing; a line that does not read is logged and skipped.
+    void CargarListado(const QString &fichero, TConfiguracion &config);
+    // Reads the run's laps from VUELTA in place of the session's laps.
+    void CargarBD(TConfiguracion &config);
+
+    // Stores one car's practice session once: its database rows (registered drivers only) and its practice file.
+    void GuardarEntrenamiento(const TConfiguracion &config, const QString &carpeta, TCoche &coche,
+                              PracticeUploader::Completion completado, const QDateTime &inicioSesion,
+                              double duracion);
+    // The practice run, its result row and its laps, in one transaction; gives the practice id.
+    int GuardarResultadoEntrenamiento(const TConfiguracion &config, TCoche &coche,
+                                      PracticeUploader::Completion completado, const QDateTime &inicioSesion,
+                                      double duracion);
+    // Appends the session to the driver's practice file in the folder; gives the file's path.
+    QString GuardarFicheroEntrenamiento(const QString &carpeta, const TCoche &coche,
+                                        const QDateTime &inicioSesion) const;
+    // Lines of one car's practice session, as the practice file gets them.
+    QStringList LineasEntrenamiento(const TCoche &coche, const QDateTime &inicioSesion) const;
+
+private:
+    void Sustituir(TConfiguracion &config);
+    // Appends a reloaded lap; its car's consistency waits for TerminarCarga.
+    void AgregarCargada(TVueltaCorredor *vuelta);
+    void TerminarCarga(TConfiguracion &config);
+
+    QList<TVueltaCorredor *> items_;
+};
+
+// A CARRERA row for a practice (or a run of the timing program's own); gives its carrera_id.
+int NuevaCarrera(const QSqlDatabase &db, int duracionSegundos, int idCircuito, const TCoche *coche,
+                 const QString &descripcion, const QDateTime &fecha, int tipoClasificacion);
+
+// The file-name part of a practice file made safe: separators, reserved characters, "..", double quotes and
+// control characters cannot leave the folder or break the name.
+QString NombreFicheroValido(const QString &nombre);
+// The practice file of a driver in a folder: "<id>.<name>.<transponder>.dat".
+QString FicheroEntreno(const QString &carpeta, const TCoche &coche);
+
+}  // namespace timing

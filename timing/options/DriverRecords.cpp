@@ -1,0 +1,535 @@
+#include "DriverRecords.h"
+
+#include "Prompt.h"
+#include "SqlQuery.h"
+#include "SqlTransaction.h"
+#include "Translate.h"
+#include "VclColor.h"
+#include "uClases.h"
+#include "uCoche.h"
+#include "uGlobal.h"
+#include "uLVLog.h"
+
+#include <QBuffer>
+#include <QSet>
+
+#include <cmath>
+
+using platform::SqlExec;
+using platform::SqlQuery;
+
+namespace timing {
+
+namespace {
+
+constexpr double MsPorDia = 86400000.0;
+constexpr double SegundosDia = 86400.0;
+
+QString Texto(const SqlQuery &q, const char *columna) { return q.Value(QLatin1String(columna)).toString(); }
+QString Recortado(const SqlQuery &q, const char *columna) { return Texto(q, columna).trimmed(); }
+bool EsNulo(const SqlQuery &q, const char *columna) { return q.Value(QLatin1String(columna)).isNull(); }
+qint64 Entero(const SqlQuery &q, const char *columna) { return q.Value(QLatin1String(columna)).toLongLong(); }
+
+QImage Imagen(const SqlQuery &q, const char *columna)
+{
+    const QByteArray bytes = q.Value(QLatin1String(columna)).toByteArray();
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+}
+
+QVariant Jpeg(const QImage &imagen)
+{
+    if (imagen.isNull())
+        return QVariant(QMetaType::fromType<QByteArray>());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    imagen.save(&buffer, "JPG");
+    return bytes;
+}
+
+// Halves upward, as the drivers table always stored them.
+qint64 AMs(double dias) { return qint64(std::floor(dias * MsPorDia + 0.5)); }
+qint64 ASegundos(double dias) { return qint64(std::floor(dias * SegundosDia + 0.5)); }
+
+bool MarcaReinicio(const QString &nombre, bool mayusculas)
+{
+    if (!mayusculas)
+        return nombre.contains(ApellidoReinicioEntreno);
+    // Only the letters a to z are raised, as the comparison always did.
+    QString alto = nombre;
+    for (QChar &c : alto)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return alto.contains(ApellidoReinicioEntreno.toUpper());
+}
+
+// The stored best lap, lap target and practice time of a driver row.
+void LeerTiempos(const SqlQuery &q, TCoche &c)
+{
+    c.MejorPersonal = Entero(q, "mejortiempo") / MsPorDia;
+    c.FechaMejorPersonal = Recortado(q, "fechamejortiempo");
+    c.ObjetivoVuelta = Entero(q, "objetivo_vuelta") / MsPorDia;
+    c.TiempoEntreno = Entero(q, "tiempo_entreno") / SegundosDia;
+}
+
+void LeerImagenes(const SqlQuery &q, TCoche &c, TColeccionCapas *capas)
+{
+    c.Foto = Imagen(q, "foto");
+    c.Bandera = Imagen(q, "bandera");
+    c.CrearCapa(capas, c.Foto, c.CapaFoto);
+    c.CrearCapa(capas, c.Bandera, c.CapaBandera);
+}
+
+// The columns the store writes, with their values: an update sets them, an insert fills them.
+struct ColumnaPiloto {
+    const char *columna;
+    QVariant valor;
+};
+
+QList<ColumnaPiloto> ValoresPiloto(const TCoche &c, bool conTransponder)
+{
+    QList<ColumnaPiloto> valores{
+        {"nombre", c.NombrePiloto},
+        {"nick", c.Nick},
+        {"club", c.Club},
+        {"frecuencia", c.Frecuencia},
+        {"color", platform::ColorToString(c.Color)},
+        {"shortname", c.Abreviatura},
+        {"f1", c.Frecuencia},
+        {"licencia", c.Licencia.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(c.Licencia)},
+        {"nombre_tts", c.NombreLocucion()},
+        {"es_equipo", int(c.EsEquipo)},
+        {"objetivo_vuelta", AMs(c.ObjetivoVuelta)},
+        {"tiempo_entreno", ASegundos(c.TiempoEntreno)},
+        {"activo", c.Activo ? QStringLiteral("S") : QStringLiteral("N")},
+        {"clase", c.Clase},
+        {"bandera", Jpeg(c.Bandera)},
+        {"foto", Jpeg(c.Foto)},
+    };
+    if (conTransponder)
+        valores.append({"transponder", c.Transponder});
+    return valores;
+}
+
+platform::SqlBindings Bindings(const QList<ColumnaPiloto> &valores)
+{
+    platform::SqlBindings bindings;
+    for (const ColumnaPiloto &v : valores)
+        bindings.append({QLatin1Char(':') + QLatin1String(v.columna), v.valor});
+    return bindings;
+}
+
+}  // namespace
+
+DriverRecords::DriverRecords(QString conexion) : conexion_(std::move(conexion)) {}
+
+QSqlDatabase DriverRecords::DB() const
+{
+    return QSqlDatabase::database(conexion_, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Loading
+
+void DriverRecords::CargarPiloto(TCoche &coche, int idPiloto)
+{
+    CargarPiloto(coche, idPiloto, true);
+}
+
+void DriverRecords::CargarPiloto(TCoche &coche, int idPiloto, bool conMiembros)
+{
+    try {
+        coche.IdInscripcion = 0;
+        SqlQuery q(DB(), QStringLiteral("SELECT * FROM PILOTO WHERE piloto_id=:id"));
+        q.Bind(QStringLiteral(":id"), idPiloto).Exec();
+        int clase = 0;
+        if (!q.Next()) {
+            coche.IdPiloto = 0;
+        } else {
+            coche.IdPiloto = idPiloto;
+            coche.SetNick(Texto(q, "nick"));
+            coche.SetNombre(Texto(q, "nombre"));
+            coche.SetNombreTTS(Texto(q, "nombre_tts"));
+            coche.Color = platform::StringToColor(Texto(q, "color"), 0);
+            if (!EsNulo(q, "shortname"))
+                coche.Abreviatura = Texto(q, "shortname");
+            coche.Club = Texto(q, "club");
+            coche.Licencia = Texto(q, "licencia");
+            LeerTiempos(q, coche);
+            coche.EsEquipo = Entero(q, "es_equipo") != 0;
+            LeerImagenes(q, coche, Capas);
+            coche.PeticionReset = MarcaReinicio(coche.NombrePiloto, false);
+            coche.Activo = Texto(q, "activo") != QLatin1String("N");
+            if (coche.Transponder.isEmpty())
+                coche.Transponder = Recortado(q, "transponder");
+            if (coche.Frecuencia == 0)
+                coche.Frecuencia = int(Entero(q, "frecuencia"));
+            clase = int(Entero(q, "clase"));
+        }
+        AsignarClase(coche, clase);
+        if (CargarMejoresDeCoche)
+            CargarMejoresDeCoche(coche);
+        if (coche.IdPiloto != 0)
+            CargarTransponders(&coche);
+    } catch (const std::exception &) {
+        // A load that fails keeps what the car already holds.
+        return;
+    }
+    if (conMiembros)
+        CargarMiembrosEquipo(coche);
+}
+
+void DriverRecords::CargarPilotoInscripcion(TCoche &coche, int idInscripcion)
+{
+    if (idInscripcion == 0)
+        return;
+    try {
+        SqlQuery q(DB(), QStringLiteral(
+                             "SELECT p.nombre, p.nombre_tts, p.nick, p.club, p.mejortiempo, p.color, p.shortname, "
+                             "p.fechamejortiempo, p.licencia, p.foto, p.bandera, p.es_equipo, p.objetivo_vuelta, "
+                             "p.activo, p.tiempo_entreno, i.* FROM INSCRIPCION_PRUEBA i, PILOTO p "
+                             "WHERE i.piloto_id=p.piloto_id and inscripcion_id=:id"));
+        q.Bind(QStringLiteral(":id"), idInscripcion).Exec();
+        if (!q.Next()) {
+            coche.IdPiloto = 0;
+            return;
+        }
+        coche.IdPiloto = int(Entero(q, "piloto_id"));
+        coche.IdInscripcion = idInscripcion;
+        // The registration's race number identifies the car in lap lines; without one the line's number does.
+        if (!EsNulo(q, "dorsal") && Entero(q, "dorsal") > 0)
+            coche.Numero = int(Entero(q, "dorsal"));
+        coche.Dorsal = coche.Numero;
+        coche.SetNombreTTS(Texto(q, "nombre_tts"));
+        coche.SetNick(Texto(q, "nick"));
+        coche.SetNombre(Recortado(q, "nombre"));
+        coche.Club = Texto(q, "club");
+        coche.Color = platform::StringToColor(Texto(q, "color"), 0);
+        if (!EsNulo(q, "shortname"))
+            coche.Abreviatura = Texto(q, "shortname");
+        coche.Licencia = Texto(q, "licencia");
+        coche.Transponder = Recortado(q, "transponder");
+        coche.Frecuencia = int(Entero(q, "frecuencia"));
+        LeerTiempos(q, coche);
+        coche.EsEquipo = Entero(q, "es_equipo") != 0;
+        LeerImagenes(q, coche, Capas);
+        coche.PeticionReset = MarcaReinicio(coche.NombrePiloto, true);
+        coche.Activo = Texto(q, "activo") != QLatin1String("N");
+        coche.TransponderAlias = Recortado(q, "transponder_alias");
+        AsignarClase(coche, int(Entero(q, "clase")));
+        CargarTransponders(&coche);
+        if (CargarMejoresDeCoche)
+            CargarMejoresDeCoche(coche);
+        CargarMiembrosEquipo(coche);
+    } catch (const std::exception &) {
+        // A load that fails keeps what the car already holds.
+    }
+}
+
+void DriverRecords::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, const QString &transponder)
+{
+    coche.Transponder = transponder;
+    coche.IdInscripcion = 0;
+    try {
+        // The drivers whose own or extra transponder is the code.
+        SqlQuery ids(DB(), QStringLiteral("SELECT piloto_id FROM PILOTO p WHERE (Transponder=:tx) OR exists (select 1 "
+                                          "from transponder_piloto tp where tp.piloto_id=p.piloto_id and "
+                                          "tp.transponder=:tx2)"));
+        ids.Bind(QStringLiteral(":tx"), transponder).Bind(QStringLiteral(":tx2"), transponder).Exec();
+        QList<int> pilotos;
+        while (ids.Next())
+            pilotos << ids.Value(0).toInt();
+        if (pilotos.isEmpty()) {
+            coche.IdPiloto = 0;
+            // A car that has a name keeps it: the race file's name is the one a new driver is stored with.
+            if (coche.Nombre.isEmpty()) {
+                coche.Nombre = QStringLiteral("<Nuevo> TX=") + transponder;
+                coche.NombreTTS = platform::Translate("Desconocido");
+            }
+            return;
+        }
+        const int id = pilotos.first();
+        bool enCarrera = false;
+        for (const TCoche *otro : lista)
+            enCarrera = enCarrera || (otro != &coche && otro->IdPiloto == id);
+        if (pilotos.size() > 1 || enCarrera) {
+            coche.IdPiloto = -1;
+            coche.Nombre = QStringLiteral("TX=") + transponder;
+            coche.NombreTTS = QStringLiteral("Transpónder ") + transponder;
+            return;
+        }
+        coche.IdPiloto = id;
+        SqlQuery q(DB(), QStringLiteral("SELECT * FROM PILOTO WHERE piloto_id=:id"));
+        q.Bind(QStringLiteral(":id"), id).Exec();
+        if (!q.Next())
+            return;
+        if (coche.Nombre.isEmpty()) {
+            coche.SetNick(Texto(q, "nick"));
+            coche.SetNombre(Texto(q, "nombre"));
+            coche.SetNombreTTS(Texto(q, "nombre_tts"));
+        }
+        coche.Licencia = Texto(q, "licencia");
+        coche.Club = Texto(q, "club");
+        coche.Color = platform::StringToColor(Recortado(q, "color"), 0);
+        if (!EsNulo(q, "shortname"))
+            coche.Abreviatura = Recortado(q, "shortname");
+        LeerTiempos(q, coche);
+        if (coche.Frecuencia == 0)
+            coche.Frecuencia = int(Entero(q, "frecuencia"));
+        LeerImagenes(q, coche, Capas);
+        coche.PeticionReset = MarcaReinicio(coche.NombrePiloto, true);
+        coche.EsEquipo = Entero(q, "es_equipo") != 0;
+        coche.Activo = Texto(q, "activo") != QLatin1String("N");
+        AsignarClase(coche, int(Entero(q, "clase")));
+        if (CargarMejoresDeCoche)
+            CargarMejoresDeCoche(coche);
+    } catch (const std::exception &) {
+        // The car keeps what was set.
+    }
+}
+
+void DriverRecords::CargarTransponders(TCoche *coche)
+{
+    if (!coche)
+        return;
+    coche->Transponders.clear();
+    SqlQuery q(DB(), QStringLiteral("SELECT transponder, descripcion, clase FROM TRANSPONDER_PILOTO "
+                                    "WHERE piloto_id=:id"));
+    q.Bind(QStringLiteral(":id"), coche->IdPiloto).Exec();
+    while (q.Next())
+        coche->AgregarTransponder(Texto(q, "transponder"), Texto(q, "descripcion"), int(Entero(q, "clase")));
+}
+
+void DriverRecords::CargarMiembrosEquipo(TCoche &equipo)
+{
+    if (!equipo.EsEquipo)
+        return;
+    SqlQuery q(DB(), QStringLiteral("SELECT * FROM PILOTO_EQUIPO WHERE id_equipo=:id"));
+    q.Bind(QStringLiteral(":id"), equipo.IdPiloto).Exec();
+    while (q.Next()) {
+        auto miembro = std::make_unique<TCoche>();
+        // Members are drivers, not teams: their own members are not loaded.
+        CargarPiloto(*miembro, int(Entero(q, "id_miembro")), false);
+        if (miembro->IdPiloto == 0)
+            continue;
+        miembro->CocheEquipo = &equipo;
+        miembro->Transponder = Recortado(q, "transponder");
+        miembro->Numero = equipo.Numero;
+        TCoche *m = miembro.release();
+        equipo.Miembros.append(m);
+        if (!equipo.PilotoActual) {
+            if (CambiarPiloto)
+                CambiarPiloto(equipo, *m);
+            else
+                equipo.SetPilotoActual(m);
+        }
+    }
+}
+
+void DriverRecords::AsignarClase(TCoche &coche, int idClase) const
+{
+    if (const TClase *clase = Clases.BuscarClase(idClase); clase && idClase != 0) {
+        coche.Clase = clase->clase_id;
+        coche.SetClase(clase->nombre);
+        coche.OrdenClase = clase->orden;
+        return;
+    }
+    coche.Clase = 0;
+    coche.SetClase(QString());
+    coche.OrdenClase = 0x7FFFFFFF;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Storing
+
+void DriverRecords::GuardarPiloto(TCoche &coche)
+{
+    try {
+        if (coche.IdPiloto > 0)
+            ActualizarPiloto(coche);
+        else
+            InsertarPiloto(coche);
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
+    }
+}
+
+void DriverRecords::ActualizarPiloto(TCoche &coche)
+{
+    const QSqlDatabase db = DB();
+    // The row and its transponders change together or not at all.
+    platform::SqlTransaction t(db);
+    // A transponder lent for this race leaves the driver's own one in the table.
+    const QList<ColumnaPiloto> valores = ValoresPiloto(coche, !coche.TransponderTemporal);
+    QStringList asignaciones;
+    for (const ColumnaPiloto &v : valores)
+        asignaciones << QLatin1String(v.columna) + QStringLiteral("=:") + QLatin1String(v.columna);
+    platform::SqlBindings bindings = Bindings(valores);
+    bindings.append({QStringLiteral(":piloto_id"), coche.IdPiloto});
+    SqlExec(db,
+            QStringLiteral("UPDATE PILOTO SET ") + asignaciones.join(QStringLiteral(", ")) +
+                QStringLiteral(" WHERE piloto_id=:piloto_id"),
+            bindings);
+    GuardarTransponders(coche);
+    t.Commit();
+}
+
+void DriverRecords::InsertarPiloto(TCoche &coche)
+{
+    const QSqlDatabase db = DB();
+    platform::SqlTransaction t(db);
+    const QList<ColumnaPiloto> valores = ValoresPiloto(coche, true);
+    QStringList columnas, marcas;
+    for (const ColumnaPiloto &v : valores) {
+        columnas << QLatin1String(v.columna);
+        marcas << QLatin1Char(':') + QLatin1String(v.columna);
+    }
+    // The new row's own id, never the highest id, which another program may have just added.
+    const qint64 id = platform::SqlInsert(db,
+                                          QStringLiteral("INSERT INTO PILOTO (") + columnas.join(QStringLiteral(", ")) +
+                                              QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) +
+                                              QLatin1Char(')'),
+                                          Bindings(valores));
+    const int anterior = coche.IdPiloto;
+    coche.IdPiloto = int(id);
+    try {
+        GuardarTransponders(coche);
+        t.Commit();
+    } catch (...) {
+        coche.IdPiloto = anterior;
+        throw;
+    }
+}
+
+void DriverRecords::GuardarTransponders(const TCoche &coche)
+{
+    const QSqlDatabase db = DB();
+    const QStringList codigos = coche.CodigosTransponders();
+    platform::SqlBindings borrar{{QStringLiteral(":id"), coche.IdPiloto}};
+    QString sql = QStringLiteral("DELETE FROM TRANSPONDER_PILOTO WHERE piloto_id=:id");
+    if (!codigos.isEmpty()) {
+        QStringList marcas;
+        for (qsizetype i = 0; i < codigos.size(); ++i) {
+            marcas << QStringLiteral(":t%1").arg(i);
+            borrar.append({marcas.last(), codigos[i]});
+        }
+        sql += QStringLiteral(" AND NOT transponder IN (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    SqlExec(db, sql, borrar);
+    SqlQuery actualizar(db, QStringLiteral("UPDATE TRANSPONDER_PILOTO SET descripcion=:descripcion, clase=:clase "
+                                           "WHERE piloto_id=:id AND transponder=:transponder"));
+    SqlQuery insertar(db, QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder, descripcion, clase) "
+                                         "SELECT :id, :transponder, :descripcion, :clase WHERE NOT EXISTS (SELECT 1 "
+                                         "FROM TRANSPONDER_PILOTO WHERE piloto_id=:id2 AND transponder=:transponder2)"));
+    for (const TTransponderExtra &t : coche.Transponders) {
+        actualizar.Bind(QStringLiteral(":descripcion"), t.descripcion)
+            .Bind(QStringLiteral(":clase"), t.clase)
+            .Bind(QStringLiteral(":id"), coche.IdPiloto)
+            .Bind(QStringLiteral(":transponder"), t.codigo)
+            .Exec();
+        insertar.Bind(QStringLiteral(":id"), coche.IdPiloto)
+            .Bind(QStringLiteral(":transponder"), t.codigo)
+            .Bind(QStringLiteral(":descripcion"), t.descripcion)
+            .Bind(QStringLiteral(":clase"), t.clase)
+            .Bind(QStringLiteral(":id2"), coche.IdPiloto)
+            .Bind(QStringLiteral(":transponder2"), t.codigo)
+            .Exec();
+    }
+}
+
+void DriverRecords::GuardarMejorTiempo(const TCoche &coche)
+{
+    const qint64 ms = AMs(coche.MejorPersonal);
+    SqlExec(DB(), QStringLiteral("UPDATE PILOTO SET MejorTiempo=:ms, FechaMejorTiempo=:fecha WHERE piloto_id=:id"),
+            {{QStringLiteral(":ms"), ms},
+             {QStringLiteral(":fecha"), ms == 0 ? QString(QLatin1String("")) : coche.FechaMejorPersonal},
+             {QStringLiteral(":id"), coche.IdPiloto}});
+}
+
+void DriverRecords::UpdateTxRegistration_CM(const TCoche *coche)
+{
+    Log(QStringLiteral("UpdateTxRegistration_CM. Start"), 6);
+    if (!coche || coche->IdInscripcion == 0) {
+        Log(QStringLiteral("UpdateTxRegistration_CM. Exit on c=nil / c.inscription=0"), 6);
+        return;
+    }
+    SqlExec(DB(),
+            QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET transponder=:transponder, transponder_alias=:alias, "
+                           "clase=:clase WHERE inscripcion_id=:id"),
+            {{QStringLiteral(":transponder"), coche->Transponder},
+             {QStringLiteral(":alias"), coche->TransponderAlias},
+             {QStringLiteral(":clase"), coche->Clase},
+             {QStringLiteral(":id"), coche->IdInscripcion}});
+    Log(QStringLiteral("UpdateTxRegistration_CM. DB Update done"), 6);
+}
+
+void DriverRecords::InsertarInscripcion(TCoche &coche, int idPrueba)
+{
+    const QSqlDatabase db = DB();
+    platform::SqlTransaction t(db);
+    const QVariant existente = platform::SqlScalar(
+        db, QStringLiteral("Select inscripcion_id as id from INSCRIPCION_PRUEBA where prueba_id=:prueba and "
+                           "piloto_id=:piloto"),
+        {{QStringLiteral(":prueba"), idPrueba}, {QStringLiteral(":piloto"), coche.IdPiloto}});
+    if (existente.isValid()) {
+        coche.IdInscripcion = existente.toInt();
+        return;
+    }
+    const qint64 id = platform::SqlInsert(
+        db,
+        QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id, piloto_id, frecuencia, transponder, "
+                       "transponder_alias, final, dorsal, dorsal_final, posicion_manga, posicion_final, puntos, "
+                       "posicion_manga_previa, posicion_para_final, posicion_salida, q0, q1, q2, q3, q4, q5, "
+                       "dorsalq0, dorsalq1, dorsalq2, dorsalq3, dorsalq4, dorsalq5, clase) values (:prueba, :piloto, "
+                       ":frecuencia, :transponder, :alias, 0, null, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                       "0, 0, 0, :clase)"),
+        {{QStringLiteral(":prueba"), idPrueba},
+         {QStringLiteral(":piloto"), coche.IdPiloto},
+         {QStringLiteral(":frecuencia"), coche.Frecuencia},
+         {QStringLiteral(":transponder"), coche.Transponder},
+         {QStringLiteral(":alias"), coche.TransponderAlias},
+         {QStringLiteral(":clase"), coche.Clase}});
+    t.Commit();
+    coche.IdInscripcion = int(id);
+}
+
+void DriverRecords::ListaPilotos(QStringList &lista)
+{
+    lista.clear();
+    SqlQuery q(DB(), QStringLiteral("SELECT nombre, nick, piloto_id FROM PILOTO order by nombre"));
+    q.Exec();
+    while (q.Next()) {
+        const QString nombre = Texto(q, "nombre");
+        const QString nick = Texto(q, "nick");
+        lista << (!nick.isEmpty() && nick != nombre ? nombre + QStringLiteral(" (") + nick + QLatin1Char(')')
+                                                    : nombre);
+        lista << QString::number(Entero(q, "piloto_id"));
+    }
+}
+
+int DriverRecords::TransponderLibre()
+{
+    // Extra transponders count as taken too, and codes that are not numbers take no number.
+    SqlQuery q(DB(), QStringLiteral("SELECT transponder FROM PILOTO UNION SELECT transponder FROM TRANSPONDER_PILOTO"));
+    q.Exec();
+    QSet<int> usados;
+    while (q.Next()) {
+        bool ok = false;
+        const int n = q.Value(0).toString().trimmed().toInt(&ok);
+        if (ok)
+            usados.insert(n);
+    }
+    for (int n = 1; n <= 255; ++n)
+        if (!usados.contains(n))
+            return n;
+    return 0;
+}
+
+int DriverRecords::NumeroInscripciones(int idPiloto)
+{
+    return int(platform::SqlInteger(DB(), QStringLiteral("SELECT Count(piloto_id) from INSCRIPCION_PRUEBA where "
+                                                         "piloto_id=:id"),
+                                    {{QStringLiteral(":id"), idPiloto}}));
+}
+
+}  // namespace timing

@@ -1,0 +1,193 @@
+#include "PaginaAjustes.h"
+
+#include "Translate.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace timing {
+
+namespace {
+
+QString Tr(const QString &texto) { return platform::Translate(texto); }
+
+template <typename Item>
+QLineEdit *LineaTexto(TPaginaAjustes &pagina, Item &a, const QString &titulo)
+{
+    auto *e = new QLineEdit(&pagina);
+    QObject::connect(e, &QLineEdit::textEdited, e, [&a](const QString &t) { a = t; });
+    pagina.fila(titulo, e, [e, &a] {
+        const QSignalBlocker b(e);
+        e->setText(a.valor);
+    });
+    return e;
+}
+
+}  // namespace
+
+TPaginaAjustes::TPaginaAjustes(QWidget *parent) : QWidget(parent), form_(new QFormLayout(this)) {}
+
+void TPaginaAjustes::fila(const QString &titulo, QWidget *control, std::function<void()> mostrar)
+{
+    if (titulo.isEmpty())
+        form_->addRow(control);
+    else
+        form_->addRow(Tr(titulo), control);
+    if (mostrar) {
+        mostrar();
+        mostrar_.push_back(std::move(mostrar));
+    }
+}
+
+void TPaginaAjustes::alMostrar(std::function<void()> accion)
+{
+    accion();
+    mostrar_.push_back(std::move(accion));
+}
+
+void TPaginaAjustes::Mostrar()
+{
+    for (const auto &m : mostrar_)
+        m();
+}
+
+void TPaginaAjustes::grupo(const QString &titulo)
+{
+    auto *l = new QLabel(QStringLiteral("<b>%1</b>").arg(Tr(titulo).toHtmlEscaped()), this);
+    form_->addRow(l);
+}
+
+void TPaginaAjustes::nota(const QString &texto)
+{
+    auto *l = new QLabel(texto, this);
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form_->addRow(l);
+}
+
+QCheckBox *TPaginaAjustes::casilla(AjusteBool &a, const QString &titulo)
+{
+    auto *c = new QCheckBox(Tr(titulo), this);
+    connect(c, &QCheckBox::toggled, c, [&a](bool on) { a = on; });
+    fila({}, c, [c, &a] {
+        const QSignalBlocker b(c);
+        c->setChecked(a.valor);
+    });
+    return c;
+}
+
+QLineEdit *TPaginaAjustes::texto(AjusteTexto &a, const QString &titulo) { return LineaTexto(*this, a, titulo); }
+QLineEdit *TPaginaAjustes::texto(AjusteNumero &a, const QString &titulo) { return LineaTexto(*this, a, titulo); }
+QLineEdit *TPaginaAjustes::texto(AjusteTextoVoz &a, const QString &titulo) { return LineaTexto(*this, a, titulo); }
+
+QLineEdit *TPaginaAjustes::clave(AjusteTexto &a, const QString &titulo)
+{
+    QLineEdit *e = LineaTexto(*this, a, titulo);
+    e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+namespace {
+
+template <typename Caja, typename Item>
+Caja *CajaNumerica(TPaginaAjustes &pagina, Item &a, const QString &titulo)
+{
+    auto *caja = new Caja(&pagina);
+    QObject::connect(caja, &Caja::valueChanged, caja, [&a](auto v) { a = v; });
+    pagina.fila(titulo, caja, [caja, &a] {
+        const QSignalBlocker b(caja);
+        caja->setValue(a.valor);
+    });
+    return caja;
+}
+
+}  // namespace
+
+QSpinBox *TPaginaAjustes::entero(AjusteEntero &a, const QString &titulo, int minimo, int maximo)
+{
+    QSpinBox *s = CajaNumerica<QSpinBox>(*this, a, titulo);
+    s->setRange(minimo, maximo);
+    s->setValue(a.valor);
+    return s;
+}
+
+QDoubleSpinBox *TPaginaAjustes::decimal(AjusteFloat &a, const QString &titulo)
+{
+    QDoubleSpinBox *s = CajaNumerica<QDoubleSpinBox>(*this, a, titulo);
+    s->setDecimals(3);
+    s->setRange(-1e6, 1e6);
+    s->setValue(a.valor);
+    return s;
+}
+
+QLineEdit *TPaginaAjustes::hora(AjusteHora &a, const QString &titulo)
+{
+    auto *e = new QLineEdit(this);
+    e->setPlaceholderText(QStringLiteral("hh:nn:ss"));
+    connect(e, &QLineEdit::textEdited, e, [&a](const QString &t) {
+        if (const std::optional<double> dias = HoraDeTexto(t))
+            a = *dias;
+    });
+    fila(titulo, e, [e, &a] {
+        const QSignalBlocker b(e);
+        e->setText(TextoDeHora(a.valor));
+    });
+    return e;
+}
+
+QPushButton *TPaginaAjustes::color(AjusteColor &a, const QString &titulo)
+{
+    auto *boton = new QPushButton(this);
+    auto mostrar = [boton, &a] {
+        boton->setText(platform::ColorToString(a.valor));
+        boton->setStyleSheet(QStringLiteral("background-color: %1")
+                                 .arg(platform::ToQColor(platform::ColorToRGB(a.valor)).name()));
+    };
+    connect(boton, &QPushButton::clicked, boton, [boton, &a, mostrar] {
+        const QColor elegido = QColorDialog::getColor(platform::ToQColor(platform::ColorToRGB(a.valor)), boton);
+        if (!elegido.isValid())
+            return;
+        a = platform::FromQColor(elegido);
+        mostrar();
+    });
+    fila(titulo, boton, mostrar);
+    return boton;
+}
+
+QComboBox *TPaginaAjustes::lista(AjusteTexto &a, const QString &titulo, const QStringList &entradas)
+{
+    auto *c = new QComboBox(this);
+    c->addItems(entradas);
+    connect(c, &QComboBox::currentIndexChanged, c, [c, &a](int i) { a = i < 0 ? QString() : c->itemText(i); });
+    fila(titulo, c, [c, &a] {
+        const QSignalBlocker b(c);
+        c->setCurrentIndex(c->findText(a.valor));
+    });
+    return c;
+}
+
+QComboBox *TPaginaAjustes::lista(AjusteEntero &a, const QString &titulo, const QStringList &entradas)
+{
+    auto *c = new QComboBox(this);
+    for (const QString &e : entradas)
+        c->addItem(Tr(e));
+    connect(c, &QComboBox::currentIndexChanged, c, [&a](int i) {
+        if (i >= 0)
+            a = i;
+    });
+    fila(titulo, c, [c, &a] {
+        const QSignalBlocker b(c);
+        c->setCurrentIndex(a.valor >= 0 && a.valor < c->count() ? a.valor : -1);
+    });
+    return c;
+}
+
+}  // namespace timing

@@ -1,0 +1,253 @@
+// The lap-counter pages of the options window: one page per family, each with its activation box.
+
+#include "PaginaAjustes.h"
+#include "Translate.h"
+#include "uOpciones.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace timing {
+
+namespace {
+
+using F = TFamiliaContador;
+
+// The connection-type radios of Robitronic and Easy Lap; the setting holds "USB", "RS232" or neither.
+void RadiosConexion(TPaginaAjustes *p, TAjustesPuertoConexion &c)
+{
+    auto *usb = new QRadioButton(QStringLiteral("&USB"), p);
+    auto *rs232 = new QRadioButton(QStringLiteral("RS-232"), p);
+    QObject::connect(usb, &QRadioButton::toggled, usb, [&c](bool on) {
+        if (on)
+            c.TipoConexion = QStringLiteral("USB");
+    });
+    QObject::connect(rs232, &QRadioButton::toggled, rs232, [&c](bool on) {
+        if (on)
+            c.TipoConexion = QStringLiteral("RS232");
+    });
+    auto mostrar = [usb, rs232, &c] {
+        const QSignalBlocker a(usb), b(rs232);
+        usb->setAutoExclusive(false);
+        rs232->setAutoExclusive(false);
+        usb->setChecked(c.usb());
+        rs232->setChecked(c.TipoConexion.valor == QLatin1String("RS232"));
+        usb->setAutoExclusive(true);
+        rs232->setAutoExclusive(true);
+    };
+    p->fila({}, usb, mostrar);
+    p->fila({}, rs232);
+}
+
+void PuertoSimple(TPaginaAjustes *p, TAjustesPuerto &a) { p->texto(a.Puerto, "Puerto"); }
+
+}  // namespace
+
+QCheckBox *TFrmOpciones::cajaContador(TPaginaAjustes *p, TFamiliaContador f, const QString &titulo)
+{
+    auto *caja = new QCheckBox(platform::Translate(titulo), p);
+    caja->setChecked(edicion_->Contadores.Activar(f).valor);
+    connect(caja, &QCheckBox::clicked, this, [this, f](bool on) { ClickContador(f, on); });
+    p->fila({}, caja);
+    cajasContador_[f] = caja;
+    return caja;
+}
+
+void TFrmOpciones::conexion(TPaginaAjustes *p, TFamiliaContador f, const QString &boton)
+{
+    auto *luz = new QLabel(p);
+    luces_[f] = luz;
+    if (!boton.isEmpty()) {
+        auto *b = new QPushButton(platform::Translate(boton), p);
+        botonesConectar_[f] = b;
+        connect(b, &QPushButton::clicked, this, [this, f] { ConectarClick(f); });
+        p->fila({}, b);
+    }
+    p->fila({}, luz);
+    MostrarConexion(f, false);
+}
+
+QPushButton *TFrmOpciones::BotonConectar(TFamiliaContador f) const
+{
+    const auto it = botonesConectar_.find(f);
+    return it == botonesConectar_.end() ? nullptr : it->second;
+}
+
+QLabel *TFrmOpciones::Luz(TFamiliaContador f) const
+{
+    const auto it = luces_.find(f);
+    return it == luces_.end() ? nullptr : it->second;
+}
+
+void TFrmOpciones::MostrarConexion(TFamiliaContador f, bool conectado)
+{
+    conectados_[std::size_t(f)] = conectado;
+    if (QLabel *luz = Luz(f)) {
+        luz->setText(conectado ? QStringLiteral("\u25CF ") + platform::Translate("Conectado")
+                               : QStringLiteral("\u25CF ") + platform::Translate("Desconectado"));
+        luz->setStyleSheet(conectado ? QStringLiteral("color: green") : QStringLiteral("color: red"));
+    }
+    if (QPushButton *b = BotonConectar(f); b && f != TFamiliaContador::Vetra)
+        b->setText(platform::Translate(conectado ? "Desconectar" : "Conectar"));
+    if (f == TFamiliaContador::CronoNet && !conectado) {
+        for (const char *nombre : {"ECronoNetClientIP", "ECronoNetClientPort"})
+            if (auto *l = findChild<QLabel *>(QString::fromLatin1(nombre)))
+                l->setText(QStringLiteral("N/A"));
+    }
+}
+
+void TFrmOpciones::ConectarClick(TFamiliaContador f)
+{
+    // The Quinx USB bridge is handled by hand only while its box is ticked.
+    if (f == TFamiliaContador::QuinxUSB && !modelo_.Valores().Contadores.QuinxUSB.Activar.valor)
+        return;
+    modelo_.Seleccion().Conectar(f, f == TFamiliaContador::Vetra);
+    // A link that did not open may have unticked its box: the page shows the model's choice again.
+    for (int i = 0; i < NumeroFamiliasContador; ++i)
+        edicion_->Contadores.Activar(TFamiliaContador(i)) =
+            modelo_.Valores().Contadores.Activar(TFamiliaContador(i)).valor;
+    estadoEdicion_ = modelo_.Estado();
+    MostrarTodo();
+}
+
+void TFrmOpciones::CrearPaginasContadores()
+{
+    TAjustesContadores &c = edicion_->Contadores;
+    const int base = NumeroNodosPrincipales;
+    {
+        TPaginaAjustes *p = pagina(base + 0);
+        p->grupo("AMB / I-Lap");
+        cajaContador(p, F::AMB, "Activar sistema &AMB / I-Lap");
+        p->texto(c.AMB.Puerto, "Puerto");
+        p->texto(c.AMB.MinHit, "Se ignorarán las detecciones si el nivel de la señal es inferior al indicado");
+        p->texto(c.AMB.AvisoHit, "Aviso Hit");
+        p->texto(c.AMB.AvisoNoise, "Aviso Ruido");
+        p->texto(c.AMB.AvisoStrength, "Aviso Señal débil");
+        conexion(p, F::AMB);
+        p->grupo("AMB P3");
+        cajaContador(p, F::AMBLan, "Activar sistema AMB (Protocolo &P3)");
+        p->texto(c.AMBP3.Host, "Host");
+        p->casilla(c.AMBP3.DecoderDetection, "Detectar el decodificador automáticamente");
+        p->casilla(c.AMBP3.ResendControl, "Control de reenvío de vueltas");
+        conexion(p, F::AMBLan);
+        p->grupo("AMB 9200");
+        cajaContador(p, F::AMB9200, "Activar sistema AMB &9200");
+        PuertoSimple(p, c.AMB9200);
+        conexion(p, F::AMB9200);
+    }
+    const std::tuple<int, F, TAjustesPuerto *, const char *> simples[] = {
+        {1, F::Parsi, &c.Parsi, "Activar Parsi Decoder"},
+        {2, F::DCD, &c.DCD, "Activar DCD TimeR"},
+        {3, F::Kyosho, &c.Kyosho, "Activar Kyosho IC Tag"},
+        {8, F::Qelm, &c.Qelm, "Activar sistema"},
+        {9, F::Ricino, &c.Ricino, "Activar sistema RiCino"},
+        {12, F::SpeedTx, &c.SpeedTx, "Activar Speed Transponder Decoder"},
+        {13, F::Ulvo, &c.Ulvo, "Activar sistema"},
+    };
+    for (const auto &[hijo, familia, ajustes, titulo] : simples) {
+        TPaginaAjustes *p = pagina(base + hijo);
+        cajaContador(p, familia, QString::fromUtf8(titulo));
+        PuertoSimple(p, *ajustes);
+        conexion(p, familia);
+    }
+    for (const auto &[hijo, familia, ajustes, titulo] :
+         {std::tuple{4, F::EZLap, &c.EZLap, "Activar Easy Lap"},
+          std::tuple{10, F::Robitronic, &c.Robitronic, "Activar Robitronic"}}) {
+        TPaginaAjustes *p = pagina(base + hijo);
+        cajaContador(p, familia, QString::fromUtf8(titulo));
+        auto *panel = new TPaginaAjustes(p);
+        PuertoSimple(panel, *ajustes);
+        RadiosConexion(panel, *ajustes);
+        p->fila({}, panel);
+        paginas_.push_back(panel);
+        conexion(p, familia);
+        // The connection panel is for the family in use only.
+        p->alMostrar([panel, ajustes] { panel->setEnabled(ajustes->Activar.valor); });
+    }
+    {
+        TPaginaAjustes *p = pagina(base + 5);
+        // The parallel-port detector is not supported here: its group stays hidden, its settings kept.
+        cajaContador(p, F::Quinx, "Quinx")->hide();
+        p->grupo("Quinx USB");
+        cajaContador(p, F::QuinxUSB, "Activar sistema Quinx &USB");
+        QWidget *puerto = p->texto(c.QuinxUSB.Puerto, "Puerto");
+        conexion(p, F::QuinxUSB);
+        QWidget *boton = BotonConectar(F::QuinxUSB);
+        p->alMostrar([puerto, boton, &c] {
+            puerto->setEnabled(c.QuinxUSB.Activar.valor);
+            boton->setEnabled(c.QuinxUSB.Activar.valor);
+        });
+        p->casilla(c.Quinx.MostrarAlarmas, "Mostrar alar&mas en log");
+        p->casilla(c.Quinx.MostrarErrores, "Mostrar &Errores en log");
+    }
+    {
+        TPaginaAjustes *p = pagina(base + 6);
+        cajaContador(p, F::Vetra, "Activar sistema Vetra");
+        p->texto(c.Vetra.Comm, "Puerto");
+        QCheckBox *crono = p->casilla(c.Vetra.UsarCrono, "Usar cronómetro de Vetra ");
+        QWidget *alerta = p->texto(c.Vetra.AlertaPuente, "Minutos para alerta de reajuste");
+        QWidget *reinicio = p->casilla(c.Vetra.AutoReset, "Reiniciar Vetra automáticamente");
+        conexion(p, F::Vetra, QStringLiteral("&Probar"));
+        // The bridge alert only applies while the race clock is the program's own.
+        auto habilitar = [alerta, reinicio, &c] {
+            alerta->setEnabled(!c.Vetra.UsarCrono.valor);
+            reinicio->setEnabled(!c.Vetra.UsarCrono.valor);
+        };
+        connect(crono, &QCheckBox::toggled, this, habilitar);
+        p->alMostrar(habilitar);
+    }
+    {
+        TPaginaAjustes *p = pagina(base + 7);
+        cajaContador(p, F::MRC, "Activar sistema Mini Race Challenge");
+        p->texto(c.MRC.Puerto, "Puerto");
+        p->casilla(c.MRC.Semaforo, "Activar semáforo");
+        conexion(p, F::MRC);
+    }
+    {
+        TPaginaAjustes *p = pagina(base + 11);
+        TAjustesSlot &s = c.Slot;
+        cajaContador(p, F::Slot, "Activar sistema Slot");
+        QStringList puertos;
+        for (const TPuertoParalelo &lpt : PuertosParalelos)
+            puertos << QString::fromLatin1(lpt.nombre);
+        p->lista(s.Puerto, "Puerto Paralelo", puertos);
+        p->casilla(s.ModoSPP, "SPP");
+        p->casilla(s.ModoECP, "ECP");
+        p->lista(s.PausaMuestras, "Pausa entre muestras", EntradasPausaSlot);
+        p->casilla(s.ActivarSG, "Habilitar S && G");
+        conexion(p, F::Slot, {});
+    }
+    {
+        TPaginaAjustes *p = pagina(base + 14);
+        cajaContador(p, F::KolvarLCSerie, "Activar protocolo Kolvar (Serial)");
+        PuertoSimple(p, c.KolvarLCSerie);
+        conexion(p, F::KolvarLCSerie);
+        cajaContador(p, F::KolvarLCLan, "Activar protocolo Kolvar (LAN)");
+        p->texto(c.KolvarLCLan.Servidor, "Servidor");
+        p->texto(c.KolvarLCLan.Puerto, "Puerto");
+        conexion(p, F::KolvarLCLan);
+    }
+    {
+        TPaginaAjustes *p = pagina(base + 15);
+        TAjustesCronoNet &n = c.CronoNet;
+        cajaContador(p, F::CronoNet, "Activar servicio CronoNet");
+        p->texto(n.Puerto, "Puerto");
+        p->texto(n.ImpinjServer, "Servidor");
+        p->texto(n.ImpinjPort, "Puerto del lector");
+        p->texto(n.ImpinjUsr, "Usuario");
+        p->clave(n.ImpinjPwd, "Contraseña");
+        p->nota(QStringLiteral("#M,#E,%Y/%M/%D %h:%m:%s.%i,#A\\n"));
+        for (const char *nombre : {"ECronoNetClientIP", "ECronoNetClientPort"}) {
+            auto *cliente = new QLabel(QStringLiteral("N/A"), p);
+            cliente->setObjectName(QString::fromLatin1(nombre));
+            p->fila(QString::fromLatin1(nombre).mid(14), cliente);
+        }
+        conexion(p, F::CronoNet, {});
+    }
+}
+
+}  // namespace timing
