@@ -50,6 +50,20 @@ HidUartStatus Enumerate(HidBackend &backend, std::uint16_t vendorId, std::uint16
     return Ok();
 }
 
+// The bridge at `index` among those of one vendor and product.
+HidUartStatus DeviceAt(HidBackend &backend, std::uint16_t vendorId, std::uint16_t productId, std::uint32_t index,
+                       HidDeviceInfo &device)
+{
+    std::vector<HidDeviceInfo> devices;
+    if (const HidUartStatus status = Enumerate(backend, vendorId, productId, devices);
+        status != HidUartStatus::Success)
+        return status;
+    if (index >= devices.size())
+        return Fail(HidUartStatus::DeviceNotFound);
+    device = devices[index];
+    return Ok();
+}
+
 QString TextOf(const HidDeviceInfo &info, HidUartString which)
 {
     switch (which) {
@@ -206,29 +220,22 @@ HidUartStatus HidUart_GetString(std::uint32_t deviceNum, std::uint16_t vendorId,
                                 QString &text, HidUartString which, HidBackend &backend)
 {
     text.clear();
-    std::vector<HidDeviceInfo> devices;
-    if (const HidUartStatus status = Enumerate(backend, vendorId, productId, devices);
-        status != HidUartStatus::Success)
-        return status;
-    if (deviceNum >= devices.size())
-        return Fail(HidUartStatus::DeviceNotFound);
-    text = TextOf(devices[deviceNum], which);
-    return Ok();
+    HidDeviceInfo device;
+    const HidUartStatus status = DeviceAt(backend, vendorId, productId, deviceNum, device);
+    if (status == HidUartStatus::Success)
+        text = TextOf(device, which);
+    return status;
 }
 
 HidUartStatus HidUart_Open(HidUartDevice &device, std::uint32_t deviceNum, std::uint16_t vendorId,
                            std::uint16_t productId, HidBackend &backend)
 {
     device = nullptr;
-    std::vector<HidDeviceInfo> devices;
-    if (const HidUartStatus status = Enumerate(backend, vendorId, productId, devices);
+    auto object = std::make_unique<HidUartDeviceObject>();
+    if (const HidUartStatus status = DeviceAt(backend, vendorId, productId, deviceNum, object->info);
         status != HidUartStatus::Success)
         return status;
-    if (deviceNum >= devices.size())
-        return Fail(HidUartStatus::DeviceNotFound);
     QString error;
-    auto object = std::make_unique<HidUartDeviceObject>();
-    object->info = devices[deviceNum];
     object->connection = backend.open(object->info, error);
     if (!object->connection)
         return Fail(HidUartStatus::DeviceAccessError, error);

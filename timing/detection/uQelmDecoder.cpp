@@ -7,8 +7,6 @@ namespace timing {
 
 namespace {
 
-constexpr qsizetype MinBytes = 5;
-
 bool IsRecordStart(char byte)
 {
     return quint8(byte) == TQelmDecoder::ClockRecord || quint8(byte) == TQelmDecoder::PassingRecord;
@@ -16,78 +14,32 @@ bool IsRecordStart(char byte)
 
 }  // namespace
 
-TLineSettings TQelmDecoder::Line()
-{
-    return TLineSettings{38400, 8, Parity::None, 1, false, false};
-}
+TQelmDecoder::TQelmDecoder() : SyncedRecordDecoder("TQelmDecoder.ProcessData") {}
 
-void TQelmDecoder::SetupPort(TDecoderPort *port, const QString &portName)
+TQelmDecoder::Step TQelmDecoder::ParseRecord()
 {
-    if (port)
-        port->Configure(portName, Line());
-    Synced = false;
-    Armed = false;
-}
-
-QByteArray TQelmDecoder::StartCommand()
-{
-    Synced = false;
-    realigning_ = false;
-    TimeBase = 0;
-    Armed = true;
-    return {};
-}
-
-QByteArray TQelmDecoder::StopCommand()
-{
-    Armed = false;
-    return {};
-}
-
-void TQelmDecoder::ParseChunk(const QByteArray &chunk)
-{
-    if (Armed)
-        DropPartialAfterSilence(silence_, "TQelmDecoder.ProcessData");
-    Buffer += chunk;
-    ParseFrames();
-    silence_.ChunkHandled(Clock());
-}
-
-void TQelmDecoder::ParseFrames()
-{
-    for (;;) {
-        if (!Armed) {
-            ClearBuffer();
-            return;
-        }
-        if (Buffer.size() < MinBytes)
-            return;
-        if (!Synced) {
-            if (Synchronise() == Step::Wait)
-                return;
-            continue;
-        }
-        if (realigning_ && Realign() == Step::Wait)
-            return;
-        const quint8 kind = quint8(Buffer[0]);
-        if (kind != ClockRecord && kind != PassingRecord) {
-            const QString text = QStringLiteral("TQelmDecoder.ProcessData: unknown record byte %1, looking for the "
-                                                "next record")
-                                     .arg(kind, 2, 16, QLatin1Char('0'));
-            Log(4, text);
-            ReportError(text);
-            realigning_ = true;
-            continue;
-        }
-        if (Buffer.size() < kind)
-            return;
-        const QByteArray record = Buffer.first(kind);
-        Buffer.remove(0, kind);
-        if (kind == ClockRecord)
-            DispatchFrame("TQelmDecoder.ProcessData", [&] { HandleClock(record); });
-        else
-            DispatchFrame("TQelmDecoder.ProcessData", [&] { HandlePassing(record); });
+    if (realigning_ && Realign() == Step::Wait)
+        return Step::Wait;
+    const quint8 kind = quint8(Buffer[0]);
+    if (kind != ClockRecord && kind != PassingRecord) {
+        const QString text =
+            QStringLiteral("%1: unknown record byte %2, looking for the next record")
+                .arg(QLatin1String(Routine()))
+                .arg(kind, 2, 16, QLatin1Char('0'));
+        Log(4, text);
+        ReportError(text);
+        realigning_ = true;
+        return Step::Consumed;
     }
+    if (Buffer.size() < kind)
+        return Step::Wait;
+    const QByteArray record = Buffer.first(kind);
+    Buffer.remove(0, kind);
+    if (kind == ClockRecord)
+        DispatchFrame(Routine(), [&] { HandleClock(record); });
+    else
+        DispatchFrame(Routine(), [&] { HandlePassing(record); });
+    return Step::Consumed;
 }
 
 TQelmDecoder::Step TQelmDecoder::Synchronise()

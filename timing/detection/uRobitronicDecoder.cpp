@@ -8,7 +8,6 @@ namespace timing {
 
 namespace {
 
-constexpr qsizetype MinBytes = 5;
 constexpr quint8 SyncLength = 11;  // a time frame
 constexpr qsizetype SyncPair = 2 * SyncLength;
 // Smallest frame that holds its fields: length, byte 2 and type; a time frame adds its time, a passing frame its
@@ -20,17 +19,12 @@ constexpr qsizetype MinPassingFrame = 13;
 }  // namespace
 
 TRobitronicDecoder::TRobitronicDecoder(platform::HidBackend &backend)
-    : UsbLink(std::make_unique<TRobitronicUSB>(backend))
+    : SyncedRecordDecoder("TRobitronicDecoder.ProcessData"), UsbLink(std::make_unique<TRobitronicUSB>(backend))
 {
     UsbLink->OnData = [this](TRobitronicUSB &, const QByteArray &data) { ProcessData(data); };
 }
 
 TRobitronicDecoder::~TRobitronicDecoder() = default;
-
-TLineSettings TRobitronicDecoder::Line()
-{
-    return TLineSettings{38400, 8, Parity::None, 1, false, false};
-}
 
 platform::HidUartConfig TRobitronicDecoder::BridgeConfig()
 {
@@ -61,10 +55,7 @@ bool TRobitronicDecoder::Connected(const TDecoderPort *port) const
 void TRobitronicDecoder::SetupPort(TDecoderPort *port, const QString &portName)
 {
     UsbSerial.clear();
-    if (port)
-        port->Configure(portName, Line());
-    Synced = false;
-    Armed = false;
+    SyncedRecordDecoder::SetupPort(port, portName);
 }
 
 void TRobitronicDecoder::OpenUSB()
@@ -90,64 +81,28 @@ QString TRobitronicDecoder::SerialNumber() const
     return ConnectionType == USB ? UsbLink->SerialNumber : QString();
 }
 
-QByteArray TRobitronicDecoder::StartCommand()
+TRobitronicDecoder::Step TRobitronicDecoder::ParseRecord()
 {
-    Synced = false;
-    skipping_ = false;
-    TimeBase = 0;
-    Armed = true;
-    return {};
-}
-
-QByteArray TRobitronicDecoder::StopCommand()
-{
-    Armed = false;
-    return {};
-}
-
-void TRobitronicDecoder::ParseChunk(const QByteArray &chunk)
-{
-    if (Armed)
-        DropPartialAfterSilence(silence_, "TRobitronicDecoder.ProcessData");
-    Buffer += chunk;
-    ParseFrames();
-    silence_.ChunkHandled(Clock());
-}
-
-void TRobitronicDecoder::ParseFrames()
-{
-    for (;;) {
-        if (!Armed) {
-            ClearBuffer();
-            return;
-        }
-        if (Buffer.size() < MinBytes)
-            return;
-        if (!Synced) {
-            if (Synchronise() == Step::Wait)
-                return;
-            continue;
-        }
-        const qsizetype length = quint8(Buffer[0]);
-        const quint8 type = quint8(Buffer[2]);
-        const bool known = type == TimeFrame || type == PassingFrame;
-        const qsizetype smallest = type == TimeFrame ? MinTimeFrame : type == PassingFrame ? MinPassingFrame : MinFrame;
-        // While stepping over garbage only a frame of a known type marks a boundary: an unknown type's length
-        // would swallow the frames that follow.
-        if (length < smallest || (skipping_ && !known)) {
-            SkipGarbage();
-            continue;
-        }
-        if (Buffer.size() < length)
-            return;
-        const QByteArray frame = Buffer.first(length);
-        Buffer.remove(0, length);
-        skipping_ = false;
-        if (type == TimeFrame)
-            DispatchFrame("TRobitronicDecoder.ProcessData", [&] { HandleTime(frame); });
-        else if (type == PassingFrame)
-            DispatchFrame("TRobitronicDecoder.ProcessData", [&] { HandlePassing(frame); });
+    const qsizetype length = quint8(Buffer[0]);
+    const quint8 type = quint8(Buffer[2]);
+    const bool known = type == TimeFrame || type == PassingFrame;
+    const qsizetype smallest = type == TimeFrame ? MinTimeFrame : type == PassingFrame ? MinPassingFrame : MinFrame;
+    // While stepping over garbage only a frame of a known type marks a boundary: an unknown type's length would
+    // swallow the frames that follow.
+    if (length < smallest || (skipping_ && !known)) {
+        SkipGarbage();
+        return Step::Consumed;
     }
+    if (Buffer.size() < length)
+        return Step::Wait;
+    const QByteArray frame = Buffer.first(length);
+    Buffer.remove(0, length);
+    skipping_ = false;
+    if (type == TimeFrame)
+        DispatchFrame(Routine(), [&] { HandleTime(frame); });
+    else if (type == PassingFrame)
+        DispatchFrame(Routine(), [&] { HandlePassing(frame); });
+    return Step::Consumed;
 }
 
 // The buffer must start with a time frame directly followed by another frame of a time frame's length; the second
@@ -180,8 +135,8 @@ TRobitronicDecoder::Step TRobitronicDecoder::Synchronise()
 void TRobitronicDecoder::SkipGarbage()
 {
     if (!skipping_) {
-        const QString text = QStringLiteral("TRobitronicDecoder.ProcessData: frame length %1 too short for type "
-                                            "%2, skipping")
+        const QString text = QStringLiteral("%1: frame length %2 too short for type %3, skipping")
+                                 .arg(QLatin1String(Routine()))
                                  .arg(quint8(Buffer[0]))
                                  .arg(quint8(Buffer[2]), 2, 16, QLatin1Char('0'));
         Log(4, text);
