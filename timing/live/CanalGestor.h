@@ -2,7 +2,7 @@
 
 // The pipe between the manager and the race window: the orders that hand over a run and the notifications that
 // tell the manager about results, registrations and the next run. The race window provides the services below
-// and keeps its specified handler names as entry points into this class.
+// and keeps the pipe's handler names as entry points into this class.
 
 #include "PipeServer.h"
 

@@ -40,11 +40,8 @@ QString Diferencia(QString texto)
 QString TiempoTresDecimales(double t)
 {
     const std::int64_t ms = std::llabs(TiempoAMs(t));
-    if (ms >= MsPorHora)
-        return FormatearTiempo(QStringLiteral("hh:nn:ss"), t);
-    if (ms < MsPorMinuto)
-        return FormatearTiempo(QStringLiteral("ss.zzz"), t);
-    return FormatearTiempo(QStringLiteral("nn:ss.zzz"), t).left(7);
+    const QString texto = TiempoDocumento(t);
+    return ms >= MsPorMinuto && ms < MsPorHora ? texto.left(7) : texto;
 }
 
 QString Fecha(const QDateTime &fecha) { return fecha.isValid() ? fecha.toString(FormatoFecha) : QStringLiteral("N/A"); }
