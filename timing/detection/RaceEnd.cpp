@@ -174,6 +174,8 @@ void TFinCarrera::SiguienteSesion(bool sinReinicio)
 bool TFinCarrera::GuardarResultados()
 {
     TSesionCarrera &s = c_.S;
+    if (const std::optional<bool> propio = s.Salidas->GuardarResultados())
+        return *propio;
     if (s.TipoDuracion == 1 && s.VueltasCarrera != TSesionCarrera::SinVueltas)
         s.Config.VueltasDuracion = s.VueltasCarrera;
     if (s.TipoDuracion == 0)

@@ -134,6 +134,9 @@ public:
     virtual void PrepararSalidaWeb() {}
     // The classification export and the JSON results file of a saved race.
     virtual void ExportarResultados(const QString & /*base*/) {}
+    // The race window's own saving of a session, when it has one: whether everything was stored. Without it race
+    // control stores the race file, the lap listing and the database rows itself.
+    virtual std::optional<bool> GuardarResultados() { return std::nullopt; }
 };
 
 // The drivers table and the practice folder.
