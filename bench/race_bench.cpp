@@ -3,7 +3,6 @@
 #include "RaceControl.h"
 #include "uAjustes.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,16 +13,6 @@ namespace {
 
 using namespace timing;
 
-void AplicacionQt()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kolvar_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
 // The log keeps only its last line: its texts are composed as in the race window.
 struct RegistroUltimo : RaceLog {
     QString ultima;
@@ -32,7 +21,6 @@ struct RegistroUltimo : RaceLog {
 
 void BM_Pasadas(benchmark::State &state)
 {
-    AplicacionQt();
     const int coches = int(state.range(0));
     Ajustes = TAjustes{};
     Ajustes.Voz.Textos.PreparadosOn = false;

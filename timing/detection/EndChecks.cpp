@@ -217,15 +217,13 @@ void TComprobacionesFin::TerminarCoche(TCoche &coche, double hora)
     if (Ajustes.Pantalla.MostrarEventos)
         s.LogCoche(coche, QStringLiteral("COCHE FINALIZA CARRERA"), 1);
     const TTextosLocucion &tx = Ajustes.Voz.Textos;
-    if (!(auto_start && s.Entrenamiento)) {
-        if (tx.FinCocheOn && (s.EsCarrera() || (s.EntrenamientoPorPiloto && !coche.TerminoAntes)))
-            s.Hablar(RellenarTextoVoz(tx.FinCoche, {coche.NombreLocucion()}),
-                     s.EntrenamientoPorPiloto && !s.LeMans ? 999 : 3);
-        if (s.EntrenamientoPorPiloto && !coche.TerminoAntes && tx.TTSLeerTiemposEntreno)
-            s.Hablar(coche.TextoLocucion(s.Param.Clasificacion, false, true, 0, tx.OmitirMinutosEstimacion), 999);
-        if (!coche.TerminoAntes && tx.MejoraResultadoOn && coche.MejoraResultado())
-            s.Hablar(tx.MejoraResultado, 3);
-    }
+    if (!(auto_start && s.Entrenamiento) && tx.FinCocheOn &&
+        (s.EsCarrera() || (s.EntrenamientoPorPiloto && !coche.TerminoAntes)))
+        s.Hablar(RellenarTextoVoz(tx.FinCoche, {coche.NombreLocucion()}), s.EntrenamientoPorPiloto && !s.LeMans ? 999 : 3);
+    if (s.EntrenamientoPorPiloto && !coche.TerminoAntes && tx.TTSLeerTiemposEntreno)
+        s.Hablar(coche.TextoLocucion(s.Param.Clasificacion, false, true, 0, tx.OmitirMinutosEstimacion), 999);
+    if (!coche.TerminoAntes && tx.MejoraResultadoOn && coche.MejoraResultado())
+        s.Hablar(tx.MejoraResultado, 3);
     s.Salidas->EnviarCocheFinalizado(coche);
     s.Pantallas->SesionColores(coche);
     c_.Procesador.MostrarCochesEnPista(s.CochesEnPista - 1);

@@ -51,6 +51,15 @@ protected:
         c->S.Registro = &registroFichero;
     }
 
+    // The race file read into the session, stored into the test's database.
+    void CargarCarrera(const QString &rcf)
+    {
+        c->S.Config.Servicios.conexion = conexion->Name();
+        c->S.Config.LeerFicheroCarrera(rcf, false);
+        c->AsignarFicheroCarrera(rcf);
+        c->AplicarDefinicion();
+    }
+
     testsupport::TempDir dir;
     std::unique_ptr<platform::SqlConnection> conexion;
     RegistroAGuardar registroFichero;
@@ -64,10 +73,7 @@ TEST_F(CarreraCompleta, FromPreparationToStoredResults)
     const QString rcf = dir.write(QStringLiteral("final.rcf"),
                                   "description: Final A\nmanager: KOLVAR\nrun: 42\nduration: 4 laps\nlemans: 0\n"
                                   "min_lap_time: 3\ncar: 1 201 TX1 0 Ana\ncar: 2 202 TX2 0 Bea\ncar: 3 0 TX3 0 Carla\n");
-    c->S.Config.Servicios.conexion = conexion->Name();
-    c->S.Config.LeerFicheroCarrera(rcf, false);
-    c->AsignarFicheroCarrera(rcf);
-    c->AplicarDefinicion();
+    CargarCarrera(rcf);
     ASSERT_EQ(c->S.Config.Coches.size(), 3);
     EXPECT_EQ(c->S.TipoDuracion, 1);
     EXPECT_EQ(c->S.VueltasCarrera, 4);
@@ -128,10 +134,7 @@ TEST_F(CarreraCompleta, ResultsTheDatabaseRefusesAreReportedAndTheFilesStay)
     const QString rcf = dir.write(QStringLiteral("r.rcf"),
                                   "description: R\nmanager: KOLVAR\nrun: 5\nduration: 1 laps\nlemans: 0\n"
                                   "min_lap_time: 3\ncar: 1 301 TX1 0 Ana\n");
-    c->S.Config.Servicios.conexion = conexion->Name();
-    c->S.Config.LeerFicheroCarrera(rcf, false);
-    c->AsignarFicheroCarrera(rcf);
-    c->AplicarDefinicion();
+    CargarCarrera(rcf);
     platform::SqlExec(conexion->Database(), QStringLiteral("DROP TABLE VUELTA"));
     c->Preparacion.PrepararCarrera(false, false, false);
     Segundo();
