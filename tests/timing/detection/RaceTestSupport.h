@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempDir.h"
+
 // A race control with a hand-driven clock and recording services: what it logged, said, played and pushed.
 
 #include "KolvarTest.h"
@@ -157,7 +159,7 @@ protected:
             c->AsignarVueltasCarrera(int(duracionOVueltas));
         else
             c->AsignarDuracion(duracionOVueltas);
-        c->S.FicheroCarrera = QStringLiteral("sin-fichero");
+        c->S.FicheroCarrera = carpeta.file(QStringLiteral("sin-fichero"));
         c->Preparacion.PrepararCarrera(false, false, false);
         Segundo();
     }
@@ -181,6 +183,7 @@ protected:
         c->Vuelta(QStringLiteral("A"), coche, tx, ms, piloto, 0, 0);
     }
 
+    testsupport::TempDir carpeta;  // the session files of the test race
     platform::ManualPerformanceClock reloj;
     std::int64_t contador = 0;
     QDateTime base = QDateTime(QDate(2026, 5, 1), QTime(10, 0));
