@@ -31,7 +31,7 @@ TEST_F(Comandos, CtrlSDuringTheCountdownAsksWhetherToStop)
     Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
     c->S.TipoDuracion = 0;
     c->AsignarDuracion(S(300));
-    c->S.FicheroCarrera = QStringLiteral("x");
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("x"));
     c->Preparacion.PrepararCarrera(false, true, false);
     Segundo();
     ASSERT_GT(c->S.CuentaAtras, 1);
@@ -48,7 +48,7 @@ TEST_F(Comandos, OperatorStopNeverPreparesTheNextSession)
 {
     auto_start = true;
     Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
-    c->S.FicheroCarrera = QStringLiteral("x");
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("x"));
     c->AsignarDuracion(S(300));
     c->Preparacion.PrepararCarrera(true, false, false);
     Segundo();
