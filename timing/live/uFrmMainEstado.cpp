@@ -1,0 +1,90 @@
+// The lap counter's status in the toolbar, the detector's notices, the staggered start and the interfaces opened
+// at start-up.
+
+#include "uFrmMain.h"
+
+#include "InterfaceStartup.h"
+#include "SpeechText.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uFormatW.h"
+#include "uGlobal.h"
+#include "uKolvar.h"
+#include "uOpciones.h"
+
+#include <QLabel>
+
+namespace timing {
+
+void TFrmMain::MostrarEstadoContador(bool conectado, const QString &texto)
+{
+    contadorConectado_ = conectado;
+    nombreContador_ = texto;
+    estadoContador_ = TextoEstadoContador(conectado, texto, DepuracionSerie);
+    LabelContador->setText(estadoContador_);
+    LuzVerde->setVisible(conectado);
+    LuzRoja->setVisible(!conectado);
+}
+
+void TFrmMain::DetectorIniciado()
+{
+    EscribirLog(QStringLiteral("Detector Iniciado"), 3);
+    control_->ArrancarReloj();
+}
+
+void TFrmMain::RelojDetector(std::int64_t msDetector, std::int64_t msCarrera)
+{
+    control_->CorregirReloj(CorreccionRelojDetector(msDetector, msCarrera));
+}
+
+void TFrmMain::DetectorDetenido(std::int64_t ms)
+{
+    EscribirLog(manager::FormatW(QStringLiteral("Detector Detenido: %d ms. Funcionando"), {ms}), 3);
+    if (!CarreraIniciada())
+        return;
+    voz_->ReproducirAlarma(6);
+    EscribirLog(platform::Translate("El sistema de detección se ha desconectado"), 1);
+    control_->FinalizarCarrera(true);
+}
+
+void TFrmMain::TimerLanzadaTimer()
+{
+    // Nothing in here may throw: a lost tick would lose a car's start announcement.
+    const StaggeredStart::Paso paso = salidaLanzada_.Tick(configuracion_->Coches);
+    if (paso.coche) {
+        EscribirLog(paso.coche->Dorsal,
+                    platform::Translate("Salida coche") +
+                        QStringLiteral(" %1 %2").arg(salidaLanzada_.SalidaActual()).arg(paso.coche->Nombre),
+                    1);
+        if (Ajustes.Voz.Textos.LanzadaOn)
+            voz_->Leer(RellenarTextoLocucion(Ajustes.Voz.Textos.Lanzada.valor, {paso.coche->NombreLocucion(), {}, {}}),
+                       0, true);
+        voz_->ReproducirAlarma(9);
+    }
+    if (paso.completa) {
+        TimerLanzada.stop();
+        EscribirLog(platform::Translate("Salida Lanzada Completa"), 1);
+    }
+}
+
+void TFrmMain::LapcounterWarnTimerTimer() { imgLapcounterWarning->setVisible(!imgLapcounterWarning->isVisible()); }
+
+void TFrmMain::AbrirInterfacesActivadas()
+{
+    TAjustesContadores &c = Ajustes.Contadores;
+    // The serial AMB decoders first, then the interfaces that start-up opens in their own order.
+    if (c.AMB.Activar)
+        interfacesContador_->Abrir(TFamiliaContador::AMB);
+    else if (c.AMB9200.Activar)
+        interfacesContador_->Abrir(TFamiliaContador::AMB9200);
+    AbrirInterfacesArranque(c, *interfacesContador_,
+                            [this](TFamiliaContador f) {
+                                if (FrmOpciones)
+                                    FrmOpciones->Modelo().Seleccion().Click(f, false);
+                                else
+                                    Ajustes.Contadores.Activar(f) = false;
+                            },
+                            [this](const QString &t, int nivel) { EscribirLog(t, nivel); });
+}
+
+}  // namespace timing
