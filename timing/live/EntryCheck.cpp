@@ -64,18 +64,18 @@ void EntryCheck::VerificarEquiposCruzados(TCoche *a, TCoche *b, int &repetidos)
     for (TCoche *m : a->Miembros) {
         if (m->Transponder.isEmpty())
             continue;
+        // Both sides are reported before the cars are flagged, so that each gets its line.
         if (m->Transponder == b->Transponder) {
-            Marcar(a);
-            Marcar(b);
             Conflicto(m, *b, repetidos);
             Conflicto(b, *m, repetidos);
+            Marcar(a);
         }
         for (TCoche *k : b->Miembros) {
             if (m->Transponder == k->Transponder) {
-                Marcar(a);
-                Marcar(b);
                 Conflicto(m, *k, repetidos);
                 Conflicto(k, *m, repetidos);
+                Marcar(a);
+                Marcar(b);
             }
         }
     }
