@@ -38,9 +38,11 @@ public:
     // True when the race file may be loaded (the operator may be asked first).
     virtual bool ConfirmarCarrera(const QString & /*fichero*/) { return true; }
     virtual void CargarCarrera() {}
-    virtual void ActivarTuberia() {}
+    // True when the pipe serves the manager.
+    virtual bool ActivarTuberia() { return false; }
     virtual void DesactivarTuberia(const QString & /*nombre*/) {}
     virtual void EnviarActualizacionInscripcion(TCoche * /*coche*/) {}
+    virtual void EnviarActualizacionPrincipal() {}
 };
 
 // The viewers connected to the race window's server.

@@ -7,6 +7,7 @@
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uClases.h"
+#include "DriverRecords.h"
 #include "uDBPiloto.h"
 #include "uDataModel.h"
 #include "uFrmInfo.h"
@@ -100,8 +101,8 @@ TFrmMain::TFrmMain(QWidget *parent)
 
     if (InicioEntrenamiento)
         gestor_->DesactivarTuberia(QStringLiteral("KOLVAR_PRACTICE"));
-    else
-        gestor_->ActivarTuberia();
+    else if (gestor_->ActivarTuberia())
+        EscribirLog(QStringLiteral("Kolvar pipe created"), 5);
     MostrarCochesEnPista(0);
 
     EscribirLog(QStringLiteral("Asignando parámetros de carrera"), 6);
@@ -212,6 +213,7 @@ bool TFrmMain::AbrirBaseDatos()
         auto *pilotos = new TFrmPilotos(std::move(setup), FicheroIni, this);
         if (!pilotos->AbrirBaseDatos())
             return false;
+        directorioPilotos_ = std::make_unique<DriverRecords>(pilotos->DB().connectionName());
         Paso(QStringLiteral("TFrmPilotos"));
         EscribirLog(QStringLiteral("Ventana de pilotos creada"), 6);
         EscribirLog(QStringLiteral("Revisando Modelo de datos"), 6);
@@ -352,7 +354,7 @@ void TFrmMain::closeEvent(QCloseEvent *e)
 void TFrmMain::ConsultaFinSesion(QSessionManager &sesion)
 {
     // A running race keeps the desktop session from ending.
-    if (CarreraIniciada())
+    if (!PuedeTerminarSesion())
         sesion.cancel();
 }
 

@@ -99,6 +99,8 @@ public:
     // The circuit's track records (the first) and the second record list of the session.
     std::unique_ptr<TListaRecords> RecordsCircuito, RecordsSesion;
     bool Arrancando() const { return arrancando_; }
+    // The desktop session may end only while no race runs.
+    bool PuedeTerminarSesion() const { return !CarreraIniciada(); }
 
     // Car list (uFrmMainLista.cpp).
     void AgregarCoche(TCoche *coche);
@@ -321,6 +323,8 @@ private:
     bool rampaGuardada_ = false;
     std::unique_ptr<IInterfacesContador> interfacesContador_;
     std::unique_ptr<IVentanaCarreraAjustes> ventanaAjustes_;
+    std::unique_ptr<DriverDirectory> directorioPilotos_;
+    std::unique_ptr<RaceWindowLink> enlaceVentana_;
     IControlCarrera controlNulo_;
     IGestorCarreras gestorNulo_;
     IServicioVisores visoresNulo_;

@@ -7,6 +7,7 @@
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uClases.h"
+#include "uDBPiloto.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
 #include "uIdiomas.h"
@@ -72,6 +73,19 @@ private:
     TFrmMain &v_;
 };
 
+// What the race data asks of the race window.
+class EnlaceVentana : public RaceWindowLink {
+public:
+    EnlaceVentana(TFrmMain &v, IGestorCarreras &g) : v_(v), g_(g) {}
+    bool LeMans() const override { return v_.Parametros.LeMans; }
+    void MostrarPrimeraVuelta(bool contar) override { v_.ChkPrimeraVuelta->setChecked(contar); }
+    void EnviarActualizacionPrincipal() override { g_.EnviarActualizacionPrincipal(); }
+
+private:
+    TFrmMain &v_;
+    IGestorCarreras &g_;
+};
+
 }  // namespace
 
 void TFrmMain::ControlesDesdeAjustes()
@@ -113,7 +127,14 @@ void TFrmMain::NuevaConfiguracion()
 {
     if (modeloCoches_)
         modeloCoches_->Vaciar();
-    configuracion_ = std::make_unique<TConfiguracion>();
+    if (!enlaceVentana_)
+        enlaceVentana_ = std::make_unique<EnlaceVentana>(*this, Gestor());
+    ServiciosCarrera servicios;
+    if (FrmPilotos)
+        servicios.conexion = FrmPilotos->DB().connectionName();
+    servicios.pilotos = directorioPilotos_.get();
+    servicios.ventana = enlaceVentana_.get();
+    configuracion_ = std::make_unique<TConfiguracion>(servicios);
 }
 
 void TFrmMain::ReiniciarConfiguracion()

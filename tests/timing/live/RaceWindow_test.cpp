@@ -1,0 +1,393 @@
+#include "IniFile.h"
+#include "KolvarTest.h"
+#include "ProgramaKolvar.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uFrmInfo.h"
+#include "uFrmMain.h"
+#include "uLVLog.h"
+#include "uOpciones.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QTreeView>
+#include <QtEndian>
+
+using namespace timing;
+using testsupport::ScriptedPrompt;
+using testsupport::TempDir;
+
+namespace {
+
+// Race control as the window sees it: records what the window asks.
+class ControlRegistrado : public IControlCarrera {
+public:
+    void ActualizarClasificacion() override { ++clasificaciones; }
+    void CorregirReloj(long long ms) override { correcciones << ms; }
+    void FinalizarCarrera(bool forzada) override { finales << forzada; }
+    int clasificaciones = 0;
+    QList<long long> correcciones;
+    QList<bool> finales;
+};
+
+class VozRegistrada : public IVozAlarmas {
+public:
+    void Leer(const QString &texto, int, bool) override { leidos << texto; }
+    void ReproducirAlarma(int alarma) override { alarmas << alarma; }
+    QStringList leidos;
+    QList<int> alarmas;
+};
+
+// A GNU catalogue with the given translations.
+QByteArray Catalogo(const QList<QPair<QString, QString>> &textos)
+{
+    QByteArray cabecera, originales, traducciones, datos;
+    const quint32 n = quint32(textos.size());
+    const quint32 inicioTablas = 28, inicioDatos = inicioTablas + 16 * n;
+    QList<QByteArray> o, t;
+    for (const auto &p : textos) {
+        o << p.first.toUtf8();
+        t << p.second.toUtf8();
+    }
+    auto palabra = [](QByteArray &b, quint32 v) {
+        char bytes[4];
+        qToLittleEndian(v, bytes);
+        b.append(bytes, 4);
+    };
+    quint32 posicion = inicioDatos;
+    for (const QByteArray &s : o) {
+        palabra(originales, quint32(s.size()));
+        palabra(originales, posicion);
+        datos += s + '\0';
+        posicion += quint32(s.size()) + 1;
+    }
+    for (const QByteArray &s : t) {
+        palabra(traducciones, quint32(s.size()));
+        palabra(traducciones, posicion);
+        datos += s + '\0';
+        posicion += quint32(s.size()) + 1;
+    }
+    palabra(cabecera, 0x950412de);
+    palabra(cabecera, 0);
+    palabra(cabecera, n);
+    palabra(cabecera, inicioTablas);
+    palabra(cabecera, inicioTablas + 8 * n);
+    palabra(cabecera, 0);
+    palabra(cabecera, 0);
+    return cabecera + originales + traducciones + datos;
+}
+
+class VentanaCarrera : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+        shipped = dir.write(QStringLiteral("resources/kolvar.ini"),
+                            "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n");
+        const QDir seeds(QStringLiteral(KOLVAR_SOURCE_DIR "/resources/sql"));
+        QDir().mkpath(dir.file(QStringLiteral("resources/sql")));
+        for (const QString &f : seeds.entryList(QDir::Files))
+            QFile::copy(seeds.filePath(f), dir.file(QStringLiteral("resources/sql/") + f));
+        MultiInstancia = false;
+    }
+    void TearDown() override
+    {
+        delete FrmMain;
+        if (FrmInfo)
+            delete FrmInfo;
+        platform::SetLanguage(QStringLiteral("es"));
+        Ajustes = TAjustes();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    }
+
+    ProgramaKolvar::Opciones opciones()
+    {
+        ProgramaKolvar::Opciones o;
+        o.carpetaPrograma = dir.path();
+        o.iniPorDefecto = shipped;
+        o.esperaSplashMs = 0;
+        o.esperaReinicioMs = 0;
+        return o;
+    }
+
+    // Runs the message loop until the start-up timer has run.
+    static void EsperarArranque()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (EnArranque && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QStringList Log() const
+    {
+        QStringList out;
+        if (FrmLOG)
+            for (const auto &e : FrmLOG->Eventos())
+                out << e.Texto;
+        return out;
+    }
+
+    // Settings written before the start, as a user's kolvar.ini.
+    void Ini(const QByteArray &extra)
+    {
+        dir.write(QStringLiteral("kolvar.ini"),
+                  "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n" + extra);
+    }
+
+    QStringList Llamadas()
+    {
+        auto *registro = dynamic_cast<TInterfacesContadorRegistro *>(&FrmMain->InterfacesContador());
+        return registro ? registro->llamadas : QStringList();
+    }
+
+    QString Carrera(const QByteArray &lineas) { return dir.write(QStringLiteral("carreras/final.rcf"), lineas); }
+
+    TempDir dir;
+    QString shipped;
+    QTemporaryDir runtime_;
+    QByteArray oldRuntime_;
+};
+
+}  // namespace
+
+TEST_F(VentanaCarrera, CreationFollowsTheStartUpOrder)
+{
+    ProgramaKolvar programa({QStringLiteral("-debug")}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EXPECT_EQ(FrmMain->PasosCreacion(),
+              (QStringList{"TListaCoches", "TClases", "TConfiguracion", "TListaRecords", "TFrmLOG", "TFrmPilotos",
+                           "TFrmOpciones", "TListaVueltas", "IInterfacesContador",
+                           "TFrmOpciones.CargarConfiguracion", "TimerStartup"}));
+    const QStringList log = Log();
+    const QStringList orden{QStringLiteral("Configuration file: ") + dir.folder() + QStringLiteral("kolvar.ini"),
+                            "Creando ventana de pilotos", "Revisando Modelo de datos ok", "Cargando clases",
+                            "Creando ventana opciones", "Cargando Configuración", "Configuración cargada",
+                            "Asignando parámetros de carrera", "Parámetros de carrera activados",
+                            "Parámetros cargados en interfaz de usuario "};
+    qsizetype desde = 0;
+    for (const QString &linea : orden) {
+        const qsizetype i = log.indexOf(linea, desde);
+        EXPECT_GE(i, desde) << linea;
+        desde = std::max(desde, i);
+    }
+    EXPECT_EQ(FrmMain->EstadoContador(), QStringLiteral("Sin conexión"));
+    EXPECT_FALSE(FrmMain->LuzRoja->isHidden());
+    EXPECT_TRUE(FrmMain->LuzVerde->isHidden());
+}
+
+TEST_F(VentanaCarrera, LapCounterSwitchedOnInTheSettingsIsOpenedAtStartUp)
+{
+    Ini("[RICINO]\r\nActivar=1\r\nPuerto=COM3\r\n");
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EXPECT_TRUE(Llamadas().contains(QStringLiteral("Abrir RiCino"))) << Llamadas().join(QLatin1Char('|'));
+    const QStringList log = Log();
+    const qsizetype conectando = log.indexOf(QStringLiteral("RiCino conectando ..."));
+    ASSERT_GE(conectando, 0);
+    EXPECT_GT(log.indexOf(QStringLiteral("RiCino Activo")), conectando);
+    EXPECT_TRUE(Ajustes.Contadores.Ricino.Activar.valor);
+}
+
+TEST_F(VentanaCarrera, RaceFileOnTheCommandLineIsLoadedIntoTheWindow)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\ndescription: Final A\r\nduration: 300\r\nmin_lap_time: 8\r\n"
+                                    "car: 1 0 111 0 Ana\r\ncar: 2 0 222 0 Bea\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EXPECT_TRUE(FrmMain->PasosCreacion().contains(QStringLiteral("TConfiguracion.LeerFicheroCarrera")));
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 2);
+    EXPECT_EQ(FrmMain->ListaCoches()[0]->Nombre, QStringLiteral("Ana"));
+    EXPECT_EQ(FrmMain->lDescripcion->text(), QStringLiteral("Final A"));
+    EXPECT_EQ(FrmMain->Parametros.FicheroCarreraBase, dir.file(QStringLiteral("carreras/final")));
+    EXPECT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 8);
+    EXPECT_FALSE(FrmMain->TerminacionSolicitada());
+    EXPECT_EQ(FrmMain->LVCoches->model()->rowCount(), 2);
+}
+
+TEST_F(VentanaCarrera, BrokenRaceFileEndsTheProgramWithItsReason)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\nrun: uno\r\n");
+    ScriptedPrompt prompt;
+    ProgramaKolvar programa({fichero}, opciones());
+    EXPECT_FALSE(programa.Arrancar());
+    ASSERT_NE(FrmMain, nullptr);
+    EXPECT_TRUE(FrmMain->TerminacionSolicitada());
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
+    EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("uno"))) << prompt.shown[0].text;
+}
+
+TEST_F(VentanaCarrera, ShutdownClosesTheLapCounterAndSavesTheSettings)
+{
+    Ini("[RICINO]\r\nActivar=1\r\nPuerto=COM3\r\n");
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    FrmMain->ETiempoSalidas->setText(QStringLiteral("7"));
+    Ajustes.Carrera.Duracion = 420;
+    FrmMain->close();
+    EXPECT_TRUE(Llamadas().contains(QStringLiteral("Cerrar RiCino"))) << Llamadas().join(QLatin1Char('|'));
+    EXPECT_TRUE(Log().contains(QStringLiteral("FINAL DE EVENTOS DE CARRERA")));
+    platform::IniFile ini(dir.file(QStringLiteral("kolvar.ini")));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("CARRERA"), QStringLiteral("Duracion"), 0), 420);
+    EXPECT_TRUE(ini.valueExists(QStringLiteral("CONFIGURACION"), QStringLiteral("PanelLogContainerWidth")));
+}
+
+TEST_F(VentanaCarrera, DesktopSessionCannotEndWhileARaceRuns)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EXPECT_TRUE(FrmMain->PuedeTerminarSesion());
+    FrmMain->ContadorInicio = 1;
+    EXPECT_FALSE(FrmMain->PuedeTerminarSesion());
+    FrmMain->ContadorInicio = 0;
+}
+
+TEST_F(VentanaCarrera, HeaderClicksSortTheListAndRecomputeTheStandings)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\ncar: 1 0 1 0 Carla\r\ncar: 2 0 2 0 Ana\r\ncar: 3 0 3 0 Bea\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    ControlRegistrado control;
+    FrmMain->AsignarServicios(&control, nullptr, nullptr, nullptr, nullptr);
+    auto nombres = [] {
+        QStringList n;
+        for (const TCoche *c : FrmMain->ListaCoches())
+            n << c->Nombre;
+        return n;
+    };
+    FrmMain->LVCochesColumnClick(int(ColumnaCoche::Piloto));
+    EXPECT_EQ(nombres(), (QStringList{"Ana", "Bea", "Carla"}));
+    FrmMain->LVCochesColumnClick(int(ColumnaCoche::Piloto));
+    EXPECT_EQ(nombres(), (QStringList{"Carla", "Bea", "Ana"}));
+    EXPECT_EQ(control.clasificaciones, 2);
+    FrmMain->MostrarColumnasClick(int(ColumnaCoche::Clase));
+    EXPECT_EQ(FrmMain->LVCoches->columnWidth(int(ColumnaCoche::Clase)), 0);
+    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_F(VentanaCarrera, VerificationReportsDuplicateTransponders)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\ncar: 1 -1 77 0 Ana\r\ncar: 2 -1 77 0 Bea\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    ScriptedPrompt prompt;
+    FrmMain->Verificar1Click();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral(" 2 coches con el mismo transponder"));
+    EXPECT_TRUE(Log().contains(QStringLiteral("CONFLICTO DE TRANSPONDER CON : 2-Bea")));
+    EXPECT_TRUE(FrmMain->ModeloCoches().Fila(FrmMain->ListaCoches()[0])->Aviso());
+}
+
+TEST_F(VentanaCarrera, PastedEntriesAndDeletedCars)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("0\t3\tAna\n0\t1\tBea\n"));
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 2);
+    EXPECT_EQ(FrmMain->ListaCoches()[1]->Dorsal, 2);
+    FrmMain->SeleccionarCocheBuscado(0);
+    ScriptedPrompt prompt{platform::Button::Yes};
+    FrmMain->Eliminar1Click();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("¿Desea eliminar al piloto \"1-Ana\"?"));
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
+    EXPECT_EQ(FrmMain->Configuracion().Coches.size(), 1);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Coche eliminado. [Ana]")));
+}
+
+TEST_F(VentanaCarrera, DetectorClockAndStopNotices)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    ControlRegistrado control;
+    VozRegistrada voz;
+    FrmMain->AsignarServicios(&control, nullptr, nullptr, &voz, nullptr);
+    FrmMain->RelojDetector(10000, 9950);
+    EXPECT_EQ(control.correcciones, (QList<long long>{50}));
+    FrmMain->DetectorDetenido(1234);
+    EXPECT_TRUE(control.finales.isEmpty()) << "outside a race it only logs";
+    EXPECT_TRUE(Log().contains(QStringLiteral("Detector Detenido: 1234 ms. Funcionando")));
+    FrmMain->ContadorInicio = 1;
+    FrmMain->DetectorDetenido(5);
+    FrmMain->ContadorInicio = 0;
+    EXPECT_EQ(control.finales, (QList<bool>{true}));
+    EXPECT_EQ(voz.alarmas, (QList<int>{6}));
+    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_F(VentanaCarrera, StaggeredStartAnnouncesEachCarWithTheUsersText)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\ncar: 1 0 1 0 Ana\r\ncar: 2 0 2 0 Bea\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    VozRegistrada voz;
+    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, &voz, nullptr);
+    Ajustes.Voz.Textos.LanzadaOn = true;
+    Ajustes.Voz.Textos.Lanzada = QStringLiteral("100% %d sale %s");
+    FrmMain->TimerLanzada.start();
+    FrmMain->TimerLanzadaTimer();
+    FrmMain->TimerLanzadaTimer();
+    EXPECT_FALSE(FrmMain->TimerLanzada.isActive());
+    EXPECT_EQ(voz.leidos, (QStringList{"100% %d sale Ana", "100% %d sale Bea"}));
+    EXPECT_EQ(voz.alarmas, (QList<int>{9, 9}));
+    const QStringList log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("Salida coche 1 Ana")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Salida Lanzada Completa")));
+    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_F(VentanaCarrera, LanguageSwitchRetranslatesTheOpenWindow)
+{
+    dir.write(QStringLiteral("locale/en/LC_MESSAGES/kolvar.mo"),
+              Catalogo({{QStringLiteral("Sin conexión"), QStringLiteral("Not connected")},
+                        {QStringLiteral("Mostrar/Ocultar eventos"), QStringLiteral("Show/hide events")},
+                        {QStringLiteral("Piloto"), QStringLiteral("Driver")}}));
+    platform::SetCatalogueFolder(dir.file(QStringLiteral("locale")));
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    auto *eventos = FrmMain->ToolBar1->findChild<QAction *>(QStringLiteral("BtnMostrarEventos"));
+    ASSERT_NE(eventos, nullptr);
+    EXPECT_EQ(eventos->text(), QStringLiteral("Mostrar/Ocultar eventos"));
+    FrmMain->CambiarIdioma(QStringLiteral("en"));
+    EXPECT_EQ(FrmMain->LabelContador->text(), QStringLiteral("Not connected"));
+    EXPECT_EQ(eventos->text(), QStringLiteral("Show/hide events"));
+    EXPECT_EQ(FrmMain->LVCoches->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Driver"));
+    FrmMain->CambiarIdioma(QStringLiteral("es"));
+    EXPECT_EQ(FrmMain->LabelContador->text(), QStringLiteral("Sin conexión"));
+    platform::SetCatalogueFolder(QString());
+}
+
+TEST_F(VentanaCarrera, TimeToFinishThatIsNotANumberIsResetWithALogLine)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->ETiempoTerminar->setText(QStringLiteral("abc"));
+    FrmMain->ETiempoTerminarChange();
+    EXPECT_EQ(FrmMain->ETiempoTerminar->text(), QStringLiteral("0"));
+    EXPECT_EQ(FrmMain->Configuracion().TimeToFinish, 0);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Error al editar parámetro")));
+}
+
+TEST_F(VentanaCarrera, ManualLapCorrectionsNeedASelectedCar)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("1\t1\tAna\n"));
+    FrmMain->Aadirvuelta1Click();
+    EXPECT_FALSE(FrmMain->ModificacionesPendientes) << "no car selected";
+    FrmMain->SeleccionarCocheBuscado(0);
+    FrmMain->Restarvuelta1Click();
+    EXPECT_EQ(FrmMain->ListaCoches()[0]->VueltasAjuste, -1);
+    EXPECT_EQ(FrmMain->ListaCoches()[0]->NumVueltas(), -1);
+    EXPECT_TRUE(FrmMain->ModificacionesPendientes);
+}
