@@ -301,6 +301,7 @@ void TFrmMain::TimerStartupTimer()
     }
     arrancando_ = false;
     EnArranque = false;
+    MostrarPanelEventos(Ajustes.Pantalla.MostrarEventos);
     const TAjustesContadores &c = Ajustes.Contadores;
     if (c.AMBP3.Activar && !interfacesContador_->Abierto(TFamiliaContador::AMBLan))
         interfacesContador_->Abrir(TFamiliaContador::AMBLan);

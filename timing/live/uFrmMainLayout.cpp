@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
@@ -83,11 +85,12 @@ void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni)
     if (ficheroIni.isEmpty())
         return;
     const platform::IniFile ini(ficheroIni);
-    const QList<int> eventos = TntSplitter1->sizes();
+    // The panels may not be laid out yet: widths are taken against the window's width.
+    const int total = std::max(width(), TntSplitter1->width());
     const QList<int> log = Splitter2->sizes();
-    const int consola = ini.readInteger(SeccionConfiguracion, ClaveAnchoConsola, eventos.value(0));
+    const int consola = ini.readInteger(SeccionConfiguracion, ClaveAnchoConsola, AnchosVistaConsola(total).consola);
     const int lapLog = ini.readInteger(SeccionConfiguracion, ClaveAnchoLapLog, log.value(1));
-    TntSplitter1->setSizes({consola, std::max(0, TntSplitter1->width() - consola)});
+    TntSplitter1->setSizes({consola, std::max(1, total - consola)});
     if (PanelLapLog->isVisible())
         Splitter2->setSizes({std::max(0, consola - lapLog - Splitter2->handleWidth()), lapLog});
 }
@@ -207,8 +210,14 @@ void TFrmMain::MostrarPanelParametros(bool mostrar)
 
 void TFrmMain::AjustarAlturaListaCoches()
 {
-    const int alto = AlturaListaCoches(int(ListaCoches().size()), Ajustes.Pantalla.ConsolaMaxPilotos,
-                                       QFontMetrics(LVCoches->font()).height(), height());
+    // A row of the list stands for the text height plus one; the header and the scroll bar come on top.
+    const int fila = ListaCoches().isEmpty() ? QFontMetrics(LVCoches->font()).height() + 1
+                                             : LVCoches->sizeHintForRow(0);
+    const int extra = LVCoches->header()->sizeHint().height() +
+                      LVCoches->horizontalScrollBar()->sizeHint().height() - fila;
+    const int alto = AlturaListaCoches(int(ListaCoches().size()), Ajustes.Pantalla.ConsolaMaxPilotos, fila - 1,
+                                       height()) +
+                     (ListaCoches().isEmpty() ? 0 : std::max(0, extra));
     const int total = SplitterLista->height();
     SplitterLista->setSizes({alto, std::max(0, total - alto)});
 }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -106,45 +107,47 @@ void TFrmMain::CrearBarraHerramientas()
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
-    auto accion = [this](const char *nombre, const char *texto) {
-        QAction *a = ToolBar1->addAction(QString());
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The buttons show pictures; their texts are the tool tips.
+    auto accion = [this](const char *nombre, const char *texto, QStyle::StandardPixmap icono) {
+        QAction *a = ToolBar1->addAction(style()->standardIcon(icono), QString());
         a->setObjectName(QString::fromLatin1(nombre));
         Traducible(a, texto);
         AyudaTraducible(a, texto);
         return a;
     };
-    QAction *abrir = accion("BtnAbrirCarrera", "Abrir carrera");
-    QAction *guardar = accion("BtnGuardar", "Guardar");
-    QAction *imprimir = accion("BtnImprimir", "Im&primir");
+    QAction *abrir = accion("BtnAbrirCarrera", "Abrir carrera", QStyle::SP_DialogOpenButton);
+    QAction *guardar = accion("BtnGuardar", "Guardar", QStyle::SP_DialogSaveButton);
+    QAction *imprimir = accion("BtnImprimir", "Im&primir", QStyle::SP_FileDialogDetailedView);
     if (InicioEntrenamiento) {
         abrir->setEnabled(false);
         guardar->setEnabled(false);
         imprimir->setEnabled(false);
     }
     ToolBar1->addSeparator();
-    accion("BtnPilotos", "Tabla de pilotos");
-    QAction *reiniciar = accion("BtnReiniciarSesion", "Borra pilotos registrados");
+    accion("BtnPilotos", "Tabla de pilotos", QStyle::SP_FileDialogListView);
+    QAction *reiniciar = accion("BtnReiniciarSesion", "Borra pilotos registrados", QStyle::SP_TrashIcon);
     connect(reiniciar, &QAction::triggered, this, [this] { ReiniciarSesion(); });
-    QAction *opciones = accion("BtnOpciones", "&Opciones");
+    QAction *opciones = accion("BtnOpciones", "&Opciones", QStyle::SP_FileDialogContentsView);
     connect(opciones, &QAction::triggered, this, [] {
         if (FrmOpciones)
             FrmOpciones->exec();
     });
     ToolBar1->addSeparator();
-    BtnActivarVoz = accion("BtnActivarVoz", "Activar/Desactivar locutor");
+    BtnActivarVoz = accion("BtnActivarVoz", "Activar/Desactivar locutor", QStyle::SP_MediaVolume);
     BtnActivarVoz->setCheckable(true);
     BtnActivarVoz->setChecked(true);
     connect(BtnActivarVoz, &QAction::triggered, this, &TFrmMain::BtnActivarVozClick);
-    BtnMostrarEventos = accion("BtnMostrarEventos", "Mostrar/Ocultar eventos");
+    BtnMostrarEventos = accion("BtnMostrarEventos", "Mostrar/Ocultar eventos", QStyle::SP_TitleBarShadeButton);
     BtnMostrarEventos->setCheckable(true);
     BtnMostrarEventos->setChecked(true);
     connect(BtnMostrarEventos, &QAction::triggered, this, [this] { MostrarPanelEventos(!PanelEventos->isVisible()); });
-    BtnMostrarParametros = accion("BtnMostrarParametros", "Mostrar/Ocultar parámetros");
+    BtnMostrarParametros = accion("BtnMostrarParametros", "Mostrar/Ocultar parámetros", QStyle::SP_ToolBarVerticalExtensionButton);
     BtnMostrarParametros->setCheckable(true);
     BtnMostrarParametros->setChecked(true);
     connect(BtnMostrarParametros, &QAction::triggered, this,
             [this] { MostrarPanelParametros(!Panel3->isVisible()); });
-    QAction *vistaVueltas = accion("BtnVistaVueltas", "Ampliar ventana de tiempos por vuelta");
+    QAction *vistaVueltas = accion("BtnVistaVueltas", "Ampliar ventana de tiempos por vuelta", QStyle::SP_TitleBarMaxButton);
     connect(vistaVueltas, &QAction::triggered, this, &TFrmMain::AlternarPanelConsola);
     ToolBar1->addSeparator();
 

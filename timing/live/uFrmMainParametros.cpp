@@ -227,6 +227,7 @@ void TFrmMain::MostrarParametrosCarrera()
     }
     modeloCoches_->OrdenarPorSalida();
     AjustarFormatoTiempos();
+    RecalcularVueltasLider();
     RefrescarFilas();
 }
 
@@ -459,8 +460,11 @@ bool TFrmMain::ReiniciarSesion()
 
 void TFrmMain::MostrarRecordCircuito()
 {
-    const QString texto =
-        QStringLiteral("%1 / %2").arg(Clases.NombreMejorTiempo, FormatearTiempo(Parametros.FormatoVuelta, Clases.MejorTiempo));
+    // No record yet: nothing rather than " / 0.000".
+    const QString texto = Clases.MejorTiempo <= 0 ? QString()
+                                                  : QStringLiteral("%1 / %2").arg(
+                                                        Clases.NombreMejorTiempo,
+                                                        FormatearTiempo(Parametros.FormatoVuelta, Clases.MejorTiempo));
     lRecordCircuito->setText(texto);
 }
 
