@@ -300,6 +300,8 @@ private:
     void ConsultaFinSesion(QSessionManager &sesion);
     void Paso(const QString &nombre) { pasosCreacion_ << nombre; }
     void AccionMenu(EntradaMenuCoches entrada, const QString &texto, void (TFrmMain::*handler)());
+    void QuitarCocheSesion(TCoche *coche, bool eliminar);
+    void MoverSalida(bool adelante);
     TContextoFilas ContextoFilas() const;
 
     bool creado_ = false;

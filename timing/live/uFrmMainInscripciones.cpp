@@ -63,55 +63,39 @@ void TFrmMain::RecalcularVueltasLider()
     MostrarVueltasLider(maximo);
 }
 
-void TFrmMain::EliminarCoche(TCoche *coche)
+void TFrmMain::EliminarCoche(TCoche *coche) { QuitarCocheSesion(coche, true); }
+
+void TFrmMain::ReiniciarCoche(TCoche *coche) { QuitarCocheSesion(coche, false); }
+
+// Removing a car and a driver's practice reset share their steps; a removed car also leaves the race and its
+// displays, stores its driver's best and closes the gap in the start order.
+void TFrmMain::QuitarCocheSesion(TCoche *coche, bool eliminar)
 {
     if (FrmLOG)
         FrmLOG->IniciarActualizacion();
     if (Parametros.VueltaRapidaDorsal != 0 && Parametros.VueltaRapidaDorsal == coche->Dorsal)
         Parametros.ReiniciarVueltaRapidaSesion();
-    if (coche->IdPiloto > 0)
-        GuardarMejorTiempo(*coche, *this);
-    configuracion_->QuitarCoche(coche);
-    pantallas_->EliminarCoche(coche);
+    if (eliminar) {
+        if (coche->IdPiloto > 0)
+            GuardarMejorTiempo(*coche, *this);
+        configuracion_->QuitarCoche(coche);
+        pantallas_->EliminarCoche(coche);
+    }
     if (CocheEsperandoTransponder == coche)
         CocheEsperandoTransponder = nullptr;
     QuitarVueltasCoche(vueltasSesion_, *coche);
-    modeloCoches_->Quitar(coche);
+    if (eliminar)
+        modeloCoches_->Quitar(coche);
     RecalcularVueltasLider();
-    if (coche->IdPiloto > 0) {
-        // Cars behind a driver's car close the gap in the start order.
+    if (eliminar && coche->IdPiloto > 0)
         for (TCoche *c : ListaCoches())
             if (c->PosicionSalida > coche->PosicionSalida)
                 --c->PosicionSalida;
+    if (!eliminar || coche->IdPiloto > 0)
         for (TCoche *c : ListaCoches())
             control_->ActualizaCoche(c);
-    }
-    pantallas_->RefrescarMonitores();
-    EscribirLog(coche->Dorsal, manager::FormatW(Tr("Coche eliminado. [%s]"), {coche->Nombre}), 1);
-    if (CarreraIniciada() && coche->ReferenciaSalida != 0 && !coche->Finalizado)
-        MostrarCochesEnPista(Parametros.CochesEnPista - 1);
-    if (vueltasSesion_.Count() > 0) {
-        control_->ActualizarClasificacion();
-        control_->VolcarClasificacionLog();
-    }
-    visores_->EnviarEstadoCompleto();
-    RefrescarFilas();
-    if (FrmLOG)
-        FrmLOG->FinalizarActualizacion();
-}
-
-void TFrmMain::ReiniciarCoche(TCoche *coche)
-{
-    if (FrmLOG)
-        FrmLOG->IniciarActualizacion();
-    if (Parametros.VueltaRapidaDorsal != 0 && Parametros.VueltaRapidaDorsal == coche->Dorsal)
-        Parametros.ReiniciarVueltaRapidaSesion();
-    if (CocheEsperandoTransponder == coche)
-        CocheEsperandoTransponder = nullptr;
-    QuitarVueltasCoche(vueltasSesion_, *coche);
-    RecalcularVueltasLider();
-    for (TCoche *c : ListaCoches())
-        control_->ActualizaCoche(c);
+    if (eliminar)
+        pantallas_->RefrescarMonitores();
     EscribirLog(coche->Dorsal, manager::FormatW(Tr("Coche eliminado. [%s]"), {coche->Nombre}), 1);
     if (CarreraIniciada() && coche->ReferenciaSalida != 0 && !coche->Finalizado)
         MostrarCochesEnPista(Parametros.CochesEnPista - 1);

@@ -8,27 +8,20 @@
 
 namespace timing {
 
-void TFrmMain::Subir1Click()
+void TFrmMain::MoverSalida(bool adelante)
 {
     TCoche *c = CocheSeleccionado();
     TCoche *otro = nullptr;
-    if (!c || !SubirSalida(ListaCoches(), *c, otro))
+    if (!c || !(adelante ? SubirSalida(ListaCoches(), *c, otro) : BajarSalida(ListaCoches(), *c, otro)))
         return;
     control_->ActualizaCoche(c);
     control_->ActualizaCoche(otro);
     Organizaporpuestodesalida1Click();
 }
 
-void TFrmMain::Bajar1Click()
-{
-    TCoche *c = CocheSeleccionado();
-    TCoche *otro = nullptr;
-    if (!c || !BajarSalida(ListaCoches(), *c, otro))
-        return;
-    control_->ActualizaCoche(c);
-    control_->ActualizaCoche(otro);
-    Organizaporpuestodesalida1Click();
-}
+void TFrmMain::Subir1Click() { MoverSalida(true); }
+
+void TFrmMain::Bajar1Click() { MoverSalida(false); }
 
 void TFrmMain::Organizaporpuestodesalida1Click()
 {

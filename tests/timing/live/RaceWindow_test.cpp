@@ -1,5 +1,7 @@
 #include "IniFile.h"
 #include "KolvarTest.h"
+#include "LiveTestSupport.h"
+#include "ProgramFolder.h"
 #include "ProgramaKolvar.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -85,18 +87,7 @@ QByteArray Catalogo(const QList<QPair<QString, QString>> &textos)
 
 class VentanaCarrera : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
-        shipped = dir.write(QStringLiteral("resources/kolvar.ini"),
-                            "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n");
-        const QDir seeds(QStringLiteral(KOLVAR_SOURCE_DIR "/resources/sql"));
-        QDir().mkpath(dir.file(QStringLiteral("resources/sql")));
-        for (const QString &f : seeds.entryList(QDir::Files))
-            QFile::copy(seeds.filePath(f), dir.file(QStringLiteral("resources/sql/") + f));
-        MultiInstancia = false;
-    }
+    void SetUp() override { MultiInstancia = false; }
     void TearDown() override
     {
         delete FrmMain;
@@ -104,27 +95,20 @@ protected:
             delete FrmInfo;
         platform::SetLanguage(QStringLiteral("es"));
         Ajustes = TAjustes();
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
     }
 
     ProgramaKolvar::Opciones opciones()
     {
         ProgramaKolvar::Opciones o;
         o.carpetaPrograma = dir.path();
-        o.iniPorDefecto = shipped;
+        o.iniPorDefecto = programa_.shipped;
         o.esperaSplashMs = 0;
         o.esperaReinicioMs = 0;
         return o;
     }
 
     // Runs the message loop until the start-up timer has run.
-    static void EsperarArranque()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (EnArranque && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    static void EsperarArranque() { livetest::WaitUntil([] { return !EnArranque; }, 5000); }
 
     QStringList Log() const
     {
@@ -138,8 +122,7 @@ protected:
     // Settings written before the start, as a user's kolvar.ini.
     void Ini(const QByteArray &extra)
     {
-        dir.write(QStringLiteral("kolvar.ini"),
-                  "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n" + extra);
+        dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText(extra));
     }
 
     QStringList Llamadas()
@@ -150,10 +133,9 @@ protected:
 
     QString Carrera(const QByteArray &lineas) { return dir.write(QStringLiteral("carreras/final.rcf"), lineas); }
 
-    TempDir dir;
-    QString shipped;
-    QTemporaryDir runtime_;
-    QByteArray oldRuntime_;
+    livetest::RuntimeFolder runtime_;
+    livetest::ProgramFolder programa_;
+    TempDir &dir = programa_.dir;
 };
 
 }  // namespace
