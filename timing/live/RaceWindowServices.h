@@ -24,6 +24,8 @@ public:
     virtual void FinalizarCarrera(bool /*forzada*/) {}
     virtual void ArrancarReloj() {}
     virtual void EnviarResultadosLive() {}
+    // The race clock's own reading in whole milliseconds: race time less the initial offset plus the paused time.
+    virtual long long MsRelojCarrera() const { return 0; }
     // The race clock follows the detector's clock: its offset grows by the correction (milliseconds).
     virtual void CorregirReloj(long long /*ms*/) {}
     // Today's practice folder and the start of the session.

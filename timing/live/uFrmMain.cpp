@@ -319,7 +319,18 @@ void TFrmMain::RestaurarInstancia()
     activateWindow();
 }
 
-platform::LRESULT TFrmMain::windowMessage(unsigned, platform::WPARAM, platform::LPARAM) { return 0; }
+platform::LRESULT TFrmMain::windowMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM)
+{
+    // The detector's notices (its library posts them from its worker thread).
+    constexpr unsigned WM_QX_STARTED = 0x401, WM_QX_CLOCK = 0x402, WM_QX_STOPPED = 0x404;
+    switch (message) {
+    case WM_QX_STARTED: DetectorIniciado(); break;
+    case WM_QX_CLOCK: RelojDetector(std::int64_t(wParam), control_->MsRelojCarrera()); break;
+    case WM_QX_STOPPED: DetectorDetenido(std::int64_t(wParam)); break;
+    default: break;
+    }
+    return 0;
+}
 
 bool TFrmMain::event(QEvent *e)
 {

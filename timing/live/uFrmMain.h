@@ -202,6 +202,9 @@ public:
     StaggeredStart &SalidaLanzada() { return salidaLanzada_; }
     void LapcounterWarnTimerTimer();
     void AbrirInterfacesActivadas();
+    // The options window, on the active lap counter's page when asked; then the time format and the monitors.
+    void AbrirOpciones(bool seleccionarContador);
+    void PanelContadorClick();
 
     // Layout, colours and language (uFrmMainLayout.cpp).
     void ConfigurarGeometria();

@@ -67,6 +67,23 @@ void TFrmMain::TimerLanzadaTimer()
     }
 }
 
+void TFrmMain::AbrirOpciones(bool seleccionarContador)
+{
+    if (!FrmOpciones)
+        return;
+    if (seleccionarContador)
+        FrmOpciones->SeleccionarContadorActivo();
+    FrmOpciones->exec();
+    SeleccionarFormatoTiempo();
+    pantallas_->RefrescarMonitores();
+}
+
+void TFrmMain::PanelContadorClick()
+{
+    if (EstadoContadores.ProtocoloSerieActivo != 0)
+        AbrirOpciones(true);
+}
+
 void TFrmMain::LapcounterWarnTimerTimer() { imgLapcounterWarning->setVisible(!imgLapcounterWarning->isVisible()); }
 
 void TFrmMain::AbrirInterfacesActivadas()

@@ -181,8 +181,12 @@ void TFrmMain::CambiarIdioma(const QString &codigo)
 
 bool TFrmMain::eventFilter(QObject *objeto, QEvent *e)
 {
-    if (objeto == lCrono && e->type() == QEvent::MouseButtonRelease)
-        lCronoClick();
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (objeto == lCrono)
+            lCronoClick();
+        else if (objeto == LabelContador)
+            PanelContadorClick();
+    }
     return QMainWindow::eventFilter(objeto, e);
 }
 

@@ -129,10 +129,7 @@ void TFrmMain::CrearBarraHerramientas()
     QAction *reiniciar = accion("BtnReiniciarSesion", "Borra pilotos registrados", QStyle::SP_TrashIcon);
     connect(reiniciar, &QAction::triggered, this, [this] { ReiniciarSesion(); });
     QAction *opciones = accion("BtnOpciones", "&Opciones", QStyle::SP_FileDialogContentsView);
-    connect(opciones, &QAction::triggered, this, [] {
-        if (FrmOpciones)
-            FrmOpciones->exec();
-    });
+    connect(opciones, &QAction::triggered, this, [this] { AbrirOpciones(false); });
     ToolBar1->addSeparator();
     BtnActivarVoz = accion("BtnActivarVoz", "Activar/Desactivar locutor", QStyle::SP_MediaVolume);
     BtnActivarVoz->setCheckable(true);
@@ -161,6 +158,7 @@ void TFrmMain::CrearBarraHerramientas()
     LuzRoja->setFixedSize(12, 12);
     LuzRoja->setStyleSheet(QStringLiteral("background:#d00000;border-radius:6px"));
     LabelContador = Etiqueta(estado, "LabelContador");
+    LabelContador->installEventFilter(this);
     imgLapcounterWarning = Etiqueta(estado, "imgLapcounterWarning");
     imgLapcounterWarning->setText(QStringLiteral("\u26A0"));
     imgLapcounterWarning->hide();

@@ -10,6 +10,7 @@
 #include "uFrmInfo.h"
 #include "uFrmMain.h"
 #include "uLVLog.h"
+#include "WindowMessages.h"
 #include "uOpciones.h"
 
 #include <QAction>
@@ -30,6 +31,9 @@ namespace {
 // Race control as the window sees it: records what the window asks.
 class ControlRegistrado : public IControlCarrera {
 public:
+    long long MsRelojCarrera() const override { return 9950; }
+    void ArrancarReloj() override { ++arranques; }
+    int arranques = 0;
     void ActualizarClasificacion() override { ++clasificaciones; }
     void CorregirReloj(long long ms) override { correcciones << ms; }
     void FinalizarCarrera(bool forzada) override { finales << forzada; }
@@ -304,6 +308,21 @@ TEST_F(VentanaCarrera, DetectorClockAndStopNotices)
     FrmMain->ContadorInicio = 0;
     EXPECT_EQ(control.finales, (QList<bool>{true}));
     EXPECT_EQ(voz.alarmas, (QList<int>{6}));
+    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_F(VentanaCarrera, DetectorMessagesReachTheirHandlers)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    ControlRegistrado control;
+    FrmMain->AsignarServicios(&control, nullptr, nullptr, nullptr, nullptr);
+    platform::SendMessage(FrmMain, 0x401, 0, 0);
+    EXPECT_EQ(control.arranques, 1);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Detector Iniciado")));
+    platform::PostMessage(FrmMain, 0x402, 10000, 0);
+    livetest::WaitUntil([&] { return !control.correcciones.isEmpty(); });
+    EXPECT_EQ(control.correcciones, (QList<long long>{50})) << "10000 ms on the detector, 9950 on the race clock";
     FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
