@@ -174,6 +174,7 @@ public:
     void ReiniciarVueltaRapidaSesion();
     bool ReiniciarSesion();
     void MostrarRecordCircuito();
+    void GuardarRecordCircuito();
     bool EsVueltaClasificatoria(const TVueltaCorredor *vuelta) const;
     void AplicarParametrosIniciales();
     QString TextoDuracion() const;

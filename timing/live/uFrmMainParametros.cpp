@@ -3,7 +3,9 @@
 
 #include "uFrmMain.h"
 
+#include "Exception.h"
 #include "Prompt.h"
+#include "RaceRecords.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uClases.h"
@@ -65,7 +67,7 @@ public:
         v_.ETiempoMinimoChange();
     }
     void AplicarColores() override { v_.AplicarColores(); }
-    void GuardarRecordCircuito() override {}
+    void GuardarRecordCircuito() override { v_.GuardarRecordCircuito(); }
     bool CarreraDelGestor() const override { return v_.Configuracion().EsGestor(); }
     void CambiarIdioma(const QString &codigo) override { v_.CambiarIdioma(codigo); }
 
@@ -445,12 +447,29 @@ void TFrmMain::BtnResetVueltaRapidaSesionClick()
         ReiniciarVueltaRapidaSesion();
 }
 
+void TFrmMain::GuardarRecordCircuito()
+{
+    if (!FrmPilotos || !RecordsCircuito)
+        return;
+    try {
+        RaceRecords registros(FrmPilotos->DB().connectionName());
+        if (RecordsCircuito->Count() == 0)
+            registros.GuardarRecordCircuito(IdCircuitoActual, QString(), 0);
+        else
+            registros.GuardarRecordCircuito(IdCircuitoActual, (*RecordsCircuito)[0]->Nombre,
+                                            (*RecordsCircuito)[0]->Tiempo);
+    } catch (const std::exception &e) {
+        EscribirLog(platform::ExceptionText(e), 4);
+    }
+}
+
 bool TFrmMain::ReiniciarSesion()
 {
     if (platform::Prompt(platform::PromptKind::Warning, Tr("¿Desea reiniciar la sesión?"),
                          {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
         return false;
     Parametros.FicheroCarreraBase.clear();
+    GuardarRecordCircuito();
     ModificacionesPendientes = false;
     ReiniciarConfiguracion();
     MostrarParametrosCarrera();

@@ -392,3 +392,23 @@ TEST_F(VentanaCarrera, ManualLapCorrectionsNeedASelectedCar)
     EXPECT_EQ(FrmMain->ListaCoches()[0]->NumVueltas(), -1);
     EXPECT_TRUE(FrmMain->ModificacionesPendientes);
 }
+
+TEST_F(VentanaCarrera, SessionResetEmptiesTheListAndKeepsTheRaceParameters)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\nduration: 600\r\nmin_lap_time: 9\r\ncar: 1 -1 1 0 Ana\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    {
+        ScriptedPrompt no{platform::Button::No};
+        EXPECT_FALSE(FrmMain->ReiniciarSesion());
+        EXPECT_EQ(FrmMain->ListaCoches().size(), 1);
+    }
+    ScriptedPrompt si{platform::Button::Yes};
+    EXPECT_TRUE(FrmMain->ReiniciarSesion());
+    EXPECT_TRUE(FrmMain->ListaCoches().isEmpty());
+    EXPECT_TRUE(FrmMain->Parametros.FicheroCarreraBase.isEmpty());
+    EXPECT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 9);
+    EXPECT_DOUBLE_EQ(FrmMain->Configuracion().duration * 86400, 600);
+    EXPECT_EQ(FrmMain->Orden().Columna(), int(ColumnaCoche::Abr));
+    EXPECT_TRUE(FrmMain->Orden().Ascendente());
+}
