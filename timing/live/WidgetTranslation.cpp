@@ -34,8 +34,18 @@ void PonerTexto(QObject *o, const QString &texto)
         w->setWindowTitle(texto);
 }
 
-void PonerAyuda(QObject *o, const QString &texto)
+// A tip shows no mnemonic: "Im&primir" reads "Imprimir", "&&" is one "&".
+QString SinAtajo(QString texto)
 {
+    texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    texto.remove(QLatin1Char('&'));
+    texto.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return texto;
+}
+
+void PonerAyuda(QObject *o, QString texto)
+{
+    texto = SinAtajo(texto);
     if (auto *a = qobject_cast<QAction *>(o))
         a->setToolTip(texto);
     else if (auto *w = qobject_cast<QWidget *>(o))

@@ -359,6 +359,9 @@ TEST_F(VentanaCarrera, LanguageSwitchRetranslatesTheOpenWindow)
     auto *eventos = FrmMain->ToolBar1->findChild<QAction *>(QStringLiteral("BtnMostrarEventos"));
     ASSERT_NE(eventos, nullptr);
     EXPECT_EQ(eventos->text(), QStringLiteral("Mostrar/Ocultar eventos"));
+    auto *imprimir = FrmMain->ToolBar1->findChild<QAction *>(QStringLiteral("BtnImprimir"));
+    ASSERT_NE(imprimir, nullptr);
+    EXPECT_EQ(imprimir->toolTip(), QStringLiteral("Imprimir"));
     FrmMain->CambiarIdioma(QStringLiteral("en"));
     EXPECT_EQ(FrmMain->LabelContador->text(), QStringLiteral("Not connected"));
     EXPECT_EQ(eventos->text(), QStringLiteral("Show/hide events"));
