@@ -38,17 +38,6 @@ int PrimerNumeroLibre(const TListaCoches &coches)
     return n;
 }
 
-int PrimeraPistaLibre(const TListaCoches &coches, int filas)
-{
-    QSet<int> usadas;
-    for (const TCoche *c : coches)
-        usadas.insert(Entero(c->Transponder));
-    for (int pista = 1; pista <= filas; ++pista)
-        if (!usadas.contains(pista))
-            return pista;
-    return 0;
-}
-
 std::vector<std::unique_ptr<TCoche>> CochesPegados(const QString &texto, const TListaCoches &coches)
 {
     std::vector<std::unique_ptr<TCoche>> nuevos;
@@ -71,20 +60,6 @@ std::vector<std::unique_ptr<TCoche>> CochesPegados(const QString &texto, const T
         nuevos.push_back(std::move(coche));
     }
     return nuevos;
-}
-
-bool ActualizarMejoresPiloto(TCoche &coche, double tiempoVuelta, const QDateTime &ahora)
-{
-    const QString fecha = ahora.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (coche.MejorPeriodo == 0 || coche.MejorPeriodo > tiempoVuelta) {
-        coche.MejorPeriodo = tiempoVuelta;
-        coche.FechaMejorPeriodo = fecha;
-    }
-    if (coche.MejorPersonal != 0 && coche.MejorPersonal <= tiempoVuelta)
-        return false;
-    coche.MejorPersonal = tiempoVuelta;
-    coche.FechaMejorPersonal = fecha;
-    return true;
 }
 
 }  // namespace timing

@@ -1,11 +1,10 @@
 #pragma once
 
-// Car entries of the race window that need no window: pasted entry lines for lane racing, free numbers and
-// lanes, and the driver's best times kept on a new best lap.
+// Car entries of the race window that need no window: pasted entry lines for lane racing and the free numbers
+// they take.
 
 #include "uCoche.h"
 
-#include <QDateTime>
 #include <memory>
 #include <vector>
 
@@ -21,16 +20,10 @@ bool LeerLineaInscripcion(const QString &linea, TLineaInscripcion &inscripcion);
 
 // The lowest number (dorsal) no car uses; n + 1 when 1..n are all used.
 int PrimerNumeroLibre(const TListaCoches &coches);
-// The lowest lane 1..filas that no car's transponder names; 0 when all are used.
-int PrimeraPistaLibre(const TListaCoches &coches, int filas);
 
 // The cars the clipboard text creates for a race that already holds `coches`, in the text's order: a line whose
 // dorsal a car already has (or an earlier line took) creates nothing. Each car: the given dorsal or the lowest
 // free one, car number = cars + 1, F-key of its number up to 12, the lane as transponder, driver id -2.
 std::vector<std::unique_ptr<TCoche>> CochesPegados(const QString &texto, const TListaCoches &coches);
-
-// A new lap of the car: its second best and its stored best take the lap when they are 0 or slower, dated
-// "yyyy-mm-dd hh:nn:ss". True when the stored best changed (it must then be written to the drivers table).
-bool ActualizarMejoresPiloto(TCoche &coche, double tiempoVuelta, const QDateTime &ahora);
 
 }  // namespace timing

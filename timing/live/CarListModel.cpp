@@ -1,10 +1,12 @@
 #include "CarListModel.h"
 
 #include "CarListColumns.h"
+#include "RaceListRows.h"
 #include "Translate.h"
 #include "uGlobal.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QStyle>
 
 namespace timing {
@@ -17,39 +19,21 @@ const QString FinLinea = QStringLiteral("\r\n");
 
 CarListModel::CarListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-CarListModel::~CarListModel()
-{
-    for (TCoche *c : coches_)
-        c->ItemLista = nullptr;
-}
+CarListModel::~CarListModel() = default;
 
-TFilaLista *CarListModel::Fila(const TCoche *coche) const
+void CarListModel::CambioFila(int fila, const QList<int> &roles)
 {
-    auto it = filas_.find(coche);
-    return it == filas_.end() ? nullptr : it->second.get();
-}
-
-void CarListModel::TextosBasicos(TCoche &coche)
-{
-    TFilaLista *fila = Fila(&coche);
-    fila->AsignarTexto(ColumnaCoche::Num, coche.NumeroVisible());
-    fila->AsignarTexto(ColumnaCoche::Abr, coche.Abreviatura);
-    fila->AsignarTexto(ColumnaCoche::Piloto, coche.Nombre);
-    fila->AsignarTexto(ColumnaCoche::Transponder, coche.TextoTransponder());
-    fila->AsignarTexto(ColumnaCoche::Clase, coche.NombreClase);
+    if (fila >= 0)
+        Q_EMIT dataChanged(index(fila, 0), index(fila, NumeroColumnasLista - 1), roles);
 }
 
 void CarListModel::Agregar(TCoche *coche)
 {
-    if (filas_.count(coche))
+    if (FilaDe(coche) >= 0)
         return;
     const int fila = int(coches_.size());
     beginInsertRows({}, fila, fila);
-    auto &f = filas_[coche];
-    f = std::make_unique<TFilaLista>();
-    coche->ItemLista = f.get();
     coches_.append(coche);
-    TextosBasicos(*coche);
     endInsertRows();
 }
 
@@ -60,38 +44,35 @@ void CarListModel::Quitar(TCoche *coche)
         return;
     beginRemoveRows({}, fila, fila);
     coches_.removeAt(fila);
-    if (coche->ItemLista == Fila(coche))
-        coche->ItemLista = nullptr;
-    filas_.erase(coche);
     endRemoveRows();
 }
 
 void CarListModel::Vaciar()
 {
     beginResetModel();
-    for (TCoche *c : coches_)
-        c->ItemLista = nullptr;
     coches_.clear();
-    filas_.clear();
     endResetModel();
 }
 
-void CarListModel::Refrescar(TCoche *coche)
+void CarListModel::Sincronizar(const QList<TCoche *> &filas)
 {
-    const int fila = FilaDe(coche);
-    if (fila < 0)
-        return;
-    TextosBasicos(*coche);
-    Q_EMIT dataChanged(index(fila, 0), index(fila, NumeroColumnasLista - 1));
+    const QSet<TCoche *> presentes(filas.cbegin(), filas.cend());
+    for (qsizetype i = coches_.size(); i-- > 0;)
+        if (!presentes.contains(coches_[i]))
+            Quitar(coches_[i]);
+    for (TCoche *c : filas)
+        Agregar(c);
 }
+
+void CarListModel::Refrescar(const TCoche *coche) { CambioFila(FilaDe(coche)); }
 
 void CarListModel::RefrescarTodo()
 {
-    for (TCoche *c : coches_)
-        TextosBasicos(*c);
     if (!coches_.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(int(coches_.size()) - 1, NumeroColumnasLista - 1));
 }
+
+bool CarListModel::Aviso(const TCoche &coche) { return coche.ItemLista && coche.ItemLista->ImageIndex() == IconoAviso; }
 
 template <typename Sort>
 void CarListModel::Reordenar(Sort sort)
@@ -121,11 +102,10 @@ void CarListModel::OrdenarPorSalida()
 
 void CarListModel::MarcarFila(TCoche *coche, bool aviso)
 {
-    if (TFilaLista *f = Fila(coche)) {
-        f->SetAviso(aviso);
-        const int fila = FilaDe(coche);
-        Q_EMIT dataChanged(index(fila, 0), index(fila, 0), {Qt::DecorationRole});
-    }
+    if (!coche->ItemLista)
+        return;
+    coche->ItemLista->SetImageIndex(aviso ? IconoAviso : -1);
+    CambioFila(FilaDe(coche), {Qt::DecorationRole});
 }
 
 void CarListModel::SetContexto(const TContextoFilas &contexto)
@@ -153,10 +133,13 @@ QVariant CarListModel::data(const QModelIndex &index, int role) const
     if (!coche || index.column() < 0 || index.column() >= NumeroColumnasLista)
         return {};
     const auto columna = ColumnaCoche(index.column());
-    const TFilaLista *fila = Fila(coche);
+    const TFilaCoche *fila = coche->ItemLista;
     switch (role) {
     case Qt::DisplayRole:
-        return columna == ColumnaCoche::C ? QString() : fila->Texto(columna);
+        if (columna == ColumnaCoche::C)
+            return QString();
+        // A car whose row race control has not written yet shows its own texts.
+        return fila ? fila->Texto(columna) : TextosFilaNueva(*coche, SinTiempoVuelta())[std::size_t(columna)];
     case Qt::TextAlignmentRole:
         return int(ColumnaLista(index.column()).alineacion);
     case CocheRole:
@@ -175,7 +158,9 @@ QVariant CarListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (columna != ColumnaCoche::Num || !QApplication::style())
             return {};
-        if (fila->Aviso())
+        if (!fila)
+            return {};
+        if (fila->ImageIndex() == IconoAviso)
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         if (fila->ImageIndex() == TFilaCoche::IconoParado)
             return QApplication::style()->standardIcon(QStyle::SP_MediaStop);

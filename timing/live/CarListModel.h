@@ -1,34 +1,15 @@
 #pragma once
 
-// The race window's car list as a table model: one row per car of the window's car list, in the list's order,
-// with the row texts, icons and colours. The cars belong to the race configuration; the model owns the rows.
+// The race window's car list as a table model: one row per car, in the list's shown order, with the texts of the
+// car's row (race control keeps them), its icon and its colours. The cars belong to the race definition.
 
 #include "CarRowStyle.h"
 #include "CarSortOrder.h"
 #include "uCoche.h"
 
 #include <QAbstractTableModel>
-#include <array>
-#include <memory>
-#include <unordered_map>
 
 namespace timing {
-
-// A car's row: the texts the row refresh writes and the row icon.
-class TFilaLista : public TFilaCoche {
-public:
-    int ImageIndex() const override { return imagen_; }
-    void SetImageIndex(int index) override { imagen_ = index; }
-    QString Texto(ColumnaCoche columna) const override { return textos_.at(std::size_t(columna)); }
-    void AsignarTexto(ColumnaCoche columna, const QString &texto) { textos_.at(std::size_t(columna)) = texto; }
-    bool Aviso() const { return aviso_; }
-    void SetAviso(bool aviso) { aviso_ = aviso; }
-
-private:
-    std::array<QString, 18> textos_;
-    int imagen_ = -1;
-    bool aviso_ = false;
-};
 
 class CarListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -42,19 +23,24 @@ public:
     const TListaCoches &Coches() const { return coches_; }
     TCoche *Coche(int fila) const { return fila >= 0 && fila < coches_.size() ? coches_[fila] : nullptr; }
     int FilaDe(const TCoche *coche) const { return int(coches_.indexOf(const_cast<TCoche *>(coche))); }
-    TFilaLista *Fila(const TCoche *coche) const;
 
-    // A new row at the end; the car's own texts (number, names, transponder, class) are written at once.
+    // A new row at the end.
     void Agregar(TCoche *coche);
     void Quitar(TCoche *coche);
     void Vaciar();
-    // The car's identity texts again, and a repaint of its row.
-    void Refrescar(TCoche *coche);
+    // The cars of `filas` that the list lacks join at its end; cars not in `filas` leave it; the order of the
+    // others stays.
+    void Sincronizar(const QList<TCoche *> &filas);
+    // A repaint of the car's row.
+    void Refrescar(const TCoche *coche);
     void RefrescarTodo();
     // Re-sorts the rows; selections and persistent indexes follow their cars.
     void Ordenar(const CarSortOrder &orden);
     void OrdenarPorSalida();
+    // The warning icon of a car's row.
     void MarcarFila(TCoche *coche, bool aviso);
+    static bool Aviso(const TCoche &coche);
+    static constexpr int IconoAviso = 1;
 
     void SetContexto(const TContextoFilas &contexto);
     const TContextoFilas &Contexto() const { return contexto_; }
@@ -68,12 +54,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void TextosBasicos(TCoche &coche);
     template <typename Sort>
     void Reordenar(Sort sort);
+    void CambioFila(int fila, const QList<int> &roles = {});
 
     TListaCoches coches_;
-    std::unordered_map<const TCoche *, std::unique_ptr<TFilaLista>> filas_;
     TContextoFilas contexto_;
 };
 

@@ -15,11 +15,14 @@
 #include "uGlobal.h"
 #include "uKolvar.h"
 #include "uLVLog.h"
+#include "uFrmTxDebug.h"
 #include "uOpciones.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTreeView>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -44,7 +47,6 @@ TFrmMain::TFrmMain(QWidget *parent)
     setObjectName(QStringLiteral("FrmMain"));
     // Widgets, translated; the humidity and temperature captions start empty.
     CrearPantalla();
-    Parametros.PracticaPorPiloto = true;
     // Race objects: car list, classes, configuration, record lists.
     CrearObjetosCarrera();
 
@@ -92,6 +94,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
     Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));
+    Carrera->CargarParametros();  // race control takes the race parameters of the settings
     ControlesDesdeAjustes();
     ConfiguracionDesdeVentana();
     EscribirLog(QStringLiteral("Configuración cargada"), 6);
@@ -122,8 +125,8 @@ TFrmMain::TFrmMain(QWidget *parent)
     if (!FicheroCarreraInicial.isEmpty() && !InicioEntrenamiento && !terminar_) {
         EscribirLog(QStringLiteral("Setting up TOPQ"), 6);
         gestor_->CargarCarrera();
-        if (FrmLOG && !Parametros.FicheroCarreraBase.isEmpty())
-            FrmLOG->CargarFichero(Parametros.FicheroCarreraBase + QStringLiteral(".log"));
+        if (FrmLOG && !Sesion().FicheroCarrera.isEmpty())
+            FrmLOG->CargarFichero(Sesion().FicheroCarrera + QStringLiteral(".log"));
     }
     AplicarColores();
 
@@ -142,11 +145,10 @@ TFrmMain::~TFrmMain()
 {
     if (rampaGuardada_ && gamma_)
         gamma_->Escribir(rampaInicial_);
-    // The rows point into the car list model; the cars go with the configuration.
+    // The list shows cars that race control's session owns: it lets them go first.
     if (modeloCoches_)
         modeloCoches_->Vaciar();
-    vueltasSesion_.Clear();
-    configuracion_.reset();
+    Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;
     if (FrmOpciones && FrmOpciones->parent() == this) {
@@ -158,27 +160,29 @@ TFrmMain::~TFrmMain()
         FrmLOG = nullptr;
 }
 
-void TFrmMain::AsignarServicios(IControlCarrera *control, IGestorCarreras *gestor, IServicioVisores *visores,
-                                IVozAlarmas *voz, IPantallasCarrera *pantallas)
+void TFrmMain::AsignarServicios(IGestorCarreras *gestor, IServicioVisores *visores)
 {
-    control_ = control ? control : &controlNulo_;
     gestor_ = gestor ? gestor : &gestorNulo_;
     visores_ = visores ? visores : &visoresNulo_;
-    voz_ = voz ? voz : &vozNula_;
-    pantallas_ = pantallas ? pantallas : &pantallasNulas_;
 }
+
+TSesionCarrera &TFrmMain::Sesion() { return Carrera->S; }
+
+TConfiguracion &TFrmMain::Configuracion() { return Carrera->S.Config; }
+
+TListaVueltas &TFrmMain::VueltasSesion() { return Carrera->S.Vueltas; }
 
 void TFrmMain::CrearObjetosCarrera()
 {
     Paso(QStringLiteral("TListaCoches"));
     Paso(QStringLiteral("TClases"));
+    CrearCarrera();  // race control: clock, lap processor, classification, end of race
+    CrearPantallasCarrera();
     NuevaConfiguracion();
     Paso(QStringLiteral("TConfiguracion"));
     // The screen's gamma ramp as found, for night mode and the restore at the end.
     gamma_ = std::make_unique<PantallaSinGamma>();
     rampaGuardada_ = gamma_->Leer(rampaInicial_);
-    RecordsCircuito = std::make_unique<TListaRecords>();
-    RecordsSesion = std::make_unique<TListaRecords>();
     Paso(QStringLiteral("TListaRecords"));
 }
 
@@ -251,9 +255,10 @@ void TFrmMain::CargarCarreraInicial()
     if (FicheroCarreraInicial.isEmpty())
         return;
     try {
-        configuracion_->LeerFicheroCarrera(FicheroCarreraInicial, false);
+        Configuracion().LeerFicheroCarrera(FicheroCarreraInicial, false);
         Paso(QStringLiteral("TConfiguracion.LeerFicheroCarrera"));
-        Parametros.PracticaPorPiloto = false;
+        Sesion().EntrenamientoPorPiloto = false;
+        Carrera->AplicarDefinicion();
         MostrarConfigVueltasRapidas();
         AsignarFicheroCarrera(FicheroCarreraInicial);
         if (!gestor_->ConfirmarCarrera(FicheroCarreraInicial))
@@ -280,10 +285,12 @@ void TFrmMain::EscribirLog(std::optional<int> dorsal, const QString &texto, int 
 
 double TFrmMain::LeerTiempoCarrera() const
 {
-    if (!CarreraIniciada() || FrecuenciaContador <= 0)
+    if (!CarreraIniciada())
         return 0;
+    if (Carrera)
+        return Carrera->S.Reloj.Leer();
     const std::int64_t ticks = platform::QueryPerformanceCounter() - ContadorInicio;
-    return double(ticks) / double(FrecuenciaContador) / 86400.0;
+    return FrecuenciaContador > 0 ? double(ticks) / double(FrecuenciaContador) / 86400.0 : 0;
 }
 
 void TFrmMain::TimerStartupTimer()
@@ -305,8 +312,8 @@ void TFrmMain::TimerStartupTimer()
     const TAjustesContadores &c = Ajustes.Contadores;
     if (c.AMBP3.Activar && !interfacesContador_->Abierto(TFamiliaContador::AMBLan))
         interfacesContador_->Abrir(TFamiliaContador::AMBLan);
-    if (InicioEntrenamiento || configuracion_->registration)
-        control_->PrepararCarrera(true, true, false);
+    if (InicioEntrenamiento || Configuracion().registration)
+        PrepararCarrera(true, true, false);
 }
 
 void TFrmMain::RestaurarInstancia()
@@ -325,7 +332,7 @@ platform::LRESULT TFrmMain::windowMessage(unsigned message, platform::WPARAM wPa
     constexpr unsigned WM_QX_STARTED = 0x401, WM_QX_CLOCK = 0x402, WM_QX_STOPPED = 0x404;
     switch (message) {
     case WM_QX_STARTED: DetectorIniciado(); break;
-    case WM_QX_CLOCK: RelojDetector(std::int64_t(wParam), control_->MsRelojCarrera()); break;
+    case WM_QX_CLOCK: RelojDetector(std::int64_t(wParam)); break;
     case WM_QX_STOPPED: DetectorDetenido(std::int64_t(wParam)); break;
     default: break;
     }
@@ -348,19 +355,51 @@ void TFrmMain::CerrarDispositivos()
 
 void TFrmMain::closeEvent(QCloseEvent *e)
 {
+    // Whether the window may close at all is race control's question.
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
     EscribirLog(QStringLiteral("FINAL DE EVENTOS DE CARRERA"), 1);
     visores_->CerrarConexiones();
     CerrarDispositivos();
     if (GuardarAlCerrar && FrmOpciones) {
         try {
             FrmOpciones->GuardarConfiguracion(FicheroIni);
-            pantallas_->GuardarConfiguracion(FicheroIni);
             GuardarAnchoPaneles(FicheroIni);
         } catch (const std::exception &ex) {
             platform::ShowError(platform::ExceptionText(ex));
         }
     }
     e->accept();
+}
+
+bool TFrmMain::TeclaVentana(QKeyEvent *e)
+{
+    Modificadores mods = Modificadores::Otros;
+    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+    if (m == Qt::NoModifier)
+        mods = Modificadores::Ninguno;
+    else if (m == Qt::ControlModifier)
+        mods = Modificadores::Ctrl;
+    else if (m == (Qt::ControlModifier | Qt::AltModifier))
+        mods = Modificadores::CtrlAlt;
+    switch (Carrera->Comandos.FormKeyDown(e->key(), mods, LVCoches->hasFocus())) {
+    case AccionTecla::RestablecerVista: RestablecerVistaConsola(); return true;
+    case AccionTecla::EliminarCoches: Eliminar1Click(); return true;
+    case AccionTecla::DepuracionTransponder:
+        if (FrmTxDebug)
+            FrmTxDebug->show();
+        return true;
+    case AccionTecla::Consumida: return true;
+    default: return false;
+    }
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent *e)
+{
+    if (!TeclaVentana(e))
+        QMainWindow::keyPressEvent(e);
 }
 
 void TFrmMain::ConsultaFinSesion(QSessionManager &sesion)

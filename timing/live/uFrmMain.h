@@ -6,7 +6,9 @@
 #include "ColourScheme.h"
 #include "EntryCheck.h"
 #include "LapCounterStatus.h"
+#include "PerformanceCounter.h"
 #include "RaceParameters.h"
+#include "RaceControl.h"
 #include "RaceWindowServices.h"
 #include "WindowMessages.h"
 #include "uAjustesContadores.h"
@@ -30,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QKeyEvent;
 class QRadioButton;
 class QSessionManager;
 class QSplitter;
@@ -78,6 +81,35 @@ public:
     // ---- Lap-counter interfaces, device events and race time (uFrmMainContadores.cpp) ----
 
     // ---- Race clock, session start, lap processor, classification, end of race (uFrmMainCarrera.cpp) ----
+    // Race control, owned here; its handlers below are the race window's entry points.
+    std::unique_ptr<class TCarrera, void (*)(class TCarrera *)> Carrera{nullptr, nullptr};
+    void CrearCarrera();
+    // Where every lap source delivers its passings.
+    class IReceptorVueltas &ReceptorVueltas();
+    void Vuelta(const QString &origen, class TCoche *coche, const QString &transponder, std::int64_t ms,
+                class TCoche *piloto, int impactos, int intensidad);
+    void ArrancarReloj();
+    void ArrancarDecodificadores();
+    void TimerCronoTimer();
+    void TimerLanzadaTimer();
+    void BtnPausaClick();
+    void BtnInicioClick();
+    void BtnEntrenarClick();
+    void PrepararCarrera(bool practica, bool preguntar, bool porPiloto);
+    void IniciarDetenerCarrera(bool preguntar);
+    void ActualizarClasificacion();
+    bool VerificarFinCarrera(class TCoche *coche, double t);
+    void FinalizarCarrera(bool sinReinicio);
+    void CalcularVentanaRelevo();
+    void SimularDeteccion(const QString &transponder);
+    // The detector's clock notice: the race clock follows it.
+    void RelojDetector(std::int64_t ms);
+    bool FormCloseQuery();
+    QTimer TimerCrono;
+    QTimer TimerLanzada;
+    std::unique_ptr<struct PiezasCarrera, void (*)(struct PiezasCarrera *)> piezasCarrera_{nullptr, nullptr};
+    platform::SystemPerformanceClock relojCarrera_;
+
 
     // ---- Car list, entries, start order, parameters, status, layout, commands (uFrmMainLista.cpp and others) ----
 
@@ -85,19 +117,17 @@ public:
     const QStringList &PasosCreacion() const { return pasosCreacion_; }
     bool TerminacionSolicitada() const { return terminar_; }
     // The parts other pieces build; the window keeps do-nothing defaults until they are set.
-    void AsignarServicios(IControlCarrera *control, IGestorCarreras *gestor, IServicioVisores *visores,
-                          IVozAlarmas *voz, IPantallasCarrera *pantallas);
+    void AsignarServicios(IGestorCarreras *gestor, IServicioVisores *visores);
     IInterfacesContador &InterfacesContador() { return *interfacesContador_; }
     IGestorCarreras &Gestor() { return *gestor_; }
 
-    // The race's objects.
-    TConfiguracion &Configuracion() { return *configuracion_; }
-    TListaVueltas &VueltasSesion() { return vueltasSesion_; }
+    // The race's objects: race control's session (definition, laps, records, race parameters) and the window's
+    // car list in its shown order.
+    TSesionCarrera &Sesion();
+    TConfiguracion &Configuracion();
+    TListaVueltas &VueltasSesion();
     const TListaCoches &ListaCoches() const { return modeloCoches_->Coches(); }
     CarListModel &ModeloCoches() { return *modeloCoches_; }
-    RaceParameters Parametros;
-    // The circuit's track records (the first) and the second record list of the session.
-    std::unique_ptr<TListaRecords> RecordsCircuito, RecordsSesion;
     bool Arrancando() const { return arrancando_; }
     // The desktop session may end only while no race runs.
     bool PuedeTerminarSesion() const { return !CarreraIniciada(); }
@@ -108,6 +138,7 @@ public:
     void AplicarOrden();
     void OrdenarListaCoches() { AplicarOrden(); }
     const CarSortOrder &Orden() const { return orden_; }
+    void EstablecerOrden(int columna, bool ascendente) { orden_.Establecer(columna, ascendente); }
     void MostrarColumnasClick(int id);
     const CarListColumns &Columnas() const { return columnas_; }
     void Copiaralportapapeleses1Click();
@@ -116,8 +147,10 @@ public:
     QList<TCoche *> CochesSeleccionados() const;
     TCoche *CocheSeleccionado() const;
     void SeleccionarCoche(TCoche *coche);
-    void MarcarFilaCoche(TCoche *coche, bool aviso) { modeloCoches_->MarcarFila(coche, aviso); }
+    void MarcarFilaCoche(TCoche *coche, bool aviso);
     void RefrescarFilas();
+    // The list follows race control's rows: new rows are appended, dropped rows go.
+    void SincronizarFilas();
 
     // Entries (uFrmMainInscripciones.cpp).
     void Eliminar1Click();
@@ -127,7 +160,6 @@ public:
     void PegarInscripciones(const QString &texto);
     void AgregarCocheCarrera(TCoche *coche);
     void Detectartransponder1Click();
-    TCoche *CocheEsperandoTransponder = nullptr;
     void IniciarCrono1Click();
     void ReinicarMejorVuelta1Click();
     void ActualizarMejoresPiloto(TCoche *coche, double tiempoVuelta);
@@ -138,7 +170,6 @@ public:
     void Restarvuelta1Click();
     void LeertodasClick();
     void Volcarclasificacin1Click();
-    bool ModificacionesPendientes = false;
 
     // Start order, lanes and entry checks (uFrmMainSalida.cpp).
     void Subir1Click();
@@ -163,7 +194,6 @@ public:
     void AsignarVueltasCarrera(int vueltas);
     void MostrarTipoDuracion(bool porTiempo);
     void MostrarVueltasLider(int vueltas);
-    void RecalcularVueltasLider();
     void MostrarCochesEnPista(int coches);
     bool EsSalidaLemans();
     double TiempoMinimoVuelta() const;
@@ -197,10 +227,7 @@ public:
     void MostrarEstadoContador(bool conectado, const QString &texto);
     QString EstadoContador() const { return estadoContador_; }
     void DetectorIniciado();
-    void RelojDetector(std::int64_t msDetector, std::int64_t msCarrera);
     void DetectorDetenido(std::int64_t ms);
-    void TimerLanzadaTimer();
-    StaggeredStart &SalidaLanzada() { return salidaLanzada_; }
     void LapcounterWarnTimerTimer();
     void AbrirInterfacesActivadas();
     // The options window, on the active lap counter's page when asked; then the time format and the monitors.
@@ -274,7 +301,6 @@ public:
     QWidget *PanelVueltas = nullptr;
     QSplitter *TntSplitter1 = nullptr;
     QSplitter *SplitterLista = nullptr;
-    QTimer TimerLanzada;
     QTimer LapcounterWarnTimer;
 
     // ---- Pipe to the manager, races handed over, results and exports (uFrmMainGestor.cpp) ----
@@ -283,6 +309,9 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *objeto, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The window sees its keys first (the car list passes them on): true when a key was used.
+    bool TeclaVentana(QKeyEvent *event);
 
 private:
     bool CrearLog();
@@ -290,6 +319,7 @@ private:
     void CargarClases();
     void CargarCarreraInicial();
     void CrearObjetosCarrera();
+    void CrearPantallasCarrera();
     void CrearPantalla();
     void CrearBarraHerramientas();
     void CrearPanelDescripcion();
@@ -304,7 +334,6 @@ private:
     void ConsultaFinSesion(QSessionManager &sesion);
     void Paso(const QString &nombre) { pasosCreacion_ << nombre; }
     void AccionMenu(EntradaMenuCoches entrada, const QString &texto, void (TFrmMain::*handler)());
-    void QuitarCocheSesion(TCoche *coche, bool eliminar);
     void MoverSalida(bool adelante);
     TContextoFilas ContextoFilas() const;
 
@@ -313,13 +342,10 @@ private:
     bool terminar_ = false;
     bool modoNocturno_ = false;
     QStringList pasosCreacion_;
-    std::unique_ptr<TConfiguracion> configuracion_;
-    TListaVueltas vueltasSesion_;
     CarListModel *modeloCoches_ = nullptr;
     CarSortOrder orden_;
     CarListColumns columnas_;
     EntryCheck verificacion_;
-    StaggeredStart salidaLanzada_;
     QString estadoContador_;
     QString nombreContador_;
     bool contadorConectado_ = false;
@@ -331,16 +357,11 @@ private:
     std::unique_ptr<IVentanaCarreraAjustes> ventanaAjustes_;
     std::unique_ptr<DriverDirectory> directorioPilotos_;
     std::unique_ptr<RaceWindowLink> enlaceVentana_;
-    IControlCarrera controlNulo_;
+    std::unique_ptr<RaceDisplays> pantallasVentana_;
     IGestorCarreras gestorNulo_;
     IServicioVisores visoresNulo_;
-    IVozAlarmas vozNula_;
-    IPantallasCarrera pantallasNulas_;
-    IControlCarrera *control_ = &controlNulo_;
     IGestorCarreras *gestor_ = &gestorNulo_;
     IServicioVisores *visores_ = &visoresNulo_;
-    IVozAlarmas *voz_ = &vozNula_;
-    IPantallasCarrera *pantallas_ = &pantallasNulas_;
     std::map<EntradaMenuCoches, QAction *> accionesMenu_;
     QAction *BtnActivarVoz = nullptr;
     QAction *BtnMostrarEventos = nullptr;

@@ -4,7 +4,6 @@
 #include "uFrmMain.h"
 
 #include "InterfaceStartup.h"
-#include "SpeechText.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uFormatW.h"
@@ -29,12 +28,7 @@ void TFrmMain::MostrarEstadoContador(bool conectado, const QString &texto)
 void TFrmMain::DetectorIniciado()
 {
     EscribirLog(QStringLiteral("Detector Iniciado"), 3);
-    control_->ArrancarReloj();
-}
-
-void TFrmMain::RelojDetector(std::int64_t msDetector, std::int64_t msCarrera)
-{
-    control_->CorregirReloj(CorreccionRelojDetector(msDetector, msCarrera));
+    ArrancarReloj();
 }
 
 void TFrmMain::DetectorDetenido(std::int64_t ms)
@@ -42,29 +36,9 @@ void TFrmMain::DetectorDetenido(std::int64_t ms)
     EscribirLog(manager::FormatW(QStringLiteral("Detector Detenido: %d ms. Funcionando"), {ms}), 3);
     if (!CarreraIniciada())
         return;
-    voz_->ReproducirAlarma(6);
+    Sesion().Alarma(6);
     EscribirLog(platform::Translate("El sistema de detección se ha desconectado"), 1);
-    control_->FinalizarCarrera(true);
-}
-
-void TFrmMain::TimerLanzadaTimer()
-{
-    // Nothing in here may throw: a lost tick would lose a car's start announcement.
-    const StaggeredStart::Paso paso = salidaLanzada_.Tick(configuracion_->Coches);
-    if (paso.coche) {
-        EscribirLog(paso.coche->Dorsal,
-                    platform::Translate("Salida coche") +
-                        QStringLiteral(" %1 %2").arg(salidaLanzada_.SalidaActual()).arg(paso.coche->Nombre),
-                    1);
-        if (Ajustes.Voz.Textos.LanzadaOn)
-            voz_->Leer(RellenarTextoLocucion(Ajustes.Voz.Textos.Lanzada.valor, {paso.coche->NombreLocucion(), {}, {}}),
-                       0, true);
-        voz_->ReproducirAlarma(9);
-    }
-    if (paso.completa) {
-        TimerLanzada.stop();
-        EscribirLog(platform::Translate("Salida Lanzada Completa"), 1);
-    }
+    FinalizarCarrera(true);
 }
 
 void TFrmMain::AbrirOpciones(bool seleccionarContador)
@@ -75,7 +49,7 @@ void TFrmMain::AbrirOpciones(bool seleccionarContador)
         FrmOpciones->SeleccionarContadorActivo();
     FrmOpciones->exec();
     SeleccionarFormatoTiempo();
-    pantallas_->RefrescarMonitores();
+    Sesion().Pantallas->RefrescarMonitores();
 }
 
 void TFrmMain::PanelContadorClick()

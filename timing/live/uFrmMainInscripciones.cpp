@@ -1,112 +1,43 @@
-// Car entries of the race window: deleting and resetting cars, pasted entries, waiting for a transponder, the
-// manual clock start, best laps and the manual lap corrections.
+// Car entries of the race window: deleting cars, pasted entries, waiting for a transponder, the manual clock
+// start, best laps and the manual lap corrections. Race control keeps the session; these are the operator's
+// commands on it.
 
 #include "uFrmMain.h"
 
 #include "CarEntries.h"
-#include "DriverRecords.h"
-#include "Exception.h"
 #include "Prompt.h"
 #include "Translate.h"
-#include "uDBPiloto.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
 #include "uLVLog.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 
 namespace timing {
 
 namespace {
-
 QString Tr(const char *texto) { return platform::Translate(texto); }
-
-// Stores the driver's best time; a failure is logged and the removal goes on.
-void GuardarMejorTiempo(const TCoche &coche, TFrmMain &ventana)
-{
-    if (!FrmPilotos)
-        return;
-    try {
-        DriverRecords(FrmPilotos->DB().connectionName()).GuardarMejorTiempo(coche);
-    } catch (const std::exception &e) {
-        ventana.EscribirLog(coche.Dorsal, platform::ExceptionText(e), 4);
-    }
-}
-
-// Takes the car's laps out of the session laps and frees them.
-void QuitarVueltasCoche(TListaVueltas &vueltas, TCoche &coche)
-{
-    QList<TVueltaCorredor *> suyas;
-    QSet<const TVueltaCorredor *> conjunto;
-    for (TVueltaCorredor *v : vueltas)
-        if (v->Coche == &coche) {
-            suyas << v;
-            conjunto.insert(v);
-        }
-    coche.QuitarVueltas(conjunto);
-    for (TVueltaCorredor *v : suyas) {
-        vueltas.QuitarVuelta(v);
-        delete v;
-    }
-}
-
 }  // namespace
 
-void TFrmMain::RecalcularVueltasLider()
+void TFrmMain::EliminarCoche(TCoche *coche)
 {
-    Parametros.VueltasLider = -1;
-    int maximo = 0;
-    for (const TCoche *c : ListaCoches())
-        maximo = std::max(maximo, c->NumVueltas());
-    MostrarVueltasLider(maximo);
+    TSesionCarrera &s = Sesion();
+    ActualizacionRegistro masivo(*s.Registro);
+    if (s.NumeroVueltaRapida != 0 && s.NumeroVueltaRapida == coche->Dorsal)
+        Carrera->Mejores.ReiniciarVueltaRapidaSesion();
+    Carrera->Procesador.EliminarCoche(*coche);
+    EscribirLog(coche->Dorsal, manager::FormatW(Tr("Coche eliminado. [%s]"), {coche->Nombre}), 1);
+    SincronizarFilas();
+    RefrescarFilas();
 }
 
-void TFrmMain::EliminarCoche(TCoche *coche) { QuitarCocheSesion(coche, true); }
-
-void TFrmMain::ReiniciarCoche(TCoche *coche) { QuitarCocheSesion(coche, false); }
-
-// Removing a car and a driver's practice reset share their steps; a removed car also leaves the race and its
-// displays, stores its driver's best and closes the gap in the start order.
-void TFrmMain::QuitarCocheSesion(TCoche *coche, bool eliminar)
+void TFrmMain::ReiniciarCoche(TCoche *coche)
 {
-    if (FrmLOG)
-        FrmLOG->IniciarActualizacion();
-    if (Parametros.VueltaRapidaDorsal != 0 && Parametros.VueltaRapidaDorsal == coche->Dorsal)
-        Parametros.ReiniciarVueltaRapidaSesion();
-    if (eliminar) {
-        if (coche->IdPiloto > 0)
-            GuardarMejorTiempo(*coche, *this);
-        configuracion_->QuitarCoche(coche);
-        pantallas_->EliminarCoche(coche);
-    }
-    if (CocheEsperandoTransponder == coche)
-        CocheEsperandoTransponder = nullptr;
-    QuitarVueltasCoche(vueltasSesion_, *coche);
-    if (eliminar)
-        modeloCoches_->Quitar(coche);
-    RecalcularVueltasLider();
-    if (eliminar && coche->IdPiloto > 0)
-        for (TCoche *c : ListaCoches())
-            if (c->PosicionSalida > coche->PosicionSalida)
-                --c->PosicionSalida;
-    if (!eliminar || coche->IdPiloto > 0)
-        for (TCoche *c : ListaCoches())
-            control_->ActualizaCoche(c);
-    if (eliminar)
-        pantallas_->RefrescarMonitores();
-    EscribirLog(coche->Dorsal, manager::FormatW(Tr("Coche eliminado. [%s]"), {coche->Nombre}), 1);
-    if (CarreraIniciada() && coche->ReferenciaSalida != 0 && !coche->Finalizado)
-        MostrarCochesEnPista(Parametros.CochesEnPista - 1);
-    if (vueltasSesion_.Count() > 0) {
-        control_->ActualizarClasificacion();
-        control_->VolcarClasificacionLog();
-    }
-    visores_->EnviarEstadoCompleto();
+    if (Sesion().NumeroVueltaRapida != 0 && Sesion().NumeroVueltaRapida == coche->Dorsal)
+        Carrera->Mejores.ReiniciarVueltaRapidaSesion();
+    Carrera->Procesador.ReiniciarCoche(*coche);
     RefrescarFilas();
-    if (FrmLOG)
-        FrmLOG->FinalizarActualizacion();
 }
 
 void TFrmMain::Eliminar1Click()
@@ -123,57 +54,36 @@ void TFrmMain::Eliminar1Click()
     if (platform::Prompt(platform::PromptKind::Warning, pregunta, {platform::Button::Yes, platform::Button::No}) !=
         platform::Button::Yes)
         return;
-    const QString carpeta = control_->CarpetaEntrenamientos();
+    TSesionCarrera &s = Sesion();
     for (auto i = seleccion.size(); i-- > 0;) {
         TCoche *coche = seleccion[i];
-        try {
-            const double duracion = coche->TiempoEntreno > 0 ? coche->TiempoEntreno : Parametros.Duracion;
-            QDir().mkpath(carpeta);
-            vueltasSesion_.GuardarEntrenamiento(*configuracion_, carpeta, *coche, {}, control_->HoraInicioSesion(),
-                                                duracion);
-        } catch (const std::exception &e) {
-            EscribirLog(coche->Dorsal, platform::ExceptionText(e), 4);
-        }
+        // Its practice is kept before the car goes.
+        s.Almacen->GuardarEntrenamiento(*coche, coche->TiempoEntreno > 0 ? coche->TiempoEntreno : s.Duracion);
         EliminarCoche(coche);
         delete coche;
     }
-    control_->EnviarResultadosLive();
+    if (!arrancando_)
+        s.Salidas->EnviarResultadosLive(TiempoAMs(LeerTiempoCarrera()), CarreraIniciada(), s.Config.Coches);
 }
 
-void TFrmMain::AgregarCocheCarrera(TCoche *coche)
-{
-    configuracion_->Coches.append(coche);
-    if (coche->PosicionSalida == 0)
-        coche->PosicionSalida = int(configuracion_->Coches.size());
-    AgregarCoche(coche);
-    if (Parametros.LeMans && CarreraIniciada())
-        MostrarCochesEnPista(Parametros.CochesEnPista + 1);
-    RefrescarFilas();
-}
+void TFrmMain::AgregarCocheCarrera(TCoche *coche) { Carrera->Procesador.AgregarCocheCarrera(coche); }
 
-int TFrmMain::PrimerNumeroLibre() const { return timing::PrimerNumeroLibre(configuracion_->Coches); }
+int TFrmMain::PrimerNumeroLibre() const { return Carrera->Procesador.PrimerNumeroLibre(); }
 
-void TFrmMain::AsignarPistaLibre(TCoche *coche)
-{
-    const int pista = PrimeraPistaLibre(ListaCoches(), int(ListaCoches().size()) + 1);
-    coche->Transponder = QString::number(pista);
-    if (!configuracion_->EsGestor())
-        coche->Dorsal = PrimerNumeroLibre();
-    coche->PosicionSalida = pista;
-}
+void TFrmMain::AsignarPistaLibre(TCoche *coche) { Carrera->Procesador.AsignarPistaLibre(*coche); }
 
 void TFrmMain::PegarInscripciones1Click() { PegarInscripciones(QApplication::clipboard()->text()); }
 
 void TFrmMain::PegarInscripciones(const QString &texto)
 {
-    for (auto &coche : CochesPegados(texto, configuracion_->Coches))
+    for (auto &coche : CochesPegados(texto, Configuracion().Coches))
         AgregarCocheCarrera(coche.release());
 }
 
 void TFrmMain::Detectartransponder1Click()
 {
     if (TCoche *c = CocheSeleccionado())
-        CocheEsperandoTransponder = c;
+        Sesion().CocheEsperandoTransponder = c;
 }
 
 void TFrmMain::IniciarCrono1Click()
@@ -184,7 +94,7 @@ void TFrmMain::IniciarCrono1Click()
     if (!platform::AskYesNo(manager::FormatW(Tr("Desea iniciar el crono para %s (%d)"), {c->Nombre, c->Dorsal})))
         return;
     c->Reiniciar(LeerTiempoCarrera());
-    control_->ActualizarClasificacion();
+    ActualizarClasificacion();
     EscribirLog(c->Dorsal, manager::FormatW(Tr("Crono iniciado manualmente para %s (%d)"), {c->Nombre, c->Dorsal}),
                 5);
 }
@@ -198,23 +108,21 @@ void TFrmMain::ReinicarMejorVuelta1Click()
         return;
     EscribirLog(c->Dorsal,
                 manager::FormatW(Tr("Mejor vuelta eliminada (%s)"),
-                                 {FormatearTiempo(Parametros.FormatoVuelta, c->TiempoMejor)}),
+                                 {FormatearTiempo(Carrera->Filas.FormatoVuelta, c->TiempoMejor)}),
                 2);
     c->TiempoMejor = 0;
     c->VueltaMejor = 0;
-    control_->ActualizaCoche(c);
-    modeloCoches_->Refrescar(c);
+    Carrera->Filas.ActualizaCoche(c, true);
 }
 
 void TFrmMain::ActualizarMejoresPiloto(TCoche *coche, double tiempoVuelta)
 {
-    if (timing::ActualizarMejoresPiloto(*coche, tiempoVuelta, QDateTime::currentDateTime()))
-        GuardarMejorTiempo(*coche, *this);
+    Carrera->Mejores.ActualizarMejoresPiloto(*coche, tiempoVuelta);
 }
 
 bool TFrmMain::TeclaRapidaEnUso(const TCoche *coche, int tecla) const
 {
-    for (const TCoche *c : configuracion_->Coches)
+    for (const TCoche *c : Carrera->S.Config.Coches)
         if (c != coche && c->Tecla == tecla)
             return true;
     return false;
@@ -226,9 +134,9 @@ void TFrmMain::Aadirvuelta1Click()
     if (!c)
         return;
     ++c->VueltasAjuste;
-    ModificacionesPendientes = true;
+    Sesion().ModificacionesPendientes = true;
     EscribirLog(c->Dorsal, Tr("CORRECCION: Vuelta añadida"), 2);
-    control_->ActualizarClasificacion();
+    ActualizarClasificacion();
 }
 
 void TFrmMain::Restarvuelta1Click()
@@ -237,9 +145,9 @@ void TFrmMain::Restarvuelta1Click()
     if (!c)
         return;
     --c->VueltasAjuste;
-    ModificacionesPendientes = true;
+    Sesion().ModificacionesPendientes = true;
     EscribirLog(c->Dorsal, Tr("CORRECCION: Vuelta descontada"), 2);
-    control_->ActualizarClasificacion();
+    ActualizarClasificacion();
 }
 
 void TFrmMain::LeertodasClick()
@@ -250,13 +158,10 @@ void TFrmMain::LeertodasClick()
 
 void TFrmMain::Volcarclasificacin1Click()
 {
-    if (FrmLOG)
-        FrmLOG->IniciarActualizacion();
-    control_->ActualizarClasificacion();
+    ActualizacionRegistro masivo(*Sesion().Registro);
+    ActualizarClasificacion();
     EscribirLog(Tr("Clasificación de carrera"), 2);
-    control_->VolcarClasificacionLog();
-    if (FrmLOG)
-        FrmLOG->FinalizarActualizacion();
+    Carrera->Clasificacion.VolcarClasificacionLog();
 }
 
 }  // namespace timing

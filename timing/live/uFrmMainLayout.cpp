@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QLabel>
 #include <QScreen>
@@ -162,7 +163,6 @@ void TFrmMain::AplicarColores()
     p.setColor(QPalette::Base, platform::ToQColor(esquema_.Lista));
     p.setColor(QPalette::Text, platform::ToQColor(esquema_.TextoLista));
     LVCoches->setPalette(p);
-    pantallas_->AplicarColores();
     RefrescarFilas();
 }
 
@@ -181,6 +181,8 @@ void TFrmMain::CambiarIdioma(const QString &codigo)
 
 bool TFrmMain::eventFilter(QObject *objeto, QEvent *e)
 {
+    if (objeto == LVCoches && e->type() == QEvent::KeyPress && TeclaVentana(static_cast<QKeyEvent *>(e)))
+        return true;
     if (e->type() == QEvent::MouseButtonRelease) {
         if (objeto == lCrono)
             lCronoClick();
@@ -233,7 +235,8 @@ void TFrmMain::BtnActivarVozClick()
     Silenciado = !Silenciado;
     if (BtnActivarVoz)
         BtnActivarVoz->setChecked(!Silenciado);
-    voz_->Silenciar(Silenciado);
+    if (Silenciado)
+        Sesion().Voz->DetenerLectura();
 }
 
 }  // namespace timing

@@ -55,7 +55,7 @@ TContextoFilas TFrmMain::ContextoFilas() const
     TContextoFilas c;
     c.esquema = esquema_;
     c.gapGrupo = TiempoGrupoGap;
-    c.dorsalVueltaRapida = Parametros.VueltaRapidaDorsal;
+    c.dorsalVueltaRapida = Carrera->S.NumeroVueltaRapida;
     return c;
 }
 
@@ -65,17 +65,23 @@ void TFrmMain::RefrescarFilas()
     LVCoches->viewport()->update();
 }
 
-void TFrmMain::AgregarCoche(TCoche *coche)
+void TFrmMain::SincronizarFilas()
 {
-    modeloCoches_->Agregar(coche);
-    control_->ActualizaCoche(coche);
+    QList<TCoche *> filas;
+    for (const auto &f : Carrera->Filas.Filas())
+        filas << f->Coche;
+    modeloCoches_->Sincronizar(filas);
 }
+
+void TFrmMain::AgregarCoche(TCoche *coche) { Carrera->Filas.AgregarCoche(coche); }
+
+void TFrmMain::MarcarFilaCoche(TCoche *coche, bool aviso) { modeloCoches_->MarcarFila(coche, aviso); }
 
 void TFrmMain::LVCochesColumnClick(int columna)
 {
     orden_.Click(columna);
     OrdenarListaCoches();
-    control_->ActualizarClasificacion();
+    ActualizarClasificacion();
 }
 
 void TFrmMain::AplicarOrden()
@@ -207,19 +213,20 @@ TReglasMenuCoches TFrmMain::PopupMenu1Popup()
 {
     TEstadoMenuCoches s;
     s.enMarcha = CarreraIniciada();
-    s.leMans = Parametros.LeMans;
+    const TSesionCarrera &sesion = Sesion();
+    s.leMans = sesion.LeMans;
     const TCoche *sel = CocheSeleccionado();
     s.seleccion = sel != nullptr;
     s.coches = int(ListaCoches().size());
     s.slot = Ajustes.Contadores.Slot.Activar;
-    s.practica = Parametros.PreparandoPractica;
-    s.practicaPorPiloto = Parametros.PracticaPorPiloto;
-    s.registro = configuracion_->registration;
-    s.gestorPropio = configuracion_->manager.isEmpty() ||
-                     configuracion_->manager.compare(TConfiguracion::Kolvar, Qt::CaseInsensitive) == 0;
+    s.practica = sesion.Entrenamiento;
+    s.practicaPorPiloto = sesion.EntrenamientoPorPiloto;
+    s.registro = sesion.Config.registration;
+    s.gestorPropio = sesion.Config.manager.isEmpty() ||
+                     sesion.Config.manager.compare(TConfiguracion::Kolvar, Qt::CaseInsensitive) == 0;
     s.portapapelesConTexto = !QApplication::clipboard()->text().isEmpty();
-    s.hayVueltas = vueltasSesion_.Count() > 0;
-    s.vozLocal = voz_->LecturaLocalActiva();
+    s.hayVueltas = sesion.Vueltas.Count() > 0;
+    s.vozLocal = Ajustes.Voz.Activar;
     if (sel) {
         s.leerTodas = sel->LeerVueltas;
         s.sinPiloto = sel->IdPiloto == -1;

@@ -241,6 +241,7 @@ void TFrmMain::CrearListaCoches()
     for (int id = 0; id < NumeroColumnasLista; ++id)
         LVCoches->setColumnWidth(id, columnas_.Ancho(id));
     connect(cabecera, &QHeaderView::sectionClicked, this, &TFrmMain::LVCochesColumnClick);
+    LVCoches->installEventFilter(this);
     l->addWidget(LVCoches);
 }
 

@@ -56,8 +56,8 @@ public:
     {
         v_.ChkPrimeraVuelta->setChecked(contarPrimera);
         v_.ChkCompletarTodasVueltas->setChecked(completarTodas);
-        v_.Parametros.ContarPrimeraDeteccion = contarPrimera;
-        v_.Parametros.CompletarTodasVueltas = completarTodas;
+        v_.Sesion().Param.PrimeraVuelta = contarPrimera;
+        v_.Sesion().Param.CompletarTodasVueltas = completarTodas;
     }
     void AplicarTiemposCarrera(const QString &terminar, const QString &minimoVuelta) override
     {
@@ -79,7 +79,7 @@ private:
 class EnlaceVentana : public RaceWindowLink {
 public:
     EnlaceVentana(TFrmMain &v, IGestorCarreras &g) : v_(v), g_(g) {}
-    bool LeMans() const override { return v_.Parametros.LeMans; }
+    bool LeMans() const override { return v_.Sesion().LeMans; }
     void MostrarPrimeraVuelta(bool contar) override { v_.ChkPrimeraVuelta->setChecked(contar); }
     void EnviarActualizacionPrincipal() override { g_.EnviarActualizacionPrincipal(); }
 
@@ -95,11 +95,9 @@ void TFrmMain::ControlesDesdeAjustes()
     const TAjustesCarrera &a = Ajustes.Carrera;
     Escribir(ETiempoSalidas, a.PausaSalidasLanzadas);
     const QSignalBlocker b1(CBSalida), b2(CBClasificacion);
-    CBSalida->setCurrentIndex(a.LeMans() ? 1 : 0);
-    CBClasificacion->setCurrentIndex(a.ModoClasificacion == 1 ? 1 : 0);
+    CBSalida->setCurrentIndex(Sesion().Param.Salida);
+    CBClasificacion->setCurrentIndex(Sesion().Param.Clasificacion);
     ChkCronoLemans->setChecked(a.LemansCronoPrimerCoche);
-    EsSalidaLemans();
-    Parametros.ModoClasificacion = CBClasificacion->currentIndex();
 }
 
 void TFrmMain::ConectarParametros()
@@ -120,15 +118,53 @@ void TFrmMain::ConectarParametros()
     connect(CBMetodoVueltaRapida, &QComboBox::currentIndexChanged, this, &TFrmMain::CBMetodoVueltaRapidaChange);
     connect(ChkCronoLemans, &QCheckBox::clicked, this, &TFrmMain::ChkCronoLemansClick);
     connect(ChkPrimeraVuelta, &QCheckBox::clicked, this,
-            [this](bool on) { Parametros.ContarPrimeraDeteccion = ContarPrimeraDeteccion = on; });
+            [this](bool on) { Sesion().Param.PrimeraVuelta = ContarPrimeraDeteccion = on; });
     connect(ChkCompletarTodasVueltas, &QCheckBox::clicked, this,
-            [this](bool on) { Parametros.CompletarTodasVueltas = on; });
+            [this](bool on) { Sesion().Param.CompletarTodasVueltas = on; });
 }
 
+// A fresh race definition in place of the session's: every value as a new one has it, the cars freed, and the
+// services of the running program.
 void TFrmMain::NuevaConfiguracion()
 {
-    if (modeloCoches_)
-        modeloCoches_->Vaciar();
+    modeloCoches_->Vaciar();
+    Carrera->Filas.VaciarListaCoches();
+    TConfiguracion &c = Configuracion();
+    c.Coches.Vaciar();
+    c.CochesTQ.Vaciar();
+    const TConfiguracion nueva;
+    c.MinVueltaMs = nueva.MinVueltaMs;
+    c.description = nueva.description;
+    c.lemans = nueva.lemans;
+    c.duration = nueva.duration;
+    c.ModoDuracion = nueva.ModoDuracion;
+    c.VueltasDuracion = nueva.VueltasDuracion;
+    c.min_lap_time = nueva.min_lap_time;
+    c.race = nueva.race;
+    c.run = nueva.run;
+    c.final = nueva.final;
+    c.heat = nueva.heat;
+    c.leg = nueva.leg;
+    c.StartInterval = nueva.StartInterval;
+    c.classification = nueva.classification;
+    c.TimeToFinish = nueva.TimeToFinish;
+    c.manager = nueva.manager;
+    c.training_mode = nueva.training_mode;
+    c.training_duration = nueva.training_duration;
+    c.BestLapCount = nueva.BestLapCount;
+    c.BestLapMethod = nueva.BestLapMethod;
+    c.BestLapConsecutive = nueva.BestLapConsecutive;
+    c.className = nueva.className;
+    c.classId = nueva.classId;
+    c.championshipName = nueva.championshipName;
+    c.eventName = nueva.eventName;
+    c.raceName = nueva.raceName;
+    c.heatName = nueva.heatName;
+    c.championshipGuid = nueva.championshipGuid;
+    c.eventoGuid = nueva.eventoGuid;
+    c.raceGuid = nueva.raceGuid;
+    c.raceNum = nueva.raceNum;
+    c.registration = nueva.registration;
     if (!enlaceVentana_)
         enlaceVentana_ = std::make_unique<EnlaceVentana>(*this, Gestor());
     ServiciosCarrera servicios;
@@ -136,61 +172,61 @@ void TFrmMain::NuevaConfiguracion()
         servicios.conexion = FrmPilotos->DB().connectionName();
     servicios.pilotos = directorioPilotos_.get();
     servicios.ventana = enlaceVentana_.get();
-    configuracion_ = std::make_unique<TConfiguracion>(servicios);
+    c.Servicios = servicios;
 }
 
 void TFrmMain::ReiniciarConfiguracion()
 {
-    const TConfiguracion &v = *configuracion_;
+    const TConfiguracion &v = Configuracion();
     const double minimo = v.min_lap_time, terminar = v.TimeToFinish, duracion = v.duration;
     const int modo = v.ModoDuracion, vueltas = v.VueltasDuracion;
     const bool lemans = v.lemans;
-    vueltasSesion_.Clear();
+    VueltasSesion().Clear();
     NuevaConfiguracion();
-    TConfiguracion &n = *configuracion_;
-    n.min_lap_time = minimo;
-    n.MinVueltaMs = int(TiempoAMs(minimo));
+    TConfiguracion &n = Configuracion();
+    n.SetTiempoMinimoVuelta(minimo * 86400);
     n.TimeToFinish = terminar;
     n.duration = duracion;
     n.ModoDuracion = modo;
     n.VueltasDuracion = vueltas;
     n.lemans = lemans;
-    n.BestLapCount = 1;
-    n.BestLapMethod = 0;
-    n.BestLapConsecutive = false;
 }
 
 void TFrmMain::ConfiguracionDesdeVentana()
 {
+    const double minimo = Configuracion().min_lap_time;
     NuevaConfiguracion();
-    TConfiguracion &c = *configuracion_;
-    c.classification = Parametros.ModoClasificacion != 0 ? 1 : 0;
-    c.ModoDuracion = Parametros.TipoDuracion;
-    c.lemans = Parametros.LeMans;
-    c.duration = Parametros.Duracion;
+    TConfiguracion &c = Configuracion();
+    const TSesionCarrera &s = Sesion();
+    c.classification = s.Param.Clasificacion != 0 ? 1 : 0;
+    c.ModoDuracion = s.TipoDuracion;
+    c.lemans = s.LeMans;
+    c.duration = s.Duracion;
+    c.SetTiempoMinimoVuelta(minimo * 86400);
 }
 
 void TFrmMain::AplicarParametrosIniciales()
 {
-    TConfiguracion &c = *configuracion_;
+    TConfiguracion &c = Configuracion();
+    const TSesionCarrera &s = Sesion();
     if (c.duration == 0)
-        c.duration = Parametros.Duracion;
-    if (c.VueltasDuracion == 0)
-        c.VueltasDuracion = Parametros.VueltasCarrera;
+        c.duration = s.Duracion;
+    if (c.VueltasDuracion == 0 && s.VueltasCarrera != RaceParameters::SinLimiteVueltas)
+        c.VueltasDuracion = s.VueltasCarrera;
     if (c.StartInterval == 0)
         c.StartInterval = EnteroODefecto(ETiempoSalidas->text(), 1);
-    if (FicheroCarreraInicial.isEmpty() && c.min_lap_time == 0)
+    if (c.manager.isEmpty() && c.min_lap_time == 0)
         c.SetTiempoMinimoVuelta(TiempoMinimoVueltaEditor());
     if (c.TimeToFinish == 0)
-        c.TimeToFinish = TextoAFloatDef(ETiempoTerminar->text(), 0) / 86400.0;
+        c.TimeToFinish = RaceParameters::TiempoParaTerminar(ETiempoTerminar->text()).value_or(0);
     MostrarTipoDuracion(c.ModoDuracion == 0);
 }
 
-void TFrmMain::MostrarDescripcion() { lDescripcion->setText(configuracion_->description); }
+void TFrmMain::MostrarDescripcion() { lDescripcion->setText(Configuracion().description); }
 
 void TFrmMain::MostrarConfigVueltasRapidas()
 {
-    const TConfiguracion &c = *configuracion_;
+    const TConfiguracion &c = Configuracion();
     Escribir(EVueltasRapidasCount, QString::number(c.BestLapCount));
     const QSignalBlocker b1(CBMetodoVueltaRapida), b2(ChkVueltasRapidasConsecutivas);
     CBMetodoVueltaRapida->setCurrentIndex(c.BestLapMethod == 1 ? 1 : 0);
@@ -199,18 +235,17 @@ void TFrmMain::MostrarConfigVueltasRapidas()
 
 void TFrmMain::MostrarParametrosCarrera()
 {
-    TConfiguracion &c = *configuracion_;
+    TConfiguracion &c = Configuracion();
     MostrarDescripcion();
     Escribir(ETiempoMinimo, QLocale().toString(c.min_lap_time * 86400.0, 'f', 3));
     if (!c.registration) {
         MostrarDuracion(c.duration);
-        Parametros.TipoDuracion = c.ModoDuracion;
+        Sesion().TipoDuracion = c.ModoDuracion;
         AsignarVueltasCarrera(c.VueltasDuracion);
         Escribir(EVueltas, QString::number(c.VueltasDuracion));
         {
             const QSignalBlocker b1(CBClasificacion), b2(CBSalida);
             CBClasificacion->setCurrentIndex(c.classification != 0 ? 1 : 0);
-            Parametros.LeMans = c.lemans;
             CBSalida->setCurrentIndex(c.lemans ? 1 : 0);
         }
         CBSalidaChange();
@@ -220,16 +255,20 @@ void TFrmMain::MostrarParametrosCarrera()
     Escribir(ETiempoSalidas, QString::number(c.StartInterval));
     Escribir(ETiempoTerminar, QLocale().toString(c.TimeToFinish * 86400.0, 'f', 1));
     ETiempoTerminarChange();
-    ChkCronoLemans->setVisible(Parametros.LeMans);
-    ChkPrimeraVuelta->setVisible(Parametros.LeMans);
+    ChkCronoLemans->setVisible(Sesion().LeMans);
+    ChkPrimeraVuelta->setVisible(Sesion().LeMans);
     if (!c.registration) {
-        modeloCoches_->Vaciar();
-        for (TCoche *coche : c.Coches)
-            AgregarCoche(coche);
+        Carrera->Filas.VaciarListaCoches();
+        Carrera->Filas.AgregarCoches();
     }
+    SincronizarFilas();
     modeloCoches_->OrdenarPorSalida();
     AjustarFormatoTiempos();
-    RecalcularVueltasLider();
+    Sesion().VueltasLider = -1;
+    int maximo = 0;
+    for (const TCoche *coche : c.Coches)
+        maximo = std::max(maximo, coche->NumVueltas());
+    MostrarVueltasLider(maximo);
     RefrescarFilas();
 }
 
@@ -249,17 +288,8 @@ double TFrmMain::DuracionEditada() const
 
 void TFrmMain::AsignarDuracion(double duracion)
 {
-    Parametros.Duracion = duracion;
-    if (!Parametros.PreparandoPractica)
-        configuracion_->duration = duracion;
+    Carrera->AsignarDuracion(duracion);
     visores_->EnviarDuracion(0, duracion);
-    if (!ListaCoches().isEmpty())
-        for (TCoche *c : ListaCoches()) {
-            c->MejorResultadoVueltas = RaceParameters::SinLimiteVueltas;
-            c->MejorEstimacionVueltas = RaceParameters::SinLimiteVueltas;
-            c->MejorResultadoTiempo = 0;
-            c->MejorEstimacionTiempo = 0;
-        }
 }
 
 void TFrmMain::EHDuracionChange()
@@ -275,11 +305,10 @@ void TFrmMain::EHDuracionChange()
 
 void TFrmMain::AsignarVueltasCarrera(int vueltas)
 {
-    Parametros.VueltasCarrera = vueltas;
+    Carrera->AsignarVueltasCarrera(vueltas);
     visores_->EnviarDuracion(1, vueltas);
-    const TTamanosVueltas t = RaceParameters::TamanosVueltas(vueltas);
     QFont f = lVueltas->font();
-    f.setPointSize(t.ventana);
+    f.setPointSize(RaceParameters::TamanosVueltas(vueltas).ventana);
     lVueltas->setFont(f);
 }
 
@@ -290,16 +319,16 @@ void TFrmMain::EVueltasChange()
     if (!ok)
         return;
     AsignarVueltasCarrera(n);
-    configuracion_->VueltasDuracion = n;
+    Configuracion().VueltasDuracion = n;
 }
 
 void TFrmMain::MostrarTipoDuracion(bool porTiempo)
 {
     if (porTiempo) {
-        Parametros.TipoDuracion = 0;
+        Sesion().TipoDuracion = 0;
     } else {
-        Parametros.TipoDuracion = 1;
-        AsignarVueltasCarrera(Parametros.VueltasCarrera);
+        Sesion().TipoDuracion = 1;
+        AsignarVueltasCarrera(Sesion().VueltasCarrera);
     }
     for (QWidget *w : {static_cast<QWidget *>(EHDuracion), static_cast<QWidget *>(EMDuracion),
                        static_cast<QWidget *>(ESDuracion)})
@@ -314,65 +343,47 @@ void TFrmMain::MostrarTipoDuracion(bool porTiempo)
     rgDuracionVueltas->setChecked(!porTiempo);
 }
 
-void TFrmMain::MostrarVueltasLider(int vueltas)
-{
-    if (!Parametros.NuevasVueltasLider(vueltas))
-        return;
-    const QString texto = Parametros.TextoVueltasLider();
-    lVueltas->setText(texto);
-    pantallas_->MostrarVueltasLider(texto, RaceParameters::TamanosVueltas(Parametros.VueltasCarrera).monitor);
-}
+void TFrmMain::MostrarVueltasLider(int vueltas) { Carrera->Procesador.MostrarVueltasLider(vueltas); }
 
-void TFrmMain::MostrarCochesEnPista(int coches)
-{
-    Parametros.AsignarCochesEnPista(coches);
-    PEnPista->setText(QString::number(Parametros.CochesEnPista));
-}
+void TFrmMain::MostrarCochesEnPista(int coches) { Carrera->Procesador.MostrarCochesEnPista(coches); }
 
-bool TFrmMain::EsSalidaLemans()
-{
-    Parametros.LeMans = CBSalida->currentIndex() == 1;
-    return Parametros.LeMans;
-}
+bool TFrmMain::EsSalidaLemans() { return CBSalida->currentIndex() == 1; }
 
 void TFrmMain::CBSalidaChange()
 {
-    configuracion_->lemans = EsSalidaLemans();
-    ChkCronoLemans->setVisible(Parametros.LeMans);
-    ChkPrimeraVuelta->setVisible(Parametros.LeMans);
+    Carrera->CBSalidaChange(EsSalidaLemans() ? 1 : 0);
+    ChkCronoLemans->setVisible(Sesion().LeMans);
+    ChkPrimeraVuelta->setVisible(Sesion().LeMans);
 }
 
 void TFrmMain::CBClasificacionChange()
 {
-    Parametros.ModoClasificacion = CBClasificacion->currentIndex() == 1 ? 1 : 0;
-    PanelVueltasRapidas->setVisible(Parametros.ModoClasificacion == 1);
-    control_->ActualizarClasificacion();
+    const int modo = CBClasificacion->currentIndex() == 1 ? 1 : 0;
+    PanelVueltasRapidas->setVisible(modo == 1);
+    Carrera->CBClasificacionChange(modo);
 }
 
 void TFrmMain::ETiempoTerminarChange()
 {
-    if (!Parametros.LeerTiempoParaTerminar(ETiempoTerminar->text())) {
+    const std::optional<double> t = RaceParameters::TiempoParaTerminar(ETiempoTerminar->text());
+    if (!t) {
         EscribirLog(QStringLiteral("Error al editar parámetro"), 4);
         Escribir(ETiempoTerminar, QStringLiteral("0"));
     }
-    configuracion_->TimeToFinish = Parametros.TiempoParaTerminar;
+    Carrera->ETiempoTerminarChange(t.value_or(0) * 86400.0);
 }
 
-double TFrmMain::TiempoMinimoVuelta() const { return configuracion_ ? configuracion_->min_lap_time : 0; }
+double TFrmMain::TiempoMinimoVuelta() const { return Carrera->S.TiempoMinimoVuelta(); }
 
-int TFrmMain::TiempoMinimoVueltaMs() const { return configuracion_ ? configuracion_->MinVueltaMs : 0; }
+int TFrmMain::TiempoMinimoVueltaMs() const { return Carrera->S.TiempoMinimoVueltaMs(); }
 
 double TFrmMain::TiempoMinimoVueltaEditor() const { return TextoAFloatDef(ETiempoMinimo->text(), 0); }
 
-void TFrmMain::AjustarFormatoTiempos()
-{
-    Parametros.AjustarFormatoTiempos(TiempoMinimoVuelta(), CarreraLarga);
-}
+void TFrmMain::AjustarFormatoTiempos() { Carrera->Filas.AjustarFormatoTiempos(); }
 
 void TFrmMain::ETiempoMinimoChange()
 {
-    configuracion_->SetTiempoMinimoVuelta(TiempoMinimoVueltaEditor());
-    AjustarFormatoTiempos();
+    Carrera->ETiempoMinimoChange(TiempoMinimoVueltaEditor());
     if (CarreraIniciada())
         EscribirLog(QStringLiteral("Min lap time: ") + FormatearTiempo(QStringLiteral("ss.zzz"), TiempoMinimoVuelta()),
                     5);
@@ -383,16 +394,17 @@ void TFrmMain::ETiempoSalidasChange()
     bool ok = false;
     const int n = ETiempoSalidas->text().trimmed().toInt(&ok);
     if (ok)
-        configuracion_->StartInterval = n;
+        Configuracion().StartInterval = n;
+    Sesion().Param.TiempoSalidas = ETiempoSalidas->text();
 }
 
 void TFrmMain::rgDuracionTiempoClick()
 {
-    Parametros.VueltasCarrera = RaceParameters::SinLimiteVueltas;
+    Sesion().VueltasCarrera = RaceParameters::SinLimiteVueltas;
     AsignarDuracion(DuracionEditada());
-    Parametros.TipoDuracion = 0;
-    if (!configuracion_->EsGestor())
-        configuracion_->ModoDuracion = 0;
+    Sesion().TipoDuracion = 0;
+    if (!Configuracion().EsGestor())
+        Configuracion().ModoDuracion = 0;
     MostrarTipoDuracion(true);
 }
 
@@ -401,43 +413,45 @@ void TFrmMain::rgDuracionVueltasClick()
     bool ok = false;
     const int n = EVueltas->text().trimmed().toInt(&ok);
     if (ok)
-        Parametros.VueltasCarrera = n;
-    Parametros.TipoDuracion = 1;
-    if (!configuracion_->EsGestor())
-        configuracion_->ModoDuracion = 1;
+        Sesion().VueltasCarrera = n;
+    Sesion().TipoDuracion = 1;
+    if (!Configuracion().EsGestor())
+        Configuracion().ModoDuracion = 1;
     MostrarTipoDuracion(false);
 }
 
 void TFrmMain::EVueltasRapidasCountChange()
 {
-    configuracion_->BestLapCount = EnteroODefecto(EVueltasRapidasCount->text(), 1);
+    Configuracion().BestLapCount = EnteroODefecto(EVueltasRapidasCount->text(), 1);
 }
 
 void TFrmMain::ChkVueltasRapidasConsecutivasClick()
 {
-    configuracion_->BestLapConsecutive = ChkVueltasRapidasConsecutivas->isChecked();
+    Configuracion().BestLapConsecutive = ChkVueltasRapidasConsecutivas->isChecked();
 }
 
-void TFrmMain::CBMetodoVueltaRapidaChange() { configuracion_->BestLapMethod = CBMetodoVueltaRapida->currentIndex(); }
+void TFrmMain::CBMetodoVueltaRapidaChange() { Configuracion().BestLapMethod = CBMetodoVueltaRapida->currentIndex(); }
 
 void TFrmMain::ChkCronoLemansClick()
 {
     if (ChkCronoLemans->isChecked())
         ChkPrimeraVuelta->setChecked(false);
     ChkPrimeraVuelta->setEnabled(!ChkCronoLemans->isChecked());
+    Sesion().Param.CronoLemans = ChkCronoLemans->isChecked();
 }
 
 void TFrmMain::AsignarFicheroCarrera(const QString &ruta)
 {
-    if (Parametros.AsignarFicheroCarrera(ruta) && FrmLOG)
+    const QString antes = Sesion().FicheroCarrera;
+    Carrera->AsignarFicheroCarrera(ruta);
+    // A new race starts its own log.
+    if (!ruta.isEmpty() && Sesion().FicheroCarrera != antes && FrmLOG)
         FrmLOG->Limpiar(true);
 }
 
 void TFrmMain::ReiniciarVueltaRapidaSesion()
 {
-    PVueltaRapida->clear();
-    Parametros.ReiniciarVueltaRapidaSesion();
-    Clases.ReiniciarVueltasRapidasSesion();
+    Carrera->Mejores.ReiniciarVueltaRapidaSesion();
     RefrescarFilas();
 }
 
@@ -449,15 +463,15 @@ void TFrmMain::BtnResetVueltaRapidaSesionClick()
 
 void TFrmMain::GuardarRecordCircuito()
 {
-    if (!FrmPilotos || !RecordsCircuito)
+    if (!FrmPilotos)
         return;
     try {
         RaceRecords registros(FrmPilotos->DB().connectionName());
-        if (RecordsCircuito->Count() == 0)
+        const TListaRecords &records = Sesion().RecordsPista;
+        if (records.Count() == 0)
             registros.GuardarRecordCircuito(IdCircuitoActual, QString(), 0);
         else
-            registros.GuardarRecordCircuito(IdCircuitoActual, (*RecordsCircuito)[0]->Nombre,
-                                            (*RecordsCircuito)[0]->Tiempo);
+            registros.GuardarRecordCircuito(IdCircuitoActual, records[0]->Nombre, records[0]->Tiempo);
     } catch (const std::exception &e) {
         EscribirLog(platform::ExceptionText(e), 4);
     }
@@ -468,9 +482,9 @@ bool TFrmMain::ReiniciarSesion()
     if (platform::Prompt(platform::PromptKind::Warning, Tr("¿Desea reiniciar la sesión?"),
                          {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
         return false;
-    Parametros.FicheroCarreraBase.clear();
+    Sesion().FicheroCarrera.clear();
     GuardarRecordCircuito();
-    ModificacionesPendientes = false;
+    Sesion().ModificacionesPendientes = false;
     ReiniciarConfiguracion();
     MostrarParametrosCarrera();
     orden_.Establecer(int(ColumnaCoche::Abr), true);
@@ -483,20 +497,15 @@ void TFrmMain::MostrarRecordCircuito()
     const QString texto = Clases.MejorTiempo <= 0 ? QString()
                                                   : QStringLiteral("%1 / %2").arg(
                                                         Clases.NombreMejorTiempo,
-                                                        FormatearTiempo(Parametros.FormatoVuelta, Clases.MejorTiempo));
+                                                        FormatearTiempo(Carrera->Filas.FormatoVuelta, Clases.MejorTiempo));
     lRecordCircuito->setText(texto);
 }
 
 bool TFrmMain::EsVueltaClasificatoria(const TVueltaCorredor *vuelta) const
 {
-    return Parametros.EsVueltaClasificatoria(vuelta, *configuracion_);
+    return Carrera->Clasificacion.EsVueltaClasificatoria(vuelta);
 }
 
-QString TFrmMain::TextoDuracion() const
-{
-    const THorasMinutosSegundos p{EnteroODefecto(EHDuracion->text(), 0), EnteroODefecto(EMDuracion->text(), 0),
-                                  EnteroODefecto(ESDuracion->text(), 0)};
-    return RaceParameters::TextoDuracion(p, IdiomaLocucion);
-}
+QString TFrmMain::TextoDuracion() const { return TSesionCarrera::TextoDuracion(DuracionEditada()); }
 
 }  // namespace timing

@@ -14,8 +14,8 @@ void TFrmMain::MoverSalida(bool adelante)
     TCoche *otro = nullptr;
     if (!c || !(adelante ? SubirSalida(ListaCoches(), *c, otro) : BajarSalida(ListaCoches(), *c, otro)))
         return;
-    control_->ActualizaCoche(c);
-    control_->ActualizaCoche(otro);
+    Carrera->Filas.ActualizaCoche(c, true);
+    Carrera->Filas.ActualizaCoche(otro, true);
     Organizaporpuestodesalida1Click();
 }
 
@@ -26,7 +26,7 @@ void TFrmMain::Bajar1Click() { MoverSalida(false); }
 void TFrmMain::Organizaporpuestodesalida1Click()
 {
     modeloCoches_->OrdenarPorSalida();
-    pantallas_->RefrescarMonitores();
+    Sesion().Pantallas->RefrescarMonitores();
 }
 
 void TFrmMain::Rotarpistas1Click() { RotarPistas(ListaCoches()); }

@@ -68,20 +68,3 @@ TEST(CarEntries, PastedLinesCreateCarsWithFreeNumbersLanesAndKeys)
     EXPECT_EQ(bea.Numero, 13);
     EXPECT_EQ(bea.Tecla, 0) << "no F-key above 12";
 }
-
-TEST(CarEntries, DriverBestsChangeOnlyWhenBeaten)
-{
-    TCoche c;
-    const QDateTime ahora(QDate(2026, 5, 1), QTime(10, 11, 12));
-    const double t = 20.0 / 86400;
-    EXPECT_TRUE(ActualizarMejoresPiloto(c, t, ahora));
-    EXPECT_EQ(c.MejorPersonal, t);
-    EXPECT_EQ(c.FechaMejorPersonal, QStringLiteral("2026-05-01 10:11:12"));
-    EXPECT_EQ(c.MejorPeriodo, t);
-    EXPECT_FALSE(ActualizarMejoresPiloto(c, t, ahora.addSecs(60))) << "an equal lap writes nothing";
-    EXPECT_EQ(c.FechaMejorPersonal, QStringLiteral("2026-05-01 10:11:12"));
-    c.MejorPeriodo = 0;
-    EXPECT_FALSE(ActualizarMejoresPiloto(c, t * 1.1, ahora));
-    EXPECT_EQ(c.MejorPeriodo, t * 1.1) << "the second best takes it while it is empty";
-    EXPECT_TRUE(ActualizarMejoresPiloto(c, t * 0.9, ahora));
-}

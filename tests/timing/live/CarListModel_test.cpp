@@ -3,6 +3,7 @@
 #include "CarListModel.h"
 #include "CarRowStyle.h"
 #include "KolvarTest.h"
+#include "RaceListRows.h"
 
 #include <memory>
 #include <vector>
@@ -73,12 +74,12 @@ TEST_F(Lista, ClipboardHasOneLinePerRowInTheListsOrder)
     EXPECT_TRUE(lineas[3].isEmpty());
 }
 
-TEST_F(Lista, RowsFollowTheirCarsWhenSortedAndLeaveWithThem)
+TEST_F(Lista, RowsFollowTheirCarsWhenSorted)
 {
     TCoche *b = Coche(2, QStringLiteral("Bea"));
     TCoche *a = Coche(1, QStringLiteral("Ana"));
-    ASSERT_NE(b->ItemLista, nullptr);
-    EXPECT_EQ(b->ItemLista->Texto(ColumnaCoche::Piloto), QStringLiteral("Bea"));
+    EXPECT_EQ(modelo.data(modelo.index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("Bea"))
+        << "a car without its row yet shows its own texts";
     QPersistentModelIndex filaBea = modelo.index(0, 3);
     CarSortOrder orden;
     orden.Establecer(int(ColumnaCoche::Piloto), true);
@@ -86,16 +87,39 @@ TEST_F(Lista, RowsFollowTheirCarsWhenSortedAndLeaveWithThem)
     EXPECT_EQ(modelo.Coche(0), a);
     EXPECT_EQ(filaBea.row(), 1) << "a selection stays on its car";
     modelo.Quitar(b);
-    EXPECT_EQ(b->ItemLista, nullptr);
     EXPECT_EQ(modelo.rowCount(), 1);
 }
 
-TEST_F(Lista, WarningIconOfARow)
+TEST_F(Lista, ListFollowsTheRowsOfRaceControlKeepingItsOrder)
+{
+    TCoche *a = Coche(1, QStringLiteral("Ana"));
+    TCoche *b = Coche(2, QStringLiteral("Bea"));
+    TCoche *c = Coche(3, QStringLiteral("Carla"));
+    TCoche d;
+    modelo.Sincronizar({c, &d, a});
+    ASSERT_EQ(modelo.rowCount(), 3);
+    EXPECT_EQ(modelo.Coche(0), a);
+    EXPECT_EQ(modelo.Coche(1), c);
+    EXPECT_EQ(modelo.Coche(2), &d);
+    EXPECT_EQ(modelo.FilaDe(b), -1);
+    modelo.Vaciar();
+}
+
+TEST_F(Lista, RowTextsAndTheWarningIcon)
 {
     TCoche *c = Coche(1, QStringLiteral("Ana"));
-    EXPECT_FALSE(modelo.Fila(c)->Aviso());
+    TFilaListaCarrera fila(c);
+    fila.SetTexto(ColumnaCoche::Vueltas, QStringLiteral("12"));
+    c->ItemLista = &fila;
+    EXPECT_EQ(modelo.data(modelo.index(0, int(ColumnaCoche::Vueltas)), Qt::DisplayRole).toString(),
+              QStringLiteral("12"));
+    EXPECT_FALSE(CarListModel::Aviso(*c));
     modelo.MarcarFila(c, true);
-    EXPECT_TRUE(modelo.Fila(c)->Aviso());
+    EXPECT_TRUE(CarListModel::Aviso(*c));
+    EXPECT_FALSE(modelo.data(modelo.index(0, 0), Qt::DecorationRole).isNull());
+    modelo.MarcarFila(c, false);
+    EXPECT_FALSE(CarListModel::Aviso(*c));
+    c->ItemLista = nullptr;
 }
 
 TEST(CarRowStyle, RowColours)

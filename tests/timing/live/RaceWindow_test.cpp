@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTreeView>
@@ -28,25 +29,10 @@ using testsupport::TempDir;
 
 namespace {
 
-// Race control as the window sees it: records what the window asks.
-class ControlRegistrado : public IControlCarrera {
+// Race control's alarms as the window sets them off.
+class SonidoRegistrado : public RaceSound {
 public:
-    long long MsRelojCarrera() const override { return 9950; }
-    void ArrancarReloj() override { ++arranques; }
-    int arranques = 0;
-    void ActualizarClasificacion() override { ++clasificaciones; }
-    void CorregirReloj(long long ms) override { correcciones << ms; }
-    void FinalizarCarrera(bool forzada) override { finales << forzada; }
-    int clasificaciones = 0;
-    QList<long long> correcciones;
-    QList<bool> finales;
-};
-
-class VozRegistrada : public IVozAlarmas {
-public:
-    void Leer(const QString &texto, int, bool) override { leidos << texto; }
-    void ReproducirAlarma(int alarma) override { alarmas << alarma; }
-    QStringList leidos;
+    void ReproducirAlarma(int id, bool) override { alarmas << id; }
     QList<int> alarmas;
 };
 
@@ -89,7 +75,7 @@ QByteArray Catalogo(const QList<QPair<QString, QString>> &textos)
     return cabecera + originales + traducciones + datos;
 }
 
-class VentanaCarrera : public ::testing::Test {
+class RaceWindow : public ::testing::Test {
 protected:
     void SetUp() override { MultiInstancia = false; }
     void TearDown() override
@@ -144,7 +130,7 @@ protected:
 
 }  // namespace
 
-TEST_F(VentanaCarrera, CreationFollowsTheStartUpOrder)
+TEST_F(RaceWindow, CreationFollowsTheStartUpOrder)
 {
     ProgramaKolvar programa({QStringLiteral("-debug")}, opciones());
     ASSERT_TRUE(programa.Arrancar());
@@ -169,7 +155,7 @@ TEST_F(VentanaCarrera, CreationFollowsTheStartUpOrder)
     EXPECT_TRUE(FrmMain->LuzVerde->isHidden());
 }
 
-TEST_F(VentanaCarrera, LapCounterSwitchedOnInTheSettingsIsOpenedAtStartUp)
+TEST_F(RaceWindow, LapCounterSwitchedOnInTheSettingsIsOpenedAtStartUp)
 {
     Ini("[RICINO]\r\nActivar=1\r\nPuerto=COM3\r\n");
     ProgramaKolvar programa({}, opciones());
@@ -182,7 +168,7 @@ TEST_F(VentanaCarrera, LapCounterSwitchedOnInTheSettingsIsOpenedAtStartUp)
     EXPECT_TRUE(Ajustes.Contadores.Ricino.Activar.valor);
 }
 
-TEST_F(VentanaCarrera, RaceFileOnTheCommandLineIsLoadedIntoTheWindow)
+TEST_F(RaceWindow, RaceFileOnTheCommandLineIsLoadedIntoTheWindow)
 {
     const QString fichero = Carrera("manager: KOLVAR\r\ndescription: Final A\r\nduration: 300\r\nmin_lap_time: 8\r\n"
                                     "car: 1 0 111 0 Ana\r\ncar: 2 0 222 0 Bea\r\n");
@@ -192,13 +178,13 @@ TEST_F(VentanaCarrera, RaceFileOnTheCommandLineIsLoadedIntoTheWindow)
     ASSERT_EQ(FrmMain->ListaCoches().size(), 2);
     EXPECT_EQ(FrmMain->ListaCoches()[0]->Nombre, QStringLiteral("Ana"));
     EXPECT_EQ(FrmMain->lDescripcion->text(), QStringLiteral("Final A"));
-    EXPECT_EQ(FrmMain->Parametros.FicheroCarreraBase, dir.file(QStringLiteral("carreras/final")));
+    EXPECT_EQ(FrmMain->Sesion().FicheroCarrera, dir.file(QStringLiteral("carreras/final")));
     EXPECT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 8);
     EXPECT_FALSE(FrmMain->TerminacionSolicitada());
     EXPECT_EQ(FrmMain->LVCoches->model()->rowCount(), 2);
 }
 
-TEST_F(VentanaCarrera, BrokenRaceFileEndsTheProgramWithItsReason)
+TEST_F(RaceWindow, BrokenRaceFileEndsTheProgramWithItsReason)
 {
     const QString fichero = Carrera("manager: KOLVAR\r\nrun: uno\r\n");
     ScriptedPrompt prompt;
@@ -211,7 +197,7 @@ TEST_F(VentanaCarrera, BrokenRaceFileEndsTheProgramWithItsReason)
     EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("uno"))) << prompt.shown[0].text;
 }
 
-TEST_F(VentanaCarrera, ShutdownClosesTheLapCounterAndSavesTheSettings)
+TEST_F(RaceWindow, ShutdownClosesTheLapCounterAndSavesTheSettings)
 {
     Ini("[RICINO]\r\nActivar=1\r\nPuerto=COM3\r\n");
     ProgramaKolvar programa({}, opciones());
@@ -227,7 +213,7 @@ TEST_F(VentanaCarrera, ShutdownClosesTheLapCounterAndSavesTheSettings)
     EXPECT_TRUE(ini.valueExists(QStringLiteral("CONFIGURACION"), QStringLiteral("PanelLogContainerWidth")));
 }
 
-TEST_F(VentanaCarrera, DesktopSessionCannotEndWhileARaceRuns)
+TEST_F(RaceWindow, DesktopSessionCannotEndWhileARaceRuns)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
@@ -237,13 +223,12 @@ TEST_F(VentanaCarrera, DesktopSessionCannotEndWhileARaceRuns)
     FrmMain->ContadorInicio = 0;
 }
 
-TEST_F(VentanaCarrera, HeaderClicksSortTheListAndRecomputeTheStandings)
+TEST_F(RaceWindow, HeaderClicksSortTheList)
 {
-    const QString fichero = Carrera("manager: KOLVAR\r\ncar: 1 0 1 0 Carla\r\ncar: 2 0 2 0 Ana\r\ncar: 3 0 3 0 Bea\r\n");
+    const QString fichero =
+        Carrera("manager: KOLVAR\r\ncar: 1 -1 1 0 Carla\r\ncar: 2 -1 2 0 Ana\r\ncar: 3 -1 3 0 Bea\r\n");
     ProgramaKolvar programa({fichero}, opciones());
     ASSERT_TRUE(programa.Arrancar());
-    ControlRegistrado control;
-    FrmMain->AsignarServicios(&control, nullptr, nullptr, nullptr, nullptr);
     auto nombres = [] {
         QStringList n;
         for (const TCoche *c : FrmMain->ListaCoches())
@@ -254,13 +239,11 @@ TEST_F(VentanaCarrera, HeaderClicksSortTheListAndRecomputeTheStandings)
     EXPECT_EQ(nombres(), (QStringList{"Ana", "Bea", "Carla"}));
     FrmMain->LVCochesColumnClick(int(ColumnaCoche::Piloto));
     EXPECT_EQ(nombres(), (QStringList{"Carla", "Bea", "Ana"}));
-    EXPECT_EQ(control.clasificaciones, 2);
     FrmMain->MostrarColumnasClick(int(ColumnaCoche::Clase));
     EXPECT_EQ(FrmMain->LVCoches->columnWidth(int(ColumnaCoche::Clase)), 0);
-    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-TEST_F(VentanaCarrera, VerificationReportsDuplicateTransponders)
+TEST_F(RaceWindow, VerificationReportsDuplicateTransponders)
 {
     const QString fichero = Carrera("manager: KOLVAR\r\ncar: 1 -1 77 0 Ana\r\ncar: 2 -1 77 0 Bea\r\n");
     ProgramaKolvar programa({fichero}, opciones());
@@ -271,10 +254,10 @@ TEST_F(VentanaCarrera, VerificationReportsDuplicateTransponders)
     EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
     EXPECT_EQ(prompt.shown[0].text, QStringLiteral(" 2 coches con el mismo transponder"));
     EXPECT_TRUE(Log().contains(QStringLiteral("CONFLICTO DE TRANSPONDER CON : 2-Bea")));
-    EXPECT_TRUE(FrmMain->ModeloCoches().Fila(FrmMain->ListaCoches()[0])->Aviso());
+    EXPECT_TRUE(CarListModel::Aviso(*FrmMain->ListaCoches()[0]));
 }
 
-TEST_F(VentanaCarrera, PastedEntriesAndDeletedCars)
+TEST_F(RaceWindow, PastedEntriesAndDeletedCars)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
@@ -291,63 +274,50 @@ TEST_F(VentanaCarrera, PastedEntriesAndDeletedCars)
     EXPECT_TRUE(Log().contains(QStringLiteral("Coche eliminado. [Ana]")));
 }
 
-TEST_F(VentanaCarrera, DetectorClockAndStopNotices)
+TEST_F(RaceWindow, DetectorNoticesReachRaceControl)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
-    ControlRegistrado control;
-    VozRegistrada voz;
-    FrmMain->AsignarServicios(&control, nullptr, nullptr, &voz, nullptr);
-    FrmMain->RelojDetector(10000, 9950);
-    EXPECT_EQ(control.correcciones, (QList<long long>{50}));
-    FrmMain->DetectorDetenido(1234);
-    EXPECT_TRUE(control.finales.isEmpty()) << "outside a race it only logs";
+    SonidoRegistrado sonido;
+    RaceSound *antes = FrmMain->Sesion().Sonido;
+    FrmMain->Sesion().Sonido = &sonido;
+    platform::SendMessage(FrmMain, 0x404, 1234, 0);
     EXPECT_TRUE(Log().contains(QStringLiteral("Detector Detenido: 1234 ms. Funcionando")));
-    FrmMain->ContadorInicio = 1;
-    FrmMain->DetectorDetenido(5);
-    FrmMain->ContadorInicio = 0;
-    EXPECT_EQ(control.finales, (QList<bool>{true}));
-    EXPECT_EQ(voz.alarmas, (QList<int>{6}));
-    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
-}
+    EXPECT_TRUE(sonido.alarmas.isEmpty()) << "outside a race it only logs";
 
-TEST_F(VentanaCarrera, DetectorMessagesReachTheirHandlers)
-{
-    ProgramaKolvar programa({}, opciones());
-    ASSERT_TRUE(programa.Arrancar());
-    ControlRegistrado control;
-    FrmMain->AsignarServicios(&control, nullptr, nullptr, nullptr, nullptr);
-    platform::SendMessage(FrmMain, 0x401, 0, 0);
-    EXPECT_EQ(control.arranques, 1);
-    EXPECT_TRUE(Log().contains(QStringLiteral("Detector Iniciado")));
+    FrmMain->Sesion().Reloj.Arrancar();
     platform::PostMessage(FrmMain, 0x402, 10000, 0);
-    livetest::WaitUntil([&] { return !control.correcciones.isEmpty(); });
-    EXPECT_EQ(control.correcciones, (QList<long long>{50})) << "10000 ms on the detector, 9950 on the race clock";
-    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
+    livetest::WaitUntil([] { return FrmMain->Sesion().Reloj.DesfaseMs != 0; });
+    EXPECT_NEAR(FrmMain->Sesion().Reloj.DesfaseMs, 10000, 100) << "race time follows the detector's clock";
+
+    ScriptedPrompt prompt;
+    platform::SendMessage(FrmMain, 0x404, 5, 0);
+    EXPECT_TRUE(sonido.alarmas.contains(6));
+    EXPECT_TRUE(Log().contains(QStringLiteral("El sistema de detección se ha desconectado")));
+    EXPECT_FALSE(FrmMain->CarreraIniciada()) << "the race ended";
+    FrmMain->Sesion().Sonido = antes;
 }
 
-TEST_F(VentanaCarrera, StaggeredStartAnnouncesEachCarWithTheUsersText)
+TEST_F(RaceWindow, KeyboardCountsLapsOfTheCarOfTheKey)
 {
-    const QString fichero = Carrera("manager: KOLVAR\r\ncar: 1 0 1 0 Ana\r\ncar: 2 0 2 0 Bea\r\n");
+    const QString fichero = Carrera("manager: KOLVAR\r\nmin_lap_time: 0\r\ncar: 1 -1 11 0 Ana\r\n");
     ProgramaKolvar programa({fichero}, opciones());
     ASSERT_TRUE(programa.Arrancar());
-    VozRegistrada voz;
-    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, &voz, nullptr);
-    Ajustes.Voz.Textos.LanzadaOn = true;
-    Ajustes.Voz.Textos.Lanzada = QStringLiteral("100% %d sale %s");
-    FrmMain->TimerLanzada.start();
-    FrmMain->TimerLanzadaTimer();
-    FrmMain->TimerLanzadaTimer();
-    EXPECT_FALSE(FrmMain->TimerLanzada.isActive());
-    EXPECT_EQ(voz.leidos, (QStringList{"100% %d sale Ana", "100% %d sale Bea"}));
-    EXPECT_EQ(voz.alarmas, (QList<int>{9, 9}));
-    const QStringList log = Log();
-    EXPECT_TRUE(log.contains(QStringLiteral("Salida coche 1 Ana")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Salida Lanzada Completa")));
-    FrmMain->AsignarServicios(nullptr, nullptr, nullptr, nullptr, nullptr);
+    TCoche *ana = FrmMain->ListaCoches().value(0);
+    ASSERT_NE(ana, nullptr);
+    EXPECT_EQ(ana->Tecla, 112) << "F1 counts car 1";
+    FrmMain->Sesion().Reloj.Arrancar();
+    for (int i = 0; i < 3; ++i) {
+        livetest::Settle(30);
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(FrmMain->LVCoches, &f1);
+    }
+    EXPECT_GE(FrmMain->VueltasSesion().Count(), 2) << Log().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(ana->NumVueltas(), 1);
+    FrmMain->Sesion().Reloj.Detener();
 }
 
-TEST_F(VentanaCarrera, LanguageSwitchRetranslatesTheOpenWindow)
+TEST_F(RaceWindow, LanguageSwitchRetranslatesTheOpenWindow)
 {
     dir.write(QStringLiteral("locale/en/LC_MESSAGES/kolvar.mo"),
               Catalogo({{QStringLiteral("Sin conexión"), QStringLiteral("Not connected")},
@@ -371,7 +341,7 @@ TEST_F(VentanaCarrera, LanguageSwitchRetranslatesTheOpenWindow)
     platform::SetCatalogueFolder(QString());
 }
 
-TEST_F(VentanaCarrera, TimeToFinishThatIsNotANumberIsResetWithALogLine)
+TEST_F(RaceWindow, TimeToFinishThatIsNotANumberIsResetWithALogLine)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
@@ -382,21 +352,21 @@ TEST_F(VentanaCarrera, TimeToFinishThatIsNotANumberIsResetWithALogLine)
     EXPECT_TRUE(Log().contains(QStringLiteral("Error al editar parámetro")));
 }
 
-TEST_F(VentanaCarrera, ManualLapCorrectionsNeedASelectedCar)
+TEST_F(RaceWindow, ManualLapCorrectionsNeedASelectedCar)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
     FrmMain->PegarInscripciones(QStringLiteral("1\t1\tAna\n"));
     FrmMain->Aadirvuelta1Click();
-    EXPECT_FALSE(FrmMain->ModificacionesPendientes) << "no car selected";
+    EXPECT_FALSE(FrmMain->Sesion().ModificacionesPendientes) << "no car selected";
     FrmMain->SeleccionarCocheBuscado(0);
     FrmMain->Restarvuelta1Click();
     EXPECT_EQ(FrmMain->ListaCoches()[0]->VueltasAjuste, -1);
     EXPECT_EQ(FrmMain->ListaCoches()[0]->NumVueltas(), -1);
-    EXPECT_TRUE(FrmMain->ModificacionesPendientes);
+    EXPECT_TRUE(FrmMain->Sesion().ModificacionesPendientes);
 }
 
-TEST_F(VentanaCarrera, SessionResetEmptiesTheListAndKeepsTheRaceParameters)
+TEST_F(RaceWindow, SessionResetEmptiesTheListAndKeepsTheRaceParameters)
 {
     const QString fichero = Carrera("manager: KOLVAR\r\nduration: 600\r\nmin_lap_time: 9\r\ncar: 1 -1 1 0 Ana\r\n");
     ProgramaKolvar programa({fichero}, opciones());
@@ -409,7 +379,7 @@ TEST_F(VentanaCarrera, SessionResetEmptiesTheListAndKeepsTheRaceParameters)
     ScriptedPrompt si{platform::Button::Yes};
     EXPECT_TRUE(FrmMain->ReiniciarSesion());
     EXPECT_TRUE(FrmMain->ListaCoches().isEmpty());
-    EXPECT_TRUE(FrmMain->Parametros.FicheroCarreraBase.isEmpty());
+    EXPECT_TRUE(FrmMain->Sesion().FicheroCarrera.isEmpty());
     EXPECT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 9);
     EXPECT_DOUBLE_EQ(FrmMain->Configuracion().duration * 86400, 600);
     EXPECT_EQ(FrmMain->Orden().Columna(), int(ColumnaCoche::Abr));
