@@ -115,7 +115,8 @@ bool ProgramaKolvar::Arrancar()
         ServiciosKolvar servicios;
         TrasInstalacion(servicios);
     }
-    return !finSolicitado_;
+    // A race file given on the command line that was refused ends the program once start-up has run.
+    return !finSolicitado_ && !FrmMain->TerminacionSolicitada();
 }
 
 void ProgramaKolvar::CrearFormularios()

@@ -1,24 +1,32 @@
 #include "uFrmMain.h"
 
 #include "Exception.h"
+#include "IniFile.h"
 #include "PerformanceCounter.h"
 #include "Prompt.h"
 #include "Translate.h"
-#include "IniFile.h"
+#include "uAjustes.h"
 #include "uClases.h"
+#include "DriverRecords.h"
 #include "uDBPiloto.h"
 #include "uDataModel.h"
 #include "uFrmInfo.h"
+#include "uFrmLogDetails.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
-#include "uFrmLogDetails.h"
 #include "uLVLog.h"
+#include "uFrmTxDebug.h"
 #include "uOpciones.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTreeView>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -28,27 +36,19 @@ namespace {
 QString Tr(const char *text) { return platform::Translate(text); }
 }  // namespace
 
-TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
+TFrmMain::TFrmMain(QWidget *parent)
+    : QMainWindow(parent),
+      verificacion_([this](const TCoche &c, const QString &t) { EscribirLog(c.Dorsal, t, 4); },
+                    [this](TCoche *c, bool aviso) { MarcarFilaCoche(c, aviso); })
 {
     FrmMain = this;
     EnArranque = true;
+    arrancando_ = true;
     setObjectName(QStringLiteral("FrmMain"));
-    setWindowTitle(TextoVersion());
-    resize(1024, 700);
-
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    PanelVentanasConsola = new QWidget(central);
-    auto *consola = new QVBoxLayout(PanelVentanasConsola);
-    consola->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Horizontal, PanelVentanasConsola);
-    PanelLog = new QWidget(Splitter2);
-    PanelLapLog = new QWidget(Splitter2);
-    PanelLapLog->hide();
-    consola->addWidget(Splitter2);
-    layout->addWidget(PanelVentanasConsola, 1);
-    setCentralWidget(central);
+    // Widgets, translated; the humidity and temperature captions start empty.
+    CrearPantalla();
+    // Race objects: car list, classes, configuration, record lists.
+    CrearObjetosCarrera();
 
     if (!CrearLog())
         return;
@@ -59,41 +59,131 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     CargarClases();
 
     FrecuenciaContador = platform::QueryPerformanceFrequency();
+    MostrarTitulo();
+    orden_.Establecer(int(ColumnaCoche::Num), true);
+    MostrarDuracion(0);
 
     MostrarInfo(Tr("Cargando los ajustes de opciones"));
     EscribirLog(QStringLiteral("Creando ventana opciones"), 6);
     FrmOpciones = new TFrmOpciones(this);
+    Paso(QStringLiteral("TFrmOpciones"));
     EscribirLog(QStringLiteral("Ventana de opciones creada"), 6);
-    SettingsFile &settings = FrmOpciones->Configuracion();
-    settings.setLog([this](const QString &t, int level) { EscribirLog(t, level); });
-    settings.setProgress([](const QString &t) { MostrarInfo(t); });
-    FrmOpciones->CargarConfiguracion(FicheroIni);
 
+    MostrarInfo(Tr("Un poquito de chapa y pintura"));
+    Paso(QStringLiteral("TListaVueltas"));
+    MostrarInfo(Tr("Vamos a asegurarnos que los relojes están en hora"));
     if (DepuracionSerie) {
         const QString stars(66, QLatin1Char('*'));
         EscribirLog(stars, 4);
         EscribirLog(QStringLiteral("SERIAL INTERFACE IN DEBUG MODE"), 4);
         EscribirLog(stars, 4);
     }
+    // The lap-counter links: the settings' activation boxes open and close them.
+    interfacesContador_ = std::make_unique<TInterfacesContadorRegistro>(
+        [this](const QString &t, int level) { EscribirLog(t, level); });
+    Paso(QStringLiteral("IInterfacesContador"));
 
-    CrearCarrera();  // race control: clock, lap processor, classification, end of race
+    EscribirLog(QStringLiteral("Cargando Configuración"), 6);
+    MostrarInfo(Tr("Vamos a por la configuración"));
+    SettingsFile &settings = FrmOpciones->Configuracion();
+    settings.setLog([this](const QString &t, int level) { EscribirLog(t, level); });
+    settings.setProgress([](const QString &t) { MostrarInfo(t); });
+    FrmOpciones->Modelo().setInterfacesContador(interfacesContador_.get());
+    ServiciosAjustes servicios;
+    servicios.ventana = ventanaAjustes_.get();
+    FrmOpciones->Modelo().setServicios(servicios);
+    FrmOpciones->CargarConfiguracion(FicheroIni);
+    Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));
+    Carrera->CargarParametros();  // race control takes the race parameters of the settings
+    ControlesDesdeAjustes();
+    ConfiguracionDesdeVentana();
+    EscribirLog(QStringLiteral("Configuración cargada"), 6);
+
+    MostrarInfo(Tr("Recopilando datos de tiempos y vueltas"));
     CargarCarreraInicial();
 
+    if (InicioEntrenamiento)
+        gestor_->DesactivarTuberia(QStringLiteral("KOLVAR_PRACTICE"));
+    else if (gestor_->ActivarTuberia())
+        EscribirLog(QStringLiteral("Kolvar pipe created"), 5);
+    MostrarCochesEnPista(0);
+
+    EscribirLog(QStringLiteral("Asignando parámetros de carrera"), 6);
+    MostrarInfo(Tr("Preparando ajustes de carrera"));
+    AplicarParametrosIniciales();
+    EscribirLog(QStringLiteral("Parámetros de carrera activados"), 6);
+    CBClasificacion->setCurrentIndex(0);
+    CBMetodoVueltaRapida->setCurrentIndex(0);
+    EscribirLog(QStringLiteral("Asignando parámetros de carrera en interfaz de usuario"), 6);
+    MostrarParametrosCarrera();
+    EscribirLog(QStringLiteral("Parámetros cargados en interfaz de usuario "), 6);
+
+    AbrirInterfacesActivadas();
+
+    MostrarInfo(Tr("Ya queda poco, vamos a cargar las vueltas rápidas"));
+    MostrarRecordCircuito();
+    if (!FicheroCarreraInicial.isEmpty() && !InicioEntrenamiento && !terminar_) {
+        EscribirLog(QStringLiteral("Setting up TOPQ"), 6);
+        gestor_->CargarCarrera();
+        if (FrmLOG && !Sesion().FicheroCarrera.isEmpty())
+            FrmLOG->CargarFichero(Sesion().FicheroCarrera + QStringLiteral(".log"));
+    }
+    AplicarColores();
+
+    // Runs once the message loop runs, so that the window exists before its geometry is set and before a
+    // practice session starts; a short wait is enough for that.
     TimerStartup.setSingleShot(true);
     TimerStartup.setInterval(100);
     connect(&TimerStartup, &QTimer::timeout, this, &TFrmMain::TimerStartupTimer);
     TimerStartup.start();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::ConsultaFinSesion);
+    Paso(QStringLiteral("TimerStartup"));
     creado_ = true;
 }
 
 TFrmMain::~TFrmMain()
 {
+    if (rampaGuardada_ && gamma_)
+        gamma_->Escribir(rampaInicial_);
+    // The list shows cars that race control's session owns: it lets them go first.
+    if (modeloCoches_)
+        modeloCoches_->Vaciar();
+    Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;
-    if (FrmOpciones && FrmOpciones->parent() == this)
+    if (FrmOpciones && FrmOpciones->parent() == this) {
+        FrmOpciones->Modelo().setInterfacesContador(nullptr);
+        FrmOpciones->Modelo().setServicios({});
         FrmOpciones = nullptr;
+    }
     if (FrmLOG && FrmLOG->window() == this)
         FrmLOG = nullptr;
+}
+
+void TFrmMain::AsignarServicios(IGestorCarreras *gestor, IServicioVisores *visores)
+{
+    gestor_ = gestor ? gestor : &gestorNulo_;
+    visores_ = visores ? visores : &visoresNulo_;
+}
+
+TSesionCarrera &TFrmMain::Sesion() { return Carrera->S; }
+
+TConfiguracion &TFrmMain::Configuracion() { return Carrera->S.Config; }
+
+TListaVueltas &TFrmMain::VueltasSesion() { return Carrera->S.Vueltas; }
+
+void TFrmMain::CrearObjetosCarrera()
+{
+    Paso(QStringLiteral("TListaCoches"));
+    Paso(QStringLiteral("TClases"));
+    CrearCarrera();  // race control: clock, lap processor, classification, end of race
+    CrearPantallasCarrera();
+    NuevaConfiguracion();
+    Paso(QStringLiteral("TConfiguracion"));
+    // The screen's gamma ramp as found, for night mode and the restore at the end.
+    gamma_ = std::make_unique<PantallaSinGamma>();
+    rampaGuardada_ = gamma_->Leer(rampaInicial_);
+    Paso(QStringLiteral("TListaRecords"));
 }
 
 bool TFrmMain::CrearLog()
@@ -106,6 +196,7 @@ bool TFrmMain::CrearLog()
         FrmLOG = log;
         log->show();
         FrmLogDetails = new TFrmLogDetails(log);
+        Paso(QStringLiteral("TFrmLOG"));
         return true;
     } catch (const std::exception &e) {
         TrazaDepuracion(QStringLiteral("Excepcion al crear log: ") + QString::fromLocal8Bit(e.what()));
@@ -126,6 +217,8 @@ bool TFrmMain::AbrirBaseDatos()
         auto *pilotos = new TFrmPilotos(std::move(setup), FicheroIni, this);
         if (!pilotos->AbrirBaseDatos())
             return false;
+        directorioPilotos_ = std::make_unique<DriverRecords>(pilotos->DB().connectionName());
+        Paso(QStringLiteral("TFrmPilotos"));
         EscribirLog(QStringLiteral("Ventana de pilotos creada"), 6);
         EscribirLog(QStringLiteral("Revisando Modelo de datos"), 6);
         MostrarInfo(Tr("Vamos a revisar que estamos actualizados"));
@@ -151,6 +244,7 @@ void TFrmMain::CargarClases()
     Clases.FormatoTiempo = [](double t) { return FormatearTiempo(FormatoTiempo(t), t); };
     try {
         Clases.Cargar(FrmPilotos->DB());
+        ReiniciarVueltaRapidaSesion();
     } catch (const std::exception &e) {
         EscribirLog(QStringLiteral("Error cargando clases: ") + platform::ExceptionText(e), 4);
     }
@@ -160,8 +254,21 @@ void TFrmMain::CargarCarreraInicial()
 {
     if (FicheroCarreraInicial.isEmpty())
         return;
-    // The race definition loads it once race files are read; until then the file is only named.
-    EscribirLog(QStringLiteral("Fichero de carrera: ") + FicheroCarreraInicial, 5);
+    try {
+        Configuracion().LeerFicheroCarrera(FicheroCarreraInicial, false);
+        Paso(QStringLiteral("TConfiguracion.LeerFicheroCarrera"));
+        Sesion().EntrenamientoPorPiloto = false;
+        Carrera->AplicarDefinicion();
+        MostrarConfigVueltasRapidas();
+        AsignarFicheroCarrera(FicheroCarreraInicial);
+        if (!gestor_->ConfirmarCarrera(FicheroCarreraInicial))
+            terminar_ = true;
+    } catch (const std::exception &e) {
+        // A race file that cannot be read ends the program once the window is created.
+        EscribirLog(platform::ExceptionText(e), 4);
+        platform::ShowError(platform::ExceptionText(e));
+        terminar_ = true;
+    }
 }
 
 void TFrmMain::EscribirLog(std::optional<int> dorsal, const QString &texto, int nivel)
@@ -178,23 +285,35 @@ void TFrmMain::EscribirLog(std::optional<int> dorsal, const QString &texto, int 
 
 double TFrmMain::LeerTiempoCarrera() const
 {
-    if (!CarreraIniciada() || FrecuenciaContador <= 0)
+    if (!CarreraIniciada())
         return 0;
+    if (Carrera)
+        return Carrera->S.Reloj.Leer();
     const std::int64_t ticks = platform::QueryPerformanceCounter() - ContadorInicio;
-    return double(ticks) / double(FrecuenciaContador) / 86400.0;
+    return FrecuenciaContador > 0 ? double(ticks) / double(FrecuenciaContador) / 86400.0 : 0;
 }
 
 void TFrmMain::TimerStartupTimer()
 {
-    EnArranque = false;
-    if (ArrancarMinimizado) {
+    TimerStartup.stop();
+    if (ArrancarMinimizado)
         showMinimized();
-    } else if (!ModoConsola && !RestablecerVista) {
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            setGeometry(screen->availableGeometry());
+    else
+        ConfigurarGeometria();
+    if (FrmOpciones) {
+        CargarAnchoPaneles(FicheroIni);
+        if (!ArrancarMinimizado)
+            show();
+        raise();
     }
-    if (!ArrancarMinimizado)
-        show();
+    arrancando_ = false;
+    EnArranque = false;
+    MostrarPanelEventos(Ajustes.Pantalla.MostrarEventos);
+    const TAjustesContadores &c = Ajustes.Contadores;
+    if (c.AMBP3.Activar && !interfacesContador_->Abierto(TFamiliaContador::AMBLan))
+        interfacesContador_->Abrir(TFamiliaContador::AMBLan);
+    if (InicioEntrenamiento || Configuracion().registration)
+        PrepararCarrera(true, true, false);
 }
 
 void TFrmMain::RestaurarInstancia()
@@ -207,7 +326,18 @@ void TFrmMain::RestaurarInstancia()
     activateWindow();
 }
 
-platform::LRESULT TFrmMain::windowMessage(unsigned, platform::WPARAM, platform::LPARAM) { return 0; }
+platform::LRESULT TFrmMain::windowMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM)
+{
+    // The detector's notices (its library posts them from its worker thread).
+    constexpr unsigned WM_QX_STARTED = 0x401, WM_QX_CLOCK = 0x402, WM_QX_STOPPED = 0x404;
+    switch (message) {
+    case WM_QX_STARTED: DetectorIniciado(); break;
+    case WM_QX_CLOCK: RelojDetector(std::int64_t(wParam)); break;
+    case WM_QX_STOPPED: DetectorDetenido(std::int64_t(wParam)); break;
+    default: break;
+    }
+    return 0;
+}
 
 bool TFrmMain::event(QEvent *e)
 {
@@ -216,16 +346,67 @@ bool TFrmMain::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
+void TFrmMain::CerrarDispositivos()
+{
+    for (int f = 0; f < NumeroFamiliasContador; ++f)
+        if (interfacesContador_ && interfacesContador_->Abierto(TFamiliaContador(f)))
+            interfacesContador_->Cerrar(TFamiliaContador(f));
+}
+
 void TFrmMain::closeEvent(QCloseEvent *e)
 {
+    // Whether the window may close at all is race control's question.
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    EscribirLog(QStringLiteral("FINAL DE EVENTOS DE CARRERA"), 1);
+    visores_->CerrarConexiones();
+    CerrarDispositivos();
     if (GuardarAlCerrar && FrmOpciones) {
         try {
             FrmOpciones->GuardarConfiguracion(FicheroIni);
+            GuardarAnchoPaneles(FicheroIni);
         } catch (const std::exception &ex) {
             platform::ShowError(platform::ExceptionText(ex));
         }
     }
     e->accept();
+}
+
+bool TFrmMain::TeclaVentana(QKeyEvent *e)
+{
+    Modificadores mods = Modificadores::Otros;
+    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+    if (m == Qt::NoModifier)
+        mods = Modificadores::Ninguno;
+    else if (m == Qt::ControlModifier)
+        mods = Modificadores::Ctrl;
+    else if (m == (Qt::ControlModifier | Qt::AltModifier))
+        mods = Modificadores::CtrlAlt;
+    switch (Carrera->Comandos.FormKeyDown(e->key(), mods, LVCoches->hasFocus())) {
+    case AccionTecla::RestablecerVista: RestablecerVistaConsola(); return true;
+    case AccionTecla::EliminarCoches: Eliminar1Click(); return true;
+    case AccionTecla::DepuracionTransponder:
+        if (FrmTxDebug)
+            FrmTxDebug->show();
+        return true;
+    case AccionTecla::Consumida: return true;
+    default: return false;
+    }
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent *e)
+{
+    if (!TeclaVentana(e))
+        QMainWindow::keyPressEvent(e);
+}
+
+void TFrmMain::ConsultaFinSesion(QSessionManager &sesion)
+{
+    // A running race keeps the desktop session from ending.
+    if (!PuedeTerminarSesion())
+        sesion.cancel();
 }
 
 }  // namespace timing

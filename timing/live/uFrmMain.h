@@ -1,16 +1,43 @@
 #pragma once
 
+#include "CarListColumns.h"
+#include "CarListMenu.h"
+#include "CarListModel.h"
+#include "ColourScheme.h"
+#include "EntryCheck.h"
+#include "LapCounterStatus.h"
 #include "PerformanceCounter.h"
+#include "RaceParameters.h"
+#include "RaceControl.h"
+#include "RaceWindowServices.h"
 #include "WindowMessages.h"
+#include "uAjustesContadores.h"
+#include "uAjustesServicios.h"
+#include "uConfig.h"
+#include "uListaRecords.h"
+#include "uListaVueltas.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QKeyEvent;
+class QRadioButton;
+class QSessionManager;
 class QSplitter;
+class QToolBar;
+class QTreeView;
 
 namespace timing {
 
@@ -86,19 +113,259 @@ public:
 
     // ---- Car list, entries, start order, parameters, status, layout, commands (uFrmMainLista.cpp and others) ----
 
+    // Creation (uFrmMain.cpp): what the creation built, in order; and whether the program must end once created.
+    const QStringList &PasosCreacion() const { return pasosCreacion_; }
+    bool TerminacionSolicitada() const { return terminar_; }
+    // The parts other pieces build; the window keeps do-nothing defaults until they are set.
+    void AsignarServicios(IGestorCarreras *gestor, IServicioVisores *visores);
+    IInterfacesContador &InterfacesContador() { return *interfacesContador_; }
+    IGestorCarreras &Gestor() { return *gestor_; }
+
+    // The race's objects: race control's session (definition, laps, records, race parameters) and the window's
+    // car list in its shown order.
+    TSesionCarrera &Sesion();
+    TConfiguracion &Configuracion();
+    TListaVueltas &VueltasSesion();
+    const TListaCoches &ListaCoches() const { return modeloCoches_->Coches(); }
+    CarListModel &ModeloCoches() { return *modeloCoches_; }
+    bool Arrancando() const { return arrancando_; }
+    // The desktop session may end only while no race runs.
+    bool PuedeTerminarSesion() const { return !CarreraIniciada(); }
+
+    // Car list (uFrmMainLista.cpp).
+    void AgregarCoche(TCoche *coche);
+    void LVCochesColumnClick(int columna);
+    void AplicarOrden();
+    void OrdenarListaCoches() { AplicarOrden(); }
+    const CarSortOrder &Orden() const { return orden_; }
+    void EstablecerOrden(int columna, bool ascendente) { orden_.Establecer(columna, ascendente); }
+    void MostrarColumnasClick(int id);
+    const CarListColumns &Columnas() const { return columnas_; }
+    void Copiaralportapapeleses1Click();
+    void SeleccionarCocheBuscado(int indice);
+    TReglasMenuCoches PopupMenu1Popup();
+    QList<TCoche *> CochesSeleccionados() const;
+    TCoche *CocheSeleccionado() const;
+    void SeleccionarCoche(TCoche *coche);
+    void MarcarFilaCoche(TCoche *coche, bool aviso);
+    void RefrescarFilas();
+    // The list follows race control's rows: new rows are appended, dropped rows go.
+    void SincronizarFilas();
+
+    // Entries (uFrmMainInscripciones.cpp).
+    void Eliminar1Click();
+    void EliminarCoche(TCoche *coche);
+    void ReiniciarCoche(TCoche *coche);
+    void PegarInscripciones1Click();
+    void PegarInscripciones(const QString &texto);
+    void AgregarCocheCarrera(TCoche *coche);
+    void Detectartransponder1Click();
+    void IniciarCrono1Click();
+    void ReinicarMejorVuelta1Click();
+    void ActualizarMejoresPiloto(TCoche *coche, double tiempoVuelta);
+    int PrimerNumeroLibre() const;
+    void AsignarPistaLibre(TCoche *coche);
+    bool TeclaRapidaEnUso(const TCoche *coche, int tecla) const;
+    void Aadirvuelta1Click();
+    void Restarvuelta1Click();
+    void LeertodasClick();
+    void Volcarclasificacin1Click();
+
+    // Start order, lanes and entry checks (uFrmMainSalida.cpp).
+    void Subir1Click();
+    void Bajar1Click();
+    void Organizaporpuestodesalida1Click();
+    void Rotarpistas1Click();
+    void ReiniciarVerificacion() { verificacion_.ReiniciarVerificacion(); }
+    void VerificarTransponders(int &sinTransponder, int &repetidos);
+    void VerificarFrecuencias(int &repetidas);
+    void Verificar1Click();
+
+    // Race parameters (uFrmMainParametros.cpp).
+    void NuevaConfiguracion();
+    void ReiniciarConfiguracion();
+    void ConfiguracionDesdeVentana();
+    void MostrarParametrosCarrera();
+    void MostrarConfigVueltasRapidas();
+    void MostrarDescripcion();
+    void AsignarDuracion(double duracion);
+    void MostrarDuracion(double duracion);
+    double DuracionEditada() const;
+    void AsignarVueltasCarrera(int vueltas);
+    void MostrarTipoDuracion(bool porTiempo);
+    void MostrarVueltasLider(int vueltas);
+    void MostrarCochesEnPista(int coches);
+    bool EsSalidaLemans();
+    double TiempoMinimoVuelta() const;
+    int TiempoMinimoVueltaMs() const;
+    double TiempoMinimoVueltaEditor() const;
+    void AsignarFicheroCarrera(const QString &ruta);
+    void AjustarFormatoTiempos();
+    void ReiniciarVueltaRapidaSesion();
+    bool ReiniciarSesion();
+    void MostrarRecordCircuito();
+    void GuardarRecordCircuito();
+    bool EsVueltaClasificatoria(const TVueltaCorredor *vuelta) const;
+    void AplicarParametrosIniciales();
+    QString TextoDuracion() const;
+    void CBClasificacionChange();
+    void CBSalidaChange();
+    void EVueltasChange();
+    void EHDuracionChange();
+    void ETiempoTerminarChange();
+    void ETiempoMinimoChange();
+    void ETiempoSalidasChange();
+    void rgDuracionTiempoClick();
+    void rgDuracionVueltasClick();
+    void EVueltasRapidasCountChange();
+    void ChkVueltasRapidasConsecutivasClick();
+    void CBMetodoVueltaRapidaChange();
+    void ChkCronoLemansClick();
+    void BtnResetVueltaRapidaSesionClick();
+
+    // Lap-counter status and device events (uFrmMainEstado.cpp).
+    void MostrarEstadoContador(bool conectado, const QString &texto);
+    QString EstadoContador() const { return estadoContador_; }
+    void DetectorIniciado();
+    void DetectorDetenido(std::int64_t ms);
+    void LapcounterWarnTimerTimer();
+    void AbrirInterfacesActivadas();
+    // The options window, on the active lap counter's page when asked; then the time format and the monitors.
+    void AbrirOpciones(bool seleccionarContador);
+    void PanelContadorClick();
+
+    // Layout, colours and language (uFrmMainLayout.cpp).
+    void ConfigurarGeometria();
+    void RestablecerVistaConsola();
+    void CargarAnchoPaneles(const QString &ficheroIni);
+    void GuardarAnchoPaneles(const QString &ficheroIni);
+    void AlternarPanelConsola();
+    void DesacoplarLapLog();
+    void AcoplarLapLog(int ancho);
+    void AjustarPanelesLog(int anchoLapLog);
+    void AplicarColores();
+    const TEsquemaColores &Esquema() const { return esquema_; }
+    void AlternarModoNocturno(bool nocturno);
+    bool ModoNocturno() const { return modoNocturno_; }
+    void CambiarIdioma(const QString &codigo);
+    void MostrarTitulo();
+    void MostrarPanelEventos(bool mostrar);
+    void MostrarPanelParametros(bool mostrar);
+    void AjustarAlturaListaCoches();
+    void lCronoClick();
+    bool CuentaAtras = false;
+    void BtnActivarVozClick();
+    bool Silenciado = false;
+
+    // Widgets the tests and the other pieces reach.
+    QToolBar *ToolBar1 = nullptr;
+    QLabel *LabelContador = nullptr;
+    QLabel *LuzVerde = nullptr;
+    QLabel *LuzRoja = nullptr;
+    QLabel *imgLapcounterWarning = nullptr;
+    QWidget *Panel1 = nullptr;
+    QLabel *lDescripcion = nullptr;
+    QLabel *lVueltas = nullptr;
+    QLabel *PEnPista = nullptr;
+    QLabel *PVueltaRapida = nullptr;
+    QLabel *lRecordCircuito = nullptr;
+    QLabel *lCrono = nullptr;
+    QLabel *lHumedad = nullptr;
+    QLabel *lTemperatura = nullptr;
+    QLabel *PPrimero = nullptr;
+    QWidget *PanelLista = nullptr;
+    QTreeView *LVCoches = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *MenuMostrarColumnas = nullptr;
+    QMenu *MenuAsignarPiloto = nullptr;
+    QWidget *Panel3 = nullptr;
+    QComboBox *CBSalida = nullptr;
+    QComboBox *CBClasificacion = nullptr;
+    QLineEdit *ETiempoMinimo = nullptr;
+    QLineEdit *EHDuracion = nullptr;
+    QLineEdit *EMDuracion = nullptr;
+    QLineEdit *ESDuracion = nullptr;
+    QLineEdit *EVueltas = nullptr;
+    QRadioButton *rgDuracionTiempo = nullptr;
+    QRadioButton *rgDuracionVueltas = nullptr;
+    QLineEdit *ETiempoSalidas = nullptr;
+    QLineEdit *ETiempoTerminar = nullptr;
+    QCheckBox *ChkPrimeraVuelta = nullptr;
+    QCheckBox *ChkCompletarTodasVueltas = nullptr;
+    QCheckBox *ChkCronoLemans = nullptr;
+    QWidget *PanelVueltasRapidas = nullptr;
+    QLineEdit *EVueltasRapidasCount = nullptr;
+    QComboBox *CBMetodoVueltaRapida = nullptr;
+    QCheckBox *ChkVueltasRapidasConsecutivas = nullptr;
+    QWidget *PanelEventos = nullptr;
+    QWidget *PanelVueltas = nullptr;
+    QSplitter *TntSplitter1 = nullptr;
+    QSplitter *SplitterLista = nullptr;
+    QTimer LapcounterWarnTimer;
+
     // ---- Pipe to the manager, races handed over, results and exports (uFrmMainGestor.cpp) ----
 
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The window sees its keys first (the car list passes them on): true when a key was used.
+    bool TeclaVentana(QKeyEvent *event);
 
 private:
     bool CrearLog();
     bool AbrirBaseDatos();
     void CargarClases();
     void CargarCarreraInicial();
+    void CrearObjetosCarrera();
+    void CrearPantallasCarrera();
+    void CrearPantalla();
+    void CrearBarraHerramientas();
+    void CrearPanelDescripcion();
+    void CrearListaCoches();
+    void CrearMenuCoches();
+    void CrearPanelParametros();
+    void CrearPanelEventos();
+    void ConectarParametros();
+    void ControlesDesdeAjustes();
+    void Retraducir();
+    void CerrarDispositivos();
+    void ConsultaFinSesion(QSessionManager &sesion);
+    void Paso(const QString &nombre) { pasosCreacion_ << nombre; }
+    void AccionMenu(EntradaMenuCoches entrada, const QString &texto, void (TFrmMain::*handler)());
+    void MoverSalida(bool adelante);
+    TContextoFilas ContextoFilas() const;
 
     bool creado_ = false;
+    bool arrancando_ = false;
+    bool terminar_ = false;
+    bool modoNocturno_ = false;
+    QStringList pasosCreacion_;
+    CarListModel *modeloCoches_ = nullptr;
+    CarSortOrder orden_;
+    CarListColumns columnas_;
+    EntryCheck verificacion_;
+    QString estadoContador_;
+    QString nombreContador_;
+    bool contadorConectado_ = false;
+    TEsquemaColores esquema_;
+    std::unique_ptr<IPantallaGamma> gamma_;
+    TRampaGamma rampaInicial_{};
+    bool rampaGuardada_ = false;
+    std::unique_ptr<IInterfacesContador> interfacesContador_;
+    std::unique_ptr<IVentanaCarreraAjustes> ventanaAjustes_;
+    std::unique_ptr<DriverDirectory> directorioPilotos_;
+    std::unique_ptr<RaceWindowLink> enlaceVentana_;
+    std::unique_ptr<RaceDisplays> pantallasVentana_;
+    IGestorCarreras gestorNulo_;
+    IServicioVisores visoresNulo_;
+    IGestorCarreras *gestor_ = &gestorNulo_;
+    IServicioVisores *visores_ = &visoresNulo_;
+    std::map<EntradaMenuCoches, QAction *> accionesMenu_;
+    QAction *BtnActivarVoz = nullptr;
+    QAction *BtnMostrarEventos = nullptr;
+    QAction *BtnMostrarParametros = nullptr;
     QWidget *PanelVentanasConsola = nullptr;
     QWidget *PanelLog = nullptr;
     QWidget *PanelLapLog = nullptr;

@@ -1,0 +1,236 @@
+#include "CarListColumns.h"
+#include "CarListMenu.h"
+#include "CarListModel.h"
+#include "CarRowStyle.h"
+#include "KolvarTest.h"
+#include "RaceListRows.h"
+
+#include <memory>
+#include <vector>
+
+using namespace timing;
+
+namespace {
+
+class Lista : public ::testing::Test {
+protected:
+    TCoche *Coche(int dorsal, const QString &nombre)
+    {
+        coches_.push_back(std::make_unique<TCoche>());
+        TCoche *c = coches_.back().get();
+        c->Dorsal = c->Numero = dorsal;
+        c->Nombre = nombre;
+        modelo.Agregar(c);
+        return c;
+    }
+    CarListModel modelo;
+
+private:
+    std::vector<std::unique_ptr<TCoche>> coches_;
+};
+
+}  // namespace
+
+TEST_F(Lista, ColumnsHaveTheirCaptionsAlignmentAndWidths)
+{
+    EXPECT_EQ(modelo.columnCount(), 18);
+    EXPECT_EQ(modelo.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Num"));
+    EXPECT_EQ(modelo.headerData(16, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Media Últimas"));
+    EXPECT_EQ(modelo.headerData(17, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Clase"));
+    EXPECT_TRUE(Qt::Alignment(modelo.headerData(6, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                Qt::AlignRight);
+    const CarListColumns c;
+    EXPECT_EQ(c.Ancho(3), 170);
+    EXPECT_EQ(c.Ancho(12), 160);
+    EXPECT_STREQ(ColumnaLista(14).menu, "Desviación Std");
+}
+
+TEST_F(Lista, UntickingAColumnHidesItAndTickingItAgainGivesWidth80)
+{
+    CarListColumns c;
+    c.Alternar(17);
+    EXPECT_FALSE(c.Marcada(17));
+    EXPECT_EQ(c.Ancho(17), 0);
+    c.Alternar(17);
+    EXPECT_TRUE(c.Marcada(17));
+    EXPECT_EQ(c.Ancho(17), 80);
+}
+
+TEST_F(Lista, ClipboardOfAnEmptyRaceIsTheHeaderLineAlone)
+{
+    EXPECT_EQ(modelo.TextoPortapapeles(),
+              QStringLiteral("Número\tPiloto\tVueltas\tAjuste Vueltas\tPosicion\tUltima\tTotal\tMejor\tMedia\t"
+                             "Stop&Go\r\n"));
+}
+
+TEST_F(Lista, ClipboardHasOneLinePerRowInTheListsOrder)
+{
+    Coche(2, QStringLiteral("Bea"));
+    Coche(1, QStringLiteral("Ana"));
+    const QStringList lineas = modelo.TextoPortapapeles().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), 4) << "header, two cars, and the empty rest after the last CR LF";
+    EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("2\tBea\t")));
+    EXPECT_TRUE(lineas[2].startsWith(QStringLiteral("1\tAna\t")));
+    EXPECT_TRUE(lineas[3].isEmpty());
+}
+
+TEST_F(Lista, RowsFollowTheirCarsWhenSorted)
+{
+    TCoche *b = Coche(2, QStringLiteral("Bea"));
+    TCoche *a = Coche(1, QStringLiteral("Ana"));
+    EXPECT_EQ(modelo.data(modelo.index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("Bea"))
+        << "a car without its row yet shows its own texts";
+    QPersistentModelIndex filaBea = modelo.index(0, 3);
+    CarSortOrder orden;
+    orden.Establecer(int(ColumnaCoche::Piloto), true);
+    modelo.Ordenar(orden);
+    EXPECT_EQ(modelo.Coche(0), a);
+    EXPECT_EQ(filaBea.row(), 1) << "a selection stays on its car";
+    modelo.Quitar(b);
+    EXPECT_EQ(modelo.rowCount(), 1);
+}
+
+TEST_F(Lista, ListFollowsTheRowsOfRaceControlKeepingItsOrder)
+{
+    TCoche *a = Coche(1, QStringLiteral("Ana"));
+    TCoche *b = Coche(2, QStringLiteral("Bea"));
+    TCoche *c = Coche(3, QStringLiteral("Carla"));
+    TCoche d;
+    modelo.Sincronizar({c, &d, a});
+    ASSERT_EQ(modelo.rowCount(), 3);
+    EXPECT_EQ(modelo.Coche(0), a);
+    EXPECT_EQ(modelo.Coche(1), c);
+    EXPECT_EQ(modelo.Coche(2), &d);
+    EXPECT_EQ(modelo.FilaDe(b), -1);
+    modelo.Vaciar();
+}
+
+TEST_F(Lista, RowTextsAndTheWarningIcon)
+{
+    TCoche *c = Coche(1, QStringLiteral("Ana"));
+    TFilaListaCarrera fila(c);
+    fila.SetTexto(ColumnaCoche::Vueltas, QStringLiteral("12"));
+    c->ItemLista = &fila;
+    EXPECT_EQ(modelo.data(modelo.index(0, int(ColumnaCoche::Vueltas)), Qt::DisplayRole).toString(),
+              QStringLiteral("12"));
+    EXPECT_FALSE(CarListModel::Aviso(*c));
+    modelo.MarcarFila(c, true);
+    EXPECT_TRUE(CarListModel::Aviso(*c));
+    EXPECT_FALSE(modelo.data(modelo.index(0, 0), Qt::DecorationRole).isNull());
+    modelo.MarcarFila(c, false);
+    EXPECT_FALSE(CarListModel::Aviso(*c));
+    c->ItemLista = nullptr;
+}
+
+TEST(CarRowStyle, RowColours)
+{
+    TContextoFilas ctx;
+    ctx.esquema.Lista = 0x00FFF7F7;
+    ctx.esquema.Alterno = 0x00EAE2E2;
+    ctx.esquema.PrimerPuesto = platform::clRed;
+    ctx.esquema.VueltaRapida = platform::clBlue;
+    ctx.esquema.TextoLista = platform::clBlack;
+    ctx.dorsalVueltaRapida = 7;
+    TCoche c;
+    c.HoraSalida = 1.0 / 86400;
+    c.Dorsal = 7;
+    c.Posicion = 4;
+
+    EXPECT_EQ(EstiloFila(c, 1, false, ctx).fondo, ctx.esquema.Lista) << "odd rows take the list colour";
+    EXPECT_EQ(EstiloFila(c, 2, false, ctx).fondo, ctx.esquema.Alterno);
+    EXPECT_EQ(EstiloFila(c, 1, false, ctx).texto, platform::clBlue) << "holder of the fastest lap";
+    EXPECT_FALSE(EstiloFila(c, 1, false, ctx).negrita);
+
+    c.Posicion = 1;
+    const TEstiloFila lider = EstiloFila(c, 1, false, ctx);
+    EXPECT_EQ(lider.texto, platform::clRed);
+    EXPECT_TRUE(lider.negrita);
+
+    const TEstiloFila seleccionada = EstiloFila(c, 1, true, ctx);
+    EXPECT_EQ(seleccionada.fondo, 0x00FFFF);
+    EXPECT_EQ(seleccionada.texto, platform::clBlack);
+
+    c.Finalizado = true;
+    const TEstiloFila fin = EstiloFila(c, 1, false, ctx);
+    EXPECT_TRUE(fin.cursiva);
+    EXPECT_EQ(fin.texto, 0x808080);
+    EXPECT_EQ(fin.fondo, 0x00FFF7F7 - 0x2A2A15);
+
+    ctx.gapGrupo = 3.0 / 86400;
+    c.ColorGrupo = 0x0000AA00;
+    EXPECT_EQ(EstiloFila(c, 2, false, ctx).fondo, 0xF0F0F0) << "a finished car in grouped rows";
+    c.Finalizado = false;
+    EXPECT_EQ(EstiloFila(c, 2, false, ctx).fondo, 0x0000AA00) << "the group colour";
+}
+
+TEST(CarRowStyle, CarNotStartedIsGreyItalic)
+{
+    TContextoFilas ctx;
+    TCoche c;
+    EXPECT_TRUE(EstiloFila(c, 0, false, ctx).cursiva);
+    c.ReferenciaSalida = 0.5;
+    EXPECT_FALSE(EstiloFila(c, 0, false, ctx).cursiva);
+}
+
+namespace {
+TEntradaMenu Entrada(const TReglasMenuCoches &r, EntradaMenuCoches e) { return r[std::size_t(e)]; }
+}  // namespace
+
+TEST(CarListMenu, EntriesBetweenRacesAndDuringARace)
+{
+    using E = EntradaMenuCoches;
+    TEstadoMenuCoches parado;
+    parado.coches = 3;
+    parado.seleccion = true;
+    const auto antes = ReglasMenuCoches(parado);
+    EXPECT_TRUE(Entrada(antes, E::Subir).visible);
+    EXPECT_TRUE(Entrada(antes, E::OrdenaSalida).habilitada);
+    EXPECT_FALSE(Entrada(antes, E::DetenerCrono).visible);
+    EXPECT_TRUE(Entrada(antes, E::Verificar).habilitada);
+    EXPECT_TRUE(Entrada(antes, E::InscribirPiloto).visible);
+    EXPECT_FALSE(Entrada(antes, E::AnadirVuelta).visible) << "no laps yet";
+
+    TEstadoMenuCoches carrera = parado;
+    carrera.enMarcha = true;
+    carrera.hayVueltas = true;
+    const auto durante = ReglasMenuCoches(carrera);
+    EXPECT_FALSE(Entrada(durante, E::Subir).visible);
+    EXPECT_TRUE(Entrada(durante, E::IniciarCrono).visible);
+    EXPECT_TRUE(Entrada(durante, E::StopGo).habilitada);
+    EXPECT_FALSE(Entrada(durante, E::Verificar).habilitada);
+    EXPECT_FALSE(Entrada(durante, E::InscribirPiloto).visible);
+    EXPECT_TRUE(Entrada(durante, E::AnadirVuelta).visible);
+    EXPECT_FALSE(Entrada(durante, E::LeerClasificacion).habilitada) << "without local speech";
+
+    carrera.leMans = true;
+    EXPECT_FALSE(Entrada(ReglasMenuCoches(carrera), E::IniciarCrono).visible);
+}
+
+TEST(CarListMenu, PastingEntriesNeedsSlotModeAnOwnRaceAndText)
+{
+    using E = EntradaMenuCoches;
+    TEstadoMenuCoches s;
+    s.slot = true;
+    s.gestorPropio = true;
+    s.portapapelesConTexto = true;
+    EXPECT_TRUE(Entrada(ReglasMenuCoches(s), E::PegarInscripciones).habilitada);
+    s.gestorPropio = false;
+    EXPECT_FALSE(Entrada(ReglasMenuCoches(s), E::PegarInscripciones).habilitada);
+    s.gestorPropio = true;
+    s.slot = false;
+    EXPECT_FALSE(Entrada(ReglasMenuCoches(s), E::PegarInscripciones).habilitada);
+    EXPECT_FALSE(Entrada(ReglasMenuCoches(s), E::RotarPistas).visible);
+}
+
+TEST(CarListMenu, AssignDriverOnlyForALaneWithoutDriver)
+{
+    using E = EntradaMenuCoches;
+    TEstadoMenuCoches s;
+    s.seleccion = true;
+    s.sinPiloto = true;
+    EXPECT_TRUE(Entrada(ReglasMenuCoches(s), E::AsignarPiloto).visible);
+    s.practicaPorPiloto = true;
+    EXPECT_FALSE(Entrada(ReglasMenuCoches(s), E::AsignarPiloto).visible);
+    s.leerTodas = true;
+    EXPECT_TRUE(Entrada(ReglasMenuCoches(s), E::LeerTodas).marcada);
+}

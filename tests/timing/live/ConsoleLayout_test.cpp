@@ -1,0 +1,89 @@
+#include "ColourScheme.h"
+#include "ConsoleLayout.h"
+#include "KolvarTest.h"
+#include "uAjustesPresentacion.h"
+
+using namespace timing;
+
+TEST(ConsoleLayout, ResetViewSplitsTheMonitor)
+{
+    const TAnchosConsola a = AnchosVistaConsola(1920);
+    EXPECT_EQ(a.consola, 1152);
+    EXPECT_EQ(a.log, 691);
+    const TAnchosConsola b = AnchosVistaConsola(1366);
+    EXPECT_EQ(b.consola, 819);
+    EXPECT_EQ(b.log, 491);
+}
+
+TEST(ConsoleLayout, DockedLapLogTakesAtMost354Pixels)
+{
+    EXPECT_EQ(AnchoLogAcoplado(1000, 500, 4), 1000 - 354 - 4);
+    EXPECT_EQ(AnchoLogAcoplado(1000, 200, 4), 796);
+}
+
+TEST(ConsoleLayout, LogPanelsGiveWayOrTheEventsPanelGrows)
+{
+    TPanelesLog p{800, 400, 1300, 4, 500, 296};
+    const TPanelesLog cabe = AjustarPanelesLog(p, 300);
+    EXPECT_EQ(cabe.log, 800 - 300 - 4);
+    EXPECT_EQ(cabe.lapLog, 300);
+    EXPECT_EQ(cabe.eventos, 1300);
+    p.eventos = 1000;
+    const TPanelesLog crece = AjustarPanelesLog(p, 300);
+    EXPECT_EQ(crece.lapLog, 296) << "keeps its width";
+    EXPECT_EQ(crece.log, 800 - 296);
+    EXPECT_EQ(crece.eventos, 800 + 400 + 4);
+    EXPECT_EQ(AjustarPanelesLog(p, 0).log, 500);
+}
+
+TEST(ConsoleLayout, CarListHeight)
+{
+    EXPECT_EQ(AlturaListaCoches(0, 0, 15, 800), 200);
+    EXPECT_EQ(AlturaListaCoches(10, 0, 15, 800), int(16 * 11.5));
+    EXPECT_EQ(AlturaListaCoches(30, 8, 15, 800), int(16 * 9.5));
+}
+
+TEST(ColourScheme, LeaderBoxFromTheBackground)
+{
+    EXPECT_EQ(ColorCajaLider(platform::clBlack), platform::MakeColor(21, 21, 21));
+    EXPECT_EQ(ColorCajaLider(platform::clWhite), platform::MakeColor(234, 234, 234));
+    EXPECT_EQ(ColorCajaLider(platform::MakeColor(200, 10, 0)), platform::MakeColor(179, 10, 0))
+        << "channels that would not stay above 0 are kept";
+}
+
+TEST(ColourScheme, NightAndDaySchemes)
+{
+    TAjustesColores opciones;
+    opciones.ListaPilotos = platform::TColor(0x00FFF7F7);
+    opciones.Fondo = platform::clNavy;
+    const TEsquemaColores noche = CalcularEsquema(true, opciones);
+    EXPECT_EQ(noche.Lista, platform::clBlack);
+    EXPECT_EQ(noche.Alterno, 0x151515);
+    EXPECT_EQ(noche.Texto, 0x0000D0);
+    EXPECT_EQ(noche.VueltaRapida, 0x800080);
+    EXPECT_EQ(noche.TextoLista, 0x0000FF);
+    EXPECT_EQ(noche.CronoActivo, platform::TColor(opciones.CronoActivo)) << "clock colours stay the options'";
+    const TEsquemaColores dia = CalcularEsquema(false, opciones);
+    EXPECT_EQ(dia.Lista, 0x00FFF7F7);
+    EXPECT_EQ(dia.Alterno, 0x00FFF7F7 - 0x151515);
+    EXPECT_EQ(dia.Fondo, platform::clNavy);
+    EXPECT_EQ(dia.TextoMarcadores, platform::clWhite);
+}
+
+TEST(ColourScheme, NightRampDimsAndDayRestoresIt)
+{
+    TRampaGamma r{};
+    for (std::size_t i = 0; i < 256; ++i)
+        r[0][i] = r[1][i] = r[2][i] = std::uint16_t(i * 257);
+    const TRampaGamma n = GammaNocturna(r);
+    EXPECT_EQ(n[0][255], std::uint16_t(65535 * 0.8));
+    EXPECT_EQ(n[1][255], 32767);
+    EXPECT_EQ(n[2][1], 128);
+}
+
+TEST(ColourScheme, TitleShades)
+{
+    const TSombras s = SombrasTitulo(platform::MakeColor(100, 200, 10));
+    EXPECT_EQ(s.clara, platform::MakeColor(130, 255, 13));
+    EXPECT_EQ(s.oscura, platform::MakeColor(70, 140, 7));
+}

@@ -1,0 +1,184 @@
+#include "CarListModel.h"
+
+#include "CarListColumns.h"
+#include "RaceListRows.h"
+#include "Translate.h"
+#include "uGlobal.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QStyle>
+
+namespace timing {
+
+namespace {
+const QString CabeceraPortapapeles =
+    QStringLiteral("Número\tPiloto\tVueltas\tAjuste Vueltas\tPosicion\tUltima\tTotal\tMejor\tMedia\tStop&Go");
+const QString FinLinea = QStringLiteral("\r\n");
+}  // namespace
+
+CarListModel::CarListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+CarListModel::~CarListModel() = default;
+
+void CarListModel::CambioFila(int fila, const QList<int> &roles)
+{
+    if (fila >= 0)
+        Q_EMIT dataChanged(index(fila, 0), index(fila, NumeroColumnasLista - 1), roles);
+}
+
+void CarListModel::Agregar(TCoche *coche)
+{
+    if (FilaDe(coche) >= 0)
+        return;
+    const int fila = int(coches_.size());
+    beginInsertRows({}, fila, fila);
+    coches_.append(coche);
+    endInsertRows();
+}
+
+void CarListModel::Quitar(TCoche *coche)
+{
+    const int fila = FilaDe(coche);
+    if (fila < 0)
+        return;
+    beginRemoveRows({}, fila, fila);
+    coches_.removeAt(fila);
+    endRemoveRows();
+}
+
+void CarListModel::Vaciar()
+{
+    beginResetModel();
+    coches_.clear();
+    endResetModel();
+}
+
+void CarListModel::Sincronizar(const QList<TCoche *> &filas)
+{
+    const QSet<TCoche *> presentes(filas.cbegin(), filas.cend());
+    for (qsizetype i = coches_.size(); i-- > 0;)
+        if (!presentes.contains(coches_[i]))
+            Quitar(coches_[i]);
+    for (TCoche *c : filas)
+        Agregar(c);
+}
+
+void CarListModel::Refrescar(const TCoche *coche) { CambioFila(FilaDe(coche)); }
+
+void CarListModel::RefrescarTodo()
+{
+    if (!coches_.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(coches_.size()) - 1, NumeroColumnasLista - 1));
+}
+
+bool CarListModel::Aviso(const TCoche &coche) { return coche.ItemLista && coche.ItemLista->ImageIndex() == IconoAviso; }
+
+template <typename Sort>
+void CarListModel::Reordenar(Sort sort)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList antes = persistentIndexList();
+    QList<TCoche *> cochesAntes;
+    for (const QModelIndex &i : antes)
+        cochesAntes << Coche(i.row());
+    sort(coches_);
+    QModelIndexList despues;
+    for (int k = 0; k < antes.size(); ++k)
+        despues << index(FilaDe(cochesAntes[k]), antes[k].column());
+    changePersistentIndexList(antes, despues);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CarListModel::Ordenar(const CarSortOrder &orden)
+{
+    Reordenar([&orden](TListaCoches &c) { orden.Ordenar(c); });
+}
+
+void CarListModel::OrdenarPorSalida()
+{
+    Reordenar([](TListaCoches &c) { timing::OrdenarPorSalida(c); });
+}
+
+void CarListModel::MarcarFila(TCoche *coche, bool aviso)
+{
+    if (!coche->ItemLista)
+        return;
+    coche->ItemLista->SetImageIndex(aviso ? IconoAviso : -1);
+    CambioFila(FilaDe(coche), {Qt::DecorationRole});
+}
+
+void CarListModel::SetContexto(const TContextoFilas &contexto)
+{
+    contexto_ = contexto;
+    if (!coches_.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(coches_.size()) - 1, NumeroColumnasLista - 1));
+}
+
+QString CarListModel::TextoPortapapeles() const
+{
+    QString texto = CabeceraPortapapeles + FinLinea;
+    for (const TCoche *c : coches_)
+        texto += c->Texto() + FinLinea;
+    return texto;
+}
+
+int CarListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(coches_.size()); }
+
+int CarListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : NumeroColumnasLista; }
+
+QVariant CarListModel::data(const QModelIndex &index, int role) const
+{
+    const TCoche *coche = Coche(index.row());
+    if (!coche || index.column() < 0 || index.column() >= NumeroColumnasLista)
+        return {};
+    const auto columna = ColumnaCoche(index.column());
+    const TFilaCoche *fila = coche->ItemLista;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (columna == ColumnaCoche::C)
+            return QString();
+        // A car whose row race control has not written yet shows its own texts.
+        return fila ? fila->Texto(columna) : TextosFilaNueva(*coche, SinTiempoVuelta())[std::size_t(columna)];
+    case Qt::TextAlignmentRole:
+        return int(ColumnaLista(index.column()).alineacion);
+    case CocheRole:
+        return QVariant::fromValue(static_cast<void *>(const_cast<TCoche *>(coche)));
+    case Qt::BackgroundRole: {
+        if (columna == ColumnaCoche::C)
+            return platform::ToQColor(coche->Color);
+        return platform::ToQColor(EstiloFila(*coche, index.row(), false, contexto_).fondo);
+    }
+    case Qt::ForegroundRole:
+        return platform::ToQColor(EstiloFila(*coche, index.row(), false, contexto_).texto);
+    case EstiloRole: {
+        const TEstiloFila e = EstiloFila(*coche, index.row(), false, contexto_);
+        return (e.cursiva ? 1 : 0) | (e.negrita ? 2 : 0);
+    }
+    case Qt::DecorationRole:
+        if (columna != ColumnaCoche::Num || !QApplication::style())
+            return {};
+        if (!fila)
+            return {};
+        if (fila->ImageIndex() == IconoAviso)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        if (fila->ImageIndex() == TFilaCoche::IconoParado)
+            return QApplication::style()->standardIcon(QStyle::SP_MediaStop);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant CarListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= NumeroColumnasLista)
+        return {};
+    if (role == Qt::DisplayRole)
+        return platform::Translate(ColumnaLista(section).titulo);
+    if (role == Qt::TextAlignmentRole)
+        return int(ColumnaLista(section).alineacion);
+    return {};
+}
+
+}  // namespace timing

@@ -1,0 +1,65 @@
+#pragma once
+
+// The race window's car list as a table model: one row per car, in the list's shown order, with the texts of the
+// car's row (race control keeps them), its icon and its colours. The cars belong to the race definition.
+
+#include "CarRowStyle.h"
+#include "CarSortOrder.h"
+#include "uCoche.h"
+
+#include <QAbstractTableModel>
+
+namespace timing {
+
+class CarListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Roles beyond Qt's: the row's car, and whether the row is italic or bold.
+    enum { CocheRole = Qt::UserRole + 1, EstiloRole };
+
+    explicit CarListModel(QObject *parent = nullptr);
+    ~CarListModel() override;
+
+    const TListaCoches &Coches() const { return coches_; }
+    TCoche *Coche(int fila) const { return fila >= 0 && fila < coches_.size() ? coches_[fila] : nullptr; }
+    int FilaDe(const TCoche *coche) const { return int(coches_.indexOf(const_cast<TCoche *>(coche))); }
+
+    // A new row at the end.
+    void Agregar(TCoche *coche);
+    void Quitar(TCoche *coche);
+    void Vaciar();
+    // The cars of `filas` that the list lacks join at its end; cars not in `filas` leave it; the order of the
+    // others stays.
+    void Sincronizar(const QList<TCoche *> &filas);
+    // A repaint of the car's row.
+    void Refrescar(const TCoche *coche);
+    void RefrescarTodo();
+    // Re-sorts the rows; selections and persistent indexes follow their cars.
+    void Ordenar(const CarSortOrder &orden);
+    void OrdenarPorSalida();
+    // The warning icon of a car's row.
+    void MarcarFila(TCoche *coche, bool aviso);
+    static bool Aviso(const TCoche &coche);
+    static constexpr int IconoAviso = 1;
+
+    void SetContexto(const TContextoFilas &contexto);
+    const TContextoFilas &Contexto() const { return contexto_; }
+
+    // Header line and one tab-separated line per row in the list's order, each ended by CR LF.
+    QString TextoPortapapeles() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    template <typename Sort>
+    void Reordenar(Sort sort);
+    void CambioFila(int fila, const QList<int> &roles = {});
+
+    TListaCoches coches_;
+    TContextoFilas contexto_;
+};
+
+}  // namespace timing

@@ -1,0 +1,106 @@
+#include "WidgetTranslation.h"
+
+#include "Translate.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QWidget>
+
+namespace timing {
+
+namespace {
+
+const char *const PropiedadTexto = "kolvarTexto";
+const char *const PropiedadAyuda = "kolvarAyuda";
+const char *const PropiedadEntradas = "kolvarEntradas";
+
+void PonerTexto(QObject *o, const QString &texto)
+{
+    if (auto *l = qobject_cast<QLabel *>(o))
+        l->setText(texto);
+    else if (auto *b = qobject_cast<QAbstractButton *>(o))
+        b->setText(texto);
+    else if (auto *a = qobject_cast<QAction *>(o))
+        a->setText(texto);
+    else if (auto *g = qobject_cast<QGroupBox *>(o))
+        g->setTitle(texto);
+    else if (auto *m = qobject_cast<QMenu *>(o))
+        m->setTitle(texto);
+    else if (auto *w = qobject_cast<QWidget *>(o))
+        w->setWindowTitle(texto);
+}
+
+// A tip shows no mnemonic: "Im&primir" reads "Imprimir", "&&" is one "&".
+QString SinAtajo(QString texto)
+{
+    texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    texto.remove(QLatin1Char('&'));
+    texto.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return texto;
+}
+
+void PonerAyuda(QObject *o, QString texto)
+{
+    texto = SinAtajo(texto);
+    if (auto *a = qobject_cast<QAction *>(o))
+        a->setToolTip(texto);
+    else if (auto *w = qobject_cast<QWidget *>(o))
+        w->setToolTip(texto);
+}
+
+void PonerEntradas(QComboBox *combo, const QStringList &fuentes)
+{
+    for (int i = 0; i < fuentes.size() && i < combo->count(); ++i)
+        combo->setItemText(i, platform::Translate(fuentes[i]));
+}
+
+void RetraducirObjeto(QObject *o)
+{
+    const QVariant texto = o->property(PropiedadTexto);
+    if (texto.isValid())
+        PonerTexto(o, platform::Translate(texto.toString()));
+    const QVariant ayuda = o->property(PropiedadAyuda);
+    if (ayuda.isValid())
+        PonerAyuda(o, platform::Translate(ayuda.toString()));
+    const QVariant entradas = o->property(PropiedadEntradas);
+    if (entradas.isValid())
+        if (auto *combo = qobject_cast<QComboBox *>(o))
+            PonerEntradas(combo, entradas.toStringList());
+}
+
+}  // namespace
+
+void Traducible(QObject *objeto, const char *texto)
+{
+    objeto->setProperty(PropiedadTexto, QString::fromUtf8(texto));
+    PonerTexto(objeto, platform::Translate(texto));
+}
+
+void AyudaTraducible(QObject *objeto, const char *texto)
+{
+    objeto->setProperty(PropiedadAyuda, QString::fromUtf8(texto));
+    PonerAyuda(objeto, platform::Translate(texto));
+}
+
+void EntradasTraducibles(QComboBox *combo, const QStringList &entradas)
+{
+    combo->setProperty(PropiedadEntradas, entradas);
+    const int actual = combo->currentIndex();
+    combo->clear();
+    for (const QString &e : entradas)
+        combo->addItem(platform::Translate(e));
+    combo->setCurrentIndex(actual < 0 ? 0 : actual);
+}
+
+void Retraducir(QObject *raiz)
+{
+    RetraducirObjeto(raiz);
+    for (QObject *o : raiz->findChildren<QObject *>())
+        RetraducirObjeto(o);
+}
+
+}  // namespace timing

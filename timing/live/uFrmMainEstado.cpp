@@ -1,0 +1,81 @@
+// The lap counter's status in the toolbar, the detector's notices, the staggered start and the interfaces opened
+// at start-up.
+
+#include "uFrmMain.h"
+
+#include "InterfaceStartup.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uFormatW.h"
+#include "uGlobal.h"
+#include "uKolvar.h"
+#include "uOpciones.h"
+
+#include <QLabel>
+
+namespace timing {
+
+void TFrmMain::MostrarEstadoContador(bool conectado, const QString &texto)
+{
+    contadorConectado_ = conectado;
+    nombreContador_ = texto;
+    estadoContador_ = TextoEstadoContador(conectado, texto, DepuracionSerie);
+    LabelContador->setText(estadoContador_);
+    LuzVerde->setVisible(conectado);
+    LuzRoja->setVisible(!conectado);
+}
+
+void TFrmMain::DetectorIniciado()
+{
+    EscribirLog(QStringLiteral("Detector Iniciado"), 3);
+    ArrancarReloj();
+}
+
+void TFrmMain::DetectorDetenido(std::int64_t ms)
+{
+    EscribirLog(manager::FormatW(QStringLiteral("Detector Detenido: %d ms. Funcionando"), {ms}), 3);
+    if (!CarreraIniciada())
+        return;
+    Sesion().Alarma(6);
+    EscribirLog(platform::Translate("El sistema de detección se ha desconectado"), 1);
+    FinalizarCarrera(true);
+}
+
+void TFrmMain::AbrirOpciones(bool seleccionarContador)
+{
+    if (!FrmOpciones)
+        return;
+    if (seleccionarContador)
+        FrmOpciones->SeleccionarContadorActivo();
+    FrmOpciones->exec();
+    SeleccionarFormatoTiempo();
+    Sesion().Pantallas->RefrescarMonitores();
+}
+
+void TFrmMain::PanelContadorClick()
+{
+    if (EstadoContadores.ProtocoloSerieActivo != 0)
+        AbrirOpciones(true);
+}
+
+void TFrmMain::LapcounterWarnTimerTimer() { imgLapcounterWarning->setVisible(!imgLapcounterWarning->isVisible()); }
+
+void TFrmMain::AbrirInterfacesActivadas()
+{
+    TAjustesContadores &c = Ajustes.Contadores;
+    // The serial AMB decoders first, then the interfaces that start-up opens in their own order.
+    if (c.AMB.Activar)
+        interfacesContador_->Abrir(TFamiliaContador::AMB);
+    else if (c.AMB9200.Activar)
+        interfacesContador_->Abrir(TFamiliaContador::AMB9200);
+    AbrirInterfacesArranque(c, *interfacesContador_,
+                            [this](TFamiliaContador f) {
+                                if (FrmOpciones)
+                                    FrmOpciones->Modelo().Seleccion().Click(f, false);
+                                else
+                                    Ajustes.Contadores.Activar(f) = false;
+                            },
+                            [this](const QString &t, int nivel) { EscribirLog(t, nivel); });
+}
+
+}  // namespace timing

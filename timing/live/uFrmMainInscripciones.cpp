@@ -1,0 +1,167 @@
+// Car entries of the race window: deleting cars, pasted entries, waiting for a transponder, the manual clock
+// start, best laps and the manual lap corrections. Race control keeps the session; these are the operator's
+// commands on it.
+
+#include "uFrmMain.h"
+
+#include "CarEntries.h"
+#include "Prompt.h"
+#include "Translate.h"
+#include "uFormatW.h"
+#include "uGlobal.h"
+#include "uLVLog.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+namespace timing {
+
+namespace {
+QString Tr(const char *texto) { return platform::Translate(texto); }
+}  // namespace
+
+void TFrmMain::EliminarCoche(TCoche *coche)
+{
+    TSesionCarrera &s = Sesion();
+    ActualizacionRegistro masivo(*s.Registro);
+    if (s.NumeroVueltaRapida != 0 && s.NumeroVueltaRapida == coche->Dorsal)
+        Carrera->Mejores.ReiniciarVueltaRapidaSesion();
+    Carrera->Procesador.EliminarCoche(*coche);
+    EscribirLog(coche->Dorsal, manager::FormatW(Tr("Coche eliminado. [%s]"), {coche->Nombre}), 1);
+    SincronizarFilas();
+    RefrescarFilas();
+}
+
+void TFrmMain::ReiniciarCoche(TCoche *coche)
+{
+    if (Sesion().NumeroVueltaRapida != 0 && Sesion().NumeroVueltaRapida == coche->Dorsal)
+        Carrera->Mejores.ReiniciarVueltaRapidaSesion();
+    Carrera->Procesador.ReiniciarCoche(*coche);
+    RefrescarFilas();
+}
+
+void TFrmMain::Eliminar1Click()
+{
+    const QList<TCoche *> seleccion = CochesSeleccionados();
+    if (seleccion.isEmpty())
+        return;
+    const QString pregunta =
+        seleccion.size() == 1
+            ? manager::FormatW(Tr("¿Desea eliminar al piloto \"%s\"?"),
+                               {QString(QString::number(seleccion[0]->Dorsal) + QLatin1Char('-') +
+                                        seleccion[0]->Nombre)})
+            : manager::FormatW(Tr("¿Desea elminiar las %d inscripciones seleccionadas?"), {int(seleccion.size())});
+    if (platform::Prompt(platform::PromptKind::Warning, pregunta, {platform::Button::Yes, platform::Button::No}) !=
+        platform::Button::Yes)
+        return;
+    TSesionCarrera &s = Sesion();
+    for (auto i = seleccion.size(); i-- > 0;) {
+        TCoche *coche = seleccion[i];
+        // Its practice is kept before the car goes.
+        s.Almacen->GuardarEntrenamiento(*coche, coche->TiempoEntreno > 0 ? coche->TiempoEntreno : s.Duracion);
+        EliminarCoche(coche);
+        delete coche;
+    }
+    if (!arrancando_)
+        s.Salidas->EnviarResultadosLive(TiempoAMs(LeerTiempoCarrera()), CarreraIniciada(), s.Config.Coches);
+}
+
+void TFrmMain::AgregarCocheCarrera(TCoche *coche) { Carrera->Procesador.AgregarCocheCarrera(coche); }
+
+int TFrmMain::PrimerNumeroLibre() const { return Carrera->Procesador.PrimerNumeroLibre(); }
+
+void TFrmMain::AsignarPistaLibre(TCoche *coche) { Carrera->Procesador.AsignarPistaLibre(*coche); }
+
+void TFrmMain::PegarInscripciones1Click() { PegarInscripciones(QApplication::clipboard()->text()); }
+
+void TFrmMain::PegarInscripciones(const QString &texto)
+{
+    for (auto &coche : CochesPegados(texto, Configuracion().Coches))
+        AgregarCocheCarrera(coche.release());
+}
+
+void TFrmMain::Detectartransponder1Click()
+{
+    if (TCoche *c = CocheSeleccionado())
+        Sesion().CocheEsperandoTransponder = c;
+}
+
+void TFrmMain::IniciarCrono1Click()
+{
+    TCoche *c = CocheSeleccionado();
+    if (!c)
+        return;
+    if (!platform::AskYesNo(manager::FormatW(Tr("Desea iniciar el crono para %s (%d)"), {c->Nombre, c->Dorsal})))
+        return;
+    c->Reiniciar(LeerTiempoCarrera());
+    ActualizarClasificacion();
+    EscribirLog(c->Dorsal, manager::FormatW(Tr("Crono iniciado manualmente para %s (%d)"), {c->Nombre, c->Dorsal}),
+                5);
+}
+
+void TFrmMain::ReinicarMejorVuelta1Click()
+{
+    TCoche *c = CocheSeleccionado();
+    if (!c)
+        return;
+    if (!platform::AskYesNo(manager::FormatW(Tr("Desea eliminar la mejor vuelta de %s (%d)"), {c->Nombre, c->Dorsal})))
+        return;
+    EscribirLog(c->Dorsal,
+                manager::FormatW(Tr("Mejor vuelta eliminada (%s)"),
+                                 {FormatearTiempo(Carrera->Filas.FormatoVuelta, c->TiempoMejor)}),
+                2);
+    c->TiempoMejor = 0;
+    c->VueltaMejor = 0;
+    Carrera->Filas.ActualizaCoche(c, true);
+}
+
+void TFrmMain::ActualizarMejoresPiloto(TCoche *coche, double tiempoVuelta)
+{
+    Carrera->Mejores.ActualizarMejoresPiloto(*coche, tiempoVuelta);
+}
+
+bool TFrmMain::TeclaRapidaEnUso(const TCoche *coche, int tecla) const
+{
+    for (const TCoche *c : Carrera->S.Config.Coches)
+        if (c != coche && c->Tecla == tecla)
+            return true;
+    return false;
+}
+
+void TFrmMain::Aadirvuelta1Click()
+{
+    TCoche *c = CocheSeleccionado();
+    if (!c)
+        return;
+    ++c->VueltasAjuste;
+    Sesion().ModificacionesPendientes = true;
+    EscribirLog(c->Dorsal, Tr("CORRECCION: Vuelta añadida"), 2);
+    ActualizarClasificacion();
+}
+
+void TFrmMain::Restarvuelta1Click()
+{
+    TCoche *c = CocheSeleccionado();
+    if (!c)
+        return;
+    --c->VueltasAjuste;
+    Sesion().ModificacionesPendientes = true;
+    EscribirLog(c->Dorsal, Tr("CORRECCION: Vuelta descontada"), 2);
+    ActualizarClasificacion();
+}
+
+void TFrmMain::LeertodasClick()
+{
+    if (TCoche *c = CocheSeleccionado())
+        c->LeerVueltas = !c->LeerVueltas;
+}
+
+void TFrmMain::Volcarclasificacin1Click()
+{
+    ActualizacionRegistro masivo(*Sesion().Registro);
+    ActualizarClasificacion();
+    EscribirLog(Tr("Clasificación de carrera"), 2);
+    Carrera->Clasificacion.VolcarClasificacionLog();
+}
+
+}  // namespace timing

@@ -1,0 +1,242 @@
+// The race window's geometry, panels, colour scheme, night mode, language and caption.
+
+#include "uFrmMain.h"
+
+#include "ConsoleLayout.h"
+#include "IniFile.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uFormatW.h"
+#include "uFrmInfo.h"
+#include "uGlobal.h"
+#include "uKolvar.h"
+#include "uLVLog.h"
+#include "WidgetTranslation.h"
+#include "uOpciones.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
+
+namespace timing {
+
+namespace {
+
+const QString SeccionConfiguracion = QStringLiteral("CONFIGURACION");
+const QString ClaveAnchoConsola = QStringLiteral("PanelLogContainerWidth");
+const QString ClaveAnchoLapLog = QStringLiteral("PanelLapLogWidth");
+
+void Colores(QWidget *w, platform::TColor fondo, platform::TColor texto)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, platform::ToQColor(fondo));
+    p.setColor(QPalette::WindowText, platform::ToQColor(texto));
+    p.setColor(QPalette::Base, platform::ToQColor(fondo));
+    p.setColor(QPalette::Text, platform::ToQColor(texto));
+    w->setAutoFillBackground(true);
+    w->setPalette(p);
+}
+
+void ColorTexto(QWidget *w, platform::TColor texto)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, platform::ToQColor(texto));
+    w->setPalette(p);
+}
+
+}  // namespace
+
+void TFrmMain::ConfigurarGeometria()
+{
+    if (RestablecerVista) {
+        RestablecerVistaConsola();
+    } else {
+        if (QScreen *s = QGuiApplication::primaryScreen())
+            setGeometry(s->availableGeometry());
+        const int pantalla = Ajustes.Monitor.Screen1;
+        if (!ModoConsola && QGuiApplication::screens().size() > pantalla)
+            MaximizarEnMonitor(this, pantalla);
+    }
+    const QRect g = geometry();
+    EscribirLog(manager::FormatW(QStringLiteral("Setup Monitor geometry left:%d; top:%d, width:%d, height: %d"),
+                                 {g.left(), g.top(), g.width(), g.height()}),
+                6);
+}
+
+void TFrmMain::RestablecerVistaConsola()
+{
+    MaximizarEnMonitor(this, 0);
+    const QScreen *s = QGuiApplication::primaryScreen();
+    const TAnchosConsola a = AnchosVistaConsola(s ? s->geometry().width() : width());
+    const int resto = std::max(0, TntSplitter1->width() - a.consola - TntSplitter1->handleWidth());
+    TntSplitter1->setSizes({a.consola, resto});
+    Splitter2->setSizes({a.log, std::max(0, a.consola - a.log - Splitter2->handleWidth())});
+}
+
+void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni)
+{
+    if (ficheroIni.isEmpty())
+        return;
+    const platform::IniFile ini(ficheroIni);
+    // The panels may not be laid out yet: widths are taken against the window's width.
+    const int total = std::max(width(), TntSplitter1->width());
+    const QList<int> log = Splitter2->sizes();
+    const int consola = ini.readInteger(SeccionConfiguracion, ClaveAnchoConsola, AnchosVistaConsola(total).consola);
+    const int lapLog = ini.readInteger(SeccionConfiguracion, ClaveAnchoLapLog, log.value(1));
+    TntSplitter1->setSizes({consola, std::max(1, total - consola)});
+    if (PanelLapLog->isVisible())
+        Splitter2->setSizes({std::max(0, consola - lapLog - Splitter2->handleWidth()), lapLog});
+}
+
+void TFrmMain::GuardarAnchoPaneles(const QString &ficheroIni)
+{
+    if (arrancando_ || ficheroIni.isEmpty() || ModoConsola)
+        return;
+    platform::IniFile ini(ficheroIni);
+    ini.writeInteger(SeccionConfiguracion, ClaveAnchoConsola, TntSplitter1->sizes().value(0));
+    ini.writeInteger(SeccionConfiguracion, ClaveAnchoLapLog, PanelLapLog->isVisible() ? Splitter2->sizes().value(1) : 0);
+}
+
+void TFrmMain::AlternarPanelConsola() { PanelVentanasConsola->setVisible(!PanelVentanasConsola->isVisible()); }
+
+void TFrmMain::DesacoplarLapLog()
+{
+    PanelLapLog->hide();
+    Splitter2->setSizes({PanelVentanasConsola->width(), 0});
+}
+
+void TFrmMain::AcoplarLapLog(int ancho)
+{
+    const int consola = PanelVentanasConsola->width();
+    const int log = AnchoLogAcoplado(consola, ancho, Splitter2->handleWidth());
+    PanelLapLog->show();
+    Splitter2->setSizes({log, std::max(0, consola - log - Splitter2->handleWidth())});
+}
+
+void TFrmMain::AjustarPanelesLog(int anchoLapLog)
+{
+    if (arrancando_ || !PanelLapLog->isVisible())
+        return;
+    TPanelesLog p;
+    p.consola = PanelVentanasConsola->width();
+    p.lapView = PanelVueltas->width();
+    p.eventos = PanelEventos->width();
+    p.splitter = Splitter2->handleWidth();
+    p.log = Splitter2->sizes().value(0);
+    p.lapLog = Splitter2->sizes().value(1);
+    p = timing::AjustarPanelesLog(p, anchoLapLog);
+    Splitter2->setSizes({p.log, p.lapLog});
+}
+
+void TFrmMain::AlternarModoNocturno(bool nocturno)
+{
+    modoNocturno_ = nocturno;
+    AplicarColores();
+}
+
+void TFrmMain::AplicarColores()
+{
+    esquema_ = CalcularEsquema(modoNocturno_, Ajustes.Colores);
+    if (gamma_ && rampaGuardada_)
+        gamma_->Escribir(modoNocturno_ ? GammaNocturna(rampaInicial_) : rampaInicial_);
+    Colores(centralWidget(), esquema_.Fondo, esquema_.Texto);
+    Colores(Panel1, esquema_.Fondo, esquema_.Texto);
+    Colores(Panel3, esquema_.Fondo, esquema_.Texto);
+    Colores(lDescripcion, esquema_.Fondo, esquema_.Texto);
+    for (QLabel *l : {lVueltas, PEnPista, lCrono})
+        ColorTexto(l, esquema_.TextoMarcadores);
+    const platform::TColor contraste = platform::TColor(ColorContraste(std::uint32_t(esquema_.VueltaRapida)));
+    Colores(lRecordCircuito, esquema_.VueltaRapida, contraste);
+    Colores(PVueltaRapida, esquema_.VueltaRapida, contraste);
+    Colores(PPrimero, ColorCajaLider(esquema_.Fondo), esquema_.PrimerPuesto);
+    const platform::TColor reloj = !CarreraIniciada() ? esquema_.CronoDetenido : esquema_.CronoActivo;
+    Colores(PEnPista, reloj, esquema_.TextoMarcadores);
+    QPalette p = LVCoches->palette();
+    p.setColor(QPalette::Base, platform::ToQColor(esquema_.Lista));
+    p.setColor(QPalette::Text, platform::ToQColor(esquema_.TextoLista));
+    LVCoches->setPalette(p);
+    RefrescarFilas();
+}
+
+void TFrmMain::CambiarIdioma(const QString &codigo)
+{
+    if (codigo != platform::CurrentLanguage())
+        platform::SetLanguage(codigo);
+    // Every open window, docked ones included, takes the new language.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        timing::Retraducir(w);
+        QEvent cambio(QEvent::LanguageChange);
+        QApplication::sendEvent(w, &cambio);
+    }
+    Retraducir();
+}
+
+bool TFrmMain::eventFilter(QObject *objeto, QEvent *e)
+{
+    if (objeto == LVCoches && e->type() == QEvent::KeyPress && TeclaVentana(static_cast<QKeyEvent *>(e)))
+        return true;
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (objeto == lCrono)
+            lCronoClick();
+        else if (objeto == LabelContador)
+            PanelContadorClick();
+    }
+    return QMainWindow::eventFilter(objeto, e);
+}
+
+void TFrmMain::MostrarTitulo()
+{
+    setWindowTitle(manager::FormatW(QStringLiteral("%s       Data: %s"), {TextoVersion(), CarpetaDatos}));
+}
+
+void TFrmMain::MostrarPanelEventos(bool mostrar)
+{
+    PanelEventos->setVisible(mostrar);
+    Panel3->parentWidget()->setVisible(mostrar || Panel3->isVisible());
+    if (BtnMostrarEventos)
+        BtnMostrarEventos->setChecked(mostrar);
+    if (mostrar)
+        AjustarAlturaListaCoches();
+}
+
+void TFrmMain::MostrarPanelParametros(bool mostrar)
+{
+    Panel3->setVisible(mostrar);
+    if (BtnMostrarParametros)
+        BtnMostrarParametros->setChecked(mostrar);
+}
+
+void TFrmMain::AjustarAlturaListaCoches()
+{
+    // A row of the list stands for the text height plus one; the header and the scroll bar come on top.
+    const int fila = ListaCoches().isEmpty() ? QFontMetrics(LVCoches->font()).height() + 1
+                                             : LVCoches->sizeHintForRow(0);
+    const int extra = LVCoches->header()->sizeHint().height() +
+                      LVCoches->horizontalScrollBar()->sizeHint().height() - fila;
+    const int alto = AlturaListaCoches(int(ListaCoches().size()), Ajustes.Pantalla.ConsolaMaxPilotos, fila - 1,
+                                       height()) +
+                     (ListaCoches().isEmpty() ? 0 : std::max(0, extra));
+    const int total = SplitterLista->height();
+    SplitterLista->setSizes({alto, std::max(0, total - alto)});
+}
+
+void TFrmMain::lCronoClick() { CuentaAtras = !CuentaAtras; }
+
+void TFrmMain::BtnActivarVozClick()
+{
+    Silenciado = !Silenciado;
+    if (BtnActivarVoz)
+        BtnActivarVoz->setChecked(!Silenciado);
+    if (Silenciado)
+        Sesion().Voz->DetenerLectura();
+}
+
+}  // namespace timing

@@ -1,0 +1,252 @@
+// The race window's car list: rows, sorting, columns, clipboard, search selection and the context menu.
+
+#include "uFrmMain.h"
+
+#include "Prompt.h"
+#include "Translate.h"
+#include "WidgetTranslation.h"
+#include "uAjustes.h"
+#include "uGlobal.h"
+#include "uOpciones.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+namespace timing {
+
+namespace {
+
+// Paints the rows as the car list shows them: selected rows yellow on black, finished and not started cars in
+// italic grey, the podium in bold, and the "C" column filled with the car's colour.
+class CarRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() == int(ColumnaCoche::C)) {
+            painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
+            return;
+        }
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const int estilo = index.data(CarListModel::EstiloRole).toInt();
+        o.font.setItalic(estilo & 1);
+        o.font.setBold(estilo & 2);
+        if (o.state & QStyle::State_Selected) {
+            o.backgroundBrush = platform::ToQColor(ColorFilaSeleccionada);
+            o.palette.setColor(QPalette::HighlightedText, Qt::black);
+            o.palette.setColor(QPalette::Highlight, platform::ToQColor(ColorFilaSeleccionada));
+        }
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+};
+
+}  // namespace
+
+TContextoFilas TFrmMain::ContextoFilas() const
+{
+    TContextoFilas c;
+    c.esquema = esquema_;
+    c.gapGrupo = TiempoGrupoGap;
+    c.dorsalVueltaRapida = Carrera->S.NumeroVueltaRapida;
+    return c;
+}
+
+void TFrmMain::RefrescarFilas()
+{
+    modeloCoches_->SetContexto(ContextoFilas());
+    LVCoches->viewport()->update();
+}
+
+void TFrmMain::SincronizarFilas()
+{
+    QList<TCoche *> filas;
+    for (const auto &f : Carrera->Filas.Filas())
+        filas << f->Coche;
+    modeloCoches_->Sincronizar(filas);
+}
+
+void TFrmMain::AgregarCoche(TCoche *coche) { Carrera->Filas.AgregarCoche(coche); }
+
+void TFrmMain::MarcarFilaCoche(TCoche *coche, bool aviso) { modeloCoches_->MarcarFila(coche, aviso); }
+
+void TFrmMain::LVCochesColumnClick(int columna)
+{
+    orden_.Click(columna);
+    OrdenarListaCoches();
+    ActualizarClasificacion();
+}
+
+void TFrmMain::AplicarOrden()
+{
+    modeloCoches_->Ordenar(orden_);
+}
+
+void TFrmMain::MostrarColumnasClick(int id)
+{
+    columnas_.Alternar(id);
+    LVCoches->setColumnWidth(id, columnas_.Ancho(id));
+    if (MenuMostrarColumnas) {
+        const QList<QAction *> acciones = MenuMostrarColumnas->actions();
+        if (id >= 0 && id < acciones.size())
+            acciones[id]->setChecked(columnas_.Marcada(id));
+    }
+    LVCoches->viewport()->update();
+}
+
+void TFrmMain::Copiaralportapapeleses1Click()
+{
+    QApplication::clipboard()->clear();
+    QApplication::clipboard()->setText(modeloCoches_->TextoPortapapeles());
+}
+
+QList<TCoche *> TFrmMain::CochesSeleccionados() const
+{
+    QList<int> filas;
+    for (const QModelIndex &i : LVCoches->selectionModel()->selectedRows())
+        filas << i.row();
+    std::sort(filas.begin(), filas.end());
+    QList<TCoche *> coches;
+    for (int f : filas)
+        if (TCoche *c = modeloCoches_->Coche(f))
+            coches << c;
+    return coches;
+}
+
+TCoche *TFrmMain::CocheSeleccionado() const
+{
+    const QModelIndex actual = LVCoches->selectionModel()->currentIndex();
+    if (actual.isValid() && LVCoches->selectionModel()->isRowSelected(actual.row(), {}))
+        return modeloCoches_->Coche(actual.row());
+    const QList<TCoche *> coches = CochesSeleccionados();
+    return coches.isEmpty() ? nullptr : coches.first();
+}
+
+void TFrmMain::SeleccionarCoche(TCoche *coche)
+{
+    LVCoches->clearSelection();
+    const int fila = modeloCoches_->FilaDe(coche);
+    if (fila < 0)
+        return;
+    const QModelIndex i = modeloCoches_->index(fila, 0);
+    LVCoches->selectionModel()->setCurrentIndex(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    LVCoches->scrollTo(i);
+}
+
+void TFrmMain::SeleccionarCocheBuscado(int indice)
+{
+    LVCoches->clearSelection();
+    if (indice >= 0 && indice < ListaCoches().size())
+        SeleccionarCoche(ListaCoches()[indice]);
+    LVCoches->viewport()->update();
+}
+
+void TFrmMain::AccionMenu(EntradaMenuCoches entrada, const QString &texto, void (TFrmMain::*handler)())
+{
+    QAction *a = PopupMenu1->addAction(QString());
+    Traducible(a, texto.toUtf8().constData());
+    if (handler)
+        connect(a, &QAction::triggered, this, handler);
+    accionesMenu_[entrada] = a;
+}
+
+void TFrmMain::CrearMenuCoches()
+{
+    using E = EntradaMenuCoches;
+    LVCoches->setItemDelegate(new CarRowDelegate(LVCoches));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    AccionMenu(E::IniciarCrono, QStringLiteral("Iniciar Cro&no"), &TFrmMain::IniciarCrono1Click);
+    AccionMenu(E::DetenerCrono, QStringLiteral("&Detener crono"), nullptr);
+    AccionMenu(E::StopGo, QStringLiteral("&Stop && Go"), nullptr);
+    AccionMenu(E::OrdenaSalida, QStringLiteral("&Ordena Salida"), &TFrmMain::Organizaporpuestodesalida1Click);
+    accionesMenu_[E::SeparadorSubir] = PopupMenu1->addSeparator();
+    AccionMenu(E::Subir, QStringLiteral("&Subir"), &TFrmMain::Subir1Click);
+    AccionMenu(E::Bajar, QStringLiteral("&Bajar"), &TFrmMain::Bajar1Click);
+    AccionMenu(E::RotarPistas, QStringLiteral("Ro&tar pistas"), &TFrmMain::Rotarpistas1Click);
+    AccionMenu(E::Copiar, QStringLiteral("&Copiar al portapapeleses"), &TFrmMain::Copiaralportapapeleses1Click);
+    AccionMenu(E::Buscar, QStringLiteral("Buscar"), nullptr);
+    AccionMenu(E::DetectarTransponder, QStringLiteral("&Detectar transponder"), &TFrmMain::Detectartransponder1Click);
+    AccionMenu(E::InscribirPiloto, QStringLiteral("&Inscribir Piloto ..."), nullptr);
+    AccionMenu(E::PegarInscripciones, QStringLiteral("Pegar Inscripciones"), &TFrmMain::PegarInscripciones1Click);
+    AccionMenu(E::Propiedades, QStringLiteral("&Propiedades"), nullptr);
+    AccionMenu(E::MostrarSesiones, QStringLiteral("&Mostrar sesiones"), nullptr);
+    AccionMenu(E::LeerTodas, QStringLiteral("&Leer todas las vueltas"), &TFrmMain::LeertodasClick);
+    accionesMenu_[E::LeerTodas]->setCheckable(true);
+    AccionMenu(E::ReiniciarMejorVuelta, QStringLiteral("Reinicar Mejor Vuelta"), &TFrmMain::ReinicarMejorVuelta1Click);
+    AccionMenu(E::BorrarInscripcion, QStringLiteral("&Borrar inscripción"), &TFrmMain::Eliminar1Click);
+    MenuAsignarPiloto = PopupMenu1->addMenu(QString());
+    Traducible(MenuAsignarPiloto, "Asignar Piloto");
+    accionesMenu_[E::AsignarPiloto] = MenuAsignarPiloto->menuAction();
+    accionesMenu_[E::SeparadorEquipo] = PopupMenu1->addSeparator();
+    AccionMenu(E::AdministrarEquipo, QStringLiteral("Administrar e&quipo"), nullptr);
+    AccionMenu(E::AnadirVuelta, QStringLiteral("&Añadir vuelta"), &TFrmMain::Aadirvuelta1Click);
+    AccionMenu(E::RestarVuelta, QStringLiteral("&Restar vuelta"), &TFrmMain::Restarvuelta1Click);
+    AccionMenu(E::LeerClasificacion, QStringLiteral("&Leer"), nullptr);
+    AccionMenu(E::VolcarLog, QStringLiteral("&Volcar al log"), &TFrmMain::Volcarclasificacin1Click);
+    accionesMenu_[E::SeparadorVerificar] = PopupMenu1->addSeparator();
+    AccionMenu(E::Verificar, QStringLiteral("&Verificar"), &TFrmMain::Verificar1Click);
+
+    MenuMostrarColumnas = PopupMenu1->addMenu(QString());
+    Traducible(MenuMostrarColumnas, "Mostrar Columnas");
+    for (int id = 0; id < NumeroColumnasLista; ++id) {
+        QAction *a = MenuMostrarColumnas->addAction(QString());
+        Traducible(a, ColumnaLista(id).menu);
+        a->setCheckable(true);
+        a->setChecked(true);
+        connect(a, &QAction::triggered, this, [this, id] { MostrarColumnasClick(id); });
+    }
+    connect(LVCoches, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(LVCoches->viewport()->mapToGlobal(p));
+    });
+}
+
+TReglasMenuCoches TFrmMain::PopupMenu1Popup()
+{
+    TEstadoMenuCoches s;
+    s.enMarcha = CarreraIniciada();
+    const TSesionCarrera &sesion = Sesion();
+    s.leMans = sesion.LeMans;
+    const TCoche *sel = CocheSeleccionado();
+    s.seleccion = sel != nullptr;
+    s.coches = int(ListaCoches().size());
+    s.slot = Ajustes.Contadores.Slot.Activar;
+    s.practica = sesion.Entrenamiento;
+    s.practicaPorPiloto = sesion.EntrenamientoPorPiloto;
+    s.registro = sesion.Config.registration;
+    s.gestorPropio = sesion.Config.manager.isEmpty() ||
+                     sesion.Config.manager.compare(TConfiguracion::Kolvar, Qt::CaseInsensitive) == 0;
+    s.portapapelesConTexto = !QApplication::clipboard()->text().isEmpty();
+    s.hayVueltas = sesion.Vueltas.Count() > 0;
+    s.vozLocal = Ajustes.Voz.Activar;
+    if (sel) {
+        s.leerTodas = sel->LeerVueltas;
+        s.sinPiloto = sel->IdPiloto == -1;
+        s.equipo = sel->EsEquipo;
+    }
+    const TReglasMenuCoches reglas = ReglasMenuCoches(s);
+    for (auto &[entrada, accion] : accionesMenu_) {
+        const TEntradaMenu &r = reglas[std::size_t(entrada)];
+        accion->setVisible(r.visible);
+        accion->setEnabled(r.habilitada);
+        if (accion->isCheckable())
+            accion->setChecked(r.marcada);
+    }
+    if (reglas[std::size_t(EntradaMenuCoches::AsignarPiloto)].visible) {
+        MenuAsignarPiloto->clear();
+        for (TCoche *c : ListaCoches())
+            if (c->IdPiloto != -1)
+                MenuAsignarPiloto->addAction(c->Nombre);
+    }
+    return reglas;
+}
+
+}  // namespace timing

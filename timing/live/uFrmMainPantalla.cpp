@@ -1,0 +1,370 @@
+// The race window's widgets: toolbar, description panel, car list, race-parameter panel and events panel.
+
+#include "uFrmMain.h"
+
+#include "Translate.h"
+#include "WidgetTranslation.h"
+#include "uKolvar.h"
+#include "uOpciones.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace timing {
+
+namespace {
+
+QLabel *Etiqueta(QWidget *padre, const char *nombre, const char *texto = nullptr)
+{
+    auto *l = new QLabel(padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    if (texto)
+        Traducible(l, texto);
+    return l;
+}
+
+QLineEdit *Editor(QWidget *padre, const char *nombre, int ancho)
+{
+    auto *e = new QLineEdit(padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    e->setMaximumWidth(ancho);
+    return e;
+}
+
+QCheckBox *Casilla(QWidget *padre, const char *nombre, const char *texto)
+{
+    auto *c = new QCheckBox(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    Traducible(c, texto);
+    return c;
+}
+
+QLabel *Valor(QWidget *padre, const char *nombre, int puntos)
+{
+    QLabel *l = Etiqueta(padre, nombre);
+    QFont f = l->font();
+    f.setPointSize(puntos);
+    f.setBold(true);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    return l;
+}
+
+}  // namespace
+
+void TFrmMain::CrearPantalla()
+{
+    setMinimumSize(1091, 500);
+    resize(1091, 700);
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CrearBarraHerramientas();
+    CrearPanelDescripcion();
+    layout->addWidget(Panel1);
+    SplitterLista = new QSplitter(Qt::Vertical, central);
+    SplitterLista->setObjectName(QStringLiteral("SplitterLista"));
+    CrearListaCoches();
+    SplitterLista->addWidget(PanelLista);
+    auto *abajo = new QWidget(SplitterLista);
+    auto *abajoLayout = new QVBoxLayout(abajo);
+    abajoLayout->setContentsMargins(0, 0, 0, 0);
+    CrearPanelParametros();
+    abajoLayout->addWidget(Panel3);
+    CrearPanelEventos();
+    abajoLayout->addWidget(PanelEventos, 1);
+    SplitterLista->addWidget(abajo);
+    layout->addWidget(SplitterLista, 1);
+    setCentralWidget(central);
+    CrearMenuCoches();
+    ConectarParametros();
+    TimerLanzada.setInterval(2000);
+    connect(&TimerLanzada, &QTimer::timeout, this, &TFrmMain::TimerLanzadaTimer);
+    LapcounterWarnTimer.setInterval(500);
+    connect(&LapcounterWarnTimer, &QTimer::timeout, this, &TFrmMain::LapcounterWarnTimerTimer);
+    Traducible(this, "Cronometraje de mangas");
+}
+
+void TFrmMain::CrearBarraHerramientas()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The buttons show pictures; their texts are the tool tips.
+    auto accion = [this](const char *nombre, const char *texto, QStyle::StandardPixmap icono) {
+        QAction *a = ToolBar1->addAction(style()->standardIcon(icono), QString());
+        a->setObjectName(QString::fromLatin1(nombre));
+        Traducible(a, texto);
+        AyudaTraducible(a, texto);
+        return a;
+    };
+    QAction *abrir = accion("BtnAbrirCarrera", "Abrir carrera", QStyle::SP_DialogOpenButton);
+    QAction *guardar = accion("BtnGuardar", "Guardar", QStyle::SP_DialogSaveButton);
+    QAction *imprimir = accion("BtnImprimir", "Im&primir", QStyle::SP_FileDialogDetailedView);
+    if (InicioEntrenamiento) {
+        abrir->setEnabled(false);
+        guardar->setEnabled(false);
+        imprimir->setEnabled(false);
+    }
+    ToolBar1->addSeparator();
+    accion("BtnPilotos", "Tabla de pilotos", QStyle::SP_FileDialogListView);
+    QAction *reiniciar = accion("BtnReiniciarSesion", "Borra pilotos registrados", QStyle::SP_TrashIcon);
+    connect(reiniciar, &QAction::triggered, this, [this] { ReiniciarSesion(); });
+    QAction *opciones = accion("BtnOpciones", "&Opciones", QStyle::SP_FileDialogContentsView);
+    connect(opciones, &QAction::triggered, this, [this] { AbrirOpciones(false); });
+    ToolBar1->addSeparator();
+    BtnActivarVoz = accion("BtnActivarVoz", "Activar/Desactivar locutor", QStyle::SP_MediaVolume);
+    BtnActivarVoz->setCheckable(true);
+    BtnActivarVoz->setChecked(true);
+    connect(BtnActivarVoz, &QAction::triggered, this, &TFrmMain::BtnActivarVozClick);
+    BtnMostrarEventos = accion("BtnMostrarEventos", "Mostrar/Ocultar eventos", QStyle::SP_TitleBarShadeButton);
+    BtnMostrarEventos->setCheckable(true);
+    BtnMostrarEventos->setChecked(true);
+    connect(BtnMostrarEventos, &QAction::triggered, this, [this] { MostrarPanelEventos(!PanelEventos->isVisible()); });
+    BtnMostrarParametros = accion("BtnMostrarParametros", "Mostrar/Ocultar parámetros", QStyle::SP_ToolBarVerticalExtensionButton);
+    BtnMostrarParametros->setCheckable(true);
+    BtnMostrarParametros->setChecked(true);
+    connect(BtnMostrarParametros, &QAction::triggered, this,
+            [this] { MostrarPanelParametros(!Panel3->isVisible()); });
+    QAction *vistaVueltas = accion("BtnVistaVueltas", "Ampliar ventana de tiempos por vuelta", QStyle::SP_TitleBarMaxButton);
+    connect(vistaVueltas, &QAction::triggered, this, &TFrmMain::AlternarPanelConsola);
+    ToolBar1->addSeparator();
+
+    auto *estado = new QWidget(ToolBar1);
+    auto *estadoLayout = new QHBoxLayout(estado);
+    estadoLayout->setContentsMargins(4, 0, 4, 0);
+    LuzVerde = Etiqueta(estado, "LuzVerde");
+    LuzVerde->setFixedSize(12, 12);
+    LuzVerde->setStyleSheet(QStringLiteral("background:#00c000;border-radius:6px"));
+    LuzRoja = Etiqueta(estado, "LuzRoja");
+    LuzRoja->setFixedSize(12, 12);
+    LuzRoja->setStyleSheet(QStringLiteral("background:#d00000;border-radius:6px"));
+    LabelContador = Etiqueta(estado, "LabelContador");
+    LabelContador->installEventFilter(this);
+    imgLapcounterWarning = Etiqueta(estado, "imgLapcounterWarning");
+    imgLapcounterWarning->setText(QStringLiteral("\u26A0"));
+    imgLapcounterWarning->hide();
+    estadoLayout->addWidget(LuzVerde);
+    estadoLayout->addWidget(LuzRoja);
+    estadoLayout->addWidget(LabelContador);
+    estadoLayout->addWidget(imgLapcounterWarning);
+    ToolBar1->addWidget(estado);
+    MostrarEstadoContador(false, QString());
+}
+
+void TFrmMain::CrearPanelDescripcion()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAutoFillBackground(true);
+    auto *g = new QGridLayout(Panel1);
+    g->setContentsMargins(4, 2, 4, 2);
+    lDescripcion = Valor(Panel1, "lDescripcion", 14);
+    lDescripcion->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PPrimero = Valor(Panel1, "PPrimero", 11);
+    lHumedad = Etiqueta(Panel1, "lHumedad");
+    lTemperatura = Etiqueta(Panel1, "lTemperatura");
+    lRecordCircuito = Valor(Panel1, "lRecordCircuito", 10);
+    PVueltaRapida = Valor(Panel1, "PVueltaRapida", 10);
+    auto titulo = [this](const char *nombre, const char *texto) {
+        QLabel *l = Etiqueta(Panel1, nombre, texto);
+        l->setAlignment(Qt::AlignCenter);
+        l->setAutoFillBackground(true);
+        return l;
+    };
+    QLabel *tTiempo = titulo("PanelTituloTiempo", "Tiempo");
+    QLabel *tVueltas = titulo("PanelTituloVueltas", "Vueltas");
+    QLabel *tEnPista = titulo("PanelTituloEnPista", "En pista");
+    lCrono = Valor(Panel1, "lCrono", 22);
+    lCrono->setText(QStringLiteral("00:00:00"));
+    lVueltas = Valor(Panel1, "lVueltas", 25);
+    PEnPista = Valor(Panel1, "PEnPista", 22);
+    g->addWidget(lDescripcion, 0, 0, 1, 2);
+    g->addWidget(PPrimero, 1, 0, 1, 2);
+    g->addWidget(lRecordCircuito, 2, 0);
+    g->addWidget(PVueltaRapida, 2, 1);
+    g->addWidget(lHumedad, 3, 0);
+    g->addWidget(lTemperatura, 3, 1);
+    g->addWidget(tTiempo, 0, 2);
+    g->addWidget(lCrono, 1, 2, 3, 1);
+    g->addWidget(tVueltas, 0, 3);
+    g->addWidget(lVueltas, 1, 3, 3, 1);
+    g->addWidget(tEnPista, 0, 4);
+    g->addWidget(PEnPista, 1, 4, 3, 1);
+    g->setColumnStretch(0, 3);
+    g->setColumnStretch(1, 2);
+    lCrono->installEventFilter(this);
+}
+
+void TFrmMain::CrearListaCoches()
+{
+    PanelLista = new QWidget(this);
+    PanelLista->setObjectName(QStringLiteral("PanelLista"));
+    auto *l = new QVBoxLayout(PanelLista);
+    l->setContentsMargins(0, 0, 0, 0);
+    modeloCoches_ = new CarListModel(this);
+    LVCoches = new QTreeView(PanelLista);
+    LVCoches->setObjectName(QStringLiteral("LVCoches"));
+    LVCoches->setModel(modeloCoches_);
+    LVCoches->setRootIsDecorated(false);
+    LVCoches->setUniformRowHeights(true);
+    LVCoches->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LVCoches->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LVCoches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVCoches->setContextMenuPolicy(Qt::CustomContextMenu);
+    QFont fuente(QStringLiteral("Arial"));
+    fuente.setPixelSize(15);
+    fuente.setItalic(true);
+    LVCoches->setFont(fuente);
+    QHeaderView *cabecera = LVCoches->header();
+    cabecera->setSectionsMovable(true);
+    cabecera->setSectionsClickable(true);
+    cabecera->setStretchLastSection(false);
+    for (int id = 0; id < NumeroColumnasLista; ++id)
+        LVCoches->setColumnWidth(id, columnas_.Ancho(id));
+    connect(cabecera, &QHeaderView::sectionClicked, this, &TFrmMain::LVCochesColumnClick);
+    LVCoches->installEventFilter(this);
+    l->addWidget(LVCoches);
+}
+
+void TFrmMain::CrearPanelParametros()
+{
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(100);
+    auto *g = new QGridLayout(Panel3);
+    g->setContentsMargins(4, 2, 4, 2);
+    g->setVerticalSpacing(2);
+
+    CBSalida = new QComboBox(Panel3);
+    CBSalida->setObjectName(QStringLiteral("CBSalida"));
+    EntradasTraducibles(CBSalida, {QStringLiteral("Lanzada"), QStringLiteral("Lemans")});
+    CBClasificacion = new QComboBox(Panel3);
+    CBClasificacion->setObjectName(QStringLiteral("CBClasificacion"));
+    EntradasTraducibles(CBClasificacion, {QStringLiteral("Núm. Vueltas"), QStringLiteral("Mejor tiempo")});
+    ETiempoMinimo = Editor(Panel3, "ETiempoMinimo", 60);
+    g->addWidget(Etiqueta(Panel3, "LSalida", "Salida"), 0, 0);
+    g->addWidget(CBSalida, 0, 1);
+    g->addWidget(Etiqueta(Panel3, "LClasificacion", "Clasificación"), 1, 0);
+    g->addWidget(CBClasificacion, 1, 1);
+    g->addWidget(Etiqueta(Panel3, "LTiempoMinimo", "T. Mínimo Vuelta"), 2, 0);
+    g->addWidget(ETiempoMinimo, 2, 1);
+
+    rgDuracionTiempo = new QRadioButton(Panel3);
+    rgDuracionTiempo->setObjectName(QStringLiteral("rgDuracionTiempo"));
+    Traducible(rgDuracionTiempo, "&Tiempo");
+    rgDuracionVueltas = new QRadioButton(Panel3);
+    rgDuracionVueltas->setObjectName(QStringLiteral("rgDuracionVueltas"));
+    Traducible(rgDuracionVueltas, "&Vueltas");
+    EHDuracion = Editor(Panel3, "EHDuracion", 40);
+    EMDuracion = Editor(Panel3, "EMDuracion", 40);
+    ESDuracion = Editor(Panel3, "ESDuracion", 40);
+    EVueltas = Editor(Panel3, "EVueltas", 60);
+    auto *duracion = new QWidget(Panel3);
+    auto *dl = new QHBoxLayout(duracion);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->addWidget(EHDuracion);
+    dl->addWidget(Etiqueta(duracion, "LH", "H"));
+    dl->addWidget(EMDuracion);
+    dl->addWidget(Etiqueta(duracion, "LM", "M"));
+    dl->addWidget(ESDuracion);
+    dl->addWidget(Etiqueta(duracion, "LS", "S"));
+    dl->addWidget(EVueltas);
+    g->addWidget(rgDuracionTiempo, 0, 2);
+    g->addWidget(rgDuracionVueltas, 1, 2);
+    g->addWidget(duracion, 0, 3, 1, 2);
+    ChkCompletarTodasVueltas = Casilla(Panel3, "ChkCompletarTodasVueltas", "Completar todas las vueltas");
+    g->addWidget(ChkCompletarTodasVueltas, 1, 3, 1, 2);
+
+    ETiempoSalidas = Editor(Panel3, "ETiempoSalidas", 50);
+    ETiempoTerminar = Editor(Panel3, "ETiempoTerminar", 50);
+    g->addWidget(Etiqueta(Panel3, "LTiempoSalidas", "Tiempo entre coches"), 0, 5);
+    g->addWidget(ETiempoSalidas, 0, 6);
+    g->addWidget(Etiqueta(Panel3, "LTiempoTerminar", "Tiempo para terminar"), 1, 5);
+    g->addWidget(ETiempoTerminar, 1, 6);
+    ChkPrimeraVuelta = Casilla(Panel3, "ChkPrimeraVuelta", "Contar primera detección");
+    ChkCronoLemans = Casilla(Panel3, "ChkCronoLemans", "Iniciar en primer paso por meta");
+    g->addWidget(ChkPrimeraVuelta, 2, 3, 1, 2);
+    g->addWidget(ChkCronoLemans, 2, 5, 1, 2);
+
+    PanelVueltasRapidas = new QWidget(Panel3);
+    PanelVueltasRapidas->setObjectName(QStringLiteral("PanelVueltasRapidas"));
+    auto *vr = new QGridLayout(PanelVueltasRapidas);
+    vr->setContentsMargins(0, 0, 0, 0);
+    EVueltasRapidasCount = Editor(PanelVueltasRapidas, "EVueltasRapidasCount", 40);
+    CBMetodoVueltaRapida = new QComboBox(PanelVueltasRapidas);
+    CBMetodoVueltaRapida->setObjectName(QStringLiteral("CBMetodoVueltaRapida"));
+    EntradasTraducibles(CBMetodoVueltaRapida, {QStringLiteral("Suma"), QStringLiteral("Media")});
+    ChkVueltasRapidasConsecutivas = Casilla(PanelVueltasRapidas, "ChkVueltasRapidasConsecutivas", "Consecutivas");
+    vr->addWidget(Etiqueta(PanelVueltasRapidas, "LVueltasRapidas", "Vueltas"), 0, 0);
+    vr->addWidget(EVueltasRapidasCount, 0, 1);
+    vr->addWidget(Etiqueta(PanelVueltasRapidas, "LMetodo", "Método"), 1, 0);
+    vr->addWidget(CBMetodoVueltaRapida, 1, 1);
+    vr->addWidget(ChkVueltasRapidasConsecutivas, 2, 0, 1, 2);
+    g->addWidget(PanelVueltasRapidas, 0, 7, 3, 1);
+    PanelVueltasRapidas->hide();
+
+    auto *reset = new QPushButton(Panel3);
+    reset->setObjectName(QStringLiteral("BtnResetVueltaRapidaSesion"));
+    Traducible(reset, "Borrar vuelta rápida");
+    connect(reset, &QPushButton::clicked, this, &TFrmMain::BtnResetVueltaRapidaSesionClick);
+    g->addWidget(reset, 2, 7);
+    g->setColumnStretch(8, 1);
+}
+
+void TFrmMain::CrearPanelEventos()
+{
+    PanelEventos = new QWidget(this);
+    PanelEventos->setObjectName(QStringLiteral("PanelEventos"));
+    auto *l = new QHBoxLayout(PanelEventos);
+    l->setContentsMargins(0, 0, 0, 0);
+    TntSplitter1 = new QSplitter(Qt::Horizontal, PanelEventos);
+    TntSplitter1->setObjectName(QStringLiteral("TntSplitter1"));
+    PanelVentanasConsola = new QWidget(TntSplitter1);
+    PanelVentanasConsola->setObjectName(QStringLiteral("PanelVentanasConsola"));
+    PanelVentanasConsola->setMinimumWidth(100);
+    auto *consola = new QVBoxLayout(PanelVentanasConsola);
+    consola->setContentsMargins(0, 0, 0, 0);
+    Splitter2 = new QSplitter(Qt::Horizontal, PanelVentanasConsola);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    PanelLog = new QWidget(Splitter2);
+    PanelLog->setObjectName(QStringLiteral("PanelLog"));
+    PanelLapLog = new QWidget(Splitter2);
+    PanelLapLog->setObjectName(QStringLiteral("PanelLapLog"));
+    PanelLapLog->hide();
+    consola->addWidget(Splitter2);
+    PanelVueltas = new QWidget(TntSplitter1);
+    PanelVueltas->setObjectName(QStringLiteral("PanelVueltas"));
+    TntSplitter1->addWidget(PanelVentanasConsola);
+    TntSplitter1->addWidget(PanelVueltas);
+    l->addWidget(TntSplitter1);
+}
+
+void TFrmMain::Retraducir()
+{
+    timing::Retraducir(this);
+    if (modeloCoches_)
+        Q_EMIT modeloCoches_->headerDataChanged(Qt::Horizontal, 0, NumeroColumnasLista - 1);
+    MostrarEstadoContador(contadorConectado_, nombreContador_);
+    MostrarTitulo();
+}
+
+}  // namespace timing

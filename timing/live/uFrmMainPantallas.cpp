@@ -1,0 +1,81 @@
+// What race control shows on the race window: clock, leader laps, cars on track, leader, fastest lap,
+// description, the lap counter's status and the car list's rows and order.
+
+#include "uFrmMain.h"
+
+#include "uGlobal.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace timing {
+
+namespace {
+
+class PantallasVentana : public RaceDisplays {
+public:
+    explicit PantallasVentana(TFrmMain &v) : v_(v) {}
+
+    void MostrarReloj(const QString &texto) override { v_.lCrono->setText(texto); }
+    void MostrarEnPista(const QString &texto) override { v_.PEnPista->setText(texto); }
+    void PintarPanelEnPista(std::uint32_t color, bool rojo) override
+    {
+        QPalette p = v_.PEnPista->palette();
+        p.setColor(QPalette::Window, rojo ? QColor(Qt::red) : platform::ToQColor(platform::TColor(color)));
+        v_.PEnPista->setPalette(p);
+    }
+    void MostrarVueltasLider(const QString &texto) override
+    {
+        v_.lVueltas->setText(texto);
+        QFont f = v_.lVueltas->font();
+        f.setPointSize(RaceParameters::TamanosVueltas(v_.Sesion().VueltasCarrera).ventana);
+        v_.lVueltas->setFont(f);
+    }
+    void MostrarPrimero(const QString &texto) override { v_.PPrimero->setText(texto); }
+    void MostrarVueltaRapida(const QString &texto) override { v_.PVueltaRapida->setText(texto); }
+    void MostrarRecordCircuito() override { v_.MostrarRecordCircuito(); }
+    void MostrarDescripcion(const QString &titulo, const QString &detalle) override
+    {
+        v_.lDescripcion->setText(detalle.isEmpty() ? titulo : titulo + QStringLiteral(" - ") + detalle);
+    }
+    void EstadoSesion(bool enCurso) override
+    {
+        // The start mode and the classification do not change while a session is prepared or runs.
+        v_.CBSalida->setEnabled(!enCurso);
+        v_.CBClasificacion->setEnabled(!enCurso);
+    }
+    void AjustarFormatoTiempos() override { v_.RefrescarFilas(); }
+    void MostrarEstadoContador(bool conectado, const QString &nombre) override
+    {
+        v_.MostrarEstadoContador(conectado, nombre);
+    }
+    void FilaCambiada(const TCoche &coche) override
+    {
+        if (v_.ModeloCoches().FilaDe(&coche) < 0)
+            v_.SincronizarFilas();
+        else
+            v_.ModeloCoches().Refrescar(&coche);
+    }
+    void OrdenarListaCoches() override { v_.AplicarOrden(); }
+    void OrdenarColumnas(int columnaLista, int, bool inversa) override
+    {
+        v_.EstablecerOrden(columnaLista, !inversa);
+        v_.AplicarOrden();
+    }
+    void AjustarAlturaListaCoches() override { v_.AjustarAlturaListaCoches(); }
+    void RepintarMonitor() override { v_.SincronizarFilas(); }
+    void RefrescarMonitores() override { v_.RefrescarFilas(); }
+
+private:
+    TFrmMain &v_;
+};
+
+}  // namespace
+
+void TFrmMain::CrearPantallasCarrera()
+{
+    pantallasVentana_ = std::make_unique<PantallasVentana>(*this);
+    Carrera->S.Pantallas = pantallasVentana_.get();
+}
+
+}  // namespace timing
