@@ -76,6 +76,8 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
         EscribirLog(stars, 4);
     }
 
+    CrearContadores();  // lap counters: decoders, detectors, their events, the ones switched on opened
+
     CargarCarreraInicial();
 
     TimerStartup.setSingleShot(true);
@@ -186,6 +188,7 @@ double TFrmMain::LeerTiempoCarrera() const
 void TFrmMain::TimerStartupTimer()
 {
     EnArranque = false;
+    AbrirAMBLanArranque();  // the AMB LAN lap counter switched on in the settings
     if (ArrancarMinimizado) {
         showMinimized();
     } else if (!ModoConsola && !RestablecerVista) {
@@ -217,6 +220,7 @@ bool TFrmMain::event(QEvent *e)
 
 void TFrmMain::closeEvent(QCloseEvent *e)
 {
+    CerrarContadores();  // the lap counters' serial port and AMB LAN socket
     if (GuardarAlCerrar && FrmOpciones) {
         try {
             FrmOpciones->GuardarConfiguracion(FicheroIni);
