@@ -259,7 +259,11 @@ QByteArray TComPort::ReadReply(int waitMs, qint64 maxBytes)
         return {};
     std::unique_lock lock(mutex_);
     holding_ = true;
+    // Bytes read from the port but not yet handed on belong to the exchange, as they would if still unread.
     held_.clear();
+    for (const QByteArray &chunk : pending_)
+        held_ += chunk;
+    pending_.clear();
     arrived_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return held_.size() >= maxBytes; });
     holding_ = false;
     const QByteArray reply = held_.left(maxBytes);

@@ -209,6 +209,7 @@ private:
     // Start of a line decoder: with the port open the decoder is cleared and started, else `desconectado` is
     // logged.
     void ArrancarDecoder(TDecoder &decoder, const QString &desconectado);
+    void SoltarSiNoConectado(bool conectado);
     TDecoder *DecoderDeProtocolo(std::uint8_t protocolo);
     bool BinarioDisponible(const std::unique_ptr<TDecoder> &decoder, const QString &nombre);
     void EscribirComando(const QByteArray &bytes);

@@ -168,6 +168,7 @@ bool TInterfacesContador::AbrirVetra()
     else
         Contexto.Log(noConectado, 4);
     Eventos.MostrarEstado(conectado, QStringLiteral("Vetra"));
+    SoltarSiNoConectado(conectado);
     return conectado;
 }
 
@@ -182,6 +183,7 @@ bool TInterfacesContador::AbrirRicino()
     Contexto.Log(conectado ? QStringLiteral("RiCino conectado") : QStringLiteral("RiCino no conectado"),
                  conectado ? 3 : 4);
     Eventos.MostrarEstado(conectado, QStringLiteral("RiCino"));
+    SoltarSiNoConectado(conectado);
     return conectado;
 }
 
@@ -196,6 +198,7 @@ bool TInterfacesContador::AbrirKolvarSerie()
                  conectado ? 3 : 4);
     Eventos.MostrarEstado(conectado, QStringLiteral("Kolvar"));
     Contexto.vista.MostrarConexion(F::KolvarLCSerie, conectado);
+    SoltarSiNoConectado(conectado);
     return conectado;
 }
 
@@ -210,7 +213,15 @@ bool TInterfacesContador::AbrirMRC()
     if (!conectado)
         Contexto.Log(FormatW(QStringLiteral("Mini Race Challenge no conectado: %s"), {DecoderMRC.StateText()}), 4);
     Eventos.MostrarEstado(conectado, QStringLiteral("Mini Race Challenge"));
+    SoltarSiNoConectado(conectado);
     return conectado;
+}
+
+void TInterfacesContador::SoltarSiNoConectado(bool conectado)
+{
+    // A unit that did not answer is reported as not open, and its switch goes off: the port is not kept for it.
+    if (!conectado)
+        ComPort1.Close();
 }
 
 bool TInterfacesContador::AbrirSlot()
@@ -281,7 +292,9 @@ void TInterfacesContador::CerrarSerie(std::uint8_t protocolo, const QString &tex
 
 void TInterfacesContador::CerrarAMB()
 {
-    CerrarSerie(1, QStringLiteral("Closing AMB port "), 3);
+    // AMB and AMB 9200 share the protocol: the decoder's kind tells whose port it is.
+    if (DecoderAMB.DecoderKind == TAMBDecoder::KindAmb)
+        CerrarSerie(1, QStringLiteral("Closing AMB port "), 3);
     DecoderAMB.DecoderId.clear();
     Contexto.vista.HabilitarConectar(F::AMB, true);
     Eventos.MostrarEstado(false, QStringLiteral("AMB"));
@@ -290,7 +303,8 @@ void TInterfacesContador::CerrarAMB()
 
 void TInterfacesContador::CerrarAMB9200()
 {
-    CerrarSerie(1, QStringLiteral("Closing AMB 9200 port "), 3);
+    if (DecoderAMB.DecoderKind == TAMBDecoder::Kind9200)
+        CerrarSerie(1, QStringLiteral("Closing AMB 9200 port "), 3);
     DecoderAMB.DecoderId.clear();
     Contexto.vista.HabilitarConectar(F::AMB9200, true);
     Eventos.MostrarEstado(false, QStringLiteral("AMB"));
