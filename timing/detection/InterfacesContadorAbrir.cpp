@@ -435,6 +435,9 @@ void TInterfacesContador::CerrarQuinx()
 
 void TInterfacesContador::CerrarQuinxUSB()
 {
+    // Only a connected bridge has anything to close (and to ask about during a race).
+    if (!Eventos.QuinxUSBConectado)
+        return;
     if (Contexto.carrera.CarreraIniciada() &&
         !platform::AskYesNo(platform::Translate("La carrera está en marcha ¿Desea desconectar el puente de todas formas?")))
         return;

@@ -242,6 +242,7 @@ void TContadoresRed::P3Detectado(quint32 decoderId, bool automatico, int modo, c
 void TContadoresRed::SocketP3Connect()
 {
     TimerReconexionP3.stop();
+    reconectando_ = false;
     reconexionDuranteCarrera_ = false;
     eventos_.MostrarEstado(true, QStringLiteral("AMB"));
     Log(FormatW(QStringLiteral("AMBLanDecoder connected from %s:%d"),
