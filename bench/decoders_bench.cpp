@@ -9,14 +9,16 @@
 
 namespace {
 
-// Fastest line rate in bytes per second (10 bits per byte on an 8N1 line); 0 for network lap counters.
+// Fastest line rate in bytes per second (10 bits per byte on an 8N1 line; the USB bridge of Robitronic/EasyLap runs
+// its UART at the same rate); 0 for network lap counters.
 double LineBytesPerSecond(const QString &protocol)
 {
     static const QHash<QString, int> baud = {
         {QStringLiteral("vetra"), 19200}, {QStringLiteral("ricino"), 19200}, {QStringLiteral("kolvar"), 19200},
         {QStringLiteral("amb"), 9600},    {QStringLiteral("amb9200"), 9600}, {QStringLiteral("usec"), 115200},
         {QStringLiteral("dcd"), 115200},  {QStringLiteral("orvid"), 2400},  {QStringLiteral("mrc"), 19200},
-        {QStringLiteral("parsi"), 115200},
+        {QStringLiteral("parsi"), 115200}, {QStringLiteral("kyosho"), 38400}, {QStringLiteral("robitronic"), 38400},
+        {QStringLiteral("easylap"), 38400}, {QStringLiteral("qelm"), 38400},   {QStringLiteral("speedtx"), 9600},
     };
     return baud.value(protocol, 0) / 10.0;
 }

@@ -268,9 +268,15 @@ QString TCoche::NumeroVisible() const
 void TCoche::ProcesarPaso(int vueltasCarrera, int vueltasMedia, bool descartarPrimera, double duracion,
                           double tiempoVuelta, double horaPaso)
 {
+    ProcesarPasoDesde(vueltasCarrera, vueltasMedia, descartarPrimera, duracion, tiempoVuelta, horaPaso, HoraSalida);
+}
+
+void TCoche::ProcesarPasoDesde(int vueltasCarrera, int vueltasMedia, bool descartarPrimera, double duracion,
+                               double tiempoVuelta, double horaPaso, double inicioTotal)
+{
     UltimoPasoMs = int(TiempoAMs(horaPaso));
     // A pass at or before the car's first pass counts nothing: the total must stay as it was.
-    const double total = horaPaso - HoraSalida;
+    const double total = horaPaso - inicioTotal;
     if (total > 0) {
         TotalTiempo = total;
         if (HoraSalida == 0) {

@@ -210,6 +210,10 @@ public:
     void AnadirVuelta(bool descartarPrimera, bool excluida, double tiempoVuelta, double total);
     void ProcesarPaso(int vueltasCarrera, int vueltasMedia, bool descartarPrimera, double duracion,
                       double tiempoVuelta, double horaPaso);
+    // The same with the total counted from `inicioTotal` instead of the first pass: the start reference of a
+    // Le Mans, continued or late staggered start, where the car's time does not begin at its first pass.
+    void ProcesarPasoDesde(int vueltasCarrera, int vueltasMedia, bool descartarPrimera, double duracion,
+                           double tiempoVuelta, double horaPaso, double inicioTotal);
     void SumarVuelta(const TVueltaCorredor &vuelta);
     // `consistencia` false leaves the consistency to the caller, which computes it once after a bulk reload.
     void AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificacion &reglas, bool consistencia = true);

@@ -5,10 +5,15 @@
 #include "uCronoNetDecoder.h"
 #include "uDCDDecoder.h"
 #include "uKolvarLanDecoder.h"
+#include "uKyoshoIC.h"
 #include "uMRCDecoder.h"
 #include "uOrvidDecoder.h"
+#include "uP3Decoder.h"
 #include "uParsiDecoder.h"
+#include "uQelmDecoder.h"
 #include "uRicinoDecoder.h"
+#include "uRobitronicDecoder.h"
+#include "uSpeedTxDecoder.h"
 #include "uUlvoDecoder.h"
 #include "uVetraDecoder.h"
 
@@ -194,6 +199,92 @@ std::unique_ptr<DecoderSession> Parsi()
     return s;
 }
 
+// The reader's passings carry no time of the device: the time is the PC's since the start, not printed.
+std::unique_ptr<DecoderSession> Kyosho()
+{
+    auto s = std::make_unique<Session<TKyoshoDecoder>>();
+    TKyoshoDecoder &d = s->Typed();
+    s->WireDetection(false, true, false);
+    s->SetArm([&d] { d.StartCommand(); });
+    return s;
+}
+
+std::unique_ptr<DecoderSession> Robitronic()
+{
+    auto s = std::make_unique<Session<TRobitronicDecoder>>();
+    TRobitronicDecoder &d = s->Typed();
+    s->WireDetection(true, true, true);
+    d.OnReadyToStart = [p = s.get()](TDecoder &, qint32 value) { p->Start(value); };
+    s->SetArm([&d] { d.StartCommand(); });
+    return s;
+}
+
+std::unique_ptr<DecoderSession> P3()
+{
+    auto s = std::make_unique<Session<TP3Decoder>>();
+    TP3Decoder &d = s->Typed();
+    d.OnPassing = [p = s.get()](TDecoder &, quint32, bool, const QString &tx, qint32 ms, qint32 strength,
+                                qint32 hits, bool, double) { p->Passing(tx, ms, hits, strength); };
+    d.OnReadyToStart = [p = s.get()](TDecoder &, quint32 id) { p->Start(id); };
+    d.OnStatus = [p = s.get(), &d](TDecoder &, quint32) {
+        p->Emit(QStringLiteral("message status noise=%1 temperature=%2 voltage=%3")
+                    .arg(d.Noise)
+                    .arg(d.Temperature)
+                    .arg(NumberText(d.Voltage)));
+    };
+    d.OnVersion = [p = s.get(), &d](TDecoder &, quint32) {
+        p->Emit(QStringLiteral("message version ") +
+                PrintableText(QStringLiteral("%1 Version %2.%3 : %4").arg(d.DeviceType, d.Version).arg(d.Build).arg(d.Description)));
+    };
+    d.OnDecoderFound = [p = s.get()](TDecoder &, quint32 id, bool autoAddress, quint8 mode, const QString &staticIp,
+                                     const QString &activeIp) {
+        p->Emit(QStringLiteral("message decoder %1 auto=%2 mode=%3 static=%4 active=%5")
+                    .arg(id)
+                    .arg(int(autoAddress))
+                    .arg(TP3Decoder::IpModeText(mode), staticIp, activeIp));
+    };
+    d.OnError = [p = s.get()](TDecoder &, quint32, qint32 code, const QString &text) {
+        p->Emit(QStringLiteral("message error %1 %2").arg(code).arg(PrintableText(text)));
+    };
+    s->SetArm([&d] {
+        quint8 buffer[TP3Decoder::RequestBufferSize];
+        int size = sizeof buffer;
+        d.StartRace(buffer, size);
+    });
+    return s;
+}
+
+std::unique_ptr<DecoderSession> Qelm()
+{
+    auto s = std::make_unique<Session<TQelmDecoder>>();
+    TQelmDecoder &d = s->Typed();
+    d.OnReadyToStart = [p = s.get()](TDecoder &, qint32 value) { p->Start(value); };
+    d.OnPassing = [p = s.get()](TDecoder &, qint32, const QString &tx, qint32 ms, qint32, qint32, qint32, qint32) {
+        p->Passing(tx, ms, {}, {});
+    };
+    d.OnClock = [p = s.get()](TDecoder &, qint32, qint32, double time) {
+        p->Emit(QStringLiteral("value ") + NumberText(time));
+    };
+    s->SetArm([&d] { d.StartCommand(); });
+    return s;
+}
+
+std::unique_ptr<DecoderSession> SpeedTx()
+{
+    auto s = std::make_unique<Session<TSpeedTxDecoder>>();
+    TSpeedTxDecoder &d = s->Typed();
+    d.OnReadyToStart = [p = s.get()](TDecoder &, qint32 value) { p->Start(value); };
+    d.OnPassing = [p = s.get()](TDecoder &, qint32, const QString &tx, qint32 ms) { p->Passing(tx, ms, {}, {}); };
+    s->SetArm([&d] { d.Reset(); });
+    return s;
+}
+
+// Binary samples: written as hex for readability.
+QByteArray Hex(const char *pairs)
+{
+    return QByteArray::fromHex(pairs);
+}
+
 std::unique_ptr<DecoderSession> CronoNet()
 {
     auto s = std::make_unique<Session<TCrononetDecoder>>();
@@ -207,6 +298,11 @@ std::unique_ptr<DecoderSession> CronoNet()
 const QList<DecoderProtocol> &DecoderProtocols()
 {
     static const QByteArray ricino = "%L1A2B,00C350&%L0A00C360&%T1F&";
+    static const QByteArray robitronicSample =
+        Hex("0B0083E803000000000000" "0B00831027000000000000"
+            "0D008405000000D4300000070F" "0D008406000000983A0000091E"
+            "0B0083204E000000000000");
+    static const auto robitronic = Robitronic;
     static const QList<DecoderProtocol> protocols = {
         {QStringLiteral("vetra"), QStringLiteral("Vetra"), Vetra, "#P0A00C350$#U000100$#P1F00C400$"},
         {QStringLiteral("ricino"), QStringLiteral("RiCino"), RicinoFamily<TRicinoDecoder>, ricino},
@@ -227,6 +323,23 @@ const QList<DecoderProtocol> &DecoderProtocols()
         {QStringLiteral("crononet"), QStringLiteral("CronoNet"), CronoNet,
          "x,AB0012345,2024-05-01 10:00:00.000\nx,AB066666,2024-05-01 10:00:01.000\n"
          "x,AB0012345,2024-05-01 10:00:31.250\n"},
+        // Acknowledgement (a whole record's length, so that the stream repeats on record boundaries), two tags.
+        {QStringLiteral("kyosho"), QStringLiteral("Kyosho IC Tag"), Kyosho,
+         Hex("000000000000000000005F" "0102A1B2C3D405FFFFFFFF" "0102A1B2C3D503FFFFFFFF")},
+        // Two time frames (the second gives the time base, 10000), two passings, a time frame.
+        {QStringLiteral("robitronic"), QStringLiteral("Robitronic"), robitronic, robitronicSample},
+        {QStringLiteral("easylap"), QStringLiteral("EasyLap"), robitronic, robitronicSample},
+        // Start reply (clock 1 s), a passing 2.5 s later, a status record.
+        {QStringLiteral("p3"), QStringLiteral("AMB P3"), P3,
+         Hex("8E020000000000002400" "010840420F0000000000" "810478563412" "8F"
+             "8E020000000000000100" "030439300000" "0408E067350000000000" "05028000" "06020600" "08020000" "8F"
+             "8E020000000000000200" "01022200" "07021900" "0C0178" "8F")},
+        // Clock record at 1000 ms (the time base), passing of transponder 300 at 1250 ms, clock record.
+        {QStringLiteral("qelm"), QStringLiteral("Qelm"), Qelm,
+         Hex("08E80300005A0000" "0AE2040000" "2C01" "3A" "11" "00" "08D00700005A0000")},
+        // Synchronisation, transponder 7 at 1:02.100, transponder 9 at 1:05.000.
+        {QStringLiteral("speedtx"), QStringLiteral("Speed Transponder"), SpeedTx,
+         Hex("90000000" "07010219" "09010500")},
     };
     return protocols;
 }

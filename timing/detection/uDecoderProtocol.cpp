@@ -2,6 +2,7 @@
 
 #include "DecoderClock.h"
 #include "Exception.h"
+#include "RecordSilence.h"
 
 #include <QLoggingCategory>
 
@@ -144,6 +145,17 @@ bool TDecoder::AppendCrLfLineByte(char byte, bool &prevCr)
         return true;
     prevCr = false;
     return false;
+}
+
+void TDecoder::DropPartialAfterSilence(const RecordSilence &silence, const char *routine)
+{
+    if (!silence.PartialIsStale(Clock(), !Buffer.isEmpty()))
+        return;
+    const QString text = QStringLiteral("%1: partial record %2 dropped after a silence")
+                             .arg(QLatin1String(routine), QString::fromLatin1(Buffer.toHex(' ').toUpper()));
+    Buffer.clear();
+    Log(4, text);
+    ReportError(text);
 }
 
 RequestParts SplitRequest(const QString &request)

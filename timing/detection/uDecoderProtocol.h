@@ -10,6 +10,7 @@ namespace timing {
 
 class TDecoderPort;
 class TDecoderClock;
+class RecordSilence;
 
 // One passing as the decoders report it. Fields a device lacks stay 0.
 struct TDetection {
@@ -101,6 +102,9 @@ protected:
     // Appends one byte of a CR LF line whose CR flag survives the LF, so that CR LF LF ends a second line made
     // of the LF alone. True when Buffer holds a complete line, CR LF included.
     bool AppendCrLfLineByte(char byte, bool &prevCr);
+
+    // Binary protocols: drops (and reports) a partial record that waited in Buffer through a silence.
+    void DropPartialAfterSilence(const RecordSilence &silence, const char *routine);
 
     QByteArray Buffer;
 

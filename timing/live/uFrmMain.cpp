@@ -76,6 +76,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
         EscribirLog(stars, 4);
     }
 
+    CrearCarrera();  // race control: clock, lap processor, classification, end of race
     CrearContadores();  // lap counters: decoders, detectors, their events, the ones switched on opened
 
     CargarCarreraInicial();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "PerformanceCounter.h"
 #include "WindowMessages.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QSplitter;
@@ -71,6 +73,35 @@ public:
     std::shared_ptr<class TContadoresVentana> contadores_;
 
     // ---- Race clock, session start, lap processor, classification, end of race (uFrmMainCarrera.cpp) ----
+    // Race control, owned here; its handlers below are the race window's entry points.
+    std::unique_ptr<class TCarrera, void (*)(class TCarrera *)> Carrera{nullptr, nullptr};
+    void CrearCarrera();
+    // Where every lap source delivers its passings.
+    class IReceptorVueltas &ReceptorVueltas();
+    void Vuelta(const QString &origen, class TCoche *coche, const QString &transponder, std::int64_t ms,
+                class TCoche *piloto, int impactos, int intensidad);
+    void ArrancarReloj();
+    void ArrancarDecodificadores();
+    void TimerCronoTimer();
+    void TimerLanzadaTimer();
+    void BtnPausaClick();
+    void BtnInicioClick();
+    void BtnEntrenarClick();
+    void PrepararCarrera(bool practica, bool preguntar, bool porPiloto);
+    void IniciarDetenerCarrera(bool preguntar);
+    void ActualizarClasificacion();
+    bool VerificarFinCarrera(class TCoche *coche, double t);
+    void FinalizarCarrera(bool sinReinicio);
+    void CalcularVentanaRelevo();
+    void SimularDeteccion(const QString &transponder);
+    // The detector's clock notice: the race clock follows it.
+    void RelojDetector(std::int64_t ms);
+    bool FormCloseQuery();
+    QTimer TimerCrono;
+    QTimer TimerLanzada;
+    std::unique_ptr<struct PiezasCarrera, void (*)(struct PiezasCarrera *)> piezasCarrera_{nullptr, nullptr};
+    platform::SystemPerformanceClock relojCarrera_;
+
 
     // ---- Car list, entries, start order, parameters, status, layout, commands (uFrmMainLista.cpp and others) ----
 

@@ -30,6 +30,22 @@ TEST_P(DecodeTable, PrintsTheEventsInOrder)
 
 const QString NotInt = QStringLiteral(" is not a valid integer value");
 
+QByteArray Hex(const char *pairs)
+{
+    return QByteArray::fromHex(pairs);
+}
+
+// Binary records of the examples.
+const QByteArray KyoshoTag = Hex("0102A1B2C3D405FFFFFFFF");
+const QByteArray RobiSync = Hex("0B0083E803000000000000" "0B00831027000000000000");
+const QByteArray RobiPassing = Hex("0D008405000000D4300000070F");  // transponder 5 at 12500 ms, hits 7, strength 15
+const QByteArray P3Start = Hex("8E020000000000002400" "010840420F0000000000" "810478563412" "8F");  // clock 1 s
+// Transponder 12345 at clock 3.5 s, strength 128, hits 6.
+const QByteArray P3Passing = Hex("8E020000000000000100" "030439300000" "0408E067350000000000" "05028000" "06020600" "8F");
+const QByteArray QelmClock1000 = Hex("08E80300005A0000");
+const QByteArray QelmPassing1250 = Hex("0AE20400002C013A1100");  // transponder 300
+const QByteArray SpeedSync = Hex("90000000");
+
 // clang-format off
 const DecodeCase kCases[] = {
     // Vetra: '#' letter payload '$'
@@ -154,6 +170,103 @@ const DecodeCase kCases[] = {
      {"error Frame [x,AB0012345,2024-13-01 10:00:00.000]. Error: '2024-13-01 10:00:00.000' is not a valid date and time"}},
     {"crononet_cr_stays", "crononet", false, "x,AB0012345,2024-05-01 10:00:00.000\r\n",
      {"passing tx=12345 ms=0 hits=- strength=-"}},
+
+    // Kyosho IC Tag: 11-byte records, no device time
+    {"kyosho_record", "kyosho", false, KyoshoTag, {"passing tx=A1B2C3D4 ms=- hits=5 strength=-"}},
+    {"kyosho_ack_then_record", "kyosho", true, Hex("00005F") + KyoshoTag,
+     {"start 0", "passing tx=A1B2C3D4 ms=- hits=5 strength=-"}},
+    {"kyosho_record_while_ack_awaited", "kyosho", true, KyoshoTag, {"passing tx=A1B2C3D4 ms=- hits=5 strength=-"}},
+    {"kyosho_ack_only_while_awaited", "kyosho", false, Hex("00005F"), {}},
+    {"kyosho_identical_records_in_one_chunk", "kyosho", false, KyoshoTag + KyoshoTag + Hex("0102A1B2C3D503FFFFFFFF"),
+     {"passing tx=A1B2C3D4 ms=- hits=5 strength=-", "passing tx=A1B2C3D5 ms=- hits=3 strength=-"}},
+    {"kyosho_partial_record_waits", "kyosho", false, KyoshoTag.left(10), {}},
+
+    // Robitronic: length-prefixed frames; a pair of time frames gives the time base
+    {"robitronic_not_armed", "robitronic", false, RobiSync + RobiPassing, {}},
+    {"robitronic_sync_then_passing", "robitronic", true, RobiSync + RobiPassing,
+     {"start 0", "passing tx=5 ms=2500 hits=7 strength=15"}},
+    {"robitronic_bytes_before_the_pair", "robitronic", true, Hex("0102030B0C") + RobiSync + RobiPassing,
+     {"start 0", "passing tx=5 ms=2500 hits=7 strength=15"}},
+    {"robitronic_time_frame_after_sync", "robitronic", true, RobiSync + Hex("0B0083204E000000000000"),
+     {"start 0", "value 0.000115740740741"}},
+    {"robitronic_unknown_frame_skipped_by_length", "robitronic", true, RobiSync + Hex("0500990102") + RobiPassing,
+     {"start 0", "passing tx=5 ms=2500 hits=7 strength=15"}},
+    {"robitronic_zero_length_does_not_stall", "robitronic", true, RobiSync + Hex("0000000000") + RobiPassing,
+     {"start 0", "error TRobitronicDecoder.ProcessData: frame length 0 too short for type 00, skipping",
+      "passing tx=5 ms=2500 hits=7 strength=15"}},
+    {"robitronic_short_passing_frame", "robitronic", true, RobiSync + Hex("0C0084050000001027000007") + RobiPassing,
+     {"start 0", "error TRobitronicDecoder.ProcessData: frame length 12 too short for type 84, skipping",
+      "passing tx=5 ms=2500 hits=7 strength=15"}},
+    {"robitronic_stale_passing", "robitronic", true, RobiSync + Hex("0D008405000000E8030000070F"),
+     {"start 0", "passing tx=5 ms=-9000 hits=7 strength=15"}},
+    {"robitronic_easylap_same_protocol", "easylap", true, RobiSync + RobiPassing,
+     {"start 0", "passing tx=5 ms=2500 hits=7 strength=15"}},
+
+    // AMB P3: escaped records of typed fields
+    {"p3_passing_before_start", "p3", false, P3Start + P3Passing, {}},
+    {"p3_start_then_passing", "p3", true, P3Start + P3Passing,
+     {"start 305419896", "passing tx=12345 ms=2500 hits=6 strength=128"}},
+    {"p3_unasked_start_reply_ignored", "p3", false, P3Start, {}},
+    {"p3_escaped_bytes", "p3", true, P3Start + Hex("8E020000000000000100" "0A03418DAE42" "0408E067350000000000" "8F"),
+     {"start 305419896", "passing tx=A\\x8EB ms=2500 hits=0 strength=0"}},
+    {"p3_four_byte_field_lengths", "p3", true,
+     P3Start + Hex("8E020000000001000100" "03" "04000000" "39300000" "0408000000E067350000000000" "8F"),
+     {"start 305419896", "passing tx=12345 ms=2500 hits=0 strength=0"}},
+    {"p3_later_transponder_field_wins", "p3", true,
+     P3Start + Hex("8E020000000000000100" "030439300000" "0A025A31" "0408E067350000000000" "8F"),
+     {"start 305419896", "passing tx=Z1 ms=2500 hits=0 strength=0"}},
+    {"p3_passing_before_the_start_clock", "p3", true, P3Start + Hex("8E020000000000000100" "030439300000" "040820A1070000000000" "8F"),
+     {"start 305419896", "error P3Decoder: passing of 12345 from before the race start dropped"}},
+    {"p3_passing_without_time", "p3", true, P3Start + Hex("8E020000000000000100" "030439300000" "8F"),
+     {"start 305419896", "error P3Decoder: passing of 12345 without its time dropped"}},
+    {"p3_status", "p3", false, Hex("8E020000000000000200" "01022200" "0702F6FF" "0C0178" "8F"),
+     {"message status noise=34 temperature=-10 voltage=12"}},
+    {"p3_version", "p3", false,
+     Hex("8E020000000000000300" "010112" "020544656D6F00" "0303322E31" "0404005E0D65" "08020700" "8F"),
+     {"message version TranX Version 2.1.7 : Demo"}},
+    {"p3_network", "p3", false, Hex("8E020000000000001600" "0204C0A80164" "060101" "070102" "08040A000005" "8F"),
+     {"message decoder 0 auto=1 mode=DHCP static=192.168.1.100 active=10.0.0.5"}},
+    {"p3_network_without_addresses", "p3", false, Hex("8E020000000000001600" "060101" "070102" "8F"), {}},
+    {"p3_error_record", "p3", false, Hex("8E02000000000000FFFF" "01020500" "0203626164" "8F"), {"message error 5 bad"}},
+    {"p3_error_record_without_code", "p3", false, Hex("8E02000000000000FFFF" "8F"), {"message error -999 "}},
+    {"p3_bad_flags", "p3", false, Hex("8E020000000002000200" "8F"),
+     {"error P3Decoder.DecodeFrame Invalid header flag (field len) value(2). 0/1 expected"}},
+    {"p3_field_overruns_record", "p3", false, Hex("8E020000000000000200" "01C82200" "8F"),
+     {"error P3Decoder.DecodeFrame Field 01 of 200 bytes overruns the record"}},
+    {"p3_field_without_length", "p3", false, Hex("8E020000000001000200" "010200" "8F"),
+     {"error P3Decoder.DecodeFrame Field 01 without its length"}},
+    {"p3_short_record", "p3", false, Hex("8E02008F"), {"error P3Decoder.DecodeFrame Record too short (4 bytes)"}},
+    {"p3_other_record_types_ignored", "p3", false, Hex("8E020000000000001300" "01024142" "8F"), {}},
+    {"p3_end_byte_again_does_not_repeat_a_record", "p3", true, P3Start + P3Passing + Hex("01028F"),
+     {"start 305419896", "passing tx=12345 ms=2500 hits=6 strength=128"}},
+    {"p3_start_byte_discards_a_partial_record", "p3", true, P3Start + P3Passing.left(15) + P3Passing,
+     {"start 305419896", "passing tx=12345 ms=2500 hits=6 strength=128"}},
+
+    // Qelm: 8-byte clock and 10-byte passing records, each starting with its length
+    {"qelm_not_armed", "qelm", false, QelmClock1000 + QelmPassing1250, {}},
+    {"qelm_stray_byte_clock_passing", "qelm", true, Hex("55") + QelmClock1000 + QelmPassing1250,
+     {"start 0", "value 0", "passing tx=300 ms=250 hits=- strength=-"}},
+    {"qelm_clock_without_record_after_it_skipped", "qelm", true,
+     QelmClock1000 + Hex("33") + Hex("08D00700005A0000") + Hex("0A FC0800002C013A1100"),
+     {"start 0", "value 0", "passing tx=300 ms=300 hits=- strength=-"}},
+    {"qelm_unknown_byte_after_sync_recovers", "qelm", true,
+     QelmClock1000 + QelmPassing1250 + Hex("FF0A") + QelmPassing1250 + QelmPassing1250,
+     {"start 0", "value 0", "passing tx=300 ms=250 hits=- strength=-",
+      "error TQelmDecoder.ProcessData: unknown record byte ff, looking for the next record",
+      "passing tx=300 ms=250 hits=- strength=-", "passing tx=300 ms=250 hits=- strength=-"}},
+
+    // Speed Transponder: 4-byte records after a synchronisation record
+    {"speedtx_not_armed", "speedtx", false, SpeedSync + Hex("07010219"), {}},
+    {"speedtx_sync_then_passing", "speedtx", true, Hex("01020304") + SpeedSync + Hex("07010219"),
+     {"start 0", "passing tx=7 ms=62100 hits=- strength=-"}},
+    {"speedtx_byte_lost_before_sync", "speedtx", true, Hex("AA") + SpeedSync + Hex("07010219"),
+     {"start 0", "passing tx=7 ms=62100 hits=- strength=-"}},
+    {"speedtx_minutes_past_an_hour", "speedtx", true, SpeedSync + Hex("074B0000"),
+     {"start 0", "passing tx=7 ms=4500000 hits=- strength=-"}},
+    {"speedtx_implausible_record_clears_the_chunk", "speedtx", true, SpeedSync + Hex("07013C00") + Hex("09010500"),
+     {"start 0", "error Speed Transponder record 07 01 3C 00 out of range: buffer cleared"}},
+    {"speedtx_steps_out_of_range", "speedtx", true, SpeedSync + Hex("070102FA"),
+     {"start 0", "error Speed Transponder record 07 01 02 FA out of range: buffer cleared"}},
 };
 // clang-format on
 
@@ -212,6 +325,19 @@ const BuildCase kBuildCases[] = {
      "43 4D 44 5F 43 4F 55 4E 54 44 4F 57 4E 5F 42 4C 49 4E 4B 3A 33 30 30 2C 32 30 30 0A"},
     {"parsi_start", "parsi", "start", ""},
     {"crononet_start", "crononet", "start", ""},
+    {"kyosho_start", "kyosho", "start", "31 04 01 34"},
+    {"kyosho_stop", "kyosho", "stop", "32 03 31"},
+    {"robitronic_start", "robitronic", "start", ""},
+    {"p3_start_race", "p3", "start", "8E 02 00 00 FE 66 00 00 24 00 01 00 8F"},
+    {"p3_version_info", "p3", "version", "8E 02 00 00 B7 00 00 00 03 00 01 00 02 00 03 00 04 00 08 00 0A 00 8F"},
+    {"p3_network_info", "p3", "network", "8E 02 00 00 5B 46 00 00 16 00 02 00 06 00 07 00 08 00 8F"},
+    {"p3_stop", "p3", "stop", ""},
+    {"qelm_start", "qelm", "start", ""},
+    {"speedtx_reset", "speedtx", "reset", "52 45 53 0D"},
+    {"speedtx_min_lap_rounds_down", "speedtx", "minlap=5.4", "53 30 35 0D"},
+    {"speedtx_min_lap_rounds_up", "speedtx", "minlap=5.6", "53 30 36 0D"},
+    {"speedtx_min_lap_hexadecimal", "speedtx", "minlap=20", "53 31 34 0D"},
+    {"speedtx_start", "speedtx", "start", ""},
 };
 // clang-format on
 

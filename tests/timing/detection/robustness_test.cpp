@@ -53,6 +53,8 @@ TEST_P(EveryProtocol, RandomStreamsStayBounded)
         for (const QByteArray &alphabet : alphabets) {
             std::mt19937 rng(20240501u);
             DecodeRun run = Start(p, armed);
+            detectiontest::FakeClock clock;
+            run.session->Decoder().SetClock(&clock);
             std::uniform_int_distribution<int> size(1, 700);
             for (int i = 0; i < 300; ++i) {
                 run.session->Feed(RandomBytes(rng, size(rng), alphabet));
@@ -60,11 +62,14 @@ TEST_P(EveryProtocol, RandomStreamsStayBounded)
                 ASSERT_FALSE(run.session->Decoder().IsBusy());
             }
             // After the noise a clean stream still decodes as on a fresh decoder in the same state (line
-            // protocols may lose the line the noise hit).
+            // protocols may lose the line the noise hit; binary protocols without markers find the record
+            // boundaries again after a silence).
             DecodeRun fresh = Start(p, armed);
             fresh.session->Feed(p.sample);
             run.lines.clear();
-            run.session->Feed("\r\n\n" + p.sample + p.sample);
+            run.session->Feed("\r\n\n");
+            clock.AdvanceMs(2000);
+            run.session->Feed(p.sample + p.sample);
             EXPECT_EQ(run.lines.filter(QStringLiteral("passing")).isEmpty(),
                       fresh.lines.filter(QStringLiteral("passing")).isEmpty())
                 << p.name.toStdString();
@@ -119,6 +124,11 @@ TEST(Resynchronisation, GarbageCostsOnlyTheFrameItHit)
         {"vetra", detectiontest::Bytes("#P0A00C350$#P0B0\xff\x00#P0C00C350$")},
         {"ricino", detectiontest::Bytes("%L0A00C350&%L0B,0\x00\x01%L0C,1&")},
         {"amb", "\x01@\t1\t1\t10\t1\t1\t1\t2\r\n\x01@\t1\t1\t11\t1\xff\x01@\t1\t1\t12\t1\t1\t1\t2\r\n"},
+        // Start reply; passings of 10, 11 (cut by garbage and the next start byte) and 12.
+        {"p3", QByteArray::fromHex("8E020000000000002400010840420F00000000008F"
+                                   "8E0200000000000001000304" "0A000000" "040880841E0000000000" "8F"
+                                   "8E0200000000000001000304" "0B00" "FFFF8D"
+                                   "8E0200000000000001000304" "0C000000" "040880841E0000000000" "8F")},
     };
     for (const auto &[proto, bytes] : cases) {
         DecodeRun run = Start(*FindDecoderProtocol(QString::fromLatin1(proto)), true);

@@ -1,0 +1,83 @@
+// Passings through the lap processor, each with the classification and every refresh it drives, at 20 and 100
+// cars; and the time from a passing to the updated classification (p99).
+#include "RaceControl.h"
+#include "uAjustes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using namespace timing;
+
+// The log keeps only its last line: its texts are composed as in the race window.
+struct RegistroUltimo : RaceLog {
+    QString ultima;
+    void Escribir(std::optional<int>, const QString &texto, int) override { ultima = texto; }
+};
+
+void BM_Pasadas(benchmark::State &state)
+{
+    const int coches = int(state.range(0));
+    Ajustes = TAjustes{};
+    Ajustes.Voz.Textos.PreparadosOn = false;
+    platform::ManualPerformanceClock reloj;
+    std::int64_t contador = 0;
+    TCarrera carrera(reloj, contador);
+    RegistroUltimo registro;
+    carrera.S.Registro = &registro;
+    carrera.S.Ahora = [&reloj] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addMSecs(reloj.counter() / 1000); };
+    carrera.CargarParametros();
+    carrera.S.Param.TiempoSalidas = QStringLiteral("0");
+    carrera.S.FicheroCarrera = QStringLiteral("bench");
+    carrera.ETiempoMinimoChange(3);
+    TListaCoches &lista = carrera.S.Config.Coches;
+    for (int i = 1; i <= coches; ++i) {
+        auto *c = new TCoche;
+        c->Numero = c->Dorsal = c->PosicionSalida = i;
+        c->IdPiloto = 1000 + i;
+        c->Transponder = QString::number(5000 + i);
+        c->SetNombre(QStringLiteral("Piloto %1").arg(i));
+        c->Estado = 1;
+        lista.append(c);
+    }
+    carrera.Filas.AgregarCoches();
+    carrera.S.TipoDuracion = 0;
+    carrera.AsignarDuracion(100.0);  // days: the race never ends during the run
+    carrera.Preparacion.PrepararCarrera(false, false, false);
+    reloj.advanceMs(1000);
+    carrera.Control.TimerCronoTimer();
+
+    // Each car laps in about 30 s; passings come in order of time, one car after another.
+    std::vector<TCoche *> orden(lista.begin(), lista.end());
+    std::vector<double> duraciones;
+    duraciones.reserve(1 << 20);
+    std::int64_t ms = 1000;
+    std::size_t i = 0;
+    const std::int64_t paso = std::max<std::int64_t>(1, 30000 / coches);
+    for (auto _ : state) {
+        TCoche *c = orden[i % orden.size()];
+        ms += paso + std::int64_t(i % 7);
+        reloj.set(contador + ms * 1000);
+        const auto t0 = std::chrono::steady_clock::now();
+        carrera.Vuelta(QStringLiteral("A"), c, c->Transponder, ms, nullptr, 0, 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        duraciones.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        ++i;
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()));
+    if (!duraciones.empty()) {
+        std::sort(duraciones.begin(), duraciones.end());
+        state.counters["p99_us"] = duraciones[std::min(duraciones.size() - 1, duraciones.size() * 99 / 100)];
+        state.counters["p50_us"] = duraciones[duraciones.size() / 2];
+    }
+    state.counters["laps"] = double(carrera.S.Vueltas.Count());
+    Ajustes = TAjustes{};
+}
+
+BENCHMARK(BM_Pasadas)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace

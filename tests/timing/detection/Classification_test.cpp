@@ -1,0 +1,356 @@
+#include "RaceTestSupport.h"
+
+#include "RaceListRows.h"
+#include "uClases.h"
+#include "uIdiomas.h"
+
+using namespace racetest;
+
+namespace {
+
+class Clasificacion : public Carrera {
+protected:
+    // A car with its standings values set by hand.
+    TCoche *ConDatos(int numero, int vueltas, double total, double mejor = 0)
+    {
+        TCoche *coche = Coche(numero, QStringLiteral("T%1").arg(numero), QStringLiteral("P%1").arg(numero));
+        coche->Vueltas = vueltas;
+        coche->TotalTiempo = total;
+        coche->TiempoMejor = mejor;
+        coche->ReferenciaSalida = total > 0 ? S(1) : 0;
+        return coche;
+    }
+    QList<int> OrdenActual() const
+    {
+        QList<int> orden;
+        for (const TCoche *coche : c->S.Config.Coches)
+            orden << coche->Numero;
+        return orden;
+    }
+};
+
+struct CasoOrden {
+    const char *nombre;
+    int modo;
+    QList<std::array<double, 3>> coches;  // laps, total (s), best (s)
+    QList<int> orden;
+};
+
+class Orden : public Clasificacion, public ::testing::WithParamInterface<CasoOrden> {};
+
+TEST_P(Orden, FollowsTheModeRules)
+{
+    int n = 0;
+    for (const auto &d : GetParam().coches)
+        ConDatos(++n, int(d[0]), S(d[1]), S(d[2]));
+    c->CBClasificacionChange(GetParam().modo);
+    EXPECT_EQ(OrdenActual(), GetParam().orden) << GetParam().nombre;
+    for (int i = 0; i < c->S.Config.Coches.size(); ++i)
+        EXPECT_EQ(c->S.Config.Coches[i]->Posicion, i + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Orden,
+    ::testing::Values(CasoOrden{"same laps, a car without time after", 0, {{5, 0, 0}, {5, 190, 30}}, {2, 1}},
+                      CasoOrden{"no laps, no totals: start position", 0, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1, 2, 3}},
+                      CasoOrden{"more laps first", 0, {{4, 100, 20}, {6, 150, 22}, {6, 140, 23}}, {3, 2, 1}},
+                      CasoOrden{"best time: a car without best last", 1, {{3, 90, 0}, {3, 95, 31}, {2, 80, 29}},
+                                {3, 2, 1}},
+                      CasoOrden{"best time ties keep the start order", 1, {{1, 0, 0}, {1, 0, 0}}, {1, 2}}));
+
+TEST_F(Clasificacion, LapGapsAreShownAndSpokenInTheLanguage)
+{
+    ConDatos(1, 20, S(600));
+    ConDatos(2, 18, S(590));
+    c->Clasificacion.ActualizarClasificacion();
+    TCoche *segundo = c->S.Config.Coches[1];
+    EXPECT_EQ(segundo->DiferenciaLider, QStringLiteral("+2 V"));
+    EXPECT_EQ(segundo->DiferenciaAnterior, QStringLiteral("+2 V"));
+    EXPECT_EQ(segundo->LecturaDiferenciaLider, QStringLiteral("2 vueltas"));
+    EXPECT_TRUE(c->S.Config.Coches[0]->DiferenciaLider.isEmpty());
+
+    TTTSlanguage checo;
+    checo.Nombre = QStringLiteral("CZECH");
+    IdiomaLocucion = &checo;
+    EXPECT_EQ(TClasificacion::LecturaVueltas(1), QStringLiteral("1 kolo"));
+    EXPECT_EQ(TClasificacion::LecturaVueltas(2), QStringLiteral("2 kola"));
+    EXPECT_EQ(TClasificacion::LecturaVueltas(5), QStringLiteral("5 kol"));
+    TTTSlanguage ingles;
+    ingles.Nombre = QStringLiteral("ENGLISH");
+    ingles.vuelta = QStringLiteral("lap");
+    ingles.vueltas = QStringLiteral("laps");
+    IdiomaLocucion = &ingles;
+    EXPECT_EQ(TClasificacion::LecturaVueltas(1), QStringLiteral("1 lap"));
+    EXPECT_EQ(TClasificacion::LecturaVueltas(3), QStringLiteral("3 laps"));
+    IdiomaLocucion = nullptr;
+}
+
+TEST_F(Clasificacion, TimeGapsUseTheLapFormat)
+{
+    c->ETiempoMinimoChange(60);  // long laps: the full lap format
+    ConDatos(1, 5, S(100));
+    ConDatos(2, 5, S(101.5));
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(c->S.Config.Coches[1]->DiferenciaLider, QStringLiteral("+00:01.500"));
+    c->ETiempoMinimoChange(10);  // short laps: seconds only
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(c->S.Config.Coches[1]->DiferenciaLider, QStringLiteral("+1.500"));
+}
+
+struct CasoGrupo {
+    const char *nombre;
+    QList<std::pair<int, double>> coches;  // laps, total (s)
+    QList<std::uint32_t> colores;
+};
+
+class Grupos : public Clasificacion, public ::testing::WithParamInterface<CasoGrupo> {};
+
+TEST_P(Grupos, CarsRunningCloseShareAColour)
+{
+    TiempoGrupoGap = S(3);
+    int n = 0;
+    for (const auto &[vueltas, total] : GetParam().coches)
+        ConDatos(++n, vueltas, S(total));
+    c->Clasificacion.ActualizarClasificacion();
+    QList<std::uint32_t> colores;
+    for (const TCoche *coche : c->S.Config.Coches)
+        colores << coche->ColorGrupo;
+    EXPECT_EQ(colores, GetParam().colores) << GetParam().nombre;
+}
+
+constexpr std::uint32_t G1 = ColoresGrupo[0];
+constexpr std::uint32_t G2 = ColoresGrupo[1];
+constexpr std::uint32_t W = ColorSinGrupo;
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Grupos,
+    ::testing::Values(CasoGrupo{"three within the gap, the next two start group 2",
+                                {{10, 100}, {10, 101.5}, {10, 102.9}, {10, 103.2}, {10, 103.4}},
+                                {G1, G1, G1, G2, G2}},
+                      CasoGrupo{"a car a lap down and one 10 s behind it", {{10, 100}, {9, 90}, {9, 100}}, {G1, W, W}}));
+
+TEST_F(Clasificacion, GroupColoursAreRgbValuesInWindowsOrder)
+{
+    EXPECT_EQ(ColoresGrupo[0], 0x00DDEEFFu);  // #FFEEDD
+    EXPECT_EQ(ColoresGrupo[5], 0x00DDFFEEu);  // #EEFFDD
+}
+
+TEST_F(Clasificacion, ACarLongOverdueShowsTheStoppedIcon)
+{
+    Empezar(false, S(600));
+    TCoche *a = ConDatos(1, 3, S(60));
+    a->TiempoMedio = S(20);
+    a->UltimaDeteccion = S(1);
+    ConDatos(2, 3, S(61))->TiempoMedio = S(20);
+    c->S.Config.Coches[1]->UltimaDeteccion = S(100);
+    reloj.advanceMs(60000);
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_TRUE(a->Parado());
+    EXPECT_FALSE(c->S.Config.Coches[1]->Parado());
+}
+
+TEST_F(Clasificacion, FastLapsValueIsTheMeanOfTheBestN)
+{
+    c->S.Config.BestLapCount = 3;
+    c->S.Config.BestLapMethod = 1;
+    c->CBClasificacionChange(1);
+    TCoche *a = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    double total = 0;
+    int n = 0;
+    for (double lap : {30.1, 29.8, 30.5, 29.9}) {
+        auto *v = new TVueltaCorredor;
+        v->Coche = a;
+        v->NumeroVuelta = ++n;
+        v->TiempoVuelta = S(lap);
+        v->TiempoTotal = (total += S(lap));
+        c->S.Vueltas.AgregarVuelta(v);
+        a->Vueltas = n;
+    }
+    c->Clasificacion.CalcularVueltasRapidas(*a);
+    EXPECT_NEAR(a->TiempoMejor * 86400, (29.8 + 29.9 + 30.1) / 3, 1e-9);
+    EXPECT_EQ(a->VueltaMejor, 2);
+    EXPECT_TRUE(c->Clasificacion.EsVueltaClasificatoria(c->S.Vueltas[3]));
+    EXPECT_FALSE(c->Clasificacion.EsVueltaClasificatoria(c->S.Vueltas[2]));
+    c->S.Config.BestLapCount = 5;
+    c->Clasificacion.CalcularVueltasRapidas(*a);
+    EXPECT_EQ(a->TiempoMejor, 0);
+}
+
+struct CasoFila {
+    int vueltas;
+    int ajuste;
+    const char *texto;
+};
+
+class FilaVueltas : public ::testing::TestWithParam<CasoFila> {};
+
+TEST_P(FilaVueltas, ShowsAdjustments)
+{
+    TCoche coche;
+    coche.Vueltas = GetParam().vueltas;
+    coche.VueltasAjuste = GetParam().ajuste;
+    coche.ReferenciaSalida = S(1);
+    EXPECT_EQ(TextosCoche(coche)[std::size_t(ColumnaCoche::Vueltas)], QString::fromUtf8(GetParam().texto));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FilaVueltas,
+                         ::testing::Values(CasoFila{5, 2, "7(2+)"}, CasoFila{5, -1, "4(1-)"}, CasoFila{5, 0, "5"}));
+
+TEST_F(Clasificacion, RowsOfTheLeaderHaveNoGapsAndRowlessCarsSendNothing)
+{
+    TCoche *a = ConDatos(1, 5, S(100), S(19.5));
+    a->DiferenciaLider = QStringLiteral("+9");
+    a->Posicion = 1;
+    const TextosFila t = TextosCoche(*a);
+    EXPECT_TRUE(t[std::size_t(ColumnaCoche::Gap)].isEmpty());
+    EXPECT_TRUE(t[std::size_t(ColumnaCoche::Intervalo)].isEmpty());
+    EXPECT_EQ(t[std::size_t(ColumnaCoche::Mejor)], QStringLiteral("19.500 (00)"));
+    EXPECT_EQ(t[std::size_t(ColumnaCoche::Pos)], QStringLiteral("1"));
+
+    TCoche sinFila;
+    pantallas.scoreboard = 0;
+    c->Filas.ActualizaCoche(&sinFila, true);
+    EXPECT_EQ(pantallas.scoreboard, 0);
+    c->Filas.ActualizaCoche(a, true);
+    EXPECT_EQ(pantallas.scoreboard, 1);
+    c->Filas.EliminarCocheLista(&sinFila);
+    EXPECT_EQ(c->Filas.Count(), 1);
+    c->Filas.EliminarCocheLista(a);
+    EXPECT_EQ(c->Filas.Count(), 0);
+    EXPECT_EQ(a->ItemLista, nullptr);
+}
+
+TEST(FilaNueva, StartsWithPlaceholders)
+{
+    TCoche coche;
+    coche.SetNombre(QStringLiteral("Ana"));
+    const TextosFila t = TextosFilaNueva(coche, QStringLiteral("-.---"));
+    EXPECT_EQ(t[std::size_t(ColumnaCoche::Pos)], QStringLiteral("-"));
+    EXPECT_EQ(t[std::size_t(ColumnaCoche::Ultima)], QStringLiteral("-.---"));
+    EXPECT_EQ(t[std::size_t(ColumnaCoche::Est)], QStringLiteral("0"));
+    EXPECT_EQ(t[std::size_t(ColumnaCoche::Piloto)], QStringLiteral("Ana"));
+}
+
+class Mejores : public Carrera {
+protected:
+    TCoche *Vuelta(double lap)
+    {
+        TCoche *a = c->S.Config.Coches.first();
+        a->Vueltas = 1;
+        a->UltimaVuelta = S(lap);
+        a->TiempoMejor = S(lap);
+        return a;
+    }
+};
+
+TEST_F(Mejores, FirstLapIsTheSessionsFastestAndATrackRecordWithAnEmptyClassRecord)
+{
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    TClase clase;
+    clase.clase_id = 5;
+    clase.nombre = QStringLiteral("GT");
+    Ajustes.Voz.Textos.RecordPista = QStringLiteral("Récord %s %s {{CLASS}}");
+    TCoche *a = Vuelta(20.5);
+    a->Clase = 5;
+    QString texto;
+    int alarma = 1;
+    c->Mejores.MejorTiempo(a, texto, &clase, alarma);
+    EXPECT_EQ(alarma, 11);
+    EXPECT_EQ(c->S.CocheVueltaRapida, a);
+    EXPECT_EQ(c->S.RecordsPista.Count(), 1);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Récord Ana "))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("{{"), Qt::CaseInsensitive));
+    EXPECT_EQ(TiempoAMs(clase.MejorTiempo), 20500);
+    // A slower lap of another car in the class is no track record any more.
+    TCoche *b = Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    b->Clase = 5;
+    b->UltimaVuelta = b->TiempoMejor = S(21);
+    alarma = 1;
+    texto.clear();
+    c->Mejores.MejorTiempo(b, texto, &clase, alarma);
+    EXPECT_EQ(alarma, 12);
+}
+
+struct CasoPersonal {
+    double mejorPersonal;
+    bool alarmaRecord;
+    int alarma;
+};
+
+class Personal : public Mejores, public ::testing::WithParamInterface<CasoPersonal> {};
+
+TEST_P(Personal, ALapThatBeatsOnlyTheDriversBest)
+{
+    VueltaInicioLectura = 1;
+    Ajustes.Alarmas[taRecordPersonal].Enabled = GetParam().alarmaRecord;
+    TCoche *a = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    a->MejorPersonal = S(GetParam().mejorPersonal);
+    Empezar(false, S(600));
+    Paso(QStringLiteral("B2"), 1000);
+    Paso(QStringLiteral("B2"), 20000);  // Bea holds the session's fastest lap
+    Paso(QStringLiteral("A1"), 2000);
+    sonido.alarmas.clear();
+    Paso(QStringLiteral("A1"), 22000);
+    EXPECT_EQ(sonido.alarmas.last(), GetParam().alarma);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Personal,
+                         ::testing::Values(CasoPersonal{21, true, 12}, CasoPersonal{21, false, 2},
+                                           CasoPersonal{19, true, 2}));
+
+TEST_F(Mejores, ClassPlaceholderIsTheClassInPracticeAndEmptyInRaces)
+{
+    Ajustes.Voz.Textos.MejorVuelta = QStringLiteral("Vuelta rápida {{Class}}");
+    Ajustes.Voz.Textos.RecordPersonalOn = false;
+    TClase clase;
+    clase.nombre = QStringLiteral("GT");
+    clase.voz = QStringLiteral("ge te");
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    for (const bool practica : {true, false}) {
+        c->S.Entrenamiento = practica;
+        c->S.EntrenamientoPorPiloto = false;
+        c->S.TiempoVueltaRapida = 0;
+        clase.VueltaRapidaSesion = 0;
+        TCoche *a = Vuelta(20);
+        a->MejorPersonal = S(10);
+        QString texto;
+        int alarma = 1;
+        c->Mejores.MejorTiempo(a, texto, &clase, alarma);
+        EXPECT_EQ(alarma, 4);
+        EXPECT_TRUE(texto.startsWith(practica ? QStringLiteral("Vuelta rápida ge te Ana ")
+                                              : QStringLiteral("Vuelta rápida  Ana ")))
+            << texto.toStdString();
+    }
+}
+
+TEST_F(Mejores, BestOfThreeClassificationSpeaksNoBestLap)
+{
+    c->S.Config.BestLapCount = 3;
+    c->CBClasificacionChange(1);
+    TClase clase;
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    TCoche *a = Vuelta(20);
+    QString texto;
+    int alarma = 1;
+    c->Mejores.MejorTiempo(a, texto, &clase, alarma);
+    EXPECT_TRUE(texto.isEmpty());
+}
+
+TEST_F(Mejores, ARaceLapRankedFourthIsNeitherSpokenNorStored)
+{
+    Ajustes.Voz.Textos.TTSRecordTQ = true;
+    VueltaInicioLectura = 1;
+    for (int i = 1; i <= 3; ++i)
+        c->S.RecordsSesion.AgregarNuevo(QStringLiteral("P%1").arg(i), i, 0, 10 + i, S(19 + i));
+    TCoche *a = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    a->Vueltas = 2;
+    c->Mejores.ComprobarPuestoVueltaRapida(*a, S(25));
+    EXPECT_EQ(c->S.RecordsSesion.Count(), 3);
+    EXPECT_TRUE(voz.frases.isEmpty());
+    c->Mejores.ComprobarPuestoVueltaRapida(*a, S(20.5));
+    EXPECT_EQ(c->S.RecordsSesion.Count(), 4);
+    EXPECT_EQ(voz.frases, QStringList{QStringLiteral("Puesto 2 en vuelta rápida")});
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include "RaceTestSupport.h"
+
+using namespace racetest;
+
+namespace {
+
+class Vueltas : public Carrera {
+protected:
+    TCoche *a = nullptr;
+    TCoche *b = nullptr;
+    TCoche *d = nullptr;
+    void TresCoches()
+    {
+        a = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+        b = Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+        d = Coche(3, QStringLiteral("C3"), QStringLiteral("Carla"));
+    }
+};
+
+TEST_F(Vueltas, ADetectionWithTheClockStoppedIsOnlyLogged)
+{
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    c->Vuelta(QStringLiteral("A"), nullptr, QStringLiteral("A1"), 5, nullptr, 0, 0);
+    EXPECT_EQ(registro.lineas, QStringList{QStringLiteral("4|Lap detection ignored. Clock is stopped. tx: A1; ms: 5")});
+    EXPECT_TRUE(sonido.alarmas.isEmpty());
+}
+
+struct CasoMinimo {
+    bool ultimaDeteccion;  // StartMinLapLastDetect
+    int vueltasTrasOtroPaso;
+};
+
+class VueltaMinima : public Vueltas, public ::testing::WithParamInterface<CasoMinimo> {};
+
+TEST_P(VueltaMinima, IsLoggedAndCountsNoLap)
+{
+    Ajustes.Carrera.StartMinLapLastDetect = GetParam().ultimaDeteccion;
+    c->ETiempoMinimoChange(3);
+    TresCoches();
+    Empezar(false, S(600));
+    Paso(QStringLiteral("A1"), 10000);
+    Paso(QStringLiteral("A1"), 20000);
+    ASSERT_EQ(a->Vueltas, 1);
+    sonido.alarmas.clear();
+    Paso(QStringLiteral("A1"), 22500);
+    EXPECT_TRUE(registro.Contiene(
+        QStringLiteral("4|ERROR: Vuelta ignorada en 00:02.500 (2500 ms) (min lap: 3000) - Ana")));
+    EXPECT_EQ(a->Vueltas, 1);
+    EXPECT_TRUE(sonido.alarmas.isEmpty());
+    // The lap goes on from the previous detection unless a rejected passing restarts it: 4 s after the last
+    // counted pass, 1.5 s after the rejected one.
+    Paso(QStringLiteral("A1"), 24000);
+    EXPECT_EQ(a->Vueltas, GetParam().vueltasTrasOtroPaso);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, VueltaMinima, ::testing::Values(CasoMinimo{false, 2}, CasoMinimo{true, 1}));
+
+TEST_F(Vueltas, NoiseBelowTheNoiseControlIsDroppedWithoutALogLine)
+{
+    Ajustes.Carrera.ControlRuidoVuelta = true;
+    Ajustes.Carrera.ControlRuidoVueltaMs = 500;
+    c->ETiempoMinimoChange(3);
+    TresCoches();
+    Empezar(false, S(600));
+    Paso(QStringLiteral("A1"), 10000);
+    Paso(QStringLiteral("A1"), 20000);
+    const QStringList antes = registro.lineas;
+    Paso(QStringLiteral("A1"), 20400);
+    EXPECT_EQ(registro.lineas, antes);
+    EXPECT_EQ(a->Vueltas, 1);
+}
+
+TEST_F(Vueltas, TenLapRaceFinishesEachCarOnItsTenthLapAndEndsWhenAllHaveFinished)
+{
+    TresCoches();
+    c->ETiempoMinimoChange(3);
+    Empezar(true, 10);
+    std::int64_t ms = 2000;
+    for (TCoche *coche : {a, b, d})
+        Paso(coche->Transponder, ms += 100);
+    for (int vuelta = 1; vuelta <= 10; ++vuelta) {
+        for (TCoche *coche : {a, b, d}) {
+            ms += 4000;
+            sonido.alarmas.clear();
+            Paso(coche->Transponder, ms);
+            EXPECT_EQ(coche->Vueltas, vuelta);
+            EXPECT_EQ(coche->Finalizado, vuelta == 10);
+            if (vuelta == 10) {
+                EXPECT_TRUE(sonido.alarmas.contains(3)) << coche->Nombre.toStdString();
+            }
+        }
+        if (vuelta < 10) {
+            EXPECT_TRUE(c->S.CarreraIniciada());
+        }
+    }
+    EXPECT_EQ(c->S.CochesFinalizados, 3);
+    EXPECT_EQ(salidas.finalizados, (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("6|Final de carrera")));
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("6|End of race: BEGIN")));
+    EXPECT_FALSE(c->S.CarreraIniciada());
+    EXPECT_EQ(salidas.fin, 1);
+    EXPECT_EQ(a->Posicion, 1);
+    EXPECT_EQ(c->S.Vueltas.Count(), 30);
+}
+
+TEST_F(Vueltas, TimeRaceEndsByTime)
+{
+    TresCoches();
+    c->ETiempoMinimoChange(3);
+    c->ETiempoTerminarChange(30);
+    Empezar(false, S(60));
+    for (TCoche *coche : {a, b, d})
+        Paso(coche->Transponder, 1000 + 100 * coche->Numero);
+    // Laps of 25 s: the pass after 60 s finishes each car; Carla stops and is swept at the end time.
+    for (std::int64_t ms : {26000, 51000, 76000}) {
+        Paso(QStringLiteral("A1"), ms + 100);
+        Paso(QStringLiteral("B2"), ms + 200);
+        if (ms < 70000)
+            Paso(QStringLiteral("C3"), ms + 300);
+    }
+    EXPECT_TRUE(a->Finalizado);
+    EXPECT_TRUE(b->Finalizado);
+    EXPECT_FALSE(d->Finalizado);
+    EXPECT_TRUE(c->S.CarreraIniciada());
+    while (c->S.CarreraIniciada() && c->S.Reloj.CuentaMs() < 200000)
+        Segundo();
+    EXPECT_TRUE(d->Finalizado);
+    EXPECT_FALSE(c->S.CarreraIniciada());
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("1|Todos los coches han finalizado")));
+    EXPECT_EQ(sonido.alarmas.last(), 6);
+    // Carla's total is capped at the race end time: duration plus the time to finish.
+    EXPECT_LE(TiempoAMs(d->TotalTiempo), 90000);
+    EXPECT_EQ(d->Vueltas, 2);
+}
+
+TEST_F(Vueltas, PracticeResetGestureEndsTheRunAndHoldsOffTheNextPassings)
+{
+    TresCoches();
+    a->PeticionReset = true;
+    Ajustes.Carrera.TiempoResetEntreno = 5;
+    c->S.FicheroCarrera = QStringLiteral("x");
+    c->Preparacion.PrepararCarrera(true, false, false);
+    Segundo();
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    Paso(QStringLiteral("A1"), 2000);
+    Paso(QStringLiteral("A1"), 32000);
+    ASSERT_EQ(a->Vueltas, 1);
+    Paso(QStringLiteral("A1"), 33000);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("3|Training reset request received")));
+    EXPECT_TRUE(a->Finalizado);
+    Paso(QStringLiteral("A1"), 35000);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("4|Detection ignored due to practice reset.")));
+    EXPECT_EQ(a->Vueltas, 1);
+}
+
+TEST_F(Vueltas, LeMansClockStartsEveryCarAtTheFirstDetection)
+{
+    TresCoches();
+    c->S.Param.CronoLemans = true;
+    Empezar(false, S(600), true);
+    Paso(QStringLiteral("B2"), 4000);
+    EXPECT_EQ(c->S.CochesEnPista, 3);
+    EXPECT_EQ(b->Vueltas, 0);
+    for (TCoche *coche : {a, b, d})
+        EXPECT_EQ(TiempoAMs(coche->ReferenciaSalida), 4000);
+    // The others' first passing counts their start delay into their first counted lap's total.
+    Paso(QStringLiteral("A1"), 5000);
+    EXPECT_EQ(a->Vueltas, 0);
+    Paso(QStringLiteral("A1"), 25000);
+    Paso(QStringLiteral("A1"), 45000);
+    EXPECT_EQ(a->Vueltas, 2);
+    EXPECT_EQ(TiempoAMs(a->TotalTiempo), 41000);
+    EXPECT_EQ(TiempoAMs(a->UltimaVuelta), 20000);
+}
+
+TEST_F(Vueltas, LeMansFirstDetectionCountsWhenTheBoxSaysSo)
+{
+    TresCoches();
+    c->S.Param.CronoLemans = false;
+    c->S.Param.PrimeraVuelta = true;
+    Empezar(false, S(600), true);
+    Paso(QStringLiteral("A1"), 6000);
+    EXPECT_EQ(a->Vueltas, 1);
+    EXPECT_EQ(TiempoAMs(a->TotalTiempo), 5999);
+    Paso(QStringLiteral("A1"), 16000);
+    EXPECT_EQ(a->Vueltas, 2);
+    EXPECT_EQ(TiempoAMs(a->UltimaVuelta), 10000);
+}
+
+TEST_F(Vueltas, LeMansGridFilterIgnoresCarsBehindTheLine)
+{
+    Ajustes.Carrera.NumPosicionIgnorarPrimreaDeteccion = 3;
+    c->ETiempoMinimoChange(5);
+    TresCoches();
+    Coche(4, QStringLiteral("D4"), QStringLiteral("Dani"));
+    TCoche *e = Coche(5, QStringLiteral("E5"), QStringLiteral("Eva"));
+    c->S.Param.CronoLemans = false;
+    Empezar(false, S(600), true);
+    const QString ignorada = QStringLiteral("3|Detección ignorada. Posición en parrilla tras línea de detección");
+    Paso(QStringLiteral("E5"), 2000);
+    EXPECT_EQ(registro.Cuenta(ignorada), 1);
+    Paso(QStringLiteral("E5"), 4000);
+    EXPECT_EQ(registro.Cuenta(ignorada), 2);
+    Paso(QStringLiteral("E5"), 30000);
+    EXPECT_EQ(registro.Cuenta(ignorada), 2);
+    EXPECT_GT(e->HoraSalida, 0);
+}
+
+TEST_F(Vueltas, LapOnTargetPlaysOnlyTheTargetAlarm)
+{
+    Ajustes.Alarmas[taObjetivoVuelta].Enabled = true;
+    TresCoches();
+    a->ObjetivoVuelta = S(10);
+    Empezar(false, S(600));
+    Paso(QStringLiteral("A1"), 2000);
+    Paso(QStringLiteral("A1"), 12000);  // best lap of the session: alarm 4
+    sonido.alarmas.clear();
+    Paso(QStringLiteral("A1"), 22000);
+    EXPECT_EQ(sonido.alarmas, QList<int>{15});
+}
+
+TEST_F(Vueltas, UnknownTransponderBecomesAnUnregisteredCar)
+{
+    TresCoches();
+    Empezar(false, S(600));
+    Paso(QStringLiteral("ZZ9"), 3000);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("4|DETECCION. Coche (tx=ZZ9) fuera de carrera")));
+    ASSERT_EQ(c->S.Config.Coches.size(), 4);
+    TCoche *nuevo = nullptr;
+    TCoche *piloto = nullptr;
+    c->S.Config.Coches.BuscarPorTransponder(QStringLiteral("ZZ9"), nuevo, piloto);
+    ASSERT_NE(nuevo, nullptr);
+    EXPECT_EQ(nuevo->Nombre, QStringLiteral("NO REGISTRADO ZZ9"));
+    EXPECT_EQ(nuevo->Numero, 4);
+    EXPECT_EQ(nuevo->Dorsal, 4);
+    EXPECT_EQ(sonido.alarmas.last(), 13);
+}
+
+TEST_F(Vueltas, UnknownTransponderIsDroppedWhenUnregisteredCarsAreIgnored)
+{
+    Ajustes.Carrera.IgnorarCochesNoRegistrados = true;
+    TresCoches();
+    Empezar(false, S(600));
+    Paso(QStringLiteral("ZZ9"), 3000);
+    EXPECT_TRUE(registro.Contiene(
+        QStringLiteral("4|Desactivada detección de coches no registrados (revise configuración)")));
+    EXPECT_EQ(c->S.Config.Coches.size(), 3);
+}
+
+TEST_F(Vueltas, DetectionAfterTheFinishIsLogged)
+{
+    TresCoches();
+    Empezar(true, 1);
+    Paso(QStringLiteral("A1"), 2000);
+    Paso(QStringLiteral("A1"), 12000);
+    ASSERT_TRUE(a->Finalizado);
+    Paso(QStringLiteral("A1"), 22000);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("4|DETECCION de coche tras fin de carrera. (n=1)")));
+}
+
+TEST_F(Vueltas, SpeechQueueAndLogUpdateAreReleasedAfterEveryPassing)
+{
+    TresCoches();
+    Empezar(false, S(600));
+    Paso(QStringLiteral("A1"), 2000);
+    Paso(QStringLiteral("A1"), 12000);
+    Paso(QStringLiteral("A1"), 12001);
+    EXPECT_EQ(voz.retenida, 0);
+    EXPECT_EQ(registro.masivo, 0);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "RaceTestSupport.h"
+
+using namespace racetest;
+
+namespace {
+
+TEST(RelojCarrera, ReadsZeroWhileStopped)
+{
+    platform::ManualPerformanceClock reloj;
+    std::int64_t contador = 0;
+    TRelojCarrera r(reloj, contador);
+    reloj.advanceMs(5000);
+    EXPECT_EQ(r.Leer(), 0);
+    EXPECT_FALSE(r.Iniciado());
+}
+
+TEST(RelojCarrera, TruncatesToWholeMillisecondsBeforeTheCorrection)
+{
+    platform::ManualPerformanceClock reloj;
+    std::int64_t contador = 0;
+    TRelojCarrera r(reloj, contador);
+    r.Arrancar();
+    EXPECT_EQ(contador, reloj.counter());
+    reloj.advanceUs(12345999);  // 12345.999 ms
+    r.DesfaseMs = 7;
+    EXPECT_EQ(r.CuentaMs(), 12352);
+    EXPECT_EQ(TiempoAMs(r.Leer()), 12352);
+    EXPECT_EQ(r.UltimaLectura(), r.Leer());
+}
+
+TEST(RelojCarrera, PauseMovesLaterTimesBackAndCountsOnlyWhileRunning)
+{
+    platform::ManualPerformanceClock reloj;
+    std::int64_t contador = 0;
+    TRelojCarrera r(reloj, contador);
+    // A pause while stopped (the countdown) adds nothing.
+    r.Pausar();
+    reloj.advanceMs(4000);
+    r.Reanudar();
+    EXPECT_EQ(r.TiempoPausa, 0);
+
+    r.Arrancar();
+    reloj.advanceMs(30000);
+    r.Pausar();
+    reloj.advanceMs(10000);
+    r.Reanudar();
+    reloj.advanceMs(5000);
+    // Milliseconds of pause are turned into days before they are subtracted.
+    EXPECT_EQ(TiempoAMs(r.TiempoPausa), 10000);
+    EXPECT_EQ(TiempoAMs(r.Leer()), 35000);
+}
+
+TEST(RelojCarrera, ContinuedRaceStartsAtTheInitialTime)
+{
+    platform::ManualPerformanceClock reloj;
+    std::int64_t contador = 0;
+    TRelojCarrera r(reloj, contador);
+    r.TiempoInicial = S(600);
+    r.Arrancar();
+    reloj.advanceMs(1500);
+    EXPECT_EQ(TiempoAMs(r.Leer()), 601500);
+}
+
+TEST(RelojCarrera, FollowsTheDetectorClock)
+{
+    platform::ManualPerformanceClock reloj;
+    std::int64_t contador = 0;
+    TRelojCarrera r(reloj, contador);
+    r.Arrancar();
+    reloj.advanceMs(9950);
+    r.SeguirDetector(10000);
+    EXPECT_EQ(TiempoAMs(r.Leer()), 10000);
+    r.SeguirDetector(10000);
+    EXPECT_EQ(r.DesfaseMs, 50);
+}
+
+class Sesion : public Carrera {};
+
+TEST_F(Sesion, PauseAndResumeKeepRaceTimeRight)
+{
+    Empezar(false, S(600));
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    reloj.advanceMs(20000);
+    c->Control.BtnPausaClick();
+    EXPECT_TRUE(c->S.EnPausa);
+    EXPECT_FALSE(timers.crono);
+    EXPECT_EQ(pantallas.vista, VistaPausa);
+    reloj.advanceMs(10000);
+    c->Control.BtnPausaClick();
+    EXPECT_FALSE(c->S.EnPausa);
+    EXPECT_TRUE(timers.crono);
+    EXPECT_EQ(TiempoAMs(c->S.LeerTiempoCarrera()), 20000);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("1|PAUSA")));
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("1|CONTINUA")));
+    EXPECT_EQ(sonido.alarmas, (QList<int>{6, 5}));
+}
+
+TEST_F(Sesion, PassingWhilePausedIsNotCountedButSounds)
+{
+    TCoche *a = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Empezar(false, S(600));
+    Paso(QStringLiteral("A1"), 5000);
+    c->Control.BtnPausaClick();
+    sonido.alarmas.clear();
+    const int lineas = int(registro.lineas.size());
+    Paso(QStringLiteral("A1"), 20000);
+    EXPECT_EQ(a->Vueltas, 0);
+    EXPECT_EQ(a->Detecciones, 1);
+    EXPECT_EQ(sonido.alarmas, QList<int>{1});
+    EXPECT_EQ(registro.lineas.size(), lineas);
+}
+
+TEST_F(Sesion, WithoutALapCounterTheRaceStartsInManualMode)
+{
+    Empezar(false, S(600));
+    EXPECT_TRUE(registro.Contiene(
+        QStringLiteral("1|CARRERA EN MODO MANUAL. No hay definido ningún sistema de detección automática.")));
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("1|INICIO DE CARRERA: (Id: 0)")));
+    EXPECT_TRUE(c->S.CarreraIniciada());
+}
+
+TEST_F(Sesion, ADeviceThatConfirmsLaterLeavesTheClockStopped)
+{
+    Ajustes.Contadores.DCD.Activar = true;
+    contadores.resultado = ArranqueContador::Confirmado;
+    Empezar(false, S(600));
+    EXPECT_EQ(contadores.arrancados, QStringList{QStringLiteral("DCD")});
+    EXPECT_FALSE(c->S.CarreraIniciada());
+    c->Control.ArrancarReloj();
+    EXPECT_TRUE(c->S.CarreraIniciada());
+}
+
+TEST_F(Sesion, ASerialLapCounterThatFailsLogsAndKeepsTheClockStopped)
+{
+    Ajustes.Contadores.Ricino.Activar = true;
+    contadores.resultado = ArranqueContador::Fallido;
+    Empezar(false, S(600));
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("4|Sistema RiCino no puede iniciar la carrera")));
+    EXPECT_FALSE(c->S.CarreraIniciada());
+}
+
+struct CasoCuenta {
+    bool aleatorio;
+    int aviso;
+    QList<int> pitidos;  // counts shown with a beep
+};
+
+class CuentaAtras : public Carrera, public ::testing::WithParamInterface<CasoCuenta> {};
+
+TEST_P(CuentaAtras, BeepsAsTheWarningSays)
+{
+    const CasoCuenta caso = GetParam();
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    c->S.Param.AvisoAleatorio = caso.aleatorio;
+    c->S.Param.AvisoSalida = QString::number(caso.aviso);
+    aleatorio = caso.aviso;
+    c->S.Param.CuentaAtras = QStringLiteral("10");
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(S(300));
+    c->S.FicheroCarrera = QStringLiteral("x");
+    c->Preparacion.PrepararCarrera(false, true, false);
+    ASSERT_EQ(c->S.CuentaAtras, 10);
+    EXPECT_EQ(pantallas.vista, VistaSemaforo);
+    QList<int> pitidos;
+    QList<int> mostrados;
+    for (int i = 0; i < 9; ++i) {
+        sonido.alarmas.clear();
+        Segundo();
+        mostrados << pantallas.enPista.toInt();
+        if (sonido.alarmas.contains(8))
+            pitidos << c->S.CuentaAtras;
+        EXPECT_FALSE(c->S.CarreraIniciada());
+    }
+    EXPECT_EQ(mostrados, (QList<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(pitidos, caso.pitidos);
+    Segundo();  // one second after the count shows 1 the lap counter starts
+    EXPECT_TRUE(c->S.CarreraIniciada());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CuentaAtras,
+                         ::testing::Values(CasoCuenta{false, 3, {3, 2, 1}},
+                                           CasoCuenta{true, 2, {9, 8, 7, 6, 5, 4, 3}}));
+
+TEST_F(Sesion, APauseDuringTheCountdownHoldsIt)
+{
+    c->S.Param.CuentaAtras = QStringLiteral("5");
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(S(300));
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    c->S.FicheroCarrera = QStringLiteral("x");
+    c->Preparacion.PrepararCarrera(false, true, false);
+    Segundo();
+    EXPECT_EQ(c->S.CuentaAtras, 4);
+    c->Control.BtnPausaClick();
+    EXPECT_FALSE(timers.crono);
+    EXPECT_EQ(c->S.Reloj.TiempoPausa, 0);
+    c->Control.BtnPausaClick();
+    EXPECT_TRUE(timers.crono);
+}
+
+TEST_F(Sesion, RelayWindowOpensAndClosesAroundTheTurn)
+{
+    DuracionTurno = S(20 * 60);
+    MargenTurno = S(120);
+    AvisoTurno = S(30);
+    Ajustes.Carrera.PosicionVentanaTurno = 1;
+    c->Control.CalcularVentanaRelevo();
+    EXPECT_EQ(TiempoAMs(c->S.VentanaRelevoInicio), 19 * 60000);
+    EXPECT_EQ(TiempoAMs(c->S.VentanaRelevoFin), 21 * 60000);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("5|RELAY window start: 19:00.0")));
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Empezar(false, S(3600));
+    const auto hasta = [this](int segundos) {
+        while (c->S.Reloj.CuentaMs() < segundos * 1000LL)
+            Segundo();
+    };
+    hasta(18 * 60 + 31);
+    EXPECT_TRUE(c->S.AvisoRelevoDado);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("5|Relay time warning notice")));
+    EXPECT_FALSE(c->S.VentanaRelevoAbierta);
+    hasta(19 * 60 + 1);
+    EXPECT_TRUE(c->S.VentanaRelevoAbierta);
+    EXPECT_EQ(pantallas.vista, VistaRelevo);
+    hasta(21 * 60 + 1);
+    EXPECT_FALSE(c->S.VentanaRelevoAbierta);
+    EXPECT_EQ(TiempoAMs(c->S.InicioTurno), 20 * 60000);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("5|Relay time gone")));
+    hasta(39 * 60 + 1);
+    EXPECT_TRUE(c->S.VentanaRelevoAbierta);
+}
+
+TEST_F(Sesion, StaggeredStartWithGapsStopsAfterTheLastPosition)
+{
+    Ajustes.Voz.Textos.LanzadaOn = true;
+    Ajustes.Voz.Textos.Lanzada = QStringLiteral("Salida 100% %s %d");
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    TCoche *c3 = Coche(3, QStringLiteral("C3"), QStringLiteral("Carla"));
+    c3->PosicionSalida = 4;
+    c->S.Param.TiempoSalidas = QStringLiteral("2");
+    Empezar(false, S(600));
+    EXPECT_TRUE(timers.lanzada);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("1|Salida coche 1 Ana")));
+    EXPECT_EQ(voz.frases.last(), QStringLiteral("Salida 100% Ana %d"));
+    c->Control.TimerLanzadaTimer();
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("1|Salida coche 2 Bea")));
+    c->Control.TimerLanzadaTimer();  // position 3 is nobody's
+    EXPECT_TRUE(timers.lanzada);
+    c->Control.TimerLanzadaTimer();
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("1|Salida coche 4 Carla")));
+    EXPECT_FALSE(timers.lanzada);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("1|Salida Lanzada Completa")));
+    EXPECT_EQ(sonido.alarmas.count(9), 3);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+
+// Helpers of the race-window service tests: waiting on the event loop, a runtime folder of the test's own and a
+// manager-side pipe client speaking the framing through a real local socket.
+
+#include "KolvarTest.h"
+#include "PipeFrame.h"
+#include "PipeServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace livetest {
+
+// Runs the event loop until the condition holds; false when the time ran out first.
+inline bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Runs the event loop for a while: for checks that nothing arrives.
+inline void Settle(int ms = 150)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+// The user's runtime folder points at a folder of the test's own while the object lives.
+class RuntimeFolder {
+public:
+    RuntimeFolder() : old_(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8()); }
+    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", old_); }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+// The manager's end of the pipe.
+class PipeClient {
+public:
+    bool Connect(const QString &name)
+    {
+        socket_.connectToServer(timing::PipeServer::SocketPath(name));
+        return socket_.waitForConnected(2000);
+    }
+    void Send(const QString &text) { SendRaw(*timing::EncodePipeMessage(text)); }
+    void SendRaw(const QByteArray &bytes)
+    {
+        socket_.write(bytes);
+        socket_.flush();
+    }
+    // Every message received so far.
+    QStringList Received()
+    {
+        if (socket_.bytesAvailable() > 0)
+            reader_.Append(socket_.readAll(), received_);
+        return received_;
+    }
+    // Waits for the n-th message (counted from 1) to arrive.
+    bool WaitFor(int count, int timeoutMs = 3000)
+    {
+        return WaitUntil([&] { return Received().size() >= count; }, timeoutMs);
+    }
+    void Close()
+    {
+        socket_.disconnectFromServer();
+        if (socket_.state() != QLocalSocket::UnconnectedState)
+            socket_.waitForDisconnected(1000);
+    }
+    bool Connected() const { return socket_.state() == QLocalSocket::ConnectedState; }
+
+private:
+    QLocalSocket socket_;
+    timing::PipeMessageReader reader_;
+    QStringList received_;
+};
+
+}  // namespace livetest

@@ -1,0 +1,203 @@
+#include "LiveTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+using namespace timing;
+using livetest::PipeClient;
+using livetest::WaitUntil;
+
+namespace {
+
+QByteArray Header(quint32 length)
+{
+    QByteArray h(4, Qt::Uninitialized);
+    qToLittleEndian<quint32>(length, h.data());
+    return h;
+}
+
+QByteArray Utf16(const QString &text)
+{
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Framing
+
+TEST(PipeFrame, CountIsLittleEndianBytesOfTheUtf16Text)
+{
+    const auto frame = EncodePipeMessage(QStringLiteral("Update:3:57"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame, QByteArray::fromHex("16000000") + Utf16(QStringLiteral("Update:3:57")));
+    // No byte-order mark and no terminator; characters outside Latin-1 keep their two bytes.
+    const auto accented = EncodePipeMessage(QStringLiteral("Error:Ñ"));
+    EXPECT_EQ(accented->mid(4).right(2), QByteArray::fromHex("d100"));
+    EXPECT_EQ(*EncodePipeMessage(QString()), QByteArray::fromHex("00000000"));
+}
+
+TEST(PipeFrame, MessagesAboveTheLimitAreNotFramed)
+{
+    EXPECT_TRUE(EncodePipeMessage(QString(32767, QLatin1Char('a'))));  // 65534 bytes
+    EXPECT_FALSE(EncodePipeMessage(QString(32768, QLatin1Char('a'))));  // 65536 bytes
+}
+
+TEST(PipeFrame, ReaderRebuildsMessagesFromAnyChunks)
+{
+    const QByteArray stream = *EncodePipeMessage(QStringLiteral("race:/tmp/a:b/x.rcf")) +
+                              *EncodePipeMessage(QStringLiteral("Update:1:2"));
+    for (int chunk : {1, 3, 7, int(stream.size())}) {
+        PipeMessageReader reader;
+        QStringList messages;
+        for (qsizetype i = 0; i < stream.size(); i += chunk)
+            ASSERT_TRUE(reader.Append(stream.mid(i, chunk), messages));
+        EXPECT_EQ(messages, (QStringList{"race:/tmp/a:b/x.rcf", "Update:1:2"})) << "chunks of " << chunk;
+        EXPECT_EQ(reader.Pending(), 0);
+    }
+}
+
+TEST(PipeFrame, TextEndsAtTheFirstZeroCharacterAndAnOddByteIsDropped)
+{
+    struct Case {
+        QByteArray body;
+        QString text;
+    };
+    const Case cases[] = {
+        {Utf16(QStringLiteral("race:a")) + QByteArray(2, '\0') + Utf16(QStringLiteral("junk")), "race:a"},
+        {Utf16(QStringLiteral("race:b")) + QByteArray("x"), "race:b"},
+        {QByteArray(), ""},
+    };
+    for (const Case &c : cases) {
+        PipeMessageReader reader;
+        QStringList messages;
+        ASSERT_TRUE(reader.Append(Header(quint32(c.body.size())) + c.body, messages));
+        EXPECT_EQ(messages, QStringList{c.text});
+    }
+}
+
+TEST(PipeFrame, AnOversizedCountBreaksTheStreamForGood)
+{
+    PipeMessageReader reader;
+    QStringList messages;
+    EXPECT_FALSE(reader.Append(Header(65536) + QByteArray(8, 'a'), messages));
+    EXPECT_FALSE(reader.Append(*EncodePipeMessage(QStringLiteral("race:x")), messages));
+    EXPECT_TRUE(messages.isEmpty());
+    // The largest allowed count is accepted and waits for its bytes.
+    PipeMessageReader limit;
+    EXPECT_TRUE(limit.Append(Header(65535), messages));
+    EXPECT_EQ(limit.Pending(), 4);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Server
+
+namespace {
+
+struct Recorder {
+    QStringList events;
+    PipeServer::Events Events()
+    {
+        return {[this](PipeHandle h) { events << QStringLiteral("connect %1").arg(h); },
+                [this](PipeHandle h) { events << QStringLiteral("disconnect %1").arg(h); },
+                [this](PipeHandle h, const QString &m) { events << QStringLiteral("message %1 %2").arg(h).arg(m); },
+                [this](PipeHandle h, int code, const QString &) {
+                    events << QStringLiteral("error %1 %2").arg(h).arg(code);
+                }};
+    }
+};
+
+class PipeServerTest : public ::testing::Test {
+protected:
+    livetest::RuntimeFolder runtime;
+    Recorder recorder;
+};
+
+}  // namespace
+
+TEST_F(PipeServerTest, DeliversConnectMessagesAndDisconnectInOrder)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    PipeClient client;
+    ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+    client.Send(QStringLiteral("race:/x.rcf"));
+    client.Send(QStringLiteral("autorace:/y.rcf"));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.size() >= 3; }));
+    client.Close();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.size() >= 4; }));
+    EXPECT_EQ(recorder.events, (QStringList{"connect 1", "message 1 race:/x.rcf", "message 1 autorace:/y.rcf",
+                                            "disconnect 1"}));
+}
+
+TEST_F(PipeServerTest, SendsFramesToTheClientAndRefusesUnknownHandlesAndLongTexts)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    PipeClient client;
+    ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+    ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(1); }));
+    EXPECT_TRUE(server.Send(1, QStringLiteral("Update:4:9")));
+    EXPECT_FALSE(server.Send(2, QStringLiteral("Update:4:9")));
+    EXPECT_FALSE(server.Send(1, QString(40000, QLatin1Char('x'))));
+    ASSERT_TRUE(client.WaitFor(1));
+    livetest::Settle();
+    EXPECT_EQ(client.Received(), QStringList{"Update:4:9"});
+}
+
+TEST_F(PipeServerTest, SecondServerOfTheSameNameServesNothingWhileTheFirstDoes)
+{
+    PipeServer first(recorder.Events());
+    ASSERT_TRUE(first.Activate(QStringLiteral("KOLVAR")));
+    Recorder other;
+    PipeServer second(other.Events());
+    QString error;
+    EXPECT_FALSE(second.Activate(QStringLiteral("KOLVAR"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    // The first keeps its clients.
+    PipeClient client;
+    ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("connect 1")); }));
+    EXPECT_TRUE(other.events.isEmpty());
+    // Once the first ends, the name is free again.
+    first.Close();
+    EXPECT_TRUE(second.Activate(QStringLiteral("KOLVAR")));
+}
+
+TEST_F(PipeServerTest, SocketLeftByACrashedProgramIsReplaced)
+{
+    // A file at the socket's path that nobody serves, and no lock holder.
+    QFile stale(PipeServer::SocketPath(QStringLiteral("KOLVAR")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    PipeClient client;
+    EXPECT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+}
+
+TEST_F(PipeServerTest, OnlyTheOwnerMayUseTheSocket)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    const QFileInfo info(PipeServer::SocketPath(QStringLiteral("KOLVAR")));
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    QLocalSocket socket;
+    socket.connectToServer(info.filePath());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    EXPECT_TRUE(PeerIsSameUser(socket));
+}
+
+TEST_F(PipeServerTest, OversizedFrameEndsThatClientWithAnError)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    PipeClient client;
+    ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+    client.SendRaw(Header(1u << 20) + QByteArray(16, 'a'));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 1")); }));
+    EXPECT_EQ(recorder.events, (QStringList{"connect 1", "error 1 -1", "disconnect 1"}));
+    EXPECT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+}

@@ -1,0 +1,67 @@
+#include "KolvarTest.h"
+#include "ProgramaKolvar.h"
+#include "RaceControl.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "uFrmInfo.h"
+#include "uFrmMain.h"
+#include "uKolvar.h"
+#include "uLVLog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+using namespace timing;
+
+namespace {
+
+// The race window of a program started in a folder of its own runs a practice on its own timers.
+TEST(VentanaCarrera, RunsAPracticeFromItsTimersAndTakesPassings)
+{
+    testsupport::TempDir dir;
+    QTemporaryDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const QString ini =
+        dir.write(QStringLiteral("resources/kolvar.ini"), "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n");
+    const QDir seeds(QStringLiteral(KOLVAR_SOURCE_DIR "/resources/sql"));
+    QDir().mkpath(dir.file(QStringLiteral("resources/sql")));
+    for (const QString &f : seeds.entryList(QDir::Files))
+        QFile::copy(seeds.filePath(f), dir.file(QStringLiteral("resources/sql/") + f));
+    MultiInstancia = false;
+    testsupport::ScriptedPrompt prompt;
+    {
+        ProgramaKolvar::Opciones o;
+        o.carpetaPrograma = dir.path();
+        o.iniPorDefecto = ini;
+        o.esperaSplashMs = 0;
+        o.esperaReinicioMs = 0;
+        ProgramaKolvar programa({}, o);
+        ASSERT_TRUE(programa.Arrancar());
+        ASSERT_NE(FrmMain, nullptr);
+        ASSERT_TRUE(FrmMain->Carrera);
+        FrmMain->PrepararCarrera(true, false, false);
+        QElapsedTimer t;
+        t.start();
+        while (!FrmMain->CarreraIniciada() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(FrmMain->CarreraIniciada());
+        EXPECT_TRUE(FrmMain->TimerCrono.isActive());
+        FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, QStringLiteral("77"), 1200, nullptr, 0, 0);
+        ASSERT_EQ(FrmMain->Carrera->S.Config.Coches.size(), 1);
+        QStringList textos;
+        for (const auto &e : FrmLOG->Eventos())
+            textos << e.Texto;
+        EXPECT_TRUE(textos.contains(QStringLiteral("INICIO DE ENTRENAMIENTO")));
+        FrmMain->FinalizarCarrera(true);
+        EXPECT_FALSE(FrmMain->CarreraIniciada());
+        EXPECT_FALSE(FrmMain->TimerCrono.isActive());
+        delete FrmMain;
+    }
+    if (FrmInfo)
+        delete FrmInfo;
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+}  // namespace

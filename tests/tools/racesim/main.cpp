@@ -1,0 +1,254 @@
+// racesim RACEFILE PASSINGS [-ini FILE]: runs a session of the race file headless on a hand-driven clock and prints
+// the event log as it happens, then one line per car in classification order. Built with the tests, never
+// installed.
+//
+// PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
+// "<ms> pause", "<ms> resume", "<ms> stop" (the operator's commands). The milliseconds count from the clock start,
+// paused time included; a passing's race time is that less the time paused. Lines starting with "#" are comments.
+// The race runs on a temporary database; files the session writes go to a temporary folder.
+
+#include "Exception.h"
+#include "EventLog.h"
+#include "PerformanceCounter.h"
+#include "Prompt.h"
+#include "RaceControl.h"
+#include "SettingsFile.h"
+#include "SqlDatabase.h"
+#include "TextFile.h"
+#include "uAjustes.h"
+#include "uDataModel.h"
+#include "uGlobal.h"
+#include "uKolvar.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+using namespace timing;
+
+namespace {
+
+QTextStream &Salida()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+// Event log lines as they happen: race time (or the simulated wall time), level, race number, text.
+class RegistroSalida : public RaceLog {
+public:
+    explicit RegistroSalida(TSesionCarrera &s) : s_(s) {}
+    void Escribir(std::optional<int> dorsal, const QString &texto, int nivel) override
+    {
+        const QString hora = s_.CarreraIniciada() ? TextoHora(s_.Reloj.UltimaLectura()) : QStringLiteral("--:--:--.---");
+        Salida() << hora << ' ' << nivel << ' ' << TextoCoche(dorsal) << ' ' << texto << '\n';
+    }
+
+private:
+    TSesionCarrera &s_;
+};
+
+// The two timers of the race window, run by the simulation.
+struct Temporizadores : RaceTimers {
+    bool crono = false;
+    bool lanzada = false;
+    int intervalo = 0;
+    void TimerCrono(bool a) override { crono = a; }
+    void TimerLanzada(bool a, int ms) override
+    {
+        lanzada = a;
+        intervalo = ms;
+    }
+};
+
+class Simulacion {
+public:
+    Simulacion() : carrera_(reloj_, contador_), registro_(carrera_.S)
+    {
+        carrera_.S.Registro = &registro_;
+        carrera_.S.Timers = &timers_;
+        carrera_.S.Ahora = [this] { return inicio_.addMSecs(reloj_.counter() / 1000); };
+        carrera_.S.Aleatorio = [](int n) { return n; };
+    }
+
+    TCarrera &Carrera() { return carrera_; }
+
+    // Time goes by up to `ms` counted from the clock start (or from now while the clock is stopped), with the
+    // clock timer every 333 ms and the staggered-start timer at its interval.
+    void Avanzar(std::int64_t ms)
+    {
+        while (Transcurrido() < ms) {
+            const std::int64_t paso = std::min<std::int64_t>(ms - Transcurrido(), 333 - desdeTick_);
+            reloj_.advanceMs(paso);
+            desdeTick_ += paso;
+            desdeLanzada_ += paso;
+            if (desdeTick_ >= 333) {
+                desdeTick_ = 0;
+                if (timers_.crono)
+                    carrera_.Control.TimerCronoTimer();
+            }
+            if (timers_.lanzada && timers_.intervalo > 0 && desdeLanzada_ >= timers_.intervalo) {
+                desdeLanzada_ = 0;
+                carrera_.Control.TimerLanzadaTimer();
+            }
+            if (!timers_.lanzada)
+                desdeLanzada_ = 0;
+        }
+    }
+
+    // Until the clock starts (countdown and lap-counter start), at most a minute.
+    void Arrancar()
+    {
+        for (int i = 0; i < 180 && !carrera_.S.CarreraIniciada(); ++i) {
+            reloj_.advanceMs(333);
+            if (timers_.crono)
+                carrera_.Control.TimerCronoTimer();
+        }
+        origen_ = reloj_.counter();
+    }
+
+    std::int64_t Transcurrido() const
+    {
+        return contador_ > 0 ? (reloj_.counter() - contador_) / 1000 : (reloj_.counter() - origen_) / 1000;
+    }
+
+    // Race milliseconds now: the time paused is not race time.
+    std::int64_t MsCarrera() { return TiempoAMs(carrera_.S.LeerTiempoCarrera() - carrera_.S.Reloj.TiempoInicial); }
+
+private:
+    platform::ManualPerformanceClock reloj_;
+    std::int64_t contador_ = 0;
+    std::int64_t origen_ = 0;
+    std::int64_t desdeTick_ = 0;
+    std::int64_t desdeLanzada_ = 0;
+    QDateTime inicio_ = QDateTime(QDate(2026, 1, 1), QTime(12, 0));
+    Temporizadores timers_;
+    TCarrera carrera_;
+    RegistroSalida registro_;
+};
+
+int Uso()
+{
+    std::fprintf(stderr, "usage: racesim RACEFILE PASSINGS [-ini FILE]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString ini;
+    const qsizetype i = args.indexOf(QStringLiteral("-ini"));
+    if (i >= 0) {
+        if (i + 1 >= args.size())
+            return Uso();
+        ini = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    if (args.size() != 2)
+        return Uso();
+    // Questions are answered as a director starting the race would: yes, or the first button.
+    platform::SetPromptHandler([](const platform::PromptRequest &r) {
+        Salida() << "? " << r.text << '\n';
+        if (r.buttons.contains(platform::Button::Yes))
+            return platform::Button::Yes;
+        return r.buttons.isEmpty() ? platform::Button::Ok : r.buttons.first();
+    });
+    try {
+        if (!ini.isEmpty()) {
+            SettingsFile fichero;
+            TModeloAjustes modelo(fichero);
+            modelo.setRegistro([](const QString &t, int nivel) { Salida() << "ini " << nivel << ' ' << t << '\n'; });
+            if (!modelo.Cargar(ini)) {
+                std::fprintf(stderr, "racesim: cannot read settings %s\n", qPrintable(ini));
+                return 1;
+            }
+        }
+        QTemporaryDir temp;
+        if (!temp.isValid()) {
+            std::fprintf(stderr, "racesim: no temporary folder\n");
+            return 1;
+        }
+        const QString db = temp.filePath(QStringLiteral("kolvar.db"));
+        manager::TDataModel::CrearBaseDatos(db, QStringLiteral(KOLVAR_RESOURCES));
+        platform::SqlConnectionSettings conexion;
+        conexion.databaseName = db;
+        platform::SqlConnection sql(conexion, QStringLiteral("racesim"));
+        sql.Open();
+
+        const QString fichero = temp.filePath(QFileInfo(args.at(0)).fileName());
+        if (!QFile::copy(args.at(0), fichero)) {
+            std::fprintf(stderr, "racesim: cannot read %s\n", qPrintable(args.at(0)));
+            return 1;
+        }
+        QFile pasos(args.at(1));
+        if (!pasos.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "racesim: cannot read %s\n", qPrintable(args.at(1)));
+            return 1;
+        }
+
+        Simulacion sim;
+        TCarrera &c = sim.Carrera();
+        c.S.Config.Servicios.conexion = sql.Name();
+        c.CargarParametros();
+        c.S.Config.LeerFicheroCarrera(fichero, false);
+        c.AsignarFicheroCarrera(fichero);
+        c.AplicarDefinicion();
+        c.Preparacion.PrepararCarrera(false, false, false);
+        sim.Arrancar();
+
+        int numeroLinea = 0;
+        while (!pasos.atEnd()) {
+            const QString linea = QString::fromUtf8(pasos.readLine()).trimmed();
+            ++numeroLinea;
+            if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList partes = linea.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            bool ok = false;
+            const std::int64_t ms = partes.value(0).toLongLong(&ok);
+            if (!ok || partes.size() != 2) {
+                std::fprintf(stderr, "racesim: line %d is not \"<ms> <transponder|command>\"\n", numeroLinea);
+                return 1;
+            }
+            sim.Avanzar(ms);
+            const QString que = partes.at(1);
+            if (que == QLatin1String("clock"))
+                continue;
+            if (que == QLatin1String("pause") || que == QLatin1String("resume")) {
+                if (c.S.EnPausa == (que == QLatin1String("resume")))
+                    c.Control.BtnPausaClick();
+                continue;
+            }
+            if (que == QLatin1String("stop")) {
+                c.Preparacion.IniciarDetenerCarrera(false);
+                continue;
+            }
+            TCoche *coche = nullptr;
+            TCoche *piloto = nullptr;
+            c.S.Config.Coches.BuscarPorTransponder(que, coche, piloto);
+            c.Vuelta(QStringLiteral("A"), coche, que, sim.MsCarrera(), piloto, 0, 0);
+        }
+        for (const TCoche *coche : c.S.Config.Coches)
+            Salida() << QStringLiteral("pos=%1 car=%2 laps=%3 total=%4 best=%5 finished=%6")
+                            .arg(coche->Posicion)
+                            .arg(coche->Numero)
+                            .arg(coche->NumVueltas())
+                            .arg(TiempoAMs(coche->TotalTiempo))
+                            .arg(TiempoAMs(coche->TiempoMejor))
+                            .arg(coche->Finalizado ? 1 : 0)
+                     << '\n';
+        Salida().flush();
+        return 0;
+    } catch (const std::exception &e) {
+        Salida().flush();
+        std::fprintf(stderr, "racesim: %s\n", qPrintable(platform::ExceptionText(e)));
+        return 1;
+    }
+}

@@ -1,0 +1,386 @@
+#include "Classification.h"
+
+#include "RaceControl.h"
+#include "RaceSettings.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uGlobal.h"
+#include "uIdiomas.h"
+#include "uKolvar.h"
+
+#include <algorithm>
+
+namespace timing {
+
+namespace {
+
+constexpr double TiempoNulo = 2147483647.0;  // days: a missing time sorts last
+
+double SinCero(double t) { return t == 0 ? TiempoNulo : t; }
+
+int Signo(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+
+int CompararTopQTiempo(const TCoche *a, const TCoche *b)
+{
+    const int d = Signo(SinCero(a->TotalTiempo) - SinCero(b->TotalTiempo));
+    if (d != 0)
+        return d;
+    if ((a->NumVueltas() == 0) != (b->NumVueltas() == 0))
+        return a->NumVueltas() == 0 ? 1 : -1;
+    return a->NumVueltas() - b->NumVueltas();
+}
+
+int OrdenTopQ(const TCoche *a, const TCoche *b, bool porMejorTiempo)
+{
+    if (porMejorTiempo) {
+        const int d = Signo(SinCero(a->TiempoMejor) - SinCero(b->TiempoMejor));
+        return d != 0 ? d : CompararTopQTiempo(a, b);
+    }
+    if (a->NumVueltas() != b->NumVueltas())
+        return a->NumVueltas() > b->NumVueltas() ? -1 : 1;
+    return CompararTopQTiempo(a, b);
+}
+
+bool Checo(const TTTSlanguage *idioma)
+{
+    return idioma && idioma->Nombre.compare(QLatin1String("CZECH"), Qt::CaseInsensitive) == 0;
+}
+
+QString DiferenciaTiempo(const TCarrera &c, double d)
+{
+    return QStringLiteral("+") + FormatearTiempo(c.Filas.FormatoVuelta.isEmpty() ? FormatoVuelta()
+                                                                                  : c.Filas.FormatoVuelta,
+                                                 d);
+}
+
+}  // namespace
+
+// The gap group being built during one refresh.
+struct EstadoGrupo {
+    bool abierto = false;
+    double inicio = 0;
+    int indice = 1;  // 1..6
+    std::uint32_t Color() const { return ColoresGrupo[indice - 1]; }
+    void Cerrar()
+    {
+        abierto = false;
+        indice = indice % 6 + 1;
+    }
+};
+
+QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 V").arg(d); }
+
+QString TClasificacion::LecturaVueltas(int d)
+{
+    const TTTSlanguage *idioma = IdiomaLocucion;
+    if (Checo(idioma))
+        return QStringLiteral("%1 %2").arg(d).arg(d == 1 ? QStringLiteral("kolo")
+                                                  : d <= 4 ? QStringLiteral("kola")
+                                                           : QStringLiteral("kol"));
+    QString palabra;
+    if (idioma)
+        palabra = d > 1 ? idioma->vueltas : idioma->vuelta;
+    else
+        palabra = platform::Translate(d > 1 ? "vueltas" : "vuelta");
+    return QString::number(d) + QLatin1Char(' ') + palabra;
+}
+
+TCoche *TClasificacion::EntradaTQ(const TCoche &coche) const
+{
+    for (TCoche *e : c_.S.Config.CochesTQ)
+        if (e->IdPiloto == coche.IdPiloto)
+            return e;
+    return nullptr;
+}
+
+void TClasificacion::ActualizarClasificacion()
+{
+    TSesionCarrera &s = c_.S;
+    const bool enMarcha = s.CarreraIniciada();
+    TListaCoches &coches = s.Config.Coches;
+    if (s.ClasificacionPorMejorTiempo()) {
+        // The best-lap order has no last tie-break of its own: the start position keeps it defined.
+        std::stable_sort(coches.begin(), coches.end(), [](const TCoche *a, const TCoche *b) {
+            const int d = CompararCochesMejorVuelta(a, b);
+            return d != 0 ? d < 0 : a->PosicionSalida < b->PosicionSalida;
+        });
+    } else {
+        s.Config.OrdenarCoches(0);
+    }
+    const double t = s.LeerTiempoCarrera();
+    EstadoGrupo grupo;
+    for (int i = 0; i < coches.size(); ++i) {
+        TCoche *coche = coches[i];
+        coche->SetMasRapidoQueDelante(false);
+        for (int j = 0; j <= coche->Posicion - 2 && j < coches.size(); ++j) {
+            TCoche *otro = coches[j];
+            if (otro != coche && coche->MediaUltimas > 0 && otro->MediaUltimas > 0 &&
+                otro->MediaUltimas > coche->MediaUltimas) {
+                coche->SetMasRapidoQueDelante(true);
+                otro->SetMasRapidoQueDelante(false);
+            }
+        }
+        coche->Posicion = i + 1;
+        if (coche->NumVueltas() > 0 || coche->ReferenciaSalida > 0) {
+            if (enMarcha && !coche->Finalizado && coche->TiempoMedio > 0 &&
+                t - coche->UltimaDeteccion > 2 * coche->TiempoMedio) {
+                coche->MarcarParado(true);
+                if (!s.ClasificacionPorMejorTiempo()) {
+                    if (TCoche *e = EntradaTQ(*coche)) {
+                        const bool mejor = coche->NumVueltas() > e->VueltasEstimadas ||
+                                           (coche->NumVueltas() == e->VueltasEstimadas &&
+                                            coche->TotalTiempo < e->TiempoEstimado);
+                        AsignarResultadoTopQ(!mejor, *e, *coche);
+                    }
+                }
+            } else if (coche->ItemLista) {
+                int icono = -1;
+                if (s.Entrenamiento && !s.EntrenamientoPorPiloto)
+                    icono = IconoEstado(coche->Estado);
+                else if (enMarcha && coche->Finalizado)
+                    icono = 1;
+                else if (coche->MasRapidoQueDelante())
+                    icono = 23;
+                coche->ItemLista->SetImageIndex(icono);
+            }
+        }
+        Diferencias(i, grupo);
+        c_.Filas.ActualizaCoche(coche, false);
+    }
+    s.Pantallas->RepintarMonitor();
+    s.Pantallas->OrdenarListaCoches();
+    s.Pantallas->BannerActualizar(coches);
+    s.Salidas->ExportarClasificacionWeb();
+    EnviarResultadosLive();
+}
+
+void TClasificacion::Diferencias(int i, EstadoGrupo &grupo)
+{
+    TListaCoches &coches = c_.S.Config.Coches;
+    TCoche *coche = coches[i];
+    if (i == 0) {
+        coche->DiferenciaLider.clear();
+        coche->DiferenciaAnterior.clear();
+        coche->LecturaDiferenciaLider.clear();
+        coche->LecturaDiferenciaAnterior.clear();
+        grupo.abierto = true;
+        grupo.inicio = coche->TotalTiempo;
+        grupo.indice = 1;
+        coche->ColorGrupo = grupo.Color();
+        return;
+    }
+    const TCoche *lider = coches[0];
+    TCoche *p = coches[i - 1];
+    if (c_.S.ClasificacionPorMejorTiempo()) {
+        const double dl = coche->TiempoMejor - lider->TiempoMejor;
+        coche->LecturaDiferenciaLider = TSesionCarrera::Lectura(dl);
+        coche->DiferenciaLider = DiferenciaTiempo(c_, dl);
+        const double da = coche->TiempoMejor - p->TiempoMejor;
+        coche->LecturaDiferenciaAnterior = TSesionCarrera::Lectura(da);
+        coche->DiferenciaAnterior = DiferenciaTiempo(c_, da);
+        return;
+    }
+    if (lider->NumVueltas() > coche->NumVueltas()) {
+        const int d = lider->NumVueltas() - coche->NumVueltas();
+        coche->DiferenciaLider = TextoVueltas(d);
+        coche->LecturaDiferenciaLider = LecturaVueltas(d);
+    } else {
+        const double gap = coche->TotalTiempo - lider->TotalTiempo;
+        coche->DiferenciaLider = DiferenciaTiempo(c_, gap);
+        coche->LecturaDiferenciaLider = TSesionCarrera::Lectura(gap);
+    }
+    if (p->NumVueltas() > coche->NumVueltas()) {
+        if (grupo.abierto)
+            grupo.Cerrar();
+        coche->ColorGrupo = ColorSinGrupo;
+        const int d = p->NumVueltas() - coche->NumVueltas();
+        coche->DiferenciaAnterior = TextoVueltas(d);
+        coche->LecturaDiferenciaAnterior = LecturaVueltas(d);
+        return;
+    }
+    const double delta = coche->TotalTiempo - p->TotalTiempo;
+    if (delta < TiempoGrupoGap && !grupo.abierto) {
+        grupo.abierto = true;
+        grupo.inicio = p->TotalTiempo;
+    }
+    if (grupo.abierto && coche->TotalTiempo - grupo.inicio < TiempoGrupoGap) {
+        if (p->ColorGrupo == ColorSinGrupo)
+            p->ColorGrupo = grupo.Color();
+        coche->ColorGrupo = p->ColorGrupo;
+    } else {
+        if (grupo.abierto)
+            grupo.Cerrar();
+        coche->ColorGrupo = ColorSinGrupo;
+    }
+    coche->LecturaDiferenciaAnterior = TSesionCarrera::Lectura(delta);
+    coche->DiferenciaAnterior = DiferenciaTiempo(c_, delta);
+}
+
+void TClasificacion::CalcularVueltasRapidas(TCoche &coche)
+{
+    const int n = c_.S.Config.BestLapCount;
+    if (n < 2)
+        return;
+    if (coche.MejoresVueltas.size() < n) {
+        coche.TiempoMejor = 0;
+        return;
+    }
+    double suma = 0;
+    for (int i = 0; i < n; ++i)
+        suma += coche.MejoresVueltas[i]->TiempoVuelta;
+    coche.TiempoMejor = c_.S.Config.BestLapMethod == 1 ? suma / n : suma;
+    coche.VueltaMejor = coche.MejoresVueltas[0]->NumeroVuelta;
+}
+
+bool TClasificacion::EsVueltaClasificatoria(const TVueltaCorredor *vuelta) const
+{
+    if (!vuelta || !vuelta->Coche)
+        return false;
+    const TCoche &coche = *vuelta->Coche;
+    if (vuelta->NumeroVuelta == coche.VueltaMejor)
+        return true;
+    if (!c_.S.ClasificacionPorMejorTiempo())
+        return false;
+    const int n = c_.S.Config.BestLapCount;
+    if (coche.NumVueltas() <= n)
+        return true;
+    if (n >= 2 && !c_.S.Config.BestLapConsecutive)
+        return coche.MejoresVueltas.size() >= n && vuelta->TiempoVuelta <= coche.MejoresVueltas[n - 1]->TiempoVuelta;
+    if (n >= 2)
+        return coche.MejoresVueltas.contains(const_cast<TVueltaCorredor *>(vuelta));
+    return false;
+}
+
+void TClasificacion::AsignarResultadoTopQ(bool propia, TCoche &entrada, const TCoche &coche)
+{
+    if (propia) {
+        entrada.TotalTiempo = entrada.TiempoEstimado;
+        entrada.Vueltas = entrada.VueltasEstimadas;
+        entrada.Marca = entrada.MarcaTQ;
+    } else {
+        entrada.TotalTiempo = coche.TotalTiempo;
+        entrada.Vueltas = coche.NumVueltas();
+        entrada.Marca = QStringLiteral("R");
+    }
+}
+
+void TClasificacion::OrdenarTopQ(bool porMejorTiempo)
+{
+    TListaCoches &tq = c_.S.Config.CochesTQ;
+    std::stable_sort(tq.begin(), tq.end(), [porMejorTiempo](const TCoche *a, const TCoche *b) {
+        return OrdenTopQ(a, b, porMejorTiempo) < 0;
+    });
+}
+
+void TClasificacion::ActualizarTopQCoche(TCoche &coche)
+{
+    TConfiguracion &cfg = c_.S.Config;
+    const bool modo1 = c_.S.ClasificacionPorMejorTiempo();
+    if (cfg.CochesTQ.isEmpty() || !coche.EnTQ) {
+        coche.EnTQ = true;
+        cfg.AgregarATQ(&coche);
+        OrdenarTopQ(modo1);
+        ActualizarTopQ();
+        return;
+    }
+    TCoche *e = EntradaTQ(coche);
+    if (!e)
+        return;
+    if (modo1) {
+        if (coche.TiempoMejor > 0 && (coche.TiempoMejor < e->TiempoMejor || e->TiempoMejor == 0)) {
+            e->TiempoMejor = coche.TiempoMejor;
+            e->Marca = QStringLiteral("R");
+        }
+    } else if (!coche.Finalizado && !coche.Parado()) {
+        if (e->VueltasEstimadas < coche.VueltasEstimadas ||
+            (e->VueltasEstimadas == coche.VueltasEstimadas && coche.TiempoEstimado < e->TiempoEstimado)) {
+            e->TotalTiempo = coche.TiempoEstimado;
+            e->Vueltas = coche.VueltasEstimadas;
+            e->Marca = QStringLiteral("R");
+        } else {
+            AsignarResultadoTopQ(true, *e, coche);
+        }
+    } else {
+        const bool mejor = coche.NumVueltas() > e->VueltasEstimadas ||
+                           (coche.NumVueltas() == e->VueltasEstimadas && coche.TotalTiempo < e->TiempoEstimado);
+        AsignarResultadoTopQ(!mejor, *e, coche);
+    }
+    OrdenarTopQ(modo1);
+    ActualizarTopQ();
+}
+
+void TClasificacion::RestaurarTopQ()
+{
+    for (TCoche *e : c_.S.Config.CochesTQ)
+        AsignarResultadoTopQ(true, *e, *e);
+    OrdenarTopQ(c_.S.ClasificacionPorMejorTiempo());
+    ActualizarTopQ();
+}
+
+void TClasificacion::CerrarTopQ()
+{
+    for (TCoche *coche : c_.S.Config.Coches) {
+        if (!coche->EnTQ)
+            continue;
+        TCoche *e = EntradaTQ(*coche);
+        if (!e)
+            continue;
+        const bool propia = e->VueltasEstimadas > coche->Vueltas ||
+                            (e->VueltasEstimadas == coche->Vueltas && e->TiempoEstimado < coche->TotalTiempo);
+        AsignarResultadoTopQ(propia, *e, *coche);
+    }
+    OrdenarTopQ(c_.S.ClasificacionPorMejorTiempo());
+    ActualizarTopQ();
+    c_.S.Pantallas->IniciarPaginacionMonitor();
+}
+
+void TClasificacion::ActualizarTopQ() { c_.S.Pantallas->MostrarTop10(c_.S.Config.CochesTQ); }
+
+void TClasificacion::EnviarResultadosLive()
+{
+    if (EnArranque)
+        return;
+    TSesionCarrera &s = c_.S;
+    s.Salidas->EnviarResultadosLive(TiempoAMs(s.Reloj.UltimaLectura()), s.CarreraIniciada(), s.Config.Coches);
+}
+
+void TClasificacion::RefrescarMonitores()
+{
+    for (TCoche *coche : c_.S.Config.Coches)
+        c_.Filas.ActualizaCoche(coche, false);
+    c_.S.Pantallas->RefrescarMonitores();
+}
+
+void TClasificacion::VolcarClasificacionLog()
+{
+    for (TCoche *coche : c_.S.Config.Coches)
+        c_.S.LogCoche(*coche, coche->Volcar(true), 2);
+}
+
+void TClasificacion::LeerClasificacion(int n)
+{
+    TSesionCarrera &s = c_.S;
+    const int tipo = s.CarreraIniciada() ? int(Ajustes.Voz.Textos.TipoLecturaClasificacion) : 0;
+    int leidos = 0;
+    for (TCoche *coche : s.Config.Coches) {
+        if (leidos >= n)
+            break;
+        ++leidos;
+        if (coche->HoraSalida <= 0 && coche->NumVueltas() == 0)
+            continue;
+        s.Hablar(coche->TextoLocucion(s.Param.Clasificacion, true, true, tipo, false), 3);
+        if (Ajustes.Voz.Textos.MejoraResultadoOn && s.TipoDuracion == 0 && coche->MejoraResultado())
+            s.Hablar(Ajustes.Voz.Textos.MejoraResultado.valor, 3);
+    }
+}
+
+void TClasificacion::LeerPilotos()
+{
+    QStringList nombres;
+    for (const TCoche *coche : c_.S.Config.Coches)
+        nombres << coche->NombreLocucion();
+    if (!nombres.isEmpty())
+        c_.S.Hablar(nombres.join(QStringLiteral(", ")), 5);
+}
+
+}  // namespace timing

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace timing {
+
+class TCarrera;
+class TCoche;
+class TVueltaCorredor;
+
+// The six group colours of cars running close together ($00BBGGRR), and white for none.
+inline constexpr std::uint32_t ColoresGrupo[6] = {0x00DDEEFF, 0x00EEFFDD, 0x00FFDDEE, 0x00FFEEDD, 0x00EEDDFF,
+                                                  0x00DDFFEE};
+inline constexpr std::uint32_t ColorSinGrupo = 0x00FFFFFF;
+
+// The standings after every counted passing, at the start and at the end of a session; the TopQ list.
+class TClasificacion {
+public:
+    explicit TClasificacion(TCarrera &carrera) : c_(carrera) {}
+
+    void ActualizarClasificacion();
+    void CalcularVueltasRapidas(TCoche &coche);
+    bool EsVueltaClasificatoria(const TVueltaCorredor *vuelta) const;
+
+    void ActualizarTopQCoche(TCoche &coche);
+    void AsignarResultadoTopQ(bool propia, TCoche &entrada, const TCoche &coche);
+    void RestaurarTopQ();
+    void ActualizarTopQ();
+    void OrdenarTopQ(bool porMejorTiempo);
+    // End of a race: the TopQ entries of the race's cars by laps.
+    void CerrarTopQ();
+
+    void EnviarResultadosLive();
+    void RefrescarMonitores();
+    void VolcarClasificacionLog();
+    void LeerClasificacion(int n);
+    void LeerPilotos();
+
+    // The gap texts of one difference (laps or time), shown and spoken.
+    static QString TextoVueltas(int d);
+    static QString LecturaVueltas(int d);
+
+private:
+    TCoche *EntradaTQ(const TCoche &coche) const;
+    void Diferencias(int i, struct EstadoGrupo &grupo);
+
+    TCarrera &c_;
+};
+
+}  // namespace timing

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace timing {
+
+class TCarrera;
+class TCoche;
+
+// When a car's race is over, finishing cars, the per-second checks and the remaining-time announcements.
+class TComprobacionesFin {
+public:
+    explicit TComprobacionesFin(TCarrera &carrera) : c_(carrera) {}
+
+    bool VerificarFinCarrera(TCoche &coche, double t);
+    // Whether a remaining-time announcement is due for the car; `restante` gives the time to say.
+    void AvisoFinCarrera(TCoche &coche, double &restante, bool &anunciar);
+    void FinalizarCochesPendientes(bool todos, double t);
+    void ComprobarFinCarrera();
+    // Finishes a car at `hora` when `horaDada`, else at the race end time.
+    void FinalizarCoche(TCoche &coche, bool horaDada, double hora);
+    void TerminarCoche(TCoche &coche, double hora);
+    // The operator retires the selected car (after the question).
+    void FinalizarPiloto(TCoche &coche);
+
+private:
+    TCarrera &c_;
+};
+
+}  // namespace timing

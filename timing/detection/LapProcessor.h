@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace timing {
+
+class TCarrera;
+class TCoche;
+class TVueltaCorredor;
+
+// Every passing of every source becomes a lap, a first pass, a finish or nothing: TFrmMain.Vuelta.
+class TProcesadorVueltas {
+public:
+    explicit TProcesadorVueltas(TCarrera &carrera) : c_(carrera) {}
+
+    void Vuelta(const QString &origen, TCoche *coche, const QString &transponder, std::int64_t ms, TCoche *piloto,
+                int impactos, int intensidad);
+
+    void CrearCocheNoRegistrado(TCoche *&coche, bool &noRegistrado, const QString &transponder);
+    void AsignarTransponderDetectado(TCoche *&coche, const QString &transponder);
+    void AsignarTransponder(TCoche &coche, const QString &transponder, bool avisar);
+    void IniciarRelojLeMans(double t);
+    void CambioLider(TCoche &coche);
+    void AgregarCocheCarrera(TCoche *coche);
+    void AsignarPistaLibre(TCoche &coche);
+    int PrimeraPistaLibre() const;
+    int PrimerNumeroLibre() const;
+    void MostrarVueltasLider(int vueltas);
+    void MostrarCochesEnPista(int n);
+    // Practice reset of one car: its laps go and it starts again.
+    void ReiniciarCoche(TCoche &coche);
+    // Takes a car out of the race (its row, its entry, its laps); the caller frees it.
+    void EliminarCoche(TCoche &coche);
+
+private:
+    struct Paso;
+    int AlarmaInicial(int impactos, int intensidad) const;
+    bool Procesar(Paso &p);
+    bool Filtrar(Paso &p);
+    void QuitarVueltas(TCoche &coche);
+    void RecalcularLider();
+    void PrimeraPasadaSalida(Paso &p);
+    void ProcesarPasada(Paso &p);
+    void Valida(Paso &p);
+    void ComprobarFin(Paso &p);
+    void Registrar(Paso &p);
+    void Cerrar(Paso &p);
+    void Despues(Paso &p);
+
+    TCarrera &c_;
+};
+
+}  // namespace timing

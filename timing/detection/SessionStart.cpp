@@ -1,0 +1,451 @@
+#include "SessionStart.h"
+
+#include "Prompt.h"
+#include "RaceControl.h"
+#include "RaceSettings.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uGlobal.h"
+#include "uKolvar.h"
+
+#include <QSqlDatabase>
+#include <algorithm>
+
+namespace timing {
+
+namespace {
+
+QString Tr(const char *texto) { return platform::Translate(texto); }
+
+bool Pregunta(platform::PromptKind tipo, const QString &texto)
+{
+    return platform::Prompt(tipo, texto, {platform::Button::Yes, platform::Button::No}) != platform::Button::No;
+}
+
+QString ConNumero(const char *formato, int n) { return Tr(formato).replace(QLatin1String("%d"), QString::number(n)); }
+
+}  // namespace
+
+void TPreparacionSesion::BtnInicioClick()
+{
+    c_.S.InicioManual = true;
+    IniciarDetenerCarrera(true);
+}
+
+void TPreparacionSesion::IniciarDetenerCarrera(bool preguntar)
+{
+    TSesionCarrera &s = c_.S;
+    if (!s.CarreraIniciada() && s.CuentaAtras < 1 && !s.SesionEnCurso) {
+        if (InicioEntrenamiento)
+            s.LeMans = true;
+        PrepararCarrera(false, preguntar, false);
+        return;
+    }
+    if (platform::Prompt(platform::PromptKind::Question, Tr("¿Desea detener la carrera?"),
+                         {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
+        return;
+    if (!s.CarreraIniciada())
+        s.Contadores->SemaforoStop();
+    if (InicioEntrenamiento)
+        c_.CBSalidaChange(s.Param.Salida);
+    if (s.EsCarrera())
+        s.Alarma(6);
+    s.Log(QStringLiteral("Carrera detenida de forma manual"), 1);
+    c_.Comprobaciones.FinalizarCochesPendientes(true, s.LeerTiempoCarrera());
+    c_.Fin.FinalizarCarrera(true);
+}
+
+void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool porPiloto)
+{
+    TSesionCarrera &s = c_.S;
+    if (!practica && !auto_start && HayCochesSinVerificar() &&
+        !Pregunta(platform::PromptKind::Warning,
+                  Tr("Hay coches que no han pasado la verificacion de transponder. ¿Desea continuar?")))
+        return;
+    s.PreparandoEntrenamiento = practica;
+    const QString error = s.Contadores->Comprobar();
+    if (!error.isEmpty()) {
+        platform::ShowError(error);
+        return;
+    }
+    s.EntrenamientoPorPiloto = porPiloto || (practica && s.FicheroCarrera.isEmpty());
+    s.UltimoCoche = nullptr;
+    s.AvisoSalida = TextoAEnteroDef(s.Param.AvisoSalida.trimmed(), 3);
+    if (s.Param.AvisoAleatorio)
+        s.AvisoSalida = s.Aleatorio(s.AvisoSalida);
+    s.Voz->DetenerLectura();
+    if (s.Entrenamiento) {
+        ReiniciarSesion();
+        if (!s.Config.EsGestor())
+            for (int i = 0; i < s.Config.Coches.size(); ++i)
+                s.Config.Coches[i]->PosicionSalida = i + 1;
+    } else if (practica) {
+        if (s.Vueltas.Count() > 0 &&
+            platform::Prompt(platform::PromptKind::Question, Tr("Se perderan las vueltas actuales. ¿Continuar?"),
+                             {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
+            return;
+        ReiniciarSesion();
+    }
+    if (practica) {
+        if (s.Config.EsGestor() && s.Config.training_duration > 0) {
+            s.TipoDuracion = 0;
+            s.Param.TiempoTerminar = 0;
+            c_.AsignarDuracion(s.Config.training_duration);
+            s.LeMans = s.Config.training_mode == 1;
+            s.Param.Salida = s.LeMans ? 1 : 0;
+        }
+        s.Pantallas->MostrarDescripcion(Tr("MODO ENTRENAMIENTO") + QLatin1Char(' ') + s.Config.description,
+                                        QString());
+        if (s.Duracion == 0)
+            c_.CBClasificacionChange(1);
+        else
+            c_.CBClasificacionChange(s.Param.Clasificacion);
+    } else if (!ComprobarCarrera(preguntar) || !DatosSesion(preguntar)) {
+        return;
+    }
+    Arranque(practica, preguntar);
+}
+
+bool TPreparacionSesion::ComprobarCarrera(bool /*preguntar*/)
+{
+    TSesionCarrera &s = c_.S;
+    if (s.Config.Coches.isEmpty()) {
+        platform::ShowWarning(Tr("La carrera no se puede iniciar sin pilotos"));
+        if (InicioEntrenamiento)
+            s.LeMans = s.Param.Salida == 1;
+        return false;
+    }
+    if (s.TipoDuracion == 0 && s.Duracion == 0) {
+        platform::ShowWarning(Tr("La duración de la carrera no puede ser cero"));
+        return false;
+    }
+    if (s.TipoDuracion == 1 && s.VueltasCarrera == 0) {
+        platform::ShowWarning(Tr("Carrera por mejor tiempo. Debe indicar el número de vueltas"));
+        return false;
+    }
+    if (!s.LeMans && !auto_start && TextoAFloatDef(s.Param.TiempoSalidas.trimmed(), 0) == 0 &&
+        !Pregunta(platform::PromptKind::Question,
+                  Tr("Ha elegido salida lanzada y no hay pausa entre pilotos. ¿Continuar?")))
+        return false;
+    if (s.LeMans && !Ajustes.Alarmas[taInicioCarrera].Enabled &&
+        !Pregunta(platform::PromptKind::Question,
+                  Tr("Ha elegido salida Le Mans pero no hay activa una alerta de sonido. ¿Desea iniciar la carrera "
+                     "sin este aviso?")))
+        return false;
+    if (!InicioEntrenamiento && !s.Config.EsGestor() && s.FicheroCarrera.isEmpty() && !GuardarCarrera()) {
+        s.Contadores->CerrarContadorActivo();
+        return false;
+    }
+    c_.CBClasificacionChange(s.Param.Clasificacion);
+    std::stable_sort(s.Config.Coches.begin(), s.Config.Coches.end(),
+                     [](const TCoche *a, const TCoche *b) { return a->PosicionSalida < b->PosicionSalida; });
+    ReiniciarVerificacion();
+    s.UltimoAvisoFin = 0;
+    if (!ComprobarCoches())
+        return false;
+    if (s.FicheroCarrera.isEmpty() && InicioEntrenamiento)
+        s.Pantallas->MostrarDescripcion(QStringLiteral("PACHANGA"), QString());
+    else
+        s.Pantallas->MostrarDescripcion(s.Config.description, QString());
+    return true;
+}
+
+bool TPreparacionSesion::ComprobarCoches()
+{
+    TSesionCarrera &s = c_.S;
+    int sinTransponder = 0, repetidos = 0, sinFrecuencia = 0, frecuenciasRepetidas = 0;
+    VerificarTransponders(sinTransponder, repetidos);
+    QString nota = repetidos > 0 ? ConNumero(" %d coches con el mismo transponder", repetidos) : QString();
+    if (!Ajustes.Contadores.Slot.Activar) {
+        if (sinTransponder > 0)
+            nota = ConNumero("%d coches sin transponder", sinTransponder);
+        if (!Ajustes.Carrera.IgnorarConflicoFreq) {
+            VerificarFrecuencias(sinFrecuencia, frecuenciasRepetidas);
+            if (sinFrecuencia > 0)
+                nota += ConNumero(" %d coches sin Frecuencia", sinFrecuencia);
+            if (frecuenciasRepetidas > 0)
+                nota += ConNumero(" %d coches con la misma frecuencia", frecuenciasRepetidas);
+        }
+        if (sinTransponder > 0 &&
+            !Pregunta(platform::PromptKind::Question,
+                      nota + QStringLiteral(". ") + Tr("¿Desea inciar la carrera y realizar la cuenta manual?"))) {
+            s.Contadores->CerrarContadorActivo();
+            return false;
+        }
+    }
+    if (repetidos + sinFrecuencia + frecuenciasRepetidas > 0) {
+        s.Contadores->CerrarContadorActivo();
+        platform::ShowError(Tr("La carrera no se puede iniciar") + QStringLiteral(". ") + nota);
+        return false;
+    }
+    return true;
+}
+
+bool TPreparacionSesion::DatosSesion(bool preguntar)
+{
+    TSesionCarrera &s = c_.S;
+    if (InicioEntrenamiento) {
+        ReiniciarSesion();
+        return true;
+    }
+    if (!preguntar) {
+        ReiniciarSesion();
+        c_.Control.RegistrarVentanaRelevo();
+        return true;
+    }
+    switch (s.Dialogos->Relanzar(s.Config.description, false, s.Vueltas.Count() > 0)) {
+    case RelanzarContinuar: {
+        c_.CBSalidaChange(1);
+        s.Reloj.TiempoInicial = s.Vueltas.Count() > 0 ? s.Vueltas[s.Vueltas.Count() - 1]->TiempoTotal : 0;
+        s.Log(QStringLiteral("Continuación de carrera desde: %1")
+                  .arg(FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), s.Reloj.TiempoInicial)),
+              4);
+        for (TCoche *coche : s.Config.Coches) {
+            coche->Finalizado = false;
+            coche->HoraSalida = 0;
+        }
+        c_.Control.RegistrarVentanaRelevo();
+        return true;
+    }
+    case RelanzarNueva:
+        ReiniciarSesion();
+        c_.Control.RegistrarVentanaRelevo();
+        return true;
+    default:
+        s.Contadores->CerrarContadorActivo();
+        return false;
+    }
+}
+
+void TPreparacionSesion::Arranque(bool practica, bool preguntar)
+{
+    TSesionCarrera &s = c_.S;
+    const TTextosLocucion &tx = Ajustes.Voz.Textos;
+    if (practica && !s.EntrenamientoPorPiloto) {
+        const QString duracion = TSesionCarrera::TextoDuracion(s.Duracion);
+        if (s.Config.EsGestor() && s.Config.training_duration > 0 && tx.LeerTiempoEntreno && !duracion.isEmpty())
+            s.Hablar(tx.TiempoEntrenamiento.valor + QLatin1Char(' ') + duracion, 5, true);
+        if (!s.Config.Coches.isEmpty() && tx.LeerPistaAbierta) {
+            s.Hablar(tx.PistaAbierta, 5);
+            c_.Clasificacion.LeerPilotos();
+        }
+    }
+    CarreraLarga = s.Duracion >= 1.0 / 24;
+    SeleccionarFormatoTiempo();
+    if (s.TipoDuracion == 0)
+        s.Log(QStringLiteral("Race duration: ") + TSesionCarrera::TextoDuracion(s.Duracion), 5);
+    else
+        s.Log(QStringLiteral("Race duration: %1 Laps").arg(s.VueltasCarrera), 5);
+    s.Log(s.LeMans ? QStringLiteral("Race start mode: Le Mans") : QStringLiteral("Race start mode: Staggered"), 5);
+    s.Log(QStringLiteral("Min lap time: ") + FormatearTiempo(QStringLiteral("ss.zzz"), s.TiempoMinimoVuelta()), 5);
+    s.Pantallas->PrepararMonitor();
+    s.Pantallas->AsignarTiempoMinimo(s.TiempoMinimoVuelta());
+    s.Pantallas->AjustarAlturaListaCoches();
+    if (s.LeMans)
+        s.Pantallas->OrdenarColumnas(4, 6, true);
+    else if (!s.ClasificacionPorMejorTiempo())
+        s.Pantallas->OrdenarColumnas(5, 7, false);
+    else
+        s.Pantallas->OrdenarColumnas(10, 12, true);
+    if (!practica && (!auto_start || s.LeMans) && tx.PreparadosOn)
+        s.Hablar(tx.Preparados, 1);
+    c_.Filas.AjustarFormatoTiempos();
+    if (s.VueltasCarrera == 0)
+        c_.AsignarVueltasCarrera(TSesionCarrera::SinVueltas);
+    s.Pantallas->LimpiarLapLog();
+    s.SesionEnCurso = true;
+    s.Pantallas->EstadoSesion(true);
+    s.Pantallas->MostrarVistaMonitor(VistaNinguna);
+    s.Pantallas->PintarPanelEnPista(Ajustes.Colores.CronoActivo, false);
+    s.EnPausa = false;
+    s.Reloj.Reiniciar();
+    s.PrimeraDeteccion = 0;
+    s.InicioTurno = 0;
+    s.NumeroLider = 0;
+    s.NumeroVueltaRapida = 0;
+    s.CocheLider = nullptr;
+    s.CocheVueltaRapida = nullptr;
+    s.UltimoSegundo = s.Ahora();
+    s.VentanaRelevoAbierta = false;
+    s.AvisoRelevoDado = false;
+    c_.Clasificacion.ActualizarClasificacion();
+    c_.Clasificacion.RestaurarTopQ();
+    s.Pantallas->BannerActualizar(s.Config.Coches);
+    s.Salidas->PrepararSalidaWeb();
+    try {
+        s.Salidas->EnviarEstadoCompleto();
+    } catch (const std::exception &) {
+        // Viewers ask for the state again when they connect.
+    }
+    const bool cuentaAtras = (!practica && preguntar && (s.InicioManual || !auto_start || s.LeMans)) ||
+                             (s.LeMans && s.EntrenamientoPorPiloto && Ajustes.Carrera.PracticaLemansContinua);
+    if (cuentaAtras) {
+        s.CuentaAtras = TextoAEnteroDef(s.Param.CuentaAtras.trimmed(), 10);
+        s.Pantallas->MostrarEnPista(QString::number(s.CuentaAtras));
+        s.Log(QStringLiteral("Inicio de carrera. Apertura de semáforo") + QStringLiteral(" (%1 s.)").arg(s.CuentaAtras),
+              1);
+        s.Pantallas->MostrarVistaMonitor(VistaSemaforo);
+    } else {
+        s.CuentaAtras = 0;
+    }
+    c_.Control.MostrarReloj(0);
+    if (Ajustes.Contadores.Quinx.Activar)
+        s.Sonido->SonidoInicio();
+    s.Entrenamiento = practica;
+    c_.Clasificacion.RefrescarMonitores();
+    const bool esFinal = s.Config.final == 1;
+    const bool unidadSalida = s.Contadores->SemaforoControlaSalida(esFinal);
+    if (preguntar && Ajustes.Pantalla.SemaforoSalida && s.CuentaAtras > 0 && !unidadSalida) {
+        if (Ajustes.Contadores.MRC.Activar && Ajustes.Contadores.MRC.Semaforo) {
+            s.Pantallas->SemaforoMonitor(std::nullopt);
+            if (s.Contadores->CuentaAtrasLuces(s.CuentaAtras))
+                return;
+        } else {
+            s.Pantallas->SemaforoMonitor(s.CuentaAtras);
+        }
+    } else if (!preguntar) {
+        s.Pantallas->SemaforoMonitor(std::nullopt);
+    }
+    if (!unidadSalida)
+        s.ActivarTimerCrono(true);
+    s.Contadores->SemaforoStart(esFinal);
+    s.Salidas->ExportarClasificacionWeb();
+}
+
+void TPreparacionSesion::ReiniciarSesion()
+{
+    TSesionCarrera &s = c_.S;
+    s.Pantallas->MostrarPrimero(QString());
+    s.Vueltas.Clear();
+    s.Reloj.TiempoInicial = 0;
+    s.VueltasLider = -1;
+    s.Pantallas->MostrarVueltasLider(QStringLiteral("0"));
+    c_.Procesador.MostrarCochesEnPista(0);
+    if (!s.EntrenamientoPorPiloto)
+        c_.Mejores.ReiniciarVueltaRapidaSesion();
+    s.CocheVueltaRapida = nullptr;
+    s.Config.ReiniciarCoches(s.PreparandoEntrenamiento && !InicioEntrenamiento && !s.EntrenamientoPorPiloto, 0);
+    // A detection of the previous session must not count as the start of this one's first lap.
+    for (TCoche *coche : s.Config.Coches)
+        coche->UltimaDeteccion = 0;
+    if (!s.Config.Servicios.conexion.isEmpty()) {
+        try {
+            s.Config.BorrarVueltas(s.Config.run);
+        } catch (const std::exception &e) {
+            s.Log(QStringLiteral("ReiniciarSesion: ") + QString::fromUtf8(e.what()), 4);
+        }
+    }
+    s.Pantallas->RepintarRejilla();
+}
+
+bool TPreparacionSesion::HayCochesSinVerificar() const
+{
+    for (const TCoche *coche : c_.S.Config.Coches)
+        if (coche->Estado == 0)
+            return true;
+    return false;
+}
+
+void TPreparacionSesion::ReiniciarVerificacion()
+{
+    for (TCoche *coche : c_.S.Config.Coches) {
+        coche->Estado = 0;
+        for (TCoche *miembro : coche->Miembros)
+            miembro->Estado = 0;
+    }
+}
+
+void TPreparacionSesion::VerificarTransponders(int &sinTransponder, int &repetidos)
+{
+    TSesionCarrera &s = c_.S;
+    sinTransponder = 0;
+    repetidos = 0;
+    // Every car, and every member of a team car, with its owner (whose row shows the mark).
+    QList<std::pair<TCoche *, TCoche *>> todos;
+    for (TCoche *coche : s.Config.Coches) {
+        c_.Filas.MarcarFilaCoche(coche, false);
+        todos.append(std::make_pair(coche, coche));
+        if (coche->EsEquipo)
+            for (TCoche *m : coche->Miembros)
+                todos.append(std::make_pair(m, coche));
+    }
+    QSet<const TCoche *> marcados;
+    const auto marcar = [&](const std::pair<TCoche *, TCoche *> &e, int &contador) {
+        c_.Filas.MarcarFilaCoche(e.second, true);
+        if (!marcados.contains(e.first)) {
+            marcados.insert(e.first);
+            ++contador;
+        }
+    };
+    for (const auto &e : todos) {
+        if (e.first->Transponder.trimmed().isEmpty()) {
+            marcar(e, sinTransponder);
+            s.LogCoche(*e.second, QStringLiteral("PILOTO SIN TRANSPONDER: %1-%2").arg(e.first->Dorsal).arg(e.first->Nombre),
+                       4);
+        }
+    }
+    for (int i = 0; i < todos.size(); ++i) {
+        for (int j = i + 1; j < todos.size(); ++j) {
+            const auto &a = todos[i];
+            const auto &b = todos[j];
+            if (a.first->Transponder.trimmed().isEmpty() || a.first->Transponder != b.first->Transponder)
+                continue;
+            marcar(a, repetidos);
+            marcar(b, repetidos);
+            s.LogCoche(*a.second,
+                       QStringLiteral("CONFLICTO DE TRANSPONDER CON : %1-%2").arg(b.first->Dorsal).arg(b.first->Nombre), 4);
+        }
+    }
+}
+
+void TPreparacionSesion::VerificarFrecuencias(int &sinFrecuencia, int &repetidas)
+{
+    TSesionCarrera &s = c_.S;
+    sinFrecuencia = 0;
+    repetidas = 0;
+    const TListaCoches &coches = s.Config.Coches;
+    QSet<const TCoche *> marcados;
+    for (TCoche *coche : coches)
+        if (!coche->ItemLista || coche->ItemLista->ImageIndex() != 1)
+            c_.Filas.MarcarFilaCoche(coche, false);
+    for (int i = 0; i < coches.size(); ++i) {
+        for (int j = i + 1; j < coches.size(); ++j) {
+            TCoche *a = coches[i];
+            TCoche *b = coches[j];
+            if (a->Frecuencia == 0 || a->Frecuencia != b->Frecuencia)
+                continue;
+            for (TCoche *c : {a, b}) {
+                c_.Filas.MarcarFilaCoche(c, true);
+                if (!marcados.contains(c)) {
+                    marcados.insert(c);
+                    ++repetidas;
+                }
+            }
+            s.LogCoche(*a, QStringLiteral("CONFLICTO DE FRECUENCIA CON : %1-%2").arg(b->Dorsal).arg(b->Nombre), 4);
+        }
+    }
+}
+
+bool TPreparacionSesion::GuardarCarrera()
+{
+    TSesionCarrera &s = c_.S;
+    platform::ShowMessage(Tr("Debe elegir un fichero para almacenar la configuración y resultados de carrera"));
+    const QString fichero = s.Dialogos->ElegirFicheroCarrera();
+    if (fichero.isEmpty())
+        return false;
+    if (const auto descripcion = s.Dialogos->PedirDescripcion(s.Config.description))
+        s.Config.description = *descripcion;
+    s.Config.manager = TConfiguracion::Kolvar;
+    s.Pantallas->MostrarDescripcion(s.Config.description, QString());
+    try {
+        s.Config.run = NuevaCarrera(s.Config.BaseDatos(), int(TiempoASegundos(s.Duracion)), IdCircuitoActual, nullptr,
+                                    s.Config.description, s.Ahora(), s.Param.Clasificacion);
+    } catch (const std::exception &e) {
+        s.Log(QStringLiteral("GuardarCarrera: ") + QString::fromUtf8(e.what()), 4);
+    }
+    c_.AsignarFicheroCarrera(fichero);
+    s.Config.GuardarFicheroCarrera(s.FicheroCarrera + QStringLiteral(".rcf"));
+    return true;
+}
+
+}  // namespace timing

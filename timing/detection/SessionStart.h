@@ -1,0 +1,32 @@
+#pragma once
+
+namespace timing {
+
+class TCarrera;
+
+// From idle to a session about to start: checks, reset or continuation, displays, countdown; the start button.
+class TPreparacionSesion {
+public:
+    explicit TPreparacionSesion(TCarrera &carrera) : c_(carrera) {}
+
+    void PrepararCarrera(bool practica, bool preguntar, bool porPiloto);
+    void BtnEntrenarClick() { PrepararCarrera(true, true, false); }
+    void BtnInicioClick();
+    void IniciarDetenerCarrera(bool preguntar);
+    void ReiniciarSesion();
+    bool HayCochesSinVerificar() const;
+    void ReiniciarVerificacion();
+    void VerificarTransponders(int &sinTransponder, int &repetidos);
+    void VerificarFrecuencias(int &sinFrecuencia, int &repetidas);
+    bool GuardarCarrera();
+
+private:
+    bool ComprobarCarrera(bool preguntar);
+    bool ComprobarCoches();
+    bool DatosSesion(bool preguntar);
+    void Arranque(bool practica, bool preguntar);
+
+    TCarrera &c_;
+};
+
+}  // namespace timing

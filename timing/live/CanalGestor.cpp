@@ -1,0 +1,243 @@
+#include "CanalGestor.h"
+
+#include "Exception.h"
+#include "Translate.h"
+#include "WaitCursor.h"
+#include "uConfig.h"
+
+#include <QFileInfo>
+
+namespace timing {
+
+namespace {
+
+const QString ExtensionCarrera = QStringLiteral("rcf");
+const QChar Tab = QLatin1Char('\t');
+
+QString Tr(const char *texto) { return platform::Translate(texto); }
+
+}  // namespace
+
+CanalGestor::CanalGestor(ManagerPipeHost &host)
+    : host_(host),
+      server_({[this](PipeHandle h) { PipeServerPipeConnect(h); },
+               [this](PipeHandle h) { PipeServerPipeDisconnect(h); },
+               [this](PipeHandle h, const QString &m) { PipeServerPipeMessage(h, m); },
+               [this](PipeHandle h, int codigo, const QString &texto) { PipeServerPipeError(h, codigo, texto); }})
+{
+}
+
+CanalGestor::~CanalGestor() = default;
+
+bool CanalGestor::Activar(bool modoPractica, const QString &nombre)
+{
+    if (modoPractica)
+        return false;
+    QString error;
+    if (!server_.Activate(nombre, &error)) {
+        host_.EscribirLog(QStringLiteral("Kolvar pipe not created: ") + error, 4);
+        return false;
+    }
+    host_.EscribirLog(QStringLiteral("Kolvar pipe created"), 5);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Events
+
+void CanalGestor::PipeServerPipeConnect(PipeHandle handle)
+{
+    host_.EscribirLog(QStringLiteral("Pipe connected"), 5);
+    cliente_ = handle;
+}
+
+void CanalGestor::PipeServerPipeDisconnect(PipeHandle handle)
+{
+    host_.EscribirLog(QStringLiteral("Pipe disconnected"), 5);
+    // An older client going away leaves the manager that connected last in place.
+    if (handle != cliente_)
+        return;
+    cliente_ = 0;
+    if (host_.Configuracion().registration && host_.CarreraIniciada())
+        host_.FinalizarCarrera(true);
+}
+
+void CanalGestor::PipeServerPipeError(PipeHandle, int codigo, const QString &texto)
+{
+    host_.EscribirLog(QStringLiteral("Pipe Error %1: %2").arg(codigo).arg(texto), 4);
+}
+
+CanalGestor::Orden CanalGestor::LeerOrden(const QString &mensaje, QString &argumento)
+{
+    argumento.clear();
+    const qsizetype dosPuntos = mensaje.indexOf(QLatin1Char(':'));
+    if (dosPuntos <= 0)
+        return Orden::Ninguna;
+    const QString nombre = mensaje.left(dosPuntos);
+    argumento = mensaje.mid(dosPuntos + 1);
+    if (nombre == QLatin1String("race"))
+        return Orden::Race;
+    if (nombre == QLatin1String("autorace"))
+        return Orden::AutoRace;
+    if (nombre == QLatin1String("inscripcion"))
+        return Orden::Inscripcion;
+    if (nombre == QLatin1String("entreno"))
+        return Orden::Entreno;
+    return Orden::Ninguna;
+}
+
+bool CanalGestor::EsFicheroCarrera(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    return !ruta.isEmpty() && info.isAbsolute() && info.isFile() &&
+           info.suffix().compare(ExtensionCarrera, Qt::CaseInsensitive) == 0;
+}
+
+void CanalGestor::PipeServerPipeMessage(PipeHandle, const QString &mensaje)
+{
+    try {
+        host_.EscribirLog(QStringLiteral("Manager remote order: ") + mensaje, 5);
+        QString fichero;
+        const Orden orden = LeerOrden(mensaje, fichero);
+        if (orden == Orden::Ninguna)
+            return;
+        // A refused order leaves the running session's automatic start as it was.
+        if (host_.CarreraIniciada())
+            return Rechazar(Tr("Hay una carrera en marcha. No se puede iniciar una nueva."));
+        if (host_.DatosSinGuardar())
+            return Rechazar(Tr("Hay datos sin guardar. No se puede iniciar una nueva"));
+        if (!EsFicheroCarrera(fichero)) {
+            host_.EscribirLog(QStringLiteral("Manager order refused, not a race file: ") + fichero, 4);
+            return Rechazar(Tr("No es un fichero de carrera:") + QLatin1Char(' ') + fichero);
+        }
+        AtenderOrden(orden, fichero);
+    } catch (const std::exception &e) {
+        host_.EscribirLog(QStringLiteral("Pipe read error: ") + platform::ExceptionText(e), 4);
+    }
+}
+
+void CanalGestor::AtenderOrden(Orden orden, const QString &fichero)
+{
+    host_.RestaurarInstancia();
+    if (orden == Orden::Entreno && !host_.ReiniciarSesion())
+        return;
+    if (orden == Orden::Race || orden == Orden::AutoRace)
+        host_.LimpiarSimulacion();
+
+    WaitCursor cursor;
+    if (!host_.ConfirmarCarrera(fichero))
+        return Rechazar(Tr("Esta carrera ya se ha disputado y no se ha vuelto a abrir."));
+    inicioAutomatico_ = orden == Orden::AutoRace;
+    const QString base = fichero.left(fichero.size() - ExtensionCarrera.size() - 1);
+    host_.CargarLog(base + QStringLiteral(".log"));
+    host_.CargarCarrera(fichero, orden == Orden::Inscripcion);
+    host_.MostrarCarreraCargada();
+    host_.LimpiarDatosSinGuardar();
+    if (orden == Orden::Inscripcion)
+        RegistrarInscripciones();
+    const bool inscripcion = host_.Configuracion().registration;
+    if ((!host_.SesionTieneVueltas() && inicioAutomatico_) || inscripcion || orden == Orden::Entreno)
+        host_.PrepararCarrera(true, false, orden == Orden::Entreno);
+    if (orden == Orden::Entreno)
+        host_.LimpiarFicheroCarrera();
+}
+
+void CanalGestor::Rechazar(const QString &motivo)
+{
+    EnviarMensajeGestor(QStringLiteral("Error:") + motivo + QLatin1Char(' ') + host_.Descripcion());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Notifications
+
+void CanalGestor::EnviarMensajeGestor(const QString &texto)
+{
+    host_.EscribirLog(QStringLiteral("SendMessage to CM [") + texto + QLatin1Char(']'), 6);
+    if (!Conectado())
+        return;
+    if (!server_.Send(cliente_, texto))
+        host_.EscribirLog(QStringLiteral("Message to the manager not sent: longer than %1 bytes").arg(MaxPipeMessageBytes),
+                          4);
+}
+
+void CanalGestor::EnviarResultados(const QString &nombre)
+{
+    if (!Conectado())
+        return;
+    const TConfiguracion &config = host_.Configuracion();
+    EnviarMensajeGestor(QStringLiteral("%1:%2:%3").arg(nombre).arg(config.race).arg(config.run));
+}
+
+void CanalGestor::EnviarActualizacion() { EnviarResultados(QStringLiteral("Update")); }
+
+void CanalGestor::EnviarActualizacionPrincipal() { EnviarResultados(QStringLiteral("UpdateMain")); }
+
+void CanalGestor::EnviarActualizacionInscripcion(const TCoche *coche)
+{
+    if (host_.EntrenamientoPorPiloto())
+        return;
+    if (!Conectado()) {
+        host_.EscribirLog(QStringLiteral("Dorvane register update not available. Pipe disconnected"), 4);
+        return;
+    }
+    if (!coche) {
+        host_.EscribirLog(QStringLiteral("Dorvane register update not available. Data input is null"), 4);
+        return;
+    }
+    if (coche->IdInscripcion == 0) {
+        host_.EscribirLog(QStringLiteral("Dorvane register update not available. Detected car has registration id = 0"),
+                          4);
+        host_.EscribirLog(QStringLiteral("    id: %1").arg(coche->IdPiloto), 4);
+        host_.EscribirLog(QStringLiteral("    transponder: %1").arg(coche->Transponder), 4);
+        return;
+    }
+    EnviarMensajeGestor(QStringLiteral("InscriptionUpdate:") + QString::number(host_.Configuracion().race) + Tab +
+                        QString::number(coche->IdInscripcion) + Tab + coche->Transponder + Tab +
+                        coche->AliasTransponder());
+}
+
+void CanalGestor::RegistrarInscripcionCoche(TCoche *coche)
+{
+    TConfiguracion &config = host_.Configuracion();
+    if (!coche || !config.registration || coche->IdPiloto < 1)
+        return;
+    try {
+        host_.InsertarInscripcion(*coche, config.race);
+    } catch (const std::exception &e) {
+        host_.EscribirLog(QStringLiteral("Registration of driver %1 failed: %2")
+                              .arg(coche->IdPiloto)
+                              .arg(platform::ExceptionText(e)),
+                          4);
+        return;
+    }
+    EnviarActualizacionInscripcion(coche);
+}
+
+void CanalGestor::RegistrarInscripciones()
+{
+    // A copy: registering never changes the list, but a handler that runs meanwhile might.
+    const TListaCoches coches = host_.Configuracion().Coches;
+    for (TCoche *coche : coches)
+        RegistrarInscripcionCoche(coche);
+}
+
+void CanalGestor::FinCarrera(const FinCarreraPipe &fin)
+{
+    const int run = host_.Configuracion().run;
+    if (Conectado() && !fin.entrenamiento && !fin.leMans && fin.pausaSiguienteSegundos >= 1 && inicioAutomatico_ &&
+        host_.SiguienteCarrera())
+        EnviarMensajeGestor(QStringLiteral("NextRace:") + QString::number(run));
+    // The countdown is modal: read the definition again after it.
+    TConfiguracion &config = host_.Configuracion();
+    if (!config.registration)
+        return;
+    EnviarMensajeGestor(QStringLiteral("InscriptionStop:%1").arg(config.race));
+    config.registration = false;
+    config.manager = TConfiguracion::Kolvar;
+    config.description = Tr("MODO ENTRENAMIENTO");
+    config.race = 0;
+    host_.LimpiarDatosSinGuardar();
+    host_.MostrarDescripcion();
+}
+
+}  // namespace timing

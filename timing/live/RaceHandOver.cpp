@@ -1,0 +1,202 @@
+#include "RaceHandOver.h"
+
+#include "Exception.h"
+#include "Prompt.h"
+#include "TextFile.h"
+#include "Translate.h"
+#include "WaitCursor.h"
+#include "uConfig.h"
+#include "uListaVueltas.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace timing {
+
+namespace {
+
+QString Tr(const char *texto) { return platform::Translate(texto); }
+
+}  // namespace
+
+int RaceHandOver::IdCarreraFichero(const QString &fichero)
+{
+    const QString marca = QStringLiteral("run:");
+    for (const QString &linea : platform::LoadTextLines(fichero)) {
+        const qsizetype i = linea.indexOf(marca);
+        if (i < 0)
+            continue;
+        bool ok = false;
+        const int id = linea.mid(i + marca.size()).trimmed().toInt(&ok);
+        return ok ? id : -1;
+    }
+    return 1;
+}
+
+QString RaceHandOver::FicheroTextosEtapa(const QString &ficheroIni, int final, int heat)
+{
+    if (ficheroIni.size() < 3)
+        return {};
+    const QString raiz = ficheroIni.left(ficheroIni.size() - 3);
+    if (final > 0)
+        return raiz + QStringLiteral("mains.ini");
+    if (heat > 0)
+        return raiz + QStringLiteral("heats.ini");
+    return {};
+}
+
+bool RaceHandOver::ConfirmarCarrera(const QString &fichero)
+{
+    host_.AsignarFicheroCarrera(fichero);
+    host_.ApagarSemaforo();
+    if (host_.CarreraTieneVueltas(IdCarreraFichero(fichero)) &&
+        platform::Prompt(platform::PromptKind::Warning,
+                         Tr("Esta carrera ya se ha disputado. Si continua podrá revisar los tiempos o relanzar la "
+                            "carrera. ¿Continuar?"),
+                         {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes) {
+        host_.AsignarFicheroCarrera(QString());
+        return false;
+    }
+    return true;
+}
+
+void RaceHandOver::CargarCarrera(const QString &fichero, bool inscripcion, const QString &ficheroIni)
+{
+    WaitCursor cursor;
+    if (!LeerDefinicion(fichero, inscripcion, ficheroIni))
+        return;
+    try {
+        RecargarVueltas();
+    } catch (const std::exception &e) {
+        platform::ShowError(Tr("No se ha podido procesar la información de vueltas. Revise el fichero de "
+                               "configuracion de carrera. ") +
+                            platform::ExceptionText(e));
+        throw;
+    }
+    host_.RedibujarGrafica();
+}
+
+bool RaceHandOver::LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni)
+{
+    try {
+        // A registration session keeps its laps and cars while the new file is read.
+        if (!inscripcion)
+            host_.ReiniciarConfiguracion();
+        host_.Configuracion().LeerFicheroCarrera(fichero, inscripcion);
+        host_.MostrarDefinicion();
+        CargarTextosEtapa(ficheroIni);
+        host_.OrdenarYClasificar();
+        return true;
+    } catch (const std::exception &e) {
+        platform::ShowError(Tr("No se ha podido procesar el fichero de configuración. ") +
+                            platform::ExceptionText(e));
+        return false;
+    }
+}
+
+void RaceHandOver::CargarTextosEtapa(const QString &ficheroIni)
+{
+    const TConfiguracion &config = host_.Configuracion();
+    const QString etapa = FicheroTextosEtapa(ficheroIni, config.final, config.heat);
+    if (!etapa.isEmpty() && QFileInfo::exists(etapa)) {
+        host_.CargarTextosDesde(etapa);
+        textosEtapa_ = true;
+    } else if (textosEtapa_) {
+        // The texts of an earlier stage must not stay for a run that has none of its own.
+        host_.CargarTextosDesde(ficheroIni);
+        textosEtapa_ = false;
+    }
+}
+
+void RaceHandOver::RecargarVueltas()
+{
+    TConfiguracion &config = host_.Configuracion();
+    const QString listado = host_.NombreBase().isEmpty() ? QString() : host_.NombreBase() + QStringLiteral(".dat");
+    const bool enBaseDatos = host_.CarreraTieneVueltas(config.run);
+    const bool hayListado = !listado.isEmpty() && QFileInfo::exists(listado);
+    if (!enBaseDatos && !hayListado)
+        return;
+
+    host_.EscribirLog(Tr("Preparando presentación de datos"), 1);
+    host_.LeerFechasCarrera(config.run);
+    host_.PrepararRejillaVueltas();
+    host_.EscribirLog(Tr("Cargando información de vueltas..."), 1);
+    // The database holds only the laps of cars with a registered driver: when the race has any other car, its
+    // laps are only in the lap listing.
+    bool sinPiloto = false;
+    for (const TCoche *c : config.Coches)
+        sinPiloto = sinPiloto || c->IdPiloto <= 0;
+    TListaVueltas &vueltas = host_.Vueltas();
+    if (hayListado && (!enBaseDatos || sinPiloto))
+        vueltas.CargarListado(listado, config);
+    else
+        vueltas.CargarBD(config);
+    for (const TVueltaCorredor *v : vueltas)
+        host_.AgregarVueltaRejilla(*v);
+    host_.CargarResultadosCarrera(config);
+    host_.MostrarRejillaVueltas();
+    host_.EscribirLog(Tr("Actualizando información de clasificación"), 1);
+    host_.OrdenarYClasificar();
+    MostrarEstadoCargado();
+}
+
+void RaceHandOver::MostrarEstadoCargado()
+{
+    TConfiguracion &config = host_.Configuracion();
+    int vueltasLider = 0;
+    TCoche *rapido = nullptr;
+    TCoche *primero = nullptr;
+    for (TCoche *c : config.Coches) {
+        vueltasLider = std::max(vueltasLider, c->NumVueltas());
+        if (!c->Finalizado && c->TiempoMejor > 0 && (!rapido || c->TiempoMejor < rapido->TiempoMejor))
+            rapido = c;
+        if (!primero && c->Posicion == 1)
+            primero = c;
+        if (config.classification == 1 && config.BestLapCount > 1)
+            host_.CalcularVueltasRapidas(*c);
+    }
+    host_.RefrescarEquipos();
+    host_.MostrarVueltasLider(vueltasLider);
+    if (rapido)
+        host_.MostrarVueltaRapida(*rapido);
+    if (primero)
+        host_.MostrarPrimero(*primero);
+    // Laps read from the database come car by car: the clock shows the latest total, not the list's last lap.
+    const TListaVueltas &vueltas = host_.Vueltas();
+    double reloj = 0;
+    for (const TVueltaCorredor *v : vueltas)
+        reloj = std::max(reloj, v->TiempoTotal);
+    if (vueltas.Count() > 0)
+        host_.MostrarReloj(reloj);
+}
+
+void RaceHandOver::BtnAbrirCarreraClick(const QString &ficheroIni)
+{
+    if (host_.CarreraIniciada()) {
+        platform::ShowError(Tr("Debe detener antes la carrera"));
+        return;
+    }
+    if (host_.HayCoches() && platform::Prompt(platform::PromptKind::Warning,
+                                              Tr("Se perderá toda la información actual. ¿Continuar?"),
+                                              {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
+        return;
+    const QString base = host_.NombreBase();
+    const QString carpeta = base.isEmpty() ? QDir::currentPath() : QFileInfo(base).absolutePath();
+    const QString fichero = host_.ElegirFicheroCarrera(carpeta);
+    if (fichero.isEmpty() || !ConfirmarCarrera(fichero))
+        return;
+    host_.LimpiarEntrenamiento();
+    try {
+        CargarCarrera(fichero, false, ficheroIni);
+    } catch (const std::exception &e) {
+        // Already shown to the operator.
+        host_.EscribirLog(QStringLiteral("BtnAbrirCarreraClick: ") + platform::ExceptionText(e), 4);
+        return;
+    }
+    host_.CargarLog(host_.NombreBase() + QStringLiteral(".log"));
+    host_.LimpiarDatosSinGuardar();
+}
+
+}  // namespace timing

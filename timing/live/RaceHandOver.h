@@ -1,0 +1,89 @@
+#pragma once
+
+// Loading a race file into the race window: a run handed over by the manager or opened by the operator. A run
+// that was already raced comes back with its laps and stored results; a fresh one is loaded empty.
+
+#include <QDateTime>
+#include <QString>
+
+namespace timing {
+
+class TCoche;
+class TConfiguracion;
+class TListaVueltas;
+class TVueltaCorredor;
+
+// What loading a run asks of the race window. The display steps do nothing by default.
+class RaceHandOverHost {
+public:
+    virtual ~RaceHandOverHost() = default;
+
+    virtual void EscribirLog(const QString &texto, int nivel) = 0;
+    // The current race definition and session laps; the definition may be replaced by ReiniciarConfiguracion.
+    virtual TConfiguracion &Configuracion() = 0;
+    virtual TListaVueltas &Vueltas() = 0;
+    virtual bool CarreraIniciada() const = 0;
+    // Makes the file the current race file (empty: none); its base name is the path without the extension.
+    virtual void AsignarFicheroCarrera(const QString &fichero) = 0;
+    virtual QString NombreBase() const = 0;
+    virtual bool CarreraTieneVueltas(int idCarrera) = 0;
+    // A new race definition keeping the current race parameters; the session's laps cleared.
+    virtual void ReiniciarConfiguracion() = 0;
+    virtual void CargarTextosDesde(const QString &fichero) = 0;
+    virtual void LeerFechasCarrera(int idCarrera) = 0;
+    virtual void CargarResultadosCarrera(TConfiguracion &config) = 0;
+
+    // Displays.
+    virtual void ApagarSemaforo() {}
+    // Lap views reload, fast-laps settings, TopQ, race parameters; leader laps -1; list sorted by position.
+    virtual void MostrarDefinicion() {}
+    virtual void OrdenarYClasificar() {}
+    virtual void PrepararRejillaVueltas() {}
+    virtual void AgregarVueltaRejilla(const TVueltaCorredor &) {}
+    virtual void MostrarRejillaVueltas() {}
+    virtual void CalcularVueltasRapidas(TCoche &) {}
+    virtual void RefrescarEquipos() {}
+    virtual void MostrarVueltasLider(int) {}
+    virtual void MostrarVueltaRapida(TCoche &) {}
+    // Remembers the car as the leader and shows it as first.
+    virtual void MostrarPrimero(TCoche &) {}
+    virtual void MostrarReloj(double) {}
+    virtual void RedibujarGrafica() {}
+
+    // The open command.
+    virtual bool HayCoches() const = 0;
+    // The open dialog in the folder; empty when cancelled.
+    virtual QString ElegirFicheroCarrera(const QString &carpeta) = 0;
+    virtual void LimpiarEntrenamiento() = 0;
+    virtual void CargarLog(const QString &ficheroLog) = 0;
+    virtual void LimpiarDatosSinGuardar() = 0;
+};
+
+class RaceHandOver {
+public:
+    explicit RaceHandOver(RaceHandOverHost &host) : host_(host) {}
+
+    // The run id of a race file: the first line holding "run:"; 1 without one, -1 when it is not a number.
+    static int IdCarreraFichero(const QString &fichero);
+    // The per-stage speech file of a run: beside the settings file, "mains.ini" for a final, "heats.ini" for a
+    // heat; empty for neither.
+    static QString FicheroTextosEtapa(const QString &ficheroIni, int final, int heat);
+
+    // Makes the file current and, for a run already raced, asks whether to reopen it.
+    bool ConfirmarCarrera(const QString &fichero);
+    // Reads the run; a lap reload that fails is reported and thrown on.
+    void CargarCarrera(const QString &fichero, bool inscripcion, const QString &ficheroIni);
+    // The race window's open command.
+    void BtnAbrirCarreraClick(const QString &ficheroIni);
+
+private:
+    bool LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni);
+    void CargarTextosEtapa(const QString &ficheroIni);
+    void RecargarVueltas();
+    void MostrarEstadoCargado();
+
+    RaceHandOverHost &host_;
+    bool textosEtapa_ = false;  // the speech texts come from a per-stage file
+};
+
+}  // namespace timing

@@ -1,0 +1,145 @@
+// The race window's race control: it owns TCarrera and keeps the handler names as entry points.
+
+#include "uFrmMain.h"
+
+#include "Exception.h"
+#include "RaceControl.h"
+#include "uKolvar.h"
+#include "uLVLog.h"
+
+namespace timing {
+
+namespace {
+
+// The race window's event log for race control.
+class RegistroVentana : public RaceLog {
+public:
+    explicit RegistroVentana(TFrmMain &ventana) : ventana_(ventana) {}
+    void Escribir(std::optional<int> dorsal, const QString &texto, int nivel) override
+    {
+        ventana_.EscribirLog(dorsal, texto, nivel);
+    }
+    void IniciarActualizacion() override
+    {
+        if (FrmLOG)
+            FrmLOG->IniciarActualizacion();
+    }
+    void FinalizarActualizacion() override
+    {
+        if (FrmLOG)
+            FrmLOG->FinalizarActualizacion();
+    }
+    void GuardarFichero(const QString &fichero, bool anadir) override
+    {
+        if (FrmLOG)
+            FrmLOG->GuardarFichero(fichero, QString(), anadir);
+    }
+
+private:
+    TFrmMain &ventana_;
+};
+
+// The race window's timers, started and stopped as race control says.
+class TemporizadoresVentana : public RaceTimers {
+public:
+    TemporizadoresVentana(QTimer &crono, QTimer &lanzada) : crono_(crono), lanzada_(lanzada) {}
+    void TimerCrono(bool activo) override { activo ? crono_.start() : crono_.stop(); }
+    void TimerLanzada(bool activo, int intervaloMs) override
+    {
+        if (!activo) {
+            lanzada_.stop();
+            return;
+        }
+        lanzada_.setInterval(std::max(intervaloMs, 1));
+        lanzada_.start();
+    }
+
+private:
+    QTimer &crono_;
+    QTimer &lanzada_;
+};
+
+}  // namespace
+
+// What race control uses of the window: its log and its timers.
+struct PiezasCarrera {
+    PiezasCarrera(TFrmMain &ventana, QTimer &crono, QTimer &lanzada) : registro(ventana), timers(crono, lanzada) {}
+    RegistroVentana registro;
+    TemporizadoresVentana timers;
+};
+
+void TFrmMain::CrearCarrera()
+{
+    Carrera = {new TCarrera(relojCarrera_, ContadorInicio), [](TCarrera *c) { delete c; }};
+    piezasCarrera_ = {new PiezasCarrera(*this, TimerCrono, TimerLanzada), [](PiezasCarrera *p) { delete p; }};
+    Carrera->S.Registro = &piezasCarrera_->registro;
+    Carrera->S.Timers = &piezasCarrera_->timers;
+    TimerCrono.setInterval(333);
+    TimerLanzada.setInterval(2000);
+    connect(&TimerCrono, &QTimer::timeout, this, &TFrmMain::TimerCronoTimer);
+    connect(&TimerLanzada, &QTimer::timeout, this, &TFrmMain::TimerLanzadaTimer);
+    Carrera->CargarParametros();
+}
+
+IReceptorVueltas &TFrmMain::ReceptorVueltas() { return *Carrera; }
+
+void TFrmMain::Vuelta(const QString &origen, TCoche *coche, const QString &transponder, std::int64_t ms,
+                      TCoche *piloto, int impactos, int intensidad)
+{
+    Carrera->Vuelta(origen, coche, transponder, ms, piloto, impactos, intensidad);
+}
+
+void TFrmMain::ArrancarReloj() { Carrera->Control.ArrancarReloj(); }
+
+void TFrmMain::ArrancarDecodificadores() { Carrera->Control.ArrancarDecodificadores(); }
+
+// Timer handlers log a failure and go on: the next tick tries again.
+void TFrmMain::TimerCronoTimer()
+{
+    try {
+        Carrera->Control.TimerCronoTimer();
+    } catch (const std::exception &e) {
+        EscribirLog(QStringLiteral("TimerCronoTimer: ") + platform::ExceptionText(e), 4);
+    }
+}
+
+void TFrmMain::TimerLanzadaTimer()
+{
+    try {
+        Carrera->Control.TimerLanzadaTimer();
+    } catch (const std::exception &e) {
+        EscribirLog(QStringLiteral("TimerLanzadaTimer: ") + platform::ExceptionText(e), 4);
+    }
+}
+
+void TFrmMain::BtnPausaClick() { Carrera->Control.BtnPausaClick(); }
+
+void TFrmMain::BtnInicioClick() { Carrera->Preparacion.BtnInicioClick(); }
+
+void TFrmMain::BtnEntrenarClick() { Carrera->Preparacion.BtnEntrenarClick(); }
+
+void TFrmMain::PrepararCarrera(bool practica, bool preguntar, bool porPiloto)
+{
+    Carrera->Preparacion.PrepararCarrera(practica, preguntar, porPiloto);
+}
+
+void TFrmMain::IniciarDetenerCarrera(bool preguntar) { Carrera->Preparacion.IniciarDetenerCarrera(preguntar); }
+
+void TFrmMain::ActualizarClasificacion() { Carrera->Clasificacion.ActualizarClasificacion(); }
+
+bool TFrmMain::VerificarFinCarrera(TCoche *coche, double t)
+{
+    return coche && Carrera->Comprobaciones.VerificarFinCarrera(*coche, t);
+}
+
+void TFrmMain::FinalizarCarrera(bool sinReinicio) { Carrera->Fin.FinalizarCarrera(sinReinicio); }
+
+void TFrmMain::CalcularVentanaRelevo() { Carrera->Control.CalcularVentanaRelevo(); }
+
+void TFrmMain::SimularDeteccion(const QString &transponder) { Carrera->Comandos.SimularDeteccion(transponder); }
+
+void TFrmMain::RelojDetector(std::int64_t ms) { Carrera->S.Reloj.SeguirDetector(ms); }
+
+bool TFrmMain::FormCloseQuery() { return Carrera->Comandos.FormCloseQuery(); }
+
+}  // namespace timing
