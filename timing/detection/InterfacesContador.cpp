@@ -1,7 +1,7 @@
 #include "InterfacesContador.h"
 
 #include "Exception.h"
-#include "P3Protocol.h"
+#include "P3Link.h"
 #include "Translate.h"
 #include "qxevent.h"
 #include "uFormatW.h"
@@ -32,6 +32,9 @@ TInterfacesContador::TInterfacesContador(ILapCounterView &vista, IRaceControl &c
                                          const platform::PerformanceClock &reloj, TDispositivosContador dispositivos)
     : Contexto{vista, carrera, vueltas, ajustes, estado, reloj},
       Eventos(Contexto),
+      DecoderRobitronic(dispositivos.hid ? *dispositivos.hid : platform::SystemHidBackend()),
+      DecoderKyosho(std::make_unique<TKyoshoDecoder>()),
+      DecoderP3(std::make_unique<TP3Link>()),
       DetectorQuinxUSB(dispositivos.libreriaQuinx ? *dispositivos.libreriaQuinx : TQuinxLibrary::Program()),
       DetectorSlot(dispositivos.puertoParalelo ? *dispositivos.puertoParalelo : PuertoParaleloSistema(), reloj),
       Red(Contexto, Eventos, DecoderKolvarLan, DecoderCronoNet),
@@ -90,11 +93,11 @@ void TInterfacesContador::EscribirComando(const QByteArray &bytes)
         ComPort1.Write(bytes);
 }
 
-bool TInterfacesContador::BinarioDisponible(const std::unique_ptr<TDecoder> &decoder, const QString &nombre)
+bool TInterfacesContador::KyoshoDisponible()
 {
-    if (decoder)
+    if (DecoderKyosho)
         return true;
-    Contexto.Log(nombre + QStringLiteral(" decoder not available in this build"), 4);
+    Contexto.Log(QStringLiteral("Kyosho IC Tag decoder not available"), 4);
     return false;
 }
 
@@ -132,6 +135,15 @@ bool TInterfacesContador::MensajeVentana(unsigned message, platform::WPARAM w, p
             return true;
         case WM_DECODER_START:
             Eventos.RelojKyosho();
+            return true;
+        case WM_QX_STARTED:
+            Eventos.DetectorIniciado();
+            return true;
+        case WM_QX_CLOCK:
+            Eventos.RelojDetector(std::int64_t(w));
+            return true;
+        case WM_QX_STOPPED:
+            Eventos.DetectorDetenido(std::int64_t(w));
             return true;
         default:
             return false;
@@ -174,7 +186,7 @@ void TInterfacesContador::ConectarEventos()
 void TInterfacesContador::ConectarEventosKyosho()
 {
     if (!DecoderKyosho)
-        return;  // hook: the Kyosho IC Tag decoder
+        return;
     // These two run on the serial reader thread: they only queue and post.
     DecoderKyosho->OnClockReset = [this](TDecoder &, qint32) {
         platform::PostMessage(&Receptor, WM_DECODER_START, 0, 0);
@@ -219,18 +231,27 @@ void TInterfacesContador::ConectarEventosVetra()
 
 void TInterfacesContador::ConectarEventosQelm()
 {
-    // Hook: the Qelm decoder's OnReadyToStart -> Listo("Starting Qelm message processing", "Qelm"), OnPassing ->
-    // Eventos.QelmDeteccion, OnClock -> Eventos.QelmReloj.
-    if (DecoderQelm)
-        ConectarMensajes(*DecoderQelm);
+    DecoderQelm.OnReadyToStart = [this](TDecoder &, qint32) {
+        Eventos.Listo(QStringLiteral("Starting Qelm message processing"), QStringLiteral("Qelm"));
+    };
+    DecoderQelm.OnPassing = [this](TDecoder &, qint32, const QString &tx, qint32 ms, qint32 bateria, qint32 motor,
+                                   qint32 choque, qint32 fet) {
+        Eventos.QelmDeteccion(tx, ms, bateria, motor, choque, fet);
+    };
+    DecoderQelm.OnClock = [this](TDecoder &, qint32, qint32 bateria, double hora) { Eventos.QelmReloj(bateria, hora); };
+    ConectarMensajes(DecoderQelm);
 }
 
 void TInterfacesContador::ConectarEventosSpeedTransponder()
 {
-    // Hook: the Speed Transponder decoder's OnReadyToStart -> Listo("Starting Speed Transponder message processing",
-    // "Speed Transponder"), OnPassing -> Eventos.SpeedTxDeteccion.
-    if (DecoderSpeedTx)
-        ConectarMensajes(*DecoderSpeedTx);
+    DecoderSpeedTx.OnReadyToStart = [this](TDecoder &, qint32) {
+        Eventos.Listo(QStringLiteral("Starting Speed Transponder message processing"),
+                      QStringLiteral("Speed Transponder"));
+    };
+    DecoderSpeedTx.OnPassing = [this](TDecoder &, qint32, const QString &tx, qint32 ms) {
+        Eventos.SpeedTxDeteccion(tx, ms);
+    };
+    ConectarMensajes(DecoderSpeedTx);
 }
 
 void TInterfacesContador::ConectarEventosCronoNet()
@@ -259,15 +280,18 @@ void TInterfacesContador::ConectarEventosKolvarSerie()
 
 void TInterfacesContador::ConectarEventosRobitronic()
 {
+    DecoderRobitronic.OnReadyToStart = [this](TDecoder &, qint32) {
+        Eventos.Listo(QStringLiteral("Starting Robitronic message processing"), NombreContador);
+    };
+    DecoderRobitronic.OnDetection = [this](TDecoder &, const TDetection &p) {
+        Eventos.RobitronicDeteccion(NombreContador, p);
+    };
+    ConectarMensajes(DecoderRobitronic);
     const TAjustesContadores &a = Contexto.ajustes;
     if (a.Robitronic.Activar.valor)
-        ConexionRobitronic = a.Robitronic.usb() ? 1 : 0;
+        ConexionDecoderRobitronic(a.Robitronic.usb() ? TRobitronicDecoder::USB : TRobitronicDecoder::RS232);
     else if (a.EZLap.Activar.valor)
-        ConexionRobitronic = a.EZLap.usb() ? 1 : 0;
-    // Hook: the Robitronic decoder's OnReadyToStart -> Listo("Starting Robitronic message processing",
-    // NombreContador), OnDetection -> Eventos.RobitronicDeteccion(NombreContador, ...), and its connection type.
-    if (DecoderRobitronic)
-        ConectarMensajes(*DecoderRobitronic);
+        ConexionDecoderRobitronic(a.EZLap.usb() ? TRobitronicDecoder::USB : TRobitronicDecoder::RS232);
 }
 
 void TInterfacesContador::ConectarEventosOrvid()
@@ -321,6 +345,8 @@ void TInterfacesContador::ConectarEventosAMBP3()
 {
     Red.P3 = DecoderP3.get();
     Red.ConectarEventosAMBP3();
+    if (DecoderP3)
+        DecoderP3->OnLog = [this](int nivel, const QString &texto) { Contexto.Log(texto, nivel); };
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -331,15 +357,15 @@ TDecoder *TInterfacesContador::DecoderDeProtocolo(std::uint8_t protocolo)
     switch (protocolo) {
     case 1: return &DecoderAMB;
     case 2: return DecoderKyosho.get();
-    case 3: return DecoderRobitronic.get();
+    case 3: return &DecoderRobitronic;
     case 4: return &DecoderUlvo;
     case 5: return &DecoderVetra;
     case 6: return &DecoderDCD;
     case 7: return &DecoderOrvid;
     case 8: return &DecoderParsi;
     case 9: return &DecoderRicino;
-    case 10: return DecoderQelm.get();
-    case 11: return DecoderSpeedTx.get();
+    case 10: return &DecoderQelm;
+    case 11: return &DecoderSpeedTx;
     case 12: return &DecoderMRC;
     case 13: return &DecoderKolvarSerie;
     default: return nullptr;
@@ -413,7 +439,7 @@ void TInterfacesContador::ComPort1AfterClose()
     Contexto.Log(FormatW(QStringLiteral("Puerto %s cerrado"), {ComPort1.Name()}), 3);
     if (!Contexto.carrera.CarreraIniciada())
         return;
-    Contexto.vista.ReproducirAlarma(6);
+    Contexto.carrera.ReproducirAlarma(6);
     Contexto.Log(platform::Translate("El sistema de detección se ha desconectado"), 1);
     Contexto.carrera.FinalizarCarrera(false);
 }
@@ -512,8 +538,8 @@ bool TInterfacesContador::Abierto(TFamiliaContador familia) const
     switch (familia) {
     case F::AMB: return abierto && protocolo == 1 && DecoderAMB.DecoderKind == TAMBDecoder::KindAmb;
     case F::AMB9200: return abierto && protocolo == 1 && DecoderAMB.DecoderKind == TAMBDecoder::Kind9200;
-    case F::Robitronic: return abierto && protocolo == 3 && NombreContador == u"Robitronic";
-    case F::EZLap: return abierto && protocolo == 3 && NombreContador == u"EasyLap";
+    case F::Robitronic: return DecoderRobitronic.Connected(&ComPort1) && NombreContador == u"Robitronic";
+    case F::EZLap: return DecoderRobitronic.Connected(&ComPort1) && NombreContador == u"EasyLap";
     case F::AMBLan: return Red.SocketP3.state() != QAbstractSocket::UnconnectedState;
     case F::KolvarLCLan: return Red.ConectadoKolvarLan();
     case F::CronoNet: return Red.EscuchandoCronoNet();
@@ -528,13 +554,16 @@ bool TInterfacesContador::Abierto(TFamiliaContador familia) const
 
 void TInterfacesContador::ConexionDecoderRobitronic(int tipo)
 {
-    // Hook: TRobitronicDecoder.SetConnectionType.
-    ConexionRobitronic = tipo;
+    try {
+        DecoderRobitronic.SetConnectionType(quint8(tipo));
+    } catch (const std::exception &e) {
+        Contexto.Log(platform::ExceptionText(e), 4);
+    }
 }
 
 void TInterfacesContador::DesarmarDecoderRobitronic()
 {
-    // Hook: clears the Robitronic decoder's armed flag.
+    DecoderRobitronic.Armed = false;
 }
 
 void TInterfacesContador::ControlReenvioAMBP3(bool)

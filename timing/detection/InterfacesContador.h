@@ -13,12 +13,16 @@
 #include "uCronoNetDecoder.h"
 #include "uDCDDecoder.h"
 #include "uKolvarLanDecoder.h"
+#include "uKyoshoIC.h"
 #include "uMRCDecoder.h"
 #include "uOrvidDecoder.h"
 #include "uParsiDecoder.h"
+#include "uQelmDecoder.h"
 #include "uQuinxUSB.h"
 #include "uRicinoDecoder.h"
+#include "uRobitronicDecoder.h"
 #include "uSlotThread.h"
+#include "uSpeedTxDecoder.h"
 #include "uUlvoDecoder.h"
 #include "uVetraDecoder.h"
 
@@ -34,6 +38,7 @@ class TSeleccionContador;
 struct TDispositivosContador {
     TQuinxLibrary *libreriaQuinx = nullptr;   // default: the library beside the program
     IPuertoParalelo *puertoParalelo = nullptr;  // default: the machine's parallel ports
+    platform::HidBackend *hid = nullptr;        // default: the machine's USB bridges
 };
 
 class TInterfacesContador : public IInterfacesContador {
@@ -64,12 +69,13 @@ public:
     TRicinoDecoder DecoderKolvarSerie;
     TKolvarLanDecoder DecoderKolvarLan;
     TCrononetDecoder DecoderCronoNet;
-    // The binary protocols' decoders; each stays empty until its decoder is built, and its interface then reports
-    // that it is not available. DecoderKyosho takes any TDecoder that reports through OnDetection and OnClockReset.
+    TRobitronicDecoder DecoderRobitronic;
+    TQelmDecoder DecoderQelm;
+    TSpeedTxDecoder DecoderSpeedTx;
+    // A TKyoshoDecoder, or any decoder that reports through OnDetection and OnClockReset (its events run on the
+    // serial reader thread).
     std::unique_ptr<TDecoder> DecoderKyosho;
-    std::unique_ptr<TDecoder> DecoderRobitronic;
-    std::unique_ptr<TDecoder> DecoderQelm;
-    std::unique_ptr<TDecoder> DecoderSpeedTx;
+    // A TP3Link, or a device of the tests.
     std::unique_ptr<TP3Protocol> DecoderP3;
 
     TQuinx DetectorQuinx;
@@ -81,8 +87,6 @@ public:
     QTimer AMBTimer;
     // "Robitronic" or "EasyLap": the name the shared Robitronic decoder serves.
     QString NombreContador = QStringLiteral("Robitronic");
-    // The Robitronic decoder's connection type (0 RS-232, 1 USB) as the options set it.
-    int ConexionRobitronic = 0;
 
     // Takes the links of the settings model (its lap-counter choice), or gives them back (nullptr).
     void UsarSeleccion(TSeleccionContador *seleccion) { seleccion_ = seleccion; }
@@ -211,7 +215,11 @@ private:
     void ArrancarDecoder(TDecoder &decoder, const QString &desconectado);
     void SoltarSiNoConectado(bool conectado);
     TDecoder *DecoderDeProtocolo(std::uint8_t protocolo);
-    bool BinarioDisponible(const std::unique_ptr<TDecoder> &decoder, const QString &nombre);
+    bool KyoshoDisponible();
+    void AbrirRobitronicComo(const QString &nombre, TFamiliaContador familia, const QString &puerto);
+    void CerrarRobitronicComo(const QString &nombre, TFamiliaContador familia, const TAjustesPuertoConexion &ajustes,
+                              const QString &texto);
+    void ArrancarRobitronicComo(const QString &desconectado);
     void EscribirComando(const QByteArray &bytes);
     // Logs from any thread: on the UI thread at once, from the reader thread queued.
     void LogSeguro(const QString &texto, int nivel);

@@ -16,9 +16,6 @@ namespace {
 using F = TFamiliaContador;
 using manager::FormatW;
 
-// Line of the binary serial lap counters (Kyosho, Robitronic, Qelm).
-const TLineSettings Linea38400{38400, 8, Parity::None, 1, false, false};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -70,42 +67,52 @@ void TInterfacesContador::AbrirAMB9200()
 
 void TInterfacesContador::AbrirKyosho()
 {
-    if (!BinarioDisponible(DecoderKyosho, QStringLiteral("Kyosho IC Tag")))
+    if (!KyoshoDisponible())
         return;
     // Its events run on the port's reader thread and reach the window as posted messages.
     AbrirSerie(QStringLiteral("Kyosho IC Tag"), TComPort::Entrega::Lector, [this] {
-        ComPort1.Configure(Contexto.ajustes.Kyosho.Puerto, Linea38400);
+        ComPort1.Configure(Contexto.ajustes.Kyosho.Puerto, TKyoshoDecoder::Line());
         ComPort1.EnLector([this] { DecoderKyosho->ClearBuffer(); });
     });
 }
 
+void TInterfacesContador::AbrirRobitronicComo(const QString &nombre, TFamiliaContador familia, const QString &puerto)
+{
+    if (DecoderRobitronic.Connected(&ComPort1)) {
+        if (DecoderRobitronic.ConnectionType == TRobitronicDecoder::RS232)
+            ComPort1AfterOpen();
+        return;
+    }
+    NombreContador = nombre;
+    if (DecoderRobitronic.ConnectionType != TRobitronicDecoder::USB) {
+        AbrirSerie(nombre, TComPort::Entrega::Ventana, [this, puerto] { DecoderRobitronic.SetupPort(&ComPort1, puerto); });
+        return;
+    }
+    CerrarOtrosContadores();
+    Eventos.MostrarEstado(false, nombre);
+    DecoderRobitronic.OpenUSB();
+    Contexto.Log((familia == F::Robitronic ? QStringLiteral("RobitronicUSB Connected. Serial: ")
+                                           : QStringLiteral("EasyLap USB Connected. Serial: ")) +
+                     DecoderRobitronic.SerialNumber(),
+                 3);
+    Eventos.MostrarEstado(true, nombre);
+    Contexto.vista.MostrarConexion(familia, true);
+}
+
 void TInterfacesContador::AbrirRobitronic()
 {
-    NombreContador = QStringLiteral("Robitronic");
-    if (!BinarioDisponible(DecoderRobitronic, NombreContador))
-        return;
-    // Hook: with the USB connection the decoder opens the CP2110 bridge (OpenUSB) and logs
-    // "RobitronicUSB Connected. Serial: " with its serial number.
-    AbrirSerie(NombreContador, TComPort::Entrega::Ventana,
-               [this] { ComPort1.Configure(Contexto.ajustes.Robitronic.Puerto, Linea38400); });
+    AbrirRobitronicComo(QStringLiteral("Robitronic"), F::Robitronic, Contexto.ajustes.Robitronic.Puerto);
 }
 
 void TInterfacesContador::AbrirEasyLap()
 {
-    NombreContador = QStringLiteral("EasyLap");
-    if (!BinarioDisponible(DecoderRobitronic, NombreContador))
-        return;
-    // Hook: USB as for Robitronic, logging "EasyLap USB Connected. Serial: ".
-    AbrirSerie(NombreContador, TComPort::Entrega::Ventana,
-               [this] { ComPort1.Configure(Contexto.ajustes.EZLap.Puerto, Linea38400); });
+    AbrirRobitronicComo(QStringLiteral("EasyLap"), F::EZLap, Contexto.ajustes.EZLap.Puerto);
 }
 
 void TInterfacesContador::AbrirQelm()
 {
-    if (!BinarioDisponible(DecoderQelm, QStringLiteral("Qelm")))
-        return;
     AbrirSerie(QStringLiteral("Qelm"), TComPort::Entrega::Ventana,
-               [this] { ComPort1.Configure(Contexto.ajustes.Qelm.Puerto, Linea38400); });
+               [this] { DecoderQelm.SetupPort(&ComPort1, Contexto.ajustes.Qelm.Puerto); });
 }
 
 void TInterfacesContador::AbrirUSec()
@@ -134,14 +141,14 @@ void TInterfacesContador::AbrirOrvid()
 
 void TInterfacesContador::AbrirSpeedTransponder()
 {
-    if (!BinarioDisponible(DecoderSpeedTx, QStringLiteral("Speed Transponder")))
+    if (DecoderSpeedTx.Simulate)
         return;
-    // Hook: unless the decoder simulates, it opens the port itself with the port name followed by
-    // ",9600,8,N,1", CTS output flow and RTS on, and the log line "Speed Transponder decoder COMPORT [...] opened".
+    CerrarOtrosContadores();
+    Eventos.MostrarEstado(false, QStringLiteral("Speed Transponder"));
+    ComPort1.SetEntrega(TComPort::Entrega::Ventana);
+    // The decoder opens the port itself: 9600,8,N,1 with CTS output flow and RTS on.
     const QString puerto = Contexto.ajustes.SpeedTx.Puerto;
-    AbrirSerie(QStringLiteral("Speed Transponder"), TComPort::Entrega::Ventana, [this, puerto] {
-        ComPort1.Configure(puerto, TLineSettings{9600, 8, Parity::None, 1, true, true});
-    });
+    DecoderSpeedTx.Open(&ComPort1, puerto);
     Contexto.Log(QStringLiteral("Speed Transponder decoder COMPORT [") + puerto +
                      QStringLiteral("] opened. 9600,8,N,1 - CTS flow"),
                  3);
@@ -326,26 +333,31 @@ void TInterfacesContador::CerrarKyosho()
     Contexto.vista.MostrarConexion(F::Kyosho, false);
 }
 
+void TInterfacesContador::CerrarRobitronicComo(const QString &nombre, TFamiliaContador familia,
+                                               const TAjustesPuertoConexion &ajustes, const QString &texto)
+{
+    if (ajustes.Activar.valor) {
+        if (ajustes.usb()) {
+            Contexto.Log(texto + QStringLiteral("USB"), 6);
+            DecoderRobitronic.CloseUSB();
+        } else {
+            CerrarSerie(3, texto, 6);
+        }
+    }
+    Eventos.MostrarEstado(false, nombre);
+    Contexto.vista.MostrarConexion(familia, false);
+}
+
 void TInterfacesContador::CerrarRobitronic()
 {
-    if (Contexto.ajustes.Robitronic.Activar.valor) {
-        // Hook: with USB selected the decoder closes the CP2110 bridge.
-        if (!Contexto.ajustes.Robitronic.usb())
-            CerrarSerie(3, QStringLiteral("Cerrando puerto ROBITRONIC "), 6);
-    }
-    Eventos.MostrarEstado(false, QStringLiteral("Robitronic"));
-    Contexto.vista.MostrarConexion(F::Robitronic, false);
+    CerrarRobitronicComo(QStringLiteral("Robitronic"), F::Robitronic, Contexto.ajustes.Robitronic,
+                         QStringLiteral("Cerrando puerto ROBITRONIC "));
 }
 
 void TInterfacesContador::CerrarEasyLap()
 {
-    if (Contexto.ajustes.EZLap.Activar.valor) {
-        // Hook: with USB selected the decoder closes the CP2110 bridge.
-        if (!Contexto.ajustes.EZLap.usb())
-            CerrarSerie(3, QStringLiteral("Cerrando puerto EasyLap "), 6);
-    }
-    Eventos.MostrarEstado(false, QStringLiteral("EasyLap"));
-    Contexto.vista.MostrarConexion(F::EZLap, false);
+    CerrarRobitronicComo(QStringLiteral("EasyLap"), F::EZLap, Contexto.ajustes.EZLap,
+                         QStringLiteral("Cerrando puerto EasyLap "));
 }
 
 void TInterfacesContador::CerrarQelm()
@@ -530,7 +542,7 @@ void TInterfacesContador::ArrancarDecoder(TDecoder &decoder, const QString &desc
 
 void TInterfacesContador::ArrancarKyosho()
 {
-    if (!BinarioDisponible(DecoderKyosho, QStringLiteral("Kyosho IC Tag")))
+    if (!KyoshoDisponible())
         return;
     if (!ComPort1.IsOpen()) {
         Contexto.Log(QStringLiteral("Kyosho IC Tag reader disconnected"), 4);
@@ -564,21 +576,30 @@ void TInterfacesContador::ArrancarDCD()
 
 void TInterfacesContador::ArrancarQelm()
 {
-    if (BinarioDisponible(DecoderQelm, QStringLiteral("Qelm")))
-        ArrancarDecoder(*DecoderQelm, QStringLiteral("Qelm decoder disconnected"));
+    ArrancarDecoder(DecoderQelm, QStringLiteral("Qelm decoder disconnected"));
+}
+
+void TInterfacesContador::ArrancarRobitronicComo(const QString &desconectado)
+{
+    // Connected over either link: the serial port or the USB bridge.
+    if (!DecoderRobitronic.Connected(&ComPort1)) {
+        Contexto.Log(desconectado, 4);
+        return;
+    }
+    DecoderRobitronic.ClearBuffer();
+    const QByteArray comando = DecoderRobitronic.StartCommand();
+    if (DecoderRobitronic.ConnectionType == TRobitronicDecoder::RS232)
+        EscribirComando(comando);
 }
 
 void TInterfacesContador::ArrancarRobitronic()
 {
-    // Hook: "decoder connected" is the Robitronic decoder's own state (serial port or USB bridge).
-    if (BinarioDisponible(DecoderRobitronic, QStringLiteral("Robitronic")))
-        ArrancarDecoder(*DecoderRobitronic, QStringLiteral("Robitronic decoder disconnected"));
+    ArrancarRobitronicComo(QStringLiteral("Robitronic decoder disconnected"));
 }
 
 void TInterfacesContador::ArrancarEasyLap()
 {
-    if (BinarioDisponible(DecoderRobitronic, QStringLiteral("EasyLap")))
-        ArrancarDecoder(*DecoderRobitronic, QStringLiteral("EZLap decoder disconnected"));
+    ArrancarRobitronicComo(QStringLiteral("EZLap decoder disconnected"));
 }
 
 void TInterfacesContador::ArrancarParsi()
@@ -596,10 +617,13 @@ void TInterfacesContador::ArrancarParsi()
 
 void TInterfacesContador::ArrancarSpeedTransponder()
 {
-    // Hook: the Speed Transponder decoder gets the race's minimum lap time (TiempoMinimoVueltaMs) and its reset
-    // command, also in its own simulation mode.
-    if (BinarioDisponible(DecoderSpeedTx, QStringLiteral("Speed Transponder")))
-        ArrancarDecoder(*DecoderSpeedTx, QStringLiteral("Speed Transponder decoder disconnected"));
+    if (!ComPort1.IsOpen() && !DecoderSpeedTx.Simulate) {
+        Contexto.Log(QStringLiteral("Speed Transponder decoder disconnected"), 4);
+        return;
+    }
+    DecoderSpeedTx.ClearBuffer();
+    DecoderSpeedTx.SendMinLap(Contexto.carrera.TiempoMinimoVueltaMs() / 86400000.0);
+    DecoderSpeedTx.Reset();
 }
 
 bool TInterfacesContador::ArrancarMRC()

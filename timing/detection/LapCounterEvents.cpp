@@ -1,6 +1,7 @@
 #include "LapCounterEvents.h"
 
 #include "PerformanceCounter.h"
+#include "Translate.h"
 #include "RaceTime.h"
 #include "uAMBDecoder.h"
 #include "uCoche.h"
@@ -313,6 +314,7 @@ void TEventosContador::P3Estado(int ruido, int temperatura, double voltaje)
 void TEventosContador::AvisoRuidoDecodificador(int ruido)
 {
     RuidoDecodificador = ruido;
+    c_.carrera.AsignarRuido(ruido);
     c_.vista.MostrarRuido(ruido);
     c_.vista.MostrarTextoContador(FormatW(QStringLiteral("%s. Noise: %d"), {textoContador_, ruido}));
     const int limite = EnteroDeTexto(c_.ajustes.AMB.AvisoNoise.valor).value_or(0);
@@ -372,6 +374,27 @@ void TEventosContador::MRCDeviceInfo(const TMRCDeviceInfo &info)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Detector messages
+
+void TEventosContador::DetectorIniciado()
+{
+    Log(QStringLiteral("Detector Iniciado"), 3);
+    c_.carrera.ArrancarReloj();
+}
+
+void TEventosContador::RelojDetector(std::int64_t ms)
+{
+    TirarDelReloj(ms);
+}
+
+void TEventosContador::DetectorDetenido(std::int64_t ms)
+{
+    Log(FormatW(QStringLiteral("Detector Detenido: %d ms. Funcionando"), {ms}), 3);
+    if (!c_.carrera.CarreraIniciada())
+        return;
+    c_.carrera.ReproducirAlarma(6);
+    Log(platform::Translate("El sistema de detección se ha desconectado"), 1);
+    c_.carrera.FinalizarCarrera(false);
+}
 
 void TEventosContador::AlarmaDetector(platform::WPARAM wParam, platform::LPARAM lParam)
 {

@@ -88,7 +88,11 @@ public:
     void MRCCountDown();
     void MRCDeviceInfo(const TMRCDeviceInfo &info);
 
-    // Detector messages.
+    // Detector messages. Started, clock and stopped are the race clock's: it starts, follows the detector's clock,
+    // and a detector that stops during a race ends it.
+    void DetectorIniciado();
+    void RelojDetector(std::int64_t ms);
+    void DetectorDetenido(std::int64_t ms);
     void AlarmaDetector(platform::WPARAM wParam, platform::LPARAM lParam);
     void ErrorDetector(platform::WPARAM wParam, platform::LPARAM lParam);
     void DetectorConectado();

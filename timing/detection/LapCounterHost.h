@@ -32,6 +32,8 @@ public:
     // The end-of-race sequence; `sinReinicio` suppresses the automatic preparation of the next session.
     virtual void FinalizarCarrera(bool sinReinicio) = 0;
     virtual bool Entrenamiento() const = 0;
+    // The session being prepared is a practice.
+    virtual bool PreparandoEntrenamiento() const { return false; }
     // The race's cars; nullptr while there is no race definition.
     virtual TListaCoches *Coches() = 0;
     // The option that the clock starts on the first detection (Le Mans).
@@ -39,6 +41,10 @@ public:
     virtual void MarcarCronoLemans() = 0;
     // Minimum lap time of the race definition in ms (0 when none).
     virtual std::int32_t TiempoMinimoVueltaMs() const = 0;
+    // The decoder's latest noise reading, for the lap processor's weak-signal alarm.
+    virtual void AsignarRuido(int /*ruido*/) {}
+    // Alarm sounds by id (6: end of race or lost detection).
+    virtual void ReproducirAlarma(int /*id*/) {}
 };
 
 // The displays: the race window's status and log, the options window's connection lights and device readings.
@@ -58,7 +64,6 @@ public:
     // The options window's connection display and connect button of a family.
     virtual void MostrarConexion(TFamiliaContador /*familia*/, bool /*conectado*/) {}
     virtual void HabilitarConectar(TFamiliaContador /*familia*/, bool /*habilitado*/) {}
-    virtual void ReproducirAlarma(int /*id*/) {}
 
     // Device readings of the options window.
     virtual void MostrarHostAMB(const QString & /*host*/) {}

@@ -61,7 +61,7 @@ public:
     // stays switched on, until the race that was running ends).
     QTimer TimerReconexionP3;
     bool AMBLanOcupado = false;
-    // The binary decoder (see P3Protocol.h); nullptr until it is built.
+    // The binary decoder (see P3Protocol.h); nullptr when none is set.
     TP3Protocol *P3 = nullptr;
     // Wire constants, fields so that tests can run on loopback.
     quint16 PuertoP3 = 5403;

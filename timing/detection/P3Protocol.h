@@ -1,7 +1,7 @@
 #pragma once
 
-// What the network lap-counter code needs of the AMB P3 decoder. The binary P3 decoder (TP3Decoder) plugs in through
-// an adapter of this class when it is built; until then no P3 decoder is set and the AMB P3 interface only connects.
+// What the network lap-counter code needs of the AMB P3 decoder: TP3Link gives it over TP3Decoder; tests put a
+// device of their own in its place.
 
 #include <QByteArray>
 #include <QString>
@@ -37,6 +37,7 @@ public:
     std::function<void(quint32 decoderId, qint32 codigo, const QString &texto)> OnError;
     std::function<void(quint32 decoderId)> OnReadyToStart;
     std::function<void(const QString &texto)> OnMessage;
+    std::function<void(int nivel, const QString &texto)> OnLog;
 };
 
 }  // namespace timing

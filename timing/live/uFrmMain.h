@@ -52,7 +52,8 @@ public:
     bool GuardarAlCerrar = true;
 
     // ---- Lap-counter interfaces, device events and race time (uFrmMainContadores.cpp) ----
-    // Creation step: every decoder and detector, their events wired, the lap counters switched on opened.
+    // Creation step (after race control): every decoder and detector, their events wired, race control given the
+    // lap counters, the lap counters switched on opened.
     void CrearContadores();
     // Start-up timer step: the AMB LAN lap counter when it is switched on and idle.
     void AbrirAMBLanArranque();
@@ -60,13 +61,9 @@ public:
     void CerrarContadores();
     // The lap-counter interfaces (after CrearContadores).
     class TInterfacesContador &Contadores() const;
-    // Where the lap counters reach race control, the lap processor and the displays. While one is not set, a
-    // stand-in serves: the race window's clock fields, a recorder of passings, the log and the options window.
-    class IRaceControl *ControlCarrera = nullptr;
-    class IReceptorVueltas *DestinoVueltas = nullptr;
+    // The displays the lap counters report to; while not set, the log and the options window's connection
+    // displays, with the status going to race control's displays.
     class ILapCounterView *VistaContadores = nullptr;
-    // The recorder that takes the passings while DestinoVueltas is not set.
-    class TReceptorVueltasRegistro &VueltasSinProcesar() const;
     // The lap-counter status as last shown: connected, and the text ("Sin conexión" when not connected).
     bool ContadorConectado() const;
     QString TextoEstadoContador() const;

@@ -1,11 +1,12 @@
-// The race window's lap-counter interfaces: their creation, the stand-ins for race control until it is built, and
-// the displays they report to.
+// The race window's lap-counter interfaces: their creation, their link to race control, and the displays they
+// report to.
 
 #include "uFrmMain.h"
 
 #include "InterfacesContador.h"
-#include "PerformanceCounter.h"
-#include "ReceptorVueltasRegistro.h"
+#include "RaceControl.h"
+#include "RaceControlLink.h"
+#include "RaceLapCounters.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uFrmInfo.h"
@@ -18,33 +19,8 @@ namespace timing {
 
 namespace {
 
-// Race control as the race window holds it today: its clock start value and clock; no pause, no offset.
-class ControlCarreraProvisional : public IRaceControl {
-public:
-    explicit ControlCarreraProvisional(TFrmMain &ventana) : w_(ventana) {}
-    bool CarreraIniciada() const override { return w_.CarreraIniciada(); }
-    double LeerTiempoCarrera() override { return w_.LeerTiempoCarrera(); }
-    double TiempoInicial() const override { return 0; }
-    double TiempoPausa() const override { return 0; }
-    std::int64_t ContadorInicio() const override { return w_.ContadorInicio; }
-    void CorregirDesfaseMs(std::int64_t) override {}
-    void ArrancarReloj() override
-    {
-        if (w_.ContadorInicio == 0)
-            w_.ContadorInicio = platform::QueryPerformanceCounter();
-    }
-    void FinalizarCarrera(bool) override { w_.ContadorInicio = 0; }
-    bool Entrenamiento() const override { return false; }
-    TListaCoches *Coches() override { return nullptr; }
-    bool CronoLemans() const override { return false; }
-    void MarcarCronoLemans() override {}
-    std::int32_t TiempoMinimoVueltaMs() const override { return 0; }
-
-private:
-    TFrmMain &w_;
-};
-
-// The race window's log and the options window's connection displays.
+// The race window's log, its lap-counter status (through race control's displays) and the options window's
+// connection displays.
 class VistaVentana : public ILapCounterView {
 public:
     explicit VistaVentana(TFrmMain &ventana) : w_(ventana) {}
@@ -54,6 +30,8 @@ public:
         conectado_ = conectado;
         texto_ = conectado ? nombre + (DepuracionSerie ? QStringLiteral(" DEBUG MODE") : QString())
                            : platform::Translate("Sin conexión");
+        if (w_.Carrera)
+            w_.Carrera->S.Pantallas->MostrarEstadoContador(conectado, nombre);
     }
     void MostrarConexion(TFamiliaContador familia, bool conectado) override
     {
@@ -74,48 +52,10 @@ private:
     TFrmMain &w_;
 };
 
-// The three links the lap counters hold, each going to what the race window has set, else to its stand-in.
-class ControlCarreraReenvio : public IRaceControl {
-public:
-    ControlCarreraReenvio(TFrmMain &ventana, IRaceControl &provisional) : w_(ventana), p_(provisional) {}
-    bool CarreraIniciada() const override { return t().CarreraIniciada(); }
-    double LeerTiempoCarrera() override { return t().LeerTiempoCarrera(); }
-    double TiempoInicial() const override { return t().TiempoInicial(); }
-    double TiempoPausa() const override { return t().TiempoPausa(); }
-    std::int64_t ContadorInicio() const override { return t().ContadorInicio(); }
-    void CorregirDesfaseMs(std::int64_t ms) override { t().CorregirDesfaseMs(ms); }
-    void ArrancarReloj() override { t().ArrancarReloj(); }
-    void FinalizarCarrera(bool sinReinicio) override { t().FinalizarCarrera(sinReinicio); }
-    bool Entrenamiento() const override { return t().Entrenamiento(); }
-    TListaCoches *Coches() override { return t().Coches(); }
-    bool CronoLemans() const override { return t().CronoLemans(); }
-    void MarcarCronoLemans() override { t().MarcarCronoLemans(); }
-    std::int32_t TiempoMinimoVueltaMs() const override { return t().TiempoMinimoVueltaMs(); }
-
-private:
-    IRaceControl &t() const { return w_.ControlCarrera ? *w_.ControlCarrera : p_; }
-    TFrmMain &w_;
-    IRaceControl &p_;
-};
-
-class VueltasReenvio : public IReceptorVueltas {
-public:
-    VueltasReenvio(TFrmMain &ventana, IReceptorVueltas &provisional) : w_(ventana), p_(provisional) {}
-    void Vuelta(const QString &origen, TCoche *coche, const QString &transponder, std::int64_t ms, TCoche *piloto,
-                int impactos, int intensidad) override
-    {
-        (w_.DestinoVueltas ? *w_.DestinoVueltas : p_).Vuelta(origen, coche, transponder, ms, piloto, impactos,
-                                                             intensidad);
-    }
-
-private:
-    TFrmMain &w_;
-    IReceptorVueltas &p_;
-};
-
+// The displays the race window has set, else its own.
 class VistaReenvio : public ILapCounterView {
 public:
-    VistaReenvio(TFrmMain &ventana, ILapCounterView &provisional) : w_(ventana), p_(provisional) {}
+    VistaReenvio(TFrmMain &ventana, ILapCounterView &propia) : w_(ventana), p_(propia) {}
     void EscribirLog(const QString &texto, int nivel) override { t().EscribirLog(texto, nivel); }
     void MostrarEstadoContador(bool conectado, const QString &nombre) override
     {
@@ -125,7 +65,6 @@ public:
     void AvisoContador(bool activo) override { t().AvisoContador(activo); }
     void MostrarConexion(TFamiliaContador f, bool conectado) override { t().MostrarConexion(f, conectado); }
     void HabilitarConectar(TFamiliaContador f, bool habilitado) override { t().HabilitarConectar(f, habilitado); }
-    void ReproducirAlarma(int id) override { t().ReproducirAlarma(id); }
     void MostrarHostAMB(const QString &host) override { t().MostrarHostAMB(host); }
     void MostrarRuido(int ruido) override { t().MostrarRuido(ruido); }
     void MostrarEstadoP3(int temperatura, const QString &voltaje) override { t().MostrarEstadoP3(temperatura, voltaje); }
@@ -156,9 +95,9 @@ platform::SystemPerformanceClock RelojSistema;
 class TContadoresVentana {
 public:
     explicit TContadoresVentana(TFrmMain &ventana)
-        : controlProvisional(ventana), vistaProvisional(ventana), control(ventana, controlProvisional),
-          vueltas(ventana, registro), vista(ventana, vistaProvisional),
-          interfaces(vista, control, vueltas, &ventana, Ajustes.Contadores, EstadoContadores, RelojSistema)
+        : enlace(*ventana.Carrera), vistaPropia(ventana), vista(ventana, vistaPropia),
+          interfaces(vista, enlace, *ventana.Carrera, &ventana, Ajustes.Contadores, EstadoContadores, RelojSistema),
+          carrera(interfaces)
     {
     }
     ~TContadoresVentana()
@@ -167,13 +106,11 @@ public:
             modelo->setInterfacesContador(nullptr);
     }
 
-    ControlCarreraProvisional controlProvisional;
-    TReceptorVueltasRegistro registro;
-    VistaVentana vistaProvisional;
-    ControlCarreraReenvio control;
-    VueltasReenvio vueltas;
+    TEnlaceCarrera enlace;
+    VistaVentana vistaPropia;
     VistaReenvio vista;
     TInterfacesContador interfaces;
+    TContadoresCarrera carrera;
     TModeloAjustes *modelo = nullptr;
 };
 
@@ -193,9 +130,8 @@ void TFrmMain::CrearContadores()
     EscribirLog(QStringLiteral("Creando interfase con Quinx USB"), 6);
     MostrarInfo(platform::Translate("Quinx USB interface OK"));
     EscribirLog(QStringLiteral("Creando interfase con CronoNet protocol"), 6);
-    // The binary protocols' decoders are created here once they are built (DecoderKyosho, DecoderRobitronic,
-    // DecoderQelm, DecoderSpeedTx, and DecoderP3 through its adapter), before the wiring.
     c.ConectarEventos();
+    Carrera->S.Contadores = &contadores_->carrera;
     if (FrmOpciones) {
         TModeloAjustes &modelo = FrmOpciones->Modelo();
         modelo.setInterfacesContador(&c);
@@ -222,19 +158,14 @@ TInterfacesContador &TFrmMain::Contadores() const
     return contadores_->interfaces;
 }
 
-TReceptorVueltasRegistro &TFrmMain::VueltasSinProcesar() const
-{
-    return contadores_->registro;
-}
-
 bool TFrmMain::ContadorConectado() const
 {
-    return contadores_ && contadores_->vistaProvisional.conectado_;
+    return contadores_ && contadores_->vistaPropia.conectado_;
 }
 
 QString TFrmMain::TextoEstadoContador() const
 {
-    return contadores_ ? contadores_->vistaProvisional.texto_ : platform::Translate("Sin conexión");
+    return contadores_ ? contadores_->vistaPropia.texto_ : platform::Translate("Sin conexión");
 }
 
 }  // namespace timing

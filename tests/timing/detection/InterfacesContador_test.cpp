@@ -261,7 +261,7 @@ TEST_F(InterfacesContadorTest, ASerialPortLostDuringARaceEndsIt)
     EXPECT_EQ(vista.Con("4 Puertos detectados: ").size(), 1);
     EXPECT_TRUE(vista.Tiene("3 Puerto " + nombre + " cerrado"));
     EXPECT_TRUE(vista.Tiene("1 El sistema de detección se ha desconectado"));
-    EXPECT_EQ(vista.alarmas, QList<int>{6});
+    EXPECT_EQ(carrera.alarmas, QList<int>{6});
 }
 
 TEST_F(InterfacesContadorTest, ClosingOutsideARaceOnlyLogs)
@@ -273,7 +273,7 @@ TEST_F(InterfacesContadorTest, ClosingOutsideARaceOnlyLogs)
     EXPECT_TRUE(vista.Tiene("6 Cerrando puerto DCD TimeR " + pty.devicePath()));
     EXPECT_TRUE(vista.Tiene("3 Puerto " + pty.devicePath() + " cerrado"));
     EXPECT_EQ(carrera.finalizada, 0);
-    EXPECT_TRUE(vista.alarmas.isEmpty());
+    EXPECT_TRUE(carrera.alarmas.isEmpty());
 }
 
 TEST_F(InterfacesContadorTest, KyoshoEventsRunOnTheReaderAndArriveAsMessages)
@@ -307,11 +307,11 @@ TEST_F(InterfacesContadorTest, KyoshoEventsRunOnTheReaderAndArriveAsMessages)
     EXPECT_EQ(c.BuzonKyosho.Pendientes(), 0u);
 }
 
-TEST_F(InterfacesContadorTest, BinaryCountersWithoutTheirDecoderReportIt)
+TEST_F(InterfacesContadorTest, AKyoshoReaderWithoutItsDecoderReportsIt)
 {
-    ajustes.Qelm.Puerto = pty.devicePath();
-    c.AbrirQelm();
-    EXPECT_TRUE(vista.Tiene("4 Qelm decoder not available in this build"));
+    c.DecoderKyosho.reset();
+    c.ArrancarKyosho();
+    EXPECT_TRUE(vista.Tiene("4 Kyosho IC Tag decoder not available"));
     EXPECT_FALSE(c.ComPort1.IsOpen());
 }
 
@@ -350,8 +350,9 @@ TEST_F(InterfacesContadorTest, SlotLanesBecomePassingsOfTheLaneNumber)
     c.CerrarSlot();
     ASSERT_TRUE(EsperarHasta([&] { return !vista.Con("3 Total tiempo=").isEmpty(); }));
     EXPECT_EQ(vista.Con("3 Detector : DETECTADO (tx=3; estado pin=").size(), 2);
-    EXPECT_TRUE(ventana.mensajes.filter(QRegularExpression("^40[14] ")).size() == 2)
-        << "start and stop go on to the race window";
+    EXPECT_EQ(carrera.relojArrancado, 1) << "the sampler's start starts the race clock";
+    ASSERT_TRUE(EsperarHasta([&] { return !vista.Con("3 Detector Detenido: ").isEmpty(); }));
+    EXPECT_EQ(carrera.finalizada, 0) << "no race ran";
 }
 
 TEST_F(InterfacesContadorTest, TheUsbDetectorConnectsStartsAndDeliversPassings)
@@ -369,7 +370,8 @@ TEST_F(InterfacesContadorTest, TheUsbDetectorConnectsStartsAndDeliversPassings)
     c.ArrancarQuinxUSB();
     ASSERT_TRUE(EsperarHasta([&] { return vueltas.Vueltas.size() == 1; }));
     EXPECT_EQ(Vueltas(), QStringList{"A 42 734"});
-    EXPECT_TRUE(ventana.mensajes.contains("401 0 0"));
+    EXPECT_TRUE(vista.Tiene("3 Detector Iniciado"));
+    EXPECT_EQ(carrera.relojArrancado, 1);
 
     carrera.iniciada = true;
     {
@@ -409,6 +411,22 @@ TEST_F(InterfacesContadorTest, CloseOthersSparesTheActiveCounter)
     estado.TipoContadorActivo = 4;
     c.CerrarOtrosContadores();
     EXPECT_FALSE(c.ComPort1.IsOpen());
+}
+
+TEST_F(InterfacesContadorTest, DetectorMessagesDriveTheRaceClock)
+{
+    platform::PostMessage(&c.Receptor, WM_QX_STOPPED, 1200, 0);
+    ASSERT_TRUE(EsperarHasta([&] { return vista.Tiene("3 Detector Detenido: 1200 ms. Funcionando"); }));
+    EXPECT_EQ(carrera.finalizada, 0) << "no race runs";
+    EXPECT_TRUE(carrera.alarmas.isEmpty());
+
+    platform::PostMessage(&c.Receptor, WM_QX_STARTED, 0, 0);
+    ASSERT_TRUE(EsperarHasta([&] { return carrera.relojArrancado == 1; }));
+    carrera.iniciada = true;
+    platform::PostMessage(&c.Receptor, WM_QX_STOPPED, 5000, 0);
+    ASSERT_TRUE(EsperarHasta([&] { return carrera.finalizada == 1; }));
+    EXPECT_EQ(carrera.alarmas, QList<int>{6});
+    EXPECT_TRUE(vista.Tiene("1 El sistema de detección se ha desconectado"));
 }
 
 }  // namespace

@@ -56,7 +56,6 @@ public:
     {
         botones << QStringLiteral("%1 %2").arg(timing::DatosFamilia(f).nombre).arg(habilitado ? 1 : 0);
     }
-    void ReproducirAlarma(int id) override { alarmas << id; }
     void MostrarHostAMB(const QString &host) override { hostAMB = host; }
     void MostrarClienteCronoNet(const QString &d, const QString &p) override { clienteCronoNet = d + u':' + p; }
     void MostrarPuertoQuinxUSB(const QString &puerto) override { puertoQuinx = puerto; }
@@ -68,7 +67,6 @@ public:
     bool Tiene(const QString &linea) const { return log.contains(linea); }
 
     QStringList log, estados, conexiones, botones;
-    QList<int> alarmas;
     QString etiqueta, hostAMB, clienteCronoNet, puertoQuinx, temperatura;
     bool aviso = false;
     bool quinxConectado = false;
@@ -99,6 +97,7 @@ public:
     bool CronoLemans() const override { return cronoLemans; }
     void MarcarCronoLemans() override { cronoLemans = true; }
     std::int32_t TiempoMinimoVueltaMs() const override { return 0; }
+    void ReproducirAlarma(int id) override { alarmas << id; }
 
     // A car of the race with a transponder; the list owns it.
     timing::TCoche *AgregarCoche(const QString &transponder, int dorsal)
@@ -117,6 +116,7 @@ public:
     std::int64_t desfaseMs = 0;
     QList<std::int64_t> correcciones;
     int relojArrancado = 0;
+    QList<int> alarmas;
     int finalizada = 0;
     bool entrenamiento = false;
     bool cronoLemans = false;

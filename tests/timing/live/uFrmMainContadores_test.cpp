@@ -3,7 +3,6 @@
 #include "LapCounterMessages.h"
 #include "ProgramaKolvar.h"
 #include "PtyPair.h"
-#include "ReceptorVueltasRegistro.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "uFrmInfo.h"
@@ -128,17 +127,36 @@ TEST_F(VentanaContadores, ThePassingsOfTheWindowsMessagesReachTheLapProcessor)
     ASSERT_TRUE(Arrancar({}));
     QObject *receptor = &FrmMain->Contadores().Receptor;
     platform::PostMessage(receptor, WM_SLOT_LANE, 1500, (1 << 16) | 1);
-    ASSERT_TRUE(EsperarHasta([] { return FrmMain->VueltasSinProcesar().Vueltas.size() == 1; }));
-    EXPECT_EQ(FrmMain->VueltasSinProcesar().Vueltas[0].transponder, "2");
-    EXPECT_EQ(FrmMain->VueltasSinProcesar().Vueltas[0].ms, 1500);
+    // No race runs: the lap processor says so.
+    ASSERT_TRUE(EsperarHasta([this] { return Log().contains("Lap detection ignored. Clock is stopped. tx: 2; ms: 1500"); }));
+    EXPECT_TRUE(Log().contains("Detector : DETECTADO (tx=2; estado pin=1)"));
+}
 
-    TReceptorVueltasRegistro procesador;
-    FrmMain->DestinoVueltas = &procesador;
-    platform::PostMessage(receptor, WM_QX_DETECTION, 2000, (7 << 16) | 20);
-    ASSERT_TRUE(EsperarHasta([&] { return procesador.Vueltas.size() == 1; }));
-    EXPECT_EQ(procesador.Vueltas[0].transponder, "7");
-    EXPECT_EQ(FrmMain->VueltasSinProcesar().Vueltas.size(), 1);
-    FrmMain->DestinoVueltas = nullptr;
+TEST_F(VentanaContadores, TheDetectorStartsTheRaceClock)
+{
+    ASSERT_TRUE(Arrancar({}));
+    platform::PostMessage(&FrmMain->Contadores().Receptor, WM_QX_STARTED, 0, 0);
+    ASSERT_TRUE(EsperarHasta([] { return FrmMain->CarreraIniciada(); }));
+    EXPECT_TRUE(Log().contains("Detector Iniciado"));
+    FrmMain->Contadores().Red.CerrarAMBLan();
+}
+
+TEST_F(VentanaContadores, RaceControlStartsTheCounterSwitchedOn)
+{
+    std::thread unidad([this] {
+        if (pty.read(5000).contains("%C&"))
+            pty.write("%A&");
+    });
+    const bool arrancado = Arrancar("[RICINO]\r\nPuerto=" + pty.devicePath().toUtf8() + "\r\nActivar=1\r\n");
+    unidad.join();
+    ASSERT_TRUE(arrancado);
+    FrmMain->ArrancarDecodificadores();
+    EXPECT_EQ(pty.read(), "%I&") << "the unit's clock starts";
+    EXPECT_TRUE(FrmMain->CarreraIniciada());
+    pty.write("%L1A,000005DC&");
+    ASSERT_TRUE(EsperarHasta([this] { return !Log().filter("Ricino register Car: 26;").isEmpty(); }));
+    FrmMain->FinalizarCarrera(true);
+    EXPECT_EQ(pty.read(), "%F&") << "the end of the race stops it";
 }
 
 TEST_F(VentanaContadores, TheOptionsWindowOpensTheRealLinks)
