@@ -7,27 +7,6 @@
 
 namespace timing {
 
-namespace {
-
-QSerialPort::Parity ToQt(Parity parity)
-{
-    switch (parity) {
-    case Parity::Even:
-        return QSerialPort::EvenParity;
-    case Parity::Odd:
-        return QSerialPort::OddParity;
-    case Parity::Mark:
-        return QSerialPort::MarkParity;
-    case Parity::Space:
-        return QSerialPort::SpaceParity;
-    case Parity::None:
-        break;
-    }
-    return QSerialPort::NoParity;
-}
-
-}  // namespace
-
 SerialTransport::SerialTransport(QObject *parent) : QObject(parent)
 {
     connect(&port_, &QSerialPort::readyRead, this, &SerialTransport::Deliver);
@@ -50,7 +29,7 @@ void SerialTransport::Configure(const QString &name, const TLineSettings &line)
     port_.setPortName(DevicePath(name));
     port_.setBaudRate(line.BaudRate);
     port_.setDataBits(static_cast<QSerialPort::DataBits>(line.DataBits));
-    port_.setParity(ToQt(line.ParityMode));
+    port_.setParity(ParidadQt(line.ParityMode));
     port_.setStopBits(line.StopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     port_.setFlowControl(line.CtsFlow ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
     if (port_.isOpen())

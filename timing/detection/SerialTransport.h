@@ -9,6 +9,24 @@
 
 namespace timing {
 
+// The parity of a line setting as QSerialPort names it.
+inline QSerialPort::Parity ParidadQt(Parity parity)
+{
+    switch (parity) {
+    case Parity::Even:
+        return QSerialPort::EvenParity;
+    case Parity::Odd:
+        return QSerialPort::OddParity;
+    case Parity::Mark:
+        return QSerialPort::MarkParity;
+    case Parity::Space:
+        return QSerialPort::SpaceParity;
+    case Parity::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
 // A serial port for the decoders: configures and opens the line, writes commands and hands every received chunk
 // to OnData on the thread that owns it. Blocking request/answer exchanges hold received data back from OnData.
 class SerialTransport : public QObject, public TDecoderPort {

@@ -78,9 +78,8 @@ TFrmMain::TFrmMain(QWidget *parent)
         EscribirLog(QStringLiteral("SERIAL INTERFACE IN DEBUG MODE"), 4);
         EscribirLog(stars, 4);
     }
-    // The lap-counter links: the settings' activation boxes open and close them.
-    interfacesContador_ = std::make_unique<TInterfacesContadorRegistro>(
-        [this](const QString &t, int level) { EscribirLog(t, level); });
+    // The lap counters: decoders, detectors and their events; the settings' activation boxes open and close them.
+    CrearContadores();
     Paso(QStringLiteral("IInterfacesContador"));
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
@@ -88,7 +87,6 @@ TFrmMain::TFrmMain(QWidget *parent)
     SettingsFile &settings = FrmOpciones->Configuracion();
     settings.setLog([this](const QString &t, int level) { EscribirLog(t, level); });
     settings.setProgress([](const QString &t) { MostrarInfo(t); });
-    FrmOpciones->Modelo().setInterfacesContador(interfacesContador_.get());
     ServiciosAjustes servicios;
     servicios.ventana = ventanaAjustes_.get();
     FrmOpciones->Modelo().setServicios(servicios);
@@ -309,9 +307,7 @@ void TFrmMain::TimerStartupTimer()
     arrancando_ = false;
     EnArranque = false;
     MostrarPanelEventos(Ajustes.Pantalla.MostrarEventos);
-    const TAjustesContadores &c = Ajustes.Contadores;
-    if (c.AMBP3.Activar && !interfacesContador_->Abierto(TFamiliaContador::AMBLan))
-        interfacesContador_->Abrir(TFamiliaContador::AMBLan);
+    AbrirAMBLanArranque();  // the AMB LAN lap counter switched on in the settings
     if (InicioEntrenamiento || Configuracion().registration)
         PrepararCarrera(true, true, false);
 }
@@ -346,13 +342,6 @@ bool TFrmMain::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
-void TFrmMain::CerrarDispositivos()
-{
-    for (int f = 0; f < NumeroFamiliasContador; ++f)
-        if (interfacesContador_ && interfacesContador_->Abierto(TFamiliaContador(f)))
-            interfacesContador_->Cerrar(TFamiliaContador(f));
-}
-
 void TFrmMain::closeEvent(QCloseEvent *e)
 {
     // Whether the window may close at all is race control's question.
@@ -362,7 +351,7 @@ void TFrmMain::closeEvent(QCloseEvent *e)
     }
     EscribirLog(QStringLiteral("FINAL DE EVENTOS DE CARRERA"), 1);
     visores_->CerrarConexiones();
-    CerrarDispositivos();
+    CerrarContadores();  // the lap counters' serial port and AMB LAN socket
     if (GuardarAlCerrar && FrmOpciones) {
         try {
             FrmOpciones->GuardarConfiguracion(FicheroIni);

@@ -79,6 +79,22 @@ public:
     bool GuardarAlCerrar = true;
 
     // ---- Lap-counter interfaces, device events and race time (uFrmMainContadores.cpp) ----
+    // Creation step (after race control): every decoder and detector, their events wired, race control given the
+    // lap counters. AbrirInterfacesActivadas opens the ones switched on, once the settings are loaded.
+    void CrearContadores();
+    // Start-up timer step: the AMB LAN lap counter when it is switched on and idle.
+    void AbrirAMBLanArranque();
+    // Closing step: the lap counters' serial port and the AMB LAN socket.
+    void CerrarContadores();
+    // The lap-counter interfaces (after CrearContadores).
+    class TInterfacesContador &Contadores() const;
+    // The displays the lap counters report to; while not set, the log and the options window's connection
+    // displays, with the status going to the window.
+    class ILapCounterView *VistaContadores = nullptr;
+    // The lap-counter status as last shown: connected, and the text ("Sin conexión" when not connected).
+    bool ContadorConectado() const { return contadorConectado_; }
+    QString TextoEstadoContador() const { return estadoContador_; }
+    std::shared_ptr<class TContadoresVentana> contadores_;
 
     // ---- Race clock, session start, lap processor, classification, end of race (uFrmMainCarrera.cpp) ----
     // Race control, owned here; its handlers below are the race window's entry points.
@@ -118,7 +134,7 @@ public:
     bool TerminacionSolicitada() const { return terminar_; }
     // The parts other pieces build; the window keeps do-nothing defaults until they are set.
     void AsignarServicios(IGestorCarreras *gestor, IServicioVisores *visores);
-    IInterfacesContador &InterfacesContador() { return *interfacesContador_; }
+    IInterfacesContador &InterfacesContador();
     IGestorCarreras &Gestor() { return *gestor_; }
 
     // The race's objects: race control's session (definition, laps, records, race parameters) and the window's
@@ -225,7 +241,6 @@ public:
 
     // Lap-counter status and device events (uFrmMainEstado.cpp).
     void MostrarEstadoContador(bool conectado, const QString &texto);
-    QString EstadoContador() const { return estadoContador_; }
     void DetectorIniciado();
     void DetectorDetenido(std::int64_t ms);
     void LapcounterWarnTimerTimer();
@@ -330,7 +345,6 @@ private:
     void ConectarParametros();
     void ControlesDesdeAjustes();
     void Retraducir();
-    void CerrarDispositivos();
     void ConsultaFinSesion(QSessionManager &sesion);
     void Paso(const QString &nombre) { pasosCreacion_ << nombre; }
     void AccionMenu(EntradaMenuCoches entrada, const QString &texto, void (TFrmMain::*handler)());
@@ -353,7 +367,6 @@ private:
     std::unique_ptr<IPantallaGamma> gamma_;
     TRampaGamma rampaInicial_{};
     bool rampaGuardada_ = false;
-    std::unique_ptr<IInterfacesContador> interfacesContador_;
     std::unique_ptr<IVentanaCarreraAjustes> ventanaAjustes_;
     std::unique_ptr<DriverDirectory> directorioPilotos_;
     std::unique_ptr<RaceWindowLink> enlaceVentana_;

@@ -3,7 +3,6 @@
 
 #include "uFrmMain.h"
 
-#include "InterfaceStartup.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uFormatW.h"
@@ -19,7 +18,7 @@ void TFrmMain::MostrarEstadoContador(bool conectado, const QString &texto)
 {
     contadorConectado_ = conectado;
     nombreContador_ = texto;
-    estadoContador_ = TextoEstadoContador(conectado, texto, DepuracionSerie);
+    estadoContador_ = timing::TextoEstadoContador(conectado, texto, DepuracionSerie);
     LabelContador->setText(estadoContador_);
     LuzVerde->setVisible(conectado);
     LuzRoja->setVisible(!conectado);
@@ -59,23 +58,5 @@ void TFrmMain::PanelContadorClick()
 }
 
 void TFrmMain::LapcounterWarnTimerTimer() { imgLapcounterWarning->setVisible(!imgLapcounterWarning->isVisible()); }
-
-void TFrmMain::AbrirInterfacesActivadas()
-{
-    TAjustesContadores &c = Ajustes.Contadores;
-    // The serial AMB decoders first, then the interfaces that start-up opens in their own order.
-    if (c.AMB.Activar)
-        interfacesContador_->Abrir(TFamiliaContador::AMB);
-    else if (c.AMB9200.Activar)
-        interfacesContador_->Abrir(TFamiliaContador::AMB9200);
-    AbrirInterfacesArranque(c, *interfacesContador_,
-                            [this](TFamiliaContador f) {
-                                if (FrmOpciones)
-                                    FrmOpciones->Modelo().Seleccion().Click(f, false);
-                                else
-                                    Ajustes.Contadores.Activar(f) = false;
-                            },
-                            [this](const QString &t, int nivel) { EscribirLog(t, nivel); });
-}
 
 }  // namespace timing

@@ -2,7 +2,9 @@
 #include "KolvarTest.h"
 #include "LiveTestSupport.h"
 #include "ProgramFolder.h"
+#include "InterfacesContador.h"
 #include "ProgramaKolvar.h"
+#include "PtyPair.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "Translate.h"
@@ -22,6 +24,8 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QtEndian>
+
+#include <thread>
 
 using namespace timing;
 using testsupport::ScriptedPrompt;
@@ -115,10 +119,20 @@ protected:
         dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText(extra));
     }
 
-    QStringList Llamadas()
+    // Starts the program with the RiCino unit on `pty` switched on, which answers the connection request.
+    static bool ArrancarConRicino(ProgramaKolvar &programa, testsupport::PtyPair &pty)
     {
-        auto *registro = dynamic_cast<TInterfacesContadorRegistro *>(&FrmMain->InterfacesContador());
-        return registro ? registro->llamadas : QStringList();
+        std::thread unidad([&pty] {
+            if (pty.read(5000).contains("%C&"))
+                pty.write("%A&");
+        });
+        const bool arrancado = programa.Arrancar();
+        unidad.join();
+        return arrancado;
+    }
+    void IniRicino(const testsupport::PtyPair &pty)
+    {
+        Ini("[RICINO]\r\nActivar=1\r\nPuerto=" + pty.devicePath().toUtf8() + "\r\n");
     }
 
     QString Carrera(const QByteArray &lineas) { return dir.write(QStringLiteral("carreras/final.rcf"), lineas); }
@@ -150,17 +164,18 @@ TEST_F(RaceWindow, CreationFollowsTheStartUpOrder)
         EXPECT_GE(i, desde) << linea;
         desde = std::max(desde, i);
     }
-    EXPECT_EQ(FrmMain->EstadoContador(), QStringLiteral("Sin conexión"));
+    EXPECT_EQ(FrmMain->TextoEstadoContador(), QStringLiteral("Sin conexión"));
     EXPECT_FALSE(FrmMain->LuzRoja->isHidden());
     EXPECT_TRUE(FrmMain->LuzVerde->isHidden());
 }
 
 TEST_F(RaceWindow, LapCounterSwitchedOnInTheSettingsIsOpenedAtStartUp)
 {
-    Ini("[RICINO]\r\nActivar=1\r\nPuerto=COM3\r\n");
+    testsupport::PtyPair pty;
+    IniRicino(pty);
     ProgramaKolvar programa({}, opciones());
-    ASSERT_TRUE(programa.Arrancar());
-    EXPECT_TRUE(Llamadas().contains(QStringLiteral("Abrir RiCino"))) << Llamadas().join(QLatin1Char('|'));
+    ASSERT_TRUE(ArrancarConRicino(programa, pty));
+    EXPECT_TRUE(FrmMain->Contadores().Abierto(TFamiliaContador::Ricino));
     const QStringList log = Log();
     const qsizetype conectando = log.indexOf(QStringLiteral("RiCino conectando ..."));
     ASSERT_GE(conectando, 0);
@@ -199,14 +214,16 @@ TEST_F(RaceWindow, BrokenRaceFileEndsTheProgramWithItsReason)
 
 TEST_F(RaceWindow, ShutdownClosesTheLapCounterAndSavesTheSettings)
 {
-    Ini("[RICINO]\r\nActivar=1\r\nPuerto=COM3\r\n");
+    testsupport::PtyPair pty;
+    IniRicino(pty);
     ProgramaKolvar programa({}, opciones());
-    ASSERT_TRUE(programa.Arrancar());
+    ASSERT_TRUE(ArrancarConRicino(programa, pty));
     EsperarArranque();
     FrmMain->ETiempoSalidas->setText(QStringLiteral("7"));
     Ajustes.Carrera.Duracion = 420;
     FrmMain->close();
-    EXPECT_TRUE(Llamadas().contains(QStringLiteral("Cerrar RiCino"))) << Llamadas().join(QLatin1Char('|'));
+    EXPECT_FALSE(FrmMain->Contadores().ComPort1.IsOpen());
+    EXPECT_TRUE(Log().contains(QStringLiteral("Puerto ") + pty.devicePath() + QStringLiteral(" cerrado")));
     EXPECT_TRUE(Log().contains(QStringLiteral("FINAL DE EVENTOS DE CARRERA")));
     platform::IniFile ini(dir.file(QStringLiteral("kolvar.ini")));
     EXPECT_EQ(ini.readInteger(QStringLiteral("CARRERA"), QStringLiteral("Duracion"), 0), 420);

@@ -1,0 +1,280 @@
+#include "LapCounterEvents.h"
+
+#include "LapCounterTestSupport.h"
+#include "uAMBDecoder.h"
+
+using namespace timing;
+using namespace lapcountertest;
+
+namespace {
+
+class EventosContador : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MinimoHitAMB = 0;
+        carrera.pausa = Dias(500);
+    }
+    void TearDown() override { MinimoHitAMB = 0; }
+
+    QStringList Vueltas() const
+    {
+        QStringList out;
+        for (const TVueltaRecibida &v : vueltas.Vueltas)
+            out << QStringLiteral("%1 %2 %3 %4 %5").arg(v.origen, v.transponder).arg(v.ms).arg(v.impactos).arg(v.intensidad);
+        return out;
+    }
+
+    static TDetection Paso(const QString &tx, qint32 ms, qint32 hits = 0, qint32 level = 0, qint32 battery = 0)
+    {
+        TDetection p;
+        p.Transponder = tx;
+        p.TimeMs = ms;
+        p.Hits = hits;
+        p.Level = level;
+        p.Battery = battery;
+        return p;
+    }
+
+    VistaRegistro vista;
+    CarreraManual carrera;
+    TReceptorVueltasRegistro vueltas;
+    TAjustesContadores ajustes;
+    TEstadoContadores estado;
+    platform::ManualPerformanceClock reloj;
+    TContextoContador contexto{vista, carrera, vueltas, ajustes, estado, reloj};
+    TEventosContador eventos{contexto};
+};
+
+TEST_F(EventosContador, DecoderPassingsBecomeRaceTimeLessThePause)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TEventosContador &)> fire;
+        QString log;
+        QString lap;
+    };
+    const Case cases[] = {
+        {"dcd", [](auto &e) { e.DCDDeteccion(Paso("0042", 1234)); }, "3 DCD detection. tx=0042; ms=734", "A 0042 734 0 0"},
+        {"ulvo", [](auto &e) { e.UlvoDeteccion(Paso("77", 10500)); }, "3 U-Sec RcTimer detection. tx=77; ms=10000",
+         "A 77 10000 0 0"},
+        {"parsi", [](auto &e) { e.ParsiDeteccion(Paso("A1", 2500, 4, 90, 37)); },
+         "3 Parsi detection. tx=A1; ms=2000; quality=90; hits=4; volt=3.7 ", "A A1 2000 0 0"},
+        {"robitronic", [](auto &e) { e.RobitronicDeteccion(QStringLiteral("EasyLap"), Paso("1234567", 900, 7, 55)); },
+         "3 EasyLap detection. tx=1234567; ms=400; hits=7; strength=55", "A 1234567 400 0 0"},
+        {"ricino", [](auto &e) { e.RicinoRegisterCar(0x123456789LL, 1500); },
+         "3 Ricino register Car: 4886718345; 1000 ms; 1500 (Ricino)ms", "A 4886718345 1000 0 0"},
+        {"kolvar", [](auto &e) { e.KolvarRegisterCar(26, 1000); }, "3 Kolvar register Car: 26; 500 ms; 1000 ms",
+         "A 26 500 0 0"},
+        {"mrc", [](auto &e) { e.MRCRegisterCar(QStringLiteral("5"), 700); },
+         "3 Mini Race Challenge register Car: 5; 200 ms; 700 (MRC)ms", "A 5 200 0 0"},
+        {"speedtx", [](auto &e) { e.SpeedTxDeteccion(QStringLiteral("33"), 800); },
+         "3 Speed Transponder detection. tx=33; ms=300", "A 33 300 0 0"},
+        {"qelm", [](auto &e) { e.QelmDeteccion(QStringLiteral("9"), 600, 80, 40, 0, 35); },
+         "3 Qelm detection. tx=9; ms=100; batteryLevel=80; EngineTemp=40; Crash=0; FetTemp=35", "A 9 100 0 0"},
+    };
+    for (const Case &c : cases) {
+        vista.log.clear();
+        vueltas.Vueltas.clear();
+        c.fire(eventos);
+        EXPECT_EQ(vista.log, QStringList{c.log}) << c.name;
+        EXPECT_EQ(Vueltas(), QStringList{c.lap}) << c.name;
+    }
+}
+
+TEST_F(EventosContador, VetraUsesItsUnitClockOnlyWithTheOption)
+{
+    carrera.contadorInicio = reloj.counter();
+    reloj.advanceMs(2500);
+    ajustes.Vetra.UsarCrono = true;
+    eventos.VetraRegisterCar(12, 90000);
+    ajustes.Vetra.UsarCrono = false;
+    eventos.VetraRegisterCar(12, 90000);
+    EXPECT_EQ(Vueltas(), (QStringList{"A 12 89500 0 0", "A 12 2000 0 0"}));
+    EXPECT_EQ(vista.log.last(), "3 Vetra Register Car: 12; 2000 ms; 90000 Vetrams");
+}
+
+TEST_F(EventosContador, OrvidIsStampedWithThePcRaceClock)
+{
+    carrera.contadorInicio = reloj.counter();
+    reloj.advanceUs(4321987);
+    eventos.OrvidDeteccion(Paso("B", 0));
+    EXPECT_EQ(Vueltas(), QStringList{"A B 3821 0 0"});
+}
+
+TEST_F(EventosContador, APracticeMarksTheCarFoundByItsTransponder)
+{
+    TCoche *coche = carrera.AgregarCoche(QStringLiteral("0042"), 7);
+    eventos.DCDDeteccion(Paso("0042", 1000));
+    EXPECT_EQ(coche->Estado, 0) << "not in a race";
+    carrera.entrenamiento = true;
+    eventos.DCDDeteccion(Paso("0042", 2000));
+    EXPECT_EQ(coche->Estado, 1);
+    ASSERT_EQ(vueltas.Vueltas.size(), 2);
+    EXPECT_EQ(vueltas.Vueltas[1].coche, coche);
+    eventos.DCDDeteccion(Paso("0999", 3000));
+    EXPECT_EQ(vueltas.Vueltas[2].coche, nullptr) << "unknown transponders reach the lap processor without a car";
+}
+
+TEST_F(EventosContador, CronoNetReadingsCountOnlyWhileTheRaceRuns)
+{
+    eventos.CronoNetRegisterCar(QStringLiteral("12345"), 1500);
+    EXPECT_TRUE(vueltas.Vueltas.isEmpty());
+    EXPECT_TRUE(vista.Tiene("3 CronoNet register Car: 12345; 1000 ms; 1500 ms"));
+    carrera.iniciada = true;
+    eventos.CronoNetRegisterCar(QStringLiteral("12345"), 1500);
+    EXPECT_EQ(Vueltas(), QStringList{"A 12345 1000 0 0"});
+}
+
+TEST_F(EventosContador, AmbPassingsPullTheRaceClockEveryTime)
+{
+    carrera.pausa = 0;
+    carrera.lectura = Dias(9950);
+    eventos.AMBDeteccion(Paso("101", 10000, 12, 80, 2), TAMBDecoder::KindAmb);
+    carrera.lectura = Dias(20000);
+    eventos.AMBDeteccion(Paso("101", 20000, 12, 80, 2), TAMBDecoder::KindAmb);
+    EXPECT_EQ(carrera.correcciones, (QList<std::int64_t>{50, 0}));
+    EXPECT_EQ(Vueltas(), (QStringList{"A 101 10000 12 80", "A 101 20000 12 80"}));
+    EXPECT_TRUE(vista.Tiene("3 AMB Detection. tx=101; ms=10000; hits=12; level=80; battery=Normal"));
+}
+
+TEST_F(EventosContador, AmbPassingsUnderTheMinimumLevelAreLoggedAndDropped)
+{
+    MinimoHitAMB = 50;
+    carrera.entrenamiento = true;
+    TCoche *coche = carrera.AgregarCoche(QStringLiteral("101"), 1);
+    eventos.AMBDeteccion(Paso("101", 10500, 3, 40, 3), TAMBDecoder::KindAmb);
+    EXPECT_TRUE(vueltas.Vueltas.isEmpty());
+    EXPECT_TRUE(vista.Tiene("3 AMB detection under Hit level. tx: 101; ms: 10000; hits: 3; level: 40; battery: 3"));
+    EXPECT_EQ(coche->Estado, 2) << "low battery still shows";
+}
+
+TEST_F(EventosContador, Amb9200PassingsWaitForTheRace)
+{
+    eventos.AMBDeteccion(Paso("101", 1000), TAMBDecoder::Kind9200);
+    EXPECT_TRUE(vueltas.Vueltas.isEmpty());
+    EXPECT_TRUE(vista.log.isEmpty());
+    carrera.iniciada = true;
+    eventos.AMBDeteccion(Paso("101", 1000), TAMBDecoder::Kind9200);
+    EXPECT_EQ(vueltas.Vueltas.size(), 1);
+}
+
+TEST_F(EventosContador, P3PassingsFollowTheRaceAndTheResendControl)
+{
+    eventos.P3Paso(1, false, QStringLiteral("2001"), 5000, 90, 20, false, 12.5);
+    EXPECT_TRUE(vueltas.Vueltas.isEmpty()) << "no race";
+    carrera.iniciada = true;
+    ajustes.AMBP3.ResendControl = true;
+    eventos.P3Paso(1, true, QStringLiteral("2001"), 5000, 90, 20, false, 12.5);
+    EXPECT_TRUE(vueltas.Vueltas.isEmpty()) << "a resend is dropped while the control is on";
+    EXPECT_TRUE(vista.Tiene("3 AMB P3 Detection. tx=2001; ms=4500; hits=20; level=90; battery=12.5; resend=1"));
+    ajustes.AMBP3.ResendControl = false;
+    eventos.P3Paso(1, true, QStringLiteral("2001"), 5000, 90, 20, false, 12.5);
+    EXPECT_EQ(Vueltas(), QStringList{"A 2001 4500 20 90"});
+    MinimoHitAMB = 100;
+    eventos.P3Paso(1, false, QStringLiteral("2001"), 6000, 90, 20, true, 11.0);
+    EXPECT_EQ(vueltas.Vueltas.size(), 1);
+    EXPECT_TRUE(vista.Tiene("4 AMB detection under Hit level. tx: 2001; ms: 5500; hits: 20; level: 90; lowbat: 1; "
+                            "battery: 11.0; resend: 0"));
+    EXPECT_EQ(vista.Con("6 ms: ").size(), 3);
+}
+
+TEST_F(EventosContador, KyoshoRecordsCountOnlyWhileTheRaceRuns)
+{
+    TThreadLapData dato;
+    dato.Transponder = QStringLiteral("3F2A");
+    dato.TimeMs = 2500;
+    dato.Hits = 9;
+    eventos.DeteccionKyosho(dato);
+    EXPECT_TRUE(vueltas.Vueltas.isEmpty());
+    EXPECT_TRUE(vista.Tiene("3 Kyosho IC Tag Detection. tx=3F2A; ms=2000; hits=9"));
+    carrera.iniciada = true;
+    eventos.DeteccionKyosho(dato);
+    EXPECT_EQ(Vueltas(), QStringList{"A 3F2A 2000 0 0"});
+}
+
+TEST_F(EventosContador, DetectorAndSlotMessagesCarryTheirTransponders)
+{
+    eventos.DeteccionDetector(6000, (42 << 16) | 15);
+    EXPECT_TRUE(vista.Tiene("3 Detector : DETECTADO (tx=42; deteccion=15 ms; tiempo=5500)"));
+    eventos.PistaSlot(7000, (2 << 16) | 1);
+    eventos.PistaSlot(7100, (2 << 16) | 0);
+    EXPECT_TRUE(vista.Tiene("3 Detector : DETECTADO (tx=3; estado pin=0)"));
+    EXPECT_EQ(Vueltas(), (QStringList{"A 42 5500 0 0", "A 3 6500 0 0"})) << "the off state is no passing";
+}
+
+TEST_F(EventosContador, SlotPassingsLeaveThePracticeRunStateAlone)
+{
+    carrera.entrenamiento = true;
+    TCoche *coche = carrera.AgregarCoche(QStringLiteral("1"), 1);
+    eventos.PistaSlot(1000, 1);
+    EXPECT_EQ(coche->Estado, 0);
+    EXPECT_EQ(vueltas.Vueltas.size(), 1);
+}
+
+TEST_F(EventosContador, ReadinessStartsTheClock)
+{
+    eventos.Listo(QStringLiteral("Starting Ulvo message processing"), QStringLiteral("U-Sec RcTimer lapcounter"));
+    eventos.DCDSync(50000);
+    eventos.AMBLanListo(77);
+    eventos.CronoNetListoParaEmpezar(0);
+    eventos.AMBRelojReiniciado(TAMBDecoder::KindAmb);
+    EXPECT_EQ(carrera.relojArrancado, 4) << "the AMB clock reset starts the clock only for the AMB 9200";
+    eventos.AMBRelojReiniciado(TAMBDecoder::Kind9200);
+    EXPECT_EQ(carrera.relojArrancado, 5);
+    EXPECT_EQ(vista.log.mid(0, 5),
+              (QStringList{"3 Starting Ulvo message processing", "3 Starting DCD message processing",
+                           "3 SYNC received. Time=50000", "3 AMB Lan decoder ready to start: 77",
+                           "3 CronoNet decoder ready to start: 0"}));
+    EXPECT_EQ(vista.estados.mid(0, 2), (QStringList{"on U-Sec RcTimer lapcounter", "on DirtChamp Design"}));
+}
+
+TEST_F(EventosContador, NoiseIsShownAndWarnsAboveTheLimit)
+{
+    eventos.MostrarEstado(true, QStringLiteral("AMB"));
+    ajustes.AMB.AvisoNoise = QStringLiteral("40");
+    eventos.AMBEstado(30);
+    EXPECT_EQ(vista.etiqueta, "AMB. Noise: 30");
+    EXPECT_FALSE(vista.aviso);
+    eventos.AMBEstado(45);
+    EXPECT_TRUE(vista.aviso);
+    EXPECT_EQ(eventos.RuidoDecodificador, 45);
+    ajustes.AMB.AvisoNoise = QStringLiteral("0");
+    eventos.AMBEstado(99);
+    EXPECT_FALSE(vista.aviso) << "a limit of 0 never warns";
+}
+
+TEST_F(EventosContador, DetectorAlarmsAndErrorsFollowTheOptions)
+{
+    ajustes.Quinx.MostrarAlarmas = false;
+    eventos.AlarmaDetector(100, 3);
+    ajustes.Quinx.MostrarErrores = true;
+    eventos.ErrorDetector(200, 4);
+    EXPECT_EQ(vista.log, QStringList{"4 Detector ERROR: 200 ms., 4"});
+}
+
+TEST_F(EventosContador, DetectorConnectionSetsTheSharedFlag)
+{
+    ajustes.QuinxUSB.Activar = true;
+    eventos.DetectorConectado();
+    EXPECT_TRUE(eventos.QuinxUSBConectado);
+    EXPECT_TRUE(vista.quinxConectado);
+    eventos.DetectorDesconectado();
+    EXPECT_FALSE(eventos.QuinxUSBConectado);
+    EXPECT_FALSE(vista.quinxConectado);
+    EXPECT_EQ(vista.estados, (QStringList{"on Quinx", "off Quinx"}));
+    EXPECT_EQ(vista.log, (QStringList{"3 Quinx Conectado", "3 Quinx desconectado"}));
+}
+
+TEST_F(EventosContador, DecoderStatusValuesGoToTheirDisplays)
+{
+    eventos.ParsiEntorno(QStringLiteral("1"), QStringLiteral("21.5"));
+    eventos.ParsiEntorno(QStringLiteral("2"), QStringLiteral("80"));
+    EXPECT_EQ(vista.temperatura, "21.5");
+    eventos.QelmReloj(77, Dias(3723004));
+    EXPECT_TRUE(vista.Tiene("3 Qelm clock: 01:02:03.004; battery: 77"));
+    eventos.P3Error(5, 3, QStringLiteral("bad"));
+    EXPECT_TRUE(vista.Tiene("4 AMB P3 error. Decoder: 5; code: 3; msg: bad"));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "InterfacesContador.h"
+#include "KolvarTest.h"
+#include "LapCounterMessages.h"
+#include "ProgramaKolvar.h"
+#include "PtyPair.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "uFrmInfo.h"
+#include "uFrmMain.h"
+#include "uLVLog.h"
+#include "uOpciones.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <thread>
+
+using namespace timing;
+using F = TFamiliaContador;
+
+namespace {
+
+bool EsperarHasta(const std::function<bool()> &hecho, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!hecho()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The timing program started in a folder of its own, with lap-counter settings of the test's choice.
+class VentanaContadores : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.isOpen());
+        runtimeAnterior_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+        const QDir semillas(QStringLiteral(KOLVAR_SOURCE_DIR "/resources/sql"));
+        QDir().mkpath(dir.file(QStringLiteral("resources/sql")));
+        for (const QString &f : semillas.entryList(QDir::Files))
+            QFile::copy(semillas.filePath(f), dir.file(QStringLiteral("resources/sql/") + f));
+        MultiInstancia = false;
+        Ajustes.Contadores = TAjustesContadores{};
+        EstadoContadores = TEstadoContadores{};
+    }
+    void TearDown() override
+    {
+        delete FrmMain;
+        if (FrmInfo)
+            delete FrmInfo;
+        qputenv("XDG_RUNTIME_DIR", runtimeAnterior_);
+        // The lap-counter settings are the program's globals: the next test starts from the defaults.
+        Ajustes.Contadores = TAjustesContadores{};
+        EstadoContadores = TEstadoContadores{};
+    }
+
+    bool Arrancar(const QByteArray &contadores)
+    {
+        const QString ini = dir.write(QStringLiteral("resources/kolvar.ini"),
+                                      "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n" +
+                                          contadores);
+        ProgramaKolvar::Opciones o;
+        o.carpetaPrograma = dir.path();
+        o.iniPorDefecto = ini;
+        o.esperaSplashMs = 0;
+        o.esperaReinicioMs = 0;
+        programa_ = std::make_unique<ProgramaKolvar>(QStringList{}, o);
+        return programa_->Arrancar() && FrmMain;
+    }
+    QStringList Log() const
+    {
+        QStringList out;
+        if (FrmLOG)
+            for (const auto &e : FrmLOG->Eventos())
+                out << e.Texto;
+        return out;
+    }
+
+    testsupport::PtyPair pty;
+    testsupport::TempDir dir;
+    QTemporaryDir runtime_;
+    QByteArray runtimeAnterior_;
+    std::unique_ptr<ProgramaKolvar> programa_;
+};
+
+TEST_F(VentanaContadores, StartUpOpensTheCounterSwitchedOnInTheSettings)
+{
+    std::thread unidad([this] {
+        if (pty.read(5000).contains("%C&"))
+            pty.write("%A&");
+    });
+    const bool arrancado = Arrancar("[RICINO]\r\nPuerto=" + pty.devicePath().toUtf8() + "\r\nActivar=1\r\n");
+    unidad.join();
+    ASSERT_TRUE(arrancado);
+    const QStringList log = Log();
+    EXPECT_TRUE(log.contains("RiCino conectando ..."));
+    EXPECT_TRUE(log.contains("RiCino conectado"));
+    EXPECT_TRUE(log.contains("RiCino Activo"));
+    EXPECT_TRUE(FrmMain->Contadores().Abierto(F::Ricino));
+    EXPECT_TRUE(FrmMain->ContadorConectado());
+    EXPECT_EQ(FrmMain->TextoEstadoContador(), "RiCino");
+    FrmMain->close();
+    EXPECT_FALSE(FrmMain->Contadores().ComPort1.IsOpen()) << "closing the window closes the port";
+}
+
+TEST_F(VentanaContadores, ACounterThatCannotOpenAtStartUpIsSwitchedOffAndTheProgramRuns)
+{
+    ASSERT_TRUE(Arrancar("[RICINO]\r\nPuerto=/dev/ttyNOTHERE5\r\nActivar=1\r\n"));
+    const QStringList log = Log();
+    EXPECT_EQ(log.filter(QRegularExpression(
+                  QStringLiteral("^Sistema RiCino desactivado \\(/dev/ttyNOTHERE5: .*\\) Para configurarlo utilice la "
+                                 "ventana de opciones$")))
+                  .size(),
+              1);
+    EXPECT_FALSE(Ajustes.Contadores.Ricino.Activar.valor);
+    EXPECT_EQ(EstadoContadores.TipoContadorActivo, 0);
+}
+
+TEST_F(VentanaContadores, ThePassingsOfTheWindowsMessagesReachTheLapProcessor)
+{
+    ASSERT_TRUE(Arrancar({}));
+    QObject *receptor = &FrmMain->Contadores().Receptor;
+    platform::PostMessage(receptor, WM_SLOT_LANE, 1500, (1 << 16) | 1);
+    // No race runs: the lap processor says so.
+    ASSERT_TRUE(EsperarHasta([this] { return Log().contains("Lap detection ignored. Clock is stopped. tx: 2; ms: 1500"); }));
+    EXPECT_TRUE(Log().contains("Detector : DETECTADO (tx=2; estado pin=1)"));
+}
+
+TEST_F(VentanaContadores, TheDetectorStartsTheRaceClock)
+{
+    ASSERT_TRUE(Arrancar({}));
+    platform::PostMessage(&FrmMain->Contadores().Receptor, WM_QX_STARTED, 0, 0);
+    ASSERT_TRUE(EsperarHasta([] { return FrmMain->CarreraIniciada(); }));
+    EXPECT_TRUE(Log().contains("Detector Iniciado"));
+    FrmMain->Contadores().Red.CerrarAMBLan();
+}
+
+TEST_F(VentanaContadores, RaceControlStartsTheCounterSwitchedOn)
+{
+    std::thread unidad([this] {
+        if (pty.read(5000).contains("%C&"))
+            pty.write("%A&");
+    });
+    const bool arrancado = Arrancar("[RICINO]\r\nPuerto=" + pty.devicePath().toUtf8() + "\r\nActivar=1\r\n");
+    unidad.join();
+    ASSERT_TRUE(arrancado);
+    FrmMain->ArrancarDecodificadores();
+    EXPECT_EQ(pty.read(), "%I&") << "the unit's clock starts";
+    EXPECT_TRUE(FrmMain->CarreraIniciada());
+    pty.write("%L1A,000005DC&");
+    ASSERT_TRUE(EsperarHasta([this] { return !Log().filter("Ricino register Car: 26;").isEmpty(); }));
+    FrmMain->FinalizarCarrera(true);
+    EXPECT_EQ(pty.read(), "%F&") << "the end of the race stops it";
+}
+
+TEST_F(VentanaContadores, TheOptionsWindowOpensTheRealLinks)
+{
+    ASSERT_TRUE(Arrancar("[DCD]\r\nPuerto=" + pty.devicePath().toUtf8() + "\r\nActivar=1\r\n"));
+    EXPECT_EQ(EstadoContadores.TipoContadorActivo, DatosFamilia(F::DCD).tipo);
+    FrmOpciones->ConectarClick(F::DCD);
+    EXPECT_TRUE(FrmMain->Contadores().Abierto(F::DCD));
+    EXPECT_TRUE(FrmOpciones->Conectado(F::DCD));
+    EXPECT_EQ(FrmMain->TextoEstadoContador(), "DirtChamp Design");
+    FrmOpciones->ConectarClick(F::DCD);
+    EXPECT_FALSE(FrmMain->Contadores().Abierto(F::DCD));
+    EXPECT_FALSE(FrmOpciones->Conectado(F::DCD));
+    EXPECT_FALSE(FrmMain->ContadorConectado());
+}
+
+}  // namespace

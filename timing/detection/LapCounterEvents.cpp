@@ -1,0 +1,412 @@
+#include "LapCounterEvents.h"
+
+#include "PerformanceCounter.h"
+#include "RaceTime.h"
+#include "uAMBDecoder.h"
+#include "uCoche.h"
+#include "uFormatW.h"
+#include "uGlobal.h"
+#include "uMRCDecoder.h"
+#include "uSlotThread.h"
+
+namespace timing {
+
+namespace {
+
+using manager::FormatW;
+
+const QString Automatico = QStringLiteral("A");
+
+QString HoraLog(double t)
+{
+    return FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), t);
+}
+
+}  // namespace
+
+std::int64_t TEventosContador::MsDispositivo(std::int64_t msDispositivo) const
+{
+    return MsCarreraDispositivo(msDispositivo, c_.carrera.TiempoPausa());
+}
+
+std::int64_t TEventosContador::MsRelojPC() const
+{
+    const std::int64_t ms =
+        MsEntreContadores(c_.carrera.ContadorInicio(), c_.reloj.counter(), c_.reloj.frequency());
+    return ms - MsPausa(c_.carrera.TiempoPausa());
+}
+
+void TEventosContador::MostrarEstado(bool conectado, const QString &nombre)
+{
+    textoContador_ = conectado ? nombre : QStringLiteral("Sin conexión");
+    c_.vista.MostrarEstadoContador(conectado, nombre);
+}
+
+void TEventosContador::Paso(const QString &origen, const QString &transponder, std::int64_t ms, int impactos,
+                            int intensidad, std::optional<std::uint8_t> estadoPractica)
+{
+    TCoche *coche = nullptr;
+    TCoche *piloto = nullptr;
+    if (TListaCoches *coches = c_.carrera.Coches())
+        coches->BuscarPorTransponder(transponder, coche, piloto);
+    if (estadoPractica && coche && c_.carrera.Entrenamiento())
+        coche->Estado = *estadoPractica;
+    c_.vueltas.Vuelta(origen, coche, transponder, ms, piloto, impactos, intensidad);
+}
+
+std::int64_t TEventosContador::TirarDelReloj(std::int64_t ms)
+{
+    IRaceControl &r = c_.carrera;
+    const std::int64_t diferencia = CorreccionReloj(ms, r.LeerTiempoCarrera(), r.TiempoInicial(), r.TiempoPausa());
+    r.CorregirDesfaseMs(diferencia);
+    return diferencia;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Passings
+
+void TEventosContador::VetraRegisterCar(quint16 transponder, qint32 msUnidad)
+{
+    const std::int64_t ms = c_.ajustes.Vetra.UsarCrono.valor ? MsDispositivo(msUnidad) : MsRelojPC();
+    const QString tx = QString::number(transponder);
+    Log(FormatW(QStringLiteral("Vetra Register Car: %s; %d ms; %d Vetrams"), {tx, ms, msUnidad}), 3);
+    Paso(Automatico, tx, ms, 0, 0, 1);
+}
+
+void TEventosContador::RicinoRegisterCar(qint64 transponder, qint32 ms)
+{
+    const std::int64_t t = MsDispositivo(ms);
+    const QString tx = QString::number(transponder);
+    Log(FormatW(QStringLiteral("Ricino register Car: %s; %d ms; %d (Ricino)ms"), {tx, t, ms}), 3);
+    Paso(Automatico, tx, t, 0, 0, 1);
+}
+
+void TEventosContador::KolvarRegisterCar(qint64 transponder, qint32 ms)
+{
+    const std::int64_t t = MsDispositivo(ms);
+    const QString tx = QString::number(transponder);
+    Log(FormatW(QStringLiteral("Kolvar register Car: %s; %d ms; %d ms"), {tx, t, ms}), 3);
+    Paso(Automatico, tx, t, 0, 0, 1);
+}
+
+void TEventosContador::MRCRegisterCar(const QString &transponder, qint32 ms)
+{
+    const std::int64_t t = MsDispositivo(ms);
+    Log(FormatW(QStringLiteral("Mini Race Challenge register Car: %s; %d ms; %d (MRC)ms"), {transponder, t, ms}), 3);
+    Paso(Automatico, transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::CronoNetRegisterCar(const QString &transponder, qint32 ms)
+{
+    const std::int64_t t = MsDispositivo(ms);
+    Log(FormatW(QStringLiteral("CronoNet register Car: %s; %d ms; %d ms"), {transponder, t, ms}), 3);
+    if (c_.carrera.CarreraIniciada())
+        Paso(Automatico, transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::DCDDeteccion(const TDetection &paso)
+{
+    const std::int64_t t = MsDispositivo(paso.TimeMs);
+    Log(FormatW(QStringLiteral("DCD detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
+    Paso(Automatico, paso.Transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::UlvoDeteccion(const TDetection &paso)
+{
+    const std::int64_t t = MsDispositivo(paso.TimeMs);
+    Log(FormatW(QStringLiteral("U-Sec RcTimer detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
+    Paso(Automatico, paso.Transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::OrvidDeteccion(const TDetection &paso)
+{
+    // The device stamps nothing: the PC race clock.
+    const std::int64_t t = MsRelojPC();
+    Log(FormatW(QStringLiteral("Orvid detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
+    Paso(Automatico, paso.Transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::ParsiDeteccion(const TDetection &paso)
+{
+    const std::int64_t t = MsDispositivo(paso.TimeMs);
+    Log(FormatW(QStringLiteral("Parsi detection. tx=%s; ms=%d; quality=%d; hits=%d; volt=%.1n "),
+                {paso.Transponder, t, paso.Level, paso.Hits, paso.Battery / 10.0}),
+        3);
+    Paso(Automatico, paso.Transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::RobitronicDeteccion(const QString &nombreContador, const TDetection &paso)
+{
+    const std::int64_t t = MsDispositivo(paso.TimeMs);
+    Log(FormatW(QStringLiteral("%s detection. tx=%s; ms=%d; hits=%d; strength=%d"),
+                {nombreContador, paso.Transponder, t, paso.Hits, paso.Level}),
+        3);
+    Paso(Automatico, paso.Transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::QelmDeteccion(const QString &transponder, qint32 ms, int bateria, int temperaturaMotor,
+                                     int choque, int temperaturaFet)
+{
+    const std::int64_t t = MsDispositivo(ms);
+    Log(FormatW(QStringLiteral("Qelm detection. tx=%s; ms=%d; batteryLevel=%d; EngineTemp=%d; Crash=%d; FetTemp=%d"),
+                {transponder, t, bateria, temperaturaMotor, choque, temperaturaFet}),
+        3);
+    Paso(Automatico, transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::SpeedTxDeteccion(const QString &transponder, qint32 ms)
+{
+    const std::int64_t t = MsDispositivo(ms);
+    Log(FormatW(QStringLiteral("Speed Transponder detection. tx=%s; ms=%d"), {transponder, t}), 3);
+    Paso(Automatico, transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::AMBDeteccion(const TDetection &paso, quint8 decoderKind)
+{
+    if (decoderKind == TAMBDecoder::Kind9200 && !c_.carrera.CarreraIniciada())
+        return;
+    TCoche *coche = nullptr;
+    TCoche *piloto = nullptr;
+    if (TListaCoches *coches = c_.carrera.Coches())
+        coches->BuscarPorTransponder(paso.Transponder, coche, piloto);
+    if (coche && c_.carrera.Entrenamiento())
+        coche->Estado = paso.Battery == 3 ? 2 : 1;
+    const std::int64_t t = MsDispositivo(paso.TimeMs);
+    TirarDelReloj(t);
+    if (paso.Level >= MinimoHitAMB) {
+        Log(FormatW(QStringLiteral("AMB Detection. tx=%s; ms=%d; hits=%d; level=%d; battery=%s"),
+                    {paso.Transponder, t, paso.Hits, paso.Level, TAMBDecoder::BatteryText(paso.Battery)}),
+            3);
+        c_.vueltas.Vuelta(Automatico, coche, paso.Transponder, t, piloto, paso.Hits, paso.Level);
+    } else {
+        Log(FormatW(QStringLiteral("AMB detection under Hit level. tx: %s; ms: %d; hits: %d; level: %d; battery: %d"),
+                    {paso.Transponder, t, paso.Hits, paso.Level, paso.Battery}),
+            3);
+    }
+}
+
+void TEventosContador::P3Paso(quint32 decoderId, bool reenvio, const QString &transponder, qint32 ms, qint32 nivel,
+                              qint32 impactos, bool bateriaBaja, double voltaje)
+{
+    Q_UNUSED(decoderId);
+    IRaceControl &r = c_.carrera;
+    if (!r.CarreraIniciada())
+        return;
+    TCoche *coche = nullptr;
+    TCoche *piloto = nullptr;
+    if (TListaCoches *coches = r.Coches())
+        coches->BuscarPorTransponder(transponder, coche, piloto);
+    if (coche && r.Entrenamiento())
+        coche->Estado = bateriaBaja ? 2 : 1;
+    const std::int64_t t = MsDispositivo(ms);
+    const double lectura = r.LeerTiempoCarrera();
+    Log(QStringLiteral("TiempoCarrera: ") + HoraLog(lectura), 6);
+    Log(QStringLiteral("TiempoInicial: ") + HoraLog(r.TiempoInicial()), 6);
+    Log(QStringLiteral("TiempoPausa: ") + HoraLog(r.TiempoPausa()), 6);
+    const std::int64_t diferencia = CorreccionReloj(t, lectura, r.TiempoInicial(), r.TiempoPausa());
+    r.CorregirDesfaseMs(diferencia);
+    Log(FormatW(QStringLiteral("ms: %d, diff: %d"), {t, diferencia}), 6);
+    if (nivel >= MinimoHitAMB) {
+        Log(FormatW(QStringLiteral("AMB P3 Detection. tx=%s; ms=%d; hits=%d; level=%d; battery=%.1n; resend=%d"),
+                    {transponder, t, impactos, nivel, voltaje, int(reenvio)}),
+            3);
+        if (!(reenvio && c_.ajustes.AMBP3.ResendControl.valor))
+            c_.vueltas.Vuelta(Automatico, coche, transponder, t, piloto, impactos, nivel);
+    } else {
+        Log(FormatW(QStringLiteral("AMB detection under Hit level. tx: %s; ms: %d; hits: %d; level: %d; lowbat: %d; "
+                                   "battery: %.1n; resend: %d"),
+                    {transponder, t, impactos, nivel, int(bateriaBaja), voltaje, int(reenvio)}),
+            4);
+    }
+}
+
+void TEventosContador::DeteccionKyosho(const TThreadLapData &dato)
+{
+    const std::int64_t t = MsDispositivo(dato.TimeMs);
+    Log(FormatW(QStringLiteral("Kyosho IC Tag Detection. tx=%s; ms=%d; hits=%d"), {dato.Transponder, t, dato.Hits}),
+        3);
+    if (c_.carrera.CarreraIniciada())
+        Paso(dato.Tag, dato.Transponder, t, 0, 0, 1);
+}
+
+void TEventosContador::DeteccionDetector(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    const auto transponder = int(quint32(lParam) >> 16);
+    const auto duracion = int(lParam & 0xFFFF);
+    const std::int64_t t = MsDispositivo(std::int64_t(wParam));
+    Log(FormatW(QStringLiteral("Detector : DETECTADO (tx=%d; deteccion=%d ms; tiempo=%d)"), {transponder, duracion, t}),
+        3);
+    Paso(Automatico, QString::number(transponder), t, 0, 0, 1);
+}
+
+void TEventosContador::PistaSlot(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    const int pista = int(quint32(lParam) >> 16) + 1;
+    const int estado = int(lParam & 0xFFFF);
+    const std::int64_t t = MsDispositivo(std::int64_t(wParam));
+    Log(FormatW(QStringLiteral("Detector : DETECTADO (tx=%d; estado pin=%d)"), {pista, estado}), 3);
+    if (estado == 1)
+        Paso(Automatico, QString::number(pista), t, 0, 0, std::nullopt);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Readiness
+
+void TEventosContador::Listo(const QString &texto, const QString &nombre)
+{
+    Log(texto, 3);
+    MostrarEstado(true, nombre);
+    c_.carrera.ArrancarReloj();
+}
+
+void TEventosContador::DCDSync(qint32 baseTiempo)
+{
+    Listo(QStringLiteral("Starting DCD message processing"), QStringLiteral("DirtChamp Design"));
+    Log(FormatW(QStringLiteral("SYNC received. Time=%d"), {baseTiempo}), 3);
+}
+
+void TEventosContador::AMBLanListo(quint32 decoderId)
+{
+    Log(QStringLiteral("AMB Lan decoder ready to start: ") + QString::number(decoderId), 3);
+    c_.carrera.ArrancarReloj();
+}
+
+void TEventosContador::CronoNetListoParaEmpezar(qint32 valor)
+{
+    Log(QStringLiteral("CronoNet decoder ready to start: ") + QString::number(valor), 3);
+    c_.carrera.ArrancarReloj();
+}
+
+void TEventosContador::AMBRelojReiniciado(quint8 decoderKind)
+{
+    Log(QStringLiteral("AMB clock reset done"), 3);
+    MostrarEstado(true, QStringLiteral("AMB"));
+    if (decoderKind == TAMBDecoder::Kind9200)
+        c_.carrera.ArrancarReloj();
+}
+
+void TEventosContador::RelojKyosho()
+{
+    Listo(QStringLiteral("Kyosho IC Tag clock reset done"), QStringLiteral("Kyosho IC Tag"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Statuses
+
+void TEventosContador::MensajeDecodificador(const QString &texto)
+{
+    Log(texto, 3);
+}
+
+void TEventosContador::AMBEstado(int ruido)
+{
+    Log(FormatW(QStringLiteral("AMB status. Noise: %d"), {ruido}), 6);
+    AvisoRuidoDecodificador(ruido);
+}
+
+void TEventosContador::P3Estado(int ruido, int temperatura, double voltaje)
+{
+    AvisoRuidoDecodificador(ruido);
+    c_.vista.MostrarEstadoP3(temperatura, FormatW(QStringLiteral("%.1n"), {voltaje}));
+}
+
+void TEventosContador::AvisoRuidoDecodificador(int ruido)
+{
+    RuidoDecodificador = ruido;
+    c_.carrera.AsignarRuido(ruido);
+    c_.vista.MostrarRuido(ruido);
+    c_.vista.MostrarTextoContador(FormatW(QStringLiteral("%s. Noise: %d"), {textoContador_, ruido}));
+    const int limite = EnteroDeTexto(c_.ajustes.AMB.AvisoNoise.valor).value_or(0);
+    c_.vista.AvisoContador(limite > 0 && ruido > limite);
+}
+
+void TEventosContador::P3Version(const QString &tipo, const QString &version, int build, const QString &descripcion)
+{
+    const QString texto = FormatW(QStringLiteral("%s Version %s.%d : %s"), {tipo, version, build, descripcion});
+    c_.vista.MostrarVersionP3(texto);
+    Log(QStringLiteral("AMBP3 Version info. ") + texto, 5);
+}
+
+void TEventosContador::P3Error(quint32 decoderId, qint32 codigo, const QString &texto)
+{
+    Log(FormatW(QStringLiteral("AMB P3 error. Decoder: %d; code: %d; msg: %s"), {qint64(decoderId), codigo, texto}),
+        4);
+}
+
+void TEventosContador::QelmReloj(int bateria, double hora)
+{
+    Log(FormatW(QStringLiteral("Qelm clock: %s; battery: %d"), {HoraLog(hora), bateria}), 3);
+}
+
+void TEventosContador::UlvoEstado(const QString &clase, const QString &valor)
+{
+    if (clase == u"L")
+        c_.vista.MostrarNivelSensorUlvo(valor);
+    else if (clase == u"B")
+        c_.vista.MostrarBateriaUlvo(valor);
+}
+
+void TEventosContador::ParsiEntorno(const QString &clase, const QString &valor)
+{
+    if (clase == u"1")
+        c_.vista.MostrarTemperatura(valor);
+}
+
+void TEventosContador::MRCStartCountDown(qint32 retardoMs)
+{
+    Log(FormatW(QStringLiteral("MRC countdown event received. Delay: %d"), {retardoMs}), 3);
+    c_.vista.IniciarCuentaAtrasMRC(retardoMs);
+}
+
+void TEventosContador::MRCCountDown()
+{
+    if (c_.carrera.CarreraIniciada())
+        return;
+    c_.vista.AnularCuentaAtras();
+    c_.carrera.ArrancarReloj();
+}
+
+void TEventosContador::MRCDeviceInfo(const TMRCDeviceInfo &info)
+{
+    c_.vista.MostrarInfoMRC(info.HardwareVersion, info.FirmwareVersion, info.MacId);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Detector messages
+
+void TEventosContador::AlarmaDetector(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (c_.ajustes.Quinx.MostrarAlarmas.valor)
+        Log(FormatW(QStringLiteral("Detector Alarma: %d ms., %d"), {qint64(wParam), qint64(lParam)}), 4);
+}
+
+void TEventosContador::ErrorDetector(platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (c_.ajustes.Quinx.MostrarErrores.valor)
+        Log(FormatW(QStringLiteral("Detector ERROR: %d ms., %d"), {qint64(wParam), qint64(lParam)}), 4);
+}
+
+void TEventosContador::DetectorConectado()
+{
+    QuinxUSBConectado = true;
+    if (c_.ajustes.QuinxUSB.Activar.valor)
+        c_.vista.MostrarQuinxUSBConectado(true);
+    Log(QStringLiteral("Quinx Conectado"), 3);
+    MostrarEstado(true, QStringLiteral("Quinx"));
+}
+
+void TEventosContador::DetectorDesconectado()
+{
+    QuinxUSBConectado = false;
+    Log(QStringLiteral("Quinx desconectado"), 3);
+    MostrarEstado(false, QStringLiteral("Quinx"));
+    if (c_.ajustes.QuinxUSB.Activar.valor)
+        c_.vista.MostrarQuinxUSBConectado(false);
+}
+
+void TEventosContador::EstadisticasSlot(platform::WPARAM ms, platform::LPARAM muestras)
+{
+    Log(TextoEstadisticasSlot(std::int64_t(ms), std::int64_t(muestras)), 3);
+}
+
+}  // namespace timing

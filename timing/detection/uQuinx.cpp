@@ -1,0 +1,10 @@
+#include "uQuinx.h"
+
+namespace timing {
+
+TQuinx::~TQuinx()
+{
+    TQuinx::Disconnect();
+}
+
+}  // namespace timing
