@@ -1,6 +1,7 @@
 #include "Classification.h"
 
 #include "RaceControl.h"
+#include "RaceListRows.h"
 #include "RaceSettings.h"
 #include "Translate.h"
 #include "uAjustes.h"
@@ -9,6 +10,7 @@
 #include "uKolvar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace timing {
 
@@ -40,6 +42,11 @@ int OrdenTopQ(const TCoche *a, const TCoche *b, bool porMejorTiempo)
         return a->NumVueltas() > b->NumVueltas() ? -1 : 1;
     return CompararTopQTiempo(a, b);
 }
+
+bool MenorTopQMejorTiempo(const TCoche *a, const TCoche *b) { return OrdenTopQ(a, b, true) < 0; }
+bool MenorTopQVueltas(const TCoche *a, const TCoche *b) { return OrdenTopQ(a, b, false) < 0; }
+// Every time but one that is not a number has its place in the TopQ orders.
+bool OrdenableTopQ(const TCoche *c) { return !std::isnan(c->TotalTiempo) && !std::isnan(c->TiempoMejor); }
 
 bool Checo(const TTTSlanguage *idioma)
 {
@@ -93,33 +100,39 @@ TCoche *TClasificacion::EntradaTQ(const TCoche &coche) const
     return nullptr;
 }
 
+namespace {
+
+bool MenorVueltas(const TCoche *a, const TCoche *b) { return CompararCoches(a, b) < 0; }
+
+// The best-lap order has no last tie-break of its own: the start position keeps it defined.
+bool MenorMejorVuelta(const TCoche *a, const TCoche *b)
+{
+    const int d = CompararCochesMejorVuelta(a, b);
+    return d != 0 ? d < 0 : a->PosicionSalida < b->PosicionSalida;
+}
+
+}  // namespace
+
 void TClasificacion::ActualizarClasificacion()
 {
     TSesionCarrera &s = c_.S;
     const bool enMarcha = s.CarreraIniciada();
     TListaCoches &coches = s.Config.Coches;
-    if (s.ClasificacionPorMejorTiempo()) {
-        // The best-lap order has no last tie-break of its own: the start position keeps it defined.
-        std::stable_sort(coches.begin(), coches.end(), [](const TCoche *a, const TCoche *b) {
-            const int d = CompararCochesMejorVuelta(a, b);
-            return d != 0 ? d < 0 : a->PosicionSalida < b->PosicionSalida;
-        });
-    } else {
-        s.Config.OrdenarCoches(0);
-    }
+    OrdenarEstable(coches, s.ClasificacionPorMejorTiempo() ? MenorMejorVuelta : MenorVueltas);
     const double t = s.LeerTiempoCarrera();
+    const std::size_t n = std::size_t(coches.size());
+    medias_.resize(n);
+    anteriores_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        medias_[i] = coches[qsizetype(i)]->MediaUltimas;
+        anteriores_[i] = coches[qsizetype(i)]->Posicion;
+    }
+    marcas_.Calcular(medias_, anteriores_);
+    const int generacion = c_.Filas.GeneracionActual();
     EstadoGrupo grupo;
     for (int i = 0; i < coches.size(); ++i) {
         TCoche *coche = coches[i];
-        coche->SetMasRapidoQueDelante(false);
-        for (int j = 0; j <= coche->Posicion - 2 && j < coches.size(); ++j) {
-            TCoche *otro = coches[j];
-            if (otro != coche && coche->MediaUltimas > 0 && otro->MediaUltimas > 0 &&
-                otro->MediaUltimas > coche->MediaUltimas) {
-                coche->SetMasRapidoQueDelante(true);
-                otro->SetMasRapidoQueDelante(false);
-            }
-        }
+        coche->SetMasRapidoQueDelante(std::size_t(i) < n && marcas_.Propia(std::size_t(i)));
         coche->Posicion = i + 1;
         if (coche->NumVueltas() > 0 || coche->ReferenciaSalida > 0) {
             if (enMarcha && !coche->Finalizado && coche->TiempoMedio > 0 &&
@@ -144,9 +157,13 @@ void TClasificacion::ActualizarClasificacion()
                 coche->ItemLista->SetImageIndex(icono);
             }
         }
-        Diferencias(i, grupo);
-        c_.Filas.ActualizaCoche(coche, false);
+        TFilaListaCarrera *fila = TFilasCarrera::FilaDe(*coche);
+        Diferencias(i, grupo, fila, generacion);
+        c_.Filas.ActualizaFila(*coche, fila, false, generacion);
     }
+    // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
+    for (std::size_t i = 0; i < n && i < std::size_t(coches.size()); ++i)
+        coches[qsizetype(i)]->SetMasRapidoQueDelante(marcas_.Final(i));
     s.Pantallas->RepintarMonitor();
     s.Pantallas->OrdenarListaCoches();
     s.Pantallas->BannerActualizar(coches);
@@ -154,7 +171,32 @@ void TClasificacion::ActualizarClasificacion()
     EnviarResultadosLive();
 }
 
-void TClasificacion::Diferencias(int i, EstadoGrupo &grupo)
+void TClasificacion::AsignarDiferencia(QString &texto, QString &lectura, MemoDiferencia *memo, int tipo, int vueltas,
+                                       double tiempo, int generacion) const
+{
+    const bool porVueltas = tipo == MemoDiferencia::Vueltas;
+    if (memo && memo->tipo == tipo && memo->generacion == generacion &&
+        (porVueltas ? memo->vueltas == vueltas : MismoValor(memo->tiempo, tiempo)) &&
+        MismoTexto(texto, memo->texto) && MismoTexto(lectura, memo->lectura))
+        return;
+    if (porVueltas) {
+        texto = TextoVueltas(vueltas);
+        lectura = LecturaVueltas(vueltas);
+    } else {
+        texto = DiferenciaTiempo(c_, tiempo);
+        lectura = TSesionCarrera::Lectura(tiempo);
+    }
+    if (memo) {
+        memo->tipo = MemoDiferencia::Tipo(tipo);
+        memo->vueltas = vueltas;
+        memo->tiempo = tiempo;
+        memo->generacion = generacion;
+        memo->texto = texto;
+        memo->lectura = lectura;
+    }
+}
+
+void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion)
 {
     TListaCoches &coches = c_.S.Config.Coches;
     TCoche *coche = coches[i];
@@ -169,33 +211,30 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo)
         coche->ColorGrupo = grupo.Color();
         return;
     }
-    const TCoche *lider = coches[0];
+    const auto lider = [&](int tipo, int vueltas, double tiempo) {
+        AsignarDiferencia(coche->DiferenciaLider, coche->LecturaDiferenciaLider,
+                          fila ? &fila->DiferenciaLider : nullptr, tipo, vueltas, tiempo, generacion);
+    };
+    const auto anterior = [&](int tipo, int vueltas, double tiempo) {
+        AsignarDiferencia(coche->DiferenciaAnterior, coche->LecturaDiferenciaAnterior,
+                          fila ? &fila->DiferenciaAnterior : nullptr, tipo, vueltas, tiempo, generacion);
+    };
+    const TCoche *primero = coches[0];
     TCoche *p = coches[i - 1];
     if (c_.S.ClasificacionPorMejorTiempo()) {
-        const double dl = coche->TiempoMejor - lider->TiempoMejor;
-        coche->LecturaDiferenciaLider = TSesionCarrera::Lectura(dl);
-        coche->DiferenciaLider = DiferenciaTiempo(c_, dl);
-        const double da = coche->TiempoMejor - p->TiempoMejor;
-        coche->LecturaDiferenciaAnterior = TSesionCarrera::Lectura(da);
-        coche->DiferenciaAnterior = DiferenciaTiempo(c_, da);
+        lider(MemoDiferencia::Tiempo, 0, coche->TiempoMejor - primero->TiempoMejor);
+        anterior(MemoDiferencia::Tiempo, 0, coche->TiempoMejor - p->TiempoMejor);
         return;
     }
-    if (lider->NumVueltas() > coche->NumVueltas()) {
-        const int d = lider->NumVueltas() - coche->NumVueltas();
-        coche->DiferenciaLider = TextoVueltas(d);
-        coche->LecturaDiferenciaLider = LecturaVueltas(d);
-    } else {
-        const double gap = coche->TotalTiempo - lider->TotalTiempo;
-        coche->DiferenciaLider = DiferenciaTiempo(c_, gap);
-        coche->LecturaDiferenciaLider = TSesionCarrera::Lectura(gap);
-    }
+    if (primero->NumVueltas() > coche->NumVueltas())
+        lider(MemoDiferencia::Vueltas, primero->NumVueltas() - coche->NumVueltas(), 0);
+    else
+        lider(MemoDiferencia::Tiempo, 0, coche->TotalTiempo - primero->TotalTiempo);
     if (p->NumVueltas() > coche->NumVueltas()) {
         if (grupo.abierto)
             grupo.Cerrar();
         coche->ColorGrupo = ColorSinGrupo;
-        const int d = p->NumVueltas() - coche->NumVueltas();
-        coche->DiferenciaAnterior = TextoVueltas(d);
-        coche->LecturaDiferenciaAnterior = LecturaVueltas(d);
+        anterior(MemoDiferencia::Vueltas, p->NumVueltas() - coche->NumVueltas(), 0);
         return;
     }
     const double delta = coche->TotalTiempo - p->TotalTiempo;
@@ -212,8 +251,7 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo)
             grupo.Cerrar();
         coche->ColorGrupo = ColorSinGrupo;
     }
-    coche->LecturaDiferenciaAnterior = TSesionCarrera::Lectura(delta);
-    coche->DiferenciaAnterior = DiferenciaTiempo(c_, delta);
+    anterior(MemoDiferencia::Tiempo, 0, delta);
 }
 
 void TClasificacion::CalcularVueltasRapidas(TCoche &coche)
@@ -266,10 +304,8 @@ void TClasificacion::AsignarResultadoTopQ(bool propia, TCoche &entrada, const TC
 
 void TClasificacion::OrdenarTopQ(bool porMejorTiempo)
 {
-    TListaCoches &tq = c_.S.Config.CochesTQ;
-    std::stable_sort(tq.begin(), tq.end(), [porMejorTiempo](const TCoche *a, const TCoche *b) {
-        return OrdenTopQ(a, b, porMejorTiempo) < 0;
-    });
+    // After a passing only that driver's entry may move.
+    OrdenarEstable(c_.S.Config.CochesTQ, porMejorTiempo ? MenorTopQMejorTiempo : MenorTopQVueltas, OrdenableTopQ);
 }
 
 void TClasificacion::ActualizarTopQCoche(TCoche &coche)

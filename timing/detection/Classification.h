@@ -1,13 +1,18 @@
 #pragma once
 
+#include "StandingsOrder.h"
+
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace timing {
 
 class TCarrera;
 class TCoche;
 class TVueltaCorredor;
+class TFilaListaCarrera;
+struct MemoDiferencia;
 
 // The six group colours of cars running close together ($00BBGGRR), and white for none.
 inline constexpr std::uint32_t ColoresGrupo[6] = {0x00DDEEFF, 0x00EEFFDD, 0x00FFDDEE, 0x00FFEEDD, 0x00EEDDFF,
@@ -43,9 +48,16 @@ public:
 
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;
-    void Diferencias(int i, struct EstadoGrupo &grupo);
+    // The gap texts and group colour of the car at index i; its row (or null) keeps the last gap texts it got.
+    void Diferencias(int i, struct EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion);
+    void AsignarDiferencia(QString &texto, QString &lectura, MemoDiferencia *memo, int tipo, int vueltas,
+                           double tiempo, int generacion) const;
 
     TCarrera &c_;
+    // Working lists of a refresh, kept so that a passing allocates nothing.
+    MarcasRapido marcas_;
+    std::vector<double> medias_;
+    std::vector<int> anteriores_;
 };
 
 }  // namespace timing

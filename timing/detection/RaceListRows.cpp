@@ -1,10 +1,13 @@
 #include "RaceListRows.h"
 
 #include "RaceControl.h"
+#include "RaceSettings.h"
 #include "Translate.h"
 #include "uAjustesPresentacion.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
+
+#include <tuple>
 
 namespace timing {
 
@@ -33,37 +36,44 @@ QString FormatoActual() { return FormatoTiempoActual.isEmpty() ? FormatoVuelta()
 
 }  // namespace
 
+QString TextoColumna(const TCoche &c, ColumnaCoche columna)
+{
+    switch (columna) {
+    case ColumnaCoche::Num: return c.NumeroVisible();
+    case ColumnaCoche::C: return QString();
+    case ColumnaCoche::Abr: return c.Abreviatura;
+    case ColumnaCoche::Piloto: return c.Nombre;
+    case ColumnaCoche::Pos: return c.Posicion == 0 ? QStringLiteral("-") : QString::number(c.Posicion);
+    case ColumnaCoche::Vueltas: return TextoVueltasFila(c);
+    case ColumnaCoche::Total:
+        return c.TotalTiempo <= 0 && c.ReferenciaSalida <= 0 ? SinTiempoVuelta()
+                                                            : FormatearTiempo(FormatoActual(), c.TotalTiempo);
+    case ColumnaCoche::Intervalo: return c.Posicion >= 2 ? c.DiferenciaAnterior : QString();
+    case ColumnaCoche::Gap: return c.Posicion >= 2 ? c.DiferenciaLider : QString();
+    case ColumnaCoche::Ultima: return Lap(c.UltimaVuelta);
+    case ColumnaCoche::Mejor:
+        return c.TiempoMejor > 0 ? TiempoATexto(3, c.TiempoMejor) + QStringLiteral(" (") + DosCifras(c.VueltaMejor) +
+                                       QLatin1Char(')')
+                                 : SinTiempoVuelta();
+    case ColumnaCoche::Media: return Lap(c.TiempoMedio);
+    case ColumnaCoche::Est:
+        return QStringLiteral("%1 %2 - %3")
+            .arg(c.VueltasEstimadas)
+            .arg(platform::Translate("V"), FormatearTiempo(FormatoTiempo(c.TiempoEstimado), c.TiempoEstimado));
+    case ColumnaCoche::Transponder: return c.TextoTransponder();
+    case ColumnaCoche::StdDev: return TiempoATexto(3, c.Desviacion);
+    case ColumnaCoche::Cons: return manager::FormatW(QStringLiteral("%.2n%%"), {c.Consistencia});
+    case ColumnaCoche::MediaUltimas: return Lap(c.MediaUltimas);
+    case ColumnaCoche::Clase: return c.NombreClase;
+    }
+    return QString();
+}
+
 TextosFila TextosCoche(const TCoche &c)
 {
     TextosFila t;
-    const auto set = [&t](ColumnaCoche col, QString texto) { t[std::size_t(col)] = std::move(texto); };
-    set(ColumnaCoche::Num, c.NumeroVisible());
-    set(ColumnaCoche::Abr, c.Abreviatura);
-    set(ColumnaCoche::Piloto, c.Nombre);
-    set(ColumnaCoche::Pos, c.Posicion == 0 ? QStringLiteral("-") : QString::number(c.Posicion));
-    set(ColumnaCoche::Vueltas, TextoVueltasFila(c));
-    set(ColumnaCoche::Total, c.TotalTiempo <= 0 && c.ReferenciaSalida <= 0
-                                 ? SinTiempoVuelta()
-                                 : FormatearTiempo(FormatoActual(), c.TotalTiempo));
-    if (c.Posicion >= 2) {
-        set(ColumnaCoche::Intervalo, c.DiferenciaAnterior);
-        set(ColumnaCoche::Gap, c.DiferenciaLider);
-    }
-    set(ColumnaCoche::Ultima, Lap(c.UltimaVuelta));
-    set(ColumnaCoche::Mejor, c.TiempoMejor > 0
-                                 ? TiempoATexto(3, c.TiempoMejor) + QStringLiteral(" (") + DosCifras(c.VueltaMejor) +
-                                       QLatin1Char(')')
-                                 : SinTiempoVuelta());
-    set(ColumnaCoche::Media, Lap(c.TiempoMedio));
-    set(ColumnaCoche::Est, QStringLiteral("%1 %2 - %3")
-                               .arg(c.VueltasEstimadas)
-                               .arg(platform::Translate("V"),
-                                    FormatearTiempo(FormatoTiempo(c.TiempoEstimado), c.TiempoEstimado)));
-    set(ColumnaCoche::Transponder, c.TextoTransponder());
-    set(ColumnaCoche::StdDev, TiempoATexto(3, c.Desviacion));
-    set(ColumnaCoche::Cons, manager::FormatW(QStringLiteral("%.2n%%"), {c.Consistencia}));
-    set(ColumnaCoche::MediaUltimas, Lap(c.MediaUltimas));
-    set(ColumnaCoche::Clase, c.NombreClase);
+    for (int i = 0; i < NumeroColumnasCoche; ++i)
+        t[std::size_t(i)] = TextoColumna(c, ColumnaCoche(i));
     return t;
 }
 
@@ -92,6 +102,136 @@ TextosFila TextosFilaNueva(const TCoche &c, const QString &sinTiempo)
     return t;
 }
 
+namespace {
+
+bool MismoIdioma(const TTTSlanguage &a, const TTTSlanguage &b)
+{
+    const auto palabras = [](const TTTSlanguage &l) {
+        return std::tie(l.Nombre, l.vuelta, l.vueltas, l.hora, l.horas, l.minuto, l.minutos, l.segundo, l.segundos,
+                        l.MejorTiempo, l.en, l.posicion, l.coche);
+    };
+    return palabras(a) == palabras(b);
+}
+
+}  // namespace
+
+ContextoTextos ContextoTextos::Actual(const QString &formatoVuelta)
+{
+    ContextoTextos c;
+    c.idioma = platform::CurrentLanguage();
+    if (IdiomaLocucion)
+        c.idiomaLocucion = *IdiomaLocucion;
+    c.decimalesLectura = DecimalesLectura;
+    c.mostrarNumeracion = MostrarNumeracion;
+    c.formatoTiempoActual = FormatoTiempoActual;
+    c.formatoVuelta = formatoVuelta;
+    return c;
+}
+
+bool ContextoTextos::Vigente(const QString &formatoVueltaActual) const
+{
+    if (decimalesLectura != DecimalesLectura || mostrarNumeracion != MostrarNumeracion || locale != QLocale() ||
+        !MismoTexto(formatoTiempoActual, FormatoTiempoActual) || !MismoTexto(formatoVuelta, formatoVueltaActual) ||
+        idiomaLocucion.has_value() != (IdiomaLocucion != nullptr) || idioma != platform::CurrentLanguage())
+        return false;
+    return !IdiomaLocucion || MismoIdioma(*idiomaLocucion, *IdiomaLocucion);
+}
+
+void TFilaListaCarrera::SetTexto(ColumnaCoche columna, const QString &texto)
+{
+    textos_[std::size_t(columna)] = texto;
+    validos_.reset(std::size_t(columna));
+}
+
+void TFilaListaCarrera::AsignarTextos(TextosFila textos)
+{
+    textos_ = std::move(textos);
+    validos_.reset();
+}
+
+std::bitset<NumeroColumnasCoche> TFilaListaCarrera::Cambios(const TCoche &c) const
+{
+    const Entradas &e = entradas_;
+    const bool referencia = !MismoValor(e.referencia, c.ReferenciaSalida);
+    std::bitset<NumeroColumnasCoche> cambios;
+    const auto marcar = [&cambios](ColumnaCoche col, bool cambio) { cambios.set(std::size_t(col), cambio); };
+    marcar(ColumnaCoche::Num, e.dorsal != c.Dorsal || e.numero != c.Numero || !MismoTexto(e.licencia, c.Licencia));
+    marcar(ColumnaCoche::Abr, !MismoTexto(e.abreviatura, c.Abreviatura));
+    marcar(ColumnaCoche::Piloto, !MismoTexto(e.nombre, c.Nombre));
+    marcar(ColumnaCoche::Pos, e.posicion != c.Posicion);
+    marcar(ColumnaCoche::Vueltas, e.vueltas != c.Vueltas || e.vueltasAjuste != c.VueltasAjuste || referencia);
+    marcar(ColumnaCoche::Total, !MismoValor(e.total, c.TotalTiempo) || referencia);
+    marcar(ColumnaCoche::Intervalo,
+           e.posicion != c.Posicion || !MismoTexto(e.diferenciaAnterior, c.DiferenciaAnterior));
+    marcar(ColumnaCoche::Gap, e.posicion != c.Posicion || !MismoTexto(e.diferenciaLider, c.DiferenciaLider));
+    marcar(ColumnaCoche::Ultima, !MismoValor(e.ultima, c.UltimaVuelta));
+    marcar(ColumnaCoche::Mejor, !MismoValor(e.mejor, c.TiempoMejor) || e.vueltaMejor != c.VueltaMejor);
+    marcar(ColumnaCoche::Media, !MismoValor(e.medio, c.TiempoMedio));
+    marcar(ColumnaCoche::Est, e.vueltasEstimadas != c.VueltasEstimadas || !MismoValor(e.estimado, c.TiempoEstimado));
+    marcar(ColumnaCoche::Transponder,
+           !MismoTexto(e.alias, c.TransponderAlias) || !MismoTexto(e.transponder, c.Transponder));
+    marcar(ColumnaCoche::StdDev, !MismoValor(e.desviacion, c.Desviacion));
+    marcar(ColumnaCoche::Cons, !MismoValor(e.consistencia, c.Consistencia));
+    marcar(ColumnaCoche::MediaUltimas, !MismoValor(e.mediaUltimas, c.MediaUltimas));
+    marcar(ColumnaCoche::Clase, !MismoTexto(e.clase, c.NombreClase));
+    return cambios;
+}
+
+void TFilaListaCarrera::Guardar(const TCoche &c, bool completo)
+{
+    Entradas &e = entradas_;
+    // Texts are copied only when they changed: a copy costs more than the comparison.
+    const auto texto = [](QString &guardado, const QString &actual) {
+        if (!MismoTexto(guardado, actual))
+            guardado = actual;
+    };
+    if (completo) {
+        e.dorsal = c.Dorsal;
+        e.numero = c.Numero;
+        texto(e.licencia, c.Licencia);
+        texto(e.nombre, c.Nombre);
+    }
+    e.posicion = c.Posicion;
+    e.vueltas = c.Vueltas;
+    e.vueltasAjuste = c.VueltasAjuste;
+    e.vueltaMejor = c.VueltaMejor;
+    e.vueltasEstimadas = c.VueltasEstimadas;
+    e.referencia = c.ReferenciaSalida;
+    e.total = c.TotalTiempo;
+    e.ultima = c.UltimaVuelta;
+    e.mejor = c.TiempoMejor;
+    e.medio = c.TiempoMedio;
+    e.estimado = c.TiempoEstimado;
+    e.desviacion = c.Desviacion;
+    e.consistencia = c.Consistencia;
+    e.mediaUltimas = c.MediaUltimas;
+    texto(e.abreviatura, c.Abreviatura);
+    texto(e.alias, c.TransponderAlias);
+    texto(e.transponder, c.Transponder);
+    texto(e.clase, c.NombreClase);
+    texto(e.diferenciaAnterior, c.DiferenciaAnterior);
+    texto(e.diferenciaLider, c.DiferenciaLider);
+}
+
+void TFilaListaCarrera::Actualizar(const TCoche &coche, bool completo, int generacion)
+{
+    if (generacion != generacion_) {
+        validos_.reset();
+        generacion_ = generacion;
+    }
+    const std::bitset<NumeroColumnasCoche> cambios = Cambios(coche);
+    for (int i = 0; i < NumeroColumnasCoche; ++i) {
+        const auto col = ColumnaCoche(i);
+        if (col == ColumnaCoche::C || (!completo && (col == ColumnaCoche::Num || col == ColumnaCoche::Piloto)))
+            continue;
+        if (validos_.test(std::size_t(i)) && !cambios.test(std::size_t(i)))
+            continue;
+        textos_[std::size_t(i)] = TextoColumna(coche, col);
+        validos_.set(std::size_t(i));
+    }
+    Guardar(coche, completo);
+}
+
 TFilasCarrera::~TFilasCarrera()
 {
     for (const auto &f : filas_)
@@ -115,7 +255,7 @@ void TFilasCarrera::AgregarCoche(TCoche *coche)
     if (!coche)
         return;
     auto fila = std::make_unique<TFilaListaCarrera>(coche);
-    fila->Textos = TextosFilaNueva(*coche, SinTiempo.isEmpty() ? SinTiempoVuelta() : SinTiempo);
+    fila->AsignarTextos(TextosFilaNueva(*coche, SinTiempo.isEmpty() ? SinTiempoVuelta() : SinTiempo));
     coche->ItemLista = fila.get();
     filas_.push_back(std::move(fila));
     c_.S.Pantallas->FilaCambiada(*coche);
@@ -129,24 +269,31 @@ void TFilasCarrera::AgregarCoches()
     c_.S.Pantallas->RepintarMonitor();
 }
 
+int TFilasCarrera::GeneracionActual()
+{
+    if (generacion_ < 0 || !contexto_.Vigente(FormatoVuelta)) {
+        contexto_ = ContextoTextos::Actual(FormatoVuelta);
+        ++generacion_;
+    }
+    return generacion_;
+}
+
 void TFilasCarrera::ActualizaCoche(TCoche *coche, bool completo)
 {
     if (!coche || !coche->ItemLista)
         return;
-    auto *fila = dynamic_cast<TFilaListaCarrera *>(coche->ItemLista);
+    ActualizaFila(*coche, FilaDe(*coche), completo, GeneracionActual());
+}
+
+void TFilasCarrera::ActualizaFila(TCoche &coche, TFilaListaCarrera *fila, bool completo, int generacion)
+{
+    if (!coche.ItemLista)
+        return;
     if (fila) {
-        TextosFila nuevos = TextosCoche(*coche);
-        for (int i = 0; i < NumeroColumnasCoche; ++i) {
-            const auto col = ColumnaCoche(i);
-            if (col == ColumnaCoche::C)
-                continue;
-            if (!completo && (col == ColumnaCoche::Num || col == ColumnaCoche::Piloto))
-                continue;
-            fila->Textos[std::size_t(i)] = std::move(nuevos[std::size_t(i)]);
-        }
-        c_.S.Pantallas->FilaCambiada(*coche);
+        fila->Actualizar(coche, completo, generacion);
+        c_.S.Pantallas->FilaCambiada(coche);
     }
-    c_.S.Pantallas->ScoreboardPaso(*coche, c_.S.Reloj.UltimaLectura());
+    c_.S.Pantallas->ScoreboardPaso(coche, c_.S.Reloj.UltimaLectura());
 }
 
 void TFilasCarrera::EliminarCocheLista(TCoche *coche)

@@ -4,9 +4,16 @@
 // the columns. The race window draws them; the monitor and the live results read their texts.
 
 #include "uCoche.h"
+#include "uIdiomas.h"
+
+#include <QLocale>
 
 #include <array>
+#include <bit>
+#include <bitset>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace timing {
@@ -16,24 +23,87 @@ class TCarrera;
 inline constexpr int NumeroColumnasCoche = int(ColumnaCoche::Clase) + 1;
 using TextosFila = std::array<QString, NumeroColumnasCoche>;
 
-class TFilaListaCarrera : public TFilaCoche {
-public:
-    explicit TFilaListaCarrera(TCoche *coche) : Coche(coche) {}
-
-    TCoche *Coche;
-    TextosFila Textos;
-    int Icono = -1;
-
-    int ImageIndex() const override { return Icono; }
-    void SetImageIndex(int index) override { Icono = index; }
-    QString Texto(ColumnaCoche columna) const override { return Textos[std::size_t(columna)]; }
-    void SetTexto(ColumnaCoche columna, const QString &texto) { Textos[std::size_t(columna)] = texto; }
-};
-
+// The text of one column of a car's row from its state.
+QString TextoColumna(const TCoche &coche, ColumnaCoche columna);
 // The texts of a car's row from its state.
 TextosFila TextosCoche(const TCoche &coche);
 // The texts of a new row, before its first rebuild; `sinTiempo` is the race window's blank lap text.
 TextosFila TextosFilaNueva(const TCoche &coche, const QString &sinTiempo);
+
+// Equal texts, null ones told apart from empty ones. Texts copied from one another share their characters: the
+// comparison of the characters is left for the others.
+inline bool MismoTexto(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.isNull() == b.isNull() && (a.constData() == b.constData() || a == b);
+}
+// The same bits: -0 differs from 0 (it may be shown with its sign).
+inline bool MismoValor(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// What the texts of the rows and the gap texts are formatted with besides the car: locale, interface and speech
+// languages, numbering and time formats. Each change gives a new generation, which formats every text again.
+struct ContextoTextos {
+    QLocale locale;
+    QString idioma;
+    std::optional<TTTSlanguage> idiomaLocucion;
+    int decimalesLectura = 0;
+    int mostrarNumeracion = 0;
+    QString formatoTiempoActual;
+    QString formatoVuelta;
+
+    // The formats in force now; `formatoVuelta` is the race window's lap format.
+    static ContextoTextos Actual(const QString &formatoVuelta);
+    bool Vigente(const QString &formatoVuelta) const;
+};
+
+// The last gap texts a car was given (leader or car ahead) and what they were made of: a refresh formats a gap
+// again only when its value or the generation changed, or when the car's texts are no longer these.
+struct MemoDiferencia {
+    enum Tipo : signed char { Ninguna = -1, Vueltas, Tiempo };
+    Tipo tipo = Ninguna;
+    int vueltas = 0;
+    double tiempo = 0;
+    int generacion = -1;
+    QString texto, lectura;
+};
+
+class TFilaListaCarrera final : public TFilaCoche {
+public:
+    explicit TFilaListaCarrera(TCoche *coche) : Coche(coche) {}
+
+    TCoche *Coche;
+    int Icono = -1;
+    MemoDiferencia DiferenciaLider, DiferenciaAnterior;
+
+    int ImageIndex() const override { return Icono; }
+    void SetImageIndex(int index) override { Icono = index; }
+    QString Texto(ColumnaCoche columna) const override { return textos_[std::size_t(columna)]; }
+    void SetTexto(ColumnaCoche columna, const QString &texto);
+    // Every text at once, as a new row shows them.
+    void AsignarTextos(TextosFila textos);
+    // Rewrites the texts from the car ("Num" and "Piloto" only when `completo`): the columns whose values are
+    // those of the last rewrite in the same generation keep their text, the others are formatted again.
+    void Actualizar(const TCoche &coche, bool completo, int generacion);
+
+private:
+    // The car's values the texts were last formatted from.
+    struct Entradas {
+        int dorsal = 0, numero = 0, posicion = 0, vueltas = 0, vueltasAjuste = 0, vueltaMejor = 0,
+            vueltasEstimadas = 0;
+        double referencia = 0, total = 0, ultima = 0, mejor = 0, medio = 0, estimado = 0, desviacion = 0,
+               consistencia = 0, mediaUltimas = 0;
+        QString licencia, abreviatura, nombre, alias, transponder, clase, diferenciaAnterior, diferenciaLider;
+    };
+    std::bitset<NumeroColumnasCoche> Cambios(const TCoche &coche) const;
+    void Guardar(const TCoche &coche, bool completo);
+
+    TextosFila textos_;
+    Entradas entradas_;
+    std::bitset<NumeroColumnasCoche> validos_;  // texts formatted from entradas_ in generacion_
+    int generacion_ = -1;
+};
 
 class TFilasCarrera {
 public:
@@ -58,9 +128,18 @@ public:
     // The race window's time formats: the lap format and blank lap text, shortened when the minimum lap is short.
     void AjustarFormatoTiempos();
 
+    // The generation of the formats in force now; a refresh of many rows asks once, then rewrites each with
+    // ActualizaFila.
+    int GeneracionActual();
+    // ActualizaCoche for a car whose row (its ItemLista as a race list row, or null) the caller has at hand.
+    void ActualizaFila(TCoche &coche, TFilaListaCarrera *fila, bool completo, int generacion);
+    static TFilaListaCarrera *FilaDe(const TCoche &coche) { return dynamic_cast<TFilaListaCarrera *>(coche.ItemLista); }
+
 private:
     TCarrera &c_;
     std::vector<std::unique_ptr<TFilaListaCarrera>> filas_;
+    ContextoTextos contexto_;
+    int generacion_ = -1;
 };
 
 }  // namespace timing

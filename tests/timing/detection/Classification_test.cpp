@@ -97,6 +97,44 @@ TEST_F(Clasificacion, TimeGapsUseTheLapFormat)
     EXPECT_EQ(c->S.Config.Coches[1]->DiferenciaLider, QStringLiteral("+1.500"));
 }
 
+// Gap texts follow their values and the speech language from one refresh to the next, and a text written over
+// them by anyone else is put right at the next refresh.
+TEST_F(Clasificacion, GapTextsFollowTheirValuesTheLanguageAndForeignWrites)
+{
+    c->ETiempoMinimoChange(60);
+    ConDatos(1, 20, S(600));
+    TCoche *b = ConDatos(2, 18, S(590));
+    TCoche *d = ConDatos(3, 18, S(592.5));
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(d->DiferenciaAnterior, QStringLiteral("+00:02.500"));
+    const QString lecturaAnterior = d->LecturaDiferenciaAnterior;
+
+    d->DiferenciaAnterior = QStringLiteral("x");
+    d->LecturaDiferenciaAnterior.clear();
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(d->DiferenciaAnterior, QStringLiteral("+00:02.500"));
+    EXPECT_EQ(d->LecturaDiferenciaAnterior, lecturaAnterior);
+
+    TTTSlanguage ingles;
+    ingles.Nombre = QStringLiteral("ENGLISH");
+    ingles.vuelta = QStringLiteral("lap");
+    ingles.vueltas = QStringLiteral("laps");
+    IdiomaLocucion = &ingles;
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(b->LecturaDiferenciaLider, QStringLiteral("2 laps"));
+    ingles.vueltas = QStringLiteral("rounds");
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(b->LecturaDiferenciaLider, QStringLiteral("2 rounds"));
+    IdiomaLocucion = nullptr;
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(b->LecturaDiferenciaLider, QStringLiteral("2 vueltas"));
+
+    d->TotalTiempo = S(593);
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(d->DiferenciaAnterior, QStringLiteral("+00:03.000"));
+    EXPECT_EQ(d->LecturaDiferenciaAnterior, TSesionCarrera::Lectura(S(3)));
+}
+
 struct CasoGrupo {
     const char *nombre;
     QList<std::pair<int, double>> coches;  // laps, total (s)

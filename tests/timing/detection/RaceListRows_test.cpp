@@ -1,0 +1,138 @@
+#include "RaceTestSupport.h"
+
+#include "LocaleGuard.h"
+#include "RaceListRows.h"
+#include "uAjustesPresentacion.h"
+
+#include <functional>
+
+using namespace racetest;
+
+namespace {
+
+class FilasCarrera : public Carrera {
+protected:
+    ~FilasCarrera() override
+    {
+        MostrarNumeracion = 1;
+        FormatoTiempoActual.clear();
+    }
+
+    // Every text of the car's row is the one its current values give.
+    void ComoSusValores(const TCoche &coche, const std::string &paso)
+    {
+        ASSERT_NE(coche.ItemLista, nullptr);
+        for (int i = 0; i < NumeroColumnasCoche; ++i) {
+            const auto col = ColumnaCoche(i);
+            if (col == ColumnaCoche::C)
+                continue;
+            EXPECT_EQ(coche.ItemLista->Texto(col), TextoColumna(coche, col)) << paso << ", column " << i;
+        }
+    }
+};
+
+struct Cambio {
+    const char *nombre;
+    std::function<void(TCoche &)> aplicar;
+};
+
+// Each value a column shows, and each format, reaches the row at the next rewrite, whatever was shown before.
+TEST_F(FilasCarrera, EveryChangeReachesItsColumn)
+{
+    TCoche *a = Coche(7, QStringLiteral("T7"), QStringLiteral("Ana"));
+    const QList<Cambio> cambios = {
+        {"first rewrite", [](TCoche &) {}},
+        {"position", [](TCoche &c) { c.Posicion = 3; }},
+        {"laps and start", [](TCoche &c) { c.Vueltas = 4, c.ReferenciaSalida = S(1); }},
+        {"adjustment", [](TCoche &c) { c.VueltasAjuste = -1; }},
+        {"total", [](TCoche &c) { c.TotalTiempo = S(95.25); }},
+        {"gaps",
+         [](TCoche &c) { c.DiferenciaAnterior = QStringLiteral("+1.5"), c.DiferenciaLider = QStringLiteral("+3"); }},
+        {"leader: gaps hidden", [](TCoche &c) { c.Posicion = 1; }},
+        {"second again", [](TCoche &c) { c.Posicion = 2; }},
+        {"last lap", [](TCoche &c) { c.UltimaVuelta = S(23.4); }},
+        {"best lap and its number", [](TCoche &c) { c.TiempoMejor = S(22.9), c.VueltaMejor = 3; }},
+        {"only the best lap's number", [](TCoche &c) { c.VueltaMejor = 2; }},
+        {"mean", [](TCoche &c) { c.TiempoMedio = S(23.8); }},
+        {"estimate under a minute", [](TCoche &c) { c.VueltasEstimadas = 9, c.TiempoEstimado = S(59.5); }},
+        {"estimate over a minute", [](TCoche &c) { c.TiempoEstimado = S(61); }},
+        {"transponder alias", [](TCoche &c) { c.TransponderAlias = QStringLiteral("Rojo"); }},
+        {"alias gone", [](TCoche &c) { c.TransponderAlias.clear(); }},
+        {"transponder", [](TCoche &c) { c.Transponder = QStringLiteral("T8"); }},
+        {"deviation", [](TCoche &c) { c.Desviacion = S(0.42); }},
+        {"consistency", [](TCoche &c) { c.Consistencia = 97.125; }},
+        {"consistency of minus zero", [](TCoche &c) { c.Consistencia = -0.0; }},
+        {"recent mean", [](TCoche &c) { c.MediaUltimas = S(23.1); }},
+        {"class", [](TCoche &c) { c.NombreClase = QStringLiteral("GT"); }},
+        {"abbreviation", [](TCoche &c) { c.Abreviatura = QStringLiteral("ANA"); }},
+        {"name", [](TCoche &c) { c.Nombre = QStringLiteral("Ana B."); }},
+        {"number", [](TCoche &c) { c.Numero = 12; }},
+        {"race number shown", [](TCoche &c) { MostrarNumeracion = 0, c.Dorsal = 21; }},
+        {"licence shown", [](TCoche &c) { MostrarNumeracion = 2, c.Licencia = QStringLiteral("L-9"); }},
+        {"hours format", [](TCoche &) { FormatoTiempoActual = QStringLiteral("hh:nn:ss"); }},
+        {"no total", [](TCoche &c) { c.TotalTiempo = 0, c.ReferenciaSalida = 0; }},
+    };
+    for (const Cambio &cambio : cambios) {
+        cambio.aplicar(*a);
+        c->Filas.ActualizaCoche(a, true);
+        ComoSusValores(*a, cambio.nombre);
+    }
+    // The locale's decimal separator changes every time text.
+    a->TotalTiempo = S(95.25);
+    a->ReferenciaSalida = S(1);
+    testsupport::LocaleGuard aleman(QLocale(QLocale::German, QLocale::Germany));
+    c->Filas.ActualizaCoche(a, true);
+    ComoSusValores(*a, "German locale");
+    EXPECT_EQ(a->ItemLista->Texto(ColumnaCoche::Ultima), QStringLiteral("23,400"));
+}
+
+// A rewrite that is not complete leaves the number and the name as they were; any text set from outside is
+// replaced by the next rewrite.
+TEST_F(FilasCarrera, PartialRewritesAndForeignTexts)
+{
+    TCoche *a = Coche(7, QStringLiteral("T7"), QStringLiteral("Ana"));
+    c->Filas.ActualizaCoche(a, true);
+    a->Nombre = QStringLiteral("Otra");
+    a->Numero = 8;
+    a->Posicion = 4;
+    c->Filas.ActualizaCoche(a, false);
+    EXPECT_EQ(a->ItemLista->Texto(ColumnaCoche::Piloto), QStringLiteral("Ana"));
+    EXPECT_EQ(a->ItemLista->Texto(ColumnaCoche::Num), QStringLiteral("07"));
+    EXPECT_EQ(a->ItemLista->Texto(ColumnaCoche::Pos), QStringLiteral("4"));
+    MostrarNumeracion = 0;  // new formats do not reach them either
+    c->Filas.ActualizaCoche(a, false);
+    EXPECT_EQ(a->ItemLista->Texto(ColumnaCoche::Num), QStringLiteral("07"));
+    MostrarNumeracion = 1;
+    c->Filas.ActualizaCoche(a, true);
+    ComoSusValores(*a, "complete rewrite");
+
+    auto *fila = TFilasCarrera::FilaDe(*a);
+    ASSERT_NE(fila, nullptr);
+    fila->SetTexto(ColumnaCoche::Pos, QStringLiteral("x"));
+    fila->SetTexto(ColumnaCoche::Piloto, QStringLiteral("y"));
+    c->Filas.ActualizaCoche(a, true);
+    ComoSusValores(*a, "after texts set from outside");
+}
+
+// Through a race with overtakes, stops and a rejected lap, every row shows its car's values after each passing.
+TEST_F(FilasCarrera, FollowTheCarsThroughARace)
+{
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    Coche(3, QStringLiteral("C3"), QStringLiteral("Carla"));
+    c->ETiempoMinimoChange(3);
+    Empezar(false, S(600));
+    const QList<std::pair<const char *, std::int64_t>> pasos = {
+        {"A1", 1000},  {"B2", 1500},  {"C3", 2000},  {"A1", 21000}, {"B2", 20500}, {"C3", 23000},
+        {"B2", 39000}, {"A1", 41500}, {"A1", 42000}, {"C3", 44000}, {"B2", 58000}, {"A1", 61000},
+        {"B2", 77500}, {"A1", 80000}, {"B2", 97000}, {"C3", 99000}, {"A1", 99500}};
+    std::vector<std::pair<const char *, std::int64_t>> orden(pasos.begin(), pasos.end());
+    std::stable_sort(orden.begin(), orden.end(), [](const auto &x, const auto &y) { return x.second < y.second; });
+    for (const auto &[tx, ms] : orden) {
+        Paso(QString::fromLatin1(tx), ms);
+        for (const TCoche *coche : c->S.Config.Coches)
+            ComoSusValores(*coche, std::string(tx) + " at " + std::to_string(ms));
+    }
+}
+
+}  // namespace

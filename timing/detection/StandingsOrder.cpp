@@ -1,0 +1,101 @@
+#include "StandingsOrder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace timing {
+
+namespace {
+
+bool TiempoOrdenable(double t) { return std::isfinite(t) && t >= 0; }
+
+constexpr double MenosInfinito = -std::numeric_limits<double>::infinity();
+constexpr double Infinito = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+bool OrdenableClasificacion(const TCoche *c)
+{
+    return TiempoOrdenable(c->TotalTiempo) && TiempoOrdenable(c->TiempoMejor) && TiempoOrdenable(c->ReferenciaSalida);
+}
+
+void OrdenarEstable(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable)
+{
+    const qsizetype n = coches.size();
+    if (n < 2)
+        return;
+    if (!std::all_of(coches.cbegin(), coches.cend(), ordenable)) {
+        std::stable_sort(coches.begin(), coches.end(), menor);
+        return;
+    }
+    // Insertion sort is stable, and with a strict weak order a stable sort has one result. A list far from sorted
+    // (a change of mode) goes to the merge sort once the moves pass a few per car: insertion keeps equal cars in
+    // their order, so the result is still the same.
+    const qsizetype limite = 8 * n + 64;
+    qsizetype movidos = 0;
+    TCoche **d = coches.data();
+    for (qsizetype i = 1; i < n; ++i) {
+        TCoche *x = d[i];
+        if (!menor(x, d[i - 1]))
+            continue;
+        qsizetype j = i;
+        do {
+            d[j] = d[j - 1];
+            --j;
+        } while (j > 0 && menor(x, d[j - 1]));
+        d[j] = x;
+        movidos += i - j;
+        if (movidos > limite) {
+            std::stable_sort(coches.begin(), coches.end(), menor);
+            return;
+        }
+    }
+}
+
+void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<int> &anterior)
+{
+    const std::size_t n = media.size();
+    propia_.assign(n, 0);
+    final_.assign(n, 0);
+    mayor_.resize(n);
+    segundo_.resize(n);
+    indiceMayor_.resize(n);
+    menorHasta_.assign(n, Infinito);
+    // A mean that is not a number never compares greater: it is left out of the maxima as the direct rule leaves it.
+    double mayor = MenosInfinito, segundo = MenosInfinito;
+    int indice = -1;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double v = media[j];
+        if (v > mayor) {
+            segundo = mayor;
+            mayor = v;
+            indice = int(j);
+        } else if (v > segundo) {
+            segundo = v;
+        }
+        mayor_[j] = mayor;
+        segundo_[j] = segundo;
+        indiceMayor_[j] = indice;
+    }
+    using Indice = long long;
+    const auto limite = [&](std::size_t i) { return std::min<Indice>(Indice(anterior[i]) - 2, Indice(n) - 1); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Indice l = limite(i);
+        if (l < 0 || !(media[i] > 0))
+            continue;
+        const double otro = indiceMayor_[l] == int(i) ? segundo_[l] : mayor_[l];
+        propia_[i] = otro > media[i];
+        // The step of car i clears the flags of the slower cars ahead of it; those after it set theirs later.
+        const Indice r = std::min<Indice>(l, Indice(i) - 1);
+        if (r >= 0)
+            menorHasta_[r] = std::min(menorHasta_[r], media[i]);
+    }
+    double menor = Infinito;
+    for (std::size_t i = n; i-- > 0;) {
+        menor = std::min(menor, menorHasta_[i]);
+        final_[i] = propia_[i] && !(menor < media[i]);
+    }
+}
+
+}  // namespace timing

@@ -1,0 +1,45 @@
+#pragma once
+
+// The two steps of a standings refresh that look at pairs of cars, each done in one pass over the list: a passing
+// moves one car a few places, so a refresh must not cost the square of the field.
+
+#include "uCoche.h"
+
+#include <vector>
+
+namespace timing {
+
+using MenorCoche = bool (*)(const TCoche *, const TCoche *);
+using CocheOrdenable = bool (*)(const TCoche *);
+
+// Whether the classification comparisons order the car like any other: its total, best and start reference are
+// finite and not negative.
+bool OrdenableClasificacion(const TCoche *coche);
+
+// Sorts the cars into exactly the order std::stable_sort gives with `menor`. A list that is nearly in order (the
+// usual case after a passing) costs one comparison per car and one per place a car moves. When a car is not
+// `ordenable` (its values make `menor` no strict weak order) the list goes to std::stable_sort itself: its order
+// is then the only one defined.
+void OrdenarEstable(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable = OrdenableClasificacion);
+
+// The faster-than-ahead flags of one refresh. For the car at index i of the new order, with its previous position
+// anterior[i] and its mean of recent laps media[i]: the refresh sets its flag when another car at an index from 0
+// to anterior[i] - 2 has a greater mean (both means > 0), and clears the flag of every such car.
+class MarcasRapido {
+public:
+    void Calcular(const std::vector<double> &media, const std::vector<int> &anterior);
+
+    // The flag as the car's own step leaves it (its list icon follows it), and once every car is done.
+    bool Propia(std::size_t i) const { return propia_[i] != 0; }
+    bool Final(std::size_t i) const { return final_[i] != 0; }
+
+private:
+    std::vector<char> propia_, final_;
+    // Per prefix of the list: its greatest mean, the index of that car and the greatest mean of the others.
+    std::vector<double> mayor_, segundo_;
+    std::vector<int> indiceMayor_;
+    // Per index r: the smallest mean > 0 of the cars whose step clears flags up to index r.
+    std::vector<double> menorHasta_;
+};
+
+}  // namespace timing
