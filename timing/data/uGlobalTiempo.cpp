@@ -33,9 +33,18 @@ std::optional<std::int64_t> DigitsValue(QStringView field)
 
 enum class Unit { Hours, Minutes, Seconds, Millis, None };
 
+// The lower case of a pattern character as QChar::toLower gives it, without the Unicode tables for ASCII.
+char16_t LowerCase(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    return c.toLower().unicode();
+}
+
 Unit UnitOf(QChar c)
 {
-    switch (c.toLower().unicode()) {
+    switch (LowerCase(c)) {
     case 'h': return Unit::Hours;
     case 'n': return Unit::Minutes;
     case 's': return Unit::Seconds;
@@ -74,35 +83,58 @@ std::int64_t UnitValue(Unit unit, Unit leading, std::int64_t ms)
     return 0;
 }
 
+// Appends n (not negative) in decimal, with leading zeros up to `width` digits: what QString::arg(n, width, 10,
+// '0') gives, without a temporary string.
+void AppendPadded(QString &out, std::int64_t n, int width)
+{
+    char16_t digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (count < width)
+        digits[count++] = u'0';
+    std::reverse(digits, digits + count);
+    out.append(reinterpret_cast<const QChar *>(digits), count);
+}
+
+// Times are formatted several times per passing (log line, row texts, gaps): one pass over the pattern into one
+// buffer.
 QString FormatPositive(const QString &pattern, std::int64_t ms)
 {
+    const qsizetype size = pattern.size();
+    const QChar *p = pattern.constData();
     const Unit leading = LeadingUnit(pattern);
     QString out;
-    for (qsizetype i = 0; i < pattern.size();) {
-        const QChar c = pattern[i];
+    out.reserve(size + 8);
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = p[i];
         if (IsQuote(c)) {
             qsizetype close = pattern.indexOf(c, i + 1);
             if (close < 0)
-                close = pattern.size();
-            out += QStringView(pattern).mid(i + 1, close - i - 1);
+                close = size;
+            out.append(p + i + 1, close - i - 1);
             i = close + 1;
             continue;
         }
         const Unit unit = UnitOf(c);
         if (unit == Unit::None) {
-            out += c;
+            out.append(c);
             ++i;
             continue;
         }
+        const char16_t lower = LowerCase(c);
         qsizetype run = 1;
-        while (i + run < pattern.size() && pattern[i + run].toLower() == c.toLower())
+        while (i + run < size && LowerCase(p[i + run]) == lower)
             ++run;
         const qsizetype full = unit == Unit::Millis ? 3 : 2;
         const bool padded = run >= full;
-        out += QStringLiteral("%1").arg(UnitValue(unit, leading, ms), padded ? int(full) : 0, 10, QLatin1Char('0'));
+        AppendPadded(out, UnitValue(unit, leading, ms), padded ? int(full) : 0);
         i += padded ? full : 1;
     }
-    return out;
+    // Nothing appended leaves no text at all, as an empty pattern gives.
+    return out.isEmpty() ? QString() : out;
 }
 
 QString SecondsPattern() { return QStringLiteral("ss") + DecimalSeparator() + QStringLiteral("zzz"); }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace timing {
 
@@ -171,8 +172,25 @@ void TClasificacion::ActualizarClasificacion()
     EnviarResultadosLive();
 }
 
+std::pair<QString, QString> TClasificacion::TextosVueltas(int d, int generacion)
+{
+    constexpr int Guardadas = 256;
+    if (d < 0 || d >= Guardadas)
+        return {TextoVueltas(d), LecturaVueltas(d)};
+    if (generacion != generacionVueltas_) {
+        textosVueltas_.clear();
+        generacionVueltas_ = generacion;
+    }
+    if (textosVueltas_.size() <= std::size_t(d))
+        textosVueltas_.resize(std::size_t(d) + 1);
+    auto &textos = textosVueltas_[std::size_t(d)];
+    if (textos.first.isNull())
+        textos = {TextoVueltas(d), LecturaVueltas(d)};
+    return textos;
+}
+
 void TClasificacion::AsignarDiferencia(QString &texto, QString &lectura, MemoDiferencia *memo, int tipo, int vueltas,
-                                       double tiempo, int generacion) const
+                                       double tiempo, int generacion)
 {
     const bool porVueltas = tipo == MemoDiferencia::Vueltas;
     if (memo && memo->tipo == tipo && memo->generacion == generacion &&
@@ -180,8 +198,7 @@ void TClasificacion::AsignarDiferencia(QString &texto, QString &lectura, MemoDif
         MismoTexto(texto, memo->texto) && MismoTexto(lectura, memo->lectura))
         return;
     if (porVueltas) {
-        texto = TextoVueltas(vueltas);
-        lectura = LecturaVueltas(vueltas);
+        std::tie(texto, lectura) = TextosVueltas(vueltas, generacion);
     } else {
         texto = DiferenciaTiempo(c_, tiempo);
         lectura = TSesionCarrera::Lectura(tiempo);

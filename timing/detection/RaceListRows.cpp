@@ -219,14 +219,18 @@ void TFilaListaCarrera::Actualizar(const TCoche &coche, bool completo, int gener
         validos_.reset();
         generacion_ = generacion;
     }
-    const std::bitset<NumeroColumnasCoche> cambios = Cambios(coche);
+    std::bitset<NumeroColumnasCoche> escritas;
+    escritas.set().reset(std::size_t(ColumnaCoche::C));
+    if (!completo)
+        escritas.reset(std::size_t(ColumnaCoche::Num)).reset(std::size_t(ColumnaCoche::Piloto));
+    // Most rows of a refresh are those of cars that did not pass: nothing to format, nothing to keep.
+    const std::bitset<NumeroColumnasCoche> rehacer = (Cambios(coche) | ~validos_) & escritas;
+    if (rehacer.none())
+        return;
     for (int i = 0; i < NumeroColumnasCoche; ++i) {
-        const auto col = ColumnaCoche(i);
-        if (col == ColumnaCoche::C || (!completo && (col == ColumnaCoche::Num || col == ColumnaCoche::Piloto)))
+        if (!rehacer.test(std::size_t(i)))
             continue;
-        if (validos_.test(std::size_t(i)) && !cambios.test(std::size_t(i)))
-            continue;
-        textos_[std::size_t(i)] = TextoColumna(coche, col);
+        textos_[std::size_t(i)] = TextoColumna(coche, ColumnaCoche(i));
         validos_.set(std::size_t(i));
     }
     Guardar(coche, completo);

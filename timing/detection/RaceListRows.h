@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 namespace timing {
@@ -133,7 +134,12 @@ public:
     int GeneracionActual();
     // ActualizaCoche for a car whose row (its ItemLista as a race list row, or null) the caller has at hand.
     void ActualizaFila(TCoche &coche, TFilaListaCarrera *fila, bool completo, int generacion);
-    static TFilaListaCarrera *FilaDe(const TCoche &coche) { return dynamic_cast<TFilaListaCarrera *>(coche.ItemLista); }
+    // The car's row when it is one of these (the class is final: its type alone tells, without a cast search).
+    static TFilaListaCarrera *FilaDe(const TCoche &coche)
+    {
+        TFilaCoche *fila = coche.ItemLista;
+        return fila && typeid(*fila) == typeid(TFilaListaCarrera) ? static_cast<TFilaListaCarrera *>(fila) : nullptr;
+    }
 
 private:
     TCarrera &c_;
