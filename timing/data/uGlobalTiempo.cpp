@@ -194,13 +194,15 @@ QString TiempoATexto(int decimals, double t)
 {
     const std::int64_t signedMs = TiempoAMs(t);
     const std::int64_t ms = std::llabs(signedMs);
-    const QString sign = signedMs < 0 ? QStringLiteral("-") : QString();
+    QString text;
     if (ms >= MsPerHour)
-        return sign + FormatPositive(HoursPattern(), ms);
-    if (ms < MsPerMinute)
-        return sign + FormatPositive(SecondsPattern(), ms).left(std::max(0, decimals + 3));
-    // Between one minute and one hour the text keeps a single decimal.
-    return sign + FormatPositive(MinutesPattern(), ms).left(7);
+        text = FormatPositive(HoursPattern(), ms);
+    else if (ms < MsPerMinute)
+        text = FormatPositive(SecondsPattern(), ms).left(std::max(0, decimals + 3));
+    else  // between one minute and one hour the text keeps a single decimal
+        text = FormatPositive(MinutesPattern(), ms).left(7);
+    // A positive time is the text itself, without a copy.
+    return signedMs < 0 ? QLatin1Char('-') + text : text;
 }
 
 QString FormatoTiempo(double t)
@@ -230,40 +232,51 @@ QDate LeerFechaAAAAMMDD(const QString &text)
 
 namespace {
 
-struct SpeechWords {
-    QString hour, hours, minute, minutes, second, seconds;
-    QString hours2to4, minutes2to4, seconds2to4;  // the form used for 2, 3 and 4 units
+// The words of one language, read only when a text needs them: a duration says one or two of them.
+class SpeechWords {
+public:
+    enum Unit { Hour, Minute, Second };
+
+    explicit SpeechWords(const TTTSlanguage *language)
+        : language_(language),
+          czech_(language && language->Nombre.compare(QLatin1String("CZECH"), Qt::CaseInsensitive) == 0)
+    {
+    }
+
+    QString One(Unit unit) const
+    {
+        if (language_)
+            return unit == Hour ? language_->hora : unit == Minute ? language_->minuto : language_->segundo;
+        return Text(unit == Hour ? SharedText::Hour : unit == Minute ? SharedText::Minute : SharedText::Second);
+    }
+    QString Many(Unit unit) const
+    {
+        if (language_)
+            return unit == Hour ? language_->horas : unit == Minute ? language_->minutos : language_->segundos;
+        return Text(unit == Hour ? SharedText::Hours : unit == Minute ? SharedText::Minutes : SharedText::Seconds);
+    }
+    // The form used for 2, 3 and 4 units.
+    QString TwoToFour(Unit unit) const
+    {
+        if (czech_)
+            return unit == Hour ? QStringLiteral("hodiny") : unit == Minute ? QStringLiteral("minuty")
+                                                                            : QStringLiteral("sekundy");
+        return Many(unit);
+    }
+
+private:
+    const TTTSlanguage *language_;
+    bool czech_;
 };
 
-SpeechWords WordsFor(const TTTSlanguage *language)
-{
-    SpeechWords w;
-    if (language) {
-        w = {language->hora, language->horas, language->minuto, language->minutos, language->segundo,
-             language->segundos, language->horas, language->minutos, language->segundos};
-        if (language->Nombre.compare(QLatin1String("CZECH"), Qt::CaseInsensitive) == 0) {
-            w.hours2to4 = QStringLiteral("hodiny");
-            w.minutes2to4 = QStringLiteral("minuty");
-            w.seconds2to4 = QStringLiteral("sekundy");
-        }
-        return w;
-    }
-    w = {Text(SharedText::Hour), Text(SharedText::Hours), Text(SharedText::Minute), Text(SharedText::Minutes),
-         Text(SharedText::Second), Text(SharedText::Seconds), {}, {}, {}};
-    w.hours2to4 = w.hours;
-    w.minutes2to4 = w.minutes;
-    w.seconds2to4 = w.seconds;
-    return w;
-}
-
 // "1 hora", "3 horas", "7 horas"; nothing for 0.
-QString CountWords(std::int64_t n, const QString &one, const QString &twoToFour, const QString &many)
+QString CountWords(std::int64_t n, const SpeechWords &w, SpeechWords::Unit unit)
 {
     if (n <= 0)
         return QString();
     if (n == 1)
-        return QStringLiteral("1 ") + one;
-    return QString::number(n) + QLatin1Char(' ') + (n <= 4 ? twoToFour : many);
+        return QStringLiteral("1 ") + w.One(unit);
+    return QString::number(n) + QLatin1Char(' ') + (n <= 4 ? w.TwoToFour(unit) : w.Many(unit));
 }
 
 bool ReadsAsZero(const QString &number)
@@ -276,9 +289,10 @@ QString SecondsWords(std::int64_t secondsMs, bool decimals, bool words, bool say
                      const SpeechWords &w)
 {
     if (secondsMs == 1000)
-        return QStringLiteral("1 ") + (words ? w.second : QString());
+        return QStringLiteral("1 ") + (words ? w.One(SpeechWords::Second) : QString());
     if (secondsMs == 2000 || secondsMs == 3000 || secondsMs == 4000)
-        return QString::number(secondsMs / 1000) + QLatin1Char(' ') + (words ? w.seconds2to4 : QString());
+        return QString::number(secondsMs / 1000) + QLatin1Char(' ') +
+               (words ? w.TwoToFour(SpeechWords::Second) : QString());
     int d = threeDecimals ? 3 : DecimalesLectura;
     if (!decimals)
         d = -1;
@@ -291,7 +305,7 @@ QString SecondsWords(std::int64_t secondsMs, bool decimals, bool words, bool say
     // "0", "0." or "0.00": nothing to say unless asked to.
     if (!sayZero && ReadsAsZero(number))
         return QString();
-    return number + QLatin1Char(' ') + (words ? w.seconds : QString());
+    return number + QLatin1Char(' ') + (words ? w.Many(SpeechWords::Second) : QString());
 }
 
 }  // namespace
@@ -299,12 +313,12 @@ QString SecondsWords(std::int64_t secondsMs, bool decimals, bool words, bool say
 QString TiempoALectura(bool decimals, bool words, bool sayZero, double t, bool threeDecimals,
                        const TTTSlanguage *language)
 {
-    const SpeechWords w = WordsFor(language);
+    const SpeechWords w(language);
     const std::int64_t ms = std::llabs(TiempoAMs(t));
-    QString text = CountWords(ms / MsPerHour, w.hour, w.hours2to4, w.hours);
+    QString text = CountWords(ms / MsPerHour, w, SpeechWords::Hour);
     if (!text.isEmpty())
         text += QLatin1Char(' ');
-    text += CountWords(ms / MsPerMinute % 60, w.minute, w.minutes2to4, w.minutes);
+    text += CountWords(ms / MsPerMinute % 60, w, SpeechWords::Minute);
     if (!text.isEmpty())
         text += QLatin1Char(' ');
     return text + SecondsWords(ms % MsPerMinute, decimals, words, sayZero, threeDecimals, w);

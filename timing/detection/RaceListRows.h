@@ -100,10 +100,12 @@ private:
     std::bitset<NumeroColumnasCoche> Cambios(const TCoche &coche) const;
     void Guardar(const TCoche &coche, bool completo);
 
-    TextosFila textos_;
-    Entradas entradas_;
+    // What every refresh reads comes first, the texts last: a refresh of a row that does not change touches a
+    // few neighbouring cache lines only.
     std::bitset<NumeroColumnasCoche> validos_;  // texts formatted from entradas_ in generacion_
     int generacion_ = -1;
+    Entradas entradas_;
+    TextosFila textos_;
 };
 
 class TFilasCarrera {

@@ -25,6 +25,8 @@ void OrdenarEstable(TListaCoches &coches, MenorCoche menor, CocheOrdenable orden
     const qsizetype n = coches.size();
     if (n < 2)
         return;
+    // Every car is checked before any moves: with a comparison that is no strict weak order the result depends
+    // on the order the sort starts from.
     if (!std::all_of(coches.cbegin(), coches.cend(), ordenable)) {
         std::stable_sort(coches.begin(), coches.end(), menor);
         return;
