@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,51 +20,76 @@ struct RegistroUltimo : RaceLog {
     void Escribir(std::optional<int>, const QString &texto, int) override { ultima = texto; }
 };
 
+// A race by time of `coches` cars, started and running.
+class CarreraBanco {
+public:
+    explicit CarreraBanco(int coches)
+    {
+        carrera.S.Registro = &registro;
+        carrera.S.Ahora = [this] {
+            return QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addMSecs(reloj.counter() / 1000);
+        };
+        carrera.CargarParametros();
+        carrera.S.Param.TiempoSalidas = QStringLiteral("0");
+        carrera.S.FicheroCarrera = QStringLiteral("bench");
+        carrera.ETiempoMinimoChange(3);
+        TListaCoches &lista = carrera.S.Config.Coches;
+        for (int i = 1; i <= coches; ++i) {
+            auto *c = new TCoche;
+            c->Numero = c->Dorsal = c->PosicionSalida = i;
+            c->IdPiloto = 1000 + i;
+            c->Transponder = QString::number(5000 + i);
+            c->SetNombre(QStringLiteral("Piloto %1").arg(i));
+            c->Estado = 1;
+            lista.append(c);
+        }
+        orden.assign(lista.begin(), lista.end());
+        carrera.Filas.AgregarCoches();
+        carrera.S.TipoDuracion = 0;
+        carrera.AsignarDuracion(100.0);  // days: the race never ends by time
+        carrera.Preparacion.PrepararCarrera(false, false, false);
+        reloj.advanceMs(1000);
+        carrera.Control.TimerCronoTimer();
+    }
+
+    platform::ManualPerformanceClock reloj;
+    std::int64_t contador = 0;
+    TCarrera carrera{reloj, contador};
+    RegistroUltimo registro;
+    std::vector<TCoche *> orden;  // the cars in start order
+};
+
+// Each car laps in about 30 s; passings come in order of time, one car after another. A race lasts 60 laps (half
+// an hour), then a new one starts (outside the measured time): per-car work that grows with the laps driven (lap
+// lists, consistency) stays that of a real race, whatever the number of iterations.
 void BM_Pasadas(benchmark::State &state)
 {
+    constexpr int VueltasCarrera = 60;
     const int coches = int(state.range(0));
     Ajustes = TAjustes{};
     Ajustes.Voz.Textos.PreparadosOn = false;
-    platform::ManualPerformanceClock reloj;
-    std::int64_t contador = 0;
-    TCarrera carrera(reloj, contador);
-    RegistroUltimo registro;
-    carrera.S.Registro = &registro;
-    carrera.S.Ahora = [&reloj] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addMSecs(reloj.counter() / 1000); };
-    carrera.CargarParametros();
-    carrera.S.Param.TiempoSalidas = QStringLiteral("0");
-    carrera.S.FicheroCarrera = QStringLiteral("bench");
-    carrera.ETiempoMinimoChange(3);
-    TListaCoches &lista = carrera.S.Config.Coches;
-    for (int i = 1; i <= coches; ++i) {
-        auto *c = new TCoche;
-        c->Numero = c->Dorsal = c->PosicionSalida = i;
-        c->IdPiloto = 1000 + i;
-        c->Transponder = QString::number(5000 + i);
-        c->SetNombre(QStringLiteral("Piloto %1").arg(i));
-        c->Estado = 1;
-        lista.append(c);
-    }
-    carrera.Filas.AgregarCoches();
-    carrera.S.TipoDuracion = 0;
-    carrera.AsignarDuracion(100.0);  // days: the race never ends during the run
-    carrera.Preparacion.PrepararCarrera(false, false, false);
-    reloj.advanceMs(1000);
-    carrera.Control.TimerCronoTimer();
-
-    // Each car laps in about 30 s; passings come in order of time, one car after another.
-    std::vector<TCoche *> orden(lista.begin(), lista.end());
+    auto banco = std::make_unique<CarreraBanco>(coches);
     std::vector<double> duraciones;
     duraciones.reserve(1 << 20);
     std::int64_t ms = 1000;
     std::size_t i = 0;
+    std::int64_t vueltas = 0;
     const std::int64_t paso = std::max<std::int64_t>(1, 30000 / coches);
     for (auto _ : state) {
-        TCoche *c = orden[i % orden.size()];
+        if (i == std::size_t(coches) * VueltasCarrera) {
+            state.PauseTiming();
+            vueltas += banco->carrera.S.Vueltas.Count();
+            banco.reset();
+            banco = std::make_unique<CarreraBanco>(coches);
+            ms = 1000;
+            i = 0;
+            state.ResumeTiming();
+        }
+        TCoche *c = banco->orden[i % banco->orden.size()];
         ms += paso + std::int64_t(i % 7);
-        reloj.set(contador + ms * 1000);
+        banco->reloj.set(banco->contador + ms * 1000);
         const auto t0 = std::chrono::steady_clock::now();
-        carrera.Vuelta(QStringLiteral("A"), c, c->Transponder, ms, nullptr, 0, 0);
+        banco->carrera.Vuelta(QStringLiteral("A"), c, c->Transponder, ms, nullptr, 0, 0);
         const auto t1 = std::chrono::steady_clock::now();
         duraciones.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         ++i;
@@ -74,7 +100,8 @@ void BM_Pasadas(benchmark::State &state)
         state.counters["p99_us"] = duraciones[std::min(duraciones.size() - 1, duraciones.size() * 99 / 100)];
         state.counters["p50_us"] = duraciones[duraciones.size() / 2];
     }
-    state.counters["laps"] = double(carrera.S.Vueltas.Count());
+    state.counters["laps"] = double(vueltas + banco->carrera.S.Vueltas.Count());
+    banco.reset();
     Ajustes = TAjustes{};
 }
 
