@@ -266,6 +266,11 @@ void ManagerServices::ApagarSemaforo() { Sesion().Pantallas->SemaforoMonitor(std
 
 void ManagerServices::MostrarDefinicion()
 {
+    // A registration session keeps its rows; the cars the file added get theirs.
+    if (Configuracion().registration)
+        for (TCoche *coche : Configuracion().Coches)
+            if (!coche->ItemLista)
+                v_.AgregarCoche(coche);
     v_.MostrarConfigVueltasRapidas();
     v_.MostrarParametrosCarrera();
     v_.EstablecerOrden(int(ColumnaCoche::Pos), true);
