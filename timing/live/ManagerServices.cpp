@@ -111,12 +111,7 @@ RaceRecords ManagerServices::Registros() const { return RaceRecords(ConexionBase
 // ---------------------------------------------------------------------------------------------------------------
 // Commands
 
-void ManagerServices::BtnAbrirCarreraClick()
-{
-    carga_.BtnAbrirCarreraClick(FicheroIni);
-    // A run opened by the operator is not the manager's automatic run.
-    auto_start = false;
-}
+void ManagerServices::BtnAbrirCarreraClick() { carga_.BtnAbrirCarreraClick(FicheroIni); }
 
 void ManagerServices::BtnGrabarClick() { guardado_.BtnGrabarClick(InicioEntrenamiento); }
 
@@ -128,7 +123,8 @@ bool ManagerServices::ConfirmarCarrera(const QString &fichero) { return carga_.C
 void ManagerServices::CargarCarrera()
 {
     try {
-        CargarCarrera(FicheroCarreraInicial, false);
+        // Started by the manager with the file, the run keeps the automatic start the file asks for.
+        LeerCarrera(FicheroCarreraInicial, false);
     } catch (const std::exception &e) {
         // Already shown to the operator; the window starts with what could be read.
         EscribirLog(QStringLiteral("CargarCarrera: ") + platform::ExceptionText(e), 4);
@@ -197,11 +193,16 @@ void ManagerServices::LimpiarSimulacion() {}
 
 void ManagerServices::CargarCarrera(const QString &fichero, bool inscripcion)
 {
+    LeerCarrera(fichero, inscripcion);
+    // Reading the file set the automatic start from its own key; the manager's order decides it.
+    auto_start = canal_.InicioAutomatico();
+}
+
+void ManagerServices::LeerCarrera(const QString &fichero, bool inscripcion)
+{
     // A race file is a run, not a practice per driver; a practice order makes it one again when it starts.
     Sesion().EntrenamientoPorPiloto = false;
     carga_.CargarCarrera(fichero, inscripcion, FicheroIni);
-    // Reading the file set the automatic start from its own key; the manager's order decides it.
-    auto_start = canal_.InicioAutomatico();
 }
 
 void ManagerServices::MostrarCarreraCargada()

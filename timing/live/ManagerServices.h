@@ -121,6 +121,7 @@ private:
     class SalidasCarrera;
     class EnlaceGestor;
 
+    void LeerCarrera(const QString &fichero, bool inscripcion);
     TSesionCarrera &Sesion() const;
     RaceRecords Registros() const;
     QString ConexionBaseDatos() const;

@@ -42,7 +42,7 @@ protected:
     }
 
     // Starts the program, waits for its start-up step and connects the manager.
-    bool Start(const QByteArray &settings = Settings())
+    bool Start(const QByteArray &settings = Settings(), const QStringList &arguments = {})
     {
         dir.write(QStringLiteral("kolvar.ini"), settings);
         timing::ProgramaKolvar::Opciones o;
@@ -50,12 +50,29 @@ protected:
         o.iniPorDefecto = folder_.shipped;
         o.esperaSplashMs = 0;
         o.esperaReinicioMs = 0;
-        program_ = std::make_unique<timing::ProgramaKolvar>(QStringList{}, o);
+        program_ = std::make_unique<timing::ProgramaKolvar>(arguments, o);
         if (!program_->Arrancar() || !WaitUntil([] { return !timing::EnArranque; }, 5000))
             return false;
         CaptureLog();
         return client.Connect(QStringLiteral("KOLVAR")) &&
                WaitUntil([] { return timing::FrmMain->ServiciosGestor().Canal().Conectado(); });
+    }
+
+    // Ends the program as the tests do; the program folder and its database stay for the next start.
+    void Stop()
+    {
+        client.Close();
+        delete timing::FrmMain;
+        program_.reset();
+        logged_.clear();
+    }
+
+    // A passing of the car with that transponder at that race time, as a lap counter delivers it.
+    static void Pass(const QString &transponder, std::int64_t ms)
+    {
+        timing::TCoche *coche = nullptr, *piloto = nullptr;
+        timing::FrmMain->Configuracion().Coches.BuscarPorTransponder(transponder, coche, piloto);
+        timing::FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), coche, transponder, ms, piloto, 0, 0);
     }
 
     // Sends an order and runs the event loop until the window has taken it.

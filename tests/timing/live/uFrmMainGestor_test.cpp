@@ -100,12 +100,9 @@ TEST_F(ManagerWindow, ARunningSessionRefusesNewRunsUntilItsResultsAreSaved)
     EXPECT_TRUE(auto_start) << "the running session keeps its automatic start";
 
     // Ana's transponder passes twice: her start and her first lap.
-    TCoche *ana = nullptr, *piloto = nullptr;
-    FrmMain->Configuracion().Coches.BuscarPorTransponder(QStringLiteral("26"), ana, piloto);
-    ASSERT_NE(ana, nullptr);
-    for (std::int64_t ms : {200, 700})
-        FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), ana, QStringLiteral("26"), ms, nullptr, 0, 0);
-    ASSERT_EQ(ana->NumVueltas(), 1);
+    Pass(QStringLiteral("26"), 200);
+    Pass(QStringLiteral("26"), 700);
+    ASSERT_EQ(FrmMain->VueltasSesion().Count(), 1);
     FrmMain->FinalizarCarrera(true);
     Order(QStringLiteral("race:") + other);
     ASSERT_TRUE(client.WaitFor(2));
@@ -315,4 +312,71 @@ TEST_F(ManagerWindow, InPracticeModeThePipeIsNotServed)
     for (const auto &e : FrmLOG->Eventos())
         EXPECT_NE(e.Texto, QStringLiteral("Kolvar pipe created"));
     delete FrmMain;
+}
+
+TEST_F(RacedRun, ARaceFileOnTheCommandLineComesBackWithItsLapsAndItsOwnAutomaticStart)
+{
+    ASSERT_TRUE(Start());
+    const QString final = StoreRacedFinal();
+    dir.write(QStringLiteral("meeting/final.rcf"), Final + "auto_start: 1\r\n");
+    Stop();
+
+    ScriptedPrompt prompt{platform::Button::Yes};
+    ASSERT_TRUE(Start(livetest::Settings(), {final}));
+    ASSERT_EQ(prompt.shown.size(), 1) << "the operator is asked once whether to reopen the raced run";
+    EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Esta carrera ya se ha disputado.")));
+    EXPECT_EQ(FrmMain->Sesion().FicheroCarrera, Base(final));
+    EXPECT_EQ(FrmMain->VueltasSesion().Count(), 5);
+    EXPECT_EQ(FrmMain->lVueltas->text(), QStringLiteral("3 / 3"));
+    EXPECT_TRUE(auto_start) << "started by the manager with the file, the file's automatic start holds";
+}
+
+TEST_F(ManagerWindow, EveryPassOfARunningFinalTellsTheManagerAtOnce)
+{
+    ASSERT_TRUE(Start());
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    // Both drivers are in final A (group 1) of the meeting, as the manager keeps it.
+    platform::SqlExec(Db(), QStringLiteral("INSERT INTO INSCRIPCION_FINAL (inscripcion_id, prueba_id, final) VALUES "
+                                           "(201, 3, 1), (202, 3, 1)"));
+    Order(QStringLiteral("race:") + RaceFile(QStringLiteral("final.rcf"), Final));
+    ScriptedPrompt prompt;  // the start questions of a race the operator starts
+    FrmMain->PrepararCarrera(false, false, false);
+    ASSERT_TRUE(WaitUntil([] { return FrmMain->CarreraIniciada(); }));
+    ASSERT_TRUE(client.Received().isEmpty());
+
+    Pass(QStringLiteral("26"), 200);
+    Pass(QStringLiteral("26"), 700);
+    ASSERT_TRUE(client.WaitFor(1));
+    livetest::Settle(100);
+    EXPECT_EQ(client.Received().filter(QStringLiteral("UpdateMain:3:58")), client.Received());
+    EXPECT_EQ(Count(QStringLiteral("SELECT numero_vueltas FROM RESULTADO_CARRERA WHERE carrera_id=58 AND "
+                                   "inscripcion_id=201")),
+              1)
+        << "the manager finds the running final's standings when told";
+}
+
+TEST_F(ManagerWindow, AResultThatCannotBeStoredIsToldToTheOperatorNotToTheManager)
+{
+    ASSERT_TRUE(Start());
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    Order(QStringLiteral("race:") + RaceFile(QStringLiteral("heat.rcf"), Heat));
+    platform::SqlExec(Db(), QStringLiteral("CREATE TRIGGER lleno BEFORE INSERT ON RESULTADO_CARRERA BEGIN "
+                                           "SELECT RAISE(ABORT, 'disco lleno'); END"));
+    {
+        ScriptedPrompt prompt;
+        FrmMain->BtnGrabarClick();
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
+        for (const char *part : {"Coche 1 (piloto 1)", "disco lleno", "Puede volver a grabar la carrera."})
+            EXPECT_TRUE(prompt.shown[0].text.contains(QString::fromUtf8(part))) << prompt.shown[0].text;
+    }
+    livetest::Settle(100);
+    EXPECT_TRUE(client.Received().isEmpty()) << "no notification for results that are not stored";
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("meeting/heat.html")))) << "the files written stay";
+
+    platform::SqlExec(Db(), QStringLiteral("DROP TRIGGER lleno"));
+    FrmMain->BtnGrabarClick();
+    ASSERT_TRUE(client.WaitFor(2));
+    EXPECT_EQ(client.Received(), (QStringList{"UpdateMain:3:57", "Update:3:57"}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE carrera_id=57")), 2);
 }
