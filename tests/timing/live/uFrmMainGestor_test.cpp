@@ -167,35 +167,36 @@ protected:
         servicios.pilotos = &pilotos;
         TConfiguracion stored(servicios);
         stored.LeerFicheroCarrera(f, false);
-        TListaVueltas laps;
-        TCoche *ana = stored.Coches[0];
-        TCoche *bob = stored.Coches[1];
-        const auto lap = [&](TCoche *c, int n, double t, double total) {
-            auto *v = new TVueltaCorredor;
-            v->Coche = c;
-            v->NumeroVuelta = n;
-            v->TiempoVuelta = S(t);
-            v->TiempoTotal = S(total);
-            laps.AgregarVuelta(v);
+        // Car index, lap, lap time and total; then each car's standing as the race left it.
+        struct Lap {
+            int car, number;
+            double time, total;
         };
-        lap(ana, 1, 20.5, 20.5);
-        lap(bob, 1, 21.0, 21.0);
-        lap(ana, 2, 20.1, 40.6);
-        lap(bob, 2, 20.9, 41.9);
-        lap(ana, 3, 20.3, 60.9);
-        ana->Posicion = 1;
-        ana->Vueltas = 3;
-        ana->TotalTiempo = S(60.9);
-        ana->TiempoMejor = S(20.1);
-        bob->Posicion = 2;
-        bob->Vueltas = 2;
-        bob->TotalTiempo = S(41.9);
-        bob->TiempoMejor = S(20.9);
+        const Lap laps[] = {{0, 1, 20.5, 20.5}, {1, 1, 21.0, 21.0}, {0, 2, 20.1, 40.6}, {1, 2, 20.9, 41.9},
+                            {0, 3, 20.3, 60.9}};
+        TListaVueltas session;
+        for (const Lap &l : laps) {
+            auto *v = new TVueltaCorredor;
+            v->Coche = stored.Coches[l.car];
+            v->NumeroVuelta = l.number;
+            v->TiempoVuelta = S(l.time);
+            v->TiempoTotal = S(l.total);
+            session.AgregarVuelta(v);
+        }
+        const int counts[] = {3, 2};
+        const double totals[] = {60.9, 41.9}, bests[] = {20.1, 20.9};
+        for (int i = 0; i < 2; ++i) {
+            TCoche *c = stored.Coches[i];
+            c->Posicion = i + 1;
+            c->Vueltas = counts[i];
+            c->TotalTiempo = S(totals[i]);
+            c->TiempoMejor = S(bests[i]);
+        }
         stored.GuardarVueltasYResultados(-1);
         platform::SqlExec(Db(), QStringLiteral("INSERT INTO CARRERA (carrera_id, fecha, fecha_fin) VALUES (58, :a, :b)"),
                           {{QStringLiteral(":a"), platform::SqlDateValue(Inicio)},
                            {QStringLiteral(":b"), platform::SqlDateValue(Inicio.addSecs(65))}});
-        laps.Clear();
+        session.Clear();
         return f;
     }
 
