@@ -12,11 +12,6 @@ void TFrmMain::CrearGestor()
 {
     serviciosGestor_ = std::make_shared<ManagerServices>(*this);
     AsignarServicios(serviciosGestor_.get(), visores_);
-    // The race data's link to the window was made with the do-nothing manager, and a link keeps the manager it
-    // was made with: the next race definition makes it again with this one (until then the race data goes
-    // without, which it allows).
-    enlaceVentana_.reset();
-    Configuracion().Servicios.ventana = nullptr;
     if (auto *abrir = findChild<QAction *>(QStringLiteral("BtnAbrirCarrera")))
         connect(abrir, &QAction::triggered, this, &TFrmMain::BtnAbrirCarreraClick);
     if (auto *guardar = findChild<QAction *>(QStringLiteral("BtnGuardar")))
