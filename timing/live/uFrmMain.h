@@ -333,6 +333,8 @@ public:
     void EnviarMensajeGestor(const QString &texto);
     void EnviarActualizacion();
     std::shared_ptr<class ManagerServices> serviciosGestor_;
+    // Race control's stores: every lap of a race into the database as it is counted, dates, best times, practices.
+    std::shared_ptr<class RaceStoreWindow> almacen_;
 
 protected:
     bool event(QEvent *event) override;

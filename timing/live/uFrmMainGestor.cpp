@@ -3,6 +3,8 @@
 #include "uFrmMain.h"
 
 #include "ManagerServices.h"
+#include "RaceControl.h"
+#include "RaceStoreWindow.h"
 
 #include <QAction>
 
@@ -12,6 +14,8 @@ void TFrmMain::CrearGestor()
 {
     serviciosGestor_ = std::make_shared<ManagerServices>(*this);
     AsignarServicios(serviciosGestor_.get(), visores_);
+    almacen_ = std::make_shared<RaceStoreWindow>(*this, *serviciosGestor_);
+    Carrera->S.Almacen = almacen_.get();
     if (auto *abrir = findChild<QAction *>(QStringLiteral("BtnAbrirCarrera")))
         connect(abrir, &QAction::triggered, this, &TFrmMain::BtnAbrirCarreraClick);
     if (auto *guardar = findChild<QAction *>(QStringLiteral("BtnGuardar")))

@@ -356,6 +356,25 @@ TEST_F(ManagerWindow, EveryPassOfARunningFinalTellsTheManagerAtOnce)
         << "the manager finds the running final's standings when told";
 }
 
+TEST_F(ManagerWindow, EveryLapOfARunningRaceIsStoredAsItIsCounted)
+{
+    ASSERT_TRUE(Start());
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    Order(QStringLiteral("race:") + RaceFile(QStringLiteral("heat.rcf"), Heat));
+    ScriptedPrompt prompt;  // the start questions of a race the operator starts
+    FrmMain->PrepararCarrera(false, false, false);
+    ASSERT_TRUE(WaitUntil([] { return FrmMain->CarreraIniciada(); }));
+    const QString laps = QStringLiteral("SELECT count(*) FROM VUELTA WHERE carrera_id=57");
+    EXPECT_EQ(Count(laps), 0);
+    // Each car's first crossing starts it; the laps follow.
+    Pass(QStringLiteral("26"), 200);
+    Pass(QStringLiteral("27"), 500);
+    Pass(QStringLiteral("26"), 9000);
+    Pass(QStringLiteral("27"), 9500);
+    Pass(QStringLiteral("26"), 18000);
+    EXPECT_EQ(Count(laps), 3) << "a crash now loses no counted lap";
+}
+
 TEST_F(ManagerWindow, AResultThatCannotBeStoredIsToldToTheOperatorNotToTheManager)
 {
     ASSERT_TRUE(Start());
