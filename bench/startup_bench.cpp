@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -186,7 +187,8 @@ BENCHMARK(BM_Arranque2000Pilotos)->UseManualTime()->Unit(benchmark::kMillisecond
 void BM_MemoriaCarrera_60x1000(benchmark::State &state)
 {
     for (auto _ : state) {
-        const double antes = MegasProceso(QCoreApplication::applicationPid(), "VmRSS:");
+        // Heap bytes in use, not the resident size: memory freed by an earlier benchmark is reused without showing.
+        const double antes = double(mallinfo2().uordblks) / (1024.0 * 1024.0);
         auto config = std::make_unique<timing::TConfiguracion>();
         auto vueltas = std::make_unique<timing::TListaVueltas>();
         for (int i = 1; i <= 60; ++i) {
@@ -205,7 +207,7 @@ void BM_MemoriaCarrera_60x1000(benchmark::State &state)
                 v->Origen = QStringLiteral("A");
                 vueltas->AgregarVuelta(v);
             }
-        state.counters["race_MB"] = MegasProceso(QCoreApplication::applicationPid(), "VmRSS:") - antes;
+        state.counters["race_MB"] = double(mallinfo2().uordblks) / (1024.0 * 1024.0) - antes;
         vueltas.reset();
         config.reset();
     }

@@ -73,6 +73,8 @@ function(kolvar_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    # Parameterised tests keep their index in the name: values can hold characters a test name should not.
+    NO_PRETTY_VALUES
     # The test main pins the locale itself; the source folder is a compile definition.
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 120)

@@ -119,6 +119,15 @@ void TFinCarrera::Locucion()
             s.TipoDuracion = s.Config.ModoDuracion;
             c_.AsignarDuracion(s.Config.duration);
             c_.CBSalidaChange(s.Config.lemans ? 1 : 0);
+        } else if (s.Config.training_duration > 0) {
+            // The practice ran with its own length, no time to finish and its own start mode: the race that
+            // follows takes the run's again.
+            s.TipoDuracion = s.Config.ModoDuracion;
+            c_.AsignarDuracion(s.Config.duration);
+            if (s.Config.ModoDuracion == 1)
+                c_.AsignarVueltasCarrera(s.Config.VueltasDuracion);
+            s.Param.TiempoTerminar = s.Config.TimeToFinish;
+            c_.CBSalidaChange(s.Config.lemans ? 1 : 0);
         }
     } else {
         s.Log(QStringLiteral("End of race: Saving classification"), 6);

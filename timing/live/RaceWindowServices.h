@@ -21,6 +21,9 @@ public:
     virtual bool ActivarTuberia() { return false; }
     virtual void DesactivarTuberia(const QString & /*nombre*/) {}
     virtual void EnviarActualizacionInscripcion(TCoche * /*coche*/) {}
+    // A car added to or edited in a registration session: registered in the manager's race meeting, then the
+    // manager is told.
+    virtual void RegistrarInscripcionCoche(TCoche * /*coche*/) {}
     virtual void EnviarActualizacionPrincipal() {}
 };
 

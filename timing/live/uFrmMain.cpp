@@ -81,6 +81,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     // The lap counters: decoders, detectors and their events; the settings' activation boxes open and close them.
     CrearContadores();
     Paso(QStringLiteral("IInterfacesContador"));
+    CrearGestor();  // the manager's pipe, race files handed over and results saving become the window's services
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
     MostrarInfo(Tr("Vamos a por la configuración"));

@@ -319,6 +319,22 @@ public:
     QTimer LapcounterWarnTimer;
 
     // ---- Pipe to the manager, races handed over, results and exports (uFrmMainGestor.cpp) ----
+    // Creation step (after race control, before the command-line race is read): the manager's pipe, the loading of
+    // race files and the saving of results become the window's services; race control saves a finished race and
+    // talks to the manager through them.
+    void CrearGestor();
+    class ManagerServices &ServiciosGestor() const;
+    // The open and save buttons.
+    void BtnAbrirCarreraClick();
+    void BtnGrabarClick();
+    // Saves the session: race file, lap listing, database rows, result pages; "Update:" once stored. True when
+    // everything was stored.
+    bool GuardarResultados();
+    void EnviarMensajeGestor(const QString &texto);
+    void EnviarActualizacion();
+    std::shared_ptr<class ManagerServices> serviciosGestor_;
+    // Race control's stores: every lap of a race into the database as it is counted, dates, best times, practices.
+    std::shared_ptr<class RaceStoreWindow> almacen_;
 
 protected:
     bool event(QEvent *event) override;

@@ -57,9 +57,11 @@ public:
             v_.ModeloCoches().Refrescar(&coche);
     }
     void OrdenarListaCoches() override { v_.AplicarOrden(); }
-    void OrdenarColumnas(int columnaLista, int, bool inversa) override
+    // The flag is the list's direction: set for the position and best-lap columns (1st first, fastest first),
+    // clear for the laps column (most laps first).
+    void OrdenarColumnas(int columnaLista, int, bool ascendente) override
     {
-        v_.EstablecerOrden(columnaLista, !inversa);
+        v_.EstablecerOrden(columnaLista, ascendente);
         v_.AplicarOrden();
     }
     void AjustarAlturaListaCoches() override { v_.AjustarAlturaListaCoches(); }

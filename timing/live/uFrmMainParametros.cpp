@@ -78,14 +78,14 @@ private:
 // What the race data asks of the race window.
 class EnlaceVentana : public RaceWindowLink {
 public:
-    EnlaceVentana(TFrmMain &v, IGestorCarreras &g) : v_(v), g_(g) {}
+    explicit EnlaceVentana(TFrmMain &v) : v_(v) {}
     bool LeMans() const override { return v_.Sesion().LeMans; }
     void MostrarPrimeraVuelta(bool contar) override { v_.ChkPrimeraVuelta->setChecked(contar); }
-    void EnviarActualizacionPrincipal() override { g_.EnviarActualizacionPrincipal(); }
+    // The manager the window serves now: it is set after the first race definition is made.
+    void EnviarActualizacionPrincipal() override { v_.Gestor().EnviarActualizacionPrincipal(); }
 
 private:
     TFrmMain &v_;
-    IGestorCarreras &g_;
 };
 
 }  // namespace
@@ -166,7 +166,7 @@ void TFrmMain::NuevaConfiguracion()
     c.raceNum = nueva.raceNum;
     c.registration = nueva.registration;
     if (!enlaceVentana_)
-        enlaceVentana_ = std::make_unique<EnlaceVentana>(*this, Gestor());
+        enlaceVentana_ = std::make_unique<EnlaceVentana>(*this);
     ServiciosCarrera servicios;
     if (FrmPilotos)
         servicios.conexion = FrmPilotos->DB().connectionName();

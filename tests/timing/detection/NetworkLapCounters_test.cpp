@@ -2,6 +2,8 @@
 
 #include "LapCounterTestSupport.h"
 #include "NetworkTestSupport.h"
+#include "P3Frames.h"
+#include "P3Link.h"
 #include "P3Protocol.h"
 
 #include <QUdpSocket>
@@ -134,6 +136,28 @@ TEST_F(ContadoresRed, TheP3DecoderIsFoundConnectedStartedAndDeliversPassings)
     decoder.Enviar("6000 90 20 0\n");
     ASSERT_TRUE(EsperarHasta([&] { return vueltas.Vueltas.size() == 2; }));
     EXPECT_EQ(Vueltas(), (QStringList{"A 2001 5000", "A 2002 6000"}));
+}
+
+TEST_F(ContadoresRed, TheBinaryP3DecoderTimesPassingsFromItsStartReply)
+{
+    c.DecoderP3 = std::make_unique<TP3Link>();
+    c.ConectarEventos();
+    EXPECT_TRUE(c.AbrirAMBLan(QStringLiteral("127.0.0.1"), false));
+    ASSERT_TRUE(EsperarHasta([&] { return c.Red.ConectadoP3(); }));
+    const qsizetype antes = decoder.recibido.size();
+    c.ArrancarAMBLan();
+    ASSERT_TRUE(EsperarHasta([&] { return decoder.recibido.size() > antes; }));
+    EXPECT_TRUE(decoder.recibido.mid(antes).startsWith('\x8E')) << "a binary start request";
+
+    constexpr quint64 segundo = 1000000;
+    decoder.Enviar(p3test::StartReply(100 * segundo));
+    ASSERT_TRUE(EsperarHasta([&] { return carrera.relojArrancado == 1; }));
+    carrera.iniciada = true;
+    const QByteArray paso = p3test::Passing(2001, 105 * segundo);
+    decoder.Enviar(paso.left(7));  // a record split across reads
+    decoder.Enviar(paso.mid(7) + p3test::Passing(2002, 106 * segundo + 250000));
+    ASSERT_TRUE(EsperarHasta([&] { return vueltas.Vueltas.size() == 2; }));
+    EXPECT_EQ(Vueltas(), (QStringList{"A 2001 5000", "A 2002 6250"}));
 }
 
 TEST_F(ContadoresRed, ASecondAnswerChangesTheHostButKeepsTheConnection)

@@ -43,6 +43,8 @@ struct IdCase {
     int expected;
 };
 
+void PrintTo(const IdCase &c, std::ostream *os) { *os << '"' << c.reply.toStdString() << "\" -> " << c.expected; }
+
 class VetraReadId : public ::testing::TestWithParam<IdCase> {};
 
 TEST_P(VetraReadId, InterpretsTheAnswer)

@@ -402,3 +402,24 @@ TEST_F(RaceWindow, SessionResetEmptiesTheListAndKeepsTheRaceParameters)
     EXPECT_EQ(FrmMain->Orden().Columna(), int(ColumnaCoche::Abr));
     EXPECT_TRUE(FrmMain->Orden().Ascendente());
 }
+
+TEST_F(RaceWindow, ARaceByLapsListsTheMostLapsFirst)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\nduration: 600\r\nmin_lap_time: 1\r\n"
+                                    "car: 1 0 111 0 Ana\r\ncar: 2 0 222 0 Bea\r\ncar: 3 0 333 0 Cris\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    const TListaCoches &coches = FrmMain->ListaCoches();
+    ASSERT_EQ(coches.size(), 3);
+    for (TCoche *c : coches) {
+        c->Vueltas = c->Numero == 2 ? 3 : c->Numero == 3 ? 2 : 1;
+        c->TotalTiempo = c->Vueltas * 10.0 / 86400;
+    }
+    FrmMain->Sesion().Pantallas->OrdenarColumnas(int(ColumnaCoche::Vueltas), 7, false);
+    EXPECT_EQ(FrmMain->Orden().Columna(), int(ColumnaCoche::Vueltas));
+    EXPECT_FALSE(FrmMain->Orden().Ascendente());
+    QList<int> orden;
+    for (const TCoche *c : FrmMain->ListaCoches())
+        orden << c->Numero;
+    EXPECT_EQ(orden, (QList<int>{2, 3, 1}));
+}

@@ -1,0 +1,143 @@
+#include "InterfacesContador.h"
+#include "ManagerServices.h"
+#include "ManagerWindowFixture.h"
+#include "RaceControl.h"
+#include "TextFile.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace timing;
+using livetest::WaitUntil;
+
+namespace {
+
+// The suite's own network lap counter on loopback: its clock starts with "%I&" and stops with "%F&"; while it
+// runs, both cars' transponders (26 and 27) pass every 150 ms, stamped on its clock.
+class LapCounterUnit : public QObject {
+public:
+    LapCounterUnit()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                socket = s;
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { Read(s->readAll()); });
+            }
+        });
+        passes.setInterval(150);
+        connect(&passes, &QTimer::timeout, this, &LapCounterUnit::Pass);
+    }
+    quint16 Port() const { return server.serverPort(); }
+
+    QByteArray received;
+    int starts = 0;
+
+private:
+    void Read(const QByteArray &bytes)
+    {
+        received += bytes;
+        if (bytes.contains("%I&")) {
+            ++starts;
+            clock.start();
+            passes.start();
+        }
+        if (bytes.contains("%F&"))
+            passes.stop();
+    }
+    void Pass()
+    {
+        const qint64 ms = clock.elapsed();
+        socket->write("%L1A," + Hex(ms) + "&%L1B," + Hex(ms + 30) + "&");
+        socket->flush();
+    }
+    static QByteArray Hex(qint64 ms) { return QByteArray::number(ms, 16).toUpper().rightJustified(8, '0'); }
+
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+    QElapsedTimer clock;
+    QTimer passes;
+};
+
+class ManagerRun : public livetest::ManagerWindow {
+protected:
+    QByteArray Settings() const
+    {
+        const QByteArray web = dir.file(QStringLiteral("web/live.csv")).toUtf8();
+        return livetest::Settings("WebLive=1\r\nWebLiveFile=" + web + "\r\nWebLiveFileFormat=3\r\n",
+                                  "[KOLVAR_LAN]\r\nActivar=1\r\nServidor=127.0.0.1\r\nPuerto=" +
+                                      QByteArray::number(unit.Port()) + "\r\n");
+    }
+
+    LapCounterUnit unit;
+};
+
+// A heat of the manager's meeting 3, run 57: 1.5 seconds by time, practice as long, the next stage automatic.
+const QByteArray Heat = "raceName: Round 2\r\ndescription: Round 2 - Heat 1\r\nchampionshipName: Regional\r\n"
+                        "eventName: Spring Cup\r\nClassName: Touring\r\nheatName: Heat 1\r\nmanager: KOLGEST\r\n"
+                        "run: 57\r\nrace: 3\r\nheat: 1\r\nfinal: 0\r\nleg: 1\r\nTimeToFinish: 0\r\nduration: 1.5\r\n"
+                        "min_lap_time: 0.1\r\nauto_start: 1\r\ncars: 2\r\ncar: 1 201 26 0 Ana\r\n"
+                        "car: 2 202 27 0 Bob\r\n";
+
+}  // namespace
+
+TEST_F(ManagerRun, AnAutomaticRunGoesThroughPracticeAndRaceAndEndsStoredWithUpdate)
+{
+    QDir().mkpath(dir.file(QStringLiteral("web")));
+    ASSERT_TRUE(Start(Settings()));
+    ASSERT_TRUE(FrmMain->Contadores().Red.ConectadoKolvarLan());
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    const QString heat = RaceFile(QStringLiteral("heat.rcf"), Heat);
+    testsupport::ScriptedPrompt prompt;
+
+    Order(QStringLiteral("autorace:") + heat);
+    ASSERT_TRUE(WaitUntil([this] { return client.Received().contains(QStringLiteral("Update:3:57")); }, 15000))
+        << client.Received().join(QLatin1Char('|'));
+
+    // The practice, then the race it prepared, each started and stopped on the lap counter.
+    EXPECT_EQ(unit.starts, 2);
+    EXPECT_TRUE(unit.received.endsWith("%I&%F&%I&%F&")) << unit.received.constData();
+    const QStringList log = Log();
+    const qsizetype practice = log.indexOf(QStringLiteral("INICIO DE ENTRENAMIENTO"));
+    const qsizetype race = log.indexOf(QStringLiteral("INICIO DE CARRERA: (Id: 57)"));
+    ASSERT_GE(practice, 0);
+    EXPECT_GT(race, practice);
+    EXPECT_GT(log.indexOf(QStringLiteral("CLASIFICACIÓN PROVISIONAL")), race) << "the race ended as a race";
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.value(0).text;
+
+    // The manager hears of the stored results last, and of nothing else.
+    EXPECT_EQ(client.Received(), (QStringList{"UpdateMain:3:57", "Update:3:57"}));
+
+    // The race's laps and results are in the database.
+    const TSesionCarrera &s = FrmMain->Sesion();
+    EXPECT_FALSE(s.Entrenamiento);
+    EXPECT_FALSE(s.ModificacionesPendientes);
+    const TCoche *ana = s.Config.Coches.BuscarPorPiloto(1);
+    const TCoche *bob = s.Config.Coches.BuscarPorPiloto(2);
+    ASSERT_TRUE(ana && bob);
+    EXPECT_GE(ana->NumVueltas(), 5);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=57")), FrmMain->VueltasSesion().Count());
+    for (const TCoche *c : {ana, bob}) {
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=57 AND piloto_id=%1").arg(c->IdPiloto)),
+                  c->NumVueltas());
+        EXPECT_EQ(Count(QStringLiteral("SELECT numero_vueltas FROM RESULTADO_CARRERA WHERE carrera_id=57 AND inscripcion_id=%1")
+                            .arg(c->IdInscripcion)),
+                  c->NumVueltas());
+        EXPECT_EQ(Count(QStringLiteral("SELECT posicion FROM RESULTADO_CARRERA WHERE carrera_id=57 AND inscripcion_id=%1")
+                            .arg(c->IdInscripcion)),
+                  c->Posicion);
+    }
+
+    // The race's own files beside the race file, and the web output folder.
+    for (const char *f : {"meeting/heat.rcf", "meeting/heat.dat", "meeting/heat.html", "meeting/heat.log",
+                          "meeting/57.json", "web/live.csv"})
+        EXPECT_TRUE(QFileInfo::exists(dir.file(QString::fromLatin1(f)))) << f;
+    EXPECT_EQ(platform::LoadTextLines(dir.file(QStringLiteral("web/raceInfo.csv"))),
+              (QStringList{"class,event,championship,race,heat name,round",
+                           "\"Touring\",\"Spring Cup\",\"Regional\",\"Round 2\",\"Heat 1\",1"}));
+    EXPECT_EQ(platform::LoadTextLines(dir.file(QStringLiteral("web/live.csv"))).value(0),
+              QStringLiteral("pos,racerNumber,racerName,lapcount,time,gap,diff,best,bestLap,mean,estLap,estTime,consistency"));
+}

@@ -1,0 +1,428 @@
+#include "ManagerServices.h"
+
+#include "DriverRecords.h"
+#include "Exception.h"
+#include "RaceControl.h"
+#include "RaceRecords.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uDBPiloto.h"
+#include "uFrmMain.h"
+#include "uKolvar.h"
+#include "uLVLog.h"
+#include "uOpciones.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+
+namespace timing {
+
+namespace {
+QString Tr(const char *texto) { return platform::Translate(texto); }
+}  // namespace
+
+// Race control's outputs: the saving of a finished race and the web files are this object's; everything else (the
+// viewers, the live-results stream) goes on to the outputs race control had.
+class ManagerServices::SalidasCarrera : public RaceOutputs {
+public:
+    SalidasCarrera(ResultsSaver &guardado, RaceOutputs &siguiente) : guardado_(guardado), siguiente_(siguiente) {}
+
+    std::optional<bool> GuardarResultados() override { return guardado_.GuardarResultados(); }
+    void ExportarClasificacionWeb() override
+    {
+        guardado_.SalidaWebEnVivo();
+        siguiente_.ExportarClasificacionWeb();
+    }
+    void PrepararSalidaWeb() override
+    {
+        guardado_.PrepararSalidaWeb();
+        siguiente_.PrepararSalidaWeb();
+    }
+
+    void EnviarInfoSesion() override { siguiente_.EnviarInfoSesion(); }
+    void EnviarEstadoCompleto() override { siguiente_.EnviarEstadoCompleto(); }
+    void EnviarVuelta(TCoche &coche) override { siguiente_.EnviarVuelta(coche); }
+    void EnviarLineaVuelta(const TVueltaCorredor &vuelta) override { siguiente_.EnviarLineaVuelta(vuelta); }
+    void EnviarCocheFinalizado(const TCoche &coche) override { siguiente_.EnviarCocheFinalizado(coche); }
+    void EnviarReloj() override { siguiente_.EnviarReloj(); }
+    void EnviarPausa(bool enPausa) override { siguiente_.EnviarPausa(enPausa); }
+    void EnviarFinCarrera() override { siguiente_.EnviarFinCarrera(); }
+    void EnviarResultadosLive(std::int64_t ms, bool enMarcha, const TListaCoches &coches) override
+    {
+        siguiente_.EnviarResultadosLive(ms, enMarcha, coches);
+    }
+    void ExportarResultados(const QString &base) override { siguiente_.ExportarResultados(base); }
+
+    RaceOutputs &Siguiente() const { return siguiente_; }
+
+private:
+    ResultsSaver &guardado_;
+    RaceOutputs &siguiente_;
+};
+
+// Race control's messages to the manager ("NextRace:", "InscriptionStop:") go through the pipe.
+class ManagerServices::EnlaceGestor : public ManagerLink {
+public:
+    explicit EnlaceGestor(CanalGestor &canal) : canal_(canal) {}
+    bool Conectado() const override { return canal_.Conectado(); }
+    void EnviarMensajeGestor(const QString &texto) override { canal_.EnviarMensajeGestor(texto); }
+
+private:
+    CanalGestor &canal_;
+};
+
+ManagerServices::ManagerServices(TFrmMain &ventana)
+    : v_(ventana), canal_(*this), carga_(*this), guardado_(*this, Ajustes.General)
+{
+    TSesionCarrera &s = Sesion();
+    salidas_ = std::make_unique<SalidasCarrera>(guardado_, *s.Salidas);
+    enlace_ = std::make_unique<EnlaceGestor>(canal_);
+    gestorAnterior_ = s.Gestor;
+    s.Salidas = salidas_.get();
+    s.Gestor = enlace_.get();
+    DialogoAbrir = [this](const QString &carpeta) {
+        return QFileDialog::getOpenFileName(&v_, Tr("Fichero de configuración Kolvar"), carpeta,
+                                            Tr("Fichero de Configuracion de Carrera (*.rcf)"));
+    };
+}
+
+ManagerServices::~ManagerServices()
+{
+    // Race control may outlive this object only in the window's own teardown order; give it back what it had.
+    if (v_.Carrera) {
+        TSesionCarrera &s = Sesion();
+        if (s.Salidas == salidas_.get())
+            s.Salidas = &salidas_->Siguiente();
+        if (s.Gestor == enlace_.get())
+            s.Gestor = gestorAnterior_;
+    }
+}
+
+TSesionCarrera &ManagerServices::Sesion() const { return v_.Sesion(); }
+
+QString ManagerServices::ConexionBaseDatos() const { return FrmPilotos ? FrmPilotos->DB().connectionName() : QString(); }
+
+RaceRecords ManagerServices::Registros() const { return RaceRecords(ConexionBaseDatos()); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands
+
+void ManagerServices::BtnAbrirCarreraClick() { carga_.BtnAbrirCarreraClick(FicheroIni); }
+
+void ManagerServices::BtnGrabarClick() { guardado_.BtnGrabarClick(InicioEntrenamiento); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// IGestorCarreras
+
+bool ManagerServices::ConfirmarCarrera(const QString &fichero) { return carga_.ConfirmarCarrera(fichero); }
+
+void ManagerServices::CargarCarrera()
+{
+    try {
+        // Started by the manager with the file, the run keeps the automatic start the file asks for.
+        LeerCarrera(FicheroCarreraInicial, false);
+    } catch (const std::exception &e) {
+        // Already shown to the operator; the window starts with what could be read.
+        EscribirLog(QStringLiteral("CargarCarrera: ") + platform::ExceptionText(e), 4);
+    }
+}
+
+bool ManagerServices::ActivarTuberia()
+{
+    nombreTuberia_ = CanalGestor::Nombre;
+    QString error;
+    // The race window logs the creation itself.
+    if (canal_.Servidor().Activate(nombreTuberia_, &error))
+        return true;
+    EscribirLog(QStringLiteral("Kolvar pipe not created: ") + error, 4);
+    return false;
+}
+
+void ManagerServices::DesactivarTuberia(const QString &nombre)
+{
+    canal_.Servidor().Close();
+    nombreTuberia_ = nombre;
+}
+
+void ManagerServices::EnviarActualizacionInscripcion(TCoche *coche) { canal_.EnviarActualizacionInscripcion(coche); }
+
+void ManagerServices::EnviarActualizacionPrincipal() { canal_.EnviarActualizacionPrincipal(); }
+
+void ManagerServices::RegistrarInscripcionCoche(TCoche *coche) { canal_.RegistrarInscripcionCoche(coche); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Shared
+
+void ManagerServices::EscribirLog(const QString &texto, int nivel) { v_.EscribirLog(texto, nivel); }
+
+TConfiguracion &ManagerServices::Configuracion() { return v_.Configuracion(); }
+
+bool ManagerServices::CarreraIniciada() const { return v_.CarreraIniciada(); }
+
+void ManagerServices::LimpiarDatosSinGuardar() { Sesion().ModificacionesPendientes = false; }
+
+void ManagerServices::CargarLog(const QString &ficheroLog)
+{
+    if (FrmLOG)
+        FrmLOG->CargarFichero(ficheroLog);
+}
+
+QString ManagerServices::NombreBase() const { return Sesion().FicheroCarrera; }
+
+TListaVueltas &ManagerServices::Vueltas() { return v_.VueltasSesion(); }
+
+bool ManagerServices::EntrenamientoPorPiloto() const { return Sesion().EntrenamientoPorPiloto; }
+
+// ---------------------------------------------------------------------------------------------------------------
+// ManagerPipeHost
+
+bool ManagerServices::DatosSinGuardar() const { return Sesion().ModificacionesPendientes; }
+
+QString ManagerServices::Descripcion() const { return v_.lDescripcion->text(); }
+
+void ManagerServices::RestaurarInstancia() { v_.RestaurarInstancia(); }
+
+bool ManagerServices::ReiniciarSesion() { return v_.ReiniciarSesion(); }
+
+// The race replay keeps no cars of its own yet.
+void ManagerServices::LimpiarSimulacion() {}
+
+void ManagerServices::CargarCarrera(const QString &fichero, bool inscripcion)
+{
+    LeerCarrera(fichero, inscripcion);
+    // Reading the file set the automatic start from its own key; the manager's order decides it.
+    auto_start = canal_.InicioAutomatico();
+}
+
+void ManagerServices::LeerCarrera(const QString &fichero, bool inscripcion)
+{
+    // A race file is a run, not a practice per driver; a practice order makes it one again when it starts.
+    Sesion().EntrenamientoPorPiloto = false;
+    carga_.CargarCarrera(fichero, inscripcion, FicheroIni);
+}
+
+void ManagerServices::MostrarCarreraCargada()
+{
+    MostrarDescripcion();
+    v_.RefrescarFilas();
+}
+
+bool ManagerServices::SesionTieneVueltas() const { return v_.VueltasSesion().Count() > 0; }
+
+void ManagerServices::PrepararCarrera(bool entrenamiento, bool preguntar, bool porPiloto)
+{
+    v_.PrepararCarrera(entrenamiento, preguntar, porPiloto);
+}
+
+void ManagerServices::LimpiarFicheroCarrera() { v_.Carrera->AsignarFicheroCarrera(QString()); }
+
+void ManagerServices::FinalizarCarrera(bool forzada) { v_.FinalizarCarrera(forzada); }
+
+void ManagerServices::InsertarInscripcion(TCoche &coche, int idPrueba)
+{
+    DriverRecords(ConexionBaseDatos()).InsertarInscripcion(coche, idPrueba);
+}
+
+bool ManagerServices::SiguienteCarrera() { return Sesion().Dialogos->SiguienteCarrera(); }
+
+void ManagerServices::MostrarDescripcion() { v_.MostrarDescripcion(); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// RaceHandOverHost
+
+void ManagerServices::AsignarFicheroCarrera(const QString &fichero) { v_.AsignarFicheroCarrera(fichero); }
+
+bool ManagerServices::CarreraTieneVueltas(int idCarrera)
+{
+    return !ConexionBaseDatos().isEmpty() && Registros().CarreraTieneVueltas(idCarrera);
+}
+
+void ManagerServices::ReiniciarConfiguracion() { v_.ReiniciarConfiguracion(); }
+
+void ManagerServices::CargarTextosDesde(const QString &fichero)
+{
+    if (!FrmOpciones)
+        return;
+    TModeloAjustes &modelo = FrmOpciones->Modelo();
+    // The settings file itself: back to its own texts, which the model kept when a stage file replaced them.
+    if (fichero == FicheroIni)
+        modelo.TextosParaCarrera(0, 0);
+    else
+        modelo.CargarTextosDesde(fichero);
+}
+
+void ManagerServices::LeerFechasCarrera(int idCarrera)
+{
+    TSesionCarrera &s = Sesion();
+    Registros().LeerFechasCarrera(idCarrera, s.HoraInicioCarrera, s.HoraFinCarrera);
+}
+
+void ManagerServices::CargarResultadosCarrera(TConfiguracion &config) { Registros().CargarResultadosCarrera(config); }
+
+void ManagerServices::ApagarSemaforo() { Sesion().Pantallas->SemaforoMonitor(std::nullopt); }
+
+void ManagerServices::MostrarDefinicion()
+{
+    // A registration session keeps its rows; the cars the file added get theirs.
+    if (Configuracion().registration)
+        for (TCoche *coche : Configuracion().Coches)
+            if (!coche->ItemLista)
+                v_.AgregarCoche(coche);
+    v_.MostrarConfigVueltasRapidas();
+    v_.MostrarParametrosCarrera();
+    v_.EstablecerOrden(int(ColumnaCoche::Pos), true);
+}
+
+void ManagerServices::OrdenarYClasificar()
+{
+    v_.AplicarOrden();
+    v_.ActualizarClasificacion();
+}
+
+void ManagerServices::PrepararRejillaVueltas() { Sesion().Pantallas->AsignarTiempoMinimo(v_.TiempoMinimoVuelta()); }
+
+void ManagerServices::AgregarVueltaRejilla(const TVueltaCorredor &vuelta)
+{
+    // The lap belongs to the session's list, which the grid shows as it is.
+    Sesion().Pantallas->AgregarVueltaRejilla(const_cast<TVueltaCorredor &>(vuelta));
+}
+
+void ManagerServices::MostrarRejillaVueltas() { Sesion().Pantallas->RepintarRejilla(); }
+
+void ManagerServices::CalcularVueltasRapidas(TCoche &coche) { v_.Carrera->Clasificacion.CalcularVueltasRapidas(coche); }
+
+void ManagerServices::RefrescarEquipos()
+{
+    if (!VentanasEquipo)
+        return;
+    for (TCoche *coche : Configuracion().Coches)
+        if (coche->EsEquipo)
+            VentanasEquipo->RefrescarEquipo(*coche);
+}
+
+void ManagerServices::MostrarVueltasLider(int vueltas) { v_.MostrarVueltasLider(vueltas); }
+
+void ManagerServices::MostrarVueltaRapida(TCoche &coche) { v_.Carrera->Mejores.MostrarVueltaRapida(coche); }
+
+void ManagerServices::MostrarPrimero(TCoche &coche)
+{
+    TSesionCarrera &s = Sesion();
+    s.CocheLider = &coche;
+    s.NumeroLider = coche.Dorsal;
+    s.Pantallas->MostrarPrimero(
+        QStringLiteral("   %1 - %2").arg(coche.NumeroVisible(), coche.Nombre.left(20).leftJustified(20)));
+}
+
+void ManagerServices::MostrarReloj(double t) { v_.Carrera->Control.MostrarReloj(t); }
+
+bool ManagerServices::HayCoches() const { return !v_.Configuracion().Coches.isEmpty(); }
+
+QString ManagerServices::ElegirFicheroCarrera(const QString &carpeta)
+{
+    return DialogoAbrir ? DialogoAbrir(carpeta) : QString();
+}
+
+void ManagerServices::LimpiarEntrenamiento()
+{
+    TSesionCarrera &s = Sesion();
+    s.Entrenamiento = false;
+    s.EntrenamientoPorPiloto = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// ResultsSaverHost
+
+void ManagerServices::GuardarConfiguracion()
+{
+    if (FrmOpciones && !FicheroIni.isEmpty())
+        FrmOpciones->GuardarConfiguracion(FicheroIni);
+}
+
+// The race definition keeps its own duration or lap count when the window runs the other kind.
+double ManagerServices::Duracion() const
+{
+    const TSesionCarrera &s = Sesion();
+    return s.TipoDuracion == 0 ? s.Duracion : s.Config.duration;
+}
+
+int ManagerServices::VueltasCarrera() const
+{
+    const TSesionCarrera &s = Sesion();
+    return s.TipoDuracion == 1 && s.VueltasCarrera != TSesionCarrera::SinVueltas ? s.VueltasCarrera
+                                                                                 : s.Config.VueltasDuracion;
+}
+
+VueltaRapidaSesion ManagerServices::VueltaRapida() const
+{
+    const TSesionCarrera &s = Sesion();
+    return {s.NumeroVueltaRapida, s.TiempoVueltaRapida};
+}
+
+DatosResultados ManagerServices::DatosDocumentos() const
+{
+    const TSesionCarrera &s = Sesion();
+    DatosResultados d;
+    d.config = &s.Config;
+    d.vueltas = &s.Vueltas;
+    d.vueltasLider = std::max(s.VueltasLider, 0);
+    d.vueltaRapida = s.TiempoVueltaRapida;
+    d.dorsalVueltaRapida = s.NumeroVueltaRapida;
+    d.reloj = s.Reloj.UltimaLectura();
+    d.entrenamiento = s.Entrenamiento;
+    d.entrenamientoPorPiloto = s.EntrenamientoPorPiloto;
+    d.porVueltas = s.TipoDuracion == 1;
+    d.vueltasCarrera = VueltasCarrera();
+    d.duracion = s.Duracion;
+    d.inicio = s.HoraInicioCarrera;
+    d.fin = s.HoraFinCarrera;
+    return d;
+}
+
+// The lap views window with its position chart and lap table is not part of the window yet: the full page goes
+// without them.
+bool ManagerServices::GuardarGrafica(const QString &) { return false; }
+
+QString ManagerServices::TablaVueltasHTML() { return {}; }
+
+void ManagerServices::EnviarActualizacion() { canal_.EnviarActualizacion(); }
+
+QString ManagerServices::CarpetaEntrenamientos()
+{
+    const QDate hoy = Sesion().Ahora().date();
+    return QDir(CarpetaAplicacion)
+        .filePath(QStringLiteral("Entrenamientos/") + hoy.toString(QStringLiteral("yyyy")) + QLatin1Char('/') +
+                  QLocale().toString(hoy, QStringLiteral("MMM")) + QLatin1Char('/') +
+                  hoy.toString(QStringLiteral("dd")));
+}
+
+QList<TCoche *> ManagerServices::CochesEnPantalla() const { return v_.ListaCoches(); }
+
+QDateTime ManagerServices::HoraInicioSesion() const { return Sesion().HoraInicioSesion; }
+
+PracticeUploader::Completion ManagerServices::PracticaEnviada()
+{
+    // Runs on the uploader's thread: the log and the database are the UI thread's.
+    QPointer<TFrmMain> ventana(&v_);
+    return [ventana](int idEntreno, bool fallo, const QString &respuesta) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [ventana, idEntreno, fallo, respuesta] {
+                if (!ventana)
+                    return;
+                const QString formato = fallo ? QStringLiteral("Practice [%1] sending to result site failed. %2")
+                                              : QStringLiteral("Practice [%1] sent to results site. %2");
+                ventana->EscribirLog(formato.arg(idEntreno).arg(respuesta), 6);
+                if (!fallo && FrmPilotos)
+                    RaceRecords(FrmPilotos->DB().connectionName()).MarcarEntrenoEnviado(idEntreno);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+bool ManagerServices::PedirFicheroCarrera() { return v_.Carrera->Preparacion.GuardarCarrera(); }
+
+}  // namespace timing

@@ -1,0 +1,81 @@
+#include "RaceStoreWindow.h"
+
+#include "DriverRecords.h"
+#include "Exception.h"
+#include "ManagerServices.h"
+#include "RaceRecords.h"
+#include "uCoche.h"
+#include "uDBPiloto.h"
+#include "uFrmMain.h"
+#include "uListaVueltas.h"
+
+namespace timing {
+
+QString RaceStoreWindow::Conexion() const { return FrmPilotos ? FrmPilotos->DB().connectionName() : QString(); }
+
+void RaceStoreWindow::Guardar(const char *que, const std::function<void()> &guardar)
+{
+    if (Conexion().isEmpty())
+        return;
+    try {
+        guardar();
+    } catch (const std::exception &e) {
+        v_.EscribirLog(QString::fromLatin1(que) + QStringLiteral(": ") + platform::ExceptionText(e), 4);
+    }
+}
+
+void RaceStoreWindow::GuardarVuelta(int idCarrera, const TVueltaCorredor &vuelta)
+{
+    Guardar("Error saving lap", [&] { RaceRecords(Conexion()).GuardarVuelta(idCarrera, vuelta); });
+}
+
+void RaceStoreWindow::GuardarFechaCarrera(int idCarrera, const QDateTime &hora)
+{
+    Guardar("Error saving race start", [&] { RaceRecords(Conexion()).GuardarFechaCarrera(idCarrera, hora); });
+}
+
+void RaceStoreWindow::GuardarFechaFinCarrera(int idCarrera, const QDateTime &hora)
+{
+    Guardar("Error saving race end", [&] { RaceRecords(Conexion()).GuardarFechaFinCarrera(idCarrera, hora); });
+}
+
+void RaceStoreWindow::GuardarMejorTiempo(const TCoche &coche)
+{
+    if (coche.IdPiloto > 0)
+        Guardar("Error saving best time", [&] { DriverRecords(Conexion()).GuardarMejorTiempo(coche); });
+}
+
+void RaceStoreWindow::GuardarRecordPiloto(const TCoche &coche) { GuardarMejorTiempo(coche); }
+
+void RaceStoreWindow::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, const QString &tx)
+{
+    if (Conexion().isEmpty()) {
+        coche.Transponder = tx;
+        return;
+    }
+    Guardar("Error looking for the transponder's driver",
+            [&] { DriverRecords(Conexion()).BuscarPilotoTransponder(lista, coche, tx); });
+}
+
+void RaceStoreWindow::GuardarEntrenamiento(TCoche &coche, double duracion)
+{
+    Guardar("Error saving practice", [&] {
+        v_.VueltasSesion().GuardarEntrenamiento(v_.Configuracion(), g_.CarpetaEntrenamientos(), coche,
+                                                g_.PracticaEnviada(), g_.HoraInicioSesion(), duracion);
+    });
+}
+
+void RaceStoreWindow::AsignarTransponder(TCoche &coche, const QString &, bool avisarGestor)
+{
+    Guardar("Error saving the transponder", [&] {
+        DriverRecords pilotos(Conexion());
+        if (coche.IdPiloto > 0)
+            pilotos.GuardarPiloto(coche);
+        if (avisarGestor) {
+            pilotos.UpdateTxRegistration_CM(&coche);
+            g_.EnviarActualizacionInscripcion(&coche);
+        }
+    });
+}
+
+}  // namespace timing

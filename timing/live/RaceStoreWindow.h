@@ -1,0 +1,36 @@
+#pragma once
+
+// Race control's stores as the race window has them: the drivers table, the run's laps and dates in the program's
+// database, the practice files, and the manager's registration.
+
+#include "RaceServices.h"
+
+namespace timing {
+
+class ManagerServices;
+class TFrmMain;
+
+class RaceStoreWindow : public RaceStore {
+public:
+    RaceStoreWindow(TFrmMain &ventana, ManagerServices &gestor) : v_(ventana), g_(gestor) {}
+
+    void GuardarVuelta(int idCarrera, const TVueltaCorredor &vuelta) override;
+    void GuardarFechaCarrera(int idCarrera, const QDateTime &hora) override;
+    void GuardarFechaFinCarrera(int idCarrera, const QDateTime &hora) override;
+    void GuardarMejorTiempo(const TCoche &coche) override;
+    void GuardarRecordPiloto(const TCoche &coche) override;
+    void BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, const QString &tx) override;
+    void GuardarEntrenamiento(TCoche &coche, double duracion) override;
+    void AsignarTransponder(TCoche &coche, const QString &anterior, bool avisarGestor) override;
+
+private:
+    // The program's database connection; empty while the drivers window is not there.
+    QString Conexion() const;
+    // Runs one store; a failure is logged and the race goes on (the end of the session stores everything again).
+    void Guardar(const char *que, const std::function<void()> &guardar);
+
+    TFrmMain &v_;
+    ManagerServices &g_;
+};
+
+}  // namespace timing
