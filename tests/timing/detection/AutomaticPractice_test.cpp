@@ -44,8 +44,9 @@ TEST_F(PracticaAutomatica, TheRaceAfterThePracticeRunsWithTheRunsOwnLength)
         ASSERT_FALSE(c->S.Entrenamiento) << "the practice ends and the race is prepared";
         EXPECT_EQ(c->S.TipoDuracion, modo);
         EXPECT_DOUBLE_EQ(c->S.Duracion * 86400, modo == 1 ? 0 : 300) << "no practice length left";
-        if (modo == 1)
+        if (modo == 1) {
             EXPECT_EQ(c->S.VueltasCarrera, 10);
+        }
         EXPECT_DOUBLE_EQ(c->S.Param.TiempoTerminar * 86400, 120);
         EXPECT_FALSE(c->S.LeMans);
 
