@@ -81,13 +81,17 @@ TEST_P(EveryProtocol, AnySplitOfAStreamDecodesTheSame)
 {
     const DecoderProtocol &p = GetParam();
     const QByteArray stream = p.sample + p.sample + p.sample;
+    // A clock that stands still: the result must not depend on how long the feeding takes.
+    detectiontest::FakeClock clock;
     DecodeRun whole = Start(p, true);
+    whole.session->Decoder().SetClock(&clock);
     whole.session->Feed(stream);
     ASSERT_FALSE(whole.lines.isEmpty());
 
     std::mt19937 rng(7u);
     for (int trial = 0; trial < 50; ++trial) {
         DecodeRun split = Start(p, true);
+        split.session->Decoder().SetClock(&clock);
         std::uniform_int_distribution<int> step(1, 9);
         for (qsizetype at = 0; at < stream.size();) {
             const qsizetype n = std::min<qsizetype>(step(rng), stream.size() - at);
