@@ -34,6 +34,8 @@ void CarListModel::Agregar(TCoche *coche)
     const int fila = int(coches_.size());
     beginInsertRows({}, fila, fila);
     coches_.append(coche);
+    if (filasValidas_)
+        filas_.insert(coche, fila);
     endInsertRows();
 }
 
@@ -44,6 +46,7 @@ void CarListModel::Quitar(TCoche *coche)
         return;
     beginRemoveRows({}, fila, fila);
     coches_.removeAt(fila);
+    filasValidas_ = false;
     endRemoveRows();
 }
 
@@ -51,6 +54,7 @@ void CarListModel::Vaciar()
 {
     beginResetModel();
     coches_.clear();
+    filasValidas_ = false;
     endResetModel();
 }
 
@@ -62,6 +66,18 @@ void CarListModel::Sincronizar(const QList<TCoche *> &filas)
             Quitar(coches_[i]);
     for (TCoche *c : filas)
         Agregar(c);
+}
+
+int CarListModel::FilaDe(const TCoche *coche) const
+{
+    if (!filasValidas_) {
+        filas_.clear();
+        filas_.reserve(coches_.size());
+        for (int i = 0; i < int(coches_.size()); ++i)
+            filas_.insert(coches_[i], i);
+        filasValidas_ = true;
+    }
+    return filas_.value(coche, -1);
 }
 
 void CarListModel::Refrescar(const TCoche *coche) { CambioFila(FilaDe(coche)); }
@@ -77,12 +93,18 @@ bool CarListModel::Aviso(const TCoche &coche) { return coche.ItemLista && coche.
 template <typename Sort>
 void CarListModel::Reordenar(Sort sort)
 {
+    // Every passing sorts again; most leave the order as it was, and the view is not laid out again for those.
+    TListaCoches ordenados = coches_;
+    sort(ordenados);
+    if (ordenados == coches_)
+        return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList antes = persistentIndexList();
     QList<TCoche *> cochesAntes;
     for (const QModelIndex &i : antes)
         cochesAntes << Coche(i.row());
-    sort(coches_);
+    coches_ = std::move(ordenados);
+    filasValidas_ = false;
     QModelIndexList despues;
     for (int k = 0; k < antes.size(); ++k)
         despues << index(FilaDe(cochesAntes[k]), antes[k].column());

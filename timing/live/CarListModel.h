@@ -8,6 +8,7 @@
 #include "uCoche.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 namespace timing {
 
@@ -22,7 +23,8 @@ public:
 
     const TListaCoches &Coches() const { return coches_; }
     TCoche *Coche(int fila) const { return fila >= 0 && fila < coches_.size() ? coches_[fila] : nullptr; }
-    int FilaDe(const TCoche *coche) const { return int(coches_.indexOf(const_cast<TCoche *>(coche))); }
+    // -1 when the car has no row.
+    int FilaDe(const TCoche *coche) const;
 
     // A new row at the end.
     void Agregar(TCoche *coche);
@@ -59,6 +61,9 @@ private:
     void CambioFila(int fila, const QList<int> &roles = {});
 
     TListaCoches coches_;
+    // Row of each car, rebuilt after the rows move: every passing asks for rows.
+    mutable QHash<const TCoche *, int> filas_;
+    mutable bool filasValidas_ = false;
     TContextoFilas contexto_;
 };
 

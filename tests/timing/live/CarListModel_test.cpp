@@ -90,6 +90,30 @@ TEST_F(Lista, RowsFollowTheirCarsWhenSorted)
     EXPECT_EQ(modelo.rowCount(), 1);
 }
 
+TEST_F(Lista, SortingIntoTheSameOrderLeavesTheViewAloneAndRowsAreFoundAfterEveryMove)
+{
+    TCoche *b = Coche(2, QStringLiteral("Bea"));
+    TCoche *a = Coche(1, QStringLiteral("Ana"));
+    int disposiciones = 0;
+    QObject::connect(&modelo, &QAbstractItemModel::layoutChanged, [&] { ++disposiciones; });
+    CarSortOrder orden;
+    orden.Establecer(int(ColumnaCoche::Piloto), true);
+    modelo.Ordenar(orden);
+    EXPECT_EQ(disposiciones, 1);
+    modelo.Ordenar(orden);
+    EXPECT_EQ(disposiciones, 1) << "nothing moved";
+    EXPECT_EQ(modelo.FilaDe(a), 0);
+    EXPECT_EQ(modelo.FilaDe(b), 1);
+    TCoche *c = Coche(3, QStringLiteral("Abel"));
+    EXPECT_EQ(modelo.FilaDe(c), 2);
+    modelo.Ordenar(orden);
+    EXPECT_EQ(disposiciones, 2);
+    EXPECT_EQ((QList<int>{modelo.FilaDe(c), modelo.FilaDe(a), modelo.FilaDe(b)}), (QList<int>{0, 1, 2}));
+    modelo.Quitar(c);
+    EXPECT_EQ(modelo.FilaDe(c), -1);
+    EXPECT_EQ(modelo.FilaDe(b), 1);
+}
+
 TEST_F(Lista, ListFollowsTheRowsOfRaceControlKeepingItsOrder)
 {
     TCoche *a = Coche(1, QStringLiteral("Ana"));
