@@ -11,18 +11,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+#include "BenchApplication.h"
 
-// Qt Sql loads its drivers through the application object.
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kolvar_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+namespace {
 
 QString ResourcesFolder()
 {
@@ -33,7 +24,7 @@ QString ResourcesFolder()
 struct DataFolder {
     DataFolder()
     {
-        EnsureApplication();
+        bench::EnsureApplication();
         path = QDir(dir.path()).filePath(QStringLiteral("kolvar.db"));
         manager::TDataModel::CrearBaseDatos(path, ResourcesFolder());
         ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("Version"), manager::TDataModel::VersionActual);
@@ -86,7 +77,7 @@ BENCHMARK(BM_TimingStartUpDatabase)->Unit(benchmark::kMillisecond);
 // First start: a new database with its schema and seeds.
 void BM_CreateNewDatabase(benchmark::State &state)
 {
-    EnsureApplication();
+    bench::EnsureApplication();
     QTemporaryDir dir;
     int n = 0;
     for (auto _ : state)

@@ -9,23 +9,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
+
 #include <memory>
 
 namespace {
 
 constexpr int Coches = 60;
 constexpr int VueltasPorCoche = 1000;
-
-// Qt Sql loads its drivers through the application object.
-void AplicacionQt()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kolvar_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 // A session of a registered driver per car, laps in passing order as the lap processor adds them.
 struct Sesion {
@@ -57,7 +48,7 @@ struct Sesion {
 
 void BM_GuardarVueltas_60x1000(benchmark::State &state)
 {
-    AplicacionQt();
+    bench::EnsureApplication();
     QTemporaryDir dir;
     const QString ruta = QDir(dir.path()).filePath(QStringLiteral("kolvar.db"));
     manager::TDataModel::CrearBaseDatos(ruta, QStringLiteral(KOLVAR_BENCH_RESOURCES));

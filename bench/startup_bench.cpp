@@ -18,22 +18,14 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
+
 #include <memory>
 
 #include <malloc.h>
 #include <unistd.h>
 
 namespace {
-
-void AplicacionQtArranque()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kolvar_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 QString CarpetaBench() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2); }
 
@@ -161,7 +153,7 @@ void Informar(benchmark::State &state, const Arranque &a)
 
 void BM_ArranqueCarpetaVacia(benchmark::State &state)
 {
-    AplicacionQtArranque();
+    bench::EnsureApplication();
     for (auto _ : state) {
         Carpeta c;
         Informar(state, ArrancarKolvar(c));
@@ -171,7 +163,7 @@ BENCHMARK(BM_ArranqueCarpetaVacia)->UseManualTime()->Unit(benchmark::kMillisecon
 
 void BM_Arranque2000Pilotos(benchmark::State &state)
 {
-    AplicacionQtArranque();
+    bench::EnsureApplication();
     Carpeta c;
     ArrancarKolvar(c);  // creates the database
     if (!Pilotos(c.dir.filePath(QStringLiteral("Datos")), 2000)) {
