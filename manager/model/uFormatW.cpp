@@ -57,6 +57,8 @@ public:
     void append(QStringView text)
     {
         const qsizetype n = std::min(text.size(), room());
+        if (n <= 0)
+            return;  // an empty view may have no data at all
         std::memcpy(static_cast<void *>(pos_), text.data(), size_t(n) * sizeof(QChar));
         pos_ += n;
     }

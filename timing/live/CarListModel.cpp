@@ -94,6 +94,8 @@ template <typename Sort>
 void CarListModel::Reordenar(Sort sort)
 {
     // Every passing sorts again; most leave the order as it was, and the view is not laid out again for those.
+    if (coches_.size() < 2)
+        return;
     TListaCoches ordenados = coches_;
     sort(ordenados);
     if (ordenados == coches_)

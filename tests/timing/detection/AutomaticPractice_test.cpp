@@ -51,8 +51,8 @@ TEST_F(PracticaAutomatica, TheRaceAfterThePracticeRunsWithTheRunsOwnLength)
         EXPECT_FALSE(c->S.LeMans);
 
         c->Preparacion.IniciarDetenerCarrera(false);
-        c->S.Config.Coches.Vaciar();
         c->Filas.VaciarListaCoches();
+        c->S.Config.Coches.Vaciar();
     }
 }
 
