@@ -75,11 +75,12 @@ protected:
     LapCounterUnit unit;
 };
 
-// A heat of the manager's meeting 3, run 57: 1.5 seconds by time, practice as long, the next stage automatic.
+// A heat of the manager's meeting 3, run 57: a practice of 1 second, a race of 1.5 seconds by time, the next stage
+// automatic.
 const QByteArray Heat = "raceName: Round 2\r\ndescription: Round 2 - Heat 1\r\nchampionshipName: Regional\r\n"
                         "eventName: Spring Cup\r\nClassName: Touring\r\nheatName: Heat 1\r\nmanager: KOLGEST\r\n"
                         "run: 57\r\nrace: 3\r\nheat: 1\r\nfinal: 0\r\nleg: 1\r\nTimeToFinish: 0\r\nduration: 1.5\r\n"
-                        "min_lap_time: 0.1\r\nauto_start: 1\r\ncars: 2\r\ncar: 1 201 26 0 Ana\r\n"
+                        "min_lap_time: 0.1\r\ntraining_duration: 1\r\nauto_start: 1\r\ncars: 2\r\ncar: 1 201 26 0 Ana\r\n"
                         "car: 2 202 27 0 Bob\r\n";
 
 }  // namespace
@@ -114,6 +115,7 @@ TEST_F(ManagerRun, AnAutomaticRunGoesThroughPracticeAndRaceAndEndsStoredWithUpda
     // The race's laps and results are in the database.
     const TSesionCarrera &s = FrmMain->Sesion();
     EXPECT_FALSE(s.Entrenamiento);
+    EXPECT_DOUBLE_EQ(s.Duracion * 86400, 1.5) << "the race ran for the run's length, not the practice's";
     EXPECT_FALSE(s.ModificacionesPendientes);
     const TCoche *ana = s.Config.Coches.BuscarPorPiloto(1);
     const TCoche *bob = s.Config.Coches.BuscarPorPiloto(2);
