@@ -1,6 +1,9 @@
 // Opening the shared database at start-up: connect, check the schema and the version of a current database.
 #include "IniFile.h"
+#include "RaceRecords.h"
 #include "SqlDatabase.h"
+#include "uCoche.h"
+#include "uListaVueltas.h"
 #include "TimingDatabase.h"
 #include "uClases.h"
 #include "uDataModel.h"
@@ -84,5 +87,32 @@ void BM_CreateNewDatabase(benchmark::State &state)
         manager::TDataModel::CrearBaseDatos(QDir(dir.path()).filePath(QStringLiteral("k%1.db").arg(n++)), ResourcesFolder());
 }
 BENCHMARK(BM_CreateNewDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One lap stored as a race stores it when it is counted: an insert committed on its own, durably (the database
+// keeps its full synchronous mode).
+void BM_StoreOneLapAsCounted(benchmark::State &state)
+{
+    DataFolder &folder = Folder();
+    timing::TimingDatabaseSetup setup;
+    setup.carpetaDatos = folder.dir.path();
+    setup.carpetaRecursos = ResourcesFolder();
+    setup.settings = &folder.ini;
+    timing::TimingDatabase db(setup);
+    db.AbrirConexion(false);
+    timing::RaceRecords registros(db.DB().connectionName());
+    timing::TCoche coche;
+    coche.IdPiloto = 1;
+    timing::TVueltaCorredor vuelta;
+    vuelta.Coche = &coche;
+    vuelta.TiempoVuelta = 21.5 / 86400;
+    static int numero = 0;  // the benchmark runs several times on the same database
+    for (auto _ : state) {
+        vuelta.NumeroVuelta = ++numero;
+        vuelta.TiempoTotal += vuelta.TiempoVuelta;
+        registros.GuardarVuelta(99, vuelta);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreOneLapAsCounted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
