@@ -9,6 +9,7 @@
 #include "uGlobal.h"
 #include "uKolvar.h"
 #include "uKolvarLanDecoder.h"
+#include "uP3Decoder.h"
 
 #include <QHostInfo>
 
@@ -23,20 +24,6 @@ quint16 PuertoDeTexto(const QString &texto, quint16 defecto)
 {
     const qint32 n = IntOrDefault(texto.trimmed(), defecto);
     return n > 0 && n <= 65535 ? quint16(n) : defecto;
-}
-
-QString TextoModo(int modo)
-{
-    switch (modo) {
-    case 1:
-        return QStringLiteral("Static");
-    case 2:
-        return QStringLiteral("DHCP");
-    case 3:
-        return QStringLiteral("APIPA");
-    default:
-        return QStringLiteral("Unknown");
-    }
 }
 
 }  // namespace
@@ -226,7 +213,7 @@ void TContadoresRed::P3Detectado(quint32 decoderId, bool automatico, int modo, c
     Q_UNUSED(decoderId);
     TimerSearch.stop();
     Log(FormatW(QStringLiteral("AMB P3 Decoder detected. Auto=%d; Obtained=%s; StaticIP=%s; ActiveIp=%s"),
-                {int(automatico), TextoModo(modo), ipEstatica, ipActiva}),
+                {int(automatico), TP3Decoder::IpModeText(modo), ipEstatica, ipActiva}),
         5);
     if (!c_.ajustes.AMBP3.DecoderDetection.valor) {
         Log(QStringLiteral("AMB P3 Decoder detected. Ignored. Discovery service disabled"), 5);

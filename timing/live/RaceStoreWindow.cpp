@@ -13,12 +13,13 @@ namespace timing {
 
 QString RaceStoreWindow::Conexion() const { return FrmPilotos ? FrmPilotos->DB().connectionName() : QString(); }
 
-void RaceStoreWindow::Guardar(const char *que, const std::function<void()> &guardar)
+void RaceStoreWindow::Guardar(const char *que, const std::function<void(const QString &conexion)> &guardar)
 {
-    if (Conexion().isEmpty())
+    const QString conexion = Conexion();
+    if (conexion.isEmpty())
         return;
     try {
-        guardar();
+        guardar(conexion);
     } catch (const std::exception &e) {
         v_.EscribirLog(QString::fromLatin1(que) + QStringLiteral(": ") + platform::ExceptionText(e), 4);
     }
@@ -26,40 +27,37 @@ void RaceStoreWindow::Guardar(const char *que, const std::function<void()> &guar
 
 void RaceStoreWindow::GuardarVuelta(int idCarrera, const TVueltaCorredor &vuelta)
 {
-    Guardar("Error saving lap", [&] { RaceRecords(Conexion()).GuardarVuelta(idCarrera, vuelta); });
+    Guardar("Error saving lap", [&](const QString &c) { RaceRecords(c).GuardarVuelta(idCarrera, vuelta); });
 }
 
 void RaceStoreWindow::GuardarFechaCarrera(int idCarrera, const QDateTime &hora)
 {
-    Guardar("Error saving race start", [&] { RaceRecords(Conexion()).GuardarFechaCarrera(idCarrera, hora); });
+    Guardar("Error saving race start", [&](const QString &c) { RaceRecords(c).GuardarFechaCarrera(idCarrera, hora); });
 }
 
 void RaceStoreWindow::GuardarFechaFinCarrera(int idCarrera, const QDateTime &hora)
 {
-    Guardar("Error saving race end", [&] { RaceRecords(Conexion()).GuardarFechaFinCarrera(idCarrera, hora); });
+    Guardar("Error saving race end", [&](const QString &c) { RaceRecords(c).GuardarFechaFinCarrera(idCarrera, hora); });
 }
 
 void RaceStoreWindow::GuardarMejorTiempo(const TCoche &coche)
 {
     if (coche.IdPiloto > 0)
-        Guardar("Error saving best time", [&] { DriverRecords(Conexion()).GuardarMejorTiempo(coche); });
+        Guardar("Error saving best time", [&](const QString &c) { DriverRecords(c).GuardarMejorTiempo(coche); });
 }
 
 void RaceStoreWindow::GuardarRecordPiloto(const TCoche &coche) { GuardarMejorTiempo(coche); }
 
 void RaceStoreWindow::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, const QString &tx)
 {
-    if (Conexion().isEmpty()) {
-        coche.Transponder = tx;
-        return;
-    }
+    coche.Transponder = tx;  // also without a database; the drivers table search sets it too
     Guardar("Error looking for the transponder's driver",
-            [&] { DriverRecords(Conexion()).BuscarPilotoTransponder(lista, coche, tx); });
+            [&](const QString &c) { DriverRecords(c).BuscarPilotoTransponder(lista, coche, tx); });
 }
 
 void RaceStoreWindow::GuardarEntrenamiento(TCoche &coche, double duracion)
 {
-    Guardar("Error saving practice", [&] {
+    Guardar("Error saving practice", [&](const QString &) {
         v_.VueltasSesion().GuardarEntrenamiento(v_.Configuracion(), g_.CarpetaEntrenamientos(), coche,
                                                 g_.PracticaEnviada(), g_.HoraInicioSesion(), duracion);
     });
@@ -67,8 +65,8 @@ void RaceStoreWindow::GuardarEntrenamiento(TCoche &coche, double duracion)
 
 void RaceStoreWindow::AsignarTransponder(TCoche &coche, const QString &, bool avisarGestor)
 {
-    Guardar("Error saving the transponder", [&] {
-        DriverRecords pilotos(Conexion());
+    Guardar("Error saving the transponder", [&](const QString &c) {
+        DriverRecords pilotos(c);
         if (coche.IdPiloto > 0)
             pilotos.GuardarPiloto(coche);
         if (avisarGestor) {

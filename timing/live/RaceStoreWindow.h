@@ -27,7 +27,7 @@ private:
     // The program's database connection; empty while the drivers window is not there.
     QString Conexion() const;
     // Runs one store; a failure is logged and the race goes on (the end of the session stores everything again).
-    void Guardar(const char *que, const std::function<void()> &guardar);
+    void Guardar(const char *que, const std::function<void(const QString &conexion)> &guardar);
 
     TFrmMain &v_;
     ManagerServices &g_;
