@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace manager {
 
@@ -91,6 +92,11 @@ QString LetraManga(int n)
 double DuracionSegundos(bool enVueltas, double valor)
 {
     return enVueltas ? valor : valor * 60;
+}
+
+qint64 SegundosEnteros(double segundos)
+{
+    return std::llround(segundos);
 }
 
 QString ComprobarNombreCarpeta(const QString &nombre)

@@ -32,6 +32,10 @@ QString LetraManga(int n);
 // A duration setting in seconds: laps stay as they are, minutes become seconds.
 double DuracionSegundos(bool enVueltas, double valor);
 
+// A duration for a whole-second column, rounded to the nearest second (half away from zero): SQLite would keep
+// the fraction of a value bound as a number in an INTEGER column.
+qint64 SegundosEnteros(double segundos);
+
 // Why a race, championship or class name cannot name a folder (empty, ".", "..", ending in a dot or a blank, or
 // holding one of " * / : < > ? \ |); the empty text when it can.
 QString ComprobarNombreCarpeta(const QString &nombre);

@@ -36,6 +36,9 @@ TEST(DatosUtil, DuracionSegundosAndSmallTexts)
     EXPECT_EQ(DuracionSegundos(true, 12), 12);
     EXPECT_EQ(DuracionSegundos(false, 5), 300);
     EXPECT_EQ(DuracionSegundos(false, 2.5), 150);
+    EXPECT_EQ(SegundosEnteros(DuracionSegundos(false, 0.2075)), 12);  // 12.45 s
+    EXPECT_EQ(SegundosEnteros(12.5), 13);
+    EXPECT_EQ(SegundosEnteros(DuracionSegundos(true, 7)), 7);
     EXPECT_EQ(EspaciosAGuiones(QStringLiteral("Gran Premio de  Otoño")), QStringLiteral("Gran_Premio_de__Otoño"));
     EXPECT_EQ(CampoToStr(QVariant(), QStringLiteral("?")), QStringLiteral("?"));
     EXPECT_EQ(CampoToStr(QVariant(7), QStringLiteral("?")), QStringLiteral("7"));
