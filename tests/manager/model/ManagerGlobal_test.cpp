@@ -67,11 +67,20 @@ TEST(ManagerGlobal, TextoAFloatAcceptsEitherSeparator)
 
 TEST(ManagerGlobal, TextoAFloatDefUsesOnlyTheLocaleSeparator)
 {
-    testsupport::LocaleGuard scope(QLocale::c());
-    EXPECT_EQ(TextoAFloatDef(QString(), 7), 0);
-    EXPECT_DOUBLE_EQ(TextoAFloatDef(QStringLiteral("3.5"), 7), 3.5);
-    EXPECT_EQ(TextoAFloatDef(QStringLiteral("3,5"), 7), 7);
-    EXPECT_EQ(TextoAFloatDef(QStringLiteral("x"), -1), -1);
+    const struct {
+        QLocale locale;
+        const char *texto;
+        double valor;
+    } cases[] = {
+        {QLocale::c(), "", 0},          {QLocale::c(), "3.5", 3.5},     {QLocale::c(), "3,5", 7},
+        {QLocale::c(), "x", 7},         {QLocale(QLocale::Spanish, QLocale::Spain), "3,5", 3.5},
+        {QLocale(QLocale::Spanish, QLocale::Spain), "3.5", 7},          {QLocale(QLocale::Spanish, QLocale::Spain), "", 0},
+    };
+    for (const auto &c : cases) {
+        testsupport::LocaleGuard scope(c.locale);
+        EXPECT_DOUBLE_EQ(TextoAFloatDef(QString::fromLatin1(c.texto), 7), c.valor)
+            << c.locale.name().toStdString() << " " << c.texto;
+    }
 }
 
 TEST(ManagerGlobal, DurationFormats)
