@@ -3,9 +3,14 @@
 #include "GuidText.h"
 
 #include "Exception.h"
+#include "Prompt.h"
+#include "Translate.h"
+#include "VclColor.h"
 #include "uFormatW.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QProcess>
 #include <QTime>
 
 #include <cmath>
@@ -172,6 +177,102 @@ void MinutosAHMS(double minutes, int &hours, int &mins, int &seconds)
     hours = wholeMinutes / 60;
     mins = wholeMinutes % 60;
     seconds = static_cast<int>(std::lround(fraction * 60));
+}
+
+double Luma(std::int32_t color)
+{
+    const auto rgb = static_cast<std::uint32_t>(platform::ColorToRGB(color));
+    const double r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    return (0.299 * r + 0.587 * g + 0.114 * b) / 255.0;
+}
+
+std::int32_t ColorTextoSobreFondo(std::int32_t color)
+{
+    const double l = Luma(color);
+    if (l < 0.4)
+        return platform::clWhite;
+    return l <= 0.6 ? platform::clYellow : platform::clBlack;
+}
+
+std::int32_t ColorContraste(std::int32_t color)
+{
+    return Luma(color) > 0.5 ? platform::clBlack : platform::clWhite;
+}
+
+namespace {
+
+// The timing program's multiplier and addend: kolvar.ini is shared.
+std::uint16_t SiguienteClave(std::uint16_t clave, std::uint8_t cifrado)
+{
+    return static_cast<std::uint16_t>((clave + cifrado) * 52845u + 22719u);
+}
+
+int DigitoHex(QChar c)
+{
+    return static_cast<int>(QStringLiteral("0123456789abcdef").indexOf(c.toLower()));
+}
+
+}  // namespace
+
+QString CifrarTexto(const QByteArray &texto, std::uint16_t claveInicial)
+{
+    std::uint16_t clave = claveInicial;
+    QByteArray cifrado;
+    cifrado.reserve(texto.size());
+    for (char byte : texto) {
+        const auto c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(byte) ^ (clave >> 8));
+        cifrado.append(static_cast<char>(c));
+        clave = SiguienteClave(clave, c);
+    }
+    return QString::fromLatin1(cifrado.toHex().toUpper());
+}
+
+QByteArray DescifrarTexto(const QString &cifrado, std::uint16_t claveInicial)
+{
+    std::uint16_t clave = claveInicial;
+    QByteArray texto;
+    texto.reserve(cifrado.size() / 2);
+    for (qsizetype i = 0; i + 1 < cifrado.size(); i += 2) {
+        const int alto = DigitoHex(cifrado[i]), bajo = DigitoHex(cifrado[i + 1]);
+        const std::uint8_t c = alto < 0 || bajo < 0 ? 32 : static_cast<std::uint8_t>(alto * 16 + bajo);
+        texto.append(static_cast<char>(c ^ (clave >> 8)));
+        clave = SiguienteClave(clave, c);
+    }
+    return texto;
+}
+
+bool EsFormatoQ(int formatoCarrera)
+{
+    const int bajo = formatoCarrera & 0xFF;
+    return bajo == 1 || bajo == 4;
+}
+
+QString NombreTipoCarrera(int tipoCarrera)
+{
+    return tipoCarrera == 1 ? platform::Translate("Final") : platform::Translate("Manga");
+}
+
+bool EjecutarProceso(const QString &programa, const QStringList &argumentos, const QString &carpeta)
+{
+    QProcess proceso;
+    proceso.setProgram(programa);
+    proceso.setArguments(argumentos);
+    proceso.setWorkingDirectory(carpeta);
+    if (proceso.startDetached())
+        return true;
+    platform::ShowError(platform::Translate("Error reiniciando la aplicación.") +
+                        FormatW(QStringLiteral(" %d: %s"), {static_cast<int>(proceso.error()), proceso.errorString()}));
+    return false;
+}
+
+void ReiniciarAplicacion()
+{
+    QStringList argumentos = QCoreApplication::arguments();
+    if (!argumentos.isEmpty())
+        argumentos.removeFirst();
+    EjecutarProceso(QCoreApplication::applicationFilePath(), argumentos, QCoreApplication::applicationDirPath());
+    // The running copy ends whether or not the new one started, as the menu item promises.
+    QCoreApplication::quit();
 }
 
 }  // namespace manager

@@ -5,6 +5,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <cstdint>
+
 // Small shared routines of the manager: GUIDs, texts and numbers, durations.
 namespace manager {
 
@@ -42,5 +44,30 @@ QString FormatoTiempo(double days);
 QString TiempoATexto(double days);
 // Minutes split into hours, minutes and seconds (the fraction of a minute rounded to whole seconds).
 void MinutosAHMS(double minutes, int &hours, int &mins, int &seconds);
+
+// Luma of a colour (0.299 R + 0.587 G + 0.114 B) / 255; a system colour is first resolved to its RGB value.
+double Luma(std::int32_t color);
+// Text colour on a coloured background: white when the luma is below 0.4, yellow up to 0.6, else black.
+std::int32_t ColorTextoSobreFondo(std::int32_t color);
+// Black when the luma is above 0.5, else white.
+std::int32_t ColorContraste(std::int32_t color);
+
+// Running-key scrambler of the passwords kept in the settings file, with the timing program's constants so that
+// both programs read what the other wrote. The result is upper-case hexadecimal; either case is read back.
+inline constexpr std::uint16_t ClaveCifradoGestor = 0x5A3C;
+QString CifrarTexto(const QByteArray &texto, std::uint16_t claveInicial);
+// A pair that is not hexadecimal gives a blank byte; an odd last digit is ignored.
+QByteArray DescifrarTexto(const QString &cifrado, std::uint16_t claveInicial);
+
+// Race formats 1 and 4 (the Qn qualifying scheme); only the low byte counts.
+bool EsFormatoQ(int formatoCarrera);
+// "Final" for stage type 1, else "Manga" (translated).
+QString NombreTipoCarrera(int tipoCarrera);
+
+// Starts a program with its own argument list (never split by a shell), detached, in the folder. On failure shows
+// "Error reiniciando la aplicación. %d: %s" and gives false.
+bool EjecutarProceso(const QString &programa, const QStringList &argumentos, const QString &carpeta);
+// Starts the program again with the same arguments and, when it started, asks this one to end.
+void ReiniciarAplicacion();
 
 }  // namespace manager

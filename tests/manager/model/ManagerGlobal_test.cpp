@@ -5,6 +5,11 @@
 #include "LocaleGuard.h"
 
 #include "Exception.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "VclColor.h"
+
+#include <QThread>
 
 using namespace manager;
 
@@ -62,11 +67,20 @@ TEST(ManagerGlobal, TextoAFloatAcceptsEitherSeparator)
 
 TEST(ManagerGlobal, TextoAFloatDefUsesOnlyTheLocaleSeparator)
 {
-    testsupport::LocaleGuard scope(QLocale::c());
-    EXPECT_EQ(TextoAFloatDef(QString(), 7), 0);
-    EXPECT_DOUBLE_EQ(TextoAFloatDef(QStringLiteral("3.5"), 7), 3.5);
-    EXPECT_EQ(TextoAFloatDef(QStringLiteral("3,5"), 7), 7);
-    EXPECT_EQ(TextoAFloatDef(QStringLiteral("x"), -1), -1);
+    const struct {
+        QLocale locale;
+        const char *texto;
+        double valor;
+    } cases[] = {
+        {QLocale::c(), "", 0},          {QLocale::c(), "3.5", 3.5},     {QLocale::c(), "3,5", 7},
+        {QLocale::c(), "x", 7},         {QLocale(QLocale::Spanish, QLocale::Spain), "3,5", 3.5},
+        {QLocale(QLocale::Spanish, QLocale::Spain), "3.5", 7},          {QLocale(QLocale::Spanish, QLocale::Spain), "", 0},
+    };
+    for (const auto &c : cases) {
+        testsupport::LocaleGuard scope(c.locale);
+        EXPECT_DOUBLE_EQ(TextoAFloatDef(QString::fromLatin1(c.texto), 7), c.valor)
+            << c.locale.name().toStdString() << " " << c.texto;
+    }
 }
 
 TEST(ManagerGlobal, DurationFormats)
@@ -102,4 +116,79 @@ TEST(ManagerGlobal, MinutosAHMS)
         EXPECT_EQ(m, k.m) << k.minutes;
         EXPECT_EQ(s, k.s) << k.minutes;
     }
+}
+
+TEST(ManagerGlobal, TextColoursOnBackgrounds)
+{
+    const struct {
+        platform::TColor fondo, texto, contraste;
+    } cases[] = {
+        {platform::clRed, platform::clWhite, platform::clWhite},                      // L = 0.299
+        {platform::MakeColor(128, 128, 128), platform::clYellow, platform::clBlack},  // L about 0.502
+        {platform::MakeColor(101, 101, 101), platform::clWhite, platform::clWhite},   // L just below 0.4
+        {platform::MakeColor(103, 103, 103), platform::clYellow, platform::clWhite},  // just above 0.4
+        {platform::MakeColor(152, 152, 152), platform::clYellow, platform::clBlack},  // just below 0.6
+        {platform::MakeColor(154, 154, 154), platform::clBlack, platform::clBlack},   // just above 0.6
+        {platform::clWhite, platform::clBlack, platform::clBlack},
+        {platform::clBlack, platform::clWhite, platform::clWhite},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ColorTextoSobreFondo(c.fondo), c.texto) << std::hex << c.fondo;
+        EXPECT_EQ(ColorContraste(c.fondo), c.contraste) << std::hex << c.fondo;
+    }
+    // A system colour is resolved first: the window background is light on the default palette.
+    EXPECT_EQ(ColorTextoSobreFondo(platform::clWindow), ColorTextoSobreFondo(platform::ColorToRGB(platform::clWindow)));
+}
+
+TEST(ManagerGlobal, CifrarTextoRoundTrip)
+{
+    EXPECT_EQ(CifrarTexto(QByteArray(), ClaveCifradoGestor), QString());
+    // The timing program's value for the same text and key: both programs share kolvar.ini.
+    EXPECT_EQ(CifrarTexto("secret", ClaveCifradoGestor), QStringLiteral("297E20F12434"));
+    EXPECT_EQ(DescifrarTexto(QStringLiteral("297e20f12434"), ClaveCifradoGestor), QByteArray("secret"));
+    for (int length : {1, 2, 17, 254, 255}) {
+        QByteArray texto;
+        for (int i = 0; i < length; ++i)
+            texto.append(static_cast<char>((i * 37 + length) & 0xFF));
+        for (std::uint16_t key : {std::uint16_t(0), ClaveCifradoGestor, std::uint16_t(0xFFFF)}) {
+            const QString cifrado = CifrarTexto(texto, key);
+            ASSERT_EQ(cifrado.size(), 2 * length);
+            EXPECT_EQ(cifrado, cifrado.toUpper());
+            EXPECT_EQ(DescifrarTexto(cifrado, key), texto) << length << " " << key;
+            EXPECT_EQ(DescifrarTexto(cifrado.toLower(), key), texto) << length << " " << key;
+        }
+    }
+    // A pair that is not hexadecimal stands for a blank; an odd digit at the end is ignored.
+    const QString cifrado = CifrarTexto("ab", ClaveCifradoGestor);
+    EXPECT_EQ(DescifrarTexto(cifrado + QStringLiteral("7"), ClaveCifradoGestor), QByteArray("ab"));
+    EXPECT_EQ(DescifrarTexto(QStringLiteral("zz"), 0).size(), 1);
+}
+
+TEST(ManagerGlobal, RaceFormatAndStageNames)
+{
+    for (int f : {1, 4, 0x101, 0x304})
+        EXPECT_TRUE(EsFormatoQ(f)) << f;
+    for (int f : {0, 2, 3, 0x100})
+        EXPECT_FALSE(EsFormatoQ(f)) << f;
+    EXPECT_EQ(NombreTipoCarrera(1), QStringLiteral("Final"));
+    EXPECT_EQ(NombreTipoCarrera(0), QStringLiteral("Manga"));
+    EXPECT_EQ(NombreTipoCarrera(4), QStringLiteral("Manga"));
+}
+
+TEST(ManagerGlobal, EjecutarProcesoPassesEachArgumentWhole)
+{
+    testsupport::TempDir dir;
+    const QString salida = dir.file(QStringLiteral("args.txt"));
+    ASSERT_TRUE(EjecutarProceso(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\" > \"$0\""), salida,
+                                 QStringLiteral("a b"), QStringLiteral("c;d")},
+                                dir.path()));
+    for (int i = 0; i < 100 && !QFileInfo(salida).size(); ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(dir.read(QStringLiteral("args.txt")), QByteArray("a b|c;d|"));
+
+    testsupport::ScriptedPrompt prompt;
+    EXPECT_FALSE(EjecutarProceso(dir.file(QStringLiteral("no-such-program")), {}, dir.path()));
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Error reiniciando la aplicación. ")));
 }

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "ClasificacionPuntos.h"
+#include "ListaPaises.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+
+namespace platform {
+class IniFile;
+class SqlConnection;
+}  // namespace platform
+
+namespace timing {
+class TClases;
+}
+
+namespace manager {
+
+// An item of a vocabulary: the text shown and the code stored in the database.
+struct TItemCodigo {
+    QString texto;
+    int codigo = 0;
+    bool operator==(const TItemCodigo &) const = default;
+};
+using TListaCodigos = QList<TItemCodigo>;
+
+// A race of a championship as its list shows it.
+struct TPruebaLista {
+    QString fecha;  // "yyyy-mm-dd"
+    QString nombre;
+    int pruebaId = 0;
+};
+
+// What the data module asks of the main window. The manager's shell gives its own; the default does nothing and
+// keeps the slot-mode tick it was given.
+class TDatosVentana {
+public:
+    virtual ~TDatosVentana() = default;
+    virtual void ActualizarTitulo(const QString & /*carpeta*/) {}
+    virtual void CargarRecientes(platform::IniFile & /*ini*/) {}
+    virtual void CargarIdiomas(platform::IniFile & /*ini*/) {}
+    // The "Modo &Slot" menu item.
+    virtual void MarcarModoSlot(bool marcado) { modoSlot_ = marcado; }
+    virtual bool ModoSlotMarcado() const { return modoSlot_; }
+    // The "Vali&dación automática" menu item.
+    virtual void MarcarValidacionAutomatica(bool /*marcado*/) {}
+
+private:
+    bool modoSlot_ = false;
+};
+
+// What the data module needs from the program's start-up.
+struct TDatosSetup {
+    QString ficheroIni;        // kolvar.ini or the -ini file
+    QString carpetaPrograma;   // the program data folder; the default data folder is its "Datos"
+    QString carpetaRecursos;   // seeds of a new database
+    TDatosVentana *ventana = nullptr;
+    timing::TClases *clases = nullptr;  // the class list the main window made; loaded here
+};
+
+// Program-wide values of the manager. They exist for the whole run, empty until the data module loads them, so that
+// no window meets a missing one even when the database did not open.
+inline TClasificacionPuntos PuntuacionGeneral;
+inline TListaPaises Paises;
+inline bool AutoValidacion = true;
+inline bool RankingAscendente = false;
+inline bool ModoSlotActivo = false;
+inline bool DetectorPropioActivo = false;
+inline int MaxTQ = 100;
+inline int TiempoSiguienteCarrera = 0;
+inline bool MostrarConflictosVacios = true;
+
+// The manager's data module: the connection to the shared database, the data folder, the vocabularies of the combo
+// boxes, the program-wide settings and the SQL of the manager. Every statement binds its values.
+class TDatos {
+public:
+    static inline const QString NombreFichero = QStringLiteral("kolvar.db");
+
+    // The creation sequence. A database that does not open is reported in an error box; the module then stays
+    // without a connection (Abierta() false) with its lists and the globals empty, and its settings read.
+    explicit TDatos(TDatosSetup setup);
+    ~TDatos();
+    TDatos(const TDatos &) = delete;
+    TDatos &operator=(const TDatos &) = delete;
+
+    // The configured data folder: CONFIGURACION/CarpetaDatos, or the program data folder's "Datos" when it is not
+    // set or does not exist.
+    QString CarpetaDatos() const;
+    const QString &Carpeta() const { return carpeta_; }
+
+    // Opens the database file of the folder ("kolvar.db" for an empty name) and checks that it holds our schema.
+    // A missing file is created at the default path; elsewhere the user is asked first. Throws when it does not
+    // open; the connection open before stays.
+    void AbrirBD(const QString &carpeta, const QString &fichero = {});
+    bool Abierta() const;
+    QSqlDatabase DB() const;
+    QString RutaBD() const;
+
+    // The version-guarded schema upgrade, and the repair that runs every step. Failures are shown, never thrown.
+    void ComprobarModelo(platform::IniFile *ini);
+    void RevisarModelo();
+
+    // Reloads PuntuacionGeneral (table 2), Paises, the classes and the clubs.
+    void CargarListas();
+    void AnadirClub(const QString &nombre);
+
+    // Compacts a database file in place after a copy "<file>.<yyyymmmmddhhnnss>.bak" beside it; an empty name is
+    // the module's own file. Refused while the timing program runs. Every failure is shown and leaves the file as
+    // it was; true when compacted.
+    bool CompactarBD(const QString &fichero = {});
+    // "<file>.<yyyy><month name in the interface language><ddhhnnss>.bak"
+    static QString NombreCopiaCompactacion(const QString &fichero, const QDateTime &momento);
+    // The shared database runs in WAL mode: the other program's commits are visible without a refresh.
+    void RefrescarCacheJet() {}
+
+    // Vocabularies of the combo boxes.
+    TListaCodigos TiposClasificacion;
+    QStringList Clubes;
+    TListaCodigos TiposSalida;
+    TListaCodigos OrdenesSalida;
+    TListaCodigos FormatosCarrera;
+
+    // Scoring tables.
+    int CrearPuntuacion(const QString &descripcion, int puestos);
+    void BorrarPuntuacion(int idPuntuacion);
+    bool PuntuacionEnUso(int idPuntuacion);
+    bool ExistePuntuacion(const QString &descripcion);
+    TListaCodigos ListaPuntuaciones();
+    int PuntosPosicion(int idPuntuacion, int posicion);
+    void GrabarPuntosPosicion(int idPuntuacion, int posicion, int puntos);
+    int MaxPuntosDigitos(int idPuntuacion);
+    int PuntosPilotoPrueba(int pruebaId, int pilotoId);
+
+    // Driver groups of a championship.
+    bool CampeonatoAgrupaPilotos(int campeonatoId);
+    TListaCodigos GruposCampeonato(int campeonatoId);
+    int GrupoDePiloto(int campeonatoId, int pilotoId);
+    void PilotosDeGrupo(int grupoId, QStringList &lista);
+    void BorrarGrupoCampeonato(int grupoId);
+
+    // Races of a championship or event.
+    int NumPruebasCampeonato(int campeonatoId);
+    QList<TPruebaLista> ListaPruebasCampeonato(int campeonatoId, int pruebaExcluida);
+    int BuscarPruebaPorNombre(int campeonatoId, const QUuid &eventoId, const QString &nombre);
+    QUuid LeerGuidPrueba(int pruebaId);
+
+private:
+    void LlenarVocabularios();
+    void LeerAjustes(platform::IniFile &ini);
+    QString CarpetaPorDefecto() const;
+
+    TDatosSetup setup_;
+    std::unique_ptr<TDatosVentana> ventanaPropia_;
+    QString carpeta_;
+    std::unique_ptr<platform::SqlConnection> db_;
+};
+
+}  // namespace manager

@@ -1,0 +1,203 @@
+#include "uDatosUtil.h"
+
+#include "Prompt.h"
+#include "SqlDate.h"
+#include "Translate.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace manager {
+
+QString CampoToStr(const QVariant &campo, const QString &defecto)
+{
+    return campo.isNull() ? defecto : campo.toString();
+}
+
+QVariant FechaSQL(bool conHora, const QDateTime &fecha)
+{
+    if (!fecha.isValid() || conHora)
+        return platform::SqlDateValue(fecha);
+    return platform::SqlDateValue(QDateTime(fecha.date(), QTime(0, 0)));
+}
+
+QString EspaciosAGuiones(const QString &texto)
+{
+    QString r = texto;
+    return r.replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString NombreConApodo(const QString &nombre, const QString &apodo)
+{
+    if (apodo.isEmpty() || apodo.compare(nombre, Qt::CaseInsensitive) == 0)
+        return nombre;
+    return nombre + QStringLiteral(" (") + apodo + QLatin1Char(')');
+}
+
+namespace {
+
+struct ClaseVocal {
+    const char16_t *formas;  // every character the class stands for
+    const char16_t *patron;
+};
+
+const ClaseVocal kVocales[] = {
+    {u"aAÀÁÂÄàáâä", u"[áàâäaÁÀÂÄA]"},
+    {u"eEÈÉÊËèéêë", u"[éèêëeÉÈÊËE]"},
+    {u"iIÌÍÎÏìíîï", u"[íìîïiÍÌÎÏI]"},
+    {u"oOÒÓÔÖòóôö", u"[óòôöoÓÒÔÖO]"},
+    {u"uUÙÚÛÜùúûü", u"[úùûüuÚÙÛÜU]"},
+    {u"ñÑ", u"[ñÑ]"},
+};
+
+}  // namespace
+
+QString PatronSinAcentos(const QString &nombre)
+{
+    QString patron;
+    patron.reserve(nombre.size() * 4);
+    for (QChar c : nombre) {
+        const ClaseVocal *clase = nullptr;
+        for (const auto &v : kVocales)
+            if (QStringView(v.formas).contains(c))
+                clase = &v;
+        if (clase)
+            patron += QStringView(clase->patron);
+        else if (c.unicode() < 128 && c.isLetter())
+            patron += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            patron += QLatin1Char('[') + c + QLatin1Char(']');
+        else if (c.unicode() < 123)
+            patron += c;
+        else
+            patron += QLatin1Char('?');
+    }
+    return patron;
+}
+
+QString LetraManga(int n)
+{
+    if (n <= 0)
+        return QStringLiteral("-");
+    const QChar letra(u'A' + (n - 1) % 26);
+    const int vuelta = (n - 1) / 26;
+    return vuelta > 0 ? letra + QString::number(vuelta) : QString(letra);
+}
+
+double DuracionSegundos(bool enVueltas, double valor)
+{
+    return enVueltas ? valor : valor * 60;
+}
+
+qint64 SegundosEnteros(double segundos)
+{
+    return std::llround(segundos);
+}
+
+QString ComprobarNombreCarpeta(const QString &nombre)
+{
+    const QString prohibidos = QStringLiteral("\"*/:<>?\\|");
+    const bool valido = !nombre.isEmpty() && nombre != QLatin1String(".") && nombre != QLatin1String("..") &&
+                        !nombre.endsWith(QLatin1Char('.')) && !nombre.back().isSpace() &&
+                        std::none_of(nombre.begin(), nombre.end(), [&](QChar c) { return prohibidos.contains(c); });
+    if (valido)
+        return {};
+    return platform::Translate("El nombre \"%1\" no sirve como nombre de carpeta: no puede estar vacío, terminar en "
+                               "punto o espacio ni contener ninguno de los caracteres %2")
+        .arg(nombre, QStringLiteral("\" * / : < > ? \\ |"));
+}
+
+namespace {
+
+// The absolute path with "." and ".." folded and the links of its existing part followed.
+QString RutaResuelta(const QString &ruta)
+{
+    QString resto;
+    QString actual = QDir::cleanPath(QDir::current().absoluteFilePath(ruta));
+    while (!actual.isEmpty()) {
+        const QFileInfo info(actual);
+        if (info.exists() || info.isSymLink()) {
+            const QString canonica = info.canonicalFilePath();
+            // A dangling link has no canonical path: it leads nowhere we could check.
+            if (canonica.isEmpty())
+                return {};
+            return resto.isEmpty() ? canonica : QDir::cleanPath(canonica + QLatin1Char('/') + resto);
+        }
+        const QString padre = info.path();
+        if (padre == actual)
+            break;
+        resto = resto.isEmpty() ? info.fileName() : info.fileName() + QLatin1Char('/') + resto;
+        actual = padre;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool RutaBajoCarpeta(const QString &ruta, const QString &carpeta)
+{
+    if (ruta.isEmpty() || carpeta.isEmpty())
+        return false;
+    const QString base = RutaResuelta(carpeta);
+    const QString resuelta = RutaResuelta(ruta);
+    if (base.isEmpty() || resuelta.isEmpty())
+        return false;
+    return resuelta.startsWith(base == QLatin1String("/") ? base : base + QLatin1Char('/')) && resuelta != base;
+}
+
+QString CarpetaDeNombre(const QString &base, const QString &nombre)
+{
+    if (!ComprobarNombreCarpeta(nombre).isEmpty())
+        return {};
+    const QString carpeta = QDir(base).filePath(nombre);
+    return RutaBajoCarpeta(carpeta, base) ? carpeta : QString();
+}
+
+bool EliminarCarpeta(const QString &ruta, const QString &carpetaBase)
+{
+    const QFileInfo info(ruta);
+    if (!info.exists() || !RutaBajoCarpeta(ruta, carpetaBase))
+        return false;
+    return QFile::moveToTrash(ruta);
+}
+
+namespace {
+
+bool CopiarArbol(const QString &origen, const QString &destino)
+{
+    if (!QDir().mkpath(destino))
+        return false;
+    bool bien = true;
+    QDirIterator it(origen, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir raiz(origen);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString destinoEntrada = QDir(destino).filePath(raiz.relativeFilePath(info.filePath()));
+        if (info.isDir() && !info.isSymLink())
+            bien = QDir().mkpath(destinoEntrada) && bien;
+        else if (info.isFile() && !info.isSymLink())
+            bien = QFile::copy(info.filePath(), destinoEntrada) && bien;  // never replaces an existing file
+        else
+            bien = false;  // links are not followed out of the race folder
+    }
+    return bien;
+}
+
+}  // namespace
+
+bool CopiarCarpetaPrueba(const QString &origen, const QString &destino, const QString &carpetaBase)
+{
+    const bool bien = QFileInfo(origen).isDir() && RutaBajoCarpeta(origen, carpetaBase) &&
+                      RutaBajoCarpeta(destino, carpetaBase) && CopiarArbol(origen, destino);
+    if (!bien)
+        platform::ShowError(platform::Translate("Error duplicando los ficheros de la carrera"));
+    return bien;
+}
+
+}  // namespace manager

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Small free functions of the data module: fields as text, dates as bound values, the accent-blind search pattern,
+// heat letters, captions, durations and the race folders.
+namespace manager {
+
+// The field's text; the default when the field is null.
+QString CampoToStr(const QVariant &campo, const QString &defecto = {});
+
+// The value to bind for a date column: the date and time, or without `conHora` the date at midnight.
+QVariant FechaSQL(bool conHora, const QDateTime &fecha);
+
+// Every blank replaced by an underscore (result file names).
+QString EspaciosAGuiones(const QString &texto);
+
+// The name, followed by " (nick)" when the nick is not empty and differs from the name regardless of case.
+QString NombreConApodo(const QString &nombre, const QString &apodo);
+
+// A GLOB pattern that finds the name whatever its case and accents: every vowel becomes the class of its accented
+// forms, ñ the class [ñÑ], every other ASCII letter the class of its two cases, GLOB's own special characters are
+// matched as themselves, other characters below code 123 are copied and the rest match any one character. The
+// caller adds the wildcards around it ("*" + pattern + "*") and binds it: `nombre GLOB :patron`.
+QString PatronSinAcentos(const QString &nombre);
+
+// The letter code of heat or final n: "-" for 0, then A..Z, A1..Z1, A2...
+QString LetraManga(int n);
+
+// A duration setting in seconds: laps stay as they are, minutes become seconds.
+double DuracionSegundos(bool enVueltas, double valor);
+
+// A duration for a whole-second column, rounded to the nearest second (half away from zero): SQLite would keep
+// the fraction of a value bound as a number in an INTEGER column.
+qint64 SegundosEnteros(double segundos);
+
+// Why a race, championship or class name cannot name a folder (empty, ".", "..", ending in a dot or a blank, or
+// holding one of " * / : < > ? \ |); the empty text when it can.
+QString ComprobarNombreCarpeta(const QString &nombre);
+
+// True when the path, with ".." and links resolved, lies strictly below the folder.
+bool RutaBajoCarpeta(const QString &ruta, const QString &carpeta);
+
+// The folder of a name inside `base`; empty when the name is refused or its folder would resolve outside `base`.
+QString CarpetaDeNombre(const QString &base, const QString &nombre);
+
+// Sends a file or folder below `carpetaBase` to the trash. False for a missing path, a path outside the base or a
+// failed move; nothing is shown.
+bool EliminarCarpeta(const QString &ruta, const QString &carpetaBase);
+
+// Copies the files and folders of `origen` into `destino` (created when missing), both below `carpetaBase`.
+// Existing files are never replaced. On any failure shows "Error duplicando los ficheros de la carrera" and gives
+// false; what was copied stays.
+bool CopiarCarpetaPrueba(const QString &origen, const QString &destino, const QString &carpetaBase);
+
+}  // namespace manager

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "IniFile.h"
+#include "SqlQuery.h"
+#include "TempDir.h"
+#include "TimingDatabase.h"
+#include "uDatos.h"
+
+#include "KolvarTest.h"
+#include "SchemaTestSupport.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace testsupport {
+
+// A program folder with its settings file and the default data folder "Datos", whose database the timing program
+// creates as it does on a first start.
+class ManagerFolder {
+public:
+    ManagerFolder() { QDir().mkpath(DataFolder()); }
+
+    QString ProgramFolder() const { return dir.folder(); }
+    QString DataFolder() const { return dir.file(QStringLiteral("Datos")); }
+    QString IniPath() const { return dir.file(QStringLiteral("kolvar.ini")); }
+    QString DatabasePath() const { return QDir(DataFolder()).filePath(QStringLiteral("kolvar.db")); }
+
+    // Opens (and so creates) the database in a folder through the timing program's connection.
+    static void CreateWithTiming(const QString &folder)
+    {
+        timing::TimingDatabaseSetup setup;
+        setup.carpetaDatos = folder;
+        setup.carpetaRecursos = ResourcesFolder();
+        timing::TimingDatabase db(setup);
+        db.AbrirConexion(true);
+    }
+    void CreateDatabase() const { CreateWithTiming(DataFolder()); }
+
+    void Set(const QString &section, const QString &key, const QString &value) const
+    {
+        platform::IniFile(IniPath()).writeString(section, key, value);
+    }
+
+    manager::TDatosSetup Setup(manager::TDatosVentana *ventana = nullptr) const
+    {
+        manager::TDatosSetup s;
+        s.ficheroIni = IniPath();
+        s.carpetaPrograma = ProgramFolder();
+        s.carpetaRecursos = ResourcesFolder();
+        s.ventana = ventana;
+        return s;
+    }
+
+    std::unique_ptr<manager::TDatos> Open(manager::TDatosVentana *ventana = nullptr) const
+    {
+        return std::make_unique<manager::TDatos>(Setup(ventana));
+    }
+
+    TempDir dir;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,164 @@
+#include "uDatosUtil.h"
+
+#include "ScriptedPrompt.h"
+#include "SqlDate.h"
+#include "TempDir.h"
+
+#include "KolvarTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace manager;
+
+TEST(DatosUtil, LetraManga)
+{
+    const std::pair<int, const char *> casos[] = {{0, "-"}, {-3, "-"}, {1, "A"}, {26, "Z"}, {27, "A1"}, {52, "Z1"}, {53, "A2"}};
+    for (const auto &[n, letra] : casos)
+        EXPECT_EQ(LetraManga(n), QString::fromLatin1(letra)) << n;
+}
+
+TEST(DatosUtil, NombreConApodo)
+{
+    const struct {
+        const char *nombre, *apodo, *texto;
+    } casos[] = {{"Ana Gil", "ana gil", "Ana Gil"}, {"Ana Gil", "", "Ana Gil"}, {"Ana Gil", "Flash", "Ana Gil (Flash)"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(NombreConApodo(QString::fromUtf8(c.nombre), QString::fromUtf8(c.apodo)), QString::fromUtf8(c.texto));
+}
+
+TEST(DatosUtil, DuracionSegundosAndSmallTexts)
+{
+    EXPECT_EQ(DuracionSegundos(true, 12), 12);
+    EXPECT_EQ(DuracionSegundos(false, 5), 300);
+    EXPECT_EQ(DuracionSegundos(false, 2.5), 150);
+    EXPECT_EQ(SegundosEnteros(DuracionSegundos(false, 0.2075)), 12);  // 12.45 s
+    EXPECT_EQ(SegundosEnteros(12.5), 13);
+    EXPECT_EQ(SegundosEnteros(DuracionSegundos(true, 7)), 7);
+    EXPECT_EQ(EspaciosAGuiones(QStringLiteral("Gran Premio de  Otoño")), QStringLiteral("Gran_Premio_de__Otoño"));
+    EXPECT_EQ(CampoToStr(QVariant(), QStringLiteral("?")), QStringLiteral("?"));
+    EXPECT_EQ(CampoToStr(QVariant(7), QStringLiteral("?")), QStringLiteral("7"));
+}
+
+TEST(DatosUtil, FechaSQLIsABoundDayCount)
+{
+    const QDateTime momento(QDate(2024, 3, 5), QTime(17, 30, 12));
+    EXPECT_DOUBLE_EQ(FechaSQL(true, momento).toDouble(), platform::ToDayCount(momento));
+    EXPECT_DOUBLE_EQ(FechaSQL(false, momento).toDouble(), platform::ToDayCount(QDateTime(QDate(2024, 3, 5), QTime(0, 0))));
+    EXPECT_TRUE(FechaSQL(false, QDateTime()).isNull());
+}
+
+namespace {
+
+// Runs `nombre GLOB '*' || pattern || '*'` in SQLite, as the drivers search does.
+bool Encuentra(const QString &buscado, const QString &nombre)
+{
+    auto db = QSqlDatabase::database(QStringLiteral("glob"), false);
+    if (!db.isValid()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("glob"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.open();
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT :nombre GLOB :patron"));
+    q.bindValue(QStringLiteral(":nombre"), nombre);
+    q.bindValue(QStringLiteral(":patron"), QString(QLatin1Char('*') + PatronSinAcentos(buscado) + QLatin1Char('*')));
+    EXPECT_TRUE(q.exec());
+    q.next();
+    return q.value(0).toInt() == 1;
+}
+
+}  // namespace
+
+TEST(DatosUtil, PatronSinAcentos)
+{
+    EXPECT_EQ(PatronSinAcentos(QStringLiteral("José")),
+              QStringLiteral("[jJ][óòôöoÓÒÔÖO][sS][éèêëeÉÈÊËE]"));
+    EXPECT_EQ(PatronSinAcentos(QStringLiteral("R2 d")), QStringLiteral("[rR]2 [dD]"));
+    EXPECT_EQ(PatronSinAcentos(QStringLiteral("ç")), QStringLiteral("?"));
+    EXPECT_EQ(PatronSinAcentos(QStringLiteral("Ú")), QStringLiteral("[úùûüuÚÙÛÜU]"));
+
+    const struct {
+        const char *buscado, *nombre;
+        bool encontrado;
+    } casos[] = {
+        {"jose", "José Pérez", true},          {"JOSÉ", "jose perez", true},     {"peña", "PEÑA Ruiz", true},
+        {"muller", "Thomas Müller", true},     {"URSULA", "úrsula", true},       {"O'Neil", "Pat O'Neil", true},
+        {"Lu*", "Luis", false},                {"Lu*", "Lu* Team", true},         {"a?b", "axb", false},
+        {"[x]", "[x] Racing", true},           {"garcia", "Gómez", false},       {"françois", "Francois", true},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Encuentra(QString::fromUtf8(c.buscado), QString::fromUtf8(c.nombre)), c.encontrado)
+            << c.buscado << " in " << c.nombre;
+}
+
+TEST(DatosUtil, FolderNames)
+{
+    for (const char *malo : {"", ".", "..", "A/B", "x.", "x ", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b"})
+        EXPECT_FALSE(ComprobarNombreCarpeta(QString::fromLatin1(malo)).isEmpty()) << '"' << malo << '"';
+    for (const char *bueno : {"Campeonato 2024", "G.P. Otoño", ".oculto", "O'Neil"})
+        EXPECT_TRUE(ComprobarNombreCarpeta(QString::fromUtf8(bueno)).isEmpty()) << bueno;
+
+    testsupport::TempDir base, fuera;
+    const QString datos = base.file(QStringLiteral("Datos"));
+    QDir().mkpath(datos);
+    EXPECT_EQ(CarpetaDeNombre(datos, QStringLiteral("Liga")), QDir(datos).filePath(QStringLiteral("Liga")));
+    EXPECT_TRUE(CarpetaDeNombre(datos, QStringLiteral("..")).isEmpty());
+    EXPECT_TRUE(CarpetaDeNombre(datos, QStringLiteral("A/B")).isEmpty());
+    // A link inside the data folder that leads out of it.
+    ASSERT_TRUE(QFile::link(fuera.path(), QDir(datos).filePath(QStringLiteral("Enlace"))));
+    EXPECT_TRUE(CarpetaDeNombre(datos, QStringLiteral("Enlace")).isEmpty());
+    EXPECT_FALSE(RutaBajoCarpeta(datos + QStringLiteral("/Liga/../../x"), datos));
+    EXPECT_FALSE(RutaBajoCarpeta(datos, datos));
+    EXPECT_TRUE(RutaBajoCarpeta(datos + QStringLiteral("/Liga/Prueba 1"), datos));
+}
+
+TEST(DatosUtil, EliminarCarpetaSendsToTheTrashOnlyBelowTheBase)
+{
+    // The trash of a home folder of the test's own.
+    testsupport::TempDir home, base, fuera;
+    const QByteArray homeAntes = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const auto restaurar = qScopeGuard([&] { qputenv("HOME", homeAntes); });
+    const QString papelera = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_TRUE(papelera.startsWith(home.path()));
+    QDir().mkpath(papelera);
+
+    EXPECT_FALSE(EliminarCarpeta(base.file(QStringLiteral("missing")), base.path()));
+    fuera.write(QStringLiteral("keep/file.txt"), "x");
+    EXPECT_FALSE(EliminarCarpeta(fuera.file(QStringLiteral("keep")), base.path()));
+    EXPECT_TRUE(QFileInfo::exists(fuera.file(QStringLiteral("keep/file.txt"))));
+
+    base.write(QStringLiteral("Liga/Prueba/laps.dat"), "laps");
+    EXPECT_FALSE(EliminarCarpeta(base.path(), base.path()));
+    EXPECT_TRUE(EliminarCarpeta(base.file(QStringLiteral("Liga/Prueba")), base.path()));
+    EXPECT_FALSE(QFileInfo::exists(base.file(QStringLiteral("Liga/Prueba"))));
+    EXPECT_TRUE(QFileInfo::exists(base.file(QStringLiteral("Liga"))));
+    EXPECT_TRUE(QFileInfo::exists(papelera + QStringLiteral("/Trash/files/Prueba/laps.dat")));
+}
+
+TEST(DatosUtil, CopiarCarpetaPrueba)
+{
+    testsupport::TempDir base;
+    base.write(QStringLiteral("Liga/Uno/laps.dat"), "laps");
+    base.write(QStringLiteral("Liga/Uno/Final/a.rcf"), "race");
+    EXPECT_TRUE(CopiarCarpetaPrueba(base.file(QStringLiteral("Liga/Uno")), base.file(QStringLiteral("Liga/Dos")), base.path()));
+    EXPECT_EQ(base.read(QStringLiteral("Liga/Dos/laps.dat")), QByteArray("laps"));
+    EXPECT_EQ(base.read(QStringLiteral("Liga/Dos/Final/a.rcf")), QByteArray("race"));
+
+    // A file already at the destination is not replaced, and the failure is shown.
+    base.write(QStringLiteral("Liga/Tres/laps.dat"), "mine");
+    testsupport::ScriptedPrompt prompt;
+    EXPECT_FALSE(CopiarCarpetaPrueba(base.file(QStringLiteral("Liga/Uno")), base.file(QStringLiteral("Liga/Tres")), base.path()));
+    EXPECT_EQ(base.read(QStringLiteral("Liga/Tres/laps.dat")), QByteArray("mine"));
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Error duplicando los ficheros de la carrera"));
+
+    testsupport::TempDir fuera;
+    EXPECT_FALSE(CopiarCarpetaPrueba(base.file(QStringLiteral("Liga/Uno")), fuera.file(QStringLiteral("x")), base.path()));
+    EXPECT_FALSE(QFileInfo::exists(fuera.file(QStringLiteral("x"))));
+}
