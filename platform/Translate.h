@@ -8,6 +8,9 @@ namespace platform {
 // (resources/locale/<code>/LC_MESSAGES/kolvar.mo) gives their translations. Without a catalogue the text stays.
 QString Translate(const char *source);
 QString Translate(const QString &source);
+// The short name that units bring into their own namespace (using platform::Tr) for their many texts.
+inline QString Tr(const char *source) { return Translate(source); }
+inline QString Tr(const QString &source) { return Translate(source); }
 
 // Switches the language; "es" (or an unknown code) leaves every text in Spanish. Gives false when the language
 // has no catalogue.

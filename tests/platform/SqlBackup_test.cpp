@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-SqlConnectionSettings SettingsFor(const QString &path, bool mustExist)
+SqlConnectionSettings BackupSettingsFor(const QString &path, bool mustExist)
 {
     SqlConnectionSettings s;
     s.databaseName = path;
@@ -23,7 +23,7 @@ SqlConnectionSettings SettingsFor(const QString &path, bool mustExist)
 TEST(SqlBackup, CopyHoldsCommittedRowsStillInTheLog)
 {
     testsupport::TempDir dir;
-    SqlConnection live(SettingsFor(dir.file(QStringLiteral("kolvar.db")), false));
+    SqlConnection live(BackupSettingsFor(dir.file(QStringLiteral("kolvar.db")), false));
     live.Open();
     SqlExec(live.Database(), QStringLiteral("PRAGMA wal_autocheckpoint=0"));
     SqlExec(live.Database(), QStringLiteral("CREATE TABLE CLASE (clase_id INTEGER PRIMARY KEY, nombre TEXT)"));
@@ -34,7 +34,7 @@ TEST(SqlBackup, CopyHoldsCommittedRowsStillInTheLog)
     BackupDatabase(live.Database(), copy);
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial")));
 
-    SqlConnection check(SettingsFor(copy, true));
+    SqlConnection check(BackupSettingsFor(copy, true));
     check.Open();
     EXPECT_EQ(SqlInteger(check.Database(), QStringLiteral("SELECT count(*) FROM CLASE")), 2);
 }
@@ -42,7 +42,7 @@ TEST(SqlBackup, CopyHoldsCommittedRowsStillInTheLog)
 TEST(SqlBackup, ExistingTargetIsNeverReplaced)
 {
     testsupport::TempDir dir;
-    SqlConnection live(SettingsFor(dir.file(QStringLiteral("kolvar.db")), false));
+    SqlConnection live(BackupSettingsFor(dir.file(QStringLiteral("kolvar.db")), false));
     live.Open();
     const QString target = dir.write(QStringLiteral("old.bak"), "keep me");
     EXPECT_THROW(BackupDatabase(live.Database(), target), FileError);

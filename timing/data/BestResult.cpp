@@ -15,8 +15,6 @@ namespace timing {
 
 namespace {
 
-constexpr double MsPorDia = 86400000.0;
-
 // The three rules, first that decides: more laps, then less total time, then a smaller best lap. A best lap of 0
 // is no best lap and beats nothing.
 template <typename T>

@@ -20,7 +20,6 @@ namespace timing {
 namespace {
 
 constexpr int AnchoHora = 12;
-constexpr std::int64_t MsPorDia = 86400000;
 
 QString Dos(std::int64_t n)
 {

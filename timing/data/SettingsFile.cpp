@@ -9,9 +9,9 @@ namespace timing {
 
 namespace {
 
-const QString kConfiguracion = QStringLiteral("CONFIGURACION");
+const QString kSeccionConfiguracion = QStringLiteral("CONFIGURACION");
 
-QString Tr(const char *text) { return platform::Translate(text); }
+using platform::Tr;
 
 }  // namespace
 
@@ -82,7 +82,7 @@ bool SettingsFile::CargarConfiguracion(const QString &fichero)
     {
         platform::IniFile ini(fichero);
         try {
-            setDebugMode(ini.readBool(kConfiguracion, QStringLiteral("DebugMode"), false));
+            setDebugMode(ini.readBool(kSeccionConfiguracion, QStringLiteral("DebugMode"), false));
         } catch (const std::exception &e) {
             ok = false;
             log(QStringLiteral("Opciones: DebugMode. ") + platform::ExceptionText(e), 4);
@@ -140,7 +140,7 @@ void SettingsFile::GuardarConfiguracion(const QString &fichero)
     runSave(PasoGuardado::VideoBanner, ini);
     runSave(PasoGuardado::Alarmas, ini);
     runSave(PasoGuardado::RecordCircuito, ini);
-    ini.writeBool(kConfiguracion, QStringLiteral("DebugMode"), debugMode_);
+    ini.writeBool(kSeccionConfiguracion, QStringLiteral("DebugMode"), debugMode_);
     for (PasoGuardado step : {PasoGuardado::General, PasoGuardado::Relevos, PasoGuardado::Impresion,
                               PasoGuardado::Monitor, PasoGuardado::VentanasAcopladas, PasoGuardado::Vueltas,
                               PasoGuardado::Voz, PasoGuardado::Carrera, PasoGuardado::ScoreBoard,

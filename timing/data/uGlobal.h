@@ -70,9 +70,14 @@ QString Text(SharedText text);
 // ---------------------------------------------------------------------------------------------------------------
 // Durations and dates
 
+// Milliseconds in a day: race times are days.
+inline constexpr double MsPorDia = 86400000.0;
+
 double MsATiempo(std::int64_t ms);
 // Whole milliseconds, rounded to the nearest: t x 86400000 + 0.5, truncated (negative values mirror positive ones).
 std::int64_t TiempoAMs(double t);
+// a < b in whole milliseconds: times that round to the same millisecond are equal.
+inline bool MenorMs(double a, double b) { return TiempoAMs(a) < TiempoAMs(b); }
 // Whole seconds of a duration, milliseconds dropped.
 std::int64_t TiempoASegundos(double t);
 

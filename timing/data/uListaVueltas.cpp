@@ -25,7 +25,7 @@ namespace {
 constexpr double UnaHora = 1.0 / 24.0;
 const QLatin1Char Tab('\t');
 const QString MarcaParametros = QStringLiteral("RACE PARAMETERS:");
-const QString DescartarPrimera = QStringLiteral("DISCARD FIRST TIME = 1");
+const QString MarcaDescartarPrimera = QStringLiteral("DISCARD FIRST TIME = 1");
 const QString FinVueltas = QStringLiteral("-1");
 
 QStringView Campo(const QList<QStringView> &campos, int i) { return i < campos.size() ? campos[i] : QStringView(); }
@@ -230,7 +230,7 @@ QStringList TListaVueltas::LineasListado(const TConfiguracion &config, const Vue
     QStringList lineas;
     lineas.reserve(items_.size() + config.Coches.size() + 4);
     if (config.lemans && CountFirstLapLeMans)
-        lineas << MarcaParametros + DescartarPrimera;
+        lineas << MarcaParametros + MarcaDescartarPrimera;
     for (const TVueltaCorredor *v : items_)
         v->AnadirTexto(lineas);
     lineas << FinVueltas;
@@ -294,7 +294,7 @@ void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config
         return;
     qsizetype inicio = 0;
     if (lineas.first().contains(MarcaParametros)) {
-        CountFirstLapLeMans = lineas.first().contains(DescartarPrimera);
+        CountFirstLapLeMans = lineas.first().contains(MarcaDescartarPrimera);
         if (config.Servicios.ventana)
             config.Servicios.ventana->MostrarPrimeraVuelta(CountFirstLapLeMans);
         inicio = 1;

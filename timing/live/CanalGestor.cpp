@@ -14,7 +14,7 @@ namespace {
 const QString ExtensionCarrera = QStringLiteral("rcf");
 const QChar Tab = QLatin1Char('\t');
 
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 
 }  // namespace
 

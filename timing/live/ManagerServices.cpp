@@ -22,7 +22,7 @@
 namespace timing {
 
 namespace {
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 }  // namespace
 
 // Race control's outputs: the saving of a finished race and the web files are this object's; everything else (the

@@ -17,7 +17,7 @@ namespace timing {
 
 namespace {
 
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 
 }  // namespace
 

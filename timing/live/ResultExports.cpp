@@ -22,7 +22,7 @@ constexpr std::int64_t MsPorMinuto = 60000;
 constexpr std::int64_t MsPorHora = 3600000;
 const QString FormatoFecha = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 QString N(qint64 valor) { return QString::number(valor); }
 QString Ms(double t) { return N(TiempoAMs(t)); }
 QString Comillas(const QString &texto) { return QLatin1Char('"') + texto + QLatin1Char('"'); }

@@ -19,7 +19,7 @@ namespace timing {
 
 namespace {
 
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 
 const QString HojaEstiloNombre = QStringLiteral("kolvar.css");
 

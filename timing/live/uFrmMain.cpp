@@ -33,7 +33,7 @@
 namespace timing {
 
 namespace {
-QString Tr(const char *text) { return platform::Translate(text); }
+using platform::Tr;
 }  // namespace
 
 TFrmMain::TFrmMain(QWidget *parent)

@@ -30,7 +30,7 @@ namespace timing {
 
 namespace {
 
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 
 int EnteroODefecto(const QString &texto, int defecto)
 {

@@ -22,7 +22,6 @@ namespace timing {
 
 namespace {
 
-constexpr double MsPorDia = 86400000.0;
 constexpr double SegundosDia = 86400.0;
 
 QString Texto(const SqlQuery &q, const char *columna) { return q.Value(QLatin1String(columna)).toString(); }

@@ -17,7 +17,7 @@ namespace timing {
 
 namespace {
 
-QString Tr(const QString &texto) { return platform::Translate(texto); }
+using platform::Tr;
 
 template <typename Item>
 QLineEdit *LineaTexto(TPaginaAjustes &pagina, Item &a, const QString &titulo)

@@ -22,7 +22,7 @@ namespace timing {
 
 namespace {
 
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 
 // Texts of the 11 top-level nodes and of the 16 lap-counter nodes, in index order.
 constexpr const char *kNodosPrincipales[TFrmOpciones::NumeroNodosPrincipales] = {

@@ -19,7 +19,7 @@ namespace timing {
 
 namespace {
 
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 
 // A page inside a scroll area, so long pages fit the window.
 TPaginaAjustes *PaginaDesplazable(QWidget *contenedor, QWidget *&envoltorio)

@@ -10,11 +10,6 @@
 
 namespace timing {
 
-namespace {
-// Lap times are compared in whole milliseconds: two equal laps must not differ by the rounding of days.
-bool MenorMs(double a, double b) { return TiempoAMs(a) < TiempoAMs(b); }
-}  // namespace
-
 void TMejoresVueltas::MejorTiempo(TCoche *coche, QString &texto, TClase *clase, int &alarma)
 {
     TSesionCarrera &s = c_.S;

@@ -13,14 +13,12 @@
 namespace timing {
 
 namespace {
-constexpr double MsPorDia = 86400000.0;
 
 int Entero(const QString &texto) { return TextoAEnteroDef(texto.trimmed(), 0); }
 
 bool Slot() { return Ajustes.Contadores.Slot.Activar; }
 
 // Lap times are compared in whole milliseconds: two equal laps must not differ by the rounding of days.
-bool MenorMs(double a, double b) { return TiempoAMs(a) < TiempoAMs(b); }
 }  // namespace
 
 // The working values of one passing.

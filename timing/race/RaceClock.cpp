@@ -4,10 +4,6 @@
 
 namespace timing {
 
-namespace {
-constexpr double MsPorDia = 86400000.0;
-}
-
 TRelojCarrera::TRelojCarrera(const platform::PerformanceClock &reloj, std::int64_t &contadorInicio)
     : reloj_(reloj), contadorInicio_(contadorInicio)
 {

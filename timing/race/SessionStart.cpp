@@ -15,7 +15,7 @@ namespace timing {
 
 namespace {
 
-QString Tr(const char *texto) { return platform::Translate(texto); }
+using platform::Tr;
 
 bool Pregunta(platform::PromptKind tipo, const QString &texto)
 {

@@ -15,7 +15,7 @@ using lapcountertest::EsperarHasta;
 namespace {
 
 // A window that keeps the messages it is sent or posted, with the thread each arrived on.
-class Ventana : public QObject, public platform::WindowMessageHandler {
+class VentanaQuinx : public QObject, public platform::WindowMessageHandler {
 public:
     platform::LRESULT windowMessage(unsigned message, platform::WPARAM w, platform::LPARAM l) override
     {
@@ -52,7 +52,7 @@ protected:
 
     testsupport::TempDir dir;
     TQuinxLibrary libreria{QStringLiteral(FAKE_QXEVENTU_PATH)};
-    Ventana ventana;
+    VentanaQuinx ventana;
     TQuinxUSB detector{libreria};
 };
 

@@ -80,7 +80,7 @@ private:
     std::int64_t frecuencia_;
 };
 
-class Ventana : public QObject, public platform::WindowMessageHandler {
+class VentanaSlot : public QObject, public platform::WindowMessageHandler {
 public:
     platform::LRESULT windowMessage(unsigned message, platform::WPARAM w, platform::LPARAM l) override
     {
@@ -107,7 +107,7 @@ protected:
 
     PuertoGrabado puerto;
     RelojPorLectura reloj;
-    Ventana ventana;
+    VentanaSlot ventana;
     TSlotThreadDetector detector{puerto, reloj};
 };
 

@@ -14,7 +14,7 @@ constexpr std::int64_t Second = 1000;
 constexpr std::int64_t Minute = 60 * Second;
 constexpr std::int64_t Hour = 60 * Minute;
 
-double Ms(std::int64_t ms) { return MsATiempo(ms); }
+double DesdeMs(std::int64_t ms) { return MsATiempo(ms); }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ TEST(Duration, MillisecondsSurviveTheDayUnit)
 {
     for (std::int64_t ms : {std::int64_t(0), std::int64_t(1), std::int64_t(999), 59 * Second + 999, 24 * Hour - 1,
                             24 * Hour, 36 * Hour + 7, 1000 * Hour + 1})
-        EXPECT_EQ(TiempoAMs(Ms(ms)), ms) << ms;
+        EXPECT_EQ(TiempoAMs(DesdeMs(ms)), ms) << ms;
 }
 
 TEST(Duration, TiempoAMsRoundsToTheNearestMillisecond)
@@ -34,9 +34,9 @@ TEST(Duration, TiempoAMsRoundsToTheNearestMillisecond)
 
 TEST(Duration, TiempoASegundosDropsMillisecondsAndKeepsDays)
 {
-    EXPECT_EQ(TiempoASegundos(Ms(3 * Second)), 3);
-    EXPECT_EQ(TiempoASegundos(Ms(2 * Second + 999)), 2);
-    EXPECT_EQ(TiempoASegundos(Ms(24 * Hour + Hour + Second + 999)), 86400 + 3600 + 1);
+    EXPECT_EQ(TiempoASegundos(DesdeMs(3 * Second)), 3);
+    EXPECT_EQ(TiempoASegundos(DesdeMs(2 * Second + 999)), 2);
+    EXPECT_EQ(TiempoASegundos(DesdeMs(24 * Hour + Hour + Second + 999)), 86400 + 3600 + 1);
 }
 
 struct DisplayCase {
@@ -64,7 +64,7 @@ TEST(Duration, TiempoATexto)
         {3, -(45 * Second + 678), "-45.678"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TiempoATexto(c.decimals, Ms(c.ms)), QString::fromUtf8(c.text)) << c.ms << " d=" << c.decimals;
+        EXPECT_EQ(TiempoATexto(c.decimals, DesdeMs(c.ms)), QString::fromUtf8(c.text)) << c.ms << " d=" << c.decimals;
 }
 
 TEST(Duration, TiempoATextoRoundsSubMillisecondsFirst)
@@ -83,7 +83,7 @@ TEST(Duration, FormatoTiempoBoundaries)
         {30 * Hour, "hh:nn:ss"},
     };
     for (const auto &[ms, format] : cases)
-        EXPECT_EQ(FormatoTiempo(Ms(ms)), QString::fromUtf8(format)) << ms;
+        EXPECT_EQ(FormatoTiempo(DesdeMs(ms)), QString::fromUtf8(format)) << ms;
 }
 
 TEST(Duration, FormatearTiempoLetsTheLargestUnitCarryTheWhole)
@@ -100,7 +100,7 @@ TEST(Duration, FormatearTiempoLetsTheLargestUnitCarryTheWhole)
         {"nn:ss.zzz", -(Minute + 5), "-01:00.005"},
     };
     for (const auto &[pattern, ms, text] : cases)
-        EXPECT_EQ(FormatearTiempo(QString::fromUtf8(pattern), Ms(ms)), QString::fromUtf8(text)) << pattern;
+        EXPECT_EQ(FormatearTiempo(QString::fromUtf8(pattern), DesdeMs(ms)), QString::fromUtf8(text)) << pattern;
 }
 
 TEST(Duration, TextoATiempoReadsByPosition)
@@ -131,7 +131,7 @@ TEST(Duration, LongFormRoundTripsEveryDuration)
 {
     for (std::int64_t ms : {std::int64_t(0), 59 * Second + 999, Minute, Hour - 1, Hour, 24 * Hour - 1, 24 * Hour,
                             25 * Hour + Minute + Second + 1, 99 * Hour + 59 * Minute, 150 * Hour + 999}) {
-        const QString text = FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), Ms(ms));
+        const QString text = FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), DesdeMs(ms));
         EXPECT_EQ(TiempoAMs(TextoATiempo(text)), ms) << text.toStdString();
     }
 }
@@ -214,7 +214,7 @@ TEST_F(SpokenTime, TiempoALectura)
     for (const auto &c : cases) {
         DecimalesLectura = c.decimalesLectura;
         const TTTSlanguage *language = c.language == 1 ? &czech : c.language == 2 ? &english : nullptr;
-        EXPECT_EQ(TiempoALectura(c.decimals, c.words, c.sayZero, Ms(c.ms), c.threeDecimals, language),
+        EXPECT_EQ(TiempoALectura(c.decimals, c.words, c.sayZero, DesdeMs(c.ms), c.threeDecimals, language),
                   QString::fromUtf8(c.text))
             << c.text;
     }
@@ -224,12 +224,12 @@ TEST_F(SpokenTime, CzechIsRecognisedWhateverTheCase)
 {
     TTTSlanguage upper = czech;
     upper.Nombre = QStringLiteral("CZECH");
-    EXPECT_EQ(TiempoALectura(true, true, false, Ms(2 * Minute), false, &upper), QStringLiteral("2 minuty "));
+    EXPECT_EQ(TiempoALectura(true, true, false, DesdeMs(2 * Minute), false, &upper), QStringLiteral("2 minuty "));
 }
 
 TEST_F(SpokenTime, AnsiFormIsUtf8WithDecimals)
 {
     DecimalesLectura = 1;
-    EXPECT_EQ(TiempoALecturaAnsi(true, Ms(7 * Second + 340), &czech), QByteArray("7.3 sekund"));
-    EXPECT_EQ(TiempoALecturaAnsi(false, Ms(0), nullptr), QByteArray());
+    EXPECT_EQ(TiempoALecturaAnsi(true, DesdeMs(7 * Second + 340), &czech), QByteArray("7.3 sekund"));
+    EXPECT_EQ(TiempoALecturaAnsi(false, DesdeMs(0), nullptr), QByteArray());
 }

@@ -10,10 +10,10 @@ using namespace timing;
 
 namespace {
 
-struct Passing {
+struct SeenPassing {
     quint16 tx;
     qint32 ms;
-    bool operator==(const Passing &) const = default;
+    bool operator==(const SeenPassing &) const = default;
 };
 
 class VetraFixture : public ::testing::Test {
@@ -33,7 +33,7 @@ protected:
     }
 
     TVetraDecoder decoder;
-    std::vector<Passing> passings;
+    std::vector<SeenPassing> passings;
     QStringList messages;
     std::vector<MessageKind> kinds;
     std::function<void()> onPassing;
@@ -45,7 +45,7 @@ TEST_F(VetraFixture, FrameSplitOverThreeChunksFiresOnceAfterTheLast)
     decoder.ProcessData("00C3");
     EXPECT_TRUE(passings.empty());
     decoder.ProcessData("50$");
-    EXPECT_EQ(passings, (std::vector<Passing>{{10, 50000}}));
+    EXPECT_EQ(passings, (std::vector<SeenPassing>{{10, 50000}}));
 }
 
 TEST_F(VetraFixture, ChunkArrivingDuringAHandlerIsParsedAfterTheCurrentChunk)
@@ -88,7 +88,7 @@ TEST_F(VetraFixture, ThrowingMessageHandlerCostsOnlyTheRestOfItsChunk)
     decoder.ProcessData("#X1$#P0A000001$");
     EXPECT_FALSE(decoder.IsBusy());
     decoder.ProcessData("#P0B000002$");
-    EXPECT_EQ(passings, (std::vector<Passing>{{11, 2}}));
+    EXPECT_EQ(passings, (std::vector<SeenPassing>{{11, 2}}));
 }
 
 TEST_F(VetraFixture, UnassignedEventsAreSkipped)
@@ -106,7 +106,7 @@ TEST_F(VetraFixture, OverlongFrameIsDroppedAndTheBufferStaysBounded)
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(kinds.back(), MessageKind::Error);
     decoder.ProcessData("0$#P0A00C350$");
-    EXPECT_EQ(passings, (std::vector<Passing>{{10, 50000}}));
+    EXPECT_EQ(passings, (std::vector<SeenPassing>{{10, 50000}}));
 }
 
 TEST_F(VetraFixture, UnitClockRollOverKeepsCountingUp)

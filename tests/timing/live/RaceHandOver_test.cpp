@@ -19,7 +19,7 @@ using testsupport::ScriptedPrompt;
 
 namespace {
 
-double S(double s) { return s / 86400.0; }
+double SegundosADias(double s) { return s / 86400.0; }
 
 // The race window as loading a run sees it: the definition and laps are real, the displays are recorded.
 class HandOverWindow : public RaceHandOverHost {
@@ -103,8 +103,8 @@ protected:
             auto *v = new TVueltaCorredor;
             v->Coche = c;
             v->NumeroVuelta = n;
-            v->TiempoVuelta = S(t);
-            v->TiempoTotal = S(total);
+            v->TiempoVuelta = SegundosADias(t);
+            v->TiempoTotal = SegundosADias(total);
             laps.AgregarVuelta(v);
         };
         lap(ana, 1, 20.5, 20.5);
@@ -114,12 +114,12 @@ protected:
         lap(ana, 3, 20.3, 60.9);
         ana->Posicion = 1;
         ana->Vueltas = 3;
-        ana->TotalTiempo = S(60.9);
-        ana->TiempoMejor = S(20.1);
+        ana->TotalTiempo = SegundosADias(60.9);
+        ana->TiempoMejor = SegundosADias(20.1);
         bob->Posicion = 2;
         bob->Vueltas = 2;
-        bob->TotalTiempo = S(41.9);
-        bob->TiempoMejor = S(20.9);
+        bob->TotalTiempo = SegundosADias(41.9);
+        bob->TiempoMejor = SegundosADias(20.9);
         stored.GuardarVueltasYResultados(-1);
         db.Exec(QStringLiteral("INSERT INTO CARRERA (carrera_id, fecha, fecha_fin) VALUES (57, %1, %2)")
                     .arg(platform::SqlDateValue(QDateTime(QDate(2024, 5, 18), QTime(10, 30))).toDouble(), 0, 'f', 8)
@@ -233,7 +233,7 @@ TEST_F(RaceHandOverTest, ARunWithoutDatabaseLapsComesBackFromItsLapListing)
             auto *v = new TVueltaCorredor;
             v->Coche = source.Coches[i];
             v->NumeroVuelta = 1;
-            v->TiempoVuelta = v->TiempoTotal = S(20 + i);
+            v->TiempoVuelta = v->TiempoTotal = SegundosADias(20 + i);
             laps.AgregarVuelta(v);
         }
         laps.GuardarListado(files.file(QStringLiteral("own.dat")), source);
@@ -260,7 +260,7 @@ TEST_F(RaceHandOverTest, CarsWithoutADriverKeepTheirLapsFromTheListing)
             auto *v = new TVueltaCorredor;
             v->Coche = c;
             v->NumeroVuelta = 1;
-            v->TiempoVuelta = v->TiempoTotal = S(20 + c->Numero);
+            v->TiempoVuelta = v->TiempoTotal = SegundosADias(20 + c->Numero);
             laps.AgregarVuelta(v);
         }
         saved.GuardarVueltasYResultados(-1);

@@ -15,7 +15,7 @@ using testsupport::ScriptedPrompt;
 
 namespace {
 
-double S(double seconds) { return seconds / 86400.0; }
+double SegundosADias(double seconds) { return seconds / 86400.0; }
 
 const QByteArray Heat = "raceName: Round 2\r\ndescription: Round 2 - Heat 1\r\nmanager: KOLGEST\r\nrun: 57\r\nrace: 3\r\n"
                         "heat: 1\r\nfinal: 0\r\nleg: 1\r\nduration: 300\r\nmin_lap_time: 0.1\r\ncars: 2\r\n"
@@ -179,8 +179,8 @@ protected:
             auto *v = new TVueltaCorredor;
             v->Coche = stored.Coches[l.car];
             v->NumeroVuelta = l.number;
-            v->TiempoVuelta = S(l.time);
-            v->TiempoTotal = S(l.total);
+            v->TiempoVuelta = SegundosADias(l.time);
+            v->TiempoTotal = SegundosADias(l.total);
             session.AgregarVuelta(v);
         }
         const int counts[] = {3, 2};
@@ -189,8 +189,8 @@ protected:
             TCoche *c = stored.Coches[i];
             c->Posicion = i + 1;
             c->Vueltas = counts[i];
-            c->TotalTiempo = S(totals[i]);
-            c->TiempoMejor = S(bests[i]);
+            c->TotalTiempo = SegundosADias(totals[i]);
+            c->TiempoMejor = SegundosADias(bests[i]);
         }
         stored.GuardarVueltasYResultados(-1);
         platform::SqlExec(Db(), QStringLiteral("INSERT INTO CARRERA (carrera_id, fecha, fecha_fin) VALUES (58, :a, :b)"),
