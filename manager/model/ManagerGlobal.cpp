@@ -4,13 +4,18 @@
 
 #include "Exception.h"
 #include "Prompt.h"
+#include "TextFile.h"
 #include "Translate.h"
 #include "VclColor.h"
 #include "uFormatW.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTime>
 
 #include <cmath>
@@ -250,6 +255,70 @@ bool EsFormatoQ(int formatoCarrera)
 QString NombreTipoCarrera(int tipoCarrera)
 {
     return tipoCarrera == 1 ? platform::Translate("Final") : platform::Translate("Manga");
+}
+
+namespace {
+
+// The locale's decimal separator when the program started, as every time pattern uses it.
+QString Decimal()
+{
+    static const QString separador = QLocale().decimalPoint();
+    return separador;
+}
+
+void CrearCarpetaDe(const QString &fichero) { QDir().mkpath(QFileInfo(fichero).absolutePath()); }
+
+}  // namespace
+
+QString TiempoVacio() { return QStringLiteral("--:--:--"); }
+QString TiempoVueltaVacio() { return QStringLiteral("--:--") + Decimal() + QStringLiteral("---"); }
+QString FormatoTiempoVuelta() { return QStringLiteral("nn:ss") + Decimal() + QStringLiteral("zzz"); }
+QString FormatoSegundos() { return QStringLiteral("s") + Decimal() + QStringLiteral("zzz"); }
+QString FormatoHora() { return QStringLiteral("h:nn:ss"); }
+QString FormatoHoraMs() { return FormatoHora() + Decimal() + QStringLiteral("zzz"); }
+
+void GrabarFicheroAnsi(const QString &fichero, const QByteArray &texto)
+{
+    CrearCarpetaDe(fichero);
+    platform::ReplaceFileBytes(fichero, texto);
+}
+
+void GrabarFicheroUTF8(const QString &fichero, const QString &texto) { GrabarFicheroAnsi(fichero, texto.toUtf8()); }
+
+void GrabarFicheroLista(const QString &fichero, const QStringList &lineas)
+{
+    GrabarFicheroAnsi(fichero, lineas.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+void GrabarTextoFichero(const QString &fichero, const QString &texto, bool utf8)
+{
+    if (utf8) {
+        GrabarFicheroUTF8(fichero, texto);
+        return;
+    }
+    CrearCarpetaDe(fichero);
+    static const QRegularExpression finLinea(QStringLiteral("\r\n|\n|\r"));
+    QStringList lineas = texto.split(finLinea);
+    // A text that ends with a line end has no empty line after it.
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
+    platform::SaveUnicodeLines(fichero, lineas);
+}
+
+QString FicheroTemporalHtml()
+{
+    QTemporaryFile fichero(QDir::tempPath() + QStringLiteral("/KLVXXXXXX"));
+    fichero.setAutoRemove(false);
+    if (!fichero.open())
+        throw platform::FileError(QStringLiteral("Cannot create file: ") + fichero.errorString());
+    return fichero.fileName() + QStringLiteral(".html");
+}
+
+QString VersionFichero(const QString &fichero, const QString &formato)
+{
+    QString texto;
+    platform::VersionFichero(fichero, formato, texto);
+    return texto;
 }
 
 bool EjecutarProceso(const QString &programa, const QStringList &argumentos, const QString &carpeta)

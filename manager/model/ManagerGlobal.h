@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ProgramEnvironment.h"
+#include "WidgetHelpers.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -63,6 +67,44 @@ QByteArray DescifrarTexto(const QString &cifrado, std::uint16_t claveInicial);
 bool EsFormatoQ(int formatoCarrera);
 // "Final" for stage type 1, else "Manga" (translated).
 QString NombreTipoCarrera(int tipoCarrera);
+
+// Placeholders and display patterns of times, with the locale's decimal separator as the program started:
+// "--:--:--", "--:--,---", "nn:ss,zzz", "s,zzz", "h:nn:ss", "h:nn:ss,zzz" (here with a comma).
+QString TiempoVacio();
+QString TiempoVueltaVacio();
+QString FormatoTiempoVuelta();
+QString FormatoSegundos();
+QString FormatoHora();
+QString FormatoHoraMs();
+
+// File writers: each creates the missing folders and replaces the file whole (the old file stays until the new one
+// is written). They raise platform::FileError "Cannot create file: " or "Cannot write file: " with the reason.
+void GrabarFicheroAnsi(const QString &fichero, const QByteArray &texto);  // the bytes unchanged
+void GrabarFicheroUTF8(const QString &fichero, const QString &texto);     // UTF-8 without byte order mark
+// The lines joined with CR LF (no line end after the last), in UTF-8.
+void GrabarFicheroLista(const QString &fichero, const QStringList &lineas);
+// UTF-8 with the flag; without it UTF-16LE with byte order mark and CR LF after every line.
+void GrabarTextoFichero(const QString &fichero, const QString &texto, bool utf8);
+// A new empty file "KLV...." in the temporary folder, left in place; its name with ".html" appended.
+QString FicheroTemporalHtml();
+
+using platform::BuscarItemPorDato;
+using platform::CarpetaProgramFiles;
+using platform::CarpetaPublica;
+using platform::EnProgramFiles;
+using platform::EsWindowsVista;
+using platform::GlifoDesdeImagenes;
+using platform::JpegDeRecurso;
+using platform::ListViewAPortapapeles;
+using platform::TextoListView;
+using platform::TextoRectW;
+using platform::TextoW;
+using platform::VariableEntorno;
+using platform::VersionFichero;
+using platform::VersionPrograma;
+using platform::VersionWindows;
+// The file's version in the format; empty when it has none.
+QString VersionFichero(const QString &fichero, const QString &formato);
 
 // Starts a program with its own argument list (never split by a shell), detached, in the folder. On failure shows
 // "Error reiniciando la aplicación. %d: %s" and gives false.

@@ -21,57 +21,6 @@ QString SinTiempoVuelta() { return QStringLiteral("--:--") + DecimalSeparator() 
 
 QString FormatoVuelta() { return QStringLiteral("nn:ss") + DecimalSeparator() + QStringLiteral("zzz"); }
 
-namespace {
-
-// Puts the numbers into the "%d" places of a format in order; "%%" is a percent sign.
-QString FillNumbers(const QString &format, std::initializer_list<int> numbers)
-{
-    QString out;
-    auto next = numbers.begin();
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        const QChar following = i + 1 < format.size() ? format[i + 1] : QChar();
-        if (c == QLatin1Char('%') && following == QLatin1Char('d') && next != numbers.end()) {
-            out += QString::number(*next++);
-            ++i;
-        } else if (c == QLatin1Char('%') && following == QLatin1Char('%')) {
-            out += c;
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-ProgramVersion ProgramVersionNumbers()
-{
-    return {KOLVAR_VERSION_MAJOR, KOLVAR_VERSION_MINOR, KOLVAR_VERSION_RELEASE, KOLVAR_VERSION_BUILD};
-}
-
-QString VersionPrograma()
-{
-    QString text;
-    VersionFichero(QString(), QStringLiteral("Kolvar"), text);
-    return text;
-}
-
-bool VersionFichero(const QString &file, const QString &format, QString &text)
-{
-    text.clear();
-    const bool self = file.isEmpty() ||
-                      QFileInfo(file).canonicalFilePath() ==
-                          QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    if (!self)
-        return false;
-    const ProgramVersion v = ProgramVersionNumbers();
-    const QString pattern = format == QLatin1String("Kolvar") ? QStringLiteral("%d.%d.%d Build %d") : format;
-    text = FillNumbers(pattern, {v.major, v.minor, v.release, v.build});
-    return true;
-}
-
 QString TextoVersion() { return Text(SharedText::Kolvar) + QLatin1Char(' ') + VersionPrograma(); }
 
 const char *SourceText(SharedText text)

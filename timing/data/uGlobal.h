@@ -3,6 +3,9 @@
 // Free functions, shared values and shared texts that every unit of the timing program uses.
 // Durations and instants are doubles counted in days (1 ms = 1/86400000 day).
 
+#include "ProgramEnvironment.h"
+#include "WidgetHelpers.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -41,12 +44,9 @@ QString DecimalSeparator();
 QString SinTiempoVuelta();
 QString FormatoVuelta();
 
-// The program's version: "%d.%d.%d Build %d" from the build's version numbers.
-struct ProgramVersion {
-    int major = 0, minor = 0, release = 0, build = 0;
-};
-ProgramVersion ProgramVersionNumbers();
-QString VersionPrograma();
+using platform::ProgramVersion;
+using platform::ProgramVersionNumbers;
+using platform::VersionPrograma;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Shared translatable texts. The Spanish source is the catalogue key; Text() gives the current translation.
@@ -218,18 +218,13 @@ void TrazaDepuracion(const QString &text);
 // ---------------------------------------------------------------------------------------------------------------
 // Environment and version
 
-// There is no Windows version here: 0 and false.
-int VersionWindows();
-bool EsWindowsVista();
-// The variable's value, up to 200 characters; the name is matched regardless of case when no exact one exists.
-QString VariableEntorno(const QString &name);
-QString CarpetaPublica();
-QString CarpetaProgramFiles();
-// True when the path begins with the program-files folder, regardless of case; false when that is not set.
-bool EnProgramFiles(const QString &path);
-// The version of a file put into the format ("Kolvar": "%d.%d.%d Build %d"). Only the program itself (an empty
-// file name or its own path) has a version; for other files the text is empty and the result false.
-bool VersionFichero(const QString &file, const QString &format, QString &text);
+using platform::CarpetaProgramFiles;
+using platform::CarpetaPublica;
+using platform::EnProgramFiles;
+using platform::EsWindowsVista;
+using platform::VariableEntorno;
+using platform::VersionFichero;
+using platform::VersionWindows;
 // "Kolvar", a blank and the program's version: window captions and the log header.
 QString TextoVersion();
 
@@ -242,14 +237,10 @@ std::uint32_t FromQColor(const QColor &color);
 // The folder chosen in the folder dialog opened on `start`; empty when cancelled.
 QString ElegirCarpeta(const QString &start, QWidget *owner);
 void CopiarAlPortapapeles(const QString &text);
-// The button's glyph becomes the image at `index` (nothing for an index outside the list).
-void GlifoDesdeImagenes(QAbstractButton *button, const QList<QIcon> &images, int index);
-// The JPEG image resources/<name>.jpg beside the program; a null image when it does not load.
-QImage JpegDeRecurso(const QString &name);
+using platform::GlifoDesdeImagenes;
+using platform::JpegDeRecurso;
 bool AbrirEnNavegador(const QString &address);
-// Draws the text with its top-left corner at (x, y), clipped to the rectangle, which is first filled with the
-// painter's brush unless the brush is clear.
-void TextoRectW(QPainter &painter, int x, int y, const QRect &rect, const QString &text);
+using platform::TextoRectW;
 
 // Black when 0.299 R + 0.587 G + 0.114 B is above 127.5, else white.
 std::uint32_t ColorContraste(std::uint32_t color);

@@ -137,38 +137,6 @@ void TrazaDepuracion(const QString &text) { qDebug().noquote() << QStringLiteral
 bool AbrirEnNavegador(const QString &address) { return QDesktopServices::openUrl(QUrl::fromUserInput(address)); }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Environment
-
-int VersionWindows() { return 0; }
-
-bool EsWindowsVista() { return VersionWindows() == 6; }
-
-QString VariableEntorno(const QString &name)
-{
-    constexpr qsizetype MaxLength = 200;
-    if (name.isEmpty())
-        return QString();
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (environment.contains(name))
-        return environment.value(name).left(MaxLength);
-    const QStringList keys = environment.keys();
-    for (const QString &key : keys)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return environment.value(key).left(MaxLength);
-    return QString();
-}
-
-QString CarpetaPublica() { return VariableEntorno(QStringLiteral("PUBLIC")); }
-
-QString CarpetaProgramFiles() { return VariableEntorno(QStringLiteral("programfiles")); }
-
-bool EnProgramFiles(const QString &path)
-{
-    const QString folder = CarpetaProgramFiles();
-    return !folder.isEmpty() && path.startsWith(folder, Qt::CaseInsensitive);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
 // Serial-port descriptions
 
 namespace {

@@ -77,16 +77,6 @@ void Degradado(QPainter &painter, const QRect &rect, std::uint32_t top, std::uin
     }
 }
 
-void TextoRectW(QPainter &painter, int x, int y, const QRect &rect, const QString &text)
-{
-    painter.save();
-    painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    if (painter.brush().style() != Qt::NoBrush)
-        painter.fillRect(rect, painter.brush());
-    painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
-    painter.restore();
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Dialogs, clipboard and images
 
@@ -96,21 +86,6 @@ QString ElegirCarpeta(const QString &start, QWidget *owner)
 }
 
 void CopiarAlPortapapeles(const QString &text) { QApplication::clipboard()->setText(text); }
-
-void GlifoDesdeImagenes(QAbstractButton *button, const QList<QIcon> &images, int index)
-{
-    if (button && index >= 0 && index < images.size())
-        button->setIcon(images[index]);
-}
-
-QImage JpegDeRecurso(const QString &name)
-{
-    QImage image;
-    image.load(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/") + name +
-                   QStringLiteral(".jpg"),
-               "JPEG");
-    return image;
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // List views

@@ -192,3 +192,65 @@ TEST(ManagerGlobal, EjecutarProcesoPassesEachArgumentWhole)
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Error reiniciando la aplicación. ")));
 }
+
+TEST(ManagerGlobal, FileWritersMakeTheFolderAndWriteTheirEncoding)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> write;
+        QByteArray bytes;
+    } cases[] = {
+        {"ansi", [](const QString &f) { GrabarFicheroAnsi(f, QByteArray("a\xe9\r\n")); }, QByteArray("a\xe9\r\n")},
+        {"utf8", [](const QString &f) { GrabarFicheroUTF8(f, QStringLiteral("Jos\u00e9")); }, QByteArray("Jos\xc3\xa9")},
+        {"list", [](const QString &f) { GrabarFicheroLista(f, {QStringLiteral("a"), QStringLiteral("b")}); },
+         QByteArray("a\r\nb")},
+        {"text utf8", [](const QString &f) { GrabarTextoFichero(f, QStringLiteral("x\ny"), true); }, QByteArray("x\ny")},
+        {"text utf16", [](const QString &f) { GrabarTextoFichero(f, QStringLiteral("x\ny\n"), false); },
+         QByteArray("\xff\xfex\0\r\0\n\0y\0\r\0\n\0", 14)},
+    };
+    for (const Case &c : cases) {
+        const QString file = dir.file(QStringLiteral("new/folder/") + QLatin1String(c.name) + QStringLiteral(".txt"));
+        c.write(file);
+        EXPECT_EQ(dir.read(QStringLiteral("new/folder/") + QLatin1String(c.name) + QStringLiteral(".txt")), c.bytes)
+            << c.name;
+    }
+}
+
+TEST(ManagerGlobal, AFileThatCannotBeWrittenRaisesAndKeepsTheOldOne)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.write(QStringLiteral("kept.txt"), "old");
+    // A folder of the same name as the file to create makes the replacement fail.
+    QDir().mkpath(dir.file(QStringLiteral("blocked.txt")));
+    EXPECT_THROW(GrabarFicheroUTF8(dir.file(QStringLiteral("blocked.txt")), QStringLiteral("x")), platform::FileError);
+    EXPECT_THROW(GrabarFicheroAnsi(dir.file(QStringLiteral("kept.txt/inside")), "x"), platform::FileError);
+    EXPECT_EQ(dir.read(QStringLiteral("kept.txt")), QByteArray("old"));
+    EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
+TEST(ManagerGlobal, TemporaryHtmlFileNameLeavesItsEmptyFile)
+{
+    const QString name = FicheroTemporalHtml();
+    ASSERT_TRUE(name.endsWith(QStringLiteral(".html")));
+    const QString created = name.chopped(5);
+    EXPECT_TRUE(QFileInfo(created).fileName().startsWith(QStringLiteral("KLV")));
+    EXPECT_TRUE(QFileInfo(created).isFile());
+    EXPECT_EQ(QFileInfo(created).size(), 0);
+    EXPECT_NE(FicheroTemporalHtml(), name);
+    QFile::remove(created);
+}
+
+TEST(ManagerGlobal, TimePlaceholdersAndVersion)
+{
+    EXPECT_EQ(TiempoVacio(), QStringLiteral("--:--:--"));
+    const QString sep = QLocale().decimalPoint();
+    EXPECT_EQ(TiempoVueltaVacio(), QStringLiteral("--:--") + sep + QStringLiteral("---"));
+    EXPECT_EQ(FormatoTiempoVuelta(), QStringLiteral("nn:ss") + sep + QStringLiteral("zzz"));
+    EXPECT_EQ(FormatoSegundos(), QStringLiteral("s") + sep + QStringLiteral("zzz"));
+    EXPECT_EQ(FormatoHoraMs(), QStringLiteral("h:nn:ss") + sep + QStringLiteral("zzz"));
+    EXPECT_EQ(VersionFichero(QString(), QStringLiteral("v%d-%d")),
+              QStringLiteral("v%1-%2").arg(KOLVAR_VERSION_MAJOR).arg(KOLVAR_VERSION_MINOR));
+    EXPECT_EQ(VersionFichero(QStringLiteral("/bin/sh"), QStringLiteral("Kolvar")), QString());
+    EXPECT_TRUE(VersionPrograma().contains(QStringLiteral(" Build ")));
+}

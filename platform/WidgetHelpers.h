@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QAbstractButton;
+class QPainter;
+class QRect;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Small routines of the programs' windows: glyphs, text drawing, list views.
+namespace platform {
+
+// The button's glyph becomes the image at `index` (nothing for an index outside the list).
+void GlifoDesdeImagenes(QAbstractButton *button, const QList<QIcon> &images, int index);
+// Draws the text with its top-left corner at (x, y) in the painter's font.
+void TextoW(QPainter &painter, int x, int y, const QString &text);
+// Draws the text with its top-left corner at (x, y), clipped to the rectangle, which is first filled with the
+// painter's brush unless the brush is clear.
+void TextoRectW(QPainter &painter, int x, int y, const QRect &rect, const QString &text);
+
+// The first top-level item whose data (first column, user role) equals the value; null when none.
+QTreeWidgetItem *BuscarItemPorDato(const QTreeWidget *view, const QVariant &value);
+// The list as text lines joined by CR LF: the title and an empty line when there is a title, the column captions
+// each followed by a TAB, then one line per item with each column's text followed by a TAB.
+QString TextoListView(const QTreeWidget *view, const QString &title);
+// That text on the clipboard, in place of what it held.
+void ListViewAPortapapeles(const QTreeWidget *view, const QString &title);
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+#include "WidgetHelpers.h"
+
+#include "KolvarTest.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPainter>
+#include <QTreeWidget>
+
+using namespace platform;
+
+namespace {
+
+QTreeWidget *ListOfTwo(QTreeWidget &view)
+{
+    view.setColumnCount(3);
+    view.setHeaderLabels({QStringLiteral("Pos"), QStringLiteral("Piloto"), QStringLiteral("Vueltas")});
+    const char *rows[][3] = {{"1", "Ana", "12"}, {"2", "Bob", ""}};
+    for (int i = 0; i < 2; ++i) {
+        auto *item = new QTreeWidgetItem(&view, {QString::fromLatin1(rows[i][0]), QString::fromLatin1(rows[i][1]),
+                                                 QString::fromLatin1(rows[i][2])});
+        item->setData(0, Qt::UserRole, 40 + i);
+    }
+    return &view;
+}
+
+}  // namespace
+
+TEST(WidgetHelpers, ListViewTextHasTitleCaptionsAndATabAfterEveryColumn)
+{
+    QTreeWidget view;
+    ListOfTwo(view);
+    EXPECT_EQ(TextoListView(&view, QStringLiteral("Final A")),
+              QStringLiteral("Final A\r\n\r\nPos\tPiloto\tVueltas\t\r\n1\tAna\t12\t\r\n2\tBob\t\t"));
+    EXPECT_EQ(TextoListView(&view, QString()), QStringLiteral("Pos\tPiloto\tVueltas\t\r\n1\tAna\t12\t\r\n2\tBob\t\t"));
+    ListViewAPortapapeles(&view, QString());
+    EXPECT_EQ(QApplication::clipboard()->text(), TextoListView(&view, QString()));
+}
+
+TEST(WidgetHelpers, ItemFoundByItsData)
+{
+    QTreeWidget view;
+    ListOfTwo(view);
+    ASSERT_NE(BuscarItemPorDato(&view, 41), nullptr);
+    EXPECT_EQ(BuscarItemPorDato(&view, 41)->text(1), QStringLiteral("Bob"));
+    EXPECT_EQ(BuscarItemPorDato(&view, 7), nullptr);
+    EXPECT_EQ(BuscarItemPorDato(nullptr, 41), nullptr);
+}
+
+TEST(WidgetHelpers, RectangleTextFillsWithTheBrushUnlessClearAndStaysInside)
+{
+    for (const bool clear : {false, true}) {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setBrush(clear ? QBrush(Qt::NoBrush) : QBrush(Qt::red));
+            painter.setPen(Qt::black);
+            TextoRectW(painter, 0, 0, QRect(0, 0, 10, 10), QStringLiteral("WWWWWWWW"));
+        }
+        int red = 0;
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y)
+                red += image.pixelColor(x, y) == QColor(Qt::red);
+        EXPECT_EQ(red > 0, !clear) << clear;
+        // Nothing is drawn outside the rectangle, however long the text.
+        for (int x = 11; x < 40; ++x)
+            for (int y = 0; y < 20; ++y)
+                ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+    }
+}
