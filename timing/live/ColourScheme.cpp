@@ -80,4 +80,11 @@ TRampaGamma GammaNocturna(const TRampaGamma &original)
     return r;
 }
 
+platform::TColor ColorReloj(const TEsquemaColores &esquema, bool enCurso, bool enPausa)
+{
+    if (enPausa)
+        return esquema.CronoPausa;
+    return enCurso ? esquema.CronoActivo : esquema.CronoDetenido;
+}
+
 }  // namespace timing

@@ -30,6 +30,10 @@ struct TEsquemaColores {
 // and keeps the clock colours of the options.
 TEsquemaColores CalcularEsquema(bool nocturno, const TAjustesColores &colores);
 
+// The clock's colour: stopped while no session is prepared or runs, paused while paused (a held countdown
+// too), running otherwise.
+platform::TColor ColorReloj(const TEsquemaColores &esquema, bool enCurso, bool enPausa);
+
 // The colour less `resta` taken off as one integer, never below 0.
 platform::TColor RestarColor(platform::TColor color, std::int32_t resta);
 // The leader box from the background: each channel + 21 on a dark background (red < 80, green < 90, blue < 90),

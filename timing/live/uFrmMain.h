@@ -111,6 +111,12 @@ public:
     void BtnPausaClick();
     void BtnInicioClick();
     void BtnEntrenarClick();
+    // Car list: retire a car ("&Detener crono"), a stop-and-go penalty, read the classification.
+    void FinalizarPiloto1Click();
+    void StopGo1Click();
+    void Leerclasificacin1Click();
+    // Race control's dialogs as the window shows them.
+    RaceDialogs &Dialogos();
     void PrepararCarrera(bool practica, bool preguntar, bool porPiloto);
     void IniciarDetenerCarrera(bool preguntar);
     void ActualizarClasificacion();
@@ -178,6 +184,8 @@ public:
     void Detectartransponder1Click();
     void IniciarCrono1Click();
     void ReinicarMejorVuelta1Click();
+    // "Asignar Piloto": the selected car's race goes to `destino`, a car with a driver; the selected car goes.
+    void AsignarDatosCoche(TCoche *destino);
     void ActualizarMejoresPiloto(TCoche *coche, double tiempoVuelta);
     int PrimerNumeroLibre() const;
     void AsignarPistaLibre(TCoche *coche);
@@ -238,6 +246,15 @@ public:
     void CBMetodoVueltaRapidaChange();
     void ChkCronoLemansClick();
     void BtnResetVueltaRapidaSesionClick();
+    // The "+"/"-" buttons of the duration and laps: they change the boxes' texts, whose handlers apply them.
+    void mashoraClick();
+    void menoshoraClick();
+    void masminClick();
+    void menosminClick();
+    void massecClick();
+    void menossecClick();
+    void maslapClick();
+    void menoslapClick();
 
     // Lap-counter status and device events (uFrmMainEstado.cpp).
     void MostrarEstadoContador(bool conectado, const QString &texto);
@@ -268,12 +285,22 @@ public:
     void MostrarPanelParametros(bool mostrar);
     void AjustarAlturaListaCoches();
     void lCronoClick();
+    // The clock's colour and the start, practice and pause buttons follow the session: stopped, running, paused.
+    void MostrarEstadoSesion();
     bool CuentaAtras = false;
     void BtnActivarVozClick();
     bool Silenciado = false;
 
     // Widgets the tests and the other pieces reach.
     QToolBar *ToolBar1 = nullptr;
+    QAction *BtnAbrirCarrera = nullptr;
+    QAction *BtnGuardar = nullptr;
+    QAction *BtnImprimir = nullptr;
+    QAction *BtnInicio = nullptr;
+    QAction *BtnEntrenar = nullptr;
+    QAction *BtnPausa = nullptr;
+    QAction *BtnPilotos = nullptr;
+    QAction *BtnReiniciarSesion = nullptr;
     QLabel *LabelContador = nullptr;
     QLabel *LuzVerde = nullptr;
     QLabel *LuzRoja = nullptr;
@@ -364,6 +391,7 @@ private:
     void ConsultaFinSesion(QSessionManager &sesion);
     void Paso(const QString &nombre) { pasosCreacion_ << nombre; }
     void AccionMenu(EntradaMenuCoches entrada, const QString &texto, void (TFrmMain::*handler)());
+    void MenuAsignarPilotoPopup();
     void MoverSalida(bool adelante);
     TContextoFilas ContextoFilas() const;
 
@@ -387,6 +415,7 @@ private:
     std::unique_ptr<DriverDirectory> directorioPilotos_;
     std::unique_ptr<RaceWindowLink> enlaceVentana_;
     std::unique_ptr<RaceDisplays> pantallasVentana_;
+    std::unique_ptr<RaceDialogs> dialogosVentana_;
     IGestorCarreras gestorNulo_;
     IServicioVisores visoresNulo_;
     IGestorCarreras *gestor_ = &gestorNulo_;

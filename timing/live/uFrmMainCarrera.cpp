@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "RaceControl.h"
+#include "RaceDialogsWindow.h"
 #include "uKolvar.h"
 #include "uLVLog.h"
 
@@ -74,6 +75,8 @@ void TFrmMain::CrearCarrera()
     piezasCarrera_ = {new PiezasCarrera(*this, TimerCrono, TimerLanzada), [](PiezasCarrera *p) { delete p; }};
     Carrera->S.Registro = &piezasCarrera_->registro;
     Carrera->S.Timers = &piezasCarrera_->timers;
+    dialogosVentana_ = std::make_unique<DialogosVentana>(*this);
+    Carrera->S.Dialogos = dialogosVentana_.get();
     TimerCrono.setInterval(333);
     TimerLanzada.setInterval(2000);
     connect(&TimerCrono, &QTimer::timeout, this, &TFrmMain::TimerCronoTimer);
@@ -117,6 +120,22 @@ void TFrmMain::BtnPausaClick() { Carrera->Control.BtnPausaClick(); }
 void TFrmMain::BtnInicioClick() { Carrera->Preparacion.BtnInicioClick(); }
 
 void TFrmMain::BtnEntrenarClick() { Carrera->Preparacion.BtnEntrenarClick(); }
+
+RaceDialogs &TFrmMain::Dialogos() { return *Carrera->S.Dialogos; }
+
+void TFrmMain::FinalizarPiloto1Click()
+{
+    if (TCoche *c = CocheSeleccionado())
+        Carrera->Comprobaciones.FinalizarPiloto(*c);
+}
+
+void TFrmMain::StopGo1Click()
+{
+    if (TCoche *c = CocheSeleccionado())
+        Carrera->Comandos.StopGo(*c);
+}
+
+void TFrmMain::Leerclasificacin1Click() { Carrera->Clasificacion.LeerClasificacion(int(ListaCoches().size())); }
 
 void TFrmMain::PrepararCarrera(bool practica, bool preguntar, bool porPiloto)
 {

@@ -8,6 +8,7 @@
 #include "Prompt.h"
 #include "Translate.h"
 #include "uFormatW.h"
+#include "uAjustes.h"
 #include "uGlobal.h"
 #include "uLVLog.h"
 
@@ -113,6 +114,36 @@ void TFrmMain::ReinicarMejorVuelta1Click()
     c->TiempoMejor = 0;
     c->VueltaMejor = 0;
     Carrera->Filas.ActualizaCoche(c, true);
+}
+
+void TFrmMain::AsignarDatosCoche(TCoche *destino)
+{
+    TCoche *origen = CocheSeleccionado();
+    if (!origen || !destino || origen == destino)
+        return;
+    if (!platform::AskYesNo(manager::FormatW(Tr("¿Asiganr datos de %s a %s?"), {origen->Nombre, destino->Nombre})))
+        return;
+    TSesionCarrera &s = Sesion();
+    const QString transponderDestino = destino->Transponder;
+    // The driver keeps the transponder it had among its own.
+    destino->AgregarTransponder(transponderDestino, QString(), destino->Clase);
+    if (origen->Clase == 0 && destino->Clase != 0) {
+        origen->Clase = destino->Clase;
+        origen->SetClase(destino->NombreClase);
+    }
+    // The driver takes over the unregistered car's race and laps.
+    destino->Asignar(*origen, true);
+    destino->TransponderTemporal = !Ajustes.Carrera.RegistrarCambioTranspondersCarreras;
+    if (!destino->TransponderTemporal) {
+        destino->Transponder = transponderDestino;
+        Carrera->Procesador.AsignarTransponder(*destino, origen->Transponder, true);
+    }
+    EliminarCoche(origen);
+    delete origen;
+    Carrera->Filas.ActualizaCoche(destino, true);
+    if (!s.EntrenamientoPorPiloto && s.Config.manager == TConfiguracion::Kolgest)
+        gestor_->EnviarActualizacionInscripcion(destino);
+    ActualizarClasificacion();
 }
 
 void TFrmMain::ActualizarMejoresPiloto(TCoche *coche, double tiempoVuelta)

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 
 namespace timing {
@@ -105,7 +106,7 @@ void TFrmMain::GuardarAnchoPaneles(const QString &ficheroIni)
     ini.writeInteger(SeccionConfiguracion, ClaveAnchoLapLog, PanelLapLog->isVisible() ? Splitter2->sizes().value(1) : 0);
 }
 
-void TFrmMain::AlternarPanelConsola() { PanelVentanasConsola->setVisible(!PanelVentanasConsola->isVisible()); }
+void TFrmMain::AlternarPanelConsola() { PanelVentanasConsola->setVisible(PanelVentanasConsola->isHidden()); }
 
 void TFrmMain::DesacoplarLapLog()
 {
@@ -157,8 +158,7 @@ void TFrmMain::AplicarColores()
     Colores(lRecordCircuito, esquema_.VueltaRapida, contraste);
     Colores(PVueltaRapida, esquema_.VueltaRapida, contraste);
     Colores(PPrimero, ColorCajaLider(esquema_.Fondo), esquema_.PrimerPuesto);
-    const platform::TColor reloj = !CarreraIniciada() ? esquema_.CronoDetenido : esquema_.CronoActivo;
-    Colores(PEnPista, reloj, esquema_.TextoMarcadores);
+    MostrarEstadoSesion();
     QPalette p = LVCoches->palette();
     p.setColor(QPalette::Base, platform::ToQColor(esquema_.Lista));
     p.setColor(QPalette::Text, platform::ToQColor(esquema_.TextoLista));
@@ -237,6 +237,25 @@ void TFrmMain::BtnActivarVozClick()
         BtnActivarVoz->setChecked(!Silenciado);
     if (Silenciado)
         Sesion().Voz->DetenerLectura();
+}
+
+void TFrmMain::MostrarEstadoSesion()
+{
+    const TSesionCarrera &s = Sesion();
+    const bool enCurso = s.SesionEnCurso || CarreraIniciada();
+    const platform::TColor reloj = ColorReloj(esquema_, enCurso, s.EnPausa);
+    Colores(lCrono, reloj, esquema_.TextoMarcadores);
+    Colores(PEnPista, reloj, esquema_.TextoMarcadores);
+    // The start button stops a prepared or running session; pause only then.
+    BtnInicio->setIcon(style()->standardIcon(enCurso ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    AyudaTraducible(BtnInicio, enCurso ? "Detener carrera" : "Iniciar carrera");
+    Traducible(BtnInicio, enCurso ? "Detener carrera" : "Iniciar carrera");
+    BtnPausa->setEnabled(enCurso);
+    Traducible(BtnPausa, s.EnPausa ? "&Continuar" : "&Pausa");
+    BtnPausa->setIcon(style()->standardIcon(s.EnPausa ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+    BtnEntrenar->setEnabled(!enCurso);
+    BtnReiniciarSesion->setEnabled(!enCurso);
+    BtnImprimir->setEnabled(!enCurso && !InicioEntrenamiento);
 }
 
 }  // namespace timing

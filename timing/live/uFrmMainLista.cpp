@@ -22,6 +22,9 @@ namespace timing {
 
 namespace {
 
+// Marks a menu entry whose handler is not built yet.
+constexpr const char *SinManejador = "sinManejador";
+
 // Paints the rows as the car list shows them: selected rows yellow on black, finished and not started cars in
 // italic grey, the podium in bold, and the "C" column filled with the car's colour.
 class CarRowDelegate : public QStyledItemDelegate {
@@ -154,6 +157,9 @@ void TFrmMain::AccionMenu(EntradaMenuCoches entrada, const QString &texto, void 
     Traducible(a, texto.toUtf8().constData());
     if (handler)
         connect(a, &QAction::triggered, this, handler);
+    else
+        // Its piece of the window is not built yet: never shown.
+        a->setProperty(SinManejador, true);
     accionesMenu_[entrada] = a;
 }
 
@@ -164,8 +170,8 @@ void TFrmMain::CrearMenuCoches()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     AccionMenu(E::IniciarCrono, QStringLiteral("Iniciar Cro&no"), &TFrmMain::IniciarCrono1Click);
-    AccionMenu(E::DetenerCrono, QStringLiteral("&Detener crono"), nullptr);
-    AccionMenu(E::StopGo, QStringLiteral("&Stop && Go"), nullptr);
+    AccionMenu(E::DetenerCrono, QStringLiteral("&Detener crono"), &TFrmMain::FinalizarPiloto1Click);
+    AccionMenu(E::StopGo, QStringLiteral("&Stop && Go"), &TFrmMain::StopGo1Click);
     AccionMenu(E::OrdenaSalida, QStringLiteral("&Ordena Salida"), &TFrmMain::Organizaporpuestodesalida1Click);
     accionesMenu_[E::SeparadorSubir] = PopupMenu1->addSeparator();
     AccionMenu(E::Subir, QStringLiteral("&Subir"), &TFrmMain::Subir1Click);
@@ -189,7 +195,7 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::AdministrarEquipo, QStringLiteral("Administrar e&quipo"), nullptr);
     AccionMenu(E::AnadirVuelta, QStringLiteral("&Añadir vuelta"), &TFrmMain::Aadirvuelta1Click);
     AccionMenu(E::RestarVuelta, QStringLiteral("&Restar vuelta"), &TFrmMain::Restarvuelta1Click);
-    AccionMenu(E::LeerClasificacion, QStringLiteral("&Leer"), nullptr);
+    AccionMenu(E::LeerClasificacion, QStringLiteral("&Leer"), &TFrmMain::Leerclasificacin1Click);
     AccionMenu(E::VolcarLog, QStringLiteral("&Volcar al log"), &TFrmMain::Volcarclasificacin1Click);
     accionesMenu_[E::SeparadorVerificar] = PopupMenu1->addSeparator();
     AccionMenu(E::Verificar, QStringLiteral("&Verificar"), &TFrmMain::Verificar1Click);
@@ -235,18 +241,28 @@ TReglasMenuCoches TFrmMain::PopupMenu1Popup()
     const TReglasMenuCoches reglas = ReglasMenuCoches(s);
     for (auto &[entrada, accion] : accionesMenu_) {
         const TEntradaMenu &r = reglas[std::size_t(entrada)];
-        accion->setVisible(r.visible);
+        accion->setVisible(r.visible && !accion->property(SinManejador).toBool());
         accion->setEnabled(r.habilitada);
         if (accion->isCheckable())
             accion->setChecked(r.marcada);
     }
-    if (reglas[std::size_t(EntradaMenuCoches::AsignarPiloto)].visible) {
-        MenuAsignarPiloto->clear();
-        for (TCoche *c : ListaCoches())
-            if (c->IdPiloto != -1)
-                MenuAsignarPiloto->addAction(c->Nombre);
-    }
+    if (reglas[std::size_t(EntradaMenuCoches::AsignarPiloto)].visible)
+        MenuAsignarPilotoPopup();
     return reglas;
+}
+
+void TFrmMain::MenuAsignarPilotoPopup()
+{
+    MenuAsignarPiloto->clear();
+    for (TCoche *c : ListaCoches())
+        if (c->IdPiloto != -1) {
+            QAction *a = MenuAsignarPiloto->addAction(c->Nombre);
+            connect(a, &QAction::triggered, this, [this, c] {
+                // The car may have left the race since the menu was built.
+                if (ListaCoches().contains(c))
+                    AsignarDatosCoche(c);
+            });
+        }
 }
 
 }  // namespace timing

@@ -25,6 +25,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace timing {
 
 namespace {
@@ -116,18 +118,32 @@ void TFrmMain::CrearBarraHerramientas()
         AyudaTraducible(a, texto);
         return a;
     };
-    QAction *abrir = accion("BtnAbrirCarrera", "Abrir carrera", QStyle::SP_DialogOpenButton);
-    QAction *guardar = accion("BtnGuardar", "Guardar", QStyle::SP_DialogSaveButton);
-    QAction *imprimir = accion("BtnImprimir", "Im&primir", QStyle::SP_FileDialogDetailedView);
+    BtnAbrirCarrera = accion("BtnAbrirCarrera", "Abrir carrera", QStyle::SP_DialogOpenButton);
+    BtnGuardar = accion("BtnGuardar", "Guardar", QStyle::SP_DialogSaveButton);
+    BtnImprimir = accion("BtnImprimir", "Im&primir", QStyle::SP_FileDialogDetailedView);
+    // Printing of the classification is not built yet.
+    BtnImprimir->setVisible(false);
     if (InicioEntrenamiento) {
-        abrir->setEnabled(false);
-        guardar->setEnabled(false);
-        imprimir->setEnabled(false);
+        BtnAbrirCarrera->setEnabled(false);
+        BtnGuardar->setEnabled(false);
+        BtnImprimir->setEnabled(false);
     }
     ToolBar1->addSeparator();
-    accion("BtnPilotos", "Tabla de pilotos", QStyle::SP_FileDialogListView);
-    QAction *reiniciar = accion("BtnReiniciarSesion", "Borra pilotos registrados", QStyle::SP_TrashIcon);
-    connect(reiniciar, &QAction::triggered, this, [this] { ReiniciarSesion(); });
+    BtnInicio = accion("BtnInicio", "Iniciar carrera", QStyle::SP_MediaPlay);
+    BtnInicio->setShortcutContext(Qt::WindowShortcut);
+    connect(BtnInicio, &QAction::triggered, this, &TFrmMain::BtnInicioClick);
+    BtnEntrenar = accion("BtnEntrenar", "Iniciar entrenamiento", QStyle::SP_BrowserReload);
+    connect(BtnEntrenar, &QAction::triggered, this, &TFrmMain::BtnEntrenarClick);
+    BtnPausa = accion("BtnPausa", "&Pausa", QStyle::SP_MediaPause);
+    AyudaTraducible(BtnPausa, "Pausa");
+    BtnPausa->setEnabled(false);
+    connect(BtnPausa, &QAction::triggered, this, &TFrmMain::BtnPausaClick);
+    ToolBar1->addSeparator();
+    // The drivers table belongs to a later piece of the window.
+    BtnPilotos = accion("BtnPilotos", "Tabla de pilotos", QStyle::SP_FileDialogListView);
+    BtnPilotos->setVisible(false);
+    BtnReiniciarSesion = accion("BtnReiniciarSesion", "Borra pilotos registrados", QStyle::SP_TrashIcon);
+    connect(BtnReiniciarSesion, &QAction::triggered, this, [this] { ReiniciarSesion(); });
     QAction *opciones = accion("BtnOpciones", "&Opciones", QStyle::SP_FileDialogContentsView);
     connect(opciones, &QAction::triggered, this, [this] { AbrirOpciones(false); });
     ToolBar1->addSeparator();
@@ -138,12 +154,12 @@ void TFrmMain::CrearBarraHerramientas()
     BtnMostrarEventos = accion("BtnMostrarEventos", "Mostrar/Ocultar eventos", QStyle::SP_TitleBarShadeButton);
     BtnMostrarEventos->setCheckable(true);
     BtnMostrarEventos->setChecked(true);
-    connect(BtnMostrarEventos, &QAction::triggered, this, [this] { MostrarPanelEventos(!PanelEventos->isVisible()); });
+    connect(BtnMostrarEventos, &QAction::triggered, this, [this] { MostrarPanelEventos(PanelEventos->isHidden()); });
     BtnMostrarParametros = accion("BtnMostrarParametros", "Mostrar/Ocultar parámetros", QStyle::SP_ToolBarVerticalExtensionButton);
     BtnMostrarParametros->setCheckable(true);
     BtnMostrarParametros->setChecked(true);
     connect(BtnMostrarParametros, &QAction::triggered, this,
-            [this] { MostrarPanelParametros(!Panel3->isVisible()); });
+            [this] { MostrarPanelParametros(Panel3->isHidden()); });
     QAction *vistaVueltas = accion("BtnVistaVueltas", "Ampliar ventana de tiempos por vuelta", QStyle::SP_TitleBarMaxButton);
     connect(vistaVueltas, &QAction::triggered, this, &TFrmMain::AlternarPanelConsola);
     ToolBar1->addSeparator();
@@ -281,13 +297,30 @@ void TFrmMain::CrearPanelParametros()
     auto *duracion = new QWidget(Panel3);
     auto *dl = new QHBoxLayout(duracion);
     dl->setContentsMargins(0, 0, 0, 0);
+    dl->setSpacing(2);
+    // Each box with its "+" and "-" buttons.
+    auto masMenos = [this, duracion, dl](const char *mas, void (TFrmMain::*masClick)(), const char *menos,
+                                         void (TFrmMain::*menosClick)()) {
+        for (auto [nombre, click, texto] : {std::tuple{mas, masClick, "+"}, std::tuple{menos, menosClick, "-"}}) {
+            auto *b = new QPushButton(QString::fromLatin1(texto), duracion);
+            b->setObjectName(QString::fromLatin1(nombre));
+            b->setFixedWidth(20);
+            b->setFocusPolicy(Qt::NoFocus);
+            connect(b, &QPushButton::clicked, this, click);
+            dl->addWidget(b);
+        }
+    };
     dl->addWidget(EHDuracion);
+    masMenos("mashora", &TFrmMain::mashoraClick, "menoshora", &TFrmMain::menoshoraClick);
     dl->addWidget(Etiqueta(duracion, "LH", "H"));
     dl->addWidget(EMDuracion);
+    masMenos("masmin", &TFrmMain::masminClick, "menosmin", &TFrmMain::menosminClick);
     dl->addWidget(Etiqueta(duracion, "LM", "M"));
     dl->addWidget(ESDuracion);
+    masMenos("massec", &TFrmMain::massecClick, "menossec", &TFrmMain::menossecClick);
     dl->addWidget(Etiqueta(duracion, "LS", "S"));
     dl->addWidget(EVueltas);
+    masMenos("maslap", &TFrmMain::maslapClick, "menoslap", &TFrmMain::menoslapClick);
     g->addWidget(rgDuracionTiempo, 0, 2);
     g->addWidget(rgDuracionVueltas, 1, 2);
     g->addWidget(duracion, 0, 3, 1, 2);

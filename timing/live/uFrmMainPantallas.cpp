@@ -43,7 +43,9 @@ public:
         // The start mode and the classification do not change while a session is prepared or runs.
         v_.CBSalida->setEnabled(!enCurso);
         v_.CBClasificacion->setEnabled(!enCurso);
+        v_.MostrarEstadoSesion();
     }
+    void EstadoPausa(bool) override { v_.MostrarEstadoSesion(); }
     void AjustarFormatoTiempos() override { v_.RefrescarFilas(); }
     void MostrarEstadoContador(bool conectado, const QString &nombre) override
     {

@@ -333,9 +333,12 @@ void TFrmMain::MostrarTipoDuracion(bool porTiempo)
     for (QWidget *w : {static_cast<QWidget *>(EHDuracion), static_cast<QWidget *>(EMDuracion),
                        static_cast<QWidget *>(ESDuracion)})
         w->setVisible(porTiempo);
-    for (const char *nombre : {"LH", "LM", "LS"})
-        if (auto *l = findChild<QLabel *>(QString::fromLatin1(nombre)))
-            l->setVisible(porTiempo);
+    for (const char *nombre : {"LH", "LM", "LS", "mashora", "menoshora", "masmin", "menosmin", "massec", "menossec"})
+        if (auto *w = findChild<QWidget *>(QString::fromLatin1(nombre)))
+            w->setVisible(porTiempo);
+    for (const char *nombre : {"maslap", "menoslap"})
+        if (auto *w = findChild<QWidget *>(QString::fromLatin1(nombre)))
+            w->setVisible(!porTiempo);
     EVueltas->setVisible(!porTiempo);
     ChkCompletarTodasVueltas->setVisible(!porTiempo);
     const QSignalBlocker b1(rgDuracionTiempo), b2(rgDuracionVueltas);
@@ -507,5 +510,58 @@ bool TFrmMain::EsVueltaClasificatoria(const TVueltaCorredor *vuelta) const
 }
 
 QString TFrmMain::TextoDuracion() const { return TSesionCarrera::TextoDuracion(DuracionEditada()); }
+
+}  // namespace timing
+
+namespace timing {
+
+namespace {
+// A "+"/"-" button writes the box's new text and runs the box's own change handler, as typing would.
+void CambiarTexto(QLineEdit *editor, const QString &texto, TFrmMain &ventana, void (TFrmMain::*cambio)())
+{
+    editor->setText(texto);
+    (ventana.*cambio)();
+}
+}  // namespace
+
+void TFrmMain::mashoraClick()
+{
+    CambiarTexto(EHDuracion, TComandosOperador::Mas(EHDuracion->text()), *this, &TFrmMain::EHDuracionChange);
+}
+
+void TFrmMain::menoshoraClick()
+{
+    CambiarTexto(EHDuracion, TComandosOperador::Menos(EHDuracion->text()), *this, &TFrmMain::EHDuracionChange);
+}
+
+void TFrmMain::masminClick()
+{
+    CambiarTexto(EMDuracion, TComandosOperador::Mas(EMDuracion->text(), 59), *this, &TFrmMain::EHDuracionChange);
+}
+
+void TFrmMain::menosminClick()
+{
+    CambiarTexto(EMDuracion, TComandosOperador::Menos(EMDuracion->text(), 59), *this, &TFrmMain::EHDuracionChange);
+}
+
+void TFrmMain::massecClick()
+{
+    CambiarTexto(ESDuracion, TComandosOperador::Mas(ESDuracion->text(), 59), *this, &TFrmMain::EHDuracionChange);
+}
+
+void TFrmMain::menossecClick()
+{
+    CambiarTexto(ESDuracion, TComandosOperador::Menos(ESDuracion->text(), 59), *this, &TFrmMain::EHDuracionChange);
+}
+
+void TFrmMain::maslapClick()
+{
+    CambiarTexto(EVueltas, TComandosOperador::Mas(EVueltas->text()), *this, &TFrmMain::EVueltasChange);
+}
+
+void TFrmMain::menoslapClick()
+{
+    CambiarTexto(EVueltas, TComandosOperador::Menos(EVueltas->text()), *this, &TFrmMain::EVueltasChange);
+}
 
 }  // namespace timing

@@ -1,11 +1,112 @@
 #include "uFrmRelanzar.h"
 
+#include "Translate.h"
+#include "VclColor.h"
+#include "uAjustes.h"
+#include "uGlobal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
 namespace timing {
+
+namespace {
+using platform::Tr;
+
+QString Comillas(const QString &texto) { return QLatin1Char('"') + texto + QLatin1Char('"'); }
+}  // namespace
 
 TFrmRelanzar::TFrmRelanzar(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmRelanzar"));
-    setWindowTitle(QStringLiteral("Relanzar"));
+    setModal(true);
+    setMinimumWidth(520);
+    lDescripcion = new QLabel(this);
+    lDescripcion->setObjectName(QStringLiteral("lDescripcion"));
+    QFont f = lDescripcion->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    lDescripcion->setFont(f);
+    lDescripcion->setWordWrap(true);
+    IWarning = new QLabel(this);
+    IWarning->setObjectName(QStringLiteral("IWarning"));
+    IWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+    lAvisoRelanzar = new QLabel(this);
+    lAvisoRelanzar->setObjectName(QStringLiteral("lAvisoRelanzar"));
+    lAvisoRelanzar->setWordWrap(true);
+    auto boton = [this](const char *nombre, int resultado) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, resultado] { done(resultado); });
+        return b;
+    };
+    BtnCancelar = boton("BtnCancelar", Cancelar);
+    BtnRelanzar = boton("BtnRelanzar", Continuar);
+    BtnIniciar = boton("BtnIniciar", Iniciar);
+
+    auto *aviso = new QHBoxLayout;
+    aviso->addWidget(IWarning, 0, Qt::AlignTop);
+    aviso->addWidget(lAvisoRelanzar, 1);
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(BtnCancelar);
+    botones->addStretch(1);
+    botones->addWidget(BtnRelanzar);
+    botones->addWidget(BtnIniciar);
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(lDescripcion);
+    l->addLayout(aviso);
+    l->addLayout(botones);
+}
+
+QString TFrmRelanzar::TextoAviso(bool hayDatos)
+{
+    if (hayDatos)
+        return Tr("Hay cargados datos de la carrera. Puse") + QLatin1Char(' ') + Comillas(Tr("Continuar")) +
+               Tr(" para seguir por donde quedó o ") + Comillas(Tr("iniciar")) + Tr(" para repetirla");
+    return Tr("Va a dar la salida una nueva sesión. Pulse en") + QLatin1Char(' ') + Comillas(Tr("Iniciar Carrera")) +
+           Tr(" para empezar (se perderá cualquier dato existente).");
+}
+
+void TFrmRelanzar::Preparar(const QString &descripcion, bool practica, bool hayDatos)
+{
+    setWindowTitle(Tr("Lanzamiento de carrera"));
+    lDescripcion->setText(descripcion.isEmpty() ? Tr("Inicio de cronometraje") : descripcion);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, platform::ToQColor(Ajustes.Colores.Texto));
+    lDescripcion->setPalette(p);
+    lAvisoRelanzar->setPalette(p);
+    BtnRelanzar->setVisible(hayDatos);
+    IWarning->setVisible(hayDatos);
+    lAvisoRelanzar->setText(TextoAviso(hayDatos));
+    BtnCancelar->setText(Tr("&Cancelar"));
+    BtnRelanzar->setText(Tr("&Continuar"));
+    BtnIniciar->setText(practica ? Tr("&Iniciar Entreno") : Tr("&Iniciar Carrera"));
+    // Nothing is lost by a stray Enter: the safe answer has the focus.
+    BtnCancelar->setFocus();
+}
+
+int TFrmRelanzar::Preguntar(const QString &descripcion, bool practica, bool hayDatos)
+{
+    Preparar(descripcion, practica, hayDatos);
+    return exec();
+}
+
+void TFrmRelanzar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    PintarDegradado(p, rect(), std::uint32_t(platform::ColorToRGB(Ajustes.Colores.Fondo)));
+}
+
+TFrmRelanzar::~TFrmRelanzar()
+{
+    // The program-wide pointer must not outlive the dialog.
+    if (FrmRelanzar == this)
+        FrmRelanzar = nullptr;
 }
 
 }  // namespace timing

@@ -91,6 +91,11 @@ bool TComandosOperador::DeteccionManual(int tecla)
     s.Config.Coches.BuscarPorTecla(tecla, coche, piloto);
     if (!coche)
         return false;
+    if (s.EnPausa) {
+        // The lap processor drops passings while paused without a word: the operator is told here.
+        s.LogCoche(*coche, platform::Translate("Vuelta no contada: la carrera está en pausa"), 4);
+        return true;
+    }
     if (s.Entrenamiento)
         coche->Estado = 1;
     c_.Vuelta(QStringLiteral("M"), coche, QString::number(coche->Numero), ms, piloto, 0, 0);

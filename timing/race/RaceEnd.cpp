@@ -158,10 +158,11 @@ void TFinCarrera::Restablecer()
     s.Pantallas->MostrarVistaMonitor(VistaNinguna);
     s.Pantallas->PintarPanelEnPista(Ajustes.Colores.CronoDetenido, false);
     s.SesionEnCurso = false;
+    s.SesionTerminada = true;
+    s.EnPausa = false;
     s.Pantallas->EstadoSesion(false);
     s.ActivarTimerCrono(false);
     s.ActivarTimerLanzada(false);
-    s.EnPausa = false;
     s.CuentaAtras = 0;
     c_.Procesador.MostrarCochesEnPista(0);
     s.Reloj.Detener();

@@ -222,4 +222,6 @@ bool TContadoresCarrera::CuentaAtrasLuces(int segundos)
     return c_.DecoderMRC.TryStartCountdown(segundos);
 }
 
+void TContadoresCarrera::AbortarCuentaAtrasLuces() { c_.DecoderMRC.AbortCountdown(); }
+
 }  // namespace timing

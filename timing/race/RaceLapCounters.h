@@ -20,6 +20,7 @@ public:
     bool ReiniciarCronoVetra() override;
     void LucesTiempoCumplido() override;
     bool CuentaAtrasLuces(int segundos) override;
+    void AbortarCuentaAtrasLuces() override;
 
     // How long the session preparation waits for the AMB P3 decoder's connection.
     int EsperaAMBLanMs = 5000;

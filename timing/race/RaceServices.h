@@ -185,6 +185,8 @@ public:
     virtual void LucesTiempoCumplido() {}
     // The Mini Race Challenge unit runs the start countdown with its lights; false when it does not.
     virtual bool CuentaAtrasLuces(int /*segundos*/) { return false; }
+    // Aborts the lights' countdown of the Mini Race Challenge unit.
+    virtual void AbortarCuentaAtrasLuces() {}
 };
 
 // The lap view's track simulator (nothing attached until the replay is built).

@@ -103,6 +103,7 @@ public:
     int RuidoDecodificador = 0;  // the decoder's last noise reading
     QString FicheroCarrera;      // race-file base name (no extension); empty for a race defined nowhere
     bool SesionEnCurso = false;  // prepared or running: the start button stops
+    bool SesionTerminada = false;  // ended since its last preparation: a late device start is ignored
     bool TimerCronoActivo = false;
     bool TimerLanzadaActivo = false;
     int IntervaloLanzadaMs = 2000;

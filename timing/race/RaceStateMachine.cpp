@@ -246,6 +246,12 @@ void TControlSesion::RegistrarVentanaRelevo()
 void TControlSesion::ArrancarReloj()
 {
     TSesionCarrera &s = c_.S;
+    // A device that reports ready after the operator stopped the session (a countdown on its lights, a late
+    // ready event) starts nothing.
+    if (s.SesionTerminada) {
+        s.Log(QStringLiteral("Reloj no iniciado: la sesión está detenida"), 4);
+        return;
+    }
     s.HoraInicioCarrera = s.Ahora();
     try {
         s.Salidas->EnviarInfoSesion();
@@ -376,20 +382,20 @@ void TControlSesion::BtnPausaClick()
 {
     TSesionCarrera &s = c_.S;
     if (!s.EnPausa) {
+        s.EnPausa = true;
         s.Pantallas->EstadoPausa(true);
         s.Salidas->EnviarPausa(true);
         s.Log(QStringLiteral("PAUSA"), 1);
         s.Alarma(6, true);
-        s.EnPausa = true;
         s.Pantallas->MostrarVistaMonitor(VistaPausa);
         s.Reloj.Pausar();
         s.ActivarTimerCrono(false);
         s.Contadores->Pausar(true);
         return;
     }
+    s.EnPausa = false;
     s.Pantallas->EstadoPausa(false);
     s.Log(QStringLiteral("CONTINUA"), 1);
-    s.EnPausa = false;
     s.Pantallas->MostrarVistaMonitor(VistaReloj);
     s.Reloj.Reanudar();
     s.Alarma(5, true);

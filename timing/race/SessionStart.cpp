@@ -44,8 +44,12 @@ void TPreparacionSesion::IniciarDetenerCarrera(bool preguntar)
     if (platform::Prompt(platform::PromptKind::Question, Tr("¿Desea detener la carrera?"),
                          {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
         return;
-    if (!s.CarreraIniciada())
+    if (!s.CarreraIniciada()) {
+        // A countdown still running on the lights must not start the clock after the stop.
+        if (Ajustes.Contadores.MRC.Activar && Ajustes.Contadores.MRC.Semaforo)
+            s.Contadores->AbortarCuentaAtrasLuces();
         s.Contadores->SemaforoStop();
+    }
     if (InicioEntrenamiento)
         c_.CBSalidaChange(s.Param.Salida);
     if (s.EsCarrera())
@@ -80,9 +84,8 @@ void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool por
             for (int i = 0; i < s.Config.Coches.size(); ++i)
                 s.Config.Coches[i]->PosicionSalida = i + 1;
     } else if (practica) {
-        if (s.Vueltas.Count() > 0 &&
-            platform::Prompt(platform::PromptKind::Question, Tr("Se perderan las vueltas actuales. ¿Continuar?"),
-                             {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
+        // The race's laps go only when the operator says so; a practice cannot continue a race.
+        if (s.Vueltas.Count() > 0 && s.Dialogos->Relanzar(s.Config.description, true, false) != RelanzarNueva)
             return;
         ReiniciarSesion();
     }
@@ -184,16 +187,18 @@ bool TPreparacionSesion::ComprobarCoches()
 bool TPreparacionSesion::DatosSesion(bool preguntar)
 {
     TSesionCarrera &s = c_.S;
-    if (InicioEntrenamiento) {
+    // A session that holds laps is never reset without the question, whoever starts it.
+    const bool hayVueltas = s.Vueltas.Count() > 0;
+    if (InicioEntrenamiento && !hayVueltas) {
         ReiniciarSesion();
         return true;
     }
-    if (!preguntar) {
+    if (!preguntar && !hayVueltas) {
         ReiniciarSesion();
         c_.Control.RegistrarVentanaRelevo();
         return true;
     }
-    switch (s.Dialogos->Relanzar(s.Config.description, false, s.Vueltas.Count() > 0)) {
+    switch (s.Dialogos->Relanzar(s.Config.description, false, hayVueltas)) {
     case RelanzarContinuar: {
         c_.CBSalidaChange(1);
         s.Reloj.TiempoInicial = s.Vueltas.Count() > 0 ? s.Vueltas[s.Vueltas.Count() - 1]->TiempoTotal : 0;
@@ -254,6 +259,7 @@ void TPreparacionSesion::Arranque(bool practica, bool preguntar)
         c_.AsignarVueltasCarrera(TSesionCarrera::SinVueltas);
     s.Pantallas->LimpiarLapLog();
     s.SesionEnCurso = true;
+    s.SesionTerminada = false;
     s.Pantallas->EstadoSesion(true);
     s.Pantallas->MostrarVistaMonitor(VistaNinguna);
     s.Pantallas->PintarPanelEnPista(Ajustes.Colores.CronoActivo, false);

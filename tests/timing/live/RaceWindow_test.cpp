@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include "KolvarTest.h"
+#include "ModalAnswer.h"
 #include "LiveTestSupport.h"
 #include "ProgramFolder.h"
 #include "InterfacesContador.h"
@@ -10,12 +11,18 @@
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uFrmInfo.h"
+#include "uGlobal.h"
 #include "uFrmMain.h"
+#include "uFrmTxDebug.h"
 #include "uLVLog.h"
 #include "WindowMessages.h"
 #include "uOpciones.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -25,9 +32,12 @@
 #include <QTreeView>
 #include <QtEndian>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 using namespace timing;
+using testsupport::ModalAnswer;
 using testsupport::ScriptedPrompt;
 using testsupport::TempDir;
 
@@ -136,6 +146,36 @@ protected:
     }
 
     QString Carrera(const QByteArray &lineas) { return dir.write(QStringLiteral("carreras/final.rcf"), lineas); }
+
+    // A race of one car (Ana, counted with F1) loaded from its race file, started without a countdown.
+    bool ArrancarCarrera(ProgramaKolvar &programa)
+    {
+        if (!programa.Arrancar())
+            return false;
+        FrmMain->Sesion().Param.CuentaAtras = QStringLiteral("0");
+        return true;
+    }
+    QString CarreraDeAna()
+    {
+        return Carrera("manager: KOLVAR\r\ndescription: Final A\r\nmin_lap_time: 0\r\nduration: 600\r\n"
+                       "car: 1 -1 11 0 Ana\r\n");
+    }
+    static bool EsperarReloj() { return livetest::WaitUntil([] { return FrmMain->CarreraIniciada(); }, 5000); }
+    // Starts the loaded race from the toolbar, answering the start question with "Iniciar Carrera".
+    static bool IniciarCarrera(ModalAnswer &dialogos)
+    {
+        dialogos.Click(QStringLiteral("BtnIniciar"));
+        FrmMain->BtnInicio->trigger();
+        return EsperarReloj();
+    }
+    static void Tecla(int tecla, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        livetest::Settle(30);
+        QKeyEvent e(QEvent::KeyPress, tecla, mods);
+        QCoreApplication::sendEvent(FrmMain->LVCoches, &e);
+    }
+    static QColor ColorReloj() { return FrmMain->lCrono->palette().color(QPalette::Window); }
+    static QColor Color(platform::TColor c) { return platform::ToQColor(c); }
 
     livetest::RuntimeFolder runtime_;
     livetest::ProgramFolder programa_;
@@ -422,4 +462,371 @@ TEST_F(RaceWindow, ARaceByLapsListsTheMostLapsFirst)
     for (const TCoche *c : FrmMain->ListaCoches())
         orden << c->Numero;
     EXPECT_EQ(orden, (QList<int>{2, 3, 1}));
+}
+
+TEST_F(RaceWindow, ToolbarRunsAPracticeThatPausesAndStops)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n"));
+    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+    FrmMain->ETiempoMinimoChange();
+    ScriptedPrompt prompt;
+    EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoDetenido));
+    EXPECT_FALSE(FrmMain->BtnPausa->isEnabled());
+    FrmMain->BtnEntrenar->trigger();
+    ASSERT_TRUE(EsperarReloj());
+    EXPECT_FALSE(FrmMain->BtnEntrenar->isEnabled());
+    EXPECT_TRUE(FrmMain->BtnPausa->isEnabled());
+    EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoActivo));
+    Tecla(Qt::Key_F1);
+    Tecla(Qt::Key_F1);
+    const int vueltas = FrmMain->VueltasSesion().Count();
+    EXPECT_GE(vueltas, 1);
+
+    FrmMain->BtnPausa->trigger();
+    EXPECT_TRUE(FrmMain->Sesion().EnPausa);
+    EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoPausa));
+    EXPECT_EQ(FrmMain->BtnPausa->text(), QStringLiteral("&Continuar"));
+    Tecla(Qt::Key_F1);
+    EXPECT_EQ(FrmMain->VueltasSesion().Count(), vueltas) << "no lap while paused";
+    EXPECT_TRUE(Log().contains(QStringLiteral("Vuelta no contada: la carrera está en pausa")))
+        << "the operator is told why";
+
+    FrmMain->BtnPausa->trigger();
+    EXPECT_FALSE(FrmMain->Sesion().EnPausa);
+    EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoActivo));
+    Tecla(Qt::Key_F1);
+    EXPECT_EQ(FrmMain->VueltasSesion().Count(), vueltas + 1);
+
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
+    EXPECT_EQ(prompt.shown.last().text, QStringLiteral("¿Desea detener la carrera?"));
+    EXPECT_FALSE(FrmMain->CarreraIniciada());
+    EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoDetenido));
+    EXPECT_TRUE(FrmMain->BtnEntrenar->isEnabled());
+    EXPECT_FALSE(FrmMain->BtnPausa->isEnabled());
+}
+
+// A race that holds laps is started again: the start question decides, also on the key that starts without it.
+TEST_F(RaceWindow, StartQuestionDecidesWhatBecomesOfTheLaps)
+{
+    struct Caso {
+        const char *nombre;
+        bool teclaSinPregunta;
+        const char *boton;
+        bool sesionEnCurso;
+        bool vueltasGuardadas;
+    };
+    const Caso casos[] = {
+        {"cancel", false, "BtnCancelar", false, true},
+        {"continue", false, "BtnRelanzar", true, true},
+        {"start anew", false, "BtnIniciar", true, false},
+        {"Ctrl+Q asks too", true, "BtnCancelar", false, true},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ProgramaKolvar programa({CarreraDeAna()}, opciones());
+        ASSERT_TRUE(ArrancarCarrera(programa));
+        ScriptedPrompt prompt;
+        ModalAnswer dialogos;
+        ASSERT_TRUE(IniciarCarrera(dialogos));
+        for (int i = 0; i < 3; ++i)
+            Tecla(Qt::Key_F1);
+        const int vueltas = FrmMain->VueltasSesion().Count();
+        ASSERT_GE(vueltas, 2);
+        const double ultima = FrmMain->VueltasSesion()[vueltas - 1]->TiempoTotal;
+        prompt.answer(platform::Button::Yes);
+        FrmMain->BtnInicio->trigger();
+        ASSERT_FALSE(FrmMain->CarreraIniciada());
+        ASSERT_EQ(FrmMain->VueltasSesion().Count(), vueltas) << "stopping keeps the laps";
+
+        dialogos.Click(QString::fromLatin1(caso.boton), [](QDialog &d) {
+            EXPECT_FALSE(d.findChild<QPushButton *>(QStringLiteral("BtnRelanzar"))->isHidden());
+        });
+        if (caso.teclaSinPregunta)
+            Tecla(Qt::Key_Q, Qt::ControlModifier);
+        else
+            FrmMain->BtnInicio->trigger();
+        EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmRelanzar"), QStringLiteral("FrmRelanzar")}));
+        EXPECT_EQ(FrmMain->Sesion().SesionEnCurso, caso.sesionEnCurso);
+        EXPECT_EQ(FrmMain->VueltasSesion().Count(), caso.vueltasGuardadas ? vueltas : 0);
+        if (std::string(caso.boton) == "BtnRelanzar") {
+            EXPECT_EQ(FrmMain->Sesion().Reloj.TiempoInicial, ultima) << "the clock goes on from the last lap";
+        }
+        if (FrmMain->Sesion().SesionEnCurso)
+            FrmMain->FinalizarCarrera(true);
+        delete FrmMain;
+    }
+}
+
+TEST_F(RaceWindow, PracticeAfterARaceAsksBeforeTheLapsGo)
+{
+    ProgramaKolvar programa({CarreraDeAna()}, opciones());
+    ASSERT_TRUE(ArrancarCarrera(programa));
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    ASSERT_TRUE(IniciarCarrera(dialogos));
+    Tecla(Qt::Key_F1);
+    Tecla(Qt::Key_F1);
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
+    const int vueltas = FrmMain->VueltasSesion().Count();
+    ASSERT_GE(vueltas, 1);
+    dialogos.Click(QStringLiteral("BtnCancelar"), [](QDialog &d) {
+        EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("BtnIniciar"))->text(), QStringLiteral("&Iniciar Entreno"));
+    });
+    FrmMain->BtnEntrenar->trigger();
+    EXPECT_EQ(dialogos.shown.size(), 2);
+    EXPECT_FALSE(FrmMain->Sesion().SesionEnCurso);
+    EXPECT_EQ(FrmMain->VueltasSesion().Count(), vueltas);
+}
+
+TEST_F(RaceWindow, CarListRetiresAndPenalisesTheSelectedCar)
+{
+    ProgramaKolvar programa({CarreraDeAna()}, opciones());
+    ASSERT_TRUE(ArrancarCarrera(programa));
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    ASSERT_TRUE(IniciarCarrera(dialogos));
+    TCoche *ana = FrmMain->ListaCoches().value(0);
+    ASSERT_NE(ana, nullptr);
+    FrmMain->SeleccionarCocheBuscado(0);
+    const TReglasMenuCoches reglas = FrmMain->PopupMenu1Popup();
+    EXPECT_TRUE(reglas[std::size_t(EntradaMenuCoches::StopGo)].visible);
+    EXPECT_TRUE(reglas[std::size_t(EntradaMenuCoches::DetenerCrono)].visible);
+
+    dialogos.Then([](QDialog &d) {
+        auto *b = d.findChild<QAbstractButton *>(QStringLiteral("Button1"));
+        for (QAbstractButton *r : d.findChildren<QAbstractButton *>())
+            if (r->text() == QStringLiteral("Salida anticipada"))
+                r->click();
+        b->click();
+    });
+    FrmMain->StopGo1Click();
+    EXPECT_EQ(ana->ContadorStopGo, 1);
+    EXPECT_TRUE(FrmMain->Sesion().ModificacionesPendientes);
+    const QStringList log = Log();
+    EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const QString &l) {
+        return l.endsWith(QStringLiteral("Motivo: Salida anticipada."));
+    }));
+
+    dialogos.Click(QStringLiteral("Button2"));
+    FrmMain->StopGo1Click();
+    EXPECT_EQ(ana->ContadorStopGo, 1) << "a cancelled penalty counts nothing";
+
+    prompt.answer(platform::Button::No);
+    FrmMain->FinalizarPiloto1Click();
+    EXPECT_FALSE(ana->Finalizado);
+    prompt.answer(platform::Button::Yes);
+    FrmMain->FinalizarPiloto1Click();
+    EXPECT_EQ(prompt.shown.last().text, QStringLiteral("Desea retirar a Ana (1)"));
+    EXPECT_TRUE(ana->Finalizado);
+    EXPECT_TRUE(Log().contains(QStringLiteral("COCHE RETIRADO")));
+}
+
+TEST_F(RaceWindow, AssignDriverGivesTheUnregisteredCarsRaceToTheDriver)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n"));
+    auto *noRegistrado = new TCoche;
+    noRegistrado->IdPiloto = -1;
+    noRegistrado->Transponder = QStringLiteral("77");
+    noRegistrado->SetNombre(QStringLiteral("NO REGISTRADO 77"));
+    noRegistrado->Vueltas = 3;
+    FrmMain->AgregarCocheCarrera(noRegistrado);
+    FrmMain->Sesion().EntrenamientoPorPiloto = false;
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 2);
+    TCoche *ana = FrmMain->ListaCoches()[0]->Nombre == QStringLiteral("Ana") ? FrmMain->ListaCoches()[0]
+                                                                             : FrmMain->ListaCoches()[1];
+    FrmMain->SeleccionarCocheBuscado(FrmMain->ListaCoches().indexOf(noRegistrado));
+    ASSERT_TRUE(FrmMain->PopupMenu1Popup()[std::size_t(EntradaMenuCoches::AsignarPiloto)].visible);
+    ASSERT_EQ(FrmMain->MenuAsignarPiloto->actions().size(), 1);
+    QAction *entrada = FrmMain->MenuAsignarPiloto->actions()[0];
+    EXPECT_EQ(entrada->text(), QStringLiteral("Ana"));
+
+    ScriptedPrompt prompt{platform::Button::No};
+    entrada->trigger();
+    EXPECT_EQ(prompt.shown.last().text, QStringLiteral("¿Asiganr datos de NO REGISTRADO 77 a Ana?"));
+    EXPECT_EQ(FrmMain->ListaCoches().size(), 2) << "No changes nothing";
+
+    prompt.answer(platform::Button::Yes);
+    entrada->trigger();
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
+    EXPECT_EQ(FrmMain->ListaCoches()[0], ana);
+    EXPECT_EQ(ana->Vueltas, 3);
+    EXPECT_EQ(ana->Transponder, QStringLiteral("77"));
+    EXPECT_TRUE(ana->TieneTransponder(QStringLiteral("1"), false)) << "the driver keeps the lane she had";
+}
+
+TEST_F(RaceWindow, PlusAndMinusButtonsChangeDurationAndLaps)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    struct Caso {
+        const char *boton;
+        QLineEdit *editor;
+        const char *antes;
+        const char *despues;
+    };
+    const Caso casos[] = {
+        {"mashora", FrmMain->EHDuracion, "1", "2"},     {"menoshora", FrmMain->EHDuracion, "0", "0"},
+        {"masmin", FrmMain->EMDuracion, "59", "0"},     {"menosmin", FrmMain->EMDuracion, "0", "59"},
+        {"massec", FrmMain->ESDuracion, "x", "1"},      {"menossec", FrmMain->ESDuracion, "10", "9"},
+        {"maslap", FrmMain->EVueltas, "20", "21"},      {"menoslap", FrmMain->EVueltas, "0", "0"},
+    };
+    for (const Caso &c : casos) {
+        FrmMain->EHDuracion->setText(QStringLiteral("0"));
+        FrmMain->EMDuracion->setText(QStringLiteral("0"));
+        FrmMain->ESDuracion->setText(QStringLiteral("0"));
+        c.editor->setText(QString::fromLatin1(c.antes));
+        auto *boton = FrmMain->findChild<QPushButton *>(QString::fromLatin1(c.boton));
+        ASSERT_NE(boton, nullptr) << c.boton;
+        boton->click();
+        EXPECT_EQ(c.editor->text(), QString::fromLatin1(c.despues)) << c.boton;
+    }
+    // The boxes' own change handlers apply what the buttons wrote.
+    FrmMain->EMDuracion->setText(QStringLiteral("4"));
+    FrmMain->findChild<QPushButton *>(QStringLiteral("masmin"))->click();
+    EXPECT_EQ(TiempoAMs(FrmMain->Sesion().Duracion), 5 * 60000);
+    FrmMain->EVueltas->setText(QStringLiteral("7"));
+    FrmMain->findChild<QPushButton *>(QStringLiteral("maslap"))->click();
+    EXPECT_EQ(FrmMain->Sesion().VueltasCarrera, 8);
+}
+
+namespace {
+
+// What the operator can see change in the race window.
+QStringList Huella()
+{
+    const TSesionCarrera &s = FrmMain->Sesion();
+    QStringList h;
+    h << QString::number(FrmLOG->Eventos().size()) << QString::number(s.SesionEnCurso) << QString::number(s.EnPausa)
+      << QString::number(FrmMain->CarreraIniciada()) << QString::number(s.CocheEsperandoTransponder != nullptr)
+      << QString::number(FrmMain->VueltasSesion().Count()) << QApplication::clipboard()->text()
+      << QString::number(FrmMain->Panel3->isHidden()) << QString::number(FrmMain->PanelEventos->isHidden())
+      << QString::number(FrmMain->findChild<QWidget *>(QStringLiteral("PanelVentanasConsola"))->isHidden())
+      << QString::number(FrmMain->Silenciado) << QString::number(FrmMain->isMaximized())
+      << QString::number(FrmTxDebug && FrmTxDebug->isVisible());
+    for (int id = 0; id < NumeroColumnasLista; ++id)
+        h << QString::number(FrmMain->Columnas().Ancho(id));
+    for (const TCoche *c : FrmMain->ListaCoches())
+        h << QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+                 .arg(c->Nombre)
+                 .arg(c->PosicionSalida)
+                 .arg(c->VueltasAjuste)
+                 .arg(c->LeerVueltas)
+                 .arg(c->Finalizado)
+                 .arg(c->ContadorStopGo)
+                 .arg(c->ReferenciaSalida);
+    return h;
+}
+
+}  // namespace
+
+// Every visible toolbar button, car-list entry and key of the race window does something the operator notices: a
+// state of the window changes, a question or a dialog shows, or a log line is written.
+TEST_F(RaceWindow, EveryVisibleEntryButtonAndKeyHasAnEffect)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n0\t3\tCris\n"));
+    FrmMain->Sesion().EntrenamientoPorPiloto = false;
+    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+    FrmMain->ETiempoMinimoChange();
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;  // every dialog is closed without a choice
+    QStringList sinEfecto;
+    // Each entry starts from the same state: start order Ana, Bea, Cris, listed the other way round, Bea selected.
+    const auto preparar = [] {
+        for (TCoche *c : FrmMain->Configuracion().Coches)
+            c->PosicionSalida = c->Nombre == QStringLiteral("Ana") ? 1 : c->Nombre == QStringLiteral("Bea") ? 2 : 3;
+        FrmMain->EstablecerOrden(int(ColumnaCoche::Piloto), false);
+        FrmMain->AplicarOrden();
+        for (int i = 0; i < FrmMain->ListaCoches().size(); ++i)
+            if (FrmMain->ListaCoches()[i]->Nombre == QStringLiteral("Bea"))
+                FrmMain->SeleccionarCocheBuscado(i);
+        QApplication::clipboard()->clear();
+    };
+    const auto probar = [&](const QString &nombre, const std::function<void()> &accion) {
+        preparar();
+        for (int i = 0; i < 4; ++i)
+            prompt.answer(platform::Button::No);
+        const QStringList antes = Huella();
+        const auto preguntas = prompt.shown.size();
+        const auto ventanas = dialogos.shown.size();
+        accion();
+        livetest::Settle(30);
+        if (Huella() == antes && prompt.shown.size() == preguntas && dialogos.shown.size() == ventanas)
+            sinEfecto << nombre;
+    };
+    const auto menu = [&](const QString &estado) {
+        preparar();
+        FrmMain->PopupMenu1Popup();
+        QList<QAction *> acciones = FrmMain->PopupMenu1->actions() + FrmMain->MenuMostrarColumnas->actions();
+        for (QAction *a : acciones) {
+            if (a->isSeparator() || a->menu() || !a->isVisible() || !a->isEnabled())
+                continue;
+            probar(estado + QLatin1Char(' ') + a->text(), [&] {
+                preparar();
+                FrmMain->PopupMenu1Popup();
+                a->trigger();
+            });
+        }
+    };
+    const auto volverAReposo = [] {
+        if (FrmMain->Sesion().SesionEnCurso)
+            FrmMain->FinalizarCarrera(true);
+        if (FrmTxDebug)
+            FrmTxDebug->hide();
+    };
+
+    // Idle: the toolbar, the car list's menu and the keys.
+    for (QAction *a : FrmMain->ToolBar1->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled() || a->objectName().isEmpty())
+            continue;
+        probar(a->objectName(), [a] { a->trigger(); });
+        volverAReposo();
+    }
+    menu(QStringLiteral("idle"));
+    struct TeclaCaso {
+        const char *nombre;
+        int tecla;
+        Qt::KeyboardModifiers mods;
+    };
+    const TeclaCaso teclasReposo[] = {
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier},
+        {"Ctrl+T", Qt::Key_T, Qt::ControlModifier},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier},
+    };
+    for (const TeclaCaso &t : teclasReposo) {
+        probar(QString::fromLatin1(t.nombre), [&] {
+            FrmMain->activateWindow();
+            FrmMain->LVCoches->setFocus();
+            RaceWindow::Tecla(t.tecla, t.mods);
+        });
+        volverAReposo();
+    }
+
+    // Running: a practice started from the toolbar, with laps.
+    FrmMain->BtnEntrenar->trigger();
+    ASSERT_TRUE(EsperarReloj());
+    RaceWindow::Tecla(Qt::Key_F1);
+    RaceWindow::Tecla(Qt::Key_F1);
+    menu(QStringLiteral("running"));
+    const TeclaCaso teclasCarrera[] = {
+        {"F2", Qt::Key_F2, Qt::NoModifier},
+        {"Ctrl+Alt+T", Qt::Key_T, Qt::ControlModifier | Qt::AltModifier},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier},
+        {"Ctrl+P again", Qt::Key_P, Qt::ControlModifier},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},
+    };
+    for (const TeclaCaso &t : teclasCarrera)
+        probar(QString::fromLatin1(t.nombre), [&] { RaceWindow::Tecla(t.tecla, t.mods); });
+    EXPECT_TRUE(sinEfecto.isEmpty()) << sinEfecto.join(QStringLiteral(", ")).toStdString();
+    volverAReposo();
 }

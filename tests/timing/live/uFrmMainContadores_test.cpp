@@ -141,6 +141,17 @@ TEST_F(VentanaContadores, TheDetectorStartsTheRaceClock)
     FrmMain->Contadores().Red.CerrarAMBLan();
 }
 
+TEST_F(VentanaContadores, ADetectorThatStartsAfterTheStopStartsNoClock)
+{
+    ASSERT_TRUE(Arrancar({}));
+    FrmMain->FinalizarCarrera(true);  // the operator stopped the session before the detector answered
+    platform::PostMessage(&FrmMain->Contadores().Receptor, WM_QX_STARTED, 0, 0);
+    ASSERT_TRUE(EsperarHasta([this] { return Log().contains("Detector Iniciado"); }));
+    EXPECT_FALSE(FrmMain->CarreraIniciada());
+    EXPECT_TRUE(Log().contains("Reloj no iniciado: la sesión está detenida"));
+    FrmMain->Contadores().Red.CerrarAMBLan();
+}
+
 TEST_F(VentanaContadores, RaceControlStartsTheCounterSwitchedOn)
 {
     std::thread unidad([this] {

@@ -44,6 +44,41 @@ TEST_F(Comandos, CtrlSDuringTheCountdownAsksWhetherToStop)
     EXPECT_EQ(c->S.CuentaAtras, 0);
 }
 
+TEST_F(Comandos, StopDuringTheLightsCountdownAbortsItAndItsLateEndStartsNoClock)
+{
+    Ajustes.Contadores.MRC.Activar = true;
+    Ajustes.Contadores.MRC.Semaforo = true;
+    Ajustes.Pantalla.SemaforoSalida = true;
+    contadores.luces = true;
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(S(300));
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("x"));
+    c->Preparacion.PrepararCarrera(false, true, false);
+    ASSERT_TRUE(c->S.SesionEnCurso);
+    EXPECT_FALSE(timers.crono) << "the unit's lights count down";
+    prompt.answer(platform::Button::Yes);
+    c->Preparacion.BtnInicioClick();
+    EXPECT_EQ(contadores.cuentasAbortadas, 1);
+    EXPECT_FALSE(c->S.SesionEnCurso);
+    c->Control.ArrancarReloj();  // the unit's countdown end, arriving after the stop
+    EXPECT_FALSE(c->S.CarreraIniciada());
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("4|Reloj no iniciado: la sesión está detenida")));
+}
+
+TEST_F(Comandos, AKeyPressedWhilePausedSaysWhyNoLapWasCounted)
+{
+    TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Empezar(false, S(600));
+    reloj.advanceMs(3000);
+    c->Comandos.FormKeyDown(Qt::Key_F1, Modificadores::Ninguno, false);
+    c->Control.BtnPausaClick();
+    reloj.advanceMs(15000);
+    EXPECT_EQ(c->Comandos.FormKeyDown(Qt::Key_F1, Modificadores::Ninguno, false), AccionTecla::Consumida);
+    EXPECT_EQ(ana->Vueltas, 0);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("4|Vuelta no contada: la carrera está en pausa")));
+}
+
 TEST_F(Comandos, OperatorStopNeverPreparesTheNextSession)
 {
     auto_start = true;

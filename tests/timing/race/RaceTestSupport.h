@@ -77,6 +77,11 @@ struct Contadores : LapCounters {
         arrancados << familia;
         return resultado;
     }
+    // The Mini Race Challenge lights: whether they take the countdown, and how often it was aborted.
+    bool luces = false;
+    int cuentasAbortadas = 0;
+    bool CuentaAtrasLuces(int) override { return luces; }
+    void AbortarCuentaAtrasLuces() override { ++cuentasAbortadas; }
 };
 
 struct Timers : RaceTimers {
