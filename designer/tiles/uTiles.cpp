@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace designer {
 
@@ -38,6 +39,18 @@ int MirroredRotation(int typeId, int rotation, bool leftToRight)
     if (typeId == 4 || typeId == 100)
         return Swapped(rotation, acrossCorner[leftToRight ? 1 : 0]);
     return leftToRight ? Swapped(rotation, {{1, 3}}) : Swapped(rotation, {{0, 2}});
+}
+
+// A design shares a few dozen pictures among all its cells; turning a copy per cell would keep a picture per cell
+// (10 KB each, 10 GB for the largest grid). Turned pictures are remembered by the picture they were turned from.
+QImage TurnedClockwise(const QImage &image)
+{
+    thread_local std::unordered_map<qint64, QImage> turned;
+    if (const auto it = turned.find(image.cacheKey()); it != turned.end())
+        return it->second;
+    if (turned.size() > 4096)
+        turned.clear();
+    return turned.emplace(image.cacheKey(), image.transformed(QTransform().rotate(90))).first->second;
 }
 
 }  // namespace
@@ -188,7 +201,7 @@ void TTile::Rotate()
 {
     rotation = (rotation + 1) % 4;
     if (!image.isNull())
-        image = image.transformed(QTransform().rotate(90));
+        image = TurnedClockwise(image);
     Draw();
 }
 
