@@ -68,6 +68,7 @@ public:
     void LoadFromStrings(const QStringList &lines);
 
     TLapSimulator &Simulator() { return *simulator_; }
+    const TLapSimulator &Simulator() const { return *simulator_; }
 
     // Size of the track picture the path is drawn over.
     void SetImageSize(const QSize &size) { imageSize_ = size; }
