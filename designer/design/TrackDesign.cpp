@@ -214,9 +214,14 @@ void TrackDesign::RenderToBitmap(QImage &bitmap, bool showPath, bool fit, int ga
         cell = std::max(cell, 1);
     }
     const int step = gap + cell;
-    bitmap = QImage(columns_ * step, rows_ * step, QImage::Format_ARGB32_Premultiplied);
+    // A bitmap of the right size is drawn over in place: a new 100 x 100 picture is 100 MB of fresh pages.
+    const QSize size(columns_ * step, rows_ * step);
+    if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+        bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(QColor(0xBF, 0xBF, 0xBF));
     QPainter painter(&bitmap);
+    // Cells replace what is under them; copying is much cheaper than blending 10,000 tiles.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int i = 0; i < rows_; ++i)
         for (int j = 0; j < columns_; ++j) {
             const TTile &tile = *Cell(i, j);
@@ -227,6 +232,7 @@ void TrackDesign::RenderToBitmap(QImage &bitmap, bool showPath, bool fit, int ga
                 painter.drawImage(square, tile.image);
         }
     if (showPath && path_.Count() > 0) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setPen(QPen(path_.PathColour(), 1));
         auto at = [&](const timing::TTrackPoint &p) {
             return QPoint(static_cast<int>(p.x * cell / 50), static_cast<int>(p.y * cell / 50));

@@ -25,7 +25,7 @@ void DrawCurve(QPainter &p, int inner, int outer)
 QImage Draw(const QString &name)
 {
     const int s = TilePictures::Size;
-    QImage image(s, s, QImage::Format_ARGB32);
+    QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
     if (name == QLatin1String("ImgEmpty")) {
         image.fill(Qt::white);
         return image;

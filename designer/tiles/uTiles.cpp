@@ -72,7 +72,7 @@ QString RotationCode(int rotation)
 
 QImage WhiteToTransparent(const QImage &image)
 {
-    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < result.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
         for (int x = 0; x < result.width(); ++x)
@@ -88,7 +88,7 @@ TTile::TTile(QImage *targetBitmap, int type, const QImage *picture, int col, int
       counter(count)
 {
     if (picture)
-        image = picture->convertToFormat(QImage::Format_ARGB32);
+        image = picture->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     size = image.width();
 }
 
@@ -239,7 +239,7 @@ void TTile::SetBackground(const QImage *background, QPoint offset, int rows, int
     const int top = static_cast<int>(cellRow * ch) - offset.y();
     const int right = static_cast<int>(left + cw);
     const int bottom = static_cast<int>(top + ch);
-    overlay = QImage(image.size(), QImage::Format_ARGB32);
+    overlay = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     overlay.fill(Qt::black);
     QPainter painter(&overlay);
     painter.drawImage(overlay.rect(), *background, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));

@@ -215,6 +215,17 @@ TEST_F(Design, RendersFiftyPixelsACellWithOrWithoutGap)
     EXPECT_EQ(picture.pixelColor(50, 25), QColor(0xBF, 0xBF, 0xBF));  // the grid line
 }
 
+TEST_F(Design, RenderIntoABitmapOfTheSameSizeRedrawsAllOfIt)
+{
+    design.Resize(2, 1);
+    QImage picture;
+    design.RenderToBitmap(picture, false, false, 1);
+    const QImage first = picture.copy();
+    picture.fill(Qt::red);
+    design.RenderToBitmap(picture, false, false, 1);
+    EXPECT_EQ(picture, first);
+}
+
 TEST_F(Design, RenderFitsTheBitmapAndDrawsThePath)
 {
     design.LoadFromList(DesignLines());
