@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QMap>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -12,7 +14,7 @@
 namespace testsupport {
 
 // A loopback HTTP server for download tests: serves canned answers by path, records every request head and can
-// stay silent to let a client time out. It runs on the test's thread: call blocking clients through
+// stay silent to let a client time out; with a TLS configuration it serves https. It runs on the test's thread: call blocking clients through
 // RunWhilePumping so that it gets to answer.
 class HttpStub {
 public:
@@ -22,16 +24,30 @@ public:
         bool silent = false;
     };
 
-    HttpStub()
+    explicit HttpStub(const QSslConfiguration *tls = nullptr)
     {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = server_.nextPendingConnection())
+        if (tls) {
+            auto server = std::make_unique<QSslServer>();
+            server->setSslConfiguration(*tls);
+            server_ = std::move(server);
+        } else {
+            server_ = std::make_unique<QTcpServer>();
+        }
+        server_->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = server_->nextPendingConnection())
                 Accept(socket);
         });
     }
 
-    QString Url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+    QString Url(const QString &path) const
+    {
+        const bool tls = dynamic_cast<QSslServer *>(server_.get()) != nullptr;
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(QLatin1String(tls ? "https" : "http"))
+            .arg(server_->serverPort())
+            .arg(path);
+    }
     void Serve(const QString &path, Response response) { responses_[path] = std::move(response); }
     const QList<QByteArray> &Requests() const { return requests_; }
 
@@ -57,7 +73,7 @@ private:
         });
     }
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
     QMap<QString, Response> responses_;
     QList<QByteArray> requests_;
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QSslKey>
 
 using manager::THttpDownload;
 using testsupport::HttpStub;
@@ -81,6 +83,29 @@ TEST_F(Download, OnlyWebAddressesAreFetched)
 {
     for (const char *url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"})
         EXPECT_TRUE(Error(QLatin1String(url)).startsWith(QLatin1String("Cannot open URL "))) << url;
+}
+
+TEST(DownloadTls, ServerWithoutATrustedCertificateIsRefused)
+{
+    auto read = [](const char *name) {
+        QFile file(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/manager/shell/download/tls/") + QLatin1String(name));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(read("loopback-selfsigned.crt")));
+    tls.setPrivateKey(QSslKey(read("loopback-selfsigned.key"), QSsl::Rsa));
+    HttpStub stub(&tls);
+    stub.Serve("/oval.kts", {200, "Kolvar Track Simulator#1.0", false});
+    THttpDownload download(QStringLiteral("Miradex"));
+    try {
+        RunWhilePumping([&] { return download.Download(stub.Url("/oval.kts")); });
+        FAIL() << "a self-signed certificate was accepted";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open URL https://127.0.0.1:"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("certificate"), Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(stub.Requests().isEmpty());
 }
 
 TEST(UrlBase, UpToAndIncludingTheLastSlash)
