@@ -139,7 +139,6 @@ QStringList TrackDesign::SaveToList()
 
 QString TrackDesign::LoadFromList(const QStringList &lines)
 {
-    designText_ = lines;
     if (lines.size() < 4 || lines[0] != Signature)
         throw platform::Exception(QStringLiteral("This doesn't look like a Kolvar track design file"));
     bool ok = false;

@@ -87,7 +87,6 @@ private:
     timing::TTileGrid grid_;
     timing::TTrackPath path_;
     timing::TBackgroundImage background_;
-    QStringList designText_;
     QString fileName_;
     int columns_ = 0;
     int rows_ = 0;

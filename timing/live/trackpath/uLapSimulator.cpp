@@ -193,7 +193,14 @@ void TCarSimulation::ResetPosition()
 TLapSimulator::TLapSimulator(TTrackPath &path) : path_(path), clock_(SteadyDays)
 {
     timer_.setInterval(1000 / fps_);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    // An exception must not leave through the event loop: the frame is logged and the replay goes on.
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        try {
+            Tick();
+        } catch (const std::exception &e) {
+            WriteLog(QStringLiteral("Exception on TLapSimulator.Tick: ") + platform::ExceptionText(e), 4);
+        }
+    });
 }
 
 TLapSimulator::~TLapSimulator() = default;

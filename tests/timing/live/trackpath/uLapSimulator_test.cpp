@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <cmath>
 
 using timing::TCarSimulation;
@@ -195,6 +198,23 @@ TEST_F(Replay, RaceFinishedWithNothingBeingReplayedStopsAtOnce)
     sim.Start();
     sim.SetRaceFinished(true);
     EXPECT_EQ(sim.State(), TLapSimulator::Stopped);
+}
+
+TEST_F(Replay, TheTimerDrivesTheFramesWhileRunning)
+{
+    int frames = 0;
+    sim.OnTick = [&](TLapSimulator &) { ++frames; };
+    sim.SetFPS(200);
+    sim.Start();
+    QElapsedTimer waited;
+    waited.start();
+    while (frames < 3 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(frames, 3);
+    sim.Stop(false);
+    const int stopped = frames;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    EXPECT_EQ(frames, stopped);
 }
 
 TEST_F(Replay, PausedTimeIsNotReplayed)
