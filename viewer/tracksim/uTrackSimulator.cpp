@@ -125,9 +125,9 @@ int TTrackSimulator::CalcularMediaRejilla()
 
 void TTrackSimulator::Draw(QImage *target)
 {
-    if (aspect_ == 0)
-        return;
     QImage &into = target ? *target : image_;
+    if (aspect_ == 0 || into.isNull())
+        return;
     const int W = into.width();
     const int H = into.height();
     int offsetX = 0;

@@ -185,6 +185,10 @@ TEST_F(Loader, NothingIsDrawnBeforeALoad)
     sim.Draw(&target);
     EXPECT_EQ(target.pixelColor(25, 25), QColor(Qt::red));
     EXPECT_EQ(sim.Scale(), 0);
+    sim.LoadFromFile(WriteTrack());
+    QImage none;
+    sim.Draw(&none);
+    EXPECT_EQ(sim.Scale(), 50);
 }
 
 TEST_F(Loader, AddressSourceTakesThePictureFromTheSameFolder)
