@@ -76,7 +76,7 @@ std::unique_ptr<TTile> TrackDesign::EmptyCell(int column, int row) const
 
 void TrackDesign::Resize(int columns, int rows)
 {
-    if (columns < 1 || rows < 1)
+    if (columns < 1 || rows < 1 || columns > MaxTiles || rows > MaxTiles)
         return;
     grid_.resize(size_t(rows));
     for (int r = 0; r < rows; ++r) {

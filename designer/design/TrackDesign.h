@@ -44,7 +44,8 @@ public:
     void SetUnits(int units) { units_ = units == 1 ? 1 : 0; }
     TTile *Cell(int row, int column) const { return grid_[size_t(row)][size_t(column)].get(); }
     timing::TTileGrid &Grid() { return grid_; }
-    // Cells beyond the new size are freed, new ones are empty; a count below 1 leaves the grid as it is.
+    // Cells beyond the new size are freed, new ones are empty; a count below 1 or above MaxTiles leaves the grid
+    // as it is.
     void Resize(int columns, int rows);
 
     // The source tile of a type id: the palette for ids 0-8, a stock piece for ids of 100 and more.

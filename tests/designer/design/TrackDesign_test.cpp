@@ -190,6 +190,7 @@ TEST_F(Design, ResizeKeepsCellsAndFillsNewOnesEmpty)
     EXPECT_EQ(design.Cell(0, 1)->typeId, 0);
     EXPECT_EQ(design.Cell(2, 3)->typeId, 0);
     design.Resize(0, 5);
+    design.Resize(4, TrackDesign::MaxTiles + 1);
     EXPECT_EQ(design.Columns(), 4);
     EXPECT_EQ(design.Rows(), 3);
 }
