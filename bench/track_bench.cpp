@@ -54,9 +54,16 @@ void BM_ReplayTick60Cars(benchmark::State &state)
             sim.AddLap(i, (i + lap) % 60 + 1, (10 + (i % 7) * 0.3 + (lap % 3) * 0.1) * Second);
     }
     sim.Start();
+    const timing::TCarSimulation &first = *sim.FindCar(1);
     for (auto _ : state) {
         now += 0.040 * Second;
         sim.Tick();
+        // Every car keeps replaying stored laps: the replay starts over well before they run out.
+        if (first.currentLap >= 400) {
+            state.PauseTiming();
+            sim.Start();
+            state.ResumeTiming();
+        }
     }
     benchmark::DoNotOptimize(sim.HighestLap());
 }
