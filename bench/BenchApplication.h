@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace bench {
 
-// The application object Qt Sql and the process helpers need; made once for the whole benchmark program.
+// The application object Qt Sql, the process helpers and text drawing need; made once for the whole benchmark
+// program, off screen unless a platform is named.
 inline void EnsureApplication()
 {
     if (QCoreApplication::instance())
@@ -12,7 +13,9 @@ inline void EnsureApplication()
     static int argc = 1;
     static char name[] = "kolvar_bench";
     static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
 }
 
 }  // namespace bench

@@ -174,8 +174,29 @@ QStringList LoadTextLines(const QString &path, TextEncoding *detected)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(file));
-    const QString text = DecodeText(bytes, detected);
+    return SplitTextLines(DecodeText(bytes, detected));
+}
 
+QByteArray ReadFileBytes(const QString &path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open file: ") + SystemReason(file));
+    if (file.size() > maxBytes)
+        throw FileError(QStringLiteral("File too large: %1 (%2 bytes, at most %3)")
+                            .arg(path)
+                            .arg(file.size())
+                            .arg(maxBytes));
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(file));
+    if (bytes.size() > maxBytes)
+        throw FileError(QStringLiteral("File too large: %1 (at most %2 bytes)").arg(path).arg(maxBytes));
+    return bytes;
+}
+
+QStringList SplitTextLines(const QString &text)
+{
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -19,6 +19,10 @@ QByteArray ToWindows1252(const QString &text);  // characters outside the code p
 // Lines of a text file (CR LF, LF or CR line ends; a trailing line end adds no empty line).
 // Throws FileError when the file cannot be read.
 QStringList LoadTextLines(const QString &path, TextEncoding *detected = nullptr);
+// The same split of a text already in memory.
+QStringList SplitTextLines(const QString &text);
+// The bytes of a file of at most `maxBytes`; a larger file, or one that cannot be read, throws FileError.
+QByteArray ReadFileBytes(const QString &path, qint64 maxBytes);
 
 // Writes the lines as UTF-16LE with byte order mark and CR LF after every line, replacing the file atomically.
 // Throws FileError when the file cannot be written; the old file is then left as it was.

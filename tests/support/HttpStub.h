@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QMap>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <future>
+#include <memory>
+
+namespace testsupport {
+
+// A loopback HTTP server for download tests: serves canned answers by path, records every request head and can
+// stay silent to let a client time out; with a TLS configuration it serves https. It runs on the test's thread: call blocking clients through
+// RunWhilePumping so that it gets to answer.
+class HttpStub {
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        bool silent = false;
+    };
+
+    explicit HttpStub(const QSslConfiguration *tls = nullptr)
+    {
+        if (tls) {
+            auto server = std::make_unique<QSslServer>();
+            server->setSslConfiguration(*tls);
+            server_ = std::move(server);
+        } else {
+            server_ = std::make_unique<QTcpServer>();
+        }
+        server_->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = server_->nextPendingConnection())
+                Accept(socket);
+        });
+    }
+
+    QString Url(const QString &path) const
+    {
+        const bool tls = dynamic_cast<QSslServer *>(server_.get()) != nullptr;
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(QLatin1String(tls ? "https" : "http"))
+            .arg(server_->serverPort())
+            .arg(path);
+    }
+    void Serve(const QString &path, Response response) { responses_[path] = std::move(response); }
+    const QList<QByteArray> &Requests() const { return requests_; }
+
+private:
+    void Accept(QTcpSocket *socket)
+    {
+        auto head = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
+            head->append(socket->readAll());
+            if (!head->contains("\r\n\r\n"))
+                return;
+            requests_.append(*head);
+            const QList<QByteArray> first = head->left(head->indexOf("\r\n")).split(' ');
+            const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
+            head->clear();
+            const Response r = responses_.value(path, Response{404, "no such page", false});
+            if (r.silent)
+                return;
+            socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " Stub\r\nContent-Length: " +
+                          QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body);
+            socket->disconnectFromHost();
+        });
+    }
+
+    std::unique_ptr<QTcpServer> server_;
+    QMap<QString, Response> responses_;
+    QList<QByteArray> requests_;
+};
+
+// Runs a blocking call on another thread while this thread's events (a loopback stub) go on; returns its result
+// or rethrows its exception.
+template <class F>
+auto RunWhilePumping(F f)
+{
+    auto future = std::async(std::launch::async, std::move(f));
+    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return future.get();
+}
+
+}  // namespace testsupport
