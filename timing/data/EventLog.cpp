@@ -181,9 +181,9 @@ void TEventLog::AnadirItem(const TLogItem &item)
 {
     TLogItem entrada = item;
     if (entrada.Texto.size() > MaxTexto) {
+        // A new string: cutting in place would keep the whole text's memory.
         const qsizetype resto = entrada.Texto.size() - MaxTexto;
-        entrada.Texto.truncate(MaxTexto);
-        entrada.Texto += QStringLiteral(" [... %1 more characters]").arg(resto);
+        entrada.Texto = QStringView(entrada.Texto).left(MaxTexto) + QStringLiteral(" [... %1 more characters]").arg(resto);
     }
     if (actualizando_ > 0) {
         eventos_.append(std::move(entrada));
