@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace bench {
 
-// The application object Qt Sql and the process helpers need; made once for the whole benchmark program.
+// The application object Qt Sql, the process helpers and the race window need; made once for the whole benchmark
+// program, off-screen unless a platform is chosen.
 inline void EnsureApplication()
 {
     if (QCoreApplication::instance())
         return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "kolvar_bench";
     static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    static QApplication app(argc, argv);
 }
 
 }  // namespace bench
