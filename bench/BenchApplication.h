@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace bench {
 
-// The application object Qt Sql, the process helpers and text drawing need; made once for the whole benchmark
-// program, off screen unless a platform is named.
+// The application object Qt Sql, the process helpers, text drawing and the race window need; made once for the whole
+// benchmark program, off screen unless a platform is named.
 inline void EnsureApplication()
 {
     if (QCoreApplication::instance())
@@ -15,7 +15,7 @@ inline void EnsureApplication()
     static char *argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);
 }
 
 }  // namespace bench

@@ -33,6 +33,24 @@ Q_LOGGING_CATEGORY(lcIni, "kolvar.inifile")
 
 // The profile functions read into a buffer of 2048 characters with its terminator.
 constexpr qsizetype kMaxValueLength = 2047;
+// Our files hold a few hundred short lines: a file or a line far beyond that is damage, and parsing it whole would
+// cost seconds and gigabytes at every start.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+constexpr qsizetype kMaxLineBytes = 256 * 1024;
+
+QString LongestLineProblem(const QByteArray &bytes)
+{
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        if (end - start > kMaxLineBytes)
+            return QStringLiteral("a line is longer than %1 KB").arg(kMaxLineBytes / 1024);
+        start = end + 1;
+    }
+    return {};
+}
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -420,6 +438,9 @@ QString InvalidWriteReason(const QString &section, const QString &key, const QSt
         return QStringLiteral("invalid key name");
     if (hasLineBreak(value))
         return QStringLiteral("the value holds a line break");
+    // It would read back cut.
+    if (value.size() > kMaxValueLength)
+        return QStringLiteral("the value is longer than %1 characters").arg(kMaxValueLength);
     return {};
 }
 
@@ -448,6 +469,16 @@ std::optional<qint64> ParseInteger(const QString &text, int hexDigits)
 }
 
 }  // namespace
+
+QString IniFile::sizeProblem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.size() > kMaxFileBytes)
+        return QStringLiteral("the file is larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024));
+    return LongestLineProblem(file.readAll());
+}
 
 std::optional<qint32> ParseInt32(const QString &text)
 {
@@ -508,8 +539,16 @@ void IniFile::Impl::reload(const DiskStamp &seen)
         QFile file(path_);
         struct stat st;
         if (file.open(QIODevice::ReadOnly) && ::fstat(file.handle(), &st) == 0) {
+            if (st.st_size > kMaxFileBytes) {
+                readError_ = QStringLiteral("the file is larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024));
+                replayPending();
+                return;
+            }
             const QByteArray bytes = file.readAll();
-            if (file.error() == QFileDevice::NoError) {
+            const QString lineProblem = LongestLineProblem(bytes);
+            if (!lineProblem.isEmpty()) {
+                readError_ = lineProblem;
+            } else if (file.error() == QFileDevice::NoError) {
                 doc_.parse(DecodeText(bytes, &encoding_));
                 stamp_ = DiskStamp::of(st);
             } else {

@@ -14,8 +14,8 @@ std::optional<qint32> ParseInt32(const QString &text);
 std::optional<qint64> ParseInt64(const QString &text);
 
 // An INI file with the Windows private-profile rules: section and key names compared without case, values
-// trimmed of surrounding blanks and of one pair of enclosing quotes, at most 2047 characters read, the first
-// matching key wins, and comments, unknown lines, sections and keys keep their place on write.
+// trimmed of surrounding blanks and of one pair of enclosing quotes, at most 2047 characters read (a longer value
+// is refused on write), the first matching key wins, and comments, unknown lines, sections and keys keep their place on write.
 //
 // Several programs share one file, each writing its own sections, so every write reaches the file before the call
 // returns. The parsed file stays in memory and is read again only when the file changed on disk; writes replace
@@ -33,6 +33,10 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     QString fileName() const;
+
+    // Why a file is too large to be a settings file (over a few MB, or a line over a few hundred KB); empty when
+    // it is not. Such a file reads as unreadable: reads give the defaults, writes fail and leave it as it is.
+    static QString sizeProblem(const QString &path);
 
     // Reads give the default for a missing file, section or key; numbers also for a value that does not convert.
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;

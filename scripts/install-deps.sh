@@ -6,7 +6,8 @@ packages=(g++ cmake ninja-build ccache lld qt6-base-dev qt6-base-dev-tools libqt
   qt6-multimedia-dev qt6-charts-dev libgl-dev libcurl4-openssl-dev nlohmann-json3-dev libzip-dev libqrencode-dev
   libespeak-ng-dev libhidapi-dev gettext libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev pkg-config)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(sqlite3 socat xvfb xauth)
+  # clang with libFuzzer builds and runs the decoder fuzz targets (tests/fuzz).
+  packages+=(sqlite3 socat xvfb xauth clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,19 +1,34 @@
-// libFuzzer entry for one decoder (FUZZ_PROTOCOL). The first input byte chooses whether the decoder is armed and
-// how the rest is cut into chunks; a decoder must never crash, hang, stay busy or keep more than one frame.
+// libFuzzer entry for one decoder: the protocol is the program's name after "fuzz_decoder_", so that one object
+// serves every target. The first input byte chooses whether the decoder is armed and how the rest is cut into
+// chunks; a decoder must never crash, hang, stay busy or keep more than one frame.
 
 #include "DecoderCatalog.h"
+
+#include <QFileInfo>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+const timing::DecoderProtocol *protocol = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    const QString program = QFileInfo(QString::fromLocal8Bit(*argc > 0 ? (*argv)[0] : "")).fileName();
+    const QString prefix = QStringLiteral("fuzz_decoder_");
+    if (program.startsWith(prefix))
+        protocol = timing::FindDecoderProtocol(program.mid(prefix.size()));
+    if (!protocol)
+        std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const timing::DecoderProtocol *protocol = timing::FindDecoderProtocol(QStringLiteral(FUZZ_PROTOCOL));
-    if (!protocol)
-        std::abort();
     auto session = protocol->create();
     const bool armed = data[0] & 1;
     const size_t chunk = 1 + (data[0] >> 1);

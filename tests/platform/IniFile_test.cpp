@@ -314,6 +314,8 @@ TEST(IniFile, RefusesWhatTheFileCannotHold)
         {u"S"_s, u""_s, u"v"_s},    {u"S"_s, u"  "_s, u"v"_s},  {u"S"_s, u"a=b"_s, u"v"_s},
         {u"S"_s, u";k"_s, u"v"_s},  {u"S"_s, u"[k"_s, u"v"_s},  {u"S"_s, u"k\n"_s, u"v"_s},
         {u"S"_s, u"k"_s, u"a\nb"_s}, {u"S"_s, u"k"_s, u"a\rb"_s},
+        // It would read back cut at 2047 characters.
+        {u"S"_s, u"k"_s, QString(2048, u'p')},
     };
     const QByteArray original = BYTES("[S]\r\nk=old\r\n");
     for (const Case &c : cases) {
@@ -323,6 +325,42 @@ TEST(IniFile, RefusesWhatTheFileCannotHold)
         EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString("_s)) << error.toStdString();
         EXPECT_EQ(Show(f.contents()), Show(original));
         EXPECT_EQ(ini.readString(u"S"_s, u"k"_s), u"old"_s);
+    }
+}
+
+TEST(IniFile, ALongestValueIsWrittenWhole)
+{
+    Fixture f(BYTES("[S]\r\n"));
+    IniFile ini(f.path);
+    const QString longest(2047, u'p');
+    ini.writeString(u"S"_s, u"Impresora"_s, longest);
+    EXPECT_EQ(IniFile(f.path).readString(u"S"_s, u"Impresora"_s), longest);
+}
+
+TEST(IniFile, AFileTooLargeToBeSettingsReadsAsUnreadableAndIsKept)
+{
+    const QByteArray head = BYTES("[S]\r\nk=old\r\n");
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"over 4 MB of short lines", head + QByteArray("x=1234567890\r\n").repeated(300000), true},
+        {"a line over 256 KB", head + "big=" + QByteArray(300 * 1024, 'v') + "\r\n", true},
+        {"just under both limits", head + "big=" + QByteArray(250 * 1024, 'v') + "\r\n" +
+                                       QByteArray("x=1234567890\r\n").repeated(250000), false},
+    };
+    for (const Case &c : cases) {
+        Fixture f(c.bytes);
+        IniFile ini(f.path);
+        EXPECT_EQ(IniFile::sizeProblem(f.path).isEmpty(), !c.refused) << c.what;
+        EXPECT_EQ(ini.readString(u"S"_s, u"k"_s, u"default"_s), c.refused ? u"default"_s : u"old"_s) << c.what;
+        if (!c.refused)
+            continue;
+        const QString error = ErrorOf([&] { ini.writeString(u"S"_s, u"k"_s, u"new"_s); });
+        EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString(S, k): Cannot read file"_s)) << error.toStdString();
+        EXPECT_TRUE(f.contents() == c.bytes) << c.what;
     }
 }
 

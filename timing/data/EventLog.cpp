@@ -7,6 +7,7 @@
 #include "uKolvar.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
@@ -177,14 +178,54 @@ void TEventLog::AgregarEnHora(std::optional<int> dorsal, const QString &texto, i
 
 void TEventLog::AnadirItem(const TLogItem &item)
 {
+    TLogItem entrada = item;
+    if (entrada.Texto.size() > MaxTexto) {
+        // A new string: cutting in place would keep the whole text's memory.
+        const qsizetype resto = entrada.Texto.size() - MaxTexto;
+        entrada.Texto = QStringView(entrada.Texto).left(MaxTexto) + QStringLiteral(" [... %1 more characters]").arg(resto);
+    }
     if (actualizando_ > 0) {
-        eventos_.append(item);
+        eventos_.append(std::move(entrada));
+    } else {
+        beginInsertRows({}, filas_, filas_);
+        eventos_.append(std::move(entrada));
+        filas_ = static_cast<int>(eventos_.size());
+        endInsertRows();
+    }
+    if (eventos_.size() > MaxEventos)
+        Recortar();
+}
+
+// The oldest tenth goes at once, so that the views hear of a removal only now and then.
+void TEventLog::Recortar()
+{
+    const qsizetype n = eventos_.size() - MaxEventos + MaxEventos / 10;
+    if (!salidos_) {
+        salidos_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kolvar-log-XXXXXX"));
+        if (!salidos_->open())
+            salidos_.reset();
+    }
+    if (salidos_) {
+        QByteArray bytes;
+        for (qsizetype i = 0; i < n; ++i)
+            bytes += LineaFichero(eventos_.at(i)).toUtf8() + '\n';
+        salidos_->write(bytes);
+        salidos_->flush();
+    }
+    if (actualizando_ > 0 || n > filas_) {
+        eventos_.remove(0, n);
+        reiniciar_ = reiniciar_ || actualizando_ > 0;
+        if (actualizando_ == 0) {
+            beginResetModel();
+            filas_ = static_cast<int>(eventos_.size());
+            endResetModel();
+        }
         return;
     }
-    beginInsertRows({}, filas_, filas_);
-    eventos_.append(item);
-    filas_ = static_cast<int>(eventos_.size());
-    endInsertRows();
+    beginRemoveRows({}, 0, int(n) - 1);
+    eventos_.remove(0, n);
+    filas_ -= int(n);
+    endRemoveRows();
 }
 
 void TEventLog::IniciarActualizacion()
@@ -217,6 +258,7 @@ void TEventLog::Notificar()
 
 void TEventLog::Limpiar(bool cabecera)
 {
+    salidos_.reset();
     if (actualizando_ > 0) {
         eventos_.clear();
         reiniciar_ = true;
@@ -282,6 +324,14 @@ void TEventLog::Guardar(const QString &fichero, const QString &destino, bool ana
         } else {
             lineas = platform::LoadTextLines(fichero);
         }
+    }
+    if (salidos_) {
+        salidos_->flush();
+        QFile salidos(salidos_->fileName());
+        if (!salidos.open(QIODevice::ReadOnly))
+            throw platform::FileError(QStringLiteral("Cannot read file %1").arg(salidos_->fileName()));
+        while (!salidos.atEnd())
+            lineas << QString::fromUtf8(salidos.readLine().chopped(1));
     }
     lineas.reserve(lineas.size() + eventos_.size());
     for (const TLogItem &e : eventos_)

@@ -6,9 +6,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace timing {
@@ -56,10 +58,15 @@ std::optional<TLogItem> LeerLineaFichero(const QString &linea);
 
 // The entries of the log and their list-model view. Adding runs on the UI thread only. Between
 // IniciarActualizacion and FinalizarActualizacion entries are kept but views hear of them once, at the end.
+// Memory stays bounded whatever comes in: an entry's text is cut at MaxTexto characters, and beyond MaxEventos
+// entries the oldest leave the view for a temporary file, from which the saved log file still gets them.
 class TEventLog : public QAbstractListModel {
     Q_OBJECT
 public:
     using Reloj = std::function<QDateTime()>;
+
+    static constexpr qsizetype MaxTexto = 2000;
+    static constexpr qsizetype MaxEventos = 20000;
 
     explicit TEventLog(QObject *parent = nullptr);
 
@@ -104,8 +111,10 @@ private:
     void Guardar(const QString &fichero, const QString &destino, bool anadir);
     QString NombreRotado(const QString &fichero) const;
     void Notificar();
+    void Recortar();
 
     Reloj reloj_;
+    std::unique_ptr<QTemporaryFile> salidos_;  // file lines of the entries that left the view, oldest first
     QList<TLogItem> eventos_;
     int filas_ = 0;           // rows the views know of
     int actualizando_ = 0;    // nesting depth of bulk updates

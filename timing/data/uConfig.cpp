@@ -2,7 +2,9 @@
 
 #include "uConfig.h"
 
+#include "Exception.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
 
@@ -156,8 +158,20 @@ void TConfiguracion::LeerFicheroCarrera(const QString &fichero, bool mantenerPar
         return;
     // The file is read before anything changes: a file that cannot be read leaves the definition as it was.
     const QStringList lineas = platform::LoadTextLines(fichero);
-    ReiniciarLectura();
     QString clave, valor;
+    int coches = 0, entradasTQ = 0;
+    for (const QString &linea : lineas)
+        if (SepararClaveValor(linea, clave, valor)) {
+            const QString nombre = clave.toLower();
+            coches += nombre == QLatin1String("car");
+            entradasTQ += nombre == QLatin1String("tq");
+        }
+    if (std::max(coches, entradasTQ) > MaxCoches)
+        throw platform::Exception(platform::Translate("El fichero de carrera tiene %1 coches y el programa admite %2 "
+                                                      "como máximo.")
+                                      .arg(std::max(coches, entradasTQ))
+                                      .arg(MaxCoches));
+    ReiniciarLectura();
     for (const QString &linea : lineas)
         if (SepararClaveValor(linea, clave, valor))
             LeerLinea(clave.toLower(), valor, mantenerParametros);
@@ -197,7 +211,7 @@ void TConfiguracion::LeerLinea(const QString &clave, const QString &valor, bool 
     else if (clave == QLatin1String("bestlapmethod")) BestLapMethod = TextoAEnteroDef(valor, 0);
     else if (clave == QLatin1String("bestlapconsecutive")) BestLapConsecutive = valor == QLatin1String("1");
     else if (clave == QLatin1String("cars")) {
-        Coches.reserve(TextoAEntero(valor));
+        Coches.reserve(std::clamp(TextoAEntero(valor), 0, MaxCoches));
         contadorCoches_ = 0;
     } else if (clave == QLatin1String("car")) LeerCoche(valor);
     else if (clave == QLatin1String("racename")) raceName = valor;
@@ -212,7 +226,7 @@ void TConfiguracion::LeerLinea(const QString &clave, const QString &valor, bool 
     else if (clave == QLatin1String("racenum")) raceNum = valor;
     else if (clave == QLatin1String("tqcount")) {
         tqCount = std::max<int>(TextoAEntero(valor), int(Coches.size()));
-        CochesTQ.reserve(tqCount);
+        CochesTQ.reserve(std::clamp(tqCount, 0, MaxCoches));
     } else if (clave == QLatin1String("tq")) LeerLineaTQ(valor);
 }
 

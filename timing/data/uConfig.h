@@ -39,6 +39,8 @@ class TConfiguracion {
 public:
     static inline const QString Kolgest = QStringLiteral("KOLGEST");
     static inline const QString Kolvar = QStringLiteral("KOLVAR");
+    // Cars (and TopQ entries) a race file may hold; a file with more is refused before anything changes.
+    static constexpr int MaxCoches = 10000;
 
     explicit TConfiguracion(ServiciosCarrera servicios = {});
     ~TConfiguracion();

@@ -97,18 +97,25 @@ bool PrepararConfiguracion(const QString &defaultIniFile)
             QFile::setPermissions(FicheroIni, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
-    if (!FicheroLegible(FicheroIni) || !ComprobarFicheroConfiguracion(FicheroIni)) {
+    const QString demasiadoGrande = FicheroIni.isEmpty() ? QString() : platform::IniFile::sizeProblem(FicheroIni);
+    if (!demasiadoGrande.isEmpty() || !FicheroLegible(FicheroIni) || !ComprobarFicheroConfiguracion(FicheroIni)) {
         const auto answer = platform::Prompt(
             platform::PromptKind::Warning,
             QStringLiteral("Kolvar configuration file cannot be read: ") + FicheroIni +
+                (demasiadoGrande.isEmpty() ? QString() : QStringLiteral(" (") + demasiadoGrande + QLatin1Char(')')) +
                 QStringLiteral(". ¿Do you want to continue with default values? (your current settings will be "
                                "overwritten)"),
             {platform::Button::Yes, platform::Button::No});
         if (answer != platform::Button::Yes)
             return false;
-        // The defaults will be written over this file: keep what it held.
-        if (QFileInfo::exists(FicheroIni))
-            QFile::copy(FicheroIni, NombreCopia(FicheroIni));
+        // The defaults will be written over this file: keep what it held. A file too large to read is moved
+        // aside whole, so that the program starts on a new one.
+        if (QFileInfo::exists(FicheroIni)) {
+            if (demasiadoGrande.isEmpty())
+                QFile::copy(FicheroIni, NombreCopia(FicheroIni));
+            else
+                QFile::rename(FicheroIni, NombreCopia(FicheroIni));
+        }
     }
 
     const QString carpetaPorDefecto = CarpetaAplicacion + QStringLiteral("Datos");

@@ -323,9 +323,10 @@ const QList<DecoderProtocol> &DecoderProtocols()
         {QStringLiteral("crononet"), QStringLiteral("CronoNet"), CronoNet,
          "x,AB0012345,2024-05-01 10:00:00.000\nx,AB066666,2024-05-01 10:00:01.000\n"
          "x,AB0012345,2024-05-01 10:00:31.250\n"},
-        // Acknowledgement (a whole record's length, so that the stream repeats on record boundaries), two tags.
+        // Acknowledgement (a whole record's length, so that the stream repeats on record boundaries; read as a tag by a
+        // decoder that awaits none), two tags.
         {QStringLiteral("kyosho"), QStringLiteral("Kyosho IC Tag"), Kyosho,
-         Hex("000000000000000000005F" "0102A1B2C3D405FFFFFFFF" "0102A1B2C3D503FFFFFFFF")},
+         Hex("0102A1B2C3D601FFFFFF5F" "0102A1B2C3D405FFFFFFFF" "0102A1B2C3D503FFFFFFFF")},
         // Two time frames (the second gives the time base, 10000), two passings, a time frame.
         {QStringLiteral("robitronic"), QStringLiteral("Robitronic"), robitronic, robitronicSample},
         {QStringLiteral("easylap"), QStringLiteral("EasyLap"), robitronic, robitronicSample},

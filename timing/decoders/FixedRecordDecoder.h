@@ -9,10 +9,15 @@ namespace timing {
 // Speed Transponder): each chunk is appended to Buffer and records are cut from its front. Without a marker a lost
 // byte would shift every later record, so two things put the cut back on a record boundary:
 // - a partial record left over when the line then stays silent is dropped before the next chunk (RecordSilence);
-// - a record that fails a plausibility check drops what is buffered, and cutting starts again with the next chunk.
+// - a record that fails a plausibility check drops what is buffered, and cutting starts again with the next chunk;
+//   or, with `resyncAfterSilence`, only once the line has been silent (RecordSilence::SilenceMs): bytes that keep
+//   coming without a pause after a bad record are noise or a shifted stream, not records.
 class FixedRecordDecoder : public TDecoder {
 protected:
-    FixedRecordDecoder(qsizetype recordSize, const char *routine) : recordSize_(recordSize), routine_(routine) {}
+    FixedRecordDecoder(qsizetype recordSize, const char *routine, bool resyncAfterSilence = false)
+        : recordSize_(recordSize), routine_(routine), resyncAfterSilence_(resyncAfterSilence)
+    {
+    }
 
     void ParseChunk(const QByteArray &chunk) override;
 
@@ -28,6 +33,8 @@ protected:
 private:
     qsizetype recordSize_;
     const char *routine_;
+    bool resyncAfterSilence_;
+    bool waitingForSilence_ = false;
     RecordSilence silence_;
 };
 

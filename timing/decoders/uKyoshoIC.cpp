@@ -14,7 +14,7 @@ const QByteArray StopBytes = QByteArray::fromHex("320331");
 
 }  // namespace
 
-TKyoshoDecoder::TKyoshoDecoder() : FixedRecordDecoder(RecordSize, "TKyoshoDecoder.ProcessData") {}
+TKyoshoDecoder::TKyoshoDecoder() : FixedRecordDecoder(RecordSize, "TKyoshoDecoder.ProcessData", true) {}
 
 TLineSettings TKyoshoDecoder::Line()
 {
@@ -82,8 +82,28 @@ qint32 TKyoshoDecoder::ElapsedMs() const
     return qint32(std::clamp<qint64>(ms, 0, std::numeric_limits<qint32>::max()));
 }
 
+QString TKyoshoDecoder::Implausible(const QByteArray &record)
+{
+    const QByteArray tag = record.mid(2, 4);
+    // A line held low or left idle reads as all zero or all one bits; no tag carries either identity.
+    if (tag == QByteArray(4, '\0') || tag == QByteArray(4, '\xFF'))
+        return QStringLiteral("no tag identity");
+    // A record is sent for a detection: at least one hit.
+    if (quint8(record[6]) == 0)
+        return QStringLiteral("no hits");
+    return {};
+}
+
 bool TKyoshoDecoder::HandleRecord(const QByteArray &record)
 {
+    const QString problem = Implausible(record);
+    if (!problem.isEmpty()) {
+        const QString text = QStringLiteral("Kyosho record %1 implausible (%2): ignoring the line until it pauses")
+                                 .arg(QString::fromLatin1(record.toHex(' ').toUpper()), problem);
+        Log(4, text);
+        ReportError(text);
+        return false;
+    }
     const QString transponder = QString::fromLatin1(record.mid(2, 4).toHex().toUpper());
     const bool repeated = transponder == previous_;
     previous_ = transponder;

@@ -9,6 +9,10 @@ namespace timing {
 
 // Kyosho IC Tag reader: 11-byte tag records without a time stamp, stamped with the PC's counter against the race
 // start. Its port delivers on the serial reader's own thread, so its events run there.
+// Records carry no marker and no checksum, so any 11 bytes would cut into a record. What the fields allow is
+// checked: a tag identity that is neither all zero nor all one bits, and at least one hit. A record that fails
+// is dropped with everything after it until the line pauses (RecordSilence): a reader sends its records in bursts
+// between detections, while noise or a shifted stream keeps coming.
 class TKyoshoDecoder : public FixedRecordDecoder {
 public:
     static constexpr qsizetype RecordSize = 11;
@@ -34,6 +38,8 @@ protected:
     bool HandleRecord(const QByteArray &record) override;
 
 private:
+    // Why a record cannot be a detection; empty when it can.
+    static QString Implausible(const QByteArray &record);
     qint32 ElapsedMs() const;
 
     QString previous_;  // transponder of the previous record of the same chunk

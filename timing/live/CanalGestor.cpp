@@ -153,8 +153,11 @@ void CanalGestor::Rechazar(const QString &motivo)
 void CanalGestor::EnviarMensajeGestor(const QString &texto)
 {
     host_.EscribirLog(QStringLiteral("SendMessage to CM [") + texto + QLatin1Char(']'), 6);
-    if (!Conectado())
+    if (!Conectado()) {
+        // The manager may have gone while its order waited for the operator.
+        host_.EscribirLog(QStringLiteral("Message to the manager dropped, no manager connected: ") + texto, 5);
         return;
+    }
     if (!server_.Send(cliente_, texto))
         host_.EscribirLog(QStringLiteral("Message to the manager not sent: longer than %1 bytes").arg(MaxPipeMessageBytes),
                           4);

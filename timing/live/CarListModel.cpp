@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace timing {
 
 namespace {
@@ -100,6 +102,8 @@ void CarListModel::Reordenar(Sort sort)
     sort(ordenados);
     if (ordenados == coches_)
         return;
+    if (MoverUnaFila(ordenados))
+        return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList antes = persistentIndexList();
     QList<TCoche *> cochesAntes;
@@ -112,6 +116,36 @@ void CarListModel::Reordenar(Sort sort)
         despues << index(FilaDe(cochesAntes[k]), antes[k].column());
     changePersistentIndexList(antes, despues);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// A new order that differs from the shown one by one car moved up or down (a car just added, a car that passed
+// another) is told to the views as that one move: they need not lay out every row again.
+bool CarListModel::MoverUnaFila(const TListaCoches &ordenados)
+{
+    const qsizetype n = coches_.size();
+    qsizetype primero = 0;
+    while (primero < n && ordenados[primero] == coches_[primero])
+        ++primero;
+    qsizetype ultimo = n - 1;
+    while (ultimo > primero && ordenados[ultimo] == coches_[ultimo])
+        --ultimo;
+    if (primero >= ultimo)
+        return false;
+    const auto antes = coches_.cbegin(), despues = ordenados.cbegin();
+    if (ordenados[primero] == coches_[ultimo] &&
+        std::equal(antes + primero, antes + ultimo, despues + primero + 1)) {
+        beginMoveRows({}, int(ultimo), int(ultimo), {}, int(primero));
+        coches_.move(ultimo, primero);
+    } else if (ordenados[ultimo] == coches_[primero] &&
+               std::equal(antes + primero + 1, antes + ultimo + 1, despues + primero)) {
+        beginMoveRows({}, int(primero), int(primero), {}, int(ultimo) + 1);
+        coches_.move(primero, ultimo);
+    } else {
+        return false;
+    }
+    filasValidas_ = false;
+    endMoveRows();
+    return true;
 }
 
 void CarListModel::Ordenar(const CarSortOrder &orden)

@@ -58,6 +58,7 @@ public:
 private:
     template <typename Sort>
     void Reordenar(Sort sort);
+    bool MoverUnaFila(const TListaCoches &ordenados);
     void CambioFila(int fila, const QList<int> &roles = {});
 
     TListaCoches coches_;

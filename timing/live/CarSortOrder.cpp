@@ -162,20 +162,40 @@ void CarSortOrder::Click(int columna)
     }
 }
 
+namespace {
+
+// Stable sort of a list that is most often sorted already (a passing seldom changes the order) or sorted but for
+// its last car (a car just added): those cost one look at each car instead of a full sort.
+template <typename Menor>
+void OrdenarEstable(TListaCoches &coches, Menor menor)
+{
+    const auto fin = std::is_sorted_until(coches.begin(), coches.end(), menor);
+    if (fin == coches.end())
+        return;
+    if (fin + 1 == coches.end()) {
+        TCoche *ultimo = coches.last();
+        const qsizetype sitio = std::upper_bound(coches.begin(), fin, ultimo, menor) - coches.begin();
+        coches.removeLast();
+        coches.insert(sitio, ultimo);
+        return;
+    }
+    std::stable_sort(coches.begin(), coches.end(), menor);
+}
+
+}  // namespace
+
 void CarSortOrder::Ordenar(TListaCoches &coches) const
 {
     const ComparadorCoches comparar = ComparadorColumna(columna_);
     if (!comparar)
         return;
     const bool asc = ascendente_;
-    std::stable_sort(coches.begin(), coches.end(),
-                     [comparar, asc](const TCoche *a, const TCoche *b) { return comparar(*a, *b, asc) < 0; });
+    OrdenarEstable(coches, [comparar, asc](const TCoche *a, const TCoche *b) { return comparar(*a, *b, asc) < 0; });
 }
 
 void OrdenarPorSalida(TListaCoches &coches)
 {
-    std::stable_sort(coches.begin(), coches.end(),
-                     [](const TCoche *a, const TCoche *b) { return CompararSalida(*a, *b, true) < 0; });
+    OrdenarEstable(coches, [](const TCoche *a, const TCoche *b) { return CompararSalida(*a, *b, true) < 0; });
 }
 
 }  // namespace timing

@@ -4,6 +4,9 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+
+#include <vector>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,6 +72,8 @@ void PipeServer::Close()
         socket->abort();
         socket->deleteLater();
     }
+    waiting_.clear();
+    waitingBytes_ = 0;
     server_.reset();
     lock_.reset();
 }
@@ -76,49 +81,57 @@ void PipeServer::Close()
 void PipeServer::Accept()
 {
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
-        if (!PeerIsSameUser(*socket)) {
+        const bool sameUser = PeerIsSameUser(*socket);
+        if (!sameUser || clients_.size() >= std::size_t(MaxClients)) {
             socket->abort();
             socket->deleteLater();
-            if (events_.error)
-                events_.error(0, -2, QStringLiteral("connection of another user refused"));
+            Queue({Kind::Error, 0, sameUser ? QStringLiteral("connection refused: %1 clients already").arg(MaxClients)
+                                            : QStringLiteral("connection of another user refused"),
+                   sameUser ? -3 : -2});
             continue;
         }
         const PipeHandle handle = next_++;
         clients_[handle].socket = socket;
+        // Bounds what the socket keeps while the handlers are behind (see MaxWaitingBytes).
+        socket->setReadBufferSize(MaxPipeMessageBytes + 4);
         connect(socket, &QLocalSocket::readyRead, this, [this, handle] { Read(handle); });
         connect(socket, &QLocalSocket::disconnected, this, [this, handle] { Drop(handle); });
         connect(socket, &QLocalSocket::errorOccurred, this, [this, handle, socket](QLocalSocket::LocalSocketError e) {
             // The peer closing its end is an ordinary disconnect.
-            if (e != QLocalSocket::PeerClosedError && events_.error)
-                events_.error(handle, int(e), socket->errorString());
+            if (e != QLocalSocket::PeerClosedError)
+                Queue({Kind::Error, handle, socket->errorString(), int(e)});
         });
-        if (events_.connected)
-            events_.connected(handle);
+        Queue({Kind::Connected, handle, {}});
         // Bytes that arrived with the connection.
-        if (clients_.count(handle) && socket->bytesAvailable() > 0)
+        if (socket->bytesAvailable() > 0)
             Read(handle);
     }
 }
 
-void PipeServer::Read(PipeHandle handle)
+void PipeServer::Read(PipeHandle handle, bool evenWhenBehind)
 {
     auto it = clients_.find(handle);
-    if (it == clients_.end())
+    if (it == clients_.end() || (waitingBytes_ >= MaxWaitingBytes && !evenWhenBehind))
         return;
     QStringList messages;
     if (!it->second.reader.Append(it->second.socket->readAll(), messages)) {
-        if (events_.error)
-            events_.error(handle, -1, QStringLiteral("message longer than %1 bytes").arg(MaxPipeMessageBytes));
+        Queue({Kind::Error, handle, QStringLiteral("message longer than %1 bytes").arg(MaxPipeMessageBytes), -1});
         Disconnect(handle);
         return;
     }
-    for (const QString &m : messages) {
-        // A handler may have ended this client meanwhile.
-        if (!clients_.count(handle))
-            return;
-        if (events_.message)
-            events_.message(handle, m);
-    }
+    for (QString &m : messages)
+        Queue({Kind::Message, handle, std::move(m)});
+}
+
+void PipeServer::ReadWaitingClients()
+{
+    // A copy of the handles: reading may drop a client.
+    std::vector<PipeHandle> handles;
+    for (const auto &[handle, client] : clients_)
+        if (client.socket->bytesAvailable() > 0)
+            handles.push_back(handle);
+    for (PipeHandle handle : handles)
+        Read(handle);
 }
 
 void PipeServer::Drop(PipeHandle handle)
@@ -126,12 +139,67 @@ void PipeServer::Drop(PipeHandle handle)
     auto it = clients_.find(handle);
     if (it == clients_.end())
         return;
+    // What the client sent before it went is still delivered.
+    if (it->second.socket->bytesAvailable() > 0) {
+        Read(handle, true);
+        it = clients_.find(handle);
+        if (it == clients_.end())
+            return;
+    }
     QLocalSocket *socket = it->second.socket;
     clients_.erase(it);
+    // Never touched again: no handler holds it, and it goes once its own signal has returned.
     socket->disconnect(this);
     socket->deleteLater();
-    if (events_.disconnected)
-        events_.disconnected(handle);
+    Queue({Kind::Disconnected, handle, {}});
+}
+
+void PipeServer::Queue(Event event)
+{
+    waitingBytes_ += event.text.size() * 2;
+    waiting_.push_back(std::move(event));
+    if (!deliveryPosted_) {
+        deliveryPosted_ = true;
+        QMetaObject::invokeMethod(this, &PipeServer::Deliver, Qt::QueuedConnection);
+    }
+}
+
+void PipeServer::Deliver()
+{
+    deliveryPosted_ = false;
+    // A handler that opened a modal box is still running further up: it delivers what waits when it returns.
+    if (delivering_)
+        return;
+    delivering_ = true;
+    QPointer<PipeServer> self(this);
+    while (!waiting_.empty()) {
+        const Event event = std::move(waiting_.front());
+        waiting_.pop_front();
+        waitingBytes_ -= event.text.size() * 2;
+        switch (event.kind) {
+        case Kind::Connected:
+            if (events_.connected)
+                events_.connected(event.handle);
+            break;
+        case Kind::Disconnected:
+            if (events_.disconnected)
+                events_.disconnected(event.handle);
+            break;
+        case Kind::Message:
+            if (events_.message)
+                events_.message(event.handle, event.text);
+            break;
+        case Kind::Error:
+            if (events_.error)
+                events_.error(event.handle, event.code, event.text);
+            break;
+        }
+        if (!self)
+            return;
+        if (waitingBytes_ < MaxWaitingBytes)
+            ReadWaitingClients();
+    }
+    delivering_ = false;
 }
 
 bool PipeServer::Send(PipeHandle handle, const QString &text)

@@ -1,14 +1,18 @@
 #pragma once
 
 // The server end of the pipe to the manager: a local socket in the user's runtime folder that only processes of
-// the same user may use. Several clients may be connected; each is known by a handle (never 0). Events are
-// delivered on the thread that owns the server (the UI thread).
+// the same user may use. Several clients may be connected (at most MaxClients); each is known by a handle (never
+// 0). Events are delivered on the thread that owns the server (the UI thread), in the order they happened, from
+// the event loop and never from inside a socket's own signal: a handler may open a modal box, during which a
+// client may go away (its socket is deleted then) and more messages may arrive; those wait and are delivered,
+// in order, once the handler has returned.
 
 #include "PipeFrame.h"
 
 #include <QLockFile>
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +35,12 @@ public:
         std::function<void(PipeHandle, int, const QString &)> error;
     };
 
+    // Clients served at once; a further connection is refused with an error event.
+    static constexpr int MaxClients = 16;
+    // Message text waiting to be delivered, in bytes, above which no more is read from the sockets until the
+    // handlers catch up (the peers then wait in their writes).
+    static constexpr qsizetype MaxWaitingBytes = 4 * MaxPipeMessageBytes;
+
     explicit PipeServer(Events events, QObject *parent = nullptr);
     ~PipeServer() override;
 
@@ -50,21 +60,38 @@ public:
     // Ends a client's connection (its disconnect event follows).
     void Disconnect(PipeHandle handle);
 
+    // Events waiting to be delivered.
+    std::size_t Waiting() const { return waiting_.size(); }
+
 private:
     struct Client {
         QLocalSocket *socket = nullptr;
         PipeMessageReader reader;
     };
+    enum class Kind { Connected, Disconnected, Message, Error };
+    struct Event {
+        Kind kind;
+        PipeHandle handle;
+        QString text;
+        int code = 0;
+    };
 
     void Accept();
-    void Read(PipeHandle handle);
+    void Read(PipeHandle handle, bool evenWhenBehind = false);
+    void ReadWaitingClients();
     void Drop(PipeHandle handle);
+    void Queue(Event event);
+    void Deliver();
 
     Events events_;
     std::unique_ptr<QLocalServer> server_;
     std::unique_ptr<QLockFile> lock_;
     std::map<PipeHandle, Client> clients_;
     PipeHandle next_ = 1;
+    std::deque<Event> waiting_;
+    qsizetype waitingBytes_ = 0;
+    bool delivering_ = false;
+    bool deliveryPosted_ = false;
 };
 
 // True when the peer of a connected local socket runs as this process's user.

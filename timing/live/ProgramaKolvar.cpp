@@ -1,6 +1,7 @@
 #include "ProgramaKolvar.h"
 
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "Translate.h"
 #include "uFrmCapturaFoto.h"
 #include "uDBPiloto.h"
@@ -139,8 +140,13 @@ int ProgramaKolvar::Ejecutar()
 {
     if (!Arrancar())
         return exitCode_;
+    platform::TerminationSignals senales;
+    QObject::connect(&senales, &platform::TerminationSignals::requested, FrmMain, &TFrmMain::TerminacionPorSenal);
     QApplication::setQuitOnLastWindowClosed(true);
-    return QApplication::exec();
+    const int codigo = QApplication::exec();
+    // The window's objects close the pipe's socket and its lock.
+    delete FrmMain;
+    return codigo;
 }
 
 }  // namespace timing

@@ -392,6 +392,16 @@ void TFrmMain::keyPressEvent(QKeyEvent *e)
         QMainWindow::keyPressEvent(e);
 }
 
+void TFrmMain::TerminacionPorSenal(int senal)
+{
+    if (!PuedeTerminarSesion()) {
+        EscribirLog(QStringLiteral("Signal %1 ignored: a race is running").arg(senal), 4);
+        return;
+    }
+    EscribirLog(QStringLiteral("Signal %1: closing").arg(senal), 5);
+    close();
+}
+
 void TFrmMain::ConsultaFinSesion(QSessionManager &sesion)
 {
     // A running race keeps the desktop session from ending.

@@ -153,6 +153,9 @@ public:
     bool Arrancando() const { return arrancando_; }
     // The desktop session may end only while no race runs.
     bool PuedeTerminarSesion() const { return !CarreraIniciada(); }
+    // SIGTERM or SIGINT: closes the window as its close button does, unless a race runs (as at the end of the
+    // desktop session).
+    void TerminacionPorSenal(int senal);
 
     // Car list (uFrmMainLista.cpp).
     void AgregarCoche(TCoche *coche);

@@ -53,10 +53,12 @@ public:
     }
     void FilaCambiada(const TCoche &coche) override
     {
-        if (v_.ModeloCoches().FilaDe(&coche) < 0)
-            v_.SincronizarFilas();
-        else
+        if (v_.ModeloCoches().FilaDe(&coche) >= 0)
             v_.ModeloCoches().Refrescar(&coche);
+        else if (const TFilaListaCarrera *fila = TFilasCarrera::FilaDe(coche))
+            v_.ModeloCoches().Agregar(fila->Coche);  // a new row joins at the end, as a full sync puts it
+        else
+            v_.SincronizarFilas();
     }
     void OrdenarListaCoches() override { v_.AplicarOrden(); }
     // The flag is the list's direction: set for the position and best-lap columns (1st first, fastest first),

@@ -3,11 +3,14 @@
 #include "ConnectionString.h"
 #include "IniFile.h"
 #include "Prompt.h"
+#include "SqlBackup.h"
 #include "Translate.h"
 #include "uDataModel.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace timing {
 
@@ -46,6 +49,8 @@ bool TimingDatabase::AbrirBaseDatos(bool usarDefecto)
     try {
         AbrirConexion(usarDefecto);
         return true;
+    } catch (const BaseDatosDanadaRechazada &) {
+        return false;
     } catch (const std::exception &e) {
         const QString mensaje =
             platform::Translate("No se puede abrir la base de datos. La aplicación se cerrará.") + platform::ExceptionText(e);
@@ -59,6 +64,8 @@ bool TimingDatabase::AbrirBaseDatos(bool usarDefecto)
     try {
         AbrirConexion(true);
         return true;
+    } catch (const BaseDatosDanadaRechazada &) {
+        return false;
     } catch (const std::exception &e) {
         platform::ShowError(QStringLiteral("Default database connection does not work. Application will be terminated. ") +
                             platform::ExceptionText(e));
@@ -87,8 +94,55 @@ void TimingDatabase::Conectar(const QString &cadenaLeida)
         CrearSiFalta(ruta);
     auto connection = std::make_unique<platform::SqlConnection>(ajustes, QStringLiteral("timing"));
     connection->Open();
+    if (ajustes.driver == QLatin1String(platform::kSqliteDriver))
+        ComprobarIntegridad(connection->Database(), ruta);
     manager::TDataModel(connection->Database()).ComprobarEsquema();
     db_ = std::move(connection);
+}
+
+void TimingDatabase::ComprobarIntegridad(const QSqlDatabase &db, const QString &ruta)
+{
+    // Asked once per file and run: the retry with the default connection opens the same file again.
+    if (integridadAceptada_ == ruta)
+        return;
+    const QString fallo = FalloIntegridad(db);
+    if (fallo.isEmpty())
+        return;
+    Log(QStringLiteral("Database integrity check failed: ") + fallo, 4);
+    // A copy of the file as it is, before anything writes to it.
+    QString copia;
+    QString texto;
+    try {
+        copia = platform::FreeBackupPath(ruta);
+        platform::BackupDatabase(db, copia);
+        Log(QStringLiteral("Copy of the damaged database kept in ") + copia, 4);
+        texto = platform::Translate("La base de datos %1 está dañada (%2). Se ha guardado una copia en %3. ¿Desea "
+                                    "continuar con ella? Si no, la aplicación se cerrará.")
+                    .arg(ruta, fallo, copia);
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("No copy of the damaged database: ") + platform::ExceptionText(e), 4);
+        texto = platform::Translate("La base de datos %1 está dañada (%2) y no se ha podido guardar una copia (%3). "
+                                    "¿Desea continuar con ella? Si no, la aplicación se cerrará.")
+                    .arg(ruta, fallo, platform::ExceptionText(e));
+    }
+    if (platform::Prompt(platform::PromptKind::Warning, texto, {platform::Button::Yes, platform::Button::No}) !=
+        platform::Button::Yes)
+        throw BaseDatosDanadaRechazada(texto);
+    integridadAceptada_ = ruta;
+}
+
+QString FalloIntegridad(const QSqlDatabase &db)
+{
+    // quick_check reads every page but skips the costly index cross-checks of integrity_check.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        return q.lastError().text();
+    QStringList mensajes;
+    while (q.next() && mensajes.size() < 5)
+        mensajes << q.value(0).toString();
+    if (mensajes == QStringList{QStringLiteral("ok")})
+        return {};
+    return mensajes.isEmpty() ? QStringLiteral("quick_check gave no result") : mensajes.join(QStringLiteral("; "));
 }
 
 void TimingDatabase::CrearSiFalta(const QString &ruta)

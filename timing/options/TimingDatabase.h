@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Exception.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 
@@ -59,6 +60,8 @@ public:
 
 private:
     void Conectar(const QString &cadena);
+    // SQLite's quick check; a damaged file is copied and the operator chooses to go on or stop.
+    void ComprobarIntegridad(const QSqlDatabase &db, const QString &ruta);
     void CrearSiFalta(const QString &ruta);
     void Log(const QString &text, int level) const;
 
@@ -66,7 +69,17 @@ private:
     std::unique_ptr<platform::SqlConnection> db_;
     QString cadena_;
     bool creacionRechazada_ = false;
+    QString integridadAceptada_;
 };
+
+// The operator chose to stop rather than go on with a damaged database.
+class BaseDatosDanadaRechazada : public platform::Exception {
+public:
+    using platform::Exception::Exception;
+};
+
+// What SQLite's quick check finds wrong with the database; empty when nothing.
+QString FalloIntegridad(const QSqlDatabase &db);
 
 // Diagnostic text of a query for error log lines.
 QString InfoConsulta(const platform::SqlQuery *consulta);

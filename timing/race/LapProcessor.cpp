@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace timing {
 
@@ -516,23 +517,36 @@ void TProcesadorVueltas::AgregarCocheCarrera(TCoche *coche)
         MostrarCochesEnPista(s.CochesEnPista + 1);
 }
 
+namespace {
+
+// The lowest of 1..limite that no car holds, else limite + 1: one pass over the cars, so that adding a car to a
+// session of thousands costs no more than a look at each.
+template <typename Valor>
+int PrimeroLibre(const TListaCoches &coches, int limite, Valor valor)
+{
+    std::vector<bool> usado(std::size_t(std::max(limite, 0)) + 1, false);
+    for (const TCoche *c : coches) {
+        const int v = valor(*c);
+        if (v >= 1 && v <= limite)
+            usado[std::size_t(v)] = true;
+    }
+    for (int v = 1; v <= limite; ++v)
+        if (!usado[std::size_t(v)])
+            return v;
+    return limite + 1;
+}
+
+}  // namespace
+
 int TProcesadorVueltas::PrimeraPistaLibre() const
 {
-    const int n = c_.Filas.Count();
-    for (int pista = 1; pista <= n; ++pista)
-        if (!c_.S.Config.Coches.BuscarPorNumero(pista))
-            return pista;
-    return n + 1;
+    return PrimeroLibre(c_.S.Config.Coches, c_.Filas.Count(), [](const TCoche &c) { return c.Numero; });
 }
 
 int TProcesadorVueltas::PrimerNumeroLibre() const
 {
     const TListaCoches &coches = c_.S.Config.Coches;
-    const int m = int(coches.size());
-    for (int numero = 1; numero <= m; ++numero)
-        if (coches.IndicePorDorsal(numero) == 0)
-            return numero;
-    return m + 1;
+    return PrimeroLibre(coches, int(coches.size()), [](const TCoche &c) { return c.Dorsal; });
 }
 
 void TProcesadorVueltas::AsignarPistaLibre(TCoche &coche)

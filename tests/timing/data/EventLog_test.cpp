@@ -2,6 +2,7 @@
 
 #include "Prompt.h"
 #include "TempDir.h"
+#include "TextFile.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
 
@@ -450,3 +451,43 @@ TEST_F(EventLogTest, CarEventsOfferedOnlyForASelectedEntryWithACar)
 }
 
 }  // namespace
+
+TEST_F(EventLogTest, ALongTextIsCutAndSaysHowMuchWasLeftOut)
+{
+    log_.AgregarEnHora(std::nullopt, QStringLiteral("Manager remote order: ") + QString(40000, QLatin1Char('x')), 5,
+                       kAhora);
+    const QString texto = log_.Eventos().last().Texto;
+    EXPECT_EQ(texto.size(), TEventLog::MaxTexto + QStringLiteral(" [... 38022 more characters]").size());
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("xx [... 38022 more characters]"))) << texto.right(40).toStdString();
+    const QString corto(TEventLog::MaxTexto, QLatin1Char('y'));
+    log_.AgregarEnHora(std::nullopt, corto, 5, kAhora);
+    EXPECT_EQ(log_.Eventos().last().Texto, corto);
+}
+
+TEST_F(EventLogTest, TheViewKeepsTheNewestEntriesAndTheSavedFileEveryOne)
+{
+    const int total = int(TEventLog::MaxEventos) * 2 + 7;
+    for (int i = 0; i < total; ++i) {
+        // Half inside bulk updates, as the lap processor adds its lines.
+        if (i == total / 2)
+            log_.IniciarActualizacion();
+        log_.AgregarEnHora(i % 100, QString::number(i), 4, kAhora);
+        if (i == total / 2 + 5000)
+            log_.FinalizarActualizacion();
+    }
+    EXPECT_LE(log_.Eventos().size(), TEventLog::MaxEventos);
+    EXPECT_EQ(log_.rowCount(), log_.Eventos().size());
+    EXPECT_EQ(log_.Eventos().last().Texto, QString::number(total - 1));
+
+    const QString f = dir_.file(QStringLiteral("race.log"));
+    log_.GuardarFichero(f, QString(), false);
+    const QStringList lineas = platform::LoadTextLines(f);
+    ASSERT_EQ(lineas.size(), total);
+    for (int i : {0, 1, total / 2, total - 1})
+        EXPECT_EQ(lineas[i], QStringLiteral("D14:03:07.089 %1 %2").arg(i % 100, 2, 10, QLatin1Char('0')).arg(i));
+
+    log_.Limpiar(false);
+    log_.AgregarEnHora(std::nullopt, QStringLiteral("new race"), 1, kAhora);
+    log_.GuardarFichero(f, QString(), false);
+    EXPECT_EQ(platform::LoadTextLines(f).size(), 1) << "a cleared log starts a new file";
+}

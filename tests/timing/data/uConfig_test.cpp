@@ -175,6 +175,42 @@ TEST_F(RaceFileTest, KeptParametersAreNotApplied)
     EXPECT_EQ(config_.run, 8);
 }
 
+TEST_F(RaceFileTest, AFileWithMoreCarsThanTheProgramTakesIsRefusedBeforeAnythingChanges)
+{
+    Leer({QStringLiteral("manager: KOLGEST"), QStringLiteral("car: 1 201 26 0 Ana")});
+    struct Case {
+        const char *key;
+        int lines;
+        bool refused;
+    };
+    const Case cases[] = {{"car", TConfiguracion::MaxCoches + 1, true},
+                          {"tq", TConfiguracion::MaxCoches + 1, true},
+                          {"car", TConfiguracion::MaxCoches, false}};
+    for (const Case &c : cases) {
+        QStringList lineas{QStringLiteral("manager: KOLGEST"), QStringLiteral("cars: 2000000000"),
+                           QStringLiteral("tqCount: 2000000000")};
+        for (int i = 1; i <= c.lines; ++i)
+            lineas << QStringLiteral("%1: %2\t3\t00:01:00.000\t00:00:20.000\t%2").arg(QLatin1String(c.key)).arg(i);
+        if (!c.refused) {
+            TConfiguracion fresh{ServiciosCarrera{QString(), &pilotos_, nullptr, nullptr}};
+            fresh.LeerFicheroCarrera(FicheroCarrera(dir_, lineas), false);
+            EXPECT_EQ(fresh.Coches.size(), TConfiguracion::MaxCoches);
+            continue;
+        }
+        try {
+            Leer(lineas);
+            ADD_FAILURE() << c.key << " lines over the limit were read";
+        } catch (const platform::Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("El fichero de carrera tiene %1 coches y el programa admite %2 como "
+                                                  "máximo.")
+                                       .arg(TConfiguracion::MaxCoches + 1)
+                                       .arg(TConfiguracion::MaxCoches));
+        }
+        ASSERT_EQ(config_.Coches.size(), 1) << "the definition is as it was";
+        EXPECT_EQ(config_.Coches[0]->Nombre, QStringLiteral("Ana"));
+    }
+}
+
 TEST_F(RaceFileTest, MissingFileLeavesTheDefinitionAsItWas)
 {
     config_.manager = QStringLiteral("KOLGEST");

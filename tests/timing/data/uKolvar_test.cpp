@@ -155,6 +155,26 @@ TEST_F(Arranque, ContinuingWithDefaultsKeepsACopyFirst)
               dir.folder() + QStringLiteral("Datos"));
 }
 
+TEST_F(Arranque, ASettingsFileTooLargeToReadIsRefusedAndKeptAside)
+{
+    const QByteArray huge = "[CONFIGURACION]\r\nMultiInstancia=1\r\nImpresora=" + QByteArray(5 * 1024 * 1024, 'x') +
+                            "\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n";
+    for (const Button answer : {Button::No, Button::Yes}) {
+        QFile::remove(dir.file(QStringLiteral("kolvar.ini.bak")));
+        dir.write(QStringLiteral("kolvar.ini"), huge);
+        LeerLineaComandos({});
+        ScriptedPrompt prompt{answer};
+        EXPECT_EQ(PrepararConfiguracion(QString()), answer == Button::Yes);
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Kolvar configuration file cannot be read: ") +
+                                                    FicheroIni + QStringLiteral(" (the file is larger than 4 MB)")))
+            << prompt.shown[0].text;
+        const QString kept = answer == Button::Yes ? QStringLiteral("kolvar.ini.bak") : QStringLiteral("kolvar.ini");
+        EXPECT_TRUE(dir.read(kept) == huge) << "the user's file is kept whole";
+        EXPECT_FALSE(MultiInstancia) << "nothing read from it";
+    }
+}
+
 TEST_F(Arranque, EmptySettingsFileNameAsks)
 {
     LeerLineaComandos({QStringLiteral("-ini")});

@@ -97,3 +97,60 @@ TEST_F(KyoshoTest, SlowHandlerIsNoSilence)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KyoshoTest, ARecordThatCannotBeADetectionSilencesTheLineUntilItPauses)
+{
+    struct Case {
+        const char *why;
+        QByteArray record;
+    };
+    const Case cases[] = {
+        {"no hits", QByteArray::fromHex("0102A1B2C3D400FFFFFFFF")},
+        {"no tag identity", QByteArray::fromHex("010200000000050FFFFFFF")},
+        {"no tag identity", QByteArray::fromHex("0102FFFFFFFF05FFFFFFFF")},
+    };
+    for (const Case &c : cases) {
+        recorder.lines.clear();
+        clock.AdvanceMs(2000);
+        decoder.ProcessData(c.record + TagA);
+        clock.AdvanceMs(100);
+        decoder.ProcessData(TagB);  // no pause yet: still dropped
+        clock.AdvanceMs(1500);
+        decoder.ProcessData(TagB);
+        ASSERT_EQ(recorder.lines.size(), 2) << c.why;
+        EXPECT_TRUE(recorder.lines[0].startsWith("error Kyosho record")) << recorder.lines[0].toStdString();
+        EXPECT_TRUE(recorder.lines[0].contains(QLatin1String(c.why))) << recorder.lines[0].toStdString();
+        EXPECT_EQ(recorder.lines[1], "passing A1B2C3D5 0 tag=0 hits=3 level=0 battery=0") << c.why;
+    }
+}
+
+TEST_F(KyoshoTest, TheStartAcknowledgementEndsTheWaitForAPause)
+{
+    decoder.ProcessData(QByteArray::fromHex("0102A1B2C3D400FFFFFFFF"));
+    decoder.StartCommand();
+    clock.AdvanceMs(10);
+    decoder.ProcessData(QByteArray::fromHex("5F") + TagA);
+    EXPECT_EQ(recorder.lines.mid(1), (QStringList{"clock 0", "passing A1B2C3D4 0 tag=0 hits=5 level=0 battery=0"}));
+}
+
+TEST_F(KyoshoTest, ALineFullOfNoiseGivesHardlyAnyPassing)
+{
+    // One megabyte of noise in chunks of 64 bytes, one every millisecond: the line never pauses.
+    quint32 state = 12345;
+    QByteArray noise(1 << 20, Qt::Uninitialized);
+    for (char &b : noise) {
+        state = state * 1664525u + 1013904223u;
+        b = char(state >> 24);
+    }
+    int passings = 0;
+    decoder.OnDetection = [&](TDecoder &, const TDetection &) { ++passings; };
+    for (qsizetype i = 0; i < noise.size(); i += 64) {
+        decoder.ProcessData(noise.mid(i, 64));
+        clock.AdvanceMs(1);
+    }
+    EXPECT_LT(passings, 2000) << "of " << noise.size() / TKyoshoDecoder::RecordSize << " records";
+}
+
+}  // namespace

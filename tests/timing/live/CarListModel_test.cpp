@@ -94,8 +94,10 @@ TEST_F(Lista, SortingIntoTheSameOrderLeavesTheViewAloneAndRowsAreFoundAfterEvery
 {
     TCoche *b = Coche(2, QStringLiteral("Bea"));
     TCoche *a = Coche(1, QStringLiteral("Ana"));
+    // Each change of order reaches the views once: as a move of one row or as a new layout.
     int disposiciones = 0;
     QObject::connect(&modelo, &QAbstractItemModel::layoutChanged, [&] { ++disposiciones; });
+    QObject::connect(&modelo, &QAbstractItemModel::rowsMoved, [&] { ++disposiciones; });
     CarSortOrder orden;
     orden.Establecer(int(ColumnaCoche::Piloto), true);
     modelo.Ordenar(orden);
@@ -112,6 +114,37 @@ TEST_F(Lista, SortingIntoTheSameOrderLeavesTheViewAloneAndRowsAreFoundAfterEvery
     modelo.Quitar(c);
     EXPECT_EQ(modelo.FilaDe(c), -1);
     EXPECT_EQ(modelo.FilaDe(b), 1);
+}
+
+TEST_F(Lista, ACarThatJoinsOrPassesMovesAsOneRowAndOnlyOtherChangesLayTheListOutAgain)
+{
+    CarSortOrder orden;
+    orden.Establecer(int(ColumnaCoche::Num), true);
+    std::vector<TCoche *> coches;
+    for (int dorsal = 2; dorsal <= 400; dorsal += 2)
+        coches.push_back(Coche(dorsal, QStringLiteral("Coche %1").arg(dorsal)));
+    modelo.Ordenar(orden);
+    int disposiciones = 0, movidas = 0;
+    QObject::connect(&modelo, &QAbstractItemModel::layoutChanged, [&] { ++disposiciones; });
+    QObject::connect(&modelo, &QAbstractItemModel::rowsMoved, [&] { ++movidas; });
+    QPersistentModelIndex seleccion = modelo.index(10, 0);  // dorsal 22
+    // A car that joins at the end moves up to its place.
+    TCoche *nuevo = Coche(21, QStringLiteral("Nuevo"));
+    modelo.Ordenar(orden);
+    EXPECT_EQ(modelo.FilaDe(nuevo), 10);
+    EXPECT_EQ(seleccion.row(), 11) << "the selection stays on its car";
+    // A car that falls back.
+    coches[0]->Dorsal = coches[0]->Numero = 27;
+    modelo.Ordenar(orden);
+    EXPECT_EQ(modelo.FilaDe(coches[0]), 13);  // after 4 to 26 and the new 21
+    EXPECT_EQ((std::pair{movidas, disposiciones}), (std::pair{2, 0}));
+    // Two cars that change places with others at once: a new layout.
+    coches[5]->Dorsal = coches[5]->Numero = 1000;
+    coches[6]->Dorsal = coches[6]->Numero = 1001;
+    modelo.Ordenar(orden);
+    EXPECT_EQ(disposiciones, 1);
+    for (int fila = 1; fila < modelo.rowCount(); ++fila)
+        EXPECT_LE(modelo.Coche(fila - 1)->Dorsal, modelo.Coche(fila)->Dorsal) << fila;
 }
 
 TEST_F(Lista, ListFollowsTheRowsOfRaceControlKeepingItsOrder)

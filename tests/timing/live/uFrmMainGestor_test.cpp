@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QLabel>
+#include <QTimer>
 
 using namespace timing;
 using livetest::ManagerWindow;
@@ -399,4 +401,113 @@ TEST_F(ManagerWindow, AResultThatCannotBeStoredIsToldToTheOperatorNotToTheManage
     ASSERT_TRUE(client.WaitFor(2));
     EXPECT_EQ(client.Received(), (QStringList{"UpdateMain:3:57", "Update:3:57"}));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE carrera_id=57")), 2);
+}
+
+namespace {
+
+// Answers each box as a modal box does: the event loop runs while it is open (the socket events, the deletions of
+// sockets that went), and something may happen meanwhile.
+class ModalPrompt {
+public:
+    ModalPrompt(platform::Button answer, std::function<void()> whileOpen)
+        : answer_(answer), whileOpen_(std::move(whileOpen))
+    {
+        previous_ = platform::SetPromptHandler([this](const platform::PromptRequest &r) {
+            shown << r.text;
+            if (whileOpen_)
+                whileOpen_();
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+            return r.buttons.contains(answer_) ? answer_ : r.buttons.value(0, platform::Button::None);
+        });
+    }
+    ~ModalPrompt() { platform::SetPromptHandler(previous_); }
+    QStringList shown;
+
+private:
+    platform::Button answer_;
+    std::function<void()> whileOpen_;
+    platform::PromptHandler previous_;
+};
+
+// An order whose handling asks the operator.
+struct AskingOrder {
+    const char *name;
+    const char *order;
+    QByteArray file;        // empty: the raced final
+    platform::Button answer;
+};
+
+void PrintTo(const AskingOrder &c, std::ostream *os) { *os << c.name; }
+
+class OrderThatAsks : public RacedRun, public ::testing::WithParamInterface<AskingOrder> {
+protected:
+    QString File(const AskingOrder &c)
+    {
+        if (c.file.isEmpty())
+            return StoreRacedFinal();
+        RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+        return RaceFile(QStringLiteral("run.rcf"), c.file);
+    }
+};
+
+}  // namespace
+
+TEST_P(OrderThatAsks, AManagerThatGoesBeforeTheOperatorAnswersIsNotTouchedAgain)
+{
+    const AskingOrder &c = GetParam();
+    ASSERT_TRUE(Start());
+    const QString file = File(c);
+    ModalPrompt prompt(c.answer, [this] { client.Close(); });
+    Order(QLatin1String(c.order) + QLatin1Char(':') + file);
+    ASSERT_TRUE(WaitUntil([&] { return !prompt.shown.isEmpty() && Log().contains(QStringLiteral("Pipe disconnected")); }));
+    livetest::Settle(100);
+    EXPECT_FALSE(FrmMain->ServiciosGestor().Canal().Conectado());
+
+    // The window goes on serving: a new manager is heard and answered.
+    ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+    const QString text = RaceFile(QStringLiteral("notes.txt"), "x");
+    client.Send(QStringLiteral("race:") + text);
+    ASSERT_TRUE(client.WaitFor(1));
+    EXPECT_TRUE(client.Received().last().startsWith(QStringLiteral("Error:"))) << client.Received().last();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ManagerWindow, OrderThatAsks,
+    ::testing::Values(AskingOrder{"reopen_declined", "race", {}, platform::Button::No},
+                      AskingOrder{"reopen_accepted", "autorace", {}, platform::Button::Yes},
+                      AskingOrder{"practice_reset", "entreno", Heat, platform::Button::Yes},
+                      AskingOrder{"bad_number", "race", "manager: KOLGEST\r\nrun: x\r\n", platform::Button::Ok}));
+
+TEST_F(RacedRun, ARefusalToAManagerThatWentIsDroppedAndLogged)
+{
+    ASSERT_TRUE(Start());
+    const QString final = StoreRacedFinal();
+    ModalPrompt prompt(platform::Button::No, [this] { client.Close(); });
+    Order(QStringLiteral("race:") + final);
+    ASSERT_TRUE(WaitUntil([&] {
+        return Log().filter(QStringLiteral("Message to the manager dropped, no manager connected: Error:")).size() == 1;
+    }));
+}
+
+TEST_F(RacedRun, OrdersThatArriveWhileTheOperatorIsAskedAreAnsweredInOrderOnceTheBoxCloses)
+{
+    ASSERT_TRUE(Start());
+    const QString final = StoreRacedFinal();
+    const QString first = RaceFile(QStringLiteral("first.txt"), "x");
+    const QString second = RaceFile(QStringLiteral("second.txt"), "x");
+    ModalPrompt prompt(platform::Button::No, [&] {
+        client.Send(QStringLiteral("race:") + first);
+        client.Send(QStringLiteral("race:") + second);
+    });
+    Order(QStringLiteral("race:") + final);
+    // Nothing more is sent: the two orders that waited are answered all the same.
+    ASSERT_TRUE(client.WaitFor(3));
+    const QString description = QLatin1Char(' ') + FrmMain->lDescripcion->text();
+    EXPECT_EQ(client.Received(),
+              (QStringList{QStringLiteral("Error:Esta carrera ya se ha disputado y no se ha vuelto a abrir.") + description,
+                           QStringLiteral("Error:No es un fichero de carrera: ") + first + description,
+                           QStringLiteral("Error:No es un fichero de carrera: ") + second + description}));
+    EXPECT_EQ(prompt.shown.size(), 1);
 }

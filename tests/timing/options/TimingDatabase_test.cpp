@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Prompt.h"
 #include "SqlQuery.h"
+#include "SqlTransaction.h"
 #include "TempDir.h"
 #include "uClases.h"
 
@@ -201,4 +202,71 @@ TEST_F(TimingDatabaseTest, SharedQueryRoutines)
 
     EXPECT_EQ(CampoToStr(QVariant(), QStringLiteral("-")), QStringLiteral("-"));
     EXPECT_EQ(CampoToStr(QVariant(12), QStringLiteral("-")), QStringLiteral("12"));
+}
+
+namespace {
+
+// The data folder's database with laps of one run, written and closed; then the lap table's first page damaged
+// as a failing disk leaves it (its cell count). Returns the damaged file's bytes.
+QByteArray DamagedLapTable(TimingDatabaseSetup setup, const QString &path)
+{
+    qint64 root = 0, pageSize = 0;
+    {
+    TimingDatabase db(std::move(setup));
+    EXPECT_TRUE(db.AbrirBaseDatos(false));
+    {
+        platform::SqlTransaction t(db.DB());
+        for (int lap = 1; lap <= 500; ++lap)
+            platform::SqlExec(db.DB(),
+                              QStringLiteral("INSERT INTO VUELTA (carrera_id, piloto_id, vuelta, tiempo_vuelta) VALUES (7, 1, "
+                                             ":v, 20000)"),
+                              {{QStringLiteral(":v"), lap}});
+        t.Commit();
+    }
+    root = platform::SqlInteger(db.DB(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='VUELTA'"));
+    pageSize = platform::SqlInteger(db.DB(), QStringLiteral("PRAGMA page_size"));
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qint64 header = (root - 1) * pageSize + (root == 1 ? 100 : 0);
+    bytes[header + 3] = char(0xFF);
+    bytes[header + 4] = char(0xFF);
+    f.seek(0);
+    f.write(bytes);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(TimingDatabaseTest, ADamagedDatabaseIsCopiedAndTheOperatorChoosesToGoOnOrStop)
+{
+    const QString path = data.file(QStringLiteral("kolvar.db"));
+    for (const auto answer : {platform::Button::No, platform::Button::Yes}) {
+        QFile::remove(path);
+        for (const QString &f : Files())
+            if (f.endsWith(QStringLiteral(".bak")))
+                QFile::remove(data.file(f));
+        const QByteArray damaged = DamagedLapTable(Setup(), path);
+        Answer({answer});
+        TimingDatabase db(Setup());
+        EXPECT_EQ(db.AbrirBaseDatos(false), answer == platform::Button::Yes);
+        ASSERT_EQ(Shown().size(), 1) << "asked once, with no retry question";
+        EXPECT_EQ(Shown()[0].kind, platform::PromptKind::Warning);
+        EXPECT_TRUE(Shown()[0].text.contains(QStringLiteral("está dañada"))) << Shown()[0].text;
+        EXPECT_EQ(Shown()[0].buttons, (QList<platform::Button>{platform::Button::Yes, platform::Button::No}));
+        const QStringList copies = Files().filter(QStringLiteral(".bak"));
+        ASSERT_EQ(copies.size(), 1) << Files().join(QLatin1Char(' '));
+        EXPECT_TRUE(Shown()[0].text.contains(data.file(copies[0])));
+        EXPECT_EQ(db.Abierta(), answer == platform::Button::Yes);
+        if (answer == platform::Button::No)
+            EXPECT_EQ(data.read(QStringLiteral("kolvar.db")), damaged) << "nothing written";
+        // The copy holds the damage as found.
+        platform::SqlConnectionSettings s;
+        s.databaseName = data.file(copies[0]);
+        platform::SqlConnection copy(s, QStringLiteral("copy"));
+        copy.Open();
+        EXPECT_FALSE(FalloIntegridad(copy.Database()).isEmpty());
+        EXPECT_TRUE(log.filter(QStringLiteral("4 Database integrity check failed: ")).size() >= 1);
+    }
 }

@@ -1,0 +1,62 @@
+#include "TerminationSignals.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The write end of the socket pair; the handler may only do async-signal-safe work, so it writes one byte.
+volatile sig_atomic_t writeFd = -1;
+
+void OnSignal(int signal)
+{
+    const int fd = writeFd;
+    if (fd < 0)
+        return;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+}
+
+const int Signals[] = {SIGTERM, SIGINT};
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+{
+    if (writeFd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0)
+        return;
+    writeFd = fds_[1];
+    notifier_ = new QSocketNotifier(fds_[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::Read);
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : Signals)
+        ::sigaction(s, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (!notifier_)
+        return;
+    for (int s : Signals)
+        std::signal(s, SIG_DFL);
+    writeFd = -1;
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+}
+
+void TerminationSignals::Read()
+{
+    unsigned char byte = 0;
+    while (::read(fds_[0], &byte, 1) == 1)
+        emit requested(byte);
+}
+
+}  // namespace platform

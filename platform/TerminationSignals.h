@@ -1,0 +1,34 @@
+#pragma once
+
+// SIGTERM and SIGINT as a Qt signal on the thread that owns the object, so that a program ends through its own
+// close path (saving what closing the window saves) instead of at once. Only one object may live at a time; the
+// default actions come back when it goes.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace platform {
+
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+    TerminationSignals(const TerminationSignals &) = delete;
+    TerminationSignals &operator=(const TerminationSignals &) = delete;
+
+    // False when the handlers could not be installed (the default actions stay then).
+    bool Active() const { return notifier_ != nullptr; }
+
+signals:
+    void requested(int signal);
+
+private:
+    void Read();
+
+    int fds_[2] = {-1, -1};
+    QSocketNotifier *notifier_ = nullptr;
+};
+
+}  // namespace platform

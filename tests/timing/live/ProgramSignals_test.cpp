@@ -1,0 +1,106 @@
+// The timing program as its own process: SIGTERM and SIGINT end it through the window's close.
+
+#include "LiveTestSupport.h"
+#include "ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <unistd.h>
+
+using livetest::PipeClient;
+using livetest::WaitUntil;
+
+namespace {
+
+// True once the process catches the signal: the program has left its start-up and runs its message loop.
+bool Catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+class ProgramProcess : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        // The program's folder is where its binary lies: a copy of its own, beside the shipped files.
+        binary = folder.dir.file(QStringLiteral("kolvar"));
+        if (::link(KOLVAR_PATH, QFile::encodeName(binary).constData()) != 0)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVAR_PATH), binary));
+        ini = folder.dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText(""));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    bool StartProgram()
+    {
+        process.start(binary, {});
+        return process.waitForStarted(5000) &&
+               WaitUntil([&] { return Catches(process.processId(), SIGTERM); }, 20000);
+    }
+
+    QString Pipe() const { return runtime.path() + QStringLiteral("/KOLVAR"); }
+
+    livetest::RuntimeFolder runtime;
+    livetest::ProgramFolder folder;
+    QString binary, ini;
+    QProcess process;
+};
+
+}  // namespace
+
+TEST_P(ProgramProcess, ASignalSavesTheSettingsAndRemovesThePipe)
+{
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(QFileInfo::exists(Pipe()));
+    const QByteArray before = folder.dir.read(QStringLiteral("kolvar.ini"));
+    ASSERT_FALSE(before.contains("[VUELTAS]"));
+
+    ::kill(pid_t(process.processId()), GetParam());
+    ASSERT_TRUE(process.waitForFinished(15000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(folder.dir.read(QStringLiteral("kolvar.ini")).contains("[VUELTAS]")) << "the settings were saved";
+    EXPECT_FALSE(QFileInfo::exists(Pipe()));
+    EXPECT_FALSE(QFileInfo::exists(Pipe() + QStringLiteral("-pipe.lock")));
+}
+
+TEST_P(ProgramProcess, ASignalWhileARaceRunsIsRefused)
+{
+    ASSERT_TRUE(StartProgram());
+    // A practice started by the manager runs at once.
+    const QString rcf = folder.dir.write(QStringLiteral("practice.rcf"),
+                                         "description: Libre\r\nduration: 600\r\ncars: 1\r\ncar: 1 0 26 0 Ana\r\n");
+    PipeClient client;
+    ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+    client.Send(QStringLiteral("autorace:") + rcf);
+    // Once the practice runs, a further order is refused: the answer says it runs.
+    livetest::Settle(2000);
+    client.Send(QStringLiteral("race:") + rcf);
+    ASSERT_TRUE(client.WaitFor(1, 10000));
+    ASSERT_TRUE(client.Received()[0].startsWith(QStringLiteral("Error:Hay una carrera en marcha"))) << client.Received()[0];
+
+    ::kill(pid_t(process.processId()), GetParam());
+    EXPECT_FALSE(process.waitForFinished(1500)) << "the race goes on";
+    EXPECT_TRUE(QFileInfo::exists(Pipe()));
+}
+
+INSTANTIATE_TEST_SUITE_P(TimingProgram, ProgramProcess, ::testing::Values(SIGTERM, SIGINT));
