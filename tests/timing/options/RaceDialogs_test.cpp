@@ -107,7 +107,8 @@ TEST(TFrmRelanzar, EachButtonGivesItsResult)
         ModalAnswer respuesta;
         respuesta.Click(QString::fromLatin1(boton), [](QDialog &dialogo) {
             EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Lanzamiento de carrera"));
-            EXPECT_TRUE(static_cast<TFrmRelanzar &>(dialogo).BtnCancelar->hasFocus())
+            // The focus the dialog gives, whether or not its window is active on a busy test machine.
+            EXPECT_EQ(dialogo.focusWidget(), static_cast<TFrmRelanzar &>(dialogo).BtnCancelar)
                 << "a stray Enter keeps the data";
         });
         EXPECT_EQ(d.Preguntar(QStringLiteral("Final A"), false, true), resultado) << boton;
