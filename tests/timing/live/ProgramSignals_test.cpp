@@ -33,8 +33,9 @@ protected:
     {
         // The program's folder is where its binary lies: a copy of its own, beside the shipped files.
         binary = folder.dir.file(QStringLiteral("kolvar"));
-        if (::link(KOLVAR_PATH, QFile::encodeName(binary).constData()) != 0)
+        if (::link(KOLVAR_PATH, QFile::encodeName(binary).constData()) != 0) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVAR_PATH), binary));
+        }
         ini = folder.dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText(""));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());

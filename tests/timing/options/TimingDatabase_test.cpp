@@ -259,8 +259,9 @@ TEST_F(TimingDatabaseTest, ADamagedDatabaseIsCopiedAndTheOperatorChoosesToGoOnOr
         ASSERT_EQ(copies.size(), 1) << Files().join(QLatin1Char(' '));
         EXPECT_TRUE(Shown()[0].text.contains(data.file(copies[0])));
         EXPECT_EQ(db.Abierta(), answer == platform::Button::Yes);
-        if (answer == platform::Button::No)
+        if (answer == platform::Button::No) {
             EXPECT_EQ(data.read(QStringLiteral("kolvar.db")), damaged) << "nothing written";
+        }
         // The copy holds the damage as found.
         platform::SqlConnectionSettings s;
         s.databaseName = data.file(copies[0]);
