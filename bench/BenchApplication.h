@@ -15,7 +15,10 @@ inline void EnsureApplication()
     static char *argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: Qt's own globals (the database connections among them) go at exit in an order of their own,
+    // and an application object destroyed after them crashes there.
+    static QApplication *app = new QApplication(argc, argv);
+    Q_UNUSED(app);
 }
 
 }  // namespace bench
