@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Prompt.h"
+
 #include <QApplication>
 
 namespace bench {
@@ -19,6 +21,11 @@ inline void EnsureApplication()
     // and an application object destroyed after them crashes there.
     static QApplication *app = new QApplication(argc, argv);
     Q_UNUSED(app);
+    // A benchmark never waits for a person: every question takes its first answer, as it does without an
+    // application object.
+    platform::SetPromptHandler([](const platform::PromptRequest &r) {
+        return r.buttons.isEmpty() ? platform::Button::None : r.buttons.first();
+    });
 }
 
 }  // namespace bench
