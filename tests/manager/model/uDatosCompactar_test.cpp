@@ -1,6 +1,7 @@
 #include "uDatos.h"
 
 #include "DatosTestSupport.h"
+#include "RuntimeFolder.h"
 #include "ScriptedPrompt.h"
 #include "SingleInstance.h"
 #include "SqlQuery.h"
@@ -15,20 +16,9 @@
 using namespace manager;
 using platform::SqlExec;
 using platform::SqlInteger;
+using testsupport::RuntimeFolder;
 
 namespace {
-
-// A runtime folder of the test's own, where the timing program's lock file is looked for.
-class RuntimeFolder {
-public:
-    RuntimeFolder() : old_(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8()); }
-    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", old_); }
-    QString path() const { return dir_.path(); }
-
-private:
-    testsupport::TempDir dir_;
-    QByteArray old_;
-};
 
 bool Esperar(const std::function<bool()> &condicion, int ms = 20000)
 {

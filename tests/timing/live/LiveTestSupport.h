@@ -6,6 +6,7 @@
 #include "KolvarTest.h"
 #include "PipeFrame.h"
 #include "PipeServer.h"
+#include "RuntimeFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,17 +35,7 @@ inline void Settle(int ms = 150)
     WaitUntil([] { return false; }, ms);
 }
 
-// The user's runtime folder points at a folder of the test's own while the object lives.
-class RuntimeFolder {
-public:
-    RuntimeFolder() : old_(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8()); }
-    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", old_); }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray old_;
-};
+using testsupport::RuntimeFolder;
 
 // The manager's end of the pipe.
 class PipeClient {
