@@ -5,7 +5,6 @@
 #include "PipeFrame.h"
 #include "PipeServer.h"
 #include "ProgramaKolvar.h"
-#include "Prompt.h"
 #include "ReceptorVueltas.h"
 #include "uAjustes.h"
 #include "uFrmMain.h"
@@ -102,9 +101,6 @@ private:
         QDir().mkpath(Ruta(QStringLiteral("resources/sql")));
         for (const QString &f : semillas.entryList(QDir::Files))
             QFile::copy(semillas.filePath(f), Ruta(QStringLiteral("resources/sql/") + f));
-        platform::SetPromptHandler([](const platform::PromptRequest &r) {
-            return r.buttons.isEmpty() ? platform::Button::None : r.buttons.first();
-        });
         ProgramaKolvar::Opciones o;
         o.carpetaPrograma = dir_.path();
         o.iniPorDefecto = Ruta(QStringLiteral("resources/kolvar.ini"));
