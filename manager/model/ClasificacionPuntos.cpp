@@ -18,8 +18,7 @@ void TClasificacionPuntos::Cargar(const QSqlDatabase &db, int idPuntuacion)
     } catch (const std::exception &e) {
         qWarning().noquote() << "TClasificacionPuntos.Cargar:" << platform::ExceptionText(e);
     }
-    ascendente_ = filas_.size() >= 2 && filas_.front().puntos < filas_.back().puntos;
-    puntosDefecto_ = filas_.empty() ? 0 : filas_.back().puntos;
+    ActualizarExtremos();
 }
 
 void TClasificacionPuntos::Fijar(int posicion, int puntos)
@@ -27,9 +26,17 @@ void TClasificacionPuntos::Fijar(int posicion, int puntos)
     for (auto &f : filas_)
         if (f.posicion == posicion) {
             f.puntos = puntos;
+            ActualizarExtremos();
             return;
         }
     filas_.push_back({posicion, puntos});
+    ActualizarExtremos();
+}
+
+void TClasificacionPuntos::ActualizarExtremos()
+{
+    ascendente_ = filas_.size() >= 2 && filas_.front().puntos < filas_.back().puntos;
+    puntosDefecto_ = filas_.empty() ? 0 : filas_.back().puntos;
 }
 
 const TPuntos *TClasificacionPuntos::Buscar(int posicion) const

@@ -19,7 +19,8 @@ public:
     // Reloads the table from PUNTOS, ascending by position. A failed query leaves the rows read so far; the
     // ascending flag and the default points are set in every case.
     void Cargar(const QSqlDatabase &db, int idPuntuacion);
-    // Sets the points of a position, adding its row when it has none.
+    // Sets the points of a position, adding its row when it has none; the ascending flag and the default points
+    // follow the rows.
     void Fijar(int posicion, int puntos);
     const TPuntos *Buscar(int posicion) const;
     // 0 for an empty table; the row's points, or the default points for a position without a row.
@@ -33,6 +34,8 @@ public:
     const TPuntos &Items(int i) const { return filas_.at(static_cast<size_t>(i)); }
 
 private:
+    void ActualizarExtremos();
+
     std::vector<TPuntos> filas_;
     bool ascendente_ = false;
     int puntosDefecto_ = 0;

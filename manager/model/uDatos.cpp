@@ -11,6 +11,7 @@
 #include "Translate.h"
 #include "uClases.h"
 #include "uDataModel.h"
+#include "CursorEspera.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,28 +25,6 @@ namespace manager {
 namespace {
 
 const QString kConfiguracion = QStringLiteral("CONFIGURACION");
-
-// The hourglass while a long operation runs, when there is a screen to show it on.
-class CursorEspera {
-public:
-    CursorEspera()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            activo_ = true;
-        }
-    }
-    ~CursorEspera()
-    {
-        if (activo_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    CursorEspera(const CursorEspera &) = delete;
-    CursorEspera &operator=(const CursorEspera &) = delete;
-
-private:
-    bool activo_ = false;
-};
 
 QString RutaLimpia(const QString &ruta)
 {

@@ -2,6 +2,7 @@
 
 #include "ClasificacionPuntos.h"
 #include "ListaPaises.h"
+#include "SqlQuery.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,6 +23,22 @@ class TClases;
 }
 
 namespace manager {
+
+class TCampeonato;
+class TInscripcion;
+class TListaInscripciones;
+class TPrueba;
+class TResultadoCarrera;
+class TSerie;
+
+// The race's fastest lap: the entry, the time in seconds and where it was run.
+struct TVueltaRapida {
+    int inscripcion_id = 0;
+    double tiempo = 0;
+    int tipo_carrera = 0;
+    int manga = 0;
+    int serie = 0;
+};
 
 // An item of a vocabulary: the text shown and the code stored in the database.
 struct TItemCodigo {
@@ -150,6 +167,54 @@ public:
     QList<TPruebaLista> ListaPruebasCampeonato(int campeonatoId, int pruebaExcluida);
     int BuscarPruebaPorNombre(int campeonatoId, const QUuid &eventoId, const QString &nombre);
     QUuid LeerGuidPrueba(int pruebaId);
+
+    // Race numbers and slots of heats and finals.
+    int SiguienteDorsal(int pruebaId);
+    bool HayMangasAsignadas(int pruebaId);
+    bool HayFinales(int pruebaId);
+    int NumFinalesInscripcion(const TInscripcion &inscripcion);
+    // Slots 1.. of a heat by ranking (highest first, ties by lower entry id), stored at once.
+    void NumerarDorsalesManga(TListaInscripciones &lista, int pruebaId, int manga, int etapa);
+    // The other entries of the heat make room for the moved one, whose new slot of the stage is already set.
+    void MoverSlot(TListaInscripciones &lista, int etapa, int manga, int slotAnterior, TInscripcion *movida);
+    void NumerarDorsalesFinal(TListaInscripciones &lista, int pruebaId, int numFinal);
+
+    // Result rows of a run.
+    platform::SqlQuery SQLResultadosSerie(int tipoCarrera, int pruebaId, int serie, int manga);
+    // A blank row for every entry of the run's heat that has none.
+    void CompletarResultadosSerie(const TSerie &serie, int pruebaId);
+    void ReiniciarResultadosSerie(const TSerie &serie);
+    bool SerieTieneResultados(const TSerie &serie);
+    // The heat's entries in the previous run's finishing order; those without a result last at position 1000.
+    platform::SqlQuery OrdenResultadoAnterior(int etapa, const TSerie &serie);
+    TVueltaRapida VueltaRapidaDetalle(int pruebaId, bool soloFinales);
+    void VueltaRapidaPrueba(int pruebaId, bool soloFinales, int &inscripcionId, double &tiempo);
+    // Stores a classification position and its points; a disqualified result gets 0 points. `tabla` may be null:
+    // the table `idPuntuacion` of the database counts then. Stage type -1 is the result's own.
+    void GrabarPosicion(TResultadoCarrera &resultado, const TClasificacionPuntos *tabla, int posicionGrupo,
+                        int tipoCarrera, int bonus, TInscripcion &inscripcion, int posicion, int idPuntuacion);
+    // The runs of the races, finished first, then numbered ones; `orden` is the caller's extra order columns.
+    platform::SqlQuery AbrirCarrerasPruebas(const QList<int> &pruebas, bool porNumero, bool plano, bool mangaDescendente,
+                                            const QString &orden);
+    // Durations of unfinished runs from the race settings, whole seconds; finished pre-qualifying runs keep their
+    // real length.
+    void ActualizarDuracionCarreras(const TPrueba &prueba);
+    void NumerarCarrera(int carreraId, int numero, const QDateTime &fecha);
+    bool DescripcionCarrera(int carreraId, QString &descripcion, QDateTime &fecha);
+
+    // Resets, cascades and duplication; each runs in one transaction.
+    void ReiniciarMangas(int pruebaId);
+    void ReiniciarPremangas(int pruebaId);
+    void BorrarResultadosRonda(int pruebaId, int etapa, const QList<int> &series);
+    void ReiniciarFinales(int pruebaId, int serie);
+    void BorrarResultadosTipo(int pruebaId, int tipoCarrera);
+    void BorrarResultadosSerie(const TSerie &serie);
+    void BorrarCarreras(int pruebaId);
+    // Deletes the race with all its rows; its folder goes to the trash after the commit.
+    void EliminarPrueba(const TCampeonato *campeonato, int pruebaId);
+    void EliminarCampeonato(int campeonatoId);
+    // A copy of the race under a new name with its entries, heat and final rows and results; the id of the copy.
+    int DuplicarPrueba(const TCampeonato *campeonato, int pruebaId, const QString &nombre);
 
 private:
     void LlenarVocabularios();

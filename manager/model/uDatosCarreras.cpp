@@ -1,0 +1,346 @@
+// The data module's SQL of heats, finals, runs and results.
+
+#include "uDatos.h"
+
+#include "SqlDate.h"
+#include "SqlTransaction.h"
+#include "uDatosUtil.h"
+#include "uInscripcion.h"
+#include "uManga.h"
+#include "uPrueba.h"
+#include "uResultadoCarrera.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+using platform::SqlExec;
+using platform::SqlInteger;
+using platform::SqlQuery;
+using platform::SqlScalar;
+using platform::SqlTransaction;
+
+namespace manager {
+
+namespace {
+
+const QString kPr = QStringLiteral(":p");
+
+// The blank result row of the entry at `lugar` (1-based) in the run's heat.
+void GrabarResultadoVacio(const QSqlDatabase &db, const TSerie &serie, const TInscripcion &inscripcion, int lugar)
+{
+    TResultadoCarrera r;
+    r.inscripcion_id = inscripcion.inscripcion_id;
+    r.tipo_carrera = serie.Manga.tipo_carrera;
+    r.grupo = serie.Manga.numero;
+    r.numero_carrera = serie.numero_carrera;
+    r.numero_corredor = lugar;
+    r.posicion = lugar;
+    r.Grabar(db);
+}
+
+}  // namespace
+
+int TDatos::SiguienteDorsal(int pruebaId)
+{
+    try {
+        return int(SqlInteger(DB(), QStringLiteral("SELECT MAX(dorsal) FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p"), {{kPr, pruebaId}})) + 1;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+bool TDatos::HayMangasAsignadas(int pruebaId)
+{
+    return SqlInteger(DB(), QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA i INNER JOIN INSCRIPCION_MANGA m ON "
+                                           "i.inscripcion_id=m.inscripcion_id WHERE m.clasificatoria=1 AND m.manga>0 AND "
+                                           "i.prueba_id=:p"),
+                      {{kPr, pruebaId}}) > 0;
+}
+
+bool TDatos::HayFinales(int pruebaId)
+{
+    return SqlInteger(DB(), QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE prueba_id=:p"), {{kPr, pruebaId}}) > 0;
+}
+
+int TDatos::NumFinalesInscripcion(const TInscripcion &inscripcion)
+{
+    return int(SqlInteger(DB(), QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i"),
+                          {{QStringLiteral(":i"), inscripcion.inscripcion_id}}));
+}
+
+void TDatos::NumerarDorsalesManga(TListaInscripciones &lista, int pruebaId, int manga, int etapa)
+{
+    SqlTransaction t(DB());
+    SqlQuery q(DB(), QStringLiteral("SELECT m.inscripcion_id FROM INSCRIPCION_PRUEBA i INNER JOIN INSCRIPCION_MANGA m ON "
+                                    "i.inscripcion_id=m.inscripcion_id WHERE i.prueba_id=:p AND m.clasificatoria=:s AND "
+                                    "m.manga=:m ORDER BY i.ranking DESC, m.inscripcion_id"));
+    q.Bind({{kPr, pruebaId}, {QStringLiteral(":s"), etapa}, {QStringLiteral(":m"), manga}}).Exec();
+    QList<int> ids;
+    while (q.Next())
+        ids << q.Value(0).toInt();
+    SqlQuery u(DB(), QStringLiteral("UPDATE INSCRIPCION_MANGA SET dorsal=:d WHERE inscripcion_id=:i AND clasificatoria=:s"));
+    for (int n = 0; n < ids.size(); ++n) {
+        if (TInscripcion *e = lista.Buscar(ids[n]))
+            e->SetSlot(etapa, n + 1);
+        u.Bind({{QStringLiteral(":d"), n + 1}, {QStringLiteral(":i"), ids[n]}, {QStringLiteral(":s"), etapa}}).Exec();
+    }
+    t.Commit();
+}
+
+void TDatos::MoverSlot(TListaInscripciones &lista, int etapa, int manga, int anterior, TInscripcion *movida)
+{
+    const int nuevo = movida->GetSlot(etapa);
+    SqlTransaction t(DB());
+    for (TInscripcion *e : lista) {
+        if (e == movida || e->GetManga(etapa) != manga)
+            continue;
+        const int slot = e->GetSlot(etapa);
+        if (nuevo < anterior && slot >= nuevo && slot < anterior)
+            e->SetSlot(etapa, slot + 1);
+        else if (nuevo > anterior && slot > anterior && slot <= nuevo)
+            e->SetSlot(etapa, slot - 1);
+        else
+            continue;
+        e->Grabar(DB());
+    }
+    t.Commit();
+}
+
+void TDatos::NumerarDorsalesFinal(TListaInscripciones &lista, int pruebaId, int numFinal)
+{
+    SqlTransaction t(DB());
+    SqlQuery q(DB(), QStringLiteral("SELECT i.inscripcion_id FROM INSCRIPCION_PRUEBA i, INSCRIPCION_FINAL f WHERE "
+                                    "i.inscripcion_id=f.inscripcion_id AND i.prueba_id=:p AND f.final=:f ORDER BY "
+                                    "i.posicion_para_final, i.inscripcion_id"));
+    q.Bind({{kPr, pruebaId}, {QStringLiteral(":f"), numFinal}}).Exec();
+    QList<int> ids;
+    while (q.Next())
+        ids << q.Value(0).toInt();
+    SqlQuery u(DB(), QStringLiteral("UPDATE INSCRIPCION_FINAL SET dorsal=:d WHERE inscripcion_id=:i AND final=:f"));
+    for (int n = 0; n < ids.size(); ++n) {
+        if (TInscripcion *e = lista.Buscar(ids[n]))
+            e->dorsal_final = n + 1;
+        u.Bind({{QStringLiteral(":d"), n + 1}, {QStringLiteral(":i"), ids[n]}, {QStringLiteral(":f"), numFinal}}).Exec();
+    }
+    t.Commit();
+}
+
+SqlQuery TDatos::SQLResultadosSerie(int tipoCarrera, int pruebaId, int serie, int manga)
+{
+    SqlQuery q(DB(), QStringLiteral("SELECT r.*, p.nombre, p.nick, 0 AS puntos FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i, "
+                                    "PILOTO p WHERE r.tipo_carrera=:t AND i.prueba_id=:p AND r.inscripcion_id=i.inscripcion_id "
+                                    "AND i.piloto_id=p.piloto_id AND r.grupo=:g AND r.numero_carrera=:n ORDER BY "
+                                    "r.descalificado, r.posicion"));
+    q.Bind({{QStringLiteral(":t"), tipoCarrera}, {kPr, pruebaId}, {QStringLiteral(":g"), manga}, {QStringLiteral(":n"), serie}})
+        .Exec();
+    return q;
+}
+
+void TDatos::CompletarResultadosSerie(const TSerie &serie, int pruebaId)
+{
+    QSet<int> conFila;
+    SqlQuery q = SQLResultadosSerie(serie.Manga.tipo_carrera, pruebaId, serie.numero_carrera, serie.Manga.numero);
+    while (q.Next())
+        conFila.insert(q.Value(QStringLiteral("inscripcion_id")).toInt());
+    q.Finish();
+    SqlTransaction t(DB());
+    const auto &inscripciones = serie.Manga.Inscripciones;
+    for (int i = 0; i < inscripciones.size(); ++i)
+        if (!conFila.contains(inscripciones[i]->inscripcion_id))
+            GrabarResultadoVacio(DB(), serie, *inscripciones[i], i + 1);
+    t.Commit();
+}
+
+void TDatos::ReiniciarResultadosSerie(const TSerie &serie)
+{
+    SqlTransaction t(DB());
+    BorrarResultadosSerie(serie);
+    const auto &inscripciones = serie.Manga.Inscripciones;
+    for (int i = 0; i < inscripciones.size(); ++i)
+        GrabarResultadoVacio(DB(), serie, *inscripciones[i], i + 1);
+    t.Commit();
+}
+
+bool TDatos::SerieTieneResultados(const TSerie &serie)
+{
+    SqlQuery q(DB(), QStringLiteral("SELECT SUM(r.tiempo_total), SUM(r.numero_vueltas) FROM RESULTADO_CARRERA r, "
+                                    "INSCRIPCION_PRUEBA i WHERE r.tipo_carrera=:t AND r.numero_carrera=:n AND r.grupo=:g AND "
+                                    "r.inscripcion_id=i.inscripcion_id AND i.prueba_id=:p"));
+    q.Bind({{QStringLiteral(":t"), serie.Manga.tipo_carrera},
+            {QStringLiteral(":n"), serie.numero_carrera},
+            {QStringLiteral(":g"), serie.Manga.numero},
+            {kPr, serie.Manga.PruebaId()}})
+        .Exec();
+    if (!q.Next())
+        return false;
+    return q.Value(0).toLongLong() > 0 || q.Value(1).toLongLong() > 0;
+}
+
+SqlQuery TDatos::OrdenResultadoAnterior(int etapa, const TSerie &serie)
+{
+    // The id list comes from the heat's own entries: whole numbers only.
+    const QString ids = serie.Manga.ListaIds();
+    SqlQuery q(DB(), QStringLiteral("SELECT r.posicion, i.inscripcion_id, i.transponder, i.dorsal, m.dorsal AS dorsal_manga, "
+                                    "i.frecuencia, p.nombre, p.nick FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i, PILOTO p, "
+                                    "INSCRIPCION_MANGA m WHERE r.tipo_carrera=:t AND i.piloto_id=p.piloto_id AND "
+                                    "i.inscripcion_id=m.inscripcion_id AND m.clasificatoria=:s AND "
+                                    "r.inscripcion_id=i.inscripcion_id AND r.numero_carrera=:n AND i.inscripcion_id IN %1 "
+                                    "UNION SELECT 1000 AS posicion, i.inscripcion_id, i.transponder, i.dorsal, m.dorsal AS "
+                                    "dorsal_manga, i.frecuencia, p.nombre, p.nick FROM INSCRIPCION_PRUEBA i, PILOTO p, "
+                                    "INSCRIPCION_MANGA m WHERE i.piloto_id=p.piloto_id AND i.inscripcion_id=m.inscripcion_id "
+                                    "AND m.clasificatoria=:s AND i.inscripcion_id IN %1 AND NOT i.inscripcion_id IN (SELECT "
+                                    "inscripcion_id FROM RESULTADO_CARRERA WHERE tipo_carrera=:t AND numero_carrera=:n AND "
+                                    "inscripcion_id IN %1) ORDER BY posicion")
+                         .arg(ids));
+    q.Bind({{QStringLiteral(":t"), serie.Manga.tipo_carrera},
+            {QStringLiteral(":s"), etapa},
+            {QStringLiteral(":n"), serie.numero_carrera - 1}})
+        .Exec();
+    return q;
+}
+
+TVueltaRapida TDatos::VueltaRapidaDetalle(int pruebaId, bool soloFinales)
+{
+    TVueltaRapida v;
+    const QString finales = soloFinales ? QStringLiteral("r.tipo_carrera=1 AND ") : QString();
+    SqlQuery q(DB(), QStringLiteral("SELECT r.inscripcion_id, r.tiempo_mejor FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i "
+                                    "WHERE %1 i.prueba_id=:p AND i.inscripcion_id=r.inscripcion_id AND r.tiempo_mejor>0 ORDER "
+                                    "BY r.tiempo_mejor, r.vuelta_mejor")
+                         .arg(finales));
+    q.Bind(kPr, pruebaId).Exec();
+    if (!q.Next())
+        return v;
+    v.inscripcion_id = q.Value(0).toInt();
+    const qint64 ms = q.Value(1).toLongLong();
+    v.tiempo = double(ms) * 0.001;
+    q.Finish();
+    SqlQuery d(DB(), QStringLiteral("SELECT r.tipo_carrera, r.grupo, r.numero_carrera FROM RESULTADO_CARRERA r WHERE %1 "
+                                    "r.inscripcion_id=:i AND r.tiempo_mejor=:m")
+                         .arg(finales));
+    d.Bind({{QStringLiteral(":i"), v.inscripcion_id}, {QStringLiteral(":m"), ms}}).Exec();
+    if (d.Next()) {
+        v.tipo_carrera = d.Value(0).toInt();
+        v.manga = d.Value(1).toInt();
+        v.serie = d.Value(2).toInt();
+    }
+    return v;
+}
+
+void TDatos::VueltaRapidaPrueba(int pruebaId, bool soloFinales, int &inscripcionId, double &tiempo)
+{
+    const TVueltaRapida v = VueltaRapidaDetalle(pruebaId, soloFinales);
+    inscripcionId = v.inscripcion_id;
+    tiempo = v.tiempo;
+}
+
+void TDatos::GrabarPosicion(TResultadoCarrera &r, const TClasificacionPuntos *tabla, int g, int tipo, int bonus,
+                            TInscripcion &e, int n, int k)
+{
+    const int s = tipo == -1 ? r.tipo_carrera : tipo;
+    const QVariant id = e.inscripcion_id;
+    const QString kId = QStringLiteral(":i");
+    SqlTransaction t(DB());
+    if (s == 0) {
+        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga=:n, posicion_para_final=:n WHERE inscripcion_id=:i"),
+                {{QStringLiteral(":n"), n}, {kId, id}});
+        e.posicion_manga = n;
+        e.posicion_para_final = n;
+    } else if (s == 2) {
+        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga_previa=:n WHERE inscripcion_id=:i"),
+                {{QStringLiteral(":n"), n}, {kId, id}});
+        e.posicion_manga_previa = n;
+    } else if (s == 3) {
+        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_para_final=:n WHERE inscripcion_id=:i"),
+                {{QStringLiteral(":n"), n}, {kId, id}});
+        e.posicion_para_final = n;
+    } else {
+        e.posicion_final = n;
+        // Points of a position: the given table's, or the stored table's row (none: nothing to store).
+        auto puntosDe = [&](int posicion) -> QVariant {
+            if (tabla)
+                return tabla->PuntosDe(posicion);
+            return SqlScalar(DB(), QStringLiteral("SELECT puntos FROM PUNTOS WHERE id_puntuacion=:k AND posicion=:n"),
+                             {{QStringLiteral(":k"), k}, {QStringLiteral(":n"), posicion}});
+        };
+        const QVariant pf = puntosDe(n);
+        if (pf.isValid())
+            SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=:n, puntos=:pt WHERE inscripcion_id=:i"),
+                    {{QStringLiteral(":n"), n}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pf.toInt()}, {kId, id}});
+        r.puntos = r.descalificado ? 0 : bonus + (pf.isValid() ? pf.toInt() : 0);
+        const QVariant pg = puntosDe(g);
+        if (pg.isValid())
+            SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_grupo=:g, puntos_grupo=:pt WHERE inscripcion_id=:i"),
+                    {{QStringLiteral(":g"), g}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pg.toInt()}, {kId, id}});
+        e.puntos = r.puntos;
+    }
+    t.Commit();
+}
+
+SqlQuery TDatos::AbrirCarrerasPruebas(const QList<int> &pruebas, bool porNumero, bool plano, bool mangaDescendente,
+                                      const QString &orden)
+{
+    QStringList ids;
+    for (int id : pruebas)
+        ids << QString::number(id);
+    QString sql = QStringLiteral("SELECT p.nombre, p.duracion_entreno, p.clase_id, c.* FROM CARRERA c INNER JOIN PRUEBA p ON "
+                                 "c.prueba_id=p.prueba_id WHERE p.prueba_id IN (%1) ORDER BY CASE WHEN c.fecha_fin>0 THEN 0 "
+                                 "ELSE 1 END, CASE WHEN c.numeracion>0 THEN 0 ELSE 1 END")
+                      .arg(ids.join(QLatin1Char(',')));
+    const QString extra = orden.trimmed().isEmpty() ? QString() : QStringLiteral(", ") + orden;
+    if (porNumero) {
+        sql += QStringLiteral(", c.numeracion");
+    } else {
+        if (!plano)
+            sql += extra;
+        sql += QStringLiteral(", CASE WHEN c.tipo_carrera=4 THEN 0 WHEN c.tipo_carrera=1 THEN 2 ELSE 1 END");
+        sql += mangaDescendente ? QStringLiteral(", c.grupo DESC") + extra + QStringLiteral(", c.numero_carrera")
+                                : QStringLiteral(", c.numero_carrera") + extra + QStringLiteral(", c.grupo DESC");
+    }
+    SqlQuery q(DB(), sql);
+    q.Exec();
+    return q;
+}
+
+void TDatos::ActualizarDuracionCarreras(const TPrueba &prueba)
+{
+    SqlTransaction t(DB());
+    const QString base = QStringLiteral("UPDATE CARRERA SET duracion=:d WHERE fecha_fin IS NULL AND prueba_id=:p AND ");
+    SqlExec(DB(), base + QStringLiteral("tipo_carrera=1"),
+            {{QStringLiteral(":d"), SegundosEnteros(DuracionSegundos(prueba.tipo_duracion_finales != 0, prueba.duracion_finales))},
+             {kPr, prueba.prueba_id}});
+    SqlExec(DB(), base + QStringLiteral("NOT tipo_carrera IN (1,4)"),
+            {{QStringLiteral(":d"), SegundosEnteros(DuracionSegundos(prueba.tipo_duracion_mangas != 0, prueba.duracion_mangas))},
+             {kPr, prueba.prueba_id}});
+    SqlExec(DB(), base + QStringLiteral("tipo_carrera=4"),
+            {{QStringLiteral(":d"), SegundosEnteros(prueba.duracion_premangas * 60)}, {kPr, prueba.prueba_id}});
+    // A finished pre-qualifying run whose end is not after its start keeps what it holds.
+    SqlExec(DB(), QStringLiteral("UPDATE CARRERA SET duracion=CAST(round((fecha_fin-fecha)*86400) AS INTEGER) WHERE fecha_fin "
+                                 "IS NOT NULL AND prueba_id=:p AND tipo_carrera=4 AND fecha<fecha_fin"),
+            {{kPr, prueba.prueba_id}});
+    t.Commit();
+}
+
+void TDatos::NumerarCarrera(int carreraId, int numero, const QDateTime &fecha)
+{
+    const QString sql = QStringLiteral("UPDATE CARRERA SET numeracion=:n, fecha=CASE WHEN fecha_fin IS NULL THEN :f ELSE "
+                                       "fecha END WHERE carrera_id=:c");
+    try {
+        SqlExec(DB(), sql, {{QStringLiteral(":n"), numero}, {QStringLiteral(":f"), FechaSQL(true, fecha)}, {QStringLiteral(":c"), carreraId}});
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Set Numeracion : [%1]. Exception: %2\n").arg(sql, platform::ExceptionText(e));
+    }
+}
+
+bool TDatos::DescripcionCarrera(int carreraId, QString &descripcion, QDateTime &fecha)
+{
+    SqlQuery q(DB(), QStringLiteral("SELECT descripcion, fecha FROM CARRERA WHERE carrera_id=:c"));
+    q.Bind(QStringLiteral(":c"), carreraId).Exec();
+    if (!q.Next())
+        return false;
+    descripcion = q.Value(0).toString().trimmed();
+    fecha = platform::SqlDateFromValue(q.Value(1));
+    return true;
+}
+
+}  // namespace manager

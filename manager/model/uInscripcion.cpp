@@ -1,0 +1,361 @@
+// Entries of a race meeting: loading, saving, lists and orderings.
+
+#include "uInscripcion.h"
+
+#include "SqlQuery.h"
+#include "SqlTransaction.h"
+#include "uDatosUtil.h"
+#include "uLogGestor.h"
+#include "uResultadoCarrera.h"
+
+#include <QDebug>
+
+namespace manager {
+
+namespace {
+const QString kInscripcion = QStringLiteral(":i");
+}
+
+void TInscripcion::SetManga(int etapa, int manga)
+{
+    if (etapa < 0)
+        return;
+    while (int(mangas_.size()) <= etapa)
+        mangas_.push_back(0);
+    while (int(slots_.size()) < int(mangas_.size()))
+        slots_.push_back(0);
+    mangas_[size_t(etapa)] = manga;
+}
+
+void TInscripcion::SetSlot(int etapa, int slot)
+{
+    if (etapa < 0)
+        return;
+    while (int(slots_.size()) <= etapa)
+        slots_.push_back(0);
+    slots_[size_t(etapa)] = slot;
+}
+
+int TInscripcion::GetManga(int etapa) const
+{
+    return etapa >= 0 && etapa < int(mangas_.size()) ? mangas_[size_t(etapa)] : 0;
+}
+
+int TInscripcion::GetSlot(int etapa) const { return etapa >= 0 && etapa < int(slots_.size()) ? slots_[size_t(etapa)] : 0; }
+
+QString TInscripcion::NombreConApodo() const { return manager::NombreConApodo(nombre, nick); }
+
+QString TInscripcion::TextoDepuracion() const
+{
+    return QStringLiteral("Ins: %1; alias: %2; Q0/D0: %3/%4; Q1/D1: %5/%6; Q2/D2: %7/%8; Q3/D3: %9/%10")
+        .arg(inscripcion_id)
+        .arg(NombreConApodo())
+        .arg(GetManga(0))
+        .arg(GetSlot(0))
+        .arg(GetManga(1))
+        .arg(GetSlot(1))
+        .arg(GetManga(2))
+        .arg(GetSlot(2))
+        .arg(GetManga(3))
+        .arg(GetSlot(3));
+}
+
+void TInscripcion::LeerRegistro(const platform::SqlQuery &q, const QSqlDatabase &db)
+{
+    auto texto = [&q](const char *c) { return q.Value(QString::fromLatin1(c)).toString().trimmed(); };
+    auto entero = [&q](const char *c) { return q.Value(QString::fromLatin1(c)).toInt(); };
+    nombre = texto("nombre");
+    nombre_tts = texto("nombre_tts");
+    nick = texto("nick");
+    club = texto("club");
+    shortname = texto("shortname");
+    licencia = texto("licencia");
+    motor = texto("motor");
+    chasis = texto("chasis");
+    descripcion_grupo = texto("descripcion_grupo");
+    transponder_alias = texto("transponder_alias");
+    claseNombre = texto("claseNombre");
+    inscripcion_id = entero("inscripcion_id");
+    prueba_id = entero("prueba_id");
+    piloto_id = entero("piloto_id");
+    frecuencia = entero("frecuencia");
+    f1 = entero("f1");
+    f2 = entero("f2");
+    f3 = entero("f3");
+    ranking = entero("ranking");
+    final = entero("final");
+    posicion_final = entero("posicion_final");
+    posicion_manga = entero("posicion_manga");
+    dorsal = entero("dorsal");
+    dorsal_final = entero("dorsal_final");
+    puntos = entero("puntos");
+    posicion_manga_previa = entero("posicion_manga_previa");
+    posicion_para_final = entero("posicion_para_final");
+    posicion_salida = entero("posicion_salida");
+    grupo_campeonato_id = entero("grupo_campeonato_id");
+    clase = entero("clase");
+    es_equipo = entero("es_equipo") != 0;
+    transponder = texto("transponder");
+    const QString c = texto("color");
+    color = c.isEmpty() ? 0 : platform::StringToColor(c, 0);
+    CargarMangas(db);
+}
+
+void TInscripcion::Cargar(const QSqlDatabase &db)
+{
+    if (inscripcion_id == 0)
+        return;
+    try {
+        platform::SqlQuery q(
+            db, QStringLiteral("SELECT i.*, cl.nombre AS claseNombre, p.nombre, p.nick, p.club, p.licencia, p.nombre_tts, "
+                               "p.color, p.shortname, p.es_equipo, p2.grupo_campeonato_id, p2.descripcion_grupo FROM "
+                               "INSCRIPCION_PRUEBA i INNER JOIN PILOTO p ON i.piloto_id=p.piloto_id LEFT JOIN (SELECT "
+                               "pg.piloto_id AS pid, pg.grupo_campeonato_id, g.descripcion AS descripcion_grupo FROM "
+                               "PILOTO_GRUPO_CAMPEONATO pg INNER JOIN GRUPO_CAMPEONATO g ON "
+                               "g.grupo_campeonato_id=pg.grupo_campeonato_id WHERE g.campeonato_id IN (SELECT "
+                               "campeonato_id FROM PRUEBA px WHERE px.prueba_id=:p)) p2 ON p.piloto_id=p2.pid LEFT JOIN "
+                               "CLASE cl ON i.clase=cl.clase_id WHERE i.inscripcion_id=:i"));
+        q.Bind(QStringLiteral(":p"), prueba_id).Bind(kInscripcion, inscripcion_id).Exec();
+        if (q.Next())
+            LeerRegistro(q, db);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "TInscripcion.Cargar:" << platform::ExceptionText(e);
+    }
+}
+
+void TInscripcion::CargarMangas(const QSqlDatabase &db)
+{
+    if (inscripcion_id == 0)
+        return;
+    try {
+        platform::SqlQuery q(db, QStringLiteral("SELECT clasificatoria, manga, dorsal FROM INSCRIPCION_MANGA WHERE "
+                                                "inscripcion_id=:i ORDER BY inscripcion_manga_id"));
+        q.Bind(kInscripcion, inscripcion_id).Exec();
+        while (q.Next())
+            if (q.Value(1).toInt() > 0) {
+                SetManga(q.Value(0).toInt(), q.Value(1).toInt());
+                SetSlot(q.Value(0).toInt(), q.Value(2).toInt());
+            }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "TInscripcion.CargarMangas:" << platform::ExceptionText(e);
+    }
+}
+
+void TInscripcion::LeerDorsalFinal(const QSqlDatabase &db, int numFinal)
+{
+    const QVariant v = platform::SqlScalar(db, QStringLiteral("SELECT dorsal FROM INSCRIPCION_FINAL WHERE final=:f AND inscripcion_id=:i"),
+                                           {{QStringLiteral(":f"), numFinal}, {kInscripcion, inscripcion_id}});
+    if (v.isValid()) {
+        posicion_salida = v.toInt();
+        dorsal_final = v.toInt();
+    }
+}
+
+void TInscripcion::Grabar(const QSqlDatabase &db) { Actualizar(db); }
+
+void TInscripcion::Actualizar(const QSqlDatabase &db)
+{
+    if (inscripcion_id == 0) {
+        Insertar(db);
+        return;
+    }
+    platform::SqlBindings b{{QStringLiteral(":piloto"), piloto_id},
+                            {QStringLiteral(":tr"), transponder},
+                            {QStringLiteral(":fr"), frecuencia},
+                            {QStringLiteral(":ra"), ranking},
+                            {QStringLiteral(":fi"), final},
+                            {QStringLiteral(":pf"), posicion_final},
+                            {QStringLiteral(":pm"), posicion_manga},
+                            {QStringLiteral(":do"), dorsal},
+                            {QStringLiteral(":df"), dorsal_final},
+                            {QStringLiteral(":pu"), puntos},
+                            {QStringLiteral(":f1"), f1},
+                            {QStringLiteral(":f2"), f2},
+                            {QStringLiteral(":f3"), f3},
+                            {QStringLiteral(":pmp"), posicion_manga_previa},
+                            {QStringLiteral(":ppf"), posicion_para_final},
+                            {QStringLiteral(":ps"), posicion_salida},
+                            {QStringLiteral(":mo"), motor},
+                            {QStringLiteral(":ch"), chasis},
+                            {QStringLiteral(":al"), transponder_alias},
+                            {QStringLiteral(":cl"), clase},
+                            {kInscripcion, inscripcion_id}};
+    QString etapas;
+    for (int s = 0; s <= 5; ++s) {
+        etapas += QStringLiteral(", q%1=:q%1, dorsalq%1=:d%1").arg(s);
+        b.append({QStringLiteral(":q%1").arg(s), GetManga(s)});
+        b.append({QStringLiteral(":d%1").arg(s), GetSlot(s)});
+    }
+    platform::SqlTransaction t(db);
+    platform::SqlExec(db,
+                      QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET piloto_id=:piloto, transponder=:tr, frecuencia=:fr, "
+                                     "ranking=:ra, final=:fi, posicion_final=:pf, posicion_manga=:pm, dorsal=:do, "
+                                     "dorsal_final=:df, puntos=:pu, f1=:f1, f2=:f2, f3=:f3, posicion_manga_previa=:pmp, "
+                                     "posicion_para_final=:ppf, posicion_salida=:ps%1, motor=:mo, chasis=:ch, "
+                                     "transponder_alias=:al, clase=:cl WHERE inscripcion_id=:i")
+                          .arg(etapas),
+                      b);
+    GrabarMangas(db);
+    GrabarGrupo(db);
+    t.Commit();
+}
+
+void TInscripcion::Insertar(const QSqlDatabase &db)
+{
+    if (inscripcion_id != 0) {
+        Actualizar(db);
+        return;
+    }
+    platform::SqlTransaction t(db);
+    inscripcion_id = int(platform::SqlInsert(
+        db,
+        QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id, piloto_id, frecuencia, f1, f2, f3, transponder, ranking, "
+                       "motor, chasis, clase, transponder_alias, final, dorsal, dorsal_final, posicion_manga, "
+                       "posicion_final, puntos, posicion_manga_previa, posicion_para_final, posicion_salida, q0, q1, q2, "
+                       "q3, q4, q5, dorsalq0, dorsalq1, dorsalq2, dorsalq3, dorsalq4, dorsalq5) VALUES (:p, :piloto, "
+                       ":fr, :f1, :f2, :f3, :tr, :ra, :mo, :ch, :cl, :al, 0, :do, 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"),
+        {{QStringLiteral(":p"), prueba_id},
+         {QStringLiteral(":piloto"), piloto_id},
+         {QStringLiteral(":fr"), frecuencia},
+         {QStringLiteral(":f1"), f1},
+         {QStringLiteral(":f2"), f2},
+         {QStringLiteral(":f3"), f3},
+         {QStringLiteral(":tr"), transponder},
+         {QStringLiteral(":ra"), ranking},
+         {QStringLiteral(":mo"), motor},
+         {QStringLiteral(":ch"), chasis},
+         {QStringLiteral(":cl"), clase},
+         {QStringLiteral(":al"), transponder_alias},
+         {QStringLiteral(":do"), dorsal}}));
+    try {
+        GrabarGrupo(db);
+        t.Commit();
+    } catch (...) {
+        inscripcion_id = 0;
+        throw;
+    }
+}
+
+void TInscripcion::GrabarMangas(const QSqlDatabase &db)
+{
+    for (int s = 0; s < int(mangas_.size()); ++s) {
+        const platform::SqlBindings b{{kInscripcion, inscripcion_id},
+                                      {QStringLiteral(":s"), s},
+                                      {QStringLiteral(":m"), GetManga(s)},
+                                      {QStringLiteral(":d"), GetSlot(s)}};
+        const qint64 id = platform::SqlInteger(db,
+                                               QStringLiteral("SELECT inscripcion_manga_id FROM INSCRIPCION_MANGA WHERE "
+                                                              "inscripcion_id=:i AND clasificatoria=:s"),
+                                               {b[0], b[1]});
+        if (id > 0)
+            platform::SqlExec(db, QStringLiteral("UPDATE INSCRIPCION_MANGA SET manga=:m, dorsal=:d WHERE inscripcion_manga_id=:id"),
+                              {b[2], b[3], {QStringLiteral(":id"), id}});
+        else
+            platform::SqlExec(db,
+                              QStringLiteral("INSERT INTO INSCRIPCION_MANGA (inscripcion_id, clasificatoria, manga, dorsal) "
+                                             "VALUES (:i, :s, :m, :d)"),
+                              b);
+    }
+}
+
+void TInscripcion::GrabarGrupo(const QSqlDatabase &db)
+{
+    if (grupo_campeonato_id <= 0)
+        return;
+    const qint64 actual = platform::SqlInteger(
+        db,
+        QStringLiteral("SELECT g.grupo_campeonato_id FROM PILOTO_GRUPO_CAMPEONATO p, GRUPO_CAMPEONATO g WHERE "
+                       "g.campeonato_id=:c AND g.grupo_campeonato_id=p.grupo_campeonato_id AND p.piloto_id=:p"),
+        {{QStringLiteral(":c"), campeonato_id}, {QStringLiteral(":p"), piloto_id}});
+    if (actual <= 0)
+        platform::SqlExec(db, QStringLiteral("INSERT INTO PILOTO_GRUPO_CAMPEONATO (grupo_campeonato_id, piloto_id) VALUES (:g, :p)"),
+                          {{QStringLiteral(":g"), grupo_campeonato_id}, {QStringLiteral(":p"), piloto_id}});
+    else
+        platform::SqlExec(db,
+                          QStringLiteral("UPDATE PILOTO_GRUPO_CAMPEONATO SET grupo_campeonato_id=:g WHERE "
+                                         "grupo_campeonato_id=:o AND piloto_id=:p"),
+                          {{QStringLiteral(":g"), grupo_campeonato_id}, {QStringLiteral(":o"), actual}, {QStringLiteral(":p"), piloto_id}});
+}
+
+void TInscripcion::InsertarFinal(const QSqlDatabase &db, int numFinal, int serie, int dorsalFinal)
+{
+    platform::SqlExec(db,
+                      QStringLiteral("INSERT INTO INSCRIPCION_FINAL (inscripcion_id, prueba_id, final, dorsal, serie) "
+                                     "VALUES (:i, :p, :f, :d, :s)"),
+                      {{kInscripcion, inscripcion_id},
+                       {QStringLiteral(":p"), prueba_id},
+                       {QStringLiteral(":f"), numFinal},
+                       {QStringLiteral(":d"), dorsalFinal},
+                       {QStringLiteral(":s"), serie}});
+}
+
+void TInscripcion::QuitarDeFinal(const QSqlDatabase &db, int numFinal)
+{
+    platform::SqlTransaction t(db);
+    const platform::SqlBindings b{{kInscripcion, inscripcion_id}, {QStringLiteral(":f"), numFinal}};
+    platform::SqlExec(db, QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id=:i AND tipo_carrera=1 AND grupo=:f"), b);
+    platform::SqlExec(db, QStringLiteral("DELETE FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i AND final=:f"), b);
+    if (numFinal == final) {
+        final = int(platform::SqlInteger(db, QStringLiteral("SELECT MIN(final) FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i"),
+                                         {b[0]}));
+        Actualizar(db);
+    }
+    t.Commit();
+}
+
+void TInscripcion::Eliminar(const QSqlDatabase &db)
+{
+    platform::SqlTransaction t(db);
+    for (const char *tabla : {"INSCRIPCION_PRUEBA", "RESULTADO_CARRERA", "INSCRIPCION_FINAL", "INSCRIPCION_MANGA"})
+        platform::SqlExec(db, QStringLiteral("DELETE FROM %1 WHERE inscripcion_id=:i").arg(QLatin1String(tabla)),
+                          {{kInscripcion, inscripcion_id}});
+    t.Commit();
+}
+
+TInscripcion *TListaInscripciones::Buscar(int inscripcionId) const
+{
+    for (TInscripcion *i : *this)
+        if (i->inscripcion_id == inscripcionId)
+            return i;
+    return nullptr;
+}
+
+int CompararPosicionSalida(const TInscripcion *a, const TInscripcion *b) { return a->posicion_salida - b->posicion_salida; }
+
+int CompararNombreInscripcion(const TInscripcion *a, const TInscripcion *b)
+{
+    return QString::compare(a->nombre, b->nombre, Qt::CaseInsensitive);
+}
+
+void OrdenaClasificacion(TListaInscripciones &lista, const TListaClasificacion &clasificacion, int etapa,
+                         const QSqlDatabase &db)
+{
+    LogGestor(QStringLiteral("OrdenaClasificacion: %1").arg(clasificacion.Titulo));
+    LogClasificacion(clasificacion);
+    for (int i = 0; i < lista.size(); ++i) {
+        int candidato = i;
+        int minimo = clasificacion.IndiceInscripcion(lista[i]->inscripcion_id);
+        LogGestor(QStringLiteral("index: %1; min: %2; %3; ").arg(i).arg(minimo).arg(lista[i]->TextoDepuracion()));
+        for (int j = i + 1; j < lista.size(); ++j) {
+            const int clave = clasificacion.IndiceInscripcion(lista[j]->inscripcion_id);
+            LogGestor(QStringLiteral("index2: %1; ixInscripcion: %2; ").arg(j).arg(clave));
+            if (clave < minimo) {
+                LogGestor(QStringLiteral("i2 < minimo. SWAP"));
+                minimo = clave;
+                candidato = j;
+            }
+        }
+        lista.swapItemsAt(i, candidato);
+    }
+    LogGestor(QStringLiteral("Graba dorsales"));
+    platform::SqlTransaction t(db);
+    for (int i = 0; i < lista.size(); ++i) {
+        LogGestor(QStringLiteral("ix: %1; %2").arg(i + 1).arg(lista[i]->TextoDepuracion()));
+        lista[i]->SetSlot(etapa, i + 1);
+        lista[i]->Grabar(db);
+    }
+    t.Commit();
+    LogClasificacion(clasificacion);
+}
+
+}  // namespace manager

@@ -1,0 +1,98 @@
+#pragma once
+
+// Entries of a race meeting.
+
+#include "VclColor.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace platform {
+class SqlQuery;
+}
+
+namespace manager {
+
+class TListaClasificacion;
+
+class TInscripcion {
+public:
+    int inscripcion_id = 0;
+    int prueba_id = 0;
+    int campeonato_id = 0;
+    QString nombre, nick, nombre_tts, club, licencia;
+    int piloto_id = 0;
+    QString transponder;
+    int frecuencia = 0;
+    int f1 = 0, f2 = 0, f3 = 0;
+    int ranking = 0;
+    int final = 0;
+    int posicion_manga = 0, posicion_manga_previa = 0, posicion_final = 0, posicion_para_final = 0;
+    int dorsal = 0, dorsal_final = 0;
+    bool Conflicto = false;
+    int puntos = 0;
+    platform::TColor ColorConflictoFrecuencia = 0;
+    platform::TColor ColorConflictoTransponder = 0;
+    int posicion_salida = 0;
+    bool VueltaRapida = false;
+    int grupo_campeonato_id = 0;
+    QString descripcion_grupo;
+    QString motor, chasis;
+    QStringList Transponders;
+    QString Pais;
+    QString transponder_alias;
+    platform::TColor color = 0;
+    QString shortname;
+    bool es_equipo = false;
+    int clase = 0;
+    QString claseNombre;
+
+    void SetManga(int clasificatoria, int manga);
+    void SetSlot(int clasificatoria, int slot);
+    int GetManga(int clasificatoria) const;
+    int GetSlot(int clasificatoria) const;
+    int NumEtapas() const { return int(mangas_.size()); }
+    QString TransponderVisible() const { return transponder_alias.isEmpty() ? transponder : transponder_alias; }
+    QString NombreConApodo() const;
+    QString TextoDepuracion() const;
+
+    void LeerRegistro(const platform::SqlQuery &q, const QSqlDatabase &db);
+    // Reloads the entry by id; errors are swallowed.
+    void Cargar(const QSqlDatabase &db);
+    void CargarMangas(const QSqlDatabase &db);
+    void LeerDorsalFinal(const QSqlDatabase &db, int numFinal);
+
+    // Stores the entry: an insert for a new one (its id from the insert), else the row, its heat rows and its group,
+    // in one transaction.
+    void Grabar(const QSqlDatabase &db);
+    void Actualizar(const QSqlDatabase &db);
+    void Insertar(const QSqlDatabase &db);
+    void GrabarMangas(const QSqlDatabase &db);
+    void GrabarGrupo(const QSqlDatabase &db);
+    void InsertarFinal(const QSqlDatabase &db, int numFinal, int serie, int dorsalFinal);
+    void QuitarDeFinal(const QSqlDatabase &db, int numFinal);
+    void Eliminar(const QSqlDatabase &db);
+
+private:
+    std::vector<int> mangas_;
+    std::vector<int> slots_;
+};
+
+// A list of entries that belong to someone else.
+class TListaInscripciones : public QList<TInscripcion *> {
+public:
+    TInscripcion *Buscar(int inscripcionId) const;
+};
+
+int CompararPosicionSalida(const TInscripcion *a, const TInscripcion *b);
+int CompararNombreInscripcion(const TInscripcion *a, const TInscripcion *b);
+// Orders a heat's entries by their place in the classification (entries without a result first) and renumbers
+// and stores their slots of the stage.
+void OrdenaClasificacion(TListaInscripciones &inscripciones, const TListaClasificacion &clasificacion, int etapa,
+                         const QSqlDatabase &db);
+
+}  // namespace manager
