@@ -4,6 +4,7 @@
 #include "uAjustes.h"
 #include "uFrmRelanzar.h"
 #include "uFrmSiguienteCarrera.h"
+#include "uFrmMain.h"
 #include "uFrmStopNGo.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
@@ -78,9 +79,8 @@ std::optional<QString> DialogosVentana::StopAndGo(const TCoche &coche)
 
 void DialogosVentana::Imprimir()
 {
-    // Printing of the classification is not built yet: the operator learns why nothing was printed.
-    if (FrmLOG)
-        FrmLOG->Agregar(std::nullopt, Tr("La impresión de resultados no está disponible"), 4);
+    if (FrmMain)
+        FrmMain->BtnImprimirClick();
 }
 
 }  // namespace timing

@@ -42,6 +42,8 @@ class QTreeView;
 namespace timing {
 
 class TFrmOpciones;
+struct TListaImpresion;
+struct TFuentesHelpdesk;
 
 // The race window: the program's main window. Its creation builds the running program; the race logic lives in
 // classes it owns.
@@ -354,6 +356,14 @@ public:
     // talks to the manager through them.
     void CrearGestor();
     class ManagerServices &ServiciosGestor() const;
+    // The print button: the classification on the printer of the options (uFrmMainImprimir.cpp); the car list
+    // as printed, and the results page's address that its QR code holds.
+    void BtnImprimirClick();
+    TListaImpresion ListaImpresion() const;
+    QString UrlResultados() const;
+    // The information button: the about window (uFrmMainInfo.cpp), and what its help-desk report archives.
+    void BtnInfoClick();
+    TFuentesHelpdesk FuentesHelpdesk();
     // The open and save buttons.
     void BtnAbrirCarreraClick();
     void BtnGrabarClick();

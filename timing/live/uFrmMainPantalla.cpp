@@ -121,8 +121,7 @@ void TFrmMain::CrearBarraHerramientas()
     BtnAbrirCarrera = accion("BtnAbrirCarrera", "Abrir carrera", QStyle::SP_DialogOpenButton);
     BtnGuardar = accion("BtnGuardar", "Guardar", QStyle::SP_DialogSaveButton);
     BtnImprimir = accion("BtnImprimir", "Im&primir", QStyle::SP_FileDialogDetailedView);
-    // Printing of the classification is not built yet.
-    BtnImprimir->setVisible(false);
+    connect(BtnImprimir, &QAction::triggered, this, &TFrmMain::BtnImprimirClick);
     if (InicioEntrenamiento) {
         BtnAbrirCarrera->setEnabled(false);
         BtnGuardar->setEnabled(false);
@@ -146,6 +145,8 @@ void TFrmMain::CrearBarraHerramientas()
     connect(BtnReiniciarSesion, &QAction::triggered, this, [this] { ReiniciarSesion(); });
     QAction *opciones = accion("BtnOpciones", "&Opciones", QStyle::SP_FileDialogContentsView);
     connect(opciones, &QAction::triggered, this, [this] { AbrirOpciones(false); });
+    QAction *info = accion("BtnInfo", "Información sobre Kolvar", QStyle::SP_MessageBoxInformation);
+    connect(info, &QAction::triggered, this, &TFrmMain::BtnInfoClick);
     ToolBar1->addSeparator();
     BtnActivarVoz = accion("BtnActivarVoz", "Activar/Desactivar locutor", QStyle::SP_MediaVolume);
     BtnActivarVoz->setCheckable(true);

@@ -1,37 +1,180 @@
 #include "uSplash.h"
 
+#include "Prompt.h"
 #include "Translate.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHostInfo>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QPixmap>
-#include <QVBoxLayout>
+#include <QRegion>
+#include <QScreen>
 
 namespace timing {
 
+namespace {
+
+QLabel *EtiquetaSplash(QWidget *padre, const char *nombre, const QRect &lugar, int puntos)
+{
+    auto *l = new QLabel(padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setGeometry(lugar);
+    QFont f = l->font();
+    f.setPointSize(puntos);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    l->setWordWrap(true);
+    return l;
+}
+
+}  // namespace
+
 TSplash::TSplash(QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SplashScreen),
-      Image1(new QLabel(this)), lVersion(new QLabel(this)), lAviso(new QLabel(this)),
-      ChkExtraDebug(new QCheckBox(QStringLiteral("Extra debug"), this))
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("Splash"));
     setFixedSize(533, 290);
-    auto *layout = new QVBoxLayout(this);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(rect());
+    Image1->setScaledContents(true);
     QPixmap picture(CarpetaEjecutable + QStringLiteral("resources/splash.jpg"));
-    if (!picture.isNull())
-        Image1->setPixmap(picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    else
+    if (picture.isNull()) {
         Image1->setText(QStringLiteral("<h1>Kolvar</h1>"));
-    Image1->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Image1, 1);
+        Image1->setAlignment(Qt::AlignCenter);
+        Image1->setStyleSheet(QStringLiteral("background: #1f5fa8; color: white;"));
+    } else
+        Image1->setPixmap(picture);
+    Image1->installEventFilter(this);
+
+    lVersion = EtiquetaSplash(this, "lVersion", QRect(44, 190, 330, 20), 10);
     lVersion->setText(platform::Translate("Version ") + TextoVersion());
-    layout->addWidget(lVersion);
+    lCopyright = EtiquetaSplash(this, "lCopyright", QRect(44, 212, 330, 44), 7);
+    lCopyright->setText(platform::Translate(
+        "Kolvar. Programa de cronometraje para carreras de coches a escala. Se entrega tal cual, sin garantía de "
+        "ningún tipo; su uso es responsabilidad de quien lo utiliza."));
+    lAviso = EtiquetaSplash(this, "lAviso", QRect(44, 262, 330, 20), 8);
     lAviso->setText(platform::Translate("Haga click en la pantalla para continuar"));
     lAviso->hide();
-    layout->addWidget(lAviso);
+    ChkExtraDebug = new QCheckBox(QStringLiteral("Extra debug"), this);
+    ChkExtraDebug->setObjectName(QStringLiteral("ChkExtraDebug"));
+    ChkExtraDebug->setGeometry(400, 190, 120, 22);
+    ChkExtraDebug->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     ChkExtraDebug->setChecked(!OcultarDepuracion);
     ChkExtraDebug->setEnabled(false);
-    layout->addWidget(ChkExtraDebug);
+    connect(ChkExtraDebug, &QCheckBox::clicked, this, &TSplash::ChkExtraDebugClick);
+    TntSpeedButton1 = new QToolButton(this);
+    TntSpeedButton1->setObjectName(QStringLiteral("TntSpeedButton1"));
+    TntSpeedButton1->setText(QStringLiteral("Helpdesk report"));
+    TntSpeedButton1->setGeometry(400, 250, 120, 26);
+    TntSpeedButton1->hide();
+    connect(TntSpeedButton1, &QToolButton::clicked, this, &TSplash::TntSpeedButton1Click);
+    if (QScreen *pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
+    AjustarRegion();
+}
+
+void TSplash::AjustarRegion()
+{
+    // No caption, frame or menu: the strip above the controls has no height.
+    QRegion region;
+    for (const QWidget *hijo : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!hijo->isHidden())
+            region += hijo->geometry();
+    setMask(region);
+}
+
+void TSplash::PrepararInfo()
+{
+    lAviso->show();
+    ChkExtraDebug->setEnabled(true);
+    ChkExtraDebug->setChecked(!OcultarDepuracion);
+    TntSpeedButton1->show();
+    AjustarRegion();
+}
+
+int TSplash::MostrarInfo()
+{
+    PrepararInfo();
+    return exec();
+}
+
+bool TSplash::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == Image1 && evento->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(evento)->button() == Qt::LeftButton) {
+        Image1Click();
+        return true;
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TSplash::Image1Click()
+{
+    if (EsVentanaInfo())
+        done(1);
+}
+
+void TSplash::ChkExtraDebugClick() { OcultarDepuracion = !ChkExtraDebug->isChecked(); }
+
+QString TSplash::InformeSistema()
+{
+    TSondasSistema s = SondasSistema();
+    s.version = TextoVersion();
+    s.ejecutable = QCoreApplication::applicationFilePath();
+    s.carpeta = CarpetaAplicacion;
+    s.datos = CarpetaDatos;
+    s.equipo = QHostInfo::localHostName();
+    s.idioma = QLocale::languageToString(QLocale::system().language()) + QStringLiteral(" (") +
+               QLocale::territoryToString(QLocale::system().territory()) + QLatin1Char(')');
+    if (QScreen *p = QGuiApplication::primaryScreen())
+        s.pixelesPorPulgada = qRound(p->logicalDotsPerInchX());
+    for (const QScreen *p : QGuiApplication::screens())
+        s.monitores << p->geometry();
+    return timing::InformeSistema(s);
+}
+
+void TSplash::TntSpeedButton1Click()
+{
+    const QString pregunta =
+        platform::Translate("Se creará un archivo con la configuración del sistema y la base de datos. ¿Continuar?") +
+        QStringLiteral("\n\n") +
+        platform::Translate("El archivo contendrá la información del sistema, los ajustes y kolvar.ini (sin "
+                            "contraseñas ni claves), los registros de comunicaciones y de eventos, y la base de "
+                            "datos completa, con los nombres, licencias y fotos de los pilotos.");
+    if (!platform::AskYesNo(pregunta))
+        return;
+    QFileDialog dialogo(this, platform::Translate("Helpdesk report"), CarpetaDatos, QStringLiteral("Zip files (*.zip)"));
+    dialogo.setObjectName(QStringLiteral("SaveFile"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setDefaultSuffix(QStringLiteral("zip"));
+    dialogo.selectFile(QStringLiteral("Kolvar_Helpdesk_") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
+                       QStringLiteral(".zip"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return;
+    const QString ruta = dialogo.selectedFiles().constFirst();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        TFuentesHelpdesk f = Fuentes ? Fuentes() : TFuentesHelpdesk{};
+        if (f.informeSistema.isEmpty())
+            f.informeSistema = InformeSistema();
+        CrearInformeHelpdesk(ruta, f);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        platform::ShowError(QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    platform::ShowMessage(ruta + QLatin1Char(' ') + platform::Translate("creado con éxito."));
+    done(1);
 }
 
 }  // namespace timing

@@ -1,0 +1,133 @@
+#include "ZipArchive.h"
+
+#include "Exception.h"
+
+#include <QFile>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+QString ErrorZip(zip_t *z)
+{
+    return QString::fromUtf8(zip_strerror(z));
+}
+
+zip_t *Abrir(const QString &ruta, int modo)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(ruta).constData(), modo, &error);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        const QString texto = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        throw FileError(QStringLiteral("%1: %2").arg(ruta, texto));
+    }
+    return z;
+}
+
+zip_t *AbrirLectura(const QString &ruta)
+{
+    return Abrir(ruta, ZIP_RDONLY);
+}
+
+}  // namespace
+
+ZipArchive::ZipArchive(const QString &ruta) : ruta_(ruta)
+{
+    zip_ = Abrir(ruta, ZIP_CREATE | ZIP_TRUNCATE);
+}
+
+ZipArchive::~ZipArchive()
+{
+    // Never closed: nothing is written.
+    if (zip_)
+        zip_discard(zip_);
+}
+
+void ZipArchive::Comprimir(long long indice, const QString &nombre)
+{
+    if (indice < 0)
+        throw FileError(QStringLiteral("%1: %2: %3").arg(ruta_, nombre, ErrorZip(zip_)));
+    zip_set_file_compression(zip_, zip_uint64_t(indice), ZIP_CM_DEFLATE, 1);
+}
+
+void ZipArchive::AgregarFichero(const QString &nombre, const QString &fichero)
+{
+    zip_source_t *fuente = zip_source_file(zip_, QFile::encodeName(fichero).constData(), 0, -1);
+    if (!fuente)
+        throw FileError(QStringLiteral("%1: %2").arg(fichero, ErrorZip(zip_)));
+    const zip_int64_t i = zip_file_add(zip_, nombre.toUtf8().constData(), fuente, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (i < 0)
+        zip_source_free(fuente);
+    Comprimir(i, nombre);
+}
+
+void ZipArchive::AgregarDatos(const QString &nombre, const QByteArray &datos, const QDateTime &fecha)
+{
+    // The archive keeps its own copy: the source frees it.
+    void *copia = malloc(std::size_t(std::max<qsizetype>(datos.size(), 1)));
+    if (!copia)
+        throw FileError(QStringLiteral("%1: out of memory").arg(nombre));
+    memcpy(copia, datos.constData(), std::size_t(datos.size()));
+    zip_source_t *fuente = zip_source_buffer(zip_, copia, zip_uint64_t(datos.size()), 1);
+    if (!fuente) {
+        free(copia);
+        throw FileError(QStringLiteral("%1: %2").arg(nombre, ErrorZip(zip_)));
+    }
+    const zip_int64_t i = zip_file_add(zip_, nombre.toUtf8().constData(), fuente, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (i < 0)
+        zip_source_free(fuente);
+    Comprimir(i, nombre);
+    zip_file_set_mtime(zip_, zip_uint64_t(i), time_t(fecha.toSecsSinceEpoch()), 0);
+}
+
+void ZipArchive::Cerrar()
+{
+    if (!zip_)
+        return;
+    if (zip_close(zip_) != 0) {
+        const QString texto = ErrorZip(zip_);
+        zip_discard(zip_);
+        zip_ = nullptr;
+        throw FileError(QStringLiteral("%1: %2").arg(ruta_, texto));
+    }
+    zip_ = nullptr;
+}
+
+QStringList ZipArchive::Entradas(const QString &ruta)
+{
+    zip_t *z = AbrirLectura(ruta);
+    QStringList nombres;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        nombres << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+    zip_discard(z);
+    return nombres;
+}
+
+QByteArray ZipArchive::Leer(const QString &ruta, const QString &nombre)
+{
+    zip_t *z = AbrirLectura(ruta);
+    zip_stat_t st;
+    QByteArray datos;
+    bool leido = false;
+    if (zip_stat(z, nombre.toUtf8().constData(), 0, &st) == 0) {
+        if (zip_file_t *f = zip_fopen_index(z, st.index, 0)) {
+            datos.resize(qsizetype(st.size));
+            leido = zip_fread(f, datos.data(), st.size) == zip_int64_t(st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_discard(z);
+    if (!leido)
+        throw FileError(QStringLiteral("%1: %2 not found").arg(ruta, nombre));
+    return datos;
+}
+
+}  // namespace platform

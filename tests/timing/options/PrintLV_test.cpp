@@ -1,0 +1,272 @@
+#include "KolvarTest.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "uCoche.h"
+#include "uListaVueltas.h"
+#include "uPrintLV.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <memory>
+#include <vector>
+
+using namespace timing;
+
+namespace {
+
+bool HayHerramienta(const char *nombre)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(nombre)).isEmpty();
+}
+
+// Runs a tool and returns its standard output.
+QString SalidaDe(const QString &programa, const QStringList &argumentos)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString TextoPdf(const QString &pdf)
+{
+    return SalidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// A race of `n` cars with `vueltas` laps each, the car list, its lap grid and its Top 10.
+struct CarreraImpresa {
+    std::vector<std::unique_ptr<TCoche>> coches;
+    std::vector<std::unique_ptr<TVueltaCorredor>> vueltas;
+    TListaImpresion lista;
+    TRejillaImpresion rejilla;
+    TDatosInforme datos;
+
+    CarreraImpresa(int n, int numeroVueltas, const QStringList &nombres = {})
+    {
+        lista.columnas = {{0, QStringLiteral("Num"), 40, Qt::AlignRight},
+                          {3, QStringLiteral("Piloto"), 120, Qt::AlignLeft},
+                          {4, QStringLiteral("Pos"), 40, Qt::AlignRight},
+                          {9, QStringLiteral("Ultima"), 80, Qt::AlignRight},
+                          {10, QStringLiteral("Mejor"), 5, Qt::AlignRight},
+                          {5, QStringLiteral("Laps"), 50, Qt::AlignRight},
+                          {6, QStringLiteral("Total"), 80, Qt::AlignRight}};
+        rejilla.cabeceras << QStringLiteral("Num.");
+        rejilla.coches << nullptr;
+        rejilla.filas.resize(numeroVueltas);
+        for (int v = 0; v < numeroVueltas; ++v)
+            rejilla.filas[v].append({QString::number(v + 1), nullptr});
+        for (int i = 0; i < n; ++i) {
+            auto coche = std::make_unique<TCoche>();
+            coche->Numero = i + 1;
+            coche->Nombre = i < nombres.size() ? nombres[i] : QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            coche->Vueltas = numeroVueltas;
+            coche->TotalTiempo = (60.0 + i) / 86400.0;
+            QStringList textos(18);
+            textos[0] = QString::number(i + 1);
+            textos[3] = coche->Nombre;
+            textos[4] = QString::number(i + 1);
+            textos[5] = QString::number(numeroVueltas);
+            textos[6] = QStringLiteral("1:0%1.000").arg(i % 10);
+            textos[9] = QStringLiteral("UltimaVuelta");
+            lista.textos << textos;
+            lista.coches << coche.get();
+            rejilla.cabeceras << coche->Nombre;
+            rejilla.coches << coche.get();
+            for (int v = 0; v < numeroVueltas; ++v) {
+                auto vuelta = std::make_unique<TVueltaCorredor>();
+                vuelta->NumeroVuelta = v + 1;
+                vuelta->PosicionEnVuelta = i + 1;
+                vuelta->Clasificacion = v == 0 ? 1 : 0;
+                rejilla.filas[v].append({QStringLiteral("12.%1").arg(100 + i), vuelta.get()});
+                vueltas.push_back(std::move(vuelta));
+            }
+            coches.push_back(std::move(coche));
+        }
+        datos.titulo = QStringLiteral("Copa");
+        datos.subtitulo1 = QStringLiteral("Circuito");
+        datos.subtitulo2 = QStringLiteral("Domingo");
+        datos.prefijo = QStringLiteral("Final A");
+        datos.lista = &lista;
+        datos.rejillaVueltas = &rejilla;
+        datos.textoLider = QStringLiteral("P01 12V / 1:00.000");
+        datos.textoVueltaRapida = QStringLiteral("P02 12.101 (3V)");
+        datos.version = QStringLiteral("Kolvar 1.0");
+        for (int i = 0; i < std::min(n, 5); ++i)
+            datos.top << coches[std::size_t(i)].get();
+        datos.textoQR = QStringLiteral("https://results.example/championship/ABC/DEF");
+    }
+};
+
+TOpcionesInforme Opciones()
+{
+    TOpcionesInforme o;
+    // Ticked: Num, Piloto, Pos, Laps, Total, and Mejor, which is too narrow on screen to print.
+    o.columnaImpresion = [](int id) { return id == 0 || id == 3 || id == 4 || id == 5 || id == 6 || id == 10; };
+    return o;
+}
+
+class PrintLVTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HayHerramienta("pdftotext"))
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+
+    QString Imprimir(const TDatosInforme &datos, const TOpcionesInforme &opciones, QString *error = nullptr)
+    {
+        const QString pdf = dir.file(QStringLiteral("informe.pdf"));
+        EXPECT_TRUE(ImprimirLista(datos, opciones, {TDestinoImpresion::Pdf, {}, pdf}, false, nullptr, error));
+        if (qEnvironmentVariableIsSet("KOLVAR_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("KOLVAR_KEEP_PDF"));
+        return pdf;
+    }
+
+    testsupport::TempDir dir;
+};
+
+// The first line of the text that holds every one of `palabras`.
+QString LineaCon(const QString &texto, const QStringList &palabras)
+{
+    for (const QString &linea : texto.split(QLatin1Char('\n'))) {
+        bool todas = true;
+        for (const QString &p : palabras)
+            todas = todas && linea.contains(p);
+        if (todas)
+            return linea;
+    }
+    return {};
+}
+
+TEST_F(PrintLVTest, TitleHeaderAndTickedColumnsInOrder)
+{
+    CarreraImpresa carrera(5, 3);
+    const QString texto = TextoPdf(Imprimir(carrera.datos, Opciones()));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Final A - Copa"))) << qPrintable(texto);
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Pagina: 1 / 1"))));
+    EXPECT_TRUE(texto.contains(QStringLiteral("PRIMERA POSICIÓN:")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("P01 12V / 1:00.000")));
+    const QString cabecera = LineaCon(texto, {QStringLiteral("Piloto"), QStringLiteral("Total")});
+    ASSERT_FALSE(cabecera.isEmpty());
+    const QStringList orden{QStringLiteral("Num"), QStringLiteral("Piloto"), QStringLiteral("Pos"),
+                            QStringLiteral("Laps"), QStringLiteral("Total")};
+    qsizetype anterior = -1;
+    for (const QString &c : orden) {
+        const qsizetype en = cabecera.indexOf(c);
+        EXPECT_GT(en, anterior) << qPrintable(c) << " in " << qPrintable(cabecera);
+        anterior = en;
+    }
+    // Not ticked, or ticked but narrower than 6 pixels on screen.
+    EXPECT_FALSE(texto.contains(QStringLiteral("Ultima")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Mejor")));
+}
+
+TEST_F(PrintLVTest, LapGridInBlocksOfFourteenDrivers)
+{
+    CarreraImpresa carrera(30, 3);
+    const QString texto = TextoPdf(Imprimir(carrera.datos, Opciones()));
+    auto nombre = [](int i) { return QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')); };
+    // Each block's header row holds its drivers and no other.
+    const std::pair<int, int> bloques[] = {{1, 14}, {15, 28}, {29, 30}};
+    for (const auto &[primero, ultimo] : bloques) {
+        const QString linea = LineaCon(texto, {nombre(primero), nombre(primero + 1)});
+        ASSERT_FALSE(linea.isEmpty()) << primero;
+        for (int i = 1; i <= 30; ++i)
+            EXPECT_EQ(linea.contains(nombre(i)), i >= primero && i <= ultimo) << i << ": " << qPrintable(linea);
+    }
+    EXPECT_GE(texto.count(QStringLiteral("Vueltas por piloto")), 1);
+}
+
+TEST_F(PrintLVTest, LongNameInNarrowGridColumnIsShortenedWithFullStop)
+{
+    QStringList nombres;
+    for (int i = 0; i < 14; ++i)
+        nombres << (i == 3 ? QStringLiteral("Abcdefghijklmno") : QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    CarreraImpresa carrera(14, 2, nombres);
+    const QString texto = TextoPdf(Imprimir(carrera.datos, Opciones()));
+    const QString cabecera = LineaCon(texto, {QStringLiteral("P01"), QStringLiteral("P02")});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\b(Abc[a-n]*)\\.")).match(cabecera);
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(cabecera);
+    EXPECT_LT(m.captured(1).size(), 15);
+}
+
+TEST_F(PrintLVTest, TopTenHasOneRowPerCarOfTheTopList)
+{
+    CarreraImpresa carrera(8, 2);
+    const QString texto = TextoPdf(Imprimir(carrera.datos, Opciones()));
+    const qsizetype top = texto.indexOf(QStringLiteral("Top 10"));
+    ASSERT_GE(top, 0);
+    const QString resto = texto.mid(top);
+    EXPECT_EQ(resto.count(QRegularExpression(QStringLiteral("\\b\\d{2}:\\d{2}\\.\\d{3}\\b"))), 5) << qPrintable(resto);
+    EXPECT_TRUE(resto.contains(QStringLiteral("01:04.000")));
+    EXPECT_FALSE(resto.contains(QStringLiteral("01:05.000")));
+}
+
+TEST_F(PrintLVTest, NoPrintableColumnEndsTheReport)
+{
+    CarreraImpresa carrera(3, 2);
+    TOpcionesInforme o;
+    o.columnaImpresion = [](int) { return false; };
+    QString error;
+    const QString texto = TextoPdf(Imprimir(carrera.datos, o, &error));
+    EXPECT_EQ(error, QStringLiteral("No columns selected"));
+    EXPECT_TRUE(texto.trimmed().contains(QRegularExpression(QStringLiteral("No columns selected\\s*Pagina: 1 / 1$"))))
+        << qPrintable(texto);
+    EXPECT_FALSE(texto.contains(QStringLiteral("Vueltas por piloto")));
+}
+
+TEST_F(PrintLVTest, ManyRowsRepeatTheHeaderOnEveryPage)
+{
+    CarreraImpresa carrera(60, 1);
+    carrera.datos.rejillaVueltas = nullptr;
+    const QString pdf = Imprimir(carrera.datos, Opciones());
+    const QString texto = TextoPdf(pdf);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Pagina: 2 / 2")));
+    const QStringList paginas = texto.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(paginas.size(), 2);
+    EXPECT_FALSE(LineaCon(paginas[1], {QStringLiteral("Piloto"), QStringLiteral("Total")}).isEmpty());
+    EXPECT_TRUE(paginas[1].contains(QStringLiteral("Final A - Copa - Circuito - Domingo")));
+}
+
+TEST_F(PrintLVTest, QrCodeDecodesToTheResultsLink)
+{
+    if (!HayHerramienta("zbarimg") || !HayHerramienta("pdftoppm"))
+        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm is not installed";
+    CarreraImpresa carrera(3, 2);
+    const QString pdf = Imprimir(carrera.datos, Opciones());
+    const QString png = dir.file(QStringLiteral("pagina"));
+    SalidaDe(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), pdf, png});
+    const QString leido = SalidaDe(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
+                                                               png + QStringLiteral(".png")});
+    EXPECT_EQ(leido.trimmed(), carrera.datos.textoQR);
+}
+
+TEST(ElegirImpresora, ChoiceFromSettingAndInstalledPrinters)
+{
+    const QStringList instaladas{QStringLiteral("HP"), QStringLiteral("Brother")};
+    struct Caso {
+        const char *configurada;
+        const char *porDefecto;
+        std::optional<TDestinoImpresion::Tipo> tipo;
+        const char *impresora;
+    };
+    const Caso casos[] = {
+        {"PDF file", "", TDestinoImpresion::Pdf, ""},
+        {"brother", "HP", TDestinoImpresion::Impresora, "Brother"},
+        {"", "HP", TDestinoImpresion::Impresora, "HP"},
+        {"", "", std::nullopt, ""},
+        {"Canon", "HP", std::nullopt, ""},
+    };
+    for (const Caso &c : casos) {
+        const auto d = ElegirImpresora(QString::fromLatin1(c.configurada), instaladas, QString::fromLatin1(c.porDefecto));
+        ASSERT_EQ(d.has_value(), c.tipo.has_value()) << c.configurada;
+        if (d) {
+            EXPECT_EQ(d->tipo, *c.tipo);
+            EXPECT_EQ(d->impresora, QString::fromLatin1(c.impresora));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Printing the classification from the race window.
+
+#include "Prompt.h"
+#include "ResultsLink.h"
+#include "Translate.h"
+#include "WaitCursor.h"
+#include "uAjustes.h"
+#include "uFormatW.h"
+#include "uFrmMain.h"
+#include "uGlobal.h"
+#include "uKolvar.h"
+#include "uPrintLV.h"
+
+#include "CarSortOrder.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrinterInfo>
+#include <QTreeView>
+
+namespace timing {
+
+namespace {
+
+using platform::Tr;
+
+// The lap grid as the lap list window lays it out: a column per car number, a row per lap.
+TRejillaImpresion RejillaDesdeCoches(const TListaCoches &coches, bool carrera, bool lemans)
+{
+    TRejillaImpresion r;
+    r.cabeceras << QStringLiteral("Num.");
+    r.coches << nullptr;
+    int filas = 0;
+    for (const TCoche *c : coches) {
+        while (r.cabeceras.size() <= c->Numero) {
+            r.cabeceras << QString::number(r.cabeceras.size());
+            r.coches << nullptr;
+        }
+        r.cabeceras[c->Numero] = c->Nombre;
+        r.coches[c->Numero] = c;
+        for (const TVueltaCorredor *v : c->ListaVueltas)
+            filas = std::max(filas, v->NumeroVuelta);
+    }
+    r.filas.resize(filas);
+    for (int f = 0; f < filas; ++f) {
+        r.filas[f].resize(r.cabeceras.size());
+        r.filas[f][0].texto = QString::number(f + 1);
+    }
+    for (const TCoche *c : coches)
+        for (const TVueltaCorredor *v : c->ListaVueltas) {
+            if (v->NumeroVuelta < 1)
+                continue;
+            QString texto = TiempoATexto(3, v->TiempoVuelta);
+            if (v->NumeroVuelta == 1 && carrera && !lemans && v->TiempoTotal != v->TiempoVuelta)
+                texto += QStringLiteral("(*)");
+            if (v->Excluida())
+                texto.prepend(QStringLiteral("(-)"));
+            r.filas[v->NumeroVuelta - 1][c->Numero] = {texto, v};
+        }
+    return r;
+}
+
+}  // namespace
+
+TListaImpresion TFrmMain::ListaImpresion() const
+{
+    TListaImpresion l;
+    const QHeaderView *cabecera = LVCoches->header();
+    for (int visual = 0; visual < cabecera->count(); ++visual) {
+        const int id = cabecera->logicalIndex(visual);
+        if (id < 0 || id >= NumeroColumnasLista)
+            continue;
+        l.columnas.append({id, modeloCoches_->headerData(id, Qt::Horizontal, Qt::DisplayRole).toString(),
+                           cabecera->isSectionHidden(id) ? 0 : cabecera->sectionSize(id),
+                           ColumnaLista(id).alineacion});
+    }
+    for (int fila = 0; fila < modeloCoches_->rowCount(); ++fila) {
+        QStringList textos;
+        for (int id = 0; id < NumeroColumnasLista; ++id)
+            textos << modeloCoches_->data(modeloCoches_->index(fila, id), Qt::DisplayRole).toString();
+        l.textos << textos;
+        l.coches << modeloCoches_->Coche(fila);
+    }
+    return l;
+}
+
+QString TFrmMain::UrlResultados() const
+{
+    return timing::UrlResultados(Ajustes.General.ServidorResultadosLive, const_cast<TFrmMain *>(this)->Configuracion());
+}
+
+void TFrmMain::BtnImprimirClick()
+{
+    if (Ajustes.Contadores.Quinx.Activar &&
+        !platform::AskYesNo(Tr("Va a imprimir la clasificación y el sistema de detección usa el puerto Paralelo. "
+                               "Es posible que necesite desconectar el sistema de detección y conectar la "
+                               "impresora. ¿Desea continuar?")))
+        return;
+    const auto destino = ElegirImpresora(Ajustes.General.Impresora, QPrinterInfo::availablePrinterNames(),
+                                         QPrinterInfo::defaultPrinterName());
+    if (!destino) {
+        // Nothing is printed: the operator learns why.
+        platform::ShowWarning(Tr("No hay ninguna impresora seleccionada. Elija una impresora en las opciones de "
+                                 "impresión."));
+        EscribirLog(Tr("Impresión cancelada: no hay ninguna impresora seleccionada"), 4);
+        return;
+    }
+    TDestinoImpresion salida = *destino;
+    if (salida.tipo == TDestinoImpresion::Pdf) {
+        QFileDialog dialogo(this, Tr("Imprimir"), CarpetaDatos, Tr("Ficheros PDF (*.pdf)"));
+        dialogo.setObjectName(QStringLiteral("SavePdf"));
+        dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setDefaultSuffix(QStringLiteral("pdf"));
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+            return;
+        salida.fichero = dialogo.selectedFiles().constFirst();
+    }
+
+    WaitCursor espera;
+    TConfiguracion &config = Configuracion();
+    TDatosInforme d;
+    QStringList lineas = lDescripcion->text().split(QStringLiteral(" - "));
+    d.titulo = lineas.value(0);
+    d.subtitulo1 = lineas.value(1);
+    d.subtitulo2 = lineas.mid(2).join(QStringLiteral(" - "));
+    TListaCoches clasificados = ListaCoches();
+    std::stable_sort(clasificados.begin(), clasificados.end(),
+                     [](const TCoche *a, const TCoche *b) { return CompararLlegada(a, b) < 0; });
+    if (!clasificados.isEmpty() && clasificados.first()->NumVueltas() > 0) {
+        const TCoche *lider = clasificados.first();
+        d.textoLider = manager::FormatW(QStringLiteral("%-20.20s %d%s / %s"),
+                                        {lider->Nombre, lider->NumVueltas(), QStringLiteral("V"),
+                                         FormatoTiempo(lider->TotalTiempo)});
+    }
+    const TCoche *rapido = nullptr;
+    for (const TCoche *c : ListaCoches())
+        if (c->TiempoMejor > 0 && (!rapido || c->TiempoMejor < rapido->TiempoMejor))
+            rapido = c;
+    if (rapido)
+        d.textoVueltaRapida = manager::FormatW(QStringLiteral("%-20.20s %s (%d%s)"),
+                                               {rapido->Nombre, FormatoTiempo(rapido->TiempoMejor),
+                                                rapido->VueltaMejor, QStringLiteral("V")});
+    const TListaImpresion lista = ListaImpresion();
+    const TRejillaImpresion rejilla = RejillaDesdeCoches(ListaCoches(), !InicioEntrenamiento, config.lemans);
+    d.lista = &lista;
+    d.rejillaVueltas = &rejilla;
+    d.leMans = config.lemans;
+    for (const TCoche *c : config.CochesTQ)
+        d.top << c;
+    d.textoQR = UrlResultados();
+    d.prefijo = config.className;
+    d.version = TextoVersion();
+    QString error;
+    const bool impreso = ImprimirLista(d, OpcionesInformeActuales(), salida, ModoTest, this, &error);
+    if (!error.isEmpty())
+        EscribirLog(error, 4);
+    if (!impreso)
+        platform::ShowError(error);
+}
+
+}  // namespace timing

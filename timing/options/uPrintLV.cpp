@@ -1,0 +1,480 @@
+#include "uPrintLV.h"
+
+#include "CodigoQR.h"
+#include "Exception.h"
+#include "Paths.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uCoche.h"
+#include "uKolvar.h"
+#include "uListaVueltas.h"
+
+#include <QDateTime>
+#include <QImageReader>
+#include <QLocale>
+#include <QPrinter>
+#include <cmath>
+
+namespace timing {
+
+namespace {
+
+using platform::TMWPrintObject;
+
+const QColor NegroInforme(Qt::black);
+const QColor BlancoInforme(Qt::white);
+const QColor GrisTitulo(0xE0, 0xE0, 0xE0);
+const QColor GrisFila(0xF5, 0xF5, 0xF5);
+// $FF0000 in the class library's notation: blue.
+const QColor AzulTitulo(0, 0, 0xFF);
+
+// Pixel size of the QR picture: 105 enlarged by 1.1, truncated.
+constexpr int LadoQR = int(105 * 1.1);
+
+double TamanoLetraInforme(const QString &texto)
+{
+    bool ok = false;
+    const double v = texto.trimmed().toDouble(&ok);
+    return ok && v > 0 ? v : 10;
+}
+
+QString TiempoTop10(double dias)
+{
+    const long long ms = std::llround(dias * 86400000.0);
+    return QString::asprintf("%02lld:%02lld.%03lld", ms / 60000, (ms / 1000) % 60, ms % 1000);
+}
+
+}  // namespace
+
+bool ColumnaImpresion(int columna)
+{
+    const TAjustesImpresion &i = Ajustes.Impresion;
+    switch (columna) {
+    case 0: return i.ColNum;
+    case 3: return i.ColPiloto;
+    case 4: return i.ColPos;
+    case 5: return i.ColLaps;
+    case 6: return i.ColTime;
+    case 7: return i.ColDIFF;
+    case 8: return i.ColGap;
+    case 9: return i.ColLast;
+    case 10: return i.ColBest;
+    case 11: return i.ColMean;
+    case 12: return i.ColEst;
+    case 14: return i.ColDevStd;
+    case 15: return i.ColConsistencia;
+    case 16: return i.ColMediaUltimas;
+    default: return false;
+    }
+}
+
+TOpcionesInforme OpcionesInformeActuales()
+{
+    TOpcionesInforme o;
+    o.columnaImpresion = ColumnaImpresion;
+    o.tamanoLetra = Ajustes.Impresion.FontSize;
+    o.tamanoLetraVueltas = Ajustes.Impresion.FontSizeLaps;
+    o.top10 = Ajustes.Impresion.PrintTop10;
+    const QString logo = Ajustes.General.LogoPrint;
+    if (!logo.trimmed().isEmpty())
+        o.logo = platform::ResolveStoredPath(logo, CarpetaEjecutable);
+    return o;
+}
+
+TPrintLV::TPrintLV(const TDatosInforme &datos, TOpcionesInforme opciones) : d_(datos), o_(std::move(opciones))
+{
+    if (!d_.prefijo.isEmpty())
+        d_.titulo = d_.prefijo + QStringLiteral(" - ") + d_.titulo;
+    if (!o_.columnaImpresion)
+        o_.columnaImpresion = [](int) { return false; };
+}
+
+QImage TPrintLV::CargarLogo(const QString &fichero)
+{
+    if (fichero.isEmpty())
+        return {};
+    QImageReader lector(fichero);
+    lector.setAutoTransform(true);
+    return lector.read();  // null when it cannot be read
+}
+
+bool TPrintLV::ColumnaImprimible(const TColumnaLV &columna) const
+{
+    return o_.columnaImpresion(columna.id) && columna.ancho >= 6;
+}
+
+int TPrintLV::ImprimirQR(const QString &texto, double x, double y)
+{
+    const QImage modulos = platform::CodigoQR(texto);
+    const double lado = TMWPrintObject::PixelesAMm(LadoQR);
+    motor_.DrawImage(x, y, lado, lado, modulos, true);
+    return LadoQR;
+}
+
+void TPrintLV::Recuadro(double x, double ancho, const QString &texto, Qt::Alignment alineacion)
+{
+    motor_.SetBrushColor(NegroInforme);
+    motor_.SetPenColor(NegroInforme);
+    motor_.SetFontColor(BlancoInforme);
+    const double y = motor_.GetYPosition();
+    motor_.DrawBox(x, y, x + ancho, y + motor_.LineHeight());
+    motor_.WriteCell(x, y, ancho, alineacion, texto);
+}
+
+void TPrintLV::FranjaImpar(double x1, double x2)
+{
+    const QColor relleno = motor_.BrushColor(), marco = motor_.PenColor();
+    motor_.SetBrushColor(GrisFila);
+    motor_.SetPenColor(QColor());
+    const double y = motor_.GetYPosition();
+    motor_.DrawBox(x1, y, x2, y + motor_.LineHeight());
+    motor_.SetBrushColor(relleno);
+    motor_.SetPenColor(marco);
+}
+
+void TPrintLV::PrepararPagina()
+{
+    TMWPrintObject &m = motor_;
+    m.SetTitle(QStringLiteral("Kolvar Manager Report"));
+    m.SetMargins(10, Abajo, 15, Derecha);
+    m.SetDetailTop(15);
+    m.SetDetailBottom(265);
+    QFont numero(QStringLiteral("Times New Roman"));
+    numero.setPointSizeF(8);
+    m.SetPageNumbers(platform::Translate("Pagina:") + QStringLiteral(" %d"), Abajo, numero, true);
+    m.Start();
+
+    m.BeginHeader();
+    m.SetFont(QStringLiteral("Arial"), 8);
+    m.SetFontColor(NegroInforme);
+    m.WriteLine(m.MarginLeft(), 10, d_.version);
+    m.WriteLineCenter(10, d_.titulo + QStringLiteral(" - ") + d_.subtitulo1 + QStringLiteral(" - ") + d_.subtitulo2);
+    m.WriteLineRight(Derecha, 10, QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    m.EndHeader();
+
+    m.SetYPosition(m.DetailTop());
+    const double y = m.GetYPosition();
+    double logoIzquierda = Derecha;
+    const QImage logo = CargarLogo(o_.logo);
+    if (logo.width() > 0) {
+        const double ancho = TMWPrintObject::PixelesAMm(logo.width());
+        logoIzquierda = Derecha - ancho;
+        m.DrawImage(logoIzquierda, y, ancho, TMWPrintObject::PixelesAMm(logo.height()), logo);
+    }
+    const double q = TMWPrintObject::PixelesAMm(ImprimirQR(d_.textoQR, m.MarginLeft() - 5, y - 1));
+
+    m.SetBrushColor(GrisTitulo);
+    m.SetPenColor(QColor());
+    m.DrawBox(10 + q, y + 1, logoIzquierda - 5, y + q - 3);
+    const double x = m.MarginLeft() + q;
+    m.SetFont(QStringLiteral("Arial"), 12, true);
+    m.SetFontColor(NegroInforme);
+    m.SetYPosition(y + 3);
+    m.WriteLine(x, m.GetYPosition(), d_.titulo);
+    m.SetFontSize(7);
+    m.NextLines(2);
+    m.SetFontSize(10);
+    m.WriteLine(x, m.GetYPosition(), d_.subtitulo1 + QLatin1Char(' ') + d_.subtitulo2);
+    m.NextLines(2);
+    m.SetFontSize(8);
+
+    const QString etiquetaLider = platform::Translate("PRIMERA POSICIÓN: ");
+    const QString etiquetaRapida =
+        platform::Translate("VUELTA RÁPIDA: {{class}}").remove(QStringLiteral("{{class}}"));
+    const double w1 = std::max(m.TextWidth(d_.textoLider), m.TextWidth(d_.textoVueltaRapida));
+    const double w2 = std::max(m.TextWidth(etiquetaLider), m.TextWidth(etiquetaRapida));
+    const double xTexto = logoIzquierda - 6 - w1;
+    const double xEtiqueta = xTexto - w2 - 1;
+    if (!d_.textoLider.isEmpty()) {
+        m.WriteLine(xEtiqueta, m.GetYPosition() + 1, etiquetaLider);
+        m.WriteLine(xTexto, m.GetYPosition(), d_.textoLider);
+    }
+    m.NextLine();
+    m.SetFontSize(8);
+    if (!d_.textoVueltaRapida.isEmpty()) {
+        m.WriteLine(xEtiqueta, m.GetYPosition() + 1, etiquetaRapida);
+        m.WriteLine(xTexto, m.GetYPosition(), d_.textoVueltaRapida);
+    }
+    m.SetFont(QStringLiteral("Arial"), 10);
+    m.SetBrushColor(BlancoInforme);
+}
+
+bool TPrintLV::SaltoPagina(int lineas)
+{
+    if (motor_.LinesLeft() < lineas) {
+        motor_.NewPage();
+        return true;
+    }
+    return motor_.PageCount() != paginaCabecera_;
+}
+
+void TPrintLV::ImprimirCabeceraColumnas()
+{
+    const QColor relleno = motor_.BrushColor(), marco = motor_.PenColor(), texto = motor_.FontColor();
+    motor_.NextLines(2);
+    for (const ColumnaImpresa &c : impresas_)
+        Recuadro(c.x, c.ancho, c.titulo, modo_ == 1 ? Qt::AlignLeft : c.alineacion);
+    motor_.NextLines(2);
+    paginaCabecera_ = motor_.PageCount();
+    motor_.SetBrushColor(relleno);
+    motor_.SetPenColor(marco);
+    motor_.SetFontColor(texto);
+}
+
+void TPrintLV::ImprimirTabla()
+{
+    modo_ = 0;
+    impresas_.clear();
+    if (!d_.lista)
+        throw platform::Exception(QStringLiteral("No columns selected"));
+    const TListaImpresion &lista = *d_.lista;
+    auto anchoMm = [](const TColumnaLV &c) {
+        return TMWPrintObject::PixelesAMm(c.ancho) * (c.id == 1 ? 2 : 1);
+    };
+    double total = 0;
+    for (const TColumnaLV &c : lista.columnas)
+        if (ColumnaImprimible(c))
+            total += anchoMm(c) + espacio_;
+    if (total <= 0)
+        throw platform::Exception(QStringLiteral("No columns selected"));
+    const double escala = (Derecha - 15) / total;
+    espacio_ = 3 * escala;
+    inicioTabla_ = escala >= 0.7 ? 20 : 10;
+    motor_.SetFont(QStringLiteral("Arial"), tamanoTabla_);
+    motor_.SetFontColor(BlancoInforme);
+
+    motor_.NextLines(3);
+    double x = inicioTabla_;
+    for (const TColumnaLV &c : lista.columnas) {
+        if (!ColumnaImprimible(c))
+            continue;
+        const double ancho = (Derecha - inicioTabla_) * anchoMm(c) / total;
+        if (ancho <= 0)
+            continue;
+        impresas_.append({x, ancho, c.titulo, c.alineacion, c.id});
+        Recuadro(x, ancho, c.titulo, c.alineacion);
+        x += ancho + espacio_;
+    }
+    motor_.NextLines(2);
+    motor_.SetPenColor(BlancoInforme);
+    motor_.SetFontColor(NegroInforme);
+    paginaCabecera_ = motor_.PageCount();
+    for (int fila = 0; fila < lista.textos.size(); ++fila) {
+        if (SaltoPagina(1))
+            ImprimirCabeceraColumnas();
+        if (fila % 2 == 1)
+            FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
+        const QStringList &textos = lista.textos[fila];
+        for (const ColumnaImpresa &c : impresas_)
+            motor_.WriteCell(c.x, motor_.GetYPosition(), c.ancho, c.alineacion, textos.value(c.indice));
+        motor_.NextLine();
+    }
+}
+
+void TPrintLV::CabeceraVueltas()
+{
+    motor_.SetFont(QStringLiteral("Arial"), 14, true);
+    motor_.SetFontColor(AzulTitulo);
+    motor_.WriteLineCenter(motor_.GetYPosition(), platform::Translate("Vueltas por piloto"));
+    motor_.NextLines(2);
+    motor_.SetFont(QStringLiteral("Arial"), tamanoVueltas_);
+}
+
+void TPrintLV::ImprimirVueltas()
+{
+    if (!d_.rejillaVueltas || !d_.lista || d_.rejillaVueltas->cabeceras.isEmpty())
+        return;
+    const TRejillaImpresion &rejilla = *d_.rejillaVueltas;
+    const QList<const TCoche *> &coches = d_.lista->coches;
+    modo_ = 1;
+    espacio_ = 3;
+    constexpr int MaxColumnas = 15;
+    constexpr int PilotosPorBloque = MaxColumnas - 1;
+    for (int inicio = 0; inicio < coches.size(); inicio += PilotosPorBloque) {
+        QList<int> columnas{0};
+        for (int i = inicio; i < coches.size() && columnas.size() < MaxColumnas; ++i) {
+            const qsizetype c = coches[i] ? rejilla.coches.indexOf(coches[i]) : -1;
+            if (c > 0)
+                columnas.append(int(c));
+        }
+        if (columnas.size() < 2)
+            break;
+        // A block starts on a new page unless its heading, header row and first lap fit.
+        motor_.SetFont(QStringLiteral("Arial"), tamanoVueltas_);
+        if (motor_.LinesLeft() < 6) {
+            motor_.NewPage();
+            CabeceraVueltas();
+        } else if (inicio == 0)
+            CabeceraVueltas();
+        else
+            motor_.NextLines(2);
+        motor_.SetFont(QStringLiteral("Arial"), tamanoVueltas_);
+
+        const int n = int(columnas.size());
+        const double util = Derecha - inicioTabla_;
+        const double w = (util - n * espacio_) / n;
+        impresas_.clear();
+        double x = inicioTabla_;
+        for (int k = 0; k < n; ++k) {
+            // The half width the lap numbers leave goes to the drivers' columns, so the block fills the table
+            // width and no more.
+            const double fraccion = k == 0 ? 0.5 * w / util : (0.5 / (n - 1) + 1) * w / util;
+            const double ancho = util * fraccion;
+            QString titulo = rejilla.cabeceras.value(columnas[k]);
+            if (motor_.TextWidth(titulo) > ancho) {
+                while (!titulo.isEmpty() && motor_.TextWidth(titulo) > ancho)
+                    titulo.chop(1);
+                titulo += QLatin1Char('.');
+            }
+            impresas_.append({x, ancho, titulo, Qt::AlignLeft, columnas[k]});
+            x += ancho + espacio_;
+        }
+        for (const ColumnaImpresa &c : impresas_)
+            Recuadro(c.x, c.ancho, c.titulo, Qt::AlignLeft);
+        motor_.NextLines(2);
+        motor_.SetPenColor(BlancoInforme);
+        paginaCabecera_ = motor_.PageCount();
+        for (int fila = 0; fila < rejilla.filas.size(); ++fila) {
+            if (SaltoPagina(2)) {
+                CabeceraVueltas();
+                ImprimirCabeceraColumnas();
+            }
+            const int numeroFila = fila + 1;
+            if (numeroFila % 2 == 1)
+                FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
+            const QList<TCeldaRejilla> &celdas = rejilla.filas[fila];
+            const double y = motor_.GetYPosition();
+            for (const ColumnaImpresa &c : impresas_) {
+                const TCeldaRejilla celda = celdas.value(c.indice);
+                motor_.SetFontColor(NegroInforme);
+                if (celda.vuelta) {
+                    const QString texto = d_.leMans
+                        ? QString::asprintf("%s - %.2d", qUtf8Printable(celda.texto), celda.vuelta->PosicionEnVuelta)
+                        : celda.texto;
+                    if (celda.vuelta->Clasificacion == 1) {
+                        const QColor relleno = motor_.BrushColor(), marco = motor_.PenColor();
+                        motor_.SetBrushColor(NegroInforme);
+                        motor_.SetPenColor(NegroInforme);
+                        motor_.DrawBox(c.x, y, c.x + c.ancho, y + motor_.LineHeight());
+                        motor_.SetBrushColor(relleno);
+                        motor_.SetPenColor(marco);
+                        motor_.SetFontColor(BlancoInforme);
+                    }
+                    motor_.WriteCell(c.x, y, c.ancho, Qt::AlignHCenter, texto);
+                } else
+                    motor_.WriteCell(c.x, y, c.ancho, Qt::AlignRight, celda.texto);
+            }
+            motor_.NextLine();
+        }
+    }
+}
+
+void TPrintLV::ImprimirTop10()
+{
+    if (!o_.top10 || d_.top.isEmpty())
+        return;
+    modo_ = 2;
+    if (motor_.LinesLeft() < 2)
+        motor_.NewPage();
+    motor_.SetFont(QStringLiteral("Arial"), 12, true);
+    motor_.SetFontColor(AzulTitulo);
+    motor_.WriteLineCenter(motor_.GetYPosition(), QStringLiteral("Top 10"));
+    motor_.NextLines(2);
+    motor_.SetFont(QStringLiteral("Arial"), 9);
+    const double util = Derecha - inicioTabla_;
+    double x = inicioTabla_ + (util - TMWPrintObject::PixelesAMm(370)) / 2;
+    const std::pair<int, const char *> columnas[] = {{40, "Pos"}, {200, "Piloto"}, {50, "Vueltas"}, {80, "Tiempo"}};
+    const Qt::Alignment alineaciones[] = {Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    impresas_.clear();
+    for (int k = 0; k < 4; ++k) {
+        const double ancho = TMWPrintObject::PixelesAMm(columnas[k].first);
+        impresas_.append({x, ancho, platform::Translate(columnas[k].second), alineaciones[k], k});
+        x += ancho + espacio_;
+    }
+    for (const ColumnaImpresa &c : impresas_)
+        Recuadro(c.x, c.ancho, c.titulo, c.alineacion);
+    motor_.NextLines(2);
+    motor_.SetPenColor(BlancoInforme);
+    motor_.SetFontColor(NegroInforme);
+    const int filas = int(std::min<qsizetype>(10, d_.top.size()));
+    paginaCabecera_ = motor_.PageCount();
+    for (int i = 0; i < filas; ++i) {
+        if (SaltoPagina(1))
+            ImprimirCabeceraColumnas();
+        if (i % 2 == 1)
+            FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
+        const TCoche *coche = d_.top[i];
+        const QString textos[] = {QString::number(i + 1), coche ? coche->Nombre : QString(),
+                                  coche ? QString::number(coche->NumVueltas()) : QString(),
+                                  coche ? TiempoTop10(coche->TotalTiempo) : QString()};
+        const double y = motor_.GetYPosition();
+        for (int k = 0; k < 4; ++k)
+            motor_.WriteCell(impresas_[k].x, y, impresas_[k].ancho, impresas_[k].alineacion, textos[k]);
+        motor_.NextLine();
+    }
+}
+
+bool TPrintLV::Imprimir()
+{
+    tamanoTabla_ = TamanoLetraInforme(o_.tamanoLetra);
+    tamanoVueltas_ = TamanoLetraInforme(o_.tamanoLetraVueltas);
+    PrepararPagina();
+    try {
+        ImprimirTabla();
+        ImprimirVueltas();
+        ImprimirTop10();
+    } catch (const platform::Exception &e) {
+        error_ = e.message();
+        motor_.SetFont(QStringLiteral("Arial"), 10);
+        motor_.SetFontColor(NegroInforme);
+        motor_.NextLines(3);
+        motor_.WriteLine(motor_.MarginLeft(), motor_.GetYPosition(), error_);
+        return false;
+    }
+    return true;
+}
+
+std::optional<TDestinoImpresion> ElegirImpresora(const QString &configurada, const QStringList &instaladas,
+                                                 const QString &porDefecto)
+{
+    const QString nombre = configurada.trimmed();
+    if (nombre.compare(platform::TMWPrintObject::EntradaPdf(), Qt::CaseInsensitive) == 0)
+        return TDestinoImpresion{TDestinoImpresion::Pdf, {}, {}};
+    if (nombre.isEmpty()) {
+        if (porDefecto.isEmpty())
+            return std::nullopt;
+        return TDestinoImpresion{TDestinoImpresion::Impresora, porDefecto, {}};
+    }
+    for (const QString &i : instaladas)
+        if (i.compare(nombre, Qt::CaseInsensitive) == 0)
+            return TDestinoImpresion{TDestinoImpresion::Impresora, i, {}};
+    return std::nullopt;
+}
+
+bool ImprimirLista(const TDatosInforme &datos, const TOpcionesInforme &opciones, const TDestinoImpresion &destino,
+                   bool vistaPrevia, QWidget *padre, QString *error)
+{
+    PrintLV = std::make_unique<TPrintLV>(datos, opciones);
+    if (!PrintLV->Imprimir() && error)
+        *error = PrintLV->Error();
+    platform::TMWPrintObject &motor = PrintLV->Motor();
+    QPrinter impresora(QPrinter::HighResolution);
+    if (destino.tipo == TDestinoImpresion::Pdf) {
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(destino.fichero);
+    } else
+        impresora.setPrinterName(destino.impresora);
+    if (vistaPrevia) {
+        motor.Preview(impresora, padre);
+        return true;
+    }
+    if (!motor.Print(impresora)) {
+        if (error)
+            *error = platform::Translate("No se pudo imprimir en ") +
+                     (destino.tipo == TDestinoImpresion::Pdf ? destino.fichero : destino.impresora);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace timing
