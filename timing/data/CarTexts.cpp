@@ -11,6 +11,7 @@
 #include "uIdiomas.h"
 
 #include <cmath>
+#include <limits>
 
 namespace timing {
 
@@ -75,15 +76,20 @@ QString TCoche::Texto() const
 QString TCoche::Volcar(bool conNombre) const
 {
     const auto corto = [](double t) { return FormatearTiempo(QStringLiteral("nn:ss.zzz"), t); };
+    // A historical result not loaded yet (or none) holds the largest count: the line shows "-", not the sentinel.
+    const auto resultado = [&corto](int vueltas, double t) {
+        return vueltas == std::numeric_limits<int>::max() ? QStringLiteral("-")
+                                                           : QString::number(vueltas) + QStringLiteral("L/") + corto(t);
+    };
     const QString texto = manager::FormatW(
         platform::Translate("Num: %.02d; Tx: [%s]; Pos: %0.2d; Laps: %0.2d; Adj.: %0.2d; ; Total: %s; Best: %s "
-                            "(v %.02d); Last: %s; Stop&Go: %d; Pace: %dL/%s; Best result: %dL/%s; Best Pace: "
-                            "%dL/%s;Best lap record: %s; LapRecordPeriod: %s; Class: %s; "),
+                            "(v %.02d); Last: %s; Stop&Go: %d; Pace: %dL/%s; Best result: %s; Best Pace: "
+                            "%s;Best lap record: %s; LapRecordPeriod: %s; Class: %s; "),
         {Dorsal, Transponder, Posicion, Vueltas, VueltasAjuste,
          FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), TotalTiempo), corto(TiempoMejor), VueltaMejor,
-         corto(UltimaVuelta), ContadorStopGo, VueltasEstimadas, corto(TiempoEstimado), MejorResultadoVueltas,
-         corto(MejorResultadoTiempo), MejorEstimacionVueltas, corto(MejorEstimacionTiempo), corto(MejorPersonal),
-         corto(MejorPeriodo), NombreClase});
+         corto(UltimaVuelta), ContadorStopGo, VueltasEstimadas, corto(TiempoEstimado),
+         resultado(MejorResultadoVueltas, MejorResultadoTiempo), resultado(MejorEstimacionVueltas, MejorEstimacionTiempo),
+         corto(MejorPersonal), corto(MejorPeriodo), NombreClase});
     return conNombre ? Nombre + QStringLiteral("; ") + texto : texto;
 }
 

@@ -179,7 +179,7 @@ void TModeloAjustes::AplicarInterruptorSlot() { seleccion_->AplicarSlotLeido(lei
 // ---------------------------------------------------------------------------------------------------------------
 // Apply
 
-void TModeloAjustes::Aplicar()
+void TModeloAjustes::Aplicar(ControlesCarrera controles)
 {
     TAjustes &a = ajustes_;
     AplicarCarrera(a.Carrera, registro_);
@@ -198,12 +198,15 @@ void TModeloAjustes::Aplicar()
     v.BloquearGrafica(a.Pantalla.BloquearGraficos);
     monitor().AplicarAjustesMonitor();
     v.CalcularVentanaRelevo();
-    v.MostrarDuracion(a.Carrera.Duracion / 86400.0);
+    if (controles == ControlesCarrera::Todos)
+        v.MostrarDuracion(a.Carrera.Duracion / 86400.0);
     v.MostrarConfigVueltasRapidas();
     voz().AplicarVoz(a.Voz.Locutor, a.Voz.Volumen, a.Voz.Velocidad);
 
-    v.CasillasCarrera(ContarPrimeraDeteccion, a.Carrera.CountAllLaps);
-    v.AplicarTiemposCarrera(a.Carrera.TerminarCarrera, a.Carrera.MinimoVuelta);
+    if (controles != ControlesCarrera::Ninguno)
+        v.CasillasCarrera(ContarPrimeraDeteccion, a.Carrera.CountAllLaps);
+    if (controles == ControlesCarrera::Todos)
+        v.AplicarTiemposCarrera(a.Carrera.TerminarCarrera, a.Carrera.MinimoVuelta);
     d.ConfigurarSlot(a.Contadores.Slot.ActivarSG);
     monitor().AplicarLogoMonitor(a.Monitor.MostrarLogo, a.Monitor.Logo);
     v.AplicarColores();
@@ -235,6 +238,10 @@ void TModeloAjustes::Aceptar(const TAjustes &editados)
         if (editados.Contadores.Activar(TFamiliaContador(i)).valor)
             despues = TFamiliaContador(i);
 
+    const TAjustesCarrera &previos = ajustes_.Carrera;
+    const bool casillas = editados.Carrera.CountFirstLapLeMans.valor != previos.CountFirstLapLeMans.valor ||
+                          editados.Carrera.CountAllLaps.valor != previos.CountAllLaps.valor ||
+                          editados.Carrera.LemansCronoPrimerCoche.valor != previos.LemansCronoPrimerCoche.valor;
     // The boxes keep their state here: the click handling below switches them, closing and opening links.
     TAjustes nuevos = editados;
     for (int i = 0; i < NumeroFamiliasContador; ++i)
@@ -246,7 +253,7 @@ void TModeloAjustes::Aceptar(const TAjustes &editados)
         else
             seleccion_->Click(*antes, false);
     }
-    Aplicar();
+    Aplicar(casillas ? ControlesCarrera::Casillas : ControlesCarrera::Ninguno);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -288,6 +295,8 @@ void TModeloAjustes::Guardar(const QString &fichero)
                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (!EnArranque && QFileInfo::exists(fichero) && (QFile::permissions(fichero) & otros))
         QFile::setPermissions(fichero, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The race keys are what the race window shows now, not what the file held when it was read.
+    ventana().LeerControlesCarrera(ajustes_);
     fichero_.GuardarConfiguracion(fichero);
 }
 

@@ -93,11 +93,14 @@ public:
     void AplicarInterruptores();
     void AplicarInterruptorSlot();
 
-    // The apply step: converted values for race logic, then every part that takes settings.
-    void Aplicar();
+    // The apply step: converted values for race logic, then every part that takes settings. A load also sets the
+    // race window's race controls (duration, time to finish, minimum lap and the two lap boxes) from the file.
+    enum class ControlesCarrera { Todos, Casillas, Ninguno };
+    void Aplicar(ControlesCarrera controles = ControlesCarrera::Todos);
 
     // Takes the values a window edited: the lap counter chosen there is switched on (or off) through the click
-    // handling, then everything is applied.
+    // handling, then everything is applied. The loaded race keeps its own definition: duration, time to finish and
+    // minimum lap are not options of the window, and the two lap boxes change only when edited.
     void Aceptar(const TAjustes &editados);
 
     // The speech texts for a race: those of its stage file when it has one (keys the stage file lacks take their

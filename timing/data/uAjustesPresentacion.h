@@ -17,6 +17,8 @@ struct TAjustesColores {
     AjusteColor CronoActivo{"COLORES", "CronoActivo", platform::clNavy};
     AjusteColor CronoPausa{"COLORES", "CronoPausa", platform::clGreen};
     AjusteColor CronoDetenido{"COLORES", "CronoDetenido", platform::clRed};
+    // "Modo Nocturno": a switch of the running program, never read from or written to the settings file.
+    AjusteBool ModoNocturno{"COLORES", "ModoNocturno", false};
 };
 
 struct TAjustesImpresion {

@@ -13,6 +13,8 @@ namespace platform { class IniFile; }
 
 namespace timing {
 
+struct TAjustes;
+
 // The race window: its race controls, circuit, track record, language and screens.
 class IVentanaCarreraAjustes {
 public:
@@ -24,6 +26,9 @@ public:
     virtual void CasillasCarrera(bool /*contarPrimeraDeteccion*/, bool /*completarTodasVueltas*/) {}
     // ETiempoTerminarChange and ETiempoMinimoChange over the texts of CARRERA.
     virtual void AplicarTiemposCarrera(const QString & /*terminar*/, const QString & /*minimoVuelta*/) {}
+    // Before a save: the race keys take what the race controls show (countdown, start warning, time to finish,
+    // minimum lap, duration, start and classification modes, fast laps, the spoken countdown).
+    virtual void LeerControlesCarrera(TAjustes & /*ajustes*/) const {}
     virtual void AplicarColores() {}
     virtual void SeleccionarCircuito(int /*circuitoId*/) {}
     virtual void GuardarRecordCircuito() {}

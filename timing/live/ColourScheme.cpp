@@ -3,6 +3,7 @@
 #include "uAjustesPresentacion.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace timing {
 
@@ -23,6 +24,28 @@ TColor Escalar(TColor c, double factor)
 TColor Concreto(TColor c) { return platform::ColorToRGB(c); }
 
 }  // namespace
+
+double Contraste(TColor a, TColor b)
+{
+    auto lineal = [](int canal) {
+        const double c = canal / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    auto luminancia = [&](TColor c) {
+        const TColor rgb = Concreto(c);
+        return 0.2126 * lineal(Rojo(rgb)) + 0.7152 * lineal(Verde(rgb)) + 0.0722 * lineal(Azul(rgb));
+    };
+    const double x = luminancia(a), y = luminancia(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TColor TextoLegible(TColor texto, TColor fondo)
+{
+    if (Contraste(texto, fondo) >= 3.0)
+        return texto;
+    return Contraste(platform::clBlack, fondo) >= Contraste(platform::clWhite, fondo) ? platform::clBlack
+                                                                                      : platform::clWhite;
+}
 
 TColor RestarColor(TColor color, std::int32_t resta) { return std::max<TColor>(0, color - resta); }
 

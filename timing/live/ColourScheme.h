@@ -36,6 +36,12 @@ platform::TColor ColorReloj(const TEsquemaColores &esquema, bool enCurso, bool e
 
 // The colour less `resta` taken off as one integer, never below 0.
 platform::TColor RestarColor(platform::TColor color, std::int32_t resta);
+// Contrast ratio of two colours (1 to 21) from their relative luminance.
+double Contraste(platform::TColor a, platform::TColor b);
+// The text colour on a background, or black or white (the better) where the two are too alike to read (contrast
+// below 3): night mode's red text on the red of a stopped clock.
+platform::TColor TextoLegible(platform::TColor texto, platform::TColor fondo);
+
 // The leader box from the background: each channel + 21 on a dark background (red < 80, green < 90, blue < 90),
 // otherwise each channel - 21 where that stays above 0.
 platform::TColor ColorCajaLider(platform::TColor fondo);

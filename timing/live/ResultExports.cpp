@@ -83,13 +83,25 @@ std::map<const TCoche *, std::vector<VueltaEnFila>> VueltasPorCoche(const TLista
     return porCoche;
 }
 
+// The race JSON writes its times and its consistency with the current decimal separator.
+QString TiempoLocal(double t)
+{
+    QString texto = TiempoDocumento(t);
+    const qsizetype punto = texto.lastIndexOf(QLatin1Char('.'));
+    if (punto >= 0)
+        texto.replace(punto, 1, DecimalSeparator());
+    return texto;
+}
+
+QString DosDecimalesLocal(double valor) { return DosDecimales(valor).replace(QLatin1Char('.'), DecimalSeparator()); }
+
 QString VueltasJSON(const std::vector<VueltaEnFila> &lista)
 {
     QStringList partes;
     for (const VueltaEnFila &f : lista)
         partes << QStringLiteral("{ \"v\": \"%1\", \"p\": %2, \"t\": \"%3\", \"b\": %4 }")
-                      .arg(TiempoDocumento(f.vuelta->TiempoVuelta), N(f.puesto),
-                           TiempoDocumento(f.vuelta->TiempoTotal), N(f.vuelta->EsMejor ? 1 : 0));
+                      .arg(TiempoLocal(f.vuelta->TiempoVuelta), N(f.puesto), TiempoLocal(f.vuelta->TiempoTotal),
+                           N(f.vuelta->EsMejor ? 1 : 0));
     return partes.join(QLatin1Char(','));
 }
 
@@ -154,7 +166,7 @@ QStringList ResultExports::HTMLClasificacion(bool completo) const
                              "charset=utf-8\" />\n<title>") +
                   EscaparHTML(TextoVersion()) + QStringLiteral(" - ") + Tr("Clasificación de carrera") +
                   QStringLiteral(" </title><link rel=\"stylesheet\" type=\"text/css\" href=\"") +
-                  (completo ? QStringLiteral("../../../kolvar.css") : QStringLiteral("kolvar.css")) +
+                  (completo ? EscaparHTML(d_.hojaEstiloCompleta) : QStringLiteral("kolvar.css")) +
                   QStringLiteral("\" media=\"screen\"/>");
     lineas << QStringLiteral("<meta http-equiv=\"refresh\" content=\"") + Segundos(d_.refrescoWeb) +
                   QStringLiteral("\">");
@@ -296,22 +308,18 @@ QString ResultExports::JSONCarrera() const
 {
     return QStringLiteral("{ \"name\": \"%1\", \"lapcount\": %2, \"bestlap\": \"%3\", \"start\": \"%4\", "
                           "\"finish\": \"%5\", \"grid\": [%6], \"classification\": [%7] }")
-        .arg(EscaparJSON(d_.config->description), N(d_.vueltasLider), TiempoDocumento(d_.vueltaRapida),
+        .arg(EscaparJSON(d_.config->description), N(d_.vueltasLider), TiempoLocal(d_.vueltaRapida),
              Fecha(d_.inicio), Fecha(d_.fin), JSONParrilla(), FilasJSONCarrera());
 }
 
 QString ResultExports::JSONParrilla() const
 {
-    // Every car with a start position, in grid order: a gap in the positions leaves nobody out.
-    std::vector<const TCoche *> parrilla;
-    for (const TCoche *c : d_.config->Coches)
-        if (c->PosicionSalida > 0)
-            parrilla.push_back(c);
-    std::stable_sort(parrilla.begin(), parrilla.end(),
-                     [](const TCoche *a, const TCoche *b) { return a->PosicionSalida < b->PosicionSalida; });
+    // Start positions 1 to the number of cars, each with the car that holds it; a position nobody holds is skipped.
+    const TListaCoches &coches = d_.config->Coches;
     QStringList ids;
-    for (const TCoche *c : parrilla)
-        ids << N(c->IdPiloto);
+    for (int posicion = 1; posicion <= coches.size(); ++posicion)
+        if (const TCoche *c = coches.BuscarPorSalida(posicion))
+            ids << N(c->IdPiloto);
     return ids.join(QStringLiteral(", "));
 }
 
@@ -325,10 +333,10 @@ QString ResultExports::FilasJSONCarrera() const
         filas << QStringLiteral("{ \"pos\": %1, \"points\": 0, \"racerid\": %2, \"lapcount\": %3, \"time\": \"%4\", "
                                 "\"gap\": \"%5\", \"diff\": \"%6\", \"best\": \"%7\", \"mean\": \"%8\", "
                                 "\"consistency\": \"%9%\", ")
-                         .arg(N(c->Posicion), N(c->IdPiloto), N(c->NumVueltas()), TiempoDocumento(c->TotalTiempo),
+                         .arg(N(c->Posicion), N(c->IdPiloto), N(c->NumVueltas()), TiempoLocal(c->TotalTiempo),
                               EscaparJSON(Diferencia(c->DiferenciaLider)),
-                              EscaparJSON(Diferencia(c->DiferenciaAnterior)), TiempoDocumento(c->TiempoMejor),
-                              TiempoDocumento(c->TiempoMedio), DosDecimales(c->Consistencia)) +
+                              EscaparJSON(Diferencia(c->DiferenciaAnterior)), TiempoLocal(c->TiempoMejor),
+                              TiempoLocal(c->TiempoMedio), DosDecimalesLocal(c->Consistencia)) +
                      QStringLiteral("\"laps\": [") + vueltas + QStringLiteral("] }");
     }
     return filas.join(QLatin1Char(','));

@@ -33,6 +33,8 @@ struct DatosResultados {
     // The full page's lap section: the lap table of the lap views window and the position chart picture.
     QString tablaVueltasHTML;
     QString ficheroGrafica;       // empty: no picture
+    // Where the full page finds the style sheet: the data folder's, three folders above a manager's run.
+    QString hojaEstiloCompleta = QStringLiteral("../../../kolvar.css");
 };
 
 class ResultExports {

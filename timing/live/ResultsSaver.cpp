@@ -102,6 +102,7 @@ ResultExports ResultsSaver::Documentos(bool completo, const QString &base)
         datos.vueltas = &host_.Vueltas();
     datos.refrescoWeb = web_.WebLiveRefresh;
     if (completo) {
+        datos.hojaEstiloCompleta = HojaEstiloPagina(QFileInfo(base).absolutePath());
         const QString grafica = base + QStringLiteral(".jpg");
         datos.ficheroGrafica = host_.GuardarGrafica(grafica) ? grafica : QString();
         datos.tablaVueltasHTML = host_.TablaVueltasHTML();
@@ -111,10 +112,20 @@ ResultExports ResultsSaver::Documentos(bool completo, const QString &base)
 
 void ResultsSaver::GuardarDocumentos(const QString &base)
 {
-    if (const auto pagina = ExportarClasificacion(Html, true))
-        GrabarFicheroLista(base + QStringLiteral(".html"), *pagina);
+    // A session without cars or laps has an empty page: it never replaces the page of a race that had results
+    // (each file is written whole, through a temporary file, or not at all).
+    const QString html = base + QStringLiteral(".html");
+    const auto pagina = ExportarClasificacion(Html, true);
+    if (pagina && pagina->isEmpty() && QFileInfo::exists(html))
+        host_.EscribirLog(QStringLiteral("No results to write: %1 not written").arg(html), 5);
+    else if (pagina)
+        GrabarFicheroLista(html, *pagina);
     const TConfiguracion &config = host_.Configuracion();
     const QString json = QFileInfo(base).absoluteDir().filePath(QString::number(config.run) + QStringLiteral(".json"));
+    if (host_.Vueltas().Count() == 0 && QFileInfo::exists(json)) {
+        host_.EscribirLog(QStringLiteral("No laps in this session: %1 kept").arg(json), 5);
+        return;
+    }
     GrabarTextoArchivo(json, Documentos(false, base).JSONCarrera(), true);
 }
 
@@ -143,8 +154,15 @@ void ResultsSaver::SalidaWebEnVivo()
     if (fichero.isEmpty())
         return;
     try {
-        if (const auto documento = ExportarClasificacion(web_.WebLiveFileFormat, false))
+        if (const auto documento = ExportarClasificacion(web_.WebLiveFileFormat, false)) {
+            // Web output switched on during a session: the page's style sheet is copied with its first write.
+            if (web_.WebLiveFileFormat == Html && CarpetaSalidaWeb() != carpetaHojaEstilo_) {
+                carpetaHojaEstilo_ = CarpetaSalidaWeb();
+                QDir().mkpath(carpetaHojaEstilo_);
+                CopiarHojaEstilo(carpetaHojaEstilo_);
+            }
             GrabarFicheroLista(fichero, *documento);
+        }
     } catch (const std::exception &e) {
         host_.EscribirLog(QStringLiteral("Cannot write the live results file %1. %2")
                               .arg(fichero, platform::ExceptionText(e)),
@@ -166,6 +184,30 @@ QString ResultsSaver::HojaEstilo()
     return CarpetaEjecutable + QStringLiteral("resources/") + HojaEstiloNombre;
 }
 
+bool ResultsSaver::CopiarHojaEstilo(const QString &carpeta)
+{
+    const QString destino = QDir(carpeta).filePath(HojaEstiloNombre);
+    if (QFileInfo::exists(destino))
+        return true;
+    const QString origen = HojaEstilo();
+    QFile fuente(origen);
+    if (fuente.copy(destino))
+        return true;
+    host_.EscribirLog(
+        QStringLiteral("Cannot copy %1 to web output path: %2. %3").arg(origen, destino, fuente.errorString()), 4);
+    return false;
+}
+
+QString ResultsSaver::HojaEstiloPagina(const QString &carpeta)
+{
+    // A manager's run sits three folders below the data folder, which holds the style sheet; any other page gets a
+    // copy beside it.
+    const QString datos = QStringLiteral("../../../") + HojaEstiloNombre;
+    if (QFileInfo::exists(QDir(carpeta).filePath(datos)))
+        return datos;
+    return CopiarHojaEstilo(carpeta) ? HojaEstiloNombre : datos;
+}
+
 void ResultsSaver::PrepararSalidaWeb()
 {
     if (!web_.WebLive)
@@ -173,19 +215,10 @@ void ResultsSaver::PrepararSalidaWeb()
     const QString carpeta = CarpetaSalidaWeb();
     if (carpeta.isEmpty())
         return;
-    if (web_.WebLiveFileFormat == Html) {
-        const QString origen = HojaEstilo();
-        const QString destino = QDir(carpeta).filePath(HojaEstiloNombre);
-        if (QFileInfo::exists(destino))
-            return;
-        QFile fuente(origen);
-        if (!fuente.copy(destino))
-            host_.EscribirLog(QStringLiteral("Cannot copy %1 to web output path: %2. %3")
-                                  .arg(origen, destino, fuente.errorString()),
-                              4);
-    } else if (web_.WebLiveFileFormat == Csv) {
+    if (web_.WebLiveFileFormat == Html)
+        CopiarHojaEstilo(carpeta);
+    else if (web_.WebLiveFileFormat == Csv)
         GrabarRaceInfo();
-    }
 }
 
 void ResultsSaver::GrabarRaceInfo()

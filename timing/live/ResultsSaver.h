@@ -95,9 +95,14 @@ private:
     void GuardarBaseDatos(bool &guardado);
     void GuardarDocumentos(const QString &base);
     ResultExports Documentos(bool completo, const QString &base);
+    // The style sheet into the folder unless it is there; false (logged) when it cannot be copied.
+    bool CopiarHojaEstilo(const QString &carpeta);
+    // The full page's link to the style sheet from its folder.
+    QString HojaEstiloPagina(const QString &carpeta);
 
     ResultsSaverHost &host_;
     const TAjustesGeneral &web_;
+    QString carpetaHojaEstilo_;  // the web folder the live page's style sheet was last copied to
 };
 
 }  // namespace timing

@@ -1,5 +1,7 @@
 #include "uFrmMain.h"
 
+#include "DisplayGamma.h"
+
 #include "Exception.h"
 #include "IniFile.h"
 #include "PerformanceCounter.h"
@@ -180,8 +182,7 @@ void TFrmMain::CrearObjetosCarrera()
     NuevaConfiguracion();
     Paso(QStringLiteral("TConfiguracion"));
     // The screen's gamma ramp as found, for night mode and the restore at the end.
-    gamma_ = std::make_unique<PantallaSinGamma>();
-    rampaGuardada_ = gamma_->Leer(rampaInicial_);
+    UsarPantallaGamma(CrearPantallaGamma());
     Paso(QStringLiteral("TListaRecords"));
 }
 

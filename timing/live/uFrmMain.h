@@ -167,6 +167,10 @@ public:
     const CarSortOrder &Orden() const { return orden_; }
     void EstablecerOrden(int columna, bool ascendente) { orden_.Establecer(columna, ascendente); }
     void MostrarColumnasClick(int id);
+    // Column widths: the configured width, never less than the title; the number column also fits its rows' icons.
+    int AnchoColumna(int id) const;
+    void AjustarAnchosColumnas();
+    void AjustarAnchoNumero(int desde, int hasta);
     const CarListColumns &Columnas() const { return columnas_; }
     void Copiaralportapapeleses1Click();
     void SeleccionarCocheBuscado(int indice);
@@ -219,6 +223,8 @@ public:
     void MostrarDescripcion();
     void AsignarDuracion(double duracion);
     void MostrarDuracion(double duracion);
+    // What the race controls show, as the settings keys of a save.
+    void LeerControlesCarrera(TAjustes &ajustes) const;
     double DuracionEditada() const;
     void AsignarVueltasCarrera(int vueltas);
     void MostrarTipoDuracion(bool porTiempo);
@@ -283,6 +289,8 @@ public:
     void AplicarColores();
     const TEsquemaColores &Esquema() const { return esquema_; }
     void AlternarModoNocturno(bool nocturno);
+    // The display whose gamma night mode dims (the ramp found is read now and written back at the end).
+    void UsarPantallaGamma(std::unique_ptr<IPantallaGamma> pantalla);
     bool ModoNocturno() const { return modoNocturno_; }
     void CambiarIdioma(const QString &codigo);
     void MostrarTitulo();
@@ -340,6 +348,11 @@ public:
     QCheckBox *ChkPrimeraVuelta = nullptr;
     QCheckBox *ChkCompletarTodasVueltas = nullptr;
     QCheckBox *ChkCronoLemans = nullptr;
+    // Start countdown (seconds), start warning (seconds) with its random variant, and the spoken countdown.
+    QLineEdit *ECuentaAtras = nullptr;
+    QLineEdit *EAvisoSalida = nullptr;
+    QCheckBox *ChkAvisoAleatorio = nullptr;
+    QCheckBox *chkCuentaVoz = nullptr;
     QWidget *PanelVueltasRapidas = nullptr;
     QLineEdit *EVueltasRapidasCount = nullptr;
     QComboBox *CBMetodoVueltaRapida = nullptr;
@@ -424,6 +437,7 @@ private:
     std::unique_ptr<IPantallaGamma> gamma_;
     TRampaGamma rampaInicial_{};
     bool rampaGuardada_ = false;
+    bool gammaNocturna_ = false;  // the display holds the night ramp
     std::unique_ptr<IVentanaCarreraAjustes> ventanaAjustes_;
     std::unique_ptr<DriverDirectory> directorioPilotos_;
     std::unique_ptr<RaceWindowLink> enlaceVentana_;

@@ -35,13 +35,16 @@ const QString SeccionConfiguracion = QStringLiteral("CONFIGURACION");
 const QString ClaveAnchoConsola = QStringLiteral("PanelLogContainerWidth");
 const QString ClaveAnchoLapLog = QStringLiteral("PanelLapLogWidth");
 
+// The panel and its labels take the scheme; entry fields, check boxes and radio buttons keep the desktop's field
+// colours, so that an unticked box or an editor stays visible on any background (black in night mode).
 void Colores(QWidget *w, platform::TColor fondo, platform::TColor texto)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, platform::ToQColor(fondo));
     p.setColor(QPalette::WindowText, platform::ToQColor(texto));
-    p.setColor(QPalette::Base, platform::ToQColor(fondo));
-    p.setColor(QPalette::Text, platform::ToQColor(texto));
+    const QPalette escritorio = QApplication::palette();
+    for (QPalette::ColorRole campo : {QPalette::Base, QPalette::Text, QPalette::Button, QPalette::ButtonText})
+        p.setColor(campo, escritorio.color(campo));
     w->setAutoFillBackground(true);
     w->setPalette(p);
 }
@@ -137,17 +140,31 @@ void TFrmMain::AjustarPanelesLog(int anchoLapLog)
     Splitter2->setSizes({p.log, p.lapLog});
 }
 
+void TFrmMain::UsarPantallaGamma(std::unique_ptr<IPantallaGamma> pantalla)
+{
+    if (rampaGuardada_ && gamma_)
+        gamma_->Escribir(rampaInicial_);
+    gamma_ = std::move(pantalla);
+    rampaGuardada_ = gamma_ && gamma_->Leer(rampaInicial_);
+    gammaNocturna_ = false;
+}
+
 void TFrmMain::AlternarModoNocturno(bool nocturno)
 {
-    modoNocturno_ = nocturno;
+    Ajustes.Colores.ModoNocturno = nocturno;
     AplicarColores();
 }
 
 void TFrmMain::AplicarColores()
 {
+    modoNocturno_ = Ajustes.Colores.ModoNocturno;
     esquema_ = CalcularEsquema(modoNocturno_, Ajustes.Colores);
-    if (gamma_ && rampaGuardada_)
+    // The display is dimmed where it offers a gamma ramp; the window's own colours follow night mode either way.
+    // The ramp is only written when night mode changes, so other programs' changes to it are left alone.
+    if (gamma_ && rampaGuardada_ && modoNocturno_ != gammaNocturna_) {
         gamma_->Escribir(modoNocturno_ ? GammaNocturna(rampaInicial_) : rampaInicial_);
+        gammaNocturna_ = modoNocturno_;
+    }
     Colores(centralWidget(), esquema_.Fondo, esquema_.Texto);
     Colores(Panel1, esquema_.Fondo, esquema_.Texto);
     Colores(Panel3, esquema_.Fondo, esquema_.Texto);
@@ -244,8 +261,8 @@ void TFrmMain::MostrarEstadoSesion()
     const TSesionCarrera &s = Sesion();
     const bool enCurso = s.SesionEnCurso || CarreraIniciada();
     const platform::TColor reloj = ColorReloj(esquema_, enCurso, s.EnPausa);
-    Colores(lCrono, reloj, esquema_.TextoMarcadores);
-    Colores(PEnPista, reloj, esquema_.TextoMarcadores);
+    Colores(lCrono, reloj, TextoLegible(esquema_.TextoMarcadores, reloj));
+    Colores(PEnPista, reloj, TextoLegible(esquema_.TextoMarcadores, reloj));
     // The start button stops a prepared or running session; pause only then.
     BtnInicio->setIcon(style()->standardIcon(enCurso ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
     AyudaTraducible(BtnInicio, enCurso ? "Detener carrera" : "Iniciar carrera");

@@ -18,6 +18,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace timing {
 
 namespace {
@@ -48,6 +50,16 @@ public:
             o.palette.setColor(QPalette::Highlight, platform::ToQColor(ColorFilaSeleccionada));
         }
         QStyledItemDelegate::paint(painter, o, index);
+    }
+
+    // The size the row needs in the font it is painted with (bold rows are wider).
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        const int estilo = index.data(CarListModel::EstiloRole).toInt();
+        o.font.setItalic(estilo & 1);
+        o.font.setBold(estilo & 2);
+        return QStyledItemDelegate::sizeHint(o, index);
     }
 };
 
@@ -92,10 +104,41 @@ void TFrmMain::AplicarOrden()
     modeloCoches_->Ordenar(orden_);
 }
 
+int TFrmMain::AnchoColumna(int id) const
+{
+    const int ancho = columnas_.Ancho(id);
+    // A shown column is never narrower than its title in the list's font.
+    return ancho == 0 ? 0 : std::max(ancho, LVCoches->header()->sectionSizeHint(id));
+}
+
+void TFrmMain::AjustarAnchosColumnas()
+{
+    // Shown columns narrower than their title widen; a width the operator gave a column is kept otherwise.
+    for (int id = 0; id < NumeroColumnasLista; ++id)
+        if (const int actual = LVCoches->columnWidth(id); actual > 0 && columnas_.Ancho(id) > 0)
+            LVCoches->setColumnWidth(id, std::max(actual, AnchoColumna(id)));
+    AjustarAnchoNumero(0, modeloCoches_->rowCount() - 1);
+}
+
+void TFrmMain::AjustarAnchoNumero(int desde, int hasta)
+{
+    // The number column widens for a row's icon and text, so a number is never cut to "…".
+    const int columna = int(ColumnaCoche::Num);
+    int ancho = LVCoches->columnWidth(columna);
+    if (ancho == 0)
+        return;
+    for (int fila = std::max(0, desde); fila <= hasta && fila < modeloCoches_->rowCount(); ++fila)
+        ancho = std::max(ancho, LVCoches->sizeHintForIndex(modeloCoches_->index(fila, columna)).width());
+    if (ancho > LVCoches->columnWidth(columna))
+        LVCoches->setColumnWidth(columna, ancho);
+}
+
 void TFrmMain::MostrarColumnasClick(int id)
 {
     columnas_.Alternar(id);
-    LVCoches->setColumnWidth(id, columnas_.Ancho(id));
+    LVCoches->setColumnWidth(id, AnchoColumna(id));
+    if (id == int(ColumnaCoche::Num))
+        AjustarAnchoNumero(0, modeloCoches_->rowCount() - 1);
     if (MenuMostrarColumnas) {
         const QList<QAction *> acciones = MenuMostrarColumnas->actions();
         if (id >= 0 && id < acciones.size())

@@ -256,7 +256,17 @@ void TFrmMain::CrearListaCoches()
     cabecera->setSectionsClickable(true);
     cabecera->setStretchLastSection(false);
     for (int id = 0; id < NumeroColumnasLista; ++id)
-        LVCoches->setColumnWidth(id, columnas_.Ancho(id));
+        LVCoches->setColumnWidth(id, AnchoColumna(id));
+    connect(modeloCoches_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles) {
+                if (desde.column() <= int(ColumnaCoche::Num) &&
+                    (roles.isEmpty() || roles.contains(Qt::DecorationRole) || roles.contains(Qt::DisplayRole)))
+                    AjustarAnchoNumero(desde.row(), hasta.row());
+            });
+    connect(modeloCoches_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int desde, int hasta) { AjustarAnchoNumero(desde, hasta); });
+    connect(modeloCoches_, &QAbstractItemModel::modelReset, this,
+            [this] { AjustarAnchoNumero(0, modeloCoches_->rowCount() - 1); });
     connect(cabecera, &QHeaderView::sectionClicked, this, &TFrmMain::LVCochesColumnClick);
     LVCoches->installEventFilter(this);
     l->addWidget(LVCoches);
@@ -339,6 +349,19 @@ void TFrmMain::CrearPanelParametros()
     g->addWidget(ChkPrimeraVuelta, 2, 3, 1, 2);
     g->addWidget(ChkCronoLemans, 2, 5, 1, 2);
 
+    ECuentaAtras = Editor(Panel3, "ECuentaAtras", 40);
+    ECuentaAtras->setValidator(new QIntValidator(0, 3600, ECuentaAtras));
+    EAvisoSalida = Editor(Panel3, "EAvisoSalida", 40);
+    EAvisoSalida->setValidator(new QIntValidator(0, 3600, EAvisoSalida));
+    chkCuentaVoz = Casilla(Panel3, "chkCuentaVoz", "Voz");
+    ChkAvisoAleatorio = Casilla(Panel3, "ChkAvisoAleatorio", "Aviso de salida aleatorio");
+    g->addWidget(Etiqueta(Panel3, "LCuentaAtras", "Cuenta atrás"), 0, 7);
+    g->addWidget(ECuentaAtras, 0, 8);
+    g->addWidget(chkCuentaVoz, 0, 9);
+    g->addWidget(Etiqueta(Panel3, "LAvisoSalida", "Aviso de salida"), 1, 7);
+    g->addWidget(EAvisoSalida, 1, 8);
+    g->addWidget(ChkAvisoAleatorio, 2, 7, 1, 3);
+
     PanelVueltasRapidas = new QWidget(Panel3);
     PanelVueltasRapidas->setObjectName(QStringLiteral("PanelVueltasRapidas"));
     auto *vr = new QGridLayout(PanelVueltasRapidas);
@@ -353,15 +376,15 @@ void TFrmMain::CrearPanelParametros()
     vr->addWidget(Etiqueta(PanelVueltasRapidas, "LMetodo", "Método"), 1, 0);
     vr->addWidget(CBMetodoVueltaRapida, 1, 1);
     vr->addWidget(ChkVueltasRapidasConsecutivas, 2, 0, 1, 2);
-    g->addWidget(PanelVueltasRapidas, 0, 7, 3, 1);
+    g->addWidget(PanelVueltasRapidas, 0, 10, 3, 1);
     PanelVueltasRapidas->hide();
 
     auto *reset = new QPushButton(Panel3);
     reset->setObjectName(QStringLiteral("BtnResetVueltaRapidaSesion"));
     Traducible(reset, "Borrar vuelta rápida");
     connect(reset, &QPushButton::clicked, this, &TFrmMain::BtnResetVueltaRapidaSesionClick);
-    g->addWidget(reset, 2, 7);
-    g->setColumnStretch(8, 1);
+    g->addWidget(reset, 2, 10);
+    g->setColumnStretch(11, 1);
 }
 
 void TFrmMain::CrearPanelEventos()
@@ -395,8 +418,10 @@ void TFrmMain::CrearPanelEventos()
 void TFrmMain::Retraducir()
 {
     timing::Retraducir(this);
-    if (modeloCoches_)
+    if (modeloCoches_) {
         Q_EMIT modeloCoches_->headerDataChanged(Qt::Horizontal, 0, NumeroColumnasLista - 1);
+        AjustarAnchosColumnas();  // titles of another language may be wider
+    }
     MostrarEstadoContador(contadorConectado_, nombreContador_);
     MostrarTitulo();
 }

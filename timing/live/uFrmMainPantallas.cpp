@@ -5,8 +5,10 @@
 
 #include "uGlobal.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 
 namespace timing {
 
@@ -37,6 +39,15 @@ public:
     void MostrarDescripcion(const QString &titulo, const QString &detalle) override
     {
         v_.lDescripcion->setText(detalle.isEmpty() ? titulo : titulo + QStringLiteral(" - ") + detalle);
+    }
+    void MostrarModoSalida(int salida) override
+    {
+        {
+            const QSignalBlocker b(v_.CBSalida);
+            v_.CBSalida->setCurrentIndex(salida == 1 ? 1 : 0);
+        }
+        v_.ChkCronoLemans->setVisible(v_.Sesion().LeMans);
+        v_.ChkPrimeraVuelta->setVisible(v_.Sesion().LeMans);
     }
     void EstadoSesion(bool enCurso) override
     {

@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <cmath>
+
 namespace timing {
 
 namespace {
@@ -66,6 +68,7 @@ public:
         Escribir(v_.ETiempoMinimo, minimoVuelta);
         v_.ETiempoMinimoChange();
     }
+    void LeerControlesCarrera(TAjustes &a) const override { v_.LeerControlesCarrera(a); }
     void AplicarColores() override { v_.AplicarColores(); }
     void GuardarRecordCircuito() override { v_.GuardarRecordCircuito(); }
     bool CarreraDelGestor() const override { return v_.Configuracion().EsGestor(); }
@@ -93,11 +96,38 @@ private:
 void TFrmMain::ControlesDesdeAjustes()
 {
     const TAjustesCarrera &a = Ajustes.Carrera;
+    const TParametrosCarrera &p = Sesion().Param;
     Escribir(ETiempoSalidas, a.PausaSalidasLanzadas);
+    Escribir(ECuentaAtras, p.CuentaAtras);
+    Escribir(EAvisoSalida, p.AvisoSalida);
+    ChkAvisoAleatorio->setChecked(p.AvisoAleatorio);
+    chkCuentaVoz->setChecked(p.CuentaVoz);
     const QSignalBlocker b1(CBSalida), b2(CBClasificacion);
     CBSalida->setCurrentIndex(Sesion().Param.Salida);
     CBClasificacion->setCurrentIndex(Sesion().Param.Clasificacion);
     ChkCronoLemans->setChecked(a.LemansCronoPrimerCoche);
+}
+
+void TFrmMain::LeerControlesCarrera(TAjustes &a) const
+{
+    TAjustesCarrera &c = a.Carrera;
+    const TParametrosCarrera &p = Carrera->S.Param;
+    c.CuentaAtras = p.CuentaAtras;
+    c.PausaSalidasLanzadas = ETiempoSalidas->text();
+    c.AvisoSalida = p.AvisoSalida;
+    c.TerminarCarrera = ETiempoTerminar->text();
+    c.LemansCronoPrimerCoche = ChkCronoLemans->isChecked();
+    c.MinimoVuelta = ETiempoMinimo->text();
+    c.Duracion = int(std::llround(DuracionEditada() * 86400.0));
+    c.AvisoSalidaAleatorio = p.AvisoAleatorio;
+    a.General.CuentaAtrasVoz = p.CuentaVoz;
+    // A manager's race keeps the file's start, classification and fast-lap keys (the writer skips them).
+    c.ModoSalida = CBSalida->currentIndex() == 1 ? 1 : 0;
+    c.ModoClasificacion = CBClasificacion->currentIndex() == 1 ? 1 : 0;
+    const TConfiguracion &cfg = Carrera->S.Config;
+    c.VueltasRapidasClasificacion = cfg.BestLapCount;
+    c.VueltasRapidasMetodo = cfg.BestLapMethod;
+    c.VueltasRapidasConsecutivas = cfg.BestLapConsecutive;
 }
 
 void TFrmMain::ConectarParametros()
@@ -121,6 +151,10 @@ void TFrmMain::ConectarParametros()
             [this](bool on) { Sesion().Param.PrimeraVuelta = ContarPrimeraDeteccion = on; });
     connect(ChkCompletarTodasVueltas, &QCheckBox::clicked, this,
             [this](bool on) { Sesion().Param.CompletarTodasVueltas = on; });
+    connect(ECuentaAtras, &QLineEdit::textEdited, this, [this](const QString &t) { Sesion().Param.CuentaAtras = t; });
+    connect(EAvisoSalida, &QLineEdit::textEdited, this, [this](const QString &t) { Sesion().Param.AvisoSalida = t; });
+    connect(ChkAvisoAleatorio, &QCheckBox::clicked, this, [this](bool on) { Sesion().Param.AvisoAleatorio = on; });
+    connect(chkCuentaVoz, &QCheckBox::clicked, this, [this](bool on) { Sesion().Param.CuentaVoz = on; });
 }
 
 // A fresh race definition in place of the session's: every value as a new one has it, the cars freed, and the

@@ -1,6 +1,7 @@
 #include "PaginaAjustes.h"
 
 #include "Translate.h"
+#include "WidgetTranslation.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,10 +38,14 @@ TPaginaAjustes::TPaginaAjustes(QWidget *parent) : QWidget(parent), form_(new QFo
 
 void TPaginaAjustes::fila(const QString &titulo, QWidget *control, std::function<void()> mostrar)
 {
-    if (titulo.isEmpty())
+    if (titulo.isEmpty()) {
         form_->addRow(control);
-    else
-        form_->addRow(Tr(titulo), control);
+    } else {
+        auto *etiqueta = new QLabel(this);
+        Traducible(etiqueta, titulo);
+        etiqueta->setBuddy(control);
+        form_->addRow(etiqueta, control);
+    }
     if (mostrar) {
         mostrar();
         mostrar_.push_back(std::move(mostrar));
@@ -61,13 +66,18 @@ void TPaginaAjustes::Mostrar()
 
 void TPaginaAjustes::grupo(const QString &titulo)
 {
-    auto *l = new QLabel(QStringLiteral("<b>%1</b>").arg(Tr(titulo).toHtmlEscaped()), this);
+    auto *l = new QLabel(this);
+    QFont negrita = l->font();
+    negrita.setBold(true);
+    l->setFont(negrita);
+    Traducible(l, titulo);
     form_->addRow(l);
 }
 
 void TPaginaAjustes::nota(const QString &texto)
 {
-    auto *l = new QLabel(texto, this);
+    auto *l = new QLabel(this);
+    Traducible(l, texto);
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form_->addRow(l);
@@ -75,7 +85,8 @@ void TPaginaAjustes::nota(const QString &texto)
 
 QCheckBox *TPaginaAjustes::casilla(AjusteBool &a, const QString &titulo)
 {
-    auto *c = new QCheckBox(Tr(titulo), this);
+    auto *c = new QCheckBox(this);
+    Traducible(c, titulo);
     connect(c, &QCheckBox::toggled, c, [&a](bool on) { a = on; });
     fila({}, c, [c, &a] {
         const QSignalBlocker b(c);
@@ -146,10 +157,12 @@ QLineEdit *TPaginaAjustes::hora(AjusteHora &a, const QString &titulo)
 QPushButton *TPaginaAjustes::color(AjusteColor &a, const QString &titulo)
 {
     auto *boton = new QPushButton(this);
+    // The button shows the colour itself and its value as "#RRGGBB", never the stored name (clYellow, $00FFF7F7).
     auto mostrar = [boton, &a] {
-        boton->setText(platform::ColorToString(a.valor));
-        boton->setStyleSheet(QStringLiteral("background-color: %1")
-                                 .arg(platform::ToQColor(platform::ColorToRGB(a.valor)).name()));
+        const QColor color = platform::ToQColor(platform::ColorToRGB(a.valor));
+        const QColor texto = color.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        boton->setText(color.name().toUpper());
+        boton->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(color.name(), texto.name()));
     };
     connect(boton, &QPushButton::clicked, boton, [boton, &a, mostrar] {
         const QColor elegido = QColorDialog::getColor(platform::ToQColor(platform::ColorToRGB(a.valor)), boton);
@@ -177,8 +190,7 @@ QComboBox *TPaginaAjustes::lista(AjusteTexto &a, const QString &titulo, const QS
 QComboBox *TPaginaAjustes::lista(AjusteEntero &a, const QString &titulo, const QStringList &entradas)
 {
     auto *c = new QComboBox(this);
-    for (const QString &e : entradas)
-        c->addItem(Tr(e));
+    EntradasTraducibles(c, entradas);
     connect(c, &QComboBox::currentIndexChanged, c, [&a](int i) {
         if (i >= 0)
             a = i;

@@ -4,10 +4,12 @@
 #include "PaginaAjustes.h"
 #include "Prompt.h"
 #include "Translate.h"
+#include "WidgetTranslation.h"
 #include "uFrmInfo.h"
 #include "uKolvar.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -80,10 +82,14 @@ void TFrmOpciones::CrearMarco()
     raiz->addLayout(centro, 1);
 
     auto *botones = new QHBoxLayout;
-    BCargar = new QPushButton(Tr("C&argar"), this);
-    BGuardar = new QPushButton(Tr("&Guardar"), this);
-    BtnAceptar = new QPushButton(Tr("&Aceptar"), this);
-    BtnCancelar = new QPushButton(Tr("Ca&ncelar"), this);
+    BCargar = new QPushButton(this);
+    BGuardar = new QPushButton(this);
+    BtnAceptar = new QPushButton(this);
+    BtnCancelar = new QPushButton(this);
+    Traducible(BCargar, "C&argar");
+    Traducible(BGuardar, "&Guardar");
+    Traducible(BtnAceptar, "&Aceptar");
+    Traducible(BtnCancelar, "Ca&ncelar");
     BtnAceptar->setDefault(true);
     botones->addWidget(BCargar);
     botones->addWidget(BGuardar);
@@ -176,8 +182,27 @@ void TFrmOpciones::SeleccionarContadorActivo()
     }
 }
 
+void TFrmOpciones::Retraducir()
+{
+    timing::Retraducir(this);
+    RotularArbol();
+    if (QTreeWidgetItem *nodo = TVConfiguracion->currentItem(); nodo && nodo != nodos_[NodoCuentaVueltas])
+        PanelTituloOpcion->setText(nodo->text(0));
+    for (int i = 0; i < NumeroFamiliasContador; ++i)
+        MostrarConexion(TFamiliaContador(i), conectados_[std::size_t(i)]);
+    MostrarFicheroConfiguracion(ficheroMostrado_);
+}
+
+void TFrmOpciones::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        Retraducir();
+    QDialog::changeEvent(event);
+}
+
 void TFrmOpciones::MostrarFicheroConfiguracion(const QString &fichero)
 {
+    ficheroMostrado_ = fichero;
     const QString mostrado = fichero.size() > 40 ? QStringLiteral("...") + fichero.right(41) : fichero;
     setWindowTitle(QStringLiteral("%1 - %2").arg(Tr("Configuración de Kolvar"), mostrado));
 }

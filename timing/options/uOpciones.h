@@ -47,6 +47,8 @@ public:
     // Caption: "Configuración de Kolvar - " and the file, shown as "..." and its last 41 characters when longer
     // than 40.
     void MostrarFicheroConfiguracion(const QString &fichero);
+    // Every text of the window in the current language (also on the language-change event).
+    void Retraducir();
     void MostrarPanel(int indice);
     void MarcarNodoContador(int indice, bool on);
     void RotularArbol();
@@ -135,6 +137,7 @@ public:
     QPushButton *BGuardar = nullptr;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -165,6 +168,7 @@ private:
     std::map<TFamiliaContador, QPushButton *> botonesConectar_;
     std::map<TFamiliaContador, QLabel *> luces_;
     std::array<bool, NumeroFamiliasContador> conectados_{};
+    QString ficheroMostrado_;
     std::array<QWidget *, NumeroNodos> paneles_{};
     std::array<QTreeWidgetItem *, NumeroNodos> nodos_{};
 };

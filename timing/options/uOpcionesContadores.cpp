@@ -2,6 +2,7 @@
 
 #include "PaginaAjustes.h"
 #include "Translate.h"
+#include "WidgetTranslation.h"
 #include "uOpciones.h"
 
 #include <QCheckBox>
@@ -49,7 +50,8 @@ void PuertoSimple(TPaginaAjustes *p, TAjustesPuerto &a) { p->texto(a.Puerto, "Pu
 
 QCheckBox *TFrmOpciones::cajaContador(TPaginaAjustes *p, TFamiliaContador f, const QString &titulo)
 {
-    auto *caja = new QCheckBox(platform::Translate(titulo), p);
+    auto *caja = new QCheckBox(p);
+    Traducible(caja, titulo);
     caja->setChecked(edicion_->Contadores.Activar(f).valor);
     connect(caja, &QCheckBox::clicked, this, [this, f](bool on) { ClickContador(f, on); });
     p->fila({}, caja);
@@ -240,11 +242,16 @@ void TFrmOpciones::CrearPaginasContadores()
         p->texto(n.ImpinjPort, "Puerto del lector");
         p->texto(n.ImpinjUsr, "Usuario");
         p->clave(n.ImpinjPwd, "Contraseña");
-        p->nota(QStringLiteral("#M,#E,%Y/%M/%D %h:%m:%s.%i,#A\\n"));
-        for (const char *nombre : {"ECronoNetClientIP", "ECronoNetClientPort"}) {
+        // The message template the reader must be set up with, read-only and named as such.
+        auto *plantilla = new QLineEdit(QStringLiteral("#M,#E,%Y/%M/%D %h:%m:%s.%i,#A\\n"), p);
+        plantilla->setObjectName(QStringLiteral("ECronoNetPlantilla"));
+        plantilla->setReadOnly(true);
+        p->fila("Formato de mensaje del lector", plantilla);
+        for (auto [nombre, titulo] : {std::pair{"ECronoNetClientIP", "IP del cliente"},
+                                      std::pair{"ECronoNetClientPort", "Puerto del cliente"}}) {
             auto *cliente = new QLabel(QStringLiteral("N/A"), p);
             cliente->setObjectName(QString::fromLatin1(nombre));
-            p->fila(QString::fromLatin1(nombre).mid(14), cliente);
+            p->fila(titulo, cliente);
         }
         conexion(p, F::CronoNet, {});
     }

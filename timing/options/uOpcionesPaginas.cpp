@@ -2,6 +2,7 @@
 
 #include "PaginaAjustes.h"
 #include "Translate.h"
+#include "WidgetTranslation.h"
 #include "uKolvar.h"
 #include "uOpciones.h"
 
@@ -35,7 +36,7 @@ TPaginaAjustes *PaginaDesplazable(QWidget *contenedor, QWidget *&envoltorio)
 
 void PaginaPendiente(TPaginaAjustes *p)
 {
-    p->nota(Tr("Estos ajustes se configuran con su propia función."));
+    p->nota(QStringLiteral("Estos ajustes se configuran con su propia función."));
 }
 
 }  // namespace
@@ -56,13 +57,14 @@ std::vector<TPaginaAjustes *> TFrmOpciones::pestanas(int indice, const QStringLi
     PanelHostOpciones->addWidget(tabs);
     paneles_[indice] = tabs;
     std::vector<TPaginaAjustes *> paginas;
-    for (const QString &t : titulos) {
+    for (qsizetype i = 0; i < titulos.size(); ++i) {
         QWidget *envoltorio = nullptr;
         TPaginaAjustes *p = PaginaDesplazable(tabs, envoltorio);
-        tabs->addTab(envoltorio, platform::Translate(t));
+        tabs->addTab(envoltorio, QString());
         paginas.push_back(p);
         paginas_.push_back(p);
     }
+    PestanasTraducibles(tabs, titulos);
     return paginas;
 }
 
@@ -197,6 +199,7 @@ void TFrmOpciones::CrearPaginas()
             {&c.CronoPausa, "Pausa"}, {&c.CronoDetenido, "Detenido"}};
         for (const auto &[ajuste, titulo] : colores)
             p[0]->color(*ajuste, QString::fromUtf8(titulo));
+        p[0]->casilla(c.ModoNocturno, "Modo Nocturno")->setObjectName(QStringLiteral("ChkModoNocturno"));
         p[0]->grupo("Clasificación de vueltas");
         p[0]->decimal(a.Vueltas.MuyBuena, "Muy buena (seg.)");
         p[0]->decimal(a.Vueltas.Buena, "Buena (seg.)");
@@ -213,7 +216,6 @@ void TFrmOpciones::CrearPaginas()
         p[0]->texto(v.Locutor, "Voz");
         p[0]->entero(v.Volumen, "Volumen", -10000, 10000);
         p[0]->entero(v.Velocidad, "Velocidad", -100, 100);
-        p[0]->casilla(a.General.CuentaAtrasVoz, "Voz");
 
         const std::tuple<AjusteBool *, AjusteTextoVoz *, const char *> eventos[] = {
             {&t.PreparadosOn, &t.Preparados, "Coches preparados"},

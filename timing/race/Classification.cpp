@@ -199,6 +199,10 @@ void TClasificacion::AsignarDiferencia(QString &texto, QString &lectura, MemoDif
         return;
     if (porVueltas) {
         std::tie(texto, lectura) = TextosVueltas(vueltas, generacion);
+    } else if (tiempo < 0) {
+        // Only a car without a time stands behind one with a smaller time: it has no gap to show or speak.
+        texto.clear();
+        lectura.clear();
     } else {
         texto = DiferenciaTiempo(c_, tiempo);
         lectura = TSesionCarrera::Lectura(tiempo);

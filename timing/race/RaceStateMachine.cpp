@@ -7,6 +7,7 @@
 #include "uAjustes.h"
 #include "uGlobal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace timing {
@@ -133,8 +134,10 @@ void TControlSesion::MostrarReloj(double t)
 {
     TSesionCarrera &s = c_.S;
     double mostrado = t;
+    // Before the start reference (a continued race, whose cars keep their references) the clock reads 0, never a
+    // negative "-0:00:00".
     if (s.LeMans && s.Param.CronoLemans && !s.Config.Coches.isEmpty())
-        mostrado = t - s.Config.Coches.first()->ReferenciaSalida;
+        mostrado = std::max(t - s.Config.Coches.first()->ReferenciaSalida, 0.0);
     if (s.LeMans && s.TipoDuracion == 0 && s.Duracion > 0 && s.Duracion - mostrado <= 0 &&
         s.Pantallas->VistaMonitorActual() != VistaTiempoCumplido) {
         if (Ajustes.Alarmas[taTiempoTerminado].Enabled)

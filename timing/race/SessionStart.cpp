@@ -201,6 +201,7 @@ bool TPreparacionSesion::DatosSesion(bool preguntar)
     switch (s.Dialogos->Relanzar(s.Config.description, false, hayVueltas)) {
     case RelanzarContinuar: {
         c_.CBSalidaChange(1);
+        s.Pantallas->MostrarModoSalida(1);
         s.Reloj.TiempoInicial = s.Vueltas.Count() > 0 ? s.Vueltas[s.Vueltas.Count() - 1]->TiempoTotal : 0;
         s.Log(QStringLiteral("Continuación de carrera desde: %1")
                   .arg(FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), s.Reloj.TiempoInicial)),

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 #include <map>
 
 using namespace timing;
@@ -142,6 +143,21 @@ TEST(CocheVolcar, DiagnosticLineWithTheName)
     EXPECT_TRUE(linea.startsWith(QStringLiteral("Ana; Num: 03; Tx: [4455]; Pos: 00;"))) << linea;
     EXPECT_TRUE(linea.contains(QStringLiteral("Best: 00:21.500 (v 04);"))) << linea;
     EXPECT_TRUE(linea.endsWith(QStringLiteral("Class: No registrada; "))) << linea;
+}
+
+// A historical best not loaded yet holds the largest count: the line shows a dash, never the sentinel.
+TEST(CocheVolcar, UnknownBestResultsShowADash)
+{
+    TCoche c;
+    c.MejorResultadoVueltas = std::numeric_limits<int>::max();
+    c.MejorEstimacionVueltas = std::numeric_limits<int>::max();
+    QString linea = c.Volcar(false);
+    EXPECT_TRUE(linea.contains(QStringLiteral("Best result: -; Best Pace: -;"))) << linea;
+    EXPECT_FALSE(linea.contains(QStringLiteral("2147483647"))) << linea;
+    c.MejorResultadoVueltas = 12;
+    c.MejorResultadoTiempo = S(301.5);
+    linea = c.Volcar(false);
+    EXPECT_TRUE(linea.contains(QStringLiteral("Best result: 12L/05:01.500;"))) << linea;
 }
 
 TEST(CocheLocucion, LeaderSpeaksTheContentPhraseWhateverTheKind)

@@ -67,7 +67,8 @@ TEST_F(AjustesTest, EditedValuesAreTakenAndTheChosenLapCounterSwitched)
     editados.Contadores.DCD.Activar = true;
     modelo.Aceptar(editados);
     EXPECT_EQ(valores->Carrera.Duracion.valor, 600);
-    EXPECT_DOUBLE_EQ(servicios.duracion, 600.0 / 86400);
+    // Accepting is no load: the race window keeps the duration of its race.
+    EXPECT_DOUBLE_EQ(servicios.duracion, 300.0 / 86400);
     EXPECT_TRUE(valores->Contadores.DCD.Activar.valor);
     EXPECT_FALSE(valores->Contadores.Ricino.Activar.valor);
     EXPECT_EQ(estado.TipoContadorActivo, 11);

@@ -1,5 +1,6 @@
 #include "ColourScheme.h"
 #include "ConsoleLayout.h"
+#include "DisplayGamma.h"
 #include "KolvarTest.h"
 #include "uAjustesPresentacion.h"
 
@@ -86,4 +87,43 @@ TEST(ColourScheme, TitleShades)
     const TSombras s = SombrasTitulo(platform::MakeColor(100, 200, 10));
     EXPECT_EQ(s.clara, platform::MakeColor(130, 255, 13));
     EXPECT_EQ(s.oscura, platform::MakeColor(70, 140, 7));
+}
+
+// Displays whose ramps are not 256 entries long take the table in proportion; a 256-entry ramp is the table.
+TEST(ColourScheme, GammaRampsOfOtherSizes)
+{
+    std::array<std::uint16_t, 256> tabla{};
+    for (std::size_t i = 0; i < 256; ++i)
+        tabla[i] = std::uint16_t(i * 257);
+    const std::vector<std::uint16_t> grande = RemuestrearRampa(tabla, 1024);
+    ASSERT_EQ(grande.size(), 1024u);
+    EXPECT_EQ(grande.front(), 0);
+    EXPECT_EQ(grande.back(), 65535);
+    EXPECT_EQ(RampaDeTabla(grande), tabla);
+    EXPECT_EQ(RemuestrearRampa(tabla, 256), std::vector<std::uint16_t>(tabla.begin(), tabla.end()));
+    EXPECT_EQ(RampaDeTabla(RemuestrearRampa(tabla, 256)), tabla);
+}
+
+// Without an X display (tests run off-screen) there is no ramp: nothing is read or written, nothing fails.
+TEST(ColourScheme, NoDisplayGammaOffScreen)
+{
+    PantallaGammaXRandR xrandr;
+    TRampaGamma r{};
+    EXPECT_FALSE(xrandr.Disponible());
+    EXPECT_FALSE(xrandr.Leer(r));
+    EXPECT_FALSE(xrandr.Escribir(r));
+    EXPECT_FALSE(CrearPantallaGamma()->Leer(r));
+}
+
+// The clock's text stays readable on every clock colour: night mode's red on the stopped red turns black or white.
+TEST(ColourScheme, ClockTextStaysReadable)
+{
+    const platform::TColor rojoNoche = 0x0000D0;
+    const platform::TColor sobreRojo = TextoLegible(rojoNoche, platform::clRed);
+    EXPECT_TRUE(sobreRojo == platform::clBlack || sobreRojo == platform::clWhite);
+    EXPECT_GE(Contraste(sobreRojo, platform::clRed), 3.0);
+    EXPECT_EQ(TextoLegible(rojoNoche, platform::clBlack), rojoNoche) << "readable colours are kept";
+    EXPECT_EQ(TextoLegible(platform::clWhite, platform::clNavy), platform::clWhite);
+    EXPECT_EQ(TextoLegible(platform::clWhite, platform::clYellow), platform::clBlack);
+    EXPECT_NEAR(Contraste(platform::clBlack, platform::clWhite), 21.0, 1e-9);
 }

@@ -5,11 +5,13 @@
 #include "ProgramFolder.h"
 #include "InterfacesContador.h"
 #include "ProgramaKolvar.h"
+#include "DisplayGamma.h"
 #include "PtyPair.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "Translate.h"
 #include "uAjustes.h"
+#include "uDBPiloto.h"
 #include "uFrmInfo.h"
 #include "uGlobal.h"
 #include "uFrmMain.h"
@@ -19,6 +21,9 @@
 #include "uOpciones.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -26,13 +31,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QTreeView>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -128,6 +138,12 @@ protected:
     {
         dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText(extra));
     }
+    // The same with keys of the race and general sections.
+    void IniCarrera(const QByteArray &carrera, const QByteArray &configuracion = {})
+    {
+        dir.write(QStringLiteral("kolvar.ini"), "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n" + configuracion +
+                                                    "[CARRERA]\r\n" + carrera + "[ALARMAS]\r\n[MONITOR]\r\n");
+    }
 
     // Starts the program with the RiCino unit on `pty` switched on, which answers the connection request.
     static bool ArrancarConRicino(ProgramaKolvar &programa, testsupport::PtyPair &pty)
@@ -184,26 +200,33 @@ protected:
 
 }  // namespace
 
-TEST_F(RaceWindow, CreationFollowsTheStartUpOrder)
+// Start-up builds what the window works with, each ready when the next needs it: the log, the drivers window with
+// its open database and the classes, the options window holding the settings it read, race control with the
+// window's displays and dialogs, the lap counters, and the race parameters shown from the settings.
+TEST_F(RaceWindow, StartUpCreatesTheObjectsTheWindowWorksWith)
 {
+    IniCarrera("Duracion=900\r\nMinimoVuelta=7\r\n");
     ProgramaKolvar programa({QStringLiteral("-debug")}, opciones());
     ASSERT_TRUE(programa.Arrancar());
-    EXPECT_EQ(FrmMain->PasosCreacion(),
-              (QStringList{"TListaCoches", "TClases", "TConfiguracion", "TListaRecords", "TFrmLOG", "TFrmPilotos",
-                           "TFrmOpciones", "TListaVueltas", "IInterfacesContador",
-                           "TFrmOpciones.CargarConfiguracion", "TimerStartup"}));
-    const QStringList log = Log();
-    const QStringList orden{QStringLiteral("Configuration file: ") + dir.folder() + QStringLiteral("kolvar.ini"),
-                            "Creando ventana de pilotos", "Revisando Modelo de datos ok", "Cargando clases",
-                            "Creando ventana opciones", "Cargando Configuración", "Configuración cargada",
-                            "Asignando parámetros de carrera", "Parámetros de carrera activados",
-                            "Parámetros cargados en interfaz de usuario "};
-    qsizetype desde = 0;
-    for (const QString &linea : orden) {
-        const qsizetype i = log.indexOf(linea, desde);
-        EXPECT_GE(i, desde) << linea;
-        desde = std::max(desde, i);
-    }
+    ASSERT_NE(FrmMain, nullptr);
+    EsperarArranque();
+    EXPECT_FALSE(EnArranque) << "the start-up timer has run";
+    ASSERT_NE(FrmLOG, nullptr);
+    EXPECT_EQ(FrmLOG->window(), FrmMain) << "the log is docked in the window";
+    EXPECT_FALSE(FrmLOG->Eventos().empty());
+    ASSERT_NE(FrmPilotos, nullptr);
+    EXPECT_TRUE(FrmPilotos->DB().isOpen());
+    ASSERT_NE(FrmOpciones, nullptr);
+    EXPECT_EQ(FrmOpciones->parent(), FrmMain);
+    EXPECT_EQ(FicheroIni, dir.file(QStringLiteral("kolvar.ini")));
+    EXPECT_EQ(Ajustes.Carrera.Duracion.valor, 900) << "the settings file was read";
+    // Race control exists and was given the window's pieces before the settings were applied to it.
+    EXPECT_NE(FrmMain->Sesion().Pantallas, nullptr);
+    EXPECT_NE(FrmMain->Sesion().Dialogos, nullptr);
+    EXPECT_EQ(FrmMain->EMDuracion->text(), QStringLiteral("15"));
+    EXPECT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 7);
+    EXPECT_EQ(FrmMain->LVCoches->model(), &FrmMain->ModeloCoches());
+    EXPECT_FALSE(FrmMain->Contadores().Abierto(TFamiliaContador::Ricino)) << "no lap counter switched on";
     EXPECT_EQ(FrmMain->TextoEstadoContador(), QStringLiteral("Sin conexión"));
     EXPECT_FALSE(FrmMain->LuzRoja->isHidden());
     EXPECT_TRUE(FrmMain->LuzVerde->isHidden());
@@ -260,7 +283,9 @@ TEST_F(RaceWindow, ShutdownClosesTheLapCounterAndSavesTheSettings)
     ASSERT_TRUE(ArrancarConRicino(programa, pty));
     EsperarArranque();
     FrmMain->ETiempoSalidas->setText(QStringLiteral("7"));
-    Ajustes.Carrera.Duracion = 420;
+    // The settings take the duration the window shows.
+    FrmMain->EMDuracion->setText(QStringLiteral("7"));
+    FrmMain->EHDuracionChange();
     FrmMain->close();
     EXPECT_FALSE(FrmMain->Contadores().ComPort1.IsOpen());
     EXPECT_TRUE(Log().contains(QStringLiteral("Puerto ") + pty.devicePath() + QStringLiteral(" cerrado")));
@@ -398,6 +423,48 @@ TEST_F(RaceWindow, LanguageSwitchRetranslatesTheOpenWindow)
     platform::SetCatalogueFolder(QString());
 }
 
+// The options window (open or not) and every window built after the switch show the chosen language; with the
+// program's own English catalogue too.
+TEST_F(RaceWindow, LanguageSwitchReachesTheOptionsAndTheQuestions)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmOpciones->show();
+    FrmMain->CambiarIdioma(QStringLiteral("en_US"));
+    EXPECT_EQ(FrmOpciones->Nodo(0)->text(0), QStringLiteral("Options"));
+    EXPECT_TRUE(FrmOpciones->windowTitle().startsWith(QStringLiteral("Kolvar settings - ")))
+        << FrmOpciones->windowTitle().toStdString();
+    QStringList botones;
+    for (QPushButton *b : FrmOpciones->findChildren<QPushButton *>())
+        botones << b->text();
+    EXPECT_TRUE(botones.contains(QStringLiteral("&OK"))) << botones.join(QLatin1Char(',')).toStdString();
+    QStringList pestanas;
+    for (QTabWidget *t : FrmOpciones->findChildren<QTabWidget *>())
+        for (int i = 0; i < t->count(); ++i)
+            pestanas << t->tabText(i);
+    EXPECT_TRUE(pestanas.contains(QStringLiteral("Presentation")));
+    QStringList casillas;
+    for (QCheckBox *c : FrmOpciones->findChildren<QCheckBox *>())
+        casillas << c->text();
+    EXPECT_TRUE(casillas.contains(QStringLiteral("Night mode")));
+    FrmOpciones->hide();
+
+    // A question asked after the switch.
+    ModalAnswer dialogos;
+    QString titulo, inicio;
+    dialogos.Click(QStringLiteral("BtnCancelar"), [&](QDialog &d) {
+        titulo = d.windowTitle();
+        inicio = d.findChild<QPushButton *>(QStringLiteral("BtnIniciar"))->text();
+    });
+    FrmMain->Sesion().Dialogos->Relanzar(QStringLiteral("Final A"), false, true);
+    EXPECT_EQ(titulo, QStringLiteral("Race start"));
+    EXPECT_EQ(inicio, QStringLiteral("&Start race"));
+
+    FrmMain->CambiarIdioma(QStringLiteral("es"));
+    EXPECT_EQ(FrmOpciones->Nodo(0)->text(0), QStringLiteral("Opciones"));
+    EXPECT_TRUE(FrmOpciones->windowTitle().startsWith(QStringLiteral("Configuración de Kolvar - ")));
+}
+
 TEST_F(RaceWindow, TimeToFinishThatIsNotANumberIsResetWithALogLine)
 {
     ProgramaKolvar programa({}, opciones());
@@ -407,6 +474,198 @@ TEST_F(RaceWindow, TimeToFinishThatIsNotANumberIsResetWithALogLine)
     EXPECT_EQ(FrmMain->ETiempoTerminar->text(), QStringLiteral("0"));
     EXPECT_EQ(FrmMain->Configuracion().TimeToFinish, 0);
     EXPECT_TRUE(Log().contains(QStringLiteral("Error al editar parámetro")));
+}
+
+// Accepting the options, even unchanged, leaves the loaded race's own definition and its file alone; the settings
+// file takes what the race controls show.
+TEST_F(RaceWindow, AcceptingTheOptionsKeepsTheLoadedRace)
+{
+    IniCarrera("Duracion=300\r\nMinimoVuelta=10\r\nTerminarCarrera=120\r\n");
+    const QString fichero = Carrera("manager: KOLVAR\r\ndescription: Final A\r\nduration: 600\r\nmin_lap_time: 3\r\n"
+                                    "TimeToFinish: 30\r\ncar: 1 -1 11 0 Ana\r\n");
+    const QByteArray antes = dir.read(QStringLiteral("carreras/final.rcf"));
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();  // settings are not saved during start-up
+    ASSERT_DOUBLE_EQ(FrmMain->Configuracion().duration * 86400, 600);
+    ASSERT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 3);
+
+    ASSERT_TRUE(FrmOpciones->Aceptar());
+    EXPECT_DOUBLE_EQ(FrmMain->Configuracion().duration * 86400, 600);
+    EXPECT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 3);
+    EXPECT_NEAR(FrmMain->Configuracion().TimeToFinish * 86400, 30, 1e-6);
+    EXPECT_NEAR(FrmMain->Sesion().Param.TiempoTerminar * 86400, 30, 1e-6);
+    EXPECT_EQ(FrmMain->EMDuracion->text(), QStringLiteral("10"));
+    EXPECT_EQ(dir.read(QStringLiteral("carreras/final.rcf")), antes);
+    const platform::IniFile ini(dir.file(QStringLiteral("kolvar.ini")));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("CARRERA"), QStringLiteral("Duracion"), 0), 600);
+    EXPECT_EQ(ini.readString(QStringLiteral("CARRERA"), QStringLiteral("MinimoVuelta"), {}).toDouble(), 3.0);
+
+    // An option the operator did edit still reaches the race window.
+    TAjustes editados = FrmOpciones->Modelo().Valores();
+    editados.Carrera.CountAllLaps = true;
+    FrmOpciones->Modelo().Aceptar(editados);
+    EXPECT_TRUE(FrmMain->ChkCompletarTodasVueltas->isChecked());
+    EXPECT_TRUE(FrmMain->Sesion().Param.CompletarTodasVueltas);
+    EXPECT_DOUBLE_EQ(FrmMain->Configuracion().duration * 86400, 600);
+}
+
+// The countdown, the start warning with its random variant and the spoken countdown are in the panel, take the
+// settings at start-up and are what race control uses and what a save writes.
+TEST_F(RaceWindow, CountdownAndStartWarningAreInThePanel)
+{
+    IniCarrera("CuentaAtras=7\r\nAvisoSalida=2\r\n", "AvisoSalidaAleatorio=0\r\nCuentaAtrasVoz=1\r\n");
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    EXPECT_EQ(FrmMain->ECuentaAtras->text(), QStringLiteral("7"));
+    EXPECT_EQ(FrmMain->EAvisoSalida->text(), QStringLiteral("2"));
+    EXPECT_FALSE(FrmMain->ChkAvisoAleatorio->isChecked());
+    EXPECT_TRUE(FrmMain->chkCuentaVoz->isChecked());
+    for (QWidget *w : std::initializer_list<QWidget *>{FrmMain->ECuentaAtras, FrmMain->EAvisoSalida,
+                                                       FrmMain->ChkAvisoAleatorio, FrmMain->chkCuentaVoz})
+        EXPECT_TRUE(w->isVisibleTo(FrmMain)) << w->objectName().toStdString();
+
+    // As typed: the editors' edit signal.
+    for (auto [editor, texto] : {std::pair{FrmMain->ECuentaAtras, "12"}, std::pair{FrmMain->EAvisoSalida, "24"}}) {
+        editor->setText(QString::fromLatin1(texto));
+        Q_EMIT editor->textEdited(editor->text());
+    }
+    FrmMain->ChkAvisoAleatorio->click();
+    FrmMain->chkCuentaVoz->click();
+    const TParametrosCarrera &p = FrmMain->Sesion().Param;
+    EXPECT_EQ(p.CuentaAtras, QStringLiteral("12"));
+    EXPECT_EQ(p.AvisoSalida, QStringLiteral("24"));
+    EXPECT_TRUE(p.AvisoAleatorio);
+    EXPECT_FALSE(p.CuentaVoz);
+
+    FrmOpciones->GuardarConfiguracion(FicheroIni);
+    const platform::IniFile ini(FicheroIni);
+    EXPECT_EQ(ini.readString(QStringLiteral("CARRERA"), QStringLiteral("CuentaAtras"), {}), QStringLiteral("12"));
+    EXPECT_EQ(ini.readString(QStringLiteral("CARRERA"), QStringLiteral("AvisoSalida"), {}), QStringLiteral("24"));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("AvisoSalidaAleatorio"), false));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("CuentaAtrasVoz"), true));
+}
+
+// Whatever fonts the machine has: every title fits its column, and a row with an icon never cuts its number.
+TEST_F(RaceWindow, ColumnsFitTheirTitlesAndTheNumberItsIcon)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("1234\t1\tAna\n"));
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
+    FrmMain->MarcarFilaCoche(FrmMain->ListaCoches()[0], true);
+    QTreeView *lista = FrmMain->LVCoches;
+    const QModelIndex numero = lista->model()->index(0, int(ColumnaCoche::Num));
+    ASSERT_FALSE(numero.data(Qt::DecorationRole).isNull()) << "the row carries its icon";
+    EXPECT_GE(lista->columnWidth(numero.column()), lista->sizeHintForIndex(numero).width());
+    for (int id = 0; id < NumeroColumnasLista; ++id)
+        if (lista->columnWidth(id) > 0)
+            EXPECT_GE(lista->columnWidth(id), lista->header()->sectionSizeHint(id))
+                << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
+}
+
+namespace {
+// Contrast ratio of two colours (1 to 21) from their relative luminance.
+double Contraste(const QColor &a, const QColor &b)
+{
+    auto lineal = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    auto luminancia = [&](const QColor &c) {
+        return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+    };
+    const double x = luminancia(a), y = luminancia(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+}  // namespace
+
+// In the configured colours (default: yellow on black) and in night mode every box, radio button and editor of
+// the parameter panel can be seen and read: the box on the panel, its mark in the box, its caption on the panel.
+TEST_F(RaceWindow, ParameterPanelControlsAreLegibleInEveryScheme)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    for (bool noche : {false, true}) {
+        SCOPED_TRACE(noche ? "night" : "day");
+        FrmMain->AlternarModoNocturno(noche);
+        for (QWidget *w : FrmMain->Panel3->findChildren<QWidget *>()) {
+            if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLineEdit *>(w))
+                continue;
+            const QPalette p = w->palette();
+            const std::string nombre = w->objectName().toStdString();
+            EXPECT_GE(Contraste(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5) << nombre;
+            if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+                EXPECT_GE(Contraste(p.color(QPalette::Base), p.color(QPalette::Window)), 3.0) << nombre;
+                EXPECT_GE(Contraste(p.color(QPalette::WindowText), p.color(QPalette::Window)), 3.0) << nombre;
+            }
+        }
+    }
+    FrmMain->AlternarModoNocturno(false);
+}
+
+namespace {
+// A display whose gamma ramp the test can see.
+struct RampaVista {
+    TRampaGamma actual{};
+    int escrituras = 0;
+};
+class GammaVista : public IPantallaGamma {
+public:
+    explicit GammaVista(RampaVista &r) : r_(r) {}
+    bool Leer(TRampaGamma &rampa) override
+    {
+        rampa = r_.actual;
+        return true;
+    }
+    bool Escribir(const TRampaGamma &rampa) override
+    {
+        r_.actual = rampa;
+        ++r_.escrituras;
+        return true;
+    }
+
+private:
+    RampaVista &r_;
+};
+}  // namespace
+
+// Night mode dims the display's gamma where there is one and always the window's own colours; switching it off
+// gives back the ramp found. Without a ramp (here: no X display) night mode still works and reports nothing.
+TEST_F(RaceWindow, NightModeDimsTheDisplayAndTheWindow)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    {
+        ScriptedPrompt prompt;
+        FrmMain->UsarPantallaGamma(CrearPantallaGamma());
+        FrmMain->AlternarModoNocturno(true);
+        EXPECT_EQ(FrmMain->Esquema().Fondo, platform::clBlack);
+        EXPECT_EQ(FrmMain->Esquema().Texto, platform::TColor(0x0000D0));
+        EXPECT_EQ(FrmMain->Panel3->palette().color(QPalette::Window), QColor(Qt::black));
+        FrmMain->AlternarModoNocturno(false);
+        EXPECT_TRUE(prompt.shown.isEmpty()) << "never an error";
+    }
+
+    RampaVista rampa;
+    for (std::size_t i = 0; i < 256; ++i)
+        rampa.actual[0][i] = rampa.actual[1][i] = rampa.actual[2][i] = std::uint16_t(i * 257);
+    const TRampaGamma inicial = rampa.actual;
+    FrmMain->UsarPantallaGamma(std::make_unique<GammaVista>(rampa));
+    FrmMain->AlternarModoNocturno(true);
+    EXPECT_EQ(rampa.actual, GammaNocturna(inicial));
+    FrmMain->AplicarColores();
+    EXPECT_EQ(rampa.escrituras, 1) << "the ramp is written when night mode changes only";
+    FrmMain->AlternarModoNocturno(false);
+    EXPECT_EQ(rampa.actual, inicial);
+    EXPECT_EQ(FrmMain->Esquema().TextoMarcadores, platform::clWhite) << "the day scheme again";
+
+    // The options' "Modo Nocturno" box switches it.
+    TAjustes editados = FrmOpciones->Modelo().Valores();
+    editados.Colores.ModoNocturno = true;
+    FrmOpciones->Modelo().Aceptar(editados);
+    EXPECT_TRUE(FrmMain->ModoNocturno());
+    EXPECT_EQ(rampa.actual, GammaNocturna(inicial));
+    delete FrmMain;  // the window gives the display back its ramp
+    EXPECT_EQ(rampa.actual, inicial);
 }
 
 TEST_F(RaceWindow, ManualLapCorrectionsNeedASelectedCar)
@@ -553,6 +812,13 @@ TEST_F(RaceWindow, StartQuestionDecidesWhatBecomesOfTheLaps)
         EXPECT_EQ(FrmMain->VueltasSesion().Count(), caso.vueltasGuardadas ? vueltas : 0);
         if (std::string(caso.boton) == "BtnRelanzar") {
             EXPECT_EQ(FrmMain->Sesion().Reloj.TiempoInicial, ultima) << "the clock goes on from the last lap";
+            // A continuation is a Le Mans start: the box says so, and the clock never reads a negative time.
+            EXPECT_EQ(FrmMain->CBSalida->currentIndex(), 1);
+            EXPECT_TRUE(FrmMain->ChkCronoLemans->isVisibleTo(FrmMain));
+            FrmMain->ChkCronoLemans->setChecked(true);
+            FrmMain->ChkCronoLemansClick();
+            FrmMain->TimerCronoTimer();
+            EXPECT_FALSE(FrmMain->lCrono->text().startsWith(QLatin1Char('-'))) << FrmMain->lCrono->text().toStdString();
         }
         if (FrmMain->Sesion().SesionEnCurso)
             FrmMain->FinalizarCarrera(true);

@@ -139,15 +139,33 @@ TEST_F(ResultExportsTest, AHardNameComesOutValidInEveryFormat)
     EXPECT_FALSE(html.contains(QChar(0x201C))) << "no typographic quotes in the markup";
 }
 
-TEST_F(ResultExportsTest, NumbersUseAPointWhateverTheLocale)
+// The JSON, XML and CSV classifications write a point whatever the locale; the race JSON writes its times and
+// its consistency with the current decimal separator (gap texts always with a point).
+TEST_F(ResultExportsTest, ClassificationsUseAPointTheRaceJsonTheCurrentSeparator)
 {
+    EXPECT_EQ(ResultExports(race.Datos()).JSONCarrera(), Golden(QStringLiteral("57.json")));
     testsupport::LocaleGuard coma(QLocale(QLocale::Spanish, QLocale::Spain));
     ASSERT_EQ(DecimalSeparator(), QStringLiteral(","));
     const ResultExports docs(race.Datos());
     EXPECT_EQ(Fichero(docs.XMLClasificacion()), Golden(QStringLiteral("fixture-race.xml")));
     EXPECT_EQ(Fichero(docs.CSVClasificacion()), Golden(QStringLiteral("fixture-race.csv")));
     EXPECT_EQ(Fichero(docs.JSONClasificacion()), Golden(QStringLiteral("fixture-race.json")));
-    EXPECT_EQ(docs.JSONCarrera(), Golden(QStringLiteral("57.json")));
+    const QString carrera = docs.JSONCarrera();
+    EXPECT_FALSE(QJsonDocument::fromJson(carrera.toUtf8()).isNull()) << "still valid JSON";
+    QString conPunto = carrera;
+    for (const char *campo : {"\"v\": \"", "\"t\": \"", "\"time\": \"", "\"best\": \"", "\"mean\": \"",
+                              "\"consistency\": \"", "\"bestlap\": \""}) {
+        const QString clave = QString::fromLatin1(campo);
+        for (qsizetype i = conPunto.indexOf(clave); i >= 0; i = conPunto.indexOf(clave, i + 1)) {
+            const qsizetype fin = conPunto.indexOf(QLatin1Char('"'), i + clave.size());
+            const qsizetype coma = conPunto.indexOf(QLatin1Char(','), i + clave.size());
+            if (coma >= 0 && coma < fin)
+                conPunto[coma] = QLatin1Char('.');
+        }
+    }
+    EXPECT_NE(conPunto, carrera) << "times and consistency carry a comma";
+    EXPECT_EQ(conPunto, Golden(QStringLiteral("57.json"))) << "and nothing else changes";
+    EXPECT_TRUE(carrera.contains(QStringLiteral("\"v\": \"21,000\""))) << carrera.toStdString();
 }
 
 TEST_F(ResultExportsTest, DurationTypeAndValue)
@@ -162,13 +180,13 @@ TEST_F(ResultExportsTest, DurationTypeAndValue)
     EXPECT_EQ(porTiempo[QStringLiteral("raceDuration")].toInt(), 300);
 }
 
-TEST_F(ResultExportsTest, GridListsEveryStartPositionInOrderAndUnsetDatesAreNotAvailable)
+TEST_F(ResultExportsTest, GridTriesPositionsUpToTheNumberOfCarsAndUnsetDatesAreNotAvailable)
 {
     DatosResultados datos = race.Datos();
     datos.inicio = QDateTime();
     const QJsonObject carrera = Json(ResultExports(datos).JSONCarrera());
-    // Positions 1, 2 and 4 of three cars: the car behind the gap is not left out.
-    EXPECT_EQ(ResultExports(datos).JSONParrilla(), QStringLiteral("12, 11, 13"));
+    // Positions 1, 2 and 4 of three cars: positions are tried up to 3, so the car in position 4 is not listed.
+    EXPECT_EQ(ResultExports(datos).JSONParrilla(), QStringLiteral("12, 11"));
     EXPECT_EQ(carrera[QStringLiteral("start")].toString(), QStringLiteral("N/A"));
     EXPECT_EQ(carrera[QStringLiteral("finish")].toString(), QStringLiteral("2024-05-18 10:31:05"));
 }

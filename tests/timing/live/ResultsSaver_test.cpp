@@ -191,6 +191,25 @@ TEST_F(ResultsSaverTest, EachStepStandsAlone)
     EXPECT_TRUE(window.calls.contains(QStringLiteral("Update")));
 }
 
+// A session saved without laps (a new session over a finished race's file) never replaces its pages with empty
+// ones; a page that is written replaces the old one whole.
+TEST_F(ResultsSaverTest, ASessionWithoutLapsKeepsTheFinishedRacesPages)
+{
+    ASSERT_TRUE(saver.GuardarResultados());
+    const QByteArray html = files.read(QStringLiteral("meeting/run57.html"));
+    const QByteArray json = files.read(QStringLiteral("meeting/57.json"));
+    ASSERT_FALSE(html.isEmpty());
+    race.vueltas.Clear();
+    saver.GuardarResultados();
+    EXPECT_EQ(files.read(QStringLiteral("meeting/run57.html")), html);
+    EXPECT_EQ(files.read(QStringLiteral("meeting/57.json")), json);
+    EXPECT_TRUE(window.logs.contains(QStringLiteral("5 No results to write: ") + window.base +
+                                     QStringLiteral(".html not written")));
+    EXPECT_TRUE(QDir(files.file(QStringLiteral("meeting"))).entryList({QStringLiteral("*.html*")}, QDir::Files) ==
+                QStringList{QStringLiteral("run57.html")})
+        << "no temporary file is left behind";
+}
+
 TEST_F(ResultsSaverTest, WithoutARaceFileOnlyTheDatabaseIsWritten)
 {
     window.base.clear();
@@ -252,6 +271,36 @@ TEST_F(ResultsSaverTest, WebOutputFolderIsPreparedForItsFormat)
     web.WebLiveFile = files.file(QStringLiteral("missing/live.html"));
     saver.PrepararSalidaWeb();
     EXPECT_EQ(window.logs.filter(QStringLiteral("4 Cannot copy ")).size(), 1);
+    CarpetaDatos = oldData;
+}
+
+// Every results page finds its style sheet: the full page of a manager's run the data folder's, three folders up;
+// any other full page and the live page a copy beside them.
+TEST_F(ResultsSaverTest, ResultPagesFindTheirStyleSheet)
+{
+    const QString oldData = CarpetaDatos;
+    CarpetaDatos = files.file(QStringLiteral("data"));
+    files.write(QStringLiteral("data/kolvar.css"), "body { color: red; }");
+
+    files.write(QStringLiteral("data/cup/event/race/run57.rcf"), "manager: KOLGEST\r\nrun: 57\r\n");
+    window.base = files.file(QStringLiteral("data/cup/event/race/run57"));
+    ASSERT_TRUE(saver.GuardarResultados());
+    EXPECT_TRUE(files.read(QStringLiteral("data/cup/event/race/run57.html")).contains("href=\"../../../kolvar.css\""));
+    EXPECT_FALSE(QFileInfo::exists(files.file(QStringLiteral("data/cup/event/race/kolvar.css"))));
+
+    files.write(QStringLiteral("own/final.rcf"), "manager: KOLGEST\r\nrun: 57\r\n");
+    window.base = files.file(QStringLiteral("own/final"));
+    ASSERT_TRUE(saver.GuardarResultados());
+    EXPECT_TRUE(files.read(QStringLiteral("own/final.html")).contains("href=\"kolvar.css\""));
+    EXPECT_EQ(files.read(QStringLiteral("own/kolvar.css")), QByteArray("body { color: red; }"));
+
+    // Web output switched on during a session: the live page's first write brings its style sheet.
+    web.WebLive = true;
+    web.WebLiveFileFormat = ResultsSaver::Html;
+    web.WebLiveFile = files.file(QStringLiteral("web/live.html"));
+    saver.SalidaWebEnVivo();
+    EXPECT_TRUE(files.read(QStringLiteral("web/live.html")).contains("href=\"kolvar.css\""));
+    EXPECT_EQ(files.read(QStringLiteral("web/kolvar.css")), QByteArray("body { color: red; }"));
     CarpetaDatos = oldData;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -252,4 +254,29 @@ TEST_F(OpcionesTest, LanguageListsOfTheLoadedFile)
     EXPECT_EQ(Ajustes.General.Idioma.valor, QStringLiteral("eu"));
     ventana->EstablecerIdioma(QStringLiteral("es"));
     CarpetaAplicacion.clear();
+}
+
+// What the window shows are values and words: never a colour's stored name ("clYellow", "$00FFF7F7") nor a
+// control's name cut into a caption; the colour buttons show the colour as "#RRGGBB".
+TEST_F(OpcionesTest, NoInternalNamesOnScreen)
+{
+    ventana->show();
+    const QRegularExpression identificador(QStringLiteral("^(cl[A-Z]\\w*|\\$[0-9A-Fa-f]{8}|t[A-Z]\\w*)$"));
+    QStringList textos;
+    for (QLabel *l : ventana->findChildren<QLabel *>())
+        textos << l->text();
+    for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>())
+        textos << b->text();
+    for (const QString &t : textos)
+        EXPECT_FALSE(identificador.match(t.trimmed()).hasMatch()) << t.toStdString();
+    QStringList colores;
+    for (QPushButton *b : ventana->findChildren<QPushButton *>())
+        if (b->text().startsWith(QLatin1Char('#')))
+            colores << b->text();
+    EXPECT_EQ(colores.size(), 9) << colores.join(QLatin1Char(' ')).toStdString();
+    for (const QString &c : colores)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^#[0-9A-F]{6}$")).match(c).hasMatch()) << c.toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("IP del cliente")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Puerto del cliente")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Formato de mensaje del lector")));
 }

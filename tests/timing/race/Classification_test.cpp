@@ -97,6 +97,28 @@ TEST_F(Clasificacion, TimeGapsUseTheLapFormat)
     EXPECT_EQ(c->S.Config.Coches[1]->DiferenciaLider, QStringLiteral("+1.500"));
 }
 
+// A Le Mans race whose clock started with the first car's passing: that car's total is 0, so it ranks after the
+// cars with a time, and a car without a time has no gap: never "+-".
+TEST_F(Clasificacion, ACarWithoutATimeBehindTimedCarsShowsNoGap)
+{
+    TCoche *primero = ConDatos(1, 0, 0);
+    primero->ReferenciaSalida = S(0.001);
+    ConDatos(2, 0, S(1.192), S(1.1));
+    ConDatos(3, 0, S(2));
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(OrdenActual(), (QList<int>{2, 3, 1}));
+    EXPECT_EQ(c->S.Config.Coches[1]->DiferenciaLider, QStringLiteral("+0.808"));
+    EXPECT_TRUE(primero->DiferenciaLider.isEmpty()) << primero->DiferenciaLider.toStdString();
+    EXPECT_TRUE(primero->DiferenciaAnterior.isEmpty()) << primero->DiferenciaAnterior.toStdString();
+    EXPECT_TRUE(primero->LecturaDiferenciaLider.isEmpty());
+
+    c->CBClasificacionChange(1);  // best time: the car without a best lap comes last, without a gap either
+    for (const TCoche *coche : c->S.Config.Coches) {
+        EXPECT_FALSE(coche->DiferenciaLider.contains(QStringLiteral("+-"))) << coche->Numero;
+        EXPECT_FALSE(coche->DiferenciaAnterior.contains(QStringLiteral("+-"))) << coche->Numero;
+    }
+}
+
 // Gap texts follow their values and the speech language from one refresh to the next, and a text written over
 // them by anyone else is put right at the next refresh.
 TEST_F(Clasificacion, GapTextsFollowTheirValuesTheLanguageAndForeignWrites)

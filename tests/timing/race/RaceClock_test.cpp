@@ -76,6 +76,21 @@ TEST(RelojCarrera, FollowsTheDetectorClock)
 
 class Sesion : public Carrera {};
 
+// "Iniciar en primer paso por meta": the clock counts from the first car's start reference and never reads a
+// negative time before it (a continued race keeps its cars' references).
+TEST_F(Sesion, LeMansClockFromTheFirstPassingIsNeverNegative)
+{
+    TCoche *primero = Coche(1, QStringLiteral("T1"), QStringLiteral("Ana"));
+    c->CBSalidaChange(1);
+    c->S.Param.CronoLemans = true;
+    Ajustes.Pantalla.CuentasAtras = false;  // the clock counts up
+    primero->ReferenciaSalida = S(5);
+    c->Control.MostrarReloj(S(2));
+    EXPECT_EQ(pantallas.reloj, QStringLiteral("0:00:00"));
+    c->Control.MostrarReloj(S(65));
+    EXPECT_EQ(pantallas.reloj, QStringLiteral("0:01:00"));
+}
+
 TEST_F(Sesion, PauseAndResumeKeepRaceTimeRight)
 {
     Empezar(false, S(600));

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace timing {
@@ -17,6 +18,7 @@ namespace {
 const char *const PropiedadTexto = "kolvarTexto";
 const char *const PropiedadAyuda = "kolvarAyuda";
 const char *const PropiedadEntradas = "kolvarEntradas";
+const char *const PropiedadPestanas = "kolvarPestanas";
 
 void PonerTexto(QObject *o, const QString &texto)
 {
@@ -70,14 +72,30 @@ void RetraducirObjeto(QObject *o)
     if (entradas.isValid())
         if (auto *combo = qobject_cast<QComboBox *>(o))
             PonerEntradas(combo, entradas.toStringList());
+    const QVariant pestanas = o->property(PropiedadPestanas);
+    if (pestanas.isValid())
+        if (auto *tabs = qobject_cast<QTabWidget *>(o)) {
+            const QStringList titulos = pestanas.toStringList();
+            for (int i = 0; i < titulos.size() && i < tabs->count(); ++i)
+                tabs->setTabText(i, platform::Translate(titulos[i]));
+        }
 }
 
 }  // namespace
 
-void Traducible(QObject *objeto, const char *texto)
+void Traducible(QObject *objeto, const char *texto) { Traducible(objeto, QString::fromUtf8(texto)); }
+
+void Traducible(QObject *objeto, const QString &texto)
 {
-    objeto->setProperty(PropiedadTexto, QString::fromUtf8(texto));
+    objeto->setProperty(PropiedadTexto, texto);
     PonerTexto(objeto, platform::Translate(texto));
+}
+
+void PestanasTraducibles(QTabWidget *pestanas, const QStringList &titulos)
+{
+    pestanas->setProperty(PropiedadPestanas, titulos);
+    for (int i = 0; i < titulos.size() && i < pestanas->count(); ++i)
+        pestanas->setTabText(i, platform::Translate(titulos[i]));
 }
 
 void AyudaTraducible(QObject *objeto, const char *texto)

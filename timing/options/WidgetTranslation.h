@@ -7,12 +7,16 @@
 
 class QObject;
 class QComboBox;
+class QTabWidget;
 
 namespace timing {
 
 // The object's text (label, button, action, group box, menu title or window title) becomes the translation of
 // the source text, which is kept for later switches.
 void Traducible(QObject *objeto, const char *texto);
+void Traducible(QObject *objeto, const QString &texto);
+// The tab widget's tab titles, in tab order.
+void PestanasTraducibles(QTabWidget *pestanas, const QStringList &titulos);
 // The same for the object's tool tip.
 void AyudaTraducible(QObject *objeto, const char *texto);
 // The combo box's entries, keeping the selected index.
