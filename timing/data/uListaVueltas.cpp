@@ -206,6 +206,7 @@ void TListaVueltas::InsertarVuelta(TVueltaCorredor *vuelta)
 
 void TListaVueltas::QuitarVuelta(TVueltaCorredor *vuelta)
 {
+    ++generacion_;
     const qsizetype i = items_.indexOf(vuelta);
     if (i < 0)
         return;
@@ -215,6 +216,7 @@ void TListaVueltas::QuitarVuelta(TVueltaCorredor *vuelta)
 
 void TListaVueltas::Clear()
 {
+    ++generacion_;
     // One pass per car instead of one search per lap: a session may hold tens of thousands of laps.
     QHash<TCoche *, QSet<const TVueltaCorredor *>> porCoche;
     for (TVueltaCorredor *v : items_)

@@ -101,6 +101,8 @@ public:
     void QuitarVuelta(TVueltaCorredor *vuelta);
     // Unlinks every lap from its car and frees it.
     void Clear();
+    // Grows whenever laps leave the list: views that keep lap pointers rebuild when it changed.
+    std::uint64_t Generacion() const { return generacion_; }
 
     // The lines of the race lap file.
     QStringList LineasListado(const TConfiguracion &config, const VueltaRapidaSesion &rapida = {}) const;
@@ -134,6 +136,7 @@ private:
     void TerminarCarga(TConfiguracion &config);
 
     QList<TVueltaCorredor *> items_;
+    std::uint64_t generacion_ = 0;
 };
 
 // A CARRERA row for a practice (or a run of the timing program's own); gives its carrera_id.

@@ -382,11 +382,9 @@ DatosResultados ManagerServices::DatosDocumentos() const
     return d;
 }
 
-// The lap views window with its position chart and lap table is not part of the window yet: the full page goes
-// without them.
-bool ManagerServices::GuardarGrafica(const QString &) { return false; }
+bool ManagerServices::GuardarGrafica(const QString &fichero) { return v_.GuardarGraficaJPEG(fichero); }
 
-QString ManagerServices::TablaVueltasHTML() { return {}; }
+QString ManagerServices::TablaVueltasHTML() { return v_.TablaVueltasHTML(); }
 
 void ManagerServices::EnviarActualizacion() { canal_.EnviarActualizacion(); }
 

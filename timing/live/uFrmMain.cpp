@@ -72,6 +72,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     EscribirLog(QStringLiteral("Ventana de opciones creada"), 6);
 
     MostrarInfo(Tr("Un poquito de chapa y pintura"));
+    CrearVistaVueltas();
     Paso(QStringLiteral("TListaVueltas"));
     MostrarInfo(Tr("Vamos a asegurarnos que los relojes están en hora"));
     if (DepuracionSerie) {

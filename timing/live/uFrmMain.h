@@ -363,6 +363,23 @@ public:
     QSplitter *SplitterLista = nullptr;
     QTimer LapcounterWarnTimer;
 
+    // ---- Lap list window and lap log (uFrmMainVueltas.cpp) ----
+    // Creation step: the lap list window in the lap-view panel, the lap log in its panel.
+    void CrearVistaVueltas();
+    class TFrmListaVueltas *FrmListaVueltas = nullptr;
+    class TFrmLapLog *FrmLapLog = nullptr;
+    // Race control's lap-view calls.
+    void AgregarVueltaRejilla(TVueltaCorredor &vuelta);
+    void RepintarRejilla();
+    void QuitarVueltasCocheRejilla(TCoche &coche);
+    void AsignarTiempoMinimoRejilla(double t);
+    void AgregarVueltaLapLog(TCoche &coche, int alarma);
+    void LimpiarLapLog();
+    // The results page's lap table and chart picture.
+    QString TablaVueltasHTML();
+    bool GuardarGraficaJPEG(const QString &fichero);
+    std::unique_ptr<class VistaVueltasVentana, void (*)(class VistaVueltasVentana *)> vistaVueltas_{nullptr, nullptr};
+
     // ---- Pipe to the manager, races handed over, results and exports (uFrmMainGestor.cpp) ----
     // Creation step (after race control, before the command-line race is read): the manager's pipe, the loading of
     // race files and the saving of results become the window's services; race control saves a finished race and

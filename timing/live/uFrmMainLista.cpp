@@ -86,6 +86,7 @@ void TFrmMain::SincronizarFilas()
     for (const auto &f : Carrera->Filas.Filas())
         filas << f->Coche;
     modeloCoches_->Sincronizar(filas);
+    RepintarRejilla();
 }
 
 void TFrmMain::AgregarCoche(TCoche *coche) { Carrera->Filas.AgregarCoche(coche); }

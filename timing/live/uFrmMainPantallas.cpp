@@ -82,6 +82,12 @@ public:
     void AjustarAlturaListaCoches() override { v_.AjustarAlturaListaCoches(); }
     void RepintarMonitor() override { v_.SincronizarFilas(); }
     void RefrescarMonitores() override { v_.RefrescarFilas(); }
+    void AgregarVueltaRejilla(TVueltaCorredor &vuelta) override { v_.AgregarVueltaRejilla(vuelta); }
+    void RepintarRejilla() override { v_.RepintarRejilla(); }
+    void QuitarVueltasCoche(TCoche &coche) override { v_.QuitarVueltasCocheRejilla(coche); }
+    void AgregarVueltaLapLog(TCoche &coche, int alarma) override { v_.AgregarVueltaLapLog(coche, alarma); }
+    void LimpiarLapLog() override { v_.LimpiarLapLog(); }
+    void AsignarTiempoMinimo(double t) override { v_.AsignarTiempoMinimoRejilla(t); }
 
 private:
     TFrmMain &v_;

@@ -1,0 +1,120 @@
+#include "LapViewTestSupport.h"
+
+#include "uFrmListaVueltas.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace timing;
+using namespace lapviewtest;
+
+namespace {
+
+TEST(EtiquetasGraficaTest, LasEtiquetasAcabanEnLaUltimaVuelta)
+{
+    // 45 laps with room for 10 labels: a label every 5 laps, never past lap 45.
+    EXPECT_EQ(VueltasEtiquetadas(45, 100, 10), (QList<int>{5, 10, 15, 20, 25, 30, 35, 40, 45}));
+    EXPECT_EQ(VueltasEtiquetadas(44, 100, 10), (QList<int>{5, 10, 15, 20, 25, 30, 35, 40}));
+    // Room for every lap: each one is numbered.
+    EXPECT_EQ(VueltasEtiquetadas(4, 100, 10), (QList<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(VueltasEtiquetadas(0, 100, 10).isEmpty());
+}
+
+TEST(EtiquetasGraficaTest, TamanoDeFuente)
+{
+    EXPECT_EQ(TamanoFuenteGrafica(5, 1.0, false), 8);   // never under 8
+    EXPECT_EQ(TamanoFuenteGrafica(40, 1.0, false), 40);
+    EXPECT_EQ(TamanoFuenteGrafica(40, 1.0, true), 12);  // an export never over 12
+    EXPECT_EQ(TamanoFuenteGrafica(2, 1.0, true), 8);
+}
+
+TEST(EtiquetasGraficaTest, ColoresPorNumero)
+{
+    EXPECT_EQ(ColorGrafica(0, 11), QColor(0, 255, 0));
+    EXPECT_EQ(ColorGrafica(1, 20), QColor(0, 0, 0));
+    EXPECT_EQ(ColorGrafica(1, 9), QColor(255, 0, 241));
+}
+
+class RelojHost : public LapViewHost {
+public:
+    qint64 ahora = 1000;
+    bool bloqueada = false;
+    bool iniciada = false;
+    qint64 AhoraMs() const override { return ahora; }
+    bool GraficaBloqueada() const override { return bloqueada; }
+    bool CarreraIniciada() const override { return iniciada; }
+    int CochesCarrera() const override { return 3; }
+};
+
+class GraficaTest : public ::testing::Test {
+protected:
+    GraficaTest() : carrera_(3), ventana_(host_, carrera_.vueltas)
+    {
+        ventana_.resize(900, 600);
+        ventana_.Rejilla().CargarCoches(carrera_.lista);
+        for (int v = 0; v < 5; ++v)
+            for (int c = 1; c <= 3; ++c)
+                carrera_.Vuelta(c, 30 + c * 0.5 - v * 0.3 * c, &ventana_.Rejilla());
+        grafica_ = ventana_.Grafica();
+        grafica_->AsignarTamano(700, 400);
+    }
+    RelojHost host_;
+    Carrera carrera_;
+    TFrmListaVueltas ventana_;
+    TFrmPositionChart *grafica_ = nullptr;
+};
+
+TEST_F(GraficaTest, DosPeticionesEnMenosDe100msDibujanUnaVez)
+{
+    const int antes = grafica_->Dibujos();
+    grafica_->Dibujar(false);
+    host_.ahora += 50;
+    grafica_->Dibujar(false);
+    EXPECT_EQ(grafica_->Dibujos(), antes + 1);
+    grafica_->Dibujar(true);  // a forced one always draws
+    EXPECT_EQ(grafica_->Dibujos(), antes + 2);
+    host_.ahora += 150;
+    grafica_->Dibujar(false);
+    EXPECT_EQ(grafica_->Dibujos(), antes + 3);
+}
+
+TEST_F(GraficaTest, GraficaDemasiadoPequenaNoSeDibuja)
+{
+    const int antes = grafica_->Dibujos();
+    grafica_->AsignarTamano(99, 400);
+    grafica_->Dibujar(true);
+    grafica_->AsignarTamano(400, 99);
+    grafica_->Dibujar(true);
+    EXPECT_EQ(grafica_->Dibujos(), antes);
+}
+
+TEST_F(GraficaTest, BloqueadaEnCarreraNoCambiaHastaActualizar)
+{
+    grafica_->Dibujar(true);
+    const QImage antes = grafica_->Imagen();
+    host_.bloqueada = host_.iniciada = true;
+    carrera_.Vuelta(3, 20, &ventana_.Rejilla());
+    host_.ahora += 500;
+    grafica_->Dibujar(false);
+    EXPECT_EQ(grafica_->Imagen(), antes);
+    grafica_->Dibujar(true);
+    EXPECT_NE(grafica_->Imagen(), antes);
+}
+
+TEST_F(GraficaTest, LaImagenDeResultadosEsUnJPEGDe800)
+{
+    QTemporaryDir dir;
+    grafica_->Dibujar(true);
+    const QString fichero = dir.filePath(QStringLiteral("grafica.jpg"));
+    ASSERT_TRUE(ventana_.GuardarGraficaJPEG(fichero));
+    QImage imagen(fichero);
+    ASSERT_FALSE(imagen.isNull());
+    EXPECT_EQ(imagen.width(), 800);
+    // A white background, cropped below the last row.
+    EXPECT_GT(QColor(imagen.pixel(2, 2)).lightness(), 200);
+    EXPECT_LT(imagen.height(), 800);
+    // The screen picture is back.
+    EXPECT_EQ(grafica_->Imagen().width(), 700);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "LapLog.h"
+
+#include "Translate.h"
+#include "LapViewText.h"
+#include "uCoche.h"
+#include "uGlobal.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace timing {
+
+namespace {
+const QColor MoradoLapLog(0x80, 0x00, 0x80);
+}
+
+QColor ColorLapLog(int alarma)
+{
+    switch (alarma) {
+    case 2:
+    case 12: return QColor(0x00, 0xFF, 0x00);
+    case 4:
+    case 11: return MoradoLapLog;
+    default: return QColor(0xFF, 0xFF, 0xFF);
+    }
+}
+
+void LapLogModel::AgregarVuelta(const TCoche &coche, int alarma)
+{
+    beginInsertRows({}, 0, 0);
+    filas_.push_front({coche.Nombre, QString::number(coche.Vueltas), TiempoATexto(3, coche.UltimaVuelta),
+                       ColorLapLog(alarma)});
+    endInsertRows();
+}
+
+void LapLogModel::Limpiar()
+{
+    beginResetModel();
+    filas_.clear();
+    endResetModel();
+}
+
+int LapLogModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(filas_.size()); }
+
+int LapLogModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 3; }
+
+QVariant LapLogModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const FilaLapLog &f = filas_[std::size_t(index.row())];
+    const bool morado = f.color == MoradoLapLog;
+    switch (role) {
+    case Qt::DisplayRole: return index.column() == 0 ? f.piloto : index.column() == 1 ? f.vueltas : f.tiempo;
+    case Qt::ForegroundRole: return morado ? QColor(Qt::yellow) : f.color;
+    case Qt::BackgroundRole:
+        return morado ? MoradoLapLog : index.row() % 2 ? QColor(0x25, 0x25, 0x25) : QColor(Qt::black);
+    case Qt::TextAlignmentRole:
+        return int((index.column() == 0 ? Qt::AlignLeft : index.column() == 1 ? Qt::AlignHCenter : Qt::AlignRight) |
+                   Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant LapLogModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const titulos[] = {"Piloto", "Vueltas", "Tiempo"};
+    return section >= 0 && section < 3 ? platform::Translate(titulos[section]) : QVariant();
+}
+
+TFrmLapLog::TFrmLapLog(QWidget *anfitrion) : QWidget(anfitrion), anfitrion_(anfitrion)
+{
+    setObjectName(QStringLiteral("FrmLapLog"));
+    TextoVista(this, "Log de vueltas");
+    QFont f(QStringLiteral("Verdana"));
+    setFont(f);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    LVLapLog = new QTreeView(this);
+    LVLapLog->setObjectName(QStringLiteral("LVLapLog"));
+    LVLapLog->setModel(&modelo_);
+    LVLapLog->setRootIsDecorated(false);
+    LVLapLog->setUniformRowHeights(true);
+    LVLapLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVLapLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QPalette p = LVLapLog->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, Qt::white);
+    LVLapLog->setPalette(p);
+    LVLapLog->setColumnWidth(0, 160);
+    LVLapLog->setColumnWidth(1, 80);
+    LVLapLog->setColumnWidth(2, 80);
+    LVLapLog->viewport()->installEventFilter(this);
+    l->addWidget(LVLapLog);
+    LapLogPopUp = new QMenu(this);
+    QAction *acoplada = LapLogPopUp->addAction(QString());
+    acoplada->setObjectName(QStringLiteral("VentanaAcoplada"));
+    TextoVista(acoplada, "Ventana acoplada");
+    acoplada->setCheckable(true);
+    connect(acoplada, &QAction::triggered, this, [this] { Acoplar(!acoplada_); });
+    QAction *limpiar = LapLogPopUp->addAction(QString());
+    limpiar->setObjectName(QStringLiteral("Limpiar1"));
+    TextoVista(limpiar, "Limpiar");
+    connect(limpiar, &QAction::triggered, this, &TFrmLapLog::Limpiar);
+    connect(LapLogPopUp, &QMenu::aboutToShow, this, [this, acoplada] { acoplada->setChecked(acoplada_); });
+    LVLapLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LVLapLog, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { LapLogPopUp->popup(LVLapLog->viewport()->mapToGlobal(p)); });
+    if (anfitrion && anfitrion->layout())
+        anfitrion->layout()->addWidget(this);
+}
+
+void TFrmLapLog::Acoplar(bool acoplada)
+{
+    if (acoplada == acoplada_ && (acoplada ? parentWidget() == anfitrion_ : !parentWidget()))
+        return;
+    acoplada_ = acoplada;
+    if (!acoplada)
+        anchoAcoplada_ = width();
+    AcoplarVentana(this, anfitrion_, acoplada, true);
+    if (OnAcoplar)
+        OnAcoplar(acoplada, anchoAcoplada_);
+}
+
+void TFrmLapLog::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    Acoplar(true);
+}
+
+bool TFrmLapLog::eventFilter(QObject *objeto, QEvent *event)
+{
+    if (objeto == LVLapLog->viewport() && event->type() == QEvent::Wheel) {
+        auto *w = static_cast<QWheelEvent *>(event);
+        if (w->modifiers() == Qt::ControlModifier) {
+            QFont f = LVLapLog->font();
+            f.setPointSize(std::max(1, f.pointSize() + (w->angleDelta().y() > 0 ? 1 : -1)));
+            LVLapLog->setFont(f);
+            const QFontMetrics m(f);
+            int i = 0;
+            for (const char *muestra : {"Racer Name", "0000", "00:00.000"})
+                LVLapLog->setColumnWidth(i++, int(std::lround(m.horizontalAdvance(QLatin1String(muestra)) * 1.4)));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, event);
+}
+
+}  // namespace timing

@@ -1,0 +1,74 @@
+#pragma once
+
+// The lap log: every recorded pass, newest first, coloured by the pass's alarm kind.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+
+class QMenu;
+class QTreeView;
+
+namespace timing {
+
+class TCoche;
+
+struct FilaLapLog {
+    QString piloto;
+    QString vueltas;
+    QString tiempo;
+    QColor color;
+};
+
+// Text colour of a pass: lime for a personal best or record, purple (yellow on purple) for a track or class
+// record, white otherwise.
+QColor ColorLapLog(int alarma);
+
+class LapLogModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void AgregarVuelta(const TCoche &coche, int alarma);
+    void Limpiar();
+    const FilaLapLog &Fila(int i) const { return filas_[std::size_t(i)]; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::deque<FilaLapLog> filas_;
+};
+
+// "Log de vueltas": docked in the race window's lap-log panel, or floating; closing it docks it again.
+class TFrmLapLog : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmLapLog(QWidget *anfitrion);
+    void AgregarVuelta(const TCoche &coche, int alarma) { modelo_.AgregarVuelta(coche, alarma); }
+    void Limpiar() { modelo_.Limpiar(); }
+    void Acoplar(bool acoplada);
+    bool Acoplada() const { return acoplada_; }
+    LapLogModel &Modelo() { return modelo_; }
+    QTreeView *Lista() const { return LVLapLog; }
+    // The race window shows or hides its lap-log panel with the docking.
+    std::function<void(bool acoplada, int ancho)> OnAcoplar;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *event) override;
+
+private:
+    LapLogModel modelo_;
+    QTreeView *LVLapLog = nullptr;
+    QMenu *LapLogPopUp = nullptr;
+    QPointer<QWidget> anfitrion_;
+    bool acoplada_ = true;
+    int anchoAcoplada_ = 320;
+};
+
+}  // namespace timing

@@ -1,0 +1,43 @@
+#include "LapViewText.h"
+
+#include "Translate.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLayout>
+#include <QWidget>
+
+namespace timing {
+
+void TextoVista(QObject *objeto, const char *texto)
+{
+    objeto->setProperty("kolvarTexto", QString::fromUtf8(texto));
+    const QString t = platform::Translate(texto);
+    if (auto *l = qobject_cast<QLabel *>(objeto))
+        l->setText(t);
+    else if (auto *b = qobject_cast<QAbstractButton *>(objeto))
+        b->setText(t);
+    else if (auto *a = qobject_cast<QAction *>(objeto))
+        a->setText(t);
+    else if (auto *w = qobject_cast<QWidget *>(objeto))
+        w->setWindowTitle(t);
+}
+
+void AcoplarVentana(QWidget *ventana, QWidget *anfitrion, bool acoplada, bool encima)
+{
+    if (acoplada) {
+        ventana->setWindowFlags(Qt::Widget);
+        ventana->setParent(anfitrion);
+        if (anfitrion && anfitrion->layout())
+            anfitrion->layout()->addWidget(ventana);
+        ventana->show();
+    } else {
+        ventana->setParent(nullptr);
+        ventana->setWindowFlags(encima ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
+        ventana->show();
+        ventana->raise();
+    }
+}
+
+}  // namespace timing

@@ -1,0 +1,18 @@
+#pragma once
+
+// Translatable texts of the lap list window's widgets: the race window's language change retranslates every
+// object that carries its source text in the property "kolvarTexto".
+
+#include <QObject>
+
+class QWidget;
+
+namespace timing {
+
+// Shows the translated text and keeps the source for a later language change.
+void TextoVista(QObject *objeto, const char *texto);
+
+// Docks a window into its host (filling the host's layout) or lets it float as a window of its own.
+void AcoplarVentana(QWidget *ventana, QWidget *anfitrion, bool acoplada, bool encima = false);
+
+}  // namespace timing

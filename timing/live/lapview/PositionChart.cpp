@@ -1,0 +1,314 @@
+#include "PositionChart.h"
+
+#include "LapViewText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace timing {
+
+QList<int> VueltasEtiquetadas(int vueltas, int espacio, int separacionMinima)
+{
+    if (vueltas <= 0 || separacionMinima <= 0)
+        return {};
+    int etiquetas = espacio / separacionMinima;
+    int paso = etiquetas > 0 ? int(std::ceil(double(vueltas) / etiquetas)) : 0;
+    if (paso < 2) {
+        etiquetas = vueltas;
+        paso = 1;
+    }
+    QList<int> l;
+    for (int k = 1; k <= etiquetas && k * paso <= vueltas; ++k)
+        l << k * paso;
+    return l;
+}
+
+int TamanoFuenteGrafica(int altoFilaPx, double puntosPorPixel, bool exportacion)
+{
+    int puntos = int(altoFilaPx * puntosPorPixel);
+    puntos = std::max(puntos, 8);
+    if (exportacion)
+        puntos = std::min(puntos, 12);
+    return puntos;
+}
+
+QColor ColorGrafica(int fila, int numero)
+{
+    static const QRgb colores[2][10] = {
+        {qRgb(192, 192, 192), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(255, 0, 0), qRgb(0, 255, 255),
+         qRgb(255, 0, 255), qRgb(0, 0, 255), qRgb(255, 254, 255), qRgb(255, 160, 0), qRgb(0, 160, 95)},
+        {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(56, 48, 219), qRgb(42, 248, 16), qRgb(255, 147, 0), qRgb(67, 122, 0),
+         qRgb(160, 160, 160), qRgb(16, 255, 255), qRgb(127, 127, 145), qRgb(255, 0, 241)}};
+    return QColor(colores[fila ? 1 : 0][((numero % 10) + 10) % 10]);
+}
+
+bool LimiteRedibujo::Permitir(qint64 ahoraMs, bool forzado)
+{
+    if (!forzado && ultimo_ >= 0 && ahoraMs - ultimo_ < intervaloMs_)
+        return false;
+    ultimo_ = ahoraMs;
+    return true;
+}
+
+qint64 PositionChartHost::AhoraMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+
+TFrmPositionChart::TFrmPositionChart(LapGridModel &rejilla, PositionChartHost &host, QWidget *anfitrion)
+    : QWidget(anfitrion), rejilla_(rejilla), host_(host), anfitrion_(anfitrion)
+{
+    setObjectName(QStringLiteral("FrmPositionChart"));
+    TextoVista(this, "Gráfica de posiciones");
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(this);
+    Bloquear1 = PopupMenu1->addAction(QString());
+    Bloquear1->setObjectName(QStringLiteral("Bloquear1"));
+    TextoVista(Bloquear1, "&Bloquear");
+    Bloquear1->setCheckable(true);
+    connect(Bloquear1, &QAction::triggered, this, [this](bool on) { host_.BloquearGrafica(on); });
+    QAction *actualizar = PopupMenu1->addAction(QString());
+    actualizar->setObjectName(QStringLiteral("Actualizar1"));
+    TextoVista(actualizar, "&Actualizar");
+    connect(actualizar, &QAction::triggered, this, [this] {
+        if (rejilla_.Columnas() >= 2)
+            Dibujar(true);
+    });
+    QAction *copiar = PopupMenu1->addAction(QString());
+    copiar->setObjectName(QStringLiteral("Copiaralportapales1"));
+    TextoVista(copiar, "&Copiar al portapales");
+    connect(copiar, &QAction::triggered, this, &TFrmPositionChart::CopiarAlPortapapeles);
+    PopupMenu1->addSeparator();
+    ChkAcoplada = PopupMenu1->addAction(QString());
+    ChkAcoplada->setObjectName(QStringLiteral("ChkAcoplada"));
+    TextoVista(ChkAcoplada, "Ventana acoplada");
+    ChkAcoplada->setCheckable(true);
+    ChkAcoplada->setChecked(true);
+    connect(ChkAcoplada, &QAction::triggered, this, [this] { Acoplar(!acoplada_); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
+    if (anfitrion && anfitrion->layout())
+        anfitrion->layout()->addWidget(this);
+}
+
+void TFrmPositionChart::AsignarTamano(int ancho, int alto)
+{
+    ancho_ = ancho;
+    alto_ = alto;
+}
+
+void TFrmPositionChart::Reiniciar()
+{
+    resaltado_ = nullptr;
+    Bloquear1->setChecked(host_.GraficaBloqueada());
+}
+
+void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
+{
+    const int ancho = destino ? destino->width() : ancho_;
+    const int alto = destino ? destino->height() : alto_;
+    if (ancho < 100 || alto < 100 || rejilla_.ListaCoches().isEmpty())
+        return;
+    QImage propia;
+    QImage &lienzo = destino ? *destino : (propia = QImage(ancho, alto, QImage::Format_RGB32));
+    lienzo.fill(Qt::black);
+    const int coches = std::max(1, std::max(host_.CochesCarrera(), int(rejilla_.ListaCoches().size())));
+    QFont fuente(QStringLiteral("Tahoma"));
+    const int altoFila = (alto - 2 * int(alto * 0.02)) / coches;
+    int puntos;
+    if (!destino && tamanoFuente_ > 0) {
+        puntos = std::max(tamanoFuente_, 8);
+    } else {
+        const double dpi = lienzo.logicalDpiY() > 0 ? lienzo.logicalDpiY() : 96;
+        puntos = TamanoFuenteGrafica(altoFila, 72.0 / dpi, destino != nullptr);
+    }
+    if (!destino && puntos == 8)
+        tamanoFuente_ = std::max(tamanoFuente_, 8);
+    fuente.setPointSize(puntos);
+    fuenteGrafica_ = fuente;
+    const QFontMetrics m(fuente, &lienzo);
+    margenIzq_ = int(ancho * 0.02);
+    margenSup_ = m.height();
+    altoFila_ = int(m.height() * 1.02);
+    anchoEtiqueta_ = int(ancho * 0.2);
+    separacionMinima_ = int(m.horizontalAdvance(QStringLiteral("0000")) * 1.02);
+    if (forzado)
+        limite_.Reiniciar();
+    PintarGrafica(forzado, fondo, lienzo);
+    if (!destino) {
+        imagen_ = lienzo;
+        update();
+    }
+}
+
+void TFrmPositionChart::PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo)
+{
+    if (separacionMinima_ == 0)
+        return;
+    if (!limite_.Permitir(host_.AhoraMs(), forzado))
+        return;
+    ++dibujos_;
+    const bool exportacion = fondo != 0;
+    const QColor ejes = exportacion ? QColor(Qt::black) : QColor(Qt::yellow);
+    QPainter p(&lienzo);
+    p.setFont(fuenteGrafica_);
+    p.fillRect(lienzo.rect(), exportacion ? QColor(fondo) : QColor(Qt::black));
+    const int vueltas = rejilla_.Filas() - 1;
+    const int espacio = lienzo.width() - 2 * margenIzq_ - anchoEtiqueta_;
+    pixelesVuelta_ = vueltas > 0 ? double(espacio) / vueltas : 0;
+    const int coches = int(rejilla_.ListaCoches().size());
+    const int abajo = coches * altoFila_ + margenSup_ + 4;
+    p.setPen(ejes);
+    etiquetas_ = VueltasEtiquetadas(vueltas, espacio, separacionMinima_);
+    for (int vuelta : etiquetas_) {
+        const int x = int(vuelta * pixelesVuelta_ + 0.5) + margenIzq_ + anchoEtiqueta_;
+        p.drawText(QPoint(x, margenSup_ - altoFila_ + QFontMetrics(p.font()).ascent()), QString::number(vuelta));
+        p.drawLine(x, margenSup_, x, abajo);
+    }
+    const int derecha = int(lienzo.width() * 0.99);
+    p.drawLine(margenIzq_, margenSup_, derecha, margenSup_);
+    p.drawLine(margenIzq_, abajo, derecha, abajo);
+    fondoGrafica_ = abajo + 4;
+    if (!forzado && host_.GraficaBloqueada() && host_.CarreraIniciada() && !imagen_.isNull() && !exportacion) {
+        p.end();
+        lienzo = imagen_;
+        return;
+    }
+    for (const TCoche *c : rejilla_.ListaCoches())
+        if (exportacion || c != resaltado_)
+            PintarCoche(p, *c, ColorGrafica(exportacion ? 1 : 0, c->Numero), 1);
+    if (!exportacion && resaltado_ && rejilla_.ListaCoches().contains(const_cast<TCoche *>(resaltado_)))
+        PintarCoche(p, *resaltado_, Qt::white, 2);
+}
+
+void TFrmPositionChart::PintarCoche(QPainter &p, const TCoche &coche, const QColor &color, int grosor)
+{
+    const int posicion = int(rejilla_.ListaCoches().indexOf(const_cast<TCoche *>(&coche))) + 1;
+    const int y0 = margenSup_ + 4 + (posicion - 1) * altoFila_;
+    p.setPen(QPen(color, grosor));
+    const QRect etiqueta(margenIzq_, y0, anchoEtiqueta_, altoFila_);
+    p.drawText(etiqueta, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QStringLiteral("%1-%2").arg(coche.Numero).arg(coche.Nombre));
+    QPoint actual(margenIzq_ + anchoEtiqueta_, y0 + altoFila_ / 2);
+    for (int k = 0; k < rejilla_.NumeroFilasVueltas(); ++k) {
+        const QList<TVueltaCorredor *> &fila = rejilla_.FilaVueltas(k + 1);
+        const int x = int((k + 1) * pixelesVuelta_ + 0.5) + margenIzq_ + anchoEtiqueta_;
+        qsizetype j = -1;
+        for (qsizetype i = 0; i < fila.size(); ++i)
+            if (fila[i]->Coche == &coche) {
+                j = i;
+                break;
+            }
+        if (j < 0)
+            continue;
+        const QPoint siguiente(x, margenSup_ + 4 + int(j) * altoFila_ + altoFila_ / 2);
+        p.drawLine(actual, siguiente);
+        actual = siguiente;
+        if (k == coche.Vueltas - 1)
+            p.drawEllipse(QRect(QPoint(x, siguiente.y() - 4), QPoint(x + 8, siguiente.y() + 4)));
+    }
+}
+
+void TFrmPositionChart::Acoplar(bool acoplada)
+{
+    acoplada_ = acoplada;
+    ChkAcoplada->setChecked(acoplada);
+    AcoplarVentana(this, anfitrion_, acoplada);
+}
+
+bool TFrmPositionChart::GuardarJPEG(const QString &fichero, QRgb fondo)
+{
+    const int ancho = ancho_, alto = alto_;
+    const int altoExport = imagen_.isNull() || imagen_.width() == 0
+                               ? 600
+                               : int((800.0 / imagen_.width() + 1) * imagen_.height());
+    QImage lienzo(800, std::max(altoExport, 100), QImage::Format_RGB32);
+    Dibujar(true, fondo ? fondo : qRgb(255, 255, 255), &lienzo);
+    bool ok = false;
+    if (separacionMinima_ > 0) {
+        const QImage recorte = lienzo.copy(0, 0, 800, std::min(fondoGrafica_, lienzo.height()))
+                                   .convertToFormat(QImage::Format_RGB888);
+        ok = recorte.save(fichero, "JPEG", 100);
+    }
+    AsignarTamano(ancho, alto);
+    Dibujar(true);
+    return ok;
+}
+
+void TFrmPositionChart::CopiarAlPortapapeles() { QApplication::clipboard()->setImage(imagen_); }
+
+void TFrmPositionChart::AumentarFuente()
+{
+    ++tamanoFuente_;
+    Dibujar(true);
+}
+
+void TFrmPositionChart::DisminuirFuente()
+{
+    --tamanoFuente_;
+    Dibujar(true);
+}
+
+void TFrmPositionChart::ResaltarFila(int y)
+{
+    if (altoFila_ == 0)
+        return;
+    int fila = (y - margenSup_) / altoFila_ + 1;
+    const int coches = int(rejilla_.ListaCoches().size());
+    if (y - margenSup_ < 0 || fila <= 0 || fila > coches)
+        fila = 0;
+    const TCoche *coche = fila > 0 ? rejilla_.ListaCoches()[fila - 1] : nullptr;
+    if (coche == resaltado_)
+        return;
+    resaltado_ = coche;
+    Dibujar(false);
+}
+
+void TFrmPositionChart::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!imagen_.isNull())
+        p.drawImage(0, 0, imagen_);
+}
+
+void TFrmPositionChart::resizeEvent(QResizeEvent *)
+{
+    AsignarTamano(width(), height());
+    if (!rejilla_.ListaCoches().isEmpty())
+        Dibujar(true);
+}
+
+void TFrmPositionChart::mouseMoveEvent(QMouseEvent *event)
+{
+    const int x = int(event->position().x());
+    if (altoFila_ != 0 && x >= margenIzq_ && x <= margenIzq_ + anchoEtiqueta_)
+        ResaltarFila(int(event->position().y()));
+}
+
+void TFrmPositionChart::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus)) {
+        event->key() == Qt::Key_Plus ? AumentarFuente() : DisminuirFuente();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFrmPositionChart::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    Acoplar(true);
+}
+
+}  // namespace timing

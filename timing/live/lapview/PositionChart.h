@@ -1,0 +1,108 @@
+#pragma once
+
+// The position chart: one row per car, one column per lap, a line per car through its place after each lap.
+
+#include "LapGrid.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace timing {
+
+// The lap numbers written on the chart: every `paso`-th lap, never beyond the last lap.
+QList<int> VueltasEtiquetadas(int vueltas, int espacio, int separacionMinima);
+
+// The chart's font size in points for a row room of `altoFila` pixels: never under 8; an export (or any drawing
+// on a given canvas) never over 12.
+int TamanoFuenteGrafica(int altoFilaPx, double puntosPorPixel, bool exportacion);
+
+// Line colours by car number mod 10: row 0 for the screen, row 1 for exports.
+QColor ColorGrafica(int fila, int numero);
+
+// Redraws closer than the interval are skipped unless forced.
+class LimiteRedibujo {
+public:
+    explicit LimiteRedibujo(int intervaloMs = 100) : intervaloMs_(intervaloMs) {}
+    bool Permitir(qint64 ahoraMs, bool forzado);
+    void Reiniciar() { ultimo_ = -1; }
+
+private:
+    int intervaloMs_;
+    qint64 ultimo_ = -1;
+};
+
+// What the chart reads of the race window and the options.
+class PositionChartHost {
+public:
+    virtual ~PositionChartHost() = default;
+    virtual QString Descripcion() const { return {}; }
+    virtual int CochesCarrera() const { return 0; }
+    virtual bool CarreraIniciada() const { return false; }
+    virtual QColor ColorTexto() const { return Qt::white; }
+    virtual bool GraficaBloqueada() const { return false; }
+    virtual void BloquearGrafica(bool /*bloqueada*/) {}
+    virtual qint64 AhoraMs() const;
+};
+
+class TFrmPositionChart : public QWidget {
+    Q_OBJECT
+public:
+    TFrmPositionChart(LapGridModel &rejilla, PositionChartHost &host, QWidget *anfitrion);
+
+    // Lays the chart out and draws it; `fondo` 0 is the screen (black), any other colour an export; with a
+    // target the drawing goes there.
+    void Dibujar(bool forzado, QRgb fondo = 0, QImage *destino = nullptr);
+    void Reiniciar();
+    void Acoplar(bool acoplada);
+    bool Acoplada() const { return acoplada_; }
+    bool GuardarJPEG(const QString &fichero, QRgb fondo);
+    void CopiarAlPortapapeles();
+    void AumentarFuente();
+    void DisminuirFuente();
+    int TamanoFuente() const { return tamanoFuente_; }
+    void AsignarTamanoFuente(int puntos) { tamanoFuente_ = puntos; }
+    const QImage &Imagen() const { return imagen_; }
+    int Dibujos() const { return dibujos_; }
+    QList<int> Etiquetas() const { return etiquetas_; }
+    void ResaltarFila(int y);
+    void AsignarTamano(int ancho, int alto);
+
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Bloquear1 = nullptr;
+    QAction *ChkAcoplada = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo);
+    void PintarCoche(QPainter &p, const TCoche &coche, const QColor &color, int grosor);
+
+    LapGridModel &rejilla_;
+    PositionChartHost &host_;
+    QWidget *anfitrion_;
+    QImage imagen_;
+    int ancho_ = 0, alto_ = 0;
+    int margenIzq_ = 0, margenSup_ = 0, altoFila_ = 0, anchoEtiqueta_ = 0, separacionMinima_ = 0;
+    double pixelesVuelta_ = 0;
+    int fondoGrafica_ = 0;
+    const TCoche *resaltado_ = nullptr;
+    LimiteRedibujo limite_;
+    bool acoplada_ = true;
+    int tamanoFuente_ = 0;
+    int dibujos_ = 0;
+    QList<int> etiquetas_;
+    QFont fuenteGrafica_;
+};
+
+}  // namespace timing
