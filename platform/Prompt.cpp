@@ -1,5 +1,8 @@
 #include "Prompt.h"
 
+#include "Translate.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -51,6 +54,14 @@ Button ShowMessageBox(const PromptRequest &request)
     for (Button b : request.buttons)
         buttons |= ToStandard(b);
     QMessageBox box(icon, request.title.isEmpty() ? QStringLiteral("Kolvar") : request.title, request.text, buttons);
+    // The buttons speak the program's language, not the toolkit's.
+    const std::pair<QMessageBox::StandardButton, const char *> textos[] = {
+        {QMessageBox::Ok, "&Aceptar"},   {QMessageBox::Cancel, "&Cancelar"}, {QMessageBox::Abort, "A&bortar"},
+        {QMessageBox::Retry, "&Reintentar"}, {QMessageBox::Ignore, "&Ignorar"}, {QMessageBox::Yes, "&Sí"},
+        {QMessageBox::No, "&No"}};
+    for (const auto &[boton, texto] : textos)
+        if (QAbstractButton *b = box.button(boton))
+            b->setText(Translate(texto));
     return FromStandard(box.exec());
 }
 
