@@ -42,13 +42,15 @@ class QTreeView;
 namespace timing {
 
 class TFrmOpciones;
+struct TDispositivosContador;
 
 // The race window: the program's main window. Its creation builds the running program; the race logic lives in
 // classes it owns.
 class TFrmMain : public QMainWindow, public platform::WindowMessageHandler {
     Q_OBJECT
 public:
-    explicit TFrmMain(QWidget *parent = nullptr);
+    // `dispositivos`: the devices behind the lap counters (tests replace them); null for the machine's own.
+    explicit TFrmMain(QWidget *parent = nullptr, const TDispositivosContador *dispositivos = nullptr);
     ~TFrmMain() override;
 
     // False when creation stopped at a fatal step: the program must end.
@@ -415,6 +417,8 @@ private:
     TRampaGamma rampaInicial_{};
     bool rampaGuardada_ = false;
     std::unique_ptr<IVentanaCarreraAjustes> ventanaAjustes_;
+    const TDispositivosContador *dispositivos_ = nullptr;
+    std::unique_ptr<IDispositivosAjustes> dispositivosAjustes_;
     std::unique_ptr<DriverDirectory> directorioPilotos_;
     std::unique_ptr<RaceWindowLink> enlaceVentana_;
     std::unique_ptr<RaceDisplays> pantallasVentana_;
