@@ -476,10 +476,12 @@ void TP3Decoder::ApplyStart(const Fields &fields)
             clock = Number(value, 8);
     if (WaitingStart) {
         WaitingStart = false;
-        TimeBase = qint64(clock.value_or(0));
-        baseKnown_ = clock.has_value();
+        // A reply without a clock, or with 0, leaves the base to the first passing.
+        const bool conocida = clock && *clock != 0;
+        TimeBase = conocida ? qint64(*clock) : 0;
+        baseKnown_ = conocida;
         lastClock_.reset();
-        if (clock)
+        if (conocida)
             NoteClock(*clock);
         Started = true;
         if (OnReadyToStart)

@@ -224,23 +224,4 @@ void CanalGestor::RegistrarInscripciones()
         RegistrarInscripcionCoche(coche);
 }
 
-void CanalGestor::FinCarrera(const FinCarreraPipe &fin)
-{
-    const int run = host_.Configuracion().run;
-    if (Conectado() && !fin.entrenamiento && !fin.leMans && fin.pausaSiguienteSegundos >= 1 && inicioAutomatico_ &&
-        host_.SiguienteCarrera())
-        EnviarMensajeGestor(QStringLiteral("NextRace:") + QString::number(run));
-    // The countdown is modal: read the definition again after it.
-    TConfiguracion &config = host_.Configuracion();
-    if (!config.registration)
-        return;
-    EnviarMensajeGestor(QStringLiteral("InscriptionStop:%1").arg(config.race));
-    config.registration = false;
-    config.manager = TConfiguracion::Kolvar;
-    config.description = Tr("MODO ENTRENAMIENTO");
-    config.race = 0;
-    host_.LimpiarDatosSinGuardar();
-    host_.MostrarDescripcion();
-}
-
 }  // namespace timing

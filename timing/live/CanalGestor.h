@@ -45,17 +45,6 @@ public:
     virtual bool EntrenamientoPorPiloto() const = 0;
     // Gives the car its registration id in the race meeting (registering the driver when needed).
     virtual void InsertarInscripcion(TCoche &coche, int idPrueba) = 0;
-    // The next-run countdown; true when it ended with its continue result.
-    virtual bool SiguienteCarrera() = 0;
-    // Shows the race definition's description.
-    virtual void MostrarDescripcion() = 0;
-};
-
-// What the end of a run needs to know for the pipe.
-struct FinCarreraPipe {
-    bool entrenamiento = false;
-    bool leMans = false;
-    int pausaSiguienteSegundos = 0;  // the next-run pause setting
 };
 
 class CanalGestor {
@@ -94,8 +83,6 @@ public:
     void EnviarActualizacionInscripcion(const TCoche *coche);
     void RegistrarInscripcionCoche(TCoche *coche);
     void RegistrarInscripciones();
-    // "NextRace:" after the countdown, then the end of a registration session.
-    void FinCarrera(const FinCarreraPipe &fin);
 
     // The order named by a message; Ninguna for a message without ":" or an unknown name.
     static Orden LeerOrden(const QString &mensaje, QString &argumento);

@@ -207,7 +207,7 @@ void ManagerServices::LeerCarrera(const QString &fichero, bool inscripcion)
 
 void ManagerServices::MostrarCarreraCargada()
 {
-    MostrarDescripcion();
+    v_.MostrarDescripcion();
     v_.RefrescarFilas();
 }
 
@@ -227,9 +227,6 @@ void ManagerServices::InsertarInscripcion(TCoche &coche, int idPrueba)
     DriverRecords(ConexionBaseDatos()).InsertarInscripcion(coche, idPrueba);
 }
 
-bool ManagerServices::SiguienteCarrera() { return Sesion().Dialogos->SiguienteCarrera(); }
-
-void ManagerServices::MostrarDescripcion() { v_.MostrarDescripcion(); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // RaceHandOverHost

@@ -76,8 +76,6 @@ public:
     void LimpiarFicheroCarrera() override;
     void FinalizarCarrera(bool forzada) override;
     void InsertarInscripcion(TCoche &coche, int idPrueba) override;
-    bool SiguienteCarrera() override;
-    void MostrarDescripcion() override;
 
     // ---- RaceHandOverHost ----
     void AsignarFicheroCarrera(const QString &fichero) override;

@@ -11,6 +11,7 @@
 #include "uFrmMain.h"
 #include "uFrmRelanzar.h"
 #include "uFrmStopNGo.h"
+#include "InterfacesContador.h"
 #include "uFrmTxDebug.h"
 #include "uLVLog.h"
 #include "uSplash.h"
@@ -123,7 +124,7 @@ bool ProgramaKolvar::Arrancar()
 void ProgramaKolvar::CrearFormularios()
 {
     auto creado = [this](QObject *o) { creados_ << o->objectName(); };
-    auto *main = new TFrmMain;
+    auto *main = new TFrmMain(nullptr, opciones_.dispositivos);
     creado(main);
     if (!main->Creado())
         return;
@@ -134,6 +135,9 @@ void ProgramaKolvar::CrearFormularios()
     creado(FrmRelanzar = new TFrmRelanzar(main));
     creado(manager::FrmCapturaFoto = new manager::TFrmCapturaFoto(main));
     creado(FrmTxDebug = new TFrmTxDebug(main));
+    // "&Enviar" simulates a passing in race control; the frames go to the active serial decoder.
+    FrmTxDebug->SimularDeteccion = [main](const QString &transponder) { main->SimularDeteccion(transponder); };
+    FrmTxDebug->ProcesarDatosSerie = [main](const QByteArray &datos) { main->Contadores().ProcesarDatosSerie(datos); };
 }
 
 int ProgramaKolvar::Ejecutar()

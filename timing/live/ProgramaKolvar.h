@@ -10,6 +10,7 @@ namespace platform { class SingleInstance; }
 namespace timing {
 
 class TFrmMain;
+struct TDispositivosContador;
 
 // The timing program's start-up, from the data folder to the message loop.
 class ProgramaKolvar {
@@ -20,6 +21,7 @@ public:
         int esperaSplashMs = 2000;        // splash stays this long after the forms exist
         int esperaReinicioMs = 2000;      // -forceInstance: time for a restarted copy's predecessor to end
         ServiciosInstalacion *servicios = nullptr;
+        const TDispositivosContador *dispositivos = nullptr;  // the lap counters' devices; null: the machine's
     };
 
     ProgramaKolvar(QStringList arguments, Opciones opciones);

@@ -38,10 +38,11 @@ namespace {
 using platform::Tr;
 }  // namespace
 
-TFrmMain::TFrmMain(QWidget *parent)
+TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     : QMainWindow(parent),
       verificacion_([this](const TCoche &c, const QString &t) { EscribirLog(c.Dorsal, t, 4); },
-                    [this](TCoche *c, bool aviso) { MarcarFilaCoche(c, aviso); })
+                    [this](TCoche *c, bool aviso) { MarcarFilaCoche(c, aviso); }),
+      dispositivos_(dispositivos)
 {
     FrmMain = this;
     EnArranque = true;
@@ -93,6 +94,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     settings.setProgress([](const QString &t) { MostrarInfo(t); });
     ServiciosAjustes servicios;
     servicios.ventana = ventanaAjustes_.get();
+    servicios.dispositivos = dispositivosAjustes_.get();
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
     Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));

@@ -44,13 +44,15 @@ namespace timing {
 class TFrmOpciones;
 struct TListaImpresion;
 struct TFuentesHelpdesk;
+struct TDispositivosContador;
 
 // The race window: the program's main window. Its creation builds the running program; the race logic lives in
 // classes it owns.
 class TFrmMain : public QMainWindow, public platform::WindowMessageHandler {
     Q_OBJECT
 public:
-    explicit TFrmMain(QWidget *parent = nullptr);
+    // `dispositivos`: the devices behind the lap counters (tests replace them); null for the machine's own.
+    explicit TFrmMain(QWidget *parent = nullptr, const TDispositivosContador *dispositivos = nullptr);
     ~TFrmMain() override;
 
     // False when creation stopped at a fatal step: the program must end.
@@ -456,6 +458,8 @@ private:
     bool rampaGuardada_ = false;
     bool gammaNocturna_ = false;  // the display holds the night ramp
     std::unique_ptr<IVentanaCarreraAjustes> ventanaAjustes_;
+    const TDispositivosContador *dispositivos_ = nullptr;
+    std::unique_ptr<IDispositivosAjustes> dispositivosAjustes_;
     std::unique_ptr<DriverDirectory> directorioPilotos_;
     std::unique_ptr<RaceWindowLink> enlaceVentana_;
     std::unique_ptr<RaceDisplays> pantallasVentana_;

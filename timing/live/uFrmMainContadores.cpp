@@ -80,15 +80,27 @@ private:
 
 platform::SystemPerformanceClock RelojSistema;
 
+// The devices' settings that the settings file holds beyond the options: the slot lanes' pin map.
+class AjustesDispositivosVentana : public IDispositivosAjustes {
+public:
+    explicit AjustesDispositivosVentana(TSlotThreadDetector &slot) : slot_(slot) {}
+    void CargarPinesSlot(const platform::IniFile &ini) override { slot_.CargarPines(ini); }
+    void GuardarPinesSlot(platform::IniFile &ini) override { slot_.GuardarPines(ini); }
+
+private:
+    TSlotThreadDetector &slot_;
+};
+
 }  // namespace
 
 // Everything the race window keeps for its lap counters, in construction order; the interfaces go first when it
 // is destroyed, while what they report to still exists.
 class TContadoresVentana {
 public:
-    explicit TContadoresVentana(TFrmMain &ventana)
+    TContadoresVentana(TFrmMain &ventana, const TDispositivosContador &dispositivos)
         : enlace(*ventana.Carrera), vistaPropia(ventana), vista(ventana, vistaPropia),
-          interfaces(vista, enlace, *ventana.Carrera, &ventana, Ajustes.Contadores, EstadoContadores, RelojSistema),
+          interfaces(vista, enlace, *ventana.Carrera, &ventana, Ajustes.Contadores, EstadoContadores, RelojSistema,
+                     dispositivos),
           carrera(interfaces)
     {
     }
@@ -108,8 +120,9 @@ public:
 
 void TFrmMain::CrearContadores()
 {
-    contadores_ = std::make_shared<TContadoresVentana>(*this);
+    contadores_ = std::make_shared<TContadoresVentana>(*this, dispositivos_ ? *dispositivos_ : TDispositivosContador{});
     TInterfacesContador &c = contadores_->interfaces;
+    dispositivosAjustes_ = std::make_unique<AjustesDispositivosVentana>(c.DetectorSlot);
     for (const char *texto : {"Creando interfase con Kolvar protocol", "Creando interfase con Kolvar Lan protocol",
                               "Creando interfase con Vetra (native)", "Creando interfase con Ricino",
                               "Creando interfase con Mini Race Challenge"})

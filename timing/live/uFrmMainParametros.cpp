@@ -54,6 +54,7 @@ public:
     explicit VentanaAjustes(TFrmMain &v) : v_(v) {}
     void MostrarDuracion(double dias) override { v_.MostrarDuracion(dias); }
     void MostrarConfigVueltasRapidas() override { v_.MostrarConfigVueltasRapidas(); }
+    void CalcularVentanaRelevo() override { v_.CalcularVentanaRelevo(); }
     void CasillasCarrera(bool contarPrimera, bool completarTodas) override
     {
         v_.ChkPrimeraVuelta->setChecked(contarPrimera);

@@ -155,9 +155,10 @@ bool TProcesadorVueltas::Filtrar(Paso &p)
         return false;
     }
     p.lapMs = std::int64_t(std::nearbyint((p.t - coche.UltimaDeteccion) * MsPorDia));
-    // The gesture: crossing the line again within 2 s right after a lap longer than the reset time.
+    // The gesture: the car stays on the line (detections less than 2 s apart) while the lap it is driving has
+    // run longer than the reset time. A double reading right after a counted lap is not the gesture.
     if (s.Entrenamiento && !coche.Finalizado && coche.PeticionReset && p.lapMs < 2000 && coche.HoraSalida > 0 &&
-        coche.UltimaVuelta > reinicio) {
+        p.t - coche.ReferenciaSalida - coche.TotalTiempo > reinicio) {
         s.LogCoche(coche, QStringLiteral("Training reset request received"), 3);
         c_.Comprobaciones.FinalizarCoche(coche, true, 0);
         coche.UltimaDeteccion = p.t;

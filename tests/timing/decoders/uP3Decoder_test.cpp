@@ -201,14 +201,27 @@ TEST_F(P3Test, ANewStartTakesTheNewTimeBase)
 
 TEST_F(P3Test, FirstPassingWithoutAStartClockSetsTheBase)
 {
-    quint8 buffer[TP3Decoder::RequestBufferSize];
-    int size = sizeof buffer;
-    decoder.StartRace(buffer, size);
-    decoder.ProcessText(Record(0x24, QByteArray()));
-    decoder.ProcessText(Passing(1, 7 * Second));
-    decoder.ProcessText(Passing(1, 8 * Second));
-    EXPECT_TRUE(lines[1].startsWith("passing 1 0 "));
-    EXPECT_TRUE(lines[2].startsWith("passing 1 1000 "));
+    // A start reply without its clock field, or with a clock of 0: the time base is unknown until a passing.
+    const std::pair<const char *, QByteArray> replies[] = {
+        {"no clock field", Record(0x24, QByteArray())},
+        {"clock 0", StartReply(0)},
+    };
+    for (const auto &[name, reply] : replies) {
+        TP3Decoder fresh;
+        fresh.SetClock(&clock);
+        QStringList seen;
+        fresh.OnPassing = [&seen](TDecoder &, quint32, bool, const QString &tx, qint32 ms, qint32, qint32, bool,
+                                  double) { seen << QStringLiteral("%1 %2").arg(tx).arg(ms); };
+        quint8 buffer[TP3Decoder::RequestBufferSize];
+        int size = sizeof buffer;
+        fresh.StartRace(buffer, size);
+        fresh.ProcessText(reply);
+        EXPECT_TRUE(fresh.Started) << name;
+        fresh.ProcessText(Passing(1, 7 * Second));
+        fresh.ProcessText(Passing(2, 8 * Second));
+        EXPECT_EQ(seen, (QStringList{"1 0", "2 1000"})) << name;
+        EXPECT_EQ(fresh.TimeBase, qint64(7 * Second) - 1) << name;
+    }
 }
 
 TEST_F(P3Test, StatusAndVersionValues)

@@ -25,7 +25,6 @@ public:
     bool confirmAnswer = true;
     bool laps = false;
     bool perDriver = false;
-    bool countdownContinues = true;
     bool failLoading = false;
     std::unique_ptr<TConfiguracion> config = std::make_unique<TConfiguracion>();
 
@@ -73,12 +72,6 @@ public:
         calls << QStringLiteral("InsertarInscripcion %1 %2").arg(coche.IdPiloto).arg(idPrueba);
         coche.IdInscripcion = 500 + coche.IdPiloto;
     }
-    bool SiguienteCarrera() override
-    {
-        calls << QStringLiteral("SiguienteCarrera");
-        return countdownContinues;
-    }
-    void MostrarDescripcion() override { calls << QStringLiteral("MostrarDescripcion"); }
 
     TCoche *AddCar(int idPiloto, const QString &transponder, const QString &alias = {})
     {
@@ -237,15 +230,33 @@ TEST_F(CanalGestorTest, OnlyTheFirstColonSplitsAndAZeroCharacterEndsTheText)
 
 TEST_F(CanalGestorTest, AutomaticStartChangesOnlyWithAnAcceptedOrder)
 {
-    Order("autorace:" + race);
-    EXPECT_TRUE(canal.InicioAutomatico());
-    window.running = true;
-    Order("race:" + race);  // refused: the running session keeps its automatic start
-    Order("nonsense");
-    EXPECT_TRUE(canal.InicioAutomatico());
-    window.running = false;
-    Order("race:" + race);
-    EXPECT_FALSE(canal.InicioAutomatico());
+    // Each step: what the window is doing, the order, and the flag the session then has. A refused order never
+    // changes what the running session does at its end.
+    struct Step {
+        const char *name;
+        bool running;
+        bool unsaved;
+        bool confirm;
+        QString order;
+        bool automatic;
+    };
+    const Step steps[] = {
+        {"autorace accepted", false, false, true, "autorace:" + race, true},
+        {"race refused while running", true, false, true, "race:" + race, true},
+        {"race refused with unsaved results", false, true, true, "race:" + race, true},
+        {"race whose reopening is declined", false, false, false, "race:" + race, true},
+        {"not an order", false, false, true, "nonsense", true},
+        {"race accepted", false, false, true, "race:" + race, false},
+        {"autorace refused while running", true, false, true, "autorace:" + race, false},
+        {"autorace whose reopening is declined", false, false, false, "autorace:" + race, false},
+    };
+    for (const Step &step : steps) {
+        window.running = step.running;
+        window.unsaved = step.unsaved;
+        window.confirmAnswer = step.confirm;
+        Order(step.order);
+        EXPECT_EQ(canal.InicioAutomatico(), step.automatic) << step.name;
+    }
 }
 
 TEST_F(CanalGestorTest, LoadFailureIsLoggedAndNotAnswered)
@@ -344,56 +355,6 @@ TEST_F(CanalGestorTest, RegistrationUpdateOfACarWithoutRegistrationIsOnlyLogged)
     ASSERT_TRUE(WaitUntil([&] { return canal.Cliente() == 0; }));
     canal.EnviarActualizacionInscripcion(car);
     EXPECT_TRUE(window.logs.contains(QStringLiteral("4 Dorvane register update not available. Pipe disconnected")));
-}
-
-TEST_F(CanalGestorTest, EndOfAnAutomaticRunAsksForTheNextOneAfterTheCountdown)
-{
-    window.config->run = 57;
-    Order("autorace:" + race);
-    window.calls.clear();
-    struct Case {
-        const char *name;
-        FinCarreraPipe fin;
-        bool countdownContinues;
-        bool countdown;
-        bool sent;
-    };
-    const Case cases[] = {
-        {"race, pause 5 s", {false, false, 5}, true, true, true},
-        {"countdown cancelled", {false, false, 5}, false, true, false},
-        {"practice", {true, false, 5}, true, false, false},
-        {"Le Mans", {false, true, 5}, true, false, false},
-        {"no pause", {false, false, 0}, true, false, false},
-    };
-    int sent = 0;
-    for (const Case &c : cases) {
-        window.calls.clear();
-        window.countdownContinues = c.countdownContinues;
-        canal.FinCarrera(c.fin);
-        EXPECT_EQ(window.calls.contains(QStringLiteral("SiguienteCarrera")), c.countdown) << c.name;
-        if (c.sent) {
-            ASSERT_TRUE(client.WaitFor(++sent)) << c.name;
-        }
-    }
-    livetest::Settle();
-    EXPECT_EQ(client.Received(), QStringList{"NextRace:57"});
-}
-
-TEST_F(CanalGestorTest, EndOfARegistrationSessionGoesBackToPractice)
-{
-    window.config->registration = true;
-    window.config->manager = TConfiguracion::Kolgest;
-    window.config->race = 3;
-    window.unsaved = true;
-    canal.FinCarrera({});
-    ASSERT_TRUE(client.WaitFor(1));
-    EXPECT_EQ(client.Received(), QStringList{"InscriptionStop:3"});
-    EXPECT_FALSE(window.config->registration);
-    EXPECT_EQ(window.config->manager, TConfiguracion::Kolvar);
-    EXPECT_EQ(window.config->description, QStringLiteral("MODO ENTRENAMIENTO"));
-    EXPECT_EQ(window.config->race, 0);
-    EXPECT_FALSE(window.unsaved);
-    EXPECT_TRUE(window.calls.contains(QStringLiteral("MostrarDescripcion")));
 }
 
 TEST_F(CanalGestorTest, ErrorsOfThePipeAreLogged)

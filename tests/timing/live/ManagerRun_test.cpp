@@ -4,6 +4,7 @@
 #include "RaceControl.h"
 #include "TextFile.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -67,7 +68,9 @@ protected:
     QByteArray Settings() const
     {
         const QByteArray web = dir.file(QStringLiteral("web/live.csv")).toUtf8();
-        return livetest::Settings("WebLive=1\r\nWebLiveFile=" + web + "\r\nWebLiveFileFormat=3\r\n",
+        // One second of countdown before the manager is asked for the next run.
+        return livetest::Settings("WebLive=1\r\nWebLiveFile=" + web +
+                                      "\r\nWebLiveFileFormat=3\r\nTiempoSiguienteCarrera=1\r\n",
                                   "[KOLVAR_LAN]\r\nActivar=1\r\nServidor=127.0.0.1\r\nPuerto=" +
                                       QByteArray::number(unit.Port()) + "\r\n");
     }
@@ -85,7 +88,7 @@ const QByteArray Heat = "raceName: Round 2\r\ndescription: Round 2 - Heat 1\r\nc
 
 }  // namespace
 
-TEST_F(ManagerRun, AnAutomaticRunGoesThroughPracticeAndRaceAndEndsStoredWithUpdate)
+TEST_F(ManagerRun, AnAutomaticRunGoesThroughPracticeAndRaceAndEndsStoredWithUpdateThenNextRace)
 {
     QDir().mkpath(dir.file(QStringLiteral("web")));
     ASSERT_TRUE(Start(Settings()));
@@ -95,8 +98,8 @@ TEST_F(ManagerRun, AnAutomaticRunGoesThroughPracticeAndRaceAndEndsStoredWithUpda
     testsupport::ScriptedPrompt prompt;
 
     Order(QStringLiteral("autorace:") + heat);
-    ASSERT_TRUE(WaitUntil([this] { return client.Received().contains(QStringLiteral("Update:3:57")); }, 15000))
-        << client.Received().join(QLatin1Char('|'));
+    ASSERT_TRUE(WaitUntil([this] { return client.Received().contains(QStringLiteral("NextRace:57")); }, 20000))
+        << client.Received().join(QLatin1Char('|')).toStdString();
 
     // The practice, then the race it prepared, each started and stopped on the lap counter.
     EXPECT_EQ(unit.starts, 2);
@@ -109,8 +112,9 @@ TEST_F(ManagerRun, AnAutomaticRunGoesThroughPracticeAndRaceAndEndsStoredWithUpda
     EXPECT_GT(log.indexOf(QStringLiteral("CLASIFICACIÓN PROVISIONAL")), race) << "the race ended as a race";
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.value(0).text;
 
-    // The manager hears of the stored results last, and of nothing else.
-    EXPECT_EQ(client.Received(), (QStringList{"UpdateMain:3:57", "Update:3:57"}));
+    // The manager hears of the stored results, then, once the countdown has run out, is asked for the next run.
+    EXPECT_EQ(client.Received(), (QStringList{"UpdateMain:3:57", "Update:3:57", "NextRace:57"}));
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr) << "the countdown closed by itself";
 
     // The race's laps and results are in the database.
     const TSesionCarrera &s = FrmMain->Sesion();

@@ -6,6 +6,7 @@
 #include "DriverRecords.h"
 #include "KolvarTest.h"
 #include "LiveTestSupport.h"
+#include "ManagerServices.h"
 #include "ProgramFolder.h"
 #include "ProgramaKolvar.h"
 #include "ScriptedPrompt.h"
@@ -41,8 +42,10 @@ protected:
         timing::InicioEntrenamiento = false;
     }
 
-    // Starts the program, waits for its start-up step and connects the manager.
-    bool Start(const QByteArray &settings = Settings(), const QStringList &arguments = {})
+    // Starts the program, waits for its start-up step and connects the manager. `devices`: the lap counters'
+    // devices in place of the machine's.
+    bool Start(const QByteArray &settings = Settings(), const QStringList &arguments = {},
+               const timing::TDispositivosContador *devices = nullptr)
     {
         dir.write(QStringLiteral("kolvar.ini"), settings);
         timing::ProgramaKolvar::Opciones o;
@@ -50,6 +53,7 @@ protected:
         o.iniPorDefecto = folder_.shipped;
         o.esperaSplashMs = 0;
         o.esperaReinicioMs = 0;
+        o.dispositivos = devices;
         program_ = std::make_unique<timing::ProgramaKolvar>(arguments, o);
         if (!program_->Arrancar() || !WaitUntil([] { return !timing::EnArranque; }, 5000))
             return false;

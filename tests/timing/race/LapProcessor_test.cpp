@@ -138,6 +138,8 @@ TEST_F(Vueltas, PracticeResetGestureEndsTheRunAndHoldsOffTheNextPassings)
     TresCoches();
     a->PeticionReset = true;
     Ajustes.Carrera.TiempoResetEntreno = 5;
+    Ajustes.Carrera.StartMinLapLastDetect = true;  // every detection on the line restarts the lap
+    c->ETiempoMinimoChange(10);
     c->S.FicheroCarrera = QStringLiteral("x");
     c->Preparacion.PrepararCarrera(true, false, false);
     Segundo();
@@ -145,10 +147,17 @@ TEST_F(Vueltas, PracticeResetGestureEndsTheRunAndHoldsOffTheNextPassings)
     Paso(QStringLiteral("A1"), 2000);
     Paso(QStringLiteral("A1"), 32000);
     ASSERT_EQ(a->Vueltas, 1);
+    // A double reading 1 s after the 30 s lap is not the gesture: the lap being driven is only 1 s long.
     Paso(QStringLiteral("A1"), 33000);
+    EXPECT_FALSE(a->Finalizado);
+    // The car stays on the line: detections 1.5 s apart until its lap has run longer than the reset time.
+    for (std::int64_t ms : {34500, 36000, 36800})
+        Paso(QStringLiteral("A1"), ms);
+    EXPECT_FALSE(a->Finalizado) << "4.8 s into the lap: not longer than the reset time yet";
+    Paso(QStringLiteral("A1"), 38500);
     EXPECT_TRUE(registro.Contiene(QStringLiteral("3|Training reset request received")));
     EXPECT_TRUE(a->Finalizado);
-    Paso(QStringLiteral("A1"), 35000);
+    Paso(QStringLiteral("A1"), 40000);
     EXPECT_TRUE(registro.Contiene(QStringLiteral("4|Detection ignored due to practice reset.")));
     EXPECT_EQ(a->Vueltas, 1);
 }
@@ -267,6 +276,31 @@ TEST_F(Vueltas, SpeechQueueAndLogUpdateAreReleasedAfterEveryPassing)
     Paso(QStringLiteral("A1"), 12001);
     EXPECT_EQ(voz.retenida, 0);
     EXPECT_EQ(registro.masivo, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A practice by time without a duration (an open practice): the end check never finishes a car, so every later
+// passing still counts.
+TEST_F(Vueltas, WithoutADurationNoCarEndsByTime)
+{
+    TCoche *coche = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(0);
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("abierta"));
+    c->Preparacion.PrepararCarrera(true, false, false);
+    Segundo();
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    for (std::int64_t ms : {2000, 12000, 22000, 32000})
+        Paso(QStringLiteral("A1"), ms);
+    Segundo();
+    Segundo();
+    EXPECT_FALSE(coche->Finalizado);
+    EXPECT_EQ(coche->Vueltas, 3);
+    EXPECT_TRUE(c->S.CarreraIniciada());
+    EXPECT_TRUE(registro.lineas.filter(QStringLiteral("End of race due time limit")).isEmpty());
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ struct Pantallas : RaceDisplays {
     QString reloj;
     QString enPista;
     QStringList vueltasLider;
+    QString descripcion;
     int scoreboard = 0;
     int VistaMonitorActual() const override { return vista; }
+    void MostrarDescripcion(const QString &titulo, const QString &) override { descripcion = titulo; }
     void MostrarVistaMonitor(int v) override { vista = v; }
     void MostrarReloj(const QString &t) override { reloj = t; }
     void MostrarEnPista(const QString &t) override { enPista = t; }

@@ -1,6 +1,12 @@
 # Runs racesim and compares its final "pos=" lines and its expected log lines with the expected file: lines starting
 # with "pos=" must match in order; every other line of the expected file must appear somewhere in the output.
-execute_process(COMMAND ${RACESIM} ${RACE} ${PASSINGS} OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_VARIABLE err)
+# With INI the run loads that settings file (-ini).
+set(settings "")
+if(INI)
+  set(settings -ini ${INI})
+endif()
+execute_process(COMMAND ${RACESIM} ${RACE} ${PASSINGS} ${settings} OUTPUT_VARIABLE out RESULT_VARIABLE rc
+                ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "racesim failed (${rc}): ${err}\n${out}")
 endif()

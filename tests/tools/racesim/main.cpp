@@ -1,5 +1,6 @@
 // racesim RACEFILE PASSINGS [-ini FILE]: runs a session of the race file headless on a hand-driven clock and prints
-// the event log as it happens, then one line per car in classification order. Built with the tests, never
+// the event log as it happens, then one line per car in classification order. With -ini the settings are loaded
+// and applied as the race window does (race parameters, relay window). Built with the tests, never
 // installed.
 //
 // PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
@@ -132,6 +133,16 @@ private:
     RegistroSalida registro_;
 };
 
+// What applying the settings asks of the race window: here, the relay window of race control.
+class VentanaSimulada : public IVentanaCarreraAjustes {
+public:
+    explicit VentanaSimulada(TCarrera &carrera) : carrera_(carrera) {}
+    void CalcularVentanaRelevo() override { carrera_.Control.CalcularVentanaRelevo(); }
+
+private:
+    TCarrera &carrera_;
+};
+
 int Uso()
 {
     std::fprintf(stderr, "usage: racesim RACEFILE PASSINGS [-ini FILE]\n");
@@ -162,9 +173,15 @@ int main(int argc, char **argv)
         return r.buttons.isEmpty() ? platform::Button::Ok : r.buttons.first();
     });
     try {
+        Simulacion sim;
+        TCarrera &c = sim.Carrera();
         if (!ini.isEmpty()) {
             SettingsFile fichero;
             TModeloAjustes modelo(fichero);
+            VentanaSimulada ventana(c);
+            ServiciosAjustes servicios;
+            servicios.ventana = &ventana;
+            modelo.setServicios(servicios);
             modelo.setRegistro([](const QString &t, int nivel) { Salida() << "ini " << nivel << ' ' << t << '\n'; });
             if (!modelo.Cargar(ini)) {
                 std::fprintf(stderr, "racesim: cannot read settings %s\n", qPrintable(ini));
@@ -194,8 +211,6 @@ int main(int argc, char **argv)
             return 1;
         }
 
-        Simulacion sim;
-        TCarrera &c = sim.Carrera();
         c.S.Config.Servicios.conexion = sql.Name();
         c.CargarParametros();
         c.S.Config.LeerFicheroCarrera(fichero, false);
