@@ -1,6 +1,10 @@
+#include "CocheGrafico.h"
 #include "ModeloCarreraTestSupport.h"
 #include "uManga.h"
 #include "uResultadoCarrera.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace manager;
 using platform::SqlExec;
@@ -385,4 +389,50 @@ TEST_F(Registros, FrequencyConflictMarksTheLaterEntryOnly)
     EXPECT_TRUE(c.Conflicto);
     EXPECT_EQ(a.ColorConflictoFrecuencia, c.ColorConflictoFrecuencia);
     EXPECT_NE(a.ColorConflictoFrecuencia, 0);
+}
+
+TEST_F(Registros, RunResultsGoToTheChartCarOfTheSameName)
+{
+    auto p = Prueba(QStringLiteral("R"));
+    TInscripcion *e = Inscribir(p->prueba_id, Piloto(QStringLiteral("Ana")));
+    Resultado(e->inscripcion_id, 0, 1, 1, 2, 14);
+    SqlExec(db(), QStringLiteral("UPDATE RESULTADO_CARRERA SET carrera_id=5, tiempo_mejor=25500, vuelta_mejor=3"));
+    TListaCoches coches;
+    TCoche *otro = coches.InsertarCoche(std::make_unique<TCoche>(1, QStringLiteral("Bea")));
+    TCoche *ana = coches.InsertarCoche(std::make_unique<TCoche>(2, QStringLiteral("Ana")));
+    ana->SetNombreVisible(QStringLiteral("Ana"));
+    otro->SetNombreVisible(QStringLiteral("Bea"));
+    datos->CargarResultadosCoches(5, coches);
+    EXPECT_EQ(ana->Posicion, 2);
+    EXPECT_EQ(ana->Vueltas, 14);
+    EXPECT_EQ(DiasAMs(ana->MejorVuelta), 25500);
+    EXPECT_EQ(DiasAMs(ana->TiempoTotal), 100000);
+    EXPECT_EQ(ana->NumMejorVuelta, 3);
+    EXPECT_EQ(otro->Vueltas, 0);
+}
+
+TEST_F(Registros, RaceFolderNeverFallsBackToTheChampionshipFolder)
+{
+    TCampeonato c;
+    c.nombre = QStringLiteral("Liga");
+    c.Grabar(db());
+    auto p = Prueba(QStringLiteral("Ronda 1"), &c);
+    const QString liga = QDir(datos->Carpeta()).filePath(QStringLiteral("Liga"));
+    EXPECT_EQ(QDir::cleanPath(p->Carpeta()), QDir::cleanPath(QDir(liga).filePath(QStringLiteral("Ronda 1"))));
+    EXPECT_FALSE(QFileInfo::exists(p->Carpeta()));
+    EXPECT_EQ(p->Carpeta(QStringLiteral("..")), QString());
+
+    // A race without a name: no folder, and deleting it leaves the championship's folder alone.
+    QDir().mkpath(QDir(liga).filePath(QStringLiteral("Ronda 1")));
+    auto sinNombre = Prueba(QString(), &c);
+    EXPECT_EQ(sinNombre->Carpeta(), QString());
+    EXPECT_EQ(sinNombre->Carpeta(QString(), true), QString());
+    datos->EliminarPrueba(&c, sinNombre->prueba_id);
+    EXPECT_TRUE(QFileInfo::exists(QDir(liga).filePath(QStringLiteral("Ronda 1"))));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PRUEBA")), 1);
+
+    // The event folder of a race outside any championship.
+    auto suelta = Prueba(QStringLiteral("Suelta"));
+    EXPECT_TRUE(suelta->Carpeta().contains(QStringLiteral("/events/{00000000-0000-0000-0000-000000000000}/Suelta")))
+        << suelta->Carpeta().toStdString();
 }
