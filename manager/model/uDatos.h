@@ -26,6 +26,7 @@ namespace manager {
 
 class TCampeonato;
 class TInscripcion;
+class TListaCoches;
 class TListaInscripciones;
 class TPrueba;
 class TResultadoCarrera;
@@ -201,6 +202,9 @@ public:
     void ActualizarDuracionCarreras(const TPrueba &prueba);
     void NumerarCarrera(int carreraId, int numero, const QDateTime &fecha);
     bool DescripcionCarrera(int carreraId, QString &descripcion, QDateTime &fecha);
+    // Position, laps, times and best lap of each result of the run into the chart car of the same display name
+    // (the nick, or the name without one); times in days like the chart's own.
+    void CargarResultadosCoches(int carreraId, TListaCoches &coches);
 
     // Resets, cascades and duplication; each runs in one transaction.
     void ReiniciarMangas(int pruebaId);

@@ -2,6 +2,7 @@
 
 #include "uDatos.h"
 
+#include "CocheGrafico.h"
 #include "SqlDate.h"
 #include "SqlTransaction.h"
 #include "uDatosUtil.h"
@@ -341,6 +342,31 @@ bool TDatos::DescripcionCarrera(int carreraId, QString &descripcion, QDateTime &
     descripcion = q.Value(0).toString().trimmed();
     fecha = platform::SqlDateFromValue(q.Value(1));
     return true;
+}
+
+void TDatos::CargarResultadosCoches(int carreraId, TListaCoches &coches)
+{
+    SqlQuery q(DB(), QStringLiteral("SELECT p.nombre, p.nick, r.inscripcion_id, r.posicion, r.numero_vueltas, r.tiempo_total, "
+                                    "r.tiempo_medio, r.tiempo_mejor, r.vuelta_mejor FROM RESULTADO_CARRERA r INNER JOIN "
+                                    "INSCRIPCION_PRUEBA i ON i.inscripcion_id=r.inscripcion_id INNER JOIN PILOTO p ON "
+                                    "i.piloto_id=p.piloto_id WHERE r.carrera_id=:c"));
+    q.Bind(QStringLiteral(":c"), carreraId).Exec();
+    while (q.Next()) {
+        const QString nick = q.Value(1).toString().trimmed();
+        const QString clave = nick.isEmpty() ? q.Value(0).toString().trimmed() : nick;
+        for (int i = 0; i < coches.Count(); ++i) {
+            TCoche *c = coches.Items(i);
+            if (c->NombreVisible.trimmed() != clave)
+                continue;
+            c->Posicion = q.Value(3).toInt();
+            c->Vueltas = q.Value(4).toInt();
+            c->TiempoTotal = MsADias(q.Value(5).toLongLong());
+            c->VueltaMedia = MsADias(q.Value(6).toLongLong());
+            c->MejorVuelta = MsADias(q.Value(7).toLongLong());
+            c->NumMejorVuelta = q.Value(8).toInt();
+            break;
+        }
+    }
 }
 
 }  // namespace manager

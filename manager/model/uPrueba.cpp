@@ -189,12 +189,19 @@ QString TPrueba::Carpeta(const QString &nombreCarpeta, bool crear) const
 {
     const QString n = LimpiarNombre(nombreCarpeta.isEmpty() ? nombre : nombreCarpeta);
     QString base;
-    if (campeonato_id <= 0)
+    if (campeonato_id <= 0) {
         base = Evento->Carpeta();
-    else
-        base = QDir(datos_.Carpeta()).filePath(NombreClaseDe(clase_id) + QLatin1Char('/') + LimpiarNombre(NombreCampeonato));
-    // An empty or refused name would be the championship's or the event's own folder.
+    } else {
+        QDir d(datos_.Carpeta());
+        const QString clase = NombreClaseDe(clase_id);
+        base = clase.isEmpty() ? d.filePath(LimpiarNombre(NombreCampeonato))
+                               : d.filePath(clase + QLatin1Char('/') + LimpiarNombre(NombreCampeonato));
+    }
+    // An empty or refused name would be the championship's or the event's own folder; the folder stays inside
+    // the data folder whatever the class and championship are called.
     const QString carpeta = CarpetaDeNombre(base, n);
+    if (carpeta.isEmpty() || !RutaBajoCarpeta(carpeta, datos_.Carpeta()))
+        return {};
     if (crear && !nombreCarpeta.isEmpty() && !carpeta.isEmpty())
         QDir().mkpath(carpeta);
     return carpeta;

@@ -13,7 +13,7 @@ namespace {
 
 using Publicacion = testsupport::ModeloCarrera;
 
-QByteArray Leer(const QString &fichero)
+QByteArray LeerPublicado(const QString &fichero)
 {
     QFile f(fichero);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -61,13 +61,13 @@ TEST_F(Publicacion, EventJsonMatchesTheGoldenFile)
     e.Pruebas = {{a->nombre, a->prueba_id}, {b->nombre, b->prueba_id}};
     e.ExportarJSON();
     const QString fichero = QDir(e.Carpeta()).filePath(QStringLiteral("event.json"));
-    EXPECT_EQ(Leer(fichero), Leer(QStringLiteral(KOLVAR_TEST_FIXTURES "/event.json")));
+    EXPECT_EQ(LeerPublicado(fichero), LeerPublicado(QStringLiteral(KOLVAR_TEST_FIXTURES "/event.json")));
 
     // A name with a TAB and a line break still gives valid JSON with the name intact; no races give [].
     e.nombre = QStringLiteral("Día\t1\nnoche");
     e.Pruebas.clear();
     e.ExportarJSON();
-    const auto json = nlohmann::json::parse(Leer(fichero).toStdString());
+    const auto json = nlohmann::json::parse(LeerPublicado(fichero).toStdString());
     EXPECT_EQ(QString::fromStdString(json.at("name").get<std::string>()), e.nombre);
     EXPECT_TRUE(json.at("races").empty());
 }

@@ -1,6 +1,10 @@
+#include "CocheGrafico.h"
 #include "ModeloCarreraTestSupport.h"
 #include "uManga.h"
 #include "uResultadoCarrera.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace manager;
 using platform::SqlExec;
@@ -385,4 +389,102 @@ TEST_F(Registros, FrequencyConflictMarksTheLaterEntryOnly)
     EXPECT_TRUE(c.Conflicto);
     EXPECT_EQ(a.ColorConflictoFrecuencia, c.ColorConflictoFrecuencia);
     EXPECT_NE(a.ColorConflictoFrecuencia, 0);
+}
+
+TEST_F(Registros, RunResultsGoToTheChartCarOfTheSameName)
+{
+    auto p = Prueba(QStringLiteral("R"));
+    TInscripcion *e = Inscribir(p->prueba_id, Piloto(QStringLiteral("Ana")));
+    Resultado(e->inscripcion_id, 0, 1, 1, 2, 14);
+    SqlExec(db(), QStringLiteral("UPDATE RESULTADO_CARRERA SET carrera_id=5, tiempo_mejor=25500, vuelta_mejor=3"));
+    TListaCoches coches;
+    TCoche *otro = coches.InsertarCoche(std::make_unique<TCoche>(1, QStringLiteral("Bea")));
+    TCoche *ana = coches.InsertarCoche(std::make_unique<TCoche>(2, QStringLiteral("Ana")));
+    ana->SetNombreVisible(QStringLiteral("Ana"));
+    otro->SetNombreVisible(QStringLiteral("Bea"));
+    datos->CargarResultadosCoches(5, coches);
+    EXPECT_EQ(ana->Posicion, 2);
+    EXPECT_EQ(ana->Vueltas, 14);
+    EXPECT_EQ(DiasAMs(ana->MejorVuelta), 25500);
+    EXPECT_EQ(DiasAMs(ana->TiempoTotal), 100000);
+    EXPECT_EQ(ana->NumMejorVuelta, 3);
+    EXPECT_EQ(otro->Vueltas, 0);
+}
+
+TEST_F(Registros, RaceFolderNeverFallsBackToTheChampionshipFolder)
+{
+    TCampeonato c;
+    c.nombre = QStringLiteral("Liga");
+    c.Grabar(db());
+    auto p = Prueba(QStringLiteral("Ronda 1"), &c);
+    const QString liga = QDir(datos->Carpeta()).filePath(QStringLiteral("Liga"));
+    EXPECT_EQ(QDir::cleanPath(p->Carpeta()), QDir::cleanPath(QDir(liga).filePath(QStringLiteral("Ronda 1"))));
+    EXPECT_FALSE(QFileInfo::exists(p->Carpeta()));
+    EXPECT_EQ(p->Carpeta(QStringLiteral("..")), QString());
+
+    // A race without a name: no folder, and deleting it leaves the championship's folder alone.
+    QDir().mkpath(QDir(liga).filePath(QStringLiteral("Ronda 1")));
+    auto sinNombre = Prueba(QString(), &c);
+    EXPECT_EQ(sinNombre->Carpeta(), QString());
+    EXPECT_EQ(sinNombre->Carpeta(QString(), true), QString());
+    datos->EliminarPrueba(&c, sinNombre->prueba_id);
+    EXPECT_TRUE(QFileInfo::exists(QDir(liga).filePath(QStringLiteral("Ronda 1"))));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PRUEBA")), 1);
+
+    // The event folder of a race outside any championship.
+    auto suelta = Prueba(QStringLiteral("Suelta"));
+    EXPECT_TRUE(suelta->Carpeta().contains(QStringLiteral("/events/{00000000-0000-0000-0000-000000000000}/Suelta")))
+        << suelta->Carpeta().toStdString();
+}
+
+TEST_F(Registros, RaceNumbersSlotsAndFastestLap)
+{
+    auto p = Prueba(QStringLiteral("R"));
+    EXPECT_EQ(datos->SiguienteDorsal(p->prueba_id), 1);
+    TListaInscripciones lista;
+    for (int i = 0; i < 3; ++i)
+        lista.append(Inscribir(p->prueba_id, Piloto(QStringLiteral("P%1").arg(i)), 1, 1, 0));
+    // Equal rankings: the lower entry id first; the highest ranking before them.
+    lista[2]->ranking = 50;
+    lista[2]->Grabar(db());
+    datos->NumerarDorsalesManga(lista, p->prueba_id, 1, 1);
+    EXPECT_EQ(lista[2]->GetSlot(1), 1);
+    EXPECT_EQ(lista[0]->GetSlot(1), 2);
+    EXPECT_EQ(lista[1]->GetSlot(1), 3);
+    EXPECT_TRUE(datos->HayMangasAsignadas(p->prueba_id));
+    EXPECT_FALSE(datos->HayFinales(p->prueba_id));
+
+    // No positive best time: nothing.
+    EXPECT_EQ(datos->VueltaRapidaDetalle(p->prueba_id, false).inscripcion_id, 0);
+    Resultado(lista[0]->inscripcion_id, 0, 1, 2, 1);
+    Resultado(lista[1]->inscripcion_id, 1, 1, 1, 1);
+    SqlExec(db(), QStringLiteral("UPDATE RESULTADO_CARRERA SET tiempo_mejor=CASE WHEN tipo_carrera=0 THEN 24000 ELSE 25000 END"));
+    const TVueltaRapida todas = datos->VueltaRapidaDetalle(p->prueba_id, false);
+    EXPECT_EQ(todas.inscripcion_id, lista[0]->inscripcion_id);
+    EXPECT_DOUBLE_EQ(todas.tiempo, 24.0);
+    EXPECT_EQ(todas.serie, 2);
+    const TVueltaRapida finales = datos->VueltaRapidaDetalle(p->prueba_id, true);
+    EXPECT_EQ(finales.inscripcion_id, lista[1]->inscripcion_id);
+    EXPECT_EQ(finales.tipo_carrera, 1);
+}
+
+TEST_F(Registros, DurationsFollowTheSettingsUntilARunEnds)
+{
+    auto p = Prueba(QStringLiteral("R"));
+    TManga m(*p, 0, 1), f(*p, 1, 1);
+    TSerie *s = m.AnadirSerie(1);
+    TSerie *t = f.AnadirSerie(1);
+    s->duracion = 5;
+    s->InsertarCarrera();
+    t->duracion = 10;
+    t->InsertarCarrera();
+    SqlExec(db(), QStringLiteral("UPDATE CARRERA SET fecha_fin=1 WHERE carrera_id=:c"), {{QStringLiteral(":c"), t->carrera_id}});
+    p->duracion_mangas = 4.25;
+    p->duracion_finales = 12;
+    p->Grabar();
+    auto duracion = [&](int id) {
+        return Count(QStringLiteral("SELECT duracion FROM CARRERA WHERE carrera_id=:c"), {{QStringLiteral(":c"), id}});
+    };
+    EXPECT_EQ(duracion(s->carrera_id), 255);
+    EXPECT_EQ(duracion(t->carrera_id), 600);  // finished: kept
 }

@@ -11,12 +11,12 @@ using namespace manager;
 
 namespace {
 
-using Opciones = std::vector<std::array<int, 3>>;
+using OpcionesFrecuencia = std::vector<std::array<int, 3>>;
 
 // The whole search as written: every leaf in depth-first order, the first with the most distinct values kept, stop
 // when all differ.
 struct Exhaustiva {
-    const Opciones &o;
+    const OpcionesFrecuencia &o;
     std::vector<int> camino, mejor;
     int mejorPuntos = -1;
     bool fin = false;
@@ -50,7 +50,7 @@ struct Exhaustiva {
     }
 };
 
-std::vector<int> PorExhaustiva(const Opciones &o)
+std::vector<int> PorExhaustiva(const OpcionesFrecuencia &o)
 {
     Exhaustiva e{o, {}, {}};
     e.Buscar(0);
@@ -63,7 +63,7 @@ TEST(SeleccionFrecuencia, CasesOfTheSearch)
 {
     struct Caso {
         const char *nombre;
-        Opciones opciones;
+        OpcionesFrecuencia opciones;
         std::vector<int> esperado;
     };
     const Caso casos[] = {
@@ -85,7 +85,7 @@ TEST(SeleccionFrecuencia, EqualsTheFullSearchOnFixedSeeds)
         std::mt19937 g(semilla);
         const int n = int(g() % 8) + 1;
         const int pool = int(g() % 6) + 1;  // few frequencies: often no perfect assignment
-        Opciones o(static_cast<size_t>(n));
+        OpcionesFrecuencia o(static_cast<size_t>(n));
         for (auto &e : o)
             for (int &f : e)
                 f = g() % 3 == 0 ? 0 : 26 + int(g() % unsigned(pool));
