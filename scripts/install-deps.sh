@@ -7,7 +7,7 @@ packages=(g++ cmake ninja-build ccache lld qt6-base-dev qt6-base-dev-tools libqt
   libespeak-ng-dev libhidapi-dev gettext libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev pkg-config)
 if [ "${1:-}" = "--tests" ]; then
   # clang with libFuzzer builds and runs the decoder fuzz targets (tests/fuzz).
-  packages+=(sqlite3 socat xvfb xauth clang libclang-rt-14-dev)
+  packages+=(sqlite3 socat xvfb xauth clang libclang-rt-14-dev poppler-utils zbar-tools unzip)
 fi
 
 missing=()

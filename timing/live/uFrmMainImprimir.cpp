@@ -132,7 +132,7 @@ void TFrmMain::BtnImprimirClick()
         const TCoche *lider = clasificados.first();
         d.textoLider = manager::FormatW(QStringLiteral("%-20.20s %d%s / %s"),
                                         {lider->Nombre, lider->NumVueltas(), QStringLiteral("V"),
-                                         FormatoTiempo(lider->TotalTiempo)});
+                                         FormatearTiempo(FormatoTiempo(lider->TotalTiempo), lider->TotalTiempo)});
     }
     const TCoche *rapido = nullptr;
     for (const TCoche *c : ListaCoches())
@@ -140,7 +140,7 @@ void TFrmMain::BtnImprimirClick()
             rapido = c;
     if (rapido)
         d.textoVueltaRapida = manager::FormatW(QStringLiteral("%-20.20s %s (%d%s)"),
-                                               {rapido->Nombre, FormatoTiempo(rapido->TiempoMejor),
+                                               {rapido->Nombre, FormatearTiempo(FormatoTiempo(rapido->TiempoMejor), rapido->TiempoMejor),
                                                 rapido->VueltaMejor, QStringLiteral("V")});
     const TListaImpresion lista = ListaImpresion();
     const TRejillaImpresion rejilla = RejillaDesdeCoches(ListaCoches(), !InicioEntrenamiento, config.lemans);

@@ -65,7 +65,7 @@ TSplash::TSplash(QWidget *parent)
     ChkExtraDebug = new QCheckBox(QStringLiteral("Extra debug"), this);
     ChkExtraDebug->setObjectName(QStringLiteral("ChkExtraDebug"));
     ChkExtraDebug->setGeometry(400, 190, 120, 22);
-    ChkExtraDebug->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    ChkExtraDebug->setStyleSheet(QStringLiteral("QCheckBox { color: white; }"));
     ChkExtraDebug->setChecked(!OcultarDepuracion);
     ChkExtraDebug->setEnabled(false);
     connect(ChkExtraDebug, &QCheckBox::clicked, this, &TSplash::ChkExtraDebugClick);

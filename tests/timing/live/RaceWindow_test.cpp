@@ -25,6 +25,9 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QApplication>
+#include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QClipboard>
 #include <QMenu>
 #include <QPushButton>
@@ -1095,4 +1098,62 @@ TEST_F(RaceWindow, EveryVisibleEntryButtonAndKeyHasAnEffect)
         probar(QString::fromLatin1(t.nombre), [&] { RaceWindow::Tecla(t.tecla, t.mods); });
     EXPECT_TRUE(sinEfecto.isEmpty()) << sinEfecto.join(QStringLiteral(", ")).toStdString();
     volverAReposo();
+}
+
+TEST_F(RaceWindow, PrintingWithNoPrinterChosenSaysSoAndWritesNothing)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    Ajustes.General.Impresora = QStringLiteral("Impresora que no existe");
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    FrmMain->BtnImprimir->trigger();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("No hay ninguna impresora seleccionada")));
+    EXPECT_TRUE(dialogos.shown.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+}
+
+TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) is not installed";
+    const QString ceros = QStringLiteral("00000000000000000000000000000000");
+    struct Caso {
+        QString campeonato, evento, esperado;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("C0FFEE"), QStringLiteral("E1"), QStringLiteral("https://live.example/championship/C0FFEE/R42")},
+        {ceros, QStringLiteral("E1"), QStringLiteral("https://live.example/event/E1/R42")},
+    };
+    for (const Caso &caso : casos) {
+        Carrera("manager: KOLVAR\r\ndescription: Copa - Circuito - Domingo\r\nmin_lap_time: 0\r\nduration: 600\r\n"
+                "championshipGuid: " + caso.campeonato.toUtf8() + "\r\neventoGuid: " + caso.evento.toUtf8() +
+                "\r\nraceGuid: R42\r\ncar: 1 -1 11 0 Ana\r\n");
+        ProgramaKolvar programa({dir.file(QStringLiteral("carreras/final.rcf"))}, opciones());
+        ASSERT_TRUE(programa.Arrancar());
+        EsperarArranque();
+        Ajustes.General.Impresora = QStringLiteral("PDF file");
+        Ajustes.General.ServidorResultadosLive = QStringLiteral("https://live.example/api");
+        const QString pdf = dir.file(QStringLiteral("clasificacion.pdf"));
+        QFile::remove(pdf);
+        ModalAnswer dialogos;
+        dialogos.Then([pdf](QDialog &d) {
+            static_cast<QFileDialog &>(d).selectFile(pdf);
+            d.accept();
+        });
+        FrmMain->BtnImprimir->trigger();
+        EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("SavePdf")});
+        ASSERT_TRUE(QFile::exists(pdf));
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                                      QStringLiteral("-singlefile"), pdf, pdf});
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), pdf + QStringLiteral(".png")});
+        zbar.waitForFinished();
+        EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), caso.esperado);
+        delete FrmMain;
+        if (FrmInfo)
+            delete FrmInfo;
+    }
 }
