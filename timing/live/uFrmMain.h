@@ -377,6 +377,9 @@ public:
     void AsignarTiempoMinimoRejilla(double t);
     void AgregarVueltaLapLog(TCoche &coche, int alarma);
     void LimpiarLapLog();
+    // Each car's historical best result, loaded off the UI thread (a new start stops the running load).
+    void CargarMejoresHistoricos();
+    class HistoricalBestsLoader *CargadorMejores = nullptr;
     // The results page's lap table and chart picture.
     QString TablaVueltasHTML();
     bool GuardarGraficaJPEG(const QString &fichero);

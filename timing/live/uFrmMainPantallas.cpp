@@ -88,6 +88,7 @@ public:
     void AgregarVueltaLapLog(TCoche &coche, int alarma) override { v_.AgregarVueltaLapLog(coche, alarma); }
     void LimpiarLapLog() override { v_.LimpiarLapLog(); }
     void AsignarTiempoMinimo(double t) override { v_.AsignarTiempoMinimoRejilla(t); }
+    void CargarMejoresHistoricos() override { v_.CargarMejoresHistoricos(); }
 
 private:
     TFrmMain &v_;

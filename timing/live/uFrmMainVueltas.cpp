@@ -2,11 +2,15 @@
 
 #include "uFrmMain.h"
 
+#include "HistoricalBests.h"
 #include "LapLog.h"
 #include "Prompt.h"
 #include "RaceControl.h"
+#include "RaceSettings.h"
 #include "uFrmListaVueltas.h"
 #include "uOpciones.h"
+
+#include "SqlDate.h"
 
 #include <QVBoxLayout>
 
@@ -79,6 +83,24 @@ void TFrmMain::CrearVistaVueltas()
             DesacoplarLapLog();
     };
     PanelLapLog->show();
+    CargadorMejores = new HistoricalBestsLoader(this);
+    connect(CargadorMejores, &HistoricalBestsLoader::Resultado, this, [this](const ResultadoHistorico &r) {
+        AplicarResultadoHistorico(Configuracion().Coches, r);
+    });
+}
+
+void TFrmMain::CargarMejoresHistoricos()
+{
+    if (!CargadorMejores || Configuracion().Servicios.conexion.isEmpty())
+        return;
+    PeticionHistorico p = PeticionDesdeCoches(Configuracion().Coches);
+    const TSesionCarrera &s = Sesion();
+    p.tipoDuracion = s.TipoDuracion;
+    p.entrenoPorPiloto = s.Entrenamiento && s.EntrenamientoPorPiloto;
+    p.duracion = s.Duracion;
+    p.circuito = IdCircuitoActual;
+    p.desde = FrmListaVueltas ? FrmListaVueltas->FechaInicioPeriodo() : platform::FromDayCount(0);
+    CargadorMejores->Iniciar(Configuracion().BaseDatos(), std::move(p));
 }
 
 void TFrmMain::AgregarVueltaRejilla(TVueltaCorredor &vuelta)

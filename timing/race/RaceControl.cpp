@@ -90,6 +90,8 @@ void TCarrera::AsignarDuracion(double duracion)
         coche->MejorEstimacionVueltas = TSesionCarrera::SinVueltas;
         coche->MejorEstimacionTiempo = 0;
     }
+    if (!S.Config.Coches.isEmpty())
+        S.Pantallas->CargarMejoresHistoricos();
 }
 
 void TCarrera::AsignarVueltasCarrera(int vueltas) { S.VueltasCarrera = vueltas; }

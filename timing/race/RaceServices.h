@@ -115,6 +115,8 @@ public:
     virtual void EquipoCambiarPiloto(TCoche & /*equipo*/, TCoche & /*miembro*/) {}
     virtual void EquipoActualizar(TCoche & /*equipo*/, TVueltaCorredor * /*vuelta*/) {}
     virtual void FinSimulacion() {}
+    // The race duration was assigned: each car's historical best result is loaded again in the background.
+    virtual void CargarMejoresHistoricos() {}
     // The car dialog waits for a detected transponder: it takes it (true) or nobody waits (false).
     virtual bool TransponderDetectado(TCoche & /*coche*/, const QString & /*tx*/) { return false; }
 };

@@ -27,7 +27,6 @@ namespace timing {
 
 namespace {
 
-QString SegundosTexto(double dias) { return QLocale().toString(dias * 86400, 'g', 6); }
 
 QWidget *Muestra(QWidget *padre, const char *nombre, const QColor &color)
 {
@@ -301,6 +300,14 @@ void TFrmListaVueltas::EMuyBuenaChange()
     rejilla_->AsignarDesplazamientos(UmbralMuyBuena, UmbralBuena, UmbralMala, FactorMuyMala());
     rejilla_->AsignarTiempoMinimo(true, rejilla_->TiempoReferencia());
 }
+
+QDateTime TFrmListaVueltas::FechaInicioPeriodo() const
+{
+    // Qt counts Monday as 1.
+    return InicioPeriodo(Periodo, QDateTime::currentDateTime(), int(QLocale().firstDayOfWeek()) - 1);
+}
+
+QDateTime TFrmListaVueltas::FechaFinPeriodo() const { return FinPeriodo(Periodo, QDateTime::currentDateTime()); }
 
 void TFrmListaVueltas::RefrescarGrafica()
 {

@@ -3,6 +3,7 @@
 // The lap list window: lap grid with its legend and corrections, and the tabs of the chart, the best lists,
 // the Top 10 and the replay controls.
 
+#include "BestLists.h"
 #include "LapCorrections.h"
 #include "LapGrid.h"
 #include "PositionChart.h"
@@ -57,6 +58,10 @@ public:
     void DisminuirFuente();
     void EMuyBuenaChange();
     bool Autoscroll() const { return autoscroll_; }
+    // The results period of the best lists; its start bounds the historical bests too.
+    PeriodoResultados Periodo;
+    QDateTime FechaInicioPeriodo() const;
+    QDateTime FechaFinPeriodo() const;
     // The chart redraws unless it is docked and its tab is not the active page.
     void RefrescarGrafica();
     TFrmPositionChart *Grafica() const { return grafica_; }
