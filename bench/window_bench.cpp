@@ -177,7 +177,8 @@ void BM_FicheroCarreraCoches(benchmark::State &state)
 }
 BENCHMARK(BM_FicheroCarreraCoches)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 2,000 orders of 64 KB through the pipe, each refused (not a race file): the memory the program keeps afterwards.
+// 2,000 orders of 64 KB through the pipe, each refused (not a race file) with a reply of about the same size: the
+// memory the program keeps afterwards.
 void BM_OrdenesTuberia64KB(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
@@ -187,6 +188,7 @@ void BM_OrdenesTuberia64KB(benchmark::State &state)
     const QString orden = QStringLiteral("race:/") + QString(32000, QLatin1Char('x'));
     const QByteArray marco = *EncodePipeMessage(orden);
     double antes = 0, despues = 0, usoAntes = 0, usoDespues = 0;
+    qint64 respuestas = 0;
     for (auto _ : state) {
         antes = MegasResidentes();
         usoAntes = MegasEnUso();
@@ -195,33 +197,32 @@ void BM_OrdenesTuberia64KB(benchmark::State &state)
         cliente.connectToServer(PipeServer::SocketPath(QStringLiteral("KOLVAR")));
         if (!cliente.waitForConnected(2000))
             return state.SkipWithError("no pipe");
-        qint64 respuestas = 0;
-        QByteArray recibido;
-        QObject::connect(&cliente, &QLocalSocket::readyRead, [&] { recibido += cliente.readAll(); });
+        // Every refusal comes back to this client: counted, not kept, so that it is not taken for the program's
+        // memory.
+        respuestas = 0;
+        QObject::connect(&cliente, &QLocalSocket::readyRead, [&] { respuestas += cliente.readAll().size(); });
         // The client lives in this process too: it writes as the pipe takes the bytes, so that its own buffer
         // does not count as the program's memory.
         for (int i = 0; i < n; ++i) {
             cliente.write(marco);
             Esperar([&] { return cliente.bytesToWrite() < 4 * marco.size(); });
         }
-        // Each refusal is longer than a message may be, so nothing comes back: wait until every order was logged.
         const qsizetype antesLog = FrmLOG->Modelo().Eventos().size();
         Esperar([&] { return cliente.bytesToWrite() == 0 && FrmMain->ServiciosGestor().Canal().Servidor().Waiting() == 0; },
                 120000);
         Esperar([] { return false; }, 500);
-        respuestas = recibido.size();
         cliente.disconnectFromServer();
         socket.reset();
         Esperar([] { return false; }, 200);
         despues = MegasResidentes();
         usoDespues = MegasEnUso();
-        benchmark::DoNotOptimize(respuestas);
         benchmark::DoNotOptimize(antesLog);
     }
     qsizetype textoLog = 0;
     for (const TLogItem &e : FrmLOG->Modelo().Eventos())
         textoLog += e.Texto.capacity() * 2;
     state.counters["log_MB"] = double(textoLog) / (1024 * 1024);
+    state.counters["respuestas_MB"] = double(respuestas) / (1024 * 1024);
     state.counters["RSS_antes_MB"] = antes;
     state.counters["RSS_despues_MB"] = despues;
     state.counters["crecimiento_MB"] = despues - antes;

@@ -77,8 +77,8 @@ void TFrmLOG::FormCreate()
     LBLog->setModel(&modelo_);
     layout->addWidget(LBLog);
 
-    connect(&modelo_, &QAbstractItemModel::rowsInserted, this, &TFrmLOG::SeleccionarUltima);
-    connect(&modelo_, &QAbstractItemModel::modelReset, this, &TFrmLOG::SeleccionarUltima);
+    connect(&modelo_, &QAbstractItemModel::rowsInserted, this, &TFrmLOG::PedirSeleccionUltima);
+    connect(&modelo_, &QAbstractItemModel::modelReset, this, &TFrmLOG::PedirSeleccionUltima);
     connect(LBLog, &QAbstractItemView::doubleClicked, this, &TFrmLOG::LBLogDblClick);
 
     CrearMenu();
@@ -193,12 +193,15 @@ TFrmLOG *TFrmLOG::VentanaCoche(const QString &textoCoche)
 
 int TFrmLOG::FilaSeleccionada() const
 {
+    if (ultimaPendiente_)
+        return modelo_.rowCount() - 1;
     const QModelIndex actual = LBLog->currentIndex();
     return actual.isValid() && LBLog->selectionModel()->isSelected(actual) ? actual.row() : -1;
 }
 
 void TFrmLOG::SeleccionarFila(int fila)
 {
+    ultimaPendiente_ = false;
     const QModelIndex indice = modelo_.index(fila, 0);
     if (!indice.isValid()) {
         LBLog->clearSelection();
@@ -208,9 +211,20 @@ void TFrmLOG::SeleccionarFila(int fila)
     LBLog->scrollTo(indice);
 }
 
+// Selecting a row lays out every row of the list again: a burst of lines selects its last one once, when the
+// event loop next runs (before the list is painted).
+void TFrmLOG::PedirSeleccionUltima()
+{
+    if (ultimaPendiente_)
+        return;
+    ultimaPendiente_ = true;
+    QMetaObject::invokeMethod(this, &TFrmLOG::SeleccionarUltima, Qt::QueuedConnection);
+}
+
 void TFrmLOG::SeleccionarUltima()
 {
-    SeleccionarFila(modelo_.rowCount() - 1);
+    if (ultimaPendiente_)
+        SeleccionarFila(modelo_.rowCount() - 1);
 }
 
 void TFrmLOG::PopupMenu1Popup()

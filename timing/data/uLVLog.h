@@ -69,6 +69,7 @@ public:
     void GuardarFichero(const QString &fichero, const QString &destino, bool anadir);
     void CargarFichero(const QString &fichero);
 
+    // The selected row; after new lines, the last row, which the list selects on the next turn of the event loop.
     int FilaSeleccionada() const;
     void SeleccionarFila(int fila);
 
@@ -93,10 +94,12 @@ private:
     void FormCreate();
     void CrearMenu();
     void Traducir();
+    void PedirSeleccionUltima();
     void SeleccionarUltima();
 
     TEventLog modelo_;
     bool esVentanaCoche_ = false;
+    bool ultimaPendiente_ = false;  // the last row is to be selected on the next turn of the event loop
 };
 
 // The log window of the race window; nullptr until the race window creates it.

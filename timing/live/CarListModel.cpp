@@ -49,6 +49,7 @@ void CarListModel::Quitar(TCoche *coche)
     beginRemoveRows({}, fila, fila);
     coches_.removeAt(fila);
     filasValidas_ = false;
+    FilasMovidas();
     endRemoveRows();
 }
 
@@ -66,8 +67,21 @@ void CarListModel::Sincronizar(const QList<TCoche *> &filas)
     for (qsizetype i = coches_.size(); i-- > 0;)
         if (!presentes.contains(coches_[i]))
             Quitar(coches_[i]);
+    // The new rows join in one insertion: the views lay out once for a whole race file.
+    TListaCoches nuevos;
+    QSet<const TCoche *> vistos;
     for (TCoche *c : filas)
-        Agregar(c);
+        if (FilaDe(c) < 0 && !vistos.contains(c)) {
+            vistos.insert(c);
+            nuevos.append(c);
+        }
+    if (nuevos.isEmpty())
+        return;
+    const int primera = int(coches_.size());
+    beginInsertRows({}, primera, primera + int(nuevos.size()) - 1);
+    coches_.append(nuevos);
+    filasValidas_ = false;
+    endInsertRows();
 }
 
 int CarListModel::FilaDe(const TCoche *coche) const
@@ -83,6 +97,51 @@ int CarListModel::FilaDe(const TCoche *coche) const
 }
 
 void CarListModel::Refrescar(const TCoche *coche) { CambioFila(FilaDe(coche)); }
+
+void CarListModel::RefrescarAlVolver(const TCoche *coche) { RefrescarFilaAlVolver(FilaDe(coche)); }
+
+void CarListModel::RefrescarTodoAlVolver()
+{
+    if (coches_.isEmpty())
+        return;
+    RefrescarFilaAlVolver(0);
+    ultimaPendiente_ = int(coches_.size()) - 1;
+}
+
+void CarListModel::RefrescarFilaAlVolver(int fila)
+{
+    if (fila < 0 || fila >= coches_.size())
+        return;
+    if (primeraPendiente_ > ultimaPendiente_) {
+        primeraPendiente_ = ultimaPendiente_ = fila;
+    } else {
+        primeraPendiente_ = std::min(primeraPendiente_, fila);
+        ultimaPendiente_ = std::max(ultimaPendiente_, fila);
+    }
+    if (!avisoPedido_) {
+        avisoPedido_ = true;
+        QMetaObject::invokeMethod(this, &CarListModel::RefrescarPendientes, Qt::QueuedConnection);
+    }
+}
+
+void CarListModel::RefrescarPendientes()
+{
+    avisoPedido_ = false;
+    const int primera = std::max(primeraPendiente_, 0);
+    const int ultima = std::min(ultimaPendiente_, int(coches_.size()) - 1);
+    primeraPendiente_ = 0;
+    ultimaPendiente_ = -1;
+    if (primera <= ultima)
+        Q_EMIT dataChanged(index(primera, 0), index(ultima, NumeroColumnasLista - 1));
+}
+
+void CarListModel::FilasMovidas()
+{
+    if (primeraPendiente_ <= ultimaPendiente_) {
+        primeraPendiente_ = 0;
+        ultimaPendiente_ = int(coches_.size()) - 1;
+    }
+}
 
 void CarListModel::RefrescarTodo()
 {
@@ -111,6 +170,7 @@ void CarListModel::Reordenar(Sort sort)
         cochesAntes << Coche(i.row());
     coches_ = std::move(ordenados);
     filasValidas_ = false;
+    FilasMovidas();
     QModelIndexList despues;
     for (int k = 0; k < antes.size(); ++k)
         despues << index(FilaDe(cochesAntes[k]), antes[k].column());
@@ -144,6 +204,7 @@ bool CarListModel::MoverUnaFila(const TListaCoches &ordenados)
         return false;
     }
     filasValidas_ = false;
+    FilasMovidas();
     endMoveRows();
     return true;
 }

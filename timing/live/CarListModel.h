@@ -35,6 +35,13 @@ public:
     void Sincronizar(const QList<TCoche *> &filas);
     // A repaint of the car's row.
     void Refrescar(const TCoche *coche);
+    // The same, told to the views once per turn of the event loop for every row refreshed meanwhile: a
+    // classification rewrites every row on each passing. The texts themselves are current at once.
+    void RefrescarAlVolver(const TCoche *coche);
+    void RefrescarFilaAlVolver(int fila);
+    void RefrescarTodoAlVolver();
+    // Tells the views now of the rows RefrescarAlVolver collected.
+    void RefrescarPendientes();
     void RefrescarTodo();
     // Re-sorts the rows; selections and persistent indexes follow their cars.
     void Ordenar(const CarSortOrder &orden);
@@ -60,12 +67,17 @@ private:
     void Reordenar(Sort sort);
     bool MoverUnaFila(const TListaCoches &ordenados);
     void CambioFila(int fila, const QList<int> &roles = {});
+    // Rows moved or left: the collected refreshes cover every row.
+    void FilasMovidas();
 
     TListaCoches coches_;
     // Row of each car, rebuilt after the rows move: every passing asks for rows.
     mutable QHash<const TCoche *, int> filas_;
     mutable bool filasValidas_ = false;
     TContextoFilas contexto_;
+    // Rows refreshed since the views were last told (none while primeraPendiente_ > ultimaPendiente_).
+    int primeraPendiente_ = 0, ultimaPendiente_ = -1;
+    bool avisoPedido_ = false;
 };
 
 }  // namespace timing

@@ -169,12 +169,13 @@ namespace {
 template <typename Menor>
 void OrdenarEstable(TListaCoches &coches, Menor menor)
 {
-    const auto fin = std::is_sorted_until(coches.begin(), coches.end(), menor);
-    if (fin == coches.end())
+    // Looked at through const iterators: a list shared with the shown one is copied only when a car moves.
+    const auto fin = std::is_sorted_until(coches.cbegin(), coches.cend(), menor);
+    if (fin == coches.cend())
         return;
-    if (fin + 1 == coches.end()) {
-        TCoche *ultimo = coches.last();
-        const qsizetype sitio = std::upper_bound(coches.begin(), fin, ultimo, menor) - coches.begin();
+    if (fin + 1 == coches.cend()) {
+        TCoche *ultimo = coches.constLast();
+        const qsizetype sitio = std::upper_bound(coches.cbegin(), fin, ultimo, menor) - coches.cbegin();
         coches.removeLast();
         coches.insert(sitio, ultimo);
         return;

@@ -11,6 +11,17 @@
 
 namespace timing {
 
+RaceStoreWindow::RaceStoreWindow(TFrmMain &ventana, ManagerServices &gestor) : v_(ventana), g_(gestor) {}
+
+RaceStoreWindow::~RaceStoreWindow() = default;
+
+DriverRecords &RaceStoreWindow::Pilotos(const QString &conexion)
+{
+    if (!pilotos_ || pilotos_->DB().connectionName() != conexion)
+        pilotos_ = std::make_unique<DriverRecords>(conexion);
+    return *pilotos_;
+}
+
 QString RaceStoreWindow::Conexion() const { return FrmPilotos ? FrmPilotos->DB().connectionName() : QString(); }
 
 void RaceStoreWindow::Guardar(const char *que, const std::function<void(const QString &conexion)> &guardar)
@@ -52,7 +63,7 @@ void RaceStoreWindow::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche
 {
     coche.Transponder = tx;  // also without a database; the drivers table search sets it too
     Guardar("Error looking for the transponder's driver",
-            [&](const QString &c) { DriverRecords(c).BuscarPilotoTransponder(lista, coche, tx); });
+            [&](const QString &c) { Pilotos(c).BuscarPilotoTransponder(lista, coche, tx); });
 }
 
 void RaceStoreWindow::GuardarEntrenamiento(TCoche &coche, double duracion)

@@ -5,14 +5,18 @@
 
 #include "RaceServices.h"
 
+#include <memory>
+
 namespace timing {
 
+class DriverRecords;
 class ManagerServices;
 class TFrmMain;
 
 class RaceStoreWindow : public RaceStore {
 public:
-    RaceStoreWindow(TFrmMain &ventana, ManagerServices &gestor) : v_(ventana), g_(gestor) {}
+    RaceStoreWindow(TFrmMain &ventana, ManagerServices &gestor);
+    ~RaceStoreWindow() override;
 
     void GuardarVuelta(int idCarrera, const TVueltaCorredor &vuelta) override;
     void GuardarFechaCarrera(int idCarrera, const QDateTime &hora) override;
@@ -28,9 +32,13 @@ private:
     QString Conexion() const;
     // Runs one store; a failure is logged and the race goes on (the end of the session stores everything again).
     void Guardar(const char *que, const std::function<void(const QString &conexion)> &guardar);
+    // The drivers table on the connection, kept with its prepared statements: each unknown transponder looks
+    // its driver up.
+    DriverRecords &Pilotos(const QString &conexion);
 
     TFrmMain &v_;
     ManagerServices &g_;
+    std::unique_ptr<DriverRecords> pilotos_;
 };
 
 }  // namespace timing

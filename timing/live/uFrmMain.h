@@ -299,6 +299,9 @@ public:
     void MostrarPanelEventos(bool mostrar);
     void MostrarPanelParametros(bool mostrar);
     void AjustarAlturaListaCoches();
+    // The same once the event loop next runs, for every request made meanwhile: measuring a row and the header
+    // lays out their texts, and race control asks for each car it adds.
+    void PedirAjusteAlturaListaCoches();
     void lCronoClick();
     // The clock's colour and the start, practice and pause buttons follow the session: stopped, running, paused.
     void MostrarEstadoSesion();
@@ -447,6 +450,8 @@ private:
     bool arrancando_ = false;
     bool terminar_ = false;
     bool modoNocturno_ = false;
+    bool alturaPedida_ = false;
+    qint64 bajasSincronizadas_ = -1;  // race control's row removals when the list last followed its rows
     QStringList pasosCreacion_;
     CarListModel *modeloCoches_ = nullptr;
     CarSortOrder orden_;

@@ -245,6 +245,20 @@ void TFrmMain::AjustarAlturaListaCoches()
     SplitterLista->setSizes({alto, std::max(0, total - alto)});
 }
 
+void TFrmMain::PedirAjusteAlturaListaCoches()
+{
+    if (alturaPedida_)
+        return;
+    alturaPedida_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            alturaPedida_ = false;
+            AjustarAlturaListaCoches();
+        },
+        Qt::QueuedConnection);
+}
+
 void TFrmMain::lCronoClick() { CuentaAtras = !CuentaAtras; }
 
 void TFrmMain::BtnActivarVozClick()

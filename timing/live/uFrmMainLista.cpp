@@ -82,6 +82,12 @@ void TFrmMain::RefrescarFilas()
 
 void TFrmMain::SincronizarFilas()
 {
+    // Rows race control added are in the list already (FilaCambiada adds them): while none left, the same count
+    // means the same rows, and every passing asks.
+    const TFilasCarrera &rows = Carrera->Filas;
+    if (bajasSincronizadas_ == rows.Bajas() && ListaCoches().size() == rows.Count())
+        return;
+    bajasSincronizadas_ = rows.Bajas();
     QList<TCoche *> filas;
     for (const auto &f : Carrera->Filas.Filas())
         filas << f->Coche;

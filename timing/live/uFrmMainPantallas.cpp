@@ -64,12 +64,18 @@ public:
     }
     void FilaCambiada(const TCoche &coche) override
     {
-        if (v_.ModeloCoches().FilaDe(&coche) >= 0)
-            v_.ModeloCoches().Refrescar(&coche);
+        if (const int f = v_.ModeloCoches().FilaDe(&coche); f >= 0)
+            v_.ModeloCoches().RefrescarFilaAlVolver(f);
         else if (const TFilaListaCarrera *fila = TFilasCarrera::FilaDe(coche))
             v_.ModeloCoches().Agregar(fila->Coche);  // a new row joins at the end, as a full sync puts it
         else
             v_.SincronizarFilas();
+    }
+    void FilasCambiadas(const TListaCoches &) override
+    {
+        // Rows race control added are in the list once it follows the rows; a classification repaints them all.
+        v_.SincronizarFilas();
+        v_.ModeloCoches().RefrescarTodoAlVolver();
     }
     void OrdenarListaCoches() override { v_.AplicarOrden(); }
     // The flag is the list's direction: set for the position and best-lap columns (1st first, fastest first),
@@ -79,7 +85,7 @@ public:
         v_.EstablecerOrden(columnaLista, ascendente);
         v_.AplicarOrden();
     }
-    void AjustarAlturaListaCoches() override { v_.AjustarAlturaListaCoches(); }
+    void AjustarAlturaListaCoches() override { v_.PedirAjusteAlturaListaCoches(); }
     void RepintarMonitor() override { v_.SincronizarFilas(); }
     void RefrescarMonitores() override { v_.RefrescarFilas(); }
     void AgregarVueltaRejilla(TVueltaCorredor &vuelta) override { v_.AgregarVueltaRejilla(vuelta); }

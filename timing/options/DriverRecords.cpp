@@ -11,9 +11,12 @@
 #include "uLVLog.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QSet>
+#include <QSqlDriver>
 
 #include <cmath>
+#include <map>
 
 using platform::SqlExec;
 using platform::SqlQuery;
@@ -118,13 +121,57 @@ platform::SqlBindings Bindings(const QList<ColumnaPiloto> &valores)
     return bindings;
 }
 
+// Ends the run of a kept statement on leaving: a statement stopped inside its rows holds SQLite's read lock.
+class FinConsulta {
+public:
+    explicit FinConsulta(SqlQuery &q) : q_(q) {}
+    ~FinConsulta() { q_.Finish(); }
+    FinConsulta(const FinConsulta &) = delete;
+    FinConsulta &operator=(const FinConsulta &) = delete;
+
+private:
+    SqlQuery &q_;
+};
+
 }  // namespace
+
+struct DriverRecords::Preparadas {
+    QPointer<QSqlDriver> driver;  // the connection's driver they were prepared on
+    std::map<QString, std::unique_ptr<SqlQuery>> consultas;
+};
 
 DriverRecords::DriverRecords(QString conexion) : conexion_(std::move(conexion)) {}
 
 QSqlDatabase DriverRecords::DB() const
 {
     return QSqlDatabase::database(conexion_, false);
+}
+
+SqlQuery &DriverRecords::Consulta(const QString &sql, const platform::SqlBindings &valores)
+{
+    const QSqlDatabase db = DB();
+    if (!preparadas_)
+        preparadas_ = std::make_shared<Preparadas>();
+    Preparadas &p = *preparadas_;
+    // A connection opened again has a driver of its own: what was prepared on the old one is gone.
+    if (!p.driver || p.driver != db.driver()) {
+        p.consultas.clear();
+        p.driver = db.driver();
+    }
+    std::unique_ptr<SqlQuery> &q = p.consultas[sql];
+    if (q) {
+        try {
+            q->Bind(valores).Exec();
+            return *q;
+        } catch (const platform::SqlError &) {
+            // Closed and opened again on the same driver: prepared anew below.
+            q.reset();
+        }
+    }
+    auto nueva = std::make_unique<SqlQuery>(db, sql);
+    nueva->Bind(valores).Exec();
+    q = std::move(nueva);
+    return *q;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -139,8 +186,8 @@ void DriverRecords::CargarPiloto(TCoche &coche, int idPiloto, bool conMiembros)
 {
     try {
         coche.IdInscripcion = 0;
-        SqlQuery q(DB(), QStringLiteral("SELECT * FROM PILOTO WHERE piloto_id=:id"));
-        q.Bind(QStringLiteral(":id"), idPiloto).Exec();
+        SqlQuery &q = Consulta(QStringLiteral("SELECT * FROM PILOTO WHERE piloto_id=:id"), {{QStringLiteral(":id"), idPiloto}});
+        FinConsulta fin(q);
         int clase = 0;
         if (!q.Next()) {
             coche.IdPiloto = 0;
@@ -165,6 +212,7 @@ void DriverRecords::CargarPiloto(TCoche &coche, int idPiloto, bool conMiembros)
                 coche.Frecuencia = int(Entero(q, "frecuencia"));
             clase = int(Entero(q, "clase"));
         }
+        q.Finish();
         AsignarClase(coche, clase);
         if (CargarMejoresDeCoche)
             CargarMejoresDeCoche(coche);
@@ -183,12 +231,13 @@ void DriverRecords::CargarPilotoInscripcion(TCoche &coche, int idInscripcion)
     if (idInscripcion == 0)
         return;
     try {
-        SqlQuery q(DB(), QStringLiteral(
-                             "SELECT p.nombre, p.nombre_tts, p.nick, p.club, p.mejortiempo, p.color, p.shortname, "
-                             "p.fechamejortiempo, p.licencia, p.foto, p.bandera, p.es_equipo, p.objetivo_vuelta, "
-                             "p.activo, p.tiempo_entreno, i.* FROM INSCRIPCION_PRUEBA i, PILOTO p "
-                             "WHERE i.piloto_id=p.piloto_id and inscripcion_id=:id"));
-        q.Bind(QStringLiteral(":id"), idInscripcion).Exec();
+        SqlQuery &q = Consulta(QStringLiteral(
+                                   "SELECT p.nombre, p.nombre_tts, p.nick, p.club, p.mejortiempo, p.color, p.shortname, "
+                                   "p.fechamejortiempo, p.licencia, p.foto, p.bandera, p.es_equipo, p.objetivo_vuelta, "
+                                   "p.activo, p.tiempo_entreno, i.* FROM INSCRIPCION_PRUEBA i, PILOTO p "
+                                   "WHERE i.piloto_id=p.piloto_id and inscripcion_id=:id"),
+                               {{QStringLiteral(":id"), idInscripcion}});
+        FinConsulta fin(q);
         if (!q.Next()) {
             coche.IdPiloto = 0;
             return;
@@ -216,6 +265,7 @@ void DriverRecords::CargarPilotoInscripcion(TCoche &coche, int idInscripcion)
         coche.Activo = Texto(q, "activo") != QLatin1String("N");
         coche.TransponderAlias = Recortado(q, "transponder_alias");
         AsignarClase(coche, int(Entero(q, "clase")));
+        q.Finish();
         CargarTransponders(&coche);
         if (CargarMejoresDeCoche)
             CargarMejoresDeCoche(coche);
@@ -231,13 +281,16 @@ void DriverRecords::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, 
     coche.IdInscripcion = 0;
     try {
         // The drivers whose own or extra transponder is the code.
-        SqlQuery ids(DB(), QStringLiteral("SELECT piloto_id FROM PILOTO p WHERE (Transponder=:tx) OR exists (select 1 "
-                                          "from transponder_piloto tp where tp.piloto_id=p.piloto_id and "
-                                          "tp.transponder=:tx2)"));
-        ids.Bind(QStringLiteral(":tx"), transponder).Bind(QStringLiteral(":tx2"), transponder).Exec();
         QList<int> pilotos;
-        while (ids.Next())
-            pilotos << ids.Value(0).toInt();
+        {
+            SqlQuery &ids = Consulta(QStringLiteral("SELECT piloto_id FROM PILOTO p WHERE (Transponder=:tx) OR exists "
+                                                    "(select 1 from transponder_piloto tp where "
+                                                    "tp.piloto_id=p.piloto_id and tp.transponder=:tx2)"),
+                                     {{QStringLiteral(":tx"), transponder}, {QStringLiteral(":tx2"), transponder}});
+            FinConsulta fin(ids);
+            while (ids.Next())
+                pilotos << ids.Value(0).toInt();
+        }
         if (pilotos.isEmpty()) {
             coche.IdPiloto = 0;
             // A car that has a name keeps it: the race file's name is the one a new driver is stored with.
@@ -258,8 +311,8 @@ void DriverRecords::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, 
             return;
         }
         coche.IdPiloto = id;
-        SqlQuery q(DB(), QStringLiteral("SELECT * FROM PILOTO WHERE piloto_id=:id"));
-        q.Bind(QStringLiteral(":id"), id).Exec();
+        SqlQuery &q = Consulta(QStringLiteral("SELECT * FROM PILOTO WHERE piloto_id=:id"), {{QStringLiteral(":id"), id}});
+        FinConsulta fin(q);
         if (!q.Next())
             return;
         if (coche.Nombre.isEmpty()) {
@@ -280,6 +333,7 @@ void DriverRecords::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, 
         coche.EsEquipo = Entero(q, "es_equipo") != 0;
         coche.Activo = Texto(q, "activo") != QLatin1String("N");
         AsignarClase(coche, int(Entero(q, "clase")));
+        q.Finish();
         if (CargarMejoresDeCoche)
             CargarMejoresDeCoche(coche);
     } catch (const std::exception &) {
@@ -292,9 +346,10 @@ void DriverRecords::CargarTransponders(TCoche *coche)
     if (!coche)
         return;
     coche->Transponders.clear();
-    SqlQuery q(DB(), QStringLiteral("SELECT transponder, descripcion, clase FROM TRANSPONDER_PILOTO "
-                                    "WHERE piloto_id=:id"));
-    q.Bind(QStringLiteral(":id"), coche->IdPiloto).Exec();
+    SqlQuery &q = Consulta(QStringLiteral("SELECT transponder, descripcion, clase FROM TRANSPONDER_PILOTO "
+                                          "WHERE piloto_id=:id"),
+                           {{QStringLiteral(":id"), coche->IdPiloto}});
+    FinConsulta fin(q);
     while (q.Next())
         coche->AgregarTransponder(Texto(q, "transponder"), Texto(q, "descripcion"), int(Entero(q, "clase")));
 }
@@ -303,16 +358,23 @@ void DriverRecords::CargarMiembrosEquipo(TCoche &equipo)
 {
     if (!equipo.EsEquipo)
         return;
-    SqlQuery q(DB(), QStringLiteral("SELECT * FROM PILOTO_EQUIPO WHERE id_equipo=:id"));
-    q.Bind(QStringLiteral(":id"), equipo.IdPiloto).Exec();
-    while (q.Next()) {
+    // Read first: loading a member runs statements of its own.
+    QList<QPair<int, QString>> filas;
+    {
+        SqlQuery &q = Consulta(QStringLiteral("SELECT * FROM PILOTO_EQUIPO WHERE id_equipo=:id"),
+                               {{QStringLiteral(":id"), equipo.IdPiloto}});
+        FinConsulta fin(q);
+        while (q.Next())
+            filas.append({int(Entero(q, "id_miembro")), Recortado(q, "transponder")});
+    }
+    for (const auto &[idMiembro, transponder] : filas) {
         auto miembro = std::make_unique<TCoche>();
         // Members are drivers, not teams: their own members are not loaded.
-        CargarPiloto(*miembro, int(Entero(q, "id_miembro")), false);
+        CargarPiloto(*miembro, idMiembro, false);
         if (miembro->IdPiloto == 0)
             continue;
         miembro->CocheEquipo = &equipo;
-        miembro->Transponder = Recortado(q, "transponder");
+        miembro->Transponder = transponder;
         miembro->Numero = equipo.Numero;
         TCoche *m = miembro.release();
         equipo.Miembros.append(m);

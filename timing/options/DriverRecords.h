@@ -5,11 +5,19 @@
 
 #include "RaceDataServices.h"
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
+#include <memory>
+
+namespace platform {
+class SqlQuery;
+}
 
 namespace timing {
 
@@ -57,8 +65,13 @@ private:
     void CargarPiloto(TCoche &coche, int idPiloto, bool conMiembros);
     void InsertarPiloto(TCoche &coche);
     void ActualizarPiloto(TCoche &coche);
+    // Runs one of the load statements with the values. They are prepared once for the connection and kept (a
+    // race file loads each of them for every car); the caller finishes the run.
+    platform::SqlQuery &Consulta(const QString &sql, const QList<QPair<QString, QVariant>> &valores);
 
+    struct Preparadas;
     QString conexion_;
+    std::shared_ptr<Preparadas> preparadas_;
 };
 
 }  // namespace timing

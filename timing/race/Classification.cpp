@@ -160,8 +160,9 @@ void TClasificacion::ActualizarClasificacion()
         }
         TFilaListaCarrera *fila = TFilasCarrera::FilaDe(*coche);
         Diferencias(i, grupo, fila, generacion);
-        c_.Filas.ActualizaFila(*coche, fila, false, generacion);
+        c_.Filas.ActualizaFila(*coche, fila, false, generacion, false);
     }
+    s.Pantallas->FilasCambiadas(coches);
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
     for (std::size_t i = 0; i < n && i < std::size_t(coches.size()); ++i)
         coches[qsizetype(i)]->SetMasRapidoQueDelante(marcas_.Final(i));

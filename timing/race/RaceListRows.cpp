@@ -236,6 +236,13 @@ void TFilaListaCarrera::Actualizar(const TCoche &coche, bool completo, int gener
     Guardar(coche, completo);
 }
 
+void RaceDisplays::FilasCambiadas(const TListaCoches &coches)
+{
+    for (const TCoche *coche : coches)
+        if (coche && TFilasCarrera::FilaDe(*coche))
+            FilaCambiada(*coche);
+}
+
 TFilasCarrera::~TFilasCarrera()
 {
     for (const auto &f : filas_)
@@ -254,23 +261,33 @@ void TFilasCarrera::AjustarFormatoTiempos()
     c_.S.Pantallas->AjustarFormatoTiempos();
 }
 
+TFilaListaCarrera *TFilasCarrera::NuevaFila(TCoche &coche)
+{
+    auto fila = std::make_unique<TFilaListaCarrera>(&coche);
+    fila->AsignarTextos(TextosFilaNueva(coche, SinTiempo.isEmpty() ? SinTiempoVuelta() : SinTiempo));
+    coche.ItemLista = fila.get();
+    filas_.push_back(std::move(fila));
+    return filas_.back().get();
+}
+
 void TFilasCarrera::AgregarCoche(TCoche *coche)
 {
     if (!coche)
         return;
-    auto fila = std::make_unique<TFilaListaCarrera>(coche);
-    fila->AsignarTextos(TextosFilaNueva(*coche, SinTiempo.isEmpty() ? SinTiempoVuelta() : SinTiempo));
-    coche->ItemLista = fila.get();
-    filas_.push_back(std::move(fila));
+    NuevaFila(*coche);
     c_.S.Pantallas->FilaCambiada(*coche);
     c_.S.Pantallas->AjustarAlturaListaCoches();
 }
 
 void TFilasCarrera::AgregarCoches()
 {
+    // The displays hear of the rows together: a race file may hold thousands.
+    filas_.reserve(filas_.size() + std::size_t(c_.S.Config.Coches.size()));
     for (TCoche *coche : c_.S.Config.Coches)
-        AgregarCoche(coche);
+        if (coche)
+            NuevaFila(*coche);
     c_.S.Pantallas->RepintarMonitor();
+    c_.S.Pantallas->AjustarAlturaListaCoches();
 }
 
 int TFilasCarrera::GeneracionActual()
@@ -289,13 +306,15 @@ void TFilasCarrera::ActualizaCoche(TCoche *coche, bool completo)
     ActualizaFila(*coche, FilaDe(*coche), completo, GeneracionActual());
 }
 
-void TFilasCarrera::ActualizaFila(TCoche &coche, TFilaListaCarrera *fila, bool completo, int generacion)
+void TFilasCarrera::ActualizaFila(TCoche &coche, TFilaListaCarrera *fila, bool completo, int generacion,
+                                 bool avisar)
 {
     if (!coche.ItemLista)
         return;
     if (fila) {
         fila->Actualizar(coche, completo, generacion);
-        c_.S.Pantallas->FilaCambiada(coche);
+        if (avisar)
+            c_.S.Pantallas->FilaCambiada(coche);
     }
     c_.S.Pantallas->ScoreboardPaso(coche, c_.S.Reloj.UltimaLectura());
 }
@@ -307,6 +326,7 @@ void TFilasCarrera::EliminarCocheLista(TCoche *coche)
             if (coche->ItemLista == it->get())
                 coche->ItemLista = nullptr;
             filas_.erase(it);
+            ++bajas_;
             break;
         }
     }
@@ -325,6 +345,7 @@ void TFilasCarrera::VaciarListaCoches()
         if (f->Coche && f->Coche->ItemLista == f.get())
             f->Coche->ItemLista = nullptr;
     filas_.clear();
+    ++bajas_;
     c_.S.Pantallas->RepintarMonitor();
 }
 

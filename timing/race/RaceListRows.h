@@ -119,6 +119,9 @@ public:
 
     const std::vector<std::unique_ptr<TFilaListaCarrera>> &Filas() const { return filas_; }
     int Count() const { return int(filas_.size()); }
+    // Counts the removals of rows (one car or all): a view that followed the rows at one count and has as many
+    // rows now, all of them added since, holds the same rows.
+    qint64 Bajas() const { return bajas_; }
 
     void AgregarCoche(TCoche *coche);
     void AgregarCoches();
@@ -134,8 +137,9 @@ public:
     // The generation of the formats in force now; a refresh of many rows asks once, then rewrites each with
     // ActualizaFila.
     int GeneracionActual();
-    // ActualizaCoche for a car whose row (its ItemLista as a race list row, or null) the caller has at hand.
-    void ActualizaFila(TCoche &coche, TFilaListaCarrera *fila, bool completo, int generacion);
+    // ActualizaCoche for a car whose row (its ItemLista as a race list row, or null) the caller has at hand;
+    // without `avisar` the displays are not told of the row (the caller tells them of all rows at once).
+    void ActualizaFila(TCoche &coche, TFilaListaCarrera *fila, bool completo, int generacion, bool avisar = true);
     // The car's row when it is one of these (the class is final: its type alone tells, without a cast search).
     static TFilaListaCarrera *FilaDe(const TCoche &coche)
     {
@@ -144,8 +148,11 @@ public:
     }
 
 private:
+    TFilaListaCarrera *NuevaFila(TCoche &coche);
+
     TCarrera &c_;
     std::vector<std::unique_ptr<TFilaListaCarrera>> filas_;
+    qint64 bajas_ = 0;
     ContextoTextos contexto_;
     int generacion_ = -1;
 };

@@ -94,6 +94,9 @@ public:
 
     // The race window's car list: a row changed, the rows re-sorted, a row's icon.
     virtual void FilaCambiada(const TCoche & /*coche*/) {}
+    // The rows of these cars were rewritten together (a classification): FilaCambiada for each car with a row,
+    // unless the display has a cheaper way.
+    virtual void FilasCambiadas(const TListaCoches &coches);
     virtual void OrdenarListaCoches() {}
     virtual void OrdenarColumnas(int /*columnaLista*/, int /*columnaMonitor*/, bool /*inversa*/) {}
     virtual void AjustarAlturaListaCoches() {}

@@ -55,15 +55,28 @@ void OrdenarEstable(TListaCoches &coches, MenorCoche menor, CocheOrdenable orden
     }
 }
 
+namespace {
+
+// assign() allocates the exact size when it grows: a list that gains a car per passing would allocate every time.
+template <typename T>
+void RellenarMarcas(std::vector<T> &v, std::size_t n, T valor)
+{
+    if (n > v.capacity())
+        v.reserve(std::max(n, 2 * v.capacity()));
+    v.assign(n, valor);
+}
+
+}  // namespace
+
 void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<int> &anterior)
 {
     const std::size_t n = media.size();
-    propia_.assign(n, 0);
-    final_.assign(n, 0);
+    RellenarMarcas<char>(propia_, n, 0);
+    RellenarMarcas<char>(final_, n, 0);
     mayor_.resize(n);
     segundo_.resize(n);
     indiceMayor_.resize(n);
-    menorHasta_.assign(n, Infinito);
+    RellenarMarcas(menorHasta_, n, Infinito);
     // A mean that is not a number never compares greater: it is left out of the maxima as the direct rule leaves it.
     double mayor = MenosInfinito, segundo = MenosInfinito;
     int indice = -1;

@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -172,6 +174,27 @@ TEST_F(FrmLogTest, NewRowsAreSelectedAndBulkRowsAtTheEnd)
     frm_->FinalizarActualizacion();
     EXPECT_EQ(frm_->LBLog->model()->rowCount(), 504);
     EXPECT_EQ(frm_->FilaSeleccionada(), 503);
+}
+
+// Selecting lays out every row: a burst of lines selects its last row once, when the event loop runs.
+TEST_F(FrmLogTest, ABurstOfLinesSelectsItsLastRowWhenTheEventLoopRuns)
+{
+    for (int i = 0; i < 100; ++i)
+        frm_->Agregar(i, QStringLiteral("lap"), 3);
+    const int ultima = frm_->LBLog->model()->rowCount() - 1;
+    EXPECT_EQ(frm_->FilaSeleccionada(), ultima);
+    QCoreApplication::processEvents();
+    const QModelIndex indice = frm_->LBLog->model()->index(ultima, 0);
+    EXPECT_EQ(frm_->LBLog->currentIndex(), indice);
+    EXPECT_TRUE(frm_->LBLog->selectionModel()->isSelected(indice));
+
+    frm_->SeleccionarFila(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frm_->FilaSeleccionada(), 2) << "the operator's row stays until the next line";
+    frm_->Agregar(1, QStringLiteral("next"), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frm_->FilaSeleccionada(), ultima + 1);
+    EXPECT_EQ(frm_->LBLog->currentIndex().row(), ultima + 1);
 }
 
 TEST_F(FrmLogTest, CarEventsItemFollowsTheSelectedRow)

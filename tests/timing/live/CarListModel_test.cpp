@@ -5,6 +5,8 @@
 #include "KolvarTest.h"
 #include "RaceListRows.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 #include <vector>
 
@@ -160,6 +162,59 @@ TEST_F(Lista, ListFollowsTheRowsOfRaceControlKeepingItsOrder)
     EXPECT_EQ(modelo.Coche(2), &d);
     EXPECT_EQ(modelo.FilaDe(b), -1);
     modelo.Vaciar();
+}
+
+TEST_F(Lista, NewRowsOfRaceControlJoinInOneInsertion)
+{
+    TCoche *a = Coche(1, QStringLiteral("Ana"));
+    TCoche b, c;
+    std::vector<std::pair<int, int>> insertadas;
+    QObject::connect(&modelo, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex &, int primera, int ultima) { insertadas.emplace_back(primera, ultima); });
+    modelo.Sincronizar({a, &b, &c, &b});
+    EXPECT_EQ(insertadas, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(modelo.FilaDe(&b), 1);
+    EXPECT_EQ(modelo.FilaDe(&c), 2);
+    modelo.Sincronizar({a, &b, &c});
+    EXPECT_EQ(insertadas.size(), 1u);
+    modelo.Vaciar();
+}
+
+// Refreshes collected during one turn of the event loop reach the views as one change over their rows; a move of
+// rows meanwhile widens it to every row.
+TEST_F(Lista, RowRefreshesReachTheViewsOncePerTurnOfTheEventLoop)
+{
+    std::vector<TCoche *> coches;
+    for (int dorsal = 1; dorsal <= 6; ++dorsal)
+        coches.push_back(Coche(dorsal, QStringLiteral("Coche %1").arg(dorsal)));
+    std::vector<std::pair<int, int>> cambios;
+    QObject::connect(&modelo, &QAbstractItemModel::dataChanged, [&](const QModelIndex &a, const QModelIndex &b) {
+        EXPECT_EQ(a.column(), 0);
+        EXPECT_EQ(b.column(), NumeroColumnasLista - 1);
+        cambios.emplace_back(a.row(), b.row());
+    });
+    modelo.RefrescarAlVolver(coches[3]);
+    modelo.RefrescarAlVolver(coches[1]);
+    modelo.RefrescarAlVolver(coches[2]);
+    TCoche fuera;
+    modelo.RefrescarAlVolver(&fuera);
+    EXPECT_TRUE(cambios.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cambios, (std::vector<std::pair<int, int>>{{1, 3}}));
+
+    cambios.clear();
+    modelo.RefrescarAlVolver(coches[4]);
+    CarSortOrder orden;
+    orden.Establecer(int(ColumnaCoche::Num), false);
+    modelo.Ordenar(orden);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cambios, (std::vector<std::pair<int, int>>{{0, 5}}));
+
+    cambios.clear();
+    modelo.RefrescarAlVolver(coches[5]);
+    modelo.Vaciar();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cambios.empty()) << "no rows left to refresh";
 }
 
 TEST_F(Lista, RowTextsAndTheWarningIcon)

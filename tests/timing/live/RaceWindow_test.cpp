@@ -7,6 +7,8 @@
 #include "ProgramaKolvar.h"
 #include "DisplayGamma.h"
 #include "PtyPair.h"
+#include "RaceListRows.h"
+#include "ReceptorVueltas.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "Translate.h"
@@ -724,6 +726,54 @@ TEST_F(RaceWindow, ARaceByLapsListsTheMostLapsFirst)
     for (const TCoche *c : FrmMain->ListaCoches())
         orden << c->Numero;
     EXPECT_EQ(orden, (QList<int>{2, 3, 1}));
+}
+
+// Unknown transponders in a practice become rows of the list; a classification rewrites the texts of the rows
+// at once, and the list hears of its changed rows when the event loop runs.
+TEST_F(RaceWindow, UnknownTranspondersJoinTheListAndTheirRowsFollowEachPassing)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PrepararCarrera(true, false, false);
+    ASSERT_TRUE(EsperarReloj());
+    livetest::Settle(30);
+    CarListModel &modelo = FrmMain->ModeloCoches();
+    int insertadas = 0;
+    QList<std::pair<int, int>> cambios;
+    QObject::connect(&modelo, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex &, int primera, int ultima) { insertadas += ultima - primera + 1; });
+    QObject::connect(&modelo, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &a, const QModelIndex &b) { cambios.append({a.row(), b.row()}); });
+    const auto paso = [](const QString &tx, std::int64_t ms) {
+        FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, tx, ms, nullptr, 0, 0);
+    };
+    paso(QStringLiteral("T1"), 1000);
+    paso(QStringLiteral("T2"), 1500);
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 2);
+    EXPECT_EQ(insertadas, 2);
+    livetest::Settle(30);
+
+    TCoche *t1 = nullptr;
+    for (TCoche *c : FrmMain->ListaCoches())
+        if (c->Transponder == QLatin1String("T1"))
+            t1 = c;
+    ASSERT_NE(t1, nullptr);
+    const auto texto = [&](ColumnaCoche col) {
+        return modelo.data(modelo.index(modelo.FilaDe(t1), int(col)), Qt::DisplayRole).toString();
+    };
+    cambios.clear();
+    t1->Vueltas = 1;
+    t1->TotalTiempo = t1->UltimaVuelta = 12.5 / 86400;
+    FrmMain->ActualizarClasificacion();
+    for (ColumnaCoche col : {ColumnaCoche::Vueltas, ColumnaCoche::Ultima, ColumnaCoche::Total})
+        EXPECT_EQ(texto(col), TextoColumna(*t1, col)) << int(col);
+    EXPECT_EQ(texto(ColumnaCoche::Vueltas), QStringLiteral("1"));
+    livetest::Settle(30);
+    const int fila = modelo.FilaDe(t1);
+    EXPECT_TRUE(std::any_of(cambios.begin(), cambios.end(),
+                            [fila](const std::pair<int, int> &c) { return c.first <= fila && fila <= c.second; }))
+        << "the list repaints the car's row";
+    EXPECT_EQ(insertadas, 2);
 }
 
 TEST_F(RaceWindow, ToolbarRunsAPracticeThatPausesAndStops)

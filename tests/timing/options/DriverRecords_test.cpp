@@ -189,6 +189,35 @@ TEST_F(DriverRecordsTest, AFailedStoreIsShownAndStoresNothing)
     EXPECT_EQ(db_.Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Nuevo'")), 0);
 }
 
+// The load statements are prepared once and run again: each run sees the rows as they are then, also after the
+// connection was closed and opened again.
+TEST_F(DriverRecordsTest, LoadsRunAgainSeeTheCurrentRowsAlsoAfterTheConnectionWasOpenedAgain)
+{
+    TCoche a;
+    pilotos_.CargarPiloto(a, 1);
+    ASSERT_EQ(a.NombrePiloto, QStringLiteral("Ana Ruiz"));
+    db_.Exec(QStringLiteral("UPDATE PILOTO SET nombre='Ana Gil' WHERE piloto_id=1"));
+    db_.Exec(QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder, descripcion, clase) VALUES "
+                            "(1, '2002', 'third', 0)"));
+    TCoche b;
+    pilotos_.CargarPiloto(b, 1);
+    EXPECT_EQ(b.NombrePiloto, QStringLiteral("Ana Gil"));
+    EXPECT_EQ(b.Transponders.size(), 2);
+
+    QSqlDatabase db = db_.db();
+    db.close();
+    ASSERT_TRUE(db.open());
+    TCoche c;
+    pilotos_.CargarPiloto(c, 1);
+    EXPECT_EQ(c.IdPiloto, 1);
+    EXPECT_EQ(c.NombrePiloto, QStringLiteral("Ana Gil"));
+    EXPECT_EQ(c.Transponders.size(), 2);
+    TCoche d;
+    TListaCoches lista;
+    pilotos_.BuscarPilotoTransponder(lista, d, QStringLiteral("2002"));
+    EXPECT_EQ(d.IdPiloto, 1);
+}
+
 TEST_F(DriverRecordsTest, RegistrationLoadAndInsert)
 {
     db_.Exec(QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (inscripcion_id, prueba_id, piloto_id, transponder, "
