@@ -30,7 +30,7 @@ struct DriversTable {
         platform::SqlQuery q(conexion->Database(),
                              QStringLiteral("INSERT INTO PILOTO (nombre, nick, transponder, activo) VALUES (:n, :k, :t, 'S')"));
         for (int i = 0; i < 20000; ++i)
-            q.Bind(QStringLiteral(":n"), nombres[i % nombres.size()] + QStringLiteral(" Piloto %1").arg(i))
+            q.Bind(QStringLiteral(":n"), QString(nombres[i % nombres.size()] + QStringLiteral(" Piloto %1").arg(i)))
                 .Bind(QStringLiteral(":k"), QStringLiteral("N%1").arg(i))
                 .Bind(QStringLiteral(":t"), QString::number(100000 + i))
                 .Exec();
