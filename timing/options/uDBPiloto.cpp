@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,7 +84,7 @@ TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, Q
     ETransponder->setObjectName(QStringLiteral("ETransponder"));
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("\U0001F50D"));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ChkSoloActivos = new QCheckBox(Tr("Solo pilotos activos"), this);
     ChkSoloActivos->setObjectName(QStringLiteral("ChkSoloActivos"));
     ChkSoloActivos->setChecked(true);
@@ -94,6 +95,8 @@ TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, Q
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->verticalHeader()->hide();
+    // Only the sorted column's title is bold.
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->setStyleSheet(QStringLiteral("QTableView{color:black} QTableView::item:selected{background:#000080;color:white}"));
     DBGrid1->viewport()->installEventFilter(this);
     modelo_ = new ModeloGridPilotos(this);
@@ -430,7 +433,7 @@ void TFrmPilotos::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     MostrarBotones();
-    DBGrid1->setFocus();
+    EBuscar->setFocus();
 }
 
 void TFrmPilotos::keyPressEvent(QKeyEvent *event)
@@ -448,10 +451,11 @@ void TFrmPilotos::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TFrmPilotos::closeEvent(QCloseEvent *event)
+void TFrmPilotos::hideEvent(QHideEvent *event)
 {
+    // However the window closes, the next opening starts without a name.
     EBuscar->clear();
-    QDialog::closeEvent(event);
+    QDialog::hideEvent(event);
 }
 
 bool TFrmPilotos::eventFilter(QObject *objeto, QEvent *event)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -106,6 +107,7 @@ TFrmCoche::TFrmCoche(QWidget *parent) : QDialog(parent)
         l->setFixedSize(AnchoFoto, 110);
         l->setAlignment(Qt::AlignCenter);
         l->setFrameShape(QFrame::Box);
+        l->setWordWrap(true);
         l->installEventFilter(this);
     }
     Bandera->setFixedSize(AnchoBandera + 4, 50);
@@ -115,7 +117,8 @@ TFrmCoche::TFrmCoche(QWidget *parent) : QDialog(parent)
         b->setText(texto);
         return b;
     };
-    btnEscuchaNombre = herramienta("btnEscuchaNombre", QStringLiteral("\U0001F50A"));
+    btnEscuchaNombre = herramienta("btnEscuchaNombre", QString());
+    btnEscuchaNombre->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
     SpeedButton1 = herramienta("SpeedButton1", QStringLiteral("\u2716"));
     TntLabel2 = herramienta("TntLabel2", QStringLiteral("x"));
     TntLabel4 = herramienta("TntLabel4", QStringLiteral("x"));
