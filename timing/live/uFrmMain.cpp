@@ -221,6 +221,7 @@ bool TFrmMain::AbrirBaseDatos()
         if (!pilotos->AbrirBaseDatos())
             return false;
         directorioPilotos_ = std::make_unique<DriverRecords>(pilotos->DB().connectionName());
+        ConectarVentanaPilotos(*pilotos);
         Paso(QStringLiteral("TFrmPilotos"));
         EscribirLog(QStringLiteral("Ventana de pilotos creada"), 6);
         EscribirLog(QStringLiteral("Revisando Modelo de datos"), 6);
@@ -381,6 +382,8 @@ bool TFrmMain::TeclaVentana(QKeyEvent *e)
     switch (Carrera->Comandos.FormKeyDown(e->key(), mods, LVCoches->hasFocus())) {
     case AccionTecla::RestablecerVista: RestablecerVistaConsola(); return true;
     case AccionTecla::EliminarCoches: Eliminar1Click(); return true;
+    case AccionTecla::ElegirPiloto: Nuevocoches1Click(); return true;
+    case AccionTecla::Buscar: MostrarBuscar(); return true;
     case AccionTecla::DepuracionTransponder:
         if (FrmTxDebug)
             FrmTxDebug->show();

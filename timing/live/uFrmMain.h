@@ -206,6 +206,15 @@ public:
     void LeertodasClick();
     void Volcarclasificacin1Click();
 
+    // Drivers and search windows (uFrmMainPilotos.cpp).
+    void BtnPilotosClick();
+    void Nuevocoches1Click();
+    void MostrarBuscar();
+    // Car properties: the car dialog, or for a lane without a driver the choice of one. True when changed.
+    bool EditarCoche(TCoche *coche, bool teclas);
+    void LVCochesDblClick();
+    void PrepararDialogoCoche(class TFrmCoche &dialogo);
+
     // Start order, lanes and entry checks (uFrmMainSalida.cpp).
     void Subir1Click();
     void Bajar1Click();
@@ -425,6 +434,7 @@ protected:
 private:
     bool CrearLog();
     bool AbrirBaseDatos();
+    void ConectarVentanaPilotos(class TFrmPilotos &pilotos);
     void CargarClases();
     void CargarCarreraInicial();
     void CrearObjetosCarrera();
@@ -469,6 +479,7 @@ private:
     const TDispositivosContador *dispositivos_ = nullptr;
     std::unique_ptr<IDispositivosAjustes> dispositivosAjustes_;
     std::unique_ptr<DriverDirectory> directorioPilotos_;
+    class TFrmBuscar *frmBuscar_ = nullptr;
     std::unique_ptr<RaceWindowLink> enlaceVentana_;
     std::unique_ptr<RaceDisplays> pantallasVentana_;
     std::unique_ptr<RaceDialogs> dialogosVentana_;

@@ -217,6 +217,7 @@ void TFrmMain::CrearMenuCoches()
 {
     using E = EntradaMenuCoches;
     LVCoches->setItemDelegate(new CarRowDelegate(LVCoches));
+    connect(LVCoches, &QTreeView::doubleClicked, this, &TFrmMain::LVCochesDblClick);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     AccionMenu(E::IniciarCrono, QStringLiteral("Iniciar Cro&no"), &TFrmMain::IniciarCrono1Click);
@@ -228,11 +229,11 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::Bajar, QStringLiteral("&Bajar"), &TFrmMain::Bajar1Click);
     AccionMenu(E::RotarPistas, QStringLiteral("Ro&tar pistas"), &TFrmMain::Rotarpistas1Click);
     AccionMenu(E::Copiar, QStringLiteral("&Copiar al portapapeleses"), &TFrmMain::Copiaralportapapeleses1Click);
-    AccionMenu(E::Buscar, QStringLiteral("Buscar"), nullptr);
+    AccionMenu(E::Buscar, QStringLiteral("Buscar"), &TFrmMain::MostrarBuscar);
     AccionMenu(E::DetectarTransponder, QStringLiteral("&Detectar transponder"), &TFrmMain::Detectartransponder1Click);
-    AccionMenu(E::InscribirPiloto, QStringLiteral("&Inscribir Piloto ..."), nullptr);
+    AccionMenu(E::InscribirPiloto, QStringLiteral("&Inscribir Piloto ..."), &TFrmMain::Nuevocoches1Click);
     AccionMenu(E::PegarInscripciones, QStringLiteral("Pegar Inscripciones"), &TFrmMain::PegarInscripciones1Click);
-    AccionMenu(E::Propiedades, QStringLiteral("&Propiedades"), nullptr);
+    AccionMenu(E::Propiedades, QStringLiteral("&Propiedades"), &TFrmMain::LVCochesDblClick);
     AccionMenu(E::MostrarSesiones, QStringLiteral("&Mostrar sesiones"), nullptr);
     AccionMenu(E::LeerTodas, QStringLiteral("&Leer todas las vueltas"), &TFrmMain::LeertodasClick);
     accionesMenu_[E::LeerTodas]->setCheckable(true);

@@ -138,9 +138,8 @@ void TFrmMain::CrearBarraHerramientas()
     BtnPausa->setEnabled(false);
     connect(BtnPausa, &QAction::triggered, this, &TFrmMain::BtnPausaClick);
     ToolBar1->addSeparator();
-    // The drivers table belongs to a later piece of the window.
     BtnPilotos = accion("BtnPilotos", "Tabla de pilotos", QStyle::SP_FileDialogListView);
-    BtnPilotos->setVisible(false);
+    connect(BtnPilotos, &QAction::triggered, this, &TFrmMain::BtnPilotosClick);
     BtnReiniciarSesion = accion("BtnReiniciarSesion", "Borra pilotos registrados", QStyle::SP_TrashIcon);
     connect(BtnReiniciarSesion, &QAction::triggered, this, [this] { ReiniciarSesion(); });
     QAction *opciones = accion("BtnOpciones", "&Opciones", QStyle::SP_FileDialogContentsView);

@@ -1,13 +1,80 @@
 #pragma once
 
 #include <QDialog>
+#include <QSqlDatabase>
+
+#include "uFrmTransponder.h"
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class QToolButton;
 
 namespace timing {
 
+class TCoche;
+
+// The car dialog: edits one car of the session, its driver and presentation. The caller stores the driver.
 class TFrmCoche : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmCoche(QWidget *parent = nullptr);
+
+    // What the program lends; each may stay empty.
+    QSqlDatabase DB;  // the licence check
+    std::function<bool(const TCoche &coche, int tecla)> TeclaRapidaEnUso;
+    std::function<void(const QString &texto)> Leer;  // speech test
+    std::function<void(TCoche &coche)> CargarMejoresDeCoche;
+    std::function<void(const TCoche &coche)> GuardarMejorTiempo;
+    std::function<QImage()> CapturarFoto;  // the capture window's picture; empty when nothing was taken
+    bool ModoSlot = false;
+    ServiciosTransponder Transponders;  // the Vetra station of the transponder dialogs
+
+    // Fills the dialog from the car and shows it modally: 1 OK, 2 cancel.
+    int CargarDatos(TCoche &coche, bool frecuenciaEditable, bool mostrarTecla);
+    // Copies the controls into the car; the lap target was checked when the dialog closed.
+    void GuardarDatos(TCoche &coche);
+    void Preparar(TCoche &coche, bool frecuenciaEditable, bool mostrarTecla);
+
+    void btnAceptarClick();
+    void SpeedButton1Click();
+    void BtnTranspondersClick();
+    bool AsignarTecla(int teclaQt);
+    void TomarFoto(bool bandera);
+    void QuitarFoto(bool bandera);
+    void AsignarClase(int claseId);
+
+    QLineEdit *ENumero = nullptr, *EDorsal = nullptr, *Elicencia = nullptr, *lHotKey = nullptr;
+    QLineEdit *ENombre = nullptr, *ENick = nullptr, *EAbreviatura = nullptr, *ENombreTTS = nullptr,
+              *EClub = nullptr;
+    QLabel *lColor = nullptr, *lTransponderAlias = nullptr, *lTituloTecla = nullptr;
+    QComboBox *ETransponder = nullptr, *CBClase = nullptr;
+    QCheckBox *ChkActivo = nullptr, *ChkReiniciarParado = nullptr, *ChkEquipo = nullptr;
+    QLineEdit *EFrecuencia = nullptr, *EMejorVuelta = nullptr, *EFechaMejorVuelta = nullptr,
+              *EObjetivoVuelta = nullptr;
+    QTimeEdit *dtTiempoEntreno = nullptr;
+    QLabel *Foto = nullptr, *Bandera = nullptr;
+    QPushButton *btnAceptar = nullptr, *BtnCancelar = nullptr, *BtnTransponders = nullptr,
+                *BtnDetectar = nullptr, *BtnEntrenos = nullptr, *BtnComponentes = nullptr;
+    QToolButton *btnEscuchaNombre = nullptr, *SpeedButton1 = nullptr, *TntLabel2 = nullptr,
+                *TntLabel4 = nullptr;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void MostrarFoto(QLabel *destino, const QImage &imagen, const QString &pista);
+    void PintarColor(unsigned color);
+
+    TCoche *coche_ = nullptr;
+    QString titulo_;
+    unsigned color_ = 0;
 };
 
 inline TFrmCoche *FrmCoche = nullptr;

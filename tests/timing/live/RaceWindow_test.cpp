@@ -1028,6 +1028,8 @@ QStringList Huella()
       << QString::number(FrmMain->findChild<QWidget *>(QStringLiteral("PanelVentanasConsola"))->isHidden())
       << QString::number(FrmMain->Silenciado) << QString::number(FrmMain->isMaximized())
       << QString::number(FrmTxDebug && FrmTxDebug->isVisible());
+    const QWidget *buscar = FrmMain->findChild<QWidget *>(QStringLiteral("FrmBuscar"));
+    h << QString::number(buscar && buscar->isVisible());
     for (int id = 0; id < NumeroColumnasLista; ++id)
         h << QString::number(FrmMain->Columnas().Ancho(id));
     for (const TCoche *c : FrmMain->ListaCoches())
@@ -1100,6 +1102,8 @@ TEST_F(RaceWindow, EveryVisibleEntryButtonAndKeyHasAnEffect)
             FrmMain->FinalizarCarrera(true);
         if (FrmTxDebug)
             FrmTxDebug->hide();
+        if (QWidget *buscar = FrmMain->findChild<QWidget *>(QStringLiteral("FrmBuscar")))
+            buscar->hide();
     };
 
     // Idle: the toolbar, the car list's menu and the keys.
@@ -1121,6 +1125,8 @@ TEST_F(RaceWindow, EveryVisibleEntryButtonAndKeyHasAnEffect)
         {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier},
         {"Ctrl+T", Qt::Key_T, Qt::ControlModifier},
         {"Delete", Qt::Key_Delete, Qt::NoModifier},
+        {"Insert", Qt::Key_Insert, Qt::NoModifier},
+        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier},
     };
     for (const TeclaCaso &t : teclasReposo) {
         probar(QString::fromLatin1(t.nombre), [&] {

@@ -1,0 +1,129 @@
+#include "KolvarTest.h"
+#include "../data/RaceDataDatabase.h"
+#include "ScriptedPrompt.h"
+
+#include "CarDialogLogic.h"
+#include "uClases.h"
+#include "uCoche.h"
+#include "uFrmCoche.h"
+#include "uGlobal.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace timing;
+
+TEST(CarDialog, LapTargetTexts)
+{
+    const struct {
+        const char *texto;
+        qint64 ms;  // -1: refused
+    } casos[] = {
+        {"01:05.250", 65250}, {"  :  .   ", 0}, {"00:59.999", 59999}, {"59:59.999", 3599999},
+        {"01:65.000", -1},    {"75:00.000", -1}, {"1:05.250", -1},    {"ab:cd.efg", -1},
+    };
+    for (const auto &c : casos) {
+        if (c.ms < 0) {
+            EXPECT_THROW(LeerObjetivoVuelta(QString::fromLatin1(c.texto)), FormatoObjetivoVuelta) << c.texto;
+        } else {
+            EXPECT_EQ(TiempoAMs(LeerObjetivoVuelta(QString::fromLatin1(c.texto))), c.ms) << c.texto;
+            EXPECT_EQ(TiempoAMs(LeerObjetivoVuelta(TextoObjetivoVuelta(MsATiempo(c.ms)))), c.ms);
+        }
+    }
+    try {
+        LeerObjetivoVuelta(QStringLiteral("01:65.000"));
+    } catch (const FormatoObjetivoVuelta &e) {
+        EXPECT_EQ(platform::ExceptionText(e),
+                  QStringLiteral("El formato de tiempo 01:65.000 no es correcto. Debe usarse MM:ss.mmm"));
+    }
+}
+
+TEST(CarDialog, TransponderBoxAddsTheCarsOwnCodeLast)
+{
+    TCoche c;
+    c.AgregarTransponder(QStringLiteral("11"), QStringLiteral("a"), 0);
+    c.AgregarTransponder(QStringLiteral("22"), QStringLiteral("b"), 0);
+    c.Transponder = QStringLiteral("33");
+    TranspondersCoche t = ListaTranspondersCoche(c);
+    EXPECT_EQ(t.codigos, (QStringList{"11", "22", "33"}));
+    EXPECT_EQ(t.seleccion, 2);
+    c.Transponder = QStringLiteral("22");
+    t = ListaTranspondersCoche(c);
+    EXPECT_EQ(t.codigos, (QStringList{"11", "22"}));
+    EXPECT_EQ(t.seleccion, 1);
+}
+
+TEST(CarDialog, LicenceCheckIsBoundAndSkipsTheIdOfACarWithoutRow)
+{
+    racedatatest::SchemaDatabase db;
+    db.Exec(QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, licencia) VALUES (1, 'Ana', 'L''1')"));
+    EXPECT_TRUE(LicenciaValida(db.db(), 1, QStringLiteral("L'1")));
+    EXPECT_FALSE(LicenciaValida(db.db(), 2, QStringLiteral("L'1")));
+    EXPECT_FALSE(LicenciaValida(db.db(), -2, QStringLiteral("L'1")));
+    EXPECT_TRUE(LicenciaValida(db.db(), -2, QStringLiteral("X")));
+    EXPECT_TRUE(LicenciaValida(db.db(), 2, QString()));
+}
+
+TEST(CarDialog, AWrongLapTargetKeepsTheDialogOpenAndTheCarUnchanged)
+{
+    TCoche c;
+    c.SetNombre(QStringLiteral("Ana"));
+    c.IdPiloto = -2;
+    c.Transponder = QStringLiteral("7");
+    TFrmCoche d;
+    d.Preparar(c, true, false);
+    EXPECT_TRUE(d.ENumero->text().isEmpty());
+    EXPECT_FALSE(d.ENick->isEnabled());
+    d.ENombre->setText(QStringLiteral("Bea"));
+    for (const char *malo : {"01:65.000", "75:00.000"}) {
+        testsupport::ScriptedPrompt prompt;
+        d.EObjetivoVuelta->setText(QString::fromLatin1(malo));
+        d.btnAceptarClick();
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("El formato de tiempo")));
+        EXPECT_EQ(d.result(), 0) << "still open";
+    }
+    EXPECT_EQ(c.NombrePiloto, QStringLiteral("Ana"));
+    d.EObjetivoVuelta->setText(QStringLiteral("01:05.250"));
+    d.btnAceptarClick();
+    EXPECT_EQ(d.result(), 1);
+    d.GuardarDatos(c);
+    EXPECT_EQ(TiempoAMs(c.ObjetivoVuelta), 65250);
+    EXPECT_EQ(c.NombrePiloto, QStringLiteral("Bea"));
+}
+
+TEST(CarDialog, AHotKeyInUseIsRefused)
+{
+    TCoche c;
+    c.Tecla = 0x71;  // F2
+    TFrmCoche d;
+    d.TeclaRapidaEnUso = [](const TCoche &, int tecla) { return tecla == 0x70; };
+    d.Preparar(c, true, true);
+    testsupport::ScriptedPrompt prompt;
+    EXPECT_FALSE(d.AsignarTecla(Qt::Key_F1));
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("La tecla está en uso: F1"));
+    EXPECT_EQ(c.Tecla, 0x71);
+    EXPECT_TRUE(d.AsignarTecla(Qt::Key_F3));
+    EXPECT_EQ(c.Tecla, 0x72);
+    EXPECT_EQ(d.lHotKey->text(), QStringLiteral("F3"));
+}
+
+TEST(CarDialog, ATakenPhotoIsReducedIntoTheCar)
+{
+    TCoche c;
+    TFrmCoche d;
+    QImage grande(200, 100, QImage::Format_RGB888);
+    grande.fill(Qt::blue);
+    d.CapturarFoto = [&] { return grande; };
+    d.Preparar(c, true, false);
+    d.TomarFoto(false);
+    EXPECT_EQ(c.Foto.size(), QSize(95, 48));
+    d.TomarFoto(true);
+    EXPECT_EQ(c.Bandera.size(), QSize(60, 30));
+    d.QuitarFoto(false);
+    EXPECT_TRUE(c.Foto.isNull());
+    d.CapturarFoto = [] { return QImage(); };
+    d.TomarFoto(true);
+    EXPECT_EQ(c.Bandera.size(), QSize(60, 30)) << "nothing taken changes nothing";
+}
