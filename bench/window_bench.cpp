@@ -1,5 +1,6 @@
 // The race window under load from outside: 3,000 unknown transponders in a practice, a race file of 10,000 cars,
 // 2,000 pipe orders of 64 KB (memory kept afterwards) and the settings check of a 100 MB kolvar.ini.
+#include "HistoricalBests.h"
 #include "IniFile.h"
 #include "ManagerServices.h"
 #include "PipeFrame.h"
@@ -85,6 +86,13 @@ public:
             FrmMain->FinalizarCarrera(true);
         FrmMain->ReiniciarSesion();
         QCoreApplication::processEvents();
+    }
+
+    ~Programa()
+    {
+        // A background load still running at exit would query a torn-down SQL driver.
+        if (FrmMain && FrmMain->CargadorMejores)
+            FrmMain->CargadorMejores->Detener();
     }
 
 private:

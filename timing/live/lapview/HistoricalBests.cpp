@@ -5,6 +5,7 @@
 #include "uCoche.h"
 #include "uGlobal.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QUuid>
 
@@ -82,6 +83,9 @@ bool AplicarResultadoHistorico(const TListaCoches &coches, const ResultadoHistor
 HistoricalBestsLoader::HistoricalBestsLoader(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<ResultadoHistorico>();
+    // The thread must be gone before the program's globals (the SQL drivers among them) are torn down.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &HistoricalBestsLoader::Detener);
 }
 
 HistoricalBestsLoader::~HistoricalBestsLoader() { Detener(); }
