@@ -43,6 +43,11 @@ void TablasTemporales(const QSqlDatabase &db)
                                          "duracion REAL, vueltas INTEGER, t_total REAL)"));
     platform::SqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_mv (piloto_id INTEGER, clase INTEGER, "
                                          "duracion REAL, max_vueltas INTEGER)"));
+    // Without them each list row scans the other table.
+    platform::SqlExec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS temp.tmp_mt_clave ON tmp_mt (piloto_id, clase, "
+                                         "duracion, vueltas)"));
+    platform::SqlExec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS temp.tmp_mv_clave ON tmp_mv (piloto_id, clase, "
+                                         "duracion)"));
 }
 
 QSqlQuery Abrir(const QSqlDatabase &db, const QString &sql, const platform::SqlBindings &valores)
@@ -115,18 +120,23 @@ QSqlQuery ConsultarMejoresVueltas(const QSqlDatabase &db, int prueba, int circui
                      {{QStringLiteral(":m"), prueba}});
     // A race's date, or its meeting's when the race has none.
     const QString fecha = QStringLiteral("CASE WHEN COALESCE(c2.fecha, 0) = 0 THEN pr2.fecha ELSE c2.fecha END");
+    // The date of a best is the earliest among the driver's results with that time in any class; it is grouped
+    // once for the (driver, time) pairs of the list instead of being looked up row by row.
     return Abrir(db,
-                 Sql("SELECT p.piloto_id, {NOMBRE} AS nombre, x.clase AS clase, cl.nombre AS claseNombre, "
-                     "cl.orden AS claseOrden, x.mejor_tiempo AS mejor_tiempo, "
-                     "(SELECT MIN(%F) FROM RESULTADO_CARRERA r2 JOIN INSCRIPCION_PRUEBA i2 ON r2.inscripcion_id = "
-                     "i2.inscripcion_id JOIN CARRERA c2 ON r2.carrera_id = c2.carrera_id LEFT JOIN PRUEBA pr2 ON "
-                     "c2.prueba_id = pr2.prueba_id WHERE i2.piloto_id = p.piloto_id AND c2.circuito_id = :k AND "
-                     "r2.tiempo_mejor = x.mejor_tiempo AND %F BETWEEN :f AND :t) AS fecha_mejor_tiempo "
-                     "FROM (SELECT i.piloto_id AS piloto_id, {CLASE} AS clase, MIN(r.tiempo_mejor) AS mejor_tiempo "
-                     "FROM RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON r.inscripcion_id = i.inscripcion_id "
-                     "JOIN CARRERA c ON r.carrera_id = c.carrera_id WHERE r.tiempo_mejor > 0 AND c.circuito_id = :k "
-                     "AND c.fecha BETWEEN :f AND :t GROUP BY i.piloto_id, {CLASE}) x "
-                     "JOIN PILOTO p ON p.piloto_id = x.piloto_id LEFT JOIN CLASE cl ON cl.clase_id = x.clase "
+                 Sql("WITH x AS (SELECT i.piloto_id AS piloto_id, {CLASE} AS clase, MIN(r.tiempo_mejor) AS "
+                     "mejor_tiempo FROM RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON r.inscripcion_id = "
+                     "i.inscripcion_id JOIN CARRERA c ON r.carrera_id = c.carrera_id WHERE r.tiempo_mejor > 0 AND "
+                     "c.circuito_id = :k AND c.fecha BETWEEN :f AND :t GROUP BY i.piloto_id, {CLASE}), "
+                     "d AS (SELECT i2.piloto_id AS piloto_id, r2.tiempo_mejor AS tiempo_mejor, MIN(%F) AS fecha "
+                     "FROM RESULTADO_CARRERA r2 JOIN INSCRIPCION_PRUEBA i2 ON r2.inscripcion_id = i2.inscripcion_id "
+                     "JOIN CARRERA c2 ON r2.carrera_id = c2.carrera_id LEFT JOIN PRUEBA pr2 ON c2.prueba_id = "
+                     "pr2.prueba_id WHERE c2.circuito_id = :k AND %F BETWEEN :f AND :t AND (i2.piloto_id, "
+                     "r2.tiempo_mejor) IN (SELECT piloto_id, mejor_tiempo FROM x) GROUP BY i2.piloto_id, "
+                     "r2.tiempo_mejor) "
+                     "SELECT p.piloto_id, {NOMBRE} AS nombre, x.clase AS clase, cl.nombre AS claseNombre, "
+                     "cl.orden AS claseOrden, x.mejor_tiempo AS mejor_tiempo, d.fecha AS fecha_mejor_tiempo "
+                     "FROM x JOIN PILOTO p ON p.piloto_id = x.piloto_id LEFT JOIN CLASE cl ON cl.clase_id = x.clase "
+                     "LEFT JOIN d ON d.piloto_id = x.piloto_id AND d.tiempo_mejor = x.mejor_tiempo "
                      "ORDER BY x.clase, x.mejor_tiempo")
                      .replace(QStringLiteral("%F"), fecha),
                  Periodo(circuito, desde, hasta));

@@ -104,6 +104,28 @@ TEST_F(ListasTest, ElUltimoDiaDelPeriodoEntraYElSiguienteNo)
               (QStringList{"Ana Ruiz/10/20000/Touring"}));
 }
 
+TEST_F(ListasTest, FechaDeLaVueltaRapidaEsLaPrimeraConEseTiempo)
+{
+    // Equal bests on three days (one in another class) and one before the period: the earliest inside counts.
+    Carrera(1, Dia(2024, 2, 20), 10, 300, {{1, 10, 19000, 10, 300000}});
+    Carrera(2, Dia(2024, 3, 7), 10, 300, {{1, 10, 19500, 10, 300000}, {2, 10, 21000, 9, 300000}});
+    Carrera(3, Dia(2024, 3, 5), 10, 300, {{1, 10, 19500, 10, 300000}});
+    Carrera(4, Dia(2024, 3, 3), 20, 300, {{1, 20, 19500, 10, 300000}, {2, 20, 22000, 9, 300000}});
+    Carrera(5, Dia(2024, 3, 4), 10, 300, {{1, 10, 20000, 10, 300000}, {2, 10, 21000, 9, 300000}});
+    QSqlQuery q = ConsultarMejoresVueltas(db_.db(), 0, 7, Desde(), Hasta());
+    QStringList filas;
+    while (q.next())
+        filas << QStringLiteral("%1/%2/%3/%4")
+                     .arg(q.value(QStringLiteral("piloto_id")).toInt())
+                     .arg(q.value(QStringLiteral("clase")).toInt())
+                     .arg(q.value(QStringLiteral("mejor_tiempo")).toInt())
+                     .arg(platform::SqlDateFromValue(q.value(QStringLiteral("fecha_mejor_tiempo")))
+                              .date()
+                              .toString(Qt::ISODate));
+    EXPECT_EQ(filas, (QStringList{"1/10/19500/2024-03-03", "2/10/21000/2024-03-04", "1/20/19500/2024-03-03",
+                                  "2/20/22000/2024-03-03"}));
+}
+
 TEST_F(ListasTest, VueltasRapidasEnEntrenamientosSinEscribirElFichero)
 {
     Entreno(1, Dia(2024, 3, 5), 10, 3, 300.0 / 86400, 10, 300000, 25000);
