@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace timing {
 
@@ -237,6 +239,10 @@ QSqlQuery CargaEntrenamientos(const QSqlDatabase &db, int circuito, const QDateT
 
 void LeerVueltasRapidas(QSqlQuery &q, bool practica, QList<RecordVueltaRapida> &lista)
 {
+    // Position of each (driver, class) already in the list.
+    std::map<std::pair<int, int>, qsizetype> indice;
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        indice.emplace(std::pair(lista[i].idPiloto, lista[i].clase), i);
     while (q.next()) {
         RecordVueltaRapida r;
         r.idPiloto = q.value(QStringLiteral("piloto_id")).toInt();
@@ -249,12 +255,10 @@ void LeerVueltasRapidas(QSqlQuery &q, bool practica, QList<RecordVueltaRapida> &
         r.tiempo = MsATiempo(q.value(QStringLiteral("mejor_tiempo")).toLongLong());
         r.fecha = TextoFecha(q.value(QStringLiteral("fecha_mejor_tiempo")));
         r.practica = practica;
-        auto it = std::find_if(lista.begin(), lista.end(), [&r](const RecordVueltaRapida &o) {
-            return o.idPiloto == r.idPiloto && o.clase == r.clase;
-        });
-        if (it == lista.end()) {
+        const auto [pos, nuevo] = indice.emplace(std::pair(r.idPiloto, r.clase), lista.size());
+        if (nuevo) {
             lista << r;
-        } else if (r.tiempo < it->tiempo) {
+        } else if (auto it = lista.begin() + pos->second; r.tiempo < it->tiempo) {
             it->tiempo = r.tiempo;
             it->fecha = r.fecha;
             it->practica = practica;
@@ -307,14 +311,18 @@ QList<FilaTexto> OrdenarVueltasRapidas(QList<RecordVueltaRapida> &lista, QList<R
 
 void LeerMejoresResultados(QSqlQuery &q, bool practica, QList<TMejorResultado> &lista)
 {
+    // Position of each category (driver, duration, class) already in the list.
+    using Categoria = std::tuple<int, double, int>;
+    std::map<Categoria, qsizetype> indice;
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        indice.emplace(Categoria(lista[i].piloto_id, lista[i].Duracion, lista[i].clase), i);
     while (q.next()) {
         const TMejorResultado r = TMejorResultado::CreateDesdeConsulta(q, practica);
-        auto it = std::find_if(lista.begin(), lista.end(),
-                               [&r](const TMejorResultado &o) { return o.MismaCategoria(r); });
-        if (it == lista.end())
+        const auto [pos, nuevo] = indice.emplace(Categoria(r.piloto_id, r.Duracion, r.clase), lista.size());
+        if (nuevo)
             lista << r;
-        else if (it->EsMejor(r))
-            *it = r;
+        else if (lista[pos->second].EsMejor(r))
+            lista[pos->second] = r;
     }
 }
 
