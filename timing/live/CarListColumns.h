@@ -14,6 +14,7 @@ struct TColumnaLista {
     const char *menu;    // entry of "Mostrar Columnas"
     Qt::Alignment alineacion;
     int ancho;
+    const char *muestra;  // widest value the column typically shows
 };
 
 inline constexpr int NumeroColumnasLista = 18;

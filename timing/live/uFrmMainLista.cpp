@@ -114,8 +114,18 @@ void TFrmMain::AplicarOrden()
 int TFrmMain::AnchoColumna(int id) const
 {
     const int ancho = columnas_.Ancho(id);
-    // A shown column is never narrower than its title in the list's font.
-    return ancho == 0 ? 0 : std::max(ancho, LVCoches->header()->sectionSizeHint(id));
+    if (ancho == 0)
+        return 0;
+    // A shown column is never narrower than its title, nor than its widest usual value in a bold row.
+    QStyleOptionViewItem o;
+    o.initFrom(LVCoches);
+    o.font = LVCoches->font();
+    o.font.setBold(true);
+    o.fontMetrics = QFontMetrics(o.font);
+    o.features = QStyleOptionViewItem::HasDisplay;
+    o.text = QString::fromUtf8(ColumnaLista(id).muestra);
+    const int valor = o.text.isEmpty() ? 0 : LVCoches->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, {}, LVCoches).width();
+    return std::max({ancho, valor, LVCoches->header()->sectionSizeHint(id)});
 }
 
 void TFrmMain::AjustarAnchosColumnas()

@@ -16,6 +16,7 @@
 #include "uDBPiloto.h"
 #include "uFrmInfo.h"
 #include "uGlobal.h"
+#include "uFrmListaVueltas.h"
 #include "uFrmMain.h"
 #include "uFrmTxDebug.h"
 #include "uLVLog.h"
@@ -43,7 +44,10 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QToolBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeView>
+#include <QFontMetrics>
 #include <QtEndian>
 
 #include <algorithm>
@@ -570,6 +574,48 @@ TEST_F(RaceWindow, ColumnsFitTheirTitlesAndTheNumberItsIcon)
                 << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
 }
 
+// At the default widths a row shows its usual widest values whole (a practice's 100% consistency was cut to "100…").
+TEST_F(RaceWindow, ColumnsFitTheirWidestUsualValues)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("1234\t1\tAna\n"));
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
+    auto *fila = dynamic_cast<TFilaListaCarrera *>(FrmMain->ListaCoches()[0]->ItemLista);
+    ASSERT_NE(fila, nullptr);
+    const struct {
+        ColumnaCoche columna;
+        const char *valor;
+    } casos[] = {
+        {ColumnaCoche::Pos, "99"},
+        {ColumnaCoche::Vueltas, "999(99+)"},
+        {ColumnaCoche::Total, "00:59:59.999"},
+        {ColumnaCoche::Intervalo, "+99.999"},
+        {ColumnaCoche::Gap, "+999.999"},
+        {ColumnaCoche::Ultima, "99.999"},
+        {ColumnaCoche::Mejor, "99.999 (120)"},
+        {ColumnaCoche::Media, "99.999"},
+        {ColumnaCoche::Est, "120 V - 00:59:59.999"},
+        {ColumnaCoche::Transponder, "9999999"},
+        {ColumnaCoche::StdDev, "10.000"},
+        {ColumnaCoche::Cons, "100.00%"},
+        {ColumnaCoche::MediaUltimas, "99.999"},
+    };
+    for (const auto &caso : casos)
+        fila->SetTexto(caso.columna, QString::fromUtf8(caso.valor));
+    QTreeView *lista = FrmMain->LVCoches;
+    for (const auto &caso : casos) {
+        const QModelIndex i = lista->model()->index(0, int(caso.columna));
+        ASSERT_EQ(i.data().toString(), QString::fromUtf8(caso.valor));
+        QFont negrita = lista->font();
+        negrita.setBold(true);  // podium rows are bold
+        EXPECT_GE(lista->columnWidth(i.column()),
+                  lista->sizeHintForIndex(i).width() - QFontMetrics(lista->font()).horizontalAdvance(i.data().toString()) +
+                      QFontMetrics(negrita).horizontalAdvance(i.data().toString()))
+            << caso.valor;
+    }
+}
+
 namespace {
 // Contrast ratio of two colours (1 to 21) from their relative luminance.
 double Contraste(const QColor &a, const QColor &b)
@@ -605,6 +651,22 @@ TEST_F(RaceWindow, ParameterPanelControlsAreLegibleInEveryScheme)
         }
     }
     FrmMain->AlternarModoNocturno(false);
+}
+
+// The lap list's tab titles, the current one and the others, can be read in every scheme.
+TEST_F(RaceWindow, LapListTabTitlesAreLegibleInEveryScheme)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    ASSERT_NE(FrmMain->FrmListaVueltas, nullptr);
+    const QTabBar *pestanas = FrmMain->FrmListaVueltas->PageControl1->tabBar();
+    for (bool noche : {false, true}) {
+        SCOPED_TRACE(noche ? "night" : "day");
+        FrmMain->AlternarModoNocturno(noche);
+        const QPalette p = pestanas->palette();
+        EXPECT_GE(Contraste(p.color(QPalette::WindowText), p.color(QPalette::Button)), 4.5);
+        EXPECT_GE(Contraste(p.color(QPalette::WindowText), p.color(QPalette::Button).darker(110)), 4.5);
+    }
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -53,6 +54,11 @@ TFrmListaVueltas::TFrmListaVueltas(LapViewHost &host, TListaVueltas &vueltas, QW
     l->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // Tabs are drawn in the desktop's button colours, so their titles take the desktop's button text, not the
+    // race window's text colour (yellow on a light tab could not be read).
+    QPalette pestanas = PageControl1->tabBar()->palette();
+    pestanas.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
+    PageControl1->tabBar()->setPalette(pestanas);
     PageControl1->addTab(CrearTiempos(), platform::Translate("Tiempos"));
     static const char *const titulos[] = {"Gráfica Posiciones", "Vueltas Rápidas", "Mejores Resultados",
                                           "Record Pista", "Top 10", "Track View"};
