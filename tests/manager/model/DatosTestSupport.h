@@ -60,4 +60,19 @@ public:
     TempDir dir;
 };
 
+// A test on a new manager database, opened through the data module.
+class ManagerDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.CreateDatabase();
+        datos = folder.Open();
+        ASSERT_TRUE(datos->Abierta());
+    }
+    QSqlDatabase db() const { return datos->DB(); }
+
+    ManagerFolder folder;
+    std::unique_ptr<manager::TDatos> datos;
+};
+
 }  // namespace testsupport

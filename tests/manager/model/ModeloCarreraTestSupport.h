@@ -11,15 +11,8 @@
 namespace testsupport {
 
 // A manager database with helpers that put drivers, races, entries and results into it.
-class ModeloCarrera : public ::testing::Test {
+class ModeloCarrera : public ManagerDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        folder.CreateDatabase();
-        datos = folder.Open();
-        ASSERT_TRUE(datos->Abierta());
-    }
-    QSqlDatabase db() const { return datos->DB(); }
     qint64 Count(const QString &sql, const platform::SqlBindings &b = {}) const { return platform::SqlInteger(db(), sql, b); }
 
     int Piloto(const QString &nombre)
@@ -61,8 +54,6 @@ protected:
                            {QStringLiteral(":v"), vueltas}});
     }
 
-    ManagerFolder folder;
-    std::unique_ptr<manager::TDatos> datos;
     std::vector<std::unique_ptr<manager::TInscripcion>> inscripciones;
 };
 

@@ -12,19 +12,9 @@ using platform::SqlInteger;
 
 namespace {
 
-class Puntuacion : public ::testing::Test {
+class Puntuacion : public testsupport::ManagerDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        folder.CreateDatabase();
-        datos = folder.Open();
-        ASSERT_TRUE(datos->Abierta());
-    }
-    QSqlDatabase db() const { return datos->DB(); }
     qint64 Insert(const QString &sql, const platform::SqlBindings &b = {}) const { return SqlInsert(db(), sql, b); }
-
-    testsupport::ManagerFolder folder;
-    std::unique_ptr<TDatos> datos;
 };
 
 }  // namespace
