@@ -47,6 +47,25 @@ TColor TextoLegible(TColor texto, TColor fondo)
                                                                                       : platform::clWhite;
 }
 
+TColor TextoConContraste(TColor texto, TColor fondo, double minimo)
+{
+    const TColor rgb = Concreto(texto);
+    const TColor destino = Contraste(platform::clWhite, fondo) >= Contraste(platform::clBlack, fondo)
+                               ? platform::clWhite
+                               : platform::clBlack;
+    for (int paso = 0; paso <= 20; ++paso) {
+        const double t = paso / 20.0;
+        auto mezcla = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        const TColor c = platform::MakeColor(mezcla(Rojo(rgb), Rojo(destino)), mezcla(Verde(rgb), Verde(destino)),
+                                             mezcla(Azul(rgb), Azul(destino)));
+        if (Contraste(c, fondo) >= minimo)
+            return c;
+    }
+    return destino;
+}
+
+TColor GrupoNocturno(TColor grupo) { return Escalar(Concreto(grupo), 0.2); }
+
 TColor RestarColor(TColor color, std::int32_t resta) { return std::max<TColor>(0, color - resta); }
 
 TEsquemaColores CalcularEsquema(bool nocturno, const TAjustesColores &colores)
@@ -55,6 +74,7 @@ TEsquemaColores CalcularEsquema(bool nocturno, const TAjustesColores &colores)
     e.CronoActivo = Concreto(colores.CronoActivo);
     e.CronoPausa = Concreto(colores.CronoPausa);
     e.CronoDetenido = Concreto(colores.CronoDetenido);
+    e.Nocturno = nocturno;
     if (nocturno) {
         e.Lista = platform::clBlack;
         e.Alterno = e.Lista + 0x151515;

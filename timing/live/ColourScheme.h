@@ -24,6 +24,7 @@ struct TEsquemaColores {
     platform::TColor CronoDetenido = 0;
     platform::TColor TextoMarcadores = 0;  // leader laps, cars on track and the clock
     platform::TColor TextoLista = 0;       // the car list's text
+    bool Nocturno = false;
 };
 
 // The scheme from the colour options; system colours are resolved first. Night mode takes fixed dark colours
@@ -41,6 +42,12 @@ double Contraste(platform::TColor a, platform::TColor b);
 // The text colour on a background, or black or white (the better) where the two are too alike to read (contrast
 // below 3): night mode's red text on the red of a stopped clock.
 platform::TColor TextoLegible(platform::TColor texto, platform::TColor fondo);
+
+// The text colour mixed towards white (on a dark background) or black (on a light one) just enough to reach the
+// contrast `minimo` on the background; unchanged when it already does.
+platform::TColor TextoConContraste(platform::TColor texto, platform::TColor fondo, double minimo);
+// A group colour of the car list as night mode shows it: a dark shade of the same hue.
+platform::TColor GrupoNocturno(platform::TColor grupo);
 
 // The leader box from the background: each channel + 21 on a dark background (red < 80, green < 90, blue < 90),
 // otherwise each channel - 21 where that stays above 0.

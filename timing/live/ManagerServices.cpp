@@ -418,6 +418,12 @@ PracticeUploader::Completion ManagerServices::PracticaEnviada()
     };
 }
 
+bool ManagerServices::SesionEntrenamientoPorPiloto() const
+{
+    const TSesionCarrera &s = Sesion();
+    return s.Entrenamiento && s.EntrenamientoPorPiloto;
+}
+
 bool ManagerServices::PedirFicheroCarrera() { return v_.Carrera->Preparacion.GuardarCarrera(); }
 
 }  // namespace timing

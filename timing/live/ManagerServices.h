@@ -114,6 +114,7 @@ public:
     QDateTime HoraInicioSesion() const override;
     PracticeUploader::Completion PracticaEnviada() override;
     bool PedirFicheroCarrera() override;
+    bool SesionEntrenamientoPorPiloto() const override;
 
 private:
     class SalidasCarrera;

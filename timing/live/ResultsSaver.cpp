@@ -52,9 +52,14 @@ bool ResultsSaver::GuardarResultados()
             config.VueltasDuracion = host_.VueltasCarrera();
             config.GuardarFicheroCarrera(base + QStringLiteral(".rcf"));
         });
-        ficheros = Paso("Error al guardar las vueltas (.dat)", [&] {
-            host_.Vueltas().GuardarListado(base + QStringLiteral(".dat"), config, host_.VueltaRapida());
-        }) && ficheros;
+        const QString listado = base + QStringLiteral(".dat");
+        // A session without laps never replaces the listing of a race that had them.
+        if (host_.Vueltas().Count() == 0 && QFileInfo::exists(listado))
+            host_.EscribirLog(QStringLiteral("No laps in this session: %1 kept").arg(listado), 5);
+        else
+            ficheros = Paso("Error al guardar las vueltas (.dat)", [&] {
+                host_.Vueltas().GuardarListado(listado, config, host_.VueltaRapida());
+            }) && ficheros;
     }
     bool guardado = false;
     GuardarBaseDatos(guardado);
@@ -72,6 +77,14 @@ bool ResultsSaver::GuardarResultados()
 void ResultsSaver::GuardarBaseDatos(bool &guardado)
 {
     try {
+        // Storing an empty session would delete the run's stored laps and results.
+        const int run = host_.Configuracion().run;
+        if (host_.Vueltas().Count() == 0 && host_.CarreraTieneVueltas(run)) {
+            host_.EscribirLog(QStringLiteral("No laps in this session: the stored laps of run %1 are kept").arg(run),
+                              5);
+            guardado = true;
+            return;
+        }
         host_.Configuracion().GuardarVueltasYResultados(-1);
         guardado = true;
     } catch (const EResultadosNoGuardados &e) {
@@ -268,7 +281,7 @@ bool ResultsSaver::GrabarEntrenamientos()
 
 void ResultsSaver::BtnGrabarClick(bool modoPractica)
 {
-    if (host_.EntrenamientoPorPiloto()) {
+    if (host_.SesionEntrenamientoPorPiloto()) {
         GrabarEntrenamientos();
         return;
     }

@@ -44,12 +44,14 @@ public:
     virtual bool GuardarGrafica(const QString &fichero) = 0;
     // The lap table of the lap views window; empty when there is none.
     virtual QString TablaVueltasHTML() = 0;
+    // Whether the database holds laps of the run.
+    virtual bool CarreraTieneVueltas(int idCarrera) = 0;
     // "Update:" to the manager.
     virtual void EnviarActualizacion() = 0;
     virtual void LimpiarDatosSinGuardar() = 0;
 
-    // Practice per driver.
-    virtual bool EntrenamientoPorPiloto() const = 0;
+    // The session on screen is a practice per driver (run or running); not before any session has run.
+    virtual bool SesionEntrenamientoPorPiloto() const = 0;
     virtual QString CarpetaEntrenamientos() = 0;
     // The cars in the order of the race window's list.
     virtual QList<TCoche *> CochesEnPantalla() const = 0;

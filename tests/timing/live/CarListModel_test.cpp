@@ -2,8 +2,10 @@
 #include "CarListMenu.h"
 #include "CarListModel.h"
 #include "CarRowStyle.h"
+#include "Classification.h"
 #include "KolvarTest.h"
 #include "RaceListRows.h"
+#include "uAjustesPresentacion.h"
 
 #include <QCoreApplication>
 
@@ -273,6 +275,53 @@ TEST(CarRowStyle, RowColours)
     EXPECT_EQ(EstiloFila(c, 2, false, ctx).fondo, 0xF0F0F0) << "a finished car in grouped rows";
     c.Finalizado = false;
     EXPECT_EQ(EstiloFila(c, 2, false, ctx).fondo, 0x0000AA00) << "the group colour";
+}
+
+// Night mode with grouped rows: every row, whatever its group and its car's state, reads at a contrast of 4.5.
+TEST(CarRowStyle, NightRowsAreLegibleInEveryGroupAndState)
+{
+    TContextoFilas ctx;
+    ctx.esquema = CalcularEsquema(true, TAjustesColores());
+    ctx.dorsalVueltaRapida = 9;
+    struct Estado {
+        const char *nombre;
+        int posicion;
+        int dorsal;
+        bool finalizado;
+    };
+    const Estado estados[] = {
+        {"leader", 1, 1, false}, {"fastest lap", 4, 9, false}, {"plain", 5, 2, false}, {"finished", 6, 3, true}};
+    QList<std::uint32_t> grupos(std::begin(ColoresGrupo), std::end(ColoresGrupo));
+    grupos << ColorSinGrupo << 0;
+    for (const double gap : {0.0, 3.0 / 86400}) {
+        ctx.gapGrupo = gap;
+        for (const std::uint32_t grupo : grupos)
+            for (const Estado &estado : estados) {
+                SCOPED_TRACE(QStringLiteral("%1, group %2, gap %3")
+                                 .arg(QLatin1String(estado.nombre))
+                                 .arg(grupo, 0, 16)
+                                 .arg(gap)
+                                 .toStdString());
+                TCoche c;
+                c.HoraSalida = 1.0 / 86400;
+                c.Posicion = estado.posicion;
+                c.Dorsal = estado.dorsal;
+                c.Finalizado = estado.finalizado;
+                c.ColorGrupo = grupo;
+                for (int fila : {0, 1}) {
+                    const TEstiloFila e = EstiloFila(c, fila, false, ctx);
+                    EXPECT_GE(Contraste(e.texto, e.fondo), 4.5);
+                    EXPECT_LT(Contraste(e.fondo, platform::clBlack), 2.0) << "a dark row";
+                }
+            }
+    }
+    // Groups stay told apart, and the day scheme keeps its colours.
+    EXPECT_NE(GrupoNocturno(ColoresGrupo[0]), GrupoNocturno(ColoresGrupo[1]));
+    ctx.esquema = CalcularEsquema(false, TAjustesColores());
+    TCoche c;
+    c.HoraSalida = 1.0 / 86400;
+    c.ColorGrupo = ColoresGrupo[2];
+    EXPECT_EQ(EstiloFila(c, 0, false, ctx).fondo, ColoresGrupo[2]);
 }
 
 TEST(CarRowStyle, CarNotStartedIsGreyItalic)

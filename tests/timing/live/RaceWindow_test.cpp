@@ -11,6 +11,7 @@
 #include "ReceptorVueltas.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "TextFile.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uDBPiloto.h"
@@ -45,6 +46,7 @@
 #include <QTreeWidget>
 #include <QToolBar>
 #include <QTabBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QFontMetrics>
@@ -961,6 +963,80 @@ TEST_F(RaceWindow, PracticeAfterARaceAsksBeforeTheLapsGo)
     EXPECT_EQ(dialogos.shown.size(), 2);
     EXPECT_FALSE(FrmMain->Sesion().SesionEnCurso);
     EXPECT_EQ(FrmMain->VueltasSesion().Count(), vueltas);
+}
+
+// A race defined in the window of a fresh program is saved through the file chooser and then started from that
+// file; a practice per driver is saved car by car without the chooser.
+TEST_F(RaceWindow, ARaceDefinedInTheWindowIsSavedThroughTheChooserAndStarted)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n"));
+    FrmMain->Sesion().Param.CuentaAtras = QStringLiteral("0");
+    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+    FrmMain->ETiempoMinimoChange();
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    auto *guardar = FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"));
+    ASSERT_NE(guardar, nullptr);
+
+    dialogos.Click(QStringLiteral("no such button"));  // the chooser cancelled
+    guardar->trigger();
+    EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("SaveDialog1")});
+    EXPECT_TRUE(FrmMain->Sesion().FicheroCarrera.isEmpty());
+
+    const QString fichero = dir.file(QStringLiteral("carreras/club.rcf"));
+    QDir().mkpath(QFileInfo(fichero).absolutePath());
+    dialogos.Then([&](QDialog &d) {
+        static_cast<QFileDialog &>(d).selectFile(fichero);
+        d.accept();
+    });
+    dialogos.Then([](QDialog &d) {
+        d.findChild<QLineEdit *>()->setText(QStringLiteral("Club night"));
+        d.accept();
+    });
+    guardar->trigger();
+    EXPECT_EQ(dialogos.shown.mid(1), (QStringList{QStringLiteral("SaveDialog1"), QStringLiteral("InputDescripcion")}));
+    EXPECT_EQ(prompt.shown.last().text,
+              QStringLiteral("Debe elegir un fichero para almacenar la configuración y resultados de carrera"));
+    EXPECT_EQ(FrmMain->Sesion().FicheroCarrera, dir.file(QStringLiteral("carreras/club")));
+    const QStringList lineas = platform::LoadTextLines(fichero);
+    EXPECT_TRUE(lineas.contains(QStringLiteral("description: Club night")));
+    EXPECT_TRUE(lineas.contains(QStringLiteral("manager: KOLVAR")));
+    EXPECT_GT(FrmMain->Configuracion().run, 0);
+
+    ASSERT_TRUE(IniciarCarrera(dialogos));
+    EXPECT_EQ(dialogos.shown.size(), 4) << "the start asks no file again, only the start question";
+    Tecla(Qt::Key_F1);
+    Tecla(Qt::Key_F1);
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
+    EXPECT_GE(FrmMain->VueltasSesion().Count(), 1);
+    guardar->trigger();
+    EXPECT_EQ(dialogos.shown.size(), 4) << "a race with its file is saved without asking";
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("carreras/club.html"))));
+}
+
+TEST_F(RaceWindow, APracticePerDriverIsSavedWithoutTheChooser)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n"));
+    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+    FrmMain->ETiempoMinimoChange();
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    FrmMain->BtnEntrenar->trigger();
+    ASSERT_TRUE(EsperarReloj());
+    Tecla(Qt::Key_F1);
+    Tecla(Qt::Key_F1);
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
+    ASSERT_TRUE(FrmMain->Sesion().EntrenamientoPorPiloto);
+    FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
+    EXPECT_TRUE(dialogos.shown.isEmpty());
+    EXPECT_TRUE(FrmMain->Sesion().FicheroCarrera.isEmpty());
+    EXPECT_FALSE(FrmMain->Sesion().ModificacionesPendientes);
 }
 
 TEST_F(RaceWindow, CarListRetiresAndPenalisesTheSelectedCar)

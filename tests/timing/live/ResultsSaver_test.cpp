@@ -30,7 +30,7 @@ ServiciosCarrera Servicios(const SchemaDatabase &db)
 // The race window as saving sees it, over the fixture race.
 class SaverWindow : public ResultsSaverHost {
 public:
-    explicit SaverWindow(RaceFixture &race) : race_(race) {}
+    SaverWindow(RaceFixture &race, const SchemaDatabase &db) : race_(race), db_(db) {}
 
     QStringList calls;
     QStringList logs;
@@ -63,7 +63,11 @@ public:
     QString TablaVueltasHTML() override { return QStringLiteral("<h3 align=center>Tiempos por Vuelta</h3>"); }
     void EnviarActualizacion() override { calls << QStringLiteral("Update"); }
     void LimpiarDatosSinGuardar() override { unsaved = false; }
-    bool EntrenamientoPorPiloto() const override { return perDriver; }
+    bool SesionEntrenamientoPorPiloto() const override { return perDriver; }
+    bool CarreraTieneVueltas(int run) override
+    {
+        return db_.Entero(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=%1").arg(run)) > 0;
+    }
     QString CarpetaEntrenamientos() override { return practiceFolder; }
     QList<TCoche *> CochesEnPantalla() const override { return race_.config.Coches; }
     QDateTime HoraInicioSesion() const override { return QDateTime(QDate(2024, 5, 18), QTime(9, 0)); }
@@ -79,6 +83,7 @@ public:
 
 private:
     RaceFixture &race_;
+    const SchemaDatabase &db_;
 };
 
 class ResultsSaverTest : public ::testing::Test {
@@ -104,7 +109,7 @@ protected:
     SchemaDatabase db;
     testsupport::TempDir files;
     RaceFixture race{Servicios(db)};
-    SaverWindow window{race};
+    SaverWindow window{race, db};
     TAjustesGeneral web;
     ResultsSaver saver{window, web};
     QString raceFile;
@@ -199,10 +204,19 @@ TEST_F(ResultsSaverTest, ASessionWithoutLapsKeepsTheFinishedRacesPages)
     const QByteArray html = files.read(QStringLiteral("meeting/run57.html"));
     const QByteArray json = files.read(QStringLiteral("meeting/57.json"));
     ASSERT_FALSE(html.isEmpty());
+    const QByteArray listing = files.read(QStringLiteral("meeting/run57.dat"));
+    ASSERT_FALSE(listing.isEmpty());
+    const qint64 results = Rows("RESULTADO_CARRERA");
+    for (TCoche *car : race.config.Coches)
+        car->ListaVueltas.clear();
     race.vueltas.Clear();
-    saver.GuardarResultados();
+    EXPECT_TRUE(saver.GuardarResultados());
     EXPECT_EQ(files.read(QStringLiteral("meeting/run57.html")), html);
     EXPECT_EQ(files.read(QStringLiteral("meeting/57.json")), json);
+    EXPECT_EQ(files.read(QStringLiteral("meeting/run57.dat")), listing);
+    EXPECT_EQ(Rows("VUELTA"), 7);
+    EXPECT_EQ(Rows("RESULTADO_CARRERA"), results);
+    EXPECT_TRUE(window.logs.contains(QStringLiteral("5 No laps in this session: the stored laps of run 57 are kept")));
     EXPECT_TRUE(window.logs.contains(QStringLiteral("5 No results to write: ") + window.base +
                                      QStringLiteral(".html not written")));
     EXPECT_TRUE(QDir(files.file(QStringLiteral("meeting"))).entryList({QStringLiteral("*.html*")}, QDir::Files) ==
