@@ -1,5 +1,7 @@
 #include "uFrmMain.h"
 
+#include "uFrmListaVueltas.h"
+
 #include "DisplayGamma.h"
 
 #include "Exception.h"
@@ -98,6 +100,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
     Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));
+    CargarConfiguracionVistaVueltas(FicheroIni);
     Carrera->CargarParametros();  // race control takes the race parameters of the settings
     ControlesDesdeAjustes();
     ConfiguracionDesdeVentana();
@@ -362,6 +365,8 @@ void TFrmMain::closeEvent(QCloseEvent *e)
         try {
             FrmOpciones->GuardarConfiguracion(FicheroIni);
             GuardarAnchoPaneles(FicheroIni);
+            if (FrmListaVueltas)
+                FrmListaVueltas->GuardarConfiguracion(FicheroIni);
         } catch (const std::exception &ex) {
             platform::ShowError(platform::ExceptionText(ex));
         }

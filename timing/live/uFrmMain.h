@@ -392,6 +392,13 @@ public:
     // Each car's historical best result, loaded off the UI thread (a new start stops the running load).
     void CargarMejoresHistoricos();
     class HistoricalBestsLoader *CargadorMejores = nullptr;
+    // While the race runs, running cars with a lap improve their drivers' best-laps rows; then every car takes
+    // its driver's stored best from the list.
+    void RefrescarMejoresCoches();
+    // Race control's reload of the best laps (a failure is logged).
+    void CargarVueltasRapidasLista();
+    // The lap list window's settings, read once the options are loaded (this loads the best lists).
+    void CargarConfiguracionVistaVueltas(const QString &ini);
     // The results page's lap table and chart picture.
     QString TablaVueltasHTML();
     bool GuardarGraficaJPEG(const QString &fichero);

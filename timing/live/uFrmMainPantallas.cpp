@@ -3,6 +3,7 @@
 
 #include "uFrmMain.h"
 
+#include "uFrmListaVueltas.h"
 #include "uGlobal.h"
 
 #include <QCheckBox>
@@ -95,6 +96,22 @@ public:
     void LimpiarLapLog() override { v_.LimpiarLapLog(); }
     void AsignarTiempoMinimo(double t) override { v_.AsignarTiempoMinimoRejilla(t); }
     void CargarMejoresHistoricos() override { v_.CargarMejoresHistoricos(); }
+    void ActualizarMejorVuelta(TCoche &coche, bool entrenamiento) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->ActualizarMejorVuelta(coche, entrenamiento);
+    }
+    void RegistrarMejorResultado(TCoche &coche, bool entrenamiento, double duracion) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->RegistrarMejorResultado(coche, entrenamiento, duracion);
+    }
+    void CargarVueltasRapidas() override { v_.CargarVueltasRapidasLista(); }
+    void MostrarTop10(const TListaCoches &topQ) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->MostrarTop10(topQ);
+    }
 
 private:
     TFrmMain &v_;

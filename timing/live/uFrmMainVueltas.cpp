@@ -3,6 +3,12 @@
 #include "uFrmMain.h"
 
 #include "HistoricalBests.h"
+#include "RaceRecords.h"
+#include "uClases.h"
+#include "uDBPiloto.h"
+#include "uFrmBestPractices.h"
+#include "uFrmInfo.h"
+#include "ufrmBestLaps.h"
 #include "LapLog.h"
 #include "Prompt.h"
 #include "RaceControl.h"
@@ -12,6 +18,7 @@
 
 #include "SqlDate.h"
 
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace timing {
@@ -59,6 +66,55 @@ public:
             FrmOpciones->BloquearGrafica(bloqueada);
     }
 
+    // The best lists read the drivers window's connection.
+    QSqlDatabase BaseDatos() override { return FrmPilotos ? FrmPilotos->DB() : QSqlDatabase(); }
+    int IdCircuito() const override { return IdCircuitoActual; }
+    int IdPrueba() const override { return v_.Configuracion().race; }
+    bool CarreraGestor() const override { return v_.Configuracion().EsGestor(); }
+    int FinalCarrera() const override { return v_.Configuracion().final; }
+    void MostrarInformacion(const QString &texto) override { MostrarInfo(texto); }
+    void MejoresCargados() override { v_.RefrescarMejoresCoches(); }
+    void CargarRecordsPista(const QList<RecordVueltaRapida> &registros) override
+    {
+        TListaRecords &records = v_.Sesion().RecordsPista;
+        records.Clear();
+        for (qsizetype i = registros.size() - 1; i >= 0; --i) {
+            const RecordVueltaRapida &r = registros[i];
+            records.Agregar(r.nombre, r.fecha, true, r.clase, r.idPiloto, r.practica, r.tiempo);
+        }
+        v_.MostrarRecordCircuito();
+    }
+    bool PuedeEliminarVueltaEntreno() const override { return FrmPilotos != nullptr; }
+    void EliminarVueltaRapidaEntreno(const RecordVueltaRapida &r) override
+    {
+        TCoche registro;
+        registro.IdPiloto = r.idPiloto;
+        registro.Clase = r.clase;
+        registro.TiempoMejor = r.tiempo;
+        RaceRecords(FrmPilotos->DB().connectionName()).AnularMejorVueltaEntreno(registro);
+        Clases.QuitarVueltaRapidaCoche(r.clase, r.idPiloto);
+        v_.ReiniciarVueltaRapidaSesion();
+        if (TCoche *coche = v_.Configuracion().BuscarCoche(r.idPiloto))
+            v_.EscribirLog(coche->Volcar(true), 6);
+    }
+    bool PuedeEliminarEntreno() const override { return FrmPilotos != nullptr; }
+    void EliminarEntreno(int idCarrera) override
+    {
+        RaceRecords(FrmPilotos->DB().connectionName()).EliminarEntreno(idCarrera);
+    }
+    bool PuedeEditarPiloto() const override { return FrmPilotos != nullptr; }
+    void PropiedadesPiloto(int idPiloto) override
+    {
+        if (TCoche *coche = v_.Configuracion().BuscarCoche(idPiloto)) {
+            v_.EditarCoche(coche, false);
+            return;
+        }
+        TCoche temporal;
+        FrmPilotos->Registros().CargarPiloto(temporal, idPiloto);
+        if (FrmPilotos->EditarCoche)
+            FrmPilotos->EditarCoche(temporal);
+    }
+
 private:
     TFrmMain &v_;
     std::unique_ptr<SqlLapRowStore> almacen_;
@@ -83,6 +139,11 @@ void TFrmMain::CrearVistaVueltas()
             DesacoplarLapLog();
     };
     PanelLapLog->show();
+    if (FrmPilotos)
+        FrmPilotos->MejorDeListaMejores = [this](const TCoche &coche) {
+            const RecordVueltaRapida *r = FrmListaVueltas->BestLaps()->SeleccionarCoche(coche.IdPiloto, coche.Clase);
+            return r ? r->tiempo : 0.0;
+        };
     CargadorMejores = new HistoricalBestsLoader(this);
     connect(CargadorMejores, &HistoricalBestsLoader::Resultado, this, [this](const ResultadoHistorico &r) {
         AplicarResultadoHistorico(Configuracion().Coches, r);
@@ -141,6 +202,44 @@ void TFrmMain::LimpiarLapLog()
 {
     if (FrmLapLog)
         FrmLapLog->Limpiar();
+}
+
+void TFrmMain::RefrescarMejoresCoches()
+{
+    if (!FrmListaVueltas)
+        return;
+    if (CarreraIniciada()) {
+        QList<const TCoche *> enCarrera;
+        for (const TCoche *c : Configuracion().Coches)
+            if (!c->Finalizado && c->NumVueltas() > 0)
+                enCarrera << c;
+        FrmListaVueltas->ActualizarMejoresCoches(enCarrera);
+    }
+    for (TCoche *c : Configuracion().Coches)
+        FrmListaVueltas->CargarMejorPiloto(*c);
+}
+
+void TFrmMain::CargarVueltasRapidasLista()
+{
+    if (!FrmListaVueltas)
+        return;
+    try {
+        FrmListaVueltas->CargarVueltasRapidas();
+        RefrescarMejoresCoches();
+    } catch (const std::exception &e) {
+        EscribirLog(QStringLiteral("CargarVueltasRapidas: ") + platform::ExceptionText(e), 4);
+    }
+}
+
+void TFrmMain::CargarConfiguracionVistaVueltas(const QString &ini)
+{
+    if (!FrmListaVueltas)
+        return;
+    try {
+        FrmListaVueltas->CargarConfiguracion(ini);
+    } catch (const std::exception &e) {
+        EscribirLog(QStringLiteral("TFrmListaVueltas.CargarConfiguracion: ") + platform::ExceptionText(e), 4);
+    }
 }
 
 QString TFrmMain::TablaVueltasHTML()

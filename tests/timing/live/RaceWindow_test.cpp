@@ -671,6 +671,34 @@ TEST_F(RaceWindow, LapListTabTitlesAreLegibleInEveryScheme)
     }
 }
 
+// The lap list's colour legend and its reference radio captions can be read in every scheme.
+TEST_F(RaceWindow, LapListLegendIsLegibleInEveryScheme)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    ASSERT_NE(FrmMain->FrmListaVueltas, nullptr);
+    auto *leyenda = FrmMain->FrmListaVueltas->findChild<QWidget *>(QStringLiteral("Panel1"));
+    ASSERT_NE(leyenda, nullptr);
+    EXPECT_TRUE(leyenda->autoFillBackground());
+    for (bool noche : {false, true}) {
+        SCOPED_TRACE(noche ? "night" : "day");
+        FrmMain->AlternarModoNocturno(noche);
+        int textos = 0;
+        for (QWidget *w : leyenda->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLabel *>(w) && !qobject_cast<QRadioButton *>(w))
+                continue;
+            if (qobject_cast<QLabel *>(w) && static_cast<QLabel *>(w)->text().isEmpty())
+                continue;  // colour swatches
+            ++textos;
+            EXPECT_GE(Contraste(w->palette().color(QPalette::WindowText), leyenda->palette().color(QPalette::Window)),
+                      4.5)
+                << w->objectName().toStdString() << " " << w->property("kolvarTexto").toString().toStdString();
+        }
+        EXPECT_GE(textos, 8);
+    }
+    FrmMain->AlternarModoNocturno(false);
+}
+
 namespace {
 // A display whose gamma ramp the test can see.
 struct RampaVista {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QWidget>
 
 namespace timing {
@@ -22,6 +23,14 @@ void TextoVista(QObject *objeto, const char *texto)
         a->setText(t);
     else if (auto *w = qobject_cast<QWidget *>(objeto))
         w->setWindowTitle(t);
+}
+
+QAction *AccionVista(QMenu *menu, const char *nombre, const char *texto)
+{
+    QAction *a = menu->addAction(QString());
+    a->setObjectName(QString::fromLatin1(nombre));
+    TextoVista(a, texto);
+    return a;
 }
 
 void AcoplarVentana(QWidget *ventana, QWidget *anfitrion, bool acoplada, bool encima)

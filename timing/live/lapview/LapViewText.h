@@ -5,12 +5,17 @@
 
 #include <QObject>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace timing {
 
 // Shows the translated text and keeps the source for a later language change.
 void TextoVista(QObject *objeto, const char *texto);
+
+// A new item of a menu, named and with its translatable text.
+QAction *AccionVista(QMenu *menu, const char *nombre, const char *texto);
 
 // Docks a window into its host (filling the host's layout) or lets it float as a window of its own.
 void AcoplarVentana(QWidget *ventana, QWidget *anfitrion, bool acoplada, bool encima = false);

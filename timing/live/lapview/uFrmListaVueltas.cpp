@@ -4,6 +4,7 @@
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
+#include "uKolvar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,10 +82,12 @@ TFrmListaVueltas::TFrmListaVueltas(LapViewHost &host, TListaVueltas &vueltas, QW
             RefrescarGrafica();
         Q_EMIT PaginaCambiada(i);
     });
+    CrearListasMejores();
     CrearMenuRejilla();
     AjustarFuente();
     iniciando_ = false;
     EMuyBuenaChange();
+    PageControl1->setCurrentIndex(ModoTest ? PagVueltasRapidas : PagTiempos);
 }
 
 TFrmListaVueltas::~TFrmListaVueltas() = default;
@@ -100,6 +103,16 @@ QWidget *TFrmListaVueltas::CrearTiempos()
     auto *leyenda = new QWidget(pagina);
     leyenda->setObjectName(QStringLiteral("Panel1"));
     leyenda->installEventFilter(this);
+    // The strip, its captions and radio buttons in the desktop's button colours, as the tab titles: the race
+    // window's text colour (yellow by day) could not be read on a light strip.
+    {
+        const QPalette escritorio = QApplication::palette();
+        QPalette p = leyenda->palette();
+        p.setColor(QPalette::Window, escritorio.color(QPalette::Button));
+        p.setColor(QPalette::WindowText, escritorio.color(QPalette::ButtonText));
+        leyenda->setPalette(p);
+        leyenda->setAutoFillBackground(true);
+    }
     auto *g = new QGridLayout(leyenda);
     g->setContentsMargins(4, 2, 4, 2);
     auto edit = [leyenda](const char *nombre, double valor) {
@@ -208,12 +221,7 @@ QWidget *TFrmListaVueltas::CrearTiempos()
 void TFrmListaVueltas::CrearMenuRejilla()
 {
     PopupMenu2 = new QMenu(this);
-    auto accion = [this](const char *nombre, const char *texto) {
-        QAction *a = PopupMenu2->addAction(QString());
-        a->setObjectName(QString::fromLatin1(nombre));
-        TextoVista(a, texto);
-        return a;
-    };
+    auto accion = [this](const char *nombre, const char *texto) { return AccionVista(PopupMenu2, nombre, texto); };
     Copiaralportapales2 = accion("Copiaralportapales2", "&Copiar al portapales");
     DoblarDesdoblar1 = accion("DoblarDesdoblar1", "&Doblar");
     Desdoblar1 = accion("Desdoblar1", "D&esdoblar");

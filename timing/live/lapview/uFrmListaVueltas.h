@@ -4,10 +4,12 @@
 // the Top 10 and the replay controls.
 
 #include "BestLists.h"
+#include "BestResult.h"
 #include "LapCorrections.h"
 #include "LapGrid.h"
 #include "PositionChart.h"
 
+#include <QSqlDatabase>
 #include <QWidget>
 
 #include <memory>
@@ -18,17 +20,47 @@ class QMenu;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
+class QTreeView;
 
 namespace timing {
 
 // Everything the window asks of the race window.
 class LapViewHost : public LapGridHost, public LapCorrectionHost, public PositionChartHost {
 public:
+    using LapGridHost::Log;
+    using LapCorrectionHost::Log;
     bool Practica() const override { return true; }
     void RefrescarGrafica() override {}
     // "Panel1DblClick": the race window's console panel shows or hides.
     virtual void AlternarConsola() {}
+
+    // The best lists. Without the drivers' database (an invalid connection) no list is loaded.
+    virtual QSqlDatabase BaseDatos() { return {}; }
+    virtual int IdCircuito() const { return 0; }
+    // The race definition: its race id (0 when not started from the manager), whether the manager started it,
+    // its final field.
+    virtual int IdPrueba() const { return 0; }
+    virtual bool CarreraGestor() const { return false; }
+    virtual int FinalCarrera() const { return 0; }
+    virtual void MostrarInformacion(const QString & /*texto*/) {}
+    // The best laps were reloaded: the cars take their drivers' stored bests.
+    virtual void MejoresCargados() {}
+    // The track records become the best-laps records, last to first; then the record label is refreshed.
+    virtual void CargarRecordsPista(const QList<RecordVueltaRapida> & /*registros*/) {}
+    // The monitor's best-lap panel title.
+    virtual void TituloMejorVuelta(const QString & /*titulo*/) {}
+    // Context menu of the best lists: whether the race window serves the entry, and the entry itself.
+    virtual bool PuedeEliminarVueltaEntreno() const { return false; }
+    virtual void EliminarVueltaRapidaEntreno(const RecordVueltaRapida & /*registro*/) {}
+    virtual bool PuedeEliminarEntreno() const { return false; }
+    virtual void EliminarEntreno(int /*idCarrera*/) {}
+    virtual bool PuedeEditarPiloto() const { return false; }
+    virtual void PropiedadesPiloto(int /*idPiloto*/) {}
 };
+
+class TFrmBestLaps;
+class TFrmBestPractices;
+class FilasTextoModel;
 
 class TFrmListaVueltas : public QWidget {
     Q_OBJECT
@@ -88,6 +120,41 @@ public:
     // The pages of the later tabs, filled by their owners.
     QWidget *Pagina(int indice) const;
 
+    // ---- Best lists ----
+    TFrmBestLaps *BestLaps() const { return bestLaps_; }
+    TFrmBestPractices *BestPractices() const { return bestPractices_; }
+    const QList<TMejorResultado> &MejoresResultados() const { return mejoresResultados_; }
+    void CargarResultados();
+    void CargarVueltasRapidas();
+    void CargarResultadosEntrenamiento(int idPrueba);
+    // A car that ended its session offers its result; duration 0 is ignored.
+    void RegistrarMejorResultado(const TCoche &coche, bool practica, double duracion);
+    void CargarMejorPiloto(TCoche &coche) const;
+    void ActualizarMejorVuelta(const TCoche &coche, bool practica);
+    void ActualizarMejoresCoches(QList<const TCoche *> coches);
+    // The TOP QUALIFY list of a manager's race that is not a final.
+    void MostrarTop10(const TListaCoches &coches);
+    void SeleccionarPeriodo(int indice);
+    // After a change of the current circuit: every driver's stored best recomputed on it, then all lists.
+    void RecargarCircuito();
+    QString TextoPeriodo() const { return textoPeriodo_; }
+    // Settings of section VISTA_VUELTAS and the layouts of the two docked lists.
+    void CargarConfiguracion(const QString &ini);
+    void GuardarConfiguracion(const QString &ini) const;
+
+    QTreeView *LVTop10 = nullptr;
+    QMenu *PopupRecords = nullptr;
+    QAction *Copiaralportapapeles1 = nullptr;
+    QAction *Eliminar1 = nullptr;
+    QAction *Propiedades1 = nullptr;
+    QAction *Vistaacoplada1 = nullptr;
+    QAction *Ajustaranchocolumnas1 = nullptr;
+    QAction *BestResultsAutoScroll = nullptr;
+    QList<QAction *> AccionesPeriodo;  // indices 0..6
+    QAction *SeparadorPeriodos = nullptr;
+    // Prepares the records menu for a list (0 best laps, 1 best results).
+    void PopupRecordsPopup(int lista);
+
 Q_SIGNALS:
     void PaginaCambiada(int indice);
 
@@ -96,6 +163,9 @@ protected:
 
 private:
     QWidget *CrearTiempos();
+    void CrearListasMejores();
+    void CrearMenuRecords();
+    class TFrmListaMejores *ListaMenu() const;
     void CrearMenuRejilla();
     void Corregir(void (LapCorrections::*accion)(TVueltaCorredor *));
 
@@ -103,6 +173,12 @@ private:
     std::unique_ptr<LapGridModel> rejilla_;
     std::unique_ptr<LapCorrections> correcciones_;
     TFrmPositionChart *grafica_ = nullptr;
+    TFrmBestLaps *bestLaps_ = nullptr;
+    TFrmBestPractices *bestPractices_ = nullptr;
+    FilasTextoModel *top10_ = nullptr;
+    QList<TMejorResultado> mejoresResultados_;
+    QString textoPeriodo_;
+    int listaMenu_ = 0;
     bool autoscroll_ = true;
     bool iniciando_ = true;
 };

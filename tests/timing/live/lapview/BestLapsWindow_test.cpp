@@ -1,0 +1,410 @@
+#include "KolvarTest.h"
+#include "LapViewTestSupport.h"
+#include "RaceDataDatabase.h"
+
+#include "BestLapsList.h"
+#include "BestListWindow.h"
+#include "IniFile.h"
+#include "SqlDate.h"
+#include "uClases.h"
+#include "uFrmBestPractices.h"
+#include "uFrmListaVueltas.h"
+#include "ufrmBestLaps.h"
+
+#include "uGlobal.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QWheelEvent>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+using namespace timing;
+using lapviewtest::S;
+
+namespace {
+
+RecordVueltaRapida Registro(int piloto, int clase, double segundos, int orden = 1)
+{
+    RecordVueltaRapida r;
+    r.idPiloto = piloto;
+    r.clase = clase;
+    r.ordenClase = orden;
+    r.nombre = QStringLiteral("P%1").arg(piloto);
+    r.nombreClase = QStringLiteral("C%1").arg(clase);
+    r.tiempo = S(segundos);
+    r.fecha = QStringLiteral("2024-03-01 10:00:00");
+    r.practica = true;
+    return r;
+}
+
+class ListaVueltasRapidasTest : public ::testing::Test {
+protected:
+    ListaVueltasRapidasTest()
+    {
+        lista.Registros = {Registro(1, 10, 20), Registro(2, 10, 21), Registro(1, 20, 30, 2)};
+        lista.Ordenar();
+    }
+
+    void CocheConMejor(TCoche &c, int piloto, int clase, double segundos)
+    {
+        c.IdPiloto = piloto;
+        c.Clase = clase;
+        c.OrdenClase = 1;
+        c.SetNombre(QStringLiteral("P%1").arg(piloto));
+        c.NombreClase = QStringLiteral("C%1").arg(clase);
+        c.MejorPeriodo = S(segundos);
+        c.FechaMejorPeriodo = QStringLiteral("2024-03-09 12:00:00");
+        c.TiempoMejor = S(segundos);
+    }
+
+    QStringList Orden() const
+    {
+        QStringList l;
+        for (const RecordVueltaRapida &r : lista.Registros)
+            l << QStringLiteral("%1/%2/%3").arg(r.idPiloto).arg(r.clase).arg(r.posicion);
+        return l;
+    }
+
+    BestLapsList lista;
+};
+
+TEST_F(ListaVueltasRapidasTest, MejorIgualNoCambiaYMenorReordenaLaClase)
+{
+    TCoche igual;
+    CocheConMejor(igual, 2, 10, 21);
+    EXPECT_FALSE(lista.ActualizarMejorVuelta(igual, false, Clases));
+    EXPECT_EQ(lista.Registros[1].fecha, QStringLiteral("2024-03-01 10:00:00"));
+    EXPECT_TRUE(lista.Registros[1].practica);
+
+    TCoche mejor;
+    CocheConMejor(mejor, 2, 10, 19.5);
+    EXPECT_TRUE(lista.ActualizarMejorVuelta(mejor, false, Clases));
+    EXPECT_EQ(Orden(), (QStringList{"2/10/1", "1/10/2", "1/20/1"}));
+    EXPECT_EQ(lista.Registros[0].fecha, QStringLiteral("2024-03-09 12:00:00"));
+    EXPECT_FALSE(lista.Registros[0].practica);
+    EXPECT_EQ(lista.Filas[1][4], QStringLiteral("+") + TiempoATexto(3, S(0.5)));
+}
+
+TEST_F(ListaVueltasRapidasTest, SoloElMejorDeUnCocheAnadeUnaFila)
+{
+    TCoche nuevo;
+    CocheConMejor(nuevo, 3, 10, 25);
+    QList<const TCoche *> enCarrera{&nuevo};
+    EXPECT_FALSE(lista.ActualizarCoches(enCarrera, QDateTime::currentDateTime(), Clases));
+    EXPECT_EQ(lista.Registros.size(), 3);
+    EXPECT_TRUE(lista.ActualizarMejorVuelta(nuevo, true, Clases));
+    EXPECT_EQ(Orden(), (QStringList{"1/10/1", "2/10/2", "3/10/3", "1/20/1"}));
+}
+
+TEST_F(ListaVueltasRapidasTest, UnCocheEnCarreraSoloMejoraLaFilaDeSuClase)
+{
+    TCoche c;
+    CocheConMejor(c, 1, 20, 18);
+    QList<const TCoche *> enCarrera{&c};
+    const QDateTime ahora(QDate(2024, 3, 9), QTime(15, 30));
+    EXPECT_TRUE(lista.ActualizarCoches(enCarrera, ahora, Clases));
+    EXPECT_EQ(lista.Registros[0].tiempo, S(20));  // class 10 untouched
+    EXPECT_EQ(lista.Registros[2].tiempo, S(18));
+    EXPECT_EQ(lista.Registros[2].fecha, QStringLiteral("2024-03-09 15:30:00"));
+}
+
+TEST_F(ListaVueltasRapidasTest, UnCocheSinMejorNoOfreceNada)
+{
+    TCoche c;
+    CocheConMejor(c, 1, 10, 0);
+    EXPECT_FALSE(lista.ActualizarMejorVuelta(c, false, Clases));
+    QList<const TCoche *> enCarrera{&c};
+    EXPECT_FALSE(lista.ActualizarCoches(enCarrera, QDateTime::currentDateTime(), Clases));
+    EXPECT_EQ(lista.Registros[0].tiempo, S(20));
+}
+
+TEST_F(ListaVueltasRapidasTest, CargarMejorPiloto)
+{
+    TCoche c;
+    CocheConMejor(c, 2, 10, 99);
+    lista.CargarMejorPiloto(c);
+    EXPECT_EQ(c.MejorPeriodo, S(21));
+    EXPECT_EQ(c.FechaMejorPeriodo, QStringLiteral("2024-03-01 10:00:00"));
+    c.Clase = 20;
+    lista.CargarMejorPiloto(c);
+    EXPECT_EQ(c.MejorPeriodo, 0);
+    EXPECT_TRUE(c.FechaMejorPeriodo.isEmpty());
+}
+
+// Simulates a list of `filas` rows showing `visibles`: the row given by a tick is scrolled into view.
+struct VistaSimulada {
+    int filas, visibles, arriba = 0;
+    void Mostrar(int fila)
+    {
+        if (fila < arriba)
+            arriba = fila;
+        else if (fila >= arriba + visibles)
+            arriba = fila - visibles + 1;
+    }
+};
+
+TEST(AutoScrollTest, BajaUnaFilaPorTickYDescansaDiezAlFinal)
+{
+    VistaSimulada v{30, 12};
+    PasoAutoScroll paso;
+    QList<int> arribas;
+    for (int tick = 1; tick <= 45; ++tick) {
+        const int f = paso.Paso(v.filas, v.arriba, v.visibles);
+        if (f >= 0)
+            v.Mostrar(f);
+        arribas << v.arriba;
+    }
+    // Rows 1-11 are already in view: the first move comes with row 12, at tick 12.
+    EXPECT_EQ(arribas[10], 0);
+    EXPECT_EQ(arribas[11], 1);
+    EXPECT_EQ(arribas[28], 18);  // tick 29 shows the last row
+    // 12 ticks later (one to pass the end, ten of rest, then the top).
+    EXPECT_EQ(arribas[39], 18);
+    EXPECT_EQ(arribas[40], 0);
+}
+
+TEST(AutoScrollTest, UnDesplazamientoAManoLlevaElPasoALaPrimeraVisible)
+{
+    PasoAutoScroll paso;
+    paso.indice = 3;
+    EXPECT_EQ(paso.Paso(30, 20, 12), -1);
+    EXPECT_EQ(paso.indice, 20);
+    EXPECT_EQ(paso.Paso(30, 20, 12), 21);
+}
+
+TEST(CopiaListaTest, TitulosYFilasEntreComillas)
+{
+    const QList<FilaTexto> filas{FilaTexto{QStringLiteral("1"), QStringLiteral("x y")},
+                                 FilaTexto{QStringLiteral("2"), QString()}};
+    EXPECT_EQ(TextoCopiaLista({QStringLiteral("A"), QStringLiteral("B")}, filas),
+              QStringLiteral("A\tB\r\n\"1\"\t\"x y\"\r\n\"2\"\t\"\""));
+}
+
+// The lap list window with a host that counts the loads and serves a database.
+class AnfitrionPrueba : public LapViewHost {
+public:
+    QSqlDatabase BaseDatos() override { return db; }
+    int IdCircuito() const override { return 7; }
+    int IdPrueba() const override { return prueba; }
+    bool CarreraGestor() const override { return gestor; }
+    int FinalCarrera() const override { return final; }
+    void MostrarInformacion(const QString &texto) override
+    {
+        if (texto == QStringLiteral("Cargando vueltas rápidas"))
+            ++cargas;
+    }
+    void CargarRecordsPista(const QList<RecordVueltaRapida> &r) override { records = r; }
+    void Log(const QString &texto, int nivel) override { log << QStringLiteral("%1 %2").arg(nivel).arg(texto); }
+
+    QSqlDatabase db;
+    int prueba = 0;
+    bool gestor = false;
+    int final = 0;
+    int cargas = 0;
+    QList<RecordVueltaRapida> records;
+    QStringList log;
+};
+
+class VentanaMejoresTest : public ::testing::Test {
+protected:
+    VentanaMejoresTest()
+    {
+        ini = dir.filePath(QStringLiteral("kolvar.ini"));
+        ventana = std::make_unique<TFrmListaVueltas>(host, carrera.vueltas);
+    }
+
+    void Ajustes(std::initializer_list<std::pair<const char *, QString>> claves)
+    {
+        platform::IniFile f(ini);
+        for (const auto &[k, v] : claves)
+            f.writeString(QStringLiteral("VISTA_VUELTAS"), QString::fromLatin1(k), v);
+    }
+
+    QTemporaryDir dir;
+    QString ini;
+    AnfitrionPrueba host;
+    lapviewtest::Carrera carrera{3};
+    std::unique_ptr<TFrmListaVueltas> ventana;
+};
+
+TEST_F(VentanaMejoresTest, ClasificacionVueltasDesconocidaEsMediaPiloto)
+{
+    for (auto [valor, boton] : {std::pair{"1", "rbCircuito"}, std::pair{"5", "rbPiloto"}, std::pair{"2", "rbMejorPiloto"}}) {
+        Ajustes({{"ClasificacionVueltas", QString::fromLatin1(valor)}});
+        ventana->CargarConfiguracion(ini);
+        auto *rb = ventana->findChild<QRadioButton *>(QString::fromLatin1(boton));
+        ASSERT_NE(rb, nullptr);
+        EXPECT_TRUE(rb->isChecked()) << valor;
+    }
+}
+
+TEST_F(VentanaMejoresTest, FechaIlegibleVuelveAlPeriodoCeroYCargaUnaVez)
+{
+    Ajustes({{"PeriodoResultados", QStringLiteral("8")}, {"PeriodoResultadosDias", QStringLiteral("12")},
+             {"PeriodoResultadosDesde", QStringLiteral("31/31/2024")}});
+    ventana->CargarConfiguracion(ini);
+    EXPECT_EQ(ventana->Periodo.indice, 0);
+    EXPECT_EQ(ventana->Periodo.dias, 30);
+    EXPECT_EQ(ventana->Periodo.desde, QDate::currentDate().addDays(-30));
+    EXPECT_EQ(host.cargas, 1);
+    EXPECT_TRUE(host.log.filter(QStringLiteral("VISTA_VUELTAS.24-Get PeriodoResultados exception")).size() == 1);
+}
+
+TEST_F(VentanaMejoresTest, LosAjustesSeGuardanEnISOYSeLeen)
+{
+    Ajustes({{"PeriodoResultados", QStringLiteral("8")}, {"PeriodoResultadosDesde", QStringLiteral("05/03/2024")},
+             {"PeriodoResultadosHasta", QStringLiteral("2024-03-09")}});
+    ventana->CargarConfiguracion(ini);
+    EXPECT_EQ(ventana->Periodo.indice, 8);
+    EXPECT_EQ(ventana->Periodo.desde, QDate(2024, 3, 5));
+    ventana->rbMejorPiloto->setChecked(true);
+    ventana->Periodo.borrado = QDateTime(QDate(2024, 3, 2), QTime(8, 0));
+    ventana->GuardarConfiguracion(ini);
+    const platform::IniFile f(ini);
+    const QString s = QStringLiteral("VISTA_VUELTAS");
+    EXPECT_EQ(f.readString(s, QStringLiteral("PeriodoResultadosDesde")), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(f.readInteger(s, QStringLiteral("ClasificacionVueltas"), -1), 2);
+    auto otra = std::make_unique<TFrmListaVueltas>(host, carrera.vueltas);
+    otra->CargarConfiguracion(ini);
+    EXPECT_EQ(otra->Periodo.borrado, QDateTime(QDate(2024, 3, 2), QTime(8, 0)));
+    EXPECT_EQ(otra->Periodo.hasta, QDate(2024, 3, 9));
+    EXPECT_TRUE(otra->rbMejorPiloto->isChecked());
+    // A missing AutoScroll reads as off.
+    EXPECT_FALSE(otra->BestLaps()->AutoScroll());
+    EXPECT_FALSE(otra->BestLaps()->Timer1->isActive());
+}
+
+TEST_F(VentanaMejoresTest, UnResultadoDeDuracionCeroNoSeRegistraYUnoMejorSustituye)
+{
+    TCoche &c = *carrera.lista[0];
+    c.Clase = 10;
+    c.Vueltas = 10;
+    c.TotalTiempo = S(300);
+    ventana->RegistrarMejorResultado(c, true, 0);
+    EXPECT_TRUE(ventana->MejoresResultados().isEmpty());
+    ventana->RegistrarMejorResultado(c, true, S(300));
+    ASSERT_EQ(ventana->MejoresResultados().size(), 1);
+    c.Vueltas = 9;
+    ventana->RegistrarMejorResultado(c, true, S(300));
+    EXPECT_EQ(ventana->MejoresResultados()[0].vueltas, 10);
+    c.Vueltas = 11;
+    ventana->RegistrarMejorResultado(c, true, S(300));
+    ASSERT_EQ(ventana->MejoresResultados().size(), 1);
+    EXPECT_EQ(ventana->MejoresResultados()[0].vueltas, 11);
+    EXPECT_EQ(ventana->BestPractices()->Modelo().rowCount(), 1);
+}
+
+TEST_F(VentanaMejoresTest, Top10SoloEnCarrerasDelGestorQueNoSonFinal)
+{
+    carrera.lista[1]->Finalizado = true;
+    ventana->MostrarTop10(carrera.lista);
+    EXPECT_FALSE(ventana->PageControl1->isTabVisible(TFrmListaVueltas::PagTop10));
+    EXPECT_EQ(ventana->LVTop10->model()->rowCount(), 0);
+    host.gestor = true;
+    ventana->MostrarTop10(carrera.lista);
+    EXPECT_TRUE(ventana->PageControl1->isTabVisible(TFrmListaVueltas::PagTop10));
+    ASSERT_EQ(ventana->LVTop10->model()->rowCount(), 3);
+    const QModelIndex segunda = ventana->LVTop10->model()->index(1, 1);
+    EXPECT_EQ(segunda.data().toString(), QStringLiteral("Piloto 2"));
+    EXPECT_EQ(segunda.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(ventana->LVTop10->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::yellow));
+    host.final = 1;
+    ventana->MostrarTop10(carrera.lista);
+    EXPECT_EQ(ventana->LVTop10->model()->rowCount(), 0);
+}
+
+TEST_F(VentanaMejoresTest, LaVentanaFlotanteSeCierraAcoplandose)
+{
+    TFrmBestLaps *b = ventana->BestLaps();
+    EXPECT_TRUE(ventana->PageControl1->isTabVisible(TFrmListaVueltas::PagVueltasRapidas));
+    b->Acoplar(false);
+    EXPECT_TRUE(b->isWindow());
+    EXPECT_FALSE(ventana->PageControl1->isTabVisible(TFrmListaVueltas::PagVueltasRapidas));
+    b->close();
+    EXPECT_FALSE(b->isWindow());
+    EXPECT_TRUE(b->Acoplada());
+    EXPECT_TRUE(ventana->PageControl1->isTabVisible(TFrmListaVueltas::PagVueltasRapidas));
+}
+
+TEST_F(VentanaMejoresTest, CtrlRuedaCambiaLaFuente)
+{
+    QTreeView *l = ventana->BestLaps()->Lista;
+    const int antes = l->font().pointSize();
+    QWheelEvent arriba(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                       Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(l->viewport(), &arriba);
+    EXPECT_EQ(l->font().pointSize(), antes + 1);
+    QWheelEvent abajo(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(l->viewport(), &abajo);
+    QCoreApplication::sendEvent(l->viewport(), &abajo);
+    EXPECT_EQ(l->font().pointSize(), antes - 1);
+}
+
+// The lists read from the database of the current circuit.
+class VentanaMejoresBDTest : public VentanaMejoresTest {
+protected:
+    VentanaMejoresBDTest()
+    {
+        host.db = db_.db();
+        db_.Exec(QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre) VALUES (1, 'Ana'), (2, 'Bob')"));
+        db_.Exec(QStringLiteral("DELETE FROM CLASE"));
+        db_.Exec(QStringLiteral("INSERT INTO CLASE (clase_id, nombre, orden) VALUES (10, 'Touring', 1)"));
+        const double dia = platform::ToDayCount(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        db_.Exec(QStringLiteral("INSERT INTO CARRERA (carrera_id, prueba_id, circuito_id, fecha, duracion, "
+                                "tipo_duracion, clase) VALUES (1, 0, 7, %1, 300, 0, 10)")
+                     .arg(dia, 0, 'f', 8));
+        for (auto [piloto, mejor, vueltas] : {std::tuple{1, 20000, 15}, std::tuple{2, 19000, 14}}) {
+            db_.Exec(QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (inscripcion_id, prueba_id, piloto_id, clase, "
+                                    "transponder) VALUES (%1, 0, %1, 10, '5')")
+                         .arg(piloto));
+            db_.Exec(QStringLiteral("INSERT INTO RESULTADO_CARRERA (inscripcion_id, carrera_id, numero_vueltas, "
+                                    "tiempo_total, tiempo_mejor) VALUES (%1, 1, %2, 300000, %3)")
+                         .arg(piloto)
+                         .arg(vueltas)
+                         .arg(mejor));
+        }
+    }
+
+    racedatatest::SchemaDatabase db_;
+};
+
+TEST_F(VentanaMejoresBDTest, CargarResultadosLlenaLasListasYLosRecordsDePista)
+{
+    ventana->SeleccionarPeriodo(0);
+    const FilasTextoModel &m = ventana->BestLaps()->Modelo();
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.index(0, 2).data().toString(), QStringLiteral("Bob"));
+    EXPECT_EQ(m.index(0, 0).data().toString(), QStringLiteral("Touring"));
+    EXPECT_EQ(m.index(1, 5).data().toString(), QStringLiteral("+") + TiempoATexto(3, S(1)));
+    // Race records in lime.
+    EXPECT_EQ(m.index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 255, 0));
+    ASSERT_EQ(host.records.size(), 2);
+    EXPECT_EQ(host.records[0].tiempo, S(19));  // read from the records, not from cell texts
+    EXPECT_EQ(ventana->BestPractices()->Modelo().rowCount(), 2);
+    EXPECT_EQ(ventana->BestPractices()->Modelo().index(1, 7).data().toString(), QStringLiteral("+1 V"));
+    EXPECT_EQ(ventana->BestLaps()->windowTitle(), QStringLiteral("TOP BEST LAP - Desde siempre"));
+    EXPECT_TRUE(ventana->BestLaps()->Lista->isVisibleTo(ventana->BestLaps()));
+
+    // The records menu on the best-laps list: no delete for a race record, periods shown without a meeting.
+    ventana->BestLaps()->SeleccionarFila(0);
+    ventana->PopupRecordsPopup(0);
+    EXPECT_FALSE(ventana->Eliminar1->isVisible());
+    EXPECT_TRUE(ventana->AccionesPeriodo[3]->isVisible());
+    host.prueba = 5;
+    ventana->PopupRecordsPopup(1);
+    EXPECT_FALSE(ventana->AccionesPeriodo[3]->isVisible());
+}
+
+TEST_F(VentanaMejoresBDTest, UnaCarreraDelGestorNoTocaLosRecordsDePista)
+{
+    host.gestor = true;
+    ventana->SeleccionarPeriodo(0);
+    EXPECT_EQ(ventana->BestLaps()->Modelo().rowCount(), 2);
+    EXPECT_TRUE(host.records.isEmpty());
+}
+
+}  // namespace
