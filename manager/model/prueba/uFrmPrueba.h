@@ -41,11 +41,12 @@ public slots:
 
 private:
     void CrearControles();
+    void Cargar();
     void RellenarArbol();
+    void RefrescarItems();
     void MostrarDetalle();
 
     std::unique_ptr<ResultadosPrueba> resultados_;
-    bool rellenando_ = false;
 };
 
 }  // namespace manager
