@@ -11,6 +11,8 @@
 #include "uDatos.h"
 #include "uFormatW.h"
 
+#include <QDebug>
+
 using platform::SqlQuery;
 
 namespace manager {
@@ -551,9 +553,17 @@ void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
     IniciarSerieActivo = false;
     VerResumenActivo = false;
     PrepararFinalesActivo = false;
+    // The fastest-lap labels follow every selection, also one that failed.
     struct AlSalir {
         ResultadosPrueba *r;
-        ~AlSalir() { r->MostrarVueltaRapida(); }
+        ~AlSalir()
+        {
+            try {
+                r->MostrarVueltaRapida();
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "MostrarVueltaRapida:" << platform::ExceptionText(e);
+            }
+        }
     } alSalir{this};
     if (!nodo) {
         Detalle.Clear();

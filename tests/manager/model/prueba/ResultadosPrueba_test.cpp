@@ -170,6 +170,38 @@ TEST_F(ResultadosPruebaTest, QualifyingHeatsWithRunsAndTheirIcons)
     EXPECT_EQ(a1->Hijos[1]->Imagen, 1);
 }
 
+TEST_F(ResultadosPruebaTest, QnStagesOfTwoRoundsSplitTheirRuns)
+{
+    const int p = NuevaPrueba([](manager::TPrueba &x) {
+        x.formato_carrera = 1;
+        x.formato_mangas = 1;
+    });
+    auto *a = Entrada(p, QStringLiteral("Ana"));
+    a->SetManga(2, 1);
+    a->Grabar(db());
+    for (int run = 1; run <= 3; ++run)
+        Fila(a->inscripcion_id, 2, 1, run, 1, 10 + run, 300000);
+    auto r = Abrir(p);
+    const NodoCarrera *mangas = r->NodoDeLista(&r->ClasificacionMangas);
+    ASSERT_EQ(Textos(mangas->Hijos), (QStringList{QStringLiteral("Q1"), QStringLiteral("Q2")}));
+    const NodoCarrera *q1 = mangas->Hijos[0]->Hijos.at(0).get();
+    const NodoCarrera *q2 = mangas->Hijos[1]->Hijos.at(0).get();
+    EXPECT_EQ(Textos(q1->Hijos), (QStringList{QStringLiteral("Serie 1"), QStringLiteral("Serie 2")}));
+    EXPECT_EQ(q2->Hijos.at(0)->SerieNodo->numero_carrera, 3);
+
+    auto runs = [](const manager::TListaClasificacion &l) {
+        QList<int> n;
+        for (const auto &x : l.Items)
+            n << x->numero_carrera;
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    r->CargarClasificacion(r->ListasEtapa[1].get(), manager::EtapaQn);
+    EXPECT_TRUE(r->ConsultaResultados(manager::EtapaQn, 1, 0).contains(QStringLiteral("r.numero_carrera<3")));
+    r->CargarClasificacion(r->ListasEtapa[2].get(), manager::EtapaQn);
+    EXPECT_EQ(runs(*r->ListasEtapa[2]), QList<int>{3});
+}
+
 TEST_F(ResultadosPruebaTest, AnEntryWhoseDriverWasDeletedIsSkippedWithAMessage)
 {
     const int p = NuevaPrueba();
