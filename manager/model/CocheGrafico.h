@@ -25,6 +25,9 @@ public:
     QString NombreVisible;
     int Numero = 0;
     QString Nombre;
+    QString Club;
+    QString Transponder;
+    int Frecuencia = 0;
     int Posicion = 0;
     double ValorReinicio = 0;  // given to Reiniciar
     double OffsetSalida = 0;   // total minus lap of the first lap that leaves a non-zero offset

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUuid>
 
+class QTextDocument;
+
 #include <memory>
 
 namespace platform {
@@ -25,6 +27,8 @@ class TClases;
 namespace manager {
 
 class TCampeonato;
+class TCoche;
+class TInformePiloto;
 class TInscripcion;
 class TListaCoches;
 class TListaInscripciones;
@@ -72,6 +76,15 @@ public:
 
 private:
     bool modoSlot_ = false;
+};
+
+// Where a driver-register CSV file goes to be imported: the import wizard. This one has no wizard; the entry that
+// would start it stays hidden while Disponible() is false.
+class TImportadorPilotos {
+public:
+    virtual ~TImportadorPilotos() = default;
+    virtual bool Disponible() const { return false; }
+    virtual void Importar(const QString & /*fichero*/) {}
 };
 
 // What the data module needs from the program's start-up.
@@ -144,6 +157,40 @@ public:
     TListaCodigos TiposSalida;
     TListaCodigos OrdenesSalida;
     TListaCodigos FormatosCarrera;
+
+    // The driver register. Deleting asks first; a driver with entries stays. The driver's transponders and team
+    // rows go with him, in one transaction. True when deleted.
+    bool EliminarPiloto(int pilotoId, const QString &titulo);
+    int NumInscripcionesPiloto(int pilotoId);
+    bool ExistePiloto(int pilotoId);
+    // A chart car filled from the driver; null when there is no such driver.
+    std::unique_ptr<TCoche> LeerCochePiloto(int pilotoId);
+    // The transponder becomes the driver's main one when he has none, and one of his listed ones.
+    void AnadirTransponderPiloto(int pilotoId, const QString &transponder);
+    QString DescripcionTransponder(int pilotoId, const QString &transponder);
+    // The first number 1..255 that no driver (race 0), no entry of the race (number 0), of its qualifying heat or
+    // of its final uses; 0 when all are taken.
+    int TransponderLibre(int pruebaId, int numero, bool esFinal);
+    bool PilotoInscrito(int pruebaId, int pilotoId);
+    void GrabarRankingPiloto(int pilotoId, int ranking);
+    // Entries of the race without a ranking take their driver's.
+    void CopiarRankingPilotos(int pruebaId);
+    int RankingUltimaPrueba(int campeonatoId, int pilotoId);
+    // The driver's mean points (rounded half up) over his best counting races of the championship, leaving one
+    // race out; the sum too.
+    void RankingMedioCampeonato(int campeonatoId, int pruebaExcluida, int pilotoId, int &media, int &suma);
+    // The driver's races by championship on the document; the championship `campeonatoId` highlighted.
+    void InformePiloto(const QString &pilotoId, const QString &titulo, QTextDocument &documento, int campeonatoId);
+    void InformePiloto(const QString &pilotoId, const QString &titulo, TInformePiloto &informe, int campeonatoId);
+
+    // The driver register as a CSV file: asks for the file, then writes it. Errors are shown.
+    void ExportarPilotosCSV();
+    // Writes the file; the lines gathered before an error are still written. The driver lines written.
+    int ExportarPilotosCSV(const QString &fichero);
+    // Asks for a CSV file and hands it to the import wizard.
+    void ImportarPilotosCSV();
+    void FijarImportadorPilotos(TImportadorPilotos *importador);
+    TImportadorPilotos &ImportadorPilotos() const;
 
     // Scoring tables.
     int CrearPuntuacion(const QString &descripcion, int puestos);
@@ -226,6 +273,7 @@ private:
     QString CarpetaPorDefecto() const;
 
     TDatosSetup setup_;
+    TImportadorPilotos *importador_ = nullptr;
     std::unique_ptr<TDatosVentana> ventanaPropia_;
     QString carpeta_;
     std::unique_ptr<platform::SqlConnection> db_;
