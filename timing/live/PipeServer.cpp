@@ -8,9 +8,6 @@
 
 #include <vector>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace timing {
 
 namespace {
@@ -19,16 +16,6 @@ namespace {
 QString LockPath(const QString &name) { return platform::RuntimeFolder() + name + QStringLiteral("-pipe.lock"); }
 
 }  // namespace
-
-bool PeerIsSameUser(const QLocalSocket &socket)
-{
-    ucred cred{};
-    socklen_t size = sizeof cred;
-    const auto fd = int(socket.socketDescriptor());
-    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
-        return false;
-    return cred.uid == getuid();
-}
 
 PipeServer::PipeServer(Events events, QObject *parent) : QObject(parent), events_(std::move(events)) {}
 

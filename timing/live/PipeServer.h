@@ -94,7 +94,4 @@ private:
     bool deliveryPosted_ = false;
 };
 
-// True when the peer of a connected local socket runs as this process's user.
-bool PeerIsSameUser(const QLocalSocket &socket);
-
 }  // namespace timing

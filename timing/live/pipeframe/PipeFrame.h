@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QLocalSocket;
+
 namespace timing {
 
 // The largest message body, in bytes.
@@ -34,5 +36,8 @@ private:
     QByteArray buffer_;
     bool broken_ = false;
 };
+
+// True when the peer of a connected local socket runs as this process's user.
+bool PeerIsSameUser(const QLocalSocket &socket);
 
 }  // namespace timing

@@ -1,8 +1,10 @@
 #include "PipeFrame.h"
 
-#include "uGlobal.h"
-
+#include <QLocalSocket>
 #include <QtEndian>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace timing {
 
@@ -12,7 +14,8 @@ constexpr qsizetype HeaderBytes = 4;
 
 std::optional<QByteArray> EncodePipeMessage(const QString &text)
 {
-    const QByteArray body = WideABuffer(text);
+    QByteArray body(text.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), body.data());
     if (body.size() > MaxPipeMessageBytes)
         return std::nullopt;
     QByteArray frame(HeaderBytes, Qt::Uninitialized);
@@ -55,6 +58,16 @@ bool PipeMessageReader::Append(const QByteArray &bytes, QStringList &messages)
     }
     buffer_.remove(0, start);
     return true;
+}
+
+bool PeerIsSameUser(const QLocalSocket &socket)
+{
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    const auto fd = int(socket.socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+        return false;
+    return cred.uid == getuid();
 }
 
 }  // namespace timing

@@ -1,0 +1,72 @@
+#include "ProgramaGestor.h"
+
+#include "Paths.h"
+#include "TerminationSignals.h"
+#include "uDatos.h"
+#include "uFormulariosGestor.h"
+#include "uFrmCapturaFoto.h"
+
+#include <QApplication>
+
+namespace manager {
+
+ProgramaGestor::ProgramaGestor(QStringList arguments, Opciones opciones)
+    : arguments_(std::move(arguments)), opciones_(std::move(opciones))
+{
+}
+
+ProgramaGestor::~ProgramaGestor()
+{
+    // The windows go before the data module they use.
+    FrmCapturaFoto = nullptr;
+    principal_.reset();
+    datos_.reset();
+}
+
+void ProgramaGestor::Arrancar()
+{
+    // The splash of the viewer's work comes here; until then the windows show at once.
+    principal_ = std::make_unique<TFrmGestion>(arguments_, opciones_.ventana);
+    creados_ << principal_->objectName();
+    QWidget *main = principal_.get();
+
+    const QString ejecutable = opciones_.ventana.carpetaEjecutable.isEmpty()
+                                   ? platform::ProgramFolder()
+                                   : platform::WithTrailingSeparator(opciones_.ventana.carpetaEjecutable);
+    TDatosSetup setup;
+    setup.ficheroIni = FicheroIni;
+    setup.carpetaPrograma = CarpetaPrograma;
+    setup.carpetaRecursos =
+        opciones_.carpetaRecursos.isEmpty() ? ejecutable + QStringLiteral("resources") : opciones_.carpetaRecursos;
+    setup.ventana = principal_.get();
+    setup.clases = &principal_->Clases();
+    datos_ = std::make_unique<TDatos>(setup);
+    principal_->AsignarDatos(datos_.get());
+    creados_ << QStringLiteral("Datos");
+
+    auto creado = [this](QObject *o) { creados_ << o->objectName(); };
+    creado(new TFrmCoche(main));
+    creado(new TFrmSAPI5(main));
+    creado(new TFrmTransponders(main));
+    creado(FrmCapturaFoto = new TFrmCapturaFoto(main));
+    creado(new TFrmTrackOptions(main));
+    creado(new TFrmProgreso(main));
+    creado(new TFrmEventRound(main));
+    creado(new TFrmWebUser(main));
+    principal_->repaint();
+
+    if (opciones_.trasInstalacion)
+        opciones_.trasInstalacion(*datos_);
+}
+
+int ProgramaGestor::Ejecutar()
+{
+    Arrancar();
+    // A termination request closes the window the usual way, so that its settings are saved.
+    platform::TerminationSignals senales;
+    QObject::connect(&senales, &platform::TerminationSignals::requested, principal_.get(), &QWidget::close);
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
+}
+
+}  // namespace manager

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "uFrmGestion.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace manager {
+
+class TDatos;
+
+// The manager's program block: the forms that live for the whole run, created in their fixed order, the
+// post-install step and the message loop.
+class ProgramaGestor {
+public:
+    struct Opciones {
+        TFrmGestion::Opciones ventana;
+        QString carpetaRecursos;  // empty: resources/ beside the program
+        // The one-shot step after an installation; none: skipped.
+        std::function<void(TDatos &)> trasInstalacion;
+    };
+
+    ProgramaGestor(QStringList arguments, Opciones opciones);
+    ~ProgramaGestor();
+    ProgramaGestor(const ProgramaGestor &) = delete;
+    ProgramaGestor &operator=(const ProgramaGestor &) = delete;
+
+    // Everything up to the message loop.
+    void Arrancar();
+    // Arrancar, then the message loop until the main window closes.
+    int Ejecutar();
+
+    TFrmGestion *Principal() const { return principal_.get(); }
+    TDatos *Datos() const { return datos_.get(); }
+    // Object names of the forms in creation order.
+    const QStringList &FormulariosCreados() const { return creados_; }
+
+private:
+    QStringList arguments_;
+    Opciones opciones_;
+    std::unique_ptr<TFrmGestion> principal_;
+    std::unique_ptr<TDatos> datos_;
+    QStringList creados_;
+};
+
+}  // namespace manager

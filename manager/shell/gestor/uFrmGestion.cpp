@@ -1,0 +1,627 @@
+// The manager's main window: start-up state, menus, languages, recent races, caption, race windows and the
+// handlers of the pipe's notifications.
+
+#include "uFrmGestion.h"
+
+#include "IniFile.h"
+#include "Paths.h"
+#include "Prompt.h"
+#include "SqlQuery.h"
+#include "Translate.h"
+#include "uCampeonato.h"
+#include "uClases.h"
+#include "uFrmPrueba.h"
+#include "uIdiomas.h"
+#include "uLogGestor.h"
+#include "uLogFile.h"
+#include "uPrueba.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+namespace manager {
+
+namespace {
+
+using platform::Translate;
+
+const char *const kTextoFuente = "kolgestTextoFuente";
+const QString kConfiguracion = QStringLiteral("CONFIGURACION");
+
+// Menu items whose windows come with later work: they exist, disabled.
+const QStringList kMenusPendientes = {
+    QStringLiteral("Nuevoevento1"), QStringLiteral("Abrir1"), QStringLiteral("Abrir2"),
+    QStringLiteral("Buscarcarrera1"), QStringLiteral("AbrirCarpetadelcampeonato1"), QStringLiteral("Exportarcarrera1"),
+    QStringLiteral("Exportarcampeonato1"), QStringLiteral("ExportarHFAY1"), QStringLiteral("Pilotos1"),
+    QStringLiteral("Exportar1"), QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
+    QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
+    QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
+    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("Voz1"), QStringLiteral("d1"),
+    QStringLiteral("Kolvaraccount1"), QStringLiteral("RegenerarinformacindecarreraJson"),
+    QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
+    QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
+    QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1"),
+    QStringLiteral("Acercade1")};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// What later windows do: only the log for now.
+
+void TAccionesVentanas::InscripcionDetectada(TFrmPrueba &, int inscripcionId, const QString &codigo,
+                                             const QString &alias)
+{
+    LogDebug(QStringLiteral("SetRegistrationTransponder(%1, '%2', '%3') not applied: no entry list")
+                 .arg(inscripcionId)
+                 .arg(codigo, alias));
+}
+
+void TAccionesVentanas::EstadoDeteccion(TFrmPrueba &, bool) {}
+void TAccionesVentanas::BloquearDeteccion(TFrmPrueba &, bool) {}
+void TAccionesVentanas::FinDeteccion(TFrmPrueba &) {}
+
+void TAccionesVentanas::IniciarSiguienteSerie(TFrmPrueba &ventana, int tipoCarrera, int grupo, int numeroCarrera)
+{
+    LogInfo(QStringLiteral("Next run of race %1 after type %2 group %3 run %4 not started: no launcher")
+                .arg(ventana.PruebaId())
+                .arg(tipoCarrera)
+                .arg(grupo)
+                .arg(numeroCarrera));
+}
+
+void TAccionesVentanas::NotificarSerieEvento(int, int, const QDateTime &, const QDateTime &) {}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Creation
+
+TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
+    : opciones_(std::move(opciones)), acciones_(std::make_unique<TAccionesVentanas>())
+{
+    setObjectName(QStringLiteral("FrmGestion"));
+    FrmGestion = this;
+    const QString ejecutable =
+        opciones_.carpetaEjecutable.isEmpty() ? platform::ProgramFolder() : opciones_.carpetaEjecutable;
+    CarpetaPrograma = CalcularCarpetaDatos(ejecutable);
+    linea_ = LeerLineaComandos(arguments, CarpetaPrograma);
+    FicheroIni = linea_.ficheroIni;
+    ModoDebug = linea_.modoDebug;
+    IniEnLinea = linea_.iniEnLinea;
+    PrepararFicheroIni(FicheroIni, opciones_.iniPorDefecto.isEmpty()
+                                       ? platform::WithTrailingSeparator(ejecutable) + QStringLiteral("resources/kolvar.ini")
+                                       : opciones_.iniPorDefecto);
+    CrearLogGestor();
+    LeerConfiguracion();
+
+    idiomas_ = std::make_unique<timing::TListaIdiomas>();
+    clases_ = std::make_unique<timing::TClases>();
+    // The results-service client is created here by its own work.
+    EsGestor = true;
+
+    QFont fuente(QStringLiteral("Verdana"));
+    fuente.setPointSize(8);
+    setFont(fuente);
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    mdi_->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(mdi_);
+    CrearMenus();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { ActualizarMenus(); });
+    ActualizarMenus();
+    // The close handler does not run when the desktop session ends: the settings are saved here too.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, [this] { GrabarConfiguracion(); });
+
+    ActualizarTitulo(QString());
+    if (opciones_.mostrar)
+        showMaximized();
+
+    conexion_ = std::make_unique<TConexionKolvar>(*this, linea_.sinReintentoPipe, this, opciones_.nombrePipe,
+                                                  opciones_.nombreMutex);
+    CheckPipe();
+}
+
+TFrmGestion::~TFrmGestion()
+{
+    conexion_.reset();
+    for (const QString &f : std::as_const(FicherosTemporales))
+        QFile::remove(f);
+    FicherosTemporales.clear();
+    if (FrmGestion == this)
+        FrmGestion = nullptr;
+    if (LogGestorFichero == log_.get()) {
+        FijarLogGestor({});
+        LogGestorFichero = nullptr;
+    }
+}
+
+void TFrmGestion::AsignarAcciones(std::unique_ptr<TAccionesVentanas> acciones)
+{
+    acciones_ = acciones ? std::move(acciones) : std::make_unique<TAccionesVentanas>();
+}
+
+QString TFrmGestion::CarpetaDatosActual() const
+{
+    if (datos_)
+        return datos_->Carpeta();
+    const platform::IniFile ini(FicheroIni);
+    const QString leida = ini.readString(kConfiguracion, QStringLiteral("CarpetaDatos"));
+    return leida.isEmpty() ? CarpetaPrograma + QStringLiteral("Datos") : platform::ResolveStoredPath(leida, CarpetaPrograma);
+}
+
+void TFrmGestion::CrearLogGestor()
+{
+    try {
+        log_ = CrearLog(FicheroIni, CarpetaPrograma, CarpetaDatosActual());
+        LogGestorFichero = log_.get();
+        FijarLogGestor([](const QString &linea) { LogDebug(linea); });
+    } catch (const std::exception &) {
+        log_.reset();
+        LogGestorFichero = nullptr;
+        platform::ShowError(Translate("Error creating Log File"));
+    }
+}
+
+void TFrmGestion::LeerConfiguracion()
+{
+    const platform::IniFile ini(FicheroIni);
+    platform::SetLanguage(ini.readString(kConfiguracion, QStringLiteral("Idioma"), QStringLiteral("es")));
+    LogoImpresion = ini.readString(kConfiguracion, QStringLiteral("LogoPrint"), QStringLiteral("resources\\logoprint.jpg"));
+    SoloPilotosActivos = ini.readBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), true);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Menus
+
+QMenu *TFrmGestion::NuevoMenu(QMenu *padre, const QString &nombre, const char *caption)
+{
+    auto *menu = padre ? padre->addMenu(QString()) : menuBar()->addMenu(QString());
+    menu->setObjectName(nombre);
+    menu->menuAction()->setObjectName(nombre);
+    menu->menuAction()->setProperty(kTextoFuente, QString::fromUtf8(caption));
+    menu->setTitle(Translate(caption));
+    return menu;
+}
+
+QAction *TFrmGestion::NuevaAccion(QMenu *menu, const QString &nombre, const char *caption)
+{
+    auto *accion = menu->addAction(Translate(caption));
+    accion->setObjectName(nombre);
+    accion->setProperty(kTextoFuente, QString::fromUtf8(caption));
+    if (kMenusPendientes.contains(nombre))
+        accion->setEnabled(false);
+    return accion;
+}
+
+QAction *TFrmGestion::Accion(const QString &nombre) const
+{
+    const auto acciones = findChildren<QAction *>(nombre);
+    return acciones.isEmpty() ? nullptr : acciones.first();
+}
+
+void TFrmGestion::CrearMenus()
+{
+    QMenu *archivo = NuevoMenu(nullptr, QStringLiteral("Archiv1"), "&Archivo");
+    NuevaAccion(archivo, QStringLiteral("Nuevoevento1"), "&Eventos ...");
+    NuevaAccion(archivo, QStringLiteral("Abrir1"), "&Nuevo Campeonato...");
+    NuevaAccion(archivo, QStringLiteral("Abrir2"), "&Abrir Campeonato");
+    NuevaAccion(archivo, QStringLiteral("Buscarcarrera1"), "Buscar carrera ...");
+    recientes1_ = NuevoMenu(archivo, QStringLiteral("Recientes1"), "&Recientes");
+    recientes1_->setEnabled(false);
+    archivo->addSeparator();
+    NuevaAccion(archivo, QStringLiteral("AbrirCarpetadelcampeonato1"), "Abrir &carpeta de la carrera");
+    NuevaAccion(archivo, QStringLiteral("Exportarcarrera1"), "Exportar carrera ...");
+    NuevaAccion(archivo, QStringLiteral("Exportarcampeonato1"), "Exportar campeonato ...");
+    NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ...");
+    archivo->addSeparator();
+    NuevaAccion(archivo, QStringLiteral("Pilotos1"), "&Pilotos");
+    NuevaAccion(archivo, QStringLiteral("Exportar1"), "E&xportar...");
+    NuevaAccion(archivo, QStringLiteral("Importar1"), "I&mportar...");
+    archivo->addSeparator();
+    NuevaAccion(archivo, QStringLiteral("Cambiarbasededatos1"), "Cambiar base de datos");
+    NuevaAccion(archivo, QStringLiteral("Compactarbasededatos1"), "Compactar base de datos");
+    NuevaAccion(archivo, QStringLiteral("Repararestructura1"), "Reparar es&tructura BD");
+    NuevaAccion(archivo, QStringLiteral("Importarbasededatos1"), "Importar base de datos");
+    archivo->addSeparator();
+    connect(NuevaAccion(archivo, QStringLiteral("Salir1"), "&Salir"), &QAction::triggered, this, &QWidget::close);
+
+    QMenu *herramientas = NuevoMenu(nullptr, QStringLiteral("Herramientas1"), "&Herramientas");
+    NuevaAccion(herramientas, QStringLiteral("AsignartranspondersQuinx1"), "&Transponders disponibles ...");
+    idioma1_ = NuevoMenu(herramientas, QStringLiteral("Idioma1"), "&Idioma");
+    NuevaAccion(herramientas, QStringLiteral("Puntuaciones1"), "P&untuaciones ...");
+    NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases...");
+    NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ...");
+    NuevaAccion(herramientas, QStringLiteral("d1"), "Dipl&omas ...");
+    NuevaAccion(herramientas, QStringLiteral("Kolvaraccount1"), "Cuenta Kolvar ...");
+    NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera");
+    herramientas->addSeparator();
+    QAction *validacion = NuevaAccion(herramientas, QStringLiteral("Autovalidacin1"), "Vali&dación automática");
+    validacion->setCheckable(true);
+    validacion->setChecked(AutoValidacion);
+    connect(validacion, &QAction::toggled, this, [](bool marcado) { AutoValidacion = marcado; });
+    QAction *slot = NuevaAccion(herramientas, QStringLiteral("ModoSlot1"), "Modo &Slot");
+    slot->setCheckable(true);
+    connect(slot, &QAction::toggled, this, [](bool marcado) { ModoSlotActivo = marcado; });
+
+    listados1_ = NuevoMenu(nullptr, QStringLiteral("Listados1"), "&Listados");
+    NuevaAccion(listados1_, QStringLiteral("Inscripciones1"), "&Inscripciones");
+    NuevaAccion(listados1_, QStringLiteral("Preclasificatorias1"), "&Preclasificatorias");
+    NuevaAccion(listados1_, QStringLiteral("Mangas1"), "&Mangas");
+    NuevaAccion(listados1_, QStringLiteral("MangasSerie31"), "Mangas - 3a serie")->setVisible(false);
+    NuevaAccion(listados1_, QStringLiteral("Finales1"), "&Finales");
+    listados1_->addSeparator();
+    NuevaAccion(listados1_, QStringLiteral("ClasificacinPrevia1"), "&Clasificación Previa");
+    NuevaAccion(listados1_, QStringLiteral("ClasificacionMangas1"), "&Clasificacion Mangas");
+    NuevaAccion(listados1_, QStringLiteral("ClasificacionFinales1"), "&Clasificacion Finales");
+    NuevaAccion(listados1_, QStringLiteral("Diplomas1"), "&Diplomas...");
+
+    QMenu *ventana = NuevoMenu(nullptr, QStringLiteral("Ventana1"), "&Ventana");
+    connect(NuevaAccion(ventana, QStringLiteral("Cascada1"), "&Cascada"), &QAction::triggered, mdi_,
+            &QMdiArea::cascadeSubWindows);
+    connect(NuevaAccion(ventana, QStringLiteral("Mosaico1"), "&Mosaico"), &QAction::triggered, mdi_,
+            &QMdiArea::tileSubWindows);
+    connect(NuevaAccion(ventana, QStringLiteral("OrganizarIconos1"), "&Organizar Iconos"), &QAction::triggered, this,
+            [this] {
+                // Minimised children in a row along the bottom edge.
+                int x = 0;
+                for (QMdiSubWindow *w : mdi_->subWindowList()) {
+                    if (!w->isMinimized())
+                        continue;
+                    w->move(x, mdi_->viewport()->height() - w->height());
+                    x += w->width();
+                }
+            });
+    NuevaAccion(ventana, QStringLiteral("Acercade1"), "Acerca &de ...");
+    ventana->addSeparator();
+    // The window list of the MDI children.
+    connect(ventana, &QMenu::aboutToShow, this, [this, ventana] {
+        for (QAction *a : ventana->actions())
+            if (a->property("kolgestHijo").toBool())
+                ventana->removeAction(a), a->deleteLater();
+        int n = 0;
+        for (QMdiSubWindow *w : mdi_->subWindowList()) {
+            QAction *a = ventana->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+            a->setProperty("kolgestHijo", true);
+            a->setCheckable(true);
+            a->setChecked(w == mdi_->activeSubWindow());
+            connect(a, &QAction::triggered, this, [this, w] { mdi_->setActiveSubWindow(w); });
+        }
+    });
+}
+
+void TFrmGestion::TraducirMenus()
+{
+    for (QAction *a : findChildren<QAction *>()) {
+        const QVariant fuente = a->property(kTextoFuente);
+        if (fuente.isValid())
+            a->setText(Translate(fuente.toString()));
+    }
+}
+
+void TFrmGestion::ActualizarMenus()
+{
+    TFrmPrueba *prueba = VentanaPruebaActiva();
+    listados1_->menuAction()->setEnabled(prueba != nullptr);
+    if (QAction *a = Accion(QStringLiteral("AbrirCarpetadelcampeonato1"))) {
+        a->setText(Translate("Abrir &carpeta de la carrera"));
+        a->setProperty(kTextoFuente, QStringLiteral("Abrir &carpeta de la carrera"));
+    }
+}
+
+void TFrmGestion::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        TraducirMenus();
+    QMainWindow::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Data module call-backs, caption, languages
+
+void TFrmGestion::ActualizarTitulo(const QString &carpeta)
+{
+    carpetaTitulo_ = carpeta;
+    setWindowTitle(QStringLiteral("%1 - %2 - %3").arg(TituloAplicacion(), Translate("Gestión de Campeonatos"), carpeta));
+}
+
+void TFrmGestion::CargarRecientes(platform::IniFile &ini)
+{
+    recientes_.Cargar(ini);
+    MenuRecientesReconstruir();
+}
+
+void TFrmGestion::MenuRecientesReconstruir()
+{
+    recientes1_->clear();
+    for (const TListaRecientes::Item &item : recientes_.Items()) {
+        QAction *a = recientes1_->addAction(item.caption);
+        a->setData(item.pruebaId);
+        const int id = item.pruebaId;
+        connect(a, &QAction::triggered, this, [this, id] { AbrirPrueba(id, true); });
+    }
+    recientes1_->setEnabled(recientes_.Count() > 0);
+}
+
+void TFrmGestion::CargarIdiomas(platform::IniFile &ini)
+{
+    idiomas_->Cargar(ini);
+    MenuIdiomas();
+}
+
+void TFrmGestion::MenuIdiomas()
+{
+    idioma1_->clear();
+    auto *grupo = new QActionGroup(idioma1_);
+    const QString actual = platform::CurrentLanguage();
+    for (const timing::TDefinicionIdioma &idioma : idiomas_->Idiomas()) {
+        QAction *a = idioma1_->addAction(idioma.Nombre);
+        a->setCheckable(true);
+        a->setChecked(idioma.Codigo.compare(actual, Qt::CaseInsensitive) == 0);
+        a->setData(idioma.Codigo);
+        grupo->addAction(a);
+        const QString codigo = idioma.Codigo;
+        connect(a, &QAction::triggered, this, [this, codigo] { CambiarIdioma(codigo); });
+    }
+}
+
+void TFrmGestion::CambiarIdioma(const QString &codigo)
+{
+    platform::SetLanguage(codigo);
+    for (QAction *a : idioma1_->actions())
+        a->setChecked(a->data().toString() == codigo);
+    // Every window translates its texts again on this event.
+    for (QWidget *w : QApplication::allWidgets()) {
+        QEvent cambio(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(w, &cambio);
+    }
+    try {
+        platform::IniFile ini(FicheroIni);
+        ini.writeString(kConfiguracion, QStringLiteral("Idioma"), codigo);
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
+    }
+    ActualizarTitulo(datos_ ? datos_->Carpeta() : carpetaTitulo_);
+}
+
+void TFrmGestion::MarcarModoSlot(bool marcado)
+{
+    if (QAction *a = Accion(QStringLiteral("ModoSlot1"))) {
+        const QSignalBlocker bloqueo(a);
+        a->setChecked(marcado);
+    }
+}
+
+bool TFrmGestion::ModoSlotMarcado() const
+{
+    const QAction *a = Accion(QStringLiteral("ModoSlot1"));
+    return a && a->isChecked();
+}
+
+void TFrmGestion::MarcarValidacionAutomatica(bool marcado)
+{
+    if (QAction *a = Accion(QStringLiteral("Autovalidacin1"))) {
+        const QSignalBlocker bloqueo(a);
+        a->setChecked(marcado);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Race windows and the recent list
+
+QList<TFrmPrueba *> TFrmGestion::VentanasPrueba() const
+{
+    QList<TFrmPrueba *> ventanas;
+    for (QMdiSubWindow *w : mdi_->subWindowList())
+        if (auto *p = qobject_cast<TFrmPrueba *>(w->widget()))
+            ventanas << p;
+    return ventanas;
+}
+
+TFrmPrueba *TFrmGestion::VentanaPruebaActiva() const
+{
+    QMdiSubWindow *w = mdi_->activeSubWindow();
+    return w ? qobject_cast<TFrmPrueba *>(w->widget()) : nullptr;
+}
+
+TFrmPrueba *TFrmGestion::AbrirPrueba(int pruebaId, bool traerAlFrente, bool *creada)
+{
+    if (creada)
+        *creada = false;
+    if (!datos_ || !datos_->Abierta())
+        return nullptr;
+    platform::SqlQuery q(datos_->DB(), QStringLiteral("SELECT campeonato_id FROM PRUEBA WHERE prueba_id=:p"));
+    q.Bind(QStringLiteral(":p"), pruebaId).Exec();
+    if (!q.Next())
+        return nullptr;
+    const int campeonatoId = q.Value(0).toInt();
+    std::unique_ptr<TCampeonato> campeonato;
+    if (campeonatoId > 0) {
+        campeonato = std::make_unique<TCampeonato>();
+        try {
+            if (!campeonato->Cargar(datos_->DB(), campeonatoId))
+                campeonato.reset();
+        } catch (const std::exception &e) {
+            campeonato.reset();
+            platform::ShowError(Translate("Error al acceder a tabla de campeonatos") + QStringLiteral(". ") +
+                                platform::ExceptionText(e));
+        }
+    }
+    TPrueba prueba(*datos_, campeonato.get());
+    campeonato.reset();
+    prueba.prueba_id = pruebaId;
+    if (!prueba.Cargar())
+        return nullptr;
+    return AbrirVentanaPrueba(prueba, traerAlFrente, false, creada);
+}
+
+TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlFrente, bool /*ocultarPaginas*/,
+                                            bool *creada)
+{
+    AgregarReciente(prueba);
+    for (QMdiSubWindow *w : mdi_->subWindowList()) {
+        auto *p = qobject_cast<TFrmPrueba *>(w->widget());
+        if (p && p->PruebaId() == prueba.prueba_id) {
+            if (creada)
+                *creada = false;
+            if (traerAlFrente)
+                mdi_->setActiveSubWindow(w);
+            return p;
+        }
+    }
+    if (creada)
+        *creada = true;
+    auto *ventana = new TFrmPrueba(*datos_, prueba.prueba_id);
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = mdi_->addSubWindow(ventana);
+    sub->resize(mdi_->viewport()->size() * 0.8);
+    sub->show();
+    if (traerAlFrente)
+        mdi_->setActiveSubWindow(sub);
+    else
+        sub->lower();
+    ActualizarMenus();
+    return ventana;
+}
+
+void TFrmGestion::AgregarReciente(const TPrueba &prueba)
+{
+    recientes_.Agregar(prueba.prueba_id, prueba.TituloCampeonato, prueba.nombre);
+    MenuRecientesReconstruir();
+}
+
+void TFrmGestion::GrabarRecientes(platform::IniFile &ini) const { recientes_.Grabar(ini); }
+
+void TFrmGestion::BloquearDeteccion(bool bloquear)
+{
+    for (TFrmPrueba *p : VentanasPrueba())
+        acciones_->BloquearDeteccion(*p, bloquear);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Closing
+
+void TFrmGestion::GrabarConfiguracion()
+{
+    try {
+        platform::IniFile ini(FicheroIni);
+        platform::IniFile::Batch lote(ini);
+        ini.writeBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), ModoSlotMarcado());
+        ini.writeBool(kConfiguracion, QStringLiteral("Autovalidacion"), AutoValidacion);
+        GrabarRecientes(ini);
+        ini.writeBool(kConfiguracion, QStringLiteral("RankingAscendente"), RankingAscendente);
+        if (datos_)
+            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"), datos_->Carpeta());
+        ini.writeBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), SoloPilotosActivos);
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Settings not saved: %1").arg(platform::ExceptionText(e)));
+        platform::ShowError(platform::ExceptionText(e));
+    }
+}
+
+void TFrmGestion::closeEvent(QCloseEvent *event)
+{
+    GrabarConfiguracion();
+    mdi_->closeAllSubWindows();
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The pipe's notifications
+
+void TFrmGestion::MostrarAviso(const QString &texto) { platform::ShowWarning(texto); }
+
+void TFrmGestion::FinDeteccion()
+{
+    for (TFrmPrueba *p : VentanasPrueba())
+        acciones_->FinDeteccion(*p);
+}
+
+void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar)
+{
+    if (datos_)
+        datos_->RefrescarCacheJet();
+    for (TFrmPrueba *p : VentanasPrueba()) {
+        if (p->PruebaId() != pruebaId)
+            continue;
+        try {
+            // The automatic upload of the results service ("Update" only) is the results client's work.
+            (void)actualizar;
+            p->ActualizarSerie(carreraId);
+            if (carreraId > 0 && datos_) {
+                QString descripcion;
+                QDateTime fecha;
+                datos_->DescripcionCarrera(carreraId, descripcion, fecha);
+                acciones_->NotificarSerieEvento(pruebaId, carreraId, fecha, QDateTime::currentDateTime());
+            }
+        } catch (const std::exception &e) {
+            LogError(QStringLiteral("Race %1 not refreshed: %2").arg(pruebaId).arg(platform::ExceptionText(e)));
+            platform::ShowError(Translate("No se ha podido actualizar la prueba.") + QLatin1Char(' ') +
+                                platform::ExceptionText(e));
+        }
+        return;
+    }
+}
+
+namespace {
+// The TAB-separated field k of a text; empty beyond its fields.
+QString CampoTab(const QString &texto, int k) { return texto.section(QLatin1Char('\t'), k, k); }
+
+int EnteroOCero(const QString &texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+}  // namespace
+
+void TFrmGestion::ActualizarInscripcion(const QString &argumento)
+{
+    const int pruebaId = EnteroOCero(CampoTab(argumento, 0));
+    const int inscripcionId = EnteroOCero(CampoTab(argumento, 1));
+    const QString codigo = CampoTab(argumento, 2);
+    const QString alias = CampoTab(argumento, 3);
+    for (TFrmPrueba *p : VentanasPrueba()) {
+        if (p->PruebaId() != pruebaId)
+            continue;
+        acciones_->InscripcionDetectada(*p, inscripcionId, codigo, alias);
+        p->ActualizarSerie(0);
+        return;
+    }
+}
+
+void TFrmGestion::FinInscripcion(const QString &argumento)
+{
+    const int pruebaId = EnteroOCero(argumento.section(QLatin1Char('\t'), 0, 0));
+    for (TFrmPrueba *p : VentanasPrueba()) {
+        if (p->PruebaId() == pruebaId)
+            acciones_->EstadoDeteccion(*p, true);
+        else
+            acciones_->BloquearDeteccion(*p, false);
+    }
+}
+
+void TFrmGestion::SiguienteCarrera(int carreraId)
+{
+    try {
+        if (!datos_ || !datos_->Abierta())
+            return;
+        platform::SqlQuery q(datos_->DB(), QStringLiteral("SELECT prueba_id, tipo_carrera, grupo, numero_carrera "
+                                                          "FROM CARRERA WHERE carrera_id=:c"));
+        q.Bind(QStringLiteral(":c"), carreraId).Exec();
+        if (!q.Next())
+            return;
+        TFrmPrueba *p = AbrirPrueba(q.Value(0).toInt(), true);
+        if (!p)
+            throw platform::Exception(Translate("No se puede abrir la prueba para lanzar la carrera"));
+        acciones_->IniciarSiguienteSerie(*p, q.Value(1).toInt(), q.Value(2).toInt(), q.Value(3).toInt());
+    } catch (const std::exception &e) {
+        platform::ShowError(Translate("No puede lanzarse la siguiente carrera. Error: ") + platform::ExceptionText(e));
+    }
+}
+
+}  // namespace manager

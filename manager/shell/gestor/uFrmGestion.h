@@ -1,0 +1,153 @@
+#pragma once
+
+#include "uArranqueGestor.h"
+#include "uConexionKolvar.h"
+#include "uDatos.h"
+#include "uRecientes.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+
+namespace timing {
+class TClases;
+class TListaIdiomas;
+}  // namespace timing
+
+namespace manager {
+
+class TFrmPrueba;
+class TLogFile;
+
+// What the windows of later work do with the pipe's notifications; the defaults only log.
+class TAccionesVentanas {
+public:
+    virtual ~TAccionesVentanas() = default;
+    // A transponder read in a registration session: stored on the window's entry, or the entry is registered.
+    virtual void InscripcionDetectada(TFrmPrueba &, int inscripcionId, const QString &codigo, const QString &alias);
+    virtual void EstadoDeteccion(TFrmPrueba &, bool fin);
+    virtual void BloquearDeteccion(TFrmPrueba &, bool bloquear);
+    virtual void FinDeteccion(TFrmPrueba &);
+    // Starts the run that follows the one given.
+    virtual void IniciarSiguienteSerie(TFrmPrueba &, int tipoCarrera, int grupo, int numeroCarrera);
+    // The open event schedule marks the run as run.
+    virtual void NotificarSerieEvento(int pruebaId, int carreraId, const QDateTime &inicio, const QDateTime &fin);
+};
+
+// Where the main window finds its program, settings and peer; tests give their own.
+struct TOpcionesGestion {
+    QString carpetaEjecutable;  // empty: the program's folder
+    QString iniPorDefecto;      // empty: resources/kolvar.ini beside the program
+    QString nombrePipe = QStringLiteral("KOLVAR");
+    QString nombreMutex = QStringLiteral("kolvar");
+    bool mostrar = true;
+};
+
+// The manager's main window: the MDI parent of every race window, the menus, the languages, the recent races, the
+// caption, the log and the pipe to the timing program.
+class TFrmGestion : public QMainWindow, public TDatosVentana, public TConexionKolvarHost {
+    Q_OBJECT
+public:
+    using Opciones = TOpcionesGestion;
+
+    explicit TFrmGestion(const QStringList &arguments, Opciones opciones = TOpcionesGestion());
+    ~TFrmGestion() override;
+
+    // Given once the data module exists (it calls back into the window while it is created).
+    void AsignarDatos(TDatos *datos) { datos_ = datos; }
+    TDatos *Datos() const { return datos_; }
+    timing::TClases &Clases() { return *clases_; }
+    void AsignarAcciones(std::unique_ptr<TAccionesVentanas> acciones);
+
+    // TDatosVentana
+    void ActualizarTitulo(const QString &carpeta) override;
+    void CargarRecientes(platform::IniFile &ini) override;
+    void CargarIdiomas(platform::IniFile &ini) override;
+    void MarcarModoSlot(bool marcado) override;
+    bool ModoSlotMarcado() const override;
+    void MarcarValidacionAutomatica(bool marcado) override;
+
+    // Opening a race: the window showing it, or nullptr when the race does not exist.
+    TFrmPrueba *AbrirPrueba(int pruebaId, bool traerAlFrente, bool *creada = nullptr);
+    TFrmPrueba *AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlFrente, bool ocultarPaginas,
+                                   bool *creada = nullptr);
+    void AgregarReciente(const TPrueba &prueba);
+    void GrabarRecientes(platform::IniFile &ini) const;
+    const TListaRecientes &Recientes() const { return recientes_; }
+    QList<TFrmPrueba *> VentanasPrueba() const;
+    TFrmPrueba *VentanaPruebaActiva() const;
+    void BloquearDeteccion(bool bloquear);
+
+    // Languages.
+    void CambiarIdioma(const QString &codigo);
+
+    // Pipe.
+    bool CheckPipe() { return conexion_->CheckPipe(); }
+    TConexionKolvar &Conexion() { return *conexion_; }
+    bool SinReintentoPipe() const { return linea_.sinReintentoPipe; }
+
+    // TConexionKolvarHost
+    void MostrarAviso(const QString &texto) override;
+    void FinDeteccion() override;
+    void ActualizarCarrera(int pruebaId, int carreraId, bool actualizar) override;
+    void ActualizarInscripcion(const QString &argumento) override;
+    void FinInscripcion(const QString &argumento) override;
+    void SiguienteCarrera(int carreraId) override;
+
+    // The settings written on close and when the desktop session ends.
+    void GrabarConfiguracion();
+    // Files to delete when the window is destroyed.
+    QStringList FicherosTemporales;
+
+    // Menu state: recomputed when the active child changes.
+    void ActualizarMenus();
+    QAction *Accion(const QString &nombre) const;
+    QMenu *MenuRecientes() const { return recientes1_; }
+    QMenu *MenuIdioma() const { return idioma1_; }
+    QMdiArea *Mdi() const { return mdi_; }
+
+    bool EsGestor = false;
+    QString LogoImpresion;
+    bool SoloPilotosActivos = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void CrearLogGestor();
+    void LeerConfiguracion();
+    void CrearMenus();
+    QAction *NuevaAccion(QMenu *menu, const QString &nombre, const char *caption);
+    QMenu *NuevoMenu(QMenu *padre, const QString &nombre, const char *caption);
+    void TraducirMenus();
+    void MenuRecientesReconstruir();
+    void MenuIdiomas();
+    QString CarpetaDatosActual() const;
+
+    Opciones opciones_;
+    TLineaComandosGestor linea_;
+    std::unique_ptr<TLogFile> log_;
+    std::unique_ptr<timing::TListaIdiomas> idiomas_;
+    std::unique_ptr<timing::TClases> clases_;
+    std::unique_ptr<TAccionesVentanas> acciones_;
+    std::unique_ptr<TConexionKolvar> conexion_;
+    TDatos *datos_ = nullptr;
+    TListaRecientes recientes_;
+    QMdiArea *mdi_ = nullptr;
+    QMenu *recientes1_ = nullptr;
+    QMenu *idioma1_ = nullptr;
+    QMenu *listados1_ = nullptr;
+    QString carpetaTitulo_;
+    bool configuracionGrabada_ = false;
+};
+
+inline TFrmGestion *FrmGestion = nullptr;
+
+}  // namespace manager

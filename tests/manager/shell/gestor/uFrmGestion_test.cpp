@@ -1,0 +1,172 @@
+#include "ProgramaGestor.h"
+#include "uFrmGestion.h"
+#include "uFrmPrueba.h"
+
+#include "DatosTestSupport.h"
+#include "PipeTestSupport.h"
+#include "ProgramEnvironment.h"
+#include "ScriptedPrompt.h"
+#include "Translate.h"
+#include "uCampeonato.h"
+#include "uPrueba.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+
+using manager::ProgramaGestor;
+using manager::TFrmGestion;
+
+namespace {
+
+class FrmGestion : public ::testing::Test {
+protected:
+    ~FrmGestion() override { platform::SetLanguage(QStringLiteral("es")); }
+
+    std::unique_ptr<ProgramaGestor> Programa(QStringList arguments = {})
+    {
+        ProgramaGestor::Opciones o;
+        o.ventana.carpetaEjecutable = folder.ProgramFolder();
+        o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
+        o.ventana.mostrar = false;
+        o.carpetaRecursos = testsupport::ResourcesFolder();
+        auto p = std::make_unique<ProgramaGestor>(std::move(arguments), std::move(o));
+        p->Arrancar();
+        return p;
+    }
+    int Prueba(manager::TDatos &datos, const QString &nombre, const manager::TCampeonato *c = nullptr)
+    {
+        manager::TPrueba p(datos, c);
+        p.nombre = nombre;
+        p.Grabar();
+        return p.prueba_id;
+    }
+    static QStringList Captions(QMenu *menu)
+    {
+        QStringList c;
+        for (QAction *a : menu->actions())
+            c << a->text();
+        return c;
+    }
+
+    testsupport::RuntimeFolder runtime;
+    testsupport::ManagerFolder folder;
+    testsupport::ScriptedPrompt prompt;
+};
+
+TEST_F(FrmGestion, AFreshFolderGetsItsSettingsAndDatabaseAndTheCaption)
+{
+    QFile::remove(folder.IniPath());
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    EXPECT_TRUE(QFileInfo::exists(folder.IniPath()));
+    EXPECT_TRUE(QFileInfo::exists(folder.DatabasePath()));
+    ASSERT_TRUE(p->Datos()->Abierta());
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kolvar Manager ") + platform::VersionPrograma() +
+                                   QStringLiteral(" - Gestión de Campeonatos - ") + folder.DataFolder());
+    EXPECT_EQ(p->FormulariosCreados(),
+              (QStringList{QStringLiteral("FrmGestion"), QStringLiteral("Datos"), QStringLiteral("FrmCoche"),
+                           QStringLiteral("FrmSAPI5"), QStringLiteral("FrmTransponders"), QStringLiteral("FrmCapturaFoto"),
+                           QStringLiteral("FrmTrackOptions"), QStringLiteral("FrmProgreso"),
+                           QStringLiteral("FrmEventRound"), QStringLiteral("FrmWebUser")}));
+    // Items of later windows exist, disabled; the recent list starts empty and disabled.
+    ASSERT_NE(w.Accion(QStringLiteral("Pilotos1")), nullptr);
+    EXPECT_FALSE(w.Accion(QStringLiteral("Pilotos1"))->isEnabled());
+    EXPECT_TRUE(w.Accion(QStringLiteral("Salir1"))->isEnabled());
+    EXPECT_FALSE(w.MenuRecientes()->isEnabled());
+    EXPECT_EQ(w.MenuIdioma()->actions().size(), 12);
+    EXPECT_TRUE(w.MenuIdioma()->actions().first()->isChecked());
+}
+
+TEST_F(FrmGestion, ADatabaseMadeByTheTimingProgramIsOpened)
+{
+    folder.CreateDatabase();
+    auto p = Programa();
+    EXPECT_TRUE(p->Datos()->Abierta());
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
+TEST_F(FrmGestion, RacesOpenOnceAndTheRecentListSurvivesARestart)
+{
+    QStringList antes;
+    int ids[7] = {};
+    {
+        auto p = Programa();
+        TFrmGestion &w = *p->Principal();
+        manager::TCampeonato c;
+        c.nombre = QStringLiteral("Liga");
+        c.Insertar(p->Datos()->DB());
+        for (int i = 0; i < 7; ++i)
+            ids[i] = Prueba(*p->Datos(), QStringLiteral("Ronda %1").arg(i + 1), i == 0 ? &c : nullptr);
+
+        bool creada = false;
+        manager::TFrmPrueba *v = w.AbrirPrueba(ids[0], true, &creada);
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(creada);
+        EXPECT_EQ(v->PruebaId(), ids[0]);
+        EXPECT_EQ(w.AbrirPrueba(ids[0], false, &creada), v);
+        EXPECT_FALSE(creada);
+        EXPECT_EQ(w.AbrirPrueba(999999, true), nullptr);
+        for (int i = 1; i < 7; ++i)
+            w.AbrirPrueba(ids[i], false);
+        EXPECT_EQ(w.VentanasPrueba().size(), 7);
+        antes = Captions(w.MenuRecientes());
+        ASSERT_EQ(antes.size(), 6);
+        EXPECT_TRUE(w.MenuRecientes()->isEnabled());
+        EXPECT_EQ(antes.first(), QStringLiteral("&7 - : Ronda 7"));
+        EXPECT_EQ(antes.last(), QStringLiteral("&2 - : Ronda 2"));
+        w.close();
+    }
+    auto p = Programa();
+    const QStringList despues = Captions(p->Principal()->MenuRecientes());
+    ASSERT_EQ(despues.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(despues[i].section(QStringLiteral(" - "), 1), antes[i].section(QStringLiteral(" - "), 1));
+    EXPECT_EQ(despues.first(), QStringLiteral("&1 - : Ronda 7"));
+    // A click opens the race.
+    p->Principal()->MenuRecientes()->actions().last()->trigger();
+    ASSERT_EQ(p->Principal()->VentanasPrueba().size(), 1);
+    EXPECT_EQ(p->Principal()->VentanasPrueba().first()->PruebaId(), ids[1]);
+}
+
+TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    w.Accion(QStringLiteral("ModoSlot1"))->trigger();
+    w.Accion(QStringLiteral("Autovalidacin1"))->trigger();
+    w.CambiarIdioma(QStringLiteral("en_US"));
+    EXPECT_EQ(platform::IniFile(folder.IniPath()).readString(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")),
+              QStringLiteral("en_US"));
+    EXPECT_TRUE(w.MenuIdioma()->actions()[1]->isChecked());
+    EXPECT_FALSE(w.MenuIdioma()->actions()[0]->isChecked());
+    w.close();
+    const platform::IniFile ini(folder.IniPath());
+    EXPECT_TRUE(ini.readBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), false));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("AutoValidacion"), true));
+    EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), folder.DataFolder());
+    // The timing program's own sections are still there.
+    EXPECT_TRUE(ini.sectionExists(QStringLiteral("ALARMAS")));
+}
+
+TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
+{
+    pipetest::ScriptedKolvar kolvar(runtime);
+    kolvar.Start();
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    ASSERT_TRUE(w.Conexion().Conectado());
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+    kolvar.Send(QStringLiteral("Update:%1:0").arg(id));
+    kolvar.Send(QStringLiteral("Error:Hay una carrera en marcha."));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return !prompt.shown.isEmpty(); }));
+    EXPECT_EQ(prompt.shown.first().text, QStringLiteral("Error:Hay una carrera en marcha."));
+    EXPECT_EQ(prompt.shown.first().kind, platform::PromptKind::Warning);
+    EXPECT_EQ(w.VentanasPrueba().size(), 1);
+}
+
+}  // namespace
