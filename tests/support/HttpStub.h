@@ -13,7 +13,7 @@
 
 namespace testsupport {
 
-// A loopback HTTP server for download tests: serves canned answers by path, records every request head and can
+// A loopback HTTP server for download tests: serves canned answers by path, records every request and can
 // stay silent to let a client time out; with a TLS configuration it serves https. It runs on the test's thread: call blocking clients through
 // RunWhilePumping so that it gets to answer.
 class HttpStub {
@@ -22,6 +22,7 @@ public:
         int status = 200;
         QByteArray body;
         bool silent = false;
+        QByteArray headers;  // more header lines, each ending in CR LF
     };
 
     explicit HttpStub(const QSslConfiguration *tls = nullptr)
@@ -58,7 +59,15 @@ private:
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
             head->append(socket->readAll());
-            if (!head->contains("\r\n\r\n"))
+            const qsizetype end = head->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            // A request with a body is recorded whole, head and body.
+            qsizetype length = 0;
+            for (const QByteArray &line : head->left(end).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (head->size() < end + 4 + length)
                 return;
             requests_.append(*head);
             const QList<QByteArray> first = head->left(head->indexOf("\r\n")).split(' ');
@@ -68,7 +77,7 @@ private:
             if (r.silent)
                 return;
             socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " Stub\r\nContent-Length: " +
-                          QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body);
+                          QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n" + r.headers + "\r\n" + r.body);
             socket->disconnectFromHost();
         });
     }

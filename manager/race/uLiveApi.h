@@ -1,0 +1,113 @@
+#pragma once
+
+#include "uRequestQueue.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace manager {
+
+// What a queued practice upload logs on with: the selected account as it was when queued, and its switch as it
+// is when the upload runs.
+struct TLiveAccount {
+    QString user;
+    QString password;
+    QString privateKey;
+    QByteArray server;
+    int connectTimeout = 2000;
+    std::shared_ptr<const std::atomic<bool>> sendPractice;
+};
+
+// One part of a multipart form, in wire order.
+struct TMultipartPart {
+    QByteArray name;
+    QByteArray data;
+    QString fileName;              // a file part: its name without folder
+    QByteArray contentType;        // with its charset when it has one
+    QByteArray transferEncoding;   // "binary", "8bit" or none
+};
+using TMultipartForm = std::vector<TMultipartPart>;
+
+// Client of the results web service: logon with a signed form, existence queries, signed multipart uploads and a
+// request queue run by its own worker thread. Requests block the calling thread; each uses a fresh connection with
+// certificate checks (TLS 1.2 or later), time-outs and a bounded reply. Secrets never reach a log line.
+class TLiveApi {
+public:
+    // (Sender, practice id, failed, reply text); runs on the worker thread.
+    using PracticeCompletion = std::function<void(int idEntreno, bool fallo, const QString &respuesta)>;
+
+    static constexpr qint64 MaxReplyBytes = 4 << 20;
+    static inline const char *const UserAgent =
+        "Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/49.0.2623.110 "
+        "Safari/537.36";
+
+    TLiveApi();
+    ~TLiveApi();
+    TLiveApi(const TLiveApi &) = delete;
+    TLiveApi &operator=(const TLiveApi &) = delete;
+
+    // Texts in the 8-bit code page (Windows-1252).
+    QByteArray PrivateKey;
+    QByteArray User;
+    QByteArray Password;
+    int UserId = 0;
+    QByteArray Token;
+    QStringList Features;
+    bool PracticeUpload = false;
+    int ConnectTimeout = 2000;    // ms
+    int LowSpeedTimeout = 30;     // s without a byte ends a request
+    QByteArray BaseUrl;           // API root without trailing slash
+
+    // Empty arguments keep the stored values. Throws on failure.
+    void Logon(const QString &user = {}, const QString &password = {}, const QString &privateKey = {});
+    bool IsLoggedOn() const;
+    void CheckLoggedOn() const;
+    bool HasFeature(const QString &feature) const;
+    // The logon result of another client (a logon run elsewhere) becomes this client's.
+    void AdoptSession(const TLiveApi &other);
+
+    bool EventExists(const QString &guid);
+    bool ChampionshipExists(const QString &guid);
+    QString SendEvent(const QString &path, const QString &name, const QString &guid, const QDate &date);
+    QString SendChampionship(const QString &path, const QString &name, const QString &className, const QString &guid,
+                             const QDate &date);
+    QString SendRace(const QString &path, const QString &name, const QString &className, const QString &championship,
+                     const QString &event, const QString &race, const QDate &date);
+    QString SendRun(const QString &path, const QString &name, int runId, const QString &race, const QDate &date);
+    void UpdateUserSettings(const QString &displayName, const QString &logoPath, const QString &www,
+                            const QString &slogan);
+    // Only with the practice-upload feature: nothing is sent otherwise and the reply is empty.
+    QString SendPractice(int idEntreno, const QByteArray &idText, const QByteArray &data);
+
+    // Queues a practice upload on this client's worker when the feature is held; otherwise nothing happens.
+    void QueuePractice(const TLiveAccount &settings, int idEntreno, const QByteArray &idText,
+                       const QByteArray &data, PracticeCompletion completion);
+    void Push(std::unique_ptr<TRequest> request);
+    TRequestQueue &Queue() { return queue_; }
+
+    // MD5 of User + text + PrivateKey, 32 upper-case hex digits.
+    QByteArray Firma(const QByteArray &text) const;
+    QString PostMultipart(const QString &request, const TMultipartForm &form);
+
+    // Certificates that replace the system's store (tests); empty: the system's.
+    static void SetCaBundle(const QString &path);
+
+private:
+    QByteArray RequestUrl(const QByteArray &request) const;
+    bool Exists(const char *request, const QString &guid);
+    TMultipartPart FilePart(const char *name, const QString &path) const;
+
+    TRequestQueue queue_;
+    std::unique_ptr<TRequestDispatcher> dispatcher_;
+};
+
+QByteArray FormatDate(const QDate &date);
+
+}  // namespace manager

@@ -1,0 +1,261 @@
+#include "uLiveApi.h"
+
+#include "Exception.h"
+#include "LiveApiStub.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+using manager::TLiveApi;
+using testsupport::LiveApiStub;
+using testsupport::RunWhilePumping;
+using testsupport::TempDir;
+
+namespace {
+
+QByteArray Md5Upper(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper();
+}
+
+class LiveApi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        api.BaseUrl = server.Api();
+        api.ConnectTimeout = 3000;
+    }
+
+    template <class F>
+    QString Error(F f)
+    {
+        try {
+            RunWhilePumping(f);
+        } catch (const platform::Exception &e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    }
+
+    void LogOn(const QByteArray &reply = R"({"id": 42, "token": "T0k", "features": ["practice-upload", "other"]})")
+    {
+        server.Serve(QStringLiteral("userLogon"), 200, reply);
+        RunWhilePumping([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
+    }
+
+    const QByteArray &LastRequest() const { return server.stub.Requests().last(); }
+
+    LiveApiStub server;
+    TLiveApi api;
+};
+
+TEST_F(LiveApi, LogonPostsTheSignedFormAndKeepsIdTokenAndFeatures)
+{
+    LogOn();
+    ASSERT_EQ(server.stub.Requests().size(), 1);
+    const QByteArray &r = LastRequest();
+    EXPECT_TRUE(r.startsWith("POST /api/api.php?rquest=userLogon HTTP/1.1\r\n"));
+    EXPECT_TRUE(r.contains("Accept-Encoding: identity\r\n"));
+    EXPECT_TRUE(r.contains("Content-Type: application/x-www-form-urlencoded\r\n"));
+    EXPECT_TRUE(r.contains(QByteArray(QByteArray("User-Agent: ") + TLiveApi::UserAgent + "\r\n")));
+    EXPECT_TRUE(r.contains("Accept-Charset: ISO-8859-1,utf-8;q=0.7,*;q=0.7\r\n"));
+    EXPECT_FALSE(r.contains("Kolvar-Token"));
+    EXPECT_TRUE(r.endsWith(QByteArray("\r\n\r\nuser=u&signature=" + Md5Upper("uk") + "&pwd=p")));
+    EXPECT_EQ(api.UserId, 42);
+    EXPECT_EQ(api.Token, "T0k");
+    EXPECT_EQ(api.Features, QStringList({"practice-upload", "other"}));
+    EXPECT_TRUE(api.PracticeUpload);
+    EXPECT_TRUE(api.IsLoggedOn());
+    EXPECT_TRUE(api.HasFeature(QStringLiteral("PRACTICE-UPLOAD")));
+}
+
+TEST_F(LiveApi, LogonValuesArePercentEncodedAndSignedRaw)
+{
+    server.Serve(QStringLiteral("userLogon"), 200, R"({"id": "7.4", "token": "t"})");
+    RunWhilePumping([&] { api.Logon(QStringLiteral("a&b"), QStringLiteral("p=1 %+"), QStringLiteral("k")); });
+    EXPECT_TRUE(LastRequest().endsWith(QByteArray("user=a%26b&signature=" + Md5Upper("a&bk") + "&pwd=p%3D1%20%25%2B")));
+    EXPECT_EQ(api.UserId, 7);
+    EXPECT_TRUE(api.Features.isEmpty());
+    EXPECT_FALSE(api.PracticeUpload);
+}
+
+TEST_F(LiveApi, MissingCredentialsFailInOrderWithoutARequest)
+{
+    struct Case {
+        const char *user, *pwd, *key, *error;
+    };
+    for (const Case &c : {Case{"", "", "", "Cannot logon. Private key missing"},
+                          Case{"", "p", "k", "Cannot logon. Username missing"},
+                          Case{"u", "", "k", "Cannot logon. Password missing"}}) {
+        TLiveApi fresh;
+        fresh.BaseUrl = server.Api();
+        EXPECT_EQ(Error([&] { fresh.Logon(c.user, c.pwd, c.key); }), QLatin1String(c.error));
+    }
+    EXPECT_TRUE(server.stub.Requests().isEmpty());
+}
+
+TEST_F(LiveApi, SecondLogonKeepsStoredValuesAndSendsTheHeldToken)
+{
+    LogOn();
+    server.Serve(QStringLiteral("userLogon"), 200, R"({"id": 0, "token": "new"})");
+    RunWhilePumping([&] { api.Logon(); });
+    EXPECT_TRUE(LastRequest().contains("Kolvar-Token: T0k\r\n"));
+    EXPECT_TRUE(LastRequest().endsWith(QByteArray("user=u&signature=" + Md5Upper("uk") + "&pwd=p")));
+    EXPECT_EQ(api.UserId, 0);
+    EXPECT_FALSE(api.IsLoggedOn()) << "id 0 is no logon";
+}
+
+TEST_F(LiveApi, BadLogonRepliesAreWrappedErrors)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+        const char *start;
+    };
+    for (const Case &c : {Case{500, "down", "LiveApi.logon(). Error: Logon failed. Code=500; Msg=HTTP/1.1 500 Stub; "
+                                            "Response: down"},
+                          Case{200, "not json", "LiveApi.logon(). Error: "},
+                          Case{200, R"({"id": 3})", "LiveApi.logon(). Error: "},
+                          Case{200, R"({"id": "x", "token": "t"})", "LiveApi.logon(). Error: "},
+                          Case{200, QByteArray(TLiveApi::MaxReplyBytes + 1, ' '),
+                               "LiveApi.logon(). Error: The reply exceeds"}}) {
+        server.Serve(QStringLiteral("userLogon"), c.status, c.body);
+        const QString e = Error([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
+        EXPECT_TRUE(e.startsWith(QLatin1String(c.start))) << e.left(200).toStdString();
+        EXPECT_FALSE(e.contains(QLatin1String("pwd="))) << "the body never reaches a message";
+        EXPECT_FALSE(api.IsLoggedOn());
+    }
+}
+
+TEST_F(LiveApi, RequestsBeforeLogonFailWithoutTraffic)
+{
+    TempDir files;
+    const QString json = files.write(QStringLiteral("e.json"), "{}");
+    for (const auto &call : std::vector<std::function<void()>>{
+             [&] { api.EventExists(QStringLiteral("g")); },
+             [&] { api.SendEvent(json, QStringLiteral("n"), QStringLiteral("g"), QDate(2026, 1, 2)); },
+             [&] { api.PostMultipart(QStringLiteral("practice"), {}); },
+             [&] { api.UpdateUserSettings(QStringLiteral("n"), {}, {}, {}); }})
+        EXPECT_EQ(Error(call), QLatin1String("User not logged on"));
+    EXPECT_TRUE(server.stub.Requests().isEmpty());
+}
+
+TEST_F(LiveApi, ExistenceQueries)
+{
+    LogOn();
+    const QString guid = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString path = QStringLiteral("eventKolvar&user=u&id=%1&signature=%2").arg(guid, Md5Upper("u" + guid.toLatin1() + "k"));
+    server.Serve(path, 200, "{}");
+    EXPECT_TRUE(RunWhilePumping([&] { return api.EventExists(guid); }));
+    EXPECT_TRUE(LastRequest().startsWith(QByteArray("GET /api/api.php?rquest=" + path.toLatin1() + " HTTP/1.1\r\n")));
+    EXPECT_TRUE(LastRequest().contains("Kolvar-Token: T0k\r\n"));
+    EXPECT_TRUE(LastRequest().contains("Accept-Encoding: gzip, deflate\r\n"));
+    server.Serve(path, 404, "no");
+    EXPECT_FALSE(RunWhilePumping([&] { return api.EventExists(guid); }));
+    server.Serve(path, 500, "boom");
+    EXPECT_EQ(Error([&] { api.EventExists(guid); }), QLatin1String("HTTP/1.1 500 Stub"));
+    server.Serve(QStringLiteral("championshipKolvar&user=u&id=c&signature=") + Md5Upper("uck"), 204, "");
+    EXPECT_EQ(Error([&] { api.ChampionshipExists(QStringLiteral("c")); }),
+              QLatin1String("championshipKolvar failed. Code=204; Msg=HTTP/1.1 204 Stub; Response: "));
+}
+
+TEST_F(LiveApi, RaceUploadPartsInOrderAndNullKeysLeftOut)
+{
+    LogOn();
+    TempDir files;
+    const QString json = files.write(QStringLiteral("sub/race.json"), "{\"r\":1}");
+    server.Serve(QStringLiteral("race"), 200, R"({"rc_id": 9})");
+    const QString reply = RunWhilePumping([&] {
+        return api.SendRace(json, QStringLiteral("Carrera ñ"), QStringLiteral("1/10"), QString(32, QLatin1Char('0')),
+                            QStringLiteral("EEEE"), QStringLiteral("rrrr"), QDate(2026, 3, 4));
+    });
+    EXPECT_EQ(reply, QLatin1String(R"({"rc_id": 9})"));
+    const QByteArray &r = LastRequest();
+    EXPECT_TRUE(r.contains("Content-Type: multipart/form-data; boundary="));
+    const QList<QByteArray> inOrder{
+        "name=\"data\"; filename=\"race.json\"\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Transfer-Encoding: binary\r\n\r\n{\"r\":1}",
+        "name=\"name\"\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\nCarrera "
+        "\xc3\xb1",
+        "name=\"signature\"\r\n\r\n" + Md5Upper("uCarrera \xc3\xb1k"),
+        "name=\"user\"\r\n\r\nu",
+        "name=\"class\"\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n1/10",
+        "name=\"ev_guid\"\r\n\r\nEEEE",
+        "name=\"race_id\"\r\n\r\nrrrr",
+        "name=\"date\"\r\n\r\n20260304"};
+    qsizetype at = 0;
+    for (const QByteArray &part : inOrder) {
+        const qsizetype next = r.indexOf(part, at);
+        EXPECT_GT(next, at) << part.toStdString();
+        at = std::max(at, next);
+    }
+    EXPECT_FALSE(r.contains("ch_guid"));
+}
+
+TEST_F(LiveApi, PracticeUploadNeedsTheFeatureAndReportsAFailedStatus)
+{
+    LogOn(R"({"id": 5, "token": "t"})");
+    EXPECT_EQ(RunWhilePumping([&] { return api.SendPractice(3, "abc", "{}"); }), QString());
+    EXPECT_EQ(server.stub.Requests().size(), 1) << "nothing sent without the feature";
+    LogOn();
+    EXPECT_EQ(Error([&] { api.SendPractice(3, "abc", "{}"); }),
+              QLatin1String("practice failed. Code=404; Msg=HTTP/1.1 404 Stub; Response: no such page"));
+    const QByteArray &r = LastRequest();
+    EXPECT_TRUE(r.contains("name=\"data\"\r\nContent-Type: application/octet-stream; charset=utf-8\r\n\r\n{}"));
+    EXPECT_TRUE(r.contains(QByteArray("name=\"signature\"\r\n\r\n" + Md5Upper("uabck"))));
+    EXPECT_TRUE(r.contains("name=\"id\"\r\n\r\nabc"));
+}
+
+TEST_F(LiveApi, ProfileWithoutALogoStillGoes)
+{
+    LogOn();
+    server.Serve(QStringLiteral("userSettings"), 200, "{}");
+    RunWhilePumping([&] { api.UpdateUserSettings(QStringLiteral("Club é"), {}, QStringLiteral("w"), QStringLiteral("s")); });
+    EXPECT_FALSE(LastRequest().contains("name=\"logo\""));
+    EXPECT_TRUE(LastRequest().contains("name=\"displayName\"\r\n\r\nClub \xe9"));
+    EXPECT_TRUE(LastRequest().contains(QByteArray("name=\"signature\"\r\n\r\n" + Md5Upper("uClub \xe9k"))));
+    EXPECT_TRUE(Error([&] { api.UpdateUserSettings(QStringLiteral("x"), QStringLiteral("/no/such/logo.png"), {}, {}); })
+                    .startsWith(QLatin1String("Cannot")));
+}
+
+TEST_F(LiveApi, RedirectsOnlyToHttpsAndTheTokenStaysWithItsHost)
+{
+    LogOn();
+    const QByteArray other = server.stub.Url(QStringLiteral("/api/api.php?rquest=race")).replace("127.0.0.1", "localhost").toLatin1();
+    server.Serve(QStringLiteral("practice"), 307, "", "Location: " + other + "\r\n");
+    server.Serve(QStringLiteral("race"), 200, "moved");
+    EXPECT_EQ(RunWhilePumping([&] { return api.SendPractice(1, "i", "{}"); }), QLatin1String("moved"));
+    ASSERT_EQ(server.stub.Requests().size(), 3);
+    EXPECT_TRUE(server.stub.Requests()[1].contains("Kolvar-Token: T0k"));
+    EXPECT_TRUE(server.stub.Requests()[2].startsWith("POST /api/api.php?rquest=race "));
+    EXPECT_FALSE(server.stub.Requests()[2].contains("Kolvar-Token")) << "no token to another host";
+
+    QByteArray plain = other;
+    plain.replace("https://", "http://");
+    server.Serve(QStringLiteral("practice"), 302, "", "Location: " + plain + "\r\n");
+    EXPECT_EQ(Error([&] { api.SendPractice(1, "i", "{}"); }),
+              QLatin1String("Redirect refused: the new address is not HTTPS"));
+    EXPECT_EQ(server.stub.Requests().size(), 4);
+}
+
+TEST_F(LiveApi, UnknownCertificateAuthorityIsRefused)
+{
+    TLiveApi::SetCaBundle({});
+    const QString e = Error([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
+    EXPECT_TRUE(e.contains(QLatin1String("certificate"), Qt::CaseInsensitive)) << e.toStdString();
+    EXPECT_TRUE(server.stub.Requests().isEmpty());
+}
+
+TEST_F(LiveApi, PlainHttpIsNotUsed)
+{
+    testsupport::HttpStub plain;
+    plain.Serve(QStringLiteral("/api/api.php?rquest=userLogon"), {200, R"({"id": 1, "token": "t"})", false});
+    api.BaseUrl = plain.Url(QStringLiteral("/api")).toLatin1();
+    EXPECT_TRUE(Error([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); })
+                    .startsWith(QLatin1String("LiveApi.logon(). Error: ")));
+    EXPECT_TRUE(plain.Requests().isEmpty());
+}
+
+}  // namespace
