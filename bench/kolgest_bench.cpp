@@ -15,8 +15,8 @@
 
 namespace {
 
-struct CarpetaGestor {
-    CarpetaGestor()
+struct CarpetaArranqueGestor {
+    CarpetaArranqueGestor()
     {
         const QString recursos = QStringLiteral(KOLVAR_BENCH_RESOURCES);
         QDir(dir.path()).mkpath(QStringLiteral("Datos"));
@@ -58,7 +58,7 @@ struct CarpetaGestor {
 void BM_KolgestArranque(benchmark::State &state)
 {
     bench::EnsureApplication();
-    CarpetaGestor carpeta;
+    CarpetaArranqueGestor carpeta;
     qputenv("XDG_RUNTIME_DIR", carpeta.dir.filePath(QStringLiteral("run")).toUtf8());
     QDir(carpeta.dir.path()).mkpath(QStringLiteral("run"));
     for (auto _ : state) {
