@@ -12,14 +12,6 @@ TAnchosConsola AnchosVistaConsola(int anchoMonitor)
     return a;
 }
 
-TAnchosIniciales AnchosConsolaIniciales(int anchoVentana)
-{
-    TAnchosIniciales a;
-    a.consola = anchoVentana / 2;
-    a.lapLog = std::min(int(a.consola * 0.4), AnchoMaximoLapLogAcoplado);
-    return a;
-}
-
 int AnchoLogAcoplado(int anchoConsola, int anchoLapLog, int anchoSplitter)
 {
     return anchoConsola - std::min(anchoLapLog, AnchoMaximoLapLogAcoplado) - anchoSplitter;

@@ -13,14 +13,6 @@ struct TAnchosConsola {
 TAnchosConsola AnchosVistaConsola(int anchoMonitor);
 
 inline constexpr int AnchoMaximoLapLogAcoplado = 354;
-
-// The panels of a settings file that holds no widths yet, in a window of that width: the console half of it, the
-// lap log 0.4 of the console (at most a docked lap log's width), the log the rest, so that neither cuts its text.
-struct TAnchosIniciales {
-    int consola = 0;
-    int lapLog = 0;
-};
-TAnchosIniciales AnchosConsolaIniciales(int anchoVentana);
 // The log panel's width beside a docked lap log that asks for `anchoLapLog`.
 int AnchoLogAcoplado(int anchoConsola, int anchoLapLog, int anchoSplitter);
 

@@ -92,15 +92,11 @@ void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni)
     const platform::IniFile ini(ficheroIni);
     // The panels may not be laid out yet: widths are taken against the window's width.
     const int total = std::max(width(), TntSplitter1->width());
-    const TAnchosIniciales inicial = AnchosConsolaIniciales(total);
-    const int consola = ini.readInteger(SeccionConfiguracion, ClaveAnchoConsola, inicial.consola);
-    const int lapLog = ini.readInteger(SeccionConfiguracion, ClaveAnchoLapLog,
-                                       ini.valueExists(SeccionConfiguracion, ClaveAnchoConsola)
-                                           ? Splitter2->sizes().value(1)
-                                           : inicial.lapLog);
+    const QList<int> log = Splitter2->sizes();
+    const int consola = ini.readInteger(SeccionConfiguracion, ClaveAnchoConsola, AnchosVistaConsola(total).consola);
+    const int lapLog = ini.readInteger(SeccionConfiguracion, ClaveAnchoLapLog, log.value(1));
     TntSplitter1->setSizes({consola, std::max(1, total - consola)});
-    // The window is not shown yet: a docked lap log is one that is not hidden.
-    if (!PanelLapLog->isHidden())
+    if (PanelLapLog->isVisible())
         Splitter2->setSizes({std::max(0, consola - lapLog - Splitter2->handleWidth()), lapLog});
 }
 

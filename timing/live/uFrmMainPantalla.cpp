@@ -411,12 +411,6 @@ void TFrmMain::CrearPanelEventos()
     PanelVueltas->setObjectName(QStringLiteral("PanelVueltas"));
     TntSplitter1->addWidget(PanelVentanasConsola);
     TntSplitter1->addWidget(PanelVueltas);
-    // A wider window widens the console and the lap view alike; inside the console the log takes the growth and
-    // the lap log keeps its width.
-    TntSplitter1->setStretchFactor(0, 1);
-    TntSplitter1->setStretchFactor(1, 1);
-    Splitter2->setStretchFactor(0, 1);
-    Splitter2->setStretchFactor(1, 0);
     l->addWidget(TntSplitter1);
 }
 

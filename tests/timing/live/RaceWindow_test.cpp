@@ -46,7 +46,6 @@
 #include <QTreeWidget>
 #include <QToolBar>
 #include <QTabBar>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QFontMetrics>
