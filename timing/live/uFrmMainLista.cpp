@@ -92,6 +92,7 @@ void TFrmMain::SincronizarFilas()
     for (const auto &f : Carrera->Filas.Filas())
         filas << f->Coche;
     modeloCoches_->Sincronizar(filas);
+    SincronizarEquipos();
     RepintarRejilla();
 }
 
@@ -244,7 +245,7 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::InscribirPiloto, QStringLiteral("&Inscribir Piloto ..."), &TFrmMain::Nuevocoches1Click);
     AccionMenu(E::PegarInscripciones, QStringLiteral("Pegar Inscripciones"), &TFrmMain::PegarInscripciones1Click);
     AccionMenu(E::Propiedades, QStringLiteral("&Propiedades"), &TFrmMain::LVCochesDblClick);
-    AccionMenu(E::MostrarSesiones, QStringLiteral("&Mostrar sesiones"), nullptr);
+    AccionMenu(E::MostrarSesiones, QStringLiteral("&Mostrar sesiones"), &TFrmMain::Mostrarsesiones1Click);
     AccionMenu(E::LeerTodas, QStringLiteral("&Leer todas las vueltas"), &TFrmMain::LeertodasClick);
     accionesMenu_[E::LeerTodas]->setCheckable(true);
     AccionMenu(E::ReiniciarMejorVuelta, QStringLiteral("Reinicar Mejor Vuelta"), &TFrmMain::ReinicarMejorVuelta1Click);

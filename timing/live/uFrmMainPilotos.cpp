@@ -124,6 +124,19 @@ bool TFrmMain::EditarCoche(TCoche *coche, bool teclas)
     }
     TFrmCoche dialogo(this);
     PrepararDialogoCoche(dialogo);
+    if (enCarrera) {
+        dialogo.PracticaEnMarcha = s.Entrenamiento && CarreraIniciada();
+        dialogo.Detectar = [this](TFrmCoche &d, TCoche &c) {
+            FrmCocheDetectando = &d;
+            Sesion().CocheEsperandoTransponder = &c;
+        };
+        connect(&dialogo, &QDialog::finished, this, [this, &dialogo] {
+            if (FrmCocheDetectando != &dialogo)
+                return;
+            FrmCocheDetectando = nullptr;
+            Sesion().CocheEsperandoTransponder = nullptr;
+        });
+    }
     if (dialogo.CargarDatos(*coche, !CarreraIniciada(), teclas) != 1)
         return false;
     try {
