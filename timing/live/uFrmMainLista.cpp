@@ -2,6 +2,8 @@
 
 #include "uFrmMain.h"
 
+#include "RaceWindowTeams.h"
+
 #include "Prompt.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
@@ -255,6 +257,11 @@ void TFrmMain::CrearMenuCoches()
     accionesMenu_[E::AsignarPiloto] = MenuAsignarPiloto->menuAction();
     accionesMenu_[E::SeparadorEquipo] = PopupMenu1->addSeparator();
     AccionMenu(E::AdministrarEquipo, QStringLiteral("Administrar e&quipo"), nullptr);
+    accionesMenu_[E::AdministrarEquipo]->setProperty(SinManejador, false);
+    connect(accionesMenu_[E::AdministrarEquipo], &QAction::triggered, this, [this] {
+        if (TCoche *c = CocheSeleccionado(); c && c->EsEquipo)
+            EditarEquipoCarrera(*this, *c);
+    });
     AccionMenu(E::AnadirVuelta, QStringLiteral("&Añadir vuelta"), &TFrmMain::Aadirvuelta1Click);
     AccionMenu(E::RestarVuelta, QStringLiteral("&Restar vuelta"), &TFrmMain::Restarvuelta1Click);
     AccionMenu(E::LeerClasificacion, QStringLiteral("&Leer"), &TFrmMain::Leerclasificacin1Click);

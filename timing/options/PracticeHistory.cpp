@@ -6,7 +6,7 @@ namespace timing {
 
 namespace {
 
-constexpr double MsADias = 1.0 / 86400000.0;
+constexpr double MsADiasEntreno = 1.0 / 86400000.0;
 
 // The duration condition on a table alias, and its bindings.
 // Each placeholder appears once: `sufijo` names the subquery's own.
@@ -65,9 +65,9 @@ QList<FilaEntreno> ConsultarEntrenos(const QSqlDatabase &db, int idCircuito, int
         f.duracion = q.Value(1).toDouble();
         f.fecha = q.Value(2).toDouble();
         f.vueltas = q.Value(3).toInt();
-        f.total = q.Value(4).toDouble() * MsADias;
-        f.mejor = q.Value(5).toDouble() * MsADias;
-        f.media = q.Value(6).toDouble() * MsADias;
+        f.total = q.Value(4).toDouble() * MsADiasEntreno;
+        f.mejor = q.Value(5).toDouble() * MsADiasEntreno;
+        f.media = q.Value(6).toDouble() * MsADiasEntreno;
         f.vueltaMejor = q.Value(7).toInt();
         f.consistencia = q.Value(8).toDouble();
         f.transponder = q.Value(9).toString();
@@ -93,7 +93,7 @@ RecordEntreno RecordVueltasEntreno(const QSqlDatabase &db, int idCircuito, int i
     q.Bind(ValoresEntreno(idCircuito, idPiloto, duracion, true)).Exec();
     RecordEntreno r;
     if (q.Next())
-        r = {true, q.Value(1).toInt(), q.Value(2).toDouble() * MsADias, q.Value(0).toDouble()};
+        r = {true, q.Value(1).toInt(), q.Value(2).toDouble() * MsADiasEntreno, q.Value(0).toDouble()};
     return r;
 }
 
@@ -111,7 +111,7 @@ RecordEntreno RecordTiempoEntreno(const QSqlDatabase &db, int idCircuito, int id
     q.Bind(ValoresEntreno(idCircuito, idPiloto, duracion, true)).Exec();
     RecordEntreno r;
     if (q.Next())
-        r = {true, 0, q.Value(1).toDouble() * MsADias, q.Value(0).toDouble()};
+        r = {true, 0, q.Value(1).toDouble() * MsADiasEntreno, q.Value(0).toDouble()};
     return r;
 }
 

@@ -12,8 +12,8 @@ namespace timing {
 
 namespace {
 
-constexpr const char *PropiedadAcoplada = "kolvarAcoplada";
-const QString SeccionPanel = QStringLiteral("FORM_PANEL_SESIONES");
+constexpr const char *PropiedadAcopladaPanel = "kolvarAcoplada";
+const QString SeccionPanelSesiones = QStringLiteral("FORM_PANEL_SESIONES");
 
 }  // namespace
 
@@ -34,7 +34,7 @@ TFrmPanelSesiones::TFrmPanelSesiones(QWidget *parent) : QWidget(parent, Qt::Wind
 void TFrmPanelSesiones::Acoplar(QWidget *ventana)
 {
     ventana->setParent(this, Qt::Widget);
-    ventana->setProperty(PropiedadAcoplada, true);
+    ventana->setProperty(PropiedadAcopladaPanel, true);
     ventana->show();
     ventana->raise();
     Organizar();
@@ -44,7 +44,7 @@ QList<QWidget *> TFrmPanelSesiones::VentanasAcopladas() const
 {
     QList<QWidget *> lista;
     for (QObject *o : children())
-        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && w->property(PropiedadAcoplada).toBool())
+        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && w->property(PropiedadAcopladaPanel).toBool())
             lista << w;
     return lista;
 }
@@ -81,14 +81,14 @@ void TFrmPanelSesiones::Retraducir()
 
 void TFrmPanelSesiones::GuardarPosicion(const QString &ficheroIni) const
 {
-    GrabarPosicionVentana(ficheroIni, SeccionPanel, false, this, false, font().pixelSize());
+    GrabarPosicionVentana(ficheroIni, SeccionPanelSesiones, false, this, false, font().pixelSize());
 }
 
 void TFrmPanelSesiones::CargarPosicion(const QString &ficheroIni)
 {
     bool acoplada = false, autoScroll = false;
     int tamanoFuente = 0;
-    LeerPosicionVentana(ficheroIni, SeccionPanel, acoplada, this, autoScroll, tamanoFuente, false);
+    LeerPosicionVentana(ficheroIni, SeccionPanelSesiones, acoplada, this, autoScroll, tamanoFuente, false);
 }
 
 void TFrmPanelSesiones::showEvent(QShowEvent *event)

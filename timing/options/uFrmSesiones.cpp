@@ -26,7 +26,6 @@ namespace {
 using platform::Tr;
 
 const QColor FondoCabeceraSesion(0x00, 0x00, 0xE0);
-const QColor MarcoCabeceraSesion(0x00, 0x00, 0x80);
 const QColor FranjaSesion(0x25, 0x25, 0x25);
 
 QColor FranjaFilaSesion(int filaGrid) { return filaGrid % 2 ? QColor(Qt::black) : FranjaSesion; }
