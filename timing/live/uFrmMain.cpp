@@ -155,6 +155,7 @@ TFrmMain::~TFrmMain()
     // The list shows cars that race control's session owns: it lets them go first.
     if (modeloCoches_)
         modeloCoches_->Vaciar();
+    ventanasSesion_.reset();
     Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;

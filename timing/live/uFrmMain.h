@@ -404,6 +404,22 @@ public:
     bool GuardarGraficaJPEG(const QString &fichero);
     std::unique_ptr<class VistaVueltasVentana, void (*)(class VistaVueltasVentana *)> vistaVueltas_{nullptr, nullptr};
 
+    // ---- Practice session windows, team windows and their panel (uFrmMainSesiones.cpp) ----
+    void CrearPanelSesiones();
+    void BtnPanelSesionesClick();
+    void Mostrarsesiones1Click();
+    class TFrmPanelSesiones *PanelSesiones() const;
+    class TListaSesiones &ListaSesiones();
+    class TListaEquipos &ListaEquipos();
+    // Team windows for the race's team cars; the windows of cars that left go.
+    void SincronizarEquipos();
+    // Before a car leaves the race: its session and team windows go.
+    void QuitarVentanasCoche(const TCoche &coche);
+    QAction *BtnPanelSesiones = nullptr;
+    // The car dialog waiting for a detected transponder.
+    class TFrmCoche *FrmCocheDetectando = nullptr;
+    std::unique_ptr<struct VentanasSesion, void (*)(struct VentanasSesion *)> ventanasSesion_{nullptr, nullptr};
+
     // ---- Pipe to the manager, races handed over, results and exports (uFrmMainGestor.cpp) ----
     // Creation step (after race control, before the command-line race is read): the manager's pipe, the loading of
     // race files and the saving of results become the window's services; race control saves a finished race and

@@ -25,6 +25,7 @@ void TFrmMain::EliminarCoche(TCoche *coche)
 {
     TSesionCarrera &s = Sesion();
     ActualizacionRegistro masivo(*s.Registro);
+    QuitarVentanasCoche(*coche);
     if (s.NumeroVueltaRapida != 0 && s.NumeroVueltaRapida == coche->Dorsal)
         Carrera->Mejores.ReiniciarVueltaRapidaSesion();
     Carrera->Procesador.EliminarCoche(*coche);

@@ -2,6 +2,8 @@
 
 #include "uFrmMain.h"
 
+#include "RaceWindowTeams.h"
+
 #include "Prompt.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
@@ -92,6 +94,7 @@ void TFrmMain::SincronizarFilas()
     for (const auto &f : Carrera->Filas.Filas())
         filas << f->Coche;
     modeloCoches_->Sincronizar(filas);
+    SincronizarEquipos();
     RepintarRejilla();
 }
 
@@ -244,7 +247,7 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::InscribirPiloto, QStringLiteral("&Inscribir Piloto ..."), &TFrmMain::Nuevocoches1Click);
     AccionMenu(E::PegarInscripciones, QStringLiteral("Pegar Inscripciones"), &TFrmMain::PegarInscripciones1Click);
     AccionMenu(E::Propiedades, QStringLiteral("&Propiedades"), &TFrmMain::LVCochesDblClick);
-    AccionMenu(E::MostrarSesiones, QStringLiteral("&Mostrar sesiones"), nullptr);
+    AccionMenu(E::MostrarSesiones, QStringLiteral("&Mostrar sesiones"), &TFrmMain::Mostrarsesiones1Click);
     AccionMenu(E::LeerTodas, QStringLiteral("&Leer todas las vueltas"), &TFrmMain::LeertodasClick);
     accionesMenu_[E::LeerTodas]->setCheckable(true);
     AccionMenu(E::ReiniciarMejorVuelta, QStringLiteral("Reinicar Mejor Vuelta"), &TFrmMain::ReinicarMejorVuelta1Click);
@@ -254,6 +257,11 @@ void TFrmMain::CrearMenuCoches()
     accionesMenu_[E::AsignarPiloto] = MenuAsignarPiloto->menuAction();
     accionesMenu_[E::SeparadorEquipo] = PopupMenu1->addSeparator();
     AccionMenu(E::AdministrarEquipo, QStringLiteral("Administrar e&quipo"), nullptr);
+    accionesMenu_[E::AdministrarEquipo]->setProperty(SinManejador, false);
+    connect(accionesMenu_[E::AdministrarEquipo], &QAction::triggered, this, [this] {
+        if (TCoche *c = CocheSeleccionado(); c && c->EsEquipo)
+            EditarEquipoCarrera(*this, *c);
+    });
     AccionMenu(E::AnadirVuelta, QStringLiteral("&Añadir vuelta"), &TFrmMain::Aadirvuelta1Click);
     AccionMenu(E::RestarVuelta, QStringLiteral("&Restar vuelta"), &TFrmMain::Restarvuelta1Click);
     AccionMenu(E::LeerClasificacion, QStringLiteral("&Leer"), &TFrmMain::Leerclasificacin1Click);

@@ -140,6 +140,9 @@ void TFrmMain::CrearBarraHerramientas()
     ToolBar1->addSeparator();
     BtnPilotos = accion("BtnPilotos", "Tabla de pilotos", QStyle::SP_FileDialogListView);
     connect(BtnPilotos, &QAction::triggered, this, &TFrmMain::BtnPilotosClick);
+    BtnPanelSesiones = accion("BtnPanelSesiones", "Muestra sesiones de entrenamiento", QStyle::SP_FileDialogInfoView);
+    BtnPanelSesiones->setCheckable(true);
+    connect(BtnPanelSesiones, &QAction::triggered, this, &TFrmMain::BtnPanelSesionesClick);
     BtnReiniciarSesion = accion("BtnReiniciarSesion", "Borra pilotos registrados", QStyle::SP_TrashIcon);
     connect(BtnReiniciarSesion, &QAction::triggered, this, [this] { ReiniciarSesion(); });
     QAction *opciones = accion("BtnOpciones", "&Opciones", QStyle::SP_FileDialogContentsView);

@@ -4,6 +4,9 @@
 #include "uFrmMain.h"
 
 #include "uFrmListaVueltas.h"
+#include "uFrmCoche.h"
+#include "uFrmEquipo.h"
+#include "uFrmSesiones.h"
 #include "uGlobal.h"
 
 #include <QCheckBox>
@@ -67,8 +70,11 @@ public:
     {
         if (const int f = v_.ModeloCoches().FilaDe(&coche); f >= 0)
             v_.ModeloCoches().RefrescarFilaAlVolver(f);
-        else if (const TFilaListaCarrera *fila = TFilasCarrera::FilaDe(coche))
+        else if (const TFilaListaCarrera *fila = TFilasCarrera::FilaDe(coche)) {
             v_.ModeloCoches().Agregar(fila->Coche);  // a new row joins at the end, as a full sync puts it
+            if (coche.EsEquipo)
+                v_.ListaEquipos().CrearEquipo(*fila->Coche);
+        }
         else
             v_.SincronizarFilas();
     }
@@ -112,6 +118,30 @@ public:
         if (v_.FrmListaVueltas)
             v_.FrmListaVueltas->MostrarTop10(topQ);
     }
+    void SesionNueva(TCoche &coche) override { v_.ListaSesiones().NuevaSesion(coche); }
+    void SesionAgregarVuelta(TVueltaCorredor &vuelta) override { v_.ListaSesiones().AgregarVuelta(vuelta); }
+    void SesionColores(TCoche &coche) override { v_.ListaSesiones().ActualizarColoresSesion(coche); }
+    bool TransponderDetectado(TCoche &, const QString &tx) override
+    {
+        TFrmCoche *dialogo = v_.FrmCocheDetectando;
+        if (!dialogo)
+            return false;
+        v_.FrmCocheDetectando = nullptr;
+        dialogo->TransponderDetectado(tx);
+        return true;
+    }
+    void EquipoCambiarPiloto(TCoche &equipo, TCoche &miembro) override
+    {
+        v_.ListaEquipos().CrearEquipo(equipo);
+        v_.ListaEquipos().CambiarPiloto(equipo, &miembro);
+    }
+    void EquipoActualizar(TCoche &equipo, TVueltaCorredor *) override
+    {
+        TListaEquipos &equipos = v_.ListaEquipos();
+        equipos.CrearEquipo(equipo);
+        equipos.Actualizar();
+        equipos.ActualizarVuelta(equipo);
+    }
 
 private:
     TFrmMain &v_;
@@ -121,6 +151,7 @@ private:
 
 void TFrmMain::CrearPantallasCarrera()
 {
+    CrearPanelSesiones();
     pantallasVentana_ = std::make_unique<PantallasVentana>(*this);
     Carrera->S.Pantallas = pantallasVentana_.get();
 }

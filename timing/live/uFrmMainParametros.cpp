@@ -11,6 +11,7 @@
 #include "uClases.h"
 #include "uDBPiloto.h"
 #include "uFormatW.h"
+#include "uFrmEquipo.h"
 #include "uGlobal.h"
 #include "uIdiomas.h"
 #include "uKolvar.h"
@@ -164,6 +165,8 @@ void TFrmMain::NuevaConfiguracion()
 {
     modeloCoches_->Vaciar();
     Carrera->Filas.VaciarListaCoches();
+    if (ventanasSesion_)
+        ListaEquipos().Clear();
     TConfiguracion &c = Configuracion();
     c.Coches.Vaciar();
     c.CochesTQ.Vaciar();

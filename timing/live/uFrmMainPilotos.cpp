@@ -7,7 +7,13 @@
 #include "uDBPiloto.h"
 #include "uFrmBuscar.h"
 #include "InterfacesContador.h"
+#include "RaceRecords.h"
+#include "RaceWindowTeams.h"
+#include "uFrmEquipo.h"
+#include "RaceSettings.h"
+#include "SqlQuery.h"
 #include "uFrmCoche.h"
+#include "uFrmEntrenos.h"
 #include "uNuevoTransponder.h"
 #include "uGlobal.h"
 
@@ -21,6 +27,13 @@ namespace timing {
 
 void TFrmMain::ConectarVentanaPilotos(TFrmPilotos &pilotos)
 {
+    // Members added or loaded: the team's window follows its current driver.
+    pilotos.Registros().CambiarPiloto = [this](TCoche &equipo, TCoche &miembro) {
+        if (ventanasSesion_)
+            ListaEquipos().CambiarPiloto(equipo, &miembro);
+        else
+            equipo.SetPilotoActual(&miembro);
+    };
     pilotos.IdsPilotosEnCarrera = [this] {
         QList<int> ids;
         for (const TCoche *c : Configuracion().Coches)
@@ -97,6 +110,30 @@ void TFrmMain::PrepararDialogoCoche(TFrmCoche &dialogo)
     dialogo.Transponders.leer = [this] { return Contadores().DecoderVetra.ReadTransponderId(); };
     dialogo.Transponders.grabar = [this](int id) { return Contadores().DecoderVetra.WriteTransponderId(id); };
     dialogo.Transponders.libre = [] { return FrmPilotos->Registros().TransponderLibre(); };
+    dialogo.MostrarEntrenos = [this](TCoche &c) { MostrarEntrenosCoche(*this, c); };
+    dialogo.EditarEquipo = [this](TCoche &c) { EditarEquipoCarrera(*this, c); };
+    dialogo.GuardarPiloto = [](TCoche &c) { FrmPilotos->Registros().GuardarPiloto(c); };
+}
+
+void MostrarEntrenosCoche(TFrmMain &v, const TCoche &coche)
+{
+    if (!FrmPilotos)
+        return;
+    const QSqlDatabase db = FrmPilotos->DB();
+    TFrmEntrenos ventana(db, &v);
+    ventana.RecordCircuito = [db](int piloto, int circuito, QDateTime &fecha, double &tiempo) {
+        RaceRecords(db.connectionName()).RecordCircuito(piloto, circuito, fecha, tiempo);
+    };
+    ventana.VueltasEntrenamiento = [db](int piloto, int circuito) {
+        return RaceRecords(db.connectionName()).VueltasEntrenamiento(piloto, circuito);
+    };
+    TFrmEntrenos::Circuito circuito;
+    circuito.id = IdCircuitoActual;
+    circuito.nombre = platform::SqlScalar(db, QStringLiteral("SELECT nombre FROM CIRCUITO WHERE circuito_id=:c"),
+                                          {{QStringLiteral(":c"), IdCircuitoActual}})
+                          .toString();
+    ventana.CargarEntrenosPiloto(coche, circuito);
+    ventana.exec();
 }
 
 bool TFrmMain::EditarCoche(TCoche *coche, bool teclas)
@@ -124,6 +161,19 @@ bool TFrmMain::EditarCoche(TCoche *coche, bool teclas)
     }
     TFrmCoche dialogo(this);
     PrepararDialogoCoche(dialogo);
+    if (enCarrera) {
+        dialogo.PracticaEnMarcha = s.Entrenamiento && CarreraIniciada();
+        dialogo.Detectar = [this](TFrmCoche &d, TCoche &c) {
+            FrmCocheDetectando = &d;
+            Sesion().CocheEsperandoTransponder = &c;
+        };
+        connect(&dialogo, &QDialog::finished, this, [this, &dialogo] {
+            if (FrmCocheDetectando != &dialogo)
+                return;
+            FrmCocheDetectando = nullptr;
+            Sesion().CocheEsperandoTransponder = nullptr;
+        });
+    }
     if (dialogo.CargarDatos(*coche, !CarreraIniciada(), teclas) != 1)
         return false;
     try {

@@ -27,6 +27,19 @@ int TotalVueltasSesiones(const QStringList &celdas)
     return total;
 }
 
+ColoresCeldaSesion ColoresMarcaSesion(int marca)
+{
+    switch (marca) {
+    case 1: return {QColor(0xFF, 0xFF, 0x00), QColor(0x80, 0x00, 0x80)};
+    case 2: return {QColor(0xFF, 0x00, 0x00), QColor(0x00, 0xFF, 0xFF)};
+    case 3: return {QColor(0x00, 0xFF, 0x00), {}};
+    case 4: return {QColor(0x00, 0x80, 0x00), {}};
+    case 5: return {QColor(0xFF, 0xFF, 0x00), {}};
+    case 6: return {QColor(0xFF, 0x00, 0x00), {}};
+    default: return {QColor(Qt::white), {}};
+    }
+}
+
 MinimoEquipo CalcularMinimoEquipo(const QList<MiembroEquipoStats> &miembros, int dado, double turnoMinutos)
 {
     MinimoEquipo m;

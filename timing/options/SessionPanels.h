@@ -3,6 +3,7 @@
 // The rules of the practice session windows, the team windows, the sessions panel's layout and the practice
 // history that need no window.
 
+#include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -22,6 +23,13 @@ bool MejoraResultadoSesion(const ResultadoSesion &guardado, const ResultadoSesio
 int FilasRejillaVueltas(int filas, int vuelta);
 // The sum of the laps cells of the session list; a cell that is no number counts 0.
 int TotalVueltasSesiones(const QStringList &celdas);
+
+// Colours of a session cell of the lap grid by its lap's mark; no background means the row's stripe.
+struct ColoresCeldaSesion {
+    QColor texto;
+    QColor fondo;  // invalid: the stripe
+};
+ColoresCeldaSesion ColoresMarcaSesion(int marca);
 
 // A team's member as the team window weighs it.
 struct MiembroEquipoStats {

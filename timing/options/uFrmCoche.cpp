@@ -136,9 +136,16 @@ TFrmCoche::TFrmCoche(QWidget *parent) : QDialog(parent)
     BtnDetectar = boton("BtnDetectar", Tr("&Detectar"));
     BtnEntrenos = boton("BtnEntrenos", Tr("Entrenamientos"));
     BtnComponentes = boton("BtnComponentes", Tr("Componentes"));
-    // Detection, practice history and team editor come with their own windows.
+    // Shown when the program lends what they open.
     for (QPushButton *b : {BtnDetectar, BtnEntrenos, BtnComponentes})
         b->setVisible(false);
+    connect(BtnDetectar, &QPushButton::clicked, this, &TFrmCoche::BtnDetectarClick);
+    connect(BtnEntrenos, &QPushButton::clicked, this, [this] {
+        if (coche_ && MostrarEntrenos)
+            MostrarEntrenos(*coche_);
+    });
+    connect(BtnComponentes, &QPushButton::clicked, this, &TFrmCoche::BtnComponentesClick);
+    connect(ChkEquipo, &QCheckBox::toggled, this, [this](bool marcado) { BtnComponentes->setEnabled(marcado); });
 
     auto *datos = new QGridLayout;
     int fila = 0;
@@ -255,6 +262,11 @@ void TFrmCoche::Preparar(TCoche &coche, bool frecuenciaEditable, bool mostrarTec
     lHotKey->setVisible(mostrarTecla);
     lTituloTecla->setVisible(mostrarTecla);
     ChkEquipo->setChecked(coche.EsEquipo);
+    BtnDetectar->setVisible(bool(Detectar));
+    BtnDetectar->setEnabled(PracticaEnMarcha);
+    BtnEntrenos->setVisible(bool(MostrarEntrenos));
+    BtnComponentes->setVisible(bool(EditarEquipo));
+    BtnComponentes->setEnabled(coche.EsEquipo);
     Elicencia->setText(coche.Licencia);
     ENick->setEnabled(coche.IdPiloto != -2);
     EClub->setEnabled(coche.IdPiloto != -2);
@@ -319,6 +331,35 @@ void TFrmCoche::PintarColor(unsigned color)
     QPalette p = lColor->palette();
     p.setColor(QPalette::Window, platform::ToQColor(platform::TColor(color)));
     lColor->setPalette(p);
+}
+
+void TFrmCoche::BtnDetectarClick()
+{
+    if (!coche_ || !Detectar)
+        return;
+    BtnDetectar->setEnabled(false);
+    Detectar(*this, *coche_);
+}
+
+void TFrmCoche::TransponderDetectado(const QString &transponder)
+{
+    ETransponder->setCurrentText(transponder);
+    BtnDetectar->setEnabled(true);
+    ETransponder->setFocus();
+}
+
+void TFrmCoche::BtnComponentesClick()
+{
+    if (!coche_ || !EditarEquipo)
+        return;
+    if (coche_->IdPiloto == 0) {
+        GuardarDatos(*coche_);
+        if (GuardarPiloto)
+            GuardarPiloto(*coche_);
+        ENumero->setText(QString::number(coche_->IdPiloto));
+    }
+    EditarEquipo(*coche_);
+    ETransponder->setCurrentText(coche_->Transponder);
 }
 
 void TFrmCoche::btnAceptarClick()

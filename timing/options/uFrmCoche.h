@@ -33,6 +33,14 @@ public:
     std::function<void(const TCoche &coche)> GuardarMejorTiempo;
     std::function<QImage()> CapturarFoto;  // the capture window's picture; empty when nothing was taken
     bool ModoSlot = false;
+    // "&Detectar": the next passing gives its transponder to the car; shown when the program lends it, enabled
+    // in a running practice.
+    std::function<void(TFrmCoche &dialogo, TCoche &coche)> Detectar;
+    bool PracticaEnMarcha = false;
+    // The practice history of the car's driver ("Entrenamientos") and the team editor ("Componentes").
+    std::function<void(TCoche &coche)> MostrarEntrenos;
+    std::function<void(TCoche &coche)> EditarEquipo;
+    std::function<void(TCoche &coche)> GuardarPiloto;  // a new driver stored before his team is edited
     ServiciosTransponder Transponders;  // the Vetra station of the transponder dialogs
 
     // Fills the dialog from the car and shows it modally: 1 OK, 2 cancel.
@@ -42,6 +50,10 @@ public:
     void Preparar(TCoche &coche, bool frecuenciaEditable, bool mostrarTecla);
 
     void btnAceptarClick();
+    void BtnDetectarClick();
+    // The detected transponder reaches the waiting dialog.
+    void TransponderDetectado(const QString &transponder);
+    void BtnComponentesClick();
     void SpeedButton1Click();
     void BtnTranspondersClick();
     bool AsignarTecla(int teclaQt);

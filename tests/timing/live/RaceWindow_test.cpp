@@ -19,6 +19,7 @@
 #include "uGlobal.h"
 #include "uFrmListaVueltas.h"
 #include "uFrmMain.h"
+#include "uFrmPanelSesiones.h"
 #include "uFrmTxDebug.h"
 #include "uLVLog.h"
 #include "WindowMessages.h"
@@ -1195,6 +1196,7 @@ QStringList Huella()
       << QString::number(FrmTxDebug && FrmTxDebug->isVisible());
     const QWidget *buscar = FrmMain->findChild<QWidget *>(QStringLiteral("FrmBuscar"));
     h << QString::number(buscar && buscar->isVisible());
+    h << QString::number(FrmMain->PanelSesiones() && FrmMain->PanelSesiones()->isVisible());
     for (int id = 0; id < NumeroColumnasLista; ++id)
         h << QString::number(FrmMain->Columnas().Ancho(id));
     for (const TCoche *c : FrmMain->ListaCoches())
@@ -1227,6 +1229,8 @@ TEST_F(RaceWindow, EveryVisibleEntryButtonAndKeyHasAnEffect)
     QStringList sinEfecto;
     // Each entry starts from the same state: start order Ana, Bea, Cris, listed the other way round, Bea selected.
     const auto preparar = [] {
+        if (FrmMain->PanelSesiones())
+            FrmMain->PanelSesiones()->hide();
         for (TCoche *c : FrmMain->Configuracion().Coches)
             c->PosicionSalida = c->Nombre == QStringLiteral("Ana") ? 1 : c->Nombre == QStringLiteral("Bea") ? 2 : 3;
         FrmMain->EstablecerOrden(int(ColumnaCoche::Piloto), false);

@@ -5,11 +5,13 @@
 #include "TempDir.h"
 #include "uFrmInfo.h"
 #include "uFrmMain.h"
+#include "uFrmSesiones.h"
 #include "uKolvar.h"
 #include "uLVLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using namespace timing;
@@ -50,6 +52,12 @@ TEST(VentanaCarrera, RunsAPracticeFromItsTimersAndTakesPassings)
         EXPECT_TRUE(FrmMain->TimerCrono.isActive());
         FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, QStringLiteral("77"), 1200, nullptr, 0, 0);
         ASSERT_EQ(FrmMain->Carrera->S.Config.Coches.size(), 1);
+        // Each practising car gets its session window.
+        FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, QStringLiteral("78"), 2500, nullptr, 0, 0);
+        ASSERT_EQ(FrmMain->ListaSesiones().Count(), 2);
+        const TFrmSesiones *sesion77 = FrmMain->ListaSesiones().BuscarSesion(*FrmMain->Carrera->S.Config.Coches[0]);
+        ASSERT_NE(sesion77, nullptr);
+        EXPECT_EQ(sesion77->PanelNombre->text(), FrmMain->Carrera->S.Config.Coches[0]->Nombre);
         QStringList textos;
         for (const auto &e : FrmLOG->Eventos())
             textos << e.Texto;

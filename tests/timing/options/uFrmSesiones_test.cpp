@@ -1,0 +1,321 @@
+#include "KolvarTest.h"
+
+#include "uAjustes.h"
+#include "uCoche.h"
+#include "uFrmEquipo.h"
+#include "uFrmPanelSesiones.h"
+#include "uFrmSesiones.h"
+#include "uListaVueltas.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+using namespace timing;
+
+namespace {
+
+double SegSesion(double s) { return s / 86400.0; }
+
+struct SesionesFixture : ::testing::Test {
+    TFrmPanelSesiones panel;
+    std::uint64_t generacion = 1;
+    TListaSesiones lista{&panel, [this] { return generacion; }};
+    std::vector<std::unique_ptr<TCoche>> coches;
+    std::vector<std::unique_ptr<TVueltaCorredor>> vueltas;
+
+    TCoche &Coche(int id, const QString &tx, const QString &nombre = QStringLiteral("Piloto"))
+    {
+        coches.push_back(std::make_unique<TCoche>());
+        TCoche &c = *coches.back();
+        c.IdPiloto = id;
+        c.Transponder = tx;
+        c.Nombre = nombre;
+        return c;
+    }
+    // A lap of the car: its lap count, total and best follow.
+    TVueltaCorredor &Vuelta(TCoche &c, int numero, double segundos, int marca = 0)
+    {
+        vueltas.push_back(std::make_unique<TVueltaCorredor>());
+        TVueltaCorredor &v = *vueltas.back();
+        v.Coche = &c;
+        v.NumeroVuelta = numero;
+        v.TiempoVuelta = SegSesion(segundos);
+        c.Vueltas = numero;
+        c.TotalTiempo += v.TiempoVuelta;
+        v.TiempoTotal = c.TotalTiempo;
+        if (c.TiempoMejor == 0 || v.TiempoVuelta < c.TiempoMejor)
+            c.TiempoMejor = v.TiempoVuelta;
+        v.MejorHastaAhora = c.TiempoMejor;
+        v.Clasificacion = std::uint8_t(marca);
+        lista.AgregarVuelta(v);
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(SesionesFixture, CarsWithoutDriverAreToldApartByTransponder)
+{
+    TCoche &a = Coche(0, QStringLiteral("111"));
+    TCoche &b = Coche(0, QStringLiteral("222"));
+    TCoche &piloto = Coche(7, QStringLiteral("333"));
+    lista.NuevaSesion(a);
+    lista.NuevaSesion(b);
+    lista.NuevaSesion(piloto);
+    ASSERT_EQ(lista.Count(), 3);
+    EXPECT_EQ(lista.BuscarSesion(a), lista[0]);
+    EXPECT_EQ(lista.BuscarSesion(b), lista[1]);
+    piloto.Transponder = QStringLiteral("999");  // a driver is found by id whatever his transponder
+    EXPECT_EQ(lista.BuscarSesion(piloto), lista[2]);
+    EXPECT_EQ(lista[0]->windowTitle(), QStringLiteral("Tx 111"));
+    // Every window is docked in the panel and placed by its rows.
+    EXPECT_EQ(panel.VentanasAcopladas().size(), 3);
+}
+
+TEST_F(SesionesFixture, LapsGrowTheGridAndNewSessionsComeFirst)
+{
+    TCoche &c = Coche(3, QStringLiteral("30"));
+    lista.NuevaSesion(c);
+    TFrmSesiones &w = *lista[0];
+    Vuelta(c, 1, 20.5);
+    Vuelta(c, 12, 19.25, 1);
+    ASSERT_EQ(w.GridVueltas->rowCount(), 12);  // lap numbers 1 to 12 under the header
+    EXPECT_EQ(w.GridVueltas->item(11, 0)->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.GridVueltas->item(11, 1)->text(), TiempoATexto(3, SegSesion(19.25)));
+    EXPECT_EQ(w.MarcaCelda(1, 12), 1);
+    EXPECT_EQ(w.MarcaCelda(1, 5), -1);
+    EXPECT_EQ(w.pvueltas->text(), QStringLiteral("12"));
+
+    lista.NuevaSesion(c);  // the new session's column comes in front
+    ASSERT_EQ(w.GridVueltas->columnCount(), 3);
+    EXPECT_TRUE(w.GridVueltas->horizontalHeaderItem(1)->text().endsWith(QStringLiteral("#2")));
+    EXPECT_TRUE(w.GridVueltas->horizontalHeaderItem(2)->text().endsWith(QStringLiteral("#1")));
+    EXPECT_EQ(w.MarcaCelda(2, 12), 1);
+    EXPECT_EQ(w.LVSesiones->topLevelItemCount(), 2);
+    EXPECT_EQ(w.LVSesiones->topLevelItem(1)->text(2), QStringLiteral("12"));
+}
+
+TEST_F(SesionesFixture, BestResultOfAllSessionsAndTotalLaps)
+{
+    TCoche &c = Coche(4, QStringLiteral("40"));
+    lista.NuevaSesion(c);
+    TFrmSesiones &w = *lista[0];
+    for (int i = 1; i <= 3; ++i)
+        Vuelta(c, i, 30);
+    EXPECT_EQ(w.MejorResultado().vueltas, 3);
+    // A second session with fewer laps keeps the first result; the total counts both sessions.
+    c.Vueltas = 0;
+    c.TotalTiempo = 0;
+    lista.NuevaSesion(c);
+    EXPECT_EQ(w.MejorResultado().vueltas, 3);  // a session with no lap changes nothing
+    Vuelta(c, 1, 25);
+    Vuelta(c, 2, 25);
+    EXPECT_EQ(w.MejorResultado().vueltas, 3);
+    EXPECT_EQ(w.lResultadoVueltas->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.lTotalVueltas->text(), QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(w.MejorVuelta(), SegSesion(25));
+    w.PonerACero();
+    EXPECT_EQ(w.MejorResultado().vueltas, 0);
+    EXPECT_TRUE(w.lResultadoVueltas->text().isEmpty());
+}
+
+TEST_F(SesionesFixture, TransferCopiesTheLiveColumnAndFreezesTheSource)
+{
+    TCoche &sinPiloto = Coche(0, QStringLiteral("55"));
+    TCoche &piloto = Coche(9, QStringLiteral("55"), QStringLiteral("Ana"));
+    lista.NuevaSesion(sinPiloto);
+    TVueltaCorredor &v1 = Vuelta(sinPiloto, 1, 21, 3);
+    Vuelta(sinPiloto, 2, 22, 5);
+    lista.TraspasarSesionTransponder(piloto);
+    ASSERT_EQ(lista.Count(), 2);
+    TFrmSesiones &origen = *lista[0], &destino = *lista.BuscarSesion(piloto);
+    EXPECT_TRUE(origen.ColumnaCongelada(1));
+    EXPECT_EQ(destino.GridVueltas->item(1, 1)->text(), TiempoATexto(3, SegSesion(22)));
+    EXPECT_EQ(destino.PanelNombre->text(), QStringLiteral("Ana"));
+    // A frozen column keeps the mark it had when the lap changes afterwards.
+    v1.Clasificacion = 6;
+    EXPECT_EQ(origen.MarcaCelda(1, 1), 3);
+    EXPECT_EQ(destino.MarcaCelda(1, 1), 6);
+}
+
+TEST_F(SesionesFixture, FreedLapsAreNeverRead)
+{
+    TCoche &c = Coche(5, QStringLiteral("50"));
+    lista.NuevaSesion(c);
+    TVueltaCorredor &v = Vuelta(c, 1, 20, 4);
+    TFrmSesiones &w = *lista[0];
+    v.Clasificacion = 1;
+    EXPECT_EQ(w.MarcaCelda(1, 1), 1);  // live: the record's mark
+    ++generacion;                      // the session's laps went away
+    vueltas.clear();
+    EXPECT_EQ(w.MarcaCelda(1, 1), 4);  // the mark it had when it was shown
+    TCoche &otro = Coche(6, QStringLiteral("60"));
+    lista.TraspasarSesion(c, otro);    // nothing is copied from freed records
+    EXPECT_TRUE(w.ColumnaCongelada(1));
+    EXPECT_EQ(lista.BuscarSesion(otro)->GridVueltas->item(0, 1), nullptr);
+}
+
+TEST_F(SesionesFixture, EnlargeAndCloseReturnToThePanel)
+{
+    TCoche &c = Coche(8, QStringLiteral("80"));
+    lista.NuevaSesion(c);
+    TFrmSesiones &w = *lista[0];
+    w.Acoplar(true);
+    EXPECT_TRUE(w.isWindow());
+    EXPECT_EQ(w.size(), QSize(535, 450));
+    EXPECT_TRUE(w.PanelDatos->isHidden());
+    EXPECT_FALSE(w.LVSesiones->isHidden());
+    EXPECT_FALSE(w.close());  // closing never hides it: it docks again
+    EXPECT_FALSE(w.isWindow());
+    EXPECT_EQ(w.parentWidget(), &panel);
+    EXPECT_EQ(w.size(), QSize(178, 371));
+    EXPECT_TRUE(w.LVSesiones->isHidden());
+    lista.EliminarSesion(c);
+    EXPECT_EQ(lista.Count(), 0);
+    EXPECT_TRUE(panel.VentanasAcopladas().isEmpty());
+}
+
+namespace {
+
+struct EquiposFixture : ::testing::Test {
+    TFrmPanelSesiones panel;
+    const TCoche *rapida = nullptr;
+    TListaEquipos equipos{&panel, [this] { return rapida; }};
+    TCoche equipo;
+    std::vector<TCoche *> miembros;
+
+    EquiposFixture()
+    {
+        equipo.EsEquipo = true;
+        equipo.Nombre = QStringLiteral("Equipo Rojo");
+        Ajustes.Carrera.MaxTurnoEquipos = 0;
+    }
+    ~EquiposFixture() override { Ajustes.Carrera.MaxTurnoEquipos = 0; }
+    TCoche &Miembro(const QString &nombre, double totalSeg, double mejorSeg)
+    {
+        auto *m = new TCoche;
+        m->Nombre = nombre;
+        m->TotalTiempo = SegSesion(totalSeg);
+        m->TiempoMejor = SegSesion(mejorSeg);
+        equipo.Miembros << m;
+        return *m;
+    }
+};
+
+}  // namespace
+
+TEST_F(EquiposFixture, OneWindowPerTeamCar)
+{
+    TFrmEquipo *w = equipos.CrearEquipo(equipo);
+    EXPECT_EQ(equipos.CrearEquipo(equipo), w);
+    EXPECT_EQ(equipos.Count(), 1);
+    EXPECT_EQ(w->PanelNombre->text(), QStringLiteral("Equipo Rojo"));
+    // No members: the least total stays at its start and no row can turn red.
+    EXPECT_DOUBLE_EQ(w->Minimo(), 2147483647.0);
+    equipos.EliminarEquipo(equipo);
+    EXPECT_EQ(equipos.Count(), 0);
+    EXPECT_TRUE(panel.VentanasAcopladas().isEmpty());
+}
+
+TEST_F(EquiposFixture, CurrentDriverRowFastestAndRedRows)
+{
+    TCoche &ana = Miembro(QStringLiteral("Ana"), 600, 0);
+    TFrmEquipo *w = equipos.CrearEquipo(equipo);
+    TCoche &luis = Miembro(QStringLiteral("Luis"), 900, 31);  // joins after the window exists
+    equipos.CambiarPiloto(equipo, &luis);
+    equipo.Posicion = 2;
+    equipos.ActualizarVuelta(equipo);
+    ASSERT_EQ(w->LVPilotos->topLevelItemCount(), 2);  // the current driver's row is created by the lap
+    EXPECT_EQ(w->MiembroActual(), &luis);
+    EXPECT_EQ(w->MiembroMasRapido(), &luis);
+    // Relays off (turn 0): every member above the least total is red; the best cell never is.
+    w->CalcularMinimo(nullptr);
+    const TFrmEquipo::ColoresFila anaFila = w->ColoresDeFila(0), luisFila = w->ColoresDeFila(1);
+    EXPECT_EQ(anaFila.fondo, QColor(Qt::black));
+    EXPECT_EQ(luisFila.fondo, QColor(Qt::red));
+    EXPECT_EQ(luisFila.fondoMejor, QColor(0x25, 0x25, 0x25));
+    EXPECT_EQ(luisFila.textoMejor, QColor(0xFF, 0x00, 0xFF));  // fastest and current
+    EXPECT_EQ(luisFila.texto, QColor(0xFF, 0xFF, 0x00));      // current on an odd row
+    // The first member updated is the fastest even without a best lap; a later one needs a better one above 0.
+    equipos.CambiarPiloto(equipo, &ana);
+    equipos.ActualizarVuelta(equipo);
+    EXPECT_EQ(w->MiembroMasRapido(), &luis);
+}
+
+namespace {
+struct FilaParada : TFilaCoche {
+    int icono = 0;
+    int ImageIndex() const override { return icono; }
+    void SetImageIndex(int i) override { icono = i; }
+    QString Texto(ColumnaCoche) const override { return {}; }
+};
+}  // namespace
+
+TEST_F(EquiposFixture, LeaderShowsTotalAndAStoppedCarBlinksBox)
+{
+    FilaParada fila;
+    equipo.ItemLista = &fila;
+    Miembro(QStringLiteral("Ana"), 60, 30);
+    TFrmEquipo *w = equipos.CrearEquipo(equipo);
+    equipo.Posicion = 1;
+    equipo.TotalTiempo = SegSesion(3725);
+    equipo.DiferenciaLider = QStringLiteral("+1 V");
+    equipos.Actualizar();
+    EXPECT_EQ(w->lDiff->text(), FormatearTiempo(FormatoTiempo(equipo.TotalTiempo), equipo.TotalTiempo));
+    EXPECT_EQ(w->lPos->text(), QStringLiteral("1"));
+    equipo.Posicion = 3;
+    equipos.Actualizar();
+    EXPECT_EQ(w->lDiff->text(), QStringLiteral("+1 V"));
+    equipo.MarcarParado(true);
+    equipos.Actualizar();
+    EXPECT_EQ(w->lDiff->text(), QStringLiteral(" BOX "));
+    EXPECT_TRUE(w->TimerBox.isActive());
+    fila.icono = 0;
+    equipos.Actualizar();
+    EXPECT_FALSE(w->TimerBox.isActive());
+    equipo.ItemLista = nullptr;
+}
+
+TEST_F(EquiposFixture, ClosingDocksBackAndCtrlPlusScalesOnlyTeams)
+{
+    TFrmEquipo *w = equipos.CrearEquipo(equipo);
+    TCoche practica;
+    practica.IdPiloto = 2;
+    TListaSesiones sesiones(&panel);
+    sesiones.NuevaSesion(practica);
+    const QSize antes = w->size(), sesion = sesiones[0]->size();
+
+    QKeyEvent mas(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier);
+    QApplication::sendEvent(&panel, &mas);
+    EXPECT_EQ(w->Escala(), 105);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Scaling 105%"));
+    QKeyEvent menos(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier);
+    QApplication::sendEvent(&panel, &menos);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Scaling 100%"));
+    EXPECT_NEAR(w->width(), antes.width() * 0.9975, 1.0);
+    EXPECT_EQ(sesiones[0]->size(), sesion);
+
+    w->PanelNombreDblClick();  // a bordered window is left where the user puts it
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_FALSE(panel.VentanasAcopladas().contains(w));
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(w->isWindow());
+    EXPECT_TRUE(panel.VentanasAcopladas().contains(w));
+}
+
+TEST(PanelSesiones, ToolbarButtonFollowsThePanel)
+{
+    TFrmPanelSesiones panel;
+    bool pulsado = false;
+    panel.BotonPulsado = [&](bool p) { pulsado = p; };
+    panel.show();
+    EXPECT_TRUE(pulsado);
+    panel.close();
+    EXPECT_FALSE(pulsado);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace timing {
+
+// The free-standing panel that hosts the practice session windows and the team windows: docked as borderless
+// children, laid out in rows, the team windows scaled together with Ctrl and plus or minus.
+class TFrmPanelSesiones : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmPanelSesiones(QWidget *parent = nullptr);
+
+    // The race window's toolbar button follows the panel: pressed while shown.
+    std::function<void(bool visible)> BotonPulsado;
+
+    void Acoplar(QWidget *ventana);
+    void Organizar();
+    void Escalar(int paso);
+    void Retraducir();
+    void GuardarPosicion(const QString &ficheroIni) const;
+    void CargarPosicion(const QString &ficheroIni);
+
+    // The windows that the rows place: docked children that the user did not give a border.
+    QList<QWidget *> VentanasAcopladas() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+}  // namespace timing

@@ -1,0 +1,502 @@
+#include "uFrmSesiones.h"
+
+#include "Translate.h"
+#include "uCoche.h"
+#include "uFrmPanelSesiones.h"
+#include "uGlobal.h"
+#include "uListaVueltas.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTime>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace timing {
+
+namespace {
+
+using platform::Tr;
+
+const QColor FondoCabeceraSesion(0x00, 0x00, 0xE0);
+const QColor FranjaSesion(0x25, 0x25, 0x25);
+
+QColor FranjaFilaSesion(int filaGrid) { return filaGrid % 2 ? QColor(Qt::black) : FranjaSesion; }
+
+// Lap numbers grey, session cells in their mark's colours, right-aligned on the row's stripe.
+class DelegadoRejillaSesion : public QStyledItemDelegate {
+public:
+    DelegadoRejillaSesion(const TFrmSesiones &ventana, QObject *parent)
+        : QStyledItemDelegate(parent), ventana_(ventana)
+    {
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int fila = index.row() + 1;
+        QColor fondo = FranjaFilaSesion(fila), texto(Qt::white);
+        if (index.column() == 0) {
+            texto = QColor(0xA0, 0xA0, 0xA0);
+        } else if (const int marca = ventana_.MarcaCelda(index.column(), fila); marca >= 0) {
+            const ColoresCeldaSesion c = ColoresMarcaSesion(marca);
+            texto = c.texto;
+            if (c.fondo.isValid())
+                fondo = c.fondo;
+        }
+        p->fillRect(option.rect, fondo);
+        p->setPen(texto);
+        p->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter,
+                    index.data().toString());
+    }
+
+private:
+    const TFrmSesiones &ventana_;
+};
+
+// Session lines striped: odd indexes dark grey, even ones black.
+class DelegadoLineasSesion : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->fillRect(option.rect, index.row() % 2 ? FranjaSesion : QColor(Qt::black));
+        QStyleOptionViewItem o(option);
+        o.palette.setColor(QPalette::Text, Qt::white);
+        QStyledItemDelegate::paint(p, o, index);
+    }
+};
+
+QLabel *CifraSesion(QWidget *padre, QGridLayout *g, int columna, const char *titulo, const char *nombre)
+{
+    auto *t = new QLabel(Tr(titulo), padre);
+    t->setProperty("textoFuente", QString::fromUtf8(titulo));
+    auto *v = new QLabel(padre);
+    v->setObjectName(QString::fromLatin1(nombre));
+    v->setStyleSheet(QStringLiteral("background:#555555;color:yellow;font-weight:bold"));
+    v->setAlignment(Qt::AlignCenter);
+    g->addWidget(t, 0, columna);
+    g->addWidget(v, 1, columna);
+    return v;
+}
+
+QString TextoCabeceraSesion(int numero) { return QStringLiteral("%1 #%2").arg(Tr("Sesión")).arg(numero); }
+
+}  // namespace
+
+TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacion, QWidget *parent)
+    : QFrame(parent), panel_(panel), generacion_(std::move(generacion))
+{
+    setObjectName(QStringLiteral("FrmSesiones"));
+    setFrameShape(QFrame::Panel);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("timing--TFrmSesiones{background:#333333} QLabel{color:white}"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(1, 1, 1, 1);
+    v->setSpacing(1);
+    PanelNombre = new QLabel(this);
+    PanelNombre->setObjectName(QStringLiteral("PanelNombre"));
+    PanelNombre->setStyleSheet(QStringLiteral("background:#000080;color:#F8F8FF;font-weight:bold"));
+    PanelNombre->setAlignment(Qt::AlignCenter);
+    PanelNombre->installEventFilter(this);
+    v->addWidget(PanelNombre);
+
+    PanelCifras = new QWidget(this);
+    auto *cifras = new QVBoxLayout(PanelCifras);
+    cifras->setContentsMargins(0, 0, 0, 0);
+    PanelDatos = new QWidget(PanelCifras);
+    PanelDatos->setObjectName(QStringLiteral("PanelDatos"));
+    auto *g = new QGridLayout(PanelDatos);
+    g->setContentsMargins(2, 2, 2, 2);
+    pvueltas = CifraSesion(PanelDatos, g, 0, "Vueltas", "pvueltas");
+    pTotal = CifraSesion(PanelDatos, g, 1, "Tiempo", "pTotal");
+    pMejor = CifraSesion(PanelDatos, g, 2, "Mejor", "pMejor");
+    pEstimadas = CifraSesion(PanelDatos, g, 3, "Est", "pEstimadas");
+    cifras->addWidget(PanelDatos);
+    LVSesiones = new QTreeWidget(PanelCifras);
+    LVSesiones->setObjectName(QStringLiteral("LVSesiones"));
+    LVSesiones->setRootIsDecorated(false);
+    LVSesiones->setItemDelegate(new DelegadoLineasSesion(LVSesiones));
+    LVSesiones->setStyleSheet(QStringLiteral("QTreeWidget{background:black;color:white}"));
+    cifras->addWidget(LVSesiones);
+    LVSesiones->hide();
+    PanelCifras->setFixedHeight(88);
+    v->addWidget(PanelCifras);
+
+    GridVueltas = new QTableWidget(1, 1, this);
+    GridVueltas->setObjectName(QStringLiteral("GridVueltas"));
+    GridVueltas->setShowGrid(false);
+    GridVueltas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridVueltas->verticalHeader()->hide();
+    GridVueltas->verticalHeader()->setDefaultSectionSize(15);
+    GridVueltas->verticalHeader()->setMinimumSectionSize(10);
+    GridVueltas->horizontalHeader()->setDefaultSectionSize(60);
+    GridVueltas->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section{background:#E00000;color:white;border:1px solid #000080;"
+                       "padding-left:2px}").replace(QStringLiteral("#E00000"), FondoCabeceraSesion.name()));
+    GridVueltas->setStyleSheet(QStringLiteral("QTableWidget{background:black}"));
+    GridVueltas->setItemDelegate(new DelegadoRejillaSesion(*this, GridVueltas));
+    GridVueltas->setColumnWidth(0, 30);
+    GridVueltas->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+    GridVueltas->viewport()->installEventFilter(this);
+    v->addWidget(GridVueltas, 1);
+
+    auto *pie = new QWidget(this);
+    pie->setObjectName(QStringLiteral("PanelResultado"));
+    auto *pg = new QGridLayout(pie);
+    pg->setContentsMargins(2, 2, 2, 2);
+    auto *titulo = new QLabel(Tr("Mejor resultado"), pie);
+    titulo->setProperty("textoFuente", QStringLiteral("Mejor resultado"));
+    pg->addWidget(titulo, 0, 0, 1, 4);
+    auto *tMejor = new QLabel(Tr("Mejor"), pie);
+    tMejor->setProperty("textoFuente", QStringLiteral("Mejor"));
+    pg->addWidget(tMejor, 1, 0);
+    lResultadoMejorVuelta = new QLabel(pie);
+    lResultadoMejorVuelta->setObjectName(QStringLiteral("lResultadoMejorVuelta"));
+    pg->addWidget(lResultadoMejorVuelta, 1, 1, 1, 3);
+    auto *tVueltas = new QLabel(Tr("Vueltas"), pie);
+    tVueltas->setProperty("textoFuente", QStringLiteral("Vueltas"));
+    pg->addWidget(tVueltas, 2, 0);
+    lResultadoVueltas = new QLabel(pie);
+    lResultadoVueltas->setObjectName(QStringLiteral("lResultadoVueltas"));
+    pg->addWidget(lResultadoVueltas, 2, 1);
+    pg->addWidget(new QLabel(QStringLiteral("/"), pie), 2, 2);
+    lResultadoTiempoTotal = new QLabel(pie);
+    lResultadoTiempoTotal->setObjectName(QStringLiteral("lResultadoTiempoTotal"));
+    pg->addWidget(lResultadoTiempoTotal, 2, 3);
+    auto *tTotal = new QLabel(Tr("Total Vueltas"), pie);
+    tTotal->setProperty("textoFuente", QStringLiteral("Total Vueltas"));
+    pg->addWidget(tTotal, 3, 0, 1, 2);
+    lTotalVueltas = new QLabel(pie);
+    lTotalVueltas->setObjectName(QStringLiteral("lTotalVueltas"));
+    pg->addWidget(lTotalVueltas, 3, 2, 1, 2);
+    pie->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *menu = new QMenu(pie);
+    QAction *cero = menu->addAction(Tr("&Poner a cero"));
+    cero->setObjectName(QStringLiteral("PonerACero"));
+    connect(cero, &QAction::triggered, this, &TFrmSesiones::PonerACero);
+    connect(pie, &QWidget::customContextMenuRequested, menu,
+            [pie, menu](const QPoint &p) { menu->popup(pie->mapToGlobal(p)); });
+    v->addWidget(pie);
+
+    Retraducir();
+    resize(178, 371);
+}
+
+void TFrmSesiones::Retraducir()
+{
+    GridVueltas->setHorizontalHeaderItem(0, new QTableWidgetItem(Tr("Num.")));
+    for (int c = 1; c < GridVueltas->columnCount(); ++c)
+        GridVueltas->setHorizontalHeaderItem(c, new QTableWidgetItem(TextoCabeceraSesion(GridVueltas->columnCount() - c)));
+    LVSesiones->setHeaderLabels({QStringLiteral("#"), Tr("Inicio"), Tr("V"), Tr("Total"), Tr("Ultima"),
+                                 Tr("Mejor (V)"), Tr("Media"), Tr("Est")});
+    for (QLabel *l : findChildren<QLabel *>())
+        if (const QString fuente = l->property("textoFuente").toString(); !fuente.isEmpty())
+            l->setText(Tr(fuente.toUtf8().constData()));
+}
+
+void TFrmSesiones::NuevaSesion(const TCoche &coche)
+{
+    auto *linea = new QTreeWidgetItem;
+    LVSesiones->insertTopLevelItem(0, linea);
+    idPiloto_ = coche.IdPiloto;
+    transponder_ = coche.Transponder;
+    setWindowTitle(QStringLiteral("Tx ") + transponder_);
+    PanelNombre->setText(coche.Nombre);
+    const int lineas = LVSesiones->topLevelItemCount();
+    linea->setText(0, QString::number(lineas));
+    linea->setText(1, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    for (QLabel *l : {pvueltas, pTotal, pMejor, pEstimadas})
+        l->clear();
+    ActualizarSesionActual(coche);
+    GridVueltas->insertColumn(1);
+    GridVueltas->setHorizontalHeaderItem(1, new QTableWidgetItem(TextoCabeceraSesion(lineas)));
+    columnas_.insert(columnas_.begin(), Columna{{}, false, generacion_ ? generacion_() : 0});
+    GridVueltas->setCurrentCell(0, 1);
+}
+
+bool TFrmSesiones::Legible(const Columna &c) const
+{
+    return !c.congelada && (!generacion_ || generacion_() == c.generacion);
+}
+
+void TFrmSesiones::AgregarVuelta(TVueltaCorredor &vuelta)
+{
+    if (columnas_.empty() || !vuelta.Coche)
+        return;
+    const TCoche &coche = *vuelta.Coche;
+    const int n = vuelta.NumeroVuelta;
+    const int filas = FilasRejillaVueltas(GridVueltas->rowCount() + 1, std::max(coche.Vueltas, n)) - 1;
+    if (filas > GridVueltas->rowCount()) {
+        const int antes = GridVueltas->rowCount();
+        GridVueltas->setRowCount(filas);
+        for (int r = antes; r < filas; ++r)
+            GridVueltas->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+    }
+    if (n >= 1) {
+        Columna &c = columnas_.front();
+        // A column that outlived its laps keeps the marks it had and takes no more records.
+        if (!Legible(c) && !c.congelada)
+            ActualizarColores();
+        if (!c.congelada) {
+            if (c.celdas.size() <= std::size_t(n))
+                c.celdas.resize(n + 1);
+            c.celdas[n] = {&vuelta, vuelta.Clasificacion, true};
+            if (generacion_)
+                c.generacion = generacion_();
+        }
+        auto *item = GridVueltas->item(n - 1, 1);
+        if (!item)
+            GridVueltas->setItem(n - 1, 1, item = new QTableWidgetItem);
+        item->setText(TiempoATexto(3, vuelta.TiempoVuelta));
+        GridVueltas->setCurrentCell(n - 1, 1);
+    }
+    pvueltas->setText(QString::number(n));
+    pTotal->setText(TiempoATexto(3, vuelta.TiempoTotal));
+    pMejor->setText(TiempoATexto(3, vuelta.MejorHastaAhora));
+    pEstimadas->setText(QStringLiteral("%1 / %2").arg(coche.VueltasEstimadas).arg(TiempoATexto(3, coche.TiempoEstimado)));
+    ActualizarSesionActual(coche);
+}
+
+void TFrmSesiones::ActualizarSesionActual(const TCoche &coche)
+{
+    if (LVSesiones->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *linea = LVSesiones->topLevelItem(0);
+    linea->setText(2, pvueltas->text());
+    linea->setText(3, pTotal->text());
+    linea->setText(4, TiempoATexto(3, coche.UltimaVuelta));
+    linea->setText(5, QStringLiteral("%1 (%2)").arg(pMejor->text()).arg(coche.VueltaMejor));
+    linea->setText(6, TiempoATexto(3, coche.TiempoMedio));
+    linea->setText(7, pEstimadas->text());
+    if (mejorVuelta_ == 0 || (coche.TiempoMejor > 0 && coche.TiempoMejor < mejorVuelta_)) {
+        mejorVuelta_ = coche.TiempoMejor;
+        lResultadoMejorVuelta->setText(TiempoATexto(3, mejorVuelta_));
+    }
+    if (const ResultadoSesion r{coche.Vueltas, coche.TotalTiempo}; MejoraResultadoSesion(resultado_, r)) {
+        resultado_ = r;
+        lResultadoVueltas->setText(QString::number(r.vueltas));
+        lResultadoTiempoTotal->setText(TiempoATexto(3, r.total));
+    }
+    QStringList celdas;
+    for (int i = 0; i < LVSesiones->topLevelItemCount(); ++i)
+        celdas << LVSesiones->topLevelItem(i)->text(2);
+    lTotalVueltas->setText(QLocale().toString(TotalVueltasSesiones(celdas)));
+}
+
+void TFrmSesiones::ActualizarColores()
+{
+    if (columnas_.empty() || columnas_.front().congelada)
+        return;
+    Columna &c = columnas_.front();
+    const bool legible = Legible(c);
+    for (Celda &celda : c.celdas) {
+        if (legible && celda.vuelta)
+            celda.marca = celda.vuelta->Clasificacion;
+        celda.vuelta = nullptr;
+    }
+    c.congelada = true;
+    GridVueltas->viewport()->update();
+}
+
+void TFrmSesiones::TraspasarVueltas(TFrmSesiones &origen)
+{
+    if (origen.columnas_.empty())
+        return;
+    const Columna &c = origen.columnas_.front();
+    if (origen.Legible(c)) {
+        // The records are collected first: adding them may touch the source when it is this window.
+        std::vector<TVueltaCorredor *> vueltas;
+        for (const Celda &celda : c.celdas)
+            if (celda.vuelta)
+                vueltas.push_back(celda.vuelta);
+        for (TVueltaCorredor *v : vueltas)
+            AgregarVuelta(*v);
+    }
+    origen.ActualizarColores();
+}
+
+int TFrmSesiones::MarcaCelda(int columna, int fila) const
+{
+    if (columna < 1 || std::size_t(columna) > columnas_.size())
+        return -1;
+    const Columna &c = columnas_[columna - 1];
+    if (fila < 0 || std::size_t(fila) >= c.celdas.size() || !c.celdas[fila].ocupada)
+        return -1;
+    const Celda &celda = c.celdas[fila];
+    return celda.vuelta && Legible(c) ? celda.vuelta->Clasificacion : celda.marca;
+}
+
+bool TFrmSesiones::ColumnaCongelada(int columna) const
+{
+    return columna >= 1 && std::size_t(columna) <= columnas_.size() && columnas_[columna - 1].congelada;
+}
+
+void TFrmSesiones::Acoplar(bool ampliada)
+{
+    ampliada_ = ampliada;
+    if (ampliada) {
+        setParent(nullptr, Qt::Window);
+        PanelCifras->setFixedHeight(150);
+        setGeometry(0, 0, 535, 450);
+        PanelDatos->hide();
+        LVSesiones->show();
+        show();
+    } else {
+        PanelCifras->setFixedHeight(88);
+        if (panel_)
+            panel_->Acoplar(this);
+        PanelDatos->show();
+        LVSesiones->hide();
+    }
+}
+
+void TFrmSesiones::AlternarAmpliada()
+{
+    if (ampliada_)
+        close();
+    else
+        Acoplar(true);
+}
+
+void TFrmSesiones::PonerACero()
+{
+    resultado_ = {};
+    mejorVuelta_ = 0;
+    lResultadoMejorVuelta->clear();
+    lResultadoVueltas->clear();
+    lResultadoTiempoTotal->clear();
+}
+
+void TFrmSesiones::closeEvent(QCloseEvent *event)
+{
+    // The window never goes away on close: it returns to the panel.
+    event->ignore();
+    Acoplar(false);
+    resize(178, 371);
+    if (panel_)
+        panel_->Organizar();
+}
+
+void TFrmSesiones::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (ampliada_)
+        LVSesiones->show();
+}
+
+bool TFrmSesiones::eventFilter(QObject *objeto, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (objeto == PanelNombre || objeto == GridVueltas->viewport())) {
+        AlternarAmpliada();
+        return true;
+    }
+    return QFrame::eventFilter(objeto, event);
+}
+
+TListaSesiones::TListaSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacion)
+    : panel_(panel), generacion_(std::move(generacion))
+{
+}
+
+TListaSesiones::~TListaSesiones() { Clear(); }
+
+TFrmSesiones *TListaSesiones::BuscarSesion(const TCoche &coche) const
+{
+    for (TFrmSesiones *v : ventanas_) {
+        if (!v)
+            continue;
+        if (coche.IdPiloto >= 1 ? v->IdPiloto() == coche.IdPiloto
+                                : v->IdPiloto() < 1 && v->Transponder() == coche.Transponder)
+            return v;
+    }
+    return nullptr;
+}
+
+TFrmSesiones *TListaSesiones::Crear(const TCoche &coche)
+{
+    auto *v = new TFrmSesiones(panel_, generacion_);
+    if (panel_)
+        panel_->Acoplar(v);
+    ventanas_ << v;
+    v->NuevaSesion(coche);
+    return v;
+}
+
+void TListaSesiones::NuevaSesion(const TCoche &coche)
+{
+    if (TFrmSesiones *v = BuscarSesion(coche))
+        v->NuevaSesion(coche);
+    else
+        Crear(coche);
+}
+
+void TListaSesiones::AgregarVuelta(TVueltaCorredor &vuelta)
+{
+    if (!vuelta.Coche)
+        return;
+    TFrmSesiones *v = BuscarSesion(*vuelta.Coche);
+    if (!v)
+        v = Crear(*vuelta.Coche);
+    v->AgregarVuelta(vuelta);
+}
+
+void TListaSesiones::ActualizarColoresSesion(const TCoche &coche)
+{
+    if (TFrmSesiones *v = BuscarSesion(coche))
+        v->ActualizarColores();
+}
+
+void TListaSesiones::TraspasarSesion(const TCoche &desde, const TCoche &hasta)
+{
+    TFrmSesiones *origen = BuscarSesion(desde);
+    if (!origen)
+        return;
+    TFrmSesiones *destino = BuscarSesion(hasta);
+    if (!destino)
+        destino = Crear(hasta);
+    if (destino != origen)
+        destino->TraspasarVueltas(*origen);
+}
+
+void TListaSesiones::TraspasarSesionTransponder(const TCoche &coche)
+{
+    TFrmSesiones *origen = nullptr;
+    for (TFrmSesiones *v : ventanas_)
+        if (v && v->IdPiloto() < 1 && v->Transponder() == coche.Transponder) {
+            origen = v;
+            break;
+        }
+    if (!origen)
+        return;
+    TFrmSesiones *destino = BuscarSesion(coche);
+    if (!destino)
+        destino = Crear(coche);
+    if (destino != origen)
+        destino->TraspasarVueltas(*origen);
+}
+
+void TListaSesiones::EliminarSesion(const TCoche &coche)
+{
+    TFrmSesiones *v = BuscarSesion(coche);
+    if (!v)
+        return;
+    ventanas_.removeOne(v);
+    delete v;
+}
+
+void TListaSesiones::Clear()
+{
+    while (!ventanas_.isEmpty())
+        delete ventanas_.takeLast().data();
+}
+
+void TListaSesiones::QuitarTodas() { ventanas_.clear(); }
+
+}  // namespace timing
