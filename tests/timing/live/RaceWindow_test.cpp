@@ -1260,6 +1260,47 @@ TEST_F(RaceWindow, PrintingWithNoPrinterChosenSaysSoAndWritesNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
 }
 
+// The printed lap table is the lap list window's grid: its car titles and its cell texts.
+TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n"));
+    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+    FrmMain->ETiempoMinimoChange();
+    ScriptedPrompt prompt;
+    FrmMain->BtnEntrenar->trigger();
+    ASSERT_TRUE(EsperarReloj());
+    for (int i = 0; i < 3; ++i) {
+        livetest::Settle(60);
+        Tecla(Qt::Key_F1);
+    }
+    const LapGridModel &rejilla = FrmMain->FrmListaVueltas->Rejilla();
+    ASSERT_GE(rejilla.Filas(), 2);
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();  // stops the practice
+    Ajustes.General.Impresora = QStringLiteral("PDF file");
+    const QString pdf = dir.file(QStringLiteral("vueltas.pdf"));
+    ModalAnswer dialogos;
+    dialogos.Then([pdf](QDialog &d) {
+        static_cast<QFileDialog &>(d).selectFile(pdf);
+        d.accept();
+    });
+    FrmMain->BtnImprimir->trigger();
+    ASSERT_TRUE(QFile::exists(pdf)) << dialogos.shown.join(QLatin1Char(',')).toStdString() << " "
+                                    << (prompt.shown.isEmpty() ? std::string() : prompt.shown.last().text.toStdString());
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    texto.waitForFinished();
+    const QString impreso = QString::fromUtf8(texto.readAllStandardOutput());
+    for (int f = 1; f <= rejilla.Filas(); ++f)
+        for (int c = 1; c < rejilla.Columnas(); ++c)
+            if (!rejilla.TextoCelda(c, f).isEmpty())
+                EXPECT_TRUE(impreso.contains(rejilla.TextoCelda(c, f))) << rejilla.TextoCelda(c, f).toStdString();
+}
+
 TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
