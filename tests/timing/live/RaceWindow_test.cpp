@@ -130,6 +130,14 @@ protected:
         return o;
     }
 
+    // Ana and Bea in the race window, with no minimum lap time.
+    static void DosCochesSinTiempoMinimo()
+    {
+        FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n"));
+        FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+        FrmMain->ETiempoMinimoChange();
+    }
+
     // Runs the message loop until the start-up timer has run.
     static void EsperarArranque() { livetest::WaitUntil([] { return !EnArranque; }, 5000); }
 
@@ -870,9 +878,7 @@ TEST_F(RaceWindow, ToolbarRunsAPracticeThatPausesAndStops)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
-    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n"));
-    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
-    FrmMain->ETiempoMinimoChange();
+    DosCochesSinTiempoMinimo();
     ScriptedPrompt prompt;
     EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoDetenido));
     EXPECT_FALSE(FrmMain->BtnPausa->isEnabled());
@@ -1267,9 +1273,7 @@ TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
-    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n"));
-    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
-    FrmMain->ETiempoMinimoChange();
+    DosCochesSinTiempoMinimo();
     ScriptedPrompt prompt;
     FrmMain->BtnEntrenar->trigger();
     ASSERT_TRUE(EsperarReloj());
@@ -1296,9 +1300,10 @@ TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
     texto.waitForFinished();
     const QString impreso = QString::fromUtf8(texto.readAllStandardOutput());
     for (int f = 1; f <= rejilla.Filas(); ++f)
-        for (int c = 1; c < rejilla.Columnas(); ++c)
-            if (!rejilla.TextoCelda(c, f).isEmpty())
-                EXPECT_TRUE(impreso.contains(rejilla.TextoCelda(c, f))) << rejilla.TextoCelda(c, f).toStdString();
+        for (int c = 1; c < rejilla.Columnas(); ++c) {
+            const QString celda = rejilla.TextoCelda(c, f);
+            EXPECT_TRUE(celda.isEmpty() || impreso.contains(celda)) << celda.toStdString();
+        }
 }
 
 TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
