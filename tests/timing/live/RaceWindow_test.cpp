@@ -17,6 +17,7 @@
 #include "uFrmInfo.h"
 #include "uGlobal.h"
 #include "uFrmListaVueltas.h"
+#include "ufrmBestLaps.h"
 #include "uFrmMain.h"
 #include "uFrmTxDebug.h"
 #include "uLVLog.h"
@@ -1264,6 +1265,35 @@ TEST_F(RaceWindow, PrintingWithNoPrinterChosenSaysSoAndWritesNothing)
     EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("No hay ninguna impresora seleccionada")));
     EXPECT_TRUE(dialogos.shown.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+}
+
+// A new best lap of the session reaches the best-laps tab, and the cars read their stored best from it.
+TEST_F(RaceWindow, SessionBestLapsReachTheBestLapsTab)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    ASSERT_TRUE(FrmMain->FrmListaVueltas->PageControl1->isTabVisible(TFrmListaVueltas::PagVueltasRapidas));
+    EXPECT_FALSE(FrmMain->FrmListaVueltas->PageControl1->isTabVisible(TFrmListaVueltas::PagTrackView));
+    DosCochesSinTiempoMinimo();
+    ScriptedPrompt prompt;
+    FrmMain->BtnEntrenar->trigger();
+    ASSERT_TRUE(EsperarReloj());
+    for (int i = 0; i < 3; ++i) {
+        livetest::Settle(60);
+        Tecla(Qt::Key_F1);
+    }
+    const TCoche *coche = nullptr;
+    for (const TCoche *c : FrmMain->Configuracion().Coches)
+        if (c->TiempoMejor > 0)
+            coche = c;
+    ASSERT_NE(coche, nullptr);
+    const BestLapsList &lista = FrmMain->FrmListaVueltas->BestLaps()->Datos();
+    const int i = lista.Buscar(coche->IdPiloto, coche->Clase);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(lista.Registros[i].tiempo, coche->MejorPeriodo);
+    EXPECT_EQ(FrmMain->FrmListaVueltas->BestLaps()->Modelo().rowCount(), lista.Registros.size());
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
 }
 
 // The printed lap table is the lap list window's grid: its car titles and its cell texts.
