@@ -139,6 +139,19 @@ protected:
         FrmMain->ETiempoMinimoChange();
     }
 
+    // Starts a practice and counts three laps of the first car from the keyboard; false when it did not start.
+    static bool PracticaConTresVueltas()
+    {
+        FrmMain->BtnEntrenar->trigger();
+        if (!EsperarReloj())
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            livetest::Settle(60);
+            Tecla(Qt::Key_F1);
+        }
+        return true;
+    }
+
     // Runs the message loop until the start-up timer has run.
     static void EsperarArranque() { livetest::WaitUntil([] { return !EnArranque; }, 5000); }
 
@@ -1276,12 +1289,7 @@ TEST_F(RaceWindow, SessionBestLapsReachTheBestLapsTab)
     EXPECT_FALSE(FrmMain->FrmListaVueltas->PageControl1->isTabVisible(TFrmListaVueltas::PagTrackView));
     DosCochesSinTiempoMinimo();
     ScriptedPrompt prompt;
-    FrmMain->BtnEntrenar->trigger();
-    ASSERT_TRUE(EsperarReloj());
-    for (int i = 0; i < 3; ++i) {
-        livetest::Settle(60);
-        Tecla(Qt::Key_F1);
-    }
+    ASSERT_TRUE(PracticaConTresVueltas());
     const TCoche *coche = nullptr;
     for (const TCoche *c : FrmMain->Configuracion().Coches)
         if (c->TiempoMejor > 0)
@@ -1305,12 +1313,7 @@ TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
     ASSERT_TRUE(programa.Arrancar());
     DosCochesSinTiempoMinimo();
     ScriptedPrompt prompt;
-    FrmMain->BtnEntrenar->trigger();
-    ASSERT_TRUE(EsperarReloj());
-    for (int i = 0; i < 3; ++i) {
-        livetest::Settle(60);
-        Tecla(Qt::Key_F1);
-    }
+    ASSERT_TRUE(PracticaConTresVueltas());
     const LapGridModel &rejilla = FrmMain->FrmListaVueltas->Rejilla();
     ASSERT_GE(rejilla.Filas(), 2);
     prompt.answer(platform::Button::Yes);
