@@ -6,6 +6,7 @@
 #include "WaitCursor.h"
 #include "uAjustes.h"
 #include "uFormatW.h"
+#include "uFrmListaVueltas.h"
 #include "uFrmMain.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
@@ -25,39 +26,22 @@ namespace {
 
 using platform::Tr;
 
-// The lap grid as the lap list window lays it out: a column per car number, a row per lap.
-TRejillaImpresion RejillaDesdeCoches(const TListaCoches &coches, bool carrera, bool lemans)
+// The lap list window's grid as it is shown: its columns (a car's place in the car list), its rows and texts.
+TRejillaImpresion RejillaDesdeVista(LapGridModel &rejilla, const TListaCoches &coches)
 {
+    rejilla.SincronizarCoches(coches);
     TRejillaImpresion r;
-    r.cabeceras << QStringLiteral("Num.");
-    r.coches << nullptr;
-    int filas = 0;
-    for (const TCoche *c : coches) {
-        while (r.cabeceras.size() <= c->Numero) {
-            r.cabeceras << QString::number(r.cabeceras.size());
-            r.coches << nullptr;
-        }
-        r.cabeceras[c->Numero] = c->Nombre;
-        r.coches[c->Numero] = c;
-        for (const TVueltaCorredor *v : c->ListaVueltas)
-            filas = std::max(filas, v->NumeroVuelta);
+    for (int c = 0; c < rejilla.Columnas(); ++c) {
+        r.cabeceras << rejilla.TextoCelda(c, 0);
+        r.coches << rejilla.CocheColumna(c);
     }
-    r.filas.resize(filas);
-    for (int f = 0; f < filas; ++f) {
-        r.filas[f].resize(r.cabeceras.size());
-        r.filas[f][0].texto = QString::number(f + 1);
+    r.filas.resize(rejilla.Filas());
+    for (int f = 1; f <= rejilla.Filas(); ++f) {
+        QList<TCeldaRejilla> &fila = r.filas[f - 1];
+        fila.resize(r.cabeceras.size());
+        for (int c = 0; c < r.cabeceras.size(); ++c)
+            fila[c] = {rejilla.TextoCelda(c, f), c > 0 ? rejilla.Celda(c, f) : nullptr};
     }
-    for (const TCoche *c : coches)
-        for (const TVueltaCorredor *v : c->ListaVueltas) {
-            if (v->NumeroVuelta < 1)
-                continue;
-            QString texto = TiempoATexto(3, v->TiempoVuelta);
-            if (v->NumeroVuelta == 1 && carrera && !lemans && v->TiempoTotal != v->TiempoVuelta)
-                texto += QStringLiteral("(*)");
-            if (v->Excluida())
-                texto.prepend(QStringLiteral("(-)"));
-            r.filas[v->NumeroVuelta - 1][c->Numero] = {texto, v};
-        }
     return r;
 }
 
@@ -143,7 +127,8 @@ void TFrmMain::BtnImprimirClick()
                                                {rapido->Nombre, FormatearTiempo(FormatoTiempo(rapido->TiempoMejor), rapido->TiempoMejor),
                                                 rapido->VueltaMejor, QStringLiteral("V")});
     const TListaImpresion lista = ListaImpresion();
-    const TRejillaImpresion rejilla = RejillaDesdeCoches(ListaCoches(), !InicioEntrenamiento, config.lemans);
+    const TRejillaImpresion rejilla =
+        FrmListaVueltas ? RejillaDesdeVista(FrmListaVueltas->Rejilla(), Configuracion().Coches) : TRejillaImpresion();
     d.lista = &lista;
     d.rejillaVueltas = &rejilla;
     d.leMans = config.lemans;

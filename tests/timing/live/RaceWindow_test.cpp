@@ -18,6 +18,7 @@
 #include "uFrmInfo.h"
 #include "uGlobal.h"
 #include "uFrmListaVueltas.h"
+#include "ufrmBestLaps.h"
 #include "uFrmMain.h"
 #include "uFrmPanelSesiones.h"
 #include "uFrmTxDebug.h"
@@ -130,6 +131,27 @@ protected:
         o.esperaSplashMs = 0;
         o.esperaReinicioMs = 0;
         return o;
+    }
+
+    // Ana and Bea in the race window, with no minimum lap time.
+    static void DosCochesSinTiempoMinimo()
+    {
+        FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n"));
+        FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+        FrmMain->ETiempoMinimoChange();
+    }
+
+    // Starts a practice and counts three laps of the first car from the keyboard; false when it did not start.
+    static bool PracticaConTresVueltas()
+    {
+        FrmMain->BtnEntrenar->trigger();
+        if (!EsperarReloj())
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            livetest::Settle(60);
+            Tecla(Qt::Key_F1);
+        }
+        return true;
     }
 
     // Runs the message loop until the start-up timer has run.
@@ -872,9 +894,7 @@ TEST_F(RaceWindow, ToolbarRunsAPracticeThatPausesAndStops)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
-    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n0\t2\tBea\n"));
-    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
-    FrmMain->ETiempoMinimoChange();
+    DosCochesSinTiempoMinimo();
     ScriptedPrompt prompt;
     EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoDetenido));
     EXPECT_FALSE(FrmMain->BtnPausa->isEnabled());
@@ -1337,6 +1357,65 @@ TEST_F(RaceWindow, PrintingWithNoPrinterChosenSaysSoAndWritesNothing)
     EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("No hay ninguna impresora seleccionada")));
     EXPECT_TRUE(dialogos.shown.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+}
+
+// A new best lap of the session reaches the best-laps tab, and the cars read their stored best from it.
+TEST_F(RaceWindow, SessionBestLapsReachTheBestLapsTab)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    ASSERT_TRUE(FrmMain->FrmListaVueltas->PageControl1->isTabVisible(TFrmListaVueltas::PagVueltasRapidas));
+    EXPECT_FALSE(FrmMain->FrmListaVueltas->PageControl1->isTabVisible(TFrmListaVueltas::PagTrackView));
+    DosCochesSinTiempoMinimo();
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(PracticaConTresVueltas());
+    const TCoche *coche = nullptr;
+    for (const TCoche *c : FrmMain->Configuracion().Coches)
+        if (c->TiempoMejor > 0)
+            coche = c;
+    ASSERT_NE(coche, nullptr);
+    const BestLapsList &lista = FrmMain->FrmListaVueltas->BestLaps()->Datos();
+    const int i = lista.Buscar(coche->IdPiloto, coche->Clase);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(lista.Registros[i].tiempo, coche->MejorPeriodo);
+    EXPECT_EQ(FrmMain->FrmListaVueltas->BestLaps()->Modelo().rowCount(), lista.Registros.size());
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
+}
+
+// The printed lap table is the lap list window's grid: its car titles and its cell texts.
+TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    DosCochesSinTiempoMinimo();
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(PracticaConTresVueltas());
+    const LapGridModel &rejilla = FrmMain->FrmListaVueltas->Rejilla();
+    ASSERT_GE(rejilla.Filas(), 2);
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();  // stops the practice
+    Ajustes.General.Impresora = QStringLiteral("PDF file");
+    const QString pdf = dir.file(QStringLiteral("vueltas.pdf"));
+    ModalAnswer dialogos;
+    dialogos.Then([pdf](QDialog &d) {
+        static_cast<QFileDialog &>(d).selectFile(pdf);
+        d.accept();
+    });
+    FrmMain->BtnImprimir->trigger();
+    ASSERT_TRUE(QFile::exists(pdf)) << dialogos.shown.join(QLatin1Char(',')).toStdString() << " "
+                                    << (prompt.shown.isEmpty() ? std::string() : prompt.shown.last().text.toStdString());
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    texto.waitForFinished();
+    const QString impreso = QString::fromUtf8(texto.readAllStandardOutput());
+    for (int f = 1; f <= rejilla.Filas(); ++f)
+        for (int c = 1; c < rejilla.Columnas(); ++c) {
+            const QString celda = rejilla.TextoCelda(c, f);
+            EXPECT_TRUE(celda.isEmpty() || impreso.contains(celda)) << celda.toStdString();
+        }
 }
 
 TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)

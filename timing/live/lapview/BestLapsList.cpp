@@ -47,6 +47,8 @@ bool BestLapsList::ActualizarMejorVuelta(const TCoche &coche, bool practica, TCl
         r.tiempo = coche.MejorPeriodo;
         r.fecha = coche.FechaMejorPeriodo;
         r.practica = practica;
+        // Cars without a registered driver share one record per class: it names the car that holds it.
+        r.nombre = coche.Nombre;
         Ofrecer(r, clases);
         Ordenar();
         return true;
@@ -83,6 +85,7 @@ bool BestLapsList::ActualizarCoches(QList<const TCoche *> &coches, const QDateTi
         if (c.TiempoMejor > 0 && r.tiempo > c.TiempoMejor) {
             r.tiempo = c.TiempoMejor;
             r.fecha = fecha;
+            r.nombre = c.Nombre;
             Ofrecer(r, clases);
             cambio = true;
         }

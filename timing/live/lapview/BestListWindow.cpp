@@ -192,9 +192,12 @@ void TFrmListaMejores::TimerTick()
 
 void TFrmListaMejores::AjustarAnchoColumnas()
 {
+    // The title is never cut: a narrow sample ("0000") is shorter than "Vueltas".
     const QFontMetrics fm(Lista->font());
+    const QFontMetrics titulos(Lista->header()->font());
     for (int c = 0; c < muestras_.size(); ++c)
-        Lista->setColumnWidth(c, int(std::trunc(fm.horizontalAdvance(muestras_[c]) * 1.4)));
+        Lista->setColumnWidth(c, std::max(int(std::trunc(fm.horizontalAdvance(muestras_[c]) * 1.4)),
+                                          titulos.horizontalAdvance(modelo_->Titulos().value(c)) + 12));
 }
 
 void TFrmListaMejores::AumentarFuente()

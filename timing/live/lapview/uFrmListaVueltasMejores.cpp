@@ -129,14 +129,14 @@ void TFrmListaVueltas::CrearMenuRecords()
         RelojArena r;
         if (listaMenu_ == 0) {
             const RecordVueltaRapida *sel = bestLaps_->Seleccionado();
-            if (!sel || !sel->practica)
+            if (!sel || !sel->practica || sel->idPiloto <= 0)
                 return;
             const RecordVueltaRapida registro = *sel;
             host_.EliminarVueltaRapidaEntreno(registro);
             CargarResultados();
         } else {
             const TMejorResultado *sel = bestPractices_->Seleccionado();
-            if (!sel || !sel->Practica)
+            if (!sel || !sel->Practica || sel->piloto_id <= 0)
                 return;
             if (!host_.Confirmar(platform::Translate("Al eliminar el record, se eliminará toda la información de "
                                                      "esa sesión de entrenamiento. ¿Continuar?")))
@@ -167,17 +167,21 @@ void TFrmListaVueltas::PopupRecordsPopup(int lista)
 {
     listaMenu_ = lista;
     TFrmListaMejores *l = ListaMenu();
-    const bool seleccion = l->FilaSeleccionada() >= 0;
-    Propiedades1->setVisible(host_.PuedeEditarPiloto());
-    Propiedades1->setEnabled(seleccion);
+    // Only a registered driver has properties and stored practices.
+    int piloto = 0;
     bool practica = false;
     if (lista == 0) {
         const RecordVueltaRapida *r = bestLaps_->Seleccionado();
+        piloto = r ? r->idPiloto : 0;
         practica = r && r->practica && host_.PuedeEliminarVueltaEntreno();
     } else {
         const TMejorResultado *r = bestPractices_->Seleccionado();
+        piloto = r ? r->piloto_id : 0;
         practica = r && r->Practica && host_.PuedeEliminarEntreno();
     }
+    practica = practica && piloto > 0;
+    Propiedades1->setVisible(host_.PuedeEditarPiloto());
+    Propiedades1->setEnabled(piloto > 0);
     Eliminar1->setVisible(practica);
     const bool periodos = host_.IdPrueba() == 0;
     SeparadorPeriodos->setVisible(periodos);

@@ -121,6 +121,21 @@ TEST_F(ListaVueltasRapidasTest, UnCocheSinMejorNoOfreceNada)
     EXPECT_EQ(lista.Registros[0].tiempo, S(20));
 }
 
+TEST_F(ListaVueltasRapidasTest, CochesSinPilotoRegistradoCompartenUnRegistroConElNombreDelMasRapido)
+{
+    TCoche a, b;
+    CocheConMejor(a, 0, 30, 25);
+    CocheConMejor(b, 0, 30, 24);
+    a.SetNombre(QStringLiteral("TX=101"));
+    b.SetNombre(QStringLiteral("TX=102"));
+    EXPECT_TRUE(lista.ActualizarMejorVuelta(a, true, Clases));
+    EXPECT_TRUE(lista.ActualizarMejorVuelta(b, true, Clases));
+    const int i = lista.Buscar(0, 30);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(lista.Registros[i].nombre, QStringLiteral("TX=102"));
+    EXPECT_EQ(lista.Registros.size(), 4);
+}
+
 TEST_F(ListaVueltasRapidasTest, CargarMejorPiloto)
 {
     TCoche c;
