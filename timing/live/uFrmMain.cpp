@@ -1,6 +1,7 @@
 #include "uFrmMain.h"
 
 #include "DisplayGamma.h"
+#include "VisoresVentana.h"
 
 #include "Exception.h"
 #include "IniFile.h"
@@ -85,6 +86,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     // The lap counters: decoders, detectors and their events; the settings' activation boxes open and close them.
     CrearContadores();
     Paso(QStringLiteral("IInterfacesContador"));
+    CrearVisores();  // the viewer server; race control's pushes reach the viewers
     CrearGestor();  // the manager's pipe, race files handed over and results saving become the window's services
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
@@ -95,6 +97,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     ServiciosAjustes servicios;
     servicios.ventana = ventanaAjustes_.get();
     servicios.dispositivos = dispositivosAjustes_.get();
+    servicios.red = visoresVentana_.get();
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
     Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));
@@ -152,6 +155,7 @@ TFrmMain::~TFrmMain()
     // The list shows cars that race control's session owns: it lets them go first.
     if (modeloCoches_)
         modeloCoches_->Vaciar();
+    visoresVentana_.reset();  // it stands in race control's outputs
     Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;
