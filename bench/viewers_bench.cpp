@@ -55,10 +55,11 @@ public:
         servicio.Activar(true, 0);
         const QByteArray logon = Logon();
         for (int i = 0; i < visores; ++i) {
+            // Connected through the event loop: the server accepts meanwhile.
             auto s = std::make_unique<QTcpSocket>();
-            s->connectToHost(QStringLiteral("127.0.0.1"), servicio.Servidor.Puerto());
-            s->waitForConnected(2000);
-            s->write(logon);
+            QTcpSocket *p = s.get();
+            QObject::connect(p, &QTcpSocket::connected, p, [p, logon] { p->write(logon); });
+            p->connectToHost(QStringLiteral("127.0.0.1"), servicio.Servidor.Puerto());
             clientes.push_back(std::move(s));
         }
         // Until every viewer has its logon answer.
