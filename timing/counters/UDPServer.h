@@ -32,6 +32,8 @@ public:
     ~TUDPServer() override;
 
     bool Active() const { return socket_ != nullptr; }
+    // The port bound (Port 0 binds a free one); 0 while closed.
+    quint16 LocalPort() const { return socket_ ? socket_->localPort() : 0; }
     void SetActive(bool active);
 
     quint16 Port = 0;

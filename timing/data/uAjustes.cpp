@@ -20,6 +20,7 @@ IVentanaCarreraAjustes sinVentana;
 IMonitorAjustes sinMonitor;
 IVozAjustes sinVoz;
 IDispositivosAjustes sinDispositivos;
+IRedAjustes sinRed;
 
 RegistroAjustes RegistroPorDefecto()
 {
@@ -61,6 +62,7 @@ void TModeloAjustes::setInterfacesContador(IInterfacesContador *interfaces)
 IVentanaCarreraAjustes &TModeloAjustes::ventana() const { return servicios_.ventana ? *servicios_.ventana : sinVentana; }
 IMonitorAjustes &TModeloAjustes::monitor() const { return servicios_.monitor ? *servicios_.monitor : sinMonitor; }
 IVozAjustes &TModeloAjustes::voz() const { return servicios_.voz ? *servicios_.voz : sinVoz; }
+IRedAjustes &TModeloAjustes::red() const { return servicios_.red ? *servicios_.red : sinRed; }
 IDispositivosAjustes &TModeloAjustes::dispositivos() const
 {
     return servicios_.dispositivos ? *servicios_.dispositivos : sinDispositivos;
@@ -212,6 +214,7 @@ void TModeloAjustes::Aplicar(ControlesCarrera controles)
     v.AplicarColores();
     d.CargarSonidos();
     voz().AplicarIdiomaVoz(a.Voz.Textos.Idioma);
+    red().AplicarRemoto(a.Remoto);
 }
 
 void TModeloAjustes::EstablecerIdioma(const QString &elegido)

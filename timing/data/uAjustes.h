@@ -128,6 +128,7 @@ private:
     IMonitorAjustes &monitor() const;
     IVozAjustes &voz() const;
     IDispositivosAjustes &dispositivos() const;
+    IRedAjustes &red() const;
 
     SettingsFile &fichero_;
     TAjustes &ajustes_;

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "Translate.h"
+#include "uAjustesContadores.h"
 #include "uFormatW.h"
 
 #include <QStringDecoder>
@@ -30,7 +31,8 @@ void CargarServidorLive(const TLectorAjustes &lector, TAjustesGeneral &g)
 
 void CargarRemoto(const TLectorAjustes &lector, TAjustesRemoto &r)
 {
-    lector.leerTodos(r.Puerto, r.Activar);
+    lector.leerTodos(r.Puerto, r.Activar, r.Usuario, r.Password);
+    r.Password = DescifrarSecreto(r.Password.valor);
     // The edit shows the port as a number.
     if (const std::optional<int> puerto = EnteroDeTexto(r.Puerto.valor)) {
         r.Puerto = QString::number(*puerto);
@@ -40,6 +42,10 @@ void CargarRemoto(const TLectorAjustes &lector, TAjustesRemoto &r)
     }
 }
 
-void GuardarRemoto(TEscritorAjustes &escritor, const TAjustesRemoto &r) { escritor.escribirTodos(r.Activar, r.Puerto); }
+void GuardarRemoto(TEscritorAjustes &escritor, const TAjustesRemoto &r)
+{
+    escritor.escribirTodos(r.Activar, r.Puerto, r.Usuario);
+    escritor.ini().writeString(r.Password.seccion, r.Password.clave, CifrarSecreto(r.Password.valor));
+}
 
 }  // namespace timing

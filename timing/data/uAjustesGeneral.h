@@ -32,6 +32,12 @@ struct TAjustesGeneral {
 struct TAjustesRemoto {
     AjusteNumero Puerto{"REMOTO", "Puerto", "5000", 5000};  // a text that is not a number becomes "5000"
     AjusteBool Activar{"REMOTO", "Activar", false};
+    // What a viewer must send to log on (a line client: the password only). Stored scrambled; an empty password
+    // leaves the service open to every logon.
+    AjusteTexto Usuario{"REMOTO", "Usuario", "Dravu"};
+    AjusteTexto Password{"REMOTO", "Password", "tamvilo"};
+    // The edit "Max. conexiones": not stored; a text that is not a number allows 10.
+    QString MaxConexiones = QStringLiteral("10");
 };
 
 inline constexpr int NumeroFormatosWeb = 4;

@@ -80,12 +80,22 @@ public:
     virtual void ConfigurarSlot(bool /*activarSG*/) {}
 };
 
+// The network services: the viewer server and its discovery socket follow the REMOTO settings; a service that
+// cannot start leaves its switch off.
+struct TAjustesRemoto;
+class IRedAjustes {
+public:
+    virtual ~IRedAjustes() = default;
+    virtual void AplicarRemoto(TAjustesRemoto & /*remoto*/) {}
+};
+
 // Everything above plus the clock; the model takes a do-nothing default for any part left unset.
 struct ServiciosAjustes {
     IVentanaCarreraAjustes *ventana = nullptr;
     IMonitorAjustes *monitor = nullptr;
     IVozAjustes *voz = nullptr;
     IDispositivosAjustes *dispositivos = nullptr;
+    IRedAjustes *red = nullptr;
     std::function<QDate()> hoy;
     std::function<int()> numeroPantallas;
 };

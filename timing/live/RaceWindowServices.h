@@ -34,6 +34,8 @@ public:
     // Message 10: kind 0 a duration (days), kind 1 a lap count.
     virtual void EnviarDuracion(int /*tipo*/, double /*valor*/) {}
     virtual void EnviarEstadoCompleto() {}
+    // Message 7: a spoken announcement and the integer its request carries.
+    virtual void EnviarLectura(int /*modo*/, const QString & /*texto*/) {}
     virtual void CerrarConexiones() {}
 };
 

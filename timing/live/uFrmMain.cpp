@@ -3,6 +3,7 @@
 #include "uFrmListaVueltas.h"
 
 #include "DisplayGamma.h"
+#include "VisoresVentana.h"
 
 #include "Exception.h"
 #include "IniFile.h"
@@ -87,6 +88,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     // The lap counters: decoders, detectors and their events; the settings' activation boxes open and close them.
     CrearContadores();
     Paso(QStringLiteral("IInterfacesContador"));
+    CrearVisores();  // the viewer server; race control's pushes reach the viewers
     CrearGestor();  // the manager's pipe, race files handed over and results saving become the window's services
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
@@ -97,6 +99,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     ServiciosAjustes servicios;
     servicios.ventana = ventanaAjustes_.get();
     servicios.dispositivos = dispositivosAjustes_.get();
+    servicios.red = visoresVentana_.get();
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
     Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));
@@ -156,6 +159,7 @@ TFrmMain::~TFrmMain()
     if (modeloCoches_)
         modeloCoches_->Vaciar();
     ventanasSesion_.reset();
+    visoresVentana_.reset();  // it stands in race control's outputs
     Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;

@@ -420,6 +420,13 @@ public:
     class TFrmCoche *FrmCocheDetectando = nullptr;
     std::unique_ptr<struct VentanasSesion, void (*)(struct VentanasSesion *)> ventanasSesion_{nullptr, nullptr};
 
+    // ---- Viewers (uFrmMainVisores.cpp) ----
+    // Creation step (before the manager's services): the viewer server and its discovery socket, which follow the
+    // REMOTO settings; race control's pushes reach the viewers through it.
+    void CrearVisores();
+    class TServicioVisores &ServicioVisores() const;
+    std::shared_ptr<class VisoresVentana> visoresVentana_;
+
     // ---- Pipe to the manager, races handed over, results and exports (uFrmMainGestor.cpp) ----
     // Creation step (after race control, before the command-line race is read): the manager's pipe, the loading of
     // race files and the saving of results become the window's services; race control saves a finished race and

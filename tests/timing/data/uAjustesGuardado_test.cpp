@@ -248,6 +248,8 @@ AutoReset=0
 [REMOTO]
 Activar=0
 Puerto=5000
+Usuario=Dravu
+Password=@PASSWORD@
 [RICINO]
 Activar=0
 Puerto=COM1
@@ -351,7 +353,9 @@ TEST_F(AjustesTest, EmptyFileSavesEveryKeyWithItsDefaultInOrder)
     EXPECT_TRUE(lineasLog(4).isEmpty()) << lineasLog(4).join(QLatin1Char('\n'));
     modelo.Guardar(ini);
 
-    const QStringList esperado = Lineas(kDefectos);
+    // The viewer password's default, stored scrambled.
+    const QStringList esperado =
+        Lineas(QByteArray(kDefectos).replace("@PASSWORD@", CifrarSecreto(QStringLiteral("tamvilo")).toLatin1()));
     const QStringList escrito = Lineas(dir.read(QStringLiteral("kolvar.ini")));
     for (qsizetype i = 0; i < std::max(esperado.size(), escrito.size()); ++i) {
         const QString e = i < esperado.size() ? esperado[i] : QStringLiteral("<end>");
@@ -495,6 +499,27 @@ TEST_F(AjustesTest, TheReaderPasswordIsStoredScrambledAndOlderClearFilesStillRea
     modelo.Cargar(ini);
     EXPECT_EQ(valores->Contadores.CronoNet.ImpinjPwd.valor, QStringLiteral("s3cr=t ñ"));
     EXPECT_TRUE(log.filter(QStringLiteral("s3cr")).isEmpty());
+}
+
+// The viewer logon: defaults as the viewer sends them; the password stored scrambled, a clear one still read, an
+// empty one kept empty (the open service).
+TEST_F(AjustesTest, TheViewerLogonIsStoredWithAScrambledPassword)
+{
+    cargar("");
+    EXPECT_EQ(valores->Remoto.Usuario.valor, QStringLiteral("Dravu"));
+    EXPECT_EQ(valores->Remoto.Password.valor, QStringLiteral("tamvilo"));
+    cargar("[REMOTO]\r\nUsuario=ab\r\nPassword=xyz ñ\r\n");
+    EXPECT_EQ(valores->Remoto.Usuario.valor, QStringLiteral("ab"));
+    EXPECT_EQ(valores->Remoto.Password.valor, QStringLiteral("xyz ñ"));
+    modelo.Guardar(ini);
+    EXPECT_TRUE(leer(QStringLiteral("REMOTO"), QStringLiteral("Password")).startsWith(MarcaSecreto));
+    EXPECT_FALSE(dir.read(QStringLiteral("kolvar.ini")).contains("xyz"));
+    modelo.Cargar(ini);
+    EXPECT_EQ(valores->Remoto.Password.valor, QStringLiteral("xyz ñ"));
+    valores->Remoto.Password = QString();
+    modelo.Guardar(ini);
+    modelo.Cargar(ini);
+    EXPECT_EQ(valores->Remoto.Password.valor, QString());
 }
 
 TEST(Secretos, MarkedFormsAreTellableFromTypedPasswords)

@@ -3,6 +3,7 @@
 // Helpers of the race-window service tests: waiting on the event loop, a runtime folder of the test's own and a
 // manager-side pipe client speaking the framing through a real local socket.
 
+#include "EventLoopWait.h"
 #include "KolvarTest.h"
 #include "PipeFrame.h"
 #include "PipeServer.h"
@@ -17,24 +18,8 @@
 
 namespace livetest {
 
-// Runs the event loop until the condition holds; false when the time ran out first.
-inline bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Runs the event loop for a while: for checks that nothing arrives.
-inline void Settle(int ms = 150)
-{
-    WaitUntil([] { return false; }, ms);
-}
-
+using testsupport::Settle;
+using testsupport::WaitUntil;
 using testsupport::RuntimeFolder;
 
 // The manager's end of the pipe.

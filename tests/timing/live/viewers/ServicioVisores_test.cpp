@@ -1,0 +1,433 @@
+// The viewer service over loopback: logon rules, the client limit, bad input, the pushes of a race driven through
+// race control, and the discovery answer.
+
+#include "ServicioVisores.h"
+#include "ViewerTestSupport.h"
+
+#include "../../race/RaceTestSupport.h"
+
+#include "uAjustesGeneral.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include <sys/resource.h>
+
+using namespace timing;
+using viewertest::Frame;
+using viewertest::Settle;
+using viewertest::Viewer;
+using viewertest::WaitUntil;
+
+namespace {
+
+class Visores : public racetest::Carrera {
+protected:
+    Visores()
+    {
+        servicio.PuertoDescubrimiento = 0;
+        servicio.Log = [this](const QString &t, int nivel) { log << QString::number(nivel) + QLatin1Char('|') + t; };
+        servicio.RelojMs = [this] { return ahoraMs; };
+        servicio.Instalar();
+    }
+    void Activar() { ASSERT_TRUE(servicio.Activar(true, 0)); }
+    quint16 Puerto() const { return servicio.Servidor.Puerto(); }
+    bool Registrado(const QString &linea) const { return log.contains(linea); }
+    QStringList Lineas(const QString &parte) const { return log.filter(parte); }
+
+    TServicioVisores servicio{c->S};
+    QStringList log;
+    qint64 ahoraMs = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Logon
+
+TEST_F(Visores, BinaryLogonNeedsUserAndPassword)
+{
+    servicio.Usuario = QStringLiteral("ab");
+    servicio.Password = QStringLiteral("xyz");
+    Activar();
+    Viewer bueno;
+    ASSERT_TRUE(bueno.Connect(Puerto()));
+    bueno.Send(Frame(QStringLiteral("0005") + QStringLiteral("0002ab") + QStringLiteral("0003xyz")));
+    ASSERT_TRUE(bueno.WaitForMessages(1));
+    EXPECT_EQ(bueno.Raw().left(36), QByteArray("0000001C") + viewertest::Utf16(QStringLiteral("000500010002OK")));
+    // Then the state of the session: first-lap flag and MSG_ESTADO (no clock: no race runs).
+    ASSERT_TRUE(bueno.WaitForMessages(3));
+    EXPECT_EQ(bueno.Codes(), (QStringList{"0005", "0011", "0004"}));
+
+    struct Caso {
+        const char *usuario;
+        const char *clave;
+    };
+    for (const Caso &caso : {Caso{"ab", "xy"}, Caso{"ba", "xyz"}, Caso{"", ""}, Caso{"ab", "xyzz"}}) {
+        Viewer malo;
+        ASSERT_TRUE(malo.Connect(Puerto()));
+        malo.BinaryLogon(QLatin1String(caso.usuario), QLatin1String(caso.clave));
+        ASSERT_TRUE(malo.WaitForClose()) << caso.usuario << "/" << caso.clave;
+        EXPECT_EQ(malo.Messages(), QStringList{QStringLiteral("000500000005ERROR")}) << caso.usuario;
+    }
+    EXPECT_EQ(Lineas(QStringLiteral("logon refused")).size(), 4);
+    EXPECT_TRUE(bueno.Connected());
+}
+
+TEST_F(Visores, LineLogonNeedsThePasswordOnly)
+{
+    Activar();
+    struct Caso {
+        const char *linea;
+        bool admitido;
+    };
+    for (const Caso &caso : {Caso{"0005,Dravu,tamvilo", true}, Caso{"5,1234,tamvilo", true},
+                             Caso{"0005,Dravu,tamvilo,", false}, Caso{"0005,Dravu", false},
+                             Caso{"0005,Dravu,TAMVILO", false}}) {
+        Viewer v(true);
+        ASSERT_TRUE(v.Connect(Puerto()));
+        v.SendLine(QLatin1String(caso.linea));
+        ASSERT_TRUE(v.WaitForMessages(1)) << caso.linea;
+        if (caso.admitido) {
+            EXPECT_EQ(v.Raw().left(11), QByteArray("0005,1,OK\0\0", 11)) << caso.linea;
+            Settle(50);
+            EXPECT_TRUE(v.Connected()) << caso.linea;
+        } else {
+            EXPECT_EQ(v.Messages().value(0), QStringLiteral("0005,0,ERROR")) << caso.linea;
+            EXPECT_TRUE(v.WaitForClose()) << caso.linea;
+        }
+    }
+}
+
+TEST_F(Visores, AnEmptyPasswordKeepsTheServiceOpen)
+{
+    servicio.Password.clear();
+    Activar();
+    Viewer binario, linea(true);
+    ASSERT_TRUE(binario.Connect(Puerto()));
+    ASSERT_TRUE(linea.Connect(Puerto()));
+    binario.BinaryLogon(QStringLiteral("anyone"), QStringLiteral("anything"));
+    linea.SendLine(QStringLiteral("0005,42,"));
+    ASSERT_TRUE(binario.WaitForMessages(1));
+    ASSERT_TRUE(linea.WaitForMessages(1));
+    EXPECT_EQ(binario.Messages().first(), QStringLiteral("000500010002OK"));
+    EXPECT_EQ(linea.Messages().first(), QStringLiteral("0005,1,OK"));
+}
+
+TEST_F(Visores, ClientsWithoutLogonGetNothingAndAreClosedInTime)
+{
+    servicio.EsperaLogonMs = 300;
+    Activar();
+    Viewer callado(true), identificado(true);
+    ASSERT_TRUE(callado.Connect(Puerto()));
+    ASSERT_TRUE(identificado.Connect(Puerto()));
+    // A registration counts whenever it comes; the driver list only after the logon.
+    callado.SendLine(QStringLiteral("13,7"));
+    callado.SendLine(QStringLiteral("0014"));
+    identificado.SendLine(QStringLiteral("0005,x,tamvilo"));
+    ASSERT_TRUE(identificado.WaitForMessages(1));
+    ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 2; }));
+    servicio.ListaPilotos = [] { return QStringList{QStringLiteral("Ana"), QStringLiteral("7")}; };
+    servicio.EnviarPausa(true);
+    servicio.EnviarLectura(0, QStringLiteral("uno"));
+    identificado.SendLine(QStringLiteral("0014"));
+    ASSERT_TRUE(identificado.WaitForMessages(5));
+    EXPECT_EQ(identificado.Messages(),
+              (QStringList{"0005,1,OK", "0011,0", "0008,1", "0007,0,uno", QStringLiteral("001400000008") + "Ana\r\n7\r\n"}));
+    EXPECT_TRUE(callado.Messages().isEmpty());
+    const auto *conexion = servicio.Servidor.Conexiones().front().get();
+    EXPECT_EQ(conexion->IdPiloto, 7);
+    ASSERT_TRUE(callado.WaitForClose(3000));
+    EXPECT_TRUE(callado.Raw().isEmpty());
+    EXPECT_EQ(Lineas(QStringLiteral("no logon within")).size(), 1);
+    Settle(400);
+    EXPECT_TRUE(identificado.Connected());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Client limit and bad input
+
+TEST_F(Visores, TheClientBeyondTheMaximumIsRefused)
+{
+    Activar();
+    std::vector<std::unique_ptr<Viewer>> visores;
+    for (int i = 0; i < 10; ++i) {
+        visores.push_back(std::make_unique<Viewer>());
+        ASSERT_TRUE(visores.back()->Connect(Puerto()));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 10; }));
+    Viewer undecimo;
+    ASSERT_TRUE(undecimo.Connect(Puerto()));
+    ASSERT_TRUE(undecimo.WaitForClose());
+    EXPECT_EQ(undecimo.Raw(), QByteArray("00000008") + viewertest::Utf16(QStringLiteral("0009")));
+    EXPECT_EQ(Lineas(QStringLiteral("rejected. There are too many active connections")).size(), 1);
+    // One leaves: the next is admitted.
+    visores.front()->Close();
+    ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 9; }));
+    Viewer siguiente;
+    ASSERT_TRUE(siguiente.Connect(Puerto()));
+    ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 10; }));
+    EXPECT_TRUE(siguiente.Connected());
+    // Lowering the maximum keeps who is in and refuses the rest; an empty field allows 10.
+    servicio.MaxRemotos = QStringLiteral("2");
+    Viewer otro;
+    ASSERT_TRUE(otro.Connect(Puerto()));
+    EXPECT_TRUE(otro.WaitForClose());
+    EXPECT_EQ(servicio.Clientes().size(), 10);
+    servicio.MaxRemotos.clear();
+    EXPECT_EQ(servicio.MaximoClientes(), 10);
+}
+
+long PicoMemoriaKb()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
+}
+
+TEST_F(Visores, MalformedInputClosesOnlyThatConnection)
+{
+    Activar();
+    Viewer testigo;
+    ASSERT_TRUE(testigo.Connect(Puerto()));
+    testigo.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+    ASSERT_TRUE(testigo.WaitForMessages(1));
+
+    const long antes = PicoMemoriaKb();
+    struct Caso {
+        const char *nombre;
+        QByteArray bytes;
+    };
+    const Caso casos[] = {
+        {"huge header", "7FFFFFFF"},
+        {"above 1 MiB", "00100001"},
+        {"not hexadecimal", "0000001Zxx"},
+        {"code not hexadecimal", Frame(QStringLiteral("00G5"))},
+        {"too short for a code", Frame(QStringLiteral("05"))},
+        {"logon length beyond the payload", Frame(QStringLiteral("00050009ab"))},
+        {"logon length not hexadecimal", Frame(QStringLiteral("0005000xab"))},
+        {"line without a hex code", "FFFFFFFFhello\r\n"},
+        {"registration not decimal", "FFFFFFFF0013,seven\r\n"},
+        {"endless line", "FFFFFFFF" + QByteArray(MaxLinea + 10, 'a')},
+    };
+    for (const Caso &caso : casos) {
+        Viewer v;
+        ASSERT_TRUE(v.Connect(Puerto())) << caso.nombre;
+        v.Send(caso.bytes);
+        EXPECT_TRUE(v.WaitForClose()) << caso.nombre;
+    }
+    EXPECT_LT(PicoMemoriaKb() - antes, 64 * 1024) << "kB";
+    EXPECT_FALSE(Lineas(QStringLiteral("Exception on remote service: ")).isEmpty());
+    // Messages the server does not read leave the client connected.
+    for (const QString &payload : {QStringLiteral("0013"), QStringLiteral("0014"), QStringLiteral("0099")}) {
+        Viewer v;
+        ASSERT_TRUE(v.Connect(Puerto()));
+        v.Send(Frame(payload));
+        Settle(100);
+        EXPECT_TRUE(v.Connected()) << payload;
+        EXPECT_TRUE(v.Raw().isEmpty()) << payload;
+    }
+    servicio.EnviarPausa(false);
+    ASSERT_TRUE(testigo.WaitForMessages(4));
+    EXPECT_EQ(testigo.Codes().last(), QStringLiteral("0008"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// A race
+
+TEST_F(Visores, ARaceReachesBinaryAndFollowingLineClients)
+{
+    Activar();
+    TCoche *ana = Coche(7, QStringLiteral("1234"), QStringLiteral("Ana"), 11);
+    TCoche *bob = Coche(8, QStringLiteral("5555"), QStringLiteral("Bob"), 12);
+    Viewer binario, piloto(true), transponder(true);
+    ASSERT_TRUE(binario.Connect(Puerto()));
+    ASSERT_TRUE(piloto.Connect(Puerto()));
+    ASSERT_TRUE(transponder.Connect(Puerto()));
+    binario.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+    piloto.SendLine(QStringLiteral("13,12"));
+    piloto.SendLine(QStringLiteral("0005,,tamvilo"));
+    transponder.SendLine(QStringLiteral("0005,1234,tamvilo"));
+    ASSERT_TRUE(binario.WaitForMessages(3));
+    ASSERT_TRUE(piloto.WaitForMessages(2));
+    ASSERT_TRUE(transponder.WaitForMessages(2));
+
+    Empezar(false, 20.0 / 1440);
+    Paso(QStringLiteral("1234"), 20000);
+    Paso(QStringLiteral("5555"), 21000);
+    Paso(QStringLiteral("1234"), 41000);
+    Paso(QStringLiteral("5555"), 43500);
+    c->Control.BtnPausaClick();
+    c->Control.BtnPausaClick();
+    c->Fin.FinalizarCarrera(true);
+    Settle(200);
+
+    const QStringList codigos = binario.Codes();
+    // Logon; the session prepared; the clock started: first-lap flag, start, duration, clock; a car's first
+    // detection: its lap record; each lap: its lap line; pause and resume with the clock; the end.
+    const QStringList inicio{"0005", "0011", "0004"};
+    EXPECT_EQ(codigos.mid(0, 3), inicio) << codigos.join(QLatin1Char(' ')).toStdString();
+    const qsizetype arranque = codigos.indexOf(QStringLiteral("0001"));
+    ASSERT_GT(arranque, 0);
+    EXPECT_EQ(codigos.mid(arranque - 1, 4), (QStringList{"0011", "0001", "000A", "0006"}));
+    EXPECT_EQ(codigos.count(QStringLiteral("0012")), 2);
+    EXPECT_EQ(codigos.count(QStringLiteral("0003")), 2);
+    EXPECT_EQ(codigos.count(QStringLiteral("0008")), 2);
+    EXPECT_EQ(codigos.last(), QStringLiteral("0002"));
+    const QStringList mensajes = binario.Messages();
+    EXPECT_TRUE(mensajes.contains(QStringLiteral("000A00001CC7711CC7718C3F")));
+    // Ana's lap record: number 7, transponder 1234, no time yet, a 20 min race.
+    EXPECT_TRUE(mensajes.contains(QStringLiteral("001200070004123400:00.00000:20:00.0000003Ana")))
+        << mensajes.join(QLatin1Char('\n')).toStdString();
+
+    // The line clients: no MSG_ESTADO; car messages only for the car each follows.
+    for (Viewer *v : {&piloto, &transponder}) {
+        const QStringList m = v->Messages();
+        EXPECT_FALSE(v->Codes().contains(QStringLiteral("0004")));
+        EXPECT_TRUE(m.contains(QStringLiteral("000A,0,00:20:00.000")));
+        EXPECT_EQ(v->Codes().last(), QStringLiteral("0002"));
+    }
+    const QStringList dePiloto = piloto.Messages().filter(QRegularExpression(QStringLiteral("^00(12|03),")));
+    ASSERT_EQ(dePiloto.size(), 2);
+    EXPECT_EQ(dePiloto[0], QStringLiteral("0012,8,5555,00:00.000,00:20:00.000,Bob"));
+    EXPECT_TRUE(dePiloto[1].startsWith(QStringLiteral("0003,8\tBob"))) << dePiloto[1];
+    const QStringList deTransponder =
+        transponder.Messages().filter(QRegularExpression(QStringLiteral("^00(12|03),")));
+    ASSERT_EQ(deTransponder.size(), 2);
+    EXPECT_EQ(deTransponder[0], QStringLiteral("0012,7,1234,00:00.000,00:20:00.000,Ana"));
+    EXPECT_TRUE(deTransponder[1].startsWith(QStringLiteral("0003,7\tAna"))) << deTransponder[1];
+    (void)ana;
+    (void)bob;
+}
+
+TEST_F(Visores, ARaceByLapsSendsTheLapCount)
+{
+    Activar();
+    Coche(7, QStringLiteral("1234"), QStringLiteral("Ana"));
+    Viewer binario, linea(true);
+    ASSERT_TRUE(binario.Connect(Puerto()));
+    ASSERT_TRUE(linea.Connect(Puerto()));
+    binario.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+    linea.SendLine(QStringLiteral("0005,1234,tamvilo"));
+    ASSERT_TRUE(binario.WaitForMessages(3));
+    Empezar(true, 25);
+    Settle(100);
+    const QStringList duraciones = binario.Messages().filter(QRegularExpression(QStringLiteral("^000A0001")));
+    ASSERT_FALSE(duraciones.isEmpty());
+    EXPECT_TRUE(duraciones.last().endsWith(QStringLiteral("0000000000003940")));
+    EXPECT_TRUE(linea.Messages().contains(QStringLiteral("000A,1,25")));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Settings and the switch
+
+TEST_F(Visores, ATakenPortLeavesTheServiceOff)
+{
+    QTcpServer ocupado;
+    ASSERT_TRUE(ocupado.listen(QHostAddress::AnyIPv4, 0));
+    TAjustesRemoto remoto;
+    remoto.Activar = true;
+    remoto.Puerto = QString::number(ocupado.serverPort());
+    servicio.AplicarAjustes(remoto);
+    EXPECT_FALSE(remoto.Activar.valor);
+    EXPECT_FALSE(servicio.Activo());
+    EXPECT_EQ(Lineas(QStringLiteral("Kolvar no puede inciar el socket de monitorización. ")).size(), 1);
+
+    ocupado.close();
+    remoto.Activar = true;
+    remoto.Usuario = QStringLiteral("u");
+    remoto.Password = QStringLiteral("p");
+    servicio.AplicarAjustes(remoto);
+    EXPECT_TRUE(remoto.Activar.valor);
+    EXPECT_TRUE(servicio.Activo());
+    EXPECT_EQ(servicio.Usuario, QStringLiteral("u"));
+    EXPECT_TRUE(Registrado(QStringLiteral("5|Monitor remoto escuchando peticiones en puerto ") + remoto.Puerto.valor));
+    Viewer v;
+    ASSERT_TRUE(v.Connect(Puerto()));
+    ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 1; }));
+    remoto.Activar = false;
+    servicio.AplicarAjustes(remoto);
+    EXPECT_TRUE(v.WaitForClose());
+    EXPECT_FALSE(servicio.Activo());
+    EXPECT_TRUE(Registrado(QStringLiteral("4|Kolvar ha desactivado la monitorización remota")));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Discovery
+
+class Descubrimiento : public Visores {
+protected:
+    void SetUp() override
+    {
+        // The service on 5050 when that port is free here.
+        if (!servicio.Activar(true, 5050)) {
+            ASSERT_TRUE(servicio.Activar(true, 0));
+        }
+        ASSERT_TRUE(cliente.bind(QHostAddress::LocalHost, 0));
+    }
+    // What the discovery socket answers to one datagram.
+    QByteArray Preguntar(const QByteArray &datagrama)
+    {
+        cliente.writeDatagram(datagrama, QHostAddress::LocalHost, servicio.DiscoveryServer.LocalPort());
+        QByteArray respuesta;
+        WaitUntil(
+            [&] {
+                if (!cliente.hasPendingDatagrams())
+                    return false;
+                respuesta.resize(int(cliente.pendingDatagramSize()));
+                cliente.readDatagram(respuesta.data(), respuesta.size());
+                return true;
+            },
+            300);
+        return respuesta;
+    }
+    QUdpSocket cliente;
+};
+
+TEST_F(Descubrimiento, AnswersTheProductNameWithTheViewerPort)
+{
+    const QByteArray esperada = QStringLiteral("KOLVAR:OK:%1").arg(Puerto(), 10, 10, QLatin1Char('0')).toLatin1();
+    if (Puerto() == 5050) {
+        EXPECT_EQ(esperada, QByteArray("KOLVAR:OK:0000005050"));
+    }
+    struct Caso {
+        const char *nombre;
+        QByteArray datagrama;
+        bool respondido;
+    };
+    const Caso casos[] = {
+        {"the name", "KOLVAR", true},
+        {"the name, a zero and more", QByteArray("KOLVAR\0xyz", 10), true},
+        {"the name and more text", "KOLVAR please", true},
+        {"lower case", "kolvar", false},
+        {"five bytes", "KOLVA", false},
+        {"2000 bytes", "KOLVAR" + QByteArray(1994, 'x'), false},
+        {"1024 bytes", "KOLVAR" + QByteArray(1018, 'x'), true},
+        {"zero before the name", QByteArray("\0KOLVAR", 7), false},
+    };
+    for (const Caso &caso : casos) {
+        ahoraMs += 60001;  // a new minute: every limit has passed
+        EXPECT_EQ(Preguntar(caso.datagrama), caso.respondido ? esperada : QByteArray()) << caso.nombre;
+    }
+    EXPECT_EQ(Lineas(QStringLiteral("Device sent invalid discovery message")).size(), 2);
+}
+
+TEST_F(Descubrimiento, OneAnswerASecondAndOneInvalidLineAMinutePerSource)
+{
+    EXPECT_FALSE(Preguntar("KOLVAR").isEmpty());
+    ahoraMs += 500;
+    EXPECT_TRUE(Preguntar("KOLVAR").isEmpty());
+    ahoraMs += 600;
+    EXPECT_FALSE(Preguntar("KOLVAR").isEmpty());
+    EXPECT_EQ(Lineas(QStringLiteral("Device asking for service from 127.0.0.1:")).size(), 2);
+
+    for (int i = 0; i < 5; ++i) {
+        ahoraMs += 10000;
+        EXPECT_TRUE(Preguntar("KOL").isEmpty());
+    }
+    EXPECT_EQ(Lineas(QStringLiteral("Device sent invalid discovery message")).size(), 1);
+    ahoraMs += 20000;
+    Preguntar("KOL");
+    EXPECT_EQ(Lineas(QStringLiteral("Device sent invalid discovery message")).size(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#pragma once
+
+// The viewer link: a TCP server whose connections speak length-prefixed binary frames (8 hex digits, then the
+// payload) or, after an "FFFFFFFF" header, UTF-8 text lines ended by CR LF. Incoming data is bounded: a frame
+// above MaxTramaEntrante or a header that is not hexadecimal closes the connection before anything is allocated,
+// and so does a line longer than MaxLinea.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace timing {
+
+inline constexpr qint64 MaxTramaEntrante = 1 << 20;  // bytes of one incoming binary payload
+inline constexpr qsizetype MaxLinea = 64 * 1024;     // bytes of one incoming line
+
+// Cuts one connection's byte stream into messages. Window-free: the server feeds it what the socket read.
+class LectorTramas {
+public:
+    // A whole message: a binary payload, or a line without its CR LF. False stops the reading (the connection
+    // is closing).
+    using Entrega = std::function<bool(const QByteArray &mensaje, bool linea)>;
+
+    // Takes the bytes and delivers every message they complete. An empty result: go on; otherwise the reason the
+    // connection must close (the bytes after the fault are not read).
+    QString Alimentar(const char *datos, qsizetype n, const Entrega &entrega);
+    QString Alimentar(const QByteArray &datos, const Entrega &entrega)
+    {
+        return Alimentar(datos.constData(), datos.size(), entrega);
+    }
+
+    bool ModoLinea() const { return linea_; }
+    // Bytes held for the message being read (header, payload or line so far).
+    qsizetype Pendiente() const { return cabecera_.size() + carga_.size() + textoLinea_.size(); }
+
+private:
+    bool linea_ = false;
+    QByteArray cabecera_;
+    bool leyendoCarga_ = false;
+    qint64 longitud_ = 0;
+    QByteArray carga_;
+    QByteArray textoLinea_;
+    bool cr_ = false;
+};
+
+// One accepted connection.
+class TConexion {
+public:
+    int Id = 0;
+    QString RemoteAddress;
+    quint16 RemotePort = 0;
+    QDateTime Inicio;
+    bool Cerrada = false;
+    // Line clients: the user of their logon (the transponder they follow) and the driver they registered.
+    QString Usuario;
+    int IdPiloto = 0;
+    bool Identificado = false;  // logged on
+    LectorTramas Lector;
+
+    bool ModoLinea() const { return Lector.ModoLinea(); }
+    // Closed, or closing once its queued bytes have gone.
+    bool Cerrando() const { return Cerrada || cerrando_; }
+    // The mode as the connection list names it: "U" for lines, empty for binary.
+    QString Modo() const { return ModoLinea() ? QStringLiteral("U") : QString(); }
+    QTcpSocket *Socket() const { return socket_; }
+    QString Par() const { return QStringLiteral("%1:%2").arg(RemoteAddress).arg(RemotePort); }
+
+private:
+    friend class TKolvarComServer;
+    QTcpSocket *socket_ = nullptr;
+    QTimer *temporizador_ = nullptr;
+    bool cerrando_ = false;
+};
+
+class TKolvarComServer : public QObject {
+    Q_OBJECT
+public:
+    explicit TKolvarComServer(QObject *parent = nullptr);
+    ~TKolvarComServer() override;
+
+    // Events, on the UI thread.
+    std::function<void(const QString &remoteIp, quint16 remotePort, TConexion &conexion)> OnClientConnect;
+    std::function<void(TConexion &conexion)> OnClientDisconnect;
+    std::function<void(TConexion &conexion, int errorCode, const QString &texto)> OnSocketError;
+    std::function<void(const QString &mensaje)> OnSocketException;
+
+    // Listens on every local IPv4 address; port 0 takes a free one. The error text, empty when listening.
+    QString Listen(quint16 port, const QHostAddress &direccion = QHostAddress::AnyIPv4);
+    bool Escuchando() const;
+    quint16 Puerto() const;
+
+    // Queues one message for the connection: binary mode frames the payload, line mode sends it as it is. The
+    // bytes queued; 0 when the connection is closed (reported through OnSocketException) or missing.
+    qint64 TCPSend(TConexion *conexion, const QByteArray &payload);
+    // Bytes already in the connection's framing.
+    qint64 EscribirBytes(TConexion *conexion, const QByteArray &bytes);
+    // The text in the connection's framing: UTF-16LE code units in binary mode, UTF-8 and two zero bytes in
+    // line mode.
+    qint64 SendText(TConexion *conexion, const QString &texto);
+    // Closes after what is queued has gone; the disconnect event then removes the connection.
+    void CloseConnection(TConexion *conexion);
+    // Closes at once, dropping what is queued.
+    void AbortConnection(TConexion *conexion);
+    // Closes every connection and the server socket.
+    void CloseAll();
+
+    int NextConnectionId() const;
+    const std::vector<std::unique_ptr<TConexion>> &Conexiones() const { return conexiones_; }
+    TConexion *Buscar(int id) const;
+
+    // Runs `vencido` for a connection when `ms` pass (once; nothing when it has closed meanwhile).
+    void Temporizar(TConexion *conexion, int ms, std::function<void(TConexion &)> vencido);
+    void CancelarTemporizador(TConexion *conexion);
+
+    // Frame and line encodings of outgoing messages.
+    static QByteArray TramaBinaria(const QByteArray &payload);
+    static QByteArray MensajeLinea(const QString &texto);
+
+protected:
+    // A whole incoming message of a connection.
+    virtual void DoBinaryMessage(TConexion &conexion, const QByteArray &payload) = 0;
+    virtual void DoUtf8Message(TConexion &conexion, const QByteArray &linea) = 0;
+
+private:
+    void ClientConnect();
+    void SocketRead(TConexion *conexion);
+    void Desconectado(TConexion *conexion);
+    void Excepcion(const QString &texto);
+
+    QTcpServer *servidor_ = nullptr;
+    std::vector<std::unique_ptr<TConexion>> conexiones_;
+};
+
+}  // namespace timing
