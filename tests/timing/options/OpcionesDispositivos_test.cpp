@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "KolvarTest.h"
 #include "LocaleGuard.h"
+#include "PotenciaSlot.h"
 #include "PtyPair.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -312,4 +313,35 @@ TEST(OpcionesPantallas, OneScreenDisablesTheMonitorScreenChoice)
     EXPECT_EQ(lista->currentText(), QStringLiteral("1"));
     EXPECT_FALSE(lista->isEnabled());
     EXPECT_FALSE(completa->isEnabled());
+}
+
+// "Habilitar S && G" as the settings apply it: track power through the port of the settings, nothing with the slot
+// interface off.
+TEST(InterruptorSG, SwitchesTrackPowerThroughTheChosenPort)
+{
+    struct Caso {
+        bool activo, sg, ecp;
+        const char *puerto;
+        QStringList escrituras;
+    };
+    const Caso casos[] = {
+        {false, true, false, "LPT1", {}},
+        {true, true, false, "LPT1", {"378=00"}},
+        {true, false, false, "LPT2", {"278=01"}},
+        {true, false, true, "LPT3", {"3be=00"}},  // ECP: control bit 0 clear is power on
+        {true, true, true, "LPT1", {"37a=01"}},
+    };
+    for (const Caso &caso : casos) {
+        PuertoGrabado puerto;
+        platform::ManualPerformanceClock reloj;
+        TSlotThreadDetector detector(puerto, reloj);
+        TAjustesContadores a;
+        a.Slot.Activar = caso.activo;
+        a.Slot.ActivarSG = caso.sg;
+        a.Slot.ModoECP = caso.ecp;
+        a.Slot.Puerto = QString::fromLatin1(caso.puerto);
+        AplicarInterruptorSG(detector, a);
+        EXPECT_EQ(puerto.escrituras, caso.escrituras) << caso.puerto << caso.sg;
+        EXPECT_EQ(detector.ControlPistas, caso.activo);
+    }
 }
