@@ -88,6 +88,10 @@ public:
     bool Cargar(const QString &fichero) { return fichero_.CargarConfiguracion(fichero); }
     void Guardar(const QString &fichero);
 
+    // The race window and the monitor window as the settings reach them (do-nothing parts when unset).
+    IVentanaCarreraAjustes &ventana() const;
+    IMonitorAjustes &monitor() const;
+
     // The switches of the file just read set their boxes as a click would, in the file's order, so the last one
     // on stays on and is opened; SLOT's switch has a step of its own, later in the load.
     void AplicarInterruptores();
@@ -124,8 +128,6 @@ private:
     void GuardarVozYGeneral(TEscritorAjustes &escritor);
     void progreso(const QString &texto) const;
     TLectorAjustes lector(const platform::IniFile &ini) const { return TLectorAjustes(ini, registro_); }
-    IVentanaCarreraAjustes &ventana() const;
-    IMonitorAjustes &monitor() const;
     IVozAjustes &voz() const;
     IDispositivosAjustes &dispositivos() const;
     IRedAjustes &red() const;

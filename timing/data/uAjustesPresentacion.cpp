@@ -49,6 +49,9 @@ void CargarMonitor(const TLectorAjustes &lector, TAjustesMonitor &m, int pantall
                      m.TiempoMedia, m.Diferencia, m.Gap, m.Color, m.Abreviado, m.DesviacionStd, m.Consistencia,
                      m.ActivarPaginacion, m.TamanoLetra, m.Mostrar, m.MostrarLogo, m.Logo, m.FullScreen2,
                      m.TopQualify, m.TopQualifyPractice, m.Monitor_X, m.Monitor_Y);
+    TColoresMonitor &c = m.Colores;
+    lector.leerTodos(c.Texto, c.Texto2, c.Sombra, c.CabeceraFondo, c.CabeceraTexto, c.Fondo, c.FinalizadoTexto,
+                     c.FinalizadoFondo, c.DetenidoFondo, c.DetenidoTexto, c.FicheroFondo);
     // The screen list holds "1" to the number of screens; a text naming none of them selects nothing.
     const std::optional<int> pantalla = EnteroDeTexto(m.Screen2.valor);
     if (!pantalla || *pantalla < 1 || *pantalla > pantallas || QString::number(*pantalla) != m.Screen2.valor)
@@ -68,6 +71,9 @@ void GuardarMonitor(TEscritorAjustes &escritor, const TAjustesMonitor &m, const 
                            m.Bandera, m.Diferencia, m.Gap, m.TiempoTotal, m.TiempoMejor, m.TiempoMedia, m.Color,
                            m.Abreviado, m.DesviacionStd, m.Consistencia, m.ActivarPaginacion, m.TamanoLetra,
                            m.Mostrar, m.MostrarLogo, m.Logo, m.FullScreen2, m.TopQualify, m.TopQualifyPractice);
+    const TColoresMonitor &c = m.Colores;
+    escritor.escribirTodos(c.Texto, c.Texto2, c.Sombra, c.CabeceraFondo, c.CabeceraTexto, c.Fondo, c.FinalizadoTexto,
+                           c.FinalizadoFondo, c.DetenidoFondo, c.DetenidoTexto, c.FicheroFondo);
     if (pantallas.topQualify) {
         ini.writeInteger(QStringLiteral("MONITOR"), QStringLiteral("AnchoTopQualify"), pantallas.topQualify->first);
         ini.writeBool(QStringLiteral("MONITOR"), QStringLiteral("NegritaTopQualify"), pantallas.topQualify->second);

@@ -51,6 +51,22 @@ struct TAjustesVueltas {
     AjusteBool GrabarVueltasEntrenamiento{"VUELTAS", "GrabarVueltasEntrenamiento", false};
 };
 
+// The public monitor's colours and background picture ("default" the blue gradient, a picture file, or empty for
+// the list background colour).
+struct TColoresMonitor {
+    AjusteColor Texto{"MONITOR", "ColorLetraMonitor", platform::clWhite};
+    AjusteColor Texto2{"MONITOR", "ColorLetraMonitor2", platform::clYellow};
+    AjusteColor Sombra{"MONITOR", "ColorSombraLetraMonitor", platform::clBlack};
+    AjusteColor CabeceraFondo{"MONITOR", "ColorCabeceraMonitor", platform::clNavy};
+    AjusteColor CabeceraTexto{"MONITOR", "ColorLetraCabeceraMonitor", platform::clWhite};
+    AjusteColor Fondo{"MONITOR", "ColorFondoMonitor", platform::clWhite};
+    AjusteColor FinalizadoTexto{"MONITOR", "ColorCocheParadoMonitor", platform::TColor(0x00A0A0A0)};
+    AjusteColor FinalizadoFondo{"MONITOR", "ColorCocheFinalizadoMonitor", platform::TColor(0x00824A49)};
+    AjusteColor DetenidoFondo{"MONITOR", "ColorCocheStopMonitor", platform::clRed};
+    AjusteColor DetenidoTexto{"MONITOR", "ColorCocheStopTextoMonitor", platform::TColor(0x000030D0)};
+    AjusteTexto FicheroFondo{"MONITOR", "FicheroFondoMonitor", "default"};
+};
+
 struct TAjustesMonitor {
     AjusteTexto PausaMonitorPilotos{"MONITOR", "PausaMonitorPilotos", "5"};
     // Screen of the public monitor, from 1: one of the screen list's entries, or empty when none.
@@ -85,6 +101,7 @@ struct TAjustesMonitor {
     // Where the monitor window was when it last closed.
     AjusteEntero Monitor_X{"CONFIGURACION", "Monitor_X", 0};
     AjusteEntero Monitor_Y{"CONFIGURACION", "Monitor_Y", 0};
+    TColoresMonitor Colores;
 };
 
 struct TAjustesSondrevo {

@@ -14,6 +14,8 @@ namespace platform { class IniFile; }
 namespace timing {
 
 struct TAjustes;
+struct TAjustesMonitor;
+struct TColoresMonitor;
 
 // The race window: its race controls, circuit, track record, language and screens.
 class IVentanaCarreraAjustes {
@@ -22,6 +24,9 @@ public:
     virtual void MostrarDuracion(double /*dias*/) {}
     virtual void MostrarConfigVueltasRapidas() {}
     virtual void CalcularVentanaRelevo() {}
+    // The top lists (qualify, fast practice laps) and the monitors after a display option changed.
+    virtual void ActualizarTopQ() {}
+    virtual void RefrescarMonitores() {}
     // "Contar primera detección" and "Completar todas las vueltas" boxes as the apply step sets them.
     virtual void CasillasCarrera(bool /*contarPrimeraDeteccion*/, bool /*completarTodasVueltas*/) {}
     // ETiempoTerminarChange and ETiempoMinimoChange over the texts of CARRERA.
@@ -46,6 +51,12 @@ public:
     virtual ~IMonitorAjustes() = default;
     virtual void AplicarAjustesMonitor() {}
     virtual void AplicarLogoMonitor(bool /*mostrar*/, const QString & /*logo*/) {}
+    // What the options window's monitor pages change at once: the columns, the decimals of times, the colours and
+    // background (then a repaint), the interval column of Le Mans starts.
+    virtual void AplicarColumnas(const TAjustesMonitor & /*monitor*/) {}
+    virtual void AsignarDecimales(int /*decimales*/) {}
+    virtual void AplicarColores(const TColoresMonitor & /*colores*/) {}
+    virtual void ActualizarColumnaDiferencia(bool /*mostrar*/) {}
     // Screen (from 0) of the monitor window while it exists and is visible.
     virtual std::optional<int> PantallaVisible() const { return std::nullopt; }
     struct TopQualify {

@@ -4,6 +4,7 @@
 #include "uFrmMain.h"
 
 #include "InterfacesContador.h"
+#include "PotenciaSlot.h"
 #include "RaceControl.h"
 #include "RaceControlLink.h"
 #include "RaceLapCounters.h"
@@ -39,6 +40,21 @@ public:
             boton->setEnabled(habilitado);
     }
     void MostrarProgreso(const QString &texto) override { MostrarInfo(texto); }
+    void MostrarInfoMRC(const QString &hardware, const QString &firmware, const QString &mac) override
+    {
+        if (FrmOpciones)
+            FrmOpciones->MostrarInfoMRC(mac, firmware, hardware);
+    }
+    void MostrarNivelSensorUlvo(const QString &valor) override
+    {
+        if (FrmOpciones)
+            FrmOpciones->MostrarNivelSensorUlvo(valor);
+    }
+    void MostrarBateriaUlvo(const QString &valor) override
+    {
+        if (FrmOpciones)
+            FrmOpciones->MostrarBateriaUlvo(valor);
+    }
 
 private:
     TFrmMain &w_;
@@ -86,6 +102,8 @@ public:
     explicit AjustesDispositivosVentana(TSlotThreadDetector &slot) : slot_(slot) {}
     void CargarPinesSlot(const platform::IniFile &ini) override { slot_.CargarPines(ini); }
     void GuardarPinesSlot(platform::IniFile &ini) override { slot_.GuardarPines(ini); }
+    // "Habilitar S && G" as applied: track power through the parallel-port layer while the slot interface is on.
+    void ConfigurarSlot(bool) override { AplicarInterruptorSG(slot_, Ajustes.Contadores); }
 
 private:
     TSlotThreadDetector &slot_;
@@ -108,6 +126,10 @@ public:
     {
         if (modelo)
             modelo->setInterfacesContador(nullptr);
+        if (FrmOpciones) {
+            FrmOpciones->UsarContadores(nullptr);
+            FrmOpciones->ReiniciarCronoVetra = {};
+        }
     }
 
     TEnlaceCarrera enlace;
@@ -142,6 +164,8 @@ void TFrmMain::CrearContadores()
         modelo.setInterfacesContador(&c);
         c.UsarSeleccion(&modelo.Seleccion());
         contadores_->modelo = &modelo;
+        FrmOpciones->UsarContadores(&c);
+        FrmOpciones->ReiniciarCronoVetra = [this] { Carrera->Control.ReiniciarCronoVetra(); };
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "Prompt.h"
+#include "RaceControl.h"
 #include "RaceRecords.h"
 #include "Translate.h"
 #include "uAjustes.h"
@@ -56,6 +57,16 @@ public:
     void MostrarDuracion(double dias) override { v_.MostrarDuracion(dias); }
     void MostrarConfigVueltasRapidas() override { v_.MostrarConfigVueltasRapidas(); }
     void CalcularVentanaRelevo() override { v_.CalcularVentanaRelevo(); }
+    void ActualizarTopQ() override
+    {
+        if (v_.Carrera)
+            v_.Carrera->Clasificacion.ActualizarTopQ();
+    }
+    void RefrescarMonitores() override
+    {
+        if (v_.Carrera && v_.Sesion().Pantallas)
+            v_.Sesion().Pantallas->RefrescarMonitores();
+    }
     void CasillasCarrera(bool contarPrimera, bool completarTodas) override
     {
         v_.ChkPrimeraVuelta->setChecked(contarPrimera);

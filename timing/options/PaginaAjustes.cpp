@@ -142,7 +142,9 @@ QDoubleSpinBox *TPaginaAjustes::decimal(AjusteFloat &a, const QString &titulo)
 QLineEdit *TPaginaAjustes::hora(AjusteHora &a, const QString &titulo)
 {
     auto *e = new QLineEdit(this);
-    e->setPlaceholderText(QStringLiteral("hh:nn:ss"));
+    // ":" whatever the locale.
+    e->setInputMask(QStringLiteral("99:99:99;_"));
+    e->setMaximumWidth(90);
     connect(e, &QLineEdit::textEdited, e, [&a](const QString &t) {
         if (const std::optional<double> dias = HoraDeTexto(t))
             a = *dias;

@@ -30,7 +30,12 @@ public:
     QLineEdit *clave(AjusteTexto &a, const QString &titulo);  // shown as "*"
     QSpinBox *entero(AjusteEntero &a, const QString &titulo, int minimo, int maximo);
     QDoubleSpinBox *decimal(AjusteFloat &a, const QString &titulo);
-    // "hh:nn:ss"; a text that is not a time leaves the setting as it was.
+    // Whole-number fields that take digits only, with an optional unit after the field; the text becomes the
+    // setting by its rule (ReglasOpciones: a fallback number, or the value it had).
+    QLineEdit *numero(AjusteEntero &a, const QString &titulo, const QString &unidad = {});
+    QLineEdit *numero(AjusteTexto &a, const QString &titulo, const QString &unidad = {});
+    QLineEdit *numero(AjusteNumero &a, const QString &titulo, const QString &unidad = {});
+    // "hh:nn:ss" behind the "99:99:99" mask; a text that is not a time leaves the setting as it was.
     QLineEdit *hora(AjusteHora &a, const QString &titulo);
     QPushButton *color(AjusteColor &a, const QString &titulo);
     // A list of fixed entries: the setting holds the entry's text (empty when none is chosen) or its index.

@@ -228,6 +228,10 @@ void TFrmOpciones::EditarDesdeModelo()
     *edicion_ = modelo_.Valores();
     estadoEdicion_ = modelo_.Estado();
     MostrarTodo();
+    MostrarPinesSlot();
+    LlenarMonitores();
+    MostrarColoresMonitor2();
+    AplicarColores();
 }
 
 void TFrmOpciones::MostrarTodo()
@@ -239,6 +243,7 @@ void TFrmOpciones::MostrarTodo()
         caja->setChecked(edicion_->Contadores.Activar(familia).valor);
     }
     PintarMarcas();
+    HabilitarHerramientas();
 }
 
 void TFrmOpciones::showEvent(QShowEvent *event)
@@ -262,7 +267,10 @@ bool TFrmOpciones::CargarConfiguracion(const QString &fichero)
 
 bool TFrmOpciones::Aceptar()
 {
+    AplicarPinesSlot();
     modelo_.Aceptar(*edicion_);
+    modelo_.ventana().RefrescarMonitores();
+    AplicarMonitorEditado(false);
     try {
         modelo_.Guardar(FicheroIni);
     } catch (const std::exception &e) {
@@ -277,6 +285,7 @@ void TFrmOpciones::CargarDesde(const QString &fichero) { CargarConfiguracion(fic
 
 void TFrmOpciones::GuardarComo(const QString &fichero)
 {
+    AplicarPinesSlot();
     modelo_.Aceptar(*edicion_);
     try {
         modelo_.Guardar(fichero);
@@ -311,6 +320,11 @@ void TFrmOpciones::BtnAceptarClick()
         accept();
 }
 
-void TFrmOpciones::BtnCancelarClick() { reject(); }
+void TFrmOpciones::BtnCancelarClick()
+{
+    // What the monitor page showed at once goes back to the settings in force.
+    AplicarMonitorEditado(false);
+    reject();
+}
 
 }  // namespace timing

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@ class QTreeWidgetItem;
 
 namespace timing {
 
+class TInterfacesContador;
 class TPaginaAjustes;
 
 // The options window: a page tree on the left and the selected page on the right. It shows and edits a copy of
@@ -124,6 +126,38 @@ public:
     // file could not be written.
     bool Aceptar();
 
+    // ---- Lap-counter device pages (uOpcionesDispositivos.cpp) ----
+    // The race window's lap-counter objects that the device tools act on (nullptr: every tool disabled), and its
+    // Vetra clock reset.
+    void UsarContadores(TInterfacesContador *contadores) { contadores_ = contadores; HabilitarHerramientas(); }
+    std::function<void()> ReiniciarCronoVetra;
+    // True when a device tool of the family may act: the objects exist and the family's interface is on.
+    bool HerramientaActiva(TFamiliaContador f) const;
+    void HabilitarHerramientas();
+    void MostrarPinesSlot();
+    void MostrarBateriaUlvo(const QString &texto);
+    void MostrarNivelSensorUlvo(const QString &texto);
+    void MostrarInfoMRC(const QString &macId, const QString &firmware, const QString &hardware);
+    void HabilitarAlertaPuente();
+    void BLecturaVetraClick();
+    void BEscrituraVetraClick();
+    void BtnReiniciarCronoVetraClick();
+    void BtnSlotActivarPistasClick() { PotenciaPistas(true); }
+    void BtnSlotDesactivarpistasClick() { PotenciaPistas(false); }
+    void chkSlotSGClick();
+    void BtnMRCTestLightsClick();
+
+    // ---- Colour, monitor and presentation pages (uOpcionesPresentacion.cpp) ----
+    // The window's own colours derived from the scheme being edited.
+    void AplicarColores();
+    void AplicarLogoMonitor();
+    // A column switched from the monitor's menu: its box is toggled and applied at once.
+    void AlternarDatoMonitor(int columna);
+    void MostrarColoresMonitor2();
+    void LlenarMonitores();
+    // Number of screens (default: the application's screen list).
+    std::function<int()> NumeroPantallas;
+
     QWidget *Panel(int indice) const;
     QCheckBox *CajaContador(TFamiliaContador f) const { return cajasContador_.at(f); }
     QTreeWidgetItem *Nodo(int indice) const;
@@ -156,6 +190,19 @@ private:
     QCheckBox *cajaContador(TPaginaAjustes *p, TFamiliaContador f, const QString &titulo);
     void conexion(TPaginaAjustes *p, TFamiliaContador f, const QString &boton = QStringLiteral("Conectar"));
     void ClickContador(TFamiliaContador f, bool marcada);
+    void PotenciaPistas(bool encender);
+    void PaginaUlvo(TPaginaAjustes *p);
+    void PaginaVetra(TPaginaAjustes *p);
+    void PaginaMRC(TPaginaAjustes *p);
+    void PaginaSlot(TPaginaAjustes *p);
+    void AplicarPinesSlot();
+    void CrearPaginasPresentacion(TPaginaAjustes *presentacion, TPaginaAjustes *transponders,
+                                  TPaginaAjustes *controlCarrera);
+    void CrearPaginaMonitor(TPaginaAjustes *p);
+    void CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes *secundario);
+    void CrearPaginaRelevos(TPaginaAjustes *p);
+    // The monitor window takes the monitor settings being edited (or, `editados` false, those in force).
+    void AplicarMonitorEditado(bool editados = true);
 
     SettingsFile configuracion_;
     TModeloAjustes modelo_;
@@ -171,6 +218,9 @@ private:
     QString ficheroMostrado_;
     std::array<QWidget *, NumeroNodos> paneles_{};
     std::array<QTreeWidgetItem *, NumeroNodos> nodos_{};
+    TInterfacesContador *contadores_ = nullptr;
+    // The slot pins' lanes being edited (the detector keeps them), in the order of the detector's pins.
+    std::array<int, 8> pinesEdicion_{5, 0, 1, 2, 3, 6, 4, 7};
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

@@ -100,6 +100,7 @@ void TFrmOpciones::MostrarConexion(TFamiliaContador f, bool conectado)
             if (auto *l = findChild<QLabel *>(QString::fromLatin1(nombre)))
                 l->setText(QStringLiteral("N/A"));
     }
+    HabilitarHerramientas();
 }
 
 void TFrmOpciones::ConectarClick(TFamiliaContador f)
@@ -125,22 +126,32 @@ void TFrmOpciones::CrearPaginasContadores()
         p->grupo("AMB / I-Lap");
         cajaContador(p, F::AMB, "Activar sistema &AMB / I-Lap");
         p->texto(c.AMB.Puerto, "Puerto");
-        p->texto(c.AMB.MinHit, "Se ignorarán las detecciones si el nivel de la señal es inferior al indicado");
-        p->texto(c.AMB.AvisoHit, "Aviso Hit");
-        p->texto(c.AMB.AvisoNoise, "Aviso Ruido");
-        p->texto(c.AMB.AvisoStrength, "Aviso Señal débil");
+        p->numero(c.AMB.MinHit, "Min. Hit")->setObjectName(QStringLiteral("EMinAMBHit"));
+        p->nota("Se ignorarán las detecciones si el nivel de la señal es inferior al indicado");
+        p->numero(c.AMB.AvisoHit, "Aviso Hit")->setObjectName(QStringLiteral("EAvisoAMBHit"));
+        p->numero(c.AMB.AvisoNoise, "Aviso Ruido")->setObjectName(QStringLiteral("EAvisoAMBNoise"));
+        p->numero(c.AMB.AvisoStrength, "Aviso Señal débil")->setObjectName(QStringLiteral("EAvisoAMBStrength"));
         conexion(p, F::AMB);
         p->grupo("AMB P3");
         cajaContador(p, F::AMBLan, "Activar sistema AMB (Protocolo &P3)");
-        p->texto(c.AMBP3.Host, "Host");
-        p->casilla(c.AMBP3.DecoderDetection, "Detectar el decodificador automáticamente");
-        p->casilla(c.AMBP3.ResendControl, "Control de reenvío de vueltas");
+        QCheckBox *auto_ = p->casilla(c.AMBP3.DecoderDetection,
+                                      "Búsqueda automática de la dirección IP del decodificador");
+        auto_->setObjectName(QStringLiteral("ChkAutoIPAMB"));
+        QLineEdit *host = p->texto(c.AMBP3.Host, "Dirección ");
+        host->setObjectName(QStringLiteral("EHostAMB"));
+        // The address is typed only when the decoder is not searched for on the network.
+        connect(auto_, &QCheckBox::toggled, host, [host](bool on) { host->setEnabled(!on); });
+        p->alMostrar([host, &c] { host->setEnabled(!c.AMBP3.DecoderDetection.valor); });
+        QCheckBox *reenvio = p->casilla(c.AMBP3.ResendControl, "Control reenvío de vueltas");
+        reenvio->setObjectName(QStringLiteral("chkAmbP3Resend"));
+        AyudaTraducible(reenvio, "Se ignorarán las detecciones marcadas como \"reenvíadas\" por el decodificador");
         conexion(p, F::AMBLan);
         p->grupo("AMB 9200");
         cajaContador(p, F::AMB9200, "Activar sistema AMB &9200");
         PuertoSimple(p, c.AMB9200);
         conexion(p, F::AMB9200);
     }
+    PaginaUlvo(pagina(base + 13));
     const std::tuple<int, F, TAjustesPuerto *, const char *> simples[] = {
         {1, F::Parsi, &c.Parsi, "Activar Parsi Decoder"},
         {2, F::DCD, &c.DCD, "Activar DCD TimeR"},
@@ -148,7 +159,6 @@ void TFrmOpciones::CrearPaginasContadores()
         {8, F::Qelm, &c.Qelm, "Activar sistema"},
         {9, F::Ricino, &c.Ricino, "Activar sistema RiCino"},
         {12, F::SpeedTx, &c.SpeedTx, "Activar Speed Transponder Decoder"},
-        {13, F::Ulvo, &c.Ulvo, "Activar sistema"},
     };
     for (const auto &[hijo, familia, ajustes, titulo] : simples) {
         TPaginaAjustes *p = pagina(base + hijo);
@@ -183,46 +193,12 @@ void TFrmOpciones::CrearPaginasContadores()
             puerto->setEnabled(c.QuinxUSB.Activar.valor);
             boton->setEnabled(c.QuinxUSB.Activar.valor);
         });
-        p->casilla(c.Quinx.MostrarAlarmas, "Mostrar alar&mas en log");
-        p->casilla(c.Quinx.MostrarErrores, "Mostrar &Errores en log");
+        p->casilla(c.Quinx.MostrarAlarmas, "Mostrar alar&mas en log")->setObjectName(QStringLiteral("ChkQuinxVerAlarmas"));
+        p->casilla(c.Quinx.MostrarErrores, "Mostrar &Errores en log")->setObjectName(QStringLiteral("ChkQuinxVerErrores"));
     }
-    {
-        TPaginaAjustes *p = pagina(base + 6);
-        cajaContador(p, F::Vetra, "Activar sistema Vetra");
-        p->texto(c.Vetra.Comm, "Puerto");
-        QCheckBox *crono = p->casilla(c.Vetra.UsarCrono, "Usar cronómetro de Vetra ");
-        QWidget *alerta = p->texto(c.Vetra.AlertaPuente, "Minutos para alerta de reajuste");
-        QWidget *reinicio = p->casilla(c.Vetra.AutoReset, "Reiniciar Vetra automáticamente");
-        conexion(p, F::Vetra, QStringLiteral("&Probar"));
-        // The bridge alert only applies while the race clock is the program's own.
-        auto habilitar = [alerta, reinicio, &c] {
-            alerta->setEnabled(!c.Vetra.UsarCrono.valor);
-            reinicio->setEnabled(!c.Vetra.UsarCrono.valor);
-        };
-        connect(crono, &QCheckBox::toggled, this, habilitar);
-        p->alMostrar(habilitar);
-    }
-    {
-        TPaginaAjustes *p = pagina(base + 7);
-        cajaContador(p, F::MRC, "Activar sistema Mini Race Challenge");
-        p->texto(c.MRC.Puerto, "Puerto");
-        p->casilla(c.MRC.Semaforo, "Activar semáforo");
-        conexion(p, F::MRC);
-    }
-    {
-        TPaginaAjustes *p = pagina(base + 11);
-        TAjustesSlot &s = c.Slot;
-        cajaContador(p, F::Slot, "Activar sistema Slot");
-        QStringList puertos;
-        for (const TPuertoParalelo &lpt : PuertosParalelos)
-            puertos << QString::fromLatin1(lpt.nombre);
-        p->lista(s.Puerto, "Puerto Paralelo", puertos);
-        p->casilla(s.ModoSPP, "SPP");
-        p->casilla(s.ModoECP, "ECP");
-        p->lista(s.PausaMuestras, "Pausa entre muestras", EntradasPausaSlot);
-        p->casilla(s.ActivarSG, "Habilitar S && G");
-        conexion(p, F::Slot, {});
-    }
+    PaginaVetra(pagina(base + 6));
+    PaginaMRC(pagina(base + 7));
+    PaginaSlot(pagina(base + 11));
     {
         TPaginaAjustes *p = pagina(base + 14);
         cajaContador(p, F::KolvarLCSerie, "Activar protocolo Kolvar (Serial)");

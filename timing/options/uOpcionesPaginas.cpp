@@ -89,33 +89,13 @@ void TFrmOpciones::CrearPaginas()
             const TDefinicionIdioma *actual = modelo_.Idiomas().BuscarIdioma(a.General.Idioma);
             idioma->setCurrentIndex(actual ? idioma->findData(actual->Codigo) : -1);
         });
-        p[0]->casilla(v.MostrarEventos, "Mostrar todos los eventos de carrera");
-        p[0]->casilla(v.MostrarDiferenciaTiempos, "Mostrar diferencias de tiempos en salida LeMans");
-        p[0]->lista(v.MostrarNumeracion, "Identificación", {"Dorsal", "Número", "Licencia"});
-        p[0]->casilla(v.CuentasAtras, "Cuenta atrás");
-        p[0]->entero(v.ConsolaMaxPilotos, "Máximo número de pilotos  en consola", 0, 999);
-        p[0]->texto(v.TiempoGrupoGap, "Agrupación de pilotos (colores) por tiempo");
-        p[0]->casilla(v.SemaforoSalida, "Mostrar semáforo de salida");
+        CrearPaginasPresentacion(p[0], p[1], p[2]);
         p[0]->casilla(v.BloquearGraficos, "Bloquear Gráfica durante la carrera");
 
         TAjustesCarrera &c = a.Carrera;
-        p[1]->casilla(c.IgnorarCochesNoRegistrados, "Ignorar transponders no registrados en carreras");
-        p[1]->casilla(c.IgnorarConflicoFreq, "Ignorar conflictos de frecuencias");
-        p[1]->casilla(c.StartMinLapLastDetect, "Iniciar contador en última detección para mínimo vuelta");
-        p[1]->casilla(c.ControlRuidoVuelta, "Control ruido vueltas. Ignora detecciones inferiores a ");
-        p[1]->entero(c.ControlRuidoVueltaMs, "ms", 0, 600000);
-        p[1]->entero(c.NumVueltasUltimaMedia, "Vueltas de la media de las últimas", 1, 999);
-        p[1]->entero(c.NumPosicionIgnorarPrimreaDeteccion, "Ignorar primera detección tras la posición", 0, 999);
         p[1]->casilla(c.CountFirstLapLeMans, "Contar primera detección");
         p[1]->casilla(c.CountAllLaps, "Completar todas las vueltas");
-        p[1]->casilla(c.RegistrarCambioTranspondersCarreras,
-                      "Registrar cambios de transponders en la ficha del piloto durante las carreras");
 
-        p[2]->entero(c.TiempoSiguienteCarrera, "Segundos de pausa entre carreras", 0, 86400);
-        p[2]->casilla(c.ChkTiempoSiguienteCarrera,
-                      "Lanzar automáticamente la siguiente carrera (solo en salida Lanzada)");
-        p[2]->casilla(c.PracticaLemansContinua, "Reinicio automático de entrenamiento (solo en modo Le Mans)");
-        p[2]->texto(c.TiempoBorradoEntrenamiento, "Tiempo  para eliminar coche de entrenamiento");
         p[2]->texto(a.Alarmas.SegundosAlarmaFin, "Alarma fin de carrera a falta de ");
         p[2]->texto(a.Alarmas.FrecuenciaAlarmaFin, "Repetir cada (seg.)");
 
@@ -143,41 +123,13 @@ void TFrmOpciones::CrearPaginas()
                     {"Desactivada", "Solicitar confirmación", "Activada"});
         p[4]->texto(g.Impresora, "Impresora");
 
-        p[5]->casilla(g.EnviaClasiKOLGEST, "Enviar clasificación en tiempo real al gestor de campeonatos");
-        p[5]->casilla(a.Vueltas.GrabarVueltasEntrenamiento, "Registrar vueltas en base de datos");
         auto *carpeta = new QLineEdit(CarpetaDatos, p[5]);
         carpeta->setObjectName(QStringLiteral("EDatabaseFolder"));
         carpeta->setReadOnly(true);
         p[5]->fila("Carpeta de datos", carpeta);
     }
     {
-        TPaginaAjustes *p = pagina(1);
-        TAjustesMonitor &m = a.Monitor;
-        p->texto(m.PausaMonitorPilotos, "Tiempo entre páginas (seg.)");
-        QStringList pantallas;
-        for (int i = 1; i <= std::max<int>(1, int(QGuiApplication::screens().size())); ++i)
-            pantallas << QString::number(i);
-        p->lista(m.Screen2, "Monitor del público", pantallas);
-        p->texto(m.MaxDecimales, "Dígitos decimales en tiempos");
-        const std::pair<AjusteBool *, const char *> columnas[] = {
-            {&m.Numero, "Numero"}, {&m.Estimacion, "Estimación de vueltas"}, {&m.Foto, "Fotografía"},
-            {&m.Bandera, "Bandera"}, {&m.Piloto, "Piloto"}, {&m.Vueltas, "Vueltas"}, {&m.Posicion, "Posición"},
-            {&m.TiempoUltima, "Tiempo última vuelta"}, {&m.TiempoTotal, "Tiempo Total"},
-            {&m.TiempoMejor, "Tiempo mejor vuelta"}, {&m.TiempoMedia, "Tiempo medio"},
-            {&m.Diferencia, "Diferencia con siguiente"}, {&m.Gap, "Diferencia con el primero"},
-            {&m.Color, "Color"}, {&m.Abreviado, "Abreviado"}, {&m.DesviacionStd, "Desviación Estándar"},
-            {&m.Consistencia, "Consistencia"}};
-        for (const auto &[ajuste, titulo] : columnas)
-            p->casilla(*ajuste, QString::fromUtf8(titulo));
-        p->casilla(m.ActivarPaginacion, "Activar presentación de vueltas ")->hide();
-        p->texto(m.TamanoLetra, "Tamaño de letra (0=auto)");
-        p->casilla(m.Mostrar, "Mostrar monitor del público");
-        p->casilla(m.MostrarLogo, "Logo");
-        p->texto(m.Logo, "Fichero del logo");
-        p->casilla(m.FullScreen2, "Monitor del público a pantalla completa en monitor")
-            ->setEnabled(QGuiApplication::screens().size() > 1);
-        p->casilla(m.TopQualify, "Mostrar Top Qualify");
-        p->casilla(m.TopQualifyPractice, "Mostrar Top vueltas rápidas");
+        CrearPaginaMonitor(pagina(1));
     }
     {
         const auto p = pestanas(2, {"Sonidos(1)", "Sonidos(2)"});
@@ -192,21 +144,13 @@ void TFrmOpciones::CrearPaginas()
     }
     {
         const auto p = pestanas(3, {"Monitor Principal", "Monitor Secundario"});
-        TAjustesColores &c = a.Colores;
-        const std::pair<AjusteColor *, const char *> colores[] = {
-            {&c.Fondo, "Fondo"}, {&c.Texto, "Texto"}, {&c.PrimerPuesto, "Primera posición"},
-            {&c.VueltaRapida, "Vuelta Rápida"}, {&c.ListaPilotos, "Posiciones"}, {&c.CronoActivo, "Activo"},
-            {&c.CronoPausa, "Pausa"}, {&c.CronoDetenido, "Detenido"}};
-        for (const auto &[ajuste, titulo] : colores)
-            p[0]->color(*ajuste, QString::fromUtf8(titulo));
-        p[0]->casilla(c.ModoNocturno, "Modo Nocturno")->setObjectName(QStringLiteral("ChkModoNocturno"));
+        CrearPaginasColores(p[0], p[1]);
         p[0]->grupo("Clasificación de vueltas");
         p[0]->decimal(a.Vueltas.MuyBuena, "Muy buena (seg.)");
         p[0]->decimal(a.Vueltas.Buena, "Buena (seg.)");
         p[0]->decimal(a.Vueltas.Mala, "Mala (seg.)");
         p[0]->decimal(a.Vueltas.MuyMala, "Muy mala (factor)");
         p[0]->entero(a.Vueltas.FontSize, "Tamaño de letra", 1, 99);
-        PaginaPendiente(p[1]);
     }
     {
         const auto p = pestanas(4, {"Voz", "Eventos (1)", "Eventos (2)", "Opciones", "Language"});
@@ -305,16 +249,7 @@ void TFrmOpciones::CrearPaginas()
         PaginaPendiente(p[1]);
     }
     {
-        TPaginaAjustes *p = pagina(8);
-        TAjustesCarrera &c = a.Carrera;
-        p->entero(c.MaxTurnoEquipos, "Duración de los turnos (0 para desactivar)", 0, 100000);
-        p->hora(c.MargenTurnoEquipos, "Intervalo para cambio de piloto");
-        p->hora(c.AvisoTurnoEquipos, "Tiempo para aviso de inicio de cambio de piloto");
-        p->lista(c.PosicionVentanaTurno, "Posición del tiempo de turno en la ventana de cambios",
-                 {"Inicio", "Mitad", "Fin"});
-        p->texto(c.TurnoAviso, "Aviso de cambio");
-        p->texto(c.TurnoInicio, "Inicio del cambio");
-        p->texto(c.TurnoFin, "Fin del cambio");
+        CrearPaginaRelevos(pagina(8));
     }
     PaginaPendiente(pagina(9));
 }

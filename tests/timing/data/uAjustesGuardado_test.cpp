@@ -205,6 +205,17 @@ Logo=
 FullScreen2=0
 TopQualify=1
 TopQualifyPractice=1
+ColorLetraMonitor=clWhite
+ColorLetraMonitor2=clYellow
+ColorSombraLetraMonitor=clBlack
+ColorCabeceraMonitor=clNavy
+ColorLetraCabeceraMonitor=clWhite
+ColorFondoMonitor=clWhite
+ColorCocheParadoMonitor=$00A0A0A0
+ColorCocheFinalizadoMonitor=$00824A49
+ColorCocheStopMonitor=clRed
+ColorCocheStopTextoMonitor=$000030D0
+FicheroFondoMonitor=default
 [VUELTAS]
 MuyBuena=0
 Buena=1

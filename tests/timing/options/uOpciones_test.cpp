@@ -273,7 +273,7 @@ TEST_F(OpcionesTest, NoInternalNamesOnScreen)
     for (QPushButton *b : ventana->findChildren<QPushButton *>())
         if (b->text().startsWith(QLatin1Char('#')))
             colores << b->text();
-    EXPECT_EQ(colores.size(), 9) << colores.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(colores.size(), 19) << colores.join(QLatin1Char(' ')).toStdString();
     for (const QString &c : colores)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^#[0-9A-F]{6}$")).match(c).hasMatch()) << c.toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("IP del cliente")));
