@@ -86,6 +86,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     CrearContadores();
     Paso(QStringLiteral("IInterfacesContador"));
     CrearGestor();  // the manager's pipe, race files handed over and results saving become the window's services
+    CrearLive();
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
     MostrarInfo(Tr("Vamos a por la configuración"));

@@ -17,9 +17,12 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace manager { class TLiveConfig; }
+
 namespace timing {
 
 class TPaginaAjustes;
+class TPaginasRed;
 
 // The options window: a page tree on the left and the selected page on the right. It shows and edits a copy of
 // the settings model; "Aceptar" takes the copy into the model, applies it and saves the settings file, "Cancelar"
@@ -124,6 +127,10 @@ public:
     // file could not be written.
     bool Aceptar();
 
+    // The network pages ("Red") and their results-service account store (none before a settings file is loaded).
+    TPaginasRed &Red() const { return *red_; }
+    manager::TLiveConfig *CuentasLive() const;
+
     QWidget *Panel(int indice) const;
     QCheckBox *CajaContador(TFamiliaContador f) const { return cajasContador_.at(f); }
     QTreeWidgetItem *Nodo(int indice) const;
@@ -171,6 +178,7 @@ private:
     QString ficheroMostrado_;
     std::array<QWidget *, NumeroNodos> paneles_{};
     std::array<QTreeWidgetItem *, NumeroNodos> nodos_{};
+    TPaginasRed *red_ = nullptr;
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;
