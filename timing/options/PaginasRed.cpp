@@ -99,7 +99,8 @@ void TPaginasRed::CrearLive(TPaginaAjustes *p)
     EPwd->setEchoMode(QLineEdit::Password);
     BtnViewPassword = new QToolButton(w);
     BtnViewPassword->setObjectName(QStringLiteral("BtnViewPassword"));
-    BtnViewPassword->setText(QStringLiteral("👁"));
+    BtnViewPassword->setCheckable(true);
+    Traducible(BtnViewPassword, "Ver");
     connect(BtnViewPassword, &QToolButton::clicked, this, &TPaginasRed::BtnViewPasswordClick);
     p->fila("Password", FilaControles(w, {EPwd, BtnViewPassword}));
     EKey = new QLineEdit(w);
@@ -122,10 +123,15 @@ void TPaginasRed::CrearLive(TPaginaAjustes *p)
     lServer = new QLabel(w);
     lServer->setObjectName(QStringLiteral("lServer"));
     lServer->setCursor(Qt::PointingHandCursor);
+    // An empty address must still be there to click.
+    lServer->setFrameShape(QFrame::StyledPanel);
+    lServer->setMinimumWidth(300);
     lServer->installEventFilter(this);
     p->fila("URL", lServer);
     lLiveServer = new QLabel(w);
     lLiveServer->setObjectName(QStringLiteral("lLiveServer"));
+    lLiveServer->setFrameShape(QFrame::StyledPanel);
+    lLiveServer->setMinimumWidth(300);
     lLiveServer->installEventFilter(this);
     p->fila("Server:Port", lLiveServer);
 
