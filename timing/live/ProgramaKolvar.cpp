@@ -1,5 +1,6 @@
 #include "ProgramaKolvar.h"
 
+#include "LiveServices.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "Translate.h"
@@ -27,7 +28,12 @@ namespace {
 
 // The post-installation step's services of the running program.
 class ServiciosKolvar : public ServiciosInstalacion {
-public:
+public:    void ReiniciarServidoresLive() override
+    {
+        if (FrmMain && FrmMain->serviciosLive_)
+            FrmMain->ServiciosLive().ReiniciarServidoresLive();
+    }
+
     bool ConvertirTranspondersHex(const std::function<void()> &antesDeConfirmar) override
     {
         if (!FrmPilotos)

@@ -453,6 +453,13 @@ public:
     // Race control's stores: every lap of a race into the database as it is counted, dates, best times, practices.
     std::shared_ptr<class RaceStoreWindow> almacen_;
 
+    // ---- Live-results stream, practice uploads and the results link (uFrmMainLive.cpp) ----
+    // Creation step (after the manager's services, before the settings load): the stream, its toolbar button and
+    // the results client; the options window's network pages drive them.
+    void CrearLive();
+    class LiveServices &ServiciosLive() const { return *serviciosLive_; }
+    std::shared_ptr<class LiveServices> serviciosLive_;
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

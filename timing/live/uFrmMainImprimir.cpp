@@ -1,6 +1,7 @@
 // Printing the classification from the race window.
 
 #include "Prompt.h"
+#include "LiveServices.h"
 #include "ResultsLink.h"
 #include "Translate.h"
 #include "WaitCursor.h"
@@ -71,7 +72,9 @@ TListaImpresion TFrmMain::ListaImpresion() const
 
 QString TFrmMain::UrlResultados() const
 {
-    return timing::UrlResultados(Ajustes.General.ServidorResultadosLive, const_cast<TFrmMain *>(this)->Configuracion());
+    if (serviciosLive_)
+        return serviciosLive_->UrlResultados();
+    return timing::UrlResultados(QString(), const_cast<TFrmMain *>(this)->Configuracion());
 }
 
 void TFrmMain::BtnImprimirClick()

@@ -1,6 +1,7 @@
 // The race-parameter panel: the configuration shown and edited, duration and laps, start mode, classification,
 // time to finish, leader laps, cars on track, the session's fastest lap and the track record.
 
+#include "LiveServices.h"
 #include "uFrmMain.h"
 
 #include "Exception.h"
@@ -221,6 +222,7 @@ void TFrmMain::NuevaConfiguracion()
         servicios.conexion = FrmPilotos->DB().connectionName();
     servicios.pilotos = directorioPilotos_.get();
     servicios.ventana = enlaceVentana_.get();
+    servicios.live = serviciosLive_.get();
     c.Servicios = servicios;
 }
 

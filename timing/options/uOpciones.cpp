@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "PaginaAjustes.h"
+#include "PaginasRed.h"
 #include "Prompt.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
@@ -54,6 +55,8 @@ TFrmOpciones::TFrmOpciones(QWidget *parent)
     MostrarPanel(0);
     MostrarFicheroConfiguracion(FicheroIni);
 }
+
+manager::TLiveConfig *TFrmOpciones::CuentasLive() const { return red_ ? red_->Cuentas() : nullptr; }
 
 TFrmOpciones::~TFrmOpciones()
 {
@@ -262,6 +265,7 @@ bool TFrmOpciones::CargarConfiguracion(const QString &fichero)
 {
     const bool ok = modelo_.Cargar(fichero);
     EditarDesdeModelo();
+    red_->CargarCuentas(fichero);
     return ok;
 }
 
@@ -273,6 +277,7 @@ bool TFrmOpciones::Aceptar()
     AplicarMonitorEditado(false);
     try {
         modelo_.Guardar(FicheroIni);
+        red_->AplicarCuentaLive(FicheroIni);
     } catch (const std::exception &e) {
         platform::ShowError(platform::ExceptionText(e));
         return false;

@@ -18,10 +18,13 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace manager { class TLiveConfig; }
+
 namespace timing {
 
 class TInterfacesContador;
 class TPaginaAjustes;
+class TPaginasRed;
 
 // The options window: a page tree on the left and the selected page on the right. It shows and edits a copy of
 // the settings model; "Aceptar" takes the copy into the model, applies it and saves the settings file, "Cancelar"
@@ -158,6 +161,10 @@ public:
     // Number of screens (default: the application's screen list).
     std::function<int()> NumeroPantallas;
 
+    // The network pages ("Red") and their results-service account store (none before a settings file is loaded).
+    TPaginasRed &Red() const { return *red_; }
+    manager::TLiveConfig *CuentasLive() const;
+
     QWidget *Panel(int indice) const;
     QCheckBox *CajaContador(TFamiliaContador f) const { return cajasContador_.at(f); }
     QTreeWidgetItem *Nodo(int indice) const;
@@ -221,6 +228,8 @@ private:
     TInterfacesContador *contadores_ = nullptr;
     // The slot pins' lanes being edited (the detector keeps them), in the order of the detector's pins.
     std::array<int, 8> pinesEdicion_{5, 0, 1, 2, 3, 6, 4, 7};
+
+    TPaginasRed *red_ = nullptr;
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

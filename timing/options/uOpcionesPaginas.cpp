@@ -1,6 +1,7 @@
 // The general pages of the options window: options, monitor, sounds, colours, speech, network, track, relays.
 
 #include "PaginaAjustes.h"
+#include "PaginasRed.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
 #include "uKolvar.h"
@@ -226,12 +227,7 @@ void TFrmOpciones::CrearPaginas()
     }
     {
         const auto p = pestanas(5, {"Live", "Remoto"});
-        p[0]->casilla(a.General.LiveResultsOnline, "Activar resultados en tiempo real con Kolvar Results");
-        auto *servidor = new QLabel(p[0]);
-        servidor->setObjectName(QStringLiteral("lLiveServer"));
-        p[0]->fila("Servidor", servidor, [servidor, &a] { servidor->setText(a.General.ServidorResultadosLive); });
-        p[1]->casilla(a.Remoto.Activar, "Activar Servicio");
-        p[1]->texto(a.Remoto.Puerto, "Puerto");
+        red_ = new TPaginasRed(a, p[0], p[1], this);
     }
     {
         const auto p = pestanas(6, {"Circuito", "Sondrevo"});

@@ -1,3 +1,4 @@
+#include "uLiveConfig.h"
 #include "IniFile.h"
 #include "KolvarTest.h"
 #include "ModalAnswer.h"
@@ -1439,7 +1440,9 @@ TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
         ASSERT_TRUE(programa.Arrancar());
         EsperarArranque();
         Ajustes.General.Impresora = QStringLiteral("PDF file");
-        Ajustes.General.ServidorResultadosLive = QStringLiteral("https://live.example/api");
+        // The results service is the logged-on account's.
+        ASSERT_TRUE(FrmOpciones->CuentasLive());
+        FrmOpciones->CuentasLive()->SetServer(QStringLiteral("https://live.example/api"));
         const QString pdf = dir.file(QStringLiteral("clasificacion.pdf"));
         QFile::remove(pdf);
         ModalAnswer dialogos;

@@ -1,0 +1,154 @@
+#include "IniFile.h"
+#include "PaginasRed.h"
+#include "Prompt.h"
+#include "TempDir.h"
+#include "uKolvar.h"
+#include "uLiveConfig.h"
+#include "uOpciones.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace timing;
+
+namespace {
+
+// The race window's network services as the pages see them.
+struct RedFalsa : IServicioRed {
+    void EscribirLog(const QString &texto, int nivel) override { log << QStringLiteral("%1 %2").arg(nivel).arg(texto); }
+    void ActivarLive(bool on) override { llamadas << QStringLiteral("live %1").arg(on); }
+    void MostrarBotonLive(bool on) override { llamadas << QStringLiteral("boton %1").arg(on); }
+    void CargarCuentaLive(const manager::TLiveConfig &c, const QString &seccion) override
+    {
+        llamadas << QStringLiteral("cuenta %1 %2 %3").arg(c.GetUser(), seccion).arg(c.GetMaxRetry());
+    }
+    QString ServidorLive() const override { return host; }
+    int PuertoLive() const override { return puerto; }
+    void AsignarServidorLive(const QString &h, int p) override
+    {
+        host = h;
+        puerto = p;
+    }
+    manager::TLiveApi *Api() override { return &api; }
+    bool ServicioVisores() const override { return true; }
+    QString ActivarVisores(int p) override
+    {
+        llamadas << QStringLiteral("escuchar %1").arg(p);
+        return ocupado ? QStringLiteral("The address is already in use") : QString();
+    }
+    void DesactivarVisores() override { llamadas << QStringLiteral("parar"); }
+
+    QStringList log, llamadas;
+    QString host = QStringLiteral("live.example");
+    int puerto = 7081;
+    bool ocupado = false;
+    manager::TLiveApi api;
+};
+
+class RedTest : public ::testing::Test {
+protected:
+    RedTest()
+    {
+        EnArranque = false;
+        Ajustes = TAjustes{};
+        ini = dir.write(QStringLiteral("kolvar.ini"),
+                        "[CONFIGURACION]\r\nLiveResult=club\r\n[LIVE_RESULT_club]\r\nusr=ana\r\nLiveMaxRetry=2\r\n"
+                        "server=https://r.example/api\r\n");
+        FicheroIni = ini;
+        ventana = std::make_unique<TFrmOpciones>();
+        ventana->Modelo().setRegistro([](const QString &, int) {});
+        ventana->Red().AsignarServicio(&red);
+        ventana->CargarConfiguracion(ini);
+    }
+    TPaginasRed &r() { return ventana->Red(); }
+
+    testsupport::TempDir dir;
+    QString ini;
+    RedFalsa red;
+    std::unique_ptr<TFrmOpciones> ventana;
+};
+
+TEST_F(RedTest, LoadingShowsTheCurrentAccountAndGivesItToTheStream)
+{
+    EXPECT_EQ(r().CBCuenta->currentText(), QLatin1String("club"));
+    EXPECT_EQ(r().EUser->text(), QLatin1String("ana"));
+    EXPECT_EQ(r().lServer->text(), QLatin1String("https://r.example/api"));
+    EXPECT_EQ(red.api.BaseUrl, "https://r.example/api");
+    EXPECT_EQ(r().lLiveServer->text(), QLatin1String("live.example:7081"));
+    EXPECT_EQ(red.llamadas, QStringList({"cuenta ana LIVE_RESULT_club 2"}));
+    EXPECT_FALSE(r().ChkSubirEntrenamientos->isVisibleTo(ventana.get()));
+}
+
+TEST_F(RedTest, LiveServerAnswers)
+{
+    struct Caso {
+        const char *respuesta, *etiqueta;
+    };
+    for (const Caso &c : {Caso{"host.example", "host.example:7081"}, Caso{"h:9000", "h:9000"}, Caso{"h:x", "h:7081"},
+                          Caso{"", ":7081"}}) {
+        r().CambiarServidorLive(QLatin1String(c.respuesta));
+        EXPECT_EQ(r().lLiveServer->text(), QLatin1String(c.etiqueta)) << c.respuesta;
+    }
+}
+
+TEST_F(RedTest, AddingAnAccountWithAnEmptyNameChangesNothing)
+{
+    const int antes = r().CBCuenta->count();
+    r().AgregarCuenta(QString());
+    EXPECT_EQ(r().CBCuenta->count(), antes);
+    r().AgregarCuenta(QStringLiteral("nueva"));
+    EXPECT_EQ(r().CBCuenta->currentText(), QLatin1String("nueva"));
+    EXPECT_EQ(r().EUser->text(), QString());
+    EXPECT_TRUE(platform::IniFile(ini).sectionExists(QStringLiteral("LIVE_RESULT_nueva")));
+}
+
+TEST_F(RedTest, LogonWithoutUserAsksForOneAndAFailureShowsRed)
+{
+    r().EUser->clear();
+    int errores = 0;
+    const auto antes = platform::SetPromptHandler([&](const platform::PromptRequest &p) {
+        errores += p.text == QLatin1String("Debe indicar un nombre de usuario");
+        return platform::Button::Ok;
+    });
+    r().IniciarSesionClick();
+    platform::SetPromptHandler(antes);
+    EXPECT_EQ(errores, 1);
+    EXPECT_EQ(r().lLogon->text(), QString());
+    r().EUser->setText(QStringLiteral("ana"));
+    r().IniciarSesionClick();  // no key: the logon fails before sending
+    EXPECT_EQ(r().lLogon->text(), QLatin1String(" Logon failed "));
+    EXPECT_EQ(red.log.last(), QLatin1String("4 LIVE Logon error: Cannot logon. Private key missing"));
+}
+
+TEST_F(RedTest, TakenPortUnticksTheViewerServiceWithItsLogLine)
+{
+    red.ocupado = true;
+    r().EPuertoRemoto->setText(QStringLiteral("5050"));
+    r().ChkActivaRemoto->click();
+    EXPECT_FALSE(r().ChkActivaRemoto->isChecked());
+    EXPECT_FALSE(ventana->Edicion().Remoto.Activar);
+    EXPECT_EQ(red.log.last(),
+              QStringLiteral("4 Kolvar no puede inciar el socket de monitorización. The address is already in use"));
+    red.ocupado = false;
+    r().ChkActivaRemoto->click();
+    r().ChkActivaRemoto->click();
+    r().ChkActivaRemoto->click();
+    EXPECT_EQ(red.llamadas.filter(QStringLiteral("escuchar")), QStringList({"escuchar 5050", "escuchar 5050", "escuchar 5050"}));
+    EXPECT_TRUE(red.llamadas.contains(QStringLiteral("parar")));
+    EXPECT_EQ(red.log.last(), QLatin1String("5 Monitor remoto escuchando peticiones en puerto 5050"));
+}
+
+TEST_F(RedTest, LiveSwitchShowsTheButtonAndStartsTheStream)
+{
+    r().ChkLiveResults->click();
+    EXPECT_TRUE(red.llamadas.endsWith(QStringLiteral("live 1")));
+    EXPECT_TRUE(red.llamadas.contains(QStringLiteral("boton 1")));
+    r().ChkLiveResults->click();
+    EXPECT_EQ(red.llamadas.mid(red.llamadas.size() - 2), QStringList({"boton 0", "live 0"}));
+}
+
+}  // namespace

@@ -1,0 +1,391 @@
+#include "PaginasRed.h"
+
+#include "Exception.h"
+#include "PaginaAjustes.h"
+#include "Prompt.h"
+#include "Translate.h"
+#include "WidgetTranslation.h"
+#include "uAjustes.h"
+#include "uLiveConfig.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace timing {
+
+namespace {
+
+using platform::Tr;
+
+QWidget *FilaControles(QWidget *padre, std::initializer_list<QWidget *> controles)
+{
+    auto *fila = new QWidget(padre);
+    auto *l = new QHBoxLayout(fila);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *c : controles)
+        l->addWidget(c);
+    l->addStretch();
+    return fila;
+}
+
+void Colorear(QLabel *etiqueta, const char *fondo, const char *texto)
+{
+    etiqueta->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; }").arg(QLatin1String(fondo), QLatin1String(texto)));
+}
+
+}  // namespace
+
+TPaginasRed::TPaginasRed(TAjustes &edicion, TPaginaAjustes *live, TPaginaAjustes *remoto, QObject *parent)
+    : QObject(parent), a_(edicion)
+{
+    PedirTexto = [](const QString &titulo, const QString &pregunta, const QString &valor) -> std::optional<QString> {
+        bool ok = false;
+        const QString r = QInputDialog::getText(QApplication::activeWindow(), titulo, pregunta, QLineEdit::Normal, valor, &ok);
+        return ok ? std::optional<QString>(r) : std::nullopt;
+    };
+    CrearLive(live);
+    CrearRemoto(remoto);
+}
+
+TPaginasRed::~TPaginasRed() = default;
+
+void TPaginasRed::Log(const QString &texto, int nivel)
+{
+    if (servicio_)
+        servicio_->EscribirLog(texto, nivel);
+}
+
+void TPaginasRed::CrearLive(TPaginaAjustes *p)
+{
+    QWidget *w = p;
+    ChkLiveResults = p->casilla(a_.General.LiveResultsOnline, "Activar resultados en tiempo real con Kolvar Results");
+    ChkLiveResults->setObjectName(QStringLiteral("ChkLiveResults"));
+    connect(ChkLiveResults, &QCheckBox::clicked, this, &TPaginasRed::ChkLiveResultsClick);
+
+    CBCuenta = new QComboBox(w);
+    CBCuenta->setObjectName(QStringLiteral("CBCuenta"));
+    CBCuenta->setMinimumWidth(200);
+    connect(CBCuenta, &QComboBox::activated, this, [this] { SeleccionarCuentaLive({}); });
+    BtnAddCuenta = new QPushButton(QStringLiteral("+"), w);
+    BtnAddCuenta->setObjectName(QStringLiteral("BtnAddCuenta"));
+    BtnAddCuenta->setFixedWidth(32);
+    connect(BtnAddCuenta, &QPushButton::clicked, this, [this] {
+        if (const auto nombre = PedirTexto(QStringLiteral("Kolvar"), Tr("Cuenta"), QString()))
+            AgregarCuenta(*nombre);
+    });
+    BtnBorrarCuenta = new QPushButton(w);
+    BtnBorrarCuenta->setObjectName(QStringLiteral("TntSpeedButton10"));
+    Traducible(BtnBorrarCuenta, "Borrar cuenta");
+    connect(BtnBorrarCuenta, &QPushButton::clicked, this, &TPaginasRed::BorrarCuenta);
+    p->fila("Cuenta", FilaControles(w, {CBCuenta, BtnAddCuenta, BtnBorrarCuenta}));
+
+    EUser = new QLineEdit(w);
+    EUser->setObjectName(QStringLiteral("EUser"));
+    p->fila("Usuario", EUser);
+    EPwd = new QLineEdit(w);
+    EPwd->setObjectName(QStringLiteral("EPwd"));
+    EPwd->setEchoMode(QLineEdit::Password);
+    BtnViewPassword = new QToolButton(w);
+    BtnViewPassword->setObjectName(QStringLiteral("BtnViewPassword"));
+    BtnViewPassword->setCheckable(true);
+    Traducible(BtnViewPassword, "Ver");
+    connect(BtnViewPassword, &QToolButton::clicked, this, &TPaginasRed::BtnViewPasswordClick);
+    p->fila("Password", FilaControles(w, {EPwd, BtnViewPassword}));
+    EKey = new QLineEdit(w);
+    EKey->setObjectName(QStringLiteral("EKey"));
+    EKey->setEchoMode(QLineEdit::Password);
+    p->fila("Auth Key", EKey);
+    ChkSavePwd = new QCheckBox(w);
+    ChkSavePwd->setObjectName(QStringLiteral("ChkSavePwd"));
+    Traducible(ChkSavePwd, "&Guardar contraseña");
+    p->fila(QString(), ChkSavePwd);
+
+    BtnIniciarSesion = new QPushButton(w);
+    BtnIniciarSesion->setObjectName(QStringLiteral("TntSpeedButton12"));
+    Traducible(BtnIniciarSesion, "Iniciar sesión");
+    connect(BtnIniciarSesion, &QPushButton::clicked, this, &TPaginasRed::IniciarSesionClick);
+    lLogon = new QLabel(w);
+    lLogon->setObjectName(QStringLiteral("lLogon"));
+    p->fila(QString(), FilaControles(w, {BtnIniciarSesion, lLogon}));
+
+    lServer = new QLabel(w);
+    lServer->setObjectName(QStringLiteral("lServer"));
+    lServer->setCursor(Qt::PointingHandCursor);
+    // An empty address must still be there to click.
+    lServer->setFrameShape(QFrame::StyledPanel);
+    lServer->setMinimumWidth(300);
+    lServer->installEventFilter(this);
+    p->fila("URL", lServer);
+    lLiveServer = new QLabel(w);
+    lLiveServer->setObjectName(QStringLiteral("lLiveServer"));
+    lLiveServer->setFrameShape(QFrame::StyledPanel);
+    lLiveServer->setMinimumWidth(300);
+    lLiveServer->installEventFilter(this);
+    p->fila("Server:Port", lLiveServer);
+
+    p->grupo("CONTROL DE ERRORES");
+    ELiveMaxRetry = new QLineEdit(QStringLiteral("0"), w);
+    ELiveMaxRetry->setObjectName(QStringLiteral("ELiveMaxRetry"));
+    ELiveMaxRetry->setMaxLength(2);
+    ELiveMaxRetry->setValidator(new QIntValidator(0, 99, ELiveMaxRetry));
+    ELiveMaxRetry->setMaximumWidth(60);
+    connect(ELiveMaxRetry, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (servicio_)
+            servicio_->AsignarMaxReintentos(t.toInt());
+    });
+    p->fila("Reintentos de conexión", ELiveMaxRetry);
+    ChkSubirEntrenamientos = new QCheckBox(w);
+    ChkSubirEntrenamientos->setObjectName(QStringLiteral("ChkSubirEntrenamientos"));
+    Traducible(ChkSubirEntrenamientos, "Subir los resultados de entrenamientos libres ");
+    ChkSubirEntrenamientos->setVisible(false);
+    p->fila(QString(), ChkSubirEntrenamientos);
+}
+
+void TPaginasRed::CrearRemoto(TPaginaAjustes *p)
+{
+    QWidget *w = p;
+    p->grupo("Conexiones remotas TCP/IP ");
+    ChkActivaRemoto = p->casilla(a_.Remoto.Activar, "Activar Servicio");
+    ChkActivaRemoto->setObjectName(QStringLiteral("ChkActivaRemoto"));
+    connect(ChkActivaRemoto, &QCheckBox::clicked, this, &TPaginasRed::ChkActivaRemotoClick);
+    EPuertoRemoto = p->texto(a_.Remoto.Puerto, "Puerto");
+    EPuertoRemoto->setObjectName(QStringLiteral("EPuertoRemoto"));
+    EPuertoRemoto->setValidator(new QIntValidator(1, 65535, EPuertoRemoto));
+    EMaxRemotos = new QLineEdit(QStringLiteral("10"), w);
+    EMaxRemotos->setObjectName(QStringLiteral("EMaxRemotos"));
+    EMaxRemotos->setValidator(new QIntValidator(1, 999, EMaxRemotos));
+    EMaxRemotos->setMaximumWidth(60);
+    p->fila("Max. conexiones", EMaxRemotos);
+
+    LVRemotos = new QTreeWidget(w);
+    LVRemotos->setObjectName(QStringLiteral("LVRemotos"));
+    LVRemotos->setRootIsDecorated(false);
+    LVRemotos->setHeaderLabels({Tr("Cliente"), Tr("Inicio")});
+    LVRemotos->setContextMenuPolicy(Qt::CustomContextMenu);
+    LVRemotos->setMinimumHeight(160);
+    connect(LVRemotos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu;
+        QAction *desconectar = menu.addAction(Tr("&Desconectar"));
+        desconectar->setEnabled(LVRemotos->currentItem() != nullptr);
+        if (menu.exec(LVRemotos->viewport()->mapToGlobal(at)) == desconectar)
+            DesconectarClick();
+    });
+    p->fila("Conexiones activas", LVRemotos);
+}
+
+bool TPaginasRed::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == lServer && evento->type() == QEvent::MouseButtonRelease) {
+        if (const auto r = PedirTexto(QStringLiteral("Kolvar Results"), QStringLiteral("URL"), lServer->text()))
+            CambiarServidor(*r);
+        return true;
+    }
+    if (objeto == lLiveServer && evento->type() == QEvent::MouseButtonDblClick) {
+        if (const auto r = PedirTexto(QStringLiteral("Live timeing"), QStringLiteral("Server:Port"), lLiveServer->text()))
+            CambiarServidorLive(*r);
+        return true;
+    }
+    return QObject::eventFilter(objeto, evento);
+}
+
+void TPaginasRed::CargarCuentas(const QString &fichero)
+{
+    manager::TLiveConfigControls c;
+    c.cuentas = CBCuenta;
+    c.guardarPassword = ChkSavePwd;
+    c.servidor = lServer;
+    c.servidorLive = lLiveServer;
+    c.usuario = EUser;
+    c.password = EPwd;
+    c.clave = EKey;
+    c.maxReintentos = ELiveMaxRetry;
+    c.enviarEntrenamientos = ChkSubirEntrenamientos;
+    cuentas_ = std::make_unique<manager::TLiveConfig>(fichero, c, servicio_ ? servicio_->Api() : nullptr);
+    cuentas_->LoadAccountList();
+    CargarCuentaLive();
+}
+
+void TPaginasRed::AplicarCuentaLive(const QString &fichero)
+{
+    if (!cuentas_)
+        return;
+    // The accounts live in the settings file the store was loaded from.
+    (void)fichero;
+    const QString nombre = CBCuenta->currentText();
+    cuentas_->SaveAccount(nombre);
+    QString n = nombre;
+    if (servicio_)
+        servicio_->GuardarConfiguracionLive(cuentas_->SettingsFile(), cuentas_->GetAccountSection(n));
+}
+
+void TPaginasRed::CargarCuentaLive()
+{
+    if (!cuentas_)
+        return;
+    QString nombre = cuentas_->CurrentAccount();
+    const QString seccion = cuentas_->GetAccountSection(nombre);
+    if (servicio_) {
+        servicio_->CargarCuentaLive(*cuentas_, seccion);
+        lLiveServer->setText(QStringLiteral("%1:%2").arg(servicio_->ServidorLive()).arg(servicio_->PuertoLive()));
+    }
+}
+
+void TPaginasRed::SeleccionarCuentaLive(const QString &fichero)
+{
+    (void)fichero;
+    if (!cuentas_)
+        return;
+    cuentas_->LoadAccount(CBCuenta->currentText());
+    CargarCuentaLive();
+}
+
+void TPaginasRed::ChkLiveResultsClick()
+{
+    if (!servicio_)
+        return;
+    if (!ChkLiveResults->isChecked()) {
+        servicio_->MostrarBotonLive(false);
+        servicio_->ActivarLive(false);
+        return;
+    }
+    servicio_->MostrarBotonLive(true);
+    AplicarCuentaLive({});
+    SeleccionarCuentaLive({});
+    servicio_->ActivarLive(true);
+}
+
+void TPaginasRed::AgregarCuenta(const QString &nombre)
+{
+    if (nombre.isEmpty() || !cuentas_)
+        return;
+    EPwd->clear();
+    EKey->clear();
+    EUser->clear();
+    cuentas_->SaveAccount(nombre);
+    cuentas_->LoadAccount(nombre);
+    CargarCuentaLive();
+}
+
+void TPaginasRed::BorrarCuenta()
+{
+    if (!cuentas_ || CBCuenta->currentIndex() < 0)
+        return;
+    if (platform::Prompt(platform::PromptKind::Question,
+                         Tr("Se borrará solo la configuración de la cuenta. La información seguirá disponible en la web"),
+                         {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
+        return;
+    cuentas_->DeleteAccount(CBCuenta->currentText());
+    CargarCuentaLive();
+}
+
+void TPaginasRed::BtnViewPasswordClick()
+{
+    EPwd->setEchoMode(EPwd->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TPaginasRed::IniciarSesionClick()
+{
+    if (EUser->text().isEmpty()) {
+        platform::ShowError(Tr("Debe indicar un nombre de usuario"));
+        EUser->setFocus();
+        return;
+    }
+    lLogon->clear();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    IniciarSesionLive();
+    QApplication::restoreOverrideCursor();
+}
+
+void TPaginasRed::IniciarSesionLive()
+{
+    lLogon->setText(QStringLiteral(" Logon failed "));
+    Colorear(lLogon, "red", "white");
+    manager::TLiveApi *api = servicio_ ? servicio_->Api() : nullptr;
+    if (!api)
+        return;
+    try {
+        api->BaseUrl = lServer->text().toLatin1();
+        api->Logon(EUser->text(), EPwd->text(), EKey->text());
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("LIVE Logon error: ") + platform::ExceptionText(e), 4);
+        return;
+    }
+    if (!api->IsLoggedOn())
+        return;
+    lLogon->setText(QStringLiteral(" Logged on. UID=%1 ").arg(api->UserId));
+    Colorear(lLogon, "#00FF00", "black");
+    ChkSubirEntrenamientos->setVisible(true);
+    cuentas_->SetSendPracticeResults(api->PracticeUpload);
+    AplicarCuentaLive({});
+}
+
+void TPaginasRed::CambiarServidor(const QString &respuesta)
+{
+    const QString servidor = respuesta.isEmpty() ? manager::TLiveConfig::DefaultServer : respuesta.trimmed();
+    lServer->setText(servidor);
+    if (servicio_ && servicio_->Api())
+        servicio_->Api()->BaseUrl = servidor.toLatin1();
+    AplicarCuentaLive({});
+}
+
+void TPaginasRed::CambiarServidorLive(const QString &respuesta)
+{
+    QString host = manager::TLiveConfig::DefaultLiveServer;
+    QString puertoTexto = QString::number(manager::TLiveConfig::DefaultLivePort);
+    if (!respuesta.isEmpty()) {
+        const qsizetype dos = respuesta.indexOf(QLatin1Char(':'));
+        host = dos < 0 ? respuesta : respuesta.left(dos);
+        if (dos >= 0)
+            puertoTexto = respuesta.mid(dos + 1);
+    }
+    bool ok = false;
+    int puerto = puertoTexto.trimmed().toInt(&ok);
+    if (!ok || puerto <= 0 || puerto > 65535)
+        puerto = manager::TLiveConfig::DefaultLivePort;
+    host = host.trimmed();
+    lLiveServer->setText(QStringLiteral("%1:%2").arg(host).arg(puerto));
+    if (servicio_)
+        servicio_->AsignarServidorLive(host, puerto);
+    AplicarCuentaLive({});
+}
+
+void TPaginasRed::ChkActivaRemotoClick()
+{
+    if (!servicio_ || !servicio_->ServicioVisores())
+        return;
+    if (ChkActivaRemoto->isChecked()) {
+        const int puerto = EPuertoRemoto->text().toInt();
+        const QString error = servicio_->ActivarVisores(puerto);
+        if (error.isEmpty()) {
+            Log(Tr("Monitor remoto escuchando peticiones en puerto") + QLatin1Char(' ') + QString::number(puerto), 5);
+        } else {
+            Log(Tr("Kolvar no puede inciar el socket de monitorización") + QStringLiteral(". ") + error, 4);
+            ChkActivaRemoto->setChecked(false);
+        }
+        return;
+    }
+    LVRemotos->clear();
+    servicio_->DesactivarVisores();
+    Log(Tr("Kolvar ha desactivado la monitorización remota"), 4);
+}
+
+void TPaginasRed::DesconectarClick()
+{
+    const int fila = LVRemotos->indexOfTopLevelItem(LVRemotos->currentItem());
+    if (fila >= 0 && servicio_)
+        servicio_->DesconectarVisor(fila);
+}
+
+}  // namespace timing
