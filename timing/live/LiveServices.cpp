@@ -9,6 +9,8 @@
 #include "uKolvar.h"
 #include "uLiveConfig.h"
 #include "uOpciones.h"
+#include "ServicioVisores.h"
+#include "VisoresVentana.h"
 
 #include <QAction>
 #include <QLabel>
@@ -228,6 +230,41 @@ void LiveServices::QueuePractice(int idEntreno, const QString &guid, const QByte
 {
     if (const manager::TLiveConfig *cuentas = Cuentas())
         live_->Api().QueuePractice(cuentas->Account(), idEntreno, guid.toLatin1(), json, std::move(completion));
+}
+
+bool LiveServices::ServicioVisores() const { return v_.visoresVentana_ != nullptr; }
+
+QString LiveServices::ActivarVisores(int puerto)
+{
+    if (!v_.visoresVentana_)
+        return {};
+    if (puerto <= 0 || puerto > 0xFFFF)
+        return Tr("Puerto no válido (%1)").arg(puerto);
+    return v_.ServicioVisores().ActivarEn(quint16(puerto));
+}
+
+void LiveServices::DesactivarVisores()
+{
+    if (v_.visoresVentana_)
+        v_.ServicioVisores().Apagar();
+}
+
+void LiveServices::DesconectarVisor(int fila)
+{
+    if (!v_.visoresVentana_)
+        return;
+    const QList<ClienteRemoto> clientes = v_.ServicioVisores().Clientes();
+    if (fila >= 0 && fila < clientes.size())
+        v_.ServicioVisores().Desconectar(clientes.at(fila).id);
+}
+
+QList<QPair<QString, QDateTime>> LiveServices::ClientesVisores() const
+{
+    QList<QPair<QString, QDateTime>> lista;
+    if (v_.visoresVentana_)
+        for (const ClienteRemoto &c : v_.ServicioVisores().Clientes())
+            lista.append({c.par, c.inicio});
+    return lista;
 }
 
 }  // namespace timing

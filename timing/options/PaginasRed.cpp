@@ -9,6 +9,9 @@
 #include "uLiveConfig.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -163,6 +166,8 @@ void TPaginasRed::CrearRemoto(TPaginaAjustes *p)
     EPuertoRemoto = p->texto(a_.Remoto.Puerto, "Puerto");
     EPuertoRemoto->setObjectName(QStringLiteral("EPuertoRemoto"));
     EPuertoRemoto->setValidator(new QIntValidator(1, 65535, EPuertoRemoto));
+    p->texto(a_.Remoto.Usuario, "Usuario");
+    p->clave(a_.Remoto.Password, "Password");
     EMaxRemotos = new QLineEdit(QStringLiteral("10"), w);
     EMaxRemotos->setObjectName(QStringLiteral("EMaxRemotos"));
     EMaxRemotos->setValidator(new QIntValidator(1, 999, EMaxRemotos));
@@ -183,6 +188,25 @@ void TPaginasRed::CrearRemoto(TPaginaAjustes *p)
             DesconectarClick();
     });
     p->fila("Conexiones activas", LVRemotos);
+    auto *refresco = new QTimer(this);
+    refresco->setInterval(1000);
+    connect(refresco, &QTimer::timeout, this, [this] {
+        if (LVRemotos->isVisible())
+            MostrarClientesVisores();
+    });
+    refresco->start();
+}
+
+void TPaginasRed::MostrarClientesVisores()
+{
+    const QList<QPair<QString, QDateTime>> clientes =
+        servicio_ ? servicio_->ClientesVisores() : QList<QPair<QString, QDateTime>>{};
+    const int elegida = LVRemotos->indexOfTopLevelItem(LVRemotos->currentItem());
+    LVRemotos->clear();
+    for (const auto &[par, inicio] : clientes)
+        new QTreeWidgetItem(LVRemotos, {par, QLocale().toString(inicio, QLocale::ShortFormat)});
+    if (elegida >= 0 && elegida < LVRemotos->topLevelItemCount())
+        LVRemotos->setCurrentItem(LVRemotos->topLevelItem(elegida));
 }
 
 bool TPaginasRed::eventFilter(QObject *objeto, QEvent *evento)
@@ -384,8 +408,10 @@ void TPaginasRed::ChkActivaRemotoClick()
 void TPaginasRed::DesconectarClick()
 {
     const int fila = LVRemotos->indexOfTopLevelItem(LVRemotos->currentItem());
-    if (fila >= 0 && servicio_)
+    if (fila >= 0 && servicio_) {
         servicio_->DesconectarVisor(fila);
+        MostrarClientesVisores();
+    }
 }
 
 }  // namespace timing

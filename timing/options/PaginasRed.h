@@ -3,6 +3,9 @@
 // The network pages of the options window: the results-service account and live stream ("Live"), and the
 // service for remote viewers ("Remoto"). What they drive in the race window goes through IServicioRed.
 
+#include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 
@@ -51,6 +54,8 @@ public:
     virtual QString ActivarVisores(int /*puerto*/) { return {}; }
     virtual void DesactivarVisores() {}
     virtual void DesconectarVisor(int /*fila*/) {}
+    // The connected viewers: "address:port" and when each was admitted.
+    virtual QList<QPair<QString, QDateTime>> ClientesVisores() const { return {}; }
 };
 
 class TPaginasRed : public QObject {
@@ -81,6 +86,8 @@ public:
     void ChkActivaRemotoClick();
     // The active-connections list's menu entry.
     void DesconectarClick();
+    // The active-connections list from the service (kept while the page shows).
+    void MostrarClientesVisores();
 
     QCheckBox *ChkLiveResults = nullptr;
     QComboBox *CBCuenta = nullptr;

@@ -26,6 +26,8 @@
 #include "uLVLog.h"
 #include "WindowMessages.h"
 #include "uOpciones.h"
+#include "PaginasRed.h"
+#include "ServicioVisores.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -36,6 +38,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QCoreApplication>
@@ -1463,4 +1469,40 @@ TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
         if (FrmInfo)
             delete FrmInfo;
     }
+}
+
+// The options window's remote-connections tab drives the window's viewer service: switched on it listens on the
+// page's port, a connected viewer is listed and "Desconectar" closes it, switched off it stops listening.
+TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    quint16 puerto = 0;
+    {
+        QTcpServer libre;
+        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+        puerto = libre.serverPort();
+    }
+    TPaginasRed &red = FrmOpciones->Red();
+    red.EPuertoRemoto->setText(QString::number(puerto));
+    red.ChkActivaRemoto->setChecked(true);
+    red.ChkActivaRemotoClick();
+    ASSERT_TRUE(FrmMain->ServicioVisores().Activo());
+    EXPECT_TRUE(red.ChkActivaRemoto->isChecked());
+
+    QTcpSocket visor;
+    visor.connectToHost(QHostAddress::LocalHost, puerto);
+    ASSERT_TRUE(WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().size() == 1; }));
+    red.MostrarClientesVisores();
+    ASSERT_EQ(red.LVRemotos->topLevelItemCount(), 1);
+    EXPECT_TRUE(red.LVRemotos->topLevelItem(0)->text(0).startsWith(QStringLiteral("127.0.0.1:")));
+    red.LVRemotos->setCurrentItem(red.LVRemotos->topLevelItem(0));
+    red.DesconectarClick();
+    EXPECT_TRUE(WaitUntil([&] { return visor.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().isEmpty(); }));
+
+    red.ChkActivaRemoto->setChecked(false);
+    red.ChkActivaRemotoClick();
+    EXPECT_FALSE(FrmMain->ServicioVisores().Activo());
 }

@@ -156,6 +156,21 @@ void TServicioVisores::Escribir(const QString &texto, int nivel) const
 // ---------------------------------------------------------------------------------------------------------------
 // The switch
 
+QString TServicioVisores::ActivarEn(quint16 puerto)
+{
+    silencioso_ = true;
+    const bool ok = Activar(true, puerto);
+    silencioso_ = false;
+    return ok ? QString() : (ultimoError_.isEmpty() ? Tr("puerto no disponible") : ultimoError_);
+}
+
+void TServicioVisores::Apagar()
+{
+    silencioso_ = true;
+    Activar(false, 0);
+    silencioso_ = false;
+}
+
 bool TServicioVisores::Activar(bool activo, quint16 puerto)
 {
     if (!activo) {
@@ -163,7 +178,7 @@ bool TServicioVisores::Activar(bool activo, quint16 puerto)
         CerrarConexiones();
         DiscoveryServer.SetActive(false);
         Servidor.CloseAll();
-        if (estaba)
+        if (estaba && !silencioso_)
             Escribir(Tr("Kolvar ha desactivado la monitorización remota"), 4);
         return true;
     }
@@ -172,8 +187,10 @@ bool TServicioVisores::Activar(bool activo, quint16 puerto)
     if (Activo())
         Activar(false, 0);
     const QString error = Servidor.Listen(puerto);
+    ultimoError_ = error;
     if (!error.isEmpty()) {
-        Escribir(Tr("Kolvar no puede inciar el socket de monitorización") + QStringLiteral(". ") + error, 4);
+        if (!silencioso_)
+            Escribir(Tr("Kolvar no puede inciar el socket de monitorización") + QStringLiteral(". ") + error, 4);
         return false;
     }
     try {

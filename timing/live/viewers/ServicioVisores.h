@@ -56,6 +56,9 @@ public:
     // The remote-service switch: the server listens on the port and the discovery socket opens (true), or both
     // close with every connection. False when the server could not listen (logged).
     bool Activar(bool activo, quint16 puerto);
+    // The same switched on for the options page, which logs itself: the error text, empty when it listens.
+    QString ActivarEn(quint16 puerto);
+    void Apagar();
     bool Activo() const { return Servidor.Escuchando(); }
     // The REMOTO settings: credentials, then the switch; a service that cannot start unticks it.
     void AplicarAjustes(TAjustesRemoto &remoto);
@@ -107,6 +110,8 @@ private:
     void DifundirCoche(const MensajeVisor &mensaje, const TCoche &coche);
 
     TSesionCarrera &s_;
+    bool silencioso_ = false;
+    QString ultimoError_;
     std::unique_ptr<SalidasVisores> salidas_;
     RaceOutputs *siguiente_ = nullptr;
     QList<TConexion *> clientes_;  // admitted, in order of admission
