@@ -39,7 +39,7 @@ const QStringList kMenusPendientes = {
     QStringLiteral("Nuevoevento1"), QStringLiteral("Abrir1"), QStringLiteral("Abrir2"),
     QStringLiteral("Buscarcarrera1"), QStringLiteral("AbrirCarpetadelcampeonato1"), QStringLiteral("Exportarcarrera1"),
     QStringLiteral("Exportarcampeonato1"), QStringLiteral("ExportarHFAY1"), QStringLiteral("Pilotos1"),
-    QStringLiteral("Exportar1"), QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
+    QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
     QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
     QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("Voz1"), QStringLiteral("d1"),
@@ -220,7 +220,11 @@ void TFrmGestion::CrearMenus()
     NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ...");
     archivo->addSeparator();
     NuevaAccion(archivo, QStringLiteral("Pilotos1"), "&Pilotos");
-    NuevaAccion(archivo, QStringLiteral("Exportar1"), "E&xportar...");
+    // The driver register to a CSV file.
+    connect(NuevaAccion(archivo, QStringLiteral("Exportar1"), "E&xportar..."), &QAction::triggered, this, [this] {
+        if (datos_)
+            datos_->ExportarPilotosCSV();
+    });
     NuevaAccion(archivo, QStringLiteral("Importar1"), "I&mportar...");
     archivo->addSeparator();
     NuevaAccion(archivo, QStringLiteral("Cambiarbasededatos1"), "Cambiar base de datos");

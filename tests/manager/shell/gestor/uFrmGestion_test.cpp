@@ -5,12 +5,17 @@
 #include "DatosTestSupport.h"
 #include "PipeTestSupport.h"
 #include "ProgramEnvironment.h"
+#include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
 #include "Translate.h"
 #include "uCampeonato.h"
 #include "uPrueba.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSqlQuery>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -170,3 +175,27 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
 }
 
 }  // namespace
+
+// "Exportar..." writes the driver register to the CSV file chosen in the file dialog.
+TEST_F(FrmGestion, ExportWritesTheDriverRegisterToTheChosenFile)
+{
+    auto p = Programa();
+    QSqlQuery q(p->Datos()->DB());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Ana Ruiz')")));
+    const QString fichero = folder.ProgramFolder() + QStringLiteral("/pilotos");
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([fichero](QDialog &d) {
+        if (auto *nombre = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            nombre->setText(fichero);
+        d.accept();
+    });
+    QAction *exportar = p->Principal()->Accion(QStringLiteral("Exportar1"));
+    ASSERT_NE(exportar, nullptr);
+    ASSERT_TRUE(exportar->isEnabled());
+    exportar->trigger();
+    QFile csv(fichero + QStringLiteral(".csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "the extension is added";
+    const QString texto = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("id,full_name,"))) << texto.left(80).toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Ruiz"))) << texto.toStdString();
+}
