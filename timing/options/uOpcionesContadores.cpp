@@ -3,6 +3,7 @@
 #include "PaginaAjustes.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
+#include "uLVLog.h"
 #include "uOpciones.h"
 
 #include <QCheckBox>
@@ -144,6 +145,9 @@ void TFrmOpciones::CrearPaginasContadores()
         p->alMostrar([host, &c] { host->setEnabled(!c.AMBP3.DecoderDetection.valor); });
         QCheckBox *reenvio = p->casilla(c.AMBP3.ResendControl, "Control reenvío de vueltas");
         reenvio->setObjectName(QStringLiteral("chkAmbP3Resend"));
+        connect(reenvio, &QCheckBox::clicked, this, [](bool marcado) {
+            Log(QStringLiteral("AMB P3 Resend control: %1").arg(marcado ? 1 : 0), 6);
+        });
         AyudaTraducible(reenvio, "Se ignorarán las detecciones marcadas como \"reenvíadas\" por el decodificador");
         conexion(p, F::AMBLan);
         p->grupo("AMB 9200");

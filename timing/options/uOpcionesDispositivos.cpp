@@ -18,12 +18,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace timing {
 
@@ -36,6 +41,37 @@ using platform::Tr;
 constexpr std::array<std::pair<const char *, int>, 8> kCamposPin{{{"slot13", 13}, {"Slot12", 12}, {"Slot11", 11},
                                                                    {"Slot10", 10}, {"Slot16", 16}, {"Slot15", 15},
                                                                    {"Slot14", 14}, {"Slot1", 1}}};
+
+// The 25-pin connector seen from the front, the lane pins in green, with the mode's name: the pictures
+// `ImageLPTSPP` and `ImageLPTECP`.
+QPixmap DibujoConector(const QString &modo)
+{
+    constexpr int ancho = 300, alto = 96, paso = 20, radio = 6;
+    QPixmap imagen(ancho, alto);
+    imagen.fill(Qt::transparent);
+    QPainter pintor(&imagen);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const QPolygonF cuerpo{{10, 24}, {ancho - 10, 24}, {ancho - 30, 84}, {30, 84}};
+    pintor.setPen(QPen(Qt::darkGray, 2));
+    pintor.setBrush(QColor(0xD8, 0xD8, 0xD8));
+    pintor.drawPolygon(cuerpo);
+    auto esCarril = [](int pin) {
+        return std::any_of(kCamposPin.begin(), kCamposPin.end(), [pin](const auto &c) { return c.second == pin; });
+    };
+    for (int pin = 1; pin <= 25; ++pin) {
+        const bool arriba = pin <= 13;
+        const double x = arriba ? 30 + (pin - 1) * paso : 40 + (pin - 14) * paso;
+        const double y = arriba ? 42 : 66;
+        pintor.setPen(QPen(Qt::black, 1));
+        pintor.setBrush(esCarril(pin) ? QColor(0x20, 0xB0, 0x20) : QColor(Qt::white));
+        pintor.drawEllipse(QPointF(x, y), radio, radio);
+    }
+    QFont f = pintor.font();
+    f.setBold(true);
+    pintor.setFont(f);
+    pintor.drawText(QRectF(0, 0, ancho, 20), Qt::AlignCenter, modo);
+    return imagen;
+}
 
 int IndicePin(int numeroPin)
 {
@@ -322,6 +358,20 @@ void TFrmOpciones::PaginaSlot(TPaginaAjustes *p)
         s.ModoSPP = false;
         s.ModoECP = true;
     });
+    auto *imagenSPP = new QLabel(p);
+    auto *imagenECP = new QLabel(p);
+    imagenSPP->setObjectName(QStringLiteral("ImageLPTSPP"));
+    imagenECP->setObjectName(QStringLiteral("ImageLPTECP"));
+    imagenSPP->setPixmap(DibujoConector(QStringLiteral("SPP")));
+    imagenECP->setPixmap(DibujoConector(QStringLiteral("ECP")));
+    // The chosen mode's picture shows, the other hides.
+    auto mostrarImagen = [imagenSPP, imagenECP, spp, ecp] {
+        imagenSPP->setVisible(spp->isChecked());
+        imagenECP->setVisible(ecp->isChecked());
+    };
+    connect(spp, &QRadioButton::clicked, this, mostrarImagen);
+    connect(ecp, &QRadioButton::clicked, this, mostrarImagen);
+    p->fila({}, Fila(p, {imagenSPP, imagenECP}), mostrarImagen);
     p->fila({}, Fila(p, {spp, ecp}), [spp, ecp, modos, &s] {
         // Neither on is a state of the file: the group lets both go off for it.
         modos->setExclusive(false);

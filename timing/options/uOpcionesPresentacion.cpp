@@ -3,6 +3,7 @@
 #include "PaginaAjustes.h"
 #include "Paths.h"
 #include "ReglasOpciones.h"
+#include "uLVLog.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
 #include "uOpciones.h"
@@ -372,7 +373,12 @@ void TFrmOpciones::CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes
     TAjustesColores &c = edicion_->Colores;
     TPaginaAjustes *p = principal;
     p->grupo("General");
-    p->color(c.Fondo, "Fondo")->setObjectName(QStringLiteral("EFondo"));
+    QPushButton *fondo = p->color(c.Fondo, "Fondo");
+    fondo->setObjectName(QStringLiteral("EFondo"));
+    // Runs after the button's own handler has taken the chosen colour.
+    connect(fondo, &QPushButton::clicked, this, [&c] {
+        Log(QStringLiteral("COLOR: Luminosity:%1").arg(Luminosidad240(platform::ColorToRGB(c.Fondo.valor))), 6);
+    });
     p->color(c.Texto, "Texto")->setObjectName(QStringLiteral("ETexto"));
     p->grupo("Clasificación");
     p->color(c.VueltaRapida, "Vuelta Rápida")->setObjectName(QStringLiteral("EVueltaRapida"));

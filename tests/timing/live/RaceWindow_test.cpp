@@ -38,6 +38,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -1505,4 +1506,47 @@ TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
     red.ChkActivaRemoto->setChecked(false);
     red.ChkActivaRemotoClick();
     EXPECT_FALSE(FrmMain->ServicioVisores().Activo());
+}
+
+// Two option controls log what they set (debug lines): the AMB resend control's flag, and the lightness of a new background colour.
+TEST_F(RaceWindow, ResendControlAndBackgroundColourAreLogged)
+{
+    ProgramaKolvar programa({QStringLiteral("-debug")}, opciones());  // debug lines shown
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    auto *reenvio = FrmOpciones->findChild<QCheckBox *>(QStringLiteral("chkAmbP3Resend"));
+    ASSERT_NE(reenvio, nullptr);
+    reenvio->setChecked(false);
+    reenvio->click();
+    EXPECT_TRUE(Log().contains(QStringLiteral("AMB P3 Resend control: 1"))) << Log().join('\n').toStdString();
+
+    auto *fondo = FrmOpciones->findChild<QPushButton *>(QStringLiteral("EFondo"));
+    ASSERT_NE(fondo, nullptr);
+    ModalAnswer dialogos;
+    dialogos.Then([](QDialog &d) {
+        static_cast<QColorDialog &>(d).setCurrentColor(QColor(Qt::white));
+        d.accept();
+    });
+    fondo->click();
+    EXPECT_TRUE(Log().contains(QStringLiteral("COLOR: Luminosity:240"))) << Log().join('\n').toStdString();
+}
+
+// The slot page's port mode shows the picture of the chosen mode only.
+TEST_F(RaceWindow, SlotPortModeShowsThePictureOfTheChosenMode)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    auto *spp = FrmOpciones->findChild<QRadioButton *>(QStringLiteral("rSlotSPP"));
+    auto *ecp = FrmOpciones->findChild<QRadioButton *>(QStringLiteral("rSlotECP"));
+    auto *imagenSPP = FrmOpciones->findChild<QLabel *>(QStringLiteral("ImageLPTSPP"));
+    auto *imagenECP = FrmOpciones->findChild<QLabel *>(QStringLiteral("ImageLPTECP"));
+    ASSERT_TRUE(spp && ecp && imagenSPP && imagenECP);
+    EXPECT_FALSE(imagenSPP->pixmap().isNull());
+    ecp->click();
+    EXPECT_TRUE(imagenSPP->isHidden());
+    EXPECT_FALSE(imagenECP->isHidden());
+    spp->click();
+    EXPECT_FALSE(imagenSPP->isHidden());
+    EXPECT_TRUE(imagenECP->isHidden());
 }
