@@ -3,12 +3,11 @@
 // A scripted timing program for the manager's pipe tests: the lock file that says it runs and the pipe server,
 // each in the test's own runtime folder.
 
+#include "EventLoopWait.h"
 #include "KolvarTest.h"
 #include "PipeFrame.h"
 #include "RuntimeFolder.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -18,21 +17,8 @@
 
 namespace pipetest {
 
-inline bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-inline void Settle(int ms = 150)
-{
-    WaitUntil([] { return false; }, ms);
-}
+using testsupport::Settle;
+using testsupport::WaitUntil;
 
 // The timing program's side: holds "kolvar.lock" while it runs and serves "KOLVAR".
 class ScriptedKolvar {
