@@ -1491,6 +1491,8 @@ TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
     red.ChkActivaRemotoClick();
     ASSERT_TRUE(FrmMain->ServicioVisores().Activo());
     EXPECT_TRUE(red.ChkActivaRemoto->isChecked());
+    EXPECT_EQ(Log().filter(QStringLiteral("Monitor remoto escuchando peticiones en puerto")).size(), 1)
+        << "the page logs it, the service does not again";
 
     QTcpSocket visor;
     visor.connectToHost(QHostAddress::LocalHost, puerto);

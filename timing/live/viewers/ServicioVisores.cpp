@@ -156,42 +156,32 @@ void TServicioVisores::Escribir(const QString &texto, int nivel) const
 // ---------------------------------------------------------------------------------------------------------------
 // The switch
 
-QString TServicioVisores::ActivarEn(quint16 puerto)
-{
-    silencioso_ = true;
-    const bool ok = Activar(true, puerto);
-    silencioso_ = false;
-    return ok ? QString() : (ultimoError_.isEmpty() ? Tr("puerto no disponible") : ultimoError_);
-}
+QString TServicioVisores::ActivarEn(quint16 puerto) { return Conmutar(true, puerto, false); }
 
-void TServicioVisores::Apagar()
-{
-    silencioso_ = true;
-    Activar(false, 0);
-    silencioso_ = false;
-}
+void TServicioVisores::Apagar() { Conmutar(false, 0, false); }
 
-bool TServicioVisores::Activar(bool activo, quint16 puerto)
+bool TServicioVisores::Activar(bool activo, quint16 puerto) { return Conmutar(activo, puerto, true).isEmpty(); }
+
+QString TServicioVisores::Conmutar(bool activo, quint16 puerto, bool registrar)
 {
     if (!activo) {
         const bool estaba = Activo();
         CerrarConexiones();
         DiscoveryServer.SetActive(false);
         Servidor.CloseAll();
-        if (estaba && !silencioso_)
+        if (estaba && registrar)
             Escribir(Tr("Kolvar ha desactivado la monitorización remota"), 4);
-        return true;
+        return {};
     }
     if (Activo() && (puerto == 0 || Servidor.Puerto() == puerto))
-        return true;
+        return {};
     if (Activo())
-        Activar(false, 0);
+        Conmutar(false, 0, registrar);
     const QString error = Servidor.Listen(puerto);
-    ultimoError_ = error;
     if (!error.isEmpty()) {
-        if (!silencioso_)
+        if (registrar)
             Escribir(Tr("Kolvar no puede inciar el socket de monitorización") + QStringLiteral(". ") + error, 4);
-        return false;
+        return error;
     }
     try {
         DiscoveryServer.Port = PuertoDescubrimiento;
@@ -203,8 +193,10 @@ bool TServicioVisores::Activar(bool activo, quint16 puerto)
                      .arg(QString::fromUtf8(e.what())),
                  4);
     }
-    Escribir(Tr("Monitor remoto escuchando peticiones en puerto") + QLatin1Char(' ') + QString::number(Servidor.Puerto()), 5);
-    return true;
+    if (registrar)
+        Escribir(Tr("Monitor remoto escuchando peticiones en puerto") + QLatin1Char(' ') + QString::number(Servidor.Puerto()),
+                 5);
+    return {};
 }
 
 void TServicioVisores::AplicarAjustes(TAjustesRemoto &remoto)

@@ -56,7 +56,7 @@ public:
     // The remote-service switch: the server listens on the port and the discovery socket opens (true), or both
     // close with every connection. False when the server could not listen (logged).
     bool Activar(bool activo, quint16 puerto);
-    // The same switched on for the options page, which logs itself: the error text, empty when it listens.
+    // The same for the options page, which logs itself: switched on (the error text, empty when it listens) or off.
     QString ActivarEn(quint16 puerto);
     void Apagar();
     bool Activo() const { return Servidor.Escuchando(); }
@@ -104,14 +104,14 @@ signals:
 private:
     class SalidasVisores;
     void Escribir(const QString &texto, int nivel) const;
+    // The switch; `registrar` writes its log lines. The error text, empty when done.
+    QString Conmutar(bool activo, quint16 puerto, bool registrar);
     // Logged-on clients that are not closing.
     QList<TConexion *> Destinatarios() const;
     void Difundir(const MensajeVisor &mensaje);
     void DifundirCoche(const MensajeVisor &mensaje, const TCoche &coche);
 
     TSesionCarrera &s_;
-    bool silencioso_ = false;
-    QString ultimoError_;
     std::unique_ptr<SalidasVisores> salidas_;
     RaceOutputs *siguiente_ = nullptr;
     QList<TConexion *> clientes_;  // admitted, in order of admission
