@@ -179,6 +179,18 @@ void TComPort::Write(const QByteArray &bytes)
         throw platform::Exception(QStringLiteral("%1: %2").arg(name_, error));
 }
 
+void TComPort::Enviar(const QByteArray &bytes)
+{
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, bytes, name = name_] {
+            const QString error = worker_->Write(bytes);
+            if (!error.isEmpty())
+                Failed(QStringLiteral("%1: %2").arg(name, error), false);
+        },
+        Qt::QueuedConnection);
+}
+
 void TComPort::Received(QByteArray chunk)
 {
     std::unique_lock lock(mutex_);

@@ -45,6 +45,8 @@ public:
     void Close() override;
     bool IsOpen() const override;
     void Write(const QByteArray &bytes) override;
+    // Queues the bytes for the reader thread and returns at once; a failure reaches OnError.
+    void Enviar(const QByteArray &bytes);
     QByteArray ReadReply(int waitMs, qint64 maxBytes) override;
     void WaitForData(int waitMs) override;
 

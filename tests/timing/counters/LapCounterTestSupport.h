@@ -32,6 +32,18 @@ inline bool EsperarHasta(const std::function<bool()> &done, int timeoutMs = 5000
     return true;
 }
 
+// Everything a pseudo-terminal's device side has written within the next few hundred milliseconds.
+template <typename Pty>
+QByteArray LeerTodo(Pty &pty)
+{
+    QByteArray todo;
+    EsperarHasta([&] {
+        todo += pty.read(200);
+        return false;
+    }, 300);
+    return todo;
+}
+
 // Processes events for a while.
 inline void Procesar(int ms)
 {

@@ -1,0 +1,117 @@
+#include "uFrmVideoBanner.h"
+
+#include "KolvarTest.h"
+
+#include <QAction>
+
+#include <memory>
+
+using namespace timing;
+
+namespace {
+
+struct CocheDePrueba : IBannerCar {
+    int destello = 0, posicion = 1, vueltas = 3, vueltaMejor = 0;
+    QString nombre = QStringLiteral("Piloto");
+    double ultima = 12.5 / 86400, total = 0;
+    bool finalizado = false, parado = false;
+
+    int DestelloBanner() const override { return destello; }
+    void SetDestelloBanner(int v) override { destello = v; }
+    int Posicion() const override { return posicion; }
+    QString Nombre() const override { return nombre; }
+    QString Abreviatura() const override { return nombre.left(3); }
+    std::uint32_t Color() const override { return 0x00FF00; }
+    int Vueltas() const override { return vueltas; }
+    int VueltasAjuste() const override { return 0; }
+    double UltimaVuelta() const override { return ultima; }
+    double TiempoMejor() const override { return ultima; }
+    int VueltaMejor() const override { return vueltaMejor; }
+    double TotalTiempo() const override { return total; }
+    bool Finalizado() const override { return finalizado; }
+    QString DiferenciaAnterior() const override { return QStringLiteral("+1.2"); }
+    int VueltasEstimadas() const override { return 30; }
+    double TiempoEstimado() const override { return 0; }
+    bool Parado() const override { return parado; }
+    bool VueltaRapida() const override { return false; }
+};
+
+class Banner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 10; ++i) {
+            coches.push_back(std::make_unique<CocheDePrueba>());
+            coches.back()->posicion = i + 1;
+            lista.push_back(coches.back().get());
+        }
+        ventana.ListaActual = [this] { return lista; };
+        ventana.show();
+    }
+    // The colour of the picture's pixel as $00BBGGRR.
+    std::uint32_t Pixel(int x, int y) const
+    {
+        const QRgb c = ventana.Imagen().pixel(x, y);
+        return std::uint32_t(qRed(c)) | std::uint32_t(qGreen(c)) << 8 | std::uint32_t(qBlue(c)) << 16;
+    }
+
+    std::vector<std::unique_ptr<CocheDePrueba>> coches;
+    ListaBanner lista;
+    TFrmVideoBanner ventana;
+};
+
+TEST_F(Banner, NumberOfDriversLimitsTheBoxesAndTheWindowFollowsThePicture)
+{
+    TVideoBanner &b = ventana.Completo();
+    for (const auto &[numero, cajas] : std::vector<std::pair<QString, int>>{{"3", 3}, {"0", 10}, {"x", 10}, {"12", 10}}) {
+        SCOPED_TRACE(numero.toStdString());
+        ventana.AsignarNumeroPilotos(numero);
+        ventana.Actualizar(lista);
+        EXPECT_EQ(b.FilasDibujadas(), cajas);
+        EXPECT_EQ(ventana.Imagen().width(), (cajas + 1) * b.AnchoCaja() + b.AnchoLeyenda());
+        EXPECT_EQ(ventana.size(), ventana.Imagen().size());
+        // The last car box is framed, nothing lies beyond it.
+        EXPECT_EQ(Pixel(b.CajaCoche(cajas - 1).left(), 0), 0x333333u);
+    }
+}
+
+TEST_F(Banner, VerticalStacksTheBoxesAndResizesTheWindow)
+{
+    ventana.AsignarNumeroPilotos(QStringLiteral("3"));
+    ventana.Actualizar(lista);
+    ventana.AccionVertical->trigger();
+    TVideoBanner &b = ventana.Completo();
+    EXPECT_TRUE(b.Vertical());
+    const int alto = (b.AltoLinea() + 2) * b.LineasPorCaja();
+    EXPECT_EQ(ventana.Imagen().size(), QSize(b.AnchoCaja(), alto * 4));
+    EXPECT_EQ(ventana.size(), ventana.Imagen().size());
+    EXPECT_EQ(b.CajaCoche(2).top(), alto * 3);
+
+    ventana.AccionCompleto->trigger();  // the compact variant: one line a car
+    EXPECT_FALSE(ventana.EsCompleto());
+    ventana.Refrescar();
+    EXPECT_EQ(ventana.Simple().FilasDibujadas(), 10);
+}
+
+TEST_F(Banner, PositionBoxesShadeAndTheLastPassingBlinks)
+{
+    EXPECT_EQ(ColorOscuro(0x808080), 0x333333u);
+    EXPECT_EQ(ColorOscuro(0x0000FF), 0x000066u);
+    ventana.Actualizar(lista);
+    TVideoBanner &b = ventana.Completo();
+    // Leader on red, the others on grey, both darkening downwards.
+    const QRect c0 = b.CajaCoche(0), c1 = b.CajaCoche(1);
+    EXPECT_EQ(Pixel(c0.left() + 2, c0.top() + 1), 0x0000FFu);
+    EXPECT_EQ(Pixel(c1.left() + 2, c1.top() + 1), 0x808080u);
+
+    ventana.AsignarUltimoCoche(coches[1].get());
+    ventana.Actualizar(lista);
+    EXPECT_EQ(coches[1]->destello, 7);
+    EXPECT_EQ(b.ContadorDestello(), 8);
+    for (int i = 0; i < 8; ++i)
+        ventana.Refrescar();
+    EXPECT_EQ(coches[1]->destello, 0);
+    EXPECT_EQ(b.UltimoCoche, nullptr);
+}
+
+}  // namespace
