@@ -519,6 +519,7 @@ private:
     class TFrmBuscar *frmBuscar_ = nullptr;
     std::unique_ptr<RaceWindowLink> enlaceVentana_;
     std::unique_ptr<RaceDisplays> pantallasVentana_;
+    std::unique_ptr<TrackSimulatorLink> simuladorVentana_;
     std::unique_ptr<RaceDialogs> dialogosVentana_;
     IGestorCarreras gestorNulo_;
     IServicioVisores visoresNulo_;

@@ -3,6 +3,8 @@
 
 #include "uFrmMain.h"
 
+#include "ReplayControls.h"
+#include "ReplayRaceLink.h"
 #include "uFrmListaVueltas.h"
 #include "uFrmCoche.h"
 #include "uFrmEquipo.h"
@@ -113,6 +115,11 @@ public:
             v_.FrmListaVueltas->RegistrarMejorResultado(coche, entrenamiento, duracion);
     }
     void CargarVueltasRapidas() override { v_.CargarVueltasRapidasLista(); }
+    void FinSimulacion() override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->Repeticion().FinSimulacion();
+    }
     void MostrarTop10(const TListaCoches &topQ) override
     {
         if (v_.FrmListaVueltas)
@@ -154,6 +161,9 @@ void TFrmMain::CrearPantallasCarrera()
     CrearPanelSesiones();
     pantallasVentana_ = std::make_unique<PantallasVentana>(*this);
     Carrera->S.Pantallas = pantallasVentana_.get();
+    simuladorVentana_ = std::make_unique<ReplayRaceLink>(
+        [this] { return FrmListaVueltas ? &FrmListaVueltas->Repeticion() : nullptr; });
+    Carrera->S.Simulador = simuladorVentana_.get();
 }
 
 }  // namespace timing

@@ -11,6 +11,7 @@
 #include "ufrmBestLaps.h"
 #include "LapLog.h"
 #include "Prompt.h"
+#include "ReplayControls.h"
 #include "RaceControl.h"
 #include "RaceSettings.h"
 #include "uFrmListaVueltas.h"
@@ -23,8 +24,8 @@
 
 namespace timing {
 
-// What the lap list window asks of the race window.
-class VistaVueltasVentana : public LapViewHost {
+// What the lap list window and its replay ask of the race window.
+class VistaVueltasVentana : public LapViewHost, public ReplayHost {
 public:
     explicit VistaVueltasVentana(TFrmMain &v) : v_(v) {}
 
@@ -56,6 +57,24 @@ public:
         if (v_.FrmListaVueltas)
             v_.FrmListaVueltas->RefrescarGrafica();
     }
+    // The lap grid's cars and laps go on to the replay.
+    void CocheAgregado(const TCoche &coche) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->Repeticion().AgregarCoche(coche);
+    }
+    void CocheEliminado(const TCoche &coche) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->Repeticion().EliminarCoche(coche);
+    }
+    void VueltaAgregada(const TVueltaCorredor &vuelta) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->Repeticion().AgregarVuelta(vuelta);
+    }
+    const TListaCoches *Coches() const override { return &v_.Configuracion().Coches; }
+    void LongitudPista(double metros) override { v_.Sesion().LongitudCircuito = int(std::lround(metros)); }
     QString Descripcion() const override { return v_.Configuracion().description; }
     int CochesCarrera() const override { return int(v_.Configuracion().Coches.size()); }
     bool CarreraIniciada() const override { return v_.CarreraIniciada(); }
@@ -126,6 +145,7 @@ void TFrmMain::CrearVistaVueltas()
     auto *l = new QVBoxLayout(PanelVueltas);
     l->setContentsMargins(0, 0, 0, 0);
     FrmListaVueltas = new TFrmListaVueltas(*vistaVueltas_, VueltasSesion(), PanelVueltas);
+    FrmListaVueltas->Repeticion().AsignarAnfitrion(vistaVueltas_.get());
     l->addWidget(FrmListaVueltas);
     FrmListaVueltas->Rejilla().VincularCoches(&Configuracion().Coches);
     FrmListaVueltas->Rejilla().SincronizarCoches(Configuracion().Coches);
@@ -235,6 +255,8 @@ void TFrmMain::CargarConfiguracionVistaVueltas(const QString &ini)
 {
     if (!FrmListaVueltas)
         return;
+    // The replay takes its settings and the current circuit's layout (the lap list window's creation steps).
+    FrmListaVueltas->Repeticion().Preparar(IdCircuitoActual);
     try {
         FrmListaVueltas->CargarConfiguracion(ini);
     } catch (const std::exception &e) {

@@ -126,8 +126,23 @@ int TTrackSimulator::CalcularMediaRejilla()
 void TTrackSimulator::Draw(QImage *target)
 {
     QImage &into = target ? *target : image_;
-    if (aspect_ == 0 || into.isNull())
+    if (!DrawTrack(into))
         return;
+    QPainter painter(&into);
+    DrawCars(painter);
+}
+
+void TTrackSimulator::DrawCars(QPainter &painter) const
+{
+    for (const auto &car : path_.Simulator().Cars())
+        if (!car->markerLocation.isEmpty())
+            painter.drawImage(car->markerLocation.topLeft(), car->marker);
+}
+
+bool TTrackSimulator::DrawTrack(QImage &into)
+{
+    if (aspect_ == 0 || into.isNull())
+        return false;
     const int W = into.width();
     const int H = into.height();
     int offsetX = 0;
@@ -150,9 +165,7 @@ void TTrackSimulator::Draw(QImage *target)
     path_.Draw(CalcularEscala(), 0, 0);
     if (path_.LayerVisible())
         painter.drawImage(0, 0, path_.Layer());
-    for (const auto &car : path_.Simulator().Cars())
-        if (!car->markerLocation.isEmpty())
-            painter.drawImage(car->markerLocation.topLeft(), car->marker);
+    return true;
 }
 
 void TTrackSimulator::SetShowPath(bool visible)

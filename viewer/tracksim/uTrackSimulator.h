@@ -3,6 +3,7 @@
 #include "uTrackPath.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ public:
     // Fits the picture into `target` (or the simulator's own image), keeping its proportions and centred, and
     // draws the path and the cars over it. Nothing before a picture is loaded.
     void Draw(QImage *target = nullptr);
+    // The picture and the path only (false before a picture is loaded); then the cars' markers over it.
+    bool DrawTrack(QImage &target);
+    void DrawCars(QPainter &painter) const;
     int CalcularEscala();
     // Mean lightness of the picture on the 0-240 scale, stored in the path for the marker colours.
     int CalcularMediaRejilla();

@@ -1,6 +1,7 @@
 #include "uFrmListaVueltas.h"
 
 #include "LapViewText.h"
+#include "ReplayControls.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
@@ -82,6 +83,9 @@ TFrmListaVueltas::TFrmListaVueltas(LapViewHost &host, TListaVueltas &vueltas, QW
             RefrescarGrafica();
         Q_EMIT PaginaCambiada(i);
     });
+    repeticion_ = new ReplayControls(Pagina(PagTrackView));
+    Pagina(PagTrackView)->layout()->addWidget(repeticion_);
+    PageControl1->setTabVisible(PagTrackView, true);
     CrearListasMejores();
     CrearMenuRejilla();
     AjustarFuente();

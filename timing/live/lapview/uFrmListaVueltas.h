@@ -58,6 +58,7 @@ public:
     virtual void PropiedadesPiloto(int /*idPiloto*/) {}
 };
 
+class ReplayControls;
 class TFrmBestLaps;
 class TFrmBestPractices;
 class FilasTextoModel;
@@ -97,6 +98,8 @@ public:
     // The chart redraws unless it is docked and its tab is not the active page.
     void RefrescarGrafica();
     TFrmPositionChart *Grafica() const { return grafica_; }
+    // The "Track View" tab: the race replay and its controls.
+    ReplayControls &Repeticion() const { return *repeticion_; }
     // The results page's chart picture (white background).
     bool GuardarGraficaJPEG(const QString &fichero);
 
@@ -173,6 +176,7 @@ private:
     std::unique_ptr<LapGridModel> rejilla_;
     std::unique_ptr<LapCorrections> correcciones_;
     TFrmPositionChart *grafica_ = nullptr;
+    ReplayControls *repeticion_ = nullptr;
     TFrmBestLaps *bestLaps_ = nullptr;
     TFrmBestPractices *bestPractices_ = nullptr;
     FilasTextoModel *top10_ = nullptr;
