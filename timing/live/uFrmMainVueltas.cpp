@@ -7,6 +7,7 @@
 #include "uClases.h"
 #include "uDBPiloto.h"
 #include "uFrmBestPractices.h"
+#include "uFrmEntrenos.h"
 #include "uFrmInfo.h"
 #include "ufrmBestLaps.h"
 #include "LapLog.h"
@@ -132,6 +133,24 @@ public:
         FrmPilotos->Registros().CargarPiloto(temporal, idPiloto);
         if (FrmPilotos->EditarCoche)
             FrmPilotos->EditarCoche(temporal);
+    }
+
+    bool ElegirPeriodo(PeriodoResultados &p) override
+    {
+        TFrmDesdeHasta d(&v_);
+        d.Inicializar(p.indice, p.dias, p.desde, p.hasta);
+        // Only "&Aceptar" (1) takes the choice; the close box cancels like "&Cancelar".
+        if (d.exec() != 1)
+            return false;
+        if (d.PorDias()) {
+            p.indice = 7;
+            p.dias = d.Dias();
+        } else {
+            p.indice = 8;
+            p.desde = d.Desde();
+            p.hasta = d.Hasta();
+        }
+        return true;
     }
 
 private:

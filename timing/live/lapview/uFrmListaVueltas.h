@@ -56,6 +56,9 @@ public:
     virtual void EliminarEntreno(int /*idCarrera*/) {}
     virtual bool PuedeEditarPiloto() const { return false; }
     virtual void PropiedadesPiloto(int /*idPiloto*/) {}
+    // "Personalizado ...": the date-range dialog preset with `periodo`; on OK it holds the choice (index 7 with
+    // its days, or 8 with its dates) and true is returned.
+    virtual bool ElegirPeriodo(PeriodoResultados & /*periodo*/) { return false; }
 };
 
 class ReplayControls;
@@ -138,6 +141,8 @@ public:
     // The TOP QUALIFY list of a manager's race that is not a final.
     void MostrarTop10(const TListaCoches &coches);
     void SeleccionarPeriodo(int indice);
+    // "Personalizado ...": asks the host for the period and selects it; a cancelled dialog changes nothing.
+    void ElegirPeriodoPersonalizado();
     // After a change of the current circuit: every driver's stored best recomputed on it, then all lists.
     void RecargarCircuito();
     QString TextoPeriodo() const { return textoPeriodo_; }
@@ -153,7 +158,7 @@ public:
     QAction *Vistaacoplada1 = nullptr;
     QAction *Ajustaranchocolumnas1 = nullptr;
     QAction *BestResultsAutoScroll = nullptr;
-    QList<QAction *> AccionesPeriodo;  // indices 0..6
+    QList<QAction *> AccionesPeriodo;  // indices 0..6, then "Personalizado ..."
     QAction *SeparadorPeriodos = nullptr;
     // Prepares the records menu for a list (0 best laps, 1 best results).
     void PopupRecordsPopup(int lista);

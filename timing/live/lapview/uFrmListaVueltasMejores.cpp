@@ -108,12 +108,16 @@ void TFrmListaVueltas::CrearMenuRecords()
     Propiedades1 = accion("Propiedades1", "&Propiedades");
     SeparadorPeriodos = PopupRecords->addSeparator();
     auto *grupo = new QActionGroup(this);
-    for (int i = 0; i < 7; ++i) {
-        QAction *a = accion(QStringLiteral("Periodo%1").arg(i).toLatin1().constData(), TextosPeriodo[i]);
+    for (int i = 0; i < 8; ++i) {
+        QAction *a = accion(i < 7 ? QStringLiteral("Periodo%1").arg(i).toLatin1().constData() : "Personalizado1",
+                            TextosPeriodo[i]);
         a->setCheckable(true);
         grupo->addAction(a);
         AccionesPeriodo << a;
-        connect(a, &QAction::triggered, this, [this, i] { SeleccionarPeriodo(i); });
+        if (i < 7)
+            connect(a, &QAction::triggered, this, [this, i] { SeleccionarPeriodo(i); });
+        else
+            connect(a, &QAction::triggered, this, [this] { ElegirPeriodoPersonalizado(); });
     }
     AccionesPeriodo.first()->setChecked(true);
     PopupRecords->addSeparator();
@@ -208,6 +212,21 @@ void TFrmListaVueltas::SeleccionarPeriodo(int indice)
     bestLaps_->setWindowTitle(QStringLiteral("%1 - %2").arg(mejor, textoPeriodo_));
     bestPractices_->setWindowTitle(
         QStringLiteral("%1 - %2").arg(platform::Translate("MEJORES RESULTADOS"), textoPeriodo_));
+}
+
+void TFrmListaVueltas::ElegirPeriodoPersonalizado()
+{
+    PeriodoResultados elegido = Periodo;
+    if (!host_.ElegirPeriodo(elegido)) {
+        // Cancelled: the radio item of the current period stays checked.
+        const int item = Periodo.indice > 8 ? 0 : std::min(Periodo.indice, 7);
+        AccionesPeriodo[item]->setChecked(true);
+        return;
+    }
+    Periodo.dias = elegido.dias;
+    Periodo.desde = elegido.desde;
+    Periodo.hasta = elegido.hasta;
+    SeleccionarPeriodo(elegido.indice == 8 ? 8 : 7);
 }
 
 void TFrmListaVueltas::RecargarCircuito()

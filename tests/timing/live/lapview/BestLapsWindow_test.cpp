@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <optional>
+
 using namespace timing;
 using lapviewtest::S;
 
@@ -213,8 +215,17 @@ public:
     }
     void CargarRecordsPista(const QList<RecordVueltaRapida> &r) override { records = r; }
     void Log(const QString &texto, int nivel) override { log << QStringLiteral("%1 %2").arg(nivel).arg(texto); }
+    bool ElegirPeriodo(PeriodoResultados &p) override
+    {
+        presentado = p;
+        if (respuesta)
+            p = *respuesta;
+        return respuesta.has_value();
+    }
 
     QSqlDatabase db;
+    std::optional<PeriodoResultados> respuesta;  // none: the dialog is cancelled
+    PeriodoResultados presentado;
     int prueba = 0;
     bool gestor = false;
     int final = 0;
@@ -290,6 +301,44 @@ TEST_F(VentanaMejoresTest, LosAjustesSeGuardanEnISOYSeLeen)
     // A missing AutoScroll reads as off.
     EXPECT_FALSE(otra->BestLaps()->AutoScroll());
     EXPECT_FALSE(otra->BestLaps()->Timer1->isActive());
+}
+
+TEST_F(VentanaMejoresTest, PersonalizadoTomaElPeriodoDelDialogoYCancelarNoCambiaNada)
+{
+    QAction *semana = ventana->findChild<QAction *>(QStringLiteral("Periodo3"));
+    QAction *personalizado = ventana->findChild<QAction *>(QStringLiteral("Personalizado1"));
+    ASSERT_NE(semana, nullptr);
+    ASSERT_NE(personalizado, nullptr);
+    semana->trigger();
+    ASSERT_EQ(ventana->Periodo.indice, 3);
+    const int cargas = host.cargas;
+
+    personalizado->trigger();  // cancelled
+    EXPECT_EQ(host.presentado.indice, 3);
+    EXPECT_EQ(ventana->Periodo.indice, 3);
+    EXPECT_TRUE(semana->isChecked());
+    EXPECT_EQ(host.cargas, cargas);
+
+    struct Caso {
+        int indice, dias;
+        QDate desde, hasta;
+    };
+    for (const Caso &c : {Caso{7, 12, {}, {}}, Caso{8, 30, QDate(2024, 3, 5), QDate(2024, 3, 9)}}) {
+        host.respuesta = PeriodoResultados{c.indice, c.dias, c.desde, c.hasta, {}};
+        personalizado->trigger();
+        EXPECT_EQ(ventana->Periodo.indice, c.indice);
+        EXPECT_EQ(ventana->Periodo.dias, c.dias);
+        if (c.indice == 8) {
+            EXPECT_EQ(ventana->Periodo.desde, c.desde);
+            EXPECT_EQ(ventana->FechaFinPeriodo(), QDateTime(c.hasta, QTime(0, 0)));
+        }
+        EXPECT_TRUE(personalizado->isChecked());
+        EXPECT_EQ(ventana->TextoPeriodo(), QStringLiteral("Personalizado ..."));
+    }
+    // The dialog is preset with the period in force.
+    EXPECT_EQ(host.presentado.indice, 7);
+    EXPECT_EQ(host.presentado.dias, 12);
+    EXPECT_EQ(host.cargas, cargas + 2);
 }
 
 TEST_F(VentanaMejoresTest, UnResultadoDeDuracionCeroNoSeRegistraYUnoMejorSustituye)
