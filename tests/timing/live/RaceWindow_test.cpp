@@ -1549,7 +1549,7 @@ bool PracticaDeAnaGuardada()
 }
 
 // The sent flag of Ana's last stored practice.
-QString PracticaEnviada()
+QString EnviadoPracticaDeAna()
 {
     QSqlQuery q(FrmPilotos->DB());
     q.exec(QStringLiteral("SELECT enviado FROM RESULTADO_ENTRENAMIENTO WHERE piloto_id = 5 "
@@ -1669,7 +1669,7 @@ TEST_F(RaceWindow, StoredPracticeReachesTheResultsService)
         ASSERT_TRUE(PracticaDeAnaGuardada());
         EXPECT_TRUE(WaitUntil([&] { return !Log().filter(QLatin1String(caso.linea)).isEmpty(); }, 5000))
             << Log().join('\n').toStdString();
-        EXPECT_EQ(PracticaEnviada(), QLatin1String(caso.enviado));
+        EXPECT_EQ(EnviadoPracticaDeAna(), QLatin1String(caso.enviado));
         const QList<QByteArray> &peticiones = servidor.stub.Requests();
         ASSERT_FALSE(peticiones.isEmpty());
         EXPECT_TRUE(peticiones.last().contains("rquest=practice")) << peticiones.last().toStdString();
