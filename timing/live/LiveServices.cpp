@@ -5,6 +5,7 @@
 #include "TextFile.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
+#include "uFormatW.h"
 #include "uFrmMain.h"
 #include "uKolvar.h"
 #include "uLiveConfig.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QLocale>
 #include <QStyle>
 #include <QToolBar>
 
@@ -202,7 +202,8 @@ void LiveServices::MostrarClientesLive(int cuantos)
         PanelLive->setVisible(false);
         return;
     }
-    const QString texto = QLocale().toString(cuantos);
+    // "%.0n" groups thousands with the locale's separator even where the locale leaves four digits ungrouped.
+    const QString texto = manager::FormatW(QStringLiteral("%.0n"), {double(cuantos)});
     lLiveSessionCount->setText(texto);
     lLiveSessionCount->setFixedWidth(lLiveSessionCount->fontMetrics().horizontalAdvance(texto) + 10);
     PanelLive->setVisible(true);

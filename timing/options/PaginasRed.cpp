@@ -6,10 +6,16 @@
 #include "Translate.h"
 #include "WidgetTranslation.h"
 #include "uAjustes.h"
+#include "uFormatW.h"
 #include "uLiveConfig.h"
 
 #include <QApplication>
-#include <QLocale>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QCheckBox>
@@ -50,7 +56,8 @@ void Colorear(QLabel *etiqueta, const char *fondo, const char *texto)
 
 }  // namespace
 
-TPaginasRed::TPaginasRed(TAjustes &edicion, TPaginaAjustes *live, TPaginaAjustes *remoto, QObject *parent)
+TPaginasRed::TPaginasRed(TAjustes &edicion, TPaginaAjustes *live, TPaginaAjustes *remoto, TPaginaAjustes *web,
+                         QObject *parent)
     : QObject(parent), a_(edicion)
 {
     PedirTexto = [](const QString &titulo, const QString &pregunta, const QString &valor) -> std::optional<QString> {
@@ -58,8 +65,20 @@ TPaginasRed::TPaginasRed(TAjustes &edicion, TPaginaAjustes *live, TPaginaAjustes
         const QString r = QInputDialog::getText(QApplication::activeWindow(), titulo, pregunta, QLineEdit::Normal, valor, &ok);
         return ok ? std::optional<QString>(r) : std::nullopt;
     };
+    PedirFicheroWeb = [](const QString &actual, const QString &filtro) {
+        QFileDialog dialogo(QApplication::activeWindow(), QString(), actual, filtro);
+        dialogo.setObjectName(QStringLiteral("SaveHTML"));
+        dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        if (!actual.isEmpty())
+            dialogo.selectFile(actual);
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+            return QString();
+        return dialogo.selectedFiles().constFirst();
+    };
     CrearLive(live);
     CrearRemoto(remoto);
+    CrearSalidaWeb(web);
 }
 
 TPaginasRed::~TPaginasRed() = default;
@@ -197,6 +216,109 @@ void TPaginasRed::CrearRemoto(TPaginaAjustes *p)
     refresco->start();
 }
 
+void TPaginasRed::CrearSalidaWeb(TPaginaAjustes *p)
+{
+    TAjustesGeneral &g = a_.General;
+    ChkWebLive = p->casilla(g.WebLive, "Mostrar clasificación web en tiempo real");
+    ChkWebLive->setObjectName(QStringLiteral("ChkWebLive"));
+
+    ERTWeb = new QLineEdit(p);
+    ERTWeb->setObjectName(QStringLiteral("ERTWeb"));
+    ERTWeb->setMinimumWidth(300);
+    connect(ERTWeb, &QLineEdit::textChanged, this, [&g](const QString &t) { g.WebLiveFile = t; });
+    BtnExploreRTWeb = new QPushButton(QStringLiteral("..."), p);
+    BtnExploreRTWeb->setObjectName(QStringLiteral("BtnExploreRTWeb"));
+    BtnExploreRTWeb->setFixedWidth(32);
+    connect(BtnExploreRTWeb, &QPushButton::clicked, this, &TPaginasRed::BtnExploreRTWebClick);
+    p->fila("Fichero de resultados", FilaControles(p, {ERTWeb, BtnExploreRTWeb}), [this, &g] {
+        const QSignalBlocker b(ERTWeb);
+        ERTWeb->setText(g.WebLiveFile);
+    });
+
+    rgWebFileFormat = new QGroupBox(p);
+    rgWebFileFormat->setObjectName(QStringLiteral("rgWebFileFormat"));
+    Traducible(rgWebFileFormat, "Formato");
+    auto *columna = new QHBoxLayout(rgWebFileFormat);
+    formatos_ = new QButtonGroup(this);
+    const char *nombres[] = {"HTML", "JSON", "XML", "CSV"};
+    for (int i = 0; i < NumeroFormatosWeb; ++i) {
+        auto *r = new QRadioButton(QString::fromLatin1(nombres[i]), rgWebFileFormat);
+        r->setObjectName(QStringLiteral("rbWebFormat%1").arg(i));
+        formatos_->addButton(r, i);
+        columna->addWidget(r);
+    }
+    columna->addStretch(1);
+    connect(formatos_, &QButtonGroup::idClicked, this, [this, &g](int i) {
+        g.WebLiveFileFormat = i;
+        MostrarOpcionesHtml(i == 0);
+    });
+    p->fila(QString(), rgWebFileFormat, [this, &g] {
+        const int i = g.WebLiveFileFormat.valor;
+        EstablecerFormatoWeb(i >= 0 && i < NumeroFormatosWeb ? i : -1);
+    });
+
+    EWebLiveRefresh = p->numero(g.WebLiveRefresh, "Recarga automática cada", "seg.");
+    EWebLiveRefresh->setObjectName(QStringLiteral("EWebLiveRefresh"));
+    pnlHtmlOptions = EWebLiveRefresh->parentWidget();
+    pnlHtmlOptions->setObjectName(QStringLiteral("pnlHtmlOptions"));
+    MostrarOpcionesHtml(FormatoWeb() == 0);
+}
+
+void TPaginasRed::MostrarOpcionesHtml(bool visible)
+{
+    if (!pnlHtmlOptions)
+        return;
+    if (auto *form = qobject_cast<QFormLayout *>(pnlHtmlOptions->parentWidget()->layout()))
+        form->setRowVisible(pnlHtmlOptions, visible);
+    else
+        pnlHtmlOptions->setVisible(visible);
+}
+
+int TPaginasRed::FormatoWeb() const { return formatos_->checkedId(); }
+
+namespace {
+
+void ComprobarFormatoWeb(int indice)
+{
+    if (indice >= NumeroFormatosWeb)
+        throw platform::Exception(manager::FormatW(QStringLiteral("Web file format %d index out of bounds (max: %d)"),
+                                                   {indice, NumeroFormatosWeb - 1}));
+}
+
+}  // namespace
+
+QString TPaginasRed::ExtensionFormatoWeb(int indice)
+{
+    ComprobarFormatoWeb(indice);
+    static const char *const extensiones[] = {"html", "json", "xml", "csv"};
+    return indice < 0 ? QString() : QString::fromLatin1(extensiones[indice]);
+}
+
+void TPaginasRed::EstablecerFormatoWeb(int indice)
+{
+    ComprobarFormatoWeb(indice);
+    if (indice >= 0) {
+        formatos_->button(indice)->setChecked(true);
+    } else if (QAbstractButton *marcado = formatos_->checkedButton()) {
+        // A group keeps one button checked unless it is told otherwise for a moment.
+        formatos_->setExclusive(false);
+        marcado->setChecked(false);
+        formatos_->setExclusive(true);
+    }
+    MostrarOpcionesHtml(FormatoWeb() == 0);
+}
+
+void TPaginasRed::BtnExploreRTWebClick()
+{
+    const QString extension = ExtensionFormatoWeb(FormatoWeb());
+    const QString filtro = extension.isEmpty()
+                               ? QStringLiteral("*.* (*)")
+                               : QStringLiteral("%1 %2 (*.%2);;*.* (*)").arg(Tr("Ficheros"), extension);
+    const QString fichero = PedirFicheroWeb(ERTWeb->text(), filtro);
+    if (!fichero.isEmpty())
+        ERTWeb->setText(fichero);
+}
+
 void TPaginasRed::MostrarClientesVisores()
 {
     const QList<QPair<QString, QDateTime>> clientes =
@@ -204,7 +326,8 @@ void TPaginasRed::MostrarClientesVisores()
     const int elegida = LVRemotos->indexOfTopLevelItem(LVRemotos->currentItem());
     LVRemotos->clear();
     for (const auto &[par, inicio] : clientes)
-        new QTreeWidgetItem(LVRemotos, {par, QLocale().toString(inicio, QLocale::ShortFormat)});
+        new QTreeWidgetItem(LVRemotos, {par, inicio.toString(QStringLiteral("dd/MM/yy hh:mm:ss"))});
+    LVRemotos->resizeColumnToContents(0);
     if (elegida >= 0 && elegida < LVRemotos->topLevelItemCount())
         LVRemotos->setCurrentItem(LVRemotos->topLevelItem(elegida));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The network pages of the options window: the results-service account and live stream ("Live"), and the
-// service for remote viewers ("Remoto"). What they drive in the race window goes through IServicioRed.
+// The network pages of the options window: the results-service account and live stream ("Live"), the service for
+// remote viewers ("Remoto") and the results file written for a web folder ("Web output"). What they drive in the
+// race window goes through IServicioRed.
 
 #include <QDateTime>
 #include <QList>
@@ -13,7 +14,9 @@
 #include <memory>
 #include <optional>
 
+class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,7 +64,8 @@ public:
 class TPaginasRed : public QObject {
     Q_OBJECT
 public:
-    TPaginasRed(TAjustes &edicion, TPaginaAjustes *live, TPaginaAjustes *remoto, QObject *parent = nullptr);
+    TPaginasRed(TAjustes &edicion, TPaginaAjustes *live, TPaginaAjustes *remoto, TPaginaAjustes *web,
+                QObject *parent = nullptr);
     ~TPaginasRed() override;
 
     void AsignarServicio(IServicioRed *servicio) { servicio_ = servicio; }
@@ -89,6 +93,13 @@ public:
     // The active-connections list from the service (kept while the page shows).
     void MostrarClientesVisores();
 
+    // Web output: the chosen format (-1 when none), a format's file extension (empty for a negative index) and
+    // choosing a format, which shows the HTML options only for HTML. An index past the last format raises.
+    int FormatoWeb() const;
+    static QString ExtensionFormatoWeb(int indice);
+    void EstablecerFormatoWeb(int indice);
+    void BtnExploreRTWebClick();
+
     QCheckBox *ChkLiveResults = nullptr;
     QComboBox *CBCuenta = nullptr;
     QPushButton *BtnAddCuenta = nullptr;
@@ -108,19 +119,30 @@ public:
     QLineEdit *EPuertoRemoto = nullptr;
     QLineEdit *EMaxRemotos = nullptr;
     QTreeWidget *LVRemotos = nullptr;
+    QCheckBox *ChkWebLive = nullptr;
+    QLineEdit *ERTWeb = nullptr;
+    QPushButton *BtnExploreRTWeb = nullptr;
+    QGroupBox *rgWebFileFormat = nullptr;
+    QWidget *pnlHtmlOptions = nullptr;
+    QLineEdit *EWebLiveRefresh = nullptr;
 
     // Asks a text (title, prompt, current value); tests answer it. Empty optional: cancelled.
     std::function<std::optional<QString>(const QString &, const QString &, const QString &)> PedirTexto;
+    // Asks the web output file (current name, filter); tests answer it. Empty: cancelled.
+    std::function<QString(const QString &, const QString &)> PedirFicheroWeb;
 
 private:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void CrearLive(TPaginaAjustes *p);
     void CrearRemoto(TPaginaAjustes *p);
+    void CrearSalidaWeb(TPaginaAjustes *p);
+    void MostrarOpcionesHtml(bool visible);
     void Log(const QString &texto, int nivel);
 
     TAjustes &a_;
     IServicioRed *servicio_ = nullptr;
     std::unique_ptr<manager::TLiveConfig> cuentas_;
+    QButtonGroup *formatos_ = nullptr;
 };
 
 }  // namespace timing

@@ -57,6 +57,9 @@ TFrmOpciones::TFrmOpciones(QWidget *parent)
 }
 
 manager::TLiveConfig *TFrmOpciones::CuentasLive() const { return red_ ? red_->Cuentas() : nullptr; }
+int TFrmOpciones::FormatoWeb() const { return red_->FormatoWeb(); }
+QString TFrmOpciones::ExtensionFormatoWeb(int indice) { return TPaginasRed::ExtensionFormatoWeb(indice); }
+void TFrmOpciones::EstablecerFormatoWeb(int indice) { red_->EstablecerFormatoWeb(indice); }
 
 TFrmOpciones::~TFrmOpciones()
 {

@@ -164,6 +164,10 @@ public:
     // The network pages ("Red") and their results-service account store (none before a settings file is loaded).
     TPaginasRed &Red() const { return *red_; }
     manager::TLiveConfig *CuentasLive() const;
+    // The web output format of the "Web output" tab (the network pages hold it).
+    int FormatoWeb() const;
+    static QString ExtensionFormatoWeb(int indice);
+    void EstablecerFormatoWeb(int indice);
 
     QWidget *Panel(int indice) const;
     QCheckBox *CajaContador(TFamiliaContador f) const { return cajasContador_.at(f); }

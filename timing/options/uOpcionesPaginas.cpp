@@ -72,6 +72,7 @@ std::vector<TPaginaAjustes *> TFrmOpciones::pestanas(int indice, const QStringLi
 void TFrmOpciones::CrearPaginas()
 {
     TAjustes &a = *edicion_;
+    TPaginaAjustes *salidaWeb = nullptr;
     {
         const auto p = pestanas(0, {"Presentación", "Transponder control", "Race Control", "Web output", "Impresión",
                                     "Base de datos"});
@@ -101,10 +102,7 @@ void TFrmOpciones::CrearPaginas()
         p[2]->texto(a.Alarmas.FrecuenciaAlarmaFin, "Repetir cada (seg.)");
 
         TAjustesGeneral &g = a.General;
-        p[3]->casilla(g.WebLive, "Mostrar clasificación web en tiempo real");
-        p[3]->lista(g.WebLiveFileFormat, "Formato", {"HTML", "JSON", "XML", "CSV"});
-        p[3]->texto(g.WebLiveFile, "Fichero");
-        p[3]->texto(g.WebLiveRefresh, "Recarga automática cada");
+        salidaWeb = p[3];  // the network pages fill it
 
         TAjustesImpresion &i = a.Impresion;
         const std::pair<AjusteBool *, const char *> columnas[] = {
@@ -227,7 +225,7 @@ void TFrmOpciones::CrearPaginas()
     }
     {
         const auto p = pestanas(5, {"Live", "Remoto"});
-        red_ = new TPaginasRed(a, p[0], p[1], this);
+        red_ = new TPaginasRed(a, p[0], p[1], salidaWeb, this);
     }
     {
         const auto p = pestanas(6, {"Circuito", "Sondrevo"});

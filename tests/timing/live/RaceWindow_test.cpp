@@ -28,10 +28,18 @@
 #include "uOpciones.h"
 #include "PaginasRed.h"
 #include "ServicioVisores.h"
+#include "LiveServices.h"
+#include "LocaleGuard.h"
+#include "SqlQuery.h"
+
+#include "../../manager/race/LiveApiStub.h"
 
 #include <QAction>
 #include <QAbstractButton>
 #include <QRadioButton>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QSqlQuery>
 #include <QCheckBox>
 #include <QApplication>
 #include <QFileDialog>
@@ -70,6 +78,7 @@ using namespace timing;
 using testsupport::ModalAnswer;
 using testsupport::ScriptedPrompt;
 using testsupport::TempDir;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -1508,6 +1517,168 @@ TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
     red.ChkActivaRemoto->setChecked(false);
     red.ChkActivaRemotoClick();
     EXPECT_FALSE(FrmMain->ServicioVisores().Activo());
+}
+
+namespace {
+
+// A practice of Ana (driver 5 in the database) with two counted laps, stopped and saved as a practice per driver.
+bool PracticaDeAnaGuardada()
+{
+    platform::SqlExec(FrmPilotos->DB(), QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre) SELECT 5, 'Ana' WHERE NOT "
+                                                       "EXISTS (SELECT 1 FROM PILOTO WHERE piloto_id = 5)"));
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n"));
+    FrmMain->ListaCoches()[0]->IdPiloto = 5;
+    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+    FrmMain->ETiempoMinimoChange();
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    FrmMain->BtnEntrenar->trigger();
+    if (!WaitUntil([] { return FrmMain->CarreraIniciada(); }, 5000))
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        livetest::Settle(30);
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(FrmMain->LVCoches, &e);
+    }
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
+    if (!FrmMain->Sesion().EntrenamientoPorPiloto)
+        return false;
+    FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
+    return true;
+}
+
+// The sent flag of Ana's last stored practice.
+QString EnviadoPracticaDeAna()
+{
+    QSqlQuery q(FrmPilotos->DB());
+    q.exec(QStringLiteral("SELECT enviado FROM RESULTADO_ENTRENAMIENTO WHERE piloto_id = 5 "
+                           "ORDER BY carrera_id DESC LIMIT 1"));
+    return q.next() ? q.value(0).toString() : QStringLiteral("no row");
+}
+
+}  // namespace
+
+// The number of people following the race shows with its thousands grouped by the regional settings, also where
+// the settings leave four digits ungrouped, and the panel fits the text.
+TEST_F(RaceWindow, FollowerCountGroupsThousandsUnderTheRegionalSettings)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    LiveServices &live = FrmMain->ServiciosLive();
+    ASSERT_NE(live.lLiveSessionCount, nullptr);
+    struct Caso {
+        QLocale locale;
+        int cuantos;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {QLocale(QLocale::Spanish, QLocale::Spain), 1500, "1.500"},
+        {QLocale(QLocale::Spanish, QLocale::Spain), 1234567, "1.234.567"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 1500, "1,500"},
+        {QLocale(QLocale::Spanish, QLocale::Spain), 999, "999"},
+    };
+    for (const Caso &caso : casos) {
+        testsupport::LocaleGuard regional(caso.locale);
+        live.MostrarClientesLive(caso.cuantos);
+        EXPECT_EQ(live.lLiveSessionCount->text(), QLatin1String(caso.texto));
+        EXPECT_EQ(live.lLiveSessionCount->width(),
+                  live.lLiveSessionCount->fontMetrics().horizontalAdvance(QLatin1String(caso.texto)) + 10);
+        EXPECT_TRUE(live.PanelLive->isVisible());
+    }
+    live.MostrarClientesLive(0);
+    EXPECT_FALSE(live.PanelLive->isVisible());
+}
+
+// The web output tab: the browse button offers the chosen format's files, the HTML options show for HTML only,
+// and once accepted the race writes the chosen file in the chosen format; the settings file keeps both.
+TEST_F(RaceWindow, WebOutputTabChoosesWhatTheRaceWrites)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    TPaginasRed &red = FrmOpciones->Red();
+    EXPECT_EQ(FrmOpciones->FormatoWeb(), 0);
+    EXPECT_TRUE(red.pnlHtmlOptions->isVisibleTo(red.rgWebFileFormat->parentWidget()));
+    red.rgWebFileFormat->findChild<QRadioButton *>(QStringLiteral("rbWebFormat1"))->click();
+    EXPECT_EQ(FrmOpciones->FormatoWeb(), 1);
+    EXPECT_FALSE(red.pnlHtmlOptions->isVisibleTo(red.rgWebFileFormat->parentWidget()));
+    red.ChkWebLive->setChecked(true);
+
+    const QString fichero = dir.file(QStringLiteral("web/clasificacion.json"));
+    QDir().mkpath(dir.file(QStringLiteral("web")));
+    QStringList filtros;
+    ModalAnswer dialogos;
+    dialogos.Then([&](QDialog &d) {
+        auto &f = static_cast<QFileDialog &>(d);
+        filtros = f.nameFilters();
+        f.selectFile(fichero);
+        d.accept();
+    });
+    red.BtnExploreRTWeb->click();
+    EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("SaveHTML")});
+    EXPECT_EQ(filtros.value(0), QStringLiteral("Ficheros json (*.json)"));
+    EXPECT_EQ(red.ERTWeb->text(), fichero);
+    ASSERT_TRUE(FrmOpciones->Aceptar());
+    EXPECT_EQ(Ajustes.General.WebLiveFileFormat.valor, 1);
+    const QByteArray ini = dir.read(QStringLiteral("kolvar.ini"));
+    EXPECT_TRUE(ini.contains("WebLiveFileFormat=1")) << ini.toStdString();
+
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n"));
+    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+    FrmMain->ETiempoMinimoChange();
+    FrmMain->BtnEntrenar->trigger();
+    ASSERT_TRUE(WaitUntil([] { return FrmMain->CarreraIniciada(); }, 5000));
+    Tecla(Qt::Key_F1);
+    Tecla(Qt::Key_F1);
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(fichero); }, 3000));
+    QJsonParseError error{};
+    QJsonDocument::fromJson(dir.read(QStringLiteral("web/clasificacion.json")), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+}
+
+// A stored practice goes to the results service through the window's uploader and is marked sent; a refused one
+// is logged and stays unsent.
+TEST_F(RaceWindow, StoredPracticeReachesTheResultsService)
+{
+    struct Caso {
+        int estado;
+        const char *linea;
+        const char *enviado;
+    };
+    const Caso casos[] = {
+        {200, "] sent to results site. ok", "S"},
+        {404, "] sending to result site failed. practice failed. Code=404", "N"},
+    };
+    for (const Caso &caso : casos) {
+        testsupport::LiveApiStub servidor;
+        servidor.Serve(QStringLiteral("userLogon"), 200, R"({"id": 4, "token": "t", "features": ["practice-upload"]})");
+        servidor.Serve(QStringLiteral("practice"), caso.estado, "ok");
+        Ini("[LIVE_RESULT]\r\nusr=u\r\npwd=" + manager::TLiveConfig::Scramble(QStringLiteral("p")).toLatin1() + "\r\nSavePwd=1\r\nkey=k\r\n"
+            "server=" + servidor.Api() + "\r\nmaxConnectionTimeout=3000\r\nSendPracticeResutls=1\r\n");
+        ProgramaKolvar programa({QStringLiteral("-debug")}, opciones());  // the upload lines are debug lines
+        ASSERT_TRUE(programa.Arrancar());
+        EsperarArranque();
+        // The account's log-on, as "Iniciar sesión" runs it, lets the service take practices.
+        manager::TLiveApi *api = FrmMain->ServiciosLive().Api();
+        ASSERT_EQ(FrmOpciones->Red().lServer->text().toLatin1(), servidor.Api());
+        api->BaseUrl = servidor.Api();
+        testsupport::RunWhilePumping([api] { api->Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
+        ASSERT_TRUE(api->PracticeUpload);
+        ASSERT_TRUE(PracticaDeAnaGuardada());
+        EXPECT_TRUE(WaitUntil([&] { return !Log().filter(QLatin1String(caso.linea)).isEmpty(); }, 5000))
+            << Log().join('\n').toStdString();
+        EXPECT_EQ(EnviadoPracticaDeAna(), QLatin1String(caso.enviado));
+        const QList<QByteArray> &peticiones = servidor.stub.Requests();
+        ASSERT_FALSE(peticiones.isEmpty());
+        EXPECT_TRUE(peticiones.last().contains("rquest=practice")) << peticiones.last().toStdString();
+        EXPECT_TRUE(peticiones.last().contains("\"racerId\": 5"));
+        delete FrmMain;
+        if (FrmInfo)
+            delete FrmInfo;
+        Ajustes = TAjustes();
+    }
 }
 
 // Two option controls log what they set (debug lines): the AMB resend control's flag, and the lightness of a new background colour.

@@ -1,3 +1,4 @@
+#include "Exception.h"
 #include "IniFile.h"
 #include "PaginasRed.h"
 #include "Prompt.h"
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
+
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +153,47 @@ TEST_F(RedTest, LiveSwitchShowsTheButtonAndStartsTheStream)
     EXPECT_TRUE(red.llamadas.contains(QStringLiteral("boton 1")));
     r().ChkLiveResults->click();
     EXPECT_EQ(red.llamadas.mid(red.llamadas.size() - 2), QStringList({"boton 0", "live 0"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RedTest, WebFormatExtensionsAndBounds)
+{
+    const struct {
+        int indice;
+        const char *extension;
+    } casos[] = {{-1, ""}, {0, "html"}, {1, "json"}, {2, "xml"}, {3, "csv"}};
+    for (const auto &caso : casos)
+        EXPECT_EQ(TFrmOpciones::ExtensionFormatoWeb(caso.indice), QLatin1String(caso.extension)) << caso.indice;
+    for (auto llamada : {std::function<void()>([] { TFrmOpciones::ExtensionFormatoWeb(4); }),
+                         std::function<void()>([this] { ventana->EstablecerFormatoWeb(4); })}) {
+        try {
+            llamada();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Exception &e) {
+            EXPECT_EQ(e.message(), QLatin1String("Web file format 4 index out of bounds (max: 3)"));
+        }
+    }
+}
+
+// The loaded format is selected, with the HTML options only for HTML; no format selected leaves none.
+TEST_F(RedTest, LoadedWebFormatIsSelectedWithItsOptions)
+{
+    const struct {
+        QByteArray clave;
+        int formato;
+        bool html;
+    } casos[] = {{"WebLiveFileFormat=3", 3, false}, {"WebLiveFileFormat=0", 0, true}, {"WebLiveFileFormat=2", 2, false}};
+    for (const auto &caso : casos) {
+        ventana->CargarConfiguracion(dir.write(QStringLiteral("web.ini"), "[CONFIGURACION]\r\n" + caso.clave + "\r\n"));
+        EXPECT_EQ(ventana->FormatoWeb(), caso.formato);
+        EXPECT_EQ(r().pnlHtmlOptions->isVisibleTo(r().rgWebFileFormat->parentWidget()), caso.html) << caso.formato;
+    }
+    ventana->EstablecerFormatoWeb(-1);
+    EXPECT_EQ(ventana->FormatoWeb(), -1);
+    EXPECT_EQ(TFrmOpciones::ExtensionFormatoWeb(ventana->FormatoWeb()), QString());
 }
 
 }  // namespace

@@ -299,6 +299,37 @@ TEST_F(Visores, ARaceReachesBinaryAndFollowingLineClients)
     (void)bob;
 }
 
+// A car's lap record (message 18) goes when the car is first detected, and again when a finished car starts a new
+// run of a practice per driver; its laps go as lap lines (message 3), never as more lap records.
+TEST_F(Visores, LapRecordGoesAtACarsFirstDetectionAndAtANewRun)
+{
+    Activar();
+    TCoche *ana = Coche(7, QStringLiteral("1234"), QStringLiteral("Ana"));
+    Viewer binario;
+    ASSERT_TRUE(binario.Connect(Puerto()));
+    binario.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+    ASSERT_TRUE(binario.WaitForMessages(3));
+    Empezar(false, 20.0 / 1440);
+    auto cuenta = [&binario](const char *codigo) {
+        Settle(50);
+        return binario.Codes().count(QLatin1String(codigo));
+    };
+    const struct {
+        std::int64_t ms;
+        qsizetype registros, vueltas;
+    } pasos[] = {{20000, 1, 0}, {41000, 1, 1}, {62000, 1, 2}, {83000, 1, 3}};
+    for (const auto &paso : pasos) {
+        Paso(QStringLiteral("1234"), paso.ms);
+        EXPECT_EQ(cuenta("0012"), paso.registros) << paso.ms;
+        EXPECT_EQ(cuenta("0003"), paso.vueltas) << paso.ms;
+    }
+    // A practice per driver: the finished car's next detection starts its new run.
+    c->S.EntrenamientoPorPiloto = true;
+    ana->Finalizado = true;
+    Paso(QStringLiteral("1234"), 104000);
+    EXPECT_EQ(cuenta("0012"), 2);
+}
+
 TEST_F(Visores, ARaceByLapsSendsTheLapCount)
 {
     Activar();
