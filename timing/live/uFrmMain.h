@@ -457,6 +457,9 @@ public:
     // Creation step (after the manager's services, before the settings load): the stream, its toolbar button and
     // the results client; the options window's network pages drive them.
     void CrearLive();
+    // The options window's track page drives the window's circuit data through this.
+    void CrearCircuito();
+    std::shared_ptr<class IServicioCircuito> servicioCircuito_;
     class LiveServices &ServiciosLive() const { return *serviciosLive_; }
     std::shared_ptr<class LiveServices> serviciosLive_;
 

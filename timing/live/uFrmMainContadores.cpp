@@ -4,6 +4,7 @@
 #include "uFrmMain.h"
 
 #include "InterfacesContador.h"
+#include "PaginaImpresion.h"
 #include "PotenciaSlot.h"
 #include "RaceControl.h"
 #include "RaceControlLink.h"
@@ -104,6 +105,18 @@ public:
     void GuardarPinesSlot(platform::IniFile &ini) override { slot_.GuardarPines(ini); }
     // "Habilitar S && G" as applied: track power through the parallel-port layer while the slot interface is on.
     void ConfigurarSlot(bool) override { AplicarInterruptorSG(slot_, Ajustes.Contadores); }
+    // The printing tab of the options window: the print logo and the printer list.
+    void AplicarLogoImpresion(const QString &logo) override
+    {
+        if (FrmOpciones)
+            FrmOpciones->Impresion().AplicarLogoImpresion(logo);
+    }
+    QString ImpresoraPorDefecto() const override { return TPaginaImpresion::ImpresoraPorDefecto(); }
+    void CargarImpresoras(const QString &impresora) override
+    {
+        if (FrmOpciones)
+            FrmOpciones->Impresion().CargarImpresoras(impresora);
+    }
 
 private:
     TSlotThreadDetector &slot_;

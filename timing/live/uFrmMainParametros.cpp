@@ -85,6 +85,12 @@ public:
     void LeerControlesCarrera(TAjustes &a) const override { v_.LeerControlesCarrera(a); }
     void AplicarColores() override { v_.AplicarColores(); }
     void GuardarRecordCircuito() override { v_.GuardarRecordCircuito(); }
+    // The options window's track page makes the stored circuit current.
+    void SeleccionarCircuito(int id) override
+    {
+        if (FrmOpciones)
+            FrmOpciones->SeleccionarCircuito(id);
+    }
     bool CarreraDelGestor() const override { return v_.Configuracion().EsGestor(); }
     void CambiarIdioma(const QString &codigo) override { v_.CambiarIdioma(codigo); }
 

@@ -14,6 +14,8 @@
 #include "SqlQuery.h"
 #include "uFrmCoche.h"
 #include "uFrmEntrenos.h"
+#include "PaginaCircuito.h"
+#include "uOpciones.h"
 #include "uNuevoTransponder.h"
 #include "uGlobal.h"
 
@@ -132,6 +134,8 @@ void MostrarEntrenosCoche(TFrmMain &v, const TCoche &coche)
     circuito.nombre = platform::SqlScalar(db, QStringLiteral("SELECT nombre FROM CIRCUITO WHERE circuito_id=:c"),
                                           {{QStringLiteral(":c"), IdCircuitoActual}})
                           .toString();
+    if (FrmOpciones)
+        circuito.imagen = QPixmap::fromImage(FrmOpciones->PaginaCircuito().Imagen());
     ventana.CargarEntrenosPiloto(coche, circuito);
     ventana.exec();
 }

@@ -5,10 +5,13 @@
 #include "SqlDate.h"
 #include "Translate.h"
 #include "uCoche.h"
+#include "uFrmCircuito.h"
 #include "uGlobal.h"
+#include "uKolvar.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -58,6 +61,7 @@ TFrmEntrenos::TFrmEntrenos(QSqlDatabase db, QWidget *parent) : QDialog(parent), 
     imgTrack->setObjectName(QStringLiteral("imgTrack"));
     imgTrack->setFixedSize(120, 80);
     imgTrack->setScaledContents(true);
+    imgTrack->installEventFilter(this);
     g->addWidget(imgTrack, 0, 4, 5, 1);
     g->addWidget(new QLabel(Tr("Duración"), cabecera), 3, 0);
     CBDuracion = new QComboBox(cabecera);
@@ -107,6 +111,29 @@ TFrmEntrenos::TFrmEntrenos(QSqlDatabase db, QWidget *parent) : QDialog(parent), 
 QString TFrmEntrenos::FormatoTiempo(bool conMilesimas, double tiempo)
 {
     return FormatoTiempoEntreno(conMilesimas, tiempo, QLocale().decimalPoint().at(0));
+}
+
+bool TFrmEntrenos::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == imgTrack && evento->type() == QEvent::MouseButtonDblClick) {
+        imgTrackDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TFrmEntrenos::imgTrackDblClick()
+{
+    TFrmListaCircuitos lista(db_, CarpetaDatos, this);
+    lista.Ubicar(idCircuito_);
+    lista.GridCircuitosCellClick();
+    if (lista.exec() != 1)
+        return;
+    idCircuito_ = lista.Id();
+    lCircuito->setText(lista.Nombre());
+    imgTrack->setPixmap(QPixmap::fromImage(lista.VistaPrevia()));
+    LlenarDuraciones();
+    CargarEntrenos();
 }
 
 void TFrmEntrenos::CargarEntrenosPiloto(const TCoche &coche, const Circuito &circuito)

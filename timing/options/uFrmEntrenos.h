@@ -39,6 +39,9 @@ public:
     void MostrarRecordVueltas();
     void MostrarRecordTiempo();
     void EliminarClick();
+    // A double click on the circuit picture: another circuit from the circuit list.
+    void imgTrackDblClick();
+    int IdCircuito() const { return idCircuito_; }
     const QList<FilaEntreno> &Filas() const { return filas_; }
     static QString FormatoTiempo(bool conMilesimas, double tiempo);
 
@@ -48,6 +51,9 @@ public:
            *lFechaRecordVueltas = nullptr, *lRecordTiempo = nullptr, *lFechaRecordTiempo = nullptr,
            *lTotalVueltas = nullptr;
     QTableWidget *GridEntrenamientos = nullptr;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     std::optional<double> DuracionElegida() const;

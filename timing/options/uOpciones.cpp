@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "PaginaAjustes.h"
+#include "PaginaCircuito.h"
 #include "PaginasRed.h"
 #include "Prompt.h"
 #include "Translate.h"
@@ -55,6 +56,8 @@ TFrmOpciones::TFrmOpciones(QWidget *parent)
     MostrarPanel(0);
     MostrarFicheroConfiguracion(FicheroIni);
 }
+
+void TFrmOpciones::SeleccionarCircuito(int id) { circuito_->SeleccionarCircuito(id); }
 
 manager::TLiveConfig *TFrmOpciones::CuentasLive() const { return red_ ? red_->Cuentas() : nullptr; }
 int TFrmOpciones::FormatoWeb() const { return red_->FormatoWeb(); }

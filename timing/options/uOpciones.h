@@ -24,6 +24,9 @@ namespace timing {
 
 class TInterfacesContador;
 class TPaginaAjustes;
+class TPaginaBaseDatos;
+class TPaginaCircuito;
+class TPaginaImpresion;
 class TPaginasRed;
 
 // The options window: a page tree on the left and the selected page on the right. It shows and edits a copy of
@@ -169,6 +172,14 @@ public:
     static QString ExtensionFormatoWeb(int indice);
     void EstablecerFormatoWeb(int indice);
 
+    // The track page: the current circuit (made current by the settings loader with CircuitoId).
+    TPaginaCircuito &PaginaCircuito() const { return *circuito_; }
+    void SeleccionarCircuito(int id);
+    // The printing tab's printer list and print logo.
+    TPaginaImpresion &Impresion() const { return *impresion_; }
+    // The database tab.
+    TPaginaBaseDatos &PaginaBaseDatos() const { return *baseDatos_; }
+
     QWidget *Panel(int indice) const;
     QCheckBox *CajaContador(TFamiliaContador f) const { return cajasContador_.at(f); }
     QTreeWidgetItem *Nodo(int indice) const;
@@ -234,6 +245,9 @@ private:
     std::array<int, 8> pinesEdicion_{5, 0, 1, 2, 3, 6, 4, 7};
 
     TPaginasRed *red_ = nullptr;
+    TPaginaCircuito *circuito_ = nullptr;
+    TPaginaImpresion *impresion_ = nullptr;
+    TPaginaBaseDatos *baseDatos_ = nullptr;
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

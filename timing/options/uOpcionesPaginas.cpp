@@ -1,6 +1,9 @@
 // The general pages of the options window: options, monitor, sounds, colours, speech, network, track, relays.
 
 #include "PaginaAjustes.h"
+#include "PaginaBaseDatos.h"
+#include "PaginaCircuito.h"
+#include "PaginaImpresion.h"
 #include "PaginasRed.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
@@ -117,15 +120,11 @@ void TFrmOpciones::CrearPaginas()
         p[4]->texto(i.FontSize, "Tamaño de letra");
         p[4]->texto(i.FontSizeLaps, "Tamaño de letra de las vueltas");
         p[4]->casilla(i.PrintTop10, "Imprimir Top10");
-        p[4]->texto(g.LogoPrint, "Logo");
         p[4]->lista(g.AutoPrint, " Impresión automática al finalizar la carrera ",
                     {"Desactivada", "Solicitar confirmación", "Activada"});
-        p[4]->texto(g.Impresora, "Impresora");
+        impresion_ = new TPaginaImpresion(a, p[4], this);
 
-        auto *carpeta = new QLineEdit(CarpetaDatos, p[5]);
-        carpeta->setObjectName(QStringLiteral("EDatabaseFolder"));
-        carpeta->setReadOnly(true);
-        p[5]->fila("Carpeta de datos", carpeta);
+        baseDatos_ = new TPaginaBaseDatos(p[5], this);
     }
     {
         CrearPaginaMonitor(pagina(1));
@@ -229,7 +228,7 @@ void TFrmOpciones::CrearPaginas()
     }
     {
         const auto p = pestanas(6, {"Circuito", "Sondrevo"});
-        p[0]->entero(a.Carrera.CircuitoId, "Circuito", 0, 1 << 30);
+        circuito_ = new TPaginaCircuito(a, p[0], p[1], this);
         TAjustesSondrevo &s = a.Sondrevo;
         p[1]->casilla(s.Enabled, "Activar Sondrevo®");
         p[1]->entero(s.FPS, "F.P.S.", 1, 120);

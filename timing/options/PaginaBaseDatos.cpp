@@ -1,0 +1,207 @@
+#include "PaginaBaseDatos.h"
+
+#include "ConnectionString.h"
+#include "IniFile.h"
+#include "PaginaAjustes.h"
+#include "Prompt.h"
+#include "TimingDatabase.h"
+#include "Translate.h"
+#include "WidgetTranslation.h"
+#include "uDBPiloto.h"
+#include "uDataModel.h"
+#include "uKolvar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSqlDatabase>
+
+namespace timing {
+
+namespace {
+
+using platform::Tr;
+
+const char *const kAvisoCambioBaseDatos =
+    "La base de datos no puede cambiarse si hay una sesión de cronometraje en progreso";
+
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TPaginaBaseDatos::TPaginaBaseDatos(TPaginaAjustes *p, QObject *parent) : QObject(parent)
+{
+    BaseDatos = []() -> TimingDatabase * { return FrmPilotos ? &FrmPilotos->BaseDatos() : nullptr; };
+    CarreraEnCurso = [] { return false; };
+    ElegirCarpeta = [p](const QString &actual) { return QFileDialog::getExistingDirectory(p, QString(), actual); };
+    Reiniciar = &TPaginaBaseDatos::ReiniciarPrograma;
+    FicheroAjustes = [] { return FicheroIni; };
+
+    cbOleDbProviders = new QComboBox(p);
+    cbOleDbProviders->setObjectName(QStringLiteral("cbOleDbProviders"));
+    p->fila(QStringLiteral("Provider"), cbOleDbProviders);
+    MDBConnectionString = new QPlainTextEdit(p);
+    MDBConnectionString->setObjectName(QStringLiteral("MDBConnectionString"));
+    MDBConnectionString->setReadOnly(true);
+    MDBConnectionString->setMaximumHeight(70);
+    p->fila(QStringLiteral("Connection String"), MDBConnectionString);
+    EDatabaseFolder = new QLineEdit(p);
+    EDatabaseFolder->setObjectName(QStringLiteral("EDatabaseFolder"));
+    EDatabaseFolder->setReadOnly(true);
+    BtnSetDatabaseFolder = new QPushButton(QStringLiteral("..."), p);
+    BtnSetDatabaseFolder->setObjectName(QStringLiteral("BtnSetDatabaseFolder"));
+    auto *carpeta = new QWidget(p);
+    auto *lc = new QHBoxLayout(carpeta);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->addWidget(EDatabaseFolder, 1);
+    lc->addWidget(BtnSetDatabaseFolder);
+    p->fila(QStringLiteral("Base de datos"), carpeta, [this] { EDatabaseFolder->setText(CarpetaDatos); });
+    const auto boton = [p](const char *nombre, const char *texto) {
+        auto *b = new QPushButton(p);
+        b->setObjectName(QString::fromLatin1(nombre));
+        Traducible(b, texto);
+        return b;
+    };
+    BtnDBApply = boton("BtnDBApply", "&Apply");
+    BtnBDDefault = boton("BtnBDDefault", "&Default");
+    BtnBDRepair = boton("BtnBDRepair", "Reparar");
+    auto *botones = new QWidget(p);
+    auto *lb = new QHBoxLayout(botones);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->addWidget(BtnDBApply);
+    lb->addWidget(BtnBDDefault);
+    lb->addWidget(BtnBDRepair);
+    lb->addStretch(1);
+    p->fila(QString(), botones);
+    lBDAvisoCambio = new QLabel(p);
+    lBDAvisoCambio->setObjectName(QStringLiteral("lBDAvisoCambio"));
+    lBDAvisoCambio->setWordWrap(true);
+    lBDAvisoCambio->setStyleSheet(QStringLiteral("color: #C00000"));
+    Traducible(lBDAvisoCambio, kAvisoCambioBaseDatos);
+    p->fila(QString(), lBDAvisoCambio);
+    p->alMostrar([this] {
+        lBDAvisoCambio->setVisible(CarreraEnCurso && CarreraEnCurso());
+        Mostrar();
+    });
+
+    connect(BtnDBApply, &QPushButton::clicked, this, &TPaginaBaseDatos::BtnDBApplyClick);
+    connect(BtnBDDefault, &QPushButton::clicked, this, &TPaginaBaseDatos::BtnBDDefaultClick);
+    connect(BtnSetDatabaseFolder, &QPushButton::clicked, this, &TPaginaBaseDatos::BtnSetDatabaseFolderClick);
+    connect(BtnBDRepair, &QPushButton::clicked, this, &TPaginaBaseDatos::BtnBDRepairClick);
+}
+
+void TPaginaBaseDatos::Mostrar()
+{
+    CursorEspera espera;
+    TimingDatabase *bd = BaseDatos ? BaseDatos() : nullptr;
+    const QString cadena = bd ? bd->CadenaConexion() : QString();
+    const QSignalBlocker b(cbOleDbProviders);
+    cbOleDbProviders->clear();
+    QStringList drivers = QSqlDatabase::drivers();
+    drivers.sort(Qt::CaseInsensitive);
+    cbOleDbProviders->addItems(drivers);
+    QString proveedor = ValorClave(cadena, QStringLiteral("Provider"));
+    if (bd && bd->Abierta())
+        proveedor = bd->DB().driverName();
+    cbOleDbProviders->setCurrentIndex(cbOleDbProviders->findText(proveedor, Qt::MatchFixedString));
+    MDBConnectionString->setPlainText(OcultarContrasenas(cadena));
+    EDatabaseFolder->setText(CarpetaDatos);
+}
+
+bool TPaginaBaseDatos::Bloqueada() const { return CarreraEnCurso && CarreraEnCurso(); }
+
+void TPaginaBaseDatos::BtnBDDefaultClick()
+{
+    if (Bloqueada()) {
+        platform::ShowError(Tr(kAvisoCambioBaseDatos));
+        return;
+    }
+    if (TimingDatabase *bd = BaseDatos ? BaseDatos() : nullptr) {
+        if (!bd->AbrirBaseDatos(true))
+            platform::ShowError(Tr("No se pudo abrir la base de datos"));
+    }
+    Mostrar();
+}
+
+void TPaginaBaseDatos::BtnDBApplyClick()
+{
+    if (Bloqueada()) {
+        platform::ShowError(lBDAvisoCambio->text());
+        return;
+    }
+    TimingDatabase *bd = BaseDatos ? BaseDatos() : nullptr;
+    if (!bd || cbOleDbProviders->currentIndex() < 0)
+        return;
+    try {
+        bd->CambiarProveedor(cbOleDbProviders->currentText());
+    } catch (const std::exception &e) {
+        // The old connection is open again and its string kept.
+        platform::ShowError(platform::ExceptionText(e));
+        Mostrar();
+        return;
+    }
+    Mostrar();
+    if (Reiniciar)
+        Reiniciar();
+}
+
+void TPaginaBaseDatos::BtnSetDatabaseFolderClick()
+{
+    const QString carpeta = ElegirCarpeta ? ElegirCarpeta(EDatabaseFolder->text()) : QString();
+    if (carpeta.isEmpty())
+        return;
+    if (!QFileInfo(carpeta).isDir()) {
+        platform::ShowError(Tr("El directorio seleccionado no existe"));
+        return;
+    }
+    if (!QFileInfo(QDir(carpeta).filePath(TimingDatabase::NombreFichero)).isFile()) {
+        platform::ShowError(Tr("El directorio seleccionado no tiene una base de datos válida"));
+        return;
+    }
+    platform::ShowMessage(Tr("La aplicación se reiniciará"));
+    platform::IniFile ini(FicheroAjustes ? FicheroAjustes() : FicheroIni);
+    ini.writeString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"), carpeta);
+    if (Reiniciar)
+        Reiniciar();
+}
+
+void TPaginaBaseDatos::BtnBDRepairClick()
+{
+    TimingDatabase *bd = BaseDatos ? BaseDatos() : nullptr;
+    if (!bd || !bd->Abierta())
+        return;
+    CursorEspera espera;
+    try {
+        manager::TDataModel modelo(bd->DB(), CarpetaEjecutable + QStringLiteral("resources"));
+        modelo.ComprobarEsquema();
+        modelo.ActualizarEstructura();
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
+    }
+}
+
+void TPaginaBaseDatos::ReiniciarPrograma()
+{
+    QStringList argumentos = QApplication::arguments().mid(1);
+    if (!argumentos.contains(QStringLiteral("-forceInstance"), Qt::CaseInsensitive))
+        argumentos << QStringLiteral("-forceInstance");
+    if (QProcess::startDetached(QApplication::applicationFilePath(), argumentos))
+        QApplication::quit();
+    else
+        platform::ShowError(Tr("No se pudo reiniciar el programa"));
+}
+
+}  // namespace timing
