@@ -98,6 +98,7 @@ void TInscripcion::LeerRegistro(const platform::SqlQuery &q, const QSqlDatabase 
     transponder = texto("transponder");
     const QString c = texto("color");
     color = c.isEmpty() ? 0 : platform::StringToColor(c, 0);
+    CargarEquipo(db);
     CargarMangas(db);
 }
 
@@ -120,6 +121,19 @@ void TInscripcion::Cargar(const QSqlDatabase &db)
             LeerRegistro(q, db);
     } catch (const std::exception &e) {
         qDebug().noquote() << "TInscripcion.Cargar:" << platform::ExceptionText(e);
+    }
+}
+
+void TInscripcion::CargarEquipo(const QSqlDatabase &db)
+{
+    Miembros.clear();
+    if (!es_equipo)
+        return;
+    try {
+        QSet<int> cadena;
+        Miembros = uFrmCoche::CargarMiembrosEquipo(db, piloto_id, cadena);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "TInscripcion.CargarEquipo:" << platform::ExceptionText(e);
     }
 }
 

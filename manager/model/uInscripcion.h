@@ -2,6 +2,7 @@
 
 // Entries of a race meeting.
 
+#include "FichaPiloto.h"
 #include "VclColor.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -50,6 +52,8 @@ public:
     bool es_equipo = false;
     int clase = 0;
     QString claseNombre;
+    // A team entry's members, each with the transponder of its team row.
+    std::vector<std::shared_ptr<uFrmCoche::TCoche>> Miembros;
 
     void SetManga(int clasificatoria, int manga);
     void SetSlot(int clasificatoria, int slot);
@@ -64,6 +68,8 @@ public:
     // Reloads the entry by id; errors are swallowed.
     void Cargar(const QSqlDatabase &db);
     void CargarMangas(const QSqlDatabase &db);
+    // A team entry's members from its `PILOTO_EQUIPO` rows; nothing for a single driver.
+    void CargarEquipo(const QSqlDatabase &db);
     void LeerDorsalFinal(const QSqlDatabase &db, int numFinal);
 
     // Stores the entry: an insert for a new one (its id from the insert), else the row, its heat rows and its group,

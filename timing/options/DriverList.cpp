@@ -49,8 +49,10 @@ ConsultaPilotos ConsultaListaPilotos(const FiltroPilotos &filtro, const QString 
         }
         condiciones << QStringLiteral("NOT piloto_id IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
     }
+    // Inactive means marked "N", as a loaded driver reads it: a row written without the column (another program,
+    // a script) is active.
     if (filtro.soloActivos)
-        condiciones << QStringLiteral("(activo='S')");
+        condiciones << QStringLiteral("(activo IS NULL OR activo<>'N')");
     // The grid's columns only: the photos stay in the table.
     c.sql = QStringLiteral("SELECT ") + kCamposOrdenPilotos.join(QStringLiteral(", ")) + QStringLiteral(" FROM PILOTO");
     if (!condiciones.isEmpty())

@@ -134,8 +134,11 @@ TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, Q
     connect(EBuscar, &QLineEdit::returnPressed, this, buscar);
     connect(ETransponder, &QLineEdit::returnPressed, this, buscar);
     connect(SpeedButton1, &QToolButton::clicked, this, buscar);
-    connect(ChkSoloActivos, &QCheckBox::clicked, this,
-            [this](bool marcado) { Ajustes.Carrera.SoloPilotosActivos = marcado; });
+    // The list follows the box at once: a list that stays as it was reads as "no such drivers".
+    connect(ChkSoloActivos, &QCheckBox::clicked, this, [this, buscar](bool marcado) {
+        Ajustes.Carrera.SoloPilotosActivos = marcado;
+        buscar();
+    });
     connect(BtnElegir, &QPushButton::clicked, this, &TFrmPilotos::ElegirSeleccionado);
     connect(BtnAnadir, &QPushButton::clicked, this, &TFrmPilotos::BtnAnadirClick);
     connect(accionPropiedades_, &QAction::triggered, this, &TFrmPilotos::Propiedades1Click);

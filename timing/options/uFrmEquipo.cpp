@@ -8,12 +8,15 @@
 #include "uGlobal.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace timing {
 
@@ -48,6 +51,11 @@ public:
     DelegadoMiembrosEquipo(const TFrmEquipo &ventana, QObject *parent)
         : QStyledItemDelegate(parent), ventana_(ventana)
     {
+    }
+    // A row is the text's height and 2 pixels, as the window's height counts it.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), QFontMetrics(option.font).height() + 2};
     }
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -122,6 +130,9 @@ TFrmEquipo::TFrmEquipo(std::function<const TCoche *()> rapida, std::function<voi
     LVPilotos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVPilotos->setStyleSheet(QStringLiteral("QTreeWidget{background:black}"));
     LVPilotos->setItemDelegate(new DelegadoMiembrosEquipo(*this, LVPilotos));
+    LVPilotos->setUniformRowHeights(true);
+    // The five columns fit the window's width; a horizontal bar would take the sixth row's place.
+    LVPilotos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->addWidget(LVPilotos, 1);
     Retraducir();
     const int anchos[] = {110, 45, 90, 75, 75};
@@ -132,8 +143,12 @@ TFrmEquipo::TFrmEquipo(std::function<const TCoche *()> rapida, std::function<voi
     connect(&TimerBox, &QTimer::timeout, this, &TFrmEquipo::TimerBoxTimer);
     TransparenciaDiff(true);
     lDiff->clear();
+    // Six member rows under the figures; the 15 spare pixels hold the list's titles and frames when they fit.
+    const QMargins m = v->contentsMargins();
+    const int marcos = LVPilotos->header()->sizeHint().height() + 2 * LVPilotos->frameWidth() + m.top() + m.bottom() +
+                       2 * frameWidth();
     const int alto = 6 * (QFontMetrics(LVPilotos->font()).height() + 2) + PanelDatos->height() +
-                     PanelNombre->height() + 15;
+                     PanelNombre->height() + std::max(15, marcos);
     resize(414, alto);
 }
 

@@ -7,6 +7,8 @@
 #include "uListaVueltas.h"
 
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,22 +74,55 @@ public:
     }
 };
 
-QLabel *CifraSesion(QWidget *padre, QGridLayout *g, int columna, const char *titulo, const char *nombre)
+// A label whose text shrinks to its width instead of being cut; the layout gives it its share, not its text's.
+class EtiquetaSesion : public QLabel {
+public:
+    explicit EtiquetaSesion(const QString &texto, QWidget *padre) : QLabel(texto, padre)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        p.setFont(FuenteQueCabe(font(), text(), r.width()));
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(r, int(alignment()), text());
+    }
+};
+
+// The four figures in two rows of two, each caption above its value.
+QLabel *CifraSesion(QWidget *padre, QGridLayout *g, int indice, const char *titulo, const char *nombre)
 {
-    auto *t = new QLabel(Tr(titulo), padre);
+    auto *t = new EtiquetaSesion(Tr(titulo), padre);
     t->setProperty("textoFuente", QString::fromUtf8(titulo));
-    auto *v = new QLabel(padre);
+    auto *v = new EtiquetaSesion(QString(), padre);
     v->setObjectName(QString::fromLatin1(nombre));
     v->setStyleSheet(QStringLiteral("background:#555555;color:yellow;font-weight:bold"));
     v->setAlignment(Qt::AlignCenter);
-    g->addWidget(t, 0, columna);
-    g->addWidget(v, 1, columna);
+    const int fila = indice / 2 * 2, columna = indice % 2;
+    g->addWidget(t, fila, columna);
+    g->addWidget(v, fila + 1, columna);
     return v;
 }
 
 QString TextoCabeceraSesion(int numero) { return QStringLiteral("%1 #%2").arg(Tr("Sesión")).arg(numero); }
 
 }  // namespace
+
+QFont FuenteQueCabe(const QFont &fuente, const QString &texto, int ancho)
+{
+    QFont f = fuente;
+    if (f.pixelSize() <= 0)
+        f.setPixelSize(QFontInfo(fuente).pixelSize());
+    while (f.pixelSize() > 6 && QFontMetrics(f).horizontalAdvance(texto) > ancho)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
 
 TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacion, QWidget *parent)
     : QFrame(parent), panel_(panel), generacion_(std::move(generacion))
@@ -99,7 +134,7 @@ TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacio
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(1, 1, 1, 1);
     v->setSpacing(1);
-    PanelNombre = new QLabel(this);
+    PanelNombre = new EtiquetaSesion(QString(), this);
     PanelNombre->setObjectName(QStringLiteral("PanelNombre"));
     PanelNombre->setStyleSheet(QStringLiteral("background:#000080;color:#F8F8FF;font-weight:bold"));
     PanelNombre->setAlignment(Qt::AlignCenter);
@@ -113,6 +148,7 @@ TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacio
     PanelDatos->setObjectName(QStringLiteral("PanelDatos"));
     auto *g = new QGridLayout(PanelDatos);
     g->setContentsMargins(2, 2, 2, 2);
+    g->setSpacing(1);
     pvueltas = CifraSesion(PanelDatos, g, 0, "Vueltas", "pvueltas");
     pTotal = CifraSesion(PanelDatos, g, 1, "Tiempo", "pTotal");
     pMejor = CifraSesion(PanelDatos, g, 2, "Mejor", "pMejor");
@@ -150,29 +186,29 @@ TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacio
     pie->setObjectName(QStringLiteral("PanelResultado"));
     auto *pg = new QGridLayout(pie);
     pg->setContentsMargins(2, 2, 2, 2);
-    auto *titulo = new QLabel(Tr("Mejor resultado"), pie);
+    auto *titulo = new EtiquetaSesion(Tr("Mejor resultado"), pie);
     titulo->setProperty("textoFuente", QStringLiteral("Mejor resultado"));
     pg->addWidget(titulo, 0, 0, 1, 4);
-    auto *tMejor = new QLabel(Tr("Mejor"), pie);
+    auto *tMejor = new EtiquetaSesion(Tr("Mejor"), pie);
     tMejor->setProperty("textoFuente", QStringLiteral("Mejor"));
     pg->addWidget(tMejor, 1, 0);
-    lResultadoMejorVuelta = new QLabel(pie);
+    lResultadoMejorVuelta = new EtiquetaSesion(QString(), pie);
     lResultadoMejorVuelta->setObjectName(QStringLiteral("lResultadoMejorVuelta"));
     pg->addWidget(lResultadoMejorVuelta, 1, 1, 1, 3);
-    auto *tVueltas = new QLabel(Tr("Vueltas"), pie);
+    auto *tVueltas = new EtiquetaSesion(Tr("Vueltas"), pie);
     tVueltas->setProperty("textoFuente", QStringLiteral("Vueltas"));
     pg->addWidget(tVueltas, 2, 0);
-    lResultadoVueltas = new QLabel(pie);
+    lResultadoVueltas = new EtiquetaSesion(QString(), pie);
     lResultadoVueltas->setObjectName(QStringLiteral("lResultadoVueltas"));
     pg->addWidget(lResultadoVueltas, 2, 1);
-    pg->addWidget(new QLabel(QStringLiteral("/"), pie), 2, 2);
-    lResultadoTiempoTotal = new QLabel(pie);
+    pg->addWidget(new EtiquetaSesion(QStringLiteral("/"), pie), 2, 2);
+    lResultadoTiempoTotal = new EtiquetaSesion(QString(), pie);
     lResultadoTiempoTotal->setObjectName(QStringLiteral("lResultadoTiempoTotal"));
     pg->addWidget(lResultadoTiempoTotal, 2, 3);
-    auto *tTotal = new QLabel(Tr("Total Vueltas"), pie);
+    auto *tTotal = new EtiquetaSesion(Tr("Total Vueltas"), pie);
     tTotal->setProperty("textoFuente", QStringLiteral("Total Vueltas"));
     pg->addWidget(tTotal, 3, 0, 1, 2);
-    lTotalVueltas = new QLabel(pie);
+    lTotalVueltas = new EtiquetaSesion(QString(), pie);
     lTotalVueltas->setObjectName(QStringLiteral("lTotalVueltas"));
     pg->addWidget(lTotalVueltas, 3, 2, 1, 2);
     pie->setContextMenuPolicy(Qt::CustomContextMenu);

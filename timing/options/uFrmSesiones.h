@@ -2,6 +2,7 @@
 
 #include "SessionPanels.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QPointer>
 
@@ -18,6 +19,10 @@ namespace timing {
 class TCoche;
 class TFrmPanelSesiones;
 class TVueltaCorredor;
+
+// The font a label of the session window draws its text in: its own, made smaller until the text fits the width
+// (never below 6 pixels), so that a narrow window never cuts a caption or a figure.
+QFont FuenteQueCabe(const QFont &fuente, const QString &texto, int ancho);
 
 // Tells whether lap records handed over earlier may still be read: it changes whenever laps are freed.
 using GeneracionVueltas = std::function<std::uint64_t()>;

@@ -354,6 +354,55 @@ TEST_F(Registros, EntryKeepsQuotesAndItsStages)
     EXPECT_EQ(v.GetSlot(4), 9);
 }
 
+TEST_F(Registros, TeamEntryLoadsItsMembersWithTheirTeamTransponders)
+{
+    auto p = Prueba(QStringLiteral("R"));
+    const int equipo = Piloto(QStringLiteral("Team"));
+    const int ana = Piloto(QStringLiteral("Ana"));
+    const int bob = Piloto(QStringLiteral("Bob"));
+    const int otro = Piloto(QStringLiteral("Other team"));
+    SqlExec(db(), QStringLiteral("UPDATE PILOTO SET es_equipo=1, transponder='900' WHERE piloto_id IN (:e, :o)"),
+            {{QStringLiteral(":e"), equipo}, {QStringLiteral(":o"), otro}});
+    SqlExec(db(), QStringLiteral("UPDATE PILOTO SET transponder='1' WHERE piloto_id=:a"), {{QStringLiteral(":a"), ana}});
+    // Rows with member 0 are skipped; two teams that hold each other load once each, without end.
+    SqlExec(db(), QStringLiteral("INSERT INTO PILOTO_EQUIPO (id_equipo, id_miembro, transponder) VALUES "
+                                 "(:e, :a, ' 77 '), (:e, 0, '5'), (:e, :b, NULL), (:e, :o, '88'), (:o, :e, '99')"),
+            {{QStringLiteral(":e"), equipo}, {QStringLiteral(":a"), ana}, {QStringLiteral(":b"), bob},
+             {QStringLiteral(":o"), otro}});
+
+    struct Caso {
+        const char *nombre;
+        int piloto;
+        QStringList miembros;  // name=transponder
+    };
+    const Caso casos[] = {
+        {"team", equipo, {"Ana=77", "Bob=", "Other team=88"}},
+        {"single driver", ana, {}},
+    };
+    for (const Caso &c : casos) {
+        TInscripcion e;
+        e.prueba_id = p->prueba_id;
+        e.piloto_id = c.piloto;
+        e.Grabar(db());
+        TInscripcion l;
+        l.inscripcion_id = e.inscripcion_id;
+        l.prueba_id = e.prueba_id;
+        l.Cargar(db());
+        QStringList miembros;
+        for (const auto &m : l.Miembros)
+            miembros << m->Nombre + QLatin1Char('=') + m->Transponder;
+        EXPECT_EQ(miembros, c.miembros) << c.nombre;
+        if (c.piloto == equipo) {
+            ASSERT_EQ(l.Miembros.size(), 3u);
+            const auto &otroEquipo = *l.Miembros[2];
+            EXPECT_TRUE(otroEquipo.EsEquipo);
+            ASSERT_EQ(otroEquipo.Miembros.size(), 1u) << "the other team holds this one";
+            EXPECT_EQ(otroEquipo.Miembros[0]->Transponder, QStringLiteral("99"));
+            EXPECT_TRUE(otroEquipo.Miembros[0]->Miembros.empty()) << "a team already being loaded is not entered again";
+        }
+    }
+}
+
 TEST_F(Registros, CaptionsOfHeatsFinalsAndRuns)
 {
     TPrueba p(*datos);

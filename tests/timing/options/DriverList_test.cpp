@@ -4,6 +4,8 @@
 #include "ScriptedPrompt.h"
 
 #include "DriverList.h"
+#include "SqlDatabase.h"
+#include "uAjustes.h"
 #include "uCoche.h"
 #include "uDBPiloto.h"
 
@@ -291,4 +293,28 @@ TEST_F(DriversWindowTest, DeletingAskedAndRefusedForRegisteredDrivers)
     ventana_->SeleccionarPiloto(2);
     ventana_->Eliminar1Click();
     EXPECT_EQ(ventana_->IdsListados(), (QList<int>{1, 3}));
+}
+
+TEST_F(DriversWindowTest, DriversWrittenByAnotherProgramAreListedAndTheActiveBoxActsAtOnce)
+{
+    ventana_->ChkSoloActivos->setChecked(true);
+    EXPECT_EQ(Buscar(QString()), (QList<int>{2, 1, 3}));
+    {
+        // Another program's connection, as the command-line shell writes: no "activo" column given.
+        platform::SqlConnectionSettings ajustes;
+        ajustes.databaseName = QDir(dir_.path()).filePath(QStringLiteral("kolvar.db"));
+        platform::SqlConnection otra(ajustes, QStringLiteral("other program"));
+        otra.Open();
+        platform::SqlExec(otra.Database(), QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, transponder) VALUES "
+                                                          "(10, 'Ana Nueva', '901')"));
+        platform::SqlExec(otra.Database(), QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, transponder, activo) "
+                                                          "VALUES (11, 'Baja', '902', 'N')"));
+    }
+    EXPECT_EQ(Buscar(QString()), (QList<int>{10, 2, 1, 3}));
+
+    ventana_->ChkSoloActivos->click();
+    EXPECT_FALSE(Ajustes.Carrera.SoloPilotosActivos);
+    EXPECT_EQ(ventana_->IdsListados(), (QList<int>{10, 11, 2, 1, 3})) << "unticking lists the inactive driver at once";
+    ventana_->ChkSoloActivos->click();
+    EXPECT_EQ(ventana_->IdsListados(), (QList<int>{10, 2, 1, 3}));
 }

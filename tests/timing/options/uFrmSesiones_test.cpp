@@ -8,6 +8,7 @@
 #include "uListaVueltas.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
@@ -125,6 +126,35 @@ TEST_F(SesionesFixture, BestResultOfAllSessionsAndTotalLaps)
     EXPECT_TRUE(w.lResultadoVueltas->text().isEmpty());
 }
 
+TEST_F(SesionesFixture, NarrowWindowShrinksItsTextsInsteadOfCuttingThem)
+{
+    TCoche &c = Coche(4, QStringLiteral("40"), QStringLiteral("Maximiliano Fernández-Villaverde"));
+    c.VueltasEstimadas = 128;
+    c.TiempoEstimado = SegSesion(3599.999);
+    lista.NuevaSesion(c);
+    TFrmSesiones &w = *lista[0];
+    for (int i = 1; i <= 3; ++i)
+        Vuelta(c, i, 1234.567);
+    w.resize(178, 371);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.width(), 178);
+    int etiquetas = 0;
+    for (QLabel *l : w.findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(&w) || l->text().isEmpty())
+            continue;
+        ++etiquetas;
+        const int ancho = l->contentsRect().width();
+        const QFont f = FuenteQueCabe(l->font(), l->text(), ancho);
+        EXPECT_LE(QFontMetrics(f).horizontalAdvance(l->text()), ancho) << l->text().toStdString();
+        if (l->text().size() <= 8)
+            EXPECT_GE(f.pixelSize(), 9) << "a short text stays legible: " << l->text().toStdString();
+    }
+    EXPECT_GE(etiquetas, 12) << "name, figures with their captions, best result";
+    // Two figures a row: the estimate ("laps / time") gets half the window.
+    EXPECT_GE(w.findChild<QLabel *>(QStringLiteral("pEstimadas"))->width(), 80);
+}
+
 TEST_F(SesionesFixture, TransferCopiesTheLiveColumnAndFreezesTheSource)
 {
     TCoche &sinPiloto = Coche(0, QStringLiteral("55"));
@@ -221,6 +251,22 @@ TEST_F(EquiposFixture, OneWindowPerTeamCar)
     equipos.EliminarEquipo(equipo);
     EXPECT_EQ(equipos.Count(), 0);
     EXPECT_TRUE(panel.VentanasAcopladas().isEmpty());
+}
+
+TEST_F(EquiposFixture, SixMemberRowsFitTheWindowWhole)
+{
+    for (const char *n : {"Ana", "Luis", "Marta", "Pablo", "Rosa", "Tomás"})
+        Miembro(QString::fromUtf8(n), 600, 30);
+    TFrmEquipo *w = equipos.CrearEquipo(equipo);
+    w->show();
+    QApplication::processEvents();
+    QTreeWidget *lista = w->LVPilotos;
+    ASSERT_EQ(lista->topLevelItemCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QRect fila = lista->visualItemRect(lista->topLevelItem(i));
+        EXPECT_GE(fila.top(), 0) << i;
+        EXPECT_LE(fila.bottom(), lista->viewport()->height() - 1) << "row " << i << " is cut";
+    }
 }
 
 TEST_F(EquiposFixture, CurrentDriverRowFastestAndRedRows)
