@@ -1496,14 +1496,14 @@ TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
 
     QTcpSocket visor;
     visor.connectToHost(QHostAddress::LocalHost, puerto);
-    ASSERT_TRUE(WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().size() == 1; }));
     red.MostrarClientesVisores();
     ASSERT_EQ(red.LVRemotos->topLevelItemCount(), 1);
     EXPECT_TRUE(red.LVRemotos->topLevelItem(0)->text(0).startsWith(QStringLiteral("127.0.0.1:")));
     red.LVRemotos->setCurrentItem(red.LVRemotos->topLevelItem(0));
     red.DesconectarClick();
-    EXPECT_TRUE(WaitUntil([&] { return visor.state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_TRUE(WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().isEmpty(); }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return visor.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().isEmpty(); }));
 
     red.ChkActivaRemoto->setChecked(false);
     red.ChkActivaRemotoClick();
