@@ -371,7 +371,6 @@ void TFrmOpciones::PaginaSlot(TPaginaAjustes *p)
     };
     connect(spp, &QRadioButton::clicked, this, mostrarImagen);
     connect(ecp, &QRadioButton::clicked, this, mostrarImagen);
-    p->fila({}, Fila(p, {imagenSPP, imagenECP}), mostrarImagen);
     p->fila({}, Fila(p, {spp, ecp}), [spp, ecp, modos, &s] {
         // Neither on is a state of the file: the group lets both go off for it.
         modos->setExclusive(false);
@@ -379,6 +378,8 @@ void TFrmOpciones::PaginaSlot(TPaginaAjustes *p)
         ecp->setChecked(s.ModoECP.valor && !s.ModoSPP.valor);
         modos->setExclusive(true);
     });
+    // After the radios, so that a shown page pictures the stored mode.
+    p->fila({}, Fila(p, {imagenSPP, imagenECP}), mostrarImagen);
 
     // The lane of each connector pin: digits 1 to 8 only.
     auto *pines = new QWidget(p);

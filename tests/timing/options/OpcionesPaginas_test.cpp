@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -228,6 +229,10 @@ TEST_F(OpcionesPaginasTest, PagesRoundTripThroughTheSettingsFile)
     EXPECT_EQ(b.Slot.PausaMuestras.valor, QStringLiteral("4"));
     EXPECT_TRUE(b.Slot.ModoECP.valor);
     EXPECT_FALSE(b.Slot.ModoSPP.valor);
+    // The reloaded slot page pictures the stored mode's connector.
+    ASSERT_NE(otra.findChild<QLabel *>(QStringLiteral("ImageLPTECP")), nullptr);
+    EXPECT_FALSE(otra.findChild<QLabel *>(QStringLiteral("ImageLPTECP"))->isHidden());
+    EXPECT_TRUE(otra.findChild<QLabel *>(QStringLiteral("ImageLPTSPP"))->isHidden());
     EXPECT_FALSE(b.Slot.ActivarSG.valor);
     EXPECT_TRUE(b.MRC.Semaforo.valor);
     EXPECT_FALSE(leidos.Monitor.Gap.valor);

@@ -179,24 +179,28 @@ QSqlQuery ConsultarMaximoVueltas(const QSqlDatabase &db, int prueba, int circuit
         reunion = QStringLiteral(" AND i.prueba_id = :m");
         valores.append({QStringLiteral(":m"), prueba});
     }
+    // The narrow join is read twice instead of kept whole: once for each group's most laps, once for the rows
+    // with them; only those rows are grouped again for the least total time.
     return Abrir(db,
-                 Sql("WITH base AS (SELECT r.*, i.piloto_id AS pid, {CLASE} AS clase_ef, c.duracion AS dur, "
-                     "c.fecha AS cfecha, i.transponder AS itx FROM RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON "
-                     "r.inscripcion_id = i.inscripcion_id JOIN CARRERA c ON c.carrera_id = r.carrera_id "
-                     "WHERE c.circuito_id = :k AND c.fecha BETWEEN :f AND :t%M), "
-                     "mv AS (SELECT pid, clase_ef, dur, MAX(numero_vueltas) AS v FROM base GROUP BY pid, clase_ef, "
-                     "dur), mt AS (SELECT pid, clase_ef, dur, numero_vueltas, MIN(tiempo_total) AS t FROM base "
-                     "GROUP BY pid, clase_ef, dur, numero_vueltas) "
+                 Sql("WITH j AS NOT MATERIALIZED (SELECT r.rowid AS rid, i.piloto_id AS pid, {CLASE} AS clase_ef, "
+                     "c.duracion AS dur, r.numero_vueltas AS nv, r.tiempo_total AS tt FROM RESULTADO_CARRERA r JOIN "
+                     "INSCRIPCION_PRUEBA i ON r.inscripcion_id = i.inscripcion_id JOIN CARRERA c ON c.carrera_id = "
+                     "r.carrera_id WHERE c.circuito_id = :k AND c.fecha BETWEEN :f AND :t%M), "
+                     "mv AS MATERIALIZED (SELECT pid, clase_ef, dur, MAX(nv) AS v FROM j GROUP BY pid, clase_ef, dur), "
+                     "cand AS MATERIALIZED (SELECT j.rid, j.pid, j.clase_ef, j.dur, j.tt FROM j JOIN mv ON mv.pid = "
+                     "j.pid AND mv.clase_ef = j.clase_ef AND mv.dur = j.dur AND mv.v = j.nv), "
+                     "mt AS (SELECT pid, clase_ef, dur, MIN(tt) AS t FROM cand GROUP BY pid, clase_ef, dur), "
+                     "mejor AS (SELECT b.rid, b.pid, b.clase_ef, b.dur FROM cand b JOIN mt ON mt.pid = b.pid AND "
+                     "mt.clase_ef = b.clase_ef AND mt.dur = b.dur AND mt.t = b.tt) "
                      "SELECT {NOMBRE} AS nombre, b.pid AS piloto_id, b.clase_ef AS clase, cl.nombre AS claseNombre, "
-                     "cl.orden AS claseOrden, COALESCE(b.dur, 0) / 3600.0 / 24 AS Duracion, b.cfecha AS fecha, "
-                     "b.numero_vueltas AS vueltas, b.tiempo_total, b.tiempo_mejor, b.vuelta_mejor, b.tiempo_medio, "
-                     "b.carrera_id, b.inscripcion_id, b.posicion, "
-                     "(SELECT TRIM(b.itx) || CASE WHEN TRIM(COALESCE(tp.descripcion, '')) <> '' THEN ' - ' || "
-                     "TRIM(tp.descripcion) ELSE '' END FROM TRANSPONDER_PILOTO tp WHERE tp.piloto_id = b.pid AND "
-                     "tp.transponder = b.itx LIMIT 1) AS transponder "
-                     "FROM base b JOIN mv ON mv.pid = b.pid AND mv.clase_ef = b.clase_ef AND mv.dur = b.dur AND "
-                     "mv.v = b.numero_vueltas JOIN mt ON mt.pid = b.pid AND mt.clase_ef = b.clase_ef AND mt.dur = "
-                     "b.dur AND mt.numero_vueltas = b.numero_vueltas AND mt.t = b.tiempo_total "
+                     "cl.orden AS claseOrden, COALESCE(b.dur, 0) / 3600.0 / 24 AS Duracion, c.fecha AS fecha, "
+                     "r.numero_vueltas AS vueltas, r.tiempo_total, r.tiempo_mejor, r.vuelta_mejor, r.tiempo_medio, "
+                     "r.carrera_id, r.inscripcion_id, r.posicion, "
+                     "(SELECT TRIM(i.transponder) || CASE WHEN TRIM(COALESCE(tp.descripcion, '')) <> '' THEN ' - ' "
+                     "|| TRIM(tp.descripcion) ELSE '' END FROM TRANSPONDER_PILOTO tp WHERE tp.piloto_id = b.pid AND "
+                     "tp.transponder = i.transponder LIMIT 1) AS transponder "
+                     "FROM mejor b JOIN RESULTADO_CARRERA r ON r.rowid = b.rid JOIN INSCRIPCION_PRUEBA i ON "
+                     "i.inscripcion_id = r.inscripcion_id JOIN CARRERA c ON c.carrera_id = r.carrera_id "
                      "JOIN PILOTO p ON p.piloto_id = b.pid LEFT JOIN CLASE cl ON cl.clase_id = b.clase_ef")
                      .replace(QStringLiteral("%M"), reunion),
                  valores);
