@@ -91,6 +91,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     CrearVisores();  // the viewer server; race control's pushes reach the viewers
     CrearGestor();  // the manager's pipe, race files handed over and results saving become the window's services
     CrearLive();
+    CrearPantallasExternas();
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
     MostrarInfo(Tr("Vamos a por la configuración"));
@@ -161,6 +162,7 @@ TFrmMain::~TFrmMain()
         modeloCoches_->Vaciar();
     ventanasSesion_.reset();
     visoresVentana_.reset();  // it stands in race control's outputs
+    pantallasExternas_.reset();  // it stands in race control's displays
     Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;

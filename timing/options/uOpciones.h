@@ -22,8 +22,11 @@ namespace manager { class TLiveConfig; }
 
 namespace timing {
 
+class TComPort;
 class TInterfacesContador;
 class TPaginaAjustes;
+class TScoreboard;
+class TStartLight;
 class TPaginasRed;
 
 // The options window: a page tree on the left and the selected page on the right. It shows and edits a copy of
@@ -161,6 +164,14 @@ public:
     // Number of screens (default: the application's screen list).
     std::function<int()> NumeroPantallas;
 
+    // ---- Start lights and scoreboard page (uOpcionesSemaforo.cpp) ----
+    // The race window's devices: the page edits their settings in place, each change at once. `puertoPropio` is
+    // the scoreboard's own port, given back when sharing is unticked.
+    void UsarSemaforo(TStartLight &luz, TScoreboard &marcador, TComPort &puertoSemaforo, TComPort &puertoPropio,
+                      std::function<void(const QString &, int)> registro);
+    void MostrarSemaforo();
+    void MostrarScoreBoard();
+
     // The network pages ("Red") and their results-service account store (none before a settings file is loaded).
     TPaginasRed &Red() const { return *red_; }
     manager::TLiveConfig *CuentasLive() const;
@@ -230,6 +241,7 @@ private:
     std::array<int, 8> pinesEdicion_{5, 0, 1, 2, 3, 6, 4, 7};
 
     TPaginasRed *red_ = nullptr;
+    std::vector<TPaginaAjustes *> paginasSemaforo_;
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

@@ -28,6 +28,7 @@
 #include "uOpciones.h"
 #include "PaginasRed.h"
 #include "ServicioVisores.h"
+#include "EventLoopWait.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -67,6 +68,7 @@
 #include <thread>
 
 using namespace timing;
+using testsupport::WaitUntil;
 using testsupport::ModalAnswer;
 using testsupport::ScriptedPrompt;
 using testsupport::TempDir;
