@@ -92,6 +92,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     CrearGestor();  // the manager's pipe, race files handed over and results saving become the window's services
     CrearLive();
     CrearCircuito();
+    CrearPantallasExternas();
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
     MostrarInfo(Tr("Vamos a por la configuración"));
@@ -162,6 +163,7 @@ TFrmMain::~TFrmMain()
         modeloCoches_->Vaciar();
     ventanasSesion_.reset();
     visoresVentana_.reset();  // it stands in race control's outputs
+    pantallasExternas_.reset();  // it stands in race control's displays
     Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;

@@ -463,6 +463,17 @@ public:
     class LiveServices &ServiciosLive() const { return *serviciosLive_; }
     std::shared_ptr<class LiveServices> serviciosLive_;
 
+    // ---- Video banner, start-light box and scoreboard (uFrmMainExternas.cpp) ----
+    // Creation step (before the settings load): the banner window and its button, the two serial devices; they
+    // read their settings sections in the load.
+    void CrearPantallasExternas();
+    class PantallasExternas &Externas() const { return *pantallasExternas_; }
+    void MostrarVideoBanner(bool mostrar);
+    // The weather texts of the start-light box and of the lap counters that report it.
+    void MostrarTemperatura(const QString &valor);
+    void MostrarHumedad(const QString &valor);
+    std::shared_ptr<class PantallasExternas> pantallasExternas_;
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -41,6 +41,7 @@ public:
             boton->setEnabled(habilitado);
     }
     void MostrarProgreso(const QString &texto) override { MostrarInfo(texto); }
+    void MostrarTemperatura(const QString &valor) override { w_.MostrarTemperatura(valor); }
     void MostrarInfoMRC(const QString &hardware, const QString &firmware, const QString &mac) override
     {
         if (FrmOpciones)

@@ -56,8 +56,8 @@ namespace {
 
 constexpr int kPrevio = 0;
 
-// Every numeric field of the device, monitor, presentation, lap-control and relay pages with its fallback.
-constexpr std::array<TRespaldoCampo, 15> kRespaldosCampos{{
+// Every numeric field of the device, monitor, presentation, lap-control, relay and scoreboard pages with its fallback.
+constexpr std::array<TRespaldoCampo, 16> kRespaldosCampos{{
     {"AMB", "MinHit", kPrevio, true},
     {"AMB", "AvisoHit", kPrevio, true},
     {"AMB", "AvisoNoise", kPrevio, true},
@@ -73,6 +73,7 @@ constexpr std::array<TRespaldoCampo, 15> kRespaldosCampos{{
     {"CONFIGURACION", "NumPosicionIgnorarPrimreaDeteccion", 0, false},
     {"CONFIGURACION", "TiempoSiguienteCarrera", 0, false},
     {"CONFIGURACION", "MaxTurnoEquipos", kPrevio, true},
+    {"ScoreBoard", "MaxPosiciones", 10, false},
 }};
 
 }  // namespace

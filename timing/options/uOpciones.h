@@ -22,11 +22,14 @@ namespace manager { class TLiveConfig; }
 
 namespace timing {
 
+class TComPort;
 class TInterfacesContador;
 class TPaginaAjustes;
 class TPaginaBaseDatos;
 class TPaginaCircuito;
 class TPaginaImpresion;
+class TScoreboard;
+class TStartLight;
 class TPaginasRed;
 
 // The options window: a page tree on the left and the selected page on the right. It shows and edits a copy of
@@ -164,6 +167,14 @@ public:
     // Number of screens (default: the application's screen list).
     std::function<int()> NumeroPantallas;
 
+    // ---- Start lights and scoreboard page (uOpcionesSemaforo.cpp) ----
+    // The race window's devices: the page edits their settings in place, each change at once. `puertoPropio` is
+    // the scoreboard's own port, given back when sharing is unticked.
+    void UsarSemaforo(TStartLight &luz, TScoreboard &marcador, TComPort &puertoSemaforo, TComPort &puertoPropio,
+                      std::function<void(const QString &, int)> registro);
+    void MostrarSemaforo();
+    void MostrarScoreBoard();
+
     // The network pages ("Red") and their results-service account store (none before a settings file is loaded).
     TPaginasRed &Red() const { return *red_; }
     manager::TLiveConfig *CuentasLive() const;
@@ -248,6 +259,7 @@ private:
     TPaginaCircuito *circuito_ = nullptr;
     TPaginaImpresion *impresion_ = nullptr;
     TPaginaBaseDatos *baseDatos_ = nullptr;
+    std::vector<TPaginaAjustes *> paginasSemaforo_;
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

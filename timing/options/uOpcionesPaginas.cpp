@@ -237,9 +237,8 @@ void TFrmOpciones::CrearPaginas()
         p[1]->casilla(s.Embedded, "Acoplado en la lista de vueltas");
     }
     {
-        const auto p = pestanas(7, {"Starting Lights", "ScoreBoard"});
-        PaginaPendiente(p[0]);
-        PaginaPendiente(p[1]);
+        // Filled once the race window gives its start light and scoreboard (UsarSemaforo).
+        paginasSemaforo_ = pestanas(7, {"Starting Lights", "ScoreBoard"});
     }
     {
         CrearPaginaRelevos(pagina(8));

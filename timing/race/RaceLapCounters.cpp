@@ -4,6 +4,7 @@
 #include "InterfacesContador.h"
 #include "Translate.h"
 #include "uKolvar.h"
+#include "uStartLight.h"
 
 #include <QThread>
 
@@ -223,5 +224,22 @@ bool TContadoresCarrera::CuentaAtrasLuces(int segundos)
 }
 
 void TContadoresCarrera::AbortarCuentaAtrasLuces() { c_.DecoderMRC.AbortCountdown(); }
+
+void TContadoresCarrera::SemaforoStop()
+{
+    if (Semaforo)
+        Semaforo->EnviarStop();
+}
+
+bool TContadoresCarrera::SemaforoControlaSalida(bool esFinal)
+{
+    return Semaforo && Semaforo->ControlaSalida(esFinal);
+}
+
+void TContadoresCarrera::SemaforoStart(bool esFinal)
+{
+    if (Semaforo)
+        Semaforo->EnviarStart(esFinal);
+}
 
 }  // namespace timing

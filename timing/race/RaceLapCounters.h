@@ -5,6 +5,7 @@
 namespace timing {
 
 class TInterfacesContador;
+class TStartLight;
 
 // The lap-counter interfaces as race control starts, checks and stops them.
 class TContadoresCarrera : public LapCounters {
@@ -21,6 +22,12 @@ public:
     void LucesTiempoCumplido() override;
     bool CuentaAtrasLuces(int segundos) override;
     void AbortarCuentaAtrasLuces() override;
+    void SemaforoStop() override;
+    bool SemaforoControlaSalida(bool esFinal) override;
+    void SemaforoStart(bool esFinal) override;
+
+    // The start-light box (none: nothing is sent and the race window's countdown starts the race).
+    TStartLight *Semaforo = nullptr;
 
     // How long the session preparation waits for the AMB P3 decoder's connection.
     int EsperaAMBLanMs = 5000;

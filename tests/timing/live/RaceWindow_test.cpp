@@ -33,6 +33,7 @@
 #include "SqlQuery.h"
 
 #include "../../manager/race/LiveApiStub.h"
+#include "EventLoopWait.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -75,6 +76,7 @@
 #include <thread>
 
 using namespace timing;
+using testsupport::WaitUntil;
 using testsupport::ModalAnswer;
 using testsupport::ScriptedPrompt;
 using testsupport::TempDir;

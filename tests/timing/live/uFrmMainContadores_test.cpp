@@ -9,6 +9,10 @@
 #include "uFrmMain.h"
 #include "uLVLog.h"
 #include "uOpciones.h"
+#include "ExternalDisplays.h"
+
+#include <QAction>
+#include <QLabel>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -182,6 +186,17 @@ TEST_F(VentanaContadores, TheOptionsWindowOpensTheRealLinks)
     EXPECT_FALSE(FrmMain->Contadores().Abierto(F::DCD));
     EXPECT_FALSE(FrmOpciones->Conectado(F::DCD));
     EXPECT_FALSE(FrmMain->ContadorConectado());
+}
+
+TEST_F(VentanaContadores, TheBannerButtonShowsAndHidesTheBannerWindow)
+{
+    ASSERT_TRUE(Arrancar({}));
+    PantallasExternas &e = FrmMain->Externas();
+    ASSERT_NE(e.BtnVideoBanner, nullptr);
+    e.BtnVideoBanner->trigger();
+    EXPECT_TRUE(e.Banner()->isVisible());
+    e.Banner()->close();
+    EXPECT_FALSE(e.BtnVideoBanner->isChecked()) << "closing the banner releases the button";
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST(ReglasOpciones, EveryNumericFieldHasItsFallback)
         {"CONFIGURACION", "MaxTurnoEquipos", "2a", 45, 45},
         {"CONFIGURACION", "MaxTurnoEquipos", "60", 45, 60},
         {"CONFIGURACION", "MaxTurnoEquipos", "-5", 45, 45},
+        {"ScoreBoard", "MaxPosiciones", "", 5, 10},
+        {"ScoreBoard", "MaxPosiciones", "x", 5, 10},
+        {"ScoreBoard", "MaxPosiciones", "12", 5, 12},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(ValorCampo(QString::fromLatin1(c.seccion), QString::fromLatin1(c.clave),

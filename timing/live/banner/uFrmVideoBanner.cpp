@@ -25,10 +25,13 @@ TFrmVideoBanner::TFrmVideoBanner(QWidget *parent) : QWidget(parent, Qt::Window |
     completo_ = std::make_unique<TVideoBanner>(imagen_, reloj_, logo_, fuente);
     simple_ = std::make_unique<TSimpleVideoBanner>(imagen_, reloj_, logo_, fuente);
     for (TBannerBase *b : {static_cast<TBannerBase *>(completo_.get()), static_cast<TBannerBase *>(simple_.get())})
+    {
         b->OnCambio = [this, b] {
             if (b == &Seleccionado())
                 Ajustar();
         };
+        b->ListaActual = [this] { return Lista(); };
+    }
     CrearMenu();
     SetPrimerPlano(true);
     AplicarFuente(fuente);

@@ -133,6 +133,8 @@ void TBannerBase::Dibujar(const ListaBanner *lista)
 {
     if (lista)
         lista_ = *lista;
+    else if (ListaActual)
+        lista_ = ListaActual();
     if (Filas() != filasDispuestas_)
         Disponer();
     const int filas = Filas();

@@ -25,6 +25,8 @@ public:
 
     // The picture changed size or content.
     std::function<void()> OnCambio;
+    // The host's car list now, for redraws without a list (the stored one may name cars that left).
+    std::function<ListaBanner()> ListaActual;
     // Times as the program shows them (estimates); plain seconds by default.
     std::function<QString(double dias)> FormatoTiempo;
 
