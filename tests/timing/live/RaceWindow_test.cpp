@@ -76,7 +76,6 @@
 #include <thread>
 
 using namespace timing;
-using testsupport::WaitUntil;
 using testsupport::ModalAnswer;
 using testsupport::ScriptedPrompt;
 using testsupport::TempDir;
