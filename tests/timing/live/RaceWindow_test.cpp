@@ -70,6 +70,7 @@ using namespace timing;
 using testsupport::ModalAnswer;
 using testsupport::ScriptedPrompt;
 using testsupport::TempDir;
+using testsupport::WaitUntil;
 
 namespace {
 
