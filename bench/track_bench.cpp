@@ -1,9 +1,17 @@
-// One replay frame with 60 cars on a 200-point path at 25 frames a second (target under 2 ms), and reading and
-// drawing a 100 x 100 tile design at 50 pixels a cell as the open dialog's preview does (target under 300 ms).
+// One replay frame with 60 cars on a 200-point path at 25 frames a second (target under 2 ms), alone and with the
+// replay window painting it, and reading and drawing a 100 x 100 tile design at 50 pixels a cell as the open
+// dialog's preview does (target under 300 ms).
 #include "BenchApplication.h"
 #include "ReplayCar.h"
+#include "ReplayControls.h"
 #include "TrackDesign.h"
+#include "uAjustes.h"
+#include "uCoche.h"
 #include "uLapSimulator.h"
+#include "uTrackSimulator.h"
+#include "ufrmSondrevo.h"
+
+#include <QBuffer>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -68,6 +76,85 @@ void BM_ReplayTick60Cars(benchmark::State &state)
     benchmark::DoNotOptimize(sim.HighestLap());
 }
 BENCHMARK(BM_ReplayTick60Cars)->Unit(benchmark::kMicrosecond);
+
+// A track simulator file of a 1200 x 800 pixel picture (24 x 16 m) with an oval of 200 points.
+QString WriteReplayTrack(const QTemporaryDir &dir)
+{
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(QColor(40, 110, 40));
+    picture.save(dir.filePath(QStringLiteral("oval.bmp")), "BMP");
+    timing::TTrackPath path;
+    path.SetImageSize(picture.size());
+    path.Draw(50, 0, 0);
+    for (int k = 0; k < 200; ++k) {
+        const double a = 2 * M_PI * k / 200;
+        path.AddPoint(600 + static_cast<int>(500 * std::cos(a)), 400 + static_cast<int>(300 * std::sin(a)));
+    }
+    QStringList lines{viewer::TTrackSimulator::Signature, QStringLiteral("oval.bmp"), timing::DoubleToHex(2400),
+                      timing::DoubleToHex(1600)};
+    lines += path.SaveToStrings();
+    QFile file(dir.filePath(QStringLiteral("oval.kts")));
+    file.open(QIODevice::WriteOnly);
+    file.write(lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n\r\n");
+    return file.fileName();
+}
+
+// The frame as the lap list window runs it: the tick moves the markers, the docked replay window paints the track
+// and the 60 markers.
+void BM_ReplayFrameWithWindow60Cars(benchmark::State &state)
+{
+    bench::EnsureApplication();
+    timing::Ajustes = timing::TAjustes{};
+    timing::Ajustes.Sondrevo.Enabled = true;
+    QTemporaryDir dir;
+    struct Circuit : timing::CircuitLayouts {
+        QString file;
+        std::optional<timing::TrazadoCircuito> Trazado(int) override
+        {
+            return timing::TrazadoCircuito{file, timing::TipoTrazado::Simulador, 0};
+        }
+    } circuit;
+    circuit.file = WriteReplayTrack(dir);
+    timing::ReplayControls controls;
+    controls.AsignarCircuitos(&circuit);
+    controls.Preparar(1);
+    controls.resize(900, 600);
+    controls.show();
+    timing::TLapSimulator &sim = controls.Simulador().Path().Simulator();
+    double now = 1;
+    sim.SetClock([&now] { return now; });
+    timing::TListaCoches cars;
+    for (int i = 1; i <= 60; ++i) {
+        auto *car = new timing::TCoche;
+        car->IdPiloto = i;
+        car->PosicionSalida = i;
+        car->Abreviatura = QStringLiteral("CAR %1").arg(i);
+        car->Color = platform::FromQColor(QColor::fromHsv(i * 6 % 360, 200, 230));
+        cars << car;
+        controls.AgregarCoche(*car);
+        for (int lap = 0; lap < 500; ++lap)
+            sim.AddLap(i, (i + lap) % 60 + 1, (10 + (i % 7) * 0.3 + (lap % 3) * 0.1) * Second);
+    }
+    controls.btnStartSimClick();
+    QImage frame(controls.Ventana().imgTrack->size(), QImage::Format_ARGB32_Premultiplied);
+    const timing::TCarSimulation &first = *sim.FindCar(1);
+    for (auto _ : state) {
+        now += 0.040 * Second;
+        sim.Tick();
+        controls.Ventana().imgTrack->render(&frame);
+        if (first.currentLap >= 400) {
+            state.PauseTiming();
+            controls.BtnStopSimClick();
+            controls.btnStartSimClick();
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(frame.constBits());
+    controls.hide();
+    cars.Vaciar();
+    timing::Ajustes = timing::TAjustes{};
+}
+BENCHMARK(BM_ReplayFrameWithWindow60Cars)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadAndRenderDesign100x100(benchmark::State &state)
 {

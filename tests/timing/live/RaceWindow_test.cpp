@@ -1383,7 +1383,7 @@ TEST_F(RaceWindow, SessionBestLapsReachTheBestLapsTab)
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
     ASSERT_TRUE(FrmMain->FrmListaVueltas->PageControl1->isTabVisible(TFrmListaVueltas::PagVueltasRapidas));
-    EXPECT_FALSE(FrmMain->FrmListaVueltas->PageControl1->isTabVisible(TFrmListaVueltas::PagTrackView));
+    EXPECT_TRUE(FrmMain->FrmListaVueltas->PageControl1->isTabVisible(TFrmListaVueltas::PagTrackView));
     DosCochesSinTiempoMinimo();
     ScriptedPrompt prompt;
     ASSERT_TRUE(PracticaConTresVueltas());

@@ -21,7 +21,7 @@ using namespace timing;
 
 namespace {
 
-struct Host : ReplayHost {
+struct ReplayTabHost : ReplayHost {
     QStringList log;  // "level|text"
     bool running = false;
     const TListaCoches *cars = nullptr;
@@ -32,7 +32,7 @@ struct Host : ReplayHost {
     void LongitudPista(double metres) override { length = metres; }
 };
 
-struct Circuits : CircuitLayouts {
+struct ReplayTabCircuits : CircuitLayouts {
     std::map<int, TrazadoCircuito> layouts;
     std::optional<TrazadoCircuito> Trazado(int id) override
     {
@@ -41,9 +41,9 @@ struct Circuits : CircuitLayouts {
     }
 };
 
-class Replay : public ::testing::Test {
+class ReplayTab : public ::testing::Test {
 protected:
-    Replay()
+    ReplayTab()
     {
         Ajustes = TAjustes{};
         Ajustes.Sondrevo.Enabled = true;
@@ -51,7 +51,7 @@ protected:
         controls.AsignarCircuitos(&circuits);
         host.cars = &race.lista;
     }
-    ~Replay() override { Ajustes = TAjustes{}; }
+    ~ReplayTab() override { Ajustes = TAjustes{}; }
 
     // Circuit 1 uses a track simulator file on a picture of that brightness.
     void LoadTrack(int brightness = 120, const QString &name = QStringLiteral("oval.kts"))
@@ -70,15 +70,15 @@ protected:
     }
 
     testsupport::TempDir dir;
-    Host host;
-    Circuits circuits;
+    ReplayTabHost host;
+    ReplayTabCircuits circuits;
     lapviewtest::Carrera race{3};
     ReplayControls controls;
 };
 
 // The marker's ring and label box follow the picture's brightness: silver with a box on dark pictures, black
 // with a box on light ones, the car's colour without a box in between.
-TEST_F(Replay, MarkerColoursFollowTheBrightnessOfTheTrackPicture)
+TEST_F(ReplayTab, MarkerColoursFollowTheBrightnessOfTheTrackPicture)
 {
     const QColor carColour(200, 30, 30);
     race.lista[0]->Color = platform::FromQColor(carColour);
@@ -106,7 +106,7 @@ TEST_F(Replay, MarkerColoursFollowTheBrightnessOfTheTrackPicture)
     }
 }
 
-TEST_F(Replay, CtrlAndTheWheelStepTheMarkerFontWithinItsLimits)
+TEST_F(ReplayTab, CtrlAndTheWheelStepTheMarkerFontWithinItsLimits)
 {
     LoadTrack();
     struct Case {
@@ -124,7 +124,7 @@ TEST_F(Replay, CtrlAndTheWheelStepTheMarkerFontWithinItsLimits)
     }
 }
 
-TEST_F(Replay, FontMenuItemsWaitForAPath)
+TEST_F(ReplayTab, FontMenuItemsWaitForAPath)
 {
     controls.Ventana().AumentarCtrl1->trigger();
     EXPECT_EQ(Simulator().FontSize(), 10);
@@ -135,7 +135,7 @@ TEST_F(Replay, FontMenuItemsWaitForAPath)
     EXPECT_EQ(Simulator().FontSize(), 11);
 }
 
-TEST_F(Replay, ClosingTheFloatingWindowDocksItBack)
+TEST_F(ReplayTab, ClosingTheFloatingWindowDocksItBack)
 {
     LoadTrack();
     TFrmSondrevo &window = controls.Ventana();
@@ -153,7 +153,7 @@ TEST_F(Replay, ClosingTheFloatingWindowDocksItBack)
 
 // Only a track simulator file (any letter case) enables the replay; a design shows its picture; a file that
 // cannot be read switches the replay off and says why.
-TEST_F(Replay, TheCircuitsLayoutDecidesWhetherTheReplayIsEnabled)
+TEST_F(ReplayTab, TheCircuitsLayoutDecidesWhetherTheReplayIsEnabled)
 {
     const QString kts = replaytest::WriteTrack(dir, QStringLiteral("CAPS.KTS"), Qt::white);
     const QString rcp = dir.file(QStringLiteral("small.rcp"));
@@ -193,7 +193,7 @@ TEST_F(Replay, TheCircuitsLayoutDecidesWhetherTheReplayIsEnabled)
 
 // Starting from the tab while the race runs puts every car on its counted lap; with the race stopped every car
 // starts at its first lap. At 0 frames a second the replay refuses to start and says so.
-TEST_F(Replay, StartButtonPlacesTheCarsOnTheirLaps)
+TEST_F(ReplayTab, StartButtonPlacesTheCarsOnTheirLaps)
 {
     LoadTrack();
     for (TCoche *car : race.lista)
@@ -225,7 +225,7 @@ TEST_F(Replay, StartButtonPlacesTheCarsOnTheirLaps)
     EXPECT_EQ(host.log, QStringList{"4|Simulation cannot start at 0 frames per second"});
 }
 
-TEST_F(Replay, ClockShowsMinutesSecondsAndTenths)
+TEST_F(ReplayTab, ClockShowsMinutesSecondsAndTenths)
 {
     LoadTrack();
     controls.AgregarCoche(*race.lista[0]);
