@@ -7,6 +7,7 @@
 #include "InterfacesContador.h"
 #include "ProgramaKolvar.h"
 #include "DisplayGamma.h"
+#include "EventLoopWait.h"
 #include "PtyPair.h"
 #include "RaceListRows.h"
 #include "ReceptorVueltas.h"
@@ -69,6 +70,7 @@
 using namespace timing;
 using testsupport::ModalAnswer;
 using testsupport::ScriptedPrompt;
+using testsupport::WaitUntil;
 using testsupport::TempDir;
 
 namespace {
