@@ -1227,6 +1227,7 @@ QStringList Huella()
     const QWidget *buscar = FrmMain->findChild<QWidget *>(QStringLiteral("FrmBuscar"));
     h << QString::number(buscar && buscar->isVisible());
     h << QString::number(FrmMain->PanelSesiones() && FrmMain->PanelSesiones()->isVisible());
+    h << QString::number(FrmMain->FrmMonitor() && FrmMain->FrmMonitor()->isVisible());
     for (int id = 0; id < NumeroColumnasLista; ++id)
         h << QString::number(FrmMain->Columnas().Ancho(id));
     for (const TCoche *c : FrmMain->ListaCoches())

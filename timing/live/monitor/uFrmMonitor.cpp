@@ -683,6 +683,11 @@ void TFrmMonitor::ColocarSemaforo()
 
 void TFrmMonitor::AsignarLista(const TListaCoches *coches)
 {
+    // The same list again: only the rows layer repaints; background and header stay as drawn.
+    if (coches && coches == coches_) {
+        clasificacion_->Repintar();
+        return;
+    }
     coches_ = coches;
     clasificacion_->Actualizar(coches);
 }
