@@ -4,11 +4,25 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build ccache lld qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev
   qt6-multimedia-dev qt6-charts-dev libgl-dev libcurl4-openssl-dev nlohmann-json3-dev libzip-dev libqrencode-dev
-  libespeak-ng-dev libhidapi-dev gettext libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev pkg-config)
+  libespeak-ng-dev libhidapi-dev gettext libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev pkg-config
+  fonts-liberation2 fonts-crosextra-carlito fontconfig)
 if [ "${1:-}" = "--tests" ]; then
   # clang with libFuzzer builds and runs the decoder fuzz targets (tests/fuzz).
   packages+=(sqlite3 socat xvfb xauth clang libclang-rt-14-dev poppler-utils zbar-tools unzip)
 fi
+
+# Arial and Tahoma show as Liberation Sans, Calibri as Carlito (same metrics), so text sizes do not depend on
+# what else a machine has.
+install_font_aliases() {
+  local conf=/etc/fonts/conf.d/60-kolvar-aliases.conf
+  local source_conf
+  source_conf="$(dirname "$0")/../resources/fonts/60-kolvar-aliases.conf"
+  cmp -s "$source_conf" "$conf" 2>/dev/null && return 0
+  local run=()
+  [ "$(id -u)" -ne 0 ] && run=(sudo)
+  "${run[@]}" install -m 644 "$source_conf" "$conf" && fc-cache -f >/dev/null 2>&1 || true
+}
+trap install_font_aliases EXIT
 
 missing=()
 for p in "${packages[@]}"; do

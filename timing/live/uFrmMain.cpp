@@ -103,13 +103,19 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     servicios.ventana = ventanaAjustes_.get();
     servicios.dispositivos = dispositivosAjustes_.get();
     servicios.red = visoresVentana_.get();
+    servicios.monitor = ajustesMonitor_.get();
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
     Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));
+    frmMonitor_->CargarConfiguracion(FicheroIni);
+    if (auto *registros = dynamic_cast<DriverRecords *>(directorioPilotos_.get()))
+        registros->Capas = &frmMonitor_->Capas();  // flags and photos become monitor layers
     CargarConfiguracionVistaVueltas(FicheroIni);
     Carrera->CargarParametros();  // race control takes the race parameters of the settings
     ControlesDesdeAjustes();
     ConfiguracionDesdeVentana();
+    if (MostrarMonitor())
+        MostrarMonitorVentana(true);
     EscribirLog(QStringLiteral("Configuración cargada"), 6);
 
     MostrarInfo(Tr("Recopilando datos de tiempos y vueltas"));
@@ -164,6 +170,9 @@ TFrmMain::~TFrmMain()
     ventanasSesion_.reset();
     visoresVentana_.reset();  // it stands in race control's outputs
     pantallasExternas_.reset();  // it stands in race control's displays
+    pantallasMonitor_.reset();
+    ajustesMonitor_.reset();
+    frmMonitor_.reset();  // its panels show the session's cars
     Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;

@@ -6,6 +6,7 @@
 #include "ColourScheme.h"
 #include "EntryCheck.h"
 #include "LapCounterStatus.h"
+#include "MonitorCarrera.h"
 #include "PerformanceCounter.h"
 #include "RaceParameters.h"
 #include "RaceControl.h"
@@ -407,6 +408,12 @@ public:
     // ---- Practice session windows, team windows and their panel (uFrmMainSesiones.cpp) ----
     void CrearPanelSesiones();
     void BtnPanelSesionesClick();
+    // The public monitor: the toolbar button shows or hides it.
+    void BtnVistaMonitorClick();
+    void MostrarMonitorVentana(bool devolverFoco);
+    TFrmMonitor *FrmMonitor() const { return frmMonitor_.get(); }
+    PantallasMonitor *MonitorCarrera() const { return pantallasMonitor_.get(); }
+    QAction *BtnVistaMonitor = nullptr;
     void Mostrarsesiones1Click();
     class TFrmPanelSesiones *PanelSesiones() const;
     class TListaSesiones &ListaSesiones();
@@ -534,6 +541,12 @@ private:
     std::unique_ptr<RaceWindowLink> enlaceVentana_;
     std::unique_ptr<RaceDisplays> pantallasVentana_;
     std::unique_ptr<TrackSimulatorLink> simuladorVentana_;
+    // The public monitor and what race control and the options window call of it.
+    std::unique_ptr<ContextoSesion> contextoMonitor_;
+    std::unique_ptr<TFrmMonitor> frmMonitor_;
+    std::unique_ptr<PantallasMonitor> pantallasMonitor_;
+    std::unique_ptr<AjustesMonitorVentana> ajustesMonitor_;
+    void CrearMonitor();
     std::unique_ptr<RaceDialogs> dialogosVentana_;
     IGestorCarreras gestorNulo_;
     IServicioVisores visoresNulo_;

@@ -165,6 +165,9 @@ void TFrmMain::CrearBarraHerramientas()
             [this] { MostrarPanelParametros(Panel3->isHidden()); });
     QAction *vistaVueltas = accion("BtnVistaVueltas", "Ampliar ventana de tiempos por vuelta", QStyle::SP_TitleBarMaxButton);
     connect(vistaVueltas, &QAction::triggered, this, &TFrmMain::AlternarPanelConsola);
+    BtnVistaMonitor = accion("BtnVistaMonitor", "Mostrar/Ocultar monitor", QStyle::SP_ComputerIcon);
+    BtnVistaMonitor->setCheckable(true);
+    connect(BtnVistaMonitor, &QAction::triggered, this, &TFrmMain::BtnVistaMonitorClick);
     ToolBar1->addSeparator();
 
     auto *estado = new QWidget(ToolBar1);

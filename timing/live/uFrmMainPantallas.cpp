@@ -24,7 +24,42 @@ class PantallasVentana : public RaceDisplays {
 public:
     explicit PantallasVentana(TFrmMain &v) : v_(v) {}
 
-    void MostrarReloj(const QString &texto) override { v_.lCrono->setText(texto); }
+    void MostrarReloj(const QString &texto) override
+    {
+        v_.lCrono->setText(texto);
+        if (PantallasMonitor *m = Monitor())
+            m->MostrarReloj(texto);
+    }
+    int VistaMonitorActual() const override
+    {
+        const PantallasMonitor *m = Monitor();
+        return m ? m->VistaMonitorActual() : VistaNinguna;
+    }
+    void MostrarVistaMonitor(int vista) override
+    {
+        if (PantallasMonitor *m = Monitor())
+            m->MostrarVistaMonitor(vista);
+    }
+    void SemaforoMonitor(std::optional<int> cuenta) override
+    {
+        if (PantallasMonitor *m = Monitor())
+            m->SemaforoMonitor(cuenta);
+    }
+    void PrepararMonitor() override
+    {
+        if (PantallasMonitor *m = Monitor())
+            m->PrepararMonitor();
+    }
+    void IniciarPaginacionMonitor() override
+    {
+        if (PantallasMonitor *m = Monitor())
+            m->IniciarPaginacionMonitor();
+    }
+    void ActualizarTopQEntreno() override
+    {
+        if (PantallasMonitor *m = Monitor())
+            m->ActualizarTopQEntreno();
+    }
     void MostrarEnPista(const QString &texto) override { v_.PEnPista->setText(texto); }
     void PintarPanelEnPista(std::uint32_t color, bool rojo) override
     {
@@ -38,6 +73,8 @@ public:
         QFont f = v_.lVueltas->font();
         f.setPointSize(RaceParameters::TamanosVueltas(v_.Sesion().VueltasCarrera).ventana);
         v_.lVueltas->setFont(f);
+        if (PantallasMonitor *m = Monitor())
+            m->MostrarVueltasLider(texto);
     }
     void MostrarPrimero(const QString &texto) override { v_.PPrimero->setText(texto); }
     void MostrarVueltaRapida(const QString &texto) override { v_.PVueltaRapida->setText(texto); }
@@ -45,6 +82,8 @@ public:
     void MostrarDescripcion(const QString &titulo, const QString &detalle) override
     {
         v_.lDescripcion->setText(detalle.isEmpty() ? titulo : titulo + QStringLiteral(" - ") + detalle);
+        if (PantallasMonitor *m = Monitor())
+            m->MostrarDescripcion(titulo, detalle);
     }
     void MostrarModoSalida(int salida) override
     {
@@ -95,8 +134,18 @@ public:
         v_.AplicarOrden();
     }
     void AjustarAlturaListaCoches() override { v_.PedirAjusteAlturaListaCoches(); }
-    void RepintarMonitor() override { v_.SincronizarFilas(); }
-    void RefrescarMonitores() override { v_.RefrescarFilas(); }
+    void RepintarMonitor() override
+    {
+        v_.SincronizarFilas();
+        if (PantallasMonitor *m = Monitor())
+            m->RepintarMonitor();
+    }
+    void RefrescarMonitores() override
+    {
+        v_.RefrescarFilas();
+        if (PantallasMonitor *m = Monitor())
+            m->RefrescarMonitores();
+    }
     void AgregarVueltaRejilla(TVueltaCorredor &vuelta) override { v_.AgregarVueltaRejilla(vuelta); }
     void RepintarRejilla() override { v_.RepintarRejilla(); }
     void QuitarVueltasCoche(TCoche &coche) override { v_.QuitarVueltasCocheRejilla(coche); }
@@ -124,6 +173,8 @@ public:
     {
         if (v_.FrmListaVueltas)
             v_.FrmListaVueltas->MostrarTop10(topQ);
+        if (PantallasMonitor *m = Monitor())
+            m->MostrarTop10(topQ);
     }
     void SesionNueva(TCoche &coche) override { v_.ListaSesiones().NuevaSesion(coche); }
     void SesionAgregarVuelta(TVueltaCorredor &vuelta) override { v_.ListaSesiones().AgregarVuelta(vuelta); }
@@ -151,6 +202,7 @@ public:
     }
 
 private:
+    PantallasMonitor *Monitor() const { return v_.MonitorCarrera(); }
     TFrmMain &v_;
 };
 
@@ -159,6 +211,7 @@ private:
 void TFrmMain::CrearPantallasCarrera()
 {
     CrearPanelSesiones();
+    CrearMonitor();
     pantallasVentana_ = std::make_unique<PantallasVentana>(*this);
     Carrera->S.Pantallas = pantallasVentana_.get();
     simuladorVentana_ = std::make_unique<ReplayRaceLink>(

@@ -7,6 +7,7 @@
 #include "InterfacesContador.h"
 #include "ProgramaKolvar.h"
 #include "DisplayGamma.h"
+#include "EventLoopWait.h"
 #include "PtyPair.h"
 #include "RaceListRows.h"
 #include "ReceptorVueltas.h"
@@ -78,6 +79,7 @@
 using namespace timing;
 using testsupport::ModalAnswer;
 using testsupport::ScriptedPrompt;
+using testsupport::WaitUntil;
 using testsupport::TempDir;
 using testsupport::WaitUntil;
 
@@ -1235,6 +1237,7 @@ QStringList Huella()
     const QWidget *buscar = FrmMain->findChild<QWidget *>(QStringLiteral("FrmBuscar"));
     h << QString::number(buscar && buscar->isVisible());
     h << QString::number(FrmMain->PanelSesiones() && FrmMain->PanelSesiones()->isVisible());
+    h << QString::number(FrmMain->FrmMonitor() && FrmMain->FrmMonitor()->isVisible());
     for (int id = 0; id < NumeroColumnasLista; ++id)
         h << QString::number(FrmMain->Columnas().Ancho(id));
     for (const TCoche *c : FrmMain->ListaCoches())

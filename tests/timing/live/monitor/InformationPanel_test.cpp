@@ -1,0 +1,207 @@
+// The classification panel on its own: paging with a separator, the passing fade, the leader blink, the palette.
+
+#include "uPanelInformacion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace timing;
+
+namespace {
+
+struct Contexto : ContextoPanel {
+    TCoche *ultimo = nullptr;
+    int rapida = 0;
+    TCoche *UltimoCoche() const override { return ultimo; }
+    void OlvidarUltimoCoche() override { ultimo = nullptr; }
+    int NumeroVueltaRapida() const override { return rapida; }
+};
+
+class Panel : public ::testing::Test {
+protected:
+    // `n` cars in positions 1..n, with the positions of the cars from the eleventh on shifted by `hueco`.
+    void Coches(int n, double total = 0)
+    {
+        for (int i = 1; i <= n; ++i) {
+            auto c = std::make_unique<TCoche>();
+            c->Dorsal = i;
+            c->Numero = i;
+            c->Posicion = i;
+            c->SetNombre(QStringLiteral("Car %1").arg(i));
+            c->TotalTiempo = total;
+            lista.append(c.get());
+            coches.push_back(std::move(c));
+        }
+    }
+    // A panel of exactly `filas` fitting rows.
+    void Filas(int filas)
+    {
+        panel.SetTamanoFuente(10);
+        panel.SetMaxFilas(filas);
+        panel.Actualizar(&lista);
+    }
+    std::vector<std::unique_ptr<TCoche>> coches;
+    TListaCoches lista;
+    Contexto contexto;
+    TPanelInformacion panel{QSize(1280, 900), QImage(), &contexto};
+};
+
+QList<int> Dorsales(const QList<TCoche *> &l)
+{
+    QList<int> d;
+    for (const TCoche *c : l)
+        d << c->Dorsal;
+    return d;
+}
+
+}  // namespace
+
+TEST(PanelInformacion, NeedsAnImage)
+{
+    try {
+        TPanelInformacion p(QSize(0, 0));
+        FAIL();
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "TPanelInformation needs an Image");
+    }
+}
+
+struct CasoPagina {
+    int desplazamiento;
+    int posicionDecimoTercero;  // position of the car at index 12
+    bool separador;
+    int primeroTrasDiez;        // dorsal in row 11, 0 for no paging
+};
+
+class Paginacion : public Panel, public ::testing::WithParamInterface<CasoPagina> {};
+
+TEST_P(Paginacion, FirstTenThenTheCarsFromTheOffset)
+{
+    const CasoPagina caso = GetParam();
+    Coches(30);
+    lista[caso.desplazamiento < 10 ? 12 : caso.desplazamiento]->Posicion = caso.posicionDecimoTercero;
+    Filas(20);
+    panel.AsignarDesplazamiento(caso.desplazamiento);
+    const QList<int> d = Dorsales(panel.CochesPintados());
+    ASSERT_EQ(d.size(), 21);  // one row more than fits
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(d[i], i + 1);
+    EXPECT_EQ(panel.SeparadorPintado(), caso.separador);
+    if (caso.primeroTrasDiez == 0) {
+        EXPECT_EQ(panel.Desplazamiento(), 0);
+        EXPECT_EQ(d[10], 11);
+    } else {
+        EXPECT_EQ(d[10], caso.primeroTrasDiez);
+        EXPECT_EQ(d.last(), caso.primeroTrasDiez + 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Paginacion,
+                         ::testing::Values(CasoPagina{12, 13, true, 13},   // cars 11 and 12 skipped
+                                           CasoPagina{12, 11, false, 13},  // the car follows the tenth's position
+                                           CasoPagina{9, 13, false, 0}));  // under 10: no paging
+
+TEST_F(Panel, AShortListIsNotPaged)
+{
+    Coches(15);
+    Filas(20);
+    panel.AsignarDesplazamiento(12);
+    EXPECT_EQ(panel.Desplazamiento(), 0);
+    EXPECT_EQ(Dorsales(panel.CochesPintados()).size(), 15);
+}
+
+TEST_F(Panel, APassingFadesOverTwentyTicksEachCarByItsOwnCounter)
+{
+    Coches(3);
+    Filas(20);
+    contexto.ultimo = lista[1];
+    panel.Repintar();
+    EXPECT_EQ(contexto.ultimo, nullptr);
+    EXPECT_EQ(lista[1]->Destello, 19);  // set to 20, one step drawn
+    EXPECT_TRUE(panel.AnimacionActiva());
+    for (int i = 0; i < 10; ++i)
+        panel.TimerAnimacion();
+    contexto.ultimo = lista[2];  // a second passing half-way
+    panel.Repintar();
+    EXPECT_EQ(lista[1]->Destello, 8);
+    EXPECT_EQ(lista[2]->Destello, 19);
+    int ticks = 0;
+    while (panel.AnimacionActiva() && ticks < 100) {
+        panel.TimerAnimacion();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 20);
+    EXPECT_EQ(lista[1]->Destello, 0);
+    EXPECT_EQ(lista[2]->Destello, 0);
+}
+
+TEST_F(Panel, TheFadeFramesTheRowInThePaletteColour)
+{
+    Coches(2);
+    Filas(20);
+    panel.EfectoPaso = 1;
+    contexto.ultimo = lista[0];
+    panel.Repintar();
+    // The frame's left edge, half-way down the row, in palette entry 20 (yellow).
+    const QColor c = panel.Filas().pixelColor(panel.MargenIzquierdo - 2, panel.TopFila(1) + panel.AltoFila() / 2);
+    EXPECT_GT(c.red(), 200);
+    EXPECT_GT(c.green(), 200);
+    EXPECT_LT(c.blue(), 60);
+}
+
+TEST_F(Panel, ANewLeaderBlinksThreeTimes)
+{
+    Coches(3, 60.0 / 86400);
+    Filas(20);
+    QList<bool> visto{panel.FilaDibujada(lista[0])};
+    for (int i = 0; i < 6; ++i) {
+        panel.TimerAnimacion();
+        visto << panel.FilaDibujada(lista[0]);
+    }
+    EXPECT_EQ(visto, (QList<bool>{true, false, true, false, true, false, true}));
+    EXPECT_FALSE(panel.AnimacionActiva());
+    EXPECT_TRUE(panel.FilaDibujada(lista[1]));
+}
+
+TEST_F(Panel, ALeaderWithoutTimeDoesNotBlink)
+{
+    Coches(3, 0);
+    Filas(20);
+    EXPECT_FALSE(panel.AnimacionActiva());
+}
+
+TEST(PanelInformacion, PaletteRunsFromDarkRedToYellow)
+{
+    struct Caso {
+        int i;
+        platform::TColor color;
+    };
+    for (const Caso &c : {Caso{0, 0}, Caso{1, 0x0000AA}, Caso{20, 0x00FFFF}, Caso{10, platform::TColor(210 | (120 << 8))},
+                          Caso{21, 0}})
+        EXPECT_EQ(TPanelInformacion::ColorEfecto(c.i), c.color) << c.i;
+}
+
+TEST(PanelInformacion, PassEffectNames)
+{
+    EXPECT_EQ(TPanelInformacion::TipoEfectoPaso(QStringLiteral("No")), 0);
+    EXPECT_EQ(TPanelInformacion::TipoEfectoPaso(QStringLiteral("Oscuro")), 2);
+    EXPECT_EQ(TPanelInformacion::TipoEfectoPaso(QStringLiteral("Claro")), 1);
+    EXPECT_EQ(TPanelInformacion::TipoEfectoPaso(QStringLiteral("x")), 1);
+}
+
+TEST(PanelInformacion, AutomaticSizeWithOnlyTheDriverColumnFollowsItsTemplate)
+{
+    TPanelInformacion corto(QSize(400, 300));
+    TPanelInformacion largo(QSize(400, 300));
+    for (int col = 1; col <= TPanelInformacion::NumColumnas; ++col) {
+        corto.SetColumna(col, col == 6, 0, QStringLiteral("t"), col == 6 ? QStringLiteral("Ana ") : QStringLiteral("0000000000"));
+        largo.SetColumna(col, col == 6, 0, QStringLiteral("t"),
+                         col == 6 ? QStringLiteral("Anastasia Villanueva ") : QStringLiteral("0"));
+    }
+    corto.SetTamanoFuente(0);
+    largo.SetTamanoFuente(0);
+    EXPECT_GT(corto.TamanoFuente(), largo.TamanoFuente());
+    EXPECT_GE(largo.TamanoFuente(), 5);
+}

@@ -1,0 +1,202 @@
+// The monitor driven by race control with a hand-driven clock: lamps, clock states, the classification, and the
+// window's placing on faked screens.
+
+#include "MonitorCarrera.h"
+#include "RaceTestSupport.h"
+
+
+using namespace racetest;
+
+namespace {
+
+class MonitorEnCarrera : public Carrera {
+protected:
+    MonitorEnCarrera() : contexto(c->S), monitor(&contexto), pm(monitor, c->S)
+    {
+        c->S.Pantallas = &pm;
+        monitor.resize(1280, 800);
+        monitor.show();
+        monitor.AsignarLista(&c->S.Config.Coches);
+        monitor.AplicarColumnas(Ajustes.Monitor);
+    }
+    ~MonitorEnCarrera() override { monitor.hide(); }
+
+    // The colour in the middle of the clock picture's left part, away from its text.
+    QColor ColorReloj()
+    {
+        const QImage img = monitor.PanelCrono()->grab().toImage();
+        const QRect r = monitor.RectReloj();
+        return img.pixelColor(r.left() + 6, r.center().y());
+    }
+
+    ContextoSesion contexto;
+    TFrmMonitor monitor;
+    PantallasMonitor pm;
+};
+
+QList<bool> Lamparas(const TFrmMonitor &m)
+{
+    QList<bool> l;
+    for (int k = 1; k <= 5; ++k)
+        l << m.Lampara(k);
+    return l;
+}
+
+}  // namespace
+
+TEST_F(MonitorEnCarrera, LampsFollowTheCountdownAndTheClockItsStates)
+{
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    c->S.Param.CuentaAtras = QStringLiteral("6");
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(S(300));
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("x"));
+    c->Preparacion.PrepararCarrera(false, true, false);
+    EXPECT_TRUE(monitor.SemaforoVisible());
+    EXPECT_EQ(monitor.VistaCrono(), CronoSemaforo);
+    EXPECT_EQ(TFrmMonitor::BitmapCrono(monitor.VistaCrono()), QStringLiteral("CronoRojo"));
+    const QColor rojo = ColorReloj();
+    EXPECT_GT(rojo.red(), 2 * rojo.blue());
+    EXPECT_EQ(Lamparas(monitor), (QList<bool>{false, false, false, false, false}));  // 6: none yet
+    const QList<QList<bool>> esperadas = {
+        {true, false, false, false, false},  // 5
+        {true, true, false, false, false},   // 4
+        {true, true, true, false, false},    // 3
+        {true, true, true, true, false},     // 2
+        {true, true, true, true, true},      // 1
+    };
+    for (const QList<bool> &e : esperadas) {
+        Segundo();
+        EXPECT_EQ(Lamparas(monitor), e) << c->S.CuentaAtras;
+        EXPECT_TRUE(monitor.SemaforoVisible());
+    }
+    Segundo();  // the start
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    Segundo();
+    EXPECT_FALSE(monitor.SemaforoVisible());
+    EXPECT_EQ(monitor.VistaCrono(), CronoEnMarcha);
+    const QColor azul = ColorReloj();
+    EXPECT_GT(azul.blue(), 2 * azul.red());
+    EXPECT_FALSE(monitor.TextoReloj().isEmpty());
+
+    c->Control.BtnPausaClick();
+    EXPECT_EQ(monitor.VistaCrono(), CronoPausado);
+    const QColor verde = ColorReloj();
+    EXPECT_GT(verde.green(), 2 * verde.red());
+    EXPECT_GT(verde.green(), 2 * verde.blue());
+}
+
+TEST_F(MonitorEnCarrera, TheRowsFollowTheClassification)
+{
+    TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    TCoche *bea = Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    TCoche *cris = Coche(3, QStringLiteral("C3"), QStringLiteral("Cris"));
+    c->ETiempoMinimoChange(3);
+    Empezar(false, S(300));
+    Paso(QStringLiteral("A1"), 2000);
+    Paso(QStringLiteral("B2"), 2100);
+    Paso(QStringLiteral("C3"), 2200);
+    Paso(QStringLiteral("C3"), 12000);
+    Paso(QStringLiteral("A1"), 13000);
+    Paso(QStringLiteral("C3"), 21000);
+    Paso(QStringLiteral("B2"), 22000);
+    ASSERT_EQ(cris->Vueltas, 2);
+    c->Clasificacion.ActualizarClasificacion();
+    const QList<TCoche *> pintados = monitor.Clasificacion().CochesPintados();
+    ASSERT_EQ(pintados.size(), 3);
+    EXPECT_EQ(pintados, (QList<TCoche *>{cris, ana, bea}));
+    EXPECT_EQ(pintados, QList<TCoche *>(c->S.Config.Coches.begin(), c->S.Config.Coches.end()));
+    TPanelInformacion &p = monitor.Clasificacion();
+    // Every column but the flag, the photo and the side lists' mark shows by default.
+    for (int col = 1; col <= TPanelInformacion::NumColumnas; ++col)
+        EXPECT_EQ(p.ColumnaN(col).visible, col != 17 && col != 5 && col != 7) << col;
+    EXPECT_EQ(p.TextoCelda(*cris, 1), QStringLiteral("1"));
+    EXPECT_EQ(p.TextoCelda(*cris, 6), cris->Nombre);
+    EXPECT_EQ(p.TextoCelda(*cris, 8), QStringLiteral("2"));
+    EXPECT_EQ(p.TextoCelda(*ana, 1), QStringLiteral("2"));
+    EXPECT_EQ(p.TextoCelda(*bea, 8), QStringLiteral("1"));
+    EXPECT_FALSE(p.TextoCelda(*cris, 13).isEmpty());
+    // The last passing fades.
+    EXPECT_EQ(c->S.UltimoCoche, nullptr);
+    EXPECT_GT(bea->Destello, 0);
+}
+
+TEST_F(MonitorEnCarrera, LeMansShowsTheIntervalColumnWhenTheSettingSaysSo)
+{
+    struct Caso {
+        bool leMans, mostrarDiferencias, diferencia, visible;
+    };
+    for (const Caso &k : {Caso{true, true, false, true}, Caso{true, false, false, false}, Caso{false, true, false, false},
+                          Caso{false, false, true, true}}) {
+        c->S.LeMans = k.leMans;
+        Ajustes.Pantalla.MostrarDiferenciaTiempos = k.mostrarDiferencias;
+        Ajustes.Monitor.Diferencia = k.diferencia;
+        monitor.Enlace.leMans = [&] { return c->S.LeMans; };
+        monitor.AplicarColumnas(Ajustes.Monitor);
+        EXPECT_EQ(monitor.Clasificacion().ColumnaN(10).visible, k.visible);
+        EXPECT_TRUE(monitor.Clasificacion().ColumnaN(8).visible);
+        monitor.Clasificacion().MostrarColumna(10, !k.visible);
+        monitor.ActualizarColumnaDiferencia(k.mostrarDiferencias);
+        EXPECT_EQ(monitor.Clasificacion().ColumnaN(10).visible, k.visible);
+    }
+}
+
+TEST(Monitor, FullScreenOnAMissingScreenFallsBackToTheSecondScreenWindowed)
+{
+    TFrmMonitor m;
+    const QList<QRect> pantallas{QRect(0, 0, 1600, 1000), QRect(1600, 0, 1280, 1024)};
+    m.Pantallas = [&] { return pantallas; };
+    m.show();
+    m.Posicionar(true, 3);
+    EXPECT_FALSE(m.PantallaCompleta());
+    EXPECT_FALSE(m.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(m.pos(), QPoint(1600, 0));
+    m.Posicionar(true, 0);
+    EXPECT_TRUE(m.PantallaCompleta());
+    EXPECT_EQ(m.geometry(), pantallas[0]);
+}
+
+TEST(Monitor, LampsForEachCount)
+{
+    TFrmMonitor m;
+    QList<int> enviadas;
+    m.Enlace.enviarLuz = [&](int k, bool on) { enviadas << (on ? k : -k); };
+    struct Caso {
+        int n;
+        QList<bool> lamparas;
+    };
+    for (const Caso &c : {Caso{3, {true, true, true, false, false}}, Caso{0, {false, false, false, false, false}},
+                          Caso{-1, {true, true, true, true, true}}, Caso{6, {false, false, false, false, false}}}) {
+        enviadas.clear();
+        m.MostrarSemaforo(c.n);
+        EXPECT_EQ(Lamparas(m), c.lamparas) << c.n;
+        ASSERT_EQ(enviadas.size(), 5);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(enviadas[k], c.lamparas[k] ? k + 1 : -(k + 1));
+    }
+}
+
+TEST(Monitor, AnUnknownClockStateIsRefused)
+{
+    TFrmMonitor m;
+    EXPECT_THROW(m.ActivarVistaCrono(6), std::runtime_error);
+    m.ActivarVistaCrono(4);
+    EXPECT_EQ(TFrmMonitor::BitmapCrono(m.VistaCrono()), QStringLiteral("CronoAmarillo"));
+}
+
+TEST(Monitor, FontSizeMenuSteps)
+{
+    struct Caso {
+        const char *antes;
+        bool aumentar;
+        const char *despues;
+    };
+    TFrmMonitor m;
+    for (const Caso &c : {Caso{"7", true, "10"}, Caso{"10", false, "10"}, Caso{"12", false, "11"}, Caso{"12", true, "13"}}) {
+        Ajustes.Monitor.TamanoLetra.valor = QString::fromLatin1(c.antes);
+        c.aumentar ? m.AumentarLetra() : m.DisminuirLetra();
+        EXPECT_EQ(Ajustes.Monitor.TamanoLetra.valor, QString::fromLatin1(c.despues));
+    }
+    Ajustes = TAjustes{};
+}

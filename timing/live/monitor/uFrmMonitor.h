@@ -1,0 +1,146 @@
+#pragma once
+
+// The public monitor: a window for a second screen or a projector with the live classification, the clock panel
+// (race clock, leader laps, description, track record), the five start lamps of the countdown, the weather of the
+// start-light box with the local time, and the TOP QUALIFY or TOP BEST LAP side list. It takes no work of its own:
+// the race window drives it, and its menu and keys go back to the race window.
+
+#include "uPanelInformacion.h"
+
+#include <QImage>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QAction;
+
+namespace timing {
+
+struct TAjustesMonitor;
+struct TColoresMonitor;
+
+// Clock-view states.
+enum EstadoVistaCrono { CronoDetenido = 0, CronoPausado = 1, CronoEnMarcha = 2, CronoFinalizado = 3,
+                        CronoRelevo = 4, CronoSemaforo = 5 };
+
+class VistaPanel;
+class PanelCronoMonitor;
+class PanelSemaforoMonitor;
+
+// What the monitor asks of the race window.
+struct EnlaceMonitor {
+    std::function<bool()> carreraIniciada;
+    std::function<bool()> leMans;
+    // The five lamps as the start-light box mirrors them in master mode (lamp 1..5, lit).
+    std::function<void(int, bool)> enviarLuz;
+    // The clock-state colour for the race window's time, lap-count and cars-on-track panels.
+    std::function<void(platform::TColor)> pintarPanelesVentana;
+    // Keys the monitor does not take, and its closing.
+    std::function<void(QKeyEvent *)> tecla;
+    std::function<void()> cerrado;
+};
+
+class TFrmMonitor : public QWidget {
+public:
+    explicit TFrmMonitor(ContextoPanel *contexto = nullptr, QWidget *parent = nullptr);
+    ~TFrmMonitor() override;
+
+    EnlaceMonitor Enlace;
+    // The screens' geometries, from index 0; tests fake them.
+    std::function<QList<QRect>()> Pantallas;
+
+    // Settings: colours and background of section MONITOR, and the keys only the monitor reads.
+    void CargarConfiguracion(const QString &fichero);
+    void AplicarColores(const TColoresMonitor &colores);
+    void AplicarColumnas(const TAjustesMonitor &m, bool conFuente = false);
+    void ActualizarColumnaDiferencia(bool mostrar);
+    void AplicarTamanoLetra();
+    void AsignarDecimales(int d);
+    void CargarLogo(const QString &fichero);
+
+    void MostrarMonitor(const TListaCoches *coches);
+    void Posicionar(bool pantallaCompleta, int pantalla);
+    bool PantallaCompleta() const { return sinBorde_; }
+    void AlternarPantallaCompleta();
+    // Screen index the window is on; nullopt while hidden.
+    std::optional<int> PantallaActual() const;
+
+    // Clock panel.
+    void ActivarVistaCrono(int estado);
+    int VistaCrono() const { return estadoCrono_; }
+    static QString BitmapCrono(int estado);
+    static platform::TColor ColorBitmap(const QString &nombre);
+    void MostrarReloj(const QString &texto);
+    void MostrarVueltas(const QString &texto);
+    void MostrarDescripcion(const QString &texto);
+    void MostrarRecord(const QString &texto);
+    void MostrarCrono(bool mostrar);
+    QString TextoReloj() const;
+    QString TextoVueltas() const;
+    void ActualizarInfoAmbiente(const QString &temperatura, const QString &humedad);
+
+    // Lamps.
+    void MostrarSemaforo(int n);
+    void ActivarSemaforo(bool mostrar);
+    bool SemaforoVisible() const;
+    bool Lampara(int k) const { return lamparas_[std::size_t(k - 1)]; }
+
+    // Lists and repaints.
+    void AsignarLista(const TListaCoches *coches);
+    void Repintar();
+    void AsignarTopQ(const TListaCoches *lista, bool entreno);
+    void IniciarPaginacion(int intervaloMs);
+    void AvanzarPagina();
+    int IntervaloPagina() const { return intervaloPagina_; }
+
+    TPanelInformacion &Clasificacion() { return *clasificacion_; }
+    TPanelInformacion &TopQualify() { return *topQ_; }
+    TPanelInformacion &TopEntreno() { return *topEntreno_; }
+    TColeccionCapas &Capas() { return *clasificacion_; }
+    QWidget *PanelCrono() const;
+    // Where the clock picture is drawn in the clock panel.
+    QRect RectReloj() const;
+    // The window as drawn now (clock panel, lamps and classification).
+    QImage Captura();
+
+    void AumentarLetra();
+    void DisminuirLetra();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    void CrearColumnas(TPanelInformacion &p, bool top);
+    void EstiloPanelTop(TPanelInformacion &p);
+    void ColocarSemaforo();
+    void CrearMenu();
+
+    ContextoPanel sinContexto_;
+    std::unique_ptr<TPanelInformacion> clasificacion_, topQ_, topEntreno_;
+    VistaPanel *vistaClasificacion_ = nullptr;
+    VistaPanel *vistaTopQ_ = nullptr;
+    PanelCronoMonitor *crono_ = nullptr;
+    PanelSemaforoMonitor *semaforo_ = nullptr;
+    QLabel *sTemperatura_ = nullptr, *sHumedad_ = nullptr, *sLocalTime_ = nullptr;
+    QTimer timerLocalTime_;
+    QTimer timerPagina_;
+    QMenu *menu_ = nullptr;
+    QAction *accionPantallaCompleta_ = nullptr;
+    std::array<bool, 5> lamparas_{true, true, true, true, true};
+    int estadoCrono_ = CronoDetenido;
+    int intervaloPagina_ = 0;
+    bool sinBorde_ = false;
+    bool diferenciaLeMans_ = false;
+    const TListaCoches *coches_ = nullptr;
+    QString temperatura_, humedad_;
+};
+
+}  // namespace timing

@@ -1,0 +1,165 @@
+#pragma once
+
+// A classification table painted off-screen for the public monitor: a background with the header bar, and the
+// rows on a layer of their own so that the row animations (a fading frame after a passing, a blinking new leader
+// or fastest-lap holder) repaint only the rows. Flag and photo pictures are layers of their own over the rows.
+
+#include "uCoche.h"
+
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace timing {
+
+// What the panel reads of the race while it paints.
+class ContextoPanel {
+public:
+    virtual ~ContextoPanel() = default;
+    // The race clock's timer runs: finished and not started cars are then drawn apart.
+    virtual bool RelojEnMarcha() const { return false; }
+    // The car of the last passing, until the panel takes it.
+    virtual TCoche *UltimoCoche() const { return nullptr; }
+    virtual void OlvidarUltimoCoche() {}
+    // Dorsal of the session's fastest-lap car (0 none) and the colour the race window gives it.
+    virtual int NumeroVueltaRapida() const { return 0; }
+    virtual platform::TColor ColorVueltaRapida() const { return platform::clBlue; }
+};
+
+// A picture placed over the rows (a car's flag or photo).
+class CapaPanel : public TCapa {
+public:
+    explicit CapaPanel(QImage imagen) : Imagen(std::move(imagen)) {}
+    QImage Imagen;
+    QRect Destino;
+    bool Visible = false;
+};
+
+class TPanelInformacion : public QObject, public TColeccionCapas {
+public:
+    static constexpr int NumColumnas = 19;
+    enum Alineacion { Izquierda = 0, Derecha = 1, Centro = 2 };
+    struct Columna {
+        bool visible = false;
+        QString titulo;
+        QString plantilla;
+        int ancho = 0;
+        int alineacion = Izquierda;
+    };
+
+    // Raises "TPanelInformation needs an Image" for an empty size.
+    TPanelInformacion(QSize tamano, const QImage &fondo = {}, ContextoPanel *contexto = nullptr);
+    ~TPanelInformacion() override;
+
+    std::unique_ptr<TCapa> NuevaCapa(const QImage &imagen) override;
+
+    // Column 1..19.
+    void SetColumna(int col, bool visible, int alineacion, const QString &titulo, const QString &plantilla);
+    void MostrarColumna(int col, bool visible, int ancho = 0);
+    const Columna &ColumnaN(int col) const { return columnas_[std::size_t(col - 1)]; }
+    void SetTamanoFuente(int tamano);  // 0 automatic
+    int TamanoFuente() const { return tamanoFuente_; }
+    void CalcularColumnas();
+    void SetFondo(const QImage &fondo);
+    void Redimensionar(QSize tamano);
+    void Actualizar(const TListaCoches *lista);
+    void AsignarDesplazamiento(int primero);
+    int Desplazamiento() const { return desplazamiento_; }
+    void SetMaxFilas(int n);
+    int MaxFilas() const { return maxFilas_; }
+    void SetDecimales(int d) { decimales_ = d; }
+    int Decimales() const { return decimales_; }
+    void SetTitulo(const QString &t) { titulo_ = t; }
+    static int TipoEfectoPaso(const QString &texto);
+    static platform::TColor ColorEfecto(int i);
+
+    // Repaints the rows layer (the race calls it after a passing or a classification).
+    void Repintar();
+    // One tick of the 50 ms animation timer.
+    void TimerAnimacion();
+    bool AnimacionActiva() const { return timer_.isActive(); }
+
+    // The background with the header, the rows layer and the picture layers, as shown.
+    QImage Componer() const;
+    const QImage &Fondo() const { return base_; }
+    const QImage &Filas() const { return filas_; }
+    const std::vector<CapaPanel *> &Capas() const { return capas_; }
+
+    // Top of row r (1-based), and the cars in the rows last painted (row 1 first).
+    int TopFila(int r) const;
+    int AltoFila() const { return altoFila_; }
+    const QList<TCoche *> &CochesPintados() const { return pintados_; }
+    bool SeparadorPintado() const { return separador_; }
+    // Whether the row of the car was drawn by the last paint (a blinking row is not) and its text colour.
+    bool FilaDibujada(const TCoche *c) const;
+    platform::TColor ColorTextoFila(const TCoche *c) const;
+    int TotalAncho() const { return totalAncho_; }
+    // What a cell of the car's row shows (columns other than 3, 5 and 7).
+    QString TextoCelda(const TCoche &c, int col) const;
+    int CabeceraAlto() const { return altoCabecera_; }
+
+    // Colours ($00BBGGRR) and style.
+    platform::TColor ColorCabecera = platform::clNavy;
+    platform::TColor ColorFondo = platform::clWhite;
+    platform::TColor ColorTextoCabecera = platform::clWhite;
+    platform::TColor ColorSeparador = platform::TColor(0x00C9787E);
+    platform::TColor ColorTextoPar = platform::clYellow;
+    platform::TColor ColorTextoImpar = platform::clWhite;
+    platform::TColor ColorSombra = platform::clBlack;
+    platform::TColor ColorTextoParado = platform::TColor(0x000030D0);
+    platform::TColor ColorParado = platform::TColor(0x000000FF);
+    platform::TColor ColorTextoNoCorre = platform::TColor(0x00A0A0A0);
+    platform::TColor ColorFondoNoCorre = platform::TColor(0x00824A49);
+    bool Negrita = false;
+    int EfectoPaso = 1;  // 0 none, 1 light, 2 dark
+    // Called after each repaint of the background or the rows, for the view that shows the panel.
+    std::function<void()> Cambiado;
+    int MargenIzquierdo = 10;
+    int MargenSuperior = 20;
+
+private:
+    void PintarFondo();
+    void PintarCabecera(QPainter &p);
+    void PintarLista();
+    void PintarFila(QPainter &p, TCoche &c, int r);
+    void PintarCelda(QPainter &p, const QString &texto, int col, int x, int y, const QColor &color);
+    void ArrancarTimer();
+    QFont FuenteFilas() const;
+    QFont FuenteCabecera() const;
+
+    ContextoPanel sinContexto_;
+    ContextoPanel *contexto_;
+    QImage fondoImagen_;  // the background picture, none when null
+    QImage base_;         // background and header
+    QImage filas_;        // the rows layer, transparent where no row is
+    std::array<Columna, NumColumnas> columnas_{};
+    QString titulo_;
+    int altoCabecera_ = 0;
+    int altoFila_ = 0;
+    int totalAncho_ = 0;
+    int separacion_ = 0;
+    QTimer timer_;
+    int contadorPaso_ = 0, contadorLider_ = 0, contadorRapida_ = 0;
+    TCoche *lider_ = nullptr;
+    TCoche *rapida_ = nullptr;
+    int tamanoFuente_ = 30;
+    int maxFilas_ = 10;
+    int desplazamiento_ = 0;
+    int decimales_ = 3;
+    const TListaCoches *lista_ = nullptr;
+    std::vector<CapaPanel *> capas_;  // the cars own them; a layer removes itself on destruction
+    QList<TCoche *> pintados_;
+    QList<TCoche *> ocultos_;
+    QHash<const TCoche *, platform::TColor> coloresTexto_;
+    QHash<const TCoche *, int> filaDe_;
+    bool separador_ = false;
+    QFont fuente_, fuenteNegrita_;
+    friend class CapaRegistrada;
+};
+
+}  // namespace timing
