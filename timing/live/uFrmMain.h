@@ -467,6 +467,7 @@ public:
     // The options window's track page drives the window's circuit data through this.
     void CrearCircuito();
     std::shared_ptr<class IServicioCircuito> servicioCircuito_;
+    std::shared_ptr<class CircuitLayouts> circuitosReplay_;
     class LiveServices &ServiciosLive() const { return *serviciosLive_; }
     std::shared_ptr<class LiveServices> serviciosLive_;
 

@@ -3,7 +3,13 @@
 
 #include "PaginaBaseDatos.h"
 #include "PaginaCircuito.h"
+#include "RaceSettings.h"
+#include "lapview/CircuitLayout.h"
+#include "lapview/ReplayControls.h"
+#include "lapview/ufrmSondrevo.h"
 #include "lapview/uFrmListaVueltas.h"
+#include "uCircuito.h"
+#include "uDBPiloto.h"
 #include "uFrmMain.h"
 #include "uOpciones.h"
 
@@ -31,9 +37,38 @@ public:
         if (v_.FrmListaVueltas)
             v_.FrmListaVueltas->RecargarCircuito();
     }
+    void HabilitarSimulador(bool habilitar) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->Repeticion().HabilitarSimulador(habilitar);
+    }
+    void CargarTrazadoSimulador(const QString &fichero) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->Repeticion().CargarTrazadoSimulador(fichero);
+    }
+    void CargarImagenPista(const QImage &imagen) override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->Repeticion().Ventana().CargarImagenPista(imagen);
+    }
 
 private:
     TFrmMain &v_;
+};
+
+// The replay reads the circuits table through the drivers window's connection.
+class CircuitosVentana : public CircuitLayouts {
+public:
+    std::optional<TrazadoCircuito> Trazado(int idCircuito) override
+    {
+        if (idCircuito < 1 || !FrmPilotos)
+            return std::nullopt;
+        TCircuito c(FrmPilotos->DB(), CarpetaDatos);
+        if (!c.Cargar(idCircuito))
+            return std::nullopt;
+        return TrazadoCircuito{c.RutaTrazado(), TipoTrazado::Ninguno, c.Longitud};
+    }
 };
 
 }  // namespace
@@ -41,6 +76,9 @@ private:
 void TFrmMain::CrearCircuito()
 {
     servicioCircuito_ = std::make_shared<ServicioCircuitoVentana>(*this);
+    circuitosReplay_ = std::make_shared<CircuitosVentana>();
+    if (FrmListaVueltas)
+        FrmListaVueltas->Repeticion().AsignarCircuitos(circuitosReplay_.get());
     if (!FrmOpciones)
         return;
     FrmOpciones->PaginaCircuito().AsignarServicio(servicioCircuito_.get());

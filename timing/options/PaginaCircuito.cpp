@@ -1,6 +1,6 @@
 #include "PaginaCircuito.h"
 
-#include "CircuitLayout.h"
+#include "CircuitPicture.h"
 #include "PaginaAjustes.h"
 #include "Prompt.h"
 #include "RaceRecords.h"

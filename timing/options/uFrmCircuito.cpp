@@ -1,6 +1,6 @@
 #include "uFrmCircuito.h"
 
-#include "CircuitLayout.h"
+#include "CircuitPicture.h"
 #include "Exception.h"
 #include "Prompt.h"
 #include "RaceRecords.h"
@@ -164,7 +164,7 @@ void TFrmCircuito::CargarCircuito(int id)
 
 void TFrmCircuito::CargarTrazado()
 {
-    const TrazadoCircuito t = CargarTrazadoCircuito(circuito_.RutaTrazado(), imgTrack->size(), EscribirLog);
+    const DibujoCircuito t = CargarTrazadoCircuito(circuito_.RutaTrazado(), imgTrack->size(), EscribirLog);
     if (!t.imagen.isNull()) {
         imagen_ = t.imagen;
         imgTrack->setPixmap(QPixmap::fromImage(imagen_));

@@ -2,7 +2,7 @@
 #include "../data/RaceDataDatabase.h"
 #include "CircuitFixtures.h"
 
-#include "CircuitLayout.h"
+#include "CircuitPicture.h"
 #include "LocaleGuard.h"
 #include "ModalAnswer.h"
 #include "RaceSettings.h"

@@ -11,7 +11,7 @@
 
 namespace timing {
 
-struct TrazadoCircuito {
+struct DibujoCircuito {
     QImage imagen;                   // null when the file could not be read
     std::optional<double> longitud;  // metres: the racing line of a design or a track simulator file
 };
@@ -21,7 +21,7 @@ using LogTrazado = std::function<void(const QString &texto, int nivel)>;
 // A track simulator file (".kts") drawn fitted into `tamano` without its path, a design (".rcp") rendered fitted
 // without path and gaps, any other file read as a picture. A file that cannot be read is logged (level 4) and
 // gives a null picture; nothing throws.
-TrazadoCircuito CargarTrazadoCircuito(const QString &fichero, QSize tamano, const LogTrazado &log);
+DibujoCircuito CargarTrazadoCircuito(const QString &fichero, QSize tamano, const LogTrazado &log);
 
 // Metres as the circuit forms show a layout's length: two decimals with the locale's separators.
 QString TextoLongitud(double metros);

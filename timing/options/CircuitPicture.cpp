@@ -1,4 +1,4 @@
-#include "CircuitLayout.h"
+#include "CircuitPicture.h"
 
 #include "Exception.h"
 #include "TrackDesign.h"
@@ -10,9 +10,9 @@
 
 namespace timing {
 
-TrazadoCircuito CargarTrazadoCircuito(const QString &fichero, QSize tamano, const LogTrazado &log)
+DibujoCircuito CargarTrazadoCircuito(const QString &fichero, QSize tamano, const LogTrazado &log)
 {
-    TrazadoCircuito r;
+    DibujoCircuito r;
     const auto anotar = [&](const QString &texto) {
         if (log)
             log(texto, 4);
