@@ -3,6 +3,7 @@
 #include "uFrmListaVueltas.h"
 
 #include "DisplayGamma.h"
+#include "SoundServices.h"
 #include "VisoresVentana.h"
 
 #include "Exception.h"
@@ -91,6 +92,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     CrearVisores();  // the viewer server; race control's pushes reach the viewers
     CrearGestor();  // the manager's pipe, race files handed over and results saving become the window's services
     CrearLive();
+    CrearSonidos();
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
     MostrarInfo(Tr("Vamos a por la configuración"));
@@ -101,6 +103,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     servicios.ventana = ventanaAjustes_.get();
     servicios.dispositivos = dispositivosAjustes_.get();
     servicios.red = visoresVentana_.get();
+    servicios.voz = sonidos_.get();
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
     Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));

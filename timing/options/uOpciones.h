@@ -22,6 +22,7 @@ namespace manager { class TLiveConfig; }
 
 namespace timing {
 
+class SoundServices;
 class TInterfacesContador;
 class TPaginaAjustes;
 class TPaginasRed;
@@ -161,6 +162,14 @@ public:
     // Number of screens (default: the application's screen list).
     std::function<int()> NumeroPantallas;
 
+    // ---- Sound and speech pages (uOpcionesSonido.cpp) ----
+    // The program's sounds and speaker that the pages' play, voice and test controls use (nullptr: they do nothing).
+    void UsarSonidos(SoundServices *sonidos) { sonidos_ = sonidos; MostrarTodo(); }
+    SoundServices *Sonidos() const { return sonidos_; }
+    // "Por defecto" of the sounds and of the announcement texts, after their confirmation.
+    void SonidosPorDefecto();
+    void TextosPorDefecto();
+
     // The network pages ("Red") and their results-service account store (none before a settings file is loaded).
     TPaginasRed &Red() const { return *red_; }
     manager::TLiveConfig *CuentasLive() const;
@@ -208,6 +217,9 @@ private:
     void CrearPaginaMonitor(TPaginaAjustes *p);
     void CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes *secundario);
     void CrearPaginaRelevos(TPaginaAjustes *p);
+    void CrearPaginasSonidos(TPaginaAjustes *primera, TPaginaAjustes *segunda);
+    void CrearPaginaVoz(TPaginaAjustes *p);
+    void BotonTextosPorDefecto(TPaginaAjustes *p, const char *nombre);
     // The monitor window takes the monitor settings being edited (or, `editados` false, those in force).
     void AplicarMonitorEditado(bool editados = true);
 
@@ -230,6 +242,7 @@ private:
     std::array<int, 8> pinesEdicion_{5, 0, 1, 2, 3, 6, 4, 7};
 
     TPaginasRed *red_ = nullptr;
+    SoundServices *sonidos_ = nullptr;
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

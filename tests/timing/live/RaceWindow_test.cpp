@@ -1496,14 +1496,14 @@ TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
 
     QTcpSocket visor;
     visor.connectToHost(QHostAddress::LocalHost, puerto);
-    ASSERT_TRUE(WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().size() == 1; }));
+    ASSERT_TRUE(livetest::WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().size() == 1; }));
     red.MostrarClientesVisores();
     ASSERT_EQ(red.LVRemotos->topLevelItemCount(), 1);
     EXPECT_TRUE(red.LVRemotos->topLevelItem(0)->text(0).startsWith(QStringLiteral("127.0.0.1:")));
     red.LVRemotos->setCurrentItem(red.LVRemotos->topLevelItem(0));
     red.DesconectarClick();
-    EXPECT_TRUE(WaitUntil([&] { return visor.state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_TRUE(WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().isEmpty(); }));
+    EXPECT_TRUE(livetest::WaitUntil([&] { return visor.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(livetest::WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().isEmpty(); }));
 
     red.ChkActivaRemoto->setChecked(false);
     red.ChkActivaRemotoClick();
@@ -1551,4 +1551,30 @@ TEST_F(RaceWindow, SlotPortModeShowsThePictureOfTheChosenMode)
     spp->click();
     EXPECT_FALSE(imagenSPP->isHidden());
     EXPECT_TRUE(imagenECP->isHidden());
+}
+
+TEST_F(RaceWindow, SpeechGoesToTheViewersWhenLocalSpeechIsOffAndNowhereWhenMuted)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    struct Visores : IServicioVisores {
+        QStringList lecturas;
+        void EnviarLectura(int modo, const QString &texto) override
+        {
+            lecturas << QString::number(modo) + QLatin1Char(':') + texto;
+        }
+    } visores;
+    FrmMain->AsignarServicios(nullptr, &visores);
+    Ajustes.Voz.Activar = false;
+    RaceSpeech &voz = *FrmMain->Sesion().Voz;
+    voz.Leer(QStringLiteral("hola"), 2, false);
+    voz.LeerPosicion(3);
+    EXPECT_EQ(visores.lecturas, QStringList({"2:hola", "0:3"}));
+
+    FrmMain->BtnActivarVozClick();  // muted
+    voz.Leer(QStringLiteral("nada"), 2, false);
+    voz.LeerPosicion(4);
+    EXPECT_EQ(visores.lecturas.size(), 2);
+    FrmMain->BtnActivarVozClick();
+    FrmMain->AsignarServicios(nullptr, nullptr);
 }
