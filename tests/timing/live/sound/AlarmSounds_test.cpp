@@ -72,7 +72,7 @@ class AlarmasTest : public ::testing::Test {
 protected:
     AlarmasTest()
     {
-        QDir().mkpath(programa.file(QStringLiteral("resources")));
+        QDir().mkpath(programa.file(QStringLiteral("sonidos")));
         sonidos.Carpetas(programa.folder(), datos.folder());
         for (int i = 0; i < NumeroAlarmas; ++i)
             ajustes.alarmas[std::size_t(i)] = {{"ALARMAS", "e", false}, {"ALARMAS", "s", QString()}};
@@ -93,11 +93,11 @@ protected:
 
 TEST_F(AlarmasTest, FilesResolveAsTypedThenProgramThenDataFolder)
 {
-    Wav(programa.file(QStringLiteral("resources/count.wav")));
+    Wav(programa.file(QStringLiteral("sonidos/count.wav")));
     Wav(datos.file(QStringLiteral("solo.wav")));
     Wav(datos.file(QStringLiteral("abs.wav")));
-    EXPECT_EQ(ResolverFicheroSonido(QStringLiteral("resources\\count.wav"), programa.folder(), datos.folder()),
-              programa.file(QStringLiteral("resources/count.wav")));
+    EXPECT_EQ(ResolverFicheroSonido(QStringLiteral("sonidos\\count.wav"), programa.folder(), datos.folder()),
+              programa.file(QStringLiteral("sonidos/count.wav")));
     EXPECT_EQ(ResolverFicheroSonido(QStringLiteral("solo.wav"), programa.folder(), datos.folder()),
               datos.file(QStringLiteral("solo.wav")));
     EXPECT_EQ(ResolverFicheroSonido(datos.file(QStringLiteral("abs.wav")), programa.folder(), QString()),
@@ -107,20 +107,20 @@ TEST_F(AlarmasTest, FilesResolveAsTypedThenProgramThenDataFolder)
 
 TEST_F(AlarmasTest, PlaysByTheSwitchesAndAMissingFileStaysSilent)
 {
-    Wav(programa.file(QStringLiteral("resources/count.wav")));
-    Wav(programa.file(QStringLiteral("resources/alarma.wav")));
-    Alarma(taPasoPorMeta, true, QStringLiteral("resources\\count.wav"));
-    Alarma(taCocheNoRegistrado, true, QStringLiteral("resources\\alarma.wav"));
-    Alarma(taMejorVuelta, false, QStringLiteral("resources\\best.wav"));
-    Alarma(taRecordPista, true, QStringLiteral("resources\\gone.wav"));
+    Wav(programa.file(QStringLiteral("sonidos/count.wav")));
+    Wav(programa.file(QStringLiteral("sonidos/alarma.wav")));
+    Alarma(taPasoPorMeta, true, QStringLiteral("sonidos\\count.wav"));
+    Alarma(taCocheNoRegistrado, true, QStringLiteral("sonidos\\alarma.wav"));
+    Alarma(taMejorVuelta, false, QStringLiteral("sonidos\\best.wav"));
+    Alarma(taRecordPista, true, QStringLiteral("sonidos\\gone.wav"));
     sonidos.CargarSonidos(ajustes);
 
     EXPECT_TRUE(sonidos.Cargado(taPasoPorMeta));
     EXPECT_FALSE(sonidos.Cargado(taRecordPista));
-    EXPECT_TRUE(log.contains(QStringLiteral("4|Error cargando sonido desde el archivo \"resources\\gone.wav\"")));
-    EXPECT_TRUE(log.contains(QStringLiteral("6|Cargando sonido ERecordPista desde resources\\gone.wav")));
+    EXPECT_TRUE(log.contains(QStringLiteral("4|Error cargando sonido desde el archivo \"sonidos\\gone.wav\"")));
+    EXPECT_TRUE(log.contains(QStringLiteral("6|Cargando sonido ERecordPista desde sonidos\\gone.wav")));
     EXPECT_TRUE(ajustes[taRecordPista].Enabled) << "the switch stays";
-    EXPECT_EQ(ajustes[taRecordPista].Sound.valor, QStringLiteral("resources\\gone.wav")) << "the file stays";
+    EXPECT_EQ(ajustes[taRecordPista].Sound.valor, QStringLiteral("sonidos\\gone.wav")) << "the file stays";
 
     const struct {
         const char *caso;
@@ -145,16 +145,16 @@ TEST_F(AlarmasTest, PlaysByTheSwitchesAndAMissingFileStaysSilent)
     }
 
     // The file is back: the next load finds it.
-    Wav(programa.file(QStringLiteral("resources/gone.wav")));
+    Wav(programa.file(QStringLiteral("sonidos/gone.wav")));
     sonidos.CargarSonidos(ajustes);
     EXPECT_TRUE(sonidos.Cargado(taRecordPista));
 }
 
 TEST_F(AlarmasTest, WithoutASoundDeviceOneWarningAndSilence)
 {
-    Wav(programa.file(QStringLiteral("resources/count.wav")));
+    Wav(programa.file(QStringLiteral("sonidos/count.wav")));
     for (int i : {taPasoPorMeta, taSemaforo, taInicioCarrera})
-        Alarma(i, true, QStringLiteral("resources/count.wav"));
+        Alarma(i, true, QStringLiteral("sonidos/count.wav"));
     dispositivo.sinDispositivo = true;
     sonidos.CargarSonidos(ajustes);
     EXPECT_EQ(log.filter(QStringLiteral("4|Error cargando sonido")).size(), 1);
@@ -193,7 +193,7 @@ TEST_F(AlarmasTest, AMissingFileKeepsItsKeyAfterASave)
     Ajustes = TAjustes{};
     const QString ini = datos.write(QStringLiteral("kolvar.ini"),
                                     "[CONFIGURACION]\r\nCarpetaDatos=x\r\n[CARRERA]\r\n[MONITOR]\r\n[ALARMAS]\r\n"
-                                    "MejorVueltaEnabled=1\r\nMejorVueltaSound=resources\\best.wav\r\n");
+                                    "MejorVueltaEnabled=1\r\nMejorVueltaSound=sonidos\\best.wav\r\n");
     FicheroIni = ini;
     SettingsFile fichero;
     TModeloAjustes modelo(fichero);
@@ -203,11 +203,11 @@ TEST_F(AlarmasTest, AMissingFileKeepsItsKeyAfterASave)
     modelo.setServicios(servicios);
     modelo.setRegistro([](const QString &, int) {});
     ASSERT_TRUE(modelo.Cargar(ini));
-    EXPECT_TRUE(log.contains(QStringLiteral("4|Error cargando sonido desde el archivo \"resources\\best.wav\"")));
+    EXPECT_TRUE(log.contains(QStringLiteral("4|Error cargando sonido desde el archivo \"sonidos\\best.wav\"")));
     modelo.Guardar(ini);
     platform::IniFile guardado(ini);
     EXPECT_TRUE(guardado.readBool(QStringLiteral("ALARMAS"), QStringLiteral("MejorVueltaEnabled"), false));
     EXPECT_EQ(guardado.readString(QStringLiteral("ALARMAS"), QStringLiteral("MejorVueltaSound")),
-              QStringLiteral("resources\\best.wav"));
+              QStringLiteral("sonidos\\best.wav"));
     Ajustes = TAjustes{};
 }
