@@ -16,6 +16,8 @@
 #include "uFrmTxDebug.h"
 #include "uLVLog.h"
 #include "uSplash.h"
+#include "SoundServices.h"
+#include "uOpciones.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -28,7 +30,8 @@ namespace {
 
 // The post-installation step's services of the running program.
 class ServiciosKolvar : public ServiciosInstalacion {
-public:    void ReiniciarServidoresLive() override
+public:
+    void ReiniciarServidoresLive() override
     {
         if (FrmMain && FrmMain->serviciosLive_)
             FrmMain->ServiciosLive().ReiniciarServidoresLive();
@@ -41,6 +44,20 @@ public:    void ReiniciarServidoresLive() override
         manager::TDataModel modelo(FrmPilotos->DB(), CarpetaEjecutable + QStringLiteral("resources"));
         modelo.ConvertirTranspondersHex(antesDeConfirmar);
         return true;
+    }
+
+    // The three templates that speak the racing class get it after an installation, unless they have it.
+    void TextosPlantillaPorDefecto() override
+    {
+        if (!FrmOpciones)
+            return;
+        TTextosLocucion &t = FrmOpciones->Modelo().Valores().Voz.Textos;
+        QString mejor = t.MejorVuelta, personal = t.RecordPersonal, pista = t.RecordPista;
+        if (!timing::TextosPlantillaPorDefecto(mejor, personal, pista))
+            return;
+        t.MejorVuelta = mejor;
+        t.RecordPersonal = personal;
+        t.RecordPista = pista;
     }
 };
 

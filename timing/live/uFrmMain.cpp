@@ -3,6 +3,7 @@
 #include "uFrmListaVueltas.h"
 
 #include "DisplayGamma.h"
+#include "SoundServices.h"
 #include "VisoresVentana.h"
 
 #include "Exception.h"
@@ -93,6 +94,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     CrearLive();
     CrearCircuito();
     CrearPantallasExternas();
+    CrearSonidos();
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);
     MostrarInfo(Tr("Vamos a por la configuración"));
@@ -104,6 +106,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     servicios.dispositivos = dispositivosAjustes_.get();
     servicios.red = visoresVentana_.get();
     servicios.monitor = ajustesMonitor_.get();
+    servicios.voz = sonidos_.get();
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
     Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));

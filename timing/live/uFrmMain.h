@@ -481,6 +481,13 @@ public:
     void MostrarTemperatura(const QString &valor);
     void MostrarHumedad(const QString &valor);
     std::shared_ptr<class PantallasExternas> pantallasExternas_;
+    // ---- Alarm sounds and speech (uFrmMainSonido.cpp) ----
+    // Creation step (before the settings load, which loads the sounds and applies the voice): the sound device,
+    // the speech engine, race control's sounds and speech, the options window's sound and speech pages.
+    void CrearSonidos();
+    void CargarSonidosAlarma();
+    class SoundServices &Sonidos() const { return *sonidos_; }
+    std::shared_ptr<class SoundServices> sonidos_;
 
 protected:
     bool event(QEvent *event) override;

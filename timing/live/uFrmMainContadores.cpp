@@ -101,7 +101,8 @@ platform::SystemPerformanceClock RelojSistema;
 // The devices' settings that the settings file holds beyond the options: the slot lanes' pin map.
 class AjustesDispositivosVentana : public IDispositivosAjustes {
 public:
-    explicit AjustesDispositivosVentana(TSlotThreadDetector &slot) : slot_(slot) {}
+    AjustesDispositivosVentana(TFrmMain &ventana, TSlotThreadDetector &slot) : ventana_(ventana), slot_(slot) {}
+    void CargarSonidos() override { ventana_.CargarSonidosAlarma(); }
     void CargarPinesSlot(const platform::IniFile &ini) override { slot_.CargarPines(ini); }
     void GuardarPinesSlot(platform::IniFile &ini) override { slot_.GuardarPines(ini); }
     // "Habilitar S && G" as applied: track power through the parallel-port layer while the slot interface is on.
@@ -120,6 +121,7 @@ public:
     }
 
 private:
+    TFrmMain &ventana_;
     TSlotThreadDetector &slot_;
 };
 
@@ -158,7 +160,7 @@ void TFrmMain::CrearContadores()
 {
     contadores_ = std::make_shared<TContadoresVentana>(*this, dispositivos_ ? *dispositivos_ : TDispositivosContador{});
     TInterfacesContador &c = contadores_->interfaces;
-    dispositivosAjustes_ = std::make_unique<AjustesDispositivosVentana>(c.DetectorSlot);
+    dispositivosAjustes_ = std::make_unique<AjustesDispositivosVentana>(*this, c.DetectorSlot);
     for (const char *texto : {"Creando interfase con Kolvar protocol", "Creando interfase con Kolvar Lan protocol",
                               "Creando interfase con Vetra (native)", "Creando interfase con Ricino",
                               "Creando interfase con Mini Race Challenge"})

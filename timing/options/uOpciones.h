@@ -23,6 +23,7 @@ namespace manager { class TLiveConfig; }
 namespace timing {
 
 class TComPort;
+class SoundServices;
 class TInterfacesContador;
 class TPaginaAjustes;
 class TPaginaBaseDatos;
@@ -174,6 +175,13 @@ public:
                       std::function<void(const QString &, int)> registro);
     void MostrarSemaforo();
     void MostrarScoreBoard();
+    // ---- Sound and speech pages (uOpcionesSonido.cpp) ----
+    // The program's sounds and speaker that the pages' play, voice and test controls use (nullptr: they do nothing).
+    void UsarSonidos(SoundServices *sonidos) { sonidos_ = sonidos; MostrarTodo(); }
+    SoundServices *Sonidos() const { return sonidos_; }
+    // "Por defecto" of the sounds and of the announcement texts, after their confirmation.
+    void SonidosPorDefecto();
+    void TextosPorDefecto();
 
     // The network pages ("Red") and their results-service account store (none before a settings file is loaded).
     TPaginasRed &Red() const { return *red_; }
@@ -234,6 +242,9 @@ private:
     void CrearPaginaMonitor(TPaginaAjustes *p);
     void CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes *secundario);
     void CrearPaginaRelevos(TPaginaAjustes *p);
+    void CrearPaginasSonidos(TPaginaAjustes *primera, TPaginaAjustes *segunda);
+    void CrearPaginaVoz(TPaginaAjustes *p);
+    void BotonTextosPorDefecto(TPaginaAjustes *p, const char *nombre);
     // The monitor window takes the monitor settings being edited (or, `editados` false, those in force).
     void AplicarMonitorEditado(bool editados = true);
 
@@ -260,6 +271,7 @@ private:
     TPaginaImpresion *impresion_ = nullptr;
     TPaginaBaseDatos *baseDatos_ = nullptr;
     std::vector<TPaginaAjustes *> paginasSemaforo_;
+    SoundServices *sonidos_ = nullptr;
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

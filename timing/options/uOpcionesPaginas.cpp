@@ -131,14 +131,7 @@ void TFrmOpciones::CrearPaginas()
     }
     {
         const auto p = pestanas(2, {"Sonidos(1)", "Sonidos(2)"});
-        p[0]->entero(a.Alarmas.volumen, "Vol.", -10000, 10000);
-        for (int i = 0; i < NumeroAlarmas; ++i) {
-            TPaginaAjustes *hoja = p[i < 9 ? 0 : 1];
-            TAjusteAlarma &alarma = a.Alarmas.alarmas[i];
-            hoja->grupo(RaizAlarma(TTipoAlarma(i)));
-            hoja->casilla(alarma.Enabled, "Activar");
-            hoja->texto(alarma.Sound, "Sonido");
-        }
+        CrearPaginasSonidos(p[0], p[1]);
     }
     {
         const auto p = pestanas(3, {"Monitor Principal", "Monitor Secundario"});
@@ -154,10 +147,7 @@ void TFrmOpciones::CrearPaginas()
         const auto p = pestanas(4, {"Voz", "Eventos (1)", "Eventos (2)", "Opciones", "Language"});
         TAjustesVoz &v = a.Voz;
         TTextosLocucion &t = v.Textos;
-        p[0]->casilla(v.Activar, "Activar sistema &SAPI 5.1");
-        p[0]->texto(v.Locutor, "Voz");
-        p[0]->entero(v.Volumen, "Volumen", -10000, 10000);
-        p[0]->entero(v.Velocidad, "Velocidad", -100, 100);
+        CrearPaginaVoz(p[0]);
 
         const std::tuple<AjusteBool *, AjusteTextoVoz *, const char *> eventos[] = {
             {&t.PreparadosOn, &t.Preparados, "Coches preparados"},
@@ -186,6 +176,8 @@ void TFrmOpciones::CrearPaginas()
             hoja->texto(*texto, {});
         }
         p[2]->texto(t.Diferencia, "Lectura de diferencias");
+        BotonTextosPorDefecto(p[1], "SpeedButton11");
+        BotonTextosPorDefecto(p[2], "TntSpeedButton1");
 
         p[3]->texto(t.TTSNumeroPuestosCambioLider, "Posiciones a leer si cambia l&ider .................");
         p[3]->casilla(t.TTSLeerClasificacionCambioLider, "Leer la clasificación si cambia el líder");

@@ -1727,3 +1727,29 @@ TEST_F(RaceWindow, SlotPortModeShowsThePictureOfTheChosenMode)
     EXPECT_FALSE(imagenSPP->isHidden());
     EXPECT_TRUE(imagenECP->isHidden());
 }
+
+TEST_F(RaceWindow, SpeechGoesToTheViewersWhenLocalSpeechIsOffAndNowhereWhenMuted)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    struct Visores : IServicioVisores {
+        QStringList lecturas;
+        void EnviarLectura(int modo, const QString &texto) override
+        {
+            lecturas << QString::number(modo) + QLatin1Char(':') + texto;
+        }
+    } visores;
+    FrmMain->AsignarServicios(nullptr, &visores);
+    Ajustes.Voz.Activar = false;
+    RaceSpeech &voz = *FrmMain->Sesion().Voz;
+    voz.Leer(QStringLiteral("hola"), 2, false);
+    voz.LeerPosicion(3);
+    EXPECT_EQ(visores.lecturas, QStringList({"2:hola", "0:3"}));
+
+    FrmMain->BtnActivarVozClick();  // muted
+    voz.Leer(QStringLiteral("nada"), 2, false);
+    voz.LeerPosicion(4);
+    EXPECT_EQ(visores.lecturas.size(), 2);
+    FrmMain->BtnActivarVozClick();
+    FrmMain->AsignarServicios(nullptr, nullptr);
+}
