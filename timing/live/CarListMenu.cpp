@@ -28,6 +28,8 @@ TReglasMenuCoches ReglasMenuCoches(const TEstadoMenuCoches &s)
     fijar(E::Verificar, true, !s.enMarcha && !s.slot && hayCoches);
     fijar(E::Propiedades, true, s.seleccion);
     fijar(E::MostrarSesiones, s.seleccion, true);
+    // The practice history is a driver's: shown for a selected row like the sessions.
+    fijar(E::SesionesEntrenamiento, s.seleccion, true);
     fijar(E::LeerTodas, s.seleccion, true);
     r[std::size_t(E::LeerTodas)].marcada = s.leerTodas;
     fijar(E::ReiniciarMejorVuelta, true, s.seleccion);

@@ -10,7 +10,7 @@ namespace timing {
 enum class EntradaMenuCoches {
     IniciarCrono, OrdenaSalida, Subir, Bajar, SeparadorSubir, DetenerCrono, StopGo, Copiar, Buscar,
     DetectarTransponder, InscribirPiloto, PegarInscripciones, RotarPistas, Verificar, Propiedades,
-    MostrarSesiones, LeerTodas, ReiniciarMejorVuelta, BorrarInscripcion, AsignarPiloto, AdministrarEquipo,
+    MostrarSesiones, SesionesEntrenamiento, LeerTodas, ReiniciarMejorVuelta, BorrarInscripcion, AsignarPiloto, AdministrarEquipo,
     SeparadorEquipo, LeerClasificacion, AnadirVuelta, RestarVuelta, SeparadorVerificar, VolcarLog,
 };
 inline constexpr int NumeroEntradasMenuCoches = int(EntradaMenuCoches::VolcarLog) + 1;

@@ -415,6 +415,7 @@ public:
     PantallasMonitor *MonitorCarrera() const { return pantallasMonitor_.get(); }
     QAction *BtnVistaMonitor = nullptr;
     void Mostrarsesiones1Click();
+    void SesionesEntrenamiento1Click();
     class TFrmPanelSesiones *PanelSesiones() const;
     class TListaSesiones &ListaSesiones();
     class TListaEquipos &ListaEquipos();

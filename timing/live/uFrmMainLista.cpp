@@ -248,6 +248,7 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::PegarInscripciones, QStringLiteral("Pegar Inscripciones"), &TFrmMain::PegarInscripciones1Click);
     AccionMenu(E::Propiedades, QStringLiteral("&Propiedades"), &TFrmMain::LVCochesDblClick);
     AccionMenu(E::MostrarSesiones, QStringLiteral("&Mostrar sesiones"), &TFrmMain::Mostrarsesiones1Click);
+    AccionMenu(E::SesionesEntrenamiento, QStringLiteral("Sesiones Entrenamiento"), &TFrmMain::SesionesEntrenamiento1Click);
     AccionMenu(E::LeerTodas, QStringLiteral("&Leer todas las vueltas"), &TFrmMain::LeertodasClick);
     accionesMenu_[E::LeerTodas]->setCheckable(true);
     AccionMenu(E::ReiniciarMejorVuelta, QStringLiteral("Reinicar Mejor Vuelta"), &TFrmMain::ReinicarMejorVuelta1Click);

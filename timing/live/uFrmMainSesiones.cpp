@@ -68,6 +68,12 @@ void TFrmMain::BtnPanelSesionesClick()
     BtnPanelSesiones->setChecked(panel->isVisible());
 }
 
+void TFrmMain::SesionesEntrenamiento1Click()
+{
+    if (const TCoche *c = CocheSeleccionado())
+        MostrarEntrenosCoche(*this, *c);
+}
+
 void TFrmMain::Mostrarsesiones1Click()
 {
     TCoche *c = CocheSeleccionado();

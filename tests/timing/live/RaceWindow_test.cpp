@@ -17,6 +17,7 @@
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uDBPiloto.h"
+#include "uFrmEntrenos.h"
 #include "uFrmInfo.h"
 #include "uGlobal.h"
 #include "uFrmListaVueltas.h"
@@ -28,6 +29,9 @@
 #include "WindowMessages.h"
 #include "uOpciones.h"
 #include "PaginasRed.h"
+#include "RaceSettings.h"
+#include "ExternalDisplays.h"
+#include "banner/uFrmVideoBanner.h"
 #include "ServicioVisores.h"
 #include "LiveServices.h"
 #include "LocaleGuard.h"
@@ -1185,6 +1189,47 @@ TEST_F(RaceWindow, AssignDriverGivesTheUnregisteredCarsRaceToTheDriver)
     EXPECT_TRUE(ana->TieneTransponder(QStringLiteral("1"), false)) << "the driver keeps the lane she had";
 }
 
+TEST_F(RaceWindow, PracticeSessionsEntryShowsTheSelectedDriversHistory)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    const QSqlDatabase db = FrmPilotos->DB();
+    platform::SqlExec(db, QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, activo) VALUES (40, 'Marta', 'S')"));
+    platform::SqlExec(db, QStringLiteral("INSERT INTO CARRERA (carrera_id, piloto_id, circuito_id) VALUES (700, 40, :c), "
+                                         "(701, 40, :c)"),
+                      {{QStringLiteral(":c"), IdCircuitoActual}});
+    platform::SqlExec(db, QStringLiteral("INSERT INTO RESULTADO_ENTRENAMIENTO (carrera_id, piloto_id, duracion, vueltas, "
+                                         "tiempo_total) VALUES (700, 40, 0.0034722, 12, 300000), "
+                                         "(701, 40, 0.0034722, 14, 300000)"));
+    auto *marta = new TCoche;
+    FrmPilotos->Registros().CargarPiloto(*marta, 40);
+    FrmMain->AgregarCocheCarrera(marta);
+    FrmMain->SeleccionarCocheBuscado(FrmMain->ListaCoches().indexOf(marta));
+    ASSERT_TRUE(FrmMain->PopupMenu1Popup()[std::size_t(EntradaMenuCoches::SesionesEntrenamiento)].visible);
+    QAction *entrada = nullptr;
+    for (QAction *a : FrmMain->PopupMenu1->actions())
+        if (a->text() == QStringLiteral("Sesiones Entrenamiento"))
+            entrada = a;
+    ASSERT_NE(entrada, nullptr);
+
+    QString nombre;
+    qsizetype filas = -1;
+    testsupport::ModalAnswer respuesta;
+    respuesta.Then([&](QDialog &d) {
+        if (auto *historia = qobject_cast<TFrmEntrenos *>(&d)) {
+            nombre = historia->lNombre->text();
+            filas = historia->Filas().size();
+        }
+        d.reject();
+    });
+    entrada->trigger();
+    EXPECT_EQ(nombre, QStringLiteral("Marta"));
+    EXPECT_EQ(filas, 2);
+
+    FrmMain->SeleccionarCocheBuscado(-1);
+    EXPECT_FALSE(FrmMain->PopupMenu1Popup()[std::size_t(EntradaMenuCoches::SesionesEntrenamiento)].visible);
+}
+
 TEST_F(RaceWindow, PlusAndMinusButtonsChangeDurationAndLaps)
 {
     ProgramaKolvar programa({}, opciones());
@@ -1238,6 +1283,7 @@ QStringList Huella()
     h << QString::number(buscar && buscar->isVisible());
     h << QString::number(FrmMain->PanelSesiones() && FrmMain->PanelSesiones()->isVisible());
     h << QString::number(FrmMain->FrmMonitor() && FrmMain->FrmMonitor()->isVisible());
+    h << QString::number(FrmMain->Externas().Banner() && FrmMain->Externas().Banner()->isVisible());
     for (int id = 0; id < NumeroColumnasLista; ++id)
         h << QString::number(FrmMain->Columnas().Ancho(id));
     for (const TCoche *c : FrmMain->ListaCoches())

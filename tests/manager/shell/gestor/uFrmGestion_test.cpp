@@ -76,8 +76,12 @@ TEST_F(FrmGestion, AFreshFolderGetsItsSettingsAndDatabaseAndTheCaption)
                            QStringLiteral("FrmTrackOptions"), QStringLiteral("FrmProgreso"),
                            QStringLiteral("FrmEventRound"), QStringLiteral("FrmWebUser")}));
     // Items of later windows exist, disabled; the recent list starts empty and disabled.
-    ASSERT_NE(w.Accion(QStringLiteral("Pilotos1")), nullptr);
-    EXPECT_FALSE(w.Accion(QStringLiteral("Pilotos1"))->isEnabled());
+    for (const char *pendiente : {"Pilotos1", "Importar1"}) {
+        QAction *a = w.Accion(QString::fromLatin1(pendiente));
+        ASSERT_NE(a, nullptr) << pendiente;
+        EXPECT_FALSE(a->isEnabled()) << pendiente;
+    }
+    EXPECT_EQ(w.Accion(QStringLiteral("Importar1"))->text(), QStringLiteral("I&mportar..."));
     EXPECT_TRUE(w.Accion(QStringLiteral("Salir1"))->isEnabled());
     EXPECT_FALSE(w.MenuRecientes()->isEnabled());
     EXPECT_EQ(w.MenuIdioma()->actions().size(), 12);
