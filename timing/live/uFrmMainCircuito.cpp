@@ -10,6 +10,7 @@
 #include "lapview/uFrmListaVueltas.h"
 #include "uCircuito.h"
 #include "uDBPiloto.h"
+#include "uKolvar.h"
 #include "uFrmMain.h"
 #include "uOpciones.h"
 
