@@ -149,6 +149,7 @@ void TComPort::Open()
         wasOpen = worker_->IsOpen();
         if (!wasOpen)
             error = worker_->Open(name_, line_);
+        abierto_ = worker_->IsOpen();
     });
     if (!error.isEmpty())
         throw platform::Exception(QStringLiteral("%1: %2").arg(name_, error));
@@ -159,17 +160,15 @@ void TComPort::Open()
 void TComPort::Close()
 {
     bool closed = false;
-    EnLector([&] { closed = worker_->Close(); });
+    EnLector([&] {
+        closed = worker_->Close();
+        abierto_ = false;
+    });
     if (closed && OnAfterClose)
         OnAfterClose();
 }
 
-bool TComPort::IsOpen() const
-{
-    bool open = false;
-    const_cast<TComPort *>(this)->EnLector([&] { open = worker_->IsOpen(); });
-    return open;
-}
+bool TComPort::IsOpen() const { return abierto_; }
 
 void TComPort::Write(const QByteArray &bytes)
 {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -71,6 +72,9 @@ private:
     QString name_;
     TLineSettings line_;
     mutable std::mutex mutex_;
+    // Set by Open and Close on the reader thread, which alone opens and closes the port: IsOpen reads it without a
+    // round trip to that thread.
+    std::atomic<bool> abierto_{false};
     std::condition_variable arrived_;
     Entrega entrega_ = Entrega::Ventana;
     bool holding_ = false;
