@@ -20,7 +20,9 @@ void TFrmMain::CrearSonidos()
     enlaces.idiomas = []() -> const TTTSLanguageList * {
         return FrmOpciones ? &FrmOpciones->Modelo().IdiomasVoz() : nullptr;
     };
-    sonidos_ = std::make_shared<SoundServices>(std::make_unique<DispositivoAudioQt>(),
+    // Neither the audio device nor the speech engine starts here: each starts at its first use.
+    auto dispositivo = std::make_unique<DispositivoAudioQt>([this](const QString &t, int nivel) { EscribirLog(t, nivel); });
+    sonidos_ = std::make_shared<SoundServices>(std::move(dispositivo),
                                                std::make_unique<SintetizadorEspeak>(), CarpetaEjecutable,
                                                CarpetaDatos, std::move(enlaces));
     Sesion().Sonido = sonidos_.get();

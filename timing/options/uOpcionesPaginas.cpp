@@ -101,8 +101,11 @@ void TFrmOpciones::CrearPaginas()
         p[1]->casilla(c.CountFirstLapLeMans, "Contar primera detección");
         p[1]->casilla(c.CountAllLaps, "Completar todas las vueltas");
 
-        p[2]->texto(a.Alarmas.SegundosAlarmaFin, "Alarma fin de carrera a falta de ");
-        p[2]->texto(a.Alarmas.FrecuenciaAlarmaFin, "Repetir cada (seg.)");
+        // Kept as typed; an empty or non-numeric text gives 60 and 20 where the settings are applied.
+        p[2]->texto(a.Alarmas.SegundosAlarmaFin, "Alarma fin de carrera a falta de ")
+            ->setObjectName(QStringLiteral("ETiempoAlarmaFin"));
+        p[2]->texto(a.Alarmas.FrecuenciaAlarmaFin, "Repetir cada (seg.)")
+            ->setObjectName(QStringLiteral("EFrecuenciaAlarmaFin"));
 
         TAjustesGeneral &g = a.General;
         salidaWeb = p[3];  // the network pages fill it

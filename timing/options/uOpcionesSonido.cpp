@@ -212,7 +212,8 @@ void TFrmOpciones::CrearPaginaVoz(TPaginaAjustes *p)
     p->fila("Voz", voces, [this, voces, &v] {
         const QSignalBlocker b(voces);
         voces->clear();
-        if (sonidos_)
+        // The engine starts when the window is first shown, not while the program starts.
+        if (sonidos_ && (voces->window()->isVisible() || sonidos_->Speaker().VocesCargadas()))
             voces->addItems(sonidos_->Speaker().Voces());
         voces->setCurrentIndex(voces->findText(v.Locutor.valor, Qt::MatchFixedString));
     });

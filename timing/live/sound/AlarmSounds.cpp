@@ -149,19 +149,20 @@ void TSonidosAlarma::AsignarVolumen(int posicionBarra)
         r->AsignarVolumen(volumen_);
 }
 
-void TSonidosAlarma::ReproducirAlarma(const TAjustesAlarmas &ajustes, int alarma, bool noRegistrado, bool forzar)
+TDSPlay *TSonidosAlarma::ReproducirAlarma(const TAjustesAlarmas &ajustes, int alarma, bool noRegistrado, bool forzar)
 {
     std::array<bool, NumeroAlarmas> activas{};
     for (int i = 0; i < NumeroAlarmas; ++i)
         activas[std::size_t(i)] = ajustes.alarmas[std::size_t(i)].Enabled;
     const std::optional<int> sonido = AlarmaResultante(alarma, noRegistrado, forzar, activas);
     if (!sonido)
-        return;
+        return nullptr;
     TDSPlay &reproductor = *reproductores_[std::size_t(*sonido)];
-    if (reproductor.TamanoDatos() > 0) {
-        reproductor.Reproducir();
-        ultima_ = *sonido;
-    }
+    if (reproductor.TamanoDatos() <= 0)
+        return nullptr;
+    reproductor.Reproducir();
+    ultima_ = *sonido;
+    return &reproductor;
 }
 
 void TSonidosAlarma::ReproducirAlarmaFinPiloto(const TAjustesAlarmas &ajustes)

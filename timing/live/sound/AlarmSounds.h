@@ -47,7 +47,8 @@ public:
     void AsignarVolumen(int posicionBarra);
 
     // Plays by the switches of `ajustes` (see AlarmaResultante).
-    void ReproducirAlarma(const TAjustesAlarmas &ajustes, int alarma, bool noRegistrado, bool forzar);
+    // The player that started, or nullptr when nothing plays.
+    TDSPlay *ReproducirAlarma(const TAjustesAlarmas &ajustes, int alarma, bool noRegistrado, bool forzar);
     // Alarm 3 when its switch is on and it holds a sound.
     void ReproducirAlarmaFinPiloto(const TAjustesAlarmas &ajustes);
 

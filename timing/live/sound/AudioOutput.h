@@ -33,10 +33,22 @@ public:
     virtual std::unique_ptr<ICanalAudio> Crear(const SonidoWav &sonido) = 0;
 };
 
-// Qt Multimedia's default audio output, looked up at every Crear (a device plugged in later is found).
+// Qt Multimedia's default audio output on a thread of its own. Nothing of the sound system is touched until a sound
+// first plays: then the thread starts and looks the device up, so neither the start of the program nor the user
+// interface waits for an audio server. Crear checks the format only; without a device, playing is silent and the
+// first attempt is reported once to `registro`. The default output is looked up again while none is found.
 class DispositivoAudioQt : public IDispositivoAudio {
 public:
+    using Registro = std::function<void(const QString &texto, int nivel)>;
+    explicit DispositivoAudioQt(Registro registro = {});
+    ~DispositivoAudioQt() override;
     std::unique_ptr<ICanalAudio> Crear(const SonidoWav &sonido) override;
+
+    // The audio thread, shared by the device and its channels (each may outlive the other).
+    struct Hilo;
+
+private:
+    std::shared_ptr<Hilo> hilo_;
 };
 
 }  // namespace timing

@@ -17,6 +17,10 @@ int PalabrasMinuto(int velocidad)
 namespace {
 
 QByteArray *destinoEspeak = nullptr;
+// Rate and volume asked before the engine started: applied when it starts.
+int palabrasEspeak = 175;
+int volumenEspeak = 100;
+bool espeakIniciado = false;
 
 int RecogerMuestras(short *wav, int numero, espeak_EVENT *)
 {
@@ -33,6 +37,9 @@ int IniciarEspeak()
         if (r <= 0)
             return 0;
         espeak_SetSynthCallback(RecogerMuestras);
+        espeak_SetParameter(espeakRATE, palabrasEspeak, 0);
+        espeak_SetParameter(espeakVOLUME, volumenEspeak, 0);
+        espeakIniciado = true;
         return r;
     }();
     return frecuencia;
@@ -66,14 +73,16 @@ bool SintetizadorEspeak::SeleccionarVoz(const QString &nombre)
 
 void SintetizadorEspeak::AsignarPalabrasMinuto(int palabras)
 {
-    if (IniciarEspeak())
+    palabrasEspeak = palabras;
+    if (espeakIniciado)
         espeak_SetParameter(espeakRATE, palabras, 0);
 }
 
 void SintetizadorEspeak::AsignarVolumen(int volumen)
 {
-    if (IniciarEspeak())
-        espeak_SetParameter(espeakVOLUME, qBound(0, volumen, 100), 0);
+    volumenEspeak = qBound(0, volumen, 100);
+    if (espeakIniciado)
+        espeak_SetParameter(espeakVOLUME, volumenEspeak, 0);
 }
 
 std::uint32_t SintetizadorEspeak::Renderizar(const QString &texto, QByteArray &muestras)

@@ -5,7 +5,8 @@
 namespace timing {
 
 // espeak-ng in synchronous mode: the samples come back to us and play through the audio device. The engine is
-// initialised once per process, on first use; all calls run on the UI thread.
+// initialised once per process, when voices are listed or a text is rendered (rate and volume set before wait for
+// it); all calls run on the UI thread.
 class SintetizadorEspeak : public ISintetizador {
 public:
     QStringList Voces() override;

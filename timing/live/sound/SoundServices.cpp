@@ -11,6 +11,9 @@
 #include "uIdiomas.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cmath>
 
@@ -85,9 +88,30 @@ void SoundServices::Registrar(const QString &texto, int nivel) const
 
 // ---- Alarms ----
 
-void SoundServices::ReproducirAlarma(int id, bool)
+void SoundServices::ReproducirAlarma(int id, bool esperar)
 {
-    ReproducirAlarma(id, false, false);
+    TDSPlay *reproductor = alarmas_->ReproducirAlarma(Ajustes.Alarmas, id, false, false);
+    if (esperar && reproductor)
+        EsperarFinSonido(*reproductor);
+}
+
+void EsperarFinSonido(const TDSPlay &reproductor)
+{
+    const FormatoWav &f = reproductor.Formato();
+    const qint64 duracion = f.bytesPorSegundo > 0 ? reproductor.TamanoDatos() * 1000 / f.bytesPorSegundo : 0;
+    const qint64 limite = duracion + 1000;
+    QElapsedTimer reloj;
+    reloj.start();
+    QEventLoop bucle;
+    QTimer sondeo;
+    sondeo.setInterval(10);
+    QObject::connect(&sondeo, &QTimer::timeout, &bucle, [&] {
+        if (!reproductor.Sonando() || reloj.elapsed() >= limite)
+            bucle.quit();
+    });
+    sondeo.start();
+    if (reproductor.Sonando())
+        bucle.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void SoundServices::ReproducirAlarma(int alarma, bool noRegistrado, bool forzar)
@@ -201,7 +225,9 @@ void SoundServices::CambiarVoz(const QString &voz, int velocidad, int volumen)
     Registrar(manager::FormatW(QStringLiteral("Opciones: Cambio de locutor (%s) - velocidad (%d) - volumen (%d)"),
                                {voz, velocidad, volumen}),
               6);
-    speaker_->SeleccionarVoz(voz);
+    // Without local speech the voice waits: the engine starts when local speech is switched on.
+    if (LocalActiva())
+        speaker_->SeleccionarVoz(voz);
     speaker_->AsignarVelocidad(velocidad);
     speaker_->AsignarVolumen(volumen);
     if (voz != vozRecordada_ || !speaker_->ExisteWavPosicion(TSpeaker::NumeroPosiciones))

@@ -27,6 +27,11 @@ QString FraseEstimacionCoche(const TCoche &coche);
 // True when a text changed.
 bool TextosPlantillaPorDefecto(QString &mejorVuelta, QString &recordPersonal, QString &recordPista);
 
+// Returns when the player's sound has ended, at the latest its length and a second after the call. The event loop
+// runs meanwhile (timers, ports, sockets and the sound's own end) but user input waits, so the operator cannot act
+// twice on what asked for the sound.
+void EsperarFinSonido(const TDSPlay &reproductor);
+
 class SoundServices : public RaceSound, public RaceSpeech, public IVozAjustes {
 public:
     using Registro = std::function<void(const QString &texto, int nivel)>;
@@ -45,7 +50,8 @@ public:
     ~SoundServices() override;
 
     // ---- Alarms ----
-    // Race control's alarms: the switches decide (no unregistered flag, not forced). The sound is not waited for.
+    // Race control's alarms: the switches decide (no unregistered flag, not forced). With `esperar` (pause and
+    // resume) the call returns when the sound has ended (EsperarFinSonido).
     void ReproducirAlarma(int id, bool esperar) override;
     void ReproducirAlarmaFinPiloto() override;
     void SonidoInicio() override;

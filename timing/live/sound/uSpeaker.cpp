@@ -16,7 +16,6 @@ TSpeaker::TSpeaker(const QString &carpetaDatos, ISintetizador &sintetizador, IDi
         base.chop(1);
     carpetaTTS_ = base + QStringLiteral("/TTS");
     QDir().mkpath(carpetaTTS_);
-    CargarVoces();
 }
 
 TSpeaker::~TSpeaker()
@@ -26,8 +25,16 @@ TSpeaker::~TSpeaker()
         LiberarSonido(n, true);
 }
 
+const QStringList &TSpeaker::Voces()
+{
+    if (!vocesCargadas_)
+        CargarVoces();
+    return voces_;
+}
+
 void TSpeaker::CargarVoces()
 {
+    vocesCargadas_ = true;
     voces_.clear();
     try {
         voces_ = sintetizador_.Voces();
@@ -38,7 +45,8 @@ void TSpeaker::CargarVoces()
 
 void TSpeaker::SeleccionarVoz(const QString &nombre)
 {
-    if (!voces_.contains(nombre))
+    // No voice has an empty name: the engine is not started for one.
+    if (nombre.isEmpty() || !Voces().contains(nombre))
         return;
     try {
         if (!sintetizador_.SeleccionarVoz(nombre))

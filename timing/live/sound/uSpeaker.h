@@ -25,9 +25,11 @@ public:
              Registro registro);
     ~TSpeaker();
 
+    // The installed voices, asked of the engine at the first need (starting the engine takes a while).
     void CargarVoces();
-    const QStringList &Voces() const { return voces_; }
-    void ListarVoces(QStringList &destino) const { destino << voces_; }
+    const QStringList &Voces();
+    bool VocesCargadas() const { return vocesCargadas_; }
+    void ListarVoces(QStringList &destino) { destino << Voces(); }
     // An installed voice of that exact name becomes current with rate 0 and volume 100; another name changes nothing.
     void SeleccionarVoz(const QString &nombre);
     QString VozActual() const { return voz_; }
@@ -70,6 +72,7 @@ private:
     Registro registro_;
     QString carpetaTTS_;
     QStringList voces_;
+    bool vocesCargadas_ = false;
     QString voz_;
     int velocidad_ = 0;
     int volumen_ = 100;

@@ -69,7 +69,11 @@ private:
 
 class SintetizadorFalso : public timing::ISintetizador {
 public:
-    QStringList Voces() override { return {QStringLiteral("spanish"), QStringLiteral("english")}; }
+    QStringList Voces() override
+    {
+        ++vocesPedidas;
+        return {QStringLiteral("spanish"), QStringLiteral("english")};
+    }
     bool SeleccionarVoz(const QString &n) override
     {
         voz = n;
@@ -88,6 +92,7 @@ public:
     QStringList textos;
     QString voz;
     int palabras = 0, volumen = -1;
+    int vocesPedidas = 0;
     bool falla = false;
 };
 

@@ -1,9 +1,11 @@
+#include "EventLoopWait.h"
 #include "SoundFakes.h"
 #include "SoundServices.h"
 #include "TempDir.h"
 #include "uAjustes.h"
 #include "uCoche.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace timing;
@@ -145,4 +147,50 @@ TEST_F(ServiciosTest, RaceControlAlarmsFollowTheSettings)
     audio.eventos.clear();
     sonido.ReproducirAlarma(taObjetivoVuelta, false);
     EXPECT_TRUE(audio.eventos.isEmpty());
+}
+
+// With local speech off the engine is left alone: the voice is chosen when local speech is switched on.
+TEST_F(ServiciosTest, LocalSpeechOffLeavesTheEngineAlone)
+{
+    Ajustes.Voz.Activar = false;
+    servicios->AplicarVoz(QStringLiteral("english"), 0, 0);
+    servicios->Leer(QStringLiteral("hola"), 0, false);
+    EXPECT_EQ(sintetizador->vocesPedidas, 0);
+    EXPECT_TRUE(sintetizador->voz.isEmpty());
+    Ajustes.Voz.Activar = true;
+    servicios->AplicarVoz(QStringLiteral("english"), 0, 0);
+    EXPECT_EQ(sintetizador->voz, QStringLiteral("english"));
+}
+
+// Pause and resume wait for their sound: the call returns once it has ended, while timers go on meanwhile; a
+// sound that never reports its end is waited for at most its length and a second.
+TEST_F(ServiciosTest, AnAlarmThatIsWaitedForReturnsAtItsEnd)
+{
+    EscribirWavMono16(programa.file(QStringLiteral("init.wav")), QByteArray(441, '\x01'), 22050);
+    Ajustes.Alarmas[taInicioCarrera] = {{"ALARMAS", "InicioCarreraEnabled", true},
+                                        {"ALARMAS", "InicioCarreraSound", QStringLiteral("init.wav")}};
+    servicios->CargarSonidos();
+    auto *canal = static_cast<soundtest::CanalFalso *>(servicios->Alarmas().Reproductor(taInicioCarrera)->Canal());
+    ASSERT_NE(canal, nullptr);
+    RaceSound &sonido = *servicios;
+    const struct {
+        const char *caso;
+        bool esperar, termina, sonandoAlVolver, temporizadorCorrio;
+    } casos[] = {
+        {"not waited", false, true, true, false},
+        {"waited until its end", true, true, false, true},
+        {"waited, no end reported", true, false, true, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        bool temporizador = false;
+        QTimer::singleShot(5, [&temporizador] { temporizador = true; });
+        if (c.termina)
+            QTimer::singleShot(40, [canal] { canal->Terminar(); });
+        sonido.ReproducirAlarma(taInicioCarrera, c.esperar);
+        EXPECT_EQ(canal->Sonando(), c.sonandoAlVolver);
+        EXPECT_EQ(temporizador, c.temporizadorCorrio);
+        testsupport::Settle(60);
+        canal->Detener();
+    }
 }

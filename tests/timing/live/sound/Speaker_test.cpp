@@ -135,3 +135,17 @@ TEST_F(SpeakerTest, EspeakRendersPositionFilesAsPcm44kMono)
     s.LeerPosicion(3);
     EXPECT_EQ(audio.creados, creados + 1) << "a phrase was synthesized, not the file played";
 }
+
+// Starting the engine takes a while: the speaker asks for the voices at their first need, once.
+TEST_F(SpeakerTest, VoicesAreAskedOfTheEngineAtTheirFirstNeed)
+{
+    TSpeaker s(datos.path(), sintetizador, dispositivo, registro);
+    s.SeleccionarVoz(QString());
+    s.AsignarVelocidad(2);
+    EXPECT_EQ(sintetizador.vocesPedidas, 0);
+    EXPECT_FALSE(s.VocesCargadas());
+    s.SeleccionarVoz(QStringLiteral("english"));
+    EXPECT_EQ(s.VozActual(), QStringLiteral("english"));
+    EXPECT_EQ(s.Voces().size(), 2);
+    EXPECT_EQ(sintetizador.vocesPedidas, 1);
+}

@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "SoundFakes.h"
 #include "TempDir.h"
 #include "WavFile.h"
@@ -137,4 +138,41 @@ TEST(TDSPlay, ASecondLoadReplacesTheSoundAndPlayingRestarts)
     p.Reproducir();
     p.Reproducir();
     EXPECT_EQ(r.eventos, QStringList({"crear 1 22050", "crear 2 44100", "play 2", "play 2"}));
+}
+
+// The program's device: a channel is made without touching the sound system, playing returns at once, and without
+// an output device the sound is silent with one log line however often it plays. The device may go before its
+// channels.
+TEST(DispositivoAudioQt, PlayingNeverWaitsAndAMissingDeviceIsReportedOnce)
+{
+    QStringList log;
+    auto d = std::make_unique<DispositivoAudioQt>(
+        [&log](const QString &t, int n) { log << QStringLiteral("%1|%2").arg(n).arg(t); });
+    SonidoWav malo;
+    malo.formato.bitsPorMuestra = 12;
+    malo.datos = Rampa(10);
+    EXPECT_THROW(d->Crear(malo), std::runtime_error);
+
+    SonidoWav s;
+    s.formato = {1, 1, 22050, 44100, 2, 16};
+    s.datos = Rampa(441);
+    std::unique_ptr<ICanalAudio> canal = d->Crear(s);
+    int finales = 0;
+    canal->AlTerminar = [&finales] { ++finales; };
+    canal->AsignarGanancia(0.0);
+    for (int vez = 0; vez < 2; ++vez) {
+        canal->Reproducir();
+        EXPECT_TRUE(canal->Sonando());
+        ASSERT_TRUE(testsupport::WaitUntil([&canal] { return !canal->Sonando(); }, 5000));
+    }
+    ASSERT_LE(log.size(), 1);
+    if (!log.isEmpty()) {
+        EXPECT_EQ(log[0], QStringLiteral("4|Audio: no audio output device; sounds are silent"));
+        EXPECT_EQ(finales, 0);
+    } else {
+        EXPECT_EQ(finales, 2) << "a machine with sound plays both to their end";
+    }
+    d.reset();
+    canal->Reproducir();
+    canal.reset();
 }
