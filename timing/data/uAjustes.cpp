@@ -1,6 +1,7 @@
 #include "uAjustes.h"
 
 #include "IniFile.h"
+#include "RaceSettings.h"
 #include "Translate.h"
 #include "uFormatW.h"
 #include "uKolvar.h"
@@ -19,6 +20,15 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 IVentanaCarreraAjustes sinVentana;
 IMonitorAjustes sinMonitor;
 IVozAjustes sinVoz;
+
+// The speech words are those of the list read last (none for a name it does not have), then the speech service
+// hears of the language.
+void AplicarIdiomaLocucion(const TTTSLanguageList &lista, const QString &idioma, IVozAjustes &voz)
+{
+    IdiomaLocucion = lista.Buscar(idioma);
+    voz.AplicarIdiomaVoz(idioma);
+}
+
 IDispositivosAjustes sinDispositivos;
 IRedAjustes sinRed;
 
@@ -187,6 +197,7 @@ void TModeloAjustes::Aplicar(ControlesCarrera controles)
     AplicarCarrera(a.Carrera, registro_);
     AplicarAlarmas(a.Alarmas, registro_);
     AplicarVoz(a.Voz.Textos, registro_);
+    ModoNombreLocucion = a.Voz.LlamarPilotosPor >= 0 && a.Voz.LlamarPilotosPor <= 2 ? a.Voz.LlamarPilotosPor : 0;
     AplicarContadores(a.Contadores, registro_);
     AplicarPresentacion(a.Vueltas, a.Pantalla, a.Sondrevo, registro_);
     SeleccionarFormatoTiempo();
@@ -213,7 +224,7 @@ void TModeloAjustes::Aplicar(ControlesCarrera controles)
     monitor().AplicarLogoMonitor(a.Monitor.MostrarLogo, a.Monitor.Logo);
     v.AplicarColores();
     d.CargarSonidos();
-    voz().AplicarIdiomaVoz(a.Voz.Textos.Idioma);
+    AplicarIdiomaLocucion(idiomasVoz_, ajustes_.Voz.Textos.Idioma, voz());
     red().AplicarRemoto(a.Remoto);
 }
 
@@ -271,7 +282,7 @@ bool TModeloAjustes::CargarTextosDesde(const QString &fichero)
     const platform::IniFile ini(fichero);
     CargarTextosLocucion(lector(ini), ajustes_.Voz.Textos);
     AplicarVoz(ajustes_.Voz.Textos, registro_);
-    voz().AplicarIdiomaVoz(ajustes_.Voz.Textos.Idioma);
+    AplicarIdiomaLocucion(idiomasVoz_, ajustes_.Voz.Textos.Idioma, voz());
     return true;
 }
 
@@ -285,7 +296,7 @@ void TModeloAjustes::TextosParaCarrera(int numeroFinal, int numeroManga)
     ajustes_.Voz.Textos = *textosPrincipales_;
     textosPrincipales_.reset();
     AplicarVoz(ajustes_.Voz.Textos, registro_);
-    voz().AplicarIdiomaVoz(ajustes_.Voz.Textos.Idioma);
+    AplicarIdiomaLocucion(idiomasVoz_, ajustes_.Voz.Textos.Idioma, voz());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -326,7 +337,12 @@ void TModeloAjustes::registrarGuardado()
         GuardarMonitor(e, a.Monitor, pantallas, registro_);
     });
     on(PasoGuardado::Vueltas, [&a](TEscritorAjustes &e) { GuardarVueltas(e, a.Vueltas); });
-    on(PasoGuardado::Voz, [this](TEscritorAjustes &e) { GuardarVozYGeneral(e); });
+    on(PasoGuardado::Voz, [this](TEscritorAjustes &e) {
+        GuardarVozYGeneral(e);
+        // The vocabularies go back to their own file; without one read there is nothing to keep.
+        if (!idiomasVoz_.Idiomas().empty())
+            idiomasVoz_.Guardar(FicheroIdiomasVoz());
+    });
     on(PasoGuardado::Carrera, [this, &a](TEscritorAjustes &e) {
         GuardarCarrera(e, a.Carrera, ventana().CarreraDelGestor());
     });

@@ -79,6 +79,10 @@ struct TAjustesVoz {
     AjusteTexto Locutor{"SAPI51", "Locutor", ""};  // voice name, kept even when no installed voice has it
     AjusteEntero Volumen{"SAPI51", "Volumen", 0};
     AjusteEntero Velocidad{"SAPI51", "Velocidad", 0};
+
+    // How announcements name a car ("Llamar a pilotos por"): 0 its speech name, 1 its number, 2 its race number.
+    // A choice of the running program: no file keeps it, so each start names drivers by name.
+    int LlamarPilotosPor = 0;
 };
 
 // Entries of the spoken-decimals list.

@@ -103,6 +103,23 @@ QStringList TTTSLanguageList::LlenarLista() const
     return lista;
 }
 
+std::vector<TTTSlanguage> TTTSLanguageList::Copia() const
+{
+    std::vector<TTTSlanguage> copia;
+    copia.reserve(idiomas_.size());
+    for (const auto &idioma : idiomas_)
+        copia.push_back(*idioma);
+    return copia;
+}
+
+void TTTSLanguageList::TomarPalabras(const std::vector<TTTSlanguage> &editados)
+{
+    for (const TTTSlanguage &editado : editados)
+        for (const auto &idioma : idiomas_)
+            if (idioma->Nombre == editado.Nombre)
+                *idioma = editado;
+}
+
 const TTTSlanguage *TTTSLanguageList::Buscar(const QString &nombre) const
 {
     for (const auto &idioma : idiomas_)

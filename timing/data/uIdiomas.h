@@ -62,6 +62,11 @@ public:
     const std::vector<std::unique_ptr<TTTSlanguage>> &Idiomas() const { return idiomas_; }
     void Agregar(std::unique_ptr<TTTSlanguage> idioma) { idiomas_.push_back(std::move(idioma)); }
     void Clear() { idiomas_.clear(); }
+    // The words of each listed language, copied (a window edits the copy).
+    std::vector<TTTSlanguage> Copia() const;
+    // Takes the words of the languages of `editados` that the list has (by name); the entries stay where they are,
+    // so a language in use keeps being the same object.
+    void TomarPalabras(const std::vector<TTTSlanguage> &editados);
 
 private:
     std::vector<std::unique_ptr<TTTSlanguage>> idiomas_;

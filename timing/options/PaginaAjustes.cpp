@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +51,32 @@ void TPaginaAjustes::fila(const QString &titulo, QWidget *control, std::function
         mostrar();
         mostrar_.push_back(std::move(mostrar));
     }
+}
+
+void TPaginaAjustes::juntarUltimas(int filas)
+{
+    filas = qMin(filas, form_->rowCount());
+    if (filas < 2)
+        return;
+    auto *junta = new QWidget(this);
+    auto *h = new QHBoxLayout(junta);
+    h->setContentsMargins(0, 0, 0, 0);
+    std::vector<QWidget *> widgets;
+    const int primera = form_->rowCount() - filas;
+    for (int i = 0; i < filas; ++i) {
+        const QFormLayout::TakeRowResult fila = form_->takeRow(primera);  // the rows below move up
+        for (QLayoutItem *item : {fila.labelItem, fila.fieldItem}) {
+            if (!item)
+                continue;
+            if (QWidget *w = item->widget())
+                widgets.push_back(w);
+            delete item;
+        }
+    }
+    for (QWidget *w : widgets)
+        h->addWidget(w);
+    h->addStretch(1);
+    form_->addRow(junta);
 }
 
 void TPaginaAjustes::alMostrar(std::function<void()> accion)

@@ -46,6 +46,10 @@ public:
     // A row built by the caller, with what shows its setting again.
     void fila(const QString &titulo, QWidget *control, std::function<void()> mostrar = {});
 
+    // The last `filas` rows become one row, their titles and controls side by side in order (a box with its
+    // field and unit, say).
+    void juntarUltimas(int filas);
+
     // Runs with every Mostrar() (and once now): for what follows the settings, such as enabled controls.
     void alMostrar(std::function<void()> accion);
 

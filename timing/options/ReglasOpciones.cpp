@@ -57,7 +57,7 @@ namespace {
 constexpr int kPrevio = 0;
 
 // Every numeric field of the device, monitor, presentation, lap-control, relay and scoreboard pages with its fallback.
-constexpr std::array<TRespaldoCampo, 16> kRespaldosCampos{{
+constexpr std::array<TRespaldoCampo, 17> kRespaldosCampos{{
     {"AMB", "MinHit", kPrevio, true},
     {"AMB", "AvisoHit", kPrevio, true},
     {"AMB", "AvisoNoise", kPrevio, true},
@@ -74,6 +74,7 @@ constexpr std::array<TRespaldoCampo, 16> kRespaldosCampos{{
     {"CONFIGURACION", "TiempoSiguienteCarrera", 0, false},
     {"CONFIGURACION", "MaxTurnoEquipos", kPrevio, true},
     {"ScoreBoard", "MaxPosiciones", 10, false},
+    {"TEXTOS", "MinutosLeerClasificacion", 0, false},
 }};
 
 }  // namespace

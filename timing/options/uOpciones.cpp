@@ -236,6 +236,7 @@ void TFrmOpciones::EditarDesdeModelo()
 {
     *edicion_ = modelo_.Valores();
     estadoEdicion_ = modelo_.Estado();
+    vocabulario_ = modelo_.IdiomasVoz().Copia();
     MostrarTodo();
     MostrarPinesSlot();
     LlenarMonitores();
@@ -278,6 +279,7 @@ bool TFrmOpciones::CargarConfiguracion(const QString &fichero)
 bool TFrmOpciones::Aceptar()
 {
     AplicarPinesSlot();
+    modelo_.IdiomasVoz().TomarPalabras(vocabulario_);
     modelo_.Aceptar(*edicion_);
     modelo_.ventana().RefrescarMonitores();
     AplicarMonitorEditado(false);
@@ -297,6 +299,7 @@ void TFrmOpciones::CargarDesde(const QString &fichero) { CargarConfiguracion(fic
 void TFrmOpciones::GuardarComo(const QString &fichero)
 {
     AplicarPinesSlot();
+    modelo_.IdiomasVoz().TomarPalabras(vocabulario_);
     modelo_.Aceptar(*edicion_);
     try {
         modelo_.Guardar(fichero);

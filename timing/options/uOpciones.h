@@ -244,6 +244,11 @@ private:
     void CrearPaginaRelevos(TPaginaAjustes *p);
     void CrearPaginasSonidos(TPaginaAjustes *primera, TPaginaAjustes *segunda);
     void CrearPaginaVoz(TPaginaAjustes *p);
+    // The speech page's "Opciones" tab (how drivers are named and the reading options) and its "Language" tab.
+    void CrearPaginaOpcionesLectura(TPaginaAjustes *p);
+    void CrearPaginaVocabulario(TPaginaAjustes *p);
+    // The words of the speech language chosen on the page; nullptr for the built-in words.
+    TTTSlanguage *VocabularioElegido();
     void BotonTextosPorDefecto(TPaginaAjustes *p, const char *nombre);
     // The monitor window takes the monitor settings being edited (or, `editados` false, those in force).
     void AplicarMonitorEditado(bool editados = true);
@@ -252,6 +257,8 @@ private:
     TModeloAjustes modelo_;
     std::unique_ptr<TAjustes> edicion_;
     TEstadoContadores estadoEdicion_;
+    // The speech vocabularies being edited; OK gives their words back to the model's list.
+    std::vector<TTTSlanguage> vocabulario_;
     TInterfacesContadorRegistro sinEnlaces_;
     std::unique_ptr<TSeleccionContador> seleccionEdicion_;
     std::vector<TPaginaAjustes *> paginas_;

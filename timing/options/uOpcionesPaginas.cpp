@@ -148,74 +148,51 @@ void TFrmOpciones::CrearPaginas()
     }
     {
         const auto p = pestanas(4, {"Voz", "Eventos (1)", "Eventos (2)", "Opciones", "Language"});
-        TAjustesVoz &v = a.Voz;
-        TTextosLocucion &t = v.Textos;
+        TTextosLocucion &t = a.Voz.Textos;
         CrearPaginaVoz(p[0]);
 
-        const std::tuple<AjusteBool *, AjusteTextoVoz *, const char *> eventos[] = {
-            {&t.PreparadosOn, &t.Preparados, "Coches preparados"},
-            {&t.LanzadaOn, &t.Lanzada, "Salida Lanzada"},
-            {&t.PrimeroOn, &t.Primero, "Primera posición"},
-            {&t.MejorVueltaOn, &t.MejorVuelta, "Mejor vuelta de carrera"},
-            {&t.MejorVueltaPersonalOn, &t.MejorVueltaPersonal, "Mejor vuelta personal"},
-            {&t.RecordPersonalOn, &t.RecordPersonal, "Record personal"},
-            {&t.StopAndGoOn, &t.StopAndGo, "Stop and Go"},
-            {&t.FinCarreraOn, &t.FinCarrera, "Fin de carrera"},
-            {&t.FinEntrenoOn, &t.FinEntreno, "Fin de entrenaiento"},
-            {&t.FinCocheOn, &t.FinCoche, "Fin de coche"},
-            {&t.AlarmaFinOn, &t.AlarmaFin, "Alarma fin de carrera"},
-            {&t.RecordPistaOn, &t.RecordPista, "Record Circuito"},
-            {&t.EstimacionVueltasOn, &t.EstimacionVueltas, "Estimación vueltas"},
-            {&t.MejoraResultadoOn, &t.MejoraResultado, "Mejora resultado"},
-            {&t.MejoraEstimacionOn, &t.MejoraEstimacion, "Mejora estimación"},
-            {&t.LeerVueltaTiempoMinimo, &t.VueltaTiempoMinimo, "Vuelta < Tiempo min."},
-            {&t.PasoPorMetaOn, &t.PasoPorMeta, "Paso por meta"},
-            {&t.LeerPistaAbierta, &t.PistaAbierta, "Pista abierta"},
-            {&t.LeerTiempoEntreno, &t.TiempoEntrenamiento, "Tiempo entrenamiento"}};
+        const struct {
+            AjusteBool *on;
+            AjusteTextoVoz *texto;
+            const char *titulo, *caja, *campo;
+        } eventos[] = {
+            {&t.PreparadosOn, &t.Preparados, "Coches preparados", "ChkTTSPreparados", "ETTSPreparados"},
+            {&t.LanzadaOn, &t.Lanzada, "Salida Lanzada", "ChkTTSLanzada", "ETTSLanzada"},
+            {&t.PrimeroOn, &t.Primero, "Primera posición", "ChkTTSPrimero", "ETTSPrimero"},
+            {&t.MejorVueltaOn, &t.MejorVuelta, "Mejor vuelta de carrera", "CHKTTSMejorVuelta", "ETTSMejorVuelta"},
+            {&t.MejorVueltaPersonalOn, &t.MejorVueltaPersonal, "Mejor vuelta personal", "ChkTTSMejorVueltaPersonal",
+             "ETTSMejorVueltaPersonal"},
+            {&t.RecordPersonalOn, &t.RecordPersonal, "Record personal", "ChkTTSRecordPersonal", "ETTSRecordPersonal"},
+            {&t.StopAndGoOn, &t.StopAndGo, "Stop and Go", "ChkTTSStop", "ETTSStop"},
+            {&t.FinCarreraOn, &t.FinCarrera, "Fin de carrera", "ChkTTSFin", "ETTSFin"},
+            {&t.FinEntrenoOn, &t.FinEntreno, "Fin de entrenaiento", "ChkTTSFinEntreno", "ETTSFinEntreno"},
+            {&t.FinCocheOn, &t.FinCoche, "Fin de coche", "ChkTTSFinCoche", "ETTSFinCoche"},
+            {&t.AlarmaFinOn, &t.AlarmaFin, "Alarma fin de carrera", "ChkTTSAlarmaFin", "ETTSAlarmaFin"},
+            {&t.RecordPistaOn, &t.RecordPista, "Record Circuito", "ChkTTSRecordPista", "ETTSRecordPista"},
+            {&t.EstimacionVueltasOn, &t.EstimacionVueltas, "Estimación vueltas", "ChkEstimacionVueltas",
+             "EEstimacionVueltas"},
+            {&t.MejoraResultadoOn, &t.MejoraResultado, "Mejora resultado", "ChkTTSMejoraResultado",
+             "ETTSMejoraResultado"},
+            {&t.MejoraEstimacionOn, &t.MejoraEstimacion, "Mejora estimación", "ChkTTSMejoraEstimacion",
+             "ETTSMejoraEstimacion"},
+            {&t.LeerVueltaTiempoMinimo, &t.VueltaTiempoMinimo, "Vuelta < Tiempo min.", "ChkTTSVueltaTiempoMinimo",
+             "ETTSVueltaTiempoMinimo"},
+            {&t.PasoPorMetaOn, &t.PasoPorMeta, "Paso por meta", "ChkPasoPorMeta", "EPasoPorMeta"},
+            {&t.LeerPistaAbierta, &t.PistaAbierta, "Pista abierta", "ChkTTSPistaAbierta", "ETTSPistaAbierta"},
+            {&t.LeerTiempoEntreno, &t.TiempoEntrenamiento, "Tiempo entrenamiento", "ChkTTSTiempoEntreno",
+             "ETTSTiempoEntreno"}};
         int n = 0;
-        for (const auto &[on, texto, titulo] : eventos) {
+        for (const auto &e : eventos) {
             TPaginaAjustes *hoja = p[n++ < 10 ? 1 : 2];
-            hoja->casilla(*on, QString::fromUtf8(titulo));
-            hoja->texto(*texto, {});
+            hoja->casilla(*e.on, QString::fromUtf8(e.titulo))->setObjectName(QString::fromLatin1(e.caja));
+            hoja->texto(*e.texto, {})->setObjectName(QString::fromLatin1(e.campo));
         }
-        p[2]->texto(t.Diferencia, "Lectura de diferencias");
+        p[2]->texto(t.Diferencia, "Lectura de diferencias")->setObjectName(QStringLiteral("ETTSDiferencia"));
         BotonTextosPorDefecto(p[1], "SpeedButton11");
         BotonTextosPorDefecto(p[2], "TntSpeedButton1");
 
-        p[3]->texto(t.TTSNumeroPuestosCambioLider, "Posiciones a leer si cambia l&ider .................");
-        p[3]->casilla(t.TTSLeerClasificacionCambioLider, "Leer la clasificación si cambia el líder");
-        p[3]->texto(t.TTSTiempoMaximoLectura, "Omitir tiempos de vuelta superiores a ............");
-        p[3]->texto(t.TTSVueltaInicio, "Iniciar lectura en la vuelta número ....................");
-        p[3]->lista(t.TTSDecimalesLectura, "Decimales", EntradasDecimalesLectura);
-        p[3]->casilla(t.TTSLeerClasificacionFinal, "&Leer clasificación al finalizar la carrera");
-        p[3]->casilla(t.TTSLeerTiemposEntreno, "Leer &tiempos al finalizar entrenamiento");
-        p[3]->casilla(t.TTSRecordTQ, "&Leer records vuelta rápida de prueba (3 primeros)");
-        p[3]->casilla(t.LeerEstimacionPorValor, "&Leer estimación al cambiar &valor");
-        p[3]->casilla(t.OmitirMinutosEstimacion, "Omitir minutos en lectura de estimaciones");
-        p[3]->casilla(t.LeerEstimacionPorVueltas, "Leer &estimación cada .........................");
-        p[3]->texto(t.EstimacionParaVueltas, "vueltas");
-        p[3]->lista(t.TipoLecturaClasificacion, "Estilo de lectura de clasificación durante la carrera",
-                    {"Posición", "Intervalo", "Gap", "Vueltas"});
-        p[3]->casilla(t.LeerClasificacionPorMinutos, "Leer clasificacion cada");
-        p[3]->entero(t.MinutosLeerClasificacion, "min.", 0, 999);
-        p[3]->casilla(t.LeerTodasVueltasEntreno, "Leer todas las vueltas de entrenamiento libre");
-        p[3]->casilla(t.LeerNombreEnTodas, "Nombre");
-
-        // The speech languages: the first entry (the built-in words) shows for a name the list does not have,
-        // which stays stored until another entry is chosen.
-        auto *voz = new QComboBox(p[4]);
-        voz->setObjectName(QStringLiteral("ComboTTSLanguage"));
-        connect(voz, &QComboBox::activated, this, [voz, &t](int i) {
-            if (i >= 0)
-                t.Idioma = voz->itemText(i);
-        });
-        p[4]->fila("Idioma de la voz", voz, [this, voz, &t] {
-            const QSignalBlocker b(voz);
-            voz->clear();
-            voz->addItems(modelo_.IdiomasVoz().LlenarLista());
-            const int i = voz->findText(t.Idioma.valor, Qt::MatchFixedString);
-            voz->setCurrentIndex(i < 0 ? 0 : i);
-        });
+        CrearPaginaOpcionesLectura(p[3]);
+        CrearPaginaVocabulario(p[4]);
     }
     {
         const auto p = pestanas(5, {"Live", "Remoto"});

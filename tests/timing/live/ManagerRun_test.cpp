@@ -1,67 +1,17 @@
 #include "InterfacesContador.h"
+#include "LapCounterUnit.h"
 #include "ManagerServices.h"
 #include "ManagerWindowFixture.h"
 #include "RaceControl.h"
 #include "TextFile.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 
 using namespace timing;
 using livetest::WaitUntil;
 
 namespace {
-
-// The suite's own network lap counter on loopback: its clock starts with "%I&" and stops with "%F&"; while it
-// runs, both cars' transponders (26 and 27) pass every 150 ms, stamped on its clock.
-class LapCounterUnit : public QObject {
-public:
-    LapCounterUnit()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                socket = s;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { Read(s->readAll()); });
-            }
-        });
-        passes.setInterval(150);
-        connect(&passes, &QTimer::timeout, this, &LapCounterUnit::Pass);
-    }
-    quint16 Port() const { return server.serverPort(); }
-
-    QByteArray received;
-    int starts = 0;
-
-private:
-    void Read(const QByteArray &bytes)
-    {
-        received += bytes;
-        if (bytes.contains("%I&")) {
-            ++starts;
-            clock.start();
-            passes.start();
-        }
-        if (bytes.contains("%F&"))
-            passes.stop();
-    }
-    void Pass()
-    {
-        const qint64 ms = clock.elapsed();
-        socket->write("%L1A," + Hex(ms) + "&%L1B," + Hex(ms + 30) + "&");
-        socket->flush();
-    }
-    static QByteArray Hex(qint64 ms) { return QByteArray::number(ms, 16).toUpper().rightJustified(8, '0'); }
-
-    QTcpServer server;
-    QTcpSocket *socket = nullptr;
-    QElapsedTimer clock;
-    QTimer passes;
-};
 
 class ManagerRun : public livetest::ManagerWindow {
 protected:
@@ -75,7 +25,7 @@ protected:
                                       QByteArray::number(unit.Port()) + "\r\n");
     }
 
-    LapCounterUnit unit;
+    testsupport::LapCounterUnit unit;
 };
 
 // A heat of the manager's meeting 3, run 57: a practice of 1 second, a race of 1.5 seconds by time, the next stage

@@ -2,15 +2,23 @@
 
 #include "SqlDate.h"
 #include "SqlQuery.h"
+#include "SqlRowReader.h"
 #include "Translate.h"
 #include "uGlobal.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace timing {
 
@@ -43,6 +51,10 @@ void TablasTemporales(const QSqlDatabase &db)
 {
     platform::SqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_mt (piloto_id INTEGER, clase INTEGER, "
                                          "duracion REAL, vueltas INTEGER, t_total REAL)"));
+    platform::SqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_vr (piloto_id INTEGER, clase INTEGER, "
+                                         "mejor_tiempo INTEGER, fecha REAL)"));
+    platform::SqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_rc (rid INTEGER, piloto_id INTEGER, "
+                                         "clase INTEGER, duracion INTEGER)"));
     platform::SqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_mv (piloto_id INTEGER, clase INTEGER, "
                                          "duracion REAL, max_vueltas INTEGER)"));
     // Without them each list row scans the other table.
@@ -52,11 +64,47 @@ void TablasTemporales(const QSqlDatabase &db)
                                          "duracion)"));
 }
 
+// A null class or duration is a group of its own when grouping here.
+constexpr qint64 NuloListas = std::numeric_limits<qint64>::min();
+QVariant ValorDeListas(qint64 v) { return v == NuloListas ? QVariant() : QVariant(v); }
+
+// A best result's group: driver, class, duration.
+struct GrupoMejorResultado {
+    qint64 piloto, clase, duracion;
+    bool operator==(const GrupoMejorResultado &) const = default;
+};
+size_t qHash(const GrupoMejorResultado &g, size_t semilla = 0) { return qHashMulti(semilla, g.piloto, g.clase, g.duracion); }
+
+// The rows of a working table go in one batch. A deferred transaction (not the shared transaction helper's
+// immediate one) so that only the connection's TEMP store is written and the shared file is never locked; inside
+// a caller's transaction the rows simply join it.
+class LoteTemporalListas {
+public:
+    explicit LoteTemporalListas(const QSqlDatabase &db) : db_(db), propio_(db_.transaction()) {}
+    ~LoteTemporalListas()
+    {
+        if (propio_)
+            db_.rollback();
+    }
+    LoteTemporalListas(const LoteTemporalListas &) = delete;
+    LoteTemporalListas &operator=(const LoteTemporalListas &) = delete;
+    void Commit()
+    {
+        if (propio_ && !db_.commit())
+            throw platform::SqlError(db_.lastError().text(), QStringLiteral("COMMIT"));
+        propio_ = false;
+    }
+
+private:
+    QSqlDatabase db_;
+    bool propio_;
+};
+
 QSqlQuery Abrir(const QSqlDatabase &db, const QString &sql, const platform::SqlBindings &valores)
 {
     platform::SqlQuery q(db, sql);
     q.Bind(valores).Exec();
-    return q.Raw();
+    return std::move(q.Raw());
 }
 
 QString TextoFecha(const QVariant &dias)
@@ -120,28 +168,71 @@ QSqlQuery ConsultarMejoresVueltas(const QSqlDatabase &db, int prueba, int circui
                          "WHERE i.prueba_id = :m AND r.tiempo_mejor > 0 "
                          "GROUP BY cl.orden, p.piloto_id, {NOMBRE}, i.clase, cl.nombre"),
                      {{QStringLiteral(":m"), prueba}});
-    // A race's date, or its meeting's when the race has none.
-    const QString fecha = QStringLiteral("CASE WHEN COALESCE(c2.fecha, 0) = 0 THEN pr2.fecha ELSE c2.fecha END");
-    // The date of a best is the earliest among the driver's results with that time in any class; it is grouped
-    // once for the (driver, time) pairs of the list instead of being looked up row by row.
+    // One narrow read of the circuit's race results, grouped here: SQLite would sort every result twice (once for
+    // the bests, once for their dates), which was most of the list's load time on a large file.
+    const platform::SqlBindings periodo = Periodo(circuito, desde, hasta);
+    platform::SqlRowReader lectura(
+        db,
+        Sql("SELECT i.piloto_id, {CLASE}, r.tiempo_mejor, c.fecha BETWEEN :f AND :t, CASE WHEN COALESCE(c.fecha, 0) "
+            "= 0 THEN pr.fecha ELSE c.fecha END FROM RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON "
+            "r.inscripcion_id = i.inscripcion_id JOIN CARRERA c ON r.carrera_id = c.carrera_id LEFT JOIN PRUEBA pr ON "
+            "c.prueba_id = pr.prueba_id WHERE r.tiempo_mejor > 0 AND c.circuito_id = :k"),
+        periodo);
+    const double f = periodo[1].second.toDouble(), t = periodo[2].second.toDouble();
+    // Best per driver and class among races dated in the period; then the earliest date (the race's, or its
+    // meeting's) of each driver's results with that time in any class.
+    QHash<std::pair<qint64, qint64>, qint64> mejores;
+    struct Fila {
+        qint64 piloto, tiempo;
+        double fecha;
+    };
+    std::vector<Fila> fechas;
+    while (lectura.Next()) {
+        if (lectura.IsNull(0))
+            continue;  // never joins a driver
+        const qint64 piloto = lectura.Integer(0), tiempo = lectura.Integer(2);
+        if (!lectura.IsNull(3) && lectura.Integer(3) != 0) {
+            const auto clave = std::pair(piloto, lectura.IsNull(1) ? NuloListas : lectura.Integer(1));
+            auto it = mejores.find(clave);
+            if (it == mejores.end())
+                mejores.insert(clave, tiempo);
+            else if (tiempo < *it)
+                *it = tiempo;
+        }
+        if (!lectura.IsNull(4)) {
+            const double efectiva = lectura.Real(4);
+            if (efectiva >= f && efectiva <= t)
+                fechas.push_back({piloto, tiempo, efectiva});
+        }
+    }
+    QHash<std::pair<qint64, qint64>, double> primeraFecha;
+    for (auto it = mejores.cbegin(); it != mejores.cend(); ++it)
+        primeraFecha.insert(std::pair(it.key().first, *it), std::numeric_limits<double>::infinity());
+    for (const Fila &r : fechas)
+        if (auto it = primeraFecha.find(std::pair(r.piloto, r.tiempo)); it != primeraFecha.end() && r.fecha < *it)
+            *it = r.fecha;
+    TablasTemporales(db);
+    platform::SqlExec(db, QStringLiteral("DELETE FROM temp.tmp_vr"));
+    {
+        LoteTemporalListas lote(db);
+        platform::SqlQuery ins(db, QStringLiteral("INSERT INTO temp.tmp_vr (piloto_id, clase, mejor_tiempo, fecha) "
+                                                  "VALUES (:p, :c, :m, :f)"));
+        for (auto it = mejores.cbegin(); it != mejores.cend(); ++it) {
+            const double fecha = primeraFecha.value(std::pair(it.key().first, *it));
+            ins.Bind({{QStringLiteral(":p"), it.key().first},
+                      {QStringLiteral(":c"), ValorDeListas(it.key().second)},
+                      {QStringLiteral(":m"), *it},
+                      {QStringLiteral(":f"), std::isinf(fecha) ? QVariant() : QVariant(fecha)}})
+                .Exec();
+        }
+        lote.Commit();
+    }
     return Abrir(db,
-                 Sql("WITH x AS (SELECT i.piloto_id AS piloto_id, {CLASE} AS clase, MIN(r.tiempo_mejor) AS "
-                     "mejor_tiempo FROM RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON r.inscripcion_id = "
-                     "i.inscripcion_id JOIN CARRERA c ON r.carrera_id = c.carrera_id WHERE r.tiempo_mejor > 0 AND "
-                     "c.circuito_id = :k AND c.fecha BETWEEN :f AND :t GROUP BY i.piloto_id, {CLASE}), "
-                     "d AS (SELECT i2.piloto_id AS piloto_id, r2.tiempo_mejor AS tiempo_mejor, MIN(%F) AS fecha "
-                     "FROM RESULTADO_CARRERA r2 JOIN INSCRIPCION_PRUEBA i2 ON r2.inscripcion_id = i2.inscripcion_id "
-                     "JOIN CARRERA c2 ON r2.carrera_id = c2.carrera_id LEFT JOIN PRUEBA pr2 ON c2.prueba_id = "
-                     "pr2.prueba_id WHERE c2.circuito_id = :k AND %F BETWEEN :f AND :t AND (i2.piloto_id, "
-                     "r2.tiempo_mejor) IN (SELECT piloto_id, mejor_tiempo FROM x) GROUP BY i2.piloto_id, "
-                     "r2.tiempo_mejor) "
-                     "SELECT p.piloto_id, {NOMBRE} AS nombre, x.clase AS clase, cl.nombre AS claseNombre, "
-                     "cl.orden AS claseOrden, x.mejor_tiempo AS mejor_tiempo, d.fecha AS fecha_mejor_tiempo "
-                     "FROM x JOIN PILOTO p ON p.piloto_id = x.piloto_id LEFT JOIN CLASE cl ON cl.clase_id = x.clase "
-                     "LEFT JOIN d ON d.piloto_id = x.piloto_id AND d.tiempo_mejor = x.mejor_tiempo "
-                     "ORDER BY x.clase, x.mejor_tiempo")
-                     .replace(QStringLiteral("%F"), fecha),
-                 Periodo(circuito, desde, hasta));
+                 Sql("SELECT p.piloto_id, {NOMBRE} AS nombre, x.clase AS clase, cl.nombre AS claseNombre, "
+                     "cl.orden AS claseOrden, x.mejor_tiempo AS mejor_tiempo, x.fecha AS fecha_mejor_tiempo "
+                     "FROM temp.tmp_vr x JOIN PILOTO p ON p.piloto_id = x.piloto_id LEFT JOIN CLASE cl ON "
+                     "cl.clase_id = x.clase ORDER BY x.clase, x.mejor_tiempo"),
+                 {});
 }
 
 QSqlQuery ConsultarMejoresResultados(const QSqlDatabase &db, int circuito, const QDateTime &desde,
@@ -179,31 +270,72 @@ QSqlQuery ConsultarMaximoVueltas(const QSqlDatabase &db, int prueba, int circuit
         reunion = QStringLiteral(" AND i.prueba_id = :m");
         valores.append({QStringLiteral(":m"), prueba});
     }
-    // The narrow join is read twice instead of kept whole: once for each group's most laps, once for the rows
-    // with them; only those rows are grouped again for the least total time.
+    // One narrow read, grouped here (see ConsultarMejoresVueltas). A result with no driver, class or duration
+    // matches no group, as an SQL join on those keys would not.
+    platform::SqlRowReader lectura(
+        db,
+        Sql("SELECT r.rowid, i.piloto_id, {CLASE}, c.duracion, r.numero_vueltas, r.tiempo_total FROM "
+            "RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON r.inscripcion_id = i.inscripcion_id JOIN CARRERA c "
+            "ON c.carrera_id = r.carrera_id WHERE c.circuito_id = :k AND c.fecha BETWEEN :f AND :t%M")
+            .replace(QStringLiteral("%M"), reunion),
+        valores);
+    struct Mejor {
+        qint64 vueltas;
+        std::optional<qint64> total;  // none while only results without a total have the most laps
+        std::vector<qint64> filas;    // every result with the most laps and the least total (ties)
+    };
+    QHash<GrupoMejorResultado, Mejor> mejores;
+    while (lectura.Next()) {
+        if (lectura.IsNull(1) || lectura.IsNull(2) || lectura.IsNull(3) || lectura.IsNull(4))
+            continue;
+        const qint64 v = lectura.Integer(4), fila = lectura.Integer(0);
+        const std::optional<qint64> tt = lectura.IsNull(5) ? std::nullopt : std::optional(lectura.Integer(5));
+        const GrupoMejorResultado grupo{lectura.Integer(1), lectura.Integer(2), lectura.Integer(3)};
+        auto it = mejores.find(grupo);
+        if (it == mejores.end() || v > it->vueltas) {
+            mejores.insert(grupo, Mejor{v, tt, tt ? std::vector<qint64>{fila} : std::vector<qint64>{}});
+        } else if (v == it->vueltas && tt) {
+            if (!it->total || *tt < *it->total)
+                *it = Mejor{v, tt, {fila}};
+            else if (*tt == *it->total)
+                it->filas.push_back(fila);
+        }
+    }
+    struct Ganador {
+        qint64 fila;
+        GrupoMejorResultado grupo;
+    };
+    std::vector<Ganador> ganadores;
+    for (auto it = mejores.cbegin(); it != mejores.cend(); ++it)
+        for (const qint64 fila : it->filas)
+            ganadores.push_back({fila, it.key()});
+    std::sort(ganadores.begin(), ganadores.end(), [](const Ganador &a, const Ganador &b) { return a.fila < b.fila; });
+    TablasTemporales(db);
+    platform::SqlExec(db, QStringLiteral("DELETE FROM temp.tmp_rc"));
+    {
+        LoteTemporalListas lote(db);
+        platform::SqlQuery ins(db, QStringLiteral("INSERT INTO temp.tmp_rc (rid, piloto_id, clase, duracion) VALUES "
+                                                  "(:r, :p, :c, :d)"));
+        for (const Ganador &g : ganadores)
+            ins.Bind({{QStringLiteral(":r"), g.fila},
+                      {QStringLiteral(":p"), g.grupo.piloto},
+                      {QStringLiteral(":c"), g.grupo.clase},
+                      {QStringLiteral(":d"), g.grupo.duracion}})
+                .Exec();
+        lote.Commit();
+    }
     return Abrir(db,
-                 Sql("WITH j AS NOT MATERIALIZED (SELECT r.rowid AS rid, i.piloto_id AS pid, {CLASE} AS clase_ef, "
-                     "c.duracion AS dur, r.numero_vueltas AS nv, r.tiempo_total AS tt FROM RESULTADO_CARRERA r JOIN "
-                     "INSCRIPCION_PRUEBA i ON r.inscripcion_id = i.inscripcion_id JOIN CARRERA c ON c.carrera_id = "
-                     "r.carrera_id WHERE c.circuito_id = :k AND c.fecha BETWEEN :f AND :t%M), "
-                     "mv AS MATERIALIZED (SELECT pid, clase_ef, dur, MAX(nv) AS v FROM j GROUP BY pid, clase_ef, dur), "
-                     "cand AS MATERIALIZED (SELECT j.rid, j.pid, j.clase_ef, j.dur, j.tt FROM j JOIN mv ON mv.pid = "
-                     "j.pid AND mv.clase_ef = j.clase_ef AND mv.dur = j.dur AND mv.v = j.nv), "
-                     "mt AS (SELECT pid, clase_ef, dur, MIN(tt) AS t FROM cand GROUP BY pid, clase_ef, dur), "
-                     "mejor AS (SELECT b.rid, b.pid, b.clase_ef, b.dur FROM cand b JOIN mt ON mt.pid = b.pid AND "
-                     "mt.clase_ef = b.clase_ef AND mt.dur = b.dur AND mt.t = b.tt) "
-                     "SELECT {NOMBRE} AS nombre, b.pid AS piloto_id, b.clase_ef AS clase, cl.nombre AS claseNombre, "
-                     "cl.orden AS claseOrden, COALESCE(b.dur, 0) / 3600.0 / 24 AS Duracion, c.fecha AS fecha, "
-                     "r.numero_vueltas AS vueltas, r.tiempo_total, r.tiempo_mejor, r.vuelta_mejor, r.tiempo_medio, "
-                     "r.carrera_id, r.inscripcion_id, r.posicion, "
+                 Sql("SELECT {NOMBRE} AS nombre, b.piloto_id AS piloto_id, b.clase AS clase, cl.nombre AS "
+                     "claseNombre, cl.orden AS claseOrden, COALESCE(b.duracion, 0) / 3600.0 / 24 AS Duracion, "
+                     "c.fecha AS fecha, r.numero_vueltas AS vueltas, r.tiempo_total, r.tiempo_mejor, r.vuelta_mejor, "
+                     "r.tiempo_medio, r.carrera_id, r.inscripcion_id, r.posicion, "
                      "(SELECT TRIM(i.transponder) || CASE WHEN TRIM(COALESCE(tp.descripcion, '')) <> '' THEN ' - ' "
-                     "|| TRIM(tp.descripcion) ELSE '' END FROM TRANSPONDER_PILOTO tp WHERE tp.piloto_id = b.pid AND "
-                     "tp.transponder = i.transponder LIMIT 1) AS transponder "
-                     "FROM mejor b JOIN RESULTADO_CARRERA r ON r.rowid = b.rid JOIN INSCRIPCION_PRUEBA i ON "
+                     "|| TRIM(tp.descripcion) ELSE '' END FROM TRANSPONDER_PILOTO tp WHERE tp.piloto_id = "
+                     "b.piloto_id AND tp.transponder = i.transponder LIMIT 1) AS transponder "
+                     "FROM temp.tmp_rc b JOIN RESULTADO_CARRERA r ON r.rowid = b.rid JOIN INSCRIPCION_PRUEBA i ON "
                      "i.inscripcion_id = r.inscripcion_id JOIN CARRERA c ON c.carrera_id = r.carrera_id "
-                     "JOIN PILOTO p ON p.piloto_id = b.pid LEFT JOIN CLASE cl ON cl.clase_id = b.clase_ef")
-                     .replace(QStringLiteral("%M"), reunion),
-                 valores);
+                     "JOIN PILOTO p ON p.piloto_id = b.piloto_id LEFT JOIN CLASE cl ON cl.clase_id = b.clase"),
+                 {});
 }
 
 QSqlQuery CargaEntrenamientos(const QSqlDatabase &db, int circuito, const QDateTime &desde, const QDateTime &hasta)

@@ -1,11 +1,24 @@
 // The manager's pipe against the real timing program, in a runtime folder of the test's own.
+#include "ProgramaGestor.h"
 #include "uConexionKolvar.h"
+#include "uFrmGestion.h"
+#include "uFrmPrueba.h"
 
 #include "DatosTestSupport.h"
+#include "LapCounterUnit.h"
 #include "PipeTestSupport.h"
+#include "ScriptedPrompt.h"
 #include "SingleInstance.h"
+#include "SqlQuery.h"
+#include "uInscripcion.h"
+#include "uPrueba.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTreeWidget>
 
 using manager::TConexionKolvar;
 using pipetest::WaitUntil;
@@ -28,11 +41,11 @@ class KolvarReal : public ::testing::Test {
 protected:
     KolvarReal()
     {
-        ini = folder.dir.file(QStringLiteral("timing.ini"));
+        // Both programs share the settings file, as they do beside each other in one program folder.
+        ini = folder.IniPath();
         QFile::copy(testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini"), ini);
         QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        platform::IniFile(ini).writeString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"),
-                                           folder.DataFolder());
+        folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"), folder.DataFolder());
         // A database that exists: the timing program asks before creating one outside its default folder.
         folder.CreateDatabase();
     }
@@ -42,7 +55,9 @@ protected:
     {
         kolvar = std::make_unique<QProcess>();
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The test's own platform: offscreen under CTest, on screen when run by hand under a display.
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")));
         entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         kolvar->setProcessEnvironment(entorno);
         kolvar->start(QStringLiteral(KOLVAR_PROGRAM), {QStringLiteral("-ini"), ini});
@@ -96,6 +111,166 @@ TEST_F(KolvarReal, NoPipeRetryNeverConnectsByItself)
     EXPECT_FALSE(conexion.Conectado());
     // A launch still connects when it needs to.
     EXPECT_TRUE(WaitUntil([&] { return conexion.CheckPipe(); }, 20000));
+}
+
+// The race windows' detection state, counted.
+class AccionesContadas : public manager::TAccionesVentanas {
+public:
+    explicit AccionesContadas(int &finesDeteccion) : finesDeteccion_(finesDeteccion) {}
+    void FinDeteccion(manager::TFrmPrueba &) override { ++finesDeteccion_; }
+
+private:
+    int &finesDeteccion_;
+};
+
+// The manager with its race meeting window open and the timing program on the same settings and database, its
+// laps counted by the suite's own network lap counter on loopback.
+class KolvarCarrera : public KolvarReal {
+protected:
+    KolvarCarrera()
+    {
+        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Activar"), QStringLiteral("1"));
+        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Puerto"), QString::number(unidad.Port()));
+        folder.Set(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("Enabled"), QStringLiteral("1"));
+        folder.Set(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("MinLevel"), QStringLiteral("0"));
+    }
+
+    void ArrancarGestor()
+    {
+        manager::ProgramaGestor::Opciones o;
+        o.ventana.carpetaEjecutable = folder.ProgramFolder();
+        o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
+        o.ventana.mostrar = QGuiApplication::platformName() != QLatin1String("offscreen");
+        o.carpetaRecursos = testsupport::ResourcesFolder();
+        gestor = std::make_unique<manager::ProgramaGestor>(QStringList{}, std::move(o));
+        gestor->Arrancar();
+        gestor->Principal()->Conexion().PipeReconnect().setInterval(100);
+        gestor->Principal()->AsignarAcciones(std::make_unique<AccionesContadas>(finesDeteccion));
+    }
+    QSqlDatabase DB() const { return gestor->Datos()->DB(); }
+
+    // A meeting of two drivers in one qualifying heat, their entries with the lap counter's transponders 26 and 27.
+    int Reunion()
+    {
+        manager::TPrueba prueba(*gestor->Datos(), nullptr);
+        prueba.nombre = QStringLiteral("Open de primavera");
+        prueba.Grabar();
+        for (const auto &[nombre, transponder] : {std::pair{"Ana", "26"}, std::pair{"Bob", "27"}}) {
+            manager::TInscripcion e;
+            e.prueba_id = prueba.prueba_id;
+            e.piloto_id = int(platform::SqlInsert(DB(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES (:n)"),
+                                                  {{QStringLiteral(":n"), QString::fromLatin1(nombre)}}));
+            e.transponder = QString::fromLatin1(transponder);
+            e.Grabar(DB());
+            e.SetManga(1, 1);
+            e.Grabar(DB());
+            inscripciones << e.inscripcion_id;
+        }
+        return prueba.prueba_id;
+    }
+
+    // The race file of the heat's first run, as the manager hands it over: a practice of 1 second, then a race of
+    // 3 seconds that starts by itself.
+    QString FicheroCarrera(int pruebaId, int carreraId) const
+    {
+        QByteArray texto = "description: Open de primavera - Manga A\r\nmanager: KOLGEST\r\nrun: " +
+                           QByteArray::number(carreraId) + "\r\nrace: " + QByteArray::number(pruebaId) +
+                           "\r\nheat: 1\r\nfinal: 0\r\nleg: 1\r\nduration: 3\r\nmin_lap_time: 0.1\r\n"
+                           "training_duration: 1\r\nauto_start: 1\r\ncars: 2\r\n";
+        for (int i = 0; i < inscripciones.size(); ++i)
+            texto += "car: " + QByteArray::number(i + 1) + " " + QByteArray::number(inscripciones[i]) + " " +
+                     QByteArray::number(26 + i) + " 0 x\r\n";
+        return folder.dir.write(QStringLiteral("carreras/manga-a.rcf"), texto);
+    }
+
+    // The messages the manager received, from its log.
+    QStringList Recibidos() const
+    {
+        QFile log(QDir(folder.ProgramFolder()).filePath(QStringLiteral("kolgest.log")));
+        QStringList mensajes;
+        if (!log.open(QIODevice::ReadOnly))
+            return mensajes;
+        static const QRegularExpression linea(QStringLiteral("Pipe received message: \\[(.*)\\]\r?$"));
+        for (const QByteArray &l : log.readAll().split('\n')) {
+            const QRegularExpressionMatch m = linea.match(QString::fromUtf8(l));
+            if (m.hasMatch())
+                mensajes << m.captured(1);
+        }
+        return mensajes;
+    }
+
+    testsupport::LapCounterUnit unidad;
+    testsupport::ScriptedPrompt avisos;
+    std::unique_ptr<manager::ProgramaGestor> gestor;
+    QList<int> inscripciones;
+    int finesDeteccion = 0;
+};
+
+TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTheRaceIsRefusedWhole)
+{
+    ArrancarGestor();
+    manager::TFrmGestion &w = *gestor->Principal();
+    const int pruebaId = Reunion();
+    manager::TFrmPrueba *ventana = w.AbrirPrueba(pruebaId, true);
+    ASSERT_NE(ventana, nullptr);
+    // Opening the meeting made the heat's runs.
+    const int carreraId = int(platform::SqlInteger(
+        DB(), QStringLiteral("SELECT carrera_id FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=0 AND grupo=1 AND "
+                             "numero_carrera=1"),
+        {{QStringLiteral(":p"), pruebaId}}));
+    ASSERT_GT(carreraId, 0);
+    const QString rcf = FicheroCarrera(pruebaId, carreraId);
+
+    // The manager finds the timing program by itself; the timing program its lap counter.
+    ASSERT_TRUE(Arrancar());
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
+        << kolvar->readAllStandardError().toStdString();
+    ASSERT_TRUE(w.Conexion().PipeKolvar().Send(QStringLiteral("autorace:") + rcf));
+
+    // The practice, then the race: an order while the race runs is refused, shown whole, and handled as a
+    // disconnection that finds the pipe still connected.
+    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, 20000)) << unidad.received.constData();
+    ASSERT_TRUE(w.Conexion().PipeKolvar().Send(QStringLiteral("race:") + rcf));
+    ASSERT_TRUE(WaitUntil([&] { return !avisos.shown.isEmpty(); }, 10000));
+    EXPECT_TRUE(unidad.Running()) << "refused during the race";
+    EXPECT_EQ(avisos.shown.first().kind, platform::PromptKind::Warning);
+    EXPECT_EQ(avisos.shown.first().text, QStringLiteral("Error:Hay una carrera en marcha. No se puede iniciar una "
+                                                        "nueva. Open de primavera - Manga A"));
+    EXPECT_EQ(Recibidos().value(Recibidos().indexOf(QRegularExpression(QStringLiteral("^Error:.*")))),
+              avisos.shown.first().text);
+    EXPECT_EQ(finesDeteccion, 1);
+    EXPECT_TRUE(w.Conexion().Conectado());
+
+    // The race ends stored: the last message is the run's update, and the window shows that run's classification.
+    const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 20000)) << Recibidos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Recibidos().last(), update);
+    EXPECT_EQ(unidad.starts, 2);
+    EXPECT_EQ(avisos.shown.size(), 1) << avisos.shown.last().text.toStdString();
+
+    EXPECT_EQ(ventana->PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
+    ASSERT_EQ(ventana->LVDetalle->topLevelItemCount(), 2);
+    platform::SqlQuery resultados(DB(), QStringLiteral("SELECT r.posicion, p.nombre, r.numero_vueltas FROM "
+                                                       "RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON "
+                                                       "i.inscripcion_id=r.inscripcion_id JOIN PILOTO p ON "
+                                                       "p.piloto_id=i.piloto_id WHERE r.carrera_id=:c ORDER BY "
+                                                       "r.posicion"));
+    resultados.Bind(QStringLiteral(":c"), carreraId).Exec();
+    for (int fila = 0; fila < 2; ++fila) {
+        ASSERT_TRUE(resultados.Next());
+        const QTreeWidgetItem *item = ventana->LVDetalle->topLevelItem(fila);
+        EXPECT_EQ(item->text(0), QString::number(fila + 1));
+        EXPECT_EQ(item->text(0), resultados.Value(0).toString());
+        EXPECT_EQ(item->text(1), resultados.Value(1).toString());
+        EXPECT_EQ(item->text(2), resultados.Value(2).toString());
+        EXPECT_GE(item->text(2).toInt(), 5) << "the counter's laps: a passing every 150 ms for 3 s";
+    }
+    // Both cars start at their first passing and run alike: the order is the timing program's, both are there.
+    EXPECT_EQ((QSet<QString>{ventana->LVDetalle->topLevelItem(0)->text(1), ventana->LVDetalle->topLevelItem(1)->text(1)}),
+              (QSet<QString>{QStringLiteral("Ana"), QStringLiteral("Bob")}));
+    // Run by hand under a display, both programs stay on screen a while to be looked at.
+    pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
 }
 
 }  // namespace

@@ -81,6 +81,21 @@ protected:
         return l;
     }
 
+    // driver/class/best ms/date of the best
+    QStringList VueltasConFecha(QSqlQuery q)
+    {
+        QStringList l;
+        while (q.next())
+            l << QStringLiteral("%1/%2/%3/%4")
+                     .arg(q.value(QStringLiteral("piloto_id")).toInt())
+                     .arg(q.value(QStringLiteral("clase")).toInt())
+                     .arg(q.value(QStringLiteral("mejor_tiempo")).toInt())
+                     .arg(platform::SqlDateFromValue(q.value(QStringLiteral("fecha_mejor_tiempo")))
+                              .date()
+                              .toString(Qt::ISODate));
+        return l;
+    }
+
     QDateTime Desde() const { return QDateTime(QDate(2024, 3, 1), QTime(0, 0)); }
     QDateTime Hasta() const { return QDateTime(QDate(2024, 3, 10), QTime(0, 0)); }
 
@@ -112,18 +127,39 @@ TEST_F(ListasTest, FechaDeLaVueltaRapidaEsLaPrimeraConEseTiempo)
     Carrera(3, Dia(2024, 3, 5), 10, 300, {{1, 10, 19500, 10, 300000}});
     Carrera(4, Dia(2024, 3, 3), 20, 300, {{1, 20, 19500, 10, 300000}, {2, 20, 22000, 9, 300000}});
     Carrera(5, Dia(2024, 3, 4), 10, 300, {{1, 10, 20000, 10, 300000}, {2, 10, 21000, 9, 300000}});
-    QSqlQuery q = ConsultarMejoresVueltas(db_.db(), 0, 7, Desde(), Hasta());
+    EXPECT_EQ(VueltasConFecha(ConsultarMejoresVueltas(db_.db(), 0, 7, Desde(), Hasta())), (QStringList{"1/10/19500/2024-03-03", "2/10/21000/2024-03-04", "1/20/19500/2024-03-03",
+                                  "2/20/22000/2024-03-03"}));
+}
+
+TEST_F(ListasTest, VueltasRapidasSinPilotoYFechaDeLaReunion)
+{
+    // Driver 9 has no PILOTO row: never listed. A race without a date counts for the date of an equal best through
+    // its meeting's date, but its own best only counts when the race date is in the period.
+    Carrera(1, Dia(2024, 3, 5), 10, 300, {{1, 10, 19500, 10, 300000}, {9, 10, 15000, 10, 300000}});
+    Carrera(2, Dia(2024, 3, 6), 10, 300, {{1, 10, 19500, 10, 300000}});
+    Carrera(3, 0, 20, 300, {{1, 20, 19500, 10, 300000}, {2, 20, 18000, 10, 300000}});
+    db_.Exec(QStringLiteral("INSERT INTO PRUEBA (prueba_id, fecha) VALUES (4, %1)").arg(Dia(2024, 3, 2), 0, 'f', 8));
+    db_.Exec(QStringLiteral("UPDATE CARRERA SET prueba_id = 4 WHERE carrera_id = 3"));
+    EXPECT_EQ(VueltasConFecha(ConsultarMejoresVueltas(db_.db(), 0, 7, Desde(), Hasta())), (QStringList{"1/10/19500/2024-03-02"}));
+}
+
+TEST_F(ListasTest, MejoresResultadosSoloDelPeriodoYConPiloto)
+{
+    // More laps outside the period or by a driver without a PILOTO row never win; a result without a total does not
+    // hide one with the same laps.
+    Carrera(1, Dia(2024, 3, 5), 10, 300, {{1, 10, 9000, 28, 299000}, {9, 10, 9000, 40, 290000}});
+    Carrera(2, Dia(2024, 3, 11), 10, 300, {{1, 10, 9000, 35, 299000}});
+    Carrera(3, Dia(2024, 3, 6), 10, 300, {{1, 10, 9000, 28, 0}});
+    db_.Exec(QStringLiteral("UPDATE RESULTADO_CARRERA SET tiempo_total = NULL WHERE carrera_id = 3"));
+    QSqlQuery q = ConsultarMaximoVueltas(db_.db(), 0, 7, Desde(), Hasta());
     QStringList filas;
     while (q.next())
         filas << QStringLiteral("%1/%2/%3/%4")
                      .arg(q.value(QStringLiteral("piloto_id")).toInt())
-                     .arg(q.value(QStringLiteral("clase")).toInt())
-                     .arg(q.value(QStringLiteral("mejor_tiempo")).toInt())
-                     .arg(platform::SqlDateFromValue(q.value(QStringLiteral("fecha_mejor_tiempo")))
-                              .date()
-                              .toString(Qt::ISODate));
-    EXPECT_EQ(filas, (QStringList{"1/10/19500/2024-03-03", "2/10/21000/2024-03-04", "1/20/19500/2024-03-03",
-                                  "2/20/22000/2024-03-03"}));
+                     .arg(q.value(QStringLiteral("carrera_id")).toInt())
+                     .arg(q.value(QStringLiteral("vueltas")).toInt())
+                     .arg(q.value(QStringLiteral("nombre")).toString());
+    EXPECT_EQ(filas, (QStringList{"1/1/28/Ana Ruiz"}));
 }
 
 TEST_F(ListasTest, VueltasRapidasEnEntrenamientosSinEscribirElFichero)
