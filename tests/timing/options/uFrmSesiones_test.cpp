@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -386,4 +387,23 @@ TEST(PanelSesiones, ToolbarButtonFollowsThePanel)
     EXPECT_TRUE(pulsado);
     panel.close();
     EXPECT_FALSE(pulsado);
+}
+
+TEST(PanelSesiones, AShownPanelDoesNotKeepTheProgramAliveAfterTheRaceWindowCloses)
+{
+    TFrmPanelSesiones panel;
+    QWidget carrera;
+    carrera.show();
+    panel.show();
+    const bool antes = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(true);
+    bool sigueVivo = false;
+    QTimer::singleShot(0, &carrera, [&carrera] { carrera.close(); });
+    QTimer::singleShot(3000, qApp, [&sigueVivo] {
+        sigueVivo = true;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(antes);
+    EXPECT_FALSE(sigueVivo);
 }
