@@ -320,7 +320,7 @@ TFrmEquipo::ColoresFila TFrmEquipo::ColoresDeFila(int fila) const
     c.fondoMejor = franja;
     const bool actual = m && m == actual_;
     c.texto = actual ? (par ? QColor(Qt::white) : QColor(0xFF, 0xFF, 0x00))
-                     : (par ? QColor(0x99, 0x99, 0x99) : QColor(0x00, 0x99, 0x99));
+                     : (par ? QColor(0x99, 0x99, 0x99) : QColor(0x99, 0x99, 0x00));
     if (m && m == rapido_)
         c.textoMejor = actual ? QColor(0xFF, 0x00, 0xFF) : QColor(0x99, 0x00, 0x99);
     else

@@ -20,6 +20,8 @@ const QString SeccionPanelSesiones = QStringLiteral("FORM_PANEL_SESIONES");
 TFrmPanelSesiones::TFrmPanelSesiones(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FrmPanelSesiones"));
+    // A window of its own, yet the program ends with the race window even while the panel is shown.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(platform::Tr("Panel de sesiones"));
     resize(962, 513);
     setAutoFillBackground(true);

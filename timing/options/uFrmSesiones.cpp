@@ -172,6 +172,7 @@ TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacio
     GridVueltas->verticalHeader()->setDefaultSectionSize(15);
     GridVueltas->verticalHeader()->setMinimumSectionSize(10);
     GridVueltas->horizontalHeader()->setDefaultSectionSize(60);
+    GridVueltas->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     GridVueltas->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section{background:#E00000;color:white;border:1px solid #000080;"
                        "padding-left:2px}").replace(QStringLiteral("#E00000"), FondoCabeceraSesion.name()));

@@ -397,6 +397,9 @@ void TPreparacionSesion::VerificarTransponders(int &sinTransponder, int &repetid
             const auto &b = todos[j];
             if (a.first->Transponder.trimmed().isEmpty() || a.first->Transponder != b.first->Transponder)
                 continue;
+            // A team car carries its current member's transponder: the two are one car on the track.
+            if (b.second == a.first && b.first != a.first)
+                continue;
             marcar(a, repetidos);
             marcar(b, repetidos);
             s.LogCoche(*a.second,

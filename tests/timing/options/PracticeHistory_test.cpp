@@ -2,6 +2,7 @@
 #include "../data/RaceDataDatabase.h"
 
 #include "PracticeHistory.h"
+#include "uFrmEntrenos.h"
 
 using namespace timing;
 
@@ -85,4 +86,13 @@ TEST_F(HistoriaEntrenos, NoResultGivesNoRecord)
     EXPECT_FALSE(RecordVueltasEntreno(db.db(), 3, 99, std::nullopt).hay);
     EXPECT_FALSE(RecordTiempoEntreno(db.db(), 7, 1, std::nullopt).hay);
     EXPECT_TRUE(ConsultarEntrenos(db.db(), 3, 99, std::nullopt).isEmpty());
+}
+
+TEST(PracticeHistoryWindow, SpanishSettingsWriteTimesWithADecimalComma)
+{
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    EXPECT_EQ(TFrmEntrenos::FormatoTiempo(true, 90.0 / 86400.0), QStringLiteral("01:30,000"));
+    EXPECT_EQ(TFrmEntrenos::FormatoTiempo(false, 300.0 / 86400.0), QStringLiteral("05:00"));
+    QLocale::setDefault(antes);
 }

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -294,6 +295,28 @@ TEST_F(EquiposFixture, CurrentDriverRowFastestAndRedRows)
     EXPECT_EQ(w->MiembroMasRapido(), &luis);
 }
 
+TEST_F(EquiposFixture, MemberNamesTakeTheColoursOfTheirRowAndOfTheCurrentDriver)
+{
+    TCoche &ana = Miembro(QStringLiteral("Ana"), 60, 30);
+    TCoche &luis = Miembro(QStringLiteral("Luis"), 60, 30);
+    TFrmEquipo *w = equipos.CrearEquipo(equipo);
+    const struct {
+        TCoche *actual;
+        int fila;
+        QColor texto;
+    } casos[] = {
+        {&ana, 0, QColor(0xFF, 0xFF, 0xFF)},   // current, even row
+        {&ana, 1, QColor(0x99, 0x99, 0x00)},   // other, odd row
+        {&luis, 0, QColor(0x99, 0x99, 0x99)},  // other, even row
+        {&luis, 1, QColor(0xFF, 0xFF, 0x00)},  // current, odd row
+    };
+    for (const auto &c : casos) {
+        equipos.CambiarPiloto(equipo, c.actual);
+        equipos.ActualizarVuelta(equipo);
+        EXPECT_EQ(w->ColoresDeFila(c.fila).texto, c.texto) << c.actual->Nombre.toStdString() << " row " << c.fila;
+    }
+}
+
 namespace {
 struct FilaParada : TFilaCoche {
     int icono = 0;
@@ -364,4 +387,23 @@ TEST(PanelSesiones, ToolbarButtonFollowsThePanel)
     EXPECT_TRUE(pulsado);
     panel.close();
     EXPECT_FALSE(pulsado);
+}
+
+TEST(PanelSesiones, AShownPanelDoesNotKeepTheProgramAliveAfterTheRaceWindowCloses)
+{
+    TFrmPanelSesiones panel;
+    QWidget carrera;
+    carrera.show();
+    panel.show();
+    const bool antes = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(true);
+    bool sigueVivo = false;
+    QTimer::singleShot(0, &carrera, [&carrera] { carrera.close(); });
+    QTimer::singleShot(3000, qApp, [&sigueVivo] {
+        sigueVivo = true;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(antes);
+    EXPECT_FALSE(sigueVivo);
 }

@@ -26,6 +26,59 @@ TEST_F(Comandos, FunctionKeyCountsALapForItsCarOnlyWhileTheRaceRuns)
     EXPECT_EQ(c->Comandos.FormKeyDown(Qt::Key_F9, Modificadores::Ninguno, false), AccionTecla::Ninguna);
 }
 
+namespace {
+// A member of a team car, counted by hand through the key whose code its transponder text holds.
+TCoche *MiembroEquipo(TCoche &equipo, const char *tx, const char *nombre)
+{
+    auto *m = new TCoche;
+    m->Transponder = QString::fromLatin1(tx);
+    m->SetNombre(QString::fromLatin1(nombre));
+    equipo.Miembros.append(m);
+    return m;
+}
+}  // namespace
+
+TEST_F(Comandos, ARelayRaceStartsAndEachMemberCountsWithHisKey)
+{
+    TCoche *equipo = Coche(1, QString(), QStringLiteral("Equipo Rojo"));
+    equipo->EsEquipo = true;
+    TCoche *ana = MiembroEquipo(*equipo, "65", "Ana");  // key A
+    TCoche *bruno = MiembroEquipo(*equipo, "66", "Bruno");  // key B
+    equipo->SetPilotoActual(ana);
+    Empezar(false, S(600));
+    ASSERT_TRUE(c->S.SesionEnCurso) << "the team car and its driver share a transponder without a conflict";
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    reloj.advanceMs(3000);
+    c->Comandos.FormKeyDown(Qt::Key_F1, Modificadores::Ninguno, false);  // the current driver starts
+    reloj.advanceMs(15000);
+    c->Comandos.FormKeyDown(Qt::Key_F1, Modificadores::Ninguno, false);
+    reloj.advanceMs(20000);
+    EXPECT_EQ(c->Comandos.FormKeyDown(Qt::Key_B, Modificadores::Ninguno, false), AccionTecla::Consumida);
+    EXPECT_EQ(equipo->PilotoActual, bruno);
+    EXPECT_EQ(equipo->Transponder, QStringLiteral("66"));
+    EXPECT_EQ(pantallas.relevos, QStringList{QStringLiteral("Equipo Rojo>Bruno")});
+    EXPECT_EQ(equipo->Vueltas, 2);
+    EXPECT_EQ(TiempoAMs(ana->TotalTiempo), 15000);
+    EXPECT_EQ(TiempoAMs(bruno->TotalTiempo), 20000);
+}
+
+TEST_F(Comandos, AMemberSharingAnotherCarsTransponderStillStopsTheStart)
+{
+    TCoche *equipo = Coche(1, QString(), QStringLiteral("Equipo Rojo"));
+    equipo->EsEquipo = true;
+    equipo->SetPilotoActual(MiembroEquipo(*equipo, "65", "Ana"));
+    MiembroEquipo(*equipo, "66", "Bruno");
+    Coche(2, QStringLiteral("66"), QStringLiteral("Carla"));
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(S(600));
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("x"));
+    c->Preparacion.PrepararCarrera(false, false, false);
+    EXPECT_FALSE(c->S.SesionEnCurso);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("4|CONFLICTO DE TRANSPONDER CON : 2-Carla")));
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_EQ(prompt.shown.last().text, QStringLiteral("La carrera no se puede iniciar.  2 coches con el mismo transponder"));
+}
+
 TEST_F(Comandos, CtrlSDuringTheCountdownAsksWhetherToStop)
 {
     Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));

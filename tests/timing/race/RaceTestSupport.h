@@ -60,6 +60,8 @@ struct Pantallas : RaceDisplays {
     void MostrarEnPista(const QString &t) override { enPista = t; }
     void MostrarVueltasLider(const QString &t) override { vueltasLider << t; }
     void ScoreboardPaso(const TCoche &, double) override { ++scoreboard; }
+    QStringList relevos;  // "team>member" for every driver change
+    void EquipoCambiarPiloto(TCoche &equipo, TCoche &miembro) override { relevos << equipo.Nombre + u'>' + miembro.Nombre; }
 };
 
 struct Salidas : RaceOutputs {
