@@ -1015,6 +1015,48 @@ TEST_F(RaceWindow, StartQuestionDecidesWhatBecomesOfTheLaps)
     }
 }
 
+// A start-light box as slave over its serial port: the race started from the toolbar waits for the box, a record in
+// other letters starts nothing, "xx$GO" starts it once, and a second "$GO" while it runs starts nothing more.
+TEST_F(RaceWindow, SlaveStartLightsStartAWaitingRaceOnce)
+{
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.isOpen());
+    Ini("[StartLights]\r\nModo=0\r\nActivar=1\r\nSetup=" + pty.devicePath().toUtf8() + ",9600,8,N,1\r\n");
+    ProgramaKolvar programa({CarreraDeAna()}, opciones());
+    ASSERT_TRUE(ArrancarCarrera(programa));
+    EsperarArranque();
+    const TStartLight &semaforo = FrmMain->Externas().Semaforo;
+    ASSERT_TRUE(semaforo.Activo());
+    ASSERT_FALSE(semaforo.Maestro());
+
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    dialogos.Click(QStringLiteral("BtnIniciar"));
+    FrmMain->BtnInicio->trigger();
+    EXPECT_EQ(pty.read(2000), QByteArray("$START\n"));
+    livetest::Settle(300);
+    ASSERT_TRUE(FrmMain->Sesion().SesionEnCurso);
+    EXPECT_FALSE(FrmMain->CarreraIniciada()) << "the race waits for the box";
+
+    const auto arranques = [this] {
+        return Log().count(QStringLiteral(
+            "CARRERA EN MODO MANUAL. No hay definido ningún sistema de detección automática."));
+    };
+    ASSERT_TRUE(pty.write("$go\n"));
+    livetest::Settle(300);
+    EXPECT_FALSE(FrmMain->CarreraIniciada()) << "records are compared letter case included";
+    EXPECT_EQ(arranques(), 0);
+
+    ASSERT_TRUE(pty.write("xx$GO\n"));
+    ASSERT_TRUE(EsperarReloj());
+    EXPECT_EQ(FrmMain->Sesion().CuentaAtras, 0);
+    ASSERT_TRUE(pty.write("$GO\n"));
+    livetest::Settle(300);
+    EXPECT_TRUE(FrmMain->CarreraIniciada());
+    EXPECT_EQ(arranques(), 1) << "the race started once";
+    FrmMain->FinalizarCarrera(true);
+}
+
 TEST_F(RaceWindow, PracticeAfterARaceAsksBeforeTheLapsGo)
 {
     ProgramaKolvar programa({CarreraDeAna()}, opciones());

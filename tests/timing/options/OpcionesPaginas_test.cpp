@@ -277,3 +277,34 @@ TEST_F(OpcionesPaginasTest, PagesRoundTripThroughTheSettingsFile)
     otra.BtnCancelarClick();
     EXPECT_EQ(dir.read(QStringLiteral("kolvar.ini")), guardado);
 }
+
+// The end alarm's fields keep what was typed; an empty or non-numeric text gives 60 s and a repeat every 20 s,
+// as when the settings file holds it.
+TEST_F(OpcionesPaginasTest, EndAlarmFieldsFallBackToSixtyAndTwenty)
+{
+    struct Caso {
+        const char *nombre, *segundos, *frecuencia;
+        int esperadoSegundos, esperadoFrecuencia;
+    };
+    const Caso casos[] = {
+        {"numbers", "45", "15", 45, 15},
+        {"empty", "", "", 60, 20},
+        {"not numbers", "abc", "1x", 60, 20},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto *segundos = control<QLineEdit>("ETiempoAlarmaFin");
+        auto *frecuencia = control<QLineEdit>("EFrecuenciaAlarmaFin");
+        segundos->setText(QString::fromLatin1(c.segundos));
+        emit segundos->textEdited(segundos->text());
+        frecuencia->setText(QString::fromLatin1(c.frecuencia));
+        emit frecuencia->textEdited(frecuencia->text());
+        SegundosAlarmaFin = FrecuenciaAlarmaFin = -1;
+        ASSERT_TRUE(ventana->Aceptar());
+        EXPECT_EQ(SegundosAlarmaFin, c.esperadoSegundos);
+        EXPECT_EQ(FrecuenciaAlarmaFin, c.esperadoFrecuencia);
+        EXPECT_EQ(Leido("CONFIGURACION", "SegundosAlarmaFin"), QString::fromLatin1(c.segundos));
+        EXPECT_EQ(Leido("CONFIGURACION", "FrecuenciaAlarmaFin"), QString::fromLatin1(c.frecuencia));
+        EXPECT_EQ(segundos->text(), QString::fromLatin1(c.segundos)) << "the field shows what was typed";
+    }
+}
