@@ -1,5 +1,6 @@
 #include "ColourScheme.h"
 
+#include "ColorContrast.h"
 #include "uAjustesPresentacion.h"
 
 #include <algorithm>
@@ -25,19 +26,7 @@ TColor Concreto(TColor c) { return platform::ColorToRGB(c); }
 
 }  // namespace
 
-double Contraste(TColor a, TColor b)
-{
-    auto lineal = [](int canal) {
-        const double c = canal / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    auto luminancia = [&](TColor c) {
-        const TColor rgb = Concreto(c);
-        return 0.2126 * lineal(Rojo(rgb)) + 0.7152 * lineal(Verde(rgb)) + 0.0722 * lineal(Azul(rgb));
-    };
-    const double x = luminancia(a), y = luminancia(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
+double Contraste(TColor a, TColor b) { return platform::Contraste(a, b); }
 
 TColor TextoLegible(TColor texto, TColor fondo)
 {
@@ -49,19 +38,7 @@ TColor TextoLegible(TColor texto, TColor fondo)
 
 TColor TextoConContraste(TColor texto, TColor fondo, double minimo)
 {
-    const TColor rgb = Concreto(texto);
-    const TColor destino = Contraste(platform::clWhite, fondo) >= Contraste(platform::clBlack, fondo)
-                               ? platform::clWhite
-                               : platform::clBlack;
-    for (int paso = 0; paso <= 20; ++paso) {
-        const double t = paso / 20.0;
-        auto mezcla = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-        const TColor c = platform::MakeColor(mezcla(Rojo(rgb), Rojo(destino)), mezcla(Verde(rgb), Verde(destino)),
-                                             mezcla(Azul(rgb), Azul(destino)));
-        if (Contraste(c, fondo) >= minimo)
-            return c;
-    }
-    return destino;
+    return platform::TextoConContraste(texto, fondo, minimo);
 }
 
 TColor GrupoNocturno(TColor grupo) { return Escalar(Concreto(grupo), 0.2); }

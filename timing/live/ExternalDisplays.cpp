@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSet>
 #include <QStyle>
 #include <QToolBar>
 
@@ -108,6 +109,18 @@ public:
         p_.orden_ = QList<TCoche *>(coches.begin(), coches.end());
         if (p_.banner_)
             p_.banner_->Actualizar(p_.CochesBanner(p_.orden_));
+    }
+    // A car joined or left the race: the banner shows the new set of boxes at once.
+    void FilaCambiada(const TCoche &coche) override
+    {
+        Siguiente().FilaCambiada(coche);
+        if (p_.coches_.count(&coche) == 0)
+            p_.RefrescarBannerSiCambia();
+    }
+    void RepintarMonitor() override
+    {
+        Siguiente().RepintarMonitor();
+        p_.RefrescarBannerSiCambia();
     }
     void ScoreboardTiempo(double t) override
     {
@@ -222,6 +235,23 @@ void PantallasExternas::MostrarVideoBanner(bool mostrar)
     banner_->show();
     banner_->raise();
     banner_->Refrescar();
+    // Centred on the race window when first shown; after that it stays where the operator drags it.
+    if (!bannerColocado_) {
+        bannerColocado_ = true;
+        banner_->CentrarEn(v_.frameGeometry());
+    }
+}
+
+void PantallasExternas::RefrescarBannerSiCambia()
+{
+    if (!banner_ || !banner_->isVisible())
+        return;
+    const TListaCoches &enCarrera = v_.Configuracion().Coches;
+    bool cambia = coches_.size() != std::size_t(enCarrera.size());
+    for (qsizetype i = 0; !cambia && i < enCarrera.size(); ++i)
+        cambia = coches_.count(enCarrera[i]) == 0;
+    if (cambia)
+        banner_->Refrescar();
 }
 
 void PantallasExternas::RegistrarAjustes(SettingsFile &fichero)
@@ -318,9 +348,16 @@ ListaBanner PantallasExternas::CochesBanner(const QList<TCoche *> &orden)
     // Adapters of cars that left go; the banner compares the last-passing car only by address.
     for (auto it = coches_.begin(); it != coches_.end();)
         it = enCarrera.contains(const_cast<TCoche *>(it->first)) ? std::next(it) : coches_.erase(it);
+    // The standings order first, then cars that joined since the last classification.
     ListaBanner lista;
-    for (TCoche *c : orden.isEmpty() ? QList<TCoche *>(enCarrera.begin(), enCarrera.end()) : orden)
-        if (enCarrera.contains(c))
+    QSet<const TCoche *> puestos;
+    for (TCoche *c : orden)
+        if (enCarrera.contains(c) && !puestos.contains(c)) {
+            puestos.insert(c);
+            lista.push_back(CocheBanner(c));
+        }
+    for (TCoche *c : enCarrera)
+        if (c && !puestos.contains(c))
             lista.push_back(CocheBanner(c));
     return lista;
 }

@@ -57,6 +57,9 @@ public:
     ListaBanner CochesBanner(const QList<TCoche *> &orden);
     IBannerCar *CocheBanner(TCoche *coche);
 
+    // Redraws a shown banner when the race's cars are no longer the cars it has boxes for.
+    void RefrescarBannerSiCambia();
+
     // The lamps of the box follow the count of race control's start lights (off = 0), once per new count.
     void Luces(int cuenta);
 
@@ -71,6 +74,7 @@ private:
     QList<TCoche *> orden_;
     QString temperatura_, humedad_;
     int ultimaCuenta_ = -1;
+    bool bannerColocado_ = false;
 };
 
 }  // namespace timing

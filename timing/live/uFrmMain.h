@@ -556,6 +556,9 @@ private:
     std::unique_ptr<PantallasMonitor> pantallasMonitor_;
     std::unique_ptr<AjustesMonitorVentana> ajustesMonitor_;
     void CrearMonitor();
+    // The clock-state colour on the time, lap-count and cars-on-track panels.
+    void PintarPanelesReloj(platform::TColor color);
+    QList<PantallasMonitor::MejorEntreno> MejoresEntrenosMonitor() const;
     std::unique_ptr<RaceDialogs> dialogosVentana_;
     IGestorCarreras gestorNulo_;
     IServicioVisores visoresNulo_;

@@ -266,6 +266,8 @@ void TFrmMain::BtnActivarVozClick()
     Silenciado = !Silenciado;
     if (BtnActivarVoz)
         BtnActivarVoz->setChecked(!Silenciado);
+    if (frmMonitor_)
+        frmMonitor_->MostrarEstadoVoz(!Silenciado);
     if (Silenciado)
         Sesion().Voz->DetenerLectura();
 }

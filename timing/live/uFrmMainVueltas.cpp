@@ -93,7 +93,19 @@ public:
     bool CarreraGestor() const override { return v_.Configuracion().EsGestor(); }
     int FinalCarrera() const override { return v_.Configuracion().final; }
     void MostrarInformacion(const QString &texto) override { MostrarInfo(texto); }
-    void MejoresCargados() override { v_.RefrescarMejoresCoches(); }
+    void MejoresCargados() override
+    {
+        v_.RefrescarMejoresCoches();
+        if (PantallasMonitor *m = v_.MonitorCarrera())
+            m->ActualizarTopQEntreno();
+    }
+    void TituloMejorVuelta(const QString &periodo) override
+    {
+        if (TFrmMonitor *m = v_.FrmMonitor())
+            m->TituloTopEntreno(periodo);
+        if (PantallasMonitor *m = v_.MonitorCarrera())
+            m->ActualizarTopQEntreno();
+    }
     void CargarRecordsPista(const QList<RecordVueltaRapida> &registros) override
     {
         TListaRecords &records = v_.Sesion().RecordsPista;

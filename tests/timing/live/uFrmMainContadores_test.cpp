@@ -195,6 +195,14 @@ TEST_F(VentanaContadores, TheBannerButtonShowsAndHidesTheBannerWindow)
     ASSERT_NE(e.BtnVideoBanner, nullptr);
     e.BtnVideoBanner->trigger();
     EXPECT_TRUE(e.Banner()->isVisible());
+    const QPoint centro = e.Banner()->frameGeometry().center();
+    EXPECT_LE((centro - FrmMain->frameGeometry().center()).manhattanLength(), 2) << "centred on the race window";
+    // Cars that join get their boxes at once, before any lap.
+    EXPECT_EQ(e.Banner()->Completo().FilasDibujadas(), 0);
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n"));
+    EXPECT_EQ(e.Banner()->Completo().FilasDibujadas(), 1);
+    FrmMain->PegarInscripciones(QStringLiteral("0\t2\tBea\n0\t3\tCris\n"));
+    EXPECT_EQ(e.Banner()->Completo().FilasDibujadas(), 3);
     e.Banner()->close();
     EXPECT_FALSE(e.BtnVideoBanner->isChecked()) << "closing the banner releases the button";
 }

@@ -105,8 +105,11 @@ ListaBanner TFrmVideoBanner::Lista() const { return ListaActual ? ListaActual() 
 
 void TFrmVideoBanner::Ajustar()
 {
-    if (size() != imagen_.size() && !imagen_.isNull())
+    if (size() != imagen_.size() && !imagen_.isNull()) {
         resize(imagen_.size());
+        if (centrarEn_.isValid())
+            CentrarEn(centrarEn_);
+    }
     update();
 }
 
@@ -120,8 +123,10 @@ void TFrmVideoBanner::paintEvent(QPaintEvent *)
 void TFrmVideoBanner::mousePressEvent(QMouseEvent *event)
 {
     // Borderless: the whole picture drags the window.
-    if (event->button() == Qt::LeftButton && windowHandle())
+    if (event->button() == Qt::LeftButton && windowHandle()) {
+        centrarEn_ = QRect();
         windowHandle()->startSystemMove();
+    }
 }
 
 void TFrmVideoBanner::contextMenuEvent(QContextMenuEvent *event) { menu_->popup(event->globalPos()); }
@@ -268,6 +273,13 @@ void TFrmVideoBanner::AsignarNumeroPilotos(const QString &texto)
     Seleccionado().NumeroPilotos = ok ? n : 0;
     Seleccionado().Disponer();
     Refrescar();
+}
+
+void TFrmVideoBanner::CentrarEn(const QRect &ventana)
+{
+    centrarEn_ = ventana;
+    const QSize marco = frameGeometry().size();
+    move(ventana.center() - QPoint(marco.width() / 2, marco.height() / 2));
 }
 
 void TFrmVideoBanner::CargarConfiguracion(const platform::IniFile &ini, const std::function<void(bool)> &mostrar)

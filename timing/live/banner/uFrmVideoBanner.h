@@ -55,6 +55,9 @@ public:
     void SetMarco(bool on);
     // "Tamaño ...": the cars shown by the selected variant (a text that is not a number gives 0, all).
     void AsignarNumeroPilotos(const QString &texto);
+    // Places the window's centre on the centre of `ventana` (the race window's frame); it stays centred there as
+    // the picture grows or shrinks, until the operator drags it.
+    void CentrarEn(const QRect &ventana);
 
     // Section VideoBanner; Visible is given to `mostrar` when set. The writer is the caller's to skip during
     // start-up.
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<TVideoBanner> completo_;
     std::unique_ptr<TSimpleVideoBanner> simple_;
     QMenu *menu_ = nullptr;
+    QRect centrarEn_;
 };
 
 }  // namespace timing

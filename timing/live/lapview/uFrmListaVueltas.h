@@ -47,8 +47,8 @@ public:
     virtual void MejoresCargados() {}
     // The track records become the best-laps records, last to first; then the record label is refreshed.
     virtual void CargarRecordsPista(const QList<RecordVueltaRapida> & /*registros*/) {}
-    // The monitor's best-lap panel title.
-    virtual void TituloMejorVuelta(const QString & /*titulo*/) {}
+    // The period the best lists now cover, for the monitor's best-lap panel title ("TOP BEST LAP - period").
+    virtual void TituloMejorVuelta(const QString & /*periodo*/) {}
     // Context menu of the best lists: whether the race window serves the entry, and the entry itself.
     virtual bool PuedeEliminarVueltaEntreno() const { return false; }
     virtual void EliminarVueltaRapidaEntreno(const RecordVueltaRapida & /*registro*/) {}

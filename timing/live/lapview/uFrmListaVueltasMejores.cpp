@@ -208,7 +208,7 @@ void TFrmListaVueltas::SeleccionarPeriodo(int indice)
     textoPeriodo_ = platform::Translate(TextosPeriodo[item]).remove(QLatin1Char('&'));
     CargarResultados();
     const QString mejor = platform::Translate("TOP BEST LAP");
-    host_.TituloMejorVuelta(mejor + QStringLiteral(" - ") + textoPeriodo_);
+    host_.TituloMejorVuelta(textoPeriodo_);
     bestLaps_->setWindowTitle(QStringLiteral("%1 - %2").arg(mejor, textoPeriodo_));
     bestPractices_->setWindowTitle(
         QStringLiteral("%1 - %2").arg(platform::Translate("MEJORES RESULTADOS"), textoPeriodo_));

@@ -54,15 +54,32 @@ void PantallasMonitor::IniciarPaginacionMonitor()
 
 void PantallasMonitor::ActualizarTopQEntreno()
 {
-    if (MejoresEntrenos && MostrarTopQPractice())
-        if (const TListaCoches *l = MejoresEntrenos())
-            m_.AsignarTopQ(l, true);
+    if (!MejoresEntrenos || !MostrarTopQPractice())
+        return;
+    const QList<MejorEntreno> mejores = MejoresEntrenos();
+    // The cars are kept and reused: the panel remembers cars by address between paints.
+    while (mejores_.size() < std::size_t(mejores.size()))
+        mejores_.push_back(std::make_unique<TCoche>());
+    listaMejores_.clear();
+    for (qsizetype i = 0; i < mejores.size(); ++i) {
+        TCoche &c = *mejores_[std::size_t(i)];
+        c.Posicion = int(i) + 1;
+        c.Nombre = mejores[i].nombre;
+        c.TiempoMejor = mejores[i].tiempo;
+        listaMejores_.append(&c);
+    }
+    m_.AsignarTopQ(&listaMejores_, true);
 }
 
 void PantallasMonitor::MostrarTop10(const TListaCoches &topQ)
 {
     if (MostrarTopQualify())
         m_.AsignarTopQ(&topQ, false);
+}
+
+std::optional<IMonitorAjustes::TopQualify> AjustesMonitorVentana::TopQualifyVentana() const
+{
+    return TopQualify{m_.AnchoTop(), m_.TopQualify().Negrita};
 }
 
 void AjustesMonitorVentana::AplicarAjustesMonitor()

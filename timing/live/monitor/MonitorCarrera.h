@@ -7,6 +7,9 @@
 #include "uAjustesServicios.h"
 #include "uFrmMonitor.h"
 
+#include <memory>
+#include <vector>
+
 namespace timing {
 
 class TSesionCarrera;
@@ -42,12 +45,20 @@ public:
     void IniciarPaginacionMonitor() override;
     void ActualizarTopQEntreno() override;
     void MostrarTop10(const TListaCoches &topQ) override;
-    // The list the practice side panel shows (the lap view's best practices), when there is one.
-    std::function<const TListaCoches *()> MejoresEntrenos;
+    // The lap view's best practices, best first, for the TOP BEST LAP side list.
+    struct MejorEntreno {
+        QString nombre;
+        double tiempo = 0;  // days
+    };
+    std::function<QList<MejorEntreno>()> MejoresEntrenos;
+    // The cars the TOP BEST LAP list shows, one per best practice.
+    const TListaCoches &ListaMejoresEntrenos() const { return listaMejores_; }
 
 private:
     TFrmMonitor &m_;
     TSesionCarrera &s_;
+    std::vector<std::unique_ptr<TCoche>> mejores_;
+    TListaCoches listaMejores_;
 };
 
 // The options window's monitor calls.
@@ -61,6 +72,7 @@ public:
     void AplicarColores(const TColoresMonitor &colores) override { m_.AplicarColores(colores); }
     void ActualizarColumnaDiferencia(bool mostrar) override { m_.ActualizarColumnaDiferencia(mostrar); }
     std::optional<int> PantallaVisible() const override { return m_.PantallaActual(); }
+    std::optional<TopQualify> TopQualifyVentana() const override;
 
 private:
     TFrmMonitor &m_;

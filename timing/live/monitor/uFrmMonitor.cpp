@@ -1,5 +1,6 @@
 #include "uFrmMonitor.h"
 
+#include "ColorContrast.h"
 #include "VclColor.h"
 #include "uAjustes.h"
 #include "IniFile.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QToolButton>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -39,8 +41,26 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     TPanelInformacion *panel = nullptr;
+    // The mouse came in (true) or left; a double click.
+    std::function<void(bool)> raton;
+    std::function<void()> dobleClic;
 
 protected:
+    void enterEvent(QEnterEvent *) override
+    {
+        if (raton)
+            raton(true);
+    }
+    void leaveEvent(QEvent *) override
+    {
+        if (raton)
+            raton(false);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *) override
+    {
+        if (dobleClic)
+            dobleClic();
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -87,6 +107,15 @@ public:
     QColor tituloRecord = Qt::blue;
     QImage imagenFondo;
     QImage logo;
+    std::function<void()> dobleClic;
+
+    // The record title in the fast-lap colour where it reads on the record shape, else that colour brightened or
+    // darkened just enough to read.
+    platform::TColor TituloRecordLegible() const
+    {
+        return platform::TextoConContraste(ColorDe(tituloRecord), ColorDe(cabecera), 4.5);
+    }
+    static platform::TColor ColorDe(const QColor &c) { return platform::MakeColor(c.red(), c.green(), c.blue()); }
 
     // The clock picture's place (for tests and the layout).
     QRect RectReloj() const
@@ -155,8 +184,8 @@ protected:
             p.drawRoundedRect(sr, 6, 6);
             p.setPen(textoCabecera);
             p.drawText(sd.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, descripcion);
-            p.setPen(tituloRecord);
-            const QString titulo = QStringLiteral("Record Pista");
+            p.setPen(ToQColor(TituloRecordLegible()));
+            const QString titulo = Tr("Record Pista");
             p.drawText(sr.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, titulo);
             p.setPen(textoCabecera);
             p.drawText(sr.adjusted(8 + QFontMetrics(d).horizontalAdvance(titulo) + 20, 0, -4, 0),
@@ -168,6 +197,12 @@ protected:
             const int alto = int(std::trunc(anchoLogo * 0.2549019607843137));
             p.drawImage(QRect(rv.right() + 8, (height() - alto) / 2, anchoLogo, alto), logo);
         }
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *) override
+    {
+        if (dobleClic)
+            dobleClic();
     }
 
 private:
@@ -255,6 +290,7 @@ void SustitucionesFuentesMonitor()
 TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     SustitucionesFuentesMonitor();
+    colores_ = std::make_unique<TColoresMonitor>(Ajustes.Monitor.Colores);
     setWindowTitle(TextoVersion());
     setObjectName(QStringLiteral("FrmMonitor"));
     ContextoPanel *ctx = contexto ? contexto : &sinContexto_;
@@ -290,6 +326,7 @@ TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(par
     crono_ = new PanelCronoMonitor(this);
     crono_->setObjectName(QStringLiteral("PanelCrono"));
     crono_->setFixedHeight(150);
+    crono_->dobleClic = [this] { AlternarPantallaCompleta(); };
     raiz->addWidget(crono_);
 
     clasificacion_ = std::make_unique<TPanelInformacion>(QSize(800, 600), FondoPorDefectoMonitor({800, 600}), ctx);
@@ -329,6 +366,7 @@ TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(par
     timerLocalTime_.start();
     connect(&timerPagina_, &QTimer::timeout, this, [this] { AvanzarPagina(); });
     ActualizarInfoAmbiente({}, {});
+    CrearBotonesTop();
     CrearMenu();
     resize(1024, 700);
 }
@@ -388,6 +426,10 @@ void TFrmMonitor::CargarConfiguracion(const QString &fichero)
 {
     try {
         platform::IniFile ini(fichero);
+        TColoresMonitor &c = Ajustes.Monitor.Colores;
+        const TLectorAjustes lector(ini, [](const QString &texto, int nivel) { Log(texto, nivel); });
+        lector.leerTodos(c.Texto, c.Texto2, c.Sombra, c.CabeceraFondo, c.CabeceraTexto, c.Fondo, c.FinalizadoTexto,
+                         c.FinalizadoFondo, c.DetenidoFondo, c.DetenidoTexto);
         const QString efecto = ini.readString(QStringLiteral("MONITOR"), QStringLiteral("EfectoPaso"), QStringLiteral("Claro"));
         clasificacion_->EfectoPaso = TPanelInformacion::TipoEfectoPaso(efecto);
         const int ancho = ini.readInteger(QStringLiteral("MONITOR"), QStringLiteral("AnchoTopQualify"), 240);
@@ -395,9 +437,11 @@ void TFrmMonitor::CargarConfiguracion(const QString &fichero)
         const bool negrita = ini.readBool(QStringLiteral("MONITOR"), QStringLiteral("NegritaTopQualify"), false);
         topQ_->Negrita = negrita;
         topEntreno_->Negrita = negrita;
+        botonNegrita_->setChecked(negrita);
         const int maxTq = ini.readInteger(QStringLiteral("MONITOR"), QStringLiteral("Max_TQ"), 0);
         if (maxTq > 0)
             topQ_->SetMaxFilas(maxTq);
+        lector.leer(c.FicheroFondo);
     } catch (const std::exception &e) {
         Log(QStringLiteral("Error setting monitor colors from kolvar.ini. ") + QString::fromUtf8(e.what()), 2);
     }
@@ -407,8 +451,24 @@ void TFrmMonitor::CargarConfiguracion(const QString &fichero)
     EstiloPanelTop(*topEntreno_);
 }
 
+void TFrmMonitor::GuardarConfiguracion(const QString &fichero) const
+{
+    platform::IniFile ini(fichero);
+    GuardarConfiguracion(ini);
+}
+
+void TFrmMonitor::GuardarConfiguracion(platform::IniFile &ini) const
+{
+    const TColoresMonitor &c = *colores_;
+    TEscritorAjustes escritor(ini);
+    escritor.escribirTodos(c.Texto, c.Texto2, c.Sombra, c.CabeceraFondo, c.CabeceraTexto, c.Fondo, c.FinalizadoTexto,
+                           c.FinalizadoFondo, c.DetenidoFondo, c.DetenidoTexto, c.FicheroFondo);
+}
+
 void TFrmMonitor::AplicarColores(const TColoresMonitor &c)
 {
+    if (&c != colores_.get())
+        *colores_ = c;
     TPanelInformacion &p = *clasificacion_;
     p.ColorTextoImpar = c.Texto;
     p.ColorTextoPar = c.Texto2;
@@ -443,6 +503,7 @@ void TFrmMonitor::AplicarColumnas(const TAjustesMonitor &m, bool conFuente)
         p.ColumnaN(17).visible, m.DesviacionStd, m.Consistencia};
     for (int i = 0; i < TPanelInformacion::NumColumnas; ++i)
         p.MostrarColumna(i + 1, valores[i]);
+    MarcarMenuInfo();
     const int tam = TextoAEnteroDef(m.TamanoLetra.valor.trimmed(), 0);
     p.SetTamanoFuente(tam);
     p.Actualizar(coches_);
@@ -452,6 +513,7 @@ void TFrmMonitor::ActualizarColumnaDiferencia(bool mostrar)
 {
     const bool leMans = Enlace.leMans && Enlace.leMans();
     clasificacion_->MostrarColumna(10, (leMans && mostrar) || Ajustes.Monitor.Diferencia);
+    MarcarMenuInfo();
     clasificacion_->SetTamanoFuente(TextoAEnteroDef(Ajustes.Monitor.TamanoLetra.valor.trimmed(), 0));
 }
 
@@ -617,6 +679,10 @@ void TFrmMonitor::MostrarRecord(const QString &texto)
     crono_->update();
 }
 
+platform::TColor TFrmMonitor::ColorTituloRecord() const { return crono_->TituloRecordLegible(); }
+
+platform::TColor TFrmMonitor::ColorFondoRecord() const { return PanelCronoMonitor::ColorDe(crono_->cabecera); }
+
 void TFrmMonitor::MostrarCrono(bool mostrar) { crono_->setVisible(mostrar); }
 
 QString TFrmMonitor::TextoReloj() const { return crono_->reloj; }
@@ -702,8 +768,105 @@ void TFrmMonitor::AsignarTopQ(const TListaCoches *lista, bool entreno)
     p.MostrarColumna(9, !entreno);
     p.SetTamanoFuente(0);
     vistaTopQ_->panel = &p;
+    botonNegrita_->setChecked(p.Negrita);
     vistaTopQ_->setVisible(lista && !lista->isEmpty());
     p.Actualizar(lista);
+}
+
+bool TFrmMonitor::TopVisible() const { return !vistaTopQ_->isHidden(); }
+
+TPanelInformacion &TFrmMonitor::PanelTopVisible() const { return *vistaTopQ_->panel; }
+
+int TFrmMonitor::AnchoTop() const { return vistaTopQ_->maximumWidth(); }
+
+QWidget *TFrmMonitor::VistaTop() const { return vistaTopQ_; }
+
+QList<QWidget *> TFrmMonitor::BotonesTop() const { return {botonNegrita_, botonMas_, botonMenos_}; }
+
+void TFrmMonitor::CambiarAnchoTop(int delta)
+{
+    vistaTopQ_->setFixedWidth(std::clamp(AnchoTop() + delta, 20, 2000));
+}
+
+void TFrmMonitor::AlternarNegritaTop()
+{
+    TPanelInformacion &p = PanelTopVisible();
+    p.Negrita = !p.Negrita;
+    botonNegrita_->setChecked(p.Negrita);
+    p.Repintar();
+}
+
+void TFrmMonitor::AlternarPanelTop()
+{
+    TPanelInformacion &otro = vistaTopQ_->panel == topQ_.get() ? *topEntreno_ : *topQ_;
+    vistaTopQ_->panel = &otro;
+    botonNegrita_->setChecked(otro.Negrita);
+    otro.Redimensionar(vistaTopQ_->size());
+    otro.SetTamanoFuente(0);
+    vistaTopQ_->update();
+}
+
+void TFrmMonitor::TituloTopEntreno(const QString &texto)
+{
+    topEntreno_->SetTitulo(QStringLiteral("%1 - %2").arg(Tr("TOP BEST LAP"), texto));
+    topEntreno_->CalcularColumnas();
+    topEntreno_->Repintar();
+}
+
+void TFrmMonitor::CrearBotonesTop()
+{
+    // "B", "+" and "-" show while the mouse is over the side image.
+    auto boton = [this](const QString &texto, const char *nombre) {
+        auto *b = new QToolButton(vistaTopQ_);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setText(texto);
+        b->setFixedSize(22, 22);
+        b->hide();
+        return b;
+    };
+    botonNegrita_ = boton(QStringLiteral("B"), "BtnNegritaTop");
+    botonNegrita_->setCheckable(true);
+    QFont f = botonNegrita_->font();
+    f.setBold(true);
+    botonNegrita_->setFont(f);
+    // Text black while down, white while up.
+    botonNegrita_->setStyleSheet(QStringLiteral("QToolButton { color: white; background: #505050; }"
+                                                "QToolButton:checked { color: black; background: #C0C0C0; }"));
+    botonMas_ = boton(QStringLiteral("+"), "BtnMasTop");
+    botonMenos_ = boton(QStringLiteral("-"), "BtnMenosTop");
+    int x = 2;
+    for (QToolButton *b : {botonNegrita_, botonMas_, botonMenos_}) {
+        b->move(x, 2);
+        x += b->width() + 2;
+    }
+    connect(botonNegrita_, &QToolButton::clicked, this, [this] { AlternarNegritaTop(); });
+    connect(botonMas_, &QToolButton::clicked, this, [this] { CambiarAnchoTop(5); });
+    connect(botonMenos_, &QToolButton::clicked, this, [this] { CambiarAnchoTop(-5); });
+    vistaTopQ_->raton = [this](bool dentro) {
+        for (QWidget *b : BotonesTop())
+            b->setVisible(dentro);
+    };
+    vistaTopQ_->dobleClic = [this] { AlternarPanelTop(); };
+}
+
+void TFrmMonitor::MostrarEstadoVoz(bool activa)
+{
+    accionVoz_->setChecked(activa);
+    accionVoz_->setText(activa ? Tr("Desactivar voz") : Tr("Activar voz"));
+}
+
+QAction *TFrmMonitor::AccionInfo(int col) const
+{
+    if (col < 1 || col > TPanelInformacion::NumColumnas)
+        return nullptr;
+    return accionesInfo_[std::size_t(col - 1)];
+}
+
+void TFrmMonitor::MarcarMenuInfo()
+{
+    for (int col = 1; col <= TPanelInformacion::NumColumnas; ++col)
+        if (QAction *a = AccionInfo(col))
+            a->setChecked(clasificacion_->ColumnaN(col).visible);
 }
 
 void TFrmMonitor::IniciarPaginacion(int intervaloMs)
@@ -761,6 +924,57 @@ void TFrmMonitor::CrearMenu()
     crono->setCheckable(true);
     crono->setChecked(true);
     connect(crono, &QAction::toggled, this, [this](bool on) { MostrarCrono(on); });
+
+    // One item per column, each toggling the options' switch of its column (15 and 16 share the estimate's).
+    struct ItemInfo {
+        int col;
+        const char *texto;
+        AjusteBool TAjustesMonitor::*interruptor;
+    };
+    static const ItemInfo items[] = {
+        {1, "Posició&n", &TAjustesMonitor::Posicion},        {2, "Número", &TAjustesMonitor::Numero},
+        {3, "Color", &TAjustesMonitor::Color},                {4, "Abreviado", &TAjustesMonitor::Abreviado},
+        {5, "Bandera", &TAjustesMonitor::Bandera},            {6, "Piloto", &TAjustesMonitor::Piloto},
+        {7, "Fotografía", &TAjustesMonitor::Foto},            {8, "Vueltas", &TAjustesMonitor::Vueltas},
+        {9, "Tiempo Total", &TAjustesMonitor::TiempoTotal},   {10, "Diferencia", &TAjustesMonitor::Diferencia},
+        {11, "Gap", &TAjustesMonitor::Gap},                   {12, "Última vuelta", &TAjustesMonitor::TiempoUltima},
+        {13, "Mejor vuelta", &TAjustesMonitor::TiempoMejor},  {14, "Tiempo medio", &TAjustesMonitor::TiempoMedia},
+        {15, "Estimación", &TAjustesMonitor::Estimacion},     {16, "Tiempo estimado", &TAjustesMonitor::Estimacion},
+        {18, "Desviación Estándar", &TAjustesMonitor::DesviacionStd},
+        {19, "Consistencia", &TAjustesMonitor::Consistencia},
+    };
+    QMenu *info = menu_->addMenu(Tr("Info"));
+    info->setObjectName(QStringLiteral("MenuInfo"));
+    for (const ItemInfo &it : items) {
+        QAction *a = info->addAction(Tr(it.texto));
+        a->setCheckable(true);
+        a->setData(it.col);
+        accionesInfo_[std::size_t(it.col - 1)] = a;
+        connect(a, &QAction::triggered, this, [this, it] {
+            AjusteBool &interruptor = Ajustes.Monitor.*(it.interruptor);
+            interruptor = !interruptor.valor;
+            AplicarColumnas(Ajustes.Monitor);
+        });
+    }
+    MarcarMenuInfo();
+
+    menu_->addSeparator();
+    auto comando = [this](const char *texto, const char *nombre, const std::function<void()> EnlaceMonitor::*fn) {
+        QAction *a = menu_->addAction(Tr(texto));
+        a->setObjectName(QString::fromLatin1(nombre));
+        connect(a, &QAction::triggered, this, [this, fn] {
+            if (Enlace.*fn)
+                (Enlace.*fn)();
+        });
+        return a;
+    };
+    accionEntreno_ = comando("&Iniciar entreno", "MenuIniciarEntreno", &EnlaceMonitor::iniciarEntreno);
+    accionIniciar_ = comando("&Iniciar carrera", "MenuIniciarCarrera", &EnlaceMonitor::iniciarDetener);
+    accionDetener_ = comando("&Detener", "MenuDetener", &EnlaceMonitor::iniciarDetener);
+    accionVoz_ = comando("Desactivar voz", "MenuVoz", &EnlaceMonitor::alternarVoz);
+    accionVoz_->setCheckable(true);
+    accionVoz_->setChecked(true);
+    menu_->addSeparator();
     accionPantallaCompleta_ = menu_->addAction(Tr("Pantalla Completa"));
     accionPantallaCompleta_->setCheckable(true);
     connect(accionPantallaCompleta_, &QAction::triggered, this, [this] { AlternarPantallaCompleta(); });
@@ -768,8 +982,24 @@ void TFrmMonitor::CrearMenu()
     menu_->addAction(Tr("&Cerrar Monitor"), this, [this] { close(); });
 }
 
-void TFrmMonitor::contextMenuEvent(QContextMenuEvent *e) { menu_->popup(e->globalPos()); }
+void TFrmMonitor::ActualizarMenu()
+{
+    // Race commands the race window does not serve are hidden; the start items only while no session runs.
+    const bool enCurso = Enlace.sesionEnCurso && Enlace.sesionEnCurso();
+    accionEntreno_->setVisible(bool(Enlace.iniciarEntreno));
+    accionIniciar_->setVisible(bool(Enlace.iniciarDetener));
+    accionDetener_->setVisible(bool(Enlace.iniciarDetener));
+    accionVoz_->setVisible(bool(Enlace.alternarVoz));
+    accionEntreno_->setEnabled(!enCurso);
+    accionIniciar_->setEnabled(!enCurso);
+    accionDetener_->setEnabled(enCurso);
+}
 
+void TFrmMonitor::contextMenuEvent(QContextMenuEvent *e)
+{
+    ActualizarMenu();
+    menu_->popup(e->globalPos());
+}
 void TFrmMonitor::keyPressEvent(QKeyEvent *e)
 {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;

@@ -18,6 +18,9 @@
 class QLabel;
 class QMenu;
 class QAction;
+class QToolButton;
+
+namespace platform { class IniFile; }
 
 namespace timing {
 
@@ -36,10 +39,16 @@ class PanelSemaforoMonitor;
 struct EnlaceMonitor {
     std::function<bool()> carreraIniciada;
     std::function<bool()> leMans;
+    // A session is prepared or runs.
+    std::function<bool()> sesionEnCurso;
     // The five lamps as the start-light box mirrors them in master mode (lamp 1..5, lit).
     std::function<void(int, bool)> enviarLuz;
     // The clock-state colour for the race window's time, lap-count and cars-on-track panels.
     std::function<void(platform::TColor)> pintarPanelesVentana;
+    // The menu's race commands: the race window's practice, start/stop and voice buttons.
+    std::function<void()> iniciarEntreno;
+    std::function<void()> iniciarDetener;
+    std::function<void()> alternarVoz;
     // Keys the monitor does not take, and its closing.
     std::function<void(QKeyEvent *)> tecla;
     std::function<void()> cerrado;
@@ -56,6 +65,10 @@ public:
 
     // Settings: colours and background of section MONITOR, and the keys only the monitor reads.
     void CargarConfiguracion(const QString &fichero);
+    // The ten colours and the background picture as the monitor applies them.
+    void GuardarConfiguracion(const QString &fichero) const;
+    void GuardarConfiguracion(platform::IniFile &ini) const;
+    const TColoresMonitor &Colores() const { return *colores_; }
     void AplicarColores(const TColoresMonitor &colores);
     void AplicarColumnas(const TAjustesMonitor &m, bool conFuente = false);
     void ActualizarColumnaDiferencia(bool mostrar);
@@ -79,6 +92,9 @@ public:
     void MostrarVueltas(const QString &texto);
     void MostrarDescripcion(const QString &texto);
     void MostrarRecord(const QString &texto);
+    // The track-record title's colour: the fast-lap colour, made readable on the record shape where it is not.
+    platform::TColor ColorTituloRecord() const;
+    platform::TColor ColorFondoRecord() const;
     void MostrarCrono(bool mostrar);
     QString TextoReloj() const;
     QString TextoVueltas() const;
@@ -94,6 +110,18 @@ public:
     void AsignarLista(const TListaCoches *coches);
     void Repintar();
     void AsignarTopQ(const TListaCoches *lista, bool entreno);
+    // The side image: its panel (TOP QUALIFY or TOP BEST LAP), width and bold button.
+    bool TopVisible() const;
+    TPanelInformacion &PanelTopVisible() const;
+    int AnchoTop() const;
+    void CambiarAnchoTop(int delta);
+    void AlternarNegritaTop();
+    // Double click on the side image: the other side list takes its place.
+    void AlternarPanelTop();
+    void TituloTopEntreno(const QString &texto);
+    QWidget *VistaTop() const;
+    QList<QWidget *> BotonesTop() const;
+    void MostrarEstadoVoz(bool activa);
     void IniciarPaginacion(int intervaloMs);
     void AvanzarPagina();
     int IntervaloPagina() const { return intervaloPagina_; }
@@ -110,6 +138,11 @@ public:
 
     void AumentarLetra();
     void DisminuirLetra();
+    QMenu *Menu() const { return menu_; }
+    // The popup menu as it opens: race commands shown when served, enabled by the session's state.
+    void ActualizarMenu();
+    // The "Info" submenu's item of column `col` (1..19; none for 17).
+    QAction *AccionInfo(int col) const;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -122,6 +155,8 @@ private:
     void EstiloPanelTop(TPanelInformacion &p);
     void ColocarSemaforo();
     void CrearMenu();
+    void CrearBotonesTop();
+    void MarcarMenuInfo();
 
     ContextoPanel sinContexto_;
     std::unique_ptr<TPanelInformacion> clasificacion_, topQ_, topEntreno_;
@@ -134,6 +169,11 @@ private:
     QTimer timerPagina_;
     QMenu *menu_ = nullptr;
     QAction *accionPantallaCompleta_ = nullptr;
+    QAction *accionVoz_ = nullptr;
+    QAction *accionEntreno_ = nullptr, *accionIniciar_ = nullptr, *accionDetener_ = nullptr;
+    std::array<QAction *, TPanelInformacion::NumColumnas> accionesInfo_{};
+    QToolButton *botonNegrita_ = nullptr, *botonMas_ = nullptr, *botonMenos_ = nullptr;
+    std::unique_ptr<TColoresMonitor> colores_;
     std::array<bool, 5> lamparas_{true, true, true, true, true};
     int estadoCrono_ = CronoDetenido;
     int intervaloPagina_ = 0;

@@ -114,4 +114,23 @@ TEST_F(Banner, PositionBoxesShadeAndTheLastPassingBlinks)
     EXPECT_EQ(b.UltimoCoche, nullptr);
 }
 
+TEST_F(Banner, CentredOnTheGivenWindow)
+{
+    ventana.Actualizar(lista);
+    for (const QRect &r : {QRect(0, 0, 1600, 1000), QRect(100, 50, 1091, 700)}) {
+        ventana.CentrarEn(r);
+        const QPoint centro = ventana.frameGeometry().center();
+        EXPECT_LE(std::abs(centro.x() - r.center().x()), 1);
+        EXPECT_LE(std::abs(centro.y() - r.center().y()), 1);
+    }
+    // More boxes widen the picture; the window stays centred.
+    ventana.AsignarNumeroPilotos(QStringLiteral("3"));
+    ventana.Actualizar(lista);
+    const int ancho = ventana.width();
+    ventana.AsignarNumeroPilotos(QStringLiteral("0"));
+    ventana.Actualizar(lista);
+    EXPECT_GT(ventana.width(), ancho);
+    EXPECT_LE(std::abs(ventana.frameGeometry().center().x() - QRect(100, 50, 1091, 700).center().x()), 1);
+}
+
 }  // namespace

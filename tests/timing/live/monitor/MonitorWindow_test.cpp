@@ -1,0 +1,282 @@
+// The monitor window's own settings, its menu's column items, the side image and its buttons, the clock-state
+// colour handed to the race window, and the track-record title's legibility.
+
+#include "ColorContrast.h"
+#include "IniFile.h"
+#include "MonitorCarrera.h"
+#include "RaceTestSupport.h"
+#include "TempDir.h"
+#include "uAjustes.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+using namespace racetest;
+
+namespace {
+
+class VentanaMonitor : public ::testing::Test {
+protected:
+    void TearDown() override { Ajustes = TAjustes{}; }
+    testsupport::TempDir dir;
+};
+
+TEST_F(VentanaMonitor, TheRecordTitleReadsOnItsShapeAndKeepsTheFastLapColourWhereItAlreadyDoes)
+{
+    struct Caso {
+        platform::TColor cabecera;
+        platform::TColor rapida;
+        bool conserva;
+    };
+    for (const Caso &c : {Caso{platform::clNavy, platform::clBlue, false}, Caso{platform::clBlack, platform::clBlue, false},
+                          Caso{platform::clWhite, platform::clBlue, true}, Caso{0x0080FFFF, platform::clBlue, true},
+                          Caso{platform::clNavy, platform::clYellow, true}}) {
+        SCOPED_TRACE(QString::number(c.cabecera, 16).toStdString());
+        const QString ini = dir.write(QStringLiteral("kolvar.ini"),
+                                      "[MONITOR]\r\nColorCabeceraMonitor=" +
+                                          platform::ColorToString(c.cabecera).toUtf8() + "\r\n");
+        Ajustes.Colores.VueltaRapida = c.rapida;
+        TFrmMonitor m;
+        m.resize(1280, 800);
+        m.CargarConfiguracion(ini);
+        m.MostrarRecord(QStringLiteral("Ana 12.345"));
+        EXPECT_EQ(m.ColorFondoRecord(), c.cabecera);
+        EXPECT_GE(platform::Contraste(m.ColorTituloRecord(), c.cabecera), 4.5);
+        EXPECT_EQ(m.ColorTituloRecord() == c.rapida, c.conserva);
+        // The title is drawn in that colour: its strokes hold pixels of exactly it.
+        m.show();
+        const QImage img = m.PanelCrono()->grab().toImage();
+        const QColor esperado = platform::ToQColor(m.ColorTituloRecord());
+        bool hallado = false;
+        for (int y = 0; y < img.height() && !hallado; ++y)
+            for (int x = 0; x < m.RectReloj().left() && !hallado; ++x)
+                hallado = img.pixelColor(x, y) == esperado;
+        EXPECT_TRUE(hallado);
+        m.hide();
+    }
+}
+
+TEST_F(VentanaMonitor, ColoursBackgroundAndTheSideImageComeBackAfterARestart)
+{
+    const QString fichero = dir.write(QStringLiteral("kolvar.ini"), "[MONITOR]\r\nEfectoPaso=Oscuro\r\n");
+    {
+        TFrmMonitor antes;
+        TColoresMonitor c;
+        c.Texto = 0x00123456;
+        c.Texto2 = 0x00654321;
+        c.Sombra = 0x00111111;
+        c.CabeceraFondo = 0x00202020;
+        c.CabeceraTexto = 0x00ABCDEF;
+        c.Fondo = 0x00303030;
+        c.FinalizadoTexto = 0x00404040;
+        c.FinalizadoFondo = 0x00505050;
+        c.DetenidoFondo = 0x00606060;
+        c.DetenidoTexto = 0x00707070;
+        c.FicheroFondo = QString();
+        antes.AplicarColores(c);
+        antes.CambiarAnchoTop(15);
+        antes.AlternarNegritaTop();
+        // The settings writer's monitor step, then the monitor's own keys.
+        platform::IniFile ini(fichero);
+        TEscritorAjustes escritor(ini);
+        TPantallasMonitor pantallas;
+        const auto tq = AjustesMonitorVentana(antes).TopQualifyVentana();
+        ASSERT_TRUE(tq.has_value());
+        pantallas.topQualify = std::make_pair(tq->ancho, tq->negrita);
+        GuardarMonitor(escritor, TAjustesMonitor{}, pantallas, {});
+        antes.GuardarConfiguracion(ini);
+    }
+    const QString texto = QString::fromUtf8(dir.read(QStringLiteral("kolvar.ini")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("ColorLetraMonitor=$00123456"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("FicheroFondoMonitor=\r\n"))) << texto.toStdString();
+
+    Ajustes = TAjustes{};
+    TFrmMonitor despues;
+    despues.CargarConfiguracion(fichero);
+    const TColoresMonitor &c = despues.Colores();
+    EXPECT_EQ(platform::TColor(c.Texto), 0x00123456);
+    EXPECT_EQ(platform::TColor(c.Texto2), 0x00654321);
+    EXPECT_EQ(platform::TColor(c.Sombra), 0x00111111);
+    EXPECT_EQ(platform::TColor(c.CabeceraFondo), 0x00202020);
+    EXPECT_EQ(platform::TColor(c.CabeceraTexto), 0x00ABCDEF);
+    EXPECT_EQ(platform::TColor(c.Fondo), 0x00303030);
+    EXPECT_EQ(platform::TColor(c.FinalizadoTexto), 0x00404040);
+    EXPECT_EQ(platform::TColor(c.FinalizadoFondo), 0x00505050);
+    EXPECT_EQ(platform::TColor(c.DetenidoFondo), 0x00606060);
+    EXPECT_EQ(platform::TColor(c.DetenidoTexto), 0x00707070);
+    EXPECT_TRUE(c.FicheroFondo.valor.isEmpty());
+    EXPECT_EQ(despues.Clasificacion().ColorCabecera, 0x00202020) << "the colours are applied";
+    EXPECT_EQ(despues.Clasificacion().EfectoPaso, 2);
+    EXPECT_EQ(despues.AnchoTop(), 255);
+    EXPECT_TRUE(despues.TopQualify().Negrita);
+}
+
+TEST_F(VentanaMonitor, InfoItemsToggleTheirColumnsSwitch)
+{
+    TFrmMonitor m;
+    m.AplicarColumnas(Ajustes.Monitor);
+    EXPECT_EQ(m.AccionInfo(17), nullptr);
+    const QMenu *info = m.Menu()->findChild<QMenu *>(QStringLiteral("MenuInfo"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->actions().size(), 18);
+    struct Caso {
+        int col;
+        AjusteBool TAjustesMonitor::*interruptor;
+    };
+    for (const Caso &c : {Caso{1, &TAjustesMonitor::Posicion}, Caso{5, &TAjustesMonitor::Bandera},
+                          Caso{10, &TAjustesMonitor::Diferencia}, Caso{13, &TAjustesMonitor::TiempoMejor},
+                          Caso{16, &TAjustesMonitor::Estimacion}, Caso{19, &TAjustesMonitor::Consistencia}}) {
+        SCOPED_TRACE(c.col);
+        QAction *a = m.AccionInfo(c.col);
+        ASSERT_NE(a, nullptr);
+        const bool antes = (Ajustes.Monitor.*c.interruptor).valor;
+        EXPECT_EQ(a->isChecked(), antes);
+        EXPECT_EQ(m.Clasificacion().ColumnaN(c.col).visible, antes);
+        a->trigger();
+        EXPECT_EQ((Ajustes.Monitor.*c.interruptor).valor, !antes);
+        EXPECT_EQ(m.Clasificacion().ColumnaN(c.col).visible, !antes);
+        EXPECT_EQ(a->isChecked(), !antes);
+    }
+    EXPECT_EQ(m.Clasificacion().ColumnaN(15).visible, m.Clasificacion().ColumnaN(16).visible)
+        << "both estimate columns follow the one switch";
+}
+
+TEST_F(VentanaMonitor, RaceCommandsOfTheMenuReachTheRaceWindowAndFollowTheSession)
+{
+    TFrmMonitor m;
+    auto accion = [&](const char *nombre) { return m.Menu()->findChild<QAction *>(QString::fromLatin1(nombre)); };
+    m.ActualizarMenu();
+    for (const char *n : {"MenuIniciarEntreno", "MenuIniciarCarrera", "MenuDetener", "MenuVoz"})
+        EXPECT_FALSE(accion(n)->isVisible()) << n << ": hidden while the race window serves none";
+
+    bool enCurso = false;
+    QStringList llamadas;
+    m.Enlace.sesionEnCurso = [&] { return enCurso; };
+    m.Enlace.iniciarEntreno = [&] { llamadas << QStringLiteral("entreno"); };
+    m.Enlace.iniciarDetener = [&] { llamadas << QStringLiteral("inicio"); };
+    m.Enlace.alternarVoz = [&] { llamadas << QStringLiteral("voz"); };
+    m.ActualizarMenu();
+    EXPECT_TRUE(accion("MenuIniciarEntreno")->isEnabled());
+    EXPECT_FALSE(accion("MenuDetener")->isEnabled());
+    accion("MenuIniciarEntreno")->trigger();
+    enCurso = true;
+    m.ActualizarMenu();
+    EXPECT_FALSE(accion("MenuIniciarEntreno")->isEnabled());
+    EXPECT_FALSE(accion("MenuIniciarCarrera")->isEnabled());
+    EXPECT_TRUE(accion("MenuDetener")->isEnabled());
+    for (const char *n : {"MenuDetener", "MenuVoz"})
+        accion(n)->trigger();
+    EXPECT_EQ(llamadas, (QStringList{"entreno", "inicio", "voz"}));
+    m.MostrarEstadoVoz(false);
+    EXPECT_EQ(accion("MenuVoz")->text(), QStringLiteral("Activar voz"));
+    EXPECT_FALSE(accion("MenuVoz")->isChecked());
+}
+
+// The monitor of a session, with the lap view's best practices.
+class MonitorConSesion : public Carrera {
+protected:
+    MonitorConSesion() : contexto(c->S), m(&contexto), pm(m, c->S)
+    {
+        Ajustes.Monitor.TopQualifyPractice = true;
+        pm.MejoresEntrenos = [this] { return mejores; };
+        m.resize(1280, 800);
+        m.show();
+    }
+    ~MonitorConSesion() override { m.hide(); }
+
+    QList<PantallasMonitor::MejorEntreno> mejores{{QStringLiteral("Ana"), 12.345 / 86400},
+                                                  {QStringLiteral("Bea"), 12.5 / 86400}};
+    ContextoSesion contexto;
+    TFrmMonitor m;
+    PantallasMonitor pm;
+};
+
+TEST_F(MonitorConSesion, TheSideImageShowsItsButtonsUnderTheMouseAndTheyActOnIt)
+{
+    pm.ActualizarTopQEntreno();
+    ASSERT_TRUE(m.TopVisible());
+    EXPECT_EQ(&m.PanelTopVisible(), &m.TopEntreno());
+    for (QWidget *b : m.BotonesTop())
+        EXPECT_FALSE(b->isVisible());
+
+    QWidget *vista = m.VistaTop();
+    QEnterEvent entra(QPointF(5, 5), QPointF(5, 5), vista->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(vista, &entra);
+    for (QWidget *b : m.BotonesTop())
+        EXPECT_TRUE(b->isVisible());
+    const int ancho = m.AnchoTop();
+    qobject_cast<QAbstractButton *>(m.BotonesTop()[1])->click();
+    EXPECT_EQ(m.AnchoTop(), ancho + 5);
+    qobject_cast<QAbstractButton *>(m.BotonesTop()[2])->click();
+    qobject_cast<QAbstractButton *>(m.BotonesTop()[2])->click();
+    EXPECT_EQ(m.AnchoTop(), ancho - 5);
+    auto *negrita = qobject_cast<QAbstractButton *>(m.BotonesTop()[0]);
+    negrita->click();
+    EXPECT_TRUE(m.TopEntreno().Negrita);
+    EXPECT_TRUE(negrita->isChecked());
+    QEvent sale(QEvent::Leave);
+    QApplication::sendEvent(vista, &sale);
+    for (QWidget *b : m.BotonesTop())
+        EXPECT_FALSE(b->isVisible());
+
+    QMouseEvent doble(QEvent::MouseButtonDblClick, QPointF(5, 5), vista->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vista, &doble);
+    EXPECT_EQ(&m.PanelTopVisible(), &m.TopQualify()) << "a double click shows the other side list";
+    EXPECT_FALSE(negrita->isChecked()) << "the bold button shows the shown list's state";
+}
+
+TEST_F(MonitorConSesion, TheBestPracticesFillTheTopBestLapListBestFirst)
+{
+    m.TituloTopEntreno(QStringLiteral("Hoy"));
+    pm.ActualizarTopQEntreno();
+    TPanelInformacion &p = m.TopEntreno();
+    EXPECT_TRUE(p.ColumnaN(13).visible);
+    EXPECT_FALSE(p.ColumnaN(8).visible);
+    EXPECT_FALSE(p.ColumnaN(9).visible);
+    ASSERT_EQ(pm.ListaMejoresEntrenos().size(), 2);
+    const TCoche &primero = *pm.ListaMejoresEntrenos()[0];
+    EXPECT_EQ(primero.Posicion, 1);
+    EXPECT_EQ(p.TextoCelda(primero, 6), QStringLiteral("Ana"));
+    EXPECT_EQ(p.TextoCelda(primero, 13), QStringLiteral("12.345"));
+    EXPECT_EQ(p.TextoCelda(*pm.ListaMejoresEntrenos()[1], 1), QStringLiteral("2"));
+
+    // A new best practice list reuses the cars the panel holds.
+    const TCoche *antes = pm.ListaMejoresEntrenos()[0];
+    mejores.prepend({QStringLiteral("Cris"), 12.1 / 86400});
+    pm.ActualizarTopQEntreno();
+    ASSERT_EQ(pm.ListaMejoresEntrenos().size(), 3);
+    EXPECT_EQ(pm.ListaMejoresEntrenos()[0], antes);
+    EXPECT_EQ(p.TextoCelda(*pm.ListaMejoresEntrenos()[0], 6), QStringLiteral("Cris"));
+
+    Ajustes.Monitor.TopQualifyPractice = false;
+    mejores.clear();
+    pm.ActualizarTopQEntreno();
+    EXPECT_EQ(pm.ListaMejoresEntrenos().size(), 3) << "switched off, the list is left alone";
+}
+
+TEST_F(VentanaMonitor, EachClockStateHandsItsColourToTheRaceWindowsPanels)
+{
+    Ajustes.Colores.CronoDetenido = 0x000000C0;
+    Ajustes.Colores.CronoPausa = 0x0000C000;
+    Ajustes.Colores.CronoActivo = 0x00C00000;
+    TFrmMonitor m;
+    QList<platform::TColor> pintados;
+    m.Enlace.pintarPanelesVentana = [&](platform::TColor c) { pintados << c; };
+    struct Caso {
+        int estado;
+        platform::TColor color;
+    };
+    for (const Caso &c : {Caso{0, 0x000000C0}, Caso{1, 0x0000C000}, Caso{2, 0x00C00000}, Caso{3, 0x00222222},
+                          Caso{4, 0x0000FFFF}, Caso{5, 0x000000C0}}) {
+        pintados.clear();
+        m.ActivarVistaCrono(c.estado);
+        EXPECT_EQ(pintados, QList<platform::TColor>{c.color}) << c.estado;
+    }
+}
+
+}  // namespace
