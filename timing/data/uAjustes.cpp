@@ -208,6 +208,7 @@ void TModeloAjustes::Aplicar(ControlesCarrera controles)
     d.CargarImpresoras(a.General.Impresora);
     EstablecerIdioma(a.General.Idioma);
     v.SeleccionarCircuito(a.Carrera.CircuitoId);
+    v.AplicarSondrevo();
     v.BloquearGrafica(a.Pantalla.BloquearGraficos);
     monitor().AplicarAjustesMonitor();
     v.CalcularVentanaRelevo();

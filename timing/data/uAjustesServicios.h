@@ -36,6 +36,8 @@ public:
     virtual void LeerControlesCarrera(TAjustes & /*ajustes*/) const {}
     virtual void AplicarColores() {}
     virtual void SeleccionarCircuito(int /*circuitoId*/) {}
+    // The race replay takes its settings (SONDREVO) again.
+    virtual void AplicarSondrevo() {}
     virtual void GuardarRecordCircuito() {}
     // True when the current race was set up by the manager: its rules are then not saved as defaults.
     virtual bool CarreraDelGestor() const { return false; }

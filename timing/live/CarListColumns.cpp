@@ -1,5 +1,9 @@
 #include "CarListColumns.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace timing {
 
 namespace {
@@ -45,6 +49,52 @@ void CarListColumns::Alternar(int id)
     const auto i = std::size_t(id);
     marcadas_.at(i) = !marcadas_.at(i);
     anchos_[i] = marcadas_[i] ? AnchoMostrada : 0;
+}
+
+QString TextoColumnasLista(const ColumnasListaInt &valores)
+{
+    QStringList partes;
+    for (int v : valores)
+        partes << QString::number(v);
+    return partes.join(QLatin1Char(','));
+}
+
+ColumnasListaInt LeerOrdenColumnas(const QString &texto)
+{
+    const QStringList partes = texto.split(QLatin1Char(','));
+    std::array<bool, NumeroColumnasLista> colocada{};
+    std::array<int, NumeroColumnasLista> orden{};
+    orden.fill(-1);
+    for (int lugar = 0; lugar < NumeroColumnasLista && lugar < partes.size(); ++lugar) {
+        bool ok = false;
+        const int id = partes[lugar].trimmed().toInt(&ok);
+        if (ok && id >= 0 && id < NumeroColumnasLista && !colocada[std::size_t(id)]) {
+            orden[std::size_t(lugar)] = id;
+            colocada[std::size_t(id)] = true;
+        }
+    }
+    for (int lugar = 0; lugar < NumeroColumnasLista; ++lugar) {
+        int &id = orden[std::size_t(lugar)];
+        if (id >= 0)
+            continue;
+        id = colocada[std::size_t(lugar)] ? int(std::find(colocada.begin(), colocada.end(), false) - colocada.begin())
+                                          : lugar;
+        colocada[std::size_t(id)] = true;
+    }
+    return orden;
+}
+
+ColumnasListaInt LeerAnchosColumnas(const QString &texto, const ColumnasListaInt &actuales)
+{
+    ColumnasListaInt anchos = actuales;
+    const QStringList partes = texto.split(QLatin1Char(','));
+    for (int id = 0; id < NumeroColumnasLista && id < partes.size(); ++id) {
+        bool ok = false;
+        const int ancho = partes[id].trimmed().toInt(&ok);
+        if (ok && ancho >= 0)
+            anchos[std::size_t(id)] = ancho;
+    }
+    return anchos;
 }
 
 }  // namespace timing

@@ -94,6 +94,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     CrearLive();
     CrearCircuito();
     CrearPantallasExternas();
+    RegistrarColumnasLista();
     CrearSonidos();
 
     EscribirLog(QStringLiteral("Cargando Configuración"), 6);

@@ -38,6 +38,10 @@ class QRadioButton;
 class QSessionManager;
 class QSplitter;
 class QToolBar;
+
+namespace platform {
+class IniFile;
+}
 class QTreeView;
 
 namespace timing {
@@ -175,6 +179,10 @@ public:
     void AjustarAnchosColumnas();
     void AjustarAnchoNumero(int desde, int hasta);
     const CarListColumns &Columnas() const { return columnas_; }
+    // The list's column order and widths in the settings file (LISTA_CLASIFICACION). A file without an order
+    // leaves the columns as they are; a width below 1 unticks the column in "Mostrar Columnas".
+    void CargarColumnasLista(const platform::IniFile &ini);
+    void GuardarColumnasLista(platform::IniFile &ini) const;
     void Copiaralportapapeleses1Click();
     void SeleccionarCocheBuscado(int indice);
     TReglasMenuCoches PopupMenu1Popup();
@@ -476,6 +484,7 @@ public:
     // Creation step (before the settings load): the banner window and its button, the two serial devices; they
     // read their settings sections in the load.
     void CrearPantallasExternas();
+    void RegistrarColumnasLista();
     class PantallasExternas &Externas() const { return *pantallasExternas_; }
     void MostrarVideoBanner(bool mostrar);
     // The weather texts of the start-light box and of the lap counters that report it.

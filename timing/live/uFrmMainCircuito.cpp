@@ -1,8 +1,10 @@
-// The race window's side of the options window's track and database pages: track length and minimum lap of the
-// current circuit, its track record, the laps window's circuit data, and no database change during a race.
+// The race window's side of the options window's track, classes and database pages: track length and minimum lap
+// of the current circuit, its track record, the laps window's circuit data, the class order applied to the laps
+// window's results, and no database change during a race.
 
 #include "PaginaBaseDatos.h"
 #include "PaginaCircuito.h"
+#include "PaginaClases.h"
 #include "RaceSettings.h"
 #include "lapview/CircuitLayout.h"
 #include "lapview/ReplayControls.h"
@@ -84,6 +86,10 @@ void TFrmMain::CrearCircuito()
         return;
     FrmOpciones->PaginaCircuito().AsignarServicio(servicioCircuito_.get());
     FrmOpciones->PaginaBaseDatos().CarreraEnCurso = [this] { return CarreraIniciada(); };
+    FrmOpciones->PaginaClases().OrdenAplicado = [this] {
+        if (FrmListaVueltas)
+            FrmListaVueltas->CargarResultados();
+    };
 }
 
 }  // namespace timing

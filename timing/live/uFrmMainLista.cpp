@@ -10,12 +10,14 @@
 #include "uAjustes.h"
 #include "uGlobal.h"
 #include "uOpciones.h"
+#include "IniFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -165,6 +167,65 @@ void TFrmMain::MostrarColumnasClick(int id)
             acciones[id]->setChecked(columnas_.Marcada(id));
     }
     LVCoches->viewport()->update();
+}
+
+namespace {
+const QString kSeccionColumnasLista = QStringLiteral("LISTA_CLASIFICACION");
+}  // namespace
+
+void TFrmMain::CargarColumnasLista(const platform::IniFile &ini)
+{
+    const QString orden = ini.readString(kSeccionColumnasLista, QStringLiteral("OrdenColumnas"));
+    QHeaderView *cabecera = LVCoches->header();
+    if (orden.trimmed().isEmpty() || cabecera->count() < NumeroColumnasLista)
+        return;
+    const ColumnasListaInt lugares = LeerOrdenColumnas(orden);
+    for (int lugar = 0; lugar < NumeroColumnasLista; ++lugar)
+        cabecera->moveSection(cabecera->visualIndex(lugares[std::size_t(lugar)]), lugar);
+    if (const QString texto = ini.readString(kSeccionColumnasLista, QStringLiteral("AnchoColumnas"));
+        !texto.trimmed().isEmpty()) {
+        ColumnasListaInt actuales{};
+        for (int id = 0; id < NumeroColumnasLista; ++id)
+            actuales[std::size_t(id)] = LVCoches->columnWidth(id);
+        const ColumnasListaInt anchos = LeerAnchosColumnas(texto, actuales);
+        const QList<QAction *> acciones = MenuMostrarColumnas ? MenuMostrarColumnas->actions() : QList<QAction *>();
+        for (int id = 0; id < NumeroColumnasLista; ++id) {
+            const int ancho = anchos[std::size_t(id)];
+            LVCoches->setColumnWidth(id, ancho);
+            columnas_.EstablecerAncho(id, ancho);
+            columnas_.Marcar(id, ancho >= 1);
+            if (id < acciones.size())
+                acciones[id]->setChecked(ancho >= 1);
+        }
+    }
+    LVCoches->viewport()->update();
+}
+
+void TFrmMain::GuardarColumnasLista(platform::IniFile &ini) const
+{
+    ColumnasListaInt orden{};
+    ColumnasListaInt anchos{};
+    for (int i = 0; i < NumeroColumnasLista; ++i) {
+        orden[std::size_t(i)] = LVCoches->header()->logicalIndex(i);
+        anchos[std::size_t(i)] = LVCoches->columnWidth(i);
+    }
+    ini.writeString(kSeccionColumnasLista, QStringLiteral("OrdenColumnas"), TextoColumnasLista(orden));
+    ini.writeString(kSeccionColumnasLista, QStringLiteral("AnchoColumnas"), TextoColumnasLista(anchos));
+}
+
+void TFrmMain::RegistrarColumnasLista()
+{
+    if (!FrmOpciones)
+        return;
+    const QPointer<TFrmMain> ventana(this);
+    FrmOpciones->Configuracion().onLoad(PasoCarga::ColumnasLista, [ventana](platform::IniFile &ini) {
+        if (ventana)
+            ventana->CargarColumnasLista(ini);
+    });
+    FrmOpciones->Configuracion().onSave(PasoGuardado::ColumnasLista, [ventana](platform::IniFile &ini) {
+        if (ventana)
+            ventana->GuardarColumnasLista(ini);
+    });
 }
 
 void TFrmMain::Copiaralportapapeleses1Click()

@@ -8,12 +8,14 @@
 #include "Prompt.h"
 #include "RaceControl.h"
 #include "RaceRecords.h"
+#include "ReplayControls.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uClases.h"
 #include "uDBPiloto.h"
 #include "uFormatW.h"
 #include "uFrmEquipo.h"
+#include "uFrmListaVueltas.h"
 #include "uGlobal.h"
 #include "uIdiomas.h"
 #include "uKolvar.h"
@@ -90,6 +92,11 @@ public:
     {
         if (FrmOpciones)
             FrmOpciones->SeleccionarCircuito(id);
+    }
+    void AplicarSondrevo() override
+    {
+        if (v_.FrmListaVueltas)
+            v_.FrmListaVueltas->Repeticion().AplicarAjustes();
     }
     bool CarreraDelGestor() const override { return v_.Configuracion().EsGestor(); }
     void CambiarIdioma(const QString &codigo) override { v_.CambiarIdioma(codigo); }

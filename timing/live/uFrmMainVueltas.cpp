@@ -76,6 +76,11 @@ public:
     }
     const TListaCoches *Coches() const override { return &v_.Configuracion().Coches; }
     void LongitudPista(double metros) override { v_.Sesion().LongitudCircuito = int(std::lround(metros)); }
+    void AjustesCambiados() override
+    {
+        if (FrmOpciones)
+            FrmOpciones->ReleerSondrevo();
+    }
     QString Descripcion() const override { return v_.Configuracion().description; }
     int CochesCarrera() const override { return int(v_.Configuracion().Coches.size()); }
     bool CarreraIniciada() const override { return v_.CarreraIniciada(); }

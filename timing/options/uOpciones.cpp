@@ -59,6 +59,12 @@ TFrmOpciones::TFrmOpciones(QWidget *parent)
 
 void TFrmOpciones::SeleccionarCircuito(int id) { circuito_->SeleccionarCircuito(id); }
 
+void TFrmOpciones::ReleerSondrevo()
+{
+    edicion_->Sondrevo = modelo_.Valores().Sondrevo;
+    paginaSondrevo_->Mostrar();
+}
+
 manager::TLiveConfig *TFrmOpciones::CuentasLive() const { return red_ ? red_->Cuentas() : nullptr; }
 int TFrmOpciones::FormatoWeb() const { return red_->FormatoWeb(); }
 QString TFrmOpciones::ExtensionFormatoWeb(int indice) { return TPaginasRed::ExtensionFormatoWeb(indice); }
@@ -155,7 +161,7 @@ void TFrmOpciones::TVConfiguracionChange()
 
 void TFrmOpciones::MostrarPanel(int indice)
 {
-    // The classes page opens its table when it is built by the classes issue; "Cuenta Vueltas" has no page.
+    // The classes page reads its table as it is shown; "Cuenta Vueltas" has no page.
     if (QWidget *panel = Panel(indice))
         PanelHostOpciones->setCurrentWidget(panel);
 }

@@ -28,6 +28,7 @@ class TInterfacesContador;
 class TPaginaAjustes;
 class TPaginaBaseDatos;
 class TPaginaCircuito;
+class TPaginaClases;
 class TPaginaImpresion;
 class TScoreboard;
 class TStartLight;
@@ -194,10 +195,14 @@ public:
     // The track page: the current circuit (made current by the settings loader with CircuitoId).
     TPaginaCircuito &PaginaCircuito() const { return *circuito_; }
     void SeleccionarCircuito(int id);
+    // The replay changed its settings (SONDREVO) itself: the replay tab shows them again.
+    void ReleerSondrevo();
     // The printing tab's printer list and print logo.
     TPaginaImpresion &Impresion() const { return *impresion_; }
     // The database tab.
     TPaginaBaseDatos &PaginaBaseDatos() const { return *baseDatos_; }
+    // The classes page.
+    TPaginaClases &PaginaClases() const { return *clases_; }
 
     QWidget *Panel(int indice) const;
     QCheckBox *CajaContador(TFamiliaContador f) const { return cajasContador_.at(f); }
@@ -275,8 +280,10 @@ private:
 
     TPaginasRed *red_ = nullptr;
     TPaginaCircuito *circuito_ = nullptr;
+    TPaginaAjustes *paginaSondrevo_ = nullptr;
     TPaginaImpresion *impresion_ = nullptr;
     TPaginaBaseDatos *baseDatos_ = nullptr;
+    TPaginaClases *clases_ = nullptr;
     std::vector<TPaginaAjustes *> paginasSemaforo_;
     SoundServices *sonidos_ = nullptr;
 };

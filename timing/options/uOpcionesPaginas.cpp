@@ -3,6 +3,7 @@
 #include "PaginaAjustes.h"
 #include "PaginaBaseDatos.h"
 #include "PaginaCircuito.h"
+#include "PaginaClases.h"
 #include "PaginaImpresion.h"
 #include "PaginasRed.h"
 #include "Translate.h"
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -36,11 +39,6 @@ TPaginaAjustes *PaginaDesplazable(QWidget *contenedor, QWidget *&envoltorio)
     scroll->setWidget(p);
     envoltorio = scroll;
     return p;
-}
-
-void PaginaPendiente(TPaginaAjustes *p)
-{
-    p->nota(QStringLiteral("Estos ajustes se configuran con su propia función."));
 }
 
 }  // namespace
@@ -202,10 +200,11 @@ void TFrmOpciones::CrearPaginas()
         const auto p = pestanas(6, {"Circuito", "Sondrevo"});
         circuito_ = new TPaginaCircuito(a, p[0], p[1], this);
         TAjustesSondrevo &s = a.Sondrevo;
-        p[1]->casilla(s.Enabled, "Activar Sondrevo®");
-        p[1]->entero(s.FPS, "F.P.S.", 1, 120);
-        p[1]->casilla(s.ShowPath, "Mostrar trazada");
-        p[1]->color(s.PathColor, "Color de la trazada");
+        paginaSondrevo_ = p[1];
+        p[1]->casilla(s.Enabled, "Activar Sondrevo®")->setObjectName(QStringLiteral("ChkTrackSimulator"));
+        p[1]->entero(s.FPS, "F.P.S.", 1, 120)->setObjectName(QStringLiteral("EFPS"));
+        p[1]->casilla(s.ShowPath, "Mostrar trazada")->setObjectName(QStringLiteral("ChkTrackSImulatorPath"));
+        p[1]->color(s.PathColor, "Color de la trazada")->setObjectName(QStringLiteral("ColorTrackPath"));
         p[1]->casilla(s.Embedded, "Acoplado en la lista de vueltas");
     }
     {
@@ -215,7 +214,9 @@ void TFrmOpciones::CrearPaginas()
     {
         CrearPaginaRelevos(pagina(8));
     }
-    PaginaPendiente(pagina(9));
+    clases_ = new TPaginaClases(PanelHostOpciones);
+    PanelHostOpciones->addWidget(clases_);
+    paneles_[9] = clases_;
 }
 
 }  // namespace timing

@@ -382,6 +382,48 @@ TEST_F(RaceWindow, HeaderClicksSortTheList)
     EXPECT_EQ(FrmMain->LVCoches->columnWidth(int(ColumnaCoche::Clase)), 0);
 }
 
+// The list's column order and widths come from the settings file and go back to it; a file without an order
+// leaves the columns as they are, and a width of 0 unticks the column in "Mostrar Columnas".
+TEST_F(RaceWindow, ListColumnsKeepTheirOrderAndWidthsInTheSettingsFile)
+{
+    // Widths wider than any title, so that nothing widens them; the class column hidden.
+    const auto anchos = [](int columna, int ancho) {
+        QStringList partes;
+        for (int id = 0; id < NumeroColumnasLista; ++id)
+            partes << QString::number(id == NumeroColumnasLista - 1 ? 0 : id == columna ? ancho : 200 + id);
+        return partes.join(QLatin1Char(','));
+    };
+    Ini("[LISTA_CLASIFICACION]\r\nOrdenColumnas=3,0,1\r\nAnchoColumnas=" + anchos(3, 222).toLatin1() + "\r\n");
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    QHeaderView *cabecera = FrmMain->LVCoches->header();
+    for (auto [lugar, columna] : {std::pair{0, 3}, std::pair{1, 0}, std::pair{2, 1}, std::pair{3, 2}, std::pair{4, 4}})
+        EXPECT_EQ(cabecera->logicalIndex(lugar), columna) << lugar;
+    EXPECT_EQ(FrmMain->LVCoches->columnWidth(3), 222);
+    EXPECT_EQ(FrmMain->LVCoches->columnWidth(int(ColumnaCoche::Clase)), 0);
+    EXPECT_FALSE(FrmMain->Columnas().Marcada(int(ColumnaCoche::Clase)));
+    EXPECT_TRUE(FrmMain->Columnas().Marcada(3));
+
+    cabecera->moveSection(cabecera->visualIndex(5), 0);
+    FrmMain->LVCoches->setColumnWidth(5, 290);
+    const QString guardado = dir.file(QStringLiteral("guardado.ini"));
+    FrmOpciones->GuardarConfiguracion(guardado);
+    const platform::IniFile ini(guardado);
+    EXPECT_EQ(ini.readString(QStringLiteral("LISTA_CLASIFICACION"), QStringLiteral("OrdenColumnas")),
+              QStringLiteral("5,3,0,1,2,4,6,7,8,9,10,11,12,13,14,15,16,17"));
+    QStringList esperados = anchos(3, 222).split(QLatin1Char(','));
+    esperados[5] = QStringLiteral("290");
+    EXPECT_EQ(ini.readString(QStringLiteral("LISTA_CLASIFICACION"), QStringLiteral("AnchoColumnas")),
+              esperados.join(QLatin1Char(',')));
+
+    // Widths without an order change nothing.
+    const QString sinOrden = dir.write(QStringLiteral("sinorden.ini"), "[LISTA_CLASIFICACION]\r\nAnchoColumnas=1,1,1\r\n");
+    FrmMain->CargarColumnasLista(platform::IniFile(sinOrden));
+    EXPECT_EQ(cabecera->logicalIndex(0), 5);
+    EXPECT_EQ(FrmMain->LVCoches->columnWidth(0), 200);
+}
+
 TEST_F(RaceWindow, VerificationReportsDuplicateTransponders)
 {
     const QString fichero = Carrera("manager: KOLVAR\r\ncar: 1 -1 77 0 Ana\r\ncar: 2 -1 77 0 Bea\r\n");

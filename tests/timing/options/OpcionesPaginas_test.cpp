@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 using namespace timing;
 
@@ -28,7 +29,12 @@ public:
     }
     void AsignarDecimales(int d) override { decimales = d; }
     void AplicarColores(const TColoresMonitor &c) override { cabecera = c.CabeceraFondo.valor; }
-    int relevos = 0, topQ = 0, columnas = 0, decimales = -1;
+    void AplicarSondrevo() override
+    {
+        ++sondrevo;
+        fpsSondrevo = Ajustes.Sondrevo.FPS;
+    }
+    int relevos = 0, topQ = 0, columnas = 0, decimales = -1, sondrevo = 0, fpsSondrevo = -1;
     bool foto = false;
     platform::TColor cabecera = -1;
 };
@@ -307,4 +313,27 @@ TEST_F(OpcionesPaginasTest, EndAlarmFieldsFallBackToSixtyAndTwenty)
         EXPECT_EQ(Leido("CONFIGURACION", "FrecuenciaAlarmaFin"), QString::fromLatin1(c.frecuencia));
         EXPECT_EQ(segundos->text(), QString::fromLatin1(c.segundos)) << "the field shows what was typed";
     }
+}
+
+// The replay changes its own settings (its frames a second, its path box): the replay tab shows them and a later
+// "Aceptar" keeps them. Accepted settings reach the replay.
+TEST_F(OpcionesPaginasTest, ReplayTabFollowsTheReplayAndAcceptedSettingsReachIt)
+{
+    auto *fps = control<QSpinBox>("EFPS");
+    auto *trazada = control<QCheckBox>("ChkTrackSImulatorPath");
+    EXPECT_EQ(fps->value(), 25);
+    Ajustes.Sondrevo.FPS = 12;
+    Ajustes.Sondrevo.ShowPath = true;
+    ventana->ReleerSondrevo();
+    EXPECT_EQ(fps->value(), 12);
+    EXPECT_TRUE(trazada->isChecked());
+    EXPECT_EQ(ventana->Edicion().Sondrevo.FPS.valor, 12);
+
+    const int antes = ventanas.sondrevo;
+    fps->setValue(30);
+    ASSERT_TRUE(ventana->Aceptar());
+    EXPECT_GT(ventanas.sondrevo, antes);
+    EXPECT_EQ(ventanas.fpsSondrevo, 30);
+    EXPECT_EQ(Leido("SONDREVO", "FPS"), QStringLiteral("30"));
+    EXPECT_EQ(Leido("SONDREVO", "ShowPath"), QStringLiteral("1"));
 }

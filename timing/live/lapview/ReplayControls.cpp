@@ -150,6 +150,24 @@ void ReplayControls::Preparar(int idCircuito)
     CargarCircuitoSimulador(idCircuito);
 }
 
+void ReplayControls::AplicarAjustes()
+{
+    const TAjustesSondrevo &s = Ajustes.Sondrevo;
+    if (EFPS->value() != int(s.FPS)) {
+        const QSignalBlocker b(EFPS);
+        EFPS->setValue(std::max(0, int(s.FPS)));
+    }
+    Simulador().Path().Simulator().SetFPS(EFPS->value());
+    Simulador().Path().SetPathColour(platform::ToQColor(ColorTrazada));
+    MostrarTrazado(s.ShowPath);
+    if (chkAcoplarSondrevo->isChecked() != bool(s.Embedded)) {
+        chkAcoplarSondrevo->setChecked(s.Embedded);
+        AcoplarSondrevo(s.Embedded);
+    }
+    if (ChkTrackSimulator->isChecked() != bool(s.Enabled))
+        ActivarSimulador(s.Enabled && ChkTrackSimulator->isEnabled());
+}
+
 void ReplayControls::CargarSimulador(const QString &fichero)
 {
     viewer::TTrackSimulator &simulador = Simulador();
@@ -276,7 +294,8 @@ void ReplayControls::btnStartSimClick()
         }
         if (const TListaCoches *coches = anfitrion_->Coches(); coches && anfitrion_->CarreraIniciada())
             for (const TCoche *coche : *coches)
-                simulador.Path().Simulator().GotoLap(coche->IdPiloto, coche->Vueltas);
+                if (const std::optional<int> clave = ClaveConocida(coche))
+                    simulador.Path().Simulator().GotoLap(*clave, coche->Vueltas);
         break;
     case TLapSimulator::Paused:
         simulador.Resume();
@@ -339,20 +358,52 @@ void ReplayControls::ChkTrackSImulatorPathClick()
 
 void ReplayControls::chkAcoplarSondrevoClick() { AcoplarSondrevo(chkAcoplarSondrevo->isChecked()); }
 
+int ReplayControls::Clave(const TCoche &coche)
+{
+    if (const auto it = claves_.find(&coche); it != claves_.end())
+        return it->second;
+    int clave = coche.IdPiloto;
+    if (clave <= 0) {
+        clave = siguienteClave_--;
+    } else if (const auto usado = coches_.find(clave); usado != coches_.end()) {
+        // Another object of the same driver: it takes over the marker once the old one left the race.
+        const TListaCoches *vivos = anfitrion_->Coches();
+        const TCoche *anterior = usado->second->Coche();
+        if (vivos && vivos->contains(anterior))
+            clave = siguienteClave_--;
+        else
+            claves_.erase(anterior);
+    }
+    claves_.emplace(&coche, clave);
+    return clave;
+}
+
+std::optional<int> ReplayControls::ClaveConocida(const TCoche *coche) const
+{
+    if (const auto it = claves_.find(coche); it != claves_.end())
+        return it->second;
+    return std::nullopt;
+}
+
 void ReplayControls::AgregarCoche(const TCoche &coche)
 {
-    std::unique_ptr<CocheReplay> &adaptador = coches_[coche.IdPiloto];
+    const int clave = Clave(coche);
+    std::unique_ptr<CocheReplay> &adaptador = coches_[clave];
     if (adaptador)
         adaptador->Asignar(&coche);
     else
-        adaptador = std::make_unique<CocheReplay>(&coche, anfitrion_->Coches());
+        adaptador = std::make_unique<CocheReplay>(&coche, anfitrion_->Coches(), clave);
     Simulador().Path().Simulator().UpdateCar(*adaptador);
 }
 
 void ReplayControls::EliminarCoche(const TCoche &coche)
 {
-    Simulador().Path().Simulator().RemoveCar(coche.IdPiloto);
-    coches_.erase(coche.IdPiloto);
+    const std::optional<int> clave = ClaveConocida(&coche);
+    if (!clave)
+        return;
+    Simulador().Path().Simulator().RemoveCar(*clave);
+    coches_.erase(*clave);
+    claves_.erase(&coche);
     FrmSondrevo->RepintarCoches();
 }
 
@@ -360,8 +411,11 @@ void ReplayControls::AgregarVuelta(const TVueltaCorredor &vuelta)
 {
     if (!vuelta.Coche || vuelta.NumeroVuelta <= 0)
         return;
+    const std::optional<int> clave = ClaveConocida(vuelta.Coche);
+    if (!clave)
+        return;
     const double tiempo = vuelta.NumeroVuelta == 1 ? vuelta.TiempoTotal : vuelta.TiempoVuelta;
-    Simulador().Path().Simulator().AddLap(vuelta.Coche->IdPiloto, vuelta.Coche->Posicion, tiempo);
+    Simulador().Path().Simulator().AddLap(*clave, vuelta.Coche->Posicion, tiempo);
 }
 
 void ReplayControls::ArrancarCarrera(bool reiniciar)
@@ -386,8 +440,9 @@ void ReplayControls::CarreraTerminada()
 
 void ReplayControls::ReiniciarCoche(const TCoche &coche)
 {
-    if (TCarSimulation *simulado = Simulador().Path().Simulator().FindCar(coche.IdPiloto))
-        simulado->ResetLaps();
+    if (const std::optional<int> clave = ClaveConocida(&coche))
+        if (TCarSimulation *simulado = Simulador().Path().Simulator().FindCar(*clave))
+            simulado->ResetLaps();
 }
 
 void ReplayControls::FinSimulacion() { SimPlaySpeed->setEnabled(true); }

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -38,7 +39,7 @@ public:
     virtual const TListaCoches *Coches() const { return nullptr; }
     // The track length (metres) of a loaded track simulator file, for the race window and the options window.
     virtual void LongitudPista(double /*metros*/) {}
-    // The replay settings (SONDREVO) changed here: the options window's controls follow them.
+    // The replay settings (SONDREVO) changed here: the options window shows them again.
     virtual void AjustesCambiados() {}
 };
 
@@ -52,6 +53,9 @@ public:
     void AsignarCircuitos(CircuitLayouts *circuitos);
     // The settings as the lap list window's creation applies them, then the circuit's layout.
     void Preparar(int idCircuito);
+    // The replay settings (SONDREVO) as they stand now, after the options changed them: frames a second, path
+    // shown and its colour, docking, and the replay switched on (only when a track simulator file is loaded).
+    void AplicarAjustes();
 
     TFrmSondrevo &Ventana() { return *FrmSondrevo; }
     viewer::TTrackSimulator &Simulador();
@@ -73,8 +77,9 @@ public:
     void ChkTrackSImulatorPathClick();
     void chkAcoplarSondrevoClick();
 
-    // The race's cars and laps, as the lap grid receives them. A car already known takes the new car object,
-    // its short name and colour.
+    // The race's cars and laps, as the lap grid receives them. Each car object has its own marker, found by the
+    // driver id for a registered driver and by a key of its own otherwise; a new object of a registered driver
+    // whose old object left the race takes over its marker, with the new short name and colour.
     void AgregarCoche(const TCoche &coche);
     void EliminarCoche(const TCoche &coche);
     // Lap 1 replays the car's total time (its start included), every other lap its lap time.
@@ -110,10 +115,15 @@ private:
     void CargarSimulador(const QString &fichero);
     void FalloTrazado(const QString &mensaje);
     void MostrarBotones();
+    // The replay's key of a car object, given on its first sight; none for a car never added.
+    int Clave(const TCoche &coche);
+    std::optional<int> ClaveConocida(const TCoche *coche) const;
 
     ReplayHost *anfitrion_;
     CircuitLayouts *circuitos_;
     std::map<int, std::unique_ptr<CocheReplay>> coches_;
+    std::map<const TCoche *, int> claves_;
+    int siguienteClave_ = -1;
 };
 
 }  // namespace timing

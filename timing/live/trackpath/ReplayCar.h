@@ -12,6 +12,9 @@ class ReplayCar {
 public:
     virtual ~ReplayCar() = default;
     virtual int DriverId() const = 0;
+    // What the replay finds the car by: its driver id, unless the car has a key of its own (cars without a
+    // registered driver all have driver id 0). It must not throw.
+    virtual int Key() const { return DriverId(); }
     virtual int GridPosition() const = 0;
     virtual QString ShortName() const = 0;
     virtual QString Name() const = 0;

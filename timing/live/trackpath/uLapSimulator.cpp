@@ -332,10 +332,10 @@ void TLapSimulator::Tick()
 
 void TLapSimulator::AddCar(const ReplayCar &car)
 {
-    if (FindCar(car.DriverId()))
+    if (FindCar(car.Key()))
         return;
     auto simulated = std::make_unique<TCarSimulation>(*this, path_, &car, fontSize_);
-    simulated->key = car.DriverId();
+    simulated->key = car.Key();
     simulated->gridPosition = car.GridPosition();
     simulated->shownNumber = simulated->gridPosition;
     simulated->label = car.ShortName();
@@ -347,7 +347,7 @@ void TLapSimulator::AddCar(const ReplayCar &car)
 
 void TLapSimulator::UpdateCar(const ReplayCar &car)
 {
-    TCarSimulation *simulated = FindCar(car.DriverId());
+    TCarSimulation *simulated = FindCar(car.Key());
     if (!simulated) {
         AddCar(car);
         return;
@@ -400,7 +400,7 @@ void TLapSimulator::GotoLap(int key, int lap)
 
 void TLapSimulator::ResetCar(const ReplayCar &car)
 {
-    if (TCarSimulation *simulated = FindCar(car.DriverId()))
+    if (TCarSimulation *simulated = FindCar(car.Key()))
         simulated->ResetLaps();
 }
 

@@ -26,6 +26,8 @@ struct ReplayTabHost : ReplayHost {
     bool running = false;
     const TListaCoches *cars = nullptr;
     double length = -1;
+    int settingsChanged = 0;
+    void AjustesCambiados() override { ++settingsChanged; }
     void Log(const QString &text, int level) override { log << QString::number(level) + QLatin1Char('|') + text; }
     bool CarreraIniciada() const override { return running; }
     const TListaCoches *Coches() const override { return cars; }
@@ -237,6 +239,85 @@ TEST_F(ReplayTab, ClockShowsMinutesSecondsAndTenths)
     Simulator().Tick();
     EXPECT_EQ(controls.lSimTime->text(), QStringLiteral("01:05.0"));
     EXPECT_EQ(controls.lSimLapCount->text(), QStringLiteral("0"));
+}
+
+// Cars without a registered driver all have driver id 0: each still gets its own marker and its own laps, also
+// after one of them is given a driver, and removing one leaves the other.
+TEST_F(ReplayTab, CarsWithoutADriverHaveAMarkerEach)
+{
+    LoadTrack();
+    for (int i : {0, 1}) {
+        race.lista[i]->IdPiloto = 0;
+        race.lista[i]->Abreviatura = QStringLiteral("T%1").arg(i + 1);
+        controls.AgregarCoche(*race.lista[i]);
+    }
+    controls.AgregarCoche(*race.lista[2]);
+    controls.AgregarVuelta(*race.Vuelta(1, 10));
+    controls.AgregarVuelta(*race.Vuelta(2, 20));
+    race.lista[0]->IdPiloto = 300;
+    controls.AgregarVuelta(*race.Vuelta(1, 11));
+    const auto car = [this](const QString &label) -> const TCarSimulation * {
+        for (const auto &c : Simulator().Cars())
+            if (c->label == label)
+                return c.get();
+        return nullptr;
+    };
+    ASSERT_EQ(Simulator().Cars().size(), 3U);
+    const TCarSimulation *first = car(QStringLiteral("T1"));
+    const TCarSimulation *second = car(QStringLiteral("T2"));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->key, second->key);
+    EXPECT_EQ(first->lapCount, 2);
+    EXPECT_EQ(second->lapCount, 1);
+    EXPECT_DOUBLE_EQ(second->laps[0].lapTime, lapviewtest::S(20));
+
+    // Both move, each by its own lap: 4 s into a 10 s lap and into a 20 s lap.
+    double now = 1;
+    Simulator().SetClock([&now] { return now; });
+    controls.btnStartSim->click();
+    now += lapviewtest::S(4);
+    Simulator().Tick();
+    EXPECT_FALSE(first->markerLocation.isEmpty());
+    EXPECT_FALSE(second->markerLocation.isEmpty());
+    EXPECT_GT(first->position.x, second->position.x);
+
+    controls.EliminarCoche(*race.lista[0]);
+    ASSERT_EQ(Simulator().Cars().size(), 2U);
+    EXPECT_NE(car(QStringLiteral("T2")), nullptr);
+}
+
+// The settings as the options window accepted them reach the replay; switching it on waits for a track
+// simulator file, and the options window hears that the replay stayed off.
+TEST_F(ReplayTab, AcceptedSettingsReachTheReplay)
+{
+    LoadTrack();
+    Ajustes.Sondrevo.FPS = 12;
+    Ajustes.Sondrevo.ShowPath = true;
+    Ajustes.Sondrevo.Embedded = false;
+    Ajustes.Sondrevo.Enabled = false;
+    controls.AplicarAjustes();
+    EXPECT_EQ(controls.EFPS->value(), 12);
+    EXPECT_EQ(Simulator().FPS(), 12);
+    EXPECT_TRUE(controls.ChkTrackSImulatorPath->isChecked());
+    EXPECT_TRUE(controls.Simulador().Path().Visible());
+    EXPECT_FALSE(controls.chkAcoplarSondrevo->isChecked());
+    EXPECT_FALSE(controls.Ventana().Acoplada());
+    EXPECT_FALSE(controls.ChkTrackSimulator->isChecked());
+
+    Ajustes.Sondrevo.Embedded = true;
+    Ajustes.Sondrevo.Enabled = true;
+    controls.AplicarAjustes();
+    EXPECT_TRUE(controls.Ventana().Acoplada());
+    EXPECT_TRUE(controls.ChkTrackSimulator->isChecked());
+
+    circuits.layouts[2] = {QString(), TipoTrazado::Ninguno, 0};
+    controls.CargarCircuitoSimulador(2);
+    Ajustes.Sondrevo.Enabled = true;
+    host.settingsChanged = 0;
+    controls.AplicarAjustes();
+    EXPECT_FALSE(controls.ChkTrackSimulator->isChecked());
+    EXPECT_FALSE(bool(Ajustes.Sondrevo.Enabled));
+    EXPECT_EQ(host.settingsChanged, 1);
 }
 
 }  // namespace
