@@ -1,6 +1,7 @@
 #include "SqlDate.h"
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -23,7 +24,10 @@ double ToDayCount(const QDateTime &dateTime)
     return day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
 }
 
-QDateTime FromDayCount(double days)
+namespace {
+
+// The day and the time of day of a day count.
+std::pair<QDate, QTime> DayCountParts(double days)
 {
     double whole = 0;
     const double fraction = std::fabs(std::modf(days, &whole));
@@ -34,7 +38,21 @@ QDateTime FromDayCount(double days)
         ms -= kMsPerDay;
         day += days < 0 ? -1 : 1;
     }
-    return QDateTime(Epoch().addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::LocalTime);
+    return {Epoch().addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))};
+}
+
+}  // namespace
+
+QDateTime FromDayCount(double days)
+{
+    const auto [date, time] = DayCountParts(days);
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
+QString DayCountText(double days)
+{
+    const auto [date, time] = DayCountParts(days);
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
 }
 
 QVariant SqlDateValue(const QDateTime &dateTime)

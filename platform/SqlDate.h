@@ -10,6 +10,9 @@ namespace platform {
 // counting forward: -1.25 is 1899-12-29 06:00). Millisecond precision.
 double ToDayCount(const QDateTime &dateTime);
 QDateTime FromDayCount(double days);
+// The same day count as "yyyy-MM-dd hh:mm:ss", without going through the local time zone (which costs a time-zone
+// lookup per value in lists of thousands of rows).
+QString DayCountText(double days);
 
 // The value to bind for a date-time column; an invalid date-time binds null.
 QVariant SqlDateValue(const QDateTime &dateTime);

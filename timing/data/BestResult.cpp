@@ -52,31 +52,51 @@ TMejorResultado TMejorResultado::CreateDesdeCoche(const TCoche &coche, bool prac
     return r;
 }
 
+TMejorResultado::Columnas::Columnas(const QSqlRecord &r)
+    : clase(r.indexOf(QStringLiteral("clase"))),
+      claseNombre(r.indexOf(QStringLiteral("claseNombre"))),
+      claseOrden(r.indexOf(QStringLiteral("claseOrden"))),
+      nombre(r.indexOf(QStringLiteral("Nombre"))),
+      duracion(r.indexOf(QStringLiteral("Duracion"))),
+      vueltas(r.indexOf(QStringLiteral("vueltas"))),
+      tiempoTotal(r.indexOf(QStringLiteral("tiempo_total"))),
+      tiempoMejor(r.indexOf(QStringLiteral("tiempo_mejor"))),
+      vueltaMejor(r.indexOf(QStringLiteral("vuelta_mejor"))),
+      tiempoMedio(r.indexOf(QStringLiteral("tiempo_medio"))),
+      carrera(r.indexOf(QStringLiteral("carrera_id"))),
+      transponder(r.indexOf(QStringLiteral("transponder"))),
+      piloto(r.indexOf(QStringLiteral("piloto_id"))),
+      fecha(r.indexOf(QStringLiteral("fecha")))
+{
+}
+
 TMejorResultado TMejorResultado::CreateDesdeConsulta(const QSqlQuery &fila, bool practica)
 {
-    const QSqlRecord registro = fila.record();
+    return CreateDesdeConsulta(fila, practica, Columnas(fila.record()));
+}
+
+TMejorResultado TMejorResultado::CreateDesdeConsulta(const QSqlQuery &fila, bool practica, const Columnas &c)
+{
     // A query that lacks a column leaves its field as a new result has it.
-    const auto valor = [&](const char *columna) {
-        const int i = registro.indexOf(QLatin1String(columna));
-        return i < 0 ? QVariant() : fila.value(i);
-    };
-    const auto entero = [&](const char *columna) { return valor(columna).toInt(); };
+    const auto valor = [&](int i) { return i < 0 ? QVariant() : fila.value(i); };
+    const auto entero = [&](int i) { return valor(i).toInt(); };
     TMejorResultado r;
-    r.clase = entero("clase");
-    const QVariant nombreClase = valor("claseNombre");
+    r.clase = entero(c.clase);
+    const QVariant nombreClase = valor(c.claseNombre);
     r.claseNombre = nombreClase.isNull() ? TextoNoRegistrada() : manager::TrimW(nombreClase.toString());
-    r.claseOrden = entero("claseOrden") < 1 ? 0x7FFFFFFF : entero("claseOrden");
-    r.Nombre = manager::TrimW(valor("Nombre").toString());
-    r.Duracion = valor("Duracion").toDouble();
-    r.vueltas = entero("vueltas");
-    r.tiempo_total = entero("tiempo_total");
-    r.tiempo_mejor = entero("tiempo_mejor");
-    r.vuelta_mejor = entero("vuelta_mejor");
-    r.tiempo_medio = entero("tiempo_medio");
-    r.carrera_id = entero("carrera_id");
-    r.transponder = manager::TrimW(valor("transponder").toString());
-    r.piloto_id = entero("piloto_id");
-    r.fecha = platform::SqlDateFromValue(valor("fecha"));
+    const int orden = entero(c.claseOrden);
+    r.claseOrden = orden < 1 ? 0x7FFFFFFF : orden;
+    r.Nombre = manager::TrimW(valor(c.nombre).toString());
+    r.Duracion = valor(c.duracion).toDouble();
+    r.vueltas = entero(c.vueltas);
+    r.tiempo_total = entero(c.tiempoTotal);
+    r.tiempo_mejor = entero(c.tiempoMejor);
+    r.vuelta_mejor = entero(c.vueltaMejor);
+    r.tiempo_medio = entero(c.tiempoMedio);
+    r.carrera_id = entero(c.carrera);
+    r.transponder = manager::TrimW(valor(c.transponder).toString());
+    r.piloto_id = entero(c.piloto);
+    r.fecha = platform::SqlDateFromValue(valor(c.fecha));
     r.Practica = practica;
     return r;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QSqlQuery;
+class QSqlRecord;
 
 namespace timing {
 
@@ -33,6 +34,13 @@ public:
     static TMejorResultado CreateDesdeCoche(const TCoche &coche, bool practica, double duracion);
     // The current row of a best-results query (columns by name).
     static TMejorResultado CreateDesdeConsulta(const QSqlQuery &fila, bool practica);
+    // The positions of the columns read, found once for all the rows of a query; -1 for a missing column.
+    struct Columnas {
+        explicit Columnas(const QSqlRecord &registro);
+        int clase, claseNombre, claseOrden, nombre, duracion, vueltas, tiempoTotal, tiempoMejor, vueltaMejor,
+            tiempoMedio, carrera, transponder, piloto, fecha;
+    };
+    static TMejorResultado CreateDesdeConsulta(const QSqlQuery &fila, bool practica, const Columnas &columnas);
 
     bool MismaCategoria(const TMejorResultado &otro) const;
     // The other result is better than this one.

@@ -109,8 +109,9 @@ QSqlQuery Abrir(const QSqlDatabase &db, const QString &sql, const platform::SqlB
 
 QString TextoFecha(const QVariant &dias)
 {
-    const QDateTime f = platform::SqlDateFromValue(dias);
-    return f.isValid() ? f.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
+    bool ok = false;
+    const double d = dias.isNull() ? 0 : dias.toDouble(&ok);
+    return ok ? platform::DayCountText(d) : QString();
 }
 
 }  // namespace
@@ -379,17 +380,23 @@ void LeerVueltasRapidas(QSqlQuery &q, bool practica, QList<RecordVueltaRapida> &
     std::map<std::pair<int, int>, qsizetype> indice;
     for (qsizetype i = 0; i < lista.size(); ++i)
         indice.emplace(std::pair(lista[i].idPiloto, lista[i].clase), i);
+    const QSqlRecord columnas = q.record();
+    const int cPiloto = columnas.indexOf(QStringLiteral("piloto_id")), cNombre = columnas.indexOf(QStringLiteral("nombre")),
+              cClase = columnas.indexOf(QStringLiteral("clase")), cOrden = columnas.indexOf(QStringLiteral("claseOrden")),
+              cNombreClase = columnas.indexOf(QStringLiteral("claseNombre")),
+              cTiempo = columnas.indexOf(QStringLiteral("mejor_tiempo")),
+              cFecha = columnas.indexOf(QStringLiteral("fecha_mejor_tiempo"));
     while (q.next()) {
         RecordVueltaRapida r;
-        r.idPiloto = q.value(QStringLiteral("piloto_id")).toInt();
-        r.nombre = q.value(QStringLiteral("nombre")).toString().trimmed();
-        r.clase = q.value(QStringLiteral("clase")).toInt();
-        const int orden = q.value(QStringLiteral("claseOrden")).toInt();
+        r.idPiloto = q.value(cPiloto).toInt();
+        r.nombre = q.value(cNombre).toString().trimmed();
+        r.clase = q.value(cClase).toInt();
+        const int orden = q.value(cOrden).toInt();
         r.ordenClase = orden < 1 ? 0x7FFFFFFF : orden;
-        const QVariant nombreClase = q.value(QStringLiteral("claseNombre"));
+        const QVariant nombreClase = q.value(cNombreClase);
         r.nombreClase = nombreClase.isNull() ? platform::Translate("No registrada") : nombreClase.toString().trimmed();
-        r.tiempo = MsATiempo(q.value(QStringLiteral("mejor_tiempo")).toLongLong());
-        r.fecha = TextoFecha(q.value(QStringLiteral("fecha_mejor_tiempo")));
+        r.tiempo = MsATiempo(q.value(cTiempo).toLongLong());
+        r.fecha = TextoFecha(q.value(cFecha));
         r.practica = practica;
         const auto [pos, nuevo] = indice.emplace(std::pair(r.idPiloto, r.clase), lista.size());
         if (nuevo) {
@@ -452,8 +459,9 @@ void LeerMejoresResultados(QSqlQuery &q, bool practica, QList<TMejorResultado> &
     std::map<Categoria, qsizetype> indice;
     for (qsizetype i = 0; i < lista.size(); ++i)
         indice.emplace(Categoria(lista[i].piloto_id, lista[i].Duracion, lista[i].clase), i);
+    const TMejorResultado::Columnas columnas(q.record());
     while (q.next()) {
-        const TMejorResultado r = TMejorResultado::CreateDesdeConsulta(q, practica);
+        const TMejorResultado r = TMejorResultado::CreateDesdeConsulta(q, practica, columnas);
         const auto [pos, nuevo] = indice.emplace(Categoria(r.piloto_id, r.Duracion, r.clase), lista.size());
         if (nuevo)
             lista << r;
