@@ -432,8 +432,10 @@ void TInterfacesContador::CerrarMRC()
 
 void TInterfacesContador::CerrarSlot()
 {
-    if (Contexto.ajustes.Slot.Activar.valor)
-        DetectorSlot.Stop();
+    // A slot interface that is off has nothing to close, and the status shown is another counter's.
+    if (!Contexto.ajustes.Slot.Activar.valor)
+        return;
+    DetectorSlot.Stop();
     Eventos.MostrarEstado(false, QStringLiteral("Slot"));
 }
 

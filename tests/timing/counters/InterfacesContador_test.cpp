@@ -354,6 +354,25 @@ TEST_F(InterfacesContadorTest, SlotLanesBecomePassingsOfTheLaneNumber)
         << "start and stop go on to the race window";
 }
 
+// The end of a race closes the parallel-port interfaces; those switched off leave the connected counter's status.
+TEST_F(InterfacesContadorTest, ClosingInterfacesThatAreOffKeepsTheCounterShownConnected)
+{
+    struct Caso {
+        const char *nombre;
+        void (TInterfacesContador::*cerrar)();
+    };
+    const Caso casos[] = {
+        {"slot", &TInterfacesContador::CerrarSlot},
+        {"parallel-port detector", &TInterfacesContador::CerrarQuinx},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        c.Eventos.MostrarEstado(true, QStringLiteral("Kolvar"));
+        (c.*caso.cerrar)();
+        EXPECT_EQ(vista.estados.last(), "on Kolvar");
+    }
+}
+
 TEST_F(InterfacesContadorTest, TheUsbDetectorConnectsStartsAndDeliversPassings)
 {
     testsupport::TempDir dir;
