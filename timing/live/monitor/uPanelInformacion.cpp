@@ -1,5 +1,6 @@
 #include "uPanelInformacion.h"
 
+#include "ColorContrast.h"
 #include "VclColor.h"
 #include "uAjustesPresentacion.h"
 #include "uGlobal.h"
@@ -37,6 +38,14 @@ constexpr int EspacioBajoCabeceraPanel = 15;
 const QString FuenteFilasPanel = QStringLiteral("Arial");
 const QString FuenteCabeceraPanel = QStringLiteral("Tahoma");
 
+// The picture's average colour, what text drawn over it must read against; invalid without a picture.
+QColor ColorMedio(const QImage &imagen)
+{
+    if (imagen.isNull())
+        return {};
+    return imagen.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+}
+
 void RectanguloRedondeado(QPainter &p, const QRectF &r, qreal esquina)
 {
     // Corners as the drawing library gives them: the value is the ellipse's diameter.
@@ -46,7 +55,7 @@ void RectanguloRedondeado(QPainter &p, const QRectF &r, qreal esquina)
 }  // namespace
 
 TPanelInformacion::TPanelInformacion(QSize tamano, const QImage &fondo, ContextoPanel *contexto)
-    : contexto_(contexto ? contexto : &sinContexto_), fondoImagen_(fondo)
+    : contexto_(contexto ? contexto : &sinContexto_), fondoImagen_(fondo), mediaFondo_(ColorMedio(fondo))
 {
     if (tamano.isEmpty())
         throw std::invalid_argument("TPanelInformation needs an Image");
@@ -185,6 +194,7 @@ void TPanelInformacion::CalcularColumnas()
 void TPanelInformacion::SetFondo(const QImage &fondo)
 {
     fondoImagen_ = fondo;
+    mediaFondo_ = ColorMedio(fondo);
 }
 
 void TPanelInformacion::Redimensionar(QSize tamano)
@@ -412,7 +422,9 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
                 ocultos_.append(&c);
                 return;
             }
-            texto = ToQColor(contexto_->ColorVueltaRapida());
+            // The fast-lap colour is chosen for the race window's list: it is lightened or darkened to read here.
+            const platform::TColor fondo = mediaFondo_.isValid() ? platform::FromQColor(mediaFondo_) : ColorFondo;
+            texto = ToQColor(platform::TextoConContraste(contexto_->ColorVueltaRapida(), fondo, 4.5));
         } else {
             if (&c == lider_ && contadorLider_ % 2 == 1) {
                 ocultos_.append(&c);

@@ -135,6 +135,7 @@ private:
     ContextoPanel sinContexto_;
     ContextoPanel *contexto_;
     QImage fondoImagen_;  // the background picture, none when null
+    QColor mediaFondo_;   // its average colour, invalid without a picture
     QImage base_;         // background and header
     QImage filas_;        // the rows layer, transparent where no row is
     std::array<Columna, NumColumnas> columnas_{};

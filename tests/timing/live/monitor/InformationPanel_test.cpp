@@ -2,6 +2,8 @@
 
 #include "uPanelInformacion.h"
 
+#include "ColorContrast.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +19,8 @@ struct Contexto : ContextoPanel {
     TCoche *UltimoCoche() const override { return ultimo; }
     void OlvidarUltimoCoche() override { ultimo = nullptr; }
     int NumeroVueltaRapida() const override { return rapida; }
+    platform::TColor ColorVueltaRapida() const override { return colorRapida; }
+    platform::TColor colorRapida = platform::clBlue;
 };
 
 class Panel : public ::testing::Test {
@@ -149,6 +153,39 @@ TEST_F(Panel, TheFadeFramesTheRowInThePaletteColour)
     EXPECT_GT(c.red(), 200);
     EXPECT_GT(c.green(), 200);
     EXPECT_LT(c.blue(), 60);
+}
+
+// The fast-lap colour is the race window's; on the monitor it is kept where it reads and made readable elsewhere.
+TEST_F(Panel, TheFastLapRowReadsOnTheBackground)
+{
+    struct Caso {
+        const char *nombre;
+        QColor picture;  // invalid: no picture, the plain background colour
+        platform::TColor fondo;
+        bool kept;
+    };
+    const Caso casos[] = {
+        {"blue on a navy picture", QColor(0, 0, 0x50), platform::clWhite, false},
+        {"blue on a black background", QColor(), platform::clBlack, false},
+        {"blue on a white background", QColor(), platform::clWhite, true},
+    };
+    Coches(2);
+    contexto.rapida = 2;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QImage picture;
+        if (c.picture.isValid()) {
+            picture = QImage(64, 64, QImage::Format_RGB32);
+            picture.fill(c.picture);
+        }
+        panel.SetFondo(picture);
+        panel.ColorFondo = c.fondo;
+        Filas(20);
+        const platform::TColor texto = panel.ColorTextoFila(lista[1]);
+        const platform::TColor fondo = c.picture.isValid() ? platform::FromQColor(c.picture) : c.fondo;
+        EXPECT_GE(platform::Contraste(texto, fondo), 4.5);
+        EXPECT_EQ(texto == platform::clBlue, c.kept);
+    }
 }
 
 TEST_F(Panel, ANewLeaderBlinksThreeTimes)
