@@ -759,30 +759,38 @@ TEST_F(RaceWindow, LapListTabTitlesAreLegibleInEveryScheme)
     }
 }
 
-// The lap list's colour legend and its reference radio captions can be read in every scheme.
-TEST_F(RaceWindow, LapListLegendIsLegibleInEveryScheme)
+// The lap list's strips, the colour legend with its reference radios and the replay controls, can be read in
+// every scheme.
+TEST_F(RaceWindow, LapListStripsAreLegibleInEveryScheme)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
     ASSERT_NE(FrmMain->FrmListaVueltas, nullptr);
-    auto *leyenda = FrmMain->FrmListaVueltas->findChild<QWidget *>(QStringLiteral("Panel1"));
-    ASSERT_NE(leyenda, nullptr);
-    EXPECT_TRUE(leyenda->autoFillBackground());
-    for (bool noche : {false, true}) {
-        SCOPED_TRACE(noche ? "night" : "day");
-        FrmMain->AlternarModoNocturno(noche);
-        int textos = 0;
-        for (QWidget *w : leyenda->findChildren<QWidget *>()) {
-            if (!qobject_cast<QLabel *>(w) && !qobject_cast<QRadioButton *>(w))
-                continue;
-            if (qobject_cast<QLabel *>(w) && static_cast<QLabel *>(w)->text().isEmpty())
-                continue;  // colour swatches
-            ++textos;
-            EXPECT_GE(Contraste(w->palette().color(QPalette::WindowText), leyenda->palette().color(QPalette::Window)),
-                      4.5)
-                << w->objectName().toStdString() << " " << w->property("kolvarTexto").toString().toStdString();
+    struct Franja {
+        const char *nombre;
+        int textos;  // captions it holds at least
+    };
+    for (const Franja f : {Franja{"Panel1", 8}, Franja{"PanelSimControl", 6}}) {
+        SCOPED_TRACE(f.nombre);
+        auto *franja = FrmMain->FrmListaVueltas->findChild<QWidget *>(QString::fromLatin1(f.nombre));
+        ASSERT_NE(franja, nullptr);
+        EXPECT_TRUE(franja->autoFillBackground());
+        for (bool noche : {false, true}) {
+            SCOPED_TRACE(noche ? "night" : "day");
+            FrmMain->AlternarModoNocturno(noche);
+            int textos = 0;
+            for (QWidget *w : franja->findChildren<QWidget *>()) {
+                if (!qobject_cast<QLabel *>(w) && !qobject_cast<QRadioButton *>(w) && !qobject_cast<QCheckBox *>(w))
+                    continue;
+                if (qobject_cast<QLabel *>(w) && static_cast<QLabel *>(w)->text().isEmpty())
+                    continue;  // colour swatches
+                ++textos;
+                EXPECT_GE(
+                    Contraste(w->palette().color(QPalette::WindowText), franja->palette().color(QPalette::Window)), 4.5)
+                    << w->objectName().toStdString() << " " << w->property("kolvarTexto").toString().toStdString();
+            }
+            EXPECT_GE(textos, f.textos);
         }
-        EXPECT_GE(textos, 8);
     }
     FrmMain->AlternarModoNocturno(false);
 }

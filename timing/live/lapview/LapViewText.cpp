@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -31,6 +32,16 @@ QAction *AccionVista(QMenu *menu, const char *nombre, const char *texto)
     a->setObjectName(QString::fromLatin1(nombre));
     TextoVista(a, texto);
     return a;
+}
+
+void ColoresDeBoton(QWidget *franja)
+{
+    const QPalette escritorio = QApplication::palette();
+    QPalette p = franja->palette();
+    p.setColor(QPalette::Window, escritorio.color(QPalette::Button));
+    p.setColor(QPalette::WindowText, escritorio.color(QPalette::ButtonText));
+    franja->setPalette(p);
+    franja->setAutoFillBackground(true);
 }
 
 void AcoplarVentana(QWidget *ventana, QWidget *anfitrion, bool acoplada, bool encima)

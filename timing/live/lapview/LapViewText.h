@@ -17,6 +17,10 @@ void TextoVista(QObject *objeto, const char *texto);
 // A new item of a menu, named and with its translatable text.
 QAction *AccionVista(QMenu *menu, const char *nombre, const char *texto);
 
+// A strip of controls drawn in the desktop's button colours: the race window's text colour (yellow by day) cannot
+// be read on a light strip.
+void ColoresDeBoton(QWidget *franja);
+
 // Docks a window into its host (filling the host's layout) or lets it float as a window of its own.
 void AcoplarVentana(QWidget *ventana, QWidget *anfitrion, bool acoplada, bool encima = false);
 

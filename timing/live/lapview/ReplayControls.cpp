@@ -47,6 +47,7 @@ ReplayControls::ReplayControls(QWidget *parent)
     l->setSpacing(0);
     PanelSimControl = new QWidget(this);
     PanelSimControl->setObjectName(QStringLiteral("PanelSimControl"));
+    ColoresDeBoton(PanelSimControl);
     auto *c = new QHBoxLayout(PanelSimControl);
     c->setContentsMargins(4, 2, 4, 2);
     btnStartSim = BotonRepeticion(PanelSimControl, "btnStartSim", QStyle::SP_MediaPlay, true);

@@ -107,16 +107,8 @@ QWidget *TFrmListaVueltas::CrearTiempos()
     auto *leyenda = new QWidget(pagina);
     leyenda->setObjectName(QStringLiteral("Panel1"));
     leyenda->installEventFilter(this);
-    // The strip, its captions and radio buttons in the desktop's button colours, as the tab titles: the race
-    // window's text colour (yellow by day) could not be read on a light strip.
-    {
-        const QPalette escritorio = QApplication::palette();
-        QPalette p = leyenda->palette();
-        p.setColor(QPalette::Window, escritorio.color(QPalette::Button));
-        p.setColor(QPalette::WindowText, escritorio.color(QPalette::ButtonText));
-        leyenda->setPalette(p);
-        leyenda->setAutoFillBackground(true);
-    }
+    // The strip, its captions and radio buttons in the desktop's button colours, as the tab titles.
+    ColoresDeBoton(leyenda);
     auto *g = new QGridLayout(leyenda);
     g->setContentsMargins(4, 2, 4, 2);
     auto edit = [leyenda](const char *nombre, double valor) {
