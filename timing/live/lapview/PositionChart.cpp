@@ -66,6 +66,13 @@ TFrmPositionChart::TFrmPositionChart(LapGridModel &rejilla, PositionChartHost &h
     : QWidget(anfitrion), rejilla_(rejilla), host_(host), anfitrion_(anfitrion)
 {
     setObjectName(QStringLiteral("FrmPositionChart"));
+    pendiente_.setSingleShot(true);
+    pendiente_.setInterval(100);
+    connect(&pendiente_, &QTimer::timeout, this, [this] {
+        reintento_ = true;
+        Dibujar(false);
+        reintento_ = false;
+    });
     TextoVista(this, "Gráfica de posiciones");
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -143,19 +150,25 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
     separacionMinima_ = int(m.horizontalAdvance(QStringLiteral("0000")) * 1.02);
     if (forzado)
         limite_.Reiniciar();
-    PintarGrafica(forzado, fondo, lienzo);
-    if (!destino) {
+    // A request refused by the limit keeps the chart shown, and the last one is drawn when the interval ends.
+    const bool pintada = PintarGrafica(forzado, fondo, lienzo);
+    if (destino)
+        return;
+    if (pintada) {
+        pendiente_.stop();
         imagen_ = lienzo;
         update();
+    } else if (!reintento_ && !pendiente_.isActive()) {
+        pendiente_.start();
     }
 }
 
-void TFrmPositionChart::PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo)
+bool TFrmPositionChart::PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo)
 {
     if (separacionMinima_ == 0)
-        return;
+        return false;
     if (!limite_.Permitir(host_.AhoraMs(), forzado))
-        return;
+        return false;
     ++dibujos_;
     const bool exportacion = fondo != 0;
     const QColor ejes = exportacion ? QColor(Qt::black) : QColor(Qt::yellow);
@@ -181,13 +194,14 @@ void TFrmPositionChart::PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo)
     if (!forzado && host_.GraficaBloqueada() && host_.CarreraIniciada() && !imagen_.isNull() && !exportacion) {
         p.end();
         lienzo = imagen_;
-        return;
+        return true;
     }
     for (const TCoche *c : rejilla_.ListaCoches())
         if (exportacion || c != resaltado_)
             PintarCoche(p, *c, ColorGrafica(exportacion ? 1 : 0, c->Numero), 1);
     if (!exportacion && resaltado_ && rejilla_.ListaCoches().contains(const_cast<TCoche *>(resaltado_)))
         PintarCoche(p, *resaltado_, Qt::white, 2);
+    return true;
 }
 
 void TFrmPositionChart::PintarCoche(QPainter &p, const TCoche &coche, const QColor &color, int grosor)

@@ -5,6 +5,7 @@
 #include "LapGrid.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -85,7 +86,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo);
+    bool PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo);
     void PintarCoche(QPainter &p, const TCoche &coche, const QColor &color, int grosor);
 
     LapGridModel &rejilla_;
@@ -98,6 +99,8 @@ private:
     int fondoGrafica_ = 0;
     const TCoche *resaltado_ = nullptr;
     LimiteRedibujo limite_;
+    QTimer pendiente_;  // a request refused by the limit is drawn once when the interval ends
+    bool reintento_ = false;
     bool acoplada_ = true;
     int tamanoFuente_ = 0;
     int dibujos_ = 0;

@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "LapViewTestSupport.h"
 
 #include "uFrmListaVueltas.h"
@@ -76,6 +77,22 @@ TEST_F(GraficaTest, DosPeticionesEnMenosDe100msDibujanUnaVez)
     host_.ahora += 150;
     grafica_->Dibujar(false);
     EXPECT_EQ(grafica_->Dibujos(), antes + 3);
+}
+
+// A request refused by the limit leaves the chart as it was (never a blank picture) and is drawn when the
+// interval has passed.
+TEST_F(GraficaTest, UnaPeticionRechazadaConservaLaGraficaYSeDibujaDespues)
+{
+    grafica_->Dibujar(true);
+    const QImage dibujada = grafica_->Imagen();
+    const int antes = grafica_->Dibujos();
+    host_.ahora += 50;
+    grafica_->Dibujar(false);
+    EXPECT_EQ(grafica_->Dibujos(), antes);
+    EXPECT_EQ(grafica_->Imagen(), dibujada);
+    host_.ahora += 100;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return grafica_->Dibujos() == antes + 1; }));
+    EXPECT_EQ(grafica_->Imagen(), dibujada) << "nothing changed in between";
 }
 
 TEST_F(GraficaTest, GraficaDemasiadoPequenaNoSeDibuja)
