@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
@@ -465,9 +466,7 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
                 RectanguloRedondeado(p, QRectF(x, y, columna.ancho, altoFila_), 10);
                 PintarCelda(p, t, col, x, y, Qt::white);
             } else {
-                if (sombra)
-                    PintarCelda(p, t, col, x + 2, y + 2, colorSombra);
-                PintarCelda(p, t, col, x, y, color);
+                PintarCelda(p, t, col, x, y, color, sombra ? colorSombra : QColor());
             }
         }
         primera = false;
@@ -475,20 +474,29 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
     }
 }
 
-void TPanelInformacion::PintarCelda(QPainter &p, const QString &texto, int col, int x, int y, const QColor &color)
+void TPanelInformacion::PintarCelda(QPainter &p, const QString &texto, int col, int x, int y, const QColor &color,
+                                    const QColor &sombra)
 {
     if (texto.isEmpty())
         return;
     const Columna &c = columnas_[std::size_t(col - 1)];
-    const QFontMetrics fm(p.font());
+    // Shaped once for its width, its shadow and itself.
+    QStaticText estatico(texto);
+    estatico.setTextFormat(Qt::PlainText);
+    estatico.prepare(QTransform(), p.font());
     int tx = x;
     if (c.alineacion != Izquierda) {
-        const int w = fm.horizontalAdvance(texto);
+        const int w = int(std::ceil(estatico.size().width()));
         tx = c.alineacion == Derecha ? x + c.ancho - w - 3 : x + (c.ancho - w) / 2;
+    }
+    if (sombra.isValid()) {
+        p.setPen(sombra);
+        p.setClipRect(QRect(x + 2, y + 3, c.ancho, altoFila_ - 2));
+        p.drawStaticText(QPoint(tx + 2, y + 2), estatico);
     }
     p.setPen(color);
     p.setClipRect(QRect(x, y + 1, c.ancho, altoFila_ - 2));
-    p.drawText(QPoint(tx, y + fm.ascent()), texto);
+    p.drawStaticText(QPoint(tx, y), estatico);
     p.setClipping(false);
 }
 

@@ -127,7 +127,9 @@ private:
     void PintarCabecera(QPainter &p);
     void PintarLista();
     void PintarFila(QPainter &p, TCoche &c, int r);
-    void PintarCelda(QPainter &p, const QString &texto, int col, int x, int y, const QColor &color);
+    // A cell's text, and its shadow 2 px down and right when `sombra` is valid.
+    void PintarCelda(QPainter &p, const QString &texto, int col, int x, int y, const QColor &color,
+                     const QColor &sombra = QColor());
     void ArrancarTimer();
     QFont FuenteFilas() const;
     QFont FuenteCabecera() const;
