@@ -61,8 +61,24 @@ void TFrmOpciones::SeleccionarCircuito(int id) { circuito_->SeleccionarCircuito(
 
 void TFrmOpciones::ReleerSondrevo()
 {
-    edicion_->Sondrevo = modelo_.Valores().Sondrevo;
+    // Only what the replay itself changes; a colour or docking being edited here stays.
+    const TAjustesSondrevo &enVigor = modelo_.Valores().Sondrevo;
+    TAjustesSondrevo &s = edicion_->Sondrevo;
+    s.Enabled = enVigor.Enabled.valor;
+    s.FPS = enVigor.FPS.valor;
+    s.ShowPath = enVigor.ShowPath.valor;
     paginaSondrevo_->Mostrar();
+}
+
+void TFrmOpciones::AplicarSondrevoEditado()
+{
+    // In force at once, and kept in the values being edited for "Aceptar".
+    TAjustesSondrevo &enVigor = modelo_.Valores().Sondrevo;
+    const TAjustesSondrevo &s = edicion_->Sondrevo;
+    enVigor.Enabled = s.Enabled.valor;
+    enVigor.FPS = s.FPS.valor;
+    enVigor.ShowPath = s.ShowPath.valor;
+    modelo_.ventana().AplicarSondrevo();
 }
 
 manager::TLiveConfig *TFrmOpciones::CuentasLive() const { return red_ ? red_->Cuentas() : nullptr; }

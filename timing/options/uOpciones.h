@@ -257,6 +257,8 @@ private:
     void BotonTextosPorDefecto(TPaginaAjustes *p, const char *nombre);
     // The monitor window takes the monitor settings being edited (or, `editados` false, those in force).
     void AplicarMonitorEditado(bool editados = true);
+    // The replay switch, its frames a second and its path box act on the replay at once, as its own controls do.
+    void AplicarSondrevoEditado();
 
     SettingsFile configuracion_;
     TModeloAjustes modelo_;

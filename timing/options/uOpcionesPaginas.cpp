@@ -201,9 +201,15 @@ void TFrmOpciones::CrearPaginas()
         circuito_ = new TPaginaCircuito(a, p[0], p[1], this);
         TAjustesSondrevo &s = a.Sondrevo;
         paginaSondrevo_ = p[1];
-        p[1]->casilla(s.Enabled, "Activar Sondrevo®")->setObjectName(QStringLiteral("ChkTrackSimulator"));
-        p[1]->entero(s.FPS, "F.P.S.", 1, 120)->setObjectName(QStringLiteral("EFPS"));
-        p[1]->casilla(s.ShowPath, "Mostrar trazada")->setObjectName(QStringLiteral("ChkTrackSImulatorPath"));
+        QCheckBox *activar = p[1]->casilla(s.Enabled, "Activar Sondrevo®");
+        activar->setObjectName(QStringLiteral("ChkTrackSimulator"));
+        QSpinBox *fps = p[1]->entero(s.FPS, "F.P.S.", 1, 120);
+        fps->setObjectName(QStringLiteral("EFPS"));
+        QCheckBox *trazada = p[1]->casilla(s.ShowPath, "Mostrar trazada");
+        trazada->setObjectName(QStringLiteral("ChkTrackSImulatorPath"));
+        connect(activar, &QCheckBox::toggled, this, &TFrmOpciones::AplicarSondrevoEditado);
+        connect(fps, &QSpinBox::valueChanged, this, &TFrmOpciones::AplicarSondrevoEditado);
+        connect(trazada, &QCheckBox::toggled, this, &TFrmOpciones::AplicarSondrevoEditado);
         p[1]->color(s.PathColor, "Color de la trazada")->setObjectName(QStringLiteral("ColorTrackPath"));
         p[1]->casilla(s.Embedded, "Acoplado en la lista de vueltas");
     }

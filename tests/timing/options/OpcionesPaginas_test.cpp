@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <functional>
+
 using namespace timing;
 
 namespace {
@@ -336,4 +338,40 @@ TEST_F(OpcionesPaginasTest, ReplayTabFollowsTheReplayAndAcceptedSettingsReachIt)
     EXPECT_EQ(ventanas.fpsSondrevo, 30);
     EXPECT_EQ(Leido("SONDREVO", "FPS"), QStringLiteral("30"));
     EXPECT_EQ(Leido("SONDREVO", "ShowPath"), QStringLiteral("1"));
+}
+
+// The replay switch, its frames a second and its path box act on the replay at once, before "Aceptar", and are
+// kept for it. The replay's own changes, read back, leave a colour being edited alone.
+TEST_F(OpcionesPaginasTest, ReplaySwitchFramesAndPathActAtOnce)
+{
+    auto *activar = control<QCheckBox>("ChkTrackSimulator");
+    auto *fps = control<QSpinBox>("EFPS");
+    auto *trazada = control<QCheckBox>("ChkTrackSImulatorPath");
+    const struct {
+        const char *que;
+        std::function<void()> cambiar;
+        std::function<bool()> enVigor;
+    } casos[] = {
+        {"replay switch", [&] { activar->click(); }, [] { return Ajustes.Sondrevo.Enabled.valor; }},
+        {"frames a second", [&] { fps->setValue(40); }, [this] { return ventanas.fpsSondrevo == 40; }},
+        {"path box", [&] { trazada->click(); }, [] { return Ajustes.Sondrevo.ShowPath.valor; }},
+    };
+    for (const auto &c : casos) {
+        const int antes = ventanas.sondrevo;
+        c.cambiar();
+        EXPECT_EQ(ventanas.sondrevo, antes + 1) << c.que;
+        EXPECT_TRUE(c.enVigor()) << c.que;
+    }
+    EXPECT_EQ(Ajustes.Sondrevo.FPS.valor, 40);
+
+    ventana->Edicion().Sondrevo.PathColor = platform::clRed;
+    Ajustes.Sondrevo.Enabled = false;
+    ventana->ReleerSondrevo();
+    EXPECT_FALSE(activar->isChecked());
+    EXPECT_EQ(ventana->Edicion().Sondrevo.PathColor.valor, platform::clRed);
+
+    ASSERT_TRUE(ventana->Aceptar());
+    EXPECT_EQ(Leido("SONDREVO", "FPS"), QStringLiteral("40"));
+    EXPECT_EQ(Leido("SONDREVO", "ShowPath"), QStringLiteral("1"));
+    EXPECT_EQ(Leido("SONDREVO", "Enabled"), QStringLiteral("0"));
 }
