@@ -21,6 +21,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace timing {
 
 namespace {
@@ -111,6 +114,16 @@ QLabel *CifraSesion(QWidget *padre, QGridLayout *g, int indice, const char *titu
 }
 
 QString TextoCabeceraSesion(int numero) { return QStringLiteral("%1 #%2").arg(Tr("Sesión")).arg(numero); }
+
+// A grid column's title; the column is as wide as the title needs (in bold, as the current column's title is,
+// with its padding and border), never narrower than `minimo`.
+void TituloColumna(QTableWidget *grid, int columna, const QString &titulo, int minimo)
+{
+    grid->setHorizontalHeaderItem(columna, new QTableWidgetItem(titulo));
+    QFont negrita = grid->horizontalHeader()->font();
+    negrita.setBold(true);
+    grid->setColumnWidth(columna, std::max(minimo, QFontMetrics(negrita).horizontalAdvance(titulo) + 8));
+}
 
 }  // namespace
 
@@ -212,6 +225,9 @@ TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacio
     lTotalVueltas = new EtiquetaSesion(QString(), pie);
     lTotalVueltas->setObjectName(QStringLiteral("lTotalVueltas"));
     pg->addWidget(lTotalVueltas, 3, 2, 1, 2);
+    // Captions and the total time get the room; the lap count and "/" are short.
+    for (const auto [columna, parte] : {std::pair{0, 3}, {1, 2}, {2, 1}, {3, 4}})
+        pg->setColumnStretch(columna, parte);
     pie->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *menu = new QMenu(pie);
     QAction *cero = menu->addAction(Tr("&Poner a cero"));
@@ -227,9 +243,9 @@ TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacio
 
 void TFrmSesiones::Retraducir()
 {
-    GridVueltas->setHorizontalHeaderItem(0, new QTableWidgetItem(Tr("Num.")));
+    TituloColumna(GridVueltas, 0, Tr("Num."), 30);
     for (int c = 1; c < GridVueltas->columnCount(); ++c)
-        GridVueltas->setHorizontalHeaderItem(c, new QTableWidgetItem(TextoCabeceraSesion(GridVueltas->columnCount() - c)));
+        TituloColumna(GridVueltas, c, TextoCabeceraSesion(GridVueltas->columnCount() - c), 60);
     LVSesiones->setHeaderLabels({QStringLiteral("#"), Tr("Inicio"), Tr("V"), Tr("Total"), Tr("Ultima"),
                                  Tr("Mejor (V)"), Tr("Media"), Tr("Est")});
     for (QLabel *l : findChildren<QLabel *>())
@@ -252,7 +268,7 @@ void TFrmSesiones::NuevaSesion(const TCoche &coche)
         l->clear();
     ActualizarSesionActual(coche);
     GridVueltas->insertColumn(1);
-    GridVueltas->setHorizontalHeaderItem(1, new QTableWidgetItem(TextoCabeceraSesion(lineas)));
+    TituloColumna(GridVueltas, 1, TextoCabeceraSesion(lineas), 60);
     columnas_.insert(columnas_.begin(), Columna{{}, false, generacion_ ? generacion_() : 0});
     GridVueltas->setCurrentCell(0, 1);
 }

@@ -154,6 +154,20 @@ TEST_F(SesionesFixture, NarrowWindowShrinksItsTextsInsteadOfCuttingThem)
     EXPECT_GE(etiquetas, 12) << "name, figures with their captions, best result";
     // Two figures a row: the estimate ("laps / time") gets half the window.
     EXPECT_GE(w.findChild<QLabel *>(QStringLiteral("pEstimadas"))->width(), 80);
+    // The best result's captions keep their size, and the lap numbers' title is not cut.
+    for (QLabel *l : w.findChild<QWidget *>(QStringLiteral("PanelResultado"))->findChildren<QLabel *>()) {
+        if (l->property("textoFuente").toString().isEmpty())
+            continue;
+        EXPECT_EQ(FuenteQueCabe(l->font(), l->text(), l->contentsRect().width()).pixelSize(),
+                  QFontInfo(l->font()).pixelSize())
+            << l->text().toStdString();
+    }
+    const QHeaderView *cabecera = w.GridVueltas->horizontalHeader();
+    for (int c = 0; c < w.GridVueltas->columnCount(); ++c) {
+        const QString titulo = w.GridVueltas->horizontalHeaderItem(c)->text();
+        EXPECT_GT(w.GridVueltas->columnWidth(c), cabecera->fontMetrics().horizontalAdvance(titulo) + 4)
+            << titulo.toStdString();
+    }
 }
 
 TEST_F(SesionesFixture, TransferCopiesTheLiveColumnAndFreezesTheSource)
