@@ -148,8 +148,9 @@ TEST_F(SesionesFixture, NarrowWindowShrinksItsTextsInsteadOfCuttingThem)
         const int ancho = l->contentsRect().width();
         const QFont f = FuenteQueCabe(l->font(), l->text(), ancho);
         EXPECT_LE(QFontMetrics(f).horizontalAdvance(l->text()), ancho) << l->text().toStdString();
-        if (l->text().size() <= 8)
+        if (l->text().size() <= 8) {
             EXPECT_GE(f.pixelSize(), 9) << "a short text stays legible: " << l->text().toStdString();
+        }
     }
     EXPECT_GE(etiquetas, 12) << "name, figures with their captions, best result";
     // Two figures a row: the estimate ("laps / time") gets half the window.
