@@ -36,12 +36,30 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::acquire()
 {
+    if (take())
+        return true;
+    notifyRunning();
+    return false;
+}
+
+void SingleInstance::acquireWhenFree(int intervalMs)
+{
+    if (take() || retry_)
+        return;
+    retry_ = std::make_unique<QTimer>();
+    connect(retry_.get(), &QTimer::timeout, this, [this] {
+        if (take())
+            retry_->stop();
+    });
+    retry_->start(intervalMs);
+}
+
+bool SingleInstance::take()
+{
     if (owner_)
         return true;
-    if (!lock_.tryLock(0)) {
-        notifyRunning();
+    if (!lock_.tryLock(0))
         return false;
-    }
     owner_ = true;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);

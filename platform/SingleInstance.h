@@ -3,6 +3,7 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 namespace platform {
@@ -18,6 +19,9 @@ public:
     // True when this copy took the lock (and now serves the socket). False when another copy holds it; that copy
     // has been asked to come to the front.
     bool acquire();
+    // Takes the lock as soon as it is free, asking the holder nothing: now, or by retrying every `intervalMs`
+    // while this object lives. For a copy forced to start beside another one, or just after it (a restart).
+    void acquireWhenFree(int intervalMs = 500);
     bool isOwner() const { return owner_; }
 
     // True while a live process holds the lock of that name; the lock is never taken.
@@ -30,11 +34,13 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    bool take();
     void notifyRunning();
 
     QString name_;
     QLockFile lock_;
     std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<QTimer> retry_;
     bool owner_ = false;
 };
 

@@ -76,3 +76,38 @@ TEST_F(SingleInstanceTest, NamesAreIndependent)
     EXPECT_TRUE(b.acquire());
     EXPECT_FALSE(SingleInstance::IsRunning(QStringLiteral("nobody")));
 }
+
+// A copy forced to start beside another one (a restart) runs without the lock, asks the holder nothing, and
+// becomes the running copy once the holder ends.
+TEST_F(SingleInstanceTest, ForcedCopyTakesTheLockOnceTheHolderEnds)
+{
+    auto first = std::make_unique<SingleInstance>(QStringLiteral("kolvar"));
+    ASSERT_TRUE(first->acquire());
+    bool activated = false;
+    QObject::connect(first.get(), &SingleInstance::activationRequested, [&] { activated = true; });
+
+    SingleInstance forced(QStringLiteral("kolvar"));
+    forced.acquireWhenFree(20);
+    EXPECT_FALSE(forced.isOwner());
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(forced.isOwner()) << "retried while the holder lives";
+    first.reset();
+    QElapsedTimer t;
+    t.start();
+    while (!forced.isOwner() && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(forced.isOwner());
+    EXPECT_TRUE(SingleInstance::IsRunning(QStringLiteral("kolvar")));
+    EXPECT_FALSE(activated) << "the holder was asked nothing";
+}
+
+TEST_F(SingleInstanceTest, ForcedCopyTakesAFreeLockAtOnce)
+{
+    SingleInstance forced(QStringLiteral("kolvar"));
+    forced.acquireWhenFree();
+    EXPECT_TRUE(forced.isOwner());
+    EXPECT_TRUE(SingleInstance::IsRunning(QStringLiteral("kolvar")));
+}

@@ -143,8 +143,13 @@ bool PrepararConfiguracion(const QString &defaultIniFile)
 
 bool ComprobarInstanciaUnica(platform::SingleInstance &guard)
 {
-    if (MultiInstancia || ForzarInstancia)
+    if (MultiInstancia)
         return true;
+    if (ForzarInstancia) {
+        // Started even beside another copy, yet seen as the running copy once the lock is free.
+        guard.acquireWhenFree();
+        return true;
+    }
     return guard.acquire();
 }
 

@@ -61,8 +61,8 @@ bool ModoPracticaEnLinea(const QStringList &arguments);
 // EditarEnTablaPilotos. False: the user chose to stop.
 bool PrepararConfiguracion(const QString &defaultIniFile);
 
-// True when this copy may run: MultiInstancia or ForzarInstancia, or the guard was free. Otherwise the running
-// copy has been asked to come to the front.
+// True when this copy may run: MultiInstancia, ForzarInstancia (the guard is then taken once it is free), or the
+// guard was free. Otherwise the running copy has been asked to come to the front.
 bool ComprobarInstanciaUnica(platform::SingleInstance &guard);
 
 // What the one-shot step after an installation needs of the rest of the program.
