@@ -1,5 +1,6 @@
 #include "MonitorCarrera.h"
 
+#include "ColourScheme.h"
 #include "RaceSession.h"
 #include "uAjustes.h"
 #include "uConfig.h"
@@ -12,7 +13,7 @@ void ContextoSesion::OlvidarUltimoCoche() { s_.UltimoCoche = nullptr; }
 int ContextoSesion::NumeroVueltaRapida() const { return s_.NumeroVueltaRapida; }
 platform::TColor ContextoSesion::ColorVueltaRapida() const
 {
-    return Ajustes.Colores.ModoNocturno ? platform::TColor(0x00800080) : platform::TColor(Ajustes.Colores.VueltaRapida);
+    return CalcularEsquema(Ajustes.Colores.ModoNocturno, Ajustes.Colores).VueltaRapida;
 }
 
 void PantallasMonitor::SemaforoMonitor(std::optional<int> cuenta)

@@ -200,3 +200,23 @@ TEST(Monitor, FontSizeMenuSteps)
     }
     Ajustes = TAjustes{};
 }
+
+// The monitor's fast-lap colour is the race window's: night's purple, and a system colour resolved to the colour
+// it stands for (the monitor mixes it for contrast, which a system colour's code cannot be).
+TEST_F(MonitorEnCarrera, FastLapColourIsTheRaceWindowsOwn)
+{
+    const struct {
+        bool noche;
+        platform::TColor configurado, esperado;
+    } casos[] = {
+        {false, platform::clBlue, platform::clBlue},
+        {false, platform::clHighlight, platform::ColorToRGB(platform::clHighlight)},
+        {true, platform::clBlue, 0x800080},
+    };
+    for (const auto &k : casos) {
+        Ajustes.Colores.ModoNocturno = k.noche;
+        Ajustes.Colores.VueltaRapida = k.configurado;
+        EXPECT_EQ(contexto.ColorVueltaRapida(), k.esperado) << k.noche << ' ' << k.configurado;
+    }
+    EXPECT_NE(platform::ColorToRGB(platform::clHighlight), platform::clHighlight);
+}
