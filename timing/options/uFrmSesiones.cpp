@@ -226,7 +226,7 @@ TFrmSesiones::TFrmSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacio
     lTotalVueltas->setObjectName(QStringLiteral("lTotalVueltas"));
     pg->addWidget(lTotalVueltas, 3, 2, 1, 2);
     // Captions and the total time get the room; the lap count and "/" are short.
-    for (const auto [columna, parte] : {std::pair{0, 3}, {1, 2}, {2, 1}, {3, 4}})
+    for (const auto &[columna, parte] : {std::pair{0, 3}, {1, 2}, {2, 1}, {3, 4}})
         pg->setColumnStretch(columna, parte);
     pie->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *menu = new QMenu(pie);

@@ -143,8 +143,10 @@ TEST_F(DatosPilotosTest, MeanRankingCountsTheBestPositiveRacesOfTheChampionship)
     const int fuera = PruebaDe(c, QStringLiteral("Fuera"), 45000);
     Puntos(fuera, p, 100);
     int n = 0;
-    for (int puntos : {20, 18, 0, 15, 9})
-        Puntos(PruebaDe(c, QStringLiteral("R%1").arg(++n), 45001 + n), p, puntos);
+    for (int puntos : {20, 18, 0, 15, 9}) {
+        ++n;
+        Puntos(PruebaDe(c, QStringLiteral("R%1").arg(n), 45001 + n), p, puntos);
+    }
     int media = -1, suma = -1;
     datos->RankingMedioCampeonato(c, fuera, p, media, suma);
     EXPECT_EQ(media, 18);

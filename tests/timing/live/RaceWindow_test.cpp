@@ -658,10 +658,12 @@ TEST_F(RaceWindow, ColumnsFitTheirTitlesAndTheNumberItsIcon)
     const QModelIndex numero = lista->model()->index(0, int(ColumnaCoche::Num));
     ASSERT_FALSE(numero.data(Qt::DecorationRole).isNull()) << "the row carries its icon";
     EXPECT_GE(lista->columnWidth(numero.column()), lista->sizeHintForIndex(numero).width());
-    for (int id = 0; id < NumeroColumnasLista; ++id)
-        if (lista->columnWidth(id) > 0)
+    for (int id = 0; id < NumeroColumnasLista; ++id) {
+        if (lista->columnWidth(id) > 0) {
             EXPECT_GE(lista->columnWidth(id), lista->header()->sectionSizeHint(id))
                 << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
+        }
+    }
 }
 
 // At the default widths a row shows its usual widest values whole (a practice's 100% consistency was cut to "100…").

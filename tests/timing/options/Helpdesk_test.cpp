@@ -121,7 +121,7 @@ TEST_F(HelpdeskTest, DatabaseCopyHoldsTheLapStillInTheWriteAheadLog)
 
 TEST_F(HelpdeskTest, ArchiveInsideTheDataFolderLeavesTheLogsAlone)
 {
-    for (const QString carrera : {QString(), QStringLiteral("Final")}) {
+    for (const QString &carrera : {QString(), QStringLiteral("Final")}) {
         fuentes.ficheroCarrera = carrera;
         CrearInformeHelpdesk(datos + QStringLiteral("informe.zip"), fuentes);
         EXPECT_EQ(db.dir().read(QStringLiteral("Entreno.log")), "linea de entreno\r\n") << qPrintable(carrera);
