@@ -30,6 +30,7 @@ enum class ColumnaCoche {
 class TFilaCoche {
 public:
     static constexpr int IconoParado = 9;
+    static constexpr int IconoMasRapido = 23;  // faster than a car ahead
 
     virtual ~TFilaCoche() = default;
     virtual int ImageIndex() const = 0;

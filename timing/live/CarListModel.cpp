@@ -6,12 +6,37 @@
 #include "uGlobal.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QSet>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace timing {
+
+namespace {
+
+// A finished car's mark: a small chequered flag on its pole.
+QIcon IconoBanderaACuadros()
+{
+    static const QIcon icono = [] {
+        QPixmap px(16, 16);
+        px.fill(Qt::transparent);
+        QPainter p(&px);
+        p.fillRect(1, 1, 2, 15, QColor(0x50, 0x50, 0x50));
+        for (int f = 0; f < 3; ++f)
+            for (int c = 0; c < 4; ++c)
+                p.fillRect(3 + 3 * c, 1 + 3 * f, 3, 3, (f + c) % 2 ? QColor(Qt::white) : QColor(Qt::black));
+        p.setPen(Qt::black);
+        p.drawRect(3, 1, 11, 8);
+        return QIcon(px);
+    }();
+    return icono;
+}
+
+}  // namespace
 
 namespace {
 const QString CabeceraPortapapeles =
@@ -279,11 +304,17 @@ QVariant CarListModel::data(const QModelIndex &index, int role) const
             return {};
         if (!fila)
             return {};
-        if (fila->ImageIndex() == IconoAviso)
-            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        if (fila->ImageIndex() == TFilaCoche::IconoParado)
+        switch (fila->ImageIndex()) {
+        case IconoAviso:
+            return coche->Finalizado ? IconoBanderaACuadros()
+                                     : QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        case TFilaCoche::IconoParado:
             return QApplication::style()->standardIcon(QStyle::SP_MediaStop);
-        return {};
+        case TFilaCoche::IconoMasRapido:
+            return QApplication::style()->standardIcon(QStyle::SP_ArrowUp);
+        default:
+            return {};
+        }
     default:
         return {};
     }

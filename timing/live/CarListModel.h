@@ -46,7 +46,7 @@ public:
     // Re-sorts the rows; selections and persistent indexes follow their cars.
     void Ordenar(const CarSortOrder &orden);
     void OrdenarPorSalida();
-    // The warning icon of a car's row.
+    // The warning icon of a car's row. The same mark on a finished car's row shows a chequered flag.
     void MarcarFila(TCoche *coche, bool aviso);
     static bool Aviso(const TCoche &coche);
     static constexpr int IconoAviso = 1;

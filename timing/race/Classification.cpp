@@ -154,7 +154,7 @@ void TClasificacion::ActualizarClasificacion()
                 else if (enMarcha && coche->Finalizado)
                     icono = 1;
                 else if (coche->MasRapidoQueDelante())
-                    icono = 23;
+                    icono = TFilaCoche::IconoMasRapido;
                 coche->ItemLista->SetImageIndex(icono);
             }
         }

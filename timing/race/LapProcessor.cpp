@@ -277,8 +277,10 @@ void TProcesadorVueltas::ProcesarPasada(Paso &p)
         // The car's time runs from its start reference: in a Le Mans, continued or late staggered start that is
         // not its first pass.
         const double inicio = coche.ReferenciaSalida > 0 ? coche.ReferenciaSalida : coche.HoraSalida;
+        // By time, the estimate aims at the end of the car's time: the grace to finish the last lap adds no laps.
+        const double fin = s.TipoReferencia(coche) == 0 ? s.ReferenciaDuracion(coche) : s.TiempoFinCarrera();
         coche.ProcesarPasoDesde(s.VueltasCarrera, int(Ajustes.Carrera.NumVueltasUltimaMedia),
-                                s.LeMans && contarPrimera, s.TiempoFinCarrera(), p.tiempoVuelta, p.t, inicio);
+                                s.LeMans && contarPrimera, fin, p.tiempoVuelta, p.t, inicio);
     }
 }
 
@@ -454,8 +456,9 @@ void TProcesadorVueltas::Despues(Paso &p)
             c_.Fin.FinalizarCarrera(false);
         }
     }
-    if (carreraOPorPiloto && coche.ItemLista)
-        coche.ItemLista->SetImageIndex(coche.MasRapidoQueDelante() ? 23 : -1);
+    // A car that has just finished keeps the finish mark its classification gave it.
+    if (carreraOPorPiloto && coche.ItemLista && !coche.Finalizado)
+        coche.ItemLista->SetImageIndex(coche.MasRapidoQueDelante() ? TFilaCoche::IconoMasRapido : -1);
 }
 
 void TProcesadorVueltas::IniciarRelojLeMans(double t)

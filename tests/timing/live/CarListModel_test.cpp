@@ -7,9 +7,14 @@
 #include "RaceListRows.h"
 #include "uAjustesPresentacion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
+#include <QStyle>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace timing;
@@ -233,6 +238,46 @@ TEST_F(Lista, RowTextsAndTheWarningIcon)
     EXPECT_FALSE(modelo.data(modelo.index(0, 0), Qt::DecorationRole).isNull());
     modelo.MarcarFila(c, false);
     EXPECT_FALSE(CarListModel::Aviso(*c));
+    c->ItemLista = nullptr;
+}
+
+// The row icon by its index: the mark is a warning before the race and a chequered flag on a finished car.
+TEST_F(Lista, RowIconFollowsTheIndexAndTheFinish)
+{
+    TCoche *c = Coche(1, QStringLiteral("Ana"));
+    TFilaListaCarrera fila(c);
+    c->ItemLista = &fila;
+    QStyle *estilo = QApplication::style();
+    const auto imagen = [](const QIcon &i) { return i.pixmap(16, 16).toImage(); };
+    const QImage aviso = imagen(estilo->standardIcon(QStyle::SP_MessageBoxWarning));
+    const struct {
+        int indice;
+        bool finalizado;
+        std::optional<QStyle::StandardPixmap> esperado;  // none: another picture (the flag) or, with -1, no icon
+    } casos[] = {
+        {-1, false, std::nullopt},
+        {CarListModel::IconoAviso, false, QStyle::SP_MessageBoxWarning},
+        {CarListModel::IconoAviso, true, std::nullopt},
+        {TFilaCoche::IconoParado, false, QStyle::SP_MediaStop},
+        {TFilaCoche::IconoMasRapido, false, QStyle::SP_ArrowUp},
+    };
+    for (const auto &k : casos) {
+        fila.SetImageIndex(k.indice);
+        c->Finalizado = k.finalizado;
+        const QVariant v = modelo.data(modelo.index(0, 0), Qt::DecorationRole);
+        if (k.indice < 0) {
+            EXPECT_TRUE(v.isNull());
+            continue;
+        }
+        ASSERT_TRUE(v.canConvert<QIcon>()) << k.indice;
+        const QImage dibujo = imagen(v.value<QIcon>());
+        EXPECT_FALSE(dibujo.isNull()) << k.indice;
+        if (k.esperado) {
+            EXPECT_EQ(dibujo, imagen(estilo->standardIcon(*k.esperado))) << k.indice;
+        } else {
+            EXPECT_NE(dibujo, aviso) << "a finished car is no warning";
+        }
+    }
     c->ItemLista = nullptr;
 }
 

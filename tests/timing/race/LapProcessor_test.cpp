@@ -101,6 +101,30 @@ TEST_F(Vueltas, TenLapRaceFinishesEachCarOnItsTenthLapAndEndsWhenAllHaveFinished
     EXPECT_EQ(salidas.fin, 1);
     EXPECT_EQ(a->Posicion, 1);
     EXPECT_EQ(c->S.Vueltas.Count(), 30);
+    // Every row keeps its finish mark (icon 1), the last finisher's too.
+    for (TCoche *coche : {a, b, d}) {
+        EXPECT_EQ(coche->ItemLista->ImageIndex(), 1) << coche->Nombre.toStdString();
+    }
+}
+
+// By time, the estimate aims at the end of the race: the time allowed to finish the last lap adds no laps.
+TEST_F(Vueltas, TimeRaceEstimateAimsAtTheDurationNotTheTimeToFinish)
+{
+    TresCoches();
+    c->ETiempoMinimoChange(3);
+    c->ETiempoTerminarChange(120);
+    Empezar(false, S(60));
+    Paso(a->Transponder, 1000);
+    std::int64_t ms = 1000;
+    for (int vuelta = 1; vuelta <= 2; ++vuelta)
+        Paso(a->Transponder, ms += 10000);
+    // Laps of 10 s with 40 s to go: 4 more, then the one that crosses after the end.
+    EXPECT_EQ(a->VueltasEstimadas, 7);
+    EXPECT_EQ(TiempoAMs(a->TiempoEstimado), 70000);
+    for (int vuelta = 3; vuelta <= 7; ++vuelta)
+        Paso(a->Transponder, ms += 10000);
+    EXPECT_TRUE(a->Finalizado);
+    EXPECT_EQ(a->Vueltas, 7) << "the estimate held";
 }
 
 TEST_F(Vueltas, TimeRaceEndsByTime)
