@@ -36,6 +36,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace timing {
 
 namespace {
@@ -171,6 +173,9 @@ TFrmMain::~TFrmMain()
     // The list shows cars that race control's session owns: it lets them go first.
     if (modeloCoches_)
         modeloCoches_->Vaciar();
+    // The lap list reads the session's cars and laps through hosts this window owns: it goes while they live, not
+    // with the child widgets after them.
+    delete std::exchange(FrmListaVueltas, nullptr);
     ventanasSesion_.reset();
     visoresVentana_.reset();  // it stands in race control's outputs
     pantallasExternas_.reset();  // it stands in race control's displays

@@ -1893,3 +1893,19 @@ TEST_F(RaceWindow, SpeechGoesToTheViewersWhenLocalSpeechIsOffAndNowhereWhenMuted
     FrmMain->BtnActivarVozClick();
     FrmMain->AsignarServicios(nullptr, nullptr);
 }
+
+// The lap list reads the session's cars and laps: closing the window takes it down while they still exist, not
+// with the child widgets after the race has gone.
+TEST_F(RaceWindow, ClosingTakesTheLapListDownBeforeTheRace)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    DosCochesSinTiempoMinimo();
+    ASSERT_NE(FrmMain->FrmListaVueltas, nullptr);
+    bool carreraViva = false;
+    QObject::connect(FrmMain->FrmListaVueltas, &QObject::destroyed,
+                     [&carreraViva] { carreraViva = FrmMain && FrmMain->Carrera != nullptr; });
+    delete FrmMain;
+    EXPECT_TRUE(carreraViva);
+    EXPECT_EQ(FrmMain, nullptr);
+}

@@ -262,6 +262,7 @@ TEST_F(DriversWindowTest, AddModeMakesCarsAndTeamModeHidesTheTeam)
     EXPECT_EQ(carrera[0]->IdPiloto, 3);
     EXPECT_EQ(ventana_->IdsListados(), (QList<int>{2, 1})) << "the chosen driver leaves the list at once";
     qDeleteAll(carrera);
+    carrera.clear();
 
     TCoche equipo;
     equipo.IdPiloto = 2;
