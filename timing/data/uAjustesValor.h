@@ -22,7 +22,7 @@ template <typename T>
 struct Ajuste {
     QString seccion;
     QString clave;
-    T defecto;
+    T defecto{};
     T valor = defecto;
 
     operator const T &() const { return valor; }
