@@ -59,25 +59,29 @@ TFrmOpciones::TFrmOpciones(QWidget *parent)
 
 void TFrmOpciones::SeleccionarCircuito(int id) { circuito_->SeleccionarCircuito(id); }
 
+namespace {
+
+// The replay settings that act at once, from either side: the replay's own controls or the replay tab.
+void CopiarSondrevoInmediato(const TAjustesSondrevo &de, TAjustesSondrevo &a)
+{
+    a.Enabled = de.Enabled.valor;
+    a.FPS = de.FPS.valor;
+    a.ShowPath = de.ShowPath.valor;
+}
+
+}  // namespace
+
 void TFrmOpciones::ReleerSondrevo()
 {
     // Only what the replay itself changes; a colour or docking being edited here stays.
-    const TAjustesSondrevo &enVigor = modelo_.Valores().Sondrevo;
-    TAjustesSondrevo &s = edicion_->Sondrevo;
-    s.Enabled = enVigor.Enabled.valor;
-    s.FPS = enVigor.FPS.valor;
-    s.ShowPath = enVigor.ShowPath.valor;
+    CopiarSondrevoInmediato(modelo_.Valores().Sondrevo, edicion_->Sondrevo);
     paginaSondrevo_->Mostrar();
 }
 
 void TFrmOpciones::AplicarSondrevoEditado()
 {
     // In force at once, and kept in the values being edited for "Aceptar".
-    TAjustesSondrevo &enVigor = modelo_.Valores().Sondrevo;
-    const TAjustesSondrevo &s = edicion_->Sondrevo;
-    enVigor.Enabled = s.Enabled.valor;
-    enVigor.FPS = s.FPS.valor;
-    enVigor.ShowPath = s.ShowPath.valor;
+    CopiarSondrevoInmediato(edicion_->Sondrevo, modelo_.Valores().Sondrevo);
     modelo_.ventana().AplicarSondrevo();
 }
 
