@@ -37,7 +37,7 @@
 #include "LocaleGuard.h"
 #include "SqlQuery.h"
 
-#include "../../manager/race/LiveApiStub.h"
+#include "../../manager/web/LiveApiStub.h"
 #include "EventLoopWait.h"
 
 #include <QAction>

@@ -12,7 +12,7 @@ namespace testsupport {
 
 inline QByteArray LiveTlsFile(const char *name)
 {
-    QFile file(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/manager/race/tls/") + QLatin1String(name));
+    QFile file(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/manager/web/tls/") + QLatin1String(name));
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
@@ -30,7 +30,7 @@ class LiveApiStub {
 public:
     LiveApiStub() : tls_(LiveTls()), stub(&tls_)
     {
-        manager::TLiveApi::SetCaBundle(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/manager/race/tls/test-ca.crt"));
+        manager::TLiveApi::SetCaBundle(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/manager/web/tls/test-ca.crt"));
     }
     ~LiveApiStub() { manager::TLiveApi::SetCaBundle({}); }
 
