@@ -10,11 +10,13 @@
 #include "Translate.h"
 #include "uCampeonato.h"
 #include "uClases.h"
+#include "ResultadosPrueba.h"
 #include "uFrmPrueba.h"
 #include "uIdiomas.h"
 #include "uLogGestor.h"
 #include "uLogFile.h"
 #include "uPrueba.h"
+#include "uServiciosPruebaGestor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -99,7 +101,6 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     LeerConfiguracion();
 
     idiomas_ = std::make_unique<timing::TListaIdiomas>();
-    clases_ = std::make_unique<timing::TClases>();
     // The results-service client is created here by its own work.
     EsGestor = true;
 
@@ -123,11 +124,16 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
 
     conexion_ = std::make_unique<TConexionKolvar>(*this, linea_.sinReintentoPipe, this, opciones_.nombrePipe,
                                                   opciones_.nombreMutex);
+    serviciosPrueba_ = std::make_unique<TServiciosPruebaGestor>(*this);
     CheckPipe();
 }
 
 TFrmGestion::~TFrmGestion()
 {
+    // The race windows go first: they use the services and the pipe.
+    if (mdi_)
+        for (QMdiSubWindow *w : mdi_->subWindowList())
+            delete w;
     conexion_.reset();
     for (const QString &f : std::as_const(FicherosTemporales))
         QFile::remove(f);
@@ -138,6 +144,20 @@ TFrmGestion::~TFrmGestion()
         FijarLogGestor({});
         LogGestorFichero = nullptr;
     }
+}
+
+timing::TClases &TFrmGestion::Clases() { return timing::Clases; }
+
+QString TFrmGestion::CarpetaEjecutable() const
+{
+    return opciones_.carpetaEjecutable.isEmpty() ? platform::ProgramFolder() : opciones_.carpetaEjecutable;
+}
+
+void TFrmGestion::AsignarServiciosPrueba(std::unique_ptr<TServiciosPrueba> servicios)
+{
+    serviciosPrueba_ = servicios ? std::move(servicios) : std::make_unique<TServiciosPruebaGestor>(*this);
+    for (TFrmPrueba *p : VentanasPrueba())
+        p->FijarServicios(serviciosPrueba_.get());
 }
 
 void TFrmGestion::AsignarAcciones(std::unique_ptr<TAccionesVentanas> acciones)
@@ -463,7 +483,7 @@ TFrmPrueba *TFrmGestion::AbrirPrueba(int pruebaId, bool traerAlFrente, bool *cre
     return AbrirVentanaPrueba(prueba, traerAlFrente, false, creada);
 }
 
-TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlFrente, bool /*ocultarPaginas*/,
+TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlFrente, bool ocultarPaginas,
                                             bool *creada)
 {
     AgregarReciente(prueba);
@@ -479,11 +499,11 @@ TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlF
     }
     if (creada)
         *creada = true;
-    auto *ventana = new TFrmPrueba(*datos_, prueba.prueba_id);
+    auto *ventana = new TFrmPrueba(*datos_, prueba.prueba_id, serviciosPrueba_.get());
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    ventana->OcultarPaginas(ocultarPaginas);
     QMdiSubWindow *sub = mdi_->addSubWindow(ventana);
-    sub->resize(mdi_->viewport()->size() * 0.8);
-    sub->show();
+    sub->showMaximized();
     if (traerAlFrente)
         mdi_->setActiveSubWindow(sub);
     else
@@ -554,7 +574,7 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             continue;
         try {
             // The automatic upload of the results service ("Update" only) is the results client's work.
-            (void)actualizar;
+            p->Resultados().PrimeraCarga = actualizar;
             p->ActualizarSerie(carreraId);
             if (carreraId > 0 && datos_) {
                 QString descripcion;
