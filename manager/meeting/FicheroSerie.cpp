@@ -216,7 +216,7 @@ QStringList TFicheroSerie::Lineas(TSerie &serie, const std::function<void(TInscr
                                         QString::number(res.numero_vueltas),
                                         TiempoATexto(res.tiempo_total),
                                         TiempoATexto(res.tiempo_mejor),
-                                        QString::number(res.piloto_id),
+                                        QString::number(e ? e->piloto_id : res.piloto_id),
                                         e ? e->nick : res.nick,
                                         QString::number(res.numero_corredor),
                                         QString::number(e ? e->dorsal : 0),
