@@ -1,6 +1,7 @@
 #include "EventLoopWait.h"
 #include "FicheroSerie.h"
 #include "LanzadorCarrera.h"
+#include "ProgramaGrabador.h"
 #include "PruebaTestSupport.h"
 #include "TextFile.h"
 
@@ -45,10 +46,7 @@ protected:
         PruebaVentana::SetUp();
         manager::TiempoSiguienteCarrera = 30;
         // A timing program that records how it was started.
-        programa.write(QStringLiteral("kolvar"), "#!/bin/sh\npwd > \"$(dirname \"$0\")/pwd.txt\"\n"
-                                                  "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
-                                                  "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
-        QFile::setPermissions(programa.file(QStringLiteral("kolvar")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        testsupport::EscribirProgramaGrabador(programa, QStringLiteral("kolvar"));
         servicios.opciones.carpetaPrograma = programa.path();
     }
     void TearDown() override { manager::TiempoSiguienteCarrera = 0; }
@@ -83,12 +81,7 @@ protected:
     {
         return manager::NombreFicheroSerie(v.Resultados(), v.RutaCarpetaPrueba(false), *v.Resultados().BuscarSerie(tipo, 1, pierna));
     }
-    QStringList Argumentos()
-    {
-        if (!testsupport::WaitUntil([this] { return QFile::exists(programa.file(QStringLiteral("args.txt"))); }, 10000))
-            return {QStringLiteral("(not started)")};
-        return platform::SplitTextLines(QString::fromUtf8(programa.read(QStringLiteral("args.txt"))));
-    }
+    QStringList Argumentos() { return testsupport::ArgumentosGrabados(programa); }
 
     testsupport::TempDir programa;
 };

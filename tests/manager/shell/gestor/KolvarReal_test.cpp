@@ -9,6 +9,7 @@
 
 #include "DatosTestSupport.h"
 #include "LapCounterUnit.h"
+#include "ProgramaGrabador.h"
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "SingleInstance.h"
@@ -189,37 +190,24 @@ protected:
         return folder.dir.write(QStringLiteral("carreras/manga-a.rcf"), texto);
     }
 
-    // The messages the manager received, from its log.
-    QStringList Recibidos() const
+    // What the manager's log says of its pipe: the bracketed text of each line that begins so.
+    QStringList DelLog(const QString &inicio) const
     {
         QFile log(QDir(folder.ProgramFolder()).filePath(QStringLiteral("kolgest.log")));
-        QStringList mensajes;
+        QStringList textos;
         if (!log.open(QIODevice::ReadOnly))
-            return mensajes;
-        static const QRegularExpression linea(QStringLiteral("Pipe received message: \\[(.*)\\]\r?$"));
+            return textos;
+        const QRegularExpression linea(QRegularExpression::escape(inicio) + QStringLiteral(" \\[(.*)\\]\r?$"));
         for (const QByteArray &l : log.readAll().split('\n')) {
             const QRegularExpressionMatch m = linea.match(QString::fromUtf8(l));
             if (m.hasMatch())
-                mensajes << m.captured(1);
+                textos << m.captured(1);
         }
-        return mensajes;
+        return textos;
     }
-
-    // The manager's pipe orders, from its log.
-    QStringList Enviados() const
-    {
-        QFile log(QDir(folder.ProgramFolder()).filePath(QStringLiteral("kolgest.log")));
-        QStringList ordenes;
-        if (!log.open(QIODevice::ReadOnly))
-            return ordenes;
-        static const QRegularExpression linea(QStringLiteral("Pipe send: \\[(.*)\\]\r?$"));
-        for (const QByteArray &l : log.readAll().split('\n')) {
-            const QRegularExpressionMatch m = linea.match(QString::fromUtf8(l));
-            if (m.hasMatch())
-                ordenes << m.captured(1);
-        }
-        return ordenes;
-    }
+    // The messages the manager received, and the orders it sent.
+    QStringList Recibidos() const { return DelLog(QStringLiteral("Pipe received message:")); }
+    QStringList Enviados() const { return DelLog(QStringLiteral("Pipe send:")); }
 
     // A meeting as the office sets it up: heats of 3 s after 1 s of practice, starting by themselves, each car at
     // its first passing; the lap counter's transponders 26 and 27 entered in heat A and in final A.
@@ -405,10 +393,7 @@ TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItA
 TEST_F(KolvarCarrera, WithoutATimingProgramTheManagerStartsItsOwnWithTheRunAndItsSwitches)
 {
     // The program folder's kolvar records how it was started.
-    folder.dir.write(QStringLiteral("kolvar"), "#!/bin/sh\npwd > \"$(dirname \"$0\")/pwd.txt\"\n"
-                                                "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
-                                                "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
-    QFile::setPermissions(folder.dir.file(QStringLiteral("kolvar")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    testsupport::EscribirProgramaGrabador(folder.dir, QStringLiteral("kolvar"));
     manager::ProgramaGestor::Opciones o;
     o.ventana.carpetaEjecutable = folder.ProgramFolder();
     o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
@@ -421,9 +406,7 @@ TEST_F(KolvarCarrera, WithoutATimingProgramTheManagerStartsItsOwnWithTheRunAndIt
     ASSERT_NE(ventana, nullptr);
     const QString rcf = Iniciar(*ventana, 0, 2);
     ASSERT_FALSE(rcf.isEmpty());
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(folder.dir.file(QStringLiteral("args.txt"))); }, 10000));
-    EXPECT_EQ(platform::SplitTextLines(QString::fromUtf8(folder.dir.read(QStringLiteral("args.txt")))),
-              (QStringList{QStringLiteral("-debug"), rcf, QStringLiteral("-ini"), ini}));
+    EXPECT_EQ(testsupport::ArgumentosGrabados(folder.dir), (QStringList{QStringLiteral("-debug"), rcf, QStringLiteral("-ini"), ini}));
     EXPECT_EQ(QString::fromUtf8(folder.dir.read(QStringLiteral("pwd.txt"))).trimmed(), QDir(folder.ProgramFolder()).canonicalPath());
     EXPECT_TRUE(Enviados().isEmpty());
     EXPECT_TRUE(avisos.shown.isEmpty());
