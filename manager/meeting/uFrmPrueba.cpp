@@ -85,6 +85,14 @@ QAction *Accion(QWidget *padre, const char *nombre, const QString &texto)
     return a;
 }
 
+// A form whose fields keep their own width.
+QFormLayout *Formulario(QWidget *w)
+{
+    auto *f = new QFormLayout(w);
+    f->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    return f;
+}
+
 // Hours, minutes and seconds edits in a row.
 QWidget *FilaHMS(QWidget *padre, QLineEdit *&h, QLineEdit *&m, QLineEdit *&s, const char *nh, const char *nm, const char *ns,
                  const QString &ih, const QString &im, const QString &is)
@@ -250,7 +258,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     TabEntreno = new QWidget(PageControl2);
     TabEntreno->setObjectName(QStringLiteral("TabEntreno"));
     {
-        auto *f = new QFormLayout(TabEntreno);
+        auto *f = Formulario(TabEntreno);
         f->addRow(Translate("Duración del entrenamiento"),
                   FilaHMS(TabEntreno, EDuracionEntrenoH, EDuracionEntrenoM, EDuracionEntrenoS, "EDuracionEntrenoH",
                           "EDuracionEntrenoM", "EDuracionEntrenoS", QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")));
@@ -286,7 +294,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     TabClasificacion = new QWidget(PageControl2);
     TabClasificacion->setObjectName(QStringLiteral("TabClasificacion"));
     {
-        auto *f = new QFormLayout(TabClasificacion);
+        auto *f = Formulario(TabClasificacion);
         ESeriesManga = Edit(TabClasificacion, "ESeriesManga", QStringLiteral("3"));
         f->addRow(Translate("Series por manga"), ESeriesManga);
         EPilotosSerie = Edit(TabClasificacion, "EPilotosSerie", QStringLiteral("6"));
@@ -367,7 +375,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     TabFinales = new QWidget(PageControl2);
     TabFinales->setObjectName(QStringLiteral("TabFinales"));
     {
-        auto *f = new QFormLayout(TabFinales);
+        auto *f = Formulario(TabFinales);
         ESeriesFinal = Edit(TabFinales, "ESeriesFinal", QStringLiteral("1"));
         f->addRow(Translate("Series por final"), ESeriesFinal);
         EPuntuanSeriesFinal = Edit(TabFinales, "EPuntuanSeriesFinal", QStringLiteral("1"));
@@ -528,6 +536,7 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
         LVInscripcion->setColumnWidth(i, anchos[i]);
     LVInscripcion->setColumnHidden(11, true);
     LVInscripcion->header()->setSectionsClickable(true);
+    LVInscripcion->header()->setStretchLastSection(false);
     LVInscripcion->installEventFilter(this);
     columna->addWidget(LVInscripcion, 1);
 
