@@ -80,6 +80,7 @@ bool ResultadosPrueba::GenerarMangas(const QString &pilotosPremanga, const QStri
         g.Clear();
     for (auto &n : arbol_)
         n->Hijos.clear();
+    nodosGrupo_.fill(nullptr);
     for (auto &m : MangasEtapa)
         m.clear();
     Finales.clear();
