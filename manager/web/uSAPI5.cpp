@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -30,6 +31,16 @@ const QString kTTS = QStringLiteral("TTS");
 const QString kSlot = QStringLiteral("SLOT");
 
 QString ClaveLeerVueltas(int pista) { return QStringLiteral("LeerVueltas%1").arg(pista); }
+
+// The first voice named after the language ("Spanish (Spain)" for "es"), or -1.
+int VozDelIdioma(const QStringList &voces, const QString &idioma)
+{
+    const QString nombre = QLocale::languageToString(QLocale(idioma).language());
+    for (qsizetype i = 0; i < voces.size(); ++i)
+        if (voces[i].startsWith(nombre, Qt::CaseInsensitive))
+            return int(i);
+    return -1;
+}
 
 }  // namespace
 
@@ -100,8 +111,9 @@ TFrmSAPI5::TFrmSAPI5(QWidget *parent, TOpcionesSAPI5 opciones)
         ChkSAPI5->setChecked(a.Activar);
     }
     if (cbVoices->count() > 0) {
-        const int i = cbVoices->findText(a.Voz);
-        // A voice that is no longer installed: the first one.
+        // None chosen yet: one of the program's language. A voice that is no longer installed: the first one.
+        const int i = a.Voz.isEmpty() ? VozDelIdioma(speaker_->Voces(), platform::CurrentLanguage())
+                                      : int(cbVoices->findText(a.Voz));
         cbVoices->setCurrentIndex(i < 0 ? 0 : i);
         AplicarVoz();
     }
@@ -154,8 +166,9 @@ void TFrmSAPI5::Construir()
         slider = new QSlider(Qt::Vertical);
         slider->setObjectName(QString::fromLatin1(nombre));
         slider->setRange(minimo, maximo);
-        // The lowest position at the top.
+        // The lowest position at the top; Up moves the handle up.
         slider->setInvertedAppearance(true);
+        slider->setInvertedControls(true);
         slider->setTickPosition(QSlider::TicksBothSides);
         slider->setTickInterval((maximo - minimo) / 10);
         slider->setEnabled(false);

@@ -5,6 +5,7 @@
 #include "KolvarTest.h"
 #include "SoundFakes.h"
 #include "TempDir.h"
+#include "Translate.h"
 #include "WavFile.h"
 
 #include <QCheckBox>
@@ -83,6 +84,7 @@ TEST_F(Voz, BarsAreInverted)
     EXPECT_EQ(w->TTSSpeed->minimum(), -10);
     EXPECT_EQ(w->TTSSpeed->maximum(), 10);
     EXPECT_TRUE(w->TTSSpeed->invertedAppearance()) << "position -10 at the top";
+    EXPECT_TRUE(w->TTSSpeed->invertedControls()) << "the Up key moves the handle up";
     w->TTSSpeed->setValue(-10);
     EXPECT_EQ(w->Rate(), 10);
     EXPECT_EQ(w->lblSpeed->text(), QStringLiteral("10"));
@@ -137,6 +139,16 @@ TEST_F(Voz, SettingsRoundTripAndAMissingVoiceSelectsTheFirst)
     EXPECT_EQ(w->cbVoices->currentIndex(), 0);
     EXPECT_EQ(w->VozActual(), QStringLiteral("spanish"));
     EXPECT_EQ(w->Rate(), 4) << "applied with the saved bars";
+}
+
+// With no voice chosen yet, one of the program's language.
+TEST_F(Voz, FirstStartPicksAVoiceOfTheLanguage)
+{
+    platform::SetLanguage(QStringLiteral("en_US"));
+    auto w = Crear();
+    platform::SetLanguage(QStringLiteral("es"));
+    EXPECT_EQ(w->VozActual(), QStringLiteral("english"));
+    EXPECT_EQ(sintetizador->voz, QStringLiteral("english"));
 }
 
 // The manager: no DS-router tab, the marshal call in its timing settings file.
