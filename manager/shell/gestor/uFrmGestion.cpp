@@ -16,7 +16,9 @@
 #include "uLogGestor.h"
 #include "uLogFile.h"
 #include "uPrueba.h"
+#include "uSAPI5.h"
 #include "uServiciosPruebaGestor.h"
+#include "uSplashScreen.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -44,12 +46,11 @@ const QStringList kMenusPendientes = {
     QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
     QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
-    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("Voz1"), QStringLiteral("d1"),
+    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("d1"),
     QStringLiteral("Kolvaraccount1"), QStringLiteral("RegenerarinformacindecarreraJson"),
     QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
     QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
-    QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1"),
-    QStringLiteral("Acercade1")};
+    QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1")};
 
 }  // namespace
 
@@ -259,7 +260,10 @@ void TFrmGestion::CrearMenus()
     idioma1_ = NuevoMenu(herramientas, QStringLiteral("Idioma1"), "&Idioma");
     NuevaAccion(herramientas, QStringLiteral("Puntuaciones1"), "P&untuaciones ...");
     NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases...");
-    NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ...");
+    connect(NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ..."), &QAction::triggered, this, [] {
+        if (FrmSAPI5)
+            FrmSAPI5->exec();
+    });
     NuevaAccion(herramientas, QStringLiteral("d1"), "Dipl&omas ...");
     NuevaAccion(herramientas, QStringLiteral("Kolvaraccount1"), "Cuenta Kolvar ...");
     NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera");
@@ -300,7 +304,8 @@ void TFrmGestion::CrearMenus()
                     x += w->width();
                 }
             });
-    NuevaAccion(ventana, QStringLiteral("Acercade1"), "Acerca &de ...");
+    connect(NuevaAccion(ventana, QStringLiteral("Acercade1"), "Acerca &de ..."), &QAction::triggered, this,
+            [this] { viewer::TSplash(viewer::VarianteSplash::Gestor, this).MostrarAcercaDe(); });
     ventana->addSeparator();
     // The window list of the MDI children.
     connect(ventana, &QMenu::aboutToShow, this, [this, ventana] {
