@@ -25,6 +25,20 @@ TrackEditor::~TrackEditor()
     design_.SetTarget(nullptr);
 }
 
+void TrackEditor::SetTools(IToolPalette *tools)
+{
+    tools_ = tools;
+    ShowCurrentPen();
+}
+
+void TrackEditor::ShowCurrentPen()
+{
+    if (piece_)
+        ShowPiecePreview();
+    else
+        ShowPen();
+}
+
 int TrackEditor::SelectedTool() const
 {
     return tools_ ? tools_->SelectedTool() : PenTool;

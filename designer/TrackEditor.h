@@ -41,7 +41,8 @@ public:
     TrackEditor &operator=(const TrackEditor &) = delete;
 
     TrackDesign &Design() { return design_; }
-    void SetTools(IToolPalette *tools) { tools_ = tools; }
+    // The palette shows this design's pen from now on.
+    void SetTools(IToolPalette *tools);
     int SelectedTool() const;
     // The clock of double presses, in milliseconds.
     std::function<qint64()> Now;
@@ -72,6 +73,8 @@ public:
     void SetPen(TTile *tile);
     TTile *Pen() const { return pen_; }
     TTile *Eraser() const { return design_.PaletteTile(palette::Empty); }
+    // Shows the pen (or the current piece) in the tool palette, as when this design becomes the active one.
+    void ShowCurrentPen();
     TTile *TurnPen(int oldDirection);
     int Direction() const { return direction_; }
     TTile *LastPainted() const { return last_; }

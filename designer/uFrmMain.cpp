@@ -58,7 +58,11 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), printer_(std::make_un
         for (TFrmTrack *track : Tracks())
             track->RedrawGrid(false);
     });
-    connect(Mdi, &QMdiArea::subWindowActivated, this, [this] { ApplicationEvents1Idle(); });
+    connect(Mdi, &QMdiArea::subWindowActivated, this, [this] {
+        if (TFrmTrack *track = ActiveTrack())
+            track->Editor().ShowCurrentPen();
+        ApplicationEvents1Idle();
+    });
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TFrmMain::ApplicationEvents1Idle);
 #ifndef QT_NO_SESSIONMANAGER

@@ -66,7 +66,8 @@ QRect PaintBox::PreviewRect(const QImage &bitmap, const QRect &box)
     const int h = bitmap.height();
     if (w <= box.width() && h <= box.height())
         return {box.left() + (box.width() - w) / 2, box.top() + (box.height() - h) / 2, w, h};
-    if (w > h)
+    // Scaled by the side that fills the box first, so that the other never runs out of it.
+    if (double(w) / h >= double(box.width()) / box.height())
         return {box.topLeft(), QSize(box.width(), int(std::lround(double(h) * box.width() / w)))};
     return {box.topLeft(), QSize(int(std::lround(double(w) * box.height() / h)), box.height())};
 }
@@ -99,7 +100,7 @@ TOpenKTDDialog::TOpenKTDDialog(QWidget *owner)
 
     PicturePanel = new QFrame(this);
     PicturePanel->setObjectName(QStringLiteral("PicturePanel"));
-    PicturePanel->setMinimumWidth(180);
+    PicturePanel->setMinimumWidth(260);
     auto *panel = new QVBoxLayout(PicturePanel);
     panel->setContentsMargins(6, 6, 6, 6);
     auto *top = new QHBoxLayout;
@@ -129,6 +130,7 @@ TOpenKTDDialog::TOpenKTDDialog(QWidget *owner)
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))
         grid->addWidget(PicturePanel, 0, grid->columnCount(), grid->rowCount(), 1);
 
+    resize(900, 520);
     connect(PreviewButton, &QToolButton::clicked, this, &TOpenKTDDialog::ShowPreview);
     connect(PaintBox, &openktd::PaintBox::doubleClicked, this, &TOpenKTDDialog::ShowPreview);
     connect(this, &QFileDialog::currentChanged, this, &TOpenKTDDialog::DoSelectionChange);

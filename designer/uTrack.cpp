@@ -118,8 +118,10 @@ void TrackPicture::paintEvent(QPaintEvent *)
     for (const QRect &marker : editor.CursorMarkers())
         if (!marker.isEmpty())
             p.drawRect(marker);
-    for (const auto &car : form_.Design().Path().Simulator().Cars())
-        if (!car->markerLocation.isEmpty())
+    // The preview's cars show while they drive.
+    const timing::TLapSimulator &simulator = form_.Design().Path().Simulator();
+    for (const auto &car : simulator.Cars())
+        if (simulator.State() != timing::TLapSimulator::Stopped && !car->markerLocation.isEmpty())
             p.drawImage(car->markerLocation.topLeft(), car->marker);
 }
 
@@ -496,8 +498,9 @@ void TFrmTrack::ShowTrackLength(double total)
 QString TFrmTrack::CursorText() const
 {
     const TTile *cursor = editor_->CursorCell();
+    // The cell it named is gone until the mouse moves over the grid again.
     if (!cursor)
-        return labelCursor->text();
+        return QStringLiteral("(X: 0; Y:0)");
     return QString::asprintf("X: %02d; Y: %02d", cursor->column + 1, cursor->row + 1);
 }
 

@@ -68,7 +68,8 @@ TEST_P(PreviewPainting, UnscaledAndCentredOrScaledFromTheCorner)
 INSTANTIATE_TEST_SUITE_P(Sizes, PreviewPainting,
                          ::testing::Values(PaintCase{{2000, 1500}, {0, 0, 141, 106}},
                                            PaintCase{{100, 100}, {20, 26, 100, 100}},
-                                           PaintCase{{150, 600}, {0, 0, 38, 153}}, PaintCase{{}, {}}));
+                                           PaintCase{{150, 600}, {0, 0, 38, 153}},
+                                           PaintCase{{500, 500}, {0, 0, 141, 141}}, PaintCase{{}, {}}));
 
 TEST_F(OpenDialog, EmptyPreviewSaysNone)
 {

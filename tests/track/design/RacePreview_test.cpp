@@ -77,8 +77,9 @@ TEST_P(PreviewLapTimes, AtThirteenKilometresAnHourWithARandomExtra)
         preview.RaceSimulation();
     }
     EXPECT_GT(extras.size(), 1u) << "the extra time varies";
-    if (GetParam().extraMax >= 0)
+    if (GetParam().extraMax >= 0) {
         EXPECT_EQ(*extras.rbegin(), GetParam().extraMax * 1000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PreviewLapTimes,

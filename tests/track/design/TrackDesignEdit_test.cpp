@@ -286,9 +286,11 @@ TEST(Stock, ClearEmptiesTheSparePartsAndKeepsTheLargeOval)
     for (int pos = 0; pos < TrackDesign::PaletteSize; ++pos)
         design.SetStock(pos, QStringLiteral("7"));
     design.ClearStock();
-    for (int pos = 1; pos < TrackDesign::PaletteSize; ++pos)
-        if (design.HasCounter(pos))
+    for (int pos = 1; pos < TrackDesign::PaletteSize; ++pos) {
+        if (design.HasCounter(pos)) {
             EXPECT_EQ(design.Stock(pos), pos < palette::FirstLargeOval ? QLatin1String("0") : QLatin1String("7")) << pos;
+        }
+    }
 }
 
 // ---- pictures and the track simulator file ----
@@ -374,7 +376,7 @@ TEST_P(Printable, TurnsColoursIntoBlackOnWhite)
 INSTANTIATE_TEST_SUITE_P(Colours, Printable,
                          ::testing::Values(PrintableCase{0xFF000000, 0xFFFFFFFF}, PrintableCase{0xFFBFBFBF, 0xFFBFBFBF},
                                            PrintableCase{0xFFFFFFFF, 0xFFFFFFFF}, PrintableCase{0xFF585858, 0xFF000000},
-                                           PrintableCase{0xFF9CB884, 0xFF000000}, PrintableCase{0xFFC8C8C8, 0xFFC8C8C8},
+                                           PrintableCase{0xFF9CB884, 0xFF000000}, PrintableCase{0xFFA8D88C, 0xFFA8D88C}, PrintableCase{0xFFC8C8C8, 0xFFC8C8C8},
                                            PrintableCase{0xFFF0F0F0, 0xFFF0F0F0}));
 
 }  // namespace
