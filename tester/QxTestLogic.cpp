@@ -134,7 +134,8 @@ bool QxTestLogic::Connect(const QString &port)
         Log(0, QStringLiteral("Cannot connect to Quinx USB port. rc=%1").arg(result), 2);
         connectButton_.enabled = true;
         emit changed();
-        platform::ShowError(QStringLiteral("Cannot connect to Quinx USB port"));
+        platform::Prompt(platform::PromptKind::Error, QStringLiteral("Cannot connect to Quinx USB port"),
+                         {platform::Button::Ok}, QStringLiteral("Quinx USB Tester"));
     }
     emit changed();
     return result == 1;
@@ -334,6 +335,12 @@ platform::LRESULT QxTestLogic::windowMessage(unsigned message, platform::WPARAM 
         connectButton_.enabled = false;
         started_ = true;
         startMs_ = NowMs();
+        // Detector times start again at 0: a passing of the last run would give the next lap a negative time.
+        for (int n = 1; n <= Transponders; ++n) {
+            transponders_[n - 1].lastPassingMs = 0;
+            transponders_[n - 1].badgeRed = false;
+            emit transponderChanged(n);
+        }
         break;
     case WM_QX_STOPPED:
         Log(0, QStringLiteral("Quinx Stopped"), 3);

@@ -5,6 +5,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QLabel>
 #include <QLineSeries>
 
@@ -39,6 +40,7 @@ QCategoryAxis *NewAxis()
 {
     auto *axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setTruncateLabels(false);
     axis->setLinePen(QPen(Qt::green));
     QPen grid(Qt::green);
     grid.setStyle(Qt::DotLine);
@@ -68,7 +70,8 @@ TransponderPanel::TransponderPanel(int number, QWidget *parent) : QFrame(parent)
 
     chart_ = new QChart;
     chart_->legend()->hide();
-    chart_->setMargins(QMargins(0, 0, 2, 0));
+    chart_->layout()->setContentsMargins(0, 0, 0, 0);
+    chart_->setMargins(QMargins(1, 7, 6, 0));
     chart_->setBackgroundRoundness(0);
     chart_->setPlotAreaBackgroundVisible(true);
     series_ = new QLineSeries;
@@ -113,6 +116,7 @@ void TransponderPanel::Show(const TransponderState &state)
     const QColor field = state.active ? QColor(Qt::black) : Grey;
     chart_->setBackgroundBrush(field);
     chart_->setPlotAreaBackgroundBrush(field);
+    view_->setBackgroundBrush(field);
     Paint(lapCount_, state.active ? Green : Grey, Qt::white);
     Paint(lapTime_, state.active ? Navy : Grey, Lime);
     Paint(badge_, state.badgeRed ? QColor(Qt::red) : DarkGreen, Qt::white);

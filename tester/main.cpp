@@ -186,7 +186,7 @@ void TQXTestMain::BuildTopStrip()
     QuinxPort = new QLabel(this);
     QuinxPort->setFrameShape(QFrame::Panel);
     QuinxPort->setFrameShadow(QFrame::Sunken);
-    QuinxPort->setFixedWidth(110);
+    QuinxPort->setFixedWidth(96);
     auto *lights = new QWidget(this);
     lights->setFixedSize(16, 16);
     GreenLight = Light(lights, QColor(0, 0xC0, 0));
@@ -194,20 +194,23 @@ void TQXTestMain::BuildTopStrip()
     YellowLight = Light(lights, Qt::yellow);
     lClock = new QLabel(QStringLiteral("00:00:00.000"), this);
     QFont clockFont = lClock->font();
-    clockFont.setPointSize(14);
+    clockFont.setPointSize(12);
     clockFont.setBold(true);
     lClock->setFont(clockFont);
-    lClock->setFixedWidth(130);
+    lClock->setFixedWidth(lClock->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000")) + 8);
     Paint(lClock, palette().color(QPalette::Window), Qt::black);
     lDebug = new QLabel(this);
-    lDebug->setMinimumWidth(150);
+    QFont debugFont = lDebug->font();
+    debugFont.setPointSizeF(debugFont.pointSizeF() * 0.85);
+    lDebug->setFont(debugFont);
     BtnStart = new QPushButton(QStringLiteral("&Start"), this);
     BtnStart->setEnabled(false);
     BtnReset = new QPushButton(QStringLiteral("&Reset"), this);
     CheckSound = new QCheckBox(QStringLiteral("Sound"), this);
     CheckSound->setChecked(true);
-    for (QPushButton *button : {BtnConnect, BtnStart, BtnReset})
-        button->setFixedWidth(92);
+    BtnConnect->setFixedWidth(BtnConnect->fontMetrics().horizontalAdvance(QStringLiteral("DISCONNECT")) + 20);
+    for (QPushButton *button : {BtnStart, BtnReset})
+        button->setFixedWidth(74);
 
     auto *strip = new QHBoxLayout;
     strip->setContentsMargins(4, 4, 4, 0);
@@ -232,8 +235,9 @@ void TQXTestMain::BuildPages()
     PageControl = new QTabWidget(this);
     PageControl->setDocumentMode(true);
     PageControl->tabBar()->setStyleSheet(
-        QStringLiteral("QTabBar::tab { background: black; color: white; padding: 3px 10px 3px 3px; }"
-                       "QTabBar::tab:selected { font-weight: bold; }"));
+        QStringLiteral("QTabBar::tab, QTabBar::tab:!selected, QTabBar::tab:hover"
+                       " { background: black; color: white; padding: 3px 10px 3px 3px; border: none; }"
+                       "QTabBar::tab:selected { font-weight: bold; border-bottom: 2px solid white; }"));
 
     auto *transponders = new QWidget;
     for (int n = 1; n <= Transponders; ++n) {

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "TerminationSignals.h"
+#include "Translate.h"
 
 #include <QApplication>
 
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "qxtest: %s\n", qPrintable(options.error));
         return 2;
     }
+    // The tester speaks English; the shared message boxes take their buttons from the English catalogue.
+    platform::SetLanguage(QStringLiteral("en_US"));
     tester::TQXTestMain window(options);
     // SIGTERM and SIGINT close the window as its close button does: the detector is stopped and let go.
     platform::TerminationSignals termination;

@@ -71,6 +71,23 @@ TEST_F(TesterLogic, ThreePassingsShowTheLapsTheLastLapTimeAndThePlot)
     EXPECT_EQ(logic.Transponder(4).laps, 0);
 }
 
+TEST_F(TesterLogic, ARestartTimesTheNextLapFromTheNewStart)
+{
+    StartDetection();
+    Detect(5, 61000);
+    logic.StartClick();
+    QCoreApplication::sendPostedEvents(&logic);
+    logic.StartClick();
+    QCoreApplication::sendPostedEvents(&logic);
+    ASSERT_TRUE(logic.Started());
+    // The detector's times begin at 0 again.
+    Detect(5, 2500);
+    const TransponderState &t = logic.Transponder(5);
+    EXPECT_EQ(t.laps, 2);
+    EXPECT_EQ(t.lapTimeText, "2.500");
+    EXPECT_EQ(t.points.last(), QPointF(2, 2.5));
+}
+
 TEST_F(TesterLogic, TheHundredAndFirstLapDropsTheFirstPoint)
 {
     StartDetection();
