@@ -348,7 +348,7 @@ QStringList TConfiguracion::LineasFicheroCarrera() const
     lineas << ClaveValor(QStringLiteral("cars"), QString::number(Coches.size()));
     for (const TCoche *c : Coches)
         lineas << QStringLiteral("car: ") + QString::number(c->Numero) + QLatin1Char(' ') +
-                      QString::number(c->IdPiloto) + QLatin1Char(' ') + c->Transponder + QLatin1Char(' ') +
+                      QString::number(c->IdPiloto) + QLatin1Char(' ') + c->TransponderPropio() + QLatin1Char(' ') +
                       QString::number(c->Frecuencia) + QLatin1Char(' ') + c->Nombre + QLatin1Char(' ');
     return lineas;
 }

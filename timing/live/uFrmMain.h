@@ -212,6 +212,8 @@ public:
     bool TeclaRapidaEnUso(const TCoche *coche, int tecla) const;
     void Aadirvuelta1Click();
     void Restarvuelta1Click();
+    // Laps added (+1) or taken (-1) by hand for the selected car, logged with the text and stored.
+    void AjustarVueltas(int cambio, const char *texto);
     void LeertodasClick();
     void Volcarclasificacin1Click();
 
