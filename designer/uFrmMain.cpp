@@ -74,7 +74,15 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), printer_(std::make_un
     ApplicationEvents1Idle();
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain()
+{
+    // The design windows go first, while the window that their signals reach is still whole: the frame would
+    // otherwise report each one's deactivation to a window half destroyed.
+    disconnect(Mdi, nullptr, this, nullptr);
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        disconnect(dispatcher, nullptr, this, nullptr);
+    qDeleteAll(Mdi->subWindowList());
+}
 
 void TFrmMain::BuildMenus()
 {

@@ -132,6 +132,10 @@ void TrackPicture::mousePressEvent(QMouseEvent *event)
         form_.ImgTrackContextMenu(event->globalPosition().toPoint());
         return;
     }
+    // Alt with the selection tool moves the background.
+    const IToolPalette *tools = form_.Tools();
+    if (tools && tools->SelectedTool() == SelectionTool && (event->modifiers() & Qt::AltModifier))
+        setCursor(Qt::PointingHandCursor);
     form_.ImgTrackMouseDown(event->button(), event->modifiers(), at.x(), at.y());
 }
 
@@ -145,6 +149,7 @@ void TrackPicture::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     form_.ImgTrackMouseUp(event->button(), event->modifiers(), at.x(), at.y());
+    KeyCursor(event->modifiers());
 }
 
 void TrackPicture::KeyCursor(Qt::KeyboardModifiers modifiers)
