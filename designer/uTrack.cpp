@@ -275,7 +275,7 @@ void TFrmTrack::BuildPalette()
 {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->setFixedWidth(300);
+    PageControl->setFixedWidth(340);
     for (int pos = 0; pos < TrackDesign::PaletteSize; ++pos) {
         auto *picture = new TilePicture(QLatin1String(TrackDesign::PalettePicture(pos)), pos, 34, this);
         picture->image = design_->PaletteTile(pos)->image;
