@@ -10,6 +10,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Koltrazo"));
     QApplication::setOrganizationName(QStringLiteral("Kolvar"));
+    designer::InstallEnglishPrompts();
     designer::TFrmMain main;
     bool failed = false;
     const QStringList arguments = QApplication::arguments();
