@@ -272,6 +272,8 @@ public:
     void ETiempoTerminarChange();
     void ETiempoMinimoChange();
     void ETiempoSalidasChange();
+    // The start interval of the race definition in its box, and the box's in a definition without one.
+    void MostrarIntervaloSalidas();
     void rgDuracionTiempoClick();
     void rgDuracionVueltasClick();
     void EVueltasRapidasCountChange();

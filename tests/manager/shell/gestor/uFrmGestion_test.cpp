@@ -184,6 +184,43 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     EXPECT_EQ(w.VentanasPrueba().size(), 1);
 }
 
+// A box open in the manager (the user's question whether to promote drivers, here a scripted one that runs an
+// event loop as a real box does) holds the timing program's messages: the update that would rebuild the race
+// tree under the box, and the error after it, are handled once the box is answered.
+TEST_F(FrmGestion, MessagesThatArriveWhileABoxIsOpenAreHandledAfterItCloses)
+{
+    pipetest::ScriptedKolvar kolvar(runtime);
+    kolvar.Start();
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    ASSERT_NE(w.AbrirPrueba(id, true), nullptr);
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+
+    struct Shown {
+        QString text;
+        int boxesOpen;  // counting itself
+    };
+    QList<Shown> shown;
+    const platform::PromptHandler previous = platform::SetPromptHandler([&](const platform::PromptRequest &r) {
+        shown.append({r.text, platform::PromptsOpen()});
+        if (shown.size() == 1) {
+            kolvar.Send(QStringLiteral("Update:%1:0").arg(id));
+            kolvar.Send(QStringLiteral("Error:Hay una carrera en marcha."));
+            pipetest::Settle(300);
+        }
+        return platform::Button::Yes;
+    });
+    EXPECT_TRUE(platform::AskYesNo(QStringLiteral("Hay pilotos pendientes de promocionar. ¿Desea hacerlo ahora?")));
+    ASSERT_EQ(shown.size(), 1) << "nothing was handled while the box was open";
+    EXPECT_TRUE(pipetest::WaitUntil([&] { return shown.size() == 2; }));
+    platform::SetPromptHandler(previous);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Error:Hay una carrera en marcha."));
+    EXPECT_EQ(shown[1].boxesOpen, 1) << "shown on its own, after the first box closed";
+    EXPECT_EQ(w.VentanasPrueba().size(), 1);
+}
+
 }  // namespace
 
 // "Exportar..." writes the driver register to the CSV file chosen in the file dialog.
