@@ -184,10 +184,10 @@ protected:
         return folder.dir.write(QStringLiteral("carreras/manga-a.rcf"), texto);
     }
 
-    // The messages the manager received, from its log.
+    // The messages the manager received, from its log beside the database.
     QStringList Recibidos() const
     {
-        QFile log(QDir(folder.ProgramFolder()).filePath(QStringLiteral("kolgest.log")));
+        QFile log(QDir(folder.DataFolder()).filePath(QStringLiteral("kolgest.log")));
         QStringList mensajes;
         if (!log.open(QIODevice::ReadOnly))
             return mensajes;
