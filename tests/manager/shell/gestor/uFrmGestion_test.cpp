@@ -160,7 +160,8 @@ TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
     const platform::IniFile ini(folder.IniPath());
     EXPECT_TRUE(ini.readBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), false));
     EXPECT_FALSE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("AutoValidacion"), true));
-    EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), folder.DataFolder());
+    // The shipped relative folder stays relative, so that a moved program folder keeps its own data.
+    EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), QStringLiteral("Datos"));
     // The timing program's own sections are still there.
     EXPECT_TRUE(ini.sectionExists(QStringLiteral("ALARMAS")));
 }
