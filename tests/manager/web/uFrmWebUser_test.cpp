@@ -1,5 +1,6 @@
 #include "uFrmWebUser.h"
 
+#include "GuidText.h"
 #include "IniFile.h"
 #include "LiveApiStub.h"
 #include "ModalAnswer.h"
@@ -345,6 +346,95 @@ TEST_F(WebUser, AccountsAreAddedAndDeletedAfterTheQuestion)
                                  "Se borrará solo la configuración de la cuenta. La información seguirá disponible en la web")});
     EXPECT_FALSE(platform::IniFile(cuentas).sectionExists(QStringLiteral("LIVE_RESULT_club")));
     EXPECT_LT(w.CBCuenta->findText(QStringLiteral("club")), 0);
+}
+
+TEST_F(WebUser, ProfileRedirectsOnlyToHttpsAndTheTokenStaysWithItsHost)
+{
+    LogOn();
+    const QByteArray other = server.Api().replace("127.0.0.1", "localhost") + "/api.php?rquest=race";
+    struct Case {
+        QByteArray location;
+        QString box;
+        qsizetype requests;  // after the logon
+    };
+    QByteArray plain = other;
+    plain.replace("https://", "http://");
+    for (const Case &c : {Case{other, QStringLiteral("Información actualizada con éxito"), 2},
+                          Case{plain, QStringLiteral("No se ha podido completar el envío. Redirect refused: the new "
+                                                     "address is not HTTPS"),
+                               1}}) {
+        SCOPED_TRACE(c.location.constData());
+        server.Serve(QStringLiteral("userSettings"), 307, "", "Location: " + c.location + "\r\n");
+        server.Serve(QStringLiteral("race"), 200, "{}");
+        const qsizetype before = server.Requests().size();
+        Boxes boxes;
+        Ventana().BtnActualizarClick();
+        EXPECT_EQ(boxes.Texts(), QStringList{c.box});
+        const QList<QByteArray> requests = server.Requests();
+        ASSERT_EQ(requests.size(), before + c.requests);
+        EXPECT_TRUE(requests.at(before).contains("Kolvar-Token: T\r\n"));
+        if (c.requests == 2) {
+            EXPECT_FALSE(requests.last().contains("Kolvar-Token")) << "no token to another host";
+        }
+    }
+}
+
+TEST_F(WebUser, AServerOfAnUnknownAuthorityIsRefused)
+{
+    // The system's store, which does not hold the test authority.
+    TLiveApi::SetCaBundle({});
+    Cuenta(QStringLiteral("pepe"), QStringLiteral("p"), QStringLiteral("k"));
+    try {
+        Ventana().BtnTestClick();
+        ADD_FAILURE() << "logged on to an unchecked server";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("certificate"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_EQ(Ventana().lLogon->text(), QStringLiteral("Logon failed"));
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST_F(WebUser, ChampionshipIsPublishedOnlyWhenTheServiceDoesNotKnowIt)
+{
+    LogOn();
+    TCampeonato c;
+    c.nombre = QStringLiteral("Liga");
+    const QString carpeta = folder.dir.file(QStringLiteral("web"));
+    QDir().mkpath(carpeta);
+    QFile f(QDir(carpeta).filePath(QStringLiteral("championship.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{}");
+    f.close();
+    const QString existe = QStringLiteral("championshipKolvar&user=pepe&id=") + platform::GuidMemoryHex(c.guid_code) +
+                           QStringLiteral("&signature=") +
+                           QString::fromLatin1(Md5Upper("pepe" + platform::GuidMemoryHex(c.guid_code).toLatin1() + "k3y"));
+    server.Serve(QStringLiteral("championship"), 200, R"({"ch_id": 5})");
+    struct Case {
+        int status;
+        bool sent;
+        bool error;
+    };
+    for (const Case &k : {Case{200, false, false}, Case{404, true, false}, Case{500, false, true}}) {
+        SCOPED_TRACE(k.status);
+        server.Serve(existe, k.status, k.status == 200 ? "{}" : "no");
+        const qsizetype before = server.Names().count(QStringLiteral("championship"));
+        bool error = false;
+        try {
+            Ventana().PublicarCampeonatoSiNuevo(c, carpeta);
+        } catch (const std::exception &) {
+            error = true;
+        }
+        EXPECT_EQ(error, k.error);
+        EXPECT_EQ(server.Names().count(QStringLiteral("championship")), before + (k.sent ? 1 : 0));
+    }
+    EXPECT_EQ(Ventana().IdCampeonatoWeb, 5);
+}
+
+TEST_F(WebUser, ARunIsNotSentBeforeLogon)
+{
+    EXPECT_THROW(Ventana().EnviarSerie(folder.IniPath(), QStringLiteral("Final"), QDate(2026, 1, 2), QUuid::createUuid(), 3),
+                 std::exception);
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 // An event with a championship race and a plain race, their runs and files.
