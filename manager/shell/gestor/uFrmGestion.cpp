@@ -16,7 +16,9 @@
 #include "uLogGestor.h"
 #include "uLogFile.h"
 #include "uPrueba.h"
+#include "uSAPI5.h"
 #include "uServiciosPruebaGestor.h"
+#include "uSplashScreen.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -44,12 +46,11 @@ const QStringList kMenusPendientes = {
     QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
     QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
-    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("Voz1"), QStringLiteral("d1"),
+    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("d1"),
     QStringLiteral("Kolvaraccount1"), QStringLiteral("RegenerarinformacindecarreraJson"),
     QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
     QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
-    QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1"),
-    QStringLiteral("Acercade1")};
+    QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1")};
 
 }  // namespace
 
@@ -259,7 +260,10 @@ void TFrmGestion::CrearMenus()
     idioma1_ = NuevoMenu(herramientas, QStringLiteral("Idioma1"), "&Idioma");
     NuevaAccion(herramientas, QStringLiteral("Puntuaciones1"), "P&untuaciones ...");
     NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases...");
-    NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ...");
+    connect(NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ..."), &QAction::triggered, this, [] {
+        if (FrmSAPI5)
+            FrmSAPI5->exec();
+    });
     NuevaAccion(herramientas, QStringLiteral("d1"), "Dipl&omas ...");
     NuevaAccion(herramientas, QStringLiteral("Kolvaraccount1"), "Cuenta Kolvar ...");
     NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera");
@@ -300,7 +304,8 @@ void TFrmGestion::CrearMenus()
                     x += w->width();
                 }
             });
-    NuevaAccion(ventana, QStringLiteral("Acercade1"), "Acerca &de ...");
+    connect(NuevaAccion(ventana, QStringLiteral("Acercade1"), "Acerca &de ..."), &QAction::triggered, this,
+            [this] { viewer::TSplash(viewer::VarianteSplash::Gestor, this).MostrarAcercaDe(); });
     ventana->addSeparator();
     // The window list of the MDI children.
     connect(ventana, &QMenu::aboutToShow, this, [this, ventana] {
@@ -538,8 +543,13 @@ void TFrmGestion::GrabarConfiguracion()
         ini.writeBool(kConfiguracion, QStringLiteral("Autovalidacion"), AutoValidacion);
         GrabarRecientes(ini);
         ini.writeBool(kConfiguracion, QStringLiteral("RankingAscendente"), RankingAscendente);
-        if (datos_)
-            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"), datos_->Carpeta());
+        // The folder in use is written back only when the stored value names another one, and then relative to
+        // the program's folder when it lies inside it: the shipped "Datos" moves with the program.
+        const QString guardada = ini.readString(kConfiguracion, QStringLiteral("CarpetaDatos"));
+        if (datos_ && (guardada.isEmpty() || platform::ResolveStoredPath(guardada, CarpetaPrograma) !=
+                                                 QDir::cleanPath(datos_->Carpeta())))
+            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"),
+                            platform::StoredPathFor(datos_->Carpeta(), CarpetaPrograma));
         ini.writeBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), SoloPilotosActivos);
     } catch (const std::exception &e) {
         LogError(QStringLiteral("Settings not saved: %1").arg(platform::ExceptionText(e)));
@@ -573,9 +583,10 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         if (p->PruebaId() != pruebaId)
             continue;
         try {
-            // The automatic upload of the results service ("Update" only) is the results client's work.
+            // "Update" (a run of this window ended) shows the run just saved; "UpdateMain" refreshes the window and
+            // keeps what it shows. The automatic upload of "Update" is the results client's work.
             p->Resultados().PrimeraCarga = actualizar;
-            p->ActualizarSerie(carreraId);
+            p->ActualizarSerie(actualizar ? carreraId : 0);
             if (carreraId > 0 && datos_) {
                 QString descripcion;
                 QDateTime fecha;
@@ -584,8 +595,8 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             }
         } catch (const std::exception &e) {
             LogError(QStringLiteral("Race %1 not refreshed: %2").arg(pruebaId).arg(platform::ExceptionText(e)));
-            platform::ShowError(Translate("No se ha podido actualizar la prueba.") + QLatin1Char(' ') +
-                                platform::ExceptionText(e));
+            platform::ShowError(
+                Translate("No se ha podido actualizar la web de resultados. Servicio no disponible o fallo de red"));
         }
         return;
     }
