@@ -55,6 +55,8 @@ TEST_F(InscripcionesTest, TheListShowsEveryEntryByRankingAndSearches)
     EXPECT_EQ(tercera->text(17), QStringLiteral("40"));
     EXPECT_EQ(v->LVInscripcion->topLevelItem(1)->text(5), QStringLiteral("Rayo"));
     EXPECT_TRUE(v->LVInscripcion->isColumnHidden(11)) << "the championship groups no drivers";
+    const QHeaderView *cabecera = v->LVInscripcion->header();
+    EXPECT_EQ(cabecera->sectionPosition(12), cabecera->sectionPosition(10) + cabecera->sectionSize(10)) << "no gap is left for it";
     // Alternating rows; a name holding the search is painted.
     EXPECT_NE(v->LVInscripcion->topLevelItem(0)->background(0), v->LVInscripcion->topLevelItem(1)->background(0));
     v->EBuscar->setText(QStringLiteral("ANA"));
