@@ -213,6 +213,8 @@ public:
     bool TeclaRapidaEnUso(const TCoche *coche, int tecla) const;
     void Aadirvuelta1Click();
     void Restarvuelta1Click();
+    // Laps added (+1) or taken (-1) by hand for the selected car, logged with the text and stored.
+    void AjustarVueltas(int cambio, const char *texto);
     void LeertodasClick();
     void Volcarclasificacin1Click();
 
@@ -274,6 +276,8 @@ public:
     void ETiempoTerminarChange();
     void ETiempoMinimoChange();
     void ETiempoSalidasChange();
+    // The start interval of the race definition in its box, and the box's in a definition without one.
+    void MostrarIntervaloSalidas();
     void rgDuracionTiempoClick();
     void rgDuracionVueltasClick();
     void EVueltasRapidasCountChange();

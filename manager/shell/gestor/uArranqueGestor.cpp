@@ -2,8 +2,7 @@
 
 #include "IniFile.h"
 #include "Paths.h"
-#include "ProgramEnvironment.h"
-#include "Translate.h"
+#include "uSplashScreen.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,9 +72,6 @@ std::unique_ptr<TLogFile> CrearLog(const QString &ficheroIni, const QString &car
     return log;
 }
 
-QString TituloAplicacion()
-{
-    return platform::Translate("Kolvar Manager") + QLatin1Char(' ') + platform::VersionPrograma();
-}
+QString TituloAplicacion() { return viewer::TituloAplicacion(viewer::VarianteSplash::Gestor); }
 
 }  // namespace manager
