@@ -261,8 +261,9 @@ TEST_F(PrintLVTest, EmptyTitlePartsAndLapRowsAreLeftOut)
     const qsizetype grid = texto.indexOf(QStringLiteral("Vueltas por piloto"));
     ASSERT_GE(grid, 0);
     EXPECT_FALSE(texto.mid(grid).contains(QRegularExpression(QStringLiteral("(?m)^\\s*3\\s*$")))) << "lap 3 has no lap";
-    if (HayHerramienta("pdfinfo"))
+    if (HayHerramienta("pdfinfo")) {
         EXPECT_TRUE(SalidaDe(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Kolvar - Final A - Copa")));
+    }
 }
 
 TEST_F(PrintLVTest, QrCodeDecodesToTheResultsLink)
