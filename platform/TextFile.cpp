@@ -8,7 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -236,6 +238,16 @@ void SaveUnicodeLines(const QString &path, const QStringList &lines)
 void SaveTextLines(const QString &path, const QStringList &lines, TextEncoding encoding)
 {
     ReplaceFileBytes(path, JoinLines(lines, encoding));
+}
+
+bool SyncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace platform

@@ -38,4 +38,7 @@ enum class NewFileAccess { Default, OwnerOnly };
 // "Cannot write file: " and the system's reason) and then leaves the old file as it was.
 void ReplaceFileBytes(const QString &path, const QByteArray &bytes, NewFileAccess access = NewFileAccess::Default);
 
+// Writes what the system still holds of the file (or of a folder's entries) to the disk; false when it could not.
+bool SyncToDisk(const QString &path);
+
 }  // namespace platform

@@ -107,12 +107,12 @@ bool SetLanguage(const QString &code)
     c.texts.clear();
     c.language = code.isEmpty() ? QStringLiteral("es") : code;
     LoadQtTranslation(c.language);
-    if (c.language.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0)
-        return true;
+    const bool spanish = c.language.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0;
     QHash<QString, QString> texts;
     const QString dir = CatalogueFolder() + QLatin1Char('/') + c.language;
+    // Spanish needs no catalogue; the one it may have covers the few texts whose source is English.
     if (!ReadMo(dir + QStringLiteral("/LC_MESSAGES/kolvar.mo"), texts))
-        return false;
+        return spanish;
     c.texts = std::move(texts);
     return true;
 }

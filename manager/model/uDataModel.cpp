@@ -6,6 +6,7 @@
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
+#include "TextFile.h"
 #include "Translate.h"
 #include "uFormatW.h"
 
@@ -124,6 +125,9 @@ void TDataModel::CrearBaseDatos(const QString &ruta, const QString &carpetaRecur
         settings.mustExist = false;
         platform::SqlConnection connection(settings, QStringLiteral("create"));
         connection.Open();
+        // A file of its own that becomes the database only once complete: no disk sync after each of the
+        // upgrade's statements, one for the whole file below.
+        SqlExec(connection.Database(), QStringLiteral("PRAGMA synchronous=OFF"));
         {
             SqlTransaction t(connection.Database());
             for (const auto &table : kBaseTables)
@@ -133,6 +137,8 @@ void TDataModel::CrearBaseDatos(const QString &ruta, const QString &carpetaRecur
         }
         TDataModel(connection.Database(), carpetaRecursos, std::move(log)).ActualizarEstructura(false);
         connection.Close();  // the last connection folds the log into the file
+        if (!platform::SyncToDisk(building))
+            throw platform::FileError(QStringLiteral("Cannot write database file %1").arg(building));
     } catch (...) {
         QFile::remove(building);
         throw;
@@ -143,6 +149,7 @@ void TDataModel::CrearBaseDatos(const QString &ruta, const QString &carpetaRecur
         if (!QFileInfo::exists(ruta))
             throw platform::FileError(QStringLiteral("Cannot create database file %1").arg(ruta));
     }
+    platform::SyncToDisk(QFileInfo(ruta).absolutePath());  // the new name too
 }
 
 void TDataModel::ComprobarEsquema() const

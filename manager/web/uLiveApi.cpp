@@ -85,6 +85,25 @@ struct LiveApiRequest {
 
 QString LiveApiHost(const QByteArray &url) { return QUrl(QString::fromLatin1(url)).host().toLower(); }
 
+LiveApiFallo FalloCurl(CURLcode codigo)
+{
+    switch (codigo) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return LiveApiFallo::NombreServidor;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING: return LiveApiFallo::Conexion;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return LiveApiFallo::Certificado;
+    default: return LiveApiFallo::Otro;
+    }
+}
+
 // One request with its redirects followed by hand: only to https, and the token only to the first host.
 LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
 {
@@ -163,7 +182,7 @@ LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
         if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             throw Exception(QStringLiteral("The reply exceeds %1 bytes").arg(TLiveApi::MaxReplyBytes));
         if (result != CURLE_OK)
-            throw Exception(QString::fromUtf8(error[0] ? error : curl_easy_strerror(result)));
+            throw LiveApiError(FalloCurl(result), QString::fromUtf8(error[0] ? error : curl_easy_strerror(result)));
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
         char *location = nullptr;
         curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
@@ -186,7 +205,9 @@ QString StatusText(const LiveApiReply &r) { return QString::fromLatin1(r.statusL
 
 [[noreturn]] void LiveApiFailed(const QString &request, const LiveApiReply &r)
 {
-    throw Exception(QStringLiteral("%1 failed. Code=%2; Msg=%3; Response: %4")
+    // A 4xx answer refuses what was sent (user, password, key); anything else is the server's own trouble.
+    throw LiveApiError(r.status >= 400 && r.status < 500 ? LiveApiFallo::Rechazo : LiveApiFallo::Otro,
+                       QStringLiteral("%1 failed. Code=%2; Msg=%3; Response: %4")
                         .arg(request)
                         .arg(r.status)
                         .arg(StatusText(r), QString::fromUtf8(r.body)));
@@ -282,6 +303,8 @@ void TLiveApi::Logon(const QString &user, const QString &password, const QString
             for (const nlohmann::json &f : json["features"])
                 Features << JsonText(f);
         PracticeUpload = HasFeature(QStringLiteral("practice-upload"));
+    } catch (const LiveApiError &e) {
+        throw LiveApiError(e.Tipo, QStringLiteral("LiveApi.logon(). Error: %1").arg(e.message()));
     } catch (const std::exception &e) {
         throw Exception(QStringLiteral("LiveApi.logon(). Error: %1").arg(platform::ExceptionText(e)));
     }

@@ -2,6 +2,8 @@
 
 #include "uRequestQueue.h"
 
+#include "Exception.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -34,6 +36,14 @@ struct TMultipartPart {
     QByteArray transferEncoding;   // "binary", "8bit" or none
 };
 using TMultipartForm = std::vector<TMultipartPart>;
+
+// Why a request to the results web service failed, so that the user is told what to mend.
+enum class LiveApiFallo { Otro, NombreServidor, Conexion, Certificado, Rechazo };
+class LiveApiError : public platform::Exception {
+public:
+    LiveApiError(LiveApiFallo tipo, const QString &mensaje) : platform::Exception(mensaje), Tipo(tipo) {}
+    LiveApiFallo Tipo;
+};
 
 // Client of the results web service: logon with a signed form, existence queries, signed multipart uploads and a
 // request queue run by its own worker thread. Requests block the calling thread; each uses a fresh connection with

@@ -7,6 +7,7 @@
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uDBPiloto.h"
+#include "uFrmListaVueltas.h"
 #include "uFrmMain.h"
 #include "uKolvar.h"
 #include "uLVLog.h"
@@ -315,6 +316,12 @@ void ManagerServices::MostrarPrimero(TCoche &coche)
 }
 
 void ManagerServices::MostrarReloj(double t) { v_.Carrera->Control.MostrarReloj(t); }
+
+void ManagerServices::RedibujarGrafica()
+{
+    if (v_.FrmListaVueltas)
+        v_.FrmListaVueltas->RefrescarGrafica();
+}
 
 bool ManagerServices::HayCoches() const { return !v_.Configuracion().Coches.isEmpty(); }
 

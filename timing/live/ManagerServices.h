@@ -96,6 +96,7 @@ public:
     void MostrarVueltaRapida(TCoche &coche) override;
     void MostrarPrimero(TCoche &coche) override;
     void MostrarReloj(double t) override;
+    void RedibujarGrafica() override;
     bool HayCoches() const override;
     QString ElegirFicheroCarrera(const QString &carpeta) override;
     void LimpiarEntrenamiento() override;

@@ -122,6 +122,7 @@ bool ProgramaKolvar::Arrancar()
         exitCode_ = 1;
         return false;
     }
+    FrmMain->IntervaloArranque(opciones_.esperaArranqueMs);
     if (instancia_)
         QObject::connect(instancia_.get(), &platform::SingleInstance::activationRequested, FrmMain,
                          &TFrmMain::RestaurarInstancia);

@@ -20,6 +20,7 @@ public:
         QString iniPorDefecto;            // empty: resources/kolvar.ini beside the program
         int esperaSplashMs = 2000;        // splash stays this long after the forms exist
         int esperaReinicioMs = 2000;      // -forceInstance: time for a restarted copy's predecessor to end
+        int esperaArranqueMs = 1000;      // the race window finishes its start this long after its creation
         ServiciosInstalacion *servicios = nullptr;
         const TDispositivosContador *dispositivos = nullptr;  // the lap counters' devices; null: the machine's
     };

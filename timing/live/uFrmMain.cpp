@@ -155,10 +155,10 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     }
     AplicarColores();
 
-    // Runs once the message loop runs, so that the window exists before its geometry is set and before a
-    // practice session starts; a short wait is enough for that.
+    // Runs once the message loop runs, a second after creation, so that the window exists before its geometry is
+    // set and before a practice session starts.
     TimerStartup.setSingleShot(true);
-    TimerStartup.setInterval(100);
+    TimerStartup.setInterval(1000);
     connect(&TimerStartup, &QTimer::timeout, this, &TFrmMain::TimerStartupTimer);
     TimerStartup.start();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::ConsultaFinSesion);
@@ -326,10 +326,12 @@ void TFrmMain::EscribirLog(std::optional<int> dorsal, const QString &texto, int 
         return;
     if (!FrmLOG)
         return;
+    // A line that the catalogue knows whole shows in the chosen language.
+    const QString linea = platform::Translate(texto);
     if (dorsal && CarreraIniciada())
-        FrmLOG->AgregarEnHora(dorsal, texto, nivel, LeerTiempoCarrera());
+        FrmLOG->AgregarEnHora(dorsal, linea, nivel, LeerTiempoCarrera());
     else
-        FrmLOG->AgregarEnHora(dorsal, texto, nivel, QDateTime::currentDateTime());
+        FrmLOG->AgregarEnHora(dorsal, linea, nivel, QDateTime::currentDateTime());
 }
 
 double TFrmMain::LeerTiempoCarrera() const
@@ -359,6 +361,13 @@ void TFrmMain::TimerStartupTimer()
     EnArranque = false;
     MostrarPanelEventos(Ajustes.Pantalla.MostrarEventos);
     AbrirAMBLanArranque();  // the AMB LAN lap counter switched on in the settings
+    if (DepuracionSerie) {
+        // A set-up without lap counter sees one passing of an unknown transponder go through race control.
+        TimerDebug.setSingleShot(true);
+        TimerDebug.setInterval(10000);
+        connect(&TimerDebug, &QTimer::timeout, this, &TFrmMain::TimerDebugTimer, Qt::UniqueConnection);
+        TimerDebug.start();
+    }
     if (InicioEntrenamiento || Configuracion().registration)
         PrepararCarrera(true, true, false);
 }

@@ -37,6 +37,7 @@ class QKeyEvent;
 class QRadioButton;
 class QSessionManager;
 class QSplitter;
+class QImage;
 class QToolBar;
 
 namespace platform {
@@ -333,6 +334,25 @@ public:
     bool CuentaAtras = false;
     void BtnActivarVozClick();
     bool Silenciado = false;
+    // Speech buttons: the whole classification, the first three, the time left.
+    void BtnLeeTop3Click();
+    void BtnLeeTiempoClick();
+    QAction *BtnLeerClasificacion = nullptr;
+    QAction *BtnLeeTop3 = nullptr;
+    QAction *BtnLeeTiempo = nullptr;
+    // The monitor button's menu: the monitor back at the top left corner and shown.
+    void PosicionInicial1Click();
+    QAction *PosicionInicial1 = nullptr;
+    // In serial debug mode, a passing of "XXXXXX" simulated 10 s after start-up.
+    void TimerDebugTimer();
+    // The start-up timer's interval (restarts it while it waits).
+    void IntervaloArranque(int ms);
+    QTimer TimerDebug;
+    // The current circuit's picture in the description panel; hidden without one.
+    void MostrarPista(const QImage &imagen);
+    QLabel *imgTrack = nullptr;
+    void imgTrackDblClick();
+    void Propiedades2Click();
 
     // Widgets the tests and the other pieces reach.
     QToolBar *ToolBar1 = nullptr;
@@ -590,6 +610,9 @@ private:
     QWidget *PanelLapLog = nullptr;
     QSplitter *Splitter2 = nullptr;
     QTimer TimerStartup;
+    int clicPista_ = 0;
+    std::function<void()> pistaListaVacia_;  // places the empty list's hint
+    bool trasDobleClicPista_ = false;
 };
 
 inline TFrmMain *FrmMain = nullptr;

@@ -150,6 +150,22 @@ void TFrmMain::StopGo1Click()
 
 void TFrmMain::Leerclasificacin1Click() { Carrera->Clasificacion.LeerClasificacion(int(ListaCoches().size())); }
 
+void TFrmMain::BtnLeeTop3Click() { Carrera->Comandos.BtnLeeTop3Click(); }
+
+void TFrmMain::BtnLeeTiempoClick() { Carrera->Comandos.BtnLeeTiempoClick(); }
+
+void TFrmMain::IntervaloArranque(int ms)
+{
+    if (TimerStartup.isActive())
+        TimerStartup.start(ms);
+}
+
+void TFrmMain::TimerDebugTimer()
+{
+    TimerDebug.stop();
+    SimularDeteccion(QStringLiteral("XXXXXX"));
+}
+
 void TFrmMain::PrepararCarrera(bool practica, bool preguntar, bool porPiloto)
 {
     Carrera->Preparacion.PrepararCarrera(practica, preguntar, porPiloto);

@@ -27,6 +27,7 @@ class ServicioCircuitoVentana : public IServicioCircuito {
 public:
     explicit ServicioCircuitoVentana(TFrmMain &v) : v_(v) {}
     void EscribirLog(const QString &texto, int nivel) override { v_.EscribirLog(texto, nivel); }
+    void MostrarPista(const QImage &imagen) override { v_.MostrarPista(imagen); }
     void AsignarLongitudPista(double metros) override { v_.Sesion().LongitudCircuito = int(metros); }
     void AsignarTiempoMinimo(double segundos) override
     {

@@ -118,7 +118,7 @@ void TFrmMain::BtnImprimirClick()
     if (!clasificados.isEmpty() && clasificados.first()->NumVueltas() > 0) {
         const TCoche *lider = clasificados.first();
         d.textoLider = manager::FormatW(QStringLiteral("%-20.20s %d%s / %s"),
-                                        {lider->Nombre, lider->NumVueltas(), QStringLiteral("V"),
+                                        {lider->Nombre, lider->NumVueltas(), Tr("V"),
                                          FormatearTiempo(FormatoTiempo(lider->TotalTiempo), lider->TotalTiempo)});
     }
     const TCoche *rapido = nullptr;
@@ -128,14 +128,15 @@ void TFrmMain::BtnImprimirClick()
     if (rapido)
         d.textoVueltaRapida = manager::FormatW(QStringLiteral("%-20.20s %s (%d%s)"),
                                                {rapido->Nombre, FormatearTiempo(FormatoTiempo(rapido->TiempoMejor), rapido->TiempoMejor),
-                                                rapido->VueltaMejor, QStringLiteral("V")});
+                                                rapido->VueltaMejor, Tr("V")});
     const TListaImpresion lista = ListaImpresion();
     const TRejillaImpresion rejilla =
         FrmListaVueltas ? RejillaDesdeVista(FrmListaVueltas->Rejilla(), Configuracion().Coches) : TRejillaImpresion();
     d.lista = &lista;
     d.rejillaVueltas = &rejilla;
     d.leMans = config.lemans;
-    for (const TCoche *c : config.CochesTQ)
+    // The Top 10 is the race's own classification: each car with its laps and total.
+    for (const TCoche *c : clasificados)
         d.top << c;
     d.textoQR = UrlResultados();
     d.prefijo = config.className;

@@ -4,6 +4,7 @@
 
 #include "ConsoleLayout.h"
 #include "IniFile.h"
+#include "PaginaCircuito.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uFormatW.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 
 namespace timing {
@@ -96,7 +98,8 @@ void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni)
     const int consola = ini.readInteger(SeccionConfiguracion, ClaveAnchoConsola, AnchosVistaConsola(total).consola);
     const int lapLog = ini.readInteger(SeccionConfiguracion, ClaveAnchoLapLog, log.value(1));
     TntSplitter1->setSizes({consola, std::max(1, total - consola)});
-    if (PanelLapLog->isVisible())
+    // Called before the window is first shown: a docked lap log is "not hidden", not yet "visible".
+    if (!PanelLapLog->isHidden())
         Splitter2->setSizes({std::max(0, consola - lapLog - Splitter2->handleWidth()), lapLog});
 }
 
@@ -200,6 +203,27 @@ bool TFrmMain::eventFilter(QObject *objeto, QEvent *e)
 {
     if (objeto == LVCoches && e->type() == QEvent::KeyPress && TeclaVentana(static_cast<QKeyEvent *>(e)))
         return true;
+    if (LVCoches && objeto == LVCoches->viewport() && e->type() == QEvent::Resize && pistaListaVacia_)
+        pistaListaVacia_();
+    if (objeto == imgTrack) {
+        // A click opens the circuit's options page once it is clearly not the first half of a double click.
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            ++clicPista_;
+            trasDobleClicPista_ = true;
+            imgTrackDblClick();
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) {
+            if (std::exchange(trasDobleClicPista_, false))
+                return true;
+            const int clic = ++clicPista_;
+            QTimer::singleShot(QApplication::doubleClickInterval(), this, [this, clic] {
+                if (clic == clicPista_)
+                    Propiedades2Click();
+            });
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonRelease) {
         if (objeto == lCrono)
             lCronoClick();
@@ -207,6 +231,20 @@ bool TFrmMain::eventFilter(QObject *objeto, QEvent *e)
             PanelContadorClick();
     }
     return QMainWindow::eventFilter(objeto, e);
+}
+
+void TFrmMain::imgTrackDblClick()
+{
+    if (FrmOpciones)
+        FrmOpciones->PaginaCircuito().BtnCambiarCircutoClick();
+}
+
+void TFrmMain::Propiedades2Click()
+{
+    if (!FrmOpciones)
+        return;
+    FrmOpciones->MostrarPanel(6);
+    AbrirOpciones(false);
 }
 
 void TFrmMain::MostrarTitulo()
@@ -289,6 +327,9 @@ void TFrmMain::MostrarEstadoSesion()
     BtnEntrenar->setEnabled(!enCurso);
     BtnReiniciarSesion->setEnabled(!enCurso);
     BtnImprimir->setEnabled(!enCurso && !InicioEntrenamiento);
+    // Speech reads the running session: standings and time left.
+    for (QAction *voz : {BtnLeerClasificacion, BtnLeeTop3, BtnLeeTiempo})
+        voz->setEnabled(enCurso);
 }
 
 }  // namespace timing

@@ -107,6 +107,14 @@ void TFrmMain::MostrarMonitorVentana(bool devolverFoco)
         activateWindow();
 }
 
+void TFrmMain::PosicionInicial1Click()
+{
+    Ajustes.Monitor.Monitor_X = 0;
+    Ajustes.Monitor.Monitor_Y = 0;
+    BtnVistaMonitor->setChecked(true);
+    MostrarMonitorVentana(true);
+}
+
 void TFrmMain::BtnVistaMonitorClick()
 {
     if (frmMonitor_->isVisible()) {

@@ -9,6 +9,7 @@
 #include "uOpciones.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,11 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -49,6 +53,21 @@ QLineEdit *Editor(QWidget *padre, const char *nombre, int ancho, int decimales =
     e->setMaximumWidth(ancho);
     platform::SoloNumeros(e, decimales);
     return e;
+}
+
+// A toolbar picture made of a short text, for commands the desktop's icon set has no picture for.
+QIcon IconoTexto(const QString &texto)
+{
+    QPixmap p(48, 48);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    QFont f = pintor.font();
+    f.setBold(true);
+    f.setPixelSize(texto.size() > 3 ? 15 : 18);
+    pintor.setFont(f);
+    pintor.setPen(QApplication::palette().color(QPalette::ButtonText));
+    pintor.drawText(p.rect(), Qt::AlignCenter, texto);
+    return QIcon(p);
 }
 
 QCheckBox *Casilla(QWidget *padre, const char *nombre, const char *texto)
@@ -155,6 +174,21 @@ void TFrmMain::CrearBarraHerramientas()
     BtnActivarVoz->setCheckable(true);
     BtnActivarVoz->setChecked(true);
     connect(BtnActivarVoz, &QAction::triggered, this, &TFrmMain::BtnActivarVozClick);
+    BtnLeerClasificacion = ToolBar1->addAction(IconoTexto(QStringLiteral("1 2 3")), QString());
+    BtnLeerClasificacion->setObjectName(QStringLiteral("BtnLeerClasificacion"));
+    Traducible(BtnLeerClasificacion, "Clasificación");
+    AyudaTraducible(BtnLeerClasificacion, "Clasificación");
+    connect(BtnLeerClasificacion, &QAction::triggered, this, &TFrmMain::Leerclasificacin1Click);
+    BtnLeeTop3 = ToolBar1->addAction(IconoTexto(QStringLiteral("Top 3")), QString());
+    BtnLeeTop3->setObjectName(QStringLiteral("BtnLeeTop3"));
+    Traducible(BtnLeeTop3, "Primeros tres clasificados");
+    AyudaTraducible(BtnLeeTop3, "Primeros tres clasificados");
+    connect(BtnLeeTop3, &QAction::triggered, this, &TFrmMain::BtnLeeTop3Click);
+    BtnLeeTiempo = ToolBar1->addAction(IconoTexto(QStringLiteral("0:00")), QString());
+    BtnLeeTiempo->setObjectName(QStringLiteral("BtnLeeTiempo"));
+    Traducible(BtnLeeTiempo, "Tiempo para terminar");
+    AyudaTraducible(BtnLeeTiempo, "Tiempo para terminar");
+    connect(BtnLeeTiempo, &QAction::triggered, this, &TFrmMain::BtnLeeTiempoClick);
     BtnMostrarEventos = accion("BtnMostrarEventos", "Mostrar/Ocultar eventos", QStyle::SP_TitleBarShadeButton);
     BtnMostrarEventos->setCheckable(true);
     BtnMostrarEventos->setChecked(true);
@@ -169,6 +203,15 @@ void TFrmMain::CrearBarraHerramientas()
     BtnVistaMonitor = accion("BtnVistaMonitor", "Mostrar/Ocultar monitor", QStyle::SP_ComputerIcon);
     BtnVistaMonitor->setCheckable(true);
     connect(BtnVistaMonitor, &QAction::triggered, this, &TFrmMain::BtnVistaMonitorClick);
+    auto *menuMonitor = new QMenu(this);
+    menuMonitor->setObjectName(QStringLiteral("MenuMonitor"));
+    PosicionInicial1 = menuMonitor->addAction(QString());
+    PosicionInicial1->setObjectName(QStringLiteral("PosicionInicial1"));
+    Traducible(PosicionInicial1, "&Posicion Inicial");
+    connect(PosicionInicial1, &QAction::triggered, this, &TFrmMain::PosicionInicial1Click);
+    BtnVistaMonitor->setMenu(menuMonitor);
+    if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(BtnVistaMonitor)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
     ToolBar1->addSeparator();
 
     auto *estado = new QWidget(ToolBar1);
@@ -232,9 +275,29 @@ void TFrmMain::CrearPanelDescripcion()
     g->addWidget(lVueltas, 1, 3, 3, 1);
     g->addWidget(tEnPista, 0, 4);
     g->addWidget(PEnPista, 1, 4, 3, 1);
+    // The current circuit's picture: a click opens its options page, a double click the circuit list.
+    imgTrack = Etiqueta(Panel1, "imgTrack");
+    imgTrack->setFixedSize(120, 80);
+    imgTrack->setAlignment(Qt::AlignCenter);
+    imgTrack->setCursor(Qt::PointingHandCursor);
+    imgTrack->installEventFilter(this);
+    imgTrack->hide();
+    g->addWidget(imgTrack, 0, 5, 4, 1);
     g->setColumnStretch(0, 3);
     g->setColumnStretch(1, 2);
     lCrono->installEventFilter(this);
+}
+
+void TFrmMain::MostrarPista(const QImage &imagen)
+{
+    if (imagen.width() < 1) {
+        imgTrack->clear();
+        imgTrack->hide();
+        return;
+    }
+    imgTrack->setPixmap(QPixmap::fromImage(
+        imagen.scaled(imgTrack->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+    imgTrack->show();
 }
 
 void TFrmMain::CrearListaCoches()
@@ -276,6 +339,28 @@ void TFrmMain::CrearListaCoches()
     connect(cabecera, &QHeaderView::sectionClicked, this, &TFrmMain::LVCochesColumnClick);
     LVCoches->installEventFilter(this);
     l->addWidget(LVCoches);
+
+    // How to begin, over the empty list.
+    auto *pista = new QLabel(LVCoches->viewport());
+    pista->setObjectName(QStringLiteral("LPistaListaVacia"));
+    Traducible(pista, "No hay coches en la carrera. Pulse Insert o el botón \"Tabla de pilotos\" para añadir "
+                      "pilotos, abra una carrera o inicie un entrenamiento: los transponders que pasen se añaden solos.");
+    pista->setWordWrap(true);
+    pista->setAlignment(Qt::AlignCenter);
+    pista->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette gris = pista->palette();
+    gris.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    pista->setPalette(gris);
+    const auto situar = [this, pista] {
+        pista->setGeometry(LVCoches->viewport()->rect().adjusted(20, 10, -20, -10));
+        pista->setVisible(modeloCoches_->rowCount() == 0);
+    };
+    for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(modeloCoches_, senal, pista, situar);
+    connect(modeloCoches_, &QAbstractItemModel::modelReset, pista, situar);
+    LVCoches->viewport()->installEventFilter(this);
+    pistaListaVacia_ = situar;
+    situar();
 }
 
 void TFrmMain::CrearPanelParametros()

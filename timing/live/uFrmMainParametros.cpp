@@ -23,6 +23,8 @@
 #include "uLVLog.h"
 #include "uOpciones.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -100,6 +102,13 @@ public:
     }
     bool CarreraDelGestor() const override { return v_.Configuracion().EsGestor(); }
     void CambiarIdioma(const QString &codigo) override { v_.CambiarIdioma(codigo); }
+    std::optional<int> PantallaVentana() const override
+    {
+        if (!v_.isVisible())
+            return std::nullopt;
+        const qsizetype i = QGuiApplication::screens().indexOf(v_.screen());
+        return i >= 0 ? std::optional<int>(int(i)) : std::nullopt;
+    }
 
 private:
     TFrmMain &v_;

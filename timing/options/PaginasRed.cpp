@@ -196,7 +196,7 @@ void TPaginasRed::CrearRemoto(TPaginaAjustes *p)
     LVRemotos = new QTreeWidget(w);
     LVRemotos->setObjectName(QStringLiteral("LVRemotos"));
     LVRemotos->setRootIsDecorated(false);
-    LVRemotos->setHeaderLabels({Tr("Cliente"), Tr("Inicio")});
+    CabecerasTraducibles(LVRemotos, {QStringLiteral("Cliente"), QStringLiteral("Inicio")});
     LVRemotos->setContextMenuPolicy(Qt::CustomContextMenu);
     LVRemotos->setMinimumHeight(160);
     connect(LVRemotos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -455,6 +455,18 @@ void TPaginasRed::IniciarSesionClick()
     QApplication::restoreOverrideCursor();
 }
 
+QString TPaginasRed::TextoFalloLogon(manager::LiveApiFallo tipo)
+{
+    switch (tipo) {
+    case manager::LiveApiFallo::NombreServidor: return Tr("Logon failed: the server's name was not found");
+    case manager::LiveApiFallo::Conexion: return Tr("Logon failed: the server does not answer");
+    case manager::LiveApiFallo::Certificado: return Tr("Logon failed: the server's certificate is not trusted");
+    case manager::LiveApiFallo::Rechazo: return Tr("Logon failed: user, password or key refused");
+    case manager::LiveApiFallo::Otro: break;
+    }
+    return QStringLiteral("Logon failed");
+}
+
 void TPaginasRed::IniciarSesionLive()
 {
     lLogon->setText(QStringLiteral(" Logon failed "));
@@ -465,6 +477,10 @@ void TPaginasRed::IniciarSesionLive()
     try {
         api->BaseUrl = lServer->text().toLatin1();
         api->Logon(EUser->text(), EPwd->text(), EKey->text());
+    } catch (const manager::LiveApiError &e) {
+        Log(QStringLiteral("LIVE Logon error: ") + e.message(), 4);
+        lLogon->setText(QLatin1Char(' ') + TextoFalloLogon(e.Tipo) + QLatin1Char(' '));
+        return;
     } catch (const std::exception &e) {
         Log(QStringLiteral("LIVE Logon error: ") + platform::ExceptionText(e), 4);
         return;

@@ -27,6 +27,7 @@ class QTreeWidget;
 namespace manager {
 class TLiveApi;
 class TLiveConfig;
+enum class LiveApiFallo;
 }  // namespace manager
 
 namespace timing {
@@ -64,6 +65,8 @@ public:
 class TPaginasRed : public QObject {
     Q_OBJECT
 public:
+    // The logon label's text for a failure of that kind.
+    static QString TextoFalloLogon(manager::LiveApiFallo tipo);
     TPaginasRed(TAjustes &edicion, TPaginaAjustes *live, TPaginaAjustes *remoto, TPaginaAjustes *web,
                 QObject *parent = nullptr);
     ~TPaginasRed() override;

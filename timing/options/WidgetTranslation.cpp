@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace timing {
@@ -19,6 +20,15 @@ const char *const PropiedadTexto = "kolvarTexto";
 const char *const PropiedadAyuda = "kolvarAyuda";
 const char *const PropiedadEntradas = "kolvarEntradas";
 const char *const PropiedadPestanas = "kolvarPestanas";
+const char *const PropiedadCabeceras = "kolvarCabeceras";
+
+QStringList Traducidos(const QStringList &fuentes)
+{
+    QStringList t;
+    for (const QString &f : fuentes)
+        t << platform::Translate(f);
+    return t;
+}
 
 void PonerTexto(QObject *o, const QString &texto)
 {
@@ -79,6 +89,10 @@ void RetraducirObjeto(QObject *o)
             for (int i = 0; i < titulos.size() && i < tabs->count(); ++i)
                 tabs->setTabText(i, platform::Translate(titulos[i]));
         }
+    const QVariant cabeceras = o->property(PropiedadCabeceras);
+    if (cabeceras.isValid())
+        if (auto *lista = qobject_cast<QTreeWidget *>(o))
+            lista->setHeaderLabels(Traducidos(cabeceras.toStringList()));
 }
 
 }  // namespace
@@ -96,6 +110,12 @@ void PestanasTraducibles(QTabWidget *pestanas, const QStringList &titulos)
     pestanas->setProperty(PropiedadPestanas, titulos);
     for (int i = 0; i < titulos.size() && i < pestanas->count(); ++i)
         pestanas->setTabText(i, platform::Translate(titulos[i]));
+}
+
+void CabecerasTraducibles(QTreeWidget *lista, const QStringList &titulos)
+{
+    lista->setProperty(PropiedadCabeceras, titulos);
+    lista->setHeaderLabels(Traducidos(titulos));
 }
 
 void AyudaTraducible(QObject *objeto, const char *texto)

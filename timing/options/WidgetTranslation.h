@@ -8,6 +8,7 @@
 class QObject;
 class QComboBox;
 class QTabWidget;
+class QTreeWidget;
 
 namespace timing {
 
@@ -17,6 +18,8 @@ void Traducible(QObject *objeto, const char *texto);
 void Traducible(QObject *objeto, const QString &texto);
 // The tab widget's tab titles, in tab order.
 void PestanasTraducibles(QTabWidget *pestanas, const QStringList &titulos);
+// The list's column titles.
+void CabecerasTraducibles(QTreeWidget *lista, const QStringList &titulos);
 // The same for the object's tool tip.
 void AyudaTraducible(QObject *objeto, const char *texto);
 // The combo box's entries, keeping the selected index.

@@ -213,6 +213,11 @@ void TFrmPilotos::FiltrarPilotos(const QString &transponder)
     modelo_->setQuery(std::move(q));
     while (modelo_->canFetchMore())
         modelo_->fetchMore();
+    TitulosColumnas();
+}
+
+void TFrmPilotos::TitulosColumnas()
+{
     for (int i = 0; i < int(std::size(kColumnasGridPilotos)); ++i) {
         modelo_->setHeaderData(i, Qt::Horizontal, Tr(kColumnasGridPilotos[i].titulo));
         if (kColumnasGridPilotos[i].ancho > 0)
@@ -457,6 +462,17 @@ void TFrmPilotos::Eliminar1Click()
         platform::ShowError(platform::ExceptionText(e));
     }
     FiltrarPilotos(ETransponder->text());
+}
+
+void TFrmPilotos::changeEvent(QEvent *event)
+{
+    // The window lives as long as the program: a language change retitles its columns at once.
+    if (event->type() == QEvent::LanguageChange) {
+        setWindowTitle(Tr("Registro de pilotos"));
+        if (modelo_->columnCount() > 0)
+            TitulosColumnas();
+    }
+    QDialog::changeEvent(event);
 }
 
 void TFrmPilotos::showEvent(QShowEvent *event)

@@ -78,6 +78,8 @@ public:
     // Ids of the rows shown, in order.
     QList<int> IdsListados() const;
     bool SeleccionarPiloto(int id);
+    // The grid's column titles in the current language, the sorted one in bold.
+    void TitulosColumnas();
 
     QLineEdit *EBuscar = nullptr;
     QLineEdit *ETransponder = nullptr;
@@ -90,6 +92,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *objeto, QEvent *event) override;

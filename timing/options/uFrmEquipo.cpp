@@ -1,4 +1,5 @@
 #include "uFrmEquipo.h"
+#include "WidgetTranslation.h"
 
 #include "SessionPanels.h"
 #include "Translate.h"
@@ -154,7 +155,8 @@ TFrmEquipo::TFrmEquipo(std::function<const TCoche *()> rapida, std::function<voi
 
 void TFrmEquipo::Retraducir()
 {
-    LVPilotos->setHeaderLabels({Tr("Piloto"), Tr("V"), Tr("Total"), Tr("Media"), Tr("Mejor")});
+    CabecerasTraducibles(LVPilotos, {QStringLiteral("Piloto"), QStringLiteral("V"), QStringLiteral("Total"),
+                                     QStringLiteral("Media"), QStringLiteral("Mejor")});
     for (QLabel *l : findChildren<QLabel *>())
         if (const QString fuente = l->property("textoFuente").toString(); !fuente.isEmpty())
             l->setText(Tr(fuente.toUtf8().constData()));

@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 namespace timing {
@@ -135,11 +136,13 @@ void TPrintLV::FranjaImpar(double x1, double x2)
 void TPrintLV::PrepararPagina()
 {
     TMWPrintObject &m = motor_;
-    m.SetTitle(QStringLiteral("Kolvar Manager Report"));
+    // The document names the program that printed it and the race.
+    m.SetTitle(d_.titulo.isEmpty() ? QStringLiteral("Kolvar") : QStringLiteral("Kolvar - ") + d_.titulo);
     m.SetMargins(10, Abajo, 15, Derecha);
     m.SetDetailTop(15);
     m.SetDetailBottom(265);
-    QFont numero(QStringLiteral("Times New Roman"));
+    // The page number in the header's font, not in a serif one of its own.
+    QFont numero(QStringLiteral("Arial"));
     numero.setPointSizeF(8);
     m.SetPageNumbers(platform::Translate("Pagina:") + QStringLiteral(" %d"), Abajo, numero, true);
     m.Start();
@@ -148,7 +151,11 @@ void TPrintLV::PrepararPagina()
     m.SetFont(QStringLiteral("Arial"), 8);
     m.SetFontColor(NegroInforme);
     m.WriteLine(m.MarginLeft(), 10, d_.version);
-    m.WriteLineCenter(10, d_.titulo + QStringLiteral(" - ") + d_.subtitulo1 + QStringLiteral(" - ") + d_.subtitulo2);
+    QStringList cabecera;
+    for (const QString &parte : {d_.titulo, d_.subtitulo1, d_.subtitulo2})
+        if (!parte.trimmed().isEmpty())
+            cabecera << parte.trimmed();
+    m.WriteLineCenter(10, cabecera.join(QStringLiteral(" - ")));
     m.WriteLineRight(Derecha, 10, QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     m.EndHeader();
 
@@ -240,20 +247,20 @@ void TPrintLV::ImprimirTabla()
     const double escala = (Derecha - 15) / total;
     espacio_ = 3 * escala;
     inicioTabla_ = escala >= 0.7 ? 20 : 10;
-    motor_.SetFont(QStringLiteral("Arial"), tamanoTabla_);
+    QList<TColumnaLV> imprimibles;
+    for (const TColumnaLV &c : lista.columnas)
+        if (ColumnaImprimible(c))
+            imprimibles << c;
+    const QList<double> anchos = AnchosTabla(imprimibles, lista, total);
     motor_.SetFontColor(BlancoInforme);
 
     motor_.NextLines(3);
     double x = inicioTabla_;
-    for (const TColumnaLV &c : lista.columnas) {
-        if (!ColumnaImprimible(c))
-            continue;
-        const double ancho = (Derecha - inicioTabla_) * anchoMm(c) / total;
-        if (ancho <= 0)
-            continue;
-        impresas_.append({x, ancho, c.titulo, c.alineacion, c.id});
-        Recuadro(x, ancho, c.titulo, c.alineacion);
-        x += ancho + espacio_;
+    for (qsizetype k = 0; k < imprimibles.size(); ++k) {
+        const TColumnaLV &c = imprimibles[k];
+        impresas_.append({x, anchos[k], c.titulo, c.alineacion, c.id});
+        Recuadro(x, anchos[k], c.titulo, c.alineacion);
+        x += anchos[k] + espacio_;
     }
     motor_.NextLines(2);
     motor_.SetPenColor(BlancoInforme);
@@ -269,6 +276,50 @@ void TPrintLV::ImprimirTabla()
             motor_.WriteCell(c.x, motor_.GetYPosition(), c.ancho, c.alineacion, textos.value(c.indice));
         motor_.NextLine();
     }
+}
+
+QList<double> TPrintLV::AnchosTabla(const QList<TColumnaLV> &columnas, const TListaImpresion &lista, double total)
+{
+    // Each column gets its share of the page as on screen, but never less than its caption and its widest value
+    // need in the table's font: the screen's font is not the page's, and a cut or overlapping figure is worse
+    // than a column narrower than on screen. When even that does not fit, the font gets smaller (down to 6 points).
+    const double util = Derecha - inicioTabla_ - espacio_ * std::max<qsizetype>(0, columnas.size() - 1);
+    const auto proporcional = [&](const TColumnaLV &c) {
+        return (Derecha - inicioTabla_) * TMWPrintObject::PixelesAMm(c.ancho) * (c.id == 1 ? 2 : 1) / total;
+    };
+    QList<double> necesarios;
+    for (double tamano = tamanoTabla_;; tamano -= 0.5) {
+        motor_.SetFont(QStringLiteral("Arial"), tamano);
+        necesarios.clear();
+        double suma = 0;
+        for (const TColumnaLV &c : columnas) {
+            double w = motor_.TextWidth(c.titulo);
+            for (const QStringList &fila : lista.textos)
+                w = std::max(w, motor_.TextWidth(fila.value(c.id)));
+            necesarios << w + 1.5;
+            suma += w + 1.5;
+        }
+        if (suma <= util || tamano <= 6)
+            break;
+    }
+    QList<double> anchos;
+    double faltan = 0, sobranProporcionales = 0;
+    for (qsizetype k = 0; k < columnas.size(); ++k) {
+        const double p = proporcional(columnas[k]);
+        anchos << std::max(p, necesarios[k]);
+        if (p < necesarios[k])
+            faltan += necesarios[k] - p;
+        else
+            sobranProporcionales += p - necesarios[k];
+    }
+    // What the widened columns took comes from the room the others had beyond their need.
+    if (faltan > 0 && sobranProporcionales > 0) {
+        const double parte = std::min(1.0, faltan / sobranProporcionales);
+        for (qsizetype k = 0; k < columnas.size(); ++k)
+            if (anchos[k] > necesarios[k])
+                anchos[k] -= (anchos[k] - necesarios[k]) * parte;
+    }
+    return anchos;
 }
 
 void TPrintLV::CabeceraVueltas()
@@ -334,12 +385,18 @@ void TPrintLV::ImprimirVueltas()
         motor_.NextLines(2);
         motor_.SetPenColor(BlancoInforme);
         paginaCabecera_ = motor_.PageCount();
+        int impresa = 0;
         for (int fila = 0; fila < rejilla.filas.size(); ++fila) {
+            // A lap number that none of the block's drivers has reached is not a row of the report.
+            const QList<TCeldaRejilla> &delBloque = rejilla.filas[fila];
+            if (std::none_of(impresas_.begin() + 1, impresas_.end(),
+                             [&delBloque](const ColumnaImpresa &c) { return !delBloque.value(c.indice).texto.trimmed().isEmpty(); }))
+                continue;
             if (SaltoPagina(2)) {
                 CabeceraVueltas();
                 ImprimirCabeceraColumnas();
             }
-            const int numeroFila = fila + 1;
+            const int numeroFila = ++impresa;
             if (numeroFila % 2 == 1)
                 FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
             const QList<TCeldaRejilla> &celdas = rejilla.filas[fila];
@@ -378,7 +435,7 @@ void TPrintLV::ImprimirTop10()
         motor_.NewPage();
     motor_.SetFont(QStringLiteral("Arial"), 12, true);
     motor_.SetFontColor(AzulTitulo);
-    motor_.WriteLineCenter(motor_.GetYPosition(), QStringLiteral("Top 10"));
+    motor_.WriteLineCenter(motor_.GetYPosition(), platform::Translate("Top 10"));
     motor_.NextLines(2);
     motor_.SetFont(QStringLiteral("Arial"), 9);
     const double util = Derecha - inicioTabla_;
@@ -441,8 +498,10 @@ std::optional<TDestinoImpresion> ElegirImpresora(const QString &configurada, con
     if (nombre.compare(platform::TMWPrintObject::EntradaPdf(), Qt::CaseInsensitive) == 0)
         return TDestinoImpresion{TDestinoImpresion::Pdf, {}, {}};
     if (nombre.isEmpty()) {
+        // A machine without printers still prints: to a PDF file, its only printer.
         if (porDefecto.isEmpty())
-            return std::nullopt;
+            return instaladas.isEmpty() ? std::optional(TDestinoImpresion{TDestinoImpresion::Pdf, {}, {}})
+                                        : std::nullopt;
         return TDestinoImpresion{TDestinoImpresion::Impresora, porDefecto, {}};
     }
     for (const QString &i : instaladas)

@@ -98,6 +98,8 @@ private:
     // of the last column headers, which are then printed again.
     bool SaltoPagina(int lineas);
     void CabeceraVueltas();
+    // Widths (mm) of the table's printable columns; sets the table's font.
+    QList<double> AnchosTabla(const QList<TColumnaLV> &columnas, const TListaImpresion &lista, double total);
     void Recuadro(double x, double ancho, const QString &texto, Qt::Alignment alineacion);
     void FranjaImpar(double x1, double x2);
 

@@ -26,14 +26,10 @@ public:
     QString IniPath() const { return dir.file(QStringLiteral("kolvar.ini")); }
     QString DatabasePath() const { return QDir(DataFolder()).filePath(QStringLiteral("kolvar.db")); }
 
-    // Opens (and so creates) the database in a folder through the timing program's connection.
+    // The database the timing program creates on a first start, in a folder.
     static void CreateWithTiming(const QString &folder)
     {
-        timing::TimingDatabaseSetup setup;
-        setup.carpetaDatos = folder;
-        setup.carpetaRecursos = ResourcesFolder();
-        timing::TimingDatabase db(setup);
-        db.AbrirConexion(true);
+        CopyNewDatabase(QDir(folder).filePath(QStringLiteral("kolvar.db")), ResourcesFolder());
     }
     void CreateDatabase() const { CreateWithTiming(DataFolder()); }
 

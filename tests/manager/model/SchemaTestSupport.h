@@ -4,6 +4,7 @@
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "TempDir.h"
+#include "TemplateDatabase.h"
 #include "uDataModel.h"
 
 #include <QFile>
@@ -99,7 +100,7 @@ public:
     QString NewDatabase(const QString &name = QStringLiteral("kolvar.db"))
     {
         const QString path = dir.file(name);
-        manager::TDataModel::CrearBaseDatos(path, ResourcesFolder());
+        CopyNewDatabase(path, ResourcesFolder());
         return path;
     }
 

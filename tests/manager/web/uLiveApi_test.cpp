@@ -248,6 +248,28 @@ TEST_F(LiveApi, UnknownCertificateAuthorityIsRefused)
     EXPECT_TRUE(server.stub.Requests().isEmpty());
 }
 
+// The kind of a failed logon tells the user what to mend: the address, the server, its certificate or the account.
+TEST_F(LiveApi, AFailedLogonSaysWhy)
+{
+    const auto tipo = [this](const QByteArray &base, bool ca) {
+        api.BaseUrl = base;
+        if (!ca)
+            TLiveApi::SetCaBundle({});
+        try {
+            RunWhilePumping([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
+        } catch (const manager::LiveApiError &e) {
+            return e.Tipo;
+        } catch (...) {
+        }
+        return manager::LiveApiFallo::Otro;
+    };
+    server.Serve(QStringLiteral("userLogon"), 401, "no");
+    EXPECT_EQ(tipo(server.Api(), true), manager::LiveApiFallo::Rechazo);
+    EXPECT_EQ(tipo("https://127.0.0.1:1/api", true), manager::LiveApiFallo::Conexion);
+    EXPECT_EQ(tipo("https://kolvar-test.invalid/api", true), manager::LiveApiFallo::NombreServidor);
+    EXPECT_EQ(tipo(server.Api(), false), manager::LiveApiFallo::Certificado);
+}
+
 TEST_F(LiveApi, PlainHttpIsNotUsed)
 {
     testsupport::HttpStub plain;

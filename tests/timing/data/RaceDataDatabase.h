@@ -8,6 +8,7 @@
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "TempDir.h"
+#include "TemplateDatabase.h"
 #include "uDataModel.h"
 
 #include <QDir>
@@ -22,8 +23,7 @@ public:
     SchemaDatabase()
     {
         const QString ruta = dir_.file(QStringLiteral("kolvar.db"));
-        manager::TDataModel::CrearBaseDatos(
-            ruta, QDir(CarpetaFuentes()).filePath(QStringLiteral("resources")));
+        testsupport::CopyNewDatabase(ruta, QDir(CarpetaFuentes()).filePath(QStringLiteral("resources")));
         platform::SqlConnectionSettings ajustes;
         ajustes.databaseName = ruta;
         conexion_ = std::make_unique<platform::SqlConnection>(ajustes, QStringLiteral("race-data-test"));

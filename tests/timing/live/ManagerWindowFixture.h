@@ -53,6 +53,7 @@ protected:
         o.carpetaPrograma = dir.path();
         o.iniPorDefecto = folder_.shipped;
         o.esperaSplashMs = 0;
+        o.esperaArranqueMs = 100;
         o.esperaReinicioMs = 0;
         o.dispositivos = devices;
         program_ = std::make_unique<timing::ProgramaKolvar>(arguments, o);

@@ -50,6 +50,7 @@ protected:
         o.carpetaPrograma = dir.path();
         o.iniPorDefecto = shipped;
         o.esperaSplashMs = 0;
+        o.esperaArranqueMs = 100;
         o.esperaReinicioMs = 0;
         return o;
     }

@@ -154,6 +154,7 @@ protected:
         o.carpetaPrograma = dir.path();
         o.iniPorDefecto = programa_.shipped;
         o.esperaSplashMs = 0;
+        o.esperaArranqueMs = 100;
         o.esperaReinicioMs = 0;
         return o;
     }
@@ -1939,6 +1940,75 @@ TEST_F(RaceWindow, SpeechGoesToTheViewersWhenLocalSpeechIsOffAndNowhereWhenMuted
     EXPECT_EQ(visores.lecturas.size(), 2);
     FrmMain->BtnActivarVozClick();
     FrmMain->AsignarServicios(nullptr, nullptr);
+}
+
+// The toolbar's speech buttons: the whole classification, the first three and the time left.
+TEST_F(RaceWindow, SpeechButtonsSpeakTheClassificationAndTheTimeLeft)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EXPECT_TRUE(FrmMain->findChild<QLabel *>(QStringLiteral("LPistaListaVacia"))->isVisibleTo(FrmMain->LVCoches))
+        << "the empty list says how to begin";
+    DosCochesSinTiempoMinimo();
+    EXPECT_FALSE(FrmMain->findChild<QLabel *>(QStringLiteral("LPistaListaVacia"))->isVisibleTo(FrmMain->LVCoches));
+    struct Voz : RaceSpeech {
+        QStringList frases;
+        void Leer(const QString &texto, int, bool) override { frases << texto; }
+    } voz;
+    RaceSpeech *antes = FrmMain->Sesion().Voz;
+    FrmMain->Sesion().Voz = &voz;
+    FrmMain->EMDuracion->setText(QStringLiteral("10"));
+    FrmMain->EHDuracionChange();
+    EXPECT_FALSE(FrmMain->BtnLeeTiempo->isEnabled()) << "nothing to read before the start";
+    FrmMain->Sesion().Reloj.Arrancar();
+    FrmMain->MostrarEstadoSesion();
+    for (int tecla : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F1, Qt::Key_F2})
+        Tecla(tecla);
+    const auto pulsar = [&voz](QAction *boton) {
+        voz.frases.clear();
+        boton->trigger();
+        return voz.frases;
+    };
+    EXPECT_EQ(pulsar(FrmMain->BtnLeerClasificacion).size(), 2) << FrmMain->BtnLeerClasificacion->toolTip().toStdString();
+    EXPECT_EQ(pulsar(FrmMain->BtnLeeTop3).size(), 2) << "only two cars";
+    const QStringList tiempo = pulsar(FrmMain->BtnLeeTiempo);
+    ASSERT_EQ(tiempo.size(), 1);
+    EXPECT_TRUE(tiempo[0].endsWith(Ajustes.Voz.Textos.AlarmaFin.valor)) << tiempo[0].toStdString();
+    EXPECT_EQ(FrmMain->BtnLeeTop3->toolTip(), QStringLiteral("Primeros tres clasificados"));
+    FrmMain->Sesion().Reloj.Detener();
+    FrmMain->Sesion().Voz = antes;
+}
+
+// The monitor button's menu puts the monitor back at the top left corner and shows it.
+TEST_F(RaceWindow, InitialPositionShowsTheMonitorFromTheCorner)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    Ajustes.Monitor.Monitor_X = 300;
+    Ajustes.Monitor.Monitor_Y = 200;
+    ASSERT_NE(FrmMain->BtnVistaMonitor->menu(), nullptr);
+    FrmMain->PosicionInicial1->trigger();
+    EXPECT_EQ(int(Ajustes.Monitor.Monitor_X), 0);
+    EXPECT_EQ(int(Ajustes.Monitor.Monitor_Y), 0);
+    EXPECT_TRUE(FrmMain->FrmMonitor()->isVisible());
+    EXPECT_TRUE(FrmMain->BtnVistaMonitor->isChecked());
+    FrmMain->BtnVistaMonitorClick();
+}
+
+// The current circuit's picture stands in the description panel; none hides it.
+TEST_F(RaceWindow, TheTrackPictureShowsTheCircuit)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EXPECT_FALSE(FrmMain->imgTrack->isVisibleTo(FrmMain));
+    QImage pista(200, 100, QImage::Format_RGB32);
+    pista.fill(Qt::darkGreen);
+    FrmMain->MostrarPista(pista);
+    EXPECT_TRUE(FrmMain->imgTrack->isVisibleTo(FrmMain));
+    ASSERT_FALSE(FrmMain->imgTrack->pixmap().isNull());
+    EXPECT_LE(FrmMain->imgTrack->pixmap().width(), FrmMain->imgTrack->width());
+    FrmMain->MostrarPista(QImage());
+    EXPECT_FALSE(FrmMain->imgTrack->isVisibleTo(FrmMain));
 }
 
 // The lap list reads the session's cars and laps: closing the window takes it down while they still exist, not

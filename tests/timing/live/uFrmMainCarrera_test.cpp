@@ -38,6 +38,7 @@ TEST(VentanaCarrera, RunsAPracticeFromItsTimersAndTakesPassings)
         o.carpetaPrograma = dir.path();
         o.iniPorDefecto = ini;
         o.esperaSplashMs = 0;
+        o.esperaArranqueMs = 100;
         o.esperaReinicioMs = 0;
         ProgramaKolvar programa({}, o);
         ASSERT_TRUE(programa.Arrancar());

@@ -73,6 +73,7 @@ protected:
         o.carpetaPrograma = dir.path();
         o.iniPorDefecto = ini;
         o.esperaSplashMs = 0;
+        o.esperaArranqueMs = 100;
         o.esperaReinicioMs = 0;
         programa_ = std::make_unique<ProgramaKolvar>(QStringList{}, o);
         return programa_->Arrancar() && FrmMain;

@@ -306,6 +306,7 @@ TEST_F(ManagerWindow, InPracticeModeThePipeIsNotServed)
     o.carpetaPrograma = dir.path();
     o.iniPorDefecto = folder_.shipped;
     o.esperaSplashMs = 0;
+    o.esperaArranqueMs = 100;
     ProgramaKolvar programa({QStringLiteral("-practice")}, o);
     ASSERT_TRUE(programa.Arrancar());
     EXPECT_EQ(FrmMain->ServiciosGestor().NombreTuberia(), QStringLiteral("KOLVAR_PRACTICE"));

@@ -229,6 +229,43 @@ TEST_F(PrintLVTest, ManyRowsRepeatTheHeaderOnEveryPage)
     EXPECT_TRUE(paginas[1].contains(QStringLiteral("Final A - Copa - Circuito - Domingo")));
 }
 
+// Wide values in columns narrow on screen: each column takes what its texts need, so no value runs into the next.
+TEST_F(PrintLVTest, ValuesAndCaptionsFitTheirColumns)
+{
+    CarreraImpresa carrera(3, 2);
+    carrera.lista.columnas[5] = {5, QStringLiteral("Vueltas"), 8, Qt::AlignRight};
+    carrera.lista.columnas[6] = {6, QStringLiteral("Total"), 8, Qt::AlignRight};
+    for (QStringList &fila : carrera.lista.textos) {
+        fila[5] = QStringLiteral("+3 V");
+        fila[6] = QStringLiteral("03:27.363");
+    }
+    const QString texto = TextoPdf(Imprimir(carrera.datos, Opciones()));
+    const QString cabecera = LineaCon(texto, {QStringLiteral("Piloto")});
+    EXPECT_TRUE(cabecera.contains(QRegularExpression(QStringLiteral("\\bVueltas\\s+Total\\b")))) << qPrintable(cabecera);
+    const QString fila = LineaCon(texto, {QStringLiteral("P01"), QStringLiteral("03:27.363")});
+    EXPECT_TRUE(fila.contains(QRegularExpression(QStringLiteral("\\+3 V\\s+03:27\\.363")))) << qPrintable(fila);
+}
+
+// The header line and the document's title leave out empty parts; rows without a lap are not printed.
+TEST_F(PrintLVTest, EmptyTitlePartsAndLapRowsAreLeftOut)
+{
+    CarreraImpresa carrera(2, 3);
+    carrera.datos.subtitulo1.clear();
+    carrera.datos.subtitulo2.clear();
+    for (int c = 1; c < carrera.rejilla.filas[2].size(); ++c)
+        carrera.rejilla.filas[2][c] = {};
+    const QString pdf = Imprimir(carrera.datos, Opciones());
+    const QString texto = TextoPdf(pdf);
+    const QString cabecera = LineaCon(texto, {QStringLiteral("Final A - Copa")});
+    EXPECT_FALSE(cabecera.contains(QRegularExpression(QStringLiteral("Copa\\s*-"))) ) << qPrintable(cabecera);
+    const qsizetype grid = texto.indexOf(QStringLiteral("Vueltas por piloto"));
+    ASSERT_GE(grid, 0);
+    EXPECT_FALSE(texto.mid(grid).contains(QRegularExpression(QStringLiteral("(?m)^\\s*3\\s*$")))) << "lap 3 has no lap";
+    if (HayHerramienta("pdfinfo")) {
+        EXPECT_TRUE(SalidaDe(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Kolvar - Final A - Copa")));
+    }
+}
+
 TEST_F(PrintLVTest, QrCodeDecodesToTheResultsLink)
 {
     if (!HayHerramienta("zbarimg") || !HayHerramienta("pdftoppm"))
@@ -259,6 +296,10 @@ TEST(ElegirImpresora, ChoiceFromSettingAndInstalledPrinters)
         {"", "", std::nullopt, ""},
         {"Canon", "HP", std::nullopt, ""},
     };
+    // No printer at all: the PDF file is the one there is.
+    const auto soloPdf = ElegirImpresora(QString(), {}, QString());
+    ASSERT_TRUE(soloPdf.has_value());
+    EXPECT_EQ(soloPdf->tipo, TDestinoImpresion::Pdf);
     for (const Caso &c : casos) {
         const auto d = ElegirImpresora(QString::fromLatin1(c.configurada), instaladas, QString::fromLatin1(c.porDefecto));
         ASSERT_EQ(d.has_value(), c.tipo.has_value()) << c.configurada;

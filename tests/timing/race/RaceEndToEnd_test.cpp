@@ -5,6 +5,7 @@
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "TempDir.h"
+#include "TemplateDatabase.h"
 #include "uDataModel.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ protected:
     CarreraCompleta()
     {
         const QString ruta = dir.file(QStringLiteral("kolvar.db"));
-        manager::TDataModel::CrearBaseDatos(ruta, QDir(QStringLiteral(KOLVAR_SOURCE_DIR)).filePath(QStringLiteral("resources")));
+        testsupport::CopyNewDatabase(ruta, QDir(QStringLiteral(KOLVAR_SOURCE_DIR)).filePath(QStringLiteral("resources")));
         platform::SqlConnectionSettings ajustes;
         ajustes.databaseName = ruta;
         conexion = std::make_unique<platform::SqlConnection>(ajustes, QStringLiteral("race-e2e"));

@@ -1,5 +1,7 @@
 #include "uVideoBanner.h"
 
+#include "Translate.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -242,18 +244,18 @@ void TVideoBanner::DibujarLeyenda()
     QPainter p(&img_);
     const QRect caja(boxW_, 0, legendW_, (lineH_ + 2) * lines_);
     Caja(p, caja);
-    QStringList textos{QStringLiteral("Name"), QStringLiteral("Lap/Last")};
+    QStringList textos{platform::Translate("Name"), platform::Translate("Lap/Last")};
     std::vector<std::uint32_t> colores{kGris, kGris};
     if (diff_) {
-        textos << QStringLiteral("Diff");
+        textos << platform::Translate("Diff");
         colores.push_back(kAmarillo);
     }
     if (best_) {
-        textos << QStringLiteral("Best");
+        textos << platform::Translate("Best");
         colores.push_back(kMagenta);
     }
     if (est_) {
-        textos << QStringLiteral("Est");
+        textos << platform::Translate("Est");
         colores.push_back(kBlanco);
     }
     for (int i = 0; i < textos.size(); ++i)
@@ -451,7 +453,7 @@ void TSimpleVideoBanner::DibujarCoche(IBannerCar &c, const QRect &caja, bool pri
     if (NombreVisible(c))
         Texto(p, resto, Qt::AlignLeft | Qt::AlignVCenter, c.Abreviatura(), kBlanco, font_);
     if (primera)
-        Texto(p, resto, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Interval"), kGris,
+        Texto(p, resto, Qt::AlignRight | Qt::AlignVCenter, platform::Translate("Interval"), kGris,
               Variante(font_, 1.0, false, true));
     else
         Texto(p, resto, Qt::AlignRight | Qt::AlignVCenter, c.DiferenciaAnterior(), kGris, font_);

@@ -72,6 +72,11 @@ TFrmListaVueltas::TFrmListaVueltas(LapViewHost &host, TListaVueltas &vueltas, QW
         // A page shows once its window docks into it.
         PageControl1->setTabVisible(PageControl1->count() - 1, false);
     }
+    // The source titles, for the race window's language change.
+    QStringList fuentes{QStringLiteral("Tiempos")};
+    for (const char *t : titulos)
+        fuentes << QString::fromUtf8(t);
+    PageControl1->setProperty("kolvarPestanas", fuentes);
     l->addWidget(PageControl1);
     grafica_ = new TFrmPositionChart(*rejilla_, host_, Pagina(PagGrafica));
     PageControl1->setTabVisible(PagGrafica, true);

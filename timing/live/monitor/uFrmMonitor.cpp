@@ -332,8 +332,8 @@ TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(par
     clasificacion_ = std::make_unique<TPanelInformacion>(QSize(800, 600), FondoPorDefectoMonitor({800, 600}), ctx);
     topQ_ = std::make_unique<TPanelInformacion>(QSize(240, 600), QImage(), ctx);
     topEntreno_ = std::make_unique<TPanelInformacion>(QSize(240, 600), QImage(), ctx);
-    topQ_->SetTitulo(QStringLiteral("TOP QUALIFY"));
-    topEntreno_->SetTitulo(QStringLiteral("TOP BEST LAP"));
+    topQ_->SetTitulo(Tr("TOP QUALIFY"));
+    topEntreno_->SetTitulo(Tr("TOP BEST LAP"));
     CrearColumnas(*clasificacion_, false);
     CrearColumnas(*topQ_, true);
     CrearColumnas(*topEntreno_, true);

@@ -5,6 +5,7 @@
 #include "SqlDate.h"
 #include "SqlQuery.h"
 #include "TempDir.h"
+#include "TemplateDatabase.h"
 #include "uDataModel.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ protected:
     CircuitoTest()
     {
         const QString ruta = datos_.file(QStringLiteral("kolvar.db"));
-        manager::TDataModel::CrearBaseDatos(ruta, QStringLiteral(KOLVAR_SOURCE_DIR "/resources"));
+        testsupport::CopyNewDatabase(ruta, QStringLiteral(KOLVAR_SOURCE_DIR "/resources"));
         platform::SqlConnectionSettings ajustes;
         ajustes.databaseName = ruta;
         conexion_ = std::make_unique<platform::SqlConnection>(ajustes, QStringLiteral("circuit-test"));
