@@ -1,4 +1,5 @@
 #include "ProgramaGestor.h"
+#include "ServiciosCampeonato.h"
 #include "uDataModel.h"
 #include "uDatos.h"
 #include "uKolvar.h"
@@ -43,6 +44,9 @@ int main(int argc, char **argv)
             manager::LogError(QStringLiteral("Post-install step failed: ") + QString::fromUtf8(e.what()));
         }
     };
+    // The results-service account window is not built yet: "Web ..." of a championship reaches this one, which
+    // sends nothing.
+    opciones.envioWeb = [] { return std::make_unique<manager::TEnvioWeb>(); };
     manager::ProgramaGestor programa(arguments, std::move(opciones));
     return programa.Ejecutar();
 }

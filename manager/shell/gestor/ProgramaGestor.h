@@ -23,6 +23,8 @@ public:
         std::function<void(TDatos &)> trasInstalacion;
         // How long the splash stays once the windows exist (shown only with the windows).
         int esperaSplashMs = 2000;
+        // The results-service account window that a championship's "Web ..." opens; none: nothing is sent.
+        std::function<std::unique_ptr<TEnvioWeb>()> envioWeb;
     };
 
     ProgramaGestor(QStringList arguments, Opciones opciones);
