@@ -350,7 +350,7 @@ bool TFrmCampeonato::Validar()
         return aviso(Translate("No puede reducir el número de pruebas porque ya se han disputado"), EPruebas);
     if (EnteroDe(EPruebasDescartadas) >= pruebas)
         return aviso(Translate("Revise los parámetros de pruebas y pruebas descartadas"), EPruebas);
-    if (CBClase->currentIndex() <= 0 || CBClase->currentData().toInt() == 0)
+    if (CBClase->currentIndex() < 0 || CBClase->currentData().toInt() <= 0)
         return aviso(Translate("Debe elegir la clase del campeonato"), CBClase);
     const QString nombre = ENombre->text().trimmed();
     if (nombre.isEmpty())
