@@ -1,10 +1,17 @@
 #include "uFormCampeonato.h"
 
 #include "CampeonatoTestSupport.h"
+#include "ImpresionLista.h"
 #include "ServiciosCampeonato.h"
+#include "TMWPrintObject.h"
 #include "uClases.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -237,6 +244,97 @@ TEST_F(ChampionshipWindow, WebSendsTheChampionshipAndItsRaces)
     // The championship got its guid for the service.
     ASSERT_TRUE(c.Cargar(db(), id));
     EXPECT_FALSE(c.guid_code.isNull());
+}
+
+TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 5);
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    c.num_pruebas_descartar = 1;
+    Grabar(c);
+    const int ana = Piloto(QStringLiteral("Ana")), bea = Piloto(QStringLiteral("Bea"));
+    // Three of five held; Ana 1st, 2nd, 3rd; Bea only in race 1.
+    for (int i = 1; i <= 3; ++i) {
+        const int p = Carrera(c, QStringLiteral("Carrera %1").arg(i), i);
+        Puntos(Inscripcion(p, ana), datos->PuntosPosicion(tabla, i), i);
+        if (i == 1)
+            Puntos(Inscripcion(p, bea), 8, 2);
+    }
+    auto w = Ventana(id);
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    ASSERT_EQ(w->LVClasificacion->topLevelItemCount(), 2);
+    const QTreeWidgetItem *fila = w->LVClasificacion->topLevelItem(0);
+    QStringList textos, rojas;
+    for (int j = 0; j < w->LVClasificacion->columnCount(); ++j) {
+        textos << fila->text(j);
+        if (fila->foreground(j).color() == Qt::red)
+            rojas << w->LVClasificacion->headerItem()->text(j);
+    }
+    EXPECT_EQ(textos, (QStringList{"1", "Ana", "Club", "10 (1)", "8 (2)", "6 (3)", "---", "---", "24", "8.0"}));
+    // One empty cell goes: the later one.
+    EXPECT_EQ(rojas, QStringList{"Prueba 5"});
+
+    const struct {
+        platform::Button respuesta;
+        qint64 ana, bea;
+    } casos[] = {{platform::Button::No, 0, 0}, {platform::Button::Yes, 8, 8}};
+    for (const auto &caso : casos) {
+        testsupport::ScriptedPrompt prompt{caso.respuesta};
+        w->BtnAsignarRankingClick();
+        EXPECT_EQ(prompt.shown.size(), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT ranking FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), ana}}), caso.ana);
+        EXPECT_EQ(Count(QStringLiteral("SELECT ranking FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), bea}}), caso.bea);
+    }
+    // The standings page wrote the web page.
+    EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"))));
+}
+
+TEST_F(ChampionshipWindow, PrintedListsTurnTheirPageToTheirWidth)
+{
+    testsupport::TempDir dir;
+    const struct {
+        int columnas;
+        int filas;
+        QString pagina;
+        int paginas;
+    } casos[] = {
+        {6, 10, QStringLiteral("595 x 842 pts (A4)"), 1},
+        {24, 10, QStringLiteral("842 x 595 pts (A4)"), 1},
+        {6, 200, QStringLiteral("595 x 842 pts (A4)"), 0},  // 0: more than one
+        {6, 0, QStringLiteral("595 x 842 pts (A4)"), 1},
+    };
+    int n = 0;
+    for (const auto &caso : casos) {
+        TListaImprimible lista;
+        lista.titulo = QStringLiteral("[GT] Liga");
+        lista.textoDerecha = QStringLiteral("Clasificación");
+        lista.linea2 = QStringLiteral("CLASIFICACION");
+        for (int j = 0; j < caso.columnas; ++j)
+            lista.columnas.push_back({QStringLiteral("C%1").arg(j), 100, Qt::AlignLeft});
+        for (int i = 0; i < caso.filas; ++i) {
+            QStringList t;
+            for (int j = 0; j < caso.columnas; ++j)
+                t << QString::number(i * j);
+            lista.filas.push_back(t);
+            lista.rojas.push_back(std::vector<bool>(size_t(caso.columnas), i % 2 == 0));
+        }
+        platform::TMWPrintObject motor;
+        ImprimirLista(motor, lista);
+        const QString pdf = dir.file(QStringLiteral("l%1.pdf").arg(n++));
+        ASSERT_TRUE(motor.SaveAsPdf(pdf));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(30000);
+        const QString salida = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(salida.contains(caso.pagina)) << caso.columnas << " " << salida.toStdString();
+        const int paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(salida).captured(1).toInt();
+        if (caso.paginas > 0) {
+            EXPECT_EQ(paginas, caso.paginas) << caso.filas;
+        } else {
+            EXPECT_GT(paginas, 1) << caso.filas;
+        }
+    }
 }
 
 }  // namespace
