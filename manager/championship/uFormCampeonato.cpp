@@ -277,6 +277,8 @@ bool TFrmCampeonato::Abrir(int campeonatoId)
     clasificacion_->Limpiar();
     LVClasificacion->clear();
     LVResultados->clear();
+    // The class list as the database holds it now: the classes window may have changed it.
+    timing::Clases.Cargar(datos_.DB());
     timing::Clases.LlenarCombo(CBClase);
     campeonato_ = std::make_unique<TCampeonato>();
     if (campeonatoId > 0) {
