@@ -126,6 +126,8 @@ TEST(RaceResultDialog, TimesReadAsMinutesSecondsAndThousandths)
         {QStringLiteral("75:00,000"), -1},
         {QStringLiteral("01:60,000"), -1},
         {QStringLiteral("abc"), -1},
+        {QString(), -1},
+        {QStringLiteral("__:__,___"), -1},
     };
     for (const auto &caso : totales) {
         const auto t = TFrmResultadoCarrera::LeerTiempoTotal(caso.texto);
@@ -161,6 +163,23 @@ TEST(RaceResultDialog, ABadTimeIsReportedAndBecomesZero)
     EXPECT_EQ(r.tiempo_total, 0.0);
     EXPECT_EQ(r.numero_vueltas, 12);
     EXPECT_DOUBLE_EQ(r.tiempo_mejor, 7.5 / 86400);
+}
+
+TEST(RaceResultDialog, TheSectorIsReadBackAlsoWhenHidden)
+{
+    const bool antes = ModoSlotActivo;
+    for (const bool slot : {false, true}) {
+        ModoSlotActivo = slot;
+        TResultadoCarrera r;
+        r.tramo = 2;
+        TFrmResultadoCarrera dialogo;
+        dialogo.MostrarResultado(&r);
+        EXPECT_EQ(dialogo.ETramo->isHidden(), !slot);
+        dialogo.ETramo->setText(QStringLiteral("5"));
+        dialogo.LeerResultado(&r);
+        EXPECT_EQ(r.tramo, 5) << slot;
+    }
+    ModoSlotActivo = antes;
 }
 
 }  // namespace
