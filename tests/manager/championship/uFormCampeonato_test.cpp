@@ -2,6 +2,7 @@
 
 #include "CampeonatoTestSupport.h"
 #include "ImpresionLista.h"
+#include "uFormClasificacionVueltaRapida.h"
 #include "ServiciosCampeonato.h"
 #include "TMWPrintObject.h"
 #include "uClases.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 using namespace manager;
@@ -220,6 +222,45 @@ TEST_F(ChampionshipWindow, SettingsSurviveSaveAndReopen)
         EXPECT_EQ(otra->ESeriesFinal->text(), QStringLiteral("3"));
         EXPECT_EQ(otra->ENombre->text(), c.nombre);
     }
+}
+
+TEST_F(ChampionshipWindow, FastLapOptionsAreKeptPerStageAndOnlyOnOk)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 3);
+    auto w = Ventana(id);
+    const struct {
+        bool finales;
+        bool aceptar;
+        TOpcionesVueltaRapida elegidas;
+        TOpcionesVueltaRapida esperadas;
+    } casos[] = {
+        {false, true, {3, 1, 1}, {3, 1, 1}},
+        {true, false, {5, 1, 0}, {0, 0, 0}},
+        {true, true, {2, 0, 1}, {2, 0, 1}},
+    };
+    for (const auto &caso : casos) {
+        QStringList metodos;
+        w->MostrarDialogo = [&](QDialog &d) {
+            auto &dialogo = static_cast<TFormClasificacionVueltaRapida &>(d);
+            for (int i = 0; i < dialogo.CBMetodo->count(); ++i)
+                metodos << dialogo.CBMetodo->itemText(i);
+            dialogo.UpDown1->setValue(caso.elegidas.vueltas);
+            dialogo.CBMetodo->setCurrentIndex(caso.elegidas.metodo);
+            dialogo.ChkConsecutivas->setChecked(caso.elegidas.consecutivas == 1);
+            return caso.aceptar;
+        };
+        w->EditarVueltaRapida(caso.finales);
+        EXPECT_EQ(metodos, (QStringList{"Suma", "Media"}));
+        const TCampeonato &c = *w->Campeonato();
+        const TOpcionesVueltaRapida guardadas =
+            caso.finales ? TOpcionesVueltaRapida{c.Vueltas_rapidas_clasificacion_final, c.Vueltas_rapidas_metodo_final,
+                                                 c.Vueltas_rapidas_consecutivas_final}
+                         : TOpcionesVueltaRapida{c.Vueltas_rapidas_clasificacion_manga, c.Vueltas_rapidas_metodo_manga,
+                                                 c.Vueltas_rapidas_consecutivas_manga};
+        EXPECT_EQ(guardadas, caso.esperadas) << caso.finales << caso.aceptar;
+    }
+    // Heats kept their own options.
+    EXPECT_EQ(w->Campeonato()->Vueltas_rapidas_clasificacion_manga, 3);
 }
 
 TEST_F(ChampionshipWindow, WebSendsTheChampionshipAndItsRaces)
