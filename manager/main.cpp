@@ -1,4 +1,5 @@
 #include "ProgramaGestor.h"
+#include "ServiciosCampeonato.h"
 #include "uDataModel.h"
 #include "uDatos.h"
 #include "uFrmWebUser.h"
@@ -24,6 +25,20 @@ public:
 private:
     manager::TDatos &datos_;
     QString recursos_;
+};
+
+// A championship's "Web ..." hands its races to the account window.
+class EnvioCampeonatoWeb : public manager::TEnvioWebCampeonato {
+public:
+    void EnviarCampeonato(QWidget *, const manager::TEnvioCampeonato &envio) override
+    {
+        if (!manager::EnvioWeb || !envio.campeonato)
+            return;
+        QList<manager::TPruebaEnvio> pruebas;
+        for (const auto &p : envio.pruebas)
+            pruebas.append({p.nombre, p.pruebaId, p.marcada});
+        manager::EnvioWeb->MostrarEnvioCampeonato(*envio.campeonato, envio.carpeta, pruebas);
+    }
 };
 
 }  // namespace
@@ -56,6 +71,8 @@ int main(int argc, char **argv)
         manager::EnvioWeb = ventana;
         return ventana;
     };
+    // A championship's "Web ..." opens the account window on its sending page.
+    opciones.envioWeb = [] { return std::make_unique<EnvioCampeonatoWeb>(); };
     manager::ProgramaGestor programa(arguments, std::move(opciones));
     return programa.Ejecutar();
 }

@@ -8,7 +8,7 @@ packages=(g++ cmake ninja-build ccache lld qt6-base-dev qt6-base-dev-tools libqt
   fonts-liberation2 fonts-crosextra-carlito fontconfig qt6-translations-l10n)
 if [ "${1:-}" = "--tests" ]; then
   # clang with libFuzzer builds and runs the decoder fuzz targets (tests/fuzz).
-  packages+=(sqlite3 socat xvfb xauth clang libclang-rt-14-dev poppler-utils zbar-tools unzip)
+  packages+=(sqlite3 socat xvfb xauth clang libclang-rt-14-dev poppler-utils zbar-tools unzip jq)
 fi
 
 # Arial and Tahoma show as Liberation Sans, Calibri as Carlito (same metrics), so text sizes do not depend on

@@ -6,6 +6,7 @@
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "uClases.h"
+#include "uDatosUtil.h"
 
 #include <QLocale>
 
@@ -224,6 +225,12 @@ void TCampeonato::Grabar(const QSqlDatabase &db)
 void TCampeonato::Insertar(const QSqlDatabase &db) { Grabar(db); }
 
 QString TCampeonato::Carpeta() const { return NombreClaseDe(clase_id) + QLatin1Char('/') + nombre; }
+
+QString TCampeonato::CarpetaEn(const QString &carpetaDatos) const
+{
+    const QString clase = CarpetaDeNombre(carpetaDatos, NombreClaseDe(clase_id));
+    return clase.isEmpty() ? QString() : CarpetaDeNombre(clase, nombre);
+}
 
 QString TCampeonato::NombreCompleto() const
 {

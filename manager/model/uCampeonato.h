@@ -108,6 +108,9 @@ public:
     void Insertar(const QSqlDatabase &db);
     // Class name + "/" + name, relative to the data folder.
     QString Carpeta() const;
+    // The championship's folder inside the data folder: data folder / class / name. Empty when the class or the
+    // name cannot name a folder there.
+    QString CarpetaEn(const QString &carpetaDatos) const;
     // "[class] name"
     QString NombreCompleto() const;
     // Appends the start tag of the Championship element.
@@ -120,6 +123,7 @@ struct TPuntosPrueba {
     int Posicion = 0;
     int Indice = 0;
     bool Descartada = false;
+    bool ConResultado = false;  // written from a result; false while the cell shows "---"
 };
 
 // Lowest points first; on equal points the later race first.
@@ -135,9 +139,10 @@ struct TClasificacionPiloto {
     std::vector<std::unique_ptr<TPuntosPrueba>> PuntosPorPrueba;
     std::vector<TPuntosPrueba *> ListaPuntos;  // not owning; sorted to choose the discards
     int Total = 0;
-    int GrupoId = 0;
+    int GrupoId = 0;  // the group's order
     QString Grupo;
     int Contadas = 0;
+    QStringList Textos;  // the row as the list shows it: one text per column
 };
 
 // Writes the columns of a row: an UPDATE of the row whose key column holds `id` when it is above 0, else an INSERT

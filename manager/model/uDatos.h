@@ -125,6 +125,8 @@ public:
     // set or does not exist.
     QString CarpetaDatos() const;
     const QString &Carpeta() const { return carpeta_; }
+    // The program's shipped resources (seeds, web page templates).
+    const QString &CarpetaRecursos() const { return setup_.carpetaRecursos; }
 
     // Opens the database file of the folder ("kolvar.db" for an empty name) and checks that it holds our schema.
     // A missing file is created at the default path; elsewhere the user is asked first. Throws when it does not

@@ -17,18 +17,42 @@ namespace {
 void XmlNum(QString &e, const char *nombre, qint64 valor) { AnadirAtributo(e, QString::fromLatin1(nombre), QString::number(valor)); }
 void XmlTxt(QString &e, const char *nombre, const QVariant &valor) { AnadirAtributo(e, QString::fromLatin1(nombre), CampoToStr(valor)); }
 
+// The inside of a JavaScript string literal between double quotes.
+QString TextoJS(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+        case '\\': r += QLatin1String("\\\\"); break;
+        case '"': r += QLatin1String("\\\""); break;
+        case '\'': r += QLatin1String("\\'"); break;
+        case '\n': r += QLatin1String("\\n"); break;
+        case '\r': r += QLatin1String("\\r"); break;
+        case 0x2028: r += QLatin1String("\\u2028"); break;
+        case 0x2029: r += QLatin1String("\\u2029"); break;
+        default:
+            if (c.unicode() < 0x20)
+                r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                r += c;
+        }
+    }
+    return r;
+}
+
 // F(k, v, p, caption, target)
 QString LineaCarpeta(int k, const QString &v, const QString &p, const QString &titulo, const QString &destino)
 {
-    return QString(k, QLatin1Char(' ')) + v + QStringLiteral(" = insFld(") + p + QStringLiteral(", gFld(\"") + titulo +
-           QStringLiteral("\", \"") + destino + QStringLiteral("\"))");
+    return QString(k, QLatin1Char(' ')) + v + QStringLiteral(" = insFld(") + p + QStringLiteral(", gFld(\"") +
+           TextoJS(titulo) + QStringLiteral("\", \"") + TextoJS(destino) + QStringLiteral("\"))");
 }
 
 // D(k, p, caption, target)
 QString LineaDocumento(int k, const QString &p, const QString &titulo, const QString &destino)
 {
-    return QString(k, QLatin1Char(' ')) + QStringLiteral("insDoc(") + p + QStringLiteral(", gLnk(\"R\", \"") + titulo +
-           QStringLiteral("\",\"") + destino + QStringLiteral("\", \"\"))");
+    return QString(k, QLatin1Char(' ')) + QStringLiteral("insDoc(") + p + QStringLiteral(", gLnk(\"R\", \"") +
+           TextoJS(titulo) + QStringLiteral("\",\"") + TextoJS(destino) + QStringLiteral("\", \"\"))");
 }
 
 QString EtapaArbol(const QString &x) { return QStringLiteral("<font color=navy><b>") + x + QStringLiteral("</b></font>"); }

@@ -1,5 +1,7 @@
 #include "ProgramaGestor.h"
 
+#include "ServiciosCampeonato.h"
+
 #include "Paths.h"
 #include "TerminationSignals.h"
 #include "uDatos.h"
@@ -38,6 +40,8 @@ void ProgramaGestor::Arrancar()
     }
     principal_ = std::make_unique<TFrmGestion>(arguments_, opciones_.ventana);
     creados_ << principal_->objectName();
+    if (opciones_.envioWeb)
+        principal_->AsignarEnvioWeb(opciones_.envioWeb());
     QWidget *main = principal_.get();
 
     const QString ejecutable = opciones_.ventana.carpetaEjecutable.isEmpty()

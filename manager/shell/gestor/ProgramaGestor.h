@@ -26,6 +26,8 @@ public:
         int esperaSplashMs = 2000;
         // The results web account window, made in its place among the forms; none: an empty form stands in.
         std::function<QDialog *(QWidget *principal, TDatos &datos)> crearCuentaWeb;
+        // The results-service account window that a championship's "Web ..." opens; none: nothing is sent.
+        std::function<std::unique_ptr<TEnvioWebCampeonato>()> envioWeb;
     };
 
     ProgramaGestor(QStringList arguments, Opciones opciones);

@@ -18,6 +18,7 @@
 #include "uLogFile.h"
 #include "uPrueba.h"
 #include "uSAPI5.h"
+#include "uServiciosCampeonatoGestor.h"
 #include "uServiciosPruebaGestor.h"
 #include "uSplashScreen.h"
 
@@ -25,6 +26,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,14 +44,13 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 
 // Menu items whose windows come with later work: they exist, disabled.
 const QStringList kMenusPendientes = {
-    QStringLiteral("Nuevoevento1"), QStringLiteral("Abrir1"), QStringLiteral("Abrir2"),
-    QStringLiteral("Buscarcarrera1"), QStringLiteral("AbrirCarpetadelcampeonato1"), QStringLiteral("Exportarcarrera1"),
+    QStringLiteral("Nuevoevento1"), QStringLiteral("Abrir2"),
+    QStringLiteral("Buscarcarrera1"), QStringLiteral("Exportarcarrera1"),
     QStringLiteral("Exportarcampeonato1"), QStringLiteral("ExportarHFAY1"), QStringLiteral("Pilotos1"),
     QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
     QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
-    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("d1"),
-QStringLiteral("RegenerarinformacindecarreraJson"),
+    QStringLiteral("Clases1"), QStringLiteral("d1"), QStringLiteral("RegenerarinformacindecarreraJson"),
     QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
     QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
     QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1")};
@@ -127,6 +129,9 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     conexion_ = std::make_unique<TConexionKolvar>(*this, linea_.sinReintentoPipe, this, opciones_.nombrePipe,
                                                   opciones_.nombreMutex);
     serviciosPrueba_ = std::make_unique<TServiciosPruebaGestor>(*this);
+    envioWeb_ = std::make_unique<TEnvioWebCampeonato>();
+    serviciosCampeonato_ = std::make_unique<TServiciosCampeonatoGestor>(*this);
+    AbrirEnSistema = [](const QString &carpeta) { QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta)); };
     CheckPipe();
 }
 
@@ -230,13 +235,15 @@ void TFrmGestion::CrearMenus()
 {
     QMenu *archivo = NuevoMenu(nullptr, QStringLiteral("Archiv1"), "&Archivo");
     NuevaAccion(archivo, QStringLiteral("Nuevoevento1"), "&Eventos ...");
-    NuevaAccion(archivo, QStringLiteral("Abrir1"), "&Nuevo Campeonato...");
+    connect(NuevaAccion(archivo, QStringLiteral("Abrir1"), "&Nuevo Campeonato..."), &QAction::triggered, this,
+            [this] { AbrirCampeonato(0); });
     NuevaAccion(archivo, QStringLiteral("Abrir2"), "&Abrir Campeonato");
     NuevaAccion(archivo, QStringLiteral("Buscarcarrera1"), "Buscar carrera ...");
     recientes1_ = NuevoMenu(archivo, QStringLiteral("Recientes1"), "&Recientes");
     recientes1_->setEnabled(false);
     archivo->addSeparator();
-    NuevaAccion(archivo, QStringLiteral("AbrirCarpetadelcampeonato1"), "Abrir &carpeta de la carrera");
+    connect(NuevaAccion(archivo, QStringLiteral("AbrirCarpetadelcampeonato1"), "Abrir &carpeta de la carrera"),
+            &QAction::triggered, this, &TFrmGestion::AbrirCarpetaActiva);
     NuevaAccion(archivo, QStringLiteral("Exportarcarrera1"), "Exportar carrera ...");
     NuevaAccion(archivo, QStringLiteral("Exportarcampeonato1"), "Exportar campeonato ...");
     NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ...");
@@ -259,7 +266,8 @@ void TFrmGestion::CrearMenus()
     QMenu *herramientas = NuevoMenu(nullptr, QStringLiteral("Herramientas1"), "&Herramientas");
     NuevaAccion(herramientas, QStringLiteral("AsignartranspondersQuinx1"), "&Transponders disponibles ...");
     idioma1_ = NuevoMenu(herramientas, QStringLiteral("Idioma1"), "&Idioma");
-    NuevaAccion(herramientas, QStringLiteral("Puntuaciones1"), "P&untuaciones ...");
+    connect(NuevaAccion(herramientas, QStringLiteral("Puntuaciones1"), "P&untuaciones ..."), &QAction::triggered, this,
+            &TFrmGestion::MostrarPuntuaciones);
     NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases...");
     connect(NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ..."), &QAction::triggered, this, [] {
         if (FrmSAPI5)
@@ -270,8 +278,8 @@ void TFrmGestion::CrearMenus()
     // Enabled once the program has made the account window.
     cuenta->setEnabled(false);
     connect(cuenta, &QAction::triggered, this, [] {
-        if (EnvioWeb)
-            EnvioWeb->MostrarCuenta();
+        if (manager::EnvioWeb)
+            manager::EnvioWeb->MostrarCuenta();
     });
     NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera");
     herramientas->addSeparator();
@@ -344,8 +352,10 @@ void TFrmGestion::ActualizarMenus()
     TFrmPrueba *prueba = VentanaPruebaActiva();
     listados1_->menuAction()->setEnabled(prueba != nullptr);
     if (QAction *a = Accion(QStringLiteral("AbrirCarpetadelcampeonato1"))) {
-        a->setText(Translate("Abrir &carpeta de la carrera"));
-        a->setProperty(kTextoFuente, QStringLiteral("Abrir &carpeta de la carrera"));
+        const char *texto = VentanaCampeonatoActiva() ? "Abrir &carpeta del campeonato" : "Abrir &carpeta de la carrera";
+        a->setText(Translate(texto));
+        a->setProperty(kTextoFuente, QString::fromUtf8(texto));
+        a->setEnabled(prueba != nullptr || VentanaCampeonatoActiva() != nullptr);
     }
 }
 

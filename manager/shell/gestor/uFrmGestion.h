@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -22,8 +23,11 @@ class TListaIdiomas;
 
 namespace manager {
 
+class TEnvioWeb;
+class TFrmCampeonato;
 class TFrmPrueba;
 class TLogFile;
+class TServiciosCampeonato;
 class TServiciosPrueba;
 
 // What the windows of later work do with the pipe's notifications; the defaults only log.
@@ -92,6 +96,22 @@ public:
     TFrmPrueba *VentanaPruebaActiva() const;
     void BloquearDeteccion(bool bloquear);
 
+    // Championship windows: the open one of a championship brought to the front, or a new window (0: a new
+    // championship); null when the championship could not be loaded.
+    TFrmCampeonato *AbrirCampeonato(int campeonatoId);
+    QList<TFrmCampeonato *> VentanasCampeonato() const;
+    TFrmCampeonato *VentanaCampeonatoActiva() const;
+    TServiciosCampeonato &ServiciosCampeonato() { return *serviciosCampeonato_; }
+    // The results-service account window that "Web ..." of a championship opens; none: nothing is sent.
+    void AsignarEnvioWeb(std::unique_ptr<TEnvioWeb> envio);
+    TEnvioWeb &EnvioWeb() { return *envioWeb_; }
+    // "P&untuaciones ...": the scoring tables, modal.
+    void MostrarPuntuaciones();
+    // "Abrir &carpeta ...": the active championship's or race's folder in the desktop's file manager.
+    void AbrirCarpetaActiva();
+    // Opens a folder in the desktop's file manager; tests give their own.
+    std::function<void(const QString &carpeta)> AbrirEnSistema;
+
     // Languages.
     void CambiarIdioma(const QString &codigo);
 
@@ -146,6 +166,8 @@ private:
     std::unique_ptr<TAccionesVentanas> acciones_;
     std::unique_ptr<TConexionKolvar> conexion_;
     std::unique_ptr<TServiciosPrueba> serviciosPrueba_;
+    std::unique_ptr<TEnvioWeb> envioWeb_;
+    std::unique_ptr<TServiciosCampeonato> serviciosCampeonato_;
     TDatos *datos_ = nullptr;
     TListaRecientes recientes_;
     QMdiArea *mdi_ = nullptr;

@@ -1,9 +1,49 @@
 #include "uServiciosPruebaGestor.h"
 
 #include "uArranqueGestor.h"
+#include "uFormCampeonato.h"
+#include "uFrmConflictos.h"
 #include "uFrmGestion.h"
 
 namespace manager {
+
+bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const
+{
+    return servicio == TServicioPrueba::AbrirCampeonato;
+}
+
+void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas)
+{
+    TFrmConflictos informe(&gestion_);
+    informe.setWindowTitle(titulo);
+    bool validacion = false;
+    for (const LineaInforme &l : lineas) {
+        if (l.Nivel == 9) {
+            informe.AgregarTexto(l.Texto, QStringLiteral("Verdana"), true, false, true, Qt::black, 12);
+            validacion = true;
+        } else if (l.Nivel >= 1) {
+            informe.AgregarTitulo(l.Texto, l.Nivel);
+        } else {
+            informe.AgregarDetalle(l.Texto, 1);
+        }
+    }
+    if (validacion)
+        informe.MostrarCasilla();
+    informe.exec();
+}
+
+void TServiciosPruebaGestor::AbrirCampeonato(TPrueba &prueba)
+{
+    if (prueba.campeonato_id > 0)
+        gestion_.AbrirCampeonato(prueba.campeonato_id);
+}
+
+void TServiciosPruebaGestor::ActualizarCampeonato(const TPrueba &prueba)
+{
+    for (TFrmCampeonato *c : gestion_.VentanasCampeonato())
+        if (prueba.campeonato_id > 0 && c->CampeonatoId() == prueba.campeonato_id)
+            c->Actualizar();
+}
 
 void TServiciosPruebaGestor::AgregarReciente(const TPrueba &prueba) { gestion_.AgregarReciente(prueba); }
 bool TServiciosPruebaGestor::CheckPipe() { return gestion_.CheckPipe(); }

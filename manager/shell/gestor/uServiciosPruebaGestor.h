@@ -12,6 +12,12 @@ class TServiciosPruebaGestor : public TServiciosPrueba {
 public:
     explicit TServiciosPruebaGestor(TFrmGestion &gestion) : gestion_(gestion) {}
 
+    bool Disponible(TServicioPrueba servicio) const override;
+    // The report window of the manager's checks; the entry validation report (it opens with the race's title)
+    // offers the box that hides empty reports.
+    void MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas) override;
+    void AbrirCampeonato(TPrueba &prueba) override;
+    void ActualizarCampeonato(const TPrueba &prueba) override;
     void AgregarReciente(const TPrueba &prueba) override;
     bool CheckPipe() override;
     bool KolvarEnMarcha() override;

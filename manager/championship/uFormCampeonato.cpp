@@ -1,0 +1,644 @@
+// The championship window: header, colour, pages, opening and saving, the race list and its commands, and the
+// driver groups.
+
+#include "uFormCampeonato.h"
+
+#include "ServiciosCampeonato.h"
+#include "uFrmConflictos.h"
+
+#include "CursorEspera.h"
+#include "ManagerGlobal.h"
+#include "Prompt.h"
+#include "SqlQuery.h"
+#include "Translate.h"
+#include "VclColor.h"
+#include "uClases.h"
+#include "uDatosUtil.h"
+#include "uFormatW.h"
+#include "uPrueba.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace manager {
+
+using platform::Translate;
+
+namespace {
+
+// The characters a name that becomes a folder cannot hold.
+const QString kCaracteresNoValidosNombre = QStringLiteral("\"*/:<>?\\|");
+
+int EnteroDe(const QLineEdit *e, int defecto = 0)
+{
+    bool ok = false;
+    const int n = e->text().trimmed().toInt(&ok);
+    return ok ? n : defecto;
+}
+
+QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+}  // namespace
+
+void ColorearFilasAlternas(QTreeWidget *lista)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = lista->topLevelItem(i);
+        const QColor fondo = i % 2 == 0 ? QColor(0xF7, 0xF7, 0xFF) : QColor(0xE7, 0xE7, 0xF7);
+        for (int c = 0; c < lista->columnCount(); ++c)
+            item->setBackground(c, fondo);
+    }
+}
+
+TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, QWidget *parent)
+    : QWidget(parent), datos_(datos), servicios_(servicios), clasificacion_(std::make_unique<TClasificacionCampeonato>(datos))
+{
+    setObjectName(QStringLiteral("FrmCampeonato"));
+    if (!servicios_) {
+        sinServicios_ = std::make_unique<TServiciosCampeonato>();
+        servicios_ = sinServicios_.get();
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(CrearCabecera());
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(CrearPaginaPruebas(), Translate("Pruebas"));
+    PageControl1->addTab(CrearPaginaConfiguracion(), Translate("Configuracion"));
+    PageControl1->addTab(CrearPaginaClasificacion(), Translate("Clasificación"));
+    PageControl1->addTab(CrearPaginaMejorResultado(), Translate("Mejor Resultado"));
+    PageControl1->addTab(CrearPaginaPuntos(), Translate("Puntos"));
+    PageControl1->addTab(CrearPaginaGrupos(), Translate("Grupos"));
+    layout->addWidget(PageControl1, 1);
+    LlenarVocabularios();
+    ConectarConfiguracion();
+    PageControl1->setCurrentIndex(PagPruebas);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmCampeonato::PageControl1Change);
+    PedirTexto = [this](const QString &titulo, const QString &pregunta, const QString &propuesto, bool &ok) {
+        return QInputDialog::getText(this, titulo, pregunta, QLineEdit::Normal, propuesto, &ok);
+    };
+    MostrarDialogo = [](QDialog &d) { return d.exec() == QDialog::Accepted; };
+    resize(900, 640);
+}
+
+TFrmCampeonato::~TFrmCampeonato() = default;
+
+TServiciosCampeonato &TFrmCampeonato::Servicios() const { return *servicios_; }
+
+void TFrmCampeonato::MostrarError(const std::exception &e) const { platform::ShowError(platform::ExceptionText(e)); }
+
+QWidget *TFrmCampeonato::CrearCabecera()
+{
+    auto *cabecera = new QWidget(this);
+    auto *fila = new QHBoxLayout(cabecera);
+    fila->setContentsMargins(0, 0, 0, 0);
+    Groupbox5 = new QGroupBox(cabecera);
+    Groupbox5->setObjectName(QStringLiteral("Groupbox5"));
+    Groupbox5->setAutoFillBackground(true);
+    auto *g = new QHBoxLayout(Groupbox5);
+    CBClase = new QComboBox(Groupbox5);
+    CBClase->setObjectName(QStringLiteral("CBClase"));
+    CBClase->setMinimumWidth(140);
+    ENombre = new QLineEdit(Groupbox5);
+    ENombre->setObjectName(QStringLiteral("ENombre"));
+    ENombre->setMaxLength(20);
+    ENombre->installEventFilter(this);
+    lblCampeonatoId = new QLabel(Groupbox5);
+    lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));
+    g->addWidget(new QLabel(Translate("Clase"), Groupbox5));
+    g->addWidget(CBClase);
+    g->addWidget(new QLabel(Translate("Nombre"), Groupbox5));
+    g->addWidget(ENombre, 1);
+    g->addWidget(lblCampeonatoId);
+    fila->addWidget(Groupbox5, 1);
+
+    PanelColor = new QWidget(cabecera);
+    PanelColor->setObjectName(QStringLiteral("PanelColor"));
+    PanelColor->setAutoFillBackground(true);
+    auto *c = new QHBoxLayout(PanelColor);
+    TntButton2 = Boton(PanelColor, "TntButton2", Translate("&Color"));
+    TntSpeedButton1 = new QToolButton(PanelColor);
+    TntSpeedButton1->setObjectName(QStringLiteral("TntSpeedButton1"));
+    TntSpeedButton1->setText(QStringLiteral("X"));
+    TntSpeedButton1->setToolTip(Translate("Color por defecto"));
+    c->addWidget(TntButton2);
+    c->addWidget(TntSpeedButton1);
+    fila->addWidget(PanelColor);
+    connect(TntButton2, &QPushButton::clicked, this, [this] {
+        if (!campeonato_)
+            return;
+        const QColor elegido = QColorDialog::getColor(platform::ToQColor(platform::ColorToRGB(campeonato_->color)), this);
+        if (elegido.isValid())
+            FijarColor(platform::FromQColor(elegido));
+    });
+    connect(TntSpeedButton1, &QToolButton::clicked, this, [this] { FijarColor(platform::clBtnFace); });
+    return cabecera;
+}
+
+QWidget *TFrmCampeonato::CrearPaginaPruebas()
+{
+    auto *pagina = new QWidget(this);
+    pagina->setObjectName(QStringLiteral("TabSheet1"));
+    LVCampeonato = new QTreeWidget(pagina);
+    LVCampeonato->setObjectName(QStringLiteral("LVCampeonato"));
+    LVCampeonato->setRootIsDecorated(false);
+    LVCampeonato->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LVCampeonato->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVCampeonato->setDragEnabled(true);
+    LVCampeonato->setHeaderLabels({Translate("Fecha"), Translate("Prueba")});
+    LVCampeonato->setColumnWidth(0, 100);
+    LVCampeonato->setColumnWidth(1, 250);
+    BtnNuevaPrueba = Boton(pagina, "BtnNuevaPrueba", Translate("&Nueva"));
+    BtnNuevaPrueba->setToolTip(Translate("Añade una nueva prueba"));
+    Button1 = Boton(pagina, "Button1", Translate("&Eliminar"));
+    BtnPropiedades = Boton(pagina, "BtnPropiedades", Translate("&Propiedades"));
+    BtnDuplicar = Boton(pagina, "BtnDuplicar", Translate("&Duplicar"));
+    BtnDuplicar->setToolTip(Translate("Crea una copia de la prueba seleccionada (incluyendo resultados)"));
+    BtnKLVLive = Boton(pagina, "BtnKLVLive", Translate("Web ..."));
+    connect(BtnNuevaPrueba, &QPushButton::clicked, this, &TFrmCampeonato::BtnNuevaPruebaClick);
+    connect(Button1, &QPushButton::clicked, this, &TFrmCampeonato::Button1Click);
+    connect(BtnPropiedades, &QPushButton::clicked, this, &TFrmCampeonato::LVCampeonatoDblClick);
+    connect(BtnDuplicar, &QPushButton::clicked, this, &TFrmCampeonato::BtnDuplicarClick);
+    connect(BtnKLVLive, &QPushButton::clicked, this, &TFrmCampeonato::BtnKLVLiveResultClick);
+    connect(LVCampeonato, &QTreeWidget::itemDoubleClicked, this, [this] { LVCampeonatoDblClick(); });
+    connect(LVCampeonato, &QTreeWidget::itemSelectionChanged, this, &TFrmCampeonato::ActualizarBotonesPruebas);
+    auto *botones = new QVBoxLayout;
+    for (QPushButton *b : {BtnNuevaPrueba, Button1, BtnPropiedades, BtnDuplicar, BtnKLVLive})
+        botones->addWidget(b);
+    botones->addStretch();
+    auto *layout = new QHBoxLayout(pagina);
+    layout->addWidget(LVCampeonato, 1);
+    layout->addLayout(botones);
+    ActualizarBotonesPruebas();
+    return pagina;
+}
+
+void TFrmCampeonato::ActualizarBotonesPruebas()
+{
+    const bool seleccion = !LVCampeonato->selectedItems().isEmpty();
+    BtnDuplicar->setEnabled(seleccion);
+    Button1->setEnabled(seleccion);
+    BtnPropiedades->setEnabled(seleccion);
+}
+
+QWidget *TFrmCampeonato::CrearPaginaGrupos()
+{
+    auto *pagina = new QWidget(this);
+    pagina->setObjectName(QStringLiteral("TabGrupos"));
+    GridGrupos = new QTableView(pagina);
+    GridGrupos->setObjectName(QStringLiteral("GridGrupos"));
+    GridGrupos->verticalHeader()->setVisible(false);
+    GridGrupos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tPuntos = new QSqlTableModel(this, datos_.DB());
+    tPuntos->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    GridGrupos->setModel(tPuntos);
+    // Rows are written as soon as a cell is edited; a new row belongs to this championship.
+    connect(tPuntos, &QSqlTableModel::primeInsert, this, [this](int, QSqlRecord &r) {
+        r.setValue(QStringLiteral("campeonato_id"), CampeonatoId());
+        r.setGenerated(QStringLiteral("grupo_campeonato_id"), false);
+    });
+    connect(tPuntos, &QAbstractItemModel::dataChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (tPuntos->isDirty() && !tPuntos->submitAll())
+                platform::ShowError(tPuntos->lastError().text());
+        });
+    });
+    BtnGrupoNuevo = Boton(pagina, "BtnGrupoNuevo", QStringLiteral("+"));
+    BtnGrupoNuevo->setToolTip(Translate("Nuevo grupo"));
+    BtnGrupoBorrar = Boton(pagina, "BtnGrupoBorrar", QStringLiteral("-"));
+    BtnGrupoBorrar->setToolTip(Translate("Eliminar grupo"));
+    connect(BtnGrupoNuevo, &QPushButton::clicked, this, [this] {
+        if (tPuntos->tableName().isEmpty())
+            return;
+        const int fila = tPuntos->rowCount();
+        tPuntos->insertRow(fila);
+        GridGrupos->setCurrentIndex(tPuntos->index(fila, tPuntos->fieldIndex(QStringLiteral("orden"))));
+        GridGrupos->edit(GridGrupos->currentIndex());
+    });
+    connect(BtnGrupoBorrar, &QPushButton::clicked, this, [this] {
+        if (GridGrupos->currentIndex().isValid())
+            BorrarGrupo(GridGrupos->currentIndex().row());
+    });
+    auto *navegador = new QHBoxLayout;
+    navegador->addWidget(BtnGrupoNuevo);
+    navegador->addWidget(BtnGrupoBorrar);
+    navegador->addStretch();
+    auto *layout = new QVBoxLayout(pagina);
+    layout->addLayout(navegador);
+    layout->addWidget(GridGrupos, 1);
+    return pagina;
+}
+
+bool TFrmCampeonato::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // The name becomes a folder name: characters a folder cannot hold are swallowed as they are typed.
+    if (objeto == ENombre && evento->type() == QEvent::KeyPress) {
+        const QString texto = static_cast<QKeyEvent *>(evento)->text();
+        if (!texto.isEmpty() && std::any_of(texto.begin(), texto.end(), [](QChar c) { return kCaracteresNoValidosNombre.contains(c); }))
+            return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void TFrmCampeonato::closeEvent(QCloseEvent *evento)
+{
+    evento->accept();
+    QWidget::closeEvent(evento);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Opening, saving, pages
+
+bool TFrmCampeonato::Abrir(int campeonatoId)
+{
+    clasificacion_->Limpiar();
+    LVClasificacion->clear();
+    LVResultados->clear();
+    // The class list as the database holds it now: the classes window may have changed it.
+    timing::Clases.Cargar(datos_.DB());
+    timing::Clases.LlenarCombo(CBClase);
+    campeonato_ = std::make_unique<TCampeonato>();
+    if (campeonatoId > 0) {
+        try {
+            if (!campeonato_->Cargar(datos_.DB(), campeonatoId))
+                throw platform::Exception(FormatW(Translate("No existe el campeonato %d"), {campeonatoId}));
+        } catch (const std::exception &e) {
+            platform::ShowError(Translate("Error al acceder a tabla de campeonatos") + QStringLiteral(". ") + platform::ExceptionText(e));
+            campeonato_.reset();
+            return false;
+        }
+        Groupbox5->setEnabled(false);
+    } else {
+        Groupbox5->setEnabled(true);
+        PageControl1->setCurrentIndex(PagConfiguracion);
+    }
+    MostrarCampeonato();
+    Actualizar();
+    return true;
+}
+
+void TFrmCampeonato::ActualizarTitulo()
+{
+    const bool nuevo = CampeonatoId() == 0;
+    setWindowTitle(nuevo ? Translate("Nuevo campeonato") : campeonato_->NombreCompleto());
+    lblCampeonatoId->setText(nuevo ? QString() : QString::number(CampeonatoId()));
+}
+
+void TFrmCampeonato::MostrarPaginas(bool guardado)
+{
+    for (int p : {PagPruebas, PagClasificacion, PagMejorResultado})
+        PageControl1->setTabVisible(p, guardado);
+    PageControl1->setTabVisible(PagPuntos, true);
+    PageControl1->setTabVisible(PagGrupos, ChkHabilitarGrupos->isChecked());
+}
+
+void TFrmCampeonato::Actualizar()
+{
+    if (!campeonato_)
+        return;
+    try {
+        LlenarListaPruebas();
+        GenerarWeb();
+        ExportarJSON();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+QString TFrmCampeonato::CarpetaCampeonato() const { return campeonato_ ? campeonato_->CarpetaEn(datos_.Carpeta()) : QString(); }
+
+void TFrmCampeonato::AbrirCarpeta()
+{
+    const QString carpeta = CarpetaCampeonato();
+    if (carpeta.isEmpty())
+        return;
+    QDir().mkpath(carpeta);
+    Servicios().AbrirCarpeta(carpeta);
+}
+
+bool TFrmCampeonato::Validar()
+{
+    auto aviso = [](const QString &texto, QWidget *foco) {
+        platform::ShowWarning(texto);
+        if (foco)
+            foco->setFocus();
+        return false;
+    };
+    const int pruebas = EnteroDe(EPruebas);
+    if (pruebas < LVCampeonato->topLevelItemCount())
+        return aviso(Translate("No puede reducir el número de pruebas porque ya se han disputado"), EPruebas);
+    if (EnteroDe(EPruebasDescartadas) >= pruebas)
+        return aviso(Translate("Revise los parámetros de pruebas y pruebas descartadas"), EPruebas);
+    if (CBClase->currentIndex() < 0 || CBClase->currentData().toInt() <= 0)
+        return aviso(Translate("Debe elegir la clase del campeonato"), CBClase);
+    const QString nombre = ENombre->text().trimmed();
+    if (nombre.isEmpty())
+        return aviso(Translate("Debe elegir un nombre para el campeonato"), ENombre);
+    // A pasted name skips the key filter; the name becomes the championship's folder.
+    if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty())
+        return aviso(error, ENombre);
+    const qint64 otros = platform::SqlInteger(datos_.DB(),
+                                              QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO WHERE clase_id=:c AND "
+                                                             "nombre=:n COLLATE NOCASE AND campeonato_id<>:id"),
+                                              {{QStringLiteral(":c"), CBClase->currentData().toInt()},
+                                               {QStringLiteral(":n"), nombre},
+                                               {QStringLiteral(":id"), CampeonatoId()}});
+    if (otros > 0)
+        return aviso(FormatW(Translate("Ya existe un campeonato \"%s\" en la clase %s"), {nombre, CBClase->currentText()}), ENombre);
+    return true;
+}
+
+bool TFrmCampeonato::BtnGrabarClick()
+{
+    if (!campeonato_ || !Validar())
+        return false;
+    try {
+        LeerControles();
+        ActualizarGrupos();
+        campeonato_->Grabar(datos_.DB());
+        ActualizarGrupos();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+        return false;
+    }
+    MostrarPaginas(true);
+    ActualizarTitulo();
+    Servicios().RefrescarBuscador();
+    return true;
+}
+
+void TFrmCampeonato::PageControl1Change(int nueva)
+{
+    if (cambiandoPagina_)
+        return;
+    const int anterior = paginaActual_;
+    if (nueva != anterior && (anterior == PagConfiguracion || anterior == PagPuntos) && campeonato_ && !BtnGrabarClick()) {
+        cambiandoPagina_ = true;
+        PageControl1->setCurrentIndex(anterior);
+        cambiandoPagina_ = false;
+        return;
+    }
+    paginaActual_ = nueva;
+    if (nueva == PagClasificacion)
+        CalcularClasificacion();
+    else if (nueva == PagMejorResultado)
+        MejoresResultados();
+    else if (nueva == PagPuntos && anterior != PagPuntos)
+        BtnGrabarClick();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Races
+
+void TFrmCampeonato::LlenarListaPruebas()
+{
+    const QList<int> seleccion = [this] {
+        QList<int> ids;
+        for (QTreeWidgetItem *i : LVCampeonato->selectedItems())
+            ids << i->data(0, Qt::UserRole).toInt();
+        return ids;
+    }();
+    LVCampeonato->clear();
+    pruebas_ = CampeonatoId() > 0 ? datos_.ListaPruebasCampeonato(CampeonatoId(), 0) : QList<TPruebaLista>();
+    for (const TPruebaLista &p : std::as_const(pruebas_)) {
+        auto *item = new QTreeWidgetItem(LVCampeonato, {p.fecha, p.nombre});
+        item->setData(0, Qt::UserRole, p.pruebaId);
+        item->setSelected(seleccion.contains(p.pruebaId));
+    }
+    ColorearFilasAlternas(LVCampeonato);
+    ActualizarBotonesPruebas();
+}
+
+void TFrmCampeonato::BtnNuevaPruebaClick()
+{
+    if (!campeonato_ || CampeonatoId() == 0)
+        return;
+    try {
+        if (LVCampeonato->topLevelItemCount() >= campeonato_->num_pruebas) {
+            if (!platform::AskYesNo(Translate("No se pueden inclur más pruebas de las definidas para el campeonato. ¿Desea "
+                                              "añadir la prueba y ampliar el campeonato?")))
+                return;
+            campeonato_->num_pruebas += 1;
+            EPruebas->setText(QString::number(campeonato_->num_pruebas));
+            campeonato_->Grabar(datos_.DB());
+        }
+        CrearPrueba();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    Actualizar();
+}
+
+void TFrmCampeonato::CrearPrueba()
+{
+    TPrueba p(datos_, campeonato_.get());
+    // A name the race window shows until the user gives his own; never one the championship has.
+    for (int n = LVCampeonato->topLevelItemCount() + 1;; ++n) {
+        p.nombre = Translate("Prueba ") + QString::number(n);
+        if (datos_.BuscarPruebaPorNombre(CampeonatoId(), QUuid(), p.nombre) == 0)
+            break;
+    }
+    p.Grabar();
+    Servicios().AbrirVentanaPrueba(p, true);
+}
+
+void TFrmCampeonato::LVCampeonatoDblClick()
+{
+    QTreeWidgetItem *item = LVCampeonato->currentItem();
+    if (!item || !campeonato_)
+        return;
+    try {
+        TPrueba p(datos_, campeonato_.get());
+        p.prueba_id = item->data(0, Qt::UserRole).toInt();
+        if (p.Cargar())
+            Servicios().AbrirVentanaPrueba(p, false);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+void TFrmCampeonato::Button1Click()
+{
+    QTreeWidgetItem *item = LVCampeonato->currentItem();
+    if (!item || !campeonato_)
+        return;
+    if (!platform::AskYesNo(FormatW(Translate("Va a eliminar la prueba \"%s\" con fecha %s. Se borrará toda la información "
+                                              "del sistema y se descontarán los resultados del campeonato. ¿Está seguro?"),
+                                    {item->text(1), item->text(0)})))
+        return;
+    const int id = item->data(0, Qt::UserRole).toInt();
+    try {
+        Servicios().CerrarVentanaPrueba(id);
+        datos_.EliminarPrueba(campeonato_.get(), id);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    Actualizar();
+}
+
+void TFrmCampeonato::BtnDuplicarClick()
+{
+    QTreeWidgetItem *item = LVCampeonato->currentItem();
+    if (!item || !campeonato_)
+        return;
+    const QString anterior = item->text(1);
+    bool ok = false;
+    const QString respuesta = PedirTexto ? PedirTexto(Translate("Duplicado de prueba"), Translate("Nuevo nombre"), anterior + QLatin1Char('#'), ok)
+                                         : QString();
+    const QString nombre = respuesta.trimmed();
+    if (!ok || nombre.isEmpty())
+        return;
+    if (nombre.compare(anterior, Qt::CaseInsensitive) == 0) {
+        platform::ShowError(Translate("El nuevo nombre debe ser distinto"));
+        return;
+    }
+    if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty()) {
+        platform::ShowError(error);
+        return;
+    }
+    if (datos_.BuscarPruebaPorNombre(CampeonatoId(), QUuid(), nombre) > 0) {
+        platform::ShowError(FormatW(Translate("Ya existe una prueba \"%s\", no se puede duplicar."), {nombre}));
+        return;
+    }
+    try {
+        CursorEspera cursor;
+        datos_.DuplicarPrueba(campeonato_.get(), item->data(0, Qt::UserRole).toInt(), nombre);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    Actualizar();
+}
+
+void TFrmCampeonato::BtnCopySettingClick()
+{
+    if (!BtnGrabarClick() || CampeonatoId() == 0 || !Servicios().PuedeElegirCampeonato())
+        return;
+    const int elegido = Servicios().ElegirCampeonato(this);
+    if (elegido <= 0 || elegido == CampeonatoId())
+        return;
+    TCampeonato otro;
+    try {
+        if (!otro.Cargar(datos_.DB(), elegido))
+            return;
+    } catch (const std::exception &e) {
+        MostrarError(e);
+        return;
+    }
+    // Everything of the other championship but this one's identity; stored at the next save.
+    const TCampeonato propio = *campeonato_;
+    *campeonato_ = otro;
+    campeonato_->campeonato_id = propio.campeonato_id;
+    campeonato_->clase_id = propio.clase_id;
+    campeonato_->nombre = propio.nombre;
+    campeonato_->guid_code = propio.guid_code;
+    MostrarCampeonato();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Colour
+
+void TFrmCampeonato::AplicarColor()
+{
+    if (!campeonato_)
+        return;
+    const platform::TColor rgb = platform::ColorToRGB(campeonato_->color);
+    const QColor fondo = platform::ToQColor(rgb);
+    const QColor texto = platform::ToQColor(ColorTextoSobreFondo(rgb));
+    for (QWidget *w : {static_cast<QWidget *>(Groupbox5), PanelColor}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, fondo);
+        p.setColor(QPalette::WindowText, texto);
+        w->setPalette(p);
+    }
+}
+
+void TFrmCampeonato::FijarColor(platform::TColor color)
+{
+    if (!campeonato_ || color == campeonato_->color)
+        return;
+    campeonato_->color = color;
+    AplicarColor();
+    BtnGrabarClick();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Groups
+
+void TFrmCampeonato::ActualizarGrupos()
+{
+    if (!campeonato_ || !campeonato_->agrupar_pilotos || CampeonatoId() == 0) {
+        tPuntos->clear();
+        return;
+    }
+    tPuntos->setTable(QStringLiteral("GRUPO_CAMPEONATO"));
+    tPuntos->setFilter(QStringLiteral("campeonato_id=%1").arg(CampeonatoId()));
+    tPuntos->setSort(tPuntos->fieldIndex(QStringLiteral("orden")), Qt::AscendingOrder);
+    tPuntos->select();
+    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("orden")), Qt::Horizontal, Translate("Orden"));
+    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("descripcion")), Qt::Horizontal, Translate("Descripcion"));
+    GridGrupos->setColumnHidden(tPuntos->fieldIndex(QStringLiteral("grupo_campeonato_id")), true);
+    GridGrupos->setColumnHidden(tPuntos->fieldIndex(QStringLiteral("campeonato_id")), true);
+}
+
+bool TFrmCampeonato::BorrarGrupo(int fila)
+{
+    if (fila < 0 || fila >= tPuntos->rowCount())
+        return false;
+    const QSqlRecord r = tPuntos->record(fila);
+    const int grupoId = r.value(QStringLiteral("grupo_campeonato_id")).toInt();
+    const QString descripcion = r.value(QStringLiteral("descripcion")).toString().trimmed();
+    if (!platform::AskYesNo(FormatW(Translate("¿Desea eliminar el grupo %s?"), {descripcion})))
+        return false;
+    try {
+        QStringList pilotos;
+        if (grupoId > 0)
+            datos_.PilotosDeGrupo(grupoId, pilotos);
+        if (!pilotos.isEmpty()) {
+            TFrmConflictos informe(this);
+            informe.AgregarTitulo(Translate("PILOTOS ASIGNADOS AL GRUPO"), 0);
+            informe.AgregarDetalle(QString(), 0);
+            informe.AgregarTexto(FormatW(Translate("Los siguientes pilotos están asignados al grupo eliminado: \"%s\" y "
+                                                   "deberán reasignarse"),
+                                         {descripcion}),
+                                 QStringLiteral("Verdana"), true, true, false, Qt::red, 10);
+            informe.AgregarDetalle(QString(), 0);
+            informe.AgregarLista(pilotos, 2);
+            informe.exec();
+        }
+        if (grupoId > 0)
+            datos_.BorrarGrupoCampeonato(grupoId);
+        tPuntos->removeRow(fila);
+        if (!tPuntos->submitAll())
+            throw platform::Exception(tPuntos->lastError().text());
+    } catch (const std::exception &e) {
+        MostrarError(e);
+        tPuntos->select();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace manager

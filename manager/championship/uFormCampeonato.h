@@ -1,0 +1,228 @@
+#pragma once
+
+// The window of one championship: its header (class, name, colour), its races, the race-format defaults that
+// every new race copies, its scoring, the standings and best results, its driver groups and its web folder. The
+// logic lives in the championship record, the standings (ClasificacionCampeonato) and the web files
+// (WebCampeonato); the handlers keep their names.
+
+#include "ClasificacionCampeonato.h"
+#include "uCampeonato.h"
+#include "uDatos.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QDialog;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSqlTableModel;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+
+namespace manager {
+
+class TDatos;
+class TServiciosCampeonato;
+
+// Manager lists paint their rows on alternating backgrounds.
+void ColorearFilasAlternas(QTreeWidget *lista);
+
+class TFrmCampeonato : public QWidget {
+    Q_OBJECT
+public:
+    // Page indices of PageControl1.
+    enum Pagina { PagPruebas = 0, PagConfiguracion = 1, PagClasificacion = 2, PagMejorResultado = 3, PagPuntos = 4, PagGrupos = 5 };
+
+    TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios = nullptr, QWidget *parent = nullptr);
+    ~TFrmCampeonato() override;
+
+    // Shows the championship with that id, or a new one for 0. False when it could not be loaded (the error was
+    // shown and the window closes).
+    bool Abrir(int campeonatoId);
+    // The race list, the web folder and championship.json again.
+    void Actualizar();
+    // data folder / class / name; empty when those cannot name a folder.
+    QString CarpetaCampeonato() const;
+    void AbrirCarpeta();
+
+    TCampeonato *Campeonato() const { return campeonato_.get(); }
+    int CampeonatoId() const { return campeonato_ ? campeonato_->campeonato_id : 0; }
+    TClasificacionCampeonato &Clasificacion() { return *clasificacion_; }
+    // The race list as the window shows it.
+    const QList<TPruebaLista> &Pruebas() const { return pruebas_; }
+    TServiciosCampeonato &Servicios() const;
+
+    // ---- header, races and saving (7.115) ----
+    bool BtnGrabarClick();
+    bool Validar();
+    void BtnNuevaPruebaClick();
+    void CrearPrueba();
+    void LVCampeonatoDblClick();
+    void Button1Click();  // delete a race
+    void BtnDuplicarClick();
+    void BtnCopySettingClick();
+    void FijarColor(platform::TColor color);
+    void ActualizarGrupos();
+    // Deletes the group of the grid's row after listing its drivers; true when deleted.
+    bool BorrarGrupo(int fila);
+    void LlenarListaPruebas();
+
+    // ---- race-format settings (7.116) ----
+    void MostrarCampeonato();
+    // Copies the controls into the record; throws with "Series finales deben ser entre 1 y 10".
+    void LeerControles();
+    void ActualizarFormato();
+    void ActualizarPromocion();
+    void ComprobarPromocion();
+    void CBFormatoCarreraChange();
+    void ChkTripleAClick();
+    void EditarPuntuacion(QComboBox *combo);
+    void EditarVueltaRapida(bool finales);
+    void LlenarPuntuaciones();
+
+    // ---- standings and best results (7.117), web folder and results service (7.118, 7.119) ----
+    void CalcularClasificacion();
+    void MejoresResultados();
+    void BtnImprimirClick();
+    void BtnImprimirResultadosClick();
+    void BtnCopiarClasificacionClick();
+    void BtnCopiarResultadosClick();
+    void BtnAsignarRankingClick();
+    void GenerarWeb();
+    void GenerarClasificacionHTML();
+    void ExportarJSON();
+    void BtnKLVLiveResultClick();
+
+    // The input box of "&Duplicar"; tests give their own. `ok` false: cancelled.
+    std::function<QString(const QString &titulo, const QString &pregunta, const QString &propuesto, bool &ok)> PedirTexto;
+    // The fast-lap options dialog, shown modally; true on OK.
+    std::function<bool(QDialog &)> MostrarDialogo;
+
+    // ---- controls, named as the handlers know them ----
+    QGroupBox *Groupbox5 = nullptr;
+    QComboBox *CBClase = nullptr;
+    QLineEdit *ENombre = nullptr;
+    QLabel *lblCampeonatoId = nullptr;
+    QWidget *PanelColor = nullptr;
+    QPushButton *TntButton2 = nullptr;
+    QToolButton *TntSpeedButton1 = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+
+    // Races.
+    QTreeWidget *LVCampeonato = nullptr;
+    QPushButton *BtnNuevaPrueba = nullptr, *Button1 = nullptr, *BtnPropiedades = nullptr, *BtnDuplicar = nullptr,
+                *BtnKLVLive = nullptr;
+
+    // Settings.
+    QLineEdit *EPruebas = nullptr, *EPruebasDescartadas = nullptr, *ETiempoUltimaVuelta = nullptr, *EMinimoVuelta = nullptr;
+    QComboBox *CBFormatoCarrera = nullptr;
+    QCheckBox *ChkHabilitarGrupos = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *TabEntreno = nullptr, *TabClasificacion = nullptr, *TabFinales = nullptr;
+    QLineEdit *EDuracionEntrenoH = nullptr, *EDuracionEntrenoM = nullptr, *EDuracionEntrenoS = nullptr;
+    QComboBox *CBSalidaEntreno = nullptr;
+    QCheckBox *ChkEntreno = nullptr, *ChkPrequalifyConsecutives = nullptr;
+    QLineEdit *EPreQualifyLaps = nullptr, *ESeriesPremanga = nullptr, *EPilotosSeriePremanga = nullptr;
+    QLineEdit *EDuracionPremangasH = nullptr, *EDuracionPremangasM = nullptr, *EDuracionPremangasS = nullptr;
+    QGroupBox *rgFormatoMangas = nullptr;
+    QRadioButton *rgFormatoMangas0 = nullptr, *rgFormatoMangas1 = nullptr;
+    QLineEdit *ENumQ = nullptr;
+    QComboBox *CBSalidaManga = nullptr, *CBOrdenSalidaMangas = nullptr, *CBClasificaMangas = nullptr,
+              *CBTipoClasificacionSeriesMangas = nullptr, *CBPuntuacionMangas = nullptr;
+    QLineEdit *ETiempoLanzadaMangas = nullptr, *ETIempoMaximoSalidaMangas = nullptr, *EPuntuanSeriesMangas = nullptr,
+              *ESeriesManga = nullptr, *EPilotosSerie = nullptr;
+    QCheckBox *ChkInicioAutomaticoMangas = nullptr, *ChkMangaReordenaUltima = nullptr, *ChkMangaReordenaAleatoria = nullptr;
+    QRadioButton *rbDuracionTiempoMangas = nullptr, *rbDuracionVueltasMangas = nullptr;
+    QWidget *PanelDuracionMangas = nullptr;
+    QLineEdit *EDuracionMangasH = nullptr, *EDuracionMangasM = nullptr, *EDuracionMangasS = nullptr,
+              *EDuracionMangasL = nullptr;
+    QLabel *lblPuntuacionMangas = nullptr;
+    QPushButton *BtnVerPuntosMangas = nullptr, *BtnOptTipoClasificacionMangas = nullptr;
+    QLineEdit *EMinimoPilotosFinal = nullptr, *EAccesoDirectoFinal = nullptr, *ESeriesFinal = nullptr,
+              *EPuntuanSeriesFinal = nullptr, *EPromocionSubFinal = nullptr, *EPromocionaFinal = nullptr,
+              *EClasificadosAFinal = nullptr, *ETiempoLanzadaFinal = nullptr, *ETiempoMaximoSalidaFinal = nullptr;
+    QLabel *Label18 = nullptr, *lblPuntuacionFinales = nullptr, *lblDesempateTripleA = nullptr;
+    QComboBox *CBClasificaFinales = nullptr, *CBTipoClasificacionSeriesFinales = nullptr, *CBPuntuacionFinales = nullptr,
+              *CBSalidaFinal = nullptr;
+    QRadioButton *rbDuracionTiempoFinales = nullptr, *rbDuracionVueltasFinales = nullptr;
+    QWidget *PanelDuracionFinales = nullptr;
+    QLineEdit *EDuracionFinalesH = nullptr, *EDuracionFinalesM = nullptr, *EDuracionFinalesS = nullptr,
+              *EDuracionFinalesL = nullptr;
+    QCheckBox *ChkClasificarPorResultado = nullptr, *ChkTripleA = nullptr, *ChkReagruparFinales = nullptr,
+              *ChkInicioAutomaticoFinales = nullptr;
+    QRadioButton *rgTripleADesempateMejor = nullptr, *rgTripleADesempateTodos = nullptr;
+    QPushButton *BtnVerPuntosFinales = nullptr, *BtnOptTipoClasificacionFinales = nullptr;
+    QPushButton *BtnGrabar = nullptr, *BtnCopySetting = nullptr;
+
+    // Points.
+    QGroupBox *grpTipoPuntuacionCampeonato = nullptr;
+    QRadioButton *rbPuntuacionUnica = nullptr, *rbPuntuacionPorFinal = nullptr;
+    QLineEdit *EPuntosPolePosition = nullptr, *EPuntosVueltaRapida = nullptr;
+    QCheckBox *ChkPuntosVueltaSoloFinales = nullptr, *ChkClasificacionGrupos = nullptr;
+    QComboBox *CBPuntos = nullptr;
+    QPushButton *BtnVerPuntos = nullptr, *Button2 = nullptr;
+
+    // Standings and best results.
+    QTreeWidget *LVClasificacion = nullptr;
+    QCheckBox *ChkIncluirPosicion = nullptr;
+    QPushButton *BtnActualizarClasificacion = nullptr, *BtnImprimir = nullptr, *BtnCopiarClasificacion = nullptr,
+                *BtnAsignarRanking = nullptr;
+    QTreeWidget *LVResultados = nullptr;
+    QRadioButton *rMejorMangas = nullptr, *rMejorFinales = nullptr;
+    QPushButton *BtnActualizarResultados = nullptr, *BtnImprimirResultados = nullptr, *BtnCopiarResultados = nullptr;
+
+    // Groups.
+    QTableView *GridGrupos = nullptr;
+    QSqlTableModel *tPuntos = nullptr;  // GRUPO_CAMPEONATO of this championship
+    QPushButton *BtnGrupoNuevo = nullptr, *BtnGrupoBorrar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    QWidget *CrearCabecera();
+    QWidget *CrearPaginaPruebas();
+    QWidget *CrearPaginaConfiguracion();
+    QWidget *CrearPaginaEntreno();
+    QWidget *CrearPaginaMangas();
+    QWidget *CrearPaginaFinales();
+    QWidget *CrearPaginaClasificacion();
+    QWidget *CrearPaginaMejorResultado();
+    QWidget *CrearPaginaPuntos();
+    QWidget *CrearPaginaGrupos();
+    void ConectarConfiguracion();
+    void LlenarVocabularios();
+    void ValoresIniciales();
+    void MostrarPaginas(bool guardado);
+    void PageControl1Change(int pagina);
+    void ActualizarTitulo();
+    void AplicarColor();
+    void CambiarTipoDuracion();
+    void CambiarTipoClasificacionSeries();
+    void CambiarModoClasificacion();
+    void ActualizarBotonesPruebas();
+    void MostrarError(const std::exception &e) const;
+    void LlenarLista(QTreeWidget *lista, const std::vector<TColumnaLista> &columnas);
+
+    TDatos &datos_;
+    TServiciosCampeonato *servicios_ = nullptr;
+    std::unique_ptr<TServiciosCampeonato> sinServicios_;
+    std::unique_ptr<TCampeonato> campeonato_;
+    std::unique_ptr<TClasificacionCampeonato> clasificacion_;
+    QList<TPruebaLista> pruebas_;
+    int paginaActual_ = 0;
+    bool cambiandoPagina_ = false;
+    bool mostrando_ = false;
+};
+
+}  // namespace manager

@@ -1,0 +1,307 @@
+// The championship window's standings and best results pages, their printing, copying and ranking, and the web
+// folder with championship.json and the results-service button.
+
+#include "uFormCampeonato.h"
+
+#include "ImpresionLista.h"
+#include "ServiciosCampeonato.h"
+#include "WebCampeonato.h"
+
+#include "CursorEspera.h"
+#include "ManagerGlobal.h"
+#include "Prompt.h"
+#include "TMWPrintObject.h"
+#include "Translate.h"
+#include "uFormatW.h"
+#include "uSplashScreen.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace manager {
+
+using platform::Translate;
+
+namespace {
+
+QTreeWidget *Lista(QWidget *padre, const char *nombre)
+{
+    auto *l = new QTreeWidget(padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setRootIsDecorated(false);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setUniformRowHeights(true);
+    return l;
+}
+
+QPushButton *Boton(QWidget *padre, const char *nombre, const char *texto)
+{
+    auto *b = new QPushButton(Translate(texto), padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+// The list view as a printable table.
+TListaImprimible Imprimible(const QTreeWidget *lista, const std::vector<TColumnaLista> &columnas)
+{
+    TListaImprimible t;
+    t.columnas = columnas;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lista->topLevelItem(i);
+        QStringList textos;
+        std::vector<bool> rojas;
+        for (int c = 0; c < lista->columnCount(); ++c) {
+            textos << item->text(c);
+            rojas.push_back(item->foreground(c).color() == Qt::red);
+        }
+        t.filas.push_back(textos);
+        t.rojas.push_back(rojas);
+    }
+    return t;
+}
+
+void Previsualizar(const TListaImprimible &lista, QWidget *padre)
+{
+    platform::TMWPrintObject motor;
+    ImprimirLista(motor, lista);
+    QPrinter impresora(QPrinter::HighResolution);
+    motor.Preview(impresora, padre);
+}
+
+}  // namespace
+
+QWidget *TFrmCampeonato::CrearPaginaClasificacion()
+{
+    auto *pagina = new QWidget(this);
+    pagina->setObjectName(QStringLiteral("TabSheet3"));
+    LVClasificacion = Lista(pagina, "LVClasificacion");
+    ChkIncluirPosicion = new QCheckBox(Translate("&Incluir posición"), pagina);
+    ChkIncluirPosicion->setObjectName(QStringLiteral("ChkIncluirPosicion"));
+    ChkIncluirPosicion->setChecked(true);
+    BtnActualizarClasificacion = Boton(pagina, "BtnActualizarClasificacion", "&Actualizar");
+    BtnImprimir = Boton(pagina, "BtnImprimir", "&Imprimir");
+    BtnCopiarClasificacion = Boton(pagina, "BtnCopiarClasificacion", "&Copiar");
+    BtnAsignarRanking = Boton(pagina, "BtnAsignarRanking", "Asignar &Ranking");
+    connect(BtnActualizarClasificacion, &QPushButton::clicked, this, &TFrmCampeonato::CalcularClasificacion);
+    connect(ChkIncluirPosicion, &QCheckBox::clicked, this, &TFrmCampeonato::CalcularClasificacion);
+    connect(BtnImprimir, &QPushButton::clicked, this, &TFrmCampeonato::BtnImprimirClick);
+    connect(BtnCopiarClasificacion, &QPushButton::clicked, this, &TFrmCampeonato::BtnCopiarClasificacionClick);
+    connect(BtnAsignarRanking, &QPushButton::clicked, this, &TFrmCampeonato::BtnAsignarRankingClick);
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(ChkIncluirPosicion);
+    botones->addStretch();
+    for (QPushButton *b : {BtnActualizarClasificacion, BtnImprimir, BtnCopiarClasificacion, BtnAsignarRanking})
+        botones->addWidget(b);
+    auto *layout = new QVBoxLayout(pagina);
+    layout->addWidget(LVClasificacion, 1);
+    layout->addLayout(botones);
+    return pagina;
+}
+
+QWidget *TFrmCampeonato::CrearPaginaMejorResultado()
+{
+    auto *pagina = new QWidget(this);
+    pagina->setObjectName(QStringLiteral("TabSheet4"));
+    LVResultados = Lista(pagina, "LVResultados");
+    rMejorMangas = new QRadioButton(Translate("Mangas"), pagina);
+    rMejorMangas->setObjectName(QStringLiteral("rMejorMangas"));
+    rMejorMangas->setChecked(true);
+    rMejorFinales = new QRadioButton(Translate("Finales"), pagina);
+    rMejorFinales->setObjectName(QStringLiteral("rMejorFinales"));
+    BtnActualizarResultados = Boton(pagina, "BtnActualizarResultados", "&Actualizar");
+    BtnImprimirResultados = Boton(pagina, "BtnImprimirResultados", "&Imprimir");
+    BtnCopiarResultados = Boton(pagina, "BtnCopiarResultados", "&Copiar");
+    connect(BtnActualizarResultados, &QPushButton::clicked, this, &TFrmCampeonato::MejoresResultados);
+    connect(rMejorMangas, &QRadioButton::clicked, this, &TFrmCampeonato::MejoresResultados);
+    connect(rMejorFinales, &QRadioButton::clicked, this, &TFrmCampeonato::MejoresResultados);
+    connect(BtnImprimirResultados, &QPushButton::clicked, this, &TFrmCampeonato::BtnImprimirResultadosClick);
+    connect(BtnCopiarResultados, &QPushButton::clicked, this, &TFrmCampeonato::BtnCopiarResultadosClick);
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(rMejorMangas);
+    botones->addWidget(rMejorFinales);
+    botones->addStretch();
+    for (QPushButton *b : {BtnActualizarResultados, BtnImprimirResultados, BtnCopiarResultados})
+        botones->addWidget(b);
+    auto *layout = new QVBoxLayout(pagina);
+    layout->addWidget(LVResultados, 1);
+    layout->addLayout(botones);
+    return pagina;
+}
+
+void TFrmCampeonato::LlenarLista(QTreeWidget *lista, const std::vector<TColumnaLista> &columnas)
+{
+    lista->clear();
+    lista->setColumnCount(int(columnas.size()));
+    QStringList titulos;
+    for (const TColumnaLista &c : columnas)
+        titulos << c.Titulo;
+    lista->setHeaderLabels(titulos);
+    for (int i = 0; i < int(columnas.size()); ++i) {
+        lista->setColumnWidth(i, columnas[size_t(i)].Ancho);
+        lista->headerItem()->setTextAlignment(i, columnas[size_t(i)].Alineacion | Qt::AlignVCenter);
+    }
+}
+
+void TFrmCampeonato::CalcularClasificacion()
+{
+    if (!campeonato_)
+        return;
+    CursorEspera cursor;
+    LVClasificacion->setUpdatesEnabled(false);
+    try {
+        clasificacion_->Calcular(*campeonato_, ChkClasificacionGrupos->isChecked(), ChkIncluirPosicion->isChecked());
+        const auto &columnas = clasificacion_->Columnas();
+        LlenarLista(LVClasificacion, columnas);
+        const int primera = clasificacion_->PrimeraCelda();
+        for (const auto &fila : clasificacion_->Filas()) {
+            auto *item = new QTreeWidgetItem(LVClasificacion, fila->Textos);
+            item->setData(0, Qt::UserRole, fila->piloto_id);
+            for (int j = 0; j < int(columnas.size()); ++j)
+                item->setTextAlignment(j, columnas[size_t(j)].Alineacion | Qt::AlignVCenter);
+            for (const auto &celda : fila->PuntosPorPrueba)
+                if (celda->Descartada)
+                    item->setForeground(primera + celda->Indice, Qt::red);
+        }
+        ColorearFilasAlternas(LVClasificacion);
+    } catch (const std::exception &e) {
+        LVClasificacion->setUpdatesEnabled(true);
+        MostrarError(e);
+        return;
+    }
+    LVClasificacion->setUpdatesEnabled(true);
+    GenerarClasificacionHTML();
+}
+
+void TFrmCampeonato::MejoresResultados()
+{
+    if (!campeonato_)
+        return;
+    CursorEspera cursor;
+    try {
+        LlenarLista(LVResultados, ColumnasMejoresResultados());
+        for (const TMejorResultado &r : manager::MejoresResultados(datos_, *campeonato_, rMejorFinales->isChecked())) {
+            auto *item = new QTreeWidgetItem(LVResultados, r.Textos);
+            item->setData(0, Qt::UserRole, r.piloto_id);
+            for (int j = 0; j < LVResultados->columnCount(); ++j)
+                item->setTextAlignment(j, ColumnasMejoresResultados()[size_t(j)].Alineacion | Qt::AlignVCenter);
+        }
+        ColorearFilasAlternas(LVResultados);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+void TFrmCampeonato::BtnImprimirClick()
+{
+    if (!campeonato_)
+        return;
+    TListaImprimible lista = Imprimible(LVClasificacion, clasificacion_->Columnas());
+    lista.titulo = campeonato_->NombreCompleto();
+    lista.textoDerecha = Translate("Clasificación");
+    lista.linea2 = Translate("CLASIFICACION");
+    Previsualizar(lista, this);
+}
+
+void TFrmCampeonato::BtnImprimirResultadosClick()
+{
+    if (!campeonato_)
+        return;
+    TListaImprimible lista = Imprimible(LVResultados, ColumnasMejoresResultados());
+    lista.titulo = campeonato_->NombreCompleto();
+    lista.textoDerecha = rMejorMangas->isChecked() ? Translate("Mejor Manga") : Translate("Mejor Final");
+    lista.linea2 = Translate("RESULTADOS");
+    Previsualizar(lista, this);
+}
+
+void TFrmCampeonato::BtnCopiarClasificacionClick()
+{
+    if (!campeonato_)
+        return;
+    ListViewAPortapapeles(LVClasificacion, Translate("CLASIFICACION DEL CAMPEONATO") + QStringLiteral(": ") +
+                                               campeonato_->NombreCompleto() + QStringLiteral("\r\n") +
+                                               FormatW(Translate("NOTA: Se descuentan los peores %d resultados"),
+                                                       {campeonato_->num_pruebas_descartar}));
+}
+
+void TFrmCampeonato::BtnCopiarResultadosClick()
+{
+    if (!campeonato_)
+        return;
+    ListViewAPortapapeles(LVResultados,
+                          Translate("Mejores resultados del campeonato") + QStringLiteral(": ") + campeonato_->NombreCompleto());
+}
+
+void TFrmCampeonato::BtnAsignarRankingClick()
+{
+    if (!campeonato_ || !clasificacion_->Calculada())
+        return;
+    if (!platform::AskYesNo(Translate("¿Desea asignar a cada piloto como ranking su media de puntos en este campeonato?")))
+        return;
+    CursorEspera cursor;
+    try {
+        for (const auto &fila : clasificacion_->Filas())
+            datos_.GrabarRankingPiloto(fila->piloto_id, TClasificacionCampeonato::Ranking(*fila));
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Web folder and results service
+
+void TFrmCampeonato::GenerarWeb()
+{
+    if (campeonato_ && CampeonatoId() > 0)
+        TWebCampeonato(datos_, *campeonato_).GenerarWeb(pruebas_);
+}
+
+void TFrmCampeonato::GenerarClasificacionHTML()
+{
+    if (!campeonato_ || CampeonatoId() == 0)
+        return;
+    try {
+        TWebCampeonato(datos_, *campeonato_)
+            .GenerarClasificacionHTML(*clasificacion_, viewer::TituloAplicacion(viewer::VarianteSplash::Gestor));
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+void TFrmCampeonato::ExportarJSON()
+{
+    if (campeonato_ && CampeonatoId() > 0)
+        TWebCampeonato(datos_, *campeonato_).ExportarJSON(CBClase->currentText(), pruebas_, clasificacion_.get());
+}
+
+void TFrmCampeonato::BtnKLVLiveResultClick()
+{
+    if (!campeonato_ || CampeonatoId() == 0)
+        return;
+    try {
+        if (GuidNulo(campeonato_->guid_code))
+            campeonato_->Grabar(datos_.DB());
+    } catch (const std::exception &e) {
+        MostrarError(e);
+        return;
+    }
+    CalcularClasificacion();
+    Actualizar();
+    TEnvioCampeonato envio;
+    envio.tipoEnvio = Translate("Campeonato");
+    envio.carpeta = CarpetaCampeonato();
+    envio.campeonato = campeonato_.get();
+    for (int i = 0; i < LVCampeonato->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = LVCampeonato->topLevelItem(i);
+        envio.pruebas.append({item->text(1), item->data(0, Qt::UserRole).toInt(), item->isSelected()});
+    }
+    Servicios().EnvioWeb().EnviarCampeonato(this, envio);
+}
+
+}  // namespace manager

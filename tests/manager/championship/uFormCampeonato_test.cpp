@@ -1,0 +1,381 @@
+#include "uFormCampeonato.h"
+
+#include "CampeonatoTestSupport.h"
+#include "ImpresionLista.h"
+#include "uFormClasificacionVueltaRapida.h"
+#include "ServiciosCampeonato.h"
+#include "TMWPrintObject.h"
+#include "uClases.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+using namespace manager;
+
+namespace {
+
+// Records what the window asks of the rest of the manager.
+class Servicios : public TServiciosCampeonato {
+public:
+    class Envio : public TEnvioWeb {
+    public:
+        void EnviarCampeonato(QWidget *, const TEnvioCampeonato &e) override
+        {
+            ++envios;
+            ultimo = e;
+            nombre = e.campeonato ? e.campeonato->nombre : QString();
+        }
+        int envios = 0;
+        TEnvioCampeonato ultimo;
+        QString nombre;
+    };
+    void AbrirVentanaPrueba(const TPrueba &p, bool ocultar) override { abiertas << p.nombre + (ocultar ? "*" : ""); }
+    TEnvioWeb &EnvioWeb() override { return envio; }
+
+    QStringList abiertas;
+    Envio envio;
+};
+
+class ChampionshipWindow : public testsupport::ModeloCampeonato {
+protected:
+    void SetUp() override
+    {
+        ModeloCampeonato::SetUp();
+        gt = Clase(QStringLiteral("GT"));
+        tabla = Tabla(QStringLiteral("Alta"), {10, 8, 6});
+    }
+    int Guardado(const QString &nombre, int pruebas)
+    {
+        TCampeonato c;
+        c.clase_id = gt;
+        c.nombre = nombre;
+        c.num_pruebas = pruebas;
+        c.id_puntuacion = tabla;
+        Grabar(c);
+        return c.campeonato_id;
+    }
+    std::unique_ptr<TFrmCampeonato> Ventana(int id)
+    {
+        auto w = std::make_unique<TFrmCampeonato>(*datos, &servicios);
+        EXPECT_TRUE(w->Abrir(id));
+        return w;
+    }
+    static void Formato(TFrmCampeonato &w, const QString &nombre)
+    {
+        w.CBFormatoCarrera->setCurrentIndex(w.CBFormatoCarrera->findText(nombre));
+        w.CBFormatoCarreraChange();
+    }
+
+    Servicios servicios;
+    int gt = 0, tabla = 0;
+};
+
+TEST_F(ChampionshipWindow, NewRaceOnAFullChampionshipAsksFirst)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 1);
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    Carrera(c, QStringLiteral("Carrera 1"), 1);
+    const struct {
+        platform::Button respuesta;
+        int pruebasTrasNueva;
+        qint64 carreras;
+        QStringList abiertas;
+    } casos[] = {
+        {platform::Button::No, 1, 1, {}},
+        {platform::Button::Yes, 2, 2, {QStringLiteral("Prueba 2*")}},
+    };
+    for (const auto &caso : casos) {
+        servicios.abiertas.clear();
+        auto w = Ventana(id);
+        testsupport::ScriptedPrompt prompt{caso.respuesta};
+        w->BtnNuevaPruebaClick();
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("No se pueden inclur más pruebas")));
+        ASSERT_TRUE(c.Cargar(db(), id));
+        EXPECT_EQ(c.num_pruebas, caso.pruebasTrasNueva);
+        EXPECT_EQ(w->EPruebas->text(), QString::number(caso.pruebasTrasNueva));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE campeonato_id=:c"), {{QStringLiteral(":c"), id}}),
+                  caso.carreras);
+        EXPECT_EQ(servicios.abiertas, caso.abiertas);
+        EXPECT_EQ(w->LVCampeonato->topLevelItemCount(), caso.carreras);
+    }
+    // With room left no question is asked.
+    auto w = Ventana(id);
+    w->EPruebas->setText(QStringLiteral("5"));
+    ASSERT_TRUE(w->BtnGrabarClick());
+    testsupport::ScriptedPrompt prompt;
+    w->BtnNuevaPruebaClick();
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_EQ(w->LVCampeonato->topLevelItemCount(), 3);
+}
+
+TEST_F(ChampionshipWindow, SavingChecksTheNameAndTheCounts)
+{
+    Guardado(QStringLiteral("Liga"), 5);
+    const int rally = Clase(QStringLiteral("Rally"));
+    const struct {
+        QString nombre;
+        int clase;
+        QString pruebas, descartes;
+        QString aviso;  // empty: saved
+    } casos[] = {
+        {QStringLiteral("LIGA"), 0, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("Ya existe un campeonato \"LIGA\" en la clase GT")},
+        {QStringLiteral("Liga/Norte"), 0, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("*")},
+        {QString(), 0, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("Debe elegir un nombre para el campeonato")},
+        {QStringLiteral("Copa"), 0, QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("Revise los parámetros de pruebas y pruebas descartadas")},
+        {QStringLiteral("Liga"), rally, QStringLiteral("5"), QStringLiteral("1"), QString()},
+        {QStringLiteral("Copa"), 0, QStringLiteral("5"), QStringLiteral("1"), QString()},
+    };
+    for (const auto &caso : casos) {
+        auto w = Ventana(0);
+        w->CBClase->setCurrentIndex(w->CBClase->findData(caso.clase ? caso.clase : gt));
+        w->ENombre->setText(caso.nombre);
+        w->EPruebas->setText(caso.pruebas);
+        w->EPruebasDescartadas->setText(caso.descartes);
+        testsupport::ScriptedPrompt prompt;
+        const bool grabado = w->BtnGrabarClick();
+        EXPECT_EQ(grabado, caso.aviso.isEmpty()) << caso.nombre.toStdString();
+        if (caso.aviso.isEmpty()) {
+            EXPECT_TRUE(prompt.shown.isEmpty());
+            EXPECT_GT(w->CampeonatoId(), 0);
+        } else {
+            ASSERT_EQ(prompt.shown.size(), 1) << caso.nombre.toStdString();
+            if (caso.aviso != QLatin1String("*")) {
+                EXPECT_EQ(prompt.shown[0].text, caso.aviso);
+            }
+            EXPECT_EQ(w->CampeonatoId(), 0);
+        }
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO")), 3);
+}
+
+TEST_F(ChampionshipWindow, RaceFormatDefaultsAndTripleA)
+{
+    auto w = Ventana(0);
+    Formato(*w, QStringLiteral("PN Racing"));
+    EXPECT_EQ(w->ESeriesManga->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->EDuracionMangasM->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->EDuracionFinalesM->text(), QStringLiteral("8"));
+    EXPECT_EQ(w->EPreQualifyLaps->text(), QStringLiteral("3"));
+    EXPECT_TRUE(w->ChkEntreno->isChecked());
+    EXPECT_TRUE(w->rgFormatoMangas1->isChecked());
+    EXPECT_FALSE(w->ChkTripleA->isHidden());
+
+    const struct {
+        bool marcado;
+        QString series, puntuan;
+        bool editables;
+    } pasos[] = {{true, QStringLiteral("3"), QStringLiteral("2"), false}, {false, QStringLiteral("1"), QStringLiteral("1"), true}};
+    for (const auto &paso : pasos) {
+        w->ChkTripleA->setChecked(paso.marcado);
+        w->ChkTripleAClick();
+        EXPECT_EQ(w->ESeriesFinal->text(), paso.series) << paso.marcado;
+        EXPECT_EQ(w->EPuntuanSeriesFinal->text(), paso.puntuan) << paso.marcado;
+        EXPECT_EQ(w->ESeriesFinal->isEnabled(), paso.editables) << paso.marcado;
+        EXPECT_EQ(w->CBTipoClasificacionSeriesFinales->isEnabled(), paso.editables) << paso.marcado;
+    }
+
+    // Another format hides Triple A and sets its own durations.
+    Formato(*w, QStringLiteral("Reflex Racing"));
+    EXPECT_TRUE(w->ChkTripleA->isHidden());
+    EXPECT_FALSE(w->ChkTripleA->isChecked());
+    EXPECT_EQ(w->EDuracionFinalesM->text(), QStringLiteral("15"));
+    EXPECT_EQ(w->EPuntosPolePosition->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->EPruebas->text(), QStringLiteral("6"));
+}
+
+TEST_F(ChampionshipWindow, SettingsSurviveSaveAndReopen)
+{
+    const struct {
+        QString minimo;
+        double guardado;
+    } casos[] = {{QStringLiteral("9,5"), 9.5}, {QStringLiteral("9.5"), 9.5}, {QStringLiteral("12"), 12.0}};
+    int n = 0;
+    for (const auto &caso : casos) {
+        auto w = Ventana(0);
+        w->CBClase->setCurrentIndex(w->CBClase->findData(gt));
+        w->ENombre->setText(QStringLiteral("Copa %1").arg(++n));
+        Formato(*w, QStringLiteral("PN Racing"));
+        w->ChkTripleA->setChecked(true);
+        w->ChkTripleAClick();
+        w->EMinimoVuelta->setText(caso.minimo);
+        ASSERT_TRUE(w->BtnGrabarClick());
+        TCampeonato c;
+        ASSERT_TRUE(c.Cargar(db(), w->CampeonatoId()));
+        EXPECT_DOUBLE_EQ(c.tiempo_minimo_vuelta, caso.guardado) << caso.minimo.toStdString();
+        EXPECT_EQ(c.formato_carrera, 1);
+        EXPECT_TRUE(c.Formato_final);
+
+        auto otra = Ventana(c.campeonato_id);
+        EXPECT_EQ(otra->CBFormatoCarrera->currentText(), QStringLiteral("PN Racing"));
+        EXPECT_TRUE(otra->ChkTripleA->isChecked());
+        EXPECT_EQ(otra->ESeriesFinal->text(), QStringLiteral("3"));
+        EXPECT_EQ(otra->ENombre->text(), c.nombre);
+    }
+}
+
+TEST_F(ChampionshipWindow, FastLapOptionsAreKeptPerStageAndOnlyOnOk)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 3);
+    auto w = Ventana(id);
+    const struct {
+        bool finales;
+        bool aceptar;
+        TOpcionesVueltaRapida elegidas;
+        TOpcionesVueltaRapida esperadas;
+    } casos[] = {
+        {false, true, {3, 1, 1}, {3, 1, 1}},
+        {true, false, {5, 1, 0}, {0, 0, 0}},
+        {true, true, {2, 0, 1}, {2, 0, 1}},
+    };
+    for (const auto &caso : casos) {
+        QStringList metodos;
+        w->MostrarDialogo = [&](QDialog &d) {
+            auto &dialogo = static_cast<TFormClasificacionVueltaRapida &>(d);
+            for (int i = 0; i < dialogo.CBMetodo->count(); ++i)
+                metodos << dialogo.CBMetodo->itemText(i);
+            dialogo.UpDown1->setValue(caso.elegidas.vueltas);
+            dialogo.CBMetodo->setCurrentIndex(caso.elegidas.metodo);
+            dialogo.ChkConsecutivas->setChecked(caso.elegidas.consecutivas == 1);
+            return caso.aceptar;
+        };
+        w->EditarVueltaRapida(caso.finales);
+        EXPECT_EQ(metodos, (QStringList{"Suma", "Media"}));
+        const TCampeonato &c = *w->Campeonato();
+        const TOpcionesVueltaRapida guardadas =
+            caso.finales ? TOpcionesVueltaRapida{c.Vueltas_rapidas_clasificacion_final, c.Vueltas_rapidas_metodo_final,
+                                                 c.Vueltas_rapidas_consecutivas_final}
+                         : TOpcionesVueltaRapida{c.Vueltas_rapidas_clasificacion_manga, c.Vueltas_rapidas_metodo_manga,
+                                                 c.Vueltas_rapidas_consecutivas_manga};
+        EXPECT_EQ(guardadas, caso.esperadas) << caso.finales << caso.aceptar;
+    }
+    // Heats kept their own options.
+    EXPECT_EQ(w->Campeonato()->Vueltas_rapidas_clasificacion_manga, 3);
+}
+
+TEST_F(ChampionshipWindow, WebSendsTheChampionshipAndItsRaces)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 3);
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    Carrera(c, QStringLiteral("Carrera 1"), 1);
+    Carrera(c, QStringLiteral("Carrera 2"), 2);
+    auto w = Ventana(id);
+    w->LVCampeonato->topLevelItem(1)->setSelected(true);
+    w->BtnKLVLiveResultClick();
+    ASSERT_EQ(servicios.envio.envios, 1);
+    const TEnvioCampeonato &e = servicios.envio.ultimo;
+    EXPECT_EQ(e.tipoEnvio, QStringLiteral("Campeonato"));
+    EXPECT_EQ(servicios.envio.nombre, QStringLiteral("Liga"));
+    EXPECT_EQ(e.carpeta, w->CarpetaCampeonato());
+    ASSERT_EQ(e.pruebas.size(), 2);
+    EXPECT_EQ(e.pruebas[0].nombre, QStringLiteral("Carrera 1"));
+    EXPECT_FALSE(e.pruebas[0].marcada);
+    EXPECT_TRUE(e.pruebas[1].marcada);
+    // The championship got its guid for the service.
+    ASSERT_TRUE(c.Cargar(db(), id));
+    EXPECT_FALSE(c.guid_code.isNull());
+}
+
+TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 5);
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    c.num_pruebas_descartar = 1;
+    Grabar(c);
+    const int ana = Piloto(QStringLiteral("Ana")), bea = Piloto(QStringLiteral("Bea"));
+    // Three of five held; Ana 1st, 2nd, 3rd; Bea only in race 1.
+    for (int i = 1; i <= 3; ++i) {
+        const int p = Carrera(c, QStringLiteral("Carrera %1").arg(i), i);
+        Puntos(Inscripcion(p, ana), datos->PuntosPosicion(tabla, i), i);
+        if (i == 1)
+            Puntos(Inscripcion(p, bea), 8, 2);
+    }
+    auto w = Ventana(id);
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    ASSERT_EQ(w->LVClasificacion->topLevelItemCount(), 2);
+    const QTreeWidgetItem *fila = w->LVClasificacion->topLevelItem(0);
+    QStringList textos, rojas;
+    for (int j = 0; j < w->LVClasificacion->columnCount(); ++j) {
+        textos << fila->text(j);
+        if (fila->foreground(j).color() == Qt::red)
+            rojas << w->LVClasificacion->headerItem()->text(j);
+    }
+    EXPECT_EQ(textos, (QStringList{"1", "Ana", "Club", "10 (1)", "8 (2)", "6 (3)", "---", "---", "24", "8.0"}));
+    // One empty cell goes: the later one.
+    EXPECT_EQ(rojas, QStringList{"Prueba 5"});
+
+    const struct {
+        platform::Button respuesta;
+        qint64 ana, bea;
+    } casos[] = {{platform::Button::No, 0, 0}, {platform::Button::Yes, 8, 8}};
+    for (const auto &caso : casos) {
+        testsupport::ScriptedPrompt prompt{caso.respuesta};
+        w->BtnAsignarRankingClick();
+        EXPECT_EQ(prompt.shown.size(), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT ranking FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), ana}}), caso.ana);
+        EXPECT_EQ(Count(QStringLiteral("SELECT ranking FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), bea}}), caso.bea);
+    }
+    // The standings page wrote the web page.
+    EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"))));
+}
+
+TEST_F(ChampionshipWindow, PrintedListsTurnTheirPageToTheirWidth)
+{
+    testsupport::TempDir dir;
+    const struct {
+        int columnas;
+        int filas;
+        QString pagina;
+        int paginas;
+    } casos[] = {
+        {6, 10, QStringLiteral("595 x 842 pts (A4)"), 1},
+        {24, 10, QStringLiteral("842 x 595 pts (A4)"), 1},
+        {6, 200, QStringLiteral("595 x 842 pts (A4)"), 0},  // 0: more than one
+        {6, 0, QStringLiteral("595 x 842 pts (A4)"), 1},
+    };
+    int n = 0;
+    for (const auto &caso : casos) {
+        TListaImprimible lista;
+        lista.titulo = QStringLiteral("[GT] Liga");
+        lista.textoDerecha = QStringLiteral("Clasificación");
+        lista.linea2 = QStringLiteral("CLASIFICACION");
+        for (int j = 0; j < caso.columnas; ++j)
+            lista.columnas.push_back({QStringLiteral("C%1").arg(j), 100, Qt::AlignLeft});
+        for (int i = 0; i < caso.filas; ++i) {
+            QStringList t;
+            for (int j = 0; j < caso.columnas; ++j)
+                t << QString::number(i * j);
+            lista.filas.push_back(t);
+            lista.rojas.push_back(std::vector<bool>(size_t(caso.columnas), i % 2 == 0));
+        }
+        platform::TMWPrintObject motor;
+        ImprimirLista(motor, lista);
+        const QString pdf = dir.file(QStringLiteral("l%1.pdf").arg(n++));
+        ASSERT_TRUE(motor.SaveAsPdf(pdf));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(30000);
+        const QString salida = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(salida.contains(caso.pagina)) << caso.columnas << " " << salida.toStdString();
+        const int paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(salida).captured(1).toInt();
+        if (caso.paginas > 0) {
+            EXPECT_EQ(paginas, caso.paginas) << caso.filas;
+        } else {
+            EXPECT_GT(paginas, 1) << caso.filas;
+        }
+    }
+}
+
+}  // namespace
