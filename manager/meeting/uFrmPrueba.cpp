@@ -682,7 +682,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
         // Result editing, final membership, promotions, transponders, points and the tree tools are other work's.
         ComandosPendientes << a;
     }
-    ComandosPendientes << BtnIniciarEntreno << BtnImprimir << BtnVerResumen << BtnPrepararFinales << BtnValidarFinal
+    ComandosPendientes << BtnIniciarEntreno << BtnVerResumen << BtnPrepararFinales << BtnValidarFinal
                        << BtnReasignarFreqFinal;
 
     connect(TVCarreras, &QTreeWidget::currentItemChanged, this, &TFrmPrueba::TVCarrerasChange);
@@ -693,6 +693,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
     });
     connect(BtnActualizarDatosCarrera, &QAction::triggered, this, &TFrmPrueba::BtnActualizarVistaCarreraClick);
     connect(BtnIniciarSerie, &QAction::triggered, this, &TFrmPrueba::BtnIniciarSerieClick);
+    connect(BtnImprimir, &QAction::triggered, this, &TFrmPrueba::BtnImprimirClick);
     connect(BtnFinPrueba, &QAction::triggered, this, &TFrmPrueba::BtnFinPruebaClick);
     return pagina;
 }
@@ -775,6 +776,7 @@ void TFrmPrueba::ActualizarEstadoComandos()
     BtnActualizarDatosCarrera->setEnabled(filas);
     BtnFinPrueba->setEnabled(filas);
     BtnIniciarSerie->setEnabled(resultados_->IniciarSerieActivo && !lanzando_);
+    BtnImprimir->setEnabled(s.Disponible(TServicioPrueba::Imprimir));
     BtnGrabar->setEnabled(abierta);
 }
 

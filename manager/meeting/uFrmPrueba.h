@@ -110,6 +110,7 @@ public:
     void BtnActualizarVistaCarreraClick();
     void SeleccionarVista(int vista);
     void BtnIniciarSerieClick();
+    void BtnImprimirClick();
     // Starts the run with that id, chosen in another window; false when the tree has no such run.
     bool IniciarCarrera(int carreraId);
     // The enabled state of the commands, as the application does when idle.

@@ -1,9 +1,17 @@
 #include "uServiciosPruebaGestor.h"
 
 #include "uArranqueGestor.h"
+#include "ImpresionPrueba.h"
 #include "uFrmGestion.h"
 
 namespace manager {
+
+bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const { return servicio == TServicioPrueba::Imprimir; }
+
+void TServiciosPruebaGestor::Imprimir(ResultadosPrueba &resultados, QWidget *ventana)
+{
+    TImpresionPrueba(resultados, EntornoListados(gestion_, salida_, ventana)).Imprimir();
+}
 
 void TServiciosPruebaGestor::AgregarReciente(const TPrueba &prueba) { gestion_.AgregarReciente(prueba); }
 bool TServiciosPruebaGestor::CheckPipe() { return gestion_.CheckPipe(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ResultadosPrueba.h"
+#include "uImpresionGestor.h"
 
 namespace manager {
 
@@ -10,8 +11,10 @@ class TFrmGestion;
 // program. The other windows' services keep their defaults until those windows exist.
 class TServiciosPruebaGestor : public TServiciosPrueba {
 public:
-    explicit TServiciosPruebaGestor(TFrmGestion &gestion) : gestion_(gestion) {}
+    explicit TServiciosPruebaGestor(TFrmGestion &gestion) : gestion_(gestion), salida_(gestion) {}
 
+    bool Disponible(TServicioPrueba servicio) const override;
+    void Imprimir(ResultadosPrueba &resultados, QWidget *ventana) override;
     void AgregarReciente(const TPrueba &prueba) override;
     bool CheckPipe() override;
     bool KolvarEnMarcha() override;
@@ -23,6 +26,7 @@ public:
 
 private:
     TFrmGestion &gestion_;
+    TSalidaGestor salida_;
 };
 
 }  // namespace manager
