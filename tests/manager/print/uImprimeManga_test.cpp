@@ -1,7 +1,12 @@
 #include "ImpresionTestSupport.h"
 #include "uImprimeManga.h"
 
+#include "LocaleGuard.h"
+#include "ResultadosPrueba.h"
+#include "uClases.h"
+
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -254,6 +259,173 @@ TEST_F(ImprimeMangaTest, WithoutAnyPrinterNothingIsPrintedNorWritten)
     EXPECT_EQ(mensajes.shown[0].text, QStringLiteral("There are no printers installed."));
     EXPECT_TRUE(salida.pdfs.isEmpty());
     EXPECT_TRUE(salida.abiertas.isEmpty());
+}
+
+bool HayXmllint() { return testsupport::HayHerramienta(QStringLiteral("xmllint")); }
+
+// xmllint's verdict on a file: empty when it is well-formed.
+QString ErroresXml(const QString &fichero)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), fichero});
+    p.waitForFinished(30000);
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError()) + QStringLiteral(" ");
+}
+
+// The XHTML page: every text escaped, UTF-8 as its meta tag says, one table per heat, opened and deleted at exit.
+TEST_F(ImprimeMangaTest, ThePageOfHeatsIsWellFormedUtf8WithEveryTextEscaped)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto entradas = Mangas(prueba->prueba_id, {2, 1});
+    const QString nombres[] = {QStringLiteral("Ana <b>"), QStringLiteral("Tom & Jerry"), QStringLiteral("\"Rayo\" Pérez")};
+    for (int i = 0; i < 3; ++i)
+        platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre=:n, club=:c WHERE piloto_id=:p"),
+                          {{QStringLiteral(":n"), nombres[i]},
+                           {QStringLiteral(":c"), QStringLiteral("Peñas <&> Co")},
+                           {QStringLiteral(":p"), entradas[i]->piloto_id}});
+    entradas[1]->Conflicto = true;
+    entradas[1]->ColorConflictoFrecuencia = 0xFF;
+    const manager::TListaInscripciones inscritos = Lista(entradas);
+    auto l = Listado();
+    l->Titulo = QStringLiteral("Liga <Verano> & \"Más\": Open - Serie 1");
+    l->Inscripciones = &inscritos;
+    l->Salida = manager::SalidaHtml;
+    ASSERT_TRUE(Imprimir(*l, prueba->prueba_id, nullptr, false, false));
+    EXPECT_TRUE(salida.pdfs.isEmpty());
+    ASSERT_EQ(salida.abiertas.size(), 1);
+    const QString fichero = salida.abiertas[0];
+    EXPECT_EQ(fichero, l->FicheroHtml);
+    EXPECT_TRUE(salida.temporales.contains(fichero));
+    EXPECT_TRUE(salida.temporales.contains(fichero.chopped(5))) << "the empty file that reserved the name";
+    QFile f(fichero);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")) << "no byte order mark";
+    EXPECT_TRUE(bytes.contains("Pérez")) << "UTF-8";
+    EXPECT_TRUE(bytes.contains("charset=utf-8"));
+    const QString texto = QString::fromUtf8(bytes);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Ana &lt;b&gt;")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Tom &amp; Jerry")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("&quot;Rayo&quot; Pérez")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("<title>Liga &lt;Verano&gt; &amp; &quot;Más&quot;: Open - Serie 1</title>")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("<b>\"")));
+    EXPECT_EQ(texto.count(QStringLiteral("<table ")), 2);
+    EXPECT_EQ(texto.count(QStringLiteral("</table><br/><br/>")), 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("RACE #1</b></font> - Manga A")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("RACE #2</b></font> - Manga B")));
+    // Frequencies off: the column stays, empty or with the mark alone.
+    EXPECT_EQ(texto.count(QStringLiteral(">Frecuencia<")), 2);
+    EXPECT_EQ(texto.count(QStringLiteral("<td class=\"style15\" align=\"center\">(*)</td>")), 1);
+    EXPECT_FALSE(texto.contains(QStringLiteral("27001")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("<tr class=\"FilaOn\">")) && texto.contains(QStringLiteral("<tr class=\"FilaOff\">")));
+    if (HayXmllint()) {
+        EXPECT_EQ(ErroresXml(fichero), QString());
+    }
+
+    // An empty query: the head and the foot, still well-formed.
+    auto vacia = Carrera(QStringLiteral("Vacia"));
+    auto v = Listado();
+    v->Salida = manager::SalidaHtml;
+    ASSERT_TRUE(Imprimir(*v, vacia->prueba_id));
+    EXPECT_FALSE(v->LineasHtml.join(QString()).contains(QStringLiteral("<table")));
+    if (HayXmllint()) {
+        EXPECT_EQ(ErroresXml(v->FicheroHtml), QString());
+    }
+}
+
+// Paper texts keep the locale: thousands separators in frequencies.
+TEST_F(ImprimeMangaTest, FrequenciesAreWrittenWithTheLocalesSeparator)
+{
+    struct Caso {
+        int frecuencia;
+        bool imprimir, marcada;
+        const char *c, *es;
+    };
+    const Caso casos[] = {{0, true, false, "-", "-"},           {27145, true, false, "27145", "27.145"},
+                          {27145, true, true, "27145(*)", "27.145(*)"}, {27145, false, true, "(*)", "(*)"},
+                          {27145, false, false, "", ""},        {-3, true, false, "-", "-"}};
+    for (const Caso &c : casos) {
+        EXPECT_EQ(TListadoMangas::TextoFrecuencia(c.frecuencia, c.imprimir, c.marcada), QLatin1String(c.c));
+        testsupport::LocaleGuard espanol(QLocale(QLocale::Spanish, QLocale::Spain));
+        EXPECT_EQ(TListadoMangas::TextoFrecuencia(c.frecuencia, c.imprimir, c.marcada), QString::fromUtf8(c.es));
+    }
+}
+
+TEST_F(ImprimeMangaTest, TimesPrintInTheShortestPatternThatHoldsThem)
+{
+    struct Caso {
+        double segundos;
+        const char *texto;
+    };
+    const Caso casos[] = {{60.0, "01:00.000"}, {59.999, "59.999"}, {3720.0, "01:02:00.000"},
+                          {0.5, "00.500"},     {3599.999, "59:59.999"}, {3600.0, "01:00:00.000"}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(TListadoMangas::TextoTiempo(c.segundos / 86400.0), QLatin1String(c.texto)) << c.segundos;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Event run sheets
+
+class VentanasFalsas : public manager::TVentanasPrueba {
+public:
+    manager::ResultadosPrueba *AbrirPrueba(int pruebaId) override
+    {
+        pedidas << pruebaId;
+        return responder ? responder(pruebaId) : nullptr;
+    }
+    std::function<manager::ResultadosPrueba *(int)> responder;
+    QList<int> pedidas;
+};
+
+TEST_F(ImprimeMangaTest, EventSheetsReadEachRunFromItsRaceWindow)
+{
+    const int clase = int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('Touring')")));
+    timing::Clases.Cargar(db());
+    auto prueba = Carrera(QStringLiteral("Open"));
+    prueba->clase_id = clase;
+    prueba->Grabar();
+    Mangas(prueba->prueba_id, {2, 3});
+    manager::ResultadosPrueba ventana(*datos, prueba->prueba_id);
+    ventana.Recargar();
+    VentanasFalsas ventanas;
+    ventanas.responder = [&](int id) { return id == prueba->prueba_id ? &ventana : nullptr; };
+    auto l = Listado();
+    l->Ventanas = &ventanas;
+    l->ModoNumeracion = 1;
+    const QString sql = QStringLiteral("SELECT 1 AS numero_carrera, 7 AS numeracion, 0 AS tipo_carrera, 2 AS grupo, %1 AS "
+                                       "prueba_id, ' Manga B ' AS descripcion UNION ALL SELECT 1, 8, 0, 9, %1, 'Manga I'")
+                            .arg(prueba->prueba_id);
+    ASSERT_TRUE(l->Imprimir(sql, false, false));
+    EXPECT_EQ(ventanas.pedidas, QList<int>{prueba->prueba_id}) << "the window is asked for once";
+    const QString texto = salida.Paginas().join(QString());
+    EXPECT_TRUE(texto.contains(QStringLiteral("RACE #7")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("- [Touring]: Open - Manga B")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("RACE #8"))) << "a heat beyond the stage prints nothing";
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("\\n\\s*%1\\s+Piloto 0%2").arg(n).arg(n + 2))))
+            << "numbered by place in the heat";
+    EXPECT_FALSE(texto.contains(QStringLiteral("Piloto 01")));
+}
+
+// A window that never shows the run's race ends the print with an error instead of asking for it for ever.
+TEST_F(ImprimeMangaTest, EventSheetsStopWhenTheRaceWindowNeverShowsTheRace)
+{
+    auto otra = Carrera(QStringLiteral("Otra"));
+    manager::ResultadosPrueba ventanaOtra(*datos, otra->prueba_id);
+    VentanasFalsas ventanas;
+    ventanas.responder = [&](int) { return &ventanaOtra; };
+    auto l = Listado();
+    l->Ventanas = &ventanas;
+    const QString sql = QStringLiteral("SELECT 1 AS numero_carrera, 1 AS numeracion, 0 AS tipo_carrera, 1 AS grupo, 999 AS "
+                                       "prueba_id, 'x' AS descripcion");
+    EXPECT_THROW(l->Imprimir(sql, false, false), platform::Exception);
+    EXPECT_EQ(ventanas.pedidas.size(), TListadoMangas::MaxCargasPrueba);
+
+    VentanasFalsas ninguna;
+    auto m = Listado();
+    m->Ventanas = &ninguna;
+    EXPECT_THROW(m->Imprimir(sql, false, false), platform::Exception);
+    EXPECT_EQ(ninguna.pedidas.size(), TListadoMangas::MaxCargasPrueba);
 }
 
 }  // namespace
