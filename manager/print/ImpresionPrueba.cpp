@@ -85,6 +85,12 @@ bool TImpresionPrueba::Ordenar(QString &sql, const TAjustesImpresion &ajustes, c
 
 QString TImpresionPrueba::TituloCampeonato() const { return r_.Prueba().TituloCampeonato; }
 
+QString TImpresionPrueba::TituloPrueba() const
+{
+    const QString campeonato = TituloCampeonato();
+    return campeonato.isEmpty() ? r_.Prueba().nombre : campeonato + QStringLiteral(": ") + r_.Prueba().nombre;
+}
+
 TVistaLista TImpresionPrueba::VistaDetalle(const ResultadosPrueba &r)
 {
     TVistaLista v;
@@ -213,8 +219,7 @@ bool TImpresionPrueba::ImprimirMangas(TManga *manga, const TAjustesImpresion *op
 
     TListadoMangas listado(r_.Datos());
     Configurar(listado, ajustes);
-    listado.Titulo = TituloCampeonato() + QStringLiteral(": ") + p.nombre + QStringLiteral(" - ") + Translate("Serie") +
-                     QLatin1Char(' ') + QString::number(pierna);
+    listado.Titulo = TituloPrueba() + QStringLiteral(" - ") + Translate("Serie") + QLatin1Char(' ') + QString::number(pierna);
     return listado.ImprimirMangas(formato, sql, ajustes.ImprimirTop10, ajustes.PrimerNumero, tipoClasificacion,
                                   clasificacion, p.formato_carrera, vistaInicial == VistaFinal,
                                   ajustes.ImprimirFrecuencias);
@@ -260,7 +265,7 @@ bool TImpresionPrueba::ImprimirFinales(TManga *final, const TAjustesImpresion *o
     TListadoFinales listado(r_.Datos());
     Configurar(listado, ajustes);
     listado.Cabecera2 = p.circuito;
-    listado.Titulo = TituloCampeonato() + QStringLiteral(": ") + p.nombre;
+    listado.Titulo = TituloPrueba();
     return listado.Imprimir(QStringLiteral("Final %s"), sql, p.finales_reagrupadas, pierna - 1, ajustes.PrimerNumero,
                             p.tipo_clasificacion_mangas, clasificacion, p.formato_carrera, r_.TipoVista == VistaFinal,
                             ajustes.ImprimirFrecuencias);

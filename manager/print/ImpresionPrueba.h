@@ -39,6 +39,8 @@ public:
 private:
     bool PedirAjustes(TFrmConfirmaImpresionMangas &dialogo);
     QString TituloCampeonato() const;
+    // The championship's caption, ": " and the race's name; the name alone for a race without championship.
+    QString TituloPrueba() const;
     // Labels go to ImprimirEtiquetas with their order, and like any other output that is not a sheet give false;
     // sheets get their order by heat or final (`grupo` of table `tabla`) and place.
     bool Ordenar(QString &sql, const TAjustesImpresion &ajustes, const QString &tabla, const QString &grupo) const;

@@ -314,14 +314,15 @@ void TPrintLV::ImprimirTop10()
     m.SetFont(QStringLiteral("Arial"), 10);
     tamano_ = 10;
     const bool mejor = TipoClasificacion == 1;
-    // Heads of list-view columns 1 to 4, with the best lap's columns 9 and 8 in the third and fourth place.
-    std::vector<int> cabezas{1, 2, mejor ? 9 : 3, mejor ? 8 : 4};
+    // Heads of the list's first four columns; by best lap its ninth and eighth (best lap number and time) in the
+    // third and fourth place.
     const auto &columnas = ListaVista->Columnas;
-    impresas_.assign(cabezas.begin(), cabezas.end());
+    const int ultimaColumna = int(columnas.size()) - 1;
+    impresas_ = {0, 1, mejor ? 8 : 2, mejor ? 7 : 3};
+    for (int &c : impresas_)
+        c = std::min(c, ultimaColumna);
     for (int n = 5; n <= MaxColumnas; ++n)
         m.SetColumn(n, 0, 0);
-    for (int &c : impresas_)
-        c = std::min(c, int(columnas.size()) - 1);
     CabecerasColumnas();
     auto cabecerasTop = [&] {
         m.AdvanceLines(2);
@@ -352,8 +353,7 @@ void TPrintLV::ImprimirTop10()
                                   QString::number(mejor ? res.vuelta_mejor : res.numero_vueltas),
                                   TListadoPilotos::TextoTiempo(mejor ? res.tiempo_mejor : res.tiempo_total)};
         for (int n = 1; n <= 4; ++n)
-            EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n, int(columnas.size()) - 1))].Alineacion), n,
-                          textos[n - 1]);
+            EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n - 1, ultimaColumna))].Alineacion), n, textos[n - 1]);
         m.AdvanceLines(1);
         m.ProgressStep();
     }

@@ -106,7 +106,7 @@ TEST_F(ImpresionPruebaTest, AHeatPrintsItsSheetAfterTheOptionsDialog)
     EXPECT_EQ(impresion.visto.serie, 1);
     ASSERT_EQ(salida.pdfs.size(), 1);
     const QString texto = salida.Paginas().join(QString());
-    EXPECT_TRUE(texto.contains(QStringLiteral(": Open - Serie 1")));
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("\\n\\s+Open - Serie 1\\n")))) << "no championship: the race alone";
     EXPECT_TRUE(texto.contains(QStringLiteral("RACE #1 - Manga B")));
     EXPECT_FALSE(texto.contains(QStringLiteral("Manga A")));
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("\\n\\s*1\\s+Piloto 04\\s+27004\\s+1004"))))

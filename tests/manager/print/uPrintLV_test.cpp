@@ -150,7 +150,8 @@ TEST_F(PrintLVTest, LongTextsBeyondTheSecondColumnPrintSmaller)
     EXPECT_NEAR(Alto(palabras, QStringLiteral("TextoDeDieciseis")) / normal, 0.8, 0.03);
 }
 
-// The TOP 10 block under the list, with as many rows as results up to ten.
+// The TOP 10 block under the list, with as many rows as results up to ten, under the heads of the list's first
+// columns (by best lap its best lap's number and time).
 TEST_F(PrintLVTest, TheTop10BlockListsTheClassificationsFirstResults)
 {
     auto prueba = Carrera(QStringLiteral("Open"));
@@ -159,23 +160,36 @@ TEST_F(PrintLVTest, TheTop10BlockListsTheClassificationsFirstResults)
         e->nombre = QStringLiteral("Nombre %1").arg(e->dorsal, 2, 10, QLatin1Char('0'));
     const manager::TListaInscripciones inscritos = Lista(entradas);
     TVistaLista lista = Vista(10, 80, 2);
-    lista.Columnas[3].Titulo = QStringLiteral("Vueltas");
-    lista.Columnas[4].Titulo = QStringLiteral("Tiempo");
-    for (const int n : {3, 12}) {
+    lista.Columnas[2].Titulo = QStringLiteral("Vueltas");
+    lista.Columnas[3].Titulo = QStringLiteral("Tiempo");
+    lista.Columnas[7].Titulo = QStringLiteral("T.Mejor");
+    lista.Columnas[8].Titulo = QStringLiteral("V.Mejor");
+    struct Caso {
+        int resultados, tipo;
+        const char *cabezas, *titulo, *fila;
+    };
+    const Caso casos[] = {
+        {3, 0, "C01\\s+C02\\s+Vueltas\\s+Tiempo", "TOP 10", "^\\s*\\d+\\s+Nombre \\d\\d\\s+\\d+\\s+10:\\d\\d\\.000\\s*$"},
+        {12, 0, "C01\\s+C02\\s+Vueltas\\s+Tiempo", "TOP 10", "^\\s*\\d+\\s+Nombre \\d\\d\\s+\\d+\\s+10:\\d\\d\\.000\\s*$"},
+        {4, 1, "C01\\s+C02\\s+V.Mejor\\s+T.Mejor", "TOP 10 (VUELTA RÁPIDA: )", "^\\s*\\d+\\s+Nombre \\d\\d\\s+\\d+\\s+12\\.\\d{3}\\s*$"}};
+    for (const Caso &c : casos) {
         manager::TListaClasificacion clasificacion;
-        for (int i = 0; i < n; ++i)
-            Anadir(clasificacion, *entradas[i], 40 - i, 600 + i);
+        for (int i = 0; i < c.resultados; ++i)
+            Anadir(clasificacion, *entradas[i], 40 - i, 600 + i, 3 + i, 12.5 + i / 10.0);
         auto informe = Informe(lista);
         informe->ImprimeTop10 = true;
+        informe->TipoClasificacion = c.tipo;
         informe->Clasificacion = &clasificacion;
         informe->Inscripciones = &inscritos;
         ASSERT_TRUE(informe->Imprimir());
         const QString texto = salida.Paginas().join(QString());
-        const qsizetype top = texto.indexOf(QStringLiteral("TOP 10"));
-        ASSERT_GE(top, 0);
-        const QRegularExpression fila(QStringLiteral("^\\s*\\d+\\s+Nombre \\d\\d\\s+\\d+\\s+10:\\d\\d\\.000\\s*$"));
-        EXPECT_EQ(texto.mid(top).split(QLatin1Char('\n')).filter(fila).size(), std::min(n, 10)) << n;
-        EXPECT_TRUE(texto.mid(top).contains(QRegularExpression(QStringLiteral("C02\\s+C03\\s+Vueltas\\s+Tiempo"))));
+        const qsizetype top = texto.indexOf(QString::fromUtf8(c.titulo));
+        ASSERT_GE(top, 0) << c.titulo;
+        const QString bloque = texto.mid(top);
+        EXPECT_EQ(bloque.split(QLatin1Char('\n')).filter(QRegularExpression(QString::fromUtf8(c.fila))).size(),
+                  std::min(c.resultados, 10))
+            << bloque.toStdString();
+        EXPECT_TRUE(bloque.contains(QRegularExpression(QLatin1String(c.cabezas)))) << bloque.toStdString();
     }
 }
 
