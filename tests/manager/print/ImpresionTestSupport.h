@@ -5,6 +5,7 @@
 #include "PruebaTestSupport.h"
 #include "TempDir.h"
 
+#include <QFile>
 #include <QPrinter>
 
 namespace testsupport {
@@ -13,6 +14,12 @@ namespace testsupport {
 // recorded instead of opened.
 class SalidaPdf : public manager::TSalidaListados {
 public:
+    // The manager deletes its written pages when it ends; tests do when the output goes.
+    ~SalidaPdf() override
+    {
+        for (const QString &f : std::as_const(temporales))
+            QFile::remove(f);
+    }
     bool Terminar(platform::TMWPrintObject &motor, QWidget *) override
     {
         const QString fichero = dir.file(QStringLiteral("trabajo%1.pdf").arg(pdfs.size() + 1));
