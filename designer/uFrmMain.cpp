@@ -1,5 +1,7 @@
 #include "uFrmMain.h"
 
+#include "uSplashScreen.h"
+
 #include "DesignerIcons.h"
 #include "Exception.h"
 #include "Prompt.h"
@@ -23,6 +25,34 @@ namespace designer {
 
 const QString TFrmMain::Title = QStringLiteral("Kolvar Track Designer");
 
+void InstallEnglishPrompts()
+{
+    platform::SetPromptHandler([](const platform::PromptRequest &request) {
+        using platform::Button;
+        // In the order of the prompt kinds: information, warning, error, question.
+        const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
+                                           QMessageBox::Question};
+        const QMessageBox::Icon icon = icons[std::clamp(int(request.kind), 0, 3)];
+        const std::pair<Button, QMessageBox::StandardButton> pairs[] = {
+            {Button::Ok, QMessageBox::Ok},         {Button::Cancel, QMessageBox::Cancel},
+            {Button::Abort, QMessageBox::Abort},   {Button::Retry, QMessageBox::Retry},
+            {Button::Ignore, QMessageBox::Ignore}, {Button::Yes, QMessageBox::Yes},
+            {Button::No, QMessageBox::No}};
+        QMessageBox::StandardButtons buttons;
+        for (Button b : request.buttons)
+            for (const auto &[ours, standard] : pairs)
+                if (b == ours)
+                    buttons |= standard;
+        QMessageBox box(icon, request.title.isEmpty() ? TFrmMain::Title : request.title, request.text, buttons,
+                        QApplication::activeWindow());
+        const int answer = box.exec();
+        for (const auto &[ours, standard] : pairs)
+            if (answer == standard)
+                return ours;
+        return Button::None;
+    });
+}
+
 TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("FrmMain"));
@@ -43,10 +73,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), printer_(std::make_un
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
     };
-    AcercaDe = [this] {
-        QMessageBox::about(this, Title, windowTitle() + QStringLiteral("\n\nDraws race tracks from tiles for the "
-                                                                       "timing program and the race viewer."));
-    };
+    AcercaDe = [this] { viewer::TSplash(viewer::VarianteSplash::Disenador, this).MostrarAcercaDe(); };
 
     BuildMenus();
     BuildToolBar();
@@ -74,7 +101,15 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), printer_(std::make_un
     ApplicationEvents1Idle();
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain()
+{
+    // The design windows go first, while the window that their signals reach is still whole: the frame would
+    // otherwise report each one's deactivation to a window half destroyed.
+    disconnect(Mdi, nullptr, this, nullptr);
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        disconnect(dispatcher, nullptr, this, nullptr);
+    qDeleteAll(Mdi->subWindowList());
+}
 
 void TFrmMain::BuildMenus()
 {

@@ -18,6 +18,9 @@ class TFrmTool;
 class TFrmTrack;
 class TOpenKTDDialog;
 
+// The designer speaks English: its message boxes get English buttons and its title.
+void InstallEnglishPrompts();
+
 // The designer's main window: a frame of design windows with the menus and toolbar that act on the active one,
 // the open dialog and the tool palette.
 class TFrmMain : public QMainWindow {

@@ -146,6 +146,14 @@ void TOpenKTDDialog::showEvent(QShowEvent *event)
     QFileDialog::showEvent(event);
 }
 
+void TOpenKTDDialog::hideEvent(QHideEvent *event)
+{
+    // The last design previewed may be large: it is not kept while the dialog is closed.
+    bitmap_ = QImage();
+    hidden_ = std::make_unique<TrackDesign>();
+    QFileDialog::hideEvent(event);
+}
+
 bool TOpenKTDDialog::IsFilterStored() const
 {
     return nameFilters().join(QStringLiteral(";;")) != DefaultFilter;

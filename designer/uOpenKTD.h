@@ -60,6 +60,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;  // DoShow
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void Render();

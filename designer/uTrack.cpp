@@ -132,6 +132,10 @@ void TrackPicture::mousePressEvent(QMouseEvent *event)
         form_.ImgTrackContextMenu(event->globalPosition().toPoint());
         return;
     }
+    // Alt with the selection tool moves the background.
+    const IToolPalette *tools = form_.Tools();
+    if (tools && tools->SelectedTool() == SelectionTool && (event->modifiers() & Qt::AltModifier))
+        setCursor(Qt::PointingHandCursor);
     form_.ImgTrackMouseDown(event->button(), event->modifiers(), at.x(), at.y());
 }
 
@@ -145,6 +149,7 @@ void TrackPicture::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     form_.ImgTrackMouseUp(event->button(), event->modifiers(), at.x(), at.y());
+    KeyCursor(event->modifiers());
 }
 
 void TrackPicture::KeyCursor(Qt::KeyboardModifiers modifiers)
@@ -270,7 +275,7 @@ void TFrmTrack::BuildPalette()
 {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->setFixedWidth(300);
+    PageControl->setFixedWidth(340);
     for (int pos = 0; pos < TrackDesign::PaletteSize; ++pos) {
         auto *picture = new TilePicture(QLatin1String(TrackDesign::PalettePicture(pos)), pos, 34, this);
         picture->image = design_->PaletteTile(pos)->image;

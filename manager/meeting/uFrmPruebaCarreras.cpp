@@ -36,14 +36,7 @@ NodoCarrera *NodoDe(const QTreeWidgetItem *item)
     return item ? reinterpret_cast<NodoCarrera *>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
-QIcon IconoNodo(int imagen)
-{
-    if (imagen == 1)
-        return QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
-    if (imagen == 0)
-        return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    return {};
-}
+QIcon IconoNodo(int imagen) { return imagen == 1 ? IconoHecho() : imagen == 0 ? IconoPendiente() : QIcon(); }
 
 void AnadirItems(QTreeWidgetItem *padre, QTreeWidget *arbol, const std::vector<std::unique_ptr<NodoCarrera>> &nodos)
 {
@@ -227,7 +220,7 @@ void TFrmPrueba::MostrarDetalle()
         for (int i = 0; i < int(tabla.Columnas.size()); ++i)
             item->setTextAlignment(i, tabla.Columnas[size_t(i)].Alineacion | Qt::AlignVCenter);
         if (f.Imagen >= 0)
-            item->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            item->setIcon(0, IconoConflicto());
         const QColor base = ColorFila(fila);
         QColor fondo = base, texto = Qt::black;
         if (clasificacion) {

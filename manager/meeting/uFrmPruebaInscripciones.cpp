@@ -69,7 +69,7 @@ void EscribirColumnas(QTreeWidgetItem *item, const TInscripcion &e, const QStrin
     item->setText(15, QString::number(e.f1));
     item->setText(16, QString::number(e.f2));
     item->setText(17, QString::number(e.f3));
-    item->setIcon(0, e.Conflicto ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    item->setIcon(0, e.Conflicto ? IconoConflicto() : QIcon());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "KolvarTest.h"
 
 #include "DesignFixtures.h"
+#include "EventLoopWait.h"
 #include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -141,15 +142,17 @@ TEST_F(OpenDialog, SelectingAFileInTheListPreviewsIt)
     auto *list = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
     ASSERT_NE(list, nullptr);
     QModelIndex item;
-    for (int k = 0; k < 250 && !item.isValid(); ++k) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        const QModelIndexList found =
-            list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
-                                 QStringLiteral("list.rcp"), 1, Qt::MatchExactly);
-        if (!found.isEmpty())
-            item = found.first();
-    }
-    ASSERT_TRUE(item.isValid());
+    // The folder is read in the background.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            const QModelIndexList found =
+                list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
+                                     QStringLiteral("list.rcp"), 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                item = found.first();
+            return item.isValid();
+        },
+        10000));
     list->setCurrentIndex(item);
     EXPECT_EQ(dialog.TrackLabel->text(), QLatin1String("Size (tiles): 2 x 2"));
     EXPECT_FALSE(dialog.IsFilterStored());

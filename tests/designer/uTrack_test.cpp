@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "ScriptedPrompt.h"
+#include "uLapSimulator.h"
 
 #include <QCheckBox>
 #include <QClipboard>

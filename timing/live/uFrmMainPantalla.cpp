@@ -100,8 +100,6 @@ void TFrmMain::CrearPantalla()
     setCentralWidget(central);
     CrearMenuCoches();
     ConectarParametros();
-    TimerLanzada.setInterval(2000);
-    connect(&TimerLanzada, &QTimer::timeout, this, &TFrmMain::TimerLanzadaTimer);
     LapcounterWarnTimer.setInterval(500);
     connect(&LapcounterWarnTimer, &QTimer::timeout, this, &TFrmMain::LapcounterWarnTimerTimer);
     Traducible(this, "Cronometraje de mangas");

@@ -543,8 +543,13 @@ void TFrmGestion::GrabarConfiguracion()
         ini.writeBool(kConfiguracion, QStringLiteral("Autovalidacion"), AutoValidacion);
         GrabarRecientes(ini);
         ini.writeBool(kConfiguracion, QStringLiteral("RankingAscendente"), RankingAscendente);
-        if (datos_)
-            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"), datos_->Carpeta());
+        // The folder in use is written back only when the stored value names another one, and then relative to
+        // the program's folder when it lies inside it: the shipped "Datos" moves with the program.
+        const QString guardada = ini.readString(kConfiguracion, QStringLiteral("CarpetaDatos"));
+        if (datos_ && (guardada.isEmpty() || platform::ResolveStoredPath(guardada, CarpetaPrograma) !=
+                                                 QDir::cleanPath(datos_->Carpeta())))
+            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"),
+                            platform::StoredPathFor(datos_->Carpeta(), CarpetaPrograma));
         ini.writeBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), SoloPilotosActivos);
     } catch (const std::exception &e) {
         LogError(QStringLiteral("Settings not saved: %1").arg(platform::ExceptionText(e)));
@@ -578,9 +583,10 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         if (p->PruebaId() != pruebaId)
             continue;
         try {
-            // The automatic upload of the results service ("Update" only) is the results client's work.
+            // "Update" (a run of this window ended) shows the run just saved; "UpdateMain" refreshes the window and
+            // keeps what it shows. The automatic upload of "Update" is the results client's work.
             p->Resultados().PrimeraCarga = actualizar;
-            p->ActualizarSerie(carreraId);
+            p->ActualizarSerie(actualizar ? carreraId : 0);
             if (carreraId > 0 && datos_) {
                 QString descripcion;
                 QDateTime fecha;
@@ -589,8 +595,8 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             }
         } catch (const std::exception &e) {
             LogError(QStringLiteral("Race %1 not refreshed: %2").arg(pruebaId).arg(platform::ExceptionText(e)));
-            platform::ShowError(Translate("No se ha podido actualizar la prueba.") + QLatin1Char(' ') +
-                                platform::ExceptionText(e));
+            platform::ShowError(
+                Translate("No se ha podido actualizar la web de resultados. Servicio no disponible o fallo de red"));
         }
         return;
     }

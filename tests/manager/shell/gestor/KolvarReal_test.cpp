@@ -193,7 +193,7 @@ protected:
     // What the manager's log says of its pipe: the bracketed text of each line that begins so.
     QStringList DelLog(const QString &inicio) const
     {
-        QFile log(QDir(folder.ProgramFolder()).filePath(QStringLiteral("kolgest.log")));
+        QFile log(QDir(folder.DataFolder()).filePath(QStringLiteral("kolgest.log")));
         QStringList textos;
         if (!log.open(QIODevice::ReadOnly))
             return textos;

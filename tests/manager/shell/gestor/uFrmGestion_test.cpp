@@ -160,7 +160,8 @@ TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
     const platform::IniFile ini(folder.IniPath());
     EXPECT_TRUE(ini.readBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), false));
     EXPECT_FALSE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("AutoValidacion"), true));
-    EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), folder.DataFolder());
+    // The shipped relative folder stays relative, so that a moved program folder keeps its own data.
+    EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), QStringLiteral("Datos"));
     // The timing program's own sections are still there.
     EXPECT_TRUE(ini.sectionExists(QStringLiteral("ALARMAS")));
 }
@@ -181,6 +182,43 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     ASSERT_TRUE(pipetest::WaitUntil([&] { return !prompt.shown.isEmpty(); }));
     EXPECT_EQ(prompt.shown.first().text, QStringLiteral("Error:Hay una carrera en marcha."));
     EXPECT_EQ(prompt.shown.first().kind, platform::PromptKind::Warning);
+    EXPECT_EQ(w.VentanasPrueba().size(), 1);
+}
+
+// A box open in the manager (the user's question whether to promote drivers, here a scripted one that runs an
+// event loop as a real box does) holds the timing program's messages: the update that would rebuild the race
+// tree under the box, and the error after it, are handled once the box is answered.
+TEST_F(FrmGestion, MessagesThatArriveWhileABoxIsOpenAreHandledAfterItCloses)
+{
+    pipetest::ScriptedKolvar kolvar(runtime);
+    kolvar.Start();
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    ASSERT_NE(w.AbrirPrueba(id, true), nullptr);
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+
+    struct Shown {
+        QString text;
+        int boxesOpen;  // counting itself
+    };
+    QList<Shown> shown;
+    const platform::PromptHandler previous = platform::SetPromptHandler([&](const platform::PromptRequest &r) {
+        shown.append({r.text, platform::PromptsOpen()});
+        if (shown.size() == 1) {
+            kolvar.Send(QStringLiteral("Update:%1:0").arg(id));
+            kolvar.Send(QStringLiteral("Error:Hay una carrera en marcha."));
+            pipetest::Settle(300);
+        }
+        return platform::Button::Yes;
+    });
+    EXPECT_TRUE(platform::AskYesNo(QStringLiteral("Hay pilotos pendientes de promocionar. ¿Desea hacerlo ahora?")));
+    ASSERT_EQ(shown.size(), 1) << "nothing was handled while the box was open";
+    EXPECT_TRUE(pipetest::WaitUntil([&] { return shown.size() == 2; }));
+    platform::SetPromptHandler(previous);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Error:Hay una carrera en marcha."));
+    EXPECT_EQ(shown[1].boxesOpen, 1) << "shown on its own, after the first box closed";
     EXPECT_EQ(w.VentanasPrueba().size(), 1);
 }
 
