@@ -67,7 +67,7 @@ Hojas300 &Hojas()
     return h;
 }
 
-// Each job written as a PDF file; pages are left where they are written, and removed.
+// Each job written as a PDF file; written pages are removed.
 class SalidaFichero : public manager::TSalidaListados {
 public:
     explicit SalidaFichero(QString pdf) : pdf_(std::move(pdf)) {}
@@ -76,12 +76,19 @@ public:
         paginas = motor.PageCount();
         return motor.SaveAsPdf(pdf_);
     }
-    void AbrirPagina(const QString &) override {}
-    void RegistrarTemporal(const QString &f) override { QFile::remove(f); }
+    // The page is written by now: it goes with the file that reserved its name.
+    void AbrirPagina(const QString &) override
+    {
+        for (const QString &f : std::as_const(temporales_))
+            QFile::remove(f);
+        temporales_.clear();
+    }
+    void RegistrarTemporal(const QString &f) override { temporales_ << f; }
     int paginas = 0;
 
 private:
     QString pdf_;
+    QStringList temporales_;
 };
 
 void BM_HeatSheets300EntriesIn50HeatsToPdf(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "ManagerGlobal.h"
+#include "Prompt.h"
 #include "Translate.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSqlError>
@@ -64,7 +66,13 @@ bool IniciarInforme(TMWPrintObject &m, const TPaginaInforme &pagina)
 
 bool TSalidaListados::Terminar(TMWPrintObject &motor, QWidget *padre) { return motor.EndDoc(padre); }
 
-void TSalidaListados::AbrirPagina(const QString &fichero) { QDesktopServices::openUrl(QUrl::fromLocalFile(fichero)); }
+void TSalidaListados::AbrirPagina(const QString &fichero)
+{
+    // Without a program for web pages the user is told where the page is, while the manager runs.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fichero)))
+        platform::ShowWarning(Translate("No hay ningún programa para abrir la página. Está guardada en: ") +
+                              QDir::toNativeSeparators(fichero));
+}
 
 TSalidaListados &TSalidaListados::PorDefecto()
 {
