@@ -27,10 +27,11 @@ struct TEnvioCampeonato {
     QList<Prueba> pruebas;
 };
 
-// The results-service account window, as far as championships need it. Without one nothing is sent.
-class TEnvioWeb {
+// The results-service account window, as far as championships need it (the program hands over one that opens
+// it). Without one nothing is sent.
+class TEnvioWebCampeonato {
 public:
-    virtual ~TEnvioWeb() = default;
+    virtual ~TEnvioWebCampeonato() = default;
     // Shows the account window modally on its sending page with the championship and its races.
     virtual void EnviarCampeonato(QWidget * /*padre*/, const TEnvioCampeonato & /*envio*/) {}
 };
@@ -48,12 +49,12 @@ public:
     // The finder as a picker of another championship; 0 when none was picked. Only while PuedeElegir().
     virtual bool PuedeElegirCampeonato() const { return false; }
     virtual int ElegirCampeonato(QWidget * /*padre*/) { return 0; }
-    virtual TEnvioWeb &EnvioWeb() { return ninguno_; }
+    virtual TEnvioWebCampeonato &EnvioWeb() { return ninguno_; }
     // Opens a folder in the desktop's file manager.
     virtual void AbrirCarpeta(const QString & /*carpeta*/) {}
 
 private:
-    TEnvioWeb ninguno_;
+    TEnvioWebCampeonato ninguno_;
 };
 
 }  // namespace manager

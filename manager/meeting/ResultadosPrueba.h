@@ -20,9 +20,11 @@
 namespace platform {
 class SqlTransaction;
 }
+class QWidget;
 
 namespace manager {
 
+class ResultadosPrueba;
 class TDatos;
 
 // Stage kinds of the result lists: qualifying heats, finals, a Qn stage, qualifying and Qn together for the
@@ -96,6 +98,7 @@ enum class TServicioPrueba {
     InscribirPilotos,    // the driver register's entry mode ("Inscribir pilotos")
     DialogoInscripcion,  // the entry dialog ("Propiedades de la inscripción")
     AbrirCampeonato,     // the championship or event window of the race (double click on their names)
+    Imprimir,            // the sheets and reports of the results page ("Imprimir")
 };
 
 // How the timing program is started: its folder, and what the manager passes on of its own command line.
@@ -134,6 +137,9 @@ public:
     // The edited entry's driver written back to the register, without ranking, transponder and frequencies.
     virtual void GrabarPilotoInscripcion(const TInscripcion & /*inscripcion*/) {}
     virtual void AbrirCampeonato(TPrueba & /*prueba*/) {}
+    // Prints what the results page shows: heat or final sheets, the run's result or a classification. The window
+    // shows the selection the print leaves.
+    virtual void Imprimir(ResultadosPrueba & /*resultados*/, QWidget * /*ventana*/) {}
 
     // The main window's recent races, with this race on top.
     virtual void AgregarReciente(const TPrueba & /*prueba*/) {}

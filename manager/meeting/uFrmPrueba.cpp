@@ -683,7 +683,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
         if (qstrcmp(e[0], "DetallesInscripcin1") != 0)
             ComandosPendientes << a;
     }
-    ComandosPendientes << BtnIniciarEntreno << BtnImprimir << BtnVerResumen << BtnPrepararFinales << BtnValidarFinal
+    ComandosPendientes << BtnIniciarEntreno << BtnVerResumen << BtnPrepararFinales << BtnValidarFinal
                        << BtnReasignarFreqFinal;
 
     connect(TVCarreras, &QTreeWidget::currentItemChanged, this, &TFrmPrueba::TVCarrerasChange);
@@ -696,6 +696,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
             &TFrmPrueba::DetallesInscripcin1Click);
     connect(BtnActualizarDatosCarrera, &QAction::triggered, this, &TFrmPrueba::BtnActualizarVistaCarreraClick);
     connect(BtnIniciarSerie, &QAction::triggered, this, &TFrmPrueba::BtnIniciarSerieClick);
+    connect(BtnImprimir, &QAction::triggered, this, &TFrmPrueba::BtnImprimirClick);
     connect(BtnFinPrueba, &QAction::triggered, this, &TFrmPrueba::BtnFinPruebaClick);
     return pagina;
 }
@@ -778,6 +779,7 @@ void TFrmPrueba::ActualizarEstadoComandos()
     BtnActualizarDatosCarrera->setEnabled(filas);
     BtnFinPrueba->setEnabled(filas);
     BtnIniciarSerie->setEnabled(resultados_->IniciarSerieActivo && !lanzando_);
+    BtnImprimir->setEnabled(s.Disponible(TServicioPrueba::Imprimir));
     BtnGrabar->setEnabled(abierta);
 }
 

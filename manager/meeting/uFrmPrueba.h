@@ -114,6 +114,7 @@ public:
     void DetallesInscripcin1Click();
     // What the results menu shows for the selected node and row.
     void PopupCarreraPopup();
+    void BtnImprimirClick();
     // Starts the run with that id, chosen in another window; false when the tree has no such run.
     bool IniciarCarrera(int carreraId);
     // The enabled state of the commands, as the application does when idle.

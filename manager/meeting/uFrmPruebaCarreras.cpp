@@ -144,6 +144,25 @@ void TFrmPrueba::RefrescarItems()
         TVCarreras->setCurrentItem(actual);
 }
 
+void TFrmPrueba::BtnImprimirClick()
+{
+    // The window stays disabled while printing; the dialogs and the preview belong to the main window.
+    setEnabled(false);
+    try {
+        Servicios().Imprimir(*resultados_, window() == this ? nullptr : window());
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    setEnabled(true);
+    // A print may leave another node selected: the tree and the list follow it.
+    if (NodoCarrera *nodo = resultados_->Seleccionado(); nodo && nodo != NodoSeleccionado())
+        SeleccionarNodo(nodo);
+    else {
+        MostrarDetalle();
+        ActualizarEstadoComandos();
+    }
+}
+
 void TFrmPrueba::TVCarrerasChange()
 {
     NodoCarrera *nodo = NodoSeleccionado();

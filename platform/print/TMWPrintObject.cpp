@@ -1,11 +1,15 @@
 #include "TMWPrintObject.h"
 
+#include "Prompt.h"
+#include "VistaPrevia.h"
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <cmath>
 #include <variant>
 
@@ -30,9 +34,27 @@ const QPaintDevice &DispositivoMedida()
 
 double PuntosAMm(double puntos) { return puntos * 25.4 / ResolucionMedida; }
 
+// The font in pixels of the fixed resolution: texts are laid out there on every device, which only scales them, so
+// that a PDF made at 96 dpi places every word where one made at 1200 dpi does.
+QFont FuenteFija(const QFont &fuente)
+{
+    QFont f(fuente);
+    const double puntos = fuente.pointSizeF() > 0 ? fuente.pointSizeF() : 10;
+    f.setPixelSize(int(std::lround(puntos * ResolucionMedida / 72.0)));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+QFontMetricsF Medidas(const QFont &fuente) { return QFontMetricsF(FuenteFija(fuente), &DispositivoMedida()); }
+
 }  // namespace
 
 struct TMWPrintObject::Operacion {
+    struct Linea {
+        QPointF desde, hasta;
+        QColor color;
+        double grosor;  // pixels
+    };
     struct Texto {
         QRectF caja;  // mm; the text is aligned inside
         Qt::Alignment alineacion;
@@ -43,18 +65,41 @@ struct TMWPrintObject::Operacion {
     struct Caja {
         QRectF caja;
         QColor relleno, marco;
+        double grosor = 0;  // pixels
     };
     struct Imagen {
         QRectF caja;
         int imagen;
         bool nitido;
     };
-    std::variant<Texto, Caja, Imagen> v;
+    std::variant<Texto, Caja, Imagen, Linea> v;
 };
 
 struct TMWPrintObject::Pagina {
     std::vector<Operacion> ops;
 };
+
+struct TMWPrintObject::Banda {
+    struct LineaFija {
+        QString texto;
+        int fuente = -1;
+        QColor color;
+        Qt::Alignment alineacion = Qt::AlignLeft;
+        double y = 0;
+    };
+    std::optional<QRectF> caja;
+    bool marco = false;
+    double grosor = 0;
+    QColor relleno;
+    std::array<LineaFija, 10> lineas;
+};
+
+QStringList TMWPrintObject::DestinosInstalados()
+{
+    QStringList destinos = QPrinterInfo::availablePrinterNames();
+    destinos << EntradaPdf();
+    return destinos;
+}
 
 int TMWPrintObject::PageCount() const { return int(paginas_.size()); }
 
@@ -70,13 +115,65 @@ void TMWPrintObject::SetMargins(double arriba, double abajo, double izquierda, d
     derecha_ = derecha;
 }
 
-void TMWPrintObject::SetPageNumbers(const QString &formato, double y, const QFont &fuente, bool total)
+void TMWPrintObject::SetPageNumbers(const QString &formato, double y, const QFont &fuente, bool total,
+                                    Qt::Alignment alineacion, const QString &separador)
 {
     formatoPagina_ = formato;
     yPagina_ = y;
-    fuentes_.push_back(fuente);
-    fuentePagina_ = int(fuentes_.size()) - 1;
+    fuentePagina_ = IndiceDe(fuente);
     totalPaginas_ = total;
+    alineacionPagina_ = alineacion;
+    separadorTotal_ = separador;
+}
+
+TMWPrintObject::Banda &TMWPrintObject::Definida(std::unique_ptr<Banda> &banda)
+{
+    if (!banda)
+        banda = std::make_unique<Banda>();
+    return *banda;
+}
+
+void TMWPrintObject::DefinirCaja(Banda &banda, double x1, double y1, double x2, double y2, bool marco, double grosor,
+                                 const QColor &relleno)
+{
+    banda.caja = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    banda.marco = marco;
+    banda.grosor = grosor;
+    banda.relleno = relleno;
+}
+
+void TMWPrintObject::SetHeaderBand(double x1, double y1, double x2, double y2, bool marco, double grosor,
+                                   const QColor &relleno)
+{
+    DefinirCaja(Definida(bandaCabecera_), x1, y1, x2, y2, marco, grosor, relleno);
+}
+
+void TMWPrintObject::SetFooterBand(double x1, double y1, double x2, double y2, bool marco, double grosor,
+                                   const QColor &relleno)
+{
+    DefinirCaja(Definida(bandaPie_), x1, y1, x2, y2, marco, grosor, relleno);
+}
+
+void TMWPrintObject::DefinirLinea(Banda &banda, int n, const QString &texto, const QFont &fuente, const QColor &color,
+                                  Qt::Alignment alineacion, double y)
+{
+    if (n < 1 || n > int(banda.lineas.size()))
+        return;
+    QFont f = fuente;
+    f.setHintingPreference(QFont::PreferNoHinting);
+    banda.lineas[std::size_t(n - 1)] = {texto, IndiceDe(f), color, alineacion, y};
+}
+
+void TMWPrintObject::SetHeaderLine(int n, const QString &texto, const QFont &fuente, const QColor &color,
+                                   Qt::Alignment alineacion, double y)
+{
+    DefinirLinea(Definida(bandaCabecera_), n, texto, fuente, color, alineacion, y);
+}
+
+void TMWPrintObject::SetFooterLine(int n, const QString &texto, const QFont &fuente, const QColor &color,
+                                   Qt::Alignment alineacion, double y)
+{
+    DefinirLinea(Definida(bandaPie_), n, texto, fuente, color, alineacion, y);
 }
 
 void TMWPrintObject::BeginHeader()
@@ -96,8 +193,53 @@ void TMWPrintObject::Start()
 
 void TMWPrintObject::NewPage()
 {
+    if (!activo_)
+        return;
     paginas_.emplace_back();
     y_ = cuerpoArriba_;
+}
+
+bool TMWPrintObject::BeginDoc()
+{
+    error_.clear();
+    progreso_ = 0;
+    if (Targets().isEmpty()) {
+        activo_ = false;
+        paginas_.clear();
+        error_ = TextoSinImpresoras();
+        ShowError(error_);
+        return false;
+    }
+    activo_ = true;
+    Start();
+    return true;
+}
+
+bool TMWPrintObject::PrintTo(const QString &destino, const QString &ficheroPdf) const
+{
+    if (destino.compare(EntradaPdf(), Qt::CaseInsensitive) == 0)
+        return !ficheroPdf.isEmpty() && SaveAsPdf(ficheroPdf);
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setPrinterName(destino);
+    if (!impresora.isValid())
+        return false;
+    return Print(impresora);
+}
+
+bool TMWPrintObject::EndDoc(QWidget *padre)
+{
+    if (!activo_)
+        return false;
+    if (vistaPrevia_) {
+        TVistaPrevia vista(*this, Targets(), padre);
+        vista.exec();
+        return true;
+    }
+    const QString destino = impresora_.isEmpty() ? Targets().value(0) : impresora_;
+    if (PrintTo(destino, ficheroSalida_))
+        return true;
+    error_ = QStringLiteral("Cannot print on ") + destino;
+    return false;
 }
 
 void TMWPrintObject::SetFont(const QString &familia, double puntos, bool negrita)
@@ -121,21 +263,36 @@ void TMWPrintObject::SetFontBold(bool negrita)
     indiceFuente_ = -1;
 }
 
+void TMWPrintObject::PushFont() { pilaFuentes_.push_back(fuente_); }
+
+void TMWPrintObject::PopFont()
+{
+    if (pilaFuentes_.empty())
+        return;
+    fuente_ = pilaFuentes_.back();
+    pilaFuentes_.pop_back();
+    indiceFuente_ = -1;
+}
+
+int TMWPrintObject::IndiceDe(const QFont &fuente)
+{
+    for (std::size_t i = 0; i < fuentes_.size(); ++i)
+        if (fuentes_[i] == fuente)
+            return int(i);
+    fuentes_.push_back(fuente);
+    return int(fuentes_.size()) - 1;
+}
+
 int TMWPrintObject::IndiceFuente()
 {
-    if (indiceFuente_ < 0) {
-        for (std::size_t i = 0; i < fuentes_.size(); ++i)
-            if (fuentes_[i] == fuente_)
-                return indiceFuente_ = int(i);
-        fuentes_.push_back(fuente_);
-        indiceFuente_ = int(fuentes_.size()) - 1;
-    }
+    if (indiceFuente_ < 0)
+        indiceFuente_ = IndiceDe(fuente_);
     return indiceFuente_;
 }
 
 double TMWPrintObject::LineHeight() const
 {
-    return PuntosAMm(QFontMetricsF(fuente_, &DispositivoMedida()).lineSpacing());
+    return PuntosAMm(Medidas(fuente_).lineSpacing());
 }
 
 void TMWPrintObject::NextLine() { y_ += LineHeight(); }
@@ -151,6 +308,23 @@ void TMWPrintObject::NextLines(int n)
     }
 }
 
+void TMWPrintObject::AdvanceLines(int n)
+{
+    for (int i = 0; i < n; ++i)
+        y_ += LineHeight();
+}
+
+double TMWPrintObject::Linea(double y)
+{
+    if (y == LineaSiguiente) {
+        y_ += LineHeight();
+        return y_;
+    }
+    if (y == LineaActual)
+        return y_;
+    return y;
+}
+
 int TMWPrintObject::LinesLeft() const
 {
     return std::max(0, int(std::floor((cuerpoAbajo_ - y_) / LineHeight() + 1e-9)));
@@ -158,11 +332,13 @@ int TMWPrintObject::LinesLeft() const
 
 double TMWPrintObject::TextWidth(const QString &texto) const
 {
-    return PuntosAMm(QFontMetricsF(fuente_, &DispositivoMedida()).horizontalAdvance(texto));
+    return PuntosAMm(Medidas(fuente_).horizontalAdvance(texto));
 }
 
 void TMWPrintObject::Agregar(Operacion op)
 {
+    if (!activo_)
+        return;
     if (enCabecera_ && cabecera_)
         cabecera_->ops.push_back(std::move(op));
     else {
@@ -174,7 +350,8 @@ void TMWPrintObject::Agregar(Operacion op)
 
 void TMWPrintObject::WriteCell(double x, double y, double ancho, Qt::Alignment alineacion, const QString &texto)
 {
-    if (texto.isEmpty())
+    y = Linea(y);
+    if (texto.isEmpty() || !activo_)
         return;
     Agregar({Operacion::Texto{QRectF(x, y, ancho, LineHeight()), alineacion | Qt::AlignVCenter, texto,
                               IndiceFuente(), colorTexto_}});
@@ -200,7 +377,43 @@ void TMWPrintObject::DrawBox(double x1, double y1, double x2, double y2)
 {
     if (!colorRelleno_.isValid() && !colorMarco_.isValid())
         return;
-    Agregar({Operacion::Caja{QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(), colorRelleno_, colorMarco_}});
+    Agregar({Operacion::Caja{QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(), colorRelleno_, colorMarco_,
+                             grosor_}});
+}
+
+void TMWPrintObject::DrawLine(double x1, double y1, double x2, double y2)
+{
+    Agregar({Operacion::Linea{QPointF(x1, y1), QPointF(x2, y2), colorMarco_.isValid() ? colorMarco_ : QColor(Qt::black),
+                              grosor_}});
+}
+
+bool TMWPrintObject::SetColumn(int n, double izquierda, double ancho)
+{
+    if (n < 1 || n > MaxColumnas) {
+        ShowError(QStringLiteral("Column value must be between 1 and %1.").arg(MaxColumnas));
+        return false;
+    }
+    columnas_[std::size_t(n - 1)] = {izquierda, ancho};
+    return true;
+}
+
+double TMWPrintObject::ColumnLeft(int n) const
+{
+    return n >= 1 && n <= MaxColumnas ? columnas_[std::size_t(n - 1)].first : 0;
+}
+
+double TMWPrintObject::ColumnWidth(int n) const
+{
+    return n >= 1 && n <= MaxColumnas ? columnas_[std::size_t(n - 1)].second : 0;
+}
+
+void TMWPrintObject::WriteColumn(int n, Qt::Alignment alineacion, const QString &texto, double y)
+{
+    if (n < 1 || n > MaxColumnas) {
+        Linea(y);
+        return;
+    }
+    WriteCell(ColumnLeft(n), y, ColumnWidth(n), alineacion, texto);
 }
 
 void TMWPrintObject::DrawImage(double x, double y, double ancho, double alto, const QImage &imagen, bool nitido)
@@ -216,30 +429,43 @@ bool TMWPrintObject::Pintar(QPagedPaintDevice &dispositivo) const
     QPainter p;
     if (!p.begin(&dispositivo))
         return false;
-    const double escala = dispositivo.logicalDpiX() / 25.4;
-    const double escalaY = dispositivo.logicalDpiY() / 25.4;
+    // Everything is drawn in pixels of the fixed resolution, scaled to the device.
+    const double reduccionX = dispositivo.logicalDpiX() / double(ResolucionMedida);
+    const double reduccionY = dispositivo.logicalDpiY() / double(ResolucionMedida);
+    p.scale(reduccionX, reduccionY);
+    const double escala = ResolucionMedida / 25.4;
+    const double escalaY = escala;
     auto rect = [&](const QRectF &mm) {
         return QRectF(mm.x() * escala, mm.y() * escalaY, mm.width() * escala, mm.height() * escalaY);
     };
     std::vector<QFont> fuentes;
     for (const QFont &f : fuentes_)
-        fuentes.emplace_back(f, &dispositivo);
+        fuentes.push_back(FuenteFija(f));
+    // Line widths in pixels at 96 dpi; 0 the device's thinnest line.
+    auto pluma = [&](const QColor &color, double grosor) {
+        return grosor > 0 ? QPen(color, grosor / PixelesPorPulgada * ResolucionMedida) : QPen(color, 0);
+    };
     auto pintar = [&](const Operacion &op) {
         if (const auto *t = std::get_if<Operacion::Texto>(&op.v)) {
             p.setFont(fuentes[std::size_t(t->fuente)]);
             p.setPen(t->color);
             p.drawText(rect(t->caja), int(t->alineacion) | Qt::TextDontClip | Qt::TextSingleLine, t->texto);
         } else if (const auto *c = std::get_if<Operacion::Caja>(&op.v)) {
-            p.setPen(c->marco.isValid() ? QPen(c->marco, 0) : QPen(Qt::NoPen));
+            p.setPen(c->marco.isValid() ? pluma(c->marco, c->grosor) : QPen(Qt::NoPen));
             p.setBrush(c->relleno.isValid() ? QBrush(c->relleno) : QBrush(Qt::NoBrush));
             p.drawRect(rect(c->caja));
+        } else if (const auto *l = std::get_if<Operacion::Linea>(&op.v)) {
+            p.setPen(pluma(l->color, l->grosor));
+            p.drawLine(QPointF(l->desde.x() * escala, l->desde.y() * escalaY),
+                       QPointF(l->hasta.x() * escala, l->hasta.y() * escalaY));
         } else if (const auto *i = std::get_if<Operacion::Imagen>(&op.v)) {
             const QRectF destino = rect(i->caja);
             const QImage &imagen = imagenes_[std::size_t(i->imagen)];
             if (i->nitido) {
                 // Enlarged here, pixel by pixel, so that no viewer smooths the edges.
-                const QImage grande = imagen.scaled(destino.size().toSize(), Qt::IgnoreAspectRatio,
-                                                    Qt::FastTransformation);
+                const QSize tamano(int(std::lround(destino.width() * reduccionX)),
+                                   int(std::lround(destino.height() * reduccionY)));
+                const QImage grande = imagen.scaled(tamano, Qt::IgnoreAspectRatio, Qt::FastTransformation);
                 p.drawImage(destino, grande);
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -247,10 +473,29 @@ bool TMWPrintObject::Pintar(QPagedPaintDevice &dispositivo) const
             }
         }
     };
+    auto altoLinea = [&](int fuente) {
+        return PuntosAMm(Medidas(fuentes_[std::size_t(fuente)]).lineSpacing());
+    };
+    // A band's box, then its lines aligned within its edges (the margins when it has no box).
+    auto pintarBanda = [&](const Banda &b) {
+        const double x1 = b.caja ? b.caja->left() : izquierda_, x2 = b.caja ? b.caja->right() : derecha_;
+        if (b.caja && (b.relleno.isValid() || b.marco)) {
+            Operacion::Caja caja{*b.caja, b.relleno, b.marco ? QColor(Qt::black) : QColor(), b.grosor};
+            pintar({caja});
+        }
+        for (const Banda::LineaFija &l : b.lineas)
+            if (!l.texto.isEmpty() && l.fuente >= 0)
+                pintar({Operacion::Texto{QRectF(x1, l.y, x2 - x1, altoLinea(l.fuente)), l.alineacion | Qt::AlignVCenter,
+                                         l.texto, l.fuente, l.color}});
+    };
     const int total = PageCount();
     for (int n = 0; n < total; ++n) {
         if (n > 0 && !dispositivo.newPage())
             return false;
+        if (bandaCabecera_)
+            pintarBanda(*bandaCabecera_);
+        if (bandaPie_)
+            pintarBanda(*bandaPie_);
         if (cabecera_)
             for (const Operacion &op : cabecera_->ops)
                 pintar(op);
@@ -259,32 +504,26 @@ bool TMWPrintObject::Pintar(QPagedPaintDevice &dispositivo) const
         if (!formatoPagina_.isEmpty() && fuentePagina_ >= 0) {
             QString texto = QString(formatoPagina_).replace(QStringLiteral("%d"), QString::number(n + 1));
             if (totalPaginas_)
-                texto += QStringLiteral(" / %1").arg(total);
-            const QFontMetricsF m(fuentes_[std::size_t(fuentePagina_)], &DispositivoMedida());
-            const double alto = PuntosAMm(m.lineSpacing());
-            pintar({Operacion::Texto{QRectF(izquierda_, yPagina_, derecha_ - izquierda_, alto),
-                                     Qt::AlignRight | Qt::AlignVCenter, texto, fuentePagina_, Qt::black}});
+                texto += separadorTotal_ + QString::number(total);
+            pintar({Operacion::Texto{QRectF(izquierda_, yPagina_, derecha_ - izquierda_, altoLinea(fuentePagina_)),
+                                     alineacionPagina_ | Qt::AlignVCenter, texto, fuentePagina_, Qt::black}});
         }
     }
     return p.end();
 }
 
-namespace {
-
-void PrepararImpresora(QPrinter &impresora, const QString &titulo, bool apaisado)
+void TMWPrintObject::PrepararImpresora(QPrinter &impresora) const
 {
     impresora.setPageSize(QPageSize(QPageSize::A4));
-    impresora.setPageOrientation(apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
+    impresora.setPageOrientation(apaisado_ ? QPageLayout::Landscape : QPageLayout::Portrait);
     impresora.setFullPage(true);
-    impresora.setDocName(titulo);
+    impresora.setDocName(titulo_);
     impresora.setCreator(QStringLiteral("Kolvar"));
 }
 
-}  // namespace
-
 bool TMWPrintObject::Print(QPrinter &impresora) const
 {
-    PrepararImpresora(impresora, titulo_, apaisado_);
+    PrepararImpresora(impresora);
     return Pintar(impresora);
 }
 
@@ -298,7 +537,7 @@ bool TMWPrintObject::SaveAsPdf(const QString &fichero) const
 
 void TMWPrintObject::Preview(QPrinter &impresora, QWidget *padre) const
 {
-    PrepararImpresora(impresora, titulo_, apaisado_);
+    PrepararImpresora(impresora);
     QPrintPreviewDialog dialogo(&impresora, padre);
     dialogo.setObjectName(QStringLiteral("PreviewForm"));
     dialogo.setWindowTitle(titulo_);

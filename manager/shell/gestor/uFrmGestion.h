@@ -23,7 +23,7 @@ class TListaIdiomas;
 
 namespace manager {
 
-class TEnvioWeb;
+class TEnvioWebCampeonato;
 class TFrmCampeonato;
 class TFrmPrueba;
 class TLogFile;
@@ -103,8 +103,8 @@ public:
     TFrmCampeonato *VentanaCampeonatoActiva() const;
     TServiciosCampeonato &ServiciosCampeonato() { return *serviciosCampeonato_; }
     // The results-service account window that "Web ..." of a championship opens; none: nothing is sent.
-    void AsignarEnvioWeb(std::unique_ptr<TEnvioWeb> envio);
-    TEnvioWeb &EnvioWeb() { return *envioWeb_; }
+    void AsignarEnvioWeb(std::unique_ptr<TEnvioWebCampeonato> envio);
+    TEnvioWebCampeonato &EnvioWeb() { return *envioWeb_; }
     // "P&untuaciones ...": the scoring tables, modal.
     void MostrarPuntuaciones();
     // "Abrir &carpeta ...": the active championship's or race's folder in the desktop's file manager.
@@ -166,7 +166,7 @@ private:
     std::unique_ptr<TAccionesVentanas> acciones_;
     std::unique_ptr<TConexionKolvar> conexion_;
     std::unique_ptr<TServiciosPrueba> serviciosPrueba_;
-    std::unique_ptr<TEnvioWeb> envioWeb_;
+    std::unique_ptr<TEnvioWebCampeonato> envioWeb_;
     std::unique_ptr<TServiciosCampeonato> serviciosCampeonato_;
     TDatos *datos_ = nullptr;
     TListaRecientes recientes_;

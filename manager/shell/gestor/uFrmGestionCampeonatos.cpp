@@ -29,7 +29,7 @@ void TServiciosCampeonatoGestor::CerrarVentanaPrueba(int pruebaId)
     }
 }
 
-TEnvioWeb &TServiciosCampeonatoGestor::EnvioWeb() { return gestion_.EnvioWeb(); }
+TEnvioWebCampeonato &TServiciosCampeonatoGestor::EnvioWeb() { return gestion_.EnvioWeb(); }
 
 void TServiciosCampeonatoGestor::AbrirCarpeta(const QString &carpeta)
 {
@@ -37,9 +37,9 @@ void TServiciosCampeonatoGestor::AbrirCarpeta(const QString &carpeta)
         gestion_.AbrirEnSistema(carpeta);
 }
 
-void TFrmGestion::AsignarEnvioWeb(std::unique_ptr<TEnvioWeb> envio)
+void TFrmGestion::AsignarEnvioWeb(std::unique_ptr<TEnvioWebCampeonato> envio)
 {
-    envioWeb_ = envio ? std::move(envio) : std::make_unique<TEnvioWeb>();
+    envioWeb_ = envio ? std::move(envio) : std::make_unique<TEnvioWebCampeonato>();
 }
 
 QList<TFrmCampeonato *> TFrmGestion::VentanasCampeonato() const

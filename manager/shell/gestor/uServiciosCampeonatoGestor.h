@@ -14,7 +14,7 @@ public:
 
     void AbrirVentanaPrueba(const TPrueba &prueba, bool ocultarPaginas) override;
     void CerrarVentanaPrueba(int pruebaId) override;
-    TEnvioWeb &EnvioWeb() override;
+    TEnvioWebCampeonato &EnvioWeb() override;
     void AbrirCarpeta(const QString &carpeta) override;
 
 private:

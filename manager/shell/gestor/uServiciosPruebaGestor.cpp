@@ -3,13 +3,14 @@
 #include "uArranqueGestor.h"
 #include "uFormCampeonato.h"
 #include "uFrmConflictos.h"
+#include "ImpresionPrueba.h"
 #include "uFrmGestion.h"
 
 namespace manager {
 
 bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const
 {
-    return servicio == TServicioPrueba::AbrirCampeonato;
+    return servicio == TServicioPrueba::AbrirCampeonato || servicio == TServicioPrueba::Imprimir;
 }
 
 void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas)
@@ -43,6 +44,11 @@ void TServiciosPruebaGestor::ActualizarCampeonato(const TPrueba &prueba)
     for (TFrmCampeonato *c : gestion_.VentanasCampeonato())
         if (prueba.campeonato_id > 0 && c->CampeonatoId() == prueba.campeonato_id)
             c->Actualizar();
+}
+
+void TServiciosPruebaGestor::Imprimir(ResultadosPrueba &resultados, QWidget *ventana)
+{
+    TImpresionPrueba(resultados, EntornoListados(gestion_, salida_, ventana)).Imprimir();
 }
 
 void TServiciosPruebaGestor::AgregarReciente(const TPrueba &prueba) { gestion_.AgregarReciente(prueba); }

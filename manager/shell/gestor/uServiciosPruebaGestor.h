@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ResultadosPrueba.h"
+#include "uImpresionGestor.h"
 
 namespace manager {
 
@@ -10,7 +11,7 @@ class TFrmGestion;
 // program. The other windows' services keep their defaults until those windows exist.
 class TServiciosPruebaGestor : public TServiciosPrueba {
 public:
-    explicit TServiciosPruebaGestor(TFrmGestion &gestion) : gestion_(gestion) {}
+    explicit TServiciosPruebaGestor(TFrmGestion &gestion) : gestion_(gestion), salida_(gestion) {}
 
     bool Disponible(TServicioPrueba servicio) const override;
     // The report window of the manager's checks; the entry validation report (it opens with the race's title)
@@ -18,6 +19,7 @@ public:
     void MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas) override;
     void AbrirCampeonato(TPrueba &prueba) override;
     void ActualizarCampeonato(const TPrueba &prueba) override;
+    void Imprimir(ResultadosPrueba &resultados, QWidget *ventana) override;
     void AgregarReciente(const TPrueba &prueba) override;
     bool CheckPipe() override;
     bool KolvarEnMarcha() override;
@@ -29,6 +31,7 @@ public:
 
 private:
     TFrmGestion &gestion_;
+    TSalidaGestor salida_;
 };
 
 }  // namespace manager

@@ -26,7 +26,7 @@ namespace {
 // Records what the window asks of the rest of the manager.
 class Servicios : public TServiciosCampeonato {
 public:
-    class Envio : public TEnvioWeb {
+    class Envio : public TEnvioWebCampeonato {
     public:
         void EnviarCampeonato(QWidget *, const TEnvioCampeonato &e) override
         {
@@ -39,7 +39,7 @@ public:
         QString nombre;
     };
     void AbrirVentanaPrueba(const TPrueba &p, bool ocultar) override { abiertas << p.nombre + (ocultar ? "*" : ""); }
-    TEnvioWeb &EnvioWeb() override { return envio; }
+    TEnvioWebCampeonato &EnvioWeb() override { return envio; }
 
     QStringList abiertas;
     Envio envio;

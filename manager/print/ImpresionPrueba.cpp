@@ -1,0 +1,348 @@
+#include "ImpresionPrueba.h"
+
+#include "ManagerGlobal.h"
+#include "Prompt.h"
+#include "ResultadosPrueba.h"
+#include "Translate.h"
+#include "uFrmConfirmaImpresionMangas.h"
+#include "uImprimeFinal.h"
+#include "uImprimeManga.h"
+#include "uPrintLV.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace manager {
+
+using platform::Translate;
+
+namespace {
+
+// The selected node comes back when the print ends, whatever happened.
+class SeleccionGuardada {
+public:
+    explicit SeleccionGuardada(ResultadosPrueba &r) : r_(r), nodo_(r.Seleccionado()) {}
+    ~SeleccionGuardada()
+    {
+        if (r_.Seleccionado() != nodo_)
+            r_.Seleccionar(nodo_);
+    }
+    SeleccionGuardada(const SeleccionGuardada &) = delete;
+    SeleccionGuardada &operator=(const SeleccionGuardada &) = delete;
+
+private:
+    ResultadosPrueba &r_;
+    NodoCarrera *nodo_;
+};
+
+TManga *PrimeraManga(const ResultadosPrueba &r, int etapa)
+{
+    if (etapa < 0 || etapa >= int(r.MangasEtapa.size()) || r.MangasEtapa[std::size_t(etapa)].empty())
+        return nullptr;
+    return r.MangasEtapa[std::size_t(etapa)].front().get();
+}
+
+QString CampoNumeracion(int tipo)
+{
+    return tipo == 0 ? QStringLiteral("dorsal") : tipo == 2 ? QStringLiteral("licencia") : QStringLiteral("numero");
+}
+
+}  // namespace
+
+TImpresionPrueba::TImpresionPrueba(ResultadosPrueba &resultados, TEntornoListados entorno)
+    : r_(resultados), entorno_(std::move(entorno))
+{
+}
+
+void TImpresionPrueba::Configurar(TListadoPilotos &listado, const TAjustesImpresion &ajustes) const
+{
+    listado.TituloColumnaTransponder = r_.ModoSlot() ? Translate("Pista") : Translate("Transponder");
+    listado.Cabecera1 = entorno_.Cabecera1;
+    listado.Inscripciones = &r_.Inscripciones;
+    listado.CampoNumero = CampoNumeracion(ajustes.TipoNumeracion);
+    listado.Salida = ajustes.Salida;
+    listado.Salidas = entorno_.Salidas;
+    listado.Padre = entorno_.Padre;
+}
+
+bool TImpresionPrueba::Ordenar(QString &sql, const TAjustesImpresion &ajustes, const QString &tabla,
+                               const QString &grupo) const
+{
+    if (ajustes.Salida == SalidaEtiquetas) {
+        const QString orden[] = {QStringLiteral(" ORDER BY i.dorsal"), QStringLiteral(" ORDER BY %1.dorsal").arg(tabla),
+                                 QStringLiteral(" ORDER BY licencia")};
+        if (ImprimirEtiquetas)
+            ImprimirEtiquetas(ajustes, sql + orden[std::clamp(ajustes.TipoNumeracion, 0, 2)]);
+        return false;
+    }
+    if (ajustes.Salida != SalidaPapel && ajustes.Salida != SalidaHtml)
+        return false;
+    sql += QStringLiteral(" ORDER BY %1.%2 ").arg(tabla, grupo) +
+           (ajustes.OrdenDescendente ? QStringLiteral(" DESC ") : QStringLiteral(" ASC ")) +
+           QStringLiteral(", %1.dorsal").arg(tabla);
+    return true;
+}
+
+QString TImpresionPrueba::TituloCampeonato() const { return r_.Prueba().TituloCampeonato; }
+
+QString TImpresionPrueba::TituloPrueba() const
+{
+    const QString campeonato = TituloCampeonato();
+    return campeonato.isEmpty() ? r_.Prueba().nombre : campeonato + QStringLiteral(": ") + r_.Prueba().nombre;
+}
+
+TVistaLista TImpresionPrueba::VistaDetalle(const ResultadosPrueba &r)
+{
+    TVistaLista v;
+    for (const ColumnaDetalle &c : r.Detalle.Columnas)
+        v.Columnas.push_back({c.Titulo, c.Ancho, c.Alineacion});
+    for (const FilaDetalle &f : r.Detalle.Filas)
+        v.Filas.push_back(f.Celdas);
+    return v;
+}
+
+bool TImpresionPrueba::PedirAjustes(TFrmConfirmaImpresionMangas &dialogo)
+{
+    dialogo.Button3->setEnabled(bool(ImprimirEtiquetas));
+    if (MostrarDialogo)
+        return MostrarDialogo(dialogo);
+    return dialogo.exec() == QDialog::Accepted;
+}
+
+bool TImpresionPrueba::Imprimir()
+{
+    NodoCarrera *nodo = r_.Seleccionado();
+    switch (r_.TipoVista) {
+    case VistaManga: {
+        TManga *manga = nodo && nodo->MangaNodo ? nodo->MangaNodo : nullptr;
+        if (manga && manga->tipo_carrera == 4)
+            manga = PrimeraManga(r_, 0);
+        return ImprimirMangas(manga, nullptr);
+    }
+    case VistaFinal: return ImprimirFinales(nodo ? nodo->MangaNodo : nullptr, nullptr);
+    case VistaSerie: return ImprimirResultadoSerie();
+    default: return ImprimirClasificacion();
+    }
+}
+
+bool TImpresionPrueba::ImprimirMangas(TManga *manga, const TAjustesImpresion *opciones)
+{
+    const TPrueba &p = r_.Prueba();
+    const bool formatoQ = r_.EsFormatoQ();
+    const bool mangaDada = manga != nullptr;
+    const int vistaInicial = r_.TipoVista;
+    NodoCarrera *seleccion = r_.Seleccionado();
+    SeleccionGuardada guardada(r_);
+    if (NodoCarrera *n = r_.NodoDeLista(&r_.ClasificacionMangas))
+        r_.Seleccionar(n);
+
+    if (!manga) {
+        if (formatoQ) {
+            manga = PrimeraManga(r_, 1);
+            if (!manga) {
+                platform::ShowWarning(Translate("No hay mangas creadas"));
+                return false;
+            }
+        } else if (seleccion && seleccion->tipo == NodoCarrera::Manga)
+            manga = seleccion->MangaNodo;
+    }
+    if (!manga)
+        return false;
+
+    TAjustesImpresion ajustes;
+    if (opciones)
+        ajustes = *opciones;
+    else {
+        int series = 1, defecto = 1;
+        const int etapa = r_.EtapaDeManga(*manga);
+        if (manga->tipo_carrera == 4) {
+            series = 1;
+        } else if (!formatoQ) {
+            series = r_.SeriesManga;
+        } else if (p.formato_mangas == 1) {
+            series = 3;
+            defecto = etapa == 2 ? 3 : 1;
+        } else {
+            series = r_.NumRondasQ();
+            defecto = std::max(1, etapa);
+        }
+        TFrmConfirmaImpresionMangas dialogo(entorno_.Padre);
+        dialogo.rgImprimirTodo->setEnabled(mangaDada);
+        dialogo.Preparar(formatoQ, manga->tipo_carrera, &r_.Prueba(), defecto, series);
+        if (!PedirAjustes(dialogo))
+            return false;
+        dialogo.LeerAjustes(ajustes);
+    }
+    const int pierna = ajustes.SerieImpresion;
+
+    // The classification of the TOP 10 block and the result columns.
+    const TListaClasificacion *clasificacion = nullptr;
+    int tipoClasificacion = p.tipo_clasificacion_mangas;
+    if (manga->tipo_carrera != 4) {
+        if (pierna <= 1) {
+            if (p.hay_entrenamiento && !r_.ListasEtapa.empty()) {
+                r_.CargarClasificacion(r_.ListasEtapa[0].get(), EtapaPremangas);
+                clasificacion = r_.ListasEtapa[0].get();
+                tipoClasificacion = 1;
+            }
+        } else
+            clasificacion = &r_.ClasificacionMangas;
+    }
+
+    if (formatoQ) {
+        if (manga->tipo_carrera == 4)
+            manga = PrimeraManga(r_, 0);
+        else if (p.formato_mangas == 1)
+            manga = PrimeraManga(r_, pierna >= 3 ? 2 : 1);
+        else if (p.formato_mangas == 2)
+            manga = PrimeraManga(r_, pierna);
+        if (!manga)
+            return false;
+    }
+    const QString formato = manga->tipo_carrera == 4 ? QStringLiteral("Preclasificatoria %s") : QStringLiteral("Manga %s");
+
+    int etapaConsulta = manga->tipo_carrera == 4 ? 0 : 1;
+    if (formatoQ && manga->tipo_carrera != 4)
+        etapaConsulta = p.formato_mangas == 1 && pierna > 1 ? pierna - 1 : pierna;
+    QString sql = QStringLiteral(
+                      "SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, iif(length(i.transponder_alias)>0 ,"
+                      "i.transponder_alias, i.transponder ) as transponder,  m.manga, i.dorsal, m.dorsal as numero, "
+                      "i.inscripcion_id, i.prueba_id  FROM INSCRIPCION_PRUEBA i, PILOTO p, inscripcion_manga m  WHERE "
+                      "i.prueba_id in (%1) and i.piloto_id=p.piloto_id and m.manga>0  and m.inscripcion_id=i.inscripcion_id "
+                      "and m.clasificatoria=%2")
+                      .arg(p.prueba_id)
+                      .arg(etapaConsulta);
+    if (!ajustes.ImprimirTodo)
+        sql += QStringLiteral(" and m.manga =%1").arg(manga->numero);
+    if (!Ordenar(sql, ajustes, QStringLiteral("m"), QStringLiteral("manga")))
+        return ajustes.Salida == SalidaEtiquetas && ImprimirEtiquetas;
+
+    TListadoMangas listado(r_.Datos());
+    Configurar(listado, ajustes);
+    listado.Titulo = TituloPrueba() + QStringLiteral(" - ") + Translate("Serie") + QLatin1Char(' ') + QString::number(pierna);
+    return listado.ImprimirMangas(formato, sql, ajustes.ImprimirTop10, ajustes.PrimerNumero, tipoClasificacion,
+                                  clasificacion, p.formato_carrera, vistaInicial == VistaFinal,
+                                  ajustes.ImprimirFrecuencias);
+}
+
+bool TImpresionPrueba::ImprimirFinales(TManga *final, const TAjustesImpresion *opciones)
+{
+    const TPrueba &p = r_.Prueba();
+    if (!final) {
+        NodoCarrera *n = r_.Seleccionado();
+        final = n && n->tipo == NodoCarrera::Manga ? n->MangaNodo : nullptr;
+    }
+    if (!final)
+        return false;
+    TAjustesImpresion ajustes;
+    if (opciones)
+        ajustes = *opciones;
+    else {
+        TFrmConfirmaImpresionMangas dialogo(entorno_.Padre);
+        dialogo.Preparar(false, final->tipo_carrera, nullptr, final->grupo_final + 1,
+                         p.finales_reagrupadas ? p.series_final : 0);
+        if (!PedirAjustes(dialogo))
+            return false;
+        dialogo.LeerAjustes(ajustes);
+    }
+    const int pierna = ajustes.SerieImpresion;
+    QString sql = QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, i.transponder, f.final as "
+                                 "manga, i.dorsal, f.dorsal as numero, i.inscripcion_id FROM INSCRIPCION_PRUEBA i,  "
+                                 "inscripcion_final f, PILOTO p WHERE i.inscripcion_id=f.inscripcion_id and i.prueba_id=%1"
+                                 " and i.piloto_id=p.piloto_id")
+                      .arg(p.prueba_id);
+    if (!ajustes.ImprimirTodo)
+        sql += QStringLiteral(" and f.final=%1").arg(final->numero);
+    const TListaClasificacion *clasificacion = &r_.ClasificacionMangas;
+    if (p.finales_reagrupadas) {
+        sql += QStringLiteral(" and f.serie=%1").arg(pierna - 1);
+        if (pierna > 1)
+            clasificacion = &r_.ClasificacionFinales;
+    }
+    if (!Ordenar(sql, ajustes, QStringLiteral("f"), QStringLiteral("final")))
+        return ajustes.Salida == SalidaEtiquetas && ImprimirEtiquetas;
+
+    TListadoFinales listado(r_.Datos());
+    Configurar(listado, ajustes);
+    listado.Cabecera2 = p.circuito;
+    listado.Titulo = TituloPrueba();
+    return listado.Imprimir(QStringLiteral("Final %s"), sql, p.finales_reagrupadas, pierna - 1, ajustes.PrimerNumero,
+                            p.tipo_clasificacion_mangas, clasificacion, p.formato_carrera, r_.TipoVista == VistaFinal,
+                            ajustes.ImprimirFrecuencias);
+}
+
+bool TImpresionPrueba::ImprimirResultadoSerie()
+{
+    const NodoCarrera *nodo = r_.Seleccionado();
+    if (!nodo || !nodo->SerieNodo)
+        return false;
+    const TPrueba &p = r_.Prueba();
+    const QString titulo = r_.TituloDetalle;
+    const qsizetype guion = titulo.indexOf(QLatin1Char('-'));
+    const QString mitad1 = guion < 0 ? titulo.trimmed() : titulo.left(guion).trimmed();
+    const QString mitad2 = guion < 0 ? QString() : titulo.mid(guion + 1).trimmed();
+    const TVistaLista vista = VistaDetalle(r_);
+    const int tipo = nodo->SerieNodo->Manga.tipo_carrera;
+    const TListaClasificacion *clasificacion = nullptr;
+    int tipoClasificacion = p.tipo_clasificacion_mangas;
+    if (tipo == 0 || tipo == 2) {
+        r_.CargarClasificacion(&r_.ClasificacionMangas, EtapaMangas);
+        clasificacion = &r_.ClasificacionMangas;
+    } else if (tipo == 4 && !r_.ListasEtapa.empty()) {
+        r_.CargarClasificacion(r_.ListasEtapa[0].get(), EtapaPremangas);
+        clasificacion = r_.ListasEtapa[0].get();
+        tipoClasificacion = 1;
+    }
+    return ImprimirListView(TituloCampeonato(), tipoClasificacion, true, &r_.Inscripciones, clasificacion,
+                            int(vista.Columnas.size()) - 1, vista, QString(), QString(), mitad2, p.nombre, p.circuito,
+                            mitad1, entorno_);
+}
+
+bool TImpresionPrueba::ImprimirClasificacion()
+{
+    const TPrueba &p = r_.Prueba();
+    QString titulo;
+    NodoCarrera *nodo = r_.Seleccionado();
+    auto seleccionar = [this](const TListaClasificacion *lista) {
+        if (NodoCarrera *n = r_.NodoDeLista(lista))
+            r_.Seleccionar(n);
+    };
+    switch (r_.TipoVista) {
+    case VistaNinguna:
+        seleccionar(&r_.ClasificacionMangas);
+        titulo = Translate("Clasificacion para finales");
+        break;
+    case VistaListaEtapa:
+        if (!nodo || !nodo->Lista)
+            seleccionar(&r_.ClasificacionMangas);
+        titulo = r_.TituloDetalle;
+        break;
+    case VistaClasificacionMangas: titulo = r_.TituloDetalle; break;
+    case VistaClasificacionFinales:
+        seleccionar(&r_.ClasificacionFinales);
+        titulo = Translate("Resultados de las finales");
+        break;
+    case VistaPremangas:
+        if (!r_.ListasEtapa.empty())
+            seleccionar(r_.ListasEtapa[0].get());
+        titulo = Translate("Resultados de las mangas preclasificatorias");
+        break;
+    case VistaGrupoFinal:
+        if (!nodo || !nodo->Lista)
+            seleccionar(&r_.ClasificacionFinales);
+        titulo = r_.TituloDetalle;
+        break;
+    default: return false;
+    }
+    const NodoCarrera *mostrado = r_.Seleccionado();
+    if (r_.Detalle.Filas.empty()) {
+        platform::ShowWarning(Translate("No hay resultados"));
+        return false;
+    }
+    const TVistaLista vista = VistaDetalle(r_);
+    return ImprimirListView(TituloCampeonato(), 1, false, &r_.Inscripciones, mostrado ? mostrado->Lista : nullptr,
+                            int(vista.Columnas.size()) - 2, vista, QString(), QString(), QString(), p.nombre,
+                            p.circuito, titulo, entorno_);
+}
+
+}  // namespace manager

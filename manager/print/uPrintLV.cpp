@@ -1,0 +1,389 @@
+#include "uPrintLV.h"
+
+#include "Translate.h"
+#include "uInscripcion.h"
+#include "uResultadoCarrera.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLocale>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace manager {
+
+using platform::TMWPrintObject;
+using platform::Translate;
+
+namespace {
+
+double Px(double pixeles) { return TMWPrintObject::PixelesAMm(pixeles); }
+
+Qt::Alignment Horizontal(Qt::Alignment a)
+{
+    if (a & Qt::AlignRight)
+        return Qt::AlignRight;
+    if (a & Qt::AlignHCenter)
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+}  // namespace
+
+TVistaLista VistaDeLista(const QTreeWidget &lista)
+{
+    TVistaLista v;
+    const QTreeWidgetItem *cabecera = lista.headerItem();
+    for (int c = 0; c < lista.columnCount(); ++c)
+        v.Columnas.push_back({cabecera->text(c), lista.isColumnHidden(c) ? 0 : lista.columnWidth(c),
+                              Horizontal(Qt::Alignment(cabecera->textAlignment(c)))});
+    for (int i = 0; i < lista.topLevelItemCount(); ++i) {
+        QStringList fila;
+        for (int c = 0; c < lista.columnCount(); ++c)
+            fila << lista.topLevelItem(i)->text(c);
+        v.Filas.push_back(fila);
+    }
+    return v;
+}
+
+TPrintLV::TPrintLV() { motor_.SetPreview(true); }
+
+TPrintLV::~TPrintLV() = default;
+
+QImage TPrintLV::CargarLogo(const QString &fichero)
+{
+    if (fichero.isEmpty())
+        return {};
+    QImageReader lector(fichero);
+    lector.setAutoTransform(true);
+    return lector.read();
+}
+
+bool TPrintLV::Cabecera()
+{
+    TMWPrintObject &m = motor_;
+    Separacion = 3.0;
+    const TPaginaInforme pagina{true, MargenSuperior, MargenInferior, MargenIzquierdo, MargenDerecho, 17, 273,
+                                Cabecera1, Cabecera2, Translate("Pagina:") + QStringLiteral(" %d"), 195};
+    if (!IniciarInforme(m, pagina))
+        return false;
+    m.SetDetailTop(20);
+    m.SetDetailBottom(180);
+
+    m.SetYPosition(m.DetailTop());
+    const double y = m.GetYPosition();
+    double xLogo = MargenDerecho;
+    const QImage logo = CargarLogo(FicheroLogo);
+    if (!logo.isNull()) {
+        xLogo = MargenDerecho - Px(logo.width());
+        m.DrawImage(xLogo, y, Px(logo.width()), Px(logo.height()), logo);
+    }
+
+    m.SetFont(QStringLiteral("Arial"), 14, true);
+    m.SetBrushColor(GrisTituloInforme);
+    m.SetPenColor(Qt::black);
+    m.SetLineWidth(1);
+    m.SetFontColor(Qt::black);
+    m.DrawBox(MargenIzquierdo - 5, y, xLogo - 5, y + 4 + 3.5 * m.LineHeight());
+    m.SetYPosition(y + 3);
+    m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, Titulo);
+    m.WriteLineRight(xLogo - 10, TMWPrintObject::LineaActual, TextoDerecha);
+
+    m.AdvanceLines(1);
+    m.SetFontSize(12);
+    const double y1 = m.GetYPosition() + 1;
+    m.WriteLine(MargenIzquierdo, y1, Subtitulo1);
+    m.SetFontSize(9);
+    const QString etiquetaPrimera = Translate("PRIMERA POSICIÓN: ");
+    const QString etiquetaRapida = Translate("VUELTA RÁPIDA: ");
+    const double anchoValores = std::max(m.TextWidth(PrimeraPosicion), m.TextWidth(VueltaRapida));
+    const double anchoEtiquetas = std::max(m.TextWidth(etiquetaPrimera), m.TextWidth(etiquetaRapida));
+    const double xValor = xLogo - 6 - anchoValores;
+    const double xEtiqueta = xValor - anchoEtiquetas - 1;
+    if (!PrimeraPosicion.isEmpty()) {
+        m.WriteLine(xEtiqueta, y1, etiquetaPrimera);
+        m.WriteLine(xValor, y1, PrimeraPosicion);
+    }
+    m.SetFontSize(12);
+    m.AdvanceLines(1);
+    const double y2 = m.GetYPosition() + 1;
+    m.WriteLine(MargenIzquierdo, y2, Subtitulo2);
+    m.SetFontSize(9);
+    if (!VueltaRapida.isEmpty()) {
+        m.WriteLine(xEtiqueta, y2, etiquetaRapida);
+        m.WriteLine(xValor, y2, VueltaRapida);
+    }
+    m.SetFont(QStringLiteral("Arial"), 10);
+    m.AdvanceLines(1);
+    return true;
+}
+
+std::vector<std::vector<int>> TPrintLV::GruposColumnas() const
+{
+    std::vector<int> todas;
+    if (ListaVista) {
+        const int total = int(ListaVista->Columnas.size());
+        const int n = NumColumnas <= 0 || NumColumnas > total ? total : NumColumnas;
+        // A column hidden on the screen (no width) is not printed.
+        for (int c = 0; c < n; ++c)
+            if (ListaVista->Columnas[std::size_t(c)].Ancho > 0)
+                todas.push_back(c);
+    }
+    std::vector<std::vector<int>> grupos;
+    if (todas.empty())
+        return grupos;
+    const int fijas = std::min<int>(ColumnasRepetidas, int(todas.size()));
+    std::size_t siguiente = 0;
+    while (siguiente < todas.size()) {
+        std::vector<int> grupo;
+        if (!grupos.empty())
+            grupo.assign(todas.begin(), todas.begin() + fijas);
+        while (siguiente < todas.size() && int(grupo.size()) < MaxColumnas)
+            grupo.push_back(todas[siguiente++]);
+        grupos.push_back(grupo);
+    }
+    return grupos;
+}
+
+void TPrintLV::DefinirColumnas(const std::vector<int> &columnas)
+{
+    TMWPrintObject &m = motor_;
+    double izquierda = MargenIzquierdo;
+    double total = 0, anchos = 0;
+    for (int c : columnas) {
+        const double a = Px(ListaVista->Columnas[std::size_t(c)].Ancho);
+        total += a + Separacion;
+        anchos += a;
+    }
+    double razon = (MargenDerecho - izquierda) / total;
+    if (razon < 0.7) {
+        izquierda = 10;
+        tamano_ = 8;
+    } else
+        tamano_ = 10;
+    m.SetFont(QStringLiteral("Arial"), tamano_);
+    m.SetFontColor(Qt::white);
+    razon = (MargenDerecho - izquierda) / total;
+    const double separacion = Separacion * razon;
+    // The gaps between columns come first; the columns share the rest by their widths, so the last one ends on the
+    // right margin.
+    const double util = MargenDerecho - izquierda - separacion * double(columnas.size() - 1);
+    impresas_ = columnas;
+    double x = izquierda;
+    for (int n = 1; n <= MaxColumnas; ++n) {
+        if (n > int(columnas.size())) {
+            m.SetColumn(n, 0, 0);
+            continue;
+        }
+        const double peso = anchos > 0 ? Px(ListaVista->Columnas[std::size_t(columnas[std::size_t(n - 1)])].Ancho) / anchos : 0;
+        PesosColumnas[std::size_t(n - 1)] = float(peso);
+        m.SetColumn(n, x, util * peso);
+        x += util * peso + separacion;
+    }
+}
+
+void TPrintLV::CabecerasColumnas()
+{
+    TMWPrintObject &m = motor_;
+    m.SetBrushColor(Qt::black);
+    m.SetPenColor(Qt::black);
+    m.SetLineWidth(1);
+    m.SetFontColor(Qt::white);
+    const double y = m.GetYPosition();
+    for (std::size_t n = 1; n <= impresas_.size(); ++n) {
+        const int columna = int(n);
+        if (m.ColumnWidth(columna) <= 0)
+            continue;
+        m.DrawBox(m.ColumnLeft(columna) - 1, y - 1, m.ColumnRight(columna) + 1, y + m.LineHeight() + 1);
+        m.WriteColumn(columna, Qt::AlignHCenter, ListaVista->Columnas[std::size_t(impresas_[n - 1])].Titulo);
+    }
+}
+
+void TPrintLV::ImprimirCabecerasColumnas()
+{
+    TMWPrintObject &m = motor_;
+    m.AdvanceLines(2);
+    CabecerasColumnas();
+    m.AdvanceLines(2);
+    m.SetPenColor(Qt::white);
+    m.SetFontColor(Qt::black);
+}
+
+void TPrintLV::EscribirCelda(int alineacion, int columna, const QString &texto)
+{
+    const Qt::Alignment a = alineacion == 1 ? Qt::AlignRight : alineacion == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    motor_.WriteColumn(columna, a, texto);
+}
+
+namespace {
+
+int CodigoAlineacion(Qt::Alignment a) { return a & Qt::AlignRight ? 1 : a & Qt::AlignHCenter ? 2 : 0; }
+
+}  // namespace
+
+bool TPrintLV::Imprimir()
+{
+    const std::vector<std::vector<int>> grupos = GruposColumnas();
+    if (!Cabecera())
+        return false;
+    TMWPrintObject &m = motor_;
+    const std::vector<QStringList> vacias;
+    const std::vector<QStringList> &filas = ListaVista ? ListaVista->Filas : vacias;
+    m.SetProgressMax(int(filas.size()));
+    m.AdvanceLines(3);
+    for (std::size_t g = 0; g < grupos.size(); ++g) {
+        if (g > 0) {
+            m.NewPage();
+            m.AdvanceLines(1);
+        }
+        DefinirColumnas(grupos[g]);
+        CabecerasColumnas();
+        m.AdvanceLines(2);
+        m.SetPenColor(Qt::white);
+        m.SetFontColor(Qt::black);
+        const int ultima = int(impresas_.size());
+        for (std::size_t i = 0; i < filas.size(); ++i) {
+            m.SetFontColor(Qt::black);
+            if (m.LinesLeft() < 2) {
+                m.NewPage();
+                ImprimirCabecerasColumnas();
+            }
+            const double y = m.GetYPosition();
+            if (i % 2 == 0) {
+                m.SetBrushColor(GrisFilaInforme);
+                m.SetPenColor(Qt::white);
+                m.DrawBox(m.ColumnLeft(1) - 1, y, m.ColumnRight(ultima) + 1, y + m.LineHeight());
+            } else {
+                m.SetBrushColor(Qt::white);
+                m.SetPenColor(Qt::black);
+            }
+            for (int n = 1; n <= ultima; ++n) {
+                const int c = impresas_[std::size_t(n - 1)];
+                const QString texto = filas[i].value(c);
+                if (c == 0) {
+                    EscribirCelda(1, n, texto);
+                    continue;
+                }
+                const bool pequena = c >= 2 && texto.size() >= 16;
+                if (pequena)
+                    m.SetFontSize(8);
+                EscribirCelda(CodigoAlineacion(ListaVista->Columnas[std::size_t(c)].Alineacion), n, texto);
+                if (pequena)
+                    m.SetFontSize(tamano_);
+            }
+            m.AdvanceLines(1);
+            if (g == 0)
+                m.ProgressStep();
+        }
+    }
+    if (ImprimeTop10)
+        ImprimirTop10();
+    m.SetPenColor(Qt::black);
+    m.SetBrushColor(Qt::white);
+    return (Salidas ? *Salidas : TSalidaListados::PorDefecto()).Terminar(m, Padre);
+}
+
+void TPrintLV::ImprimirTop10()
+{
+    if (!Clasificacion || !ListaVista)
+        return;
+    TMWPrintObject &m = motor_;
+    // The report's first four columns, from its first page width.
+    const std::vector<std::vector<int>> grupos = GruposColumnas();
+    if (grupos.empty() || grupos.front().size() < 4)
+        return;
+    DefinirColumnas(grupos.front());
+    m.SetBrushColor(Qt::white);
+    m.SetFont(QStringLiteral("Arial"), 14, true);
+    m.SetBrushColor(GrisTituloInforme);
+    m.AdvanceLines(2);
+    m.SetPenColor(Qt::black);
+    m.SetLineWidth(1);
+    m.SetFontColor(Qt::black);
+    const double y = m.GetYPosition();
+    const double izquierda = m.ColumnLeft(1), derecha = m.ColumnRight(4);
+    m.DrawBox(izquierda - 1, y, derecha + 1, y + 4 + 1.5 * m.LineHeight());
+    const QString titulo = TipoClasificacion == 1
+                               ? QStringLiteral("TOP 10 (") + Translate("VUELTA RÁPIDA: ") + QStringLiteral(")")
+                               : QStringLiteral("TOP 10 ");
+    m.WriteCell(izquierda, y + 3, derecha - izquierda, Qt::AlignHCenter, titulo);
+    m.AdvanceLines(2);
+
+    m.SetFont(QStringLiteral("Arial"), 10);
+    tamano_ = 10;
+    const bool mejor = TipoClasificacion == 1;
+    // Heads of the list's first four columns; by best lap its ninth and eighth (best lap number and time) in the
+    // third and fourth place.
+    const auto &columnas = ListaVista->Columnas;
+    const int ultimaColumna = int(columnas.size()) - 1;
+    impresas_ = {0, 1, mejor ? 8 : 2, mejor ? 7 : 3};
+    for (int &c : impresas_)
+        c = std::min(c, ultimaColumna);
+    for (int n = 5; n <= MaxColumnas; ++n)
+        m.SetColumn(n, 0, 0);
+    CabecerasColumnas();
+    auto cabecerasTop = [&] {
+        m.AdvanceLines(2);
+        m.SetPenColor(Qt::white);
+        m.SetFontColor(Qt::black);
+    };
+    cabecerasTop();
+    const int filas = std::min(10, Clasificacion->Count());
+    for (int i = 0; i < filas; ++i) {
+        const TResultadoCarrera &res = *(*Clasificacion)[i];
+        const TInscripcion *e = Inscripciones ? Inscripciones->Buscar(res.inscripcion_id) : nullptr;
+        if (m.LinesLeft() < 2) {
+            m.NewPage();
+            m.AdvanceLines(2);
+            CabecerasColumnas();
+            cabecerasTop();
+        }
+        const double yf = m.GetYPosition();
+        if (i % 2 == 1) {
+            m.SetBrushColor(GrisFilaInforme);
+            m.SetPenColor(Qt::white);
+            m.DrawBox(m.ColumnLeft(1), yf, m.ColumnRight(4), yf + m.LineHeight());
+        } else {
+            m.SetBrushColor(Qt::white);
+            m.SetPenColor(Qt::black);
+        }
+        const QString textos[] = {QString::number(i + 1), e ? e->nombre : res.nombre,
+                                  QString::number(mejor ? res.vuelta_mejor : res.numero_vueltas),
+                                  TListadoPilotos::TextoTiempo(mejor ? res.tiempo_mejor : res.tiempo_total)};
+        for (int n = 1; n <= 4; ++n)
+            EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n - 1, ultimaColumna))].Alineacion), n, textos[n - 1]);
+        m.AdvanceLines(1);
+        m.ProgressStep();
+    }
+}
+
+bool ImprimirListView(const QString &titulo, int tipoClasificacion, bool imprimirTop10,
+                      const TListaInscripciones *inscripciones, const TListaClasificacion *clasificacion,
+                      int numColumnas, const TVistaLista &listaVista, const QString &vueltaRapida,
+                      const QString &primeraPosicion, const QString &subtitulo2, const QString &textoDerecha,
+                      const QString &cabecera2, const QString &subtitulo1, const TEntornoListados &entorno)
+{
+    TPrintLV informe;
+    informe.Titulo = titulo;
+    informe.TipoClasificacion = tipoClasificacion;
+    informe.ImprimeTop10 = imprimirTop10;
+    informe.Inscripciones = inscripciones;
+    informe.Clasificacion = clasificacion;
+    informe.NumColumnas = numColumnas;
+    informe.ListaVista = &listaVista;
+    informe.VueltaRapida = vueltaRapida;
+    informe.PrimeraPosicion = primeraPosicion;
+    informe.Subtitulo2 = subtitulo2;
+    informe.TextoDerecha = textoDerecha;
+    informe.Cabecera2 = cabecera2;
+    informe.Subtitulo1 = subtitulo1;
+    informe.Cabecera1 = entorno.Cabecera1;
+    informe.FicheroLogo = entorno.FicheroLogo;
+    informe.Salidas = entorno.Salidas;
+    informe.Padre = entorno.Padre;
+    return informe.Imprimir();
+}
+
+}  // namespace manager

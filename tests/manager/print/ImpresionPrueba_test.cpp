@@ -1,0 +1,196 @@
+#include "ImpresionPrueba.h"
+#include "ImpresionTestSupport.h"
+#include "uFrmConfirmaImpresionMangas.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+namespace {
+
+using manager::TFrmConfirmaImpresionMangas;
+using manager::TFrmPrueba;
+
+// The race meeting window's services with its printing: the options dialog is answered by `responder`.
+class ServiciosImpresion : public testsupport::ServiciosFalsos {
+public:
+    explicit ServiciosImpresion(testsupport::SalidaPdf &salida) : salida_(salida)
+    {
+        disponibles.insert(int(manager::TServicioPrueba::Imprimir));
+    }
+    void Imprimir(manager::ResultadosPrueba &r, QWidget *ventana) override
+    {
+        manager::TEntornoListados entorno;
+        entorno.Cabecera1 = QStringLiteral("Kolvar Manager 1.0");
+        entorno.Salidas = &salida_;
+        entorno.Padre = ventana;
+        manager::TImpresionPrueba impresion(r, entorno);
+        impresion.MostrarDialogo = [this](TFrmConfirmaImpresionMangas &d) {
+            ++dialogos;
+            visto.todoActivo = d.rgImprimirTodo->isEnabled();
+            visto.etiquetasActivas = d.Button3->isEnabled();
+            visto.series = d.CBSerie->count();
+            visto.serie = d.CBSerie->currentIndex() + 1;
+            return responder ? responder(d) : false;
+        };
+        resultado = impresion.Imprimir();
+    }
+
+    struct Visto {
+        bool todoActivo = false, etiquetasActivas = true;
+        int series = -1, serie = 0;
+    } visto;
+    std::function<bool(TFrmConfirmaImpresionMangas &)> responder;
+    int dialogos = 0;
+    bool resultado = false;
+
+private:
+    testsupport::SalidaPdf &salida_;
+};
+
+class ImpresionPruebaTest : public testsupport::ImpresionTest {
+protected:
+    ImpresionPruebaTest() : impresion(salida) {}
+    std::unique_ptr<TFrmPrueba> VentanaImpresion(int pruebaId)
+    {
+        return std::make_unique<TFrmPrueba>(*datos, pruebaId, &impresion);
+    }
+    static QTreeWidgetItem *Nodo(QTreeWidget *arbol, const QString &texto)
+    {
+        const auto items = arbol->findItems(texto, Qt::MatchStartsWith | Qt::MatchRecursive);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+    ServiciosImpresion impresion;
+};
+
+TEST_F(ImpresionPruebaTest, ImprimirIsEnabledOnlyWithThePrintingService)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    TFrmPrueba sin(*datos, prueba->prueba_id, &servicios);
+    sin.ActualizarEstadoComandos();
+    EXPECT_FALSE(sin.BtnImprimir->isEnabled());
+    auto con = VentanaImpresion(prueba->prueba_id);
+    con->ActualizarEstadoComandos();
+    EXPECT_TRUE(con->BtnImprimir->isEnabled());
+}
+
+// A heat selected: the options dialog, then that heat's sheet or all of them.
+TEST_F(ImpresionPruebaTest, AHeatPrintsItsSheetAfterTheOptionsDialog)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    Mangas(prueba->prueba_id, {3, 2});
+    auto ventana = VentanaImpresion(prueba->prueba_id);
+    QTreeWidgetItem *mangaB = Nodo(ventana->TVCarreras, QStringLiteral("Manga B"));
+    ASSERT_TRUE(mangaB);
+    ventana->TVCarreras->setCurrentItem(mangaB);
+    const QString titulo = ventana->PanelTituloManga->text();
+
+    impresion.responder = [](TFrmConfirmaImpresionMangas &d) {
+        d.rbActual->setChecked(true);
+        d.ChkImprimirFrecuencias->setChecked(true);
+        d.Button1->click();
+        return true;
+    };
+    ventana->BtnImprimir->trigger();
+    EXPECT_EQ(impresion.dialogos, 1);
+    EXPECT_TRUE(impresion.resultado);
+    EXPECT_TRUE(impresion.visto.todoActivo) << "a heat was given";
+    EXPECT_FALSE(impresion.visto.etiquetasActivas) << "labels are not printed here";
+    EXPECT_EQ(impresion.visto.series, 3) << "the heat's runs";
+    EXPECT_EQ(impresion.visto.serie, 1);
+    ASSERT_EQ(salida.pdfs.size(), 1);
+    const QString texto = salida.Paginas().join(QString());
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("\\n\\s+Open - Serie 1\\n")))) << "no championship: the race alone";
+    EXPECT_TRUE(texto.contains(QStringLiteral("RACE #1 - Manga B")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Manga A")));
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("\\n\\s*1\\s+Piloto 04\\s+27004\\s+1004"))))
+        << "numbered within the heat";
+    // The window shows what it showed before.
+    EXPECT_EQ(ventana->TVCarreras->currentItem(), mangaB);
+    EXPECT_EQ(ventana->PanelTituloManga->text(), titulo);
+    EXPECT_TRUE(ventana->isEnabled());
+
+    // All heats, from race number 10, in descending order, as an HTML page.
+    impresion.responder = [](TFrmConfirmaImpresionMangas &d) {
+        d.rbTodas->setChecked(true);
+        d.CBOrden->setCurrentIndex(1);
+        d.ERaceNumber->setText(QStringLiteral("10"));
+        d.BtnHTML->click();
+        return true;
+    };
+    ventana->BtnImprimir->trigger();
+    ASSERT_EQ(salida.abiertas.size(), 1);
+    QFile pagina(salida.abiertas[0]);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(pagina.readAll());
+    const qsizetype b = html.indexOf(QStringLiteral("RACE #10</b></font> - Manga B"));
+    const qsizetype a = html.indexOf(QStringLiteral("RACE #11</b></font> - Manga A"));
+    EXPECT_TRUE(b >= 0 && a > b) << html.toStdString();
+
+    // Cancel prints nothing.
+    impresion.responder = {};
+    ventana->BtnImprimir->trigger();
+    EXPECT_EQ(salida.pdfs.size(), 1);
+    EXPECT_EQ(salida.abiertas.size(), 1);
+}
+
+// A run selected: its result as a landscape report with the qualifying TOP 10.
+TEST_F(ImpresionPruebaTest, ARunPrintsItsResultAsAReport)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto entradas = Mangas(prueba->prueba_id, {2});
+    Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 1, 12);
+    Resultado(entradas[1]->inscripcion_id, 0, 1, 1, 2, 11);
+    auto ventana = VentanaImpresion(prueba->prueba_id);
+    QTreeWidgetItem *manga = Nodo(ventana->TVCarreras, QStringLiteral("Manga A"));
+    ASSERT_TRUE(manga);
+    ventana->TVCarreras->setCurrentItem(manga->child(0));
+    ASSERT_EQ(ventana->PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
+    ventana->BtnImprimir->trigger();
+    EXPECT_EQ(impresion.dialogos, 0);
+    ASSERT_EQ(salida.pdfs.size(), 1);
+    const testsupport::InfoPdf info = testsupport::LeerInfoPdf(salida.pdfs.last());
+    EXPECT_GT(info.ancho, info.alto) << "landscape";
+    const QString texto = salida.Paginas().join(QString());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Manga A")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Serie 1")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Piloto 01")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("TOP 10")));
+}
+
+// A classification without results warns and prints nothing; with results it prints the list.
+TEST_F(ImpresionPruebaTest, AnEmptyClassificationSaysThereAreNoResults)
+{
+    testsupport::ScriptedPrompt mensajes;
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto ventana = VentanaImpresion(prueba->prueba_id);
+    QTreeWidgetItem *finales = Nodo(ventana->TVCarreras, QStringLiteral("Finales"));
+    ASSERT_TRUE(finales);
+    ventana->TVCarreras->setCurrentItem(finales);
+    ventana->BtnImprimir->trigger();
+    ASSERT_EQ(mensajes.shown.size(), 1);
+    EXPECT_EQ(mensajes.shown[0].text, QStringLiteral("No hay resultados"));
+    EXPECT_TRUE(salida.pdfs.isEmpty());
+
+    auto otra = Carrera(QStringLiteral("Con resultados"));
+    auto entradas = Mangas(otra->prueba_id, {2});
+    Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 1, 12);
+    auto v = VentanaImpresion(otra->prueba_id);
+    QTreeWidgetItem *clasificacion = Nodo(v->TVCarreras, QStringLiteral("Mangas Clasificatorias"));
+    ASSERT_TRUE(clasificacion);
+    v->TVCarreras->setCurrentItem(clasificacion);
+    v->BtnImprimir->trigger();
+    ASSERT_EQ(salida.pdfs.size(), 1);
+    const QString texto = salida.Paginas().join(QString());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Piloto 01")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Con resultados")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("TOP 10")));
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ListadoPilotos.h"
+#include "PdfTools.h"
+#include "PruebaTestSupport.h"
+#include "TempDir.h"
+
+#include <QFile>
+#include <QPrinter>
+
+namespace testsupport {
+
+// Finished jobs become PDF files in a folder (at the printer's resolution, or one given); pages written are
+// recorded instead of opened.
+class SalidaPdf : public manager::TSalidaListados {
+public:
+    // The manager deletes its written pages when it ends; tests do when the output goes.
+    ~SalidaPdf() override
+    {
+        for (const QString &f : std::as_const(temporales))
+            QFile::remove(f);
+    }
+    bool Terminar(platform::TMWPrintObject &motor, QWidget *) override
+    {
+        const QString fichero = dir.file(QStringLiteral("trabajo%1.pdf").arg(pdfs.size() + 1));
+        bool ok = false;
+        if (resolucion > 0) {
+            QPrinter impresora(QPrinter::HighResolution);
+            impresora.setResolution(resolucion);
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            impresora.setOutputFileName(fichero);
+            ok = motor.Print(impresora);
+        } else
+            ok = motor.SaveAsPdf(fichero);
+        if (ok)
+            pdfs << fichero;
+        return ok;
+    }
+    void AbrirPagina(const QString &fichero) override { abiertas << fichero; }
+    void RegistrarTemporal(const QString &fichero) override { temporales << fichero; }
+
+    // The text of each page of the last job.
+    QStringList Paginas() const { return pdfs.isEmpty() ? QStringList() : PaginasPdf(pdfs.last()); }
+
+    TempDir dir;
+    int resolucion = 0;
+    QStringList pdfs, abiertas, temporales;
+};
+
+// A race meeting database and the PDF output, for the printing tests.
+class ImpresionTest : public PruebaVentana {
+protected:
+    void SetUp() override
+    {
+        PruebaVentana::SetUp();
+        if (!HayPoppler())
+            GTEST_SKIP() << "poppler-utils is not installed";
+    }
+    // A driver with a name, club and licence of its own.
+    int PilotoCon(const QString &nombre, const QString &club, const QString &licencia = {})
+    {
+        return int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO PILOTO (nombre, Nick, Club, Licencia) VALUES (:n, '', :c, :l)"),
+                                       {{QStringLiteral(":n"), nombre}, {QStringLiteral(":c"), club}, {QStringLiteral(":l"), licencia}}));
+    }
+    // Entries dealt into heats of the given sizes (heat 1 first), with dorsal, slot, frequency and transponder.
+    QList<manager::TInscripcion *> Mangas(int pruebaId, const QList<int> &tamanos, const QString &prefijo = QStringLiteral("Piloto"))
+    {
+        QList<manager::TInscripcion *> l;
+        int n = 0;
+        for (int manga = 1; manga <= tamanos.size(); ++manga)
+            for (int slot = 1; slot <= tamanos[manga - 1]; ++slot) {
+                ++n;
+                auto *e = Inscribir(pruebaId, PilotoCon(QStringLiteral("%1 %2").arg(prefijo).arg(n, 2, 10, QLatin1Char('0')),
+                                                        QStringLiteral("Club %1").arg(manga)),
+                                    1, manga, slot);
+                e->dorsal = n;
+                e->frecuencia = 27000 + n;
+                e->transponder = QString::number(1000 + n);
+                e->Grabar(db());
+                l << e;
+            }
+        return l;
+    }
+    // The query of the race window's heat sheets (stage 1, all heats).
+    static QString ConsultaMangas(int pruebaId, const QString &campo = QStringLiteral("m.dorsal"))
+    {
+        return QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, iif(length(i.transponder_alias)>0, "
+                              "i.transponder_alias, i.transponder) as transponder, m.manga, i.dorsal, m.dorsal as numero, "
+                              "i.inscripcion_id FROM INSCRIPCION_PRUEBA i, PILOTO p, inscripcion_manga m WHERE i.prueba_id=%1 "
+                              "and i.piloto_id=p.piloto_id and m.manga>0 and m.inscripcion_id=i.inscripcion_id and "
+                              "m.clasificatoria=1 ORDER BY m.manga, %2")
+            .arg(pruebaId)
+            .arg(campo);
+    }
+    // A classification of results (laps, total seconds, best lap, best seconds) for entries.
+    static void Anadir(manager::TListaClasificacion &lista, const manager::TInscripcion &e, int vueltas, double total,
+                       int mejor = 0, double tiempoMejor = 0)
+    {
+        auto r = std::make_unique<manager::TResultadoCarrera>();
+        r->inscripcion_id = e.inscripcion_id;
+        r->nombre = e.nombre;
+        r->numero_vueltas = vueltas;
+        r->tiempo_total = total / 86400.0;
+        r->vuelta_mejor = mejor;
+        r->tiempo_mejor = tiempoMejor / 86400.0;
+        lista.Add(std::move(r));
+    }
+    manager::TListaInscripciones Lista(const QList<manager::TInscripcion *> &entradas) const
+    {
+        manager::TListaInscripciones l;
+        for (auto *e : entradas)
+            l << e;
+        return l;
+    }
+
+    SalidaPdf salida;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,246 @@
+#include "ImpresionTestSupport.h"
+#include "uPrintLV.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTreeWidget>
+
+namespace {
+
+using manager::TPrintLV;
+using manager::TVistaLista;
+using testsupport::BuscarPalabras;
+using testsupport::PalabrasPdf;
+
+// A list of `columnas` columns of `ancho` pixels ("C01", ...) and `filas` rows ("r1c0", "r1c1", ...).
+TVistaLista Vista(int columnas, int ancho, int filas)
+{
+    TVistaLista v;
+    for (int c = 0; c < columnas; ++c)
+        v.Columnas.push_back({QStringLiteral("C%1").arg(c + 1, 2, 10, QLatin1Char('0')), ancho,
+                              c == 1 ? Qt::AlignLeft : Qt::AlignHCenter});
+    for (int r = 1; r <= filas; ++r) {
+        QStringList fila;
+        for (int c = 0; c < columnas; ++c)
+            fila << QStringLiteral("r%1c%2").arg(r).arg(c);
+        v.Filas.push_back(fila);
+    }
+    return v;
+}
+
+class PrintLVTest : public testsupport::ImpresionTest {
+protected:
+    std::unique_ptr<TPrintLV> Informe(const TVistaLista &lista)
+    {
+        auto i = std::make_unique<TPrintLV>();
+        i->ListaVista = &lista;
+        i->Salidas = &salida;
+        i->Titulo = QStringLiteral("[Touring] Liga");
+        i->TextoDerecha = QStringLiteral("Open");
+        i->Cabecera1 = QStringLiteral("Kolvar Manager 1.0");
+        i->Cabecera2 = QStringLiteral("Circuito del Norte");
+        i->Subtitulo1 = QStringLiteral("Manga A");
+        i->Subtitulo2 = QStringLiteral("Serie 1");
+        i->Motor().SetTargets({platform::TMWPrintObject::EntradaPdf()});
+        return i;
+    }
+    static double Alto(const std::vector<testsupport::PalabraPdf> &p, const QString &t)
+    {
+        const auto r = BuscarPalabras(p, t);
+        return r.empty() ? 0 : r.front().y2 - r.front().y1;
+    }
+};
+
+// Lists wider than 357.1 mm (with 3 mm a column) print from 10 mm in 8 points, others from 20 mm in 10 points;
+// both fill the width up to the right margin exactly.
+TEST_F(PrintLVTest, ColumnsFillTheLandscapeWidthAtTheSizeTheListNeeds)
+{
+    struct Caso {
+        int columnas, ancho;
+        double izquierda, puntos;
+    };
+    // 10 x 150 px: 10 x (39.7 + 3) = 427 mm; 4 x 100 px: 118 mm; 8 x 155 px: 352 mm, just below the limit.
+    const Caso casos[] = {{10, 150, 10, 8}, {4, 100, 20, 10}, {8, 155, 20, 10}};
+    double altoDiez = 0, altoOcho = 0;
+    for (const Caso &c : casos) {
+        const TVistaLista lista = Vista(c.columnas, c.ancho, 3);
+        auto informe = Informe(lista);
+        ASSERT_TRUE(informe->Imprimir());
+        platform::TMWPrintObject &m = informe->Motor();
+        EXPECT_DOUBLE_EQ(m.ColumnLeft(1), c.izquierda) << c.columnas;
+        EXPECT_NEAR(m.ColumnRight(c.columnas), 270, 1e-9) << c.columnas;
+        EXPECT_EQ(m.ColumnWidth(c.columnas + 1), 0);
+        // Equal screen widths give equal printed widths.
+        EXPECT_NEAR(m.ColumnWidth(1), m.ColumnWidth(c.columnas), 1e-9);
+        const auto palabras = PalabrasPdf(salida.pdfs.last());
+        const auto primera = BuscarPalabras(palabras, QStringLiteral("r1c0"));
+        ASSERT_EQ(primera.size(), 1u);
+        EXPECT_NEAR(primera[0].x2, m.ColumnRight(1), 0.2) << "captions are right-aligned";
+        const auto ultima = BuscarPalabras(palabras, QStringLiteral("r1c%1").arg(c.columnas - 1));
+        ASSERT_EQ(ultima.size(), 1u);
+        EXPECT_NEAR((ultima[0].x1 + ultima[0].x2) / 2, m.ColumnLeft(c.columnas) + m.ColumnWidth(c.columnas) / 2, 0.2);
+        (c.puntos == 8 ? altoOcho : altoDiez) = Alto(palabras, QStringLiteral("r1c0"));
+        const testsupport::InfoPdf info = testsupport::LeerInfoPdf(salida.pdfs.last());
+        EXPECT_NEAR(info.ancho, 841.9, 1);
+        EXPECT_NEAR(info.alto, 595.3, 1);
+    }
+    EXPECT_NEAR(altoOcho / altoDiez, 0.8, 0.03);
+}
+
+TEST_F(PrintLVTest, TheHeadBoxShowsWinnerAndFastestLapOnlyWhenGiven)
+{
+    const TVistaLista lista = Vista(4, 100, 2);
+    auto vacio = Informe(lista);
+    ASSERT_TRUE(vacio->Imprimir());
+    QString texto = salida.Paginas().join(QString());
+    EXPECT_FALSE(texto.contains(QStringLiteral("PRIMERA")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("RÁPIDA")));
+    for (const char *t : {"[Touring] Liga", "Open", "Manga A", "Serie 1", "Circuito del Norte", "Kolvar Manager 1.0",
+                          "Pagina: 1 of 1"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+
+    auto lleno = Informe(lista);
+    lleno->PrimeraPosicion = QStringLiteral("Ana 25V / 05:00.000");
+    lleno->VueltaRapida = QStringLiteral("Luis 11.250 (7V)");
+    ASSERT_TRUE(lleno->Imprimir());
+    texto = salida.Paginas().join(QString());
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("PRIMERA POSICIÓN:\\s+Ana 25V / 05:00.000"))));
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("VUELTA RÁPIDA:\\s+Luis 11.250 \\(7V\\)"))));
+}
+
+// 25 columns: the first 20 on one page width, the first three and the last five on the next.
+TEST_F(PrintLVTest, MoreThanTwentyColumnsPrintOnSeveralPageWidths)
+{
+    testsupport::ScriptedPrompt mensajes;
+    const TVistaLista lista = Vista(25, 60, 4);
+    auto informe = Informe(lista);
+    const auto grupos = informe->GruposColumnas();
+    ASSERT_EQ(grupos.size(), 2u);
+    EXPECT_EQ(grupos[0].size(), 20u);
+    EXPECT_EQ(grupos[1], (std::vector<int>{0, 1, 2, 20, 21, 22, 23, 24}));
+    ASSERT_TRUE(informe->Imprimir());
+    EXPECT_TRUE(mensajes.shown.isEmpty()) << "no column beyond the engine's limit is asked for";
+    const QStringList paginas = salida.Paginas();
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_TRUE(paginas[0].contains(QStringLiteral("C20")));
+    EXPECT_FALSE(paginas[0].contains(QStringLiteral("C21")));
+    for (const char *c : {"C01", "C03", "C21", "C25", "r4c24", "r1c2"})
+        EXPECT_TRUE(paginas[1].contains(QLatin1String(c))) << c;
+    EXPECT_FALSE(paginas[1].contains(QStringLiteral("C04")));
+    EXPECT_TRUE(paginas[1].contains(QStringLiteral("Pagina: 2 of 2")));
+
+    // A limit of columns from the left, and one above the list's count, which prints them all.
+    auto cinco = Informe(lista);
+    cinco->NumColumnas = 5;
+    EXPECT_EQ(cinco->GruposColumnas(), (std::vector<std::vector<int>>{{0, 1, 2, 3, 4}}));
+    cinco->NumColumnas = 40;
+    EXPECT_EQ(cinco->GruposColumnas().size(), 2u);
+}
+
+TEST_F(PrintLVTest, LongTextsBeyondTheSecondColumnPrintSmaller)
+{
+    TVistaLista lista = Vista(4, 120, 1);
+    lista.Filas[0][1] = QStringLiteral("UnNombreMuyLargoDePiloto");
+    lista.Filas[0][2] = QStringLiteral("TextoDeDieciseis");
+    auto informe = Informe(lista);
+    ASSERT_TRUE(informe->Imprimir());
+    const auto palabras = PalabrasPdf(salida.pdfs.last());
+    const double normal = Alto(palabras, QStringLiteral("r1c3"));
+    EXPECT_NEAR(Alto(palabras, QStringLiteral("UnNombreMuyLargoDePiloto")), normal, 0.05) << "column 2 keeps its size";
+    EXPECT_NEAR(Alto(palabras, QStringLiteral("TextoDeDieciseis")) / normal, 0.8, 0.03);
+}
+
+// The TOP 10 block under the list, with as many rows as results up to ten, under the heads of the list's first
+// columns (by best lap its best lap's number and time).
+TEST_F(PrintLVTest, TheTop10BlockListsTheClassificationsFirstResults)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto entradas = Mangas(prueba->prueba_id, {12});
+    for (auto *e : entradas)
+        e->nombre = QStringLiteral("Nombre %1").arg(e->dorsal, 2, 10, QLatin1Char('0'));
+    const manager::TListaInscripciones inscritos = Lista(entradas);
+    TVistaLista lista = Vista(10, 80, 2);
+    lista.Columnas[2].Titulo = QStringLiteral("Vueltas");
+    lista.Columnas[3].Titulo = QStringLiteral("Tiempo");
+    lista.Columnas[7].Titulo = QStringLiteral("T.Mejor");
+    lista.Columnas[8].Titulo = QStringLiteral("V.Mejor");
+    struct Caso {
+        int resultados, tipo;
+        const char *cabezas, *titulo, *fila;
+    };
+    const Caso casos[] = {
+        {3, 0, "C01\\s+C02\\s+Vueltas\\s+Tiempo", "TOP 10", "^\\s*\\d+\\s+Nombre \\d\\d\\s+\\d+\\s+10:\\d\\d\\.000\\s*$"},
+        {12, 0, "C01\\s+C02\\s+Vueltas\\s+Tiempo", "TOP 10", "^\\s*\\d+\\s+Nombre \\d\\d\\s+\\d+\\s+10:\\d\\d\\.000\\s*$"},
+        {4, 1, "C01\\s+C02\\s+V.Mejor\\s+T.Mejor", "TOP 10 (VUELTA RÁPIDA: )", "^\\s*\\d+\\s+Nombre \\d\\d\\s+\\d+\\s+12\\.\\d{3}\\s*$"}};
+    for (const Caso &c : casos) {
+        manager::TListaClasificacion clasificacion;
+        for (int i = 0; i < c.resultados; ++i)
+            Anadir(clasificacion, *entradas[i], 40 - i, 600 + i, 3 + i, 12.5 + i / 10.0);
+        auto informe = Informe(lista);
+        informe->ImprimeTop10 = true;
+        informe->TipoClasificacion = c.tipo;
+        informe->Clasificacion = &clasificacion;
+        informe->Inscripciones = &inscritos;
+        ASSERT_TRUE(informe->Imprimir());
+        const QString texto = salida.Paginas().join(QString());
+        const qsizetype top = texto.indexOf(QString::fromUtf8(c.titulo));
+        ASSERT_GE(top, 0) << c.titulo;
+        const QString bloque = texto.mid(top);
+        EXPECT_EQ(bloque.split(QLatin1Char('\n')).filter(QRegularExpression(QString::fromUtf8(c.fila))).size(),
+                  std::min(c.resultados, 10))
+            << bloque.toStdString();
+        EXPECT_TRUE(bloque.contains(QRegularExpression(QLatin1String(c.cabezas)))) << bloque.toStdString();
+    }
+}
+
+TEST_F(PrintLVTest, AnEmptyListPrintsTheHeadAndTheColumnHeadsOnly)
+{
+    const TVistaLista lista = Vista(5, 100, 0);
+    auto informe = Informe(lista);
+    ASSERT_TRUE(informe->Imprimir());
+    const QString texto = salida.Paginas().join(QString());
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("C01\\s+C02\\s+C03\\s+C04\\s+C05"))));
+    EXPECT_EQ(salida.Paginas().size(), 1);
+}
+
+TEST_F(PrintLVTest, TheLogoIsDrawnWhenItsFileIsAPicture)
+{
+    if (!testsupport::HayHerramienta(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages is not installed";
+    QImage logo(60, 40, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const QString fichero = salida.dir.file(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logo.save(fichero));
+    const QString noImagen = salida.dir.write(QStringLiteral("logo.jpg"), "not a picture");
+    const TVistaLista lista = Vista(4, 100, 1);
+    for (const QString &f : {fichero, noImagen, salida.dir.file(QStringLiteral("falta.png"))}) {
+        auto informe = Informe(lista);
+        informe->FicheroLogo = f;
+        ASSERT_TRUE(informe->Imprimir());
+        const QString imagenes = testsupport::SalidaDe(QStringLiteral("pdfimages"), {QStringLiteral("-list"), salida.pdfs.last()});
+        const int n = int(imagenes.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2;
+        EXPECT_EQ(n, f == fichero ? 1 : 0) << f;
+    }
+    EXPECT_TRUE(TPrintLV::CargarLogo(noImagen).isNull());
+}
+
+TEST_F(PrintLVTest, AListWidgetGivesItsVisibleColumnsAndRows)
+{
+    QTreeWidget arbol;
+    arbol.setHeaderLabels({QStringLiteral("Pos"), QStringLiteral("Piloto"), QStringLiteral("Oculta")});
+    arbol.setColumnWidth(0, 35);
+    arbol.setColumnWidth(1, 150);
+    arbol.setColumnHidden(2, true);
+    arbol.headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    new QTreeWidgetItem(&arbol, {QStringLiteral("1"), QStringLiteral("Ana"), QStringLiteral("x")});
+    const TVistaLista v = manager::VistaDeLista(arbol);
+    ASSERT_EQ(v.Columnas.size(), 3u);
+    EXPECT_EQ(v.Columnas[0].Ancho, 35);
+    EXPECT_EQ(v.Columnas[0].Alineacion, Qt::AlignRight);
+    EXPECT_EQ(v.Columnas[1].Titulo, QStringLiteral("Piloto"));
+    EXPECT_EQ(v.Columnas[2].Ancho, 0) << "hidden";
+    ASSERT_EQ(v.Filas.size(), 1u);
+    EXPECT_EQ(v.Filas[0], (QStringList{QStringLiteral("1"), QStringLiteral("Ana"), QStringLiteral("x")}));
+}
+
+}  // namespace
