@@ -314,7 +314,12 @@ void ManagerServices::MostrarPrimero(TCoche &coche)
         QStringLiteral("   %1 - %2").arg(coche.NumeroVisible(), coche.Nombre.left(20).leftJustified(20)));
 }
 
-void ManagerServices::MostrarReloj(double t) { v_.Carrera->Control.MostrarReloj(t); }
+void ManagerServices::MostrarReloj(double t)
+{
+    // The reopened race's clock: a save writes it to the lap file again.
+    Sesion().RelojFinal = t;
+    v_.Carrera->Control.MostrarReloj(t);
+}
 
 bool ManagerServices::HayCoches() const { return !v_.Configuracion().Coches.isEmpty(); }
 
@@ -356,7 +361,7 @@ int ManagerServices::VueltasCarrera() const
 VueltaRapidaSesion ManagerServices::VueltaRapida() const
 {
     const TSesionCarrera &s = Sesion();
-    return {s.NumeroVueltaRapida, s.TiempoVueltaRapida};
+    return {s.NumeroVueltaRapida, s.TiempoVueltaRapida, s.RelojFinal};
 }
 
 DatosResultados ManagerServices::DatosDocumentos() const

@@ -14,6 +14,9 @@ public:
     void BtnInicioClick();
     void IniciarDetenerCarrera(bool preguntar);
     void ReiniciarSesion();
+    // The race's cars are gone (a new race definition): the clock, the leader, the leader's laps, the cars on
+    // track and the fastest lap shown go with them.
+    void OlvidarCoches();
     bool HayCochesSinVerificar() const;
     void ReiniciarVerificacion();
     void VerificarTransponders(int &sinTransponder, int &repetidos);
