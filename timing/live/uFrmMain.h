@@ -225,6 +225,9 @@ public:
     bool EditarCoche(TCoche *coche, bool teclas);
     void LVCochesDblClick();
     void PrepararDialogoCoche(class TFrmCoche &dialogo);
+    // A drivers window of its own on its own connection, for the team editor to pick the team's members (the
+    // program's one may be open below it); none when the database does not open.
+    std::unique_ptr<class TFrmPilotos> CrearVentanaPilotosEquipo(TCoche &equipo);
 
     // Start order, lanes and entry checks (uFrmMainSalida.cpp).
     void Subir1Click();
@@ -514,6 +517,7 @@ protected:
 private:
     bool CrearLog();
     bool AbrirBaseDatos();
+    struct TimingDatabaseSetup AjustesBaseDatos();
     void ConectarVentanaPilotos(class TFrmPilotos &pilotos);
     void CargarClases();
     void CargarCarreraInicial();
