@@ -5,10 +5,23 @@
 #include "uAjustesContadores.h"
 #include "uFormatW.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
 
 namespace timing {
+
+QString FicheroSalidaWeb(const QString &fichero, int formato)
+{
+    if (fichero.isEmpty() || formato < 0 || formato >= NumeroFormatosWeb)
+        return fichero;
+    const QString extension = QString::fromLatin1(ExtensionesFormatoWeb[formato]);
+    const QFileInfo info(fichero);
+    const QString sufijo = info.suffix();
+    // Only the file's own name has an extension; a dot in a folder's name is no extension.
+    const QString base = sufijo.isEmpty() ? fichero : fichero.chopped(sufijo.size() + 1);
+    return base + QLatin1Char('.') + extension;
+}
 
 QString CodificarBytesUtf8(const QString &texto) { return QString::fromLatin1(texto.toUtf8()); }
 

@@ -41,6 +41,12 @@ struct TAjustesRemoto {
 };
 
 inline constexpr int NumeroFormatosWeb = 4;
+// The file extension of each web output format, in the order of WebLiveFileFormat.
+inline constexpr const char *ExtensionesFormatoWeb[NumeroFormatosWeb] = {"html", "json", "xml", "csv"};
+
+// The live results file named with the extension of its format, in place of the extension it had. A format
+// out of range or an empty name leave the name as it is.
+QString FicheroSalidaWeb(const QString &fichero, int formato);
 
 // WebLiveFile as stored (each UTF-8 byte one character) and back. A stored text that is not such a byte string
 // is taken as it stands.

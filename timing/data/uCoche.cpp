@@ -470,6 +470,26 @@ void TCoche::RecalcularMejorVuelta()
         }
 }
 
+void TCoche::RecalcularTrasCorreccion(int numVueltasAntes)
+{
+    // A split, join or delete keeps the car's total and changes its laps: the last lap is the highest-numbered,
+    // the mean spreads the same time over the new count, the estimate moves with the count.
+    const TVueltaCorredor *ultima = nullptr;
+    for (const TVueltaCorredor *v : ListaVueltas)
+        if (!ultima || v->NumeroVuelta > ultima->NumeroVuelta)
+            ultima = v;
+    UltimaVuelta = ultima ? ultima->TiempoVuelta : 0;
+    const int ahora = NumVueltas();
+    if (ahora <= 0) {
+        TiempoMedio = 0;
+    } else if (numVueltasAntes > 0 && ahora != numVueltasAntes) {
+        TiempoMedio = TiempoMedio * numVueltasAntes / ahora;
+        VueltasEstimadas += ahora - numVueltasAntes;
+    }
+    RecalcularMejorVuelta();
+    CalcularConsistencia();
+}
+
 void TCoche::CalcularConsistencia()
 {
     const qsizetype n = ListaVueltas.size();

@@ -232,6 +232,8 @@ public:
     void QuitarVueltas(const QSet<const TVueltaCorredor *> &vueltas);
     void VaciarVueltas();
     void VaciarVentanasConsecutivas();
+    // The figures of the car's row after a hand correction of its laps; `numVueltasAntes` is its count before.
+    void RecalcularTrasCorreccion(int numVueltasAntes);
     void RecalcularMejorVuelta();
     void CalcularMediaUltimas(int n);
     void CalcularConsistencia();

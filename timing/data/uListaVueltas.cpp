@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "RaceSettings.h"
 #include "TextFile.h"
+#include "uAjustes.h"
 #include "Translate.h"
 #include "uConfig.h"
 #include "uFormatW.h"
@@ -27,6 +28,7 @@ const QLatin1Char Tab('\t');
 const QString MarcaParametros = QStringLiteral("RACE PARAMETERS:");
 const QString MarcaDescartarPrimera = QStringLiteral("DISCARD FIRST TIME = 1");
 const QString FinVueltas = QStringLiteral("-1");
+const QString MarcaReloj = QStringLiteral("RACE TIME:");
 
 QStringView Campo(const QList<QStringView> &campos, int i) { return i < campos.size() ? campos[i] : QStringView(); }
 
@@ -254,6 +256,8 @@ QStringList TListaVueltas::LineasListado(const TConfiguracion &config, const Vue
                                    RellenarDerecha(FormatearTiempo(QStringLiteral("nn.ss.zzz"), rapida.tiempo), 8) +
                                    Tab + RellenarDerecha(nombre, 20);
     }
+    if (rapida.reloj > 0)
+        lineas << MarcaReloj + Tab + FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), rapida.reloj);
     return lineas;
 }
 
@@ -285,12 +289,26 @@ void TListaVueltas::AgregarCargada(TVueltaCorredor *vuelta)
 
 void TListaVueltas::TerminarCarga(TConfiguracion &config)
 {
-    // Computed once per car after the reload gives what computing it after every lap would have left.
-    if (Reglas.modo == 1 && Reglas.vueltas > 1)
-        return;
-    for (TCoche *c : config.Coches)
-        if (!c->ListaVueltas.isEmpty())
+    const bool consistencia = !(Reglas.modo == 1 && Reglas.vueltas > 1);
+    const int ultimas = int(Ajustes.Carrera.NumVueltasUltimaMedia);
+    for (TCoche *c : config.Coches) {
+        const qsizetype n = c->ListaVueltas.size();
+        if (n == 0)
+            continue;
+        // Computed once per car after the reload gives what computing it after every lap would have left.
+        if (consistencia)
             c->CalcularConsistencia();
+        // A reloaded race stands where it ended: the estimate is what the car did, the recent mean its last laps'.
+        c->VueltasEstimadas = c->NumVueltas();
+        c->TiempoEstimado = c->TotalTiempo;
+        if (ultimas > 0) {
+            double suma = 0;
+            const qsizetype desde = std::max<qsizetype>(0, n - ultimas);
+            for (qsizetype i = desde; i < n; ++i)
+                suma += c->ListaVueltas[i]->TiempoVuelta;
+            c->MediaUltimas = suma / double(n - desde);
+        }
+    }
 }
 
 void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config)
@@ -321,6 +339,25 @@ void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config
     }
     LeerAjustesListado(lineas, config.Coches);
     TerminarCarga(config);
+}
+
+double TListaVueltas::RelojFinalListado(const QString &fichero)
+{
+    return RelojFinalListado(platform::LoadTextLines(fichero));
+}
+
+double TListaVueltas::RelojFinalListado(const QStringList &lineas)
+{
+    const qsizetype fin = lineas.indexOf(FinVueltas);
+    for (qsizetype i = fin < 0 ? lineas.size() : fin + 1; i < lineas.size(); ++i)
+        if (lineas[i].startsWith(MarcaReloj)) {
+            try {
+                return TextoATiempo(lineas[i].mid(MarcaReloj.size()).trimmed());
+            } catch (const std::exception &) {
+                return 0;
+            }
+        }
+    return 0;
 }
 
 void TListaVueltas::LeerAjustesListado(const QStringList &lineas, TListaCoches &coches)

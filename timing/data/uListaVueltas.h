@@ -78,10 +78,11 @@ void GuardarVueltasAjusteBD(const QSqlDatabase &db, int idCarrera, const TCoche 
 // Order of a car's laps by time: excluded laps last, then by lap time, then by total. -1, 0 or 1.
 int CompararVueltasTiempo(const TVueltaCorredor *a, const TVueltaCorredor *b);
 
-// The session's fastest lap, as the lap file's last line shows it.
+// What the lap file's closing lines show of the session: its fastest lap and the race clock at its end.
 struct VueltaRapidaSesion {
     int dorsal = 0;  // NumeroVueltaRapida: 0 = none
     double tiempo = 0;
+    double reloj = 0;  // 0 = unknown
 };
 
 // The laps of the session in the order they were added; the list owns them.
@@ -139,6 +140,13 @@ private:
     void Sustituir(TConfiguracion &config);
     // The laps added or taken by hand that the lap file's car summaries carry.
     static void LeerAjustesListado(const QStringList &lineas, TListaCoches &coches);
+
+public:
+    // The race clock at the session's end that a lap file records; 0 when it records none.
+    static double RelojFinalListado(const QString &fichero);
+    static double RelojFinalListado(const QStringList &lineas);
+
+private:
     // Appends a reloaded lap; its car's consistency waits for TerminarCarga.
     void AgregarCargada(TVueltaCorredor *vuelta);
     void TerminarCarga(TConfiguracion &config);

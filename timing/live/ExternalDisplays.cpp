@@ -107,7 +107,8 @@ public:
     {
         Siguiente().BannerActualizar(coches);
         p_.orden_ = QList<TCoche *>(coches.begin(), coches.end());
-        if (p_.banner_)
+        // A hidden banner draws nothing: its list is made when it is shown.
+        if (p_.banner_ && p_.banner_->isVisible())
             p_.banner_->Actualizar(p_.CochesBanner(p_.orden_));
     }
     // A car joined or left the race: the banner shows the new set of boxes at once.
@@ -344,10 +345,11 @@ IBannerCar *PantallasExternas::CocheBanner(TCoche *coche)
 
 ListaBanner PantallasExternas::CochesBanner(const QList<TCoche *> &orden)
 {
-    const TListaCoches &enCarrera = v_.Configuracion().Coches;
+    const TListaCoches &coches = v_.Configuracion().Coches;
+    const QSet<const TCoche *> enCarrera(coches.begin(), coches.end());
     // Adapters of cars that left go; the banner compares the last-passing car only by address.
     for (auto it = coches_.begin(); it != coches_.end();)
-        it = enCarrera.contains(const_cast<TCoche *>(it->first)) ? std::next(it) : coches_.erase(it);
+        it = enCarrera.contains(it->first) ? std::next(it) : coches_.erase(it);
     // The standings order first, then cars that joined since the last classification.
     ListaBanner lista;
     QSet<const TCoche *> puestos;
@@ -356,7 +358,7 @@ ListaBanner PantallasExternas::CochesBanner(const QList<TCoche *> &orden)
             puestos.insert(c);
             lista.push_back(CocheBanner(c));
         }
-    for (TCoche *c : enCarrera)
+    for (TCoche *c : coches)
         if (c && !puestos.contains(c))
             lista.push_back(CocheBanner(c));
     return lista;

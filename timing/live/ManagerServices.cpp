@@ -315,7 +315,12 @@ void ManagerServices::MostrarPrimero(TCoche &coche)
         QStringLiteral("   %1 - %2").arg(coche.NumeroVisible(), coche.Nombre.left(20).leftJustified(20)));
 }
 
-void ManagerServices::MostrarReloj(double t) { v_.Carrera->Control.MostrarReloj(t); }
+void ManagerServices::MostrarReloj(double t)
+{
+    // The reopened race's clock: a save writes it to the lap file again.
+    Sesion().RelojFinal = t;
+    v_.Carrera->Control.MostrarReloj(t);
+}
 
 void ManagerServices::RedibujarGrafica()
 {
@@ -363,7 +368,7 @@ int ManagerServices::VueltasCarrera() const
 VueltaRapidaSesion ManagerServices::VueltaRapida() const
 {
     const TSesionCarrera &s = Sesion();
-    return {s.NumeroVueltaRapida, s.TiempoVueltaRapida};
+    return {s.NumeroVueltaRapida, s.TiempoVueltaRapida, s.RelojFinal};
 }
 
 DatosResultados ManagerServices::DatosDocumentos() const

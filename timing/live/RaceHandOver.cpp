@@ -154,10 +154,10 @@ void RaceHandOver::RecargarVueltas()
     host_.MostrarRejillaVueltas();
     host_.EscribirLog(Tr("Actualizando información de clasificación"), 1);
     host_.OrdenarYClasificar();
-    MostrarEstadoCargado();
+    MostrarEstadoCargado(hayListado ? TListaVueltas::RelojFinalListado(listado) : 0);
 }
 
-void RaceHandOver::MostrarEstadoCargado()
+void RaceHandOver::MostrarEstadoCargado(double relojFinal)
 {
     TConfiguracion &config = host_.Configuracion();
     int vueltasLider = 0;
@@ -178,9 +178,11 @@ void RaceHandOver::MostrarEstadoCargado()
         host_.MostrarVueltaRapida(*rapido);
     if (primero)
         host_.MostrarPrimero(*primero);
-    // Laps read from the database come car by car: the clock shows the latest total, not the list's last lap.
+    // The clock as the race ended, when its lap file recorded it: a car's totals count from its own start, which
+    // in a staggered start is later than the clock's. Otherwise the latest total (laps read from the database
+    // come car by car, not in the order they were counted).
     const TListaVueltas &vueltas = host_.Vueltas();
-    double reloj = 0;
+    double reloj = relojFinal;
     for (const TVueltaCorredor *v : vueltas)
         reloj = std::max(reloj, v->TiempoTotal);
     if (vueltas.Count() > 0)

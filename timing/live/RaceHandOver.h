@@ -82,7 +82,8 @@ private:
     void AvisarPilotosAjenos();
     void CargarTextosEtapa(const QString &ficheroIni);
     void RecargarVueltas();
-    void MostrarEstadoCargado();
+    // `relojFinal`: the race clock at the end that the lap file records (0: none).
+    void MostrarEstadoCargado(double relojFinal);
 
     RaceHandOverHost &host_;
     bool textosEtapa_ = false;  // the speech texts come from a per-stage file

@@ -22,6 +22,9 @@ constexpr std::int64_t MsPorMinuto = 60000;
 constexpr std::int64_t MsPorHora = 3600000;
 const QString FormatoFecha = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
+// The driver's name; a car without a driver (an unknown transponder, "TX=1001") has only the name the list shows.
+QString NombrePiloto(const TCoche &c) { return c.NombrePiloto.isEmpty() ? c.Nombre : c.NombrePiloto; }
+
 using platform::Tr;
 QString N(qint64 valor) { return QString::number(valor); }
 QString Ms(double t) { return N(TiempoAMs(t)); }
@@ -236,7 +239,7 @@ QString ResultExports::FilasJSON() const
         const QString inicio =
             QStringLiteral("{ \"pos\": %1, \"racerNumber\": \"%2\", \"racerName\": \"%3\", \"lapcount\": %4, "
                            "\"time\": %5, \"lastTime\": %6, \"gap\": \"%7\", \"diff\": \"%8\", ")
-                .arg(N(c->Posicion), EscaparJSON(c->NumeroVisible()), EscaparJSON(c->NombrePiloto), N(c->NumVueltas()),
+                .arg(N(c->Posicion), EscaparJSON(c->NumeroVisible()), EscaparJSON(NombrePiloto(*c)), N(c->NumVueltas()),
                      Ms(c->TotalTiempo), Ms(c->UltimaVuelta), EscaparJSON(Diferencia(c->DiferenciaLider)),
                      EscaparJSON(Diferencia(c->DiferenciaAnterior)));
         filas << inicio + QStringLiteral("\"best\": %1, \"bestLap\": %2, \"mean\": %3, \"estLap\": %4, \"estTime\": "
@@ -257,7 +260,7 @@ QStringList ResultExports::XMLClasificacion() const
     for (const TCoche *c : d_.config->Coches) {
         lineas << QStringLiteral("<racerInfo><pos>%1</pos><racerNumber>%2</racerNumber><racerName>%3</racerName>"
                                  "<lapcount>%4</lapcount>")
-                      .arg(N(c->Posicion), N(c->Numero), EscaparXML(c->NombrePiloto), N(c->NumVueltas()));
+                      .arg(N(c->Posicion), N(c->Numero), EscaparXML(NombrePiloto(*c)), N(c->NumVueltas()));
         lineas << QStringLiteral("<time>%1</time><gap>%2</gap><diff>%3</diff><best>%4</best><bestLap>%5</bestLap>"
                                  "<mean>%6</mean><estLap>%7</estLap><estTime>%8</estTime><consistency>%9"
                                  "</consistency></racerInfo>")
@@ -276,7 +279,7 @@ QStringList ResultExports::CSVClasificacion() const
                                       "estTime,consistency")};
     for (const TCoche *c : d_.config->Coches) {
         const QString inicio = QStringLiteral("%1,%2,\"%3\",%4,")
-                                   .arg(N(c->Posicion), N(c->Numero), EscaparCSV(c->NombrePiloto), N(c->NumVueltas()));
+                                   .arg(N(c->Posicion), N(c->Numero), EscaparCSV(NombrePiloto(*c)), N(c->NumVueltas()));
         lineas << inicio + QStringLiteral("\"%1\",\"%2\",\"%3\",\"%4\",%5,\"%6\",%7,\"%8\",\"%9\"")
                                .arg(TiempoDocumento(c->TotalTiempo), EscaparCSV(Diferencia(c->DiferenciaLider)),
                                     EscaparCSV(Diferencia(c->DiferenciaAnterior)), TiempoDocumento(c->TiempoMejor),

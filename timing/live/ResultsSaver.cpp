@@ -163,7 +163,8 @@ std::optional<QStringList> ResultsSaver::ExportarClasificacion(int formato, bool
 
 void ResultsSaver::SalidaWebEnVivo()
 {
-    const QString fichero = web_.WebLiveFile;
+    // A settings file written by hand may still name another extension: the file written has the format's.
+    const QString fichero = FicheroSalidaWeb(web_.WebLiveFile, web_.WebLiveFileFormat);
     if (fichero.isEmpty())
         return;
     try {

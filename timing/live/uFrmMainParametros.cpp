@@ -574,6 +574,7 @@ bool TFrmMain::ReiniciarSesion()
     GuardarRecordCircuito();
     Sesion().ModificacionesPendientes = false;
     ReiniciarConfiguracion();
+    Carrera->Preparacion.OlvidarCoches();
     MostrarParametrosCarrera();
     orden_.Establecer(int(ColumnaCoche::Abr), true);
     return true;

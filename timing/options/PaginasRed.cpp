@@ -251,6 +251,8 @@ void TPaginasRed::CrearSalidaWeb(TPaginaAjustes *p)
     connect(formatos_, &QButtonGroup::idClicked, this, [this, &g](int i) {
         g.WebLiveFileFormat = i;
         MostrarOpcionesHtml(i == 0);
+        // The results file takes the format's extension: a JSON document is never written into an .html file.
+        ERTWeb->setText(FicheroSalidaWeb(ERTWeb->text(), i));
     });
     p->fila(QString(), rgWebFileFormat, [this, &g] {
         const int i = g.WebLiveFileFormat.valor;
@@ -290,8 +292,7 @@ void ComprobarFormatoWeb(int indice)
 QString TPaginasRed::ExtensionFormatoWeb(int indice)
 {
     ComprobarFormatoWeb(indice);
-    static const char *const extensiones[] = {"html", "json", "xml", "csv"};
-    return indice < 0 ? QString() : QString::fromLatin1(extensiones[indice]);
+    return indice < 0 ? QString() : QString::fromLatin1(ExtensionesFormatoWeb[indice]);
 }
 
 void TPaginasRed::EstablecerFormatoWeb(int indice)

@@ -56,8 +56,9 @@ namespace {
 
 constexpr int kPrevio = 0;
 
-// Every numeric field of the device, monitor, presentation, lap-control, relay and scoreboard pages with its fallback.
-constexpr std::array<TRespaldoCampo, 17> kRespaldosCampos{{
+// Every numeric field of the device, monitor, presentation, lap-control, race-control, relay and scoreboard pages
+// with its fallback.
+constexpr std::array<TRespaldoCampo, 19> kRespaldosCampos{{
     {"AMB", "MinHit", kPrevio, true},
     {"AMB", "AvisoHit", kPrevio, true},
     {"AMB", "AvisoNoise", kPrevio, true},
@@ -75,6 +76,8 @@ constexpr std::array<TRespaldoCampo, 17> kRespaldosCampos{{
     {"CONFIGURACION", "MaxTurnoEquipos", kPrevio, true},
     {"ScoreBoard", "MaxPosiciones", 10, false},
     {"TEXTOS", "MinutosLeerClasificacion", 0, false},
+    {"CONFIGURACION", "SegundosAlarmaFin", kPrevio, true},
+    {"CONFIGURACION", "FrecuenciaAlarmaFin", kPrevio, true},
 }};
 
 }  // namespace

@@ -66,23 +66,28 @@ QSize EscalarTamano(QSize tamano, int paso)
                  int(std::lround(tamano.height() * (100.0 + paso) / 100.0)));
 }
 
+QPoint FilasVentanas::Colocar(QSize t)
+{
+    if (anchoCliente_ >= anchoUsado_ + t.width()) {
+        anchoUsado_ += t.width() + 1;
+        altoFila_ = std::max(altoFila_, t.height());
+    } else {
+        y_ += altoFila_ + 1;
+        altoFila_ = t.height();
+        anchoUsado_ = t.width();
+        x_ = 0;
+    }
+    const QPoint posicion(x_, y_);
+    x_ += t.width() + 1;
+    return posicion;
+}
+
 QList<QPoint> OrganizarEnFilas(const QList<QSize> &tamanos, int anchoCliente)
 {
+    FilasVentanas filas(anchoCliente);
     QList<QPoint> posiciones;
-    int x = 0, y = 0, altoFila = 0, anchoUsado = 0;
-    for (const QSize &t : tamanos) {
-        if (anchoCliente >= anchoUsado + t.width()) {
-            anchoUsado += t.width() + 1;
-            altoFila = std::max(altoFila, t.height());
-        } else {
-            y += altoFila + 1;
-            altoFila = t.height();
-            anchoUsado = t.width();
-            x = 0;
-        }
-        posiciones << QPoint(x, y);
-        x += t.width() + 1;
-    }
+    for (const QSize &t : tamanos)
+        posiciones << filas.Colocar(t);
     return posiciones;
 }
 

@@ -50,6 +50,17 @@ int MiembroMasRapido(const QList<MiembroEquipoStats> &miembros, int actual, int 
 QSize EscalarTamano(QSize tamano, int paso);
 
 // The sessions panel's rows: windows left to right with 1-pixel gaps, a new row when one does not fit.
+// `Colocar` gives the place of the next window, so that a window added at the end is placed without the others.
+class FilasVentanas {
+public:
+    explicit FilasVentanas(int anchoCliente = 0) : anchoCliente_(anchoCliente) {}
+    QPoint Colocar(QSize tamano);
+    int AnchoCliente() const { return anchoCliente_; }
+
+private:
+    int anchoCliente_;
+    int x_ = 0, y_ = 0, altoFila_ = 0, anchoUsado_ = 0;
+};
 QList<QPoint> OrganizarEnFilas(const QList<QSize> &tamanos, int anchoCliente);
 
 // A practice time as the history shows it: "hh:nn:ss" from an hour, "nn:ss" from a minute, else "ss", with

@@ -6,6 +6,7 @@
 #include "uFrmSesiones.h"
 #include "uGlobal.h"
 
+#include <QChildEvent>
 #include <QKeyEvent>
 
 namespace timing {
@@ -35,11 +36,17 @@ TFrmPanelSesiones::TFrmPanelSesiones(QWidget *parent) : QWidget(parent, Qt::Wind
 
 void TFrmPanelSesiones::Acoplar(QWidget *ventana)
 {
+    const bool nueva = ventana->parent() != this;
     ventana->setParent(this, Qt::Widget);
     ventana->setProperty(PropiedadAcopladaPanel, true);
     ventana->show();
     ventana->raise();
-    Organizar();
+    // One more window at the end of the rows: with thousands of cars in a practice, placing it alone keeps the
+    // cost of a new car the same however many windows the panel has.
+    if (nueva && filasAlDia_ && filas_.AnchoCliente() == width())
+        ventana->move(filas_.Colocar(ventana->size()));
+    else
+        Organizar();
 }
 
 QList<QWidget *> TFrmPanelSesiones::VentanasAcopladas() const
@@ -53,13 +60,10 @@ QList<QWidget *> TFrmPanelSesiones::VentanasAcopladas() const
 
 void TFrmPanelSesiones::Organizar()
 {
-    const QList<QWidget *> ventanas = VentanasAcopladas();
-    QList<QSize> tamanos;
-    for (const QWidget *w : ventanas)
-        tamanos << w->size();
-    const QList<QPoint> posiciones = OrganizarEnFilas(tamanos, width());
-    for (qsizetype i = 0; i < ventanas.size(); ++i)
-        ventanas[i]->move(posiciones[i]);
+    filas_ = FilasVentanas(width());
+    for (QWidget *w : VentanasAcopladas())
+        w->move(filas_.Colocar(w->size()));
+    filasAlDia_ = true;
 }
 
 void TFrmPanelSesiones::Escalar(int paso)
@@ -112,6 +116,14 @@ void TFrmPanelSesiones::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Organizar();
+}
+
+void TFrmPanelSesiones::childEvent(QChildEvent *event)
+{
+    QWidget::childEvent(event);
+    // A window that left (undocked, closed or deleted) leaves a gap the rows must close.
+    if (event->type() == QEvent::ChildRemoved)
+        filasAlDia_ = false;
 }
 
 void TFrmPanelSesiones::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SessionPanels.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +33,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+
+private:
+    // Where the rows stand after the last docked window: a new one is placed after it without moving the rest,
+    // while no window left the panel and its width stayed.
+    FilasVentanas filas_;
+    bool filasAlDia_ = false;
 };
 
 }  // namespace timing

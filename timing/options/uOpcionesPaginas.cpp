@@ -99,10 +99,11 @@ void TFrmOpciones::CrearPaginas()
         p[1]->casilla(c.CountFirstLapLeMans, "Contar primera detección");
         p[1]->casilla(c.CountAllLaps, "Completar todas las vueltas");
 
-        // Kept as typed; an empty or non-numeric text gives 60 and 20 where the settings are applied.
-        p[2]->texto(a.Alarmas.SegundosAlarmaFin, "Alarma fin de carrera a falta de ")
+        // Whole seconds only: a text that is not one is refused as it is typed, and an emptied field keeps the
+        // value it had, so that nothing the race cannot use reaches the settings file.
+        p[2]->numero(a.Alarmas.SegundosAlarmaFin, "Alarma fin de carrera a falta de ")
             ->setObjectName(QStringLiteral("ETiempoAlarmaFin"));
-        p[2]->texto(a.Alarmas.FrecuenciaAlarmaFin, "Repetir cada (seg.)")
+        p[2]->numero(a.Alarmas.FrecuenciaAlarmaFin, "Repetir cada (seg.)")
             ->setObjectName(QStringLiteral("EFrecuenciaAlarmaFin"));
 
         TAjustesGeneral &g = a.General;

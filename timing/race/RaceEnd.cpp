@@ -22,6 +22,8 @@ void TFinCarrera::FinalizarCarrera(bool sinReinicio)
         s.Log(QStringLiteral("End of race: BEGIN"), 6);
         s.Contadores->SemaforoStop();
         s.UltimoCoche = nullptr;
+        // The clock stands still in a pause; its reading then would count the pause.
+        s.RelojFinal = s.EnPausa ? s.Reloj.UltimaLectura() : s.Reloj.Leer();
         s.Reloj.Detener();
         s.ActivarTimerCrono(false);
         s.ActivarTimerLanzada(false);
@@ -195,7 +197,7 @@ bool TFinCarrera::GuardarResultados()
             if (!s.Config.EsGestor())
                 s.Config.GuardarFicheroCarrera(s.FicheroCarrera + QStringLiteral(".rcf"));
             s.Vueltas.GuardarListado(s.FicheroCarrera + QStringLiteral(".dat"), s.Config,
-                                     {s.NumeroVueltaRapida, s.TiempoVueltaRapida});
+                                     {s.NumeroVueltaRapida, s.TiempoVueltaRapida, s.RelojFinal});
         } catch (const std::exception &e) {
             s.Log(QStringLiteral("GuardarResultados: ") + Mensaje(e), 4);
             platform::ShowError(Mensaje(e));

@@ -99,6 +99,7 @@ public:
     TCoche *CocheVueltaRapida = nullptr;
     double TiempoVueltaRapida = 0;
     int NumeroVueltaRapida = 0;
+    double RelojFinal = 0;       // race clock when the session ended, or of the reopened race (0: unknown)
     int UltimoAvisoFin = 0;
     int RuidoDecodificador = 0;  // the decoder's last noise reading
     QString FicheroCarrera;      // race-file base name (no extension); empty for a race defined nowhere

@@ -265,6 +265,7 @@ void TPreparacionSesion::Arranque(bool practica, bool preguntar)
     s.Pantallas->PintarPanelEnPista(Ajustes.Colores.CronoActivo, false);
     s.EnPausa = false;
     s.Reloj.Reiniciar();
+    s.RelojFinal = 0;
     s.PrimeraDeteccion = 0;
     s.InicioTurno = 0;
     s.NumeroLider = 0;
@@ -342,6 +343,21 @@ void TPreparacionSesion::ReiniciarSesion()
         }
     }
     s.Pantallas->RepintarRejilla();
+}
+
+void TPreparacionSesion::OlvidarCoches()
+{
+    TSesionCarrera &s = c_.S;
+    s.CocheLider = nullptr;
+    s.NumeroLider = 0;
+    s.UltimoCoche = nullptr;
+    s.Pantallas->MostrarPrimero(QString());
+    s.VueltasLider = -1;
+    s.Pantallas->MostrarVueltasLider(QStringLiteral("0"));
+    c_.Procesador.MostrarCochesEnPista(0);
+    c_.Mejores.ReiniciarVueltaRapidaSesion();
+    s.RelojFinal = 0;
+    c_.Control.MostrarReloj(0);
 }
 
 bool TPreparacionSesion::HayCochesSinVerificar() const

@@ -14,6 +14,9 @@ public:
     void BtnInicioClick();
     void IniciarDetenerCarrera(bool preguntar);
     void ReiniciarSesion();
+    // The race's cars are gone (a new race definition): the clock, the leader, the leader's laps, the cars on
+    // track and the fastest lap shown go with them.
+    void OlvidarCoches();
     // The start question about unchecked cars: the question, the cars by number and name, and what the check is.
     QString TextoCochesSinVerificar() const;
     bool HayCochesSinVerificar() const;

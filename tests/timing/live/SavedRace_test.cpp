@@ -8,6 +8,7 @@
 #include "uListaVueltas.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 
@@ -197,4 +198,55 @@ TEST_F(SavedRace, LapsAddedOrTakenByHandComeBackAfterSaveCloseAndReopen)
         Stop();
         RemoveDatabase();
     }
+}
+
+// A reopened race shows the figures it ended with: the clock where it stopped, each car's estimate as what it did
+// and its recent mean. "Borra pilotos registrados" then leaves nothing of it on the clock or the leader's labels.
+TEST_F(SavedRace, AReopenedRaceShowsItsClockAndFiguresAndAResetClearsThem)
+{
+    ASSERT_TRUE(Start());
+    const QString file = OwnRace(true);
+    Stop();
+    ASSERT_TRUE(Start(livetest::Settings(), {file}));
+    ASSERT_TRUE(StartRace());
+    const auto passNow = [](const char *tx) {
+        TSesionCarrera &s = FrmMain->Sesion();
+        Pass(QString::fromLatin1(tx), TiempoAMs(s.LeerTiempoCarrera() - s.Reloj.TiempoInicial));
+    };
+    passNow("26");
+    livetest::Settle(400);
+    passNow("27");  // Bea starts later: her totals count from here
+    livetest::Settle(500);
+    passNow("26");
+    livetest::Settle(400);
+    passNow("27");
+    livetest::Settle(400);
+    passNow("26");
+    livetest::Settle(1500);
+    {
+        ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+    }
+    const QString clockAtTheEnd = FrmMain->lCrono->text();
+    ASSERT_TRUE(Reopen(file));
+    EXPECT_EQ(FrmMain->lCrono->text(), clockAtTheEnd);
+    for (const TCoche *c : FrmMain->ListaCoches()) {
+        SCOPED_TRACE(c->Nombre.toStdString());
+        EXPECT_EQ(c->VueltasEstimadas, c->NumVueltas());
+        EXPECT_DOUBLE_EQ(c->TiempoEstimado, c->TotalTiempo);
+        EXPECT_GT(c->MediaUltimas, 0);
+        EXPECT_NE(TextoColumna(*c, ColumnaCoche::MediaUltimas), TextoColumna(TCoche(), ColumnaCoche::MediaUltimas));
+    }
+    EXPECT_FALSE(FrmMain->PPrimero->text().trimmed().isEmpty());
+
+    FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
+    EXPECT_GT(TListaVueltas::RelojFinalListado(Base(file) + QStringLiteral(".dat")), 0)
+        << "saved again, the lap file keeps the clock";
+
+    ScriptedPrompt yes{platform::Button::Yes};
+    ASSERT_TRUE(FrmMain->ReiniciarSesion());
+    EXPECT_NE(FrmMain->lCrono->text(), clockAtTheEnd);
+    EXPECT_TRUE(FrmMain->PPrimero->text().trimmed().isEmpty());
+    EXPECT_EQ(FrmMain->lVueltas->text(), QStringLiteral("0"));
+    EXPECT_EQ(FrmMain->Sesion().CocheLider, nullptr);
 }

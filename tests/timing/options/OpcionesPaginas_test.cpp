@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -286,35 +287,47 @@ TEST_F(OpcionesPaginasTest, PagesRoundTripThroughTheSettingsFile)
     EXPECT_EQ(dir.read(QStringLiteral("kolvar.ini")), guardado);
 }
 
-// The end alarm's fields keep what was typed; an empty or non-numeric text gives 60 s and a repeat every 20 s,
-// as when the settings file holds it.
-TEST_F(OpcionesPaginasTest, EndAlarmFieldsFallBackToSixtyAndTwenty)
+// The end alarm's fields take whole seconds only: letters are refused as they are typed and an emptied field keeps
+// its value, so the settings file never gets what the race cannot use. A settings file that already holds such a
+// text still gives 60 s and a repeat every 20 s.
+TEST_F(OpcionesPaginasTest, EndAlarmFieldsTakeWholeSecondsOnly)
 {
+    auto *segundos = control<QLineEdit>("ETiempoAlarmaFin");
+    auto *frecuencia = control<QLineEdit>("EFrecuenciaAlarmaFin");
+    const auto teclear = [](QLineEdit *campo, const QString &texto) {
+        for (QChar c : texto) {
+            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(campo, &tecla);
+        }
+    };
     struct Caso {
-        const char *nombre, *segundos, *frecuencia;
-        int esperadoSegundos, esperadoFrecuencia;
+        const char *nombre, *segundos, *frecuencia;  // what is typed into the emptied fields
+        const char *guardadoSegundos, *guardadoFrecuencia;
     };
     const Caso casos[] = {
-        {"numbers", "45", "15", 45, 15},
-        {"empty", "", "", 60, 20},
-        {"not numbers", "abc", "1x", 60, 20},
+        {"numbers", "45", "15", "45", "15"},
+        {"letters", "abc", "x", "45", "15"},
+        {"digits among letters", "3a0", "1x2", "30", "12"},
+        {"empty", "", "", "30", "12"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        auto *segundos = control<QLineEdit>("ETiempoAlarmaFin");
-        auto *frecuencia = control<QLineEdit>("EFrecuenciaAlarmaFin");
-        segundos->setText(QString::fromLatin1(c.segundos));
-        emit segundos->textEdited(segundos->text());
-        frecuencia->setText(QString::fromLatin1(c.frecuencia));
-        emit frecuencia->textEdited(frecuencia->text());
-        SegundosAlarmaFin = FrecuenciaAlarmaFin = -1;
+        segundos->clear();
+        frecuencia->clear();
+        teclear(segundos, QString::fromLatin1(c.segundos));
+        teclear(frecuencia, QString::fromLatin1(c.frecuencia));
         ASSERT_TRUE(ventana->Aceptar());
-        EXPECT_EQ(SegundosAlarmaFin, c.esperadoSegundos);
-        EXPECT_EQ(FrecuenciaAlarmaFin, c.esperadoFrecuencia);
-        EXPECT_EQ(Leido("CONFIGURACION", "SegundosAlarmaFin"), QString::fromLatin1(c.segundos));
-        EXPECT_EQ(Leido("CONFIGURACION", "FrecuenciaAlarmaFin"), QString::fromLatin1(c.frecuencia));
-        EXPECT_EQ(segundos->text(), QString::fromLatin1(c.segundos)) << "the field shows what was typed";
+        EXPECT_EQ(Leido("CONFIGURACION", "SegundosAlarmaFin"), QString::fromLatin1(c.guardadoSegundos));
+        EXPECT_EQ(Leido("CONFIGURACION", "FrecuenciaAlarmaFin"), QString::fromLatin1(c.guardadoFrecuencia));
+        EXPECT_EQ(SegundosAlarmaFin, QString::fromLatin1(c.guardadoSegundos).toInt());
+        EXPECT_EQ(FrecuenciaAlarmaFin, QString::fromLatin1(c.guardadoFrecuencia).toInt());
     }
+
+    dir.write(QStringLiteral("kolvar.ini"), "[CONFIGURACION]\r\nSegundosAlarmaFin=abc\r\nFrecuenciaAlarmaFin=1x\r\n");
+    SegundosAlarmaFin = FrecuenciaAlarmaFin = -1;
+    Cargar();
+    EXPECT_EQ(SegundosAlarmaFin, 60);
+    EXPECT_EQ(FrecuenciaAlarmaFin, 20);
 }
 
 // The replay changes its own settings (its frames a second, its path box): the replay tab shows them and a later

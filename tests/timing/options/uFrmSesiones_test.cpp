@@ -422,3 +422,45 @@ TEST(PanelSesiones, AShownPanelDoesNotKeepTheProgramAliveAfterTheRaceWindowClose
     QApplication::setQuitOnLastWindowClosed(antes);
     EXPECT_FALSE(sigueVivo);
 }
+
+// Windows docked one by one stand where a layout of them all puts them; one that leaves the panel leaves no gap
+// once the next one is docked, and a new width lays the rows out again.
+TEST(PanelSesiones, DockedWindowsFollowTheRows)
+{
+    TFrmPanelSesiones panel;
+    panel.resize(250, 400);
+    const QList<QSize> tamanos{{100, 50}, {100, 60}, {100, 40}, {120, 30}};
+    std::vector<std::unique_ptr<QWidget>> ventanas;
+    const auto posiciones = [&] {
+        QList<QPoint> p;
+        for (const QWidget *w : panel.VentanasAcopladas())
+            p << w->pos();
+        return p;
+    };
+    const auto tamanosAcoplados = [&] {
+        QList<QSize> t;
+        for (const QWidget *w : panel.VentanasAcopladas())
+            t << w->size();
+        return t;
+    };
+    for (const QSize &t : tamanos) {
+        ventanas.push_back(std::make_unique<QWidget>());
+        ventanas.back()->resize(t);
+        panel.Acoplar(ventanas.back().get());
+        EXPECT_EQ(posiciones(), OrganizarEnFilas(tamanosAcoplados(), 250));
+    }
+
+    ventanas[1]->setParent(nullptr);
+    ventanas.push_back(std::make_unique<QWidget>());
+    ventanas.back()->resize(90, 20);
+    panel.Acoplar(ventanas.back().get());
+    EXPECT_EQ(panel.VentanasAcopladas().size(), 4);
+    EXPECT_EQ(posiciones(), (QList<QPoint>{{0, 0}, {101, 0}, {0, 51}, {121, 51}}));
+
+    // A wider panel: the next window docked lays every row out for the new width.
+    panel.resize(500, 400);
+    ventanas.push_back(std::make_unique<QWidget>());
+    ventanas.back()->resize(100, 10);
+    panel.Acoplar(ventanas.back().get());
+    EXPECT_EQ(posiciones(), (QList<QPoint>{{0, 0}, {101, 0}, {202, 0}, {323, 0}, {0, 51}}));
+}

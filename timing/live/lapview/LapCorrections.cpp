@@ -42,6 +42,7 @@ void LapCorrections::Doblar(TVueltaCorredor *sel)
     const int columna = rejilla_.ColumnaDe(&coche);
     if (columna <= 0)
         return;
+    const int antes = coche.NumVueltas();
     host_.Log(&coche, TextoCorreccion("Vuelta %d doblada", {sel->NumeroVuelta}), 2);
     auto *nueva = new TVueltaCorredor;
     nueva->Dividir(*sel);
@@ -58,6 +59,7 @@ void LapCorrections::Doblar(TVueltaCorredor *sel)
         rejilla_.InsertarCelda(columna, nueva->NumeroVuelta, nueva);
     rejilla_.ReconstruirFilas();
     rejilla_.Confirmar();
+    coche.RecalcularTrasCorreccion(antes);
     host_.CalcularVueltasRapidas(coche);
     host_.ActualizarClasificacion();
     host_.RefrescarGrafica();
@@ -108,6 +110,7 @@ void LapCorrections::Desdoblar(TVueltaCorredor *sel)
     if (!sel || !sel->Coche || (!sel->Siguiente && !sel->Anterior))
         return;
     TCoche &coche = *sel->Coche;
+    const int antes = coche.NumVueltas();
     TVueltaCorredor *inicio = sel->Siguiente ? sel : sel->Anterior;
     if (inicio->Siguiente && inicio->Siguiente->TiempoVuelta > inicio->TiempoVuelta && inicio->Anterior)
         inicio = inicio->Anterior;
@@ -116,6 +119,7 @@ void LapCorrections::Desdoblar(TVueltaCorredor *sel)
     rejilla_.ReconstruirFilas();
     RecalcularMejorDeColumna(coche);
     rejilla_.Confirmar();
+    coche.RecalcularTrasCorreccion(antes);
     host_.ActualizarClasificacion();
     host_.RefrescarGrafica();
 }
@@ -132,6 +136,7 @@ void LapCorrections::Eliminar(TVueltaCorredor *sel)
                                          {n})))
         return;
     TCoche &coche = *sel->Coche;
+    const int antes = coche.NumVueltas();
     host_.Log(&coche, TextoCorreccion("Vuelta %d eliminada", {n}), 2);
     if (LapRowStore *almacen = Almacen(coche))
         almacen->Borrar(*sel, host_.IdCarrera(), true);
@@ -146,7 +151,7 @@ void LapCorrections::Eliminar(TVueltaCorredor *sel)
     coche.Vueltas -= 1;
     rejilla_.RecortarFilas();
     rejilla_.ReconstruirFilas();
-    coche.RecalcularMejorVuelta();
+    coche.RecalcularTrasCorreccion(antes);
     rejilla_.Confirmar();
     host_.CalcularVueltasRapidas(coche);
     host_.ActualizarClasificacion();

@@ -733,6 +733,9 @@ void TFrmMonitor::ActivarSemaforo(bool mostrar)
         }
     } else if (!semaforo_->isHidden()) {
         semaforo_->hide();
+    } else {
+        // Every car's first passing puts the lights out: with them already out the monitor shows the same.
+        return;
     }
     clasificacion_->Repintar();
 }
