@@ -4,7 +4,10 @@
 #include "TerminationSignals.h"
 #include "uDatos.h"
 #include "uFormulariosGestor.h"
+#include "uEquipoGestor.h"
 #include "uFrmCapturaFoto.h"
+#include "DialogoPiloto.h"
+#include "uFrmTransponders.h"
 
 #include <QApplication>
 
@@ -19,6 +22,8 @@ ProgramaGestor::~ProgramaGestor()
 {
     // The windows go before the data module they use.
     FrmCapturaFoto = nullptr;
+    FrmCoche = nullptr;
+    FrmTransponders = nullptr;
     principal_.reset();
     datos_.reset();
 }
@@ -45,9 +50,10 @@ void ProgramaGestor::Arrancar()
     creados_ << QStringLiteral("Datos");
 
     auto creado = [this](QObject *o) { creados_ << o->objectName(); };
-    creado(new TFrmCoche(main));
+    creado(FrmCoche = new TFrmCoche(*datos_, main));
+    ConectarDialogoCoche(*FrmCoche, *datos_);
     creado(new TFrmSAPI5(main));
-    creado(new TFrmTransponders(main));
+    creado(FrmTransponders = new TFrmTransponders(*datos_, FicheroIni, main));
     creado(FrmCapturaFoto = new TFrmCapturaFoto(main));
     creado(new TFrmTrackOptions(main));
     creado(new TFrmProgreso(main));

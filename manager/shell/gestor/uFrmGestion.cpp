@@ -38,11 +38,11 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 const QStringList kMenusPendientes = {
     QStringLiteral("Nuevoevento1"), QStringLiteral("Abrir1"), QStringLiteral("Abrir2"),
     QStringLiteral("Buscarcarrera1"), QStringLiteral("AbrirCarpetadelcampeonato1"), QStringLiteral("Exportarcarrera1"),
-    QStringLiteral("Exportarcampeonato1"), QStringLiteral("ExportarHFAY1"), QStringLiteral("Pilotos1"),
+    QStringLiteral("Exportarcampeonato1"), QStringLiteral("ExportarHFAY1"),
     QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
-    QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
-    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("Voz1"), QStringLiteral("d1"),
+    QStringLiteral("Importarbasededatos1"),
+    QStringLiteral("Puntuaciones1"), QStringLiteral("Voz1"), QStringLiteral("d1"),
     QStringLiteral("Kolvaraccount1"), QStringLiteral("RegenerarinformacindecarreraJson"),
     QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
     QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
@@ -99,7 +99,6 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     LeerConfiguracion();
 
     idiomas_ = std::make_unique<timing::TListaIdiomas>();
-    clases_ = std::make_unique<timing::TClases>();
     // The results-service client is created here by its own work.
     EsGestor = true;
 
@@ -219,7 +218,8 @@ void TFrmGestion::CrearMenus()
     NuevaAccion(archivo, QStringLiteral("Exportarcampeonato1"), "Exportar campeonato ...");
     NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ...");
     archivo->addSeparator();
-    NuevaAccion(archivo, QStringLiteral("Pilotos1"), "&Pilotos");
+    connect(NuevaAccion(archivo, QStringLiteral("Pilotos1"), "&Pilotos"), &QAction::triggered, this,
+            &TFrmGestion::MostrarRegistroPilotos);
     // The driver register to a CSV file.
     connect(NuevaAccion(archivo, QStringLiteral("Exportar1"), "E&xportar..."), &QAction::triggered, this, [this] {
         if (datos_)
@@ -235,10 +235,12 @@ void TFrmGestion::CrearMenus()
     connect(NuevaAccion(archivo, QStringLiteral("Salir1"), "&Salir"), &QAction::triggered, this, &QWidget::close);
 
     QMenu *herramientas = NuevoMenu(nullptr, QStringLiteral("Herramientas1"), "&Herramientas");
-    NuevaAccion(herramientas, QStringLiteral("AsignartranspondersQuinx1"), "&Transponders disponibles ...");
+    connect(NuevaAccion(herramientas, QStringLiteral("AsignartranspondersQuinx1"), "&Transponders disponibles ..."),
+            &QAction::triggered, this, &TFrmGestion::MostrarTranspondersDisponibles);
     idioma1_ = NuevoMenu(herramientas, QStringLiteral("Idioma1"), "&Idioma");
     NuevaAccion(herramientas, QStringLiteral("Puntuaciones1"), "P&untuaciones ...");
-    NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases...");
+    connect(NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases..."), &QAction::triggered, this,
+            &TFrmGestion::MostrarClases);
     NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ...");
     NuevaAccion(herramientas, QStringLiteral("d1"), "Dipl&omas ...");
     NuevaAccion(herramientas, QStringLiteral("Kolvaraccount1"), "Cuenta Kolvar ...");
@@ -481,6 +483,7 @@ TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlF
         *creada = true;
     auto *ventana = new TFrmPrueba(*datos_, prueba.prueba_id);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    ConectarRegistro(*ventana);
     QMdiSubWindow *sub = mdi_->addSubWindow(ventana);
     sub->resize(mdi_->viewport()->size() * 0.8);
     sub->show();

@@ -62,7 +62,8 @@ public:
     // Given once the data module exists (it calls back into the window while it is created).
     void AsignarDatos(TDatos *datos) { datos_ = datos; }
     TDatos *Datos() const { return datos_; }
-    timing::TClases &Clases() { return *clases_; }
+    // The program's class list (the one the register and the race windows fill their boxes from).
+    timing::TClases &Clases();
     void AsignarAcciones(std::unique_ptr<TAccionesVentanas> acciones);
 
     // TDatosVentana
@@ -83,6 +84,11 @@ public:
     QList<TFrmPrueba *> VentanasPrueba() const;
     TFrmPrueba *VentanaPruebaActiva() const;
     void BloquearDeteccion(bool bloquear);
+
+    // The driver register as a child window, the organisation's transponders and the class editor.
+    void MostrarRegistroPilotos();
+    void MostrarTranspondersDisponibles();
+    void MostrarClases();
 
     // Languages.
     void CambiarIdioma(const QString &codigo);
@@ -130,12 +136,13 @@ private:
     void MenuRecientesReconstruir();
     void MenuIdiomas();
     QString CarpetaDatosActual() const;
+    // A race window's entries open in the driver dialog.
+    void ConectarRegistro(TFrmPrueba &ventana);
 
     Opciones opciones_;
     TLineaComandosGestor linea_;
     std::unique_ptr<TLogFile> log_;
     std::unique_ptr<timing::TListaIdiomas> idiomas_;
-    std::unique_ptr<timing::TClases> clases_;
     std::unique_ptr<TAccionesVentanas> acciones_;
     std::unique_ptr<TConexionKolvar> conexion_;
     TDatos *datos_ = nullptr;

@@ -8,8 +8,17 @@
 #include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
 #include "Translate.h"
+#include "ResultadosPrueba.h"
+#include "VentanaPilotos.h"
 #include "uCampeonato.h"
+#include "uFrmClases.h"
+#include "uFrmTransponders.h"
+#include "uInscripcion.h"
 #include "uPrueba.h"
+
+#include <QCheckBox>
+#include <QMdiSubWindow>
+#include <QPushButton>
 
 #include <QAction>
 #include <QFile>
@@ -76,7 +85,7 @@ TEST_F(FrmGestion, AFreshFolderGetsItsSettingsAndDatabaseAndTheCaption)
                            QStringLiteral("FrmTrackOptions"), QStringLiteral("FrmProgreso"),
                            QStringLiteral("FrmEventRound"), QStringLiteral("FrmWebUser")}));
     // Items of later windows exist, disabled; the recent list starts empty and disabled.
-    for (const char *pendiente : {"Pilotos1", "Importar1"}) {
+    for (const char *pendiente : {"Importar1"}) {
         QAction *a = w.Accion(QString::fromLatin1(pendiente));
         ASSERT_NE(a, nullptr) << pendiente;
         EXPECT_FALSE(a->isEnabled()) << pendiente;
@@ -202,4 +211,72 @@ TEST_F(FrmGestion, ExportWritesTheDriverRegisterToTheChosenFile)
     const QString texto = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(texto.startsWith(QStringLiteral("id,full_name,"))) << texto.left(80).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Ruiz"))) << texto.toStdString();
+}
+
+// The register's menu entries act: the register as a child window, the organisation's transponders and the classes.
+TEST_F(FrmGestion, TheRegisterEntriesOpenTheirWindows)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    for (const char *nombre : {"Pilotos1", "AsignartranspondersQuinx1", "Clases1"})
+        EXPECT_TRUE(w.Accion(QString::fromLatin1(nombre))->isEnabled()) << nombre;
+
+    w.Accion(QStringLiteral("Pilotos1"))->trigger();
+    w.Accion(QStringLiteral("Pilotos1"))->trigger();
+    QList<manager::TFrmPilotos *> registros;
+    for (QMdiSubWindow *s : w.Mdi()->subWindowList())
+        if (auto *r = qobject_cast<manager::TFrmPilotos *>(s->widget()))
+            registros << r;
+    ASSERT_EQ(registros.size(), 1);
+    EXPECT_TRUE(registros[0]->ChkSoloActivos->isChecked());
+    registros[0]->ChkSoloActivos->setChecked(false);
+    EXPECT_FALSE(w.SoloPilotosActivos);
+
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([](QDialog &d) {
+        auto &t = static_cast<manager::TFrmTransponders &>(d);
+        t.CheckBoxes[2]->setChecked(true);
+        t.Button1->click();
+    });
+    dialogos.Then([](QDialog &d) { static_cast<manager::TFrmClases &>(d).TntButton1->click(); });
+    w.Accion(QStringLiteral("AsignartranspondersQuinx1"))->trigger();
+    w.Accion(QStringLiteral("Clases1"))->trigger();
+    EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmTransponders"), QStringLiteral("FrmClases")}));
+    ASSERT_NE(manager::ReservaDetector(), nullptr);
+    EXPECT_TRUE(manager::ReservaDetector()->Habilitado(3));
+
+    // The ticked number is in the settings once the program ends.
+    w.close();
+    p.reset();
+    EXPECT_EQ(manager::ReservaDetector(), nullptr);
+    const platform::IniFile ini(folder.IniPath());
+    EXPECT_EQ(ini.readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3"));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("SoloPilotosActivos"), true));
+}
+
+// A race window's entry opens in the driver dialog, which stores it.
+TEST_F(FrmGestion, ARaceWindowsEntryOpensInTheDriverDialog)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    QSqlQuery q(p->Datos()->DB());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Ana')")));
+    manager::TInscripcion e;
+    e.prueba_id = id;
+    e.piloto_id = q.lastInsertId().toInt();
+    e.Grabar(p->Datos()->DB());
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("EMotor"))->setText(QStringLiteral("Motor 2"));
+        d.findChild<QPushButton *>(QStringLiteral("BtnAceptar"))->click();
+    });
+    v->Resultados().Servicios().VerInscripcion(e);
+    EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("FrmCoche")});
+    manager::TInscripcion leida;
+    leida.inscripcion_id = e.inscripcion_id;
+    leida.Cargar(p->Datos()->DB());
+    EXPECT_EQ(leida.motor, QStringLiteral("Motor 2"));
 }
