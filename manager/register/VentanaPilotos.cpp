@@ -546,7 +546,11 @@ void TFrmPilotos::showEvent(QShowEvent *event)
 void TFrmPilotos::closeEvent(QCloseEvent *event)
 {
     modelo_->Asignar({});
-    QDialog::closeEvent(event);
+    // A dialog's own close handling would ask reject() again, which closes the child window this one is in.
+    if (isModal())
+        QDialog::closeEvent(event);
+    else
+        event->accept();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -157,6 +157,12 @@ void TFrmTransponders::done(int resultado)
     // What the grid holds is stored before the window goes; a refused row stays on screen.
     if (Tabla->isDirty() && !Grabar())
         return;
+    // The ticks are kept at once too, not only when the program ends.
+    try {
+        GrabarTransponders();
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
+    }
     QDialog::done(resultado);
 }
 

@@ -68,6 +68,7 @@ void TFrmGestion::MostrarRegistroPilotos()
         registro->SoloActivosCambiado = [this](bool marcado) { SoloPilotosActivos = marcado; };
         sub = mdi_->addSubWindow(registro);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->resize(mdi_->viewport()->size() * 0.8);
     }
     registro->Informe->clear();
     registro->ChkSoloActivos->setChecked(SoloPilotosActivos);

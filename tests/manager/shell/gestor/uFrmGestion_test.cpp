@@ -3,6 +3,7 @@
 #include "uFrmPrueba.h"
 
 #include "DatosTestSupport.h"
+#include "EventLoopWait.h"
 #include "PipeTestSupport.h"
 #include "ProgramEnvironment.h"
 #include "ModalAnswer.h"
@@ -231,6 +232,9 @@ TEST_F(FrmGestion, TheRegisterEntriesOpenTheirWindows)
     EXPECT_TRUE(registros[0]->ChkSoloActivos->isChecked());
     registros[0]->ChkSoloActivos->setChecked(false);
     EXPECT_FALSE(w.SoloPilotosActivos);
+    // "&Cerrar" closes the child window.
+    registros[0]->BtnCerrar->click();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return w.Mdi()->subWindowList().isEmpty(); }, 3000));
 
     testsupport::ModalAnswer dialogos;
     dialogos.Then([](QDialog &d) {
@@ -244,6 +248,8 @@ TEST_F(FrmGestion, TheRegisterEntriesOpenTheirWindows)
     EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmTransponders"), QStringLiteral("FrmClases")}));
     ASSERT_NE(manager::ReservaDetector(), nullptr);
     EXPECT_TRUE(manager::ReservaDetector()->Habilitado(3));
+    EXPECT_EQ(platform::IniFile(folder.IniPath()).readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")),
+              QStringLiteral("3"));
 
     // The ticked number is in the settings once the program ends.
     w.close();
