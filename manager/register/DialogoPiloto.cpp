@@ -749,8 +749,8 @@ bool TFrmCoche::eventFilter(QObject *objeto, QEvent *event)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool EditarInscripcionPrueba(QWidget *owner, TDatos &datos, TPrueba &prueba, TInscripcion &e, bool todasLasEtapas,
-                             bool *cambioTransponder)
+bool DialogoInscripcionPrueba(QWidget *owner, TDatos &datos, TPrueba &prueba, TInscripcion &e, bool todasLasEtapas,
+                              bool &cambioTransponder, PilotoDeInscripcion &piloto)
 {
     std::unique_ptr<TFrmCoche> propio;
     TFrmCoche *dialogo = FrmCoche;
@@ -762,27 +762,52 @@ bool EditarInscripcionPrueba(QWidget *owner, TDatos &datos, TPrueba &prueba, TIn
     if (dialogo->EditarInscripcion(prueba, e, todasLasEtapas) != 1)
         return false;
     dialogo->LeerInscripcion(e);
-    if (cambioTransponder)
-        *cambioTransponder = dialogo->CambioTransponder;
+    cambioTransponder = dialogo->CambioTransponder;
+    piloto = {};
+    piloto.idPiloto = e.piloto_id;
+    if (dialogo->TranspondersCambiados)
+        piloto.transponders = dialogo->Transponders;
+    uFrmCoche::TCoche coche;
+    if (coche.Cargar(datos.DB(), e.piloto_id)) {
+        dialogo->LeerCoche(coche, true);
+        coche.Color = e.color;
+        coche.Abreviado = e.shortname;
+        coche.IsoPais = e.Pais;
+        piloto.coche = std::move(coche);
+    }
+    return true;
+}
+
+void GrabarPilotoDeInscripcion(TDatos &datos, PilotoDeInscripcion &piloto)
+{
     const QSqlDatabase db = datos.DB();
     platform::SqlTransaction t(db);
-    e.Actualizar(db);
-    if (dialogo->TranspondersCambiados)
-        uFrmCoche::GuardarTransponders(db, e.piloto_id, dialogo->Transponders);
-    try {
-        platform::SqlTransaction piloto(db);
-        uFrmCoche::TCoche coche;
-        if (coche.Cargar(db, e.piloto_id)) {
-            dialogo->LeerCoche(coche, true);
-            coche.Color = e.color;
-            coche.Abreviado = e.shortname;
-            coche.IsoPais = e.Pais;
-            TRegistroPilotos(datos).GrabarPiloto(coche, {false, false, false});
+    if (piloto.transponders)
+        uFrmCoche::GuardarTransponders(db, piloto.idPiloto, *piloto.transponders);
+    if (piloto.coche) {
+        try {
+            platform::SqlTransaction fila(db);
+            TRegistroPilotos(datos).GrabarPiloto(*piloto.coche, {false, false, false});
+            fila.Commit();
+        } catch (const std::exception &ex) {
+            qWarning().noquote() << "Driver" << piloto.idPiloto << "not saved:" << platform::ExceptionText(ex);
         }
-        piloto.Commit();
-    } catch (const std::exception &ex) {
-        qWarning().noquote() << "Driver of entry" << e.inscripcion_id << "not saved:" << platform::ExceptionText(ex);
     }
+    t.Commit();
+}
+
+bool EditarInscripcionPrueba(QWidget *owner, TDatos &datos, TPrueba &prueba, TInscripcion &e, bool todasLasEtapas,
+                             bool *cambioTransponder)
+{
+    bool cambio = false;
+    PilotoDeInscripcion piloto;
+    if (!DialogoInscripcionPrueba(owner, datos, prueba, e, todasLasEtapas, cambio, piloto))
+        return false;
+    if (cambioTransponder)
+        *cambioTransponder = cambio;
+    platform::SqlTransaction t(datos.DB());
+    e.Actualizar(datos.DB());
+    GrabarPilotoDeInscripcion(datos, piloto);
     t.Commit();
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -121,10 +122,23 @@ private:
 // The dialog the manager creates at start-up for the register; null until then.
 inline TFrmCoche *FrmCoche = nullptr;
 
-// An entry of a race edited in the driver dialog (the program's, else one of its own). Confirmed, in one
-// transaction: the entry is stored, the driver's transponder list when "..." changed it, and the driver's own
-// fields (not his ranking, transponder and frequencies); a failure of that last part only leaves the driver as he
-// was. False when cancelled; `cambioTransponder` tells whether the transponder or a frequency changed.
+// The driver's side of an entry confirmed in the dialog: his record with the dialog's fields (not his ranking,
+// transponder and frequencies), and his transponder list when "..." changed it.
+struct PilotoDeInscripcion {
+    int idPiloto = 0;
+    std::optional<uFrmCoche::TCoche> coche;  // none when the driver's row is gone
+    std::optional<QList<timing::TTransponderExtra>> transponders;
+};
+
+// An entry of a race in the driver dialog (the program's, else one of its own). Confirmed: true, the entry holds
+// the dialog's fields, `piloto` what is to be written of the driver; nothing is written. `cambioTransponder` tells
+// whether the transponder or a frequency changed.
+bool DialogoInscripcionPrueba(QWidget *owner, TDatos &datos, TPrueba &prueba, TInscripcion &inscripcion,
+                              bool todasLasEtapas, bool &cambioTransponder, PilotoDeInscripcion &piloto);
+// Writes the driver's side in one transaction: his transponder list, then his row; a failure of the row only
+// leaves the driver as he was.
+void GrabarPilotoDeInscripcion(TDatos &datos, PilotoDeInscripcion &piloto);
+// Both in one: confirmed, the entry and the driver's side are written in one transaction. False when cancelled.
 bool EditarInscripcionPrueba(QWidget *owner, TDatos &datos, TPrueba &prueba, TInscripcion &inscripcion,
                              bool todasLasEtapas, bool *cambioTransponder = nullptr);
 

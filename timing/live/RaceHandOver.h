@@ -78,6 +78,8 @@ public:
 
 private:
     bool LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni);
+    // Tells the operator which cars' drivers the database does not have.
+    void AvisarPilotosAjenos();
     void CargarTextosEtapa(const QString &ficheroIni);
     void RecargarVueltas();
     void MostrarEstadoCargado();

@@ -19,9 +19,8 @@ public:
         explicit Clase(QWidget *parent = nullptr) : TFormularioPendiente(QStringLiteral(#Clase).mid(1), Titulo, parent) {} \
     };
 
-// Speech settings, track simulator options, progress of archives, properties of a run of an event, results web
-// account.
-KOLGEST_FORMULARIO_PENDIENTE(TFrmSAPI5, QStringLiteral("Voz"))
+// Track simulator options, progress of archives, properties of a run of an event, results web account. (The speech
+// settings are TFrmSAPI5 of uSAPI5.h; the driver dialog and the transponder pool are in manager/register.)
 KOLGEST_FORMULARIO_PENDIENTE(TFrmTrackOptions, QStringLiteral("Track"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmProgreso, QStringLiteral("Progreso"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmEventRound, QStringLiteral("Carrera"))

@@ -24,6 +24,7 @@ namespace manager {
 
 class TFrmPrueba;
 class TLogFile;
+class TServiciosPrueba;
 
 // What the windows of later work do with the pipe's notifications; the defaults only log.
 class TAccionesVentanas {
@@ -59,10 +60,16 @@ public:
     explicit TFrmGestion(const QStringList &arguments, Opciones opciones = TOpcionesGestion());
     ~TFrmGestion() override;
 
+    // The program's folder, where the timing program is started from.
+    QString CarpetaEjecutable() const;
+    // What the race meeting windows reach of the manager; later windows give their own.
+    TServiciosPrueba &ServiciosPrueba() { return *serviciosPrueba_; }
+    void AsignarServiciosPrueba(std::unique_ptr<TServiciosPrueba> servicios);
+
     // Given once the data module exists (it calls back into the window while it is created).
     void AsignarDatos(TDatos *datos) { datos_ = datos; }
     TDatos *Datos() const { return datos_; }
-    // The program's class list (the one the register and the race windows fill their boxes from).
+    // The program's class list (NombreClaseDe, the register and the race windows read it).
     timing::TClases &Clases();
     void AsignarAcciones(std::unique_ptr<TAccionesVentanas> acciones);
 
@@ -136,8 +143,6 @@ private:
     void MenuRecientesReconstruir();
     void MenuIdiomas();
     QString CarpetaDatosActual() const;
-    // A race window's entries open in the driver dialog.
-    void ConectarRegistro(TFrmPrueba &ventana);
 
     Opciones opciones_;
     TLineaComandosGestor linea_;
@@ -145,6 +150,7 @@ private:
     std::unique_ptr<timing::TListaIdiomas> idiomas_;
     std::unique_ptr<TAccionesVentanas> acciones_;
     std::unique_ptr<TConexionKolvar> conexion_;
+    std::unique_ptr<TServiciosPrueba> serviciosPrueba_;
     TDatos *datos_ = nullptr;
     TListaRecientes recientes_;
     QMdiArea *mdi_ = nullptr;

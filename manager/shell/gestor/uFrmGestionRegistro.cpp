@@ -1,5 +1,5 @@
 // The main window's entries of the driver register: the register child window, the organisation's transponders,
-// the class editor, and the race windows' entry dialog.
+// the class editor, and the race meeting windows' register picker and entry dialog.
 
 #include "uFrmGestion.h"
 
@@ -11,45 +11,17 @@
 #include "uFrmPrueba.h"
 #include "uFrmTransponders.h"
 #include "uPrueba.h"
+#include "uServiciosPruebaGestor.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 
 namespace manager {
-
-namespace {
-
-// What a race window asks of the register: an entry of a heat or final opens in the driver dialog.
-class ServiciosRegistro : public QObject, public TServiciosPrueba {
-public:
-    ServiciosRegistro(TFrmPrueba &ventana, TDatos &datos) : QObject(&ventana), ventana_(ventana), datos_(datos) {}
-
-    void VerInscripcion(TInscripcion &inscripcion) override
-    {
-        ResultadosPrueba &r = ventana_.Resultados();
-        if (!EditarInscripcionPrueba(&ventana_, datos_, r.Prueba(), inscripcion, r.EsFormatoQ()))
-            return;
-        // The entry lives in the list being shown: the window reloads once the double click is over.
-        QTimer::singleShot(0, &ventana_, [v = &ventana_] { v->ActualizarSerie(0); });
-    }
-
-private:
-    TFrmPrueba &ventana_;
-    TDatos &datos_;
-};
-
-}  // namespace
-
-timing::TClases &TFrmGestion::Clases() { return timing::Clases; }
-
-void TFrmGestion::ConectarRegistro(TFrmPrueba &ventana)
-{
-    ventana.Resultados().FijarServicios(new ServiciosRegistro(ventana, *datos_));
-}
 
 void TFrmGestion::MostrarRegistroPilotos()
 {
@@ -89,6 +61,77 @@ void TFrmGestion::MostrarClases()
         return;
     TFrmClases ventana(*datos_, this);
     ventana.exec();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The race meeting windows' entries
+
+TServiciosPruebaGestor::TServiciosPruebaGestor(TFrmGestion &gestion) : gestion_(gestion) {}
+TServiciosPruebaGestor::~TServiciosPruebaGestor() = default;
+
+bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const
+{
+    const bool abierta = gestion_.Datos() && gestion_.Datos()->Abierta();
+    return abierta && (servicio == TServicioPrueba::InscribirPilotos || servicio == TServicioPrueba::DialogoInscripcion);
+}
+
+bool TServiciosPruebaGestor::InscribirPilotos(TPrueba &prueba)
+{
+    if (!Disponible(TServicioPrueba::InscribirPilotos))
+        return false;
+    bool inscritos = false;
+    TFrmGestion &g = gestion_;
+    const int id = prueba.prueba_id;
+    // Each choice shows at once in the race's window; the window reloads once more when the picker closes.
+    manager::InscribirPilotos(&g, *g.Datos(), prueba, [&g, &inscritos, id] {
+        inscritos = true;
+        for (TFrmPrueba *v : g.VentanasPrueba())
+            if (v->PruebaId() == id)
+                v->CargarInscripciones();
+    });
+    return inscritos;
+}
+
+bool TServiciosPruebaGestor::DialogoInscripcion(TPrueba &prueba, TInscripcion &inscripcion, bool formatoQ,
+                                                bool &cambioTransponder)
+{
+    if (!Disponible(TServicioPrueba::DialogoInscripcion))
+        return false;
+    auto piloto = std::make_unique<PilotoDeInscripcion>();
+    if (!DialogoInscripcionPrueba(&gestion_, *gestion_.Datos(), prueba, inscripcion, formatoQ, cambioTransponder,
+                                  *piloto))
+        return false;
+    inscripcionPendiente_ = inscripcion.inscripcion_id;
+    pilotoPendiente_ = std::move(piloto);
+    return true;
+}
+
+void TServiciosPruebaGestor::GrabarPilotoInscripcion(const TInscripcion &inscripcion)
+{
+    std::unique_ptr<PilotoDeInscripcion> piloto = std::move(pilotoPendiente_);
+    if (!piloto || inscripcionPendiente_ != inscripcion.inscripcion_id || piloto->idPiloto != inscripcion.piloto_id
+        || !gestion_.Datos())
+        return;
+    GrabarPilotoDeInscripcion(*gestion_.Datos(), *piloto);
+}
+
+void TServiciosPruebaGestor::VerInscripcion(TInscripcion &inscripcion)
+{
+    if (!Disponible(TServicioPrueba::DialogoInscripcion))
+        return;
+    for (TFrmPrueba *v : gestion_.VentanasPrueba()) {
+        if (v->PruebaId() != inscripcion.prueba_id)
+            continue;
+        ResultadosPrueba &r = v->Resultados();
+        if (!EditarInscripcionPrueba(v, *gestion_.Datos(), r.Prueba(), inscripcion, r.EsFormatoQ()))
+            return;
+        // The entry lives in the list being shown: the window reloads once the double click is over.
+        QTimer::singleShot(0, v, [v = QPointer<TFrmPrueba>(v)] {
+            if (v)
+                v->ActualizarSerie(0);
+        });
+        return;
+    }
 }
 
 }  // namespace manager

@@ -1,0 +1,31 @@
+#include "Exception.h"
+#include "Prompt.h"
+#include "uFrmMain.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Koltrazo"));
+    QApplication::setOrganizationName(QStringLiteral("Kolvar"));
+    designer::InstallEnglishPrompts();
+    designer::TFrmMain main;
+    bool failed = false;
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        try {
+            main.OpenDesign(arguments.at(1));
+        } catch (const std::exception &e) {
+            platform::ShowError(platform::ExceptionText(e));
+            failed = true;
+        }
+    }
+    main.showMaximized();
+    // A design that could not be opened ends the program once its window has appeared.
+    if (failed)
+        QTimer::singleShot(0, &app, &QApplication::quit);
+    const int result = app.exec();
+    return failed ? 1 : result;
+}

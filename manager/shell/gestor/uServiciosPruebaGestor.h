@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ResultadosPrueba.h"
+
+#include <memory>
+
+namespace manager {
+
+class TFrmGestion;
+struct PilotoDeInscripcion;
+
+// What the race meeting windows reach through the main window: its recent races, its pipe to the timing program
+// and the driver register. The other windows' services keep their defaults until those windows exist.
+class TServiciosPruebaGestor : public TServiciosPrueba {
+public:
+    explicit TServiciosPruebaGestor(TFrmGestion &gestion);
+    ~TServiciosPruebaGestor() override;
+
+    bool Disponible(TServicioPrueba servicio) const override;
+    // The driver register: its picker in entry mode, and the driver dialog on an entry.
+    bool InscribirPilotos(TPrueba &prueba) override;
+    bool DialogoInscripcion(TPrueba &prueba, TInscripcion &inscripcion, bool formatoQ,
+                            bool &cambioTransponder) override;
+    void GrabarPilotoInscripcion(const TInscripcion &inscripcion) override;
+    void VerInscripcion(TInscripcion &inscripcion) override;
+
+    void AgregarReciente(const TPrueba &prueba) override;
+    bool CheckPipe() override;
+    bool KolvarEnMarcha() override;
+    bool PipeConectado() override;
+    bool ConectarPipe(int esperaMs) override;
+    void ConectarPipeMasTarde(int esperaMs) override;
+    bool EnviarPipe(const QString &orden) override;
+    TOpcionesKolvar OpcionesKolvar() const override;
+
+private:
+    TFrmGestion &gestion_;
+    // The driver's side of the last entry confirmed in the dialog, written by GrabarPilotoInscripcion.
+    int inscripcionPendiente_ = 0;
+    std::unique_ptr<PilotoDeInscripcion> pilotoPendiente_;
+};
+
+}  // namespace manager
