@@ -65,6 +65,11 @@ void ProgramaGestor::Arrancar()
     voz.ficheroTiming = FicheroIni;
     voz.gestor = true;
     creado(FrmSAPI5 = new TFrmSAPI5(main, std::move(voz)));
+    // The driver dialog's listen button says the spoken name with the speech settings.
+    FrmCoche->Hablar = [](const QString &texto) {
+        if (FrmSAPI5)
+            FrmSAPI5->Speak(texto, true, true);
+    };
     creado(FrmTransponders = new TFrmTransponders(*datos_, FicheroIni, main));
     creado(FrmCapturaFoto = new TFrmCapturaFoto(main));
     creado(new TFrmTrackOptions(main));

@@ -366,6 +366,8 @@ TEST_F(FrmGestion, TheEntriesPageUsesTheRegistersDialogAndPicker)
         SCOPED_TRACE(c.nombre);
         testsupport::ModalAnswer dialogos;
         dialogos.Then([&c](QDialog &d) {
+            // The spoken name can be heard through the speech settings.
+            EXPECT_TRUE(d.findChild<QPushButton *>(QStringLiteral("btnEscuchaNombre"))->isEnabled());
             d.findChild<QLineEdit *>(QStringLiteral("EMotor"))->setText(QStringLiteral("Motor 2"));
             d.findChild<QLineEdit *>(QStringLiteral("ENick"))->setText(QStringLiteral("Anita"));
             d.findChild<QPushButton *>(QString::fromLatin1(c.aceptar ? "BtnAceptar" : "BtnCancelar"))->click();
