@@ -6,6 +6,7 @@
 #include "ManagerGlobal.h"
 #include "Prompt.h"
 #include "SqlQuery.h"
+#include "SqlTransaction.h"
 #include "Translate.h"
 #include "uClasificacion.h"
 #include "uDatos.h"
@@ -85,13 +86,27 @@ void ResultadosPrueba::RecargarArbol()
     AjustarEtapas(NumRondasQ());
     CargarInscripciones();
     CrearArbolCarrera();
-    if (prueba_->hay_entrenamiento && !EsFormatoQ())
-        CargarPremangas();
-    if (EsFormatoQ())
-        CargarMangas();
-    else
-        CargarMangasClasificatorias();
-    CargarFinales();
+    // The rows of runs the heats have not had yet are written in one commit, taken only when there is one to write.
+    struct Altas {
+        std::unique_ptr<platform::SqlTransaction> &t;
+        ~Altas() { t.reset(); }
+    } altas{altasCarreras_};
+    agruparAltas_ = true;
+    try {
+        if (prueba_->hay_entrenamiento && !EsFormatoQ())
+            CargarPremangas();
+        if (EsFormatoQ())
+            CargarMangas();
+        else
+            CargarMangasClasificatorias();
+        CargarFinales();
+    } catch (...) {
+        agruparAltas_ = false;
+        throw;
+    }
+    agruparAltas_ = false;
+    if (altasCarreras_)
+        altasCarreras_->Commit();
     RefrescarClasificaciones();
 }
 
@@ -264,10 +279,13 @@ void ResultadosPrueba::CrearSeries(TManga &manga, NodoCarrera *nodoManga, int se
             datos_.DB(), QStringLiteral("SELECT carrera_id FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=:t AND numero_carrera=:n AND grupo=:g ORDER BY carrera_id"),
             {{QStringLiteral(":p"), prueba_->prueba_id}, {QStringLiteral(":t"), manga.tipo_carrera}, {QStringLiteral(":n"), serie->numero_carrera},
              {QStringLiteral(":g"), manga.numero}});
-        if (id.isValid())
+        if (id.isValid()) {
             serie->carrera_id = id.toInt();
-        else if (!prueba_->cerrada)
+        } else if (!prueba_->cerrada) {
+            if (agruparAltas_ && !altasCarreras_)
+                altasCarreras_ = std::make_unique<platform::SqlTransaction>(datos_.DB());
             serie->InsertarCarrera();
+        }
         if (!nodoManga)
             continue;
         NodoCarrera *n = nodoManga->Anadir(NodoCarrera::Serie, platform::Translate("Serie") + QLatin1Char(' ') +

@@ -17,6 +17,10 @@
 #include <random>
 #include <vector>
 
+namespace platform {
+class SqlTransaction;
+}
+
 namespace manager {
 
 class TDatos;
@@ -307,6 +311,8 @@ private:
     NodoCarrera *seleccionado_ = nullptr;
     TServiciosPrueba *servicios_ = nullptr;
     std::vector<LineaInforme> informe_;
+    bool agruparAltas_ = false;
+    std::unique_ptr<platform::SqlTransaction> altasCarreras_;
 };
 
 }  // namespace manager

@@ -680,7 +680,8 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
         QAction *a = Accion(this, e[0], Translate(e[1]));
         PopupCarrera->addAction(a);
         // Result editing, final membership, promotions, transponders, points and the tree tools are other work's.
-        ComandosPendientes << a;
+        if (qstrcmp(e[0], "DetallesInscripcin1") != 0)
+            ComandosPendientes << a;
     }
     ComandosPendientes << BtnIniciarEntreno << BtnImprimir << BtnVerResumen << BtnPrepararFinales << BtnValidarFinal
                        << BtnReasignarFreqFinal;
@@ -688,9 +689,11 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
     connect(TVCarreras, &QTreeWidget::currentItemChanged, this, &TFrmPrueba::TVCarrerasChange);
     connect(LVDetalle, &QTreeWidget::itemDoubleClicked, this, &TFrmPrueba::LVDetalleDblClick);
     connect(LVDetalle, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        ActualizarEstadoComandos();
+        PopupCarreraPopup();
         PopupCarrera->popup(LVDetalle->viewport()->mapToGlobal(p));
     });
+    connect(findChild<QAction *>(QStringLiteral("DetallesInscripcin1")), &QAction::triggered, this,
+            &TFrmPrueba::DetallesInscripcin1Click);
     connect(BtnActualizarDatosCarrera, &QAction::triggered, this, &TFrmPrueba::BtnActualizarVistaCarreraClick);
     connect(BtnIniciarSerie, &QAction::triggered, this, &TFrmPrueba::BtnIniciarSerieClick);
     connect(BtnFinPrueba, &QAction::triggered, this, &TFrmPrueba::BtnFinPruebaClick);

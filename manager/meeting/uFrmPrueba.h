@@ -110,6 +110,10 @@ public:
     void BtnActualizarVistaCarreraClick();
     void SeleccionarVista(int vista);
     void BtnIniciarSerieClick();
+    // The entry of the selected row of a heat, final or run, in the entry dialog.
+    void DetallesInscripcin1Click();
+    // What the results menu shows for the selected node and row.
+    void PopupCarreraPopup();
     // Starts the run with that id, chosen in another window; false when the tree has no such run.
     bool IniciarCarrera(int carreraId);
     // The enabled state of the commands, as the application does when idle.

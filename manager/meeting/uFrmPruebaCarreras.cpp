@@ -247,6 +247,65 @@ void TFrmPrueba::SeleccionarVista(int vista)
         SeleccionarNodo(resultados_->Arbol()[size_t(raiz)].get());
 }
 
+void TFrmPrueba::PopupCarreraPopup()
+{
+    const ResultadosPrueba &r = *resultados_;
+    const bool abierta = !Prueba().cerrada;
+    const int vista = r.TipoVista;
+    QTreeWidgetItem *item = LVDetalle->currentItem();
+    const int fila = item ? LVDetalle->indexOfTopLevelItem(item) : -1;
+    const FilaDetalle *datosFila = fila >= 0 && fila < int(r.Detalle.Filas.size()) ? &r.Detalle.Filas[size_t(fila)] : nullptr;
+    const bool seleccion = datosFila != nullptr;
+    const NodoCarrera *nodo = r.Seleccionado();
+    const bool serieDeFinal = vista == VistaSerie && nodo && nodo->SerieNodo && nodo->SerieNodo->Manga.tipo_carrera == 1;
+    auto accion = [this](const char *nombre) { return findChild<QAction *>(QString::fromLatin1(nombre)); };
+    accion("Ordenarporclasificacin1")->setVisible(abierta && vista == VistaManga);
+    accion("Web1")->setVisible(vista == VistaSerie);
+    accion("Editarpuntos1")->setVisible(vista == VistaClasificacionFinales && seleccion);
+    accion("Pasaramanga1")->setVisible(abierta && vista == VistaManga && seleccion);
+    for (const char *n : {"Eliminardefinal1", "Pasarafinal1", "Aadirafinal1"})
+        accion(n)->setVisible(abierta && vista == VistaFinal && seleccion);
+    const bool editar = abierta && vista == VistaSerie && seleccion;
+    accion("Editarresultado1")->setVisible(editar);
+    accion("Aplicarpromociones1")->setVisible(abierta && serieDeFinal);
+    QAction *descalificar = accion("DescalificarCalificar1");
+    descalificar->setVisible(editar || vista == VistaClasificacionFinales);
+    const bool descalificado = datosFila && ((vista == VistaClasificacionFinales && datosFila->Resultado && datosFila->Resultado->descalificado) ||
+                                             (vista == VistaSerie && datosFila->Celdas.value(datosFila->Celdas.size() - 1) == QLatin1String("X")));
+    descalificar->setText(descalificado ? Translate("&Calificar") : Translate("&Descalificar"));
+    const bool deManga = vista == VistaManga || vista == VistaFinal || vista == VistaSerie;
+    QAction *ver = accion("DetallesInscripcin1");
+    ver->setVisible(datosFila && datosFila->Inscripcion && deManga);
+    ver->setEnabled(Servicios().Disponible(TServicioPrueba::DialogoInscripcion));
+    accion("Llamararecogecoches1")->setVisible(abierta && deManga);
+}
+
+void TFrmPrueba::DetallesInscripcin1Click()
+{
+    const ResultadosPrueba &r = *resultados_;
+    QTreeWidgetItem *item = LVDetalle->currentItem();
+    const int fila = item ? LVDetalle->indexOfTopLevelItem(item) : -1;
+    NodoCarrera *nodo = r.Seleccionado();
+    if (fila < 0 || fila >= int(r.Detalle.Filas.size()) || !nodo || !r.Detalle.Filas[size_t(fila)].Inscripcion)
+        return;
+    int tipo = 0;
+    if ((r.TipoVista == VistaManga || r.TipoVista == VistaFinal) && nodo->MangaNodo)
+        tipo = nodo->MangaNodo->tipo_carrera;
+    else if (r.TipoVista == VistaSerie && nodo->SerieNodo)
+        tipo = nodo->SerieNodo->Manga.tipo_carrera;
+    else
+        return;
+    // The Qn round of the heat: the number after "Q" in its parent's caption.
+    int indice = 1;
+    const NodoCarrera *padre = nodo->tipo == NodoCarrera::Serie && nodo->Padre ? nodo->Padre->Padre : nodo->Padre;
+    if (padre && padre->Texto.startsWith(QLatin1Char('Q')))
+        indice = std::max(1, padre->Texto.mid(1).toInt());
+    const QList<int> ruta = RutaItem(TVCarreras->currentItem());
+    EditarInscripcion(*r.Detalle.Filas[size_t(fila)].Inscripcion, tipo, indice);
+    if (QTreeWidgetItem *mismo = ItemDeRuta(TVCarreras, ruta))
+        SeleccionarNodo(NodoDe(mismo));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Starting a run
 

@@ -524,6 +524,8 @@ void TFrmPrueba::Grabar()
     }
     LeerConfiguracion();
     p.Grabar();
+    // A text that was no number was stored as its default: show what the race now holds.
+    EMinimoVuelta->setText(QString::number(p.tiempo_minimo_vuelta));
 }
 
 bool TFrmPrueba::BtnGrabarClick()

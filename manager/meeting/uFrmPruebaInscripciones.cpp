@@ -102,9 +102,10 @@ void TFrmPrueba::CargarInscripciones()
     const qsizetype n = resultados_->Inscripciones.size();
     PageControl1->setTabText(1, n > 0 ? Translate("Inscripciones") + FormatW(QStringLiteral(" (%d)"), {int(n)})
                                       : Translate("Inscripciones"));
+    // Shown and hidden again: a header that already counts the column as hidden can still give it its width.
+    LVInscripcion->setColumnHidden(11, false);
+    LVInscripcion->setColumnWidth(11, 100);
     LVInscripcion->setColumnHidden(11, !Prueba().agrupar_pilotos);
-    if (Prueba().agrupar_pilotos)
-        LVInscripcion->setColumnWidth(11, 100);
     FiltrarInscripciones();
     RellenarArbol();
     ActualizarEstadoComandos();

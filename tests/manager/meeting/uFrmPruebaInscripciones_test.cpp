@@ -55,6 +55,8 @@ TEST_F(InscripcionesTest, TheListShowsEveryEntryByRankingAndSearches)
     EXPECT_EQ(tercera->text(17), QStringLiteral("40"));
     EXPECT_EQ(v->LVInscripcion->topLevelItem(1)->text(5), QStringLiteral("Rayo"));
     EXPECT_TRUE(v->LVInscripcion->isColumnHidden(11)) << "the championship groups no drivers";
+    const QHeaderView *cabecera = v->LVInscripcion->header();
+    EXPECT_EQ(cabecera->sectionPosition(12), cabecera->sectionPosition(10) + cabecera->sectionSize(10)) << "no gap is left for it";
     // Alternating rows; a name holding the search is painted.
     EXPECT_NE(v->LVInscripcion->topLevelItem(0)->background(0), v->LVInscripcion->topLevelItem(1)->background(0));
     v->EBuscar->setText(QStringLiteral("ANA"));
@@ -312,6 +314,47 @@ TEST_F(InscripcionesTest, InSlotModeTheLaneIsTheSeat)
     manager::ModoSlotActivo = false;
     EXPECT_EQ(Columna(v->LVInscripcion, 4), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"),
                                                           QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+TEST_F(InscripcionesTest, TheResultsMenuFollowsTheViewAndOpensTheEntryOfARow)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const auto e = Entradas(p->prueba_id, 3);
+    for (int i = 0; i < 3; ++i) {
+        e[i]->SetManga(1, 1);
+        e[i]->SetSlot(1, i + 1);
+        e[i]->Grabar(db());
+    }
+    auto v = Ventana(p->prueba_id);
+    servicios.disponibles = {int(manager::TServicioPrueba::DialogoInscripcion)};
+    v->FijarServicios(&servicios);
+    v->PageControl1->setCurrentIndex(2);
+    QTreeWidgetItem *manga = v->TVCarreras->topLevelItem(1)->child(0);
+    v->TVCarreras->setCurrentItem(manga);
+    ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 3);
+    v->LVDetalle->setCurrentItem(v->LVDetalle->topLevelItem(1));
+    v->PopupCarreraPopup();
+    auto accion = [&](const char *n) { return v->findChild<QAction *>(QString::fromLatin1(n)); };
+    EXPECT_TRUE(accion("Pasaramanga1")->isVisible());
+    EXPECT_FALSE(accion("Pasaramanga1")->isEnabled()) << "moving between heats is other work's";
+    EXPECT_FALSE(accion("Editarresultado1")->isVisible());
+    EXPECT_FALSE(accion("Web1")->isVisible());
+    EXPECT_TRUE(accion("DetallesInscripcin1")->isVisible());
+    ASSERT_TRUE(accion("DetallesInscripcin1")->isEnabled());
+    // "&Ver Inscripción" edits the row's entry; the heat stays selected.
+    servicios.editar = [](TInscripcion &x) { x.transponder = QStringLiteral("555"); };
+    accion("DetallesInscripcin1")->trigger();
+    EXPECT_EQ(servicios.dialogos, 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT transponder FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i"),
+                    {{QStringLiteral(":i"), e[1]->inscripcion_id}})
+                  .toString(),
+              QStringLiteral("555"));
+    EXPECT_EQ(v->PanelTituloManga->text(), QStringLiteral("Manga A"));
+    // A run shows the result items instead.
+    v->TVCarreras->setCurrentItem(v->TVCarreras->topLevelItem(1)->child(0)->child(0));
+    v->PopupCarreraPopup();
+    EXPECT_FALSE(accion("Pasaramanga1")->isVisible());
+    EXPECT_TRUE(accion("Web1")->isVisible());
 }
 
 }  // namespace

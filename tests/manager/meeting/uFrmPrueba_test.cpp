@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -84,6 +85,10 @@ TEST_F(FrmPruebaTest, SelectingARunShowsItsResultsAndAnUpdateRefreshesThem)
     EXPECT_EQ(ventana.PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
     ASSERT_EQ(ventana.LVDetalle->topLevelItemCount(), 2);
     EXPECT_EQ(ventana.LVDetalle->topLevelItem(1)->text(1), QStringLiteral("Luis"));
+    // Shown twice, the run's hidden column leaves no blank gap between its neighbours.
+    const QHeaderView *cabecera = ventana.LVDetalle->header();
+    for (int i = 1; i < cabecera->count(); ++i)
+        EXPECT_EQ(cabecera->sectionPosition(i), cabecera->sectionPosition(i - 1) + cabecera->sectionSize(i - 1)) << "column " << i;
 }
 
 TEST_F(FrmPruebaTest, SettingsSavedComeBackWhenTheRaceIsOpenedAgain)
@@ -144,12 +149,16 @@ TEST_F(FrmPruebaTest, SettingsThatAreRefusedOrReplaced)
         QList<Button> respuestas;
         bool guarda;
         const char *mensaje;  // the last message shown; empty: none
-        std::function<void()> comprobar;
+        std::function<void(TFrmPrueba &)> comprobar;
     } casos[] = {
         {"a minimum lap that is no number asks, then saves 10",
          [](TFrmPrueba &v) { v.EMinimoVuelta->setText(QStringLiteral("abc")); }, {Button::Yes}, true,
          "El tiempo mínimo de la vuelta es 0 ¿Desea continuar?",
-         [this] { EXPECT_DOUBLE_EQ(Valor(QStringLiteral("SELECT tiempo_minimo_vuelta FROM PRUEBA")).toDouble(), 10.0); }},
+         [this](TFrmPrueba &v) {
+             EXPECT_DOUBLE_EQ(Valor(QStringLiteral("SELECT tiempo_minimo_vuelta FROM PRUEBA")).toDouble(), 10.0);
+             // The box shows what was stored, so that leaving the page does not ask again.
+             EXPECT_EQ(v.EMinimoVuelta->text(), QStringLiteral("10"));
+         }},
         {"a minimum lap of 0 answered No keeps the page on that field",
          [](TFrmPrueba &v) { v.EMinimoVuelta->setText(QStringLiteral("0")); }, {Button::No}, false,
          "El tiempo mínimo de la vuelta es 0 ¿Desea continuar?", {}},
@@ -160,7 +169,8 @@ TEST_F(FrmPruebaTest, SettingsThatAreRefusedOrReplaced)
         {"an empty name", [](TFrmPrueba &v) { v.ENombre->setText(QStringLiteral("  ")); }, {}, false,
          "Debe dar un nombre a la prueba", {}},
         {"the scoring runs of heats at 0 become 1", [](TFrmPrueba &v) { v.EPuntuanSeriesMangas->setText(QStringLiteral("0")); },
-         {}, true, "", [this] { EXPECT_EQ(Valor(QStringLiteral("SELECT series_mangas_puntuan FROM PRUEBA")).toInt(), 1); }},
+         {}, true, "",
+         [this](TFrmPrueba &) { EXPECT_EQ(Valor(QStringLiteral("SELECT series_mangas_puntuan FROM PRUEBA")).toInt(), 1); }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -181,7 +191,7 @@ TEST_F(FrmPruebaTest, SettingsThatAreRefusedOrReplaced)
             EXPECT_EQ(v->PageControl2->currentWidget(), v->TabFinales);
         }
         if (c.comprobar)
-            c.comprobar();
+            c.comprobar(*v);
     }
 }
 
