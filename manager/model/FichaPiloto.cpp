@@ -3,6 +3,8 @@
 #include "SqlQuery.h"
 #include "uFotos.h"
 
+#include <QStringList>
+
 namespace manager::uFrmCoche {
 
 bool TCoche::Cargar(const QSqlDatabase &db, int idPiloto)
@@ -48,6 +50,7 @@ bool TCoche::Cargar(const QSqlDatabase &db, int idPiloto, QSet<int> &cadena)
     Bandera = CargarFoto(q.Value(QStringLiteral("bandera")).toByteArray());
     NombreClase = texto("claseNombre");
     q.Finish();
+    Transponders = CargarTransponders(db, idPiloto);
     CargarMiembros(db, cadena);
     return true;
 }
@@ -83,6 +86,47 @@ std::vector<std::shared_ptr<TCoche>> CargarMiembrosEquipo(const QSqlDatabase &db
     }
     cadena.remove(idEquipo);
     return miembros;
+}
+
+QList<timing::TTransponderExtra> CargarTransponders(const QSqlDatabase &db, int idPiloto)
+{
+    QList<timing::TTransponderExtra> lista;
+    platform::SqlQuery q(db, QStringLiteral("SELECT transponder, descripcion, clase FROM TRANSPONDER_PILOTO WHERE "
+                                            "piloto_id=:id"));
+    q.Bind(QStringLiteral(":id"), idPiloto).Exec();
+    while (q.Next())
+        lista.append({q.Value(0).toString().trimmed(), q.Value(1).toString().trimmed(), q.Value(2).toInt()});
+    return lista;
+}
+
+void GuardarTransponders(const QSqlDatabase &db, int idPiloto, const QList<timing::TTransponderExtra> &lista)
+{
+    platform::SqlBindings borrar{{QStringLiteral(":id"), idPiloto}};
+    QStringList marcas;
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        marcas << QStringLiteral(":t%1").arg(i);
+        borrar.append({marcas.last(), lista[i].codigo});
+    }
+    QString sql = QStringLiteral("DELETE FROM TRANSPONDER_PILOTO WHERE piloto_id=:id");
+    if (!marcas.isEmpty())
+        sql += QStringLiteral(" AND NOT transponder IN (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+    platform::SqlExec(db, sql, borrar);
+    QSet<QString> escritos;
+    for (const timing::TTransponderExtra &t : lista) {
+        if (escritos.contains(t.codigo))
+            continue;
+        escritos.insert(t.codigo);
+        const platform::SqlBindings b{{QStringLiteral(":id"), idPiloto},
+                                      {QStringLiteral(":tx"), t.codigo},
+                                      {QStringLiteral(":d"), t.descripcion},
+                                      {QStringLiteral(":c"), t.clase}};
+        platform::SqlQuery u(db, QStringLiteral("UPDATE TRANSPONDER_PILOTO SET descripcion=:d, clase=:c WHERE "
+                                                "piloto_id=:id AND transponder=:tx"));
+        if (u.Bind(b).Exec().RowsAffected() == 0)
+            platform::SqlExec(db, QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder, descripcion, clase) "
+                                                 "VALUES (:id, :tx, :d, :c)"),
+                              b);
+    }
 }
 
 }  // namespace manager::uFrmCoche

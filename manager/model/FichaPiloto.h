@@ -3,6 +3,7 @@
 // The manager's driver record: one row of the drivers table with its team members, as the driver dialog and the
 // team entries use it. Its unit name qualifies it, since the manager's chart car is also a TCoche.
 
+#include "TransponderExtra.h"
 #include "VclColor.h"
 
 #include <QImage>
@@ -30,12 +31,15 @@ public:
     platform::TColor Color = 0;
     bool Activo = true;
     bool EsEquipo = false;
-    int Clase = 0;
+    int Clase = 0;  // -1 when none is chosen in the dialog
     QString NombreClase;
+    // The driver's own transponders (TRANSPONDER_PILOTO), each with its description and class.
+    QList<timing::TTransponderExtra> Transponders;
     // The team members, in the order of their rows.
     std::vector<std::shared_ptr<TCoche>> Miembros;
 
-    // Fills the record from the driver's row; no row leaves it unchanged (false). A team's members are loaded too.
+    // Fills the record from the driver's row with his transponders; no row leaves it unchanged (false). A team's
+    // members are loaded too.
     bool Cargar(const QSqlDatabase &db, int idPiloto);
     // A team record's members: a record per `PILOTO_EQUIPO` row with a member id, each with the row's transponder.
     void CargarMiembros(const QSqlDatabase &db);
@@ -48,5 +52,11 @@ public:
 // The members of a team as its `PILOTO_EQUIPO` rows give them (rows with member id 0 are skipped), each loaded from
 // the drivers table with the row's trimmed transponder.
 std::vector<std::shared_ptr<TCoche>> CargarMiembrosEquipo(const QSqlDatabase &db, int idEquipo, QSet<int> &cadena);
+
+// The driver's rows of TRANSPONDER_PILOTO in the order stored: code and description trimmed (empty for NULL), class.
+QList<timing::TTransponderExtra> CargarTransponders(const QSqlDatabase &db, int idPiloto);
+// Makes the driver's rows of TRANSPONDER_PILOTO equal to the list: rows of other codes go, listed codes are updated
+// or added (the first of a code repeated in the list wins). The caller holds the transaction.
+void GuardarTransponders(const QSqlDatabase &db, int idPiloto, const QList<timing::TTransponderExtra> &lista);
 
 }  // namespace manager::uFrmCoche

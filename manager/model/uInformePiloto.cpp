@@ -2,7 +2,7 @@
 
 #include "uInformePiloto.h"
 
-#include "Translate.h"
+#include "uFormatW.h"
 
 #include <QFont>
 #include <QTextCursor>
@@ -14,10 +14,9 @@ namespace {
 constexpr int kNegro = 0x000000;
 constexpr int kRojo = 0xFF0000;
 constexpr int kAzulMarino = 0x000080;
-constexpr int kAnchoPrueba = 40;
-constexpr int kAnchoFecha = 10;
-constexpr int kAnchoPosicion = 5;
-constexpr int kAnchoPuntos = 7;
+// Four blanks, then race (15), date (10), position and points, one blank between.
+const QString kFormatoCabecera = QStringLiteral("    %-15.15s %-10.10s %s %s");
+const QString kFormatoCarrera = QStringLiteral("    %-15.15s %-10.10s %.3d %.0n");
 }  // namespace
 
 TInformePiloto::TInformePiloto(QTextDocument &documento) : documento_(&documento) { documento_->clear(); }
@@ -53,18 +52,16 @@ void TInformePiloto::LineaEnBlanco() { Escribir(QString(), false, kNegro, false)
 
 QString TInformePiloto::TextoCabeceraColumnas()
 {
-    return platform::Translate("Prueba").leftJustified(kAnchoPrueba) + QLatin1Char(' ') +
-           platform::Translate("Fecha").leftJustified(kAnchoFecha) + QLatin1Char(' ') +
-           platform::Translate("Pos.").rightJustified(kAnchoPosicion) + QLatin1Char(' ') +
-           platform::Translate("Puntos").rightJustified(kAnchoPuntos);
+    return FormatW(kFormatoCabecera, {QStringLiteral("RACE"), QStringLiteral("DATE"), QStringLiteral("POS"),
+                                      QStringLiteral("POINTS")});
 }
+
+QString TInformePiloto::TextoRegla() { return QStringLiteral("    ") + QString(15 + 11 + 4 + 7, QLatin1Char('=')); }
 
 QString TInformePiloto::TextoLineaCarrera(const QString &prueba, int puntos, int posicion, const QDate &fecha)
 {
-    return prueba.left(kAnchoPrueba).leftJustified(kAnchoPrueba) + QLatin1Char(' ') +
-           fecha.toString(QStringLiteral("dd/MM/yyyy")).leftJustified(kAnchoFecha) + QLatin1Char(' ') +
-           QString::number(posicion).rightJustified(kAnchoPosicion) + QLatin1Char(' ') +
-           QString::number(puntos).rightJustified(kAnchoPuntos);
+    return FormatW(kFormatoCarrera,
+                   {prueba, fecha.toString(QStringLiteral("dd/MM/yyyy")), posicion, double(puntos)});
 }
 
 void TInformePiloto::Cabecera(bool resaltar, const QString &texto)
@@ -72,9 +69,8 @@ void TInformePiloto::Cabecera(bool resaltar, const QString &texto)
     const int color = resaltar ? kRojo : kAzulMarino;
     Escribir(texto, true, color, false);
     LineaEnBlanco();
-    const QString columnas = TextoCabeceraColumnas();
-    Escribir(columnas, true, color, true);
-    Escribir(QString(columnas.size(), QLatin1Char('=')), false, color, true);
+    Escribir(TextoCabeceraColumnas(), false, color, true);
+    Escribir(TextoRegla(), false, color, true);
 }
 
 void TInformePiloto::LineaCarrera(bool resaltar, const QString &prueba, int puntos, int posicion, const QDate &fecha)

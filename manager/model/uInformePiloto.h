@@ -26,8 +26,10 @@ public:
     // One race: name, date, position and points (red when highlighted, else navy).
     virtual void LineaCarrera(bool resaltar, const QString &prueba, int puntos, int posicion, const QDate &fecha);
 
-    // The column header and a race line as plain text.
+    // The column header, its rule and a race line as plain text: the race cut or padded to 15 characters, the date
+    // as dd/mm/yyyy, the position with at least three digits and the points with the locale's thousands separator.
     static QString TextoCabeceraColumnas();
+    static QString TextoRegla();
     static QString TextoLineaCarrera(const QString &prueba, int puntos, int posicion, const QDate &fecha);
 
 protected:

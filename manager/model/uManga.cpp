@@ -18,27 +18,12 @@ namespace manager {
 
 namespace {
 
-TReservaTranspondersOtros *&ReservaDetectorActual()
-{
-    static TReservaTranspondersOtros vacia;
-    static TReservaTranspondersOtros *actual = &vacia;
-    return actual;
-}
-
 // "%-n.ns": padded or cut to n characters.
 QString Ajustar(const QString &s, int n) { return s.left(n).leftJustified(n, QLatin1Char(' ')); }
 
 QString Frecuencia0n(int f) { return QLocale().toString(qint64(f)); }
 
 }  // namespace
-
-TReservaTranspondersOtros &ReservaDetector() { return *ReservaDetectorActual(); }
-
-void FijarReservaDetector(TReservaTranspondersOtros *reserva)
-{
-    static TReservaTranspondersOtros vacia;
-    ReservaDetectorActual() = reserva ? reserva : &vacia;
-}
 
 platform::TColor ColorConflicto(int indice)
 {
@@ -161,7 +146,10 @@ void TManga::AsignarTransponders()
     for (TInscripcion *i : Inscripciones) {
         if (!i->transponder.isEmpty() && i->transponder != QLatin1String("0"))
             continue;
-        const QString siguiente = DetectorPropioActivo ? ReservaDetector().Siguiente() : Prueba.ReservaOtros->Siguiente();
+        // The own detector's numbers while it is active, else the race's club transponders.
+        TReservaTranspondersQuinx *detector = ReservaDetector();
+        const QString siguiente = DetectorPropioActivo ? (detector ? detector->Siguiente(*this) : QString())
+                                                       : Prueba.ReservaOtros->Siguiente(*this);
         if (siguiente.isEmpty())
             continue;  // an empty pool leaves the entry as it was
         i->transponder = siguiente;

@@ -3,6 +3,7 @@
 // Heats, finals and runs of a race meeting.
 
 #include "uInscripcion.h"
+#include "uReservaTransponders.h"
 
 #include <QDateTime>
 #include <QPair>
@@ -13,7 +14,6 @@
 namespace manager {
 
 class TPrueba;
-class TReservaTranspondersOtros;
 class TSerie;
 
 // "Final", "Semifinal A", "Cuartos B", "16avos A" ...
@@ -23,11 +23,6 @@ QString NombreSerie(const TPrueba &prueba, int tipoCarrera, int manga, int serie
 
 // Lines of a conflict report, each with the entry it names.
 using TLineasConflicto = QList<QPair<QString, TInscripcion *>>;
-
-// Where a heat gets transponders for entries without one while the own detector is active. The manager's shell
-// gives the detector's pool; this one has none.
-TReservaTranspondersOtros &ReservaDetector();
-void FijarReservaDetector(TReservaTranspondersOtros *reserva);
 
 class TManga {
 public:

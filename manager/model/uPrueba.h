@@ -5,6 +5,7 @@
 #include "SqlQuery.h"
 #include "uCampeonato.h"
 #include "uEvento.h"
+#include "uReservaTransponders.h"
 
 #include <QDateTime>
 
@@ -13,17 +14,6 @@
 namespace manager {
 
 class TDatos;
-
-// The club transponders a race lends to entries without one. The manager's shell gives the real pool; this one
-// has none to give.
-class TReservaTranspondersOtros {
-public:
-    virtual ~TReservaTranspondersOtros() = default;
-    // Reads the club's transponders again (before heats are built).
-    virtual void CargarTransponders(const QSqlDatabase & /*db*/) {}
-    // The next free transponder; empty when there is none.
-    virtual QString Siguiente() { return {}; }
-};
 
 class TPrueba : public TAjustesCarrera {
 public:

@@ -3,6 +3,7 @@
 #include "Translate.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -15,13 +16,14 @@ using platform::Tr;
 TFrmEditaEquipo::TFrmEditaEquipo(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmEditaEquipo"));
-    setWindowTitle(Tr("Equipo"));
+    setWindowTitle(Tr("Edición de equipo"));
     auto *v = new QVBoxLayout(this);
     LVMiembros = new QTreeWidget(this);
     LVMiembros->setObjectName(QStringLiteral("LVMiembros"));
     LVMiembros->setRootIsDecorated(false);
-    LVMiembros->setHeaderLabels({Tr("Piloto"), Tr("Transponder")});
-    LVMiembros->header()->resizeSection(0, 220);
+    LVMiembros->setHeaderLabels({Tr("Id"), Tr("Nombre"), Tr("Transponder")});
+    LVMiembros->header()->resizeSection(0, 50);
+    LVMiembros->header()->resizeSection(1, 220);
     v->addWidget(LVMiembros, 1);
     auto *botones = new QHBoxLayout;
     auto boton = [&](const char *nombre, const char *texto, void (TFrmEditaEquipo::*accion)()) {
@@ -36,12 +38,30 @@ TFrmEditaEquipo::TFrmEditaEquipo(QWidget *parent) : QDialog(parent)
     BtnEditar = boton("BtnEditar", "&Editar", &TFrmEditaEquipo::EditarClick);
     BtnEliminar = boton("BtnEliminar", "E&liminar", &TFrmEditaEquipo::EliminarClick);
     BtnActivar = boton("BtnActivar", "A&ctivar", &TFrmEditaEquipo::ActivarClick);
+    BtnUseTeamTransponder =
+        boton("BtnUseTeamTransponder", "&Usar el mismo transponder", &TFrmEditaEquipo::UsarMismoTransponderClick);
     botones->addStretch();
     BtnCerrar = boton("BtnCerrar", "&Cerrar", nullptr);
     connect(BtnCerrar, &QPushButton::clicked, this, &QDialog::accept);
     v->addLayout(botones);
     connect(LVMiembros, &QTreeWidget::itemDoubleClicked, this, &TFrmEditaEquipo::EditarClick);
-    resize(460, 300);
+    // The same actions on the list's menu; editing and deleting need a selected row.
+    PopupMiembros = new QMenu(this);
+    PopupMiembros->setObjectName(QStringLiteral("PopupMiembros"));
+    QAction *nuevo = PopupMiembros->addAction(Tr("&Nuevo"), this, &TFrmEditaEquipo::AgregarClick);
+    QAction *editar = PopupMiembros->addAction(Tr("&Editar"), this, &TFrmEditaEquipo::EditarClick);
+    QAction *borrar = PopupMiembros->addAction(Tr("&Borrar"), this, &TFrmEditaEquipo::EliminarClick);
+    LVMiembros->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LVMiembros, &QWidget::customContextMenuRequested, this, [=, this](const QPoint &p) {
+        const bool fila = Seleccionado() >= 0;
+        nuevo->setVisible(bool(Agregar));
+        editar->setVisible(bool(Editar));
+        editar->setEnabled(fila);
+        borrar->setVisible(bool(Eliminar));
+        borrar->setEnabled(fila);
+        PopupMiembros->popup(LVMiembros->viewport()->mapToGlobal(p));
+    });
+    resize(520, 300);
 }
 
 void TFrmEditaEquipo::showEvent(QShowEvent *event)
@@ -50,6 +70,7 @@ void TFrmEditaEquipo::showEvent(QShowEvent *event)
     BtnEditar->setVisible(bool(Editar));
     BtnEliminar->setVisible(bool(Eliminar));
     BtnActivar->setVisible(bool(Activar));
+    BtnUseTeamTransponder->setVisible(bool(UsarMismoTransponder));
     Refrescar();
     QDialog::showEvent(event);
 }
@@ -61,11 +82,11 @@ void TFrmEditaEquipo::Refrescar()
     if (!Filas)
         return;
     for (const FilaMiembroEquipo &f : Filas()) {
-        auto *item = new QTreeWidgetItem(LVMiembros, {f.nombre, f.transponder});
+        auto *item = new QTreeWidgetItem(LVMiembros, {f.id > 0 ? QString::number(f.id) : QString(), f.nombre, f.transponder});
         QFont fuente = item->font(0);
         fuente.setBold(f.activo);
-        item->setFont(0, fuente);
-        item->setFont(1, fuente);
+        for (int c = 0; c < item->columnCount(); ++c)
+            item->setFont(c, fuente);
     }
     if (actual >= 0 && actual < LVMiembros->topLevelItemCount())
         LVMiembros->setCurrentItem(LVMiembros->topLevelItem(actual));
@@ -102,6 +123,14 @@ void TFrmEditaEquipo::ActivarClick()
         Activar(i);
         Refrescar();
     }
+}
+
+void TFrmEditaEquipo::UsarMismoTransponderClick()
+{
+    if (!UsarMismoTransponder)
+        return;
+    UsarMismoTransponder();
+    Refrescar();
 }
 
 }  // namespace manager

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 
@@ -14,10 +15,12 @@ struct FilaMiembroEquipo {
     QString nombre;
     QString transponder;
     bool activo = false;  // now driving
+    int id = 0;           // the member's driver id
 };
 
-// The racing-team editor: the team's members, added, edited, deleted and made the driver on track through the
-// operations its owner gives it (each program has its own drivers and car dialog).
+// The racing-team editor: the team's members, added, edited, deleted, given the team's transponder and made the
+// driver on track through the operations its owner gives it (each program has its own drivers and car dialog).
+// A button or menu item whose operation is not given stays hidden.
 class TFrmEditaEquipo : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ public:
     std::function<bool(int indice)> Editar;    // true when the member changed
     std::function<bool(int indice)> Eliminar;  // true when the member left
     std::function<void(int indice)> Activar;
+    std::function<void()> UsarMismoTransponder;  // every member takes the team's transponder
 
     void Refrescar();
     int Seleccionado() const;
@@ -35,10 +39,12 @@ public:
     void EditarClick();
     void EliminarClick();
     void ActivarClick();
+    void UsarMismoTransponderClick();
 
     QTreeWidget *LVMiembros = nullptr;
     QPushButton *BtnAgregar = nullptr, *BtnEditar = nullptr, *BtnEliminar = nullptr, *BtnActivar = nullptr,
-                *BtnCerrar = nullptr;
+                *BtnUseTeamTransponder = nullptr, *BtnCerrar = nullptr;
+    QMenu *PopupMiembros = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -3,6 +3,7 @@
 // One car of the timing program's session and the plain list of cars. Times are doubles counted in days
 // (1 ms = 1/86400000 day); 0 means "none" for every best, target and reference time.
 
+#include "TransponderExtra.h"
 #include "VclColor.h"
 
 #include <QImage>
@@ -51,14 +52,6 @@ public:
     virtual ~TColeccionCapas() = default;
     // A new layer showing a copy of the picture, drawn in blend mode.
     virtual std::unique_ptr<TCapa> NuevaCapa(const QImage &imagen) = 0;
-};
-
-// One of a driver's extra transponders: shown as "code=description", with its class id.
-struct TTransponderExtra {
-    QString codigo;
-    QString descripcion;
-    int clase = 0;
-    QString Linea() const { return codigo + QLatin1Char('=') + descripcion; }
 };
 
 // The rules of the best-laps classification that the car's lap lists follow.

@@ -136,7 +136,7 @@ void EditarEquipoCarrera(TFrmMain &v, TCoche &equipo)
     ventana.Filas = [&equipo] {
         QList<manager::FilaMiembroEquipo> filas;
         for (const TCoche *m : equipo.Miembros)
-            filas << manager::FilaMiembroEquipo{m->Nombre, m->Transponder, m == equipo.PilotoActual};
+            filas << manager::FilaMiembroEquipo{m->Nombre, m->Transponder, m == equipo.PilotoActual, m->IdPiloto};
         return filas;
     };
     EditorEquipoVentana editor(equipo, ventana);

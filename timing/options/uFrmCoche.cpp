@@ -487,14 +487,7 @@ bool TFrmCoche::AsignarTecla(int teclaQt)
 
 void TFrmCoche::TomarFoto(bool bandera)
 {
-    QImage imagen;
-    if (CapturarFoto) {
-        imagen = CapturarFoto();
-    } else {
-        manager::TFrmCapturaFoto captura(this);
-        if (captura.exec() != 2)
-            imagen = captura.Imagen;
-    }
+    QImage imagen = CapturarFoto ? CapturarFoto() : manager::CapturarImagen(this);
     if (imagen.isNull())
         return;
     manager::ReducirFoto(imagen, bandera ? AnchoBandera : AnchoFoto);

@@ -7,7 +7,10 @@
 #include "uDatos.h"
 #include "uEnvioWeb.h"
 #include "uFormulariosGestor.h"
+#include "uEquipoGestor.h"
 #include "uFrmCapturaFoto.h"
+#include "DialogoPiloto.h"
+#include "uFrmTransponders.h"
 #include "uSAPI5.h"
 #include "uSplashScreen.h"
 
@@ -27,6 +30,8 @@ ProgramaGestor::~ProgramaGestor()
     delete splash_;
     // The windows go before the data module they use.
     FrmCapturaFoto = nullptr;
+    FrmCoche = nullptr;
+    FrmTransponders = nullptr;
     principal_.reset();
     datos_.reset();
 }
@@ -59,13 +64,19 @@ void ProgramaGestor::Arrancar()
     creados_ << QStringLiteral("Datos");
 
     auto creado = [this](QObject *o) { creados_ << o->objectName(); };
-    creado(new TFrmCoche(main));
+    creado(FrmCoche = new TFrmCoche(*datos_, main));
+    ConectarDialogoCoche(*FrmCoche, *datos_);
     TOpcionesSAPI5 voz;
     voz.carpetaAjustes = CarpetaPrograma;
     voz.ficheroTiming = FicheroIni;
     voz.gestor = true;
     creado(FrmSAPI5 = new TFrmSAPI5(main, std::move(voz)));
-    creado(new TFrmTransponders(main));
+    // The driver dialog's listen button says the spoken name with the speech settings.
+    FrmCoche->Hablar = [](const QString &texto) {
+        if (FrmSAPI5)
+            FrmSAPI5->Speak(texto, true, true);
+    };
+    creado(FrmTransponders = new TFrmTransponders(*datos_, FicheroIni, main));
     creado(FrmCapturaFoto = new TFrmCapturaFoto(main));
     creado(new TFrmTrackOptions(main));
     creado(new TFrmProgreso(main));

@@ -19,10 +19,9 @@ public:
         explicit Clase(QWidget *parent = nullptr) : TFormularioPendiente(QStringLiteral(#Clase).mid(1), Titulo, parent) {} \
     };
 
-// Entry and car dialog, transponder pool, track simulator options, progress of archives, properties of a run of an
-// event. (The results web account window comes from the program, see ProgramaGestor::Opciones.) (The speech settings are TFrmSAPI5 of uSAPI5.h.)
-KOLGEST_FORMULARIO_PENDIENTE(TFrmCoche, QStringLiteral("Piloto"))
-KOLGEST_FORMULARIO_PENDIENTE(TFrmTransponders, QStringLiteral("Transponders disponibles"))
+// Track simulator options, progress of archives, properties of a run of an event. (The results web account window
+// comes from the program, see ProgramaGestor::Opciones; the speech settings are TFrmSAPI5 of uSAPI5.h; the driver
+// dialog and the transponder pool are in manager/register.)
 KOLGEST_FORMULARIO_PENDIENTE(TFrmTrackOptions, QStringLiteral("Track"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmProgreso, QStringLiteral("Progreso"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmEventRound, QStringLiteral("Carrera"))

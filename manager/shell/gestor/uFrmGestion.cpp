@@ -46,11 +46,10 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 const QStringList kMenusPendientes = {
     QStringLiteral("Nuevoevento1"), QStringLiteral("Abrir2"),
     QStringLiteral("Buscarcarrera1"), QStringLiteral("Exportarcarrera1"),
-    QStringLiteral("Exportarcampeonato1"), QStringLiteral("ExportarHFAY1"), QStringLiteral("Pilotos1"),
+    QStringLiteral("Exportarcampeonato1"), QStringLiteral("ExportarHFAY1"),
     QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
-    QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
-    QStringLiteral("Clases1"), QStringLiteral("d1"), QStringLiteral("RegenerarinformacindecarreraJson"),
+    QStringLiteral("Importarbasededatos1"), QStringLiteral("d1"), QStringLiteral("RegenerarinformacindecarreraJson"),
     QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
     QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
     QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1")};
@@ -248,7 +247,8 @@ void TFrmGestion::CrearMenus()
     NuevaAccion(archivo, QStringLiteral("Exportarcampeonato1"), "Exportar campeonato ...");
     NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ...");
     archivo->addSeparator();
-    NuevaAccion(archivo, QStringLiteral("Pilotos1"), "&Pilotos");
+    connect(NuevaAccion(archivo, QStringLiteral("Pilotos1"), "&Pilotos"), &QAction::triggered, this,
+            &TFrmGestion::MostrarRegistroPilotos);
     // The driver register to a CSV file.
     connect(NuevaAccion(archivo, QStringLiteral("Exportar1"), "E&xportar..."), &QAction::triggered, this, [this] {
         if (datos_)
@@ -264,11 +264,13 @@ void TFrmGestion::CrearMenus()
     connect(NuevaAccion(archivo, QStringLiteral("Salir1"), "&Salir"), &QAction::triggered, this, &QWidget::close);
 
     QMenu *herramientas = NuevoMenu(nullptr, QStringLiteral("Herramientas1"), "&Herramientas");
-    NuevaAccion(herramientas, QStringLiteral("AsignartranspondersQuinx1"), "&Transponders disponibles ...");
+    connect(NuevaAccion(herramientas, QStringLiteral("AsignartranspondersQuinx1"), "&Transponders disponibles ..."),
+            &QAction::triggered, this, &TFrmGestion::MostrarTranspondersDisponibles);
     idioma1_ = NuevoMenu(herramientas, QStringLiteral("Idioma1"), "&Idioma");
     connect(NuevaAccion(herramientas, QStringLiteral("Puntuaciones1"), "P&untuaciones ..."), &QAction::triggered, this,
             &TFrmGestion::MostrarPuntuaciones);
-    NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases...");
+    connect(NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases..."), &QAction::triggered, this,
+            &TFrmGestion::MostrarClases);
     connect(NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ..."), &QAction::triggered, this, [] {
         if (FrmSAPI5)
             FrmSAPI5->exec();

@@ -73,7 +73,7 @@ public:
     // Given once the data module exists (it calls back into the window while it is created).
     void AsignarDatos(TDatos *datos) { datos_ = datos; }
     TDatos *Datos() const { return datos_; }
-    // The program's class list (NombreClaseDe and the race windows read it).
+    // The program's class list (NombreClaseDe, the register and the race windows read it).
     timing::TClases &Clases();
     void AsignarAcciones(std::unique_ptr<TAccionesVentanas> acciones);
 
@@ -111,6 +111,10 @@ public:
     void AbrirCarpetaActiva();
     // Opens a folder in the desktop's file manager; tests give their own.
     std::function<void(const QString &carpeta)> AbrirEnSistema;
+    // The driver register as a child window, the organisation's transponders and the class editor.
+    void MostrarRegistroPilotos();
+    void MostrarTranspondersDisponibles();
+    void MostrarClases();
 
     // Languages.
     void CambiarIdioma(const QString &codigo);

@@ -10,7 +10,11 @@ namespace manager {
 
 bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const
 {
-    return servicio == TServicioPrueba::AbrirCampeonato || servicio == TServicioPrueba::Imprimir;
+    if (servicio == TServicioPrueba::AbrirCampeonato || servicio == TServicioPrueba::Imprimir)
+        return true;
+    // The driver register needs the database.
+    const bool abierta = gestion_.Datos() && gestion_.Datos()->Abierta();
+    return abierta && (servicio == TServicioPrueba::InscribirPilotos || servicio == TServicioPrueba::DialogoInscripcion);
 }
 
 void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas)

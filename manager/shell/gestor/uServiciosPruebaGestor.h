@@ -3,17 +3,28 @@
 #include "ResultadosPrueba.h"
 #include "uImpresionGestor.h"
 
+#include <memory>
+
 namespace manager {
 
 class TFrmGestion;
+struct PilotoDeInscripcion;
 
-// What the race meeting windows reach through the main window: its recent races and its pipe to the timing
-// program. The other windows' services keep their defaults until those windows exist.
+// What the race meeting windows reach through the main window: its recent races, its pipe to the timing program
+// and the driver register. The other windows' services keep their defaults until those windows exist.
 class TServiciosPruebaGestor : public TServiciosPrueba {
 public:
-    explicit TServiciosPruebaGestor(TFrmGestion &gestion) : gestion_(gestion), salida_(gestion) {}
+    explicit TServiciosPruebaGestor(TFrmGestion &gestion);
+    ~TServiciosPruebaGestor() override;
 
     bool Disponible(TServicioPrueba servicio) const override;
+    // The driver register: its picker in entry mode, and the driver dialog on an entry.
+    bool InscribirPilotos(TPrueba &prueba) override;
+    bool DialogoInscripcion(TPrueba &prueba, TInscripcion &inscripcion, bool formatoQ,
+                            bool &cambioTransponder) override;
+    void GrabarPilotoInscripcion(const TInscripcion &inscripcion) override;
+    void VerInscripcion(TInscripcion &inscripcion) override;
+
     // The report window of the manager's checks; the entry validation report (it opens with the race's title)
     // offers the box that hides empty reports.
     void MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas) override;
@@ -32,6 +43,9 @@ public:
 private:
     TFrmGestion &gestion_;
     TSalidaGestor salida_;
+    // The driver's side of the last entry confirmed in the dialog, written by GrabarPilotoInscripcion.
+    int inscripcionPendiente_ = 0;
+    std::unique_ptr<PilotoDeInscripcion> pilotoPendiente_;
 };
 
 }  // namespace manager

@@ -4,6 +4,7 @@
 #include "uInformePiloto.h"
 
 #include <QFile>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
@@ -270,3 +271,54 @@ TEST_F(DatosPilotosTest, ChartCarOfADriver)
 }
 
 }  // namespace
+
+TEST(InformePiloto, LinesAreCutPaddedAndNumberedAsTheColumnsWant)
+{
+    testsupport::LocaleGuard ingles(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDate fecha(2024, 3, 9);
+    const struct {
+        const char *prueba;
+        int posicion, puntos;
+        const char *linea;
+    } casos[] = {
+        {"Gran Premio de Otoño", 7, 1234, "    Gran Premio de  09/03/2024 007 1,234"},  // 20 characters cut to 15
+        {"Copa", 12, 0, "    Copa            09/03/2024 012 0"},
+        {"Final", 1234, 25, "    Final           09/03/2024 1234 25"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(manager::TInformePiloto::TextoLineaCarrera(QString::fromUtf8(c.prueba), c.puntos, c.posicion, fecha),
+                  QString::fromUtf8(c.linea));
+    EXPECT_EQ(manager::TInformePiloto::TextoCabeceraColumnas(), QStringLiteral("    RACE            DATE       POS POINTS"));
+    EXPECT_EQ(manager::TInformePiloto::TextoRegla(), QStringLiteral("    ") + QString(37, QLatin1Char('=')));
+}
+
+TEST_F(DatosPilotosTest, TwoChampionshipsGiveTwoBlocksAndTheCurrentOneIsRed)
+{
+    platform::SqlExec(db(), QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (91, 'TT')"));
+    const int p = Piloto(QStringLiteral("Ana"));
+    const int liga = Campeonato(5, 0, QStringLiteral("Liga"), 91);
+    const int copa = Campeonato(5, 0, QStringLiteral("Copa"), 91);
+    Puntos(PruebaDe(liga, QStringLiteral("L1"), 45100), p, 25, 1);
+    Puntos(PruebaDe(copa, QStringLiteral("C1"), 45200), p, 5, 6);
+    QTextDocument documento;
+    datos->InformePiloto(QString::number(p), QStringLiteral("Ana"), documento, liga);
+    QStringList bloques;
+    QList<QColor> colores;
+    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
+        bloques << b.text();
+        colores << (b.begin().atEnd() ? QColor() : b.begin().fragment().charFormat().foreground().color());
+    }
+    // Title, blank; Copa block; one blank line; Liga block.
+    const QStringList esperados{QStringLiteral("Ana"), QString(), QStringLiteral("TT - Copa"), QString(),
+                                manager::TInformePiloto::TextoCabeceraColumnas(), manager::TInformePiloto::TextoRegla()};
+    ASSERT_EQ(bloques.size(), 13) << bloques.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bloques.mid(0, 6), esperados);
+    EXPECT_TRUE(bloques[6].startsWith(QStringLiteral("    C1              "))) << bloques[6].toStdString();
+    EXPECT_EQ(bloques[7], QString());
+    EXPECT_EQ(bloques[8], QStringLiteral("TT - Liga"));
+    EXPECT_EQ(colores[2], QColor(0, 0, 0x80));   // another championship: navy
+    EXPECT_EQ(colores[6], QColor(0, 0, 0x80));
+    EXPECT_EQ(colores[8], QColor(0xFF, 0, 0));   // the current one: red
+    EXPECT_EQ(colores[12], QColor(0xFF, 0, 0));
+    EXPECT_TRUE(bloques[12].startsWith(QStringLiteral("    L1              "))) << bloques[12].toStdString();
+}

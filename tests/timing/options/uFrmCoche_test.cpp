@@ -8,8 +8,14 @@
 #include "uFrmCoche.h"
 #include "uGlobal.h"
 
+#include "CamaraFalsa.h"
+#include "ModalAnswer.h"
+#include "TempDir.h"
+#include "uFrmCapturaFoto.h"
+
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace timing;
 
@@ -126,4 +132,33 @@ TEST(CarDialog, ATakenPhotoIsReducedIntoTheCar)
     d.CapturarFoto = [] { return QImage(); };
     d.TomarFoto(true);
     EXPECT_EQ(c.Bandera.size(), QSize(60, 30)) << "nothing taken changes nothing";
+}
+
+// Without a photo source of its own the dialog uses the program's capture window, the one the manager uses too.
+TEST(CarDialog, APhotoComesThroughTheProgramsCaptureWindow)
+{
+    testsupport::CamaraFalsa::Estado camara;
+    camara.hayCamara = false;
+    manager::TFrmCapturaFoto captura(nullptr, std::make_unique<testsupport::CamaraFalsa>(camara));
+    manager::FrmCapturaFoto = &captura;
+    testsupport::TempDir dir;
+    const QString ruta = testsupport::FicheroImagen(dir.folder(), 640, 480, Qt::yellow);
+    ASSERT_FALSE(ruta.isEmpty());
+    testsupport::ModalAnswer respuestas;
+    respuestas.Then([ruta](QDialog &d) {
+        auto &v = static_cast<manager::TFrmCapturaFoto &>(d);
+        v.EFicheroFoto->setText(ruta);
+        v.BitBtn1->click();
+        v.TntButton2->click();
+    });
+    respuestas.Then([](QDialog &d) { static_cast<manager::TFrmCapturaFoto &>(d).TntButton3->click(); });
+    TCoche c;
+    TFrmCoche d;
+    d.Preparar(c, true, false);
+    d.TomarFoto(false);
+    EXPECT_EQ(respuestas.shown, QStringList{QStringLiteral("FrmCapturaFoto")});
+    EXPECT_EQ(c.Foto.size(), QSize(95, 71));
+    d.TomarFoto(false);  // cancelled
+    EXPECT_EQ(c.Foto.size(), QSize(95, 71));
+    manager::FrmCapturaFoto = nullptr;
 }

@@ -44,7 +44,7 @@ TEST_F(EditorFixture, ActivateAndDeleteGoThroughTheOperations)
     EXPECT_TRUE(editor.LVMiembros->topLevelItem(1)->font(0).bold());
     editor.EliminarClick();
     ASSERT_EQ(editor.LVMiembros->topLevelItemCount(), 1);
-    EXPECT_EQ(editor.LVMiembros->topLevelItem(0)->text(0), QStringLiteral("Ana"));
+    EXPECT_EQ(editor.LVMiembros->topLevelItem(0)->text(1), QStringLiteral("Ana"));
 }
 
 TEST_F(EditorFixture, NothingSelectedDoesNothingAndMissingOperationsAreHidden)

@@ -16,6 +16,11 @@
 #include "SqlQuery.h"
 #include "uInscripcion.h"
 #include "uPrueba.h"
+#include "IniFile.h"
+#include "uFrmTransponders.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -117,6 +122,35 @@ TEST_F(KolvarReal, NoPipeRetryNeverConnectsByItself)
     EXPECT_FALSE(conexion.Conectado());
     // A launch still connects when it needs to.
     EXPECT_TRUE(WaitUntil([&] { return conexion.CheckPipe(); }, 20000));
+}
+
+// The organisation's detector numbers, written by the manager while the timing program runs, are still in the shared
+// settings file after the timing program saved its own settings on closing.
+TEST_F(KolvarReal, ThePoolKeySurvivesTheTimingProgramsSave)
+{
+    // Running: its window serves the pipe; once its splash has gone (2 s) it takes termination requests.
+    TConexionKolvar conexion(host, false);
+    conexion.PipeReconnect().setInterval(100);
+    EXPECT_FALSE(conexion.CheckPipe());
+    ASSERT_TRUE(Arrancar());
+    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000));
+    pipetest::Settle(3000);
+    {
+        auto datos = folder.Open();
+        manager::TFrmTransponders ventana(*datos, ini);
+        ventana.CheckBoxes[2]->setChecked(true);
+        ventana.CheckBoxes[6]->setChecked(true);
+    }
+    EXPECT_EQ(platform::IniFile(ini).readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3,7"));
+    const QDateTime antes = QFileInfo(ini).lastModified();
+    kolvar->terminate();
+    ASSERT_TRUE(kolvar->waitForFinished(30000));
+    EXPECT_EQ(kolvar->exitStatus(), QProcess::NormalExit) << kolvar->readAllStandardError().toStdString();
+    EXPECT_GE(QFileInfo(ini).lastModified(), antes);
+    const platform::IniFile leida(ini);
+    EXPECT_EQ(leida.readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3,7"));
+    EXPECT_TRUE(leida.sectionExists(QStringLiteral("CARRERA")));
+    kolvar.reset();
 }
 
 // The race windows' detection state, counted.

@@ -3,18 +3,26 @@
 #include "uFrmPrueba.h"
 
 #include "DatosTestSupport.h"
+#include "EventLoopWait.h"
 #include "PipeTestSupport.h"
 #include "ProgramEnvironment.h"
 #include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
 #include "Translate.h"
+#include "ResultadosPrueba.h"
+#include "VentanaPilotos.h"
 #include "uCampeonato.h"
+#include "uFrmClases.h"
+#include "uFrmTransponders.h"
+#include "uInscripcion.h"
 #include "uPrueba.h"
 #include "uSAPI5.h"
 #include "uSplashScreen.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -82,7 +90,7 @@ TEST_F(FrmGestion, AFreshFolderGetsItsSettingsAndDatabaseAndTheCaption)
                            QStringLiteral("FrmTrackOptions"), QStringLiteral("FrmProgreso"),
                            QStringLiteral("FrmEventRound"), QStringLiteral("FrmWebUser")}));
     // Items of later windows exist, disabled; the recent list starts empty and disabled.
-    for (const char *pendiente : {"Pilotos1", "Importar1"}) {
+    for (const char *pendiente : {"Importar1"}) {
         QAction *a = w.Accion(QString::fromLatin1(pendiente));
         ASSERT_NE(a, nullptr) << pendiente;
         EXPECT_FALSE(a->isEnabled()) << pendiente;
@@ -246,6 +254,147 @@ TEST_F(FrmGestion, ExportWritesTheDriverRegisterToTheChosenFile)
     const QString texto = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(texto.startsWith(QStringLiteral("id,full_name,"))) << texto.left(80).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Ruiz"))) << texto.toStdString();
+}
+
+// The register's menu entries act: the register as a child window, the organisation's transponders and the classes.
+TEST_F(FrmGestion, TheRegisterEntriesOpenTheirWindows)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    for (const char *nombre : {"Pilotos1", "AsignartranspondersQuinx1", "Clases1"})
+        EXPECT_TRUE(w.Accion(QString::fromLatin1(nombre))->isEnabled()) << nombre;
+
+    w.Accion(QStringLiteral("Pilotos1"))->trigger();
+    w.Accion(QStringLiteral("Pilotos1"))->trigger();
+    QList<manager::TFrmPilotos *> registros;
+    for (QMdiSubWindow *s : w.Mdi()->subWindowList())
+        if (auto *r = qobject_cast<manager::TFrmPilotos *>(s->widget()))
+            registros << r;
+    ASSERT_EQ(registros.size(), 1);
+    EXPECT_TRUE(registros[0]->ChkSoloActivos->isChecked());
+    registros[0]->ChkSoloActivos->setChecked(false);
+    EXPECT_FALSE(w.SoloPilotosActivos);
+    // "&Cerrar" closes the child window.
+    registros[0]->BtnCerrar->click();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return w.Mdi()->subWindowList().isEmpty(); }, 3000));
+
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([](QDialog &d) {
+        auto &t = static_cast<manager::TFrmTransponders &>(d);
+        t.CheckBoxes[2]->setChecked(true);
+        t.Button1->click();
+    });
+    dialogos.Then([](QDialog &d) { static_cast<manager::TFrmClases &>(d).TntButton1->click(); });
+    w.Accion(QStringLiteral("AsignartranspondersQuinx1"))->trigger();
+    w.Accion(QStringLiteral("Clases1"))->trigger();
+    EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmTransponders"), QStringLiteral("FrmClases")}));
+    ASSERT_NE(manager::ReservaDetector(), nullptr);
+    EXPECT_TRUE(manager::ReservaDetector()->Habilitado(3));
+    EXPECT_EQ(platform::IniFile(folder.IniPath()).readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")),
+              QStringLiteral("3"));
+
+    // The ticked number is in the settings once the program ends.
+    w.close();
+    p.reset();
+    EXPECT_EQ(manager::ReservaDetector(), nullptr);
+    const platform::IniFile ini(folder.IniPath());
+    EXPECT_EQ(ini.readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3"));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("SoloPilotosActivos"), true));
+}
+
+// A race window's entry opens in the driver dialog, which stores it.
+TEST_F(FrmGestion, ARaceWindowsEntryOpensInTheDriverDialog)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    QSqlQuery q(p->Datos()->DB());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Ana')")));
+    manager::TInscripcion e;
+    e.prueba_id = id;
+    e.piloto_id = q.lastInsertId().toInt();
+    e.Grabar(p->Datos()->DB());
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("EMotor"))->setText(QStringLiteral("Motor 2"));
+        d.findChild<QPushButton *>(QStringLiteral("BtnAceptar"))->click();
+    });
+    v->Resultados().Servicios().VerInscripcion(e);
+    EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("FrmCoche")});
+    manager::TInscripcion leida;
+    leida.inscripcion_id = e.inscripcion_id;
+    leida.Cargar(p->Datos()->DB());
+    EXPECT_EQ(leida.motor, QStringLiteral("Motor 2"));
+}
+
+// The race meeting window's entries page reaches the register through the shared services: "Propiedades" opens the
+// entry in the driver dialog and writes the entry and the driver, Cancel writes neither; "Inscribir" opens the
+// register's picker, and the drivers chosen there are listed at once.
+TEST_F(FrmGestion, TheEntriesPageUsesTheRegistersDialogAndPicker)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    QSqlQuery q(p->Datos()->DB());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre, activo) VALUES ('Ana', 'S')")));
+    manager::TInscripcion e;
+    e.prueba_id = id;
+    e.piloto_id = q.lastInsertId().toInt();
+    e.Grabar(p->Datos()->DB());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre, activo) VALUES ('Bea', 'S')")));
+    const int bea = q.lastInsertId().toInt();
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->LVInscripcion->topLevelItemCount(), 1);
+    EXPECT_TRUE(v->BtnInscribir->isEnabled());
+    EXPECT_TRUE(v->BtnPropiedades->isEnabled());
+    auto valor = [&](const QString &sql) {
+        QSqlQuery c(p->Datos()->DB());
+        EXPECT_TRUE(c.exec(sql) && c.next()) << sql.toStdString();
+        return c.value(0).toString();
+    };
+
+    struct Caso {
+        const char *nombre;
+        bool aceptar;
+        QString motor, nick;
+    };
+    for (const Caso &c : {Caso{"cancel", false, QString(), QString()},
+                          Caso{"ok", true, QStringLiteral("Motor 2"), QStringLiteral("Anita")}}) {
+        SCOPED_TRACE(c.nombre);
+        testsupport::ModalAnswer dialogos;
+        dialogos.Then([&c](QDialog &d) {
+            // The spoken name can be heard through the speech settings.
+            EXPECT_TRUE(d.findChild<QPushButton *>(QStringLiteral("btnEscuchaNombre"))->isEnabled());
+            d.findChild<QLineEdit *>(QStringLiteral("EMotor"))->setText(QStringLiteral("Motor 2"));
+            d.findChild<QLineEdit *>(QStringLiteral("ENick"))->setText(QStringLiteral("Anita"));
+            d.findChild<QPushButton *>(QString::fromLatin1(c.aceptar ? "BtnAceptar" : "BtnCancelar"))->click();
+        });
+        v->LVInscripcion->topLevelItem(0)->setSelected(true);
+        v->BtnPropiedadesClick();
+        EXPECT_EQ(dialogos.shown.value(0), QStringLiteral("FrmCoche"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(motor, '') FROM INSCRIPCION_PRUEBA WHERE prueba_id=%1").arg(id)),
+                  c.motor);
+        EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(nick, '') FROM PILOTO WHERE piloto_id=%1").arg(e.piloto_id)),
+                  c.nick);
+    }
+
+    testsupport::ModalAnswer picker;
+    picker.Then([bea](QDialog &d) {
+        auto &r = static_cast<manager::TFrmPilotos &>(d);
+        ASSERT_TRUE(r.SeleccionarId(bea));
+        r.BtnInscribir->click();
+    });
+    picker.Then([&](QDialog &d) {
+        // The window lists the new entry while the picker is still open.
+        EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
+        static_cast<manager::TFrmPilotos &>(d).BtnCerrar->click();
+    });
+    v->BtnInscribirClick();
+    EXPECT_EQ(picker.shown, (QStringList{QStringLiteral("FrmPilotos"), QStringLiteral("FrmPilotos")}));
+    EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
 }
 
 // "&Voz ..." opens the speech settings (no DS-router tab in the manager) and what is changed there is kept:

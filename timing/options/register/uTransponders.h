@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uCoche.h"
+#include "TransponderExtra.h"
 #include "uFrmTransponder.h"
 
 #include <QDialog>

@@ -1,0 +1,211 @@
+#include "RegistroTestSupport.h"
+
+#include "CamaraFalsa.h"
+#include "DialogoPiloto.h"
+#include "TempDir.h"
+#include "VentanaPilotos.h"
+#include "uClases.h"
+#include "uFrmCapturaFoto.h"
+#include "uInscripcion.h"
+#include "uPrueba.h"
+#include "uTransponders.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+using manager::TFrmCoche;
+using Ficha = manager::uFrmCoche::TCoche;
+
+namespace {
+
+class Dialogo : public testsupport::Registro {
+protected:
+    ~Dialogo() override { manager::FrmCapturaFoto = nullptr; }
+    void SetUp() override
+    {
+        Registro::SetUp();
+        dialogoPropio = std::make_unique<TFrmCoche>(*datos);
+    }
+
+    std::unique_ptr<TFrmCoche> dialogoPropio;
+    TFrmCoche &dialogo() { return *dialogoPropio; }
+};
+
+TFrmCoche &Coche(QDialog &d) { return static_cast<TFrmCoche &>(d); }
+
+TEST_F(Dialogo, TheLicenceRuleDecidesWhetherTheDialogCloses)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"), QStringLiteral("L-1"));
+    const int bea = Nuevo(QStringLiteral("Bea"));
+    const int eva = Nuevo(QStringLiteral("Eva"));
+    const struct {
+        int piloto;
+        const char *licencia;
+        bool cierra;
+    } casos[] = {
+        {bea, "L-1", false},  // another driver's licence
+        {ana, "L-1", true},   // his own
+        {eva, "", true},      // a second empty licence
+        {0, "L-1", false},    // a new driver
+        {0, "  ", true},
+    };
+    for (const auto &c : casos) {
+        Ficha coche;
+        if (c.piloto) {
+            ASSERT_TRUE(coche.Cargar(db(), c.piloto));
+        }
+        prompt.shown.clear();
+        respuestas.Then([&c](QDialog &d) {
+            Coche(d).ELicencia->setText(QString::fromUtf8(c.licencia));
+            Coche(d).BtnAceptar->click();
+            if (d.isVisible())
+                Coche(d).BtnCancelar->click();
+        });
+        EXPECT_EQ(dialogo().EditarCoche(coche), c.cierra ? 1 : 2) << c.piloto << " " << c.licencia;
+        ASSERT_EQ(prompt.shown.size(), c.cierra ? 0 : 1);
+        if (!c.cierra) {
+            EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Número de licencia ya existe"));
+        }
+    }
+}
+
+TEST_F(Dialogo, ATransponderOfTheClassBListSelectsClassB)
+{
+    Clases({{81, "A"}, {82, "B"}});
+    const int ana = Nuevo(QStringLiteral("Ana"), {}, 81,
+                          {{QStringLiteral("TA"), QStringLiteral("Coche A"), 81}, {QStringLiteral("TB"), QStringLiteral("Coche B"), 82}});
+    Ficha coche;
+    ASSERT_TRUE(coche.Cargar(db(), ana));
+    coche.Transponder = QStringLiteral("TA");
+    respuestas.Then([](QDialog &d) {
+        EXPECT_EQ(timing::Clases.ClaseSeleccionada(Coche(d).CBClase), 81);
+        Coche(d).ETransponder->setCurrentText(QStringLiteral("TB"));
+        EXPECT_EQ(timing::Clases.ClaseSeleccionada(Coche(d).CBClase), 82);
+        EXPECT_EQ(Coche(d).lTransponderAlias->text(), QStringLiteral("Coche B"));
+        Coche(d).BtnAceptar->click();
+    });
+    ASSERT_EQ(dialogo().EditarCoche(coche), 1);
+    dialogo().LeerCoche(coche);
+    EXPECT_EQ(coche.Transponder, QStringLiteral("TB"));
+    EXPECT_EQ(coche.Clase, 82);
+    EXPECT_EQ(coche.AliasTransponder, QStringLiteral("Coche B"));
+}
+
+TEST_F(Dialogo, TheTransponderListIsWrittenOnlyWhenTheDriverIsConfirmed)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"), {}, 0, {{QStringLiteral("1"), QString(), 0}, {QStringLiteral("2"), QString(), 0}});
+    const QString deAna = QStringLiteral("piloto_id=:p");
+    const platform::SqlBindings b{{QStringLiteral(":p"), ana}};
+    manager::TFrmPilotos ventana(*datos);
+    for (const char *boton : {"BtnCancelar", "BtnAceptar"}) {
+        ASSERT_TRUE(ventana.SeleccionarId(ana));
+        // The nested dialog is answered once this answer has returned.
+        respuestas.Then([boton](QDialog &d) {
+            QTimer::singleShot(0, &d, [&d, boton] {
+                Coche(d).BtnTransponders->click();  // the list is emptied there
+                EXPECT_EQ(Coche(d).ETransponder->count(), 0);
+                d.findChild<QPushButton *>(QString::fromLatin1(boton))->click();
+            });
+        });
+        respuestas.Then([](QDialog &d) {
+            auto &lista = static_cast<timing::TFrmTransponders &>(d);
+            while (lista.LVTransponders->topLevelItemCount() > 0) {
+                lista.LVTransponders->setCurrentItem(lista.LVTransponders->topLevelItem(0));
+                lista.BtnEliminarClick();
+            }
+            lista.BtnSeleccionar->click();
+        });
+        ventana.Propiedades1Click();
+        EXPECT_EQ(respuestas.shown.mid(respuestas.shown.size() - 2),
+                  (QStringList{QStringLiteral("FrmCoche"), QStringLiteral("FrmTransponders")}));
+        EXPECT_EQ(Filas(QStringLiteral("TRANSPONDER_PILOTO"), deAna, b), QString::fromLatin1(boton) == QLatin1String("BtnCancelar") ? 2 : 0)
+            << boton;
+    }
+}
+
+TEST_F(Dialogo, ClearingAStagesHeatLetterTakesTheEntryOutOfThatStagesHeats)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    auto prueba = Prueba(QStringLiteral("R1"));
+    prueba->num_qualifies = 3;
+    manager::TInscripcion *e = Inscribir(prueba->prueba_id, ana, 1, 2, 4);
+    e->SetManga(2, 1);
+    e->Grabar(db());
+    respuestas.Then([](QDialog &d) {
+        QTableWidget *grid = Coche(d).GridQualify;
+        ASSERT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("B"));
+        EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("4"));
+        const struct {
+            int fila, columna;
+            const char *texto;
+            bool aceptado;
+        } casos[] = {
+            {2, 1, "AB", false}, {2, 1, "7", false}, {2, 1, "c", true}, {2, 2, "x", false}, {2, 2, "-1", false},
+            {2, 2, "", true},    {1, 1, "", true},
+        };
+        for (const auto &c : casos)
+            EXPECT_EQ(Coche(d).GridQualifySetEditText(c.fila, c.columna, QString::fromLatin1(c.texto)), c.aceptado)
+                << c.fila << "," << c.columna << " " << c.texto;
+        grid->item(1, 1)->setText(QString());
+        Coche(d).BtnAceptar->click();
+    });
+    bool cambio = true;
+    ASSERT_TRUE(manager::EditarInscripcionPrueba(nullptr, *datos, *prueba, *e, true, &cambio));
+    EXPECT_FALSE(cambio);
+    EXPECT_EQ(prompt.shown.size(), 4);
+    const platform::SqlBindings b{{QStringLiteral(":i"), e->inscripcion_id}};
+    EXPECT_EQ(Filas(QStringLiteral("INSCRIPCION_MANGA"), QStringLiteral("inscripcion_id=:i AND clasificatoria=1 AND manga>0"), b), 0);
+    EXPECT_EQ(Filas(QStringLiteral("INSCRIPCION_PRUEBA"), QStringLiteral("inscripcion_id=:i AND q1=0 AND q2=3"), b), 1);
+    manager::TInscripcion leida;
+    leida.inscripcion_id = e->inscripcion_id;
+    leida.prueba_id = prueba->prueba_id;
+    leida.Cargar(db());
+    EXPECT_EQ(leida.GetManga(1), 0);
+    EXPECT_EQ(leida.GetManga(2), 3);
+}
+
+TEST_F(Dialogo, APhotoTakenFromAFileIsReducedAndACancelledOneChangesNothing)
+{
+    testsupport::CamaraFalsa::Estado camara;
+    manager::TFrmCapturaFoto captura(nullptr, std::make_unique<testsupport::CamaraFalsa>(camara));
+    captura.ConfiguracionDispositivo = QStringLiteral("cam0");
+    manager::FrmCapturaFoto = &captura;
+    testsupport::TempDir dir;
+    const QString fichero = testsupport::FicheroImagen(dir.folder(), 640, 320, Qt::darkGreen);
+    ASSERT_FALSE(fichero.isEmpty());
+    auto desdeFichero = [fichero](QDialog &d) {
+        auto &v = static_cast<manager::TFrmCapturaFoto &>(d);
+        v.EFicheroFoto->setText(fichero);
+        v.BitBtn1->click();
+        v.TntButton2->click();
+    };
+    respuestas.Then(desdeFichero);
+    dialogo().CapturarImagen(false);
+    EXPECT_EQ(dialogo().ImagenFoto().size(), QSize(95, 48));
+    EXPECT_TRUE(dialogo().TntLabel1->isHidden());
+    respuestas.Then(desdeFichero);
+    dialogo().CapturarImagen(true);
+    EXPECT_EQ(dialogo().ImagenBandera().size(), QSize(60, 30));
+
+    respuestas.Then([](QDialog &d) {
+        auto &v = static_cast<manager::TFrmCapturaFoto &>(d);
+        v.TntButton4->click();
+        v.TntButton3->click();
+    });
+    dialogo().CapturarImagen(false);
+    EXPECT_EQ(camara.fotos, 1);
+    EXPECT_EQ(dialogo().ImagenFoto().size(), QSize(95, 48));
+    EXPECT_EQ(dialogo().ImagenFoto().pixelColor(10, 10).green(), QColor(Qt::darkGreen).green());
+
+    dialogo().QuitarImagen(false);
+    EXPECT_TRUE(dialogo().ImagenFoto().isNull());
+    EXPECT_FALSE(dialogo().TntLabel1->isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "RegistroTestSupport.h"
+
+#include "DialogoPiloto.h"
+#include "EventLoopWait.h"
+#include "VentanaPilotos.h"
+#include "uPrueba.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+
+using manager::TFrmCoche;
+using manager::TFrmPilotos;
+
+namespace {
+
+class Ventana : public testsupport::Registro {
+protected:
+    QStringList Listados(TFrmPilotos &v)
+    {
+        QStringList l;
+        for (int i = 0; i < v.Modelo().rowCount(); ++i)
+            l << v.Modelo().Fila(i)->nombre;
+        return l;
+    }
+};
+
+TEST_F(Ventana, TheSearchFieldsFilterTheListAsTheyAreTyped)
+{
+    Nuevo(QStringLiteral("José Pérez"));
+    Nuevo(QStringLiteral("JOSÉ LUIS"));
+    Nuevo(QStringLiteral("Ana"), {}, 0, {{QStringLiteral("TX'1"), QString(), 0}});
+    TFrmPilotos v(*datos);
+    EXPECT_EQ(Listados(v), (QStringList{QStringLiteral("Ana"), QStringLiteral("JOSÉ LUIS"), QStringLiteral("José Pérez")}));
+    v.EBuscar->setText(QStringLiteral("jose"));
+    EXPECT_EQ(Listados(v), (QStringList{QStringLiteral("JOSÉ LUIS"), QStringLiteral("José Pérez")}));
+    v.EBuscar->clear();
+    v.ETransponder->setText(QStringLiteral("TX'1"));
+    EXPECT_EQ(Listados(v), QStringList{QStringLiteral("Ana")});
+    v.ETransponder->clear();
+    // The same title twice sorts descending, a third time ascending again.
+    v.DBGrid1TitleClick(0);
+    EXPECT_EQ(v.Orden(), QStringLiteral("piloto_id ASC"));
+    EXPECT_EQ(Listados(v).first(), QStringLiteral("José Pérez"));
+    v.DBGrid1TitleClick(0);
+    EXPECT_EQ(Listados(v).first(), QStringLiteral("Ana"));
+    v.DBGrid1TitleClick(0);
+    EXPECT_EQ(Listados(v).first(), QStringLiteral("José Pérez"));
+    EXPECT_TRUE(v.Modelo().headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    // Another title sorts ascending first.
+    v.DBGrid1TitleClick(2);
+    EXPECT_EQ(v.Orden(), QStringLiteral("nombre ASC"));
+    // A new list is sorted by name ascending: that title's first click sorts descending.
+    TFrmPilotos nueva(*datos);
+    nueva.DBGrid1TitleClick(2);
+    EXPECT_EQ(Listados(nueva).first(), QStringLiteral("José Pérez"));
+}
+
+TEST_F(Ventana, ANewDriverIsStoredAndItsHistoryShowsBesideIt)
+{
+    TFrmPilotos v(*datos);
+    v.show();
+    respuestas.Then([](QDialog &d) {
+        auto &c = static_cast<TFrmCoche &>(d);
+        c.ENombre->setText(QStringLiteral("Pat O'Neil"));
+        c.ELicencia->setText(QStringLiteral("   "));
+        c.BtnAceptar->click();
+    });
+    v.BtnAnadir->click();
+    const int id = int(Count(QStringLiteral("SELECT piloto_id FROM PILOTO WHERE nombre='Pat O''Neil' AND licencia IS NULL")));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(v.IdActual(), id);
+    EXPECT_TRUE(v.Informe->toPlainText().startsWith(QStringLiteral("Pat O'Neil"))) << v.Informe->toPlainText().toStdString();
+    EXPECT_TRUE(v.Informe->toPlainText().contains(QStringLiteral("No hay registro de participación en campeonatos")));
+    v.ChkVerHistorial->setChecked(false);
+    EXPECT_TRUE(v.PanelHistorial->isHidden());
+    EXPECT_TRUE(v.BtnInscribir->isHidden());
+}
+
+TEST_F(Ventana, EnteringThreeDriversOfWhomOneIsOfAnotherClassAsksOnce)
+{
+    Clases({{71, "GT"}, {72, "F1"}});
+    const int ana = Nuevo(QStringLiteral("Ana"), {}, 71);
+    Nuevo(QStringLiteral("Bea"), {}, 72);
+    Nuevo(QStringLiteral("Cris"), {}, 71);
+    const int dani = Nuevo(QStringLiteral("Dani"), {}, 71);
+    auto prueba = Prueba(QStringLiteral("R1"));
+    prueba->clase_id = 71;
+    Inscribir(prueba->prueba_id, dani);
+    prompt.answer(platform::Button::No);
+    int recargas = 0;
+    respuestas.Then([this](QDialog &d) {
+        auto &v = static_cast<TFrmPilotos &>(d);
+        // The driver already entered is not offered.
+        EXPECT_EQ(Listados(v), (QStringList{QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("Cris")}));
+        EXPECT_FALSE(v.BtnInscribir->isHidden());
+        v.DBGrid1->selectAll();
+        v.BtnInscribir->click();
+    });
+    respuestas.Then([this](QDialog &d) {
+        auto &v = static_cast<TFrmPilotos &>(d);
+        EXPECT_EQ(Listados(v), QStringList{QStringLiteral("Bea")});
+        EXPECT_EQ(v.PilotoInicial, QStringLiteral("Cris"));
+        v.BtnCerrar->click();
+    });
+    manager::InscribirPilotos(nullptr, *datos, *prueba, [&recargas] { ++recargas; });
+    EXPECT_EQ(recargas, 1);
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("Bea"))) << prompt.shown[0].text.toStdString();
+    EXPECT_EQ(Filas(QStringLiteral("INSCRIPCION_PRUEBA"), QStringLiteral("prueba_id=:r"), {{QStringLiteral(":r"), prueba->prueba_id}}), 3);
+    EXPECT_EQ(Filas(QStringLiteral("INSCRIPCION_PRUEBA"), QStringLiteral("prueba_id=:r AND piloto_id=:a"),
+                    {{QStringLiteral(":r"), prueba->prueba_id}, {QStringLiteral(":a"), ana}}),
+              1);
+}
+
+TEST_F(Ventana, APickReturnsTheChosenDriverAndCancelReturnsNone)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    TFrmPilotos v(*datos);
+    respuestas.Then([ana](QDialog &d) {
+        auto &w = static_cast<TFrmPilotos &>(d);
+        ASSERT_TRUE(w.SeleccionarId(ana));
+        w.DBGrid1DblClick();  // with a team being edited a double click chooses
+    });
+    EXPECT_EQ(v.ElegirPiloto(99), ana);
+    respuestas.Then([](QDialog &d) { static_cast<TFrmPilotos &>(d).BtnCerrar->click(); });
+    EXPECT_EQ(v.ElegirPiloto(99), 0);
+}
+
+TEST_F(Ventana, DeletingAskedFirstAndADriverWithEntriesStays)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    const int bea = Nuevo(QStringLiteral("Bea"));
+    auto prueba = Prueba(QStringLiteral("R1"));
+    Inscribir(prueba->prueba_id, bea);
+    TFrmPilotos v(*datos);
+    prompt.answer(platform::Button::No);
+    ASSERT_TRUE(v.SeleccionarId(ana));
+    v.Eliminar1Click();
+    EXPECT_EQ(Filas(QStringLiteral("PILOTO")), 2);
+    ASSERT_TRUE(v.SeleccionarId(bea));
+    v.Eliminar1Click();  // asked (Yes), then refused
+    EXPECT_EQ(Filas(QStringLiteral("PILOTO")), 2);
+    ASSERT_TRUE(v.SeleccionarId(ana));
+    v.Eliminar1Click();
+    EXPECT_EQ(Listados(v), QStringList{QStringLiteral("Bea")});
+}
+
+}  // namespace
