@@ -61,7 +61,8 @@ void ProgramaGestor::Arrancar()
     creado(FrmSAPI5 = new TFrmSAPI5(main, std::move(voz)));
     creado(new TFrmTransponders(main));
     creado(FrmCapturaFoto = new TFrmCapturaFoto(main));
-    creado(new TFrmTrackOptions(main));
+    creado(viewer::FrmTrackOptions = new TFrmTrackOptions(main));
+    QObject::connect(viewer::FrmTrackOptions, &QObject::destroyed, [] { viewer::FrmTrackOptions = nullptr; });
     creado(new TFrmProgreso(main));
     creado(new TFrmEventRound(main));
     creado(new TFrmWebUser(main));

@@ -3,6 +3,8 @@
 // The forms that the manager's start-up creates and that later work fills: each is a dialog of its name,
 // created in its place and never shown until it has its contents.
 
+#include "uFrmTrackOptions.h"
+
 #include <QDialog>
 
 namespace manager {
@@ -19,15 +21,17 @@ public:
         explicit Clase(QWidget *parent = nullptr) : TFormularioPendiente(QStringLiteral(#Clase).mid(1), Titulo, parent) {} \
     };
 
-// Entry and car dialog, transponder pool, track simulator options, progress of archives, properties of a run of an
+// Entry and car dialog, transponder pool, progress of archives, properties of a run of an
 // event, results web account. (The speech settings are TFrmSAPI5 of uSAPI5.h.)
 KOLGEST_FORMULARIO_PENDIENTE(TFrmCoche, QStringLiteral("Piloto"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmTransponders, QStringLiteral("Transponders disponibles"))
-KOLGEST_FORMULARIO_PENDIENTE(TFrmTrackOptions, QStringLiteral("Track"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmProgreso, QStringLiteral("Progreso"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmEventRound, QStringLiteral("Carrera"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmWebUser, QStringLiteral("Cuenta Kolvar"))
 
 #undef KOLGEST_FORMULARIO_PENDIENTE
+
+// The track replay's options: the viewer's dialog.
+using viewer::TFrmTrackOptions;
 
 }  // namespace manager
