@@ -8,7 +8,6 @@
 #include <QContextMenuEvent>
 #include <QLineSeries>
 #include <QMenu>
-#include <QScatterSeries>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -48,17 +47,16 @@ LapChart::~LapChart() = default;
 
 void LapChart::AgregarCoche(manager::TCoche &coche)
 {
-    Serie s{&coche, new QLineSeries(), new QScatterSeries(), new QLineSeries(), nullptr};
+    Serie s{&coche, new QLineSeries(), new QLineSeries(), nullptr};
     QPen pen(coche.Color, 1, Qt::DotLine);
     s.linea->setPen(pen);
     s.linea->setName(QString::number(coche.Numero) + QLatin1Char('-') + coche.Nombre);
-    s.puntos->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    s.puntos->setMarkerSize(6);
-    s.puntos->setColor(coche.Color);
-    s.puntos->setBorderColor(coche.Color);
+    // The points are drawn by the line itself: a scatter series makes one scene item per lap, far too slow for a
+    // long race.
+    s.linea->setPointsVisible(true);
+    s.linea->setMarkerSize(6);
     s.media->setPen(QPen(coche.Color, 1, Qt::DashDotLine));
-    for (QAbstractSeries *serie : {static_cast<QAbstractSeries *>(s.linea), static_cast<QAbstractSeries *>(s.puntos),
-                                   static_cast<QAbstractSeries *>(s.media)}) {
+    for (QAbstractSeries *serie : {static_cast<QAbstractSeries *>(s.linea), static_cast<QAbstractSeries *>(s.media)}) {
         chart()->addSeries(serie);
         serie->attachAxis(ejeX_);
         serie->attachAxis(ejeY_);
@@ -75,8 +73,7 @@ void LapChart::AgregarCoche(manager::TCoche &coche)
 void LapChart::BorrarCoches()
 {
     for (auto &s : series_) {
-        for (QAbstractSeries *serie : {static_cast<QAbstractSeries *>(s.linea),
-                                       static_cast<QAbstractSeries *>(s.puntos), static_cast<QAbstractSeries *>(s.media)}) {
+        for (QAbstractSeries *serie : {static_cast<QAbstractSeries *>(s.linea), static_cast<QAbstractSeries *>(s.media)}) {
             chart()->removeSeries(serie);
             delete serie;
         }
@@ -103,7 +100,6 @@ void LapChart::Ajustar(Serie &s)
         if (p.x() >= 1)
             puntos.append(QPointF(p.x(), p.y() * SegundosPorDia));
     s.linea->replace(puntos);
-    s.puntos->replace(puntos);
     const bool medias = MostrarTiemposMedios->isChecked() && s.linea->isVisible();
     const double media = s.coche->VueltaMedia * SegundosPorDia;
     if (medias && media > 0 && !puntos.isEmpty())
@@ -158,7 +154,6 @@ void LapChart::Todos()
 {
     for (auto &s : series_) {
         s.linea->setVisible(true);
-        s.puntos->setVisible(true);
         s.accion->setChecked(true);
     }
     RefrescarAhora();
@@ -168,7 +163,6 @@ void LapChart::Ninguno()
 {
     for (auto &s : series_) {
         s.linea->setVisible(false);
-        s.puntos->setVisible(false);
         s.accion->setChecked(false);
     }
     RefrescarAhora();
@@ -188,7 +182,6 @@ void LapChart::MostrarCoche(const manager::TCoche &coche, bool mostrar)
     if (!s)
         return;
     s->linea->setVisible(mostrar);
-    s->puntos->setVisible(mostrar);
     s->accion->setChecked(mostrar);
     RefrescarAhora();
 }

@@ -11,7 +11,6 @@
 class QAction;
 class QLineSeries;
 class QMenu;
-class QScatterSeries;
 class QValueAxis;
 
 namespace manager {
@@ -57,7 +56,6 @@ private:
     struct Serie {
         manager::TCoche *coche;
         QLineSeries *linea;
-        QScatterSeries *puntos;
         QLineSeries *media;
         QAction *accion;
     };
