@@ -17,7 +17,6 @@ int main(int argc, char **argv)
     auto *splash = new viewer::TSplash(viewer::VarianteSplash::Visor);
     splash->show();
     QApplication::processEvents();
-    QApplication::setApplicationDisplayName(QStringLiteral("Kolvar Remote Console"));
 
     viewer::OpcionesVisor opciones;
     opciones.carpetaAjustes = viewer::CarpetaAplicacion;

@@ -63,9 +63,9 @@ void PanelTrackImage::Redibujar()
 void PanelTrackImage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (imagen_.isNull())
-        p.fillRect(rect(), palette().color(QPalette::Window));
-    else
+    // The picture keeps its proportions: what it leaves of the panel is cleared, never left stale.
+    p.fillRect(rect(), Qt::black);
+    if (!imagen_.isNull())
         p.drawImage(0, 0, imagen_);
 }
 

@@ -212,7 +212,7 @@ private:
     // ContextoMonitor
     const TCoche *CocheMejorVuelta() const override { return sesion_.CocheMejorVuelta(); }
     const TCoche *UltimoCoche() const override { return sesion_.UltimoCoche(); }
-    void OlvidarUltimoCoche() override { sesion_.OlvidarUltimoCoche(); }
+    void OlvidarUltimoCoche() override;
     bool RelojEnMarcha() const override { return sesion_.RelojEnMarcha(); }
 
     void Construir();

@@ -200,8 +200,16 @@ void TFrmListaVueltas::PasoCoche(TCoche &coche)
 {
     if (QTreeWidgetItem *item = Fila(coche))
         item->setIcon(0, IconoPaso());
+    // Every row's colour follows the car of the last passing.
+    LVCoches->viewport()->update();
     if (banner_)
         banner_->AsignarUltimoCoche(&Vista(coche));
+}
+
+void TFrmListaVueltas::OlvidarUltimoCoche()
+{
+    sesion_.OlvidarUltimoCoche();
+    LVCoches->viewport()->update();
 }
 
 void TFrmListaVueltas::Descripcion(const QString &texto)

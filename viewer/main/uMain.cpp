@@ -179,7 +179,7 @@ TFrmListaVueltas *TFrmMain::NuevaVentana()
     QMdiSubWindow *sub = mdi_->addSubWindow(ventana);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(ventana, &QObject::destroyed, this, &TFrmMain::ActualizarMenus, Qt::QueuedConnection);
-    sub->show();
+    sub->showMaximized();
     return ventana;
 }
 
@@ -213,7 +213,6 @@ void TFrmMain::ProcesarLineaComandos(const QStringList &parametros)
             ventana->MostrarPanelCarrera(true);
             ventana->AutoReconexion = true;
             ventana->ConectarServidor(sp.host, sp.puerto, logon.Usuario, logon.Password);
-            ventana->parentWidget()->showMaximized();
         } catch (const std::exception &e) {
             ventana->parentWidget()->close();
             platform::ShowError(Tr("Error conectando con Kolvar") + QStringLiteral(". ") + platform::ExceptionText(e));
