@@ -1,5 +1,7 @@
 #include "uFrmMain.h"
 
+#include "uSplashScreen.h"
+
 #include "DesignerIcons.h"
 #include "Exception.h"
 #include "Prompt.h"
@@ -71,10 +73,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), printer_(std::make_un
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
     };
-    AcercaDe = [this] {
-        QMessageBox::about(this, Title, windowTitle() + QStringLiteral("\n\nDraws race tracks from tiles for the "
-                                                                       "timing program and the race viewer."));
-    };
+    AcercaDe = [this] { viewer::TSplash(viewer::VarianteSplash::Disenador, this).MostrarAcercaDe(); };
 
     BuildMenus();
     BuildToolBar();
