@@ -21,13 +21,13 @@ public:
         explicit Clase(QWidget *parent = nullptr) : TFormularioPendiente(QStringLiteral(#Clase).mid(1), Titulo, parent) {} \
     };
 
-// Entry and car dialog, transponder pool, progress of archives, properties of a run of an
-// event, results web account. (The speech settings are TFrmSAPI5 of uSAPI5.h.)
+// Entry and car dialog, transponder pool, progress of archives, properties of a run of an event. (The results web
+// account window comes from the program, see ProgramaGestor::Opciones; the speech settings are TFrmSAPI5 of
+// uSAPI5.h.)
 KOLGEST_FORMULARIO_PENDIENTE(TFrmCoche, QStringLiteral("Piloto"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmTransponders, QStringLiteral("Transponders disponibles"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmProgreso, QStringLiteral("Progreso"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmEventRound, QStringLiteral("Carrera"))
-KOLGEST_FORMULARIO_PENDIENTE(TFrmWebUser, QStringLiteral("Cuenta Kolvar"))
 
 #undef KOLGEST_FORMULARIO_PENDIENTE
 
