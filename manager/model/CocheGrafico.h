@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -48,6 +49,14 @@ public:
     int Orden = 0;                           // count of cars when it was inserted
     QImage Foto;
     QImage Bandera;
+    // Kept by the viewer's lap window: every lap read aloud, the local time of the last passing, the gap texts to
+    // the car ahead and to the leader, the leader the gap is timed to, the car's lap-grid column.
+    bool LeerVueltas = false;
+    QDateTime UltimoPaso;
+    QString Diferencia;
+    QString DiferenciaPrimero;
+    TCoche *Lider = nullptr;
+    int Columna = 0;
 
     int NumVueltas() const { return Vueltas + VueltasExtra; }
     void Reiniciar(double valor);

@@ -49,6 +49,12 @@ public:
     // A bad line throws "Error en linea (n). reason"; the laps before it stay.
     void Leer(TListaCoches &coches, const QStringList &lineas);
     void Clear() { items_.clear(); }
+    // Appends one lap read or made elsewhere.
+    TVueltaCorredor *Agregar(std::unique_ptr<TVueltaCorredor> vuelta)
+    {
+        items_.push_back(std::move(vuelta));
+        return items_.back().get();
+    }
 
     int Count() const { return static_cast<int>(items_.size()); }
     TVueltaCorredor *Items(int i) const { return items_.at(static_cast<size_t>(i)).get(); }

@@ -218,7 +218,15 @@ void TLapSimulator::SetFPS(int fps)
     if (fps == fps_)
         return;
     fps_ = fps;
-    timer_.setInterval(fps > 0 ? 1000 / fps : 0);
+    // At 0 frames a second the replay holds still: a 0 ms timer would hog the UI thread.
+    if (fps <= 0) {
+        timer_.stop();
+        timer_.setInterval(0);
+        return;
+    }
+    timer_.setInterval(1000 / fps);
+    if (state_ == Running && !timer_.isActive())
+        timer_.start();
 }
 
 void TLapSimulator::SetFontSize(int size)
@@ -282,7 +290,8 @@ void TLapSimulator::Resume()
 {
     if (state_ == Running)
         return;
-    timer_.start();
+    if (fps_ > 0)
+        timer_.start();
     pausedTotal_ += Now() - pauseStart_;
     state_ = Running;
 }

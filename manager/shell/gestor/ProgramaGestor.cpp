@@ -78,7 +78,8 @@ void ProgramaGestor::Arrancar()
     };
     creado(FrmTransponders = new TFrmTransponders(*datos_, FicheroIni, main));
     creado(FrmCapturaFoto = new TFrmCapturaFoto(main));
-    creado(new TFrmTrackOptions(main));
+    creado(viewer::FrmTrackOptions = new TFrmTrackOptions(main));
+    QObject::connect(viewer::FrmTrackOptions, &QObject::destroyed, [] { viewer::FrmTrackOptions = nullptr; });
     creado(new TFrmProgreso(main));
     creado(new TFrmEventRound(main));
     creado(opciones_.crearCuentaWeb

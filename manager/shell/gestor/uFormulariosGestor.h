@@ -3,6 +3,8 @@
 // The forms that the manager's start-up creates and that later work fills: each is a dialog of its name,
 // created in its place and never shown until it has its contents.
 
+#include "uFrmTrackOptions.h"
+
 #include <QDialog>
 
 namespace manager {
@@ -19,13 +21,15 @@ public:
         explicit Clase(QWidget *parent = nullptr) : TFormularioPendiente(QStringLiteral(#Clase).mid(1), Titulo, parent) {} \
     };
 
-// Track simulator options, progress of archives, properties of a run of an event. (The results web account window
-// comes from the program, see ProgramaGestor::Opciones; the speech settings are TFrmSAPI5 of uSAPI5.h; the driver
-// dialog and the transponder pool are in manager/register.)
-KOLGEST_FORMULARIO_PENDIENTE(TFrmTrackOptions, QStringLiteral("Track"))
+// Progress of archives, properties of a run of an event. (The results web account window comes from the program, see
+// ProgramaGestor::Opciones; the speech settings are TFrmSAPI5 of uSAPI5.h; the driver dialog and the transponder
+// pool are in manager/register; the track options are the viewer's dialog.)
 KOLGEST_FORMULARIO_PENDIENTE(TFrmProgreso, QStringLiteral("Progreso"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmEventRound, QStringLiteral("Carrera"))
 
 #undef KOLGEST_FORMULARIO_PENDIENTE
+
+// The track replay's options: the viewer's dialog.
+using viewer::TFrmTrackOptions;
 
 }  // namespace manager

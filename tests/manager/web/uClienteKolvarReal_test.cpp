@@ -2,20 +2,10 @@
 // counter, paused and resumed from the start-light box, every message compared with what the timing program sent
 // to a plain viewer connected beside it.
 #include "uClienteKolvar.h"
+#include "uClienteKolvarReal.h"
 
-#include "IniFile.h"
-#include "KolvarTest.h"
-#include "LapCounterUnit.h"
-#include "PipeFrame.h"
-#include "PtyPair.h"
-#include "RuntimeFolder.h"
-#include "SingleInstance.h"
-#include "TempDir.h"
-#include "TimingDatabase.h"
 #include "ViewerTestSupport.h"
 
-#include <QLocalSocket>
-#include <QProcess>
 #include <QRegularExpression>
 
 using manager::TClienteKolvar;
@@ -49,80 +39,8 @@ QStringList ClavesCrudas(const QStringList &mensajes)
     return claves;
 }
 
-class KolvarVisor : public ::testing::Test {
+class KolvarVisor : public testsupport::KolvarEnVivo {
 protected:
-    KolvarVisor()
-    {
-        ini = dir.file(QStringLiteral("kolvar.ini"));
-        QFile::copy(QStringLiteral(KOLVAR_SOURCE_DIR "/resources/kolvar.ini"), ini);
-        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QString datos = dir.file(QStringLiteral("Datos"));
-        QDir().mkpath(datos);
-        Set(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"), datos);
-        {
-            // The database, as the timing program makes it on a first start.
-            timing::TimingDatabaseSetup setup;
-            setup.carpetaDatos = datos;
-            setup.carpetaRecursos = QStringLiteral(KOLVAR_SOURCE_DIR "/resources");
-            timing::TimingDatabase db(setup);
-            db.AbrirConexion(true);
-        }
-        {
-            QTcpServer libre;
-            libre.listen(QHostAddress::LocalHost, 0);
-            puerto = libre.serverPort();
-        }
-        Set(QStringLiteral("REMOTO"), QStringLiteral("Activar"), QStringLiteral("1"));
-        Set(QStringLiteral("REMOTO"), QStringLiteral("Puerto"), QString::number(puerto));
-        Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Activar"), QStringLiteral("1"));
-        Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-        Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Puerto"), QString::number(unidad.Port()));
-        // The start-light box on a pseudo-terminal: its PAUSE and RESUME records pause the race.
-        Set(QStringLiteral("StartLights"), QStringLiteral("Activar"), QStringLiteral("1"));
-        Set(QStringLiteral("StartLights"), QStringLiteral("Modo"), QStringLiteral("1"));
-        Set(QStringLiteral("StartLights"), QStringLiteral("Setup"), semaforo.devicePath() + QStringLiteral(",9600,8,N,1"));
-    }
-    ~KolvarVisor() override
-    {
-        if (kolvar) {
-            kolvar->kill();
-            kolvar->waitForFinished();
-        }
-    }
-
-    void Set(const QString &seccion, const QString &clave, const QString &valor)
-    {
-        platform::IniFile(ini).writeString(seccion, clave, valor);
-    }
-
-    bool Arrancar()
-    {
-        kolvar = std::make_unique<QProcess>();
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")));
-        entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        kolvar->setProcessEnvironment(entorno);
-        kolvar->start(QStringLiteral(KOLVAR_PROGRAM), {QStringLiteral("-ini"), ini});
-        return kolvar->waitForStarted() &&
-               WaitUntil([] { return platform::SingleInstance::IsRunning(QStringLiteral("kolvar")); }, 60000) &&
-               WaitUntil([&] {
-                   QTcpSocket s;
-                   s.connectToHost(QStringLiteral("127.0.0.1"), puerto);
-                   return s.waitForConnected(200);
-               }, 20000);
-    }
-
-    // An order to the timing program over its pipe, as the manager gives it.
-    bool Orden(const QString &texto)
-    {
-        QLocalSocket pipe;
-        pipe.connectToServer(runtime.path() + QStringLiteral("/KOLVAR"));
-        if (!pipe.waitForConnected(5000))
-            return false;
-        pipe.write(*timing::EncodePipeMessage(texto));
-        return pipe.waitForBytesWritten(5000);
-    }
-
     // Every event of the client, in the plain viewer's terms.
     void Registrar(TClienteKolvar &c)
     {
@@ -155,13 +73,6 @@ protected:
         c.OnSocketException = [this](const QString &m) { excepciones << m; };
     }
 
-    testsupport::TempDir dir;
-    testsupport::RuntimeFolder runtime;
-    testsupport::LapCounterUnit unidad;
-    testsupport::PtyPair semaforo;
-    QString ini;
-    quint16 puerto = 0;
-    std::unique_ptr<QProcess> kolvar;
 
     QStringList claves;
     QStringList cochesEstado;

@@ -96,6 +96,26 @@ TEST_F(Replay, ZeroFramesASecondIsStoredButNeverStarted)
     EXPECT_EQ(sim.State(), TLapSimulator::Running);
 }
 
+TEST_F(Replay, ZeroFramesASecondWhileRunningHoldsTheReplayUntilARateReturns)
+{
+    sim.SetFPS(25);
+    sim.Start();
+    sim.SetFPS(0);
+    EXPECT_FALSE(sim.TimerActive());
+    EXPECT_EQ(sim.State(), TLapSimulator::Running);
+    sim.Pause();
+    sim.Resume();
+    EXPECT_FALSE(sim.TimerActive());
+    sim.SetFPS(10);
+    EXPECT_TRUE(sim.TimerActive());
+    EXPECT_EQ(sim.TimerInterval(), 100);
+    sim.Pause();
+    sim.SetFPS(20);
+    EXPECT_FALSE(sim.TimerActive());
+    sim.Resume();
+    EXPECT_TRUE(sim.TimerActive());
+}
+
 TEST_F(Replay, CarRunsEachPointSliceInEqualTime)
 {
     sim.AddLap(car.id, 2, 10 * Second);

@@ -34,11 +34,6 @@ public:
 
 namespace {
 
-constexpr int SeparacionFilasPanel = 12;
-constexpr int EspacioBajoCabeceraPanel = 15;
-const QString FuenteFilasPanel = QStringLiteral("Arial");
-const QString FuenteCabeceraPanel = QStringLiteral("Tahoma");
-
 // The picture's average colour, what text drawn over it must read against; invalid without a picture.
 QColor ColorMedio(const QImage &imagen)
 {
@@ -49,9 +44,19 @@ QColor ColorMedio(const QImage &imagen)
 
 void RectanguloRedondeado(QPainter &p, const QRectF &r, qreal esquina)
 {
-    // Corners as the drawing library gives them: the value is the ellipse's diameter.
-    p.drawRoundedRect(r, esquina / 2, esquina / 2);
+    DibujoPanel::RectanguloRedondeado(p, r, esquina);
 }
+
+// A car's row as the shared drawing reads it.
+class FilaCoche : public IFilaPanel {
+public:
+    FilaCoche(const TPanelInformacion &panel, const TCoche &coche) : panel_(panel), coche_(coche) {}
+    QString TextoColumna(int col) const override { return panel_.TextoCelda(coche_, col); }
+
+private:
+    const TPanelInformacion &panel_;
+    const TCoche &coche_;
+};
 
 }  // namespace
 
@@ -100,69 +105,23 @@ platform::TColor TPanelInformacion::ColorEfecto(int i)
     return platform::TColor(rojo | (verde << 8));
 }
 
-QFont TPanelInformacion::FuenteFilas() const
-{
-    QFont f(FuenteFilasPanel);
-    f.setPixelSize(std::max(1, tamanoFuente_ * 96 / 72));
-    return f;
-}
-
-QFont TPanelInformacion::FuenteCabecera() const
-{
-    QFont f(FuenteCabeceraPanel);
-    f.setPixelSize(std::max(1, int(std::trunc(tamanoFuente_ * 0.7)) * 96 / 72));
-    return f;
-}
-
 void TPanelInformacion::SetColumna(int col, bool visible, int alineacion, const QString &titulo,
                                    const QString &plantilla)
 {
-    Columna &c = columnas_[std::size_t(col - 1)];
-    c.visible = visible;
-    c.alineacion = alineacion;
-    c.titulo = titulo.toUpper();
-    c.plantilla = plantilla;
-    c.ancho = QFontMetrics(FuenteFilas()).horizontalAdvance(plantilla);
+    dibujo_.SetColumna(col, visible, alineacion, titulo, plantilla);
 }
 
 void TPanelInformacion::MostrarColumna(int col, bool visible, int ancho)
 {
-    Columna &c = columnas_[std::size_t(col - 1)];
-    c.visible = visible;
-    if (ancho > 0)
-        c.ancho = ancho;
+    dibujo_.MostrarColumna(col, visible, ancho);
 }
 
 void TPanelInformacion::SetTamanoFuente(int tamano)
 {
-    if (tamano <= 0) {
-        QString texto;
-        for (const Columna &c : columnas_)
-            if (c.visible)
-                texto += c.plantilla + QLatin1Char(' ');
-        const int disponible = base_.width() - 6 - 2 * MargenIzquierdo;
-        int elegido = 4;
-        for (int s = 5; s < 400; ++s) {
-            QFont f(FuenteFilasPanel);
-            f.setPixelSize(s * 96 / 72);
-            if (QFontMetrics(f).horizontalAdvance(texto) > disponible)
-                break;
-            elegido = s;
-        }
-        tamanoFuente_ = elegido;
-    } else {
-        tamanoFuente_ = tamano;
-    }
-    fuente_ = FuenteFilas();
-    fuenteNegrita_ = fuente_;
-    fuenteNegrita_.setBold(true);
-    for (Columna &c : columnas_)
-        c.ancho = QFontMetrics(fuente_).horizontalAdvance(c.plantilla);
-    CalcularColumnas();
-    altoFila_ = QFontMetrics(fuente_).height();
+    dibujo_.SetTamanoFuente(tamano, base_.width());
     maxFilas_ = 10;
     for (int r = 11; r <= 99; ++r) {
-        if (TopFila(r) + altoFila_ + 10 > base_.height())
+        if (TopFila(r) + AltoFila() + 10 > base_.height())
             break;
         maxFilas_ = r;
     }
@@ -172,24 +131,7 @@ void TPanelInformacion::SetTamanoFuente(int tamano)
 
 void TPanelInformacion::CalcularColumnas()
 {
-    const QFontMetrics cabecera(FuenteCabecera());
-    altoCabecera_ = titulo_.isEmpty() ? cabecera.height() : 2 * cabecera.height() + 2;
-    const QFontMetrics filas(fuente_);
-    separacion_ = filas.horizontalAdvance(QLatin1Char(' ')) / 2;
-    int total = 0;
-    for (int i = 0; i < NumColumnas; ++i)
-        if (columnas_[std::size_t(i)].visible && i != 5)
-            total += columnas_[std::size_t(i)].ancho + separacion_;
-    total += 6 - separacion_;
-    const int minimo = filas.horizontalAdvance(QStringLiteral("XXXX"));
-    Columna &piloto = columnas_[5];
-    if (base_.width() > total)
-        piloto.ancho = std::max(base_.width() - total - MargenIzquierdo - separacion_, minimo);
-    else if (base_.width() < total)
-        piloto.ancho = minimo;
-    else
-        piloto.ancho = 0;
-    totalAncho_ = total + piloto.ancho;
+    dibujo_.CalcularColumnas(base_.width());
 }
 
 void TPanelInformacion::SetFondo(const QImage &fondo)
@@ -205,7 +147,7 @@ void TPanelInformacion::Redimensionar(QSize tamano)
     base_ = QImage(tamano, QImage::Format_RGB32);
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
-    SetTamanoFuente(tamanoFuente_);
+    SetTamanoFuente(TamanoFuente());
 }
 
 void TPanelInformacion::Actualizar(const TListaCoches *lista)
@@ -222,50 +164,12 @@ void TPanelInformacion::PintarFondo()
         p.drawImage(base_.rect(), fondoImagen_);
     else
         p.fillRect(base_.rect(), ToQColor(ColorFondo));
-    PintarCabecera(p);
-}
-
-void TPanelInformacion::PintarCabecera(QPainter &p)
-{
-    QFont f = FuenteCabecera();
-    p.setPen(ToQColor(ColorTextoCabecera));
-    const QFontMetrics fm(f);
-    int y = MargenSuperior;
-    if (!titulo_.isEmpty()) {
-        f.setBold(true);
-        p.setFont(f);
-        const int ancho = QFontMetrics(f).horizontalAdvance(titulo_);
-        p.drawText(QPoint((base_.width() - ancho) / 2 + MargenIzquierdo + 3, y + fm.ascent()), titulo_);
-        y += fm.height() + 2;
-        f.setBold(false);
-    }
-    p.setFont(f);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(ToQColor(ColorCabecera));
-    p.setPen(QPen(ToQColor(ColorCabecera), 1));
-    RectanguloRedondeado(p, QRectF(MargenIzquierdo, y, totalAncho_, fm.height()), 20);
-    p.setPen(ToQColor(ColorTextoCabecera));
-    int x = MargenIzquierdo + 3;
-    for (const Columna &c : columnas_) {
-        if (!c.visible)
-            continue;
-        const int w = fm.horizontalAdvance(c.titulo);
-        int tx = x;
-        if (c.alineacion == Derecha)
-            tx = x + c.ancho - w - 3;
-        else if (c.alineacion == Centro)
-            tx = x + (c.ancho - w) / 2;
-        p.save();
-        p.setClipRect(QRect(x, y, c.ancho, fm.height()));
-        p.drawText(QPoint(tx, y + fm.ascent()), c.titulo);
-        p.restore();
-        x += c.ancho + separacion_;
-    }
+    dibujo_.PintarCabecera(p, base_.width(), ToQColor(ColorCabecera), ToQColor(ColorTextoCabecera));
 }
 
 int TPanelInformacion::TopFila(int r) const
 {
-    return MargenSuperior + altoCabecera_ + EspacioBajoCabeceraPanel + (r - 1) * (altoFila_ + SeparacionFilasPanel);
+    return dibujo_.TopFila(r);
 }
 
 void TPanelInformacion::AsignarDesplazamiento(int primero)
@@ -330,7 +234,7 @@ void TPanelInformacion::PintarLista()
         ArrancarTimer();
     }
     QPainter p(&filas_);
-    p.setFont(fuente_);
+    p.setFont(dibujo_.FuenteFilas());
     const auto ultima = maxFilas_ + 1;
     int r = 1;
     auto pintar = [&](int desde, int hasta) {
@@ -344,7 +248,7 @@ void TPanelInformacion::PintarLista()
             separador_ = true;
             p.setPen(QPen(ToQColor(ColorSeparador), 2));
             const int y = TopFila(11) - 4;
-            p.drawLine(MargenIzquierdo, y, MargenIzquierdo + totalAncho_, y);
+            p.drawLine(MargenIzquierdo, y, MargenIzquierdo + TotalAncho(), y);
         }
         r = 11;
         pintar(desde, int(lista.size()));
@@ -360,20 +264,17 @@ void TPanelInformacion::PintarLista()
             auto *cp = dynamic_cast<CapaPanel *>(capa);
             if (!cp)
                 return;
-            const Columna &columna = columnas_[std::size_t(col - 1)];
+            const Columna &columna = ColumnaN(col);
             cp->Visible = columna.visible && !ocultos_.contains(c);
             if (!cp->Visible)
                 return;
-            int x = MargenIzquierdo + 3;
-            for (int k = 0; k < col - 1; ++k)
-                if (columnas_[std::size_t(k)].visible)
-                    x += columnas_[std::size_t(k)].ancho + separacion_;
+            const int x = dibujo_.XColumna(col);
             const int y = TopFila(filaDe_.value(c));
             if (foto) {
                 const int h = columna.ancho * 2 / 3;
-                cp->Destino = QRect(x, y + (altoFila_ - h) / 2, columna.ancho, h);
+                cp->Destino = QRect(x, y + (AltoFila() - h) / 2, columna.ancho, h);
             } else {
-                cp->Destino = QRect(x - 1, y - 2, columna.ancho + 2, altoFila_ + 3);
+                cp->Destino = QRect(x - 1, y - 2, columna.ancho + 2, AltoFila() + 3);
             }
         };
         ver(c->CapaBandera.get(), 5, false);
@@ -386,17 +287,13 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
     pintados_.append(&c);
     filaDe_.insert(&c, r);
     const int y = TopFila(r);
-    int x = MargenIzquierdo + 3;
     const int rapida = contexto_->NumeroVueltaRapida();
     QColor texto;
     bool noCorre = false;
     bool parado = false;
     if (contexto_->RelojEnMarcha() && (c.Finalizado || c.HoraSalida == 0)) {
         noCorre = true;
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ToQColor(ColorFondoNoCorre));
-        RectanguloRedondeado(p, QRectF(MargenIzquierdo - 2, y - 2, totalAncho_ + 4, altoFila_ + 4), 30);
+        dibujo_.BandaFila(p, y, ToQColor(ColorFondoNoCorre));
         texto = ToQColor(ColorTextoNoCorre);
     } else {
         if (contexto_->UltimoCoche() == &c) {
@@ -407,10 +304,7 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
         }
         if (c.Destello >= 1 && EfectoPaso != 0) {
             const int i = EfectoPaso == 1 ? c.Destello : 21 - c.Destello;
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(ToQColor(ColorEfecto(i)), 2));
-            p.setBrush(Qt::NoBrush);
-            RectanguloRedondeado(p, QRectF(MargenIzquierdo - 2, y - 2, totalAncho_ + 4, altoFila_ + 4), 30);
+            dibujo_.MarcoFila(p, y, ToQColor(ColorEfecto(i)));
             --c.Destello;
         }
         if (c.Dorsal != 0 && c.Dorsal == rapida) {
@@ -439,65 +333,39 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
         }
     }
     coloresTexto_.insert(&c, platform::TColor(texto.red() | (texto.green() << 8) | (texto.blue() << 16)));
-    const bool sombra = ColorSombra != ColorFondo;
-    const QColor colorSombra = ToQColor(ColorSombra);
+    const QColor colorSombra = ColorSombra != ColorFondo ? ToQColor(ColorSombra) : QColor();
     bool primera = true;
-    for (int col = 1; col <= NumColumnas; ++col) {
-        const Columna &columna = columnas_[std::size_t(col - 1)];
-        if (!columna.visible)
-            continue;
-        p.setFont(Negrita || col == 8 ? fuenteNegrita_ : fuente_);
+    const auto color = [&](int col) {
+        if (col == 12 && c.Vueltas >= 2 && c.Vueltas == c.VueltaMejor && c.Dorsal != rapida)
+            return QColor(0, 255, 0);
+        if (col == 13 && !noCorre && !parado)
+            return QColor(0, 255, 0);
+        return texto;
+    };
+    // The colour swatch, the picture columns and the stopped car's badge on the first cell.
+    const auto especial = [&](QPainter &painter, int col, int x) {
+        const bool esPrimera = std::exchange(primera, false);
+        const Columna &columna = ColumnaN(col);
         if (col == 3) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(ToQColor(c.Color));
-            RectanguloRedondeado(p, QRectF(x, y + 3, columna.ancho, altoFila_ - 6), 5);
-        } else if (col != 5 && col != 7) {
-            const QString t = TextoCelda(c, col);
-            QColor color = texto;
-            if (col == 12 && c.Vueltas >= 2 && c.Vueltas == c.VueltaMejor && c.Dorsal != rapida)
-                color = QColor(0, 255, 0);
-            if (col == 13 && !noCorre && !parado)
-                color = QColor(0, 255, 0);
-            if (parado && primera) {
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setPen(Qt::NoPen);
-                p.setBrush(ToQColor(ColorParado));
-                RectanguloRedondeado(p, QRectF(x, y, columna.ancho, altoFila_), 10);
-                PintarCelda(p, t, col, x, y, Qt::white);
-            } else {
-                PintarCelda(p, t, col, x, y, color, sombra ? colorSombra : QColor());
-            }
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ToQColor(c.Color));
+            RectanguloRedondeado(painter, QRectF(x, y + 3, columna.ancho, AltoFila() - 6), 5);
+            return true;
         }
-        primera = false;
-        x += columna.ancho + separacion_;
-    }
-}
-
-void TPanelInformacion::PintarCelda(QPainter &p, const QString &texto, int col, int x, int y, const QColor &color,
-                                    const QColor &sombra)
-{
-    if (texto.isEmpty())
-        return;
-    const Columna &c = columnas_[std::size_t(col - 1)];
-    // Shaped once for its width, its shadow and itself.
-    QStaticText estatico(texto);
-    estatico.setTextFormat(Qt::PlainText);
-    estatico.prepare(QTransform(), p.font());
-    int tx = x;
-    if (c.alineacion != Izquierda) {
-        const int w = int(std::ceil(estatico.size().width()));
-        tx = c.alineacion == Derecha ? x + c.ancho - w - 3 : x + (c.ancho - w) / 2;
-    }
-    if (sombra.isValid()) {
-        p.setPen(sombra);
-        p.setClipRect(QRect(x + 2, y + 3, c.ancho, altoFila_ - 2));
-        p.drawStaticText(QPoint(tx + 2, y + 2), estatico);
-    }
-    p.setPen(color);
-    p.setClipRect(QRect(x, y + 1, c.ancho, altoFila_ - 2));
-    p.drawStaticText(QPoint(tx, y), estatico);
-    p.setClipping(false);
+        if (col == 5 || col == 7)
+            return true;
+        if (!parado || !esPrimera)
+            return false;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ToQColor(ColorParado));
+        RectanguloRedondeado(painter, QRectF(x, y, columna.ancho, AltoFila()), 10);
+        dibujo_.PintarCelda(painter, TextoCelda(c, col), col, x, y, Qt::white);
+        return true;
+    };
+    dibujo_.PintarFila(p, FilaCoche(*this, c), y, color, colorSombra, [this](int col) { return Negrita || col == 8; },
+                       especial);
 }
 
 QString TPanelInformacion::TextoCelda(const TCoche &c, int col) const

@@ -4,6 +4,7 @@
 // rows on a layer of their own so that the row animations (a fading frame after a passing, a blinking new leader
 // or fastest-lap holder) repaint only the rows. Flag and photo pictures are layers of their own over the rows.
 
+#include "DibujoPanel.h"
 #include "uCoche.h"
 
 #include <QImage>
@@ -43,14 +44,11 @@ public:
 class TPanelInformacion : public QObject, public TColeccionCapas {
 public:
     static constexpr int NumColumnas = 19;
-    enum Alineacion { Izquierda = 0, Derecha = 1, Centro = 2 };
-    struct Columna {
-        bool visible = false;
-        QString titulo;
-        QString plantilla;
-        int ancho = 0;
-        int alineacion = Izquierda;
-    };
+    using Alineacion = DibujoPanel::Alineacion;
+    static constexpr Alineacion Izquierda = DibujoPanel::Izquierda;
+    static constexpr Alineacion Derecha = DibujoPanel::Derecha;
+    static constexpr Alineacion Centro = DibujoPanel::Centro;
+    using Columna = DibujoPanel::Columna;
 
     // Raises "TPanelInformation needs an Image" for an empty size.
     TPanelInformacion(QSize tamano, const QImage &fondo = {}, ContextoPanel *contexto = nullptr);
@@ -61,9 +59,9 @@ public:
     // Column 1..19.
     void SetColumna(int col, bool visible, int alineacion, const QString &titulo, const QString &plantilla);
     void MostrarColumna(int col, bool visible, int ancho = 0);
-    const Columna &ColumnaN(int col) const { return columnas_[std::size_t(col - 1)]; }
+    const Columna &ColumnaN(int col) const { return dibujo_.ColumnaN(col); }
     void SetTamanoFuente(int tamano);  // 0 automatic
-    int TamanoFuente() const { return tamanoFuente_; }
+    int TamanoFuente() const { return dibujo_.TamanoFuente(); }
     void CalcularColumnas();
     void SetFondo(const QImage &fondo);
     void Redimensionar(QSize tamano);
@@ -74,7 +72,7 @@ public:
     int MaxFilas() const { return maxFilas_; }
     void SetDecimales(int d) { decimales_ = d; }
     int Decimales() const { return decimales_; }
-    void SetTitulo(const QString &t) { titulo_ = t; }
+    void SetTitulo(const QString &t) { dibujo_.Titulo = t; }
     static int TipoEfectoPaso(const QString &texto);
     static platform::TColor ColorEfecto(int i);
 
@@ -92,16 +90,16 @@ public:
 
     // Top of row r (1-based), and the cars in the rows last painted (row 1 first).
     int TopFila(int r) const;
-    int AltoFila() const { return altoFila_; }
+    int AltoFila() const { return dibujo_.AltoFila(); }
     const QList<TCoche *> &CochesPintados() const { return pintados_; }
     bool SeparadorPintado() const { return separador_; }
     // Whether the row of the car was drawn by the last paint (a blinking row is not) and its text colour.
     bool FilaDibujada(const TCoche *c) const;
     platform::TColor ColorTextoFila(const TCoche *c) const;
-    int TotalAncho() const { return totalAncho_; }
+    int TotalAncho() const { return dibujo_.TotalAncho(); }
     // What a cell of the car's row shows (columns other than 3, 5 and 7).
     QString TextoCelda(const TCoche &c, int col) const;
-    int CabeceraAlto() const { return altoCabecera_; }
+    int CabeceraAlto() const { return dibujo_.AltoCabecera(); }
 
     // Colours ($00BBGGRR) and style.
     platform::TColor ColorCabecera = platform::clNavy;
@@ -119,38 +117,27 @@ public:
     int EfectoPaso = 1;  // 0 none, 1 light, 2 dark
     // Called after each repaint of the background or the rows, for the view that shows the panel.
     std::function<void()> Cambiado;
-    int MargenIzquierdo = 10;
-    int MargenSuperior = 20;
+    int &MargenIzquierdo = dibujo_.MargenIzquierdo;
+    int &MargenSuperior = dibujo_.MargenSuperior;
 
 private:
     void PintarFondo();
-    void PintarCabecera(QPainter &p);
     void PintarLista();
     void PintarFila(QPainter &p, TCoche &c, int r);
-    // A cell's text, and its shadow 2 px down and right when `sombra` is valid.
-    void PintarCelda(QPainter &p, const QString &texto, int col, int x, int y, const QColor &color,
-                     const QColor &sombra = QColor());
     void ArrancarTimer();
-    QFont FuenteFilas() const;
-    QFont FuenteCabecera() const;
 
+    // Columns, fonts, header and cells, shared with the viewer's panel.
+    DibujoPanel dibujo_{NumColumnas, DibujoPanel::Estilo{true, 6, false}};
     ContextoPanel sinContexto_;
     ContextoPanel *contexto_;
     QImage fondoImagen_;  // the background picture, none when null
     QColor mediaFondo_;   // its average colour, invalid without a picture
     QImage base_;         // background and header
     QImage filas_;        // the rows layer, transparent where no row is
-    std::array<Columna, NumColumnas> columnas_{};
-    QString titulo_;
-    int altoCabecera_ = 0;
-    int altoFila_ = 0;
-    int totalAncho_ = 0;
-    int separacion_ = 0;
     QTimer timer_;
     int contadorPaso_ = 0, contadorLider_ = 0, contadorRapida_ = 0;
     TCoche *lider_ = nullptr;
     TCoche *rapida_ = nullptr;
-    int tamanoFuente_ = 30;
     int maxFilas_ = 10;
     int desplazamiento_ = 0;
     int decimales_ = 3;
@@ -161,7 +148,6 @@ private:
     QHash<const TCoche *, platform::TColor> coloresTexto_;
     QHash<const TCoche *, int> filaDe_;
     bool separador_ = false;
-    QFont fuente_, fuenteNegrita_;
     friend class CapaRegistrada;
 };
 

@@ -1,0 +1,82 @@
+// The lap window following a scripted DS Router on loopback, speaking through the speech settings' recording engine.
+#include "EventLoopWait.h"
+#include "SoundFakes.h"
+#include "TempDir.h"
+#include "uSAPI5.h"
+#include "uVistaVueltas.h"
+
+#include <QCheckBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace viewer {
+namespace {
+
+using testsupport::WaitUntil;
+
+TEST(DSRouterLoopback, LanesBecomeCarsTheLeaderIsAnnouncedOncePerChangeAndTickedLanesAreRead)
+{
+    testsupport::TempDir dir;
+    soundtest::RegistroAudio audio;
+    manager::TOpcionesSAPI5 o;
+    o.carpetaAjustes = dir.folder();
+    auto sintetizador = std::make_unique<soundtest::SintetizadorFalso>();
+    soundtest::SintetizadorFalso &dicho = *sintetizador;
+    o.sintetizador = std::move(sintetizador);
+    o.dispositivo = std::make_unique<soundtest::DispositivoFalso>(audio);
+    manager::TFrmSAPI5 voz(nullptr, std::move(o));
+    voz.ChkSAPI5->setChecked(true);
+    voz.ChkPista[1]->setChecked(true);  // lane 2: every lap read
+
+    QTcpServer router;
+    ASSERT_TRUE(router.listen(QHostAddress::LocalHost, 0));
+    OpcionesVistaVueltas ov;
+    ov.ficheroAjustes = dir.file(QStringLiteral("miradex.ini"));
+    ov.carpetaGrabaciones = dir.file(QStringLiteral("Datos"));
+    ov.carpetaLogRouter = dir.folder();
+    ov.carpetaSonidos = QStringLiteral(KOLVAR_SOURCE_DIR "/resources");
+    ov.voz = &voz;
+    soundtest::DispositivoFalso altavoz(audio);
+    ov.audio = &altavoz;
+    TFrmListaVueltas w(ov);
+    w.ConectarDSRouter(QStringLiteral("127.0.0.1"), router.serverPort());
+    ASSERT_TRUE(WaitUntil([&] { return router.hasPendingConnections(); }, 5000));
+    QTcpSocket *s = router.nextPendingConnection();
+    ASSERT_TRUE(WaitUntil([&] { return w.windowTitle() == QStringLiteral("Conectado a DSRouter"); }, 5000));
+
+    // Lane, lap, time h:m:s:ten-thousandths, first position, fast lap.
+    const char *guion[] = {
+        "ST2#1\r\n",
+        "LAP#1#1#1#0:0:5:0#1#0\r\nLAP#2#2#1#0:0:5:2000#0#0\r\n",  // first laps: never announced
+        "LAP#3#1#2#0:0:4:5000#1#0\r\n",                            // lane 1's best; the leader
+        "LAP#4#2#2#0:0:5:0#0#0\r\n",                              // lane 2's best
+        "LAP#5#1#3#0:0:4:9000#1#0\r\n",                            // nothing new, same leader: silence
+        "LAP#6#2#3#0:0:5:5000#0#0\r\n",                            // lane 2 is ticked: read
+        "LAP#7#2#4#0:0:4:0#1#1\r\n",                              // fast lap, a new leader
+        "LAP#8#0#4#0:0:4:0#0#0\r\nLAP#9#1#0#0:0:4:0#0#0\r\n",    // lane 0, lap 0: ignored
+        "END#1\r\n",
+    };
+    for (const char *trozo : guion) {
+        s->write(trozo);
+        s->flush();
+        testsupport::Settle(60);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !w.Sesion().RelojEnMarcha() && w.Sesion().Vueltas().Count() == 7; }, 5000));
+
+    QStringList nombres;
+    for (const TCoche *c : w.CochesLista())
+        nombres << c->Nombre;
+    EXPECT_EQ(nombres, (QStringList{QStringLiteral("Pista 2"), QStringLiteral("Pista 1")}));
+    EXPECT_EQ(w.Sesion().Coches().BuscarCoche(2)->Vueltas, 4);
+    const QStringList esperado{QStringLiteral("Pista 1 4,500"), QStringLiteral("Primera posición: Pista 1"),
+                               QStringLiteral("Pista 2 5,000"), QStringLiteral("5,500"),
+                               QStringLiteral("Vuelta rápida: Pista 2 4,000"), QStringLiteral("Primera posición: Pista 2")};
+    ASSERT_TRUE(WaitUntil([&] { return dicho.textos.size() >= esperado.size(); }, 5000)) << dicho.textos.join('|').toStdString();
+    EXPECT_EQ(dicho.textos, esperado);
+    EXPECT_FALSE(audio.eventos.filter(QStringLiteral("play")).isEmpty()) << "the router's sounds play";
+}
+
+}  // namespace
+}  // namespace viewer

@@ -1,0 +1,221 @@
+#include "LapSession.h"
+#include "LapTexts.h"
+#include "LineasVuelta.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace viewer {
+namespace {
+
+constexpr double Segundo = 1.0 / 86400;
+
+// Records what the session tells its window.
+struct VistaGrabada : LapSessionView {
+    QStringList dichos;
+    QStringList sonidos;
+    QList<int> relojes;
+    std::array<bool, 9> pistas{};
+    void Hablar(const QString &texto, bool, bool forzar) override
+    {
+        dichos << (forzar ? QStringLiteral("!") : QString()) + texto;
+    }
+    void Sonido(const QString &nombre) override { sonidos << nombre; }
+    void EstadoReloj(int estado) override { relojes << estado; }
+    bool LeerPista(int pista) const override { return pistas[std::size_t(pista)]; }
+};
+
+QStringList Numeros(const LapSession &s)
+{
+    QStringList r;
+    for (const TCoche *c : s.Clasificacion())
+        r << QString::number(c->Numero);
+    return r;
+}
+
+TEST(LapSession, StateCreatesTheCarsOfBothListsAndASecondStateLeavesNothingOfTheFirst)
+{
+    VistaGrabada vista;
+    LapSession s(vista);
+    s.Estado(QStringLiteral("Final"), {QStringLiteral("3\t1\tAna"), QStringLiteral("7\t2\tBea")},
+             {LineaVuelta(3, QStringLiteral("Ana"), 1, QStringLiteral("00:00:10.000"), QStringLiteral("00:10.000")),
+              LineaVuelta(9, QStringLiteral("Ciro"), 1, QStringLiteral("00:00:11.000"), QStringLiteral("00:11.000")),
+              QStringLiteral("-1")});
+    ASSERT_EQ(s.Coches().Count(), 3);
+    const TCoche *ciro = s.Coches().BuscarCoche(9);
+    ASSERT_NE(ciro, nullptr);
+    EXPECT_EQ(ciro->Nombre.trimmed(), QStringLiteral("Ciro"));
+    EXPECT_EQ(Numeros(s), (QStringList{"3", "9", "7"}));
+
+    s.Estado(QStringLiteral("Final B"), {QStringLiteral("5\t1\tDani")}, {});
+    EXPECT_EQ(s.Coches().Count(), 1);
+    EXPECT_EQ(s.Vueltas().Count(), 0);
+    EXPECT_EQ(s.FilasRejilla(), 2);
+    EXPECT_TRUE(s.VueltasNumero(1).empty());
+}
+
+TEST(LapSession, StandingsByLapsBreakEqualLapsAndTimesByCarNumber)
+{
+    VistaGrabada vista;
+    LapSession s(vista);
+    const QString t1 = QStringLiteral("00:00:10.000"), v1 = QStringLiteral("00:10.000");
+    s.Estado({}, {QStringLiteral("8\t1\tH"), QStringLiteral("2\t2\tB"), QStringLiteral("5\t3\tE")},
+             {LineaVuelta(8, QStringLiteral("H"), 1, t1, v1), LineaVuelta(5, QStringLiteral("E"), 1, t1, v1),
+              LineaVuelta(2, QStringLiteral("B"), 1, t1, v1),
+              LineaVuelta(8, QStringLiteral("H"), 2, QStringLiteral("00:00:20.000"), v1)});
+    EXPECT_EQ(Numeros(s), (QStringList{"8", "2", "5"}));
+    const TCoche &segundo = *s.Clasificacion()[1];
+    EXPECT_EQ(segundo.DiferenciaPrimero, QStringLiteral("+1 V"));
+    EXPECT_EQ(s.Clasificacion()[2]->Diferencia, QStringLiteral("+") + TextoTiempo(0));
+}
+
+TEST(LapSession, StandingsByBestLapPutACarWithoutOneLast)
+{
+    VistaGrabada vista;
+    LapSession s(vista);
+    s.modo = LapSession::Kolvar;
+    s.IniciarSesion(QStringLiteral("Clasificatoria"), true);
+    s.Estado({}, {QStringLiteral("1\t1\tSin"), QStringLiteral("2\t2\tLenta"), QStringLiteral("3\t3\tRapida")}, {});
+    s.IniciarSesion(QStringLiteral("Clasificatoria"), true);
+    s.Vuelta(LineaVuelta(2, QStringLiteral("Lenta"), 1, QStringLiteral("00:00:12.000"), QStringLiteral("00:12.000")));
+    s.Vuelta(LineaVuelta(3, QStringLiteral("Rapida"), 1, QStringLiteral("00:00:11.000"), QStringLiteral("00:11.000")));
+    EXPECT_EQ(Numeros(s), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(s.CocheMejorVuelta()->Numero, 3);
+    EXPECT_EQ(TextoFila(*s.Coches().BuscarCoche(1), ColMejor), TiempoVacio());
+    EXPECT_EQ(s.Clasificacion()[1]->DiferenciaPrimero, QStringLiteral("+") + TextoTiempo(Segundo) + " (01)");
+}
+
+TEST(LapSession, ALapEqualToTheBestIsPurpleEvenWithinTheVeryGoodThreshold)
+{
+    VistaGrabada vista;
+    LapSession s(vista);
+    s.MuyBuena = 5;  // every lap is "very good"
+    s.Estado({}, {QStringLiteral("1\t1\tAna")},
+             {LineaVuelta(1, QStringLiteral("Ana"), 1, QStringLiteral("00:00:10.000"), QStringLiteral("00:10.000")),
+              LineaVuelta(1, QStringLiteral("Ana"), 2, QStringLiteral("00:00:22.000"), QStringLiteral("00:12.000"))});
+    const TVueltaCorredor &mejor = *s.VueltasNumero(1).front();
+    const TVueltaCorredor &otra = *s.VueltasNumero(2).front();
+    const auto purpura = s.ColorVuelta(mejor, 1);
+    EXPECT_EQ(purpura.fondo, qRgb(128, 0, 128));
+    EXPECT_EQ(purpura.texto, qRgb(255, 255, 0));
+    EXPECT_EQ(s.ColorVuelta(otra, 2).texto, qRgb(0, 255, 0));
+}
+
+TEST(LapSession, ClockCountsDownATimedRaceThenUpAndUpForARaceByLaps)
+{
+    VistaGrabada vista;
+    LapSession s(vista);
+    QDateTime ahora(QDate(2026, 5, 1), QTime(10, 0));
+    s.Ahora = [&] { return ahora; };
+    s.modo = LapSession::Kolvar;
+    s.IniciarSesion(QStringLiteral("Resistencia"), false);
+    EXPECT_EQ(s.TextoRelojActual(), QStringLiteral("00:00.0"));
+    s.Duracion(0, 10 * 60 * Segundo);
+    ahora = ahora.addMSecs(100);
+    EXPECT_EQ(s.TextoRelojActual(), QStringLiteral("09:59.9"));
+    ahora = ahora.addSecs(11 * 60);
+    EXPECT_EQ(s.TextoRelojActual(), QStringLiteral("11:00.1"));
+    EXPECT_TRUE(s.Crono(QStringLiteral("3723000")));
+    EXPECT_EQ(s.TextoRelojActual(), QStringLiteral("01:02:03"));
+    EXPECT_FALSE(s.Crono(QStringLiteral("doce")));
+    s.Pausa(true);
+    s.FinSesion();
+    EXPECT_EQ(vista.relojes, (QList<int>{LapSession::EnMarcha, LapSession::ErrorReloj, LapSession::EnPausa,
+                                          LapSession::Terminado}));
+}
+
+TEST(LapSession, RecordingHoldsEveryLapTheEndMarkAndTheStandingsAndReopensTheSame)
+{
+    QTemporaryDir dir;
+    const QString datos = dir.filePath(QStringLiteral("Datos"));
+    VistaGrabada vista;
+    LapSession s(vista, datos);
+    s.modo = LapSession::Kolvar;
+    s.Estado({}, {QStringLiteral("4\t1\tAna"), QStringLiteral("6\t2\tBea")}, {});
+    s.IniciarSesion(QStringLiteral("../../x"), false);
+    const QStringList lineas{
+        LineaVuelta(4, QStringLiteral("Ana"), 1, QStringLiteral("00:00:10.000"), QStringLiteral("00:10.000")),
+        LineaVuelta(6, QStringLiteral("Bea"), 1, QStringLiteral("00:00:10.500"), QStringLiteral("00:10.500")),
+        LineaVuelta(4, QStringLiteral("Ana"), 2, QStringLiteral("00:00:19.800"), QStringLiteral("00:09.800"))};
+    for (const QString &l : lineas)
+        s.Vuelta(l);
+    s.FinSesion();
+
+    const QFileInfo fichero(s.FicheroGrabacion());
+    EXPECT_EQ(fichero.absolutePath(), QFileInfo(datos).absoluteFilePath());
+    EXPECT_TRUE(fichero.fileName().startsWith(QStringLiteral("Kolvar-")));
+    const QStringList grabado = platform::LoadTextLines(fichero.absoluteFilePath());
+    ASSERT_EQ(grabado.size(), 6);
+    EXPECT_EQ(grabado[3], QStringLiteral("-1"));
+    EXPECT_TRUE(grabado[4].startsWith(QStringLiteral("1\t(04)\tAna")));
+    EXPECT_TRUE(grabado[5].startsWith(QStringLiteral("2\t(06)\tBea")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+    VistaGrabada otra;
+    LapSession abierta(otra);
+    abierta.AbrirFichero(fichero.absoluteFilePath());
+    EXPECT_EQ(abierta.Vueltas().Count(), 3);
+    EXPECT_EQ(Numeros(abierta), Numeros(s));
+    EXPECT_EQ(abierta.Coches().BuscarCoche(4)->Vueltas, 2);
+    EXPECT_DOUBLE_EQ(abierta.Coches().BuscarCoche(4)->MejorVuelta, s.Coches().BuscarCoche(4)->MejorVuelta);
+}
+
+TEST(LapSession, NothingIsRecordedInFileView)
+{
+    QTemporaryDir dir;
+    VistaGrabada vista;
+    LapSession s(vista, dir.path());
+    s.IniciarSesion(QStringLiteral("x"), false);
+    s.FinSesion();
+    EXPECT_TRUE(s.FicheroGrabacion().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(LapSession, UnknownFinishedCarChangesNothing)
+{
+    VistaGrabada vista;
+    LapSession s(vista);
+    s.Estado({}, {QStringLiteral("1\t1\tAna")}, {});
+    s.FinCoche(42);
+    EXPECT_EQ(s.Coches().Count(), 1);
+    EXPECT_EQ(s.Coches().BuscarCoche(1)->Reiniciado, 0);
+}
+
+TEST(LapSessionDSRouter, LanesBecomeCarsAndLapsAreAnnouncedAsTheirChoicesSay)
+{
+    VistaGrabada vista;
+    vista.pistas[2] = true;  // lane 2 has every lap read
+    LapSession s(vista);
+    s.modo = LapSession::DSRouter;
+    s.LineaDS(2, 0, 0, 0, false, false);
+    s.LineaDS(4, 0, 1, 5 * Segundo, false, false);  // lane 0: ignored
+    s.LineaDS(4, 1, 0, 5 * Segundo, false, false);  // lap 0: ignored
+    EXPECT_EQ(s.Coches().Count(), 0);
+
+    s.LineaDS(4, 1, 1, 5 * Segundo, true, false);     // first laps are never announced
+    s.LineaDS(4, 2, 1, 5.2 * Segundo, false, false);
+    s.LineaDS(4, 1, 2, 4.5 * Segundo, true, false);   // lane 1's best, leader
+    s.LineaDS(4, 2, 2, 5.5 * Segundo, false, false);  // lane 2: read, forced
+    s.LineaDS(4, 1, 3, 4.9 * Segundo, true, false);   // same leader: not again
+    s.LineaDS(4, 2, 3, 4.0 * Segundo, true, true);    // fast lap, new leader
+    s.LineaDS(5, 0, 0, 0, false, false);
+
+    ASSERT_EQ(s.Coches().Count(), 2);
+    EXPECT_EQ(s.Coches().BuscarCoche(1)->Nombre, QStringLiteral("Pista 1"));
+    EXPECT_EQ(s.Coches().BuscarCoche(2)->Vueltas, 3);
+    EXPECT_EQ(vista.dichos, (QStringList{QStringLiteral("Pista 1 4,500"), QStringLiteral("Primera posición: Pista 1"),
+                                         QStringLiteral("!Pista 2 5,500"),  // its first counted lap is its best
+                                         QStringLiteral("!Vuelta rápida: Pista 2 4,000"),
+                                         QStringLiteral("Primera posición: Pista 2")}));
+    EXPECT_EQ(vista.sonidos.first(), QStringLiteral("SonidoInicio"));
+    EXPECT_EQ(vista.sonidos.count(QStringLiteral("SonidoVuelta")), 8);
+    EXPECT_EQ(vista.sonidos.last(), QStringLiteral("SonidoInicio"));
+    EXPECT_EQ(vista.relojes.last(), LapSession::Terminado);
+}
+
+}  // namespace
+}  // namespace viewer

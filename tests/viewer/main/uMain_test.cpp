@@ -1,0 +1,117 @@
+#include "AjustesConexion.h"
+#include "IniFile.h"
+#include "TextFile.h"
+#include "main.h"
+#include "uVistaVueltas.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace viewer {
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    OpcionesVisor Opciones() const
+    {
+        OpcionesVisor o;
+        o.carpetaAjustes = dir.path();
+        return o;
+    }
+    QString Fichero(const QString &nombre) const
+    {
+        const QString f = dir.filePath(nombre);
+        platform::SaveUnicodeLines(
+            f, {QStringLiteral("3\tAna                 \t1\t00:00:10.000\t00:10.000\tA\tRnk 1"), QStringLiteral("-1")});
+        return f;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(MainWindow, KioskConnectsToTheGivenServerAndHidesWhatOpensAnythingElse)
+{
+    struct Caso {
+        const char *parametro;
+        const char *host;
+        quint16 puerto;
+    };
+    const Caso casos[] = {{"pista", "pista", 5000}, {"pista:6000", "pista", 6000}, {":6000", "localhost", 6000}};
+    for (const Caso &c : casos) {
+        TFrmMain w(Opciones());
+        w.ProcesarLineaComandos({QStringLiteral("-c"), QString::fromUtf8(c.parametro)});
+        ASSERT_EQ(w.Ventanas().size(), 1) << c.parametro;
+        const TFrmListaVueltas &v = *w.Ventanas().first();
+        EXPECT_EQ(v.Host(), QString::fromUtf8(c.host));
+        EXPECT_EQ(v.Puerto(), c.puerto);
+        EXPECT_TRUE(v.AutoReconexion);
+        EXPECT_TRUE(w.Quiosco());
+        EXPECT_FALSE(w.acceptDrops());
+        EXPECT_FALSE(w.Ventana1->menuAction()->isVisible());
+        for (const QAction *a : {w.Abrir1, w.CerrarTodo1, w.ConectarKolvar1, w.ConectarDSRouter1})
+            EXPECT_FALSE(a->isVisible());
+        EXPECT_TRUE(w.Salir1->isVisible());
+    }
+}
+
+TEST_F(MainWindow, EachFileOnTheCommandLineOpensItsOwnWindow)
+{
+    struct Caso {
+        QStringList ficheros;
+        int ventanas;
+    };
+    const Caso casos[] = {{{}, 0},
+                          {{Fichero(QStringLiteral("a.dat"))}, 1},
+                          {{Fichero(QStringLiteral("a.dat")), Fichero(QStringLiteral("b.dat"))}, 2}};
+    for (const Caso &c : casos) {
+        TFrmMain w(Opciones());
+        w.ProcesarLineaComandos(c.ficheros);
+        EXPECT_EQ(w.Ventanas().size(), c.ventanas);
+        EXPECT_TRUE(w.acceptDrops());
+        EXPECT_TRUE(w.Ventana1->menuAction()->isVisible());
+        for (TFrmListaVueltas *v : w.Ventanas())
+            EXPECT_EQ(v->Sesion().Coches().Count(), 1);
+    }
+}
+
+TEST_F(MainWindow, BannerIsEnabledOnlyWithALapWindow)
+{
+    TFrmMain w(Opciones());
+    w.ActualizarMenus();
+    EXPECT_FALSE(w.Banner1->isEnabled());
+    w.AbrirDatos(Fichero(QStringLiteral("a.dat")));
+    EXPECT_TRUE(w.Banner1->isEnabled());
+    w.CerrarTodo1Click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.Ventanas().isEmpty());
+}
+
+TEST_F(MainWindow, LogonPairIsASettingWithTheDefaultViewerPairAndAScrambledPassword)
+{
+    const QString ini = dir.filePath(QStringLiteral("miradex.ini"));
+    const AjustesConexion defecto = AjustesConexion::Cargar(ini);
+    EXPECT_EQ(defecto.Usuario, QStringLiteral("Dravu"));
+    EXPECT_EQ(defecto.Password, QStringLiteral("tamvilo"));
+    {
+        platform::IniFile f(ini);
+        EXPECT_TRUE(f.readString(QStringLiteral("CONEXION"), QStringLiteral("Password")).startsWith("{kvs}"));
+        f.writeString(QStringLiteral("CONEXION"), QStringLiteral("Usuario"), QStringLiteral("Juez"));
+        f.writeString(QStringLiteral("CONEXION"), QStringLiteral("Password"), QStringLiteral("clave en claro"));
+    }
+    const AjustesConexion propia = AjustesConexion::Cargar(ini);
+    EXPECT_EQ(propia.Usuario, QStringLiteral("Juez"));
+    EXPECT_EQ(propia.Password, QStringLiteral("clave en claro"));
+    const platform::IniFile f(ini);
+    const QString guardada = f.readString(QStringLiteral("CONEXION"), QStringLiteral("Password"));
+    EXPECT_TRUE(guardada.startsWith("{kvs}"));
+    EXPECT_FALSE(guardada.contains(QStringLiteral("claro")));
+    EXPECT_EQ(AjustesConexion::Cargar(ini).Password, QStringLiteral("clave en claro"));
+    EXPECT_EQ(AjustesConexion::Descifrar(QStringLiteral("{kvs}zz")), QStringLiteral("{kvs}zz"));
+}
+
+}  // namespace
+}  // namespace viewer

@@ -1,0 +1,243 @@
+#include "DibujoPanel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStaticText>
+
+#include <cmath>
+
+namespace timing {
+
+namespace {
+
+const QString FamiliaFilas = QStringLiteral("Arial");
+const QString FamiliaCabecera = QStringLiteral("Tahoma");
+constexpr int EspacioBajoCabecera = 15;
+constexpr int SeparacionFilas = 12;
+
+// Points at the screen's 96 pixels an inch, as the panels were laid out.
+int Pixeles(int puntos)
+{
+    return std::max(1, puntos * 96 / 72);
+}
+
+}  // namespace
+
+DibujoPanel::DibujoPanel(int numColumnas, Estilo estilo) : estilo_(estilo), columnas_(std::size_t(numColumnas)) {}
+
+QFont DibujoPanel::FuenteA(const QString &familia, int puntos) const
+{
+    QFont f(familia);
+    f.setPixelSize(Pixeles(puntos));
+    return f;
+}
+
+QFont DibujoPanel::FuenteCabecera() const
+{
+    return FuenteA(FamiliaCabecera, int(std::trunc(tamanoFuente_ * 0.7)));
+}
+
+void DibujoPanel::SetColumna(int col, bool visible, int alineacion, const QString &titulo, const QString &plantilla)
+{
+    Columna &c = columnas_[std::size_t(col - 1)];
+    c.visible = visible;
+    c.alineacion = alineacion;
+    c.titulo = titulo.toUpper();
+    c.plantilla = plantilla;
+    c.ancho = QFontMetrics(FuenteA(FamiliaFilas, tamanoFuente_)).horizontalAdvance(plantilla);
+}
+
+void DibujoPanel::MostrarColumna(int col, bool visible, int ancho)
+{
+    Columna &c = columnas_[std::size_t(col - 1)];
+    c.visible = visible;
+    if (ancho > 0)
+        c.ancho = ancho;
+}
+
+void DibujoPanel::SetTamanoFuente(int tamano, int anchoImagen)
+{
+    if (tamano <= 0) {
+        QString texto;
+        for (const Columna &c : columnas_)
+            if (c.visible)
+                texto += c.plantilla + QLatin1Char(' ');
+        const int disponible = anchoImagen - 6 - 2 * MargenIzquierdo;
+        int elegido = 4;
+        for (int s = 5; s < 400; ++s) {
+            if (QFontMetrics(FuenteA(FamiliaFilas, s)).horizontalAdvance(texto) > disponible)
+                break;
+            elegido = s;
+        }
+        tamanoFuente_ = elegido;
+    } else {
+        tamanoFuente_ = tamano;
+    }
+    fuente_ = FuenteA(FamiliaFilas, tamanoFuente_);
+    fuenteNegrita_ = fuente_;
+    fuenteNegrita_.setBold(true);
+    for (Columna &c : columnas_)
+        c.ancho = QFontMetrics(fuente_).horizontalAdvance(c.plantilla);
+    altoFila_ = QFontMetrics(fuente_).height();
+    CalcularColumnas(anchoImagen);
+}
+
+void DibujoPanel::CalcularColumnas(int anchoImagen)
+{
+    const QFontMetrics titulos(FuenteCabecera());
+    if (estilo_.barraAltaTitulosCentrados) {
+        altoCabecera_ = QFontMetrics(FuenteA(FamiliaCabecera, tamanoFuente_)).height();
+        desplazamientoTitulos_ = (altoCabecera_ - titulos.height()) / 2;
+    } else {
+        altoCabecera_ = titulos.height();
+        desplazamientoTitulos_ = 0;
+    }
+    if (!Titulo.isEmpty())
+        altoCabecera_ += titulos.height() + 2;
+    const QFontMetrics filas(fuente_);
+    separacion_ = filas.horizontalAdvance(QLatin1Char(' '));
+    if (estilo_.mediaSeparacion)
+        separacion_ /= 2;
+    int total = 0;
+    for (int i = 0; i < NumColumnas(); ++i)
+        if (columnas_[std::size_t(i)].visible && i + 1 != estilo_.columnaFlexible)
+            total += columnas_[std::size_t(i)].ancho + separacion_;
+    total += 6 - separacion_;
+    if (estilo_.columnaFlexible > 0) {
+        // The flexible column takes the rest of the image, but never less than four letters.
+        const int minimo = filas.horizontalAdvance(QStringLiteral("XXXX"));
+        Columna &flexible = columnas_[std::size_t(estilo_.columnaFlexible - 1)];
+        if (anchoImagen > total)
+            flexible.ancho = std::max(anchoImagen - total - MargenIzquierdo - separacion_, minimo);
+        else if (anchoImagen < total)
+            flexible.ancho = minimo;
+        else
+            flexible.ancho = 0;
+        total += flexible.ancho;
+    }
+    totalAncho_ = total;
+}
+
+int DibujoPanel::TopFila(int r) const
+{
+    return MargenSuperior + altoCabecera_ + EspacioBajoCabecera + (r - 1) * (altoFila_ + SeparacionFilas);
+}
+
+int DibujoPanel::XColumna(int col) const
+{
+    int x = MargenIzquierdo + 3;
+    for (int k = 0; k < col - 1 && k < NumColumnas(); ++k)
+        if (columnas_[std::size_t(k)].visible)
+            x += columnas_[std::size_t(k)].ancho + separacion_;
+    return x;
+}
+
+void DibujoPanel::RectanguloRedondeado(QPainter &p, const QRectF &r, qreal esquina)
+{
+    p.drawRoundedRect(r, esquina / 2, esquina / 2);
+}
+
+void DibujoPanel::PintarCabecera(QPainter &p, int anchoImagen, const QColor &fondo, const QColor &texto) const
+{
+    QFont f = FuenteCabecera();
+    const QFontMetrics fm(f);
+    p.save();
+    p.setPen(texto);
+    int y = MargenSuperior;
+    if (!Titulo.isEmpty()) {
+        f.setBold(true);
+        p.setFont(f);
+        const int ancho = QFontMetrics(f).horizontalAdvance(Titulo);
+        p.drawText(QPoint((anchoImagen - ancho) / 2 + MargenIzquierdo + 3, y + fm.ascent()), Titulo);
+        y += fm.height() + 2;
+        f.setBold(false);
+    }
+    const int altoBarra = Titulo.isEmpty() ? altoCabecera_ : altoCabecera_ - fm.height() - 2;
+    p.setFont(f);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(fondo);
+    p.setPen(QPen(fondo, 1));
+    RectanguloRedondeado(p, QRectF(MargenIzquierdo, y, totalAncho_, altoBarra), 20);
+    p.setPen(texto);
+    const int yTexto = y + desplazamientoTitulos_;
+    int x = MargenIzquierdo + 3;
+    for (const Columna &c : columnas_) {
+        if (!c.visible)
+            continue;
+        const int w = fm.horizontalAdvance(c.titulo);
+        int tx = x;
+        if (c.alineacion == Derecha)
+            tx = x + c.ancho - w - 3;
+        else if (c.alineacion == Centro)
+            tx = x + (c.ancho - w) / 2;
+        p.setClipRect(QRect(x, yTexto, c.ancho, fm.height()));
+        p.drawText(QPoint(tx, yTexto + fm.ascent()), c.titulo);
+        p.setClipping(false);
+        x += c.ancho + separacion_;
+    }
+    p.restore();
+}
+
+void DibujoPanel::PintarCelda(QPainter &p, const QString &texto, int col, int x, int y, const QColor &color,
+                              const QColor &sombra) const
+{
+    if (texto.isEmpty())
+        return;
+    const Columna &c = ColumnaN(col);
+    // Shaped once for its width, its shadow and itself.
+    QStaticText estatico(texto);
+    estatico.setTextFormat(Qt::PlainText);
+    estatico.prepare(QTransform(), p.font());
+    int tx = x;
+    if (c.alineacion != Izquierda) {
+        const int w = int(std::ceil(estatico.size().width()));
+        tx = c.alineacion == Derecha ? x + c.ancho - w - 3 : x + (c.ancho - w) / 2;
+    }
+    if (sombra.isValid()) {
+        p.setPen(sombra);
+        p.setClipRect(QRect(x + 2, y + 3, c.ancho, altoFila_ - 2));
+        p.drawStaticText(QPoint(tx + 2, y + 2), estatico);
+    }
+    p.setPen(color);
+    p.setClipRect(QRect(x, y + 1, c.ancho, altoFila_ - 2));
+    p.drawStaticText(QPoint(tx, y), estatico);
+    p.setClipping(false);
+}
+
+void DibujoPanel::PintarFila(QPainter &p, const IFilaPanel &fila, int y, const std::function<QColor(int)> &color,
+                             const QColor &sombra, const std::function<bool(int)> &negrita,
+                             const std::function<bool(QPainter &, int, int)> &especial) const
+{
+    int x = MargenIzquierdo + 3;
+    for (int col = 1; col <= NumColumnas(); ++col) {
+        const Columna &columna = ColumnaN(col);
+        if (!columna.visible)
+            continue;
+        p.setFont(negrita && negrita(col) ? fuenteNegrita_ : fuente_);
+        if (!especial || !especial(p, col, x))
+            PintarCelda(p, fila.TextoColumna(col), col, x, y, color(col), sombra);
+        x += columna.ancho + separacion_;
+    }
+}
+
+void DibujoPanel::MarcoFila(QPainter &p, int y, const QColor &color) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2));
+    p.setBrush(Qt::NoBrush);
+    RectanguloRedondeado(p, QRectF(MargenIzquierdo - 2, y - 2, totalAncho_ + 4, altoFila_ + 4), 30);
+    p.restore();
+}
+
+void DibujoPanel::BandaFila(QPainter &p, int y, const QColor &color) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    RectanguloRedondeado(p, QRectF(MargenIzquierdo - 2, y - 2, totalAncho_ + 4, altoFila_ + 4), 30);
+    p.restore();
+}
+
+}  // namespace timing

@@ -1,0 +1,256 @@
+#include "LapChart.h"
+
+#include "CocheGrafico.h"
+#include "LapTexts.h"
+#include "Translate.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLineSeries>
+#include <QMenu>
+#include <QTimer>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace viewer {
+
+using platform::Tr;
+
+
+LapChart::LapChart(QWidget *parent) : QChartView(parent)
+{
+    setObjectName(QStringLiteral("XYPlot"));
+    auto *grafica = new QChart();
+    grafica->legend()->hide();
+    grafica->setBackgroundBrush(Qt::white);
+    ejeX_ = new QValueAxis(grafica);
+    ejeY_ = new QValueAxis(grafica);
+    ejeX_->setLabelFormat(QStringLiteral("%d"));
+    ejeY_->setLabelFormat(QStringLiteral("%.2f"));
+    grafica->addAxis(ejeX_, Qt::AlignBottom);
+    grafica->addAxis(ejeY_, Qt::AlignLeft);
+    setChart(grafica);
+    setRenderHint(QPainter::Antialiasing);
+
+    Popup = new QMenu(this);
+    MostrarTiemposMedios = Popup->addAction(Tr("&Mostrar tiempos medios"));
+    MostrarTiemposMedios->setCheckable(true);
+    connect(MostrarTiemposMedios, &QAction::triggered, this, [this](bool on) { MostrarMedias(on); });
+    AccionTodos = Popup->addAction(Tr("&Todos"), this, &LapChart::Todos);
+    AccionNinguno = Popup->addAction(Tr("&Ninguno"), this, &LapChart::Ninguno);
+    Popup->addSeparator();
+    Ejes();
+}
+
+LapChart::~LapChart() = default;
+
+void LapChart::AgregarCoche(manager::TCoche &coche)
+{
+    Serie s{&coche, new QLineSeries(), new QLineSeries(), nullptr};
+    QPen pen(coche.Color, 1, Qt::DotLine);
+    s.linea->setPen(pen);
+    s.linea->setName(QString::number(coche.Numero) + QLatin1Char('-') + coche.Nombre);
+    // The points are drawn by the line itself: a scatter series makes one scene item per lap, far too slow for a
+    // long race.
+    s.linea->setPointsVisible(true);
+    s.linea->setMarkerSize(6);
+    s.media->setPen(QPen(coche.Color, 1, Qt::DashDotLine));
+    for (QAbstractSeries *serie : {static_cast<QAbstractSeries *>(s.linea), static_cast<QAbstractSeries *>(s.media)}) {
+        chart()->addSeries(serie);
+        serie->attachAxis(ejeX_);
+        serie->attachAxis(ejeY_);
+    }
+    s.accion = Popup->addAction(coche.Nombre);
+    s.accion->setCheckable(true);
+    s.accion->setChecked(true);
+    const manager::TCoche *clave = &coche;
+    connect(s.accion, &QAction::triggered, this, [this, clave](bool on) { MostrarCoche(*clave, on); });
+    series_.push_back(s);
+    Refrescar();
+}
+
+void LapChart::BorrarCoches()
+{
+    for (auto &s : series_) {
+        for (QAbstractSeries *serie : {static_cast<QAbstractSeries *>(s.linea), static_cast<QAbstractSeries *>(s.media)}) {
+            chart()->removeSeries(serie);
+            delete serie;
+        }
+        Popup->removeAction(s.accion);
+        delete s.accion;
+    }
+    series_.clear();
+    Ejes();
+}
+
+void LapChart::Refrescar()
+{
+    if (pendiente_)
+        return;
+    pendiente_ = true;
+    QTimer::singleShot(0, this, [this] { RefrescarAhora(); });
+}
+
+void LapChart::Ajustar(Serie &s)
+{
+    QList<QPointF> puntos;
+    puntos.reserve(s.coche->Puntos.size());
+    for (const QPointF &p : s.coche->Puntos)
+        if (p.x() >= 1)
+            puntos.append(QPointF(p.x(), p.y() * SegundosPorDia));
+    s.linea->replace(puntos);
+    const bool medias = MostrarTiemposMedios->isChecked() && s.linea->isVisible();
+    const double media = s.coche->VueltaMedia * SegundosPorDia;
+    if (medias && media > 0 && !puntos.isEmpty())
+        s.media->replace(QList<QPointF>{{1, media}, {std::max(1.0, puntos.last().x()), media}});
+    else
+        s.media->clear();
+}
+
+void LapChart::RefrescarAhora()
+{
+    pendiente_ = false;
+    for (auto &s : series_)
+        Ajustar(s);
+    Ejes();
+    viewport()->update();
+}
+
+void LapChart::Ejes()
+{
+    double maxX = 1, minY = 0, maxY = 1;
+    bool primero = true;
+    for (const auto &s : series_) {
+        if (!s.linea->isVisible())
+            continue;
+        for (const QPointF &p : s.linea->points()) {
+            maxX = std::max(maxX, p.x());
+            if (primero) {
+                minY = maxY = p.y();
+                primero = false;
+            }
+            minY = std::min(minY, p.y());
+            maxY = std::max(maxY, p.y());
+        }
+    }
+    const double margen = std::max(0.1, (maxY - minY) * 0.05);
+    ejeX_->setRange(0, std::ceil(maxX) + 1);
+    ejeY_->setRange(std::max(0.0, minY - margen), maxY + margen);
+}
+
+void LapChart::MostrarMedias(bool mostrar)
+{
+    MostrarTiemposMedios->setChecked(mostrar);
+    RefrescarAhora();
+}
+
+bool LapChart::MediasVisibles() const
+{
+    return MostrarTiemposMedios->isChecked();
+}
+
+void LapChart::Todos()
+{
+    for (auto &s : series_) {
+        s.linea->setVisible(true);
+        s.accion->setChecked(true);
+    }
+    RefrescarAhora();
+}
+
+void LapChart::Ninguno()
+{
+    for (auto &s : series_) {
+        s.linea->setVisible(false);
+        s.accion->setChecked(false);
+    }
+    RefrescarAhora();
+}
+
+const LapChart::Serie *LapChart::Buscar(const manager::TCoche &coche) const
+{
+    for (const Serie &s : series_)
+        if (s.coche == &coche)
+            return &s;
+    return nullptr;
+}
+
+void LapChart::MostrarCoche(const manager::TCoche &coche, bool mostrar)
+{
+    const Serie *s = Buscar(coche);
+    if (!s)
+        return;
+    s->linea->setVisible(mostrar);
+    s->accion->setChecked(mostrar);
+    RefrescarAhora();
+}
+
+bool LapChart::CocheVisible(const manager::TCoche &coche) const
+{
+    const Serie *s = Buscar(coche);
+    return s && s->linea->isVisible();
+}
+
+double LapChart::MediaMarcada(const manager::TCoche &coche) const
+{
+    const Serie *s = Buscar(coche);
+    return s && s->media->count() > 0 ? s->media->at(0).y() : 0;
+}
+
+int LapChart::PuntosCoche(const manager::TCoche &coche) const
+{
+    const Serie *s = Buscar(coche);
+    return s ? int(s->linea->count()) : 0;
+}
+
+QStringList LapChart::Leyenda() const
+{
+    QStringList filas;
+    for (const auto &s : series_)
+        if (s.linea->isVisible())
+            filas << s.linea->name();
+    return filas;
+}
+
+void LapChart::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QChartView::drawForeground(painter, rect);
+    const QStringList filas = Leyenda();
+    if (filas.isEmpty())
+        return;
+    const QFontMetrics fm(font());
+    const int alto = fm.height() + 2;
+    int ancho = 0;
+    for (const QString &f : filas)
+        ancho = std::max(ancho, fm.horizontalAdvance(f));
+    const int muestra = 24;
+    const QRectF area = chart()->plotArea();
+    const QRectF caja(area.right() - 6 - (ancho + muestra + 12), area.top() + 6, ancho + muestra + 12,
+                      filas.size() * alto + 4);
+    // Only when it fits inside the plot with 2 pixels to spare.
+    if (caja.left() < area.left() + 2 || caja.bottom() > area.bottom() - 2)
+        return;
+    painter->save();
+    painter->setPen(QPen(Qt::black, 1));
+    painter->setBrush(Qt::white);
+    painter->drawRect(caja);
+    int y = int(caja.top()) + 2;
+    for (const auto &s : series_) {
+        if (!s.linea->isVisible())
+            continue;
+        painter->setPen(s.linea->pen());
+        painter->drawLine(QPointF(caja.left() + 4, y + alto / 2.0), QPointF(caja.left() + 4 + muestra, y + alto / 2.0));
+        painter->setPen(Qt::black);
+        painter->drawText(QPointF(caja.left() + 8 + muestra, y + fm.ascent() + 1), s.linea->name());
+        y += alto;
+    }
+    painter->restore();
+}
+
+void LapChart::contextMenuEvent(QContextMenuEvent *event)
+{
+    Popup->popup(event->globalPos());
+}
+
+}  // namespace viewer

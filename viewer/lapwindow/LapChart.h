@@ -1,0 +1,72 @@
+#pragma once
+
+// The lap chart of the "Gráfica Vueltas" tab: per car a dotted line of its lap times against the lap number, with
+// round points, and a dash-dot line at its mean lap; a legend box of the shown series in the top right corner.
+// Its popup shows the mean lines, every car or none, and each car on its own.
+
+#include <QChartView>
+
+#include <vector>
+
+class QAction;
+class QLineSeries;
+class QMenu;
+class QValueAxis;
+
+namespace manager {
+class TCoche;
+}
+
+namespace viewer {
+
+class LapChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit LapChart(QWidget *parent = nullptr);
+    ~LapChart() override;
+
+    void AgregarCoche(manager::TCoche &coche);
+    void BorrarCoches();
+    // The points of every car are read again (coalesced: at most once per pass of the event loop).
+    void Refrescar();
+    void RefrescarAhora();
+
+    // "&Mostrar tiempos medios": each shown car's mean line between its mean and nothing.
+    void MostrarMedias(bool mostrar);
+    bool MediasVisibles() const;
+    void Todos();
+    void Ninguno();
+    void MostrarCoche(const manager::TCoche &coche, bool mostrar);
+    bool CocheVisible(const manager::TCoche &coche) const;
+    double MediaMarcada(const manager::TCoche &coche) const;  // the mean line's value (seconds), 0 when hidden
+    int PuntosCoche(const manager::TCoche &coche) const;
+    // The legend rows drawn (shown series).
+    QStringList Leyenda() const;
+
+    QMenu *Popup = nullptr;
+    QAction *MostrarTiemposMedios = nullptr;
+    QAction *AccionTodos = nullptr;
+    QAction *AccionNinguno = nullptr;
+
+protected:
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct Serie {
+        manager::TCoche *coche;
+        QLineSeries *linea;
+        QLineSeries *media;
+        QAction *accion;
+    };
+    void Ajustar(Serie &s);
+    void Ejes();
+    const Serie *Buscar(const manager::TCoche &coche) const;
+
+    std::vector<Serie> series_;  // in the order the cars came
+    QValueAxis *ejeX_;
+    QValueAxis *ejeY_;
+    bool pendiente_ = false;
+};
+
+}  // namespace viewer

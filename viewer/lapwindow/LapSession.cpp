@@ -1,0 +1,454 @@
+#include "LapSession.h"
+
+#include "Exception.h"
+#include "LapTexts.h"
+#include "TextFile.h"
+#include "uFormatW.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace viewer {
+
+namespace {
+
+const QString PrimeraVueltaParametros = QStringLiteral("RACE PARAMETERS:");
+
+double DiasDesde(const QDateTime &desde, const QDateTime &hasta)
+{
+    return double(desde.msecsTo(hasta)) / MsPorDia;
+}
+
+bool MenorTiempoTotal(const TVueltaCorredor *a, const TVueltaCorredor *b)
+{
+    return manager::CompararVueltasTiempoTotal(*a, *b) < 0;
+}
+
+}  // namespace
+
+LapSession::LapSession(LapSessionView &vista, QString carpetaGrabaciones)
+    : vista_(vista), carpetaGrabaciones_(std::move(carpetaGrabaciones))
+{
+    AsignarTiempoReferencia(0);
+}
+
+TCoche *LapSession::NuevoCoche(int numero, int orden, const QString &nombre)
+{
+    auto nuevo = std::make_unique<TCoche>(numero, nombre);
+    nuevo->Orden = orden;
+    nuevo->Color = TCoche::ColorDeNumero(numero);
+    TCoche *coche = coches_.InsertarCoche(std::move(nuevo));
+    vista_.CocheAgregado(*coche);
+    return coche;
+}
+
+void LapSession::Vaciar()
+{
+    vueltas_.Clear();
+    coches_.Clear();
+    clasificacion_.clear();
+    indice_.clear();
+    mejorCoche_ = ultimoCoche_ = ultimoLider_ = nullptr;
+    maxVueltas_ = 0;
+    vista_.CochesBorrados();
+}
+
+void LapSession::Estado(const QString &carrera, const QStringList &c, const QStringList &l)
+{
+    descripcion_ = carrera;
+    vista_.Descripcion(carrera);
+    Vaciar();
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        const QString &linea = c[i];
+        if (linea.trimmed().isEmpty())
+            continue;
+        const QStringList campos = linea.split(QLatin1Char('\t'));
+        int numero = 0, orden = 0;
+        QString nombre = linea;
+        if (campos.size() == 2) {
+            numero = campos[0].trimmed().toInt();
+            nombre = campos[1];
+        } else if (campos.size() > 2) {
+            numero = campos[0].trimmed().toInt();
+            orden = campos[1].trimmed().toInt();
+            nombre = campos.mid(2).join(QLatin1Char('\t'));
+        }
+        NuevoCoche(numero, orden < 1 ? int(i) + 1 : orden, nombre);
+    }
+
+    // The lap lines; cars they name that the car lines lacked are created by the reader and shown here.
+    QSet<const TCoche *> conocidos;
+    for (int i = 0; i < coches_.Count(); ++i)
+        conocidos.insert(coches_.Items(i));
+    const bool descartar = vueltas_.DescartarPrimera;
+    QString error;
+    try {
+        vueltas_.Leer(coches_, l);
+    } catch (const std::exception &e) {
+        error = platform::ExceptionText(e);
+    }
+    if (l.isEmpty() || !l.first().contains(PrimeraVueltaParametros))
+        vueltas_.DescartarPrimera = descartar;
+    for (int i = 0; i < coches_.Count(); ++i)
+        if (!conocidos.contains(coches_.Items(i)))
+            vista_.CocheAgregado(*coches_.Items(i));
+
+    IniciarRejilla(false);
+    AsignarTiempoReferencia(0);
+    for (int i = 0; i < vueltas_.Count(); ++i)
+        AgregarVuelta(*vueltas_.Items(i), true);
+    for (int i = 0; i < coches_.Count(); ++i)
+        vista_.RepeticionIrAVuelta(*coches_.Items(i), coches_.Items(i)->NumVueltas());
+    vista_.MediasVisibles();
+    // The rows show the state just read.
+    ActualizarClasificacion();
+    if (!error.isEmpty())
+        throw platform::Exception(error);
+}
+
+void LapSession::Vuelta(const QString &linea)
+{
+    const int antes = coches_.Count();
+    auto nueva = std::make_unique<TVueltaCorredor>();
+    nueva->Leer(linea, coches_, 1, false, vueltas_.DescartarPrimera);
+    TCoche *coche = nueva->Coche;
+    if (coches_.Count() != antes)
+        vista_.CocheAgregado(*coche);
+    coche->UltimoPaso = Ahora();
+    TVueltaCorredor &v = *vueltas_.Agregar(std::move(nueva));
+    Grabada(v);
+    AgregarVuelta(v, true);
+    ActualizarClasificacion();
+    vista_.PasoCoche(*coche);
+    if (coche->LeerVueltas)
+        vista_.Hablar(TextoTiempo(v.TiempoVuelta), false, true);
+}
+
+void LapSession::IniciarSesion(const QString &descripcion, bool porMejorVuelta)
+{
+    inicio_ = Ahora();
+    modoClasificacion_ = porMejorVuelta ? 1 : 0;
+    descripcion_ = descripcion;
+    vista_.Descripcion(descripcion);
+    vista_.EstadoReloj(EnMarcha);
+    relojEnMarcha_ = true;
+
+    grabacion_.clear();
+    ficheroGrabacion_.clear();
+    if (modo != FicheroDatos && !carpetaGrabaciones_.isEmpty()) {
+        QDir().mkpath(carpetaGrabaciones_);
+        const QString prefijo = modo == Kolvar ? QStringLiteral("Kolvar-") + NombreFicheroLimpio(descripcion)
+                                               : QStringLiteral("DSRouter");
+        ficheroGrabacion_ = QDir(carpetaGrabaciones_).filePath(
+            prefijo + QLatin1Char('-') + inicio_.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".dat"));
+    }
+    for (int i = 0; i < coches_.Count(); ++i)
+        coches_.Items(i)->Reiniciado = 1;
+}
+
+void LapSession::FinSesion()
+{
+    relojEnMarcha_ = false;
+    vista_.EstadoReloj(Terminado);
+    Grabar();
+}
+
+void LapSession::Pausa(bool enPausa)
+{
+    relojEnMarcha_ = !enPausa;
+    vista_.EstadoReloj(enPausa ? EnPausa : EnMarcha);
+}
+
+bool LapSession::Crono(const QString &texto)
+{
+    bool ok = false;
+    const qint64 ms = texto.trimmed().toLongLong(&ok);
+    if (!ok) {
+        vista_.EstadoReloj(ErrorReloj);
+        return false;
+    }
+    inicio_ = Ahora().addMSecs(-ms);
+    return true;
+}
+
+void LapSession::FinCoche(int numero)
+{
+    TCoche *coche = coches_.BuscarCoche(numero);
+    if (!coche)
+        return;
+    coche->Reiniciado = 1;
+    ActualizarClasificacion();
+}
+
+void LapSession::Duracion(int tipo, double duracion)
+{
+    tipoDuracion_ = tipo;
+    if (tipo == 0)
+        duracion_ = duracion;
+}
+
+double LapSession::TiempoReloj() const
+{
+    const double transcurrido = inicio_.isValid() ? DiasDesde(inicio_, Ahora()) : 0;
+    const double resto = duracion_ - transcurrido;
+    return resto < 0 ? transcurrido : resto;
+}
+
+QString LapSession::TextoRelojActual() const
+{
+    return TextoReloj(TiempoReloj());
+}
+
+void LapSession::ReiniciarSesionDS()
+{
+    Vaciar();
+    IniciarRejilla(true);
+    AsignarTiempoReferencia(0);
+    vista_.MediasVisibles();
+}
+
+bool LapSession::Leer(const TCoche &coche) const
+{
+    if (coche.LeerVueltas)
+        return true;
+    if (coche.Numero >= 1 && coche.Numero <= 8 && vista_.LeerPista(coche.Numero))
+        return true;
+    return coches_.Count() == 1 && vista_.LeerTodasUnPiloto();
+}
+
+void LapSession::VueltaDS(int pista, int vuelta, double tiempo, bool primero, bool vueltaRapida)
+{
+    if (pista == 0 || vuelta == 0)
+        return;
+    TCoche *coche = coches_.BuscarCoche(pista);
+    if (!coche)
+        coche = NuevoCoche(pista, coches_.Count() + 1, QStringLiteral("Pista ") + QString::number(pista));
+    auto nueva = std::make_unique<TVueltaCorredor>();
+    nueva->Coche = coche;
+    nueva->NumeroVuelta = vuelta;
+    nueva->TiempoVuelta = tiempo;
+    nueva->TiempoTotal = coche->TiempoTotal + tiempo;
+    coche->Puntos.append(QPointF(vuelta, tiempo));
+    if (vuelta > 0)
+        coche->AnadirVuelta(true, tiempo, nueva->TiempoTotal);
+    nueva->MejorVuelta = coche->MejorVuelta;
+    nueva->EsMejor = tiempo == coche->MejorVuelta;
+    coche->UltimoPaso = Ahora();
+    TVueltaCorredor &v = *vueltas_.Agregar(std::move(nueva));
+    coche->ListaVueltas.append(&v);
+    Grabada(v);
+    ActualizarClasificacion();
+    AgregarVuelta(v, true);
+    vista_.PasoCoche(*coche);
+
+    if (vuelta == 1)
+        return;
+    const QString texto = TextoLocucion(tiempo);
+    const bool leer = Leer(*coche);
+    if (vueltaRapida)
+        vista_.Hablar(QStringLiteral("Vuelta rápida: ") + coche->Nombre + QLatin1Char(' ') + texto, false, leer);
+    else if (v.EsMejor)
+        vista_.Hablar(coche->Nombre + QLatin1Char(' ') + texto, false, leer);
+    else if (leer)
+        vista_.Hablar(texto, false, true);
+    if (primero && coche != ultimoLider_) {
+        ultimoLider_ = coche;
+        vista_.Hablar(QStringLiteral("Primera posición: ") + coche->Nombre, false, false);
+    }
+}
+
+void LapSession::LineaDS(int tipo, int pista, int vuelta, double tiempo, bool primero, bool vueltaRapida)
+{
+    switch (tipo) {
+    case 2:
+        ReiniciarSesionDS();
+        IniciarSesion(QString(), false);
+        vista_.Sonido(QStringLiteral("SonidoInicio"));
+        break;
+    case 4:
+        vista_.Sonido(QStringLiteral("SonidoVuelta"));
+        VueltaDS(pista, vuelta, tiempo, primero, vueltaRapida);
+        break;
+    case 5:
+    case 6:
+        FinSesion();
+        vista_.Sonido(QStringLiteral("SonidoInicio"));
+        break;
+    default: break;
+    }
+}
+
+void LapSession::AbrirFichero(const QString &fichero)
+{
+    modo = FicheroDatos;
+    Vaciar();
+    vueltas_.CargarFichero(fichero, coches_);
+    for (int i = 0; i < coches_.Count(); ++i)
+        vista_.CocheAgregado(*coches_.Items(i));
+    IniciarRejilla(false);
+    AsignarTiempoReferencia(0);
+    for (int i = 0; i < vueltas_.Count(); ++i)
+        AgregarVuelta(*vueltas_.Items(i), false);
+    if (ResultadosSobreCoches)
+        ResultadosSobreCoches(coches_);
+    ActualizarClasificacion();
+    vista_.MediasVisibles();
+    vista_.GraficosCambiados();
+}
+
+void LapSession::AgregarVuelta(TVueltaCorredor &v, bool refrescar)
+{
+    const int n = v.NumeroVuelta;
+    if (n < 1 || !v.Coche)
+        return;
+    TCoche &coche = *v.Coche;
+    ultimoCoche_ = &coche;
+    if (coche.OffsetSalida == 0) {
+        coche.OffsetSalida = v.TiempoVuelta;
+        coche.Reiniciado = 0;
+    }
+    // The estimate only means something for a race by time whose length is known.
+    if (tipoDuracion_ == 0 && duracion_ > 0) {
+        const double media = coche.VueltaMedia;
+        if (media > 0) {
+            const double k = std::trunc((duracion_ - coche.TiempoTotal) / media);
+            coche.TiempoEstimado = coche.TiempoTotal + (k + 1) * media;
+            coche.VueltasEstimadas = coche.NumVueltas() + int(k) + 1;
+        } else {
+            coche.TiempoEstimado = coche.TiempoTotal;
+            coche.VueltasEstimadas = 0;
+        }
+    }
+    if (n >= filasRejilla_)
+        filasRejilla_ = n + 1;
+    if (indice_.size() <= std::size_t(n))
+        indice_.resize(std::size_t(n) + 1);
+    auto &lista = indice_[std::size_t(n)];
+    lista.insert(std::upper_bound(lista.begin(), lista.end(), &v, MenorTiempoTotal), &v);
+    if (refrescar)
+        vista_.GraficosCambiados();
+    vista_.VueltaMostrada(v, v.EsMejor);
+    vista_.RepeticionVuelta(v);
+}
+
+const std::vector<TVueltaCorredor *> &LapSession::VueltasNumero(int n) const
+{
+    static const std::vector<TVueltaCorredor *> vacia;
+    return n >= 1 && std::size_t(n) < indice_.size() ? indice_[std::size_t(n)] : vacia;
+}
+
+void LapSession::ActualizarClasificacion()
+{
+    clasificacion_.clear();
+    clasificacion_.reserve(std::size_t(coches_.Count()));
+    for (int i = 0; i < coches_.Count(); ++i)
+        clasificacion_.push_back(coches_.Items(i));
+    if (modoClasificacion_ == 0)
+        std::stable_sort(clasificacion_.begin(), clasificacion_.end(), [](const TCoche *a, const TCoche *b) {
+            return manager::CompararCochesClasificacion(*a, *b) < 0;
+        });
+    else
+        std::stable_sort(clasificacion_.begin(), clasificacion_.end(), [](const TCoche *a, const TCoche *b) {
+            return manager::CompararCochesMejorVueltaClasificacion(*a, *b) < 0;
+        });
+
+    maxVueltas_ = 0;
+    mejorCoche_ = nullptr;
+    const TCoche *lider = clasificacion_.empty() ? nullptr : clasificacion_.front();
+    for (std::size_t i = 0; i < clasificacion_.size(); ++i) {
+        TCoche &c = *clasificacion_[i];
+        c.Posicion = int(i) + 1;
+        maxVueltas_ = std::max(maxVueltas_, c.Vueltas);
+        if (c.MejorVuelta > 0 && (!mejorCoche_ || c.MejorVuelta < mejorCoche_->MejorVuelta))
+            mejorCoche_ = &c;
+        c.Diferencia.clear();
+        c.DiferenciaPrimero.clear();
+        c.Lider = nullptr;
+        if (i == 0)
+            continue;
+        const TCoche &anterior = *clasificacion_[i - 1];
+        if (modoClasificacion_ == 0) {
+            const auto hueco = [&c](const TCoche &otro) -> QString {
+                if (c.NumVueltas() < otro.NumVueltas())
+                    return QStringLiteral("+%1 V").arg(otro.NumVueltas() - c.NumVueltas());
+                return QStringLiteral("+") + TextoTiempo(c.TiempoTotal - otro.TiempoTotal);
+            };
+            c.DiferenciaPrimero = hueco(*lider);
+            if (c.NumVueltas() >= lider->NumVueltas())
+                c.Lider = const_cast<TCoche *>(lider);
+            c.Diferencia = hueco(anterior);
+        } else if (c.MejorVuelta > 0) {
+            c.DiferenciaPrimero = manager::FormatW(QStringLiteral("+%s (%0.2d)"),
+                                                   {TextoTiempo(c.MejorVuelta - lider->MejorVuelta), c.NumMejorVuelta});
+            c.Diferencia = QStringLiteral("+") + TextoTiempo(c.MejorVuelta - anterior.MejorVuelta);
+        }
+    }
+    vista_.ClasificacionActualizada();
+}
+
+void LapSession::IniciarRejilla(bool reiniciarCoches)
+{
+    filasRejilla_ = 2;
+    indice_.clear();
+    vista_.RejillaIniciada();
+    if (reiniciarCoches)
+        for (int i = 0; i < coches_.Count(); ++i)
+            coches_.Items(i)->Reiniciar(0);
+    ActualizarClasificacion();
+}
+
+void LapSession::Grabada(const TVueltaCorredor &vuelta)
+{
+    if (modo != FicheroDatos)
+        grabacion_ << vuelta.Texto();
+}
+
+void LapSession::Grabar()
+{
+    if (modo == FicheroDatos || ficheroGrabacion_.isEmpty())
+        return;
+    QStringList lineas = grabacion_;
+    lineas << QStringLiteral("-1");
+    for (std::size_t i = 0; i < clasificacion_.size(); ++i)
+        lineas << LineaClasificacionGrabada(int(i) + 1, *clasificacion_[i]);
+    try {
+        platform::SaveUnicodeLines(ficheroGrabacion_, lineas);
+    } catch (const std::exception &) {
+        // A recording that cannot be written is lost; the race goes on.
+    }
+}
+
+void LapSession::AsignarTiempoReferencia(double referencia)
+{
+    muyBuena_ = referencia + MuyBuena / SegundosPorDia;
+    buena_ = referencia + Buena / SegundosPorDia;
+    mala_ = referencia + Mala / SegundosPorDia;
+    muyMala_ = referencia * MuyMala;
+}
+
+LapSession::ColoresCelda LapSession::ColorVuelta(const TVueltaCorredor &v, int fila)
+{
+    const QRgb fondo = fila % 2 == 1 ? qRgb(0, 0, 0) : qRgb(0x10, 0x10, 0x10);
+    if (!v.Coche)
+        return {qRgb(255, 255, 255), fondo};
+    AsignarTiempoReferencia(v.Coche->VueltaMedia);
+    const double t = v.TiempoVuelta;
+    if (t == v.Coche->MejorVuelta && t > 0)
+        return {qRgb(255, 255, 0), qRgb(128, 0, 128)};
+    if (t <= 0)
+        return {qRgb(255, 255, 255), fondo};
+    if (t <= muyBuena_)
+        return {qRgb(0, 255, 0), fondo};
+    if (t <= buena_)
+        return {qRgb(0, 128, 0), fondo};
+    if (t >= muyMala_)
+        return {qRgb(255, 0, 0), fondo};
+    if (t >= mala_)
+        return {qRgb(255, 255, 0), fondo};
+    return {qRgb(255, 255, 255), fondo};
+}
+
+}  // namespace viewer

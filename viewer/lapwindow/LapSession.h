@@ -1,0 +1,166 @@
+#pragma once
+
+// The session of a lap window, without a window: the cars and laps of one race as its feed delivers them (the
+// timing program's messages, the DS router's lines or a session file), the standings, the lap index of the
+// position chart, the race clock, the DS-router announcements and the recording of the session. What changes is
+// told to a LapSessionView, which the window implements.
+
+#include "CocheGrafico.h"
+#include "VueltasSesion.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace viewer {
+
+using manager::TCoche;
+using manager::TListaCoches;
+using manager::TListaVueltas;
+using manager::TVueltaCorredor;
+
+// The displays of a session. Do-nothing defaults: a test records what it needs.
+class LapSessionView {
+public:
+    virtual ~LapSessionView() = default;
+    // Every car and lap is gone: rows, grid columns, chart series and menu items go too.
+    virtual void CochesBorrados() {}
+    // A car appeared: its row, grid column, chart series, menu item and replay car.
+    virtual void CocheAgregado(TCoche & /*coche*/) {}
+    // The lap grid is back to its header row and lap 1.
+    virtual void RejillaIniciada() {}
+    // A lap is shown (its grid row exists); `repintar` when it is the car's best so far.
+    virtual void VueltaMostrada(TVueltaCorredor & /*vuelta*/, bool /*repintar*/) {}
+    // The position chart and the information panel are due a redraw.
+    virtual void GraficosCambiados() {}
+    // The standings were refreshed: rows, status bar, sorting, panel, banner and chart.
+    virtual void ClasificacionActualizada() {}
+    // The car passed: its row shows the passing icon.
+    virtual void PasoCoche(TCoche & /*coche*/) {}
+    virtual void Descripcion(const QString & /*texto*/) {}
+    // 0 running (navy), 1 ended (red), 2 paused (green), 3 a clock that could not be read (red, state kept).
+    virtual void EstadoReloj(int /*estado*/) {}
+    virtual void MediasVisibles() {}
+    virtual void Hablar(const QString & /*texto*/, bool /*purga*/, bool /*forzar*/) {}
+    virtual void Sonido(const QString & /*nombre*/) {}
+    // Reading choices of the speech settings, per lane (1 to 8) and for a lone car.
+    virtual bool LeerPista(int /*pista*/) const { return false; }
+    virtual bool LeerTodasUnPiloto() const { return false; }
+    // The race replay.
+    virtual void RepeticionIrAVuelta(TCoche & /*coche*/, int /*vuelta*/) {}
+    virtual void RepeticionVuelta(TVueltaCorredor & /*vuelta*/) {}
+    virtual void RepeticionTerminada() {}
+};
+
+class LapSession {
+public:
+    enum Modo : quint8 { FicheroDatos = 0, Kolvar = 1, DSRouter = 2 };
+    enum EstadoReloj { EnMarcha = 0, Terminado = 1, EnPausa = 2, ErrorReloj = 3 };
+
+    // `carpetaGrabaciones`: where recordings go ("Datos" of the settings folder); empty records nothing.
+    explicit LapSession(LapSessionView &vista, QString carpetaGrabaciones = {});
+
+    // Local time; tests set their own.
+    std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
+
+    Modo modo = FicheroDatos;
+
+    // --- timing program messages
+    void Estado(const QString &carrera, const QStringList &c, const QStringList &l);
+    // Throws when the line does not read (a field that is not a number or a time).
+    void Vuelta(const QString &linea);
+    void IniciarSesion(const QString &descripcion, bool porMejorVuelta);
+    void FinSesion();
+    void Pausa(bool enPausa);
+    // Milliseconds since the start as text; false (and the error state) when it is not a number.
+    bool Crono(const QString &texto);
+    void FinCoche(int numero);
+    void Duracion(int tipo, double duracion);
+    void DescartarPrimeraVuelta(bool descartar) { vueltas_.DescartarPrimera = descartar; }
+
+    // --- DS router
+    void ReiniciarSesionDS();
+    // One LAP of the router: lane, lap number, lap time in days and its two flags.
+    void VueltaDS(int pista, int vuelta, double tiempo, bool primero, bool vueltaRapida);
+    // A line of the router: 2 start, 4 lap (read from the router's fields before), 5 and 6 end.
+    void LineaDS(int tipo, int pista, int vuelta, double tiempo, bool primero, bool vueltaRapida);
+
+    // --- file view: reads a session file; errors propagate.
+    void AbrirFichero(const QString &fichero);
+    // Called in the file view once every lap is shown, before the standings: lays stored results over the cars.
+    std::function<void(TListaCoches &coches)> ResultadosSobreCoches;
+
+    // --- shared steps
+    void AgregarVuelta(TVueltaCorredor &vuelta, bool refrescar);
+    void ActualizarClasificacion();
+    // The grid back to lap 1 and the lap index emptied; with the flag every car is reset.
+    void IniciarRejilla(bool reiniciarCoches);
+    // Writes the recording (laps, "-1", standings) when a file name is set; errors are ignored.
+    void Grabar();
+
+    // --- the clock
+    bool RelojEnMarcha() const { return relojEnMarcha_; }
+    // The time shown now: the duration left, or the time since the start once none is left.
+    double TiempoReloj() const;
+    QString TextoRelojActual() const;
+
+    // --- what the displays read
+    const TListaCoches &Coches() const { return coches_; }
+    const TListaVueltas &Vueltas() const { return vueltas_; }
+    // The cars in standings order.
+    const std::vector<TCoche *> &Clasificacion() const { return clasificacion_; }
+    // The laps numbered n, by total time (n from 1; empty beyond the last).
+    const std::vector<TVueltaCorredor *> &VueltasNumero(int n) const;
+    int FilasRejilla() const { return filasRejilla_; }  // grid rows, the header included
+    int ModoClasificacion() const { return modoClasificacion_; }
+    TCoche *CocheMejorVuelta() const { return mejorCoche_; }
+    TCoche *UltimoCoche() const { return ultimoCoche_; }
+    void OlvidarUltimoCoche() { ultimoCoche_ = nullptr; }
+    int MaxVueltas() const { return maxVueltas_; }
+    double DuracionCarrera() const { return duracion_; }
+    int TipoDuracion() const { return tipoDuracion_; }
+    const QString &DescripcionCarrera() const { return descripcion_; }
+    const QStringList &Grabacion() const { return grabacion_; }
+    const QString &FicheroGrabacion() const { return ficheroGrabacion_; }
+
+    // --- lap quality: offsets in seconds, the very-bad one a factor
+    double MuyBuena = -1, Buena = 1, Mala = 2, MuyMala = 2;
+    void AsignarTiempoReferencia(double referencia);
+    // The colour of a lap's grid cell: text and background.
+    struct ColoresCelda {
+        QRgb texto;
+        QRgb fondo;
+    };
+    ColoresCelda ColorVuelta(const TVueltaCorredor &vuelta, int fila);
+
+private:
+    TCoche *NuevoCoche(int numero, int orden, const QString &nombre);
+    void Vaciar();
+    void Grabada(const TVueltaCorredor &vuelta);
+    bool Leer(const TCoche &coche) const;
+
+    LapSessionView &vista_;
+    QString carpetaGrabaciones_;
+    TListaCoches coches_;
+    TListaVueltas vueltas_;
+    std::vector<TCoche *> clasificacion_;
+    std::vector<std::vector<TVueltaCorredor *>> indice_;  // [n] the laps numbered n
+    int filasRejilla_ = 2;
+    int modoClasificacion_ = 0;
+    QDateTime inicio_;
+    bool relojEnMarcha_ = false;
+    double duracion_ = 0;
+    int tipoDuracion_ = 0;
+    TCoche *mejorCoche_ = nullptr;
+    TCoche *ultimoCoche_ = nullptr;
+    TCoche *ultimoLider_ = nullptr;
+    int maxVueltas_ = 0;
+    QString descripcion_;
+    QStringList grabacion_;
+    QString ficheroGrabacion_;
+    double muyBuena_ = 0, buena_ = 0, mala_ = 0, muyMala_ = 0;  // thresholds in days
+};
+
+}  // namespace viewer

@@ -1,0 +1,236 @@
+#include "uMonitor2.h"
+
+#include "CocheGrafico.h"
+#include "LapTexts.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace viewer {
+
+namespace {
+
+// A car's cells: the standings texts of its row in the car list.
+class FilaMonitor : public timing::IFilaPanel {
+public:
+    explicit FilaMonitor(const manager::TCoche &c) : c_(c) {}
+    QString TextoColumna(int col) const override
+    {
+        switch (col) {
+        case 1: return TextoFila(c_, ColPos);
+        case 2: return QString::number(c_.Numero);
+        case 3: return c_.Nombre;
+        case 4: return TextoFila(c_, ColV);
+        case 5: return TextoFila(c_, ColTotal);
+        case 6: return TextoFila(c_, ColDiff);
+        case 7: return TextoFila(c_, ColGap);
+        case 8: return TextoFila(c_, ColUltima);
+        case 9: return TextoFila(c_, ColMejor);
+        case 10: return TextoFila(c_, ColMedia);
+        case 11: return QString::number(c_.VueltasEstimadas);
+        default: return {};
+        }
+    }
+
+private:
+    const manager::TCoche &c_;
+};
+
+const QColor FondoNoCorre(0x49, 0x4A, 0x82);
+const QColor TextoNoCorre(0xA0, 0xA0, 0xA0);
+
+}  // namespace
+
+TPanelInformacion::TPanelInformacion(QSize tamano, const QImage &fondo, ContextoMonitor *contexto)
+    : contexto_(contexto ? contexto : &sinContexto_), fondoImagen_(fondo)
+{
+    if (tamano.isEmpty())
+        throw std::invalid_argument("TPanelInformation needs an Image");
+    base_ = QImage(tamano, QImage::Format_RGB32);
+    if (fondoImagen_.isNull())
+        base_.fill(Qt::white);
+    else
+        QPainter(&base_).drawImage(base_.rect(), fondoImagen_);
+    filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
+    filas_.fill(Qt::transparent);
+    timer_.setInterval(200);
+    connect(&timer_, &QTimer::timeout, this, [this] { TimerAnimacion(); });
+    SetTamanoFuente(30);
+}
+
+QColor TPanelInformacion::ColorMarco(int paso)
+{
+    static const QRgb colores[PasosPaso] = {0xA0A000, 0xB0B000, 0xC0C000, 0xD0D000,
+                                            0xE0E000, 0xE7E700, 0xF0F000, 0xFFFF00};
+    return paso >= 1 && paso <= PasosPaso ? QColor::fromRgb(colores[paso - 1]) : QColor();
+}
+
+void TPanelInformacion::SetColumna(int n, bool visible, int alineacion, const QString &titulo,
+                                   const QString &plantilla)
+{
+    dibujo_.SetColumna(n, visible, alineacion, titulo, plantilla);
+}
+
+void TPanelInformacion::MostrarColumna(int n, bool visible)
+{
+    dibujo_.MostrarColumna(n, visible);
+}
+
+void TPanelInformacion::SetTamanoFuente(int tamano)
+{
+    dibujo_.SetTamanoFuente(tamano, base_.width());
+    if (coches_)
+        Actualizar(coches_);
+}
+
+void TPanelInformacion::CalcularColumnas()
+{
+    dibujo_.CalcularColumnas(base_.width());
+}
+
+void TPanelInformacion::Redimensionar(QSize tamano)
+{
+    if (tamano.isEmpty() || tamano == base_.size())
+        return;
+    base_ = QImage(tamano, QImage::Format_RGB32);
+    filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
+    CalcularColumnas();
+}
+
+void TPanelInformacion::Actualizar(const std::vector<manager::TCoche *> *coches)
+{
+    if (coches)
+        coches_ = coches;
+    PintarFondo();
+    Repintar();
+}
+
+void TPanelInformacion::PintarFondo()
+{
+    QPainter p(&base_);
+    if (!fondoImagen_.isNull())
+        p.drawImage(base_.rect(), fondoImagen_);
+    else
+        p.fillRect(base_.rect(), Qt::white);
+    dibujo_.PintarCabecera(p, base_.width(), ColorCabecera, ColorTextoCabecera);
+}
+
+void TPanelInformacion::ArrancarTimer()
+{
+    if (!timer_.isActive())
+        timer_.start();
+}
+
+void TPanelInformacion::TimerAnimacion()
+{
+    for (int *c : {&contadorPaso_, &contadorLider_, &contadorMejor_})
+        if (*c > 0)
+            --*c;
+    Repintar();
+    if (contadorPaso_ == 0 && contadorLider_ == 0 && contadorMejor_ == 0)
+        timer_.stop();
+}
+
+void TPanelInformacion::Repintar()
+{
+    filas_.fill(Qt::transparent);
+    dibujadas_.clear();
+    colores_.clear();
+    if (coches_ && !coches_->empty()) {
+        const manager::TCoche *primero = coches_->front();
+        if (primero != lider_ && primero->TiempoTotal > 0) {
+            lider_ = primero;
+            contadorLider_ = PasosLider;
+            ArrancarTimer();
+        }
+        QPainter p(&filas_);
+        p.setFont(dibujo_.FuenteFilas());
+        int a = 1;
+        for (const manager::TCoche *c : *coches_) {
+            if (dibujo_.TopFila(a) > filas_.height())
+                break;
+            PintarFila(p, *c, a++);
+        }
+    }
+    if (Cambiado)
+        Cambiado();
+}
+
+void TPanelInformacion::PintarFila(QPainter &p, const manager::TCoche &c, int a)
+{
+    const int y = dibujo_.TopFila(a);
+    const bool finalizado = c.Reiniciado != 0;
+    const bool normal = !contexto_->RelojEnMarcha() || (!finalizado && c.OffsetSalida != 0);
+    QColor texto;
+    if (!normal) {
+        dibujo_.BandaFila(p, y, FondoNoCorre);
+        texto = TextoNoCorre;
+    } else {
+        const manager::TCoche *ultimo = contexto_->UltimoCoche();
+        if (ultimo == &c && paso_ != &c) {
+            paso_ = &c;
+            contadorPaso_ = PasosPaso;
+            ArrancarTimer();
+        }
+        if (paso_ == &c) {
+            if (contadorPaso_ > 0) {
+                dibujo_.MarcoFila(p, y, ColorMarco(contadorPaso_));
+            } else {
+                paso_ = nullptr;
+                if (contexto_->UltimoCoche() == &c)
+                    contexto_->OlvidarUltimoCoche();
+            }
+        }
+        if (&c == contexto_->CocheMejorVuelta()) {
+            if (mejor_ != &c) {
+                mejor_ = &c;
+                contadorMejor_ = PasosMejor;
+                ArrancarTimer();
+            }
+            if (contadorMejor_ % 2 == 1)
+                return;
+            texto = ColorMejorVuelta;
+        } else if (&c == lider_) {
+            if (contadorLider_ % 2 == 1)
+                return;
+            texto = ColorTexto2;
+        } else {
+            texto = a % 2 == 1 ? ColorTexto1 : ColorTexto2;
+        }
+    }
+    dibujadas_.push_back(&c);
+    colores_.emplace_back(&c, texto);
+    const bool ultimaEsMejor = c.UltimaVuelta == c.MejorVuelta && c.NumVueltas() > 1 && &c != contexto_->CocheMejorVuelta();
+    const auto color = [&](int col) { return col == 8 && ultimaEsMejor && normal ? QColor(0, 255, 0) : texto; };
+    dibujo_.PintarFila(p, FilaMonitor(c), y, color, finalizado || !normal ? QColor() : ColorSombra);
+    p.save();
+    p.setPen(QPen(ColorSeparador, 2));
+    const int ySeparador = y + dibujo_.AltoFila() + 5;
+    p.drawLine(dibujo_.MargenIzquierdo + 3, ySeparador, dibujo_.MargenIzquierdo + dibujo_.TotalAncho(), ySeparador);
+    p.restore();
+}
+
+bool TPanelInformacion::FilaDibujada(const manager::TCoche *c) const
+{
+    return std::find(dibujadas_.begin(), dibujadas_.end(), c) != dibujadas_.end();
+}
+
+QColor TPanelInformacion::ColorTexto(const manager::TCoche *c) const
+{
+    for (const auto &[coche, color] : colores_)
+        if (coche == c)
+            return color;
+    return {};
+}
+
+QImage TPanelInformacion::Componer() const
+{
+    QImage imagen = base_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&imagen);
+    p.drawImage(0, 0, filas_);
+    return imagen;
+}
+
+}  // namespace viewer

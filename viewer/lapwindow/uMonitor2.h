@@ -1,0 +1,108 @@
+#pragma once
+
+// The information panel of the lap window's "Monitor" tab: the standings as a broadcast-style table (a rounded
+// header and one row per car with shadowed text) and short animations: a frame that fades after a passing, a new
+// leader and a new best lap that blink. The rows are painted on a layer of their own, so that the animation
+// repaints only them.
+
+#include "DibujoPanel.h"
+
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace manager {
+class TCoche;
+}
+
+namespace viewer {
+
+// What the panel asks the lap window while it paints.
+class ContextoMonitor {
+public:
+    virtual ~ContextoMonitor() = default;
+    virtual const manager::TCoche *CocheMejorVuelta() const { return nullptr; }
+    virtual const manager::TCoche *UltimoCoche() const { return nullptr; }
+    virtual void OlvidarUltimoCoche() {}
+    virtual bool RelojEnMarcha() const { return false; }
+};
+
+class TPanelInformacion : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int NumColumnas = 11;
+    static constexpr int PasosPaso = 8;
+    static constexpr int PasosLider = 6;
+    static constexpr int PasosMejor = 6;
+
+    // Raises "TPanelInformation needs an Image" for an empty size.
+    TPanelInformacion(QSize tamano, const QImage &fondo = {}, ContextoMonitor *contexto = nullptr);
+
+    void SetColumna(int n, bool visible, int alineacion, const QString &titulo, const QString &plantilla);
+    void MostrarColumna(int n, bool visible);
+    const timing::DibujoPanel::Columna &ColumnaN(int n) const { return dibujo_.ColumnaN(n); }
+    // 0 chooses the largest size that fits.
+    void SetTamanoFuente(int tamano);
+    int TamanoFuente() const { return dibujo_.TamanoFuente(); }
+    void CalcularColumnas();
+    // Lays out and repaints; without a list the last one is kept. `tamano` follows the image's new size.
+    void Actualizar(const std::vector<manager::TCoche *> *coches);
+    void Redimensionar(QSize tamano);
+    // Repaints the rows only.
+    void Repintar();
+    // One tick of the 200 ms animation.
+    void TimerAnimacion();
+    bool AnimacionActiva() const { return timer_.isActive(); }
+
+    QImage Componer() const;
+    const QImage &Fondo() const { return base_; }
+    const QImage &Filas() const { return filas_; }
+    int TopFila(int a) const { return dibujo_.TopFila(a); }
+    int AltoFila() const { return dibujo_.AltoFila(); }
+    int TotalAncho() const { return dibujo_.TotalAncho(); }
+    int MargenIzquierdo() const { return dibujo_.MargenIzquierdo; }
+    // What the last paint did with a car: its row drawn (a blinking one is not), its text colour.
+    bool FilaDibujada(const manager::TCoche *c) const;
+    QColor ColorTexto(const manager::TCoche *c) const;
+    int ContadorPaso() const { return contadorPaso_; }
+    int ContadorLider() const { return contadorLider_; }
+    int ContadorMejor() const { return contadorMejor_; }
+    // The frame's colour for a step of the passing countdown (8 bright yellow to 1 dark).
+    static QColor ColorMarco(int paso);
+
+    QColor ColorCabecera = QColor(0, 0, 128);
+    QColor ColorTextoCabecera = Qt::white;
+    QColor ColorTexto1 = Qt::white;
+    QColor ColorTexto2 = Qt::yellow;
+    QColor ColorSombra = Qt::black;
+    QColor ColorSeparador = QColor(0x7E, 0x78, 0xC9);
+    QColor ColorMejorVuelta = QColor(255, 0, 255);
+
+    // After each repaint, for the widget that shows the panel.
+    std::function<void()> Cambiado;
+
+private:
+    void PintarFondo();
+    void PintarFila(QPainter &p, const manager::TCoche &c, int a);
+    void ArrancarTimer();
+
+    timing::DibujoPanel dibujo_{NumColumnas, timing::DibujoPanel::Estilo{false, 0, true}};
+    ContextoMonitor sinContexto_;
+    ContextoMonitor *contexto_;
+    QImage fondoImagen_;
+    QImage base_;
+    QImage filas_;
+    QTimer timer_;
+    const std::vector<manager::TCoche *> *coches_ = nullptr;
+    int contadorPaso_ = 0, contadorLider_ = 0, contadorMejor_ = 0;
+    const manager::TCoche *paso_ = nullptr;
+    const manager::TCoche *lider_ = nullptr;
+    const manager::TCoche *mejor_ = nullptr;
+    std::vector<const manager::TCoche *> dibujadas_;
+    std::vector<std::pair<const manager::TCoche *, QColor>> colores_;
+};
+
+}  // namespace viewer

@@ -1,0 +1,266 @@
+#pragma once
+
+// The lap window: one race followed from the timing program, from a DS Router or read from a session file, with
+// its car list and position chart, the lap grid, the lap chart, the monitor panel, the session's event log and the
+// track replay. The window forwards its feeds to a LapSession and shows what the session tells it.
+
+#include "LapSession.h"
+#include "LapWindowSettings.h"
+#include "uMonitor2.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QTcpSocket;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace manager {
+class TClienteKolvar;
+class TConexion;
+class TDSRouter;
+class TFrmSAPI5;
+}
+
+namespace timing {
+class IDispositivoAudio;
+class TDSPlay;
+class TFrmVideoBanner;
+}
+
+namespace viewer {
+
+class LapChart;
+class LapGridModel;
+class PanelRelojMonitor;
+class PanelTrackImage;
+class PositionChart;
+class TTrackSimulator;
+class CocheVista;
+
+// Stored results laid over the cars of a session file (the manager's "Ver resumen"): by a run's id.
+class IResultadosCoches {
+public:
+    virtual ~IResultadosCoches() = default;
+    virtual void CargarResultadosCoches(int carrera, TListaCoches &coches) = 0;
+};
+
+struct OpcionesVistaVueltas {
+    QString ficheroAjustes;      // "miradex.ini"
+    QString carpetaGrabaciones;  // recordings ("Datos"); empty: none
+    QString carpetaLogRouter;    // the DS router's log
+    QString carpetaSonidos;      // the DS-router sounds (SonidoInicio.wav, SonidoVuelta.wav)
+    manager::TFrmSAPI5 *voz = nullptr;             // none: the program's speech window, when there is one
+    timing::IDispositivoAudio *audio = nullptr;    // none: the default audio output
+    IResultadosCoches *resultados = nullptr;       // the manager's file view
+    bool gestor = false;                           // the manager's build: "Vueltas de carrera", file view only
+};
+
+class TFrmListaVueltas : public QWidget, private LapSessionView, private ContextoMonitor {
+    Q_OBJECT
+public:
+    explicit TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *parent = nullptr);
+    ~TFrmListaVueltas() override;
+
+    // --- what the main window calls
+    void ConectarServidor(const QString &host, quint16 puerto, const QString &usuario, const QString &password);
+    void ConectarDSRouter(const QString &host, quint16 puerto);
+    void AbrirFichero(const QString &fichero);
+    // The manager's file view: the run's stored results laid over the cars.
+    void AbrirFichero(int carrera, const QString &fichero);
+    void CargarLogo(const QString &fichero);
+    void CargarPistaURL(const QString &url);
+    void MostrarPista(bool visible);
+    void AjustarColumnasGrandes();
+    bool AutoReconexion = false;
+    void MostrarPanelCarrera(bool visible);
+    // Empties the replay's path and picture before a track is given.
+    void VaciarPista();
+    bool PistaCargada() const;
+    timing::TFrmVideoBanner *Banner() const { return banner_; }
+    TTrackSimulator &Simulador() { return *simulador_; }
+    LapSession &Sesion() { return sesion_; }
+    manager::TClienteKolvar &Kolvar() { return *kolvar_; }
+    bool Conectado() const;
+    // The connection attempts made, for the log and for tests.
+    const QList<QDateTime> &Intentos() const { return intentos_; }
+    QString Host() const { return host_; }
+    quint16 Puerto() const { return puerto_; }
+
+    // --- displays and their commands
+    void ActualizarFilaCoche(TCoche &coche);
+    void OrdenarLista(int columna);
+    int ColumnaOrden() const { return columnaOrden_; }
+    bool OrdenAscendente() const { return ascendente_; }
+    // The cars as the list shows them, top to bottom.
+    QList<TCoche *> CochesLista() const;
+    void CargarLog(const QString &fichero);
+    static QString CocheDeLineaLog(const QString &linea);
+    void CopiarLog();
+    void CopiarLogCoche();
+    void CopiarLista();
+    void CopiarRejilla();
+    void AplicarColumnasMonitor();
+    void CambioCalidad();
+    void Desconectar();
+    // Track replay commands of the popup.
+    void OpcionesPista();
+    void PlayPista();
+    void PausaPista();
+    void StopPista();
+
+    // Widgets and menus, by their names.
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabCorredores = nullptr, *TabTiempos = nullptr, *TabGrafica = nullptr, *TabMonitor = nullptr,
+            *TabLog = nullptr;
+    QFrame *PanelCarrera = nullptr;
+    QLabel *Image1 = nullptr, *Image2 = nullptr;
+    QLabel *lCarrera = nullptr;
+    QLabel *PanelCrono = nullptr;
+    QTreeWidget *LVCoches = nullptr;
+    QSplitter *Splitter = nullptr;
+    QWidget *PanelTrack = nullptr;
+    PanelTrackImage *ImgTrack = nullptr;
+    PositionChart *G = nullptr;
+    QTableView *GridVueltas = nullptr;
+    LapGridModel *Rejilla = nullptr;
+    QLineEdit *EMuyBuena = nullptr, *EBuena = nullptr, *EMala = nullptr, *EMuyMala = nullptr;
+    LapChart *XYPlot = nullptr;
+    QWidget *imageClasificacion = nullptr;
+    PanelRelojMonitor *PanelCronoMonitor = nullptr;
+    QListWidget *LBLog = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QList<QLabel *> PanelesEstado;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *CopiarPortapapeles1 = nullptr, *CopiarLogCoche1 = nullptr, *LeerVueltas1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *CopiarPortapapeles2 = nullptr, *Desconectar1 = nullptr;
+    QMenu *PopupMonitor = nullptr;
+    QList<QAction *> ColumnasMonitor;
+    QMenu *PopupTrack = nullptr;
+    QAction *Opciones1 = nullptr, *Play1 = nullptr, *Pause1 = nullptr, *Stop1 = nullptr;
+    QTimer *Reloj = nullptr;
+    QTimer *TimerConexion = nullptr;
+    TPanelInformacion &Panel() { return *panel_; }
+    const AjustesVistaVueltas &Ajustes() const { return ajustes_; }
+
+    // --- feed handlers
+    void KolvarConnect();
+    void KolvarDisconnect();
+    void KolvarSocketError(int codigo, const QString &texto);
+    void KolvarLogon(int resultado, const QString &mensaje);
+    void KolvarInicio(const QString &carrera, int clasificacion);
+    void KolvarEstado(const QString &carrera, const QStringList &c, const QStringList &l);
+    void KolvarVuelta(const QString &v);
+    void KolvarFin();
+    void KolvarCrono(const QString &crono);
+    void KolvarTTS(const QString &texto, bool purga);
+    void KolvarPausa(bool OnOff);
+    void KolvarLimiteConexion();
+    void KolvarFinCoche(int coche);
+    void KolvarDuracion(int tipo, double duracion);
+    void KolvarDescartarPrimeraVuelta(bool descartar);
+    void TimerConexionTimer();
+    void ClienteDSConnect();
+    void ClienteDSDisconnect();
+    void ClienteDSError(int codigo);
+    void ClienteDSRead();
+    void RelojTimer();
+
+    // A line in the "Log" tab, in a colour of its first letter's (A system, B blue, C lime, D red, E yellow,
+    // F purple).
+    void Registrar(const QString &texto, QChar color = QLatin1Char('A'));
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    // LapSessionView
+    void CochesBorrados() override;
+    void CocheAgregado(TCoche &coche) override;
+    void RejillaIniciada() override;
+    void VueltaMostrada(TVueltaCorredor &vuelta, bool repintar) override;
+    void GraficosCambiados() override;
+    void ClasificacionActualizada() override;
+    void PasoCoche(TCoche &coche) override;
+    void Descripcion(const QString &texto) override;
+    void EstadoReloj(int estado) override;
+    void MediasVisibles() override;
+    void Hablar(const QString &texto, bool purga, bool forzar) override;
+    void Sonido(const QString &nombre) override;
+    bool LeerPista(int pista) const override;
+    bool LeerTodasUnPiloto() const override;
+    void RepeticionIrAVuelta(TCoche &coche, int vuelta) override;
+    void RepeticionVuelta(TVueltaCorredor &vuelta) override;
+    void RepeticionTerminada() override;
+    // ContextoMonitor
+    const TCoche *CocheMejorVuelta() const override { return sesion_.CocheMejorVuelta(); }
+    const TCoche *UltimoCoche() const override { return sesion_.UltimoCoche(); }
+    void OlvidarUltimoCoche() override;
+    bool RelojEnMarcha() const override { return sesion_.RelojEnMarcha(); }
+
+    void Construir();
+    void ConstruirCorredores();
+    void ConstruirTiempos();
+    void ConstruirMonitor();
+    void ConstruirMenus();
+    void Traducir();
+    void CrearMonitor();
+    void LeerAjustes();
+    void GrabarAjustes();
+    void EstadoDesconectado();
+    void Reconectar();
+    void Conectar();
+    void RefrescarPantallas();
+    void ActualizarBanner();
+    void MostrarEstado();
+    void AjustarPanelMonitor();
+    manager::TFrmSAPI5 *Voz() const;
+    QTreeWidgetItem *Fila(const TCoche &coche) const;
+    CocheVista &Vista(TCoche &coche);
+    void PopupMenu1Popup(QWidget *origen, const QPoint &pos);
+
+    OpcionesVistaVueltas opciones_;
+    AjustesVistaVueltas ajustes_;
+    LapSession sesion_;
+    std::unique_ptr<manager::TClienteKolvar> kolvar_;
+    QTcpSocket *ClienteDS = nullptr;
+    std::unique_ptr<manager::TDSRouter> router_;
+    std::unique_ptr<TTrackSimulator> simulador_;
+    std::unique_ptr<TPanelInformacion> panel_;
+    timing::TFrmVideoBanner *banner_ = nullptr;
+    std::unique_ptr<timing::IDispositivoAudio> audioPropio_;
+    std::map<QString, std::unique_ptr<timing::TDSPlay>> sonidos_;
+    std::map<const TCoche *, std::unique_ptr<CocheVista>> vistas_;
+    std::map<const TCoche *, QTreeWidgetItem *> filas_;
+    QString host_;
+    quint16 puerto_ = 0;
+    QString usuario_;
+    QString password_;
+    bool cerrando_ = false;
+    QString rechazo_;
+    QList<QDateTime> intentos_;
+    int columnaOrden_ = 0;
+    bool ascendente_ = true;
+    bool cargando_ = false;
+    bool refrescoPendiente_ = false;
+    QString pistaURL_;
+};
+
+}  // namespace viewer

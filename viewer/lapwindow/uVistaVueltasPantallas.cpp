@@ -1,0 +1,559 @@
+// The lap window's displays: what the session tells them, the car list and its sorting, the status bar, the log
+// tab, the clipboard commands and the track replay's popup.
+#include "uVistaVueltas.h"
+
+#include "AudioOutput.h"
+#include "Exception.h"
+#include "LapChart.h"
+#include "LapGridModel.h"
+#include "LapTexts.h"
+#include "LapWindowWidgets.h"
+#include "PositionChart.h"
+#include "TextFile.h"
+#include "Translate.h"
+#include "uDSPlay.h"
+#include "uFrmTrackOptions.h"
+#include "uFormatW.h"
+#include "uFrmVideoBanner.h"
+#include "uLapSimulator.h"
+#include "uSAPI5.h"
+#include "uTrackSimulator.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace viewer {
+
+using platform::Tr;
+
+namespace {
+
+QPixmap IconoPaso()
+{
+    static const QPixmap icono = [] {
+        QPixmap p(12, 12);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0x50, 0xBF, 0x50));
+        painter.setPen(Qt::darkGreen);
+        painter.drawPolygon(QPolygon({QPoint(2, 1), QPoint(11, 6), QPoint(2, 11)}));
+        return p;
+    }();
+    return icono;
+}
+
+int Signo(double a, double b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+}  // namespace
+
+CocheVista &TFrmListaVueltas::Vista(TCoche &coche)
+{
+    auto &v = vistas_[&coche];
+    if (!v)
+        v = std::make_unique<CocheVista>(coche, sesion_);
+    return *v;
+}
+
+QTreeWidgetItem *TFrmListaVueltas::Fila(const TCoche &coche) const
+{
+    const auto it = filas_.find(&coche);
+    return it == filas_.end() ? nullptr : it->second;
+}
+
+// --- LapSessionView
+
+void TFrmListaVueltas::CochesBorrados()
+{
+    G->QuitarResaltado();
+    LVCoches->clear();
+    filas_.clear();
+    Rejilla->BorrarColumnas();
+    XYPlot->BorrarCoches();
+    simulador_->Path().Simulator().ClearCars();
+    if (banner_)
+        banner_->AsignarListaCoches({});
+    vistas_.clear();
+}
+
+void TFrmListaVueltas::CocheAgregado(TCoche &coche)
+{
+    XYPlot->AgregarCoche(coche);
+    Rejilla->AgregarColumna(coche);
+    auto *item = new QTreeWidgetItem();
+    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(&coche)));
+    item->setText(ColN, QString::number(coche.Numero));
+    item->setText(ColPiloto, coche.Nombre);
+    for (int c : {ColPos, ColV, ColTotal, ColDiff})
+        item->setText(c, QStringLiteral("-"));
+    for (int c : {ColGap, ColUltima, ColMejor, ColMedia})
+        item->setText(c, TiempoVacio());
+    item->setText(ColEst, QStringLiteral("0"));
+    for (int c = ColPos; c < NumColumnasLista; ++c)
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    LVCoches->addTopLevelItem(item);
+    filas_[&coche] = item;
+    simulador_->Path().Simulator().AddCar(Vista(coche));
+}
+
+void TFrmListaVueltas::RejillaIniciada()
+{
+    Rejilla->Reiniciar();
+}
+
+void TFrmListaVueltas::VueltaMostrada(TVueltaCorredor &vuelta, bool repintar)
+{
+    Rejilla->MostrarVuelta(vuelta);
+    if (cargando_)
+        return;
+    if (vuelta.NumeroVuelta >= Rejilla->rowCount() - 1 && GridVueltas->isVisible())
+        GridVueltas->scrollTo(Rejilla->index(vuelta.NumeroVuelta - 1, 0));
+    if (repintar)
+        GridVueltas->viewport()->update();
+    XYPlot->Refrescar();
+}
+
+void TFrmListaVueltas::GraficosCambiados()
+{
+    if (cargando_)
+        return;
+    // Coalesced: a burst of laps draws once.
+    if (refrescoPendiente_)
+        return;
+    refrescoPendiente_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refrescoPendiente_ = false;
+        G->PrepararGraficoPosiciones(false);
+        panel_->Repintar();
+    });
+}
+
+void TFrmListaVueltas::RefrescarPantallas()
+{
+    XYPlot->RefrescarAhora();
+    G->PrepararGraficoPosiciones(true);
+    panel_->Actualizar(&sesion_.Clasificacion());
+}
+
+void TFrmListaVueltas::ClasificacionActualizada()
+{
+    for (TCoche *c : sesion_.Clasificacion())
+        if (QTreeWidgetItem *item = Fila(*c)) {
+            item->setIcon(0, QIcon());
+            ActualizarFilaCoche(*c);
+        }
+    MostrarEstado();
+    OrdenarLista(-1);
+    G->QuitarResaltado();
+    if (cargando_ || sesion_.Clasificacion().empty())
+        return;
+    panel_->Actualizar(&sesion_.Clasificacion());
+    ActualizarBanner();
+    G->PrepararGraficoPosiciones(false);
+}
+
+void TFrmListaVueltas::ActualizarBanner()
+{
+    if (!banner_)
+        return;
+    timing::ListaBanner lista;
+    for (TCoche *c : sesion_.Clasificacion())
+        lista.push_back(&Vista(*c));
+    banner_->AsignarListaCoches(lista);
+    banner_->Actualizar(lista);
+}
+
+void TFrmListaVueltas::MostrarEstado()
+{
+    if (PanelesEstado.size() < 6)
+        return;
+    PanelesEstado[0]->setText(Tr("Vueltas"));
+    PanelesEstado[1]->setText(QString::number(sesion_.MaxVueltas()));
+    PanelesEstado[2]->setText(Tr("Corredores"));
+    PanelesEstado[3]->setText(QString::number(sesion_.Coches().Count()));
+    PanelesEstado[4]->setText(Tr("Mejor Tiempo"));
+    const TCoche *mejor = sesion_.CocheMejorVuelta();
+    PanelesEstado[5]->setText(mejor ? manager::FormatW(QStringLiteral("%s : %s  %s %d"),
+                                                       {mejor->Nombre, TextoTiempo(mejor->MejorVuelta),
+                                                        Tr("en vuelta"), mejor->NumMejorVuelta})
+                                    : QString());
+    PanelCronoMonitor->lVueltas = QString::number(sesion_.MaxVueltas());
+    PanelCronoMonitor->update();
+}
+
+void TFrmListaVueltas::PasoCoche(TCoche &coche)
+{
+    if (QTreeWidgetItem *item = Fila(coche))
+        item->setIcon(0, IconoPaso());
+    // Every row's colour follows the car of the last passing.
+    LVCoches->viewport()->update();
+    if (banner_)
+        banner_->AsignarUltimoCoche(&Vista(coche));
+}
+
+void TFrmListaVueltas::OlvidarUltimoCoche()
+{
+    sesion_.OlvidarUltimoCoche();
+    LVCoches->viewport()->update();
+}
+
+void TFrmListaVueltas::Descripcion(const QString &texto)
+{
+    lCarrera->setText(texto);
+    PanelCronoMonitor->lDescripcion = texto;
+    PanelCronoMonitor->update();
+}
+
+void TFrmListaVueltas::EstadoReloj(int estado)
+{
+    const char *colores[] = {"navy", "red", "green", "red"};
+    PanelCrono->setStyleSheet(QStringLiteral("background-color: %1; color: white;").arg(QLatin1String(colores[estado])));
+    if (estado == LapSession::ErrorReloj)
+        return;
+    const char *variantes[] = {"Azul", "Rojo", "Verde"};
+    PanelCronoMonitor->Variante = QString::fromLatin1(variantes[estado]);
+    PanelCronoMonitor->update();
+    if (estado == LapSession::EnMarcha) {
+        Reloj->start();
+        if (banner_)
+            banner_->InicioCarrera();
+        // A new session: standings by its mode, the list by position.
+        columnaOrden_ = ColPos;
+        ascendente_ = true;
+    } else {
+        Reloj->stop();
+        if (estado == LapSession::Terminado && banner_)
+            banner_->FinCarrera();
+    }
+}
+
+void TFrmListaVueltas::MediasVisibles()
+{
+    XYPlot->MostrarMedias(true);
+}
+
+void TFrmListaVueltas::Hablar(const QString &texto, bool purga, bool forzar)
+{
+    if (manager::TFrmSAPI5 *voz = Voz())
+        voz->Speak(texto, purga, forzar);
+}
+
+void TFrmListaVueltas::Sonido(const QString &nombre)
+{
+    try {
+        auto &player = sonidos_[nombre];
+        if (!player) {
+            if (!opciones_.audio) {
+                audioPropio_ = std::make_unique<timing::DispositivoAudioQt>(
+                    [this](const QString &texto, int) { Registrar(texto, QLatin1Char('D')); });
+                opciones_.audio = audioPropio_.get();
+            }
+            player = std::make_unique<timing::TDSPlay>(*opciones_.audio);
+            player->CargarFichero(QDir(opciones_.carpetaSonidos).filePath(nombre + QStringLiteral(".wav")));
+        }
+        player->Reproducir();
+    } catch (const std::exception &e) {
+        // Without a sound device or the file, the race goes on silently.
+        sonidos_.erase(nombre);
+        Registrar(Tr("No se puede reproducir %1: %2").arg(nombre, platform::ExceptionText(e)), QLatin1Char('D'));
+    }
+}
+
+bool TFrmListaVueltas::LeerPista(int pista) const
+{
+    const manager::TFrmSAPI5 *voz = Voz();
+    return voz && voz->LeerPista(pista);
+}
+
+bool TFrmListaVueltas::LeerTodasUnPiloto() const
+{
+    const manager::TFrmSAPI5 *voz = Voz();
+    return voz && voz->LeerTodasUnPiloto();
+}
+
+void TFrmListaVueltas::RepeticionIrAVuelta(TCoche &coche, int vuelta)
+{
+    simulador_->Path().Simulator().GotoLap(coche.Numero, vuelta);
+}
+
+void TFrmListaVueltas::RepeticionVuelta(TVueltaCorredor &vuelta)
+{
+    if (!vuelta.Coche)
+        return;
+    // Lap 1 replays the time from the start, the others their lap time.
+    const double tiempo = vuelta.NumeroVuelta == 1 ? vuelta.TiempoTotal : vuelta.TiempoVuelta;
+    simulador_->Path().Simulator().AddLap(vuelta.Coche->Numero, vuelta.Coche->Posicion, tiempo);
+}
+
+void TFrmListaVueltas::RepeticionTerminada()
+{
+    simulador_->Path().Simulator().SetRaceFinished(true);
+}
+
+// --- the car list
+
+void TFrmListaVueltas::ActualizarFilaCoche(TCoche &coche)
+{
+    QTreeWidgetItem *item = Fila(coche);
+    if (!item)
+        return;
+    for (int c = ColN; c < NumColumnasLista; ++c) {
+        const QString texto = TextoFila(coche, c);
+        if (item->text(c) != texto)
+            item->setText(c, texto);
+    }
+}
+
+QList<TCoche *> TFrmListaVueltas::CochesLista() const
+{
+    QList<TCoche *> lista;
+    for (int i = 0; i < LVCoches->topLevelItemCount(); ++i)
+        lista << static_cast<TCoche *>(LVCoches->topLevelItem(i)->data(0, Qt::UserRole).value<void *>());
+    return lista;
+}
+
+void TFrmListaVueltas::OrdenarLista(int columna)
+{
+    // -1: the current order again. Clicking the sort column turns it round; another column sorts ascending.
+    if (columna >= 0) {
+        if (columna == ColDiff || columna == ColGap)
+            return;
+        if (columna == columnaOrden_)
+            ascendente_ = !ascendente_;
+        else {
+            columnaOrden_ = columna;
+            ascendente_ = true;
+        }
+    }
+    const bool asc = ascendente_;
+    const auto comparar = [this, asc](const TCoche *a, const TCoche *b) {
+        using namespace manager;
+        const int o = asc ? 1 : -1;
+        switch (columnaOrden_) {
+        case ColN: return CompararCochesNumero(*a, *b, asc);
+        case ColPiloto: return CompararCochesNombre(*a, *b, asc);
+        case ColPos: return CompararCochesPosicion(*a, *b, asc);
+        case ColV: {
+            const int r = Signo(a->NumVueltas(), b->NumVueltas());
+            return r != 0 ? r * o : CompararCochesTiempoTotal(*a, *b, true);
+        }
+        case ColTotal: return CompararCochesTiempoTotal(*a, *b, asc);
+        case ColUltima: return CompararCochesUltimaVuelta(*a, *b, asc);
+        case ColMejor: {
+            const int r = Signo(a->MejorVuelta, b->MejorVuelta);
+            return r != 0 ? r * o : CompararCochesTiempoTotal(*a, *b, true);
+        }
+        case ColMedia: return CompararCochesMedia(*a, *b, asc);
+        case ColEst: return CompararCochesEstimadas(*a, *b, asc);
+        default: return 0;
+        }
+    };
+    QList<TCoche *> orden = CochesLista();
+    const QList<TCoche *> antes = orden;
+    std::stable_sort(orden.begin(), orden.end(), [&](const TCoche *a, const TCoche *b) { return comparar(a, b) < 0; });
+    if (orden == antes)
+        return;
+    QTreeWidgetItem *actual = LVCoches->currentItem();
+    QList<QTreeWidgetItem *> items;
+    while (LVCoches->topLevelItemCount() > 0)
+        items << LVCoches->takeTopLevelItem(0);
+    for (TCoche *c : orden)
+        LVCoches->addTopLevelItem(Fila(*c));
+    if (actual)
+        LVCoches->setCurrentItem(actual);
+}
+
+// --- file view and the log tab
+
+void TFrmListaVueltas::AbrirFichero(const QString &fichero)
+{
+    PageControl1->setTabVisible(4, true);
+    cargando_ = true;
+    Rejilla->Congelar(true);
+    try {
+        sesion_.AbrirFichero(fichero);
+    } catch (...) {
+        cargando_ = false;
+        Rejilla->Congelar(false);
+        throw;
+    }
+    cargando_ = false;
+    Rejilla->Congelar(false);
+    setWindowTitle(Tr("Vueltas de ") + fichero);
+    columnaOrden_ = -2;
+    OrdenarLista(ColPos);
+    RefrescarPantallas();
+    ActualizarBanner();
+    CargarLog(fichero.left(fichero.size() - 4) + QStringLiteral(".log"));
+}
+
+void TFrmListaVueltas::AbrirFichero(int carrera, const QString &fichero)
+{
+    if (opciones_.resultados)
+        sesion_.ResultadosSobreCoches = [this, carrera](TListaCoches &coches) {
+            opciones_.resultados->CargarResultadosCoches(carrera, coches);
+        };
+    AbrirFichero(fichero);
+    sesion_.ResultadosSobreCoches = nullptr;
+}
+
+void TFrmListaVueltas::Registrar(const QString &texto, QChar color)
+{
+    PageControl1->setTabVisible(4, true);
+    const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char(' ') + texto;
+    const char *colores[] = {"white", "blue", "lime", "red", "yellow", "purple"};
+    const int i = std::clamp(color.unicode() - 'A', 0, 5);
+    auto *item = new QListWidgetItem(linea, LBLog);
+    item->setForeground(QColor(QLatin1String(colores[i])));
+    while (LBLog->count() > 5000)
+        delete LBLog->takeItem(0);
+    LBLog->scrollToBottom();
+}
+
+void TFrmListaVueltas::CargarLog(const QString &fichero)
+{
+    LBLog->clear();
+    if (!QFileInfo::exists(fichero)) {
+        new QListWidgetItem(fichero + QStringLiteral(" Log file not available"), LBLog);
+        LBLog->item(0)->setForeground(Qt::white);
+        LBLog->setCurrentRow(0);
+        return;
+    }
+    try {
+        const QStringList lineas = platform::LoadTextLines(fichero);
+        // A letter A to F at the start chooses the colour; a later letter keeps the one before.
+        const QColor colores[] = {Qt::white, Qt::blue, Qt::green, Qt::red, Qt::yellow, QColor(128, 0, 128)};
+        QColor anterior = Qt::white;
+        for (const QString &l : lineas) {
+            if (l.isEmpty())
+                continue;
+            const QChar c = l.front();
+            QString texto = l;
+            QColor color = anterior;
+            if (c < QLatin1Char('A')) {
+                color = Qt::white;
+            } else {
+                texto = l.mid(1);
+                if (c <= QLatin1Char('F'))
+                    color = colores[c.unicode() - 'A'];
+            }
+            auto *item = new QListWidgetItem(texto, LBLog);
+            item->setForeground(color);
+            anterior = color;
+        }
+    } catch (const std::exception &e) {
+        new QListWidgetItem(platform::ExceptionText(e) + QStringLiteral(" loading ") + fichero, LBLog);
+    }
+    LBLog->setCurrentRow(LBLog->count() - 1);
+}
+
+QString TFrmListaVueltas::CocheDeLineaLog(const QString &linea)
+{
+    return linea.mid(13, 2).trimmed();
+}
+
+void TFrmListaVueltas::CopiarLog()
+{
+    QStringList lineas;
+    for (int i = 0; i < LBLog->count(); ++i)
+        lineas << LBLog->item(i)->text();
+    QApplication::clipboard()->setText(lineas.join(QStringLiteral("\r\n")));
+}
+
+void TFrmListaVueltas::CopiarLogCoche()
+{
+    const QListWidgetItem *actual = LBLog->currentItem();
+    if (!actual)
+        return;
+    const QString coche = CocheDeLineaLog(actual->text());
+    if (coche.isEmpty())
+        return;
+    QStringList lineas;
+    for (int i = 0; i < LBLog->count(); ++i)
+        if (CocheDeLineaLog(LBLog->item(i)->text()) == coche)
+            lineas << LBLog->item(i)->text();
+    QApplication::clipboard()->setText(lineas.join(QStringLiteral("\r\n")));
+}
+
+void TFrmListaVueltas::CopiarLista()
+{
+    QStringList lineas{QStringLiteral("Número\tPiloto\tVueltas\tAjuste Vueltas\tPosicion\tUltima\tTotal\tMejor\tMedia\tStop&Go")};
+    for (const TCoche *c : CochesLista())
+        lineas << c->Texto();
+    QApplication::clipboard()->setText(lineas.join(QStringLiteral("\r\n")));
+}
+
+void TFrmListaVueltas::CopiarRejilla()
+{
+    QApplication::clipboard()->setText(Rejilla->Lineas().join(QStringLiteral("\r\n")));
+}
+
+void TFrmListaVueltas::PopupMenu1Popup(QWidget *origen, const QPoint &pos)
+{
+    const bool log = PageControl1->currentWidget() == TabLog;
+    CopiarLogCoche1->setVisible(log);
+    if (log) {
+        const QListWidgetItem *actual = LBLog->currentItem();
+        CopiarLogCoche1->setEnabled(actual && !CocheDeLineaLog(actual->text()).isEmpty());
+    }
+    const QTreeWidgetItem *item = origen == LVCoches ? LVCoches->currentItem() : nullptr;
+    const auto *coche = item ? static_cast<const TCoche *>(item->data(0, Qt::UserRole).value<void *>()) : nullptr;
+    LeerVueltas1->setVisible(coche != nullptr);
+    LeerVueltas1->setChecked(coche && coche->LeerVueltas);
+    QWidget *donde = origen == LVCoches ? LVCoches->viewport() : (origen == LBLog ? LBLog->viewport() : origen);
+    PopupMenu1->popup(donde->mapToGlobal(pos));
+}
+
+// --- the track replay's popup
+
+void TFrmListaVueltas::OpcionesPista()
+{
+    TFrmTrackOptions *dialogo = FrmTrackOptions;
+    std::unique_ptr<TFrmTrackOptions> propio;
+    if (!dialogo) {
+        propio = std::make_unique<TFrmTrackOptions>(this);
+        dialogo = propio.get();
+    }
+    dialogo->SetSimulador(simulador_.get());
+    dialogo->OnCambio = [this] { ImgTrack->Redibujar(); };
+    dialogo->exec();
+    dialogo->OnCambio = nullptr;
+    dialogo->SetSimulador(nullptr);
+    MostrarPista(PistaCargada());
+}
+
+void TFrmListaVueltas::PlayPista()
+{
+    try {
+        TFrmTrackOptions::Arrancar(*simulador_);
+    } catch (const std::exception &e) {
+        Registrar(platform::ExceptionText(e), QLatin1Char('D'));
+    }
+}
+
+void TFrmListaVueltas::PausaPista()
+{
+    TFrmTrackOptions::Pausar(*simulador_);
+}
+
+void TFrmListaVueltas::StopPista()
+{
+    simulador_->Stop();
+}
+
+}  // namespace viewer
