@@ -1,4 +1,5 @@
 #include "ManagerServices.h"
+#include "FileDialogs.h"
 
 #include "DriverRecords.h"
 #include "Exception.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -85,8 +85,8 @@ ManagerServices::ManagerServices(TFrmMain &ventana)
     s.Salidas = salidas_.get();
     s.Gestor = enlace_.get();
     DialogoAbrir = [this](const QString &carpeta) {
-        return QFileDialog::getOpenFileName(&v_, Tr("Fichero de configuración Kolvar"), carpeta,
-                                            Tr("Fichero de Configuracion de Carrera (*.rcf)"));
+        return platform::OpenFileName(&v_, Tr("Fichero de configuración Kolvar"), carpeta,
+                                      Tr("Fichero de Configuracion de Carrera (*.rcf)"));
     };
 }
 
