@@ -1,5 +1,7 @@
 #include "uFrmMain.h"
 
+#include "SqlWriteQueue.h"
+
 #include "uFrmListaVueltas.h"
 
 #include "DisplayGamma.h"
@@ -248,6 +250,8 @@ bool TFrmMain::AbrirBaseDatos()
             QDir(CarpetaDatos).absolutePath() == QDir(CarpetaAplicacion + QStringLiteral("Datos")).absolutePath();
         setup.log = [this](const QString &t, int level) { EscribirLog(t, level); };
         auto *pilotos = new TFrmPilotos(std::move(setup), FicheroIni, this);
+        connect(&pilotos->BaseDatos().Escrituras(), &platform::SqlWriteQueue::stateChanged, this,
+                &TFrmMain::MostrarEstadoBaseDatos);
         if (!pilotos->AbrirBaseDatos())
             return false;
         directorioPilotos_ = std::make_unique<DriverRecords>(pilotos->DB().connectionName());
