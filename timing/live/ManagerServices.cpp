@@ -122,13 +122,11 @@ bool ManagerServices::ConfirmarCarrera(const QString &fichero) { return carga_.C
 
 void ManagerServices::CargarCarrera()
 {
-    try {
-        // Started by the manager with the file, the run keeps the automatic start the file asks for.
-        LeerCarrera(FicheroCarreraInicial, false);
-    } catch (const std::exception &e) {
-        // Already shown to the operator; the window starts with what could be read.
-        EscribirLog(QStringLiteral("CargarCarrera: ") + platform::ExceptionText(e), 4);
-    }
+    // Started by the manager with the file, the run keeps the automatic start the file asks for. A refusal is shown
+    // to the operator; the window starts with what could be read.
+    const QString refusal = LeerCarrera(FicheroCarreraInicial, false, true);
+    if (!refusal.isEmpty())
+        EscribirLog(QStringLiteral("CargarCarrera: ") + refusal, 4);
 }
 
 bool ManagerServices::ActivarTuberia()
@@ -191,18 +189,19 @@ bool ManagerServices::ReiniciarSesion() { return v_.ReiniciarSesion(); }
 // The race replay keeps no cars of its own yet.
 void ManagerServices::LimpiarSimulacion() {}
 
-void ManagerServices::CargarCarrera(const QString &fichero, bool inscripcion)
+QString ManagerServices::CargarCarrera(const QString &fichero, bool inscripcion)
 {
-    LeerCarrera(fichero, inscripcion);
+    const QString refusal = LeerCarrera(fichero, inscripcion, false);
     // Reading the file set the automatic start from its own key; the manager's order decides it.
     auto_start = canal_.InicioAutomatico();
+    return refusal;
 }
 
-void ManagerServices::LeerCarrera(const QString &fichero, bool inscripcion)
+QString ManagerServices::LeerCarrera(const QString &fichero, bool inscripcion, bool avisar)
 {
     // A race file is a run, not a practice per driver; a practice order makes it one again when it starts.
     Sesion().EntrenamientoPorPiloto = false;
-    carga_.CargarCarrera(fichero, inscripcion, FicheroIni);
+    return carga_.CargarCarrera(fichero, inscripcion, FicheroIni, avisar);
 }
 
 void ManagerServices::MostrarCarreraCargada()
