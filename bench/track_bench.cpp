@@ -1,6 +1,7 @@
 // One replay frame with 60 cars on a 200-point path at 25 frames a second (target under 2 ms), alone and with the
-// replay window painting it, and reading and drawing a 100 x 100 tile design at 50 pixels a cell as the open
-// dialog's preview does (target under 300 ms).
+// replay window painting it, reading and drawing a 100 x 100 tile design at 50 pixels a cell as the open
+// dialog's preview does (target under 300 ms), and the designer's open dialog previewing a 40 x 30 design
+// (target under 100 ms).
 #include "BenchApplication.h"
 #include "ReplayCar.h"
 #include "ReplayControls.h"
@@ -8,6 +9,7 @@
 #include "uAjustes.h"
 #include "uCoche.h"
 #include "uLapSimulator.h"
+#include "uOpenKTD.h"
 #include "uTrackSimulator.h"
 #include "ufrmSondrevo.h"
 
@@ -192,5 +194,32 @@ void BM_ReadAndRenderDesign100x100(benchmark::State &state)
     state.counters["render_ms"] = benchmark::Counter(renderMs / state.iterations());
 }
 BENCHMARK(BM_ReadAndRenderDesign100x100)->Unit(benchmark::kMillisecond);
+
+// A selection in the designer's open dialog: the file read into the dialog's design, its size shown and its
+// picture drawn at 50 pixels a cell (2000 x 1500).
+void BM_OpenDialogPreview40x30(benchmark::State &state)
+{
+    bench::EnsureApplication();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("club.rcp"));
+    {
+        designer::TrackDesign design;
+        design.Resize(40, 30);
+        const int ids[] = {0, 1, 2, 3, 4, 5, 6, 100, 201, 305, 404};
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 40; ++c) {
+                designer::TTile &cell = *design.Cell(r, c);
+                cell.Assign(design.TileForId(ids[(r * 7 + c) % 11]));
+                cell.SetRotation((r + c) % 4);
+            }
+        design.SaveToFile(file);
+    }
+    designer::TOpenKTDDialog dialog;
+    for (auto _ : state) {
+        dialog.DoSelectionChange(file);
+        benchmark::DoNotOptimize(dialog.PreviewBitmap().constBits());
+    }
+}
+BENCHMARK(BM_OpenDialogPreview40x30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// Base of the suite's exceptions: a message text, as the Parts describe their errors.
+// Base of the suite's exceptions: each carries the message text that is logged or shown to the user.
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const QString &message)

@@ -51,6 +51,15 @@ QString ResolveStoredPath(const QString &stored, const QString &baseFolder)
     return QDir::cleanPath(path);
 }
 
+QString StoredPathFor(const QString &path, const QString &baseFolder)
+{
+    const QString absolute = QDir::cleanPath(QDir(baseFolder).absoluteFilePath(path));
+    const QString base = QDir::cleanPath(QDir(baseFolder).absolutePath());
+    if (absolute.startsWith(base + QLatin1Char('/')))
+        return absolute.mid(base.size() + 1);
+    return absolute;
+}
+
 QString SerialDeviceName(const QString &stored)
 {
     const QString name = stored.trimmed();

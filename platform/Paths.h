@@ -22,6 +22,10 @@ QString RuntimeFolder();
 // path is resolved against `baseFolder`. Empty stays empty.
 QString ResolveStoredPath(const QString &stored, const QString &baseFolder);
 
+// The text to store for a folder or file: relative to `baseFolder` ("Datos") when it lies inside it, so that a
+// moved program folder keeps finding its own files; the clean absolute path otherwise.
+QString StoredPathFor(const QString &path, const QString &baseFolder);
+
 // A serial port name as stored in the settings: a device path stays as it is; "COMn" (any case) and a bare
 // number n become /dev/ttyS<n-1>.
 QString SerialDeviceName(const QString &stored);

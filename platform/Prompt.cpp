@@ -71,6 +71,12 @@ PromptHandler &Handler()
     return handler;
 }
 
+int &Abiertos()
+{
+    static int abiertos = 0;
+    return abiertos;
+}
+
 }  // namespace
 
 PromptHandler SetPromptHandler(PromptHandler handler)
@@ -80,9 +86,15 @@ PromptHandler SetPromptHandler(PromptHandler handler)
     return previous;
 }
 
+int PromptsOpen() { return Abiertos(); }
+
 Button Prompt(PromptKind kind, const QString &text, QList<Button> buttons, const QString &title)
 {
     PromptRequest request{kind, title, text, std::move(buttons)};
+    struct Abierto {
+        Abierto() { ++Abiertos(); }
+        ~Abierto() { --Abiertos(); }
+    } abierto;
     if (Handler())
         return Handler()(request);
     return ShowMessageBox(request);

@@ -28,6 +28,10 @@ PromptHandler SetPromptHandler(PromptHandler handler);
 Button Prompt(PromptKind kind, const QString &text, QList<Button> buttons = {Button::Ok},
               const QString &title = {});
 
+// Boxes shown through Prompt that have not been answered yet (a handler counts while it runs). Work that must not
+// run inside a box's event loop (messages from another program) waits while it is above 0.
+int PromptsOpen();
+
 inline void ShowMessage(const QString &text) { Prompt(PromptKind::Information, text); }
 inline void ShowWarning(const QString &text) { Prompt(PromptKind::Warning, text); }
 inline void ShowError(const QString &text) { Prompt(PromptKind::Error, text); }

@@ -4,7 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QtEndian>
+
+#include <memory>
 
 namespace platform {
 
@@ -59,6 +64,25 @@ bool ReadMo(const QString &path, QHash<QString, QString> &out)
     return true;
 }
 
+// Qt's own texts (file and colour dialogs, standard buttons, context menus of text fields) in the same language.
+void LoadQtTranslation(const QString &language)
+{
+    static QTranslator *qt = nullptr;
+    if (!QCoreApplication::instance())
+        return;
+    if (qt) {
+        QCoreApplication::removeTranslator(qt);
+        delete qt;
+        qt = nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    qt = translator.release();
+    QCoreApplication::installTranslator(qt);
+}
+
 QString CatalogueFolder()
 {
     if (!Current().folder.isEmpty())
@@ -82,6 +106,7 @@ bool SetLanguage(const QString &code)
     Catalogue &c = Current();
     c.texts.clear();
     c.language = code.isEmpty() ? QStringLiteral("es") : code;
+    LoadQtTranslation(c.language);
     if (c.language.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0)
         return true;
     QHash<QString, QString> texts;

@@ -2,7 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPainter>
 #include <QStringList>
 #include <QTreeWidget>
@@ -13,6 +18,53 @@ void GlifoDesdeImagenes(QAbstractButton *button, const QList<QIcon> &images, int
 {
     if (button && index >= 0 && index < images.size())
         button->setIcon(images[index]);
+}
+
+void SoloNumeros(QLineEdit *field, int decimals)
+{
+    const QString patron = decimals > 0 ? QStringLiteral("[0-9]*([.,][0-9]{0,%1})?").arg(decimals) : QStringLiteral("[0-9]*");
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), field));
+}
+
+namespace {
+
+// Lets a wheel event over an unfocused box go on to the box's parents (the scrolled page).
+class RuedaConFoco : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel && watched->isWidgetType() && !static_cast<QWidget *>(watched)->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void RuedaSoloConFoco(QWidget *root)
+{
+    static const char *const marca = "kolvarRuedaConFoco";
+    QObject *filtro = root->findChild<QObject *>(QLatin1String(marca), Qt::FindDirectChildrenOnly);
+    if (!filtro) {
+        filtro = new RuedaConFoco(root);
+        filtro->setObjectName(QLatin1String(marca));
+    }
+    QList<QWidget *> cajas;
+    for (QComboBox *c : root->findChildren<QComboBox *>())
+        cajas << c;
+    for (QAbstractSpinBox *s : root->findChildren<QAbstractSpinBox *>())
+        cajas << s;
+    for (QWidget *w : cajas) {
+        if (w->property(marca).toBool())
+            continue;
+        w->setProperty(marca, true);
+        if (w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(filtro);
+    }
 }
 
 void TextoW(QPainter &painter, int x, int y, const QString &text)

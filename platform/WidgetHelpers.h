@@ -6,10 +6,12 @@
 #include <QVariant>
 
 class QAbstractButton;
+class QLineEdit;
 class QPainter;
 class QRect;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 // Small routines of the programs' windows: glyphs, text drawing, list views.
 namespace platform {
@@ -21,6 +23,15 @@ void TextoW(QPainter &painter, int x, int y, const QString &text);
 // Draws the text with its top-left corner at (x, y), clipped to the rectangle, which is first filled with the
 // painter's brush unless the brush is clear.
 void TextoRectW(QPainter &painter, int x, int y, const QRect &rect, const QString &text);
+
+// The field takes digits only, and with `decimals` > 0 one decimal point ("." or ",") followed by at most that many
+// digits: letters are refused as they are typed instead of being read as 0 later.
+void SoloNumeros(QLineEdit *field, int decimals = 0);
+
+// The combo boxes and spin boxes below `root` take the mouse wheel only once they have the focus (a click or Tab
+// gives it): over a closed one the wheel scrolls the page instead of changing a setting. Widgets created later
+// are covered by calling it again.
+void RuedaSoloConFoco(QWidget *root);
 
 // The first top-level item whose data (first column, user role) equals the value; null when none.
 QTreeWidgetItem *BuscarItemPorDato(const QTreeWidget *view, const QVariant &value);

@@ -27,7 +27,8 @@ NodoCarrera *NodoCarrera::Anadir(Tipo t, const QString &texto)
     return Hijos.back().get();
 }
 
-ResultadosPrueba::ResultadosPrueba(TDatos &datos, int pruebaId) : datos_(datos), prueba_(std::make_unique<TPrueba>(datos))
+ResultadosPrueba::ResultadosPrueba(TDatos &datos, int pruebaId)
+    : Azar(std::random_device{}()), datos_(datos), prueba_(std::make_unique<TPrueba>(datos))
 {
     prueba_->prueba_id = pruebaId;
     prueba_->Cargar();
@@ -53,6 +54,35 @@ bool ResultadosPrueba::ModoSlot() const { return ModoSlotActivo; }
 void ResultadosPrueba::Recargar()
 {
     prueba_->Cargar();
+    RecargarArbol();
+}
+
+int ResultadosPrueba::NumRondasQ() const { return EsFormatoQ() ? std::max(1, prueba_->num_qualifies) : 1; }
+
+void ResultadosPrueba::AjustarEtapas(int n)
+{
+    if (n <= 0)
+        n = 1;
+    const size_t largo = size_t(n) + 1;
+    while (ListasEtapa.size() < largo)
+        ListasEtapa.push_back(std::make_unique<TListaClasificacion>());
+    // The tree's nodes point at the lists: they go with them.
+    if (ListasEtapa.size() > largo) {
+        seleccionado_ = nullptr;
+        arbol_.clear();
+        nodosEtapa_.clear();
+        nodoPremangas_ = nodoMangas_ = nodoFinales_ = nullptr;
+        nodosGrupo_.fill(nullptr);
+    }
+    ListasEtapa.resize(largo);
+    MangasEtapa.resize(largo);
+}
+
+void ResultadosPrueba::RecargarArbol()
+{
+    SeriesManga = prueba_->num_series_por_manga > 0 ? prueba_->num_series_por_manga : 3;
+    TripleA = prueba_->Formato_final;
+    AjustarEtapas(NumRondasQ());
     CargarInscripciones();
     CrearArbolCarrera();
     if (prueba_->hay_entrenamiento && !EsFormatoQ())
@@ -78,7 +108,8 @@ void ResultadosPrueba::CargarInscripciones()
                               "PILOTO_GRUPO_CAMPEONATO pg INNER JOIN GRUPO_CAMPEONATO g ON "
                               "g.grupo_campeonato_id=pg.grupo_campeonato_id WHERE g.campeonato_id=:c) p2 ON "
                               "p.piloto_id=p2.pid LEFT JOIN CLASE cl ON i.clase=cl.clase_id WHERE i.prueba_id=:p ORDER BY "
-                              "i.inscripcion_id"));
+                              "i.ranking") +
+                   (RankingAscendente ? QString() : QStringLiteral(" DESC")) + QStringLiteral(", i.inscripcion_id"));
     q.Bind({{QStringLiteral(":c"), prueba_->campeonato_id}, {QStringLiteral(":p"), prueba_->prueba_id}}).Exec();
     while (q.Next()) {
         auto e = std::make_unique<TInscripcion>();
@@ -97,7 +128,10 @@ void ResultadosPrueba::CrearArbolCarrera()
     arbol_.clear();
     nodosEtapa_.clear();
     nodosGrupo_.fill(nullptr);
-    MangasEtapa.clear();
+    if (ListasEtapa.empty())
+        AjustarEtapas(1);
+    for (auto &m : MangasEtapa)
+        m.clear();
     Finales.clear();
     for (auto &g : FinalesGrupo)
         g.clear();
@@ -110,15 +144,12 @@ void ResultadosPrueba::CrearArbolCarrera()
         return arbol_.back().get();
     };
     const bool q = EsFormatoQ();
-    const int etapas = q ? std::max(1, prueba_->num_qualifies) : 1;
-    while (int(ListasEtapa.size()) < etapas + 1)
-        ListasEtapa.push_back(std::make_unique<TListaClasificacion>());
-    ListasEtapa.resize(size_t(etapas + 1));
-    MangasEtapa.resize(size_t(etapas + 1));
+    const int etapas = int(ListasEtapa.size()) - 1;
     nodosEtapa_.assign(size_t(etapas + 1), nullptr);
-    nodoPremangas_ = prueba_->hay_entrenamiento ? raiz(platform::Translate("Preclasificatoria"), ListasEtapa[0].get()) : nullptr;
+    nodoPremangas_ = raiz(platform::Translate("Mangas PreClasificatorias"), ListasEtapa[0].get());
     nodosEtapa_[0] = nodoPremangas_;
-    nodoMangas_ = raiz(platform::Translate("Mangas"), &ClasificacionMangas);
+    nodoMangas_ = raiz(q ? platform::Translate("Clasificación para las Finales") : platform::Translate("Mangas Clasificatorias"),
+                       &ClasificacionMangas);
     if (q)
         for (int i = 1; i <= etapas; ++i) {
             NodoCarrera *n = nodoMangas_->Anadir(NodoCarrera::Etapa, QStringLiteral("Q%1").arg(i));
@@ -586,7 +617,7 @@ void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
         RefrescarClasificaciones();
     } else if (nodo->tipo == NodoCarrera::Etapa && EsListaEtapa(nodo->Lista)) {
         const int i = IndiceListaEtapa(nodo->Lista);
-        const bool premangas = i == 0 && prueba_->hay_entrenamiento;
+        const bool premangas = i == 0;
         TipoVista = premangas ? VistaPremangas : VistaListaEtapa;
         PrepararFinalesActivo = i == 0 ? abierta && prueba_->hay_entrenamiento
                                        : abierta && EsFormatoQ() && i < int(ListasEtapa.size()) - 1;

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace manager {
@@ -85,17 +86,70 @@ struct LineaInforme {
     bool operator==(const LineaInforme &) const = default;
 };
 
-// What the page asks of the rest of the manager: the conflict report window, the entry and result dialogs, the
-// HTML page and the JSON file of a run. This one shows nothing and writes nothing.
+// The services of other windows that a command of the race meeting window needs; its button or menu item is
+// enabled only while the service is there.
+enum class TServicioPrueba {
+    InscribirPilotos,    // the driver register's entry mode ("Inscribir pilotos")
+    DialogoInscripcion,  // the entry dialog ("Propiedades de la inscripción")
+    AbrirCampeonato,     // the championship or event window of the race (double click on their names)
+};
+
+// How the timing program is started: its folder, and what the manager passes on of its own command line.
+struct TOpcionesKolvar {
+    QString carpetaPrograma;  // kolvar is started from here
+    bool debug = false;       // "-debug"
+    QString ficheroIni;       // "-ini" and this file; empty: none
+};
+
+// What the race meeting window asks of the rest of the manager: report, dialogs and pages of other windows, the
+// main window's recent list, the championship and event windows, and the pipe to the timing program. This one
+// shows nothing, writes nothing and reaches no timing program.
 class TServiciosPrueba {
 public:
     virtual ~TServiciosPrueba() = default;
+    virtual bool Disponible(TServicioPrueba /*servicio*/) const { return false; }
+
     // The conflict report window with its caption and lines (level 9 the race's title, 1 to 4 headings, 0 plain).
     virtual void MostrarInforme(const QString & /*titulo*/, const std::vector<LineaInforme> & /*lineas*/) {}
     virtual void VerInscripcion(TInscripcion & /*inscripcion*/) {}
     virtual void EditarResultado(TInscripcion & /*inscripcion*/, TSerie & /*serie*/) {}
     virtual void ExportarClasificacionHTML(const TablaDetalle & /*tabla*/, const QString & /*pagina*/) {}
     virtual void GenerarJsonSerie(TSerie & /*serie*/) {}
+    // The race's results file, written when the race is closed.
+    virtual void GenerarJsonPrueba(TPrueba & /*prueba*/) {}
+
+    // The driver register picks drivers and enters them into the race; true when any was entered.
+    virtual bool InscribirPilotos(TPrueba & /*prueba*/) { return false; }
+    // The entry dialog on an entry: on OK true, with the dialog's fields copied into the entry and `cambioTransponder`
+    // set when its transponder or a frequency changed.
+    virtual bool DialogoInscripcion(TPrueba & /*prueba*/, TInscripcion & /*inscripcion*/, bool /*formatoQ*/,
+                                    bool & /*cambioTransponder*/)
+    {
+        return false;
+    }
+    // The edited entry's driver written back to the register, without ranking, transponder and frequencies.
+    virtual void GrabarPilotoInscripcion(const TInscripcion & /*inscripcion*/) {}
+    virtual void AbrirCampeonato(TPrueba & /*prueba*/) {}
+
+    // The main window's recent races, with this race on top.
+    virtual void AgregarReciente(const TPrueba & /*prueba*/) {}
+    // An open championship window of the race regenerates its web files.
+    virtual void ActualizarCampeonato(const TPrueba & /*prueba*/) {}
+    // An open event schedule that holds the race shows it again.
+    virtual void ActualizarEvento(const TPrueba & /*prueba*/) {}
+
+    // The timing program. CheckPipe: true when it runs and the pipe is connected (after a short wait).
+    virtual bool CheckPipe() { return false; }
+    // True while a timing program holds its single-instance lock.
+    virtual bool KolvarEnMarcha() { return false; }
+    virtual bool PipeConectado() { return false; }
+    // Connects, waiting at most `esperaMs` while the windows stay responsive.
+    virtual bool ConectarPipe(int /*esperaMs*/) { return false; }
+    // Keeps trying to connect for `esperaMs` without waiting here (after the timing program was started).
+    virtual void ConectarPipeMasTarde(int /*esperaMs*/) {}
+    // One message on the pipe; false when it was not written.
+    virtual bool EnviarPipe(const QString & /*orden*/) { return false; }
+    virtual TOpcionesKolvar OpcionesKolvar() const { return {}; }
 };
 
 // The gap text of a result to a reference: empty for the same result; best lap mode: "+" and the difference of the
@@ -118,6 +172,9 @@ public:
 
     // Reloads the race meeting, its entries and the whole tree with its heats, finals and runs.
     void Recargar();
+    // The same without reading the race's row again: the settings in memory stay.
+    void RecargarArbol();
+    // The race's entries, by ranking (descending unless RankingAscendente) and entry id: the order heats are dealt in.
     void CargarInscripciones();
     TListaInscripciones Inscripciones;
 
@@ -126,7 +183,14 @@ public:
     bool EsFormatoQConTripleA() const;
     bool ModoSlot() const;
 
-    // The tree: its stage nodes and the per-stage lists.
+    // Stages: index 0 the pre-qualifying round, 1..n the qualifying heats or Qn rounds. n <= 0 counts as 1; surplus
+    // stages go, missing ones are added empty.
+    void AjustarEtapas(int n);
+    int NumEtapas() const { return int(ListasEtapa.size()); }
+    // The race's number of Qn rounds (1 outside Qn formats).
+    int NumRondasQ() const;
+
+    // The tree: its stage nodes and the per-stage lists, for the current stages.
     void CrearArbolCarrera();
     const std::vector<std::unique_ptr<NodoCarrera>> &Arbol() const { return arbol_; }
     NodoCarrera *NodoDeLista(const TListaClasificacion *lista) const;
@@ -173,7 +237,22 @@ public:
     void CrearNodosFinalesSimples();
     int GrupoFinalDeManga(const TManga &final) const;
     int EtapaDeManga(const TManga &manga) const;
+    // The run of leg `pierna` of heat `numero` of a stage type, or null.
+    TSerie *BuscarSerie(int tipoCarrera, int numero, int pierna) const;
     int SeriesManga = 3;  // the "runs per heat" edit
+
+    // Heat generation. The first stage: the pre-qualifying round when the race has it, else the qualifying heats.
+    int EtapaInicial() const { return prueba_->hay_entrenamiento ? 0 : 1; }
+    // Wipes every heat, final, run and result of the race and deals its entries into the first stage's heats, sized
+    // by the drivers-per-heat texts (pre-qualifying, qualifying); false, after the wipe, when there are no entries.
+    // The tree must be loaded again afterwards.
+    bool GenerarMangas(const QString &pilotosPremanga, const QString &pilotosManga);
+    // The race's club transponders, read again before heats are built.
+    void RecargarReservaClub();
+    // Radio frequencies: kind 0 or 2 the heats of stage `indice`, kind 1 the finals of final group `indice`.
+    void AsignarFrecuencias(int tipo, int indice, const std::function<void(TInscripcion &)> &mostrar = {});
+    // The start orders' random numbers, seeded once with the window.
+    std::mt19937 Azar;
 
     // Views.
     void MostrarClasificacion(int etapa, TListaClasificacion *lista);
@@ -193,7 +272,7 @@ public:
     int TipoVista = VistaNinguna;
     QString VueltaRapida;
     QString PilotoVueltaRapida;
-    bool PromocionActiva = true;  // cleared once a race file of the window is written
+    bool PrimeraCarga = true;  // cleared once a race file of the window is written: promotions are offered until then
     bool PrepararFinalesActivo = false;
     QString PrepararFinalesPista;
     bool IniciarSerieActivo = false;

@@ -310,7 +310,7 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
           << (r.descalificado ? QStringLiteral("X") : QString());
         Detalle.Filas.push_back(std::move(fila));
     }
-    if (manga.tipo_carrera == 1 && filas.Count() > 0 && !p.cerrada && PromocionActiva)
+    if (manga.tipo_carrera == 1 && filas.Count() > 0 && !p.cerrada && PrimeraCarga)
         Promocionar(serie, forzar);
     Servicios().GenerarJsonSerie(serie);
 }

@@ -1,51 +1,646 @@
-// The race meeting window's results page.
+// The race meeting window: creation of its header, pages, tool bars and menus, and the state of its commands.
 
 #include "uFrmPrueba.h"
 
 #include "ResultadosPrueba.h"
 
 #include "Prompt.h"
+#include "Translate.h"
+#include "uClases.h"
+#include "uDatos.h"
 
-#include <QApplication>
-#include <QStyle>
-#include <QTreeWidgetItemIterator>
-
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace manager {
 
-TFrmPrueba::TFrmPrueba(TDatos &datos, int pruebaId, QWidget *parent)
-    : QWidget(parent), resultados_(std::make_unique<ResultadosPrueba>(datos, pruebaId))
+using platform::Translate;
+
+namespace {
+
+QLineEdit *Edit(QWidget *padre, const char *nombre, const QString &inicial = {}, int ancho = 60)
 {
+    auto *e = new QLineEdit(inicial, padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    if (ancho > 0)
+        e->setMaximumWidth(ancho);
+    return e;
+}
+
+QComboBox *Combo(QWidget *padre, const char *nombre)
+{
+    auto *c = new QComboBox(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return c;
+}
+
+QCheckBox *Check(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *c = new QCheckBox(texto, padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    return c;
+}
+
+QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+QRadioButton *Radio(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *r = new QRadioButton(texto, padre);
+    r->setObjectName(QString::fromLatin1(nombre));
+    return r;
+}
+
+QAction *Accion(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *a = new QAction(texto, padre);
+    a->setObjectName(QString::fromLatin1(nombre));
+    a->setToolTip(texto);
+    return a;
+}
+
+// A form whose fields keep their own width.
+QFormLayout *Formulario(QWidget *w)
+{
+    auto *f = new QFormLayout(w);
+    f->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    return f;
+}
+
+// Hours, minutes and seconds edits in a row.
+QWidget *FilaHMS(QWidget *padre, QLineEdit *&h, QLineEdit *&m, QLineEdit *&s, const char *nh, const char *nm, const char *ns,
+                 const QString &ih, const QString &im, const QString &is)
+{
+    auto *w = new QWidget(padre);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    h = Edit(w, nh, ih, 45);
+    m = Edit(w, nm, im, 35);
+    s = Edit(w, ns, is, 35);
+    h->setMaxLength(3);
+    m->setMaxLength(2);
+    s->setMaxLength(2);
+    l->addWidget(h);
+    l->addWidget(new QLabel(QStringLiteral("h"), w));
+    l->addWidget(m);
+    l->addWidget(new QLabel(QStringLiteral("m"), w));
+    l->addWidget(s);
+    l->addWidget(new QLabel(QStringLiteral("s"), w));
+    l->addStretch(1);
+    return w;
+}
+
+}  // namespace
+
+TFrmPrueba::TFrmPrueba(TDatos &datos, int pruebaId, TServiciosPrueba *servicios, QWidget *parent)
+    : QWidget(parent), resultados_(std::make_unique<ResultadosPrueba>(datos, pruebaId)), servicios_(servicios)
+{
+    setObjectName(QStringLiteral("FrmPrueba"));
+    resultados_->FijarServicios(servicios_);
     CrearControles();
-    setWindowTitle(resultados_->Prueba().nombre);
-    Cargar();
+    LlenarVocabularios();
+    ConectarConfiguracion();
+    ChkRankingAscendente->setChecked(RankingAscendente);
+    DTFecha->setDate(QDate::currentDate());
+    CargarPrueba();
 }
 
 TFrmPrueba::~TFrmPrueba() = default;
 
 int TFrmPrueba::PruebaId() const { return resultados_->Prueba().prueba_id; }
+TPrueba &TFrmPrueba::Prueba() const { return resultados_->Prueba(); }
+
+void TFrmPrueba::FijarServicios(TServiciosPrueba *servicios)
+{
+    servicios_ = servicios;
+    resultados_->FijarServicios(servicios);
+    ActualizarEstadoComandos();
+}
+
+TServiciosPrueba &TFrmPrueba::Servicios() const { return resultados_->Servicios(); }
+
+void TFrmPrueba::OcultarPaginas(bool ocultar)
+{
+    PageControl1->setTabVisible(1, !ocultar);
+    PageControl1->setTabVisible(2, !ocultar);
+}
+
+void TFrmPrueba::MostrarError(const std::exception &e) const { platform::ShowError(platform::ExceptionText(e)); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Creation
 
 void TFrmPrueba::CrearControles()
 {
-    auto *splitter = new QSplitter(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(CrearCabecera());
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = CrearPaginaConfiguracion();
+    TabSheet2 = CrearPaginaInscripciones();
+    TabSheet4 = CrearPaginaCarreras();
+    PageControl1->addTab(TabSheet1, Translate("Configuración"));
+    PageControl1->addTab(TabSheet2, Translate("Inscripciones"));
+    PageControl1->addTab(TabSheet4, Translate("Carreras"));
+    layout->addWidget(PageControl1, 1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmPrueba::PageControl1Change);
+    for (QObject *c : std::as_const(ComandosPendientes)) {
+        if (auto *a = qobject_cast<QAction *>(c))
+            a->setEnabled(false);
+        else if (auto *w = qobject_cast<QWidget *>(c))
+            w->setEnabled(false);
+    }
+}
+
+QWidget *TFrmPrueba::CrearCabecera()
+{
+    GroupBox5 = new QGroupBox(this);
+    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+    GroupBox5->setAutoFillBackground(true);
+    auto *g = new QGridLayout(GroupBox5);
+    ENombre = Edit(GroupBox5, "ENombre", {}, 0);
+    ENombre->setMaxLength(20);
+    ENombre->setToolTip(Translate("Nombre del campeonato. Se usará para crear una carpeta donde guardar los datos"));
+    ENombre->installEventFilter(this);
+    ECampeonato = Edit(GroupBox5, "ECampeonato", {}, 0);
+    ECampeonato->setReadOnly(true);
+    ECampeonato->installEventFilter(this);
+    EEvento = Edit(GroupBox5, "EEvento", {}, 0);
+    EEvento->setReadOnly(true);
+    EEvento->installEventFilter(this);
+    DTFecha = new QDateEdit(GroupBox5);
+    DTFecha->setObjectName(QStringLiteral("DTFecha"));
+    DTFecha->setCalendarPopup(true);
+    ECircuito = Edit(GroupBox5, "ECircuito", {}, 0);
+    ECircuito->setMaxLength(20);
+    CBClase = Combo(GroupBox5, "CBClase");
+    CBClase->setMinimumWidth(120);
+    lblCampeonatoId = new QLabel(GroupBox5);
+    lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));
+    LabelCierre = new QLabel(Translate("PRUEBA FINALIZADA"), GroupBox5);
+    LabelCierre->setObjectName(QStringLiteral("LabelCierre"));
+    LabelCierre->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    LabelCierre->setVisible(false);
+    g->addWidget(new QLabel(Translate("Prueba"), GroupBox5), 0, 0);
+    g->addWidget(ENombre, 0, 1);
+    g->addWidget(new QLabel(Translate("Campeonato"), GroupBox5), 0, 2);
+    g->addWidget(ECampeonato, 0, 3);
+    g->addWidget(new QLabel(Translate("Evento"), GroupBox5), 0, 4);
+    g->addWidget(EEvento, 0, 5);
+    g->addWidget(lblCampeonatoId, 0, 6);
+    g->addWidget(new QLabel(Translate("Fecha"), GroupBox5), 1, 0);
+    g->addWidget(DTFecha, 1, 1);
+    g->addWidget(new QLabel(Translate("Circuito"), GroupBox5), 1, 2);
+    g->addWidget(ECircuito, 1, 3);
+    g->addWidget(new QLabel(Translate("Clase"), GroupBox5), 1, 4);
+    g->addWidget(CBClase, 1, 5);
+    g->addWidget(LabelCierre, 1, 6);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setColumnStretch(5, 1);
+    return GroupBox5;
+}
+
+QWidget *TFrmPrueba::CrearPaginaConfiguracion()
+{
+    auto *pagina = new QWidget(this);
+    auto *columna = new QVBoxLayout(pagina);
+
+    auto *fila = new QHBoxLayout;
+    GroupBox6 = new QGroupBox(Translate("Formato"), pagina);
+    GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
+    auto *formato = new QFormLayout(GroupBox6);
+    CBFormatoCarrera = Combo(GroupBox6, "CBFormatoCarrera");
+    formato->addRow(Translate("Formato de carrera"), CBFormatoCarrera);
+    EMinimoVuelta = Edit(GroupBox6, "EMinimoVuelta", QStringLiteral("9"));
+    formato->addRow(Translate("Tiempo mínimo por vuelta (s)"), EMinimoVuelta);
+    ETiempoUltimaVuelta = Edit(GroupBox6, "ETiempoUltimaVuelta", QStringLiteral("30"));
+    formato->addRow(Translate("Tiempo para completar la última vuelta (s)"), ETiempoUltimaVuelta);
+    fila->addWidget(GroupBox6);
+    fila->addStretch(1);
+    BtnGrabar = Boton(pagina, "BtnGrabar", Translate("&Grabar"));
+    fila->addWidget(BtnGrabar, 0, Qt::AlignTop);
+    columna->addLayout(fila);
+    connect(BtnGrabar, &QPushButton::clicked, this, [this] { BtnGrabarClick(); });
+
+    PageControl2 = new QTabWidget(pagina);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    columna->addWidget(PageControl2, 1);
+
+    // Practice and the pre-qualifying round.
+    TabEntreno = new QWidget(PageControl2);
+    TabEntreno->setObjectName(QStringLiteral("TabEntreno"));
+    {
+        auto *f = Formulario(TabEntreno);
+        f->addRow(Translate("Duración del entrenamiento"),
+                  FilaHMS(TabEntreno, EDuracionEntrenoH, EDuracionEntrenoM, EDuracionEntrenoS, "EDuracionEntrenoH",
+                          "EDuracionEntrenoM", "EDuracionEntrenoS", QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")));
+        CBSalidaEntreno = Combo(TabEntreno, "CBSalidaEntreno");
+        f->addRow(Translate("Salida del entrenamiento"), CBSalidaEntreno);
+        ChkEntreno = Check(TabEntreno, "ChkEntreno", Translate("&Ronda preclasificatoria (vuelta rápida)"));
+        f->addRow(ChkEntreno);
+        EPreQualifyLaps = Edit(TabEntreno, "EPreQualifyLaps", QStringLiteral("1"));
+        ChkPrequalifyConsecutives = Check(TabEntreno, "ChkPrequalifyConsecutives", Translate("Consecutivas"));
+        auto *vueltas = new QHBoxLayout;
+        vueltas->addWidget(EPreQualifyLaps);
+        vueltas->addWidget(ChkPrequalifyConsecutives);
+        vueltas->addStretch(1);
+        f->addRow(Translate("Vueltas que clasifican"), vueltas);
+        ESeriesPremanga = Edit(TabEntreno, "ESeriesPremanga", QStringLiteral("3"));
+        f->addRow(Translate("Series por manga preclasificatoria"), ESeriesPremanga);
+        EPilotosSeriePremanga = Edit(TabEntreno, "EPilotosSeriePremanga", QStringLiteral("6"));
+        BtnTestPremangas = Boton(TabEntreno, "BtnTestPremangas", QStringLiteral("?"));
+        BtnTestPremangas->setToolTip(Translate("Pilotos por manga preclasificatoria"));
+        BtnTestPremangas->setFlat(true);
+        auto *pilotos = new QHBoxLayout;
+        pilotos->addWidget(EPilotosSeriePremanga);
+        pilotos->addWidget(BtnTestPremangas);
+        pilotos->addStretch(1);
+        f->addRow(Translate("Pilotos por manga preclasificatoria"), pilotos);
+        f->addRow(Translate("Duración de las mangas preclasificatorias"),
+                  FilaHMS(TabEntreno, EDuracionPremangasH, EDuracionPremangasM, EDuracionPremangasS, "EDuracionPremangasH",
+                          "EDuracionPremangasM", "EDuracionPremangasS", {}, {}, {}));
+    }
+    PageControl2->addTab(TabEntreno, Translate("Entrenamientos"));
+
+    // Qualifying heats.
+    TabClasificacion = new QWidget(PageControl2);
+    TabClasificacion->setObjectName(QStringLiteral("TabClasificacion"));
+    {
+        auto *f = Formulario(TabClasificacion);
+        ESeriesManga = Edit(TabClasificacion, "ESeriesManga", QStringLiteral("3"));
+        f->addRow(Translate("Series por manga"), ESeriesManga);
+        EPilotosSerie = Edit(TabClasificacion, "EPilotosSerie", QStringLiteral("6"));
+        BtnTestMangas = Boton(TabClasificacion, "BtnTestMangas", QStringLiteral("?"));
+        BtnTestMangas->setToolTip(Translate("Pilotos por manga"));
+        BtnTestMangas->setFlat(true);
+        auto *pilotos = new QHBoxLayout;
+        pilotos->addWidget(EPilotosSerie);
+        pilotos->addWidget(BtnTestMangas);
+        pilotos->addStretch(1);
+        f->addRow(Translate("Pilotos por manga"), pilotos);
+        CBSalidaManga = Combo(TabClasificacion, "CBSalidaManga");
+        f->addRow(Translate("Salida"), CBSalidaManga);
+        ETiempoLanzadaMangas = Edit(TabClasificacion, "ETiempoLanzadaMangas", QStringLiteral("2"));
+        f->addRow(Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaMangas);
+        ETIempoMaximoSalidaMangas = Edit(TabClasificacion, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
+        f->addRow(Translate("Tiempo máximo de salida (lanzada)"), ETIempoMaximoSalidaMangas);
+        ChkInicioAutomaticoMangas = Check(TabClasificacion, "ChkInicioAutomaticoMangas", Translate("Inicio automático tras el entrenamiento"));
+        f->addRow(ChkInicioAutomaticoMangas);
+        rbDuracionTiempoMangas = Radio(TabClasificacion, "rbDuracionTiempoMangas", Translate("Tiempo"));
+        rbDuracionVueltasMangas = Radio(TabClasificacion, "rbDuracionVueltasMangas", Translate("Vueltas"));
+        auto *grupo = new QButtonGroup(TabClasificacion);
+        grupo->addButton(rbDuracionTiempoMangas);
+        grupo->addButton(rbDuracionVueltasMangas);
+        rbDuracionTiempoMangas->setChecked(true);
+        auto *duracion = new QHBoxLayout;
+        duracion->addWidget(rbDuracionTiempoMangas);
+        duracion->addWidget(rbDuracionVueltasMangas);
+        PanelDuracionMangas = FilaHMS(TabClasificacion, EDuracionMangasH, EDuracionMangasM, EDuracionMangasS, "EDuracionMangasH",
+                                      "EDuracionMangasM", "EDuracionMangasS", QStringLiteral("0"), QStringLiteral("5"),
+                                      QStringLiteral("0"));
+        PanelDuracionMangas->setObjectName(QStringLiteral("PanelDuracionMangas"));
+        duracion->addWidget(PanelDuracionMangas);
+        EDuracionMangasL = Edit(TabClasificacion, "EDuracionMangasL", QStringLiteral("5"));
+        duracion->addWidget(EDuracionMangasL);
+        duracion->addStretch(1);
+        f->addRow(Translate("Duración"), duracion);
+        CBClasificaMangas = Combo(TabClasificacion, "CBClasificaMangas");
+        BtnOptTipoClasificacionMangas = Boton(TabClasificacion, "BtnOptTipoClasificacionMangas", QStringLiteral("..."));
+        auto *clasifica = new QHBoxLayout;
+        clasifica->addWidget(CBClasificaMangas);
+        clasifica->addWidget(BtnOptTipoClasificacionMangas);
+        clasifica->addStretch(1);
+        f->addRow(Translate("Clasificación"), clasifica);
+        CBOrdenSalidaMangas = Combo(TabClasificacion, "CBOrdenSalidaMangas");
+        f->addRow(Translate("Orden de salida"), CBOrdenSalidaMangas);
+        CBTipoClasificacionSeriesMangas = Combo(TabClasificacion, "CBTipoClasificacionSeriesMangas");
+        f->addRow(Translate("Clasificación de las series"), CBTipoClasificacionSeriesMangas);
+        EPuntuanSeriesMangas = Edit(TabClasificacion, "EPuntuanSeriesMangas", QStringLiteral("1"));
+        f->addRow(Translate("Series que puntúan"), EPuntuanSeriesMangas);
+        lblPuntuacionMangas = new QLabel(Translate("Puntuación"), TabClasificacion);
+        CBPuntuacionMangas = Combo(TabClasificacion, "CBPuntuacionMangas");
+        BtnVerPuntosMangas = Boton(TabClasificacion, "BtnVerPuntosMangas", QStringLiteral("..."));
+        auto *puntos = new QHBoxLayout;
+        puntos->addWidget(CBPuntuacionMangas);
+        puntos->addWidget(BtnVerPuntosMangas);
+        puntos->addStretch(1);
+        f->addRow(lblPuntuacionMangas, puntos);
+        ChkMangaReordenaUltima = Check(TabClasificacion, "ChkMangaReordenaUltima", Translate("Reordenar por la última ronda"));
+        ChkMangaReordenaAleatoria = Check(TabClasificacion, "ChkMangaReordenaAleatoria", Translate("Reordenar aleatoriamente"));
+        f->addRow(ChkMangaReordenaUltima);
+        f->addRow(ChkMangaReordenaAleatoria);
+        rgFormatoMangas = new QGroupBox(Translate("Clasificatorias"), TabClasificacion);
+        rgFormatoMangas->setObjectName(QStringLiteral("rgFormatoMangas"));
+        auto *rg = new QVBoxLayout(rgFormatoMangas);
+        rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", Translate("Q1 - dos series con salida invertida + Q2"));
+        rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", Translate("Clasificatorias con reordenación"));
+        rg->addWidget(rgFormatoMangas0);
+        rg->addWidget(rgFormatoMangas1);
+        ENumQ = Edit(rgFormatoMangas, "ENumQ", QStringLiteral("5"));
+        ENumQ->installEventFilter(this);
+        rg->addWidget(ENumQ);
+        f->addRow(rgFormatoMangas);
+    }
+    PageControl2->addTab(TabClasificacion, Translate("Mangas"));
+
+    // Finals.
+    TabFinales = new QWidget(PageControl2);
+    TabFinales->setObjectName(QStringLiteral("TabFinales"));
+    {
+        auto *f = Formulario(TabFinales);
+        ESeriesFinal = Edit(TabFinales, "ESeriesFinal", QStringLiteral("1"));
+        f->addRow(Translate("Series por final"), ESeriesFinal);
+        EPuntuanSeriesFinal = Edit(TabFinales, "EPuntuanSeriesFinal", QStringLiteral("1"));
+        f->addRow(Translate("Series que puntúan"), EPuntuanSeriesFinal);
+        CBSalidaFinal = Combo(TabFinales, "CBSalidaFinal");
+        f->addRow(Translate("Salida"), CBSalidaFinal);
+        ETiempoLanzadaFinal = Edit(TabFinales, "ETiempoLanzadaFinal", QStringLiteral("10"));
+        f->addRow(Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaFinal);
+        ETiempoMaximoSalidaFinal = Edit(TabFinales, "ETiempoMaximoSalidaFinal", QStringLiteral("15"));
+        f->addRow(Translate("Tiempo máximo de salida (lanzada)"), ETiempoMaximoSalidaFinal);
+        ChkInicioAutomaticoFinales = Check(TabFinales, "ChkInicioAutomaticoFinales", Translate("Inicio automático tras el entrenamiento"));
+        f->addRow(ChkInicioAutomaticoFinales);
+        rbDuracionTiempoFinales = Radio(TabFinales, "rbDuracionTiempoFinales", Translate("Tiempo"));
+        rbDuracionVueltasFinales = Radio(TabFinales, "rbDuracionVueltasFinales", Translate("Vueltas"));
+        auto *grupo = new QButtonGroup(TabFinales);
+        grupo->addButton(rbDuracionTiempoFinales);
+        grupo->addButton(rbDuracionVueltasFinales);
+        rbDuracionTiempoFinales->setChecked(true);
+        auto *duracion = new QHBoxLayout;
+        duracion->addWidget(rbDuracionTiempoFinales);
+        duracion->addWidget(rbDuracionVueltasFinales);
+        PanelDuracionFinales = FilaHMS(TabFinales, EDuracionFinalesH, EDuracionFinalesM, EDuracionFinalesS, "EDuracionFinalesH",
+                                       "EDuracionFinalesM", "EDuracionFinalesS", QStringLiteral("0"), QStringLiteral("5"),
+                                       QStringLiteral("0"));
+        PanelDuracionFinales->setObjectName(QStringLiteral("PanelDuracionFinales"));
+        duracion->addWidget(PanelDuracionFinales);
+        EDuracionFinalL = Edit(TabFinales, "EDuracionFinalL", QStringLiteral("15"));
+        duracion->addWidget(EDuracionFinalL);
+        duracion->addStretch(1);
+        f->addRow(Translate("Duración"), duracion);
+        CBClasificaFinales = Combo(TabFinales, "CBClasificaFinales");
+        BtnOptTipoClasificacionFinales = Boton(TabFinales, "BtnOptTipoClasificacionFinales", QStringLiteral("..."));
+        auto *clasifica = new QHBoxLayout;
+        clasifica->addWidget(CBClasificaFinales);
+        clasifica->addWidget(BtnOptTipoClasificacionFinales);
+        clasifica->addStretch(1);
+        f->addRow(Translate("Clasificación"), clasifica);
+        CBTipoClasificacionSeriesFinales = Combo(TabFinales, "CBTipoClasificacionSeriesFinales");
+        f->addRow(Translate("Clasificación de las series"), CBTipoClasificacionSeriesFinales);
+        lblPuntuacionFinales = new QLabel(Translate("Puntuación"), TabFinales);
+        CBPuntuacionFinales = Combo(TabFinales, "CBPuntuacionFinales");
+        BtnVerPuntosFinales = Boton(TabFinales, "BtnVerPuntosFinales", QStringLiteral("..."));
+        auto *puntos = new QHBoxLayout;
+        puntos->addWidget(CBPuntuacionFinales);
+        puntos->addWidget(BtnVerPuntosFinales);
+        puntos->addStretch(1);
+        f->addRow(lblPuntuacionFinales, puntos);
+        Label18 = new QLabel(Translate("Mínimo pilotos en finales ......................"), TabFinales);
+        EMinimoPilotosFinal = Edit(TabFinales, "EMinimoPilotosFinal", QStringLiteral("5"));
+        f->addRow(Label18, EMinimoPilotosFinal);
+        EAccesoDirectoFinal = Edit(TabFinales, "EAccesoDirectoFinal", QStringLiteral("7"));
+        BtnSimulaFinales = Boton(TabFinales, "BtnSimulaFinales", QStringLiteral("?"));
+        BtnSimulaFinales->setToolTip(Translate("Pilotos por final"));
+        BtnSimulaFinales->setFlat(true);
+        auto *acceso = new QHBoxLayout;
+        acceso->addWidget(EAccesoDirectoFinal);
+        acceso->addWidget(BtnSimulaFinales);
+        acceso->addStretch(1);
+        f->addRow(Translate("Pilotos por final"), acceso);
+        EPromocionSubFinal = Edit(TabFinales, "EPromocionSubFinal", QStringLiteral("0"));
+        f->addRow(Translate("Pilotos promocionados"), EPromocionSubFinal);
+        Label27 = new QLabel(Translate("Pilotos promocionados a la final"), TabFinales);
+        EPromocionaFinal = Edit(TabFinales, "EPromocionaFinal", QStringLiteral("0"));
+        f->addRow(Label27, EPromocionaFinal);
+        Label28 = new QLabel(Translate("Pilotos clasificados directamente en la final"), TabFinales);
+        EClasificadosAFinal = Edit(TabFinales, "EClasificadosAFinal", QStringLiteral("3"));
+        f->addRow(Label28, EClasificadosAFinal);
+        ChkClasificarPorResultado = Check(TabFinales, "ChkClasificarPorResultado", Translate("Todas las finales clasifican igual"));
+        f->addRow(ChkClasificarPorResultado);
+        ChkReagruparFinales = Check(TabFinales, "ChkReagruparFinales", Translate("Reagrupar finales"));
+        f->addRow(ChkReagruparFinales);
+        ChkTripleA = Check(TabFinales, "ChkTripleA", Translate("Triple A"));
+        f->addRow(ChkTripleA);
+        lblDesempateTripleA = new QLabel(Translate("Desempate"), TabFinales);
+        rgTripleADesempateMejor = Radio(TabFinales, "rgTripleADesempateMejor", Translate("Mejor resultado"));
+        rgTripleADesempateTodos = Radio(TabFinales, "rgTripleADesempateTodos", Translate("Todos"));
+        auto *desempate = new QButtonGroup(TabFinales);
+        desempate->addButton(rgTripleADesempateMejor);
+        desempate->addButton(rgTripleADesempateTodos);
+        rgTripleADesempateTodos->setChecked(true);
+        auto *filaDesempate = new QHBoxLayout;
+        filaDesempate->addWidget(rgTripleADesempateMejor);
+        filaDesempate->addWidget(rgTripleADesempateTodos);
+        filaDesempate->addStretch(1);
+        f->addRow(lblDesempateTripleA, filaDesempate);
+    }
+    PageControl2->addTab(TabFinales, Translate("&Finales"));
+
+    // The distribution previews, the scoring tables and the fast-lap options are other windows.
+    ComandosPendientes << BtnTestPremangas << BtnTestMangas << BtnSimulaFinales << BtnVerPuntosMangas << BtnVerPuntosFinales
+                       << BtnOptTipoClasificacionMangas << BtnOptTipoClasificacionFinales;
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(pagina);
+    scroll->setObjectName(QStringLiteral("TabSheet1"));
+    return scroll;
+}
+
+QWidget *TFrmPrueba::CrearPaginaInscripciones()
+{
+    auto *pagina = new QWidget(this);
+    pagina->setObjectName(QStringLiteral("TabSheet2"));
+    auto *columna = new QVBoxLayout(pagina);
+    ToolbarInscripcion = new QToolBar(pagina);
+    ToolbarInscripcion->setObjectName(QStringLiteral("ToolbarInscripcion"));
+    ToolbarInscripcion->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto boton = [this](const char *nombre, const QString &texto) {
+        QAction *a = Accion(this, nombre, texto);
+        ToolbarInscripcion->addAction(a);
+        return a;
+    };
+    BtnImportar = boton("BtnImportar", Translate("Importar"));
+    BtnInscribir = boton("BtnInscribir", Translate("Inscribir pilotos"));
+    BtnSesionInscripciones = boton("BtnSesionInscripciones", Translate("Sesión de inscripciones por detección"));
+    BtnPropiedades = boton("BtnPropiedades", Translate("Propiedades de la inscripción"));
+    BtnBorrar = boton("BtnBorrar", Translate("Eliminar inscripción"));
+    BtnDistribuir = boton("BtnDistribuir", Translate("Generar Mangas"));
+    BtnValidarMangas = boton("BtnValidarMangas", Translate("Validar"));
+    BtnReasignaFreqManga = boton("BtnReasignaFreqManga", Translate("Reasignar frecuencias"));
+    ToolbarInscripcion->addSeparator();
+    BtnRankingAleatorio = boton("BtnRankingAleatorio", Translate("Ranking Aleatorio"));
+    BtnRankingPiloto = boton("BtnRankingPiloto", Translate("Usar ranking del piloto"));
+    BtnRankingUltimaCarrera = boton("BtnRankingUltimaCarrera", Translate("Ranking de la última carrera"));
+    BtnRankingCampeonato = boton("BtnRankingCampeonato", Translate("Ranking del campeonato"));
+    BtnRankingMedia = boton("BtnRankingMedia", Translate("Ranking medio del campeonato"));
+    BtnRankingInverso = boton("BtnRankingInverso", Translate("Invertir ranking"));
+    BtnRankingBorrar = boton("BtnRankingBorrar", Translate("Borrar rankings"));
+    ChkRankingAscendente = Check(ToolbarInscripcion, "ChkRankingAscendente", Translate("Ranking ascendente"));
+    ToolbarInscripcion->addWidget(ChkRankingAscendente);
+    BtnDorsales = boton("BtnDorsales", Translate("Reasigna dorsales"));
+    columna->addWidget(ToolbarInscripcion);
+
+    auto *busqueda = new QHBoxLayout;
+    busqueda->addWidget(new QLabel(Translate("Buscar"), pagina));
+    EBuscar = Edit(pagina, "EBuscar", {}, 250);
+    busqueda->addWidget(EBuscar);
+    ChkMostrarCoincidencias = Check(pagina, "ChkMostrarCoincidencias", Translate("Mostrar solo coincidencias"));
+    busqueda->addWidget(ChkMostrarCoincidencias);
+    busqueda->addStretch(1);
+    columna->addLayout(busqueda);
+
+    LVInscripcion = new QTreeWidget(pagina);
+    LVInscripcion->setObjectName(QStringLiteral("LVInscripcion"));
+    LVInscripcion->setRootIsDecorated(false);
+    LVInscripcion->setUniformRowHeights(true);
+    LVInscripcion->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LVInscripcion->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LVInscripcion->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVInscripcion->setContextMenuPolicy(Qt::CustomContextMenu);
+    const QStringList titulos = {QStringLiteral("Id"), Translate("Piloto"), Translate("Dorsal"), Translate("Nombre"),
+                                 Translate("Transponder"), Translate("Club/Sponsor"), Translate("Ranking"), Translate("Manga"),
+                                 Translate("Pos"), Translate("Final"), Translate("Pos"), Translate("Grupo"), Translate("Clase"),
+                                 Translate("Licencia"), Translate("Frecuencia"), QStringLiteral("F1"), QStringLiteral("F2"),
+                                 QStringLiteral("F3")};
+    LVInscripcion->setHeaderLabels(titulos);
+    const int anchos[] = {45, 45, 50, 180, 90, 120, 60, 50, 40, 45, 40, 0, 80, 80, 75, 45, 45, 45};
+    for (int i = 0; i < int(std::size(anchos)); ++i)
+        LVInscripcion->setColumnWidth(i, anchos[i]);
+    LVInscripcion->setColumnHidden(11, true);
+    LVInscripcion->header()->setSectionsClickable(true);
+    LVInscripcion->header()->setStretchLastSection(false);
+    LVInscripcion->installEventFilter(this);
+    columna->addWidget(LVInscripcion, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char *nombre, const QString &texto) {
+        QAction *a = Accion(this, nombre, texto);
+        PopupMenu1->addAction(a);
+        return a;
+    };
+    Propiedades1 = item("Propiedades1", Translate("&Propiedades"));
+    Borrar1 = item("Borrar1", Translate("&Borrar"));
+    Nuevainscripcin1 = item("Nuevainscripcin1", Translate("&Nueva inscripción ..."));
+    Reemplazarpiloto1 = item("Reemplazarpiloto1", Translate("Reemplazar piloto ..."));
+    PopupMenu1->addSeparator();
+    GenerarHTML1 = item("GenerarHTML1", Translate("&Generar HTML"));
+    Copiar1 = item("Copiar1", Translate("&Copiar al portapapeles"));
+    PopupMenu1->addSeparator();
+    AsignarDorsales1 = item("AsignarDorsales1", Translate("Asignar &Dorsales"));
+    PrepararMangas1 = item("PrepararMangas1", Translate("Preparar &Mangas"));
+    InscripcinporCampeonato1 = item("InscripcinporCampeonato1", Translate("&Inscripción por Campeonato"));
+    PopupMenu1->addSeparator();
+    RankingAleatorio1 = item("RankingAleatorio1", Translate("Ranking Alea&torio"));
+    RankingPiloto1 = item("RankingPiloto1", Translate("Usar ranking del &piloto"));
+    RankingCamp1 = item("RankingCamp1", Translate("Ranking del &campeonato"));
+    RankingMedCamp1 = item("RankingMedCamp1", Translate("Ranking &Med. Camp."));
+    BorrarRanking1 = item("BorrarRanking1", Translate("&Borrar ranking"));
+    PopupMenu1->addSeparator();
+    ReasignarFrec1 = item("ReasignarFrec1", Translate("&Reasignar Frec."));
+
+    // Import, registration by detection, validation, frequencies, rankings, race numbers and the list tools are
+    // other work's.
+    ComandosPendientes << BtnImportar << BtnSesionInscripciones << BtnValidarMangas << BtnReasignaFreqManga
+                       << BtnRankingAleatorio << BtnRankingPiloto << BtnRankingUltimaCarrera << BtnRankingCampeonato
+                       << BtnRankingMedia << BtnRankingInverso << BtnRankingBorrar << BtnDorsales << Reemplazarpiloto1
+                       << GenerarHTML1 << Copiar1 << AsignarDorsales1 << InscripcinporCampeonato1 << RankingAleatorio1
+                       << RankingPiloto1 << RankingCamp1 << RankingMedCamp1 << BorrarRanking1 << ReasignarFrec1;
+
+    connect(BtnInscribir, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
+    connect(Nuevainscripcin1, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
+    connect(BtnPropiedades, &QAction::triggered, this, &TFrmPrueba::BtnPropiedadesClick);
+    connect(Propiedades1, &QAction::triggered, this, &TFrmPrueba::BtnPropiedadesClick);
+    connect(BtnBorrar, &QAction::triggered, this, &TFrmPrueba::BtnBorrarClick);
+    connect(Borrar1, &QAction::triggered, this, &TFrmPrueba::BtnBorrarClick);
+    connect(BtnDistribuir, &QAction::triggered, this, &TFrmPrueba::BtnDistribuirClick);
+    connect(PrepararMangas1, &QAction::triggered, this, &TFrmPrueba::BtnDistribuirClick);
+    connect(EBuscar, &QLineEdit::textChanged, this, &TFrmPrueba::FiltrarInscripciones);
+    connect(ChkMostrarCoincidencias, &QCheckBox::toggled, this, &TFrmPrueba::FiltrarInscripciones);
+    connect(ChkRankingAscendente, &QCheckBox::clicked, this, [this](bool marcado) {
+        RankingAscendente = marcado;
+        CargarInscripciones();
+    });
+    connect(LVInscripcion, &QTreeWidget::itemDoubleClicked, this, &TFrmPrueba::LVInscripcionDblClick);
+    connect(LVInscripcion, &QTreeWidget::itemSelectionChanged, this, &TFrmPrueba::ActualizarEstadoComandos);
+    connect(LVInscripcion->header(), &QHeaderView::sectionClicked, this, &TFrmPrueba::LVInscripcionColumnClick);
+    connect(LVInscripcion, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        ActualizarEstadoComandos();
+        PopupMenu1->popup(LVInscripcion->viewport()->mapToGlobal(p));
+    });
+    return pagina;
+}
+
+QWidget *TFrmPrueba::CrearPaginaCarreras()
+{
+    auto *pagina = new QWidget(this);
+    pagina->setObjectName(QStringLiteral("TabSheet4"));
+    auto *columnaPagina = new QVBoxLayout(pagina);
+    ToolBarCarrera = new QToolBar(pagina);
+    ToolBarCarrera->setObjectName(QStringLiteral("ToolBarCarrera"));
+    ToolBarCarrera->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto boton = [this](const char *nombre, const QString &texto) {
+        QAction *a = Accion(this, nombre, texto);
+        ToolBarCarrera->addAction(a);
+        return a;
+    };
+    BtnActualizarDatosCarrera = boton("BtnActualizarDatosCarrera", Translate("Actualizar"));
+    BtnIniciarEntreno = boton("BtnIniciarEntreno", Translate("Iniciar entrenamiento libre"));
+    BtnIniciarSerie = boton("BtnIniciarSerie", Translate("Iniciar carrera"));
+    BtnImprimir = boton("BtnImprimir", Translate("Imprimir"));
+    BtnVerResumen = boton("BtnVerResumen", Translate("Ver resumen"));
+    BtnPrepararFinales = boton("BtnPrepararFinales", Translate("Generar finales"));
+    BtnValidarFinal = boton("BtnValidarFinal", Translate("Validar"));
+    BtnReasignarFreqFinal = boton("BtnReasignarFreqFinal", Translate("Reasignar frecuencias"));
+    BtnFinPrueba = boton("BtnFinPrueba", Translate("Cerrar"));
+    BtnIniciarSerie->setEnabled(false);
+    columnaPagina->addWidget(ToolBarCarrera);
+
+    auto *splitter = new QSplitter(pagina);
     TVCarreras = new QTreeWidget(splitter);
     TVCarreras->setObjectName(QStringLiteral("TVCarreras"));
     TVCarreras->setHeaderHidden(true);
+    TVCarreras->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *derecha = new QWidget(splitter);
     auto *columna = new QVBoxLayout(derecha);
     columna->setContentsMargins(0, 0, 0, 0);
     PanelTituloManga = new QLabel(derecha);
     PanelTituloManga->setObjectName(QStringLiteral("PanelTituloManga"));
+    QFont titulo = PanelTituloManga->font();
+    titulo.setBold(true);
+    PanelTituloManga->setFont(titulo);
     auto *filaVuelta = new QHBoxLayout;
-    lVueltaRapida = new QLabel(derecha);
+    lVueltaRapida = new QLabel(QStringLiteral("---"), derecha);
     lVueltaRapida->setObjectName(QStringLiteral("lVueltaRapida"));
-    lPilotoVueltaRapida = new QLabel(derecha);
+    lPilotoVueltaRapida = new QLabel(QStringLiteral("---"), derecha);
     lPilotoVueltaRapida->setObjectName(QStringLiteral("lPilotoVueltaRapida"));
     filaVuelta->addWidget(lVueltaRapida);
     filaVuelta->addWidget(lPilotoVueltaRapida, 1);
@@ -53,183 +648,134 @@ void TFrmPrueba::CrearControles()
     LVDetalle->setObjectName(QStringLiteral("LVDetalle"));
     LVDetalle->setRootIsDecorated(false);
     LVDetalle->setUniformRowHeights(true);
+    LVDetalle->setContextMenuPolicy(Qt::CustomContextMenu);
     columna->addWidget(PanelTituloManga);
     columna->addLayout(filaVuelta);
     columna->addWidget(LVDetalle, 1);
+    splitter->addWidget(TVCarreras);
+    splitter->addWidget(derecha);
     splitter->setStretchFactor(1, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    splitter->setSizes({260, 800});
+    columnaPagina->addWidget(splitter, 1);
+
+    PopupCarrera = new QMenu(this);
+    PopupCarrera->setObjectName(QStringLiteral("PopupCarrera"));
+    const char *const elementos[][2] = {{"Llamararecogecoches1", "Llamar a recogecoches"},
+                                        {"Ordenarporclasificacin1", "&Ordenar por clasificación"},
+                                        {"Eliminardefinal1", "&Eliminar de final"},
+                                        {"Pasarafinal1", "&Pasar a final"},
+                                        {"Aadirafinal1", "Añadir a &final"},
+                                        {"Pasaramanga1", "Pasar a &manga"},
+                                        {"Editarresultado1", "&Editar resultado"},
+                                        {"DetallesInscripcin1", "&Ver Inscripción"},
+                                        {"Aplicarpromociones1", "&Aplicar promociones"},
+                                        {"Asignartransponders1", "Asignar &transponders"},
+                                        {"Editarpuntos1", "Editar p&untos"},
+                                        {"Reparar1", "&Reparar"},
+                                        {"DescalificarCalificar1", "&Descalificar/Calificar"},
+                                        {"Copiar2", "&Copiar al portapapeles"},
+                                        {"ExportarHFAY1", "Exportar HFAY"},
+                                        {"Web1", "Web"}};
+    for (const auto &e : elementos) {
+        QAction *a = Accion(this, e[0], Translate(e[1]));
+        PopupCarrera->addAction(a);
+        // Result editing, final membership, promotions, transponders, points and the tree tools are other work's.
+        ComandosPendientes << a;
+    }
+    ComandosPendientes << BtnIniciarEntreno << BtnImprimir << BtnVerResumen << BtnPrepararFinales << BtnValidarFinal
+                       << BtnReasignarFreqFinal;
+
     connect(TVCarreras, &QTreeWidget::currentItemChanged, this, &TFrmPrueba::TVCarrerasChange);
     connect(LVDetalle, &QTreeWidget::itemDoubleClicked, this, &TFrmPrueba::LVDetalleDblClick);
+    connect(LVDetalle, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        ActualizarEstadoComandos();
+        PopupCarrera->popup(LVDetalle->viewport()->mapToGlobal(p));
+    });
+    connect(BtnActualizarDatosCarrera, &QAction::triggered, this, &TFrmPrueba::BtnActualizarVistaCarreraClick);
+    connect(BtnIniciarSerie, &QAction::triggered, this, &TFrmPrueba::BtnIniciarSerieClick);
+    connect(BtnFinPrueba, &QAction::triggered, this, &TFrmPrueba::BtnFinPruebaClick);
+    return pagina;
 }
 
-namespace {
-
-NodoCarrera *NodoDe(const QTreeWidgetItem *item)
+void TFrmPrueba::LlenarVocabularios()
 {
-    return item ? reinterpret_cast<NodoCarrera *>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+    const TDatos &d = resultados_->Datos();
+    auto llenar = [](QComboBox *c, const TListaCodigos &l) {
+        c->clear();
+        for (const TItemCodigo &i : l)
+            c->addItem(i.texto, i.codigo);
+    };
+    for (QComboBox *c : {CBSalidaManga, CBSalidaFinal, CBSalidaEntreno})
+        llenar(c, d.TiposSalida);
+    SeleccionarPorCodigo(CBSalidaEntreno, 1);
+    for (QComboBox *c : {CBClasificaMangas, CBClasificaFinales})
+        llenar(c, d.TiposClasificacion);
+    llenar(CBOrdenSalidaMangas, d.OrdenesSalida);
+    llenar(CBFormatoCarrera, d.FormatosCarrera);
+    for (QComboBox *c : {CBTipoClasificacionSeriesMangas, CBTipoClasificacionSeriesFinales})
+        c->addItems({Translate("Suma"), Translate("Media"), Translate("Puntos")});
+    timing::Clases.LlenarCombo(CBClase);
 }
 
-QIcon IconoNodo(int imagen)
-{
-    if (imagen == 1)
-        return QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
-    if (imagen == 0)
-        return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    return {};
-}
+// ---------------------------------------------------------------------------------------------------------------
+// Keys, closing, the state of the commands
 
-void AnadirItems(QTreeWidgetItem *padre, QTreeWidget *arbol, const std::vector<std::unique_ptr<NodoCarrera>> &nodos)
+bool TFrmPrueba::eventFilter(QObject *objeto, QEvent *evento)
 {
-    for (const auto &n : nodos) {
-        auto *item = padre ? new QTreeWidgetItem(padre) : new QTreeWidgetItem(arbol);
-        item->setText(0, n->Texto);
-        item->setIcon(0, IconoNodo(n->Imagen));
-        item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(n.get())));
-        AnadirItems(item, arbol, n->Hijos);
-    }
-}
-
-// The path of child indexes from the top of the tree.
-QList<int> RutaItem(const QTreeWidgetItem *item)
-{
-    QList<int> ruta;
-    for (; item; item = item->parent())
-        ruta.prepend(item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(item))
-                                    : item->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)));
-    return ruta;
-}
-
-QTreeWidgetItem *ItemDeRuta(QTreeWidget *arbol, const QList<int> &ruta)
-{
-    QTreeWidgetItem *item = nullptr;
-    for (int i : ruta) {
-        QTreeWidgetItem *siguiente = item ? item->child(i) : arbol->topLevelItem(i);
-        if (!siguiente)
-            break;
-        item = siguiente;
-    }
-    return item;
-}
-
-}  // namespace
-
-void TFrmPrueba::Cargar()
-{
-    try {
-        resultados_->Recargar();
-    } catch (const std::exception &e) {
-        platform::ShowError(platform::ExceptionText(e));
-    }
-    RellenarArbol();
-}
-
-void TFrmPrueba::ActualizarSerie(int serieId)
-{
-    const QList<int> ruta = RutaItem(TVCarreras->currentItem());
-    Cargar();
-    QTreeWidgetItem *item = nullptr;
-    if (serieId > 0) {
-        QTreeWidgetItemIterator it(TVCarreras);
-        for (; *it && !item; ++it) {
-            const NodoCarrera *n = NodoDe(*it);
-            if (n && n->SerieNodo && n->SerieNodo->carrera_id == serieId)
-                item = *it;
+    if (evento->type() == QEvent::KeyPress) {
+        auto *tecla = static_cast<QKeyEvent *>(evento);
+        const QString texto = tecla->text();
+        if (objeto == ENombre && texto.size() == 1 && QStringLiteral("\"*/:<>?\\|").contains(texto.at(0)))
+            return true;  // a name that becomes a folder name
+        if (objeto == ENumQ && texto.size() == 1 && texto.at(0).unicode() >= 32 && !texto.at(0).isDigit())
+            return true;
+        if (objeto == LVInscripcion) {
+            const int k = tecla->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || texto == QLatin1String("-") || texto == QLatin1String(".")) {
+                LVInscripcionKeyDown(k == Qt::Key_Enter ? Qt::Key_Return : texto == QLatin1String("-") ? Qt::Key_Minus
+                                                                         : texto == QLatin1String(".") ? Qt::Key_Period
+                                                                                                        : k);
+                return true;
+            }
         }
+    } else if (evento->type() == QEvent::MouseButtonDblClick && (objeto == ECampeonato || objeto == EEvento)) {
+        if (Servicios().Disponible(TServicioPrueba::AbrirCampeonato))
+            Servicios().AbrirCampeonato(Prueba());
+        return true;
     }
-    if (!item && !ruta.isEmpty())
-        item = ItemDeRuta(TVCarreras, ruta);
-    if (!item)
-        return;
-    if (item == TVCarreras->currentItem())
-        TVCarrerasChange();
-    else
-        TVCarreras->setCurrentItem(item);
+    return QWidget::eventFilter(objeto, evento);
 }
 
-void TFrmPrueba::RellenarArbol()
+void TFrmPrueba::closeEvent(QCloseEvent *evento)
 {
-    QSignalBlocker bloqueo(TVCarreras);
-    TVCarreras->clear();
-    AnadirItems(nullptr, TVCarreras, resultados_->Arbol());
-    TVCarreras->expandAll();
-    LVDetalle->clear();
-}
-
-void TFrmPrueba::RefrescarItems()
-{
-    QSignalBlocker bloqueo(TVCarreras);
-    QTreeWidgetItem *actual = nullptr;
-    for (QTreeWidgetItemIterator it(TVCarreras); *it; ++it) {
-        const NodoCarrera *n = NodoDe(*it);
-        if (!n)
-            continue;
-        (*it)->setText(0, n->Texto);
-        (*it)->setIcon(0, IconoNodo(n->Imagen));
-        if (n == resultados_->Seleccionado())
-            actual = *it;
-    }
-    if (actual && actual != TVCarreras->currentItem())
-        TVCarreras->setCurrentItem(actual);
-}
-
-void TFrmPrueba::TVCarrerasChange()
-{
-    NodoCarrera *nodo = NodoDe(TVCarreras->currentItem());
-    if (!nodo)
-        return;
     try {
-        resultados_->Seleccionar(nodo);
+        Servicios().ActualizarCampeonato(Prueba());
     } catch (const std::exception &e) {
-        platform::ShowError(platform::ExceptionText(e));
+        MostrarError(e);
     }
-    RefrescarItems();
-    MostrarDetalle();
+    evento->accept();
 }
 
-void TFrmPrueba::LVDetalleDblClick()
+void TFrmPrueba::ActualizarEstadoComandos()
 {
-    QTreeWidgetItem *item = LVDetalle->currentItem();
-    if (!item)
-        return;
-    try {
-        resultados_->DobleClicDetalle(LVDetalle->indexOfTopLevelItem(item));
-    } catch (const std::exception &e) {
-        platform::ShowError(platform::ExceptionText(e));
-    }
-}
-
-void TFrmPrueba::MostrarDetalle()
-{
-    const TablaDetalle &tabla = resultados_->Detalle;
-    PanelTituloManga->setText(resultados_->TituloDetalle);
-    lVueltaRapida->setText(resultados_->VueltaRapida);
-    lPilotoVueltaRapida->setText(resultados_->VueltaRapida.isEmpty() ? QString() : resultados_->PilotoVueltaRapida);
-    LVDetalle->setUpdatesEnabled(false);
-    LVDetalle->clear();
-    QStringList titulos;
-    for (const ColumnaDetalle &c : tabla.Columnas)
-        titulos << c.Titulo;
-    LVDetalle->setColumnCount(int(titulos.size()));
-    LVDetalle->setHeaderLabels(titulos);
-    for (int i = 0; i < int(tabla.Columnas.size()); ++i) {
-        const ColumnaDetalle &c = tabla.Columnas[size_t(i)];
-        LVDetalle->setColumnWidth(i, c.Ancho);
-        LVDetalle->setColumnHidden(i, c.Ancho == 0);
-        LVDetalle->headerItem()->setTextAlignment(i, c.Alineacion | Qt::AlignVCenter);
-    }
-    QList<QTreeWidgetItem *> items;
-    for (const FilaDetalle &f : tabla.Filas) {
-        auto *item = new QTreeWidgetItem(f.Celdas);
-        for (int i = 0; i < int(tabla.Columnas.size()); ++i)
-            item->setTextAlignment(i, tabla.Columnas[size_t(i)].Alineacion | Qt::AlignVCenter);
-        if (f.Imagen >= 0)
-            item->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
-        items << item;
-    }
-    LVDetalle->addTopLevelItems(items);
-    LVDetalle->setUpdatesEnabled(true);
+    const bool abierta = !Prueba().cerrada;
+    const bool filas = LVInscripcion->topLevelItemCount() > 0;
+    const bool seleccion = !LVInscripcion->selectedItems().isEmpty();
+    const TServiciosPrueba &s = Servicios();
+    const bool dialogo = s.Disponible(TServicioPrueba::DialogoInscripcion);
+    const bool inscribir = s.Disponible(TServicioPrueba::InscribirPilotos);
+    BtnInscribir->setEnabled(abierta && inscribir);
+    Nuevainscripcin1->setEnabled(inscribir);
+    BtnPropiedades->setEnabled(filas && abierta && dialogo);
+    Propiedades1->setEnabled(seleccion && dialogo);
+    BtnBorrar->setEnabled(filas && abierta);
+    Borrar1->setEnabled(seleccion);
+    BtnDistribuir->setEnabled(filas && abierta);
+    PrepararMangas1->setEnabled(filas);
+    BtnActualizarDatosCarrera->setEnabled(filas);
+    BtnFinPrueba->setEnabled(filas);
+    BtnIniciarSerie->setEnabled(resultados_->IniciarSerieActivo && !lanzando_);
+    BtnGrabar->setEnabled(abierta);
 }
 
 }  // namespace manager

@@ -1,52 +1,252 @@
 #pragma once
 
-// The race meeting window. For now it holds its results page: the race tree and the detail list of the selected
-// stage, heat or run.
+// The race meeting window: a header with the race's name, championship, event, date, circuit and class, and three
+// pages: "Configuración" (the race's settings), "Inscripciones" (its entries) and "Carreras" (the race tree with
+// the classification, heat or run of the selected node). Its logic is in ResultadosPrueba and the race model; the
+// handlers keep their names.
 
 #include <QWidget>
 
+#include <QHash>
 #include <memory>
 
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace manager {
 
 class TDatos;
+class TInscripcion;
+class TPrueba;
+class TServiciosPrueba;
 class ResultadosPrueba;
+struct NodoCarrera;
 
 class TFrmPrueba : public QWidget {
     Q_OBJECT
 public:
-    TFrmPrueba(TDatos &datos, int pruebaId, QWidget *parent = nullptr);
+    // Shows the race `pruebaId`. The services reach the other windows and the timing program; none: nothing is
+    // reached and their commands stay disabled.
+    TFrmPrueba(TDatos &datos, int pruebaId, TServiciosPrueba *servicios = nullptr, QWidget *parent = nullptr);
     ~TFrmPrueba() override;
 
     int PruebaId() const;
+    TPrueba &Prueba() const;
+    // The window-free logic of the window, for tests and the main window.
+    ResultadosPrueba &Resultados() { return *resultados_; }
+    void FijarServicios(TServiciosPrueba *servicios);
+    TServiciosPrueba &Servicios() const;
+    // A new race's window shows its settings only until they are saved.
+    void OcultarPaginas(bool ocultar);
+
     // The timing program saved the results of a run ("Update:"): rebuilds the tree and shows that run, or the
     // current selection again when the run is not in the tree (0: the current selection).
     void ActualizarSerie(int serieId);
 
-    // The window-free logic of the page, for tests and the main window.
-    ResultadosPrueba &Resultados() { return *resultados_; }
+    // ---- loading and saving the settings ----
+    // Fills the header and the settings page from the race and loads its entries and tree.
+    void CargarPrueba();
+    // Validates and saves the settings; true when saved.
+    bool BtnGrabarClick();
+    bool ValidarConfiguracion();
+    // Copies the page into the race; throws with a message when a value is refused.
+    void LeerConfiguracion();
+    // Name checks, folder rename, LeerConfiguracion and the race's row; throws with a message.
+    void Grabar();
+    // The race folder; with `crear` it is made when missing. Empty when the race's name cannot name a folder.
+    QString RutaCarpetaPrueba(bool crear) const;
+    void MostrarEstadoCerrada(bool cerrada);
+    void BtnFinPruebaClick();
+    void ActualizarTitulo();
+
+    // Durations of the page in minutes (laps for heats and finals in laps), and their display.
+    double DuracionMangas() const;
+    double DuracionFinales() const;
+    double DuracionEntreno() const;
+    double DuracionPremangas() const;
+    void MostrarDuracionMangas(double valor);
+    void MostrarDuracionFinales(double valor);
+    void MostrarDuracionEntreno(double valor);
+    void MostrarDuracionPremangas(double valor);
+    void MostrarControlesFormato();
+    void MostrarEtiquetasSemifinales();
+    static void SeleccionarPorCodigo(QComboBox *combo, int codigo);
+    static int CodigoSeleccionado(const QComboBox *combo);
+
+    // ---- entries page ----
+    void CargarInscripciones();
+    void AgregarItemInscripcion(TInscripcion &inscripcion);
+    void ActualizarItemInscripcion(TInscripcion &inscripcion);
+    void ActualizarListaInscripciones();
+    void FiltrarInscripciones();
+    // The entry dialog on an entry; kind 0 and index 1 from the entries page.
+    void EditarInscripcion(TInscripcion &inscripcion, int tipo, int indice);
+    void BtnPropiedadesClick();
+    void LVInscripcionDblClick();
+    void BtnInscribirClick();
+    void BtnBorrarClick();
+    void LVInscripcionColumnClick(int columna);
+    // The entries of the selected rows, in row order.
+    QList<TInscripcion *> InscripcionesSeleccionadas() const;
+    TInscripcion *InscripcionDeItem(const QTreeWidgetItem *item) const;
+
+    // ---- heats ----
+    void BtnDistribuirClick();
+
+    // ---- results page ----
+    void BtnActualizarVistaCarreraClick();
+    void SeleccionarVista(int vista);
+    void BtnIniciarSerieClick();
+    // Starts the run with that id, chosen in another window; false when the tree has no such run.
+    bool IniciarCarrera(int carreraId);
+    // The enabled state of the commands, as the application does when idle.
+    void ActualizarEstadoComandos();
+
+    bool Cargando = false;
+    bool UnicaPruebaDelCampeonato = false;
+    bool OrdenAscendente = true;
+    int ColumnaOrden = 0;
+
+    // ---- controls, named as the handlers know them ----
+    QGroupBox *GroupBox5 = nullptr;
+    QLineEdit *ENombre = nullptr, *ECampeonato = nullptr, *EEvento = nullptr, *ECircuito = nullptr;
+    QDateEdit *DTFecha = nullptr;
+    QComboBox *CBClase = nullptr;
+    QLabel *lblCampeonatoId = nullptr, *LabelCierre = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet4 = nullptr;
+
+    // Settings.
+    QPushButton *BtnGrabar = nullptr;
+    QGroupBox *GroupBox6 = nullptr;
+    QComboBox *CBFormatoCarrera = nullptr;
+    QLineEdit *ETiempoUltimaVuelta = nullptr, *EMinimoVuelta = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *TabEntreno = nullptr, *TabClasificacion = nullptr, *TabFinales = nullptr;
+    // Practice and pre-qualifying round.
+    QLineEdit *EDuracionEntrenoH = nullptr, *EDuracionEntrenoM = nullptr, *EDuracionEntrenoS = nullptr;
+    QComboBox *CBSalidaEntreno = nullptr;
+    QCheckBox *ChkEntreno = nullptr, *ChkPrequalifyConsecutives = nullptr;
+    QLineEdit *EPreQualifyLaps = nullptr, *ESeriesPremanga = nullptr, *EPilotosSeriePremanga = nullptr;
+    QLineEdit *EDuracionPremangasH = nullptr, *EDuracionPremangasM = nullptr, *EDuracionPremangasS = nullptr;
+    QPushButton *BtnTestPremangas = nullptr;
+    // Heats.
+    QLineEdit *ESeriesManga = nullptr, *EPilotosSerie = nullptr, *ETiempoLanzadaMangas = nullptr,
+              *ETIempoMaximoSalidaMangas = nullptr;
+    QComboBox *CBSalidaManga = nullptr, *CBClasificaMangas = nullptr, *CBOrdenSalidaMangas = nullptr,
+              *CBTipoClasificacionSeriesMangas = nullptr, *CBPuntuacionMangas = nullptr;
+    QCheckBox *ChkInicioAutomaticoMangas = nullptr, *ChkMangaReordenaUltima = nullptr,
+              *ChkMangaReordenaAleatoria = nullptr;
+    QRadioButton *rbDuracionTiempoMangas = nullptr, *rbDuracionVueltasMangas = nullptr;
+    QWidget *PanelDuracionMangas = nullptr;
+    QLineEdit *EDuracionMangasH = nullptr, *EDuracionMangasM = nullptr, *EDuracionMangasS = nullptr,
+              *EDuracionMangasL = nullptr;
+    QLineEdit *EPuntuanSeriesMangas = nullptr;
+    QLabel *lblPuntuacionMangas = nullptr;
+    QPushButton *BtnVerPuntosMangas = nullptr, *BtnOptTipoClasificacionMangas = nullptr, *BtnTestMangas = nullptr;
+    QGroupBox *rgFormatoMangas = nullptr;
+    QRadioButton *rgFormatoMangas0 = nullptr, *rgFormatoMangas1 = nullptr;
+    QLineEdit *ENumQ = nullptr;
+    // Finals.
+    QLineEdit *ESeriesFinal = nullptr, *EPuntuanSeriesFinal = nullptr, *ETiempoLanzadaFinal = nullptr,
+              *ETiempoMaximoSalidaFinal = nullptr;
+    QComboBox *CBSalidaFinal = nullptr, *CBClasificaFinales = nullptr, *CBTipoClasificacionSeriesFinales = nullptr,
+              *CBPuntuacionFinales = nullptr;
+    QCheckBox *ChkInicioAutomaticoFinales = nullptr, *ChkClasificarPorResultado = nullptr,
+              *ChkReagruparFinales = nullptr, *ChkTripleA = nullptr;
+    QRadioButton *rbDuracionTiempoFinales = nullptr, *rbDuracionVueltasFinales = nullptr;
+    QWidget *PanelDuracionFinales = nullptr;
+    QLineEdit *EDuracionFinalesH = nullptr, *EDuracionFinalesM = nullptr, *EDuracionFinalesS = nullptr,
+              *EDuracionFinalL = nullptr;
+    QLineEdit *EMinimoPilotosFinal = nullptr, *EAccesoDirectoFinal = nullptr, *EPromocionSubFinal = nullptr,
+              *EPromocionaFinal = nullptr, *EClasificadosAFinal = nullptr;
+    QLabel *Label18 = nullptr, *Label27 = nullptr, *Label28 = nullptr, *lblPuntuacionFinales = nullptr,
+           *lblDesempateTripleA = nullptr;
+    QRadioButton *rgTripleADesempateMejor = nullptr, *rgTripleADesempateTodos = nullptr;
+    QPushButton *BtnVerPuntosFinales = nullptr, *BtnOptTipoClasificacionFinales = nullptr, *BtnSimulaFinales = nullptr;
+
+    // Entries.
+    QTreeWidget *LVInscripcion = nullptr;
+    QLineEdit *EBuscar = nullptr;
+    QCheckBox *ChkMostrarCoincidencias = nullptr, *ChkRankingAscendente = nullptr;
+    QToolBar *ToolbarInscripcion = nullptr;
+    QAction *BtnImportar = nullptr, *BtnInscribir = nullptr, *BtnSesionInscripciones = nullptr,
+            *BtnPropiedades = nullptr, *BtnBorrar = nullptr, *BtnDistribuir = nullptr, *BtnValidarMangas = nullptr,
+            *BtnReasignaFreqManga = nullptr, *BtnRankingAleatorio = nullptr, *BtnRankingPiloto = nullptr,
+            *BtnRankingUltimaCarrera = nullptr, *BtnRankingCampeonato = nullptr, *BtnRankingMedia = nullptr,
+            *BtnRankingInverso = nullptr, *BtnRankingBorrar = nullptr, *BtnDorsales = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Propiedades1 = nullptr, *Borrar1 = nullptr, *Nuevainscripcin1 = nullptr, *Reemplazarpiloto1 = nullptr,
+            *GenerarHTML1 = nullptr, *Copiar1 = nullptr, *AsignarDorsales1 = nullptr, *PrepararMangas1 = nullptr,
+            *InscripcinporCampeonato1 = nullptr, *RankingAleatorio1 = nullptr, *RankingPiloto1 = nullptr,
+            *RankingCamp1 = nullptr, *RankingMedCamp1 = nullptr, *BorrarRanking1 = nullptr,
+            *ReasignarFrec1 = nullptr;
+
+    // Results.
     QTreeWidget *TVCarreras = nullptr;
     QTreeWidget *LVDetalle = nullptr;
     QLabel *PanelTituloManga = nullptr;
     QLabel *lVueltaRapida = nullptr;
     QLabel *lPilotoVueltaRapida = nullptr;
+    QToolBar *ToolBarCarrera = nullptr;
+    QAction *BtnActualizarDatosCarrera = nullptr, *BtnIniciarEntreno = nullptr, *BtnIniciarSerie = nullptr,
+            *BtnImprimir = nullptr, *BtnVerResumen = nullptr, *BtnPrepararFinales = nullptr,
+            *BtnValidarFinal = nullptr, *BtnReasignarFreqFinal = nullptr, *BtnFinPrueba = nullptr;
+    QMenu *PopupCarrera = nullptr;
+
+    // Commands that other work fills: they exist, disabled.
+    QList<QObject *> ComandosPendientes;
 
 public slots:
     void TVCarrerasChange();
     void LVDetalleDblClick();
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+
 private:
     void CrearControles();
-    void Cargar();
+    QWidget *CrearCabecera();
+    QWidget *CrearPaginaConfiguracion();
+    QWidget *CrearPaginaInscripciones();
+    QWidget *CrearPaginaCarreras();
+    void LlenarVocabularios();
+    void ConectarConfiguracion();
+    void PageControl1Change(int pagina);
+    bool PageControl1Changing(int nueva);
+    void LVInscripcionKeyDown(int tecla);
+    void ColorearFilasInscripcion();
+    void OrdenarInscripciones();
     void RellenarArbol();
     void RefrescarItems();
     void MostrarDetalle();
+    void SeleccionarNodo(const NodoCarrera *nodo);
+    NodoCarrera *NodoSeleccionado() const;
+    QTreeWidgetItem *ItemDeNodo(const NodoCarrera *nodo) const;
+    void MostrarError(const std::exception &e) const;
+    void CambiarTipoDuracion();
+    void CambiarTipoClasificacionSeries();
 
     std::unique_ptr<ResultadosPrueba> resultados_;
+    TServiciosPrueba *servicios_ = nullptr;
+    QHash<int, QTreeWidgetItem *> filas_;  // the row of each entry id shown
+    int paginaActual_ = 0;
+    bool cambiandoPagina_ = false;
+    bool lanzando_ = false;
 };
 
 }  // namespace manager

@@ -321,7 +321,8 @@ QString VersionFichero(const QString &fichero, const QString &formato)
     return texto;
 }
 
-bool EjecutarProceso(const QString &programa, const QStringList &argumentos, const QString &carpeta)
+bool EjecutarProceso(const QString &programa, const QStringList &argumentos, const QString &carpeta,
+                     const QString &mensajeError)
 {
     QProcess proceso;
     proceso.setProgram(programa);
@@ -329,7 +330,7 @@ bool EjecutarProceso(const QString &programa, const QStringList &argumentos, con
     proceso.setWorkingDirectory(carpeta);
     if (proceso.startDetached())
         return true;
-    platform::ShowError(platform::Translate("Error reiniciando la aplicación.") +
+    platform::ShowError((mensajeError.isEmpty() ? platform::Translate("Error reiniciando la aplicación.") : mensajeError) +
                         FormatW(QStringLiteral(" %d: %s"), {static_cast<int>(proceso.error()), proceso.errorString()}));
     return false;
 }

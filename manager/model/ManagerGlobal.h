@@ -107,8 +107,10 @@ using platform::VersionWindows;
 QString VersionFichero(const QString &fichero, const QString &formato);
 
 // Starts a program with its own argument list (never split by a shell), detached, in the folder. On failure shows
-// "Error reiniciando la aplicación. %d: %s" and gives false.
-bool EjecutarProceso(const QString &programa, const QStringList &argumentos, const QString &carpeta);
+// the message (by default "Error reiniciando la aplicación.") with " %d: %s", the error and its text, and gives
+// false.
+bool EjecutarProceso(const QString &programa, const QStringList &argumentos, const QString &carpeta,
+                     const QString &mensajeError = {});
 // Starts the program again with the same arguments and, when it started, asks this one to end.
 void ReiniciarAplicacion();
 

@@ -194,7 +194,8 @@ void TDataModel::GuardarCopia()
 
 void TDataModel::ActualizarEstructura(bool guardarCopia)
 {
-    Log(QStringLiteral("Repairing/updating database structure to %1").arg(VersionActual));
+    // A normal step of a first start or of a new version: information, not a warning.
+    Log(QStringLiteral("Repairing/updating database structure to %1").arg(VersionActual), 5);
     ComprobarEsquema();
     if (guardarCopia)
         GuardarCopia();

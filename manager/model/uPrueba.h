@@ -19,6 +19,8 @@ class TDatos;
 class TReservaTranspondersOtros {
 public:
     virtual ~TReservaTranspondersOtros() = default;
+    // Reads the club's transponders again (before heats are built).
+    virtual void CargarTransponders(const QSqlDatabase & /*db*/) {}
     // The next free transponder; empty when there is none.
     virtual QString Siguiente() { return {}; }
 };

@@ -271,10 +271,10 @@ bool TMWPrintObject::Pintar(QPagedPaintDevice &dispositivo) const
 
 namespace {
 
-void PrepararImpresora(QPrinter &impresora, const QString &titulo)
+void PrepararImpresora(QPrinter &impresora, const QString &titulo, bool apaisado)
 {
     impresora.setPageSize(QPageSize(QPageSize::A4));
-    impresora.setPageOrientation(QPageLayout::Portrait);
+    impresora.setPageOrientation(apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
     impresora.setFullPage(true);
     impresora.setDocName(titulo);
     impresora.setCreator(QStringLiteral("Kolvar"));
@@ -284,7 +284,7 @@ void PrepararImpresora(QPrinter &impresora, const QString &titulo)
 
 bool TMWPrintObject::Print(QPrinter &impresora) const
 {
-    PrepararImpresora(impresora, titulo_);
+    PrepararImpresora(impresora, titulo_, apaisado_);
     return Pintar(impresora);
 }
 
@@ -298,7 +298,7 @@ bool TMWPrintObject::SaveAsPdf(const QString &fichero) const
 
 void TMWPrintObject::Preview(QPrinter &impresora, QWidget *padre) const
 {
-    PrepararImpresora(impresora, titulo_);
+    PrepararImpresora(impresora, titulo_, apaisado_);
     QPrintPreviewDialog dialogo(&impresora, padre);
     dialogo.setObjectName(QStringLiteral("PreviewForm"));
     dialogo.setWindowTitle(titulo_);

@@ -33,6 +33,11 @@ public:
     // A4 portrait; positions in millimetres from the paper's top-left corner.
     static constexpr double AnchoPapel = 210.0;
     static constexpr double AltoPapel = 297.0;
+    // Landscape sheets: the paper's width and height change places.
+    void SetLandscape(bool landscape) { apaisado_ = landscape; }
+    bool Landscape() const { return apaisado_; }
+    double PaperWidth() const { return apaisado_ ? AltoPapel : AnchoPapel; }
+    double PaperHeight() const { return apaisado_ ? AnchoPapel : AltoPapel; }
 
     void SetTitle(const QString &titulo) { titulo_ = titulo; }
     const QString &Title() const { return titulo_; }
@@ -114,6 +119,7 @@ private:
     int fuentePagina_ = -1;
     bool totalPaginas_ = false;
     bool enCabecera_ = false;
+    bool apaisado_ = false;
 
     QFont fuente_;
     int indiceFuente_ = -1;

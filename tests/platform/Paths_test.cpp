@@ -1,4 +1,6 @@
 #include "Paths.h"
+
+#include <QDir>
 #include "TempDir.h"
 
 #include <QFile>
@@ -24,6 +26,26 @@ TEST(Paths, StoredPathsUseSlashesAndResolveAgainstBase)
     EXPECT_EQ(ResolveStoredPath(QStringLiteral("/data/x.wav"), QStringLiteral("/opt/kolvar")),
               QStringLiteral("/data/x.wav"));
     EXPECT_EQ(ResolveStoredPath(QString(), QStringLiteral("/opt")), QString());
+}
+
+TEST(Paths, PathsInsideTheBaseAreStoredRelative)
+{
+    const struct {
+        const char *path, *base, *stored;
+    } cases[] = {
+        {"/opt/kolvar/Datos", "/opt/kolvar/", "Datos"},
+        {"/opt/kolvar/Datos/", "/opt/kolvar", "Datos"},
+        {"/opt/kolvar/a/../Datos/sub", "/opt/kolvar/", "Datos/sub"},
+        {"/opt/kolvar2/Datos", "/opt/kolvar", "/opt/kolvar2/Datos"},
+        {"/srv/datos", "/opt/kolvar/", "/srv/datos"},
+        {"/opt/kolvar", "/opt/kolvar/", "/opt/kolvar"},
+    };
+    for (const auto &c : cases) {
+        const QString stored = StoredPathFor(QString::fromLatin1(c.path), QString::fromLatin1(c.base));
+        EXPECT_EQ(stored, QString::fromLatin1(c.stored)) << c.path;
+        // Read back, it names the same folder.
+        EXPECT_EQ(ResolveStoredPath(stored, QString::fromLatin1(c.base)), QDir::cleanPath(QString::fromLatin1(c.path)));
+    }
 }
 
 TEST(Paths, ApplicationFolderIsProgramFolderWhenWritable)

@@ -4,6 +4,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QValidator>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTreeWidget>
@@ -69,4 +75,66 @@ TEST(WidgetHelpers, RectangleTextFillsWithTheBrushUnlessClearAndStaysInside)
             for (int y = 0; y < 20; ++y)
                 ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
     }
+}
+
+TEST(WidgetHelpers, NumberFieldsRefuseLettersAndExtraDecimals)
+{
+    const struct {
+        int decimals;
+        const char *text;
+        bool accepted;
+    } cases[] = {
+        {0, "125", true}, {0, "", true}, {0, "abc", false}, {0, "1a", false}, {0, "-3", false}, {0, "1.5", false},
+        {3, "1.5", true}, {3, "1,250", true}, {3, "12.", true}, {3, "1.2345", false}, {3, "1.2.3", false},
+        {3, "x", false},
+    };
+    for (const auto &c : cases) {
+        QLineEdit field;
+        SoloNumeros(&field, c.decimals);
+        QString text = QString::fromLatin1(c.text);
+        int pos = 0;
+        EXPECT_EQ(field.validator()->validate(text, pos) != QValidator::Invalid, c.accepted)
+            << c.decimals << " " << c.text;
+    }
+}
+
+TEST(WidgetHelpers, BoxesTakeTheWheelOnlyWithTheFocus)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *field = new QLineEdit(&page);
+    layout->addWidget(field);
+    auto *combo = new QComboBox(&page);
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    auto *spin = new QSpinBox(&page);
+    spin->setValue(5);
+    layout->addWidget(combo);
+    layout->addWidget(spin);
+    RuedaSoloConFoco(&page);
+    RuedaSoloConFoco(&page);  // a second call leaves one filter per box
+    page.show();
+    page.activateWindow();
+    QApplication::setActiveWindow(&page);
+    field->setFocus();
+
+    const auto wheel = [](QWidget *w) {
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+        return e.isAccepted();
+    };
+    // Unfocused: the value stays and the event is left for the page behind the box.
+    EXPECT_FALSE(wheel(combo));
+    EXPECT_FALSE(wheel(spin));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(spin->value(), 5);
+    EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
+
+    for (QWidget *w : {static_cast<QWidget *>(combo), static_cast<QWidget *>(spin)}) {
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+        wheel(w);
+    }
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(spin->value(), 4);
 }

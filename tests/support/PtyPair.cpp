@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace testsupport {
 
 PtyPair::PtyPair()
@@ -23,15 +25,19 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair() { close(); }
 
-bool PtyPair::write(const QByteArray &bytes)
+bool PtyPair::write(const QByteArray &bytes, int timeoutMs)
 {
     qsizetype done = 0;
+    int waited = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EAGAIN) {
+                if (timeoutMs >= 0 && waited >= timeoutMs)
+                    return false;
                 pollfd p{master_, POLLOUT, 0};
-                poll(&p, 1, 100);
+                poll(&p, 1, timeoutMs >= 0 ? std::min(100, timeoutMs - waited) : 100);
+                waited += 100;
                 continue;
             }
             return false;

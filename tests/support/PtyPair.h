@@ -17,8 +17,9 @@ public:
     bool isOpen() const { return master_ >= 0; }
     QString devicePath() const { return path_; }
 
-    // Writes bytes to the device side's input.
-    bool write(const QByteArray &bytes);
+    // Writes bytes to the device side's input. With a time-out, gives up (false) when the device side has not
+    // taken them within it, as a device whose bytes nobody reads loses them.
+    bool write(const QByteArray &bytes, int timeoutMs = -1);
     // Reads what the device side has written, waiting up to `timeoutMs` for the first byte.
     QByteArray read(int timeoutMs = 1000);
     // Closes the test side: the program sees the device go away.

@@ -1,12 +1,30 @@
 #include "Prompt.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
+
+namespace {
+
+// A key event sent with Ctrl or Shift leaves the application believing the key is still held, and item views then
+// toggle their selection. Each test starts with no key held.
+class NoKeyHeld : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+            return;
+        QWidget receiver;
+        QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+        QApplication::sendEvent(&receiver, &none);
+    }
+};
+
+}  // namespace
 
 // One QApplication for the whole test program, offscreen, with a fixed locale and no real message boxes.
 int main(int argc, char **argv)
@@ -22,5 +40,6 @@ int main(int argc, char **argv)
         return r.buttons.isEmpty() ? platform::Button::None : r.buttons.first();
     });
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoKeyHeld);
     return RUN_ALL_TESTS();
 }

@@ -41,6 +41,7 @@ TInterfacesContador::TInterfacesContador(ILapCounterView &vista, IRaceControl &c
       dispositivos_(dispositivos)
 {
     Receptor.Reenviar = ventana;
+    DetectorQuinxUSB.OnLog = [this](const QString &texto, int nivel) { Contexto.Log(texto, nivel); };
     Receptor.manejador = [this](unsigned m, platform::WPARAM w, platform::LPARAM l) { return MensajeVentana(m, w, l); };
     Red.CerrarOtrosContadores = [this] { CerrarOtrosContadores(); };
 

@@ -169,9 +169,26 @@ QStringList TCoche::CodigosTransponders() const
 
 void TCoche::SetPilotoActual(TCoche *miembro)
 {
+    // Taken before the first member's transponder replaces it (a relay change finds a member's there).
+    if (!LlevaTransponderMiembro())
+        TransponderEquipo = Transponder;
     PilotoActual = miembro;
     if (miembro && !miembro->Transponder.isEmpty())
         Transponder = miembro->Transponder;
+}
+
+bool TCoche::LlevaTransponderMiembro() const
+{
+    return EsEquipo && PilotoActual && !PilotoActual->Transponder.isEmpty() &&
+           Transponder == PilotoActual->Transponder && Miembros.contains(PilotoActual);
+}
+
+void TCoche::AsignarTransponderPropio(const QString &codigo)
+{
+    if (LlevaTransponderMiembro())
+        TransponderEquipo = codigo;
+    else
+        Transponder = codigo;
 }
 
 void TCoche::CrearCapa(TColeccionCapas *capas, const QImage &imagen, std::unique_ptr<TCapa> &capa)

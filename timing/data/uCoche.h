@@ -148,6 +148,9 @@ public:
     double ObjetivoVuelta = 0;
     bool PeticionReset = false;
     QString Transponder;
+    // A team car carries its current member's transponder on the track; meanwhile its own one, the one its
+    // stored rows keep, waits here.
+    QString TransponderEquipo;
     bool TransponderTemporal = false;  // lent for this race: the driver's stored transponder stays
     QList<TTransponderExtra> Transponders;  // the driver's extra transponders
     bool EnTQ = false;
@@ -191,6 +194,12 @@ public:
     // The codes of the extra transponders, for a bound IN list.
     QStringList CodigosTransponders() const;
     void SetPilotoActual(TCoche *miembro);
+    // True while a team car carries its current member's transponder.
+    bool LlevaTransponderMiembro() const;
+    // The car's own transponder: what its driver row, its registration and its race file keep.
+    QString TransponderPropio() const { return LlevaTransponderMiembro() ? TransponderEquipo : Transponder; }
+    // Gives the car its own transponder; a team car that carries a member's keeps carrying it.
+    void AsignarTransponderPropio(const QString &codigo);
     void CrearCapa(TColeccionCapas *capas, const QImage &imagen, std::unique_ptr<TCapa> &capa);
     void AgregarTransponder(const QString &codigo, const QString &descripcion, int idClase);
     // True when the code is the car's transponder or, unless only the main one is asked, one of its extra

@@ -150,6 +150,7 @@ void TConfiguracion::ReiniciarLectura()
     BestLapConsecutive = false;
     registration = false;
     contadorCoches_ = 0;
+    PilotosAjenos.clear();
 }
 
 void TConfiguracion::LeerFicheroCarrera(const QString &fichero, bool mantenerParametros)
@@ -243,6 +244,29 @@ void TConfiguracion::LeerDuracion(const QString &valor)
     }
 }
 
+namespace {
+
+// The driver the database has under a car line's id is the line's own: its name (the line's first word) or one
+// of its transponders agree. Another database (a race handed to another computer) may give that id to someone
+// else, or to nobody.
+bool MismoPiloto(DriverDirectory &pilotos, const TCoche &linea)
+{
+    TCoche guardado;
+    pilotos.CargarPiloto(guardado, linea.IdPiloto);
+    if (guardado.IdPiloto == 0)
+        return false;
+    if (linea.Nombre.isEmpty())
+        return true;
+    const QString palabra = guardado.Nombre.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (palabra.compare(linea.Nombre, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString tx = linea.Transponder;
+    return !tx.isEmpty() && tx != QLatin1String("0") &&
+           (guardado.Transponder == tx || guardado.CodigosTransponders().contains(tx));
+}
+
+}  // namespace
+
 void TConfiguracion::LeerCoche(const QString &valor)
 {
     auto *coche = new TCoche;
@@ -252,6 +276,11 @@ void TConfiguracion::LeerCoche(const QString &valor)
     DriverDirectory *pilotos = Servicios.pilotos;
     if (!EsGestor()) {
         coche->Dorsal = coche->PosicionSalida;
+        if (pilotos && coche->IdPiloto > 0 && !MismoPiloto(*pilotos, *coche)) {
+            // Not this database's driver: the car is the line's, looked up by its transponder or stored new.
+            PilotosAjenos << coche->Nombre;
+            coche->IdPiloto = 0;
+        }
         if (pilotos && coche->IdPiloto >= 0)
             pilotos->CargarPiloto(*coche, coche->IdPiloto);
         // An empty code names no driver: looking it up would match every driver without a transponder.
@@ -260,8 +289,14 @@ void TConfiguracion::LeerCoche(const QString &valor)
         if (pilotos && coche->IdPiloto == 0)
             pilotos->GuardarPiloto(*coche);
     } else if (pilotos) {
-        pilotos->CargarPilotoInscripcion(*coche, coche->IdPiloto);
+        const int inscripcion = coche->IdPiloto;
+        pilotos->CargarPilotoInscripcion(*coche, inscripcion);
+        if (inscripcion > 0 && coche->IdPiloto == 0)
+            PilotosAjenos << coche->Nombre;
     }
+    // Lap lines, viewers and the lap file tell cars apart by this number.
+    if (coche->Dorsal <= 0)
+        coche->Dorsal = coche->Numero > 0 ? coche->Numero : coche->PosicionSalida;
     coche->AsignarTecla();
     ++contadorCoches_;
 }
@@ -348,7 +383,7 @@ QStringList TConfiguracion::LineasFicheroCarrera() const
     lineas << ClaveValor(QStringLiteral("cars"), QString::number(Coches.size()));
     for (const TCoche *c : Coches)
         lineas << QStringLiteral("car: ") + QString::number(c->Numero) + QLatin1Char(' ') +
-                      QString::number(c->IdPiloto) + QLatin1Char(' ') + c->Transponder + QLatin1Char(' ') +
+                      QString::number(c->IdPiloto) + QLatin1Char(' ') + c->TransponderPropio() + QLatin1Char(' ') +
                       QString::number(c->Frecuencia) + QLatin1Char(' ') + c->Nombre + QLatin1Char(' ');
     return lineas;
 }

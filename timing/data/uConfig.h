@@ -85,6 +85,9 @@ public:
     QString championshipGuid, eventoGuid, raceGuid;
     QString raceNum;
     bool registration = false;
+    // Names (as the race file gives them) of the cars whose driver or registration this database does not have:
+    // a race handed over from another computer. Filled by the reader.
+    QStringList PilotosAjenos;
 
     bool EsGestor() const;
     ReglasClasificacion Reglas() const;

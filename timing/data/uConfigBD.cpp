@@ -103,6 +103,7 @@ void TConfiguracion::GuardarVueltasEn(const QSqlDatabase &db, int idCarrera)
             continue;
         try {
             InsertarVueltas(insertar, idCarrera, *coche, nullptr);
+            GuardarVueltasAjusteBD(db, idCarrera, *coche);
         } catch (const std::exception &e) {
             const QString texto = manager::FormatW(QStringLiteral("Exception saving laps for car %d - %s. %s "),
                                                    {coche->IdPiloto, coche->NombrePiloto, platform::ExceptionText(e)});

@@ -11,7 +11,9 @@ class QPlainTextEdit;
 
 namespace timing {
 
-// The font of that family when it is installed and fixed-pitch, else the system's fixed-pitch font.
+// True when the font draws letters, digits, blanks and ".:" at one advance, so that columns of text line up.
+bool DrawsMonospaced(const QFont &font);
+// The font of that family when it is installed and draws monospaced, else a monospaced family of the machine.
 QFont FixedPitchFont(const QString &family, int pixelSize);
 
 // Top left corner of a window of `size` opened at the cursor: moved up so that it does not reach below the

@@ -82,8 +82,8 @@ QString TextoModoRelevo(int mode)
 {
     switch (mode) {
     case 0: return QStringLiteral("New turn and relay window start together");
-    case 1: return QStringLiteral("New turn starts in the middle of realy window");
-    case 2: return QStringLiteral("New turn starts after realy window");
+    case 1: return QStringLiteral("New turn starts in the middle of relay window");
+    case 2: return QStringLiteral("New turn starts after relay window");
     default: return QStringLiteral("Unknown");
     }
 }

@@ -124,7 +124,8 @@ bool PrepararConfiguracion(const QString &defaultIniFile)
         try {
             platform::IniFile ini(FicheroIni);
             if (!ini.valueExists(kConfiguracion, QStringLiteral("CarpetaDatos")))
-                ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"), carpetaPorDefecto);
+                ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"),
+                                platform::StoredPathFor(carpetaPorDefecto, CarpetaAplicacion));
             const QString stored = ini.readString(kConfiguracion, QStringLiteral("CarpetaDatos"), carpetaPorDefecto);
             const QString resolved = platform::ResolveStoredPath(stored, CarpetaAplicacion);
             if (!resolved.isEmpty() && QFileInfo(resolved).isDir())

@@ -238,10 +238,14 @@ QStringList TListaVueltas::LineasListado(const TConfiguracion &config, const Vue
     lineas << FinVueltas;
     for (qsizetype i = 0; i < config.Coches.size(); ++i) {
         const TCoche *c = config.Coches[i];
-        lineas << QString::number(i + 1) + Tab + QString::number(c->Dorsal) + Tab + RellenarDerecha(c->Nombre, 20) +
-                      Tab + QString::number(c->Vueltas) + Tab +
-                      RellenarDerecha(FormatearTiempo(QStringLiteral("hh.nn.ss.zzz"), c->TotalTiempo), 11) + Tab +
-                      RellenarDerecha(FormatearTiempo(QStringLiteral("nn.ss.zzz"), c->TiempoMejor), 8);
+        QString linea = QString::number(i + 1) + Tab + QString::number(c->Dorsal) + Tab +
+                        RellenarDerecha(c->Nombre, 20) + Tab + QString::number(c->NumVueltas()) + Tab +
+                        RellenarDerecha(FormatearTiempo(QStringLiteral("hh.nn.ss.zzz"), c->TotalTiempo), 11) + Tab +
+                        RellenarDerecha(FormatearTiempo(QStringLiteral("nn.ss.zzz"), c->TiempoMejor), 8);
+        // Laps added or taken by hand have no lap line: the car's summary carries them, for the reload.
+        if (c->VueltasAjuste != 0)
+            linea += Tab + QString::number(c->VueltasAjuste);
+        lineas << linea;
     }
     if (rapida.dorsal > 0) {
         const int indice = config.Coches.IndicePorDorsal(rapida.dorsal);
@@ -315,7 +319,28 @@ void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config
         }
         AgregarCargada(vuelta);
     }
+    LeerAjustesListado(lineas, config.Coches);
     TerminarCarga(config);
+}
+
+void TListaVueltas::LeerAjustesListado(const QStringList &lineas, TListaCoches &coches)
+{
+    // The summary lines after the laps: index, race number, name, laps, total, best and, for a car with laps
+    // added or taken by hand, their count.
+    const qsizetype fin = lineas.indexOf(FinVueltas);
+    if (fin < 0)
+        return;
+    for (qsizetype i = fin + 1; i < lineas.size(); ++i) {
+        const QList<QStringView> campos = QStringView(lineas[i]).split(Tab);
+        if (campos.size() < 7)
+            continue;
+        bool dorsalOk = false, ajusteOk = false;
+        const int dorsal = campos[1].trimmed().toInt(&dorsalOk);
+        const int ajuste = campos[6].trimmed().toInt(&ajusteOk);
+        const int indice = dorsalOk ? coches.IndicePorDorsal(dorsal) : 0;
+        if (ajusteOk && indice > 0)
+            coches[indice - 1]->VueltasAjuste = ajuste;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

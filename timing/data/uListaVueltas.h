@@ -72,6 +72,12 @@ private:
     void Contar(bool descartarPrimera, int idMiembro);
 };
 
+// The laps a car has added or taken by hand (its VueltasAjuste) are kept in VUELTA in a row of lap number 0, which
+// no lap has: its position column holds their count, its times are 0 and it is marked excluded. A car without
+// such laps has no such row.
+constexpr int NumeroFilaAjuste = 0;
+void GuardarVueltasAjusteBD(const QSqlDatabase &db, int idCarrera, const TCoche &coche);
+
 // Order of a car's laps by time: excluded laps last, then by lap time, then by total. -1, 0 or 1.
 int CompararVueltasTiempo(const TVueltaCorredor *a, const TVueltaCorredor *b);
 
@@ -134,6 +140,8 @@ public:
 
 private:
     void Sustituir(TConfiguracion &config);
+    // The laps added or taken by hand that the lap file's car summaries carry.
+    static void LeerAjustesListado(const QStringList &lineas, TListaCoches &coches);
     // Appends a reloaded lap; its car's consistency waits for TerminarCarga.
     void AgregarCargada(TVueltaCorredor *vuelta);
     void TerminarCarga(TConfiguracion &config);

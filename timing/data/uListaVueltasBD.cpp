@@ -139,6 +139,25 @@ void TVueltaCorredor::ActualizarBD(const QSqlDatabase &db, int idCarrera) const
 // ---------------------------------------------------------------------------------------------------------------
 // A run's laps
 
+void GuardarVueltasAjusteBD(const QSqlDatabase &db, int idCarrera, const TCoche &coche)
+{
+    const platform::SqlBindings claves{{QStringLiteral(":carrera"), idCarrera},
+                                       {QStringLiteral(":piloto"), coche.IdPiloto},
+                                       {QStringLiteral(":vuelta"), NumeroFilaAjuste}};
+    SqlExec(db, QStringLiteral("DELETE FROM VUELTA WHERE carrera_id=:carrera and piloto_id=:piloto and vuelta=:vuelta"),
+            claves);
+    if (coche.VueltasAjuste == 0)
+        return;
+    platform::SqlBindings valores = claves;
+    valores.append({QStringLiteral(":ajuste"), coche.VueltasAjuste});
+    valores.append({QStringLiteral(":excluida"), int(TVueltaCorredor::ClasificacionExcluida)});
+    SqlExec(db,
+            QStringLiteral("INSERT INTO VUELTA (carrera_id, piloto_id, vuelta, tiempo_total, tiempo_vuelta, "
+                           "clasificacion, posicion, miembro_equipo) VALUES (:carrera, :piloto, :vuelta, 0, 0, "
+                           ":excluida, :ajuste, 0)"),
+            valores);
+}
+
 void TListaVueltas::CargarBD(TConfiguracion &config)
 {
     SqlQuery consulta(config.BaseDatos(),
@@ -149,6 +168,11 @@ void TListaVueltas::CargarBD(TConfiguracion &config)
     const bool descartar = DescartarPrimera(config);
     Sustituir(config);
     while (consulta.Next()) {
+        if (consulta.Raw().value(QStringLiteral("vuelta")).toInt() == NumeroFilaAjuste) {
+            if (TCoche *coche = config.Coches.BuscarPorPiloto(consulta.Raw().value(QStringLiteral("piloto_id")).toInt()))
+                coche->VueltasAjuste = consulta.Raw().value(QStringLiteral("posicion")).toInt();
+            continue;
+        }
         auto *vuelta = new TVueltaCorredor;
         try {
             vuelta->CargarBD(consulta.Raw(), config.Coches, descartar);

@@ -92,10 +92,24 @@ QString RaceHandOver::LeerDefinicion(const QString &fichero, bool inscripcion, c
         host_.MostrarDefinicion();
         CargarTextosEtapa(ficheroIni);
         host_.OrdenarYClasificar();
+        AvisarPilotosAjenos();
         return {};
     } catch (const std::exception &e) {
         return Tr("No se ha podido procesar el fichero de configuración. ") + platform::ExceptionText(e);
     }
+}
+
+void RaceHandOver::AvisarPilotosAjenos()
+{
+    const QStringList &ajenos = host_.Configuracion().PilotosAjenos;
+    if (ajenos.isEmpty())
+        return;
+    const QString texto = Tr("La base de datos no tiene los pilotos de %1 coches de esta carrera (%2): sus nombres son "
+                             "los del fichero de carrera y sus vueltas las de su número en el fichero de vueltas.")
+                              .arg(ajenos.size())
+                              .arg(ajenos.join(QStringLiteral(", ")));
+    host_.EscribirLog(texto, 4);
+    platform::ShowWarning(texto);
 }
 
 void RaceHandOver::CargarTextosEtapa(const QString &ficheroIni)
@@ -126,8 +140,9 @@ void RaceHandOver::RecargarVueltas()
     host_.PrepararRejillaVueltas();
     host_.EscribirLog(Tr("Cargando información de vueltas..."), 1);
     // The database holds only the laps of cars with a registered driver: when the race has any other car, its
-    // laps are only in the lap listing.
-    bool sinPiloto = false;
+    // laps are only in the lap listing. So are those of a race handed over from another computer (this database
+    // did not know some of its drivers): the run's rows here, if any, are another race's.
+    bool sinPiloto = !config.PilotosAjenos.isEmpty();
     for (const TCoche *c : config.Coches)
         sinPiloto = sinPiloto || c->IdPiloto <= 0;
     TListaVueltas &vueltas = host_.Vueltas();

@@ -80,6 +80,8 @@ public:
 private:
     // Why the file was refused; empty when it was read.
     QString LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni);
+    // Tells the operator which cars' drivers the database does not have.
+    void AvisarPilotosAjenos();
     void CargarTextosEtapa(const QString &ficheroIni);
     void RecargarVueltas();
     void MostrarEstadoCargado();

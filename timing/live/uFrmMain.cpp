@@ -239,17 +239,32 @@ bool TFrmMain::CrearLog()
     }
 }
 
+TimingDatabaseSetup TFrmMain::AjustesBaseDatos()
+{
+    TimingDatabaseSetup setup;
+    setup.carpetaDatos = CarpetaDatos;
+    setup.carpetaRecursos = CarpetaEjecutable + QStringLiteral("resources");
+    setup.carpetaDatosPorDefecto =
+        QDir(CarpetaDatos).absolutePath() == QDir(CarpetaAplicacion + QStringLiteral("Datos")).absolutePath();
+    setup.log = [this](const QString &t, int level) { EscribirLog(t, level); };
+    return setup;
+}
+
+std::unique_ptr<TFrmPilotos> TFrmMain::CrearVentanaPilotosEquipo(TCoche &equipo)
+{
+    auto pilotos = std::make_unique<TFrmPilotos>(AjustesBaseDatos(), FicheroIni, this);
+    if (!pilotos->AbrirBaseDatos())
+        return nullptr;
+    ConectarVentanaPilotos(*pilotos);
+    pilotos->AsignarCocheEquipo(&equipo);
+    return pilotos;
+}
+
 bool TFrmMain::AbrirBaseDatos()
 {
     try {
         EscribirLog(QStringLiteral("Creando ventana de pilotos"), 6);
-        TimingDatabaseSetup setup;
-        setup.carpetaDatos = CarpetaDatos;
-        setup.carpetaRecursos = CarpetaEjecutable + QStringLiteral("resources");
-        setup.carpetaDatosPorDefecto =
-            QDir(CarpetaDatos).absolutePath() == QDir(CarpetaAplicacion + QStringLiteral("Datos")).absolutePath();
-        setup.log = [this](const QString &t, int level) { EscribirLog(t, level); };
-        auto *pilotos = new TFrmPilotos(std::move(setup), FicheroIni, this);
+        auto *pilotos = new TFrmPilotos(AjustesBaseDatos(), FicheroIni, this);
         connect(&pilotos->BaseDatos().Escrituras(), &platform::SqlWriteQueue::stateChanged, this,
                 &TFrmMain::MostrarEstadoBaseDatos);
         if (!pilotos->AbrirBaseDatos())
@@ -403,6 +418,11 @@ void TFrmMain::closeEvent(QCloseEvent *e)
         }
     }
     e->accept();
+    // The monitor, the banner and every other window go with the race window: the program ends with it. Hidden,
+    // not closed, so that their close handlers leave the saved settings alone.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->hide();
 }
 
 bool TFrmMain::TeclaVentana(QKeyEvent *e)

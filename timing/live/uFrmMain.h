@@ -212,6 +212,8 @@ public:
     bool TeclaRapidaEnUso(const TCoche *coche, int tecla) const;
     void Aadirvuelta1Click();
     void Restarvuelta1Click();
+    // Laps added (+1) or taken (-1) by hand for the selected car, logged with the text and stored.
+    void AjustarVueltas(int cambio, const char *texto);
     void LeertodasClick();
     void Volcarclasificacin1Click();
 
@@ -223,6 +225,9 @@ public:
     bool EditarCoche(TCoche *coche, bool teclas);
     void LVCochesDblClick();
     void PrepararDialogoCoche(class TFrmCoche &dialogo);
+    // A drivers window of its own on its own connection, for the team editor to pick the team's members (the
+    // program's one may be open below it); none when the database does not open.
+    std::unique_ptr<class TFrmPilotos> CrearVentanaPilotosEquipo(TCoche &equipo);
 
     // Start order, lanes and entry checks (uFrmMainSalida.cpp).
     void Subir1Click();
@@ -270,6 +275,8 @@ public:
     void ETiempoTerminarChange();
     void ETiempoMinimoChange();
     void ETiempoSalidasChange();
+    // The start interval of the race definition in its box, and the box's in a definition without one.
+    void MostrarIntervaloSalidas();
     void rgDuracionTiempoClick();
     void rgDuracionVueltasClick();
     void EVueltasRapidasCountChange();
@@ -514,6 +521,7 @@ protected:
 private:
     bool CrearLog();
     bool AbrirBaseDatos();
+    struct TimingDatabaseSetup AjustesBaseDatos();
     void ConectarVentanaPilotos(class TFrmPilotos &pilotos);
     void CargarClases();
     void CargarCarreraInicial();

@@ -3,10 +3,14 @@
 #include "uFrmMain.h"
 
 #include "Exception.h"
+#include "LapKeys.h"
+#include "OperatorCommands.h"
 #include "RaceControl.h"
 #include "RaceDialogsWindow.h"
 #include "uKolvar.h"
 #include "uLVLog.h"
+
+#include <QApplication>
 
 namespace timing {
 
@@ -82,6 +86,15 @@ void TFrmMain::CrearCarrera()
     connect(&TimerCrono, &QTimer::timeout, this, &TFrmMain::TimerCronoTimer);
     connect(&TimerLanzada, &QTimer::timeout, this, &TFrmMain::TimerLanzadaTimer);
     Carrera->CargarParametros();
+    LapKeyFilter::Acciones teclas;
+    teclas.esTecla = [this](int teclaQt) {
+        TCoche *coche = nullptr, *piloto = nullptr;
+        if (CarreraIniciada())
+            Configuracion().Coches.BuscarPorTecla(TeclaDeQt(teclaQt), coche, piloto);
+        return coche != nullptr;
+    };
+    teclas.contar = [this](int teclaQt) { Carrera->Comandos.DeteccionManual(TeclaDeQt(teclaQt)); };
+    qApp->installEventFilter(new LapKeyFilter(std::move(teclas), this));
 }
 
 IReceptorVueltas &TFrmMain::ReceptorVueltas() { return *Carrera; }

@@ -5,12 +5,15 @@
 #include "uFrmMain.h"
 
 #include "CarEntries.h"
+#include "Exception.h"
 #include "Prompt.h"
 #include "Translate.h"
 #include "uFormatW.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
 #include "uLVLog.h"
+#include "uConfig.h"
+#include "uListaVueltas.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -160,27 +163,28 @@ bool TFrmMain::TeclaRapidaEnUso(const TCoche *coche, int tecla) const
     return false;
 }
 
-void TFrmMain::Aadirvuelta1Click()
+void TFrmMain::AjustarVueltas(int cambio, const char *texto)
 {
     TCoche *c = CocheSeleccionado();
     if (!c)
         return;
-    ++c->VueltasAjuste;
+    c->VueltasAjuste += cambio;
     Sesion().ModificacionesPendientes = true;
-    EscribirLog(c->Dorsal, Tr("CORRECCION: Vuelta añadida"), 2);
+    EscribirLog(c->Dorsal, Tr(texto), 2);
+    // Stored at once, as the lap list's corrections are: a race only, and only a registered driver's laps.
+    if (!Sesion().Entrenamiento && !Sesion().EntrenamientoPorPiloto && c->IdPiloto > 0) {
+        try {
+            GuardarVueltasAjusteBD(Configuracion().BaseDatos(), Configuracion().run, *c);
+        } catch (const std::exception &e) {
+            EscribirLog(c->Dorsal, QStringLiteral("Error saving the added laps: ") + platform::ExceptionText(e), 4);
+        }
+    }
     ActualizarClasificacion();
 }
 
-void TFrmMain::Restarvuelta1Click()
-{
-    TCoche *c = CocheSeleccionado();
-    if (!c)
-        return;
-    --c->VueltasAjuste;
-    Sesion().ModificacionesPendientes = true;
-    EscribirLog(c->Dorsal, Tr("CORRECCION: Vuelta descontada"), 2);
-    ActualizarClasificacion();
-}
+void TFrmMain::Aadirvuelta1Click() { AjustarVueltas(1, "CORRECCION: Vuelta añadida"); }
+
+void TFrmMain::Restarvuelta1Click() { AjustarVueltas(-1, "CORRECCION: Vuelta descontada"); }
 
 void TFrmMain::LeertodasClick()
 {

@@ -302,7 +302,7 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::Subir, QStringLiteral("&Subir"), &TFrmMain::Subir1Click);
     AccionMenu(E::Bajar, QStringLiteral("&Bajar"), &TFrmMain::Bajar1Click);
     AccionMenu(E::RotarPistas, QStringLiteral("Ro&tar pistas"), &TFrmMain::Rotarpistas1Click);
-    AccionMenu(E::Copiar, QStringLiteral("&Copiar al portapapeleses"), &TFrmMain::Copiaralportapapeleses1Click);
+    AccionMenu(E::Copiar, QStringLiteral("&Copiar al portapapeles"), &TFrmMain::Copiaralportapapeleses1Click);
     AccionMenu(E::Buscar, QStringLiteral("Buscar"), &TFrmMain::MostrarBuscar);
     AccionMenu(E::DetectarTransponder, QStringLiteral("&Detectar transponder"), &TFrmMain::Detectartransponder1Click);
     AccionMenu(E::InscribirPiloto, QStringLiteral("&Inscribir Piloto ..."), &TFrmMain::Nuevocoches1Click);
@@ -312,7 +312,7 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::SesionesEntrenamiento, QStringLiteral("Sesiones Entrenamiento"), &TFrmMain::SesionesEntrenamiento1Click);
     AccionMenu(E::LeerTodas, QStringLiteral("&Leer todas las vueltas"), &TFrmMain::LeertodasClick);
     accionesMenu_[E::LeerTodas]->setCheckable(true);
-    AccionMenu(E::ReiniciarMejorVuelta, QStringLiteral("Reinicar Mejor Vuelta"), &TFrmMain::ReinicarMejorVuelta1Click);
+    AccionMenu(E::ReiniciarMejorVuelta, QStringLiteral("Reiniciar Mejor Vuelta"), &TFrmMain::ReinicarMejorVuelta1Click);
     AccionMenu(E::BorrarInscripcion, QStringLiteral("&Borrar inscripción"), &TFrmMain::Eliminar1Click);
     MenuAsignarPiloto = PopupMenu1->addMenu(QString());
     Traducible(MenuAsignarPiloto, "Asignar Piloto");

@@ -3,6 +3,7 @@
 #include "uFrmMain.h"
 
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "WidgetTranslation.h"
 #include "uKolvar.h"
 #include "uOpciones.h"
@@ -40,11 +41,13 @@ QLabel *Etiqueta(QWidget *padre, const char *nombre, const char *texto = nullptr
     return l;
 }
 
-QLineEdit *Editor(QWidget *padre, const char *nombre, int ancho)
+// A number box: digits only, with up to `decimales` decimals.
+QLineEdit *Editor(QWidget *padre, const char *nombre, int ancho, int decimales = 0)
 {
     auto *e = new QLineEdit(padre);
     e->setObjectName(QString::fromLatin1(nombre));
     e->setMaximumWidth(ancho);
+    platform::SoloNumeros(e, decimales);
     return e;
 }
 
@@ -97,8 +100,6 @@ void TFrmMain::CrearPantalla()
     setCentralWidget(central);
     CrearMenuCoches();
     ConectarParametros();
-    TimerLanzada.setInterval(2000);
-    connect(&TimerLanzada, &QTimer::timeout, this, &TFrmMain::TimerLanzadaTimer);
     LapcounterWarnTimer.setInterval(500);
     connect(&LapcounterWarnTimer, &QTimer::timeout, this, &TFrmMain::LapcounterWarnTimerTimer);
     Traducible(this, "Cronometraje de mangas");
@@ -296,7 +297,7 @@ void TFrmMain::CrearPanelParametros()
     CBClasificacion = new QComboBox(Panel3);
     CBClasificacion->setObjectName(QStringLiteral("CBClasificacion"));
     EntradasTraducibles(CBClasificacion, {QStringLiteral("Núm. Vueltas"), QStringLiteral("Mejor tiempo")});
-    ETiempoMinimo = Editor(Panel3, "ETiempoMinimo", 60);
+    ETiempoMinimo = Editor(Panel3, "ETiempoMinimo", 60, 3);
     g->addWidget(Etiqueta(Panel3, "LSalida", "Salida"), 0, 0);
     g->addWidget(CBSalida, 0, 1);
     g->addWidget(Etiqueta(Panel3, "LClasificacion", "Clasificación"), 1, 0);
@@ -330,15 +331,18 @@ void TFrmMain::CrearPanelParametros()
             dl->addWidget(b);
         }
     };
+    // Each unit stands right after its own box; a gap separates one box's buttons from the next box.
     dl->addWidget(EHDuracion);
-    masMenos("mashora", &TFrmMain::mashoraClick, "menoshora", &TFrmMain::menoshoraClick);
     dl->addWidget(Etiqueta(duracion, "LH", "H"));
+    masMenos("mashora", &TFrmMain::mashoraClick, "menoshora", &TFrmMain::menoshoraClick);
+    dl->addSpacing(8);
     dl->addWidget(EMDuracion);
-    masMenos("masmin", &TFrmMain::masminClick, "menosmin", &TFrmMain::menosminClick);
     dl->addWidget(Etiqueta(duracion, "LM", "M"));
+    masMenos("masmin", &TFrmMain::masminClick, "menosmin", &TFrmMain::menosminClick);
+    dl->addSpacing(8);
     dl->addWidget(ESDuracion);
-    masMenos("massec", &TFrmMain::massecClick, "menossec", &TFrmMain::menossecClick);
     dl->addWidget(Etiqueta(duracion, "LS", "S"));
+    masMenos("massec", &TFrmMain::massecClick, "menossec", &TFrmMain::menossecClick);
     dl->addWidget(EVueltas);
     masMenos("maslap", &TFrmMain::maslapClick, "menoslap", &TFrmMain::menoslapClick);
     g->addWidget(rgDuracionTiempo, 0, 2);
@@ -348,7 +352,7 @@ void TFrmMain::CrearPanelParametros()
     g->addWidget(ChkCompletarTodasVueltas, 1, 3, 1, 2);
 
     ETiempoSalidas = Editor(Panel3, "ETiempoSalidas", 50);
-    ETiempoTerminar = Editor(Panel3, "ETiempoTerminar", 50);
+    ETiempoTerminar = Editor(Panel3, "ETiempoTerminar", 50, 3);
     g->addWidget(Etiqueta(Panel3, "LTiempoSalidas", "Tiempo entre coches"), 0, 5);
     g->addWidget(ETiempoSalidas, 0, 6);
     g->addWidget(Etiqueta(Panel3, "LTiempoTerminar", "Tiempo para terminar"), 1, 5);

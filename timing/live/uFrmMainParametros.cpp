@@ -319,7 +319,7 @@ void TFrmMain::MostrarParametrosCarrera()
         CBClasificacionChange();
         MostrarTipoDuracion(c.ModoDuracion == 0);
     }
-    Escribir(ETiempoSalidas, QString::number(c.StartInterval));
+    MostrarIntervaloSalidas();
     Escribir(ETiempoTerminar, QLocale().toString(c.TimeToFinish * 86400.0, 'f', 1));
     ETiempoTerminarChange();
     ChkCronoLemans->setVisible(Sesion().LeMans);
@@ -457,6 +457,18 @@ void TFrmMain::ETiempoMinimoChange()
     if (CarreraIniciada())
         EscribirLog(QStringLiteral("Min lap time: ") + FormatearTiempo(QStringLiteral("ss.zzz"), TiempoMinimoVuelta()),
                     5);
+}
+
+void TFrmMain::MostrarIntervaloSalidas()
+{
+    // What the box shows is what the start uses and what the race file records. A definition without an interval
+    // (a new one, or a file without the key) takes the box's.
+    TConfiguracion &c = Configuracion();
+    if (c.StartInterval > 0)
+        Escribir(ETiempoSalidas, QString::number(c.StartInterval));
+    else
+        c.StartInterval = EnteroODefecto(ETiempoSalidas->text(), 0);
+    Sesion().Param.TiempoSalidas = ETiempoSalidas->text();
 }
 
 void TFrmMain::ETiempoSalidasChange()

@@ -140,9 +140,14 @@ void EditarEquipoCarrera(TFrmMain &v, TCoche &equipo)
         return filas;
     };
     EditorEquipoVentana editor(equipo, ventana);
-    // The drivers window cannot be shown twice: adding waits until it is closed.
-    if (!FrmPilotos->isVisible())
-        ventana.Agregar = [&editor] { FrmPilotos->ElegirPiloto(&editor, false); };
+    // Members are picked in a drivers window of the editor's own: the program's one may be open below.
+    std::unique_ptr<TFrmPilotos> eleccion;
+    ventana.Agregar = [&v, &editor, &equipo, &eleccion] {
+        if (!eleccion)
+            eleccion = v.CrearVentanaPilotosEquipo(equipo);
+        if (eleccion)
+            eleccion->ElegirPiloto(&editor, false);
+    };
     ventana.Editar = [&v, &equipo, db](int i) {
         TCoche &m = *equipo.Miembros[i];
         TFrmCoche dialogo(&v);

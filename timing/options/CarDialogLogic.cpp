@@ -47,13 +47,15 @@ double LeerObjetivoVuelta(const QString &texto)
 TranspondersCoche ListaTranspondersCoche(const TCoche &coche)
 {
     TranspondersCoche r;
+    // A team shows its own transponder, not the member's it carries on the track.
+    const QString propio = coche.TransponderPropio();
     for (const TTransponderExtra &t : coche.Transponders) {
-        if (r.seleccion < 0 && t.codigo == coche.Transponder)
+        if (r.seleccion < 0 && t.codigo == propio)
             r.seleccion = int(r.codigos.size());
         r.codigos << t.codigo;
     }
     if (r.seleccion < 0) {
-        r.codigos << coche.Transponder;
+        r.codigos << propio;
         r.seleccion = int(r.codigos.size()) - 1;
     }
     return r;

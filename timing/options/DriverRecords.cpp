@@ -109,7 +109,7 @@ QList<ColumnaPiloto> ValoresPiloto(const TCoche &c, bool conTransponder)
         {"foto", Jpeg(c.Foto)},
     };
     if (conTransponder)
-        valores.append({"transponder", c.Transponder});
+        valores.append({"transponder", c.TransponderPropio()});
     return valores;
 }
 
@@ -523,7 +523,7 @@ void DriverRecords::UpdateTxRegistration_CM(const TCoche *coche)
     SqlExec(DB(),
             QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET transponder=:transponder, transponder_alias=:alias, "
                            "clase=:clase WHERE inscripcion_id=:id"),
-            {{QStringLiteral(":transponder"), coche->Transponder},
+            {{QStringLiteral(":transponder"), coche->TransponderPropio()},
              {QStringLiteral(":alias"), coche->TransponderAlias},
              {QStringLiteral(":clase"), coche->Clase},
              {QStringLiteral(":id"), coche->IdInscripcion}});
@@ -553,7 +553,7 @@ void DriverRecords::InsertarInscripcion(TCoche &coche, int idPrueba)
         {{QStringLiteral(":prueba"), idPrueba},
          {QStringLiteral(":piloto"), coche.IdPiloto},
          {QStringLiteral(":frecuencia"), coche.Frecuencia},
-         {QStringLiteral(":transponder"), coche.Transponder},
+         {QStringLiteral(":transponder"), coche.TransponderPropio()},
          {QStringLiteral(":alias"), coche.TransponderAlias},
          {QStringLiteral(":clase"), coche.Clase}});
     t.Commit();

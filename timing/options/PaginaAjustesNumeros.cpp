@@ -3,6 +3,7 @@
 #include "PaginaAjustes.h"
 
 #include "ReglasOpciones.h"
+#include "WidgetHelpers.h"
 #include "WidgetTranslation.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ QLineEdit *CampoConUnidad(TPaginaAjustes &pagina, const QString &titulo, const Q
     h->setContentsMargins(0, 0, 0, 0);
     campo->setParent(fila);
     campo->setMaximumWidth(90);
-    campo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), campo));
+    platform::SoloNumeros(campo);
     h->addWidget(campo);
     if (!unidad.isEmpty()) {
         auto *l = new QLabel(fila);

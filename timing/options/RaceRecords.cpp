@@ -96,7 +96,8 @@ void RaceRecords::CargarResultadosCarrera(TConfiguracion &config)
         if (!coche)
             continue;
         coche->Posicion = q.Value(1).toInt();
-        coche->Vueltas = q.Value(2).toInt();
+        // The stored count includes the laps added or taken by hand, which the reloaded laps brought back.
+        coche->Vueltas = q.Value(2).toInt() - coche->VueltasAjuste;
         coche->TotalTiempo = MsATiempo(q.Value(3).toLongLong());
         coche->TiempoMedio = MsATiempo(q.Value(4).toLongLong());
         coche->TiempoMejor = MsATiempo(q.Value(5).toLongLong());

@@ -70,8 +70,8 @@ struct TColoresDerivados {
 TColoresDerivados ColoresDerivados(platform::TColor fondo, platform::TColor texto);
 
 // ---- Public monitor colours ----
-// "Blanco y negro" and "Restablecer": the Part's colours; the background picture choice changes only with
-// "Restablecer" (back to "default").
+// "Blanco y negro" sets black text on white; "Restablecer" brings back the shipped colours and is the only one that
+// changes the background picture choice (back to "default").
 void ColoresMonitorBlancoNegro(TColoresMonitor &c);
 void ColoresMonitorRestablecer(TColoresMonitor &c);
 // The background radio that a background setting selects.

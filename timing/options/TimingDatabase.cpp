@@ -151,7 +151,7 @@ void TimingDatabase::CrearSiFalta(const QString &ruta)
             throw platform::FileError(platform::Translate("No existe la base de datos %1.").arg(ruta));
         }
     }
-    Log(platform::Translate("Creando base de datos %1").arg(ruta), 4);
+    Log(platform::Translate("Creando base de datos %1").arg(ruta), 5);
     manager::TDataModel::CrearBaseDatos(ruta, setup_.carpetaRecursos, setup_.log);
 }
 

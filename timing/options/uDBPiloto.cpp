@@ -156,7 +156,9 @@ TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, Q
     });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmPilotos::DBGrid1TitleClick);
     ModoElegir(false);
-    FrmPilotos = this;
+    // The program's drivers window is the first one; the team editor's own window leaves it in place.
+    if (!FrmPilotos)
+        FrmPilotos = this;
 }
 
 TFrmPilotos::~TFrmPilotos()
@@ -338,9 +340,22 @@ void TFrmPilotos::ElegirSeleccionado()
         accept();
         return;
     }
-    const int fila = DBGrid1->currentIndex().row();
-    ultimoCoche_ = AgregarPilotoElegido(PilotoElegido, ventanaEquipo_);
-    // The driver may have left the list.
+    // Adding takes every selected driver (a shift or Ctrl selection), in the list's order.
+    QList<int> ids;
+    QList<int> filas;
+    for (const QModelIndex &i : DBGrid1->selectionModel()->selectedRows())
+        filas << i.row();
+    std::sort(filas.begin(), filas.end());
+    for (int f : filas)
+        ids << modelo_->record(f).value(0).toInt();
+    if (ids.isEmpty())
+        ids << PilotoElegido;
+    const int fila = filas.isEmpty() ? DBGrid1->currentIndex().row() : filas.first();
+    for (int id : ids)
+        if (id > 0)
+            if (TCoche *c = AgregarPilotoElegido(id, ventanaEquipo_))
+                ultimoCoche_ = c;
+    // The drivers may have left the list.
     if (fila >= 0 && fila < modelo_->rowCount())
         DBGrid1->selectRow(fila);
 }
@@ -398,8 +413,20 @@ void TFrmPilotos::BtnAnadirClick()
     if (!EditarCoche)
         return;
     TCoche coche;
-    EditarCoche(coche);
+    // The searched name and transponder are most likely the new driver's.
+    coche.NombrePiloto = EBuscar->text().trimmed();
+    coche.Transponder = ETransponder->text().trimmed();
+    const bool guardado = EditarCoche(coche);
     FiltrarPilotos(QString());
+    if (!guardado || coche.IdPiloto <= 0)
+        return;
+    // The new driver is shown and selected, even when the search typed before would hide him.
+    if (!IdsListados().contains(coche.IdPiloto)) {
+        EBuscar->clear();
+        FiltrarPilotos(QString());
+    }
+    if (SeleccionarPiloto(coche.IdPiloto))
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
 }
 
 void TFrmPilotos::Eliminar1Click()

@@ -359,7 +359,7 @@ void TFrmCoche::BtnComponentesClick()
         ENumero->setText(QString::number(coche_->IdPiloto));
     }
     EditarEquipo(*coche_);
-    ETransponder->setCurrentText(coche_->Transponder);
+    ETransponder->setCurrentText(coche_->TransponderPropio());
 }
 
 void TFrmCoche::btnAceptarClick()
@@ -382,7 +382,7 @@ void TFrmCoche::btnAceptarClick()
 
 void TFrmCoche::GuardarDatos(TCoche &c)
 {
-    c.Transponder = ETransponder->currentText().trimmed();
+    c.AsignarTransponderPropio(ETransponder->currentText().trimmed());
     bool ok = false;
     const int f = EFrecuencia->text().toInt(&ok);
     if (ok)

@@ -4,6 +4,7 @@
 #include "Prompt.h"
 #include "SqlDate.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "uCoche.h"
 #include "uFrmCircuito.h"
 #include "uGlobal.h"
@@ -240,7 +241,7 @@ TFrmDesdeHasta::TFrmDesdeHasta(QWidget *parent) : QDialog(parent)
     rbFechas = new QRadioButton(Tr("Intervalo de fechas"), this);
     EDias = new QLineEdit(QStringLiteral("30"), this);
     EDias->setObjectName(QStringLiteral("EDias"));
-    EDias->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EDias));
+    platform::SoloNumeros(EDias);
     dtDesde = new QDateEdit(QDate::currentDate().addDays(-30), this);
     dtHasta = new QDateEdit(QDate::currentDate(), this);
     for (QDateEdit *d : {dtDesde, dtHasta})

@@ -7,6 +7,7 @@
 #include "PaginasRed.h"
 #include "Prompt.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "WidgetTranslation.h"
 #include "uFrmInfo.h"
 #include "uKolvar.h"
@@ -56,6 +57,7 @@ TFrmOpciones::TFrmOpciones(QWidget *parent)
     TVConfiguracion->expandAll();
     MostrarPanel(0);
     MostrarFicheroConfiguracion(FicheroIni);
+    platform::RuedaSoloConFoco(this);
 }
 
 void TFrmOpciones::SeleccionarCircuito(int id) { circuito_->SeleccionarCircuito(id); }
@@ -286,6 +288,7 @@ void TFrmOpciones::MostrarTodo()
 void TFrmOpciones::showEvent(QShowEvent *event)
 {
     EditarDesdeModelo();
+    platform::RuedaSoloConFoco(this);  // boxes that a page created since
     QDialog::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "Paths.h"
 #include "ReglasOpciones.h"
+#include "WidgetHelpers.h"
 #include "uLVLog.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
@@ -72,7 +73,7 @@ QWidget *FilaRuido(TPaginaAjustes *p, TAjustesCarrera &c)
     auto *campo = new QLineEdit(fila);
     campo->setObjectName(QStringLiteral("EMsRuidoVueltas"));
     campo->setMaximumWidth(90);
-    campo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), campo));
+    platform::SoloNumeros(campo);
     auto *unidad = new QLabel(fila);
     Traducible(unidad, "ms.");
     h->addWidget(casilla);

@@ -2,6 +2,7 @@
 
 #include "RaceControl.h"
 #include "SpeechText.h"
+#include "Translate.h"
 #include "uAjustes.h"
 #include "uClases.h"
 #include "uFormatW.h"
@@ -42,6 +43,8 @@ struct TProcesadorVueltas::Paso {
     std::unique_ptr<TVueltaCorredor> vuelta;
     bool valida = false;
     int estimacionAnterior = 0;
+    // The lap began before a pause: its race time leaves the pause out, so it is shorter than the car drove it.
+    bool trasPausa = false;
 };
 
 int TProcesadorVueltas::AlarmaInicial(int impactos, int intensidad) const
@@ -116,6 +119,7 @@ bool TProcesadorVueltas::Procesar(Paso &p)
         return false;
 
     p.tiempoVuelta = p.t - coche.ReferenciaSalida - coche.TotalTiempo;
+    p.trasPausa = coche.HoraSalida > 0 && s.Reloj.PausaEntre(p.t - p.tiempoVuelta, p.t);
     if (s.LongitudCircuito > 0 && p.tiempoVuelta > 0)
         p.velocidad = manager::FormatW(QStringLiteral("; Vel: %.02nKm/h"),
                                        {3.6 * s.LongitudCircuito / (p.tiempoVuelta * 86400.0)});
@@ -267,6 +271,7 @@ void TProcesadorVueltas::ProcesarPasada(Paso &p)
     } else if (coche.HoraSalida == 0) {
         coche.HoraSalida = p.t;
         p.tiempoVuelta = p.t - coche.ReferenciaSalida - coche.TotalTiempo;
+    p.trasPausa = coche.HoraSalida > 0 && s.Reloj.PausaEntre(p.t - p.tiempoVuelta, p.t);
         if (!Slot() && !contarPrimera) {
             coche.TotalTiempo = p.t - coche.ReferenciaSalida;
             p.vuelta.reset();
@@ -293,7 +298,10 @@ void TProcesadorVueltas::Valida(Paso &p)
         return;
     const TTextosLocucion &tx = Ajustes.Voz.Textos;
     TClase *clase = Clases.BuscarClase(coche.Clase);
-    if (coche.TiempoMejor == 0 || MenorMs(coche.UltimaVuelta, coche.TiempoMejor)) {
+    if (p.trasPausa) {
+        // Counted, but never a best lap or a record: no car could have driven it in that time.
+        s.LogCoche(coche, platform::Translate("Vuelta con pausa: no cuenta para mejores vueltas ni récords"), 3);
+    } else if (coche.TiempoMejor == 0 || MenorMs(coche.UltimaVuelta, coche.TiempoMejor)) {
         coche.TiempoMejor = coche.UltimaVuelta;
         coche.VueltaMejor = coche.Vueltas;
         QString texto;
@@ -370,7 +378,9 @@ void TProcesadorVueltas::Registrar(Paso &p)
         vuelta->TiempoVuelta = coche.UltimaVuelta;
         vuelta->Origen = p.origen;
         vuelta->MejorHastaAhora = coche.TiempoMejor;
-        vuelta->EsMejor = coche.UltimaVuelta == coche.TiempoMejor;
+        vuelta->EsMejor = !p.trasPausa && coche.UltimaVuelta == coche.TiempoMejor;
+        if (p.trasPausa)
+            vuelta->Clasificacion = TVueltaCorredor::ClasificacionExcluida;
         vuelta->PosicionEnVuelta = coche.Posicion;
         if (p.piloto) {
             vuelta->Miembro = p.piloto;

@@ -42,8 +42,10 @@ void TRelojCarrera::Detener() { contadorInicio_ = 0; }
 
 void TRelojCarrera::Pausar()
 {
-    if (Iniciado())
-        ContadorPausa = reloj_.counter();
+    if (!Iniciado())
+        return;
+    InicioPausas.push_back(Leer());
+    ContadorPausa = reloj_.counter();
 }
 
 void TRelojCarrera::Reanudar()
@@ -57,6 +59,15 @@ void TRelojCarrera::Reiniciar()
     TiempoPausa = 0;
     ContadorPausa = 0;
     DesfaseMs = 0;
+    InicioPausas.clear();
+}
+
+bool TRelojCarrera::PausaEntre(double desde, double hasta) const
+{
+    for (double inicio : InicioPausas)
+        if (desde <= inicio && inicio < hasta)
+            return true;
+    return false;
 }
 
 void TRelojCarrera::SeguirDetector(std::int64_t ms)

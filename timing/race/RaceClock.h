@@ -3,6 +3,7 @@
 #include "PerformanceCounter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace timing {
 
@@ -17,6 +18,7 @@ public:
     std::int32_t DesfaseMs = 0;     // lap-counter correction, ms
     double TiempoPausa = 0;         // total time paused, days
     std::int64_t ContadorPausa = 0; // counter reading when the current pause began
+    std::vector<double> InicioPausas; // race time at which each pause of the session began
 
     bool Iniciado() const { return contadorInicio_ > 0; }
     std::int64_t ContadorInicio() const { return contadorInicio_; }
@@ -35,6 +37,8 @@ public:
     void Reanudar();
     // Preparation of a session: no pause, no correction.
     void Reiniciar();
+    // A pause began between the two race times (from included): a lap between them was not all driven.
+    bool PausaEntre(double desde, double hasta) const;
     // The detector's clock in ms: the correction moves so that the clock's own reading (race time less the
     // initial time plus the pause) equals it.
     void SeguirDetector(std::int64_t ms);

@@ -63,8 +63,7 @@ void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool por
 {
     TSesionCarrera &s = c_.S;
     if (!practica && !auto_start && HayCochesSinVerificar() &&
-        !Pregunta(platform::PromptKind::Warning,
-                  Tr("Hay coches que no han pasado la verificacion de transponder. ¿Desea continuar?")))
+        !Pregunta(platform::PromptKind::Warning, TextoCochesSinVerificar()))
         return;
     s.PreparandoEntrenamiento = practica;
     const QString error = s.Contadores->Comprobar();
@@ -351,6 +350,25 @@ bool TPreparacionSesion::HayCochesSinVerificar() const
         if (coche->Estado == 0)
             return true;
     return false;
+}
+
+QString TPreparacionSesion::TextoCochesSinVerificar() const
+{
+    // The cars by number and name, and what the check asked of them.
+    QStringList coches;
+    for (const TCoche *coche : c_.S.Config.Coches)
+        if (coche->Estado == 0)
+            coches << QStringLiteral("%1 %2").arg(coche->Dorsal).arg(coche->Nombre).trimmed();
+    constexpr int Maximo = 12;
+    if (coches.size() > Maximo) {
+        const qsizetype resto = coches.size() - Maximo;
+        coches = coches.mid(0, Maximo);
+        coches << Tr("y %1 más").arg(resto);
+    }
+    return Tr("Hay coches que no han pasado la verificacion de transponder. ¿Desea continuar?") +
+           QStringLiteral("\n\n") + Tr("Sin detectar desde la última verificación: %1").arg(coches.join(QStringLiteral(", "))) +
+           QStringLiteral("\n") +
+           Tr("Cada coche debe pasar una vez por el detector antes de la salida para comprobar su transponder.");
 }
 
 void TPreparacionSesion::ReiniciarVerificacion()

@@ -14,6 +14,8 @@ public:
     void BtnInicioClick();
     void IniciarDetenerCarrera(bool preguntar);
     void ReiniciarSesion();
+    // The start question about unchecked cars: the question, the cars by number and name, and what the check is.
+    QString TextoCochesSinVerificar() const;
     bool HayCochesSinVerificar() const;
     void ReiniciarVerificacion();
     void VerificarTransponders(int &sinTransponder, int &repetidos);

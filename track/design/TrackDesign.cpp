@@ -9,6 +9,7 @@ namespace designer {
 
 const QString TrackDesign::Signature = QStringLiteral("Kolvar Track Designer#1.0");
 const QString TrackDesign::PathMarker = QStringLiteral("#Track Path");
+const QString TrackDesign::SimulatorSignature = QStringLiteral("Kolvar Track Simulator#1.0");
 
 namespace {
 
@@ -67,11 +68,24 @@ TrackDesign::TrackDesign()
 
 TrackDesign::~TrackDesign() = default;
 
+const char *TrackDesign::PalettePicture(int position)
+{
+    return position >= 0 && position < PaletteSize ? Palette[position].picture : "";
+}
+
 std::unique_ptr<TTile> TrackDesign::EmptyCell(int column, int row) const
 {
-    auto cell = std::make_unique<TTile>(nullptr, 0, palette_[0]->sourcePicture, column, row, nullptr, nullptr);
+    auto cell = std::make_unique<TTile>(target_, 0, palette_[0]->sourcePicture, column, row, nullptr, nullptr);
     cell->sourceTile = palette_[0].get();
     return cell;
+}
+
+void TrackDesign::SetTarget(QImage *target)
+{
+    target_ = target;
+    for (auto &row : grid_)
+        for (auto &cell : row)
+            cell->target = target;
 }
 
 void TrackDesign::Resize(int columns, int rows)
@@ -215,8 +229,18 @@ void TrackDesign::RenderToBitmap(QImage &bitmap, bool showPath, bool fit, int ga
     const int step = gap + cell;
     // A bitmap of the right size is drawn over in place: a new 100 x 100 picture is 100 MB of fresh pages.
     const QSize size(columns_ * step, rows_ * step);
-    if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+    const auto tooLarge = [&] {
+        return platform::Exception(QStringLiteral("The picture of this track design (%1 x %2 pixels) is too large")
+                                       .arg(size.width())
+                                       .arg(size.height()));
+    };
+    if (qint64(size.width()) * size.height() * 4 > MaxPictureBytes)
+        throw tooLarge();
+    if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied) {
         bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (bitmap.isNull() && !size.isEmpty())
+            throw tooLarge();
+    }
     bitmap.fill(QColor(0xBF, 0xBF, 0xBF));
     QPainter painter(&bitmap);
     // Cells replace what is under them; copying is much cheaper than blending 10,000 tiles.

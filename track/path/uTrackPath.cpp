@@ -211,6 +211,13 @@ void TTrackPath::ComputeFractions()
     }
 }
 
+void TTrackPath::MovePoints(const std::function<void(double &x, double &y)> &move)
+{
+    for (TTrackPoint &p : points_)
+        move(p.x, p.y);
+    Redraw();
+}
+
 QStringList TTrackPath::SaveToStrings()
 {
     text_.clear();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     // Places `point` at distance `d` (cm) along the path, searching from `hint` and updating it.
     void PositionAt(TTrackPoint &point, int &hint, double d) const;
     void ComputeFractions();
+
+    // Moves every point, as the design under it is mirrored or turned; the lengths stay, then the layer is
+    // redrawn.
+    void MovePoints(const std::function<void(double &x, double &y)> &move);
 
     QStringList SaveToStrings();
     void LoadFromStrings(const QStringList &lines);

@@ -7,7 +7,8 @@ namespace designer {
 
 namespace {
 
-const QColor Grass(0x9C, 0xB8, 0x84);
+// Light enough (green above 200) to stay on a printable picture, where the asphalt turns black.
+const QColor Grass(0xA8, 0xD8, 0x8C);
 const QColor Asphalt(0x58, 0x58, 0x58);
 const QColor Kerb(0xF0, 0xF0, 0xF0);
 

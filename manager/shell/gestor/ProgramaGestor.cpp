@@ -5,8 +5,11 @@
 #include "uDatos.h"
 #include "uFormulariosGestor.h"
 #include "uFrmCapturaFoto.h"
+#include "uSAPI5.h"
+#include "uSplashScreen.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace manager {
 
@@ -17,6 +20,7 @@ ProgramaGestor::ProgramaGestor(QStringList arguments, Opciones opciones)
 
 ProgramaGestor::~ProgramaGestor()
 {
+    delete splash_;
     // The windows go before the data module they use.
     FrmCapturaFoto = nullptr;
     principal_.reset();
@@ -25,7 +29,11 @@ ProgramaGestor::~ProgramaGestor()
 
 void ProgramaGestor::Arrancar()
 {
-    // The splash of the viewer's work comes here; until then the windows show at once.
+    if (opciones_.ventana.mostrar) {
+        splash_ = new viewer::TSplash(viewer::VarianteSplash::Gestor);
+        splash_->show();
+        splash_->repaint();
+    }
     principal_ = std::make_unique<TFrmGestion>(arguments_, opciones_.ventana);
     creados_ << principal_->objectName();
     QWidget *main = principal_.get();
@@ -46,7 +54,11 @@ void ProgramaGestor::Arrancar()
 
     auto creado = [this](QObject *o) { creados_ << o->objectName(); };
     creado(new TFrmCoche(main));
-    creado(new TFrmSAPI5(main));
+    TOpcionesSAPI5 voz;
+    voz.carpetaAjustes = CarpetaPrograma;
+    voz.ficheroTiming = FicheroIni;
+    voz.gestor = true;
+    creado(FrmSAPI5 = new TFrmSAPI5(main, std::move(voz)));
     creado(new TFrmTransponders(main));
     creado(FrmCapturaFoto = new TFrmCapturaFoto(main));
     creado(new TFrmTrackOptions(main));
@@ -54,6 +66,9 @@ void ProgramaGestor::Arrancar()
     creado(new TFrmEventRound(main));
     creado(new TFrmWebUser(main));
     principal_->repaint();
+    // The splash stays on top a while after the windows exist, then goes by itself.
+    if (splash_)
+        QTimer::singleShot(opciones_.esperaSplashMs, splash_, &QObject::deleteLater);
 
     if (opciones_.trasInstalacion)
         opciones_.trasInstalacion(*datos_);

@@ -2,6 +2,7 @@
 
 #include "uFrmGestion.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -20,6 +21,8 @@ public:
         QString carpetaRecursos;  // empty: resources/ beside the program
         // The one-shot step after an installation; none: skipped.
         std::function<void(TDatos &)> trasInstalacion;
+        // How long the splash stays once the windows exist (shown only with the windows).
+        int esperaSplashMs = 2000;
     };
 
     ProgramaGestor(QStringList arguments, Opciones opciones);
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<TFrmGestion> principal_;
     std::unique_ptr<TDatos> datos_;
     QStringList creados_;
+    QPointer<QWidget> splash_;
 };
 
 }  // namespace manager

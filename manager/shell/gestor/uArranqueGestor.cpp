@@ -2,8 +2,7 @@
 
 #include "IniFile.h"
 #include "Paths.h"
-#include "ProgramEnvironment.h"
-#include "Translate.h"
+#include "uSplashScreen.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +53,9 @@ std::unique_ptr<TLogFile> CrearLog(const QString &ficheroIni, const QString &car
     const QString seccion = QStringLiteral("KOLGEST_LOG_FILE");
     const platform::IniFile ini(ficheroIni);
     const QString nombre = ini.readString(seccion, QStringLiteral("LogFileName"), QStringLiteral("kolgest.log"));
-    auto log = std::make_unique<TLogFile>(nombre.isEmpty() ? nombre : platform::ResolveStoredPath(nombre, carpetaPrograma));
+    // A name without folder lies in the data folder, beside the timing program's practice log, where the
+    // help-desk report collects both.
+    auto log = std::make_unique<TLogFile>(nombre.isEmpty() ? nombre : platform::ResolveStoredPath(nombre, carpetaBD));
     log->SetMaxFileSizeMB(ini.readInteger(seccion, QStringLiteral("MaxFileSizeMB"), 20));
     log->SetMaxBackupFiles(ini.readInteger(seccion, QStringLiteral("MaxBackupFiles"), 5));
     log->Enabled = ini.readBool(seccion, QStringLiteral("Enabled"), false);
@@ -71,9 +72,6 @@ std::unique_ptr<TLogFile> CrearLog(const QString &ficheroIni, const QString &car
     return log;
 }
 
-QString TituloAplicacion()
-{
-    return platform::Translate("Kolvar Manager") + QLatin1Char(' ') + platform::VersionPrograma();
-}
+QString TituloAplicacion() { return viewer::TituloAplicacion(viewer::VarianteSplash::Gestor); }
 
 }  // namespace manager

@@ -3,6 +3,10 @@
 #include "SingleInstance.h"
 #include "uLogFile.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 namespace manager {
 
 TConexionKolvar::TConexionKolvar(TConexionKolvarHost &host, bool sinReintentoPipe, QObject *parent,
@@ -17,6 +21,34 @@ TConexionKolvar::TConexionKolvar(TConexionKolvarHost &host, bool sinReintentoPip
 {
     reconnect_.setInterval(IntervaloReconexionMs);
     connect(&reconnect_, &QTimer::timeout, this, &TConexionKolvar::PipeReconnectTimer);
+    intentos_.setInterval(250);
+    connect(&intentos_, &QTimer::timeout, this, [this] {
+        if (pipe_.Connected() || QDateTime::currentMSecsSinceEpoch() > finIntentos_ || (KolvarEnMarcha() && pipe_.Connect(50)))
+            intentos_.stop();
+    });
+}
+
+bool TConexionKolvar::KolvarEnMarcha() const { return platform::SingleInstance::IsRunning(nombreMutex_); }
+
+bool TConexionKolvar::ConectarEsperando(int esperaMs)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!pipe_.Connect(100)) {
+        if (reloj.elapsed() >= esperaMs)
+            return false;
+        // The windows stay responsive while the timing program opens its pipe.
+        QEventLoop espera;
+        QTimer::singleShot(100, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+void TConexionKolvar::ConectarDurante(int esperaMs)
+{
+    finIntentos_ = QDateTime::currentMSecsSinceEpoch() + esperaMs;
+    intentos_.start();
 }
 
 bool TConexionKolvar::CheckPipe()

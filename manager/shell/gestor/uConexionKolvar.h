@@ -37,6 +37,12 @@ public:
 
     // Connects when the timing program runs; otherwise (or when the connection fails) the reconnect timer starts.
     bool CheckPipe();
+    // A timing program holds its single-instance lock (read, never taken).
+    bool KolvarEnMarcha() const;
+    // Connects, trying for at most `esperaMs` while the event loop runs between tries.
+    bool ConectarEsperando(int esperaMs);
+    // Keeps trying to connect for `esperaMs` from the event loop, without waiting here.
+    void ConectarDurante(int esperaMs);
     bool Conectado() const { return pipe_.Connected(); }
     TPipeClient &PipeKolvar() { return pipe_; }
     QTimer &PipeReconnect() { return reconnect_; }
@@ -57,6 +63,8 @@ private:
     QString nombreMutex_;
     TPipeClient pipe_;
     QTimer reconnect_;
+    QTimer intentos_;
+    qint64 finIntentos_ = 0;
 };
 
 }  // namespace manager

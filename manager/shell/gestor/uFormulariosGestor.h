@@ -19,10 +19,9 @@ public:
         explicit Clase(QWidget *parent = nullptr) : TFormularioPendiente(QStringLiteral(#Clase).mid(1), Titulo, parent) {} \
     };
 
-// Entry and car dialog, speech settings, transponder pool, track simulator options, progress of archives,
-// properties of a run of an event, results web account.
+// Entry and car dialog, transponder pool, track simulator options, progress of archives, properties of a run of an
+// event, results web account. (The speech settings are TFrmSAPI5 of uSAPI5.h.)
 KOLGEST_FORMULARIO_PENDIENTE(TFrmCoche, QStringLiteral("Piloto"))
-KOLGEST_FORMULARIO_PENDIENTE(TFrmSAPI5, QStringLiteral("Voz"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmTransponders, QStringLiteral("Transponders disponibles"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmTrackOptions, QStringLiteral("Track"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmProgreso, QStringLiteral("Progreso"))

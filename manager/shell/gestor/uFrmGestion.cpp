@@ -10,11 +10,15 @@
 #include "Translate.h"
 #include "uCampeonato.h"
 #include "uClases.h"
+#include "ResultadosPrueba.h"
 #include "uFrmPrueba.h"
 #include "uIdiomas.h"
 #include "uLogGestor.h"
 #include "uLogFile.h"
 #include "uPrueba.h"
+#include "uSAPI5.h"
+#include "uServiciosPruebaGestor.h"
+#include "uSplashScreen.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,12 +46,11 @@ const QStringList kMenusPendientes = {
     QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
     QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
-    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("Voz1"), QStringLiteral("d1"),
+    QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("d1"),
     QStringLiteral("Kolvaraccount1"), QStringLiteral("RegenerarinformacindecarreraJson"),
     QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
     QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
-    QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1"),
-    QStringLiteral("Acercade1")};
+    QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1")};
 
 }  // namespace
 
@@ -99,7 +102,6 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     LeerConfiguracion();
 
     idiomas_ = std::make_unique<timing::TListaIdiomas>();
-    clases_ = std::make_unique<timing::TClases>();
     // The results-service client is created here by its own work.
     EsGestor = true;
 
@@ -123,11 +125,16 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
 
     conexion_ = std::make_unique<TConexionKolvar>(*this, linea_.sinReintentoPipe, this, opciones_.nombrePipe,
                                                   opciones_.nombreMutex);
+    serviciosPrueba_ = std::make_unique<TServiciosPruebaGestor>(*this);
     CheckPipe();
 }
 
 TFrmGestion::~TFrmGestion()
 {
+    // The race windows go first: they use the services and the pipe.
+    if (mdi_)
+        for (QMdiSubWindow *w : mdi_->subWindowList())
+            delete w;
     conexion_.reset();
     for (const QString &f : std::as_const(FicherosTemporales))
         QFile::remove(f);
@@ -138,6 +145,20 @@ TFrmGestion::~TFrmGestion()
         FijarLogGestor({});
         LogGestorFichero = nullptr;
     }
+}
+
+timing::TClases &TFrmGestion::Clases() { return timing::Clases; }
+
+QString TFrmGestion::CarpetaEjecutable() const
+{
+    return opciones_.carpetaEjecutable.isEmpty() ? platform::ProgramFolder() : opciones_.carpetaEjecutable;
+}
+
+void TFrmGestion::AsignarServiciosPrueba(std::unique_ptr<TServiciosPrueba> servicios)
+{
+    serviciosPrueba_ = servicios ? std::move(servicios) : std::make_unique<TServiciosPruebaGestor>(*this);
+    for (TFrmPrueba *p : VentanasPrueba())
+        p->FijarServicios(serviciosPrueba_.get());
 }
 
 void TFrmGestion::AsignarAcciones(std::unique_ptr<TAccionesVentanas> acciones)
@@ -239,7 +260,10 @@ void TFrmGestion::CrearMenus()
     idioma1_ = NuevoMenu(herramientas, QStringLiteral("Idioma1"), "&Idioma");
     NuevaAccion(herramientas, QStringLiteral("Puntuaciones1"), "P&untuaciones ...");
     NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases...");
-    NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ...");
+    connect(NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ..."), &QAction::triggered, this, [] {
+        if (FrmSAPI5)
+            FrmSAPI5->exec();
+    });
     NuevaAccion(herramientas, QStringLiteral("d1"), "Dipl&omas ...");
     NuevaAccion(herramientas, QStringLiteral("Kolvaraccount1"), "Cuenta Kolvar ...");
     NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera");
@@ -280,7 +304,8 @@ void TFrmGestion::CrearMenus()
                     x += w->width();
                 }
             });
-    NuevaAccion(ventana, QStringLiteral("Acercade1"), "Acerca &de ...");
+    connect(NuevaAccion(ventana, QStringLiteral("Acercade1"), "Acerca &de ..."), &QAction::triggered, this,
+            [this] { viewer::TSplash(viewer::VarianteSplash::Gestor, this).MostrarAcercaDe(); });
     ventana->addSeparator();
     // The window list of the MDI children.
     connect(ventana, &QMenu::aboutToShow, this, [this, ventana] {
@@ -463,7 +488,7 @@ TFrmPrueba *TFrmGestion::AbrirPrueba(int pruebaId, bool traerAlFrente, bool *cre
     return AbrirVentanaPrueba(prueba, traerAlFrente, false, creada);
 }
 
-TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlFrente, bool /*ocultarPaginas*/,
+TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlFrente, bool ocultarPaginas,
                                             bool *creada)
 {
     AgregarReciente(prueba);
@@ -479,11 +504,11 @@ TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlF
     }
     if (creada)
         *creada = true;
-    auto *ventana = new TFrmPrueba(*datos_, prueba.prueba_id);
+    auto *ventana = new TFrmPrueba(*datos_, prueba.prueba_id, serviciosPrueba_.get());
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    ventana->OcultarPaginas(ocultarPaginas);
     QMdiSubWindow *sub = mdi_->addSubWindow(ventana);
-    sub->resize(mdi_->viewport()->size() * 0.8);
-    sub->show();
+    sub->showMaximized();
     if (traerAlFrente)
         mdi_->setActiveSubWindow(sub);
     else
@@ -518,8 +543,13 @@ void TFrmGestion::GrabarConfiguracion()
         ini.writeBool(kConfiguracion, QStringLiteral("Autovalidacion"), AutoValidacion);
         GrabarRecientes(ini);
         ini.writeBool(kConfiguracion, QStringLiteral("RankingAscendente"), RankingAscendente);
-        if (datos_)
-            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"), datos_->Carpeta());
+        // The folder in use is written back only when the stored value names another one, and then relative to
+        // the program's folder when it lies inside it: the shipped "Datos" moves with the program.
+        const QString guardada = ini.readString(kConfiguracion, QStringLiteral("CarpetaDatos"));
+        if (datos_ && (guardada.isEmpty() || platform::ResolveStoredPath(guardada, CarpetaPrograma) !=
+                                                 QDir::cleanPath(datos_->Carpeta())))
+            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"),
+                            platform::StoredPathFor(datos_->Carpeta(), CarpetaPrograma));
         ini.writeBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), SoloPilotosActivos);
     } catch (const std::exception &e) {
         LogError(QStringLiteral("Settings not saved: %1").arg(platform::ExceptionText(e)));
@@ -553,9 +583,10 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         if (p->PruebaId() != pruebaId)
             continue;
         try {
-            // The automatic upload of the results service ("Update" only) is the results client's work.
-            (void)actualizar;
-            p->ActualizarSerie(carreraId);
+            // "Update" (a run of this window ended) shows the run just saved; "UpdateMain" refreshes the window and
+            // keeps what it shows. The automatic upload of "Update" is the results client's work.
+            p->Resultados().PrimeraCarga = actualizar;
+            p->ActualizarSerie(actualizar ? carreraId : 0);
             if (carreraId > 0 && datos_) {
                 QString descripcion;
                 QDateTime fecha;
@@ -564,8 +595,8 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             }
         } catch (const std::exception &e) {
             LogError(QStringLiteral("Race %1 not refreshed: %2").arg(pruebaId).arg(platform::ExceptionText(e)));
-            platform::ShowError(Translate("No se ha podido actualizar la prueba.") + QLatin1Char(' ') +
-                                platform::ExceptionText(e));
+            platform::ShowError(
+                Translate("No se ha podido actualizar la web de resultados. Servicio no disponible o fallo de red"));
         }
         return;
     }

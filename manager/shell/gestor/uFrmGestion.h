@@ -24,6 +24,7 @@ namespace manager {
 
 class TFrmPrueba;
 class TLogFile;
+class TServiciosPrueba;
 
 // What the windows of later work do with the pipe's notifications; the defaults only log.
 class TAccionesVentanas {
@@ -59,10 +60,17 @@ public:
     explicit TFrmGestion(const QStringList &arguments, Opciones opciones = TOpcionesGestion());
     ~TFrmGestion() override;
 
+    // The program's folder, where the timing program is started from.
+    QString CarpetaEjecutable() const;
+    // What the race meeting windows reach of the manager; later windows give their own.
+    TServiciosPrueba &ServiciosPrueba() { return *serviciosPrueba_; }
+    void AsignarServiciosPrueba(std::unique_ptr<TServiciosPrueba> servicios);
+
     // Given once the data module exists (it calls back into the window while it is created).
     void AsignarDatos(TDatos *datos) { datos_ = datos; }
     TDatos *Datos() const { return datos_; }
-    timing::TClases &Clases() { return *clases_; }
+    // The program's class list (NombreClaseDe and the race windows read it).
+    timing::TClases &Clases();
     void AsignarAcciones(std::unique_ptr<TAccionesVentanas> acciones);
 
     // TDatosVentana
@@ -135,9 +143,9 @@ private:
     TLineaComandosGestor linea_;
     std::unique_ptr<TLogFile> log_;
     std::unique_ptr<timing::TListaIdiomas> idiomas_;
-    std::unique_ptr<timing::TClases> clases_;
     std::unique_ptr<TAccionesVentanas> acciones_;
     std::unique_ptr<TConexionKolvar> conexion_;
+    std::unique_ptr<TServiciosPrueba> serviciosPrueba_;
     TDatos *datos_ = nullptr;
     TListaRecientes recientes_;
     QMdiArea *mdi_ = nullptr;

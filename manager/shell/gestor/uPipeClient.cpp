@@ -1,7 +1,9 @@
 #include "uPipeClient.h"
 
 #include "Paths.h"
+#include "Prompt.h"
 
+#include <QApplication>
 #include <QLocalSocket>
 #include <QTimer>
 
@@ -102,6 +104,13 @@ void TPipeClient::Deliver()
     deliveryPosted_ = false;
     if (delivering_)
         return;
+    // A box or modal dialog open (whoever opened it) runs its own event loop: a message handled there could
+    // change what the box's answer acts on (an update rebuilds the race tree). Messages wait until it closed.
+    if (platform::PromptsOpen() > 0 || QApplication::activeModalWidget()) {
+        deliveryPosted_ = true;
+        QTimer::singleShot(RetryWhileBoxOpenMs, this, &TPipeClient::Deliver);
+        return;
+    }
     delivering_ = true;
     while (!waiting_.empty()) {
         Event e = std::move(waiting_.front());

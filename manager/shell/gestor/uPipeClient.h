@@ -13,8 +13,9 @@ class QLocalSocket;
 namespace manager {
 
 // The client end of the pipe "KOLVAR" to the timing program: a local socket in the user's runtime folder, with
-// the pipe's framing. Its events are delivered on the UI thread from the event loop, one at a time and in order:
-// a handler may open a modal box, during which further messages wait.
+// the pipe's framing. Its events are delivered on the UI thread from the event loop, one at a time and in order,
+// never while a box or modal dialog is open: a handler may open one, and so may the user, during which further
+// messages wait.
 class TPipeClient : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +45,8 @@ private:
         QString text;
         int code = 0;
     };
+    static constexpr int RetryWhileBoxOpenMs = 50;
+
     void Read();
     void Queue(Event event);
     void Deliver();

@@ -1,36 +1,76 @@
-#include "ModeloCarreraTestSupport.h"
-#include "uFrmPrueba.h"
+#include "PruebaTestSupport.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
 
 namespace {
 
-using FrmPruebaTest = testsupport::ModeloCarrera;
+using manager::TFrmPrueba;
+using platform::Button;
+using testsupport::ScriptedPrompt;
+
+class FrmPruebaTest : public testsupport::PruebaVentana {
+protected:
+    // A race of the championship "Liga" of class "Touring".
+    std::unique_ptr<manager::TPrueba> PruebaDeCampeonato(const QString &nombre)
+    {
+        if (!liga) {
+            liga = std::make_unique<manager::TCampeonato>();
+            liga->nombre = QStringLiteral("Liga");
+            liga->clase_id = int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('Touring')")));
+            timing::Clases.Cargar(db());
+            liga->Grabar(db());
+        }
+        return Carrera(nombre, liga.get());
+    }
+    std::unique_ptr<manager::TCampeonato> liga;
+};
 
 TEST_F(FrmPruebaTest, OpensTheRaceMeetingItIsGiven)
 {
     auto prueba = Prueba(QStringLiteral("Open de invierno"));
-    manager::TFrmPrueba ventana(*datos, prueba->prueba_id);
+    TFrmPrueba ventana(*datos, prueba->prueba_id);
     EXPECT_EQ(ventana.PruebaId(), prueba->prueba_id);
     EXPECT_EQ(ventana.windowTitle(), QStringLiteral("Open de invierno"));
+    EXPECT_EQ(ventana.ENombre->text(), QStringLiteral("Open de invierno"));
+    EXPECT_EQ(ventana.lblCampeonatoId->text(), QString::number(prueba->prueba_id));
+    EXPECT_TRUE(ventana.CBClase->isEnabled()) << "a race without championship chooses its class";
+    // Without entries nor finals the entries page is shown.
+    EXPECT_EQ(ventana.PageControl1->currentIndex(), 1);
+
+    auto liga = PruebaDeCampeonato(QStringLiteral("Jornada 1"));
+    TFrmPrueba deLiga(*datos, liga->prueba_id);
+    EXPECT_FALSE(deLiga.CBClase->isEnabled());
+    EXPECT_EQ(deLiga.CBClase->currentText(), QStringLiteral("Touring"));
+    EXPECT_EQ(deLiga.windowTitle(), QStringLiteral("[Touring] Liga - Jornada 1"));
+    EXPECT_EQ(deLiga.ECampeonato->text(), QStringLiteral("[Touring] Liga"));
+    EXPECT_TRUE(deLiga.UnicaPruebaDelCampeonato);
 }
 
 TEST_F(FrmPruebaTest, SelectingARunShowsItsResultsAndAnUpdateRefreshesThem)
 {
-    auto prueba = Prueba(QStringLiteral("Open"));
+    auto prueba = Carrera(QStringLiteral("Open"));
     auto *a = Inscribir(prueba->prueba_id, Piloto(QStringLiteral("Ana")), 1, 1, 1);
     auto *b = Inscribir(prueba->prueba_id, Piloto(QStringLiteral("Luis")), 1, 1, 2);
     Resultado(a->inscripcion_id, 0, 1, 1, 1, 12);
-    manager::TFrmPrueba ventana(*datos, prueba->prueba_id);
+    TFrmPrueba ventana(*datos, prueba->prueba_id);
     QTreeWidget *arbol = ventana.TVCarreras;
-    ASSERT_EQ(arbol->topLevelItemCount(), 2);
-    EXPECT_EQ(arbol->topLevelItem(0)->text(0), QStringLiteral("Mangas"));
-    QTreeWidgetItem *manga = arbol->topLevelItem(0)->child(0);
+    ASSERT_EQ(Columna(arbol, 0), (QStringList{QStringLiteral("Mangas PreClasificatorias"), QStringLiteral("Mangas Clasificatorias"),
+                                              QStringLiteral("Finales")}));
+    QTreeWidgetItem *manga = arbol->topLevelItem(1)->child(0);
     ASSERT_TRUE(manga);
     EXPECT_EQ(manga->text(0), QStringLiteral("Manga A (2)"));
     arbol->setCurrentItem(manga->child(0));
     EXPECT_EQ(ventana.PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
+    EXPECT_TRUE(ventana.BtnIniciarSerie->isEnabled());
     ASSERT_EQ(ventana.LVDetalle->topLevelItemCount(), 1);
     EXPECT_EQ(ventana.LVDetalle->headerItem()->text(1), QStringLiteral("Piloto"));
     EXPECT_EQ(ventana.LVDetalle->topLevelItem(0)->text(1), QStringLiteral("Ana"));
@@ -38,11 +78,284 @@ TEST_F(FrmPruebaTest, SelectingARunShowsItsResultsAndAnUpdateRefreshesThem)
     // The timing program saved the run again, now with both drivers.
     Resultado(b->inscripcion_id, 0, 1, 1, 2, 11);
     const int carrera = int(Count(QStringLiteral("SELECT carrera_id FROM CARRERA WHERE tipo_carrera=0 AND grupo=1 AND numero_carrera=1")));
-    arbol->setCurrentItem(arbol->topLevelItem(1));
+    arbol->setCurrentItem(arbol->topLevelItem(2));
+    EXPECT_FALSE(ventana.BtnIniciarSerie->isEnabled());
     ventana.ActualizarSerie(carrera);
     EXPECT_EQ(ventana.PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
     ASSERT_EQ(ventana.LVDetalle->topLevelItemCount(), 2);
     EXPECT_EQ(ventana.LVDetalle->topLevelItem(1)->text(1), QStringLiteral("Luis"));
+}
+
+TEST_F(FrmPruebaTest, SettingsSavedComeBackWhenTheRaceIsOpenedAgain)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    {
+        auto v = Ventana(prueba->prueba_id);
+        v->ENombre->setText(QStringLiteral("  Open de otoño "));
+        v->ECircuito->setText(QStringLiteral("Pista Norte"));
+        v->DTFecha->setDate(QDate(2024, 10, 5));
+        v->EMinimoVuelta->setText(QStringLiteral("7,25"));
+        v->ESeriesManga->setText(QStringLiteral("4"));
+        v->EPilotosSerie->setText(QStringLiteral("5"));
+        v->rbDuracionTiempoMangas->setChecked(true);
+        v->EDuracionMangasH->setText(QStringLiteral("0"));
+        v->EDuracionMangasM->setText(QStringLiteral("5"));
+        v->EDuracionMangasS->setText(QStringLiteral("30"));
+        v->rbDuracionVueltasFinales->setChecked(true);
+        v->EDuracionFinalL->setText(QStringLiteral("25"));
+        v->ChkInicioAutomaticoMangas->setChecked(true);
+        v->ChkEntreno->setChecked(true);
+        v->EPilotosSeriePremanga->setText(QStringLiteral("7"));
+        TFrmPrueba::SeleccionarPorCodigo(v->CBOrdenSalidaMangas, 3);
+        ASSERT_TRUE(v->BtnGrabarClick());
+        EXPECT_EQ(v->windowTitle(), QStringLiteral("Open de otoño"));
+        EXPECT_EQ(servicios.recientes, QList<int>{prueba->prueba_id});
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT nombre FROM PRUEBA")).toString(), QStringLiteral("Open de otoño"));
+    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("SELECT duracion_mangas FROM PRUEBA")).toDouble(), 5.5);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT tipo_duracion_finales FROM PRUEBA")).toInt(), 1);
+
+    auto v = Ventana(prueba->prueba_id);
+    EXPECT_EQ(v->ENombre->text(), QStringLiteral("Open de otoño"));
+    EXPECT_EQ(v->ECircuito->text(), QStringLiteral("Pista Norte"));
+    EXPECT_EQ(v->DTFecha->date(), QDate(2024, 10, 5));
+    EXPECT_EQ(v->EMinimoVuelta->text(), QStringLiteral("7.25"));
+    EXPECT_EQ(v->ESeriesManga->text(), QStringLiteral("4"));
+    EXPECT_EQ(v->EPilotosSerie->text(), QStringLiteral("5"));
+    EXPECT_TRUE(v->rbDuracionTiempoMangas->isChecked());
+    EXPECT_EQ(v->EDuracionMangasM->text(), QStringLiteral("5"));
+    EXPECT_EQ(v->EDuracionMangasS->text(), QStringLiteral("30"));
+    // Finals in laps show their laps in the laps edit, the heats their time in H/M/S.
+    EXPECT_TRUE(v->rbDuracionVueltasFinales->isChecked());
+    EXPECT_EQ(v->EDuracionFinalL->text(), QStringLiteral("25"));
+    EXPECT_TRUE(v->ChkInicioAutomaticoMangas->isChecked());
+    EXPECT_TRUE(v->ChkEntreno->isChecked());
+    EXPECT_TRUE(v->EPilotosSeriePremanga->isEnabled());
+    EXPECT_EQ(v->EPilotosSeriePremanga->text(), QStringLiteral("7"));
+    EXPECT_EQ(TFrmPrueba::CodigoSeleccionado(v->CBOrdenSalidaMangas), 3);
+}
+
+TEST_F(FrmPruebaTest, SettingsThatAreRefusedOrReplaced)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    struct Caso {
+        const char *nombre;
+        std::function<void(TFrmPrueba &)> editar;
+        QList<Button> respuestas;
+        bool guarda;
+        const char *mensaje;  // the last message shown; empty: none
+        std::function<void()> comprobar;
+    } casos[] = {
+        {"a minimum lap that is no number asks, then saves 10",
+         [](TFrmPrueba &v) { v.EMinimoVuelta->setText(QStringLiteral("abc")); }, {Button::Yes}, true,
+         "El tiempo mínimo de la vuelta es 0 ¿Desea continuar?",
+         [this] { EXPECT_DOUBLE_EQ(Valor(QStringLiteral("SELECT tiempo_minimo_vuelta FROM PRUEBA")).toDouble(), 10.0); }},
+        {"a minimum lap of 0 answered No keeps the page on that field",
+         [](TFrmPrueba &v) { v.EMinimoVuelta->setText(QStringLiteral("0")); }, {Button::No}, false,
+         "El tiempo mínimo de la vuelta es 0 ¿Desea continuar?", {}},
+        {"0 final runs", [](TFrmPrueba &v) { v.ESeriesFinal->setText(QStringLiteral("0")); }, {}, false,
+         "Series finales deben ser entre 1 y 10", {}},
+        {"11 final runs", [](TFrmPrueba &v) { v.ESeriesFinal->setText(QStringLiteral("11")); }, {}, false,
+         "Series finales deben ser entre 1 y 10", {}},
+        {"an empty name", [](TFrmPrueba &v) { v.ENombre->setText(QStringLiteral("  ")); }, {}, false,
+         "Debe dar un nombre a la prueba", {}},
+        {"the scoring runs of heats at 0 become 1", [](TFrmPrueba &v) { v.EPuntuanSeriesMangas->setText(QStringLiteral("0")); },
+         {}, true, "", [this] { EXPECT_EQ(Valor(QStringLiteral("SELECT series_mangas_puntuan FROM PRUEBA")).toInt(), 1); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET tiempo_minimo_vuelta=9, series_final=1, nombre='Open'"));
+        auto v = Ventana(prueba->prueba_id);
+        c.editar(*v);
+        ScriptedPrompt avisos(std::initializer_list<Button>{});
+        for (Button b : c.respuestas)
+            avisos.answer(b);
+        EXPECT_EQ(v->BtnGrabarClick(), c.guarda);
+        EXPECT_EQ(avisos.shown.isEmpty() ? QString() : avisos.shown.last().text, QString::fromUtf8(c.mensaje));
+        if (!c.guarda) {
+            EXPECT_EQ(Valor(QStringLiteral("SELECT series_final FROM PRUEBA")).toInt(), 1);
+            EXPECT_EQ(Valor(QStringLiteral("SELECT nombre FROM PRUEBA")).toString(), QStringLiteral("Open"));
+            EXPECT_EQ(v->PageControl1->currentIndex(), 0);
+        }
+        if (QString::fromUtf8(c.mensaje).startsWith(QStringLiteral("Series"))) {
+            EXPECT_EQ(v->PageControl2->currentWidget(), v->TabFinales);
+        }
+        if (c.comprobar)
+            c.comprobar();
+    }
+}
+
+TEST_F(FrmPruebaTest, FewerQnRoundsShrinkTheStagesAndTheTree)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET formato_carrera=1, formato_mangas=2, num_qualifies=5"));
+    auto v = Ventana(prueba->prueba_id);
+    manager::ResultadosPrueba &r = v->Resultados();
+    EXPECT_EQ(r.NumEtapas(), 6);
+    EXPECT_TRUE(v->rgFormatoMangas1->isChecked());
+    EXPECT_EQ(v->ENumQ->text(), QStringLiteral("5"));
+    EXPECT_EQ(Hijos(v->TVCarreras->topLevelItem(1)).size(), 5);
+    v->ENumQ->setText(QStringLiteral("3"));
+    ASSERT_TRUE(v->BtnGrabarClick());
+    EXPECT_EQ(r.NumEtapas(), 4);
+    EXPECT_EQ(r.MangasEtapa.size(), 4u);
+    EXPECT_EQ(v->TVCarreras->topLevelItem(1)->text(0), QStringLiteral("Clasificación para las Finales"));
+    EXPECT_EQ(Hijos(v->TVCarreras->topLevelItem(1)), (QStringList{QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3")}));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT num_qualifies FROM PRUEBA")).toInt(), 3);
+    // Saving again with the same count keeps the tree's items.
+    QTreeWidgetItem *q1 = v->TVCarreras->topLevelItem(1)->child(0);
+    ASSERT_TRUE(v->BtnGrabarClick());
+    EXPECT_EQ(v->TVCarreras->topLevelItem(1)->child(0), q1);
+    // The first scheme has two rounds whatever the edit says.
+    v->rgFormatoMangas0->setChecked(true);
+    EXPECT_EQ(TFrmPrueba::CodigoSeleccionado(v->CBOrdenSalidaMangas), 4);
+    ASSERT_TRUE(v->BtnGrabarClick());
+    EXPECT_EQ(r.NumEtapas(), 3);
+}
+
+TEST_F(FrmPruebaTest, NamesThatCannotNameAFolderAreRefusedAndNothingIsCreatedOutside)
+{
+    auto prueba = PruebaDeCampeonato(QStringLiteral("Jornada"));
+    const QString datosCarpeta = datos->Carpeta();
+    const QString fuera = QDir(datosCarpeta).filePath(QStringLiteral(".."));
+    const QStringList antes = QDir(fuera).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    auto v = Ventana(prueba->prueba_id);
+    for (const char *nombre : {"..", "a/b", "x.", "../../fuera", "dos:puntos"}) {
+        SCOPED_TRACE(nombre);
+        v->ENombre->setText(QString::fromUtf8(nombre));  // a paste goes past the key filter
+        ScriptedPrompt avisos;
+        EXPECT_FALSE(v->BtnGrabarClick());
+        ASSERT_EQ(avisos.shown.size(), 1);
+        EXPECT_TRUE(avisos.shown.first().text.contains(QStringLiteral("no sirve como nombre de carpeta"))) << avisos.shown.first().text;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT nombre FROM PRUEBA")).toString(), QStringLiteral("Jornada"));
+        EXPECT_TRUE(v->RutaCarpetaPrueba(false).endsWith(QStringLiteral("/Touring/Liga/Jornada")));
+    }
+    EXPECT_EQ(QDir(fuera).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), antes);
+
+    // Typed characters that cannot be in a folder name are swallowed.
+    v->ENombre->setText(QStringLiteral("Jornada"));
+    v->ENombre->setFocus();
+    for (QChar c : QStringLiteral("a:?")) {
+        QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(v->ENombre, &tecla);
+    }
+    EXPECT_EQ(v->ENombre->text(), QStringLiteral("Jornadaa"));
+}
+
+TEST_F(FrmPruebaTest, RenamingMovesTheRaceFolderUnlessTheNewOneExists)
+{
+    auto prueba = PruebaDeCampeonato(QStringLiteral("Jornada"));
+    auto otra = PruebaDeCampeonato(QStringLiteral("Final"));
+    auto v = Ventana(prueba->prueba_id);
+    const QString carpeta = v->RutaCarpetaPrueba(true);
+    ASSERT_TRUE(QDir(carpeta).exists());
+    {
+        QFile f(QDir(carpeta).filePath(QStringLiteral("Manga_A.Serie.1.rcf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // Another race of the championship has the name.
+    v->ENombre->setText(QStringLiteral("final"));
+    {
+        ScriptedPrompt avisos;
+        EXPECT_FALSE(v->BtnGrabarClick());
+        ASSERT_FALSE(avisos.shown.isEmpty());
+        EXPECT_EQ(avisos.shown.last().text, QStringLiteral("Ya existe una prueba \"final\", no se puede duplicar."));
+        EXPECT_EQ(v->ENombre->text(), QStringLiteral("Jornada"));
+    }
+    // A folder of the new name exists already.
+    const QString ocupada = QDir(carpeta).filePath(QStringLiteral("../Ocupada"));
+    QDir().mkpath(ocupada);
+    v->ENombre->setText(QStringLiteral("Ocupada"));
+    {
+        ScriptedPrompt avisos;
+        EXPECT_FALSE(v->BtnGrabarClick());
+        ASSERT_FALSE(avisos.shown.isEmpty());
+        EXPECT_EQ(avisos.shown.last().text,
+                  QStringLiteral("No puede utilizar ese nombre para la carrera porque ya existe una carpeta con él"));
+        EXPECT_TRUE(QDir(carpeta).exists());
+    }
+    // A free name: the folder moves with its files.
+    v->ENombre->setText(QStringLiteral("Jornada 2"));
+    ASSERT_TRUE(v->BtnGrabarClick());
+    EXPECT_FALSE(QDir(carpeta).exists());
+    EXPECT_TRUE(QFile::exists(QDir::cleanPath(QDir(carpeta).filePath(QStringLiteral("../Jornada 2/Manga_A.Serie.1.rcf")))));
+    EXPECT_EQ(v->RutaCarpetaPrueba(false), QDir::cleanPath(QDir(carpeta).filePath(QStringLiteral("../Jornada 2"))));
+}
+
+TEST_F(FrmPruebaTest, ClosingAndReopeningTheRace)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    Entradas(prueba->prueba_id, 2);
+    auto v = Ventana(prueba->prueba_id);
+    v->show();
+    EXPECT_TRUE(v->BtnFinPrueba->isEnabled());
+    {
+        ScriptedPrompt avisos{Button::Yes};
+        v->BtnFinPruebaClick();
+        EXPECT_EQ(avisos.shown.first().text, QStringLiteral("Finalizando la prueba se actualizarán las clasificaciones y no se "
+                                                             "permitirá reiniciar ninguna carrera"));
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT cerrada FROM PRUEBA")).toInt(), 1);
+    EXPECT_TRUE(v->LabelCierre->isVisible());
+    EXPECT_FALSE(v->TabClasificacion->isEnabled());
+    EXPECT_FALSE(v->TabFinales->isEnabled());
+    EXPECT_FALSE(v->BtnGrabar->isEnabled());
+    EXPECT_FALSE(v->BtnBorrar->isEnabled());
+    EXPECT_FALSE(v->BtnDistribuir->isEnabled());
+    EXPECT_EQ(v->BtnFinPrueba->toolTip(), QStringLiteral("&Reabrir"));
+    EXPECT_EQ(servicios.jsonPrueba, 1);
+    // A closed race refuses new heats and deletions.
+    {
+        ScriptedPrompt avisos;
+        v->BtnDistribuirClick();
+        v->LVInscripcion->topLevelItem(0)->setSelected(true);
+        v->BtnBorrarClick();
+        ASSERT_EQ(avisos.shown.size(), 2);
+        EXPECT_EQ(avisos.shown[1].text, QStringLiteral("La prueba ha finalizado. No se puede modificar la configuracion"));
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 2);
+    {
+        ScriptedPrompt avisos{Button::No};
+        v->BtnFinPruebaClick();
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT cerrada FROM PRUEBA")).toInt(), 1);
+    {
+        ScriptedPrompt avisos{Button::Yes};
+        v->BtnFinPruebaClick();
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT cerrada FROM PRUEBA")).toInt(), 0);
+    EXPECT_FALSE(v->LabelCierre->isVisible());
+    EXPECT_TRUE(v->TabFinales->isEnabled());
+    EXPECT_TRUE(v->BtnGrabar->isEnabled());
+    EXPECT_TRUE(v->BtnDistribuir->isEnabled());
+    // Other work's commands stay disabled either way.
+    EXPECT_FALSE(v->BtnRankingAleatorio->isEnabled());
+    EXPECT_FALSE(v->BtnPrepararFinales->isEnabled());
+}
+
+TEST_F(FrmPruebaTest, ANewRacesWindowShowsItsPagesOnceSavedAndLeavingTheSettingsSavesThem)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto v = Ventana(prueba->prueba_id);
+    v->OcultarPaginas(true);
+    EXPECT_FALSE(v->PageControl1->isTabVisible(1));
+    EXPECT_FALSE(v->PageControl1->isTabVisible(2));
+    ASSERT_TRUE(v->BtnGrabarClick());
+    EXPECT_TRUE(v->PageControl1->isTabVisible(1));
+    EXPECT_TRUE(v->PageControl1->isTabVisible(2));
+
+    v->PageControl1->setCurrentIndex(0);
+    v->ECircuito->setText(QStringLiteral("Circuito nuevo"));
+    v->PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT circuito FROM PRUEBA")).toString(), QStringLiteral("Circuito nuevo"));
+    // A page that does not validate keeps the settings page.
+    v->PageControl1->setCurrentIndex(0);
+    v->ENombre->clear();
+    {
+        ScriptedPrompt avisos;
+        v->PageControl1->setCurrentIndex(1);
+    }
+    EXPECT_EQ(v->PageControl1->currentIndex(), 0);
 }
 
 }  // namespace

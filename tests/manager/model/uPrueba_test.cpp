@@ -345,7 +345,7 @@ TEST_F(Registros, EntryKeepsQuotesAndItsStages)
     EXPECT_EQ(l.GetManga(0), 2);
     EXPECT_EQ(Count(QStringLiteral("SELECT q5*10+dorsalq5 FROM INSCRIPCION_PRUEBA")), 34);
 
-    // Stage lists grow as specified.
+    // Stage lists grow to the highest stage written; reading past them gives 0.
     TInscripcion v;
     v.SetManga(2, 1);
     EXPECT_EQ(v.GetManga(5), 0);

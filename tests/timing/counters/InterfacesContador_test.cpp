@@ -406,6 +406,24 @@ TEST_F(InterfacesContadorTest, TheUsbDetectorConnectsStartsAndDeliversPassings)
     qunsetenv("FAKE_QX_LOG");
 }
 
+TEST(InterfacesContadorQuinx, TheUsbDetectorBindingWritesToTheRaceWindowsLog)
+{
+    VistaRegistro vista;
+    CarreraManual carrera;
+    TReceptorVueltasRegistro vueltas;
+    TAjustesContadores ajustes;
+    TEstadoContadores estado;
+    platform::ManualPerformanceClock reloj;
+    testsupport::TempDir dir;
+    TQuinxLibrary ausente(dir.file(QStringLiteral("libqxeventu.so")));
+    TInterfacesContador c{vista, carrera, vueltas, nullptr, ajustes, estado, reloj, {&ausente, nullptr}};
+    testsupport::ScriptedPrompt prompt;
+    EXPECT_FALSE(c.AbrirQuinxUSB());
+    EXPECT_TRUE(vista.Tiene("4 Error loading Quinx USB library (qxeventu.dll)"));
+    EXPECT_FALSE(vista.Con("6 " + dir.file(QStringLiteral("libqxeventu.so"))).isEmpty());
+    EXPECT_TRUE(vista.Tiene("4 Quinx USB Connection failed. Port not detected"));
+}
+
 TEST_F(InterfacesContadorTest, AUsbDetectorThatCannotStartRaises)
 {
     EXPECT_THROW(c.ArrancarQuinxUSB(), platform::Exception);

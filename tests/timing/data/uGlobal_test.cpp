@@ -128,8 +128,8 @@ TEST(Numbers, SmallTexts)
     EXPECT_EQ(SiNo(false), QStringLiteral("NO"));
     const std::pair<int, const char *> modes[] = {
         {0, "New turn and relay window start together"},
-        {1, "New turn starts in the middle of realy window"},
-        {2, "New turn starts after realy window"},
+        {1, "New turn starts in the middle of relay window"},
+        {2, "New turn starts after relay window"},
         {3, "Unknown"},
         {-1, "Unknown"},
     };

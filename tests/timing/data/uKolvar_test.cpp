@@ -151,8 +151,10 @@ TEST_F(Arranque, ContinuingWithDefaultsKeepsACopyFirst)
     EXPECT_EQ(dir.read(QStringLiteral("kolvar.ini.bak")), broken);
     EXPECT_TRUE(MultiInstancia);
     platform::IniFile ini(FicheroIni);
+    // The default data folder is written relative, so that the program folder can move.
     EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"), QString()),
-              dir.folder() + QStringLiteral("Datos"));
+              QStringLiteral("Datos"));
+    EXPECT_EQ(CarpetaDatos, dir.folder() + QStringLiteral("Datos"));
 }
 
 TEST_F(Arranque, ASettingsFileTooLargeToReadIsRefusedAndKeptAside)

@@ -88,6 +88,16 @@ TEST(LogDetails, WindowAtTheCursorStaysAboveTheScreenBottom)
     EXPECT_EQ(PosicionEnCursor({50, 1500}, tamano, QRect(1920, 200, 1280, 1024)), QPoint(50, 1024));
 }
 
+TEST(LogFont, AMissingFamilyFallsBackToAMonospacedOne)
+{
+    // Whatever the machine has installed: a family that exists nowhere, and the log's own choices.
+    for (const char *familia : {"No Such Family Kolvar", "Lucida Console", "Consolas"}) {
+        const QFont f = FixedPitchFont(QString::fromLatin1(familia), 12);
+        EXPECT_TRUE(DrawsMonospaced(f)) << familia << " -> " << QFontInfo(f).family().toStdString();
+        EXPECT_EQ(QFontInfo(f).pixelSize(), 12) << familia;
+    }
+}
+
 TEST(LogRoutines, DoNothingWithoutTheLogWindow)
 {
     ASSERT_EQ(FrmLOG, nullptr);
@@ -107,7 +117,7 @@ TEST_F(FrmLogTest, WindowStartsWithTheHeaderAndSpanishTexts)
     EXPECT_EQ(frm_->LBLog->model()->rowCount(), 3);
     EXPECT_EQ(frm_->LBLog->sizeHintForRow(0), TFrmLOG::AltoFila);
     EXPECT_EQ(frm_->LBLog->palette().color(QPalette::Base), QColor(Qt::black));
-    EXPECT_TRUE(frm_->LBLog->font().fixedPitch() || QFontInfo(frm_->LBLog->font()).fixedPitch());
+    EXPECT_TRUE(DrawsMonospaced(frm_->LBLog->font()));
 
     QStringList captions;
     for (QAction *a : frm_->PopupMenu1->actions())
@@ -257,7 +267,7 @@ TEST_F(FrmLogTest, DetailsShowTheSelectedRow)
     ASSERT_NE(FrmLogDetails, nullptr);
     EXPECT_TRUE(FrmLogDetails->isVisible());
     EXPECT_EQ(FrmLogDetails->Lines->toPlainText(), QStringLiteral("14:03:07.089  05  a long message about car five"));
-    EXPECT_TRUE(QFontInfo(FrmLogDetails->Lines->font()).fixedPitch());
+    EXPECT_TRUE(DrawsMonospaced(FrmLogDetails->Lines->font()));
     FrmLogDetails->hide();
 }
 

@@ -7,6 +7,7 @@
 #include "KolvarTest.h"
 #include "LiveTestSupport.h"
 #include "ManagerServices.h"
+#include "ModalAnswer.h"
 #include "ProgramFolder.h"
 #include "ProgramaKolvar.h"
 #include "ScriptedPrompt.h"
@@ -113,6 +114,26 @@ protected:
                                {QStringLiteral(":id"), n},
                                {QStringLiteral(":tx"), QString::number(25 + n)}});
         }
+    }
+
+    // Starts the loaded race at once: no countdown, the start question answered "Iniciar Carrera" and the entry
+    // check's question (a car without a driver) yes.
+    static bool StartRace()
+    {
+        testsupport::ModalAnswer dialogs;
+        dialogs.Click(QStringLiteral("BtnIniciar"));
+        testsupport::ScriptedPrompt yes{platform::Button::Yes};
+        timing::FrmMain->Sesion().Param.CuentaAtras = QStringLiteral("0");
+        timing::FrmMain->PrepararCarrera(false, false, false);
+        return WaitUntil([] { return timing::FrmMain->CarreraIniciada(); });
+    }
+
+    static timing::TCoche *CarNamed(const QString &name)
+    {
+        for (timing::TCoche *c : timing::FrmMain->ListaCoches())
+            if (c->Nombre == name)
+                return c;
+        return nullptr;
     }
 
     RuntimeFolder runtime_;

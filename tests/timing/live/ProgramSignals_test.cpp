@@ -114,4 +114,14 @@ TEST_P(ProgramProcess, ASignalWhileTheProgramStartsEndsItWithoutLeavingItsNamesB
     }
 }
 
+TEST_P(ProgramProcess, TheMonitorShownAtStartGoesWithTheWindow)
+{
+    folder.dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText("Mostrar=1\r\n"));
+    ASSERT_TRUE(StartProgram());
+    ::kill(pid_t(process.processId()), GetParam());
+    ASSERT_TRUE(process.waitForFinished(15000)) << "the monitor kept the program running";
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(folder.dir.read(QStringLiteral("kolvar.ini")).contains("Mostrar=1")) << "it opens again next time";
+}
+
 INSTANTIATE_TEST_SUITE_P(TimingProgram, ProgramProcess, ::testing::Values(SIGTERM, SIGINT));

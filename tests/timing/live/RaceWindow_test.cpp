@@ -10,6 +10,7 @@
 #include "EventLoopWait.h"
 #include "PtyPair.h"
 #include "RaceListRows.h"
+#include "RaceWindowTeams.h"
 #include "ReceptorVueltas.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -350,6 +351,51 @@ TEST_F(RaceWindow, ShutdownClosesTheLapCounterAndSavesTheSettings)
     platform::IniFile ini(dir.file(QStringLiteral("kolvar.ini")));
     EXPECT_EQ(ini.readInteger(QStringLiteral("CARRERA"), QStringLiteral("Duracion"), 0), 420);
     EXPECT_TRUE(ini.valueExists(QStringLiteral("CONFIGURACION"), QStringLiteral("PanelLogContainerWidth")));
+}
+
+// "Componentes" of a car opened from the drivers window: the team editor picks members in a drivers window of its
+// own, which leaves out the team itself.
+TEST_F(RaceWindow, TheTeamEditorOverTheDriversWindowAddsMembersFromAWindowOfItsOwn)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    TCoche equipo;
+    equipo.SetNombre(QStringLiteral("Equipo Rojo"));
+    equipo.EsEquipo = true;
+    FrmPilotos->Registros().GuardarPiloto(equipo);
+    TCoche ana;
+    ana.SetNombre(QStringLiteral("Ana"));
+    FrmPilotos->Registros().GuardarPiloto(ana);
+    ASSERT_GT(ana.IdPiloto, 0);
+    FrmPilotos->setWindowModality(Qt::NonModal);
+    FrmPilotos->show();  // open below, as when the car came from it
+
+    ModalAnswer dialogos;
+    bool anadir = false;
+    QList<int> listados;
+    QObject *segunda = nullptr;
+    dialogos.Then([&](QDialog &editor) {
+        auto *b = editor.findChild<QAbstractButton *>(QStringLiteral("BtnAgregar"));
+        anadir = b && b->isVisible();
+        // Clicked from the event loop: the answer to the window it opens comes from a later poll.
+        QTimer::singleShot(0, &editor, [b, &editor] {
+            if (b)
+                b->click();
+            editor.reject();
+        });
+    });
+    dialogos.Then([&](QDialog &pilotos) {
+        segunda = &pilotos;
+        if (auto *p = qobject_cast<TFrmPilotos *>(&pilotos))
+            listados = p->IdsListados();
+        pilotos.reject();
+    });
+    EditarEquipoCarrera(*FrmMain, equipo);
+    FrmPilotos->hide();
+    EXPECT_TRUE(anadir);
+    EXPECT_NE(segunda, static_cast<QObject *>(FrmPilotos));
+    EXPECT_TRUE(listados.contains(ana.IdPiloto));
+    EXPECT_FALSE(listados.contains(equipo.IdPiloto));
 }
 
 TEST_F(RaceWindow, DesktopSessionCannotEndWhileARaceRuns)

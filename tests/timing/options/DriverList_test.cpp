@@ -271,6 +271,54 @@ TEST_F(DriversWindowTest, AddModeMakesCarsAndTeamModeHidesTheTeam)
     EXPECT_EQ(Buscar(QString()), QList<int>{1});
 }
 
+TEST_F(DriversWindowTest, SelectingSeveralDriversAddsEachOfThem)
+{
+    QList<TCoche *> carrera;
+    ventana_->AgregarCoche = [&](TCoche *c) { carrera << c; };
+    testsupport::ModalAnswer respuesta;
+    respuesta.Then([&](QDialog &d) {
+        // A shift selection of the first two rows of the list (ordered by name: 2, 1, 3).
+        ventana_->DBGrid1->selectionModel()->select(
+            QItemSelection(ventana_->DBGrid1->model()->index(0, 0), ventana_->DBGrid1->model()->index(1, 0)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ventana_->DBGrid1->selectionModel()->setCurrentIndex(ventana_->DBGrid1->model()->index(1, 0),
+                                                             QItemSelectionModel::NoUpdate);
+        ventana_->BtnElegir->click();
+        d.reject();
+    });
+    ventana_->ElegirPiloto(nullptr, false);
+    QList<int> ids;
+    for (const TCoche *c : carrera)
+        ids << c->IdPiloto;
+    EXPECT_EQ(ids, (QList<int>{2, 1}));
+    qDeleteAll(carrera);
+}
+
+TEST_F(DriversWindowTest, ANewDriverTakesTheSearchAndIsShownSelected)
+{
+    QString nombreEnDialogo, txEnDialogo;
+    ventana_->EditarCoche = [&](TCoche &c) {
+        nombreEnDialogo = c.NombrePiloto;
+        txEnDialogo = c.Transponder;
+        c.SetNombre(QStringLiteral("Ana Nueva"));  // the user changed the name typed in the search
+        ventana_->Registros().GuardarPiloto(c);
+        return true;
+    };
+    // The search for the name typed finds nobody; "Añadir" starts from it.
+    EXPECT_TRUE(Buscar(QStringLiteral("Zoe"), QStringLiteral("777")).isEmpty());
+    ventana_->ETransponder->setText(QStringLiteral("777"));
+    ventana_->BtnAnadirClick();
+    EXPECT_EQ(nombreEnDialogo, QStringLiteral("Zoe"));
+    EXPECT_EQ(txEnDialogo, QStringLiteral("777"));
+    const QList<int> listados = ventana_->IdsListados();
+    ASSERT_EQ(listados.size(), 4) << "shown whatever the search was";
+    EXPECT_TRUE(ventana_->EBuscar->text().isEmpty()) << "the search that hid the new driver is cleared";
+    const int fila = ventana_->DBGrid1->currentIndex().row();
+    ASSERT_GE(fila, 0);
+    EXPECT_GT(listados[fila], 3) << "the new driver is the selected row";
+    EXPECT_TRUE(ventana_->DBGrid1->selectionModel()->isRowSelected(fila));
+}
+
 TEST_F(DriversWindowTest, DeletingAskedAndRefusedForRegisteredDrivers)
 {
     platform::SqlExec(ventana_->DB(), QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (piloto_id) VALUES (1)"));

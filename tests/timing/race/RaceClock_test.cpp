@@ -196,6 +196,26 @@ INSTANTIATE_TEST_SUITE_P(Casos, CuentaAtras,
                          ::testing::Values(CasoCuenta{false, 3, {3, 2, 1}},
                                            CasoCuenta{true, 2, {9, 8, 7, 6, 5, 4, 3}}));
 
+TEST_F(Sesion, TheStartQuestionNamesTheUncheckedCarsAndNoKeepsTheRaceStopped)
+{
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(S(300));
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Coche(7, QStringLiteral("B7"), QStringLiteral("Bob"))->Estado = 0;
+    Coche(9, QStringLiteral("C9"), QStringLiteral("Cris"))->Estado = 0;
+    c->S.FicheroCarrera = QStringLiteral("x");
+    prompt.answer(platform::Button::No);
+    c->Preparacion.PrepararCarrera(false, true, false);
+    ASSERT_EQ(prompt.shown.size(), 1);
+    const QString texto = prompt.shown[0].text;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Hay coches que no han pasado la verificacion de transponder."))) << texto;
+    EXPECT_TRUE(texto.contains(QStringLiteral("7 Bob, 9 Cris"))) << texto;
+    EXPECT_FALSE(texto.contains(QStringLiteral("Ana"))) << texto;
+    EXPECT_TRUE(texto.contains(QStringLiteral("detector"))) << "says what the check asks";
+    EXPECT_FALSE(timers.crono) << "No keeps the race stopped";
+    EXPECT_FALSE(c->S.CarreraIniciada());
+}
+
 TEST_F(Sesion, APauseDuringTheCountdownHoldsIt)
 {
     c->S.Param.CuentaAtras = QStringLiteral("5");

@@ -1,5 +1,6 @@
 #include "TrackDesign.h"
 
+#include "DesignFixtures.h"
 #include "Exception.h"
 #include "FitRect.h"
 #include "TempDir.h"
@@ -7,14 +8,10 @@
 #include <gtest/gtest.h>
 
 using designer::TrackDesign;
-using timing::DoubleToHex;
+using designtest::FileBytes;
+using designtest::PointHex;
 
 namespace {
-
-QString PointHex(double x, double y, double segment, double cumulative)
-{
-    return DoubleToHex(x) + DoubleToHex(y) + DoubleToHex(segment) + DoubleToHex(cumulative);
-}
 
 // A 3 x 2 design in metres with a straight, a curve, a diagonal and a wide-curve cell, stock for the solid and the
 // straight, and a path of two points.
@@ -25,14 +22,6 @@ QStringList DesignLines()
         lines << (pos == 1 ? "12" : pos == 2 ? "24" : "0");
     lines << "#Track Path" << "2" << PointHex(25, 25, 0, 0) << PointHex(125, 25, 100, 100) << "";
     return lines;
-}
-
-QByteArray FileBytes(const QStringList &lines)
-{
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += line.toLatin1() + "\r\n";
-    return bytes;
 }
 
 class Design : public ::testing::Test {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The lap grid: one column per car of the race (its 1-based place in the car list), one row per lap number.
-// Grid coordinates follow the specified string grid: row 0 is the header, column 0 the lap numbers. The model
+// Grid coordinates are those of a string grid: row 0 is the header, column 0 the lap numbers. The model
 // shows rows 1.. and columns 1..; it never owns cars or laps.
 
 #include "uCoche.h"
@@ -90,7 +90,7 @@ public:
     // follow the list again.
     void VincularCoches(const TListaCoches *coches) { vivos_ = coches; }
 
-    // ---- Specified operations ----
+    // ---- Operations of the lap view ----
     void CargarCoches(const TListaCoches &coches);
     // Takes the race's car list without touching the cars' laps: columns follow it, cells are rebuilt when a
     // car moved or left.
@@ -117,7 +117,7 @@ public:
     void RecortarFilas();
     void LimpiarRejilla();
     void Repintar();
-    // "&Copiar al portapales": each cell's text followed by a TAB, lines ended by CR LF.
+    // "&Copiar al portapapeles": each cell's text followed by a TAB, lines ended by CR LF.
     QString TextoCopia() const;
     // The results page's lap table for the race definition's cars; empty without cars.
     QString TablaHTML(const TListaCoches &cochesCarrera) const;

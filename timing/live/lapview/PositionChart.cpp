@@ -92,7 +92,7 @@ TFrmPositionChart::TFrmPositionChart(LapGridModel &rejilla, PositionChartHost &h
     });
     QAction *copiar = PopupMenu1->addAction(QString());
     copiar->setObjectName(QStringLiteral("Copiaralportapales1"));
-    TextoVista(copiar, "&Copiar al portapales");
+    TextoVista(copiar, "&Copiar al portapapeles");
     connect(copiar, &QAction::triggered, this, &TFrmPositionChart::CopiarAlPortapapeles);
     PopupMenu1->addSeparator();
     ChkAcoplada = PopupMenu1->addAction(QString());

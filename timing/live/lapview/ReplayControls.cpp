@@ -77,7 +77,7 @@ ReplayControls::ReplayControls(QWidget *parent)
     TextoVista(ChkTrackSImulatorPath, "Mostrar camino");
     chkAcoplarSondrevo = new QCheckBox(PanelSimControl);
     chkAcoplarSondrevo->setObjectName(QStringLiteral("chkAcoplarSondrevo"));
-    TextoVista(chkAcoplarSondrevo, "Ventata acoplada");
+    TextoVista(chkAcoplarSondrevo, "Ventana acoplada");
     chkAcoplarSondrevo->setChecked(true);
     for (QWidget *w : std::initializer_list<QWidget *>{btnStartSim, BtnPauseSim, BtnStopSim, labelFPS, EFPS,
                                                        SimPlaySpeed, lSimTime, lSimLapCount, ChkTrackSimulator,

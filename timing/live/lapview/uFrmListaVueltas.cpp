@@ -218,7 +218,7 @@ void TFrmListaVueltas::CrearMenuRejilla()
 {
     PopupMenu2 = new QMenu(this);
     auto accion = [this](const char *nombre, const char *texto) { return AccionVista(PopupMenu2, nombre, texto); };
-    Copiaralportapales2 = accion("Copiaralportapales2", "&Copiar al portapales");
+    Copiaralportapales2 = accion("Copiaralportapales2", "&Copiar al portapapeles");
     DoblarDesdoblar1 = accion("DoblarDesdoblar1", "&Doblar");
     Desdoblar1 = accion("Desdoblar1", "D&esdoblar");
     Eliminar2 = accion("Eliminar2", "&Eliminar");

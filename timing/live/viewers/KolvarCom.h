@@ -5,6 +5,8 @@
 // above MaxTramaEntrante or a header that is not hexadecimal closes the connection before anything is allocated,
 // and so does a line longer than MaxLinea.
 
+#include "LectorTramas.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHostAddress>
@@ -21,40 +23,9 @@ class QTimer;
 
 namespace timing {
 
-inline constexpr qint64 MaxTramaEntrante = 1 << 20;  // bytes of one incoming binary payload
-inline constexpr qsizetype MaxLinea = 64 * 1024;     // bytes of one incoming line
 // Bytes that may wait for a client that does not read: beyond them it is closed, as a slow reader of any server
 // is. One message may be larger (a long race's full state) when nothing waits before it.
 inline constexpr qint64 MaxPendienteCliente = 4 << 20;
-
-// Cuts one connection's byte stream into messages. Window-free: the server feeds it what the socket read.
-class LectorTramas {
-public:
-    // A whole message: a binary payload, or a line without its CR LF. False stops the reading (the connection
-    // is closing).
-    using Entrega = std::function<bool(const QByteArray &mensaje, bool linea)>;
-
-    // Takes the bytes and delivers every message they complete. An empty result: go on; otherwise the reason the
-    // connection must close (the bytes after the fault are not read).
-    QString Alimentar(const char *datos, qsizetype n, const Entrega &entrega);
-    QString Alimentar(const QByteArray &datos, const Entrega &entrega)
-    {
-        return Alimentar(datos.constData(), datos.size(), entrega);
-    }
-
-    bool ModoLinea() const { return linea_; }
-    // Bytes held for the message being read (header, payload or line so far).
-    qsizetype Pendiente() const { return cabecera_.size() + carga_.size() + textoLinea_.size(); }
-
-private:
-    bool linea_ = false;
-    QByteArray cabecera_;
-    bool leyendoCarga_ = false;
-    qint64 longitud_ = 0;
-    QByteArray carga_;
-    QByteArray textoLinea_;
-    bool cr_ = false;
-};
 
 // One accepted connection.
 class TConexion {

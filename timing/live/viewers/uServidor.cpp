@@ -1,6 +1,7 @@
 #include "uServidor.h"
 
-#include <cstring>
+#include "uTrackPath.h"
+
 #include <optional>
 
 namespace timing {
@@ -82,16 +83,7 @@ QString ProtocoloRemoto::Texto(const QString &texto, const Aviso &aviso)
     return QStringLiteral("%1").arg(texto.size(), 4, 16, QLatin1Char('0')).toUpper() + texto;
 }
 
-QString ProtocoloRemoto::Doble(double valor)
-{
-    unsigned char bytes[sizeof(double)];
-    std::memcpy(bytes, &valor, sizeof bytes);  // memory order: least significant byte first on this platform
-    QString texto;
-    texto.reserve(16);
-    for (unsigned char b : bytes)
-        texto += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    return texto;
-}
+QString ProtocoloRemoto::Doble(double valor) { return DoubleToHex(valor); }
 
 QString ProtocoloRemoto::MinutosSegundos(double t)
 {

@@ -1,11 +1,15 @@
 // The manager's pipe against the real timing program, in a runtime folder of the test's own.
+#include "FicheroSerie.h"
 #include "ProgramaGestor.h"
+#include "ResultadosPrueba.h"
+#include "TextFile.h"
 #include "uConexionKolvar.h"
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
 
 #include "DatosTestSupport.h"
 #include "LapCounterUnit.h"
+#include "ProgramaGrabador.h"
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "SingleInstance.h"
@@ -18,7 +22,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QAction>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using manager::TConexionKolvar;
 using pipetest::WaitUntil;
@@ -184,20 +190,75 @@ protected:
         return folder.dir.write(QStringLiteral("carreras/manga-a.rcf"), texto);
     }
 
-    // The messages the manager received, from its log.
-    QStringList Recibidos() const
+    // What the manager's log says of its pipe: the bracketed text of each line that begins so.
+    QStringList DelLog(const QString &inicio) const
     {
-        QFile log(QDir(folder.ProgramFolder()).filePath(QStringLiteral("kolgest.log")));
-        QStringList mensajes;
+        QFile log(QDir(folder.DataFolder()).filePath(QStringLiteral("kolgest.log")));
+        QStringList textos;
         if (!log.open(QIODevice::ReadOnly))
-            return mensajes;
-        static const QRegularExpression linea(QStringLiteral("Pipe received message: \\[(.*)\\]\r?$"));
+            return textos;
+        const QRegularExpression linea(QRegularExpression::escape(inicio) + QStringLiteral(" \\[(.*)\\]\r?$"));
         for (const QByteArray &l : log.readAll().split('\n')) {
             const QRegularExpressionMatch m = linea.match(QString::fromUtf8(l));
             if (m.hasMatch())
-                mensajes << m.captured(1);
+                textos << m.captured(1);
         }
-        return mensajes;
+        return textos;
+    }
+    // The messages the manager received, and the orders it sent.
+    QStringList Recibidos() const { return DelLog(QStringLiteral("Pipe received message:")); }
+    QStringList Enviados() const { return DelLog(QStringLiteral("Pipe send:")); }
+
+    // A meeting as the office sets it up: heats of 3 s after 1 s of practice, starting by themselves, each car at
+    // its first passing; the lap counter's transponders 26 and 27 entered in heat A and in final A.
+    int ReunionDeOficina()
+    {
+        manager::TPrueba prueba(*gestor->Datos(), nullptr);
+        prueba.nombre = QStringLiteral("Open de verano");
+        prueba.num_series_por_manga = 2;
+        prueba.duracion_mangas = 3.0 / 60;
+        prueba.duracion_entreno = 1.0 / 60;
+        prueba.tipo_salida_mangas = 0;
+        prueba.tiempo_entre_pilotos_mangas = 0;
+        prueba.tipo_salida_final = 1;
+        prueba.inicio_automatico_mangas = 1;
+        prueba.tiempo_minimo_vuelta = 0.1;
+        prueba.tiempo_max_ultima_vuelta = 1;
+        prueba.duracion_finales = 3.0 / 60;
+        prueba.series_final = 1;
+        prueba.Grabar();
+        for (const auto &[nombre, transponder] : {std::pair{"Ana", "26"}, std::pair{"Bob", "27"}}) {
+            manager::TInscripcion e;
+            e.prueba_id = prueba.prueba_id;
+            e.piloto_id = int(platform::SqlInsert(DB(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES (:n)"),
+                                                  {{QStringLiteral(":n"), QString::fromLatin1(nombre)}}));
+            e.transponder = QString::fromLatin1(transponder);
+            e.Grabar(DB());
+            e.SetManga(1, 1);
+            e.SetSlot(1, int(inscripciones.size()) + 1);
+            e.final = 1;
+            e.Grabar(DB());
+            e.InsertarFinal(DB(), 1, 0, int(inscripciones.size()) + 1);
+            inscripciones << e.inscripcion_id;
+        }
+        return prueba.prueba_id;
+    }
+    // Selects the run in the race tree and presses "Iniciar carrera"; the run's race file.
+    QString Iniciar(manager::TFrmPrueba &v, int tipo, int pierna)
+    {
+        manager::TSerie *serie = v.Resultados().BuscarSerie(tipo, 1, pierna);
+        if (!serie)
+            return {};
+        v.PageControl1->setCurrentIndex(2);
+        for (QTreeWidgetItemIterator it(v.TVCarreras); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("Serie %1").arg(pierna) && (*it)->parent() &&
+                (*it)->parent()->text(0).startsWith(tipo == 1 ? QStringLiteral("Final") : QStringLiteral("Manga")))
+                v.TVCarreras->setCurrentItem(*it);
+        const QString ruta = manager::NombreFicheroSerie(v.Resultados(), v.RutaCarpetaPrueba(false), *serie);
+        if (!v.BtnIniciarSerie->isEnabled())
+            return {};
+        v.BtnIniciarSerie->trigger();
+        return ruta;
     }
 
     testsupport::LapCounterUnit unidad;
@@ -271,6 +332,84 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
               (QSet<QString>{QStringLiteral("Ana"), QStringLiteral("Bob")}));
     // Run by hand under a display, both programs stay on screen a while to be looked at.
     pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
+}
+
+TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItAndAFinalGoesAsRace)
+{
+    // The manager starts heats by itself after practice.
+    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("TiempoSiguienteCarrera"), QStringLiteral("30"));
+    ArrancarGestor();
+    manager::TFrmGestion &w = *gestor->Principal();
+    const int pruebaId = ReunionDeOficina();
+    manager::TFrmPrueba *ventana = w.AbrirPrueba(pruebaId, true);
+    ASSERT_NE(ventana, nullptr);
+    ASSERT_TRUE(Arrancar());
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
+        << kolvar->readAllStandardError().toStdString();
+
+    const QString rcf = Iniciar(*ventana, 0, 1);
+    ASSERT_FALSE(rcf.isEmpty());
+    EXPECT_TRUE(QFile::exists(rcf));
+    EXPECT_EQ(QFileInfo(rcf).fileName(), QStringLiteral("Manga_A.Serie.1.rcf"));
+    EXPECT_TRUE(QFileInfo(rcf).absolutePath().startsWith(QFileInfo(folder.DataFolder()).absoluteFilePath()));
+    const int carreraId = ventana->Resultados().BuscarSerie(0, 1, 1)->carrera_id;
+    EXPECT_TRUE(platform::LoadTextLines(rcf).contains(QStringLiteral("run: %1").arg(carreraId)));
+
+    // Practice, then the race, counted by the lap counter; the results come back with "Update:".
+    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, 20000)) << unidad.received.constData();
+    const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 20000)) << Recibidos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Enviados(), QStringList{QStringLiteral("autorace:") + rcf});
+    EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
+
+    // The window shows the stored run.
+    ASSERT_TRUE(WaitUntil([&] { return ventana->LVDetalle->topLevelItemCount() == 2; }, 5000));
+    EXPECT_EQ(ventana->PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
+    platform::SqlQuery resultados(DB(), QStringLiteral("SELECT r.posicion, p.nombre, r.numero_vueltas FROM RESULTADO_CARRERA r JOIN "
+                                                       "INSCRIPCION_PRUEBA i ON i.inscripcion_id=r.inscripcion_id JOIN PILOTO p ON "
+                                                       "p.piloto_id=i.piloto_id WHERE r.carrera_id=:c ORDER BY r.posicion"));
+    resultados.Bind(QStringLiteral(":c"), carreraId).Exec();
+    for (int fila = 0; fila < 2; ++fila) {
+        ASSERT_TRUE(resultados.Next());
+        const QTreeWidgetItem *item = ventana->LVDetalle->topLevelItem(fila);
+        EXPECT_EQ(item->text(0), resultados.Value(0).toString());
+        EXPECT_EQ(item->text(1), resultados.Value(1).toString());
+        EXPECT_EQ(item->text(2), resultados.Value(2).toString());
+        EXPECT_GE(item->text(2).toInt(), 5);
+    }
+
+    // A final goes as one "race:" order: loaded, not started.
+    const QString final = Iniciar(*ventana, 1, 1);
+    ASSERT_FALSE(final.isEmpty());
+    EXPECT_EQ(QFileInfo(final).fileName(), QStringLiteral("Final_A.rcf"));
+    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, 5000));
+    EXPECT_EQ(Enviados().last(), QStringLiteral("race:") + final);
+    pipetest::Settle(1500);
+    EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
+    EXPECT_EQ(unidad.starts, 2);
+    pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
+}
+
+TEST_F(KolvarCarrera, WithoutATimingProgramTheManagerStartsItsOwnWithTheRunAndItsSwitches)
+{
+    // The program folder's kolvar records how it was started.
+    testsupport::EscribirProgramaGrabador(folder.dir, QStringLiteral("kolvar"));
+    manager::ProgramaGestor::Opciones o;
+    o.ventana.carpetaEjecutable = folder.ProgramFolder();
+    o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
+    o.ventana.mostrar = false;
+    o.carpetaRecursos = testsupport::ResourcesFolder();
+    gestor = std::make_unique<manager::ProgramaGestor>(QStringList{QStringLiteral("-debug"), QStringLiteral("-ini"), ini}, std::move(o));
+    gestor->Arrancar();
+    const int pruebaId = ReunionDeOficina();
+    manager::TFrmPrueba *ventana = gestor->Principal()->AbrirPrueba(pruebaId, true);
+    ASSERT_NE(ventana, nullptr);
+    const QString rcf = Iniciar(*ventana, 0, 2);
+    ASSERT_FALSE(rcf.isEmpty());
+    EXPECT_EQ(testsupport::ArgumentosGrabados(folder.dir), (QStringList{QStringLiteral("-debug"), rcf, QStringLiteral("-ini"), ini}));
+    EXPECT_EQ(QString::fromUtf8(folder.dir.read(QStringLiteral("pwd.txt"))).trimmed(), QDir(folder.ProgramFolder()).canonicalPath());
+    EXPECT_TRUE(Enviados().isEmpty());
+    EXPECT_TRUE(avisos.shown.isEmpty());
 }
 
 }  // namespace

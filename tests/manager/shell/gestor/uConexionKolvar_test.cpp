@@ -84,7 +84,8 @@ TEST_F(ConexionKolvar, ADisconnectionEndsDetectionAndReconnects)
     ASSERT_TRUE(WaitUntil([&] { return host.llamadas.contains(QStringLiteral("FinDeteccion")); }));
     EXPECT_FALSE(c->Conectado());
     kolvar.Start();
-    ASSERT_TRUE(WaitUntil([&] { return c->Conectado(); }));
+    // The client's side connects before the server has taken the connection from its queue.
+    ASSERT_TRUE(WaitUntil([&] { return c->Conectado() && kolvar.HasClient(); }));
     EXPECT_EQ(kolvar.connections, 2);
 }
 

@@ -10,8 +10,14 @@
 #include "Translate.h"
 #include "uCampeonato.h"
 #include "uPrueba.h"
+#include "uSAPI5.h"
+#include "uSplashScreen.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -154,7 +160,8 @@ TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
     const platform::IniFile ini(folder.IniPath());
     EXPECT_TRUE(ini.readBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), false));
     EXPECT_FALSE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("AutoValidacion"), true));
-    EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), folder.DataFolder());
+    // The shipped relative folder stays relative, so that a moved program folder keeps its own data.
+    EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), QStringLiteral("Datos"));
     // The timing program's own sections are still there.
     EXPECT_TRUE(ini.sectionExists(QStringLiteral("ALARMAS")));
 }
@@ -175,6 +182,43 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     ASSERT_TRUE(pipetest::WaitUntil([&] { return !prompt.shown.isEmpty(); }));
     EXPECT_EQ(prompt.shown.first().text, QStringLiteral("Error:Hay una carrera en marcha."));
     EXPECT_EQ(prompt.shown.first().kind, platform::PromptKind::Warning);
+    EXPECT_EQ(w.VentanasPrueba().size(), 1);
+}
+
+// A box open in the manager (the user's question whether to promote drivers, here a scripted one that runs an
+// event loop as a real box does) holds the timing program's messages: the update that would rebuild the race
+// tree under the box, and the error after it, are handled once the box is answered.
+TEST_F(FrmGestion, MessagesThatArriveWhileABoxIsOpenAreHandledAfterItCloses)
+{
+    pipetest::ScriptedKolvar kolvar(runtime);
+    kolvar.Start();
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    ASSERT_NE(w.AbrirPrueba(id, true), nullptr);
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+
+    struct Shown {
+        QString text;
+        int boxesOpen;  // counting itself
+    };
+    QList<Shown> shown;
+    const platform::PromptHandler previous = platform::SetPromptHandler([&](const platform::PromptRequest &r) {
+        shown.append({r.text, platform::PromptsOpen()});
+        if (shown.size() == 1) {
+            kolvar.Send(QStringLiteral("Update:%1:0").arg(id));
+            kolvar.Send(QStringLiteral("Error:Hay una carrera en marcha."));
+            pipetest::Settle(300);
+        }
+        return platform::Button::Yes;
+    });
+    EXPECT_TRUE(platform::AskYesNo(QStringLiteral("Hay pilotos pendientes de promocionar. ¿Desea hacerlo ahora?")));
+    ASSERT_EQ(shown.size(), 1) << "nothing was handled while the box was open";
+    EXPECT_TRUE(pipetest::WaitUntil([&] { return shown.size() == 2; }));
+    platform::SetPromptHandler(previous);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Error:Hay una carrera en marcha."));
+    EXPECT_EQ(shown[1].boxesOpen, 1) << "shown on its own, after the first box closed";
     EXPECT_EQ(w.VentanasPrueba().size(), 1);
 }
 
@@ -202,4 +246,50 @@ TEST_F(FrmGestion, ExportWritesTheDriverRegisterToTheChosenFile)
     const QString texto = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(texto.startsWith(QStringLiteral("id,full_name,"))) << texto.left(80).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Ruiz"))) << texto.toStdString();
+}
+
+// "&Voz ..." opens the speech settings (no DS-router tab in the manager) and what is changed there is kept:
+// the marshal call in the shared kolvar.ini, the rest in miradex.ini; "Acerca &de ..." shows the about box, which a
+// click on its picture closes.
+TEST_F(FrmGestion, SpeechSettingsAndAboutBoxAct)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    QAction *voz = w.Accion(QStringLiteral("Voz1"));
+    QAction *acerca = w.Accion(QStringLiteral("Acercade1"));
+    ASSERT_TRUE(voz && acerca);
+    EXPECT_TRUE(voz->isEnabled());
+    EXPECT_TRUE(acerca->isEnabled());
+
+    testsupport::ModalAnswer dialogos;
+    bool sinRouter = false;
+    dialogos.Then([&](QDialog &d) {
+        auto *sapi = qobject_cast<manager::TFrmSAPI5 *>(&d);
+        ASSERT_NE(sapi, nullptr);
+        sinRouter = sapi->PageControl1->indexOf(sapi->TabDSRouter) < 0;
+        sapi->ChkSAPI5->setChecked(true);
+        sapi->ELlamadaRecogecoches->setText(QStringLiteral("Recogecoches: %s"));
+        d.reject();
+    });
+    voz->trigger();
+    EXPECT_TRUE(sinRouter);
+    const platform::IniFile miradex(folder.ProgramFolder() + QStringLiteral("/miradex.ini"));
+    EXPECT_TRUE(miradex.readBool(QStringLiteral("TTS"), QStringLiteral("Activar"), false));
+    EXPECT_EQ(platform::IniFile(folder.IniPath()).readString(QStringLiteral("TTS"), QStringLiteral("Recogecoches")),
+              QStringLiteral("Recogecoches: %s"));
+    EXPECT_EQ(manager::FrmSAPI5->LlamadaRecogecoches(QStringLiteral("Ana.")), QStringLiteral("Recogecoches: Ana."));
+
+    bool avisoVisible = false;
+    dialogos.Then([&](QDialog &d) {
+        auto *splash = qobject_cast<viewer::TSplash *>(&d);
+        ASSERT_NE(splash, nullptr);
+        avisoVisible = splash->lAviso->isVisible();
+        EXPECT_EQ(splash->size(), QSize(515, 290));
+        QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(splash->Image1, &soltar);
+    });
+    acerca->trigger();
+    EXPECT_EQ(dialogos.shown, (QStringList{"FrmSAPI5", "Splash"}));
+    EXPECT_TRUE(avisoVisible);
 }

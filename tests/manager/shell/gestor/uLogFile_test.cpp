@@ -160,7 +160,7 @@ TEST(CrearLog, WithoutEnabledTheFileIsCreatedButGetsNoLine)
     const QString ini = dir.file(QStringLiteral("kolvar.ini"));
     platform::IniFile(ini).writeInteger(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("MaxBackupFiles"), 2);
     auto log = manager::CrearLog(ini, dir.folder(), dir.file(QStringLiteral("Datos")));
-    EXPECT_EQ(log->FileName(), dir.file(QStringLiteral("kolgest.log")));  // relative to the data folder
+    EXPECT_EQ(log->FileName(), dir.file(QStringLiteral("Datos/kolgest.log")));  // relative to the data folder
     log->Error(QStringLiteral("nothing"));
     EXPECT_TRUE(QFileInfo::exists(log->FileName()));
     EXPECT_EQ(QFileInfo(log->FileName()).size(), 0);
@@ -178,14 +178,15 @@ TEST(CrearLog, EnabledWritesTheStartLinesThenTakesItsLevel)
         f.writeInteger(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("MinLevel"), 3);
         f.writeString(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("LogFileName"), QStringLiteral("logs\\gestor.log"));
     }
-    auto log = manager::CrearLog(ini, dir.folder(), QStringLiteral("/data/Datos"));
-    EXPECT_EQ(log->FileName(), dir.file(QStringLiteral("logs/gestor.log")));
+    const QString datos = dir.file(QStringLiteral("Datos"));
+    auto log = manager::CrearLog(ini, dir.folder(), datos);
+    EXPECT_EQ(log->FileName(), dir.file(QStringLiteral("Datos/logs/gestor.log")));
     log->Info(QStringLiteral("below the level"));
     const QString text = QString::fromUtf8(Read(log->FileName()));
     EXPECT_TRUE(text.contains(QStringLiteral("[INFO] Kolvar Manager ")));
     EXPECT_TRUE(text.contains(QStringLiteral("[INFO] Ini: ") + ini + QStringLiteral("\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("[INFO] Data: ") + dir.folder() + QStringLiteral("\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("[INFO] Database path: /data/Datos\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[INFO] Database path: ") + datos + QStringLiteral("\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("[INFO] Databasename:  kolvar.db\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("[INFO] Log Level: 3\r\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("below the level")));

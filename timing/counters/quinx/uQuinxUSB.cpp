@@ -2,7 +2,6 @@
 
 #include "Prompt.h"
 #include "WindowMessages.h"
-#include "uLVLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,8 +80,10 @@ int TQuinxUSB::Connect()
 {
     if (!library_.Load()) {
         const QString text = QStringLiteral("Error loading Quinx USB library (qxeventu.dll)");
-        Log(text, 4);
-        Log(library_.Error(), 6);
+        if (OnLog) {
+            OnLog(text, 4);
+            OnLog(library_.Error(), 6);
+        }
         platform::ShowError(text);
         return 0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace timing {
 
@@ -16,6 +17,8 @@ public:
 
     // Receives the detector's messages; set by the owner before Connect and Start. Lives on the UI thread.
     QObject *Window = nullptr;
+    // Port to connect on; empty: the detector looks for itself, and a binding that found one stores it here.
+    QString PortName;
 
     virtual int Connect() { return 0; }
     virtual int Disconnect() { return 0; }

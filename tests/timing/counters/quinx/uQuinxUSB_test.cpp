@@ -1,6 +1,7 @@
 #include "uQuinxUSB.h"
 
-#include "LapCounterTestSupport.h"
+#include "EventLoopWait.h"
+#include "KolvarTest.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "WindowMessages.h"
@@ -10,7 +11,7 @@
 #include <QThread>
 
 using namespace timing;
-using lapcountertest::EsperarHasta;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -92,12 +93,12 @@ TEST_F(QuinxUSB, WorkerMessagesArriveOnTheWindowsThread)
     detector.PortName = QStringLiteral("/dev/ttyUSB0");
     ASSERT_EQ(detector.Connect(), 1);
     ASSERT_EQ(detector.Start(), 1);
-    ASSERT_TRUE(EsperarHasta([&] { return ventana.mensajes.size() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return ventana.mensajes.size() >= 3; }));
     EXPECT_EQ(ventana.mensajes.mid(1), (QStringList{"401 0 0", QStringLiteral("403 1234 %1").arg((42 << 16) | 15)}));
     detector.Stop();
     EXPECT_EQ(detector.Disconnect(), 1);
     EXPECT_EQ(ventana.mensajes.last(), "407 0 0") << "the disconnect is sent before it returns";
-    ASSERT_TRUE(EsperarHasta([&] { return ventana.mensajes.contains("404 5000 0"); }));
+    ASSERT_TRUE(WaitUntil([&] { return ventana.mensajes.contains("404 5000 0"); }));
     EXPECT_TRUE(ventana.enHiloPrincipal);
 }
 
@@ -115,10 +116,18 @@ TEST_F(QuinxUSB, AMissingLibraryIsReportedAndFails)
     TQuinxLibrary ausente(dir.file(QStringLiteral("libqxeventu.so")));
     TQuinxUSB sinLibreria(ausente);
     sinLibreria.Window = &ventana;
+    // Without a log the failure is still shown.
     EXPECT_EQ(sinLibreria.Connect(), 0);
-    ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
-    EXPECT_EQ(prompt.shown[0].text, "Error loading Quinx USB library (qxeventu.dll)");
+    QStringList registro;
+    sinLibreria.OnLog = [&](const QString &texto, int nivel) { registro << QStringLiteral("%1 %2").arg(nivel).arg(texto); };
+    EXPECT_EQ(sinLibreria.Connect(), 0);
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown[1].kind, platform::PromptKind::Error);
+    EXPECT_EQ(prompt.shown[1].text, "Error loading Quinx USB library (qxeventu.dll)");
+    ASSERT_EQ(registro.size(), 2);
+    EXPECT_EQ(registro[0], "4 Error loading Quinx USB library (qxeventu.dll)");
+    EXPECT_TRUE(registro[1].startsWith("6 ") && registro[1].contains(dir.file(QStringLiteral("libqxeventu.so"))))
+        << registro[1].toStdString();
     EXPECT_TRUE(ventana.mensajes.isEmpty());
 }
 

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace timing {
 
 // The USB detector bridge library bound at run time: the file is looked for only at the given path (the program's
@@ -41,14 +43,16 @@ private:
 
 // The suite's USB detector through the bridge library. Connect and Disconnect send WM_QX_CONNECTED and
 // WM_QX_DISCONNECTED to Window themselves (synchronously), so the window's handling runs in every case; the
-// library's worker thread only posts.
+// library's worker thread only posts. An empty PortName lets the library scan the usual serial devices; the port
+// it found is stored in PortName.
 class TQuinxUSB : public TQuinx {
 public:
     explicit TQuinxUSB(TQuinxLibrary &library = TQuinxLibrary::Program());
     ~TQuinxUSB() override;
 
-    // Port to connect on; empty: the library looks for the bridge, and the port it found is stored here.
-    QString PortName;
+    // Receives the binding's own log lines (text, level 1 to 6); the host fills it with its log. Called on the
+    // caller's thread.
+    std::function<void(const QString &text, int level)> OnLog;
 
     int Connect() override;
     int Disconnect() override;

@@ -1,0 +1,313 @@
+// The race meeting window's results page: the race tree, the detail list of the selected node, and the start of a
+// run in the timing program.
+
+#include "uFrmPrueba.h"
+
+#include "ColoresFilas.h"
+#include "FicheroSerie.h"
+#include "LanzadorCarrera.h"
+#include "ResultadosPrueba.h"
+
+#include "Exception.h"
+#include "ManagerGlobal.h"
+#include "Prompt.h"
+#include "Translate.h"
+#include "uDatos.h"
+#include "uDatosUtil.h"
+#include "uFormatW.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace manager {
+
+using platform::Translate;
+
+namespace {
+
+NodoCarrera *NodoDe(const QTreeWidgetItem *item)
+{
+    return item ? reinterpret_cast<NodoCarrera *>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+QIcon IconoNodo(int imagen) { return imagen == 1 ? IconoHecho() : imagen == 0 ? IconoPendiente() : QIcon(); }
+
+void AnadirItems(QTreeWidgetItem *padre, QTreeWidget *arbol, const std::vector<std::unique_ptr<NodoCarrera>> &nodos)
+{
+    for (const auto &n : nodos) {
+        auto *item = padre ? new QTreeWidgetItem(padre) : new QTreeWidgetItem(arbol);
+        item->setText(0, n->Texto);
+        item->setIcon(0, IconoNodo(n->Imagen));
+        item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(n.get())));
+        AnadirItems(item, arbol, n->Hijos);
+    }
+}
+
+// The path of child indexes from the top of the tree.
+QList<int> RutaItem(const QTreeWidgetItem *item)
+{
+    QList<int> ruta;
+    for (; item; item = item->parent())
+        ruta.prepend(item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(item))
+                                    : item->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)));
+    return ruta;
+}
+
+QTreeWidgetItem *ItemDeRuta(QTreeWidget *arbol, const QList<int> &ruta)
+{
+    QTreeWidgetItem *item = nullptr;
+    for (int i : ruta) {
+        QTreeWidgetItem *siguiente = item ? item->child(i) : arbol->topLevelItem(i);
+        if (!siguiente)
+            break;
+        item = siguiente;
+    }
+    return item;
+}
+
+
+}  // namespace
+
+NodoCarrera *TFrmPrueba::NodoSeleccionado() const { return NodoDe(TVCarreras->currentItem()); }
+
+QTreeWidgetItem *TFrmPrueba::ItemDeNodo(const NodoCarrera *nodo) const
+{
+    if (!nodo)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(TVCarreras); *it; ++it)
+        if (NodoDe(*it) == nodo)
+            return *it;
+    return nullptr;
+}
+
+void TFrmPrueba::SeleccionarNodo(const NodoCarrera *nodo)
+{
+    QTreeWidgetItem *item = ItemDeNodo(nodo);
+    if (!item)
+        return;
+    if (item == TVCarreras->currentItem())
+        TVCarrerasChange();
+    else
+        TVCarreras->setCurrentItem(item);
+}
+
+void TFrmPrueba::ActualizarSerie(int serieId)
+{
+    const QList<int> ruta = RutaItem(TVCarreras->currentItem());
+    try {
+        resultados_->Recargar();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    FiltrarInscripciones();
+    RellenarArbol();
+    QTreeWidgetItem *item = nullptr;
+    if (serieId > 0)
+        item = ItemDeNodo(resultados_->NodoDeSerie(serieId));
+    if (!item && !ruta.isEmpty())
+        item = ItemDeRuta(TVCarreras, ruta);
+    if (item)
+        SeleccionarNodo(NodoDe(item));
+    ActualizarEstadoComandos();
+}
+
+void TFrmPrueba::RellenarArbol()
+{
+    QSignalBlocker bloqueo(TVCarreras);
+    TVCarreras->clear();
+    AnadirItems(nullptr, TVCarreras, resultados_->Arbol());
+    TVCarreras->expandAll();
+    LVDetalle->clear();
+    PanelTituloManga->clear();
+}
+
+void TFrmPrueba::RefrescarItems()
+{
+    QSignalBlocker bloqueo(TVCarreras);
+    QTreeWidgetItem *actual = nullptr;
+    for (QTreeWidgetItemIterator it(TVCarreras); *it; ++it) {
+        const NodoCarrera *n = NodoDe(*it);
+        if (!n)
+            continue;
+        (*it)->setText(0, n->Texto);
+        (*it)->setIcon(0, IconoNodo(n->Imagen));
+        if (n == resultados_->Seleccionado())
+            actual = *it;
+    }
+    if (actual && actual != TVCarreras->currentItem())
+        TVCarreras->setCurrentItem(actual);
+}
+
+void TFrmPrueba::TVCarrerasChange()
+{
+    NodoCarrera *nodo = NodoSeleccionado();
+    if (!nodo)
+        return;
+    try {
+        resultados_->Seleccionar(nodo);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    RefrescarItems();
+    MostrarDetalle();
+    ActualizarEstadoComandos();
+}
+
+void TFrmPrueba::LVDetalleDblClick()
+{
+    QTreeWidgetItem *item = LVDetalle->currentItem();
+    if (!item)
+        return;
+    try {
+        resultados_->DobleClicDetalle(LVDetalle->indexOfTopLevelItem(item));
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+void TFrmPrueba::MostrarDetalle()
+{
+    const ResultadosPrueba &r = *resultados_;
+    const TablaDetalle &tabla = r.Detalle;
+    PanelTituloManga->setText(r.TituloDetalle);
+    lVueltaRapida->setText(r.VueltaRapida.isEmpty() ? QStringLiteral("---") : r.VueltaRapida);
+    lPilotoVueltaRapida->setText(r.VueltaRapida.isEmpty() ? QStringLiteral("---") : r.PilotoVueltaRapida);
+    LVDetalle->setUpdatesEnabled(false);
+    LVDetalle->clear();
+    QStringList titulos;
+    for (const ColumnaDetalle &c : tabla.Columnas)
+        titulos << c.Titulo;
+    LVDetalle->setColumnCount(int(titulos.size()));
+    LVDetalle->setHeaderLabels(titulos);
+    for (int i = 0; i < int(tabla.Columnas.size()); ++i) {
+        const ColumnaDetalle &c = tabla.Columnas[size_t(i)];
+        LVDetalle->setColumnWidth(i, c.Ancho);
+        LVDetalle->setColumnHidden(i, c.Ancho == 0);
+        LVDetalle->headerItem()->setTextAlignment(i, c.Alineacion | Qt::AlignVCenter);
+    }
+    // Rows whose drivers go straight to the final stand out in the classifications.
+    const int acceso = Prueba().Pilotos_acceso_directo_final;
+    const bool clasificacion = r.TipoVista == VistaClasificacionMangas || (r.TipoVista == VistaNinguna && r.EsFormatoQ());
+    QList<QTreeWidgetItem *> items;
+    for (int fila = 0; fila < int(tabla.Filas.size()); ++fila) {
+        const FilaDetalle &f = tabla.Filas[size_t(fila)];
+        auto *item = new QTreeWidgetItem(f.Celdas);
+        for (int i = 0; i < int(tabla.Columnas.size()); ++i)
+            item->setTextAlignment(i, tabla.Columnas[size_t(i)].Alineacion | Qt::AlignVCenter);
+        if (f.Imagen >= 0)
+            item->setIcon(0, IconoConflicto());
+        const QColor base = ColorFila(fila);
+        QColor fondo = base, texto = Qt::black;
+        if (clasificacion) {
+            fondo = fila < acceso ? Sombreado(base) : base;
+            texto = fila < acceso ? Qt::black : QColor(0x60, 0x60, 0x60);
+        } else if (r.TipoVista == VistaClasificacionFinales) {
+            const bool enFinal = f.Resultado && f.Resultado->grupo == 1;
+            fondo = enFinal ? Sombreado(base) : base;
+            texto = enFinal ? Qt::black : QColor(0x60, 0x60, 0x60);
+            if (f.Resultado && f.Resultado->descalificado) {
+                fondo = Qt::red;
+                texto = Qt::white;
+            }
+        } else if (r.TipoVista == VistaSerie && f.Celdas.size() > 0 && f.Celdas.last() == QLatin1String("X")) {
+            fondo = Qt::red;
+            texto = Qt::white;
+        }
+        for (int i = 0; i < int(tabla.Columnas.size()); ++i) {
+            item->setBackground(i, fondo);
+            item->setForeground(i, texto);
+        }
+        if (f.Inscripcion && f.Inscripcion->Conflicto && (clasificacion || r.TipoVista == VistaClasificacionFinales))
+            for (int i = 0; i < int(tabla.Columnas.size()); ++i)
+                item->setForeground(i, Qt::red);
+        items << item;
+    }
+    LVDetalle->addTopLevelItems(items);
+    LVDetalle->setUpdatesEnabled(true);
+}
+
+void TFrmPrueba::BtnActualizarVistaCarreraClick()
+{
+    if (NodoSeleccionado())
+        TVCarrerasChange();
+}
+
+void TFrmPrueba::SeleccionarVista(int vista)
+{
+    if (resultados_->TipoVista == vista)
+        return;
+    const int raiz = vista == VistaClasificacionMangas ? 1 : vista == VistaClasificacionFinales ? 2 : vista == VistaPremangas ? 0 : -1;
+    if (raiz >= 0 && raiz < int(resultados_->Arbol().size()))
+        SeleccionarNodo(resultados_->Arbol()[size_t(raiz)].get());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Starting a run
+
+void TFrmPrueba::BtnIniciarSerieClick()
+{
+    NodoCarrera *nodo = NodoSeleccionado();
+    if (lanzando_ || !nodo || nodo->tipo != NodoCarrera::Serie || !nodo->SerieNodo)
+        return;
+    TSerie &serie = *nodo->SerieNodo;
+    TDatos &datos = resultados_->Datos();
+    if (Prueba().cerrada) {
+        platform::ShowWarning(Translate("La prueba ha finalizado. No se puede volver a lanzar ninguna carrera"));
+        return;
+    }
+    QString ruta;
+    bool automatico = false;
+    try {
+        if (datos.SerieTieneResultados(serie)) {
+            if (platform::Prompt(platform::PromptKind::Question,
+                                 FormatW(Translate("¿Desea reabrir la carrera %s - Serie %d?. Ya se ha disputado"),
+                                         {serie.Manga.Nombre(), serie.numero_carrera}),
+                                 {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
+                return;
+        } else {
+            datos.ReiniciarResultadosSerie(serie);
+        }
+        const QString carpeta = RutaCarpetaPrueba(true);
+        if (carpeta.isEmpty())
+            throw platform::Exception(ComprobarNombreCarpeta(Prueba().nombre));
+        ruta = NombreFicheroSerie(*resultados_, carpeta, serie);
+        TFicheroSerie fichero(*resultados_);
+        automatico = fichero.InicioAutomatico(serie);
+        fichero.Escribir(serie, ruta, [this](TInscripcion &e) { ActualizarItemInscripcion(e); });
+    } catch (const std::exception &e) {
+        platform::ShowError(FormatW(Translate("No se ha podido generar el fichero de configuración \"%s\""), {ruta}) +
+                            QStringLiteral(". ") + platform::ExceptionText(e));
+        return;
+    }
+    resultados_->PrimeraCarga = false;
+    const int carreraId = serie.carrera_id;
+    BtnActualizarVistaCarreraClick();
+    lanzando_ = true;
+    ActualizarEstadoComandos();
+    LanzarCarrera(Servicios(), ruta, automatico ? LanzarCarreraAutomatica : LanzarCarreraNormal);
+    lanzando_ = false;
+    // The wait for the pipe may have let an update rebuild the tree: the run is found again by its id.
+    if (NodoCarrera *n = resultados_->NodoDeSerie(carreraId); n && n != NodoSeleccionado())
+        SeleccionarNodo(n);
+    else
+        BtnActualizarVistaCarreraClick();
+}
+
+bool TFrmPrueba::IniciarCarrera(int carreraId)
+{
+    NodoCarrera *nodo = resultados_->NodoDeSerie(carreraId);
+    if (!nodo)
+        return false;
+    PageControl1->setCurrentIndex(2);
+    SeleccionarNodo(nodo);
+    BtnIniciarSerieClick();
+    return true;
+}
+
+}  // namespace manager

@@ -1,0 +1,398 @@
+// The race meeting window's entries page: the list and its rows, search, sorting, editing, entering and deleting
+// entries, and "Generar Mangas".
+
+#include "uFrmPrueba.h"
+
+#include "ColoresFilas.h"
+#include "ResultadosPrueba.h"
+
+#include "CursorEspera.h"
+#include "Prompt.h"
+#include "SqlTransaction.h"
+#include "Translate.h"
+#include "uDatos.h"
+#include "uFormatW.h"
+#include "uGeneracionMangas.h"
+#include "uLogGestor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace manager {
+
+using platform::Translate;
+
+namespace {
+
+const int kIdInscripcion = Qt::UserRole;
+
+QString Numero(int n) { return QLocale().toString(qint64(n)); }
+
+bool Coincide(const TInscripcion &e, const QString &busqueda)
+{
+    return !busqueda.isEmpty() && e.nombre.toUpper().contains(busqueda.toUpper());
+}
+
+// Columns compared as numbers; the others as texts.
+bool ColumnaNumerica(int c) { return !(c == 3 || c == 5 || c == 11 || c == 17); }
+
+int CompararFilaTexto(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive); }
+
+int CompararFilaNumerica(const QString &a, const QString &b)
+{
+    bool okA = false, okB = false;
+    const qlonglong x = QLocale().toLongLong(a, &okA), y = QLocale().toLongLong(b, &okB);
+    if (!okA || !okB)
+        return CompararFilaTexto(a, b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+void EscribirColumnas(QTreeWidgetItem *item, const TInscripcion &e, const QString &nombre)
+{
+    item->setText(2, QString::number(e.dorsal));
+    item->setText(3, nombre);
+    item->setText(4, e.TransponderVisible());
+    item->setText(5, e.club);
+    item->setText(6, Numero(e.ranking));
+    item->setText(7, QString::number(e.GetManga(1)));
+    item->setText(8, QString::number(e.posicion_manga));
+    item->setText(9, QString::number(e.final));
+    item->setText(10, QString::number(e.posicion_final));
+    item->setText(12, e.claseNombre);
+    item->setText(13, e.licencia);
+    item->setText(14, Numero(e.frecuencia));
+    item->setText(15, QString::number(e.f1));
+    item->setText(16, QString::number(e.f2));
+    item->setText(17, QString::number(e.f3));
+    item->setIcon(0, e.Conflicto ? IconoConflicto() : QIcon());
+}
+
+}  // namespace
+
+TInscripcion *TFrmPrueba::InscripcionDeItem(const QTreeWidgetItem *item) const
+{
+    return item ? resultados_->Inscripciones.Buscar(item->data(0, kIdInscripcion).toInt()) : nullptr;
+}
+
+QList<TInscripcion *> TFrmPrueba::InscripcionesSeleccionadas() const
+{
+    QList<TInscripcion *> r;
+    for (int i = 0; i < LVInscripcion->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = LVInscripcion->topLevelItem(i);
+        if (item->isSelected())
+            if (TInscripcion *e = InscripcionDeItem(item))
+                r << e;
+    }
+    return r;
+}
+
+void TFrmPrueba::CargarInscripciones()
+{
+    CursorEspera espera;
+    try {
+        resultados_->RecargarArbol();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    const qsizetype n = resultados_->Inscripciones.size();
+    PageControl1->setTabText(1, n > 0 ? Translate("Inscripciones") + FormatW(QStringLiteral(" (%d)"), {int(n)})
+                                      : Translate("Inscripciones"));
+    LVInscripcion->setColumnHidden(11, !Prueba().agrupar_pilotos);
+    if (Prueba().agrupar_pilotos)
+        LVInscripcion->setColumnWidth(11, 100);
+    FiltrarInscripciones();
+    RellenarArbol();
+    ActualizarEstadoComandos();
+}
+
+void TFrmPrueba::AgregarItemInscripcion(TInscripcion &e)
+{
+    auto *item = new QTreeWidgetItem(LVInscripcion);
+    item->setData(0, kIdInscripcion, e.inscripcion_id);
+    item->setText(0, QString::number(e.inscripcion_id));
+    item->setText(1, QString::number(e.piloto_id));
+    item->setText(11, e.descripcion_grupo);
+    for (int c : {0, 1, 2, 6, 7, 8, 9, 10, 14, 15, 16, 17})
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    EscribirColumnas(item, e, e.nombre);
+    filas_.insert(e.inscripcion_id, item);
+}
+
+void TFrmPrueba::ActualizarItemInscripcion(TInscripcion &e)
+{
+    QTreeWidgetItem *item = filas_.value(e.inscripcion_id);
+    if (!item) {
+        LogGestor(QStringLiteral("Update registration (%1) row failed. Listview item is null").arg(e.inscripcion_id));
+        return;
+    }
+    EscribirColumnas(item, e, e.NombreConApodo());
+}
+
+void TFrmPrueba::ActualizarListaInscripciones()
+{
+    LogGestor(QStringLiteral("Update registration LV (%1 racers)").arg(resultados_->Inscripciones.size()));
+    for (TInscripcion *e : std::as_const(resultados_->Inscripciones)) {
+        const QTreeWidgetItem *item = filas_.value(e->inscripcion_id);
+        LogGestor(QStringLiteral("register: %1 - %2. tx=%3; txText=%4, itemIndex=%5")
+                      .arg(e->inscripcion_id)
+                      .arg(e->NombreConApodo(), e->transponder, item ? item->text(4) : QString())
+                      .arg(item ? LVInscripcion->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) : -1));
+        ActualizarItemInscripcion(*e);
+    }
+    LVInscripcion->viewport()->update();
+}
+
+void TFrmPrueba::FiltrarInscripciones()
+{
+    const QString busqueda = EBuscar->text();
+    const bool solo = ChkMostrarCoincidencias->isChecked() && !busqueda.isEmpty();
+    // The selection survives the rebuild.
+    QSet<int> seleccion;
+    for (const TInscripcion *e : InscripcionesSeleccionadas())
+        seleccion.insert(e->inscripcion_id);
+    LVInscripcion->setUpdatesEnabled(false);
+    LVInscripcion->clear();
+    filas_.clear();
+    for (TInscripcion *e : std::as_const(resultados_->Inscripciones))
+        if (!solo || Coincide(*e, busqueda))
+            AgregarItemInscripcion(*e);
+    if (ColumnaOrden != 0 || !OrdenAscendente)
+        OrdenarInscripciones();
+    for (auto it = filas_.cbegin(); it != filas_.cend(); ++it)
+        it.value()->setSelected(seleccion.contains(it.key()));
+    ColorearFilasInscripcion();
+    LVInscripcion->setUpdatesEnabled(true);
+    ChkMostrarCoincidencias->setText(FormatW(Translate("Mostrar solo coincidencias (%d)"), {LVInscripcion->topLevelItemCount()}));
+    ActualizarEstadoComandos();
+}
+
+void TFrmPrueba::ColorearFilasInscripcion()
+{
+    const QString busqueda = EBuscar->text();
+    for (int i = 0; i < LVInscripcion->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = LVInscripcion->topLevelItem(i);
+        const TInscripcion *e = InscripcionDeItem(item);
+        const QColor fondo = e && Coincide(*e, busqueda) ? ColorCoincidencia() : ColorFila(i);
+        for (int c = 0; c < LVInscripcion->columnCount(); ++c)
+            item->setBackground(c, fondo);
+    }
+}
+
+void TFrmPrueba::OrdenarInscripciones()
+{
+    QList<QTreeWidgetItem *> items;
+    while (LVInscripcion->topLevelItemCount() > 0)
+        items << LVInscripcion->takeTopLevelItem(0);
+    const int c = ColumnaOrden;
+    const bool numerica = ColumnaNumerica(c);
+    const bool ascendente = OrdenAscendente;
+    std::stable_sort(items.begin(), items.end(), [=](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        const int r = numerica ? CompararFilaNumerica(a->text(c), b->text(c)) : CompararFilaTexto(a->text(c), b->text(c));
+        return ascendente ? r < 0 : r > 0;
+    });
+    LVInscripcion->addTopLevelItems(items);
+}
+
+void TFrmPrueba::LVInscripcionColumnClick(int columna)
+{
+    if (columna == ColumnaOrden) {
+        OrdenAscendente = !OrdenAscendente;
+    } else {
+        ColumnaOrden = columna;
+        OrdenAscendente = true;
+    }
+    OrdenarInscripciones();
+    ColorearFilasInscripcion();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Editing, entering, deleting
+
+void TFrmPrueba::EditarInscripcion(TInscripcion &e, int tipo, int indice)
+{
+    TServiciosPrueba &s = Servicios();
+    if (!s.Disponible(TServicioPrueba::DialogoInscripcion))
+        return;
+    const int etapasAntes = e.NumEtapas();
+    std::vector<std::pair<int, int>> antes;
+    for (int i = 0; i < etapasAntes; ++i)
+        antes.emplace_back(e.GetManga(i), e.GetSlot(i));
+    bool cambioTransponder = false;
+    if (!s.DialogoInscripcion(Prueba(), e, resultados_->EsFormatoQ(), cambioTransponder))
+        return;
+    TDatos &datos = resultados_->Datos();
+    const int id = e.inscripcion_id;
+    try {
+        platform::SqlTransaction t(datos.DB());
+        e.Actualizar(datos.DB());
+        if (tipo != 1)
+            for (int i = 0; i < std::max(etapasAntes, e.NumEtapas()); ++i) {
+                const auto [mangaAntes, slotAntes] = i < etapasAntes ? antes[size_t(i)] : std::pair{0, 0};
+                if (e.GetManga(i) == mangaAntes) {
+                    if (mangaAntes > 0 && e.GetSlot(i) != slotAntes)
+                        datos.MoverSlot(resultados_->Inscripciones, i, mangaAntes, slotAntes, &e);
+                } else {
+                    if (mangaAntes > 0)
+                        datos.NumerarDorsalesManga(resultados_->Inscripciones, Prueba().prueba_id, mangaAntes, i);
+                    if (e.GetManga(i) > 0)
+                        datos.NumerarDorsalesManga(resultados_->Inscripciones, Prueba().prueba_id, e.GetManga(i), i);
+                }
+            }
+        t.Commit();
+    } catch (const std::exception &ex) {
+        MostrarError(ex);
+    }
+    try {
+        s.GrabarPilotoInscripcion(e);
+    } catch (const std::exception &ex) {
+        LogGestor(QStringLiteral("Driver of entry %1 not saved: %2").arg(id).arg(platform::ExceptionText(ex)));
+    }
+    CargarInscripciones();
+    try {
+        if (cambioTransponder)
+            resultados_->AsignarFrecuencias(tipo, indice, [this](TInscripcion &x) { ActualizarItemInscripcion(x); });
+    } catch (const std::exception &ex) {
+        MostrarError(ex);
+    }
+    resultados_->RefrescarClasificaciones();
+    FiltrarInscripciones();
+    ActualizarListaInscripciones();
+}
+
+void TFrmPrueba::BtnPropiedadesClick()
+{
+    const QList<TInscripcion *> seleccion = InscripcionesSeleccionadas();
+    if (!seleccion.isEmpty())
+        EditarInscripcion(*seleccion.first(), 0, 1);
+}
+
+void TFrmPrueba::LVInscripcionDblClick()
+{
+    const QList<TInscripcion *> seleccion = InscripcionesSeleccionadas();
+    if (seleccion.isEmpty())
+        return;
+    const int id = seleccion.first()->inscripcion_id;
+    EditarInscripcion(*seleccion.first(), 0, 1);
+    if (QTreeWidgetItem *item = filas_.value(id)) {
+        LVInscripcion->clearSelection();
+        item->setSelected(true);
+        LVInscripcion->setCurrentItem(item);
+        LVInscripcion->scrollToItem(item);
+    }
+}
+
+void TFrmPrueba::BtnInscribirClick()
+{
+    if (Prueba().cerrada) {
+        platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
+        return;
+    }
+    if (!Servicios().Disponible(TServicioPrueba::InscribirPilotos))
+        return;
+    try {
+        if (Servicios().InscribirPilotos(Prueba()))
+            CargarInscripciones();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+void TFrmPrueba::BtnBorrarClick()
+{
+    if (Prueba().cerrada) {
+        platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
+        return;
+    }
+    const QList<TInscripcion *> seleccion = InscripcionesSeleccionadas();
+    if (seleccion.isEmpty())
+        return;
+    if (platform::Prompt(platform::PromptKind::Question, Translate("¿Desea eliminar todas las inscripciones seleccionadas?"),
+                         {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
+        return;
+    TDatos &datos = resultados_->Datos();
+    const int etapa = resultados_->EtapaInicial();
+    try {
+        CursorEspera espera;
+        platform::SqlTransaction t(datos.DB());
+        for (TInscripcion *e : seleccion) {
+            const int manga = e->GetManga(etapa);
+            e->Eliminar(datos.DB());
+            resultados_->Inscripciones.removeOne(e);
+            if (manga > 0)
+                datos.NumerarDorsalesManga(resultados_->Inscripciones, Prueba().prueba_id, manga, etapa);
+        }
+        t.Commit();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    CargarInscripciones();
+}
+
+void TFrmPrueba::LVInscripcionKeyDown(int tecla)
+{
+    if (tecla == Qt::Key_Return) {
+        if (Servicios().Disponible(TServicioPrueba::DialogoInscripcion))
+            BtnPropiedadesClick();
+    } else if (tecla == Qt::Key_Minus) {
+        BtnInscribirClick();
+    } else if (tecla == Qt::Key_Period) {
+        BtnBorrarClick();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Heats
+
+void TFrmPrueba::BtnDistribuirClick()
+{
+    ResultadosPrueba &r = *resultados_;
+    if (r.Inscripciones.isEmpty())
+        return;
+    if (Prueba().cerrada) {
+        platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
+        return;
+    }
+    if (platform::Prompt(platform::PromptKind::Question,
+                         Translate("¿Desea reiniciar la distribución de pilotos?. Se eliminará TODA la información de "
+                                   "cualquier carrera disputada"),
+                         {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
+        return;
+    ChkMostrarCoincidencias->setChecked(false);
+    try {
+        CursorEspera espera;
+        if (r.Datos().SiguienteDorsal(Prueba().prueba_id) == 0) {
+            // Numbered in the order shown.
+            TListaInscripciones filas;
+            for (int i = 0; i < LVInscripcion->topLevelItemCount(); ++i)
+                if (TInscripcion *e = InscripcionDeItem(LVInscripcion->topLevelItem(i)))
+                    filas << e;
+            NumerarDorsales(filas, r.Datos().DB());
+        }
+        r.RecargarReservaClub();
+        r.GenerarMangas(EPilotosSeriePremanga->text(), EPilotosSerie->text());
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    CargarInscripciones();
+    const int b = r.EtapaInicial();
+    if (size_t(b) < r.MangasEtapa.size() && !r.MangasEtapa[size_t(b)].empty()) {
+        try {
+            r.ValidarInscripciones(true, r.MangasEtapa[size_t(b)].front().get(), true, false);
+        } catch (const std::exception &e) {
+            MostrarError(e);
+        }
+    }
+    NodoCarrera *nodo = b == 1 && !r.EsFormatoQ() ? r.NodoDeLista(&r.ClasificacionMangas)
+                                                  : r.NodoDeLista(size_t(b) < r.ListasEtapa.size() ? r.ListasEtapa[size_t(b)].get() : nullptr);
+    PageControl1->setCurrentIndex(2);
+    if (QTreeWidgetItem *item = ItemDeNodo(nodo))
+        item->setExpanded(true);
+    SeleccionarNodo(nodo);
+}
+
+}  // namespace manager

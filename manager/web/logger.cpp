@@ -1,0 +1,115 @@
+#include "logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace manager {
+
+TLogger::TLogger(const QString &fileName, int sizeLimitKB, bool open, const QString &title, Reloj reloj)
+    : fichero_(fileName), titulo_(title), limiteKB_(sizeLimitKB), reloj_(std::move(reloj))
+{
+    if (open)
+        SetActivo(true);
+}
+
+TLogger::~TLogger() { SetActivo(false); }
+
+QDateTime TLogger::Ahora() const { return reloj_ ? reloj_() : QDateTime::currentDateTime(); }
+
+void TLogger::SetActivo(bool open)
+{
+    if (open && !abierto_) {
+        Abrir();
+    } else if (!open && abierto_) {
+        file_.close();
+        abierto_ = false;
+    }
+}
+
+void TLogger::Abrir()
+{
+    QDir().mkpath(QFileInfo(fichero_).absolutePath());
+    file_.setFileName(fichero_);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    abierto_ = true;
+    EscribirTitulo();
+}
+
+QString TLogger::LineaTitulo() const
+{
+    const QString fecha =
+        QLocale().toString(Ahora(), QStringLiteral("dddd dd', 'MMMM yy' - 'HH:mm:ss"));
+    const qsizetype blancos = std::max<qsizetype>(0, AnchoTitulo - 4 - titulo_.size() - fecha.size());
+    return QStringLiteral("* ") + titulo_ + QString(blancos, QLatin1Char(' ')) + fecha + QStringLiteral(" *");
+}
+
+void TLogger::EscribirTitulo()
+{
+    const QString marco = QLatin1Char('*') + QString(AnchoTitulo - 2, QLatin1Char(' ')) + QLatin1Char('*');
+    const QStringList lineas = {QString(),
+                                QString(AnchoTitulo, QLatin1Char('*')),
+                                marco,
+                                LineaTitulo(),
+                                marco,
+                                QString(AnchoTitulo, QLatin1Char('*')),
+                                QString(),
+                                Cabecera,
+                                QString(AnchoTitulo, QLatin1Char('='))};
+    for (const QString &l : lineas)
+        file_.write((l + QStringLiteral("\r\n")).toUtf8());
+    file_.flush();
+}
+
+void TLogger::Escribir(const QString &text, int level)
+{
+    if (!abierto_ || level < NivelMinimo)
+        return;
+    const QDateTime ahora = Ahora();
+    if (!ultimaComprobacion_.isValid() || ultimaComprobacion_.msecsTo(ahora) > 12 * 3600 * 1000) {
+        ultimaComprobacion_ = ahora;
+        if (limiteKB_ > 0 && QFileInfo(fichero_).size() / 1024 > limiteKB_)
+            Rotar();
+    }
+    addlinea(QStringLiteral("%1 --> %2").arg(ahora.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), text));
+    file_.flush();
+}
+
+void TLogger::addlinea(const QString &line)
+{
+    if (abierto_)
+        file_.write((line + QStringLiteral("\r\n")).toUtf8());
+    if (FLines)
+        FLines->append(line);
+}
+
+void TLogger::Rotar()
+{
+    const bool estaba = abierto_;
+    SetActivo(false);
+    BorrarAntiguos();
+    const QFileInfo info(fichero_);
+    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString base = fichero_.left(fichero_.size() - extension.size());
+    QFile::rename(fichero_, base + QLatin1Char('.') + Ahora().toString(QStringLiteral("yyMMdd-HHmmsszzz")) + extension);
+    if (estaba)
+        SetActivo(true);
+}
+
+void TLogger::BorrarAntiguos()
+{
+    if (DiasConservar == 0)
+        return;
+    // Only this log's own renamed copies: other logs may share the folder.
+    const QFileInfo info(fichero_);
+    const QString base = info.completeBaseName() + QLatin1Char('.');
+    const QDateTime limite = Ahora().addMSecs(-qint64(DiasConservar * 86400000.0));
+    const QFileInfoList copias =
+        info.absoluteDir().entryInfoList({base + QStringLiteral("*.log")}, QDir::Files);
+    for (const QFileInfo &f : copias)
+        if (f.absoluteFilePath() != info.absoluteFilePath() && f.lastModified() < limite)
+            QFile::remove(f.absoluteFilePath());
+}
+
+}  // namespace manager

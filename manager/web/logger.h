@@ -1,0 +1,66 @@
+#pragma once
+
+// A text log of time-stamped lines ("yyyy/mm/dd hh:nn:ss --> text", UTF-8, CR LF) that opens with a boxed title.
+// Once more than half a day has passed since the last check, the next line checks the file's size and renames the
+// file aside when it exceeds the limit; a new file with a new title box follows.
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace manager {
+
+class TLogger {
+public:
+    using Reloj = std::function<QDateTime()>;
+    static constexpr int AnchoTitulo = 120;
+    static inline const QString Cabecera = QStringLiteral("  FECHA      HORA        TEXTO");
+
+    // `sizeLimitKB` 0 or less: no limit. `reloj`: the local time (tests give their own).
+    TLogger(const QString &fileName, int sizeLimitKB, bool open, const QString &title, Reloj reloj = {});
+    ~TLogger();
+    TLogger(const TLogger &) = delete;
+    TLogger &operator=(const TLogger &) = delete;
+
+    // Opening creates the folder when missing, appends to an existing file and writes the title box. Errors leave
+    // the log as it was.
+    void SetActivo(bool open);
+    bool Activo() const { return abierto_; }
+
+    // One line, when open and `level` is at least NivelMinimo.
+    void Escribir(const QString &text, int level = 0);
+    // A finished line to the file (and to FLines).
+    void addlinea(const QString &line);
+    // Renames the file to its name without extension, ".", the time as "yymmdd-hhnnsszzz" and the extension; a new
+    // file follows when the log was open. A failed rename leaves the log in the old file.
+    void Rotar();
+
+    QString FileName() const { return fichero_; }
+    // The title box's line with the title and the time.
+    QString LineaTitulo() const;
+
+    int NivelMinimo = 0;
+    // Days to keep this log's renamed copies, deleted at each rotation; 0 keeps them all.
+    double DiasConservar = 0;
+    // Receives a copy of every line; not owned.
+    QStringList *FLines = nullptr;
+
+private:
+    void Abrir();
+    void EscribirTitulo();
+    void BorrarAntiguos();
+    QDateTime Ahora() const;
+
+    QString fichero_;
+    QString titulo_;
+    int limiteKB_;
+    Reloj reloj_;
+    QFile file_;
+    bool abierto_ = false;
+    QDateTime ultimaComprobacion_;
+};
+
+}  // namespace manager

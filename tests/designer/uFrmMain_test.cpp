@@ -1,0 +1,275 @@
+#include "KolvarTest.h"
+
+#include "DesignFixtures.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "WindowFixture.h"
+#include "uFrmMain.h"
+#include "uOpenKTD.h"
+#include "uTools.h"
+#include "uTrack.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrinter>
+
+using designer::TFrmMain;
+using designer::TFrmTrack;
+using platform::Button;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow()
+    {
+        main.RunOpenDialog = [this] { return openAnswer; };
+        main.RunPrintDialog = [this](QPrinter &p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(dir.file(QStringLiteral("main.pdf")));
+            return true;
+        };
+        main.AcercaDe = [this] {
+            ++about;
+            main.setProperty("aboutShown", true);
+        };
+        main.show();
+    }
+    ~MainWindow() override
+    {
+        for (TFrmTrack *track : main.Tracks())
+            track->SetModified(false);
+    }
+
+    // A new design window whose file questions are answered from `files`.
+    TFrmTrack *New()
+    {
+        TFrmTrack *track = main.New1Click();
+        track->AskFileName = files.Answer();
+        return track;
+    }
+    QString DesignFile(const QString &name)
+    {
+        return dir.write(name, designtest::FileBytes(designtest::Design(
+                                   {QStringLiteral("0002R000").repeated(3), QStringLiteral("0003R090").repeated(3)}, 3,
+                                   {{25, 25}, {125, 25}, {125, 75}})));
+    }
+
+    testsupport::TempDir dir;
+    TFrmMain main;
+    designertest::FileAnswers files;
+    QString openAnswer;
+    int about = 0;
+};
+
+TEST_F(MainWindow, NewDesignsAreNumberedAndTheCounterNeverGoesBack)
+{
+    EXPECT_EQ(main.windowTitle(), QLatin1String("Kolvar Track Designer v1.2 Build 1"));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(New()->windowTitle(), QStringLiteral("New Kolvar Track #%1").arg(n));
+    main.Mdi->currentSubWindow()->close();
+    EXPECT_EQ(New()->windowTitle(), QLatin1String("New Kolvar Track #4"));
+    EXPECT_TRUE(main.Mdi->currentSubWindow()->isMaximized());
+}
+
+TEST_F(MainWindow, CloseWithoutADesignClosesTheProgram)
+{
+    New();
+    main.Close1->trigger();
+    EXPECT_TRUE(main.Tracks().isEmpty() || !main.Mdi->subWindowList().first()->isVisible());
+    EXPECT_TRUE(main.isVisible());
+    QApplication::processEvents();
+    main.Close1->trigger();
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainWindow, CommandsAreEnabledOnlyWhenTheyCanAct)
+{
+    main.ApplicationEvents1Idle();
+    for (QAction *a : {main.SaveAs1, main.Print1, main.ExportSimulator1, main.tbRaceSimulation, main.tbFlipVertical})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_FALSE(main.Edit1->isEnabled());
+    EXPECT_TRUE(main.New1->isEnabled());
+    EXPECT_TRUE(main.Close1->isEnabled());
+    TFrmTrack *track = New();
+    main.ApplicationEvents1Idle();
+    for (QAction *a : {main.SaveAs1, main.Print1, main.ExportSimulator1, main.tbRaceSimulation, main.tbFlipVertical})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(main.Edit1->isEnabled());
+    EXPECT_FALSE(main.Save1->isEnabled());
+    EXPECT_FALSE(main.Undo1->isEnabled());
+    const QPoint at = track->Editor().CellRect(2, 2).center();
+    track->ImgTrackMouseDown(Qt::LeftButton, Qt::NoModifier, at.x(), at.y());
+    track->ImgTrackMouseUp(Qt::LeftButton, Qt::NoModifier, at.x(), at.y());
+    main.ApplicationEvents1Idle();
+    EXPECT_TRUE(main.Save1->isEnabled());
+    EXPECT_TRUE(main.tbSave->isEnabled());
+    EXPECT_TRUE(main.Undo1->isEnabled());
+    files.names.push_back(dir.file(QStringLiteral("saved.rcp")));
+    main.Save1->trigger();
+    main.ApplicationEvents1Idle();
+    EXPECT_FALSE(main.Save1->isEnabled());
+    EXPECT_EQ(track->windowTitle(), dir.file(QStringLiteral("saved.rcp")));
+}
+
+TEST_F(MainWindow, LoadShowsTheReadersErrorWithTheFileName)
+{
+    testsupport::ScriptedPrompt prompt;
+    openAnswer = dir.write(QStringLiteral("notes.rcp"), "hello\r\n");
+    main.Load1->trigger();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text,
+              QStringLiteral("Error loading file %1: This doesn't look like a Kolvar track design file").arg(openAnswer));
+    EXPECT_TRUE(main.Tracks().isEmpty());
+    openAnswer = DesignFile(QStringLiteral("good.rcp"));
+    main.tbLoad->trigger();
+    ASSERT_EQ(main.Tracks().size(), 1);
+    EXPECT_EQ(main.Tracks().first()->windowTitle(), openAnswer);
+    EXPECT_EQ(main.Tracks().first()->Design().Columns(), 3);
+}
+
+TEST_F(MainWindow, LogOutIsRefusedOnlyWithUnsavedChanges)
+{
+    EXPECT_TRUE(main.QueryEndSession());
+    TFrmTrack *track = New();
+    EXPECT_TRUE(main.QueryEndSession());
+    track->AddWideLStock();
+    EXPECT_FALSE(main.QueryEndSession());
+}
+
+TEST_F(MainWindow, PathColourOfThePaletteShowsInEveryDesign)
+{
+    TFrmTrack *a = New();
+    TFrmTrack *b = New();
+    main.Tools()->AskColour = [](const QColor &) { return QColor(Qt::magenta); };
+    main.Tools()->ChoosePathColor();
+    EXPECT_EQ(a->Design().Path().PathColour(), QColor(Qt::magenta));
+    EXPECT_EQ(b->Design().Path().PathColour(), QColor(Qt::magenta));
+    main.Tools()->AskColour = [](const QColor &) { return QColor(); };
+    main.Tools()->ChoosePathColor();
+    EXPECT_EQ(main.Tools()->PathColour(), QColor(Qt::magenta)) << "cancelled";
+}
+
+// Every entry of the menus acts on the active design.
+struct EntryCase {
+    const char *action;
+    std::function<void(TFrmMain &, TFrmTrack &, testsupport::TempDir &, designertest::FileAnswers &)> before;
+    std::function<bool(TFrmMain &, TFrmTrack &, testsupport::TempDir &)> acted;
+};
+
+class MenuEntry : public MainWindow, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(MenuEntry, Acts)
+{
+    main.OpenDesign(DesignFile(QStringLiteral("design.rcp")))->AskFileName = files.Answer();
+    TFrmTrack &track = *main.Tracks().first();
+    GetParam().before(main, track, dir, files);
+    main.ApplicationEvents1Idle();
+    QAction *action = main.findChild<QAction *>(QLatin1String(GetParam().action));
+    ASSERT_NE(action, nullptr) << GetParam().action;
+    EXPECT_TRUE(action->isEnabled()) << GetParam().action;
+    action->trigger();
+    EXPECT_TRUE(GetParam().acted(main, main.Tracks().isEmpty() ? track : *main.Tracks().first(), dir))
+        << GetParam().action;
+}
+
+const auto Nothing = [](TFrmMain &, TFrmTrack &, testsupport::TempDir &, designertest::FileAnswers &) {};
+const auto Answer = [](const char *name) {
+    return [name](TFrmMain &, TFrmTrack &, testsupport::TempDir &d, designertest::FileAnswers &f) {
+        f.names.push_back(d.file(QLatin1String(name)));
+    };
+};
+const auto Changed = [](TFrmMain &, TFrmTrack &t, testsupport::TempDir &, designertest::FileAnswers &) {
+    t.AddWideLStock();
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, MenuEntry,
+    ::testing::Values(
+        EntryCase{"SaveAs1", Answer("as.rcp"), [](auto &, auto &, auto &d) { return QFileInfo::exists(d.file("as.rcp")); }},
+        EntryCase{"Save1", Changed, [](auto &, TFrmTrack &t, auto &) { return !t.Modified(); }},
+        EntryCase{"SaveAll1", Answer("all.rcp"), [](auto &, auto &, auto &d) { return QFileInfo::exists(d.file("all.rcp")); }},
+        EntryCase{"Print1", Nothing, [](auto &, auto &, auto &d) { return QFileInfo::exists(d.file("main.pdf")); }},
+        EntryCase{"SaveAsJpeg1", Answer("p.jpg"),
+                  [](auto &, auto &, auto &d) { return QImage(d.file("p.jpg")).size() == QSize(150, 100); }},
+        EntryCase{"ExportSimulator1", Answer("s.kts"),
+                  [](auto &, auto &, auto &d) { return QFileInfo::exists(d.file("s.bmp")); }},
+        EntryCase{"Background1", [](auto &, auto &, auto &d, auto &f) {
+                      QImage bg(30, 20, QImage::Format_RGB32);
+                      bg.fill(Qt::blue);
+                      bg.save(d.file("bg.bmp"));
+                      f.names.push_back(d.file("bg.bmp"));
+                  },
+                  [](TFrmMain &m, TFrmTrack &t, auto &) { return t.BackgroundVisible() && m.BackgroundView1->isChecked(); }},
+        EntryCase{"CloseAll1", Nothing, [](TFrmMain &m, auto &, auto &) {
+                      QApplication::processEvents();
+                      return m.Tracks().isEmpty() || !m.Mdi->subWindowList().first()->isVisible();
+                  }},
+        EntryCase{"Undo1", [](auto &, TFrmTrack &t, auto &, auto &) { t.Rotate90(); },
+                  [](auto &, TFrmTrack &t, auto &) { return t.Design().Rows() == 2; }},
+        EntryCase{"CopyImage1", Nothing,
+                  [](auto &, auto &, auto &) { return QApplication::clipboard()->image().size() == QSize(150, 100); }},
+        EntryCase{"CopyPrintable1", Nothing,
+                  [](auto &, auto &, auto &) { return QApplication::clipboard()->image().size() == QSize(153, 102); }},
+        EntryCase{"ClearMarks1", [](auto &, TFrmTrack &t, auto &, auto &) { t.Editor().MarkPaletteType(2, true); },
+                  [](auto &, TFrmTrack &t, auto &) {
+                      designer::TTile plain(nullptr, 2, nullptr, 0, 0, nullptr, nullptr);
+                      plain.Assign(t.Design().TileForId(2));
+                      return t.Design().Cell(0, 0)->image == plain.image;
+                  }},
+        EntryCase{"FlipVertical1", Nothing, [](auto &, TFrmTrack &t, auto &) { return t.Design().Cell(0, 0)->typeId == 3; }},
+        EntryCase{"FlipHorizontal1", Nothing,
+                  [](auto &, TFrmTrack &t, auto &) { return t.Design().Path().Point(0).x == 125; }},
+        EntryCase{"Rotate901", Nothing, [](TFrmMain &m, TFrmTrack &t, auto &) {
+                      return t.Design().Rows() == 3 && t.Design().Columns() == 2 && m.Rotate901->isEnabled();
+                  }},
+        EntryCase{"AddWideL1", Nothing, [](auto &, TFrmTrack &t, auto &) { return t.Design().Stock(2) == "24"; }},
+        EntryCase{"AddDiagonal1", Nothing, [](auto &, TFrmTrack &t, auto &) { return t.Design().Stock(9) == "4"; }},
+        EntryCase{"AddLargeCurve1", Nothing, [](auto &, TFrmTrack &t, auto &) { return t.Design().Stock(10) == "4"; }},
+        EntryCase{"AddWideOval1", Nothing, [](auto &, TFrmTrack &t, auto &) { return t.Design().Stock(2) == "16"; }},
+        EntryCase{"AddLargeRadiusOval1", Nothing, [](auto &, TFrmTrack &t, auto &) { return t.Design().Stock(13) == "2"; }},
+        EntryCase{"ClearStock1", Changed, [](auto &, TFrmTrack &t, auto &) { return t.Design().Stock(2) == "0"; }},
+        EntryCase{"Tile1", Nothing, [](TFrmMain &m, auto &, auto &) { return !m.Mdi->currentSubWindow()->isMaximized(); }},
+        EntryCase{"Cascade1", Nothing, [](TFrmMain &m, auto &, auto &) { return !m.Mdi->currentSubWindow()->isMaximized(); }},
+        EntryCase{"Organize1", [](TFrmMain &m, auto &, auto &, auto &) { m.Mdi->currentSubWindow()->showMinimized(); },
+                  [](TFrmMain &m, auto &, auto &) {
+                      QMdiSubWindow *sub = m.Mdi->subWindowList().first();
+                      return sub->geometry().bottom() == m.Mdi->viewport()->height() - 1 && sub->x() == 0;
+                  }},
+        EntryCase{"BackgroundView1",
+                  [](auto &, TFrmTrack &t, auto &, auto &) {
+                      t.Editor().LoadBackground(QImage(30, 20, QImage::Format_RGB32));
+                      t.SetBackgroundVisible(false);
+                  },
+                  [](auto &, TFrmTrack &t, auto &) { return t.BackgroundVisible(); }},
+        EntryCase{"ShowPath1", Nothing, [](auto &, TFrmTrack &t, auto &) { return !t.PathVisible(); }},
+        EntryCase{"ViewToolbox1", [](TFrmMain &m, auto &, auto &, auto &) { m.Tools()->hide(); },
+                  [](TFrmMain &m, auto &, auto &) { return m.Tools()->isVisible(); }},
+        EntryCase{"DisplayGrid1", Nothing, [](TFrmMain &m, auto &, auto &) { return m.DisplayGrid1->isChecked(); }},
+        EntryCase{"tbRaceSimulation", Nothing,
+                  [](TFrmMain &m, TFrmTrack &t, auto &) { return t.Preview().Running() && m.tbRaceSimulation->property("running").toBool(); }},
+        EntryCase{"About1", Nothing, [](TFrmMain &m, auto &, auto &) { return m.property("aboutShown").toBool(); }}));
+
+TEST_F(MainWindow, AboutRunsTheAboutBox)
+{
+    main.About1->trigger();
+    EXPECT_EQ(about, 1);
+}
+
+TEST_F(MainWindow, ExitClosesEveryDesignFirst)
+{
+    TFrmTrack *track = New();
+    track->AddWideLStock();
+    testsupport::ScriptedPrompt prompt{Button::Cancel};
+    main.Exit1->trigger();
+    EXPECT_TRUE(main.isVisible()) << "the design's question was cancelled";
+    prompt.answer(Button::No);
+    main.Exit1->trigger();
+    EXPECT_FALSE(main.isVisible());
+}
+
+}  // namespace

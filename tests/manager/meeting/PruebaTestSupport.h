@@ -1,0 +1,126 @@
+#pragma once
+
+#include "ModeloCarreraTestSupport.h"
+#include "ResultadosPrueba.h"
+#include "uClases.h"
+#include "uFrmPrueba.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <set>
+
+namespace testsupport {
+
+// The other windows and the timing program as a race meeting window meets them, scripted and recorded.
+class ServiciosFalsos : public manager::TServiciosPrueba {
+public:
+    bool Disponible(manager::TServicioPrueba s) const override { return disponibles.count(int(s)) > 0; }
+    bool InscribirPilotos(manager::TPrueba &p) override
+    {
+        ++inscripciones;
+        return inscribir && inscribir(p);
+    }
+    bool DialogoInscripcion(manager::TPrueba &, manager::TInscripcion &e, bool, bool &cambio) override
+    {
+        ++dialogos;
+        if (!editar)
+            return false;
+        editar(e);
+        cambio = cambioTransponder;
+        return true;
+    }
+    void GrabarPilotoInscripcion(const manager::TInscripcion &e) override { pilotosGrabados << e.piloto_id; }
+    void AgregarReciente(const manager::TPrueba &p) override { recientes << p.prueba_id; }
+    void ActualizarCampeonato(const manager::TPrueba &) override { ++campeonatos; }
+    void GenerarJsonPrueba(manager::TPrueba &) override { ++jsonPrueba; }
+
+    bool CheckPipe() override { return conectado; }
+    bool KolvarEnMarcha() override { return enMarcha || conectado; }
+    bool PipeConectado() override { return conectado; }
+    bool ConectarPipe(int esperaMs) override
+    {
+        esperas << esperaMs;
+        conectado = conectaAlEsperar;
+        return conectado;
+    }
+    void ConectarPipeMasTarde(int esperaMs) override { esperasMasTarde << esperaMs; }
+    bool EnviarPipe(const QString &orden) override
+    {
+        if (!conectado)
+            return false;
+        enviadas << orden;
+        return true;
+    }
+    manager::TOpcionesKolvar OpcionesKolvar() const override { return opciones; }
+
+    std::set<int> disponibles;
+    std::function<bool(manager::TPrueba &)> inscribir;
+    std::function<void(manager::TInscripcion &)> editar;
+    bool cambioTransponder = false;
+    int inscripciones = 0, dialogos = 0, campeonatos = 0, jsonPrueba = 0;
+    QList<int> pilotosGrabados, recientes;
+
+    bool conectado = false, enMarcha = false, conectaAlEsperar = false;
+    QList<int> esperas, esperasMasTarde;
+    QStringList enviadas;
+    manager::TOpcionesKolvar opciones;
+};
+
+// A database with races and entries, and race meeting windows on it.
+class PruebaVentana : public ModeloCarrera {
+protected:
+    void SetUp() override
+    {
+        ModeloCarrera::SetUp();
+        timing::Clases.Cargar(db());
+    }
+
+    // A race as the office keeps them: a minimum lap of 9 s.
+    std::unique_ptr<manager::TPrueba> Carrera(const QString &nombre, const manager::TCampeonato *c = nullptr)
+    {
+        auto p = std::make_unique<manager::TPrueba>(*datos, c);
+        p->nombre = nombre;
+        p->tiempo_minimo_vuelta = 9;
+        p->Grabar();
+        return p;
+    }
+    std::unique_ptr<manager::TFrmPrueba> Ventana(int pruebaId)
+    {
+        return std::make_unique<manager::TFrmPrueba>(*datos, pruebaId, &servicios);
+    }
+    // Entries with rankings n..1, so that the list (by ranking, highest first) shows them in creation order.
+    QList<manager::TInscripcion *> Entradas(int pruebaId, int n, const QString &prefijo = QStringLiteral("Piloto"))
+    {
+        QList<manager::TInscripcion *> l;
+        for (int i = 1; i <= n; ++i) {
+            auto *e = Inscribir(pruebaId, Piloto(QStringLiteral("%1 %2").arg(prefijo).arg(i, 2, 10, QLatin1Char('0'))), 1, 0, 0);
+            e->ranking = n - i + 1;
+            e->transponder = QString::number(100 + i);
+            e->Grabar(db());
+            l << e;
+        }
+        return l;
+    }
+    static QStringList Columna(const QTreeWidget *lista, int columna)
+    {
+        QStringList r;
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            r << lista->topLevelItem(i)->text(columna);
+        return r;
+    }
+    static QStringList Hijos(const QTreeWidgetItem *item)
+    {
+        QStringList r;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            r << item->child(i)->text(0);
+        return r;
+    }
+    QVariant Valor(const QString &sql, const platform::SqlBindings &b = {}) const { return platform::SqlScalar(db(), sql, b); }
+
+    ServiciosFalsos servicios;
+};
+
+}  // namespace testsupport

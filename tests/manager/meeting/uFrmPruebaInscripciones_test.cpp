@@ -1,0 +1,317 @@
+#include "PruebaTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace {
+
+using manager::TFrmPrueba;
+using manager::TInscripcion;
+using platform::Button;
+using testsupport::ScriptedPrompt;
+
+class InscripcionesTest : public testsupport::PruebaVentana {
+protected:
+    int Slot(int inscripcionId, int etapa = 1) const
+    {
+        return Valor(QStringLiteral("SELECT dorsal FROM INSCRIPCION_MANGA WHERE inscripcion_id=:i AND clasificatoria=:s"),
+                     {{QStringLiteral(":i"), inscripcionId}, {QStringLiteral(":s"), etapa}})
+            .toInt();
+    }
+    void Seleccionar(TFrmPrueba &v, const QList<int> &filas)
+    {
+        v.LVInscripcion->clearSelection();
+        for (int f : filas)
+            v.LVInscripcion->topLevelItem(f)->setSelected(true);
+    }
+    static void Tecla(QWidget *w, const QString &texto, int tecla = 0)
+    {
+        QKeyEvent e(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+        QApplication::sendEvent(w, &e);
+    }
+};
+
+TEST_F(InscripcionesTest, TheListShowsEveryEntryByRankingAndSearches)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const auto e = Entradas(p->prueba_id, 3, QStringLiteral("Ana"));
+    e[1]->nick = QString();
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre='Luis Pérez', nick='Lucho', club='Rayo' WHERE piloto_id=:p"),
+                      {{QStringLiteral(":p"), e[1]->piloto_id}});
+    e[2]->frecuencia = 27;
+    e[2]->f3 = 40;
+    e[2]->transponder_alias = QStringLiteral("Rojo");
+    e[2]->Grabar(db());
+    auto v = Ventana(p->prueba_id);
+    EXPECT_EQ(v->PageControl1->tabText(1), QStringLiteral("Inscripciones (3)"));
+    EXPECT_EQ(Columna(v->LVInscripcion, 3), (QStringList{QStringLiteral("Ana 01"), QStringLiteral("Luis Pérez"), QStringLiteral("Ana 03")}));
+    EXPECT_EQ(Columna(v->LVInscripcion, 6), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    const QTreeWidgetItem *tercera = v->LVInscripcion->topLevelItem(2);
+    EXPECT_EQ(tercera->text(0), QString::number(e[2]->inscripcion_id));
+    EXPECT_EQ(tercera->text(4), QStringLiteral("Rojo"));
+    EXPECT_EQ(tercera->text(14), QStringLiteral("27"));
+    EXPECT_EQ(tercera->text(17), QStringLiteral("40"));
+    EXPECT_EQ(v->LVInscripcion->topLevelItem(1)->text(5), QStringLiteral("Rayo"));
+    EXPECT_TRUE(v->LVInscripcion->isColumnHidden(11)) << "the championship groups no drivers";
+    // Alternating rows; a name holding the search is painted.
+    EXPECT_NE(v->LVInscripcion->topLevelItem(0)->background(0), v->LVInscripcion->topLevelItem(1)->background(0));
+    v->EBuscar->setText(QStringLiteral("ANA"));
+    EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 3);
+    EXPECT_EQ(v->LVInscripcion->topLevelItem(0)->background(3).color(), QColor(0x27, 0xD8, 0xF7));
+    EXPECT_EQ(v->LVInscripcion->topLevelItem(2)->background(3).color(), QColor(0x27, 0xD8, 0xF7));
+    EXPECT_NE(v->LVInscripcion->topLevelItem(1)->background(3).color(), QColor(0x27, 0xD8, 0xF7));
+    v->ChkMostrarCoincidencias->setChecked(true);
+    EXPECT_EQ(Columna(v->LVInscripcion, 3), (QStringList{QStringLiteral("Ana 01"), QStringLiteral("Ana 03")}));
+    EXPECT_EQ(v->ChkMostrarCoincidencias->text(), QStringLiteral("Mostrar solo coincidencias (2)"));
+    v->EBuscar->clear();
+    EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 3);
+    EXPECT_EQ(v->ChkMostrarCoincidencias->text(), QStringLiteral("Mostrar solo coincidencias (3)"));
+    // The page shows the driver with his nick once it is entered.
+    v->PageControl1->setCurrentIndex(2);
+    v->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(v->LVInscripcion->topLevelItem(1)->text(3), QStringLiteral("Luis Pérez (Lucho)"));
+    // The ascending switch turns the order round and is kept for the program.
+    v->ChkRankingAscendente->click();
+    EXPECT_TRUE(manager::RankingAscendente);
+    EXPECT_EQ(Columna(v->LVInscripcion, 6), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    v->ChkRankingAscendente->click();
+    EXPECT_FALSE(manager::RankingAscendente);
+}
+
+TEST_F(InscripcionesTest, ColumnsSortAsNumbersOrTextsAndASecondClickTurnsTheOrderRound)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const auto e = Entradas(p->prueba_id, 3);
+    const int f2[] = {9, 10, 2}, f3[] = {9, 10, 2}, ranking[] = {5, 40, 300};
+    for (int i = 0; i < 3; ++i) {
+        e[i]->f2 = f2[i];
+        e[i]->f3 = f3[i];
+        e[i]->ranking = ranking[i];
+        e[i]->Grabar(db());
+    }
+    auto v = Ventana(p->prueba_id);
+    struct Caso {
+        int columna;
+        QStringList esperado;
+    } casos[] = {
+        {6, {QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("300")}},
+        {6, {QStringLiteral("300"), QStringLiteral("40"), QStringLiteral("5")}},
+        {16, {QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10")}},
+        {17, {QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("9")}},
+        {17, {QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("10")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.columna);
+        emit v->LVInscripcion->header()->sectionClicked(c.columna);
+        EXPECT_EQ(Columna(v->LVInscripcion, c.columna), c.esperado);
+    }
+    // The order stays when the list is filtered again.
+    v->EBuscar->setText(QStringLiteral("Piloto"));
+    EXPECT_EQ(Columna(v->LVInscripcion, 17), (QStringList{QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("10")}));
+}
+
+TEST_F(InscripcionesTest, DeletingSelectedEntriesRenumbersTheSlotsOfTheirHeats)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const auto e = Entradas(p->prueba_id, 6);
+    for (int i = 0; i < 6; ++i) {
+        e[i]->SetManga(1, i < 3 ? 1 : 2);
+        e[i]->SetSlot(1, i % 3 + 1);
+        e[i]->Grabar(db());
+    }
+    Resultado(e[0]->inscripcion_id, 0, 1, 1, 1);
+    auto v = Ventana(p->prueba_id);
+    Seleccionar(*v, {0, 4});
+    {
+        ScriptedPrompt avisos{Button::No};
+        v->BtnBorrarClick();
+        EXPECT_EQ(avisos.shown.first().text, QStringLiteral("¿Desea eliminar todas las inscripciones seleccionadas?"));
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 6);
+    {
+        ScriptedPrompt avisos{Button::Yes};
+        Seleccionar(*v, {0, 4});
+        Tecla(v->LVInscripcion, QStringLiteral("."), Qt::Key_Period);
+        EXPECT_EQ(avisos.shown.size(), 1);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 4);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_MANGA WHERE inscripcion_id=:i"),
+                    {{QStringLiteral(":i"), e[4]->inscripcion_id}}),
+              0);
+    EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 4);
+    EXPECT_EQ(v->PageControl1->tabText(1), QStringLiteral("Inscripciones (4)"));
+    // Heat A kept entries 2 and 3, heat B entries 4 and 6: each numbered 1, 2 again.
+    const QList<int> asientos = {Slot(e[1]->inscripcion_id), Slot(e[2]->inscripcion_id), Slot(e[3]->inscripcion_id), Slot(e[5]->inscripcion_id)};
+    EXPECT_EQ(asientos, (QList<int>{1, 2, 1, 2}));
+}
+
+TEST_F(InscripcionesTest, EditingAnEntryMovesTheOthersOfItsHeat)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const auto e = Entradas(p->prueba_id, 4);
+    for (int i = 0; i < 4; ++i) {
+        e[i]->SetManga(1, 1);
+        e[i]->SetSlot(1, i + 1);
+        e[i]->Grabar(db());
+    }
+    auto v = Ventana(p->prueba_id);
+    EXPECT_FALSE(v->BtnPropiedades->isEnabled()) << "no entry dialog yet";
+    servicios.disponibles = {int(manager::TServicioPrueba::DialogoInscripcion)};
+    v->FijarServicios(&servicios);
+    EXPECT_TRUE(v->BtnPropiedades->isEnabled());
+    // The fourth entry moves to slot 2: the second and third make room.
+    servicios.editar = [](TInscripcion &x) { x.SetSlot(1, 2); };
+    Seleccionar(*v, {3});
+    v->BtnPropiedadesClick();
+    EXPECT_EQ(servicios.dialogos, 1);
+    EXPECT_EQ(servicios.pilotosGrabados, QList<int>{e[3]->piloto_id});
+    const QList<int> asientos = {Slot(e[0]->inscripcion_id), Slot(e[1]->inscripcion_id), Slot(e[2]->inscripcion_id), Slot(e[3]->inscripcion_id)};
+    EXPECT_EQ(asientos, (QList<int>{1, 3, 4, 2}));
+    // A new transponder and frequencies: the heat's frequencies are chosen again.
+    servicios.editar = [](TInscripcion &x) {
+        x.transponder = QStringLiteral("777");
+        x.f1 = 40;
+    };
+    servicios.cambioTransponder = true;
+    Seleccionar(*v, {0});
+    Tecla(v->LVInscripcion, QStringLiteral("\r"), Qt::Key_Return);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT transponder FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i"),
+                    {{QStringLiteral(":i"), e[0]->inscripcion_id}})
+                  .toString(),
+              QStringLiteral("777"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT frecuencia FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i"),
+                    {{QStringLiteral(":i"), e[0]->inscripcion_id}})
+                  .toInt(),
+              40);
+    EXPECT_EQ(v->LVInscripcion->topLevelItem(0)->text(4), QStringLiteral("777"));
+    // Cancel changes nothing.
+    servicios.editar = {};
+    v->BtnPropiedadesClick();
+    EXPECT_EQ(Slot(e[0]->inscripcion_id), 1);
+}
+
+TEST_F(InscripcionesTest, TheRegisterEntersDriversUnlessTheRaceIsClosed)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    auto v = Ventana(p->prueba_id);
+    EXPECT_FALSE(v->BtnInscribir->isEnabled());
+    servicios.disponibles = {int(manager::TServicioPrueba::InscribirPilotos)};
+    servicios.inscribir = [this](manager::TPrueba &prueba) {
+        Inscribir(prueba.prueba_id, Piloto(QStringLiteral("Nuevo %1").arg(servicios.inscripciones)), 1, 0, 0);
+        return true;
+    };
+    v->FijarServicios(&servicios);
+    EXPECT_TRUE(v->BtnInscribir->isEnabled());
+    v->BtnInscribir->trigger();
+    Tecla(v->LVInscripcion, QStringLiteral("-"), Qt::Key_Minus);
+    EXPECT_EQ(servicios.inscripciones, 2);
+    EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
+    platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET cerrada=1"));
+    auto cerrada = Ventana(p->prueba_id);
+    ScriptedPrompt avisos;
+    cerrada->BtnInscribirClick();
+    ASSERT_EQ(avisos.shown.size(), 1);
+    EXPECT_EQ(avisos.shown.first().text, QStringLiteral("La prueba ha finalizado. No se puede modificar la configuracion"));
+    EXPECT_EQ(servicios.inscripciones, 2);
+}
+
+TEST_F(InscripcionesTest, GenerarMangasDealsTheListIntoHeatsOfBalancedSize)
+{
+    struct Caso {
+        int entradas;
+        const char *porManga;
+        QStringList mangas;
+    } casos[] = {
+        {13, "6", {QStringLiteral("Manga A (4)"), QStringLiteral("Manga B (4)"), QStringLiteral("Manga C (5)")}},
+        {12, "6", {QStringLiteral("Manga A (6)"), QStringLiteral("Manga B (6)")}},
+        {5, "8", {QStringLiteral("Manga A (5)")}},
+        {7, "2", {QStringLiteral("Manga A (1)"), QStringLiteral("Manga B (2)"), QStringLiteral("Manga C (2)"), QStringLiteral("Manga D (2)")}},
+        {9, "0", {QStringLiteral("Manga A (4)"), QStringLiteral("Manga B (5)")}},
+        {9, "x", {QStringLiteral("Manga A (4)"), QStringLiteral("Manga B (5)")}},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.porManga);
+        auto p = Carrera(QStringLiteral("Open %1").arg(++n));
+        const auto e = Entradas(p->prueba_id, c.entradas, QStringLiteral("P%1").arg(n));
+        auto v = Ventana(p->prueba_id);
+        v->EPilotosSerie->setText(QString::fromLatin1(c.porManga));
+        ScriptedPrompt avisos{Button::Yes};
+        v->BtnDistribuirClick();
+        EXPECT_EQ(avisos.shown.first().text, QStringLiteral("¿Desea reiniciar la distribución de pilotos?. Se eliminará TODA la "
+                                                            "información de cualquier carrera disputada"));
+        EXPECT_EQ(v->PageControl1->currentIndex(), 2);
+        QTreeWidgetItem *mangas = v->TVCarreras->topLevelItem(1);
+        EXPECT_EQ(v->TVCarreras->currentItem(), mangas);
+        EXPECT_EQ(Hijos(mangas), c.mangas);
+        // The list's order (ranking) is the dealing order: the first entries go to heat A.
+        EXPECT_EQ(e[0]->inscripcion_id, v->Resultados().MangasEtapa[1].front()->Inscripciones.front()->inscripcion_id);
+        EXPECT_EQ(Columna(v->LVInscripcion, 7).first(), QStringLiteral("1"));
+        EXPECT_EQ(Columna(v->LVInscripcion, 7).last(), QString::number(c.mangas.size()));
+    }
+    // 13 entries, 6 per heat: entries 1-4 in heat A.
+    const int primera = int(Count(QStringLiteral("SELECT MIN(prueba_id) FROM PRUEBA")));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA i JOIN INSCRIPCION_MANGA m ON "
+                                   "m.inscripcion_id=i.inscripcion_id WHERE i.prueba_id=:p AND m.clasificatoria=1 AND m.manga=1 "
+                                   "AND i.ranking>=10"),
+                    {{QStringLiteral(":p"), primera}}),
+              4);
+}
+
+TEST_F(InscripcionesTest, GenerationWipesWhatWasRacedAndPreQualifyingHeatsComeFirst)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET hay_entrenamiento=1"));
+    const auto e = Entradas(p->prueba_id, 5);
+    e[0]->SetManga(1, 1);
+    e[0]->Grabar(db());
+    e[0]->final = 1;
+    e[0]->Grabar(db());
+    e[0]->InsertarFinal(db(), 1, 0, 1);
+    Resultado(e[0]->inscripcion_id, 0, 1, 1, 1);
+    Resultado(e[0]->inscripcion_id, 1, 1, 1, 1);
+    auto v = Ventana(p->prueba_id);
+    ASSERT_TRUE(v->ChkEntreno->isChecked());
+    v->EPilotosSeriePremanga->setText(QStringLiteral("3"));
+    {
+        ScriptedPrompt avisos{Button::No};
+        v->BtnDistribuirClick();
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA")), 2);
+    {
+        ScriptedPrompt avisos{Button::Yes};
+        v->BtnDistribuirClick();
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_MANGA WHERE clasificatoria=1 AND manga>0")), 0);
+    ASSERT_EQ(v->Resultados().MangasEtapa[0].size(), 2u);
+    EXPECT_EQ(v->Resultados().MangasEtapa[0].front()->tipo_carrera, 4);
+    QTreeWidgetItem *premangas = v->TVCarreras->topLevelItem(0);
+    EXPECT_EQ(v->TVCarreras->currentItem(), premangas);
+    EXPECT_EQ(Hijos(premangas), (QStringList{QStringLiteral("Preclasificatoria A (2)"), QStringLiteral("Preclasificatoria B (3)")}));
+    // The runs of the new heats have rows; those of the wiped heats went.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CARRERA WHERE tipo_carrera=4")), 2 * p->num_series_por_premanga);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CARRERA WHERE tipo_carrera<>4")), 0);
+}
+
+TEST_F(InscripcionesTest, InSlotModeTheLaneIsTheSeat)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    Entradas(p->prueba_id, 5);
+    manager::ModoSlotActivo = true;
+    auto v = Ventana(p->prueba_id);
+    v->EPilotosSerie->setText(QStringLiteral("3"));
+    {
+        ScriptedPrompt avisos{Button::Yes};
+        v->BtnDistribuirClick();
+    }
+    manager::ModoSlotActivo = false;
+    EXPECT_EQ(Columna(v->LVInscripcion, 4), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"),
+                                                          QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+}  // namespace
