@@ -14,6 +14,7 @@
 #include "uLVLog.h"
 #include "uDBPiloto.h"
 #include "uListaVueltas.h"
+#include "uIdiomas.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -357,6 +358,49 @@ void BM_CarreraLarga(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CarreraLarga)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The largest field a race file may bring, opened from the toolbar: how long the window is held.
+void BM_CarreraDe10000Coches(benchmark::State &state)
+{
+    Programa &p = Programa::Instancia();
+    if (!p.Listo())
+        return state.SkipWithError("the race window did not start");
+    const int coches = int(state.range(0));
+    QByteArray texto = "description: Campo enorme\r\nduration: 5\r\ncars: " + QByteArray::number(coches) + "\r\n";
+    for (int i = 1; i <= coches; ++i)
+        texto += "car: " + QByteArray::number(i) + " 0 " + QByteArray::number(100000 + i) + " 0 Piloto" +
+                 QByteArray::number(i) + "\r\n";
+    const QString fichero = p.Ruta(QStringLiteral("meeting/enorme.rcf"));
+    Escribir(fichero, texto);
+    for (auto _ : state) {
+        p.SesionNueva();
+        FrmMain->ServiciosGestor().DialogoAbrir = [fichero](const QString &) { return fichero; };
+        FrmMain->findChild<QAction *>(QStringLiteral("BtnAbrirCarrera"))->trigger();
+        QCoreApplication::processEvents();
+        if (FrmMain->ListaCoches().size() != coches)
+            return state.SkipWithError("the race file was not loaded");
+    }
+}
+BENCHMARK(BM_CarreraDe10000Coches)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A speech vocabulary of 200,000 sections (about 3 MB), read as start-up reads it.
+void BM_VocabularioVoz(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("ttslanguages.ini"));
+    {
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        for (int i = 0; i < state.range(0); ++i)
+            f.write("[L" + QByteArray::number(i) + "]\r\nvuelta=v\r\n");
+    }
+    for (auto _ : state) {
+        TTTSLanguageList lista;
+        lista.Cargar(ruta);
+        benchmark::DoNotOptimize(lista.Idiomas().size());
+    }
+}
+BENCHMARK(BM_VocabularioVoz)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What start-up does with kolvar.ini before its question: a file of 100 MB.
 void BM_AjustesDe100MB(benchmark::State &state)

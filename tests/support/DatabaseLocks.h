@@ -4,6 +4,7 @@
 // (/proc/locks), and a read by the sqlite3 shell, a process of its own. When this process has lost its locks, that
 // read takes itself for the last user and deletes the write-ahead log under the running program.
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -53,14 +54,21 @@ public:
     // `table`: a table whose rows the holder touches (and rolls back).
     bool Hold(const QString &database, const QString &table)
     {
-        shell_.start(QStringLiteral("sqlite3"), {database});
+        // It waits for a write of the program in progress, and stops at the first error: "held" means held.
+        shell_.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database});
         if (!shell_.waitForStarted(10000))
             return false;
-        shell_.write(QStringLiteral("BEGIN IMMEDIATE; UPDATE %1 SET rowid=rowid; SELECT 'held';\n").arg(table).toUtf8());
+        shell_.write(QStringLiteral(".timeout 10000\nBEGIN IMMEDIATE; UPDATE %1 SET rowid=rowid; SELECT 'held';\n")
+                         .arg(table)
+                         .toUtf8());
         // The shell answers once it has the lock.
-        while (!shell_.readAllStandardOutput().contains("held") && shell_.state() == QProcess::Running)
+        QByteArray answer;
+        QDeadlineTimer deadline(20000);
+        while (!answer.contains("held") && shell_.state() == QProcess::Running && !deadline.hasExpired()) {
             shell_.waitForReadyRead(100);
-        return shell_.state() == QProcess::Running;
+            answer += shell_.readAllStandardOutput();
+        }
+        return answer.contains("held") && shell_.state() == QProcess::Running;
     }
     void Release()
     {

@@ -34,19 +34,12 @@ class BusyDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        binary = folder.dir.file(QStringLiteral("kolvar"));
-        if (::link(KOLVAR_PATH, QFile::encodeName(binary).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVAR_PATH), binary));
-        }
+        binary = folder.Install(KOLVAR_PATH, process, runtime.path());
+        ASSERT_FALSE(binary.isEmpty());
         folder.dir.write(QStringLiteral("kolvar.ini"),
                          livetest::ProgramFolder::SettingsText("[KOLVAR_LAN]\r\nActivar=1\r\nServidor=127.0.0.1\r\n"
                                                                "Puerto=" +
                                                                QByteArray::number(unit.Port()) + "\r\n"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     void TearDown() override
     {
@@ -155,6 +148,13 @@ TEST_F(BusyDatabase, LapsWaitForAnotherProgramsLockWithoutStoppingTheWindowAndSu
     raceStart = unit.Now();
     ASSERT_TRUE(WaitUntil([&] { return unit.Now() > raceStart + 3000; }, 10000));
 
+    // The window's answer while it counts laps, without a lock.
+    qint64 unlocked = 0;
+    for (int i = 0; i < 2; ++i) {
+        livetest::Settle(500);
+        unlocked = std::max(unlocked, Refusal(heat));
+    }
+
     // Another program takes the write lock for 4 s: the window answers the pipe at once all along.
     testsupport::LockHolder holder;
     ASSERT_TRUE(holder.Hold(Database(), QStringLiteral("GLOBAL_SETTINGS")));
@@ -167,7 +167,8 @@ TEST_F(BusyDatabase, LapsWaitForAnotherProgramsLockWithoutStoppingTheWindowAndSu
     }
     const qint64 locked = unit.Now();
     holder.Release();
-    std::cout << "slowest pipe answer during the lock: " << slowest << " ms" << std::endl;
+    std::cout << "slowest pipe answer: " << unlocked << " ms without a lock, " << slowest << " ms during the lock"
+              << std::endl;
     // Far below the 5 s the database waits for a lock: the window never waited for it.
     EXPECT_LT(slowest, 2500);
     ASSERT_TRUE(WaitUntil([&] { return unit.Now() > locked + 1500; }, 5000));

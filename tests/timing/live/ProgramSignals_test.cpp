@@ -19,17 +19,9 @@ class ProgramProcess : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        // The program's folder is where its binary lies: a copy of its own, beside the shipped files.
-        binary = folder.dir.file(QStringLiteral("kolvar"));
-        if (::link(KOLVAR_PATH, QFile::encodeName(binary).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVAR_PATH), binary));
-        }
+        binary = folder.Install(KOLVAR_PATH, process, runtime.path());
+        ASSERT_FALSE(binary.isEmpty());
         ini = folder.dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText(""));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     void TearDown() override
     {
