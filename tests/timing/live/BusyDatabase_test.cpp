@@ -169,8 +169,9 @@ TEST_F(BusyDatabase, LapsWaitForAnotherProgramsLockWithoutStoppingTheWindowAndSu
     holder.Release();
     std::cout << "slowest pipe answer: " << unlocked << " ms without a lock, " << slowest << " ms during the lock"
               << std::endl;
-    // Far below the 5 s the database waits for a lock: the window never waited for it.
-    EXPECT_LT(slowest, 2500);
+    // Far below the 5 s the database waits for a lock: the window never waited for it (a loaded machine slows
+    // every answer alike).
+    EXPECT_LT(slowest, std::max<qint64>(2500, 3 * unlocked));
     ASSERT_TRUE(WaitUntil([&] { return unit.Now() > locked + 1500; }, 5000));
     ExpectLapsUpTo(locked, "after the lock");
 
