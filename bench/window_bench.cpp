@@ -12,6 +12,9 @@
 #include "uGlobal.h"
 #include "uKolvar.h"
 #include "uLVLog.h"
+#include "uDBPiloto.h"
+#include "uListaVueltas.h"
+#include "uIdiomas.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -237,6 +241,166 @@ void BM_OrdenesTuberia64KB(benchmark::State &state)
     state.counters["heap_crecimiento_MB"] = usoDespues - usoAntes;
 }
 BENCHMARK(BM_OrdenesTuberia64KB)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A long race as a race director runs it: a manager's run of 60 registered cars opened from the toolbar, started,
+// and 100,000 laps fed as passings of the lap counter. What the window keeps per lap beyond the race data, the cost
+// of a passing at the start and at the end, and the answer to a refused pipe order at the end.
+void BM_CarreraLarga(benchmark::State &state)
+{
+    Programa &p = Programa::Instancia();
+    if (!p.Listo())
+        return state.SkipWithError("the race window did not start");
+    constexpr int coches = 60;
+    const int vueltas = int(state.range(0));
+    const QSqlDatabase db = FrmPilotos->DB();
+    for (int i = 1; i <= coches; ++i) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO PILOTO (piloto_id, nombre) VALUES (?, ?)"));
+        q.addBindValue(9000 + i);
+        q.addBindValue(QStringLiteral("Piloto largo %1").arg(i));
+        q.exec();
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO INSCRIPCION_PRUEBA (inscripcion_id, prueba_id, piloto_id, "
+                                 "transponder) VALUES (?, 7, ?, ?)"));
+        q.addBindValue(9000 + i);
+        q.addBindValue(9000 + i);
+        q.addBindValue(QString::number(700000 + i));
+        q.exec();
+    }
+    QByteArray texto = "manager: KOLGEST\r\ndescription: Resistencia\r\nrace: 7\r\nrun: 91\r\nduration: 400000\r\n"
+                       "min_lap_time: 0.1\r\ncars: 60\r\n";
+    for (int i = 1; i <= coches; ++i)
+        texto += "car: " + QByteArray::number(i) + " " + QByteArray::number(9000 + i) + " " +
+                 QByteArray::number(700000 + i) + " 0 Piloto" + QByteArray::number(i) + "\r\n";
+    const QString fichero = p.Ruta(QStringLiteral("meeting/larga.rcf"));
+    Escribir(fichero, texto);
+
+    // A refused order's answer: the window takes the pipe's messages on its own thread, between passings.
+    const QByteArray orden = *EncodePipeMessage(QStringLiteral("race:") + fichero);
+    auto rechazo = [&orden]() -> double {
+        QLocalSocket cliente;
+        cliente.connectToServer(PipeServer::SocketPath(QStringLiteral("KOLVAR")));
+        if (!cliente.waitForConnected(2000))
+            return -1;
+        Esperar([] { return FrmMain->ServiciosGestor().Canal().Conectado(); }, 2000);
+        QElapsedTimer t;
+        t.start();
+        cliente.write(orden);
+        cliente.flush();
+        if (!Esperar([&] { return cliente.bytesAvailable() > 4; }, 10000))
+            return -1;
+        const double ms = t.nsecsElapsed() / 1e6;
+        cliente.disconnectFromServer();
+        Esperar([] { return !FrmMain->ServiciosGestor().Canal().Conectado(); }, 2000);
+        return ms;
+    };
+
+    for (auto _ : state) {
+        p.SesionNueva();
+        FrmMain->ServiciosGestor().DialogoAbrir = [fichero](const QString &) { return fichero; };
+        FrmMain->findChild<QAction *>(QStringLiteral("BtnAbrirCarrera"))->trigger();
+        FrmMain->PrepararCarrera(false, false, false);
+        if (!Esperar([] { return FrmMain->CarreraIniciada(); }) || FrmMain->ListaCoches().size() != coches)
+            return state.SkipWithError("the race did not start with its 60 cars");
+        const double rechazoInicio = rechazo();
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        const double antes = MegasEnUso();
+        // Each car passes every 30 s, 0.4 s after the one before it; the window's events run as they would between
+        // passings of a real lap counter.
+        constexpr int tramo = 1000;
+        double inicio = 0, fin = 0;
+        QElapsedTimer t;
+        const int pasadas = vueltas + coches;  // a car's first passing starts its first lap
+        for (int n = 0; n < pasadas; ++n) {
+            if (n % tramo == 0)
+                t.start();
+            const int coche = n % coches + 1;
+            const std::int64_t ms = std::int64_t(n / coches) * 30000 + coche * 400;
+            FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, QString::number(700000 + coche), ms,
+                                              nullptr, 0, 0);
+            if (n % coches == coches - 1)
+                QCoreApplication::processEvents();
+            if (n % tramo == tramo - 1) {
+                const double us = double(t.nsecsElapsed()) / 1000.0 / tramo;
+                if (n < 2 * tramo)
+                    inicio = n < tramo ? us : std::min(inicio, us);
+                fin = us;
+            }
+        }
+        QCoreApplication::processEvents();
+        const double despues = MegasEnUso();
+        const double rechazoFin = rechazo();
+        const int contadas = FrmMain->VueltasSesion().Count();
+        state.PauseTiming();
+        // The race data itself: the same laps as the lap list holds them, built apart.
+        double datos = 0;
+        {
+            malloc_trim(0);
+            const double a = MegasEnUso();
+            auto lista = std::make_unique<TListaVueltas>();
+            for (int n = 0; n < contadas; ++n) {
+                auto *v = new TVueltaCorredor;
+                v->NumeroVuelta = n / coches + 1;
+                v->Origen = QStringLiteral("A");
+                lista->AgregarVuelta(v);
+            }
+            datos = MegasEnUso() - a;
+        }
+        state.counters["vueltas"] = contadas;
+        state.counters["KB_por_vuelta"] = (despues - antes) * 1024.0 / std::max(1, contadas);
+        state.counters["datos_KB_por_vuelta"] = datos * 1024.0 / std::max(1, contadas);
+        state.counters["pasada_inicio_us"] = inicio;
+        state.counters["pasada_fin_us"] = fin;
+        state.counters["orden_rechazada_inicio_ms"] = rechazoInicio;
+        state.counters["orden_rechazada_fin_ms"] = rechazoFin;
+        FrmMain->FinalizarCarrera(true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CarreraLarga)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The largest field a race file may bring, opened from the toolbar: how long the window is held.
+void BM_CarreraDe10000Coches(benchmark::State &state)
+{
+    Programa &p = Programa::Instancia();
+    if (!p.Listo())
+        return state.SkipWithError("the race window did not start");
+    const int coches = int(state.range(0));
+    QByteArray texto = "description: Campo enorme\r\nduration: 5\r\ncars: " + QByteArray::number(coches) + "\r\n";
+    for (int i = 1; i <= coches; ++i)
+        texto += "car: " + QByteArray::number(i) + " 0 " + QByteArray::number(100000 + i) + " 0 Piloto" +
+                 QByteArray::number(i) + "\r\n";
+    const QString fichero = p.Ruta(QStringLiteral("meeting/enorme.rcf"));
+    Escribir(fichero, texto);
+    for (auto _ : state) {
+        p.SesionNueva();
+        FrmMain->ServiciosGestor().DialogoAbrir = [fichero](const QString &) { return fichero; };
+        FrmMain->findChild<QAction *>(QStringLiteral("BtnAbrirCarrera"))->trigger();
+        QCoreApplication::processEvents();
+        if (FrmMain->ListaCoches().size() != coches)
+            return state.SkipWithError("the race file was not loaded");
+    }
+}
+BENCHMARK(BM_CarreraDe10000Coches)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A speech vocabulary of 200,000 sections (about 3 MB), read as start-up reads it.
+void BM_VocabularioVoz(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("ttslanguages.ini"));
+    {
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        for (int i = 0; i < state.range(0); ++i)
+            f.write("[L" + QByteArray::number(i) + "]\r\nvuelta=v\r\n");
+    }
+    for (auto _ : state) {
+        TTTSLanguageList lista;
+        lista.Cargar(ruta);
+        benchmark::DoNotOptimize(lista.Idiomas().size());
+    }
+}
+BENCHMARK(BM_VocabularioVoz)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What start-up does with kolvar.ini before its question: a file of 100 MB.
 void BM_AjustesDe100MB(benchmark::State &state)

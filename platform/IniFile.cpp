@@ -6,8 +6,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -135,6 +137,13 @@ public:
     QStringList sectionNames() const;
     const IniLine *findKey(const QString &section, const QString &key) const;
     std::vector<const IniLine *> keys(const QString &section) const;  // first of each name, in file order
+    // The same for every section (the first of each name), in file order.
+    template <typename F> void forEachSection(F &&f) const
+    {
+        for (std::size_t i = 0; i < sections_.size(); ++i)
+            if (sections_[i].hasHeader && index_.value(sections_[i].folded) == i)
+                f(sections_[i].name, keys(sections_[i].name));
+    }
 
     // Each gives whether the text changed.
     bool setValue(const QString &section, const QString &key, const QString &value);
@@ -154,9 +163,22 @@ private:
     Section *find(const QString &folded);
     void endLastLine();
 
+    void reindex();
+
     std::vector<Section> sections_{Section{}};
+    // The first section of each name by its folded name: a file of many sections is read in linear time.
+    QHash<QString, std::size_t> index_;
     QString newLine_ = QStringLiteral("\r\n");
 };
+
+void IniDocument::reindex()
+{
+    index_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i].hasHeader)
+            if (!index_.contains(sections_[i].folded))
+                index_.insert(sections_[i].folded, i);
+}
 
 // A section header "[name]" (anything after the first "]" is ignored); a key line "key=value" whose key does not
 // start a comment; any other line is kept as text.
@@ -204,6 +226,7 @@ void IniDocument::parse(const QString &text)
     }
     if (newLine_.isEmpty())
         newLine_ = QStringLiteral("\r\n");
+    reindex();
 }
 
 QString IniDocument::text() const
@@ -219,11 +242,8 @@ QString IniDocument::text() const
 // A name that appears twice: only its first section counts, as for the profile functions.
 const IniDocument::Section *IniDocument::find(const QString &folded) const
 {
-    for (const Section &section : sections_) {
-        if (section.hasHeader && section.folded == folded)
-            return &section;
-    }
-    return nullptr;
+    const auto it = index_.constFind(folded);
+    return it == index_.constEnd() ? nullptr : &sections_[*it];
 }
 
 IniDocument::Section *IniDocument::find(const QString &folded)
@@ -234,13 +254,9 @@ IniDocument::Section *IniDocument::find(const QString &folded)
 QStringList IniDocument::sectionNames() const
 {
     QStringList names;
-    QStringList seen;
-    for (const Section &section : sections_) {
-        if (section.hasHeader && !seen.contains(section.folded)) {
-            seen.append(section.folded);
-            names.append(section.name);
-        }
-    }
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i].hasHeader && index_.value(sections_[i].folded) == i)
+            names.append(sections_[i].name);
     return names;
 }
 
@@ -263,10 +279,10 @@ std::vector<const IniLine *> IniDocument::keys(const QString &section) const
     const Section *s = find(Fold(section));
     if (!s)
         return result;
-    QStringList seen;
+    QSet<QString> seen;
     for (const IniLine &line : s->lines) {
         if (!line.key.isEmpty() && !seen.contains(line.folded)) {
-            seen.append(line.folded);
+            seen.insert(line.folded);
             result.push_back(&line);
         }
     }
@@ -293,6 +309,7 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
         Section added{section, Fold(section), true, {}};
         added.lines.push_back(makeLine(QLatin1Char('[') + section + QLatin1Char(']'), newLine_));
         added.lines.push_back(makeLine(key + QLatin1Char('=') + encoded, newLine_));
+        index_.insert(added.folded, sections_.size());
         sections_.push_back(std::move(added));
         return true;
     }
@@ -337,7 +354,11 @@ bool IniDocument::removeKey(const QString &section, const QString &key)
 bool IniDocument::removeSection(const QString &section)
 {
     const QString folded = Fold(section);
-    return std::erase_if(sections_, [&](const Section &s) { return s.hasHeader && s.folded == folded; }) > 0;
+    const bool removed =
+        std::erase_if(sections_, [&](const Section &s) { return s.hasHeader && s.folded == folded; }) > 0;
+    if (removed)
+        reindex();
+    return removed;
 }
 
 // What identifies one version of the file on disk. An atomic replace gives a new inode; a change in place
@@ -714,6 +735,19 @@ QStringList IniFile::readSection(const QString &section) const
 }
 
 QStringList IniFile::readSections() const { return d_->current().sectionNames(); }
+
+std::vector<IniFile::SectionValues> IniFile::readAll() const
+{
+    std::vector<SectionValues> all;
+    d_->current().forEachSection([&all](const QString &name, const std::vector<const IniLine *> &lines) {
+        SectionValues section{name, {}};
+        section.values.reserve(qsizetype(lines.size()));
+        for (const IniLine *line : lines)
+            section.values.append({line->key, DecodeValue(QStringView(line->text).mid(line->text.indexOf(u'=') + 1))});
+        all.push_back(std::move(section));
+    });
+    return all;
+}
 
 QStringList IniFile::readSectionValues(const QString &section) const
 {

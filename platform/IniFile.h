@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -57,6 +60,13 @@ public:
     QStringList readSection(const QString &section) const;  // key names in file order
     QStringList readSections() const;                       // section names in file order
     QStringList readSectionValues(const QString &section) const;  // "key=value" in file order
+    // Every section (the first of each name) with its keys (the first of each name) and values, in file order:
+    // the whole file in one read, for files of many sections.
+    struct SectionValues {
+        QString name;
+        QList<QPair<QString, QString>> values;
+    };
+    std::vector<SectionValues> readAll() const;
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);
 

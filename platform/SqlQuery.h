@@ -26,6 +26,12 @@ private:
 // Named values for the ":name" placeholders of a statement.
 using SqlBindings = QList<QPair<QString, QVariant>>;
 
+// A statement with its values, to be run later.
+struct SqlStatement {
+    QString sql;
+    SqlBindings values;
+};
+
 // A prepared statement with named bindings that throws SqlError when it fails. Values from outside the program
 // always go through Bind, never into the statement text.
 class SqlQuery {

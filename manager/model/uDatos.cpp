@@ -2,6 +2,9 @@
 
 #include "uDatos.h"
 
+#include "SqlIntegrity.h"
+#include "uLogGestor.h"
+
 #include "IniFile.h"
 #include "Paths.h"
 #include "Prompt.h"
@@ -47,6 +50,8 @@ TDatos::TDatos(TDatosSetup setup) : setup_(std::move(setup))
     Paises.Clear();
     try {
         AbrirBD(carpeta_, NombreFichero);
+    } catch (const BaseDatosDanadaRechazada &) {
+        // The operator chose not to go on with it: no second box.
     } catch (const std::exception &e) {
         platform::ShowError(platform::Translate("No se puede abrir la base de datos %1. %2")
                                 .arg(QDir(carpeta_).filePath(NombreFichero), platform::ExceptionText(e)));
@@ -102,6 +107,15 @@ void TDatos::AbrirBD(const QString &carpeta, const QString &fichero)
     ajustes.databaseName = ruta;
     auto conexion = std::make_unique<platform::SqlConnection>(ajustes, QStringLiteral("manager"));
     conexion->Open();
+    // The same check as the timing program's, before the schema check writes anything.
+    static const platform::DamagedDatabaseQuestion pregunta{
+        "La base de datos %1 está dañada (%2). Se ha guardado una copia en %3. ¿Desea continuar con ella? Si no, no "
+        "se abrirá.",
+        "La base de datos %1 está dañada (%2) y no se ha podido guardar una copia (%3). ¿Desea continuar con ella? "
+        "Si no, no se abrirá."};
+    if (!platform::AcceptDatabaseIntegrity(conexion->Database(), ruta, pregunta,
+                                           [](const QString &texto, int) { LogGestor(texto); }))
+        throw BaseDatosDanadaRechazada(platform::Translate("La base de datos %1 está dañada.").arg(ruta));
     TDataModel(conexion->Database(), setup_.carpetaRecursos).ComprobarEsquema();
     db_ = std::move(conexion);
 }

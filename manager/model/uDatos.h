@@ -87,6 +87,12 @@ public:
     virtual void Importar(const QString & /*fichero*/) {}
 };
 
+// The operator chose not to open a damaged database.
+class BaseDatosDanadaRechazada : public platform::Exception {
+public:
+    using platform::Exception::Exception;
+};
+
 // What the data module needs from the program's start-up.
 struct TDatosSetup {
     QString ficheroIni;        // kolvar.ini or the -ini file

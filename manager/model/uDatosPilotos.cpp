@@ -2,6 +2,7 @@
 // export of the register.
 
 #include "uDatos.h"
+#include "FileDialogs.h"
 
 #include "CocheGrafico.h"
 #include "CursorEspera.h"
@@ -13,7 +14,6 @@
 #include "uFormatW.h"
 #include "uInformePiloto.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSet>
 #include <QTextDocument>
@@ -241,7 +241,7 @@ void TDatos::InformePiloto(const QString &pilotoId, const QString &titulo, TInfo
 
 void TDatos::ExportarPilotosCSV()
 {
-    QString fichero = QFileDialog::getSaveFileName(nullptr, QString(), QString(), FiltroCSV());
+    QString fichero = platform::SaveFileName(nullptr, QString(), QString(), FiltroCSV());
     if (fichero.isEmpty())
         return;
     if (QFileInfo(fichero).suffix().isEmpty())
@@ -306,7 +306,7 @@ void TDatos::ImportarPilotosCSV()
 {
     if (!ImportadorPilotos().Disponible())
         return;
-    const QString fichero = QFileDialog::getOpenFileName(nullptr, QString(), QString(), FiltroCSV());
+    const QString fichero = platform::OpenFileName(nullptr, QString(), QString(), FiltroCSV());
     if (!fichero.isEmpty())
         ImportadorPilotos().Importar(fichero);
 }

@@ -29,6 +29,7 @@ public:
         });
         passes_.setInterval(intervalMs);
         connect(&passes_, &QTimer::timeout, this, &LapCounterUnit::Pass);
+        since_.start();
     }
     quint16 Port() const { return server_.serverPort(); }
     bool Connected() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
@@ -37,6 +38,9 @@ public:
     QByteArray received;
     int starts = 0;
     int passings = 0;
+    // When each round of passings (one per transponder) left, in ms of Now().
+    QList<qint64> rounds;
+    qint64 Now() const { return since_.elapsed(); }
 
 private:
     void Read(const QByteArray &bytes)
@@ -62,6 +66,7 @@ private:
         socket_->write(line);
         socket_->flush();
         passings += int(transponders_.size());
+        rounds << Now();
     }
     static QByteArray Hex(qint64 ms) { return QByteArray::number(ms, 16).toUpper().rightJustified(8, '0'); }
 
@@ -69,6 +74,7 @@ private:
     QTcpServer server_;
     QTcpSocket *socket_ = nullptr;
     QElapsedTimer clock_;
+    QElapsedTimer since_;
     QTimer passes_;
 };
 

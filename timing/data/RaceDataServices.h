@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace platform { class SqlWriteQueue; }
+
 namespace timing {
 
 class TCoche;
@@ -67,6 +69,8 @@ struct ServiciosCarrera {
     DriverDirectory *pilotos = nullptr;
     RaceWindowLink *ventana = nullptr;
     PracticeUploader *live = nullptr;
+    // The connection's queue of writes that never wait for another program's lock; none: written at once.
+    platform::SqlWriteQueue *escrituras = nullptr;
 };
 
 // Logs a line about a car (its race number goes with it) or about none.

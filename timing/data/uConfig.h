@@ -10,7 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QSqlDatabase;
+
+namespace platform { struct SqlStatement; }
 
 namespace timing {
 
@@ -130,6 +134,11 @@ private:
     void LeerCoche(const QString &valor);
     void GuardarVueltasEn(const QSqlDatabase &db, int idCarrera);
     void GuardarResultadosEn(const QSqlDatabase &db);
+    // The statements of GuardarResultadosEn; `coches` gets the car of each insert, in order (they come last).
+    std::vector<platform::SqlStatement> SentenciasResultados(std::vector<const TCoche *> *coches) const;
+    // Writes that replace the run's rows wholesale first store what the queue of writes holds of it, waiting for
+    // the lock up to the busy time-out; they fail (and store nothing) while it still waits.
+    void VaciarEscrituras() const;
     void AvisarGestor();
 
     int contadorCoches_ = 0;

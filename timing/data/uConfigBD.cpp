@@ -5,6 +5,7 @@
 #include "RaceSettings.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
+#include "SqlWriteQueue.h"
 #include "Translate.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
@@ -61,8 +62,22 @@ QSqlDatabase TConfiguracion::BaseDatos() const
 
 void TConfiguracion::BorrarVueltas(int idCarrera)
 {
-    platform::SqlExec(BaseDatos(), QStringLiteral("DELETE FROM VUELTA WHERE carrera_id=:carrera"),
-                      {{QStringLiteral(":carrera"), idCarrera == -1 ? run : idCarrera}});
+    const QString sql = QStringLiteral("DELETE FROM VUELTA WHERE carrera_id=:carrera");
+    const platform::SqlBindings valores{{QStringLiteral(":carrera"), idCarrera == -1 ? run : idCarrera}};
+    // In the queue, so that it comes after the laps of the session it clears and before those of the next.
+    if (Servicios.escrituras)
+        Servicios.escrituras->Write(sql, valores);
+    else
+        platform::SqlExec(BaseDatos(), sql, valores);
+}
+
+void TConfiguracion::VaciarEscrituras() const
+{
+    if (Servicios.escrituras && !Servicios.escrituras->Flush())
+        throw platform::SqlError(QStringLiteral("the database is busy: another program holds its write lock and %1 "
+                                                "writes of the race still wait")
+                                     .arg(Servicios.escrituras->Pending()),
+                                 QString());
 }
 
 void TConfiguracion::GuardarVueltasCoche(int idCarrera, TCoche &coche, QString &json, bool entrenamiento) const
@@ -98,7 +113,7 @@ void TConfiguracion::GuardarVueltasEn(const QSqlDatabase &db, int idCarrera)
     }
 }
 
-void TConfiguracion::GuardarResultadosEn(const QSqlDatabase &db)
+std::vector<platform::SqlStatement> TConfiguracion::SentenciasResultados(std::vector<const TCoche *> *coches) const
 {
     const bool esFinal = final == 1;
     platform::SqlBindings borrar{{QStringLiteral(":prueba"), race},
@@ -107,34 +122,52 @@ void TConfiguracion::GuardarResultadosEn(const QSqlDatabase &db)
                                  {QStringLiteral(":numero"), leg}};
     if (esFinal)
         borrar.append({QStringLiteral(":grupoFinal"), heat});
-    platform::SqlExec(db, esFinal ? BorrarResultadosFinal : BorrarResultadosManga, borrar);
     const QVariant duracion = ModoDuracion != 0 ? QVariant(VueltasDuracion)
                                                 : QVariant(qint64(std::llround(duration * 86400.0)));
-    platform::SqlExec(db, ActualizarCarrera,
-                      {{QStringLiteral(":circuito"), IdCircuitoActual},
-                       {QStringLiteral(":tipo"), ModoDuracion},
-                       {QStringLiteral(":duracion"), duracion},
-                       {QStringLiteral(":carrera"), run}});
-    SqlQuery insertar(db, InsertarResultado);
+    std::vector<platform::SqlStatement> sentencias{
+        {esFinal ? BorrarResultadosFinal : BorrarResultadosManga, borrar},
+        {ActualizarCarrera,
+         {{QStringLiteral(":circuito"), IdCircuitoActual},
+          {QStringLiteral(":tipo"), ModoDuracion},
+          {QStringLiteral(":duracion"), duracion},
+          {QStringLiteral(":carrera"), run}}}};
     for (qsizetype i = 0; i < Coches.size(); ++i) {
         const TCoche *c = Coches[i];
         if (c->IdPiloto <= 0)
             continue;
+        sentencias.push_back({InsertarResultado,
+                              {{QStringLiteral(":carrera"), run},
+                               {QStringLiteral(":inscripcion"), c->IdInscripcion},
+                               {QStringLiteral(":tipo"), final},
+                               {QStringLiteral(":numero"), leg},
+                               {QStringLiteral(":grupo"), heat},
+                               {QStringLiteral(":posicion"), c->Posicion != 0 ? c->Posicion : int(i + 1)},
+                               {QStringLiteral(":vueltas"), c->NumVueltas()},
+                               {QStringLiteral(":total"), Ms(c->TotalTiempo)},
+                               {QStringLiteral(":medio"), Ms(c->TiempoMedio)},
+                               {QStringLiteral(":mejor"), Ms(c->TiempoMejor)},
+                               {QStringLiteral(":vueltaMejor"), c->VueltaMejor},
+                               {QStringLiteral(":salida"), c->PosicionSalida},
+                               {QStringLiteral(":desviacion"), Ms(c->Desviacion)}}});
+        if (coches)
+            coches->push_back(c);
+    }
+    return sentencias;
+}
+
+void TConfiguracion::GuardarResultadosEn(const QSqlDatabase &db)
+{
+    std::vector<const TCoche *> coches;
+    const std::vector<platform::SqlStatement> sentencias = SentenciasResultados(&coches);
+    // The deletion and the run's parameters, then one insert per car.
+    const std::size_t primero = sentencias.size() - coches.size();
+    for (std::size_t i = 0; i < primero; ++i)
+        platform::SqlExec(db, sentencias[i].sql, sentencias[i].values);
+    SqlQuery insertar(db, InsertarResultado);
+    for (std::size_t i = primero; i < sentencias.size(); ++i) {
+        const TCoche *c = coches[i - primero];
         try {
-            insertar.Bind(QStringLiteral(":carrera"), run)
-                .Bind(QStringLiteral(":inscripcion"), c->IdInscripcion)
-                .Bind(QStringLiteral(":tipo"), final)
-                .Bind(QStringLiteral(":numero"), leg)
-                .Bind(QStringLiteral(":grupo"), heat)
-                .Bind(QStringLiteral(":posicion"), c->Posicion != 0 ? c->Posicion : int(i + 1))
-                .Bind(QStringLiteral(":vueltas"), c->NumVueltas())
-                .Bind(QStringLiteral(":total"), Ms(c->TotalTiempo))
-                .Bind(QStringLiteral(":medio"), Ms(c->TiempoMedio))
-                .Bind(QStringLiteral(":mejor"), Ms(c->TiempoMejor))
-                .Bind(QStringLiteral(":vueltaMejor"), c->VueltaMejor)
-                .Bind(QStringLiteral(":salida"), c->PosicionSalida)
-                .Bind(QStringLiteral(":desviacion"), Ms(c->Desviacion))
-                .Exec();
+            insertar.Bind(sentencias[i].values).Exec();
         } catch (const std::exception &e) {
             const QString texto = QStringLiteral("Exception saving results to Dorvane: ") + platform::ExceptionText(e);
             LogCoche(c, texto, 4);
@@ -151,6 +184,7 @@ void TConfiguracion::AvisarGestor()
 
 void TConfiguracion::GuardarVueltas(int idCarrera)
 {
+    VaciarEscrituras();
     const QSqlDatabase db = BaseDatos();
     platform::SqlTransaction transaccion(db);
     GuardarVueltasEn(db, idCarrera == -1 ? run : idCarrera);
@@ -161,6 +195,14 @@ void TConfiguracion::GuardarResultadosGestor()
 {
     if (!EsGestor())
         return;
+    if (Servicios.escrituras) {
+        // Saved after every lap of a final: it waits in the queue behind the laps rather than for the lock. The
+        // manager hears of it once it is stored.
+        Servicios.escrituras->Write(SentenciasResultados(nullptr));
+        if (Servicios.escrituras->Pending() == 0)
+            AvisarGestor();
+        return;
+    }
     const QSqlDatabase db = BaseDatos();
     platform::SqlTransaction transaccion(db);
     GuardarResultadosEn(db);
@@ -170,6 +212,7 @@ void TConfiguracion::GuardarResultadosGestor()
 
 void TConfiguracion::GuardarVueltasYResultados(int idCarrera)
 {
+    VaciarEscrituras();
     const QSqlDatabase db = BaseDatos();
     platform::SqlTransaction transaccion(db);
     GuardarVueltasEn(db, idCarrera == -1 ? run : idCarrera);

@@ -44,10 +44,12 @@ void GrabarFicheroLista(const QString &path, const QStringList &lines)
 
 std::int64_t TamanoFichero(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // From the file's metadata: opening the file and closing it again would drop this process's POSIX locks on
+    // it (the database's among them).
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
         return -1;
-    return file.size();
+    return info.size();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

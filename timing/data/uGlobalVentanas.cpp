@@ -1,6 +1,7 @@
 // Colours, gradients, dialogs, list views and the settings report of a window.
 
 #include "uGlobal.h"
+#include "FileDialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -82,7 +82,7 @@ void Degradado(QPainter &painter, const QRect &rect, std::uint32_t top, std::uin
 
 QString ElegirCarpeta(const QString &start, QWidget *owner)
 {
-    return QFileDialog::getExistingDirectory(owner, QString(), start, QFileDialog::ShowDirsOnly);
+    return platform::ExistingFolder(owner, QString(), start);
 }
 
 void CopiarAlPortapapeles(const QString &text) { QApplication::clipboard()->setText(text); }

@@ -79,10 +79,19 @@ void TTTSLanguageList::Cargar(const QString &fichero)
     idiomas_.clear();
     if (!QFileInfo::exists(fichero))
         return;
+    // The file in one read: a lookup per word and section would read it again for each.
     const platform::IniFile ini(fichero);
-    for (const QString &seccion : ini.readSections()) {
+    for (const platform::IniFile::SectionValues &seccion : ini.readAll()) {
         auto idioma = std::make_unique<TTTSlanguage>();
-        idioma->Leer(ini, seccion);
+        idioma->Nombre = seccion.name;
+        for (const Palabra &p : kPalabras) {
+            const QLatin1String clave(p.clave);
+            for (const auto &[nombre, valor] : seccion.values)
+                if (nombre.compare(clave, Qt::CaseInsensitive) == 0) {
+                    idioma.get()->*p.campo = valor;
+                    break;
+                }
+        }
         idiomas_.push_back(std::move(idioma));
     }
 }

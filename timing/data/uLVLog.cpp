@@ -1,4 +1,5 @@
 #include "uLVLog.h"
+#include "FileDialogs.h"
 
 #include "Exception.h"
 #include "Translate.h"
@@ -253,6 +254,7 @@ void TFrmLOG::Copiar1Click()
 void TFrmLOG::Guardarcomo1Click()
 {
     QFileDialog dialogo(this);
+    platform::PrepareFileDialog(dialogo);
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setDefaultSuffix(QStringLiteral("log"));
     dialogo.setNameFilters({platform::Translate("Archivos de log (*.log)"),

@@ -9,8 +9,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -53,6 +55,7 @@ public:
 
     // The VUELTA insert of a lap, and its values bound to a query prepared with it.
     static QString SentenciaInsertar();
+    QList<QPair<QString, QVariant>> ValoresInsertar(int idCarrera) const;
     void BindInsertar(platform::SqlQuery &consulta, int idCarrera) const;
     // Keeping the lap's VUELTA row in step with an edit. Each runs in one transaction.
     void InsertarBD(const QSqlDatabase &db, int idCarrera) const;

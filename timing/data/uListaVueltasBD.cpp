@@ -50,16 +50,21 @@ QString TVueltaCorredor::SentenciaInsertar()
         "miembro_equipo) VALUES (:carrera, :piloto, :vuelta, :total, :tiempo, :clasificacion, :posicion, :miembro)");
 }
 
+platform::SqlBindings TVueltaCorredor::ValoresInsertar(int idCarrera) const
+{
+    return {{QStringLiteral(":carrera"), idCarrera},
+            {QStringLiteral(":piloto"), Coche ? Coche->IdPiloto : 0},
+            {QStringLiteral(":vuelta"), NumeroVuelta},
+            {QStringLiteral(":total"), qint64(TiempoAMs(TiempoTotal))},
+            {QStringLiteral(":tiempo"), qint64(TiempoAMs(TiempoVuelta))},
+            {QStringLiteral(":clasificacion"), int(Clasificacion)},
+            {QStringLiteral(":posicion"), PosicionEnVuelta},
+            {QStringLiteral(":miembro"), Miembro ? Miembro->IdPiloto : 0}};
+}
+
 void TVueltaCorredor::BindInsertar(SqlQuery &consulta, int idCarrera) const
 {
-    consulta.Bind(QStringLiteral(":carrera"), idCarrera)
-        .Bind(QStringLiteral(":piloto"), Coche ? Coche->IdPiloto : 0)
-        .Bind(QStringLiteral(":vuelta"), NumeroVuelta)
-        .Bind(QStringLiteral(":total"), qint64(TiempoAMs(TiempoTotal)))
-        .Bind(QStringLiteral(":tiempo"), qint64(TiempoAMs(TiempoVuelta)))
-        .Bind(QStringLiteral(":clasificacion"), int(Clasificacion))
-        .Bind(QStringLiteral(":posicion"), PosicionEnVuelta)
-        .Bind(QStringLiteral(":miembro"), Miembro ? Miembro->IdPiloto : 0);
+    consulta.Bind(ValoresInsertar(idCarrera));
 }
 
 void TVueltaCorredor::CargarBD(const QSqlQuery &fila, const TListaCoches &coches, bool descartarPrimera)

@@ -1,5 +1,7 @@
 #include "CanalGestor.h"
 
+#include "Prompt.h"
+
 #include "Exception.h"
 #include "Translate.h"
 #include "WaitCursor.h"
@@ -130,7 +132,14 @@ void CanalGestor::AtenderOrden(Orden orden, const QString &fichero)
     inicioAutomatico_ = orden == Orden::AutoRace;
     const QString base = fichero.left(fichero.size() - ExtensionCarrera.size() - 1);
     host_.CargarLog(base + QStringLiteral(".log"));
-    host_.CargarCarrera(fichero, orden == Orden::Inscripcion);
+    const QString refusal = host_.CargarCarrera(fichero, orden == Orden::Inscripcion);
+    if (!refusal.isEmpty()) {
+        // The manager hears of it at once, not once the operator has read the box.
+        host_.EscribirLog(QStringLiteral("Manager order refused: ") + refusal, 4);
+        Rechazar(refusal);
+        platform::ShowError(refusal);
+        return;
+    }
     host_.MostrarCarreraCargada();
     host_.LimpiarDatosSinGuardar();
     if (orden == Orden::Inscripcion)

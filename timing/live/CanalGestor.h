@@ -32,7 +32,8 @@ public:
     virtual void LimpiarSimulacion() = 0;
     virtual bool ConfirmarCarrera(const QString &fichero) = 0;
     virtual void CargarLog(const QString &ficheroLog) = 0;
-    virtual void CargarCarrera(const QString &fichero, bool inscripcion) = 0;
+    // Reads the run without showing a refusal; why it was refused, empty when it was read.
+    virtual QString CargarCarrera(const QString &fichero, bool inscripcion) = 0;
     // The displays after a run was loaded: lap statistics, video banner, the "Top 10" tab.
     virtual void MostrarCarreraCargada() = 0;
     virtual bool SesionTieneVueltas() const = 0;

@@ -1,4 +1,5 @@
 #include "ManagerServices.h"
+#include "FileDialogs.h"
 
 #include "DriverRecords.h"
 #include "Exception.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -86,8 +86,8 @@ ManagerServices::ManagerServices(TFrmMain &ventana)
     s.Salidas = salidas_.get();
     s.Gestor = enlace_.get();
     DialogoAbrir = [this](const QString &carpeta) {
-        return QFileDialog::getOpenFileName(&v_, Tr("Fichero de configuración Kolvar"), carpeta,
-                                            Tr("Fichero de Configuracion de Carrera (*.rcf)"));
+        return platform::OpenFileName(&v_, Tr("Fichero de configuración Kolvar"), carpeta,
+                                      Tr("Fichero de Configuracion de Carrera (*.rcf)"));
     };
 }
 
@@ -123,13 +123,11 @@ bool ManagerServices::ConfirmarCarrera(const QString &fichero) { return carga_.C
 
 void ManagerServices::CargarCarrera()
 {
-    try {
-        // Started by the manager with the file, the run keeps the automatic start the file asks for.
-        LeerCarrera(FicheroCarreraInicial, false);
-    } catch (const std::exception &e) {
-        // Already shown to the operator; the window starts with what could be read.
-        EscribirLog(QStringLiteral("CargarCarrera: ") + platform::ExceptionText(e), 4);
-    }
+    // Started by the manager with the file, the run keeps the automatic start the file asks for. A refusal is shown
+    // to the operator; the window starts with what could be read.
+    const QString refusal = LeerCarrera(FicheroCarreraInicial, false, true);
+    if (!refusal.isEmpty())
+        EscribirLog(QStringLiteral("CargarCarrera: ") + refusal, 4);
 }
 
 bool ManagerServices::ActivarTuberia()
@@ -192,18 +190,19 @@ bool ManagerServices::ReiniciarSesion() { return v_.ReiniciarSesion(); }
 // The race replay keeps no cars of its own yet.
 void ManagerServices::LimpiarSimulacion() {}
 
-void ManagerServices::CargarCarrera(const QString &fichero, bool inscripcion)
+QString ManagerServices::CargarCarrera(const QString &fichero, bool inscripcion)
 {
-    LeerCarrera(fichero, inscripcion);
+    const QString refusal = LeerCarrera(fichero, inscripcion, false);
     // Reading the file set the automatic start from its own key; the manager's order decides it.
     auto_start = canal_.InicioAutomatico();
+    return refusal;
 }
 
-void ManagerServices::LeerCarrera(const QString &fichero, bool inscripcion)
+QString ManagerServices::LeerCarrera(const QString &fichero, bool inscripcion, bool avisar)
 {
     // A race file is a run, not a practice per driver; a practice order makes it one again when it starts.
     Sesion().EntrenamientoPorPiloto = false;
-    carga_.CargarCarrera(fichero, inscripcion, FicheroIni);
+    return carga_.CargarCarrera(fichero, inscripcion, FicheroIni, avisar);
 }
 
 void ManagerServices::MostrarCarreraCargada()

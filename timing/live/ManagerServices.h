@@ -69,7 +69,7 @@ public:
     void RestaurarInstancia() override;
     bool ReiniciarSesion() override;
     void LimpiarSimulacion() override;
-    void CargarCarrera(const QString &fichero, bool inscripcion) override;
+    QString CargarCarrera(const QString &fichero, bool inscripcion) override;
     void MostrarCarreraCargada() override;
     bool SesionTieneVueltas() const override;
     void PrepararCarrera(bool entrenamiento, bool preguntar, bool porPiloto) override;
@@ -121,7 +121,7 @@ private:
     class SalidasCarrera;
     class EnlaceGestor;
 
-    void LeerCarrera(const QString &fichero, bool inscripcion);
+    QString LeerCarrera(const QString &fichero, bool inscripcion, bool avisar);
     TSesionCarrera &Sesion() const;
     RaceRecords Registros() const;
     QString ConexionBaseDatos() const;

@@ -82,6 +82,11 @@ ProgramaKolvar::~ProgramaKolvar() = default;
 bool ProgramaKolvar::Arrancar()
 {
     MarcarTiempo();
+    senales_ = std::make_unique<platform::TerminationSignals>();
+    QObject::connect(senales_.get(), &platform::TerminationSignals::requested, senales_.get(), [this](int senal) {
+        senalPendiente_ = senal;
+        AtenderSenal();
+    });
     if (opciones_.carpetaPrograma.isEmpty())
         CarpetaDatosPrograma();
     else
@@ -164,13 +169,28 @@ void ProgramaKolvar::CrearFormularios()
     FrmTxDebug->ProcesarDatosSerie = [main](const QByteArray &datos) { main->Contadores().ProcesarDatosSerie(datos); };
 }
 
+void ProgramaKolvar::AtenderSenal()
+{
+    if (senalPendiente_ == 0)
+        return;
+    // The window closes once it has started (its start-up step has run) and the main loop runs, so that closing
+    // saves what it saves and ends the program.
+    if (!FrmMain || EnArranque || !enBucle_) {
+        QTimer::singleShot(50, senales_.get(), [this] { AtenderSenal(); });
+        return;
+    }
+    FrmMain->TerminacionPorSenal(std::exchange(senalPendiente_, 0));
+}
+
 int ProgramaKolvar::Ejecutar()
 {
     if (!Arrancar())
         return exitCode_;
-    platform::TerminationSignals senales;
-    QObject::connect(&senales, &platform::TerminationSignals::requested, FrmMain, &TFrmMain::TerminacionPorSenal);
     QApplication::setQuitOnLastWindowClosed(true);
+    QTimer::singleShot(0, senales_.get(), [this] {
+        enBucle_ = true;
+        AtenderSenal();
+    });
     const int codigo = QApplication::exec();
     // The window's objects close the pipe's socket and its lock.
     delete FrmMain;

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <memory>
 
-namespace platform { class SingleInstance; }
+namespace platform {
+class SingleInstance;
+class TerminationSignals;
+}
 
 namespace timing {
 
@@ -39,10 +42,16 @@ public:
 
 private:
     void CrearFormularios();
+    void AtenderSenal();
 
     QStringList arguments_;
     Opciones opciones_;
     std::unique_ptr<platform::SingleInstance> instancia_;
+    // From the very start, before the pipe and the guards exist: a signal during start-up ends the program through
+    // its close once start-up is done, so that nothing it made is left behind.
+    std::unique_ptr<platform::TerminationSignals> senales_;
+    int senalPendiente_ = 0;
+    bool enBucle_ = false;  // the main loop runs
     QStringList creados_;
     bool finSolicitado_ = false;
     int exitCode_ = 0;

@@ -1,4 +1,5 @@
 #include "RaceDialogsWindow.h"
+#include "FileDialogs.h"
 
 #include "Translate.h"
 #include "uAjustes.h"
@@ -31,6 +32,7 @@ int DialogosVentana::Relanzar(const QString &descripcion, bool practica, bool ha
 QString DialogosVentana::ElegirFicheroCarrera()
 {
     QFileDialog dialogo(&ventana_, Tr("Guardar carrera"), CarpetaDatos, Tr("Carreras Kolvar (*.rcf)"));
+    platform::PrepareFileDialog(dialogo);
     dialogo.setObjectName(QStringLiteral("SaveDialog1"));
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setDefaultSuffix(QStringLiteral("rcf"));

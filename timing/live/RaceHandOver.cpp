@@ -62,23 +62,27 @@ bool RaceHandOver::ConfirmarCarrera(const QString &fichero)
     return true;
 }
 
-void RaceHandOver::CargarCarrera(const QString &fichero, bool inscripcion, const QString &ficheroIni)
+QString RaceHandOver::CargarCarrera(const QString &fichero, bool inscripcion, const QString &ficheroIni, bool avisar)
 {
     WaitCursor cursor;
-    if (!LeerDefinicion(fichero, inscripcion, ficheroIni))
-        return;
-    try {
-        RecargarVueltas();
-    } catch (const std::exception &e) {
-        platform::ShowError(Tr("No se ha podido procesar la información de vueltas. Revise el fichero de "
-                               "configuracion de carrera. ") +
-                            platform::ExceptionText(e));
-        throw;
+    QString error = LeerDefinicion(fichero, inscripcion, ficheroIni);
+    if (error.isEmpty()) {
+        try {
+            RecargarVueltas();
+            host_.RedibujarGrafica();
+            return {};
+        } catch (const std::exception &e) {
+            error = Tr("No se ha podido procesar la información de vueltas. Revise el fichero de configuracion de "
+                       "carrera. ") +
+                    platform::ExceptionText(e);
+        }
     }
-    host_.RedibujarGrafica();
+    if (avisar)
+        platform::ShowError(error);
+    return error;
 }
 
-bool RaceHandOver::LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni)
+QString RaceHandOver::LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni)
 {
     try {
         // A registration session keeps its laps and cars while the new file is read.
@@ -89,11 +93,9 @@ bool RaceHandOver::LeerDefinicion(const QString &fichero, bool inscripcion, cons
         CargarTextosEtapa(ficheroIni);
         host_.OrdenarYClasificar();
         AvisarPilotosAjenos();
-        return true;
+        return {};
     } catch (const std::exception &e) {
-        platform::ShowError(Tr("No se ha podido procesar el fichero de configuración. ") +
-                            platform::ExceptionText(e));
-        return false;
+        return Tr("No se ha podido procesar el fichero de configuración. ") + platform::ExceptionText(e);
     }
 }
 
@@ -205,11 +207,10 @@ void RaceHandOver::BtnAbrirCarreraClick(const QString &ficheroIni)
     if (fichero.isEmpty() || !ConfirmarCarrera(fichero))
         return;
     host_.LimpiarEntrenamiento();
-    try {
-        CargarCarrera(fichero, false, ficheroIni);
-    } catch (const std::exception &e) {
-        // Already shown to the operator.
-        host_.EscribirLog(QStringLiteral("BtnAbrirCarreraClick: ") + platform::ExceptionText(e), 4);
+    // A refusal was shown to the operator.
+    const QString error = CargarCarrera(fichero, false, ficheroIni);
+    if (!error.isEmpty()) {
+        host_.EscribirLog(QStringLiteral("BtnAbrirCarreraClick: ") + error, 4);
         return;
     }
     host_.CargarLog(host_.NombreBase() + QStringLiteral(".log"));

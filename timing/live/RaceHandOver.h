@@ -71,13 +71,15 @@ public:
 
     // Makes the file current and, for a run already raced, asks whether to reopen it.
     bool ConfirmarCarrera(const QString &fichero);
-    // Reads the run; a lap reload that fails is reported and thrown on.
-    void CargarCarrera(const QString &fichero, bool inscripcion, const QString &ficheroIni);
+    // Reads the run. A file or a lap reload that is refused gives why (empty when loaded), shown to the operator
+    // too when `avisar`.
+    QString CargarCarrera(const QString &fichero, bool inscripcion, const QString &ficheroIni, bool avisar = true);
     // The race window's open command.
     void BtnAbrirCarreraClick(const QString &ficheroIni);
 
 private:
-    bool LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni);
+    // Why the file was refused; empty when it was read.
+    QString LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni);
     // Tells the operator which cars' drivers the database does not have.
     void AvisarPilotosAjenos();
     void CargarTextosEtapa(const QString &ficheroIni);

@@ -4,6 +4,8 @@
 #include "Exception.h"
 #include "ManagerServices.h"
 #include "RaceRecords.h"
+#include "SqlWriteQueue.h"
+#include "TimingDatabase.h"
 #include "uCoche.h"
 #include "uDBPiloto.h"
 #include "uFrmMain.h"
@@ -36,25 +38,31 @@ void RaceStoreWindow::Guardar(const char *que, const std::function<void(const QS
     }
 }
 
+void RaceStoreWindow::Escribir(const platform::SqlStatement &sentencia)
+{
+    if (FrmPilotos)
+        FrmPilotos->BaseDatos().Escrituras().Write(sentencia.sql, sentencia.values);
+}
+
 void RaceStoreWindow::GuardarVuelta(int idCarrera, const TVueltaCorredor &vuelta)
 {
-    Guardar("Error saving lap", [&](const QString &c) { RaceRecords(c).GuardarVuelta(idCarrera, vuelta); });
+    Escribir(RaceRecords::SentenciaVuelta(idCarrera, vuelta));
 }
 
 void RaceStoreWindow::GuardarFechaCarrera(int idCarrera, const QDateTime &hora)
 {
-    Guardar("Error saving race start", [&](const QString &c) { RaceRecords(c).GuardarFechaCarrera(idCarrera, hora); });
+    Escribir(RaceRecords::SentenciaFechaCarrera(idCarrera, hora));
 }
 
 void RaceStoreWindow::GuardarFechaFinCarrera(int idCarrera, const QDateTime &hora)
 {
-    Guardar("Error saving race end", [&](const QString &c) { RaceRecords(c).GuardarFechaFinCarrera(idCarrera, hora); });
+    Escribir(RaceRecords::SentenciaFechaFinCarrera(idCarrera, hora));
 }
 
 void RaceStoreWindow::GuardarMejorTiempo(const TCoche &coche)
 {
     if (coche.IdPiloto > 0)
-        Guardar("Error saving best time", [&](const QString &c) { DriverRecords(c).GuardarMejorTiempo(coche); });
+        Escribir(DriverRecords::SentenciaMejorTiempo(coche));
 }
 
 void RaceStoreWindow::GuardarRecordPiloto(const TCoche &coche) { GuardarMejorTiempo(coche); }

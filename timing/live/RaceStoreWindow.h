@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace platform { struct SqlStatement; }
+
 namespace timing {
 
 class DriverRecords;
@@ -32,6 +34,9 @@ private:
     QString Conexion() const;
     // Runs one store; a failure is logged and the race goes on (the end of the session stores everything again).
     void Guardar(const char *que, const std::function<void(const QString &conexion)> &guardar);
+    // A write of the running race: it never waits for another program's lock and is never lost (the database's
+    // queue of writes keeps it in order until it is stored).
+    void Escribir(const platform::SqlStatement &sentencia);
     // The drivers table on the connection, kept with its prepared statements: each unknown transponder looks
     // its driver up.
     DriverRecords &Pilotos(const QString &conexion);

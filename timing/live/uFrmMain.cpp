@@ -1,5 +1,7 @@
 #include "uFrmMain.h"
 
+#include "SqlWriteQueue.h"
+
 #include "uFrmListaVueltas.h"
 
 #include "DisplayGamma.h"
@@ -263,6 +265,8 @@ bool TFrmMain::AbrirBaseDatos()
     try {
         EscribirLog(QStringLiteral("Creando ventana de pilotos"), 6);
         auto *pilotos = new TFrmPilotos(AjustesBaseDatos(), FicheroIni, this);
+        connect(&pilotos->BaseDatos().Escrituras(), &platform::SqlWriteQueue::stateChanged, this,
+                &TFrmMain::MostrarEstadoBaseDatos);
         if (!pilotos->AbrirBaseDatos())
             return false;
         directorioPilotos_ = std::make_unique<DriverRecords>(pilotos->DB().connectionName());

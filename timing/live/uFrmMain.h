@@ -297,6 +297,8 @@ public:
 
     // Lap-counter status and device events (uFrmMainEstado.cpp).
     void MostrarEstadoContador(bool conectado, const QString &texto);
+    // The database's queue of writes: how many wait, and whether another program holds the lock.
+    void MostrarEstadoBaseDatos(int pendientes, bool ocupada);
     void DetectorIniciado();
     void DetectorDetenido(std::int64_t ms);
     void LapcounterWarnTimerTimer();
@@ -368,6 +370,8 @@ public:
     QLabel *LuzVerde = nullptr;
     QLabel *LuzRoja = nullptr;
     QLabel *imgLapcounterWarning = nullptr;
+    // Shown while writes of the race wait for another program's lock on the database.
+    QLabel *LabelBaseDatos = nullptr;
     QWidget *Panel1 = nullptr;
     QLabel *lDescripcion = nullptr;
     QLabel *lVueltas = nullptr;

@@ -24,6 +24,15 @@ void TFrmMain::MostrarEstadoContador(bool conectado, const QString &texto)
     LuzRoja->setVisible(!conectado);
 }
 
+void TFrmMain::MostrarEstadoBaseDatos(int pendientes, bool ocupada)
+{
+    // The race goes on: the writes are kept in order and stored as soon as the lock frees.
+    LabelBaseDatos->setVisible(ocupada || pendientes > 0);
+    LabelBaseDatos->setText(Tr("Base de datos ocupada: %1 datos de carrera en espera").arg(pendientes));
+    LabelBaseDatos->setToolTip(Tr("Otro programa bloquea la base de datos. Las vueltas se guardan en orden en "
+                                  "cuanto la libere; no se pierde ninguna."));
+}
+
 void TFrmMain::DetectorIniciado()
 {
     EscribirLog(QStringLiteral("Detector Iniciado"), 3);

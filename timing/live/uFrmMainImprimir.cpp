@@ -1,6 +1,7 @@
 // Printing the classification from the race window.
 
 #include "Prompt.h"
+#include "FileDialogs.h"
 #include "LiveServices.h"
 #include "ResultsLink.h"
 #include "Translate.h"
@@ -96,8 +97,8 @@ void TFrmMain::BtnImprimirClick()
     TDestinoImpresion salida = *destino;
     if (salida.tipo == TDestinoImpresion::Pdf) {
         QFileDialog dialogo(this, Tr("Imprimir"), CarpetaDatos, Tr("Ficheros PDF (*.pdf)"));
+        platform::PrepareFileDialog(dialogo);
         dialogo.setObjectName(QStringLiteral("SavePdf"));
-        dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
         dialogo.setAcceptMode(QFileDialog::AcceptSave);
         dialogo.setDefaultSuffix(QStringLiteral("pdf"));
         if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())

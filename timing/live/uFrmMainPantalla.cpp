@@ -228,10 +228,14 @@ void TFrmMain::CrearBarraHerramientas()
     imgLapcounterWarning = Etiqueta(estado, "imgLapcounterWarning");
     imgLapcounterWarning->setText(QStringLiteral("\u26A0"));
     imgLapcounterWarning->hide();
+    LabelBaseDatos = Etiqueta(estado, "LabelBaseDatos");
+    LabelBaseDatos->setStyleSheet(QStringLiteral("background:#d00000;color:white;padding:1px 4px"));
+    LabelBaseDatos->hide();
     estadoLayout->addWidget(LuzVerde);
     estadoLayout->addWidget(LuzRoja);
     estadoLayout->addWidget(LabelContador);
     estadoLayout->addWidget(imgLapcounterWarning);
+    estadoLayout->addWidget(LabelBaseDatos);
     ToolBar1->addWidget(estado);
     MostrarEstadoContador(false, QString());
 }

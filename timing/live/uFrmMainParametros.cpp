@@ -9,6 +9,7 @@
 #include "RaceControl.h"
 #include "RaceRecords.h"
 #include "ReplayControls.h"
+#include "SqlWriteQueue.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uClases.h"
@@ -240,8 +241,10 @@ void TFrmMain::NuevaConfiguracion()
     if (!enlaceVentana_)
         enlaceVentana_ = std::make_unique<EnlaceVentana>(*this);
     ServiciosCarrera servicios;
-    if (FrmPilotos)
+    if (FrmPilotos) {
         servicios.conexion = FrmPilotos->DB().connectionName();
+        servicios.escrituras = &FrmPilotos->BaseDatos().Escrituras();
+    }
     servicios.pilotos = directorioPilotos_.get();
     servicios.ventana = enlaceVentana_.get();
     servicios.live = serviciosLive_.get();
@@ -553,16 +556,13 @@ void TFrmMain::GuardarRecordCircuito()
 {
     if (!FrmPilotos)
         return;
-    try {
-        RaceRecords registros(FrmPilotos->DB().connectionName());
-        const TListaRecords &records = Sesion().RecordsPista;
-        if (records.Count() == 0)
-            registros.GuardarRecordCircuito(IdCircuitoActual, QString(), 0);
-        else
-            registros.GuardarRecordCircuito(IdCircuitoActual, records[0]->Nombre, records[0]->Tiempo);
-    } catch (const std::exception &e) {
-        EscribirLog(platform::ExceptionText(e), 4);
-    }
+    // A track record comes with a lap: it waits with the race's other writes rather than for the lock.
+    const TListaRecords &records = Sesion().RecordsPista;
+    const platform::SqlStatement s =
+        records.Count() == 0 ? RaceRecords::SentenciaRecordCircuito(IdCircuitoActual, QString(), 0)
+                             : RaceRecords::SentenciaRecordCircuito(IdCircuitoActual, records[0]->Nombre,
+                                                                    records[0]->Tiempo);
+    FrmPilotos->BaseDatos().Escrituras().Write(s.sql, s.values);
 }
 
 bool TFrmMain::ReiniciarSesion()

@@ -45,7 +45,8 @@ public:
     {
         if (v_.Configuracion().Servicios.conexion.isEmpty())
             return nullptr;
-        almacen_ = std::make_unique<SqlLapRowStore>(v_.Configuracion().BaseDatos());
+        almacen_ = std::make_unique<SqlLapRowStore>(v_.Configuracion().BaseDatos(),
+                                                    v_.Configuracion().Servicios.escrituras);
         return almacen_.get();
     }
     void CalcularVueltasRapidas(TCoche &coche) override { v_.Carrera->Clasificacion.CalcularVueltasRapidas(coche); }

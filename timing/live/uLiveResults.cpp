@@ -261,6 +261,15 @@ void TLiveResults::EnviarMensaje(const QString &texto)
         host_.EscribirLog(QStringLiteral("LIVE message of %1 bytes not sent: too long").arg(texto.toUtf8().size()), 4);
         return;
     }
+    const qint64 esperando = socket_.bytesToWrite();
+    if (esperando + trama.size() > MaxPendiente) {
+        host_.EscribirLog(QStringLiteral("LIVE server does not read (%1 bytes wait for it): connection closed")
+                              .arg(esperando),
+                          4);
+        // The disconnection runs the retries, as any other.
+        socket_.abort();
+        return;
+    }
     socket_.write(trama);
 }
 

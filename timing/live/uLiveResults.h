@@ -41,6 +41,8 @@ public:
     static inline const QString ServidorPorDefecto;  // no public service: an account names its server
     static constexpr int PuertoPorDefecto = 7081;
     static constexpr int MaxMensaje = 65535;
+    // Bytes that may wait for a server that does not read; beyond them the connection is closed (and retried).
+    static constexpr qint64 MaxPendiente = 1 << 20;
 
     explicit TLiveResults(LiveResultsHost &host, QObject *parent = nullptr);
     ~TLiveResults() override;

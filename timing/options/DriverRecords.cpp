@@ -498,13 +498,19 @@ void DriverRecords::GuardarTransponders(const TCoche &coche)
     }
 }
 
-void DriverRecords::GuardarMejorTiempo(const TCoche &coche)
+platform::SqlStatement DriverRecords::SentenciaMejorTiempo(const TCoche &coche)
 {
     const qint64 ms = AMs(coche.MejorPersonal);
-    SqlExec(DB(), QStringLiteral("UPDATE PILOTO SET MejorTiempo=:ms, FechaMejorTiempo=:fecha WHERE piloto_id=:id"),
+    return {QStringLiteral("UPDATE PILOTO SET MejorTiempo=:ms, FechaMejorTiempo=:fecha WHERE piloto_id=:id"),
             {{QStringLiteral(":ms"), ms},
              {QStringLiteral(":fecha"), ms == 0 ? QString(QLatin1String("")) : coche.FechaMejorPersonal},
-             {QStringLiteral(":id"), coche.IdPiloto}});
+             {QStringLiteral(":id"), coche.IdPiloto}}};
+}
+
+void DriverRecords::GuardarMejorTiempo(const TCoche &coche)
+{
+    const platform::SqlStatement s = SentenciaMejorTiempo(coche);
+    SqlExec(DB(), s.sql, s.values);
 }
 
 void DriverRecords::UpdateTxRegistration_CM(const TCoche *coche)

@@ -4,6 +4,7 @@
 // window; the drivers window owns one and forwards to it.
 
 #include "RaceDataServices.h"
+#include "SqlQuery.h"
 
 #include <QList>
 #include <QPair>
@@ -55,6 +56,8 @@ public:
     void CargarMiembrosEquipo(TCoche &equipo);
     void AsignarClase(TCoche &coche, int idClase) const;
     void GuardarMejorTiempo(const TCoche &coche);
+    // Its statement, for the queue of writes that never wait for a lock.
+    static platform::SqlStatement SentenciaMejorTiempo(const TCoche &coche);
     void UpdateTxRegistration_CM(const TCoche *coche);
     void InsertarInscripcion(TCoche &coche, int idPrueba);
     void ListaPilotos(QStringList &lista);

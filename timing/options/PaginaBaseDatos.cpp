@@ -1,4 +1,5 @@
 #include "PaginaBaseDatos.h"
+#include "FileDialogs.h"
 
 #include "ConnectionString.h"
 #include "IniFile.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +46,7 @@ TPaginaBaseDatos::TPaginaBaseDatos(TPaginaAjustes *p, QObject *parent) : QObject
 {
     BaseDatos = []() -> TimingDatabase * { return FrmPilotos ? &FrmPilotos->BaseDatos() : nullptr; };
     CarreraEnCurso = [] { return false; };
-    ElegirCarpeta = [p](const QString &actual) { return QFileDialog::getExistingDirectory(p, QString(), actual); };
+    ElegirCarpeta = [p](const QString &actual) { return platform::ExistingFolder(p, QString(), actual); };
     Reiniciar = &TPaginaBaseDatos::ReiniciarPrograma;
     FicheroAjustes = [] { return FicheroIni; };
 

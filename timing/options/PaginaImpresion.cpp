@@ -1,4 +1,5 @@
 #include "PaginaImpresion.h"
+#include "FileDialogs.h"
 
 #include "PaginaAjustes.h"
 #include "Paths.h"
@@ -7,7 +8,6 @@
 #include "uAjustes.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +27,8 @@ TPaginaImpresion::TPaginaImpresion(TAjustes &edicion, TPaginaAjustes *p, QObject
 {
     Impresoras = [] { return QPrinterInfo::availablePrinterNames(); };
     ElegirLogo = [p](const QString &actual) {
-        return QFileDialog::getOpenFileName(p, QString(), actual,
-                                            QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.gif)"));
+        return platform::OpenFileName(p, QString(), actual,
+                                      QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.gif)"));
     };
     ELogoprint = new QLineEdit(p);
     ELogoprint->setObjectName(QStringLiteral("ELogoprint"));

@@ -1,4 +1,5 @@
 #include "PaginasRed.h"
+#include "FileDialogs.h"
 
 #include "Exception.h"
 #include "PaginaAjustes.h"
@@ -67,8 +68,8 @@ TPaginasRed::TPaginasRed(TAjustes &edicion, TPaginaAjustes *live, TPaginaAjustes
     };
     PedirFicheroWeb = [](const QString &actual, const QString &filtro) {
         QFileDialog dialogo(QApplication::activeWindow(), QString(), actual, filtro);
+        platform::PrepareFileDialog(dialogo);
         dialogo.setObjectName(QStringLiteral("SaveHTML"));
-        dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
         dialogo.setAcceptMode(QFileDialog::AcceptSave);
         if (!actual.isEmpty())
             dialogo.selectFile(actual);

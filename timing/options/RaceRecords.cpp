@@ -62,11 +62,27 @@ bool RaceRecords::CarreraTieneVueltas(int idCarrera)
                                 {{QStringLiteral(":carrera"), idCarrera}}) > 0;
 }
 
+platform::SqlStatement RaceRecords::SentenciaVuelta(int idCarrera, const TVueltaCorredor &vuelta)
+{
+    return {TVueltaCorredor::SentenciaInsertar(), vuelta.ValoresInsertar(idCarrera)};
+}
+
+platform::SqlStatement RaceRecords::SentenciaFechaCarrera(int idCarrera, const QDateTime &fecha)
+{
+    return {QStringLiteral("UPDATE CARRERA SET fecha=:fecha where carrera_id=:carrera"),
+            {{QStringLiteral(":fecha"), platform::SqlDateValue(fecha)}, {QStringLiteral(":carrera"), idCarrera}}};
+}
+
+platform::SqlStatement RaceRecords::SentenciaFechaFinCarrera(int idCarrera, const QDateTime &fecha)
+{
+    return {QStringLiteral("UPDATE CARRERA SET fecha_fin=:fecha where carrera_id=:carrera"),
+            {{QStringLiteral(":fecha"), platform::SqlDateValue(fecha)}, {QStringLiteral(":carrera"), idCarrera}}};
+}
+
 void RaceRecords::GuardarVuelta(int idCarrera, const TVueltaCorredor &vuelta)
 {
-    SqlQuery insertar(DB(), TVueltaCorredor::SentenciaInsertar());
-    vuelta.BindInsertar(insertar, idCarrera);
-    insertar.Exec();
+    const platform::SqlStatement s = SentenciaVuelta(idCarrera, vuelta);
+    SqlExec(DB(), s.sql, s.values);
 }
 
 void RaceRecords::CargarResultadosCarrera(TConfiguracion &config)
@@ -91,14 +107,14 @@ void RaceRecords::CargarResultadosCarrera(TConfiguracion &config)
 
 void RaceRecords::GuardarFechaCarrera(int idCarrera, const QDateTime &fecha)
 {
-    SqlExec(DB(), QStringLiteral("UPDATE CARRERA SET fecha=:fecha where carrera_id=:carrera"),
-            {{QStringLiteral(":fecha"), platform::SqlDateValue(fecha)}, {QStringLiteral(":carrera"), idCarrera}});
+    const platform::SqlStatement s = SentenciaFechaCarrera(idCarrera, fecha);
+    SqlExec(DB(), s.sql, s.values);
 }
 
 void RaceRecords::GuardarFechaFinCarrera(int idCarrera, const QDateTime &fecha)
 {
-    SqlExec(DB(), QStringLiteral("UPDATE CARRERA SET fecha_fin=:fecha where carrera_id=:carrera"),
-            {{QStringLiteral(":fecha"), platform::SqlDateValue(fecha)}, {QStringLiteral(":carrera"), idCarrera}});
+    const platform::SqlStatement s = SentenciaFechaFinCarrera(idCarrera, fecha);
+    SqlExec(DB(), s.sql, s.values);
 }
 
 void RaceRecords::LeerFechasCarrera(int idCarrera, QDateTime &inicio, QDateTime &fin)
@@ -181,14 +197,19 @@ void RaceRecords::EliminarDatosCircuito(int idCircuito, const std::function<void
     t.Commit();
 }
 
-void RaceRecords::GuardarRecordCircuito(int idCircuito, const QString &titular, double tiempo)
+platform::SqlStatement RaceRecords::SentenciaRecordCircuito(int idCircuito, const QString &titular, double tiempo)
 {
-    SqlExec(DB(),
-            QStringLiteral("UPDATE CIRCUITO SET piloto_mejor_tiempo=:titular, mejor_tiempo=:ms WHERE "
+    return {QStringLiteral("UPDATE CIRCUITO SET piloto_mejor_tiempo=:titular, mejor_tiempo=:ms WHERE "
                            "circuito_id=:circuito"),
             {{QStringLiteral(":titular"), titular},
              {QStringLiteral(":ms"), qint64(TiempoAMs(tiempo))},
-             {QStringLiteral(":circuito"), idCircuito}});
+             {QStringLiteral(":circuito"), idCircuito}}};
+}
+
+void RaceRecords::GuardarRecordCircuito(int idCircuito, const QString &titular, double tiempo)
+{
+    const platform::SqlStatement s = SentenciaRecordCircuito(idCircuito, titular, tiempo);
+    SqlExec(DB(), s.sql, s.values);
 }
 
 int RaceRecords::VueltasEntrenamiento(int idPiloto, int idCircuito)

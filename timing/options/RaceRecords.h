@@ -3,6 +3,8 @@
 // The drivers window's operations on the race and practice tables: a run's laps, stored results and dates, the
 // practice marks and deletions, and the circuit record. They need no window; the drivers window owns one.
 
+#include "SqlQuery.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,6 +23,12 @@ public:
     explicit RaceRecords(QString conexion);
 
     QSqlDatabase DB() const;
+
+    // The statements of the writes below, for the queue of writes that never wait for a lock.
+    static platform::SqlStatement SentenciaVuelta(int idCarrera, const TVueltaCorredor &vuelta);
+    static platform::SqlStatement SentenciaFechaCarrera(int idCarrera, const QDateTime &fecha);
+    static platform::SqlStatement SentenciaFechaFinCarrera(int idCarrera, const QDateTime &fecha);
+    static platform::SqlStatement SentenciaRecordCircuito(int idCircuito, const QString &titular, double tiempo);
 
     bool CarreraTieneVueltas(int idCarrera);
     void GuardarVuelta(int idCarrera, const TVueltaCorredor &vuelta);

@@ -3,7 +3,8 @@
 #include "ConnectionString.h"
 #include "IniFile.h"
 #include "Prompt.h"
-#include "SqlBackup.h"
+#include "SqlIntegrity.h"
+#include "SqlWriteQueue.h"
 #include "Translate.h"
 #include "uDataModel.h"
 
@@ -14,9 +15,24 @@
 
 namespace timing {
 
-TimingDatabase::TimingDatabase(TimingDatabaseSetup setup) : setup_(std::move(setup)) {}
+TimingDatabase::TimingDatabase(TimingDatabaseSetup setup)
+    : setup_(std::move(setup)),
+      escrituras_(std::make_unique<platform::SqlWriteQueue>([this] { return DB(); },
+                                                            FicheroPendientes(RutaBaseDatos())))
+{
+    escrituras_->log = [this](const QString &texto, int nivel) { Log(texto, nivel); };
+}
 
-TimingDatabase::~TimingDatabase() = default;
+TimingDatabase::~TimingDatabase()
+{
+    // What still waits is stored now if the lock allows; otherwise the journal keeps it for the next start.
+    if (escrituras_->Pending() > 0 && !escrituras_->Flush())
+        Log(QStringLiteral("%1 database writes left in %2 for the next start")
+                .arg(escrituras_->Pending())
+                .arg(escrituras_->JournalPath()),
+            4);
+    escrituras_.reset();
+}
 
 void TimingDatabase::Log(const QString &text, int level) const
 {
@@ -98,6 +114,10 @@ void TimingDatabase::Conectar(const QString &cadenaLeida)
         ComprobarIntegridad(connection->Database(), ruta);
     manager::TDataModel(connection->Database()).ComprobarEsquema();
     db_ = std::move(connection);
+    if (!diarioAbierto_) {
+        diarioAbierto_ = true;
+        escrituras_->OpenJournal();
+    }
 }
 
 void TimingDatabase::ComprobarIntegridad(const QSqlDatabase &db, const QString &ruta)
@@ -105,44 +125,19 @@ void TimingDatabase::ComprobarIntegridad(const QSqlDatabase &db, const QString &
     // Asked once per file and run: the retry with the default connection opens the same file again.
     if (integridadAceptada_ == ruta)
         return;
-    const QString fallo = FalloIntegridad(db);
-    if (fallo.isEmpty())
-        return;
-    Log(QStringLiteral("Database integrity check failed: ") + fallo, 4);
-    // A copy of the file as it is, before anything writes to it.
-    QString copia;
-    QString texto;
-    try {
-        copia = platform::FreeBackupPath(ruta);
-        platform::BackupDatabase(db, copia);
-        Log(QStringLiteral("Copy of the damaged database kept in ") + copia, 4);
-        texto = platform::Translate("La base de datos %1 está dañada (%2). Se ha guardado una copia en %3. ¿Desea "
-                                    "continuar con ella? Si no, la aplicación se cerrará.")
-                    .arg(ruta, fallo, copia);
-    } catch (const std::exception &e) {
-        Log(QStringLiteral("No copy of the damaged database: ") + platform::ExceptionText(e), 4);
-        texto = platform::Translate("La base de datos %1 está dañada (%2) y no se ha podido guardar una copia (%3). "
-                                    "¿Desea continuar con ella? Si no, la aplicación se cerrará.")
-                    .arg(ruta, fallo, platform::ExceptionText(e));
-    }
-    if (platform::Prompt(platform::PromptKind::Warning, texto, {platform::Button::Yes, platform::Button::No}) !=
-        platform::Button::Yes)
-        throw BaseDatosDanadaRechazada(texto);
+    static const platform::DamagedDatabaseQuestion pregunta{
+        "La base de datos %1 está dañada (%2). Se ha guardado una copia en %3. ¿Desea continuar con ella? Si no, la "
+        "aplicación se cerrará.",
+        "La base de datos %1 está dañada (%2) y no se ha podido guardar una copia (%3). ¿Desea continuar con ella? Si "
+        "no, la aplicación se cerrará."};
+    if (!platform::AcceptDatabaseIntegrity(db, ruta, pregunta, setup_.log))
+        throw BaseDatosDanadaRechazada(platform::Translate("La base de datos %1 está dañada.").arg(ruta));
     integridadAceptada_ = ruta;
 }
 
 QString FalloIntegridad(const QSqlDatabase &db)
 {
-    // quick_check reads every page but skips the costly index cross-checks of integrity_check.
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        return q.lastError().text();
-    QStringList mensajes;
-    while (q.next() && mensajes.size() < 5)
-        mensajes << q.value(0).toString();
-    if (mensajes == QStringList{QStringLiteral("ok")})
-        return {};
-    return mensajes.isEmpty() ? QStringLiteral("quick_check gave no result") : mensajes.join(QStringLiteral("; "));
+    return platform::IntegrityFaults(db).join(QStringLiteral("; "));
 }
 
 void TimingDatabase::CrearSiFalta(const QString &ruta)

@@ -13,6 +13,7 @@
 
 namespace platform {
 class IniFile;
+class SqlWriteQueue;
 }
 
 namespace timing {
@@ -58,6 +59,12 @@ public:
     // A copy of the settings, for a connection of another thread.
     platform::SqlConnectionSettings Ajustes() const;
 
+    // The writes of a running race (laps, dates, bests): never waiting for another program's lock, kept in order
+    // and in a journal beside the database until they are stored. What a previous run left there is stored once
+    // the database has opened.
+    platform::SqlWriteQueue &Escrituras() { return *escrituras_; }
+    static QString FicheroPendientes(const QString &rutaBaseDatos) { return rutaBaseDatos + QStringLiteral(".pending"); }
+
 private:
     void Conectar(const QString &cadena);
     // SQLite's quick check; a damaged file is copied and the operator chooses to go on or stop.
@@ -67,6 +74,8 @@ private:
 
     TimingDatabaseSetup setup_;
     std::unique_ptr<platform::SqlConnection> db_;
+    std::unique_ptr<platform::SqlWriteQueue> escrituras_;
+    bool diarioAbierto_ = false;
     QString cadena_;
     bool creacionRechazada_ = false;
     QString integridadAceptada_;

@@ -1,4 +1,5 @@
 #include "uFrmCircuito.h"
+#include "FileDialogs.h"
 
 #include "CircuitPicture.h"
 #include "Exception.h"
@@ -10,7 +11,6 @@
 #include "Translate.h"
 #include "WidgetTranslation.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -71,7 +71,7 @@ TFrmCircuito::TFrmCircuito(QSqlDatabase db, const QString &carpetaDatos, QWidget
     setObjectName(QStringLiteral("FrmCircuito"));
     Traducible(this, "Circuito");
     ElegirFichero = [this] {
-        return QFileDialog::getOpenFileName(
+        return platform::OpenFileName(
             this, QString(), QStringLiteral("."),
             QStringLiteral("Kolvar Track Designer Layout (*.rcp) (*.rcp);;Kolvar Track Simulator (*.kts) "
                            "(*.kts);;Image file (*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp)"));

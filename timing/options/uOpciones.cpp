@@ -1,4 +1,5 @@
 #include "uOpciones.h"
+#include "FileDialogs.h"
 
 #include "Exception.h"
 #include "PaginaAjustes.h"
@@ -342,8 +343,8 @@ void TFrmOpciones::GuardarComo(const QString &fichero)
 
 void TFrmOpciones::BCargarClick()
 {
-    const QString fichero = QFileDialog::getOpenFileName(this, {}, QStringLiteral("."),
-                                                         Tr("Ficheros de configuracion (*.ini)"));
+    const QString fichero = platform::OpenFileName(this, {}, QStringLiteral("."),
+                                                   Tr("Ficheros de configuracion (*.ini)"));
     if (!fichero.isEmpty())
         CargarDesde(fichero);
 }
@@ -351,6 +352,7 @@ void TFrmOpciones::BCargarClick()
 void TFrmOpciones::BGuardarClick()
 {
     QFileDialog dialogo(this, {}, QFileInfo(FicheroIni).absolutePath(), Tr("Fichero de configuracion (*.ini)"));
+    platform::PrepareFileDialog(dialogo);
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setDefaultSuffix(QStringLiteral("ini"));
     if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())

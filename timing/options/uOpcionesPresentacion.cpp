@@ -1,6 +1,7 @@
 // The colour, monitor, presentation, lap-control, race-control and relay pages of the options window.
 
 #include "PaginaAjustes.h"
+#include "FileDialogs.h"
 #include "Paths.h"
 #include "ReglasOpciones.h"
 #include "WidgetHelpers.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -264,7 +264,7 @@ void TFrmOpciones::CrearPaginaMonitor(TPaginaAjustes *p)
     p->fila({}, examinar);
     p->fila({}, imagen);
     connect(examinar, &QPushButton::clicked, this, [this, logo, &m] {
-        const QString f = QFileDialog::getOpenFileName(
+        const QString f = platform::OpenFileName(
             this, {}, logo->text(),
             QStringLiteral("All (*.jpg;*.jpeg;*.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)")
                 .replace(QLatin1Char(';'), QLatin1Char(' ')).replace(QStringLiteral("  "), QStringLiteral(";;")));
@@ -475,8 +475,8 @@ void TFrmOpciones::CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes
         AplicarMonitorEditado();
     });
     connect(elegir, &QPushButton::clicked, this, [this, fichero, &m] {
-        const QString f = QFileDialog::getOpenFileName(this, {}, fichero->text(),
-                                                       QStringLiteral("Images (*.jpg *.jpeg *.bmp *.png)"));
+        const QString f = platform::OpenFileName(this, {}, fichero->text(),
+                                                 QStringLiteral("Images (*.jpg *.jpeg *.bmp *.png)"));
         if (f.isEmpty())
             return;
         fichero->setText(f);

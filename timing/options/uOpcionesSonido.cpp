@@ -2,6 +2,7 @@
 // switch, voice, rate and volume bars, the test text, and the announcement texts' defaults.
 
 #include "PaginaAjustes.h"
+#include "FileDialogs.h"
 #include "Prompt.h"
 #include "SoundServices.h"
 #include "Translate.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,7 +134,7 @@ void TFrmOpciones::CrearPaginasSonidos(TPaginaAjustes *primera, TPaginaAjustes *
         connect(campo, &QLineEdit::textChanged, campo, [campo](const QString &t) { campo->setToolTip(t); });
         connect(elegir, &QToolButton::clicked, this, [this, campo, &alarma] {
             const QString fichero =
-                QFileDialog::getOpenFileName(this, {}, {}, Tr("Ficheros de sonido") + QStringLiteral(" (*.wav)"));
+                platform::OpenFileName(this, {}, {}, Tr("Ficheros de sonido") + QStringLiteral(" (*.wav)"));
             if (!fichero.isEmpty()) {
                 alarma.Sound = fichero;
                 campo->setText(fichero);

@@ -1,4 +1,5 @@
 #include "uSplash.h"
+#include "FileDialogs.h"
 
 #include "Prompt.h"
 #include "Translate.h"
@@ -151,8 +152,8 @@ void TSplash::TntSpeedButton1Click()
     if (!platform::AskYesNo(pregunta))
         return;
     QFileDialog dialogo(this, platform::Translate("Helpdesk report"), CarpetaDatos, QStringLiteral("Zip files (*.zip)"));
+    platform::PrepareFileDialog(dialogo);
     dialogo.setObjectName(QStringLiteral("SaveFile"));
-    dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setDefaultSuffix(QStringLiteral("zip"));
     dialogo.selectFile(QStringLiteral("Kolvar_Helpdesk_") +

@@ -351,6 +351,7 @@ void TLapSimulator::AddCar(const ReplayCar &car)
     simulated->colour = car.Colour();
     simulated->RenderMarker();
     simulated->Restart(Now());
+    byKey_.insert(simulated->key, simulated.get());
     cars_.push_back(std::move(simulated));
 }
 
@@ -369,21 +370,17 @@ void TLapSimulator::UpdateCar(const ReplayCar &car)
 
 void TLapSimulator::RemoveCar(int key)
 {
+    byKey_.remove(key);
     std::erase_if(cars_, [key](const auto &car) { return car->key == key; });
 }
 
 void TLapSimulator::ClearCars()
 {
+    byKey_.clear();
     cars_.clear();
 }
 
-TCarSimulation *TLapSimulator::FindCar(int key)
-{
-    for (auto &car : cars_)
-        if (car->key == key)
-            return car.get();
-    return nullptr;
-}
+TCarSimulation *TLapSimulator::FindCar(int key) { return byKey_.value(key, nullptr); }
 
 void TLapSimulator::AddLap(int key, int position, double lapTime)
 {

@@ -3,6 +3,7 @@
 #include "uTrackPath.h"
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -126,6 +127,7 @@ private:
     bool raceFinished_ = false;
     int fontSize_ = 10;
     std::vector<std::unique_ptr<TCarSimulation>> cars_;
+    QHash<int, TCarSimulation *> byKey_;  // the cars by key: a large field is found in constant time
     QTimer timer_;
     double startTime_ = 0;
     int state_ = Stopped;

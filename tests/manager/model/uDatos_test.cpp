@@ -1,7 +1,9 @@
 #include "uDatos.h"
 
+#include "DamagedDatabase.h"
 #include "DatosTestSupport.h"
 #include "ScriptedPrompt.h"
+#include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "Translate.h"
 #include "uClases.h"
@@ -182,6 +184,49 @@ TEST(TDatos, ADatabaseThatDoesNotOpenLeavesEmptyGlobals)
     EXPECT_EQ(datos->FormatosCarrera.size(), 5);
     EXPECT_TRUE(ventana.recientes);
     EXPECT_EQ(folder.dir.read(QStringLiteral("Datos/kolvar.db")), basura);
+}
+
+TEST(TDatos, ADamagedDatabaseIsCopiedAndTheOperatorChoosesWithAShortQuestion)
+{
+    for (const auto answer : {platform::Button::No, platform::Button::Yes}) {
+        SCOPED_TRACE(answer == platform::Button::Yes ? "yes" : "no");
+        ManagerFolder folder;
+        folder.CreateDatabase();
+        qint64 root = 0, pageSize = 0;
+        {
+            // 6,000 laps, the log checkpointed into the file, then one of the lap table's leaf pages damaged.
+            platform::SqlConnectionSettings s;
+            s.databaseName = folder.DatabasePath();
+            platform::SqlConnection c(s, QStringLiteral("fill"));
+            c.Open();
+            platform::SqlExec(c.Database(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM "
+                                                           "n WHERE i<6000) INSERT INTO VUELTA (carrera_id, piloto_id, "
+                                                           "vuelta, tiempo_vuelta) SELECT 57, i % 20, i, 20000 FROM n"));
+            root = platform::SqlInteger(c.Database(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='VUELTA'"));
+            pageSize = platform::SqlInteger(c.Database(), QStringLiteral("PRAGMA page_size"));
+            platform::SqlScalar(c.Database(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        ASSERT_TRUE(testsupport::DamageLeafPage(folder.DatabasePath(), root, pageSize));
+        const QByteArray damaged = folder.dir.read(QStringLiteral("Datos/kolvar.db"));
+        testsupport::ScriptedPrompt prompt{answer};
+        auto datos = folder.Open();
+        ASSERT_GE(prompt.shown.size(), 1);
+        const platform::PromptRequest &pregunta = prompt.shown[0];
+        EXPECT_EQ(pregunta.kind, platform::PromptKind::Warning);
+        EXPECT_EQ(pregunta.buttons, (QList<platform::Button>{platform::Button::Yes, platform::Button::No}));
+        EXPECT_TRUE(pregunta.text.contains(QStringLiteral("está dañada"))) << pregunta.text;
+        EXPECT_TRUE(pregunta.text.contains(QStringLiteral("fallos más, en el registro"))) << pregunta.text;
+        EXPECT_LT(pregunta.text.size(), 700) << pregunta.text;
+        // A copy as it was found, beside the database.
+        const QStringList copias = QDir(folder.DataFolder()).entryList({QStringLiteral("*.bak")}, QDir::Files);
+        ASSERT_EQ(copias.size(), 1);
+        EXPECT_TRUE(pregunta.text.contains(QDir(folder.DataFolder()).filePath(copias[0])));
+        if (answer == platform::Button::No) {
+            EXPECT_FALSE(datos->Abierta());
+            EXPECT_EQ(prompt.shown.size(), 1) << "no second box";
+            EXPECT_EQ(folder.dir.read(QStringLiteral("Datos/kolvar.db")), damaged) << "nothing written";
+        }
+    }
 }
 
 TEST(TDatos, ClubsAreListedOnceWhateverTheirCase)

@@ -77,3 +77,24 @@ TEST(IdiomasVoz, MissingFileGivesOnlySystem)
     lista.Cargar(dir.file(QStringLiteral("ttslanguages.ini")));
     EXPECT_EQ(lista.LlenarLista(), QStringList{"Sistema"});
 }
+
+TEST(IdiomasVoz, AFileOfManySectionsIsReadWholeAsTheSettingsFunctionsReadIt)
+{
+    // The first section and key of each name count, and names match in any case, as a lookup by name finds them.
+    QByteArray text = "[English]\r\nVUELTA=lap\r\nvuelta=second\r\n[Czech]\r\ncoche=auto\r\n[english]\r\nvuelta=x\r\n";
+    constexpr int many = 20000;
+    for (int n = 0; n < many; ++n)
+        text += "[L" + QByteArray::number(n) + "]\r\nvuelta=v" + QByteArray::number(n) + "\r\ncoche=c\r\n";
+    TempDir dir;
+    const QString file = dir.write(QStringLiteral("ttslanguages.ini"), text);
+    TTTSLanguageList lista;
+    lista.Cargar(file);
+    ASSERT_EQ(lista.Idiomas().size(), std::size_t(many + 2));
+    EXPECT_EQ(lista.Idiomas()[0]->vuelta, QStringLiteral("lap"));
+    EXPECT_EQ(lista.Idiomas()[1]->coche, QStringLiteral("auto"));
+    const TTTSlanguage &ultimo = *lista.Idiomas().back();
+    EXPECT_EQ(ultimo.Nombre, QStringLiteral("L%1").arg(many - 1));
+    EXPECT_EQ(ultimo.vuelta, QStringLiteral("v%1").arg(many - 1));
+    EXPECT_EQ(ultimo.coche, QStringLiteral("c"));
+    EXPECT_TRUE(ultimo.hora.isEmpty());
+}

@@ -50,12 +50,13 @@ public:
         return confirmAnswer;
     }
     void CargarLog(const QString &f) override { calls << QStringLiteral("CargarLog ") + f; }
-    void CargarCarrera(const QString &f, bool inscripcion) override
+    QString CargarCarrera(const QString &f, bool inscripcion) override
     {
         calls << QStringLiteral("CargarCarrera %1 %2").arg(f).arg(int(inscripcion));
         if (failLoading)
-            throw platform::Exception(QStringLiteral("laps unreadable"));
+            return QStringLiteral("laps unreadable");
         config->LeerFicheroCarrera(f, inscripcion);
+        return {};
     }
     void MostrarCarreraCargada() override { calls << QStringLiteral("MostrarCarreraCargada"); }
     bool SesionTieneVueltas() const override { return laps; }
@@ -259,13 +260,17 @@ TEST_F(CanalGestorTest, AutomaticStartChangesOnlyWithAnAcceptedOrder)
     }
 }
 
-TEST_F(CanalGestorTest, LoadFailureIsLoggedAndNotAnswered)
+TEST_F(CanalGestorTest, ARefusedRaceFileIsAnsweredThenShown)
 {
+    testsupport::ScriptedPrompt prompt;
     window.failLoading = true;
     Order("race:" + race);
-    EXPECT_TRUE(window.logs.contains(QStringLiteral("4 Pipe read error: laps unreadable")));
-    livetest::Settle();
-    EXPECT_TRUE(client.Received().isEmpty());
+    EXPECT_TRUE(window.logs.contains(QStringLiteral("4 Manager order refused: laps unreadable")));
+    ASSERT_TRUE(client.WaitFor(1));
+    EXPECT_TRUE(client.Received().first().startsWith(QStringLiteral("Error:laps unreadable"))) << client.Received().first();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown.first().text, QStringLiteral("laps unreadable"));
+    EXPECT_FALSE(window.calls.contains(QStringLiteral("MostrarCarreraCargada")));
 }
 
 TEST_F(CanalGestorTest, RegistrationOrderRegistersEveryCarWithADriver)

@@ -15,33 +15,13 @@ using livetest::WaitUntil;
 
 namespace {
 
-// True once the process catches the signal: the program has left its start-up and runs its message loop.
-bool Catches(qint64 pid, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    return false;
-}
-
 class ProgramProcess : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        // The program's folder is where its binary lies: a copy of its own, beside the shipped files.
-        binary = folder.dir.file(QStringLiteral("kolvar"));
-        if (::link(KOLVAR_PATH, QFile::encodeName(binary).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVAR_PATH), binary));
-        }
+        binary = folder.Install(KOLVAR_PATH, process, runtime.path());
+        ASSERT_FALSE(binary.isEmpty());
         ini = folder.dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText(""));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     void TearDown() override
     {
@@ -54,8 +34,8 @@ protected:
     bool StartProgram()
     {
         process.start(binary, {});
-        return process.waitForStarted(5000) &&
-               WaitUntil([&] { return Catches(process.processId(), SIGTERM); }, 20000);
+        PipeClient client;
+        return process.waitForStarted(5000) && WaitUntil([&] { return client.Connect(QStringLiteral("KOLVAR")); }, 20000);
     }
 
     QString Pipe() const { return runtime.path() + QStringLiteral("/KOLVAR"); }
@@ -102,6 +82,28 @@ TEST_P(ProgramProcess, ASignalWhileARaceRunsIsRefused)
     ::kill(pid_t(process.processId()), GetParam());
     EXPECT_FALSE(process.waitForFinished(1500)) << "the race goes on";
     EXPECT_TRUE(QFileInfo::exists(Pipe()));
+}
+
+TEST_P(ProgramProcess, ASignalWhileTheProgramStartsEndsItWithoutLeavingItsNamesBehind)
+{
+    const QString runtimeDir = runtime.path() + QLatin1Char('/');
+    // The pipe answers during start-up, while the splash still shows: the signal comes at once, or a little
+    // later.
+    for (const int afterMs : {0, 300, 1000}) {
+        SCOPED_TRACE(afterMs);
+        process.start(binary, {});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        PipeClient client;
+        ASSERT_TRUE(WaitUntil([&] { return client.Connect(QStringLiteral("KOLVAR")); }, 20000));
+        client.Close();
+        livetest::Settle(afterMs);
+        ::kill(pid_t(process.processId()), GetParam());
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended through its close, not by the signal";
+        EXPECT_EQ(process.exitCode(), 0);
+        for (const char *name : {"KOLVAR", "KOLVAR-pipe.lock", "kolvar-instance", "kolvar.lock"})
+            EXPECT_FALSE(QFileInfo::exists(runtimeDir + QLatin1String(name))) << name;
+    }
 }
 
 TEST_P(ProgramProcess, TheMonitorShownAtStartGoesWithTheWindow)

@@ -307,8 +307,10 @@ TEST_F(RaceHandOverTest, ALapReloadFailureIsReportedAndPassedOn)
     QDir().mkpath(files.file(QStringLiteral("run9.dat")));  // there, but cannot be read
     window.AsignarFicheroCarrera(f);
     ScriptedPrompt prompt;
-    EXPECT_THROW(handOver.CargarCarrera(f, false, {}), std::exception);
+    // The caller gets the reason (the manager's order is answered with it); the operator sees it.
+    const QString refusal = handOver.CargarCarrera(f, false, {});
     ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(refusal, prompt.shown[0].text);
     EXPECT_TRUE(prompt.shown[0].text.startsWith(
         QStringLiteral("No se ha podido procesar la información de vueltas. Revise el fichero de configuracion de carrera. ")));
 }

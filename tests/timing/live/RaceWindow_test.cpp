@@ -1697,6 +1697,16 @@ TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
 
     QTcpSocket visor;
     visor.connectToHost(QHostAddress::LocalHost, puerto);
+    ASSERT_TRUE(visor.waitForConnected(5000));
+    // A viewer is listed once it has logged on: the binary logon frame, with the service's user and password.
+    {
+        auto campo = [](const QString &t) -> QString { return QStringLiteral("%1").arg(t.size(), 4, 16, QLatin1Char('0')) + t; };
+        const QString logon = QStringLiteral("0005") + campo(FrmMain->ServicioVisores().Usuario) +
+                              campo(FrmMain->ServicioVisores().Password);
+        QByteArray bytes(logon.size() * 2, Qt::Uninitialized);
+        qToLittleEndian<char16_t>(logon.utf16(), logon.size(), bytes.data());
+        visor.write(QByteArray::number(bytes.size(), 16).toUpper().rightJustified(8, '0') + bytes);
+    }
     ASSERT_TRUE(testsupport::WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().size() == 1; }));
     red.MostrarClientesVisores();
     ASSERT_EQ(red.LVRemotos->topLevelItemCount(), 1);

@@ -242,6 +242,26 @@ TEST_F(LiveStream, PushesWhileOffAreDroppedAndTooLongOnesSkipped)
     EXPECT_TRUE(TLiveResults::Trama(QString(65536, QLatin1Char('a'))).isEmpty());
 }
 
+TEST_F(LiveStream, AServerThatStopsReadingIsDisconnectedOnceTooMuchWaits)
+{
+    live.MaxReintentos = 1;
+    ConnectAndLogOn();
+    // The server takes nothing more.
+    QObject::disconnect(server.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    server.socket->setReadBufferSize(1);
+    const QString resultados = QStringLiteral("[\"") + QString(60000, QLatin1Char('x')) + QStringLiteral("\"]");
+    int enviados = 0;
+    for (; enviados < 200 && host.desconexiones == 0; ++enviados) {
+        live.EnviarResultados(enviados, true, resultados);
+        Settle(2);
+    }
+    EXPECT_LT(enviados, 200) << "closed before 12 MB waited";
+    EXPECT_EQ(host.Lines(QStringLiteral("LIVE server does not read")), 1);
+    EXPECT_EQ(host.desconexiones, 1);
+    // The disconnection runs its retry, as any other.
+    EXPECT_EQ(host.Lines(QStringLiteral("LIVE connection retry 1 / 1")), 1);
+}
+
 TEST_F(LiveStream, SettingsOfTheAccountSection)
 {
     testsupport::TempDir dir;

@@ -10,6 +10,7 @@
 #include "uSplash.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -170,8 +171,11 @@ TEST_F(HelpdeskTest, ReportFromTheAboutWindowSavesWhereChosen)
     ScriptedPrompt prompt{platform::Button::Yes};
     ModalAnswer dialogos;
     dialogos.Then([zip](QDialog &d) {
-        EXPECT_TRUE(static_cast<QFileDialog &>(d).selectedFiles().value(0).contains(QStringLiteral("Kolvar_Helpdesk_")));
-        static_cast<QFileDialog &>(d).selectFile(zip);
+        auto &dialogo = static_cast<QFileDialog &>(d);
+        EXPECT_TRUE(dialogo.selectedFiles().value(0).contains(QStringLiteral("Kolvar_Helpdesk_")));
+        // Another folder and a name typed, as a user does.
+        dialogo.setDirectory(QFileInfo(zip).absolutePath());
+        d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(zip).fileName());
         d.accept();
     });
     acerca.TntSpeedButton1Click();

@@ -1,5 +1,7 @@
 #include "TimingDatabase.h"
 
+#include "DamagedDatabase.h"
+
 #include "ConnectionString.h"
 #include "IniFile.h"
 #include "Prompt.h"
@@ -238,6 +240,38 @@ QByteArray DamagedLapTable(TimingDatabaseSetup setup, const QString &path)
 }
 
 }  // namespace
+
+TEST_F(TimingDatabaseTest, AQuestionAboutManyFaultsFitsTheScreenAndTheLogHasThemAll)
+{
+    const QString path = data.file(QStringLiteral("kolvar.db"));
+    qint64 root = 0, pageSize = 0;
+    {
+        TimingDatabase db(Setup());
+        ASSERT_TRUE(db.AbrirBaseDatos(false));
+        platform::SqlTransaction t(db.DB());
+        for (int lap = 1; lap <= 6000; ++lap)
+            platform::SqlExec(db.DB(),
+                              QStringLiteral("INSERT INTO VUELTA (carrera_id, piloto_id, vuelta, tiempo_vuelta) VALUES "
+                                             "(7, :p, :v, 20000)"),
+                              {{QStringLiteral(":p"), lap % 20}, {QStringLiteral(":v"), lap}});
+        t.Commit();
+        root = platform::SqlInteger(db.DB(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='VUELTA'"));
+        pageSize = platform::SqlInteger(db.DB(), QStringLiteral("PRAGMA page_size"));
+        platform::SqlScalar(db.DB(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    ASSERT_TRUE(testsupport::DamageLeafPage(path, root, pageSize));
+    Answer({platform::Button::No});
+    TimingDatabase db(Setup());
+    EXPECT_FALSE(db.AbrirBaseDatos(false));
+    ASSERT_EQ(Shown().size(), 1);
+    const QString pregunta = Shown()[0].text;
+    const QStringList fallos = log.filter(QStringLiteral("4 Database integrity: "));
+    EXPECT_GE(fallos.size(), 50) << "every fault in the log";
+    // The first faults and how many more: a question of a few lines whatever the damage.
+    EXPECT_TRUE(pregunta.contains(QStringLiteral("y %1 fallos más, en el registro").arg(fallos.size() - 3))) << pregunta;
+    EXPECT_LT(pregunta.size(), 700) << pregunta;
+    EXPECT_EQ(pregunta.count(QLatin1Char('\n')), 0);
+}
 
 TEST_F(TimingDatabaseTest, ADamagedDatabaseIsCopiedAndTheOperatorChoosesToGoOnOrStop)
 {

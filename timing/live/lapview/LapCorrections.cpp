@@ -1,5 +1,6 @@
 #include "LapCorrections.h"
 
+#include "SqlWriteQueue.h"
 #include "Translate.h"
 #include "uFormatW.h"
 
@@ -13,6 +14,13 @@ QString TextoCorreccion(const char *texto, std::initializer_list<manager::Format
 }
 
 }  // namespace
+
+void SqlLapRowStore::Vaciar()
+{
+    // While the lock is still held the correction's own statements meet it too and fail as they would.
+    if (escrituras_)
+        escrituras_->Flush();
+}
 
 LapRowStore *LapCorrections::Almacen(const TCoche &coche)
 {

@@ -6,6 +6,8 @@
 
 #include <QSqlDatabase>
 
+namespace platform { class SqlWriteQueue; }
+
 namespace timing {
 
 // The stored laps of a run (VUELTA), kept in step with a correction outside practice.
@@ -19,15 +21,33 @@ public:
     virtual void Borrar(const TVueltaCorredor &vuelta, int idCarrera, bool sumarASiguiente) = 0;
 };
 
+// The rows are kept in step after the writes of the race that still wait in the queue (`escrituras`): a correction
+// renumbers rows that a waiting lap would otherwise land among later.
 class SqlLapRowStore : public LapRowStore {
 public:
-    explicit SqlLapRowStore(QSqlDatabase db) : db_(std::move(db)) {}
-    void Actualizar(const TVueltaCorredor &v, int id) override { v.ActualizarBD(db_, id); }
-    void Insertar(const TVueltaCorredor &v, int id) override { v.InsertarBD(db_, id); }
-    void Borrar(const TVueltaCorredor &v, int id, bool sumar) override { v.BorrarBD(db_, id, sumar); }
+    explicit SqlLapRowStore(QSqlDatabase db, platform::SqlWriteQueue *escrituras = nullptr)
+        : db_(std::move(db)), escrituras_(escrituras) {}
+    void Actualizar(const TVueltaCorredor &v, int id) override
+    {
+        Vaciar();
+        v.ActualizarBD(db_, id);
+    }
+    void Insertar(const TVueltaCorredor &v, int id) override
+    {
+        Vaciar();
+        v.InsertarBD(db_, id);
+    }
+    void Borrar(const TVueltaCorredor &v, int id, bool sumar) override
+    {
+        Vaciar();
+        v.BorrarBD(db_, id, sumar);
+    }
 
 private:
+    void Vaciar();
+
     QSqlDatabase db_;
+    platform::SqlWriteQueue *escrituras_;
 };
 
 // What the corrections use of the race window. Do-nothing defaults.

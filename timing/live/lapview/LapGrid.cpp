@@ -5,6 +5,7 @@
 #include "uAjustes.h"
 #include "uGlobal.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QSet>
 
@@ -207,6 +208,8 @@ void LapGridModel::SincronizarCoches(const TListaCoches &coches)
     coches_ = coches;
     if (cabecera == cabecera_ && Vigente())
         return;
+    if (MoverColumnas(cabecera))
+        return;
     for (TCoche *c : coches)
         if (std::find(cabecera_.begin(), cabecera_.end(), c) == cabecera_.end())
             host_.CocheAgregado(*c);
@@ -216,6 +219,36 @@ void LapGridModel::SincronizarCoches(const TListaCoches &coches)
     endResetModel();
     RehacerDesdeSesion();
     Q_EMIT ColumnasCambiadas();
+}
+
+bool LapGridModel::MoverColumnas(const std::vector<TCoche *> &cabecera)
+{
+    // The same cars in another order (the classification moved them): each column goes with its laps, without
+    // reading the session again. Its cost stays the same however long the race.
+    if (!Vigente() || cabecera.size() != cabecera_.size() || celdas_.size() != cabecera_.size())
+        return false;
+    QHash<const TCoche *, std::size_t> antes;
+    antes.reserve(qsizetype(cabecera_.size()));
+    for (std::size_t i = 1; i < cabecera_.size(); ++i) {
+        if (!cabecera_[i] || antes.contains(cabecera_[i]))
+            return false;
+        antes.insert(cabecera_[i], i);
+    }
+    std::vector<std::vector<TVueltaCorredor *>> celdas(cabecera.size());
+    celdas[0] = std::move(celdas_[0]);
+    for (std::size_t i = 1; i < cabecera.size(); ++i) {
+        const auto it = antes.find(cabecera[i]);
+        if (it == antes.end())
+            return false;
+        celdas[i] = std::move(celdas_[*it]);
+        antes.erase(it);
+    }
+    beginResetModel();
+    cabecera_ = cabecera;
+    celdas_ = std::move(celdas);
+    endResetModel();
+    Q_EMIT ColumnasCambiadas();
+    return true;
 }
 
 void LapGridModel::AgregarCoche(TCoche *coche)

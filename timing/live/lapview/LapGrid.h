@@ -150,6 +150,8 @@ private:
     bool ColumnaViva(int columna) const;
     void ProgramarReconstruccion() const;
     void RehacerDesdeSesion();
+    // The header's cars moved among themselves: the columns follow with their cells. False when it is not that.
+    bool MoverColumnas(const std::vector<TCoche *> &cabecera);
     void Colocar(TVueltaCorredor *vuelta);
     void QuitarDeFilas(const TCoche *coche);
     void Redimensionar(int filas);

@@ -192,7 +192,16 @@ qint64 TKolvarComServer::EscribirBytes(TConexion *c, const QByteArray &bytes)
         Excepcion(QStringLiteral("TCPSend Error. Connection is nil in KolvarComServer.TCPSend"));
         return 0;
     }
-    // The socket queues what the peer has not taken yet; messages leave whole and in order.
+    // The socket queues what the peer has not taken yet; messages leave whole and in order, up to a cap.
+    const qint64 esperando = c->socket_->bytesToWrite();
+    if (esperando > 0 && esperando + bytes.size() > MaxPendienteCliente) {
+        if (OnAviso)
+            OnAviso(QStringLiteral("Remote client [%1] closed: it does not read (%2 bytes wait for it)")
+                        .arg(c->Par())
+                        .arg(esperando));
+        AbortConnection(c);
+        return 0;
+    }
     return c->socket_->write(bytes) < 0 ? 0 : bytes.size();
 }
 

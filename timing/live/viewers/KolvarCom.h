@@ -23,6 +23,10 @@ class QTimer;
 
 namespace timing {
 
+// Bytes that may wait for a client that does not read: beyond them it is closed, as a slow reader of any server
+// is. One message may be larger (a long race's full state) when nothing waits before it.
+inline constexpr qint64 MaxPendienteCliente = 4 << 20;
+
 // One accepted connection.
 class TConexion {
 public:
@@ -63,6 +67,8 @@ public:
     std::function<void(TConexion &conexion)> OnClientDisconnect;
     std::function<void(TConexion &conexion, int errorCode, const QString &texto)> OnSocketError;
     std::function<void(const QString &mensaje)> OnSocketException;
+    // Notices for the log: values cut to fit their fields, a client closed for not reading.
+    std::function<void(const QString &texto)> OnAviso;
 
     // Listens on every local IPv4 address; port 0 takes a free one. The error text, empty when listening.
     QString Listen(quint16 port, const QHostAddress &direccion = QHostAddress::AnyIPv4);
@@ -72,7 +78,8 @@ public:
     // Queues one message for the connection: binary mode frames the payload, line mode sends it as it is. The
     // bytes queued; 0 when the connection is closed (reported through OnSocketException) or missing.
     qint64 TCPSend(TConexion *conexion, const QByteArray &payload);
-    // Bytes already in the connection's framing.
+    // Bytes already in the connection's framing. A client with more than MaxPendienteCliente bytes still waiting
+    // is closed instead (0).
     qint64 EscribirBytes(TConexion *conexion, const QByteArray &bytes);
     // The text in the connection's framing: UTF-16LE code units in binary mode, UTF-8 and two zero bytes in
     // line mode.

@@ -234,13 +234,36 @@ void TServicioVisores::Desconectar(int id) { Servidor.CloseConnection(Servidor.B
 
 void TServicioVisores::CerrarConexiones()
 {
-    const QList<TConexion *> todos = clientes_;
+    const QList<TConexion *> todos = clientes_ + sinLogon_;
     for (TConexion *c : todos)
         Servidor.AbortConnection(c);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Handlers
+
+void TServicioVisores::HacerSitioSinLogon(const QString &direccion)
+{
+    TConexion *mismaDireccion = nullptr;
+    int deDireccion = 0;
+    for (TConexion *c : sinLogon_) {
+        if (c->RemoteAddress != direccion)
+            continue;
+        if (!mismaDireccion)
+            mismaDireccion = c;
+        ++deDireccion;
+    }
+    TConexion *sale = nullptr;
+    if (deDireccion >= MaxSinLogonPorDireccion)
+        sale = mismaDireccion;
+    else if (sinLogon_.size() >= MaxSinLogon)
+        sale = sinLogon_.first();
+    if (!sale)
+        return;
+    Escribir(QStringLiteral("Remote client [%1] closed: too many connections without logon").arg(sale->Par()), 6);
+    sinLogon_.removeOne(sale);
+    Servidor.AbortConnection(sale);
+}
 
 void TServicioVisores::ServidorConnect(const QString &ip, quint16 puerto, TConexion &c)
 {
@@ -251,40 +274,89 @@ void TServicioVisores::ServidorConnect(const QString &ip, quint16 puerto, TConex
         Servidor.CloseConnection(&c);
         return;
     }
-    clientes_ << &c;
-    Escribir(QStringLiteral("Remote client connected: %1").arg(par), 5);
-    // A slot held without a logon goes back.
+    // Only a logon takes a client slot; until then the connection waits among a few, for a short time.
+    HacerSitioSinLogon(c.RemoteAddress);
+    sinLogon_ << &c;
     Servidor.Temporizar(&c, EsperaLogonMs, [this](TConexion &sinLogon) {
         Escribir(QStringLiteral("Remote client [%1] closed: no logon within %2 s")
                      .arg(sinLogon.Par())
-                     .arg(EsperaLogonMs / 1000),
+                     .arg(EsperaLogonMs / 1000.0),
                  5);
+        sinLogon_.removeOne(&sinLogon);
         Servidor.AbortConnection(&sinLogon);
     });
-    emit ClientesCambiados();
 }
 
 void TServicioVisores::ServidorClose(TConexion &c)
 {
+    sinLogon_.removeOne(&c);
     if (!clientes_.removeOne(&c))
         return;
     Escribir(QStringLiteral("Remote client disconnected"), 5);
     emit ClientesCambiados();
 }
 
+bool TServicioVisores::PuedeIntentar(const QString &direccion, qint64 ahora) const
+{
+    const auto it = fallos_.constFind(direccion);
+    return it == fallos_.constEnd() || ahora >= it->bloqueoHasta;
+}
+
+void TServicioVisores::ContarFallo(const QString &direccion, qint64 ahora)
+{
+    // Addresses quiet for a while are forgotten once the table has grown large.
+    if (fallos_.size() >= MaxFuentesRecordadas)
+        for (auto it = fallos_.begin(); it != fallos_.end();)
+            it = ahora - it->ultimo >= 10 * BloqueoMaximoMs ? fallos_.erase(it) : std::next(it);
+    Fallos &f = fallos_[direccion];
+    if (ahora - f.ultimo >= 10 * BloqueoMaximoMs)
+        f.cuantos = 0;
+    ++f.cuantos;
+    f.ultimo = ahora;
+    if (f.cuantos < FallosAntesDeBloqueo)
+        return;
+    const int dobles = std::min(f.cuantos - FallosAntesDeBloqueo, 16);
+    const qint64 bloqueo = std::min(BloqueoInicialMs << dobles, BloqueoMaximoMs);
+    f.bloqueoHasta = ahora + bloqueo;
+    if (f.cuantos == FallosAntesDeBloqueo)
+        Escribir(QStringLiteral("Remote logons from %1 refused for a while: %2 wrong passwords")
+                     .arg(direccion)
+                     .arg(f.cuantos),
+                 4);
+}
+
 void TServicioVisores::ServidorLogon(TConexion &c, const QString &usr, const QString &pwd)
 {
+    // A connection logs on once: a repeated logon would send the whole race again each time.
+    if (c.Identificado)
+        return;
+    const qint64 ahora = RelojMs();
     // Line clients name the transponder they follow as their user.
-    const bool valido = Password.isEmpty() || (pwd == Password && (c.ModoLinea() || usr == Usuario));
+    const bool puede = Password.isEmpty() || PuedeIntentar(c.RemoteAddress, ahora);
+    const bool valido = puede && (Password.isEmpty() || (pwd == Password && (c.ModoLinea() || usr == Usuario)));
     if (!valido) {
-        c.Identificado = false;
-        Escribir(QStringLiteral("Remote client [%1] logon refused").arg(c.Par()), 4);
+        if (puede) {
+            Escribir(QStringLiteral("Remote client [%1] logon refused").arg(c.Par()), 4);
+            ContarFallo(c.RemoteAddress, ahora);
+        }
+        sinLogon_.removeOne(&c);
         Servidor.EnviarRespuestaLogon(&c, 0, QStringLiteral("ERROR"));
         Servidor.CloseConnection(&c);
         return;
     }
-    c.Identificado = true;
+    fallos_.remove(c.RemoteAddress);
+    sinLogon_.removeOne(&c);
     Servidor.CancelarTemporizador(&c);
+    if (clientes_.size() >= MaximoClientes()) {
+        Escribir(QStringLiteral("Remote client [%1] rejected. There are too many active connections").arg(c.Par()), 5);
+        Servidor.EnviarLimiteConexion(&c);
+        Servidor.CloseConnection(&c);
+        return;
+    }
+    clientes_ << &c;
+    Escribir(QStringLiteral("Remote client connected: %1").arg(c.Par()), 5);
+    emit ClientesCambiados();
+    c.Identificado = true;
     Servidor.EnviarRespuestaLogon(&c, 1, QStringLiteral("OK"));
     if (s_.CarreraIniciada())
         EnviarInfoSesion(&c);

@@ -29,7 +29,16 @@ class TServicioVisores : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 PuertoDescubrimientoPorDefecto = 5000;
-    static constexpr int EsperaLogonPorDefectoMs = 30000;
+    // A connection holds no client slot until it has logged on: until then it is one of a few, closed after a
+    // short time. Past the limits the oldest waiting connection (of that address first) makes room.
+    static constexpr int EsperaLogonPorDefectoMs = 5000;
+    static constexpr int MaxSinLogon = 64;
+    static constexpr int MaxSinLogonPorDireccion = 16;
+    // Wrong passwords from one address: after the first few, its logons are refused unchecked for a time that
+    // doubles with each further one.
+    static constexpr int FallosAntesDeBloqueo = 3;
+    static constexpr qint64 BloqueoInicialMs = 1000;
+    static constexpr qint64 BloqueoMaximoMs = 60000;
 
     explicit TServicioVisores(TSesionCarrera &sesion, QObject *parent = nullptr);
     ~TServicioVisores() override;
@@ -64,7 +73,10 @@ public:
     void AplicarAjustes(TAjustesRemoto &remoto);
 
     int MaximoClientes() const;
+    // The admitted clients: those logged on.
     QList<ClienteRemoto> Clientes() const;
+    // Connections still waiting for their logon.
+    int SinLogon() const { return int(sinLogon_.size()); }
     // The list's "Desconectar".
     void Desconectar(int id);
     void CerrarConexiones();
@@ -108,6 +120,11 @@ private:
     QString Conmutar(bool activo, quint16 puerto, bool registrar);
     // Logged-on clients that are not closing.
     QList<TConexion *> Destinatarios() const;
+    // Makes room among the connections waiting for their logon for one more from `direccion`.
+    void HacerSitioSinLogon(const QString &direccion);
+    // The address may try a password now (no lock-out runs); a wrong one counts towards the next lock-out.
+    bool PuedeIntentar(const QString &direccion, qint64 ahora) const;
+    void ContarFallo(const QString &direccion, qint64 ahora);
     void Difundir(const MensajeVisor &mensaje);
     void DifundirCoche(const MensajeVisor &mensaje, const TCoche &coche);
 
@@ -115,6 +132,13 @@ private:
     std::unique_ptr<SalidasVisores> salidas_;
     RaceOutputs *siguiente_ = nullptr;
     QList<TConexion *> clientes_;  // admitted, in order of admission
+    QList<TConexion *> sinLogon_;  // waiting for their logon, in order of arrival
+    struct Fallos {
+        int cuantos = 0;
+        qint64 ultimo = 0;        // ms of RelojMs
+        qint64 bloqueoHasta = 0;  // ms of RelojMs
+    };
+    QHash<QString, Fallos> fallos_;
     // Discovery limits per source address: last answer, last "invalid" log line (ms of RelojMs).
     QHash<QString, qint64> ultimaRespuesta_;
     QHash<QString, qint64> ultimoInvalido_;

@@ -64,8 +64,6 @@ public:
     std::function<void(TConexion &conexion, const QString &usr, const QString &pwd)> OnLogon;
     std::function<void(TConexion &conexion, int pilotoId)> OnRegistraPiloto;
     std::function<void(TConexion &conexion)> OnListaPilotos;
-    // Values cut to fit their fields.
-    std::function<void(const QString &texto)> OnAviso;
 
     // Sends the message in the connection's framing; nothing when it has no form for that framing.
     qint64 Enviar(TConexion *conexion, const MensajeVisor &mensaje);

@@ -147,3 +147,40 @@ TEST_F(RejillaTest, TablaHTMLConservaColumnasYEscapaNombres)
 }
 
 }  // namespace
+
+TEST(RejillaOrden, CochesQueCambianDePuestoSeLlevanSusVueltas)
+{
+    LapGridHost host;
+    Carrera carrera(3);
+    LapGridModel rejilla(host);
+    rejilla.Vincular(&carrera.vueltas);
+    rejilla.SincronizarCoches(carrera.lista);
+    TVueltaCorredor *a1 = carrera.Vuelta(1, 30, &rejilla);
+    TVueltaCorredor *b1 = carrera.Vuelta(2, 29, &rejilla);
+    TVueltaCorredor *c1 = carrera.Vuelta(3, 31, &rejilla);
+    TVueltaCorredor *b2 = carrera.Vuelta(2, 29, &rejilla);
+    const QList<TVueltaCorredor *> fila1 = rejilla.FilaVueltas(1);
+
+    // The classification puts the cars in another order, as each lap may: each column keeps its car's laps.
+    TListaCoches orden;
+    orden << carrera.lista[1] << carrera.lista[2] << carrera.lista[0];
+    rejilla.SincronizarCoches(orden);
+    ASSERT_EQ(rejilla.Columnas(), 4);
+    EXPECT_EQ(rejilla.CocheColumna(1), carrera.lista[1]);
+    EXPECT_EQ(rejilla.Celda(1, 1), b1);
+    EXPECT_EQ(rejilla.Celda(1, 2), b2);
+    EXPECT_EQ(rejilla.Celda(2, 1), c1);
+    EXPECT_EQ(rejilla.Celda(2, 2), nullptr);
+    EXPECT_EQ(rejilla.Celda(3, 1), a1);
+    EXPECT_EQ(rejilla.FilaVueltas(1), fila1);
+    EXPECT_EQ(rejilla.TextoCelda(1, 0), carrera.lista[1]->Nombre);
+
+    // A lap after the move lands in its car's column; a car leaving the list rebuilds the grid.
+    TVueltaCorredor *a2 = carrera.Vuelta(1, 30, &rejilla);
+    EXPECT_EQ(rejilla.Celda(3, 2), a2);
+    orden.removeOne(carrera.lista[2]);
+    rejilla.SincronizarCoches(orden);
+    ASSERT_EQ(rejilla.Columnas(), 3);
+    EXPECT_EQ(rejilla.Celda(1, 2), b2);
+    EXPECT_EQ(rejilla.Celda(2, 2), a2);
+}

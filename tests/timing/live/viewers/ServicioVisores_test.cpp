@@ -69,7 +69,10 @@ TEST_F(Visores, BinaryLogonNeedsUserAndPassword)
         ASSERT_TRUE(malo.WaitForClose()) << caso.usuario << "/" << caso.clave;
         EXPECT_EQ(malo.Messages(), QStringList{QStringLiteral("000500000005ERROR")}) << caso.usuario;
     }
-    EXPECT_EQ(Lineas(QStringLiteral("logon refused")).size(), 4);
+    // The first wrong passwords are checked; then the address is locked out for a while and its logons are
+    // refused unchecked, logged once.
+    EXPECT_EQ(Lineas(QStringLiteral("logon refused")).size(), TServicioVisores::FallosAntesDeBloqueo);
+    EXPECT_EQ(Lineas(QStringLiteral("Remote logons from 127.0.0.1 refused for a while")).size(), 1);
     EXPECT_TRUE(bueno.Connected());
 }
 
@@ -125,7 +128,8 @@ TEST_F(Visores, ClientsWithoutLogonGetNothingAndAreClosedInTime)
     callado.SendLine(QStringLiteral("0014"));
     identificado.SendLine(QStringLiteral("0005,x,tamvilo"));
     ASSERT_TRUE(identificado.WaitForMessages(1));
-    ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 2; }));
+    // Only the logon takes a client slot.
+    ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 1 && servicio.SinLogon() == 1; }));
     servicio.ListaPilotos = [] { return QStringList{QStringLiteral("Ana"), QStringLiteral("7")}; };
     servicio.EnviarPausa(true);
     servicio.EnviarLectura(0, QStringLiteral("uno"));
@@ -153,6 +157,7 @@ TEST_F(Visores, TheClientBeyondTheMaximumIsRefused)
     for (int i = 0; i < 10; ++i) {
         visores.push_back(std::make_unique<Viewer>());
         ASSERT_TRUE(visores.back()->Connect(Puerto()));
+        visores.back()->BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
     }
     ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 10; }));
     Viewer undecimo;
@@ -165,6 +170,7 @@ TEST_F(Visores, TheClientBeyondTheMaximumIsRefused)
     ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 9; }));
     Viewer siguiente;
     ASSERT_TRUE(siguiente.Connect(Puerto()));
+    siguiente.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
     ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 10; }));
     EXPECT_TRUE(siguiente.Connected());
     // Lowering the maximum keeps who is in and refuses the rest; an empty field allows 10.
@@ -229,6 +235,120 @@ TEST_F(Visores, MalformedInputClosesOnlyThatConnection)
     servicio.EnviarPausa(false);
     ASSERT_TRUE(testigo.WaitForMessages(4));
     EXPECT_EQ(testigo.Codes().last(), QStringLiteral("0008"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Clients that misbehave
+
+TEST_F(Visores, ARepeatedLogonIsIgnoredAndAClientThatDoesNotReadIsClosed)
+{
+    Activar();
+    // A race of 250 laps: its full state is what a logon sends.
+    for (int n = 1; n <= 5; ++n)
+        Coche(n, QString::number(1000 + n), QStringLiteral("Driver %1").arg(n));
+    Empezar(false, 60.0 / 1440);
+    for (int vuelta = 0; vuelta <= 50; ++vuelta)
+        for (int n = 1; n <= 5; ++n)
+            Paso(QString::number(1000 + n), 20000 + vuelta * 15000 + n * 100);
+    const int vueltas = c->S.Vueltas.Count();
+    ASSERT_GE(vueltas, 250);
+    const long antes = PicoMemoriaKb();
+
+    // Logged on, it repeats its logon 50,000 times in one write and reads nothing.
+    QTcpSocket inundador;
+    inundador.setReadBufferSize(1);
+    inundador.connectToHost(QStringLiteral("127.0.0.1"), Puerto());
+    ASSERT_TRUE(inundador.waitForConnected(2000));
+    inundador.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    const QByteArray logon = Frame(QStringLiteral("00050005Dravu0007tamvilo"));
+    inundador.write(logon.repeated(50000));
+    inundador.flush();
+
+    // Meanwhile a correct viewer gets in, laps go on being counted and the race reaches the viewers.
+    Viewer correcto;
+    ASSERT_TRUE(correcto.Connect(Puerto()));
+    correcto.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+    EXPECT_TRUE(correcto.WaitForMessages(3, 2000));
+    for (int i = 0; i < 200; ++i) {
+        Paso(QStringLiteral("1001"), 800000 + i * 10000);
+        servicio.EnviarLectura(0, QString(30000, QLatin1Char('x')));  // 60 kB a message
+        Settle(5);
+    }
+    EXPECT_EQ(c->S.Vueltas.Count(), vueltas + 200);
+    ASSERT_TRUE(WaitUntil([&] { return !Lineas(QStringLiteral("closed: it does not read")).isEmpty(); }, 5000));
+    EXPECT_TRUE(correcto.Connected());
+    ASSERT_TRUE(WaitUntil([&] { return correcto.Codes().count(QStringLiteral("0007")) == 200; }, 10000))
+        << "every reading reaches the viewer that reads";
+    EXPECT_EQ(correcto.Codes().count(QStringLiteral("0005")), 1);
+    EXPECT_EQ(Lineas(QStringLiteral("Remote client connected")).size(), 2) << "the repeated logons were ignored";
+    EXPECT_LT(PicoMemoriaKb() - antes, 50 * 1024) << "kB";
+}
+
+TEST_F(Visores, IdleConnectionsNeverKeepACorrectViewerOut)
+{
+    Activar();
+    const long antes = PicoMemoriaKb();
+    // A thousand connections that never log on, opened at once, and never closed by their side.
+    std::vector<std::unique_ptr<QTcpSocket>> ociosos;
+    for (int i = 0; i < 1000; ++i) {
+        ociosos.push_back(std::make_unique<QTcpSocket>());
+        ociosos.back()->connectToHost(QStringLiteral("127.0.0.1"), Puerto());
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::all_of(ociosos.begin(), ociosos.end(), [](const auto &s) {
+                return s->state() != QAbstractSocket::ConnectingState && s->state() != QAbstractSocket::HostLookupState;
+            });
+        },
+        10000));
+    Settle(200);
+    EXPECT_LE(servicio.SinLogon(), TServicioVisores::MaxSinLogonPorDireccion);
+    EXPECT_TRUE(servicio.Clientes().isEmpty());
+
+    for (int intento = 0; intento < 3; ++intento) {
+        Viewer correcto;
+        ASSERT_TRUE(correcto.Connect(Puerto()));
+        correcto.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+        ASSERT_TRUE(correcto.WaitForMessages(1, 2000)) << intento;
+        EXPECT_EQ(correcto.Messages().first(), QStringLiteral("000500010002OK"));
+        EXPECT_EQ(servicio.Clientes().size(), 1);
+        correcto.Close();
+        ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().isEmpty(); }));
+        // More idle ones come in between.
+        for (int i = 0; i < 20; ++i) {
+            ociosos.push_back(std::make_unique<QTcpSocket>());
+            ociosos.back()->connectToHost(QStringLiteral("127.0.0.1"), Puerto());
+        }
+        Settle(100);
+    }
+    EXPECT_LE(servicio.SinLogon(), TServicioVisores::MaxSinLogonPorDireccion);
+    EXPECT_LT(PicoMemoriaKb() - antes, 50 * 1024) << "kB";
+}
+
+TEST_F(Visores, WrongPasswordsFromOneAddressAreSlowedDown)
+{
+    Activar();
+    auto intento = [this](const QString &clave) {
+        Viewer v;
+        EXPECT_TRUE(v.Connect(Puerto()));
+        v.BinaryLogon(QStringLiteral("Dravu"), clave);
+        EXPECT_TRUE(v.WaitForMessages(1));
+        return v.Messages().value(0) == QStringLiteral("000500010002OK");
+    };
+    for (int i = 0; i < 200; ++i)
+        ASSERT_FALSE(intento(QStringLiteral("guess%1").arg(i)));
+    // Only the first few were checked; the right password waits for the lock-out too.
+    EXPECT_EQ(Lineas(QStringLiteral("logon refused")).size(), TServicioVisores::FallosAntesDeBloqueo);
+    EXPECT_EQ(Lineas(QStringLiteral("refused for a while")).size(), 1);
+    EXPECT_FALSE(intento(QStringLiteral("tamvilo")));
+    // Each wrong password after a lock-out doubles the next one.
+    ahoraMs += TServicioVisores::BloqueoInicialMs;
+    EXPECT_FALSE(intento(QStringLiteral("guess")));
+    ahoraMs += TServicioVisores::BloqueoInicialMs;
+    EXPECT_FALSE(intento(QStringLiteral("tamvilo")));
+    ahoraMs += TServicioVisores::BloqueoInicialMs;
+    EXPECT_TRUE(intento(QStringLiteral("tamvilo")));
+    EXPECT_EQ(Lineas(QStringLiteral("refused for a while")).size(), 1) << "logged once";
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -374,6 +494,7 @@ TEST_F(Visores, ATakenPortLeavesTheServiceOff)
     EXPECT_TRUE(Registrado(QStringLiteral("5|Monitor remoto escuchando peticiones en puerto ") + remoto.Puerto.valor));
     Viewer v;
     ASSERT_TRUE(v.Connect(Puerto()));
+    v.BinaryLogon(QStringLiteral("u"), QStringLiteral("p"));
     ASSERT_TRUE(WaitUntil([&] { return servicio.Clientes().size() == 1; }));
     remoto.Activar = false;
     servicio.AplicarAjustes(remoto);

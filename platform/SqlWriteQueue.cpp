@@ -1,0 +1,308 @@
+#include "SqlWriteQueue.h"
+
+#include "SqlDatabase.h"
+
+#include <QDataStream>
+#include <QLockFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+constexpr quint32 RecordMagic = 0x4B515731;  // "KQW1"
+constexpr int MaxJournals = 9;
+// A record larger than this is not one of ours: the journal is read no further.
+constexpr quint32 MaxRecord = 64u << 20;
+
+bool LockError(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (!IsSqlite(db))
+        return false;
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED);
+}
+
+// The busy time-out of a SQLite connection set to `ms` while the object lives.
+class BusyTimeout {
+public:
+    BusyTimeout(const QSqlDatabase &db, int ms) : handle_(SqliteHandle(db))
+    {
+        if (!handle_)
+            return;
+        old_ = int(SqlInteger(db, QStringLiteral("PRAGMA busy_timeout")));
+        sqlite3_busy_timeout(handle_, ms);
+    }
+    ~BusyTimeout()
+    {
+        if (handle_)
+            sqlite3_busy_timeout(handle_, old_);
+    }
+    BusyTimeout(const BusyTimeout &) = delete;
+    BusyTimeout &operator=(const BusyTimeout &) = delete;
+
+private:
+    sqlite3 *handle_ = nullptr;
+    int old_ = 0;
+};
+
+QByteArray Record(const std::vector<SqlStatement> &group)
+{
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(group.size());
+        for (const SqlStatement &s : group) {
+            out << s.sql << quint32(s.values.size());
+            for (const auto &[name, value] : s.values)
+                out << name << value;
+        }
+    }
+    QByteArray record;
+    QDataStream out(&record, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << RecordMagic << quint32(payload.size());
+    out.writeRawData(payload.constData(), int(payload.size()));
+    out << quint16(qChecksum(payload));
+    return record;
+}
+
+// The groups of a journal, up to the first record that is torn or not ours.
+std::deque<std::vector<SqlStatement>> ReadJournal(const QByteArray &bytes)
+{
+    std::deque<std::vector<SqlStatement>> groups;
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    while (!in.atEnd()) {
+        quint32 magic = 0, size = 0;
+        in >> magic >> size;
+        if (in.status() != QDataStream::Ok || magic != RecordMagic || size > MaxRecord)
+            break;
+        QByteArray payload(qsizetype(size), Qt::Uninitialized);
+        if (in.readRawData(payload.data(), int(size)) != int(size))
+            break;
+        quint16 sum = 0;
+        in >> sum;
+        if (in.status() != QDataStream::Ok || sum != qChecksum(payload))
+            break;
+        QDataStream p(payload);
+        p.setVersion(QDataStream::Qt_6_0);
+        quint32 count = 0;
+        p >> count;
+        std::vector<SqlStatement> group;
+        for (quint32 i = 0; i < count && p.status() == QDataStream::Ok; ++i) {
+            SqlStatement s;
+            quint32 values = 0;
+            p >> s.sql >> values;
+            for (quint32 v = 0; v < values && p.status() == QDataStream::Ok; ++v) {
+                QString name;
+                QVariant value;
+                p >> name >> value;
+                s.values.append({name, value});
+            }
+            group.push_back(std::move(s));
+        }
+        if (p.status() != QDataStream::Ok)
+            break;
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+}  // namespace
+
+SqlWriteQueue::SqlWriteQueue(std::function<QSqlDatabase()> database, QString journalPath, QObject *parent)
+    : QObject(parent), database_(std::move(database)), journal_(std::move(journalPath))
+{
+    retry_.setInterval(RetryIntervalMs);
+    connect(&retry_, &QTimer::timeout, this, [this] { Drain(false); });
+}
+
+SqlWriteQueue::~SqlWriteQueue() = default;
+
+bool SqlWriteQueue::OpenJournal()
+{
+    const QString base = journal_.fileName();
+    for (int i = 1; i <= MaxJournals && !journalLock_; ++i) {
+        const QString path = i == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(i);
+        auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        // A lock left by a program that died is taken over at once: it names a process that is gone.
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
+        journalLock_ = std::move(lock);
+        journal_.setFileName(path);
+    }
+    if (!journalLock_) {
+        Log(QStringLiteral("No journal for waiting database writes beside %1: they are kept in memory only").arg(base), 4);
+        return false;
+    }
+    if (!journal_.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        Log(QStringLiteral("Cannot open %1: %2. Waiting database writes are kept in memory only")
+                .arg(journal_.fileName(), journal_.errorString()),
+            4);
+        return false;
+    }
+    journal_.seek(0);
+    std::deque<std::vector<SqlStatement>> recovered = ReadJournal(journal_.readAll());
+    if (recovered.empty()) {
+        ClearJournal();
+        return false;
+    }
+    // What a previous run could not store goes first; the journal keeps it until it is stored.
+    const qsizetype count = qsizetype(recovered.size());
+    for (auto &group : queue_)
+        recovered.push_back(std::move(group));
+    queue_ = std::move(recovered);
+    ClearJournal();
+    for (const auto &group : queue_)
+        Journal(group);
+    Log(QStringLiteral("%1 database writes left waiting by the last run recovered from %2")
+            .arg(count)
+            .arg(journal_.fileName()),
+        4);
+    if (!Drain(false))
+        retry_.start();
+    return true;
+}
+
+void SqlWriteQueue::Write(std::vector<SqlStatement> group)
+{
+    if (group.empty())
+        return;
+    const bool waiting = !queue_.empty();
+    queue_.push_back(std::move(group));
+    if (waiting)
+        Journal(queue_.back());
+    if (Drain(false))
+        return;
+    if (!waiting)
+        Journal(queue_.back());
+    if (!retry_.isActive())
+        retry_.start();
+}
+
+bool SqlWriteQueue::Flush() { return Drain(true); }
+
+int SqlWriteQueue::Pending() const { return int(queue_.size()); }
+
+SqlWriteQueue::Result SqlWriteQueue::Run(const QSqlDatabase &db, const std::vector<SqlStatement> &group, QString &error)
+{
+    for (const SqlStatement &s : group) {
+        QSqlQuery q(db);
+        bool ok = q.prepare(s.sql);
+        if (ok) {
+            for (const auto &[name, value] : s.values)
+                q.bindValue(name, value);
+            ok = q.exec();
+        }
+        if (!ok) {
+            if (LockError(db, q.lastError()))
+                return Result::Busy;
+            error = q.lastError().text() + QStringLiteral(". SQL: ") + s.sql;
+            return Result::Failed;
+        }
+    }
+    return Result::Stored;
+}
+
+bool SqlWriteQueue::Drain(bool wait)
+{
+    if (queue_.empty()) {
+        retry_.stop();
+        SetState(false);
+        return true;
+    }
+    const QSqlDatabase db = database_ ? database_() : QSqlDatabase();
+    if (!db.isOpen())
+        return false;
+    std::unique_ptr<BusyTimeout> noWait;
+    if (!wait)
+        noWait = std::make_unique<BusyTimeout>(db, 0);
+    QSqlDatabase connection = db;
+    // Inside a transaction of the caller the statements join it.
+    const bool own = connection.transaction();
+    for (std::size_t i = 0; i < queue_.size();) {
+        QString error;
+        switch (Run(db, queue_[i], error)) {
+        case Result::Stored:
+            ++i;
+            continue;
+        case Result::Busy:
+            if (own)
+                connection.rollback();
+            SetState(true);
+            return false;
+        case Result::Failed:
+            // Dropped: it could never be stored. The others run again without it.
+            Log(QStringLiteral("Database write dropped: ") + error, 4);
+            queue_.erase(queue_.begin() + std::ptrdiff_t(i));
+            if (own) {
+                connection.rollback();
+                connection.transaction();
+                i = 0;
+            }
+            continue;
+        }
+    }
+    if (own && !connection.commit()) {
+        const QSqlError fallo = connection.lastError();
+        connection.rollback();
+        if (!LockError(db, fallo))
+            Log(QStringLiteral("Database writes not committed: ") + fallo.text(), 4);
+        SetState(true);
+        return false;
+    }
+    const int stored = int(queue_.size());
+    queue_.clear();
+    ClearJournal();
+    retry_.stop();
+    if (busy_)
+        Log(QStringLiteral("Database free again: %1 waiting writes stored").arg(stored), 5);
+    SetState(false);
+    return true;
+}
+
+void SqlWriteQueue::Journal(const std::vector<SqlStatement> &group)
+{
+    if (!journal_.isOpen())
+        return;
+    const QByteArray record = Record(group);
+    // One write of the whole record, handed to the system at once: a kill never leaves half of one behind that
+    // the reader would take for whole (and a torn tail is ignored by its checksum).
+    if (journal_.write(record) != record.size() || !journal_.flush())
+        Log(QStringLiteral("Cannot write %1: %2").arg(journal_.fileName(), journal_.errorString()), 4);
+}
+
+void SqlWriteQueue::ClearJournal()
+{
+    if (journal_.isOpen() && journal_.size() > 0)
+        journal_.resize(0);
+}
+
+void SqlWriteQueue::SetState(bool busy)
+{
+    if (busy && !busy_)
+        Log(QStringLiteral("Database busy: another program holds its write lock. Writes wait in order and are "
+                           "stored when it frees"),
+            4);
+    const bool changed = busy != busy_ || Pending() != reported_;
+    busy_ = busy;
+    if (!changed)
+        return;
+    reported_ = Pending();
+    emit stateChanged(reported_, busy_);
+}
+
+void SqlWriteQueue::Log(const QString &text, int level) const
+{
+    if (log)
+        log(text, level);
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+
+// Writes that must neither be lost nor wait for another program's lock. While another program holds the
+// database's write lock, each statement waits here, in order, and in a journal file beside the database that no
+// other program locks; a timer retries without ever waiting for the lock, so the UI thread never stalls. Statements
+// a previous run left in its journal (a crash, a kill) are stored first when the queue opens again.
+
+#include "SqlQuery.h"
+
+#include <QFile>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLockFile;
+
+namespace platform {
+
+class SqlWriteQueue : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RetryIntervalMs = 200;
+
+    // `database` gives the connection of the calling thread (it may be reopened meanwhile). `journalPath`: the
+    // journal file; a second program instance on the same database journals to "<path>-2" and so on.
+    SqlWriteQueue(std::function<QSqlDatabase()> database, QString journalPath, QObject *parent = nullptr);
+    ~SqlWriteQueue() override;
+
+    // Takes the journal and queues what it holds; true when something was recovered.
+    bool OpenJournal();
+    QString JournalPath() const { return journal_.fileName(); }
+
+    // Stores the statements, together and after those waiting. Never waits for another program's lock. A group
+    // that fails for any other reason is dropped with a log line (it could never be stored).
+    void Write(std::vector<SqlStatement> group);
+    void Write(const QString &sql, const SqlBindings &values) { Write(std::vector<SqlStatement>{{sql, values}}); }
+    // Stores what waits, waiting for the lock up to the connection's busy time-out; true when nothing waits.
+    // Writes that do not go through the queue but touch what it holds call this first.
+    bool Flush();
+
+    int Pending() const;
+    // The last attempt met another program's lock.
+    bool Busy() const { return busy_; }
+
+    std::function<void(const QString &text, int level)> log;
+
+signals:
+    // The count of waiting statements or the busy state changed.
+    void stateChanged(int pending, bool busy);
+
+private:
+    enum class Result { Stored, Busy, Failed };
+    bool Drain(bool wait);
+    Result Run(const QSqlDatabase &db, const std::vector<SqlStatement> &group, QString &error);
+    void Journal(const std::vector<SqlStatement> &group);
+    void ClearJournal();
+    void SetState(bool busy);
+    void Log(const QString &text, int level) const;
+
+    std::function<QSqlDatabase()> database_;
+    std::deque<std::vector<SqlStatement>> queue_;
+    QFile journal_;
+    std::unique_ptr<QLockFile> journalLock_;
+    QTimer retry_;
+    bool busy_ = false;
+    int reported_ = -1;  // pending count last signalled
+};
+
+}  // namespace platform

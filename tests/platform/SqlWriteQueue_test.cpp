@@ -1,0 +1,166 @@
+#include "SqlWriteQueue.h"
+#include "SqlDatabase.h"
+#include "SqlQuery.h"
+
+#include "DatabaseLocks.h"
+#include "EventLoopWait.h"
+#include "KolvarTest.h"
+#include "TempDir.h"
+
+#include <QFile>
+
+using namespace platform;
+using testsupport::ForeignRead;
+using testsupport::LockHolder;
+
+namespace {
+
+// A database of laps keyed like the program's, its connection, and the queue in front of it.
+class WriteQueue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SqlConnectionSettings s;
+        s.databaseName = Path();
+        s.mustExist = false;
+        s.busyTimeoutMs = 300;
+        connection = std::make_unique<SqlConnection>(s, QStringLiteral("queue"));
+        connection->Open();
+        SqlExec(connection->Database(),
+                QStringLiteral("CREATE TABLE lap (car INTEGER, n INTEGER, ms INTEGER, PRIMARY KEY (car, n))"));
+        queue = NewQueue();
+        queue->OpenJournal();
+    }
+    QString Path() const { return dir.file(QStringLiteral("laps.db")); }
+    QString Journal() const { return Path() + QStringLiteral(".pending"); }
+
+    std::unique_ptr<SqlWriteQueue> NewQueue()
+    {
+        auto q = std::make_unique<SqlWriteQueue>([this] { return connection->Database(); }, Journal());
+        q->log = [this](const QString &text, int level) { logged << QStringLiteral("%1 %2").arg(level).arg(text); };
+        return q;
+    }
+    static void Lap(SqlWriteQueue &q, int car, int n)
+    {
+        q.Write(QStringLiteral("INSERT INTO lap (car, n, ms) VALUES (:car, :n, :ms)"),
+                {{QStringLiteral(":car"), car}, {QStringLiteral(":n"), n}, {QStringLiteral(":ms"), 1000 * n + car}});
+    }
+    // The laps as another program reads them, in the order they were stored.
+    QString Stored() const
+    {
+        return ForeignRead(Path(), QStringLiteral("SELECT group_concat(car || '.' || n, ' ') FROM (SELECT car, n FROM "
+                                                  "lap ORDER BY rowid)"));
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<SqlConnection> connection;
+    std::unique_ptr<SqlWriteQueue> queue;
+    QStringList logged;
+};
+
+}  // namespace
+
+TEST_F(WriteQueue, WithoutAnotherProgramEachWriteIsStoredAtOnce)
+{
+    Lap(*queue, 1, 1);
+    Lap(*queue, 2, 1);
+    EXPECT_EQ(queue->Pending(), 0);
+    EXPECT_FALSE(queue->Busy());
+    EXPECT_EQ(Stored(), QStringLiteral("1.1 2.1"));
+    EXPECT_EQ(QFileInfo(Journal()).size(), 0);
+}
+
+TEST_F(WriteQueue, WritesMeetingAnotherProgramsLockWaitInOrderAndAreStoredWhenItFrees)
+{
+    QList<QList<QVariant>> state;
+    QObject::connect(queue.get(), &SqlWriteQueue::stateChanged,
+                     [&](int pending, bool busy) { state.append({pending, busy}); });
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    // Each write comes back at once, far below the connection's busy time-out of 300 ms a write.
+    for (int n = 1; n <= 40; ++n)
+        for (int car = 1; car <= 3; ++car)
+            Lap(*queue, car, n);
+    EXPECT_EQ(queue->Pending(), 120);
+    EXPECT_TRUE(queue->Busy());
+    ASSERT_FALSE(state.isEmpty());
+    EXPECT_EQ(state.last(), (QList<QVariant>{120, true}));
+    EXPECT_GT(QFileInfo(Journal()).size(), 0) << "the waiting laps are in the journal";
+    EXPECT_TRUE(logged.filter(QStringLiteral("Database busy")).size() == 1) << logged.join(QLatin1Char('\n'));
+
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
+    EXPECT_FALSE(queue->Busy());
+    EXPECT_EQ(state.last(), (QList<QVariant>{0, false}));
+    QStringList order;
+    for (int n = 1; n <= 40; ++n)
+        for (int car = 1; car <= 3; ++car)
+            order << QStringLiteral("%1.%2").arg(car).arg(n);
+    EXPECT_EQ(Stored(), order.join(QLatin1Char(' ')));
+    EXPECT_EQ(QFileInfo(Journal()).size(), 0);
+    EXPECT_TRUE(logged.contains(QStringLiteral("5 Database free again: 120 waiting writes stored")));
+}
+
+TEST_F(WriteQueue, FlushWaitsForTheLockAndKeepsEverythingWhenItDoesNotFree)
+{
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    Lap(*queue, 1, 1);
+    EXPECT_FALSE(queue->Flush()) << "the lock outlived the busy time-out";
+    EXPECT_EQ(queue->Pending(), 1);
+    holder.Release();
+    EXPECT_TRUE(queue->Flush());
+    EXPECT_EQ(Stored(), QStringLiteral("1.1"));
+}
+
+TEST_F(WriteQueue, AWriteThatCanNeverBeStoredIsDroppedAndTheOthersAreKept)
+{
+    Lap(*queue, 1, 1);
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    Lap(*queue, 1, 2);
+    Lap(*queue, 1, 1);  // the key of a stored lap
+    queue->Write({{QStringLiteral("INSERT INTO lap (car, n) VALUES (2, 1)"), {}},
+                  {QStringLiteral("INSERT INTO nowhere VALUES (1)"), {}}});  // a group is stored whole or not at all
+    Lap(*queue, 1, 3);
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
+    EXPECT_EQ(Stored(), QStringLiteral("1.1 1.2 1.3"));
+    EXPECT_EQ(logged.filter(QStringLiteral("4 Database write dropped: ")).size(), 2) << logged.join(QLatin1Char('\n'));
+}
+
+TEST_F(WriteQueue, TheJournalOfALostRunIsStoredByTheNextOnceAndInOrder)
+{
+    {
+        LockHolder holder;
+        ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+        for (int n = 1; n <= 5; ++n)
+            Lap(*queue, 7, n);
+        ASSERT_EQ(queue->Pending(), 5);
+        // The run ends without storing them, as a killed program would.
+        queue.reset();
+    }
+    // Lap 1 reached the database before the end; a torn record closes the journal.
+    SqlExec(connection->Database(), QStringLiteral("INSERT INTO lap (car, n, ms) VALUES (7, 1, 7001)"));
+    QFile journal(Journal());
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write(QByteArray::fromHex("4b515731000000100102"));
+    journal.close();
+
+    queue = NewQueue();
+    EXPECT_TRUE(queue->OpenJournal());
+    EXPECT_EQ(queue->Pending(), 0);
+    EXPECT_EQ(Stored(), QStringLiteral("7.1 7.2 7.3 7.4 7.5"));
+    EXPECT_EQ(QFileInfo(Journal()).size(), 0);
+    EXPECT_TRUE(logged.contains(QStringLiteral("4 5 database writes left waiting by the last run recovered from ") +
+                                Journal()))
+        << logged.join(QLatin1Char('\n'));
+}
+
+TEST_F(WriteQueue, ASecondProgramOnTheSameDatabaseJournalsApart)
+{
+    std::unique_ptr<SqlWriteQueue> second = NewQueue();
+    EXPECT_FALSE(second->OpenJournal());
+    EXPECT_EQ(queue->JournalPath(), Journal());
+    EXPECT_EQ(second->JournalPath(), Journal() + QStringLiteral("-2"));
+}
