@@ -1,7 +1,9 @@
 #include "ProgramaGestor.h"
 #include "uDataModel.h"
 #include "uDatos.h"
+#include "uFrmWebUser.h"
 #include "uKolvar.h"
+#include "uLiveApi.h"
 
 #include <QApplication>
 
@@ -42,6 +44,17 @@ int main(int argc, char **argv)
         } catch (const std::exception &e) {
             manager::LogError(QStringLiteral("Post-install step failed: ") + QString::fromUtf8(e.what()));
         }
+    };
+    // The one results-service client and its account window; the client outlives the windows.
+    manager::TLiveApi liveApi;
+    opciones.crearCuentaWeb = [&liveApi](QWidget *principal, manager::TDatos &datos) {
+        manager::TFrmWebUser::Opciones cuenta;
+        cuenta.ficheroCuentas = manager::CarpetaPrograma + QStringLiteral("kolvar.ini");
+        cuenta.ficheroPerfil = manager::FicheroIni;
+        cuenta.datos = &datos;
+        auto *ventana = new manager::TFrmWebUser(principal, liveApi, std::move(cuenta));
+        manager::EnvioWeb = ventana;
+        return ventana;
     };
     manager::ProgramaGestor programa(arguments, std::move(opciones));
     return programa.Ejecutar();

@@ -3,11 +3,13 @@
 #include "Paths.h"
 #include "TerminationSignals.h"
 #include "uDatos.h"
+#include "uEnvioWeb.h"
 #include "uFormulariosGestor.h"
 #include "uFrmCapturaFoto.h"
 #include "uSAPI5.h"
 #include "uSplashScreen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 
@@ -64,7 +66,11 @@ void ProgramaGestor::Arrancar()
     creado(new TFrmTrackOptions(main));
     creado(new TFrmProgreso(main));
     creado(new TFrmEventRound(main));
-    creado(new TFrmWebUser(main));
+    creado(opciones_.crearCuentaWeb
+               ? opciones_.crearCuentaWeb(main, *datos_)
+               : new TFormularioPendiente(QStringLiteral("FrmWebUser"), QStringLiteral("Cuenta Kolvar"), main));
+    if (QAction *cuenta = principal_->Accion(QStringLiteral("Kolvaraccount1")))
+        cuenta->setEnabled(EnvioWeb != nullptr);
     principal_->repaint();
     // The splash stays on top a while after the windows exist, then goes by itself.
     if (splash_)

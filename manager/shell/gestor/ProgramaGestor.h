@@ -2,6 +2,7 @@
 
 #include "uFrmGestion.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 
@@ -23,6 +24,8 @@ public:
         std::function<void(TDatos &)> trasInstalacion;
         // How long the splash stays once the windows exist (shown only with the windows).
         int esperaSplashMs = 2000;
+        // The results web account window, made in its place among the forms; none: an empty form stands in.
+        std::function<QDialog *(QWidget *principal, TDatos &datos)> crearCuentaWeb;
     };
 
     ProgramaGestor(QStringList arguments, Opciones opciones);

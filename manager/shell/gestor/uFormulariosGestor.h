@@ -20,13 +20,12 @@ public:
     };
 
 // Entry and car dialog, transponder pool, track simulator options, progress of archives, properties of a run of an
-// event, results web account. (The speech settings are TFrmSAPI5 of uSAPI5.h.)
+// event. (The results web account window comes from the program, see ProgramaGestor::Opciones.) (The speech settings are TFrmSAPI5 of uSAPI5.h.)
 KOLGEST_FORMULARIO_PENDIENTE(TFrmCoche, QStringLiteral("Piloto"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmTransponders, QStringLiteral("Transponders disponibles"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmTrackOptions, QStringLiteral("Track"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmProgreso, QStringLiteral("Progreso"))
 KOLGEST_FORMULARIO_PENDIENTE(TFrmEventRound, QStringLiteral("Carrera"))
-KOLGEST_FORMULARIO_PENDIENTE(TFrmWebUser, QStringLiteral("Cuenta Kolvar"))
 
 #undef KOLGEST_FORMULARIO_PENDIENTE
 

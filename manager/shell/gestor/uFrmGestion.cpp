@@ -10,6 +10,7 @@
 #include "Translate.h"
 #include "uCampeonato.h"
 #include "uClases.h"
+#include "uEnvioWeb.h"
 #include "ResultadosPrueba.h"
 #include "uFrmPrueba.h"
 #include "uIdiomas.h"
@@ -47,7 +48,7 @@ const QStringList kMenusPendientes = {
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
     QStringLiteral("Importarbasededatos1"), QStringLiteral("AsignartranspondersQuinx1"),
     QStringLiteral("Puntuaciones1"), QStringLiteral("Clases1"), QStringLiteral("d1"),
-    QStringLiteral("Kolvaraccount1"), QStringLiteral("RegenerarinformacindecarreraJson"),
+QStringLiteral("RegenerarinformacindecarreraJson"),
     QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
     QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
     QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1")};
@@ -265,7 +266,13 @@ void TFrmGestion::CrearMenus()
             FrmSAPI5->exec();
     });
     NuevaAccion(herramientas, QStringLiteral("d1"), "Dipl&omas ...");
-    NuevaAccion(herramientas, QStringLiteral("Kolvaraccount1"), "Cuenta Kolvar ...");
+    QAction *cuenta = NuevaAccion(herramientas, QStringLiteral("Kolvaraccount1"), "Cuenta Kolvar ...");
+    // Enabled once the program has made the account window.
+    cuenta->setEnabled(false);
+    connect(cuenta, &QAction::triggered, this, [] {
+        if (EnvioWeb)
+            EnvioWeb->MostrarCuenta();
+    });
     NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera");
     herramientas->addSeparator();
     QAction *validacion = NuevaAccion(herramientas, QStringLiteral("Autovalidacin1"), "Vali&dación automática");

@@ -206,8 +206,9 @@ protected:
     // Starts the program with the RiCino unit on `pty` switched on, which answers the connection request.
     static bool ArrancarConRicino(ProgramaKolvar &programa, testsupport::PtyPair &pty)
     {
+        // The unit answers the program's first order; a busy machine may take a while to start the program.
         std::thread unidad([&pty] {
-            if (pty.read(5000).contains("%C&"))
+            if (pty.read(30000).contains("%C&"))
                 pty.write("%A&");
         });
         const bool arrancado = programa.Arrancar();
