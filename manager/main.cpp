@@ -1,6 +1,7 @@
 #include "ProgramaGestor.h"
 #include "uDataModel.h"
 #include "uDatos.h"
+#include "uFrmDiploma.h"
 #include "uFrmWebUser.h"
 #include "uKolvar.h"
 #include "uLiveApi.h"
@@ -55,6 +56,12 @@ int main(int argc, char **argv)
         auto *ventana = new manager::TFrmWebUser(principal, liveApi, std::move(cuenta));
         manager::EnvioWeb = ventana;
         return ventana;
+    };
+    opciones.editorDiplomas = [](QWidget *principal, manager::TDatos &datos) {
+        manager::TFrmDiploma::Opciones o;
+        o.carpetaDatos = datos.Carpeta();
+        manager::TFrmDiploma editor(principal, std::move(o));
+        editor.exec();
     };
     manager::ProgramaGestor programa(arguments, std::move(opciones));
     return programa.Ejecutar();

@@ -26,6 +26,8 @@ public:
         int esperaSplashMs = 2000;
         // The results web account window, made in its place among the forms; none: an empty form stands in.
         std::function<QDialog *(QWidget *principal, TDatos &datos)> crearCuentaWeb;
+        // "Dipl&omas ...": the diploma layout editor, shown modally; none: the entry stays disabled.
+        std::function<void(QWidget *principal, TDatos &datos)> editorDiplomas;
     };
 
     ProgramaGestor(QStringList arguments, Opciones opciones);
