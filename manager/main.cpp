@@ -2,6 +2,7 @@
 #include "ServiciosCampeonato.h"
 #include "uDataModel.h"
 #include "uDatos.h"
+#include "uFrmDiploma.h"
 #include "uFrmWebUser.h"
 #include "uKolvar.h"
 #include "uLiveApi.h"
@@ -73,6 +74,12 @@ int main(int argc, char **argv)
     };
     // A championship's "Web ..." opens the account window on its sending page.
     opciones.envioWeb = [] { return std::make_unique<EnvioCampeonatoWeb>(); };
+    opciones.editorDiplomas = [](QWidget *principal, manager::TDatos &datos) {
+        manager::TFrmDiploma::Opciones o;
+        o.carpetaDatos = datos.Carpeta();
+        manager::TFrmDiploma editor(principal, std::move(o));
+        editor.exec();
+    };
     manager::ProgramaGestor programa(arguments, std::move(opciones));
     return programa.Ejecutar();
 }

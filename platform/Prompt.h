@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Exception.h"
+
 #include <QString>
 #include <QList>
 #include <functional>
@@ -38,6 +40,17 @@ inline void ShowError(const QString &text) { Prompt(PromptKind::Error, text); }
 inline bool AskYesNo(const QString &text)
 {
     return Prompt(PromptKind::Question, text, {Button::Yes, Button::No}) == Button::Yes;
+}
+
+// Runs a user's command; an error it raises is shown in an error box, as the application shows it.
+template <typename F>
+void ShowingErrors(F &&command)
+{
+    try {
+        command();
+    } catch (const std::exception &e) {
+        ShowError(ExceptionText(e));
+    }
 }
 
 }  // namespace platform

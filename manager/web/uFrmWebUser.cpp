@@ -50,17 +50,6 @@ const QColor kVerde(0, 128, 0);
 
 QString Tr(const char *texto) { return Translate(texto); }
 
-// A button's work: an error goes to an error box, as the application would show it.
-template <typename F>
-void Proteger(F &&trabajo)
-{
-    try {
-        trabajo();
-    } catch (const std::exception &e) {
-        platform::ShowError(platform::ExceptionText(e));
-    }
-}
-
 QString Kb(qint64 bytes) { return QString::number(double(bytes) / 1024.0, 'f', 1); }
 
 void Colorear(QLabel *label, const QColor &color)
@@ -246,13 +235,13 @@ void TFrmWebUser::CrearControles()
     PageEnvio->addTab(tabEnviar, Tr("Enviar datos"));
     raiz->addWidget(PageEnvio, 1);
 
-    connect(BtnTest, &QPushButton::clicked, this, [this] { Proteger([this] { BtnTestClick(); }); });
-    connect(BtnAddCuenta, &QPushButton::clicked, this, [this] { Proteger([this] { BtnAddCuentaClick(); }); });
-    connect(BtnBorrarCuenta, &QPushButton::clicked, this, [this] { Proteger([this] { BtnBorrarCuentaClick(); }); });
-    connect(BtnActualizar, &QPushButton::clicked, this, [this] { Proteger([this] { BtnActualizarClick(); }); });
-    connect(BtnEnviar, &QPushButton::clicked, this, [this] { Proteger([this] { BtnEnviarClick(); }); });
+    connect(BtnTest, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnTestClick(); }); });
+    connect(BtnAddCuenta, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnAddCuentaClick(); }); });
+    connect(BtnBorrarCuenta, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnBorrarCuentaClick(); }); });
+    connect(BtnActualizar, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnActualizarClick(); }); });
+    connect(BtnEnviar, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnEnviarClick(); }); });
     connect(CBCuenta, &QComboBox::currentTextChanged, this,
-            [this](const QString &cuenta) { Proteger([this, cuenta] { CargarCuenta(cuenta); }); });
+            [this](const QString &cuenta) { platform::ShowingErrors([this, cuenta] { CargarCuenta(cuenta); }); });
     connect(BtnViewPassword, &QToolButton::toggled, this, [this](bool ver) {
         EPwd->setEchoMode(ver ? QLineEdit::Normal : QLineEdit::Password);
         BtnViewPassword->setText(ver ? QStringLiteral("***") : QStringLiteral("abc"));
@@ -329,7 +318,7 @@ void TFrmWebUser::GuardarCuenta(const QString &cuenta)
 
 void TFrmWebUser::done(int resultado)
 {
-    Proteger([this] { GuardarCuenta(CBCuenta->currentText()); });
+    platform::ShowingErrors([this] { GuardarCuenta(CBCuenta->currentText()); });
     QDialog::done(resultado);
 }
 

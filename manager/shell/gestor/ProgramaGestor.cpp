@@ -87,6 +87,13 @@ void ProgramaGestor::Arrancar()
                : new TFormularioPendiente(QStringLiteral("FrmWebUser"), QStringLiteral("Cuenta Kolvar"), main));
     if (QAction *cuenta = principal_->Accion(QStringLiteral("Kolvaraccount1")))
         cuenta->setEnabled(EnvioWeb != nullptr);
+    if (QAction *diplomas = principal_->Accion(QStringLiteral("d1")); diplomas && opciones_.editorDiplomas) {
+        diplomas->setEnabled(true);
+        QObject::connect(diplomas, &QAction::triggered, main, [this, main] {
+            if (datos_)
+                opciones_.editorDiplomas(main, *datos_);
+        });
+    }
     principal_->repaint();
     // The splash stays on top a while after the windows exist, then goes by itself.
     if (splash_)

@@ -28,6 +28,8 @@ public:
         std::function<QDialog *(QWidget *principal, TDatos &datos)> crearCuentaWeb;
         // The results-service account window that a championship's "Web ..." opens; none: nothing is sent.
         std::function<std::unique_ptr<TEnvioWebCampeonato>()> envioWeb;
+        // "Dipl&omas ...": the diploma layout editor, shown modally; none: the entry stays disabled.
+        std::function<void(QWidget *principal, TDatos &datos)> editorDiplomas;
     };
 
     ProgramaGestor(QStringList arguments, Opciones opciones);

@@ -25,7 +25,7 @@ using testsupport::WalPresent;
 namespace {
 
 // Run 57 of meeting 3: a race of 2 seconds by time, its file in the data folder.
-const QByteArray Heat = "description: Round 2 - Heat 1\r\nmanager: KOLGEST\r\nrun: 57\r\nrace: 3\r\nheat: 1\r\n"
+const QByteArray LockHeat = "description: Round 2 - Heat 1\r\nmanager: KOLGEST\r\nrun: 57\r\nrace: 3\r\nheat: 1\r\n"
                         "final: 0\r\nleg: 1\r\nduration: 2\r\nmin_lap_time: 0.1\r\ncars: 2\r\ncar: 1 201 26 0 Ana\r\n"
                         "car: 2 202 27 0 Bob\r\n";
 
@@ -55,7 +55,7 @@ TEST_F(DatabaseLocks, AnotherProgramsReadLeavesTheLogAndSeesEveryRowThroughARace
     ASSERT_TRUE(Start(livetest::Settings({}, "[KOLVAR_LAN]\r\nActivar=1\r\nServidor=127.0.0.1\r\nPuerto=" +
                                                  QByteArray::number(unit.Port()) + "\r\n")));
     RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
-    const QString heat = dir.write(QStringLiteral("Datos/heat.rcf"), Heat);
+    const QString heat = dir.write(QStringLiteral("Datos/heat.rcf"), LockHeat);
     testsupport::ScriptedPrompt prompt;
     testsupport::ModalAnswer dialogs;
     Check("start-up");
