@@ -26,6 +26,8 @@ void TFinCarrera::FinalizarCarrera(bool sinReinicio)
         s.RelojFinal = s.EnPausa ? s.Reloj.UltimaLectura() : s.Reloj.Leer();
         s.Reloj.Detener();
         s.ActivarTimerCrono(false);
+        // The clock stops on the time the race ended at, the one the lap file keeps, not on the last tick before.
+        c_.Control.MostrarReloj(s.RelojFinal);
         s.ActivarTimerLanzada(false);
         if (s.EntrenamientoPorPiloto) {
             s.Config.manager = TConfiguracion::Kolvar;
