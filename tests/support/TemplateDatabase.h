@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace testsupport {
 
@@ -30,6 +32,26 @@ inline QString TemplateDatabaseKey(const QString &resources)
         hash.addData(QByteArray::number(f.size()));
     }
     return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// Whether a copied database holds the schema (its run table), read through a connection of its own.
+inline bool HasTheSchema(const QString &path)
+{
+    const QString name = QStringLiteral("template-check-%1").arg(QCoreApplication::applicationPid());
+    bool whole = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            whole = q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='CARRERA'")) &&
+                    q.next();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return whole;
 }
 
 // A new database at `path` (its folder is made), as manager::TDataModel::CrearBaseDatos makes it.
@@ -51,7 +73,11 @@ inline void CopyNewDatabase(const QString &path, const QString &resources)
             if (folder + QLatin1Char('/') + old != model)
                 QFile::remove(folder + QLatin1Char('/') + old);
     }
-    if (!QFile::copy(model, path)) {
+    if (!QFile::copy(model, path) || !HasTheSchema(path)) {
+        // No template, or one without the schema: a database of its own, and the next test makes a new template.
+        if (QFileInfo::exists(model) && !HasTheSchema(model))
+            QFile::remove(model);
+        QFile::remove(path);
         manager::TDataModel::CrearBaseDatos(path, resources);
         return;
     }
