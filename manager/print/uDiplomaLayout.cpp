@@ -227,8 +227,6 @@ TLayerData LeerLayerData(Lector &r)
 {
     // Each record starts from the defaults: a field never inherits what the previous one set.
     TLayerData d;
-    d.Font.pitch = TPitchFuente::Defecto;
-    d.Font.negrita = d.Font.cursiva = d.Font.subrayada = d.Font.tachada = false;
     if (r.Bytes(4) != "TPF0")
         Danado(QStringLiteral("no component at byte %1").arg(r.Posicion() - 4));
     if (r.Corta() != "TLayerData")

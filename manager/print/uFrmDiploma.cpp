@@ -188,10 +188,9 @@ TCapaDiploma *TDiploma::CrearCapa(int tipo, const QRectF &lugar, const TFuenteDi
     QRectF sitio = lugar;
     if (sitio.isNull()) {
         const QPointF c = vista_->mapToScene(vista_->viewport()->rect().center());
-        const QSizeF t = QFontMetricsF(fuente.AFont()).size(Qt::TextSingleLine, TextoCampoDiploma(tipo, nullptr));
-        sitio = tipo != CampoVacio
-                    ? QRectF(QPointF(c.x() - 1, c.y() - 1), QPointF(c.x() + t.width() + 2, c.y() + t.height() + 2))
-                    : QRectF(QPointF(c.x() - 32, c.y() - 32), QPointF(c.x() + 32, c.y() + 32));
+        // One pixel more on each side than the size a font change gives the field.
+        sitio = tipo != CampoVacio ? QRectF(QPointF(c.x() - 1, c.y() - 1), TamanoCampo(tipo, fuente) + QSizeF(1, 1))
+                                   : QRectF(QPointF(c.x() - 32, c.y() - 32), QPointF(c.x() + 32, c.y() + 32));
     }
     auto *capa = new TCapaDiploma(TLayerData{tipo, fuente}, sitio, &Datos);
     escena_->addItem(capa);
