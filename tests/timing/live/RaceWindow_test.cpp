@@ -1618,7 +1618,7 @@ TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
                                     << (prompt.shown.isEmpty() ? std::string() : prompt.shown.last().text.toStdString());
     QProcess texto;
     texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    texto.waitForFinished();
+    texto.waitForFinished(-1);
     const QString impreso = QString::fromUtf8(texto.readAllStandardOutput());
     for (int f = 1; f <= rejilla.Filas(); ++f)
         for (int c = 1; c < rejilla.Columnas(); ++c) {
@@ -1665,7 +1665,7 @@ TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
                                                       QStringLiteral("-singlefile"), pdf, pdf});
         QProcess zbar;
         zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), pdf + QStringLiteral(".png")});
-        zbar.waitForFinished();
+        zbar.waitForFinished(-1);
         EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), caso.esperado);
         delete FrmMain;
         if (FrmInfo)
