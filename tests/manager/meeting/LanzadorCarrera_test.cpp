@@ -226,4 +226,16 @@ TEST_F(LanzarTest, ARunChosenElsewhereIsFoundByItsId)
     EXPECT_EQ(servicios.enviadas, QStringList{QStringLiteral("autorace:") + Ruta(*v, 0, 3)});
 }
 
+TEST_F(LanzarTest, TheTimingProgramsCountdownLaunchesTheNextLegAndNothingAfterTheLast)
+{
+    auto v = Reunion(3);
+    servicios.conectado = true;
+    // One heat: after leg 1 comes leg 2 of the same heat; after the last leg nothing is sent.
+    v->IniciarSiguienteSerie(0, 1, 1);
+    EXPECT_EQ(servicios.enviadas, QStringList{QStringLiteral("autorace:") + Ruta(*v, 0, 2)});
+    EXPECT_EQ(v->PanelTituloManga->text(), v->Resultados().BuscarSerie(0, 1, 2)->Nombre());
+    v->IniciarSiguienteSerie(0, 1, 3);
+    EXPECT_EQ(servicios.enviadas.size(), 1);
+}
+
 }  // namespace
