@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -42,6 +43,15 @@ void TFrmPrueba::ConectarHerramientasCarrera()
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, manejador);
     }
+    // Shown only where they act: transponders on a heat or final of an open race, repair on a run of one.
+    connect(PopupCarrera, &QMenu::aboutToShow, this, [this] {
+        const int vista = resultados_->TipoVista;
+        const bool abierta = !Prueba().cerrada;
+        if (QAction *a = findChild<QAction *>(QStringLiteral("Asignartransponders1")))
+            a->setVisible(abierta && (vista == VistaManga || vista == VistaFinal));
+        if (QAction *a = findChild<QAction *>(QStringLiteral("Reparar1")))
+            a->setVisible(abierta && vista == VistaSerie);
+    });
 }
 
 TSerie *TFrmPrueba::SerieSeleccionada() const

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -236,6 +237,23 @@ TEST_F(LanzarTest, TheTimingProgramsCountdownLaunchesTheNextLegAndNothingAfterTh
     EXPECT_EQ(v->PanelTituloManga->text(), v->Resultados().BuscarSerie(0, 1, 2)->Nombre());
     v->IniciarSiguienteSerie(0, 1, 3);
     EXPECT_EQ(servicios.enviadas.size(), 1);
+}
+
+TEST_F(LanzarTest, TheResultsMenuShowsTheTreeToolsWhereTheyAct)
+{
+    auto v = Reunion();
+    auto visible = [&v](const char *nombre) {
+        Q_EMIT v->PopupCarrera->aboutToShow();
+        return v->findChild<QAction *>(QString::fromLatin1(nombre))->isVisible();
+    };
+    auto habilitado = [&v](const char *nombre) { return v->findChild<QAction *>(QString::fromLatin1(nombre))->isEnabled(); };
+    for (const char *n : {"Reparar1", "Copiar2", "ExportarHFAY1", "Web1", "Asignartransponders1", "Llamararecogecoches1"})
+        EXPECT_TRUE(habilitado(n)) << n;
+    EXPECT_TRUE(visible("Reparar1"));
+    EXPECT_FALSE(visible("Asignartransponders1"));
+    v->TVCarreras->setCurrentItem(v->TVCarreras->currentItem()->parent());
+    EXPECT_FALSE(visible("Reparar1"));
+    EXPECT_TRUE(visible("Asignartransponders1"));
 }
 
 }  // namespace
