@@ -1,4 +1,5 @@
 #include "ProgramaGestor.h"
+#include "ResultadosPrueba.h"
 #include "ServiciosCampeonato.h"
 #include "uDataModel.h"
 #include "uDatos.h"
@@ -68,6 +69,13 @@ int main(int argc, char **argv)
         cuenta.ficheroCuentas = manager::CarpetaPrograma + QStringLiteral("kolvar.ini");
         cuenta.ficheroPerfil = manager::FicheroIni;
         cuenta.datos = &datos;
+        // The race's results file, from the race as stored.
+        cuenta.GenerarJsonPrueba = [&datos](int pruebaId, const QString &fichero) {
+            manager::ResultadosPrueba resultados(datos, pruebaId);
+            resultados.Recargar();
+            resultados.GenerarJsonPrueba(fichero);
+            return true;
+        };
         auto *ventana = new manager::TFrmWebUser(principal, liveApi, std::move(cuenta));
         manager::EnvioWeb = ventana;
         return ventana;

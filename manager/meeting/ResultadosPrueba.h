@@ -122,6 +122,8 @@ public:
     virtual void EditarResultado(TInscripcion & /*inscripcion*/, TSerie & /*serie*/) {}
     virtual void ExportarClasificacionHTML(const TablaDetalle & /*tabla*/, const QString & /*pagina*/) {}
     virtual void GenerarJsonSerie(TSerie & /*serie*/) {}
+    // The speech settings' marshal call with the names, queued.
+    virtual void LlamarRecogecoches(const QString & /*nombres*/) {}
     // The race's results file, written when the race is closed.
     virtual void GenerarJsonPrueba(TPrueba & /*prueba*/) {}
 
@@ -161,6 +163,15 @@ public:
     virtual bool EnviarPipe(const QString & /*orden*/) { return false; }
     virtual TOpcionesKolvar OpcionesKolvar() const { return {}; }
 };
+
+class TReservaTranspondersQuinx;
+// The race folder, made when missing; empty when the race's name cannot name one.
+QString CarpetaPruebaCreada(const TPrueba &prueba);
+// The codes for n entries handed out in order: the detector's enabled numbers from 1 (empty when none is left), or
+// without detector the club codes starting at the second and wrapping round; no club codes throw.
+QStringList TranspondersPorOrden(int n, const TReservaTranspondersQuinx *detector, const QStringList &club);
+// The marshal call's names: each nick (else name) and a comma on its own line, the last with a full stop.
+QString TextoLlamadaRecogecoches(const QList<const TInscripcion *> &inscripciones);
 
 // The gap text of a result to a reference: empty for the same result; best lap mode: "+" and the difference of the
 // best laps; laps mode: "+n Vueltas" when the reference has more laps, else "+" and the difference of the totals.
@@ -289,6 +300,32 @@ public:
     bool VerResumenActivo = false;
     bool TripleA = false;  // the "Triple A" box of the finals
 
+    // JSON files of the results site. A shown run writes "<carrera_id>.json" in the race folder once; while
+    // RegenerarJson is set it is written again.
+    bool RegenerarJson = false;
+    QString FicheroSerieJson(const TSerie &serie) const;
+    // The driver ids of the car lines of the run's race file, comma-separated.
+    QString ParrillaSerie(const TSerie &serie) const;
+    // The run's file from its classified rows (the run view's order).
+    QString JsonSerie(const TSerie &serie, const TListaClasificacion &filas) const;
+    void GenerarJsonSerie(TSerie &serie, const TListaClasificacion &filas);
+    // The race meeting: its class, entries, and per stage its classification and rounds.
+    QString JsonPrueba();
+    // Writes it as "race.<prueba_id>.json" in the race folder (or as `fichero`); a race without GUID is saved first.
+    void GenerarJsonPrueba(const QString &fichero = {});
+
+    // Every classification and run is shown once more with RegenerarJson set, then the race's file is written; the
+    // selection is restored.
+    void RegenerarJsonCarrera();
+    // The run that the timing program's countdown starts after the finished one: heat h - 1 of the same leg, after
+    // heat 1 the highest heat of the stage in the next leg, after heat 1 of the last leg none.
+    TSerie *SiguienteSerie(int tipoCarrera, int numero, int pierna) const;
+    // Gives the heat's entries, in heat order, the detector's enabled numbers from 1 up, or else the race's club
+    // codes from the second one round; throws, before any change, when there are no club codes.
+    void AsignarTranspondersPorOrden(TManga &manga);
+    // The shown finals classification as HFAY lines: name, laps, total time, club, chassis, motor and class.
+    QStringList LineasHFAY() const;
+
     // The entry validation report: true when it was shown.
     bool ValidarInscripciones(bool mostrarVacio, TManga *manga, bool todas, bool nuncaMostrar);
     const std::vector<LineaInforme> &Informe() const { return informe_; }
@@ -304,6 +341,9 @@ private:
     void BorrarHijos(NodoCarrera *nodo);
     void Promocionar(TSerie &serie, bool forzar);
     std::vector<TManga *> MangasDeEtapa(const TManga &manga) const;
+    QString JsonFilas(const TListaClasificacion &lista, int modo, bool finales, int ronda,
+                      const TListaClasificacion *general) const;
+    QString JsonRondas(int tipoCarrera, int etapa, int modo, const TListaClasificacion &general);
 
     TDatos &datos_;
     std::unique_ptr<TPrueba> prueba_;

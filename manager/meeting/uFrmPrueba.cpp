@@ -685,6 +685,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
     }
     ComandosPendientes << BtnIniciarEntreno << BtnVerResumen << BtnPrepararFinales << BtnValidarFinal
                        << BtnReasignarFreqFinal;
+    ConectarHerramientasCarrera();
 
     connect(TVCarreras, &QTreeWidget::currentItemChanged, this, &TFrmPrueba::TVCarrerasChange);
     connect(LVDetalle, &QTreeWidget::itemDoubleClicked, this, &TFrmPrueba::LVDetalleDblClick);

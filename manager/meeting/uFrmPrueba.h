@@ -32,6 +32,7 @@ class TDatos;
 class TInscripcion;
 class TPrueba;
 class TServiciosPrueba;
+class TSerie;
 class ResultadosPrueba;
 struct NodoCarrera;
 
@@ -119,6 +120,23 @@ public:
     bool IniciarCarrera(int carreraId);
     // The enabled state of the commands, as the application does when idle.
     void ActualizarEstadoComandos();
+
+    // ---- race tools ----
+    // Rewrites the run and race files of the results site.
+    void RegenerarJsonCarrera();
+    // Selects and launches the run that follows the finished one; nothing when none follows.
+    void IniciarSiguienteSerie(int tipoCarrera, int numero, int pierna);
+    // Uploads the run with its championship, event and race through the account window; throws on failure.
+    void EnviarResultadosWeb(int carreraId);
+    // The finals classification as HFAY lines into the file (asked for when empty), in the 8-bit code page.
+    void ExportarHFAY(QString fichero = {});
+    void Reparar1Click();
+    void Copiar2Click();
+    void AplicarPromocionesClick();
+    void EnviarWebClick();
+    void Asignartransponderspororden1Click();
+    void Llamararecogecoches1Click();
+    void ExportarHFAY1Click();
 
     bool Cargando = false;
     bool UnicaPruebaDelCampeonato = false;
@@ -225,6 +243,8 @@ protected:
 
 private:
     void CrearControles();
+    void ConectarHerramientasCarrera();
+    TSerie *SerieSeleccionada() const;
     QWidget *CrearCabecera();
     QWidget *CrearPaginaConfiguracion();
     QWidget *CrearPaginaInscripciones();

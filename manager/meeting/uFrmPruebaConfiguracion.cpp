@@ -580,6 +580,7 @@ void TFrmPrueba::BtnFinPruebaClick()
     try {
         if (!p.cerrada) {
             SeleccionarNodo(resultados_->NodoDeLista(&resultados_->ClasificacionFinales));
+            resultados_->GenerarJsonPrueba();
             Servicios().GenerarJsonPrueba(p);
             Servicios().ActualizarCampeonato(p);
             p.BorrarMangasVacias();

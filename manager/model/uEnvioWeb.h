@@ -34,6 +34,9 @@ public:
     virtual void PublicarEventoSiNuevo(const TEvento &evento) = 0;
     // "Subir automáticamente los resultados" as last saved.
     virtual bool SubirAutomaticamente() const = 0;
+    // The race's file ("race.<id>.json", written first), with its runs' files when asked; false when it was not
+    // sent (the reason is in the window's log); throws on failure.
+    virtual bool EnviarPrueba(const QString &nombre, int pruebaId, bool conSeries) = 0;
     // One run's JSON file; throws on failure.
     virtual void EnviarSerie(const QString &fichero, const QString &nombre, const QDate &fecha, const QUuid &guidPrueba,
                              int carreraId) = 0;

@@ -65,7 +65,7 @@ public:
     void EnviarEvento();
     void EnviarCampeonato();
     // False when no race window could write the race's file (logged, nothing sent).
-    bool EnviarPrueba(const QString &nombre, int pruebaId, bool conSeries);
+    bool EnviarPrueba(const QString &nombre, int pruebaId, bool conSeries) override;
     void EnviarSeries(const QString &carpeta, int pruebaId, const QUuid &guidPrueba);
 
     // TEnvioWeb

@@ -46,10 +46,10 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 const QStringList kMenusPendientes = {
     QStringLiteral("Nuevoevento1"), QStringLiteral("Abrir2"),
     QStringLiteral("Buscarcarrera1"), QStringLiteral("Exportarcarrera1"),
-    QStringLiteral("Exportarcampeonato1"), QStringLiteral("ExportarHFAY1"),
+    QStringLiteral("Exportarcampeonato1"),
     QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
-    QStringLiteral("Importarbasededatos1"), QStringLiteral("d1"), QStringLiteral("RegenerarinformacindecarreraJson"),
+    QStringLiteral("Importarbasededatos1"), QStringLiteral("d1"),
     QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
     QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
     QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1")};
@@ -73,11 +73,7 @@ void TAccionesVentanas::FinDeteccion(TFrmPrueba &) {}
 
 void TAccionesVentanas::IniciarSiguienteSerie(TFrmPrueba &ventana, int tipoCarrera, int grupo, int numeroCarrera)
 {
-    LogInfo(QStringLiteral("Next run of race %1 after type %2 group %3 run %4 not started: no launcher")
-                .arg(ventana.PruebaId())
-                .arg(tipoCarrera)
-                .arg(grupo)
-                .arg(numeroCarrera));
+    ventana.IniciarSiguienteSerie(tipoCarrera, grupo, numeroCarrera);
 }
 
 void TAccionesVentanas::NotificarSerieEvento(int, int, const QDateTime &, const QDateTime &) {}
@@ -245,7 +241,10 @@ void TFrmGestion::CrearMenus()
             &QAction::triggered, this, &TFrmGestion::AbrirCarpetaActiva);
     NuevaAccion(archivo, QStringLiteral("Exportarcarrera1"), "Exportar carrera ...");
     NuevaAccion(archivo, QStringLiteral("Exportarcampeonato1"), "Exportar campeonato ...");
-    NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ...");
+    connect(NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ..."), &QAction::triggered, this, [this] {
+        if (TFrmPrueba *p = VentanaPruebaActiva())
+            p->ExportarHFAY();
+    });
     archivo->addSeparator();
     connect(NuevaAccion(archivo, QStringLiteral("Pilotos1"), "&Pilotos"), &QAction::triggered, this,
             &TFrmGestion::MostrarRegistroPilotos);
@@ -283,7 +282,11 @@ void TFrmGestion::CrearMenus()
         if (manager::EnvioWeb)
             manager::EnvioWeb->MostrarCuenta();
     });
-    NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera");
+    connect(NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera"),
+            &QAction::triggered, this, [this] {
+                if (TFrmPrueba *p = VentanaPruebaActiva())
+                    p->RegenerarJsonCarrera();
+            });
     herramientas->addSeparator();
     QAction *validacion = NuevaAccion(herramientas, QStringLiteral("Autovalidacin1"), "Vali&dación automática");
     validacion->setCheckable(true);
@@ -353,6 +356,9 @@ void TFrmGestion::ActualizarMenus()
 {
     TFrmPrueba *prueba = VentanaPruebaActiva();
     listados1_->menuAction()->setEnabled(prueba != nullptr);
+    for (const char *nombre : {"RegenerarinformacindecarreraJson", "ExportarHFAY1"})
+        if (QAction *a = Accion(QString::fromLatin1(nombre)))
+            a->setEnabled(prueba != nullptr);
     if (QAction *a = Accion(QStringLiteral("AbrirCarpetadelcampeonato1"))) {
         const char *texto = VentanaCampeonatoActiva() ? "Abrir &carpeta del campeonato" : "Abrir &carpeta de la carrera";
         a->setText(Translate(texto));
@@ -602,10 +608,12 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         if (p->PruebaId() != pruebaId)
             continue;
         try {
-            // "Update" (a run of this window ended) shows the run just saved; "UpdateMain" refreshes the window and
-            // keeps what it shows. The automatic upload of "Update" is the results client's work.
+            // "Update" (a run of this window ended) shows the run just saved, which writes its results file anew;
+            // "UpdateMain" refreshes the window and keeps what it shows.
             p->Resultados().PrimeraCarga = actualizar;
+            p->Resultados().RegenerarJson = actualizar;
             p->ActualizarSerie(actualizar ? carreraId : 0);
+            p->Resultados().RegenerarJson = false;
             if (carreraId > 0 && datos_) {
                 QString descripcion;
                 QDateTime fecha;
@@ -616,6 +624,16 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             LogError(QStringLiteral("Race %1 not refreshed: %2").arg(pruebaId).arg(platform::ExceptionText(e)));
             platform::ShowError(
                 Translate("No se ha podido actualizar la web de resultados. Servicio no disponible o fallo de red"));
+        }
+        // The account window's automatic upload of the run just saved.
+        if (actualizar && carreraId > 0 && manager::EnvioWeb && manager::EnvioWeb->SubirAutomaticamente()) {
+            try {
+                p->EnviarResultadosWeb(carreraId);
+            } catch (const std::exception &e) {
+                LogError(QStringLiteral("Run %1 not uploaded: %2").arg(carreraId).arg(platform::ExceptionText(e)));
+                platform::ShowError(
+                    Translate("No se ha podido actualizar la web de resultados. Servicio no disponible o fallo de red"));
+            }
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include "uFrmConflictos.h"
 #include "ImpresionPrueba.h"
 #include "uFrmGestion.h"
+#include "uSAPI5.h"
 
 namespace manager {
 
@@ -56,6 +57,11 @@ void TServiciosPruebaGestor::Imprimir(ResultadosPrueba &resultados, QWidget *ven
 }
 
 void TServiciosPruebaGestor::AgregarReciente(const TPrueba &prueba) { gestion_.AgregarReciente(prueba); }
+void TServiciosPruebaGestor::LlamarRecogecoches(const QString &nombres)
+{
+    if (FrmSAPI5)
+        FrmSAPI5->Speak(FrmSAPI5->LlamadaRecogecoches(nombres), false, false);
+}
 bool TServiciosPruebaGestor::CheckPipe() { return gestion_.CheckPipe(); }
 bool TServiciosPruebaGestor::KolvarEnMarcha() { return gestion_.Conexion().KolvarEnMarcha(); }
 bool TServiciosPruebaGestor::PipeConectado() { return gestion_.Conexion().Conectado(); }

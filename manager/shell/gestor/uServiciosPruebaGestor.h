@@ -32,6 +32,8 @@ public:
     void ActualizarCampeonato(const TPrueba &prueba) override;
     void Imprimir(ResultadosPrueba &resultados, QWidget *ventana) override;
     void AgregarReciente(const TPrueba &prueba) override;
+    // Spoken by the speech settings' window, queued behind what it is saying.
+    void LlamarRecogecoches(const QString &nombres) override;
     bool CheckPipe() override;
     bool KolvarEnMarcha() override;
     bool PipeConectado() override;

@@ -1,13 +1,13 @@
 #include "WebCampeonato.h"
 
 #include "CampeonatoTestSupport.h"
+#include "Jq.h"
 #include "TextFile.h"
 #include "uClases.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 using namespace manager;
 
@@ -23,20 +23,7 @@ QString Leer(const QString &fichero)
 
 QString Golden(const QString &nombre) { return Leer(QStringLiteral(KOLVAR_CHAMPIONSHIP_FIXTURES "/") + nombre); }
 
-// What `jq` makes of a text: its output, or the error it printed with "ERROR" in front.
-QString Jq(const QString &filtro, const QString &texto)
-{
-    QProcess jq;
-    jq.start(QStringLiteral("jq"), {QStringLiteral("-c"), filtro});
-    if (!jq.waitForStarted())
-        return QStringLiteral("ERROR jq not found");
-    jq.write(texto.toUtf8());
-    jq.closeWriteChannel();
-    jq.waitForFinished();
-    if (jq.exitCode() != 0)
-        return QStringLiteral("ERROR ") + QString::fromUtf8(jq.readAllStandardError());
-    return QString::fromUtf8(jq.readAllStandardOutput()).trimmed();
-}
+using testsupport::Jq;
 
 class WebFolder : public testsupport::ModeloCampeonato {
 protected:

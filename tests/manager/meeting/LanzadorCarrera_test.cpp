@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -224,6 +225,35 @@ TEST_F(LanzarTest, ARunChosenElsewhereIsFoundByItsId)
     EXPECT_EQ(v->PageControl1->currentIndex(), 2);
     EXPECT_EQ(v->PanelTituloManga->text(), QStringLiteral("Manga A - Serie 3"));
     EXPECT_EQ(servicios.enviadas, QStringList{QStringLiteral("autorace:") + Ruta(*v, 0, 3)});
+}
+
+TEST_F(LanzarTest, TheTimingProgramsCountdownLaunchesTheNextLegAndNothingAfterTheLast)
+{
+    auto v = Reunion(3);
+    servicios.conectado = true;
+    // One heat: after leg 1 comes leg 2 of the same heat; after the last leg nothing is sent.
+    v->IniciarSiguienteSerie(0, 1, 1);
+    EXPECT_EQ(servicios.enviadas, QStringList{QStringLiteral("autorace:") + Ruta(*v, 0, 2)});
+    EXPECT_EQ(v->PanelTituloManga->text(), v->Resultados().BuscarSerie(0, 1, 2)->Nombre());
+    v->IniciarSiguienteSerie(0, 1, 3);
+    EXPECT_EQ(servicios.enviadas.size(), 1);
+}
+
+TEST_F(LanzarTest, TheResultsMenuShowsTheTreeToolsWhereTheyAct)
+{
+    auto v = Reunion();
+    auto visible = [&v](const char *nombre) {
+        Q_EMIT v->PopupCarrera->aboutToShow();
+        return v->findChild<QAction *>(QString::fromLatin1(nombre))->isVisible();
+    };
+    auto habilitado = [&v](const char *nombre) { return v->findChild<QAction *>(QString::fromLatin1(nombre))->isEnabled(); };
+    for (const char *n : {"Reparar1", "Copiar2", "ExportarHFAY1", "Web1", "Asignartransponders1", "Llamararecogecoches1"})
+        EXPECT_TRUE(habilitado(n)) << n;
+    EXPECT_TRUE(visible("Reparar1"));
+    EXPECT_FALSE(visible("Asignartransponders1"));
+    v->TVCarreras->setCurrentItem(v->TVCarreras->currentItem()->parent());
+    EXPECT_FALSE(visible("Reparar1"));
+    EXPECT_TRUE(visible("Asignartransponders1"));
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// The race meeting window's tools of the results page: next run, regenerating the result files.
+
+#include "uFrmPrueba.h"
+
+#include "CursorEspera.h"
+#include "FileDialogs.h"
+#include "ManagerGlobal.h"
+#include "Prompt.h"
+#include "ResultadosPrueba.h"
+#include "TextFile.h"
+#include "Translate.h"
+#include "WidgetHelpers.h"
+#include "uCampeonato.h"
+#include "uDatos.h"
+#include "uEnvioWeb.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+namespace manager {
+
+using platform::Translate;
+
+void TFrmPrueba::ConectarHerramientasCarrera()
+{
+    const std::pair<const char *, void (TFrmPrueba::*)()> herramientas[] = {
+        {"Reparar1", &TFrmPrueba::Reparar1Click},
+        {"Copiar2", &TFrmPrueba::Copiar2Click},
+        {"ExportarHFAY1", &TFrmPrueba::ExportarHFAY1Click},
+        {"Web1", &TFrmPrueba::EnviarWebClick},
+        {"Aplicarpromociones1", &TFrmPrueba::AplicarPromocionesClick},
+        {"Asignartransponders1", &TFrmPrueba::Asignartransponderspororden1Click},
+        {"Llamararecogecoches1", &TFrmPrueba::Llamararecogecoches1Click}};
+    for (const auto &[nombre, manejador] : herramientas) {
+        QAction *a = findChild<QAction *>(QString::fromLatin1(nombre));
+        if (!a)
+            continue;
+        ComandosPendientes.removeAll(a);
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, manejador);
+    }
+    // Shown only where they act: transponders on a heat or final of an open race, repair on a run of one.
+    connect(PopupCarrera, &QMenu::aboutToShow, this, [this] {
+        const int vista = resultados_->TipoVista;
+        const bool abierta = !Prueba().cerrada;
+        if (QAction *a = findChild<QAction *>(QStringLiteral("Asignartransponders1")))
+            a->setVisible(abierta && (vista == VistaManga || vista == VistaFinal));
+        if (QAction *a = findChild<QAction *>(QStringLiteral("Reparar1")))
+            a->setVisible(abierta && vista == VistaSerie);
+    });
+}
+
+TSerie *TFrmPrueba::SerieSeleccionada() const
+{
+    NodoCarrera *nodo = resultados_->Seleccionado();
+    return nodo && nodo->tipo == NodoCarrera::Serie ? nodo->SerieNodo : nullptr;
+}
+
+void TFrmPrueba::Reparar1Click()
+{
+    TSerie *serie = SerieSeleccionada();
+    if (!serie)
+        return;
+    try {
+        resultados_->Datos().CompletarResultadosSerie(*serie, PruebaId());
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    TVCarrerasChange();
+}
+
+void TFrmPrueba::Copiar2Click() { platform::ListViewAPortapapeles(LVDetalle, PanelTituloManga->text()); }
+
+void TFrmPrueba::AplicarPromocionesClick()
+{
+    TSerie *serie = SerieSeleccionada();
+    if (!serie || serie->Manga.tipo_carrera != 1 || Prueba().cerrada)
+        return;
+    try {
+        resultados_->MostrarResultadoSerie(*serie, true);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    MostrarDetalle();
+}
+
+void TFrmPrueba::EnviarWebClick()
+{
+    TSerie *serie = SerieSeleccionada();
+    if (!serie)
+        return;
+    CursorEspera espera;
+    try {
+        EnviarResultadosWeb(serie->carrera_id);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+void TFrmPrueba::Asignartransponderspororden1Click()
+{
+    NodoCarrera *nodo = resultados_->Seleccionado();
+    if (!nodo || nodo->tipo != NodoCarrera::Manga || !nodo->MangaNodo)
+        return;
+    if (platform::Prompt(platform::PromptKind::Warning,
+                         Translate("Se reasignarán los transponders para los pilotos de la manga. ¿Desea continuar?"),
+                         {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
+        return;
+    try {
+        resultados_->AsignarTranspondersPorOrden(*nodo->MangaNodo);
+        CargarInscripciones();
+        resultados_->RefrescarClasificaciones();
+        FiltrarInscripciones();
+        ActualizarListaInscripciones();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    SeleccionarNodo(nodo);
+}
+
+void TFrmPrueba::Llamararecogecoches1Click()
+{
+    if (Prueba().cerrada || !resultados_->Seleccionado())
+        return;
+    const QList<QTreeWidgetItem *> seleccion = LVDetalle->selectedItems();
+    QList<const TInscripcion *> inscripciones;
+    const auto &filas = resultados_->Detalle.Filas;
+    for (int i = 0; i < LVDetalle->topLevelItemCount() && i < int(filas.size()); ++i) {
+        if (!seleccion.isEmpty() && !seleccion.contains(LVDetalle->topLevelItem(i)))
+            continue;
+        if (const TInscripcion *e = filas[size_t(i)].Inscripcion)
+            inscripciones << e;
+    }
+    const QString nombres = TextoLlamadaRecogecoches(inscripciones);
+    if (!nombres.isEmpty())
+        Servicios().LlamarRecogecoches(nombres);
+}
+
+void TFrmPrueba::ExportarHFAY1Click() { ExportarHFAY(); }
+
+void TFrmPrueba::ExportarHFAY(QString fichero)
+{
+    if (fichero.isEmpty())
+        fichero = platform::SaveFileName(this, Translate("Exportar HFAY"), RutaCarpetaPrueba(false),
+                                         Translate("Archivos HTML (*.html);;Archivos de texto (*.txt);;Todos los archivos(*.*)"));
+    if (fichero.isEmpty())
+        return;
+    if (QFileInfo(fichero).suffix().isEmpty())
+        fichero += QStringLiteral(".html");
+    QStringList lineas;
+    try {
+        SeleccionarVista(VistaClasificacionFinales);
+        lineas = resultados_->LineasHFAY();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    try {
+        platform::SaveTextLines(fichero, lineas, platform::TextEncoding::Windows1252);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+void TFrmPrueba::RegenerarJsonCarrera()
+{
+    CursorEspera espera;
+    TVCarreras->setUpdatesEnabled(false);
+    LVDetalle->setUpdatesEnabled(false);
+    try {
+        resultados_->RegenerarJsonCarrera();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    TVCarreras->setUpdatesEnabled(true);
+    LVDetalle->setUpdatesEnabled(true);
+    RefrescarItems();
+    MostrarDetalle();
+}
+
+void TFrmPrueba::IniciarSiguienteSerie(int tipoCarrera, int numero, int pierna)
+{
+    const TSerie *siguiente = resultados_->SiguienteSerie(tipoCarrera, numero, pierna);
+    const NodoCarrera *nodo =
+        siguiente ? resultados_->BuscarNodo([siguiente](const NodoCarrera &n) { return n.SerieNodo == siguiente; }) : nullptr;
+    QTreeWidgetItem *item = ItemDeNodo(nodo);
+    if (!item)
+        return;
+    TVCarreras->setCurrentItem(item);
+    BtnIniciarSerieClick();
+}
+
+void TFrmPrueba::EnviarResultadosWeb(int carreraId)
+{
+    if (!EnvioWeb)
+        throw platform::Exception(QStringLiteral("The results account window is not available"));
+    TPrueba &p = Prueba();
+    TDatos &datos = resultados_->Datos();
+    try {
+        if (p.campeonato_id > 0) {
+            TCampeonato campeonato;
+            if (campeonato.Cargar(datos.DB(), p.campeonato_id))
+                EnvioWeb->PublicarCampeonatoSiNuevo(campeonato, campeonato.CarpetaEn(datos.Carpeta()));
+        }
+        if (p.Evento && !p.Evento->evento_id.isNull()) {
+            p.Evento->ExportarJSON();
+            EnvioWeb->PublicarEventoSiNuevo(*p.Evento);
+        }
+        EnvioWeb->EnviarPrueba(p.nombre, p.prueba_id, false);
+        QString descripcion;
+        QDateTime fecha;
+        datos.DescripcionCarrera(carreraId, descripcion, fecha);
+        if (!fecha.isValid() || fecha.date().year() < 1900)
+            fecha = QDateTime::currentDateTime();
+        const QString fichero = QDir(RutaCarpetaPrueba(true)).filePath(QStringLiteral("%1.json").arg(carreraId));
+        if (QFileInfo::exists(fichero))
+            EnvioWeb->EnviarSerie(fichero, descripcion, fecha.date(), p.guid_code, carreraId);
+    } catch (const std::exception &e) {
+        throw platform::Exception(platform::ExceptionText(e));
+    }
+}
+
+}  // namespace manager
