@@ -13,6 +13,7 @@
 #include "uVistaVueltas.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -111,6 +112,8 @@ int main(int argc, char **argv)
     // "Ver resumen": the lap window's file view with the run's stored results laid over the cars.
     opciones.verVueltas = [](QWidget *principal, manager::TDatos &datos, int carreraId, const QString &fichero,
                              const QString &titulo) {
+        if (!QFileInfo(fichero).isFile())
+            return false;
         auto *resultados = new ResultadosCochesGestor(datos);
         viewer::OpcionesVistaVueltas o;
         o.gestor = true;

@@ -28,7 +28,8 @@ public:
     static constexpr int Columnas = int((platform::TMWPrintObject::AnchoPapel - 2 * Margen) / Paso) + 1;
     static constexpr int Filas = int((platform::TMWPrintObject::AltoPapel - 2 * Margen) / Paso);
 
-    explicit TEtiquetas(TDatos &datos) : datos_(datos) {}
+    // Jobs open in the preview window, from which the user prints.
+    explicit TEtiquetas(TDatos &datos) : datos_(datos) { motor_.SetPreview(true); }
 
     QString Circuito;
     TSalidaListados *Salidas = nullptr;  // none: TSalidaListados::PorDefecto

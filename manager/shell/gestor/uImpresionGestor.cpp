@@ -45,7 +45,7 @@ QString LogoPaginas(TFrmGestion &gestion)
         if (QFileInfo::exists(enDatos))
             return enDatos;
     }
-    return QFileInfo::exists(logo) ? logo : QString();
+    return QFileInfo::exists(logo) ? QFileInfo(logo).absoluteFilePath() : QString();
 }
 
 void ImprimirListado(TFrmGestion &gestion, TFrmPrueba &ventana, const QString &accion)
