@@ -3,12 +3,18 @@
 #include "ServiciosCampeonato.h"
 #include "uDataModel.h"
 #include "uDatos.h"
+#include "ResultadosPrueba.h"
 #include "uFrmDiploma.h"
+#include "uFrmListDiploma.h"
+#include "uFrmPrueba.h"
 #include "uFrmWebUser.h"
 #include "uKolvar.h"
 #include "uLiveApi.h"
+#include "uLogFile.h"
+#include "uVistaVueltas.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -41,6 +47,19 @@ public:
             pruebas.append({p.nombre, p.pruebaId, p.marcada});
         manager::EnvioWeb->MostrarEnvioCampeonato(*envio.campeonato, envio.carpeta, pruebas);
     }
+};
+
+// The run's stored results over the cars of a lap file.
+class ResultadosCochesGestor : public viewer::IResultadosCoches {
+public:
+    explicit ResultadosCochesGestor(manager::TDatos &datos) : datos_(datos) {}
+    void CargarResultadosCoches(int carrera, manager::TListaCoches &coches) override
+    {
+        datos_.CargarResultadosCoches(carrera, coches);
+    }
+
+private:
+    manager::TDatos &datos_;
 };
 
 }  // namespace
@@ -87,6 +106,41 @@ int main(int argc, char **argv)
         o.carpetaDatos = datos.Carpeta();
         manager::TFrmDiploma editor(principal, std::move(o));
         editor.exec();
+    };
+    // The diploma run of a race: its finals classification, as it stands now, and its entries.
+    opciones.listaDiplomas = [](QWidget *principal, manager::TDatos &datos, manager::TFrmPrueba &prueba) {
+        manager::ResultadosPrueba &r = prueba.Resultados();
+        r.CargarClasificacion(&r.ClasificacionFinales, manager::EtapaFinales);
+        manager::TFrmListDiploma::Opciones o;
+        o.carpetaDatos = datos.Carpeta() + QStringLiteral("/Diploma");
+        manager::TFrmListDiploma lista(principal, datos, r.Prueba(), r.ClasificacionFinales, r.Inscripciones,
+                                       std::move(o));
+        lista.exec();
+    };
+    // "Ver resumen": the lap window's file view with the run's stored results laid over the cars.
+    opciones.verVueltas = [](QWidget *principal, manager::TDatos &datos, int carreraId, const QString &fichero,
+                             const QString &titulo) {
+        if (!QFileInfo(fichero).isFile())
+            return false;
+        auto *resultados = new ResultadosCochesGestor(datos);
+        viewer::OpcionesVistaVueltas o;
+        o.gestor = true;
+        o.resultados = resultados;
+        o.ficheroAjustes = manager::FicheroIni;
+        auto *ventana = new viewer::TFrmListaVueltas(o, principal);
+        ventana->setWindowFlag(Qt::Window);
+        ventana->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(ventana, &QObject::destroyed, [resultados] { delete resultados; });
+        try {
+            ventana->AbrirFichero(carreraId, fichero);
+        } catch (const std::exception &e) {
+            manager::LogError(QStringLiteral("Lap file not read: ") + fichero + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            delete ventana;
+            return false;
+        }
+        ventana->setWindowTitle(titulo);
+        ventana->show();
+        return true;
     };
     manager::ProgramaGestor programa(arguments, std::move(opciones));
     return programa.Ejecutar();

@@ -99,6 +99,7 @@ enum class TServicioPrueba {
     DialogoInscripcion,  // the entry dialog ("Propiedades de la inscripción")
     AbrirCampeonato,     // the championship or event window of the race (double click on their names)
     Imprimir,            // the sheets and reports of the results page ("Imprimir")
+    VerVueltas,          // the lap window on a run's lap file ("Ver resumen")
 };
 
 // How the timing program is started: its folder, and what the manager passes on of its own command line.
@@ -120,7 +121,10 @@ public:
     virtual void MostrarInforme(const QString & /*titulo*/, const std::vector<LineaInforme> & /*lineas*/) {}
     virtual void VerInscripcion(TInscripcion & /*inscripcion*/) {}
     virtual void EditarResultado(TInscripcion & /*inscripcion*/, TSerie & /*serie*/) {}
-    virtual void ExportarClasificacionHTML(const TablaDetalle & /*tabla*/, const QString & /*pagina*/) {}
+    // The print logo setting resolved to a file path; empty: none.
+    virtual QString LogoImpresion() const { return {}; }
+    // A page written to a temporary file: opened with the desktop's program, deleted when the manager ends.
+    virtual void AbrirPaginaTemporal(const QString & /*fichero*/) {}
     virtual void GenerarJsonSerie(TSerie & /*serie*/) {}
     // The speech settings' marshal call with the names, queued.
     virtual void LlamarRecogecoches(const QString & /*nombres*/) {}
@@ -142,6 +146,9 @@ public:
     // Prints what the results page shows: heat or final sheets, the run's result or a classification. The window
     // shows the selection the print leaves.
     virtual void Imprimir(ResultadosPrueba & /*resultados*/, QWidget * /*ventana*/) {}
+    // The lap window on a run's lap file with the run's stored results laid over, captioned `titulo`; false when
+    // the file could not be read.
+    virtual bool VerVueltas(int /*carreraId*/, const QString & /*fichero*/, const QString & /*titulo*/) { return false; }
 
     // The main window's recent races, with this race on top.
     virtual void AgregarReciente(const TPrueba & /*prueba*/) {}

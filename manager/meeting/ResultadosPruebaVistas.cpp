@@ -14,6 +14,8 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
+#include "PaginasHtml.h"
+#include "uLogGestor.h"
 
 #include <QLocale>
 
@@ -249,7 +251,11 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     if (transaccion)
         transaccion->Commit();
     MarcarNodosCompletados(nodoMangas_);
-    Servicios().ExportarClasificacionHTML(Detalle, pagina);
+    try {
+        ExportarClasificacionHTML(Prueba(), pagina, TituloDetalle, Detalle);
+    } catch (const std::exception &e) {
+        LogGestor(QStringLiteral("Classification page not written: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void ResultadosPrueba::CargarDorsalesFinal(TManga &manga)

@@ -572,10 +572,11 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     ComandosPendientes << BtnImportar << BtnSesionInscripciones << BtnValidarMangas << BtnReasignaFreqManga
                        << BtnRankingAleatorio << BtnRankingPiloto << BtnRankingUltimaCarrera << BtnRankingCampeonato
                        << BtnRankingMedia << BtnRankingInverso << BtnRankingBorrar << BtnDorsales << Reemplazarpiloto1
-                       << GenerarHTML1 << Copiar1 << AsignarDorsales1 << InscripcinporCampeonato1 << RankingAleatorio1
+                       << Copiar1 << AsignarDorsales1 << InscripcinporCampeonato1 << RankingAleatorio1
                        << RankingPiloto1 << RankingCamp1 << RankingMedCamp1 << BorrarRanking1 << ReasignarFrec1;
 
     connect(BtnInscribir, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
+    connect(GenerarHTML1, &QAction::triggered, this, &TFrmPrueba::GenerarHTML1Click);
     connect(Nuevainscripcin1, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
     connect(BtnPropiedades, &QAction::triggered, this, &TFrmPrueba::BtnPropiedadesClick);
     connect(Propiedades1, &QAction::triggered, this, &TFrmPrueba::BtnPropiedadesClick);
@@ -683,7 +684,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
         if (qstrcmp(e[0], "DetallesInscripcin1") != 0)
             ComandosPendientes << a;
     }
-    ComandosPendientes << BtnIniciarEntreno << BtnVerResumen << BtnPrepararFinales << BtnValidarFinal
+    ComandosPendientes << BtnIniciarEntreno << BtnPrepararFinales << BtnValidarFinal
                        << BtnReasignarFreqFinal;
     ConectarHerramientasCarrera();
 
@@ -698,6 +699,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
     connect(BtnActualizarDatosCarrera, &QAction::triggered, this, &TFrmPrueba::BtnActualizarVistaCarreraClick);
     connect(BtnIniciarSerie, &QAction::triggered, this, &TFrmPrueba::BtnIniciarSerieClick);
     connect(BtnImprimir, &QAction::triggered, this, &TFrmPrueba::BtnImprimirClick);
+    connect(BtnVerResumen, &QAction::triggered, this, &TFrmPrueba::BtnVerResumenClick);
     connect(BtnFinPrueba, &QAction::triggered, this, &TFrmPrueba::BtnFinPruebaClick);
     return pagina;
 }
@@ -781,6 +783,7 @@ void TFrmPrueba::ActualizarEstadoComandos()
     BtnFinPrueba->setEnabled(filas);
     BtnIniciarSerie->setEnabled(resultados_->IniciarSerieActivo && !lanzando_);
     BtnImprimir->setEnabled(s.Disponible(TServicioPrueba::Imprimir));
+    BtnVerResumen->setEnabled(resultados_->VerResumenActivo && s.Disponible(TServicioPrueba::VerVueltas));
     BtnGrabar->setEnabled(abierta);
 }
 

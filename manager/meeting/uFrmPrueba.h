@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -89,6 +90,8 @@ public:
 
     // ---- entries page ----
     void CargarInscripciones();
+    // "&Generar HTML": the entries page in a temporary file, opened; the file's name.
+    QString GenerarHTML1Click();
     void AgregarItemInscripcion(TInscripcion &inscripcion);
     void ActualizarItemInscripcion(TInscripcion &inscripcion);
     void ActualizarListaInscripciones();
@@ -116,6 +119,10 @@ public:
     // What the results menu shows for the selected node and row.
     void PopupCarreraPopup();
     void BtnImprimirClick();
+    // "Ver resumen": the selected run's lap file in the lap window; the file's path.
+    QString BtnVerResumenClick();
+    // A print of the results page: the window is disabled meanwhile, and shows the selection the print leaves.
+    void Imprimir(const std::function<void(ResultadosPrueba &, QWidget *padre)> &imprimir);
     // Starts the run with that id, chosen in another window; false when the tree has no such run.
     bool IniciarCarrera(int carreraId);
     // The enabled state of the commands, as the application does when idle.

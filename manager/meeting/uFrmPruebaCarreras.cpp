@@ -146,10 +146,29 @@ void TFrmPrueba::RefrescarItems()
 
 void TFrmPrueba::BtnImprimirClick()
 {
+    Imprimir([this](ResultadosPrueba &r, QWidget *padre) { Servicios().Imprimir(r, padre); });
+}
+
+QString TFrmPrueba::BtnVerResumenClick()
+{
+    const NodoCarrera *nodo = resultados_->Seleccionado();
+    if (!nodo || !nodo->SerieNodo)
+        return {};
+    const TSerie &serie = *nodo->SerieNodo;
+    // The session's lap file lies beside the run's race file.
+    QString fichero = NombreFicheroSerie(*resultados_, RutaCarpetaPrueba(false), serie);
+    fichero = fichero.left(fichero.size() - 3) + QStringLiteral("dat");
+    if (!Servicios().VerVueltas(serie.carrera_id, fichero, Prueba().nombre + QLatin1Char(' ') + resultados_->TituloDetalle))
+        platform::ShowError(Translate("Error cargando fichero de datos"));
+    return fichero;
+}
+
+void TFrmPrueba::Imprimir(const std::function<void(ResultadosPrueba &, QWidget *)> &imprimir)
+{
     // The window stays disabled while printing; the dialogs and the preview belong to the main window.
     setEnabled(false);
     try {
-        Servicios().Imprimir(*resultados_, window() == this ? nullptr : window());
+        imprimir(*resultados_, window() == this ? nullptr : window());
     } catch (const std::exception &e) {
         MostrarError(e);
     }

@@ -13,6 +13,8 @@
 #include "uDatos.h"
 #include "uFormatW.h"
 #include "uGeneracionMangas.h"
+#include "PaginasHtml.h"
+#include "ManagerGlobal.h"
 #include "uLogGestor.h"
 
 #include <QApplication>
@@ -394,6 +396,26 @@ void TFrmPrueba::BtnDistribuirClick()
     if (QTreeWidgetItem *item = ItemDeNodo(nodo))
         item->setExpanded(true);
     SeleccionarNodo(nodo);
+}
+
+}  // namespace manager
+
+namespace manager {
+
+QString TFrmPrueba::GenerarHTML1Click()
+{
+    ResultadosPrueba &r = Resultados();
+    const QString fichero = FicheroTemporalHtml();
+    try {
+        GrabarFicheroLista(fichero, PaginaInscripciones(Prueba().TituloCampeonato, Prueba().nombre, r.Inscripciones,
+                                                        Servicios().LogoImpresion()));
+    } catch (const std::exception &e) {
+        platform::ShowError(QString::fromUtf8(e.what()));
+        return {};
+    }
+    CargarInscripciones();
+    Servicios().AbrirPaginaTemporal(fichero);
+    return fichero;
 }
 
 }  // namespace manager

@@ -7,6 +7,8 @@
 #include "uFrmConfirmaImpresionMangas.h"
 #include "uImprimeFinal.h"
 #include "uImprimeManga.h"
+#include "uEtiquetas.h"
+#include "uOrdenSalida.h"
 #include "uPrintLV.h"
 
 #include <QGroupBox>
@@ -65,21 +67,60 @@ void TImpresionPrueba::Configurar(TListadoPilotos &listado, const TAjustesImpres
     listado.Padre = entorno_.Padre;
 }
 
-bool TImpresionPrueba::Ordenar(QString &sql, const TAjustesImpresion &ajustes, const QString &tabla,
-                               const QString &grupo) const
+bool TImpresionPrueba::Ordenar(QString &sql, const TAjustesImpresion &ajustes, int tipoEtapa, const QString &tabla,
+                               const QString &grupo, bool porNumeracion) const
 {
+    const int numeracion = std::clamp(ajustes.TipoNumeracion, 0, 2);
     if (ajustes.Salida == SalidaEtiquetas) {
         const QString orden[] = {QStringLiteral(" ORDER BY i.dorsal"), QStringLiteral(" ORDER BY %1.dorsal").arg(tabla),
                                  QStringLiteral(" ORDER BY licencia")};
         if (ImprimirEtiquetas)
-            ImprimirEtiquetas(ajustes, sql + orden[std::clamp(ajustes.TipoNumeracion, 0, 2)]);
+            ImprimirEtiquetas(tipoEtapa, ajustes, sql + orden[numeracion]);
         return false;
     }
     if (ajustes.Salida != SalidaPapel && ajustes.Salida != SalidaHtml)
         return false;
+    const QString porNumero[] = {QStringLiteral(", i.dorsal"), QStringLiteral(", %1.dorsal").arg(tabla),
+                                 QStringLiteral(", p.licencia")};
     sql += QStringLiteral(" ORDER BY %1.%2 ").arg(tabla, grupo) +
            (ajustes.OrdenDescendente ? QStringLiteral(" DESC ") : QStringLiteral(" ASC ")) +
-           QStringLiteral(", %1.dorsal").arg(tabla);
+           (porNumeracion ? porNumero[numeracion] : QStringLiteral(", %1.dorsal").arg(tabla));
+    return true;
+}
+
+void TImpresionPrueba::UsarEtiquetas()
+{
+    ImprimirEtiquetas = [this](int tipoEtapa, const TAjustesImpresion &ajustes, const QString &sql) {
+        TEtiquetas etiquetas(r_.Datos());
+        etiquetas.Circuito = r_.Prueba().circuito;
+        etiquetas.Salidas = entorno_.Salidas;
+        etiquetas.Padre = entorno_.Padre;
+        try {
+            etiquetas.ImprimirEtiquetas(tipoEtapa, sql, ajustes.TipoNumeracion);
+        } catch (const std::exception &e) {
+            platform::ShowError(QString::fromUtf8(e.what()));
+        }
+    };
+}
+
+bool TImpresionPrueba::OrdenarSerie(TManga &manga, int pierna, bool todas)
+{
+    const int etapa = r_.EtapaDeManga(manga);
+    std::vector<TManga *> mangas;
+    if (todas && etapa >= 0 && etapa < int(r_.MangasEtapa.size())) {
+        for (const auto &m : r_.MangasEtapa[std::size_t(etapa)])
+            mangas.push_back(m.get());
+    } else
+        mangas.push_back(&manga);
+    try {
+        for (TManga *m : mangas)
+            for (const auto &s : m->Series)
+                if (s->numero_carrera == pierna)
+                    TOrdenSalida(r_.Prueba(), r_.ModoSlot(), r_.Azar).Aplicar(*s, etapa);
+    } catch (const std::exception &e) {
+        platform::ShowError(QStringLiteral("Error while sorting heats for printing: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
     return true;
 }
 
@@ -214,7 +255,9 @@ bool TImpresionPrueba::ImprimirMangas(TManga *manga, const TAjustesImpresion *op
                       .arg(etapaConsulta);
     if (!ajustes.ImprimirTodo)
         sql += QStringLiteral(" and m.manga =%1").arg(manga->numero);
-    if (!Ordenar(sql, ajustes, QStringLiteral("m"), QStringLiteral("manga")))
+    // The grid of the leg's run, before the query reads the places.
+    const bool ordenada = pierna <= 1 || p.formato_mangas == 2 || OrdenarSerie(*manga, pierna, ajustes.ImprimirTodo);
+    if (!Ordenar(sql, ajustes, manga->tipo_carrera, QStringLiteral("m"), QStringLiteral("manga"), !ordenada))
         return ajustes.Salida == SalidaEtiquetas && ImprimirEtiquetas;
 
     TListadoMangas listado(r_.Datos());
@@ -259,7 +302,7 @@ bool TImpresionPrueba::ImprimirFinales(TManga *final, const TAjustesImpresion *o
         if (pierna > 1)
             clasificacion = &r_.ClasificacionFinales;
     }
-    if (!Ordenar(sql, ajustes, QStringLiteral("f"), QStringLiteral("final")))
+    if (!Ordenar(sql, ajustes, 1, QStringLiteral("f"), QStringLiteral("final")))
         return ajustes.Salida == SalidaEtiquetas && ImprimirEtiquetas;
 
     TListadoFinales listado(r_.Datos());
@@ -343,6 +386,37 @@ bool TImpresionPrueba::ImprimirClasificacion()
     return ImprimirListView(TituloCampeonato(), 1, false, &r_.Inscripciones, mostrado ? mostrado->Lista : nullptr,
                             int(vista.Columnas.size()) - 2, vista, QString(), QString(), QString(), p.nombre,
                             p.circuito, titulo, entorno_);
+}
+
+bool TImpresionPrueba::ImprimirLista(const TListaClasificacion *lista)
+{
+    NodoCarrera *n = lista ? r_.NodoDeLista(lista) : nullptr;
+    if (!n)
+        return false;
+    r_.Seleccionar(n);
+    return ImprimirClasificacion();
+}
+
+bool TImpresionPrueba::ImprimirClasificacionPrevia()
+{
+    return ImprimirLista(r_.ListasEtapa.empty() ? nullptr : r_.ListasEtapa[0].get());
+}
+
+bool TImpresionPrueba::ImprimirClasificacionMangas() { return ImprimirLista(&r_.ClasificacionMangas); }
+bool TImpresionPrueba::ImprimirClasificacionFinales() { return ImprimirLista(&r_.ClasificacionFinales); }
+
+bool TImpresionPrueba::ImprimirMangasEtapa(int etapa)
+{
+    if (etapa == 1 && r_.EsFormatoQ())
+        return ImprimirMangas(nullptr, nullptr);
+    TManga *manga = PrimeraManga(r_, etapa);
+    return manga && ImprimirMangas(manga, nullptr);
+}
+
+bool TImpresionPrueba::ImprimirPrimeraFinal()
+{
+    const auto &grupo = r_.FinalesGrupo[0];
+    return !grupo.empty() && ImprimirFinales(grupo.front().get(), nullptr);
 }
 
 }  // namespace manager

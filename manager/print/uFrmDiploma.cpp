@@ -267,6 +267,13 @@ void TDiploma::AsignarDatos(const TDatosDiploma *datos)
         capa->update();
 }
 
+void TDiploma::OcultarFondo(bool ocultar)
+{
+    QImage blanco(imagenFondo_.size(), QImage::Format_RGB32);
+    blanco.fill(Qt::white);
+    fondo_->setPixmap(QPixmap::fromImage(ocultar ? blanco : imagenFondo_));
+}
+
 TLayoutDiploma TDiploma::Layout() const
 {
     TLayoutDiploma l;

@@ -90,6 +90,8 @@ public:
     void CargarFondo(const QString &fichero);
     void Nuevo();
     void AsignarDatos(const TDatosDiploma *datos);
+    // Only the texts, on white; the layout keeps its background.
+    void OcultarFondo(bool ocultar);
     // The placeholder's size in the font, with the field's margin.
     static QSizeF TamanoCampo(int tipo, const TFuenteDiploma &fuente);
 

@@ -94,6 +94,17 @@ void ProgramaGestor::Arrancar()
                 opciones_.editorDiplomas(main, *datos_);
         });
     }
+    if (opciones_.verVueltas)
+        principal_->VerVueltas = [this, main](int carreraId, const QString &fichero, const QString &titulo) {
+            return datos_ && opciones_.verVueltas(main, *datos_, carreraId, fichero, titulo);
+        };
+    if (QAction *lista = principal_->Accion(QStringLiteral("Diplomas1")); lista && opciones_.listaDiplomas) {
+        lista->setEnabled(true);
+        QObject::connect(lista, &QAction::triggered, main, [this, main] {
+            if (TFrmPrueba *prueba = principal_->VentanaPruebaActiva(); prueba && datos_)
+                opciones_.listaDiplomas(main, *datos_, *prueba);
+        });
+    }
     principal_->repaint();
     // The splash stays on top a while after the windows exist, then goes by itself.
     if (splash_)

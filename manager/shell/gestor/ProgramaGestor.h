@@ -30,6 +30,14 @@ public:
         std::function<std::unique_ptr<TEnvioWebCampeonato>()> envioWeb;
         // "Dipl&omas ...": the diploma layout editor, shown modally; none: the entry stays disabled.
         std::function<void(QWidget *principal, TDatos &datos)> editorDiplomas;
+        // "&Diplomas..." of the race lists: the diploma run of the active race window, shown modally; none: the
+        // entry stays disabled.
+        std::function<void(QWidget *principal, TDatos &datos, TFrmPrueba &prueba)> listaDiplomas;
+        // "Ver resumen" of the race windows: the lap window on a run's lap file; false when it could not be read.
+        // None: the button stays disabled.
+        std::function<bool(QWidget *principal, TDatos &datos, int carreraId, const QString &fichero,
+                           const QString &titulo)>
+            verVueltas;
     };
 
     ProgramaGestor(QStringList arguments, Opciones opciones);

@@ -19,6 +19,7 @@
 #include "uPrueba.h"
 #include "uSAPI5.h"
 #include "uServiciosCampeonatoGestor.h"
+#include "uImpresionGestor.h"
 #include "uServiciosPruebaGestor.h"
 #include "uSplashScreen.h"
 
@@ -49,10 +50,7 @@ const QStringList kMenusPendientes = {
     QStringLiteral("Exportarcampeonato1"),
     QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
     QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
-    QStringLiteral("Importarbasededatos1"), QStringLiteral("d1"),
-    QStringLiteral("Inscripciones1"), QStringLiteral("Preclasificatorias1"), QStringLiteral("Mangas1"),
-    QStringLiteral("MangasSerie31"), QStringLiteral("Finales1"), QStringLiteral("ClasificacinPrevia1"),
-    QStringLiteral("ClasificacionMangas1"), QStringLiteral("ClasificacionFinales1"), QStringLiteral("Diplomas1")};
+    QStringLiteral("Importarbasededatos1"), QStringLiteral("d1"), QStringLiteral("Diplomas1")};
 
 }  // namespace
 
@@ -307,6 +305,14 @@ void TFrmGestion::CrearMenus()
     NuevaAccion(listados1_, QStringLiteral("ClasificacionMangas1"), "&Clasificacion Mangas");
     NuevaAccion(listados1_, QStringLiteral("ClasificacionFinales1"), "&Clasificacion Finales");
     NuevaAccion(listados1_, QStringLiteral("Diplomas1"), "&Diplomas...");
+    for (const char *nombre : {"Inscripciones1", "Preclasificatorias1", "Mangas1", "MangasSerie31", "Finales1",
+                               "ClasificacinPrevia1", "ClasificacionMangas1", "ClasificacionFinales1"}) {
+        const QString accion = QString::fromLatin1(nombre);
+        connect(Accion(accion), &QAction::triggered, this, [this, accion] {
+            if (TFrmPrueba *prueba = VentanaPruebaActiva())
+                ImprimirListado(*this, *prueba, accion);
+        });
+    }
 
     QMenu *ventana = NuevoMenu(nullptr, QStringLiteral("Ventana1"), "&Ventana");
     connect(NuevaAccion(ventana, QStringLiteral("Cascada1"), "&Cascada"), &QAction::triggered, mdi_,
@@ -359,6 +365,8 @@ void TFrmGestion::ActualizarMenus()
     for (const char *nombre : {"RegenerarinformacindecarreraJson", "ExportarHFAY1"})
         if (QAction *a = Accion(QString::fromLatin1(nombre)))
             a->setEnabled(prueba != nullptr);
+    if (QAction *tercera = Accion(QStringLiteral("MangasSerie31")))
+        tercera->setEnabled(prueba && prueba->Resultados().EsFormatoQ());
     if (QAction *a = Accion(QStringLiteral("AbrirCarpetadelcampeonato1"))) {
         const char *texto = VentanaCampeonatoActiva() ? "Abrir &carpeta del campeonato" : "Abrir &carpeta de la carrera";
         a->setText(Translate(texto));

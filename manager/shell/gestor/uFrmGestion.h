@@ -68,6 +68,8 @@ public:
     QString CarpetaEjecutable() const;
     // What the race meeting windows reach of the manager; later windows give their own.
     TServiciosPrueba &ServiciosPrueba() { return *serviciosPrueba_; }
+    // The lap window on a run's lap file ("Ver resumen"); none: the race windows' button stays disabled.
+    std::function<bool(int carreraId, const QString &fichero, const QString &titulo)> VerVueltas;
     void AsignarServiciosPrueba(std::unique_ptr<TServiciosPrueba> servicios);
 
     // Given once the data module exists (it calls back into the window while it is created).

@@ -11,6 +11,7 @@ namespace manager {
 
 class ResultadosPrueba;
 class TFrmGestion;
+class TFrmPrueba;
 
 class TSalidaGestor : public TSalidaListados {
 public:
@@ -33,5 +34,9 @@ private:
 
 // The title, logo and output of every report the manager prints.
 TEntornoListados EntornoListados(TFrmGestion &gestion, TSalidaListados &salida, QWidget *padre);
+// The print logo of written pages: the setting inside the data folder, else as it stands; empty when neither exists.
+QString LogoPaginas(TFrmGestion &gestion);
+// What an item of the main menu's race lists prints for the race window, by the item's name.
+void ImprimirListado(TFrmGestion &gestion, TFrmPrueba &ventana, const QString &accion);
 
 }  // namespace manager

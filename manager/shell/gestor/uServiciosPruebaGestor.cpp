@@ -13,6 +13,8 @@ bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const
 {
     if (servicio == TServicioPrueba::AbrirCampeonato || servicio == TServicioPrueba::Imprimir)
         return true;
+    if (servicio == TServicioPrueba::VerVueltas)
+        return bool(gestion_.VerVueltas);
     // The driver register needs the database.
     const bool abierta = gestion_.Datos() && gestion_.Datos()->Abierta();
     return abierta && (servicio == TServicioPrueba::InscribirPilotos || servicio == TServicioPrueba::DialogoInscripcion);
@@ -53,7 +55,25 @@ void TServiciosPruebaGestor::ActualizarCampeonato(const TPrueba &prueba)
 
 void TServiciosPruebaGestor::Imprimir(ResultadosPrueba &resultados, QWidget *ventana)
 {
-    TImpresionPrueba(resultados, EntornoListados(gestion_, salida_, ventana)).Imprimir();
+    TImpresionPrueba impresion(resultados, EntornoListados(gestion_, salida_, ventana));
+    impresion.UsarEtiquetas();
+    impresion.Imprimir();
+}
+
+bool TServiciosPruebaGestor::VerVueltas(int carreraId, const QString &fichero, const QString &titulo)
+{
+    return gestion_.VerVueltas && gestion_.VerVueltas(carreraId, fichero, titulo);
+}
+
+QString TServiciosPruebaGestor::LogoImpresion() const { return LogoPaginas(gestion_); }
+
+void TServiciosPruebaGestor::AbrirPaginaTemporal(const QString &fichero)
+{
+    salida_.RegistrarTemporal(fichero);
+    // The empty file that reserved the name goes too.
+    if (fichero.endsWith(QLatin1String(".html")))
+        salida_.RegistrarTemporal(fichero.chopped(5));
+    salida_.AbrirPagina(fichero);
 }
 
 void TServiciosPruebaGestor::AgregarReciente(const TPrueba &prueba) { gestion_.AgregarReciente(prueba); }

@@ -31,6 +31,9 @@ public:
     void AbrirCampeonato(TPrueba &prueba) override;
     void ActualizarCampeonato(const TPrueba &prueba) override;
     void Imprimir(ResultadosPrueba &resultados, QWidget *ventana) override;
+    QString LogoImpresion() const override;
+    bool VerVueltas(int carreraId, const QString &fichero, const QString &titulo) override;
+    void AbrirPaginaTemporal(const QString &fichero) override;
     void AgregarReciente(const TPrueba &prueba) override;
     // Spoken by the speech settings' window, queued behind what it is saying.
     void LlamarRecogecoches(const QString &nombres) override;

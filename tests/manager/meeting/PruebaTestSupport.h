@@ -36,6 +36,8 @@ public:
     void AgregarReciente(const manager::TPrueba &p) override { recientes << p.prueba_id; }
     void ActualizarCampeonato(const manager::TPrueba &) override { ++campeonatos; }
     void GenerarJsonPrueba(manager::TPrueba &) override { ++jsonPrueba; }
+    QString LogoImpresion() const override { return logo; }
+    void AbrirPaginaTemporal(const QString &fichero) override { paginas << fichero; }
 
     bool CheckPipe() override { return conectado; }
     bool KolvarEnMarcha() override { return enMarcha || conectado; }
@@ -62,6 +64,8 @@ public:
     bool cambioTransponder = false;
     int inscripciones = 0, dialogos = 0, campeonatos = 0, jsonPrueba = 0;
     QList<int> pilotosGrabados, recientes;
+    QString logo;
+    QStringList paginas;
 
     bool conectado = false, enMarcha = false, conectaAlEsperar = false;
     QList<int> esperas, esperasMasTarde;

@@ -442,3 +442,38 @@ TEST_F(FrmGestion, SpeechSettingsAndAboutBoxAct)
     EXPECT_EQ(dialogos.shown, (QStringList{"FrmSAPI5", "Splash"}));
     EXPECT_TRUE(avisoVisible);
 }
+
+namespace {
+
+// The race lists act on the active race window: enabled only with one, each item printing what it names; the
+// diploma run and the lap window come from the program (none given here: they stay disabled).
+TEST_F(FrmGestion, TheRaceListsActOnTheActiveRaceWindow)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    QAction *listados = w.findChild<QMenu *>(QStringLiteral("Listados1"))->menuAction();
+    EXPECT_FALSE(listados->isEnabled()) << "no race window";
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    w.ActualizarMenus();
+    EXPECT_TRUE(listados->isEnabled());
+    for (const char *nombre : {"Inscripciones1", "Preclasificatorias1", "Mangas1", "Finales1", "ClasificacinPrevia1",
+                               "ClasificacionMangas1", "ClasificacionFinales1"})
+        EXPECT_TRUE(w.Accion(QString::fromLatin1(nombre))->isEnabled()) << nombre;
+    EXPECT_FALSE(w.Accion(QStringLiteral("MangasSerie31"))->isEnabled()) << "not a Qn race";
+    EXPECT_FALSE(w.Accion(QStringLiteral("MangasSerie31"))->isVisible());
+    EXPECT_FALSE(w.Accion(QStringLiteral("Diplomas1"))->isEnabled());
+    EXPECT_FALSE(v->BtnVerResumen->isEnabled());
+
+    // No heats, no finals: nothing to print; an empty classification says so.
+    w.Accion(QStringLiteral("Mangas1"))->trigger();
+    w.Accion(QStringLiteral("Finales1"))->trigger();
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    w.Accion(QStringLiteral("ClasificacionFinales1"))->trigger();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No hay resultados"));
+    EXPECT_TRUE(v->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+// The race's web pages: the entries list for checking transponders and frequencies, and a classification as shown
+// in the results page. Every text from the race goes into the page escaped.
+
+#include <QString>
+#include <QStringList>
+
+namespace manager {
+
+class TListaInscripciones;
+class TPrueba;
+struct TablaDetalle;
+
+// The entries page, entries by name; those with a conflict mark in red rows. `logo`: a picture path or empty.
+QStringList PaginaInscripciones(const QString &tituloCampeonato, const QString &nombrePrueba,
+                                const TListaInscripciones &inscripciones, const QString &logo);
+
+// The classification page of a race: its name, the results page's caption and date over the table.
+QStringList PaginaClasificacion(const TPrueba &prueba, const QString &titulo, const QString &tituloPanel,
+                                const TablaDetalle &tabla);
+
+// A title made into a plain file name: no folder parts, no characters that file systems refuse; "_" when nothing
+// is left.
+QString NombreFicheroPlano(const QString &titulo);
+
+// Writes the classification page into the race folder (created when missing) as the title + ".html"; nothing for a
+// closed race or one without a folder. The file written, or empty.
+QString ExportarClasificacionHTML(const TPrueba &prueba, const QString &titulo, const QString &tituloPanel,
+                                  const TablaDetalle &tabla);
+
+}  // namespace manager

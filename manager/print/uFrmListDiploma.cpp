@@ -1,0 +1,413 @@
+#include "uFrmListDiploma.h"
+
+#include "ListadoPilotos.h"
+#include "Prompt.h"
+#include "TMWPrintObject.h"
+#include "Translate.h"
+#include "uCampeonato.h"
+#include "uDatos.h"
+#include "uFrmDiploma.h"
+#include "uInscripcion.h"
+#include "uPrueba.h"
+#include "uResultadoCarrera.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace manager {
+
+using platform::TMWPrintObject;
+using platform::Translate;
+
+int TContadorGrupos::ContadorGrupo(const QString &grupo)
+{
+    int &n = cuentas_[grupo.toCaseFolded()];
+    return ++n;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TListaDiplomas::TListaDiplomas(TDatos &datos, const TPrueba &prueba, const TListaClasificacion &resultados,
+                               const TListaInscripciones &inscripciones)
+    : datos_(datos), prueba_(prueba), resultados_(resultados), inscripciones_(inscripciones)
+{
+}
+
+int TListaDiplomas::Total() const { return resultados_.Count(); }
+
+TDatosDiploma TListaDiplomas::Comunes() const
+{
+    TDatosDiploma d;
+    d.prueba = prueba_.nombre;
+    TCampeonato c;
+    if (prueba_.campeonato_id > 0 && c.Cargar(datos_.DB(), prueba_.campeonato_id)) {
+        d.campeonato = c.nombre;
+        d.clase = NombreClaseDe(c.clase_id);
+    } else
+        d.clase = NombreClaseDe(prueba_.clase_id);
+    return d;
+}
+
+QString TListaDiplomas::GrupoDe(int indice) const
+{
+    const TInscripcion *e = inscripciones_.Buscar(resultados_[indice]->inscripcion_id);
+    return e ? e->descripcion_grupo : QString();
+}
+
+TDatosDiploma TListaDiplomas::DatosPagina(int n) const
+{
+    TDatosDiploma d = Comunes();
+    n = std::min(n, Total());
+    TContadorGrupos grupos;
+    for (int i = 0; i < n; ++i) {
+        d.piloto = resultados_[i]->nombre;
+        d.posicion = i + 1;
+        d.grupo = GrupoDe(i);
+        d.posicionGrupo = grupos.ContadorGrupo(d.grupo);
+    }
+    return d;
+}
+
+bool TListaDiplomas::ImprimirEn(TMWPrintObject &m, const TLayoutDiploma &layout, const TDatosDiploma &datos,
+                                bool ocultarFondo)
+{
+    const QSize tamano = layout.fondo.size();
+    m.SetLandscape(tamano.height() < tamano.width());
+    if (!m.BeginDoc())
+        return false;
+    m.SetTitle(QStringLiteral("Kolvar Diploma"));
+    m.SetMargins(0, m.PaperHeight(), 0, m.PaperWidth());
+    if (tamano.isEmpty())
+        return true;
+    // The picture fills the page keeping its proportions; tenths of millimetres for the fit.
+    const QRect hoja(0, 0, int(m.PaperWidth() * 10), int(m.PaperHeight() * 10));
+    const QRect r = AjustarRectangulo(tamano, hoja);
+    const double x0 = r.left() / 10.0, y0 = r.top() / 10.0;
+    const double escala = r.width() / 10.0 / tamano.width();  // mm per background pixel
+    if (!ocultarFondo)
+        m.DrawImage(x0, y0, r.width() / 10.0, r.height() / 10.0, layout.fondo);
+    for (const TCampoDiploma &c : layout.campos) {
+        const QString texto = TextoCampoDiploma(c.datos.Tipo, &datos);
+        if (texto.isEmpty())
+            continue;
+        const double puntos = std::max(1, std::abs(c.datos.Font.height)) * escala * 72.0 / 25.4;
+        m.SetFont(c.datos.Font.name, puntos, c.datos.Font.negrita);
+        m.SetFontColor(platform::ToQColor(platform::ColorToRGB(c.datos.Font.color, nullptr)));
+        m.WriteLine(x0 + std::round(c.lugar.left()) * escala, y0 + std::round(c.lugar.top()) * escala, texto);
+    }
+    return true;
+}
+
+int TListaDiplomas::Imprimir(const TLayoutDiploma &layout, bool ocultarFondo, int porGrupo, TSalidaListados &salida,
+                             QWidget *padre, const std::function<bool()> &detener,
+                             const std::function<void(int)> &imprimiendo) const
+{
+    TDatosDiploma d = Comunes();
+    TContadorGrupos grupos;
+    int impresos = 0;
+    for (int i = 0; i < Total(); ++i) {
+        if (detener && detener())
+            break;
+        d.piloto = resultados_[i]->nombre;
+        d.posicion = i + 1;
+        d.grupo = GrupoDe(i);
+        d.posicionGrupo = grupos.ContadorGrupo(d.grupo);
+        if (d.posicionGrupo > porGrupo)
+            continue;
+        if (imprimiendo)
+            imprimiendo(d.posicion);
+        TMWPrintObject motor;
+        if (!ImprimirEn(motor, layout, d, ocultarFondo))
+            break;
+        if (salida.Terminar(motor, padre))
+            ++impresos;
+    }
+    return impresos;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Every job on the printer chosen once; a file target gets a file per diploma.
+class SalidaImpresora : public TSalidaListados {
+public:
+    explicit SalidaImpresora(QPrinter &impresora) : impresora_(impresora), fichero_(impresora.outputFileName()) {}
+    bool Terminar(TMWPrintObject &motor, QWidget *) override
+    {
+        if (!fichero_.isEmpty()) {
+            const QFileInfo f(fichero_);
+            impresora_.setOutputFileName(f.path() + QLatin1Char('/') + f.completeBaseName() +
+                                         QStringLiteral("-%1.").arg(++n_) +
+                                         (f.suffix().isEmpty() ? QStringLiteral("pdf") : f.suffix()));
+        }
+        return motor.Print(impresora_);
+    }
+
+private:
+    QPrinter &impresora_;
+    QString fichero_;
+    int n_ = 0;
+};
+
+}  // namespace
+
+TFrmListDiploma::TFrmListDiploma(QWidget *parent, TDatos &datos, const TPrueba &prueba,
+                                 const TListaClasificacion &resultados, const TListaInscripciones &inscripciones,
+                                 Opciones opciones)
+    : QDialog(parent), opciones_(std::move(opciones)), lista_(datos, prueba, resultados, inscripciones)
+{
+    setObjectName(QStringLiteral("FrmListDiploma"));
+    setWindowTitle(Translate("Generación de diplomas"));
+    resize(900, 640);
+
+    EPlantilla = new QLineEdit(this);
+    EPlantilla->setObjectName(QStringLiteral("EPlantilla"));
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    BtnImprimir = new QPushButton(Translate("&Imprimir"), this);
+    BtnImprimir->setObjectName(QStringLiteral("BtnImprimir"));
+    BtnCerrar = new QPushButton(Translate("&Cerrar"), this);
+    BtnCerrar->setObjectName(QStringLiteral("BtnCerrar"));
+    BtnCerrar->setAutoDefault(false);
+    BtnImprimir->setAutoDefault(false);
+
+    escena_ = new QGraphicsScene(this);
+    ImgView = new TVistaDiploma(escena_, this);
+    ImgView->setObjectName(QStringLiteral("ImgView"));
+    diploma_ = std::make_unique<TDiploma>(ImgView);
+    // The preview is not edited.
+    ImgView->setInteractive(false);
+
+    Zoom = new QSlider(Qt::Horizontal, this);
+    Zoom->setObjectName(QStringLiteral("Zoom"));
+    Zoom->setRange(0, 150);
+    Zoom->setValue(100);
+    Zoom->setFixedWidth(140);
+    lZoom = new QLabel(QStringLiteral("100%"), this);
+    lZoom->setObjectName(QStringLiteral("lZoom"));
+    ImageInterpolate = new QCheckBox(Translate("Interpolar"), this);
+    ImageInterpolate->setObjectName(QStringLiteral("ImageInterpolate"));
+    ChkOcultarFondo = new QCheckBox(Translate("Ocultar fondo"), this);
+    ChkOcultarFondo->setObjectName(QStringLiteral("ChkOcultarFondo"));
+    ENumeroDiplomas = new QLineEdit(QString::number(lista_.Total()), this);
+    ENumeroDiplomas->setObjectName(QStringLiteral("ENumeroDiplomas"));
+    ENumeroDiplomas->setFixedWidth(50);
+    SpeedButton3 = new QToolButton(this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setArrowType(Qt::LeftArrow);
+    ePag = new QLineEdit(QStringLiteral("1"), this);
+    ePag->setObjectName(QStringLiteral("ePag"));
+    ePag->setFixedWidth(50);
+    ltotalPag = new QLabel(QString::number(lista_.Total()), this);
+    ltotalPag->setObjectName(QStringLiteral("ltotalPag"));
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setArrowType(Qt::RightArrow);
+    lprint = new QLabel(this);
+    lprint->setObjectName(QStringLiteral("lprint"));
+    lprint->setStyleSheet(QStringLiteral("color: red"));
+    lprint->hide();
+
+    auto *arriba = new QHBoxLayout;
+    arriba->addWidget(new QLabel(Translate("Plantilla"), this));
+    arriba->addWidget(EPlantilla, 1);
+    arriba->addWidget(SpeedButton1);
+    arriba->addWidget(BtnImprimir);
+    arriba->addWidget(BtnCerrar);
+    auto *barra = new QHBoxLayout;
+    barra->addWidget(new QLabel(Translate("Zoom"), this));
+    barra->addWidget(Zoom);
+    barra->addWidget(lZoom);
+    barra->addWidget(ImageInterpolate);
+    barra->addWidget(ChkOcultarFondo);
+    barra->addStretch();
+    barra->addWidget(new QLabel(Translate("Páginas"), this));
+    barra->addWidget(ENumeroDiplomas);
+    barra->addSpacing(12);
+    barra->addWidget(SpeedButton3);
+    barra->addWidget(ePag);
+    barra->addWidget(new QLabel(QStringLiteral("/"), this));
+    barra->addWidget(ltotalPag);
+    barra->addWidget(SpeedButton2);
+    barra->addWidget(lprint);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(arriba);
+    v->addLayout(barra);
+    v->addWidget(ImgView, 1);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmListDiploma::SpeedButton1Click);
+    connect(BtnImprimir, &QPushButton::clicked, this, &TFrmListDiploma::BtnImprimirClick);
+    connect(BtnCerrar, &QPushButton::clicked, this, &TFrmListDiploma::BtnCerrarClick);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFrmListDiploma::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TFrmListDiploma::SpeedButton3Click);
+    connect(ePag, &QLineEdit::textChanged, this, &TFrmListDiploma::ePagChange);
+    connect(Zoom, &QSlider::valueChanged, this, &TFrmListDiploma::ZoomChange);
+    connect(ImageInterpolate, &QCheckBox::toggled, this,
+            [this](bool b) { ImgView->setRenderHint(QPainter::SmoothPixmapTransform, b); });
+    connect(ChkOcultarFondo, &QCheckBox::toggled, this, [this](bool b) { diploma_->OcultarFondo(b); });
+    MostrarPagina(Pagina);
+}
+
+TFrmListDiploma::~TFrmListDiploma() = default;
+
+void TFrmListDiploma::ZoomChange(int posicion)
+{
+    int p = posicion;
+    if (p >= 1 && p <= 2000)
+        ImgView->FijarEscala(p / 100.0);
+    else
+        p = int(std::lround(ImgView->Escala() * 100));
+    lZoom->setText(QStringLiteral("%1%").arg(p));
+}
+
+void TFrmListDiploma::SpeedButton1Click()
+{
+    if (!QFileInfo(EPlantilla->text()).isFile()) {
+        const QString fichero =
+            opciones_.PedirFichero
+                ? opciones_.PedirFichero()
+                : QFileDialog::getOpenFileName(this, QString(), opciones_.carpetaDatos,
+                                               QStringLiteral("Kolvar Diploma (*.kdp);;Todos los archivos (*)"));
+        if (fichero.isEmpty())
+            return;
+        EPlantilla->setText(fichero);
+    }
+    Zoom->setValue(100);
+    try {
+        CargarPlantilla(EPlantilla->text());
+    } catch (const std::exception &e) {
+        platform::ShowError(QString::fromUtf8(e.what()));
+        return;
+    }
+    // The whole background in the view.
+    const QSizeF fondo = escena_->sceneRect().size();
+    if (fondo.width() > 0 && fondo.height() > 0) {
+        const QSize vista = ImgView->viewport()->size();
+        const int p = int(std::lround(100 * std::min(vista.width() / fondo.width(), vista.height() / fondo.height())));
+        Zoom->setValue(std::clamp(p, Zoom->minimum(), Zoom->maximum()));
+        ZoomChange(p);
+    }
+    MostrarPagina(Pagina);
+}
+
+void TFrmListDiploma::CargarPlantilla(const QString &fichero)
+{
+    diploma_->Fichero = fichero;
+    diploma_->Abrir({});
+    diploma_->OcultarFondo(ChkOcultarFondo->isChecked());
+    diploma_->Seleccionar(nullptr);
+}
+
+void TFrmListDiploma::MostrarPagina(int n)
+{
+    mostrados_ = lista_.DatosPagina(n);
+    diploma_->AsignarDatos(&mostrados_);
+}
+
+void TFrmListDiploma::ePagChange()
+{
+    if (ePag->text().isEmpty())
+        return;
+    bool ok = false;
+    int n = ePag->text().toInt(&ok);
+    if (!ok)
+        return;
+    n = std::max(1, std::min(n, lista_.Total()));
+    Pagina = n;
+    MostrarPagina(Pagina);
+}
+
+void TFrmListDiploma::SpeedButton2Click()
+{
+    if (Pagina < lista_.Total()) {
+        ++Pagina;
+        ePag->setText(QString::number(Pagina));
+        MostrarPagina(Pagina);
+    }
+}
+
+void TFrmListDiploma::SpeedButton3Click()
+{
+    if (Pagina > 1) {
+        --Pagina;
+        ePag->setText(QString::number(Pagina));
+        MostrarPagina(Pagina);
+    }
+}
+
+void TFrmListDiploma::BtnImprimirClick()
+{
+    const TLayoutDiploma layout = diploma_->Layout();
+    BtnImprimir->setEnabled(false);
+    std::unique_ptr<QPrinter> impresora;
+    std::unique_ptr<SalidaImpresora> salidaImpresora;
+    TSalidaListados *salida = opciones_.Salidas;
+    if (!salida) {
+        impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        impresora->setPageOrientation(layout.fondo.height() < layout.fondo.width() ? QPageLayout::Landscape
+                                                                                     : QPageLayout::Portrait);
+        QPrintDialog dialogo(impresora.get(), this);
+        if (dialogo.exec() == QDialog::Accepted) {
+            salidaImpresora = std::make_unique<SalidaImpresora>(*impresora);
+            salida = salidaImpresora.get();
+        }
+    }
+    if (salida) {
+        bool ok = false;
+        int porGrupo = ENumeroDiplomas->text().trimmed().toInt(&ok);
+        if (!ok)
+            porGrupo = lista_.Total();
+        lprint->show();
+        Detener = false;
+        try {
+            lista_.Imprimir(
+                layout, ChkOcultarFondo->isChecked(), porGrupo, *salida, this,
+                [this] {
+                    QApplication::processEvents();
+                    return Detener;
+                },
+                [this](int posicion) {
+                    lprint->setText(Translate("Imprimiendo %d").replace(QStringLiteral("%d"), QString::number(posicion)));
+                });
+        } catch (const std::exception &e) {
+            platform::ShowError(QString::fromUtf8(e.what()));
+        }
+    }
+    BtnImprimir->setEnabled(true);
+    lprint->hide();
+    MostrarPagina(Pagina);
+}
+
+void TFrmListDiploma::BtnCerrarClick()
+{
+    if (BtnImprimir->isEnabled())
+        accept();
+    else
+        Detener = true;
+}
+
+void TFrmListDiploma::reject()
+{
+    if (BtnImprimir->isEnabled())
+        QDialog::reject();
+    else
+        Detener = true;
+}
+
+}  // namespace manager

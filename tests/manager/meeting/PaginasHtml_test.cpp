@@ -1,0 +1,134 @@
+#include "PaginasHtml.h"
+
+#include "PruebaTestSupport.h"
+#include "ResultadosPrueba.h"
+#include "uFrmPrueba.h"
+#include "uInscripcion.h"
+#include "uPrueba.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTreeWidget>
+
+namespace {
+
+QString Leer(const QString &fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class PaginasHtmlTest : public testsupport::PruebaVentana {
+protected:
+    int PilotoCon(const QString &nombre, const QString &club)
+    {
+        return int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO PILOTO (nombre, Nick, Club) VALUES (:n, '', :c)"),
+                                       {{QStringLiteral(":n"), nombre}, {QStringLiteral(":c"), club}}));
+    }
+    // The HTML files under a folder, by name.
+    static QStringList Paginas(const QString &carpeta)
+    {
+        QStringList l;
+        for (QDirIterator it(carpeta, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            l << it.next();
+        return l;
+    }
+};
+
+// "&Generar HTML": entries by name, those with a conflict mark in red rows, every text escaped, in UTF-8, handed
+// to the manager to open and delete later.
+TEST_F(PaginasHtmlTest, TheEntriesPageMarksConflictsInRedAndEscapesTexts)
+{
+    auto prueba = Carrera(QStringLiteral("Copa <Norte> & \"Sur\""));
+    auto *zeta = Inscribir(prueba->prueba_id, PilotoCon(QStringLiteral("Zoé <b>&\"x\""), QString()));
+    zeta->transponder = QStringLiteral("777");
+    zeta->Grabar(db());
+    auto *ana = Inscribir(prueba->prueba_id, PilotoCon(QStringLiteral("Ana"), QStringLiteral("Club & Co")));
+    ana->transponder = QStringLiteral("123");
+    ana->Grabar(db());
+    auto *beto = Inscribir(prueba->prueba_id, PilotoCon(QStringLiteral("Beto"), QStringLiteral("C2")));
+    beto->Grabar(db());
+    servicios.logo = QStringLiteral("/logos/a\"b.jpg");
+
+    auto ventana = Ventana(prueba->prueba_id);
+    for (manager::TInscripcion *e : ventana->Resultados().Inscripciones)
+        e->Conflicto = e->nombre.startsWith(QLatin1String("Zo")) || e->nombre == QLatin1String("Beto");
+    ASSERT_TRUE(ventana->GenerarHTML1->isEnabled());
+    ventana->GenerarHTML1->trigger();
+    ASSERT_EQ(servicios.paginas.size(), 1);
+    const QString fichero = servicios.paginas[0];
+    EXPECT_TRUE(fichero.endsWith(QLatin1String(".html")));
+    const QString html = Leer(fichero);
+    QFile::remove(fichero);
+    QFile::remove(fichero.chopped(5));
+
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>Inscripciones  - Copa &lt;Norte&gt; &amp; &quot;Sur&quot;</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"/logos/a&quot;b.jpg\"><br/><br/>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>&")));
+    const qsizetype a = html.indexOf(QStringLiteral("<tr class=\"FilaOn\" align=left>\n<td>Ana"));
+    const qsizetype b = html.indexOf(QStringLiteral("<tr class=\"FilaOffRojo\" align=left>\n<td>Beto"));
+    const qsizetype z = html.indexOf(QStringLiteral("<tr class=\"FilaOnRojo\" align=left>\n<td>Zoé &lt;b&gt;&amp;&quot;x&quot;"));
+    EXPECT_TRUE(a > 0 && b > a && z > b) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>Club &amp; Co</td>\n<td align=right>123</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>&nbsp;</td>\n<td align=right>777</td>"))) << "no club";
+    EXPECT_TRUE(html.endsWith(QStringLiteral("</table>\r\n</table>\r\n</body>\r\n</html>")));
+}
+
+TEST_F(PaginasHtmlTest, TheClassificationPageIsWrittenInsideTheRaceFolderUnlessTheRaceIsClosed)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    prueba->fecha = QDateTime(QDate(2026, 5, 17), QTime(10, 0));
+    manager::TablaDetalle tabla;
+    manager::AnadirColumna(tabla, QStringLiteral("Pos"), Qt::AlignRight, 40);
+    manager::AnadirColumna(tabla, QStringLiteral("Piloto"), Qt::AlignLeft, 100);
+    manager::AnadirColumna(tabla, QStringLiteral("Vueltas"), Qt::AlignHCenter, 40);
+    tabla.Filas.push_back({{QStringLiteral("1"), QStringLiteral("Ana <&> \"A\""), QStringLiteral("12")}});
+    tabla.Filas.push_back({{QStringLiteral("2"), QStringLiteral("Beto"), QStringLiteral("11")}});
+    const QString carpeta = prueba->Carpeta();
+
+    struct Caso {
+        QString titulo, nombre;
+    } casos[] = {{QStringLiteral("ClasificacionMangas"), QStringLiteral("ClasificacionMangas.html")},
+                 {QStringLiteral("../../fuera"), QStringLiteral("_.._fuera.html")},
+                 {QStringLiteral(".."), QStringLiteral("_.html")},
+                 {QStringLiteral("a/b\\c:d"), QStringLiteral("a_b_c_d.html")}};
+    for (const Caso &c : casos) {
+        const QString escrito = manager::ExportarClasificacionHTML(*prueba, c.titulo, QStringLiteral("Panel <1>"), tabla);
+        EXPECT_EQ(escrito, QDir(carpeta).filePath(c.nombre)) << c.titulo.toStdString();
+        EXPECT_TRUE(QFile::exists(escrito));
+    }
+    EXPECT_EQ(Paginas(QDir(datos->Carpeta()).path()).size(), 4) << "nothing outside the race folder";
+
+    const QString html = Leer(QDir(carpeta).filePath(QStringLiteral("ClasificacionMangas.html")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2><div align=\"center\">Panel &lt;1&gt;</div></h2>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<font face=garamond>2026-05-17</font>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr class=\"FilaOn\" align=left>\n\r\n<td align=\"right\">1</td>\r\n"
+                                             "<td align=\"left\">Ana &lt;&amp;&gt; &quot;A&quot;</td>\r\n"
+                                             "<td align=\"center\">12</td>\r\n</tr>")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr class=\"FilaOff\" align=left>")));
+
+    prueba->cerrada = true;
+    EXPECT_TRUE(manager::ExportarClasificacionHTML(*prueba, QStringLiteral("Otra"), QString(), tabla).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(carpeta).filePath(QStringLiteral("Otra.html"))));
+}
+
+// Showing a classification in the race window writes its page.
+TEST_F(PaginasHtmlTest, ShowingTheQualifyingClassificationWritesItsPage)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto entradas = Entradas(prueba->prueba_id, 2);
+    Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 1, 12);
+    auto ventana = Ventana(prueba->prueba_id);
+    const auto items = ventana->TVCarreras->findItems(QStringLiteral("Mangas Clasificatorias"),
+                                                      Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(items.isEmpty());
+    ventana->TVCarreras->setCurrentItem(items.first());
+    const QString html = Leer(QDir(prueba->Carpeta()).filePath(QStringLiteral("ClasificacionMangas.html")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Piloto 01"))) << html.toStdString();
+}
+
+}  // namespace

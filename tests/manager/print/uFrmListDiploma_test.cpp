@@ -1,0 +1,189 @@
+#include "uFrmListDiploma.h"
+
+#include "ImpresionTestSupport.h"
+#include "uFrmDiploma.h"
+#include "uInscripcion.h"
+#include "uResultadoCarrera.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using manager::TDatosDiploma;
+using manager::TFrmListDiploma;
+using manager::TLayoutDiploma;
+
+TEST(ContadorGrupos, CountsEachGroupWithoutRegardToCase)
+{
+    manager::TContadorGrupos c;
+    struct Paso {
+        QString grupo;
+        int esperado;
+    } pasos[] = {{QStringLiteral("A"), 1}, {QStringLiteral("b"), 1}, {QStringLiteral("a"), 2}, {QString(), 1},
+                 {QStringLiteral("B"), 2}, {QString(), 2},           {QStringLiteral("Á"), 1}};
+    for (const Paso &p : pasos)
+        EXPECT_EQ(c.ContadorGrupo(p.grupo), p.esperado) << p.grupo.toStdString();
+}
+
+class ListaDiplomasTest : public testsupport::ImpresionTest {
+protected:
+    void SetUp() override
+    {
+        ImpresionTest::SetUp();
+        if (IsSkipped())
+            return;
+        prueba = Carrera(QStringLiteral("Gran Premio"));
+        // Classification order: A1 B1 A2 A3 B2 A4 B3 B4 A5.
+        const QString orden[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A"),
+                                 QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A"),
+                                 QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("A")};
+        int cuenta[2] = {0, 0};
+        for (const QString &g : orden) {
+            const QString nombre = QStringLiteral("Piloto%1%2").arg(g).arg(++cuenta[g == QLatin1String("B")]);
+            auto *e = Inscribir(prueba->prueba_id, PilotoCon(nombre, QStringLiteral("Club")), 1, 0, 0);
+            e->descripcion_grupo = g;
+            e->nombre = nombre;
+            inscripciones << e;
+            Anadir(resultados, *e, 10, 100);
+        }
+        layout = TLayoutDiploma::Nuevo();
+        const int tipos[] = {manager::CampoPosicion, manager::CampoPosicionGrupo, manager::CampoPiloto,
+                             manager::CampoGrupo, manager::CampoPrueba};
+        int y = 40;
+        for (int tipo : tipos) {
+            manager::TCampoDiploma c;
+            c.datos.Tipo = tipo;
+            c.datos.Font.height = -24;
+            c.lugar = QRectF(60, y, 300, 40);
+            layout.campos.append(c);
+            y += 80;
+        }
+        layout.fondo.fill(QColor(200, 230, 255));
+    }
+    // The words of a diploma top to bottom.
+    static QStringList Palabras(const QString &pdf)
+    {
+        auto p = testsupport::PalabrasPdf(pdf);
+        std::stable_sort(p.begin(), p.end(), [](const auto &a, const auto &b) { return a.y1 < b.y1; });
+        QStringList l;
+        for (const auto &w : p)
+            l << w.texto;
+        return l;
+    }
+
+    std::unique_ptr<manager::TPrueba> prueba;
+    manager::TListaInscripciones inscripciones;
+    manager::TListaClasificacion resultados;
+    TLayoutDiploma layout;
+};
+
+TEST_F(ListaDiplomasTest, ThreePerGroupPrintsTheFirstThreeOfEachGroupWithBothPositions)
+{
+    manager::TListaDiplomas lista(*datos, *prueba, resultados, inscripciones);
+    EXPECT_EQ(lista.Imprimir(layout, false, 3, salida, nullptr), 6);
+    ASSERT_EQ(salida.pdfs.size(), 6) << "one job each";
+    const QStringList esperado[] = {
+        {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("PilotoA1"), QStringLiteral("A"), QStringLiteral("Gran"), QStringLiteral("Premio")},
+        {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("PilotoB1"), QStringLiteral("B"), QStringLiteral("Gran"), QStringLiteral("Premio")},
+        {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("PilotoA2"), QStringLiteral("A"), QStringLiteral("Gran"), QStringLiteral("Premio")},
+        {QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("PilotoA3"), QStringLiteral("A"), QStringLiteral("Gran"), QStringLiteral("Premio")},
+        {QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("PilotoB2"), QStringLiteral("B"), QStringLiteral("Gran"), QStringLiteral("Premio")},
+        {QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("PilotoB3"), QStringLiteral("B"), QStringLiteral("Gran"), QStringLiteral("Premio")},
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Palabras(salida.pdfs[i]), esperado[i]) << i;
+    const auto info = testsupport::LeerInfoPdf(salida.pdfs[0]);
+    EXPECT_EQ(info.paginas, 1);
+    EXPECT_GT(info.ancho, info.alto) << "a wide layout prints landscape";
+}
+
+TEST_F(ListaDiplomasTest, HidingTheBackgroundPrintsTextOnly)
+{
+    if (!testsupport::HayHerramienta(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages is not installed";
+    manager::TListaDiplomas lista(*datos, *prueba, resultados, inscripciones);
+    auto imagenes = [](const QString &pdf) {
+        const QStringList l = testsupport::SalidaDe(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return l.size() - 2;  // two heading lines
+    };
+    ASSERT_EQ(lista.Imprimir(layout, true, 1, salida, nullptr), 2);
+    EXPECT_EQ(imagenes(salida.pdfs[0]), 0);
+    EXPECT_TRUE(Palabras(salida.pdfs[0]).contains(QStringLiteral("PilotoA1")));
+    ASSERT_EQ(lista.Imprimir(layout, false, 1, salida, nullptr), 2);
+    EXPECT_GE(imagenes(salida.pdfs.last()), 1);
+}
+
+TEST_F(ListaDiplomasTest, AStopRequestEndsThePrintAfterTheDiplomaBeingPrinted)
+{
+    manager::TListaDiplomas lista(*datos, *prueba, resultados, inscripciones);
+    int preguntas = 0;
+    EXPECT_EQ(lista.Imprimir(layout, false, 9, salida, nullptr, [&] { return ++preguntas > 2; }), 2);
+    EXPECT_EQ(salida.pdfs.size(), 2);
+}
+
+// The window: the page number is limited to the results, the preview shows that diploma, the box hides the
+// background, and "&Imprimir" prints the first N of each group.
+TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
+{
+    const QString fichero = salida.dir.file(QStringLiteral("plantilla.kdp"));
+    manager::GuardarKdp(fichero, layout);
+    TFrmListDiploma::Opciones o;
+    o.Salidas = &salida;
+    bool pedido = false;
+    o.PedirFichero = [&] {
+        pedido = true;
+        return fichero;
+    };
+    TFrmListDiploma w(nullptr, *datos, *prueba, resultados, inscripciones, o);
+    EXPECT_EQ(w.ENumeroDiplomas->text(), QStringLiteral("9"));
+    EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("9"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Generación de diplomas"));
+
+    w.EPlantilla->setText(salida.dir.file(QStringLiteral("no-existe.kdp")));
+    w.SpeedButton1->click();
+    EXPECT_TRUE(pedido) << "a missing layout asks for a file";
+    EXPECT_EQ(w.EPlantilla->text(), fichero);
+    EXPECT_EQ(w.Diploma().Capas().size(), layout.campos.size());
+
+    struct Caso {
+        QString pagina;
+        int mostrada;
+        QString piloto;
+        int posicionGrupo;
+    } casos[] = {{QStringLiteral("4"), 4, QStringLiteral("PilotoA3"), 3},
+                 {QStringLiteral("99"), 9, QStringLiteral("PilotoA5"), 5},
+                 {QStringLiteral("0"), 1, QStringLiteral("PilotoA1"), 1},
+                 {QStringLiteral("-3"), 1, QStringLiteral("PilotoA1"), 1},
+                 {QStringLiteral("x"), 1, QStringLiteral("PilotoA1"), 1}};
+    for (const Caso &c : casos) {
+        w.ePag->setText(c.pagina);
+        EXPECT_EQ(w.Pagina, c.mostrada) << c.pagina.toStdString();
+        EXPECT_EQ(w.DatosMostrados().piloto, c.piloto) << c.pagina.toStdString();
+        EXPECT_EQ(w.DatosMostrados().posicionGrupo, c.posicionGrupo) << c.pagina.toStdString();
+    }
+    w.SpeedButton2->click();
+    EXPECT_EQ(w.Pagina, 2);
+    EXPECT_EQ(w.ePag->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.DatosMostrados().piloto, QStringLiteral("PilotoB1"));
+    w.SpeedButton3->click();
+    w.SpeedButton3->click();
+    EXPECT_EQ(w.Pagina, 1) << "never below the first";
+
+    w.ENumeroDiplomas->setText(QStringLiteral("2"));
+    w.BtnImprimir->click();
+    EXPECT_EQ(salida.pdfs.size(), 4);
+    EXPECT_TRUE(w.BtnImprimir->isEnabled());
+    EXPECT_TRUE(w.lprint->isHidden());
+    EXPECT_EQ(w.DatosMostrados().piloto, QStringLiteral("PilotoA1")) << "the preview comes back";
+    // Not a number: every result of every group.
+    w.ENumeroDiplomas->setText(QStringLiteral("todos"));
+    w.BtnImprimir->click();
+    EXPECT_EQ(salida.pdfs.size(), 13);
+}
+
+}  // namespace
