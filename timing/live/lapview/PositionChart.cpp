@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace timing {
@@ -206,7 +207,11 @@ bool TFrmPositionChart::PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo)
     etiquetas_ = VueltasEtiquetadas(vueltas, espacio, separacionMinima_);
     for (int vuelta : etiquetas_) {
         const int x = int(vuelta * pixelesVuelta_ + 0.5) + margenIzq_ + anchoEtiqueta_;
-        p.drawText(QPoint(x, margenSup_ - altoFila_ + QFontMetrics(p.font()).ascent()), QString::number(vuelta));
+        // Centred on its line, and kept inside the chart at the right edge.
+        const QString numero = QString::number(vuelta);
+        const int ancho = p.fontMetrics().horizontalAdvance(numero);
+        const int izquierda = std::clamp(x - ancho / 2, 0, std::max(0, lienzo.width() - ancho - 1));
+        p.drawText(QPoint(izquierda, margenSup_ - altoFila_ + p.fontMetrics().ascent()), numero);
         p.drawLine(x, margenSup_, x, abajo);
     }
     const int derecha = int(lienzo.width() * 0.99);

@@ -115,6 +115,23 @@ TEST_F(VentanaMonitor, ColoursBackgroundAndTheSideImageComeBackAfterARestart)
     EXPECT_TRUE(despues.TopQualify().Negrita);
 }
 
+// The widest texts of the laps and consistency columns fit their columns whole at any size of the window.
+TEST_F(VentanaMonitor, LapAndConsistencyColumnsHoldTheirWidestTexts)
+{
+    for (const QSize tamano : {QSize(1024, 700), QSize(1920, 1080), QSize(640, 480)}) {
+        TFrmMonitor m;
+        m.resize(tamano);
+        m.show();
+        const TPanelInformacion &p = m.Clasificacion();
+        const QFontMetrics filas(p.FuenteFilas());
+        const std::pair<int, const char *> casos[] = {{8, "88(1+)"}, {8, "9999"}, {19, "100.00%"}, {19, "98.09%"}};
+        for (const auto &[columna, texto] : casos)
+            EXPECT_GE(p.ColumnaN(columna).ancho, filas.horizontalAdvance(QLatin1String(texto)))
+                << texto << " at " << tamano.width();
+        m.hide();
+    }
+}
+
 TEST_F(VentanaMonitor, InfoItemsToggleTheirColumnsSwitch)
 {
     TFrmMonitor m;
