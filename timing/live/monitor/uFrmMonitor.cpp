@@ -396,7 +396,7 @@ void TFrmMonitor::CrearColumnas(TPanelInformacion &p, bool top)
         {"best", "00.000 (0000)", A::Derecha, false}, {"mean", " 00.000", A::Derecha, false},
         {"est", "9999", A::Derecha, false},       {"est time", " 00:00:00.0", A::Derecha, false},
         {"rnd", "RND", A::Derecha, true},         {"dev", "000.000", A::Derecha, false},
-        {"con", "100.00%", A::Derecha, false},
+        {"con", "0100.00%", A::Derecha, false},
     };
     for (int i = 0; i < TPanelInformacion::NumColumnas; ++i) {
         const Def &d = defs[i];
