@@ -2,7 +2,8 @@
 """Lists the Spanish source texts of the programs that the English catalogue lacks.
 
 The texts are the string literals passed to the translation routines (Tr, Translate, Traducible, ...) and to every
-function or lambda that hands one of its parameters on to them. Usage:
+function or lambda that hands one of its parameters on to them. Texts the Spanish catalogue holds have English sources
+and count as present. Usage:
 
     scripts/translatable-texts.py [--po resources/locale/en_US/LC_MESSAGES/kolvar.po] [--all] [FOLDERS...]
 
@@ -152,6 +153,8 @@ def calls(text):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--po', default=os.path.join(ROOT, 'resources/locale/en_US/LC_MESSAGES/kolvar.po'))
+    ap.add_argument('--es', default=os.path.join(ROOT, 'resources/locale/es/LC_MESSAGES/kolvar.po'),
+                    help='catalogue of the texts whose sources are English')
     ap.add_argument('--all', action='store_true')
     ap.add_argument('folders', nargs='*', default=['timing', 'manager', 'platform', 'track'])
     a = ap.parse_args()
@@ -205,15 +208,18 @@ def main():
                             texts.setdefault(t, '%s:%d' % (os.path.relpath(path, ROOT), line))
 
     catalogue = set()
-    with open(a.po, encoding='utf-8') as f:
-        po = f.read()
-    for m in re.finditer(r'^msgid\s+((?:"(?:[^"\\]|\\.)*"\s*)+)', po, re.M):
-        catalogue.add(unescape(m.group(1)))
+    for path in (a.po, a.es):
+        if not os.path.exists(path):
+            continue
+        with open(path, encoding='utf-8') as f:
+            po = f.read()
+        for m in re.finditer(r'^msgid\s+((?:"(?:[^"\\]|\\.)*"\s*)+)', po, re.M):
+            catalogue.add(unescape(m.group(1)))
 
     missing = sorted(t for t in texts if t not in catalogue)
     shown = sorted(texts) if a.all else missing
     for t in shown:
-        esc = t.replace('\\', '\\\\').replace('"', '\\"').replace('\n', '\\n').replace('\t', '\\t')
+        esc = t.replace('\\', '\\\\').replace('"', '\\"').replace('\n', '\\n').replace('\t', '\\t').replace('\r', '\\r')
         print('#: %s\nmsgid "%s"\nmsgstr ""\n' % (texts[t], esc))
     print('%d texts, %d missing from %s' % (len(texts), len(missing), os.path.relpath(a.po, ROOT)), file=sys.stderr)
     return 1 if missing else 0

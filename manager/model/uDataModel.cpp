@@ -174,7 +174,7 @@ void TDataModel::ComprobarVersion(platform::IniFile *ini)
                                                   QStringLiteral("00.00.000")) >= VersionActual;
     const QString version = LeerVersionBD();
     if (version.isEmpty())
-        Log(QStringLiteral("Database version info is not present."));
+        Log(platform::Translate("Database version info is not present."));
     const bool bdActual = !version.isEmpty() && version >= VersionActual;
     if (iniActual && bdActual)
         return;
@@ -196,13 +196,13 @@ void TDataModel::GuardarCopia()
         return;
     const QString copy = platform::FreeBackupPath(path);
     platform::BackupDatabase(db_, copy);
-    Log(QStringLiteral("Database copy kept in %1").arg(copy));
+    Log(platform::Translate("Database copy kept in %1").arg(copy));
 }
 
 void TDataModel::ActualizarEstructura(bool guardarCopia)
 {
     // A normal step of a first start or of a new version: information, not a warning.
-    Log(QStringLiteral("Repairing/updating database structure to %1").arg(VersionActual), 5);
+    Log(platform::Translate("Repairing/updating database structure to %1").arg(VersionActual), 5);
     ComprobarEsquema();
     if (guardarCopia)
         GuardarCopia();
@@ -251,7 +251,7 @@ void TDataModel::GrabarVersionBD()
         if (SqlInteger(db_, QStringLiteral("SELECT count(*) FROM GLOBAL_SETTINGS")) == 0)
             SqlExec(db_, QStringLiteral("INSERT INTO GLOBAL_SETTINGS (database_version) VALUES ('')"));
     } catch (const platform::SqlError &e) {
-        Log(QStringLiteral("Error checking database global settings. Please contact with Kolvar support team. ") +
+        Log(platform::Translate("Error checking database global settings. Please contact with Kolvar support team. ") +
             e.message());
         throw;
     }
@@ -259,7 +259,7 @@ void TDataModel::GrabarVersionBD()
         SqlExec(db_, QStringLiteral("UPDATE GLOBAL_SETTINGS SET database_version=:v"),
                 {{QStringLiteral(":v"), VersionActual}});
     } catch (const platform::SqlError &e) {
-        Log(QStringLiteral("Error updating database version ") + e.message());
+        Log(platform::Translate("Error updating database version ") + e.message());
         throw;
     }
     t.Commit();

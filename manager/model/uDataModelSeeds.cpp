@@ -4,6 +4,7 @@
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uDataModel.h"
 
 #include <QFileInfo>
@@ -139,7 +140,7 @@ void TDataModel::CrearPuntuacionEPSJ()
         t.Commit();
     } catch (const platform::Exception &e) {
         t.Rollback();
-        Log(QStringLiteral("Points preset %1 not created: %2").arg(nombre, e.message()));
+        Log(platform::Translate("Points preset %1 not created: %2").arg(nombre, e.message()));
     }
 }
 

@@ -3,6 +3,7 @@
 // fills. The whole sequence runs in the caller's transaction.
 #include "SchemaEditor.h"
 #include "SqlQuery.h"
+#include "Translate.h"
 #include "uDataModel.h"
 
 using platform::SqlExec;
@@ -343,7 +344,7 @@ void TDataModel::ActualizarResultadoEntrenamiento()
     s.AddColumn(t, QStringLiteral("guid_code"), kText);
     s.AddColumn(t, QStringLiteral("enviado"), kText);
 
-    Log(QStringLiteral("Repairing practice results session duration"), 5);
+    Log(platform::Translate("Repairing practice results session duration"), 5);
     // Session lengths are days in the results and whole seconds in the session row.
     SqlExec(db_, QStringLiteral("UPDATE CARRERA SET duracion=(SELECT CAST(round(max(r.duracion)*86400) AS INTEGER) "
                                 "FROM RESULTADO_ENTRENAMIENTO r WHERE r.carrera_id=CARRERA.carrera_id) "

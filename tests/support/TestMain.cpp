@@ -1,9 +1,11 @@
 #include "Prompt.h"
+#include "Translate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -24,6 +26,21 @@ class NoKeyHeld : public ::testing::EmptyTestEventListener {
     }
 };
 
+// A test that loads the settings switches to their language and its catalogue; each test starts from the source
+// texts again, as it would in a program of its own. "Nombre" and "Name" are in the English and Spanish catalogues.
+class SourceTexts : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        if (platform::Translate("Nombre") == QLatin1String("Nombre") &&
+            platform::Translate("Name") == QLatin1String("Name"))
+            return;
+        QTemporaryDir none;
+        platform::SetCatalogueFolder(none.path());
+        platform::SetLanguage(QStringLiteral("es"));
+        platform::SetCatalogueFolder(QString());
+    }
+};
+
 }  // namespace
 
 // One QApplication for the whole test program, offscreen, with a fixed locale and no real message boxes.
@@ -41,5 +58,6 @@ int main(int argc, char **argv)
     });
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoKeyHeld);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SourceTexts);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "Prompt.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
 
@@ -278,7 +279,7 @@ void TEventLog::EscribirCabecera()
     const QString inicio = ahora.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     AgregarEnHora(std::nullopt, QStringLiteral("[") + inicio + QStringLiteral(" LOG STARTED]"), 1, ahora);
     AgregarEnHora(std::nullopt, TextoVersion(), 1, ahora);
-    AgregarEnHora(std::nullopt, QStringLiteral("Kolvar data path set to ") + CarpetaDatos, 5, ahora);
+    AgregarEnHora(std::nullopt, platform::Translate("Kolvar data path set to ") + CarpetaDatos, 5, ahora);
 }
 
 QList<TLogItem> TEventLog::EventosDeCoche(const QString &textoCoche) const
@@ -359,7 +360,7 @@ QString TEventLog::NombreRotado(const QString &fichero) const
 void TEventLog::CargarFichero(const QString &fichero)
 {
     if (!QFileInfo::exists(fichero)) {
-        Agregar(std::nullopt, fichero + QStringLiteral(" Log file not available"), 5);
+        Agregar(std::nullopt, fichero + platform::Translate(" Log file not available"), 5);
         return;
     }
     QStringList lineas;

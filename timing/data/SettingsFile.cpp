@@ -133,7 +133,7 @@ void SettingsFile::GuardarConfiguracion(const QString &fichero)
 {
     if (EnArranque)
         return;
-    log(QStringLiteral("Saving setting in ") + fichero, 5);
+    log(platform::Translate("Saving setting in ") + fichero, 5);
     platform::IniFile ini(fichero);
     runSave(PasoGuardado::CuentaLive, ini);
     platform::IniFile::Batch batch(ini);

@@ -141,13 +141,13 @@ void TModeloAjustes::CargarGeneral(const TLectorAjustes &l)
     progreso(QStringLiteral("Un poquito de chapa y pintura ..."));
     l.leerTodos(g.LogoPrint, g.AutoPrint);
 
-    l.registrar(QStringLiteral("Get default printer info"), 6);
+    l.registrar(platform::Translate("Get default printer info"), 6);
     const QString impresora = dispositivos().ImpresoraPorDefecto();
-    l.registrar(QStringLiteral("Set default printer: ") + impresora, 6);
+    l.registrar(platform::Translate("Set default printer: ") + impresora, 6);
     g.Impresora.defecto = impresora;
     l.leer(g.Impresora);
-    l.registrar(QStringLiteral("Load printers info"), 6);
-    l.registrar(QStringLiteral("Set miscellaneous settings"), 6);
+    l.registrar(platform::Translate("Load printers info"), 6);
+    l.registrar(platform::Translate("Set miscellaneous settings"), 6);
 
     MaxLogSize = 10;
     if (const std::optional<QString> t = l.texto(kConfiguracion, QStringLiteral("MaxLogSize")); t && !t->isEmpty()) {
@@ -173,7 +173,7 @@ void TModeloAjustes::CargarGeneral(const TLectorAjustes &l)
 
     l.leerTodos(g.WebLive, g.WebLiveFileFormat, g.WebLiveFile, g.WebLiveRefresh, g.CuentaAtrasVoz);
     if (g.WebLiveFileFormat.valor < 0 || g.WebLiveFileFormat.valor >= NumeroFormatosWeb) {
-        l.registrar(manager::FormatW(QStringLiteral("Web file format %d index out of bounds (max: %d)"),
+        l.registrar(manager::FormatW(platform::Translate("Web file format %d index out of bounds (max: %d)"),
                                      {g.WebLiveFileFormat.valor, NumeroFormatosWeb - 1}),
                     4);
         g.WebLiveFileFormat = g.WebLiveFileFormat.defecto;

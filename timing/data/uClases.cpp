@@ -65,7 +65,8 @@ void TClases::Cargar(const QSqlDatabase &db)
             items_.push_back(std::move(clase));
         }
     } catch (const std::exception &e) {
-        Escribir(manager::FormatW(QStringLiteral("Error loading classes definition. %s"), {platform::ExceptionText(e)}),
+        Escribir(manager::FormatW(platform::Translate("Error loading classes definition. %s"),
+                                  {platform::ExceptionText(e)}),
                  4);
     }
 }

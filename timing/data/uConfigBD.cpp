@@ -105,7 +105,7 @@ void TConfiguracion::GuardarVueltasEn(const QSqlDatabase &db, int idCarrera)
             InsertarVueltas(insertar, idCarrera, *coche, nullptr);
             GuardarVueltasAjusteBD(db, idCarrera, *coche);
         } catch (const std::exception &e) {
-            const QString texto = manager::FormatW(QStringLiteral("Exception saving laps for car %d - %s. %s "),
+            const QString texto = manager::FormatW(platform::Translate("Exception saving laps for car %d - %s. %s "),
                                                    {coche->IdPiloto, coche->NombrePiloto, platform::ExceptionText(e)});
             LogCoche(coche, texto, 4);
             throw EResultadosNoGuardados(texto, coche);
@@ -169,7 +169,8 @@ void TConfiguracion::GuardarResultadosEn(const QSqlDatabase &db)
         try {
             insertar.Bind(sentencias[i].values).Exec();
         } catch (const std::exception &e) {
-            const QString texto = QStringLiteral("Exception saving results to Dorvane: ") + platform::ExceptionText(e);
+            const QString texto =
+                platform::Translate("Exception saving results to Dorvane: ") + platform::ExceptionText(e);
             LogCoche(c, texto, 4);
             throw EResultadosNoGuardados(texto, c);
         }

@@ -81,9 +81,9 @@ QString SiNo(bool value) { return value ? QStringLiteral("SI") : QStringLiteral(
 QString TextoModoRelevo(int mode)
 {
     switch (mode) {
-    case 0: return QStringLiteral("New turn and relay window start together");
-    case 1: return QStringLiteral("New turn starts in the middle of relay window");
-    case 2: return QStringLiteral("New turn starts after relay window");
+    case 0: return platform::Translate("New turn and relay window start together");
+    case 1: return platform::Translate("New turn starts in the middle of relay window");
+    case 2: return platform::Translate("New turn starts after relay window");
     default: return QStringLiteral("Unknown");
     }
 }

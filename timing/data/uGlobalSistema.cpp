@@ -190,7 +190,7 @@ bool ConfigurarPuertoSerie(const QString &description, TComPortSettings *setting
 QString DescripcionPuertoSerie(const TComPortSettings *settings)
 {
     if (!settings)
-        return QStringLiteral("No comport defined");
+        return platform::Translate("No comport defined");
     return QStringLiteral("%1:%2,%3,%4,%5")
         .arg(settings->port, settings->baudRate, settings->dataBits, settings->parity, settings->stopBits);
 }

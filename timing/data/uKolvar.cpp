@@ -101,10 +101,10 @@ bool PrepararConfiguracion(const QString &defaultIniFile)
     if (!demasiadoGrande.isEmpty() || !FicheroLegible(FicheroIni) || !ComprobarFicheroConfiguracion(FicheroIni)) {
         const auto answer = platform::Prompt(
             platform::PromptKind::Warning,
-            QStringLiteral("Kolvar configuration file cannot be read: ") + FicheroIni +
+            platform::Translate("Kolvar configuration file cannot be read: ") + FicheroIni +
                 (demasiadoGrande.isEmpty() ? QString() : QStringLiteral(" (") + demasiadoGrande + QLatin1Char(')')) +
-                QStringLiteral(". ¿Do you want to continue with default values? (your current settings will be "
-                               "overwritten)"),
+                platform::Translate(". ¿Do you want to continue with default values? (your current settings will "
+                                    "be overwritten)"),
             {platform::Button::Yes, platform::Button::No});
         if (answer != platform::Button::Yes)
             return false;
@@ -167,10 +167,10 @@ void TrasInstalacion(ServiciosInstalacion &servicios)
         if (ini.readBool(st, QStringLiteral("Activar"), false) && !ini.readBool(st, QStringLiteral("DecimalTx"), false)) {
             const auto answer = platform::Prompt(
                 platform::PromptKind::Question,
-                QStringLiteral("You are using SpeedTransponder Lapcounter and transponder codes must be updated\r"
-                               "Yes: Automatic update\r"
-                               "No: No action. You will be asked on next application update\r"
-                               "Ignore: No action and no ask again"),
+                platform::Translate("You are using SpeedTransponder Lapcounter and transponder codes must be updated\r"
+                                    "Yes: Automatic update\r"
+                                    "No: No action. You will be asked on next application update\r"
+                                    "Ignore: No action and no ask again"),
                 {platform::Button::Yes, platform::Button::No, platform::Button::Ignore});
             // The flag and the codes change together: the flag is written inside the conversion's transaction and
             // taken back when the conversion does not commit.

@@ -283,8 +283,9 @@ void TListaVueltas::GuardarEntrenamiento(const TConfiguracion &config, const QSt
                 GuardarResultadoEntrenamiento(config, coche, std::move(completado), inicioSesion, duracion);
             coche.ResultadoEntrenoGuardado = true;
         } catch (const std::exception &e) {
-            const QString texto = manager::FormatW(QStringLiteral("Exception saving practice for car %d - %s. %s "),
-                                                   {coche.IdPiloto, coche.NombrePiloto, platform::ExceptionText(e)});
+            const QString texto =
+                manager::FormatW(platform::Translate("Exception saving practice for car %d - %s. %s "),
+                                 {coche.IdPiloto, coche.NombrePiloto, platform::ExceptionText(e)});
             LogCoche(&coche, texto, 4);
             error = std::make_exception_ptr(EResultadosNoGuardados(texto, &coche));
         }

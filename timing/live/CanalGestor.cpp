@@ -40,7 +40,7 @@ bool CanalGestor::Activar(bool modoPractica, const QString &nombre)
         host_.EscribirLog(QStringLiteral("Kolvar pipe not created: ") + error, 4);
         return false;
     }
-    host_.EscribirLog(QStringLiteral("Kolvar pipe created"), 5);
+    host_.EscribirLog(platform::Translate("Kolvar pipe created"), 5);
     return true;
 }
 

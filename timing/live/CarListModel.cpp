@@ -271,6 +271,14 @@ int CarListModel::rowCount(const QModelIndex &parent) const { return parent.isVa
 
 int CarListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : NumeroColumnasLista; }
 
+QString MarcaStopGo(const TCoche &coche)
+{
+    if (coche.ContadorStopGo <= 0)
+        return {};
+    return coche.ContadorStopGo == 1 ? QStringLiteral("  [S&G]")
+                                     : QStringLiteral("  [S&G x%1]").arg(coche.ContadorStopGo);
+}
+
 QVariant CarListModel::data(const QModelIndex &index, int role) const
 {
     const TCoche *coche = Coche(index.row());
@@ -282,8 +290,16 @@ QVariant CarListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (columna == ColumnaCoche::C)
             return QString();
+    {
         // A car whose row race control has not written yet shows its own texts.
-        return fila ? fila->Texto(columna) : TextosFilaNueva(*coche, SinTiempoVuelta())[std::size_t(columna)];
+        const QString texto =
+            fila ? fila->Texto(columna) : TextosFilaNueva(*coche, SinTiempoVuelta())[std::size_t(columna)];
+        return columna == ColumnaCoche::Piloto ? texto + MarcaStopGo(*coche) : texto;
+    }
+    case Qt::ToolTipRole:
+        if (columna != ColumnaCoche::Piloto || coche->ContadorStopGo <= 0)
+            return {};
+        return platform::Translate("Penalizaciones Stop&Go: %1").arg(coche->ContadorStopGo);
     case Qt::TextAlignmentRole:
         return int(ColumnaLista(index.column()).alineacion);
     case CocheRole:

@@ -80,4 +80,7 @@ private:
     bool avisoPedido_ = false;
 };
 
+// The mark that follows the driver's name in the list once the car has stop-and-go penalties; empty without one.
+QString MarcaStopGo(const TCoche &coche);
+
 }  // namespace timing

@@ -132,7 +132,7 @@ bool ProgramaKolvar::Arrancar()
         QObject::connect(instancia_.get(), &platform::SingleInstance::activationRequested, FrmMain,
                          &TFrmMain::RestaurarInstancia);
 
-    LogTiempo(QStringLiteral("Startup time"), true, 5);
+    LogTiempo(platform::Translate("Startup time"), true, 5);
     FrmMain->repaint();
     Esperar(opciones_.esperaSplashMs);
     splash->hide();

@@ -63,7 +63,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
 
     if (!CrearLog())
         return;
-    EscribirLog(QStringLiteral("Configuration file: ") + FicheroIni, 5);
+    EscribirLog(platform::Translate("Configuration file: ") + FicheroIni, 5);
 
     if (!AbrirBaseDatos())
         return;
@@ -132,7 +132,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     if (InicioEntrenamiento)
         gestor_->DesactivarTuberia(QStringLiteral("KOLVAR_PRACTICE"));
     else if (gestor_->ActivarTuberia())
-        EscribirLog(QStringLiteral("Kolvar pipe created"), 5);
+        EscribirLog(platform::Translate("Kolvar pipe created"), 5);
     MostrarCochesEnPista(0);
 
     EscribirLog(QStringLiteral("Asignando parámetros de carrera"), 6);

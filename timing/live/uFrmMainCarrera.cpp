@@ -144,8 +144,10 @@ void TFrmMain::FinalizarPiloto1Click()
 
 void TFrmMain::StopGo1Click()
 {
-    if (TCoche *c = CocheSeleccionado())
+    if (TCoche *c = CocheSeleccionado()) {
         Carrera->Comandos.StopGo(*c);
+        modeloCoches_->Refrescar(c);
+    }
 }
 
 void TFrmMain::Leerclasificacin1Click() { Carrera->Clasificacion.LeerClasificacion(int(ListaCoches().size())); }

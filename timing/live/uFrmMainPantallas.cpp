@@ -13,8 +13,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace timing {
 
@@ -60,7 +65,12 @@ public:
         if (PantallasMonitor *m = Monitor())
             m->ActualizarTopQEntreno();
     }
-    void MostrarEnPista(const QString &texto) override { v_.PEnPista->setText(texto); }
+    void MostrarEnPista(const QString &texto) override
+    {
+        v_.PEnPista->setText(texto);
+        const int cuenta = v_.Sesion().CuentaAtras;
+        MostrarCuentaGrande(cuenta > 0 && texto == QString::number(cuenta) ? texto : QString());
+    }
     void PintarPanelEnPista(std::uint32_t color, bool rojo) override
     {
         QPalette p = v_.PEnPista->palette();
@@ -203,7 +213,44 @@ public:
 
 private:
     PantallasMonitor *Monitor() const { return v_.MonitorCarrera(); }
+
+    // The start countdown in large figures over the middle of the race window; it goes when the count ends or
+    // stops coming.
+    void MostrarCuentaGrande(const QString &texto)
+    {
+        if (texto.isEmpty()) {
+            if (cuenta_)
+                cuenta_->hide();
+            return;
+        }
+        QWidget *zona = &v_;
+        if (!cuenta_) {
+            cuenta_ = new QLabel(zona);
+            cuenta_->setObjectName(QStringLiteral("LCuentaAtrasGrande"));
+            cuenta_->setAlignment(Qt::AlignCenter);
+            cuenta_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cuenta_->setStyleSheet(QStringLiteral("background:rgba(0,0,0,170);color:#FF3030;border-radius:12px"));
+            ocultar_ = new QTimer(cuenta_);
+            ocultar_->setSingleShot(true);
+            ocultar_->setInterval(1500);
+            QObject::connect(ocultar_, &QTimer::timeout, cuenta_, &QWidget::hide);
+        }
+        const int lado = std::max(120, std::min(zona->width(), zona->height()) / 2);
+        QFont f = cuenta_->font();
+        f.setBold(true);
+        f.setPixelSize(std::max(40, lado * 3 / 5));
+        cuenta_->setFont(f);
+        cuenta_->setText(texto);
+        const int ancho = std::max(lado, QFontMetrics(f).horizontalAdvance(texto) + 24);
+        cuenta_->setGeometry((zona->width() - ancho) / 2, (zona->height() - lado) / 2, ancho, lado);
+        cuenta_->raise();
+        cuenta_->show();
+        ocultar_->start();
+    }
+
     TFrmMain &v_;
+    QPointer<QLabel> cuenta_;
+    QTimer *ocultar_ = nullptr;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "SqlQuery.h"
+#include "Translate.h"
 #include "uDataModel.h"
 
 #include <QDir>
@@ -208,6 +209,33 @@ TEST_F(DataModelTest, UpgradeKeepsACopyFirst)
     auto copy = folder.Open(folder.dir.file(copies.first()));
     EXPECT_FALSE(copy->Database().tables().contains(QStringLiteral("GLOBAL_SETTINGS")));
     EXPECT_EQ(SqlInteger(copy->Database(), QStringLiteral("SELECT count(*) FROM PILOTO")), 3);
+}
+
+// The upgrade's log lines in the chosen language, with the catalogues the programs ship.
+TEST_F(DataModelTest, UpgradeLogLinesFollowTheChosenLanguage)
+{
+    struct Case {
+        const char *language, *upgrade, *copy;
+    };
+    const Case cases[] = {
+        {"es", "Reparando/actualizando la estructura de la base de datos a 01.28.09.16",
+         "Copia de la base de datos guardada en "},
+        {"en_US", "Repairing/updating database structure to 01.28.09.16", "Database copy kept in "},
+    };
+    for (const Case &k : cases) {
+        ASSERT_TRUE(platform::SetLanguage(QLatin1String(k.language))) << k.language;
+        LogLines lines;
+        auto c = folder.Open(folder.FromFixtures({QStringLiteral("base-columns.sql")},
+                                                 QLatin1String(k.language) + QStringLiteral(".db")));
+        TDataModel(c->Database(), ResourcesFolder(), lines.sink()).ActualizarEstructura();
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(k.upgrade))) << lines.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(k.copy))) << lines.lines.join(QLatin1Char('|')).toStdString();
+    }
+    // Back to the sources alone, as the other tests expect them.
+    TempDir none;
+    platform::SetCatalogueFolder(none.path());
+    platform::SetLanguage(QStringLiteral("es"));
+    platform::SetCatalogueFolder(QString());
 }
 
 // Practice rows that the new key cannot hold make the upgrade fail: nothing of it stays.

@@ -241,6 +241,27 @@ TEST_F(Lista, RowTextsAndTheWarningIcon)
     c->ItemLista = nullptr;
 }
 
+// A car with stop-and-go penalties carries a mark after the driver's name, with its count from the second on.
+TEST_F(Lista, StopAndGoPenaltiesShowInTheCarsRow)
+{
+    TCoche *c = Coche(1, QStringLiteral("Ana"));
+    TFilaListaCarrera fila(c);
+    fila.SetTexto(ColumnaCoche::Piloto, QStringLiteral("Ana"));
+    c->ItemLista = &fila;
+    const QModelIndex piloto = modelo.index(0, int(ColumnaCoche::Piloto));
+    const std::pair<int, const char *> casos[] = {{0, "Ana"}, {1, "Ana  [S&G]"}, {3, "Ana  [S&G x3]"}};
+    for (const auto &[penalizaciones, texto] : casos) {
+        c->ContadorStopGo = penalizaciones;
+        EXPECT_EQ(modelo.data(piloto, Qt::DisplayRole).toString(), QString::fromUtf8(texto));
+        EXPECT_EQ(modelo.data(piloto, Qt::ToolTipRole).isNull(), penalizaciones == 0) << penalizaciones;
+    }
+    // Other columns keep their texts.
+    fila.SetTexto(ColumnaCoche::Vueltas, QStringLiteral("12"));
+    EXPECT_EQ(modelo.data(modelo.index(0, int(ColumnaCoche::Vueltas)), Qt::DisplayRole).toString(),
+              QStringLiteral("12"));
+    c->ItemLista = nullptr;
+}
+
 // The row icon by its index: the mark is a warning before the race and a chequered flag on a finished car.
 TEST_F(Lista, RowIconFollowsTheIndexAndTheFinish)
 {

@@ -92,8 +92,11 @@ TEST_F(Programa, CreatesTheFormsInOrderAndShowsTheRaceWindow)
     EXPECT_FALSE(EnArranque);
     EXPECT_TRUE(FrmMain->isVisible());
     const QStringList texts = LogTexts();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Configuration file: ") + dir.folder() + QStringLiteral("kolvar.ini")));
-    EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^Startup time: \\d+\\.\\d{3}$"))).size(), 1);
+    // In the settings' language, Spanish.
+    const QString ini = dir.folder() + QStringLiteral("kolvar.ini");
+    EXPECT_TRUE(texts.contains(QStringLiteral("Fichero de configuración: ") + ini))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^Tiempo de arranque: \\d+\\.\\d{3}$"))).size(), 1);
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Datos"))).isDir());
 }
 

@@ -73,6 +73,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QtEndian>
 
@@ -1154,6 +1155,34 @@ TEST_F(RaceWindow, SlaveStartLightsStartAWaitingRaceOnce)
     livetest::Settle(300);
     EXPECT_TRUE(FrmMain->CarreraIniciada());
     EXPECT_EQ(arranques(), 1) << "the race started once";
+    FrmMain->FinalizarCarrera(true);
+}
+
+// The start countdown shows in large figures over the race window, and goes when the race starts.
+TEST_F(RaceWindow, StartCountdownShowsLargeOverTheWindow)
+{
+    ProgramaKolvar programa({CarreraDeAna()}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->Sesion().Param.CuentaAtras = QStringLiteral("3");
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    dialogos.Click(QStringLiteral("BtnIniciar"));
+    FrmMain->BtnInicio->trigger();
+    QLabel *cuenta = nullptr;
+    ASSERT_TRUE(livetest::WaitUntil([&] {
+        cuenta = FrmMain->findChild<QLabel *>(QStringLiteral("LCuentaAtrasGrande"));
+        return cuenta && cuenta->isVisible();
+    }));
+    EXPECT_GT(cuenta->font().pixelSize(), QFontInfo(FrmMain->PEnPista->font()).pixelSize() * 2);
+    QStringList vistos;
+    const bool iniciada = livetest::WaitUntil([&] {
+        if (cuenta->isVisible() && !vistos.contains(cuenta->text()))
+            vistos << cuenta->text();
+        return FrmMain->CarreraIniciada();
+    }, 8000);
+    ASSERT_TRUE(iniciada);
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_FALSE(cuenta->isVisible());
     FrmMain->FinalizarCarrera(true);
 }
 

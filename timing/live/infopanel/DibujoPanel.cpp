@@ -165,7 +165,8 @@ void DibujoPanel::PintarCabecera(QPainter &p, int anchoImagen, const QColor &fon
         if (!c.visible)
             continue;
         const int w = fm.horizontalAdvance(c.titulo);
-        int tx = x;
+        // A left-aligned title keeps the gap a right-aligned one keeps, so that two titles never run together.
+        int tx = x + 3;
         if (c.alineacion == Derecha)
             tx = x + c.ancho - w - 3;
         else if (c.alineacion == Centro)

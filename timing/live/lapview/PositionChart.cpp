@@ -1,6 +1,7 @@
 #include "PositionChart.h"
 
 #include "LapViewText.h"
+#include "Translate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace timing {
@@ -32,6 +34,12 @@ QList<int> VueltasEtiquetadas(int vueltas, int espacio, int separacionMinima)
         l << k * paso;
     return l;
 }
+
+namespace {
+
+QString EtiquetaCoche(const TCoche &coche) { return QStringLiteral("%1-%2").arg(coche.Numero).arg(coche.Nombre); }
+
+}  // namespace
 
 int TamanoFuenteGrafica(int altoFilaPx, double puntosPorPixel, bool exportacion)
 {
@@ -82,7 +90,10 @@ TFrmPositionChart::TFrmPositionChart(LapGridModel &rejilla, PositionChartHost &h
     Bloquear1->setObjectName(QStringLiteral("Bloquear1"));
     TextoVista(Bloquear1, "&Bloquear");
     Bloquear1->setCheckable(true);
-    connect(Bloquear1, &QAction::triggered, this, [this](bool on) { host_.BloquearGrafica(on); });
+    connect(Bloquear1, &QAction::triggered, this, [this](bool on) {
+        host_.BloquearGrafica(on);
+        update();
+    });
     QAction *actualizar = PopupMenu1->addAction(QString());
     actualizar->setObjectName(QStringLiteral("Actualizar1"));
     TextoVista(actualizar, "&Actualizar");
@@ -140,13 +151,25 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
     }
     if (!destino && puntos == 8)
         tamanoFuente_ = std::max(tamanoFuente_, 8);
-    fuente.setPointSize(puntos);
+    anchoEtiqueta_ = int(ancho * 0.2);
+    // The size shrinks until every row fits under the lap numbers and the longest name fits its label.
+    QString masLarga;
+    for (const TCoche *c : rejilla_.ListaCoches())
+        if (const QString t = EtiquetaCoche(*c); t.size() > masLarga.size())
+            masLarga = t;
+    for (;; puntos = std::max(6, std::min(puntos - 1, puntos * 9 / 10))) {
+        fuente.setPointSize(puntos);
+        const QFontMetrics m(fuente, &lienzo);
+        const bool filasCaben = int(m.height() * 1.02) * coches + m.height() + 8 <= alto;
+        const bool nombreCabe = m.horizontalAdvance(masLarga) <= anchoEtiqueta_;
+        if (puntos <= 6 || (filasCaben && (nombreCabe || puntos <= 8)))
+            break;
+    }
     fuenteGrafica_ = fuente;
     const QFontMetrics m(fuente, &lienzo);
     margenIzq_ = int(ancho * 0.02);
     margenSup_ = m.height();
     altoFila_ = int(m.height() * 1.02);
-    anchoEtiqueta_ = int(ancho * 0.2);
     separacionMinima_ = int(m.horizontalAdvance(QStringLiteral("0000")) * 1.02);
     if (forzado)
         limite_.Reiniciar();
@@ -184,7 +207,11 @@ bool TFrmPositionChart::PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo)
     etiquetas_ = VueltasEtiquetadas(vueltas, espacio, separacionMinima_);
     for (int vuelta : etiquetas_) {
         const int x = int(vuelta * pixelesVuelta_ + 0.5) + margenIzq_ + anchoEtiqueta_;
-        p.drawText(QPoint(x, margenSup_ - altoFila_ + QFontMetrics(p.font()).ascent()), QString::number(vuelta));
+        // Centred on its line, and kept inside the chart at the right edge.
+        const QString numero = QString::number(vuelta);
+        const int ancho = p.fontMetrics().horizontalAdvance(numero);
+        const int izquierda = std::clamp(x - ancho / 2, 0, std::max(0, lienzo.width() - ancho - 1));
+        p.drawText(QPoint(izquierda, margenSup_ - altoFila_ + p.fontMetrics().ascent()), numero);
         p.drawLine(x, margenSup_, x, abajo);
     }
     const int derecha = int(lienzo.width() * 0.99);
@@ -211,7 +238,7 @@ void TFrmPositionChart::PintarCoche(QPainter &p, const TCoche &coche, const QCol
     p.setPen(QPen(color, grosor));
     const QRect etiqueta(margenIzq_, y0, anchoEtiqueta_, altoFila_);
     p.drawText(etiqueta, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QStringLiteral("%1-%2").arg(coche.Numero).arg(coche.Nombre));
+               p.fontMetrics().elidedText(EtiquetaCoche(coche), Qt::ElideRight, anchoEtiqueta_));
     QPoint actual(margenIzq_ + anchoEtiqueta_, y0 + altoFila_ / 2);
     for (int k = 0; k < rejilla_.NumeroFilasVueltas(); ++k) {
         const QList<TVueltaCorredor *> &fila = rejilla_.FilaVueltas(k + 1);
@@ -293,6 +320,23 @@ void TFrmPositionChart::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::black);
     if (!imagen_.isNull())
         p.drawImage(0, 0, imagen_);
+    const QString nota = NotaBloqueo();
+    if (nota.isEmpty())
+        return;
+    // The note sits in the bottom right corner, below the rows, on a box of its own.
+    const QFontMetrics m(font());
+    const QRect caja(width() - m.horizontalAdvance(nota) - 16, height() - m.height() - 8,
+                     m.horizontalAdvance(nota) + 12, m.height() + 4);
+    p.fillRect(caja, QColor(0x40, 0x40, 0x40));
+    p.setPen(Qt::yellow);
+    p.drawText(caja, Qt::AlignCenter | Qt::TextSingleLine, nota);
+}
+
+QString TFrmPositionChart::NotaBloqueo() const
+{
+    return host_.GraficaBloqueada() && host_.CarreraIniciada()
+               ? platform::Translate("Gráfica bloqueada durante la carrera")
+               : QString();
 }
 
 void TFrmPositionChart::resizeEvent(QResizeEvent *)

@@ -69,7 +69,13 @@ public:
     int TamanoFuente() const { return tamanoFuente_; }
     void AsignarTamanoFuente(int puntos) { tamanoFuente_ = puntos; }
     const QImage &Imagen() const { return imagen_; }
+    // The note over a chart locked while the race runs; empty otherwise.
+    QString NotaBloqueo() const;
     int Dibujos() const { return dibujos_; }
+    // The font of the last drawing, the width of its name labels and the line under its last row.
+    const QFont &FuenteGrafica() const { return fuenteGrafica_; }
+    int AnchoEtiqueta() const { return anchoEtiqueta_; }
+    int FondoGrafica() const { return fondoGrafica_; }
     QList<int> Etiquetas() const { return etiquetas_; }
     void ResaltarFila(int y);
     void AsignarTamano(int ancho, int alto);

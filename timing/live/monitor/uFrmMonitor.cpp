@@ -390,13 +390,13 @@ void TFrmMonitor::CrearColumnas(TPanelInformacion &p, bool top)
         {"pos", "12 ", A::Centro, true},          {"n", "000", A::Derecha, false},
         {" ", " ", A::Centro, false},             {"racer", "XXX ", A::Izquierda, false},
         {"", "   ", A::Centro, false},            {"name", "Lucas Martinez ", A::Izquierda, true},
-        {"", "      ", A::Centro, false},         {"laps", " 9999", A::Derecha, true},
+        {"", "      ", A::Centro, false},         {"laps", " 999(9+)", A::Derecha, true},
         {"time", " 00:00:00.0", A::Derecha, true}, {"diff", "+00.000 ", A::Derecha, false},
         {"gap", "+00.000 ", A::Derecha, false},   {"last", "00:00.00", A::Derecha, false},
         {"best", "00.000 (0000)", A::Derecha, false}, {"mean", " 00.000", A::Derecha, false},
         {"est", "9999", A::Derecha, false},       {"est time", " 00:00:00.0", A::Derecha, false},
         {"rnd", "RND", A::Derecha, true},         {"dev", "000.000", A::Derecha, false},
-        {"con", "00.0%", A::Derecha, false},
+        {"con", "0100.00%", A::Derecha, false},
     };
     for (int i = 0; i < TPanelInformacion::NumColumnas; ++i) {
         const Def &d = defs[i];

@@ -62,6 +62,7 @@ public:
     const Columna &ColumnaN(int col) const { return dibujo_.ColumnaN(col); }
     void SetTamanoFuente(int tamano);  // 0 automatic
     int TamanoFuente() const { return dibujo_.TamanoFuente(); }
+    const QFont &FuenteFilas() const { return dibujo_.FuenteFilas(); }
     void CalcularColumnas();
     void SetFondo(const QImage &fondo);
     void Redimensionar(QSize tamano);

@@ -118,6 +118,44 @@ TEST_F(GraficaTest, BloqueadaEnCarreraNoCambiaHastaActualizar)
     EXPECT_NE(grafica_->Imagen(), antes);
 }
 
+// Few cars in a tall chart take a large type; it still leaves every row inside the chart and every name whole
+// in its label, or the name ends in an ellipsis at the smallest size.
+TEST_F(GraficaTest, LasFilasYLosNombresCabenEnLaGrafica)
+{
+    carrera_.lista[0]->SetNombre(QStringLiteral("Félix Ortega Sánchez de la Vega"));
+    struct Caso {
+        int ancho, alto;
+    };
+    for (const Caso &k : {Caso{700, 400}, Caso{900, 1000}, Caso{1600, 1000}, Caso{400, 1000}, Caso{700, 130}}) {
+        grafica_->AsignarTamano(k.ancho, k.alto);
+        grafica_->Dibujar(true);
+        const std::string caso = std::to_string(k.ancho) + "x" + std::to_string(k.alto);
+        EXPECT_LE(grafica_->FondoGrafica(), k.alto) << caso;
+        const QFontMetrics m(grafica_->FuenteGrafica(), &grafica_->Imagen());
+        const int nombre = m.horizontalAdvance(QStringLiteral("1-Félix Ortega Sánchez de la Vega"));
+        EXPECT_TRUE(nombre <= grafica_->AnchoEtiqueta() || grafica_->FuenteGrafica().pointSize() <= 8) << caso;
+    }
+}
+
+TEST_F(GraficaTest, UnaGraficaBloqueadaEnCarreraLoDice)
+{
+    struct Caso {
+        bool bloqueada, iniciada, nota;
+    };
+    for (const Caso &k : {Caso{true, true, true}, Caso{true, false, false}, Caso{false, true, false}}) {
+        host_.bloqueada = k.bloqueada;
+        host_.iniciada = k.iniciada;
+        EXPECT_EQ(!grafica_->NotaBloqueo().isEmpty(), k.nota) << k.bloqueada << k.iniciada;
+    }
+    // The note is drawn over the chart.
+    grafica_->resize(700, 400);
+    grafica_->Dibujar(true);
+    host_.bloqueada = false;
+    const QImage libre = grafica_->grab().toImage();
+    host_.bloqueada = host_.iniciada = true;
+    EXPECT_NE(grafica_->grab().toImage(), libre);
+}
+
 TEST_F(GraficaTest, LaImagenDeResultadosEsUnJPEGDe800)
 {
     QTemporaryDir dir;

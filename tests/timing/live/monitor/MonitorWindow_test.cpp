@@ -115,6 +115,27 @@ TEST_F(VentanaMonitor, ColoursBackgroundAndTheSideImageComeBackAfterARestart)
     EXPECT_TRUE(despues.TopQualify().Negrita);
 }
 
+// The widest texts of the laps (bold) and consistency columns fit their columns whole, with the 3 pixels a
+// right-aligned text keeps from the column's edge, at any size of the window.
+TEST_F(VentanaMonitor, LapAndConsistencyColumnsHoldTheirWidestTexts)
+{
+    for (const QSize tamano : {QSize(1024, 700), QSize(1920, 1080), QSize(640, 480)}) {
+        TFrmMonitor m;
+        m.resize(tamano);
+        m.show();
+        const TPanelInformacion &p = m.Clasificacion();
+        QFont negrita = p.FuenteFilas();
+        negrita.setBold(true);
+        const QFontMetrics filas(p.FuenteFilas()), vueltas(negrita);
+        const std::pair<int, const char *> casos[] = {{8, "88(1+)"}, {8, "9999"}, {19, "100.00%"}, {19, "98.09%"}};
+        for (const auto &[columna, texto] : casos)
+            EXPECT_GE(p.ColumnaN(columna).ancho,
+                      (columna == 8 ? vueltas : filas).horizontalAdvance(QLatin1String(texto)) + 3)
+                << texto << " at " << tamano.width();
+        m.hide();
+    }
+}
+
 TEST_F(VentanaMonitor, InfoItemsToggleTheirColumnsSwitch)
 {
     TFrmMonitor m;
