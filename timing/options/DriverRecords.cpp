@@ -217,11 +217,10 @@ void DriverRecords::AnotarTransponders(int idPiloto)
 {
     if (!lote_ || !lote_->leido)
         return;
-    SqlQuery q(DB(), QStringLiteral("SELECT Transponder FROM PILOTO WHERE piloto_id=:id AND Transponder IS NOT NULL "
-                                    "UNION SELECT transponder FROM TRANSPONDER_PILOTO WHERE piloto_id=:id2"));
-    q.Bind(QStringLiteral(":id"), idPiloto);
-    q.Bind(QStringLiteral(":id2"), idPiloto);
-    q.Exec();
+    SqlQuery &q = Consulta(QStringLiteral("SELECT Transponder FROM PILOTO WHERE piloto_id=:id AND Transponder IS NOT "
+                                          "NULL UNION SELECT transponder FROM TRANSPONDER_PILOTO WHERE piloto_id=:id2"),
+                           {{QStringLiteral(":id"), idPiloto}, {QStringLiteral(":id2"), idPiloto}});
+    FinConsulta fin(q);
     while (q.Next()) {
         QList<int> &ids = lote_->porTransponder[q.Value(0).toString()];
         if (!ids.contains(idPiloto)) {
