@@ -3,17 +3,22 @@
 #include "SqlDatabase.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 
-constexpr quint32 RecordMagic = 0x4B515731;  // "KQW1"
+constexpr quint32 RecordMagic = 0x4B515732;         // "KQW2": a record with its key
+constexpr quint32 UnkeyedRecordMagic = 0x4B515731;  // "KQW1"
 constexpr int MaxJournals = 9;
 // A record larger than this is not one of ours: the journal is read no further.
 constexpr quint32 MaxRecord = 64u << 20;
@@ -50,14 +55,16 @@ private:
     int old_ = 0;
 };
 
-QByteArray Record(const std::vector<SqlStatement> &group)
+using Entry = SqlWriteQueue::Entry;
+
+QByteArray Record(const Entry &entry)
 {
     QByteArray payload;
     {
         QDataStream out(&payload, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
-        out << quint32(group.size());
-        for (const SqlStatement &s : group) {
+        out << entry.mark << entry.seq << quint32(entry.group.size());
+        for (const SqlStatement &s : entry.group) {
             out << s.sql << quint32(s.values.size());
             for (const auto &[name, value] : s.values)
                 out << name << value;
@@ -72,16 +79,18 @@ QByteArray Record(const std::vector<SqlStatement> &group)
     return record;
 }
 
-// The groups of a journal, up to the first record that is torn or not ours.
-std::deque<std::vector<SqlStatement>> ReadJournal(const QByteArray &bytes)
+// The groups of a journal, up to the first record that is torn or not ours. Records of an older program carry no
+// key.
+std::deque<Entry> ReadJournal(const QByteArray &bytes)
 {
-    std::deque<std::vector<SqlStatement>> groups;
+    std::deque<Entry> entries;
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);
     while (!in.atEnd()) {
         quint32 magic = 0, size = 0;
         in >> magic >> size;
-        if (in.status() != QDataStream::Ok || magic != RecordMagic || size > MaxRecord)
+        if (in.status() != QDataStream::Ok || (magic != RecordMagic && magic != UnkeyedRecordMagic) ||
+            size > MaxRecord)
             break;
         QByteArray payload(qsizetype(size), Qt::Uninitialized);
         if (in.readRawData(payload.data(), int(size)) != int(size))
@@ -92,9 +101,12 @@ std::deque<std::vector<SqlStatement>> ReadJournal(const QByteArray &bytes)
             break;
         QDataStream p(payload);
         p.setVersion(QDataStream::Qt_6_0);
+        Entry entry;
+        entry.journaled = true;
+        if (magic == RecordMagic)
+            p >> entry.mark >> entry.seq;
         quint32 count = 0;
         p >> count;
-        std::vector<SqlStatement> group;
         for (quint32 i = 0; i < count && p.status() == QDataStream::Ok; ++i) {
             SqlStatement s;
             quint32 values = 0;
@@ -105,19 +117,20 @@ std::deque<std::vector<SqlStatement>> ReadJournal(const QByteArray &bytes)
                 p >> name >> value;
                 s.values.append({name, value});
             }
-            group.push_back(std::move(s));
+            entry.group.push_back(std::move(s));
         }
         if (p.status() != QDataStream::Ok)
             break;
-        groups.push_back(std::move(group));
+        entries.push_back(std::move(entry));
     }
-    return groups;
+    return entries;
 }
 
 }  // namespace
 
 SqlWriteQueue::SqlWriteQueue(std::function<QSqlDatabase()> database, QString journalPath, QObject *parent)
-    : QObject(parent), database_(std::move(database)), journal_(std::move(journalPath))
+    : QObject(parent), database_(std::move(database)), mark_(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      journal_(std::move(journalPath))
 {
     retry_.setInterval(RetryIntervalMs);
     connect(&retry_, &QTimer::timeout, this, [this] { Drain(false); });
@@ -149,19 +162,20 @@ bool SqlWriteQueue::OpenJournal()
         return false;
     }
     journal_.seek(0);
-    std::deque<std::vector<SqlStatement>> recovered = ReadJournal(journal_.readAll());
+    std::deque<Entry> recovered = ReadJournal(journal_.readAll());
     if (recovered.empty()) {
         ClearJournal();
         return false;
     }
     // What a previous run could not store goes first; the journal keeps it until it is stored.
     const qsizetype count = qsizetype(recovered.size());
-    for (auto &group : queue_)
-        recovered.push_back(std::move(group));
+    for (auto &entry : queue_)
+        recovered.push_back(std::move(entry));
     queue_ = std::move(recovered);
     ClearJournal();
-    for (const auto &group : queue_)
-        Journal(group);
+    // Rewritten with the keys they came with: whether one was stored already is known by its key.
+    for (auto &entry : queue_)
+        Journal(entry);
     Log(QStringLiteral("%1 database writes left waiting by the last run recovered from %2")
             .arg(count)
             .arg(journal_.fileName()),
@@ -176,7 +190,7 @@ void SqlWriteQueue::Write(std::vector<SqlStatement> group)
     if (group.empty())
         return;
     const bool waiting = !queue_.empty();
-    queue_.push_back(std::move(group));
+    queue_.push_back(Entry{std::move(group), mark_, ++seq_, false});
     if (waiting)
         Journal(queue_.back());
     if (Drain(false))
@@ -211,9 +225,44 @@ SqlWriteQueue::Result SqlWriteQueue::Run(const QSqlDatabase &db, const std::vect
     return Result::Stored;
 }
 
+SqlWriteQueue::Result SqlWriteQueue::Marks(const QSqlDatabase &db, bool record, QHash<QString, qint64> &marks,
+                                            QString &error)
+{
+    const QString table = QLatin1String(MarksTable);
+    const QString journal = QFileInfo(journal_.fileName()).fileName();
+    std::vector<SqlStatement> statements;
+    if (record) {
+        // Only the runs whose records the journal holds until it is cleared matter from now on.
+        statements.push_back({QStringLiteral("DELETE FROM %1 WHERE DIARIO = :diario").arg(table),
+                              {{QStringLiteral(":diario"), journal}}});
+        for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+            statements.push_back(
+                {QStringLiteral("INSERT INTO %1 (MARCA, DIARIO, ULTIMA) VALUES (:marca, :diario, :ultima)").arg(table),
+                 {{QStringLiteral(":marca"), it.key()},
+                  {QStringLiteral(":diario"), journal},
+                  {QStringLiteral(":ultima"), it.value()}}});
+        return Run(db, statements, error);
+    }
+    QSqlQuery q(db);
+    bool ok = q.prepare(QStringLiteral("SELECT MARCA, ULTIMA FROM %1 WHERE DIARIO = :diario").arg(table));
+    if (ok) {
+        q.bindValue(QStringLiteral(":diario"), journal);
+        ok = q.exec();
+    }
+    if (!ok) {
+        error = q.lastError().text();
+        return LockError(db, q.lastError()) ? Result::Busy : Result::Failed;
+    }
+    while (q.next())
+        marks.insert(q.value(0).toString(), q.value(1).toLongLong());
+    return Result::Stored;
+}
+
 bool SqlWriteQueue::Drain(bool wait)
 {
     if (queue_.empty()) {
+        // What the journal still holds was stored, dropped or found stored already.
+        ClearJournal();
         retry_.stop();
         SetState(false);
         return true;
@@ -224,20 +273,71 @@ bool SqlWriteQueue::Drain(bool wait)
     std::unique_ptr<BusyTimeout> noWait;
     if (!wait)
         noWait = std::make_unique<BusyTimeout>(db, 0);
+    QString error;
+    // Journaled writes are stored with their keys, so that their journal, should it outlive them, is not stored
+    // again. The table is made before the transaction: some servers commit on a change of schema.
+    bool keyed = std::any_of(queue_.cbegin(), queue_.cend(), [](const Entry &e) { return e.journaled && !e.mark.isEmpty(); });
+    if (keyed) {
+        const std::vector<SqlStatement> table{
+            {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (MARCA VARCHAR(40) NOT NULL PRIMARY KEY, DIARIO "
+                            "VARCHAR(255) NOT NULL, ULTIMA BIGINT NOT NULL)")
+                 .arg(QLatin1String(MarksTable)),
+             {}}};
+        switch (Run(db, table, error)) {
+        case Result::Stored:
+            break;
+        case Result::Busy:
+            SetState(true);
+            return false;
+        case Result::Failed:
+            Log(QStringLiteral("Database writes are stored without their keys: ") + error, 4);
+            keyed = false;
+            break;
+        }
+    }
     QSqlDatabase connection = db;
     // Inside a transaction of the caller the statements join it.
     const bool own = connection.transaction();
+    const auto busy = [&] {
+        if (own)
+            connection.rollback();
+        SetState(true);
+        return false;
+    };
+    // Reads or records the keys; false when another program's lock stopped it.
+    const auto marks = [&](bool record, QHash<QString, qint64> &values) {
+        const Result result = Marks(db, record, values, error);
+        if (result == Result::Failed) {
+            Log(QStringLiteral("Database writes are stored without their keys: ") + error, 4);
+            keyed = false;
+        }
+        return result != Result::Busy;
+    };
+    QHash<QString, qint64> recorded;
+    if (keyed && !marks(false, recorded))
+        return busy();
+    // The keys recorded with this transaction: those of every journaled write it settles (stored, dropped or
+    // skipped), the only ones the journal holds until it is cleared.
+    QHash<QString, qint64> settled;
+    for (const Entry &e : queue_)
+        if (e.journaled && !e.mark.isEmpty())
+            settled[e.mark] = std::max({settled.value(e.mark), recorded.value(e.mark), e.seq});
+    int skipped = 0;
     for (std::size_t i = 0; i < queue_.size();) {
-        QString error;
-        switch (Run(db, queue_[i], error)) {
+        const Entry &entry = queue_[i];
+        if (keyed && entry.journaled && !entry.mark.isEmpty() && recorded.contains(entry.mark) &&
+            entry.seq <= recorded.value(entry.mark)) {
+            // Stored by an earlier run that was stopped before it cleared the journal.
+            queue_.erase(queue_.begin() + std::ptrdiff_t(i));
+            ++skipped;
+            continue;
+        }
+        switch (Run(db, entry.group, error)) {
         case Result::Stored:
             ++i;
             continue;
         case Result::Busy:
-            if (own)
-                connection.rollback();
-            SetState(true);
-            return false;
+            return busy();
         case Result::Failed:
             // Dropped: it could never be stored. The others run again without it.
             Log(QStringLiteral("Database write dropped: ") + error, 4);
@@ -250,6 +350,8 @@ bool SqlWriteQueue::Drain(bool wait)
             continue;
         }
     }
+    if (keyed && !marks(true, settled))
+        return busy();
     if (own && !connection.commit()) {
         const QSqlError fallo = connection.lastError();
         connection.rollback();
@@ -258,6 +360,8 @@ bool SqlWriteQueue::Drain(bool wait)
         SetState(true);
         return false;
     }
+    if (skipped > 0)
+        Log(QStringLiteral("%1 database writes of the journal were stored already: not stored again").arg(skipped), 4);
     const int stored = int(queue_.size());
     queue_.clear();
     ClearJournal();
@@ -268,14 +372,16 @@ bool SqlWriteQueue::Drain(bool wait)
     return true;
 }
 
-void SqlWriteQueue::Journal(const std::vector<SqlStatement> &group)
+void SqlWriteQueue::Journal(Entry &entry)
 {
     if (!journal_.isOpen())
         return;
-    const QByteArray record = Record(group);
+    const QByteArray record = Record(entry);
     // One write of the whole record, handed to the system at once: a kill never leaves half of one behind that
     // the reader would take for whole (and a torn tail is ignored by its checksum).
-    if (journal_.write(record) != record.size() || !journal_.flush())
+    if (journal_.write(record) == record.size() && journal_.flush())
+        entry.journaled = true;
+    else
         Log(QStringLiteral("Cannot write %1: %2").arg(journal_.fileName(), journal_.errorString()), 4);
 }
 

@@ -3,11 +3,14 @@
 // Writes that must neither be lost nor wait for another program's lock. While another program holds the
 // database's write lock, each statement waits here, in order, and in a journal file beside the database that no
 // other program locks; a timer retries without ever waiting for the lock, so the UI thread never stalls. Statements
-// a previous run left in its journal (a crash, a kill) are stored first when the queue opens again.
+// a previous run left in its journal (a crash, a kill) are stored first when the queue opens again. Each journaled
+// write carries its run's mark and a number; the same transaction that stores it records them in a small table, so
+// that a journal left behind after its writes were stored (a kill before it was cleared) is never stored twice.
 
 #include "SqlQuery.h"
 
 #include <QFile>
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -26,6 +29,8 @@ class SqlWriteQueue : public QObject {
     Q_OBJECT
 public:
     static constexpr int RetryIntervalMs = 200;
+    // The table that records, per journal and run, the last journaled write stored.
+    static constexpr const char *MarksTable = "ESCRITURAS_GUARDADAS";
 
     // `database` gives the connection of the calling thread (it may be reopened meanwhile). `journalPath`: the
     // journal file; a second program instance on the same database journals to "<path>-2" and so on.
@@ -54,17 +59,28 @@ signals:
     // The count of waiting statements or the busy state changed.
     void stateChanged(int pending, bool busy);
 
+    // A group of statements with the key its journal record carries.
+    struct Entry {
+        std::vector<SqlStatement> group;
+        QString mark;  // the run that journaled it; empty in a journal of an older program
+        qint64 seq = 0;
+        bool journaled = false;
+    };
+
 private:
     enum class Result { Stored, Busy, Failed };
     bool Drain(bool wait);
     Result Run(const QSqlDatabase &db, const std::vector<SqlStatement> &group, QString &error);
-    void Journal(const std::vector<SqlStatement> &group);
+    Result Marks(const QSqlDatabase &db, bool record, QHash<QString, qint64> &marks, QString &error);
+    void Journal(Entry &entry);
     void ClearJournal();
     void SetState(bool busy);
     void Log(const QString &text, int level) const;
 
     std::function<QSqlDatabase()> database_;
-    std::deque<std::vector<SqlStatement>> queue_;
+    std::deque<Entry> queue_;
+    QString mark_;
+    qint64 seq_ = 0;
     QFile journal_;
     std::unique_ptr<QLockFile> journalLock_;
     QTimer retry_;

@@ -7,6 +7,7 @@
 #include "KolvarTest.h"
 #include "TempDir.h"
 
+#include <QDataStream>
 #include <QFile>
 
 using namespace platform;
@@ -163,4 +164,117 @@ TEST_F(WriteQueue, ASecondProgramOnTheSameDatabaseJournalsApart)
     EXPECT_FALSE(second->OpenJournal());
     EXPECT_EQ(queue->JournalPath(), Journal());
     EXPECT_EQ(second->JournalPath(), Journal() + QStringLiteral("-2"));
+}
+
+namespace {
+
+// Passings have no key of their own: a write stored twice shows as a row too many.
+class WriteQueueReplay : public WriteQueue {
+protected:
+    void SetUp() override
+    {
+        WriteQueue::SetUp();
+        SqlExec(connection->Database(), QStringLiteral("CREATE TABLE passing (car INTEGER)"));
+    }
+    static void Pass(SqlWriteQueue &q, int car)
+    {
+        q.Write(QStringLiteral("INSERT INTO passing (car) VALUES (:car)"), {{QStringLiteral(":car"), car}});
+    }
+    QString Passings() const
+    {
+        return ForeignRead(Path(), QStringLiteral("SELECT group_concat(car, ' ') FROM (SELECT car FROM passing ORDER "
+                                                  "BY rowid)"));
+    }
+    QByteArray JournalBytes() const
+    {
+        QFile f(Journal());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The program is stopped after storing what waited and before clearing its journal: the journal holds `left`.
+    void StopBeforeTheJournalIsCleared(const QByteArray &left)
+    {
+        queue.reset();
+        QFile f(Journal());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(left);
+    }
+};
+
+}  // namespace
+
+TEST_F(WriteQueueReplay, AJournalLeftAfterItsWritesWereStoredIsNotStoredAgain)
+{
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    for (int car = 1; car <= 3; ++car)
+        Pass(*queue, car);
+    const QByteArray left = JournalBytes();
+    ASSERT_FALSE(left.isEmpty());
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
+    StopBeforeTheJournalIsCleared(left);
+
+    queue = NewQueue();
+    EXPECT_TRUE(queue->OpenJournal());
+    EXPECT_EQ(queue->Pending(), 0);
+    EXPECT_EQ(Passings(), QStringLiteral("1 2 3"));
+    EXPECT_EQ(QFileInfo(Journal()).size(), 0);
+    EXPECT_TRUE(logged.contains(QStringLiteral("4 3 database writes of the journal were stored already: not stored again")))
+        << logged.join(QLatin1Char('\n'));
+    Pass(*queue, 4);
+    EXPECT_EQ(Passings(), QStringLiteral("1 2 3 4"));
+}
+
+TEST_F(WriteQueueReplay, WritesRecoveredFromALostRunAreStoredOnceWhicheverRunStopsNext)
+{
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    // The first run is killed with two passings waiting.
+    Pass(*queue, 1);
+    Pass(*queue, 2);
+    queue.reset();
+    // The second recovers them behind the same lock, counts one of its own, stores all three when the lock frees
+    // and is killed before it clears its journal.
+    queue = NewQueue();
+    EXPECT_TRUE(queue->OpenJournal());
+    Pass(*queue, 3);
+    ASSERT_EQ(queue->Pending(), 3);
+    const QByteArray left = JournalBytes();
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
+    EXPECT_EQ(Passings(), QStringLiteral("1 2 3"));
+    StopBeforeTheJournalIsCleared(left);
+
+    // The third finds the journal of both runs while another program holds the lock: nothing of it waits.
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    queue = NewQueue();
+    EXPECT_TRUE(queue->OpenJournal());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0 && QFileInfo(Journal()).size() == 0; }, 5000));
+    holder.Release();
+    Pass(*queue, 4);
+    EXPECT_EQ(Passings(), QStringLiteral("1 2 3 4"));
+}
+
+TEST_F(WriteQueueReplay, AJournalOfAnOlderProgramWithoutKeysIsStillStored)
+{
+    queue.reset();
+    // Two records as an older program wrote them: a group of one statement each, with no key.
+    QFile journal(Journal());
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int car : {5, 6}) {
+        QByteArray payload;
+        QDataStream p(&payload, QIODevice::WriteOnly);
+        p.setVersion(QDataStream::Qt_6_0);
+        p << quint32(1) << QStringLiteral("INSERT INTO passing (car) VALUES (:car)") << quint32(1)
+          << QStringLiteral(":car") << QVariant(car);
+        QDataStream out(&journal);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x4B515731) << quint32(payload.size());
+        out.writeRawData(payload.constData(), int(payload.size()));
+        out << quint16(qChecksum(payload));
+    }
+    journal.close();
+    queue = NewQueue();
+    EXPECT_TRUE(queue->OpenJournal());
+    EXPECT_EQ(Passings(), QStringLiteral("5 6"));
 }

@@ -26,6 +26,29 @@ public:
     // Stores the car's driver; a new row gives the car its id (a row that cannot be stored is reported to the
     // operator and leaves the id 0).
     virtual void GuardarPiloto(TCoche &coche) = 0;
+    // Between these, the drivers of a whole race file are looked up and stored together (many cars at once).
+    virtual void IniciarLote() {}
+    virtual void TerminarLote() {}
+};
+
+// A batch of the directory while the object lives.
+class LoteDePilotos {
+public:
+    explicit LoteDePilotos(DriverDirectory *pilotos) : pilotos_(pilotos)
+    {
+        if (pilotos_)
+            pilotos_->IniciarLote();
+    }
+    ~LoteDePilotos()
+    {
+        if (pilotos_)
+            pilotos_->TerminarLote();
+    }
+    LoteDePilotos(const LoteDePilotos &) = delete;
+    LoteDePilotos &operator=(const LoteDePilotos &) = delete;
+
+private:
+    DriverDirectory *pilotos_;
 };
 
 // The race window, as the race data sees it.

@@ -173,9 +173,12 @@ void TConfiguracion::LeerFicheroCarrera(const QString &fichero, bool mantenerPar
                                       .arg(std::max(coches, entradasTQ))
                                       .arg(MaxCoches));
     ReiniciarLectura();
-    for (const QString &linea : lineas)
-        if (SepararClaveValor(linea, clave, valor))
-            LeerLinea(clave.toLower(), valor, mantenerParametros);
+    {
+        const LoteDePilotos lote(Servicios.pilotos);
+        for (const QString &linea : lineas)
+            if (SepararClaveValor(linea, clave, valor))
+                LeerLinea(clave.toLower(), valor, mantenerParametros);
+    }
     MarcarCochesTQ();
 }
 

@@ -11,10 +11,12 @@
 #include "uLVLog.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QSqlDriver>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -140,7 +142,93 @@ struct DriverRecords::Preparadas {
     std::map<QString, std::unique_ptr<SqlQuery>> consultas;
 };
 
+struct DriverRecords::Lote {
+    std::unique_ptr<platform::SqlTransaction> transaccion;
+    QHash<QString, QList<int>> porTransponder;
+    bool leido = false;
+    bool sinTransaccion = false;  // it could not be opened: each driver is stored on its own
+    int nivel = 0;                // batches opened inside one another
+};
+
 DriverRecords::DriverRecords(QString conexion) : conexion_(std::move(conexion)) {}
+
+DriverRecords::~DriverRecords()
+{
+    while (lote_)
+        TerminarLote();
+}
+
+void DriverRecords::IniciarLote()
+{
+    if (lote_)
+        ++lote_->nivel;
+    else
+        lote_ = std::make_unique<Lote>();
+}
+
+void DriverRecords::TerminarLote()
+{
+    if (!lote_)
+        return;
+    if (lote_->nivel > 0) {
+        --lote_->nivel;
+        return;
+    }
+    std::unique_ptr<Lote> lote = std::move(lote_);
+    if (!lote->transaccion)
+        return;
+    try {
+        lote->transaccion->Commit();
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
+    }
+}
+
+QList<int> DriverRecords::PilotosConTransponder(const QString &transponder)
+{
+    QList<int> pilotos;
+    if (lote_ && !lote_->leido) {
+        lote_->porTransponder.clear();
+        SqlQuery q(DB(), QStringLiteral("SELECT piloto_id, Transponder FROM PILOTO WHERE Transponder IS NOT NULL UNION "
+                                        "SELECT tp.piloto_id, tp.transponder FROM TRANSPONDER_PILOTO tp WHERE EXISTS "
+                                        "(SELECT 1 FROM PILOTO p WHERE p.piloto_id=tp.piloto_id) ORDER BY 1"));
+        q.Exec();
+        while (q.Next()) {
+            QList<int> &ids = lote_->porTransponder[q.Value(1).toString()];
+            if (const int id = q.Value(0).toInt(); ids.isEmpty() || ids.last() != id)
+                ids << id;
+        }
+        lote_->leido = true;
+    }
+    if (lote_)
+        return lote_->porTransponder.value(transponder);
+    SqlQuery &ids = Consulta(QStringLiteral("SELECT piloto_id FROM PILOTO p WHERE (Transponder=:tx) OR exists "
+                                            "(select 1 from transponder_piloto tp where "
+                                            "tp.piloto_id=p.piloto_id and tp.transponder=:tx2)"),
+                             {{QStringLiteral(":tx"), transponder}, {QStringLiteral(":tx2"), transponder}});
+    FinConsulta fin(ids);
+    while (ids.Next())
+        pilotos << ids.Value(0).toInt();
+    return pilotos;
+}
+
+// A driver just stored joins the batch's table under the codes the database now holds for it.
+void DriverRecords::AnotarTransponders(int idPiloto)
+{
+    if (!lote_ || !lote_->leido)
+        return;
+    SqlQuery &q = Consulta(QStringLiteral("SELECT Transponder FROM PILOTO WHERE piloto_id=:id AND Transponder IS NOT "
+                                          "NULL UNION SELECT transponder FROM TRANSPONDER_PILOTO WHERE piloto_id=:id2"),
+                           {{QStringLiteral(":id"), idPiloto}, {QStringLiteral(":id2"), idPiloto}});
+    FinConsulta fin(q);
+    while (q.Next()) {
+        QList<int> &ids = lote_->porTransponder[q.Value(0).toString()];
+        if (!ids.contains(idPiloto)) {
+            ids << idPiloto;
+            std::sort(ids.begin(), ids.end());
+        }
+    }
+}
 
 QSqlDatabase DriverRecords::DB() const
 {
@@ -280,17 +368,7 @@ void DriverRecords::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, 
     coche.Transponder = transponder;
     coche.IdInscripcion = 0;
     try {
-        // The drivers whose own or extra transponder is the code.
-        QList<int> pilotos;
-        {
-            SqlQuery &ids = Consulta(QStringLiteral("SELECT piloto_id FROM PILOTO p WHERE (Transponder=:tx) OR exists "
-                                                    "(select 1 from transponder_piloto tp where "
-                                                    "tp.piloto_id=p.piloto_id and tp.transponder=:tx2)"),
-                                     {{QStringLiteral(":tx"), transponder}, {QStringLiteral(":tx2"), transponder}});
-            FinConsulta fin(ids);
-            while (ids.Next())
-                pilotos << ids.Value(0).toInt();
-        }
+        const QList<int> pilotos = PilotosConTransponder(transponder);
         if (pilotos.isEmpty()) {
             coche.IdPiloto = 0;
             // A car that has a name keeps it: the race file's name is the one a new driver is stored with.
@@ -405,6 +483,15 @@ void DriverRecords::AsignarClase(TCoche &coche, int idClase) const
 
 void DriverRecords::GuardarPiloto(TCoche &coche)
 {
+    // A batch's transaction opens with its first write: one that only reads never takes the write lock.
+    if (lote_ && !lote_->transaccion && !lote_->sinTransaccion) {
+        try {
+            lote_->transaccion = std::make_unique<platform::SqlTransaction>(DB());
+        } catch (const std::exception &e) {
+            lote_->sinTransaccion = true;
+            Log(QStringLiteral("Drivers of the race file stored one by one: ") + platform::ExceptionText(e), 4);
+        }
+    }
     try {
         if (coche.IdPiloto > 0)
             ActualizarPiloto(coche);
@@ -433,6 +520,9 @@ void DriverRecords::ActualizarPiloto(TCoche &coche)
             bindings);
     GuardarTransponders(coche);
     t.Commit();
+    // Codes may have left the driver: the batch reads its table again.
+    if (lote_)
+        lote_->leido = false;
 }
 
 void DriverRecords::InsertarPiloto(TCoche &coche)
@@ -460,6 +550,7 @@ void DriverRecords::InsertarPiloto(TCoche &coche)
         coche.IdPiloto = anterior;
         throw;
     }
+    AnotarTransponders(coche.IdPiloto);
 }
 
 void DriverRecords::GuardarTransponders(const TCoche &coche)

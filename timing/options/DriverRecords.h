@@ -34,6 +34,7 @@ class DriverRecords : public DriverDirectory {
 public:
     // `conexion`: the Qt Sql name of the program's database connection.
     explicit DriverRecords(QString conexion);
+    ~DriverRecords() override;
 
     // Provided by the windows that own them; each may stay empty.
     TColeccionCapas *Capas = nullptr;  // the monitor's classification picture, for photo and flag layers
@@ -50,6 +51,10 @@ public:
     // Stores the car's driver: a new row for a car without one (the car takes its id), else an update, with the
     // extra transponders, in one transaction. A failure is shown to the operator and stores nothing.
     void GuardarPiloto(TCoche &coche) override;
+    // A batch stores its drivers in one transaction, and finds drivers by transponder in a table of the codes
+    // read once, kept up to date as it stores new ones.
+    void IniciarLote() override;
+    void TerminarLote() override;
 
     void GuardarTransponders(const TCoche &coche);
     void CargarTransponders(TCoche *coche);
@@ -72,9 +77,15 @@ private:
     // race file loads each of them for every car); the caller finishes the run.
     platform::SqlQuery &Consulta(const QString &sql, const QList<QPair<QString, QVariant>> &valores);
 
+    // The drivers whose own or extra transponder is the code, lowest id first.
+    QList<int> PilotosConTransponder(const QString &transponder);
+    void AnotarTransponders(int idPiloto);
+
     struct Preparadas;
+    struct Lote;
     QString conexion_;
     std::shared_ptr<Preparadas> preparadas_;
+    std::unique_ptr<Lote> lote_;
 };
 
 }  // namespace timing

@@ -32,6 +32,15 @@ protected:
     }
     ~DriverRecordsTest() override { Clases.Cargar(QSqlDatabase()); }
 
+    // A race file's reader on this database.
+    ServiciosCarrera Servicios()
+    {
+        ServiciosCarrera s;
+        s.conexion = db_.connectionName();
+        s.pilotos = &pilotos_;
+        return s;
+    }
+
     SchemaDatabase db_;
     DriverRecords pilotos_{db_.connectionName()};
 };
@@ -89,17 +98,21 @@ TEST_F(DriverRecordsTest, TransponderLookup)
         {"5555", "", 0, "<Nuevo> TX=5555", "Desconocido"},
         {"5555", "Pedro", 0, "Pedro", "Pedro"},
     };
-    for (const auto &caso : casos) {
-        TListaCoches lista;
-        TCoche c;
-        c.SetNombre(QString::fromUtf8(caso.nombreInicial));
-        lista << &c;
-        pilotos_.BuscarPilotoTransponder(lista, c, QString::fromUtf8(caso.transponder));
-        EXPECT_EQ(c.IdPiloto, caso.id) << caso.transponder;
-        EXPECT_EQ(c.Nombre, QString::fromUtf8(caso.nombre)) << caso.transponder;
-        EXPECT_EQ(c.NombreTTS, QString::fromUtf8(caso.locucion)) << caso.transponder;
-        EXPECT_EQ(c.Transponder, QString::fromUtf8(caso.transponder));
-        lista.clear();
+    // One by one, and as a race file's batch finds them.
+    for (const bool lote : {false, true}) {
+        const LoteDePilotos enLote(lote ? &pilotos_ : nullptr);
+        for (const auto &caso : casos) {
+            TListaCoches lista;
+            TCoche c;
+            c.SetNombre(QString::fromUtf8(caso.nombreInicial));
+            lista << &c;
+            pilotos_.BuscarPilotoTransponder(lista, c, QString::fromUtf8(caso.transponder));
+            EXPECT_EQ(c.IdPiloto, caso.id) << caso.transponder << " batch " << lote;
+            EXPECT_EQ(c.Nombre, QString::fromUtf8(caso.nombre)) << caso.transponder;
+            EXPECT_EQ(c.NombreTTS, QString::fromUtf8(caso.locucion)) << caso.transponder;
+            EXPECT_EQ(c.Transponder, QString::fromUtf8(caso.transponder));
+            lista.clear();
+        }
     }
 }
 
@@ -116,9 +129,7 @@ TEST_F(DriverRecordsTest, DriverAlreadyInTheRaceIsNotTakenAgain)
 
 TEST_F(DriverRecordsTest, RaceFileCarWithAnUnknownTransponderIsStoredUnderItsOwnName)
 {
-    ServiciosCarrera servicios;
-    servicios.conexion = db_.connectionName();
-    servicios.pilotos = &pilotos_;
+    const ServiciosCarrera servicios = Servicios();
     TConfiguracion config(servicios);
     platform::SaveUnicodeLines(db_.dir().file(QStringLiteral("propia.rcf")),
                                {QStringLiteral("car: 1 0 5555 0 Pedro Gil"), QStringLiteral("car: 2 0 1003 0 X")});
@@ -132,6 +143,35 @@ TEST_F(DriverRecordsTest, RaceFileCarWithAnUnknownTransponderIsStoredUnderItsOwn
               QStringList{QStringLiteral("Pedro|5555")});
     EXPECT_EQ(config.Coches[1]->IdPiloto, 3);
     EXPECT_EQ(db_.Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Desconocido'")), 0);
+}
+
+TEST_F(DriverRecordsTest, ARaceFileStoresItsNewDriversTogetherAndFindsThoseStoredByEarlierLines)
+{
+    const ServiciosCarrera servicios = Servicios();
+    TConfiguracion config(servicios);
+    platform::SaveUnicodeLines(db_.dir().file(QStringLiteral("lote.rcf")),
+                               {QStringLiteral("car: 1 0 5555 0 Pedro"), QStringLiteral("car: 2 0 5555 0 Otro"),
+                                QStringLiteral("car: 3 0 2001 0 Ana"), QStringLiteral("car: 4 0 6666 0 Rita")});
+    config.LeerFicheroCarrera(db_.dir().file(QStringLiteral("lote.rcf")), false);
+    ASSERT_EQ(config.Coches.size(), 4);
+    const int pedro = config.Coches[0]->IdPiloto;
+    EXPECT_GT(pedro, 3);
+    EXPECT_EQ(config.Coches[1]->IdPiloto, -1) << "the code of a driver the race already has";
+    EXPECT_EQ(config.Coches[1]->Nombre, QStringLiteral("TX=5555"));
+    EXPECT_EQ(config.Coches[2]->IdPiloto, 1) << "an extra transponder";
+    EXPECT_GT(config.Coches[3]->IdPiloto, pedro);
+    // Stored when the file was read.
+    EXPECT_EQ(db_.Filas(QStringLiteral("SELECT nombre || '|' || transponder FROM PILOTO WHERE piloto_id > 3 ORDER BY "
+                                       "piloto_id")),
+              (QStringList{QStringLiteral("Pedro|5555"), QStringLiteral("Rita|6666")}));
+
+    // Read again, the file finds the drivers it stored.
+    TConfiguracion otra(servicios);
+    otra.LeerFicheroCarrera(db_.dir().file(QStringLiteral("lote.rcf")), false);
+    ASSERT_EQ(otra.Coches.size(), 4);
+    EXPECT_EQ(otra.Coches[0]->IdPiloto, pedro);
+    EXPECT_EQ(otra.Coches[3]->IdPiloto, config.Coches[3]->IdPiloto);
+    EXPECT_EQ(db_.Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO")), 5);
 }
 
 TEST_F(DriverRecordsTest, StoringANewDriverGivesTheCarItsId)
