@@ -6,6 +6,7 @@
 #include "uGlobal.h"
 #include "uListaVueltas.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -123,6 +124,29 @@ void TituloColumna(QTableWidget *grid, int columna, const QString &titulo, int m
     QFont negrita = grid->horizontalHeader()->font();
     negrita.setBold(true);
     grid->setColumnWidth(columna, std::max(minimo, QFontMetrics(negrita).horizontalAdvance(titulo) + 8));
+}
+
+// Runs now what the lap views and their headers left for their next timer (layout, repaint, section sizes): a
+// filled window holds no timer, so thousands of windows never make each new timer dearer.
+void VaciarTemporizadores(QWidget *ventana)
+{
+    QAbstractEventDispatcher *despachador = QAbstractEventDispatcher::instance();
+    if (!despachador)
+        return;
+    // A layout run may leave a header's resize for later: a few rounds settle it.
+    const QList<QAbstractItemView *> vistas = ventana->findChildren<QAbstractItemView *>();
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        bool pendientes = false;
+        for (QAbstractItemView *vista : vistas) {
+            for (const QAbstractEventDispatcher::TimerInfo &t : despachador->registeredTimers(vista)) {
+                QTimerEvent e(t.timerId);
+                QCoreApplication::sendEvent(vista, &e);
+                pendientes = true;
+            }
+        }
+        if (!pendientes)
+            return;
+    }
 }
 
 }  // namespace
@@ -271,6 +295,7 @@ void TFrmSesiones::NuevaSesion(const TCoche &coche)
     TituloColumna(GridVueltas, 1, TextoCabeceraSesion(lineas), 60);
     columnas_.insert(columnas_.begin(), Columna{{}, false, generacion_ ? generacion_() : 0});
     GridVueltas->setCurrentCell(0, 1);
+    VaciarTemporizadores(this);
 }
 
 bool TFrmSesiones::Legible(const Columna &c) const
@@ -340,6 +365,7 @@ void TFrmSesiones::ActualizarSesionActual(const TCoche &coche)
     for (int i = 0; i < LVSesiones->topLevelItemCount(); ++i)
         celdas << LVSesiones->topLevelItem(i)->text(2);
     lTotalVueltas->setText(QLocale().toString(TotalVueltasSesiones(celdas)));
+    VaciarTemporizadores(this);
 }
 
 void TFrmSesiones::ActualizarColores()

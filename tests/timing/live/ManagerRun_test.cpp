@@ -4,9 +4,11 @@
 #include "ManagerWindowFixture.h"
 #include "RaceControl.h"
 #include "TextFile.h"
+#include "ViewerTestSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTcpServer>
 
 using namespace timing;
 using livetest::WaitUntil;
@@ -96,4 +98,59 @@ TEST_F(ManagerRun, AnAutomaticRunGoesThroughPracticeAndRaceAndEndsStoredWithUpda
                            "\"Touring\",\"Spring Cup\",\"Regional\",\"Round 2\",\"Heat 1\",1"}));
     EXPECT_EQ(platform::LoadTextLines(dir.file(QStringLiteral("web/live.csv"))).value(0),
               QStringLiteral("pos,racerNumber,racerName,lapcount,time,gap,diff,best,bestLap,mean,estLap,estTime,consistency"));
+}
+
+// A heat handed over by the manager with car numbers other than the start positions, followed by a viewer: the
+// first passing (18), the finished car (16) and the lap lines name each car by the heat's number.
+TEST_F(ManagerRun, AViewerTellsTheCarsOfAHandedOverHeatApartByTheirNumbers)
+{
+    quint16 puerto = 0;
+    {
+        QTcpServer libre;
+        libre.listen(QHostAddress::LocalHost, 0);
+        puerto = libre.serverPort();
+    }
+    ASSERT_TRUE(Start(livetest::Settings({}, "[KOLVAR_LAN]\r\nActivar=1\r\nServidor=127.0.0.1\r\nPuerto=" +
+                                                 QByteArray::number(unit.Port()) +
+                                                 "\r\n[REMOTO]\r\nActivar=1\r\nPuerto=" +
+                                                 QByteArray::number(puerto) + "\r\n")));
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    viewertest::Viewer visor;
+    ASSERT_TRUE(visor.Connect(puerto));
+    visor.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+    ASSERT_TRUE(visor.WaitForMessages(1));
+    QByteArray numerados = Heat;
+    numerados.replace("car: 1 201", "car: 7 201").replace("car: 2 202", "car: 12 202");
+    const QString heat = RaceFile(QStringLiteral("heat.rcf"), numerados);
+    testsupport::ScriptedPrompt prompt;
+
+    Order(QStringLiteral("autorace:") + heat);
+    ASSERT_TRUE(WaitUntil([this] { return client.Received().contains(QStringLiteral("Update:3:57")); }, 20000))
+        << client.Received().join(QLatin1Char('|')).toStdString();
+    Settle(200);
+
+    QMap<int, QString> registrados;
+    QSet<int> finalizados;
+    QStringList lineasVuelta;
+    for (const QString &m : visor.Messages()) {
+        const int numero = m.mid(4, 4).toInt(nullptr, 16);
+        if (m.startsWith(QStringLiteral("0012")))
+            registrados[numero] = m.endsWith(QStringLiteral("Ana")) ? QStringLiteral("Ana")
+                                  : m.endsWith(QStringLiteral("Bob")) ? QStringLiteral("Bob")
+                                                                       : m;
+        else if (m.startsWith(QStringLiteral("0010")))
+            finalizados << numero;
+        else if (m.startsWith(QStringLiteral("0003")))
+            lineasVuelta << m.mid(8);
+    }
+    EXPECT_EQ(registrados, (QMap<int, QString>{{7, QStringLiteral("Ana")}, {12, QStringLiteral("Bob")}}));
+    EXPECT_EQ(finalizados, (QSet<int>{7, 12}));
+    ASSERT_FALSE(lineasVuelta.isEmpty());
+    for (const QString &linea : lineasVuelta)
+        EXPECT_TRUE(linea.contains(QStringLiteral("\tAna")) || linea.contains(QStringLiteral("\tBob"))) << linea.toStdString();
+    const TCoche *ana = CarNamed(QStringLiteral("Ana"));
+    const TCoche *bob = CarNamed(QStringLiteral("Bob"));
+    ASSERT_TRUE(ana && bob);
+    EXPECT_EQ(ana->Dorsal, 7);
+    EXPECT_EQ(bob->Dorsal, 12);
 }

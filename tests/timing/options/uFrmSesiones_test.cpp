@@ -7,6 +7,7 @@
 #include "uFrmSesiones.h"
 #include "uListaVueltas.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -463,4 +464,27 @@ TEST(PanelSesiones, DockedWindowsFollowTheRows)
     ventanas.back()->resize(100, 10);
     panel.Acoplar(ventanas.back().get());
     EXPECT_EQ(posiciones(), (QList<QPoint>{{0, 0}, {101, 0}, {202, 0}, {323, 0}, {0, 51}}));
+}
+
+// A practice of many unknown transponders: a session window and its lap views hold no timer once filled, so that
+// each new car costs the same whatever the number of windows already docked.
+TEST_F(SesionesFixture, FilledWindowsHoldNoTimers)
+{
+    const auto temporizadores = [](QObject *raiz) {
+        qsizetype n = QAbstractEventDispatcher::instance()->registeredTimers(raiz).size();
+        for (QObject *o : raiz->findChildren<QObject *>())
+            n += QAbstractEventDispatcher::instance()->registeredTimers(o).size();
+        return n;
+    };
+    const qsizetype antes = temporizadores(&panel);
+    for (int i = 0; i < 20; ++i) {
+        TCoche &c = Coche(0, QString::number(1000 + i));
+        lista.NuevaSesion(c);
+        Vuelta(c, 1, 9.5);
+        Vuelta(c, 2, 9.1, 1);
+    }
+    ASSERT_EQ(lista.Count(), 20);
+    EXPECT_EQ(temporizadores(&panel), antes);
+    for (qsizetype i = 0; i < lista.Count(); ++i)
+        EXPECT_EQ(temporizadores(lista[i]), 0) << i;
 }

@@ -32,6 +32,20 @@ protected:
                              "car: 2 0 27 0 Bob\r\n");
     }
     static QString Color(const TFrmListaVueltas &w) { return w.PanelCrono->styleSheet(); }
+
+    // The laps of each car by its number, from the car summary of the timing program's own lap listing.
+    static QMap<int, int> VueltasListadoKolvar(const QString &listado)
+    {
+        QMap<int, int> porNumero;
+        const QStringList lineas = platform::LoadTextLines(listado);
+        const qsizetype fin = lineas.indexOf(QStringLiteral("-1"));
+        for (qsizetype i = fin + 1; fin >= 0 && i < lineas.size() && !lineas[i].isEmpty(); ++i) {
+            const QStringList campos = lineas[i].split(QLatin1Char('\t'));
+            if (campos.size() >= 4)
+                porNumero[campos[1].toInt()] = campos[3].toInt();
+        }
+        return porNumero;
+    }
 };
 
 TEST_F(VistaEnVivo, FollowsARaceFromStartToEndAndRecordsIt)
@@ -75,6 +89,12 @@ TEST_F(VistaEnVivo, FollowsARaceFromStartToEndAndRecordsIt)
         EXPECT_EQ(filas[i]->Vueltas, esperadas[i]->Vueltas) << i;
         EXPECT_NEAR(filas[i]->TiempoTotal, esperadas[i]->TiempoTotal, 1e-9) << i;
     }
+
+    // ... and the timing program's own lap listing: the same cars with the same laps.
+    const QMap<int, int> kolvar = VueltasListadoKolvar(dir.file(QStringLiteral("visor.dat")));
+    ASSERT_EQ(kolvar.size(), filas.size());
+    for (const TCoche *c : filas)
+        EXPECT_EQ(kolvar.value(c->Numero, -1), c->Vueltas) << c->Numero;
 
     // The recording lies inside the recordings' folder and holds every lap, "-1" and the standings.
     QStringList grabaciones;
