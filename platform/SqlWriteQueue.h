@@ -55,10 +55,6 @@ public:
 
     std::function<void(const QString &text, int level)> log;
 
-signals:
-    // The count of waiting statements or the busy state changed.
-    void stateChanged(int pending, bool busy);
-
     // A group of statements with the key its journal record carries.
     struct Entry {
         std::vector<SqlStatement> group;
@@ -66,6 +62,10 @@ signals:
         qint64 seq = 0;
         bool journaled = false;
     };
+
+signals:
+    // The count of waiting statements or the busy state changed.
+    void stateChanged(int pending, bool busy);
 
 private:
     enum class Result { Stored, Busy, Failed };

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Leer(const QString &fichero)
+QString LeerPagina(const QString &fichero)
 {
     QFile f(fichero);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -61,7 +61,7 @@ TEST_F(PaginasHtmlTest, TheEntriesPageMarksConflictsInRedAndEscapesTexts)
     ASSERT_EQ(servicios.paginas.size(), 1);
     const QString fichero = servicios.paginas[0];
     EXPECT_TRUE(fichero.endsWith(QLatin1String(".html")));
-    const QString html = Leer(fichero);
+    const QString html = LeerPagina(fichero);
     QFile::remove(fichero);
     QFile::remove(fichero.chopped(5));
 
@@ -102,7 +102,7 @@ TEST_F(PaginasHtmlTest, TheClassificationPageIsWrittenInsideTheRaceFolderUnlessT
     }
     EXPECT_EQ(Paginas(QDir(datos->Carpeta()).path()).size(), 4) << "nothing outside the race folder";
 
-    const QString html = Leer(QDir(carpeta).filePath(QStringLiteral("ClasificacionMangas.html")));
+    const QString html = LeerPagina(QDir(carpeta).filePath(QStringLiteral("ClasificacionMangas.html")));
     EXPECT_TRUE(html.contains(QStringLiteral("<h2><div align=\"center\">Panel &lt;1&gt;</div></h2>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<font face=garamond>2026-05-17</font>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<tr class=\"FilaOn\" align=left>\n\r\n<td align=\"right\">1</td>\r\n"
@@ -127,7 +127,7 @@ TEST_F(PaginasHtmlTest, ShowingTheQualifyingClassificationWritesItsPage)
                                                       Qt::MatchStartsWith | Qt::MatchRecursive);
     ASSERT_FALSE(items.isEmpty());
     ventana->TVCarreras->setCurrentItem(items.first());
-    const QString html = Leer(QDir(prueba->Carpeta()).filePath(QStringLiteral("ClasificacionMangas.html")));
+    const QString html = LeerPagina(QDir(prueba->Carpeta()).filePath(QStringLiteral("ClasificacionMangas.html")));
     EXPECT_TRUE(html.contains(QStringLiteral("Piloto 01"))) << html.toStdString();
 }
 

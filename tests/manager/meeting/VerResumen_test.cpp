@@ -4,6 +4,7 @@
 #include "uFrmPrueba.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTreeWidget>
 
 namespace {

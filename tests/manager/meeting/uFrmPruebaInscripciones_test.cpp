@@ -1,6 +1,7 @@
 #include "PruebaTestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
