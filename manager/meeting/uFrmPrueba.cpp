@@ -171,6 +171,7 @@ void TFrmPrueba::CrearControles()
     PageControl1->addTab(TabSheet4, Translate("Carreras"));
     layout->addWidget(PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmPrueba::PageControl1Change);
+    ConectarFinales();
     for (QObject *c : std::as_const(ComandosPendientes)) {
         if (auto *a = qobject_cast<QAction *>(c))
             a->setEnabled(false);
@@ -780,6 +781,7 @@ void TFrmPrueba::ActualizarEstadoComandos()
     BtnFinPrueba->setEnabled(filas);
     BtnIniciarSerie->setEnabled(resultados_->IniciarSerieActivo && !lanzando_);
     BtnImprimir->setEnabled(s.Disponible(TServicioPrueba::Imprimir));
+    ActualizarEstadoFinales();
     BtnGrabar->setEnabled(abierta);
 }
 

@@ -3,6 +3,7 @@
 #include "uArranqueGestor.h"
 #include "uFormCampeonato.h"
 #include "uFrmConflictos.h"
+#include "uFrmResultadoCarrera.h"
 #include "ImpresionPrueba.h"
 #include "uFrmGestion.h"
 
@@ -35,6 +36,16 @@ void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::ve
     if (validacion)
         informe.MostrarCasilla();
     informe.exec();
+}
+
+bool TServiciosPruebaGestor::EditarResultado(TResultadoCarrera &resultado)
+{
+    TFrmResultadoCarrera dialogo(&gestion_);
+    dialogo.MostrarResultado(&resultado);
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    dialogo.LeerResultado(&resultado);
+    return true;
 }
 
 void TServiciosPruebaGestor::AbrirCampeonato(TPrueba &prueba)

@@ -55,6 +55,18 @@ public:
         return true;
     }
     manager::TOpcionesKolvar OpcionesKolvar() const override { return opciones; }
+    bool EditarResultado(manager::TResultadoCarrera &r) override
+    {
+        if (!editarResultado)
+            return false;
+        editarResultado(r);
+        return true;
+    }
+    void MostrarInforme(const QString &titulo, const std::vector<manager::LineaInforme> &lineas) override
+    {
+        informes << titulo;
+        ultimoInforme = lineas;
+    }
 
     std::set<int> disponibles;
     std::function<bool(manager::TPrueba &)> inscribir;
@@ -67,6 +79,9 @@ public:
     QList<int> esperas, esperasMasTarde;
     QStringList enviadas;
     manager::TOpcionesKolvar opciones;
+    std::function<void(manager::TResultadoCarrera &)> editarResultado;
+    QStringList informes;
+    std::vector<manager::LineaInforme> ultimoInforme;
 };
 
 // A database with races and entries, and race meeting windows on it.
