@@ -33,7 +33,8 @@ void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::ve
             informe.AgregarDetalle(l.Texto, 1);
         }
     }
-    if (validacion)
+    // The box that hides empty reports belongs to the entry validation, not to the distribution previews.
+    if (validacion && !titulo.startsWith(QStringLiteral("Simulación")))
         informe.MostrarCasilla();
     informe.exec();
 }

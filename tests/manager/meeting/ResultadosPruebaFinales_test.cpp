@@ -25,7 +25,8 @@ protected:
             ajustar(*p);
             p->Grabar();
         }
-        entradas = Entradas(p->prueba_id, n);
+        // Drivers of their own for each race of a test.
+        entradas = Entradas(p->prueba_id, n, QStringLiteral("Piloto %1.").arg(++carreras));
         for (int i = 0; i < n; ++i)
             Resultado(entradas[i]->inscripcion_id, 0, 1, 1, i + 1, 100 - i);
         return p->prueba_id;
@@ -45,7 +46,7 @@ protected:
         for (const auto &m : lista) {
             std::vector<int> filas;
             for (const manager::TInscripcion *e : m->Inscripciones)
-                filas.push_back(int(entradas.indexOf(const_cast<manager::TInscripcion *>(e))) + 1);
+                filas.push_back(int(IndiceDe(e)) + 1);
             r.emplace_back(m->numero, filas);
         }
         return r;
@@ -74,7 +75,17 @@ protected:
     {
         return Valor(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i"), {{QStringLiteral(":i"), inscripcion}}).toInt();
     }
+    // The window's own entry of the i-th entry made.
+    manager::TInscripcion *En(const ResultadosPrueba &r, int i) const { return r.Inscripciones.Buscar(entradas[i]->inscripcion_id); }
+    qsizetype IndiceDe(const manager::TInscripcion *e) const
+    {
+        for (qsizetype i = 0; i < entradas.size(); ++i)
+            if (entradas[i]->inscripcion_id == e->inscripcion_id)
+                return i;
+        return -1;
+    }
     QList<manager::TInscripcion *> entradas;
+    int carreras = 0;
 };
 
 TEST_F(FinalesTest, StandardFinalsFromTheQualifyingClassification)
@@ -95,7 +106,7 @@ TEST_F(FinalesTest, StandardFinalsFromTheQualifyingClassification)
         for (const auto &m : r->Finales) {
             int asiento = 0;
             for (manager::TInscripcion *e : m->Inscripciones) {
-                EXPECT_EQ(e, entradas[fila++]);
+                EXPECT_EQ(e->inscripcion_id, entradas[fila++]->inscripcion_id);
                 ++asiento;
                 EXPECT_EQ(Valor(QStringLiteral("SELECT dorsal FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i"),
                                 {{QStringLiteral(":i"), e->inscripcion_id}}).toInt(), asiento);
@@ -118,7 +129,7 @@ TEST_F(FinalesTest, BuildingAgainDeletesTheFinalsResultsOnly)
     ASSERT_TRUE(r->PrepararFinales(TAjustesFinales{8, 5, 8, 0}));
     Resultado(entradas[0]->inscripcion_id, 1, 1, 1, 1);
     r->Seleccionar(r->NodoDeLista(&r->ClasificacionMangas));
-    ASSERT_TRUE(r->PrepararFinales(TAjustesFinales{4, 2, 8, 0}));
+    ASSERT_TRUE(r->PrepararFinales(TAjustesFinales{4, 3, 8, 0}));
     EXPECT_EQ(Tamanos(r->Finales), (std::vector<int>{4, 6}));
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE tipo_carrera=1")).toInt(), 0);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE tipo_carrera=0")).toInt(), 10);
@@ -139,7 +150,7 @@ TEST_F(FinalesTest, AClassifiedEntryNoLongerInTheRaceGivesItsSeatToTheNext)
     const int p = Clasificados(9);
     auto r = Abrir(p);
     // Withdrawn after the classification was shown.
-    r->Inscripciones.removeOne(entradas[2]);
+    r->Inscripciones.removeOne(En(*r, 2));
     ASSERT_TRUE(r->PrepararFinales(TAjustesFinales{8, 5, 8, 0}));
     ASSERT_EQ(r->Finales.size(), 1u);
     EXPECT_EQ(Finales(r->Finales).front().second, (std::vector<int>{1, 2, 4, 5, 6, 7, 8, 9}));
@@ -294,13 +305,13 @@ TEST_F(FinalesTest, AResultEditedToMoreLapsThanTheWinnerIsRenumberedFirst)
         EXPECT_EQ(res.numero_vueltas, 98);
         res.numero_vueltas = 101;
     };
-    ASSERT_TRUE(r->EditarResultado(*entradas[2], *serie));
+    ASSERT_TRUE(r->EditarResultado(*En(*r, 2), *serie));
     EXPECT_EQ(Posicion(ultimo, 0), 1);
     EXPECT_EQ(Posicion(entradas[0]->inscripcion_id, 0), 2);
     EXPECT_EQ(Valor(QStringLiteral("SELECT numero_vueltas FROM RESULTADO_CARRERA WHERE inscripcion_id=:i"), {{QStringLiteral(":i"), ultimo}}).toInt(), 101);
     // Cancelled: nothing changes.
     servicios.editarResultado = {};
-    EXPECT_FALSE(r->EditarResultado(*entradas[0], *serie));
+    EXPECT_FALSE(r->EditarResultado(*En(*r, 0), *serie));
     EXPECT_EQ(Posicion(ultimo, 0), 1);
 }
 
@@ -311,7 +322,7 @@ TEST_F(FinalesTest, AddingMovingAndRemovingDriversOfFinals)
     ASSERT_TRUE(r->PrepararFinales(TAjustesFinales{8, 5, 8, 0}));
     auto finalA = [&] { return r->Finales.at(0).get(); };
     auto finalB = [&] { return r->Finales.at(1).get(); };
-    manager::TInscripcion *a1 = entradas[0], *a2 = entradas[1], *a3 = entradas[2];
+    manager::TInscripcion *a1 = En(*r, 0), *a2 = En(*r, 1), *a3 = En(*r, 2);
 
     // Two drivers of final A added to final B: asked once each, grid 1..n by qualifying place, the node counts them.
     {
@@ -328,7 +339,7 @@ TEST_F(FinalesTest, AddingMovingAndRemovingDriversOfFinals)
     };
     EXPECT_EQ(dorsales(a1), 1);
     EXPECT_EQ(dorsales(a2), 2);
-    EXPECT_EQ(dorsales(entradas[19]), 14);
+    EXPECT_EQ(dorsales(En(*r, 19)), 14);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(DISTINCT dorsal) FROM INSCRIPCION_FINAL WHERE final=2")).toInt(), 14);
     ASSERT_TRUE(r->Seleccionado());
     EXPECT_EQ(r->Seleccionado()->MangaNodo, finalB());
@@ -355,15 +366,15 @@ TEST_F(FinalesTest, AddingMovingAndRemovingDriversOfFinals)
     // A move answered No keeps the driver in the source.
     {
         ScriptedPrompt avisos({Button::No});
-        r->PasarAFinal(*finalA(), *finalB(), {entradas[3]}, true);
+        r->PasarAFinal(*finalA(), *finalB(), {En(*r, 3)}, true);
     }
-    EXPECT_TRUE(finalA()->Contiene(entradas[3]));
+    EXPECT_TRUE(finalA()->Contiene(En(*r, 3)));
     EXPECT_EQ(Finales(entradas[3]->inscripcion_id), 1);
 
     // Removing: a driver's only final is refused, a second final goes after the question.
     {
         ScriptedPrompt avisos({Button::Yes});
-        r->EliminarDeFinal(*finalB(), {entradas[19], a1});
+        r->EliminarDeFinal(*finalB(), {En(*r, 19), a1});
         ASSERT_EQ(avisos.shown.size(), 2);
         EXPECT_TRUE(avisos.shown[0].text.startsWith(QStringLiteral("No se puede eliminar a"))) << avisos.shown[0].text;
         EXPECT_TRUE(avisos.shown[1].text.startsWith(QStringLiteral("¿Desea eliminar a"))) << avisos.shown[1].text;
@@ -436,13 +447,6 @@ protected:
         }
         return m;
     }
-    qsizetype IndiceDe(const manager::TInscripcion *e) const
-    {
-        for (qsizetype i = 0; i < entradas.size(); ++i)
-            if (entradas[i]->inscripcion_id == e->inscripcion_id)
-                return i;
-        return -1;
-    }
 };
 
 TEST_F(EtapasTest, ARoundIsSeededFromTheRoundBefore)
@@ -506,9 +510,11 @@ TEST_F(EtapasTest, RefusedWithoutEntriesOrOnAClosedRace)
 {
     auto p = Carrera(QStringLiteral("Vacía"));
     p->formato_carrera = 1;
+    p->formato_mangas = 2;
     p->num_qualifies = 3;
     p->Grabar();
     auto r = Abrir(p->prueba_id);
+    ASSERT_EQ(r->NumEtapas(), 4);
     EXPECT_THROW(r->GenerarMangasEtapa(2, QStringLiteral("6")), platform::Exception);
     const int q = RondaDos(4, 1);
     platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET cerrada=1 WHERE prueba_id=:p"), {{QStringLiteral(":p"), q}});
