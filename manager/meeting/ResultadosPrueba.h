@@ -101,6 +101,8 @@ enum class TServicioPrueba {
     DialogoInscripcion,  // the entry dialog ("Propiedades de la inscripción")
     AbrirCampeonato,     // the championship or event window of the race (double click on their names)
     Imprimir,            // the sheets and reports of the results page ("Imprimir")
+    OpcionesVueltaRapida,  // the fast-lap classification options dialog
+    Puntuaciones,          // the scoring tables window
 };
 
 // How the timing program is started: its folder, and what the manager passes on of its own command line.
@@ -123,6 +125,10 @@ public:
     virtual void VerInscripcion(TInscripcion & /*inscripcion*/) {}
     // The result dialog on a run's result: on OK true, with the dialog's fields copied into the result.
     virtual bool EditarResultado(TResultadoCarrera & /*resultado*/) { return false; }
+    // The fast-lap classification options (best laps, 0 sum or 1 mean, consecutive) in their dialog; true on OK.
+    virtual bool OpcionesVueltaRapida(int & /*vueltas*/, int & /*metodo*/, int & /*consecutivas*/) { return false; }
+    // The scoring tables window on table `idPuntuacion`; the id of the table it showed when closed, -1 when none.
+    virtual int VerPuntuaciones(int /*idPuntuacion*/) { return -1; }
     virtual void ExportarClasificacionHTML(const TablaDetalle & /*tabla*/, const QString & /*pagina*/) {}
     virtual void GenerarJsonSerie(TSerie & /*serie*/) {}
     // The race's results file, written when the race is closed.

@@ -96,6 +96,10 @@ public:
     void ChkTripleAClick(bool marcado);
     void ChkReagruparFinalesClick(bool marcado);
     void ChkClasificarPorResultadoClick(bool marcado);
+    // The fast-lap options of heats or finals, and the scoring tables window; enabled while their windows are there.
+    void OpcionesVueltaRapida(bool finales);
+    void VerPuntuaciones(bool finales);
+    void ActualizarBotonesOpciones();
     static void SeleccionarPorCodigo(QComboBox *combo, int codigo);
     static int CodigoSeleccionado(const QComboBox *combo);
 

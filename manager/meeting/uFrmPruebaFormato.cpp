@@ -8,6 +8,7 @@
 #include "ManagerGlobal.h"
 #include "Prompt.h"
 #include "Translate.h"
+#include "uDatos.h"
 #include "uPrueba.h"
 
 #include <QCheckBox>
@@ -39,6 +40,55 @@ void TFrmPrueba::ConectarFormato()
     connect(ChkTripleA, &QCheckBox::toggled, this, &TFrmPrueba::ChkTripleAClick);
     connect(ChkReagruparFinales, &QCheckBox::toggled, this, &TFrmPrueba::ChkReagruparFinalesClick);
     connect(ChkClasificarPorResultado, &QCheckBox::toggled, this, &TFrmPrueba::ChkClasificarPorResultadoClick);
+    for (QPushButton *b : {BtnOptTipoClasificacionMangas, BtnOptTipoClasificacionFinales, BtnVerPuntosMangas, BtnVerPuntosFinales})
+        ComandosPendientes.removeAll(b);
+    connect(BtnOptTipoClasificacionMangas, &QPushButton::clicked, this, [this] { OpcionesVueltaRapida(false); });
+    connect(BtnOptTipoClasificacionFinales, &QPushButton::clicked, this, [this] { OpcionesVueltaRapida(true); });
+    connect(BtnVerPuntosMangas, &QPushButton::clicked, this, [this] { VerPuntuaciones(false); });
+    connect(BtnVerPuntosFinales, &QPushButton::clicked, this, [this] { VerPuntuaciones(true); });
+    for (QComboBox *c : {CBClasificaMangas, CBClasificaFinales})
+        connect(c, &QComboBox::currentIndexChanged, this, &TFrmPrueba::ActualizarBotonesOpciones);
+    ActualizarBotonesOpciones();
+}
+
+void TFrmPrueba::ActualizarBotonesOpciones()
+{
+    const bool opciones = Servicios().Disponible(TServicioPrueba::OpcionesVueltaRapida);
+    BtnOptTipoClasificacionMangas->setEnabled(opciones && CodigoSeleccionado(CBClasificaMangas) == 1);
+    BtnOptTipoClasificacionFinales->setEnabled(opciones && CodigoSeleccionado(CBClasificaFinales) == 1);
+    const bool puntos = Servicios().Disponible(TServicioPrueba::Puntuaciones);
+    BtnVerPuntosMangas->setEnabled(puntos);
+    BtnVerPuntosFinales->setEnabled(puntos && !ChkTripleA->isChecked());
+}
+
+void TFrmPrueba::OpcionesVueltaRapida(bool finales)
+{
+    TPrueba &p = Prueba();
+    int &vueltas = finales ? p.Vueltas_rapidas_clasificacion_final : p.Vueltas_rapidas_clasificacion_manga;
+    int &metodo = finales ? p.Vueltas_rapidas_metodo_final : p.Vueltas_rapidas_metodo_manga;
+    int &consecutivas = finales ? p.Vueltas_rapidas_consecutivas_final : p.Vueltas_rapidas_consecutivas_manga;
+    int v = vueltas, m = metodo, c = consecutivas;
+    if (!Servicios().OpcionesVueltaRapida(v, m, c))
+        return;
+    vueltas = v;
+    metodo = m;
+    consecutivas = c;
+}
+
+void TFrmPrueba::VerPuntuaciones(bool finales)
+{
+    QComboBox *etapa = finales ? CBPuntuacionFinales : CBPuntuacionMangas;
+    const int elegida = Servicios().VerPuntuaciones(CodigoSeleccionado(etapa));
+    // The tables may have been created or deleted there: both lists again, each keeping its table.
+    const TListaCodigos puntuaciones = resultados_->Datos().ListaPuntuaciones();
+    for (QComboBox *c : {CBPuntuacionMangas, CBPuntuacionFinales}) {
+        const int antes = CodigoSeleccionado(c);
+        QSignalBlocker bloqueo(c);
+        c->clear();
+        for (const TItemCodigo &i : puntuaciones)
+            c->addItem(i.texto, i.codigo);
+        SeleccionarPorCodigo(c, c == etapa && elegida > 0 ? elegida : antes);
+    }
 }
 
 void TFrmPrueba::CBFormatoCarreraChange()
@@ -137,7 +187,7 @@ void TFrmPrueba::ChkTripleAClick(bool marcado)
         for (QWidget *w : std::initializer_list<QWidget *>{ESeriesFinal, EPuntuanSeriesFinal, CBTipoClasificacionSeriesFinales,
                                                            CBPuntuacionFinales})
             w->setEnabled(true);
-        BtnVerPuntosFinales->setEnabled(!ComandosPendientes.contains(BtnVerPuntosFinales));
+        BtnVerPuntosFinales->setEnabled(Servicios().Disponible(TServicioPrueba::Puntuaciones));
     }
     CambiarTipoClasificacionSeries();
 }

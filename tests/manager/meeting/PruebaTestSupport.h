@@ -62,6 +62,10 @@ public:
         editarResultado(r);
         return true;
     }
+    bool OpcionesVueltaRapida(int &vueltas, int &metodo, int &consecutivas) override
+    {
+        return opcionesVueltaRapida && opcionesVueltaRapida(vueltas, metodo, consecutivas);
+    }
     void MostrarInforme(const QString &titulo, const std::vector<manager::LineaInforme> &lineas) override
     {
         informes << titulo;
@@ -80,6 +84,7 @@ public:
     QStringList enviadas;
     manager::TOpcionesKolvar opciones;
     std::function<void(manager::TResultadoCarrera &)> editarResultado;
+    std::function<bool(int &, int &, int &)> opcionesVueltaRapida;
     QStringList informes;
     std::vector<manager::LineaInforme> ultimoInforme;
 };

@@ -1,6 +1,7 @@
 #include "PruebaTestSupport.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -118,6 +119,33 @@ TEST_F(FormatoTest, RegroupingAsksAndExcludesTheSameClassificationBox)
     EXPECT_FALSE(v->ChkClasificarPorResultado->isChecked());
     EXPECT_FALSE(v->EPromocionSubFinal->isEnabled());
     EXPECT_TRUE(v->Prueba().finales_reagrupadas);
+}
+
+TEST_F(FormatoTest, FastLapOptionsNeedTheBestLapKindAndGoIntoTheRace)
+{
+    servicios.disponibles.insert(int(manager::TServicioPrueba::OpcionesVueltaRapida));
+    auto p = Carrera(QStringLiteral("Open"));
+    auto v = Ventana(p->prueba_id);
+    TFrmPrueba::SeleccionarPorCodigo(v->CBClasificaMangas, 0);
+    EXPECT_FALSE(v->BtnOptTipoClasificacionMangas->isEnabled());
+    TFrmPrueba::SeleccionarPorCodigo(v->CBClasificaMangas, 1);
+    ASSERT_TRUE(v->BtnOptTipoClasificacionMangas->isEnabled());
+    // Cancelled: nothing changes.
+    const int antes = v->Prueba().Vueltas_rapidas_clasificacion_manga;
+    const int finales = v->Prueba().Vueltas_rapidas_clasificacion_final;
+    v->BtnOptTipoClasificacionMangas->click();
+    EXPECT_EQ(v->Prueba().Vueltas_rapidas_clasificacion_manga, antes);
+    servicios.opcionesVueltaRapida = [](int &vueltas, int &metodo, int &consecutivas) {
+        vueltas = 5;
+        metodo = 1;
+        consecutivas = 1;
+        return true;
+    };
+    v->BtnOptTipoClasificacionMangas->click();
+    EXPECT_EQ(v->Prueba().Vueltas_rapidas_clasificacion_manga, 5);
+    EXPECT_EQ(v->Prueba().Vueltas_rapidas_metodo_manga, 1);
+    EXPECT_EQ(v->Prueba().Vueltas_rapidas_consecutivas_manga, 1);
+    EXPECT_EQ(v->Prueba().Vueltas_rapidas_clasificacion_final, finales);
 }
 
 }  // namespace
