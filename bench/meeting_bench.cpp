@@ -1,11 +1,12 @@
-// The race meeting window on a meeting of 300 entries: opening it with its tree, and dealing its heats with their
-// radio frequencies.
+// The race meeting window on a meeting of 300 entries: opening it with its tree, dealing its heats with their
+// radio frequencies, and building its finals from the qualifying classification.
 #include "ResultadosPrueba.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "uDataModel.h"
 #include "uDatos.h"
 #include "uFrmPrueba.h"
+#include "uGeneracionFinales.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -92,5 +93,29 @@ void BM_GenerateHeats300WithFrequencies(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GenerateHeats300WithFrequencies)->Unit(benchmark::kMillisecond);
+
+// Finals of 8 (minimum 5) for 300 classified drivers: 37 finals written with their grid rows and frequencies.
+void BM_GenerateFinals300FromClassification(benchmark::State &state)
+{
+    Reunion300 &r = Reunion();
+    const QSqlDatabase db = r.datos->DB();
+    {
+        platform::SqlTransaction t(db);
+        platform::SqlExec(db, QStringLiteral("DELETE FROM RESULTADO_CARRERA"));
+        platform::SqlExec(db, QStringLiteral("INSERT INTO RESULTADO_CARRERA (inscripcion_id, tipo_carrera, grupo, numero_carrera, posicion, "
+                                             "numero_vueltas, tiempo_total) SELECT inscripcion_id, 0, q1, 1, dorsalq1, 400 - dorsal, "
+                                             "300000 FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p"),
+                          {{QStringLiteral(":p"), r.pruebaId}});
+        t.Commit();
+    }
+    manager::ResultadosPrueba resultados(*r.datos, r.pruebaId);
+    resultados.Recargar();
+    resultados.Seleccionar(resultados.NodoDeLista(&resultados.ClasificacionMangas));
+    for (auto _ : state) {
+        resultados.PrepararFinales(manager::TAjustesFinales{8, 5, 8, 0});
+        benchmark::DoNotOptimize(resultados.Finales.size());
+    }
+}
+BENCHMARK(BM_GenerateFinals300FromClassification)->Unit(benchmark::kMillisecond);
 
 }  // namespace

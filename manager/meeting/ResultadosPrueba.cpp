@@ -671,7 +671,7 @@ void ResultadosPrueba::DobleClicDetalle(int fila)
     if (TipoVista == VistaManga || TipoVista == VistaFinal)
         Servicios().VerInscripcion(*e);
     else if (TipoVista == VistaSerie && seleccionado_ && seleccionado_->SerieNodo)
-        Servicios().EditarResultado(*e, *seleccionado_->SerieNodo);
+        EditarResultado(*e, *seleccionado_->SerieNodo);
 }
 
 }  // namespace manager

@@ -26,6 +26,8 @@ namespace manager {
 
 class ResultadosPrueba;
 class TDatos;
+struct TAjustesFinales;
+struct TPlanFinal;
 
 // Stage kinds of the result lists: qualifying heats, finals, a Qn stage, qualifying and Qn together for the
 // finals, pre-qualifying heats.
@@ -100,6 +102,8 @@ enum class TServicioPrueba {
     AbrirCampeonato,     // the championship or event window of the race (double click on their names)
     Imprimir,            // the sheets and reports of the results page ("Imprimir")
     VerVueltas,          // the lap window on a run's lap file ("Ver resumen")
+    OpcionesVueltaRapida,  // the fast-lap classification options dialog
+    Puntuaciones,          // the scoring tables window
 };
 
 // How the timing program is started: its folder, and what the manager passes on of its own command line.
@@ -120,7 +124,12 @@ public:
     // The conflict report window with its caption and lines (level 9 the race's title, 1 to 4 headings, 0 plain).
     virtual void MostrarInforme(const QString & /*titulo*/, const std::vector<LineaInforme> & /*lineas*/) {}
     virtual void VerInscripcion(TInscripcion & /*inscripcion*/) {}
-    virtual void EditarResultado(TInscripcion & /*inscripcion*/, TSerie & /*serie*/) {}
+    // The result dialog on a run's result: on OK true, with the dialog's fields copied into the result.
+    virtual bool EditarResultado(TResultadoCarrera & /*resultado*/) { return false; }
+    // The fast-lap classification options (best laps, 0 sum or 1 mean, consecutive) in their dialog; true on OK.
+    virtual bool OpcionesVueltaRapida(int & /*vueltas*/, int & /*metodo*/, int & /*consecutivas*/) { return false; }
+    // The scoring tables window on table `idPuntuacion`; the id of the table it showed when closed, -1 when none.
+    virtual int VerPuntuaciones(int /*idPuntuacion*/) { return -1; }
     // The print logo setting resolved to a file path; empty: none.
     virtual QString LogoImpresion() const { return {}; }
     // A page written to a temporary file: opened with the desktop's program, deleted when the manager ends.
@@ -282,6 +291,55 @@ public:
     // The start orders' random numbers, seeded once with the window.
     std::mt19937 Azar;
 
+    // Finals. From the qualifying classification as it was last loaded: the ladders of semifinals in their format,
+    // else standard finals of group 0; throws with the message for the user. True when a final was built.
+    bool PrepararFinales(const TAjustesFinales &ajustes);
+    // Standard finals of group `grupo` from a classification; its old finals, rows and results go first.
+    void GenerarFinales(const TListaClasificacion &clasificacion, int grupo, const TAjustesFinales &ajustes);
+    void GenerarSemifinales(const TListaClasificacion &clasificacion, const TAjustesFinales &ajustes);
+    // The next group of regrouped finals from the classification of group `grupo`; refused past the last group.
+    void ReagruparFinales(int grupo, const TAjustesFinales &ajustes);
+    // True when group `grupo` already has finals (rebuilding it loses their results).
+    bool HayFinales(int grupo) const { return PrimeraFinal(grupo) != nullptr; }
+    TManga *PrimeraFinal(int grupo) const;
+    NodoCarrera *NodoFinales() const;
+    NodoCarrera *NodoGrupoFinal(int grupo) const;
+
+    // "Validar": the entry validation of the selected node's heat, or of its stage's heats from the first (the report
+    // also shown without conflicts); with no node the first stage's heats. True when the report was shown.
+    bool ValidarSeleccion();
+    // "Reasignar frecuencias": the first stage's heats, or group 0's finals.
+    void ReasignarFrecuenciasMangas(const std::function<void(TInscripcion &)> &mostrar = {});
+    void ReasignarFrecuenciasFinales(const std::function<void(TInscripcion &)> &mostrar = {});
+
+    // Heats of a later stage (1 from the pre-qualifying classification; 2.. by the reorder setting: the whole
+    // qualifying classification, the round before or a draw), sized by the drivers-per-heat text over all entries.
+    // Finals and the stage's own results go first; the tree must be loaded again afterwards. Throws for a closed race
+    // or a race without entries.
+    bool GenerarMangasEtapa(int etapa, const QString &pilotosManga);
+    // The run numbers of a stage's results.
+    QList<int> SeriesDeEtapa(int etapa) const;
+
+    // Result editing: the entry's result of the run in the result dialog; on OK stored and the run renumbered.
+    bool EditarResultado(TInscripcion &inscripcion, TSerie &serie);
+    // Positions 1.. of a run's results in the order of its stage's classification kind (finals: the finals' kind,
+    // pre-qualifying: best lap, other heats: the heats' kind).
+    void RenumerarResultadosSerie(const TSerie &serie);
+    int TipoClasificacionEtapa(int tipoCarrera) const;
+    // Final membership. Removing asks for each entry and refuses an entry's only final; adding asks for each entry
+    // not yet in the target, moving (`quitar`) also takes it out of the source. The target's grid is renumbered, its
+    // group's frequencies assigned again and the final selected.
+    void EliminarDeFinal(TManga &final, const QList<TInscripcion *> &entradas);
+    void PasarAFinal(TManga &origen, TManga &destino, const QList<TInscripcion *> &entradas, bool quitar);
+
+    // Rankings of the given entries, saved; the entries must be loaded again to show their new order. "Borrar
+    // rankings": 0. The championship's points of the driver in his counting other races: their sum, or with `media`
+    // their average when above 0 (else unchanged). "Usar ranking del piloto": the driver table's ranking into those
+    // without one.
+    void BorrarRankings(const QList<TInscripcion *> &entradas);
+    void RankingCampeonato(const QList<TInscripcion *> &entradas, bool media);
+    void RankingPilotos(const QList<TInscripcion *> &entradas);
+
     // Views.
     void MostrarClasificacion(int etapa, TListaClasificacion *lista);
     void MostrarResultadoSerie(TSerie &serie, bool forzarPromocion);
@@ -351,6 +409,11 @@ private:
     QString JsonFilas(const TListaClasificacion &lista, int modo, bool finales, int ronda,
                       const TListaClasificacion *general) const;
     QString JsonRondas(int tipoCarrera, int etapa, int modo, const TListaClasificacion &general);
+    std::vector<TInscripcion *> EntradasClasificadas(const TListaClasificacion &clasificacion) const;
+    void VolverAFinal(int grupo, int numero);
+    std::vector<TInscripcion *> OrigenEtapa(int etapa);
+    void ConstruirFinales(const std::vector<TPlanFinal> &plan, const std::vector<TInscripcion *> &entradas, int grupo,
+                          bool asignarTransponders);
 
     TDatos &datos_;
     std::unique_ptr<TPrueba> prueba_;

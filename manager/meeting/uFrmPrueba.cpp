@@ -171,6 +171,7 @@ void TFrmPrueba::CrearControles()
     PageControl1->addTab(TabSheet4, Translate("Carreras"));
     layout->addWidget(PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmPrueba::PageControl1Change);
+    ConectarFinales();
     for (QObject *c : std::as_const(ComandosPendientes)) {
         if (auto *a = qobject_cast<QAction *>(c))
             a->setEnabled(false);
@@ -784,6 +785,7 @@ void TFrmPrueba::ActualizarEstadoComandos()
     BtnIniciarSerie->setEnabled(resultados_->IniciarSerieActivo && !lanzando_);
     BtnImprimir->setEnabled(s.Disponible(TServicioPrueba::Imprimir));
     BtnVerResumen->setEnabled(resultados_->VerResumenActivo && s.Disponible(TServicioPrueba::VerVueltas));
+    ActualizarEstadoFinales();
     BtnGrabar->setEnabled(abierta);
 }
 

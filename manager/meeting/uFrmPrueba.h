@@ -10,6 +10,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -31,9 +32,12 @@ namespace manager {
 
 class TDatos;
 class TInscripcion;
+class TManga;
 class TPrueba;
 class TServiciosPrueba;
 class TSerie;
+struct TAjustesFinales;
+struct TLineaDistribucion;
 class ResultadosPrueba;
 struct NodoCarrera;
 
@@ -85,6 +89,18 @@ public:
     void MostrarDuracionPremangas(double valor);
     void MostrarControlesFormato();
     void MostrarEtiquetasSemifinales();
+    // A race format chosen on the page: a different one after the question, then the format's defaults.
+    void CBFormatoCarreraChange();
+    void ValoresPorDefectoFormato(int formato);
+    // The page into the race, the tree and the entries again.
+    void AplicarFormato(bool reagrupar);
+    void ChkTripleAClick(bool marcado);
+    void ChkReagruparFinalesClick(bool marcado);
+    void ChkClasificarPorResultadoClick(bool marcado);
+    // The fast-lap options of heats or finals, and the scoring tables window; enabled while their windows are there.
+    void OpcionesVueltaRapida(bool finales);
+    void VerPuntuaciones(bool finales);
+    void ActualizarBotonesOpciones();
     static void SeleccionarPorCodigo(QComboBox *combo, int codigo);
     static int CodigoSeleccionado(const QComboBox *combo);
 
@@ -123,6 +139,32 @@ public:
     QString BtnVerResumenClick();
     // A print of the results page: the window is disabled meanwhile, and shows the selection the print leaves.
     void Imprimir(const std::function<void(ResultadosPrueba &, QWidget *padre)> &imprimir);
+    // "Generar finales": the finals from the qualifying classification, or the next group of regrouped finals.
+    void BtnPrepararFinalesClick();
+    bool PrepararFinalesActivo() const;
+    // Drivers per final, minimum, straight into the final and promoted, as the settings page shows them.
+    TAjustesFinales AjustesFinalesPagina() const;
+    // "Validar" of both pages: the entry validation of the selected node.
+    void BtnValidarMangasClick();
+    // "Reasignar frecuencias": the first stage's heats (entries page), group 0's finals (results page).
+    void BtnReasignarFreqMangaClick();
+    void BtnReasignarFreqFinalClick();
+    // The results menu: "&Editar resultado" on a run's row, "&Eliminar de final", "&Pasar a final" and "Añadir a
+    // &final" (their sub-items: the other finals of the group) on a final's rows.
+    void Editarresultado1Click();
+    // The settings page's previews of how the entries would be split: heats (pre-qualifying or qualifying), finals.
+    void BtnTestMangasClick(bool premangas);
+    void BtnSimulaFinalesClick();
+    // Ranking tools on the entries the list shows, each after its question; the list is loaded again.
+    void BtnRankingBorrarClick();
+    void RankingCampeonato(bool media);
+    void BtnRankingPilotoClick();
+    QList<TInscripcion *> InscripcionesListadas() const;
+    void Eliminardefinal1Click();
+    void PasarAFinalClick(TManga *destino, bool quitar);
+    TManga *FinalSeleccionada() const;
+    std::vector<TManga *> FinalesDestino() const;
+    QList<TInscripcion *> InscripcionesDetalleSeleccionadas() const;
     // Starts the run with that id, chosen in another window; false when the tree has no such run.
     bool IniciarCarrera(int carreraId);
     // The enabled state of the commands, as the application does when idle.
@@ -272,6 +314,16 @@ private:
     void MostrarError(const std::exception &e) const;
     void CambiarTipoDuracion();
     void CambiarTipoClasificacionSeries();
+    // The commands of the finals, checks and result editing: their handlers and enabled state.
+    void ConectarFinales();
+    void ActualizarEstadoFinales();
+    void MostrarCambioFinales();
+    void ReasignarFrecuencias(bool finales);
+    void ConectarRankings();
+    void ConectarFormato();
+    void ActualizarEstadoRankings();
+    void AplicarRanking(const std::function<void(ResultadosPrueba &, const QList<TInscripcion *> &)> &herramienta);
+    void MostrarDistribucion(const QString &titulo, const std::vector<TLineaDistribucion> &lineas);
 
     std::unique_ptr<ResultadosPrueba> resultados_;
     TServiciosPrueba *servicios_ = nullptr;

@@ -202,6 +202,10 @@ void TFrmPrueba::LVDetalleDblClick()
     QTreeWidgetItem *item = LVDetalle->currentItem();
     if (!item)
         return;
+    if (resultados_->TipoVista == VistaSerie) {
+        Editarresultado1Click();
+        return;
+    }
     try {
         resultados_->DobleClicDetalle(LVDetalle->indexOfTopLevelItem(item));
     } catch (const std::exception &e) {

@@ -182,7 +182,8 @@ public:
     bool PilotoInscrito(int pruebaId, int pilotoId);
     void GrabarRankingPiloto(int pilotoId, int ranking);
     // Entries of the race without a ranking take their driver's.
-    void CopiarRankingPilotos(int pruebaId);
+    // The driver table's ranking into the race's entries without one; with `inscripciones`, only into those.
+    void CopiarRankingPilotos(int pruebaId, const QList<int> &inscripciones = {});
     int RankingUltimaPrueba(int campeonatoId, int pilotoId);
     // The driver's mean points (rounded half up) over his best counting races of the championship, leaving one
     // race out; the sum too.

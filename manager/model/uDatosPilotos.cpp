@@ -162,12 +162,19 @@ void TDatos::GrabarRankingPiloto(int pilotoId, int ranking)
     SqlExec(DB(), QStringLiteral("UPDATE PILOTO SET ranking=:r WHERE piloto_id=:piloto"), {{QStringLiteral(":r"), ranking}, {kPiloto, pilotoId}});
 }
 
-void TDatos::CopiarRankingPilotos(int pruebaId)
+void TDatos::CopiarRankingPilotos(int pruebaId, const QList<int> &inscripciones)
 {
-    SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET ranking=(SELECT p.ranking FROM PILOTO p WHERE "
-                                 "p.piloto_id=INSCRIPCION_PRUEBA.piloto_id) WHERE prueba_id=:prueba AND ranking=0 AND "
-                                 "EXISTS (SELECT 1 FROM PILOTO p WHERE p.piloto_id=INSCRIPCION_PRUEBA.piloto_id)"),
-            {{kPruebaPil, pruebaId}});
+    const QString sql = QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET ranking=(SELECT p.ranking FROM PILOTO p WHERE "
+                                       "p.piloto_id=INSCRIPCION_PRUEBA.piloto_id) WHERE prueba_id=:prueba AND ranking=0 AND "
+                                       "EXISTS (SELECT 1 FROM PILOTO p WHERE p.piloto_id=INSCRIPCION_PRUEBA.piloto_id)");
+    if (inscripciones.isEmpty()) {
+        SqlExec(DB(), sql, {{kPruebaPil, pruebaId}});
+        return;
+    }
+    SqlTransaction t(DB());
+    for (int id : inscripciones)
+        SqlExec(DB(), sql + QStringLiteral(" AND inscripcion_id=:i"), {{kPruebaPil, pruebaId}, {QStringLiteral(":i"), id}});
+    t.Commit();
 }
 
 int TDatos::RankingUltimaPrueba(int campeonatoId, int pilotoId)

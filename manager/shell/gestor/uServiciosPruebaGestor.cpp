@@ -3,6 +3,9 @@
 #include "uArranqueGestor.h"
 #include "uFormCampeonato.h"
 #include "uFrmConflictos.h"
+#include "uFrmResultadoCarrera.h"
+#include "uFormClasificacionVueltaRapida.h"
+#include "uFrmPuntos.h"
 #include "ImpresionPrueba.h"
 #include "uFrmGestion.h"
 #include "uSAPI5.h"
@@ -11,13 +14,15 @@ namespace manager {
 
 bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const
 {
-    if (servicio == TServicioPrueba::AbrirCampeonato || servicio == TServicioPrueba::Imprimir)
+    if (servicio == TServicioPrueba::AbrirCampeonato || servicio == TServicioPrueba::Imprimir ||
+        servicio == TServicioPrueba::OpcionesVueltaRapida)
         return true;
     if (servicio == TServicioPrueba::VerVueltas)
         return bool(gestion_.VerVueltas);
     // The driver register needs the database.
     const bool abierta = gestion_.Datos() && gestion_.Datos()->Abierta();
-    return abierta && (servicio == TServicioPrueba::InscribirPilotos || servicio == TServicioPrueba::DialogoInscripcion);
+    return abierta && (servicio == TServicioPrueba::InscribirPilotos || servicio == TServicioPrueba::DialogoInscripcion ||
+                       servicio == TServicioPrueba::Puntuaciones);
 }
 
 void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas)
@@ -35,9 +40,44 @@ void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::ve
             informe.AgregarDetalle(l.Texto, 1);
         }
     }
-    if (validacion)
+    // The box that hides empty reports belongs to the entry validation, not to the distribution previews.
+    if (validacion && !titulo.startsWith(QStringLiteral("Simulación")))
         informe.MostrarCasilla();
     informe.exec();
+}
+
+bool TServiciosPruebaGestor::EditarResultado(TResultadoCarrera &resultado)
+{
+    TFrmResultadoCarrera dialogo(&gestion_);
+    dialogo.MostrarResultado(&resultado);
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    dialogo.LeerResultado(&resultado);
+    return true;
+}
+
+bool TServiciosPruebaGestor::OpcionesVueltaRapida(int &vueltas, int &metodo, int &consecutivas)
+{
+    TFormClasificacionVueltaRapida dialogo(&gestion_);
+    dialogo.SetOpciones({vueltas, metodo, consecutivas});
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    TOpcionesVueltaRapida o;
+    dialogo.LeerOpciones(o);
+    vueltas = o.vueltas;
+    metodo = o.metodo;
+    consecutivas = o.consecutivas;
+    return true;
+}
+
+int TServiciosPruebaGestor::VerPuntuaciones(int idPuntuacion)
+{
+    if (!gestion_.Datos())
+        return -1;
+    TFrmPuntos puntos(*gestion_.Datos(), &gestion_);
+    puntos.SeleccionarPuntuacion(idPuntuacion);
+    puntos.exec();
+    return puntos.PuntuacionSeleccionada();
 }
 
 void TServiciosPruebaGestor::AbrirCampeonato(TPrueba &prueba)

@@ -24,6 +24,10 @@ public:
                             bool &cambioTransponder) override;
     void GrabarPilotoInscripcion(const TInscripcion &inscripcion) override;
     void VerInscripcion(TInscripcion &inscripcion) override;
+    // The result dialog on a run's result.
+    bool EditarResultado(TResultadoCarrera &resultado) override;
+    bool OpcionesVueltaRapida(int &vueltas, int &metodo, int &consecutivas) override;
+    int VerPuntuaciones(int idPuntuacion) override;
 
     // The report window of the manager's checks; the entry validation report (it opens with the race's title)
     // offers the box that hides empty reports.

@@ -57,6 +57,22 @@ public:
         return true;
     }
     manager::TOpcionesKolvar OpcionesKolvar() const override { return opciones; }
+    bool EditarResultado(manager::TResultadoCarrera &r) override
+    {
+        if (!editarResultado)
+            return false;
+        editarResultado(r);
+        return true;
+    }
+    bool OpcionesVueltaRapida(int &vueltas, int &metodo, int &consecutivas) override
+    {
+        return opcionesVueltaRapida && opcionesVueltaRapida(vueltas, metodo, consecutivas);
+    }
+    void MostrarInforme(const QString &titulo, const std::vector<manager::LineaInforme> &lineas) override
+    {
+        informes << titulo;
+        ultimoInforme = lineas;
+    }
 
     std::set<int> disponibles;
     std::function<bool(manager::TPrueba &)> inscribir;
@@ -71,6 +87,10 @@ public:
     QList<int> esperas, esperasMasTarde;
     QStringList enviadas;
     manager::TOpcionesKolvar opciones;
+    std::function<void(manager::TResultadoCarrera &)> editarResultado;
+    std::function<bool(int &, int &, int &)> opcionesVueltaRapida;
+    QStringList informes;
+    std::vector<manager::LineaInforme> ultimoInforme;
 };
 
 // A database with races and entries, and race meeting windows on it.

@@ -54,6 +54,24 @@ protected:
                            {QStringLiteral(":v"), vueltas}});
     }
 
+    // A result with its laps, total and best lap in ms.
+    void Fila(int inscripcion, int tipo, int grupo, int serie, int posicion, int vueltas, qint64 total, qint64 mejor = 20000,
+              bool descalificado = false)
+    {
+        platform::SqlExec(db(),
+                          QStringLiteral("INSERT INTO RESULTADO_CARRERA (inscripcion_id, tipo_carrera, grupo, numero_carrera, posicion, "
+                                         "numero_vueltas, tiempo_total, tiempo_mejor, tiempo_medio, descalificado) VALUES "
+                                         "(:i, :t, :g, :n, :p, :v, :tt, :m, :m, :d)"),
+                          {{QStringLiteral(":i"), inscripcion},
+                           {QStringLiteral(":t"), tipo},
+                           {QStringLiteral(":g"), grupo},
+                           {QStringLiteral(":n"), serie},
+                           {QStringLiteral(":p"), posicion},
+                           {QStringLiteral(":v"), vueltas},
+                           {QStringLiteral(":tt"), total},
+                           {QStringLiteral(":m"), mejor},
+                           {QStringLiteral(":d"), int(descalificado)}});
+    }
     std::vector<std::unique_ptr<manager::TInscripcion>> inscripciones;
 };
 

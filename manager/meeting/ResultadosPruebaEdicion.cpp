@@ -1,0 +1,170 @@
+// Corrections on the results page: a result edited by hand and its run renumbered, drivers removed from, moved to or
+// added to finals.
+
+#include "ResultadosPrueba.h"
+
+#include "CursorEspera.h"
+#include "Prompt.h"
+#include "SqlQuery.h"
+#include "SqlTransaction.h"
+#include "Translate.h"
+#include "uClasificacion.h"
+#include "uDatos.h"
+#include "uFormatW.h"
+
+namespace manager {
+
+using platform::SqlQuery;
+using platform::Translate;
+
+int ResultadosPrueba::TipoClasificacionEtapa(int tipoCarrera) const
+{
+    switch (tipoCarrera) {
+    case 1:
+        return prueba_->tipo_clasificacion_final;
+    case 4:
+        return 1;  // pre-qualifying heats go by best lap
+    default:
+        return prueba_->tipo_clasificacion_mangas;
+    }
+}
+
+void ResultadosPrueba::RenumerarResultadosSerie(const TSerie &serie)
+{
+    TListaClasificacion lista;
+    {
+        SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera, serie.Manga.numero);
+        while (q.Next()) {
+            auto r = std::make_unique<TResultadoCarrera>();
+            r->LeerRegistro(q);
+            lista.Add(std::move(r));
+        }
+    }
+    switch (TipoClasificacionEtapa(serie.Manga.tipo_carrera)) {
+    case 0:
+        ClasificarMejorResultadoVueltas(lista);
+        break;
+    case 1:
+        ClasificarMejorResultadoTiempo(lista);
+        break;
+    default:
+        break;
+    }
+    platform::SqlTransaction t(datos_.DB());
+    SqlQuery u(datos_.DB(), QStringLiteral("UPDATE RESULTADO_CARRERA SET posicion=:p WHERE inscripcion_id=:i AND tipo_carrera=:t "
+                                           "AND grupo=:g AND numero_carrera=:n"));
+    for (int i = 0; i < lista.Count(); ++i) {
+        TResultadoCarrera &r = *lista[i];
+        u.Bind({{QStringLiteral(":p"), i + 1},
+                {QStringLiteral(":i"), r.inscripcion_id},
+                {QStringLiteral(":t"), serie.Manga.tipo_carrera},
+                {QStringLiteral(":g"), serie.Manga.numero},
+                {QStringLiteral(":n"), serie.numero_carrera}})
+            .Exec();
+    }
+    t.Commit();
+}
+
+bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
+{
+    if (prueba_->cerrada)
+        return false;
+    std::unique_ptr<TResultadoCarrera> resultado;
+    {
+        SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera, serie.Manga.numero);
+        while (q.Next() && !resultado) {
+            if (q.Value(QStringLiteral("inscripcion_id")).toInt() != inscripcion.inscripcion_id)
+                continue;
+            resultado = std::make_unique<TResultadoCarrera>();
+            resultado->LeerRegistro(q);
+        }
+    }
+    if (!resultado || !Servicios().EditarResultado(*resultado))
+        return false;
+    CursorEspera espera;
+    resultado->Grabar(datos_.DB());
+    RenumerarResultadosSerie(serie);
+    // The run shows its new order.
+    if (NodoCarrera *n = NodoDeSerie(serie.carrera_id); n && n == seleccionado_)
+        Seleccionar(n);
+    return true;
+}
+
+void ResultadosPrueba::VolverAFinal(int grupo, int numero)
+{
+    CargarFinales();
+    AsignarFrecuencias(1, grupo);
+    const auto &lista = prueba_->finales_reagrupadas || grupo > 0 ? FinalesGrupo[size_t(grupo)] : Finales;
+    for (const auto &m : lista)
+        if (m->numero == numero)
+            if (NodoCarrera *n = NodoDeManga(m.get())) {
+                Seleccionar(n);
+                return;
+            }
+    Seleccionar(nodoFinales_);
+}
+
+void ResultadosPrueba::EliminarDeFinal(TManga &final, const QList<TInscripcion *> &entradas)
+{
+    if (prueba_->cerrada || final.tipo_carrera != 1)
+        return;
+    const int grupo = GrupoFinalDeManga(final);
+    const int numero = final.numero;
+    const QString nombreFinal = final.Nombre();
+    bool cambio = false;
+    for (TInscripcion *e : entradas) {
+        if (!e || !final.Contiene(e))
+            continue;
+        if (datos_.NumFinalesInscripcion(*e) > 1) {
+            if (platform::Prompt(platform::PromptKind::Question, FormatW(Translate("¿Desea eliminar a %s de %s?"), {e->NombreConApodo(), nombreFinal}),
+                                 {platform::Button::Yes, platform::Button::No}) == platform::Button::Yes) {
+                e->QuitarDeFinal(datos_.DB(), numero);
+                cambio = true;
+            }
+        } else {
+            platform::ShowWarning(FormatW(Translate("No se puede eliminar a %s de la final porque quedaría fuera de la competición"),
+                                          {e->NombreConApodo()}));
+        }
+    }
+    if (cambio)
+        VolverAFinal(grupo, numero);
+}
+
+void ResultadosPrueba::PasarAFinal(TManga &origen, TManga &destino, const QList<TInscripcion *> &entradas, bool quitar)
+{
+    if (prueba_->cerrada || origen.tipo_carrera != 1 || destino.tipo_carrera != 1 || &origen == &destino)
+        return;
+    const int grupo = GrupoFinalDeManga(destino);
+    const int numero = destino.numero;
+    const int numeroOrigen = origen.numero;
+    destino.grupo_final = grupo;
+    bool cambio = false;
+    platform::SqlTransaction t(datos_.DB());
+    for (TInscripcion *e : entradas) {
+        if (!e)
+            continue;
+        if (!destino.Contiene(e)) {
+            if (platform::Prompt(platform::PromptKind::Question, FormatW(Translate("¿Desea pasar a %s a %s?"), {e->NombreConApodo(), destino.Nombre()}),
+                                 {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
+                continue;
+            destino.AnadirInscripcion(e);
+            cambio = true;
+        }
+        // Leaving the source only once the driver is in the target: nobody drops out of every final.
+        if (quitar && origen.Contiene(e)) {
+            e->QuitarDeFinal(datos_.DB(), numeroOrigen);
+            if (e->final != numero) {
+                e->final = numero;
+                e->Actualizar(datos_.DB());
+            }
+            cambio = true;
+        }
+    }
+    if (!cambio)
+        return;
+    datos_.NumerarDorsalesFinal(destino.Inscripciones, prueba_->prueba_id, numero);
+    t.Commit();
+    VolverAFinal(grupo, numero);
+}
+
+}  // namespace manager
