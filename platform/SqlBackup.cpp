@@ -75,6 +75,23 @@ void BackupDatabase(const QSqlDatabase &source, const QString &targetPath)
     }
 }
 
+void RestoreDatabase(const QSqlDatabase &target, const QString &sourcePath)
+{
+    sqlite3 *handle = SqliteHandle(target);
+    if (!handle)
+        throw SqlError(QStringLiteral("restoring needs an open SQLite connection"), QStringLiteral("restore"));
+    if (!QFileInfo::exists(sourcePath))
+        throw FileError(QStringLiteral("Database file not found: %1").arg(sourcePath));
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, SqliteCloser> source(raw);
+    if (rc != SQLITE_OK) {
+        const QString text = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw FileError(QStringLiteral("Cannot open %1: %2").arg(sourcePath, text));
+    }
+    CopyPages(source.get(), handle);
+}
+
 QString FreeBackupPath(const QString &databasePath)
 {
     const QFileInfo info(databasePath);

@@ -120,6 +120,15 @@ void TDatos::AbrirBD(const QString &carpeta, const QString &fichero)
     db_ = std::move(conexion);
 }
 
+void TDatos::CambiarCarpeta(const QString &carpeta)
+{
+    const QString ruta = QDir(carpeta).filePath(NombreFichero);
+    if (!QFileInfo::exists(ruta))
+        throw platform::FileError(platform::Translate("No existe la base de datos %1.").arg(ruta));
+    AbrirBD(carpeta);
+    carpeta_ = QDir::cleanPath(QDir(carpeta).absolutePath());
+}
+
 bool TDatos::Abierta() const
 {
     return db_ && db_->IsOpen();
@@ -144,12 +153,14 @@ void TDatos::ComprobarModelo(platform::IniFile *ini)
     }
 }
 
-void TDatos::RevisarModelo()
+bool TDatos::RevisarModelo()
 {
     try {
         TDataModel(DB(), setup_.carpetaRecursos).ActualizarEstructura();
+        return true;
     } catch (const std::exception &e) {
         platform::ShowError(platform::Translate("Error revisando modelo de datos. %1").arg(platform::ExceptionText(e)));
+        return false;
     }
 }
 

@@ -138,13 +138,17 @@ public:
     // A missing file is created at the default path; elsewhere the user is asked first. Throws when it does not
     // open; the connection open before stays.
     void AbrirBD(const QString &carpeta, const QString &fichero = {});
+    // Moves the module to another data folder that holds a database: opens it (the connection open before stays
+    // when it does not open) and makes that folder the module's. Nothing is created there. Throws.
+    void CambiarCarpeta(const QString &carpeta);
     bool Abierta() const;
     QSqlDatabase DB() const;
     QString RutaBD() const;
 
-    // The version-guarded schema upgrade, and the repair that runs every step. Failures are shown, never thrown.
+    // The version-guarded schema upgrade, and the repair that runs every step (true when every step ran). Failures
+    // are shown, never thrown.
     void ComprobarModelo(platform::IniFile *ini);
-    void RevisarModelo();
+    bool RevisarModelo();
 
     // Reloads PuntuacionGeneral (table 2), Paises, the classes and the clubs.
     void CargarListas();

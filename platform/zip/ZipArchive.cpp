@@ -2,8 +2,13 @@
 
 #include "Exception.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <zip.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +39,21 @@ zip_t *Abrir(const QString &ruta, int modo)
 zip_t *AbrirLectura(const QString &ruta)
 {
     return Abrir(ruta, ZIP_RDONLY);
+}
+
+ZipArchive::Entrada LeerEntrada(zip_t *z, zip_uint64_t i)
+{
+    ZipArchive::Entrada e;
+    e.nombre = QString::fromUtf8(zip_get_name(z, i, ZIP_FL_ENC_GUESS));
+    e.carpeta = e.nombre.endsWith(QLatin1Char('/'));
+    zip_uint8_t sistema = 0;
+    zip_uint32_t atributos = 0;
+    if (zip_file_get_external_attributes(z, i, 0, &sistema, &atributos) == 0 && sistema == ZIP_OPSYS_UNIX)
+        e.enlace = S_ISLNK(atributos >> 16);
+    zip_stat_t st;
+    if (zip_stat_index(z, i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        e.tamano = qint64(st.size);
+    return e;
 }
 
 }  // namespace
@@ -87,10 +107,15 @@ void ZipArchive::AgregarDatos(const QString &nombre, const QByteArray &datos, co
     zip_file_set_mtime(zip_, zip_uint64_t(i), time_t(fecha.toSecsSinceEpoch()), 0);
 }
 
-void ZipArchive::Cerrar()
+void ZipArchive::Cerrar(const std::function<void(double)> &progreso)
 {
     if (!zip_)
         return;
+    if (progreso)
+        zip_register_progress_callback_with_state(
+            zip_, 0.01,
+            [](zip_t *, double parte, void *funcion) { (*static_cast<const std::function<void(double)> *>(funcion))(parte); },
+            nullptr, const_cast<std::function<void(double)> *>(&progreso));
     if (zip_close(zip_) != 0) {
         const QString texto = ErrorZip(zip_);
         zip_discard(zip_);
@@ -128,6 +153,53 @@ QByteArray ZipArchive::Leer(const QString &ruta, const QString &nombre)
     if (!leido)
         throw FileError(QStringLiteral("%1: %2 not found").arg(ruta, nombre));
     return datos;
+}
+
+QList<ZipArchive::Entrada> ZipArchive::Contenido(const QString &ruta)
+{
+    zip_t *z = AbrirLectura(ruta);
+    QList<Entrada> entradas;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        entradas << LeerEntrada(z, zip_uint64_t(i));
+    zip_discard(z);
+    return entradas;
+}
+
+void ZipArchive::Extraer(const QString &ruta, const std::function<QString(const Entrada &)> &destino)
+{
+    zip_t *z = AbrirLectura(ruta);
+    try {
+        const zip_int64_t n = zip_get_num_entries(z, 0);
+        QByteArray bloque(1 << 16, Qt::Uninitialized);
+        for (zip_int64_t i = 0; i < n; ++i) {
+            const Entrada e = LeerEntrada(z, zip_uint64_t(i));
+            const QString fichero = e.carpeta ? QString() : destino(e);
+            if (fichero.isEmpty())
+                continue;
+            QDir().mkpath(QFileInfo(fichero).absolutePath());
+            QSaveFile salida(fichero);
+            if (!salida.open(QIODevice::WriteOnly))
+                throw FileError(QStringLiteral("%1: %2").arg(fichero, salida.errorString()));
+            zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+            if (!f)
+                throw FileError(QStringLiteral("%1: %2: %3").arg(ruta, e.nombre, ErrorZip(z)));
+            zip_int64_t leidos = 0;
+            while ((leidos = zip_fread(f, bloque.data(), zip_uint64_t(bloque.size()))) > 0)
+                if (salida.write(bloque.constData(), leidos) != leidos)
+                    break;
+            const QString error = leidos < 0 ? QString::fromUtf8(zip_file_strerror(f)) : QString();
+            zip_fclose(f);
+            if (!error.isEmpty())
+                throw FileError(QStringLiteral("%1: %2: %3").arg(ruta, e.nombre, error));
+            if (!salida.commit())
+                throw FileError(QStringLiteral("%1: %2").arg(fichero, salida.errorString()));
+        }
+    } catch (...) {
+        zip_discard(z);
+        throw;
+    }
+    zip_discard(z);
 }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct zip;
 
 namespace platform {
@@ -24,12 +26,24 @@ public:
     // The file is read when the archive is closed: it must exist until then.
     void AgregarFichero(const QString &nombre, const QString &fichero);
     void AgregarDatos(const QString &nombre, const QByteArray &datos, const QDateTime &fecha);
-    void Cerrar();
+    // Compresses and writes the archive; `progreso` gets the share done, 0 to 1, while it works.
+    void Cerrar(const std::function<void(double)> &progreso = {});
 
     // Entry names of an existing archive, in order.
     static QStringList Entradas(const QString &ruta);
     // One entry's contents; throws when it is missing.
     static QByteArray Leer(const QString &ruta, const QString &nombre);
+
+    struct Entrada {
+        QString nombre;         // as stored
+        bool carpeta = false;   // a name ending in "/"
+        bool enlace = false;    // a symbolic link made on a Unix system
+        qint64 tamano = 0;
+    };
+    static QList<Entrada> Contenido(const QString &ruta);
+    // Writes every entry to the file that `destino` names for it (an empty name skips it). Each file is written
+    // beside its target and renamed over it when complete. Folders are left to the caller.
+    static void Extraer(const QString &ruta, const std::function<QString(const Entrada &)> &destino);
 
 private:
     void Comprimir(long long indice, const QString &nombre);

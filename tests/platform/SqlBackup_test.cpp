@@ -59,3 +59,30 @@ TEST(SqlBackup, FreePathAvoidsExistingFiles)
     dir.write(QFileInfo(first).fileName(), "x");
     EXPECT_NE(FreeBackupPath(db), first);
 }
+
+TEST(SqlBackup, RestoreReplacesTheRowsThatEveryConnectionSees)
+{
+    testsupport::TempDir dir;
+    SqlConnection source(BackupSettingsFor(dir.file(QStringLiteral("archive.db")), false));
+    source.Open();
+    SqlExec(source.Database(), QStringLiteral("CREATE TABLE CLASE (clase_id INTEGER PRIMARY KEY, nombre TEXT)"));
+    SqlExec(source.Database(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('1/8'), ('1/10')"));
+    const QString copy = dir.file(QStringLiteral("copy.db"));
+    BackupDatabase(source.Database(), copy);
+
+    SqlConnection live(BackupSettingsFor(dir.file(QStringLiteral("kolvar.db")), false));
+    live.Open();
+    SqlExec(live.Database(), QStringLiteral("CREATE TABLE CLASE (clase_id INTEGER PRIMARY KEY, nombre TEXT)"));
+    SqlExec(live.Database(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('old')"));
+    SqlConnection other(BackupSettingsFor(dir.file(QStringLiteral("kolvar.db")), true), QStringLiteral("other"));
+    other.Open();
+    ASSERT_EQ(SqlInteger(other.Database(), QStringLiteral("SELECT count(*) FROM CLASE")), 1);
+
+    RestoreDatabase(live.Database(), copy);
+    EXPECT_EQ(SqlInteger(live.Database(), QStringLiteral("SELECT count(*) FROM CLASE")), 2);
+    EXPECT_EQ(SqlInteger(other.Database(), QStringLiteral("SELECT count(*) FROM CLASE WHERE nombre='1/10'")), 1);
+
+    // A missing source leaves the rows.
+    EXPECT_THROW(RestoreDatabase(live.Database(), dir.file(QStringLiteral("missing.db"))), FileError);
+    EXPECT_EQ(SqlInteger(live.Database(), QStringLiteral("SELECT count(*) FROM CLASE")), 2);
+}

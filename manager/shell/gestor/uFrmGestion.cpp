@@ -15,6 +15,7 @@
 #include "uFrmPrueba.h"
 #include "uIdiomas.h"
 #include "uLogGestor.h"
+#include "ManagerGlobal.h"
 #include "uLogFile.h"
 #include "uPrueba.h"
 #include "uSAPI5.h"
@@ -45,12 +46,8 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 
 // Menu items whose windows come with later work: they exist, disabled.
 const QStringList kMenusPendientes = {
-    QStringLiteral("Nuevoevento1"), QStringLiteral("Abrir2"),
-    QStringLiteral("Buscarcarrera1"), QStringLiteral("Exportarcarrera1"),
-    QStringLiteral("Exportarcampeonato1"),
-    QStringLiteral("Importar1"), QStringLiteral("Cambiarbasededatos1"),
-    QStringLiteral("Compactarbasededatos1"), QStringLiteral("Repararestructura1"),
-    QStringLiteral("Importarbasededatos1"), QStringLiteral("d1"), QStringLiteral("Diplomas1")};
+    QStringLiteral("Nuevoevento1"), QStringLiteral("Buscarcarrera1"), QStringLiteral("Importar1"),
+    QStringLiteral("d1"), QStringLiteral("Diplomas1")};
 
 }  // namespace
 
@@ -125,6 +122,7 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     envioWeb_ = std::make_unique<TEnvioWebCampeonato>();
     serviciosCampeonato_ = std::make_unique<TServiciosCampeonatoGestor>(*this);
     AbrirEnSistema = [](const QString &carpeta) { QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta)); };
+    Reiniciar = [] { ReiniciarAplicacion(); };
     CheckPipe();
 }
 
@@ -230,15 +228,18 @@ void TFrmGestion::CrearMenus()
     NuevaAccion(archivo, QStringLiteral("Nuevoevento1"), "&Eventos ...");
     connect(NuevaAccion(archivo, QStringLiteral("Abrir1"), "&Nuevo Campeonato..."), &QAction::triggered, this,
             [this] { AbrirCampeonato(0); });
-    NuevaAccion(archivo, QStringLiteral("Abrir2"), "&Abrir Campeonato");
+    connect(NuevaAccion(archivo, QStringLiteral("Abrir2"), "&Abrir Campeonato"), &QAction::triggered, this,
+            &TFrmGestion::AbrirBuscadorCampeonatos);
     NuevaAccion(archivo, QStringLiteral("Buscarcarrera1"), "Buscar carrera ...");
     recientes1_ = NuevoMenu(archivo, QStringLiteral("Recientes1"), "&Recientes");
     recientes1_->setEnabled(false);
     archivo->addSeparator();
     connect(NuevaAccion(archivo, QStringLiteral("AbrirCarpetadelcampeonato1"), "Abrir &carpeta de la carrera"),
             &QAction::triggered, this, &TFrmGestion::AbrirCarpetaActiva);
-    NuevaAccion(archivo, QStringLiteral("Exportarcarrera1"), "Exportar carrera ...");
-    NuevaAccion(archivo, QStringLiteral("Exportarcampeonato1"), "Exportar campeonato ...");
+    connect(NuevaAccion(archivo, QStringLiteral("Exportarcarrera1"), "Exportar carrera ..."), &QAction::triggered, this,
+            &TFrmGestion::ExportarCarrera);
+    connect(NuevaAccion(archivo, QStringLiteral("Exportarcampeonato1"), "Exportar campeonato ..."), &QAction::triggered,
+            this, &TFrmGestion::ExportarCampeonato);
     connect(NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ..."), &QAction::triggered, this, [this] {
         if (TFrmPrueba *p = VentanaPruebaActiva())
             p->ExportarHFAY();
@@ -253,10 +254,14 @@ void TFrmGestion::CrearMenus()
     });
     NuevaAccion(archivo, QStringLiteral("Importar1"), "I&mportar...");
     archivo->addSeparator();
-    NuevaAccion(archivo, QStringLiteral("Cambiarbasededatos1"), "Cambiar base de datos");
-    NuevaAccion(archivo, QStringLiteral("Compactarbasededatos1"), "Compactar base de datos");
-    NuevaAccion(archivo, QStringLiteral("Repararestructura1"), "Reparar es&tructura BD");
-    NuevaAccion(archivo, QStringLiteral("Importarbasededatos1"), "Importar base de datos");
+    connect(NuevaAccion(archivo, QStringLiteral("Cambiarbasededatos1"), "Cambiar base de datos"), &QAction::triggered,
+            this, qOverload<>(&TFrmGestion::CambiarBaseDatos));
+    connect(NuevaAccion(archivo, QStringLiteral("Compactarbasededatos1"), "Compactar base de datos"),
+            &QAction::triggered, this, &TFrmGestion::CompactarBaseDatos);
+    connect(NuevaAccion(archivo, QStringLiteral("Repararestructura1"), "Reparar es&tructura BD"), &QAction::triggered,
+            this, &TFrmGestion::RepararEstructura);
+    connect(NuevaAccion(archivo, QStringLiteral("Importarbasededatos1"), "Importar base de datos"), &QAction::triggered,
+            this, &TFrmGestion::ImportarBaseDatos);
     archivo->addSeparator();
     connect(NuevaAccion(archivo, QStringLiteral("Salir1"), "&Salir"), &QAction::triggered, this, &QWidget::close);
 
@@ -373,6 +378,11 @@ void TFrmGestion::ActualizarMenus()
         a->setProperty(kTextoFuente, QString::fromUtf8(texto));
         a->setEnabled(prueba != nullptr || VentanaCampeonatoActiva() != nullptr);
     }
+    // An export acts on the active race or championship window.
+    if (QAction *a = Accion(QStringLiteral("Exportarcarrera1")))
+        a->setEnabled(prueba != nullptr);
+    if (QAction *a = Accion(QStringLiteral("Exportarcampeonato1")))
+        a->setEnabled(VentanaCampeonatoActiva() != nullptr);
 }
 
 void TFrmGestion::changeEvent(QEvent *event)

@@ -24,6 +24,7 @@ class TListaIdiomas;
 namespace manager {
 
 class TEnvioWebCampeonato;
+class TFrmBuscaCampeonato;
 class TFrmCampeonato;
 class TFrmPrueba;
 class TLogFile;
@@ -104,6 +105,9 @@ public:
     QList<TFrmCampeonato *> VentanasCampeonato() const;
     TFrmCampeonato *VentanaCampeonatoActiva() const;
     TServiciosCampeonato &ServiciosCampeonato() { return *serviciosCampeonato_; }
+    // "&Abrir Campeonato": the championship finder, one for the window (the open one comes to the front).
+    TFrmBuscaCampeonato *AbrirBuscadorCampeonatos();
+    TFrmBuscaCampeonato *BuscadorCampeonatos() const;
     // The results-service account window that "Web ..." of a championship opens; none: nothing is sent.
     void AsignarEnvioWeb(std::unique_ptr<TEnvioWebCampeonato> envio);
     TEnvioWebCampeonato &EnvioWeb() { return *envioWeb_; }
@@ -117,6 +121,18 @@ public:
     void MostrarRegistroPilotos();
     void MostrarTranspondersDisponibles();
     void MostrarClases();
+
+    // The archive and database commands of "&Archivo". CambiarBaseDatos(carpeta) is the change after the folder
+    // dialog: false when the folder was refused (nothing changes then).
+    void ExportarCarrera();
+    void ExportarCampeonato();
+    void ImportarBaseDatos();
+    void CambiarBaseDatos();
+    bool CambiarBaseDatos(const QString &carpeta);
+    void CompactarBaseDatos();
+    void RepararEstructura();
+    // The restart after a change of database; tests give their own.
+    std::function<void()> Reiniciar;
 
     // Languages.
     void CambiarIdioma(const QString &codigo);

@@ -6,6 +6,7 @@
 
 #include "Prompt.h"
 #include "uFormCampeonato.h"
+#include "uFrmBuscaCampeonato.h"
 #include "uFrmPrueba.h"
 #include "uFrmPuntos.h"
 
@@ -27,6 +28,17 @@ void TServiciosCampeonatoGestor::CerrarVentanaPrueba(int pruebaId)
         if (p && p->PruebaId() == pruebaId)
             w->close();
     }
+}
+
+void TServiciosCampeonatoGestor::RefrescarBuscador()
+{
+    if (TFrmBuscaCampeonato *b = gestion_.BuscadorCampeonatos())
+        b->Refrescar();
+}
+
+int TServiciosCampeonatoGestor::ElegirCampeonato(QWidget *padre)
+{
+    return gestion_.Datos() ? TFrmBuscaCampeonato::Elegir(*gestion_.Datos(), padre) : 0;
 }
 
 TEnvioWebCampeonato &TServiciosCampeonatoGestor::EnvioWeb() { return gestion_.EnvioWeb(); }
@@ -80,6 +92,35 @@ TFrmCampeonato *TFrmGestion::AbrirCampeonato(int campeonatoId)
     mdi_->setActiveSubWindow(sub);
     ActualizarMenus();
     return ventana;
+}
+
+TFrmBuscaCampeonato *TFrmGestion::BuscadorCampeonatos() const
+{
+    for (QMdiSubWindow *w : mdi_->subWindowList())
+        if (auto *b = qobject_cast<TFrmBuscaCampeonato *>(w->widget()))
+            return b;
+    return nullptr;
+}
+
+TFrmBuscaCampeonato *TFrmGestion::AbrirBuscadorCampeonatos()
+{
+    if (!datos_ || !datos_->Abierta())
+        return nullptr;
+    if (TFrmBuscaCampeonato *b = BuscadorCampeonatos()) {
+        for (QMdiSubWindow *w : mdi_->subWindowList())
+            if (w->widget() == b)
+                mdi_->setActiveSubWindow(w);
+        b->Buscar();
+        return b;
+    }
+    auto *buscador = new TFrmBuscaCampeonato(*datos_);
+    buscador->setAttribute(Qt::WA_DeleteOnClose);
+    buscador->AbrirCampeonato = [this](int id) { AbrirCampeonato(id); };
+    QMdiSubWindow *sub = mdi_->addSubWindow(buscador);
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    buscador->Buscar();
+    return buscador;
 }
 
 void TFrmGestion::MostrarPuntuaciones()

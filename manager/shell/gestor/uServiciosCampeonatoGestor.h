@@ -14,6 +14,9 @@ public:
 
     void AbrirVentanaPrueba(const TPrueba &prueba, bool ocultarPaginas) override;
     void CerrarVentanaPrueba(int pruebaId) override;
+    void RefrescarBuscador() override;
+    bool PuedeElegirCampeonato() const override { return true; }
+    int ElegirCampeonato(QWidget *padre) override;
     TEnvioWebCampeonato &EnvioWeb() override;
     void AbrirCarpeta(const QString &carpeta) override;
 

@@ -1,0 +1,148 @@
+#include "uFrmBuscaCampeonato.h"
+
+#include "CampeonatoTestSupport.h"
+#include "ModalAnswer.h"
+#include "ScriptedPrompt.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using manager::TFrmBuscaCampeonato;
+using platform::Button;
+
+namespace {
+
+class BuscaCampeonato : public testsupport::ModeloCampeonato {
+protected:
+    void SetUp() override
+    {
+        ModeloCampeonato::SetUp();
+        gt = Clase(QStringLiteral("GT"));
+        f1 = Clase(QStringLiteral("F1"));
+        ids[0] = Nuevo(gt, QStringLiteral("Liga de Invierno"), 20, {});
+        ids[1] = Nuevo(f1, QStringLiteral("O'Brien Cup"), 5, QStringLiteral("clRed"));
+        ids[2] = Nuevo(gt, QStringLiteral("Copa Él"), 12, QStringLiteral("no es un color"));
+    }
+    int Nuevo(int clase, const QString &nombre, int dia, const QString &color)
+    {
+        manager::TCampeonato c;
+        c.clase_id = clase;
+        c.nombre = nombre;
+        Grabar(c);
+        platform::SqlExec(db(), QStringLiteral("UPDATE CAMPEONATO SET color=:c WHERE campeonato_id=:i"),
+                          {{QStringLiteral(":c"), color.isNull() ? QVariant() : QVariant(color)},
+                           {QStringLiteral(":i"), c.campeonato_id}});
+        Carrera(c, QStringLiteral("R1"), dia);
+        Carrera(c, QStringLiteral("R2"), dia + 3);
+        return c.campeonato_id;
+    }
+    static QStringList Columna(const TFrmBuscaCampeonato &b, int c)
+    {
+        QStringList t;
+        for (int i = 0; i < b.LVCampeonato->topLevelItemCount(); ++i)
+            t << b.LVCampeonato->topLevelItem(i)->text(c);
+        return t;
+    }
+    int gt = 0, f1 = 0;
+    int ids[3] = {};
+};
+
+TEST_F(BuscaCampeonato, TheClassAndNameNarrowTheList)
+{
+    TFrmBuscaCampeonato b(*datos);
+    struct Caso {
+        QString nombre;
+        int clase;  // 0: the empty first item
+        QStringList esperados;
+    } casos[] = {
+        {{}, 0, {QStringLiteral("Copa Él"), QStringLiteral("O'Brien Cup"), QStringLiteral("Liga de Invierno")}},
+        {{}, gt, {QStringLiteral("Copa Él"), QStringLiteral("Liga de Invierno")}},
+        {QStringLiteral("o'b"), 0, {QStringLiteral("O'Brien Cup")}},
+        {QStringLiteral("el"), 0, {QStringLiteral("Copa Él")}},
+        {QStringLiteral("liga"), f1, {}},
+    };
+    for (const Caso &c : casos) {
+        b.ENombre->setText(c.nombre);
+        b.CBClase->setCurrentIndex(c.clase == 0 ? 0 : b.CBClase->findData(c.clase));
+        b.Buscar();
+        EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColNombre), c.esperados) << c.nombre.toStdString() << " " << c.clase;
+    }
+    // The first race's date; the class name in the first column.
+    b.ENombre->setText(QStringLiteral("Liga"));
+    b.CBClase->setCurrentIndex(0);
+    b.Buscar();
+    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha), QStringList{QStringLiteral("2024-01-20")});
+    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColClase), QStringList{QStringLiteral("GT")});
+}
+
+TEST_F(BuscaCampeonato, ClickingDateTwiceSortsAscendingThenDescending)
+{
+    TFrmBuscaCampeonato b(*datos);
+    b.Buscar();
+    b.Ordenar(TFrmBuscaCampeonato::ColClase);
+    b.Ordenar(TFrmBuscaCampeonato::ColFecha);
+    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha),
+              (QStringList{QStringLiteral("2024-01-05"), QStringLiteral("2024-01-12"), QStringLiteral("2024-01-20")}));
+    b.Ordenar(TFrmBuscaCampeonato::ColFecha);
+    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha),
+              (QStringList{QStringLiteral("2024-01-20"), QStringLiteral("2024-01-12"), QStringLiteral("2024-01-05")}));
+}
+
+TEST_F(BuscaCampeonato, RowsTakeTheirColourOrTheAlternatingBackground)
+{
+    TFrmBuscaCampeonato b(*datos);
+    b.Buscar();
+    const QStringList nombres = Columna(b, TFrmBuscaCampeonato::ColNombre);
+    QTreeWidgetItem *roja = b.LVCampeonato->topLevelItem(int(nombres.indexOf(QStringLiteral("O'Brien Cup"))));
+    EXPECT_EQ(roja->background(1).color(), QColor(Qt::red));
+    EXPECT_EQ(roja->foreground(1).color(), QColor(Qt::white));
+    // Without a colour, or with a text that is none, the rows take the background of their place.
+    const QColor primera = b.LVCampeonato->topLevelItem(0)->background(0).color();
+    const QColor tercera = b.LVCampeonato->topLevelItem(2)->background(0).color();
+    EXPECT_NE(primera, QColor(Qt::red));
+    EXPECT_EQ(primera, tercera);
+    b.Ordenar(TFrmBuscaCampeonato::ColClase);
+    b.Ordenar(TFrmBuscaCampeonato::ColNombre);
+    // Copa, Liga, O'Brien: the two rows without colour now lie next to each other and differ.
+    EXPECT_NE(b.LVCampeonato->topLevelItem(0)->background(0).color(), b.LVCampeonato->topLevelItem(1)->background(0).color());
+}
+
+TEST_F(BuscaCampeonato, DeleteAsksTwiceThenTheChampionshipLeavesTheList)
+{
+    TFrmBuscaCampeonato b(*datos);
+    b.Buscar();
+    b.LVCampeonato->setCurrentItem(b.LVCampeonato->topLevelItem(0));
+    ASSERT_EQ(b.Seleccionado(), ids[2]);
+    EXPECT_TRUE(b.BtnEliminar->isEnabled());
+    {
+        testsupport::ScriptedPrompt prompt{Button::Yes, Button::No};
+        EXPECT_FALSE(b.Eliminar());
+        EXPECT_EQ(prompt.shown.size(), 2);
+        EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Copa Él: ")));
+    }
+    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColNombre).size(), 3);
+    testsupport::ScriptedPrompt prompt{Button::Yes, Button::Yes};
+    EXPECT_TRUE(b.Eliminar());
+    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColNombre),
+              (QStringList{QStringLiteral("O'Brien Cup"), QStringLiteral("Liga de Invierno")}));
+    EXPECT_EQ(platform::SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE campeonato_id=:c"),
+                                   {{QStringLiteral(":c"), ids[2]}}),
+              0);
+}
+
+TEST_F(BuscaCampeonato, ThePickerGivesTheChosenChampionshipOrNone)
+{
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([](QDialog &d) {
+        auto *lista = d.findChild<QTreeWidget *>(QStringLiteral("LVCampeonato"));
+        lista->setCurrentItem(lista->topLevelItem(1));
+        d.accept();
+    });
+    EXPECT_EQ(TFrmBuscaCampeonato::Elegir(*datos, nullptr), ids[1]);
+    dialogos.Then([](QDialog &d) { d.reject(); });
+    EXPECT_EQ(TFrmBuscaCampeonato::Elegir(*datos, nullptr), 0);
+}
+
+}  // namespace
