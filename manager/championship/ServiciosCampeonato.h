@@ -3,6 +3,8 @@
 // What the championship window asks of the rest of the manager: the race windows, the finder, the results web
 // account and the shell's folder opener. This one reaches nothing; the main window gives the real ones.
 
+#include "ListadoPilotos.h"
+
 #include <QList>
 #include <QString>
 
@@ -52,6 +54,13 @@ public:
     virtual TEnvioWebCampeonato &EnvioWeb() { return ninguno_; }
     // Opens a folder in the desktop's file manager.
     virtual void AbrirCarpeta(const QString & /*carpeta*/) {}
+    // What the printed lists need: the program's title, the logo, where jobs go.
+    virtual TEntornoListados EntornoListados(QWidget *padre)
+    {
+        TEntornoListados e;
+        e.Padre = padre;
+        return e;
+    }
 
 private:
     TEnvioWebCampeonato ninguno_;

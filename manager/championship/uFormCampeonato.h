@@ -93,6 +93,8 @@ public:
     void CalcularClasificacion();
     void MejoresResultados();
     void BtnImprimirClick();
+    // A list of the window printed as the manager's list report; false when nothing was printed.
+    bool ImprimirLista(const QTreeWidget &lista, const QString &textoDerecha, const QString &cabecera2);
     void BtnImprimirResultadosClick();
     void BtnCopiarClasificacionClick();
     void BtnCopiarResultadosClick();

@@ -3,9 +3,9 @@
 
 #include "uFormCampeonato.h"
 
-#include "ImpresionLista.h"
 #include "ServiciosCampeonato.h"
 #include "WebCampeonato.h"
+#include "uPrintLV.h"
 
 #include "CursorEspera.h"
 #include "ManagerGlobal.h"
@@ -46,33 +46,6 @@ QPushButton *Boton(QWidget *padre, const char *nombre, const char *texto)
     auto *b = new QPushButton(Translate(texto), padre);
     b->setObjectName(QString::fromLatin1(nombre));
     return b;
-}
-
-// The list view as a printable table.
-TListaImprimible Imprimible(const QTreeWidget *lista, const std::vector<TColumnaLista> &columnas)
-{
-    TListaImprimible t;
-    t.columnas = columnas;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = lista->topLevelItem(i);
-        QStringList textos;
-        std::vector<bool> rojas;
-        for (int c = 0; c < lista->columnCount(); ++c) {
-            textos << item->text(c);
-            rojas.push_back(item->foreground(c).color() == Qt::red);
-        }
-        t.filas.push_back(textos);
-        t.rojas.push_back(rojas);
-    }
-    return t;
-}
-
-void Previsualizar(const TListaImprimible &lista, QWidget *padre)
-{
-    platform::TMWPrintObject motor;
-    ImprimirLista(motor, lista);
-    QPrinter impresora(QPrinter::HighResolution);
-    motor.Preview(impresora, padre);
 }
 
 }  // namespace
@@ -198,26 +171,25 @@ void TFrmCampeonato::MejoresResultados()
     }
 }
 
+bool TFrmCampeonato::ImprimirLista(const QTreeWidget &lista, const QString &textoDerecha, const QString &cabecera2)
+{
+    return ImprimirListView(campeonato_->NombreCompleto(), 1, true, nullptr, nullptr, 0, VistaDeLista(lista), {}, {}, {},
+                            textoDerecha, cabecera2, {}, Servicios().EntornoListados(this));
+}
+
 void TFrmCampeonato::BtnImprimirClick()
 {
     if (!campeonato_)
         return;
-    TListaImprimible lista = Imprimible(LVClasificacion, clasificacion_->Columnas());
-    lista.titulo = campeonato_->NombreCompleto();
-    lista.textoDerecha = Translate("Clasificación");
-    lista.linea2 = Translate("CLASIFICACION");
-    Previsualizar(lista, this);
+    ImprimirLista(*LVClasificacion, Translate("Clasificación"), Translate("CLASIFICACION"));
 }
 
 void TFrmCampeonato::BtnImprimirResultadosClick()
 {
     if (!campeonato_)
         return;
-    TListaImprimible lista = Imprimible(LVResultados, ColumnasMejoresResultados());
-    lista.titulo = campeonato_->NombreCompleto();
-    lista.textoDerecha = rMejorMangas->isChecked() ? Translate("Mejor Manga") : Translate("Mejor Final");
-    lista.linea2 = Translate("RESULTADOS");
-    Previsualizar(lista, this);
+    ImprimirLista(*LVResultados, rMejorMangas->isChecked() ? Translate("Mejor Manga") : Translate("Mejor Final"),
+                  Translate("RESULTADOS"));
 }
 
 void TFrmCampeonato::BtnCopiarClasificacionClick()

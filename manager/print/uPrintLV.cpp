@@ -40,10 +40,15 @@ TVistaLista VistaDeLista(const QTreeWidget &lista)
         v.Columnas.push_back({cabecera->text(c), lista.isColumnHidden(c) ? 0 : lista.columnWidth(c),
                               Horizontal(Qt::Alignment(cabecera->textAlignment(c)))});
     for (int i = 0; i < lista.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lista.topLevelItem(i);
         QStringList fila;
-        for (int c = 0; c < lista.columnCount(); ++c)
-            fila << lista.topLevelItem(i)->text(c);
+        std::vector<bool> rojas;
+        for (int c = 0; c < lista.columnCount(); ++c) {
+            fila << item->text(c);
+            rojas.push_back(item->foreground(c).color() == Qt::red);
+        }
         v.Filas.push_back(fila);
+        v.Rojas.push_back(std::move(rojas));
     }
     return v;
 }
@@ -262,6 +267,7 @@ bool TPrintLV::Imprimir()
             for (int n = 1; n <= ultima; ++n) {
                 const int c = impresas_[std::size_t(n - 1)];
                 const QString texto = filas[i].value(c);
+                m.SetFontColor(ListaVista->Roja(i, c) ? QColor(Qt::red) : QColor(Qt::black));
                 if (c == 0) {
                     EscribirCelda(1, n, texto);
                     continue;

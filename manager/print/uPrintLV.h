@@ -26,6 +26,11 @@ struct TColumnaVista {
 struct TVistaLista {
     std::vector<TColumnaVista> Columnas;
     std::vector<QStringList> Filas;
+    std::vector<std::vector<bool>> Rojas;  // cells the list shows in red, per row and column; missing: black
+    bool Roja(std::size_t fila, int columna) const
+    {
+        return fila < Rojas.size() && columna >= 0 && std::size_t(columna) < Rojas[fila].size() && Rojas[fila][std::size_t(columna)];
+    }
 };
 // The visible columns and the rows of a tree widget shown as a list.
 TVistaLista VistaDeLista(const QTreeWidget &lista);

@@ -49,6 +49,11 @@ void TServiciosCampeonatoGestor::AbrirCarpeta(const QString &carpeta)
         gestion_.AbrirEnSistema(carpeta);
 }
 
+TEntornoListados TServiciosCampeonatoGestor::EntornoListados(QWidget *padre)
+{
+    return manager::EntornoListados(gestion_, salida_, padre);
+}
+
 void TFrmGestion::AsignarEnvioWeb(std::unique_ptr<TEnvioWebCampeonato> envio)
 {
     envioWeb_ = envio ? std::move(envio) : std::make_unique<TEnvioWebCampeonato>();

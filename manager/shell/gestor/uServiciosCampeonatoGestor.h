@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServiciosCampeonato.h"
+#include "uImpresionGestor.h"
 
 namespace manager {
 
@@ -10,7 +11,7 @@ class TFrmGestion;
 // results-service account window it was given.
 class TServiciosCampeonatoGestor : public TServiciosCampeonato {
 public:
-    explicit TServiciosCampeonatoGestor(TFrmGestion &gestion) : gestion_(gestion) {}
+    explicit TServiciosCampeonatoGestor(TFrmGestion &gestion) : gestion_(gestion), salida_(gestion) {}
 
     void AbrirVentanaPrueba(const TPrueba &prueba, bool ocultarPaginas) override;
     void CerrarVentanaPrueba(int pruebaId) override;
@@ -19,9 +20,11 @@ public:
     int ElegirCampeonato(QWidget *padre) override;
     TEnvioWebCampeonato &EnvioWeb() override;
     void AbrirCarpeta(const QString &carpeta) override;
+    TEntornoListados EntornoListados(QWidget *padre) override;
 
 private:
     TFrmGestion &gestion_;
+    TSalidaGestor salida_;
 };
 
 }  // namespace manager

@@ -1,7 +1,6 @@
 #include "uFormCampeonato.h"
 
 #include "CampeonatoTestSupport.h"
-#include "ImpresionLista.h"
 #include "uFormClasificacionVueltaRapida.h"
 #include "ServiciosCampeonato.h"
 #include "TMWPrintObject.h"
@@ -9,8 +8,10 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QComboBox>
@@ -40,10 +41,40 @@ public:
     };
     void AbrirVentanaPrueba(const TPrueba &p, bool ocultar) override { abiertas << p.nombre + (ocultar ? "*" : ""); }
     TEnvioWebCampeonato &EnvioWeb() override { return envio; }
+    // Printed lists go to PDF files instead of the preview.
+    class Pdf : public TSalidaListados {
+    public:
+        bool Terminar(platform::TMWPrintObject &motor, QWidget *) override
+        {
+            if (carpeta.isEmpty())
+                return false;
+            ficheros << QDir(carpeta).filePath(QStringLiteral("lista%1.pdf").arg(ficheros.size()));
+            return motor.SaveAsPdf(ficheros.last());
+        }
+        QString carpeta;
+        QStringList ficheros;
+    };
+    TEntornoListados EntornoListados(QWidget *padre) override
+    {
+        TEntornoListados e;
+        e.Cabecera1 = QStringLiteral("Gestor de pruebas");
+        e.Salidas = &pdf;
+        e.Padre = padre;
+        return e;
+    }
 
     QStringList abiertas;
     Envio envio;
+    Pdf pdf;
 };
+
+QString Ejecutar(const QString &programa, const QStringList &argumentos)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 class ChampionshipWindow : public testsupport::ModeloCampeonato {
 protected:
@@ -68,6 +99,26 @@ protected:
         auto w = std::make_unique<TFrmCampeonato>(*datos, &servicios);
         EXPECT_TRUE(w->Abrir(id));
         return w;
+    }
+    // A championship of five races with one discard, three held: Ana 1st, 2nd and 3rd, Bea only in race 1.
+    struct Liga {
+        int id, ana, bea;
+    };
+    Liga LigaConDescarte()
+    {
+        const int id = Guardado(QStringLiteral("Liga"), 5);
+        TCampeonato c;
+        EXPECT_TRUE(c.Cargar(db(), id));
+        c.num_pruebas_descartar = 1;
+        Grabar(c);
+        const int ana = Piloto(QStringLiteral("Ana")), bea = Piloto(QStringLiteral("Bea"));
+        for (int i = 1; i <= 3; ++i) {
+            const int p = Carrera(c, QStringLiteral("Carrera %1").arg(i), i);
+            Puntos(Inscripcion(p, ana), datos->PuntosPosicion(tabla, i), i);
+            if (i == 1)
+                Puntos(Inscripcion(p, bea), 8, 2);
+        }
+        return {id, ana, bea};
     }
     static void Formato(TFrmCampeonato &w, const QString &nombre)
     {
@@ -289,19 +340,7 @@ TEST_F(ChampionshipWindow, WebSendsTheChampionshipAndItsRaces)
 
 TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
 {
-    const int id = Guardado(QStringLiteral("Liga"), 5);
-    TCampeonato c;
-    ASSERT_TRUE(c.Cargar(db(), id));
-    c.num_pruebas_descartar = 1;
-    Grabar(c);
-    const int ana = Piloto(QStringLiteral("Ana")), bea = Piloto(QStringLiteral("Bea"));
-    // Three of five held; Ana 1st, 2nd, 3rd; Bea only in race 1.
-    for (int i = 1; i <= 3; ++i) {
-        const int p = Carrera(c, QStringLiteral("Carrera %1").arg(i), i);
-        Puntos(Inscripcion(p, ana), datos->PuntosPosicion(tabla, i), i);
-        if (i == 1)
-            Puntos(Inscripcion(p, bea), 8, 2);
-    }
+    const auto [id, ana, bea] = LigaConDescarte();
     auto w = Ventana(id);
     w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
     ASSERT_EQ(w->LVClasificacion->topLevelItemCount(), 2);
@@ -331,50 +370,48 @@ TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
     EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"))));
 }
 
-TEST_F(ChampionshipWindow, PrintedListsTurnTheirPageToTheirWidth)
+// The standings and the best results print as the manager's landscape list report, with the championship's caption,
+// their headings and rows, and the discarded cells in red as the page shows them.
+TEST_F(ChampionshipWindow, PrintedStandingsAreTheListReportWithTheirRedCells)
 {
+    for (const char *programa : {"pdfinfo", "pdftotext", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(programa)).isEmpty())
+            GTEST_SKIP() << programa << " (poppler-utils) is not installed";
     testsupport::TempDir dir;
+    servicios.pdf.carpeta = dir.path();
+    auto w = Ventana(LigaConDescarte().id);
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    ASSERT_EQ(w->LVClasificacion->topLevelItemCount(), 2);
+    w->BtnImprimirClick();
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagMejorResultado);
+    w->BtnImprimirResultadosClick();
+    ASSERT_EQ(servicios.pdf.ficheros.size(), 2);
+
     const struct {
-        int columnas;
-        int filas;
-        QString pagina;
-        int paginas;
-    } casos[] = {
-        {6, 10, QStringLiteral("595 x 842 pts (A4)"), 1},
-        {24, 10, QStringLiteral("842 x 595 pts (A4)"), 1},
-        {6, 200, QStringLiteral("595 x 842 pts (A4)"), 0},  // 0: more than one
-        {6, 0, QStringLiteral("595 x 842 pts (A4)"), 1},
-    };
-    int n = 0;
-    for (const auto &caso : casos) {
-        TListaImprimible lista;
-        lista.titulo = QStringLiteral("[GT] Liga");
-        lista.textoDerecha = QStringLiteral("Clasificación");
-        lista.linea2 = QStringLiteral("CLASIFICACION");
-        for (int j = 0; j < caso.columnas; ++j)
-            lista.columnas.push_back({QStringLiteral("C%1").arg(j), 100, Qt::AlignLeft});
-        for (int i = 0; i < caso.filas; ++i) {
-            QStringList t;
-            for (int j = 0; j < caso.columnas; ++j)
-                t << QString::number(i * j);
-            lista.filas.push_back(t);
-            lista.rojas.push_back(std::vector<bool>(size_t(caso.columnas), i % 2 == 0));
-        }
-        platform::TMWPrintObject motor;
-        ImprimirLista(motor, lista);
-        const QString pdf = dir.file(QStringLiteral("l%1.pdf").arg(n++));
-        ASSERT_TRUE(motor.SaveAsPdf(pdf));
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {pdf});
-        info.waitForFinished(30000);
-        const QString salida = QString::fromUtf8(info.readAllStandardOutput());
-        EXPECT_TRUE(salida.contains(caso.pagina)) << caso.columnas << " " << salida.toStdString();
-        const int paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(salida).captured(1).toInt();
-        if (caso.paginas > 0) {
-            EXPECT_EQ(paginas, caso.paginas) << caso.filas;
-        } else {
-            EXPECT_GT(paginas, 1) << caso.filas;
-        }
+        QString cabecera;
+        bool rojo;
+    } casos[] = {{QStringLiteral("CLASIFICACION"), true}, {QStringLiteral("RESULTADOS"), false}};
+    for (int n = 0; n < 2; ++n) {
+        const QString pdf = servicios.pdf.ficheros[n];
+        EXPECT_TRUE(Ejecutar(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("842 x 595 pts (A4)"))) << "landscape";
+        const QString texto = Ejecutar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QStringList esperados{w->Campeonato()->NombreCompleto(), casos[n].cabecera};
+        const QTreeWidget *lista = n == 0 ? w->LVClasificacion : w->LVResultados;
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            esperados << lista->topLevelItem(i)->text(1);
+        for (const QString &esperado : esperados)
+            EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+        Ejecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, pdf});
+        const QImage pagina(pdf + QStringLiteral(".png"));
+        ASSERT_FALSE(pagina.isNull());
+        bool rojo = false;
+        for (int y = 0; y < pagina.height() && !rojo; ++y)
+            for (int x = 0; x < pagina.width() && !rojo; ++x) {
+                const QColor p = pagina.pixelColor(x, y);
+                rojo = p.red() > 200 && p.green() < 80 && p.blue() < 80;
+            }
+        EXPECT_EQ(rojo, casos[n].rojo) << casos[n].cabecera.toStdString();
     }
 }
 
