@@ -439,6 +439,7 @@ TFrmDiploma::TFrmDiploma(QWidget *parent, Opciones opciones) : QDialog(parent), 
     ImgView = new TVistaDiploma(escena_, this);
     raiz->addWidget(ImgView, 1);
     diploma_ = std::make_unique<TDiploma>(ImgView);
+    diploma_->Nuevo();  // the window opens on a blank page, as after "Nuevo", but unmodified
     PintarMuestra();
 
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { platform::ShowingErrors([this] { Nuevo(); }); });

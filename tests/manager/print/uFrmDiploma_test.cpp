@@ -64,6 +64,7 @@ TEST_F(DiplomaEditor, StartsEmptyAndMakesItsFolder)
     EXPECT_FALSE(ventana->Diploma().Modificado);
     EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Editor de diplomas Kolvar - Nuevo"));
     EXPECT_EQ(ventana->CBFonts->currentText(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(ventana->Diploma().Layout().fondo.size(), QSize(640, 480)) << "it opens on a blank page";
     ventana->Nuevo();
     EXPECT_TRUE(ventana->Diploma().Modificado) << "a new layout is unsaved";
     EXPECT_EQ(ventana->Diploma().Layout().fondo.size(), QSize(640, 480));
