@@ -109,6 +109,7 @@ void ResultadosPrueba::EliminarDeFinal(TManga &final, const QList<TInscripcion *
     if (prueba_->cerrada || final.tipo_carrera != 1)
         return;
     const int grupo = GrupoFinalDeManga(final);
+    const int filtroGrupo = prueba_->finales_reagrupadas ? grupo : -1;
     const int numero = final.numero;
     const QString nombreFinal = final.Nombre();
     bool cambio = false;
@@ -118,7 +119,7 @@ void ResultadosPrueba::EliminarDeFinal(TManga &final, const QList<TInscripcion *
         if (datos_.NumFinalesInscripcion(*e) > 1) {
             if (platform::Prompt(platform::PromptKind::Question, FormatW(Translate("¿Desea eliminar a %s de %s?"), {e->NombreConApodo(), nombreFinal}),
                                  {platform::Button::Yes, platform::Button::No}) == platform::Button::Yes) {
-                e->QuitarDeFinal(datos_.DB(), numero);
+                e->QuitarDeFinal(datos_.DB(), numero, filtroGrupo);
                 cambio = true;
             }
         } else {
@@ -135,6 +136,7 @@ void ResultadosPrueba::PasarAFinal(TManga &origen, TManga &destino, const QList<
     if (prueba_->cerrada || origen.tipo_carrera != 1 || destino.tipo_carrera != 1 || &origen == &destino)
         return;
     const int grupo = GrupoFinalDeManga(destino);
+    const int filtroGrupo = prueba_->finales_reagrupadas ? grupo : -1;
     const int numero = destino.numero;
     const int numeroOrigen = origen.numero;
     destino.grupo_final = grupo;
@@ -152,7 +154,7 @@ void ResultadosPrueba::PasarAFinal(TManga &origen, TManga &destino, const QList<
         }
         // Leaving the source only once the driver is in the target: nobody drops out of every final.
         if (quitar && origen.Contiene(e)) {
-            e->QuitarDeFinal(datos_.DB(), numeroOrigen);
+            e->QuitarDeFinal(datos_.DB(), numeroOrigen, prueba_->finales_reagrupadas ? GrupoFinalDeManga(origen) : -1);
             if (e->final != numero) {
                 e->final = numero;
                 e->Actualizar(datos_.DB());
@@ -162,7 +164,7 @@ void ResultadosPrueba::PasarAFinal(TManga &origen, TManga &destino, const QList<
     }
     if (!cambio)
         return;
-    datos_.NumerarDorsalesFinal(destino.Inscripciones, prueba_->prueba_id, numero);
+    datos_.NumerarDorsalesFinal(destino.Inscripciones, prueba_->prueba_id, numero, filtroGrupo);
     t.Commit();
     VolverAFinal(grupo, numero);
 }

@@ -238,7 +238,9 @@ public:
     void NumerarDorsalesManga(TListaInscripciones &lista, int pruebaId, int manga, int etapa);
     // The other entries of the heat make room for the moved one, whose new slot of the stage is already set.
     void MoverSlot(TListaInscripciones &lista, int etapa, int manga, int slotAnterior, TInscripcion *movida);
-    void NumerarDorsalesFinal(TListaInscripciones &lista, int pruebaId, int numFinal);
+    // Grid places 1..n of a final by qualifying place: of every group's final of that number when `grupo` is
+    // negative (plain finals), else of that group's final only (regrouped finals).
+    void NumerarDorsalesFinal(TListaInscripciones &lista, int pruebaId, int numFinal, int grupo);
 
     // Result rows of a run.
     platform::SqlQuery SQLResultadosSerie(int tipoCarrera, int pruebaId, int serie, int manga);

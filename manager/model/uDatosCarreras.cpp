@@ -108,21 +108,26 @@ void TDatos::MoverSlot(TListaInscripciones &lista, int etapa, int manga, int ant
     t.Commit();
 }
 
-void TDatos::NumerarDorsalesFinal(TListaInscripciones &lista, int pruebaId, int numFinal)
+void TDatos::NumerarDorsalesFinal(TListaInscripciones &lista, int pruebaId, int numFinal, int grupo)
 {
     SqlTransaction t(DB());
+    platform::SqlBindings filtro{{QStringLiteral(":f"), numFinal}};
+    if (grupo >= 0)
+        filtro.append({QStringLiteral(":g"), grupo});
+    const QString delGrupo = grupo < 0 ? QString() : QStringLiteral(" AND serie=:g");
     SqlQuery q(DB(), QStringLiteral("SELECT i.inscripcion_id FROM INSCRIPCION_PRUEBA i, INSCRIPCION_FINAL f WHERE "
-                                    "i.inscripcion_id=f.inscripcion_id AND i.prueba_id=:p AND f.final=:f ORDER BY "
-                                    "i.posicion_para_final, i.inscripcion_id"));
-    q.Bind({{kPr, pruebaId}, {QStringLiteral(":f"), numFinal}}).Exec();
+                                    "i.inscripcion_id=f.inscripcion_id AND i.prueba_id=:p AND f.final=:f%1 ORDER BY "
+                                    "i.posicion_para_final, i.inscripcion_id")
+                         .arg(grupo < 0 ? QString() : QStringLiteral(" AND f.serie=:g")));
+    q.Bind(filtro).Bind(kPr, pruebaId).Exec();
     QList<int> ids;
     while (q.Next())
         ids << q.Value(0).toInt();
-    SqlQuery u(DB(), QStringLiteral("UPDATE INSCRIPCION_FINAL SET dorsal=:d WHERE inscripcion_id=:i AND final=:f"));
+    SqlQuery u(DB(), QStringLiteral("UPDATE INSCRIPCION_FINAL SET dorsal=:d WHERE inscripcion_id=:i AND final=:f") + delGrupo);
     for (int n = 0; n < ids.size(); ++n) {
         if (TInscripcion *e = lista.Buscar(ids[n]))
             e->dorsal_final = n + 1;
-        u.Bind({{QStringLiteral(":d"), n + 1}, {QStringLiteral(":i"), ids[n]}, {QStringLiteral(":f"), numFinal}}).Exec();
+        u.Bind(filtro).Bind({{QStringLiteral(":d"), n + 1}, {QStringLiteral(":i"), ids[n]}}).Exec();
     }
     t.Commit();
 }

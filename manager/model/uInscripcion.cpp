@@ -303,12 +303,22 @@ void TInscripcion::InsertarFinal(const QSqlDatabase &db, int numFinal, int serie
                        {QStringLiteral(":s"), serie}});
 }
 
-void TInscripcion::QuitarDeFinal(const QSqlDatabase &db, int numFinal)
+void TInscripcion::QuitarDeFinal(const QSqlDatabase &db, int numFinal, int grupo)
 {
     platform::SqlTransaction t(db);
     const platform::SqlBindings b{{kInscripcion, inscripcion_id}, {QStringLiteral(":f"), numFinal}};
-    platform::SqlExec(db, QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id=:i AND tipo_carrera=1 AND grupo=:f"), b);
-    platform::SqlExec(db, QStringLiteral("DELETE FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i AND final=:f"), b);
+    if (grupo < 0) {
+        platform::SqlExec(db, QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id=:i AND tipo_carrera=1 AND grupo=:f"), b);
+        platform::SqlExec(db, QStringLiteral("DELETE FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i AND final=:f"), b);
+    } else {
+        // A group of regrouped finals keeps its rows under its number and races its finals as run group + 1.
+        platform::SqlExec(db,
+                          QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id=:i AND tipo_carrera=1 AND grupo=:f AND "
+                                         "numero_carrera=:n"),
+                          b + platform::SqlBindings{{QStringLiteral(":n"), grupo + 1}});
+        platform::SqlExec(db, QStringLiteral("DELETE FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i AND final=:f AND serie=:g"),
+                          b + platform::SqlBindings{{QStringLiteral(":g"), grupo}});
+    }
     if (numFinal == final) {
         final = int(platform::SqlInteger(db, QStringLiteral("SELECT MIN(final) FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i"),
                                          {b[0]}));

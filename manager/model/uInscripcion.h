@@ -80,7 +80,9 @@ public:
     void GrabarMangas(const QSqlDatabase &db);
     void GrabarGrupo(const QSqlDatabase &db);
     void InsertarFinal(const QSqlDatabase &db, int numFinal, int serie, int dorsalFinal);
-    void QuitarDeFinal(const QSqlDatabase &db, int numFinal);
+    // Out of a final with its results: of every group's final of that number when `grupo` is negative (plain
+    // finals), else of that group's final only (regrouped finals).
+    void QuitarDeFinal(const QSqlDatabase &db, int numFinal, int grupo);
     void Eliminar(const QSqlDatabase &db);
 
 private:

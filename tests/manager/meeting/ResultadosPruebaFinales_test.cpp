@@ -385,6 +385,76 @@ TEST_F(FinalesTest, AddingMovingAndRemovingDriversOfFinals)
     EXPECT_FALSE(finalB()->Contiene(a1));
 }
 
+TEST_F(FinalesTest, AddingAndRemovingInAGroupOfRegroupedFinalsLeavesTheOtherGroupAlone)
+{
+    const int p = Clasificados(10, [](manager::TPrueba &x) {
+        x.finales_reagrupadas = true;
+        x.series_final = 2;
+    });
+    auto r = Abrir(p);
+    ASSERT_TRUE(r->PrepararFinales(TAjustesFinales{5, 3, 8, 0}));
+    for (int i = 0; i < 5; ++i) {
+        Resultado(entradas[i]->inscripcion_id, 1, 1, 1, i + 1, 50 - i);
+        Resultado(entradas[5 + i]->inscripcion_id, 1, 2, 1, i + 1, 40 - i);
+    }
+    r->Seleccionar(r->NodoGrupoFinal(0));
+    r->ReagruparFinales(0, TAjustesFinales{5, 3, 8, 0});
+    ASSERT_EQ(Tamanos(r->FinalesGrupo[1]), (std::vector<int>{5, 5}));
+    auto finalDe = [&](int grupo, int numero) -> manager::TManga & {
+        for (auto &m : r->FinalesGrupo[size_t(grupo)])
+            if (m->numero == numero)
+                return *m;
+        throw std::runtime_error("no such final");
+    };
+    // A driver of final B in both groups, with a result in each.
+    manager::TInscripcion *z = finalDe(1, 2).Inscripciones.first();
+    ASSERT_TRUE(finalDe(0, 2).Contiene(z));
+    Resultado(z->inscripcion_id, 1, 2, 2, 1, 45);
+    const auto filas = [&](const QString &sql) {
+        return Valor(QStringLiteral("SELECT GROUP_CONCAT(fila, ' ') FROM (%1)").arg(sql)).toString();
+    };
+    const QString grupo0 = QStringLiteral("SELECT inscripcion_id || ':' || final || ':' || dorsal AS fila FROM INSCRIPCION_FINAL "
+                                          "WHERE serie=0 ORDER BY inscripcion_id, final");
+    const QString resultados0 = QStringLiteral("SELECT inscripcion_id || ':' || grupo || ':' || posicion AS fila FROM RESULTADO_CARRERA "
+                                               "WHERE tipo_carrera=1 AND numero_carrera=1 ORDER BY inscripcion_id, grupo");
+    const QString antesFilas = filas(grupo0), antesResultados = filas(resultados0);
+    ASSERT_FALSE(antesFilas.isEmpty());
+    ASSERT_FALSE(antesResultados.isEmpty());
+    const auto enGrupo = [&](const manager::TInscripcion *e, int grupo, int numero) {
+        return Valor(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i AND serie=:g AND final=:f"),
+                     {{QStringLiteral(":i"), e->inscripcion_id}, {QStringLiteral(":g"), grupo}, {QStringLiteral(":f"), numero}})
+            .toInt();
+    };
+
+    // Added to final A of group 2: that final's grid is 1..6, group 1's final A keeps its own.
+    {
+        ScriptedPrompt avisos({Button::Yes});
+        r->PasarAFinal(finalDe(1, 2), finalDe(1, 1), {z}, false);
+    }
+    EXPECT_EQ(enGrupo(z, 1, 1), 1);
+    EXPECT_EQ(filas(QStringLiteral("SELECT dorsal AS fila FROM INSCRIPCION_FINAL WHERE serie=1 AND final=1 ORDER BY dorsal")),
+              QStringLiteral("1 2 3 4 5 6"));
+    EXPECT_EQ(filas(grupo0), antesFilas);
+
+    // Removed from final B of group 2: gone there with that run's result, still in group 1's final B with its result.
+    {
+        ScriptedPrompt avisos({Button::Yes});
+        r->EliminarDeFinal(finalDe(1, 2), {z});
+        ASSERT_EQ(avisos.shown.size(), 1);
+    }
+    EXPECT_EQ(enGrupo(z, 1, 2), 0);
+    EXPECT_EQ(enGrupo(z, 1, 1), 1);
+    EXPECT_EQ(enGrupo(z, 0, 2), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE inscripcion_id=:i AND numero_carrera=2"),
+                    {{QStringLiteral(":i"), z->inscripcion_id}})
+                  .toInt(),
+              0);
+    EXPECT_EQ(filas(grupo0), antesFilas);
+    EXPECT_EQ(filas(resultados0), antesResultados);
+    EXPECT_TRUE(finalDe(0, 2).Contiene(z));
+    EXPECT_FALSE(finalDe(1, 2).Contiene(z));
+}
+
 TEST_F(FinalesTest, ValidationFollowsTheSelectedNode)
 {
     const int p = Clasificados(10);
