@@ -117,6 +117,7 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
                             platform::Translate("Evento")});
     Lista->header()->setSectionsClickable(true);
     Lista->header()->setSortIndicatorShown(true);
+    Lista->header()->setSortIndicator(columnaOrden_, orden_);
     Lista->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Lista, 1);
 
@@ -173,7 +174,6 @@ void TFrmBuscaCarreras::Buscar()
         platform::SqlQuery q(datos_.DB(), sql);
         q.Bind(parametros).Exec();
         Lista->setUpdatesEnabled(false);
-        Lista->setSortingEnabled(false);
         Lista->clear();
         while (q.Next()) {
             const QString fecha = q.Value(1).isNull() ? QString() : platform::DayCountText(q.Value(1).toDouble()).left(16);
@@ -182,6 +182,8 @@ void TFrmBuscaCarreras::Buscar()
             fila->setData(0, kRolCampeonato, q.Value(6));
         }
         ColorearFilasAlternas(Lista);
+        for (int c = 0; c < Lista->columnCount() - 1; ++c)
+            Lista->resizeColumnToContents(c);
         Lista->setUpdatesEnabled(true);
     });
 }

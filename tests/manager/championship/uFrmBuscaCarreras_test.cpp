@@ -1,6 +1,7 @@
 #include "uFrmBuscaCarreras.h"
 
 #include "CampeonatoTestSupport.h"
+#include "ClicCabecera.h"
 #include "ScriptedPrompt.h"
 
 #include <QComboBox>
@@ -124,17 +125,20 @@ TEST_F(BuscaCarreras, ARowShowsTheRaceWithItsChampionshipAndEvent)
 TEST_F(BuscaCarreras, ClickingDateTwiceSortsAscendingThenDescending)
 {
     auto b = Buscador();
+    b->show();
+    // A search leaves the headings clickable.
+    b->Buscar();
     const QStringList descendente{QStringLiteral("2024-01-20 23:30"), QStringLiteral("2024-01-12 10:00"),
                                   QStringLiteral("2024-01-05 10:00")};
     EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColFecha), descendente);
-    b->Ordenar(TFrmBuscaCarreras::ColFecha);
+    testsupport::ClicCabecera(b->Lista, TFrmBuscaCarreras::ColFecha);
     QStringList ascendente = descendente;
     std::reverse(ascendente.begin(), ascendente.end());
     EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColFecha), ascendente);
-    b->Ordenar(TFrmBuscaCarreras::ColFecha);
+    testsupport::ClicCabecera(b->Lista, TFrmBuscaCarreras::ColFecha);
     EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColFecha), descendente);
     // Another column starts ascending.
-    b->Ordenar(TFrmBuscaCarreras::ColPrueba);
+    testsupport::ClicCabecera(b->Lista, TFrmBuscaCarreras::ColPrueba);
     EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColPrueba),
               (QStringList{QStringLiteral("Copa Él"), QStringLiteral("Invierno"), QStringLiteral("O'Brien")}));
 }
