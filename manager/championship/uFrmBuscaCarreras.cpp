@@ -181,6 +181,8 @@ void TFrmBuscaCarreras::Buscar()
                                                  q.Value(3).toString(), q.Value(4).toString(), q.Value(5).toString()});
             fila->setData(0, kRolCampeonato, q.Value(6));
         }
+        // The order the user chose holds across searches.
+        Lista->sortItems(columnaOrden_, orden_);
         ColorearFilasAlternas(Lista);
         for (int c = 0; c < Lista->columnCount() - 1; ++c)
             Lista->resizeColumnToContents(c);

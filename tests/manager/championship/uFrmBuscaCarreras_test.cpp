@@ -139,8 +139,11 @@ TEST_F(BuscaCarreras, ClickingDateTwiceSortsAscendingThenDescending)
     EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColFecha), descendente);
     // Another column starts ascending.
     testsupport::ClicCabecera(b->Lista, TFrmBuscaCarreras::ColPrueba);
-    EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColPrueba),
-              (QStringList{QStringLiteral("Copa Él"), QStringLiteral("Invierno"), QStringLiteral("O'Brien")}));
+    const QStringList porNombre{QStringLiteral("Copa Él"), QStringLiteral("Invierno"), QStringLiteral("O'Brien")};
+    EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColPrueba), porNombre);
+    // A new search keeps the chosen order.
+    b->Buscar();
+    EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColPrueba), porNombre);
 }
 
 TEST_F(BuscaCarreras, DraggedRacesGiveOneIdALine)
