@@ -152,7 +152,7 @@ void TFrmBuscaCarreras::Buscar()
     platform::ShowingErrors([this] {
         QString sql = QStringLiteral(
             "SELECT p.prueba_id, p.fecha, l.nombre, p.nombre, c.nombre, x.evento, c.campeonato_id FROM PRUEBA p "
-            "INNER JOIN CLASE l ON p.clase_id=l.clase_id LEFT OUTER JOIN CAMPEONATO c ON "
+            "LEFT OUTER JOIN CLASE l ON p.clase_id=l.clase_id LEFT OUTER JOIN CAMPEONATO c ON "
             "p.campeonato_id=c.campeonato_id LEFT OUTER JOIN (SELECT ep.prueba_id, min(e.nombre) AS evento FROM EVENTO e "
             "INNER JOIN EVENTO_PRUEBA ep ON e.evento_id=ep.evento_id GROUP BY ep.prueba_id) x ON x.prueba_id=p.prueba_id "
             "WHERE p.fecha>=:desde AND p.fecha<:hasta");
