@@ -166,7 +166,6 @@ void TFrmBuscaCampeonato::Buscar()
         platform::SqlQuery q(datos_.DB(), sql);
         q.Bind(parametros).Exec();
         LVCampeonato->setUpdatesEnabled(false);
-        LVCampeonato->setSortingEnabled(false);
         LVCampeonato->clear();
         while (q.Next()) {
             auto *fila = new FilaCampeonato(LVCampeonato, {q.Value(1).toString(), q.Value(2).toString(), q.Value(3).toString()});

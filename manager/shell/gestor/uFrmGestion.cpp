@@ -46,7 +46,7 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 
 // Menu items whose windows come with later work: they exist, disabled.
 const QStringList kMenusPendientes = {
-    QStringLiteral("Nuevoevento1"), QStringLiteral("Buscarcarrera1"), QStringLiteral("Importar1"),
+    QStringLiteral("Nuevoevento1"), QStringLiteral("Importar1"),
     QStringLiteral("d1"), QStringLiteral("Diplomas1")};
 
 }  // namespace
@@ -230,7 +230,8 @@ void TFrmGestion::CrearMenus()
             [this] { AbrirCampeonato(0); });
     connect(NuevaAccion(archivo, QStringLiteral("Abrir2"), "&Abrir Campeonato"), &QAction::triggered, this,
             &TFrmGestion::AbrirBuscadorCampeonatos);
-    NuevaAccion(archivo, QStringLiteral("Buscarcarrera1"), "Buscar carrera ...");
+    connect(NuevaAccion(archivo, QStringLiteral("Buscarcarrera1"), "Buscar carrera ..."), &QAction::triggered, this,
+            &TFrmGestion::AbrirBuscadorCarreras);
     recientes1_ = NuevoMenu(archivo, QStringLiteral("Recientes1"), "&Recientes");
     recientes1_->setEnabled(false);
     archivo->addSeparator();

@@ -25,6 +25,7 @@ namespace manager {
 
 class TEnvioWebCampeonato;
 class TFrmBuscaCampeonato;
+class TFrmBuscaCarreras;
 class TFrmCampeonato;
 class TFrmPrueba;
 class TLogFile;
@@ -108,6 +109,8 @@ public:
     // "&Abrir Campeonato": the championship finder, one for the window (the open one comes to the front).
     TFrmBuscaCampeonato *AbrirBuscadorCampeonatos();
     TFrmBuscaCampeonato *BuscadorCampeonatos() const;
+    // The race finder: one at most, brought forward and searched again when open.
+    TFrmBuscaCarreras *AbrirBuscadorCarreras();
     // The results-service account window that "Web ..." of a championship opens; none: nothing is sent.
     void AsignarEnvioWeb(std::unique_ptr<TEnvioWebCampeonato> envio);
     TEnvioWebCampeonato &EnvioWeb() { return *envioWeb_; }

@@ -7,6 +7,7 @@
 #include "Prompt.h"
 #include "uFormCampeonato.h"
 #include "uFrmBuscaCampeonato.h"
+#include "uFrmBuscaCarreras.h"
 #include "uFrmPrueba.h"
 #include "uFrmPuntos.h"
 
@@ -121,6 +122,27 @@ TFrmBuscaCampeonato *TFrmGestion::AbrirBuscadorCampeonatos()
     auto *buscador = new TFrmBuscaCampeonato(*datos_);
     buscador->setAttribute(Qt::WA_DeleteOnClose);
     buscador->AbrirCampeonato = [this](int id) { AbrirCampeonato(id); };
+    QMdiSubWindow *sub = mdi_->addSubWindow(buscador);
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    buscador->Buscar();
+    return buscador;
+}
+
+TFrmBuscaCarreras *TFrmGestion::AbrirBuscadorCarreras()
+{
+    if (!datos_ || !datos_->Abierta())
+        return nullptr;
+    for (QMdiSubWindow *w : mdi_->subWindowList())
+        if (auto *b = qobject_cast<TFrmBuscaCarreras *>(w->widget())) {
+            mdi_->setActiveSubWindow(w);
+            b->Buscar();
+            return b;
+        }
+    auto *buscador = new TFrmBuscaCarreras(*datos_);
+    buscador->setAttribute(Qt::WA_DeleteOnClose);
+    buscador->AbrirPrueba = [this](int id) { AbrirPrueba(id, true); };
+    buscador->CerrarPrueba = [this](int id) { TServiciosCampeonatoGestor(*this).CerrarVentanaPrueba(id); };
     QMdiSubWindow *sub = mdi_->addSubWindow(buscador);
     sub->show();
     mdi_->setActiveSubWindow(sub);

@@ -1,6 +1,7 @@
 #include "uFrmBuscaCampeonato.h"
 
 #include "CampeonatoTestSupport.h"
+#include "ClicCabecera.h"
 #include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
 
@@ -80,12 +81,15 @@ TEST_F(BuscaCampeonato, TheClassAndNameNarrowTheList)
 TEST_F(BuscaCampeonato, ClickingDateTwiceSortsAscendingThenDescending)
 {
     TFrmBuscaCampeonato b(*datos);
+    b.show();
     b.Buscar();
     b.Ordenar(TFrmBuscaCampeonato::ColClase);
-    b.Ordenar(TFrmBuscaCampeonato::ColFecha);
+    // The headings stay clickable after a search.
+    b.Buscar();
+    testsupport::ClicCabecera(b.LVCampeonato, TFrmBuscaCampeonato::ColFecha);
     EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha),
               (QStringList{QStringLiteral("2024-01-05"), QStringLiteral("2024-01-12"), QStringLiteral("2024-01-20")}));
-    b.Ordenar(TFrmBuscaCampeonato::ColFecha);
+    testsupport::ClicCabecera(b.LVCampeonato, TFrmBuscaCampeonato::ColFecha);
     EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha),
               (QStringList{QStringLiteral("2024-01-20"), QStringLiteral("2024-01-12"), QStringLiteral("2024-01-05")}));
 }

@@ -12,6 +12,7 @@
 #include "ResultadosPrueba.h"
 #include "VentanaPilotos.h"
 #include "uCampeonato.h"
+#include "uFrmBuscaCarreras.h"
 #include "uFrmClases.h"
 #include "uFrmTransponders.h"
 #include "uInscripcion.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -300,6 +302,40 @@ TEST_F(FrmGestion, TheRegisterEntriesOpenTheirWindows)
     const platform::IniFile ini(folder.IniPath());
     EXPECT_EQ(ini.readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3"));
     EXPECT_FALSE(ini.readBool(QStringLiteral("CONFIGURACION"), QStringLiteral("SoloPilotosActivos"), true));
+}
+
+TEST_F(FrmGestion, TheRaceFinderOpensOnceOpensRacesAndClosesADeletedRacesWindow)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    manager::TPrueba prueba(*p->Datos());
+    prueba.nombre = QStringLiteral("Hoy");
+    prueba.fecha = QDateTime(QDate::currentDate(), QTime(9, 30));
+    prueba.Grabar();
+
+    QAction *buscar = w.Accion(QStringLiteral("Buscarcarrera1"));
+    ASSERT_TRUE(buscar->isEnabled());
+    buscar->trigger();
+    buscar->trigger();
+    QList<manager::TFrmBuscaCarreras *> buscadores;
+    for (QMdiSubWindow *s : w.Mdi()->subWindowList())
+        if (auto *b = qobject_cast<manager::TFrmBuscaCarreras *>(s->widget()))
+            buscadores << b;
+    ASSERT_EQ(buscadores.size(), 1);
+    manager::TFrmBuscaCarreras &b = *buscadores[0];
+    // The default range ends today and takes in today's race, though it has no class yet.
+    ASSERT_EQ(b.Lista->topLevelItemCount(), 1);
+    QTreeWidgetItem *fila = b.Lista->topLevelItem(0);
+    b.Lista->setCurrentItem(fila);
+    Q_EMIT b.Lista->itemDoubleClicked(fila, 0);
+    ASSERT_EQ(w.VentanasPrueba().size(), 1);
+    EXPECT_EQ(w.VentanasPrueba().first()->PruebaId(), prueba.prueba_id);
+
+    testsupport::ScriptedPrompt si{platform::Button::Yes};
+    b.Lista->setCurrentItem(b.Lista->topLevelItem(0));
+    EXPECT_TRUE(b.Eliminar());
+    EXPECT_EQ(b.Lista->topLevelItemCount(), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return w.VentanasPrueba().isEmpty(); }, 3000));
 }
 
 // A race window's entry opens in the driver dialog, which stores it.
