@@ -5,6 +5,7 @@
 #include "ManagerServices.h"
 #include "PipeFrame.h"
 #include "PipeServer.h"
+#include "Prompt.h"
 #include "ProgramaKolvar.h"
 #include "ReceptorVueltas.h"
 #include "uAjustes.h"
@@ -167,6 +168,29 @@ void BM_TranspondersDesconocidos(benchmark::State &state)
         n);
 }
 BENCHMARK(BM_TranspondersDesconocidos)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The operator stops a practice that thousands of unknown transponders joined: every car is finished at once.
+void BM_FinEntrenamiento(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const platform::PromptHandler anterior =
+        platform::SetPromptHandler([](const platform::PromptRequest &) { return platform::Button::Yes; });
+    MedirSesion(
+        state,
+        [n] {
+            FrmMain->PrepararCarrera(true, false, false);
+            if (!Esperar([] { return FrmMain->CarreraIniciada(); }))
+                return false;
+            for (int i = 0; i < n; ++i)
+                FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, QStringLiteral("T%1").arg(i), 1000 + i,
+                                                  nullptr, 0, 0);
+            QCoreApplication::processEvents();
+            return true;
+        },
+        [] { FrmMain->IniciarDetenerCarrera(true); }, n);
+    platform::SetPromptHandler(anterior);
+}
+BENCHMARK(BM_FinEntrenamiento)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A manager's race file opened from the toolbar.
 void BM_FicheroCarreraCoches(benchmark::State &state)

@@ -9,6 +9,8 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace timing {
 
@@ -115,6 +117,8 @@ void TComprobacionesFin::FinalizarCochesPendientes(bool todos, double t)
     TSesionCarrera &s = c_.S;
     // Finishing a car re-sorts the race's cars: walk a copy.
     const TListaCoches coches = s.Config.Coches;
+    // The standings are sorted and shown once for every car finished here, then each car's result is noted.
+    std::vector<std::pair<TCoche *, double>> cerrados;
     for (TCoche *coche : coches) {
         if (coche->Finalizado)
             continue;
@@ -126,7 +130,12 @@ void TComprobacionesFin::FinalizarCochesPendientes(bool todos, double t)
             continue;
         }
         if (todos || VerificarFinCarrera(*coche, t))
-            FinalizarCoche(*coche, false, 0);
+            cerrados.emplace_back(coche, CerrarCoche(*coche, false, 0));
+    }
+    if (!cerrados.empty()) {
+        c_.Clasificacion.ActualizarClasificacion();
+        for (const auto &[coche, ref] : cerrados)
+            AnotarResultado(*coche, ref);
     }
     if (s.EntrenamientoPorPiloto && TiempoBorradoEntrenamientoMs > 0) {
         const TListaCoches restantes = s.Config.Coches;
@@ -189,6 +198,13 @@ void TComprobacionesFin::ComprobarFinCarrera()
 
 void TComprobacionesFin::FinalizarCoche(TCoche &coche, bool horaDada, double hora)
 {
+    const double ref = CerrarCoche(coche, horaDada, hora);
+    c_.Clasificacion.ActualizarClasificacion();
+    AnotarResultado(coche, ref);
+}
+
+double TComprobacionesFin::CerrarCoche(TCoche &coche, bool horaDada, double hora)
+{
     TSesionCarrera &s = c_.S;
     // The finish-time cap belongs to races by time: a race by laps never cuts a car's total.
     const double fin = horaDada ? hora : (s.TipoReferencia(coche) == 0 ? s.TiempoFinCarrera() : 0);
@@ -200,7 +216,12 @@ void TComprobacionesFin::FinalizarCoche(TCoche &coche, bool horaDada, double hor
         if (s.EntrenamientoPorPiloto)
             s.Almacen->GuardarEntrenamiento(coche, ref);
     }
-    c_.Clasificacion.ActualizarClasificacion();
+    return ref;
+}
+
+void TComprobacionesFin::AnotarResultado(TCoche &coche, double ref)
+{
+    TSesionCarrera &s = c_.S;
     if (s.TipoDuracion == 0)
         s.Pantallas->RegistrarMejorResultado(coche, s.Entrenamiento, ref);
     s.LogCoche(coche, coche.Volcar(true), 2);

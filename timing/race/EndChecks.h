@@ -22,6 +22,11 @@ public:
     void FinalizarPiloto(TCoche &coche);
 
 private:
+    // A car's finish up to the standings; returns its duration reference.
+    double CerrarCoche(TCoche &coche, bool horaDada, double hora);
+    // After the standings: the car's best result and its line in the log.
+    void AnotarResultado(TCoche &coche, double ref);
+
     TCarrera &c_;
 };
 

@@ -4,6 +4,9 @@
 #include "uClases.h"
 #include "uIdiomas.h"
 
+#include <QMap>
+#include <QRegularExpression>
+
 using namespace racetest;
 
 namespace {
@@ -411,6 +414,98 @@ TEST_F(Mejores, ARaceLapRankedFourthIsNeitherSpokenNorStored)
     c->Mejores.ComprobarPuestoVueltaRapida(*a, S(20.5));
     EXPECT_EQ(c->S.RecordsSesion.Count(), 4);
     EXPECT_EQ(voz.frases, QStringList{QStringLiteral("Puesto 2 en vuelta rápida")});
+}
+
+// A race by time whose many cars are all still running when it is closed: some totals pass the end and are cut to
+// it, and laps, cut totals and best laps tie, so that only the start order tells cars apart.
+class CierreDeMuchos : public Clasificacion {
+public:
+    void TestBody() override {}
+
+    struct Resultado {
+        QList<int> orden;
+        QStringList filas;  // position, total, gaps and state of every car in standings order
+        QList<int> finalizados;
+        QStringList registro;  // the log lines, sorted: their interleaving differs, not their text
+        QList<int> alarmas;
+        bool empates = false;
+        QMap<QString, int> puestos;  // the place in each car's summary line, by log prefix ("2|name")
+    };
+
+    Resultado Cerrar(int modo, bool juntos)
+    {
+        constexpr int n = 90;
+        for (int i = 1; i <= n; ++i)
+            Coche(i, QStringLiteral("T%1").arg(i), QStringLiteral("P%1").arg(i));
+        c->S.Param.TiempoTerminar = S(5);
+        Empezar(false, S(300));
+        c->CBClasificacionChange(modo);
+        for (int i = 0; i < n; ++i) {
+            TCoche *coche = c->S.Config.Coches[i];
+            coche->Vueltas = 10 + (i * 7) % 4;
+            coche->TotalTiempo = S(285 + (i * 13) % 40);
+            coche->TiempoMejor = S(20 + (i * 5) % 3);
+            coche->ReferenciaSalida = S(1);
+        }
+        c->Clasificacion.ActualizarClasificacion();
+        reloj.advanceMs(400000);
+        registro.lineas.clear();
+        if (juntos) {
+            c->Comprobaciones.FinalizarCochesPendientes(true, c->S.LeerTiempoCarrera());
+        } else {
+            const TListaCoches coches = c->S.Config.Coches;
+            for (TCoche *coche : coches)
+                c->Comprobaciones.FinalizarCoche(*coche, false, 0);
+        }
+        Resultado r;
+        const TListaCoches &cs = c->S.Config.Coches;
+        for (int i = 1; i < cs.size(); ++i)
+            r.empates = r.empates || ((modo == 1 || cs[i]->Vueltas == cs[i - 1]->Vueltas) &&
+                                      cs[i]->TotalTiempo == cs[i - 1]->TotalTiempo &&
+                                      cs[i]->TiempoMejor == cs[i - 1]->TiempoMejor);
+        for (const TCoche *coche : cs) {
+            r.orden << coche->Numero;
+            r.filas << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(coche->Posicion)
+                           .arg(qRound64(coche->TotalTiempo * 86400000.0))
+                           .arg(coche->DiferenciaLider, coche->DiferenciaAnterior)
+                           .arg(coche->Finalizado)
+                           .arg(coche->TerminoAntes);
+        }
+        r.finalizados = salidas.finalizados;
+        // Each car's summary line, its place aside: finishing one by one logs the place a car held while the cars
+        // after it were still running; finishing them together logs the final one.
+        static const QRegularExpression puesto(QStringLiteral("; Pos: (\\d+);"));
+        for (const QString &linea : registro.lineas) {
+            const QRegularExpressionMatch m = puesto.match(linea);
+            if (m.hasMatch())
+                r.puestos[linea.section(QLatin1Char(';'), 0, 0)] = m.captured(1).toInt();
+            r.registro << QString(linea).replace(puesto, QStringLiteral(";"));
+        }
+        r.registro.sort();
+        r.alarmas = sonido.alarmas;
+        EXPECT_EQ(c->S.CochesFinalizados, n);
+        return r;
+    }
+};
+
+TEST(CierreDeSesion, FinishingEveryCarAtOnceGivesTheStandingsOfFinishingThemOneByOne)
+{
+    for (int modo : {0, 1}) {
+        SCOPED_TRACE(modo);
+        CierreDeMuchos uno, todos;
+        const auto aUno = uno.Cerrar(modo, false);
+        const auto juntos = todos.Cerrar(modo, true);
+        EXPECT_EQ(juntos.orden, aUno.orden);
+        EXPECT_EQ(juntos.filas, aUno.filas);
+        EXPECT_EQ(juntos.finalizados, aUno.finalizados);
+        EXPECT_EQ(juntos.registro, aUno.registro);
+        EXPECT_EQ(juntos.alarmas, aUno.alarmas);
+        EXPECT_TRUE(juntos.empates) << "the fixture must leave cars that only the start order separates";
+        // Finished together, every car's summary gives its place in the final standings.
+        for (int i = 0; i < juntos.orden.size(); ++i)
+            EXPECT_EQ(juntos.puestos.value(QStringLiteral("2|P%1").arg(juntos.orden[i])), i + 1) << juntos.orden[i];
+    }
 }
 
 }  // namespace
