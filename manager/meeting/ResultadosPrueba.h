@@ -339,6 +339,14 @@ public:
     void BorrarRankings(const QList<TInscripcion *> &entradas);
     void RankingCampeonato(const QList<TInscripcion *> &entradas, bool media);
     void RankingPilotos(const QList<TInscripcion *> &entradas);
+    // A random order of 1..n over the given entries; the rankings of the first and last swapped, then the second and
+    // the one before last, and so on; each driver's points in race `pruebaId` (0 without an entry there).
+    void RankingAleatorio(const QList<TInscripcion *> &entradas);
+    void InvertirRanking(const QList<TInscripcion *> &entradas);
+    void RankingDePrueba(const QList<TInscripcion *> &entradas, int pruebaId);
+    // Enters every driver of the championship's other races not entered here, with his latest entry's transponder,
+    // frequency, F1-F3, ranking and class. A failing driver is reported and the others follow; the report's lines.
+    QStringList InscribirCampeonato();
 
     // Views.
     void MostrarClasificacion(int etapa, TListaClasificacion *lista);

@@ -159,6 +159,16 @@ public:
     void BtnRankingBorrarClick();
     void RankingCampeonato(bool media);
     void BtnRankingPilotoClick();
+    void BtnRankingAleatorioClick();
+    void BtnRankingInversoClick();
+    // The race picker on the championship's other races; the chosen one's points become the rankings.
+    void BtnRankingUltimaCarreraClick();
+    void RankingDePrueba(int pruebaId);
+    // Race numbers 1..n in the order shown.
+    void BtnDorsalesClick();
+    // The entries list on the clipboard, and every driver of the championship's other races entered here.
+    void Copiar1Click();
+    void InscripcinporCampeonato1Click();
     QList<TInscripcion *> InscripcionesListadas() const;
     void Eliminardefinal1Click();
     void PasarAFinalClick(TManga *destino, bool quitar);
