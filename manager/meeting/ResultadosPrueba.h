@@ -104,6 +104,7 @@ enum class TServicioPrueba {
     VerVueltas,          // the lap window on a run's lap file ("Ver resumen")
     OpcionesVueltaRapida,  // the fast-lap classification options dialog
     Puntuaciones,          // the scoring tables window
+    ElegirPiloto,          // the driver register picking one driver ("Reemplazar piloto ...")
 };
 
 // How the timing program is started: its folder, and what the manager passes on of its own command line.
@@ -142,6 +143,8 @@ public:
 
     // The driver register picks drivers and enters them into the race; true when any was entered.
     virtual bool InscribirPilotos(TPrueba & /*prueba*/) { return false; }
+    // The driver register picks one driver for the race; his id, 0 when none was chosen.
+    virtual int ElegirPiloto(TPrueba & /*prueba*/) { return 0; }
     // The entry dialog on an entry: on OK true, with the dialog's fields copied into the entry and `cambioTransponder`
     // set when its transponder or a frequency changed.
     virtual bool DialogoInscripcion(TPrueba & /*prueba*/, TInscripcion & /*inscripcion*/, bool /*formatoQ*/,

@@ -169,6 +169,8 @@ public:
     // The entries list on the clipboard, and every driver of the championship's other races entered here.
     void Copiar1Click();
     void InscripcinporCampeonato1Click();
+    // The selected entry takes another driver from the register, keeping its id and so its results.
+    void Reemplazarpiloto1Click();
     QList<TInscripcion *> InscripcionesListadas() const;
     void Eliminardefinal1Click();
     void PasarAFinalClick(TManga *destino, bool quitar);

@@ -7,6 +7,7 @@
 
 #include "CursorEspera.h"
 #include "Prompt.h"
+#include "SqlQuery.h"
 #include "Translate.h"
 #include "WidgetHelpers.h"
 #include "uDatos.h"
@@ -39,7 +40,8 @@ void TFrmPrueba::ConectarRankings()
     const QList<QAction *> propios = {BtnRankingBorrar,  BorrarRanking1,    BtnRankingCampeonato, RankingCamp1,
                                       BtnRankingMedia,   RankingMedCamp1,   BtnRankingPiloto,     RankingPiloto1,
                                       BtnRankingAleatorio, RankingAleatorio1, BtnRankingInverso,  BtnRankingUltimaCarrera,
-                                      BtnDorsales,       AsignarDorsales1,  Copiar1,              InscripcinporCampeonato1};
+                                      BtnDorsales,       AsignarDorsales1,  Copiar1,              InscripcinporCampeonato1,
+                                      Reemplazarpiloto1};
     for (QAction *a : propios)
         ComandosPendientes.removeAll(a);
     for (QAction *a : {BtnRankingBorrar, BorrarRanking1})
@@ -58,6 +60,7 @@ void TFrmPrueba::ConectarRankings()
         connect(a, &QAction::triggered, this, &TFrmPrueba::BtnDorsalesClick);
     connect(Copiar1, &QAction::triggered, this, &TFrmPrueba::Copiar1Click);
     connect(InscripcinporCampeonato1, &QAction::triggered, this, &TFrmPrueba::InscripcinporCampeonato1Click);
+    connect(Reemplazarpiloto1, &QAction::triggered, this, &TFrmPrueba::Reemplazarpiloto1Click);
 }
 
 void TFrmPrueba::ActualizarEstadoRankings()
@@ -73,6 +76,7 @@ void TFrmPrueba::ActualizarEstadoRankings()
         a->setEnabled(filas);
     for (QAction *a : {RankingCamp1, RankingMedCamp1, InscripcinporCampeonato1})
         a->setEnabled(filas && campeonato);
+    Reemplazarpiloto1->setEnabled(filas && Servicios().Disponible(TServicioPrueba::ElegirPiloto));
 }
 
 QList<TInscripcion *> TFrmPrueba::InscripcionesListadas() const
@@ -181,6 +185,33 @@ void TFrmPrueba::InscripcinporCampeonato1Click()
     for (const QString &l : std::as_const(informe))
         lineas.push_back({l.isEmpty() ? 0 : 1, l});
     Servicios().MostrarInforme(Translate("Inscripción por Campeonato"), lineas);
+}
+
+void TFrmPrueba::Reemplazarpiloto1Click()
+{
+    if (Prueba().cerrada) {
+        platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
+        return;
+    }
+    const QList<TInscripcion *> seleccion = InscripcionesSeleccionadas();
+    if (seleccion.isEmpty())
+        return;
+    TInscripcion *e = seleccion.first();
+    if (!Avisar(FormatW(Translate("¿El piloto %s será sustituido por otro conservando todos los resultados?"), {e->nombre})))
+        return;
+    const int piloto = Servicios().ElegirPiloto(Prueba());
+    if (piloto <= 0)
+        return;
+    try {
+        // Only the driver changes: the entry's points and places stay as raced.
+        platform::SqlExec(resultados_->Datos().DB(),
+                          QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET piloto_id=:p WHERE inscripcion_id=:i"),
+                          {{QStringLiteral(":p"), piloto}, {QStringLiteral(":i"), e->inscripcion_id}});
+        e->piloto_id = piloto;
+    } catch (const std::exception &x) {
+        MostrarError(x);
+    }
+    CargarInscripciones();
 }
 
 }  // namespace manager

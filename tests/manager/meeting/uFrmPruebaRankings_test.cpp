@@ -382,4 +382,47 @@ TEST_F(RankingsTest, CopyPutsTheShownEntriesOnTheClipboardUnderTheRacesTitle)
     EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("Piloto 01")));
 }
 
+TEST_F(RankingsTest, ReplacingADriverKeepsTheEntryAndItsResults)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const auto e = Entradas(p->prueba_id, 2);
+    platform::SqlExec(db(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET dorsal=9 WHERE inscripcion_id=:i"),
+                      {{QStringLiteral(":i"), e[0]->inscripcion_id}});
+    const int nuevo = Piloto(QStringLiteral("Suplente"));
+    auto v = Ventana(p->prueba_id);
+    EXPECT_FALSE(v->Reemplazarpiloto1->isEnabled());  // no register to pick from
+    servicios.disponibles.insert(int(manager::TServicioPrueba::ElegirPiloto));
+    v->CargarInscripciones();
+    ASSERT_TRUE(v->Reemplazarpiloto1->isEnabled());
+    v->LVInscripcion->topLevelItem(0)->setSelected(true);
+    struct Caso {
+        Button respuesta;
+        int elegido;
+        int piloto;
+    };
+    const Caso casos[] = {{Button::No, nuevo, e[0]->piloto_id}, {Button::Yes, 0, e[0]->piloto_id}, {Button::Yes, nuevo, nuevo}};
+    for (const Caso &c : casos) {
+        servicios.pilotoElegido = c.elegido;
+        ScriptedPrompt avisos({c.respuesta});
+        v->Reemplazarpiloto1->trigger();
+        ASSERT_EQ(avisos.shown.size(), 1);
+        EXPECT_EQ(avisos.shown.first().text, QStringLiteral("¿El piloto Piloto 01 será sustituido por otro conservando todos los resultados?"));
+        EXPECT_EQ(Campo(e[0], QStringLiteral("piloto_id")), c.piloto);
+    }
+    EXPECT_EQ(Campo(e[0], QStringLiteral("dorsal")), 9);
+    EXPECT_EQ(Campo(e[0], QStringLiteral("transponder")), 101);
+    EXPECT_EQ(Ranking(e[0]), 2);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")).toInt(), 2);
+    // A closed race refuses.
+    platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET cerrada=1"));
+    auto cerrada = Ventana(p->prueba_id);
+    cerrada->LVInscripcion->topLevelItem(0)->setSelected(true);
+    servicios.pilotoElegido = e[1]->piloto_id;
+    ScriptedPrompt avisos;
+    cerrada->Reemplazarpiloto1->trigger();
+    ASSERT_EQ(avisos.shown.size(), 1);
+    EXPECT_EQ(avisos.shown.first().text, QStringLiteral("La prueba ha finalizado. No se puede modificar la configuracion"));
+    EXPECT_EQ(Campo(e[0], QStringLiteral("piloto_id")), nuevo);
+}
+
 }  // namespace
