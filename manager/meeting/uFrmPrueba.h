@@ -121,6 +121,8 @@ public:
     void LVInscripcionColumnClick(int columna);
     // The entries of the selected rows, in row order.
     QList<TInscripcion *> InscripcionesSeleccionadas() const;
+    // The selected entries; none, after a warning, on a closed race.
+    QList<TInscripcion *> SeleccionModificable() const;
     TInscripcion *InscripcionDeItem(const QTreeWidgetItem *item) const;
 
     // ---- heats ----

@@ -189,11 +189,7 @@ void TFrmPrueba::InscripcinporCampeonato1Click()
 
 void TFrmPrueba::Reemplazarpiloto1Click()
 {
-    if (Prueba().cerrada) {
-        platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
-        return;
-    }
-    const QList<TInscripcion *> seleccion = InscripcionesSeleccionadas();
+    const QList<TInscripcion *> seleccion = SeleccionModificable();
     if (seleccion.isEmpty())
         return;
     TInscripcion *e = seleccion.first();
