@@ -104,6 +104,7 @@ enum class TServicioPrueba {
     VerVueltas,          // the lap window on a run's lap file ("Ver resumen")
     OpcionesVueltaRapida,  // the fast-lap classification options dialog
     Puntuaciones,          // the scoring tables window
+    ElegirPiloto,          // the driver register picking one driver ("Reemplazar piloto ...")
 };
 
 // How the timing program is started: its folder, and what the manager passes on of its own command line.
@@ -142,6 +143,8 @@ public:
 
     // The driver register picks drivers and enters them into the race; true when any was entered.
     virtual bool InscribirPilotos(TPrueba & /*prueba*/) { return false; }
+    // The driver register picks one driver for the race; his id, 0 when none was chosen.
+    virtual int ElegirPiloto(TPrueba & /*prueba*/) { return 0; }
     // The entry dialog on an entry: on OK true, with the dialog's fields copied into the entry and `cambioTransponder`
     // set when its transponder or a frequency changed.
     virtual bool DialogoInscripcion(TPrueba & /*prueba*/, TInscripcion & /*inscripcion*/, bool /*formatoQ*/,
@@ -339,6 +342,14 @@ public:
     void BorrarRankings(const QList<TInscripcion *> &entradas);
     void RankingCampeonato(const QList<TInscripcion *> &entradas, bool media);
     void RankingPilotos(const QList<TInscripcion *> &entradas);
+    // A random order of 1..n over the given entries; the rankings of the first and last swapped, then the second and
+    // the one before last, and so on; each driver's points in race `pruebaId` (0 without an entry there).
+    void RankingAleatorio(const QList<TInscripcion *> &entradas);
+    void InvertirRanking(const QList<TInscripcion *> &entradas);
+    void RankingDePrueba(const QList<TInscripcion *> &entradas, int pruebaId);
+    // Enters every driver of the championship's other races not entered here, with his latest entry's transponder,
+    // frequency, F1-F3, ranking and class. A failing driver is reported and the others follow; the report's lines.
+    QStringList InscribirCampeonato();
 
     // Views.
     void MostrarClasificacion(int etapa, TListaClasificacion *lista);

@@ -121,6 +121,8 @@ public:
     void LVInscripcionColumnClick(int columna);
     // The entries of the selected rows, in row order.
     QList<TInscripcion *> InscripcionesSeleccionadas() const;
+    // The selected entries; none, after a warning, on a closed race.
+    QList<TInscripcion *> SeleccionModificable() const;
     TInscripcion *InscripcionDeItem(const QTreeWidgetItem *item) const;
 
     // ---- heats ----
@@ -159,6 +161,18 @@ public:
     void BtnRankingBorrarClick();
     void RankingCampeonato(bool media);
     void BtnRankingPilotoClick();
+    void BtnRankingAleatorioClick();
+    void BtnRankingInversoClick();
+    // The race picker on the championship's other races; the chosen one's points become the rankings.
+    void BtnRankingUltimaCarreraClick();
+    void RankingDePrueba(int pruebaId);
+    // Race numbers 1..n in the order shown.
+    void BtnDorsalesClick();
+    // The entries list on the clipboard, and every driver of the championship's other races entered here.
+    void Copiar1Click();
+    void InscripcinporCampeonato1Click();
+    // The selected entry takes another driver from the register, keeping its id and so its results.
+    void Reemplazarpiloto1Click();
     QList<TInscripcion *> InscripcionesListadas() const;
     void Eliminardefinal1Click();
     void PasarAFinalClick(TManga *destino, bool quitar);

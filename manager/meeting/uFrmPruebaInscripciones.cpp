@@ -305,13 +305,18 @@ void TFrmPrueba::BtnInscribirClick()
     }
 }
 
-void TFrmPrueba::BtnBorrarClick()
+QList<TInscripcion *> TFrmPrueba::SeleccionModificable() const
 {
     if (Prueba().cerrada) {
         platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
-        return;
+        return {};
     }
-    const QList<TInscripcion *> seleccion = InscripcionesSeleccionadas();
+    return InscripcionesSeleccionadas();
+}
+
+void TFrmPrueba::BtnBorrarClick()
+{
+    const QList<TInscripcion *> seleccion = SeleccionModificable();
     if (seleccion.isEmpty())
         return;
     if (platform::Prompt(platform::PromptKind::Question, Translate("¿Desea eliminar todas las inscripciones seleccionadas?"),

@@ -555,7 +555,10 @@ void TFrmPilotos::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-void InscribirPilotos(QWidget *owner, TDatos &datos, const TPrueba &prueba, const std::function<void()> &recargar)
+namespace {
+
+// The register window of the race tools, made at first need and kept.
+QPointer<TFrmPilotos> &VentanaRegistroPrueba(QWidget *owner, TDatos &datos)
 {
     static QPointer<TFrmPilotos> ventana;
     static TDatos *datosVentana = nullptr;
@@ -566,6 +569,23 @@ void InscribirPilotos(QWidget *owner, TDatos &datos, const TPrueba &prueba, cons
         datosVentana = &datos;
     }
     ventana->Informe->clear();
+    return ventana;
+}
+
+}  // namespace
+
+int ElegirPilotoPrueba(QWidget *owner, TDatos &datos, const TPrueba &prueba)
+{
+    QPointer<TFrmPilotos> &ventana = VentanaRegistroPrueba(owner, datos);
+    ventana->PilotoElegido = 0;
+    if (ventana->SeleccionarPiloto(prueba.prueba_id, prueba.campeonato_id) != 1 || !ventana)
+        return 0;
+    return ventana->PilotoElegido;
+}
+
+void InscribirPilotos(QWidget *owner, TDatos &datos, const TPrueba &prueba, const std::function<void()> &recargar)
+{
+    QPointer<TFrmPilotos> &ventana = VentanaRegistroPrueba(owner, datos);
     ventana->PilotoInicial.clear();
     while (ventana && ventana->SeleccionarPiloto(prueba.prueba_id, prueba.campeonato_id) == 1) {
         ventana->InscribirSeleccionados(prueba);

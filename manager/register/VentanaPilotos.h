@@ -131,5 +131,7 @@ private:
 // register in entry mode is shown until the user cancels; after each choice `recargar` runs (the race window
 // reloads its entries).
 void InscribirPilotos(QWidget *owner, TDatos &datos, const TPrueba &prueba, const std::function<void()> &recargar = {});
+// The same register window picks one driver for the race; his id, 0 when none was chosen.
+int ElegirPilotoPrueba(QWidget *owner, TDatos &datos, const TPrueba &prueba);
 
 }  // namespace manager

@@ -87,6 +87,13 @@ bool TServiciosPruebaGestor::InscribirPilotos(TPrueba &prueba)
     return inscritos;
 }
 
+int TServiciosPruebaGestor::ElegirPiloto(TPrueba &prueba)
+{
+    if (!Disponible(TServicioPrueba::ElegirPiloto))
+        return 0;
+    return ElegirPilotoPrueba(&gestion_, *gestion_.Datos(), prueba);
+}
+
 bool TServiciosPruebaGestor::DialogoInscripcion(TPrueba &prueba, TInscripcion &inscripcion, bool formatoQ,
                                                 bool &cambioTransponder)
 {

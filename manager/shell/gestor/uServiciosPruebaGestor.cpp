@@ -21,7 +21,8 @@ bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const
         return bool(gestion_.VerVueltas);
     // The driver register needs the database.
     const bool abierta = gestion_.Datos() && gestion_.Datos()->Abierta();
-    return abierta && (servicio == TServicioPrueba::InscribirPilotos || servicio == TServicioPrueba::DialogoInscripcion ||
+    return abierta && (servicio == TServicioPrueba::InscribirPilotos || servicio == TServicioPrueba::ElegirPiloto ||
+                       servicio == TServicioPrueba::DialogoInscripcion ||
                        servicio == TServicioPrueba::Puntuaciones);
 }
 

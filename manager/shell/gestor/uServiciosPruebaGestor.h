@@ -20,6 +20,7 @@ public:
     bool Disponible(TServicioPrueba servicio) const override;
     // The driver register: its picker in entry mode, and the driver dialog on an entry.
     bool InscribirPilotos(TPrueba &prueba) override;
+    int ElegirPiloto(TPrueba &prueba) override;
     bool DialogoInscripcion(TPrueba &prueba, TInscripcion &inscripcion, bool formatoQ,
                             bool &cambioTransponder) override;
     void GrabarPilotoInscripcion(const TInscripcion &inscripcion) override;

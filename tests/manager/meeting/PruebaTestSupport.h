@@ -32,6 +32,7 @@ public:
         cambio = cambioTransponder;
         return true;
     }
+    int ElegirPiloto(manager::TPrueba &) override { return pilotoElegido; }
     void GrabarPilotoInscripcion(const manager::TInscripcion &e) override { pilotosGrabados << e.piloto_id; }
     void AgregarReciente(const manager::TPrueba &p) override { recientes << p.prueba_id; }
     void ActualizarCampeonato(const manager::TPrueba &) override { ++campeonatos; }
@@ -91,6 +92,7 @@ public:
     std::function<bool(int &, int &, int &)> opcionesVueltaRapida;
     QStringList informes;
     std::vector<manager::LineaInforme> ultimoInforme;
+    int pilotoElegido = 0;
 };
 
 // A database with races and entries, and race meeting windows on it.

@@ -309,6 +309,7 @@ TEST_F(FrmPruebaTest, ClosingAndReopeningTheRace)
     EXPECT_TRUE(v->LabelCierre->isVisible());
     EXPECT_FALSE(v->TabClasificacion->isEnabled());
     EXPECT_FALSE(v->TabFinales->isEnabled());
+    EXPECT_FALSE(v->BtnRankingAleatorio->isEnabled());
     EXPECT_FALSE(v->BtnGrabar->isEnabled());
     EXPECT_FALSE(v->BtnBorrar->isEnabled());
     EXPECT_FALSE(v->BtnDistribuir->isEnabled());
@@ -338,8 +339,8 @@ TEST_F(FrmPruebaTest, ClosingAndReopeningTheRace)
     EXPECT_TRUE(v->TabFinales->isEnabled());
     EXPECT_TRUE(v->BtnGrabar->isEnabled());
     EXPECT_TRUE(v->BtnDistribuir->isEnabled());
+    EXPECT_TRUE(v->BtnRankingAleatorio->isEnabled());
     // Other work's commands stay disabled either way.
-    EXPECT_FALSE(v->BtnRankingAleatorio->isEnabled());
     EXPECT_FALSE(v->BtnPrepararFinales->isEnabled());
 }
 
