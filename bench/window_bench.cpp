@@ -267,8 +267,9 @@ void BM_OrdenesTuberia64KB(benchmark::State &state)
 BENCHMARK(BM_OrdenesTuberia64KB)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A long race as a race director runs it: a manager's run of 60 registered cars opened from the toolbar, started,
-// and 100,000 laps fed as passings of the lap counter. What the window keeps per lap beyond the race data, the cost
-// of a passing at the start and at the end, and the answer to a refused pipe order at the end.
+// and up to 100,000 laps fed as passings of the lap counter (the shorter races show how the cost grows per lap).
+// What the window keeps per lap beyond the race data, the cost of a passing at the start and at the end, and the
+// answer to a refused pipe order at the end.
 void BM_CarreraLarga(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
@@ -381,7 +382,7 @@ void BM_CarreraLarga(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CarreraLarga)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CarreraLarga)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The largest field a race file may bring, opened from the toolbar: how long the window is held.
 void BM_CarreraDe10000Coches(benchmark::State &state)

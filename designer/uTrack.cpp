@@ -122,7 +122,7 @@ void TrackPicture::paintEvent(QPaintEvent *)
     const timing::TLapSimulator &simulator = form_.Design().Path().Simulator();
     for (const auto &car : simulator.Cars())
         if (simulator.State() != timing::TLapSimulator::Stopped && !car->markerLocation.isEmpty())
-            p.drawImage(car->markerLocation.topLeft(), car->marker);
+            p.drawImage(car->markerLocation.topLeft(), car->Marker());
 }
 
 void TrackPicture::mousePressEvent(QMouseEvent *event)

@@ -20,6 +20,14 @@ constexpr int MinFontSize = 10;
 constexpr int MaxFontSize = 40;
 constexpr int InitialLapCapacity = 100;
 
+QFont MarkerFont(int size)
+{
+    QFont font;
+    font.setBold(true);
+    font.setPointSize(size);
+    return font;
+}
+
 double SteadyDays()
 {
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch());
@@ -36,29 +44,47 @@ TCarSimulation::TCarSimulation(TLapSimulator &simulator, TTrackPath &path, const
     laps.reserve(InitialLapCapacity);
 }
 
-void TCarSimulation::RenderMarker()
+TCarSimulation::MarkerLook TCarSimulation::Look() const
 {
-    QFont font;
-    font.setBold(true);
-    font.setPointSize(fontSize);
+    return {label, fontSize, shownNumber, colour, path_.BackgroundBrightness()};
+}
+
+QSize TCarSimulation::MarkerSize() const
+{
+    if (sized_.second != fontSize || sized_.first != label) {
+        const QFontMetrics metrics(MarkerFont(fontSize));
+        size_ = QSize(metrics.horizontalAdvance(label) + 5 + metrics.horizontalAdvance(QStringLiteral("XX")),
+                      metrics.height() + 2);
+        sized_ = {label, fontSize};
+    }
+    return size_;
+}
+
+const QImage &TCarSimulation::Marker() const
+{
+    const MarkerLook look = Look();
+    if (!marker_.isNull() && look == painted_)
+        return marker_;
+    const QFont font = MarkerFont(fontSize);
     const QFontMetrics metrics(font);
-    const int h = metrics.height() + 2;
-    const int w = metrics.horizontalAdvance(label) + 5 + metrics.horizontalAdvance(QStringLiteral("XX"));
-    marker = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    marker.fill(Qt::transparent);
+    const QSize size = MarkerSize();
+    const int w = size.width();
+    const int h = size.height();
+    marker_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    marker_.fill(Qt::transparent);
+    painted_ = look;
 
     // Dark pictures get a silver ring and label box, light ones black; in between the ring takes the car's colour.
-    const int brightness = path_.BackgroundBrightness();
     QColor ring = colour;
     bool box = true;
-    if (brightness <= 100)
+    if (look.brightness <= 100)
         ring = QColor(192, 192, 192);
-    else if (brightness >= 120)
+    else if (look.brightness >= 120)
         ring = Qt::black;
     else
         box = false;
 
-    QPainter painter(&marker);
+    QPainter painter(&marker_);
     painter.setFont(font);
     if (box)
         painter.fillRect(QRect(QPoint(h + 3, 0), QPoint(w - 1, h - 1)), ring);
@@ -69,12 +95,13 @@ void TCarSimulation::RenderMarker()
     painter.drawText(QRect(0, 0, h, h), Qt::AlignCenter, QString::number(shownNumber));
     painter.setPen(colour);
     painter.drawText(QPoint(h + 5, metrics.ascent()), label);
+    return marker_;
 }
 
 void TCarSimulation::PlaceMarker()
 {
     const QPoint at = path_.PointToScreen(position);
-    markerLocation = QRect(at, marker.size());
+    markerLocation = QRect(at, MarkerSize());
 }
 
 double TCarSimulation::WeightedMeanTrackCompleted(double delta)
@@ -117,10 +144,7 @@ double TCarSimulation::WeightedMeanTrackCompleted(double delta)
     } else {
         lap = laps[static_cast<size_t>(i)];
         replayState = ReplayingLap;
-        if (lap.position != shownNumber) {
-            shownNumber = lap.position;
-            RenderMarker();
-        }
+        shownNumber = lap.position;
     }
 
     replayTime += delta;
@@ -234,7 +258,6 @@ void TLapSimulator::SetFontSize(int size)
     fontSize_ = std::clamp(size, MinFontSize, MaxFontSize);
     for (auto &car : cars_) {
         car->fontSize = fontSize_;
-        car->RenderMarker();
         car->PlaceMarker();
     }
 }
@@ -349,7 +372,6 @@ void TLapSimulator::AddCar(const ReplayCar &car)
     simulated->shownNumber = simulated->gridPosition;
     simulated->label = car.ShortName();
     simulated->colour = car.Colour();
-    simulated->RenderMarker();
     simulated->Restart(Now());
     byKey_.insert(simulated->key, simulated.get());
     cars_.push_back(std::move(simulated));
@@ -365,7 +387,6 @@ void TLapSimulator::UpdateCar(const ReplayCar &car)
     simulated->car = &car;
     simulated->label = car.ShortName();
     simulated->colour = car.Colour();
-    simulated->RenderMarker();
 }
 
 void TLapSimulator::RemoveCar(int key)

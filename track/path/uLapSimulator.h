@@ -31,7 +31,9 @@ public:
 
     TCarSimulation(TLapSimulator &simulator, TTrackPath &path, const ReplayCar *car, int fontSize);
 
-    void RenderMarker();
+    // The marker's picture for the car's label, number, colour, font size and the track's brightness. It is painted
+    // when first shown after one of them changed: a large field paints only the cars that reach the picture.
+    const QImage &Marker() const;
     void PlaceMarker();
     // Distance (cm) reached in the current lap after `delta` more days of replay.
     double WeightedMeanTrackCompleted(double delta);
@@ -56,10 +58,24 @@ public:
     int replayState = Idle;
     double lastDistance = 0;
     int fontSize = 10;
-    QImage marker;
     QRect markerLocation;  // empty: not shown
 
 private:
+    struct MarkerLook {
+        QString label;
+        int fontSize = 0;
+        int number = 0;
+        QColor colour;
+        int brightness = 0;
+        bool operator==(const MarkerLook &) const = default;
+    };
+    MarkerLook Look() const;
+    QSize MarkerSize() const;
+
+    mutable QImage marker_;
+    mutable MarkerLook painted_;  // what marker_ shows
+    mutable QSize size_;
+    mutable std::pair<QString, int> sized_{QString(), -1};  // the label and font size size_ was measured for
     TLapSimulator &simulator_;
     TTrackPath &path_;
 };

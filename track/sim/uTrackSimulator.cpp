@@ -136,7 +136,7 @@ void TTrackSimulator::DrawCars(QPainter &painter) const
 {
     for (const auto &car : path_.Simulator().Cars())
         if (!car->markerLocation.isEmpty())
-            painter.drawImage(car->markerLocation.topLeft(), car->marker);
+            painter.drawImage(car->markerLocation.topLeft(), car->Marker());
 }
 
 bool TTrackSimulator::DrawTrack(QImage &into)

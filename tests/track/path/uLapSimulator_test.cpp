@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 using timing::TCarSimulation;
 using timing::TLapSimulator;
@@ -27,11 +29,13 @@ struct FakeCar : timing::ReplayCar {
     int finalLaps = 100;
     bool stopped = false;
     bool broken = false;
+    QString shortName = QStringLiteral("ANA");
+    QColor colour = Qt::green;
     int DriverId() const override { return id; }
     int GridPosition() const override { return grid; }
-    QString ShortName() const override { return QStringLiteral("ANA"); }
+    QString ShortName() const override { return shortName; }
     QString Name() const override { return QStringLiteral("Ana"); }
-    QColor Colour() const override { return Qt::green; }
+    QColor Colour() const override { return colour; }
     double AverageLapTime() const override
     {
         if (broken)
@@ -299,14 +303,64 @@ TEST_P(MarkerColours, FollowTheBackgroundBrightness)
 {
     const MarkerCase c = GetParam();
     path.SetBackgroundBrightness(c.brightness);
-    Car().RenderMarker();
-    const QImage &m = Car().marker;
+    const QImage &m = Car().Marker();
     const int h = m.height();
     if (c.box)
         EXPECT_EQ(m.pixelColor(h + 3, 0), c.ring);
     else
         EXPECT_EQ(m.pixelColor(h + 3, 0).alpha(), 0);
     EXPECT_EQ(m.pixelColor(h / 2, 0), c.ring);  // top of the ring
+}
+
+// The marker a car shows after each change, with its earlier picture already shown, is the picture a car set up
+// afresh in the same state gets.
+TEST_F(Replay, ShownMarkerFollowsEveryChange)
+{
+    auto fresh = [this] {
+        TTrackPath other;
+        other.SetBackgroundBrightness(path.BackgroundBrightness());
+        other.Simulator().SetFontSize(sim.FontSize());
+        FakeCar same;
+        same.shortName = car.shortName;
+        same.colour = car.colour;
+        same.grid = Car().shownNumber;
+        other.Simulator().AddCar(same);
+        return QImage(other.Simulator().FindCar(same.id)->Marker());
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"first shown", [] {}},
+        {"race position",
+         [this] {
+             sim.AddLap(car.id, 1, 10 * Second);
+             sim.Start();
+             Advance(1);
+         }},
+        {"short name",
+         [this] {
+             car.shortName = QStringLiteral("BEATRIZ");
+             sim.UpdateCar(car);
+         }},
+        {"colour",
+         [this] {
+             car.colour = Qt::red;
+             sim.UpdateCar(car);
+         }},
+        {"larger font", [this] { sim.IncreaseFont(); }},
+        {"light track", [this] { path.SetBackgroundBrightness(200); }},
+        {"half-light track", [this] { path.SetBackgroundBrightness(110); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        const QImage before = Car().Marker();
+        change();
+        const QImage shown = Car().Marker();
+        EXPECT_EQ(shown, fresh());
+        if (std::string_view(what) != "first shown") {
+            EXPECT_NE(shown, before);
+        }
+    }
+    EXPECT_EQ(Car().shownNumber, 1);
+    EXPECT_EQ(Car().markerLocation.size(), Car().Marker().size());  // the larger font placed it again
 }
 
 INSTANTIATE_TEST_SUITE_P(Brightness, MarkerColours,

@@ -45,7 +45,7 @@ void TImagenPista::paintEvent(QPaintEvent *)
         if (coche->markerLocation.isEmpty())
             continue;
         const QPointF en = QPointF(coche->markerLocation.topLeft()) * escala + destino.topLeft();
-        painter.drawImage(en.toPoint(), coche->marker);
+        painter.drawImage(en.toPoint(), coche->Marker());
     }
 }
 

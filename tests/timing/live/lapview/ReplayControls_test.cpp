@@ -96,7 +96,7 @@ TEST_F(ReplayTab, MarkerColoursFollowTheBrightnessOfTheTrackPicture)
         ASSERT_EQ(controls.Simulador().Path().BackgroundBrightness(), c.brightness);
         controls.EliminarCoche(*race.lista[0]);
         controls.AgregarCoche(*race.lista[0]);
-        const QImage marker = Simulator().FindCar(race.lista[0]->IdPiloto)->marker;
+        const QImage marker = Simulator().FindCar(race.lista[0]->IdPiloto)->Marker();
         const int h = marker.height();
         EXPECT_EQ(QColor(marker.pixel(0, h / 2)).rgb(), c.ring.rgb()) << c.brightness;
         // The right end of the label box lies beyond the label's text.
