@@ -1,6 +1,7 @@
 #include "uFormCampeonato.h"
 
 #include "CampeonatoTestSupport.h"
+#include "PdfTools.h"
 #include "uFormClasificacionVueltaRapida.h"
 #include "ServiciosCampeonato.h"
 #include "TMWPrintObject.h"
@@ -68,13 +69,6 @@ public:
     Pdf pdf;
 };
 
-QString Ejecutar(const QString &programa, const QStringList &argumentos)
-{
-    QProcess p;
-    p.start(programa, argumentos);
-    p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class ChampionshipWindow : public testsupport::ModeloCampeonato {
 protected:
@@ -374,9 +368,8 @@ TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
 // their headings and rows, and the discarded cells in red as the page shows them.
 TEST_F(ChampionshipWindow, PrintedStandingsAreTheListReportWithTheirRedCells)
 {
-    for (const char *programa : {"pdfinfo", "pdftotext", "pdftoppm"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(programa)).isEmpty())
-            GTEST_SKIP() << programa << " (poppler-utils) is not installed";
+    if (!testsupport::HayPoppler() || !testsupport::HayHerramienta(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils is not installed";
     testsupport::TempDir dir;
     servicios.pdf.carpeta = dir.path();
     auto w = Ventana(LigaConDescarte().id);
@@ -393,17 +386,17 @@ TEST_F(ChampionshipWindow, PrintedStandingsAreTheListReportWithTheirRedCells)
     } casos[] = {{QStringLiteral("CLASIFICACION"), true}, {QStringLiteral("RESULTADOS"), false}};
     for (int n = 0; n < 2; ++n) {
         const QString pdf = servicios.pdf.ficheros[n];
-        EXPECT_TRUE(Ejecutar(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("842 x 595 pts (A4)"))) << "landscape";
-        const QString texto = Ejecutar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const testsupport::InfoPdf info = testsupport::LeerInfoPdf(pdf);
+        EXPECT_EQ(info.ancho, 842) << "landscape A4";
+        EXPECT_EQ(info.alto, 595) << "landscape A4";
+        const QString texto = testsupport::TextoPdf(pdf);
         QStringList esperados{w->Campeonato()->NombreCompleto(), casos[n].cabecera};
         const QTreeWidget *lista = n == 0 ? w->LVClasificacion : w->LVResultados;
         for (int i = 0; i < lista->topLevelItemCount(); ++i)
             esperados << lista->topLevelItem(i)->text(1);
         for (const QString &esperado : esperados)
             EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
-        Ejecutar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
-                                              QStringLiteral("-singlefile"), pdf, pdf});
-        const QImage pagina(pdf + QStringLiteral(".png"));
+        const QImage pagina = testsupport::PaginaComoImagen(pdf, 1, 100, dir.path());
         ASSERT_FALSE(pagina.isNull());
         bool rojo = false;
         for (int y = 0; y < pagina.height() && !rojo; ++y)
