@@ -250,7 +250,6 @@ bool TPrintLV::Imprimir()
         m.SetFontColor(Qt::black);
         const int ultima = int(impresas_.size());
         for (std::size_t i = 0; i < filas.size(); ++i) {
-            m.SetFontColor(Qt::black);
             if (m.LinesLeft() < 2) {
                 m.NewPage();
                 ImprimirCabecerasColumnas();
