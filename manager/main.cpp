@@ -1,5 +1,5 @@
 #include "ProgramaGestor.h"
-#include "ResultadosPrueba.h"
+#include "ResumenVueltas.h"
 #include "ServiciosCampeonato.h"
 #include "uDataModel.h"
 #include "uDatos.h"
@@ -11,10 +11,8 @@
 #include "uKolvar.h"
 #include "uLiveApi.h"
 #include "uLogFile.h"
-#include "uVistaVueltas.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 namespace {
 
@@ -47,19 +45,6 @@ public:
             pruebas.append({p.nombre, p.pruebaId, p.marcada});
         manager::EnvioWeb->MostrarEnvioCampeonato(*envio.campeonato, envio.carpeta, pruebas);
     }
-};
-
-// The run's stored results over the cars of a lap file.
-class ResultadosCochesGestor : public viewer::IResultadosCoches {
-public:
-    explicit ResultadosCochesGestor(manager::TDatos &datos) : datos_(datos) {}
-    void CargarResultadosCoches(int carrera, manager::TListaCoches &coches) override
-    {
-        datos_.CargarResultadosCoches(carrera, coches);
-    }
-
-private:
-    manager::TDatos &datos_;
 };
 
 }  // namespace
@@ -120,27 +105,7 @@ int main(int argc, char **argv)
     // "Ver resumen": the lap window's file view with the run's stored results laid over the cars.
     opciones.verVueltas = [](QWidget *principal, manager::TDatos &datos, int carreraId, const QString &fichero,
                              const QString &titulo) {
-        if (!QFileInfo(fichero).isFile())
-            return false;
-        auto *resultados = new ResultadosCochesGestor(datos);
-        viewer::OpcionesVistaVueltas o;
-        o.gestor = true;
-        o.resultados = resultados;
-        o.ficheroAjustes = manager::FicheroIni;
-        auto *ventana = new viewer::TFrmListaVueltas(o, principal);
-        ventana->setWindowFlag(Qt::Window);
-        ventana->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(ventana, &QObject::destroyed, [resultados] { delete resultados; });
-        try {
-            ventana->AbrirFichero(carreraId, fichero);
-        } catch (const std::exception &e) {
-            manager::LogError(QStringLiteral("Lap file not read: ") + fichero + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-            delete ventana;
-            return false;
-        }
-        ventana->setWindowTitle(titulo);
-        ventana->show();
-        return true;
+        return manager::AbrirResumenVueltas(principal, datos, carreraId, fichero, titulo, manager::FicheroIni) != nullptr;
     };
     manager::ProgramaGestor programa(arguments, std::move(opciones));
     return programa.Ejecutar();

@@ -416,6 +416,8 @@ private:
     NodoCarrera *NodoManga(NodoCarrera *padre, TManga &manga);
     void BorrarHijos(NodoCarrera *nodo);
     void Promocionar(TSerie &serie, bool forzar);
+    // The detail list as an HTML page of the race folder; a failure is logged.
+    void EscribirPaginaDetalle(const QString &pagina);
     std::vector<TManga *> MangasDeEtapa(const TManga &manga) const;
     QString JsonFilas(const TListaClasificacion &lista, int modo, bool finales, int ronda,
                       const TListaClasificacion *general) const;

@@ -116,7 +116,8 @@ void ResultadosPrueba::EliminarDeFinal(TManga &final, const QList<TInscripcion *
     for (TInscripcion *e : entradas) {
         if (!e || !final.Contiene(e))
             continue;
-        if (datos_.NumFinalesInscripcion(*e) > 1) {
+        // Regrouped finals: the driver keeps a final in this group.
+        if (datos_.NumFinalesInscripcion(*e, filtroGrupo) > 1) {
             if (platform::Prompt(platform::PromptKind::Question, FormatW(Translate("¿Desea eliminar a %s de %s?"), {e->NombreConApodo(), nombreFinal}),
                                  {platform::Button::Yes, platform::Button::No}) == platform::Button::Yes) {
                 e->QuitarDeFinal(datos_.DB(), numero, filtroGrupo);

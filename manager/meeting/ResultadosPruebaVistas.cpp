@@ -251,6 +251,11 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     if (transaccion)
         transaccion->Commit();
     MarcarNodosCompletados(nodoMangas_);
+    EscribirPaginaDetalle(pagina);
+}
+
+void ResultadosPrueba::EscribirPaginaDetalle(const QString &pagina)
+{
     try {
         ExportarClasificacionHTML(Prueba(), pagina, TituloDetalle, Detalle);
     } catch (const std::exception &e) {
@@ -262,8 +267,10 @@ void ResultadosPrueba::CargarDorsalesFinal(TManga &manga)
 {
     if (manga.tipo_carrera != 1)
         return;
+    // Regrouped finals keep a grid of their own in each group.
+    const int grupo = prueba_->finales_reagrupadas ? GrupoFinalDeManga(manga) : -1;
     for (TInscripcion *e : manga.Inscripciones)
-        e->LeerDorsalFinal(datos_.DB(), manga.numero);
+        e->LeerDorsalFinal(datos_.DB(), manga.numero, grupo);
 }
 
 void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
@@ -316,6 +323,8 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
           << (r.descalificado ? QStringLiteral("X") : QString());
         Detalle.Filas.push_back(std::move(fila));
     }
+    // The run's page, named by its title, beside the classifications' pages.
+    EscribirPaginaDetalle(TituloDetalle);
     if (manga.tipo_carrera == 1 && filas.Count() > 0 && !p.cerrada && PrimeraCarga)
         Promocionar(serie, forzar);
     GenerarJsonSerie(serie, filas);

@@ -106,6 +106,8 @@ public:
 
     // ---- entries page ----
     void CargarInscripciones();
+    // The entry validation of the first stage's heats: its report, or silently only the conflict marks.
+    void ValidarEtapaInicial(bool silenciosa);
     // "&Generar HTML": the entries page in a temporary file, opened; the file's name.
     QString GenerarHTML1Click();
     void AgregarItemInscripcion(TInscripcion &inscripcion);

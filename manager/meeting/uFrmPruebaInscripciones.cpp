@@ -387,14 +387,8 @@ void TFrmPrueba::BtnDistribuirClick()
         MostrarError(e);
     }
     CargarInscripciones();
+    ValidarEtapaInicial(false);
     const int b = r.EtapaInicial();
-    if (size_t(b) < r.MangasEtapa.size() && !r.MangasEtapa[size_t(b)].empty()) {
-        try {
-            r.ValidarInscripciones(true, r.MangasEtapa[size_t(b)].front().get(), true, false);
-        } catch (const std::exception &e) {
-            MostrarError(e);
-        }
-    }
     NodoCarrera *nodo = b == 1 && !r.EsFormatoQ() ? r.NodoDeLista(&r.ClasificacionMangas)
                                                   : r.NodoDeLista(size_t(b) < r.ListasEtapa.size() ? r.ListasEtapa[size_t(b)].get() : nullptr);
     PageControl1->setCurrentIndex(2);
@@ -420,7 +414,23 @@ QString TFrmPrueba::GenerarHTML1Click()
     }
     CargarInscripciones();
     Servicios().AbrirPaginaTemporal(fichero);
+    // The reloaded entries get their conflict marks again, without a report.
+    ValidarEtapaInicial(true);
+    ActualizarListaInscripciones();
     return fichero;
+}
+
+void TFrmPrueba::ValidarEtapaInicial(bool silenciosa)
+{
+    ResultadosPrueba &r = Resultados();
+    const int etapa = r.EtapaInicial();
+    if (size_t(etapa) >= r.MangasEtapa.size() || r.MangasEtapa[size_t(etapa)].empty())
+        return;
+    try {
+        r.ValidarInscripciones(!silenciosa, r.MangasEtapa[size_t(etapa)].front().get(), true, silenciosa);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
 }
 
 }  // namespace manager

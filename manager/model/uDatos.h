@@ -233,7 +233,8 @@ public:
     int SiguienteDorsal(int pruebaId);
     bool HayMangasAsignadas(int pruebaId);
     bool HayFinales(int pruebaId);
-    int NumFinalesInscripcion(const TInscripcion &inscripcion);
+    // The finals an entry is in: of every group when `grupo` is negative, else of that group's finals only.
+    int NumFinalesInscripcion(const TInscripcion &inscripcion, int grupo = -1);
     // Slots 1.. of a heat by ranking (highest first, ties by lower entry id), stored at once.
     void NumerarDorsalesManga(TListaInscripciones &lista, int pruebaId, int manga, int etapa);
     // The other entries of the heat make room for the moved one, whose new slot of the stage is already set.

@@ -64,10 +64,15 @@ bool TDatos::HayFinales(int pruebaId)
     return SqlInteger(DB(), QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE prueba_id=:p"), {{kPr, pruebaId}}) > 0;
 }
 
-int TDatos::NumFinalesInscripcion(const TInscripcion &inscripcion)
+int TDatos::NumFinalesInscripcion(const TInscripcion &inscripcion, int grupo)
 {
-    return int(SqlInteger(DB(), QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i"),
-                          {{QStringLiteral(":i"), inscripcion.inscripcion_id}}));
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i");
+    platform::SqlBindings b{{QStringLiteral(":i"), inscripcion.inscripcion_id}};
+    if (grupo >= 0) {
+        sql += QStringLiteral(" AND serie=:g");
+        b.append({QStringLiteral(":g"), grupo});
+    }
+    return int(SqlInteger(DB(), sql, b));
 }
 
 void TDatos::NumerarDorsalesManga(TListaInscripciones &lista, int pruebaId, int manga, int etapa)

@@ -155,10 +155,15 @@ void TInscripcion::CargarMangas(const QSqlDatabase &db)
     }
 }
 
-void TInscripcion::LeerDorsalFinal(const QSqlDatabase &db, int numFinal)
+void TInscripcion::LeerDorsalFinal(const QSqlDatabase &db, int numFinal, int grupo)
 {
-    const QVariant v = platform::SqlScalar(db, QStringLiteral("SELECT dorsal FROM INSCRIPCION_FINAL WHERE final=:f AND inscripcion_id=:i"),
-                                           {{QStringLiteral(":f"), numFinal}, {kInscripcion, inscripcion_id}});
+    QString sql = QStringLiteral("SELECT dorsal FROM INSCRIPCION_FINAL WHERE final=:f AND inscripcion_id=:i");
+    platform::SqlBindings b{{QStringLiteral(":f"), numFinal}, {kInscripcion, inscripcion_id}};
+    if (grupo >= 0) {
+        sql += QStringLiteral(" AND serie=:g");
+        b.append({QStringLiteral(":g"), grupo});
+    }
+    const QVariant v = platform::SqlScalar(db, sql, b);
     if (v.isValid()) {
         posicion_salida = v.toInt();
         dorsal_final = v.toInt();

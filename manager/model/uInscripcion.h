@@ -70,7 +70,8 @@ public:
     void CargarMangas(const QSqlDatabase &db);
     // A team entry's members from its `PILOTO_EQUIPO` rows; nothing for a single driver.
     void CargarEquipo(const QSqlDatabase &db);
-    void LeerDorsalFinal(const QSqlDatabase &db, int numFinal);
+    // The grid place in a final: of that group's final when `grupo` is not negative (regrouped finals).
+    void LeerDorsalFinal(const QSqlDatabase &db, int numFinal, int grupo = -1);
 
     // Stores the entry: an insert for a new one (its id from the insert), else the row, its heat rows and its group,
     // in one transaction.

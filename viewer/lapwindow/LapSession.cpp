@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace viewer {
@@ -47,6 +48,7 @@ TCoche *LapSession::NuevoCoche(int numero, int orden, const QString &nombre)
 
 void LapSession::Vaciar()
 {
+    posicionesGuardadas_ = false;
     vueltas_.Clear();
     coches_.Clear();
     clasificacion_.clear();
@@ -292,8 +294,12 @@ void LapSession::AbrirFichero(const QString &fichero)
     AsignarTiempoReferencia(0);
     for (int i = 0; i < vueltas_.Count(); ++i)
         AgregarVuelta(*vueltas_.Items(i), false);
-    if (ResultadosSobreCoches)
+    if (ResultadosSobreCoches) {
+        for (int i = 0; i < coches_.Count(); ++i)
+            coches_.Items(i)->Posicion = 0;
         ResultadosSobreCoches(coches_);
+        posicionesGuardadas_ = true;
+    }
     ActualizarClasificacion();
     vista_.MediasVisibles();
     vista_.GraficosCambiados();
@@ -354,6 +360,11 @@ void LapSession::ActualizarClasificacion()
         std::stable_sort(clasificacion_.begin(), clasificacion_.end(), [](const TCoche *a, const TCoche *b) {
             return manager::CompararCochesMejorVueltaClasificacion(*a, *b) < 0;
         });
+    if (posicionesGuardadas_) {
+        const auto guardada = [](const TCoche *c) { return c->Posicion > 0 ? c->Posicion : std::numeric_limits<int>::max(); };
+        std::stable_sort(clasificacion_.begin(), clasificacion_.end(),
+                         [&](const TCoche *a, const TCoche *b) { return guardada(a) < guardada(b); });
+    }
 
     maxVueltas_ = 0;
     mejorCoche_ = nullptr;

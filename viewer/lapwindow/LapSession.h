@@ -90,6 +90,7 @@ public:
     // --- file view: reads a session file; errors propagate.
     void AbrirFichero(const QString &fichero);
     // Called in the file view once every lap is shown, before the standings: lays stored results over the cars.
+    // The standings then keep the stored positions; cars without one follow in the usual order.
     std::function<void(TListaCoches &coches)> ResultadosSobreCoches;
 
     // --- shared steps
@@ -149,6 +150,7 @@ private:
     std::vector<std::vector<TVueltaCorredor *>> indice_;  // [n] the laps numbered n
     int filasRejilla_ = 2;
     int modoClasificacion_ = 0;
+    bool posicionesGuardadas_ = false;  // the standings follow the positions laid over the cars
     QDateTime inicio_;
     bool relojEnMarcha_ = false;
     double duracion_ = 0;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
@@ -27,6 +28,16 @@ protected:
     {
         return int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO PILOTO (nombre, Nick, Club) VALUES (:n, '', :c)"),
                                        {{QStringLiteral(":n"), nombre}, {QStringLiteral(":c"), club}}));
+    }
+    // Entries in heat A.
+    QList<manager::TInscripcion *> EnLaMangaA(int pruebaId, int n)
+    {
+        auto entradas = Entradas(pruebaId, n);
+        for (auto *e : entradas) {
+            e->SetManga(1, 1);
+            e->Grabar(db());
+        }
+        return entradas;
     }
     // The HTML files under a folder, by name.
     static QStringList Paginas(const QString &carpeta)
@@ -129,6 +140,60 @@ TEST_F(PaginasHtmlTest, ShowingTheQualifyingClassificationWritesItsPage)
     ventana->TVCarreras->setCurrentItem(items.first());
     const QString html = LeerPagina(QDir(prueba->Carpeta()).filePath(QStringLiteral("ClasificacionMangas.html")));
     EXPECT_TRUE(html.contains(QStringLiteral("Piloto 01"))) << html.toStdString();
+}
+
+// Showing a run's result writes its page too, named by the run's title.
+TEST_F(PaginasHtmlTest, ShowingARunWritesItsPage)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto entradas = EnLaMangaA(prueba->prueba_id, 2);
+    Resultado(entradas[1]->inscripcion_id, 0, 1, 1, 1, 12);
+    Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 2, 11);
+    auto ventana = Ventana(prueba->prueba_id);
+    const auto items = ventana->TVCarreras->findItems(QStringLiteral("Serie 1"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(items.isEmpty());
+    ventana->TVCarreras->setCurrentItem(items.first());
+    const QString titulo = ventana->PanelTituloManga->text();
+    ASSERT_TRUE(titulo.contains(QStringLiteral("Serie 1"))) << titulo.toStdString();
+    const QString html = LeerPagina(QDir(prueba->Carpeta()).filePath(titulo + QStringLiteral(".html")));
+    const qsizetype primero = html.indexOf(QStringLiteral("Piloto 02")), segundo = html.indexOf(QStringLiteral("Piloto 01"));
+    EXPECT_TRUE(primero > 0 && segundo > primero) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td align=center>V.Mejor</td>"))) << "the run's columns";
+}
+
+// After the entries page, the entries of the first stage's heats are checked again without a report: the second
+// holder of a shared transponder carries the conflict mark in the list and on the next page.
+TEST_F(PaginasHtmlTest, TheEntriesPageChecksTheEntriesSilently)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto entradas = EnLaMangaA(prueba->prueba_id, 3);
+    entradas[2]->transponder = entradas[0]->transponder;
+    entradas[2]->Grabar(db());
+    auto ventana = Ventana(prueba->prueba_id);
+    ventana->GenerarHTML1->trigger();
+    EXPECT_TRUE(servicios.informes.isEmpty()) << servicios.informes.join(QLatin1Char('|')).toStdString();
+    const auto marcado = [&](int i) {
+        const manager::TInscripcion *e = ventana->Resultados().Inscripciones.Buscar(entradas[i]->inscripcion_id);
+        return e && e->Conflicto;
+    };
+    EXPECT_FALSE(marcado(0));
+    EXPECT_FALSE(marcado(1));
+    EXPECT_TRUE(marcado(2));
+    for (int i = 0; i < ventana->LVInscripcion->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ventana->LVInscripcion->topLevelItem(i);
+        EXPECT_EQ(!item->icon(0).isNull(), item->text(3) == QStringLiteral("Piloto 03")) << item->text(3).toStdString();
+    }
+
+    ventana->GenerarHTML1->trigger();
+    ASSERT_EQ(servicios.paginas.size(), 2);
+    const QString html = LeerPagina(servicios.paginas[1]);
+    for (const QString &f : servicios.paginas) {
+        QFile::remove(f);
+        QFile::remove(f.chopped(5));
+    }
+    EXPECT_EQ(html.count(QRegularExpression(QStringLiteral("<tr class=\"Fila(On|Off)Rojo\""))), 1) << html.toStdString();
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("Rojo\" align=left>\n<td>Piloto 03"))));
+    EXPECT_TRUE(servicios.informes.isEmpty());
 }
 
 }  // namespace

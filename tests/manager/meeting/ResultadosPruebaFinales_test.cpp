@@ -1,3 +1,4 @@
+#include "FicheroSerie.h"
 #include "PruebaTestSupport.h"
 #include "uGeneracionFinales.h"
 #include "uManga.h"
@@ -83,6 +84,32 @@ protected:
             if (entradas[i]->inscripcion_id == e->inscripcion_id)
                 return i;
         return -1;
+    }
+    // Ten classified drivers in two groups of regrouped finals of 5: group 1 raced (final A won by its first driver,
+    // final B by its first or, `invertida`, its last driver) and group 2 built from it.
+    std::unique_ptr<ResultadosPrueba> DosGruposReagrupados(bool invertida)
+    {
+        const int p = Clasificados(10, [](manager::TPrueba &x) {
+            x.finales_reagrupadas = true;
+            x.series_final = 2;
+        });
+        auto r = Abrir(p);
+        EXPECT_TRUE(r->PrepararFinales(TAjustesFinales{5, 3, 8, 0}));
+        for (int i = 0; i < 5; ++i) {
+            Resultado(entradas[i]->inscripcion_id, 1, 1, 1, i + 1, 50 - i);
+            Resultado(entradas[5 + i]->inscripcion_id, 1, 2, 1, invertida ? 5 - i : i + 1, invertida ? 40 + i : 40 - i);
+        }
+        r->Seleccionar(r->NodoGrupoFinal(0));
+        r->ReagruparFinales(0, TAjustesFinales{5, 3, 8, 0});
+        return r;
+    }
+    // A final of a group of regrouped finals.
+    static manager::TManga &FinalDe(ResultadosPrueba &r, int grupo, int numero)
+    {
+        for (auto &m : r.FinalesGrupo[size_t(grupo)])
+            if (m->numero == numero)
+                return *m;
+        throw std::runtime_error("no such final");
     }
     QList<manager::TInscripcion *> entradas;
     int carreras = 0;
@@ -387,25 +414,9 @@ TEST_F(FinalesTest, AddingMovingAndRemovingDriversOfFinals)
 
 TEST_F(FinalesTest, AddingAndRemovingInAGroupOfRegroupedFinalsLeavesTheOtherGroupAlone)
 {
-    const int p = Clasificados(10, [](manager::TPrueba &x) {
-        x.finales_reagrupadas = true;
-        x.series_final = 2;
-    });
-    auto r = Abrir(p);
-    ASSERT_TRUE(r->PrepararFinales(TAjustesFinales{5, 3, 8, 0}));
-    for (int i = 0; i < 5; ++i) {
-        Resultado(entradas[i]->inscripcion_id, 1, 1, 1, i + 1, 50 - i);
-        Resultado(entradas[5 + i]->inscripcion_id, 1, 2, 1, i + 1, 40 - i);
-    }
-    r->Seleccionar(r->NodoGrupoFinal(0));
-    r->ReagruparFinales(0, TAjustesFinales{5, 3, 8, 0});
+    auto r = DosGruposReagrupados(false);
     ASSERT_EQ(Tamanos(r->FinalesGrupo[1]), (std::vector<int>{5, 5}));
-    auto finalDe = [&](int grupo, int numero) -> manager::TManga & {
-        for (auto &m : r->FinalesGrupo[size_t(grupo)])
-            if (m->numero == numero)
-                return *m;
-        throw std::runtime_error("no such final");
-    };
+    auto finalDe = [&](int grupo, int numero) -> manager::TManga & { return FinalDe(*r, grupo, numero); };
     // A driver of final B in both groups, with a result in each.
     manager::TInscripcion *z = finalDe(1, 2).Inscripciones.first();
     ASSERT_TRUE(finalDe(0, 2).Contiene(z));
@@ -453,6 +464,90 @@ TEST_F(FinalesTest, AddingAndRemovingInAGroupOfRegroupedFinalsLeavesTheOtherGrou
     EXPECT_EQ(filas(resultados0), antesResultados);
     EXPECT_TRUE(finalDe(0, 2).Contiene(z));
     EXPECT_FALSE(finalDe(1, 2).Contiene(z));
+}
+
+// Two groups of regrouped finals: group 2's final B has the drivers of group 1's final B on the grid in the reverse
+// order, since its last driver won group 1's final B.
+TEST_F(FinalesTest, InRegroupedFinalsTheOnlyFinalAndTheGridAreCountedInTheFinalsGroup)
+{
+    auto r = DosGruposReagrupados(true);
+    ASSERT_EQ(Tamanos(r->FinalesGrupo[1]), (std::vector<int>{5, 5}));
+    manager::TManga *finalB = &FinalDe(*r, 1, 2);
+    const auto parrilla = [&](int grupo) {
+        QStringList ids;
+        platform::SqlQuery q(db(), QStringLiteral("SELECT inscripcion_id FROM INSCRIPCION_FINAL WHERE serie=:g AND final=2 ORDER BY dorsal"));
+        q.Bind(QStringLiteral(":g"), grupo).Exec();
+        while (q.Next())
+            ids << q.Value(0).toString();
+        return ids;
+    };
+    ASSERT_EQ(parrilla(1).size(), 5);
+    ASSERT_NE(parrilla(1), parrilla(0));
+
+    // The race file of group 2's final B lists its cars in that final's grid order.
+    ASSERT_FALSE(finalB->Series.empty());
+    QStringList coches;
+    for (const QString &l : manager::TFicheroSerie(*r).Lineas(*finalB->Series.front()))
+        if (l.startsWith(QStringLiteral("car: ")))
+            coches << l.section(QLatin1Char(' '), 2, 2);
+    EXPECT_EQ(coches, parrilla(1));
+
+    // A driver whose only final of group 2 is B stays in it, though he is in group 1's final B too.
+    manager::TInscripcion *z = finalB->Inscripciones.first();
+    {
+        ScriptedPrompt avisos({Button::Yes});
+        r->EliminarDeFinal(*finalB, {z});
+        ASSERT_EQ(avisos.shown.size(), 1);
+        EXPECT_TRUE(avisos.shown[0].text.startsWith(QStringLiteral("No se puede eliminar a"))) << avisos.shown[0].text;
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE inscripcion_id=:i AND serie=1"),
+                    {{QStringLiteral(":i"), z->inscripcion_id}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(Finales(z->inscripcion_id), 2);
+}
+
+// "Reagrupa final" on group 1's classification, in the window: group 2 is built, and the tree shows and selects it.
+TEST_F(FinalesTest, ReagrupaFinalSelectsTheNodeOfTheGroupItBuilt)
+{
+    const int p = Clasificados(10, [](manager::TPrueba &x) {
+        x.finales_reagrupadas = true;
+        x.series_final = 2;
+    });
+    auto v = Ventana(p);
+    v->EAccesoDirectoFinal->setText(QStringLiteral("5"));
+    v->EMinimoPilotosFinal->setText(QStringLiteral("3"));
+    manager::ResultadosPrueba &r = v->Resultados();
+    v->SeleccionarVista(manager::VistaClasificacionMangas);
+    {
+        ScriptedPrompt avisos;
+        v->BtnPrepararFinales->trigger();
+    }
+    ASSERT_EQ(Tamanos(r.FinalesGrupo[0]), (std::vector<int>{5, 5}));
+    for (int i = 0; i < 5; ++i) {
+        Resultado(entradas[i]->inscripcion_id, 1, 1, 1, i + 1, 50 - i);
+        Resultado(entradas[5 + i]->inscripcion_id, 1, 2, 1, i + 1, 40 - i);
+    }
+    const auto grupo1 = v->TVCarreras->findItems(QStringLiteral("Final 1"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(grupo1.size(), 1);
+    v->TVCarreras->setCurrentItem(grupo1.first());
+    ASSERT_TRUE(v->BtnPrepararFinales->isEnabled());
+    EXPECT_EQ(v->BtnPrepararFinales->toolTip(), QStringLiteral("Reagrupa final"));
+    {
+        ScriptedPrompt avisos;
+        v->BtnPrepararFinales->trigger();
+        EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text;
+    }
+    ASSERT_EQ(Tamanos(r.FinalesGrupo[1]), (std::vector<int>{5, 5}));
+    ASSERT_TRUE(r.NodoGrupoFinal(1));
+    EXPECT_EQ(r.Seleccionado(), r.NodoGrupoFinal(1));
+    QTreeWidgetItem *actual = v->TVCarreras->currentItem();
+    ASSERT_TRUE(actual);
+    EXPECT_EQ(actual->text(0), QStringLiteral("Final 2"));
+    EXPECT_TRUE(actual->isExpanded());
+    EXPECT_EQ(Hijos(actual), (QStringList{r.FinalesGrupo[1][0]->Nombre() + QStringLiteral(" (5)"),
+                                          r.FinalesGrupo[1][1]->Nombre() + QStringLiteral(" (5)")}));
+    EXPECT_EQ(v->BtnPrepararFinales->toolTip(), QStringLiteral("Reagrupa final"));
 }
 
 TEST_F(FinalesTest, ValidationFollowsTheSelectedNode)

@@ -164,6 +164,42 @@ TEST(LapSession, RecordingHoldsEveryLapTheEndMarkAndTheStandingsAndReopensTheSam
     EXPECT_DOUBLE_EQ(abierta.Coches().BuscarCoche(4)->MejorVuelta, s.Coches().BuscarCoche(4)->MejorVuelta);
 }
 
+// The manager's file view lays a run's stored results over the cars: the standings keep the stored positions (a
+// result edited by hand puts Bea first), a car without a result follows, and a plain file view sorts by laps again.
+TEST(LapSession, StoredResultsLaidOverTheCarsKeepTheirPositions)
+{
+    QTemporaryDir dir;
+    VistaGrabada vista;
+    LapSession s(vista, dir.filePath(QStringLiteral("Datos")));
+    s.modo = LapSession::Kolvar;
+    s.Estado({}, {QStringLiteral("4\t1\tAna"), QStringLiteral("6\t2\tBea"), QStringLiteral("8\t3\tCid")}, {});
+    s.IniciarSesion(QStringLiteral("x"), false);
+    for (const QString &l :
+         {LineaVuelta(4, QStringLiteral("Ana"), 1, QStringLiteral("00:00:10.000"), QStringLiteral("00:10.000")),
+          LineaVuelta(6, QStringLiteral("Bea"), 1, QStringLiteral("00:00:10.500"), QStringLiteral("00:10.500")),
+          LineaVuelta(8, QStringLiteral("Cid"), 1, QStringLiteral("00:00:11.000"), QStringLiteral("00:11.000")),
+          LineaVuelta(4, QStringLiteral("Ana"), 2, QStringLiteral("00:00:19.800"), QStringLiteral("00:09.800"))})
+        s.Vuelta(l);
+    s.FinSesion();
+    const QString fichero = s.FicheroGrabacion();
+    ASSERT_FALSE(fichero.isEmpty());
+
+    VistaGrabada otra;
+    LapSession abierta(otra);
+    abierta.ResultadosSobreCoches = [](TListaCoches &coches) {
+        coches.BuscarCoche(6)->Posicion = 1;
+        coches.BuscarCoche(4)->Posicion = 2;
+    };
+    abierta.AbrirFichero(fichero);
+    EXPECT_EQ(Numeros(abierta), (QStringList{QStringLiteral("6"), QStringLiteral("4"), QStringLiteral("8")}));
+    EXPECT_EQ(abierta.Coches().BuscarCoche(6)->Posicion, 1);
+    EXPECT_EQ(abierta.Coches().BuscarCoche(8)->Posicion, 3);
+
+    abierta.ResultadosSobreCoches = nullptr;
+    abierta.AbrirFichero(fichero);
+    EXPECT_EQ(Numeros(abierta), (QStringList{QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8")}));
+}
+
 TEST(LapSession, NothingIsRecordedInFileView)
 {
     QTemporaryDir dir;

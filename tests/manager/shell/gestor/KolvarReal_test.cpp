@@ -2,7 +2,9 @@
 #include "FicheroSerie.h"
 #include "ProgramaGestor.h"
 #include "ResultadosPrueba.h"
+#include "ResumenVueltas.h"
 #include "TextFile.h"
+#include "uClienteKolvar.h"
 #include "uConexionKolvar.h"
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
@@ -18,15 +20,20 @@
 #include "uPrueba.h"
 #include "IniFile.h"
 #include "uFrmTransponders.h"
+#include "uResultadoCarrera.h"
+#include "LapTexts.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QFileInfo>
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
 #include <QAction>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -183,6 +190,12 @@ protected:
         o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
         o.ventana.mostrar = QGuiApplication::platformName() != QLatin1String("offscreen");
         o.carpetaRecursos = testsupport::ResourcesFolder();
+        // "Ver resumen" opens the manager's lap window, kept here to be looked at.
+        o.verVueltas = [this](QWidget *principal, manager::TDatos &datos, int carreraId, const QString &fichero,
+                              const QString &titulo) {
+            resumen = manager::AbrirResumenVueltas(principal, datos, carreraId, fichero, titulo, ini);
+            return !resumen.isNull();
+        };
         gestor = std::make_unique<manager::ProgramaGestor>(QStringList{}, std::move(o));
         gestor->Arrancar();
         gestor->Principal()->Conexion().PipeReconnect().setInterval(100);
@@ -244,8 +257,9 @@ protected:
     QStringList Enviados() const { return DelLog(QStringLiteral("Pipe send:")); }
 
     // A meeting as the office sets it up: heats of 3 s after 1 s of practice, starting by themselves, each car at
-    // its first passing; the lap counter's transponders 26 and 27 entered in heat A and in final A.
-    int ReunionDeOficina()
+    // its first passing; the lap counter's transponders 26 and 27 entered in heat A and, unless the finals are left
+    // to be built, in final A.
+    int ReunionDeOficina(bool conFinal = true)
     {
         manager::TPrueba prueba(*gestor->Datos(), nullptr);
         prueba.nombre = QStringLiteral("Open de verano");
@@ -270,12 +284,30 @@ protected:
             e.Grabar(DB());
             e.SetManga(1, 1);
             e.SetSlot(1, int(inscripciones.size()) + 1);
-            e.final = 1;
+            e.final = conFinal ? 1 : 0;
             e.Grabar(DB());
-            e.InsertarFinal(DB(), 1, 0, int(inscripciones.size()) + 1);
+            if (conFinal)
+                e.InsertarFinal(DB(), 1, 0, int(inscripciones.size()) + 1);
             inscripciones << e.inscripcion_id;
         }
         return prueba.prueba_id;
+    }
+    // The office's meeting open in the manager, which starts heats by itself after practice, and the timing program
+    // running beside it with its lap counter; null when a step failed.
+    manager::TFrmPrueba *OficinaConKolvar(bool conFinal)
+    {
+        folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("TiempoSiguienteCarrera"), QStringLiteral("30"));
+        ArrancarGestor();
+        pruebaOficina = ReunionDeOficina(conFinal);
+        manager::TFrmGestion &w = *gestor->Principal();
+        manager::TFrmPrueba *ventana = w.AbrirPrueba(pruebaOficina, true);
+        if (!ventana || !Arrancar())
+            return nullptr;
+        if (!WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000)) {
+            ADD_FAILURE() << kolvar->readAllStandardError().toStdString();
+            return nullptr;
+        }
+        return ventana;
     }
     // Selects the run in the race tree and presses "Iniciar carrera"; the run's race file.
     QString Iniciar(manager::TFrmPrueba &v, int tipo, int pierna)
@@ -298,6 +330,8 @@ protected:
     testsupport::LapCounterUnit unidad;
     testsupport::ScriptedPrompt avisos;
     std::unique_ptr<manager::ProgramaGestor> gestor;
+    QPointer<viewer::TFrmListaVueltas> resumen;
+    int pruebaOficina = 0;
     QList<int> inscripciones;
     int finesDeteccion = 0;
 };
@@ -370,16 +404,9 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
 
 TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItAndAFinalGoesAsRace)
 {
-    // The manager starts heats by itself after practice.
-    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("TiempoSiguienteCarrera"), QStringLiteral("30"));
-    ArrancarGestor();
-    manager::TFrmGestion &w = *gestor->Principal();
-    const int pruebaId = ReunionDeOficina();
-    manager::TFrmPrueba *ventana = w.AbrirPrueba(pruebaId, true);
+    manager::TFrmPrueba *ventana = OficinaConKolvar(true);
     ASSERT_NE(ventana, nullptr);
-    ASSERT_TRUE(Arrancar());
-    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
-        << kolvar->readAllStandardError().toStdString();
+    const int pruebaId = pruebaOficina;
 
     const QString rcf = Iniciar(*ventana, 0, 1);
     ASSERT_FALSE(rcf.isEmpty());
@@ -412,6 +439,42 @@ TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItA
         EXPECT_GE(item->text(2).toInt(), 5);
     }
 
+    // "Ver resumen" opens the lap file the timing program wrote beside the race file, with the stored results over
+    // its cars: both drivers, their laps and best laps as the run's rows hold them, and every lap in the file.
+    const QString dat = rcf.chopped(3) + QStringLiteral("dat");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(dat).size() > 0; }, 5000)) << dat.toStdString();
+    ASSERT_TRUE(ventana->BtnVerResumen->isEnabled());
+    ventana->BtnVerResumen->trigger();
+    ASSERT_FALSE(resumen.isNull());
+    EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
+    EXPECT_EQ(resumen->windowTitle(), QStringLiteral("Open de verano ") + ventana->PanelTituloManga->text());
+    platform::SqlQuery guardados(DB(), QStringLiteral("SELECT p.nombre, r.posicion, r.numero_vueltas, r.tiempo_mejor, "
+                                                      "r.vuelta_mejor FROM RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON "
+                                                      "i.inscripcion_id=r.inscripcion_id JOIN PILOTO p ON "
+                                                      "p.piloto_id=i.piloto_id WHERE r.carrera_id=:c ORDER BY r.posicion"));
+    guardados.Bind(QStringLiteral(":c"), carreraId).Exec();
+    const QList<manager::TCoche *> coches = resumen->CochesLista();
+    ASSERT_EQ(coches.size(), 2);
+    ASSERT_EQ(resumen->LVCoches->topLevelItemCount(), 2);
+    for (int fila = 0; fila < 2; ++fila) {
+        ASSERT_TRUE(guardados.Next());
+        const manager::TCoche &coche = *coches[fila];
+        EXPECT_EQ(coche.NombreVisible.trimmed(), guardados.Value(0).toString());
+        EXPECT_EQ(coche.Posicion, guardados.Value(1).toInt());
+        EXPECT_EQ(coche.Vueltas, guardados.Value(2).toInt());
+        EXPECT_EQ(manager::DiasAMs(coche.MejorVuelta), guardados.Value(3).toLongLong());
+        EXPECT_GT(coche.MejorVuelta, 0);
+        EXPECT_EQ(coche.NumMejorVuelta, guardados.Value(4).toInt());
+        EXPECT_GE(coche.ListaVueltas.size(), coche.Vueltas) << "the file's laps";
+        const QTreeWidgetItem *item = resumen->LVCoches->topLevelItem(fila);
+        EXPECT_EQ(item->text(viewer::ColPiloto), coche.NombreVisible);
+        EXPECT_EQ(item->text(viewer::ColV), QString::number(coche.Vueltas));
+        EXPECT_EQ(item->text(viewer::ColMejor), viewer::TextoFila(coche, viewer::ColMejor));
+        EXPECT_FALSE(item->text(viewer::ColMejor).isEmpty());
+    }
+    pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
+    resumen->close();
+
     // A final goes as one "race:" order: loaded, not started.
     const QString final = Iniciar(*ventana, 1, 1);
     ASSERT_FALSE(final.isEmpty());
@@ -421,6 +484,84 @@ TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItA
     pipetest::Settle(1500);
     EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
     EXPECT_EQ(unidad.starts, 2);
+    pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
+}
+
+// The heat raced by the timing program gives the qualifying classification; "Generar finales" builds final A from
+// it, and once final A is handed over, the timing program's viewer server lists its drivers on their grid places.
+TEST_F(KolvarCarrera, TheFinalsBuiltFromARacedHeatReachTheTimingProgramInGridOrder)
+{
+    quint16 puertoVisores = 0;
+    {
+        QTcpServer libre;
+        libre.listen(QHostAddress::LocalHost, 0);
+        puertoVisores = libre.serverPort();
+    }
+    folder.Set(QStringLiteral("REMOTO"), QStringLiteral("Activar"), QStringLiteral("1"));
+    folder.Set(QStringLiteral("REMOTO"), QStringLiteral("Puerto"), QString::number(puertoVisores));
+    manager::TFrmPrueba *ventana = OficinaConKolvar(false);
+    ASSERT_NE(ventana, nullptr);
+    const int pruebaId = pruebaOficina;
+
+    const QString rcf = Iniciar(*ventana, 0, 1);
+    ASSERT_FALSE(rcf.isEmpty());
+    const int carreraId = ventana->Resultados().BuscarSerie(0, 1, 1)->carrera_id;
+    const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 30000))
+        << Recibidos().join(QLatin1Char('|')).toStdString() << " sent " << Enviados().join(QLatin1Char('|')).toStdString()
+        << " starts " << unidad.starts << " " << kolvar->readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ventana->LVDetalle->topLevelItemCount() == 2; }, 5000));
+    // "Generar finales" on the qualifying classification: one final of both.
+    ventana->SeleccionarVista(manager::VistaClasificacionMangas);
+    QStringList clasificacion;
+    for (int fila = 0; fila < ventana->LVDetalle->topLevelItemCount(); ++fila)
+        clasificacion << ventana->LVDetalle->topLevelItem(fila)->text(1);
+    ASSERT_EQ(clasificacion.size(), 2);
+    ventana->EAccesoDirectoFinal->setText(QStringLiteral("8"));
+    ventana->EMinimoPilotosFinal->setText(QStringLiteral("2"));
+    ASSERT_TRUE(ventana->BtnPrepararFinales->isEnabled());
+    ventana->BtnPrepararFinales->trigger();
+    ASSERT_FALSE(avisos.shown.isEmpty());
+    EXPECT_EQ(avisos.shown.last().text, QStringLiteral("Finales listas para disputar"));
+    QStringList parrilla;
+    {
+        platform::SqlQuery q(DB(), QStringLiteral("SELECT p.nombre FROM INSCRIPCION_FINAL f JOIN INSCRIPCION_PRUEBA i ON "
+                                                  "i.inscripcion_id=f.inscripcion_id JOIN PILOTO p ON p.piloto_id=i.piloto_id "
+                                                  "WHERE i.prueba_id=:p AND f.final=1 ORDER BY f.dorsal"));
+        q.Bind(QStringLiteral(":p"), pruebaId).Exec();
+        while (q.Next())
+            parrilla << q.Value(0).toString();
+    }
+    EXPECT_EQ(parrilla, clasificacion) << "final A's grid follows the qualifying classification";
+
+    // Final A handed over: loaded by the timing program, not started.
+    const QString final = Iniciar(*ventana, 1, 1);
+    ASSERT_FALSE(final.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, 5000));
+    EXPECT_EQ(Enviados().last(), QStringLiteral("race:") + final);
+
+    // A viewer that logs on then gets the loaded race's state: final A's drivers with their grid places.
+    manager::TClienteKolvar cliente;
+    QString descripcion;
+    QStringList coches;
+    cliente.OnConnect = [&](manager::TConexion &) { cliente.EnviarLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo")); };
+    cliente.OnEstado = [&](const QString &d, const QStringList &c, const QStringList &) {
+        descripcion = d;
+        coches = c;
+    };
+    pipetest::Settle(1000);
+    cliente.Connect(QStringLiteral("127.0.0.1"), puertoVisores);
+    ASSERT_TRUE(WaitUntil([&] { return descripcion.contains(QStringLiteral("Final A")); }, 20000)) << descripcion.toStdString();
+    QMap<int, QString> enKolvar;
+    for (const QString &c : coches) {
+        const QStringList campos = c.split(QLatin1Char('\t'));
+        ASSERT_EQ(campos.size(), 3) << c.toStdString();
+        enKolvar.insert(campos[1].toInt(), campos[2]);
+    }
+    EXPECT_EQ(enKolvar.keys(), (QList<int>{1, 2}));
+    EXPECT_EQ(enKolvar.values(), parrilla);
+    EXPECT_EQ(unidad.starts, 2) << "final A waits for its start";
+    EXPECT_EQ(avisos.shown.size(), 1) << avisos.shown.last().text.toStdString();
     pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
 }
 
