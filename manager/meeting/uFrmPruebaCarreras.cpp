@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
 #include <QTabWidget>
@@ -173,6 +175,9 @@ void TFrmPrueba::Imprimir(const std::function<void(ResultadosPrueba &, QWidget *
         MostrarError(e);
     }
     setEnabled(true);
+    // Disabled, the window lost its place in the workspace to another one: it takes it back.
+    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()); marco && marco->mdiArea())
+        marco->mdiArea()->setActiveSubWindow(marco);
     // A print may leave another node selected: the tree and the list follow it.
     if (NodoCarrera *nodo = resultados_->Seleccionado(); nodo && nodo != NodoSeleccionado())
         SeleccionarNodo(nodo);

@@ -1,6 +1,9 @@
 #include "PruebaTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTimer>
+#include <QDialog>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -8,9 +11,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -367,6 +374,43 @@ TEST_F(FrmPruebaTest, ANewRacesWindowShowsItsPagesOnceSavedAndLeavingTheSettings
         v->PageControl1->setCurrentIndex(1);
     }
     EXPECT_EQ(v->PageControl1->currentIndex(), 0);
+}
+
+// Printing disables the race window while the print dialogs are up; in the manager's workspace it is still the active
+// window afterwards. (The workspace hands the activation on only where windows are really activated: under a display,
+// not on the offscreen platform.)
+TEST_F(FrmPruebaTest, AfterPrintingTheRaceWindowIsStillTheActiveOneOfTheWorkspace)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    // The print options, shown and answered.
+    class ServiciosImpresion : public testsupport::ServiciosFalsos {
+    public:
+        ServiciosImpresion() { disponibles.insert(int(manager::TServicioPrueba::Imprimir)); }
+        void Imprimir(manager::ResultadosPrueba &, QWidget *ventana) override
+        {
+            QDialog opciones(ventana);
+            QTimer::singleShot(50, &opciones, &QDialog::accept);
+            opciones.exec();
+        }
+    } impresion;
+    QMdiArea area;
+    QMdiSubWindow *otra = area.addSubWindow(new QLineEdit);
+    auto *ventana = new manager::TFrmPrueba(*datos, prueba->prueba_id, &impresion);
+    QMdiSubWindow *marco = area.addSubWindow(ventana);
+    area.show();
+    otra->show();
+    marco->show();
+    QApplication::setActiveWindow(&area);
+    area.setActiveSubWindow(marco);
+    ventana->PageControl1->setCurrentIndex(2);
+    ventana->TVCarreras->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(area.activeSubWindow(), marco);
+    ASSERT_TRUE(ventana->BtnImprimir->isEnabled());
+    ventana->BtnImprimir->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(area.activeSubWindow(), marco);
+    EXPECT_TRUE(ventana->isEnabled());
 }
 
 }  // namespace
