@@ -69,16 +69,7 @@ bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
 {
     if (prueba_->cerrada)
         return false;
-    std::unique_ptr<TResultadoCarrera> resultado;
-    {
-        SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera, serie.Manga.numero);
-        while (q.Next() && !resultado) {
-            if (q.Value(QStringLiteral("inscripcion_id")).toInt() != inscripcion.inscripcion_id)
-                continue;
-            resultado = std::make_unique<TResultadoCarrera>();
-            resultado->LeerRegistro(q);
-        }
-    }
+    std::unique_ptr<TResultadoCarrera> resultado = ResultadoGuardado(inscripcion.inscripcion_id, serie);
     if (!resultado || !Servicios().EditarResultado(*resultado))
         return false;
     CursorEspera espera;
@@ -88,6 +79,48 @@ bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
     if (NodoCarrera *n = NodoDeSerie(serie.carrera_id); n && n == seleccionado_)
         Seleccionar(n);
     return true;
+}
+
+std::unique_ptr<TResultadoCarrera> ResultadosPrueba::ResultadoGuardado(int inscripcionId, const TSerie &serie) const
+{
+    SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera, serie.Manga.numero);
+    while (q.Next()) {
+        if (q.Value(QStringLiteral("inscripcion_id")).toInt() != inscripcionId)
+            continue;
+        auto resultado = std::make_unique<TResultadoCarrera>();
+        resultado->LeerRegistro(q);
+        return resultado;
+    }
+    return nullptr;
+}
+
+bool ResultadosPrueba::CambiarDescalificacion(int inscripcionId, TSerie &serie)
+{
+    if (prueba_->cerrada)
+        return false;
+    std::unique_ptr<TResultadoCarrera> resultado = ResultadoGuardado(inscripcionId, serie);
+    if (!resultado)
+        return false;
+    CursorEspera espera;
+    resultado->descalificado = !resultado->descalificado;
+    resultado->Grabar(datos_.DB());
+    RenumerarResultadosSerie(serie);
+    return true;
+}
+
+bool ResultadosPrueba::CambiarDescalificacionFinales(int inscripcionId, int final, int pierna)
+{
+    TSerie *serie = BuscarSerie(1, final, pierna);
+    return serie && CambiarDescalificacion(inscripcionId, *serie);
+}
+
+void ResultadosPrueba::OrdenarMangaPorClasificacion(TManga &manga)
+{
+    if (prueba_->cerrada)
+        return;
+    CursorEspera espera;
+    CargarClasificacion(&ClasificacionMangas, EtapaMangas);
+    OrdenaClasificacion(manga.Inscripciones, ClasificacionMangas, EtapaDeManga(manga), datos_.DB());
 }
 
 void ResultadosPrueba::VolverAFinal(int grupo, int numero)

@@ -568,15 +568,16 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     PopupMenu1->addSeparator();
     ReasignarFrec1 = item("ReasignarFrec1", Translate("&Reasignar Frec."));
 
-    // Import, registration by detection, validation, frequencies, rankings, race numbers and the list tools are
-    // other work's.
-    ComandosPendientes << BtnImportar << BtnSesionInscripciones << BtnValidarMangas << BtnReasignaFreqManga
+    // Registration by detection, validation, frequencies, rankings, race numbers and the list tools are other
+    // work's.
+    ComandosPendientes << BtnSesionInscripciones << BtnValidarMangas << BtnReasignaFreqManga
                        << BtnRankingAleatorio << BtnRankingPiloto << BtnRankingUltimaCarrera << BtnRankingCampeonato
                        << BtnRankingMedia << BtnRankingInverso << BtnRankingBorrar << BtnDorsales << Reemplazarpiloto1
                        << Copiar1 << AsignarDorsales1 << InscripcinporCampeonato1 << RankingAleatorio1
                        << RankingPiloto1 << RankingCamp1 << RankingMedCamp1 << BorrarRanking1 << ReasignarFrec1;
 
     connect(BtnInscribir, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
+    connect(BtnImportar, &QAction::triggered, this, &TFrmPrueba::BtnImportarClick);
     connect(GenerarHTML1, &QAction::triggered, this, &TFrmPrueba::GenerarHTML1Click);
     connect(Nuevainscripcin1, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
     connect(BtnPropiedades, &QAction::triggered, this, &TFrmPrueba::BtnPropiedadesClick);

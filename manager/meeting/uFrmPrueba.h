@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,9 @@ public:
 
     // ---- entries page ----
     void CargarInscripciones();
+    // "Importar": a CSV file of drivers through the import wizard, entered into this race.
+    void BtnImportarClick();
+    void ImportarFichero(const QString &fichero);
     // "&Generar HTML": the entries page in a temporary file, opened; the file's name.
     QString GenerarHTML1Click();
     void AgregarItemInscripcion(TInscripcion &inscripcion);
@@ -200,6 +204,14 @@ public:
     void Asignartransponderspororden1Click();
     void Llamararecogecoches1Click();
     void ExportarHFAY1Click();
+    // A run's row, or a row of the finals classification: its stored result disqualified, or qualified again.
+    void Descalificar1Click();
+    // A row of the finals classification: the entry's points from an input box.
+    void Editarpuntos1Click();
+    // The selected heat in the qualifying classification's order, its slots stored.
+    void Ordenar1Click();
+    // The input box of "Editar p&untos" (title, current value); none when cancelled.
+    std::function<std::optional<QString>(const QString &titulo, const QString &valor)> PedirPuntos;
 
     bool Cargando = false;
     bool UnicaPruebaDelCampeonato = false;

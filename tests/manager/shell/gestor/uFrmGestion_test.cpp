@@ -91,13 +91,11 @@ TEST_F(FrmGestion, AFreshFolderGetsItsSettingsAndDatabaseAndTheCaption)
                            QStringLiteral("FrmSAPI5"), QStringLiteral("FrmTransponders"), QStringLiteral("FrmCapturaFoto"),
                            QStringLiteral("FrmTrackOptions"), QStringLiteral("FrmProgreso"),
                            QStringLiteral("FrmEventRound"), QStringLiteral("FrmWebUser")}));
-    // Items of later windows exist, disabled; the recent list starts empty and disabled.
-    for (const char *pendiente : {"Importar1"}) {
-        QAction *a = w.Accion(QString::fromLatin1(pendiente));
-        ASSERT_NE(a, nullptr) << pendiente;
-        EXPECT_FALSE(a->isEnabled()) << pendiente;
-    }
+    // The driver import goes to the import wizard; the recent list starts empty and disabled.
+    ASSERT_NE(w.Accion(QStringLiteral("Importar1")), nullptr);
     EXPECT_EQ(w.Accion(QStringLiteral("Importar1"))->text(), QStringLiteral("I&mportar..."));
+    EXPECT_TRUE(w.Accion(QStringLiteral("Importar1"))->isEnabled());
+    EXPECT_TRUE(p->Datos()->ImportadorPilotos().Disponible());
     EXPECT_TRUE(w.Accion(QStringLiteral("Salir1"))->isEnabled());
     EXPECT_FALSE(w.MenuRecientes()->isEnabled());
     EXPECT_EQ(w.MenuIdioma()->actions().size(), 12);
