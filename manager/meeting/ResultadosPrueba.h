@@ -334,6 +334,14 @@ public:
     bool CambiarDescalificacionFinales(int inscripcionId, int final, int pierna);
     // The heat's entries in the qualifying classification's order; slots 1..n of the heat's stage stored.
     void OrdenarMangaPorClasificacion(TManga &manga);
+    // Dragging rows of a shown heat or final onto the tree: only onto another heat (final) beside it in the same
+    // stage, while the race is open.
+    bool PuedeSoltarEnManga(const NodoCarrera *destino) const;
+    // The entries go from one heat to another of its stage (stored), both heats are ordered by the qualifying
+    // classification and the stage's frequencies chosen again; between finals, as "Pasar a final".
+    void MoverAManga(TManga &origen, TManga &destino, const QList<TInscripcion *> &entradas);
+    // The heat's entries in this order: slots 1..n of its stage stored.
+    void ReordenarManga(TManga &manga, const QList<TInscripcion *> &orden);
     // Positions 1.. of a run's results in the order of its stage's classification kind (finals: the finals' kind,
     // pre-qualifying: best lap, other heats: the heats' kind).
     void RenumerarResultadosSerie(const TSerie &serie);
@@ -420,6 +428,8 @@ public:
     QStringList Avisos;
 
 private:
+    // The stage index of a heat of MangasEtapa; -1 for a final or an unknown heat.
+    int EtapaDeMangaClasificatoria(const TManga &manga) const;
     // The entry's result of the run as stored; null when there is none.
     std::unique_ptr<TResultadoCarrera> ResultadoGuardado(int inscripcionId, const TSerie &serie) const;
     void CrearSeries(TManga &manga, NodoCarrera *nodoManga, int series, int primera, int tipoDuracion, double duracion,

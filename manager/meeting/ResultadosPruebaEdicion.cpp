@@ -123,6 +123,70 @@ void ResultadosPrueba::OrdenarMangaPorClasificacion(TManga &manga)
     OrdenaClasificacion(manga.Inscripciones, ClasificacionMangas, EtapaDeManga(manga), datos_.DB());
 }
 
+int ResultadosPrueba::EtapaDeMangaClasificatoria(const TManga &manga) const
+{
+    for (size_t e = 0; e < MangasEtapa.size(); ++e)
+        for (const auto &m : MangasEtapa[e])
+            if (m.get() == &manga)
+                return int(e);
+    return -1;
+}
+
+bool ResultadosPrueba::PuedeSoltarEnManga(const NodoCarrera *destino) const
+{
+    const NodoCarrera *origen = seleccionado_;
+    return !prueba_->cerrada && (TipoVista == VistaManga || TipoVista == VistaFinal) && origen && destino &&
+           destino != origen && origen->tipo == NodoCarrera::Manga && destino->tipo == NodoCarrera::Manga &&
+           origen->MangaNodo && destino->MangaNodo && destino->Padre == origen->Padre;
+}
+
+void ResultadosPrueba::MoverAManga(TManga &origen, TManga &destino, const QList<TInscripcion *> &entradas)
+{
+    if (prueba_->cerrada || &origen == &destino)
+        return;
+    if (origen.tipo_carrera == 1) {
+        PasarAFinal(origen, destino, entradas, true);
+        return;
+    }
+    const int etapa = EtapaDeMangaClasificatoria(origen);
+    if (etapa < 0 || EtapaDeMangaClasificatoria(destino) != etapa)
+        return;
+    CursorEspera espera;
+    const QSqlDatabase db = datos_.DB();
+    {
+        platform::SqlTransaction t(db);
+        for (TInscripcion *e : entradas) {
+            if (!origen.Inscripciones.contains(e))
+                continue;
+            e->SetManga(etapa, destino.numero);
+            e->Grabar(db);
+            origen.Inscripciones.removeAll(e);
+            destino.AnadirInscripcion(e);
+        }
+        t.Commit();
+    }
+    CargarClasificacion(&ClasificacionMangas, EtapaMangas);
+    OrdenaClasificacion(origen.Inscripciones, ClasificacionMangas, etapa, db);
+    OrdenaClasificacion(destino.Inscripciones, ClasificacionMangas, etapa, db);
+    AsignarFrecuencias(0, etapa);
+}
+
+void ResultadosPrueba::ReordenarManga(TManga &manga, const QList<TInscripcion *> &orden)
+{
+    const int etapa = EtapaDeMangaClasificatoria(manga);
+    if (prueba_->cerrada || etapa < 0)
+        return;
+    const QSqlDatabase db = datos_.DB();
+    platform::SqlTransaction t(db);
+    manga.Inscripciones.clear();
+    for (int i = 0; i < orden.size(); ++i) {
+        orden[i]->SetSlot(etapa, i + 1);
+        orden[i]->Grabar(db);
+        manga.Inscripciones.append(orden[i]);
+    }
+    t.Commit();
+}
+
 void ResultadosPrueba::VolverAFinal(int grupo, int numero)
 {
     CargarFinales();

@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -747,6 +748,30 @@ bool TFrmPrueba::eventFilter(QObject *objeto, QEvent *evento)
                 return true;
             }
         }
+    } else if ((evento->type() == QEvent::DragEnter || evento->type() == QEvent::DragMove || evento->type() == QEvent::Drop) &&
+               (objeto == TVCarreras->viewport() || objeto == LVDetalle->viewport())) {
+        // Only rows of the detail list: onto a heat of the tree, or within a shown heat.
+        auto *arrastre = static_cast<QDropEvent *>(evento);
+        const QPoint punto = arrastre->position().toPoint();
+        const bool arbol = objeto == TVCarreras->viewport();
+        const bool acepta = arrastre->source() == LVDetalle &&
+                            (arbol ? PuedeSoltarEnArbol(TVCarreras->itemAt(punto))
+                                   : !Prueba().cerrada && resultados_->TipoVista == VistaManga);
+        if (!acepta) {
+            arrastre->ignore();
+            return true;
+        }
+        arrastre->setDropAction(Qt::CopyAction);
+        arrastre->accept();
+        if (evento->type() == QEvent::Drop) {
+            if (arbol) {
+                SoltarEnArbol(TVCarreras->itemAt(punto));
+            } else {
+                QTreeWidgetItem *item = LVDetalle->itemAt(punto);
+                SoltarEnDetalle(item ? LVDetalle->indexOfTopLevelItem(item) : -1);
+            }
+        }
+        return true;
     } else if (evento->type() == QEvent::MouseButtonDblClick && (objeto == ECampeonato || objeto == EEvento)) {
         if (Servicios().Disponible(TServicioPrueba::AbrirCampeonato))
             Servicios().AbrirCampeonato(Prueba());

@@ -210,6 +210,11 @@ public:
     void Editarpuntos1Click();
     // The selected heat in the qualifying classification's order, its slots stored.
     void Ordenar1Click();
+    // Dragging the shown heat's (final's) selected rows: onto another heat (final) of the same stage in the tree,
+    // which takes them; or within the heat, before the row `fila` (-1: at the end), which gives the new slots.
+    bool PuedeSoltarEnArbol(QTreeWidgetItem *destino) const;
+    void SoltarEnArbol(QTreeWidgetItem *destino);
+    void SoltarEnDetalle(int fila);
     // The input box of "Editar p&untos" (title, current value); none when cancelled.
     std::function<std::optional<QString>(const QString &titulo, const QString &valor)> PedirPuntos;
 

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QDir>
+#include <QDropEvent>
 #include <QInputDialog>
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -52,6 +53,13 @@ void TFrmPrueba::ConectarHerramientasCarrera()
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, manejador);
     }
+    // Rows of a heat or final are dragged onto another heat or final of the tree, or within a heat.
+    LVDetalle->setDragEnabled(true);
+    LVDetalle->setDragDropMode(QAbstractItemView::DragDrop);
+    LVDetalle->setDefaultDropAction(Qt::CopyAction);
+    TVCarreras->setAcceptDrops(true);
+    TVCarreras->viewport()->installEventFilter(this);
+    LVDetalle->viewport()->installEventFilter(this);
     PedirPuntos = [this](const QString &titulo, const QString &valor) -> std::optional<QString> {
         bool ok = false;
         const QString r = QInputDialog::getText(this, titulo, Translate("Puntos"), QLineEdit::Normal, valor, &ok);

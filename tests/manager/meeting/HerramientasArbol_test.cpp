@@ -12,11 +12,11 @@ using testsupport::ScriptedPrompt;
 class HerramientasArbol : public testsupport::PruebaVentana {
 protected:
     // Three drivers in heat 1 at slots 1..3, or entered into final 1.
-    void Pilotos(int prueba, bool final)
+    void Pilotos(int prueba, bool final, const QString &sufijo = {})
     {
         int slot = 0;
         for (const char *nombre : {"Ana", "Bea", "Carla"}) {
-            auto *e = Inscribir(prueba, Piloto(QString::fromLatin1(nombre)), 1, 1, ++slot);
+            auto *e = Inscribir(prueba, Piloto(QString::fromLatin1(nombre) + sufijo), 1, 1, ++slot);
             if (final) {
                 e->final = 1;
                 e->Grabar(db());
@@ -149,6 +149,100 @@ TEST_F(HerramientasArbol, OrderingAHeatByTheClassificationStoresItsSlots)
     Accion(*v, "Ordenarporclasificacin1")->trigger();
     const QString sql = QStringLiteral("SELECT dorsal FROM INSCRIPCION_MANGA WHERE inscripcion_id=:i AND clasificatoria=1");
     EXPECT_EQ((QList<int>{Campo(sql, 0), Campo(sql, 1), Campo(sql, 2)}), (QList<int>{2, 3, 1}));
+}
+
+// Rows dragged within a heat take the slots of their new places.
+TEST_F(HerramientasArbol, RowsDroppedWithinAHeatGiveTheNewSlots)
+{
+    struct Caso {
+        QList<int> seleccion;
+        int fila;
+        QStringList orden;
+    } casos[] = {
+        {{2}, 0, {"Carla", "Ana", "Bea"}},
+        {{0}, -1, {"Bea", "Carla", "Ana"}},
+        {{0, 2}, 1, {"Ana", "Carla", "Bea"}},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        ids.clear();
+        auto p = Carrera(QStringLiteral("Open %1").arg(++n));
+        Pilotos(p->prueba_id, false, QString::number(n));
+        auto v = Ventana(p->prueba_id);
+        ASSERT_TRUE(Elegir(*v, [](const manager::NodoCarrera &n) { return n.tipo == manager::NodoCarrera::Manga && n.MangaNodo; }));
+        ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 3);
+        for (int f : c.seleccion)
+            v->LVDetalle->topLevelItem(f)->setSelected(true);
+        v->SoltarEnDetalle(c.fila);
+        const QStringList nombres{QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("Carla")};
+        QStringList orden(3);
+        for (int i = 0; i < 3; ++i)
+            orden[Campo(QStringLiteral("SELECT dorsal FROM INSCRIPCION_MANGA WHERE inscripcion_id=:i AND clasificatoria=1"), i) - 1] = nombres[i];
+        EXPECT_EQ(orden, c.orden) << c.fila;
+    }
+}
+
+// Rows of a heat go onto another heat of the same round only.
+TEST_F(HerramientasArbol, RowsDroppedOnAHeatOfTheSameRoundMoveThereOthersAreRefused)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET formato_carrera=1, formato_mangas=2, num_qualifies=2"));
+    // Q1: Ana and Bea in heat A, Carla in heat B; Q2: everyone in heat A.
+    int n = 0;
+    for (const char *nombre : {"Ana", "Bea", "Carla"}) {
+        auto *e = Inscribir(p->prueba_id, Piloto(QString::fromLatin1(nombre)), 1, n < 2 ? 1 : 2, n % 2 + 1);
+        e->SetManga(2, 1);
+        e->SetSlot(2, n + 1);
+        e->Grabar(db());
+        ids << e->inscripcion_id;
+        ++n;
+    }
+    auto v = Ventana(p->prueba_id);
+    // The tree item of a heat of a round, or of one of its runs.
+    auto item = [&v](const QString &ronda, const QString &manga, const QString &serie = {}) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(v->TVCarreras); *it; ++it) {
+            QTreeWidgetItem *x = *it;
+            if (!serie.isEmpty() && x->text(0) != serie)
+                continue;
+            const QTreeWidgetItem *heat = serie.isEmpty() ? x : x->parent();
+            if (heat && heat->text(0).startsWith(manga) && heat->parent() && heat->parent()->text(0) == ronda)
+                return x;
+        }
+        return nullptr;
+    };
+    QTreeWidgetItem *q1a = item(QStringLiteral("Q1"), QStringLiteral("Manga A"));
+    ASSERT_TRUE(q1a);
+    v->TVCarreras->setCurrentItem(q1a);
+    FilaDe(*v, QStringLiteral("Ana"));
+    v->LVDetalle->currentItem()->setSelected(true);
+    struct Caso {
+        const char *nombre;
+        QTreeWidgetItem *destino;
+        bool acepta;
+    } casos[] = {
+        {"another heat of the round", item(QStringLiteral("Q1"), QStringLiteral("Manga B")), true},
+        {"the heat itself", q1a, false},
+        {"a heat of another round", item(QStringLiteral("Q2"), QStringLiteral("Manga A")), false},
+        {"a run", item(QStringLiteral("Q1"), QStringLiteral("Manga B"), QStringLiteral("Serie 1")), false},
+        {"nothing", nullptr, false},
+    };
+    for (const Caso &c : casos) {
+        if (c.destino || std::string(c.nombre) == "nothing")
+            EXPECT_EQ(v->PuedeSoltarEnArbol(c.destino), c.acepta) << c.nombre;
+        else
+            ADD_FAILURE() << "no tree item for " << c.nombre;
+    }
+    const QString manga = QStringLiteral("SELECT manga FROM INSCRIPCION_MANGA WHERE inscripcion_id=:i AND clasificatoria=%1");
+    v->SoltarEnArbol(item(QStringLiteral("Q2"), QStringLiteral("Manga A")));
+    EXPECT_EQ(Campo(manga.arg(1), 0), 1) << "refused: nothing moves";
+    v->SoltarEnArbol(item(QStringLiteral("Q1"), QStringLiteral("Manga B")));
+    EXPECT_EQ(Campo(manga.arg(1), 0), 2);
+    EXPECT_EQ(Campo(manga.arg(2), 0), 1) << "the other round keeps its heats";
+    EXPECT_EQ(Campo(manga.arg(1), 1), 1);
+    // The source heat is shown again, without the moved driver.
+    ASSERT_TRUE(v->TVCarreras->currentItem());
+    EXPECT_TRUE(v->TVCarreras->currentItem()->text(0).startsWith(QStringLiteral("Manga A"))) << v->TVCarreras->currentItem()->text(0).toStdString();
+    EXPECT_EQ(v->LVDetalle->topLevelItemCount(), 1);
 }
 
 }  // namespace
