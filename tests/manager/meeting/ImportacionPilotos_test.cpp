@@ -421,4 +421,41 @@ TEST_F(Importacion, AFileThatCannotBeReadLeavesAnEmptyWizardAndAClosedRaceRefuse
     EXPECT_EQ(aviso.shown[0].text, QStringLiteral("La prueba ha finalizado. No se puede modificar la configuracion"));
 }
 
+// "&Guardar": the rows in the list's order, UTF-8 without byte order mark, CR LF after every line; a file that
+// cannot be written says so.
+TEST_F(Importacion, SavingWritesTheListsRowsOrSaysWhyItCouldNot)
+{
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    const QString csv = Fichero("Id,Nombre\n"
+                                "0,Ñoño,\"Gil \"\"Rayo\"\"\",Club,200,0,0,0,Ra,3\n" +
+                                QString::number(ana).toLatin1() + ",Ana,Ruiz,Club,123,0,0,0,,\n");
+    manager::TFrmImportarPilotos w(*datos, servicios);
+    w.CargarFichero(csv);
+    w.SetPrueba(nullptr);
+    struct Caso {
+        QString fichero;
+        QString aviso;  // the start of the box's text
+        bool escrito;
+    } casos[] = {
+        {dir.filePath(QStringLiteral("guardado.csv")), QStringLiteral("Fichero grabado"), true},
+        {Fichero("x") + QStringLiteral("/dentro.csv"), QStringLiteral("Error guardando fichero CSV. "), false},
+    };
+    for (const Caso &c : casos) {
+        ScriptedPrompt avisos;
+        EXPECT_EQ(w.GuardarCSV(c.fichero), c.escrito) << c.fichero.toStdString();
+        ASSERT_EQ(avisos.shown.size(), 1);
+        EXPECT_TRUE(avisos.shown[0].text.startsWith(c.aviso)) << avisos.shown[0].text.toStdString();
+        if (!c.escrito)
+            continue;
+        QFile f(c.fichero);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<TFilaImportacion> filas = w.FilasEnOrden();
+        ASSERT_EQ(filas.size(), 2);
+        EXPECT_EQ(filas[0].Nombre, QStringLiteral("Ñoño")) << "sorted by Id: the new row first";
+        EXPECT_EQ(f.readAll(), (manager::LineaCSVImportacion(filas[0]) + QStringLiteral("\r\n") +
+                                manager::LineaCSVImportacion(filas[1]) + QStringLiteral("\r\n"))
+                                   .toUtf8());
+    }
+}
+
 }  // namespace
