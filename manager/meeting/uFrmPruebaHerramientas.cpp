@@ -57,7 +57,8 @@ void TFrmPrueba::ConectarHerramientasCarrera()
     LVDetalle->setDragEnabled(true);
     LVDetalle->setDragDropMode(QAbstractItemView::DragDrop);
     LVDetalle->setDefaultDropAction(Qt::CopyAction);
-    TVCarreras->setAcceptDrops(true);
+    TVCarreras->setDragDropMode(QAbstractItemView::DropOnly);
+    TVCarreras->viewport()->setAcceptDrops(true);
     TVCarreras->viewport()->installEventFilter(this);
     LVDetalle->viewport()->installEventFilter(this);
     PedirPuntos = [this](const QString &titulo, const QString &valor) -> std::optional<QString> {
