@@ -458,4 +458,35 @@ TEST_F(Importacion, SavingWritesTheListsRowsOrSaysWhyItCouldNot)
     }
 }
 
+// A file of the extended layout shows each transponder group in its columns, the class id column hidden.
+TEST_F(Importacion, TheExtendedLayoutShowsTheTransponderGroups)
+{
+    const QByteArray base = "0,Ana,Ruiz,Club,1,0,0,0,n,1,ES,,,L,V,0,,red,AB,,0";
+    const QString csv = Fichero("h\n" + base + ",T1,uno,0,T2,dos,0\n" + base + "\n");
+    manager::TFrmImportarPilotos w(*datos, servicios);
+    w.CargarFichero(csv);
+    ASSERT_EQ(w.LVImportacion->topLevelItemCount(), 2);
+    QStringList titulos;
+    for (int c = 0; c < w.LVImportacion->columnCount(); ++c)
+        titulos << w.LVImportacion->headerItem()->text(c);
+    const int tx1 = int(titulos.indexOf(QStringLiteral("tx1")));
+    ASSERT_GT(tx1, 0);
+    EXPECT_EQ(titulos.mid(tx1, 8), (QStringList{"tx1", "desc1", "class1", "classId1", "tx2", "desc2", "class2", "classId2"}));
+    EXPECT_EQ(titulos.last(), QStringLiteral("classId10"));
+    EXPECT_TRUE(w.LVImportacion->isColumnHidden(tx1 + 3));
+    EXPECT_FALSE(w.LVImportacion->isColumnHidden(tx1));
+    struct Caso {
+        int fila;
+        QStringList grupos;  // tx1, desc1, tx2, desc2 as shown
+    } casos[] = {{1, {"T1", "uno", "T2", "dos"}}, {2, {"", "", "", ""}}};
+    for (const Caso &c : casos) {
+        QTreeWidgetItem *it = nullptr;
+        for (int i = 0; i < w.LVImportacion->topLevelItemCount(); ++i)
+            if (w.LVImportacion->topLevelItem(i)->text(0).toInt() == c.fila)
+                it = w.LVImportacion->topLevelItem(i);
+        ASSERT_TRUE(it) << c.fila;
+        EXPECT_EQ((QStringList{it->text(tx1), it->text(tx1 + 1), it->text(tx1 + 4), it->text(tx1 + 5)}), c.grupos) << c.fila;
+    }
+}
+
 }  // namespace
