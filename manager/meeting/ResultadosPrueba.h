@@ -145,6 +145,8 @@ public:
     virtual bool InscribirPilotos(TPrueba & /*prueba*/) { return false; }
     // The driver register picks one driver for the race; his id, 0 when none was chosen.
     virtual int ElegirPiloto(TPrueba & /*prueba*/) { return 0; }
+    // The driver dialog on a stored driver; confirmed, the driver is written and true returned.
+    virtual bool EditarPiloto(int /*pilotoId*/) { return false; }
     // The entry dialog on an entry: on OK true, with the dialog's fields copied into the entry and `cambioTransponder`
     // set when its transponder or a frequency changed.
     virtual bool DialogoInscripcion(TPrueba & /*prueba*/, TInscripcion & /*inscripcion*/, bool /*formatoQ*/,
@@ -325,6 +327,21 @@ public:
 
     // Result editing: the entry's result of the run in the result dialog; on OK stored and the run renumbered.
     bool EditarResultado(TInscripcion &inscripcion, TSerie &serie);
+    // The entry's stored result of the run disqualified, or qualified when it was; the run renumbered. False when the
+    // race is closed or the entry has no result there. The finals classification's form takes the run of the row's
+    // result (a final's heat and leg).
+    bool CambiarDescalificacion(int inscripcionId, TSerie &serie);
+    bool CambiarDescalificacionFinales(int inscripcionId, int final, int pierna);
+    // The heat's entries in the qualifying classification's order; slots 1..n of the heat's stage stored.
+    void OrdenarMangaPorClasificacion(TManga &manga);
+    // Dragging rows of a shown heat or final onto the tree: only onto another heat (final) beside it in the same
+    // stage, while the race is open.
+    bool PuedeSoltarEnManga(const NodoCarrera *destino) const;
+    // The entries go from one heat to another of its stage (stored), both heats are ordered by the qualifying
+    // classification and the stage's frequencies chosen again; between finals, as "Pasar a final".
+    void MoverAManga(TManga &origen, TManga &destino, const QList<TInscripcion *> &entradas);
+    // The heat's entries in this order: slots 1..n of its stage stored.
+    void ReordenarManga(TManga &manga, const QList<TInscripcion *> &orden);
     // Positions 1.. of a run's results in the order of its stage's classification kind (finals: the finals' kind,
     // pre-qualifying: best lap, other heats: the heats' kind).
     void RenumerarResultadosSerie(const TSerie &serie);
@@ -411,6 +428,10 @@ public:
     QStringList Avisos;
 
 private:
+    // The stage index of a heat of MangasEtapa; -1 for a final or an unknown heat.
+    int EtapaDeMangaClasificatoria(const TManga &manga) const;
+    // The entry's result of the run as stored; null when there is none.
+    std::unique_ptr<TResultadoCarrera> ResultadoGuardado(int inscripcionId, const TSerie &serie) const;
     void CrearSeries(TManga &manga, NodoCarrera *nodoManga, int series, int primera, int tipoDuracion, double duracion,
                      int desplazamientoTexto = 0);
     NodoCarrera *NodoManga(NodoCarrera *padre, TManga &manga);

@@ -69,16 +69,7 @@ bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
 {
     if (prueba_->cerrada)
         return false;
-    std::unique_ptr<TResultadoCarrera> resultado;
-    {
-        SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera, serie.Manga.numero);
-        while (q.Next() && !resultado) {
-            if (q.Value(QStringLiteral("inscripcion_id")).toInt() != inscripcion.inscripcion_id)
-                continue;
-            resultado = std::make_unique<TResultadoCarrera>();
-            resultado->LeerRegistro(q);
-        }
-    }
+    std::unique_ptr<TResultadoCarrera> resultado = ResultadoGuardado(inscripcion.inscripcion_id, serie);
     if (!resultado || !Servicios().EditarResultado(*resultado))
         return false;
     CursorEspera espera;
@@ -88,6 +79,112 @@ bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
     if (NodoCarrera *n = NodoDeSerie(serie.carrera_id); n && n == seleccionado_)
         Seleccionar(n);
     return true;
+}
+
+std::unique_ptr<TResultadoCarrera> ResultadosPrueba::ResultadoGuardado(int inscripcionId, const TSerie &serie) const
+{
+    SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera, serie.Manga.numero);
+    while (q.Next()) {
+        if (q.Value(QStringLiteral("inscripcion_id")).toInt() != inscripcionId)
+            continue;
+        auto resultado = std::make_unique<TResultadoCarrera>();
+        resultado->LeerRegistro(q);
+        return resultado;
+    }
+    return nullptr;
+}
+
+bool ResultadosPrueba::CambiarDescalificacion(int inscripcionId, TSerie &serie)
+{
+    if (prueba_->cerrada)
+        return false;
+    std::unique_ptr<TResultadoCarrera> resultado = ResultadoGuardado(inscripcionId, serie);
+    if (!resultado)
+        return false;
+    CursorEspera espera;
+    resultado->descalificado = !resultado->descalificado;
+    resultado->Grabar(datos_.DB());
+    RenumerarResultadosSerie(serie);
+    return true;
+}
+
+bool ResultadosPrueba::CambiarDescalificacionFinales(int inscripcionId, int final, int pierna)
+{
+    TSerie *serie = BuscarSerie(1, final, pierna);
+    return serie && CambiarDescalificacion(inscripcionId, *serie);
+}
+
+void ResultadosPrueba::OrdenarMangaPorClasificacion(TManga &manga)
+{
+    if (prueba_->cerrada)
+        return;
+    CursorEspera espera;
+    CargarClasificacion(&ClasificacionMangas, EtapaMangas);
+    OrdenaClasificacion(manga.Inscripciones, ClasificacionMangas, EtapaDeManga(manga), datos_.DB());
+}
+
+int ResultadosPrueba::EtapaDeMangaClasificatoria(const TManga &manga) const
+{
+    for (size_t e = 0; e < MangasEtapa.size(); ++e)
+        for (const auto &m : MangasEtapa[e])
+            if (m.get() == &manga)
+                return int(e);
+    return -1;
+}
+
+bool ResultadosPrueba::PuedeSoltarEnManga(const NodoCarrera *destino) const
+{
+    const NodoCarrera *origen = seleccionado_;
+    return !prueba_->cerrada && (TipoVista == VistaManga || TipoVista == VistaFinal) && origen && destino &&
+           destino != origen && origen->tipo == NodoCarrera::Manga && destino->tipo == NodoCarrera::Manga &&
+           origen->MangaNodo && destino->MangaNodo && destino->Padre == origen->Padre;
+}
+
+void ResultadosPrueba::MoverAManga(TManga &origen, TManga &destino, const QList<TInscripcion *> &entradas)
+{
+    if (prueba_->cerrada || &origen == &destino)
+        return;
+    if (origen.tipo_carrera == 1) {
+        PasarAFinal(origen, destino, entradas, true);
+        return;
+    }
+    const int etapa = EtapaDeMangaClasificatoria(origen);
+    if (etapa < 0 || EtapaDeMangaClasificatoria(destino) != etapa)
+        return;
+    CursorEspera espera;
+    const QSqlDatabase db = datos_.DB();
+    {
+        platform::SqlTransaction t(db);
+        for (TInscripcion *e : entradas) {
+            if (!origen.Inscripciones.contains(e))
+                continue;
+            e->SetManga(etapa, destino.numero);
+            e->Grabar(db);
+            origen.Inscripciones.removeAll(e);
+            destino.AnadirInscripcion(e);
+        }
+        t.Commit();
+    }
+    CargarClasificacion(&ClasificacionMangas, EtapaMangas);
+    OrdenaClasificacion(origen.Inscripciones, ClasificacionMangas, etapa, db);
+    OrdenaClasificacion(destino.Inscripciones, ClasificacionMangas, etapa, db);
+    AsignarFrecuencias(0, etapa);
+}
+
+void ResultadosPrueba::ReordenarManga(TManga &manga, const QList<TInscripcion *> &orden)
+{
+    const int etapa = EtapaDeMangaClasificatoria(manga);
+    if (prueba_->cerrada || etapa < 0)
+        return;
+    const QSqlDatabase db = datos_.DB();
+    platform::SqlTransaction t(db);
+    manga.Inscripciones.clear();
+    for (int i = 0; i < orden.size(); ++i) {
+        orden[i]->SetSlot(etapa, i + 1);
+        orden[i]->Grabar(db);
+        manga.Inscripciones.append(orden[i]);
+    }
+    t.Commit();
 }
 
 void ResultadosPrueba::VolverAFinal(int grupo, int numero)

@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -568,15 +569,16 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     PopupMenu1->addSeparator();
     ReasignarFrec1 = item("ReasignarFrec1", Translate("&Reasignar Frec."));
 
-    // Import, registration by detection, validation, frequencies, rankings, race numbers and the list tools are
-    // other work's.
-    ComandosPendientes << BtnImportar << BtnSesionInscripciones << BtnValidarMangas << BtnReasignaFreqManga
+    // Registration by detection, validation, frequencies, rankings, race numbers and the list tools are other
+    // work's.
+    ComandosPendientes << BtnSesionInscripciones << BtnValidarMangas << BtnReasignaFreqManga
                        << BtnRankingAleatorio << BtnRankingPiloto << BtnRankingUltimaCarrera << BtnRankingCampeonato
                        << BtnRankingMedia << BtnRankingInverso << BtnRankingBorrar << BtnDorsales << Reemplazarpiloto1
                        << Copiar1 << AsignarDorsales1 << InscripcinporCampeonato1 << RankingAleatorio1
                        << RankingPiloto1 << RankingCamp1 << RankingMedCamp1 << BorrarRanking1 << ReasignarFrec1;
 
     connect(BtnInscribir, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
+    connect(BtnImportar, &QAction::triggered, this, &TFrmPrueba::BtnImportarClick);
     connect(GenerarHTML1, &QAction::triggered, this, &TFrmPrueba::GenerarHTML1Click);
     connect(Nuevainscripcin1, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
     connect(BtnPropiedades, &QAction::triggered, this, &TFrmPrueba::BtnPropiedadesClick);
@@ -746,6 +748,30 @@ bool TFrmPrueba::eventFilter(QObject *objeto, QEvent *evento)
                 return true;
             }
         }
+    } else if ((evento->type() == QEvent::DragEnter || evento->type() == QEvent::DragMove || evento->type() == QEvent::Drop) &&
+               (objeto == TVCarreras->viewport() || objeto == LVDetalle->viewport())) {
+        // Only rows of the detail list: onto a heat of the tree, or within a shown heat.
+        auto *arrastre = static_cast<QDropEvent *>(evento);
+        const QPoint punto = arrastre->position().toPoint();
+        const bool arbol = objeto == TVCarreras->viewport();
+        const bool acepta = arrastre->source() == LVDetalle &&
+                            (arbol ? PuedeSoltarEnArbol(TVCarreras->itemAt(punto))
+                                   : !Prueba().cerrada && resultados_->TipoVista == VistaManga);
+        if (!acepta) {
+            arrastre->ignore();
+            return true;
+        }
+        arrastre->setDropAction(Qt::CopyAction);
+        arrastre->accept();
+        if (evento->type() == QEvent::Drop) {
+            if (arbol) {
+                SoltarEnArbol(TVCarreras->itemAt(punto));
+            } else {
+                QTreeWidgetItem *item = LVDetalle->itemAt(punto);
+                SoltarEnDetalle(item ? LVDetalle->indexOfTopLevelItem(item) : -1);
+            }
+        }
+        return true;
     } else if (evento->type() == QEvent::MouseButtonDblClick && (objeto == ECampeonato || objeto == EEvento)) {
         if (Servicios().Disponible(TServicioPrueba::AbrirCampeonato))
             Servicios().AbrirCampeonato(Prueba());

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,9 @@ public:
     void CargarInscripciones();
     // The entry validation of the first stage's heats: its report, or silently only the conflict marks.
     void ValidarEtapaInicial(bool silenciosa);
+    // "Importar": a CSV file of drivers through the import wizard, entered into this race.
+    void BtnImportarClick();
+    void ImportarFichero(const QString &fichero);
     // "&Generar HTML": the entries page in a temporary file, opened; the file's name.
     QString GenerarHTML1Click();
     void AgregarItemInscripcion(TInscripcion &inscripcion);
@@ -202,6 +206,19 @@ public:
     void Asignartransponderspororden1Click();
     void Llamararecogecoches1Click();
     void ExportarHFAY1Click();
+    // A run's row, or a row of the finals classification: its stored result disqualified, or qualified again.
+    void Descalificar1Click();
+    // A row of the finals classification: the entry's points from an input box.
+    void Editarpuntos1Click();
+    // The selected heat in the qualifying classification's order, its slots stored.
+    void Ordenar1Click();
+    // Dragging the shown heat's (final's) selected rows: onto another heat (final) of the same stage in the tree,
+    // which takes them; or within the heat, before the row `fila` (-1: at the end), which gives the new slots.
+    bool PuedeSoltarEnArbol(QTreeWidgetItem *destino) const;
+    void SoltarEnArbol(QTreeWidgetItem *destino);
+    void SoltarEnDetalle(int fila);
+    // The input box of "Editar p&untos" (title, current value); none when cancelled.
+    std::function<std::optional<QString>(const QString &titulo, const QString &valor)> PedirPuntos;
 
     bool Cargando = false;
     bool UnicaPruebaDelCampeonato = false;

@@ -416,4 +416,73 @@ bool TFrmPrueba::IniciarCarrera(int carreraId)
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// Dragging rows of a heat
+
+bool TFrmPrueba::PuedeSoltarEnArbol(QTreeWidgetItem *destino) const
+{
+    return destino && resultados_->PuedeSoltarEnManga(NodoDe(destino)) && !InscripcionesDetalleSeleccionadas().isEmpty();
+}
+
+void TFrmPrueba::SoltarEnArbol(QTreeWidgetItem *destino)
+{
+    ResultadosPrueba &r = *resultados_;
+    NodoCarrera *origen = r.Seleccionado();
+    if (!PuedeSoltarEnArbol(destino))
+        return;
+    // The tree is built again: the source heat is found again by its kind, number and stage.
+    const int tipo = origen->MangaNodo->tipo_carrera, numero = origen->MangaNodo->numero;
+    const int etapa = r.EtapaDeManga(*origen->MangaNodo);
+    try {
+        r.MoverAManga(*origen->MangaNodo, *NodoDe(destino)->MangaNodo, InscripcionesDetalleSeleccionadas());
+        CargarInscripciones();
+        r.RefrescarClasificaciones();
+        FiltrarInscripciones();
+        ActualizarListaInscripciones();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    const NodoCarrera *nodo = r.BuscarNodo([&](const NodoCarrera &n) {
+        return n.tipo == NodoCarrera::Manga && n.MangaNodo && n.MangaNodo->tipo_carrera == tipo &&
+               n.MangaNodo->numero == numero && (tipo == 1 || r.EtapaDeManga(*n.MangaNodo) == etapa);
+    });
+    SeleccionarNodo(nodo);
+    if (QTreeWidgetItem *item = ItemDeNodo(nodo))
+        TVCarreras->scrollToItem(item);
+}
+
+void TFrmPrueba::SoltarEnDetalle(int fila)
+{
+    ResultadosPrueba &r = *resultados_;
+    NodoCarrera *nodo = r.Seleccionado();
+    if (Prueba().cerrada || r.TipoVista != VistaManga || !nodo || !nodo->MangaNodo)
+        return;
+    // The selected rows, in their order, go in front of the row dropped on; the others keep theirs.
+    QList<TInscripcion *> quedan, movidas;
+    int antes = 0;
+    for (int i = 0; i < LVDetalle->topLevelItemCount() && i < int(r.Detalle.Filas.size()); ++i) {
+        TInscripcion *e = r.Detalle.Filas[size_t(i)].Inscripcion;
+        if (!e)
+            continue;
+        if (LVDetalle->topLevelItem(i)->isSelected()) {
+            movidas << e;
+        } else {
+            quedan << e;
+            if (fila >= 0 && i < fila)
+                ++antes;
+        }
+    }
+    if (movidas.isEmpty())
+        return;
+    const int donde = fila < 0 ? int(quedan.size()) : antes;
+    QList<TInscripcion *> orden = quedan.mid(0, donde) + movidas + quedan.mid(donde);
+    try {
+        r.ReordenarManga(*nodo->MangaNodo, orden);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    r.Seleccionar(nodo);
+    MostrarDetalle();
+}
+
 }  // namespace manager

@@ -13,11 +13,18 @@
 #include "uCampeonato.h"
 #include "uDatos.h"
 #include "uEnvioWeb.h"
+#include "uFormatW.h"
+#include "uInscripcion.h"
+#include "uManga.h"
+#include "uResultadoCarrera.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QDir>
+#include <QDropEvent>
+#include <QInputDialog>
 #include <QFileInfo>
 #include <QTreeWidget>
 
@@ -34,7 +41,10 @@ void TFrmPrueba::ConectarHerramientasCarrera()
         {"Web1", &TFrmPrueba::EnviarWebClick},
         {"Aplicarpromociones1", &TFrmPrueba::AplicarPromocionesClick},
         {"Asignartransponders1", &TFrmPrueba::Asignartransponderspororden1Click},
-        {"Llamararecogecoches1", &TFrmPrueba::Llamararecogecoches1Click}};
+        {"Llamararecogecoches1", &TFrmPrueba::Llamararecogecoches1Click},
+        {"DescalificarCalificar1", &TFrmPrueba::Descalificar1Click},
+        {"Editarpuntos1", &TFrmPrueba::Editarpuntos1Click},
+        {"Ordenarporclasificacin1", &TFrmPrueba::Ordenar1Click}};
     for (const auto &[nombre, manejador] : herramientas) {
         QAction *a = findChild<QAction *>(QString::fromLatin1(nombre));
         if (!a)
@@ -43,6 +53,19 @@ void TFrmPrueba::ConectarHerramientasCarrera()
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, manejador);
     }
+    // Rows of a heat or final are dragged onto another heat or final of the tree, or within a heat.
+    LVDetalle->setDragEnabled(true);
+    LVDetalle->setDragDropMode(QAbstractItemView::DragDrop);
+    LVDetalle->setDefaultDropAction(Qt::CopyAction);
+    TVCarreras->setDragDropMode(QAbstractItemView::DropOnly);
+    TVCarreras->viewport()->setAcceptDrops(true);
+    TVCarreras->viewport()->installEventFilter(this);
+    LVDetalle->viewport()->installEventFilter(this);
+    PedirPuntos = [this](const QString &titulo, const QString &valor) -> std::optional<QString> {
+        bool ok = false;
+        const QString r = QInputDialog::getText(this, titulo, Translate("Puntos"), QLineEdit::Normal, valor, &ok);
+        return ok ? std::optional<QString>(r) : std::nullopt;
+    };
     // Shown only where they act: transponders on a heat or final of an open race, repair on a run of one.
     connect(PopupCarrera, &QMenu::aboutToShow, this, [this] {
         const int vista = resultados_->TipoVista;
@@ -52,6 +75,105 @@ void TFrmPrueba::ConectarHerramientasCarrera()
         if (QAction *a = findChild<QAction *>(QStringLiteral("Reparar1")))
             a->setVisible(abierta && vista == VistaSerie);
     });
+}
+
+namespace {
+
+// The detail row's entry: the result's in stage views, else the row's own.
+int InscripcionFila(const FilaDetalle &f)
+{
+    if (f.Resultado)
+        return f.Resultado->inscripcion_id;
+    return f.Inscripcion ? f.Inscripcion->inscripcion_id : 0;
+}
+
+// Makes the entry's row of the detail list current again.
+void SeleccionarFilaInscripcion(QTreeWidget *lista, const TablaDetalle &detalle, int inscripcion)
+{
+    for (size_t i = 0; i < detalle.Filas.size(); ++i)
+        if (InscripcionFila(detalle.Filas[i]) == inscripcion)
+            lista->setCurrentItem(lista->topLevelItem(int(i)));
+}
+
+}  // namespace
+
+void TFrmPrueba::Descalificar1Click()
+{
+    ResultadosPrueba &r = *resultados_;
+    NodoCarrera *nodo = r.Seleccionado();
+    QTreeWidgetItem *item = LVDetalle->currentItem();
+    const int fila = item ? LVDetalle->indexOfTopLevelItem(item) : -1;
+    if (Prueba().cerrada || !nodo || fila < 0 || fila >= int(r.Detalle.Filas.size()))
+        return;
+    const FilaDetalle &f = r.Detalle.Filas[size_t(fila)];
+    const int inscripcion = InscripcionFila(f);
+    try {
+        if (r.TipoVista == VistaClasificacionFinales && f.Resultado) {
+            const int final = f.Resultado->grupo, pierna = f.Resultado->numero_carrera;
+            if (!r.CambiarDescalificacionFinales(inscripcion, final, pierna))
+                return;
+        } else if (r.TipoVista == VistaSerie && nodo->SerieNodo && f.Inscripcion) {
+            if (!r.CambiarDescalificacion(inscripcion, *nodo->SerieNodo))
+                return;
+        } else {
+            return;
+        }
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    r.Seleccionar(nodo);
+    MostrarDetalle();
+    SeleccionarFilaInscripcion(LVDetalle, r.Detalle, inscripcion);
+}
+
+void TFrmPrueba::Editarpuntos1Click()
+{
+    ResultadosPrueba &r = *resultados_;
+    NodoCarrera *nodo = r.Seleccionado();
+    QTreeWidgetItem *item = LVDetalle->currentItem();
+    const int fila = item ? LVDetalle->indexOfTopLevelItem(item) : -1;
+    if (r.TipoVista != VistaClasificacionFinales || !nodo || fila < 0 || fila >= int(r.Detalle.Filas.size()))
+        return;
+    TResultadoCarrera *resultado = r.Detalle.Filas[size_t(fila)].Resultado;
+    TInscripcion *e = resultado ? r.Inscripciones.Buscar(resultado->inscripcion_id) : nullptr;
+    if (!e)
+        return;
+    const QString actual = QString::number(e->puntos);
+    const std::optional<QString> respuesta = PedirPuntos(FormatW(Translate("Nueva puntuación para %s"), {e->nombre}), actual);
+    if (!respuesta || *respuesta == actual)
+        return;
+    bool ok = false;
+    const int puntos = respuesta->trimmed().toInt(&ok);
+    if (!ok) {
+        platform::ShowError(Translate("Valor de puntuación incorrecta. Puntos no asignados"));
+        return;
+    }
+    const int inscripcion = e->inscripcion_id;
+    try {
+        e->puntos = puntos;
+        resultado->puntos = puntos;
+        e->Grabar(r.Datos().DB());
+    } catch (const std::exception &ex) {
+        MostrarError(ex);
+    }
+    r.Seleccionar(nodo);
+    MostrarDetalle();
+    SeleccionarFilaInscripcion(LVDetalle, r.Detalle, inscripcion);
+}
+
+void TFrmPrueba::Ordenar1Click()
+{
+    ResultadosPrueba &r = *resultados_;
+    NodoCarrera *nodo = r.Seleccionado();
+    if (Prueba().cerrada || r.TipoVista != VistaManga || !nodo || !nodo->MangaNodo)
+        return;
+    try {
+        r.OrdenarMangaPorClasificacion(*nodo->MangaNodo);
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+    r.Seleccionar(nodo);
+    MostrarDetalle();
 }
 
 TSerie *TFrmPrueba::SerieSeleccionada() const

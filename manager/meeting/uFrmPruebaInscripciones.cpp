@@ -12,6 +12,8 @@
 #include "Translate.h"
 #include "uDatos.h"
 #include "uFormatW.h"
+#include "uFrmImportarPilotos.h"
+#include "FileDialogs.h"
 #include "uGeneracionMangas.h"
 #include "PaginasHtml.h"
 #include "ManagerGlobal.h"
@@ -303,6 +305,26 @@ void TFrmPrueba::BtnInscribirClick()
     } catch (const std::exception &e) {
         MostrarError(e);
     }
+}
+
+void TFrmPrueba::BtnImportarClick()
+{
+    if (Prueba().cerrada) {
+        platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
+        return;
+    }
+    const QString fichero = platform::OpenFileName(this, Translate("Importar"), QString(),
+                                                   Translate("Archivos CSV (*.csv);;Archivos de texto (*.txt);;Todos los archivos (*)"));
+    if (!fichero.isEmpty())
+        ImportarFichero(fichero);
+}
+
+void TFrmPrueba::ImportarFichero(const QString &fichero)
+{
+    TFrmImportarPilotos asistente(resultados_->Datos(), Servicios(), this);
+    asistente.CargarFichero(fichero);
+    asistente.SetPrueba(this);
+    asistente.exec();
 }
 
 QList<TInscripcion *> TFrmPrueba::SeleccionModificable() const

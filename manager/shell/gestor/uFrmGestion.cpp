@@ -46,7 +46,7 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 
 // Menu items whose windows come with later work: they exist, disabled.
 const QStringList kMenusPendientes = {
-    QStringLiteral("Nuevoevento1"), QStringLiteral("Importar1"),
+    QStringLiteral("Nuevoevento1"),
     QStringLiteral("d1"), QStringLiteral("Diplomas1")};
 
 }  // namespace
@@ -126,8 +126,20 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     CheckPipe();
 }
 
+void TFrmGestion::AsignarDatos(TDatos *datos)
+{
+    datos_ = datos;
+    if (!datos_)
+        return;
+    if (!importador_)
+        importador_ = std::make_unique<TImportadorGestor>(*this);
+    datos_->FijarImportadorPilotos(importador_.get());
+}
+
 TFrmGestion::~TFrmGestion()
 {
+    if (datos_)
+        datos_->FijarImportadorPilotos(nullptr);
     // The race windows go first: they use the services and the pipe.
     if (mdi_)
         for (QMdiSubWindow *w : mdi_->subWindowList())
@@ -253,7 +265,11 @@ void TFrmGestion::CrearMenus()
         if (datos_)
             datos_->ExportarPilotosCSV();
     });
-    NuevaAccion(archivo, QStringLiteral("Importar1"), "I&mportar...");
+    // A CSV file of drivers into the register, through the import wizard.
+    connect(NuevaAccion(archivo, QStringLiteral("Importar1"), "I&mportar..."), &QAction::triggered, this, [this] {
+        if (datos_)
+            datos_->ImportarPilotosCSV();
+    });
     archivo->addSeparator();
     connect(NuevaAccion(archivo, QStringLiteral("Cambiarbasededatos1"), "Cambiar base de datos"), &QAction::triggered,
             this, qOverload<>(&TFrmGestion::CambiarBaseDatos));

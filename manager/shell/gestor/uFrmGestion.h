@@ -75,7 +75,8 @@ public:
     void AsignarServiciosPrueba(std::unique_ptr<TServiciosPrueba> servicios);
 
     // Given once the data module exists (it calls back into the window while it is created).
-    void AsignarDatos(TDatos *datos) { datos_ = datos; }
+    // The data module's CSV import opens the import wizard.
+    void AsignarDatos(TDatos *datos);
     TDatos *Datos() const { return datos_; }
     // The program's class list (NombreClaseDe, the register and the race windows read it).
     timing::TClases &Clases();
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<TAccionesVentanas> acciones_;
     std::unique_ptr<TConexionKolvar> conexion_;
     std::unique_ptr<TServiciosPrueba> serviciosPrueba_;
+    std::unique_ptr<TImportadorPilotos> importador_;
     std::unique_ptr<TEnvioWebCampeonato> envioWeb_;
     std::unique_ptr<TServiciosCampeonato> serviciosCampeonato_;
     TDatos *datos_ = nullptr;

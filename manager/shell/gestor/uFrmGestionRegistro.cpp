@@ -8,6 +8,8 @@
 #include "VentanaPilotos.h"
 #include "uFrmClases.h"
 #include "DialogoPiloto.h"
+#include "uEquipoGestor.h"
+#include "uFrmImportarPilotos.h"
 #include "uFrmPrueba.h"
 #include "uFrmTransponders.h"
 #include "uPrueba.h"
@@ -85,6 +87,40 @@ bool TServiciosPruebaGestor::InscribirPilotos(TPrueba &prueba)
                 v->CargarInscripciones();
     });
     return inscritos;
+}
+
+bool TServiciosPruebaGestor::EditarPiloto(int pilotoId)
+{
+    TDatos *datos = gestion_.Datos();
+    if (!datos || !datos->Abierta())
+        return false;
+    uFrmCoche::TCoche coche;
+    if (!coche.Cargar(datos->DB(), pilotoId))
+        return false;
+    std::unique_ptr<TFrmCoche> propio;
+    TFrmCoche *dialogo = FrmCoche;
+    if (!dialogo) {
+        propio = std::make_unique<TFrmCoche>(*datos, &gestion_);
+        ConectarDialogoCoche(*propio, *datos);
+        dialogo = propio.get();
+    }
+    if (dialogo->EditarCoche(coche) != 1)
+        return false;
+    dialogo->LeerCoche(coche);
+    TRegistroPilotos(*datos).GrabarPiloto(coche);
+    return true;
+}
+
+bool TImportadorGestor::Disponible() const { return gestion_.Datos() && gestion_.Datos()->Abierta(); }
+
+void TImportadorGestor::Importar(const QString &fichero)
+{
+    if (!Disponible())
+        return;
+    TFrmImportarPilotos asistente(*gestion_.Datos(), gestion_.ServiciosPrueba(), &gestion_);
+    asistente.CargarFichero(fichero);
+    asistente.SetPrueba(nullptr);
+    asistente.exec();
 }
 
 int TServiciosPruebaGestor::ElegirPiloto(TPrueba &prueba)

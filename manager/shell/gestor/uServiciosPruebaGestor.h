@@ -21,6 +21,7 @@ public:
     // The driver register: its picker in entry mode, and the driver dialog on an entry.
     bool InscribirPilotos(TPrueba &prueba) override;
     int ElegirPiloto(TPrueba &prueba) override;
+    bool EditarPiloto(int pilotoId) override;
     bool DialogoInscripcion(TPrueba &prueba, TInscripcion &inscripcion, bool formatoQ,
                             bool &cambioTransponder) override;
     void GrabarPilotoInscripcion(const TInscripcion &inscripcion) override;
@@ -56,6 +57,17 @@ private:
     // The driver's side of the last entry confirmed in the dialog, written by GrabarPilotoInscripcion.
     int inscripcionPendiente_ = 0;
     std::unique_ptr<PilotoDeInscripcion> pilotoPendiente_;
+};
+
+// "I&mportar...": the driver register's CSV import through the import wizard, without a race.
+class TImportadorGestor : public TImportadorPilotos {
+public:
+    explicit TImportadorGestor(TFrmGestion &gestion) : gestion_(gestion) {}
+    bool Disponible() const override;
+    void Importar(const QString &fichero) override;
+
+private:
+    TFrmGestion &gestion_;
 };
 
 }  // namespace manager

@@ -17,6 +17,7 @@
 #include "uFrmTransponders.h"
 #include "uInscripcion.h"
 #include "uPrueba.h"
+#include "SoundFakes.h"
 #include "uSAPI5.h"
 #include "uSplashScreen.h"
 
@@ -91,13 +92,11 @@ TEST_F(FrmGestion, AFreshFolderGetsItsSettingsAndDatabaseAndTheCaption)
                            QStringLiteral("FrmSAPI5"), QStringLiteral("FrmTransponders"), QStringLiteral("FrmCapturaFoto"),
                            QStringLiteral("FrmTrackOptions"), QStringLiteral("FrmProgreso"),
                            QStringLiteral("FrmEventRound"), QStringLiteral("FrmWebUser")}));
-    // Items of later windows exist, disabled; the recent list starts empty and disabled.
-    for (const char *pendiente : {"Importar1"}) {
-        QAction *a = w.Accion(QString::fromLatin1(pendiente));
-        ASSERT_NE(a, nullptr) << pendiente;
-        EXPECT_FALSE(a->isEnabled()) << pendiente;
-    }
+    // The driver import goes to the import wizard; the recent list starts empty and disabled.
+    ASSERT_NE(w.Accion(QStringLiteral("Importar1")), nullptr);
     EXPECT_EQ(w.Accion(QStringLiteral("Importar1"))->text(), QStringLiteral("I&mportar..."));
+    EXPECT_TRUE(w.Accion(QStringLiteral("Importar1"))->isEnabled());
+    EXPECT_TRUE(p->Datos()->ImportadorPilotos().Disponible());
     EXPECT_TRUE(w.Accion(QStringLiteral("Salir1"))->isEnabled());
     EXPECT_FALSE(w.MenuRecientes()->isEnabled());
     EXPECT_EQ(w.MenuIdioma()->actions().size(), 12);
@@ -510,6 +509,58 @@ TEST_F(FrmGestion, TheRaceListsActOnTheActiveRaceWindow)
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No hay resultados"));
     EXPECT_TRUE(v->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// "Llamar a recogecoches" on a heat: the speech settings' marshal call, spoken through the speech engine with the
+// heat's drivers one a line, the nick before the name.
+TEST_F(FrmGestion, TheMarshalCallSpeaksTheHeatsDriversOneALine)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    manager::TDatos &datos = *p->Datos();
+    const int prueba = Prueba(datos, QStringLiteral("Open"));
+    for (const auto &[nombre, nick, slot] : {std::tuple{"Ana Ruiz", "Rayo", 1}, std::tuple{"Luis Gil", "", 2}}) {
+        const int piloto = int(platform::SqlInsert(datos.DB(), QStringLiteral("INSERT INTO PILOTO (nombre, nick) VALUES (:n, :k)"),
+                                                   {{QStringLiteral(":n"), QString::fromUtf8(nombre)},
+                                                    {QStringLiteral(":k"), QString::fromUtf8(nick)}}));
+        manager::TInscripcion e;
+        e.prueba_id = prueba;
+        e.piloto_id = piloto;
+        e.Grabar(datos.DB());
+        e.SetManga(1, 1);
+        e.SetSlot(1, slot);
+        e.Grabar(datos.DB());
+    }
+    // The speech settings window over a recording engine, in place of the program's.
+    soundtest::RegistroAudio audio;
+    manager::TOpcionesSAPI5 o;
+    o.carpetaAjustes = folder.ProgramFolder();
+    o.ficheroTiming = folder.IniPath();
+    o.gestor = true;
+    auto motor = std::make_unique<soundtest::SintetizadorFalso>();
+    soundtest::SintetizadorFalso *sintetizador = motor.get();
+    o.sintetizador = std::move(motor);
+    o.dispositivo = std::make_unique<soundtest::DispositivoFalso>(audio);
+    manager::TFrmSAPI5 voz(nullptr, std::move(o));
+    voz.ChkSAPI5->setChecked(true);
+    // The program's window comes back however the test ends.
+    struct Restaurar {
+        manager::TFrmSAPI5 *delPrograma;
+        ~Restaurar() { manager::FrmSAPI5 = delPrograma; }
+    } restaurar{std::exchange(manager::FrmSAPI5, &voz)};
+
+    manager::TFrmPrueba *v = w.AbrirPrueba(prueba, true);
+    ASSERT_NE(v, nullptr);
+    const auto heats = v->TVCarreras->findItems(QStringLiteral("Manga A"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(heats.isEmpty());
+    v->TVCarreras->setCurrentItem(heats.first());
+    ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
+    v->findChild<QAction *>(QStringLiteral("Llamararecogecoches1"))->trigger();
+    EXPECT_EQ(sintetizador->textos, QStringList{QStringLiteral("Aviso para recoger coches a: Rayo,\nLuis Gil.")});
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+// The entry import's database side: the file's data lines, the stored drivers that may match a line, the storing
+// of the rows (new drivers, transponders, entries of the race) and the saved list. Every statement binds its values.
+
+#include "LectorCSVPilotos.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace manager {
+
+class TDatos;
+class TPrueba;
+
+// The data lines of the file, the header line removed. Throws when the file cannot be read or has no line.
+QList<QByteArray> LeerLineasDatosCSV(const QString &fichero);
+
+// The row's name and surnames joined by a blank, as a new driver is named.
+QString NombreCompleto(const TFilaImportacion &fila);
+
+// A stored driver that may be the one of a line.
+struct TCandidatoImportacion {
+    int id = 0;
+    QString nombre, nick, club, tx;
+    int ranking = 0, f1 = 0, f2 = 0, f3 = 0;
+    QString pais, clase;
+    int claseId = 0;
+};
+
+// The stored drivers that may match the row, by name: in name mode the drivers whose name or nick holds `texto`
+// (every driver when it is empty); otherwise the row's driver when it has one, else the drivers with the row's
+// transponder, or whose name or nick holds its name or its surnames, leaving out the drivers of `asignados`.
+std::vector<TCandidatoImportacion> BuscarCandidatos(const QSqlDatabase &db, const TFilaImportacion &fila, bool porNombre,
+                                                    const QString &texto, const QList<int> &asignados);
+
+struct TResultadoImportacion {
+    int registros = 0, altas = 0, inscripciones = 0;
+    QStringList informe;
+};
+
+// Stores the rows that are not ignored, in their order: a row without driver becomes a new driver and takes his
+// id; the row's transponder joins the driver's; the transponder groups of the extended layout are stored (the
+// driver's main transponder and the row's own always stay); with a race, the drivers not entered yet are entered
+// with the row's ranking, else the one of the championship's latest race, else the driver's own. An error of a row
+// goes to the report and leaves that row's writes undone; the next row follows. `progreso` gets each row's index.
+TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion> &filas, const TPrueba *prueba,
+                                          const std::function<void(int)> &progreso = {});
+
+// The rows as lines of the saved list: Id, the names, Nick, Club, Tx, Ranking, the frequencies, country, licence,
+// speech name, team flag, colour, short name and the class name; quotes inside quoted values are doubled.
+QString LineaCSVImportacion(const TFilaImportacion &fila);
+
+}  // namespace manager

@@ -1,0 +1,492 @@
+#include "ImportacionPilotos.h"
+#include "PruebaTestSupport.h"
+#include "uFrmImportarPilotos.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using manager::TFilaImportacion;
+using platform::Button;
+using testsupport::ScriptedPrompt;
+
+TFilaImportacion FilaCSV(const QString &id, const QString &nombre, const QString &apellidos, const QString &tx,
+                      const QString &ranking = {})
+{
+    TFilaImportacion f;
+    f.numero = 1;
+    f.Id = id;
+    f.Nombre = nombre;
+    f.Apellidos = apellidos;
+    f.Tx = tx;
+    f.F1 = QStringLiteral("27145");
+    f.F2 = QStringLiteral("0");
+    f.F3 = QStringLiteral("0");
+    f.Ranking = ranking;
+    f.ClaseId = QStringLiteral("0");
+    return f;
+}
+
+class Importacion : public testsupport::PruebaVentana {
+protected:
+    QString Texto(const QString &sql, const platform::SqlBindings &b = {}) const { return Valor(sql, b).toString(); }
+    int Entero(const QString &sql, const platform::SqlBindings &b = {}) const { return Valor(sql, b).toInt(); }
+    QStringList Columna(const QString &sql, const platform::SqlBindings &b = {}) const
+    {
+        platform::SqlQuery q(db(), sql);
+        q.Bind(b).Exec();
+        QStringList r;
+        while (q.Next())
+            r << q.Value(0).toString();
+        return r;
+    }
+    int RankingEntrada(int prueba, int piloto) const
+    {
+        return Entero(QStringLiteral("SELECT ranking FROM INSCRIPCION_PRUEBA WHERE prueba_id=:r AND piloto_id=:p"),
+                      {{QStringLiteral(":r"), prueba}, {QStringLiteral(":p"), piloto}});
+    }
+    void Entrada(int prueba, int piloto, int ranking)
+    {
+        platform::SqlExec(db(), QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id, piloto_id, ranking) VALUES (:r, :p, :k)"),
+                          {{QStringLiteral(":r"), prueba}, {QStringLiteral(":p"), piloto}, {QStringLiteral(":k"), ranking}});
+    }
+    void RankingPropio(int piloto, int ranking) { datos->GrabarRankingPiloto(piloto, ranking); }
+    // The race's date as a day count.
+    void Fecha(int prueba, double dias)
+    {
+        platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET fecha=:f WHERE prueba_id=:r"),
+                          {{QStringLiteral(":f"), dias}, {QStringLiteral(":r"), prueba}});
+    }
+    QString Fichero(const QByteArray &contenido)
+    {
+        const QString f = dir.filePath(QStringLiteral("pilotos%1.csv").arg(++ficheros));
+        QFile q(f);
+        q.open(QIODevice::WriteOnly);
+        q.write(contenido);
+        return f;
+    }
+    QTemporaryDir dir;
+    int ficheros = 0;
+};
+
+TEST_F(Importacion, AnEntrysRankingIsTheRowsElseTheChampionshipsLatestRaceElseTheDriversOwn)
+{
+    manager::TCampeonato liga;
+    liga.nombre = QStringLiteral("Liga");
+    liga.Grabar(db());
+    auto vieja = Carrera(QStringLiteral("Enero"), &liga);
+    auto ultima = Carrera(QStringLiteral("Marzo"), &liga);
+    auto ajena = Carrera(QStringLiteral("Ajena"));
+    auto p = Carrera(QStringLiteral("Abril"), &liga);
+    Fecha(vieja->prueba_id, 46000);
+    Fecha(ultima->prueba_id, 46060);
+    Fecha(ajena->prueba_id, 46070);
+    const int conFila = Piloto(QStringLiteral("Con Fila"));
+    const int conCampeonato = Piloto(QStringLiteral("Con Liga"));
+    const int soloPropio = Piloto(QStringLiteral("Solo Propio"));
+    const int yaEntrado = Piloto(QStringLiteral("Ya Entrado"));
+    for (int piloto : {conFila, conCampeonato, soloPropio, yaEntrado})
+        RankingPropio(piloto, 7);
+    Entrada(vieja->prueba_id, conCampeonato, 3);
+    Entrada(ultima->prueba_id, conCampeonato, 12);
+    Entrada(vieja->prueba_id, conFila, 40);
+    // Entries with no ranking elsewhere keep it; this race's entry gets its driver's.
+    Entrada(ajena->prueba_id, soloPropio, 0);
+    Entrada(p->prueba_id, yaEntrado, 0);
+
+    QList<TFilaImportacion> filas{FilaCSV(QString::number(conFila), QStringLiteral("Con"), QStringLiteral("Fila"), QStringLiteral("11"), QStringLiteral("5")),
+                                  FilaCSV(QString::number(conCampeonato), QStringLiteral("Con"), QStringLiteral("Liga"), QStringLiteral("12")),
+                                  FilaCSV(QString::number(soloPropio), QStringLiteral("Solo"), QStringLiteral("Propio"), QStringLiteral("13")),
+                                  FilaCSV(QString::number(yaEntrado), QStringLiteral("Ya"), QStringLiteral("Entrado"), QStringLiteral("14"))};
+    const auto r = manager::ProcesarImportacion(*datos, filas, p.get());
+
+    struct Caso {
+        int piloto, prueba, ranking;
+    } casos[] = {
+        {conFila, p->prueba_id, 5},
+        {conCampeonato, p->prueba_id, 12},
+        {soloPropio, p->prueba_id, 7},
+        {yaEntrado, p->prueba_id, 7},
+        {soloPropio, ajena->prueba_id, 0},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(RankingEntrada(c.prueba, c.piloto), c.ranking) << c.piloto << " in " << c.prueba;
+    EXPECT_EQ(r.inscripciones, 3);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA WHERE prueba_id=:r AND piloto_id=:p"),
+                     {{QStringLiteral(":r"), p->prueba_id}, {QStringLiteral(":p"), yaEntrado}}),
+              1);
+    EXPECT_EQ(r.informe, (QStringList{QStringLiteral("El piloto %1: Ya Entrado -->  No añadido porque ya está inscrito.").arg(yaEntrado),
+                                      QString(), QStringLiteral("Total registros: 4; Pilotos dados de alta: 0; Total Inscripciones: 3")}));
+    // The row's transponder and F1 go into the entry.
+    EXPECT_EQ(Texto(QStringLiteral("SELECT transponder || '/' || frecuencia || '/' || f1 FROM INSCRIPCION_PRUEBA WHERE prueba_id=:r AND piloto_id=:p"),
+                    {{QStringLiteral(":r"), p->prueba_id}, {QStringLiteral(":p"), conFila}}),
+              QStringLiteral("11/27145/27145"));
+}
+
+TEST_F(Importacion, NewDriversAreStoredAsTheFileNamesThemWithoutARaceNoEntryIsMade)
+{
+    struct Caso {
+        const char *nombre, *apellidos, *guardado;
+    } casos[] = {
+        {"x'); DROP TABLE PILOTO;--", "", "x'); DROP TABLE PILOTO;--"},
+        {"Ana", "Ruiz \"Rayo\" Gil", "Ana Ruiz \"Rayo\" Gil"},
+        {"Iñaki", "O'Brien", "Iñaki O'Brien"},
+    };
+    QList<TFilaImportacion> filas;
+    for (const Caso &c : casos)
+        filas << FilaCSV(QStringLiteral("0"), QString::fromUtf8(c.nombre), QString::fromUtf8(c.apellidos), QStringLiteral("555"));
+    filas << FilaCSV(QStringLiteral("X"), QStringLiteral("Ignorado"), QString(), QStringLiteral("9"));
+    const auto r = manager::ProcesarImportacion(*datos, filas, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_GT(filas[i].Id.toInt(), 0) << casos[i].nombre;
+        EXPECT_EQ(Texto(QStringLiteral("SELECT nombre FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), filas[i].Id.toInt()}}),
+                  QString::fromUtf8(casos[i].guardado));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT transponder FROM TRANSPONDER_PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), filas[i].Id.toInt()}}),
+                  QStringLiteral("555"));
+    }
+    EXPECT_EQ(filas[3].Id, QStringLiteral("X"));
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ignorado'")), 0);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 0);
+    EXPECT_EQ(r.informe, (QStringList{QString(), QStringLiteral("Total registros: 4; Pilotos dados de alta: 3")}));
+}
+
+TEST_F(Importacion, AFailingRowIsReportedUndoneAndTheNextRowFollows)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    // The database refuses this driver's entry after his row was inserted.
+    platform::SqlExec(db(), QStringLiteral("CREATE TRIGGER refusa BEFORE INSERT ON INSCRIPCION_PRUEBA WHEN "
+                                           "(SELECT nombre FROM PILOTO WHERE piloto_id=NEW.piloto_id)='Malo Malo' "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QList<TFilaImportacion> filas{FilaCSV(QStringLiteral("0"), QStringLiteral("Malo"), QStringLiteral("Malo"), QStringLiteral("1")),
+                                  FilaCSV(QStringLiteral("0"), QStringLiteral("Bueno"), QStringLiteral("Bueno"), QStringLiteral("2"))};
+    const auto r = manager::ProcesarImportacion(*datos, filas, p.get());
+    EXPECT_EQ(filas[0].Id, QStringLiteral("0"));
+    EXPECT_EQ(Columna(QStringLiteral("SELECT nombre FROM PILOTO")), QStringList{QStringLiteral("Bueno Bueno")});
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM TRANSPONDER_PILOTO WHERE transponder='1'")), 0);
+    ASSERT_EQ(r.informe.size(), 3);
+    EXPECT_TRUE(r.informe[0].startsWith(QStringLiteral("Excepcion al inscribir piloto Malo Malo: "))) << r.informe[0].toStdString();
+    EXPECT_EQ(r.informe[2], QStringLiteral("Total registros: 2; Pilotos dados de alta: 1; Total Inscripciones: 1"));
+}
+
+TEST_F(Importacion, TransponderGroupsReplaceTheDriversListButKeepHisMainAndTheRowsTransponder)
+{
+    const int piloto = Piloto(QStringLiteral("Ana"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET transponder='111' WHERE piloto_id=:p"), {{QStringLiteral(":p"), piloto}});
+    struct Caso {
+        const char *nombre;
+        QStringList grupos;  // transponder, description, class per group
+        QStringList quedan;  // "code:description:class" in code order
+    } casos[] = {
+        {"groups given", {"444", "uno", "2", "222", "dos", "0"}, {"111::0", "222:dos:0", "333::0", "444:uno:2"}},
+        {"no group holds a transponder", {"", "", "0"}, {"111::0", "222:viejo:0", "333::0", "999::0"}},
+    };
+    for (const Caso &c : casos) {
+        platform::SqlExec(db(), QStringLiteral("DELETE FROM TRANSPONDER_PILOTO"));
+        for (const char *tx : {"111", "999"})
+            platform::SqlExec(db(), QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder, descripcion, clase) VALUES (:p, :t, '', 0)"),
+                              {{QStringLiteral(":p"), piloto}, {QStringLiteral(":t"), QString::fromLatin1(tx)}});
+        platform::SqlExec(db(), QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder, descripcion, clase) VALUES (:p, '222', 'viejo', 0)"),
+                          {{QStringLiteral(":p"), piloto}});
+        TFilaImportacion f = FilaCSV(QString::number(piloto), QStringLiteral("Ana"), QString(), QStringLiteral("333"));
+        for (int i = 0; i + 2 < c.grupos.size(); i += 3)
+            f.Grupos.append({c.grupos[i], c.grupos[i + 1], c.grupos[i + 2]});
+        while (f.Grupos.size() < 10)
+            f.Grupos.append({QString(), QString(), QStringLiteral("0")});
+        QList<TFilaImportacion> filas{f};
+        manager::ProcesarImportacion(*datos, filas, nullptr);
+        EXPECT_EQ(Columna(QStringLiteral("SELECT transponder || ':' || COALESCE(descripcion, '') || ':' || COALESCE(clase, 0) FROM TRANSPONDER_PILOTO "
+                                         "WHERE piloto_id=:p ORDER BY transponder"),
+                          {{QStringLiteral(":p"), piloto}}),
+                  c.quedan)
+            << c.nombre;
+        EXPECT_EQ(Texto(QStringLiteral("SELECT transponder FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), piloto}}),
+                  QStringLiteral("111"))
+            << c.nombre;
+    }
+}
+
+TEST_F(Importacion, CandidatesByNameTransponderOrTheRowsDriver)
+{
+    const int jose = Piloto(QStringLiteral("José Ruiz"));
+    const int pepa = Piloto(QStringLiteral("Pepa Gil"));
+    const int rayo = Piloto(QStringLiteral("Luis Rayo"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET transponder='77' WHERE piloto_id=:p"), {{QStringLiteral(":p"), pepa}});
+    auto ids = [](const std::vector<manager::TCandidatoImportacion> &l) {
+        QList<int> r;
+        for (const auto &c : l)
+            r << c.id;
+        return r;
+    };
+    struct Caso {
+        const char *nombre;
+        TFilaImportacion fila;
+        bool porNombre;
+        QString texto;
+        QList<int> asignados, esperados;
+    } casos[] = {
+        {"name mode, accents ignored", FilaCSV("0", "x", "y", "1"), true, QStringLiteral("jose"), {}, {jose}},
+        {"name mode, empty text lists everyone", FilaCSV("0", "x", "y", "1"), true, QString(), {}, {jose, rayo, pepa}},
+        {"the row's driver", FilaCSV(QString::number(rayo), "José", "Gil", "77"), false, QString(), {}, {rayo}},
+        {"transponder or name or surnames", FilaCSV("0", "Luis", "Ruiz", "77"), false, QString(), {}, {jose, rayo, pepa}},
+        {"assigned drivers left out", FilaCSV("0", "Luis", "Ruiz", "77"), false, QString(), {jose, pepa}, {rayo}},
+        {"transponder 0 is no condition", FilaCSV("0", "", "", "0"), false, QString(), {}, {jose, rayo, pepa}},
+        {"quotes are text", FilaCSV("0", "x'); DROP TABLE PILOTO;--", "", "'"), false, QString(), {}, {}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ids(manager::BuscarCandidatos(db(), c.fila, c.porNombre, c.texto, c.asignados)), c.esperados) << c.nombre;
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO")), 3);
+}
+
+TEST_F(Importacion, TheSavedLineFollowsTheListsColumnsWithInnerQuotesDoubled)
+{
+    TFilaImportacion f = FilaCSV(QStringLiteral("7"), QStringLiteral("Ana \"Rayo\""), QStringLiteral("Ruiz, Gil"), QStringLiteral("123"), QStringLiteral("5"));
+    f.Nick = QStringLiteral("Ray");
+    f.Club = QStringLiteral("Club");
+    f.Pais = QStringLiteral("ES");
+    f.Licencia = QStringLiteral("L1");
+    f.Equipo = QStringLiteral("0");
+    f.Color = QStringLiteral("clRed");
+    EXPECT_EQ(manager::LineaCSVImportacion(f),
+              QStringLiteral("7,\"Ana \"\"Rayo\"\"\",\"Ruiz, Gil\",\"Ray\",\"Club\",123,5,27145,\"0\",0,\"ES\",\"L1\",\"\",\"0\",\"clRed\",\"\","));
+    // Read back, the quoted values come out whole.
+    const QStringList campos = manager::CamposCSV(manager::LineaCSVImportacion(f));
+    EXPECT_EQ(campos.mid(1, 3), (QStringList{f.Nombre, f.Apellidos, f.Nick}));
+}
+
+// The wizard on a file: the lines, the counters, assigning, ignoring and processing into the race window.
+TEST_F(Importacion, TheWizardReadsAssignsIgnoresAndEntersTheRowsIntoTheRace)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET transponder='123', nick='Ray', club='Club' WHERE piloto_id=:p"),
+                      {{QStringLiteral(":p"), ana}});
+    const QString csv = Fichero(QByteArray("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3,Nick,Ranking\n") +
+                                "0,Ana,Ruiz,Club,123,0,0,0,Ray,4\r\n"
+                                "0,Luis,\"Gil Sanz\",Club,200,27.145,0,0,Lu,\n"
+                                "corta,2\n"
+                                "0,Ignacio,Paz,Club,300,0,0,0,Nacho,2\n");
+    auto v = Ventana(p->prueba_id);
+    ASSERT_TRUE(v->BtnImportar->isEnabled());
+    manager::TFrmImportarPilotos w(*datos, servicios, v.get());
+    w.CargarFichero(csv);
+    w.SetPrueba(v.get());
+    ASSERT_EQ(w.LVImportacion->topLevelItemCount(), 3);
+    ASSERT_EQ(servicios.ultimoInforme.size(), 1u);
+    EXPECT_EQ(servicios.ultimoInforme[0].Texto, QStringLiteral("Error en la estructura del registro. Linea 3: [corta,2]"));
+    EXPECT_EQ(w.LabelNuevos->text(), QStringLiteral("Nuevos: 3"));
+
+    // Ana's line equals her stored row: assigned at once, and a second row cannot take her.
+    auto elegir = [&](int fila) {
+        w.LVImportacion->clearSelection();
+        QTreeWidgetItem *it = nullptr;
+        for (int i = 0; i < w.LVImportacion->topLevelItemCount(); ++i)
+            if (w.LVImportacion->topLevelItem(i)->text(0).toInt() == fila)
+                it = w.LVImportacion->topLevelItem(i);
+        w.LVImportacion->setCurrentItem(it);
+        it->setSelected(true);
+    };
+    elegir(1);
+    ASSERT_GE(w.LVPilotos->topLevelItemCount(), 1);
+    w.LVPilotos->setCurrentItem(w.LVPilotos->topLevelItem(0));
+    w.LVPilotos->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(w.BtnAsignar->isEnabled());
+    w.BtnAsignar->click();
+    EXPECT_EQ(w.LabelAsignados->text(), QStringLiteral("Asignados: 1"));
+    {
+        elegir(2);
+        w.ChkBuscarNombre->setChecked(true);
+        w.ENombre->setText(QStringLiteral("ana"));
+        w.BtnBuscar->click();
+        ASSERT_EQ(w.LVPilotos->topLevelItemCount(), 1);
+        w.LVPilotos->setCurrentItem(w.LVPilotos->topLevelItem(0));
+        w.LVPilotos->topLevelItem(0)->setSelected(true);
+        ScriptedPrompt aviso;
+        w.BtnAsignarClick();
+        ASSERT_EQ(aviso.shown.size(), 1);
+        EXPECT_EQ(aviso.shown[0].text, QStringLiteral("Piloto ya asignado en la inscripcion 1: Ana Ruiz"));
+    }
+    elegir(4);
+    w.Ignorar1Click();
+    EXPECT_EQ(w.LabelIgnorados->text(), QStringLiteral("Ignorados: 1"));
+    EXPECT_EQ(w.LabelNuevos->text(), QStringLiteral("Nuevos: 1"));
+    {
+        ScriptedPrompt pregunta({Button::Yes});
+        w.BtnProcesar->click();
+    }
+    EXPECT_EQ(servicios.ultimoInforme.back().Texto, QStringLiteral("Total registros: 3; Pilotos dados de alta: 1; Total Inscripciones: 2"));
+    EXPECT_EQ(Columna(QStringLiteral("SELECT p.nombre || '/' || i.transponder || '/' || i.ranking FROM INSCRIPCION_PRUEBA i "
+                                     "JOIN PILOTO p ON p.piloto_id=i.piloto_id WHERE i.prueba_id=:r ORDER BY p.nombre"),
+                      {{QStringLiteral(":r"), p->prueba_id}}),
+              (QStringList{QStringLiteral("Ana Ruiz/123/4"), QStringLiteral("Luis Gil Sanz/200/0")}));
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre LIKE 'Ignacio%'")), 0);
+    // The race window shows the new entries.
+    EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
+    EXPECT_EQ(w.LabelAsignados->text(), QStringLiteral("Asignados: 2"));
+
+    // Closing asks; No keeps the wizard.
+    w.show();
+    {
+        ScriptedPrompt pregunta({Button::No});
+        w.BtnCerrar->click();
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(pregunta.shown.size(), 1);
+        EXPECT_EQ(pregunta.shown[0].text, QStringLiteral("¿Desea cerrar el asistente?. Se perderán los datos no grabados"));
+    }
+    {
+        ScriptedPrompt pregunta({Button::Yes});
+        w.BtnCerrar->click();
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+TEST_F(Importacion, ADifferingStoredDriverTakesTheChosenRowsData)
+{
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET transponder='123', nick='Ray', club='Viejo', f2=5 WHERE piloto_id=:p"),
+                      {{QStringLiteral(":p"), ana}});
+    const QString csv = Fichero("h\n" + QString::number(ana).toLatin1() + ",Ana,Ruiz,Nuevo,456,27.145,0,0,Ray,3\n");
+    struct Caso {
+        const char *nombre;
+        int fila;  // the confirmation's row chosen, -1: cancelled
+        const char *guardado;  // club/transponder/f1/f2 of the stored driver
+        const char *asignados;
+    } casos[] = {
+        {"cancelled", -1, "Viejo/123/0/5", "Asignados: 0"},
+        {"the file's data", 0, "Nuevo/456/27145/5", "Asignados: 1"},
+    };
+    for (const Caso &c : casos) {
+        platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET transponder='123', club='Viejo', f1=0 WHERE piloto_id=:p"),
+                          {{QStringLiteral(":p"), ana}});
+        manager::TFrmImportarPilotos w(*datos, servicios);
+        w.CargarFichero(csv);
+        w.SetPrueba(nullptr);
+        // The stored driver is found: the row starts assigned; unassign it to assign it again through the dialog.
+        ASSERT_EQ(w.LabelAsignados->text(), QStringLiteral("Asignados: 1")) << c.nombre;
+        EXPECT_FALSE(w.LabelInscripciones->isVisibleTo(&w));
+        w.LVImportacion->setCurrentItem(w.LVImportacion->topLevelItem(0));
+        w.LVImportacion->topLevelItem(0)->setSelected(true);
+        w.BtnBorrarClick();
+        w.LVImportacion->setCurrentItem(w.LVImportacion->topLevelItem(0));
+        w.LVImportacion->topLevelItem(0)->setSelected(true);
+        ASSERT_EQ(w.LVPilotos->topLevelItemCount(), 1) << c.nombre;
+        w.LVPilotos->setCurrentItem(w.LVPilotos->topLevelItem(0));
+        w.LVPilotos->topLevelItem(0)->setSelected(true);
+        QTimer::singleShot(0, &w, [&w, fila = c.fila] {
+            QTreeWidget *l = w.Confirma->Lista;
+            EXPECT_EQ(l->topLevelItem(0)->text(0), QStringLiteral("FICHERO"));
+            EXPECT_EQ(l->topLevelItem(1)->text(4), QStringLiteral("Viejo"));
+            if (fila < 0) {
+                w.Confirma->BtnCancelar->click();
+                return;
+            }
+            l->clearSelection();
+            l->topLevelItem(fila)->setSelected(true);
+            w.Confirma->BtnAsignar->click();
+        });
+        w.BtnAsignarClick();
+        EXPECT_EQ(Texto(QStringLiteral("SELECT club || '/' || transponder || '/' || f1 || '/' || f2 FROM PILOTO WHERE piloto_id=:p"),
+                        {{QStringLiteral(":p"), ana}}),
+                  QString::fromLatin1(c.guardado))
+            << c.nombre;
+        EXPECT_EQ(w.LabelAsignados->text(), QString::fromLatin1(c.asignados)) << c.nombre;
+    }
+}
+
+TEST_F(Importacion, AFileThatCannotBeReadLeavesAnEmptyWizardAndAClosedRaceRefusesTheImport)
+{
+    manager::TFrmImportarPilotos w(*datos, servicios);
+    {
+        ScriptedPrompt error;
+        w.CargarFichero(dir.filePath(QStringLiteral("no-existe.csv")));
+        ASSERT_EQ(error.shown.size(), 1);
+        EXPECT_TRUE(error.shown[0].text.startsWith(QStringLiteral("Error cargando fichero CSV. "))) << error.shown[0].text.toStdString();
+    }
+    EXPECT_EQ(w.LVImportacion->topLevelItemCount(), 0);
+    w.CargarFichero(Fichero("Id,Nombre\n"));
+    EXPECT_EQ(w.LVImportacion->topLevelItemCount(), 0);
+    EXPECT_TRUE(servicios.informes.isEmpty());
+
+    auto p = Carrera(QStringLiteral("Cerrada"));
+    p->cerrada = true;
+    p->Grabar();
+    auto v = Ventana(p->prueba_id);
+    EXPECT_FALSE(v->BtnImportar->isEnabled());
+    ScriptedPrompt aviso;
+    v->BtnImportarClick();
+    ASSERT_EQ(aviso.shown.size(), 1);
+    EXPECT_EQ(aviso.shown[0].text, QStringLiteral("La prueba ha finalizado. No se puede modificar la configuracion"));
+}
+
+// "&Guardar": the rows in the list's order, UTF-8 without byte order mark, CR LF after every line; a file that
+// cannot be written says so.
+TEST_F(Importacion, SavingWritesTheListsRowsOrSaysWhyItCouldNot)
+{
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    const QString csv = Fichero("Id,Nombre\n"
+                                "0,Ñoño,\"Gil \"\"Rayo\"\"\",Club,200,0,0,0,Ra,3\n" +
+                                QString::number(ana).toLatin1() + ",Ana,Ruiz,Club,123,0,0,0,,\n");
+    manager::TFrmImportarPilotos w(*datos, servicios);
+    w.CargarFichero(csv);
+    w.SetPrueba(nullptr);
+    struct Caso {
+        QString fichero;
+        QString aviso;  // the start of the box's text
+        bool escrito;
+    } casos[] = {
+        {dir.filePath(QStringLiteral("guardado.csv")), QStringLiteral("Fichero grabado"), true},
+        {Fichero("x") + QStringLiteral("/dentro.csv"), QStringLiteral("Error guardando fichero CSV. "), false},
+    };
+    for (const Caso &c : casos) {
+        ScriptedPrompt avisos;
+        EXPECT_EQ(w.GuardarCSV(c.fichero), c.escrito) << c.fichero.toStdString();
+        ASSERT_EQ(avisos.shown.size(), 1);
+        EXPECT_TRUE(avisos.shown[0].text.startsWith(c.aviso)) << avisos.shown[0].text.toStdString();
+        if (!c.escrito)
+            continue;
+        QFile f(c.fichero);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<TFilaImportacion> filas = w.FilasEnOrden();
+        ASSERT_EQ(filas.size(), 2);
+        EXPECT_EQ(filas[0].Nombre, QStringLiteral("Ñoño")) << "sorted by Id: the new row first";
+        EXPECT_EQ(f.readAll(), (manager::LineaCSVImportacion(filas[0]) + QStringLiteral("\r\n") +
+                                manager::LineaCSVImportacion(filas[1]) + QStringLiteral("\r\n"))
+                                   .toUtf8());
+    }
+}
+
+// A file of the extended layout shows each transponder group in its columns, the class id column hidden.
+TEST_F(Importacion, TheExtendedLayoutShowsTheTransponderGroups)
+{
+    const QByteArray base = "0,Ana,Ruiz,Club,1,0,0,0,n,1,ES,,,L,V,0,,red,AB,,0";
+    const QString csv = Fichero("h\n" + base + ",T1,uno,0,T2,dos,0\n" + base + "\n");
+    manager::TFrmImportarPilotos w(*datos, servicios);
+    w.CargarFichero(csv);
+    ASSERT_EQ(w.LVImportacion->topLevelItemCount(), 2);
+    QStringList titulos;
+    for (int c = 0; c < w.LVImportacion->columnCount(); ++c)
+        titulos << w.LVImportacion->headerItem()->text(c);
+    const int tx1 = int(titulos.indexOf(QStringLiteral("tx1")));
+    ASSERT_GT(tx1, 0);
+    EXPECT_EQ(titulos.mid(tx1, 8), (QStringList{"tx1", "desc1", "class1", "classId1", "tx2", "desc2", "class2", "classId2"}));
+    EXPECT_EQ(titulos.last(), QStringLiteral("classId10"));
+    EXPECT_TRUE(w.LVImportacion->isColumnHidden(tx1 + 3));
+    EXPECT_FALSE(w.LVImportacion->isColumnHidden(tx1));
+    struct Caso {
+        int fila;
+        QStringList grupos;  // tx1, desc1, tx2, desc2 as shown
+    } casos[] = {{1, {"T1", "uno", "T2", "dos"}}, {2, {"", "", "", ""}}};
+    for (const Caso &c : casos) {
+        QTreeWidgetItem *it = nullptr;
+        for (int i = 0; i < w.LVImportacion->topLevelItemCount(); ++i)
+            if (w.LVImportacion->topLevelItem(i)->text(0).toInt() == c.fila)
+                it = w.LVImportacion->topLevelItem(i);
+        ASSERT_TRUE(it) << c.fila;
+        EXPECT_EQ((QStringList{it->text(tx1), it->text(tx1 + 1), it->text(tx1 + 4), it->text(tx1 + 5)}), c.grupos) << c.fila;
+    }
+}
+
+}  // namespace
