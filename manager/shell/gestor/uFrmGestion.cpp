@@ -52,19 +52,17 @@ const QStringList kMenusPendientes = {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
-// What later windows do: only the log for now.
+// What the race windows do with the pipe's notifications.
 
-void TAccionesVentanas::InscripcionDetectada(TFrmPrueba &, int inscripcionId, const QString &codigo,
+void TAccionesVentanas::InscripcionDetectada(TFrmPrueba &ventana, int inscripcionId, const QString &codigo,
                                              const QString &alias)
 {
-    LogDebug(QStringLiteral("SetRegistrationTransponder(%1, '%2', '%3') not applied: no entry list")
-                 .arg(inscripcionId)
-                 .arg(codigo, alias));
+    ventana.InscripcionDetectada(inscripcionId, codigo, alias);
 }
 
-void TAccionesVentanas::EstadoDeteccion(TFrmPrueba &, bool) {}
-void TAccionesVentanas::BloquearDeteccion(TFrmPrueba &, bool) {}
-void TAccionesVentanas::FinDeteccion(TFrmPrueba &) {}
+void TAccionesVentanas::EstadoDeteccion(TFrmPrueba &ventana, bool fin) { ventana.EstadoDeteccion(fin); }
+void TAccionesVentanas::BloquearDeteccion(TFrmPrueba &ventana, bool bloquear) { ventana.BloquearDeteccion(bloquear); }
+void TAccionesVentanas::FinDeteccion(TFrmPrueba &ventana) { ventana.FinDeteccion(); }
 
 void TAccionesVentanas::IniciarSiguienteSerie(TFrmPrueba &ventana, int tipoCarrera, int grupo, int numeroCarrera)
 {
@@ -680,7 +678,6 @@ void TFrmGestion::ActualizarInscripcion(const QString &argumento)
         if (p->PruebaId() != pruebaId)
             continue;
         acciones_->InscripcionDetectada(*p, inscripcionId, codigo, alias);
-        p->ActualizarSerie(0);
         return;
     }
 }
