@@ -35,6 +35,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include <algorithm>
+
 namespace manager {
 
 namespace {
@@ -546,7 +548,12 @@ TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlF
     }
     if (creada)
         *creada = true;
+    // A registration session running in another window keeps the new window's detection locked too.
+    const QList<TFrmPrueba *> abiertas = VentanasPrueba();
+    const bool detectando = std::any_of(abiertas.begin(), abiertas.end(), [](const TFrmPrueba *p) { return p->DeteccionEnCurso(); });
     auto *ventana = new TFrmPrueba(*datos_, prueba.prueba_id, serviciosPrueba_.get());
+    if (detectando)
+        acciones_->BloquearDeteccion(*ventana, true);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     ventana->OcultarPaginas(ocultarPaginas);
     QMdiSubWindow *sub = mdi_->addSubWindow(ventana);

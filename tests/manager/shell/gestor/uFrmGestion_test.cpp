@@ -225,6 +225,10 @@ TEST_F(FrmGestion, RegistrationByDetectionLocksEveryRaceWindowUntilItEnds)
     EXPECT_EQ(libres(), (QList<bool>{false, false}));
     EXPECT_EQ(a->BtnSesionInscripciones->text(), QStringLiteral("D&etección en curso"));
     EXPECT_EQ(b->BtnSesionInscripciones->text(), QStringLiteral("D&etectar"));
+    // A race opened meanwhile waits for the session's end too.
+    manager::TFrmPrueba *c = w.AbrirPrueba(Prueba(*p->Datos(), QStringLiteral("Trofeo")), false);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->BtnSesionInscripciones->isEnabled());
 
     // A transponder for Ana; the same for another race's window changes nothing here.
     kolvar.Send(QStringLiteral("InscriptionUpdate:%1\t%2\t555\tAzul").arg(otra).arg(e.inscripcion_id));
@@ -239,6 +243,7 @@ TEST_F(FrmGestion, RegistrationByDetectionLocksEveryRaceWindowUntilItEnds)
     kolvar.Send(QStringLiteral("InscriptionStop:%1").arg(abierta));
     ASSERT_TRUE(pipetest::WaitUntil([&] { return libres() == QList<bool>{true, true}; }));
     EXPECT_EQ(a->BtnSesionInscripciones->text(), QStringLiteral("D&etectar"));
+    EXPECT_TRUE(c->BtnSesionInscripciones->isEnabled());
 
     // Again, and the timing program goes away.
     a->BtnSesionInscripciones->trigger();
