@@ -103,6 +103,19 @@ QString NombreFicheroSerie(const ResultadosPrueba &r, const QString &carpeta, co
     return QDir(carpeta).filePath(EspaciosAGuiones(m.NombreFichero()) + sufijo);
 }
 
+QStringList CamposTQ(const TResultadoCarrera &res, const TInscripcion *e, int septimo)
+{
+    return {e ? e->nombre : res.nombre,
+            QString::number(res.numero_vueltas),
+            TiempoATexto(res.tiempo_total),
+            TiempoATexto(res.tiempo_mejor),
+            QString::number(e ? e->piloto_id : res.piloto_id),
+            e ? e->nick : res.nick,
+            QString::number(septimo),
+            QString::number(e ? e->dorsal : 0),
+            e ? e->licencia : QString()};
+}
+
 bool TFicheroSerie::InicioAutomatico(const TSerie &serie) const
 {
     return serie.Manga.tipo_carrera != 1 && TiempoSiguienteCarrera > 0 && r_.Prueba().inicio_automatico_mangas != 0;
@@ -211,18 +224,9 @@ QStringList TFicheroSerie::Lineas(TSerie &serie, const std::function<void(TInscr
         l << QStringLiteral("TQCount: ") + QString::number(filas);
         for (int i = 0; i < filas; ++i) {
             const TResultadoCarrera &res = *(*tq)[i];
-            const TInscripcion *e = r_.Inscripciones.Buscar(res.inscripcion_id);
-            const QStringList campos = {e ? e->nombre : res.nombre,
-                                        QString::number(res.numero_vueltas),
-                                        TiempoATexto(res.tiempo_total),
-                                        TiempoATexto(res.tiempo_mejor),
-                                        QString::number(e ? e->piloto_id : res.piloto_id),
-                                        e ? e->nick : res.nick,
-                                        QString::number(res.numero_corredor),
-                                        QString::number(e ? e->dorsal : 0),
-                                        e ? e->licencia : QString(),
-                                        QString::number(res.numero_carrera)};
-            l << QStringLiteral("TQ: ") + campos.join(QLatin1Char('\t'));
+            l << QStringLiteral("TQ: ") + (CamposTQ(res, r_.Inscripciones.Buscar(res.inscripcion_id), res.numero_corredor)
+                                           << QString::number(res.numero_carrera))
+                                              .join(QLatin1Char('\t'));
         }
     }
     return l;

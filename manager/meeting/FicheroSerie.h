@@ -11,12 +11,17 @@ namespace manager {
 
 class ResultadosPrueba;
 class TInscripcion;
+class TResultadoCarrera;
 class TSerie;
 
 // The race file of a run in a folder: the heat's file-name form with "_" for blanks ("Manga_A", "Final_B",
 // "Semifinal_A"), then ".Serie.<leg>.rcf" for heats, Qn rounds, pre-qualifying heats and finals raced in several
 // legs, ".Preclasificacion.Serie.<leg>.rcf" for the first round of a two-round Qn race, ".rcf" for a single final.
 QString NombreFicheroSerie(const ResultadosPrueba &resultados, const QString &carpeta, const TSerie &serie);
+
+// The first nine fields of a "TQ: " line of a classified row: name, laps, total and best time, driver id, nick,
+// `septimo`, race number and licence; the entry's own values when there is one.
+QStringList CamposTQ(const TResultadoCarrera &resultado, const TInscripcion *inscripcion, int septimo);
 
 // Writes a run's race file. The steps before the file is saved touch the database: the classification the file
 // lists is read again, the run is stamped (its duration, kind and date) and saved, which gives a new run its id,

@@ -182,6 +182,9 @@ public:
     virtual void ConectarPipeMasTarde(int /*esperaMs*/) {}
     // One message on the pipe; false when it was not written.
     virtual bool EnviarPipe(const QString & /*orden*/) { return false; }
+    // The detection button of every open race window locked (a registration session runs) or freed; none: the
+    // window locks only its own.
+    virtual void BloquearDeteccion(bool /*bloquear*/) {}
     virtual TOpcionesKolvar OpcionesKolvar() const { return {}; }
 };
 

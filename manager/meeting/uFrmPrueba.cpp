@@ -173,6 +173,7 @@ void TFrmPrueba::CrearControles()
     layout->addWidget(PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmPrueba::PageControl1Change);
     ConectarFinales();
+    ConectarDeteccion();
     for (QObject *c : std::as_const(ComandosPendientes)) {
         if (auto *a = qobject_cast<QAction *>(c))
             a->setEnabled(false);
@@ -812,6 +813,7 @@ void TFrmPrueba::ActualizarEstadoComandos()
     BtnImprimir->setEnabled(s.Disponible(TServicioPrueba::Imprimir));
     BtnVerResumen->setEnabled(resultados_->VerResumenActivo && s.Disponible(TServicioPrueba::VerVueltas));
     ActualizarEstadoFinales();
+    ActualizarEstadoDeteccion();
     BtnGrabar->setEnabled(abierta);
 }
 

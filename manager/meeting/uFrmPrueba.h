@@ -220,6 +220,24 @@ public:
     // The input box of "Editar p&untos" (title, current value); none when cancelled.
     std::function<std::optional<QString>(const QString &titulo, const QString &valor)> PedirPuntos;
 
+    // ---- practice and registration by detection ----
+    // "Iniciar entrenamiento libre": the practice file with the current classification, handed to the timing program.
+    void BtnIniciarEntrenoClick();
+    // "D&etectar": the registration session's file handed to the timing program; detection runs until it stops.
+    void BtnSesionInscripcioneClick();
+    // Detection finished (every window's button freed, this one "D&etectar") or running (every button locked, this
+    // one "D&etección en curso").
+    void EstadoDeteccion(bool fin);
+    // This window's detection button locked by another window's session, or freed.
+    void BloquearDeteccion(bool bloquear);
+    void FinDeteccion();
+    bool DeteccionEnCurso() const { return deteccionEnCurso_; }
+    // A transponder the timing program read for an entry: stored on the entry, or the entry the timing program made
+    // joins the list after the class check. A closed race's entries never change.
+    void InscripcionDetectada(int inscripcionId, const QString &codigo, const QString &alias);
+    // The entry reloaded, with that transponder and alias, stored.
+    void SetRegistrationTransponder(TInscripcion &inscripcion, const QString &codigo, const QString &alias);
+
     bool Cargando = false;
     bool UnicaPruebaDelCampeonato = false;
     bool OrdenAscendente = true;
@@ -349,6 +367,10 @@ private:
     void CambiarTipoClasificacionSeries();
     // The commands of the finals, checks and result editing: their handlers and enabled state.
     void ConectarFinales();
+    void ConectarDeteccion();
+    void ActualizarEstadoDeteccion();
+    // A session's file to the timing program, the commands disabled meanwhile; false when it did not reach it.
+    bool LanzarSesion(const QString &ruta, int tipo);
     void ActualizarEstadoFinales();
     void MostrarCambioFinales();
     void ReasignarFrecuencias(bool finales);
@@ -364,6 +386,8 @@ private:
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;
     bool lanzando_ = false;
+    bool deteccionEnCurso_ = false;
+    bool deteccionBloqueada_ = false;
 };
 
 }  // namespace manager

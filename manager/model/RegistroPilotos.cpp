@@ -258,6 +258,16 @@ void TRegistroPilotos::BorrarMiembro(int idEquipo, int idMiembro)
             {{QStringLiteral(":e"), idEquipo}, {QStringLiteral(":m"), idMiembro}});
 }
 
+bool AceptarClaseInscripcion(const TInscripcion &e, const TPrueba &prueba)
+{
+    return e.clase == prueba.clase_id ||
+           platform::Prompt(platform::PromptKind::Warning,
+                            FormatW(platform::Translate("La clase del piloto (%s/%s) no está definida o no se corresponde "
+                                                        "con la de la prueba (%s). ¿Desea inscribirlo de todas formas?"),
+                                    {e.nombre, e.claseNombre, NombreClaseDe(prueba.clase_id)}),
+                            {platform::Button::Yes, platform::Button::No}) == platform::Button::Yes;
+}
+
 TRegistroPilotos::Resultado TRegistroPilotos::InscribirPiloto(const TPrueba &prueba, int idPiloto, QString *nombrePiloto)
 {
     const QSqlDatabase db = DB();
@@ -280,12 +290,7 @@ TRegistroPilotos::Resultado TRegistroPilotos::InscribirPiloto(const TPrueba &pru
     e.clase = piloto.Clase;
     e.claseNombre = piloto.NombreClase;
     e.grupo_campeonato_id = datos_.GrupoDePiloto(prueba.campeonato_id, piloto.Id);
-    if (e.clase != prueba.clase_id &&
-        platform::Prompt(platform::PromptKind::Warning,
-                         FormatW(platform::Translate("La clase del piloto (%s/%s) no está definida o no se corresponde con "
-                                                     "la de la prueba (%s). ¿Desea inscribirlo de todas formas?"),
-                                 {e.nombre, e.claseNombre, NombreClaseDe(prueba.clase_id)}),
-                         {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
+    if (!AceptarClaseInscripcion(e, prueba))
         return Resultado::Omitido;
     if (const int ranking = datos_.RankingUltimaPrueba(prueba.campeonato_id, piloto.Id); ranking > 0)
         e.ranking = ranking;

@@ -50,6 +50,10 @@ std::vector<FilaRegistro> BuscarPilotos(const QSqlDatabase &db, const FiltroRegi
 // otherwise ascending.
 QString OrdenTrasClic(const QString &actual, const QString &campo);
 
+// An entry whose class is the race's is accepted; another is accepted when the user answers yes to entering it
+// anyway.
+bool AceptarClaseInscripcion(const TInscripcion &inscripcion, const TPrueba &prueba);
+
 // What writing a driver stores besides his own fields.
 struct OpcionesGrabarPiloto {
     bool ranking = true;

@@ -71,6 +71,7 @@ public:
     explicit EnlaceGestor(CanalGestor &canal) : canal_(canal) {}
     bool Conectado() const override { return canal_.Conectado(); }
     void EnviarMensajeGestor(const QString &texto) override { canal_.EnviarMensajeGestor(texto); }
+    void RegistrarInscripcionCoche(TCoche &coche) override { canal_.RegistrarInscripcionCoche(&coche); }
 
 private:
     CanalGestor &canal_;

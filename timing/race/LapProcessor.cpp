@@ -526,6 +526,9 @@ void TProcesadorVueltas::AgregarCocheCarrera(TCoche *coche)
     if (coche->PosicionSalida == 0)
         coche->PosicionSalida = int(s.Config.Coches.size());
     c_.Filas.AgregarCoche(coche);
+    // A car detected or added while a registration session runs enters its driver into the race.
+    if (s.Config.registration)
+        s.Gestor->RegistrarInscripcionCoche(*coche);
     s.Pantallas->OrdenarListaCoches();
     if (s.LeMans)
         MostrarCochesEnPista(s.CochesEnPista + 1);

@@ -211,6 +211,8 @@ public:
     virtual ~ManagerLink() = default;
     virtual bool Conectado() const { return false; }
     virtual void EnviarMensajeGestor(const QString & /*texto*/) {}
+    // A car that joins a registration session: its driver entered into the manager's race, and the manager told.
+    virtual void RegistrarInscripcionCoche(TCoche & /*coche*/) {}
 };
 
 // Answers of the relaunch dialog.

@@ -35,6 +35,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include <algorithm>
+
 namespace manager {
 
 namespace {
@@ -52,19 +54,17 @@ const QStringList kMenusPendientes = {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
-// What later windows do: only the log for now.
+// What the race windows do with the pipe's notifications.
 
-void TAccionesVentanas::InscripcionDetectada(TFrmPrueba &, int inscripcionId, const QString &codigo,
+void TAccionesVentanas::InscripcionDetectada(TFrmPrueba &ventana, int inscripcionId, const QString &codigo,
                                              const QString &alias)
 {
-    LogDebug(QStringLiteral("SetRegistrationTransponder(%1, '%2', '%3') not applied: no entry list")
-                 .arg(inscripcionId)
-                 .arg(codigo, alias));
+    ventana.InscripcionDetectada(inscripcionId, codigo, alias);
 }
 
-void TAccionesVentanas::EstadoDeteccion(TFrmPrueba &, bool) {}
-void TAccionesVentanas::BloquearDeteccion(TFrmPrueba &, bool) {}
-void TAccionesVentanas::FinDeteccion(TFrmPrueba &) {}
+void TAccionesVentanas::EstadoDeteccion(TFrmPrueba &ventana, bool fin) { ventana.EstadoDeteccion(fin); }
+void TAccionesVentanas::BloquearDeteccion(TFrmPrueba &ventana, bool bloquear) { ventana.BloquearDeteccion(bloquear); }
+void TAccionesVentanas::FinDeteccion(TFrmPrueba &ventana) { ventana.FinDeteccion(); }
 
 void TAccionesVentanas::IniciarSiguienteSerie(TFrmPrueba &ventana, int tipoCarrera, int grupo, int numeroCarrera)
 {
@@ -564,7 +564,12 @@ TFrmPrueba *TFrmGestion::AbrirVentanaPrueba(const TPrueba &prueba, bool traerAlF
     }
     if (creada)
         *creada = true;
+    // A registration session running in another window keeps the new window's detection locked too.
+    const QList<TFrmPrueba *> abiertas = VentanasPrueba();
+    const bool detectando = std::any_of(abiertas.begin(), abiertas.end(), [](const TFrmPrueba *p) { return p->DeteccionEnCurso(); });
     auto *ventana = new TFrmPrueba(*datos_, prueba.prueba_id, serviciosPrueba_.get());
+    if (detectando)
+        acciones_->BloquearDeteccion(*ventana, true);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     ventana->OcultarPaginas(ocultarPaginas);
     QMdiSubWindow *sub = mdi_->addSubWindow(ventana);
@@ -696,7 +701,6 @@ void TFrmGestion::ActualizarInscripcion(const QString &argumento)
         if (p->PruebaId() != pruebaId)
             continue;
         acciones_->InscripcionDetectada(*p, inscripcionId, codigo, alias);
-        p->ActualizarSerie(0);
         return;
     }
 }

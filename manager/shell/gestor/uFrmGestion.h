@@ -32,7 +32,8 @@ class TLogFile;
 class TServiciosCampeonato;
 class TServiciosPrueba;
 
-// What the windows of later work do with the pipe's notifications; the defaults only log.
+// What the windows do with the pipe's notifications; the defaults act on the race window, except the event
+// schedule's notice, which is left to the event window.
 class TAccionesVentanas {
 public:
     virtual ~TAccionesVentanas() = default;

@@ -130,6 +130,8 @@ bool TServiciosPruebaGestor::ConectarPipe(int esperaMs) { return gestion_.Conexi
 void TServiciosPruebaGestor::ConectarPipeMasTarde(int esperaMs) { gestion_.Conexion().ConectarDurante(esperaMs); }
 bool TServiciosPruebaGestor::EnviarPipe(const QString &orden) { return gestion_.Conexion().PipeKolvar().Send(orden); }
 
+void TServiciosPruebaGestor::BloquearDeteccion(bool bloquear) { gestion_.BloquearDeteccion(bloquear); }
+
 TOpcionesKolvar TServiciosPruebaGestor::OpcionesKolvar() const
 {
     TOpcionesKolvar o;

@@ -49,6 +49,7 @@ public:
     bool ConectarPipe(int esperaMs) override;
     void ConectarPipeMasTarde(int esperaMs) override;
     bool EnviarPipe(const QString &orden) override;
+    void BloquearDeteccion(bool bloquear) override;
     TOpcionesKolvar OpcionesKolvar() const override;
 
 private:

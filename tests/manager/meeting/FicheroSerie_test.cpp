@@ -1,4 +1,5 @@
 #include "FicheroSerie.h"
+#include "FicheroSesion.h"
 #include "ManagerGlobal.h"
 #include "PruebaTestSupport.h"
 #include "TextFile.h"
@@ -299,6 +300,86 @@ TEST_F(FicheroSerieTest, TheThirdLegOfATripleAFinalLeavesOutTheDoubleWinner)
         EXPECT_FALSE(c.contains(QStringLiteral(" Anita"))) << c;
     // The others keep the places they hold in the grid.
     EXPECT_TRUE(coches.first().startsWith(QStringLiteral("car: 2 "))) << coches.first();
+}
+
+// ---- the files of the registration session and of free practice ----
+
+TEST_F(FicheroSerieTest, TheRegistrationSessionNamesTheRaceItsLimitsChampionshipAndClass)
+{
+    auto r = Abrir(Reunion());
+    const manager::TPrueba &p = r->Prueba();
+    EXPECT_EQ(manager::LineasInscripcionDeteccion(p, QStringLiteral("Touring")),
+              (QStringList{QStringLiteral("description: Open de Primavera - INSCRIPCIONES"), QStringLiteral("manager: KOLGEST"),
+                           QStringLiteral("race: %1").arg(p.prueba_id), QStringLiteral("registration: 1"),
+                           QStringLiteral("StartInterval: 0"), QStringLiteral("TimeToFinish: 30"),
+                           QStringLiteral("min_lap_time: 9.000"),
+                           QStringLiteral("championshipGuid:33221100554477668899aabbccddeeff"),
+                           QStringLiteral("ClassName: Touring"), QStringLiteral("ClassId: %1").arg(p.clase_id)}));
+
+    // A race without championship: the null GUID.
+    auto suelta = Carrera(QStringLiteral("Suelta"));
+    EXPECT_EQ(Linea(manager::LineasInscripcionDeteccion(*suelta, QString()), QStringLiteral("championshipGuid")),
+              QStringLiteral("championshipGuid:") + QString(32, QLatin1Char('0')));
+}
+
+TEST_F(FicheroSerieTest, PracticeListsTheQualifyingClassificationOnceHeatsHaveRun)
+{
+    auto r = Abrir(Reunion([](manager::TPrueba &p) { p.tipo_clasificacion_mangas = 1; }));
+    EXPECT_EQ(manager::FuenteEntreno(*r), manager::TFuenteEntreno::Mangas);
+    const QStringList l = manager::LineasEntreno(*r);
+    ASSERT_GE(l.size(), 9);
+    EXPECT_EQ(l.mid(0, 9), (QStringList{QStringLiteral("description: Open de Primavera"), QStringLiteral("lemans: 0"),
+                                        QStringLiteral("manager: KOLGEST"), QStringLiteral("TimeToFinish: 30"),
+                                        QStringLiteral("classification: 1"), QStringLiteral("duration: 0"),
+                                        QStringLiteral("min_lap_time: 9.000"), QStringLiteral("auto_start: 0"),
+                                        QStringLiteral("TQCount: 4")}));
+    const QStringList tq = l.mid(9);
+    ASSERT_EQ(tq.size(), 4);
+    // By best time: Carla's 21.75 s leads.
+    const QStringList carla = tq[0].mid(4).split(QLatin1Char('\t'));
+    ASSERT_EQ(carla.size(), 9) << tq[0].toStdString();
+    EXPECT_EQ(carla[0], QStringLiteral("Carla Gil"));
+    EXPECT_EQ(carla[1], QStringLiteral("11"));
+    EXPECT_EQ(carla[3], QStringLiteral("21.750"));
+    EXPECT_EQ(carla[6], QStringLiteral("0")) << "the seventh field is always 0";
+    EXPECT_EQ(carla[7], QStringLiteral("13")) << "her race number";
+    EXPECT_EQ(carla[8], QStringLiteral("L-Carla Gil"));
+}
+
+TEST_F(FicheroSerieTest, PracticeBeforeTheQualifyingHeatsListsThePreQualifyingRound)
+{
+    auto p = Carrera(QStringLiteral("Previa"));
+    // Entries in pre-qualifying heat A only; its results give the practice's top list.
+    for (int i = 0; i < 3; ++i) {
+        auto *e = Inscribir(p->prueba_id, Piloto(QStringLiteral("P%1").arg(i)), 0, 1, i + 1);
+        platform::SqlExec(db(),
+                          QStringLiteral("INSERT INTO RESULTADO_CARRERA (inscripcion_id, tipo_carrera, grupo, numero_carrera, "
+                                         "posicion, numero_vueltas, tiempo_total, tiempo_mejor) VALUES (:i, 4, 1, 1, :p, :v, "
+                                         "300000, :m)"),
+                          {{QStringLiteral(":i"), e->inscripcion_id},
+                           {QStringLiteral(":p"), 3 - i},
+                           {QStringLiteral(":v"), 10 + i},
+                           {QStringLiteral(":m"), 20000 + 1000 * (2 - i)}});
+    }
+    auto r = Abrir(p->prueba_id);
+    EXPECT_EQ(manager::FuenteEntreno(*r), manager::TFuenteEntreno::PrimeraEtapa);
+    const QStringList l = manager::LineasEntreno(*r);
+    EXPECT_EQ(Linea(l, QStringLiteral("classification")), QStringLiteral("classification: 1"));
+    EXPECT_EQ(Linea(l, QStringLiteral("TQCount")), QStringLiteral("TQCount: 3"));
+    const QStringList tq = l.filter(QRegularExpression(QStringLiteral("^TQ: ")));
+    ASSERT_EQ(tq.size(), 3);
+    EXPECT_TRUE(tq[0].startsWith(QStringLiteral("TQ: P2\t12\t"))) << tq[0].toStdString();
+}
+
+TEST_F(FicheroSerieTest, PracticeCutsItsTopListAtMaxTQ)
+{
+    auto p = Carrera(QStringLiteral("Grande"));
+    for (int i = 0; i < 150; ++i)
+        Inscribir(p->prueba_id, Piloto(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'))), 1, 1 + i / 10, i % 10 + 1);
+    auto r = Abrir(p->prueba_id);
+    const QStringList l = manager::LineasEntreno(*r);
+    EXPECT_EQ(Linea(l, QStringLiteral("TQCount")), QStringLiteral("TQCount: 100"));
+    EXPECT_EQ(l.filter(QRegularExpression(QStringLiteral("^TQ: "))).size(), 100);
 }
 
 }  // namespace

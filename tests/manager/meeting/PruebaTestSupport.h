@@ -58,6 +58,7 @@ public:
         return true;
     }
     manager::TOpcionesKolvar OpcionesKolvar() const override { return opciones; }
+    void BloquearDeteccion(bool bloquear) override { bloqueos << bloquear; }
     bool EditarResultado(manager::TResultadoCarrera &r) override
     {
         if (!editarResultado)
@@ -87,6 +88,7 @@ public:
     bool conectado = false, enMarcha = false, conectaAlEsperar = false;
     QList<int> esperas, esperasMasTarde;
     QStringList enviadas;
+    QList<bool> bloqueos;
     manager::TOpcionesKolvar opciones;
     std::function<void(manager::TResultadoCarrera &)> editarResultado;
     std::function<bool(int &, int &, int &)> opcionesVueltaRapida;

@@ -7,6 +7,9 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QThread>
+
+#include <memory>
 
 namespace testsupport {
 
@@ -45,6 +48,65 @@ private:
 
 public:
     HttpStub stub;
+};
+
+// The results-service stub on a thread of its own, so that the window's blocking requests run on the test's
+// (the window's) thread.
+class StubThread {
+    template <class F>
+    auto Run(F f)
+    {
+        using R = decltype(f());
+        if constexpr (std::is_void_v<R>) {
+            QMetaObject::invokeMethod(&contexto_, f, Qt::BlockingQueuedConnection);
+        } else {
+            R result{};
+            QMetaObject::invokeMethod(&contexto_, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+            return result;
+        }
+    }
+
+public:
+    StubThread()
+    {
+        thread_.start();
+        contexto_.moveToThread(&thread_);
+        Run([this] { stub_ = std::make_unique<LiveApiStub>(); });
+        api_ = Run([this] { return stub_->Api(); });
+    }
+    ~StubThread()
+    {
+        QThread *principal = QThread::currentThread();
+        Run([this, principal] {
+            stub_.reset();
+            contexto_.moveToThread(principal);
+        });
+        thread_.quit();
+        thread_.wait();
+    }
+    QByteArray Api() const { return api_; }
+    void Serve(const QString &request, int status, const QByteArray &body, const QByteArray &headers = {})
+    {
+        Run([&] { stub_->Serve(request, status, body, headers); });
+    }
+    QList<QByteArray> Requests() { return Run([this] { return stub_->stub.Requests(); }); }
+    // The request names ("userLogon", "event", ...) in arrival order.
+    QStringList Names()
+    {
+        QStringList names;
+        for (const QByteArray &r : Requests()) {
+            const QByteArray line = r.left(r.indexOf("\r\n"));
+            const int at = line.indexOf("rquest=");
+            names << QString::fromLatin1(line.mid(at + 7, line.indexOf(' ', at) - at - 7)).section(QLatin1Char('&'), 0, 0);
+        }
+        return names;
+    }
+
+private:
+    QThread thread_;
+    QObject contexto_;
+    std::unique_ptr<LiveApiStub> stub_;
+    QByteArray api_;
 };
 
 }  // namespace testsupport

@@ -258,6 +258,28 @@ TEST_F(RacedRun, DecliningToReopenARacedRunIsToldToTheManager)
     EXPECT_EQ(FrmMain->VueltasSesion().Count(), 0);
 }
 
+TEST_F(ManagerWindow, ACarDetectedInARegistrationSessionEntersItsDriverIntoTheRaceAndTellsTheManager)
+{
+    ASSERT_TRUE(Start());
+    RegisterDrivers({QStringLiteral("Ana")});
+    // Eva is in the drivers table with her transponder, not yet entered in race 3.
+    platform::SqlExec(Db(), QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, transponder) VALUES (5, 'Eva', '31')"));
+    Order(QStringLiteral("inscripcion:") + RaceFile(QStringLiteral("registration.rcf"), Registration));
+    ASSERT_TRUE(WaitUntil([] { return FrmMain->CarreraIniciada(); }));
+    ASSERT_TRUE(client.WaitFor(1)) << "the file's own car";
+
+    Pass(QStringLiteral("31"), 500);
+    Pass(QStringLiteral("99"), 600);  // nobody's transponder: a car without driver, nothing entered
+    ASSERT_TRUE(client.WaitFor(2));
+    const qint64 eva = Count(QStringLiteral("SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id=3 AND piloto_id=5"));
+    ASSERT_GT(eva, 0);
+    Pass(QStringLiteral("31"), 900);  // her next passing is a lap, not a new entry
+    livetest::Settle(200);
+    EXPECT_EQ(client.Received(), (QStringList{QStringLiteral("InscriptionUpdate:3\t201\t26\t"),
+                                              QStringLiteral("InscriptionUpdate:3\t%1\t31\t").arg(eva)}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA WHERE prueba_id=3")), 2);
+}
+
 TEST_F(ManagerWindow, ARegistrationSessionEndsWhenTheManagerGoes)
 {
     ASSERT_TRUE(Start());

@@ -24,6 +24,7 @@
 #include "LapTexts.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QPointer>
 #include <QFileInfo>
 
@@ -164,7 +165,11 @@ TEST_F(KolvarReal, ThePoolKeySurvivesTheTimingProgramsSave)
 class AccionesContadas : public manager::TAccionesVentanas {
 public:
     explicit AccionesContadas(int &finesDeteccion) : finesDeteccion_(finesDeteccion) {}
-    void FinDeteccion(manager::TFrmPrueba &) override { ++finesDeteccion_; }
+    void FinDeteccion(manager::TFrmPrueba &ventana) override
+    {
+        ++finesDeteccion_;
+        TAccionesVentanas::FinDeteccion(ventana);
+    }
 
 private:
     int &finesDeteccion_;
@@ -562,6 +567,76 @@ TEST_F(KolvarCarrera, TheFinalsBuiltFromARacedHeatReachTheTimingProgramInGridOrd
     EXPECT_EQ(enKolvar.values(), parrilla);
     EXPECT_EQ(unidad.starts, 2) << "final A waits for its start";
     EXPECT_EQ(avisos.shown.size(), 1) << avisos.shown.last().text.toStdString();
+    pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
+}
+
+// Registration by detection with the real timing program and its lap counter's transponders 26 and 27: Ana is
+// entered without a transponder and has 26 in the register, Bob has 27 and is not entered. Each detected car comes
+// back as "InscriptionUpdate:", which stores Ana's transponder and brings the entry the timing program made for Bob
+// into the list; the session's end ("InscriptionStop:") frees the detection button of both open race windows.
+TEST_F(KolvarCarrera, RegistrationByDetectionStoresTheDetectedTransponderAndItsEndFreesEveryRaceWindow)
+{
+    // The timing program's sessions last 4 s: the registration session ends by itself.
+    folder.Set(QStringLiteral("CARRERA"), QStringLiteral("Duracion"), QStringLiteral("4"));
+    ArrancarGestor();
+    manager::TFrmGestion &w = *gestor->Principal();
+    manager::TPrueba prueba(*gestor->Datos(), nullptr);
+    prueba.nombre = QStringLiteral("Inscripciones abiertas");
+    prueba.Grabar();
+    manager::TPrueba copa(*gestor->Datos(), nullptr);
+    copa.nombre = QStringLiteral("Copa");
+    copa.Grabar();
+    auto piloto = [&](const char *nombre, const char *transponder) {
+        return int(platform::SqlInsert(DB(), QStringLiteral("INSERT INTO PILOTO (nombre, transponder) VALUES (:n, :t)"),
+                                       {{QStringLiteral(":n"), QString::fromLatin1(nombre)},
+                                        {QStringLiteral(":t"), QString::fromLatin1(transponder)}}));
+    };
+    manager::TInscripcion ana;
+    ana.prueba_id = prueba.prueba_id;
+    ana.piloto_id = piloto("Ana", "26");
+    ana.Grabar(DB());
+    const int bob = piloto("Bob", "27");
+    manager::TFrmPrueba *ventana = w.AbrirPrueba(prueba.prueba_id, true);
+    manager::TFrmPrueba *otra = w.AbrirPrueba(copa.prueba_id, false);
+    ASSERT_TRUE(ventana && otra);
+    ASSERT_EQ(ventana->LVInscripcion->topLevelItemCount(), 1);
+    auto libres = [&] {
+        return QList<bool>{ventana->BtnSesionInscripciones->isEnabled(), otra->BtnSesionInscripciones->isEnabled()};
+    };
+    ASSERT_EQ(libres(), (QList<bool>{true, true}));
+
+    ASSERT_TRUE(Arrancar());
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
+        << kolvar->readAllStandardError().toStdString();
+    ventana->BtnSesionInscripciones->trigger();
+    const QString rcf = QDir(ventana->RutaCarpetaPrueba(false)).filePath(QStringLiteral("registration.rcf"));
+    EXPECT_EQ(Enviados(), QStringList{QStringLiteral("inscripcion:") + rcf});
+    EXPECT_EQ(libres(), (QList<bool>{false, false}));
+    EXPECT_EQ(ventana->BtnSesionInscripciones->text(), QStringLiteral("D&etección en curso"));
+
+    // Ana's entry gets the detected transponder, in the shared database.
+    auto transponderAna = [&] {
+        return platform::SqlScalar(DB(), QStringLiteral("SELECT transponder FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i"),
+                                   {{QStringLiteral(":i"), ana.inscripcion_id}})
+            .toString();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return transponderAna() == QStringLiteral("26"); }, 20000))
+        << Recibidos().join(QLatin1Char('|')).toStdString() << " / " << unidad.received.constData();
+    EXPECT_TRUE(Recibidos().contains(QStringLiteral("InscriptionUpdate:%1\t%2\t26\t").arg(prueba.prueba_id).arg(ana.inscripcion_id)))
+        << Recibidos().join(QLatin1Char('|')).toStdString();
+    // Bob was entered by the timing program and joins the list with his transponder.
+    ASSERT_TRUE(WaitUntil([&] { return ventana->LVInscripcion->topLevelItemCount() == 2; }, 10000));
+    EXPECT_EQ(platform::SqlScalar(DB(), QStringLiteral("SELECT transponder FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p AND piloto_id=:b"),
+                                  {{QStringLiteral(":p"), prueba.prueba_id}, {QStringLiteral(":b"), bob}})
+                  .toString(),
+              QStringLiteral("27"));
+
+    // The session ends: both windows' buttons are free again.
+    const QString fin = QStringLiteral("InscriptionStop:%1").arg(prueba.prueba_id);
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(fin); }, 30000)) << Recibidos().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return libres() == QList<bool>{true, true}; }, 5000));
+    EXPECT_EQ(ventana->BtnSesionInscripciones->text(), QStringLiteral("D&etectar"));
+    EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
     pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
 }
 

@@ -8,6 +8,7 @@
 #include "ProgramEnvironment.h"
 #include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
+#include "SqlQuery.h"
 #include "Translate.h"
 #include "ResultadosPrueba.h"
 #include "VentanaPilotos.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -192,6 +194,64 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     EXPECT_EQ(prompt.shown.first().text, QStringLiteral("Error:Hay una carrera en marcha."));
     EXPECT_EQ(prompt.shown.first().kind, platform::PromptKind::Warning);
     EXPECT_EQ(w.VentanasPrueba().size(), 1);
+}
+
+// Registration by detection seen from two race windows: starting it in one locks the button of both; a detected
+// transponder reaches the entry; the stop reply of that race, or the loss of the pipe, frees both.
+TEST_F(FrmGestion, RegistrationByDetectionLocksEveryRaceWindowUntilItEnds)
+{
+    pipetest::ScriptedKolvar kolvar(runtime);
+    kolvar.Start();
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int abierta = Prueba(*p->Datos(), QStringLiteral("Open"));
+    const int otra = Prueba(*p->Datos(), QStringLiteral("Copa"));
+    manager::TInscripcion e;
+    e.prueba_id = abierta;
+    e.piloto_id = int(platform::SqlInsert(p->Datos()->DB(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Ana')")));
+    e.transponder = QStringLiteral("101");
+    e.Grabar(p->Datos()->DB());
+    manager::TFrmPrueba *a = w.AbrirPrueba(abierta, true);
+    manager::TFrmPrueba *b = w.AbrirPrueba(otra, false);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+    auto libres = [&] { return QList<bool>{a->BtnSesionInscripciones->isEnabled(), b->BtnSesionInscripciones->isEnabled()}; };
+    ASSERT_EQ(libres(), (QList<bool>{true, true}));
+
+    a->BtnSesionInscripciones->trigger();
+    const QString orden = QStringLiteral("inscripcion:") + QDir(a->RutaCarpetaPrueba(false)).filePath(QStringLiteral("registration.rcf"));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.received.contains(orden); })) << kolvar.received.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(libres(), (QList<bool>{false, false}));
+    EXPECT_EQ(a->BtnSesionInscripciones->text(), QStringLiteral("D&etección en curso"));
+    EXPECT_EQ(b->BtnSesionInscripciones->text(), QStringLiteral("D&etectar"));
+    // A race opened meanwhile waits for the session's end too.
+    manager::TFrmPrueba *c = w.AbrirPrueba(Prueba(*p->Datos(), QStringLiteral("Trofeo")), false);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->BtnSesionInscripciones->isEnabled());
+
+    // A transponder for Ana; the same for another race's window changes nothing here.
+    kolvar.Send(QStringLiteral("InscriptionUpdate:%1\t%2\t555\tAzul").arg(otra).arg(e.inscripcion_id));
+    kolvar.Send(QStringLiteral("InscriptionUpdate:%1\t%2\t26\t").arg(abierta).arg(e.inscripcion_id));
+    auto transponder = [&] {
+        return platform::SqlScalar(p->Datos()->DB(), QStringLiteral("SELECT transponder FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i"),
+                                   {{QStringLiteral(":i"), e.inscripcion_id}})
+            .toString();
+    };
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return transponder() == QStringLiteral("26"); })) << transponder().toStdString();
+
+    kolvar.Send(QStringLiteral("InscriptionStop:%1").arg(abierta));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return libres() == QList<bool>{true, true}; }));
+    EXPECT_EQ(a->BtnSesionInscripciones->text(), QStringLiteral("D&etectar"));
+    EXPECT_TRUE(c->BtnSesionInscripciones->isEnabled());
+
+    // Again, and the timing program goes away.
+    a->BtnSesionInscripciones->trigger();
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.received.count(orden) == 2; }));
+    EXPECT_EQ(libres(), (QList<bool>{false, false}));
+    kolvar.Stop();
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return libres() == QList<bool>{true, true}; }));
+    EXPECT_EQ(a->BtnSesionInscripciones->text(), QStringLiteral("D&etectar"));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
 }
 
 // A box open in the manager (the user's question whether to promote drivers, here a scripted one that runs an

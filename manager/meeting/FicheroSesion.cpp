@@ -1,0 +1,83 @@
+#include "FicheroSesion.h"
+
+#include "FicheroSerie.h"
+#include "ManagerGlobal.h"
+#include "ResultadosPrueba.h"
+#include "Translate.h"
+#include "uCampeonato.h"
+#include "uDatos.h"
+
+#include <algorithm>
+
+namespace manager {
+
+namespace {
+
+QString Linea(const char *clave, const QString &valor) { return QString::fromLatin1(clave) + QStringLiteral(": ") + valor; }
+QString Linea(const char *clave, int valor) { return Linea(clave, QString::number(valor)); }
+QString TiempoMinimo(const TPrueba &p) { return Linea("min_lap_time", QString::number(p.tiempo_minimo_vuelta, 'f', 3)); }
+
+}  // namespace
+
+QStringList LineasInscripcionDeteccion(const TPrueba &p, const QString &nombreClase)
+{
+    return {Linea("description", p.nombre + QStringLiteral(" - ") + platform::Translate("INSCRIPCIONES")),
+            QStringLiteral("manager: KOLGEST"),
+            Linea("race", p.prueba_id),
+            QStringLiteral("registration: 1"),
+            Linea("StartInterval", 0),
+            Linea("TimeToFinish", p.tiempo_max_ultima_vuelta),
+            TiempoMinimo(p),
+            QStringLiteral("championshipGuid:") + GuidAHex(p.GuidCampeonato),
+            QStringLiteral("ClassName: ") + nombreClase,
+            QStringLiteral("ClassId: %1").arg(p.clase_id)};
+}
+
+TFuenteEntreno FuenteEntreno(const ResultadosPrueba &r)
+{
+    if (r.ListasEtapa.empty())
+        return TFuenteEntreno::Ninguna;
+    const NodoCarrera *mangas = r.NodoDeLista(&r.ClasificacionMangas);
+    if (!mangas || mangas->Hijos.empty() || (r.EsFormatoQ() && mangas->Hijos.front()->Hijos.empty()))
+        return TFuenteEntreno::PrimeraEtapa;
+    return TFuenteEntreno::Mangas;
+}
+
+QStringList LineasEntreno(ResultadosPrueba &r)
+{
+    const TPrueba &p = r.Prueba();
+    TListaClasificacion *tq = nullptr;
+    int clasificacion = 1;
+    switch (FuenteEntreno(r)) {
+    case TFuenteEntreno::Ninguna: break;
+    case TFuenteEntreno::PrimeraEtapa:
+        // Before the qualifying heats: the first Qn round, or the pre-qualifying round outside Qn formats.
+        tq = r.ListasEtapa[0].get();
+        r.CargarClasificacion(tq, r.EsFormatoQ() ? EtapaQn : EtapaPremangas);
+        break;
+    case TFuenteEntreno::Mangas:
+        tq = &r.ClasificacionMangas;
+        r.CargarClasificacion(tq, EtapaMangas);
+        clasificacion = p.tipo_clasificacion_mangas;
+        break;
+    }
+    QStringList l = {Linea("description", p.nombre),
+                     Linea("lemans", 0),
+                     QStringLiteral("manager: KOLGEST"),
+                     Linea("TimeToFinish", p.tiempo_max_ultima_vuelta),
+                     Linea("classification", clasificacion),
+                     QStringLiteral("duration: 0"),
+                     TiempoMinimo(p),
+                     QStringLiteral("auto_start: 0")};
+    if (!tq)
+        return l;
+    const int filas = std::min(tq->Count(), std::max(MaxTQ, 0));
+    l << Linea("TQCount", filas);
+    for (int i = 0; i < filas; ++i) {
+        const TResultadoCarrera &res = *(*tq)[i];
+        l << QStringLiteral("TQ: ") + CamposTQ(res, r.Inscripciones.Buscar(res.inscripcion_id), 0).join(QLatin1Char('\t'));
+    }
+    return l;
+}
+
+}  // namespace manager
