@@ -93,12 +93,22 @@ public:
         QCoreApplication::processEvents();
     }
 
-    ~Programa()
+    ~Programa() { DetenerCargas(); }
+
+    // Stops the background load of the drivers' best results. Each benchmark stops it when done: at exit, Qt's
+    // globals that were first used during the run go before this object does, and a query still running then
+    // reads torn-down state (the crash at exit seen after a race file of 10,000 cars).
+    static void DetenerCargas()
     {
-        // A background load still running at exit would query a torn-down SQL driver.
         if (FrmMain && FrmMain->CargadorMejores)
             FrmMain->CargadorMejores->Detener();
     }
+    struct Parada {
+        Parada() = default;
+        Parada(const Parada &) = delete;
+        Parada &operator=(const Parada &) = delete;
+        ~Parada() { DetenerCargas(); }
+    };
 
 private:
     Programa()
@@ -133,6 +143,7 @@ void MedirSesion(benchmark::State &state, const std::function<bool()> &preparar,
                  int coches)
 {
     Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     for (auto _ : state) {
@@ -218,6 +229,7 @@ BENCHMARK(BM_FicheroCarreraCoches)->Arg(10000)->Unit(benchmark::kMillisecond)->I
 void BM_OrdenesTuberia64KB(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     const int n = int(state.range(0));
@@ -273,6 +285,7 @@ BENCHMARK(BM_OrdenesTuberia64KB)->Arg(2000)->Unit(benchmark::kMillisecond)->Iter
 void BM_CarreraLarga(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     constexpr int coches = 60;
@@ -388,6 +401,7 @@ BENCHMARK(BM_CarreraLarga)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark:
 void BM_CarreraDe10000Coches(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     const int coches = int(state.range(0));

@@ -106,9 +106,11 @@ public:
     bool SemaforoVisible() const;
     bool Lampara(int k) const { return lamparas_[std::size_t(k - 1)]; }
 
-    // Lists and repaints.
+    // Lists and repaints. The same list again repaints its rows at the next pass of the event loop, once for any
+    // number of passings before it; the passed cars' frames start at once.
     void AsignarLista(const TListaCoches *coches);
     void Repintar();
+    bool RepintadoPendiente() const { return repintadoPendiente_; }
     void AsignarTopQ(const TListaCoches *lista, bool entreno);
     // The side image: its panel (TOP QUALIFY or TOP BEST LAP), width and bold button.
     bool TopVisible() const;
@@ -179,6 +181,7 @@ private:
     int intervaloPagina_ = 0;
     bool sinBorde_ = false;
     bool diferenciaLeMans_ = false;
+    bool repintadoPendiente_ = false;
     const TListaCoches *coches_ = nullptr;
     QString temperatura_, humedad_;
 };
