@@ -7,8 +7,10 @@
 #include "PipeServer.h"
 #include "Prompt.h"
 #include "ProgramaKolvar.h"
+#include "RaceControl.h"
 #include "ReceptorVueltas.h"
 #include "uAjustes.h"
+#include "uCoche.h"
 #include "uFrmMain.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
@@ -339,6 +341,20 @@ void BM_CarreraLarga(benchmark::State &state)
         FrmMain->PrepararCarrera(false, false, false);
         if (!Esperar([] { return FrmMain->CarreraIniciada(); }) || FrmMain->ListaCoches().size() != coches)
             return state.SkipWithError("the race did not start with its 60 cars");
+        // The lap counter finds the car of each passing by its transponder, as the counters' events do.
+        TListaCoches &enCarrera = FrmMain->Carrera->S.Config.Coches;
+        const auto pasar = [&enCarrera](int coche, std::int64_t ms) {
+            const QString tx = QString::number(700000 + coche);
+            TCoche *c = nullptr, *piloto = nullptr;
+            enCarrera.BuscarPorTransponder(tx, c, piloto);
+            FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), c, tx, ms, piloto, 0, 0);
+        };
+        for (int i = 1; i <= coches; ++i) {
+            TCoche *c = nullptr, *piloto = nullptr;
+            enCarrera.BuscarPorTransponder(QString::number(700000 + i), c, piloto);
+            if (!c)
+                return state.SkipWithError("a registered car has no transponder of its own");
+        }
         const double rechazoInicio = rechazo();
         QCoreApplication::processEvents();
         malloc_trim(0);
@@ -354,8 +370,7 @@ void BM_CarreraLarga(benchmark::State &state)
                 t.start();
             const int coche = n % coches + 1;
             const std::int64_t ms = std::int64_t(n / coches) * 30000 + coche * 400;
-            FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, QString::number(700000 + coche), ms,
-                                              nullptr, 0, 0);
+            pasar(coche, ms);
             if (n % coches == coches - 1)
                 QCoreApplication::processEvents();
             if (n % tramo == tramo - 1) {
@@ -370,6 +385,8 @@ void BM_CarreraLarga(benchmark::State &state)
         const double rechazoFin = rechazo();
         const int contadas = FrmMain->VueltasSesion().Count();
         state.PauseTiming();
+        if (FrmMain->ListaCoches().size() != coches)
+            return state.SkipWithError("passings of the race's cars made cars of their own");
         // The race data itself: the same laps as the lap list holds them, built apart.
         double datos = 0;
         {
