@@ -780,6 +780,26 @@ void TFrmMonitor::Repintar()
 
 void TFrmMonitor::AsignarTopQ(const TListaCoches *lista, bool entreno)
 {
+    // The side list shown again with the same cars (after each passing): painted once at the next pass of the
+    // event loop.
+    if (lista && lista == topLista_ && vistaTopQ_->panel == (entreno ? topEntreno_.get() : topQ_.get())) {
+        if (!std::exchange(topPendiente_, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this, entreno] {
+                    if (topPendiente_)
+                        MostrarTopQ(topLista_, entreno);
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    MostrarTopQ(lista, entreno);
+}
+
+void TFrmMonitor::MostrarTopQ(const TListaCoches *lista, bool entreno)
+{
+    topPendiente_ = false;
+    topLista_ = lista;
     TPanelInformacion &p = entreno ? *topEntreno_ : *topQ_;
     p.MostrarColumna(13, entreno);
     p.MostrarColumna(8, !entreno);

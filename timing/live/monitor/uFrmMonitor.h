@@ -111,7 +111,9 @@ public:
     void AsignarLista(const TListaCoches *coches);
     void Repintar();
     bool RepintadoPendiente() const { return repintadoPendiente_; }
+    // The same list again paints at the next pass of the event loop, once.
     void AsignarTopQ(const TListaCoches *lista, bool entreno);
+    bool TopPendiente() const { return topPendiente_; }
     // The side image: its panel (TOP QUALIFY or TOP BEST LAP), width and bold button.
     bool TopVisible() const;
     TPanelInformacion &PanelTopVisible() const;
@@ -154,6 +156,7 @@ protected:
 
 private:
     void CrearColumnas(TPanelInformacion &p, bool top);
+    void MostrarTopQ(const TListaCoches *lista, bool entreno);
     void EstiloPanelTop(TPanelInformacion &p);
     void ColocarSemaforo();
     void CrearMenu();
@@ -182,6 +185,8 @@ private:
     bool sinBorde_ = false;
     bool diferenciaLeMans_ = false;
     bool repintadoPendiente_ = false;
+    bool topPendiente_ = false;
+    const TListaCoches *topLista_ = nullptr;
     const TListaCoches *coches_ = nullptr;
     QString temperatura_, humedad_;
 };
