@@ -1,9 +1,11 @@
-// A practice lap reaching its session window while the panel holds 60 of them.
+// A practice lap reaching its session window while the panel holds 60 of them, and the pass of the event loop
+// that follows it.
 #include "uCoche.h"
 #include "uFrmPanelSesiones.h"
 #include "uFrmSesiones.h"
 #include "uListaVueltas.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -43,6 +45,7 @@ void BM_LapInSixtySessionWindows(benchmark::State &state)
         v->MejorHastaAhora = coche.TiempoMejor;
         lista.AgregarVuelta(*v);
         vueltas.push_back(std::move(v));
+        QCoreApplication::processEvents();  // the window lays its views out once per pass, as between passings
         if (coche.Vueltas >= 500) {  // a new session every 500 laps, as a car's next run
             state.PauseTiming();
             coche.Vueltas = 0;

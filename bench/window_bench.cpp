@@ -7,8 +7,10 @@
 #include "PipeServer.h"
 #include "Prompt.h"
 #include "ProgramaKolvar.h"
+#include "RaceControl.h"
 #include "ReceptorVueltas.h"
 #include "uAjustes.h"
+#include "uCoche.h"
 #include "uFrmMain.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
@@ -93,12 +95,22 @@ public:
         QCoreApplication::processEvents();
     }
 
-    ~Programa()
+    ~Programa() { DetenerCargas(); }
+
+    // Stops the background load of the drivers' best results. Each benchmark stops it when done: at exit, Qt's
+    // globals that were first used during the run go before this object does, and a query still running then
+    // reads torn-down state (the crash at exit seen after a race file of 10,000 cars).
+    static void DetenerCargas()
     {
-        // A background load still running at exit would query a torn-down SQL driver.
         if (FrmMain && FrmMain->CargadorMejores)
             FrmMain->CargadorMejores->Detener();
     }
+    struct Parada {
+        Parada() = default;
+        Parada(const Parada &) = delete;
+        Parada &operator=(const Parada &) = delete;
+        ~Parada() { DetenerCargas(); }
+    };
 
 private:
     Programa()
@@ -133,6 +145,7 @@ void MedirSesion(benchmark::State &state, const std::function<bool()> &preparar,
                  int coches)
 {
     Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     for (auto _ : state) {
@@ -218,6 +231,7 @@ BENCHMARK(BM_FicheroCarreraCoches)->Arg(10000)->Unit(benchmark::kMillisecond)->I
 void BM_OrdenesTuberia64KB(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     const int n = int(state.range(0));
@@ -273,6 +287,7 @@ BENCHMARK(BM_OrdenesTuberia64KB)->Arg(2000)->Unit(benchmark::kMillisecond)->Iter
 void BM_CarreraLarga(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     constexpr int coches = 60;
@@ -326,6 +341,20 @@ void BM_CarreraLarga(benchmark::State &state)
         FrmMain->PrepararCarrera(false, false, false);
         if (!Esperar([] { return FrmMain->CarreraIniciada(); }) || FrmMain->ListaCoches().size() != coches)
             return state.SkipWithError("the race did not start with its 60 cars");
+        // The lap counter finds the car of each passing by its transponder, as the counters' events do.
+        TListaCoches &enCarrera = FrmMain->Carrera->S.Config.Coches;
+        const auto pasar = [&enCarrera](int coche, std::int64_t ms) {
+            const QString tx = QString::number(700000 + coche);
+            TCoche *c = nullptr, *piloto = nullptr;
+            enCarrera.BuscarPorTransponder(tx, c, piloto);
+            FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), c, tx, ms, piloto, 0, 0);
+        };
+        for (int i = 1; i <= coches; ++i) {
+            TCoche *c = nullptr, *piloto = nullptr;
+            enCarrera.BuscarPorTransponder(QString::number(700000 + i), c, piloto);
+            if (!c)
+                return state.SkipWithError("a registered car has no transponder of its own");
+        }
         const double rechazoInicio = rechazo();
         QCoreApplication::processEvents();
         malloc_trim(0);
@@ -341,8 +370,7 @@ void BM_CarreraLarga(benchmark::State &state)
                 t.start();
             const int coche = n % coches + 1;
             const std::int64_t ms = std::int64_t(n / coches) * 30000 + coche * 400;
-            FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, QString::number(700000 + coche), ms,
-                                              nullptr, 0, 0);
+            pasar(coche, ms);
             if (n % coches == coches - 1)
                 QCoreApplication::processEvents();
             if (n % tramo == tramo - 1) {
@@ -357,6 +385,8 @@ void BM_CarreraLarga(benchmark::State &state)
         const double rechazoFin = rechazo();
         const int contadas = FrmMain->VueltasSesion().Count();
         state.PauseTiming();
+        if (FrmMain->ListaCoches().size() != coches)
+            return state.SkipWithError("passings of the race's cars made cars of their own");
         // The race data itself: the same laps as the lap list holds them, built apart.
         double datos = 0;
         {
@@ -388,6 +418,7 @@ BENCHMARK(BM_CarreraLarga)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark:
 void BM_CarreraDe10000Coches(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     const int coches = int(state.range(0));

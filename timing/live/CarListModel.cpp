@@ -6,9 +6,11 @@
 #include "uGlobal.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QStyle>
 
@@ -17,6 +19,23 @@
 namespace timing {
 
 namespace {
+
+// A style's standard icon, made once: the style reads it from its picture files each time it is asked, and the
+// list asks for every row it paints.
+QIcon IconoEstilo(QStyle::StandardPixmap cual)
+{
+    static QPointer<QStyle> estilo;
+    static QHash<int, QIcon> iconos;
+    QStyle *actual = QApplication::style();
+    if (estilo != actual) {
+        estilo = actual;
+        iconos.clear();
+    }
+    auto it = iconos.find(int(cual));
+    if (it == iconos.end())
+        it = iconos.insert(int(cual), actual->standardIcon(cual));
+    return *it;
+}
 
 // A finished car's mark: a small chequered flag on its pole.
 QIcon IconoBanderaACuadros()
@@ -322,12 +341,11 @@ QVariant CarListModel::data(const QModelIndex &index, int role) const
             return {};
         switch (fila->ImageIndex()) {
         case IconoAviso:
-            return coche->Finalizado ? IconoBanderaACuadros()
-                                     : QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return coche->Finalizado ? IconoBanderaACuadros() : IconoEstilo(QStyle::SP_MessageBoxWarning);
         case TFilaCoche::IconoParado:
-            return QApplication::style()->standardIcon(QStyle::SP_MediaStop);
+            return IconoEstilo(QStyle::SP_MediaStop);
         case TFilaCoche::IconoMasRapido:
-            return QApplication::style()->standardIcon(QStyle::SP_ArrowUp);
+            return IconoEstilo(QStyle::SP_ArrowUp);
         default:
             return {};
         }

@@ -102,6 +102,8 @@ void TFrmPanelSesiones::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (BotonPulsado)
         BotonPulsado(true);
+    if (AlMostrarse)
+        AlMostrarse();
     Organizar();
 }
 

@@ -17,6 +17,8 @@ public:
 
     // The race window's toolbar button follows the panel: pressed while shown.
     std::function<void(bool visible)> BotonPulsado;
+    // Runs as the panel shows, before its windows are placed: the session windows not built yet are built.
+    std::function<void()> AlMostrarse;
 
     void Acoplar(QWidget *ventana);
     void Organizar();

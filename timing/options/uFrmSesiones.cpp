@@ -149,7 +149,37 @@ void VaciarTemporizadores(QWidget *ventana)
     }
 }
 
+// The windows whose lap views wait for their layout, run together at the next pass of the event loop.
+QList<QPointer<TFrmSesiones>> &SesionesPorVaciar()
+{
+    static QList<QPointer<TFrmSesiones>> lista;
+    return lista;
+}
+
 }  // namespace
+
+CifrasSesion CifrasSesion::De(const TCoche &coche)
+{
+    CifrasSesion c;
+    c.IdPiloto = coche.IdPiloto;
+    c.Transponder = coche.Transponder;
+    c.Nombre = coche.Nombre;
+    c.Vueltas = coche.Vueltas;
+    c.VueltaMejor = coche.VueltaMejor;
+    c.VueltasEstimadas = coche.VueltasEstimadas;
+    c.TotalTiempo = coche.TotalTiempo;
+    c.UltimaVuelta = coche.UltimaVuelta;
+    c.TiempoMedio = coche.TiempoMedio;
+    c.TiempoMejor = coche.TiempoMejor;
+    c.TiempoEstimado = coche.TiempoEstimado;
+    return c;
+}
+
+VueltaSesion VueltaSesion::De(TVueltaCorredor &vuelta)
+{
+    return {&vuelta, vuelta.NumeroVuelta, vuelta.TiempoVuelta, vuelta.TiempoTotal, vuelta.MejorHastaAhora,
+            vuelta.Clasificacion};
+}
 
 QFont FuenteQueCabe(const QFont &fuente, const QString &texto, int ancho)
 {
@@ -277,7 +307,9 @@ void TFrmSesiones::Retraducir()
             l->setText(Tr(fuente.toUtf8().constData()));
 }
 
-void TFrmSesiones::NuevaSesion(const TCoche &coche)
+void TFrmSesiones::NuevaSesion(const TCoche &coche) { NuevaSesion(CifrasSesion::De(coche), QTime::currentTime()); }
+
+void TFrmSesiones::NuevaSesion(const CifrasSesion &coche, QTime inicio)
 {
     auto *linea = new QTreeWidgetItem;
     LVSesiones->insertTopLevelItem(0, linea);
@@ -287,27 +319,36 @@ void TFrmSesiones::NuevaSesion(const TCoche &coche)
     PanelNombre->setText(coche.Nombre);
     const int lineas = LVSesiones->topLevelItemCount();
     linea->setText(0, QString::number(lineas));
-    linea->setText(1, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    linea->setText(1, inicio.toString(QStringLiteral("hh:mm:ss")));
     for (QLabel *l : {pvueltas, pTotal, pMejor, pEstimadas})
         l->clear();
     ActualizarSesionActual(coche);
     GridVueltas->insertColumn(1);
     TituloColumna(GridVueltas, 1, TextoCabeceraSesion(lineas), 60);
-    columnas_.insert(columnas_.begin(), Columna{{}, false, generacion_ ? generacion_() : 0});
+    columnas_.insert(columnas_.begin(), Columna{{}, false, Generacion()});
     GridVueltas->setCurrentCell(0, 1);
-    VaciarTemporizadores(this);
+    PedirVaciado();
 }
 
-bool TFrmSesiones::Legible(const Columna &c) const
+std::uint64_t TFrmSesiones::Generacion() const
 {
-    return !c.congelada && (!generacion_ || generacion_() == c.generacion);
+    if (generacionFija_)
+        return *generacionFija_;
+    return generacion_ ? generacion_() : 0;
 }
+
+bool TFrmSesiones::Legible(const Columna &c) const { return !c.congelada && Generacion() == c.generacion; }
 
 void TFrmSesiones::AgregarVuelta(TVueltaCorredor &vuelta)
 {
-    if (columnas_.empty() || !vuelta.Coche)
+    if (vuelta.Coche)
+        AgregarVuelta(VueltaSesion::De(vuelta), CifrasSesion::De(*vuelta.Coche));
+}
+
+void TFrmSesiones::AgregarVuelta(const VueltaSesion &vuelta, const CifrasSesion &coche)
+{
+    if (columnas_.empty())
         return;
-    const TCoche &coche = *vuelta.Coche;
     const int n = vuelta.NumeroVuelta;
     const int filas = FilasRejillaVueltas(GridVueltas->rowCount() + 1, std::max(coche.Vueltas, n)) - 1;
     if (filas > GridVueltas->rowCount()) {
@@ -324,9 +365,8 @@ void TFrmSesiones::AgregarVuelta(TVueltaCorredor &vuelta)
         if (!c.congelada) {
             if (c.celdas.size() <= std::size_t(n))
                 c.celdas.resize(n + 1);
-            c.celdas[n] = {&vuelta, vuelta.Clasificacion, true};
-            if (generacion_)
-                c.generacion = generacion_();
+            c.celdas[n] = {vuelta.registro, vuelta.Clasificacion, true};
+            c.generacion = Generacion();
         }
         auto *item = GridVueltas->item(n - 1, 1);
         if (!item)
@@ -341,7 +381,9 @@ void TFrmSesiones::AgregarVuelta(TVueltaCorredor &vuelta)
     ActualizarSesionActual(coche);
 }
 
-void TFrmSesiones::ActualizarSesionActual(const TCoche &coche)
+void TFrmSesiones::ActualizarSesionActual(const TCoche &coche) { ActualizarSesionActual(CifrasSesion::De(coche)); }
+
+void TFrmSesiones::ActualizarSesionActual(const CifrasSesion &coche)
 {
     if (LVSesiones->topLevelItemCount() == 0)
         return;
@@ -365,6 +407,36 @@ void TFrmSesiones::ActualizarSesionActual(const TCoche &coche)
     for (int i = 0; i < LVSesiones->topLevelItemCount(); ++i)
         celdas << LVSesiones->topLevelItem(i)->text(2);
     lTotalVueltas->setText(QLocale().toString(TotalVueltasSesiones(celdas)));
+    PedirVaciado();
+}
+
+void TFrmSesiones::PedirVaciado()
+{
+    if (vaciadoPedido_)
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        VaciarTemporizadores(this);
+        return;
+    }
+    vaciadoPedido_ = true;
+    QList<QPointer<TFrmSesiones>> &lista = SesionesPorVaciar();
+    lista << this;
+    if (lista.size() == 1)
+        QMetaObject::invokeMethod(app, &TFrmSesiones::VaciarPendientes, Qt::QueuedConnection);
+}
+
+void TFrmSesiones::VaciarPendientes()
+{
+    const QList<QPointer<TFrmSesiones>> lista = std::exchange(SesionesPorVaciar(), {});
+    for (const QPointer<TFrmSesiones> &v : lista)
+        if (v && v->vaciadoPedido_)
+            v->VaciarAhora();
+}
+
+void TFrmSesiones::VaciarAhora()
+{
+    vaciadoPedido_ = false;
     VaciarTemporizadores(this);
 }
 
@@ -480,38 +552,144 @@ bool TFrmSesiones::eventFilter(QObject *objeto, QEvent *event)
 }
 
 TListaSesiones::TListaSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacion)
-    : panel_(panel), generacion_(std::move(generacion))
+    : panel_(panel), generacion_(std::move(generacion)), contexto_(std::make_unique<QObject>())
 {
+    if (panel_)
+        panel_->AlMostrarse = [this] { Construir(); };
 }
 
-TListaSesiones::~TListaSesiones() { Clear(); }
-
-TFrmSesiones *TListaSesiones::BuscarSesion(const TCoche &coche) const
+TListaSesiones::~TListaSesiones()
 {
-    for (TFrmSesiones *v : ventanas_) {
-        if (!v)
+    if (panel_)
+        panel_->AlMostrarse = nullptr;
+    Clear();
+}
+
+TFrmSesiones *TListaSesiones::operator[](qsizetype i)
+{
+    Construir();
+    return entradas_[std::size_t(i)]->ventana;
+}
+
+qsizetype TListaSesiones::Construidas() const
+{
+    return std::count_if(entradas_.begin(), entradas_.end(), [](const auto &e) { return e->construida; });
+}
+
+TListaSesiones::Entrada *TListaSesiones::Buscar(const TCoche &coche) const
+{
+    for (const auto &e : entradas_) {
+        if (e->construida && !e->ventana)
             continue;
-        if (coche.IdPiloto >= 1 ? v->IdPiloto() == coche.IdPiloto
-                                : v->IdPiloto() < 1 && v->Transponder() == coche.Transponder)
-            return v;
+        if (coche.IdPiloto >= 1 ? e->idPiloto == coche.IdPiloto
+                                : e->idPiloto < 1 && e->transponder == coche.Transponder)
+            return e.get();
     }
     return nullptr;
 }
 
-TFrmSesiones *TListaSesiones::Crear(const TCoche &coche)
+TFrmSesiones *TListaSesiones::Ventana(Entrada &e)
 {
-    auto *v = new TFrmSesiones(panel_, generacion_);
-    if (panel_)
-        panel_->Acoplar(v);
-    ventanas_ << v;
-    v->NuevaSesion(coche);
-    return v;
+    if (!e.construida)
+        Construir();
+    return e.ventana;
+}
+
+TFrmSesiones *TListaSesiones::BuscarSesion(const TCoche &coche)
+{
+    Entrada *e = Buscar(coche);
+    return e ? Ventana(*e) : nullptr;
+}
+
+void TListaSesiones::Construir()
+{
+    const std::uint64_t generacion = Generacion();
+    for (const auto &e : entradas_) {
+        if (e->construida)
+            continue;
+        auto *v = new TFrmSesiones(panel_, generacion_);
+        if (panel_)
+            panel_->Acoplar(v);
+        e->construida = true;
+        e->ventana = v;
+        // Laps freed since the last step: the window keeps the marks they had.
+        if (e->generacionPasos != generacion)
+            for (Paso &p : e->pasos)
+                p.vuelta.registro = nullptr;
+        for (const Paso &p : e->pasos) {
+            v->FijarGeneracion(p.generacion);
+            switch (p.tipo) {
+            case Paso::Tipo::Nueva: v->NuevaSesion(p.coche, p.inicio); break;
+            case Paso::Tipo::Vuelta: v->AgregarVuelta(p.vuelta, p.coche); break;
+            case Paso::Tipo::Colores: v->ActualizarColores(); break;
+            }
+        }
+        v->FijarGeneracion(std::nullopt);
+        std::vector<Paso>().swap(e->pasos);
+        v->VaciarAhora();
+    }
+}
+
+void TListaSesiones::PedirConstruccion()
+{
+    if (construccionPedida_ || !panel_ || !panel_->isVisible())
+        return;
+    construccionPedida_ = true;
+    QMetaObject::invokeMethod(
+        contexto_.get(),
+        [this] {
+            construccionPedida_ = false;
+            if (panel_ && panel_->isVisible())
+                Construir();
+        },
+        Qt::QueuedConnection);
+}
+
+void TListaSesiones::Anotar(Entrada &e, Paso paso)
+{
+    const std::uint64_t generacion = Generacion();
+    // Laps freed since the last step: their records may not be read again, their marks stay as taken.
+    if (e.generacionPasos != generacion) {
+        for (Paso &p : e.pasos)
+            p.vuelta.registro = nullptr;
+        e.generacionPasos = generacion;
+    }
+    paso.generacion = generacion;
+    if (paso.tipo == Paso::Tipo::Colores) {
+        // The live column freezes with the marks its laps have now.
+        for (auto it = e.pasos.rbegin(); it != e.pasos.rend() && it->tipo != Paso::Tipo::Nueva; ++it) {
+            if (it->tipo == Paso::Tipo::Vuelta && it->vuelta.registro) {
+                it->vuelta.Clasificacion = it->vuelta.registro->Clasificacion;
+                it->vuelta.registro = nullptr;
+            }
+        }
+    }
+    e.pasos.push_back(std::move(paso));
+    PedirConstruccion();
+}
+
+TListaSesiones::Entrada &TListaSesiones::Crear(const TCoche &coche)
+{
+    entradas_.push_back(std::make_unique<Entrada>());
+    Entrada &e = *entradas_.back();
+    NuevaSesion(e, coche);
+    return e;
+}
+
+void TListaSesiones::NuevaSesion(Entrada &e, const TCoche &coche)
+{
+    e.idPiloto = coche.IdPiloto;
+    e.transponder = coche.Transponder;
+    if (e.construida)
+        e.ventana->NuevaSesion(coche);
+    else
+        Anotar(e, {Paso::Tipo::Nueva, 0, CifrasSesion::De(coche), {}, QTime::currentTime()});
 }
 
 void TListaSesiones::NuevaSesion(const TCoche &coche)
 {
-    if (TFrmSesiones *v = BuscarSesion(coche))
-        v->NuevaSesion(coche);
+    if (Entrada *e = Buscar(coche))
+        NuevaSesion(*e, coche);
     else
         Crear(coche);
 }
@@ -520,16 +698,24 @@ void TListaSesiones::AgregarVuelta(TVueltaCorredor &vuelta)
 {
     if (!vuelta.Coche)
         return;
-    TFrmSesiones *v = BuscarSesion(*vuelta.Coche);
-    if (!v)
-        v = Crear(*vuelta.Coche);
-    v->AgregarVuelta(vuelta);
+    Entrada *e = Buscar(*vuelta.Coche);
+    if (!e)
+        e = &Crear(*vuelta.Coche);
+    if (e->construida)
+        e->ventana->AgregarVuelta(vuelta);
+    else
+        Anotar(*e, {Paso::Tipo::Vuelta, 0, CifrasSesion::De(*vuelta.Coche), VueltaSesion::De(vuelta), {}});
 }
 
 void TListaSesiones::ActualizarColoresSesion(const TCoche &coche)
 {
-    if (TFrmSesiones *v = BuscarSesion(coche))
-        v->ActualizarColores();
+    Entrada *e = Buscar(coche);
+    if (!e)
+        return;
+    if (e->construida)
+        e->ventana->ActualizarColores();
+    else
+        Anotar(*e, {Paso::Tipo::Colores, 0, {}, {}, {}});
 }
 
 void TListaSesiones::TraspasarSesion(const TCoche &desde, const TCoche &hasta)
@@ -539,43 +725,46 @@ void TListaSesiones::TraspasarSesion(const TCoche &desde, const TCoche &hasta)
         return;
     TFrmSesiones *destino = BuscarSesion(hasta);
     if (!destino)
-        destino = Crear(hasta);
+        destino = Ventana(Crear(hasta));
     if (destino != origen)
         destino->TraspasarVueltas(*origen);
 }
 
 void TListaSesiones::TraspasarSesionTransponder(const TCoche &coche)
 {
-    TFrmSesiones *origen = nullptr;
-    for (TFrmSesiones *v : ventanas_)
-        if (v && v->IdPiloto() < 1 && v->Transponder() == coche.Transponder) {
-            origen = v;
+    Entrada *desde = nullptr;
+    for (const auto &e : entradas_)
+        if ((!e->construida || e->ventana) && e->idPiloto < 1 && e->transponder == coche.Transponder) {
+            desde = e.get();
             break;
         }
-    if (!origen)
+    if (!desde)
         return;
+    TFrmSesiones *origen = Ventana(*desde);
     TFrmSesiones *destino = BuscarSesion(coche);
     if (!destino)
-        destino = Crear(coche);
+        destino = Ventana(Crear(coche));
     if (destino != origen)
         destino->TraspasarVueltas(*origen);
 }
 
 void TListaSesiones::EliminarSesion(const TCoche &coche)
 {
-    TFrmSesiones *v = BuscarSesion(coche);
-    if (!v)
+    Entrada *e = Buscar(coche);
+    if (!e)
         return;
-    ventanas_.removeOne(v);
-    delete v;
+    delete e->ventana.data();
+    entradas_.erase(std::find_if(entradas_.begin(), entradas_.end(), [e](const auto &p) { return p.get() == e; }));
 }
 
 void TListaSesiones::Clear()
 {
-    while (!ventanas_.isEmpty())
-        delete ventanas_.takeLast().data();
+    while (!entradas_.empty()) {
+        delete entradas_.back()->ventana.data();
+        entradas_.pop_back();
+    }
 }
 
-void TListaSesiones::QuitarTodas() { ventanas_.clear(); }
+void TListaSesiones::QuitarTodas() { entradas_.clear(); }
 
 }  // namespace timing

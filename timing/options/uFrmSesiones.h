@@ -5,9 +5,12 @@
 #include <QFont>
 #include <QFrame>
 #include <QPointer>
+#include <QTime>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -27,6 +30,27 @@ QFont FuenteQueCabe(const QFont &fuente, const QString &texto, int ancho);
 // Tells whether lap records handed over earlier may still be read: it changes whenever laps are freed.
 using GeneracionVueltas = std::function<std::uint64_t()>;
 
+// What a session window shows of its car, as the car stood when the window was told.
+struct CifrasSesion {
+    int IdPiloto = 0;
+    QString Transponder, Nombre;
+    int Vueltas = 0, VueltaMejor = 0, VueltasEstimadas = 0;
+    double TotalTiempo = 0, UltimaVuelta = 0, TiempoMedio = 0, TiempoMejor = 0, TiempoEstimado = 0;
+
+    static CifrasSesion De(const TCoche &coche);
+};
+
+// A lap as a session window shows it; `registro` is the lap record whose mark the window follows while the laps
+// stand (null once they may have been freed: the mark taken then stays).
+struct VueltaSesion {
+    TVueltaCorredor *registro = nullptr;
+    int NumeroVuelta = 0;
+    double TiempoVuelta = 0, TiempoTotal = 0, MejorHastaAhora = 0;
+    std::uint8_t Clasificacion = 0;
+
+    static VueltaSesion De(TVueltaCorredor &vuelta);
+};
+
 // The practice session window of one car (a driver, or a transponder not yet identified): its live figures, a
 // lap grid with a column per session (newest first) and the best result of all its sessions.
 class TFrmSesiones : public QFrame {
@@ -43,6 +67,14 @@ public:
     void NuevaSesion(const TCoche &coche);
     void AgregarVuelta(TVueltaCorredor &vuelta);
     void ActualizarSesionActual(const TCoche &coche);
+    // The same from what the car and lap were when it happened; `inicio` is the session's start time shown.
+    void NuevaSesion(const CifrasSesion &coche, QTime inicio);
+    void AgregarVuelta(const VueltaSesion &vuelta, const CifrasSesion &coche);
+    // The lap-record generation the window takes as current; none: the live one. A window built late replays
+    // what it missed under the generation each step happened in.
+    void FijarGeneracion(std::optional<std::uint64_t> generacion) { generacionFija_ = generacion; }
+    // Lays the lap views out now instead of at the next pass of the event loop.
+    void VaciarAhora();
     // Freezes the live column: its laps keep their marks once the records go away.
     void ActualizarColores();
     void TraspasarVueltas(TFrmSesiones &origen);
@@ -80,7 +112,12 @@ private:
         std::uint64_t generacion = 0;
     };
     bool Legible(const Columna &c) const;
+    std::uint64_t Generacion() const;
+    void ActualizarSesionActual(const CifrasSesion &coche);
     void AlternarAmpliada();
+    // The lap views' pending layout runs once per pass of the event loop, however many passings it holds.
+    void PedirVaciado();
+    static void VaciarPendientes();
 
     TFrmPanelSesiones *panel_;
     GeneracionVueltas generacion_;
@@ -90,9 +127,14 @@ private:
     ResultadoSesion resultado_;
     double mejorVuelta_ = 0;
     std::vector<Columna> columnas_;  // grid column 1 first
+    std::optional<std::uint64_t> generacionFija_;
+    bool vaciadoPedido_ = false;
 };
 
-// The session windows of practice, found by driver id or, for a car without driver, by transponder.
+// The session windows of practice, found by driver id or, for a car without driver, by transponder. A window is
+// built when it is first seen: the panel shows (at the next pass of the event loop while it is shown), or the
+// window is asked for. Until then the list keeps what the window is told and the window replays it when built,
+// so that thousands of cars joining a practice behind a hidden panel cost no window each.
 class TListaSesiones {
 public:
     TListaSesiones(TFrmPanelSesiones *panel, GeneracionVueltas generacion = {});
@@ -100,10 +142,12 @@ public:
     TListaSesiones(const TListaSesiones &) = delete;
     TListaSesiones &operator=(const TListaSesiones &) = delete;
 
-    qsizetype Count() const { return ventanas_.size(); }
-    TFrmSesiones *operator[](qsizetype i) const { return ventanas_[i]; }
+    qsizetype Count() const { return qsizetype(entradas_.size()); }
+    // Builds the windows not built yet.
+    TFrmSesiones *operator[](qsizetype i);
+    qsizetype Construidas() const;
 
-    TFrmSesiones *BuscarSesion(const TCoche &coche) const;
+    TFrmSesiones *BuscarSesion(const TCoche &coche);
     void NuevaSesion(const TCoche &coche);
     void AgregarVuelta(TVueltaCorredor &vuelta);
     void ActualizarColoresSesion(const TCoche &coche);
@@ -115,12 +159,38 @@ public:
     // Empties the list only.
     void QuitarTodas();
 
+    // Builds every window not built yet, in the order the cars came.
+    void Construir();
+
 private:
-    TFrmSesiones *Crear(const TCoche &coche);
+    struct Paso {
+        enum class Tipo : std::uint8_t { Nueva, Vuelta, Colores } tipo;
+        std::uint64_t generacion = 0;
+        CifrasSesion coche;
+        VueltaSesion vuelta;
+        QTime inicio;
+    };
+    struct Entrada {
+        int idPiloto = 0;
+        QString transponder;
+        bool construida = false;
+        QPointer<TFrmSesiones> ventana;
+        std::vector<Paso> pasos;  // what the window is to replay when built
+        std::uint64_t generacionPasos = 0;
+    };
+    Entrada *Buscar(const TCoche &coche) const;
+    Entrada &Crear(const TCoche &coche);
+    TFrmSesiones *Ventana(Entrada &e);
+    void Anotar(Entrada &e, Paso paso);
+    void NuevaSesion(Entrada &e, const TCoche &coche);
+    std::uint64_t Generacion() const { return generacion_ ? generacion_() : 0; }
+    void PedirConstruccion();
 
     TFrmPanelSesiones *panel_;
     GeneracionVueltas generacion_;
-    QList<QPointer<TFrmSesiones>> ventanas_;
+    std::vector<std::unique_ptr<Entrada>> entradas_;
+    std::unique_ptr<QObject> contexto_;  // receives the queued building; gone with the list
+    bool construccionPedida_ = false;
 };
 
 }  // namespace timing

@@ -13,9 +13,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -487,4 +489,149 @@ TEST_F(SesionesFixture, FilledWindowsHoldNoTimers)
     EXPECT_EQ(temporizadores(&panel), antes);
     for (qsizetype i = 0; i < lista.Count(); ++i)
         EXPECT_EQ(temporizadores(lista[i]), 0) << i;
+    // Built windows take their laps as they come; the views' layout waits for the next pass of the event loop,
+    // once for every window touched, and leaves no timer behind.
+    for (int i = 0; i < 20; ++i)
+        Vuelta(*coches[std::size_t(i)], 3, 8.9);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    for (qsizetype i = 0; i < lista.Count(); ++i) {
+        EXPECT_EQ(temporizadores(lista[i]), 0) << i;
+        EXPECT_EQ(lista[i]->GridVueltas->item(2, 1)->text(), TiempoATexto(3, SegSesion(8.9))) << i;
+    }
+    EXPECT_EQ(temporizadores(&panel), antes);
+}
+
+namespace {
+
+// Everything a session window shows: texts, titles, cells with their marks, the session lines.
+QStringList ContenidoSesion(TFrmSesiones &w)
+{
+    QStringList t{w.windowTitle()};
+    for (const QLabel *l : w.findChildren<QLabel *>())
+        t << l->objectName() + QLatin1Char('=') + l->text();
+    const QTableWidget *g = w.GridVueltas;
+    t << QStringLiteral("grid %1x%2 current %3,%4")
+             .arg(g->rowCount())
+             .arg(g->columnCount())
+             .arg(g->currentRow())
+             .arg(g->currentColumn());
+    for (int c = 0; c < g->columnCount(); ++c) {
+        t << QStringLiteral("title %1 %2 frozen %3")
+                 .arg(c)
+                 .arg(g->horizontalHeaderItem(c)->text())
+                 .arg(w.ColumnaCongelada(c));
+        for (int f = 0; f < g->rowCount(); ++f)
+            if (const QTableWidgetItem *i = g->item(f, c))
+                t << QStringLiteral("%1,%2 %3 mark %4").arg(f).arg(c).arg(i->text()).arg(w.MarcaCelda(c, f + 1));
+    }
+    for (int i = 0; i < w.LVSesiones->topLevelItemCount(); ++i)
+        for (int c = 0; c < w.LVSesiones->columnCount(); ++c)
+            if (c != 1)  // the start time, compared apart
+                t << QStringLiteral("line %1 %2 %3").arg(i).arg(c).arg(w.LVSesiones->topLevelItem(i)->text(c));
+    return t;
+}
+
+}  // namespace
+
+// A practice behind a hidden panel builds no window; a window built late, when the panel shows, shows what it
+// would have shown had it been built at the car's first passing: live and frozen marks, several sessions, laps
+// freed between them and a record whose mark changed after it was shown.
+TEST_F(SesionesFixture, AWindowBuiltLateShowsWhatOneBuiltAtOnceShows)
+{
+    TFrmPanelSesiones panelInmediato;
+    TListaSesiones inmediata{&panelInmediato, [this] { return generacion; }};
+    const auto nueva = [&](TCoche &c) {
+        lista.NuevaSesion(c);
+        inmediata.NuevaSesion(c);
+        inmediata.Construir();
+    };
+    const auto vuelta = [&](TCoche &c, int n, double seg, int marca) -> TVueltaCorredor & {
+        TVueltaCorredor &v = Vuelta(c, n, seg, marca);  // into the late list
+        inmediata.AgregarVuelta(v);
+        inmediata.Construir();
+        return v;
+    };
+    const auto colores = [&](TCoche &c) {
+        lista.ActualizarColoresSesion(c);
+        inmediata.ActualizarColoresSesion(c);
+    };
+    const auto reiniciar = [](TCoche &c) {
+        c.Vueltas = 0;
+        c.TotalTiempo = 0;
+        c.TiempoMejor = 0;
+    };
+    TCoche &tx = Coche(0, QStringLiteral("111"), QStringLiteral("TX=111"));
+    TCoche &ana = Coche(7, QStringLiteral("777"), QStringLiteral("Ana"));
+    tx.VueltasEstimadas = 30;
+    tx.TiempoEstimado = SegSesion(300);
+    nueva(tx);
+    vuelta(tx, 1, 11.2, 0);
+    TVueltaCorredor &tx2 = vuelta(tx, 2, 10.4, 2);
+    vuelta(ana, 1, 9.8, 1);  // a car whose first passing is a lap
+    TVueltaCorredor &ana2 = vuelta(ana, 2, 9.6, 2);
+    tx2.Clasificacion = 5;   // marks follow the live record
+    colores(ana);            // the session ends: Ana's column freezes
+    ana2.Clasificacion = 6;  // and keeps the mark it had
+    reiniciar(ana);
+    nueva(ana);
+    vuelta(ana, 1, 9.7, 3);
+    TVueltaCorredor &ana2b = vuelta(ana, 2, 9.5, 0);
+    ana2b.Clasificacion = 4;
+    // The laps are freed: no record is read again; a new lap freezes the old column.
+    ++generacion;
+    vueltas.clear();
+    vuelta(tx, 3, 10.9, 1);
+    reiniciar(tx);
+    nueva(tx);
+    vuelta(tx, 1, 12.0, 0);
+    TVueltaCorredor &ultima = vuelta(tx, 2, 11.0, 2);
+    ultima.Clasificacion = 3;
+
+    EXPECT_EQ(lista.Construidas(), 0);
+    EXPECT_TRUE(panel.VentanasAcopladas().isEmpty());
+    panel.show();
+    EXPECT_EQ(lista.Construidas(), 2);
+    EXPECT_EQ(panel.VentanasAcopladas().size(), 2);
+    ASSERT_EQ(lista.Count(), inmediata.Count());
+    for (qsizetype i = 0; i < lista.Count(); ++i) {
+        TFrmSesiones &tarde = *lista[i], &pronto = *inmediata[i];
+        EXPECT_EQ(ContenidoSesion(tarde), ContenidoSesion(pronto)) << i;
+        for (int l = 0; l < pronto.LVSesiones->topLevelItemCount(); ++l) {
+            const QTime a = QTime::fromString(tarde.LVSesiones->topLevelItem(l)->text(1), QStringLiteral("hh:mm:ss"));
+            const QTime b = QTime::fromString(pronto.LVSesiones->topLevelItem(l)->text(1), QStringLiteral("hh:mm:ss"));
+            ASSERT_TRUE(a.isValid()) << i << " " << l;
+            EXPECT_LE(std::abs(a.secsTo(b)), 1) << i << " " << l;
+        }
+    }
+    // Later records are followed live by the built windows.
+    ultima.Clasificacion = 1;
+    EXPECT_EQ(lista[0]->MarcaCelda(1, 2), 1);
+}
+
+// While the panel is shown, a car's window comes with the next pass of the event loop, however many cars
+// joined in the meantime, and takes its place in the rows after the others.
+TEST_F(SesionesFixture, AShownPanelGetsNewWindowsAtTheNextPass)
+{
+    panel.resize(800, 600);
+    panel.show();
+    for (int i = 0; i < 30; ++i) {
+        TCoche &c = Coche(0, QString::number(2000 + i));
+        lista.NuevaSesion(c);
+        Vuelta(c, 1, 10 + i * 0.1);
+    }
+    EXPECT_EQ(lista.Construidas(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(lista.Construidas(), 30);
+    const QList<QWidget *> acopladas = panel.VentanasAcopladas();
+    ASSERT_EQ(acopladas.size(), 30);
+    QList<QSize> tamanos;
+    for (const QWidget *w : acopladas)
+        tamanos << w->size();
+    const QList<QPoint> filas = OrganizarEnFilas(tamanos, panel.width());
+    for (qsizetype i = 0; i < acopladas.size(); ++i) {
+        EXPECT_EQ(acopladas[i]->pos(), filas[i]) << i;
+        EXPECT_TRUE(acopladas[i]->isVisible()) << i;
+    }
+    EXPECT_EQ(lista[29]->windowTitle(), QStringLiteral("Tx 2029"));
+    EXPECT_EQ(lista[29]->GridVueltas->item(0, 1)->text(), TiempoATexto(3, SegSesion(12.9)));
 }

@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace timing {
@@ -25,10 +26,30 @@ FilasTextoModel::FilasTextoModel(QStringList titulos, QList<Qt::Alignment> aline
 
 void FilasTextoModel::Asignar(QList<FilaTexto> filas, QList<QColor> colores)
 {
-    beginResetModel();
+    // Only what changed reaches the views: rows that stay keep their selection and scroll position, and a list
+    // refreshed on every passing costs what changed rather than every row.
+    const qsizetype antes = filas_.size(), ahora = filas.size(), comunes = std::min(antes, ahora);
+    qsizetype primera = -1, ultima = -1;
+    for (qsizetype i = 0; i < comunes; ++i) {
+        if (filas_[i] != filas[i] || colores_.value(i) != colores.value(i)) {
+            if (primera < 0)
+                primera = i;
+            ultima = i;
+        }
+    }
+    if (ahora < antes) {
+        beginRemoveRows({}, int(ahora), int(antes - 1));
+        filas_.resize(ahora);
+        endRemoveRows();
+    }
+    if (ahora > antes)
+        beginInsertRows({}, int(antes), int(ahora - 1));
     filas_ = std::move(filas);
     colores_ = std::move(colores);
-    endResetModel();
+    if (ahora > antes)
+        endInsertRows();
+    if (primera >= 0)
+        emit dataChanged(index(int(primera), 0), index(int(ultima), columnCount() - 1));
 }
 
 int FilasTextoModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(filas_.size()); }

@@ -24,7 +24,8 @@ class FilasTextoModel : public QAbstractTableModel {
 public:
     FilasTextoModel(QStringList titulos, QList<Qt::Alignment> alineaciones, QObject *parent = nullptr);
 
-    // `colores`: the text colour of each row; an invalid colour (or none) keeps the list's font colour.
+    // `colores`: the text colour of each row; an invalid colour (or none) keeps the list's font colour. Rows that
+    // stay the same are left alone: the views hear of the rows changed, added or removed only.
     void Asignar(QList<FilaTexto> filas, QList<QColor> colores = {});
     const QList<FilaTexto> &Filas() const { return filas_; }
     const QStringList &Titulos() const { return titulos_; }

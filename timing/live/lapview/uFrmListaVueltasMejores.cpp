@@ -343,7 +343,9 @@ void TFrmListaVueltas::MostrarTop10(const TListaCoches &coches)
     QList<FilaTexto> filas;
     QList<QColor> colores;
     if (host_.CarreraGestor() && host_.FinalCarrera() != 1) {
-        PageControl1->setTabVisible(PagTop10, true);
+        // Showing a shown tab lays the window out again: not on every passing.
+        if (!PageControl1->isTabVisible(PagTop10))
+            PageControl1->setTabVisible(PagTop10, true);
         int puesto = 0;
         for (const TCoche *c : coches) {
             filas << FilaTexto{QString::number(++puesto), c->Nombre, QString::number(c->Vueltas),

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace timing {
 
@@ -752,19 +753,53 @@ void TFrmMonitor::ColocarSemaforo()
 
 void TFrmMonitor::AsignarLista(const TListaCoches *coches)
 {
-    // The same list again: only the rows layer repaints; background and header stay as drawn.
+    // The same list again: only the rows layer repaints, once for every passing of this pass of the event loop;
+    // background and header stay as drawn.
     if (coches && coches == coches_) {
-        clasificacion_->Repintar();
+        clasificacion_->TomarPaso();
+        if (!std::exchange(repintadoPendiente_, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (repintadoPendiente_)
+                        Repintar();
+                },
+                Qt::QueuedConnection);
         return;
     }
     coches_ = coches;
+    repintadoPendiente_ = false;
     clasificacion_->Actualizar(coches);
 }
 
-void TFrmMonitor::Repintar() { clasificacion_->Repintar(); }
+void TFrmMonitor::Repintar()
+{
+    repintadoPendiente_ = false;
+    clasificacion_->Repintar();
+}
 
 void TFrmMonitor::AsignarTopQ(const TListaCoches *lista, bool entreno)
 {
+    // The side list shown again with the same cars (after each passing): painted once at the next pass of the
+    // event loop.
+    if (lista && lista == topLista_ && vistaTopQ_->panel == (entreno ? topEntreno_.get() : topQ_.get())) {
+        if (!std::exchange(topPendiente_, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this, entreno] {
+                    if (topPendiente_)
+                        MostrarTopQ(topLista_, entreno);
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    MostrarTopQ(lista, entreno);
+}
+
+void TFrmMonitor::MostrarTopQ(const TListaCoches *lista, bool entreno)
+{
+    topPendiente_ = false;
+    topLista_ = lista;
     TPanelInformacion &p = entreno ? *topEntreno_ : *topQ_;
     p.MostrarColumna(13, entreno);
     p.MostrarColumna(8, !entreno);

@@ -106,10 +106,14 @@ public:
     bool SemaforoVisible() const;
     bool Lampara(int k) const { return lamparas_[std::size_t(k - 1)]; }
 
-    // Lists and repaints.
+    // Lists and repaints. The same list again repaints its rows at the next pass of the event loop, once for any
+    // number of passings before it; the passed cars' frames start at once.
     void AsignarLista(const TListaCoches *coches);
     void Repintar();
+    bool RepintadoPendiente() const { return repintadoPendiente_; }
+    // The same list again paints at the next pass of the event loop, once.
     void AsignarTopQ(const TListaCoches *lista, bool entreno);
+    bool TopPendiente() const { return topPendiente_; }
     // The side image: its panel (TOP QUALIFY or TOP BEST LAP), width and bold button.
     bool TopVisible() const;
     TPanelInformacion &PanelTopVisible() const;
@@ -152,6 +156,7 @@ protected:
 
 private:
     void CrearColumnas(TPanelInformacion &p, bool top);
+    void MostrarTopQ(const TListaCoches *lista, bool entreno);
     void EstiloPanelTop(TPanelInformacion &p);
     void ColocarSemaforo();
     void CrearMenu();
@@ -179,6 +184,9 @@ private:
     int intervaloPagina_ = 0;
     bool sinBorde_ = false;
     bool diferenciaLeMans_ = false;
+    bool repintadoPendiente_ = false;
+    bool topPendiente_ = false;
+    const TListaCoches *topLista_ = nullptr;
     const TListaCoches *coches_ = nullptr;
     QString temperatura_, humedad_;
 };

@@ -211,6 +211,17 @@ bool TPanelInformacion::FilaDibujada(const TCoche *c) const
 
 platform::TColor TPanelInformacion::ColorTextoFila(const TCoche *c) const { return coloresTexto_.value(c, 0); }
 
+void TPanelInformacion::TomarPaso()
+{
+    TCoche *c = contexto_->UltimoCoche();
+    if (!c || (contexto_->RelojEnMarcha() && (c->Finalizado || c->HoraSalida == 0)))
+        return;
+    contexto_->OlvidarUltimoCoche();
+    c->Destello = 20;
+    contadorPaso_ = std::max(contadorPaso_, 20);
+    ArrancarTimer();
+}
+
 void TPanelInformacion::Repintar()
 {
     filas_.fill(Qt::transparent);
@@ -296,12 +307,8 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
         dibujo_.BandaFila(p, y, ToQColor(ColorFondoNoCorre));
         texto = ToQColor(ColorTextoNoCorre);
     } else {
-        if (contexto_->UltimoCoche() == &c) {
-            contexto_->OlvidarUltimoCoche();
-            c.Destello = 20;
-            contadorPaso_ = std::max(contadorPaso_, 20);
-            ArrancarTimer();
-        }
+        if (contexto_->UltimoCoche() == &c)
+            TomarPaso();
         if (c.Destello >= 1 && EfectoPaso != 0) {
             const int i = EfectoPaso == 1 ? c.Destello : 21 - c.Destello;
             dibujo_.MarcoFila(p, y, ToQColor(ColorEfecto(i)));

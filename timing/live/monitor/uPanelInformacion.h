@@ -79,6 +79,9 @@ public:
 
     // Repaints the rows layer (the race calls it after a passing or a classification).
     void Repintar();
+    // The car of the last passing starts its fading frame now, whenever its row is painted next (a car that is
+    // not running is left alone).
+    void TomarPaso();
     // One tick of the 50 ms animation timer.
     void TimerAnimacion();
     bool AnimacionActiva() const { return timer_.isActive(); }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QWheelEvent>
 #include <QRadioButton>
+#include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -200,6 +201,64 @@ TEST(CopiaListaTest, TitulosYFilasEntreComillas)
               QStringLiteral("A\tB\r\n\"1\"\t\"x y\"\r\n\"2\"\t\"\""));
 }
 
+// What a list tells its views when its rows are given again: the rows that changed, were added or went, never a
+// reset, and afterwards every row and colour as given.
+TEST(FilasTextoModelTest, OnlyWhatChangedReachesTheViews)
+{
+    const FilaTexto a{QStringLiteral("1"), QStringLiteral("Ana"), QStringLiteral("10")};
+    const FilaTexto b{QStringLiteral("2"), QStringLiteral("Bea"), QStringLiteral("9")};
+    const FilaTexto c{QStringLiteral("3"), QStringLiteral("Cris"), QStringLiteral("9")};
+    const FilaTexto d{QStringLiteral("4"), QStringLiteral("Dani"), QStringLiteral("8")};
+    FilaTexto bMas = b;
+    bMas[2] = QStringLiteral("10");
+    const QColor am(Qt::yellow), bl(Qt::white);
+    struct Caso {
+        const char *nombre;
+        QList<FilaTexto> antes, despues;
+        QList<QColor> coloresAntes, coloresDespues;
+        QString avisos;
+    };
+    const Caso casos[] = {
+        {"the same rows", {a, b, c}, {a, b, c}, {am, am, am}, {am, am, am}, {}},
+        {"one car's laps", {a, b, c}, {a, bMas, c}, {am, am, am}, {am, am, am}, QStringLiteral("change 1-1")},
+        {"two cars swap places", {a, b, c}, {c, b, a}, {am, am, am}, {am, am, am}, QStringLiteral("change 0-2")},
+        {"a car finishes", {a, b, c}, {a, b, c}, {am, am, am}, {am, bl, am}, QStringLiteral("change 1-1")},
+        {"colours given for fewer rows", {a, b}, {a, b}, {am, am}, {am}, QStringLiteral("change 1-1")},
+        {"a car joins at the end", {a, b, c}, {a, b, c, d}, {am, am, am}, {am, am, am, am}, QStringLiteral("insert 3-3")},
+        {"a car joins in the middle", {a, b, c}, {a, d, b, c}, {}, {}, QStringLiteral("insert 3-3;change 1-2")},
+        {"cars leave", {a, b, c}, {a}, {am, am, am}, {am}, QStringLiteral("remove 1-2")},
+        {"cars leave and one changes", {a, b, c}, {bMas}, {}, {}, QStringLiteral("remove 1-2;change 0-0")},
+        {"the list empties", {a, b, c}, {}, {am, am, am}, {}, QStringLiteral("remove 0-2")},
+        {"the first rows", {}, {a, b}, {}, {am, bl}, QStringLiteral("insert 0-1")},
+    };
+    for (const Caso &caso : casos) {
+        FilasTextoModel modelo({QStringLiteral("Pos"), QStringLiteral("Piloto"), QStringLiteral("V")}, {});
+        modelo.Asignar(caso.antes, caso.coloresAntes);
+        QStringList avisos;
+        QObject::connect(&modelo, &QAbstractItemModel::modelReset, [&] { avisos << QStringLiteral("reset"); });
+        QObject::connect(&modelo, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int i, int f) {
+            avisos << QStringLiteral("insert %1-%2").arg(i).arg(f);
+        });
+        QObject::connect(&modelo, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int i, int f) {
+            avisos << QStringLiteral("remove %1-%2").arg(i).arg(f);
+        });
+        QObject::connect(&modelo, &QAbstractItemModel::dataChanged, [&](const QModelIndex &i, const QModelIndex &f) {
+            EXPECT_EQ(i.column(), 0) << caso.nombre;
+            EXPECT_EQ(f.column(), 2) << caso.nombre;
+            avisos << QStringLiteral("change %1-%2").arg(i.row()).arg(f.row());
+        });
+        modelo.Asignar(caso.despues, caso.coloresDespues);
+        EXPECT_EQ(avisos.join(QLatin1Char(';')), caso.avisos) << caso.nombre;
+        ASSERT_EQ(modelo.rowCount(), caso.despues.size()) << caso.nombre;
+        for (int f = 0; f < modelo.rowCount(); ++f) {
+            for (int col = 0; col < 3; ++col)
+                EXPECT_EQ(modelo.index(f, col).data().toString(), caso.despues[f][col]) << caso.nombre;
+            EXPECT_EQ(modelo.index(f, 0).data(Qt::ForegroundRole).value<QColor>(), caso.coloresDespues.value(f))
+                << caso.nombre;
+        }
+    }
+}
+
 // The lap list window with a host that counts the loads and serves a database.
 class AnfitrionPrueba : public LapViewHost {
 public:
@@ -378,6 +437,30 @@ TEST_F(VentanaMejoresTest, Top10SoloEnCarrerasDelGestorQueNoSonFinal)
     host.final = 1;
     ventana->MostrarTop10(carrera.lista);
     EXPECT_EQ(ventana->LVTop10->model()->rowCount(), 0);
+}
+
+// The standings refresh on every passing: the row the operator picked stays picked and only its figures move.
+TEST_F(VentanaMejoresTest, Top10KeepsThePickedRowAcrossPassings)
+{
+    host.gestor = true;
+    ventana->MostrarTop10(carrera.lista);
+    QTreeView *lista = ventana->LVTop10;
+    lista->setCurrentIndex(lista->model()->index(1, 0));
+    lista->selectionModel()->select(lista->model()->index(1, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    carrera.Vuelta(2, 9.5);
+    ventana->MostrarTop10(carrera.lista);
+    EXPECT_EQ(lista->model()->index(1, 2).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(lista->currentIndex().row(), 1);
+    EXPECT_TRUE(lista->selectionModel()->isRowSelected(1, {}));
+    // A car that drops out of the standings takes its row; the others keep theirs.
+    TListaCoches dos;
+    dos << carrera.lista[0] << carrera.lista[1];
+    ventana->MostrarTop10(dos);
+    ASSERT_EQ(lista->model()->rowCount(), 2);
+    EXPECT_EQ(lista->model()->index(1, 1).data().toString(), QStringLiteral("Piloto 2"));
+    EXPECT_TRUE(lista->selectionModel()->isRowSelected(1, {}));
+    EXPECT_TRUE(ventana->PageControl1->isTabVisible(TFrmListaVueltas::PagTop10));
 }
 
 TEST_F(VentanaMejoresTest, LaVentanaFlotanteSeCierraAcoplandose)

@@ -4,6 +4,11 @@
 #include "MonitorCarrera.h"
 #include "RaceTestSupport.h"
 
+#include <QCoreApplication>
+
+#include <array>
+#include <functional>
+
 
 using namespace racetest;
 
@@ -20,6 +25,20 @@ protected:
         monitor.AplicarColumnas(Ajustes.Monitor);
     }
     ~MonitorEnCarrera() override { monitor.hide(); }
+
+    // Ana, Bea and Cris in a 5-minute race, each past the line once.
+    std::array<TCoche *, 3> TresCochesEnCarrera()
+    {
+        const std::array<TCoche *, 3> coches{Coche(1, QStringLiteral("A1"), QStringLiteral("Ana")),
+                                             Coche(2, QStringLiteral("B2"), QStringLiteral("Bea")),
+                                             Coche(3, QStringLiteral("C3"), QStringLiteral("Cris"))};
+        c->ETiempoMinimoChange(3);
+        Empezar(false, S(300));
+        Paso(QStringLiteral("A1"), 2000);
+        Paso(QStringLiteral("B2"), 2100);
+        Paso(QStringLiteral("C3"), 2200);
+        return coches;
+    }
 
     // The colour in the middle of the clock picture's left part, away from its text.
     QColor ColorReloj()
@@ -89,20 +108,14 @@ TEST_F(MonitorEnCarrera, LampsFollowTheCountdownAndTheClockItsStates)
 
 TEST_F(MonitorEnCarrera, TheRowsFollowTheClassification)
 {
-    TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
-    TCoche *bea = Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
-    TCoche *cris = Coche(3, QStringLiteral("C3"), QStringLiteral("Cris"));
-    c->ETiempoMinimoChange(3);
-    Empezar(false, S(300));
-    Paso(QStringLiteral("A1"), 2000);
-    Paso(QStringLiteral("B2"), 2100);
-    Paso(QStringLiteral("C3"), 2200);
+    const auto [ana, bea, cris] = TresCochesEnCarrera();
     Paso(QStringLiteral("C3"), 12000);
     Paso(QStringLiteral("A1"), 13000);
     Paso(QStringLiteral("C3"), 21000);
     Paso(QStringLiteral("B2"), 22000);
     ASSERT_EQ(cris->Vueltas, 2);
     c->Clasificacion.ActualizarClasificacion();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // the next pass of the event loop
     const QList<TCoche *> pintados = monitor.Clasificacion().CochesPintados();
     ASSERT_EQ(pintados.size(), 3);
     EXPECT_EQ(pintados, (QList<TCoche *>{cris, ana, bea}));
@@ -120,6 +133,42 @@ TEST_F(MonitorEnCarrera, TheRowsFollowTheClassification)
     // The last passing fades.
     EXPECT_EQ(c->S.UltimoCoche, nullptr);
     EXPECT_GT(bea->Destello, 0);
+}
+
+// Passings that come together (one read of the lap counter) repaint the rows once, at the next pass of the event
+// loop, in the classification's order; every car that passed gets its fading frame, not only the last one.
+TEST_F(MonitorEnCarrera, PassingsOfOnePassPaintTheRowsOnceAndEveryCarFlashes)
+{
+    const auto [ana, bea, cris] = TresCochesEnCarrera();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    TPanelInformacion &p = monitor.Clasificacion();
+    int pintadas = 0;
+    const std::function<void()> vista = p.Cambiado;
+    p.Cambiado = [&] {
+        ++pintadas;
+        vista();
+    };
+    for (TCoche *coche : {ana, bea, cris})
+        coche->Destello = 0;
+    Paso(QStringLiteral("C3"), 11000);
+    Paso(QStringLiteral("B2"), 11500);
+    Paso(QStringLiteral("A1"), 12000);
+    EXPECT_EQ(pintadas, 0);
+    EXPECT_TRUE(monitor.RepintadoPendiente());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(pintadas, 1);
+    EXPECT_FALSE(monitor.RepintadoPendiente());
+    EXPECT_EQ(p.CochesPintados(), (QList<TCoche *>{cris, bea, ana}));
+    EXPECT_EQ(p.CochesPintados(), QList<TCoche *>(c->S.Config.Coches.begin(), c->S.Config.Coches.end()));
+    for (TCoche *coche : {ana, bea, cris})
+        EXPECT_GT(coche->Destello, 0) << coche->Nombre.toStdString();
+    EXPECT_EQ(c->S.UltimoCoche, nullptr);
+    // A repaint asked for directly runs at once and leaves nothing for the pass.
+    Paso(QStringLiteral("C3"), 20000);
+    monitor.Repintar();
+    EXPECT_EQ(pintadas, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(pintadas, 2);
 }
 
 TEST_F(MonitorEnCarrera, LeMansShowsTheIntervalColumnWhenTheSettingSaysSo)

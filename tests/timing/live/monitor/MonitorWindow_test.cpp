@@ -11,9 +11,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <functional>
 
 using namespace racetest;
 
@@ -278,6 +281,39 @@ TEST_F(MonitorConSesion, TheBestPracticesFillTheTopBestLapListBestFirst)
     mejores.clear();
     pm.ActualizarTopQEntreno();
     EXPECT_EQ(pm.ListaMejoresEntrenos().size(), 3) << "switched off, the list is left alone";
+}
+
+// Best practices that change with every passing: the side list paints once at the next pass of the event loop,
+// with the figures of the last one, in their order.
+TEST_F(MonitorConSesion, TheSideListPaintsOncePerPassWithTheLastFigures)
+{
+    pm.ActualizarTopQEntreno();
+    TPanelInformacion &p = m.TopEntreno();
+    int pintadas = 0;
+    const std::function<void()> vista = p.Cambiado;
+    p.Cambiado = [&] {
+        ++pintadas;
+        vista();
+    };
+    mejores.prepend({QStringLiteral("Cris"), 12.1 / 86400});
+    pm.ActualizarTopQEntreno();
+    mejores[0].tiempo = 12.0 / 86400;
+    pm.ActualizarTopQEntreno();
+    EXPECT_EQ(pintadas, 0);
+    EXPECT_TRUE(m.TopPendiente());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_GT(pintadas, 0);
+    EXPECT_FALSE(m.TopPendiente());
+    const QList<TCoche *> pintados = p.CochesPintados();
+    ASSERT_EQ(pintados.size(), 3);
+    QStringList filas;
+    for (const TCoche *c : pintados)
+        filas << p.TextoCelda(*c, 1) + QLatin1Char(' ') + p.TextoCelda(*c, 6) + QLatin1Char(' ') + p.TextoCelda(*c, 13);
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("1 Cris 12.000"), QStringLiteral("2 Ana 12.345"),
+                                  QStringLiteral("3 Bea 12.500")}));
+    const int antes = pintadas;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(pintadas, antes) << "nothing left for the next pass";
 }
 
 TEST_F(VentanaMonitor, EachClockStateHandsItsColourToTheRaceWindowsPanels)
