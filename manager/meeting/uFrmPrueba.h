@@ -360,6 +360,12 @@ private:
     void RefrescarItems();
     void MostrarDetalle();
     void SeleccionarNodo(const NodoCarrera *nodo);
+    // A heat by its kind, number and stage: selected again once the tree is built again.
+    struct ClaveManga {
+        int tipo = 0, numero = 0, etapa = 0;
+    };
+    ClaveManga ClaveDeManga(const TManga &manga) const;
+    void SeleccionarManga(const ClaveManga &clave);
     NodoCarrera *NodoSeleccionado() const;
     QTreeWidgetItem *ItemDeNodo(const NodoCarrera *nodo) const;
     void MostrarError(const std::exception &e) const;

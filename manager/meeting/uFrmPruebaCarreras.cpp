@@ -430,9 +430,7 @@ void TFrmPrueba::SoltarEnArbol(QTreeWidgetItem *destino)
     NodoCarrera *origen = r.Seleccionado();
     if (!PuedeSoltarEnArbol(destino))
         return;
-    // The tree is built again: the source heat is found again by its kind, number and stage.
-    const int tipo = origen->MangaNodo->tipo_carrera, numero = origen->MangaNodo->numero;
-    const int etapa = r.EtapaDeManga(*origen->MangaNodo);
+    const ClaveManga clave = ClaveDeManga(*origen->MangaNodo);
     try {
         r.MoverAManga(*origen->MangaNodo, *NodoDe(destino)->MangaNodo, InscripcionesDetalleSeleccionadas());
         CargarInscripciones();
@@ -442,9 +440,20 @@ void TFrmPrueba::SoltarEnArbol(QTreeWidgetItem *destino)
     } catch (const std::exception &e) {
         MostrarError(e);
     }
+    SeleccionarManga(clave);
+}
+
+TFrmPrueba::ClaveManga TFrmPrueba::ClaveDeManga(const TManga &manga) const
+{
+    return {manga.tipo_carrera, manga.numero, resultados_->EtapaDeManga(manga)};
+}
+
+void TFrmPrueba::SeleccionarManga(const ClaveManga &clave)
+{
+    const ResultadosPrueba &r = *resultados_;
     const NodoCarrera *nodo = r.BuscarNodo([&](const NodoCarrera &n) {
-        return n.tipo == NodoCarrera::Manga && n.MangaNodo && n.MangaNodo->tipo_carrera == tipo &&
-               n.MangaNodo->numero == numero && (tipo == 1 || r.EtapaDeManga(*n.MangaNodo) == etapa);
+        return n.tipo == NodoCarrera::Manga && n.MangaNodo && n.MangaNodo->tipo_carrera == clave.tipo &&
+               n.MangaNodo->numero == clave.numero && (clave.tipo == 1 || r.EtapaDeManga(*n.MangaNodo) == clave.etapa);
     });
     SeleccionarNodo(nodo);
     if (QTreeWidgetItem *item = ItemDeNodo(nodo))

@@ -232,6 +232,7 @@ void TFrmPrueba::Asignartransponderspororden1Click()
                          Translate("Se reasignarán los transponders para los pilotos de la manga. ¿Desea continuar?"),
                          {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
         return;
+    const ClaveManga clave = ClaveDeManga(*nodo->MangaNodo);
     try {
         resultados_->AsignarTranspondersPorOrden(*nodo->MangaNodo);
         CargarInscripciones();
@@ -241,7 +242,7 @@ void TFrmPrueba::Asignartransponderspororden1Click()
     } catch (const std::exception &e) {
         MostrarError(e);
     }
-    SeleccionarNodo(nodo);
+    SeleccionarManga(clave);
 }
 
 void TFrmPrueba::Llamararecogecoches1Click()

@@ -151,6 +151,27 @@ TEST_F(HerramientasArbol, OrderingAHeatByTheClassificationStoresItsSlots)
     EXPECT_EQ((QList<int>{Campo(sql, 0), Campo(sql, 1), Campo(sql, 2)}), (QList<int>{2, 3, 1}));
 }
 
+// Assigning transponders by order rebuilds the tree; the heat stays the selected node.
+TEST_F(HerramientasArbol, AssigningTranspondersByOrderKeepsTheHeatSelected)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    Pilotos(p->prueba_id, false);
+    for (const char *codigo : {"X", "Y", "Z"})
+        platform::SqlExec(db(), QStringLiteral("INSERT INTO TRANSPONDER_CLUB (transponder) VALUES (:t)"),
+                          {{QStringLiteral(":t"), QString::fromLatin1(codigo)}});
+    auto v = Ventana(p->prueba_id);
+    auto heat1 = [](const manager::NodoCarrera &n) { return n.tipo == manager::NodoCarrera::Manga && n.MangaNodo && n.MangaNodo->numero == 1; };
+    ASSERT_TRUE(Elegir(*v, heat1));
+    ScriptedPrompt avisos{Button::Yes};
+    Accion(*v, "Asignartransponders1")->trigger();
+    ASSERT_EQ(avisos.shown.size(), 1) << avisos.shown.last().text.toStdString();
+    const manager::NodoCarrera *elegido = v->Resultados().Seleccionado();
+    ASSERT_TRUE(elegido);
+    EXPECT_TRUE(heat1(*elegido));
+    EXPECT_EQ(v->LVDetalle->topLevelItemCount(), 3);
+    EXPECT_EQ(Campo(QStringLiteral("SELECT count(*) FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i AND transponder<>''"), 0), 1);
+}
+
 // Rows dragged within a heat take the slots of their new places.
 TEST_F(HerramientasArbol, RowsDroppedWithinAHeatGiveTheNewSlots)
 {
