@@ -216,6 +216,8 @@ public:
     // which takes them; or within the heat, before the row `fila` (-1: at the end), which gives the new slots.
     bool PuedeSoltarEnArbol(QTreeWidgetItem *destino) const;
     void SoltarEnArbol(QTreeWidgetItem *destino);
+    // "Pasar a &manga" and a drop on the tree: the selected rows go to another heat of the same parent.
+    void MoverAMangaClick(const NodoCarrera *destino);
     void SoltarEnDetalle(int fila);
     // The input box of "Editar p&untos" (title, current value); none when cancelled.
     std::function<std::optional<QString>(const QString &titulo, const QString &valor)> PedirPuntos;

@@ -426,13 +426,20 @@ bool TFrmPrueba::PuedeSoltarEnArbol(QTreeWidgetItem *destino) const
 
 void TFrmPrueba::SoltarEnArbol(QTreeWidgetItem *destino)
 {
+    if (PuedeSoltarEnArbol(destino))
+        MoverAMangaClick(NodoDe(destino));
+}
+
+void TFrmPrueba::MoverAMangaClick(const NodoCarrera *destino)
+{
     ResultadosPrueba &r = *resultados_;
     NodoCarrera *origen = r.Seleccionado();
-    if (!PuedeSoltarEnArbol(destino))
+    const QList<TInscripcion *> entradas = InscripcionesDetalleSeleccionadas();
+    if (!r.PuedeSoltarEnManga(destino) || entradas.isEmpty())
         return;
     const ClaveManga clave = ClaveDeManga(*origen->MangaNodo);
     try {
-        r.MoverAManga(*origen->MangaNodo, *NodoDe(destino)->MangaNodo, InscripcionesDetalleSeleccionadas());
+        r.MoverAManga(*origen->MangaNodo, *destino->MangaNodo, entradas);
         CargarInscripciones();
         r.RefrescarClasificaciones();
         FiltrarInscripciones();

@@ -53,6 +53,24 @@ void TFrmPrueba::ConectarHerramientasCarrera()
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, manejador);
     }
+    // "Pasar a &manga": the other heats under the selected heat's parent, listed when the menu opens.
+    if (QAction *pasar = findChild<QAction *>(QStringLiteral("Pasaramanga1"))) {
+        ComandosPendientes.removeAll(pasar);
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("Pasaramanga1Menu"));
+        pasar->setMenu(menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            menu->clear();
+            const ResultadosPrueba &r = *resultados_;
+            const NodoCarrera *origen = r.Seleccionado();
+            if (!origen || !origen->Padre || r.TipoVista != VistaManga)
+                return;
+            for (const auto &n : origen->Padre->Hijos)
+                if (r.PuedeSoltarEnManga(n.get()))
+                    connect(menu->addAction(n->MangaNodo->Nombre()), &QAction::triggered, this,
+                            [this, destino = n.get()] { MoverAMangaClick(destino); });
+        });
+    }
     // Rows of a heat or final are dragged onto another heat or final of the tree, or within a heat.
     LVDetalle->setDragEnabled(true);
     LVDetalle->setDragDropMode(QAbstractItemView::DragDrop);

@@ -1,6 +1,7 @@
 #include "PruebaTestSupport.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QSqlRecord>
 #include <QTreeWidgetItemIterator>
 
@@ -74,6 +75,42 @@ protected:
         ADD_FAILURE() << "no row " << nombre.toStdString();
     }
     static QAction *Accion(manager::TFrmPrueba &v, const char *nombre) { return v.findChild<QAction *>(QString::fromLatin1(nombre)); }
+    // A race of two Qn rounds: in Q1 Ana and Bea in heat A, Carla in heat B; in Q2 everyone in heat A. Its window
+    // shows Q1's heat A with Ana's row selected.
+    std::unique_ptr<manager::TFrmPrueba> DosRondas()
+    {
+        auto p = Carrera(QStringLiteral("Open"));
+        platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET formato_carrera=1, formato_mangas=2, num_qualifies=2"));
+        int n = 0;
+        for (const char *nombre : {"Ana", "Bea", "Carla"}) {
+            auto *e = Inscribir(p->prueba_id, Piloto(QString::fromLatin1(nombre)), 1, n < 2 ? 1 : 2, n % 2 + 1);
+            e->SetManga(2, 1);
+            e->SetSlot(2, n + 1);
+            e->Grabar(db());
+            ids << e->inscripcion_id;
+            ++n;
+        }
+        auto v = Ventana(p->prueba_id);
+        if (QTreeWidgetItem *q1a = Item(*v, QStringLiteral("Q1"), QStringLiteral("Manga A")))
+            v->TVCarreras->setCurrentItem(q1a);
+        FilaDe(*v, QStringLiteral("Ana"));
+        if (v->LVDetalle->currentItem())
+            v->LVDetalle->currentItem()->setSelected(true);
+        return v;
+    }
+    // The tree item of a heat of a round, or of one of its runs.
+    static QTreeWidgetItem *Item(manager::TFrmPrueba &v, const QString &ronda, const QString &manga, const QString &serie = {})
+    {
+        for (QTreeWidgetItemIterator it(v.TVCarreras); *it; ++it) {
+            QTreeWidgetItem *x = *it;
+            if (!serie.isEmpty() && x->text(0) != serie)
+                continue;
+            const QTreeWidgetItem *heat = serie.isEmpty() ? x : x->parent();
+            if (heat && heat->text(0).startsWith(manga) && heat->parent() && heat->parent()->text(0) == ronda)
+                return x;
+        }
+        return nullptr;
+    }
     QList<int> ids;
 };
 
@@ -206,36 +243,10 @@ TEST_F(HerramientasArbol, RowsDroppedWithinAHeatGiveTheNewSlots)
 // Rows of a heat go onto another heat of the same round only.
 TEST_F(HerramientasArbol, RowsDroppedOnAHeatOfTheSameRoundMoveThereOthersAreRefused)
 {
-    auto p = Carrera(QStringLiteral("Open"));
-    platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET formato_carrera=1, formato_mangas=2, num_qualifies=2"));
-    // Q1: Ana and Bea in heat A, Carla in heat B; Q2: everyone in heat A.
-    int n = 0;
-    for (const char *nombre : {"Ana", "Bea", "Carla"}) {
-        auto *e = Inscribir(p->prueba_id, Piloto(QString::fromLatin1(nombre)), 1, n < 2 ? 1 : 2, n % 2 + 1);
-        e->SetManga(2, 1);
-        e->SetSlot(2, n + 1);
-        e->Grabar(db());
-        ids << e->inscripcion_id;
-        ++n;
-    }
-    auto v = Ventana(p->prueba_id);
-    // The tree item of a heat of a round, or of one of its runs.
-    auto item = [&v](const QString &ronda, const QString &manga, const QString &serie = {}) -> QTreeWidgetItem * {
-        for (QTreeWidgetItemIterator it(v->TVCarreras); *it; ++it) {
-            QTreeWidgetItem *x = *it;
-            if (!serie.isEmpty() && x->text(0) != serie)
-                continue;
-            const QTreeWidgetItem *heat = serie.isEmpty() ? x : x->parent();
-            if (heat && heat->text(0).startsWith(manga) && heat->parent() && heat->parent()->text(0) == ronda)
-                return x;
-        }
-        return nullptr;
-    };
+    auto v = DosRondas();
+    auto item = [&v](const QString &ronda, const QString &manga, const QString &serie = {}) { return Item(*v, ronda, manga, serie); };
     QTreeWidgetItem *q1a = item(QStringLiteral("Q1"), QStringLiteral("Manga A"));
     ASSERT_TRUE(q1a);
-    v->TVCarreras->setCurrentItem(q1a);
-    FilaDe(*v, QStringLiteral("Ana"));
-    v->LVDetalle->currentItem()->setSelected(true);
     struct Caso {
         const char *nombre;
         QTreeWidgetItem *destino;
@@ -264,6 +275,28 @@ TEST_F(HerramientasArbol, RowsDroppedOnAHeatOfTheSameRoundMoveThereOthersAreRefu
     ASSERT_TRUE(v->TVCarreras->currentItem());
     EXPECT_TRUE(v->TVCarreras->currentItem()->text(0).startsWith(QStringLiteral("Manga A"))) << v->TVCarreras->currentItem()->text(0).toStdString();
     EXPECT_EQ(v->LVDetalle->topLevelItemCount(), 1);
+}
+
+// "Pasar a manga" offers the other heats of the round and moves the selected row there.
+TEST_F(HerramientasArbol, PasarAMangaOffersTheRoundsOtherHeatsAndMovesTheRowThere)
+{
+    auto v = DosRondas();
+    QMenu *menu = Accion(*v, "Pasaramanga1")->menu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(Accion(*v, "Pasaramanga1")->isEnabled());
+    Q_EMIT menu->aboutToShow();
+    QStringList destinos;
+    for (QAction *a : menu->actions())
+        destinos << a->text();
+    ASSERT_EQ(destinos.size(), 1) << destinos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Item(*v, QStringLiteral("Q1"), QStringLiteral("Manga B"))->text(0).startsWith(destinos[0])) << destinos[0].toStdString();
+    menu->actions().first()->trigger();
+    const QString manga = QStringLiteral("SELECT manga FROM INSCRIPCION_MANGA WHERE inscripcion_id=:i AND clasificatoria=%1");
+    EXPECT_EQ(Campo(manga.arg(1), 0), 2);
+    EXPECT_EQ(Campo(manga.arg(2), 0), 1) << "the other round keeps its heats";
+    const manager::NodoCarrera *elegido = v->Resultados().Seleccionado();
+    ASSERT_TRUE(elegido && elegido->MangaNodo);
+    EXPECT_EQ(elegido->MangaNodo->numero, 1) << "the source heat stays selected";
 }
 
 }  // namespace
