@@ -241,9 +241,9 @@ void TControlSesion::CalcularVentanaRelevo()
 void TControlSesion::RegistrarVentanaRelevo()
 {
     TSesionCarrera &s = c_.S;
-    s.Log(QStringLiteral("RELAY window option: ") + TextoModoRelevo(Ajustes.Carrera.PosicionVentanaTurno), 5);
-    s.Log(QStringLiteral("RELAY window start: ") + TiempoATexto(3, s.VentanaRelevoInicio), 5);
-    s.Log(QStringLiteral("RELAY window end: ") + TiempoATexto(3, s.VentanaRelevoFin), 5);
+    s.Log(platform::Translate("RELAY window option: %1").arg(TextoModoRelevo(Ajustes.Carrera.PosicionVentanaTurno)), 5);
+    s.Log(platform::Translate("RELAY window start: %1").arg(TiempoATexto(3, s.VentanaRelevoInicio)), 5);
+    s.Log(platform::Translate("RELAY window end: %1").arg(TiempoATexto(3, s.VentanaRelevoFin)), 5);
 }
 
 void TControlSesion::ArrancarReloj()
