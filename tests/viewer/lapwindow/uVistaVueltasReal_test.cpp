@@ -68,6 +68,9 @@ protected:
 TEST_F(VistaEnVivo, FollowsARaceFromStartToEndAndRecordsIt)
 {
     ASSERT_TRUE(semaforo.isOpen());
+    // Car 2 a little slower on every lap: the two programs' standings are compared without ties, whose finer
+    // rules differ (the viewer ranks equal totals by car number, the timing program by best lap and grid).
+    unidad.SetLapDrift(3);
     ASSERT_TRUE(Arrancar()) << kolvar->readAllStandardError().toStdString();
     TFrmListaVueltas w(Opciones());
     w.AutoReconexion = true;
