@@ -286,7 +286,7 @@ void TControlSesion::ArrancarReloj()
     if (s.Entrenamiento)
         s.Log(QStringLiteral("INICIO DE ENTRENAMIENTO"), 1);
     else
-        s.Log(QStringLiteral("INICIO DE CARRERA") + QStringLiteral(": (Id: %1)").arg(s.Config.run), 1);
+        s.Log(platform::Translate("INICIO DE CARRERA") + QStringLiteral(": (Id: %1)").arg(s.Config.run), 1);
     s.SalidaActual = 1;
     if (s.EsCarrera()) {
         s.Almacen->GuardarFechaCarrera(s.Config.run, s.HoraInicioCarrera);

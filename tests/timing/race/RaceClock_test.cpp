@@ -295,12 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
     Idiomas, LineasDeSalida,
     ::testing::Values(CasoIdioma{"en_US",
                                  {"5|Race duration: 12 Laps", "5|Race start mode: Le Mans", "5|Min lap time: 02.500",
-                                  "5|RELAY window start: 19:00.0", "5|RELAY window end: 21:00.0"}},
+                                  "5|RELAY window start: 19:00.0", "5|RELAY window end: 21:00.0", "1|RACE START: (Id: 0)"}},
                       CasoIdioma{"es",
                                  {QStringLiteral("5|Duración de la carrera: 12 vueltas"), "5|Modo de salida: Le Mans",
                                   QStringLiteral("5|Tiempo mínimo de vuelta: 02.500"),
                                   "5|Inicio de la ventana de RELEVO: 19:00.0",
-                                  "5|Fin de la ventana de RELEVO: 21:00.0"}}));
+                                  "5|Fin de la ventana de RELEVO: 21:00.0", "1|INICIO DE CARRERA: (Id: 0)"}}));
 
 TEST_F(Sesion, StaggeredStartWithGapsStopsAfterTheLastPosition)
 {
