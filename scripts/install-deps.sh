@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build ccache lld qt6-base-dev qt6-base-dev-tools libqt
 if [ "${1:-}" = "--tests" ]; then
   # clang with libFuzzer builds and runs the decoder fuzz targets (tests/fuzz).
   packages+=(sqlite3 socat xvfb xauth clang libclang-rt-14-dev poppler-utils zbar-tools unzip jq
-    libxml2-utils)
+    libxml2-utils python3)
 fi
 
 # Arial and Tahoma show as Liberation Sans, Times New Roman as Liberation Serif, Courier New as Liberation Mono,

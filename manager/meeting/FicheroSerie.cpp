@@ -71,8 +71,8 @@ Parametros ParametrosDe(const TPrueba &p, const TManga &m)
     return r;
 }
 
-QString Linea(const char *clave, const QString &valor) { return QString::fromLatin1(clave) + QStringLiteral(": ") + valor; }
-QString Linea(const char *clave, int valor) { return Linea(clave, QString::number(valor)); }
+QString LineaClave(const char *clave, const QString &valor) { return QString::fromLatin1(clave) + QStringLiteral(": ") + valor; }
+QString LineaClave(const char *clave, int valor) { return LineaClave(clave, QString::number(valor)); }
 
 }  // namespace
 
@@ -150,35 +150,35 @@ QStringList TFicheroSerie::Lineas(TSerie &serie, const std::function<void(TInscr
             prefijo = n->Padre->Texto + QLatin1Char('.');
 
     QStringList l;
-    l << Linea("raceName", p.nombre);
+    l << LineaClave("raceName", p.nombre);
     l << QStringLiteral("description: %1 - %2").arg(p.nombre, prefijo + serie.Nombre());
-    l << Linea("championshipName", p.NombreCampeonato);
-    l << Linea("eventName", p.NombreEvento());
-    l << Linea("lemans", par.salida);
+    l << LineaClave("championshipName", p.NombreCampeonato);
+    l << LineaClave("eventName", p.NombreEvento());
+    l << LineaClave("lemans", par.salida);
     l << QStringLiteral("manager: KOLGEST");
-    l << Linea("run", serie.carrera_id);
-    l << Linea("race", p.prueba_id);
-    l << Linea("heat", m.numero);
-    l << Linea("heatName", prefijo + m.Nombre());
-    l << Linea("leg", serie.numero_carrera);
-    l << Linea("final", m.tipo_carrera);
-    l << Linea("StartInterval", par.intervalo);
-    l << Linea("TimeToFinish", p.tiempo_max_ultima_vuelta);
-    l << Linea("classification", par.clasificacion);
+    l << LineaClave("run", serie.carrera_id);
+    l << LineaClave("race", p.prueba_id);
+    l << LineaClave("heat", m.numero);
+    l << LineaClave("heatName", prefijo + m.Nombre());
+    l << LineaClave("leg", serie.numero_carrera);
+    l << LineaClave("final", m.tipo_carrera);
+    l << LineaClave("StartInterval", par.intervalo);
+    l << LineaClave("TimeToFinish", p.tiempo_max_ultima_vuelta);
+    l << LineaClave("classification", par.clasificacion);
     if (par.tipoDuracion == 1)
         l << QStringLiteral("duration: %1 laps").arg(Redondear(par.duracion));
     else
-        l << Linea("duration", Redondear(par.duracion * 60));
-    l << Linea("min_lap_time", QString::number(p.tiempo_minimo_vuelta, 'f', 3));
-    l << Linea("training_mode", p.tipo_salida_entreno);
-    l << Linea("training_duration", Redondear(p.duracion_entreno * 60));
-    l << Linea("auto_start", par.autoInicio != 0 ? 1 : 0);
-    l << Linea("StaggeredMaxTimeStart", par.maxLanzada);
-    l << Linea("BestLapCount", par.vueltasRapidas);
-    l << Linea("BestLapMethod", par.metodo);
-    l << Linea("BestLapConsecutive", par.consecutivas);
-    l << Linea("ClassName", NombreClaseDe(p.clase_id));
-    l << Linea("ClassId", p.clase_id);
+        l << LineaClave("duration", Redondear(par.duracion * 60));
+    l << LineaClave("min_lap_time", QString::number(p.tiempo_minimo_vuelta, 'f', 3));
+    l << LineaClave("training_mode", p.tipo_salida_entreno);
+    l << LineaClave("training_duration", Redondear(p.duracion_entreno * 60));
+    l << LineaClave("auto_start", par.autoInicio != 0 ? 1 : 0);
+    l << LineaClave("StaggeredMaxTimeStart", par.maxLanzada);
+    l << LineaClave("BestLapCount", par.vueltasRapidas);
+    l << LineaClave("BestLapMethod", par.metodo);
+    l << LineaClave("BestLapConsecutive", par.consecutivas);
+    l << LineaClave("ClassName", NombreClaseDe(p.clase_id));
+    l << LineaClave("ClassId", p.clase_id);
     l << QStringLiteral("cars: ") + QString::number(m.Inscripciones.size());
 
     // The grid.

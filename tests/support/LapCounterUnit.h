@@ -32,6 +32,8 @@ public:
         since_.start();
     }
     quint16 Port() const { return server_.serverPort(); }
+    // Each car after the first takes `ms` longer per lap than the one before it, so that no two cars tie.
+    void SetLapDrift(int ms) { drift_ = ms; }
     bool Connected() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
     bool Running() const { return passes_.isActive(); }
 
@@ -62,7 +64,8 @@ private:
         QByteArray line;
         // Cars a little apart, so that each passing has a time of its own.
         for (qsizetype i = 0; i < transponders_.size(); ++i)
-            line += "%L" + QByteArray::number(transponders_[i], 16).toUpper() + "," + Hex(ms + 30 * i) + "&";
+            line += "%L" + QByteArray::number(transponders_[i], 16).toUpper() + "," +
+                    Hex(ms + 30 * i + drift_ * i * rounds.size()) + "&";
         socket_->write(line);
         socket_->flush();
         passings += int(transponders_.size());
@@ -76,6 +79,7 @@ private:
     QElapsedTimer clock_;
     QElapsedTimer since_;
     QTimer passes_;
+    int drift_ = 0;
 };
 
 }  // namespace testsupport

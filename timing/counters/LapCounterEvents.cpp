@@ -2,6 +2,7 @@
 
 #include "PerformanceCounter.h"
 #include "RaceTime.h"
+#include "Translate.h"
 #include "uAMBDecoder.h"
 #include "uCoche.h"
 #include "uFormatW.h"
@@ -69,7 +70,7 @@ void TEventosContador::VetraRegisterCar(quint16 transponder, qint32 msUnidad)
 {
     const std::int64_t ms = c_.ajustes.Vetra.UsarCrono.valor ? MsDispositivo(msUnidad) : MsRelojPC();
     const QString tx = QString::number(transponder);
-    Log(FormatW(QStringLiteral("Vetra Register Car: %s; %d ms; %d Vetrams"), {tx, ms, msUnidad}), 3);
+    Log(FormatW(platform::Translate("Vetra Register Car: %s; %d ms; %d Vetrams"), {tx, ms, msUnidad}), 3);
     Paso(Automatico, tx, ms, 0, 0, 1);
 }
 
@@ -77,7 +78,7 @@ void TEventosContador::RicinoRegisterCar(qint64 transponder, qint32 ms)
 {
     const std::int64_t t = MsDispositivo(ms);
     const QString tx = QString::number(transponder);
-    Log(FormatW(QStringLiteral("Ricino register Car: %s; %d ms; %d (Ricino)ms"), {tx, t, ms}), 3);
+    Log(FormatW(platform::Translate("Ricino register Car: %s; %d ms; %d (Ricino)ms"), {tx, t, ms}), 3);
     Paso(Automatico, tx, t, 0, 0, 1);
 }
 
@@ -85,21 +86,21 @@ void TEventosContador::KolvarRegisterCar(qint64 transponder, qint32 ms)
 {
     const std::int64_t t = MsDispositivo(ms);
     const QString tx = QString::number(transponder);
-    Log(FormatW(QStringLiteral("Kolvar register Car: %s; %d ms; %d ms"), {tx, t, ms}), 3);
+    Log(FormatW(platform::Translate("Kolvar register Car: %s; %d ms; %d ms"), {tx, t, ms}), 3);
     Paso(Automatico, tx, t, 0, 0, 1);
 }
 
 void TEventosContador::MRCRegisterCar(const QString &transponder, qint32 ms)
 {
     const std::int64_t t = MsDispositivo(ms);
-    Log(FormatW(QStringLiteral("Mini Race Challenge register Car: %s; %d ms; %d (MRC)ms"), {transponder, t, ms}), 3);
+    Log(FormatW(platform::Translate("Mini Race Challenge register Car: %s; %d ms; %d (MRC)ms"), {transponder, t, ms}), 3);
     Paso(Automatico, transponder, t, 0, 0, 1);
 }
 
 void TEventosContador::CronoNetRegisterCar(const QString &transponder, qint32 ms)
 {
     const std::int64_t t = MsDispositivo(ms);
-    Log(FormatW(QStringLiteral("CronoNet register Car: %s; %d ms; %d ms"), {transponder, t, ms}), 3);
+    Log(FormatW(platform::Translate("CronoNet register Car: %s; %d ms; %d ms"), {transponder, t, ms}), 3);
     if (c_.carrera.CarreraIniciada())
         Paso(Automatico, transponder, t, 0, 0, 1);
 }

@@ -355,7 +355,7 @@ bool TContadoresRed::AbrirKolvarLan()
 void TContadoresRed::KolvarTCPConnect()
 {
     eventos_.MostrarEstado(true, QStringLiteral("Kolvar"));
-    Log(FormatW(QStringLiteral("Kolvar lan decoder connected from %s:%d"),
+    Log(FormatW(platform::Translate("Kolvar lan decoder connected from %s:%d"),
                 {Direccion(KolvarTCP.peerAddress()), int(KolvarTCP.peerPort())}),
         3);
     kolvarLan_.CheckConnection();
@@ -366,7 +366,7 @@ void TContadoresRed::KolvarTCPConnect()
 void TContadoresRed::KolvarTCPDisconnect()
 {
     eventos_.MostrarEstado(false, QStringLiteral("Kolvar"));
-    Log(FormatW(QStringLiteral("Kolvar Lan decoder disconnected from %s:%d"), {hostKolvar_, int(puertoKolvar_)}), 3);
+    Log(FormatW(platform::Translate("Kolvar Lan decoder disconnected from %s:%d"), {hostKolvar_, int(puertoKolvar_)}), 3);
     c_.vista.MostrarConexion(F::KolvarLCLan, false);
     if (c_.carrera.CarreraIniciada())
         c_.carrera.FinalizarCarrera(false);
@@ -383,7 +383,7 @@ void TContadoresRed::KolvarTCPError(QAbstractSocket::SocketError error)
 
 void TContadoresRed::KolvarTCPRead()
 {
-    Log(FormatW(QStringLiteral("Kolvar Lan decoder ready from %s:%d"),
+    Log(FormatW(platform::Translate("Kolvar Lan decoder ready from %s:%d"),
                 {Direccion(KolvarTCP.peerAddress()), int(KolvarTCP.peerPort())}),
         6);
     const QByteArray texto = KolvarTCP.readAll();

@@ -611,37 +611,35 @@ void TCoche::Asignar(TCoche &otro, bool intercambiarListas)
 // ---------------------------------------------------------------------------------------------------------------
 // Comparators
 
+// Times are compared to the whole millisecond they are shown and stored with: two cars whose passings give the same
+// time are tied, whatever the rounding of the passings left below it.
 int CompararCoches(const TCoche *a, const TCoche *b)
 {
-    double d = b->NumVueltas() - a->NumVueltas();
+    std::int64_t d = b->NumVueltas() - a->NumVueltas();
     if (d == 0) {
+        const std::int64_t ta = TiempoAMs(a->TotalTiempo), tb = TiempoAMs(b->TotalTiempo);
         // A car with a time comes before one without.
-        if (a->TotalTiempo == 0 || b->TotalTiempo == 0)
-            d = b->TotalTiempo - a->TotalTiempo;
-        else
-            d = a->TotalTiempo - b->TotalTiempo;
+        d = ta == 0 || tb == 0 ? tb - ta : ta - tb;
         if (d == 0)
-            d = a->TiempoMejor - b->TiempoMejor;
+            d = TiempoAMs(a->TiempoMejor) - TiempoAMs(b->TiempoMejor);
     }
     if (d != 0)
-        return Signo(d);
+        return d < 0 ? -1 : 1;
     return Signo(a->PosicionSalida - b->PosicionSalida);
 }
 
 int CompararCochesMejorVuelta(const TCoche *a, const TCoche *b)
 {
-    double d;
-    if (a->TiempoMejor == 0 || b->TiempoMejor == 0)
-        d = b->TiempoMejor - a->TiempoMejor;
-    else
-        d = a->TiempoMejor - b->TiempoMejor;
+    const std::int64_t ma = TiempoAMs(a->TiempoMejor), mb = TiempoAMs(b->TiempoMejor);
+    std::int64_t d = ma == 0 || mb == 0 ? mb - ma : ma - mb;
     if (d == 0) {
-        if (a->ReferenciaSalida == 0 || b->ReferenciaSalida == 0)
-            d = b->ReferenciaSalida - a->ReferenciaSalida;
+        const std::int64_t ra = TiempoAMs(a->ReferenciaSalida), rb = TiempoAMs(b->ReferenciaSalida);
+        if (ra == 0 || rb == 0)
+            d = rb - ra;
         else
-            d = a->TotalTiempo - b->TotalTiempo;
+            d = TiempoAMs(a->TotalTiempo) - TiempoAMs(b->TotalTiempo);
     }
-    return Signo(d);
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }
 
 }  // namespace timing

@@ -88,6 +88,11 @@ QString TextoModoRelevo(int mode)
     }
 }
 
+QString TextoTiempoMinimoVuelta(double t)
+{
+    return platform::Translate("Min lap time: %1").arg(FormatearTiempo(QStringLiteral("ss.zzz"), t));
+}
+
 int IconoEstado(int runState)
 {
     switch (runState) {

@@ -118,6 +118,8 @@ double TextoAFloatDef(const QString &text, double defaultValue);
 QString FloatAPunto(double value);
 QString SiNo(bool value);
 QString TextoModoRelevo(int mode);
+// The log line of a race's minimum lap time (days), in the chosen language.
+QString TextoTiempoMinimoVuelta(double t);
 int IconoEstado(int runState);
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -77,12 +77,12 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     MostrarInfo(Tr("Cargando los ajustes de opciones"));
     EscribirLog(QStringLiteral("Creando ventana opciones"), 6);
     FrmOpciones = new TFrmOpciones(this);
-    Paso(QStringLiteral("TFrmOpciones"));
+    AnotarPaso(QStringLiteral("TFrmOpciones"));
     EscribirLog(QStringLiteral("Ventana de opciones creada"), 6);
 
     MostrarInfo(Tr("Un poquito de chapa y pintura"));
     CrearVistaVueltas();
-    Paso(QStringLiteral("TListaVueltas"));
+    AnotarPaso(QStringLiteral("TListaVueltas"));
     MostrarInfo(Tr("Vamos a asegurarnos que los relojes están en hora"));
     if (DepuracionSerie) {
         const QString stars(66, QLatin1Char('*'));
@@ -92,7 +92,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     }
     // The lap counters: decoders, detectors and their events; the settings' activation boxes open and close them.
     CrearContadores();
-    Paso(QStringLiteral("IInterfacesContador"));
+    AnotarPaso(QStringLiteral("IInterfacesContador"));
     CrearVisores();  // the viewer server; race control's pushes reach the viewers
     CrearGestor();  // the manager's pipe, race files handed over and results saving become the window's services
     CrearLive();
@@ -114,7 +114,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     servicios.voz = sonidos_.get();
     FrmOpciones->Modelo().setServicios(servicios);
     FrmOpciones->CargarConfiguracion(FicheroIni);
-    Paso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));
+    AnotarPaso(QStringLiteral("TFrmOpciones.CargarConfiguracion"));
     frmMonitor_->CargarConfiguracion(FicheroIni);
     if (auto *registros = dynamic_cast<DriverRecords *>(directorioPilotos_.get()))
         registros->Capas = &frmMonitor_->Capas();  // flags and photos become monitor layers
@@ -164,7 +164,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     connect(&TimerStartup, &QTimer::timeout, this, &TFrmMain::TimerStartupTimer);
     TimerStartup.start();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TFrmMain::ConsultaFinSesion);
-    Paso(QStringLiteral("TimerStartup"));
+    AnotarPaso(QStringLiteral("TimerStartup"));
     creado_ = true;
 }
 
@@ -210,15 +210,15 @@ TListaVueltas &TFrmMain::VueltasSesion() { return Carrera->S.Vueltas; }
 
 void TFrmMain::CrearObjetosCarrera()
 {
-    Paso(QStringLiteral("TListaCoches"));
-    Paso(QStringLiteral("TClases"));
+    AnotarPaso(QStringLiteral("TListaCoches"));
+    AnotarPaso(QStringLiteral("TClases"));
     CrearCarrera();  // race control: clock, lap processor, classification, end of race
     CrearPantallasCarrera();
     NuevaConfiguracion();
-    Paso(QStringLiteral("TConfiguracion"));
+    AnotarPaso(QStringLiteral("TConfiguracion"));
     // The screen's gamma ramp as found, for night mode and the restore at the end.
     UsarPantallaGamma(CrearPantallaGamma());
-    Paso(QStringLiteral("TListaRecords"));
+    AnotarPaso(QStringLiteral("TListaRecords"));
 }
 
 bool TFrmMain::CrearLog()
@@ -231,7 +231,7 @@ bool TFrmMain::CrearLog()
         FrmLOG = log;
         log->show();
         FrmLogDetails = new TFrmLogDetails(log);
-        Paso(QStringLiteral("TFrmLOG"));
+        AnotarPaso(QStringLiteral("TFrmLOG"));
         return true;
     } catch (const std::exception &e) {
         TrazaDepuracion(QStringLiteral("Excepcion al crear log: ") + QString::fromLocal8Bit(e.what()));
@@ -271,7 +271,7 @@ bool TFrmMain::AbrirBaseDatos()
             return false;
         directorioPilotos_ = std::make_unique<DriverRecords>(pilotos->DB().connectionName());
         ConectarVentanaPilotos(*pilotos);
-        Paso(QStringLiteral("TFrmPilotos"));
+        AnotarPaso(QStringLiteral("TFrmPilotos"));
         EscribirLog(QStringLiteral("Ventana de pilotos creada"), 6);
         EscribirLog(QStringLiteral("Revisando Modelo de datos"), 6);
         MostrarInfo(Tr("Vamos a revisar que estamos actualizados"));
@@ -309,7 +309,7 @@ void TFrmMain::CargarCarreraInicial()
         return;
     try {
         Configuracion().LeerFicheroCarrera(FicheroCarreraInicial, false);
-        Paso(QStringLiteral("TConfiguracion.LeerFicheroCarrera"));
+        AnotarPaso(QStringLiteral("TConfiguracion.LeerFicheroCarrera"));
         Sesion().EntrenamientoPorPiloto = false;
         Carrera->AplicarDefinicion();
         MostrarConfigVueltasRapidas();

@@ -558,7 +558,7 @@ private:
     void ControlesDesdeAjustes();
     void Retraducir();
     void ConsultaFinSesion(QSessionManager &sesion);
-    void Paso(const QString &nombre) { pasosCreacion_ << nombre; }
+    void AnotarPaso(const QString &nombre) { pasosCreacion_ << nombre; }
     void AccionMenu(EntradaMenuCoches entrada, const QString &texto, void (TFrmMain::*handler)());
     void MenuAsignarPilotoPopup();
     void MoverSalida(bool adelante);

@@ -242,9 +242,14 @@ private:
         cuenta_->setFont(f);
         cuenta_->setText(texto);
         const int ancho = std::max(lado, QFontMetrics(f).horizontalAdvance(texto) + 24);
+        const QRect antes = cuenta_->isVisible() ? cuenta_->geometry() : QRect();
         cuenta_->setGeometry((zona->width() - ancho) / 2, (zona->height() - lado) / 2, ancho, lado);
         cuenta_->raise();
         cuenta_->show();
+        // The box is translucent: what lies under its whole rectangle, old and new, is painted again with it, so
+        // that the figure before never shows through.
+        zona->update(antes.united(cuenta_->geometry()));
+        cuenta_->update();
         ocultar_->start();
     }
 

@@ -50,7 +50,7 @@ int EnteroODefecto(const QString &texto, int defecto)
 }
 
 // Sets an editor's text without running its change handler.
-void Escribir(QLineEdit *editor, const QString &texto)
+void EscribirSinAviso(QLineEdit *editor, const QString &texto)
 {
     const QSignalBlocker bloqueo(editor);
     editor->setText(texto);
@@ -82,9 +82,9 @@ public:
     }
     void AplicarTiemposCarrera(const QString &terminar, const QString &minimoVuelta) override
     {
-        Escribir(v_.ETiempoTerminar, terminar);
+        EscribirSinAviso(v_.ETiempoTerminar, terminar);
         v_.ETiempoTerminarChange();
-        Escribir(v_.ETiempoMinimo, minimoVuelta);
+        EscribirSinAviso(v_.ETiempoMinimo, minimoVuelta);
         v_.ETiempoMinimoChange();
     }
     void LeerControlesCarrera(TAjustes &a) const override { v_.LeerControlesCarrera(a); }
@@ -134,9 +134,9 @@ void TFrmMain::ControlesDesdeAjustes()
 {
     const TAjustesCarrera &a = Ajustes.Carrera;
     const TParametrosCarrera &p = Sesion().Param;
-    Escribir(ETiempoSalidas, a.PausaSalidasLanzadas);
-    Escribir(ECuentaAtras, p.CuentaAtras);
-    Escribir(EAvisoSalida, p.AvisoSalida);
+    EscribirSinAviso(ETiempoSalidas, a.PausaSalidasLanzadas);
+    EscribirSinAviso(ECuentaAtras, p.CuentaAtras);
+    EscribirSinAviso(EAvisoSalida, p.AvisoSalida);
     ChkAvisoAleatorio->setChecked(p.AvisoAleatorio);
     chkCuentaVoz->setChecked(p.CuentaVoz);
     const QSignalBlocker b1(CBSalida), b2(CBClasificacion);
@@ -303,7 +303,7 @@ void TFrmMain::MostrarDescripcion() { lDescripcion->setText(Configuracion().desc
 void TFrmMain::MostrarConfigVueltasRapidas()
 {
     const TConfiguracion &c = Configuracion();
-    Escribir(EVueltasRapidasCount, QString::number(c.BestLapCount));
+    EscribirSinAviso(EVueltasRapidasCount, QString::number(c.BestLapCount));
     const QSignalBlocker b1(CBMetodoVueltaRapida), b2(ChkVueltasRapidasConsecutivas);
     CBMetodoVueltaRapida->setCurrentIndex(c.BestLapMethod == 1 ? 1 : 0);
     ChkVueltasRapidasConsecutivas->setChecked(c.BestLapConsecutive);
@@ -313,12 +313,12 @@ void TFrmMain::MostrarParametrosCarrera()
 {
     TConfiguracion &c = Configuracion();
     MostrarDescripcion();
-    Escribir(ETiempoMinimo, QLocale().toString(c.min_lap_time * 86400.0, 'f', 3));
+    EscribirSinAviso(ETiempoMinimo, QLocale().toString(c.min_lap_time * 86400.0, 'f', 3));
     if (!c.registration) {
         MostrarDuracion(c.duration);
         Sesion().TipoDuracion = c.ModoDuracion;
         AsignarVueltasCarrera(c.VueltasDuracion);
-        Escribir(EVueltas, QString::number(c.VueltasDuracion));
+        EscribirSinAviso(EVueltas, QString::number(c.VueltasDuracion));
         {
             const QSignalBlocker b1(CBClasificacion), b2(CBSalida);
             CBClasificacion->setCurrentIndex(c.classification != 0 ? 1 : 0);
@@ -329,7 +329,7 @@ void TFrmMain::MostrarParametrosCarrera()
         MostrarTipoDuracion(c.ModoDuracion == 0);
     }
     MostrarIntervaloSalidas();
-    Escribir(ETiempoTerminar, QLocale().toString(c.TimeToFinish * 86400.0, 'f', 1));
+    EscribirSinAviso(ETiempoTerminar, QLocale().toString(c.TimeToFinish * 86400.0, 'f', 1));
     ETiempoTerminarChange();
     ChkCronoLemans->setVisible(Sesion().LeMans);
     ChkPrimeraVuelta->setVisible(Sesion().LeMans);
@@ -351,9 +351,9 @@ void TFrmMain::MostrarParametrosCarrera()
 void TFrmMain::MostrarDuracion(double duracion)
 {
     const THorasMinutosSegundos p = RaceParameters::PartesDuracion(duracion);
-    Escribir(EHDuracion, QString::number(p.horas));
-    Escribir(EMDuracion, QString::number(p.minutos));
-    Escribir(ESDuracion, QString::number(p.segundos));
+    EscribirSinAviso(EHDuracion, QString::number(p.horas));
+    EscribirSinAviso(EMDuracion, QString::number(p.minutos));
+    EscribirSinAviso(ESDuracion, QString::number(p.segundos));
     AsignarDuracion(duracion);
 }
 
@@ -447,7 +447,7 @@ void TFrmMain::ETiempoTerminarChange()
     const std::optional<double> t = RaceParameters::TiempoParaTerminar(ETiempoTerminar->text());
     if (!t) {
         EscribirLog(QStringLiteral("Error al editar parámetro"), 4);
-        Escribir(ETiempoTerminar, QStringLiteral("0"));
+        EscribirSinAviso(ETiempoTerminar, QStringLiteral("0"));
     }
     Carrera->ETiempoTerminarChange(t.value_or(0) * 86400.0);
 }
@@ -464,8 +464,7 @@ void TFrmMain::ETiempoMinimoChange()
 {
     Carrera->ETiempoMinimoChange(TiempoMinimoVueltaEditor());
     if (CarreraIniciada())
-        EscribirLog(QStringLiteral("Min lap time: ") + FormatearTiempo(QStringLiteral("ss.zzz"), TiempoMinimoVuelta()),
-                    5);
+        EscribirLog(TextoTiempoMinimoVuelta(TiempoMinimoVuelta()), 5);
 }
 
 void TFrmMain::MostrarIntervaloSalidas()
@@ -474,7 +473,7 @@ void TFrmMain::MostrarIntervaloSalidas()
     // (a new one, or a file without the key) takes the box's.
     TConfiguracion &c = Configuracion();
     if (c.StartInterval > 0)
-        Escribir(ETiempoSalidas, QString::number(c.StartInterval));
+        EscribirSinAviso(ETiempoSalidas, QString::number(c.StartInterval));
     else
         c.StartInterval = EnteroODefecto(ETiempoSalidas->text(), 0);
     Sesion().Param.TiempoSalidas = ETiempoSalidas->text();

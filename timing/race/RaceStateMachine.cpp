@@ -241,9 +241,9 @@ void TControlSesion::CalcularVentanaRelevo()
 void TControlSesion::RegistrarVentanaRelevo()
 {
     TSesionCarrera &s = c_.S;
-    s.Log(QStringLiteral("RELAY window option: ") + TextoModoRelevo(Ajustes.Carrera.PosicionVentanaTurno), 5);
-    s.Log(QStringLiteral("RELAY window start: ") + TiempoATexto(3, s.VentanaRelevoInicio), 5);
-    s.Log(QStringLiteral("RELAY window end: ") + TiempoATexto(3, s.VentanaRelevoFin), 5);
+    s.Log(platform::Translate("RELAY window option: %1").arg(TextoModoRelevo(Ajustes.Carrera.PosicionVentanaTurno)), 5);
+    s.Log(platform::Translate("RELAY window start: %1").arg(TiempoATexto(3, s.VentanaRelevoInicio)), 5);
+    s.Log(platform::Translate("RELAY window end: %1").arg(TiempoATexto(3, s.VentanaRelevoFin)), 5);
 }
 
 void TControlSesion::ArrancarReloj()
@@ -286,7 +286,7 @@ void TControlSesion::ArrancarReloj()
     if (s.Entrenamiento)
         s.Log(QStringLiteral("INICIO DE ENTRENAMIENTO"), 1);
     else
-        s.Log(QStringLiteral("INICIO DE CARRERA") + QStringLiteral(": (Id: %1)").arg(s.Config.run), 1);
+        s.Log(platform::Translate("INICIO DE CARRERA") + QStringLiteral(": (Id: %1)").arg(s.Config.run), 1);
     s.SalidaActual = 1;
     if (s.EsCarrera()) {
         s.Almacen->GuardarFechaCarrera(s.Config.run, s.HoraInicioCarrera);

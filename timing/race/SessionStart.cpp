@@ -238,11 +238,12 @@ void TPreparacionSesion::Arranque(bool practica, bool preguntar)
     CarreraLarga = s.Duracion >= 1.0 / 24;
     SeleccionarFormatoTiempo();
     if (s.TipoDuracion == 0)
-        s.Log(QStringLiteral("Race duration: ") + TSesionCarrera::TextoDuracion(s.Duracion), 5);
+        s.Log(platform::Translate("Race duration: %1").arg(TSesionCarrera::TextoDuracion(s.Duracion)), 5);
     else
-        s.Log(QStringLiteral("Race duration: %1 Laps").arg(s.VueltasCarrera), 5);
-    s.Log(s.LeMans ? QStringLiteral("Race start mode: Le Mans") : QStringLiteral("Race start mode: Staggered"), 5);
-    s.Log(QStringLiteral("Min lap time: ") + FormatearTiempo(QStringLiteral("ss.zzz"), s.TiempoMinimoVuelta()), 5);
+        s.Log(platform::Translate("Race duration: %1 Laps").arg(s.VueltasCarrera), 5);
+    s.Log(s.LeMans ? platform::Translate("Race start mode: Le Mans") : platform::Translate("Race start mode: Staggered"),
+          5);
+    s.Log(TextoTiempoMinimoVuelta(s.TiempoMinimoVuelta()), 5);
     s.Pantallas->PrepararMonitor();
     s.Pantallas->AsignarTiempoMinimo(s.TiempoMinimoVuelta());
     s.Pantallas->AjustarAlturaListaCoches();

@@ -63,13 +63,12 @@ void PositionChart::PrepararGraficoPosiciones(bool forzado)
             fuente_.setPointSize(12);
         const QFontMetrics fm(fuente_);
         altoFila_ = std::max(1, int(std::trunc(fm.height() * 1.1)));
-        anchoEtiqueta_ = int(std::trunc(W * 0.20));
-        for (auto it = sesion_.Clasificacion().rbegin(); it != sesion_.Clasificacion().rend(); ++it)
-            if (!(*it)->Nombre.isEmpty()) {
-                anchoEtiqueta_ = fm.horizontalAdvance(Etiqueta(**it));
-                break;
-            }
-        anchoEtiqueta_ += 4;
+        // The label column holds the widest label, so that no name is cut; never more than 40 % of the chart.
+        int etiquetas = 0;
+        for (const TCoche *c : sesion_.Clasificacion())
+            if (!c->Nombre.isEmpty())
+                etiquetas = std::max(etiquetas, fm.horizontalAdvance(Etiqueta(*c)));
+        anchoEtiqueta_ = (etiquetas > 0 ? std::min(etiquetas, int(std::trunc(W * 0.40))) : int(std::trunc(W * 0.20))) + 4;
         anchoColumna_ = std::max(1, int(std::trunc(fm.horizontalAdvance(QStringLiteral("0000")) * 1.05)));
         dispuesto_ = true;
         if (forzado)

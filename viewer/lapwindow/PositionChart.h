@@ -44,6 +44,7 @@ public:
     int Arriba() const { return arriba_; }
     int AltoFila() const { return altoFila_; }
     int AnchoEtiqueta() const { return anchoEtiqueta_; }
+    const QFont &Fuente() const { return fuente_; }
     double PixelesPorVuelta() const { return pixelesVuelta_; }
     int Paso() const { return paso_; }
     // Where the chart puts lap `vuelta` of rank `rango` (1 first).

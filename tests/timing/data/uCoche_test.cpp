@@ -406,6 +406,10 @@ TEST(CompararCoches, ClassificationOrder)
         {5, 5, 95, 90, 0, 0, 1, 2, 1},      // less total first
         {5, 5, 90, 90, 20, 19, 1, 2, 1},    // then the best lap
         {5, 5, 90, 90, 19, 19, 3, 2, 1},    // everything equal: start position
+        // Times equal to the millisecond are equal, whatever the passings' rounding left below it.
+        {5, 5, 4.045 + 1e-10, 4.045, 0.148, 0.148, 1, 2, -1},
+        {5, 5, 90, 90, 0.148 + 1e-10, 0.148, 1, 2, -1},
+        {5, 5, 90, 90.0004, 19, 19, 2, 1, 1},
     };
     for (const auto &caso : casos) {
         TCoche a, b;
@@ -436,6 +440,9 @@ TEST(CompararCoches, BestLapOrder)
     igual.TotalTiempo = S(100);
     rapido.TotalTiempo = S(90);
     EXPECT_EQ(CompararCochesMejorVuelta(&rapido, &igual), -1);
+    // A best lap equal to the millisecond is a tie: the shorter total decides.
+    igual.TiempoMejor = S(20) + S(1e-10);
+    EXPECT_EQ(CompararCochesMejorVuelta(&igual, &rapido), 1);
 }
 
 TEST(ListaCoches, LookupsFindTheFirstMatch)

@@ -65,8 +65,9 @@ TEST_F(WindowWiring, TheRelayWindowIsComputedFromTheLoadedSettings)
     EXPECT_EQ(TiempoAMs(s.VentanaRelevoInicio), 19 * 60000);
     EXPECT_EQ(TiempoAMs(s.VentanaRelevoFin), 21 * 60000);
     const QStringList log = Log();
-    EXPECT_TRUE(log.contains(QStringLiteral("RELAY window start: 19:00.0"))) << log.filter("RELAY").join('|');
-    EXPECT_TRUE(log.contains(QStringLiteral("RELAY window end: 21:00.0")));
+    // In the settings' language, Spanish.
+    EXPECT_TRUE(log.contains(QStringLiteral("Inicio de la ventana de RELEVO: 19:00.0"))) << log.filter("RELEVO").join('|');
+    EXPECT_TRUE(log.contains(QStringLiteral("Fin de la ventana de RELEVO: 21:00.0")));
 }
 
 TEST_F(WindowWiring, ASlotPinMapRoutesTheSamplesToItsLanesAndIsWrittenBackUnchanged)

@@ -170,7 +170,8 @@ TEST_F(VentanaContadores, RaceControlStartsTheCounterSwitchedOn)
     EXPECT_EQ(pty.read(), "%I&") << "the unit's clock starts";
     EXPECT_TRUE(FrmMain->CarreraIniciada());
     pty.write("%L1A,000005DC&");
-    ASSERT_TRUE(EsperarHasta([this] { return !Log().filter("Ricino register Car: 26;").isEmpty(); }));
+    // The passing's log line, in the settings' language, Spanish.
+    ASSERT_TRUE(EsperarHasta([this] { return !Log().filter("Ricino registra coche: 26;").isEmpty(); }));
     FrmMain->FinalizarCarrera(true);
     EXPECT_EQ(pty.read(), "%F&") << "the end of the race stops it";
 }

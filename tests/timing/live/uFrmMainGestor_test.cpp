@@ -295,7 +295,7 @@ TEST_F(ManagerWindow, ARegistrationSessionEndsWhenTheManagerGoes)
     EXPECT_EQ(c.manager, TConfiguracion::Kolvar);
     EXPECT_EQ(c.race, 0);
     EXPECT_EQ(FrmMain->lDescripcion->text(), QStringLiteral("MODO ENTRENAMIENTO"));
-    EXPECT_TRUE(Log().contains(QStringLiteral("Pipe disconnected")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Canal con el gestor desconectado")));
 }
 
 TEST_F(ManagerWindow, TheToolbarOpensARaceFileAndSavesItsResults)
@@ -484,7 +484,7 @@ TEST_P(OrderThatAsks, AManagerThatGoesBeforeTheOperatorAnswersIsNotTouchedAgain)
     const QString file = File(c);
     ModalPrompt prompt(c.answer, [this] { client.Close(); });
     Order(QLatin1String(c.order) + QLatin1Char(':') + file);
-    ASSERT_TRUE(WaitUntil([&] { return !prompt.shown.isEmpty() && Log().contains(QStringLiteral("Pipe disconnected")); }));
+    ASSERT_TRUE(WaitUntil([&] { return !prompt.shown.isEmpty() && Log().contains(QStringLiteral("Canal con el gestor desconectado")); }));
     livetest::Settle(100);
     EXPECT_FALSE(FrmMain->ServiciosGestor().Canal().Conectado());
 

@@ -1,4 +1,5 @@
 #include "RaceTestSupport.h"
+#include "Translate.h"
 
 using namespace racetest;
 
@@ -263,6 +264,43 @@ TEST_F(Sesion, RelayWindowOpensAndClosesAroundTheTurn)
     hasta(39 * 60 + 1);
     EXPECT_TRUE(c->S.VentanaRelevoAbierta);
 }
+
+struct CasoIdioma {
+    const char *idioma;
+    QStringList lineas;
+};
+class LineasDeSalida : public Carrera, public ::testing::WithParamInterface<CasoIdioma> {
+protected:
+    void TearDown() override { platform::SetLanguage(QStringLiteral("es")); }
+};
+
+// The lines that describe a starting race and its relay window read in the chosen language, with the shipped
+// catalogues.
+TEST_P(LineasDeSalida, FollowTheChosenLanguage)
+{
+    ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(GetParam().idioma)));
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    c->ETiempoMinimoChange(2.5);
+    Empezar(true, 12, true);
+    DuracionTurno = S(20 * 60);
+    MargenTurno = S(120);
+    Ajustes.Carrera.PosicionVentanaTurno = 1;
+    c->Control.CalcularVentanaRelevo();
+    for (const QString &linea : GetParam().lineas)
+        EXPECT_TRUE(registro.Contiene(linea))
+            << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idiomas, LineasDeSalida,
+    ::testing::Values(CasoIdioma{"en_US",
+                                 {"5|Race duration: 12 Laps", "5|Race start mode: Le Mans", "5|Min lap time: 02.500",
+                                  "5|RELAY window start: 19:00.0", "5|RELAY window end: 21:00.0", "1|RACE START: (Id: 0)"}},
+                      CasoIdioma{"es",
+                                 {QStringLiteral("5|Duración de la carrera: 12 vueltas"), "5|Modo de salida: Le Mans",
+                                  QStringLiteral("5|Tiempo mínimo de vuelta: 02.500"),
+                                  "5|Inicio de la ventana de RELEVO: 19:00.0",
+                                  "5|Fin de la ventana de RELEVO: 21:00.0", "1|INICIO DE CARRERA: (Id: 0)"}}));
 
 TEST_F(Sesion, StaggeredStartWithGapsStopsAfterTheLastPosition)
 {

@@ -6,7 +6,10 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTime>
 #include <QTimer>
+
+#include <cmath>
 
 using testsupport::Settle;
 using testsupport::WaitUntil;
@@ -33,24 +36,41 @@ protected:
     }
     static QString Color(const TFrmListaVueltas &w) { return w.PanelCrono->styleSheet(); }
 
-    // The laps of each car by its number, from the car summary of the timing program's own lap listing.
-    static QMap<int, int> VueltasListadoKolvar(const QString &listado)
+    // The standings of the timing program's own lap listing, in its order: each car's number, laps and total
+    // (its last lap's total, to the millisecond).
+    struct FilaKolvar {
+        int numero = 0, vueltas = 0;
+        qint64 totalMs = 0;
+    };
+    static QList<FilaKolvar> ClasificacionListadoKolvar(const QString &listado)
     {
-        QMap<int, int> porNumero;
         const QStringList lineas = platform::LoadTextLines(listado);
         const qsizetype fin = lineas.indexOf(QStringLiteral("-1"));
-        for (qsizetype i = fin + 1; fin >= 0 && i < lineas.size() && !lineas[i].isEmpty(); ++i) {
+        QMap<int, qint64> ultimoTotal;
+        for (qsizetype i = 0; i < fin; ++i) {
             const QStringList campos = lineas[i].split(QLatin1Char('\t'));
             if (campos.size() >= 4)
-                porNumero[campos[1].toInt()] = campos[3].toInt();
+                ultimoTotal[campos[0].toInt()] = QTime(0, 0).msecsTo(QTime::fromString(campos[3], "hh:mm:ss.zzz"));
         }
-        return porNumero;
+        QList<FilaKolvar> filas;
+        for (qsizetype i = fin + 1; fin >= 0 && i < lineas.size() && !lineas[i].isEmpty(); ++i) {
+            const QStringList campos = lineas[i].split(QLatin1Char('\t'));
+            if (campos.size() < 4)
+                continue;
+            EXPECT_EQ(campos[0].toInt(), filas.size() + 1) << lineas[i].toStdString();
+            const int numero = campos[1].toInt();
+            filas.push_back({numero, campos[3].toInt(), ultimoTotal.value(numero, -1)});
+        }
+        return filas;
     }
 };
 
 TEST_F(VistaEnVivo, FollowsARaceFromStartToEndAndRecordsIt)
 {
     ASSERT_TRUE(semaforo.isOpen());
+    // Car 2 a little slower on every lap: the two programs' standings are compared without ties, whose finer
+    // rules differ (the viewer ranks equal totals by car number, the timing program by best lap and grid).
+    unidad.SetLapDrift(3);
     ASSERT_TRUE(Arrancar()) << kolvar->readAllStandardError().toStdString();
     TFrmListaVueltas w(Opciones());
     w.AutoReconexion = true;
@@ -90,11 +110,15 @@ TEST_F(VistaEnVivo, FollowsARaceFromStartToEndAndRecordsIt)
         EXPECT_NEAR(filas[i]->TiempoTotal, esperadas[i]->TiempoTotal, 1e-9) << i;
     }
 
-    // ... and the timing program's own lap listing: the same cars with the same laps.
-    const QMap<int, int> kolvar = VueltasListadoKolvar(dir.file(QStringLiteral("visor.dat")));
+    // ... and the timing program's own standings, row by row: place, car, laps and total.
+    const QList<FilaKolvar> kolvar = ClasificacionListadoKolvar(dir.file(QStringLiteral("visor.dat")));
     ASSERT_EQ(kolvar.size(), filas.size());
-    for (const TCoche *c : filas)
-        EXPECT_EQ(kolvar.value(c->Numero, -1), c->Vueltas) << c->Numero;
+    for (int i = 0; i < filas.size(); ++i) {
+        EXPECT_EQ(filas[i]->Posicion, i + 1);
+        EXPECT_EQ(filas[i]->Numero, kolvar[i].numero) << "place " << i + 1;
+        EXPECT_EQ(filas[i]->Vueltas, kolvar[i].vueltas) << "place " << i + 1;
+        EXPECT_EQ(std::llround(filas[i]->TiempoTotal * 86400000), kolvar[i].totalMs) << "place " << i + 1;
+    }
 
     // The recording lies inside the recordings' folder and holds every lap, "-1" and the standings.
     QStringList grabaciones;

@@ -206,7 +206,13 @@ void TVideoBanner::Disponer()
     boxW_ = fm.horizontalAdvance(QStringLiteral("00 0 KKKKKKKKKK"));
     lineH_ = fm.height();
     lines_ = 2 + int(diff_) + int(best_) + int(est_);
-    legendW_ = leyenda_ && !vertical_ ? fm.horizontalAdvance(QStringLiteral("Lap/Last ")) : 0;
+    // The legend holds its longest text in the chosen language ("Vuelta/Última" is longer than "Lap/Last").
+    legendW_ = 0;
+    if (leyenda_ && !vertical_) {
+        legendW_ = fm.horizontalAdvance(QStringLiteral("Lap/Last "));
+        for (const auto &[texto, color] : TextosLeyenda())
+            legendW_ = std::max(legendW_, fm.horizontalAdvance(texto + QLatin1Char(' ')) + 2);
+    }
     filasDispuestas_ = Filas();
     const int alto = (lineH_ + 2) * lines_;
     const QSize tamano = vertical_ ? QSize(boxW_, alto * (filasDispuestas_ + 1))
@@ -244,23 +250,23 @@ void TVideoBanner::DibujarLeyenda()
     QPainter p(&img_);
     const QRect caja(boxW_, 0, legendW_, (lineH_ + 2) * lines_);
     Caja(p, caja);
-    QStringList textos{platform::Translate("Name"), platform::Translate("Lap/Last")};
-    std::vector<std::uint32_t> colores{kGris, kGris};
-    if (diff_) {
-        textos << platform::Translate("Diff");
-        colores.push_back(kAmarillo);
-    }
-    if (best_) {
-        textos << platform::Translate("Best");
-        colores.push_back(kMagenta);
-    }
-    if (est_) {
-        textos << platform::Translate("Est");
-        colores.push_back(kBlanco);
-    }
-    for (int i = 0; i < textos.size(); ++i)
-        Texto(p, QRect(caja.left() + 2, i * (lineH_ + 2), legendW_ - 2, lineH_ + 2), Qt::AlignLeft | Qt::AlignVCenter,
-              textos[i], colores[std::size_t(i)], font_);
+    const auto textos = TextosLeyenda();
+    for (std::size_t i = 0; i < textos.size(); ++i)
+        Texto(p, QRect(caja.left() + 2, int(i) * (lineH_ + 2), legendW_ - 2, lineH_ + 2),
+              Qt::AlignLeft | Qt::AlignVCenter, textos[i].first, textos[i].second, font_);
+}
+
+std::vector<std::pair<QString, std::uint32_t>> TVideoBanner::TextosLeyenda() const
+{
+    std::vector<std::pair<QString, std::uint32_t>> textos{{platform::Translate("Name"), kGris},
+                                                          {platform::Translate("Lap/Last"), kGris}};
+    if (diff_)
+        textos.emplace_back(platform::Translate("Diff"), kAmarillo);
+    if (best_)
+        textos.emplace_back(platform::Translate("Best"), kMagenta);
+    if (est_)
+        textos.emplace_back(platform::Translate("Est"), kBlanco);
+    return textos;
 }
 
 QFont TVideoBanner::FuenteParada() const { return Variante(font_, 1.0, true); }
@@ -314,9 +320,12 @@ void TVideoBanner::DibujarCoche(IBannerCar &c, const QRect &caja)
     Texto(p, pos, Qt::AlignCenter, DosCifrasBanner(c.Posicion()), kBlanco, font_);
     const QRect franja(pos.right() + 1, pos.top(), std::max(1, anchoPos / 3), pos.height());
     DegradadoVertical(p, franja, c.Color(), ColorOscuro(c.Color()));
-    if (NombreVisible(c))
-        Texto(p, QRect(franja.right() + 5, caja.top(), caja.right() - franja.right() - 5, linea),
-              Qt::AlignLeft | Qt::AlignVCenter, c.Nombre(), kBlanco, font_);
+    if (NombreVisible(c)) {
+        // A long name ends in an ellipsis inside its box instead of running into the next one.
+        const QRect nombre(franja.right() + 5, caja.top(), caja.right() - franja.right() - 7, linea);
+        Texto(p, nombre, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(c.Nombre(), Qt::ElideRight, nombre.width()),
+              kBlanco, font_);
+    }
 
     // Laps in bold, then the time in italics.
     const QString vueltas = QStringLiteral(" %1L - ").arg(c.Vueltas() + c.VueltasAjuste());

@@ -12,7 +12,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace timing {
 
@@ -112,6 +115,8 @@ private:
     void Cambiar(bool &campo, bool on);
     void DibujarCabecera();
     void DibujarLeyenda();
+    // The legend's texts in the chosen language, with their colours.
+    std::vector<std::pair<QString, std::uint32_t>> TextosLeyenda() const;
     void DibujarFila(IBannerCar &c, int i) override;
     void DibujarCoche(IBannerCar &c, const QRect &caja);
     QRect AreaReloj() const override;

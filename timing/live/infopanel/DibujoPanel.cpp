@@ -32,9 +32,17 @@ QFont DibujoPanel::FuenteA(const QString &familia, int puntos) const
     return f;
 }
 
-QFont DibujoPanel::FuenteCabecera() const
+QFont DibujoPanel::FuenteCabecera() const { return FuenteCabeceraA(tamanoFuente_); }
+
+QFont DibujoPanel::FuenteCabeceraA(int puntos) const { return FuenteA(FamiliaCabecera, int(std::trunc(puntos * 0.7))); }
+
+int DibujoPanel::AnchoColumna(const Columna &c, int puntos) const
 {
-    return FuenteA(FamiliaCabecera, int(std::trunc(tamanoFuente_ * 0.7)));
+    // The rows' template, and the heading with the gap of 3 pixels that it keeps on each side.
+    const int plantilla = QFontMetrics(FuenteA(FamiliaFilas, puntos)).horizontalAdvance(c.plantilla);
+    if (c.titulo.trimmed().isEmpty())
+        return plantilla;
+    return std::max(plantilla, QFontMetrics(FuenteCabeceraA(puntos)).horizontalAdvance(c.titulo) + 6);
 }
 
 void DibujoPanel::SetColumna(int col, bool visible, int alineacion, const QString &titulo, const QString &plantilla)
@@ -44,7 +52,7 @@ void DibujoPanel::SetColumna(int col, bool visible, int alineacion, const QStrin
     c.alineacion = alineacion;
     c.titulo = titulo.toUpper();
     c.plantilla = plantilla;
-    c.ancho = QFontMetrics(FuenteA(FamiliaFilas, tamanoFuente_)).horizontalAdvance(plantilla);
+    c.ancho = AnchoColumna(c, tamanoFuente_);
 }
 
 void DibujoPanel::MostrarColumna(int col, bool visible, int ancho)
@@ -58,14 +66,15 @@ void DibujoPanel::MostrarColumna(int col, bool visible, int ancho)
 void DibujoPanel::SetTamanoFuente(int tamano, int anchoImagen)
 {
     if (tamano <= 0) {
-        QString texto;
-        for (const Columna &c : columnas_)
-            if (c.visible)
-                texto += c.plantilla + QLatin1Char(' ');
         const int disponible = anchoImagen - 6 - 2 * MargenIzquierdo;
         int elegido = 4;
         for (int s = 5; s < 400; ++s) {
-            if (QFontMetrics(FuenteA(FamiliaFilas, s)).horizontalAdvance(texto) > disponible)
+            const int espacio = QFontMetrics(FuenteA(FamiliaFilas, s)).horizontalAdvance(QLatin1Char(' '));
+            int ancho = 0;
+            for (const Columna &c : columnas_)
+                if (c.visible)
+                    ancho += AnchoColumna(c, s) + espacio;
+            if (ancho > disponible)
                 break;
             elegido = s;
         }
@@ -77,7 +86,7 @@ void DibujoPanel::SetTamanoFuente(int tamano, int anchoImagen)
     fuenteNegrita_ = fuente_;
     fuenteNegrita_.setBold(true);
     for (Columna &c : columnas_)
-        c.ancho = QFontMetrics(fuente_).horizontalAdvance(c.plantilla);
+        c.ancho = AnchoColumna(c, tamanoFuente_);
     altoFila_ = QFontMetrics(fuente_).height();
     CalcularColumnas(anchoImagen);
 }
@@ -105,8 +114,11 @@ void DibujoPanel::CalcularColumnas(int anchoImagen)
     total += 6 - separacion_;
     if (estilo_.columnaFlexible > 0) {
         // The flexible column takes the rest of the image, but never less than four letters.
-        const int minimo = filas.horizontalAdvance(QStringLiteral("XXXX"));
         Columna &flexible = columnas_[std::size_t(estilo_.columnaFlexible - 1)];
+        const int minimo = std::max(filas.horizontalAdvance(QStringLiteral("XXXX")),
+                                    flexible.titulo.trimmed().isEmpty()
+                                        ? 0
+                                        : QFontMetrics(FuenteCabecera()).horizontalAdvance(flexible.titulo) + 6);
         if (anchoImagen > total)
             flexible.ancho = std::max(anchoImagen - total - MargenIzquierdo - separacion_, minimo);
         else if (anchoImagen < total)

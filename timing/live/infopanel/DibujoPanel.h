@@ -96,6 +96,8 @@ public:
 
 private:
     QFont FuenteA(const QString &familia, int puntos) const;
+    QFont FuenteCabeceraA(int puntos) const;
+    int AnchoColumna(const Columna &c, int puntos) const;
 
     Estilo estilo_;
     std::vector<Columna> columnas_;

@@ -210,9 +210,26 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         const QModelIndex actual = GridVueltas->currentIndex();
         GridVueltas->setCurrentIndex(rejilla_->index(fila - 1, std::max(actual.column(), 0)));
     });
-    connect(rejilla_.get(), &LapGridModel::ColumnasCambiadas, this, [this] {
+    // A car's column is at least as wide as its heading, the driver's name.
+    const auto ajustarCabeceras = [this](int primera, int ultima) {
+        QHeaderView *cabecera = GridVueltas->horizontalHeader();
+        const QFontMetrics fm(cabecera->font());
+        for (int s = std::max(primera, 0); s <= ultima && s < rejilla_->columnCount(); ++s) {
+            const QString texto = rejilla_->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int ancho = std::max(cabecera->defaultSectionSize(), fm.horizontalAdvance(texto) + 16);
+            if (cabecera->sectionSize(s) < ancho)
+                cabecera->resizeSection(s, ancho);
+        }
+    };
+    connect(rejilla_.get(), &QAbstractItemModel::headerDataChanged, this,
+            [ajustarCabeceras](Qt::Orientation o, int primera, int ultima) {
+                if (o == Qt::Horizontal)
+                    ajustarCabeceras(primera, ultima);
+            });
+    connect(rejilla_.get(), &LapGridModel::ColumnasCambiadas, this, [this, ajustarCabeceras] {
         for (int c = 1; c < rejilla_->Columnas(); ++c)
             GridVueltas->setColumnHidden(c - 1, rejilla_->CocheColumna(c) == nullptr);
+        ajustarCabeceras(0, rejilla_->columnCount() - 1);
     });
     connect(rejilla_.get(), &QAbstractItemModel::modelReset, this, [this] { Q_EMIT rejilla_->ColumnasCambiadas(); });
     l->addWidget(GridVueltas, 1);

@@ -63,6 +63,7 @@ public:
     void SetTamanoFuente(int tamano);  // 0 automatic
     int TamanoFuente() const { return dibujo_.TamanoFuente(); }
     const QFont &FuenteFilas() const { return dibujo_.FuenteFilas(); }
+    QFont FuenteCabecera() const { return dibujo_.FuenteCabecera(); }
     void CalcularColumnas();
     void SetFondo(const QImage &fondo);
     void Redimensionar(QSize tamano);

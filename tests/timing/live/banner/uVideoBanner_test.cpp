@@ -1,8 +1,10 @@
 #include "uFrmVideoBanner.h"
 
 #include "KolvarTest.h"
+#include "Translate.h"
 
 #include <QAction>
+#include <QFontMetrics>
 
 #include <memory>
 
@@ -73,6 +75,21 @@ TEST_F(Banner, NumberOfDriversLimitsTheBoxesAndTheWindowFollowsThePicture)
         // The last car box is framed, nothing lies beyond it.
         EXPECT_EQ(Pixel(b.CajaCoche(cajas - 1).left(), 0), 0x333333u);
     }
+}
+
+// The legend holds its texts whole in either language: Spanish "Vuelta/Última" is longer than "Lap/Last".
+TEST_F(Banner, TheLegendHoldsItsTextsInTheChosenLanguage)
+{
+    TVideoBanner &b = ventana.Completo();
+    for (const char *idioma : {"en_US", "es"}) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(idioma)));
+        b.Disponer();
+        const QFontMetrics fm(b.Fuente());
+        for (const char *texto : {"Name", "Lap/Last", "Diff", "Best", "Est"})
+            EXPECT_LT(fm.horizontalAdvance(platform::Translate(texto)), b.AnchoLeyenda() - 2)
+                << idioma << ": " << platform::Translate(texto).toStdString();
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST_F(Banner, VerticalStacksTheBoxesAndResizesTheWindow)

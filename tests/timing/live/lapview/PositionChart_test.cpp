@@ -3,7 +3,9 @@
 
 #include "uFrmListaVueltas.h"
 
+#include <QHeaderView>
 #include <QImage>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace timing;
@@ -135,6 +137,26 @@ TEST_F(GraficaTest, LasFilasYLosNombresCabenEnLaGrafica)
         const int nombre = m.horizontalAdvance(QStringLiteral("1-Félix Ortega Sánchez de la Vega"));
         EXPECT_TRUE(nombre <= grafica_->AnchoEtiqueta() || grafica_->FuenteGrafica().pointSize() <= 8) << caso;
     }
+}
+
+// Each car's column of the lap grid holds its heading whole, a long driver's name too.
+TEST_F(GraficaTest, LaRejillaMuestraEnteroElNombreDeCadaColumna)
+{
+    carrera_.lista[1]->SetNombre(QStringLiteral("Bartolomé Izquierdo Valderrama"));
+    ventana_.Rejilla().CargarCoches(carrera_.lista);
+    QTableView *rejilla = ventana_.findChild<QTableView *>(QStringLiteral("GridVueltas"));
+    ASSERT_NE(rejilla, nullptr);
+    const QHeaderView *cabecera = rejilla->horizontalHeader();
+    const QFontMetrics fm(cabecera->font());
+    int vistas = 0;
+    for (int s = 0; s < ventana_.Rejilla().columnCount(); ++s) {
+        if (rejilla->isColumnHidden(s))
+            continue;
+        ++vistas;
+        const QString texto = ventana_.Rejilla().headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GT(cabecera->sectionSize(s), fm.horizontalAdvance(texto)) << texto.toStdString();
+    }
+    EXPECT_GE(vistas, 3);
 }
 
 TEST_F(GraficaTest, UnaGraficaBloqueadaEnCarreraLoDice)

@@ -135,6 +135,15 @@ TEST_F(VentanaMonitor, LapAndConsistencyColumnsHoldTheirWidestTexts)
             EXPECT_GE(p.ColumnaN(columna).ancho,
                       (columna == 8 ? vueltas : filas).horizontalAdvance(QLatin1String(texto)) + 3)
                 << texto << " at " << tamano.width();
+        // Every heading is drawn whole, 3 pixels inside its column ("RACER" was cut to "RACEI").
+        const QFontMetrics cabecera(p.FuenteCabecera());
+        for (int columna = 1; columna <= TPanelInformacion::NumColumnas; ++columna) {
+            const auto &c = p.ColumnaN(columna);
+            if (c.visible && !c.titulo.trimmed().isEmpty()) {
+                EXPECT_GE(c.ancho, cabecera.horizontalAdvance(c.titulo) + 3)
+                    << c.titulo.toStdString() << " at " << tamano.width();
+            }
+        }
         m.hide();
     }
 }
