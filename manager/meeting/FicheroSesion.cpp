@@ -13,20 +13,20 @@ namespace manager {
 
 namespace {
 
-QString Linea(const char *clave, const QString &valor) { return QString::fromLatin1(clave) + QStringLiteral(": ") + valor; }
-QString Linea(const char *clave, int valor) { return Linea(clave, QString::number(valor)); }
-QString TiempoMinimo(const TPrueba &p) { return Linea("min_lap_time", QString::number(p.tiempo_minimo_vuelta, 'f', 3)); }
+QString LineaClave(const char *clave, const QString &valor) { return QString::fromLatin1(clave) + QStringLiteral(": ") + valor; }
+QString LineaClave(const char *clave, int valor) { return LineaClave(clave, QString::number(valor)); }
+QString TiempoMinimo(const TPrueba &p) { return LineaClave("min_lap_time", QString::number(p.tiempo_minimo_vuelta, 'f', 3)); }
 
 }  // namespace
 
 QStringList LineasInscripcionDeteccion(const TPrueba &p, const QString &nombreClase)
 {
-    return {Linea("description", p.nombre + QStringLiteral(" - ") + platform::Translate("INSCRIPCIONES")),
+    return {LineaClave("description", p.nombre + QStringLiteral(" - ") + platform::Translate("INSCRIPCIONES")),
             QStringLiteral("manager: KOLGEST"),
-            Linea("race", p.prueba_id),
+            LineaClave("race", p.prueba_id),
             QStringLiteral("registration: 1"),
-            Linea("StartInterval", 0),
-            Linea("TimeToFinish", p.tiempo_max_ultima_vuelta),
+            LineaClave("StartInterval", 0),
+            LineaClave("TimeToFinish", p.tiempo_max_ultima_vuelta),
             TiempoMinimo(p),
             QStringLiteral("championshipGuid:") + GuidAHex(p.GuidCampeonato),
             QStringLiteral("ClassName: ") + nombreClase,
@@ -61,18 +61,18 @@ QStringList LineasEntreno(ResultadosPrueba &r)
         clasificacion = p.tipo_clasificacion_mangas;
         break;
     }
-    QStringList l = {Linea("description", p.nombre),
-                     Linea("lemans", 0),
+    QStringList l = {LineaClave("description", p.nombre),
+                     LineaClave("lemans", 0),
                      QStringLiteral("manager: KOLGEST"),
-                     Linea("TimeToFinish", p.tiempo_max_ultima_vuelta),
-                     Linea("classification", clasificacion),
+                     LineaClave("TimeToFinish", p.tiempo_max_ultima_vuelta),
+                     LineaClave("classification", clasificacion),
                      QStringLiteral("duration: 0"),
                      TiempoMinimo(p),
                      QStringLiteral("auto_start: 0")};
     if (!tq)
         return l;
     const int filas = std::min(tq->Count(), std::max(MaxTQ, 0));
-    l << Linea("TQCount", filas);
+    l << LineaClave("TQCount", filas);
     for (int i = 0; i < filas; ++i) {
         const TResultadoCarrera &res = *(*tq)[i];
         l << QStringLiteral("TQ: ") + CamposTQ(res, r.Inscripciones.Buscar(res.inscripcion_id), 0).join(QLatin1Char('\t'));
