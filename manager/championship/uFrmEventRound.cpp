@@ -36,6 +36,7 @@ TFrmEventRound::TFrmEventRound(QWidget *parent) : QDialog(parent)
     auto *carrera = new QHBoxLayout;
     lCarrera = new QLabel(this);
     lCarrera->setObjectName(QStringLiteral("lCarrera"));
+    lCarrera->setMinimumWidth(220);  // wide enough for the caption
     lNCarrera = new QLabel(this);
     lNCarrera->setObjectName(QStringLiteral("lNCarrera"));
     carrera->addWidget(lCarrera, 1);
