@@ -6,6 +6,7 @@
 #include "uImprimeManga.h"
 #include "uFrmEvento.h"
 
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace {
