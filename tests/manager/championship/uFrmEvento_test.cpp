@@ -5,6 +5,7 @@
 #include "ServiciosEvento.h"
 #include "SqlDate.h"
 #include "uDatosUtil.h"
+#include "uEnvioWeb.h"
 #include "uEvento.h"
 #include "uFrmEventRound.h"
 
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QDateEdit>
 #include <QDropEvent>
 #include <QLabel>
@@ -38,7 +41,8 @@ public:
         return true;
     }
     void EventoCerrado() override { ++cerrados; }
-    QList<int> abiertas;
+    void AbrirVentanaPrueba(const manager::TPrueba &prueba) override { nuevas << prueba.prueba_id; }
+    QList<int> abiertas, nuevas;
     QList<QPair<int, int>> iniciadas;
     int cerrados = 0;
 };
@@ -246,6 +250,60 @@ TEST_F(FrmEvento, RemovingARaceAsksAndCancelStops)
     EXPECT_FALSE(v->BtnDown->isEnabled());
     v->BtnUp->click();
     EXPECT_EQ(Columna(v->LVPruebas, 2), (QStringList{QStringLiteral("Copa B"), QStringLiteral("Copa A")}));
+}
+
+// "Añadir" makes a race of the event, stored and opened in its window; "Web ..." writes event.json and offers the
+// event's races to the results account window, the selected ones ticked.
+class EnvioAnotado : public manager::TEnvioWeb {
+public:
+    void MostrarCuenta() override {}
+    void MostrarEnvioCampeonato(const manager::TCampeonato &, const QString &, const QList<manager::TPruebaEnvio> &) override {}
+    void MostrarEnvioEvento(const manager::TEvento &evento, const QList<manager::TPruebaEnvio> &p) override
+    {
+        nombre = evento.nombre;
+        pruebas = p;
+    }
+    void PublicarCampeonatoSiNuevo(const manager::TCampeonato &, const QString &) override {}
+    void PublicarEventoSiNuevo(const manager::TEvento &) override {}
+    bool SubirAutomaticamente() const override { return false; }
+    bool EnviarPrueba(const QString &, int, bool) override { return false; }
+    void EnviarSerie(const QString &, const QString &, const QDate &, const QUuid &, int) override {}
+    QString nombre;
+    QList<manager::TPruebaEnvio> pruebas;
+};
+
+TEST_F(FrmEvento, AddMakesARaceOfTheEventAndWebOffersItsRaces)
+{
+    const int a = Carrera(QStringLiteral("Copa A"), 1);
+    auto v = Ventana();
+    v->AgregarPruebasTexto(QString::number(a));
+    v->BtnAdd->click();
+    ASSERT_EQ(servicios.nuevas.size(), 1);
+    const int nueva = servicios.nuevas[0];
+    EXPECT_EQ(Columna(v->LVPruebas, 2), (QStringList{QStringLiteral("Copa A"), QStringLiteral("Nueva prueba")}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EVENTO_PRUEBA WHERE prueba_id=:p AND evento_id=:e COLLATE NOCASE"),
+                    {{QStringLiteral(":p"), nueva}, {QStringLiteral(":e"), v->EventoId()}}),
+              1);
+
+    EnvioAnotado envio;
+    manager::EnvioWeb = &envio;
+    v->ActualizarBotones();
+    EXPECT_TRUE(v->BtnKLVLive->isEnabled());
+    v->LVPruebas->topLevelItem(1)->setSelected(true);
+    v->BtnKLVLive->click();
+    manager::EnvioWeb = nullptr;
+    EXPECT_EQ(envio.nombre, QStringLiteral("Gran Día"));
+    ASSERT_EQ(envio.pruebas.size(), 2);
+    EXPECT_EQ(envio.pruebas[0].pruebaId, a);
+    EXPECT_FALSE(envio.pruebas[0].marcada);
+    EXPECT_EQ(envio.pruebas[1].pruebaId, nueva);
+    EXPECT_TRUE(envio.pruebas[1].marcada);
+    QFile json(QDir(v->Evento()->Carpeta()).filePath(QStringLiteral("event.json")));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(json.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("\"name\": \"Gran Día\""))) << texto.toStdString();
+    v->ActualizarBotones();
+    EXPECT_FALSE(v->BtnKLVLive->isEnabled()) << "no account window";
 }
 
 }  // namespace
