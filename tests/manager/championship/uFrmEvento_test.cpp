@@ -252,6 +252,25 @@ TEST_F(FrmEvento, RemovingARaceAsksAndCancelStops)
     EXPECT_EQ(Columna(v->LVPruebas, 2), (QStringList{QStringLiteral("Copa B"), QStringLiteral("Copa A")}));
 }
 
+// A race saved in its window under a new name and class shows them in the race list and its schedule rows.
+TEST_F(FrmEvento, ARaceSavedElsewhereShowsItsNewNameAndClass)
+{
+    const int a = Carrera(QStringLiteral("Copa A"), 2);
+    auto v = Ventana();
+    v->AgregarPruebasTexto(QString::number(a));
+    manager::TPrueba p(*datos);
+    p.prueba_id = a;
+    ASSERT_TRUE(p.Cargar());
+    p.nombre = QStringLiteral("Copa Norte");
+    p.clase_id = Clase(QStringLiteral("F1"));
+    p.Grabar();
+    v->ActualizarPrueba(p);
+    EXPECT_EQ(Columna(v->LVPruebas, 0), QStringList{QStringLiteral("F1")});
+    EXPECT_EQ(Columna(v->LVPruebas, 2), QStringList{QStringLiteral("Copa Norte")});
+    EXPECT_EQ(Columna(v->LVRaces, TFrmEvento::ColCarrera).mid(3), (QStringList{QStringLiteral("Copa Norte"), QStringLiteral("Copa Norte")}));
+    EXPECT_EQ(Columna(v->LVRaces, TFrmEvento::ColClase).mid(3), (QStringList{QStringLiteral("F1"), QStringLiteral("F1")}));
+}
+
 // "Añadir" makes a race of the event, stored and opened in its window; "Web ..." writes event.json and offers the
 // event's races to the results account window, the selected ones ticked.
 class EnvioAnotado : public manager::TEnvioWeb {
