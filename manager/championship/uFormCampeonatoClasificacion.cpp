@@ -16,6 +16,7 @@
 #include "uSplashScreen.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPrinter>

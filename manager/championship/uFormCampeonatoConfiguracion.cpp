@@ -4,6 +4,7 @@
 
 #include "uFormCampeonato.h"
 
+#include "ServiciosCampeonato.h"
 #include "uFormClasificacionVueltaRapida.h"
 #include "uFrmPuntos.h"
 

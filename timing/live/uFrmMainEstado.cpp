@@ -14,6 +14,8 @@
 
 namespace timing {
 
+using platform::Tr;
+
 void TFrmMain::MostrarEstadoContador(bool conectado, const QString &texto)
 {
     contadorConectado_ = conectado;

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QSqlDatabase>
 
 namespace timing {
 

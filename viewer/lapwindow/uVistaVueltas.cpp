@@ -4,6 +4,7 @@
 #include "KolvarComClient.h"
 #include "LapChart.h"
 #include "LapGridModel.h"
+#include "uDSPlay.h"
 #include "LapTexts.h"
 #include "LapWindowWidgets.h"
 #include "PositionChart.h"

@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "KolvarComClient.h"
+#include "LapGridModel.h"
 #include "LapWindowWidgets.h"
 #include "Prompt.h"
 #include "Translate.h"

@@ -4,6 +4,7 @@
 // created in its place and never shown until it has its contents.
 
 #include "uFrmArchivos.h"
+#include "uFrmEventRound.h"
 #include "uFrmTrackOptions.h"
 
 #include <QDialog>
@@ -16,18 +17,8 @@ public:
     TFormularioPendiente(const QString &nombre, const QString &titulo, QWidget *parent);
 };
 
-#define KOLGEST_FORMULARIO_PENDIENTE(Clase, Titulo)                                                                  \
-    class Clase : public TFormularioPendiente {                                                                      \
-    public:                                                                                                          \
-        explicit Clase(QWidget *parent = nullptr) : TFormularioPendiente(QStringLiteral(#Clase).mid(1), Titulo, parent) {} \
-    };
-
-// Properties of a run of an event. (The archives' progress window is TFrmProgreso of uFrmArchivos.h; the results
-// web account window comes from the program, see ProgramaGestor::Opciones; the speech settings are TFrmSAPI5 of uSAPI5.h; the driver dialog and the transponder
-// pool are in manager/register; the track options are the viewer's dialog.)
-KOLGEST_FORMULARIO_PENDIENTE(TFrmEventRound, QStringLiteral("Carrera"))
-
-#undef KOLGEST_FORMULARIO_PENDIENTE
+// The archives' progress window is TFrmProgreso of uFrmArchivos.h, the run dialog of the event schedule
+// TFrmEventRound; the results web account window comes from the program, see ProgramaGestor::Opciones.
 
 // The track replay's options: the viewer's dialog.
 using viewer::TFrmTrackOptions;

@@ -34,6 +34,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -46,10 +47,8 @@ using platform::Translate;
 const char *const kTextoFuente = "kolgestTextoFuente";
 const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 
-// Menu items whose windows come with later work: they exist, disabled.
-const QStringList kMenusPendientes = {
-    QStringLiteral("Nuevoevento1"),
-    QStringLiteral("d1"), QStringLiteral("Diplomas1")};
+// Menu items whose windows the assembled program hands in (the diploma designer and run): disabled until it does.
+const QStringList kMenusPendientes = {QStringLiteral("d1"), QStringLiteral("Diplomas1")};
 
 }  // namespace
 
@@ -70,8 +69,6 @@ void TAccionesVentanas::IniciarSiguienteSerie(TFrmPrueba &ventana, int tipoCarre
 {
     ventana.IniciarSiguienteSerie(tipoCarrera, grupo, numeroCarrera);
 }
-
-void TAccionesVentanas::NotificarSerieEvento(int, int, const QDateTime &, const QDateTime &) {}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Creation
@@ -121,6 +118,7 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     serviciosPrueba_ = std::make_unique<TServiciosPruebaGestor>(*this);
     envioWeb_ = std::make_unique<TEnvioWebCampeonato>();
     serviciosCampeonato_ = std::make_unique<TServiciosCampeonatoGestor>(*this);
+    serviciosEvento_ = std::make_unique<TServiciosEventoGestor>(*this);
     AbrirEnSistema = [](const QString &carpeta) { QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta)); };
     Reiniciar = [] { ReiniciarAplicacion(); };
     CheckPipe();
@@ -237,7 +235,8 @@ QAction *TFrmGestion::Accion(const QString &nombre) const
 void TFrmGestion::CrearMenus()
 {
     QMenu *archivo = NuevoMenu(nullptr, QStringLiteral("Archiv1"), "&Archivo");
-    NuevaAccion(archivo, QStringLiteral("Nuevoevento1"), "&Eventos ...");
+    connect(NuevaAccion(archivo, QStringLiteral("Nuevoevento1"), "&Eventos ..."), &QAction::triggered, this,
+            &TFrmGestion::AbrirBuscadorEventos);
     connect(NuevaAccion(archivo, QStringLiteral("Abrir1"), "&Nuevo Campeonato..."), &QAction::triggered, this,
             [this] { AbrirCampeonato(0); });
     connect(NuevaAccion(archivo, QStringLiteral("Abrir2"), "&Abrir Campeonato"), &QAction::triggered, this,
@@ -640,10 +639,26 @@ void TFrmGestion::FinDeteccion()
         acciones_->FinDeteccion(*p);
 }
 
+void TFrmGestion::NotificarCarreraEvento(int pruebaId, int carreraId)
+{
+    if (carreraId <= 0 || !datos_)
+        return;
+    QString descripcion;
+    QDateTime fecha;
+    datos_->DescripcionCarrera(carreraId, descripcion, fecha);
+    NotificarSerieEvento(pruebaId, carreraId, fecha, QDateTime::currentDateTime());
+}
+
 void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar)
 {
     if (datos_)
         datos_->RefrescarCacheJet();
+    bool notificada = false;
+    // The event schedule hears of the run even when its race has no window open.
+    auto alFinal = qScopeGuard([&] {
+        if (!notificada)
+            platform::ShowingErrors([&] { NotificarCarreraEvento(pruebaId, carreraId); });
+    });
     for (TFrmPrueba *p : VentanasPrueba()) {
         if (p->PruebaId() != pruebaId)
             continue;
@@ -654,12 +669,8 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             p->Resultados().RegenerarJson = actualizar;
             p->ActualizarSerie(actualizar ? carreraId : 0);
             p->Resultados().RegenerarJson = false;
-            if (carreraId > 0 && datos_) {
-                QString descripcion;
-                QDateTime fecha;
-                datos_->DescripcionCarrera(carreraId, descripcion, fecha);
-                acciones_->NotificarSerieEvento(pruebaId, carreraId, fecha, QDateTime::currentDateTime());
-            }
+            notificada = true;
+            NotificarCarreraEvento(pruebaId, carreraId);
         } catch (const std::exception &e) {
             LogError(QStringLiteral("Race %1 not refreshed: %2").arg(pruebaId).arg(platform::ExceptionText(e)));
             platform::ShowError(

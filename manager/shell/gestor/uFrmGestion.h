@@ -26,10 +26,13 @@ namespace manager {
 class TEnvioWebCampeonato;
 class TFrmBuscaCampeonato;
 class TFrmBuscaCarreras;
+class TFrmBuscaEventos;
 class TFrmCampeonato;
+class TFrmEvento;
 class TFrmPrueba;
 class TLogFile;
 class TServiciosCampeonato;
+class TServiciosEvento;
 class TServiciosPrueba;
 
 // What the windows do with the pipe's notifications; the defaults act on the race window, except the event
@@ -44,8 +47,6 @@ public:
     virtual void FinDeteccion(TFrmPrueba &);
     // Starts the run that follows the one given.
     virtual void IniciarSiguienteSerie(TFrmPrueba &, int tipoCarrera, int grupo, int numeroCarrera);
-    // The open event schedule marks the run as run.
-    virtual void NotificarSerieEvento(int pruebaId, int carreraId, const QDateTime &inicio, const QDateTime &fin);
 };
 
 // Where the main window finds its program, settings and peer; tests give their own.
@@ -113,6 +114,16 @@ public:
     TFrmBuscaCampeonato *BuscadorCampeonatos() const;
     // The race finder: one at most, brought forward and searched again when open.
     TFrmBuscaCarreras *AbrirBuscadorCarreras();
+    // "&Eventos ...": the event finder, one for the window (the open one comes to the front and searches again).
+    TFrmBuscaEventos *AbrirBuscadorEventos();
+    TFrmBuscaEventos *BuscadorEventos() const;
+    // Event windows: the open one of an event brought to the front, or a new window on it; an empty id opens a new
+    // event "Nuevo evento" of today. Null when the event does not exist.
+    TFrmEvento *AbrirEvento(const QString &eventoId);
+    TFrmEvento *BuscarVentanaEvento(const QString &eventoId) const;
+    QList<TFrmEvento *> VentanasEvento() const;
+    // The first open event window holding the race marks the run as run.
+    void NotificarSerieEvento(int pruebaId, int carreraId, const QDateTime &inicio, const QDateTime &fin);
     // The results-service account window that "Web ..." of a championship opens; none: nothing is sent.
     void AsignarEnvioWeb(std::unique_ptr<TEnvioWebCampeonato> envio);
     TEnvioWebCampeonato &EnvioWeb() { return *envioWeb_; }
@@ -185,6 +196,8 @@ private:
     void MenuRecientesReconstruir();
     void MenuIdiomas();
     QString CarpetaDatosActual() const;
+    // The event schedule is told of a run the timing program ran, with the run's date and now.
+    void NotificarCarreraEvento(int pruebaId, int carreraId);
 
     Opciones opciones_;
     TLineaComandosGestor linea_;
@@ -196,6 +209,7 @@ private:
     std::unique_ptr<TImportadorPilotos> importador_;
     std::unique_ptr<TEnvioWebCampeonato> envioWeb_;
     std::unique_ptr<TServiciosCampeonato> serviciosCampeonato_;
+    std::unique_ptr<TServiciosEvento> serviciosEvento_;
     TDatos *datos_ = nullptr;
     TListaRecientes recientes_;
     QMdiArea *mdi_ = nullptr;

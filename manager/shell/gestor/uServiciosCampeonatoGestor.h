@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServiciosCampeonato.h"
+#include "ServiciosEvento.h"
 #include "uImpresionGestor.h"
 
 namespace manager {
@@ -25,6 +26,25 @@ public:
 private:
     TFrmGestion &gestion_;
     TSalidaGestor salida_;
+};
+
+// What the event windows reach through the main window: the race windows, the run start, the run sheets and the
+// event finder.
+class TServiciosEventoGestor : public TServiciosEvento {
+public:
+    explicit TServiciosEventoGestor(TFrmGestion &gestion) : gestion_(gestion), salida_(gestion), ventanas_(gestion) {}
+
+    void AbrirPrueba(int pruebaId) override;
+    void AbrirVentanaPrueba(const TPrueba &prueba) override;
+    bool IniciarCarrera(int pruebaId, int carreraId) override;
+    TVentanasPrueba *VentanasPrueba() override { return &ventanas_; }
+    TEntornoListados EntornoListados(QWidget *padre) override;
+    void EventoCerrado() override;
+
+private:
+    TFrmGestion &gestion_;
+    TSalidaGestor salida_;
+    TVentanasPruebaGestor ventanas_;
 };
 
 }  // namespace manager

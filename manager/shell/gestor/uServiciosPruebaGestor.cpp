@@ -1,5 +1,7 @@
 #include "uServiciosPruebaGestor.h"
 
+#include "uFrmEvento.h"
+
 #include "uArranqueGestor.h"
 #include "uFormCampeonato.h"
 #include "uFrmConflictos.h"
@@ -92,6 +94,13 @@ void TServiciosPruebaGestor::ActualizarCampeonato(const TPrueba &prueba)
     for (TFrmCampeonato *c : gestion_.VentanasCampeonato())
         if (prueba.campeonato_id > 0 && c->CampeonatoId() == prueba.campeonato_id)
             c->Actualizar();
+}
+
+void TServiciosPruebaGestor::ActualizarEvento(const TPrueba &prueba)
+{
+    for (TFrmEvento *e : gestion_.VentanasEvento())
+        if (e->ContienePrueba(prueba.prueba_id))
+            e->ActualizarPrueba(prueba);
 }
 
 void TServiciosPruebaGestor::Imprimir(ResultadosPrueba &resultados, QWidget *ventana)

@@ -36,6 +36,7 @@ public:
     void MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas) override;
     void AbrirCampeonato(TPrueba &prueba) override;
     void ActualizarCampeonato(const TPrueba &prueba) override;
+    void ActualizarEvento(const TPrueba &prueba) override;
     void Imprimir(ResultadosPrueba &resultados, QWidget *ventana) override;
     QString LogoImpresion() const override;
     bool VerVueltas(int carreraId, const QString &fichero, const QString &titulo) override;

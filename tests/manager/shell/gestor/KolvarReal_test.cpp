@@ -6,6 +6,7 @@
 #include "TextFile.h"
 #include "uClienteKolvar.h"
 #include "uConexionKolvar.h"
+#include "uFrmEvento.h"
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
 
@@ -15,6 +16,7 @@
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "SingleInstance.h"
+#include "SqlDate.h"
 #include "SqlQuery.h"
 #include "uInscripcion.h"
 #include "uPrueba.h"
@@ -660,6 +662,54 @@ TEST_F(KolvarCarrera, WithoutATimingProgramTheManagerStartsItsOwnWithTheRunAndIt
     EXPECT_EQ(QString::fromUtf8(folder.dir.read(QStringLiteral("pwd.txt"))).trimmed(), QDir(folder.ProgramFolder()).canonicalPath());
     EXPECT_TRUE(Enviados().isEmpty());
     EXPECT_TRUE(avisos.shown.isEmpty());
+}
+
+// "&Iniciar" on a scheduled heat run of an event hands it to the running timing program through the race's window;
+// when the timing program reports the run, its schedule row shows it finished with its times.
+TEST_F(KolvarCarrera, AnEventRunStartedFromTheScheduleRacesInKolvarAndItsRowShowsItRun)
+{
+    // Heats start by themselves after practice.
+    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("TiempoSiguienteCarrera"), QStringLiteral("30"));
+    ArrancarGestor();
+    manager::TFrmGestion &w = *gestor->Principal();
+    const int pruebaId = ReunionDeOficina();
+    // The race window builds the heats' runs; the schedule opens it again through the main window.
+    manager::TFrmPrueba *ventana = w.AbrirPrueba(pruebaId, false);
+    ASSERT_NE(ventana, nullptr);
+    const int carreraId = ventana->Resultados().BuscarSerie(0, 1, 1)->carrera_id;
+    ASSERT_TRUE(Arrancar());
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
+        << kolvar->readAllStandardError().toStdString();
+
+    manager::TFrmEvento *evento = w.AbrirEvento(QString());
+    ASSERT_NE(evento, nullptr);
+    evento->AgregarPruebasTexto(QString::number(pruebaId));
+    auto fila = [&] { return evento->Plan().FilaDeCarrera(carreraId); };
+    ASSERT_GE(fila(), 0);
+    EXPECT_FALSE(evento->Plan().CarreraFila(fila())->Terminada);
+    evento->SeleccionarFila(fila());
+    evento->ActualizarBotones();
+    ASSERT_TRUE(evento->Iniciar1->isVisible());
+    evento->Iniciar1->trigger();
+
+    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, 20000)) << Enviados().join(QLatin1Char('|')).toStdString();
+    const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 20000)) << Recibidos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Enviados().value(0).left(9), QStringLiteral("autorace:"));
+    ASSERT_TRUE(WaitUntil([&] { return evento->Plan().CarreraFila(fila())->Terminada; }, 5000));
+    EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
+
+    // The row: the finished mark, the start the timing program stored, the end when it reported.
+    QTreeWidgetItem *item = evento->LVRaces->topLevelItem(fila());
+    EXPECT_FALSE(item->icon(0).isNull());
+    const QDateTime inicio = platform::SqlDateFromValue(
+        platform::SqlScalar(DB(), QStringLiteral("SELECT fecha FROM CARRERA WHERE carrera_id=:c"), {{QStringLiteral(":c"), carreraId}}));
+    ASSERT_TRUE(inicio.isValid());
+    EXPECT_EQ(item->text(manager::TFrmEvento::ColInicio), inicio.time().toString(QStringLiteral("hh:mm:ss")));
+    const QTime fin = QTime::fromString(item->text(manager::TFrmEvento::ColFin), QStringLiteral("hh:mm:ss"));
+    ASSERT_TRUE(fin.isValid()) << item->text(manager::TFrmEvento::ColFin).toStdString();
+    EXPECT_LE(std::abs(fin.secsTo(QTime::currentTime())), 30);
+    EXPECT_GE(inicio.time().secsTo(fin), 3) << "practice and race lie between";
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "VentanaPilotos.h"
 #include "uCampeonato.h"
 #include "uFrmBuscaCarreras.h"
+#include "uFrmBuscaEventos.h"
+#include "uFrmEvento.h"
 #include "uFrmClases.h"
 #include "uFrmTransponders.h"
 #include "uInscripcion.h"
@@ -395,6 +397,70 @@ TEST_F(FrmGestion, TheRaceFinderOpensOnceOpensRacesAndClosesADeletedRacesWindow)
     EXPECT_TRUE(b.Eliminar());
     EXPECT_EQ(b.Lista->topLevelItemCount(), 0);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return w.VentanasPrueba().isEmpty(); }, 3000));
+}
+
+// "&Eventos ..." opens the event finder once; "Nuevo" makes an event whose window takes dropped races, opens once
+// per event, and marks a run as run when the timing program reports it, with or without the race's window.
+TEST_F(FrmGestion, TheEventFinderOpensEventsWhoseScheduleHearsOfRunsRun)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    const qint64 carrera = platform::SqlInsert(
+        p->Datos()->DB(),
+        QStringLiteral("INSERT INTO CARRERA (prueba_id, tipo_carrera, grupo, numero_carrera, descripcion, duracion, "
+                       "tipo_duracion) VALUES (:p, 0, 1, 1, 'Manga A', 300, 0)"),
+        {{QStringLiteral(":p"), id}});
+
+    QAction *eventos = w.Accion(QStringLiteral("Nuevoevento1"));
+    ASSERT_TRUE(eventos->isEnabled());
+    eventos->trigger();
+    eventos->trigger();
+    QList<manager::TFrmBuscaEventos *> buscadores;
+    for (QMdiSubWindow *s : w.Mdi()->subWindowList())
+        if (auto *b = qobject_cast<manager::TFrmBuscaEventos *>(s->widget()))
+            buscadores << b;
+    ASSERT_EQ(buscadores.size(), 1);
+    manager::TFrmBuscaEventos &b = *buscadores[0];
+    EXPECT_EQ(b.QEvents->topLevelItemCount(), 0);
+    b.BtnNuevo->click();
+    ASSERT_EQ(w.VentanasEvento().size(), 1);
+    manager::TFrmEvento *evento = w.VentanasEvento().first();
+    EXPECT_EQ(evento->ENombreEvento->text(), QStringLiteral("Nuevo evento"));
+    evento->AgregarPruebasTexto(QString::number(id));
+    b.Buscar();
+    ASSERT_EQ(b.QEvents->topLevelItemCount(), 1);
+    EXPECT_EQ(b.QEvents->topLevelItem(0)->text(1), QStringLiteral("Nuevo evento"));
+    b.QEvents->setCurrentItem(b.QEvents->topLevelItem(0));
+    b.BtnPropiedades->click();
+    EXPECT_EQ(w.VentanasEvento().size(), 1) << "the open window comes to the front";
+    EXPECT_EQ(w.BuscarVentanaEvento(evento->EventoId()), evento);
+
+    const int fila = evento->Plan().FilaDeCarrera(int(carrera));
+    ASSERT_GE(fila, 0);
+    EXPECT_FALSE(evento->Plan().CarreraFila(fila)->Terminada);
+    w.ActualizarCarrera(id, int(carrera), true);
+    EXPECT_TRUE(evento->Plan().CarreraFila(fila)->Terminada);
+    EXPECT_FALSE(evento->LVRaces->topLevelItem(fila)->icon(0).isNull());
+
+    // Closing stores the event; the finder lists it under its new name.
+    evento->ENombreEvento->setText(QStringLiteral("Gran Día"));
+    for (QMdiSubWindow *s : w.Mdi()->subWindowList())
+        if (s->widget() == evento)
+            s->close();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return w.VentanasEvento().isEmpty(); }, 3000));
+    ASSERT_EQ(b.QEvents->topLevelItemCount(), 1);
+    EXPECT_EQ(b.QEvents->topLevelItem(0)->text(1), QStringLiteral("Gran Día"));
+
+    // Deleted after the question, keeping its race.
+    testsupport::ScriptedPrompt respuestas{platform::Button::Yes, platform::Button::No};
+    b.QEvents->topLevelItem(0)->setSelected(true);
+    b.BtnEliminar->click();
+    EXPECT_EQ(b.QEvents->topLevelItemCount(), 0);
+    EXPECT_EQ(respuestas.shown.value(0).text, QStringLiteral("Va a eliminar el evento Gran Día ¿desea continuar?"));
+    QSqlQuery q(p->Datos()->DB());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM PRUEBA")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
 }
 
 // A race window's entry opens in the driver dialog, which stores it.

@@ -1,0 +1,78 @@
+#include "uFrmBuscaEventos.h"
+
+#include "CampeonatoTestSupport.h"
+#include "SqlDate.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using manager::TFrmBuscaEventos;
+
+namespace {
+
+class BuscaEventos : public testsupport::ModeloCampeonato {
+protected:
+    void SetUp() override
+    {
+        ModeloCampeonato::SetUp();
+        Evento(QStringLiteral("{00000000-0000-0000-0000-0000000000A1}"), QStringLiteral("Gran Día"), QDate(2024, 3, 2));
+        Evento(QStringLiteral("{00000000-0000-0000-0000-0000000000A2}"), QStringLiteral("O'Brien Cup"), QDate(2024, 5, 1));
+        Evento(QStringLiteral("{00000000-0000-0000-0000-0000000000A3}"), QStringLiteral("Invierno"), QDate(2023, 12, 1));
+    }
+    void Evento(const QString &id, const QString &nombre, const QDate &dia)
+    {
+        platform::SqlExec(db(), QStringLiteral("INSERT INTO EVENTO (evento_id, fecha, nombre) VALUES (:i, :f, :n)"),
+                          {{QStringLiteral(":i"), id},
+                           {QStringLiteral(":f"), platform::ToDayCount(QDateTime(dia, QTime(0, 0)))},
+                           {QStringLiteral(":n"), nombre}});
+    }
+    static QStringList Filas(const TFrmBuscaEventos &b)
+    {
+        QStringList t;
+        for (int i = 0; i < b.QEvents->topLevelItemCount(); ++i)
+            t << b.QEvents->topLevelItem(i)->text(0) + QLatin1Char(' ') + b.QEvents->topLevelItem(i)->text(1);
+        return t;
+    }
+};
+
+TEST_F(BuscaEventos, TheDateAndNameNarrowTheListNewestFirst)
+{
+    TFrmBuscaEventos b(*datos);
+    struct Caso {
+        QString nombre;
+        QDate desde;
+        QStringList esperadas;
+    } casos[] = {
+        {{}, {2023, 1, 1}, {QStringLiteral("2024/05/01 O'Brien Cup"), QStringLiteral("2024/03/02 Gran Día"), QStringLiteral("2023/12/01 Invierno")}},
+        {{}, {2024, 3, 2}, {QStringLiteral("2024/05/01 O'Brien Cup"), QStringLiteral("2024/03/02 Gran Día")}},
+        {QStringLiteral("o'b"), {2023, 1, 1}, {QStringLiteral("2024/05/01 O'Brien Cup")}},
+        {QStringLiteral("dia"), {2023, 1, 1}, {QStringLiteral("2024/03/02 Gran Día")}},
+        {QStringLiteral("%"), {2023, 1, 1}, {}},
+        {{}, {2024, 6, 1}, {}},
+    };
+    for (const Caso &c : casos) {
+        b.ENombre->setText(c.nombre);
+        b.dtDesde->setDate(c.desde);
+        b.BuscaCampenato->click();
+        EXPECT_EQ(Filas(b), c.esperadas) << c.nombre.toStdString() << " " << c.desde.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(b.BtnEliminar->isEnabled(), !c.esperadas.isEmpty());
+    }
+}
+
+TEST_F(BuscaEventos, OpenAndNewHandTheIdToTheMainWindow)
+{
+    TFrmBuscaEventos b(*datos);
+    b.dtDesde->setDate(QDate(2023, 1, 1));
+    b.Buscar();
+    QStringList abiertos;
+    b.AbrirEvento = [&](const QString &id) { abiertos << id; };
+    b.QEvents->setCurrentItem(b.QEvents->topLevelItem(1));
+    emit b.QEvents->itemDoubleClicked(b.QEvents->topLevelItem(1), 0);
+    b.BtnNuevo->click();
+    EXPECT_EQ(abiertos, (QStringList{QStringLiteral("{00000000-0000-0000-0000-0000000000A1}"), QString()}));
+    EXPECT_EQ(b.Seleccionados(), QStringList{QStringLiteral("{00000000-0000-0000-0000-0000000000A1}")});
+}
+
+}  // namespace
