@@ -337,7 +337,7 @@ TEST_F(InscripcionesTest, TheResultsMenuFollowsTheViewAndOpensTheEntryOfARow)
     v->PopupCarreraPopup();
     auto accion = [&](const char *n) { return v->findChild<QAction *>(QString::fromLatin1(n)); };
     EXPECT_TRUE(accion("Pasaramanga1")->isVisible());
-    EXPECT_FALSE(accion("Pasaramanga1")->isEnabled()) << "moving between heats is other work's";
+    EXPECT_TRUE(accion("Pasaramanga1")->isEnabled());
     EXPECT_FALSE(accion("Editarresultado1")->isVisible());
     EXPECT_FALSE(accion("Web1")->isVisible());
     EXPECT_TRUE(accion("DetallesInscripcin1")->isVisible());
