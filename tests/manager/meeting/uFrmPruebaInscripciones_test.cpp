@@ -359,3 +359,18 @@ TEST_F(InscripcionesTest, TheResultsMenuFollowsTheViewAndOpensTheEntryOfARow)
 }
 
 }  // namespace
+
+namespace {
+
+// Every command of an open race's window acts: none is left waiting for its window.
+TEST_F(InscripcionesTest, NoCommandOfTheRaceWindowIsLeftWaiting)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    auto v = Ventana(p->prueba_id);
+    QStringList pendientes;
+    for (QObject *c : std::as_const(v->ComandosPendientes))
+        pendientes << c->objectName();
+    EXPECT_TRUE(pendientes.isEmpty()) << pendientes.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
