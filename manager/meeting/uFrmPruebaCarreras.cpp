@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +27,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace manager {
 
@@ -234,7 +237,10 @@ void TFrmPrueba::MostrarDetalle()
     LVDetalle->setHeaderLabels(titulos);
     for (int i = 0; i < int(tabla.Columnas.size()); ++i) {
         const ColumnaDetalle &c = tabla.Columnas[size_t(i)];
-        LVDetalle->setColumnWidth(i, c.Ancho);
+        // A column is never narrower than its heading.
+        const int cabecera = LVDetalle->header()->fontMetrics().horizontalAdvance(c.Titulo) + 4 +
+                             2 * LVDetalle->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, LVDetalle->header());
+        LVDetalle->setColumnWidth(i, std::max(c.Ancho, cabecera));
         LVDetalle->setColumnHidden(i, c.Ancho == 0);
         LVDetalle->headerItem()->setTextAlignment(i, c.Alineacion | Qt::AlignVCenter);
     }

@@ -374,3 +374,33 @@ TEST_F(InscripcionesTest, NoCommandOfTheRaceWindowIsLeftWaiting)
 }
 
 }  // namespace
+
+namespace {
+
+// The detail list of a heat shows every heading whole ("Transponder" was cut).
+TEST_F(InscripcionesTest, TheDetailListsColumnsHoldTheirHeadings)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const auto e = Entradas(p->prueba_id, 2);
+    for (int i = 0; i < 2; ++i) {
+        e[i]->SetManga(1, 1);
+        e[i]->SetSlot(1, i + 1);
+        e[i]->Grabar(db());
+    }
+    auto v = Ventana(p->prueba_id);
+    v->PageControl1->setCurrentIndex(2);
+    v->TVCarreras->setCurrentItem(v->TVCarreras->topLevelItem(1)->child(0));
+    ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
+    const QFontMetrics fm = v->LVDetalle->header()->fontMetrics();
+    bool transponder = false;
+    for (int c = 0; c < v->LVDetalle->columnCount(); ++c) {
+        if (v->LVDetalle->isColumnHidden(c))
+            continue;
+        const QString titulo = v->LVDetalle->headerItem()->text(c);
+        transponder = transponder || titulo == QStringLiteral("Transponder");
+        EXPECT_GT(v->LVDetalle->columnWidth(c), fm.horizontalAdvance(titulo)) << titulo.toStdString();
+    }
+    EXPECT_TRUE(transponder);
+}
+
+}  // namespace
