@@ -224,7 +224,8 @@ void TEventosContador::P3Paso(quint32 decoderId, bool reenvio, const QString &tr
 void TEventosContador::DeteccionKyosho(const TThreadLapData &dato)
 {
     const std::int64_t t = MsDispositivo(dato.TimeMs);
-    Log(FormatW(platform::Translate("Kyosho IC Tag Detection. tx=%s; ms=%d; hits=%d"), {dato.Transponder, t, dato.Hits}),
+    Log(FormatW(platform::Translate("Kyosho IC Tag Detection. tx=%s; ms=%d; hits=%d"),
+                {dato.Transponder, t, dato.Hits}),
         3);
     if (c_.carrera.CarreraIniciada())
         Paso(dato.Tag, dato.Transponder, t, 0, 0, 1);
@@ -235,7 +236,8 @@ void TEventosContador::DeteccionDetector(platform::WPARAM wParam, platform::LPAR
     const auto transponder = int(quint32(lParam) >> 16);
     const auto duracion = int(lParam & 0xFFFF);
     const std::int64_t t = MsDispositivo(std::int64_t(wParam));
-    Log(FormatW(platform::Translate("Detector : DETECTADO (tx=%d; deteccion=%d ms; tiempo=%d)"), {transponder, duracion, t}),
+    Log(FormatW(platform::Translate("Detector : DETECTADO (tx=%d; deteccion=%d ms; tiempo=%d)"),
+                {transponder, duracion, t}),
         3);
     Paso(Automatico, QString::number(transponder), t, 0, 0, 1);
 }
@@ -330,7 +332,8 @@ void TEventosContador::P3Version(const QString &tipo, const QString &version, in
 
 void TEventosContador::P3Error(quint32 decoderId, qint32 codigo, const QString &texto)
 {
-    Log(FormatW(platform::Translate("AMB P3 error. Decoder: %d; code: %d; msg: %s"), {qint64(decoderId), codigo, texto}),
+    Log(FormatW(platform::Translate("AMB P3 error. Decoder: %d; code: %d; msg: %s"),
+                {qint64(decoderId), codigo, texto}),
         4);
 }
 

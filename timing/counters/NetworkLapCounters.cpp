@@ -73,7 +73,9 @@ TContadoresRed::TContadoresRed(TContextoContador &contexto, TEventosContador &ev
     http->OnFallo = [this](const QString &url, const QString &error) {
         Log(platform::Translate("CronoNet reader request failed: %1. %2").arg(url, error), 4);
     };
-    http->OnRespuesta = [this](const QString &url) { Log(platform::Translate("CronoNet reader request done: ") + url, 6); };
+    http->OnRespuesta = [this](const QString &url) {
+        Log(platform::Translate("CronoNet reader request done: ") + url, 6);
+    };
     Http = std::move(http);
     cronoNet_.Http = Http.get();
 }
@@ -200,7 +202,8 @@ void TContadoresRed::DiscoverP3Read(const QByteArray &data, const QHostAddress &
             3);
         Log(VolcadoHex(data), 3);
     }
-    Log(FormatW(platform::Translate("AMB P3 Message received from (%s): %d bytes"), {Direccion(address), int(data.size())}),
+    Log(FormatW(platform::Translate("AMB P3 Message received from (%s): %d bytes"),
+                {Direccion(address), int(data.size())}),
         3);
     respuestaBusqueda_ = true;
     P3->ProcessBytes(data);

@@ -126,8 +126,9 @@ TEST_F(EventosContador, DiagnosticLinesFollowTheChosenLanguage)
         }
         eventos.MostrarEstado(false, QStringLiteral("AMB"));
         eventos.AMBEstado(30);
-        EXPECT_EQ(vista.etiqueta, ingles ? QStringLiteral("Not connected. Noise: 30") : QStringLiteral("Sin conexión. Ruido: 30"))
-            << idioma;
+        const QString etiqueta =
+            ingles ? QStringLiteral("Not connected. Noise: 30") : QStringLiteral("Sin conexión. Ruido: 30");
+        EXPECT_EQ(vista.etiqueta, etiqueta) << idioma;
     }
     platform::SetLanguage(QStringLiteral("es"));
 }

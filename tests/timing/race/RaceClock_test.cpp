@@ -321,10 +321,12 @@ INSTANTIATE_TEST_SUITE_P(
     Idiomas, LineasDeFin,
     ::testing::Values(CasoIdioma{"en_US",
                                  {"6|End of race: BEGIN", "6|End of race: Stopping decoder",
-                                  "6|End of race: Reset state", "6|End of race: Updating records", "6|End of race: END"}},
+                                  "6|End of race: Reset state", "6|End of race: Updating records",
+                                  "6|End of race: END"}},
                       CasoIdioma{"es",
                                  {"6|Fin de carrera: INICIO", "6|Fin de carrera: deteniendo el decodificador",
-                                  "6|Fin de carrera: reinicia estado", QStringLiteral("6|Fin de carrera: actualizando récords"),
+                                  "6|Fin de carrera: reinicia estado",
+                                  QStringLiteral("6|Fin de carrera: actualizando récords"),
                                   "6|Fin de carrera: FIN"}}));
 
 TEST_F(Sesion, StaggeredStartWithGapsStopsAfterTheLastPosition)
