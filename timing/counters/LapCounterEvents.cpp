@@ -39,7 +39,7 @@ std::int64_t TEventosContador::MsRelojPC() const
 
 void TEventosContador::MostrarEstado(bool conectado, const QString &nombre)
 {
-    textoContador_ = conectado ? nombre : QStringLiteral("Sin conexión");
+    textoContador_ = conectado ? nombre : platform::Translate("Sin conexión");
     c_.vista.MostrarEstadoContador(conectado, nombre);
 }
 
@@ -108,14 +108,14 @@ void TEventosContador::CronoNetRegisterCar(const QString &transponder, qint32 ms
 void TEventosContador::DCDDeteccion(const TDetection &paso)
 {
     const std::int64_t t = MsDispositivo(paso.TimeMs);
-    Log(FormatW(QStringLiteral("DCD detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
+    Log(FormatW(platform::Translate("DCD detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
     Paso(Automatico, paso.Transponder, t, 0, 0, 1);
 }
 
 void TEventosContador::UlvoDeteccion(const TDetection &paso)
 {
     const std::int64_t t = MsDispositivo(paso.TimeMs);
-    Log(FormatW(QStringLiteral("U-Sec RcTimer detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
+    Log(FormatW(platform::Translate("U-Sec RcTimer detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
     Paso(Automatico, paso.Transponder, t, 0, 0, 1);
 }
 
@@ -123,14 +123,14 @@ void TEventosContador::OrvidDeteccion(const TDetection &paso)
 {
     // The device stamps nothing: the PC race clock.
     const std::int64_t t = MsRelojPC();
-    Log(FormatW(QStringLiteral("Orvid detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
+    Log(FormatW(platform::Translate("Orvid detection. tx=%s; ms=%d"), {paso.Transponder, t}), 3);
     Paso(Automatico, paso.Transponder, t, 0, 0, 1);
 }
 
 void TEventosContador::ParsiDeteccion(const TDetection &paso)
 {
     const std::int64_t t = MsDispositivo(paso.TimeMs);
-    Log(FormatW(QStringLiteral("Parsi detection. tx=%s; ms=%d; quality=%d; hits=%d; volt=%.1n "),
+    Log(FormatW(platform::Translate("Parsi detection. tx=%s; ms=%d; quality=%d; hits=%d; volt=%.1n "),
                 {paso.Transponder, t, paso.Level, paso.Hits, paso.Battery / 10.0}),
         3);
     Paso(Automatico, paso.Transponder, t, 0, 0, 1);
@@ -139,7 +139,7 @@ void TEventosContador::ParsiDeteccion(const TDetection &paso)
 void TEventosContador::RobitronicDeteccion(const QString &nombreContador, const TDetection &paso)
 {
     const std::int64_t t = MsDispositivo(paso.TimeMs);
-    Log(FormatW(QStringLiteral("%s detection. tx=%s; ms=%d; hits=%d; strength=%d"),
+    Log(FormatW(platform::Translate("%s detection. tx=%s; ms=%d; hits=%d; strength=%d"),
                 {nombreContador, paso.Transponder, t, paso.Hits, paso.Level}),
         3);
     Paso(Automatico, paso.Transponder, t, 0, 0, 1);
@@ -149,7 +149,7 @@ void TEventosContador::QelmDeteccion(const QString &transponder, qint32 ms, int 
                                      int choque, int temperaturaFet)
 {
     const std::int64_t t = MsDispositivo(ms);
-    Log(FormatW(QStringLiteral("Qelm detection. tx=%s; ms=%d; batteryLevel=%d; EngineTemp=%d; Crash=%d; FetTemp=%d"),
+    Log(FormatW(platform::Translate("Qelm detection. tx=%s; ms=%d; batteryLevel=%d; EngineTemp=%d; Crash=%d; FetTemp=%d"),
                 {transponder, t, bateria, temperaturaMotor, choque, temperaturaFet}),
         3);
     Paso(Automatico, transponder, t, 0, 0, 1);
@@ -158,7 +158,7 @@ void TEventosContador::QelmDeteccion(const QString &transponder, qint32 ms, int 
 void TEventosContador::SpeedTxDeteccion(const QString &transponder, qint32 ms)
 {
     const std::int64_t t = MsDispositivo(ms);
-    Log(FormatW(QStringLiteral("Speed Transponder detection. tx=%s; ms=%d"), {transponder, t}), 3);
+    Log(FormatW(platform::Translate("Speed Transponder detection. tx=%s; ms=%d"), {transponder, t}), 3);
     Paso(Automatico, transponder, t, 0, 0, 1);
 }
 
@@ -175,12 +175,12 @@ void TEventosContador::AMBDeteccion(const TDetection &paso, quint8 decoderKind)
     const std::int64_t t = MsDispositivo(paso.TimeMs);
     TirarDelReloj(t);
     if (paso.Level >= MinimoHitAMB) {
-        Log(FormatW(QStringLiteral("AMB Detection. tx=%s; ms=%d; hits=%d; level=%d; battery=%s"),
+        Log(FormatW(platform::Translate("AMB Detection. tx=%s; ms=%d; hits=%d; level=%d; battery=%s"),
                     {paso.Transponder, t, paso.Hits, paso.Level, TAMBDecoder::BatteryText(paso.Battery)}),
             3);
         c_.vueltas.Vuelta(Automatico, coche, paso.Transponder, t, piloto, paso.Hits, paso.Level);
     } else {
-        Log(FormatW(QStringLiteral("AMB detection under Hit level. tx: %s; ms: %d; hits: %d; level: %d; battery: %d"),
+        Log(FormatW(platform::Translate("AMB detection under Hit level. tx: %s; ms: %d; hits: %d; level: %d; battery: %d"),
                     {paso.Transponder, t, paso.Hits, paso.Level, paso.Battery}),
             3);
     }
@@ -201,21 +201,21 @@ void TEventosContador::P3Paso(quint32 decoderId, bool reenvio, const QString &tr
         coche->Estado = bateriaBaja ? 2 : 1;
     const std::int64_t t = MsDispositivo(ms);
     const double lectura = r.LeerTiempoCarrera();
-    Log(QStringLiteral("TiempoCarrera: ") + HoraLog(lectura), 6);
-    Log(QStringLiteral("TiempoInicial: ") + HoraLog(r.TiempoInicial()), 6);
-    Log(QStringLiteral("TiempoPausa: ") + HoraLog(r.TiempoPausa()), 6);
+    Log(platform::Translate("TiempoCarrera: ") + HoraLog(lectura), 6);
+    Log(platform::Translate("TiempoInicial: ") + HoraLog(r.TiempoInicial()), 6);
+    Log(platform::Translate("TiempoPausa: ") + HoraLog(r.TiempoPausa()), 6);
     const std::int64_t diferencia = CorreccionReloj(t, lectura, r.TiempoInicial(), r.TiempoPausa());
     r.CorregirDesfaseMs(diferencia);
     Log(FormatW(QStringLiteral("ms: %d, diff: %d"), {t, diferencia}), 6);
     if (nivel >= MinimoHitAMB) {
-        Log(FormatW(QStringLiteral("AMB P3 Detection. tx=%s; ms=%d; hits=%d; level=%d; battery=%.1n; resend=%d"),
+        Log(FormatW(platform::Translate("AMB P3 Detection. tx=%s; ms=%d; hits=%d; level=%d; battery=%.1n; resend=%d"),
                     {transponder, t, impactos, nivel, voltaje, int(reenvio)}),
             3);
         if (!(reenvio && c_.ajustes.AMBP3.ResendControl.valor))
             c_.vueltas.Vuelta(Automatico, coche, transponder, t, piloto, impactos, nivel);
     } else {
-        Log(FormatW(QStringLiteral("AMB detection under Hit level. tx: %s; ms: %d; hits: %d; level: %d; lowbat: %d; "
-                                   "battery: %.1n; resend: %d"),
+        Log(FormatW(platform::Translate("AMB detection under Hit level. tx: %s; ms: %d; hits: %d; level: %d; lowbat: %d; "
+                                        "battery: %.1n; resend: %d"),
                     {transponder, t, impactos, nivel, int(bateriaBaja), voltaje, int(reenvio)}),
             4);
     }
@@ -224,7 +224,8 @@ void TEventosContador::P3Paso(quint32 decoderId, bool reenvio, const QString &tr
 void TEventosContador::DeteccionKyosho(const TThreadLapData &dato)
 {
     const std::int64_t t = MsDispositivo(dato.TimeMs);
-    Log(FormatW(QStringLiteral("Kyosho IC Tag Detection. tx=%s; ms=%d; hits=%d"), {dato.Transponder, t, dato.Hits}),
+    Log(FormatW(platform::Translate("Kyosho IC Tag Detection. tx=%s; ms=%d; hits=%d"),
+                {dato.Transponder, t, dato.Hits}),
         3);
     if (c_.carrera.CarreraIniciada())
         Paso(dato.Tag, dato.Transponder, t, 0, 0, 1);
@@ -235,7 +236,8 @@ void TEventosContador::DeteccionDetector(platform::WPARAM wParam, platform::LPAR
     const auto transponder = int(quint32(lParam) >> 16);
     const auto duracion = int(lParam & 0xFFFF);
     const std::int64_t t = MsDispositivo(std::int64_t(wParam));
-    Log(FormatW(QStringLiteral("Detector : DETECTADO (tx=%d; deteccion=%d ms; tiempo=%d)"), {transponder, duracion, t}),
+    Log(FormatW(platform::Translate("Detector : DETECTADO (tx=%d; deteccion=%d ms; tiempo=%d)"),
+                {transponder, duracion, t}),
         3);
     Paso(Automatico, QString::number(transponder), t, 0, 0, 1);
 }
@@ -245,7 +247,7 @@ void TEventosContador::PistaSlot(platform::WPARAM wParam, platform::LPARAM lPara
     const int pista = int(quint32(lParam) >> 16) + 1;
     const int estado = int(lParam & 0xFFFF);
     const std::int64_t t = MsDispositivo(std::int64_t(wParam));
-    Log(FormatW(QStringLiteral("Detector : DETECTADO (tx=%d; estado pin=%d)"), {pista, estado}), 3);
+    Log(FormatW(platform::Translate("Detector : DETECTADO (tx=%d; estado pin=%d)"), {pista, estado}), 3);
     if (estado == 1)
         Paso(Automatico, QString::number(pista), t, 0, 0, std::nullopt);
 }
@@ -262,25 +264,25 @@ void TEventosContador::Listo(const QString &texto, const QString &nombre)
 
 void TEventosContador::DCDSync(qint32 baseTiempo)
 {
-    Listo(QStringLiteral("Starting DCD message processing"), QStringLiteral("DirtChamp Design"));
-    Log(FormatW(QStringLiteral("SYNC received. Time=%d"), {baseTiempo}), 3);
+    Listo(platform::Translate("Starting DCD message processing"), QStringLiteral("DirtChamp Design"));
+    Log(FormatW(platform::Translate("SYNC received. Time=%d"), {baseTiempo}), 3);
 }
 
 void TEventosContador::AMBLanListo(quint32 decoderId)
 {
-    Log(QStringLiteral("AMB Lan decoder ready to start: ") + QString::number(decoderId), 3);
+    Log(platform::Translate("AMB Lan decoder ready to start: ") + QString::number(decoderId), 3);
     c_.carrera.ArrancarReloj();
 }
 
 void TEventosContador::CronoNetListoParaEmpezar(qint32 valor)
 {
-    Log(QStringLiteral("CronoNet decoder ready to start: ") + QString::number(valor), 3);
+    Log(platform::Translate("CronoNet decoder ready to start: ") + QString::number(valor), 3);
     c_.carrera.ArrancarReloj();
 }
 
 void TEventosContador::AMBRelojReiniciado(quint8 decoderKind)
 {
-    Log(QStringLiteral("AMB clock reset done"), 3);
+    Log(platform::Translate("AMB clock reset done"), 3);
     MostrarEstado(true, QStringLiteral("AMB"));
     if (decoderKind == TAMBDecoder::Kind9200)
         c_.carrera.ArrancarReloj();
@@ -288,7 +290,7 @@ void TEventosContador::AMBRelojReiniciado(quint8 decoderKind)
 
 void TEventosContador::RelojKyosho()
 {
-    Listo(QStringLiteral("Kyosho IC Tag clock reset done"), QStringLiteral("Kyosho IC Tag"));
+    Listo(platform::Translate("Kyosho IC Tag clock reset done"), QStringLiteral("Kyosho IC Tag"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -301,7 +303,7 @@ void TEventosContador::MensajeDecodificador(const QString &texto)
 
 void TEventosContador::AMBEstado(int ruido)
 {
-    Log(FormatW(QStringLiteral("AMB status. Noise: %d"), {ruido}), 6);
+    Log(FormatW(platform::Translate("AMB status. Noise: %d"), {ruido}), 6);
     AvisoRuidoDecodificador(ruido);
 }
 
@@ -316,27 +318,28 @@ void TEventosContador::AvisoRuidoDecodificador(int ruido)
     RuidoDecodificador = ruido;
     c_.carrera.AsignarRuido(ruido);
     c_.vista.MostrarRuido(ruido);
-    c_.vista.MostrarTextoContador(FormatW(QStringLiteral("%s. Noise: %d"), {textoContador_, ruido}));
+    c_.vista.MostrarTextoContador(FormatW(platform::Translate("%s. Noise: %d"), {textoContador_, ruido}));
     const int limite = EnteroDeTexto(c_.ajustes.AMB.AvisoNoise.valor).value_or(0);
     c_.vista.AvisoContador(limite > 0 && ruido > limite);
 }
 
 void TEventosContador::P3Version(const QString &tipo, const QString &version, int build, const QString &descripcion)
 {
-    const QString texto = FormatW(QStringLiteral("%s Version %s.%d : %s"), {tipo, version, build, descripcion});
+    const QString texto = FormatW(platform::Translate("%s Version %s.%d : %s"), {tipo, version, build, descripcion});
     c_.vista.MostrarVersionP3(texto);
-    Log(QStringLiteral("AMBP3 Version info. ") + texto, 5);
+    Log(platform::Translate("AMBP3 Version info. ") + texto, 5);
 }
 
 void TEventosContador::P3Error(quint32 decoderId, qint32 codigo, const QString &texto)
 {
-    Log(FormatW(QStringLiteral("AMB P3 error. Decoder: %d; code: %d; msg: %s"), {qint64(decoderId), codigo, texto}),
+    Log(FormatW(platform::Translate("AMB P3 error. Decoder: %d; code: %d; msg: %s"),
+                {qint64(decoderId), codigo, texto}),
         4);
 }
 
 void TEventosContador::QelmReloj(int bateria, double hora)
 {
-    Log(FormatW(QStringLiteral("Qelm clock: %s; battery: %d"), {HoraLog(hora), bateria}), 3);
+    Log(FormatW(platform::Translate("Qelm clock: %s; battery: %d"), {HoraLog(hora), bateria}), 3);
 }
 
 void TEventosContador::UlvoEstado(const QString &clase, const QString &valor)
@@ -355,7 +358,7 @@ void TEventosContador::ParsiEntorno(const QString &clase, const QString &valor)
 
 void TEventosContador::MRCStartCountDown(qint32 retardoMs)
 {
-    Log(FormatW(QStringLiteral("MRC countdown event received. Delay: %d"), {retardoMs}), 3);
+    Log(FormatW(platform::Translate("MRC countdown event received. Delay: %d"), {retardoMs}), 3);
     c_.vista.IniciarCuentaAtrasMRC(retardoMs);
 }
 
@@ -378,7 +381,7 @@ void TEventosContador::MRCDeviceInfo(const TMRCDeviceInfo &info)
 void TEventosContador::AlarmaDetector(platform::WPARAM wParam, platform::LPARAM lParam)
 {
     if (c_.ajustes.Quinx.MostrarAlarmas.valor)
-        Log(FormatW(QStringLiteral("Detector Alarma: %d ms., %d"), {qint64(wParam), qint64(lParam)}), 4);
+        Log(FormatW(platform::Translate("Detector Alarma: %d ms., %d"), {qint64(wParam), qint64(lParam)}), 4);
 }
 
 void TEventosContador::ErrorDetector(platform::WPARAM wParam, platform::LPARAM lParam)
@@ -392,14 +395,14 @@ void TEventosContador::DetectorConectado()
     QuinxUSBConectado = true;
     if (c_.ajustes.QuinxUSB.Activar.valor)
         c_.vista.MostrarQuinxUSBConectado(true);
-    Log(QStringLiteral("Quinx Conectado"), 3);
+    Log(platform::Translate("Quinx Conectado"), 3);
     MostrarEstado(true, QStringLiteral("Quinx"));
 }
 
 void TEventosContador::DetectorDesconectado()
 {
     QuinxUSBConectado = false;
-    Log(QStringLiteral("Quinx desconectado"), 3);
+    Log(platform::Translate("Quinx desconectado"), 3);
     MostrarEstado(false, QStringLiteral("Quinx"));
     if (c_.ajustes.QuinxUSB.Activar.valor)
         c_.vista.MostrarQuinxUSBConectado(false);

@@ -71,9 +71,11 @@ TContadoresRed::TContadoresRed(TContextoContador &contexto, TEventosContador &ev
     connect(&CronoNetServer, &QTcpServer::newConnection, this, &TContadoresRed::CronoNetServerClientConnect);
     auto http = std::make_unique<TReaderHttp>();
     http->OnFallo = [this](const QString &url, const QString &error) {
-        Log(QStringLiteral("CronoNet reader request failed: %1. %2").arg(url, error), 4);
+        Log(platform::Translate("CronoNet reader request failed: %1. %2").arg(url, error), 4);
     };
-    http->OnRespuesta = [this](const QString &url) { Log(QStringLiteral("CronoNet reader request done: ") + url, 6); };
+    http->OnRespuesta = [this](const QString &url) {
+        Log(platform::Translate("CronoNet reader request done: ") + url, 6);
+    };
     Http = std::move(http);
     cronoNet_.Http = Http.get();
 }
@@ -144,7 +146,7 @@ bool TContadoresRed::AbrirAMBLan(const QString &host, bool buscar)
         ConectarP3(host.trimmed());
         return true;
     } catch (const std::exception &e) {
-        Log(QStringLiteral("AMB Lan cannot be used. ") + platform::ExceptionText(e), 4);
+        Log(platform::Translate("AMB Lan cannot be used. ") + platform::ExceptionText(e), 4);
         AMBLanOcupado = false;
         c_.vista.HabilitarConectar(F::AMBLan, true);
         return false;
@@ -154,7 +156,7 @@ bool TContadoresRed::AbrirAMBLan(const QString &host, bool buscar)
 void TContadoresRed::ConectarP3(const QString &host)
 {
     hostP3_ = host;
-    Log(FormatW(QStringLiteral("AMB Lan connecting to %s:%d"), {host, int(PuertoP3)}), 3);
+    Log(FormatW(platform::Translate("AMB Lan connecting to %s:%d"), {host, int(PuertoP3)}), 3);
     cerrandoP3_ = true;
     SocketP3.abort();
     cerrandoP3_ = false;
@@ -164,13 +166,13 @@ void TContadoresRed::ConectarP3(const QString &host)
 void TContadoresRed::BuscarAMBLan()
 {
     if (!P3)
-        throw platform::Exception(QStringLiteral("AMB P3 decoder not available"));
+        throw platform::Exception(platform::Translate("AMB P3 decoder not available"));
     DiscoverP3.Port = PuertoDescubrimientoP3;
     DiscoverP3.SetActive(true);
     DiscoverP3.EnableBroadcast();
     DiscoverP3.Host = DireccionDifusion;
     DiscoverP3.SendTo(DireccionDifusion, PuertoP3, P3->GetNetworkInfo());
-    Log(QStringLiteral("Searching for AMB LAN decoder"), 3);
+    Log(platform::Translate("Searching for AMB LAN decoder"), 3);
     TimerSearch.start();
     TimerVentanaBusqueda.start();
 }
@@ -185,7 +187,7 @@ void TContadoresRed::TimerSearchTimer()
 {
     TimerSearch.stop();
     TerminarBusqueda();
-    Log(QStringLiteral("AMB Decoder not found on network"), 4);
+    Log(platform::Translate("AMB Decoder not found on network"), 4);
     c_.vista.HabilitarConectar(F::AMBLan, true);
 }
 
@@ -200,7 +202,8 @@ void TContadoresRed::DiscoverP3Read(const QByteArray &data, const QHostAddress &
             3);
         Log(VolcadoHex(data), 3);
     }
-    Log(FormatW(QStringLiteral("AMB P3 Message received from (%s): %d bytes"), {Direccion(address), int(data.size())}),
+    Log(FormatW(platform::Translate("AMB P3 Message received from (%s): %d bytes"),
+                {Direccion(address), int(data.size())}),
         3);
     respuestaBusqueda_ = true;
     P3->ProcessBytes(data);
@@ -212,11 +215,11 @@ void TContadoresRed::P3Detectado(quint32 decoderId, bool automatico, int modo, c
 {
     Q_UNUSED(decoderId);
     TimerSearch.stop();
-    Log(FormatW(QStringLiteral("AMB P3 Decoder detected. Auto=%d; Obtained=%s; StaticIP=%s; ActiveIp=%s"),
+    Log(FormatW(platform::Translate("AMB P3 Decoder detected. Auto=%d; Obtained=%s; StaticIP=%s; ActiveIp=%s"),
                 {int(automatico), TP3Decoder::IpModeText(modo), ipEstatica, ipActiva}),
         5);
     if (!c_.ajustes.AMBP3.DecoderDetection.valor) {
-        Log(QStringLiteral("AMB P3 Decoder detected. Ignored. Discovery service disabled"), 5);
+        Log(platform::Translate("AMB P3 Decoder detected. Ignored. Discovery service disabled"), 5);
         return;
     }
     const QString host = modo == 1 && ipEstatica != u"0.0.0.0" ? ipEstatica : ipActiva;
@@ -232,7 +235,7 @@ void TContadoresRed::SocketP3Connect()
     reconectando_ = false;
     reconexionDuranteCarrera_ = false;
     eventos_.MostrarEstado(true, QStringLiteral("AMB"));
-    Log(FormatW(QStringLiteral("AMBLanDecoder connected from %s:%d"),
+    Log(FormatW(platform::Translate("AMBLanDecoder connected from %s:%d"),
                 {Direccion(SocketP3.peerAddress()), int(SocketP3.peerPort())}),
         6);
     if (P3)
@@ -246,13 +249,13 @@ void TContadoresRed::SocketP3Disconnect()
     AMBLanOcupado = false;
     c_.vista.MostrarConexion(F::AMBLan, false);
     eventos_.MostrarEstado(false, QStringLiteral("AMB"));
-    Log(FormatW(QStringLiteral("AMBLanDecoder disconnected from %s:%d"), {hostP3_, int(PuertoP3)}), 6);
+    Log(FormatW(platform::Translate("AMBLanDecoder disconnected from %s:%d"), {hostP3_, int(PuertoP3)}), 6);
     ProgramarReconexionP3();
 }
 
 void TContadoresRed::SocketP3Read()
 {
-    Log(FormatW(QStringLiteral("AMBDecoder read from %s:%d"),
+    Log(FormatW(platform::Translate("AMBDecoder read from %s:%d"),
                 {Direccion(SocketP3.peerAddress()), int(SocketP3.peerPort())}),
         6);
     const QByteArray bytes = SocketP3.readAll();
@@ -264,7 +267,7 @@ void TContadoresRed::SocketP3Error(QAbstractSocket::SocketError error)
 {
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;  // the disconnect handling follows
-    Log(FormatW(QStringLiteral("AMB Lan socket error %d"), {int(error)}), 4);
+    Log(FormatW(platform::Translate("AMB Lan socket error %d"), {int(error)}), 4);
     cerrandoP3_ = true;
     SocketP3.abort();
     cerrandoP3_ = false;
@@ -300,11 +303,11 @@ void TContadoresRed::ReconectarP3()
 void TContadoresRed::ArrancarAMBLan()
 {
     if (!P3) {
-        Log(QStringLiteral("AMB P3 decoder not available"), 4);
+        Log(platform::Translate("AMB P3 decoder not available"), 4);
         return;
     }
     const QByteArray peticion = P3->StartRace();
-    Log(QStringLiteral("AMB Lan Start race"), 3);
+    Log(platform::Translate("AMB Lan Start race"), 3);
     SocketP3.write(peticion);
 }
 
@@ -341,7 +344,7 @@ bool TContadoresRed::AbrirKolvarLan()
     // The open reports the real state: wait a little for the connection instead of claiming it.
     if (!KolvarTCP.waitForConnected(EsperaConexionMs)) {
         if (KolvarTCP.state() != QAbstractSocket::UnconnectedState) {
-            Log(FormatW(QStringLiteral("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
+            Log(FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
                         {host, int(port), int(QAbstractSocket::SocketTimeoutError)}),
                 4);
             KolvarTCP.abort();
@@ -375,7 +378,7 @@ void TContadoresRed::KolvarTCPDisconnect()
 void TContadoresRed::KolvarTCPError(QAbstractSocket::SocketError error)
 {
     // Logged and handled here: no exception leaves a socket event.
-    Log(FormatW(QStringLiteral("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
+    Log(FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
                 {hostKolvar_, int(puertoKolvar_), int(error)}),
         4);
     c_.vista.HabilitarConectar(F::KolvarLCLan, true);
@@ -393,7 +396,7 @@ void TContadoresRed::KolvarTCPRead()
 
 void TContadoresRed::ArrancarKolvarLan()
 {
-    Log(QStringLiteral("Kolvar Lan decoder Start race"), 3);
+    Log(platform::Translate("Kolvar Lan decoder Start race"), 3);
     if (ConectadoKolvarLan())
         kolvarLan_.Start();
 }
@@ -444,7 +447,7 @@ void TContadoresRed::ResolverLector(const QString &host)
         lectorPendiente_ = false;
         lectorPermitido_ = info.addresses();
         if (lectorPermitido_.isEmpty())
-            Log(QStringLiteral("CronoNet reader address not found: ") + host, 4);
+            Log(platform::Translate("CronoNet reader address not found: ") + host, 4);
     });
 }
 
@@ -467,7 +470,7 @@ bool TContadoresRed::AbrirCronoNet()
     const quint16 port = PuertoDeTexto(c_.ajustes.CronoNet.Puerto.valor, 2008);
     if (!CronoNetServer.listen(QHostAddress::Any, port))
         throw platform::Exception(
-            FormatW(QStringLiteral("CronoNet port %d: %s"), {int(port), CronoNetServer.errorString()}));
+            FormatW(platform::Translate("CronoNet port %d: %s"), {int(port), CronoNetServer.errorString()}));
     eventos_.MostrarEstado(true, QStringLiteral("CronoNet"));
     return true;
 }
@@ -478,15 +481,15 @@ void TContadoresRed::CronoNetServerClientConnect()
         const QString address = Direccion(client->peerAddress());
         const QString port = QString::number(client->peerPort());
         if (!ClientePermitido(client->peerAddress())) {
-            Log(FormatW(QStringLiteral("CronoNet client refused from %s:%s%s"),
+            Log(FormatW(platform::Translate("CronoNet client refused from %s:%s%s"),
                         {address, port,
-                         lectorPendiente_ ? QStringLiteral(" (reader address not resolved yet)") : QString()}),
+                         lectorPendiente_ ? platform::Translate(" (reader address not resolved yet)") : QString()}),
                 4);
             client->abort();
             client->deleteLater();
             continue;
         }
-        Log(QStringLiteral("CronoNet decoder client connected from %1:%2").arg(address, port), 6);
+        Log(platform::Translate("CronoNet decoder client connected from %1:%2").arg(address, port), 6);
         c_.vista.MostrarClienteCronoNet(address, port);
         c_.vista.MostrarTextoContador(
             FormatW(QStringLiteral("%s %s"), {eventos_.TextoContador(), QString(address + u':' + port)}));
@@ -499,7 +502,7 @@ void TContadoresRed::CronoNetServerClientConnect()
 
 void TContadoresRed::CronoNetServerClientRead(QTcpSocket *client)
 {
-    Log(FormatW(QStringLiteral("CronoNet decoder ready from %s:%d"),
+    Log(FormatW(platform::Translate("CronoNet decoder ready from %s:%d"),
                 {Direccion(client->peerAddress()), int(client->peerPort())}),
         6);
     const QByteArray texto = client->readAll();
@@ -510,7 +513,7 @@ void TContadoresRed::CronoNetServerClientRead(QTcpSocket *client)
 void TContadoresRed::CronoNetServerClientDisconnect(QTcpSocket *client, const QString &address,
                                                     const QString &port)
 {
-    Log(QStringLiteral("CronoNet decoder client disconnected from %1:%2").arg(address, port), 6);
+    Log(platform::Translate("CronoNet decoder client disconnected from %1:%2").arg(address, port), 6);
     c_.vista.MostrarClienteCronoNet(QStringLiteral("N/A"), QStringLiteral("N/A"));
     cronoNet_.ClientDisconnected(quintptr(client));
     client->disconnect(this);

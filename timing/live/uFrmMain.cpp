@@ -75,10 +75,10 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     MostrarDuracion(0);
 
     MostrarInfo(Tr("Cargando los ajustes de opciones"));
-    EscribirLog(QStringLiteral("Creando ventana opciones"), 6);
+    EscribirLog(platform::Translate("Creando ventana opciones"), 6);
     FrmOpciones = new TFrmOpciones(this);
     AnotarPaso(QStringLiteral("TFrmOpciones"));
-    EscribirLog(QStringLiteral("Ventana de opciones creada"), 6);
+    EscribirLog(platform::Translate("Ventana de opciones creada"), 6);
 
     MostrarInfo(Tr("Un poquito de chapa y pintura"));
     CrearVistaVueltas();
@@ -87,7 +87,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     if (DepuracionSerie) {
         const QString stars(66, QLatin1Char('*'));
         EscribirLog(stars, 4);
-        EscribirLog(QStringLiteral("SERIAL INTERFACE IN DEBUG MODE"), 4);
+        EscribirLog(platform::Translate("SERIAL INTERFACE IN DEBUG MODE"), 4);
         EscribirLog(stars, 4);
     }
     // The lap counters: decoders, detectors and their events; the settings' activation boxes open and close them.
@@ -101,7 +101,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     RegistrarColumnasLista();
     CrearSonidos();
 
-    EscribirLog(QStringLiteral("Cargando Configuración"), 6);
+    EscribirLog(platform::Translate("Cargando Configuración"), 6);
     MostrarInfo(Tr("Vamos a por la configuración"));
     SettingsFile &settings = FrmOpciones->Configuracion();
     settings.setLog([this](const QString &t, int level) { EscribirLog(t, level); });
@@ -124,7 +124,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
     ConfiguracionDesdeVentana();
     if (MostrarMonitor())
         MostrarMonitorVentana(true);
-    EscribirLog(QStringLiteral("Configuración cargada"), 6);
+    EscribirLog(platform::Translate("Configuración cargada"), 6);
 
     MostrarInfo(Tr("Recopilando datos de tiempos y vueltas"));
     CargarCarreraInicial();
@@ -135,22 +135,22 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
         EscribirLog(platform::Translate("Kolvar pipe created"), 5);
     MostrarCochesEnPista(0);
 
-    EscribirLog(QStringLiteral("Asignando parámetros de carrera"), 6);
+    EscribirLog(platform::Translate("Asignando parámetros de carrera"), 6);
     MostrarInfo(Tr("Preparando ajustes de carrera"));
     AplicarParametrosIniciales();
-    EscribirLog(QStringLiteral("Parámetros de carrera activados"), 6);
+    EscribirLog(platform::Translate("Parámetros de carrera activados"), 6);
     CBClasificacion->setCurrentIndex(0);
     CBMetodoVueltaRapida->setCurrentIndex(0);
-    EscribirLog(QStringLiteral("Asignando parámetros de carrera en interfaz de usuario"), 6);
+    EscribirLog(platform::Translate("Asignando parámetros de carrera en interfaz de usuario"), 6);
     MostrarParametrosCarrera();
-    EscribirLog(QStringLiteral("Parámetros cargados en interfaz de usuario "), 6);
+    EscribirLog(platform::Translate("Parámetros cargados en interfaz de usuario "), 6);
 
     AbrirInterfacesActivadas();
 
     MostrarInfo(Tr("Ya queda poco, vamos a cargar las vueltas rápidas"));
     MostrarRecordCircuito();
     if (!FicheroCarreraInicial.isEmpty() && !InicioEntrenamiento && !terminar_) {
-        EscribirLog(QStringLiteral("Setting up TOPQ"), 6);
+        EscribirLog(platform::Translate("Setting up TOPQ"), 6);
         gestor_->CargarCarrera();
         if (FrmLOG && !Sesion().FicheroCarrera.isEmpty())
             FrmLOG->CargarFichero(Sesion().FicheroCarrera + QStringLiteral(".log"));
@@ -263,7 +263,7 @@ std::unique_ptr<TFrmPilotos> TFrmMain::CrearVentanaPilotosEquipo(TCoche &equipo)
 bool TFrmMain::AbrirBaseDatos()
 {
     try {
-        EscribirLog(QStringLiteral("Creando ventana de pilotos"), 6);
+        EscribirLog(platform::Translate("Creando ventana de pilotos"), 6);
         auto *pilotos = new TFrmPilotos(AjustesBaseDatos(), FicheroIni, this);
         connect(&pilotos->BaseDatos().Escrituras(), &platform::SqlWriteQueue::stateChanged, this,
                 &TFrmMain::MostrarEstadoBaseDatos);
@@ -272,8 +272,8 @@ bool TFrmMain::AbrirBaseDatos()
         directorioPilotos_ = std::make_unique<DriverRecords>(pilotos->DB().connectionName());
         ConectarVentanaPilotos(*pilotos);
         AnotarPaso(QStringLiteral("TFrmPilotos"));
-        EscribirLog(QStringLiteral("Ventana de pilotos creada"), 6);
-        EscribirLog(QStringLiteral("Revisando Modelo de datos"), 6);
+        EscribirLog(platform::Translate("Ventana de pilotos creada"), 6);
+        EscribirLog(platform::Translate("Revisando Modelo de datos"), 6);
         MostrarInfo(Tr("Vamos a revisar que estamos actualizados"));
         std::unique_ptr<platform::IniFile> ini;
         if (!FicheroIni.isEmpty())
@@ -281,7 +281,7 @@ bool TFrmMain::AbrirBaseDatos()
         manager::TDataModel modelo(pilotos->DB(), CarpetaEjecutable + QStringLiteral("resources"),
                                    [this](const QString &t, int level) { EscribirLog(t, level); });
         modelo.ComprobarVersion(ini.get());
-        EscribirLog(QStringLiteral("Revisando Modelo de datos ok"), 6);
+        EscribirLog(platform::Translate("Revisando Modelo de datos ok"), 6);
         return true;
     } catch (const std::exception &e) {
         platform::ShowWarning(Tr("Error fatal al abrir la base de datos de pilotos") + QLatin1Char(' ') +
@@ -292,14 +292,14 @@ bool TFrmMain::AbrirBaseDatos()
 
 void TFrmMain::CargarClases()
 {
-    EscribirLog(QStringLiteral("Cargando clases"), 6);
+    EscribirLog(platform::Translate("Cargando clases"), 6);
     Clases.Log = [this](const QString &t, int level) { EscribirLog(t, level); };
     Clases.FormatoTiempo = [](double t) { return FormatearTiempo(FormatoTiempo(t), t); };
     try {
         Clases.Cargar(FrmPilotos->DB());
         ReiniciarVueltaRapidaSesion();
     } catch (const std::exception &e) {
-        EscribirLog(QStringLiteral("Error cargando clases: ") + platform::ExceptionText(e), 4);
+        EscribirLog(platform::Translate("Error cargando clases: ") + platform::ExceptionText(e), 4);
     }
 }
 
@@ -413,7 +413,7 @@ void TFrmMain::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    EscribirLog(QStringLiteral("FINAL DE EVENTOS DE CARRERA"), 1);
+    EscribirLog(platform::Translate("FINAL DE EVENTOS DE CARRERA"), 1);
     visores_->CerrarConexiones();
     CerrarContadores();  // the lap counters' serial port and AMB LAN socket
     if (GuardarAlCerrar && FrmOpciones) {
@@ -467,10 +467,10 @@ void TFrmMain::keyPressEvent(QKeyEvent *e)
 void TFrmMain::TerminacionPorSenal(int senal)
 {
     if (!PuedeTerminarSesion()) {
-        EscribirLog(QStringLiteral("Signal %1 ignored: a race is running").arg(senal), 4);
+        EscribirLog(platform::Translate("Signal %1 ignored: a race is running").arg(senal), 4);
         return;
     }
-    EscribirLog(QStringLiteral("Signal %1: closing").arg(senal), 5);
+    EscribirLog(platform::Translate("Signal %1: closing").arg(senal), 5);
     close();
 }
 

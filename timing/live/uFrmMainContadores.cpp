@@ -164,15 +164,15 @@ void TFrmMain::CrearContadores()
     for (const char *texto : {"Creando interfase con Kolvar protocol", "Creando interfase con Kolvar Lan protocol",
                               "Creando interfase con Vetra (native)", "Creando interfase con Ricino",
                               "Creando interfase con Mini Race Challenge"})
-        EscribirLog(QString::fromUtf8(texto), 6);
+        EscribirLog(platform::Translate(texto), 6);
     MostrarInfo(platform::Translate("Slot Thread OK"));
-    EscribirLog(QStringLiteral("Interfase con Slot/Puerto paralelo preparado"), 6);
-    EscribirLog(QStringLiteral("Creando interfase con Quinx"), 6);
-    EscribirLog(QStringLiteral("Interfase con Quinx preparado"), 3);
+    EscribirLog(platform::Translate("Interfase con Slot/Puerto paralelo preparado"), 6);
+    EscribirLog(platform::Translate("Creando interfase con Quinx"), 6);
+    EscribirLog(platform::Translate("Interfase con Quinx preparado"), 3);
     MostrarInfo(platform::Translate("Quinx Thread OK"));
-    EscribirLog(QStringLiteral("Creando interfase con Quinx USB"), 6);
+    EscribirLog(platform::Translate("Creando interfase con Quinx USB"), 6);
     MostrarInfo(platform::Translate("Quinx USB interface OK"));
-    EscribirLog(QStringLiteral("Creando interfase con CronoNet protocol"), 6);
+    EscribirLog(platform::Translate("Creando interfase con CronoNet protocol"), 6);
     c.ConectarEventos();
     Carrera->S.Contadores = &contadores_->carrera;
     if (FrmOpciones) {

@@ -37,7 +37,7 @@ void TFrmMain::MostrarEstadoBaseDatos(int pendientes, bool ocupada)
 
 void TFrmMain::DetectorIniciado()
 {
-    EscribirLog(QStringLiteral("Detector Iniciado"), 3);
+    EscribirLog(platform::Translate("Detector Iniciado"), 3);
     ArrancarReloj();
 }
 

@@ -446,7 +446,7 @@ void TFrmMain::ETiempoTerminarChange()
 {
     const std::optional<double> t = RaceParameters::TiempoParaTerminar(ETiempoTerminar->text());
     if (!t) {
-        EscribirLog(QStringLiteral("Error al editar parámetro"), 4);
+        EscribirLog(platform::Translate("Error al editar parámetro"), 4);
         EscribirSinAviso(ETiempoTerminar, QStringLiteral("0"));
     }
     Carrera->ETiempoTerminarChange(t.value_or(0) * 86400.0);

@@ -37,7 +37,7 @@ bool TComprobacionesFin::VerificarFinCarrera(TCoche &coche, double t)
         // Without a duration nothing ends by time (an open practice).
         fin = maximo > 0 && (coche.ReferenciaSalida > 0 || s.LeMans) && t - coche.ReferenciaSalida > maximo;
         if (fin)
-            s.Log(QStringLiteral("VerificarFinCarrera(): End of race due time limit. t=%1; start=%2; max=%3")
+            s.Log(platform::Translate("VerificarFinCarrera(): End of race due time limit. t=%1; start=%2; max=%3")
                       .arg(Hora(t), Hora(coche.ReferenciaSalida), Hora(maximo)),
                   6);
         if (coche.ReferenciaSalida > 0) {
@@ -67,7 +67,7 @@ bool TComprobacionesFin::VerificarFinCarrera(TCoche &coche, double t)
         if (s.VueltasLider >= s.VueltasCarrera && s.CocheLider) {
             fin = t - s.CocheLider->UltimaDeteccion > terminar;
             if (fin)
-                s.Log(QStringLiteral("End of race: Time to finish exceeded. P1 last pass: %1; Race time: %2")
+                s.Log(platform::Translate("End of race: Time to finish exceeded. P1 last pass: %1; Race time: %2")
                           .arg(TiempoATexto(3, s.CocheLider->UltimaDeteccion), TiempoATexto(3, t)),
                       3);
         }

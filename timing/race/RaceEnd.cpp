@@ -19,7 +19,7 @@ void TFinCarrera::FinalizarCarrera(bool sinReinicio)
     ActualizacionRegistro masivo(*s.Registro);
     try {
         s.HoraFinCarrera = s.Ahora();
-        s.Log(QStringLiteral("End of race: BEGIN"), 6);
+        s.Log(platform::Translate("End of race: BEGIN"), 6);
         s.Contadores->SemaforoStop();
         s.UltimoCoche = nullptr;
         // The clock stands still in a pause; its reading then would count the pause.
@@ -34,7 +34,7 @@ void TFinCarrera::FinalizarCarrera(bool sinReinicio)
             s.Config.description.clear();
         }
         DetenerDispositivos();
-        s.Log(QStringLiteral("End of race: Sending race ending to remote clients"), 6);
+        s.Log(platform::Translate("End of race: Sending race ending to remote clients"), 6);
         try {
             s.Salidas->EnviarFinCarrera();
         } catch (const std::exception &) {
@@ -42,7 +42,7 @@ void TFinCarrera::FinalizarCarrera(bool sinReinicio)
         }
         s.Pantallas->RepintarRejilla();
         if (s.EntrenamientoPorPiloto) {
-            s.Log(QStringLiteral("End of race: Saving practice data"), 6);
+            s.Log(platform::Translate("End of race: Saving practice data"), 6);
             for (TCoche *coche : s.Config.Coches)
                 s.Almacen->GuardarEntrenamiento(*coche, s.ReferenciaDuracion(*coche));
             s.ModificacionesPendientes = false;
@@ -51,29 +51,29 @@ void TFinCarrera::FinalizarCarrera(bool sinReinicio)
         if (s.EsCarrera()) {
             s.Almacen->GuardarFechaFinCarrera(s.Config.run, s.HoraFinCarrera);
             if (!s.FicheroCarrera.isEmpty()) {
-                s.Log(QStringLiteral("End of race: Race mode: Save log file"), 6);
+                s.Log(platform::Translate("End of race: Race mode: Save log file"), 6);
                 s.Registro->GuardarFichero(s.FicheroCarrera + QStringLiteral(".log"), false);
             }
-            s.Log(QStringLiteral("End of race: Saving results to database"), 6);
+            s.Log(platform::Translate("End of race: Saving results to database"), 6);
             if (GuardarResultados())
-                s.Log(QStringLiteral("End of race: Race results saved"), 6);
+                s.Log(platform::Translate("End of race: Race results saved"), 6);
             const int autoPrint = Ajustes.General.AutoPrint;
             if (autoPrint == 2 || (autoPrint == 1 && platform::AskYesNo(platform::Translate("¿Desea imprimir los resultados?"))))
                 s.Dialogos->Imprimir();
         }
         Restablecer();
         if (s.EsCarrera()) {
-            s.Log(QStringLiteral("End of race: compute TopQ"), 6);
+            s.Log(platform::Translate("End of race: compute TopQ"), 6);
             c_.Clasificacion.CerrarTopQ();
         }
-        s.Log(QStringLiteral("End of race: Updateg records"), 6);
+        s.Log(platform::Translate("End of race: Updateg records"), 6);
         c_.Mejores.GuardarMejoresTiempos();
         if (s.Config.race > 0)
             s.Pantallas->CargarVueltasRapidas();
         s.Pantallas->FinSimulacion();
         s.Simulador->SetRaceFinished();
         s.Pantallas->BannerFinCarrera();
-        s.Log(QStringLiteral("End of race: Check auto-start"), 6);
+        s.Log(platform::Translate("End of race: Check auto-start"), 6);
         if (s.Gestor->Conectado() && s.EsCarrera() && !s.LeMans && int(Ajustes.Carrera.TiempoSiguienteCarrera) > 0 &&
             auto_start && s.Dialogos->SiguienteCarrera())
             s.Gestor->EnviarMensajeGestor(QStringLiteral("NextRace:") + QString::number(s.Config.run));
@@ -90,17 +90,17 @@ void TFinCarrera::FinalizarCarrera(bool sinReinicio)
     } catch (const std::exception &e) {
         s.Log(QStringLiteral("FinalizarCarrera: ") + Mensaje(e), 4);
     }
-    s.Log(QStringLiteral("End of race: END"), 6);
+    s.Log(platform::Translate("End of race: END"), 6);
 }
 
 void TFinCarrera::DetenerDispositivos()
 {
     TSesionCarrera &s = c_.S;
-    s.Log(QStringLiteral("End of race: Stopping decoder"), 6);
+    s.Log(platform::Translate("End of race: Stopping decoder"), 6);
     try {
         s.Contadores->Detener();
     } catch (const std::exception &e) {
-        s.Log(QStringLiteral("End of race: Cannot STOP decoder: ") + Mensaje(e), 4);
+        s.Log(platform::Translate("End of race: Cannot STOP decoder: ") + Mensaje(e), 4);
     }
 }
 
@@ -110,7 +110,7 @@ void TFinCarrera::Locucion()
     const TTextosLocucion &tx = Ajustes.Voz.Textos;
     QString texto;
     if (s.Entrenamiento && s.Duracion > 0) {
-        s.Log(QStringLiteral("End of race: End of practice with duration"), 6);
+        s.Log(platform::Translate("End of race: End of practice with duration"), 6);
         texto = tx.FinEntreno;
         if (!auto_start && tx.FinEntrenoOn && (!s.EntrenamientoPorPiloto || s.LeMans)) {
             s.Hablar(texto, 5, true);
@@ -134,12 +134,12 @@ void TFinCarrera::Locucion()
             c_.CBSalidaChange(s.Config.lemans ? 1 : 0);
         }
     } else {
-        s.Log(QStringLiteral("End of race: Saving classification"), 6);
+        s.Log(platform::Translate("End of race: Saving classification"), 6);
         s.Log(QStringLiteral("CLASIFICACIÓN PROVISIONAL"), 2);
         c_.Clasificacion.VolcarClasificacionLog();
-        s.Log(QStringLiteral("End of race: Classification saved"), 6);
+        s.Log(platform::Translate("End of race: Classification saved"), 6);
         try {
-            s.Log(QStringLiteral("End of race: Stop TTS"), 6);
+            s.Log(platform::Translate("End of race: Stop TTS"), 6);
             texto = tx.FinCarrera;
             if (!s.EntrenamientoPorPiloto && tx.FinCarreraOn)
                 s.Hablar(texto, 5, true);
@@ -157,7 +157,7 @@ void TFinCarrera::Locucion()
 void TFinCarrera::Restablecer()
 {
     TSesionCarrera &s = c_.S;
-    s.Log(QStringLiteral("End of race: Reinicia estado"), 6);
+    s.Log(platform::Translate("End of race: Reinicia estado"), 6);
     s.Pantallas->MostrarDescripcion(s.Config.description, QString());
     s.Pantallas->MostrarVistaMonitor(VistaNinguna);
     s.Pantallas->PintarPanelEnPista(Ajustes.Colores.CronoDetenido, false);
@@ -216,7 +216,7 @@ bool TFinCarrera::GuardarResultados()
         }
         if (!error.isEmpty()) {
             guardado = false;
-            s.Log(QStringLiteral("End of race: Results NOT saved: ") + error, 4);
+            s.Log(platform::Translate("End of race: Results NOT saved: ") + error, 4);
             platform::ShowError(platform::Translate("Los resultados de la carrera no se han guardado en la base de "
                                                     "datos. Los ficheros de la carrera se conservan.") +
                                 QLatin1Char('\n') + error);

@@ -153,10 +153,10 @@ void TContadoresCarrera::DetenerDispositivo(const char *texto, const char *fallo
 {
     try {
         if (texto)
-            c_.Contexto.Log(QString::fromUtf8(texto), 5);
+            c_.Contexto.Log(platform::Translate(texto), 5);
         detener();
     } catch (const std::exception &e) {
-        c_.Contexto.Log(QString::fromUtf8(fallo) + platform::ExceptionText(e), 4);
+        c_.Contexto.Log(platform::Translate(fallo) + platform::ExceptionText(e), 4);
     }
 }
 

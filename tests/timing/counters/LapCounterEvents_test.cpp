@@ -1,6 +1,7 @@
 #include "LapCounterEvents.h"
 
 #include "LapCounterTestSupport.h"
+#include "Translate.h"
 #include "uAMBDecoder.h"
 
 using namespace timing;
@@ -80,6 +81,56 @@ TEST_F(EventosContador, DecoderPassingsBecomeRaceTimeLessThePause)
         EXPECT_EQ(vista.log, QStringList{c.log}) << c.name;
         EXPECT_EQ(Vueltas(), QStringList{c.lap}) << c.name;
     }
+}
+
+// The decoders' diagnostic lines and the counter's label read in the chosen language, with the shipped catalogues;
+// the numbers and names they carry stay as the decoder sent them.
+TEST_F(EventosContador, DiagnosticLinesFollowTheChosenLanguage)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TEventosContador &)> fire;
+        QString english;
+        QString spanish;
+    };
+    const Case cases[] = {
+        {"dcd", [](auto &e) { e.DCDDeteccion(Paso("0042", 1234)); }, "3 DCD detection. tx=0042; ms=734",
+         QStringLiteral("3 Detección DCD. tx=0042; ms=734")},
+        {"robitronic", [](auto &e) { e.RobitronicDeteccion(QStringLiteral("EasyLap"), Paso("1234567", 900, 7, 55)); },
+         "3 EasyLap detection. tx=1234567; ms=400; hits=7; strength=55",
+         QStringLiteral("3 Detección EasyLap. tx=1234567; ms=400; impactos=7; intensidad=55")},
+        {"amb", [](auto &e) { e.AMBDeteccion(Paso("101", 10500, 12, 80, 2), TAMBDecoder::KindAmb); },
+         "3 AMB Detection. tx=101; ms=10000; hits=12; level=80; battery=Normal",
+         QStringLiteral("3 Detección AMB. tx=101; ms=10000; impactos=12; nivel=80; batería=Normal")},
+        {"detector", [](auto &e) { e.DeteccionDetector(6000, (42 << 16) | 15); },
+         "3 Detector : DETECTED (tx=42; detection=15 ms; time=5500)",
+         "3 Detector : DETECTADO (tx=42; deteccion=15 ms; tiempo=5500)"},
+        {"slot", [](auto &e) { e.PistaSlot(7100, (2 << 16) | 0); }, "3 Detector : DETECTED (tx=3; pin state=0)",
+         "3 Detector : DETECTADO (tx=3; estado pin=0)"},
+        {"sync", [](auto &e) { e.DCDSync(50000); }, "3 Starting DCD message processing|3 SYNC received. Time=50000",
+         "3 Empieza el proceso de mensajes DCD|3 SYNC recibido. Tiempo=50000"},
+        {"amb lan", [](auto &e) { e.AMBLanListo(77); }, "3 AMB Lan decoder ready to start: 77",
+         "3 Decodificador AMB Lan preparado para empezar: 77"},
+        {"p3 error", [](auto &e) { e.P3Error(2, 5, QStringLiteral("busy")); },
+         "4 AMB P3 error. Decoder: 2; code: 5; msg: busy",
+         QStringLiteral("4 Error AMB P3. Decodificador: 2; código: 5; mensaje: busy")},
+        {"quinx", [](auto &e) { e.DetectorConectado(); }, "3 Quinx connected", "3 Quinx Conectado"},
+    };
+    for (const char *idioma : {"en_US", "es"}) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(idioma)));
+        const bool ingles = QByteArray(idioma) == "en_US";
+        for (const Case &c : cases) {
+            vista.log.clear();
+            c.fire(eventos);
+            EXPECT_EQ(vista.log.join(QLatin1Char('|')), ingles ? c.english : c.spanish) << idioma << " " << c.name;
+        }
+        eventos.MostrarEstado(false, QStringLiteral("AMB"));
+        eventos.AMBEstado(30);
+        const QString etiqueta =
+            ingles ? QStringLiteral("Not connected. Noise: 30") : QStringLiteral("Sin conexión. Ruido: 30");
+        EXPECT_EQ(vista.etiqueta, etiqueta) << idioma;
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST_F(EventosContador, VetraUsesItsUnitClockOnlyWithTheOption)

@@ -5,6 +5,7 @@
 #include "P3Frames.h"
 #include "P3Link.h"
 #include "P3Protocol.h"
+#include "Translate.h"
 
 #include <QUdpSocket>
 
@@ -137,6 +138,53 @@ TEST_F(ContadoresRed, TheP3DecoderIsFoundConnectedStartedAndDeliversPassings)
     ASSERT_TRUE(EsperarHasta([&] { return vueltas.Vueltas.size() == 2; }));
     EXPECT_EQ(Vueltas(), (QStringList{"A 2001 5000", "A 2002 6000"}));
 }
+
+struct CasoIdioma {
+    const char *idioma;
+    QStringList lineas;  // %1 is the decoder's port
+};
+class LineasDeConexion : public ContadoresRed, public ::testing::WithParamInterface<CasoIdioma> {
+protected:
+    void TearDown() override
+    {
+        platform::SetLanguage(QStringLiteral("es"));
+        ContadoresRed::TearDown();
+    }
+};
+
+// The connection's log lines follow the chosen language; the words sent to the decoder never change.
+TEST_P(LineasDeConexion, FollowTheLanguageWhileTheRequestsStay)
+{
+    ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(GetParam().idioma)));
+    decoder.respuesta = "NET 1 0.0.0.0 127.0.0.1";
+    EXPECT_TRUE(c.Abrir(F::AMBLan));
+    ASSERT_TRUE(EsperarHasta([&] { return c.Red.ConectadoP3(); }));
+    ASSERT_TRUE(EsperarHasta([&] { return decoder.recibido == "VERSION?\n"; }));
+    c.ArrancarAMBLan();
+    ASSERT_TRUE(EsperarHasta([&] { return decoder.recibido.endsWith("START\n"); }));
+    decoder.Enviar("READY\n");
+    ASSERT_TRUE(EsperarHasta([&] { return carrera.relojArrancado == 1; }));
+    EXPECT_EQ(decoder.peticionesUdp, QStringList{"NETWORK?"});
+    for (const QString &linea : GetParam().lineas) {
+        const QString esperada = linea.contains(QLatin1String("%1")) ? linea.arg(decoder.Puerto()) : linea;
+        EXPECT_TRUE(vista.Tiene(esperada)) << esperada.toStdString() << "\n"
+                                           << vista.log.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idiomas, LineasDeConexion,
+    ::testing::Values(
+        CasoIdioma{"en_US",
+                   {"3 Searching for AMB LAN decoder",
+                    "5 AMB P3 Decoder detected. Auto=1; Obtained=Static; StaticIP=0.0.0.0; ActiveIp=127.0.0.1",
+                    "3 AMB Lan connecting to 127.0.0.1:%1", "3 AMB Lan Start race",
+                    "3 AMB Lan decoder ready to start: 7"}},
+        CasoIdioma{"es",
+                   {"3 Buscando el decodificador AMB LAN",
+                    "5 Decodificador AMB P3 detectado. Auto=1; Obtenida=Static; IPFija=0.0.0.0; IPActiva=127.0.0.1",
+                    "3 AMB Lan conectando con 127.0.0.1:%1", "3 AMB Lan: inicio de carrera",
+                    "3 Decodificador AMB Lan preparado para empezar: 7"}}));
 
 TEST_F(ContadoresRed, TheBinaryP3DecoderTimesPassingsFromItsStartReply)
 {

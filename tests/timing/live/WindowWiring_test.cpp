@@ -121,5 +121,6 @@ TEST_F(WindowWiring, TheDebugWindowSimulatesAPassingAndFeedsFramesToTheSerialDec
     // One AMB passing record of transponder 4711, typed with its control characters escaped.
     FrmTxDebug->EComm->setPlainText(QStringLiteral("#01@#097#091#094711#0912.5#0920#09101#093#0D#0A"));
     FrmTxDebug->BtnSimComm->click();
-    EXPECT_FALSE(Log().filter(QStringLiteral("AMB Detection. tx=4711;")).isEmpty()) << Log().join('|').toStdString();
+    // Its log line, in the settings' language, Spanish.
+    EXPECT_FALSE(Log().filter(QStringLiteral("Detección AMB. tx=4711;")).isEmpty()) << Log().join('|').toStdString();
 }

@@ -302,6 +302,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   "5|Inicio de la ventana de RELEVO: 19:00.0",
                                   "5|Fin de la ventana de RELEVO: 21:00.0", "1|INICIO DE CARRERA: (Id: 0)"}}));
 
+class LineasDeFin : public LineasDeSalida {};
+
+// The lines that trace the end of a race read in the chosen language too.
+TEST_P(LineasDeFin, FollowTheChosenLanguage)
+{
+    ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(GetParam().idioma)));
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Empezar(true, 12, true);
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    c->Fin.FinalizarCarrera(true);
+    for (const QString &linea : GetParam().lineas)
+        EXPECT_TRUE(registro.Contiene(linea))
+            << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idiomas, LineasDeFin,
+    ::testing::Values(CasoIdioma{"en_US",
+                                 {"6|End of race: BEGIN", "6|End of race: Stopping decoder",
+                                  "6|End of race: Reset state", "6|End of race: Updating records",
+                                  "6|End of race: END"}},
+                      CasoIdioma{"es",
+                                 {"6|Fin de carrera: INICIO", "6|Fin de carrera: deteniendo el decodificador",
+                                  "6|Fin de carrera: reinicia estado",
+                                  QStringLiteral("6|Fin de carrera: actualizando récords"),
+                                  "6|Fin de carrera: FIN"}}));
+
 TEST_F(Sesion, StaggeredStartWithGapsStopsAfterTheLastPosition)
 {
     Ajustes.Voz.Textos.LanzadaOn = true;
