@@ -143,6 +143,7 @@ public:
 
     bool hasSection(const QString &section) const { return find(Fold(section)) != nullptr; }
     QStringList sectionNames() const;
+    std::size_t sectionCount() const { return sections_.size(); }  // at most: with duplicates and the top lines
     const IniLine *findKey(const QString &section, const QString &key) const;
     std::vector<const IniLine *> keys(const QString &section) const;  // first of each name, in file order
     // The same for every section (the first of each name), in file order.
@@ -183,6 +184,7 @@ private:
 void IniDocument::reindex()
 {
     index_.clear();
+    index_.reserve(qsizetype(sections_.size()));
     for (std::size_t i = 0; i < sections_.size(); ++i)
         if (sections_[i].hasHeader)
             if (!index_.contains(sections_[i].folded))
@@ -205,49 +207,66 @@ IniLine IniDocument::makeLine(QString text, QString end)
     return line;
 }
 
-// One pass over the text: a line costs its own text and its key, the line ends are shared.
+// A line costs its own text and its key; the line ends are shared, and each section gets its room once.
 void IniDocument::parse(const QString &text)
 {
-    static const QString crLf = QStringLiteral("\r\n");
-    static const QString lf = QStringLiteral("\n");
-    static const QString cr = QStringLiteral("\r");
-    sections_.assign(1, Section{});
-    newLine_.clear();
+    static const QString ends[] = {QString(), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n")};
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+        int end;  // index in ends
+        bool header;
+    };
     const QStringView all(text);
     const qsizetype size = all.size();
+    // First the lines' bounds and the headers, with the number of lines of each section.
+    std::vector<Span> spans;
+    spans.reserve(std::size_t(all.count(u'\n')) + 1);
+    std::vector<std::size_t> sectionLines{0};
     qsizetype start = 0;
     while (start < size) {
         qsizetype stop = start;
         while (stop < size && all[stop] != u'\r' && all[stop] != u'\n')
             ++stop;
-        QString end;
+        int end = 0;
         qsizetype next = stop;
         if (stop < size) {
             if (all[stop] == u'\r' && stop + 1 < size && all[stop + 1] == u'\n') {
-                end = crLf;
+                end = 3;
                 next = stop + 2;
             } else {
-                end = all[stop] == u'\r' ? cr : lf;
+                end = all[stop] == u'\r' ? 2 : 1;
                 next = stop + 1;
             }
         }
-        const QStringView content = all.mid(start, stop - start);
-        if (newLine_.isEmpty())
-            newLine_ = end;
-        const QStringView trimmed = TrimmedView(content);
-        const qsizetype close = trimmed.startsWith(u'[') ? trimmed.indexOf(u']') : -1;
-        if (close > 0) {
-            Section section;
-            section.name = TrimBlanks(trimmed.mid(1, close - 1));
-            section.folded = Fold(section.name);
-            section.hasHeader = true;
-            sections_.push_back(std::move(section));
-        }
-        sections_.back().lines.push_back(makeLine(content.toString(), std::move(end)));
+        const QStringView trimmed = TrimmedView(all.mid(start, stop - start));
+        const bool header = trimmed.startsWith(u'[') && trimmed.indexOf(u']') > 0;
+        if (header)
+            sectionLines.push_back(0);
+        ++sectionLines.back();
+        spans.push_back({start, stop - start, end, header});
         start = next;
     }
-    if (newLine_.isEmpty())
-        newLine_ = QStringLiteral("\r\n");
+    newLine_ = spans.empty() || spans.front().end == 0 ? ends[3] : ends[spans.front().end];
+
+    sections_.assign(1, Section{});
+    sections_.reserve(sectionLines.size());
+    sections_.back().lines.reserve(sectionLines.front());
+    std::size_t nextSection = 1;
+    for (const Span &span : spans) {
+        const QStringView content = all.mid(span.start, span.length);
+        if (span.header) {
+            // A section header "[name]": anything after the first "]" is ignored.
+            const QStringView trimmed = TrimmedView(content);
+            Section section;
+            section.name = TrimBlanks(trimmed.mid(1, trimmed.indexOf(u']') - 1));
+            section.folded = Fold(section.name);
+            section.hasHeader = true;
+            section.lines.reserve(sectionLines[nextSection++]);
+            sections_.push_back(std::move(section));
+        }
+        sections_.back().lines.push_back(makeLine(content.toString(), ends[span.end]));
+    }
     reindex();
 }
 
@@ -779,7 +798,9 @@ QStringList IniFile::readSections() const { return d_->current().sectionNames();
 std::vector<IniFile::SectionValues> IniFile::readAll() const
 {
     std::vector<SectionValues> all;
-    d_->current().forEachSection([&all](const QString &name, const std::vector<const IniLine *> &lines) {
+    const IniDocument &document = d_->current();
+    all.reserve(document.sectionCount());
+    document.forEachSection([&all](const QString &name, const std::vector<const IniLine *> &lines) {
         SectionValues section{name, {}};
         section.values.reserve(qsizetype(lines.size()));
         for (const IniLine *line : lines)
