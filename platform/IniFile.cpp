@@ -56,7 +56,7 @@ QString LongestLineProblem(const QByteArray &bytes)
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
-QString TrimBlanks(QStringView text)
+QStringView TrimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -64,8 +64,10 @@ QString TrimBlanks(QStringView text)
         ++begin;
     while (end > begin && IsBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
 }
+
+QString TrimBlanks(QStringView text) { return TrimmedView(text).toString(); }
 
 QString Fold(const QString &name) { return name.toCaseFolded(); }
 
@@ -85,7 +87,7 @@ bool EnclosedInQuotes(QStringView text)
 // What a read gives for the text after "=".
 QString DecodeValue(QStringView raw)
 {
-    QString value = TrimBlanks(raw);
+    QStringView value = TrimmedView(raw);
     if (EnclosedInQuotes(value))
         value = value.mid(1, value.size() - 2);
     if (value.size() > kMaxValueLength) {
@@ -94,7 +96,7 @@ QString DecodeValue(QStringView raw)
             --length;  // never leave half a character
         value.truncate(length);
     }
-    return value;
+    return value.toString();
 }
 
 // Quotes a value that would not read back as written: surrounding blanks or its own enclosing quotes.
@@ -127,6 +129,12 @@ struct IniLine {
     QString folded;  // that name case-folded
 };
 
+// The value of a key line.
+QString ValueOf(const IniLine &line)
+{
+    return DecodeValue(QStringView(line.text).mid(line.text.indexOf(u'=') + 1));
+}
+
 // The parsed text of an INI file: every line kept as it was, so that writing it back changes only what was set.
 class IniDocument {
 public:
@@ -135,6 +143,7 @@ public:
 
     bool hasSection(const QString &section) const { return find(Fold(section)) != nullptr; }
     QStringList sectionNames() const;
+    std::size_t sectionCount() const { return sections_.size(); }  // at most: with duplicates and the top lines
     const IniLine *findKey(const QString &section, const QString &key) const;
     std::vector<const IniLine *> keys(const QString &section) const;  // first of each name, in file order
     // The same for every section (the first of each name), in file order.
@@ -142,7 +151,7 @@ public:
     {
         for (std::size_t i = 0; i < sections_.size(); ++i)
             if (sections_[i].hasHeader && index_.value(sections_[i].folded) == i)
-                f(sections_[i].name, keys(sections_[i].name));
+                f(sections_[i].name, keysOf(sections_[i]));
     }
 
     // Each gives whether the text changed.
@@ -158,7 +167,8 @@ private:
         std::vector<IniLine> lines;  // the header line first
     };
 
-    static IniLine makeLine(const QString &text, const QString &end);
+    static IniLine makeLine(QString text, QString end);
+    static std::vector<const IniLine *> keysOf(const Section &section);
     const Section *find(const QString &folded) const;
     Section *find(const QString &folded);
     void endLastLine();
@@ -174,6 +184,7 @@ private:
 void IniDocument::reindex()
 {
     index_.clear();
+    index_.reserve(qsizetype(sections_.size()));
     for (std::size_t i = 0; i < sections_.size(); ++i)
         if (sections_[i].hasHeader)
             if (!index_.contains(sections_[i].folded))
@@ -182,50 +193,80 @@ void IniDocument::reindex()
 
 // A section header "[name]" (anything after the first "]" is ignored); a key line "key=value" whose key does not
 // start a comment; any other line is kept as text.
-IniLine IniDocument::makeLine(const QString &text, const QString &end)
+IniLine IniDocument::makeLine(QString text, QString end)
 {
-    IniLine line{text, end, {}, {}};
-    const QString trimmed = TrimBlanks(text);
+    IniLine line{std::move(text), std::move(end), {}, {}};
+    const QStringView trimmed = TrimmedView(line.text);
     if (trimmed.startsWith(u';') || trimmed.startsWith(u'['))
         return line;
-    const qsizetype equals = text.indexOf(u'=');
+    const qsizetype equals = line.text.indexOf(u'=');
     if (equals < 0)
         return line;
-    line.key = TrimBlanks(QStringView(text).left(equals));
-    line.folded = Fold(line.key);
+    line.key = TrimBlanks(QStringView(line.text).left(equals));
+    line.folded = Fold(line.key);  // shares the key's text when it has no capitals
     return line;
 }
 
+// A line costs its own text and its key; the line ends are shared, and each section gets its room once.
 void IniDocument::parse(const QString &text)
 {
-    sections_.assign(1, Section{});
-    newLine_.clear();
+    static const QString ends[] = {QString(), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n")};
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+        int end;  // index in ends
+        bool header;
+    };
+    const QStringView all(text);
+    const qsizetype size = all.size();
+    // First the lines' bounds and the headers, with the number of lines of each section.
+    std::vector<Span> spans;
+    spans.reserve(std::size_t(all.count(u'\n')) + 1);
+    std::vector<std::size_t> sectionLines{0};
     qsizetype start = 0;
-    while (start < text.size()) {
+    while (start < size) {
         qsizetype stop = start;
-        while (stop < text.size() && text[stop] != u'\r' && text[stop] != u'\n')
+        while (stop < size && all[stop] != u'\r' && all[stop] != u'\n')
             ++stop;
+        int end = 0;
         qsizetype next = stop;
-        if (next < text.size())
-            next += (text[next] == u'\r' && next + 1 < text.size() && text[next + 1] == u'\n') ? 2 : 1;
-        const QString content = text.mid(start, stop - start);
-        const QString end = text.mid(stop, next - stop);
-        if (newLine_.isEmpty())
-            newLine_ = end;
-        const QString trimmed = TrimBlanks(content);
-        const qsizetype close = trimmed.indexOf(u']');
-        if (trimmed.startsWith(u'[') && close > 0) {
-            Section section;
-            section.name = TrimBlanks(QStringView(trimmed).mid(1, close - 1));
-            section.folded = Fold(section.name);
-            section.hasHeader = true;
-            sections_.push_back(std::move(section));
+        if (stop < size) {
+            if (all[stop] == u'\r' && stop + 1 < size && all[stop + 1] == u'\n') {
+                end = 3;
+                next = stop + 2;
+            } else {
+                end = all[stop] == u'\r' ? 2 : 1;
+                next = stop + 1;
+            }
         }
-        sections_.back().lines.push_back(makeLine(content, end));
+        const QStringView trimmed = TrimmedView(all.mid(start, stop - start));
+        const bool header = trimmed.startsWith(u'[') && trimmed.indexOf(u']') > 0;
+        if (header)
+            sectionLines.push_back(0);
+        ++sectionLines.back();
+        spans.push_back({start, stop - start, end, header});
         start = next;
     }
-    if (newLine_.isEmpty())
-        newLine_ = QStringLiteral("\r\n");
+    newLine_ = spans.empty() || spans.front().end == 0 ? ends[3] : ends[spans.front().end];
+
+    sections_.assign(1, Section{});
+    sections_.reserve(sectionLines.size());
+    sections_.back().lines.reserve(sectionLines.front());
+    std::size_t nextSection = 1;
+    for (const Span &span : spans) {
+        const QStringView content = all.mid(span.start, span.length);
+        if (span.header) {
+            // A section header "[name]": anything after the first "]" is ignored.
+            const QStringView trimmed = TrimmedView(content);
+            Section section;
+            section.name = TrimBlanks(trimmed.mid(1, trimmed.indexOf(u']') - 1));
+            section.folded = Fold(section.name);
+            section.hasHeader = true;
+            section.lines.reserve(sectionLines[nextSection++]);
+            sections_.push_back(std::move(section));
+        }
+        sections_.back().lines.push_back(makeLine(content.toString(), ends[span.end]));
+    }
     reindex();
 }
 
@@ -275,16 +316,34 @@ const IniLine *IniDocument::findKey(const QString &section, const QString &key) 
 
 std::vector<const IniLine *> IniDocument::keys(const QString &section) const
 {
-    std::vector<const IniLine *> result;
     const Section *s = find(Fold(section));
-    if (!s)
-        return result;
+    return s ? keysOf(*s) : std::vector<const IniLine *>{};
+}
+
+std::vector<const IniLine *> IniDocument::keysOf(const Section &section)
+{
+    // Sections hold a few keys: a set is built only for a long one.
+    constexpr std::size_t kFewKeys = 16;
+    std::vector<const IniLine *> result;
     QSet<QString> seen;
-    for (const IniLine &line : s->lines) {
-        if (!line.key.isEmpty() && !seen.contains(line.folded)) {
-            seen.insert(line.folded);
-            result.push_back(&line);
+    for (const IniLine &line : section.lines) {
+        if (line.key.isEmpty())
+            continue;
+        bool known = false;
+        if (result.size() < kFewKeys) {
+            known = std::any_of(result.begin(), result.end(),
+                                [&line](const IniLine *k) { return k->folded == line.folded; });
+        } else {
+            if (seen.isEmpty())
+                for (const IniLine *k : result)
+                    seen.insert(k->folded);
+            known = seen.contains(line.folded);
         }
+        if (known)
+            continue;
+        if (!seen.isEmpty())
+            seen.insert(line.folded);
+        result.push_back(&line);
     }
     return result;
 }
@@ -668,7 +727,7 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     const IniLine *line = d_->current().findKey(TrimBlanks(section), TrimBlanks(key));
     if (!line)
         return defaultValue;
-    return DecodeValue(QStringView(line->text).mid(line->text.indexOf(u'=') + 1));
+    return ValueOf(*line);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -739,11 +798,13 @@ QStringList IniFile::readSections() const { return d_->current().sectionNames();
 std::vector<IniFile::SectionValues> IniFile::readAll() const
 {
     std::vector<SectionValues> all;
-    d_->current().forEachSection([&all](const QString &name, const std::vector<const IniLine *> &lines) {
+    const IniDocument &document = d_->current();
+    all.reserve(document.sectionCount());
+    document.forEachSection([&all](const QString &name, const std::vector<const IniLine *> &lines) {
         SectionValues section{name, {}};
         section.values.reserve(qsizetype(lines.size()));
         for (const IniLine *line : lines)
-            section.values.append({line->key, DecodeValue(QStringView(line->text).mid(line->text.indexOf(u'=') + 1))});
+            section.values.append({line->key, ValueOf(*line)});
         all.push_back(std::move(section));
     });
     return all;
@@ -753,7 +814,7 @@ QStringList IniFile::readSectionValues(const QString &section) const
 {
     QStringList values;
     for (const IniLine *line : d_->current().keys(TrimBlanks(section))) {
-        const QString value = DecodeValue(QStringView(line->text).mid(line->text.indexOf(u'=') + 1));
+        const QString value = ValueOf(*line);
         values.append(line->key + QLatin1Char('=') + value);
     }
     return values;

@@ -380,6 +380,56 @@ TEST(IniFile, SectionAndKeyLists)
     EXPECT_FALSE(ini.valueExists(u"b"_s, u"c"_s));
 }
 
+// The whole file in one read, shown as "section:key=value,key=value|section:".
+QString ShowAll(const std::vector<IniFile::SectionValues> &all)
+{
+    QStringList sections;
+    for (const IniFile::SectionValues &section : all) {
+        QStringList values;
+        for (const auto &[key, value] : section.values)
+            values << key + u'=' + value;
+        sections << section.name + u':' + values.join(u',');
+    }
+    return sections.join(u'|');
+}
+
+TEST(IniFile, ReadAllGivesWhatSingleReadsGive)
+{
+    QByteArray longSection = "[L]\r\n";
+    QStringList longValues;
+    for (int i = 0; i < 40; ++i) {
+        longSection += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\nK" + QByteArray::number(i) + "=x\r\n";
+        longValues << u"k%1=%1"_s.arg(i);
+    }
+    const struct {
+        const char *what;
+        QByteArray file;
+        QString expected;
+    } cases[] = {
+        {"empty file", BYTES(""), u""_s},
+        {"keys before any section", BYTES("a=1\r\n[S]\r\nb=2\r\n"), u"S:b=2"_s},
+        {"comments and blank lines", BYTES("; top\r\n\r\n[S]\r\n;k=0\r\n  ; j=0\r\n\r\nk=1\r\n\r\n"), u"S:k=1"_s},
+        {"lines without equals", BYTES("[S]\r\nnoise\r\nk=1\r\n = 2\r\n"), u"S:k=1"_s},
+        {"CR LF, LF, CR and no final end", BYTES("[A]\r\na=1\n[B]\rb=2\r\n[C]\nc=3"), u"A:a=1|B:b=2|C:c=3"_s},
+        {"a lone CR before LF ends two lines", BYTES("[A]\r\ra=1\n\r\n"), u"A:a=1"_s},
+        {"duplicate keys: first wins", BYTES("[S]\r\nk=1\r\nK=2\r\nj=3\r\n"), u"S:k=1,j=3"_s},
+        {"duplicate sections: first counts", BYTES("[S]\r\nk=1\r\n[T]\r\n[s]\r\nj=2\r\n"), u"S:k=1|T:"_s},
+        {"header with blanks and a note", BYTES("  [ S 1 ] ; n\r\nk = ' v '\r\n"), u"S 1:k= v "_s},
+        {"unclosed header is a plain line", BYTES("[S]\r\n[T\r\nk=1\r\n"), u"S:k=1"_s},
+        {"empty section name", BYTES("[]\r\nk=1\r\n"), u":k=1"_s},
+        {"long section with duplicates", longSection, u"L:"_s + longValues.join(u',')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.file);
+        IniFile ini(f.path);
+        EXPECT_EQ(ShowAll(ini.readAll()), c.expected);
+        for (const IniFile::SectionValues &section : ini.readAll())
+            for (const auto &[key, value] : section.values)
+                EXPECT_EQ(ini.readString(section.name, key, u"missing"_s), value);
+    }
+}
+
 struct EncodingCase {
     const char *what;
     QByteArray before;
