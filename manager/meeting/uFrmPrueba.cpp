@@ -755,7 +755,7 @@ bool TFrmPrueba::eventFilter(QObject *objeto, QEvent *evento)
         auto *arrastre = static_cast<QDropEvent *>(evento);
         const QPoint punto = arrastre->position().toPoint();
         const bool arbol = objeto == TVCarreras->viewport();
-        const bool acepta = arrastre->source() == LVDetalle &&
+        const bool acepta = OrigenArrastre(*arrastre) == LVDetalle &&
                             (arbol ? PuedeSoltarEnArbol(TVCarreras->itemAt(punto))
                                    : !Prueba().cerrada && resultados_->TipoVista == VistaManga);
         if (!acepta) {

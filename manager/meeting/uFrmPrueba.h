@@ -18,6 +18,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -219,6 +220,8 @@ public:
     // "Pasar a &manga" and a drop on the tree: the selected rows go to another heat of the same parent.
     void MoverAMangaClick(const NodoCarrera *destino);
     void SoltarEnDetalle(int fila);
+    // The widget a drag over the tree or the detail list came from: only the detail list's own rows are taken.
+    std::function<QObject *(const QDropEvent &)> OrigenArrastre;
     // The input box of "Editar p&untos" (title, current value); none when cancelled.
     std::function<std::optional<QString>(const QString &titulo, const QString &valor)> PedirPuntos;
 

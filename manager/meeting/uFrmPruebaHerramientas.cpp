@@ -79,6 +79,7 @@ void TFrmPrueba::ConectarHerramientasCarrera()
     TVCarreras->viewport()->setAcceptDrops(true);
     TVCarreras->viewport()->installEventFilter(this);
     LVDetalle->viewport()->installEventFilter(this);
+    OrigenArrastre = [](const QDropEvent &arrastre) { return arrastre.source(); };
     PedirPuntos = [this](const QString &titulo, const QString &valor) -> std::optional<QString> {
         bool ok = false;
         const QString r = QInputDialog::getText(this, titulo, Translate("Puntos"), QLineEdit::Normal, valor, &ok);

@@ -1,6 +1,9 @@
 #include "PruebaTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QSqlRecord>
 #include <QTreeWidgetItemIterator>
@@ -77,13 +80,13 @@ protected:
     static QAction *Accion(manager::TFrmPrueba &v, const char *nombre) { return v.findChild<QAction *>(QString::fromLatin1(nombre)); }
     // A race of two Qn rounds: in Q1 Ana and Bea in heat A, Carla in heat B; in Q2 everyone in heat A. Its window
     // shows Q1's heat A with Ana's row selected.
-    std::unique_ptr<manager::TFrmPrueba> DosRondas()
+    std::unique_ptr<manager::TFrmPrueba> DosRondas(const QString &sufijo = {})
     {
-        auto p = Carrera(QStringLiteral("Open"));
+        auto p = Carrera(QStringLiteral("Open") + sufijo);
         platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET formato_carrera=1, formato_mangas=2, num_qualifies=2"));
         int n = 0;
         for (const char *nombre : {"Ana", "Bea", "Carla"}) {
-            auto *e = Inscribir(p->prueba_id, Piloto(QString::fromLatin1(nombre)), 1, n < 2 ? 1 : 2, n % 2 + 1);
+            auto *e = Inscribir(p->prueba_id, Piloto(QString::fromLatin1(nombre) + sufijo), 1, n < 2 ? 1 : 2, n % 2 + 1);
             e->SetManga(2, 1);
             e->SetSlot(2, n + 1);
             e->Grabar(db());
@@ -93,7 +96,7 @@ protected:
         auto v = Ventana(p->prueba_id);
         if (QTreeWidgetItem *q1a = Item(*v, QStringLiteral("Q1"), QStringLiteral("Manga A")))
             v->TVCarreras->setCurrentItem(q1a);
-        FilaDe(*v, QStringLiteral("Ana"));
+        FilaDe(*v, QStringLiteral("Ana") + sufijo);
         if (v->LVDetalle->currentItem())
             v->LVDetalle->currentItem()->setSelected(true);
         return v;
@@ -275,6 +278,73 @@ TEST_F(HerramientasArbol, RowsDroppedOnAHeatOfTheSameRoundMoveThereOthersAreRefu
     ASSERT_TRUE(v->TVCarreras->currentItem());
     EXPECT_TRUE(v->TVCarreras->currentItem()->text(0).startsWith(QStringLiteral("Manga A"))) << v->TVCarreras->currentItem()->text(0).toStdString();
     EXPECT_EQ(v->LVDetalle->topLevelItemCount(), 1);
+}
+
+// The shown heat's selected row dragged over the tree, as the window receives it: a drag from the detail list onto
+// another heat of the round is taken and moves the row; a drag from elsewhere, or onto a place that does not take
+// rows, is refused and moves nothing.
+TEST_F(HerramientasArbol, ADragOverTheTreeIsTakenOnlyFromTheDetailListOntoAHeatThatTakesRows)
+{
+    struct Caso {
+        const char *nombre;
+        bool desdeDetalle;
+        const char *ronda, *manga, *serie;
+        bool acepta;
+    } casos[] = {
+        {"detail row onto another heat of the round", true, "Q1", "Manga B", "", true},
+        {"entry list row onto that heat", false, "Q1", "Manga B", "", false},
+        {"detail row onto a run", true, "Q1", "Manga B", "Serie 1", false},
+        {"detail row onto a heat of another round", true, "Q2", "Manga A", "", false},
+    };
+    const QString manga = QStringLiteral("SELECT manga FROM INSCRIPCION_MANGA WHERE inscripcion_id=:i AND clasificatoria=%1");
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ids.clear();
+        auto v = DosRondas(QString::number(++n));
+        v->resize(1000, 700);
+        v->show();
+        ASSERT_EQ(v->LVDetalle->selectedItems().size(), 1);
+        QObject *origen = c.desdeDetalle ? static_cast<QObject *>(v->LVDetalle) : v->LVInscripcion;
+        v->OrigenArrastre = [origen](const QDropEvent &) { return origen; };
+        // The drag comes in over heat B of the round, then goes on to the case's place and is dropped there.
+        v->TVCarreras->expandAll();
+        auto centro = [&v](QTreeWidgetItem *item) {
+            const QPoint p = v->TVCarreras->visualItemRect(item).center();
+            EXPECT_EQ(v->TVCarreras->itemAt(p), item);
+            return p;
+        };
+        QTreeWidgetItem *entrada = Item(*v, QStringLiteral("Q1"), QStringLiteral("Manga B"));
+        QTreeWidgetItem *destino = Item(*v, QString::fromLatin1(c.ronda), QString::fromLatin1(c.manga), QString::fromLatin1(c.serie));
+        ASSERT_TRUE(entrada && destino);
+        const QPoint inicio = centro(entrada);
+        const QPoint punto = centro(destino);
+        const std::unique_ptr<QMimeData> datos(
+            v->LVDetalle->model()->mimeData(v->LVDetalle->selectionModel()->selectedIndexes()));
+        ASSERT_TRUE(datos);
+
+        QDragEnterEvent entra(inicio, Qt::CopyAction | Qt::MoveAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
+        entra.ignore();
+        QApplication::sendEvent(v->TVCarreras->viewport(), &entra);
+        EXPECT_EQ(entra.isAccepted(), c.desdeDetalle);
+        QDragMoveEvent encima(punto, Qt::CopyAction | Qt::MoveAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
+        encima.ignore();
+        QApplication::sendEvent(v->TVCarreras->viewport(), &encima);
+        EXPECT_EQ(encima.isAccepted(), c.acepta);
+        QDropEvent suelta(QPointF(punto), Qt::CopyAction | Qt::MoveAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
+        suelta.ignore();
+        QApplication::sendEvent(v->TVCarreras->viewport(), &suelta);
+        EXPECT_EQ(suelta.isAccepted(), c.acepta);
+        if (c.acepta) {
+            EXPECT_EQ(suelta.dropAction(), Qt::CopyAction) << "the dragged rows stay the list's own";
+        }
+
+        // Ana (heat A of Q1) moves to heat B only when the drop was taken; the other round keeps its heats.
+        EXPECT_EQ(Campo(manga.arg(1), 0), c.acepta ? 2 : 1);
+        EXPECT_EQ(Campo(manga.arg(2), 0), 1);
+        EXPECT_EQ(Campo(manga.arg(1), 1), 1);
+        EXPECT_EQ(v->LVDetalle->topLevelItemCount(), c.acepta ? 1 : 2);
+    }
 }
 
 // "Pasar a manga" offers the other heats of the round and moves the selected row there.

@@ -300,10 +300,11 @@ protected:
         return prueba.prueba_id;
     }
     // The office's meeting open in the manager, which starts heats by itself after practice, and the timing program
-    // running beside it with its lap counter; null when a step failed.
-    manager::TFrmPrueba *OficinaConKolvar(bool conFinal)
+    // running beside it with its lap counter, which counts down `pausa` seconds before asking for the next run; null
+    // when a step failed.
+    manager::TFrmPrueba *OficinaConKolvar(bool conFinal, int pausa = 30)
     {
-        folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("TiempoSiguienteCarrera"), QStringLiteral("30"));
+        folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("TiempoSiguienteCarrera"), QString::number(pausa));
         ArrancarGestor();
         pruebaOficina = ReunionDeOficina(conFinal);
         manager::TFrmGestion &w = *gestor->Principal();
@@ -491,6 +492,41 @@ TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItA
     pipetest::Settle(1500);
     EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
     EXPECT_EQ(unidad.starts, 2);
+    pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
+}
+
+// Once heat 1 is raced and reported, the timing program's countdown to the next run runs out and asks for it with
+// "NextRace:"; the manager hands over the heat that follows (leg 2 of heat A), which the timing program starts.
+TEST_F(KolvarCarrera, TheNextRunCountdownEndsWithTheFollowingHeatHandedToTheTimingProgram)
+{
+    manager::TFrmPrueba *ventana = OficinaConKolvar(false, 2);
+    ASSERT_NE(ventana, nullptr);
+    const int pruebaId = pruebaOficina;
+    const manager::TSerie *primera = ventana->Resultados().BuscarSerie(0, 1, 1);
+    const manager::TSerie *segunda = ventana->Resultados().BuscarSerie(0, 1, 2);
+    ASSERT_TRUE(primera && segunda);
+    // The window reloads its runs on each report: their ids, kept.
+    const int carreraId = primera->carrera_id;
+    const int siguienteId = segunda->carrera_id;
+    const QString siguiente = manager::NombreFicheroSerie(ventana->Resultados(), ventana->RutaCarpetaPrueba(false), *segunda);
+
+    const QString rcf = Iniciar(*ventana, 0, 1);
+    ASSERT_FALSE(rcf.isEmpty());
+    const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
+    const QString nextRace = QStringLiteral("NextRace:%1").arg(carreraId);
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(nextRace); }, 40000))
+        << Recibidos().join(QLatin1Char('|')).toStdString() << " sent " << Enviados().join(QLatin1Char('|')).toStdString();
+    // The results first, then the countdown's request.
+    EXPECT_LT(Recibidos().indexOf(update), Recibidos().indexOf(nextRace)) << Recibidos().join(QLatin1Char('|')).toStdString();
+
+    // The manager hands over the following heat, to be started by itself as the first was.
+    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, 10000)) << Enviados().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Enviados(), (QStringList{QStringLiteral("autorace:") + rcf, QStringLiteral("autorace:") + siguiente}));
+    EXPECT_TRUE(QFile::exists(siguiente));
+    EXPECT_TRUE(platform::LoadTextLines(siguiente).contains(QStringLiteral("run: %1").arg(siguienteId)));
+    // The timing program takes it: its practice starts on the lap counter.
+    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 3; }, 20000)) << unidad.received.constData();
+    EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
     pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
 }
 
