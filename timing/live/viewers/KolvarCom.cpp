@@ -194,7 +194,11 @@ qint64 TKolvarComServer::EscribirBytes(TConexion *c, const QByteArray &bytes)
     }
     // The socket queues what the peer has not taken yet; messages leave whole and in order, up to a cap.
     const qint64 esperando = c->socket_->bytesToWrite();
-    if (esperando > 0 && esperando + bytes.size() > MaxPendienteCliente) {
+    if (esperando == 0)
+        c->holgura_ = 0;
+    if (bytes.size() > MaxPendienteCliente)
+        c->holgura_ = std::max(c->holgura_, qint64(bytes.size()));
+    if (esperando > 0 && esperando + bytes.size() > MaxPendienteCliente + c->holgura_) {
         if (OnAviso)
             OnAviso(QStringLiteral("Remote client [%1] closed: it does not read (%2 bytes wait for it)")
                         .arg(c->Par())

@@ -24,7 +24,7 @@ class QTimer;
 namespace timing {
 
 // Bytes that may wait for a client that does not read: beyond them it is closed, as a slow reader of any server
-// is. One message may be larger (a long race's full state) when nothing waits before it.
+// is. A larger message (a long race's full state) goes whole, and the cap counts beyond it until it has gone.
 inline constexpr qint64 MaxPendienteCliente = 4 << 20;
 
 // One accepted connection.
@@ -54,6 +54,8 @@ private:
     QTcpSocket *socket_ = nullptr;
     QTimer *temporizador_ = nullptr;
     bool cerrando_ = false;
+    // The largest message above the cap among those still waiting: the cap is counted beyond it.
+    qint64 holgura_ = 0;
 };
 
 class TKolvarComServer : public QObject {
