@@ -54,18 +54,19 @@ public:
         servicio.MaxRemotos = QString::number(visores);
         servicio.Activar(true, 0);
         const QByteArray logon = Logon();
-        for (int i = 0; i < visores; ++i) {
+        // A few at a time: the service keeps only a few connections of one address waiting for their logon.
+        QDeadlineTimer plazo(20000);
+        for (int i = 0; i < visores && !plazo.hasExpired(); ++i) {
             // Connected through the event loop: the server accepts meanwhile.
             auto s = std::make_unique<QTcpSocket>();
             QTcpSocket *p = s.get();
             QObject::connect(p, &QTcpSocket::connected, p, [p, logon] { p->write(logon); });
             p->connectToHost(QStringLiteral("127.0.0.1"), servicio.Servidor.Puerto());
             clientes.push_back(std::move(s));
+            if ((i + 1) % 8 == 0 || i + 1 == visores)
+                while (!plazo.hasExpired() && !TodosIdentificados())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        // Until every viewer has its logon answer.
-        QDeadlineTimer plazo(10000);
-        while (!plazo.hasExpired() && !TodosIdentificados())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         Vaciar();
     }
 
