@@ -12,21 +12,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "BenchApplication.h"
+#include "DatosGestorBench.h"
 
 namespace {
 
 // 300 entries, each with three radio frequencies to choose from, in 50 qualifying heats of 6 with 3 runs each.
-struct Reunion300 {
+struct Reunion300 : bench::DatosGestor {
     Reunion300()
     {
-        bench::EnsureApplication();
-        const QString datosDir = QDir(dir.path()).filePath(QStringLiteral("Datos"));
-        manager::TDataModel::CrearBaseDatos(QDir(datosDir).filePath(QStringLiteral("kolvar.db")), QStringLiteral(KOLVAR_BENCH_RESOURCES));
-        setup.ficheroIni = QDir(dir.path()).filePath(QStringLiteral("kolvar.ini"));
-        setup.carpetaPrograma = dir.path() + QLatin1Char('/');
-        setup.carpetaRecursos = QStringLiteral(KOLVAR_BENCH_RESOURCES);
-        datos = std::make_unique<manager::TDatos>(setup);
         manager::TPrueba p(*datos);
         p.nombre = QStringLiteral("Gran Premio");
         p.tiempo_minimo_vuelta = 9;
@@ -59,9 +52,6 @@ struct Reunion300 {
         // The runs' rows exist from a first opening, as they do for a meeting the office opened before.
         manager::ResultadosPrueba(*datos, pruebaId).Recargar();
     }
-    QTemporaryDir dir;
-    manager::TDatosSetup setup;
-    std::unique_ptr<manager::TDatos> datos;
     int pruebaId = 0;
 };
 

@@ -9,20 +9,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "BenchApplication.h"
+#include "DatosGestorBench.h"
 
 namespace {
 
-struct PruebaGrande {
+struct PruebaGrande : bench::DatosGestor {
     PruebaGrande()
     {
-        bench::EnsureApplication();
-        const QString datosDir = QDir(dir.path()).filePath(QStringLiteral("Datos"));
-        manager::TDataModel::CrearBaseDatos(QDir(datosDir).filePath(QStringLiteral("kolvar.db")), QStringLiteral(KOLVAR_BENCH_RESOURCES));
-        setup.ficheroIni = QDir(dir.path()).filePath(QStringLiteral("kolvar.ini"));
-        setup.carpetaPrograma = dir.path() + QLatin1Char('/');
-        setup.carpetaRecursos = QStringLiteral(KOLVAR_BENCH_RESOURCES);
-        datos = std::make_unique<manager::TDatos>(setup);
         manager::TPrueba p(*datos);
         p.nombre = QStringLiteral("Gran Premio");
         p.series_mangas_puntuan = 10;
@@ -52,9 +45,6 @@ struct PruebaGrande {
         resultados = std::make_unique<manager::ResultadosPrueba>(*datos, p.prueba_id);
         resultados->Recargar();
     }
-    QTemporaryDir dir;
-    manager::TDatosSetup setup;
-    std::unique_ptr<manager::TDatos> datos;
     std::unique_ptr<manager::ResultadosPrueba> resultados;
 };
 

@@ -11,21 +11,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "BenchApplication.h"
+#include "DatosGestorBench.h"
 
 namespace {
 
 // 300 entries in 50 qualifying heats of 6.
-struct Hojas300 {
+struct Hojas300 : bench::DatosGestor {
     Hojas300()
     {
-        bench::EnsureApplication();
-        const QString datosDir = QDir(dir.path()).filePath(QStringLiteral("Datos"));
-        manager::TDataModel::CrearBaseDatos(QDir(datosDir).filePath(QStringLiteral("kolvar.db")), QStringLiteral(KOLVAR_BENCH_RESOURCES));
-        setup.ficheroIni = QDir(dir.path()).filePath(QStringLiteral("kolvar.ini"));
-        setup.carpetaPrograma = dir.path() + QLatin1Char('/');
-        setup.carpetaRecursos = QStringLiteral(KOLVAR_BENCH_RESOURCES);
-        datos = std::make_unique<manager::TDatos>(setup);
         manager::TPrueba p(*datos);
         p.nombre = QStringLiteral("Gran Premio");
         p.Grabar();
@@ -54,9 +47,6 @@ struct Hojas300 {
                              "m.clasificatoria=1 ORDER BY m.manga ASC, m.dorsal")
                   .arg(pruebaId);
     }
-    QTemporaryDir dir;
-    manager::TDatosSetup setup;
-    std::unique_ptr<manager::TDatos> datos;
     int pruebaId = 0;
     QString sql;
 };
