@@ -1,6 +1,7 @@
 #include "ImpresionTestSupport.h"
 #include "uPrintLV.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -228,6 +229,8 @@ TEST_F(PrintLVTest, AListWidgetGivesItsVisibleColumnsAndRows)
 {
     QTreeWidget arbol;
     arbol.setHeaderLabels({QStringLiteral("Pos"), QStringLiteral("Piloto"), QStringLiteral("Oculta")});
+    // The header's least section width follows the machine's font; keep it below the widths used here.
+    arbol.header()->setMinimumSectionSize(1);
     arbol.setColumnWidth(0, 35);
     arbol.setColumnWidth(1, 150);
     arbol.setColumnHidden(2, true);

@@ -134,6 +134,8 @@ protected:
     {
         tree.setColumnCount(3);
         tree.header()->setStretchLastSection(false);
+        // The header's least section width follows the machine's font; keep it below every width used here.
+        tree.header()->setMinimumSectionSize(1);
         tree.setColumnWidth(0, 120);
         tree.setColumnWidth(1, 40);
         tree.setColumnWidth(2, 0);
