@@ -611,17 +611,28 @@ void TCoche::Asignar(TCoche &otro, bool intercambiarListas)
 // ---------------------------------------------------------------------------------------------------------------
 // Comparators
 
+namespace {
+
+// TiempoAMs where the compiler sees it: every step of a classification's sort converts four times.
+inline std::int64_t Ms(double t)
+{
+    return t < 0 ? -static_cast<std::int64_t>(-t * MsPorDia + 0.5)
+                 : static_cast<std::int64_t>(t * MsPorDia + 0.5);
+}
+
+}  // namespace
+
 // Times are compared to the whole millisecond they are shown and stored with: two cars whose passings give the same
 // time are tied, whatever the rounding of the passings left below it.
 int CompararCoches(const TCoche *a, const TCoche *b)
 {
     std::int64_t d = b->NumVueltas() - a->NumVueltas();
     if (d == 0) {
-        const std::int64_t ta = TiempoAMs(a->TotalTiempo), tb = TiempoAMs(b->TotalTiempo);
+        const std::int64_t ta = Ms(a->TotalTiempo), tb = Ms(b->TotalTiempo);
         // A car with a time comes before one without.
         d = ta == 0 || tb == 0 ? tb - ta : ta - tb;
         if (d == 0)
-            d = TiempoAMs(a->TiempoMejor) - TiempoAMs(b->TiempoMejor);
+            d = Ms(a->TiempoMejor) - Ms(b->TiempoMejor);
     }
     if (d != 0)
         return d < 0 ? -1 : 1;
@@ -630,14 +641,14 @@ int CompararCoches(const TCoche *a, const TCoche *b)
 
 int CompararCochesMejorVuelta(const TCoche *a, const TCoche *b)
 {
-    const std::int64_t ma = TiempoAMs(a->TiempoMejor), mb = TiempoAMs(b->TiempoMejor);
+    const std::int64_t ma = Ms(a->TiempoMejor), mb = Ms(b->TiempoMejor);
     std::int64_t d = ma == 0 || mb == 0 ? mb - ma : ma - mb;
     if (d == 0) {
-        const std::int64_t ra = TiempoAMs(a->ReferenciaSalida), rb = TiempoAMs(b->ReferenciaSalida);
+        const std::int64_t ra = Ms(a->ReferenciaSalida), rb = Ms(b->ReferenciaSalida);
         if (ra == 0 || rb == 0)
             d = rb - ra;
         else
-            d = TiempoAMs(a->TotalTiempo) - TiempoAMs(b->TotalTiempo);
+            d = Ms(a->TotalTiempo) - Ms(b->TotalTiempo);
     }
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }

@@ -15,6 +15,22 @@ namespace {
 
 QString Lap(double t) { return t > 0 ? TiempoATexto(3, t) : SinTiempoVuelta(); }
 
+// Positions and lap counts repeat over the rows and the passings: their texts are made once (per thread) and
+// shared.
+QString Numero(int n)
+{
+    constexpr int Guardados = 1024;
+    if (n < 0 || n >= Guardados)
+        return QString::number(n);
+    thread_local std::vector<QString> textos;
+    if (textos.empty())
+        textos.resize(Guardados);
+    QString &texto = textos[std::size_t(n)];
+    if (texto.isNull())
+        texto = QString::number(n);
+    return texto;
+}
+
 QString DosCifras(int n)
 {
     return n < 0 ? QString::number(n) : QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -29,7 +45,7 @@ QString TextoVueltasFila(const TCoche &c)
         return QStringLiteral("%1(%2+)").arg(c.NumVueltas()).arg(a);
     if (a < 0)
         return QStringLiteral("%1(%2-)").arg(c.NumVueltas()).arg(-a);
-    return QString::number(c.Vueltas);
+    return Numero(c.Vueltas);
 }
 
 QString FormatoActual() { return FormatoTiempoActual.isEmpty() ? FormatoVuelta() : FormatoTiempoActual; }
@@ -43,7 +59,7 @@ QString TextoColumna(const TCoche &c, ColumnaCoche columna)
     case ColumnaCoche::C: return QString();
     case ColumnaCoche::Abr: return c.Abreviatura;
     case ColumnaCoche::Piloto: return c.Nombre;
-    case ColumnaCoche::Pos: return c.Posicion == 0 ? QStringLiteral("-") : QString::number(c.Posicion);
+    case ColumnaCoche::Pos: return c.Posicion == 0 ? QStringLiteral("-") : Numero(c.Posicion);
     case ColumnaCoche::Vueltas: return TextoVueltasFila(c);
     case ColumnaCoche::Total:
         return c.TotalTiempo <= 0 && c.ReferenciaSalida <= 0 ? SinTiempoVuelta()

@@ -410,6 +410,9 @@ TEST(CompararCoches, ClassificationOrder)
         {5, 5, 4.045 + 1e-10, 4.045, 0.148, 0.148, 1, 2, -1},
         {5, 5, 90, 90, 0.148 + 1e-10, 0.148, 1, 2, -1},
         {5, 5, 90, 90.0004, 19, 19, 2, 1, 1},
+        // A negative time rounds like its positive mirror: under half a millisecond it is no time at all.
+        {5, 5, -0.0004, 0, 19, 20, 1, 2, -1},
+        {5, 5, -0.0006, 0, 19, 20, 1, 2, 1},
     };
     for (const auto &caso : casos) {
         TCoche a, b;

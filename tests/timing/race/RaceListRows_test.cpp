@@ -135,4 +135,55 @@ TEST_F(FilasCarrera, FollowTheCarsThroughARace)
     }
 }
 
+// Four cars pass by a table; after each passing the rows, in standings order, show these texts
+// ("position|number|laps|gap|interval"). Car 4 starts and laps with car 2 to the millisecond: the start order
+// keeps them apart. Car 1 starts first and laps slowest, so the others pass it.
+TEST_F(FilasCarrera, RowsAfterEachPassingOfATable)
+{
+    for (int n = 1; n <= 4; ++n)
+        Coche(n, QStringLiteral("T%1").arg(n), QStringLiteral("P%1").arg(n));
+    c->ETiempoMinimoChange(3);
+    Empezar(false, S(3600));
+    const std::int64_t salida[] = {0, 1100, 1200, 1300, 1200};
+    const std::int64_t vuelta[] = {0, 20500, 20000, 20200, 20000};
+    std::vector<std::pair<std::int64_t, int>> pasos;
+    for (int n = 1; n <= 4; ++n)
+        for (int v = 0; v <= 3; ++v)
+            pasos.emplace_back(salida[n] + v * vuelta[n], n);
+    std::stable_sort(pasos.begin(), pasos.end());
+    QStringList filas;
+    for (const auto &[ms, n] : pasos) {
+        Paso(QStringLiteral("T%1").arg(n), ms);
+        QStringList linea;
+        for (const TCoche *coche : c->S.Config.Coches) {
+            const auto t = [coche](ColumnaCoche col) { return coche->ItemLista->Texto(col); };
+            linea << t(ColumnaCoche::Pos) + u'|' + t(ColumnaCoche::Num) + u'|' + t(ColumnaCoche::Vueltas) + u'|' +
+                         t(ColumnaCoche::Gap) + u'|' + t(ColumnaCoche::Intervalo);
+            ComoSusValores(*coche, "car " + std::to_string(n) + " at " + std::to_string(ms));
+        }
+        filas << linea.join(u' ');
+    }
+    const QStringList esperadas = {
+        QStringLiteral("1|01|0|| 2|02|-|+0.000|+0.000 3|03|-|+0.000|+0.000 4|04|-|+0.000|+0.000"),
+        QStringLiteral("1|01|0|| 2|02|0|+0.000|+0.000 3|03|-|+0.000|+0.000 4|04|-|+0.000|+0.000"),
+        QStringLiteral("1|01|0|| 2|02|0|+0.000|+0.000 3|03|-|+0.000|+0.000 4|04|0|+0.000|+0.000"),
+        QStringLiteral("1|01|0|| 2|02|0|+0.000|+0.000 3|03|0|+0.000|+0.000 4|04|0|+0.000|+0.000"),
+        QStringLiteral("1|02|1|| 2|01|0|+1 V|+1 V 3|03|0|+1 V|+0.000 4|04|0|+1 V|+0.000"),
+        QStringLiteral("1|02|1|| 2|04|1|+0.000|+0.000 3|01|0|+1 V|+1 V 4|03|0|+1 V|+0.000"),
+        QStringLiteral("1|02|1|| 2|04|1|+0.000|+0.000 3|03|1|+0.200|+0.200 4|01|0|+1 V|+1 V"),
+        QStringLiteral("1|02|1|| 2|04|1|+0.000|+0.000 3|03|1|+0.200|+0.200 4|01|1|+0.500|+0.300"),
+        QStringLiteral("1|02|2|| 2|04|1|+1 V|+1 V 3|03|1|+1 V|+0.200 4|01|1|+1 V|+0.300"),
+        QStringLiteral("1|02|2|| 2|04|2|+0.000|+0.000 3|03|1|+1 V|+1 V 4|01|1|+1 V|+0.300"),
+        QStringLiteral("1|02|2|| 2|04|2|+0.000|+0.000 3|03|2|+0.400|+0.400 4|01|1|+1 V|+1 V"),
+        QStringLiteral("1|02|2|| 2|04|2|+0.000|+0.000 3|03|2|+0.400|+0.400 4|01|2|+1.000|+0.600"),
+        QStringLiteral("1|02|3|| 2|04|2|+1 V|+1 V 3|03|2|+1 V|+0.400 4|01|2|+1 V|+0.600"),
+        QStringLiteral("1|02|3|| 2|04|3|+0.000|+0.000 3|03|2|+1 V|+1 V 4|01|2|+1 V|+0.600"),
+        QStringLiteral("1|02|3|| 2|04|3|+0.000|+0.000 3|03|3|+0.600|+0.600 4|01|2|+1 V|+1 V"),
+        QStringLiteral("1|02|3|| 2|04|3|+0.000|+0.000 3|03|3|+0.600|+0.600 4|01|3|+1.500|+0.900"),
+    };
+    ASSERT_EQ(filas.size(), esperadas.size()) << filas.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < filas.size(); ++i)
+        EXPECT_EQ(filas[i], esperadas[i]) << "passing " << i;
+}
+
 }  // namespace
