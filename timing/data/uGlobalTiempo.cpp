@@ -297,11 +297,15 @@ QString SecondsWords(std::int64_t secondsMs, bool decimals, bool words, bool say
     if (!decimals)
         d = -1;
     d = std::clamp(d, -1, 3);
-    QString number = QStringLiteral("%1%2%3")
-                         .arg(secondsMs / 1000)
-                         .arg(DecimalSeparator())
-                         .arg(secondsMs % 1000, 3, 10, QLatin1Char('0'));
-    number.chop(3 - d);
+    // Whole seconds, the separator and the three digits of the milliseconds, of which d are kept.
+    const int millis = int(secondsMs % 1000);
+    const char16_t digits[3] = {char16_t(u'0' + millis / 100), char16_t(u'0' + millis / 10 % 10),
+                                char16_t(u'0' + millis % 10)};
+    QString number = QString::number(secondsMs / 1000);
+    if (d >= 0) {
+        number += DecimalSeparator();
+        number.append(reinterpret_cast<const QChar *>(digits), d);
+    }
     // "0", "0." or "0.00": nothing to say unless asked to.
     if (!sayZero && ReadsAsZero(number))
         return QString();
