@@ -120,19 +120,21 @@ void TClasificacion::ActualizarClasificacion()
     const bool enMarcha = s.CarreraIniciada();
     TListaCoches &coches = s.Config.Coches;
     OrdenarEstable(coches, s.ClasificacionPorMejorTiempo() ? MenorMejorVuelta : MenorVueltas);
+    // Read through a const list from here: an index into the list itself would check for a detach every time.
+    const TListaCoches &lista = coches;
     const double t = s.LeerTiempoCarrera();
     const std::size_t n = std::size_t(coches.size());
     medias_.resize(n);
     anteriores_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        medias_[i] = coches[qsizetype(i)]->MediaUltimas;
-        anteriores_[i] = coches[qsizetype(i)]->Posicion;
+        medias_[i] = lista[qsizetype(i)]->MediaUltimas;
+        anteriores_[i] = lista[qsizetype(i)]->Posicion;
     }
     marcas_.Calcular(medias_, anteriores_);
     const int generacion = c_.Filas.GeneracionActual();
     EstadoGrupo grupo;
-    for (int i = 0; i < coches.size(); ++i) {
-        TCoche *coche = coches[i];
+    for (int i = 0; i < lista.size(); ++i) {
+        TCoche *coche = lista[i];
         coche->SetMasRapidoQueDelante(std::size_t(i) < n && marcas_.Propia(std::size_t(i)));
         coche->Posicion = i + 1;
         if (coche->NumVueltas() > 0 || coche->ReferenciaSalida > 0) {
@@ -164,8 +166,8 @@ void TClasificacion::ActualizarClasificacion()
     }
     s.Pantallas->FilasCambiadas(coches);
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
-    for (std::size_t i = 0; i < n && i < std::size_t(coches.size()); ++i)
-        coches[qsizetype(i)]->SetMasRapidoQueDelante(marcas_.Final(i));
+    for (std::size_t i = 0; i < n && i < std::size_t(lista.size()); ++i)
+        lista[qsizetype(i)]->SetMasRapidoQueDelante(marcas_.Final(i));
     s.Pantallas->RepintarMonitor();
     s.Pantallas->OrdenarListaCoches();
     s.Pantallas->BannerActualizar(coches);
@@ -220,7 +222,7 @@ void TClasificacion::AsignarDiferencia(QString &texto, QString &lectura, MemoDif
 
 void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion)
 {
-    TListaCoches &coches = c_.S.Config.Coches;
+    const TListaCoches &coches = c_.S.Config.Coches;
     TCoche *coche = coches[i];
     if (i == 0) {
         coche->DiferenciaLider.clear();
