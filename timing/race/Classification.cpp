@@ -54,6 +54,15 @@ bool Checo(const TTTSlanguage *idioma)
     return idioma && idioma->Nombre.compare(QLatin1String("CZECH"), Qt::CaseInsensitive) == 0;
 }
 
+// The memo holds the texts the car has, made of this gap in this generation: nothing to format again.
+bool MemoVigente(const MemoDiferencia *memo, const QString &texto, const QString &lectura, int tipo, int vueltas,
+                 double tiempo, int generacion)
+{
+    return memo && memo->tipo == tipo && memo->generacion == generacion &&
+           (tipo == MemoDiferencia::Vueltas ? memo->vueltas == vueltas : MismoValor(memo->tiempo, tiempo)) &&
+           MismoTexto(texto, memo->texto) && MismoTexto(lectura, memo->lectura);
+}
+
 QString DiferenciaTiempo(const TCarrera &c, double d)
 {
     return QStringLiteral("+") + FormatearTiempo(c.Filas.FormatoVuelta.isEmpty() ? FormatoVuelta()
@@ -195,12 +204,7 @@ std::pair<QString, QString> TClasificacion::TextosVueltas(int d, int generacion)
 void TClasificacion::AsignarDiferencia(QString &texto, QString &lectura, MemoDiferencia *memo, int tipo, int vueltas,
                                        double tiempo, int generacion)
 {
-    const bool porVueltas = tipo == MemoDiferencia::Vueltas;
-    if (memo && memo->tipo == tipo && memo->generacion == generacion &&
-        (porVueltas ? memo->vueltas == vueltas : MismoValor(memo->tiempo, tiempo)) &&
-        MismoTexto(texto, memo->texto) && MismoTexto(lectura, memo->lectura))
-        return;
-    if (porVueltas) {
+    if (tipo == MemoDiferencia::Vueltas) {
         std::tie(texto, lectura) = TextosVueltas(vueltas, generacion);
     } else if (tiempo < 0) {
         // Only a car without a time stands behind one with a smaller time: it has no gap to show or speak.
@@ -235,13 +239,19 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
         coche->ColorGrupo = grupo.Color();
         return;
     }
+    // Most gaps are those the row got at the last refresh: they are checked here, and formatted only when not.
+    const auto asignar = [generacion, this](QString &texto, QString &lectura, MemoDiferencia *memo, int tipo,
+                                            int vueltas, double tiempo) {
+        if (!MemoVigente(memo, texto, lectura, tipo, vueltas, tiempo, generacion))
+            AsignarDiferencia(texto, lectura, memo, tipo, vueltas, tiempo, generacion);
+    };
     const auto lider = [&](int tipo, int vueltas, double tiempo) {
-        AsignarDiferencia(coche->DiferenciaLider, coche->LecturaDiferenciaLider,
-                          fila ? &fila->DiferenciaLider : nullptr, tipo, vueltas, tiempo, generacion);
+        asignar(coche->DiferenciaLider, coche->LecturaDiferenciaLider, fila ? &fila->DiferenciaLider : nullptr, tipo,
+                vueltas, tiempo);
     };
     const auto anterior = [&](int tipo, int vueltas, double tiempo) {
-        AsignarDiferencia(coche->DiferenciaAnterior, coche->LecturaDiferenciaAnterior,
-                          fila ? &fila->DiferenciaAnterior : nullptr, tipo, vueltas, tiempo, generacion);
+        asignar(coche->DiferenciaAnterior, coche->LecturaDiferenciaAnterior,
+                fila ? &fila->DiferenciaAnterior : nullptr, tipo, vueltas, tiempo);
     };
     const TCoche *primero = coches[0];
     TCoche *p = coches[i - 1];
