@@ -3,6 +3,7 @@
 #include "RaceControl.h"
 #include "SqlDate.h"
 #include "uGlobal.h"
+#include "uKolvar.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -309,7 +310,7 @@ TEST_F(ManagerWindow, TheToolbarOpensARaceFileAndSavesItsResults)
         return heat;
     };
     FrmMain->findChild<QAction *>(QStringLiteral("BtnAbrirCarrera"))->trigger();
-    EXPECT_EQ(folder, QDir::currentPath()) << "no race file yet";
+    EXPECT_EQ(folder, CarpetaDatos) << "no race file yet";
     EXPECT_EQ(FrmMain->Sesion().FicheroCarrera, Base(heat));
     EXPECT_EQ(FrmMain->ListaCoches().size(), 2);
 
