@@ -154,10 +154,12 @@ void RaceHandOver::RecargarVueltas()
     for (const TVueltaCorredor *v : vueltas)
         host_.AgregarVueltaRejilla(*v);
     host_.CargarResultadosCarrera(config);
+    const QStringList lineasListado = hayListado ? platform::LoadTextLines(listado) : QStringList();
+    TListaVueltas::CifrasFinalesListado(lineasListado, config.Coches);
     host_.MostrarRejillaVueltas();
     host_.EscribirLog(Tr("Actualizando información de clasificación"), 1);
     host_.OrdenarYClasificar();
-    MostrarEstadoCargado(hayListado ? TListaVueltas::RelojFinalListado(listado) : 0);
+    MostrarEstadoCargado(TListaVueltas::RelojFinalListado(lineasListado));
 }
 
 void RaceHandOver::MostrarEstadoCargado(double relojFinal)
