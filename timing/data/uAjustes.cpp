@@ -201,6 +201,8 @@ void TModeloAjustes::Aplicar(ControlesCarrera controles)
     AplicarContadores(a.Contadores, registro_);
     AplicarPresentacion(a.Vueltas, a.Pantalla, a.Sondrevo, registro_);
     SeleccionarFormatoTiempo();
+    // Read by the race data, which knows no settings object.
+    GrabarVueltasEntrenamiento = a.Vueltas.GrabarVueltasEntrenamiento.valor;
 
     IDispositivosAjustes &d = dispositivos();
     IVentanaCarreraAjustes &v = ventana();

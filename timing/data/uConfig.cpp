@@ -150,6 +150,8 @@ void TConfiguracion::ReiniciarLectura()
     BestLapConsecutive = false;
     registration = false;
     contadorCoches_ = 0;
+    cochesLeidos_.clear();
+    stopGoLeidos_.clear();
     PilotosAjenos.clear();
 }
 
@@ -179,6 +181,7 @@ void TConfiguracion::LeerFicheroCarrera(const QString &fichero, bool mantenerPar
             if (SepararClaveValor(linea, clave, valor))
                 LeerLinea(clave.toLower(), valor, mantenerParametros);
     }
+    AsignarStopGo();
     MarcarCochesTQ();
 }
 
@@ -232,6 +235,26 @@ void TConfiguracion::LeerLinea(const QString &clave, const QString &valor, bool 
         tqCount = std::max<int>(TextoAEntero(valor), int(Coches.size()));
         CochesTQ.reserve(std::clamp(tqCount, 0, MaxCoches));
     } else if (clave == QLatin1String("tq")) LeerLineaTQ(valor);
+    else if (clave == QLatin1String("stopgo")) LeerStopGo(valor);
+}
+
+void TConfiguracion::LeerStopGo(const QString &valor)
+{
+    qsizetype p = 0;
+    const int linea = TextoAEnteroDef(SiguienteCampoEspacio(valor, p), 0);
+    const int cuenta = TextoAEnteroDef(SiguienteCampoEspacio(valor, p).trimmed(), 0);
+    if (linea > 0 && cuenta > 0)
+        stopGoLeidos_.append({linea, cuenta});
+}
+
+void TConfiguracion::AsignarStopGo()
+{
+    // A line that names no car of the file gives nothing to anyone.
+    for (const auto &[linea, cuenta] : stopGoLeidos_)
+        if (linea <= cochesLeidos_.size())
+            cochesLeidos_[linea - 1]->ContadorStopGo = cuenta;
+    stopGoLeidos_.clear();
+    cochesLeidos_.clear();
 }
 
 void TConfiguracion::LeerDuracion(const QString &valor)
@@ -275,6 +298,7 @@ void TConfiguracion::LeerCoche(const QString &valor)
     auto *coche = new TCoche;
     coche->LeerLineaCarrera(valor);
     Coches.append(coche);
+    cochesLeidos_.append(coche);
     coche->PosicionSalida = int(Coches.size());
     DriverDirectory *pilotos = Servicios.pilotos;
     if (!EsGestor()) {
@@ -388,6 +412,10 @@ QStringList TConfiguracion::LineasFicheroCarrera() const
         lineas << QStringLiteral("car: ") + QString::number(c->Numero) + QLatin1Char(' ') +
                       QString::number(c->IdPiloto) + QLatin1Char(' ') + c->TransponderPropio() + QLatin1Char(' ') +
                       QString::number(c->Frecuencia) + QLatin1Char(' ') + c->Nombre + QLatin1Char(' ');
+    for (qsizetype i = 0; i < Coches.size(); ++i)
+        if (Coches[i]->ContadorStopGo > 0)
+            lineas << ClaveValor(QStringLiteral("StopGo"),
+                                 QStringLiteral("%1 %2").arg(i + 1).arg(Coches[i]->ContadorStopGo));
     return lineas;
 }
 

@@ -132,6 +132,10 @@ private:
     void LeerLinea(const QString &clave, const QString &valor, bool mantenerParametros);
     void LeerDuracion(const QString &valor);
     void LeerCoche(const QString &valor);
+    // "StopGo: <car line> <count>": the penalties of the car of that car line (1 for the file's first), given to
+    // it once the whole file was read.
+    void LeerStopGo(const QString &valor);
+    void AsignarStopGo();
     void GuardarVueltasEn(const QSqlDatabase &db, int idCarrera);
     void GuardarResultadosEn(const QSqlDatabase &db);
     // The statements of GuardarResultadosEn; `coches` gets the car of each insert, in order (they come last).
@@ -142,6 +146,8 @@ private:
     void AvisarGestor();
 
     int contadorCoches_ = 0;
+    QList<TCoche *> cochesLeidos_;             // the cars of the file being read, by car line
+    QList<std::pair<int, int>> stopGoLeidos_;  // its StopGo lines: car line and count
 };
 
 // Splits a race-file line at its first ":" into the trimmed key and value; false for a line without ":".

@@ -29,6 +29,7 @@ const QString MarcaParametros = QStringLiteral("RACE PARAMETERS:");
 const QString MarcaDescartarPrimera = QStringLiteral("DISCARD FIRST TIME = 1");
 const QString FinVueltas = QStringLiteral("-1");
 const QString MarcaReloj = QStringLiteral("RACE TIME:");
+const QString MarcaCifrasFinales = QStringLiteral("FINAL FIGURES:");
 
 QStringView Campo(const QList<QStringView> &campos, int i) { return i < campos.size() ? campos[i] : QStringView(); }
 
@@ -258,6 +259,15 @@ QStringList TListaVueltas::LineasListado(const TConfiguracion &config, const Vue
     }
     if (rapida.reloj > 0)
         lineas << MarcaReloj + Tab + FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), rapida.reloj);
+    // What the passings gave as they were counted (the estimate, the mean, its spread): the laps alone do not give
+    // it back.
+    const auto tiempo = [](double t) { return FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), t); };
+    for (const TCoche *c : config.Coches)
+        if (c->NumVueltas() != 0 || c->VueltasEstimadas != 0)
+            lineas << QStringList{MarcaCifrasFinales, QString::number(c->Dorsal), QString::number(c->VueltasEstimadas),
+                                  tiempo(c->TiempoEstimado), tiempo(c->TiempoMedio), tiempo(c->Desviacion),
+                                  QString::number(c->Consistencia, 'f', 4)}
+                              .join(Tab);
     return lineas;
 }
 
@@ -272,11 +282,13 @@ void TListaVueltas::GuardarListado(const QString &fichero, const TConfiguracion 
 void TListaVueltas::Sustituir(TConfiguracion &config)
 {
     // A reload replaces the session: its laps go and the cars count again from nothing, so that reading a run
-    // twice never counts its laps twice.
+    // twice never counts its laps twice. The penalties come with the race file, not with the laps: they stay.
     Clear();
     Reglas = config.Reglas();
     for (TCoche *c : config.Coches) {
+        const int stopGo = c->ContadorStopGo;
         c->Reiniciar(0);
+        c->ContadorStopGo = stopGo;
         c->VaciarVueltas();
     }
 }
@@ -360,6 +372,38 @@ double TListaVueltas::RelojFinalListado(const QStringList &lineas)
     return 0;
 }
 
+void TListaVueltas::CifrasFinalesListado(const QStringList &lineas, TListaCoches &coches)
+{
+    const qsizetype fin = lineas.indexOf(FinVueltas);
+    for (qsizetype i = fin < 0 ? lineas.size() : fin + 1; i < lineas.size(); ++i) {
+        if (!lineas[i].startsWith(MarcaCifrasFinales))
+            continue;
+        const QStringList campos = lineas[i].split(Tab);
+        if (campos.size() < 7)
+            continue;
+        bool dorsalOk = false, vueltasOk = false, consistenciaOk = false;
+        const int dorsal = campos[1].trimmed().toInt(&dorsalOk);
+        const int vueltas = campos[2].trimmed().toInt(&vueltasOk);
+        const double consistencia = campos[6].trimmed().toDouble(&consistenciaOk);
+        const int indice = dorsalOk ? coches.IndicePorDorsal(dorsal) : 0;
+        if (!vueltasOk || !consistenciaOk || indice <= 0)
+            continue;
+        try {
+            const double estimado = TextoATiempo(campos[3].trimmed());
+            const double medio = TextoATiempo(campos[4].trimmed());
+            const double desviacion = TextoATiempo(campos[5].trimmed());
+            TCoche &c = *coches[indice - 1];
+            c.VueltasEstimadas = vueltas;
+            c.TiempoEstimado = estimado;
+            c.TiempoMedio = medio;
+            c.Desviacion = desviacion;
+            c.Consistencia = consistencia;
+        } catch (const std::exception &) {
+            // A time that is none: the car keeps what its laps give.
+        }
+    }
+}
+
 void TListaVueltas::LeerAjustesListado(const QStringList &lineas, TListaCoches &coches)
 {
     // The summary lines after the laps: index, race number, name, laps, total, best and, for a car with laps
@@ -369,7 +413,7 @@ void TListaVueltas::LeerAjustesListado(const QStringList &lineas, TListaCoches &
         return;
     for (qsizetype i = fin + 1; i < lineas.size(); ++i) {
         const QList<QStringView> campos = QStringView(lineas[i]).split(Tab);
-        if (campos.size() < 7)
+        if (campos.size() < 7 || lineas[i].startsWith(MarcaCifrasFinales))
             continue;
         bool dorsalOk = false, ajusteOk = false;
         const int dorsal = campos[1].trimmed().toInt(&dorsalOk);

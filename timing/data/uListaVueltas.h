@@ -148,6 +148,9 @@ public:
     // The race clock at the session's end that a lap file records; 0 when it records none.
     static double RelojFinalListado(const QString &fichero);
     static double RelojFinalListado(const QStringList &lineas);
+    // The figures the cars ended the session with that their laps cannot give back (estimate, mean, deviation,
+    // consistency), as a lap file records them: each car named in it gets its own; the others keep theirs.
+    static void CifrasFinalesListado(const QStringList &lineas, TListaCoches &coches);
 
 private:
     // Appends a reloaded lap; its car's consistency waits for TerminarCarga.

@@ -1,5 +1,6 @@
 #include "ManagerServices.h"
 #include "FileDialogs.h"
+#include "Prompt.h"
 
 #include "DriverRecords.h"
 #include "Exception.h"
@@ -115,7 +116,21 @@ RaceRecords ManagerServices::Registros() const { return RaceRecords(ConexionBase
 
 void ManagerServices::BtnAbrirCarreraClick() { carga_.BtnAbrirCarreraClick(FicheroIni); }
 
-void ManagerServices::BtnGrabarClick() { guardado_.BtnGrabarClick(InicioEntrenamiento); }
+bool ManagerServices::PracticaDeCarrera() const
+{
+    const TSesionCarrera &s = Sesion();
+    return !InicioEntrenamiento && !s.EsCarrera() && !s.EntrenamientoPorPiloto;
+}
+
+void ManagerServices::BtnGrabarClick()
+{
+    // A practice run on a race's definition would write its laps over the race's own.
+    if (PracticaDeCarrera()) {
+        platform::ShowMessage(platform::Translate("Una sesión de entrenamiento no se guarda como resultado de la carrera"));
+        return;
+    }
+    guardado_.BtnGrabarClick(InicioEntrenamiento);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // IGestorCarreras
@@ -180,7 +195,11 @@ bool ManagerServices::EntrenamientoPorPiloto() const { return Sesion().Entrenami
 // ---------------------------------------------------------------------------------------------------------------
 // ManagerPipeHost
 
-bool ManagerServices::DatosSinGuardar() const { return Sesion().ModificacionesPendientes; }
+bool ManagerServices::DatosSinGuardar() const
+{
+    // A practice on a race's definition leaves nothing to save: its laps are no result of the race.
+    return Sesion().ModificacionesPendientes && !PracticaDeCarrera();
+}
 
 QString ManagerServices::Descripcion() const { return v_.lDescripcion->text(); }
 

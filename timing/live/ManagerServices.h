@@ -43,6 +43,8 @@ public:
     // The window's open and save commands.
     void BtnAbrirCarreraClick();
     void BtnGrabarClick();
+    // The session is a practice run on a race's definition (not one of each driver's, nor the -practice mode).
+    bool PracticaDeCarrera() const;
 
     // ---- IGestorCarreras (ConfirmarCarrera is shared with the pipe) ----
     bool ConfirmarCarrera(const QString &fichero) override;

@@ -6,6 +6,7 @@
 #include "Translate.h"
 #include "WaitCursor.h"
 #include "uConfig.h"
+#include "uKolvar.h"
 #include "uListaVueltas.h"
 
 #include <QDir>
@@ -153,10 +154,12 @@ void RaceHandOver::RecargarVueltas()
     for (const TVueltaCorredor *v : vueltas)
         host_.AgregarVueltaRejilla(*v);
     host_.CargarResultadosCarrera(config);
+    const QStringList lineasListado = hayListado ? platform::LoadTextLines(listado) : QStringList();
+    TListaVueltas::CifrasFinalesListado(lineasListado, config.Coches);
     host_.MostrarRejillaVueltas();
     host_.EscribirLog(Tr("Actualizando información de clasificación"), 1);
     host_.OrdenarYClasificar();
-    MostrarEstadoCargado(hayListado ? TListaVueltas::RelojFinalListado(listado) : 0);
+    MostrarEstadoCargado(TListaVueltas::RelojFinalListado(lineasListado));
 }
 
 void RaceHandOver::MostrarEstadoCargado(double relojFinal)
@@ -202,7 +205,8 @@ void RaceHandOver::BtnAbrirCarreraClick(const QString &ficheroIni)
                                               {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
         return;
     const QString base = host_.NombreBase();
-    const QString carpeta = base.isEmpty() ? QDir::currentPath() : QFileInfo(base).absolutePath();
+    // The folder the program was started from says nothing of where races are kept.
+    const QString carpeta = base.isEmpty() ? CarpetaDatos : QFileInfo(base).absolutePath();
     const QString fichero = host_.ElegirFicheroCarrera(carpeta);
     if (fichero.isEmpty() || !ConfirmarCarrera(fichero))
         return;

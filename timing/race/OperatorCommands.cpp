@@ -165,7 +165,8 @@ bool TComandosOperador::FormCloseQuery()
             "No se puede cerrar Kolvar con una carrera en marcha. Primero debe finalizar la carrera en curso"));
         return false;
     }
-    if (s.ModificacionesPendientes) {
+    // A practice's laps are no race's result: saving them would write them over the race whose definition it used.
+    if (s.ModificacionesPendientes && s.EsCarrera()) {
         const platform::Button r =
             platform::Prompt(platform::PromptKind::Question,
                              platform::Translate("Hay modificaciones sin guardar. ¿Desea salvar los cambios?"),

@@ -77,8 +77,9 @@ void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool por
     if (s.Param.AvisoAleatorio)
         s.AvisoSalida = s.Aleatorio(s.AvisoSalida);
     s.Voz->DetenerLectura();
+    // Only a race started anew clears its own stored laps: a practice on a stored race's definition keeps them.
     if (s.Entrenamiento) {
-        ReiniciarSesion();
+        ReiniciarSesion(false);
         if (!s.Config.EsGestor())
             for (int i = 0; i < s.Config.Coches.size(); ++i)
                 s.Config.Coches[i]->PosicionSalida = i + 1;
@@ -86,7 +87,7 @@ void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool por
         // The race's laps go only when the operator says so; a practice cannot continue a race.
         if (s.Vueltas.Count() > 0 && s.Dialogos->Relanzar(s.Config.description, true, false) != RelanzarNueva)
             return;
-        ReiniciarSesion();
+        ReiniciarSesion(false);
     }
     if (practica) {
         if (s.Config.EsGestor() && s.Config.training_duration > 0) {
@@ -189,11 +190,11 @@ bool TPreparacionSesion::DatosSesion(bool preguntar)
     // A session that holds laps is never reset without the question, whoever starts it.
     const bool hayVueltas = s.Vueltas.Count() > 0;
     if (InicioEntrenamiento && !hayVueltas) {
-        ReiniciarSesion();
+        ReiniciarSesion(true);
         return true;
     }
     if (!preguntar && !hayVueltas) {
-        ReiniciarSesion();
+        ReiniciarSesion(true);
         c_.Control.RegistrarVentanaRelevo();
         return true;
     }
@@ -213,7 +214,7 @@ bool TPreparacionSesion::DatosSesion(bool preguntar)
         return true;
     }
     case RelanzarNueva:
-        ReiniciarSesion();
+        ReiniciarSesion(true);
         c_.Control.RegistrarVentanaRelevo();
         return true;
     default:
@@ -320,7 +321,7 @@ void TPreparacionSesion::Arranque(bool practica, bool preguntar)
     s.Salidas->ExportarClasificacionWeb();
 }
 
-void TPreparacionSesion::ReiniciarSesion()
+void TPreparacionSesion::ReiniciarSesion(bool borrarVueltasRun)
 {
     TSesionCarrera &s = c_.S;
     s.Pantallas->MostrarPrimero(QString());
@@ -336,7 +337,7 @@ void TPreparacionSesion::ReiniciarSesion()
     // A detection of the previous session must not count as the start of this one's first lap.
     for (TCoche *coche : s.Config.Coches)
         coche->UltimaDeteccion = 0;
-    if (!s.Config.Servicios.conexion.isEmpty()) {
+    if (borrarVueltasRun && !s.Config.Servicios.conexion.isEmpty()) {
         try {
             s.Config.BorrarVueltas(s.Config.run);
         } catch (const std::exception &e) {

@@ -13,7 +13,8 @@ public:
     void BtnEntrenarClick() { PrepararCarrera(true, true, false); }
     void BtnInicioClick();
     void IniciarDetenerCarrera(bool preguntar);
-    void ReiniciarSesion();
+    // `borrarVueltasRun`: the run's laps stored in VUELTA go too (a race started anew).
+    void ReiniciarSesion(bool borrarVueltasRun);
     // The race's cars are gone (a new race definition): the clock, the leader, the leader's laps, the cars on
     // track and the fastest lap shown go with them.
     void OlvidarCoches();

@@ -293,6 +293,47 @@ TEST_F(RaceFileTest, OwnRaceFileIsWrittenAsUtf16AndReadsBack)
     EXPECT_EQ(leida.Coches[0]->Nombre, QStringLiteral("Ana"));
 }
 
+// Stop-and-go penalties not yet served are written after the cars, by car line, and read back to the car of that
+// line wherever the line stands; lines that name no car, or no count, give nothing, and a file without them loads.
+TEST_F(RaceFileTest, StopGoLinesGoToTheCarOfTheirLine)
+{
+    TConfiguracion original;
+    original.manager = TConfiguracion::Kolvar;
+    for (const int penalizaciones : {0, 2, 1}) {
+        auto *coche = new TCoche;
+        coche->Numero = int(original.Coches.size()) + 1;
+        coche->SetNombre(QStringLiteral("C%1").arg(coche->Numero));
+        coche->ContadorStopGo = penalizaciones;
+        original.Coches << coche;
+    }
+    const QStringList escritas = original.LineasFicheroCarrera();
+    EXPECT_EQ(escritas.mid(escritas.size() - 2), (QStringList{QStringLiteral("StopGo: 2 2"), QStringLiteral("StopGo: 3 1")}));
+    const struct {
+        const char *nombre;
+        QStringList lineas;
+        QList<int> cuentas;
+    } casos[] = {
+        {"as written", escritas, {0, 2, 1}},
+        {"before the cars, key in capitals",
+         {QStringLiteral("STOPGO: 1 3"), QStringLiteral("car: 1 0 11 0 A"), QStringLiteral("car: 2 0 12 0 B")},
+         {3, 0}},
+        {"no such line, no count, no number",
+         {QStringLiteral("car: 1 0 11 0 A"), QStringLiteral("StopGo: 5 1"), QStringLiteral("StopGo: 1"),
+          QStringLiteral("StopGo: uno 2"), QStringLiteral("StopGo: 0 2")},
+         {0}},
+        {"an old file", {QStringLiteral("car: 1 0 11 0 A"), QStringLiteral("car: 2 0 12 0 B")}, {0, 0}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        TConfiguracion leida;
+        leida.LeerFicheroCarrera(FicheroCarrera(dir_, caso.lineas), false);
+        QList<int> cuentas;
+        for (const TCoche *c : leida.Coches)
+            cuentas << c->ContadorStopGo;
+        EXPECT_EQ(cuentas, caso.cuentas);
+    }
+}
+
 TEST_F(RaceFileTest, ManagerRaceFileIsNeverWritten)
 {
     config_.manager = TConfiguracion::Kolgest;

@@ -163,7 +163,41 @@ TEST_F(SessionTest, LapFileLines)
                            QStringLiteral("1\t1\tPiloto 1             \t1\t00.00.20.50 \t00.20.50 "),
                            QStringLiteral("2\t2\tPiloto 2             \t0\t00.00.00.00 \t00.00.00 "),
                            QStringLiteral("3\t3\tPiloto 3             \t0\t00.00.00.00 \t00.00.00 "), QString(),
-                           QStringLiteral("BEST LAP TIME:\t00.20.50 \tPiloto 1             ")}));
+                           QStringLiteral("BEST LAP TIME:\t00.20.50 \tPiloto 1             "),
+                           QStringLiteral("FINAL FIGURES:\t1\t0\t00:00:00.000\t00:00:00.000\t00:00:00.000\t100.0000")}));
+}
+
+// The figures a car ended with come back to the car of that race number; a line that names no car or holds no
+// time changes nothing.
+TEST_F(SessionTest, FinalFiguresGoBackToTheirCars)
+{
+    vueltas_.AgregarVuelta(Vuelta(1, 1, 20.5, 20.5));
+    TCoche &c = *Car(1);
+    c.Vueltas = 1;
+    c.VueltasEstimadas = 29;
+    c.TiempoEstimado = S(601.25);
+    c.TiempoMedio = S(20.5);
+    c.Desviacion = S(0.125);
+    c.Consistencia = 99.3902;
+    const QString fichero = dir_.file(QStringLiteral("carrera.dat"));
+    vueltas_.GuardarListado(fichero, config_, VueltaRapidaSesion{});
+    QStringList lineas = platform::LoadTextLines(fichero);
+    lineas << QStringLiteral("FINAL FIGURES:\t2\t7\t00:00:0x.000\t00:00:01.000\t00:00:00.000\t100.0000")
+           << QStringLiteral("FINAL FIGURES:\t9\t7\t00:00:01.000\t00:00:01.000\t00:00:00.000\t100.0000");
+    TListaCoches coches;
+    for (int dorsal = 1; dorsal <= 2; ++dorsal) {
+        coches << new TCoche;
+        coches.last()->Dorsal = dorsal;
+        coches.last()->VueltasEstimadas = 3;
+    }
+    TListaVueltas::CifrasFinalesListado(lineas, coches);
+    EXPECT_EQ(coches[0]->VueltasEstimadas, 29);
+    EXPECT_EQ(TiempoAMs(coches[0]->TiempoEstimado), 601250);
+    EXPECT_EQ(TiempoAMs(coches[0]->TiempoMedio), 20500);
+    EXPECT_EQ(TiempoAMs(coches[0]->Desviacion), 125);
+    EXPECT_DOUBLE_EQ(coches[0]->Consistencia, 99.3902);
+    EXPECT_EQ(coches[1]->VueltasEstimadas, 3);
+    coches.Vaciar();
 }
 
 TEST_F(SessionTest, ReloadingALapFileReplacesTheSession)

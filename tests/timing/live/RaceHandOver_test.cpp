@@ -8,9 +8,11 @@
 #include "TextFile.h"
 #include "uConfig.h"
 #include "uGlobal.h"
+#include "uKolvar.h"
 #include "uListaVueltas.h"
 
 #include <memory>
+#include <utility>
 
 using namespace timing;
 using racedatatest::RecordingDirectory;
@@ -356,8 +358,10 @@ TEST_F(RaceHandOverTest, OpenCommand)
     EXPECT_TRUE(window.calls.filter(QStringLiteral("AsignarFicheroCarrera")).isEmpty());
     window.dialogAnswer = f;
     window.calls.clear();
+    const QString datos = std::exchange(CarpetaDatos, files.file(QStringLiteral("Datos")));
     handOver.BtnAbrirCarreraClick({});
-    EXPECT_EQ(window.calls.first(), QStringLiteral("ElegirFicheroCarrera ") + QDir::currentPath());
+    EXPECT_EQ(window.calls.first(), QStringLiteral("ElegirFicheroCarrera ") + CarpetaDatos) << "no race file yet";
+    CarpetaDatos = datos;
     EXPECT_EQ(window.config->description, QStringLiteral("Open"));
     EXPECT_EQ(window.calls.mid(window.calls.size() - 2),
               (QStringList{"CargarLog " + files.file(QStringLiteral("open.log")), "LimpiarDatosSinGuardar"}));

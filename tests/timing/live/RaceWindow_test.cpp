@@ -1912,6 +1912,54 @@ TEST_F(RaceWindow, StoredPracticeReachesTheResultsService)
     }
 }
 
+// "Registrar vueltas en base de datos" decides whether a driver's stored practice brings its laps into VUELTA.
+TEST_F(RaceWindow, PracticeLapsGoToTheDatabaseOnlyWithTheirOption)
+{
+    for (const bool registrar : {false, true}) {
+        SCOPED_TRACE(registrar ? "option on" : "option off");
+        Ini(QByteArray("[VUELTAS]\r\nGrabarVueltasEntrenamiento=") + (registrar ? "1" : "0") + "\r\n");
+        ProgramaKolvar programa({}, opciones());
+        ASSERT_TRUE(programa.Arrancar());
+        EsperarArranque();
+        ASSERT_TRUE(PracticaDeAnaGuardada());
+        const qint64 practica = platform::SqlInteger(
+            FrmPilotos->DB(), QStringLiteral("SELECT MAX(carrera_id) FROM RESULTADO_ENTRENAMIENTO WHERE piloto_id = 5"));
+        ASSERT_GT(practica, 0);
+        EXPECT_EQ(platform::SqlInteger(FrmPilotos->DB(), QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id = :c"),
+                                       {{QStringLiteral(":c"), practica}}),
+                  registrar ? 2 : 0);
+        delete FrmMain;
+        if (FrmInfo)
+            delete FrmInfo;
+        Ajustes = TAjustes();
+    }
+}
+
+// "Abrir carrera" without a race loaded, and the chooser of a race defined in the window, open on the data folder,
+// wherever the program was started from.
+TEST_F(RaceWindow, TheOpenAndSaveDialogsStartInTheDataFolder)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    const QString datos = QDir(dir.file(QStringLiteral("Datos"))).canonicalPath();
+    ASSERT_FALSE(datos.isEmpty());
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    QStringList carpetas;
+    const auto carpeta = [&](QDialog &d) {
+        carpetas << static_cast<QFileDialog &>(d).directory().canonicalPath();
+        d.reject();
+    };
+    dialogos.Then(carpeta);
+    FrmMain->BtnAbrirCarrera->trigger();
+    DosCochesSinTiempoMinimo();
+    dialogos.Then(carpeta);
+    FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
+    EXPECT_EQ(dialogos.shown.size(), 2);
+    EXPECT_EQ(carpetas, (QStringList{datos, datos}));
+}
+
 // Two option controls log what they set (debug lines): the AMB resend control's flag, and the lightness of a new background colour.
 TEST_F(RaceWindow, ResendControlAndBackgroundColourAreLogged)
 {

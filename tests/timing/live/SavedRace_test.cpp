@@ -4,6 +4,7 @@
 #include "ManagerWindowFixture.h"
 #include "RaceControl.h"
 #include "RaceListRows.h"
+#include "CarListModel.h"
 #include "TextFile.h"
 #include "uListaVueltas.h"
 
@@ -44,6 +45,91 @@ protected:
             datos.remove(f);
     }
 
+    // Ana's and Bea's race of their own, loaded from its file in a new program and started; its file, empty
+    // when it did not start.
+    QString OwnRaceStarted()
+    {
+        if (!Start())
+            return {};
+        const QString file = OwnRace(true);
+        Stop();
+        return Start(livetest::Settings(), {file}) && StartRace() ? file : QString();
+    }
+
+    // A passing of the car with that transponder now, on the race clock.
+    static void PassNow(const char *transponder)
+    {
+        TSesionCarrera &s = FrmMain->Sesion();
+        Pass(QString::fromLatin1(transponder), TiempoAMs(s.LeerTiempoCarrera() - s.Reloj.TiempoInicial));
+    }
+
+    // The same race run, ended and saved with the toolbar's save button.
+    QString SavedOwnRace()
+    {
+        const QString file = OwnRaceStarted();
+        if (file.isEmpty())
+            return {};
+        for (std::int64_t ms : {200, 8200, 16200})
+            Pass(QStringLiteral("26"), ms);
+        for (std::int64_t ms : {300, 9300})
+            Pass(QStringLiteral("27"), ms);
+        EndAndSave();
+        return file;
+    }
+
+    // Ends the race and saves it with the toolbar's save button.
+    static void EndAndSave()
+    {
+        ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+        FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
+    }
+
+    // A practice on the loaded race's definition, started from the practice button (the relaunch question
+    // answered "Iniciar Entreno"), with laps of both cars, then stopped.
+    static bool PracticeOnTheRacesDefinition()
+    {
+        testsupport::ModalAnswer dialogs;
+        dialogs.Click(QStringLiteral("BtnIniciar"));
+        ScriptedPrompt yes{platform::Button::Yes, platform::Button::Yes};
+        FrmMain->BtnEntrenar->trigger();
+        if (!WaitUntil([] { return FrmMain->CarreraIniciada(); }))
+            return false;
+        for (std::int64_t ms : {500, 5500, 10500, 15500})
+            Pass(QStringLiteral("26"), ms);
+        for (std::int64_t ms : {600, 6600})
+            Pass(QStringLiteral("27"), ms);
+        FrmMain->BtnInicio->trigger();
+        return !FrmMain->CarreraIniciada() && FrmMain->Sesion().Entrenamiento;
+    }
+
+    // Every car's row as the car list shows it, by the car's name (the stop-and-go mark included).
+    static QMap<QString, QStringList> Rows()
+    {
+        QMap<QString, QStringList> rows;
+        const CarListModel &model = FrmMain->ModeloCoches();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList texts;
+            for (int column = 0; column < model.columnCount(); ++column)
+                texts << model.data(model.index(row, column), Qt::DisplayRole).toString();
+            const auto *car = static_cast<const TCoche *>(model.data(model.index(row, 0), CarListModel::CocheRole).value<void *>());
+            rows.insert(car->Nombre, texts);
+        }
+        return rows;
+    }
+
+    // The run's laps in VUELTA, one text per row.
+    QStringList StoredLaps(int run) const
+    {
+        QStringList rows;
+        platform::SqlQuery q(Db(), QStringLiteral("SELECT piloto_id, vuelta, tiempo_total FROM VUELTA WHERE "
+                                                  "carrera_id=:run ORDER BY piloto_id, vuelta"));
+        q.Bind(QStringLiteral(":run"), run).Exec();
+        while (q.Next())
+            rows << QStringLiteral("%1 %2 %3").arg(q.Value(0).toInt()).arg(q.Value(1).toInt()).arg(q.Value(2).toLongLong());
+        return rows;
+    }
+
     // Opens the race file again in a new program, answering yes to the question whether to reopen it.
     bool Reopen(const QString &file)
     {
@@ -65,6 +151,17 @@ protected:
         return true;
     }
 };
+
+// What follows a practice on a saved race's definition.
+struct AfterPracticeCase {
+    const char *name;
+    std::function<void()> action;
+    QString shown;  // the message the operator sees, if any
+};
+
+void PrintTo(const AfterPracticeCase &c, std::ostream *os) { *os << c.name; }
+
+class SessionAfterASavedRace : public SavedRace, public ::testing::WithParamInterface<AfterPracticeCase> {};
 
 // A race handed over by its files.
 struct HandOverCase {
@@ -98,11 +195,7 @@ TEST_P(HandedOverRace, LapsFollowTheirCarsAndTheOperatorIsTold)
         Pass(QStringLiteral("26"), ms);
     for (std::int64_t ms : {300, 9300})
         Pass(QStringLiteral("27"), ms);
-    {
-        ScriptedPrompt prompt;
-        FrmMain->FinalizarCarrera(true);
-        FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
-    }
+    EndAndSave();
     ASSERT_TRUE(QFileInfo::exists(Base(file) + QStringLiteral(".dat")));
 
     ASSERT_TRUE(AnotherComputer(c.otherDatabase));
@@ -200,40 +293,35 @@ TEST_F(SavedRace, LapsAddedOrTakenByHandComeBackAfterSaveCloseAndReopen)
     }
 }
 
-// A reopened race shows the figures it ended with: the clock where it stopped, each car's estimate as what it did
-// and its recent mean. "Borra pilotos registrados" then leaves nothing of it on the clock or the leader's labels.
+// A reopened race shows the figures it ended with: the clock where it stopped, each car's estimate and its recent
+// mean. "Borra pilotos registrados" then leaves nothing of it on the clock or the leader's labels.
 TEST_F(SavedRace, AReopenedRaceShowsItsClockAndFiguresAndAResetClearsThem)
 {
-    ASSERT_TRUE(Start());
-    const QString file = OwnRace(true);
-    Stop();
-    ASSERT_TRUE(Start(livetest::Settings(), {file}));
-    ASSERT_TRUE(StartRace());
-    const auto passNow = [](const char *tx) {
-        TSesionCarrera &s = FrmMain->Sesion();
-        Pass(QString::fromLatin1(tx), TiempoAMs(s.LeerTiempoCarrera() - s.Reloj.TiempoInicial));
-    };
-    passNow("26");
+    const QString file = OwnRaceStarted();
+    ASSERT_FALSE(file.isEmpty());
+    PassNow("26");
     livetest::Settle(400);
-    passNow("27");  // Bea starts later: her totals count from here
+    PassNow("27");  // Bea starts later: her totals count from here
     livetest::Settle(500);
-    passNow("26");
+    PassNow("26");
     livetest::Settle(400);
-    passNow("27");
+    PassNow("27");
     livetest::Settle(400);
-    passNow("26");
+    PassNow("26");
     livetest::Settle(1500);
     {
         ScriptedPrompt prompt;
         FrmMain->FinalizarCarrera(true);
     }
     const QString clockAtTheEnd = FrmMain->lCrono->text();
+    QMap<QString, int> estimates;
+    for (const TCoche *c : FrmMain->ListaCoches())
+        estimates.insert(c->Nombre, c->VueltasEstimadas);
     ASSERT_TRUE(Reopen(file));
     EXPECT_EQ(FrmMain->lCrono->text(), clockAtTheEnd);
     for (const TCoche *c : FrmMain->ListaCoches()) {
         SCOPED_TRACE(c->Nombre.toStdString());
-        EXPECT_EQ(c->VueltasEstimadas, c->NumVueltas());
-        EXPECT_DOUBLE_EQ(c->TiempoEstimado, c->TotalTiempo);
+        EXPECT_EQ(c->VueltasEstimadas, estimates.value(c->Nombre));
         EXPECT_GT(c->MediaUltimas, 0);
         EXPECT_NE(TextoColumna(*c, ColumnaCoche::MediaUltimas), TextoColumna(TCoche(), ColumnaCoche::MediaUltimas));
     }
@@ -249,4 +337,100 @@ TEST_F(SavedRace, AReopenedRaceShowsItsClockAndFiguresAndAResetClearsThem)
     EXPECT_TRUE(FrmMain->PPrimero->text().trimmed().isEmpty());
     EXPECT_EQ(FrmMain->lVueltas->text(), QStringLiteral("0"));
     EXPECT_EQ(FrmMain->Sesion().CocheLider, nullptr);
+}
+
+// A practice run on a saved race's definition is no new race: its start, its end, the save button and closing the
+// window answering yes leave the race's laps in VUELTA and its files as they were saved.
+TEST_P(SessionAfterASavedRace, KeepsTheStoredRacesLaps)
+{
+    const QString file = SavedOwnRace();
+    ASSERT_FALSE(file.isEmpty());
+    const QStringList laps = StoredLaps(7);
+    ASSERT_EQ(laps.size(), 3) << "Ana's two laps and Bea's one";
+    const QByteArray dat = dir.read(QStringLiteral("meeting/club.dat"));
+    const QByteArray rcf = dir.read(QStringLiteral("meeting/club.rcf"));
+    ASSERT_FALSE(dat.isEmpty());
+
+    ASSERT_TRUE(PracticeOnTheRacesDefinition());
+    EXPECT_EQ(FrmMain->VueltasSesion().Count(), 4);
+    ScriptedPrompt prompt{platform::Button::Yes};
+    GetParam().action();
+    QStringList shown;
+    for (const platform::PromptRequest &r : prompt.shown)
+        shown << r.text;
+    EXPECT_EQ(shown, GetParam().shown.isEmpty() ? QStringList() : QStringList{GetParam().shown});
+    EXPECT_EQ(StoredLaps(7), laps);
+    EXPECT_EQ(dir.read(QStringLiteral("meeting/club.dat")), dat);
+    EXPECT_EQ(dir.read(QStringLiteral("meeting/club.rcf")), rcf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedRace, SessionAfterASavedRace,
+    ::testing::Values(
+        AfterPracticeCase{"nothing more", [] {}, QString()},
+        AfterPracticeCase{"the save button",
+                          [] { FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger(); },
+                          QStringLiteral("Una sesión de entrenamiento no se guarda como resultado de la carrera")},
+        AfterPracticeCase{"the window closed", [] { EXPECT_TRUE(FrmMain->close()); }, QString()}));
+
+// The same race started anew takes its own stored laps away, and only those: another run's stay.
+TEST_F(SavedRace, ARaceStartedAnewClearsItsOwnStoredLaps)
+{
+    const QString file = SavedOwnRace();
+    ASSERT_FALSE(file.isEmpty());
+    platform::SqlExec(Db(), QStringLiteral("INSERT INTO VUELTA (carrera_id, piloto_id, vuelta, tiempo_total, "
+                                           "tiempo_vuelta, clasificacion, posicion, miembro_equipo) VALUES "
+                                           "(8, 1, 1, 9000, 9000, 0, 1, 0)"));
+    ASSERT_EQ(StoredLaps(7).size(), 3);
+    testsupport::ModalAnswer dialogs;
+    dialogs.Click(QStringLiteral("BtnIniciar"));
+    ScriptedPrompt yes{platform::Button::Yes};
+    FrmMain->Sesion().Param.CuentaAtras = QStringLiteral("0");
+    FrmMain->PrepararCarrera(false, true, false);
+    ASSERT_TRUE(WaitUntil([] { return FrmMain->CarreraIniciada(); }));
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("FrmRelanzar")});
+    EXPECT_TRUE(WaitUntil([&] { return StoredLaps(7).isEmpty(); }));
+    Pass(QStringLiteral("26"), 400);
+    Pass(QStringLiteral("26"), 7400);
+    EXPECT_EQ(StoredLaps(7), QStringList{QStringLiteral("1 1 7000")});
+    EXPECT_EQ(StoredLaps(8), QStringList{QStringLiteral("1 1 9000")});
+}
+
+// A race with a lap added by hand and a stop-and-go not yet served, ended, saved, closed and reopened shows every row
+// as it ended: laps, totals, estimates, means, gaps and the penalty; and the clock where it stopped.
+TEST_F(SavedRace, AReopenedRaceShowsTheRowsItEndedWith)
+{
+    const QString file = OwnRaceStarted();
+    ASSERT_FALSE(file.isEmpty());
+    for (int i = 0; i < 4; ++i) {
+        PassNow("26");
+        livetest::Settle(150);
+        PassNow("27");
+        livetest::Settle(250 + 50 * i);
+    }
+    Select(QStringLiteral("Ana"));
+    FrmMain->Aadirvuelta1Click();
+    Select(QStringLiteral("Bea"));
+    {
+        testsupport::ModalAnswer dialogs;
+        dialogs.Click(QStringLiteral("Button1"));
+        FrmMain->StopGo1Click();
+    }
+    ASSERT_EQ(CarNamed(QStringLiteral("Bea"))->ContadorStopGo, 1);
+    livetest::Settle(300);
+    {
+        ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+    }
+    const QMap<QString, QStringList> rows = Rows();
+    const QString clock = FrmMain->lCrono->text();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[QStringLiteral("Bea")].join(QLatin1Char('|')).contains(QStringLiteral("[S&G]")));
+    FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
+
+    ASSERT_TRUE(Reopen(file));
+    EXPECT_EQ(FrmMain->lCrono->text(), clock);
+    const QMap<QString, QStringList> reopened = Rows();
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        EXPECT_EQ(reopened.value(it.key()), it.value()) << it.key().toStdString();
 }

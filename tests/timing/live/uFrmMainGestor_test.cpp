@@ -3,6 +3,7 @@
 #include "RaceControl.h"
 #include "SqlDate.h"
 #include "uGlobal.h"
+#include "uKolvar.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -101,24 +102,44 @@ TEST_F(ManagerWindow, ARunningSessionRefusesNewRunsUntilItsResultsAreSaved)
     EXPECT_EQ(FrmMain->Sesion().FicheroCarrera, Base(heat));
     EXPECT_TRUE(auto_start) << "the running session keeps its automatic start";
 
-    // Ana's transponder passes twice: her start and her first lap.
+    // The practice's laps are no result of the run: the save button refuses them, stores nothing and leaves the
+    // manager free to send the run.
     Pass(QStringLiteral("26"), 200);
     Pass(QStringLiteral("26"), 700);
     ASSERT_EQ(FrmMain->VueltasSesion().Count(), 1);
     FrmMain->FinalizarCarrera(true);
+    {
+        ScriptedPrompt prompt;
+        FrmMain->BtnGrabarClick();
+        EXPECT_EQ(prompt.shown.value(0).text,
+                  QStringLiteral("Una sesión de entrenamiento no se guarda como resultado de la carrera"));
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=57")), 0);
+    EXPECT_FALSE(FrmMain->ServiciosGestor().DatosSinGuardar());
+
+    // The run itself, ended and saved; a lap added by hand afterwards keeps new runs out until it is saved.
+    ASSERT_TRUE(StartRace());
+    Pass(QStringLiteral("26"), 200);
+    Pass(QStringLiteral("26"), 700);
+    {
+        ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+    }
+    ASSERT_TRUE(client.WaitFor(3));
+    FrmMain->SeleccionarCocheBuscado(int(FrmMain->ListaCoches().indexOf(CarNamed(QStringLiteral("Ana")))));
+    FrmMain->Aadirvuelta1Click();
     Order(QStringLiteral("race:") + other);
-    ASSERT_TRUE(client.WaitFor(2));
+    ASSERT_TRUE(client.WaitFor(4));
     EXPECT_EQ(client.Received().last(),
               QStringLiteral("Error:Hay datos sin guardar. No se puede iniciar una nueva ") + FrmMain->lDescripcion->text());
 
     FrmMain->BtnGrabarClick();
-    ASSERT_TRUE(client.WaitFor(4));
-    EXPECT_EQ(client.Received().mid(2), (QStringList{"UpdateMain:3:57", "Update:3:57"}));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=57")),
-              FrmMain->VueltasSesion().Count());
+    ASSERT_TRUE(client.WaitFor(6));
+    EXPECT_EQ(client.Received().mid(4), (QStringList{"UpdateMain:3:57", "Update:3:57"}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=57 AND vuelta>0")), 1);
     Order(QStringLiteral("race:") + other);
     EXPECT_EQ(FrmMain->Sesion().FicheroCarrera, Base(other)) << "accepted once the results are saved";
-    EXPECT_EQ(client.Received().size(), 4);
+    EXPECT_EQ(client.Received().size(), 6);
 }
 
 TEST_F(ManagerWindow, MessagesThatAreNoOrderOfARaceFileChangeNothing)
@@ -309,7 +330,7 @@ TEST_F(ManagerWindow, TheToolbarOpensARaceFileAndSavesItsResults)
         return heat;
     };
     FrmMain->findChild<QAction *>(QStringLiteral("BtnAbrirCarrera"))->trigger();
-    EXPECT_EQ(folder, QDir::currentPath()) << "no race file yet";
+    EXPECT_EQ(folder, CarpetaDatos) << "no race file yet";
     EXPECT_EQ(FrmMain->Sesion().FicheroCarrera, Base(heat));
     EXPECT_EQ(FrmMain->ListaCoches().size(), 2);
 
