@@ -1,6 +1,7 @@
 #include "SqlWriteQueue.h"
 
 #include "SqlDatabase.h"
+#include "Translate.h"
 
 #include <QDataStream>
 #include <QFileInfo>
@@ -152,11 +153,11 @@ bool SqlWriteQueue::OpenJournal()
         journal_.setFileName(path);
     }
     if (!journalLock_) {
-        Log(QStringLiteral("No journal for waiting database writes beside %1: they are kept in memory only").arg(base), 4);
+        Log(Translate("No journal for waiting database writes beside %1: they are kept in memory only").arg(base), 4);
         return false;
     }
     if (!journal_.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        Log(QStringLiteral("Cannot open %1: %2. Waiting database writes are kept in memory only")
+        Log(Translate("Cannot open %1: %2. Waiting database writes are kept in memory only")
                 .arg(journal_.fileName(), journal_.errorString()),
             4);
         return false;
@@ -176,7 +177,7 @@ bool SqlWriteQueue::OpenJournal()
     // Rewritten with the keys they came with: whether one was stored already is known by its key.
     for (auto &entry : queue_)
         Journal(entry);
-    Log(QStringLiteral("%1 database writes left waiting by the last run recovered from %2")
+    Log(Translate("%1 database writes left waiting by the last run recovered from %2")
             .arg(count)
             .arg(journal_.fileName()),
         4);
@@ -290,7 +291,7 @@ bool SqlWriteQueue::Drain(bool wait)
             SetState(true);
             return false;
         case Result::Failed:
-            Log(QStringLiteral("Database writes are stored without their keys: ") + error, 4);
+            Log(Translate("Database writes are stored without their keys: ") + error, 4);
             keyed = false;
             break;
         }
@@ -308,7 +309,7 @@ bool SqlWriteQueue::Drain(bool wait)
     const auto marks = [&](bool record, QHash<QString, qint64> &values) {
         const Result result = Marks(db, record, values, error);
         if (result == Result::Failed) {
-            Log(QStringLiteral("Database writes are stored without their keys: ") + error, 4);
+            Log(Translate("Database writes are stored without their keys: ") + error, 4);
             keyed = false;
         }
         return result != Result::Busy;
@@ -340,7 +341,7 @@ bool SqlWriteQueue::Drain(bool wait)
             return busy();
         case Result::Failed:
             // Dropped: it could never be stored. The others run again without it.
-            Log(QStringLiteral("Database write dropped: ") + error, 4);
+            Log(Translate("Database write dropped: ") + error, 4);
             queue_.erase(queue_.begin() + std::ptrdiff_t(i));
             if (own) {
                 connection.rollback();
@@ -356,18 +357,18 @@ bool SqlWriteQueue::Drain(bool wait)
         const QSqlError fallo = connection.lastError();
         connection.rollback();
         if (!LockError(db, fallo))
-            Log(QStringLiteral("Database writes not committed: ") + fallo.text(), 4);
+            Log(Translate("Database writes not committed: ") + fallo.text(), 4);
         SetState(true);
         return false;
     }
     if (skipped > 0)
-        Log(QStringLiteral("%1 database writes of the journal were stored already: not stored again").arg(skipped), 4);
+        Log(Translate("%1 database writes of the journal were stored already: not stored again").arg(skipped), 4);
     const int stored = int(queue_.size());
     queue_.clear();
     ClearJournal();
     retry_.stop();
     if (busy_)
-        Log(QStringLiteral("Database free again: %1 waiting writes stored").arg(stored), 5);
+        Log(Translate("Database free again: %1 waiting writes stored").arg(stored), 5);
     SetState(false);
     return true;
 }
@@ -382,7 +383,7 @@ void SqlWriteQueue::Journal(Entry &entry)
     if (journal_.write(record) == record.size() && journal_.flush())
         entry.journaled = true;
     else
-        Log(QStringLiteral("Cannot write %1: %2").arg(journal_.fileName(), journal_.errorString()), 4);
+        Log(Translate("Cannot write %1: %2").arg(journal_.fileName(), journal_.errorString()), 4);
 }
 
 void SqlWriteQueue::ClearJournal()
@@ -394,8 +395,8 @@ void SqlWriteQueue::ClearJournal()
 void SqlWriteQueue::SetState(bool busy)
 {
     if (busy && !busy_)
-        Log(QStringLiteral("Database busy: another program holds its write lock. Writes wait in order and are "
-                           "stored when it frees"),
+        Log(Translate("Database busy: another program holds its write lock. Writes wait in order and are "
+                                "stored when it frees"),
             4);
     const bool changed = busy != busy_ || Pending() != reported_;
     busy_ = busy;

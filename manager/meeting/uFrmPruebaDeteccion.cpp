@@ -133,15 +133,15 @@ void TFrmPrueba::SetRegistrationTransponder(TInscripcion &e, const QString &codi
 void TFrmPrueba::InscripcionDetectada(int inscripcionId, const QString &codigo, const QString &alias)
 {
     if (Prueba().cerrada) {
-        LogGestor(QStringLiteral("Registration %1 of the closed race %2 not changed").arg(inscripcionId).arg(PruebaId()));
+        LogGestor(platform::Translate("Registration %1 of the closed race %2 not changed").arg(inscripcionId).arg(PruebaId()));
         return;
     }
     try {
         if (TInscripcion *e = resultados_->Inscripciones.Buscar(inscripcionId)) {
-            LogGestor(QStringLiteral("SetRegistrationTransponder(%1, '%2', '%3')").arg(inscripcionId).arg(codigo, alias));
+            LogGestor(platform::Translate("SetRegistrationTransponder(%1, '%2', '%3')").arg(inscripcionId).arg(codigo, alias));
             SetRegistrationTransponder(*e, codigo, alias);
         } else {
-            LogGestor(QStringLiteral("Registration not found, create registration(transponder not setted)"));
+            LogGestor(platform::Translate("Registration not found, create registration(transponder not setted)"));
             const QSqlDatabase db = resultados_->Datos().DB();
             TInscripcion nueva;
             nueva.inscripcion_id = inscripcionId;
@@ -149,7 +149,7 @@ void TFrmPrueba::InscripcionDetectada(int inscripcionId, const QString &codigo, 
             nueva.Cargar(db);
             // Only an entry of this race, made for a driver, is taken.
             if (nueva.piloto_id <= 0 || nueva.prueba_id != PruebaId()) {
-                LogGestor(QStringLiteral("Registration %1 is not an entry of race %2").arg(inscripcionId).arg(PruebaId()));
+                LogGestor(platform::Translate("Registration %1 is not an entry of race %2").arg(inscripcionId).arg(PruebaId()));
                 return;
             }
             if (!AceptarClaseInscripcion(nueva, Prueba())) {

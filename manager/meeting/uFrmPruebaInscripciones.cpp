@@ -132,7 +132,7 @@ void TFrmPrueba::ActualizarItemInscripcion(TInscripcion &e)
 {
     QTreeWidgetItem *item = filas_.value(e.inscripcion_id);
     if (!item) {
-        LogGestor(QStringLiteral("Update registration (%1) row failed. Listview item is null").arg(e.inscripcion_id));
+        LogGestor(platform::Translate("Update registration (%1) row failed. Listview item is null").arg(e.inscripcion_id));
         return;
     }
     EscribirColumnas(item, e, e.NombreConApodo());
@@ -140,10 +140,10 @@ void TFrmPrueba::ActualizarItemInscripcion(TInscripcion &e)
 
 void TFrmPrueba::ActualizarListaInscripciones()
 {
-    LogGestor(QStringLiteral("Update registration LV (%1 racers)").arg(resultados_->Inscripciones.size()));
+    LogGestor(platform::Translate("Update registration LV (%1 racers)").arg(resultados_->Inscripciones.size()));
     for (TInscripcion *e : std::as_const(resultados_->Inscripciones)) {
         const QTreeWidgetItem *item = filas_.value(e->inscripcion_id);
-        LogGestor(QStringLiteral("register: %1 - %2. tx=%3; txText=%4, itemIndex=%5")
+        LogGestor(platform::Translate("register: %1 - %2. tx=%3; txText=%4, itemIndex=%5")
                       .arg(e->inscripcion_id)
                       .arg(e->NombreConApodo(), e->transponder, item ? item->text(4) : QString())
                       .arg(item ? LVInscripcion->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) : -1));
@@ -255,7 +255,7 @@ void TFrmPrueba::EditarInscripcion(TInscripcion &e, int tipo, int indice)
     try {
         s.GrabarPilotoInscripcion(e);
     } catch (const std::exception &ex) {
-        LogGestor(QStringLiteral("Driver of entry %1 not saved: %2").arg(id).arg(platform::ExceptionText(ex)));
+        LogGestor(platform::Translate("Driver of entry %1 not saved: %2").arg(id).arg(platform::ExceptionText(ex)));
     }
     CargarInscripciones();
     try {

@@ -4,6 +4,7 @@
 
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
+#include "Translate.h"
 #include "uDatosUtil.h"
 #include "uLogGestor.h"
 #include "uResultadoCarrera.h"
@@ -359,24 +360,24 @@ int CompararNombreInscripcion(const TInscripcion *a, const TInscripcion *b)
 void OrdenaClasificacion(TListaInscripciones &lista, const TListaClasificacion &clasificacion, int etapa,
                          const QSqlDatabase &db)
 {
-    LogGestor(QStringLiteral("OrdenaClasificacion: %1").arg(clasificacion.Titulo));
+    LogGestor(platform::Translate("OrdenaClasificacion: %1").arg(clasificacion.Titulo));
     LogClasificacion(clasificacion);
     for (int i = 0; i < lista.size(); ++i) {
         int candidato = i;
         int minimo = clasificacion.IndiceInscripcion(lista[i]->inscripcion_id);
-        LogGestor(QStringLiteral("index: %1; min: %2; %3; ").arg(i).arg(minimo).arg(lista[i]->TextoDepuracion()));
+        LogGestor(platform::Translate("index: %1; min: %2; %3; ").arg(i).arg(minimo).arg(lista[i]->TextoDepuracion()));
         for (int j = i + 1; j < lista.size(); ++j) {
             const int clave = clasificacion.IndiceInscripcion(lista[j]->inscripcion_id);
-            LogGestor(QStringLiteral("index2: %1; ixInscripcion: %2; ").arg(j).arg(clave));
+            LogGestor(platform::Translate("index2: %1; ixInscripcion: %2; ").arg(j).arg(clave));
             if (clave < minimo) {
-                LogGestor(QStringLiteral("i2 < minimo. SWAP"));
+                LogGestor(platform::Translate("i2 < minimo. SWAP"));
                 minimo = clave;
                 candidato = j;
             }
         }
         lista.swapItemsAt(i, candidato);
     }
-    LogGestor(QStringLiteral("Graba dorsales"));
+    LogGestor(platform::Translate("Graba dorsales"));
     platform::SqlTransaction t(db);
     for (int i = 0; i < lista.size(); ++i) {
         LogGestor(QStringLiteral("ix: %1; %2").arg(i + 1).arg(lista[i]->TextoDepuracion()));

@@ -239,9 +239,9 @@ void LogClasificacion(const TListaClasificacion &lista)
 {
     if (!LogGestorActivo())
         return;
-    LogGestor(QStringLiteral("Clasificacion: %1").arg(lista.Titulo));
+    LogGestor(platform::Translate("Clasificacion: %1").arg(lista.Titulo));
     for (int i = 0; i < lista.Count(); ++i)
-        LogGestor(QStringLiteral("ix:%1; ins:%2: %3; salida: %4")
+        LogGestor(platform::Translate("ix:%1; ins:%2: %3; salida: %4")
                       .arg(i)
                       .arg(lista[i]->inscripcion_id)
                       .arg(lista[i]->nombre)

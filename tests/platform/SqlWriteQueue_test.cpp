@@ -6,6 +6,7 @@
 #include "EventLoopWait.h"
 #include "KolvarTest.h"
 #include "TempDir.h"
+#include "Translate.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -128,6 +129,39 @@ TEST_F(WriteQueue, AWriteThatCanNeverBeStoredIsDroppedAndTheOthersAreKept)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
     EXPECT_EQ(Stored(), QStringLiteral("1.1 1.2 1.3"));
     EXPECT_EQ(logged.filter(QStringLiteral("4 Database write dropped: ")).size(), 2) << logged.join(QLatin1Char('\n'));
+}
+
+// What the queue logs reads in the chosen language; the errors it quotes stay as the database gave them.
+TEST_F(WriteQueue, LogLinesFollowTheChosenLanguage)
+{
+    struct Case {
+        const char *language;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"en_US",
+         {"4 Database busy: another program holds its write lock.", "4 Database write dropped: ",
+          "5 Database free again: 1 waiting writes stored"}},
+        {"es",
+         {"4 Base de datos ocupada", QStringLiteral("4 Escritura en la base de datos descartada: "),
+          "5 Base de datos libre de nuevo: 1 escrituras pendientes guardadas"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(SetLanguage(QString::fromLatin1(c.language)));
+        logged.clear();
+        LockHolder holder;
+        ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+        Lap(*queue, 7, 1);
+        queue->Write(QStringLiteral("INSERT INTO nowhere VALUES (1)"), {});
+        holder.Release();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
+        for (const QString &line : c.lines)
+            EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [&](const QString &l) { return l.startsWith(line); }))
+                << line.toStdString() << "\n" << logged.join(QLatin1Char('\n')).toStdString();
+        SqlExec(connection->Database(), QStringLiteral("DELETE FROM lap"));
+    }
+    SetLanguage(QStringLiteral("es"));
 }
 
 TEST_F(WriteQueue, TheJournalOfALostRunIsStoredByTheNextOnceAndInOrder)

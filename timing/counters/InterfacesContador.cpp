@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "P3Link.h"
+#include "RoutineLine.h"
 #include "Translate.h"
 #include "qxevent.h"
 #include "uFormatW.h"
@@ -21,7 +22,7 @@ void Protegido(TInterfacesContador &self, const char *rutina, Action &&action)
     try {
         action();
     } catch (const std::exception &e) {
-        self.Contexto.Log(QString::fromLatin1(rutina) + QStringLiteral(": ") + platform::ExceptionText(e), 4);
+        self.Contexto.Log(platform::RoutineLine(rutina, platform::ExceptionText(e)), 4);
     }
 }
 
@@ -98,7 +99,7 @@ bool TInterfacesContador::KyoshoDisponible()
 {
     if (DecoderKyosho)
         return true;
-    Contexto.Log(QStringLiteral("Kyosho IC Tag decoder not available"), 4);
+    Contexto.Log(platform::Translate("Kyosho IC Tag decoder not available"), 4);
     return false;
 }
 
@@ -218,7 +219,7 @@ void TInterfacesContador::ConectarEventosVetra()
     DecoderVetra.Port = &ComPort1;
     DecoderVetra.OnRegisterCar = [this](TDecoder &, quint16 tx, qint32 ms) { Eventos.VetraRegisterCar(tx, ms); };
     ConectarMensajes(DecoderVetra);
-    Contexto.Log(QStringLiteral("Interfase con VETRA preparado"), 6);
+    Contexto.Log(platform::Translate("Interfase con VETRA preparado"), 6);
     Contexto.vista.MostrarProgreso(platform::Translate("Vetra interface OK"));
 }
 
@@ -380,7 +381,7 @@ void TInterfacesContador::ProcesarDatosSerie(const QByteArray &datos)
 
 void TInterfacesContador::ComPort1AfterOpen()
 {
-    Contexto.Log(QStringLiteral("Comm Port Open: ") + ComPort1.Name(), 3);
+    Contexto.Log(platform::Translate("Comm Port Open: ") + ComPort1.Name(), 3);
     const TAjustesContadores &a = Contexto.ajustes;
     auto conectado = [this](F f, const QString &nombre) {
         Eventos.MostrarEstado(true, nombre);
@@ -418,7 +419,7 @@ void TInterfacesContador::ComPort1AfterOpen()
 void TInterfacesContador::ComPort1Error(const QString &error, bool fatal)
 {
     const QString nombre = ComPort1.Name();
-    Contexto.Log(QStringLiteral("Comm port Error: ") + nombre, 3);
+    Contexto.Log(platform::Translate("Comm port Error: ") + nombre, 3);
     Contexto.Log(error, 6);
     if (!fatal)
         return;
@@ -440,7 +441,7 @@ void TInterfacesContador::ComPort1AfterClose()
 void TInterfacesContador::AMBDecodificadorIniciado(qint32 valor)
 {
     AMBTimer.stop();
-    Contexto.Log(QStringLiteral("AMB <decoder started>: ") + QString::number(valor), 3);
+    Contexto.Log(platform::Translate("AMB <decoder started>: ") + QString::number(valor), 3);
     const F familia = DecoderAMB.DecoderKind == TAMBDecoder::Kind9200 ? F::AMB9200 : F::AMB;
     Contexto.vista.HabilitarConectar(familia, true);
     Contexto.vista.MostrarConexion(familia, true);
@@ -455,7 +456,7 @@ void TInterfacesContador::AMBDecodificadorIniciado(qint32 valor)
 
 void TInterfacesContador::AMBTimerTimer()
 {
-    Contexto.Log(QStringLiteral("AMBrc Decoder not found"), 4);
+    Contexto.Log(platform::Translate("AMBrc Decoder not found"), 4);
     AMBTimer.stop();
     CerrarAMB();
     CerrarAMB9200();

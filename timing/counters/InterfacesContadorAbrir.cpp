@@ -40,7 +40,7 @@ void TInterfacesContador::AbrirAMB()
     CerrarOtrosContadores();
     Eventos.MostrarEstado(false, QStringLiteral("AMB"));
     DecoderAMB.DecoderKind = TAMBDecoder::KindAmb;
-    Contexto.Log(QStringLiteral("Searching for AMB decoder"), 3);
+    Contexto.Log(platform::Translate("Searching for AMB decoder"), 3);
     Contexto.vista.HabilitarConectar(F::AMB, false);
     if (DepuracionSerie) {
         AMBDecodificadorIniciado(0);
@@ -57,7 +57,7 @@ void TInterfacesContador::AbrirAMB9200()
     CerrarOtrosContadores();
     Eventos.MostrarEstado(false, QStringLiteral("AMB"));
     DecoderAMB.DecoderKind = TAMBDecoder::Kind9200;
-    Contexto.Log(QStringLiteral("Searching for AMB 9200 decoder"), 3);
+    Contexto.Log(platform::Translate("Searching for AMB 9200 decoder"), 3);
     Contexto.vista.HabilitarConectar(F::AMB9200, false);
     AbrirSerie(QStringLiteral("AMB"), TComPort::Entrega::Ventana, [this] {
         ComPort1.Configure(Contexto.ajustes.AMB9200.Puerto, TAMBDecoder::Line());
@@ -149,7 +149,7 @@ void TInterfacesContador::AbrirSpeedTransponder()
     // The decoder opens the port itself: 9600,8,N,1 with CTS output flow and RTS on.
     const QString puerto = Contexto.ajustes.SpeedTx.Puerto;
     DecoderSpeedTx.Open(&ComPort1, puerto);
-    Contexto.Log(QStringLiteral("Speed Transponder decoder COMPORT [") + puerto +
+    Contexto.Log(platform::Translate("Speed Transponder decoder COMPORT [") + puerto +
                      QStringLiteral("] opened. 9600,8,N,1 - CTS flow"),
                  3);
 }
@@ -171,7 +171,7 @@ bool TInterfacesContador::AbrirVetra()
     const int id = DecoderVetra.ReadTransponderId();
     const bool conectado = id >= 0 || id == -1;
     if (conectado)
-        Contexto.Log(QStringLiteral("Vetra confirmó la petición de conexión"), 3);
+        Contexto.Log(platform::Translate("Vetra confirmó la petición de conexión"), 3);
     else
         Contexto.Log(noConectado, 4);
     Eventos.MostrarEstado(conectado, QStringLiteral("Vetra"));
@@ -261,12 +261,12 @@ bool TInterfacesContador::ConectarQuinxUSB(const QString &puerto)
     DetectorQuinxUSB.Window = &Receptor;
     DetectorQuinxUSB.PortName = puerto;
     if (puerto.isEmpty())
-        Contexto.Log(QStringLiteral("Detecting Quinx USB Connection port"), 3);
+        Contexto.Log(platform::Translate("Detecting Quinx USB Connection port"), 3);
     else
         Contexto.Log(FormatW(QStringLiteral("Opening Quinx USB Connection on port %s"), {puerto}), 3);
     const int rc = DetectorQuinxUSB.Connect();
     if (rc != 1) {
-        Contexto.Log(QStringLiteral("Quinx USB Connection failed. Port not detected"), 4);
+        Contexto.Log(platform::Translate("Quinx USB Connection failed. Port not detected"), 4);
         return false;
     }
     QString encontrado = DetectorQuinxUSB.PortName;
@@ -547,7 +547,7 @@ void TInterfacesContador::ArrancarKyosho()
     if (!KyoshoDisponible())
         return;
     if (!ComPort1.IsOpen()) {
-        Contexto.Log(QStringLiteral("Kyosho IC Tag reader disconnected"), 4);
+        Contexto.Log(platform::Translate("Kyosho IC Tag reader disconnected"), 4);
         return;
     }
     Contexto.carrera.MarcarCronoLemans();
@@ -607,12 +607,12 @@ void TInterfacesContador::ArrancarEasyLap()
 void TInterfacesContador::ArrancarParsi()
 {
     if (!ComPort1.IsOpen()) {
-        Contexto.Log(QStringLiteral("Parsi decoder disconnected"), 4);
+        Contexto.Log(platform::Translate("Parsi decoder disconnected"), 4);
         return;
     }
     DecoderParsi.ClearBuffer();
     DecoderParsi.Start(Contexto.carrera.CronoLemans());
-    Contexto.Log(QStringLiteral("Starting Parsi message processing"), 3);
+    Contexto.Log(platform::Translate("Starting Parsi message processing"), 3);
     Eventos.MostrarEstado(true, QStringLiteral("Parsi decoder"));
     Contexto.carrera.ArrancarReloj();
 }
@@ -620,7 +620,7 @@ void TInterfacesContador::ArrancarParsi()
 void TInterfacesContador::ArrancarSpeedTransponder()
 {
     if (!ComPort1.IsOpen() && !DecoderSpeedTx.Simulate) {
-        Contexto.Log(QStringLiteral("Speed Transponder decoder disconnected"), 4);
+        Contexto.Log(platform::Translate("Speed Transponder decoder disconnected"), 4);
         return;
     }
     DecoderSpeedTx.ClearBuffer();
@@ -631,7 +631,7 @@ void TInterfacesContador::ArrancarSpeedTransponder()
 bool TInterfacesContador::ArrancarMRC()
 {
     if (!DepuracionSerie && !(ComPort1.IsOpen() && DecoderMRC.State == TMRCDecoder::Connected)) {
-        Contexto.Log(QStringLiteral("Mini Race Challenge decoder disconnected"), 4);
+        Contexto.Log(platform::Translate("Mini Race Challenge decoder disconnected"), 4);
         return false;
     }
     DecoderMRC.StartCountdown(0, false);

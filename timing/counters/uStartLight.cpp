@@ -3,6 +3,7 @@
 #include "ComPort.h"
 #include "IniFile.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
 
@@ -162,7 +163,7 @@ void TStartLight::ProcesarRecepcion(const QString &chunk)
     if (m.isEmpty() && e.isEmpty()) {
         // No framing at all would never consume a character.
         if (!sinMarcasAvisado_)
-            Log(QStringLiteral("Semáforo: cadenas de inicio y fin de registro vacías, datos descartados"), 4);
+            Log(platform::Translate("Semáforo: cadenas de inicio y fin de registro vacías, datos descartados"), 4);
         sinMarcasAvisado_ = true;
         return;
     }
@@ -186,7 +187,7 @@ void TStartLight::ProcesarRecepcion(const QString &chunk)
             continue;
         }
         if (buffer_.size() >= MaxBuffer) {
-            Log(QStringLiteral("Semáforo: registro de más de %1 caracteres descartado").arg(MaxBuffer), 4);
+            Log(platform::Translate("Semáforo: registro de más de %1 caracteres descartado").arg(MaxBuffer), 4);
             buffer_.clear();
             enRegistro_ = false;
             continue;

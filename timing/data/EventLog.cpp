@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Prompt.h"
+#include "RoutineLine.h"
 #include "TextFile.h"
 #include "Translate.h"
 #include "uGlobal.h"
@@ -367,7 +368,7 @@ void TEventLog::CargarFichero(const QString &fichero)
     try {
         lineas = platform::LoadTextLines(fichero);
     } catch (const std::exception &e) {
-        Agregar(std::nullopt, QStringLiteral("CargarFichero: ") + platform::ExceptionText(e), 4);
+        Agregar(std::nullopt, platform::RoutineLine("CargarFichero", platform::ExceptionText(e)), 4);
         return;
     }
     ActualizacionLog actualizacion(*this);

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "Prompt.h"
+#include "RoutineLine.h"
 #include "Translate.h"
 
 #include <algorithm>
@@ -308,7 +309,7 @@ void TInterfacesContadorRegistro::anotar(const QString &llamada)
 {
     llamadas << llamada;
     if (registro_)
-        registro_(QStringLiteral("Cuentavueltas: ") + llamada, 6);
+        registro_(platform::RoutineLine("Cuentavueltas", llamada), 6);
 }
 
 bool TInterfacesContadorRegistro::Abrir(TFamiliaContador familia)

@@ -37,10 +37,10 @@ bool CanalGestor::Activar(bool modoPractica, const QString &nombre)
         return false;
     QString error;
     if (!server_.Activate(nombre, &error)) {
-        host_.EscribirLog(QStringLiteral("Kolvar pipe not created: ") + error, 4);
+        host_.EscribirLog(Tr("Kolvar pipe not created: ") + error, 4);
         return false;
     }
-    host_.EscribirLog(platform::Translate("Kolvar pipe created"), 5);
+    host_.EscribirLog(Tr("Kolvar pipe created"), 5);
     return true;
 }
 
@@ -49,13 +49,13 @@ bool CanalGestor::Activar(bool modoPractica, const QString &nombre)
 
 void CanalGestor::PipeServerPipeConnect(PipeHandle handle)
 {
-    host_.EscribirLog(QStringLiteral("Pipe connected"), 5);
+    host_.EscribirLog(Tr("Pipe connected"), 5);
     cliente_ = handle;
 }
 
 void CanalGestor::PipeServerPipeDisconnect(PipeHandle handle)
 {
-    host_.EscribirLog(QStringLiteral("Pipe disconnected"), 5);
+    host_.EscribirLog(Tr("Pipe disconnected"), 5);
     // An older client going away leaves the manager that connected last in place.
     if (handle != cliente_)
         return;
@@ -66,7 +66,7 @@ void CanalGestor::PipeServerPipeDisconnect(PipeHandle handle)
 
 void CanalGestor::PipeServerPipeError(PipeHandle, int codigo, const QString &texto)
 {
-    host_.EscribirLog(QStringLiteral("Pipe Error %1: %2").arg(codigo).arg(texto), 4);
+    host_.EscribirLog(Tr("Pipe Error %1: %2").arg(codigo).arg(texto), 4);
 }
 
 CanalGestor::Orden CanalGestor::LeerOrden(const QString &mensaje, QString &argumento)
@@ -98,7 +98,7 @@ bool CanalGestor::EsFicheroCarrera(const QString &ruta)
 void CanalGestor::PipeServerPipeMessage(PipeHandle, const QString &mensaje)
 {
     try {
-        host_.EscribirLog(QStringLiteral("Manager remote order: ") + mensaje, 5);
+        host_.EscribirLog(Tr("Manager remote order: ") + mensaje, 5);
         QString fichero;
         const Orden orden = LeerOrden(mensaje, fichero);
         if (orden == Orden::Ninguna)
@@ -109,12 +109,12 @@ void CanalGestor::PipeServerPipeMessage(PipeHandle, const QString &mensaje)
         if (host_.DatosSinGuardar())
             return Rechazar(Tr("Hay datos sin guardar. No se puede iniciar una nueva"));
         if (!EsFicheroCarrera(fichero)) {
-            host_.EscribirLog(QStringLiteral("Manager order refused, not a race file: ") + fichero, 4);
+            host_.EscribirLog(Tr("Manager order refused, not a race file: ") + fichero, 4);
             return Rechazar(Tr("No es un fichero de carrera:") + QLatin1Char(' ') + fichero);
         }
         AtenderOrden(orden, fichero);
     } catch (const std::exception &e) {
-        host_.EscribirLog(QStringLiteral("Pipe read error: ") + platform::ExceptionText(e), 4);
+        host_.EscribirLog(Tr("Pipe read error: ") + platform::ExceptionText(e), 4);
     }
 }
 
@@ -135,7 +135,7 @@ void CanalGestor::AtenderOrden(Orden orden, const QString &fichero)
     const QString refusal = host_.CargarCarrera(fichero, orden == Orden::Inscripcion);
     if (!refusal.isEmpty()) {
         // The manager hears of it at once, not once the operator has read the box.
-        host_.EscribirLog(QStringLiteral("Manager order refused: ") + refusal, 4);
+        host_.EscribirLog(Tr("Manager order refused: ") + refusal, 4);
         Rechazar(refusal);
         platform::ShowError(refusal);
         return;
@@ -161,14 +161,14 @@ void CanalGestor::Rechazar(const QString &motivo)
 
 void CanalGestor::EnviarMensajeGestor(const QString &texto)
 {
-    host_.EscribirLog(QStringLiteral("SendMessage to CM [") + texto + QLatin1Char(']'), 6);
+    host_.EscribirLog(Tr("SendMessage to CM [") + texto + QLatin1Char(']'), 6);
     if (!Conectado()) {
         // The manager may have gone while its order waited for the operator.
-        host_.EscribirLog(QStringLiteral("Message to the manager dropped, no manager connected: ") + texto, 5);
+        host_.EscribirLog(Tr("Message to the manager dropped, no manager connected: ") + texto, 5);
         return;
     }
     if (!server_.Send(cliente_, texto))
-        host_.EscribirLog(QStringLiteral("Message to the manager not sent: longer than %1 bytes").arg(MaxPipeMessageBytes),
+        host_.EscribirLog(Tr("Message to the manager not sent: longer than %1 bytes").arg(MaxPipeMessageBytes),
                           4);
 }
 
@@ -189,15 +189,15 @@ void CanalGestor::EnviarActualizacionInscripcion(const TCoche *coche)
     if (host_.EntrenamientoPorPiloto())
         return;
     if (!Conectado()) {
-        host_.EscribirLog(QStringLiteral("Dorvane register update not available. Pipe disconnected"), 4);
+        host_.EscribirLog(Tr("Dorvane register update not available. Pipe disconnected"), 4);
         return;
     }
     if (!coche) {
-        host_.EscribirLog(QStringLiteral("Dorvane register update not available. Data input is null"), 4);
+        host_.EscribirLog(Tr("Dorvane register update not available. Data input is null"), 4);
         return;
     }
     if (coche->IdInscripcion == 0) {
-        host_.EscribirLog(QStringLiteral("Dorvane register update not available. Detected car has registration id = 0"),
+        host_.EscribirLog(Tr("Dorvane register update not available. Detected car has registration id = 0"),
                           4);
         host_.EscribirLog(QStringLiteral("    id: %1").arg(coche->IdPiloto), 4);
         host_.EscribirLog(QStringLiteral("    transponder: %1").arg(coche->Transponder), 4);
@@ -216,7 +216,7 @@ void CanalGestor::RegistrarInscripcionCoche(TCoche *coche)
     try {
         host_.InsertarInscripcion(*coche, config.race);
     } catch (const std::exception &e) {
-        host_.EscribirLog(QStringLiteral("Registration of driver %1 failed: %2")
+        host_.EscribirLog(Tr("Registration of driver %1 failed: %2")
                               .arg(coche->IdPiloto)
                               .arg(platform::ExceptionText(e)),
                           4);

@@ -188,14 +188,14 @@ void LiveServices::EscribirLog(const QString &texto, int nivel) { v_.EscribirLog
 
 void LiveServices::LiveDesconectado()
 {
-    EscribirLog(QStringLiteral("LIVE Results server disconnected"), 4);
+    EscribirLog(platform::Translate("LIVE Results server disconnected"), 4);
     if (PanelLive)
         PanelLive->setVisible(false);
 }
 
 void LiveServices::MostrarClientesLive(int cuantos)
 {
-    EscribirLog(QStringLiteral("Live clients connected: %1").arg(cuantos), 6);
+    EscribirLog(platform::Translate("Live clients connected: %1").arg(cuantos), 6);
     if (!PanelLive)
         return;
     if (cuantos <= 0) {

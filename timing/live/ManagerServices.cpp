@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "RaceControl.h"
 #include "RaceRecords.h"
+#include "RoutineLine.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uDBPiloto.h"
@@ -143,7 +144,7 @@ void ManagerServices::CargarCarrera()
     // to the operator; the window starts with what could be read.
     const QString refusal = LeerCarrera(FicheroCarreraInicial, false, true);
     if (!refusal.isEmpty())
-        EscribirLog(QStringLiteral("CargarCarrera: ") + refusal, 4);
+        EscribirLog(platform::RoutineLine("CargarCarrera", refusal), 4);
 }
 
 bool ManagerServices::ActivarTuberia()
@@ -153,7 +154,7 @@ bool ManagerServices::ActivarTuberia()
     // The race window logs the creation itself.
     if (canal_.Servidor().Activate(nombreTuberia_, &error))
         return true;
-    EscribirLog(QStringLiteral("Kolvar pipe not created: ") + error, 4);
+    EscribirLog(platform::Translate("Kolvar pipe not created: ") + error, 4);
     return false;
 }
 

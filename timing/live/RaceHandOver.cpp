@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Prompt.h"
+#include "RoutineLine.h"
 #include "TextFile.h"
 #include "Translate.h"
 #include "WaitCursor.h"
@@ -214,7 +215,7 @@ void RaceHandOver::BtnAbrirCarreraClick(const QString &ficheroIni)
     // A refusal was shown to the operator.
     const QString error = CargarCarrera(fichero, false, ficheroIni);
     if (!error.isEmpty()) {
-        host_.EscribirLog(QStringLiteral("BtnAbrirCarreraClick: ") + error, 4);
+        host_.EscribirLog(platform::RoutineLine("BtnAbrirCarreraClick", error), 4);
         return;
     }
     host_.CargarLog(host_.NombreBase() + QStringLiteral(".log"));

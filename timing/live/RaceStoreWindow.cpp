@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "ManagerServices.h"
 #include "RaceRecords.h"
+#include "RoutineLine.h"
 #include "SqlWriteQueue.h"
 #include "TimingDatabase.h"
 #include "uCoche.h"
@@ -34,7 +35,7 @@ void RaceStoreWindow::Guardar(const char *que, const std::function<void(const QS
     try {
         guardar(conexion);
     } catch (const std::exception &e) {
-        v_.EscribirLog(QString::fromLatin1(que) + QStringLiteral(": ") + platform::ExceptionText(e), 4);
+        v_.EscribirLog(platform::RoutineLine(que, platform::ExceptionText(e)), 4);
     }
 }
 

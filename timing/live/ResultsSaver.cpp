@@ -45,7 +45,7 @@ bool ResultsSaver::GuardarResultados()
     const QString base = host_.NombreBase();
     bool ficheros = true;
     if (base.isEmpty()) {
-        host_.EscribirLog(QStringLiteral("The session has no race file: its files are not written"), 4);
+        host_.EscribirLog(platform::Translate("The session has no race file: its files are not written"), 4);
     } else {
         ficheros = Paso("Error al guardar la configuración de carrera (.rcf)", [&] {
             config.duration = host_.Duracion();
@@ -55,7 +55,7 @@ bool ResultsSaver::GuardarResultados()
         const QString listado = base + QStringLiteral(".dat");
         // A session without laps never replaces the listing of a race that had them.
         if (host_.Vueltas().Count() == 0 && QFileInfo::exists(listado))
-            host_.EscribirLog(QStringLiteral("No laps in this session: %1 kept").arg(listado), 5);
+            host_.EscribirLog(platform::Translate("No laps in this session: %1 kept").arg(listado), 5);
         else
             ficheros = Paso("Error al guardar las vueltas (.dat)", [&] {
                 host_.Vueltas().GuardarListado(listado, config, host_.VueltaRapida());
@@ -80,7 +80,7 @@ void ResultsSaver::GuardarBaseDatos(bool &guardado)
         // Storing an empty session would delete the run's stored laps and results.
         const int run = host_.Configuracion().run;
         if (host_.Vueltas().Count() == 0 && host_.CarreraTieneVueltas(run)) {
-            host_.EscribirLog(QStringLiteral("No laps in this session: the stored laps of run %1 are kept").arg(run),
+            host_.EscribirLog(platform::Translate("No laps in this session: the stored laps of run %1 are kept").arg(run),
                               5);
             guardado = true;
             return;
@@ -130,13 +130,13 @@ void ResultsSaver::GuardarDocumentos(const QString &base)
     const QString html = base + QStringLiteral(".html");
     const auto pagina = ExportarClasificacion(Html, true);
     if (pagina && pagina->isEmpty() && QFileInfo::exists(html))
-        host_.EscribirLog(QStringLiteral("No results to write: %1 not written").arg(html), 5);
+        host_.EscribirLog(platform::Translate("No results to write: %1 not written").arg(html), 5);
     else if (pagina)
         GrabarFicheroLista(html, *pagina);
     const TConfiguracion &config = host_.Configuracion();
     const QString json = QFileInfo(base).absoluteDir().filePath(QString::number(config.run) + QStringLiteral(".json"));
     if (host_.Vueltas().Count() == 0 && QFileInfo::exists(json)) {
-        host_.EscribirLog(QStringLiteral("No laps in this session: %1 kept").arg(json), 5);
+        host_.EscribirLog(platform::Translate("No laps in this session: %1 kept").arg(json), 5);
         return;
     }
     GrabarTextoArchivo(json, Documentos(false, base).JSONCarrera(), true);
@@ -178,7 +178,7 @@ void ResultsSaver::SalidaWebEnVivo()
             GrabarFicheroLista(fichero, *documento);
         }
     } catch (const std::exception &e) {
-        host_.EscribirLog(QStringLiteral("Cannot write the live results file %1. %2")
+        host_.EscribirLog(platform::Translate("Cannot write the live results file %1. %2")
                               .arg(fichero, platform::ExceptionText(e)),
                           4);
     }
@@ -244,7 +244,7 @@ void ResultsSaver::GrabarRaceInfo()
         GrabarFicheroLista(QDir(carpeta).filePath(QStringLiteral("raceInfo.csv")),
                            Documentos(false, host_.NombreBase()).RaceInfo());
     } catch (const std::exception &e) {
-        host_.EscribirLog(QStringLiteral("Cannot write raceInfo.csv. ") + platform::ExceptionText(e), 4);
+        host_.EscribirLog(platform::Translate("Cannot write raceInfo.csv. ") + platform::ExceptionText(e), 4);
     }
 }
 
@@ -268,7 +268,7 @@ bool ResultsSaver::GrabarEntrenamientos()
                                                  host_.HoraInicioSesion(), host_.Duracion());
         } catch (const std::exception &e) {
             todos = false;
-            host_.EscribirLog(QStringLiteral("Practice of car %1 not saved. %2")
+            host_.EscribirLog(platform::Translate("Practice of car %1 not saved. %2")
                                   .arg(coche->Dorsal)
                                   .arg(platform::ExceptionText(e)),
                               4);

@@ -3,6 +3,7 @@
 #include "DriverRecords.h"
 #include "Exception.h"
 #include "RaceControl.h"
+#include "RoutineLine.h"
 #include "uDBPiloto.h"
 #include "uFrmMain.h"
 
@@ -19,7 +20,7 @@ VisoresVentana::VisoresVentana(TFrmMain &ventana) : servicio_(ventana.Sesion())
             DriverRecords(FrmPilotos->DB().connectionName()).ListaPilotos(lista);
         } catch (const std::exception &e) {
             if (FrmMain)
-                FrmMain->EscribirLog(QStringLiteral("ServidorListaPilotos: ") + platform::ExceptionText(e), 4);
+                FrmMain->EscribirLog(platform::RoutineLine("ServidorListaPilotos", platform::ExceptionText(e)), 4);
             lista.clear();
         }
         return lista;

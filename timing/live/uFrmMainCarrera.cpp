@@ -7,6 +7,7 @@
 #include "OperatorCommands.h"
 #include "RaceControl.h"
 #include "RaceDialogsWindow.h"
+#include "RoutineLine.h"
 #include "uKolvar.h"
 #include "uLVLog.h"
 
@@ -115,7 +116,7 @@ void TFrmMain::TimerCronoTimer()
     try {
         Carrera->Control.TimerCronoTimer();
     } catch (const std::exception &e) {
-        EscribirLog(QStringLiteral("TimerCronoTimer: ") + platform::ExceptionText(e), 4);
+        EscribirLog(platform::RoutineLine("TimerCronoTimer", platform::ExceptionText(e)), 4);
     }
 }
 
@@ -124,7 +125,7 @@ void TFrmMain::TimerLanzadaTimer()
     try {
         Carrera->Control.TimerLanzadaTimer();
     } catch (const std::exception &e) {
-        EscribirLog(QStringLiteral("TimerLanzadaTimer: ") + platform::ExceptionText(e), 4);
+        EscribirLog(platform::RoutineLine("TimerLanzadaTimer", platform::ExceptionText(e)), 4);
     }
 }
 

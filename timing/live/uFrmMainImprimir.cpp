@@ -62,11 +62,16 @@ TListaImpresion TFrmMain::ListaImpresion() const
                            ColumnaLista(id).alineacion});
     }
     for (int fila = 0; fila < modeloCoches_->rowCount(); ++fila) {
+        const TCoche *coche = modeloCoches_->Coche(fila);
         QStringList textos;
         for (int id = 0; id < NumeroColumnasLista; ++id)
             textos << modeloCoches_->data(modeloCoches_->index(fila, id), Qt::DisplayRole).toString();
+        // The stop-and-go mark is the list's, not part of the printed name.
+        QString &nombre = textos[int(ColumnaCoche::Piloto)];
+        if (const QString marca = coche ? MarcaStopGo(*coche) : QString(); !marca.isEmpty() && nombre.endsWith(marca))
+            nombre.chop(marca.size());
         l.textos << textos;
-        l.coches << modeloCoches_->Coche(fila);
+        l.coches << coche;
     }
     return l;
 }
@@ -111,6 +116,9 @@ void TFrmMain::BtnImprimirClick()
     TDatosInforme d;
     QStringList lineas = lDescripcion->text().split(QStringLiteral(" - "));
     d.titulo = lineas.value(0);
+    // A practice, or a race without a description, still has a title.
+    if (d.titulo.trimmed().isEmpty())
+        d.titulo = Sesion().Entrenamiento ? Tr("Entrenamiento") : Tr("Carrera");
     d.subtitulo1 = lineas.value(1);
     d.subtitulo2 = lineas.mid(2).join(QStringLiteral(" - "));
     TListaCoches clasificados = ListaCoches();

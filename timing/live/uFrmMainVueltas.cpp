@@ -4,6 +4,7 @@
 
 #include "HistoricalBests.h"
 #include "RaceRecords.h"
+#include "RoutineLine.h"
 #include "uClases.h"
 #include "uDBPiloto.h"
 #include "uFrmBestPractices.h"
@@ -284,7 +285,7 @@ void TFrmMain::CargarVueltasRapidasLista()
         FrmListaVueltas->CargarVueltasRapidas();
         RefrescarMejoresCoches();
     } catch (const std::exception &e) {
-        EscribirLog(QStringLiteral("CargarVueltasRapidas: ") + platform::ExceptionText(e), 4);
+        EscribirLog(platform::RoutineLine("CargarVueltasRapidas", platform::ExceptionText(e)), 4);
     }
 }
 
@@ -297,7 +298,7 @@ void TFrmMain::CargarConfiguracionVistaVueltas(const QString &ini)
     try {
         FrmListaVueltas->CargarConfiguracion(ini);
     } catch (const std::exception &e) {
-        EscribirLog(QStringLiteral("TFrmListaVueltas.CargarConfiguracion: ") + platform::ExceptionText(e), 4);
+        EscribirLog(platform::RoutineLine("TFrmListaVueltas.CargarConfiguracion", platform::ExceptionText(e)), 4);
     }
 }
 

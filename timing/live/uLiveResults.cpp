@@ -110,7 +110,7 @@ void TLiveResults::FinLogonWeb(std::shared_ptr<manager::TLiveApi> sesion, const 
     logonEnCurso_ = false;
     api_->AdoptSession(*sesion);
     if (!error.isEmpty()) {
-        host_.EscribirLog(QStringLiteral("LIVE Logon error: ") + error, 4);
+        host_.EscribirLog(platform::Translate("LIVE Logon error: ") + error, 4);
     } else {
         activo_ = true;
         cerrando_ = true;
@@ -142,7 +142,7 @@ void TLiveResults::AlConectar()
     // A message cut by the last disconnection is not continued here.
     esperandoLongitud_ = true;
     longitud_ = 0;
-    host_.EscribirLog(QStringLiteral("LIVE connected"), 5);
+    host_.EscribirLog(platform::Translate("LIVE connected"), 5);
     activo_ = true;
     host_.IndicadorLive(true);
     EnviarLogon();
@@ -152,7 +152,7 @@ void TLiveResults::AlError(QAbstractSocket::SocketError error)
 {
     if (cerrando_)
         return;
-    host_.EscribirLog(QStringLiteral("LIVE Results network error: %1").arg(int(error)), 4);
+    host_.EscribirLog(platform::Translate("LIVE Results network error: %1").arg(int(error)), 4);
     // A connection that was up also reports its end as a disconnection, which runs the retry: one retry a failure.
     if (socket_.state() != QAbstractSocket::ConnectedState && error != QAbstractSocket::RemoteHostClosedError) {
         Desconectar();
@@ -175,7 +175,7 @@ void TLiveResults::Reintentar()
         return;
     ++Reintentos;
     if (Reintentos <= MaxReintentos) {
-        host_.EscribirLog(QStringLiteral("LIVE connection retry %1 / %2").arg(Reintentos).arg(MaxReintentos), 4);
+        host_.EscribirLog(platform::Translate("LIVE connection retry %1 / %2").arg(Reintentos).arg(MaxReintentos), 4);
         timerReintento_.start();
     }
 }
@@ -210,14 +210,14 @@ void TLiveResults::Procesar(const QByteArray &mensaje)
             if (result == "OK") {
                 Reintentos = 0;
                 seguir_ = true;
-                host_.EscribirLog(QStringLiteral("LIVE Logon OK. Session=%1").arg(json.at("session_id").get<qint64>()), 5);
+                host_.EscribirLog(platform::Translate("LIVE Logon OK. Session=%1").arg(json.at("session_id").get<qint64>()), 5);
                 if (host_.TiempoCarreraMs() > 0) {
                     host_.EnviarInfoSesion();
                     host_.EnviarResultadosLive();
                     host_.ActualizarInfoLive();
                 }
             } else {
-                host_.EscribirLog(QStringLiteral("Logon Error: ") + QString::fromLatin1(result.c_str()), 4);
+                host_.EscribirLog(platform::Translate("Logon Error: ") + QString::fromLatin1(result.c_str()), 4);
             }
         } else if (cmd == "client_connected") {
             const int count = json.at("count").get<int>();
@@ -227,7 +227,7 @@ void TLiveResults::Procesar(const QByteArray &mensaje)
             }
         }
     } catch (const std::exception &e) {
-        host_.EscribirLog(QStringLiteral("Logon Error: ") + QString::fromLocal8Bit(e.what()), 4);
+        host_.EscribirLog(platform::Translate("Logon Error: ") + QString::fromLocal8Bit(e.what()), 4);
     }
 }
 
@@ -237,7 +237,7 @@ bool TLiveResults::PuedeEnviar()
         return false;
     if (socket_.state() == QAbstractSocket::ConnectedState)
         return true;
-    host_.EscribirLog(QStringLiteral("LIVE logon error. Server disconnected"), 4);
+    host_.EscribirLog(platform::Translate("LIVE logon error. Server disconnected"), 4);
     return false;
 }
 
@@ -258,12 +258,12 @@ void TLiveResults::EnviarMensaje(const QString &texto)
 {
     const QByteArray trama = Trama(texto);
     if (trama.isEmpty()) {
-        host_.EscribirLog(QStringLiteral("LIVE message of %1 bytes not sent: too long").arg(texto.toUtf8().size()), 4);
+        host_.EscribirLog(platform::Translate("LIVE message of %1 bytes not sent: too long").arg(texto.toUtf8().size()), 4);
         return;
     }
     const qint64 esperando = socket_.bytesToWrite();
     if (esperando + trama.size() > MaxPendiente) {
-        host_.EscribirLog(QStringLiteral("LIVE server does not read (%1 bytes wait for it): connection closed")
+        host_.EscribirLog(platform::Translate("LIVE server does not read (%1 bytes wait for it): connection closed")
                               .arg(esperando),
                           4);
         // The disconnection runs the retries, as any other.

@@ -489,7 +489,7 @@ void DriverRecords::GuardarPiloto(TCoche &coche)
             lote_->transaccion = std::make_unique<platform::SqlTransaction>(DB());
         } catch (const std::exception &e) {
             lote_->sinTransaccion = true;
-            Log(QStringLiteral("Drivers of the race file stored one by one: ") + platform::ExceptionText(e), 4);
+            Log(platform::Translate("Drivers of the race file stored one by one: ") + platform::ExceptionText(e), 4);
         }
     }
     try {

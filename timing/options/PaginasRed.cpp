@@ -480,11 +480,11 @@ void TPaginasRed::IniciarSesionLive()
         api->BaseUrl = lServer->text().toLatin1();
         api->Logon(EUser->text(), EPwd->text(), EKey->text());
     } catch (const manager::LiveApiError &e) {
-        Log(QStringLiteral("LIVE Logon error: ") + e.message(), 4);
+        Log(platform::Translate("LIVE Logon error: ") + e.message(), 4);
         lLogon->setText(QLatin1Char(' ') + TextoFalloLogon(e.Tipo) + QLatin1Char(' '));
         return;
     } catch (const std::exception &e) {
-        Log(QStringLiteral("LIVE Logon error: ") + platform::ExceptionText(e), 4);
+        Log(platform::Translate("LIVE Logon error: ") + platform::ExceptionText(e), 4);
         return;
     }
     if (!api->IsLoggedOn())

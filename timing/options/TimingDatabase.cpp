@@ -27,7 +27,7 @@ TimingDatabase::~TimingDatabase()
 {
     // What still waits is stored now if the lock allows; otherwise the journal keeps it for the next start.
     if (escrituras_->Pending() > 0 && !escrituras_->Flush())
-        Log(QStringLiteral("%1 database writes left in %2 for the next start")
+        Log(platform::Translate("%1 database writes left in %2 for the next start")
                 .arg(escrituras_->Pending())
                 .arg(escrituras_->JournalPath()),
             4);

@@ -3,6 +3,7 @@
 #include "Prompt.h"
 #include "SqlQuery.h"
 #include "Translate.h"
+#include "WidgetTranslation.h"
 #include "uAjustes.h"
 #include "uCoche.h"
 #include "uFormatW.h"
@@ -70,7 +71,7 @@ public:
 TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmPilotos"));
-    setWindowTitle(Tr("Registro de pilotos"));
+    Traducible(this, "Registro de pilotos");
     setModal(true);
     if (!ficheroIni.isEmpty()) {
         ini_ = std::make_unique<platform::IniFile>(ficheroIni);
@@ -85,7 +86,8 @@ TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, Q
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    ChkSoloActivos = new QCheckBox(Tr("Solo pilotos activos"), this);
+    ChkSoloActivos = new QCheckBox(this);
+    Traducible(ChkSoloActivos, "Solo pilotos activos");
     ChkSoloActivos->setObjectName(QStringLiteral("ChkSoloActivos"));
     ChkSoloActivos->setChecked(true);
     DBGrid1 = new QTableView(this);
@@ -101,22 +103,32 @@ TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, Q
     DBGrid1->viewport()->installEventFilter(this);
     modelo_ = new ModeloGridPilotos(this);
     DBGrid1->setModel(modelo_);
-    BtnElegir = new QPushButton(Tr("&Seleccionar"), this);
+    BtnElegir = new QPushButton(this);
+    Traducible(BtnElegir, "&Seleccionar");
     BtnElegir->setObjectName(QStringLiteral("BtnElegir"));
-    BtnAnadir = new QPushButton(Tr("&Añadir"), this);
+    BtnAnadir = new QPushButton(this);
+    Traducible(BtnAnadir, "&Añadir");
     BtnAnadir->setObjectName(QStringLiteral("BtnAnadir"));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    accionPropiedades_ = PopupMenu1->addAction(Tr("&Propiedades"));
+    accionPropiedades_ = PopupMenu1->addAction(QString());
+    Traducible(accionPropiedades_, "&Propiedades");
     PopupMenu1->addSeparator();
-    accionEliminar_ = PopupMenu1->addAction(Tr("&Eliminar"));
+    accionEliminar_ = PopupMenu1->addAction(QString());
+    Traducible(accionEliminar_, "&Eliminar");
     // "&Seleccionar" of the menu takes the driver as the button does.
-    accionSeleccionar_ = PopupMenu1->addAction(Tr("&Seleccionar"));
+    accionSeleccionar_ = PopupMenu1->addAction(QString());
+    Traducible(accionSeleccionar_, "&Seleccionar");
 
     auto *busqueda = new QHBoxLayout;
-    busqueda->addWidget(new QLabel(Tr("Nombre"), this));
+    const auto etiqueta = [this](const char *texto) {
+        auto *l = new QLabel(this);
+        Traducible(l, texto);
+        return l;
+    };
+    busqueda->addWidget(etiqueta("Nombre"));
     busqueda->addWidget(EBuscar, 3);
-    busqueda->addWidget(new QLabel(Tr("Transponder"), this));
+    busqueda->addWidget(etiqueta("Transponder"));
     busqueda->addWidget(ETransponder, 1);
     busqueda->addWidget(SpeedButton1);
     auto *botones = new QHBoxLayout;
@@ -466,9 +478,9 @@ void TFrmPilotos::Eliminar1Click()
 
 void TFrmPilotos::changeEvent(QEvent *event)
 {
-    // The window lives as long as the program: a language change retitles its columns at once.
+    // The window lives as long as the program: a language change retranslates it at once.
     if (event->type() == QEvent::LanguageChange) {
-        setWindowTitle(Tr("Registro de pilotos"));
+        Retraducir(this);
         if (modelo_->columnCount() > 0)
             TitulosColumnas();
     }

@@ -1,6 +1,7 @@
 #include "uFrmTxDebug.h"
 
 #include "Translate.h"
+#include "WidgetTranslation.h"
 #include "uKolvar.h"
 
 #include <QClipboard>
@@ -52,14 +53,17 @@ QByteArray DecodificarTextoTrama(const QString &texto)
 TFrmTxDebug::TFrmTxDebug(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmTxDebug"));
-    setWindowTitle(platform::Translate("Debug transponders"));
+    Traducible(this, "Debug transponders");
     auto *raiz = new QVBoxLayout(this);
 
     PanelTx = new QWidget(this);
     auto *tx = new QHBoxLayout(PanelTx);
-    tx->addWidget(new QLabel(QStringLiteral("Transponder"), PanelTx));
+    auto *etiqueta = new QLabel(PanelTx);
+    Traducible(etiqueta, "Transponder");
+    tx->addWidget(etiqueta);
     ETx = new QLineEdit(PanelTx);
-    Button1 = new QPushButton(platform::Translate("&Enviar"), PanelTx);
+    Button1 = new QPushButton(PanelTx);
+    Traducible(Button1, "&Enviar");
     tx->addWidget(ETx, 1);
     tx->addWidget(Button1);
     raiz->addWidget(PanelTx);
@@ -68,21 +72,26 @@ TFrmTxDebug::TFrmTxDebug(QWidget *parent) : QDialog(parent)
     auto *sim = new QVBoxLayout(panelSimComm);
     EComm = new QPlainTextEdit(panelSimComm);
     LVDebugTx = new QTreeWidget(panelSimComm);
-    LVDebugTx->setHeaderLabels({QStringLiteral("N"), QStringLiteral("Frame")});
+    CabecerasTraducibles(LVDebugTx, {QStringLiteral("N"), QStringLiteral("Frame")});
     LVDebugTx->setRootIsDecorated(false);
     LVDebugTx->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVDebugTx->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVDebugTx->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVDebugTx->setContextMenuPolicy(Qt::CustomContextMenu);
-    BtnSimComm = new QPushButton(QStringLiteral("Sim comm"), panelSimComm);
+    BtnSimComm = new QPushButton(panelSimComm);
+    Traducible(BtnSimComm, "Sim comm");
     sim->addWidget(EComm);
     sim->addWidget(LVDebugTx, 1);
     sim->addWidget(BtnSimComm);
     raiz->addWidget(panelSimComm, 1);
 
     PopupMenu = new QMenu(this);
-    connect(PopupMenu->addAction(QStringLiteral("&Paste")), &QAction::triggered, this, &TFrmTxDebug::Paste1Click);
-    connect(PopupMenu->addAction(QStringLiteral("&Send")), &QAction::triggered, this, &TFrmTxDebug::Send1Click);
+    QAction *pegar = PopupMenu->addAction(QString());
+    Traducible(pegar, "&Paste");
+    connect(pegar, &QAction::triggered, this, &TFrmTxDebug::Paste1Click);
+    QAction *enviar = PopupMenu->addAction(QString());
+    Traducible(enviar, "&Send");
+    connect(enviar, &QAction::triggered, this, &TFrmTxDebug::Send1Click);
     connect(LVDebugTx, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu->popup(LVDebugTx->viewport()->mapToGlobal(p)); });
     connect(LVDebugTx, &QTreeWidget::itemDoubleClicked, this, &TFrmTxDebug::Send1Click);
@@ -95,6 +104,13 @@ TFrmTxDebug::TFrmTxDebug(QWidget *parent) : QDialog(parent)
     panelSimComm->setVisible(DepuracionSerie);
     const int alto = PanelTx->sizeHint().height() + 40 + (DepuracionSerie ? panelSimComm->sizeHint().height() : 0);
     resize(420, alto);
+}
+
+void TFrmTxDebug::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        Retraducir(this);
+    QDialog::changeEvent(event);
 }
 
 void TFrmTxDebug::DecodificarTrama(const QString &texto)

@@ -42,6 +42,9 @@ public:
     QTreeWidget *LVDebugTx = nullptr;
     QPushButton *BtnSimComm = nullptr;
     QMenu *PopupMenu = nullptr;
+
+protected:
+    void changeEvent(QEvent *event) override;
 };
 
 inline TFrmTxDebug *FrmTxDebug = nullptr;

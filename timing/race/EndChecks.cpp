@@ -177,7 +177,7 @@ void TComprobacionesFin::ComprobarFinCarrera()
     if (s.CochesFinalizados == s.Config.Coches.size() && s.CarreraIniciada()) {
         if (s.EntrenamientoPorPiloto && !s.LeMans)
             return;
-        s.Log(QStringLiteral("Todos los coches han finalizado"), 1);
+        s.Log(platform::Translate("Todos los coches han finalizado"), 1);
         const bool practica = s.Entrenamiento;
         c_.Fin.FinalizarCarrera(false);
         if (!(auto_start && !s.LeMans && practica))

@@ -1,6 +1,7 @@
 #include "LapProcessor.h"
 
 #include "RaceControl.h"
+#include "RoutineLine.h"
 #include "SpeechText.h"
 #include "Translate.h"
 #include "uAjustes.h"
@@ -64,7 +65,7 @@ void TProcesadorVueltas::Vuelta(const QString &origen, TCoche *coche, const QStr
 {
     TSesionCarrera &s = c_.S;
     if (!s.CarreraIniciada()) {
-        s.Log(QStringLiteral("Lap detection ignored. Clock is stopped. tx: %1; ms: %2").arg(transponder).arg(ms), 4);
+        s.Log(platform::Translate("Lap detection ignored. Clock is stopped. tx: %1; ms: %2").arg(transponder).arg(ms), 4);
         return;
     }
     Paso p;
@@ -112,7 +113,7 @@ bool TProcesadorVueltas::Procesar(Paso &p)
     if (p.piloto && p.piloto != coche.PilotoActual) {
         coche.SetPilotoActual(p.piloto);
         s.Pantallas->EquipoCambiarPiloto(coche, *p.piloto);
-        s.Log(QStringLiteral("Relevo en equipo %1. Entra %2").arg(coche.Nombre, p.piloto->Nombre), 5);
+        s.Log(platform::Translate("Relevo en equipo %1. Entra %2").arg(coche.Nombre, p.piloto->Nombre), 5);
     }
     p.t = double(p.ms) / MsPorDia + s.Reloj.TiempoInicial;
     if (!Filtrar(p))
@@ -247,7 +248,7 @@ void TProcesadorVueltas::PrimeraPasadaSalida(Paso &p)
         s.LogCoche(coche, QStringLiteral("COCHE INICIA CARRERA"), 1);
     MostrarCochesEnPista(s.CochesEnPista + 1);
     if (s.CochesEnPista == s.Config.Coches.size() && eventos && !(s.Entrenamiento && s.Duracion <= 0))
-        s.Log(QStringLiteral("TODOS LOS COCHES EN PISTA"), 1);
+        s.Log(platform::Translate("TODOS LOS COCHES EN PISTA"), 1);
     if (Slot()) {
         coche.Vueltas = 1;
     } else {
@@ -457,11 +458,11 @@ void TProcesadorVueltas::Despues(Paso &p)
             try {
                 s.Config.GuardarResultadosGestor();
             } catch (const std::exception &e) {
-                s.Log(QStringLiteral("Vuelta: ") + QString::fromUtf8(e.what()), 4);
+                s.Log(platform::RoutineLine("Vuelta", QString::fromUtf8(e.what())), 4);
             }
         }
         if (s.CochesFinalizados == s.Config.Coches.size()) {
-            s.Log(QStringLiteral("Final de carrera"), 6);
+            s.Log(platform::Translate("Final de carrera"), 6);
             s.Alarma(6);
             c_.Fin.FinalizarCarrera(false);
         }
@@ -488,9 +489,9 @@ void TProcesadorVueltas::CrearCocheNoRegistrado(TCoche *&coche, bool &noRegistra
     const bool registro = s.Config.registration;
     noRegistrado = !registro && !s.EntrenamientoPorPiloto;
     if (noRegistrado) {
-        s.Log(QStringLiteral("DETECCION. Coche (tx=%1) fuera de carrera").arg(transponder), 4);
+        s.Log(platform::Translate("DETECCION. Coche (tx=%1) fuera de carrera").arg(transponder), 4);
         if (Ajustes.Carrera.IgnorarCochesNoRegistrados && !registro && !s.Entrenamiento) {
-            s.Log(QStringLiteral("Desactivada detección de coches no registrados (revise configuración)"), 4);
+            s.Log(platform::Translate("Desactivada detección de coches no registrados (revise configuración)"), 4);
             coche = nullptr;
             return;
         }

@@ -109,7 +109,7 @@ void TComandosOperador::SimularDeteccion(const QString &transponder)
     TCoche *coche = nullptr;
     TCoche *piloto = nullptr;
     s.Config.Coches.BuscarPorTransponder(transponder, coche, piloto);
-    s.Log(QStringLiteral("Simulate detection: %1, %2").arg(transponder).arg(ms), 3);
+    s.Log(platform::Translate("Simulate detection: %1, %2").arg(transponder).arg(ms), 3);
     c_.Vuelta(QStringLiteral("M"), coche, transponder, ms, piloto, 0, 0);
 }
 
@@ -184,7 +184,7 @@ bool TComandosOperador::FormCloseQuery()
     }
     if (s.EntrenamientoPorPiloto) {
         const QString fichero = QDir(CarpetaDatos).filePath(QStringLiteral("Entreno.log"));
-        s.Log(QStringLiteral("Saving log data to ") + fichero, 1);
+        s.Log(platform::Translate("Saving log data to ") + fichero, 1);
         s.Registro->GuardarFichero(fichero, true);
     }
     return true;
@@ -192,7 +192,7 @@ bool TComandosOperador::FormCloseQuery()
 
 void TComandosOperador::Excepcion(const QString &mensaje)
 {
-    c_.S.Log(QStringLiteral("EXCEPCION DE APLICACION: ") + mensaje, 4);
+    c_.S.Log(platform::Translate("EXCEPCION DE APLICACION: ") + mensaje, 4);
 }
 
 }  // namespace timing

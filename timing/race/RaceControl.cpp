@@ -1,6 +1,7 @@
 #include "RaceControl.h"
 
 #include "Exception.h"
+#include "RoutineLine.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
 
@@ -20,7 +21,7 @@ void TCarrera::Vuelta(const QString &origen, TCoche *coche, const QString &trans
     try {
         Procesador.Vuelta(origen, coche, transponder, ms, piloto, impactos, intensidad);
     } catch (const std::exception &e) {
-        S.Log(QStringLiteral("Vuelta: ") + platform::ExceptionText(e), 4);
+        S.Log(platform::RoutineLine("Vuelta", platform::ExceptionText(e)), 4);
     }
 }
 

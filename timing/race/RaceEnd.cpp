@@ -2,6 +2,7 @@
 
 #include "Prompt.h"
 #include "RaceControl.h"
+#include "RoutineLine.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
@@ -88,7 +89,7 @@ void TFinCarrera::FinalizarCarrera(bool sinReinicio)
         }
         SiguienteSesion(sinReinicio);
     } catch (const std::exception &e) {
-        s.Log(QStringLiteral("FinalizarCarrera: ") + Mensaje(e), 4);
+        s.Log(platform::RoutineLine("FinalizarCarrera", Mensaje(e)), 4);
     }
     s.Log(platform::Translate("End of race: END"), 6);
 }
@@ -135,7 +136,7 @@ void TFinCarrera::Locucion()
         }
     } else {
         s.Log(platform::Translate("End of race: Saving classification"), 6);
-        s.Log(QStringLiteral("CLASIFICACIÓN PROVISIONAL"), 2);
+        s.Log(platform::Translate("CLASIFICACIÓN PROVISIONAL"), 2);
         c_.Clasificacion.VolcarClasificacionLog();
         s.Log(platform::Translate("End of race: Classification saved"), 6);
         try {
@@ -148,7 +149,7 @@ void TFinCarrera::Locucion()
             if (tx.TTSLeerClasificacionFinal)
                 c_.Clasificacion.LeerClasificacion(int(s.Config.Coches.size()));
         } catch (const std::exception &) {
-            s.Log(QStringLiteral("Error leyendo (tts) la clasificación"), 4);
+            s.Log(platform::Translate("Error leyendo (tts) la clasificación"), 4);
         }
     }
     s.Log(texto, 1);
@@ -201,7 +202,7 @@ bool TFinCarrera::GuardarResultados()
             s.Vueltas.GuardarListado(s.FicheroCarrera + QStringLiteral(".dat"), s.Config,
                                      {s.NumeroVueltaRapida, s.TiempoVueltaRapida, s.RelojFinal});
         } catch (const std::exception &e) {
-            s.Log(QStringLiteral("GuardarResultados: ") + Mensaje(e), 4);
+            s.Log(platform::RoutineLine("GuardarResultados", Mensaje(e)), 4);
             platform::ShowError(Mensaje(e));
         }
     }

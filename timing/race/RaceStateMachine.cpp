@@ -157,7 +157,7 @@ void TControlSesion::AlertaVetra()
     const double minutos = TextoAFloatDef(Ajustes.Contadores.Vetra.AlertaPuente, 270);
     if (s.UltimoRelojVetra.msecsTo(s.Ahora()) <= std::int64_t(minutos * 60000))
         return;
-    s.Log(QStringLiteral("Alerta de cronómetro Vetra. Debe reiniciar el puente"), 4);
+    s.Log(platform::Translate("Alerta de cronómetro Vetra. Debe reiniciar el puente"), 4);
     s.AlertaVetraDada = true;
     if (Ajustes.Contadores.Vetra.AutoReset) {
         ReiniciarCronoVetra();
@@ -180,7 +180,7 @@ void TControlSesion::ReiniciarCronoVetra()
         platform::ShowError(platform::Translate("Sistema VETRA no puede iniciar la carrera"));
         s.Log(texto, 4);
     }
-    s.Log(QStringLiteral("VETRA reiniciado"), 3);
+    s.Log(platform::Translate("VETRA reiniciado"), 3);
 }
 
 void TControlSesion::Relevos(double t)
@@ -190,7 +190,7 @@ void TControlSesion::Relevos(double t)
         return;
     const TAjustesCarrera &aj = Ajustes.Carrera;
     if (!s.VentanaRelevoAbierta && t + DuracionTurno > s.Duracion)
-        s.Log(QStringLiteral("Last relay will finish after race duration"), 4);
+        s.Log(platform::Translate("Last relay will finish after race duration"), 4);
     const double transcurrido = t - s.InicioTurno;
     if (transcurrido > s.VentanaRelevoInicio) {
         if (transcurrido > s.VentanaRelevoFin) {
@@ -199,13 +199,13 @@ void TControlSesion::Relevos(double t)
             s.AvisoRelevoDado = false;
             s.InicioTurno += DuracionTurno;
             s.Hablar(aj.TurnoFin, 1);
-            s.Log(QStringLiteral("Relay time gone"), 5);
+            s.Log(platform::Translate("Relay time gone"), 5);
             return;
         }
         if (!s.VentanaRelevoAbierta) {
             s.VentanaRelevoAbierta = true;
             s.Hablar(aj.TurnoInicio, 1);
-            s.Log(QStringLiteral("Relay time started"), 5);
+            s.Log(platform::Translate("Relay time started"), 5);
         }
         s.Pantallas->MostrarVistaMonitor(VistaRelevo);
         return;
@@ -213,7 +213,7 @@ void TControlSesion::Relevos(double t)
     if (!s.AvisoRelevoDado && transcurrido > s.VentanaRelevoInicio - AvisoTurno) {
         s.AvisoRelevoDado = true;
         s.Hablar(RellenarTextoVoz(aj.TurnoAviso, {TSesionCarrera::Lectura(AvisoTurno)}), 1);
-        s.Log(QStringLiteral("Relay time warning notice"), 5);
+        s.Log(platform::Translate("Relay time warning notice"), 5);
     }
     s.Pantallas->MostrarVistaMonitor(VistaReloj);
 }
@@ -252,7 +252,7 @@ void TControlSesion::ArrancarReloj()
     // A device that reports ready after the operator stopped the session (a countdown on its lights, a late
     // ready event) starts nothing.
     if (s.SesionTerminada) {
-        s.Log(QStringLiteral("Reloj no iniciado: la sesión está detenida"), 4);
+        s.Log(platform::Translate("Reloj no iniciado: la sesión está detenida"), 4);
         return;
     }
     s.HoraInicioCarrera = s.Ahora();
@@ -274,9 +274,9 @@ void TControlSesion::ArrancarReloj()
     s.Reloj.Arrancar();
     if (s.LeMans) {
         if (s.Param.CronoLemans) {
-            s.Log(QStringLiteral("Lemans clock will start on first detection"), 6);
+            s.Log(platform::Translate("Lemans clock will start on first detection"), 6);
         } else {
-            s.Log(QStringLiteral("Lemans clock starts just now"), 6);
+            s.Log(platform::Translate("Lemans clock starts just now"), 6);
             c_.Procesador.IniciarRelojLeMans(s.Reloj.TiempoInicial + 1.0 / 86400000.0);
             c_.Clasificacion.ActualizarClasificacion();
         }
@@ -284,7 +284,7 @@ void TControlSesion::ArrancarReloj()
     s.Salidas->EnviarReloj();
     s.ActivarTimerCrono(true);
     if (s.Entrenamiento)
-        s.Log(QStringLiteral("INICIO DE ENTRENAMIENTO"), 1);
+        s.Log(platform::Translate("INICIO DE ENTRENAMIENTO"), 1);
     else
         s.Log(platform::Translate("INICIO DE CARRERA") + QStringLiteral(": (Id: %1)").arg(s.Config.run), 1);
     s.SalidaActual = 1;
@@ -328,7 +328,7 @@ void TControlSesion::TimerLanzadaTimer()
         if (coche->PosicionSalida > s.SalidaActual)
             return;
     s.ActivarTimerLanzada(false);
-    s.Log(QStringLiteral("Salida Lanzada Completa"), 1);
+    s.Log(platform::Translate("Salida Lanzada Completa"), 1);
 }
 
 void TControlSesion::ArrancarDecodificadores()
@@ -339,7 +339,7 @@ void TControlSesion::ArrancarDecodificadores()
         s.AlertaVetraDada = false;
         if (s.Contadores->Arrancar(QStringLiteral("VETRA")) == ArranqueContador::Fallido) {
             s.AlertaVetraArmada = false;
-            s.Log(QStringLiteral("Sistema VETRA no puede iniciar la carrera"), 4);
+            s.Log(platform::Translate("Sistema VETRA no puede iniciar la carrera"), 4);
             s.Pantallas->MostrarEstadoContador(false, QStringLiteral("Vetra desconectado"));
             return;
         }
@@ -377,7 +377,7 @@ void TControlSesion::ArrancarDecodificadores()
             ArrancarReloj();
         return;
     }
-    s.Log(QStringLiteral("CARRERA EN MODO MANUAL. No hay definido ningún sistema de detección automática."), 1);
+    s.Log(platform::Translate("CARRERA EN MODO MANUAL. No hay definido ningún sistema de detección automática."), 1);
     ArrancarReloj();
 }
 
@@ -388,7 +388,7 @@ void TControlSesion::BtnPausaClick()
         s.EnPausa = true;
         s.Pantallas->EstadoPausa(true);
         s.Salidas->EnviarPausa(true);
-        s.Log(QStringLiteral("PAUSA"), 1);
+        s.Log(platform::Translate("PAUSA"), 1);
         s.Alarma(6, true);
         s.Pantallas->MostrarVistaMonitor(VistaPausa);
         s.Reloj.Pausar();
@@ -398,7 +398,7 @@ void TControlSesion::BtnPausaClick()
     }
     s.EnPausa = false;
     s.Pantallas->EstadoPausa(false);
-    s.Log(QStringLiteral("CONTINUA"), 1);
+    s.Log(platform::Translate("CONTINUA"), 1);
     s.Pantallas->MostrarVistaMonitor(VistaReloj);
     s.Reloj.Reanudar();
     s.Alarma(5, true);

@@ -3,6 +3,7 @@
 #include "Prompt.h"
 #include "RaceControl.h"
 #include "RaceSettings.h"
+#include "RoutineLine.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
@@ -54,7 +55,7 @@ void TPreparacionSesion::IniciarDetenerCarrera(bool preguntar)
         c_.CBSalidaChange(s.Param.Salida);
     if (s.EsCarrera())
         s.Alarma(6);
-    s.Log(QStringLiteral("Carrera detenida de forma manual"), 1);
+    s.Log(platform::Translate("Carrera detenida de forma manual"), 1);
     c_.Comprobaciones.FinalizarCochesPendientes(true, s.LeerTiempoCarrera());
     c_.Fin.FinalizarCarrera(true);
 }
@@ -203,7 +204,7 @@ bool TPreparacionSesion::DatosSesion(bool preguntar)
         c_.CBSalidaChange(1);
         s.Pantallas->MostrarModoSalida(1);
         s.Reloj.TiempoInicial = s.Vueltas.Count() > 0 ? s.Vueltas[s.Vueltas.Count() - 1]->TiempoTotal : 0;
-        s.Log(QStringLiteral("Continuación de carrera desde: %1")
+        s.Log(platform::Translate("Continuación de carrera desde: %1")
                   .arg(FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), s.Reloj.TiempoInicial)),
               4);
         for (TCoche *coche : s.Config.Coches) {
@@ -341,7 +342,7 @@ void TPreparacionSesion::ReiniciarSesion(bool borrarVueltasRun)
         try {
             s.Config.BorrarVueltas(s.Config.run);
         } catch (const std::exception &e) {
-            s.Log(QStringLiteral("ReiniciarSesion: ") + QString::fromUtf8(e.what()), 4);
+            s.Log(platform::RoutineLine("ReiniciarSesion", QString::fromUtf8(e.what())), 4);
         }
     }
     s.Pantallas->RepintarRejilla();
@@ -487,7 +488,7 @@ bool TPreparacionSesion::GuardarCarrera()
         s.Config.run = NuevaCarrera(s.Config.BaseDatos(), int(TiempoASegundos(s.Duracion)), IdCircuitoActual, nullptr,
                                     s.Config.description, s.Ahora(), s.Param.Clasificacion);
     } catch (const std::exception &e) {
-        s.Log(QStringLiteral("GuardarCarrera: ") + QString::fromUtf8(e.what()), 4);
+        s.Log(platform::RoutineLine("GuardarCarrera", QString::fromUtf8(e.what())), 4);
     }
     c_.AsignarFicheroCarrera(fichero);
     s.Config.GuardarFicheroCarrera(s.FicheroCarrera + QStringLiteral(".rcf"));

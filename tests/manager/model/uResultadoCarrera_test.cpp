@@ -1,6 +1,8 @@
 #include "uResultadoCarrera.h"
 
 #include "KolvarTest.h"
+#include "Translate.h"
+#include "uLogGestor.h"
 
 using namespace manager;
 
@@ -122,4 +124,30 @@ TEST(ResultadoCarrera, QuitarRepetidosKeepsTheFirst)
     EXPECT_EQ(l[1]->numero_carrera, 1);
     EXPECT_EQ(l[2]->inscripcion_id, 2);
     EXPECT_EQ(l.IndiceInscripcion(9), -1);
+}
+
+// The classification the manager writes to its debug log reads in the chosen language; names stay as they are.
+TEST(ResultadoCarrera, LoggedClassificationFollowsTheChosenLanguage)
+{
+    QStringList lineas;
+    FijarLogGestor([&](const QString &l) { lineas << l; });
+    TListaClasificacion lista;
+    lista.Titulo = QStringLiteral("Final A");
+    auto r = std::make_unique<TResultadoCarrera>();
+    r->inscripcion_id = 7;
+    r->nombre = QStringLiteral("Ana");
+    r->posicion_salida = 2;
+    lista.Add(std::move(r));
+    const std::pair<const char *, QStringList> casos[] = {
+        {"en_US", {"Classification: Final A", "ix:0; entry:7: Ana; start: 2"}},
+        {"es", {QStringLiteral("Clasificacion: Final A"), "ix:0; ins:7: Ana; salida: 2"}},
+    };
+    for (const auto &[idioma, esperadas] : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(idioma)));
+        lineas.clear();
+        LogClasificacion(lista);
+        EXPECT_EQ(lineas, esperadas) << idioma;
+    }
+    FijarLogGestor(nullptr);
+    platform::SetLanguage(QStringLiteral("es"));
 }

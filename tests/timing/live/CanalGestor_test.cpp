@@ -2,6 +2,7 @@
 #include "LiveTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "Translate.h"
 #include "uConfig.h"
 
 #include <QRegularExpression>
@@ -366,6 +367,68 @@ TEST_F(CanalGestorTest, ErrorsOfThePipeAreLogged)
 {
     canal.PipeServerPipeError(1, 5, QStringLiteral("Broken pipe"));
     EXPECT_TRUE(window.logs.contains(QStringLiteral("4 Pipe Error 5: Broken pipe")));
+}
+
+// The pipe's log lines read in the chosen language; what they quote (orders, files, errors) stays as it came.
+TEST_F(CanalGestorTest, LogLinesFollowTheChosenLanguage)
+{
+    window.config->race = 3;
+    struct Case {
+        const char *name;
+        std::function<void()> fire;
+        QString english;
+        QString spanish;
+    };
+    PipeClient other;
+    const Case cases[] = {
+        {"error", [&] { canal.PipeServerPipeError(1, 5, QStringLiteral("Broken pipe")); },
+         "4 Pipe Error 5: Broken pipe", "4 Error 5 del canal con el gestor: Broken pipe"},
+        {"order", [&] { Order(QStringLiteral("nonsense")); }, "5 Manager remote order: nonsense",
+         "5 Orden remota del gestor: nonsense"},
+        {"not a race file", [&] { Order(QStringLiteral("race:notes.txt")); },
+         "4 Manager order refused, not a race file: notes.txt",
+         "4 Orden del gestor rechazada, no es un fichero de carrera: notes.txt"},
+        {"sent", [&] { canal.EnviarMensajeGestor(QStringLiteral("Update:3:57")); }, "6 SendMessage to CM [Update:3:57]",
+         "6 Mensaje al gestor [Update:3:57]"},
+        {"no registration", [&] { canal.EnviarActualizacionInscripcion(window.AddCar(21, QStringLiteral("1234"))); },
+         "4 Dorvane register update not available. Detected car has registration id = 0",
+         QStringLiteral("4 Actualización de inscripción no disponible. El coche detectado tiene id de inscripción = 0")},
+        {"connected",
+         [&] {
+             const PipeHandle before = canal.Cliente();
+             ASSERT_TRUE(other.Connect(CanalGestor::Nombre));
+             ASSERT_TRUE(WaitUntil([&] { return canal.Cliente() != before; }));
+         },
+         "5 Pipe connected", "5 Canal con el gestor conectado"},
+        {"disconnected",
+         [&] {
+             other.Close();
+             ASSERT_TRUE(WaitUntil([&] { return canal.Cliente() == 0; }));
+         },
+         "5 Pipe disconnected", "5 Canal con el gestor desconectado"},
+        {"dropped", [&] { canal.EnviarMensajeGestor(QStringLiteral("Update:3:57")); },
+         "5 Message to the manager dropped, no manager connected: Update:3:57",
+         "5 Mensaje al gestor descartado, no hay gestor conectado: Update:3:57"},
+        {"not served", [&] { CanalGestor(window).Activar(false); }, "4 Kolvar pipe not created: ",
+         "4 Canal con el gestor no creado: "},
+    };
+    for (const char *idioma : {"en_US", "es"}) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(idioma)));
+        const bool ingles = QByteArray(idioma) == "en_US";
+        client.Close();
+        ASSERT_TRUE(WaitUntil([&] { return canal.Cliente() == 0; }));
+        ASSERT_TRUE(client.Connect(CanalGestor::Nombre));
+        ASSERT_TRUE(WaitUntil([&] { return canal.Conectado(); }));
+        for (const Case &c : cases) {
+            window.logs.clear();
+            c.fire();
+            const QString expected = ingles ? c.english : c.spanish;
+            EXPECT_TRUE(std::any_of(window.logs.cbegin(), window.logs.cend(),
+                                    [&](const QString &l) { return l.startsWith(expected); }))
+                << idioma << " " << c.name << ": " << window.logs.join(QLatin1Char('|')).toStdString();
+        }
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST(CanalGestorActivation, PracticeModeServesNoPipe)

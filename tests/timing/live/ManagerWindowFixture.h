@@ -18,6 +18,7 @@
 #include "uFrmInfo.h"
 #include "uFrmMain.h"
 #include "uLVLog.h"
+#include "Translate.h"
 
 #include <memory>
 
@@ -84,7 +85,7 @@ protected:
     // Sends an order and runs the event loop until the window has taken it.
     void Order(const QString &text)
     {
-        const QString taken = QStringLiteral("Manager remote order: ") + text;
+        const QString taken = platform::Translate("Manager remote order: ") + text;
         client.Send(text);
         ASSERT_TRUE(WaitUntil([&] { return Log().contains(taken); })) << text;
         Settle(50);

@@ -1,6 +1,7 @@
 // Race files handed over by the manager that the window refuses, and the largest it takes.
 
 #include "ManagerWindowFixture.h"
+#include "Translate.h"
 
 #include <QElapsedTimer>
 
@@ -40,7 +41,7 @@ TEST_F(RaceFileOrders, ARefusedRaceFileIsAnsweredOnThePipeBeforeItsBox)
         << reply;
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_TRUE(reply.contains(prompt.shown.first().text)) << prompt.shown.first().text;
-    EXPECT_TRUE(Log().contains(QStringLiteral("Manager order refused: ") + prompt.shown.first().text));
+    EXPECT_TRUE(Log().contains(platform::Translate("Manager order refused: ") + prompt.shown.first().text));
 }
 
 TEST_F(RaceFileOrders, TheLargestFieldLoads)

@@ -1656,6 +1656,55 @@ TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
         }
 }
 
+// A practice printed in either language: the document and its title block have a title, the lap table's heading
+// and number column read in that language, and the drivers' names carry no stop-and-go mark of the list.
+TEST_F(RaceWindow, PrintedPracticeHasATitleAndPlainNamesInTheChosenLanguage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdftotext or pdfinfo (poppler-utils) is not installed";
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    DosCochesSinTiempoMinimo();
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(PracticaConTresVueltas());
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();  // stops the practice
+    for (TCoche *c : FrmMain->ListaCoches())
+        c->ContadorStopGo = 2;
+    FrmMain->RefrescarFilas();
+    Ajustes.General.Impresora = QStringLiteral("PDF file");
+    auto salida = [](const QString &programa, const QStringList &argumentos) {
+        QProcess p;
+        p.start(programa, argumentos);
+        p.waitForFinished(-1);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    struct Caso {
+        const char *idioma;
+        QString titulo, tabla, numero;
+    };
+    const Caso casos[] = {{"en_US", "Practice", "Laps by driver", "No."},
+                          {"es", "Entrenamiento", "Vueltas por piloto", "Num."}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.idioma);
+        FrmMain->CambiarIdioma(QString::fromLatin1(c.idioma));
+        const QString pdf = dir.file(QStringLiteral("practica-%1.pdf").arg(QLatin1String(c.idioma)));
+        ModalAnswer dialogos;
+        dialogos.Then([pdf](QDialog &d) {
+            static_cast<QFileDialog &>(d).selectFile(pdf);
+            d.accept();
+        });
+        FrmMain->BtnImprimir->trigger();
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QString impreso = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(salida(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Kolvar - ") + c.titulo));
+        for (const QString &texto : {c.titulo, c.tabla, c.numero, QStringLiteral("Ana"), QStringLiteral("Bea")})
+            EXPECT_TRUE(impreso.contains(texto)) << texto.toStdString() << "\n" << impreso.toStdString();
+        EXPECT_FALSE(impreso.contains(QStringLiteral("S&G"))) << impreso.toStdString();
+    }
+}
+
 TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||

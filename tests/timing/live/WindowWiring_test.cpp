@@ -6,6 +6,7 @@
 #include "InterfacesContador.h"
 #include "ManagerWindowFixture.h"
 #include "uFrmTxDebug.h"
+#include "Translate.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -115,8 +116,9 @@ TEST_F(WindowWiring, TheDebugWindowSimulatesAPassingAndFeedsFramesToTheSerialDec
 
     FrmTxDebug->ETx->setText(QStringLiteral("4455"));
     FrmTxDebug->Button1->click();
-    EXPECT_FALSE(Log().filter(QStringLiteral("Simulate detection: 4455, ")).isEmpty());
-    EXPECT_FALSE(Log().filter(QStringLiteral("Lap detection ignored. Clock is stopped. tx: 4455;")).isEmpty());
+    EXPECT_FALSE(Log().filter(platform::Translate("Simulate detection: %1, %2").arg(QStringLiteral("4455"), QString())).isEmpty());
+    EXPECT_FALSE(
+        Log().filter(platform::Translate("Lap detection ignored. Clock is stopped. tx: %1; ms: %2").arg(4455).arg(QString())).isEmpty());
 
     // One AMB passing record of transponder 4711, typed with its control characters escaped.
     FrmTxDebug->EComm->setPlainText(QStringLiteral("#01@#097#091#094711#0912.5#0920#09101#093#0D#0A"));

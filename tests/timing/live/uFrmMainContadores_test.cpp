@@ -10,6 +10,7 @@
 #include "uLVLog.h"
 #include "uOpciones.h"
 #include "ExternalDisplays.h"
+#include "Translate.h"
 
 #include <QAction>
 #include <QLabel>
@@ -133,7 +134,9 @@ TEST_F(VentanaContadores, ThePassingsOfTheWindowsMessagesReachTheLapProcessor)
     QObject *receptor = &FrmMain->Contadores().Receptor;
     platform::PostMessage(receptor, WM_SLOT_LANE, 1500, (1 << 16) | 1);
     // No race runs: the lap processor says so.
-    ASSERT_TRUE(EsperarHasta([this] { return Log().contains("Lap detection ignored. Clock is stopped. tx: 2; ms: 1500"); }));
+    ASSERT_TRUE(EsperarHasta([this] {
+        return Log().contains(platform::Translate("Lap detection ignored. Clock is stopped. tx: %1; ms: %2").arg(2).arg(1500));
+    }));
     EXPECT_TRUE(Log().contains("Detector : DETECTADO (tx=2; estado pin=1)"));
 }
 

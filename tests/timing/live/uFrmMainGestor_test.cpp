@@ -3,6 +3,7 @@
 #include "RaceControl.h"
 #include "SqlDate.h"
 #include "uGlobal.h"
+#include "Translate.h"
 #include "uKolvar.h"
 
 #include <QAction>
@@ -531,7 +532,8 @@ TEST_F(RacedRun, ARefusalToAManagerThatWentIsDroppedAndLogged)
     ModalPrompt prompt(platform::Button::No, [this] { client.Close(); });
     Order(QStringLiteral("race:") + final);
     ASSERT_TRUE(WaitUntil([&] {
-        return Log().filter(QStringLiteral("Message to the manager dropped, no manager connected: Error:")).size() == 1;
+        return Log().filter(platform::Translate("Message to the manager dropped, no manager connected: ") +
+                           QStringLiteral("Error:")).size() == 1;
     }));
 }
 

@@ -2,6 +2,7 @@
 #include "../data/RaceDataDatabase.h"
 #include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
+#include "WindowTexts.h"
 
 #include "DriverList.h"
 #include "SqlDatabase.h"
@@ -366,4 +367,22 @@ TEST_F(DriversWindowTest, DriversWrittenByAnotherProgramAreListedAndTheActiveBox
     EXPECT_EQ(ventana_->IdsListados(), (QList<int>{10, 11, 2, 1, 3})) << "unticking lists the inactive driver at once";
     ventana_->ChkSoloActivos->click();
     EXPECT_EQ(ventana_->IdsListados(), (QList<int>{10, 2, 1, 3}));
+}
+
+// Every text of the window reads in the language chosen while it is open, and back.
+TEST_F(DriversWindowTest, EveryTextFollowsALanguageSwitch)
+{
+    ventana_->FiltrarPilotos(QString());
+    const QStringList spanish{"Registro de pilotos", "Solo pilotos activos", "Id", "N", "Nombre", "Nick", "Club",
+                              "Transponder", "Record", "Fecha Record", "Licencia", "Activo", "&Seleccionar",
+                              QStringLiteral("&Añadir"), "&Propiedades", "&Eliminar", "&Seleccionar", "Nombre",
+                              "Transponder"};
+    const QStringList english{"Drivers register", "Active drivers only", "Id", "N", "Name", "Nick", "Club",
+                              "Transponder", "Record", "Record date", "Licence", "Active", "&Select", "&Add",
+                              "&Properties", "&Delete", "&Select", "Name", "Transponder"};
+    EXPECT_EQ(testsupport::WindowTexts(*ventana_), spanish);
+    testsupport::SwitchLanguage(QStringLiteral("en_US"));
+    EXPECT_EQ(testsupport::WindowTexts(*ventana_), english);
+    testsupport::SwitchLanguage(QStringLiteral("es"));
+    EXPECT_EQ(testsupport::WindowTexts(*ventana_), spanish);
 }

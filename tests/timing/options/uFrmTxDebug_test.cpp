@@ -1,4 +1,5 @@
 #include "KolvarTest.h"
+#include "WindowTexts.h"
 #include "uFrmInfo.h"
 #include "uFrmTxDebug.h"
 #include "uKolvar.h"
@@ -71,6 +72,19 @@ TEST_F(TxDebugTest, SendWithoutSelectionSendsNothingAndEnviarSimulatesAPassing)
     ventana->ETx->setText(QStringLiteral("12345"));
     ventana->Button1Click();
     EXPECT_EQ(detecciones, QStringList{QStringLiteral("12345")});
+}
+
+// The window's texts follow a language switch while it is open, and back.
+TEST_F(TxDebugTest, EveryTextFollowsALanguageSwitch)
+{
+    const QStringList spanish{"Depurar transponders", "Transponder", "&Enviar", "N", "Trama", "Simular puerto",
+                              "&Pegar", "&Enviar"};
+    const QStringList english{"Debug transponders", "Transponder", "&Send", "N", "Frame", "Sim comm", "&Paste",
+                              "&Send"};
+    for (const auto &[idioma, textos] : {std::pair{"en_US", english}, std::pair{"es", spanish}}) {
+        testsupport::SwitchLanguage(QString::fromLatin1(idioma));
+        EXPECT_EQ(testsupport::WindowTexts(*ventana), textos) << idioma;
+    }
 }
 
 TEST(TxDebug, FramePanelOnlyWhenDebuggingTheSerialInput)

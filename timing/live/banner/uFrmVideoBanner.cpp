@@ -129,6 +129,24 @@ void TFrmVideoBanner::mousePressEvent(QMouseEvent *event)
     }
 }
 
+void TFrmVideoBanner::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        // The menu again in the new language, ticked as it was; the legend measured and drawn for its new texts.
+        const bool completo = EsCompleto(), primerPlano = AccionPrimerPlano->isChecked(),
+                   marco = AccionMarco->isChecked();
+        menu_->deleteLater();  // it may be among the windows still to hear of the switch
+        CrearMenu();
+        AccionCompleto->setChecked(completo);
+        AccionPrimerPlano->setChecked(primerPlano);
+        AccionMarco->setChecked(marco);
+        MarcarMenu();
+        completo_->Disponer();
+        RefrescarCompleto();
+    }
+    QWidget::changeEvent(event);
+}
+
 void TFrmVideoBanner::contextMenuEvent(QContextMenuEvent *event) { menu_->popup(event->globalPos()); }
 
 void TFrmVideoBanner::keyPressEvent(QKeyEvent *event)

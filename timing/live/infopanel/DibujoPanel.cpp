@@ -55,6 +55,13 @@ void DibujoPanel::SetColumna(int col, bool visible, int alineacion, const QStrin
     c.ancho = AnchoColumna(c, tamanoFuente_);
 }
 
+void DibujoPanel::SetTituloColumna(int col, const QString &titulo)
+{
+    Columna &c = columnas_[std::size_t(col - 1)];
+    c.titulo = titulo.toUpper();
+    c.ancho = AnchoColumna(c, tamanoFuente_);
+}
+
 void DibujoPanel::MostrarColumna(int col, bool visible, int ancho)
 {
     Columna &c = columnas_[std::size_t(col - 1)];

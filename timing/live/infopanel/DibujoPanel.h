@@ -56,6 +56,8 @@ public:
     int NumColumnas() const { return int(columnas_.size()); }
     void SetColumna(int col, bool visible, int alineacion, const QString &titulo, const QString &plantilla);
     void MostrarColumna(int col, bool visible, int ancho = 0);
+    // A new title (another language): the column is measured again.
+    void SetTituloColumna(int col, const QString &titulo);
     const Columna &ColumnaN(int col) const { return columnas_[std::size_t(col - 1)]; }
 
     // Sizes in points; 0 chooses the largest size at which every visible column's template and a blank fit in

@@ -104,7 +104,7 @@ QString LapGridModel::TextoCelda(int columna, int fila) const
 {
     if (fila == 0) {
         if (columna == 0)
-            return QStringLiteral("Num.");
+            return platform::Translate("Num.");
         const TCoche *c = CocheColumna(columna);
         return c ? c->Nombre : QString::number(columna);
     }
@@ -407,7 +407,7 @@ void LapGridModel::QuitarVueltasCoche(TCoche *coche)
 
 void LapGridModel::EliminarCoche(TCoche *coche)
 {
-    host_.Log(QStringLiteral("BORRANDO COCHE NUM. EN MANGA=") + QString::number(ColumnaDe(coche)), 5);
+    host_.Log(platform::Translate("BORRANDO COCHE NUM. EN MANGA=") + QString::number(ColumnaDe(coche)), 5);
     QuitarDeFilas(coche);
     const int c = ColumnaDe(coche);
     if (c > 0) {
@@ -668,7 +668,7 @@ QVariant LapGridModel::data(const QModelIndex &index, int role) const
                 if (marca != MarcaExcluida && marca != MarcaMejor && v->TiempoVuelta <= 0)
                     marca = MarcaNormal;
             } catch (const std::exception &) {
-                host_.Log(QStringLiteral("Excepcion en GridVueltasDrawCell(Col=%1,Row=%2). v=%3, lap can't be drawn")
+                host_.Log(platform::Translate("Excepcion en GridVueltasDrawCell(Col=%1,Row=%2). v=%3, lap can't be drawn")
                               .arg(c)
                               .arg(r)
                               .arg(quintptr(v), 0, 16),

@@ -195,12 +195,12 @@ void ReplayControls::CargarCircuitoSimulador(int idCircuito)
         if (trazado.tipo == TipoTrazado::Ninguno)
             trazado.tipo = TipoDeFichero(trazado.fichero);
         if (trazado.tipo == TipoTrazado::Simulador) {
-            anfitrion_->Log(QStringLiteral("Layout has kts format. Sondrevo enabled"), 6);
+            anfitrion_->Log(platform::Translate("Layout has kts format. Sondrevo enabled"), 6);
             FrmSondrevo->HabilitarMenu(true);
             HabilitarSimulador(true);
             CargarSimulador(trazado.fichero);
         } else {
-            anfitrion_->Log(QStringLiteral("Layout has not kts format. Sondrevo disabled"), 6);
+            anfitrion_->Log(platform::Translate("Layout has not kts format. Sondrevo disabled"), 6);
             FrmSondrevo->CargarImagenPista(ImagenTrazado(trazado));
             ActivarSimulador(false);
             HabilitarSimulador(false);

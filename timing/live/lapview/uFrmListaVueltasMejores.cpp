@@ -290,7 +290,7 @@ void TFrmListaVueltas::CargarResultadosEntrenamiento(int idPrueba)
             QSqlQuery q = abrir();
             LeerMejoresResultados(q, practica, mejoresResultados_);
         } catch (const std::exception &e) {
-            host_.Log(QStringLiteral("Error loading practice results. %1 (%2) Error: %3")
+            host_.Log(platform::Translate("Error loading practice results. %1 (%2) Error: %3")
                           .arg(QString::fromLatin1(consulta), db.connectionName(), QString::fromUtf8(e.what())),
                       4);
         }

@@ -378,35 +378,83 @@ QWidget *TFrmMonitor::PanelCrono() const { return crono_; }
 
 QRect TFrmMonitor::RectReloj() const { return crono_->RectReloj(); }
 
+namespace {
+
+struct ColumnaMonitor {
+    const char *titulo;
+    const char *plantilla;
+    int alineacion;
+    bool enTop;
+};
+
+const ColumnaMonitor kColumnasMonitor[TPanelInformacion::NumColumnas] = {
+    {"pos", "12 ", TPanelInformacion::Centro, true},          {"n", "000", TPanelInformacion::Derecha, false},
+    {" ", " ", TPanelInformacion::Centro, false},             {"racer", "XXX ", TPanelInformacion::Izquierda, false},
+    {"", "   ", TPanelInformacion::Centro, false},            {"name", "Lucas Martinez ", TPanelInformacion::Izquierda, true},
+    {"", "      ", TPanelInformacion::Centro, false},         {"laps", " 999(9+)", TPanelInformacion::Derecha, true},
+    {"time", " 00:00:00.0", TPanelInformacion::Derecha, true}, {"diff", "+00.000 ", TPanelInformacion::Derecha, false},
+    {"gap", "+00.000 ", TPanelInformacion::Derecha, false},   {"last", "00:00.00", TPanelInformacion::Derecha, false},
+    {"best", "00.000 (0000)", TPanelInformacion::Derecha, false}, {"mean", " 00.000", TPanelInformacion::Derecha, false},
+    {"est", "9999", TPanelInformacion::Derecha, false},       {"est time", " 00:00:00.0", TPanelInformacion::Derecha, false},
+    {"rnd", "RND", TPanelInformacion::Derecha, true},         {"dev", "000.000", TPanelInformacion::Derecha, false},
+    {"con", "0100.00%", TPanelInformacion::Derecha, false},
+};
+
+// The column titles in the chosen language; the blank ones stay blank.
+std::array<QString, TPanelInformacion::NumColumnas> TitulosMonitor()
+{
+    std::array<QString, TPanelInformacion::NumColumnas> t;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char *titulo = kColumnasMonitor[i].titulo;
+        t[i] = QByteArray(titulo).trimmed().isEmpty() ? QString::fromLatin1(titulo) : Tr(titulo);
+    }
+    return t;
+}
+
+}  // namespace
+
 void TFrmMonitor::CrearColumnas(TPanelInformacion &p, bool top)
 {
     using A = TPanelInformacion::Alineacion;
-    struct Def {
-        const char *titulo;
-        const char *plantilla;
-        int alineacion;
-        bool enTop;
-    };
-    static const Def defs[TPanelInformacion::NumColumnas] = {
-        {"pos", "12 ", A::Centro, true},          {"n", "000", A::Derecha, false},
-        {" ", " ", A::Centro, false},             {"racer", "XXX ", A::Izquierda, false},
-        {"", "   ", A::Centro, false},            {"name", "Lucas Martinez ", A::Izquierda, true},
-        {"", "      ", A::Centro, false},         {"laps", " 999(9+)", A::Derecha, true},
-        {"time", " 00:00:00.0", A::Derecha, true}, {"diff", "+00.000 ", A::Derecha, false},
-        {"gap", "+00.000 ", A::Derecha, false},   {"last", "00:00.00", A::Derecha, false},
-        {"best", "00.000 (0000)", A::Derecha, false}, {"mean", " 00.000", A::Derecha, false},
-        {"est", "9999", A::Derecha, false},       {"est time", " 00:00:00.0", A::Derecha, false},
-        {"rnd", "RND", A::Derecha, true},         {"dev", "000.000", A::Derecha, false},
-        {"con", "0100.00%", A::Derecha, false},
-    };
+    const auto titulos = TitulosMonitor();
     for (int i = 0; i < TPanelInformacion::NumColumnas; ++i) {
-        const Def &d = defs[i];
+        const ColumnaMonitor &d = kColumnasMonitor[i];
         if (top && i >= 15)
             continue;  // columns 16, 18 and 19 are not defined on the side lists
         const bool visible = top ? (d.enTop && i != 16) || i == 16 : i != 16;
         const int alineacion = top && i == 8 ? A::Centro : d.alineacion;
-        p.SetColumna(i + 1, visible, alineacion, QString::fromLatin1(d.titulo), QString::fromLatin1(d.plantilla));
+        p.SetColumna(i + 1, visible, alineacion, titulos[std::size_t(i)], QString::fromLatin1(d.plantilla));
     }
+}
+
+void TFrmMonitor::Retraducir()
+{
+    const auto titulos = TitulosMonitor();
+    clasificacion_->SetTitulosColumnas(titulos);
+    AplicarTamanoLetra();
+    topQ_->SetTitulo(Tr("TOP QUALIFY"));
+    topEntreno_->SetTitulo(tituloTopEntreno_.isEmpty() ? Tr("TOP BEST LAP")
+                                                        : QStringLiteral("%1 - %2").arg(Tr("TOP BEST LAP"),
+                                                                                         tituloTopEntreno_));
+    for (TPanelInformacion *p : {topQ_.get(), topEntreno_.get()})
+        p->SetTitulosColumnas(titulos);
+    vistaTopQ_->update();
+    // The menu is made again in the new language, with the states it showed.
+    const bool voz = accionVoz_->isChecked();
+    menu_->deleteLater();  // it may be among the windows still to hear of the switch
+    accionesInfo_ = {};
+    CrearMenu();
+    MostrarEstadoVoz(voz);
+    accionPantallaCompleta_->setChecked(sinBorde_);
+    if (QAction *crono = menu_->findChild<QAction *>(QStringLiteral("MenuMostrarCrono")))
+        crono->setChecked(!crono_->isHidden());
+}
+
+void TFrmMonitor::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LanguageChange)
+        Retraducir();
+    QWidget::changeEvent(e);
 }
 
 void TFrmMonitor::EstiloPanelTop(TPanelInformacion &p)
@@ -444,7 +492,7 @@ void TFrmMonitor::CargarConfiguracion(const QString &fichero)
             topQ_->SetMaxFilas(maxTq);
         lector.leer(c.FicheroFondo);
     } catch (const std::exception &e) {
-        Log(QStringLiteral("Error setting monitor colors from kolvar.ini. ") + QString::fromUtf8(e.what()), 2);
+        Log(platform::Translate("Error setting monitor colors from kolvar.ini. ") + QString::fromUtf8(e.what()), 2);
     }
     crono_->tituloRecord = ToQColor(Ajustes.Colores.VueltaRapida);
     AplicarColores(Ajustes.Monitor.Colores);
@@ -846,6 +894,7 @@ void TFrmMonitor::AlternarPanelTop()
 
 void TFrmMonitor::TituloTopEntreno(const QString &texto)
 {
+    tituloTopEntreno_ = texto;
     topEntreno_->SetTitulo(QStringLiteral("%1 - %2").arg(Tr("TOP BEST LAP"), texto));
     topEntreno_->CalcularColumnas();
     topEntreno_->Repintar();
@@ -959,6 +1008,7 @@ void TFrmMonitor::CrearMenu()
         AplicarColumnas(Ajustes.Monitor, true);
     });
     QAction *crono = menu_->addAction(Tr("&Mostrar crono"));
+    crono->setObjectName(QStringLiteral("MenuMostrarCrono"));
     crono->setCheckable(true);
     crono->setChecked(true);
     connect(crono, &QAction::toggled, this, [this](bool on) { MostrarCrono(on); });

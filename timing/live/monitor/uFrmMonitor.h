@@ -153,9 +153,12 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void CrearColumnas(TPanelInformacion &p, bool top);
+    // Column titles, side-list titles and menu in the chosen language.
+    void Retraducir();
     void MostrarTopQ(const TListaCoches *lista, bool entreno);
     void EstiloPanelTop(TPanelInformacion &p);
     void ColocarSemaforo();
@@ -189,6 +192,7 @@ private:
     const TListaCoches *topLista_ = nullptr;
     const TListaCoches *coches_ = nullptr;
     QString temperatura_, humedad_;
+    QString tituloTopEntreno_;
 };
 
 }  // namespace timing

@@ -116,6 +116,13 @@ void TPanelInformacion::MostrarColumna(int col, bool visible, int ancho)
     dibujo_.MostrarColumna(col, visible, ancho);
 }
 
+void TPanelInformacion::SetTitulosColumnas(const std::array<QString, NumColumnas> &titulos)
+{
+    for (int i = 0; i < NumColumnas; ++i)
+        dibujo_.SetTituloColumna(i + 1, titulos[std::size_t(i)]);
+    SetTamanoFuente(TamanoFuente());
+}
+
 void TPanelInformacion::SetTamanoFuente(int tamano)
 {
     dibujo_.SetTamanoFuente(tamano, base_.width());

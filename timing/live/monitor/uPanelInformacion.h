@@ -59,6 +59,8 @@ public:
     // Column 1..19.
     void SetColumna(int col, bool visible, int alineacion, const QString &titulo, const QString &plantilla);
     void MostrarColumna(int col, bool visible, int ancho = 0);
+    // Column titles in another language: the columns are measured and the header painted again.
+    void SetTitulosColumnas(const std::array<QString, NumColumnas> &titulos);
     const Columna &ColumnaN(int col) const { return dibujo_.ColumnaN(col); }
     void SetTamanoFuente(int tamano);  // 0 automatic
     int TamanoFuente() const { return dibujo_.TamanoFuente(); }

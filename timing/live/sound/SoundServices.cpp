@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "RaceSettings.h"
+#include "RoutineLine.h"
 #include "SpeechText.h"
 #include "Translate.h"
 #include "uAjustes.h"
@@ -130,7 +131,7 @@ void SoundServices::SonidoInicio()
         }
         inicio_->Reproducir();
     } catch (const std::exception &e) {
-        Registrar(QStringLiteral("SonidoInicio: ") + platform::ExceptionText(e), 6);
+        Registrar(platform::RoutineLine("SonidoInicio", platform::ExceptionText(e)), 6);
     }
 }
 
@@ -208,7 +209,7 @@ void SoundServices::AplicarVoz(const QString &locutor, int volumen, int velocida
     const bool encendida = local && !localAplicada_;
     localAplicada_ = local;
     if (encendida)
-        Registrar(QStringLiteral("Starting SAPI 5.1 interface."), 1);
+        Registrar(platform::Translate("Starting SAPI 5.1 interface."), 1);
     if (encendida)
         vozRecordada_.clear();  // switching on renders the position sounds again
     CambiarVoz(locutor, -velocidad, 100 - volumen);
@@ -233,16 +234,16 @@ void SoundServices::CambiarVoz(const QString &voz, int velocidad, int volumen)
     if (voz != vozRecordada_ || !speaker_->ExisteWavPosicion(TSpeaker::NumeroPosiciones))
         CrearCachePosiciones();
     vozRecordada_ = voz;
-    Registrar(QStringLiteral("Opciones: Opciones de locutor OK"), 6);
+    Registrar(platform::Translate("Opciones: Opciones de locutor OK"), 6);
 }
 
 void SoundServices::CrearCachePosiciones()
 {
     if (!LocalActiva() || speaker_->VozActual().isEmpty())
         return;
-    Registrar(QStringLiteral("TTS: Creando caché de posiciones"), 6);
+    Registrar(platform::Translate("TTS: Creando caché de posiciones"), 6);
     speaker_->PrepararWavPosiciones();
-    Registrar(QStringLiteral("TTS: Fin proceso de caché de posiciones"), 6);
+    Registrar(platform::Translate("TTS: Fin proceso de caché de posiciones"), 6);
 }
 
 }  // namespace timing

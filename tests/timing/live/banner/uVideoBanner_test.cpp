@@ -2,6 +2,7 @@
 
 #include "KolvarTest.h"
 #include "Translate.h"
+#include "WindowTexts.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -90,6 +91,24 @@ TEST_F(Banner, TheLegendHoldsItsTextsInTheChosenLanguage)
                 << idioma << ": " << platform::Translate(texto).toStdString();
     }
     platform::SetLanguage(QStringLiteral("es"));
+}
+
+// A switch of language while the banner is open lays the legend out for its new texts, and the window follows.
+TEST_F(Banner, ALanguageSwitchLaysTheLegendOutAgain)
+{
+    TVideoBanner &b = ventana.Completo();
+    ventana.Actualizar(lista);
+    for (const char *idioma : {"en_US", "es", "en_US"}) {
+        SCOPED_TRACE(idioma);
+        testsupport::SwitchLanguage(QString::fromLatin1(idioma));
+        const QFontMetrics fm(b.Fuente());
+        for (const char *texto : {"Name", "Lap/Last", "Diff", "Best", "Est"})
+            EXPECT_LT(fm.horizontalAdvance(platform::Translate(texto)), b.AnchoLeyenda() - 2) << texto;
+        EXPECT_EQ(ventana.Imagen().width(), (b.FilasDibujadas() + 1) * b.AnchoCaja() + b.AnchoLeyenda());
+        EXPECT_EQ(ventana.size(), ventana.Imagen().size());
+        EXPECT_EQ(ventana.AccionLeyenda->text(),
+                  QByteArray(idioma) == "es" ? QStringLiteral("&Leyenda") : QStringLiteral("&Legend"));
+    }
 }
 
 TEST_F(Banner, VerticalStacksTheBoxesAndResizesTheWindow)

@@ -6,6 +6,7 @@
 #include "MonitorCarrera.h"
 #include "RaceTestSupport.h"
 #include "TempDir.h"
+#include "WindowTexts.h"
 #include "uAjustes.h"
 
 #include <QAbstractButton>
@@ -145,6 +146,42 @@ TEST_F(VentanaMonitor, LapAndConsistencyColumnsHoldTheirWidestTexts)
             }
         }
         m.hide();
+    }
+}
+
+// The column headings, the side lists' titles and the menu read in the language chosen while the monitor is open;
+// each heading still fits its column.
+TEST_F(VentanaMonitor, HeadingsFollowTheLanguage)
+{
+    TFrmMonitor m;
+    m.resize(1024, 700);
+    m.show();
+    m.TituloTopEntreno(QStringLiteral("GT"));
+    struct Caso {
+        int col;
+        QString english;
+        QString spanish;
+    };
+    const Caso casos[] = {{1, "POS", "POS"},       {4, "RACER", "ABR"},        {6, "NAME", "PILOTO"},
+                          {8, "LAPS", "VUELTAS"},  {9, "TIME", "TIEMPO"},      {10, "DIFF", "DIF"},
+                          {12, "LAST", QStringLiteral("ÚLTIMA")}, {13, "BEST", "MEJOR"},
+                          {16, "EST TIME", "T. EST"}, {19, "CON", "CONS"}};
+    for (const char *idioma : {"en_US", "es"}) {
+        SCOPED_TRACE(idioma);
+        testsupport::SwitchLanguage(QString::fromLatin1(idioma));
+        const bool ingles = QByteArray(idioma) == "en_US";
+        const TPanelInformacion &p = m.Clasificacion();
+        const QFontMetrics cabecera(p.FuenteCabecera());
+        for (const Caso &c : casos) {
+            EXPECT_EQ(p.ColumnaN(c.col).titulo, ingles ? c.english : c.spanish) << c.col;
+            if (p.ColumnaN(c.col).visible)
+                EXPECT_GE(p.ColumnaN(c.col).ancho, cabecera.horizontalAdvance(p.ColumnaN(c.col).titulo) + 3) << c.col;
+        }
+        EXPECT_EQ(m.TopQualify().ColumnaN(6).titulo, ingles ? "NAME" : "PILOTO");
+        EXPECT_EQ(m.TopEntreno().ColumnaN(8).titulo, ingles ? "LAPS" : "VUELTAS");
+        EXPECT_EQ(m.AccionInfo(1)->text(), ingles ? "Positio&n" : QStringLiteral("Posició&n"));
+        EXPECT_EQ(m.Menu()->findChild<QAction *>(QStringLiteral("MenuVoz"))->text(),
+                  ingles ? "Speech off" : "Desactivar voz");
     }
 }
 

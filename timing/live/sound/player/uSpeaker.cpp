@@ -1,6 +1,7 @@
 #include "uSpeaker.h"
 
 #include "Exception.h"
+#include "Translate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -163,7 +164,7 @@ void TSpeaker::PrepararWavPosiciones()
         CargarSonidos();
     } catch (const std::exception &e) {
         if (registro_)
-            registro_(QStringLiteral("Error preparando wav para posiciones: ") + platform::ExceptionText(e), 4);
+            registro_(platform::Translate("Error preparando wav para posiciones: ") + platform::ExceptionText(e), 4);
         preparadas_ = 0;
     }
 }
@@ -200,8 +201,8 @@ void TSpeaker::CargarSonidoPosicion(int n)
     const QString fichero = FicheroPosicion(n);
     if (!QFileInfo::exists(fichero)) {
         if (registro_)
-            registro_(QStringLiteral("Error cargando sonido de posicion: %1. Fichero no existe, se utilizará "
-                                     "sintetizador")
+            registro_(platform::Translate("Error cargando sonido de posicion: %1. Fichero no existe, se utilizará "
+                                          "sintetizador")
                           .arg(n),
                       4);
         preparadas_ = 0;
@@ -214,7 +215,7 @@ void TSpeaker::CargarSonidoPosicion(int n)
     } catch (const std::exception &e) {
         p.cargado = false;
         if (registro_)
-            registro_(QStringLiteral("Error cargando sonido de posicion: %1. Se utilizará sintetizador. ").arg(n) +
+            registro_(platform::Translate("Error cargando sonido de posicion: %1. Se utilizará sintetizador. ").arg(n) +
                           platform::ExceptionText(e),
                       4);
     }
