@@ -9,10 +9,28 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QPainter>
+#include <QPixmap>
 #include <QStringList>
 #include <QTreeWidget>
 
 namespace platform {
+
+QIcon IconoPrograma()
+{
+    QIcon icono;
+    for (const int lado : {16, 32, 48, 64}) {
+        QPixmap p(lado, lado);
+        p.fill(Qt::white);
+        QPainter pintor(&p);
+        const int casilla = lado / 4;
+        for (int fila = 0; fila < 4; ++fila)
+            for (int col = 0; col < 4; ++col)
+                if ((fila + col) % 2 == 0)
+                    pintor.fillRect(col * casilla, fila * casilla, casilla, casilla, Qt::black);
+        icono.addPixmap(p);
+    }
+    return icono;
+}
 
 void GlifoDesdeImagenes(QAbstractButton *button, const QList<QIcon> &images, int index)
 {
@@ -24,6 +42,21 @@ void SoloNumeros(QLineEdit *field, int decimals)
 {
     const QString patron = decimals > 0 ? QStringLiteral("[0-9]*([.,][0-9]{0,%1})?").arg(decimals) : QStringLiteral("[0-9]*");
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), field));
+}
+
+QString TextoMascara(const QLineEdit *field)
+{
+    const QString mascara = field->inputMask();
+    if (mascara.isEmpty())
+        return field->text();
+    // inputMask() ends in ";" and the blank character unless the blank is a space.
+    const qsizetype n = mascara.size();
+    const bool conBlanco = n >= 2 && mascara.at(n - 2) == QLatin1Char(';') && (n < 3 || mascara.at(n - 3) != QLatin1Char('\\'));
+    const QChar blanco = conBlanco ? mascara.at(n - 1) : QLatin1Char(' ');
+    QString texto = field->displayText();
+    if (blanco != QLatin1Char(' '))
+        texto.replace(blanco, QLatin1Char(' '));
+    return texto;
 }
 
 namespace {

@@ -16,6 +16,9 @@ class QWidget;
 // Small routines of the programs' windows: glyphs, text drawing, list views.
 namespace platform {
 
+// The programs' icon: a chequered flag, black squares on white, in the sizes a title bar and a task bar use.
+QIcon IconoPrograma();
+
 // The button's glyph becomes the image at `index` (nothing for an index outside the list).
 void GlifoDesdeImagenes(QAbstractButton *button, const QList<QIcon> &images, int index);
 // Draws the text with its top-left corner at (x, y) in the painter's font.
@@ -27,6 +30,11 @@ void TextoRectW(QPainter &painter, int x, int y, const QRect &rect, const QStrin
 // The field takes digits only, and with `decimals` > 0 one decimal point ("." or ",") followed by at most that many
 // digits: letters are refused as they are typed instead of being read as 0 later.
 void SoloNumeros(QLineEdit *field, int decimals = 0);
+
+// The text of a field with an input mask as it stands on screen: each place not yet typed is a blank, so every
+// character keeps its position ("00:3_.0" reads "00:3 .0", where text() would give "00:3.0"). Without a mask,
+// the field's text.
+QString TextoMascara(const QLineEdit *field);
 
 // The combo boxes and spin boxes below `root` take the mouse wheel only once they have the focus (a click or Tab
 // gives it): over a closed one the wheel scrolls the page instead of changing a setting. Widgets created later

@@ -6,6 +6,7 @@
 
 #include "Prompt.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "uClases.h"
 #include "uDatos.h"
 
@@ -46,6 +47,14 @@ QLineEdit *Edit(QWidget *padre, const char *nombre, const QString &inicial = {},
     e->setObjectName(QString::fromLatin1(nombre));
     if (ancho > 0)
         e->setMaximumWidth(ancho);
+    return e;
+}
+
+// A settings number: letters are refused as they are typed, instead of being read as 0 on saving.
+QLineEdit *Numero(QWidget *padre, const char *nombre, const QString &inicial, int ancho = 60, int decimales = 0)
+{
+    QLineEdit *e = Edit(padre, nombre, inicial, ancho);
+    platform::SoloNumeros(e, decimales);
     return e;
 }
 
@@ -101,9 +110,9 @@ QWidget *FilaHMS(QWidget *padre, QLineEdit *&h, QLineEdit *&m, QLineEdit *&s, co
     auto *w = new QWidget(padre);
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    h = Edit(w, nh, ih, 45);
-    m = Edit(w, nm, im, 35);
-    s = Edit(w, ns, is, 35);
+    h = Numero(w, nh, ih, 45);
+    m = Numero(w, nm, im, 35);
+    s = Numero(w, ns, is, 35);
     h->setMaxLength(3);
     m->setMaxLength(2);
     s->setMaxLength(2);
@@ -242,9 +251,9 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     auto *formato = new QFormLayout(GroupBox6);
     CBFormatoCarrera = Combo(GroupBox6, "CBFormatoCarrera");
     formato->addRow(Translate("Formato de carrera"), CBFormatoCarrera);
-    EMinimoVuelta = Edit(GroupBox6, "EMinimoVuelta", QStringLiteral("9"));
+    EMinimoVuelta = Numero(GroupBox6, "EMinimoVuelta", QStringLiteral("9"), 60, 3);
     formato->addRow(Translate("Tiempo mínimo por vuelta (s)"), EMinimoVuelta);
-    ETiempoUltimaVuelta = Edit(GroupBox6, "ETiempoUltimaVuelta", QStringLiteral("30"));
+    ETiempoUltimaVuelta = Numero(GroupBox6, "ETiempoUltimaVuelta", QStringLiteral("30"));
     formato->addRow(Translate("Tiempo para completar la última vuelta (s)"), ETiempoUltimaVuelta);
     fila->addWidget(GroupBox6);
     fila->addStretch(1);
@@ -269,16 +278,16 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         f->addRow(Translate("Salida del entrenamiento"), CBSalidaEntreno);
         ChkEntreno = Check(TabEntreno, "ChkEntreno", Translate("&Ronda preclasificatoria (vuelta rápida)"));
         f->addRow(ChkEntreno);
-        EPreQualifyLaps = Edit(TabEntreno, "EPreQualifyLaps", QStringLiteral("1"));
+        EPreQualifyLaps = Numero(TabEntreno, "EPreQualifyLaps", QStringLiteral("1"));
         ChkPrequalifyConsecutives = Check(TabEntreno, "ChkPrequalifyConsecutives", Translate("Consecutivas"));
         auto *vueltas = new QHBoxLayout;
         vueltas->addWidget(EPreQualifyLaps);
         vueltas->addWidget(ChkPrequalifyConsecutives);
         vueltas->addStretch(1);
         f->addRow(Translate("Vueltas que clasifican"), vueltas);
-        ESeriesPremanga = Edit(TabEntreno, "ESeriesPremanga", QStringLiteral("3"));
+        ESeriesPremanga = Numero(TabEntreno, "ESeriesPremanga", QStringLiteral("3"));
         f->addRow(Translate("Series por manga preclasificatoria"), ESeriesPremanga);
-        EPilotosSeriePremanga = Edit(TabEntreno, "EPilotosSeriePremanga", QStringLiteral("6"));
+        EPilotosSeriePremanga = Numero(TabEntreno, "EPilotosSeriePremanga", QStringLiteral("6"));
         BtnTestPremangas = Boton(TabEntreno, "BtnTestPremangas", QStringLiteral("?"));
         BtnTestPremangas->setToolTip(Translate("Pilotos por manga preclasificatoria"));
         BtnTestPremangas->setFlat(true);
@@ -298,9 +307,9 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     TabClasificacion->setObjectName(QStringLiteral("TabClasificacion"));
     {
         auto *f = Formulario(TabClasificacion);
-        ESeriesManga = Edit(TabClasificacion, "ESeriesManga", QStringLiteral("3"));
+        ESeriesManga = Numero(TabClasificacion, "ESeriesManga", QStringLiteral("3"));
         f->addRow(Translate("Series por manga"), ESeriesManga);
-        EPilotosSerie = Edit(TabClasificacion, "EPilotosSerie", QStringLiteral("6"));
+        EPilotosSerie = Numero(TabClasificacion, "EPilotosSerie", QStringLiteral("6"));
         BtnTestMangas = Boton(TabClasificacion, "BtnTestMangas", QStringLiteral("?"));
         BtnTestMangas->setToolTip(Translate("Pilotos por manga"));
         BtnTestMangas->setFlat(true);
@@ -311,9 +320,9 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         f->addRow(Translate("Pilotos por manga"), pilotos);
         CBSalidaManga = Combo(TabClasificacion, "CBSalidaManga");
         f->addRow(Translate("Salida"), CBSalidaManga);
-        ETiempoLanzadaMangas = Edit(TabClasificacion, "ETiempoLanzadaMangas", QStringLiteral("2"));
+        ETiempoLanzadaMangas = Numero(TabClasificacion, "ETiempoLanzadaMangas", QStringLiteral("2"));
         f->addRow(Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaMangas);
-        ETIempoMaximoSalidaMangas = Edit(TabClasificacion, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
+        ETIempoMaximoSalidaMangas = Numero(TabClasificacion, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
         f->addRow(Translate("Tiempo máximo de salida (lanzada)"), ETIempoMaximoSalidaMangas);
         ChkInicioAutomaticoMangas = Check(TabClasificacion, "ChkInicioAutomaticoMangas", Translate("Inicio automático tras el entrenamiento"));
         f->addRow(ChkInicioAutomaticoMangas);
@@ -331,7 +340,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
                                       QStringLiteral("0"));
         PanelDuracionMangas->setObjectName(QStringLiteral("PanelDuracionMangas"));
         duracion->addWidget(PanelDuracionMangas);
-        EDuracionMangasL = Edit(TabClasificacion, "EDuracionMangasL", QStringLiteral("5"));
+        EDuracionMangasL = Numero(TabClasificacion, "EDuracionMangasL", QStringLiteral("5"));
         duracion->addWidget(EDuracionMangasL);
         duracion->addStretch(1);
         f->addRow(Translate("Duración"), duracion);
@@ -346,7 +355,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         f->addRow(Translate("Orden de salida"), CBOrdenSalidaMangas);
         CBTipoClasificacionSeriesMangas = Combo(TabClasificacion, "CBTipoClasificacionSeriesMangas");
         f->addRow(Translate("Clasificación de las series"), CBTipoClasificacionSeriesMangas);
-        EPuntuanSeriesMangas = Edit(TabClasificacion, "EPuntuanSeriesMangas", QStringLiteral("1"));
+        EPuntuanSeriesMangas = Numero(TabClasificacion, "EPuntuanSeriesMangas", QStringLiteral("1"));
         f->addRow(Translate("Series que puntúan"), EPuntuanSeriesMangas);
         lblPuntuacionMangas = new QLabel(Translate("Puntuación"), TabClasificacion);
         CBPuntuacionMangas = Combo(TabClasificacion, "CBPuntuacionMangas");
@@ -367,7 +376,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", Translate("Clasificatorias con reordenación"));
         rg->addWidget(rgFormatoMangas0);
         rg->addWidget(rgFormatoMangas1);
-        ENumQ = Edit(rgFormatoMangas, "ENumQ", QStringLiteral("5"));
+        ENumQ = Numero(rgFormatoMangas, "ENumQ", QStringLiteral("5"));
         ENumQ->installEventFilter(this);
         rg->addWidget(ENumQ);
         f->addRow(rgFormatoMangas);
@@ -379,15 +388,15 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     TabFinales->setObjectName(QStringLiteral("TabFinales"));
     {
         auto *f = Formulario(TabFinales);
-        ESeriesFinal = Edit(TabFinales, "ESeriesFinal", QStringLiteral("1"));
+        ESeriesFinal = Numero(TabFinales, "ESeriesFinal", QStringLiteral("1"));
         f->addRow(Translate("Series por final"), ESeriesFinal);
-        EPuntuanSeriesFinal = Edit(TabFinales, "EPuntuanSeriesFinal", QStringLiteral("1"));
+        EPuntuanSeriesFinal = Numero(TabFinales, "EPuntuanSeriesFinal", QStringLiteral("1"));
         f->addRow(Translate("Series que puntúan"), EPuntuanSeriesFinal);
         CBSalidaFinal = Combo(TabFinales, "CBSalidaFinal");
         f->addRow(Translate("Salida"), CBSalidaFinal);
-        ETiempoLanzadaFinal = Edit(TabFinales, "ETiempoLanzadaFinal", QStringLiteral("10"));
+        ETiempoLanzadaFinal = Numero(TabFinales, "ETiempoLanzadaFinal", QStringLiteral("10"));
         f->addRow(Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaFinal);
-        ETiempoMaximoSalidaFinal = Edit(TabFinales, "ETiempoMaximoSalidaFinal", QStringLiteral("15"));
+        ETiempoMaximoSalidaFinal = Numero(TabFinales, "ETiempoMaximoSalidaFinal", QStringLiteral("15"));
         f->addRow(Translate("Tiempo máximo de salida (lanzada)"), ETiempoMaximoSalidaFinal);
         ChkInicioAutomaticoFinales = Check(TabFinales, "ChkInicioAutomaticoFinales", Translate("Inicio automático tras el entrenamiento"));
         f->addRow(ChkInicioAutomaticoFinales);
@@ -405,7 +414,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
                                        QStringLiteral("0"));
         PanelDuracionFinales->setObjectName(QStringLiteral("PanelDuracionFinales"));
         duracion->addWidget(PanelDuracionFinales);
-        EDuracionFinalL = Edit(TabFinales, "EDuracionFinalL", QStringLiteral("15"));
+        EDuracionFinalL = Numero(TabFinales, "EDuracionFinalL", QStringLiteral("15"));
         duracion->addWidget(EDuracionFinalL);
         duracion->addStretch(1);
         f->addRow(Translate("Duración"), duracion);
@@ -427,9 +436,9 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         puntos->addStretch(1);
         f->addRow(lblPuntuacionFinales, puntos);
         Label18 = new QLabel(Translate("Mínimo pilotos en finales ......................"), TabFinales);
-        EMinimoPilotosFinal = Edit(TabFinales, "EMinimoPilotosFinal", QStringLiteral("5"));
+        EMinimoPilotosFinal = Numero(TabFinales, "EMinimoPilotosFinal", QStringLiteral("5"));
         f->addRow(Label18, EMinimoPilotosFinal);
-        EAccesoDirectoFinal = Edit(TabFinales, "EAccesoDirectoFinal", QStringLiteral("7"));
+        EAccesoDirectoFinal = Numero(TabFinales, "EAccesoDirectoFinal", QStringLiteral("7"));
         BtnSimulaFinales = Boton(TabFinales, "BtnSimulaFinales", QStringLiteral("?"));
         BtnSimulaFinales->setToolTip(Translate("Pilotos por final"));
         BtnSimulaFinales->setFlat(true);
@@ -438,13 +447,13 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         acceso->addWidget(BtnSimulaFinales);
         acceso->addStretch(1);
         f->addRow(Translate("Pilotos por final"), acceso);
-        EPromocionSubFinal = Edit(TabFinales, "EPromocionSubFinal", QStringLiteral("0"));
+        EPromocionSubFinal = Numero(TabFinales, "EPromocionSubFinal", QStringLiteral("0"));
         f->addRow(Translate("Pilotos promocionados"), EPromocionSubFinal);
         Label27 = new QLabel(Translate("Pilotos promocionados a la final"), TabFinales);
-        EPromocionaFinal = Edit(TabFinales, "EPromocionaFinal", QStringLiteral("0"));
+        EPromocionaFinal = Numero(TabFinales, "EPromocionaFinal", QStringLiteral("0"));
         f->addRow(Label27, EPromocionaFinal);
         Label28 = new QLabel(Translate("Pilotos clasificados directamente en la final"), TabFinales);
-        EClasificadosAFinal = Edit(TabFinales, "EClasificadosAFinal", QStringLiteral("3"));
+        EClasificadosAFinal = Numero(TabFinales, "EClasificadosAFinal", QStringLiteral("3"));
         f->addRow(Label28, EClasificadosAFinal);
         ChkClasificarPorResultado = Check(TabFinales, "ChkClasificarPorResultado", Translate("Todas las finales clasifican igual"));
         f->addRow(ChkClasificarPorResultado);

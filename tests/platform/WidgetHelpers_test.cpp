@@ -77,6 +77,44 @@ TEST(WidgetHelpers, RectangleTextFillsWithTheBrushUnlessClearAndStaysInside)
     }
 }
 
+TEST(WidgetHelpers, TheProgramIconIsAChequeredFlagInEverySize)
+{
+    const QIcon icono = IconoPrograma();
+    ASSERT_FALSE(icono.isNull());
+    for (const int lado : {16, 32, 48, 64}) {
+        const QImage imagen = icono.pixmap(lado, lado).toImage();
+        ASSERT_EQ(imagen.size(), QSize(lado, lado));
+        const int casilla = lado / 4;
+        EXPECT_EQ(QColor(imagen.pixel(0, 0)), QColor(Qt::black)) << lado;
+        EXPECT_EQ(QColor(imagen.pixel(casilla, 0)), QColor(Qt::white)) << lado;
+        EXPECT_EQ(QColor(imagen.pixel(casilla, casilla)), QColor(Qt::black)) << lado;
+    }
+}
+
+TEST(WidgetHelpers, MaskedTextKeepsEveryCharacterInItsPlace)
+{
+    // Each field gets its text, then what is typed over the selection.
+    const struct {
+        const char *mask, *text;
+        int start, length;
+        const char *typed, *read;
+    } cases[] = {
+        {"09:99.9;_", "00:00.0", 3, 2, "3", "00:3 .0"},
+        {"00:00.000;_", "", 0, 0, "", "  :  .   "},
+        {"99:99:99", "12:34:56", 4, 4, "", "12:3 :  "},
+        {"99;*", "", 0, 0, "7", "7 "},
+        {"", "abc", 2, 1, "d", "abd"},
+    };
+    for (const auto &c : cases) {
+        QLineEdit field;
+        field.setInputMask(QString::fromLatin1(c.mask));
+        field.setText(QString::fromLatin1(c.text));
+        field.setSelection(c.start, c.length);
+        field.insert(QString::fromLatin1(c.typed));
+        EXPECT_EQ(TextoMascara(&field), QString::fromLatin1(c.read)) << c.mask << " " << c.text;
+    }
+}
+
 TEST(WidgetHelpers, NumberFieldsRefuseLettersAndExtraDecimals)
 {
     const struct {

@@ -4,6 +4,7 @@
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "uFrmCapturaFoto.h"
 #include "uDBPiloto.h"
 #include "uDataModel.h"
@@ -82,6 +83,7 @@ ProgramaKolvar::~ProgramaKolvar() = default;
 bool ProgramaKolvar::Arrancar()
 {
     MarcarTiempo();
+    QApplication::setWindowIcon(platform::IconoPrograma());
     senales_ = std::make_unique<platform::TerminationSignals>();
     QObject::connect(senales_.get(), &platform::TerminationSignals::requested, senales_.get(), [this](int senal) {
         senalPendiente_ = senal;

@@ -429,6 +429,7 @@ void TFrmMain::CrearPanelParametros()
     dl->addWidget(Etiqueta(duracion, "LS", "S"));
     masMenos("massec", &TFrmMain::massecClick, "menossec", &TFrmMain::menossecClick);
     dl->addWidget(EVueltas);
+    dl->addWidget(Etiqueta(duracion, "LVueltas", "vueltas"));
     masMenos("maslap", &TFrmMain::maslapClick, "menoslap", &TFrmMain::menoslapClick);
     g->addWidget(rgDuracionTiempo, 0, 2);
     g->addWidget(rgDuracionVueltas, 1, 2);

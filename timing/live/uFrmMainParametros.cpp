@@ -412,7 +412,7 @@ void TFrmMain::MostrarTipoDuracion(bool porTiempo)
     for (const char *nombre : {"LH", "LM", "LS", "mashora", "menoshora", "masmin", "menosmin", "massec", "menossec"})
         if (auto *w = findChild<QWidget *>(QString::fromLatin1(nombre)))
             w->setVisible(porTiempo);
-    for (const char *nombre : {"maslap", "menoslap"})
+    for (const char *nombre : {"LVueltas", "maslap", "menoslap"})
         if (auto *w = findChild<QWidget *>(QString::fromLatin1(nombre)))
             w->setVisible(!porTiempo);
     EVueltas->setVisible(!porTiempo);

@@ -26,6 +26,7 @@ const QString kLogoImpresionDefecto = QStringLiteral("resources\\logoprint.jpg")
 TPaginaImpresion::TPaginaImpresion(TAjustes &edicion, TPaginaAjustes *p, QObject *parent) : QObject(parent), a_(edicion)
 {
     Impresoras = [] { return QPrinterInfo::availablePrinterNames(); };
+    PorDefecto = &TPaginaImpresion::ImpresoraPorDefecto;
     ElegirLogo = [p](const QString &actual) {
         return platform::OpenFileName(p, QString(), actual,
                                       QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.gif)"));
@@ -80,10 +81,17 @@ void TPaginaImpresion::CargarImpresoras(const QString &impresora)
         nombres << platform::TMWPrintObject::EntradaPdf();
     nombres.sort(Qt::CaseInsensitive);
     ComboImpresoras->addItems(nombres);
-    const int i = ComboImpresoras->findText(impresora, Qt::MatchFixedString);
+    // With none chosen the box shows where printing goes: the system's default printer, else the PDF file. The
+    // setting itself stays empty, so a default printer set up later is used.
+    QString mostrada = impresora.trimmed();
+    if (mostrada.isEmpty())
+        mostrada = PorDefecto ? PorDefecto() : QString();
+    if (mostrada.isEmpty())
+        mostrada = platform::TMWPrintObject::EntradaPdf();
+    const int i = ComboImpresoras->findText(mostrada, Qt::MatchFixedString);
     ComboImpresoras->setCurrentIndex(i);
     if (i < 0)
-        ComboImpresoras->setEditText(impresora);
+        ComboImpresoras->setEditText(mostrada);
 }
 
 void TPaginaImpresion::ComboImpresorasChange(int indice)

@@ -23,11 +23,14 @@ class TPaginaImpresion : public QObject {
 public:
     TPaginaImpresion(TAjustes &edicion, TPaginaAjustes *p, QObject *parent = nullptr);
 
-    // The installed printers (default: the system's) and the picture dialog (empty: cancelled).
+    // The installed printers and the system's default one (default: the system's) and the picture dialog
+    // (empty: cancelled).
     std::function<QStringList()> Impresoras;
+    std::function<QString()> PorDefecto;
     std::function<QString(const QString &actual)> ElegirLogo;
 
-    // The printers listed, "PDF file" always among them, and the configured one selected.
+    // The printers listed, "PDF file" always among them, and the configured one selected; with none configured,
+    // the one printing goes to.
     void CargarImpresoras(const QString &impresora);
     // The logo file shown (the stock logo when none is set) with its preview.
     void AplicarLogoImpresion(const QString &logo);

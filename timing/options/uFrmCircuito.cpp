@@ -9,6 +9,7 @@
 #include "SqlDate.h"
 #include "SqlQuery.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "WidgetTranslation.h"
 
 #include <QFileInfo>
@@ -206,7 +207,7 @@ void TFrmCircuito::BtnAceptarClick()
         nuevo.Nombre = ENombreCircuito->text();
         nuevo.Autor = EAutorCircuito->text();
         nuevo.Longitud = *longitud;
-        nuevo.AsignarTiempoMinimoTexto(EMinVuelta->text());
+        nuevo.AsignarTiempoMinimoTexto(platform::TextoMascara(EMinVuelta));
         nuevo.Comentarios = MComentarios->toPlainText();
         circuito_ = nuevo;
         circuito_.Guardar();

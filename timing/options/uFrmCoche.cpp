@@ -4,6 +4,7 @@
 #include "Prompt.h"
 #include "Translate.h"
 #include "VclColor.h"
+#include "WidgetHelpers.h"
 #include "uClases.h"
 #include "uCoche.h"
 #include "uFormatW.h"
@@ -88,6 +89,7 @@ TFrmCoche::TFrmCoche(QWidget *parent) : QDialog(parent)
     ChkActivo = new QCheckBox(Tr("Activo"), this);
     ChkActivo->setObjectName(QStringLiteral("ChkActivo"));
     EFrecuencia = Edicion(this, "EFrecuencia", 10);
+    platform::SoloNumeros(EFrecuencia);
     EMejorVuelta = SoloLectura(this, "EMejorVuelta");
     EFechaMejorVuelta = SoloLectura(this, "EFechaMejorVuelta");
     dtTiempoEntreno = new QTimeEdit(this);
@@ -365,7 +367,7 @@ void TFrmCoche::BtnComponentesClick()
 void TFrmCoche::btnAceptarClick()
 {
     try {
-        LeerObjetivoVuelta(EObjetivoVuelta->displayText().replace(QLatin1Char('_'), QLatin1Char(' ')));
+        LeerObjetivoVuelta(platform::TextoMascara(EObjetivoVuelta));
     } catch (const FormatoObjetivoVuelta &e) {
         platform::ShowError(platform::ExceptionText(e));
         EObjetivoVuelta->setFocus();
@@ -396,7 +398,7 @@ void TFrmCoche::GuardarDatos(TCoche &c)
     c.Licencia = Elicencia->text().trimmed();
     c.EsEquipo = ChkEquipo->isChecked();
     c.SetNombreTTS(ENombreTTS->text().trimmed());
-    c.ObjetivoVuelta = LeerObjetivoVuelta(EObjetivoVuelta->displayText().replace(QLatin1Char('_'), QLatin1Char(' ')));
+    c.ObjetivoVuelta = LeerObjetivoVuelta(platform::TextoMascara(EObjetivoVuelta));
     c.TransponderAlias = lTransponderAlias->text();
     const int clase = Clases.ClaseSeleccionada(CBClase);
     c.Clase = clase;

@@ -498,10 +498,9 @@ std::optional<TDestinoImpresion> ElegirImpresora(const QString &configurada, con
     if (nombre.compare(platform::TMWPrintObject::EntradaPdf(), Qt::CaseInsensitive) == 0)
         return TDestinoImpresion{TDestinoImpresion::Pdf, {}, {}};
     if (nombre.isEmpty()) {
-        // A machine without printers still prints: to a PDF file, its only printer.
+        // Nothing chosen and no default printer of the system: the PDF file, which every machine has.
         if (porDefecto.isEmpty())
-            return instaladas.isEmpty() ? std::optional(TDestinoImpresion{TDestinoImpresion::Pdf, {}, {}})
-                                        : std::nullopt;
+            return TDestinoImpresion{TDestinoImpresion::Pdf, {}, {}};
         return TDestinoImpresion{TDestinoImpresion::Impresora, porDefecto, {}};
     }
     for (const QString &i : instaladas)

@@ -130,7 +130,7 @@ struct TDestinoImpresion {
 };
 
 // The printer the settings choose: the "PDF file" entry, an installed printer named by the setting, or with an
-// empty setting the system's default printer. Nothing when no printer is chosen or the named one is not installed.
+// empty setting the system's default printer, else the PDF file. Nothing when the named printer is not installed.
 std::optional<TDestinoImpresion> ElegirImpresora(const QString &configurada, const QStringList &instaladas,
                                                  const QString &porDefecto);
 

@@ -4,6 +4,7 @@
 
 #include "Paths.h"
 #include "TerminationSignals.h"
+#include "WidgetHelpers.h"
 #include "uDatos.h"
 #include "uEnvioWeb.h"
 #include "uFormulariosGestor.h"
@@ -38,6 +39,7 @@ ProgramaGestor::~ProgramaGestor()
 
 void ProgramaGestor::Arrancar()
 {
+    QApplication::setWindowIcon(platform::IconoPrograma());
     if (opciones_.ventana.mostrar) {
         splash_ = new viewer::TSplash(viewer::VarianteSplash::Gestor);
         splash_->show();

@@ -1,5 +1,6 @@
 #include "PruebaTestSupport.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
@@ -61,6 +62,33 @@ TEST_F(FrmPruebaTest, OpensTheRaceMeetingItIsGiven)
     EXPECT_EQ(deLiga.windowTitle(), QStringLiteral("[Touring] Liga - Jornada 1"));
     EXPECT_EQ(deLiga.ECampeonato->text(), QStringLiteral("[Touring] Liga"));
     EXPECT_TRUE(deLiga.UnicaPruebaDelCampeonato);
+}
+
+// Every number of the settings page takes the digits typed and refuses the letters, which were read as 0 on saving.
+TEST_F(FrmPruebaTest, SettingsNumbersRefuseLettersAsTheyAreTyped)
+{
+    auto prueba = Prueba(QStringLiteral("Open"));
+    TFrmPrueba ventana(*datos, prueba->prueba_id);
+    const QStringList texto{QStringLiteral("ENombre"), QStringLiteral("ECampeonato"), QStringLiteral("EEvento"),
+                            QStringLiteral("ECircuito"), QStringLiteral("EBuscar")};
+    int numeros = 0;
+    for (QLineEdit *e : ventana.PageControl1->widget(0)->findChildren<QLineEdit *>()) {
+        // The boxes' own edits are not settings of the page.
+        if (e->isReadOnly() || texto.contains(e->objectName()) || qobject_cast<QAbstractSpinBox *>(e->parentWidget()) ||
+            qobject_cast<QComboBox *>(e->parentWidget()))
+            continue;
+        ++numeros;
+        e->clear();
+        for (const QChar tecla : QStringLiteral("x1a2"))
+            e->insert(QString(tecla));
+        EXPECT_EQ(e->text(), QStringLiteral("12")) << e->objectName().toStdString();
+    }
+    EXPECT_GT(numeros, 20);
+    // The minimum lap takes decimals.
+    ventana.EMinimoVuelta->clear();
+    for (const QChar tecla : QStringLiteral("7,2x5"))
+        ventana.EMinimoVuelta->insert(QString(tecla));
+    EXPECT_EQ(ventana.EMinimoVuelta->text(), QStringLiteral("7,25"));
 }
 
 TEST_F(FrmPruebaTest, SelectingARunShowsItsResultsAndAnUpdateRefreshesThem)

@@ -1436,6 +1436,27 @@ TEST_F(RaceWindow, PlusAndMinusButtonsChangeDurationAndLaps)
     EXPECT_EQ(FrmMain->Sesion().VueltasCarrera, 8);
 }
 
+// The race length reads with its unit in either mode: hours, minutes and seconds, or laps.
+TEST_F(RaceWindow, TheRaceLengthShowsTheUnitsOfItsMode)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    const struct {
+        const char *etiqueta, *texto;
+        bool porTiempo;
+    } unidades[] = {{"LH", "H", true}, {"LM", "M", true}, {"LS", "S", true}, {"LVueltas", "vueltas", false}};
+    for (const bool porTiempo : {false, true}) {
+        FrmMain->MostrarTipoDuracion(porTiempo);
+        EXPECT_EQ(FrmMain->EVueltas->isHidden(), porTiempo);
+        for (const auto &u : unidades) {
+            const auto *l = FrmMain->findChild<QLabel *>(QString::fromLatin1(u.etiqueta));
+            ASSERT_NE(l, nullptr) << u.etiqueta;
+            EXPECT_EQ(l->text(), QString::fromLatin1(u.texto));
+            EXPECT_EQ(l->isHidden(), porTiempo != u.porTiempo) << u.etiqueta << " " << porTiempo;
+        }
+    }
+}
+
 namespace {
 
 // What the operator can see change in the race window.

@@ -19,17 +19,23 @@ using PaginasImpresionBaseDatos = opcionestest::VentanaOpcionesTest;
 TEST_F(PaginasImpresionBaseDatos, PrinterListAlwaysOffersThePdfFile)
 {
     TPaginaImpresion &p = ventana->Impresion();
+    // With none chosen the box shows where printing goes; the setting stays empty.
     const struct {
         QStringList instaladas;
-        const char *configurada;
+        const char *porDefecto, *configurada;
         QStringList lista;
         const char *elegida;
-    } casos[] = {{{}, "", {"PDF file"}, ""},
-                 {{"Oficina", "Brother"}, "brother", {"Brother", "Oficina", "PDF file"}, "Brother"},
-                 {{"PDF file", "HP"}, "Lost", {"HP", "PDF file"}, "Lost"}};
+    } casos[] = {{{}, "", "", {"PDF file"}, "PDF file"},
+                 {{"Oficina", "Brother"}, "", "", {"Brother", "Oficina", "PDF file"}, "PDF file"},
+                 {{"Oficina", "Brother"}, "Oficina", "", {"Brother", "Oficina", "PDF file"}, "Oficina"},
+                 {{"Oficina", "Brother"}, "Oficina", "brother", {"Brother", "Oficina", "PDF file"}, "Brother"},
+                 {{"PDF file", "HP"}, "", "Lost", {"HP", "PDF file"}, "Lost"}};
     for (const auto &c : casos) {
         p.Impresoras = [&] { return c.instaladas; };
+        p.PorDefecto = [&] { return QString::fromLatin1(c.porDefecto); };
+        ventana->Edicion().General.Impresora = QString::fromLatin1(c.configurada);
         p.CargarImpresoras(QString::fromLatin1(c.configurada));
+        EXPECT_EQ(ventana->Edicion().General.Impresora.valor, QString::fromLatin1(c.configurada));
         QStringList lista;
         for (int i = 0; i < p.ComboImpresoras->count(); ++i)
             lista << p.ComboImpresoras->itemText(i);

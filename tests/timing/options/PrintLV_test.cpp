@@ -293,7 +293,7 @@ TEST(ElegirImpresora, ChoiceFromSettingAndInstalledPrinters)
         {"PDF file", "", TDestinoImpresion::Pdf, ""},
         {"brother", "HP", TDestinoImpresion::Impresora, "Brother"},
         {"", "HP", TDestinoImpresion::Impresora, "HP"},
-        {"", "", std::nullopt, ""},
+        {"", "", TDestinoImpresion::Pdf, ""},
         {"Canon", "HP", std::nullopt, ""},
     };
     // No printer at all: the PDF file is the one there is.

@@ -101,6 +101,33 @@ TEST_F(CircuitFormTest, MissingNameOrAuthorOrBadLengthSavesNothing)
     }
 }
 
+// What the operator types over "00:00.0" is read where the mask shows it, blanks included.
+TEST_F(CircuitFormTest, TheMinimumLapIsStoredAsTheMaskShowsIt)
+{
+    const struct {
+        int desde, largo;
+        const char *tecleado, *mostrado;
+        qint64 ms;
+    } casos[] = {{3, 2, "3", "00:3_.0", 3000},
+                 {0, 7, "1", "1_:__._", 60000},
+                 {6, 1, "5", "00:00.5", 500},
+                 {0, 2, "2", "2_:00.0", 120000}};
+    for (const auto &c : casos) {
+        db_.Exec(QStringLiteral("DELETE FROM CIRCUITO"));
+        TFrmCircuito d(db_.db(), datos_.path());
+        d.ENombreCircuito->setText(QStringLiteral("Oval"));
+        d.EAutorCircuito->setText(QStringLiteral("Ana"));
+        d.ETrackLength->setText(QStringLiteral("10"));
+        QLineEdit &e = *d.EMinVuelta;
+        e.setSelection(c.desde, c.largo);
+        e.insert(QString::fromLatin1(c.tecleado));
+        ASSERT_EQ(e.displayText(), QString::fromLatin1(c.mostrado));
+        d.BtnAceptarClick();
+        EXPECT_EQ(d.result(), 1) << c.mostrado;
+        EXPECT_EQ(db_.Entero(QStringLiteral("SELECT minTiempoVuelta FROM CIRCUITO")), c.ms) << c.mostrado;
+    }
+}
+
 TEST_F(CircuitFormTest, LoadedCircuitShowsItsValuesAndLongLengthsReadBack)
 {
     const testsupport::LocaleGuard coma(QLocale(QLocale::German, QLocale::Germany));

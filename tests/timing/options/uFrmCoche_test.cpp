@@ -98,6 +98,22 @@ TEST(CarDialog, AWrongLapTargetKeepsTheDialogOpenAndTheCarUnchanged)
     EXPECT_EQ(c.NombrePiloto, QStringLiteral("Bea"));
 }
 
+// Letters typed into the frequency are refused as they come, instead of being dropped silently on save.
+TEST(CarDialog, TheFrequencyTakesDigitsOnly)
+{
+    TCoche c;
+    c.Frecuencia = 5;
+    TFrmCoche d;
+    d.Preparar(c, true, false);
+    ASSERT_TRUE(d.EFrecuencia->isEnabled());
+    d.EFrecuencia->clear();
+    for (const QChar tecla : QStringLiteral("x7a2,"))
+        d.EFrecuencia->insert(QString(tecla));
+    EXPECT_EQ(d.EFrecuencia->text(), QStringLiteral("72"));
+    d.GuardarDatos(c);
+    EXPECT_EQ(c.Frecuencia, 72);
+}
+
 TEST(CarDialog, AHotKeyInUseIsRefused)
 {
     TCoche c;

@@ -1,6 +1,7 @@
 // The automatic upload of the web account window: with its box ticked, the run that the timing program's
 // "Update:" names reaches the results service (an HTTPS stub) with its race, in that order.
 #include "ProgramaGestor.h"
+#include "CarreraTestSupport.h"
 #include "ResultadosPrueba.h"
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
@@ -73,31 +74,12 @@ TEST(SubidaAutomatica, TheRunThatAnUpdateNamesIsUploadedWithItsRace)
     manager::TPrueba prueba(*programa.Datos(), nullptr);
     prueba.nombre = QStringLiteral("Open de otoño");
     prueba.Grabar();
-    QList<int> entradas;
-    for (const char *nombre : {"Ana", "Bob"}) {
-        manager::TInscripcion e;
-        e.prueba_id = prueba.prueba_id;
-        e.piloto_id = int(platform::SqlInsert(db, QStringLiteral("INSERT INTO PILOTO (nombre) VALUES (:n)"),
-                                              {{QStringLiteral(":n"), QString::fromLatin1(nombre)}}));
-        e.Grabar(db);
-        e.SetManga(1, 1);
-        e.Grabar(db);
-        entradas << e.inscripcion_id;
-    }
+    const QList<int> entradas = carreratest::EntradasMangaA(db, prueba.prueba_id, {QStringLiteral("Ana"), QStringLiteral("Bob")});
     manager::TFrmPrueba *ventana = w.AbrirPrueba(prueba.prueba_id, true);
     ASSERT_NE(ventana, nullptr);
-    const int carreraId = int(platform::SqlInteger(
-        db, QStringLiteral("SELECT carrera_id FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=0 AND grupo=1 AND numero_carrera=1"),
-        {{QStringLiteral(":p"), prueba.prueba_id}}));
+    const int carreraId = carreratest::SerieMangaA(db, prueba.prueba_id);
     ASSERT_GT(carreraId, 0);
-    for (int i = 0; i < entradas.size(); ++i)
-        platform::SqlExec(db,
-                          QStringLiteral("INSERT INTO RESULTADO_CARRERA (inscripcion_id, carrera_id, tipo_carrera, grupo, numero_carrera, "
-                                         "posicion, numero_vueltas, tiempo_total, tiempo_mejor) VALUES (:i, :c, 0, 1, 1, :p, :v, 300000, 20000)"),
-                          {{QStringLiteral(":i"), entradas[i]},
-                           {QStringLiteral(":c"), carreraId},
-                           {QStringLiteral(":p"), i + 1},
-                           {QStringLiteral(":v"), 12 - i}});
+    carreratest::Resultados(db, carreraId, entradas, {12, 11});
 
     // Logged on, the box ticked.
     cuenta->CargarCuenta(QStringLiteral("club"));

@@ -1,4 +1,5 @@
 #include "ProgramaGestor.h"
+#include "CarreraTestSupport.h"
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
 
@@ -10,6 +11,7 @@
 #include "ScriptedPrompt.h"
 #include "SqlQuery.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "ResultadosPrueba.h"
 #include "VentanaPilotos.h"
 #include "uCampeonato.h"
@@ -25,6 +27,7 @@
 #include "uSplashScreen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -158,6 +161,14 @@ TEST_F(FrmGestion, RacesOpenOnceAndTheRecentListSurvivesARestart)
     EXPECT_EQ(p->Principal()->VentanasPrueba().first()->PruebaId(), ids[1]);
 }
 
+// The manager's windows carry the suite's icon, not the toolkit's.
+TEST_F(FrmGestion, TheWindowsCarryTheProgramsIcon)
+{
+    QApplication::setWindowIcon(QIcon());
+    auto p = Programa();
+    EXPECT_EQ(p->Principal()->windowIcon().pixmap(16, 16).toImage(), platform::IconoPrograma().pixmap(16, 16).toImage());
+}
+
 TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
 {
     auto p = Programa();
@@ -196,6 +207,69 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     EXPECT_EQ(prompt.shown.first().text, QStringLiteral("Error:Hay una carrera en marcha."));
     EXPECT_EQ(prompt.shown.first().kind, platform::PromptKind::Warning);
     EXPECT_EQ(w.VentanasPrueba().size(), 1);
+}
+
+// During a run the timing program sends "UpdateMain:" as the results change: the window shows the classification
+// the race has reached and stays where the operator is. "Update:" (the run saved) shows that run.
+TEST_F(FrmGestion, UpdateMainRefreshesWhatTheRaceWindowShowsAndUpdateShowsTheSavedRun)
+{
+    pipetest::ScriptedKolvar kolvar(runtime);
+    kolvar.Start();
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const QSqlDatabase db = p->Datos()->DB();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    const QList<int> entradas = carreratest::EntradasMangaA(db, id, {QStringLiteral("Ana"), QStringLiteral("Bob")});
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    const int carreraId = carreratest::SerieMangaA(db, id);
+    ASSERT_GT(carreraId, 0);
+    const auto resultados = [&](int vueltasAna, int vueltasBob) {
+        carreratest::Resultados(db, carreraId, entradas, {vueltasAna, vueltasBob});
+    };
+    const auto filas = [&] {
+        QStringList t;
+        for (int i = 0; i < v->LVDetalle->topLevelItemCount(); ++i) {
+            QStringList c;
+            for (int k = 0; k < v->LVDetalle->columnCount(); ++k)
+                c << v->LVDetalle->topLevelItem(i)->text(k);
+            t << c.join(QLatin1Char('|'));
+        }
+        return t.join(QLatin1Char('\n'));
+    };
+
+    // The operator looks at the qualifying classification while the run goes on.
+    const manager::NodoCarrera *etapa = v->Resultados().NodoDeSerie(carreraId);
+    ASSERT_NE(etapa, nullptr);
+    while (etapa->Padre)
+        etapa = etapa->Padre;
+    const QList<QTreeWidgetItem *> raiz = v->TVCarreras->findItems(etapa->Texto, Qt::MatchExactly);
+    ASSERT_EQ(raiz.size(), 1) << etapa->Texto.toStdString();
+    v->TVCarreras->setCurrentItem(raiz.first());
+    ASSERT_EQ(v->Resultados().Seleccionado(), etapa);
+    const QString nombreEtapa = etapa->Texto;  // the tree is built anew on each update
+    const QString titulo = v->PanelTituloManga->text();
+    ASSERT_FALSE(filas().contains(QStringLiteral("|12|"))) << filas().toStdString();
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+
+    resultados(12, 11);
+    kolvar.Send(QStringLiteral("UpdateMain:%1:%2").arg(id).arg(carreraId));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return filas().contains(QStringLiteral("|12|")); })) << filas().toStdString();
+    EXPECT_EQ(v->PanelTituloManga->text(), titulo);
+    ASSERT_NE(v->Resultados().Seleccionado(), nullptr);
+    EXPECT_EQ(v->Resultados().Seleccionado()->Texto, nombreEtapa);
+    EXPECT_TRUE(filas().indexOf(QStringLiteral("Ana")) < filas().indexOf(QStringLiteral("Bob"))) << filas().toStdString();
+
+    // Bob passes Ana; the run is saved.
+    resultados(12, 13);
+    kolvar.Send(QStringLiteral("Update:%1:%2").arg(id).arg(carreraId));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return v->PanelTituloManga->text() == QStringLiteral("Manga A - Serie 1"); }))
+        << v->PanelTituloManga->text().toStdString();
+    ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
+    EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(1), QStringLiteral("Bob"));
+    EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(2), QStringLiteral("13"));
+    EXPECT_EQ(v->LVDetalle->topLevelItem(1)->text(1), QStringLiteral("Ana"));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
 }
 
 // Registration by detection seen from two race windows: starting it in one locks the button of both; a detected
