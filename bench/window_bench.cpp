@@ -453,10 +453,30 @@ void BM_VocabularioVoz(benchmark::State &state)
     for (auto _ : state) {
         TTTSLanguageList lista;
         lista.Cargar(ruta);
-        benchmark::DoNotOptimize(lista.Idiomas().size());
+        if (lista.Idiomas().size() != std::size_t(state.range(0)))
+            return state.SkipWithError("not every section was read");
     }
+    state.counters["MB"] = double(QFileInfo(ruta).size()) / (1024 * 1024);
 }
 BENCHMARK(BM_VocabularioVoz)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The options window's OK over that vocabulary: the edited copy's words go back to the list by name.
+void BM_VocabularioVozPalabras(benchmark::State &state)
+{
+    TTTSLanguageList lista;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto idioma = std::make_unique<TTTSlanguage>();
+        idioma->Nombre = QStringLiteral("L%1").arg(i);
+        lista.Agregar(std::move(idioma));
+    }
+    std::vector<TTTSlanguage> editados = lista.Copia();
+    for (auto _ : state) {
+        editados.back().vuelta = QStringLiteral("v");
+        lista.TomarPalabras(editados);
+        benchmark::DoNotOptimize(lista.Idiomas().back()->vuelta);
+    }
+}
+BENCHMARK(BM_VocabularioVozPalabras)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What start-up does with kolvar.ini before its question: a file of 100 MB.
 void BM_AjustesDe100MB(benchmark::State &state)

@@ -23,6 +23,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -122,6 +123,48 @@ std::optional<double> ParseFloat(QString text)
     return value;
 }
 
+// The line that starts at `start`: its length, its end (0 none, 1 LF, 2 CR, 3 CR LF) and where the next begins.
+struct LineBounds {
+    qsizetype length;
+    int end;
+    qsizetype next;
+};
+
+LineBounds LineAt(QStringView all, qsizetype start)
+{
+    const qsizetype size = all.size();
+    qsizetype stop = start;
+    while (stop < size && all[stop] != u'\r' && all[stop] != u'\n')
+        ++stop;
+    if (stop == size)
+        return {stop - start, 0, stop};
+    if (all[stop] == u'\r' && stop + 1 < size && all[stop + 1] == u'\n')
+        return {stop - start, 3, stop + 2};
+    return {stop - start, all[stop] == u'\r' ? 2 : 1, stop + 1};
+}
+
+// The name of a section header "[name]" (anything after the first "]" is ignored); nothing for other lines.
+std::optional<QStringView> HeaderName(QStringView line)
+{
+    const QStringView trimmed = TrimmedView(line);
+    if (!trimmed.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(u']');
+    if (close <= 0)
+        return std::nullopt;
+    return TrimmedView(trimmed.mid(1, close - 1));
+}
+
+// The name of a key line "key=value" whose key does not start a comment; empty for any other line.
+QStringView KeyName(QStringView line)
+{
+    const QStringView trimmed = TrimmedView(line);
+    if (trimmed.startsWith(u';') || trimmed.startsWith(u'['))
+        return {};
+    const qsizetype equals = line.indexOf(u'=');
+    return equals < 0 ? QStringView() : TrimmedView(line.left(equals));
+}
+
 struct IniLine {
     QString text;    // without its line end
     QString end;     // "\r\n", "\n", "\r", or empty for a last line that has none
@@ -196,13 +239,10 @@ void IniDocument::reindex()
 IniLine IniDocument::makeLine(QString text, QString end)
 {
     IniLine line{std::move(text), std::move(end), {}, {}};
-    const QStringView trimmed = TrimmedView(line.text);
-    if (trimmed.startsWith(u';') || trimmed.startsWith(u'['))
+    const QStringView key = KeyName(line.text);
+    if (key.isEmpty())
         return line;
-    const qsizetype equals = line.text.indexOf(u'=');
-    if (equals < 0)
-        return line;
-    line.key = TrimBlanks(QStringView(line.text).left(equals));
+    line.key = key.toString();
     line.folded = Fold(line.key);  // shares the key's text when it has no capitals
     return line;
 }
@@ -225,27 +265,13 @@ void IniDocument::parse(const QString &text)
     std::vector<std::size_t> sectionLines{0};
     qsizetype start = 0;
     while (start < size) {
-        qsizetype stop = start;
-        while (stop < size && all[stop] != u'\r' && all[stop] != u'\n')
-            ++stop;
-        int end = 0;
-        qsizetype next = stop;
-        if (stop < size) {
-            if (all[stop] == u'\r' && stop + 1 < size && all[stop + 1] == u'\n') {
-                end = 3;
-                next = stop + 2;
-            } else {
-                end = all[stop] == u'\r' ? 2 : 1;
-                next = stop + 1;
-            }
-        }
-        const QStringView trimmed = TrimmedView(all.mid(start, stop - start));
-        const bool header = trimmed.startsWith(u'[') && trimmed.indexOf(u']') > 0;
+        const LineBounds line = LineAt(all, start);
+        const bool header = HeaderName(all.mid(start, line.length)).has_value();
         if (header)
             sectionLines.push_back(0);
         ++sectionLines.back();
-        spans.push_back({start, stop - start, end, header});
-        start = next;
+        spans.push_back({start, line.length, line.end, header});
+        start = line.next;
     }
     newLine_ = spans.empty() || spans.front().end == 0 ? ends[3] : ends[spans.front().end];
 
@@ -256,10 +282,8 @@ void IniDocument::parse(const QString &text)
     for (const Span &span : spans) {
         const QStringView content = all.mid(span.start, span.length);
         if (span.header) {
-            // A section header "[name]": anything after the first "]" is ignored.
-            const QStringView trimmed = TrimmedView(content);
             Section section;
-            section.name = TrimBlanks(trimmed.mid(1, trimmed.indexOf(u']') - 1));
+            section.name = HeaderName(content)->toString();
             section.folded = Fold(section.name);
             section.hasHeader = true;
             section.lines.reserve(sectionLines[nextSection++]);
@@ -548,6 +572,39 @@ std::optional<qint64> ParseInteger(const QString &text, int hexDigits)
     return static_cast<qint64>(value);
 }
 
+// A settings file as read from disk: its text, or why an existing file cannot be read.
+struct SettingsText {
+    bool exists = false;
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+    struct stat st {};
+    QString error;
+};
+
+SettingsText ReadSettingsText(const QString &path)
+{
+    SettingsText result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &result.st) != 0) {
+        result.exists = file.exists();
+        if (result.exists)
+            result.error = file.errorString();
+        return result;
+    }
+    result.exists = true;
+    if (result.st.st_size > kMaxFileBytes) {
+        result.error = QStringLiteral("the file is larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024));
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    result.error = LongestLineProblem(bytes);
+    if (result.error.isEmpty() && file.error() != QFileDevice::NoError)
+        result.error = file.errorString();
+    if (result.error.isEmpty())
+        result.text = DecodeText(bytes, &result.encoding);
+    return result;
+}
+
 }  // namespace
 
 QString IniFile::sizeProblem(const QString &path)
@@ -616,28 +673,15 @@ void IniFile::Impl::reload(const DiskStamp &seen)
     readError_.clear();
     stamp_.reset();
     if (seen.exists) {
-        QFile file(path_);
-        struct stat st;
-        if (file.open(QIODevice::ReadOnly) && ::fstat(file.handle(), &st) == 0) {
-            if (st.st_size > kMaxFileBytes) {
-                readError_ = QStringLiteral("the file is larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024));
-                replayPending();
-                return;
-            }
-            const QByteArray bytes = file.readAll();
-            const QString lineProblem = LongestLineProblem(bytes);
-            if (!lineProblem.isEmpty()) {
-                readError_ = lineProblem;
-            } else if (file.error() == QFileDevice::NoError) {
-                doc_.parse(DecodeText(bytes, &encoding_));
-                stamp_ = DiskStamp::of(st);
-            } else {
-                readError_ = file.errorString();
-            }
-        } else if (file.exists()) {
-            readError_ = file.errorString();
-        } else {
+        const SettingsText file = ReadSettingsText(path_);
+        if (!file.exists) {
             stamp_ = DiskStamp{};  // gone between the look and the open
+        } else if (!file.error.isEmpty()) {
+            readError_ = file.error;
+        } else {
+            doc_.parse(file.text);
+            encoding_ = file.encoding;
+            stamp_ = DiskStamp::of(file.st);
         }
     } else {
         stamp_ = seen;
@@ -686,8 +730,12 @@ void IniFile::Impl::writePending()
     if (!readError_.isEmpty())
         fail(QStringLiteral("Cannot read file: %1 (%2)").arg(readError_, path_));
     if (dirty_) {
+        const QByteArray bytes = encoded();
+        // It would be refused at the next read, and everything in it with it.
+        if (bytes.size() > kMaxFileBytes)
+            fail(QStringLiteral("the file would be larger than %1 MB (%2)").arg(kMaxFileBytes / (1024 * 1024)).arg(path_));
         try {
-            ReplaceFileBytes(path_, encoded(), NewFileAccess::OwnerOnly);
+            ReplaceFileBytes(path_, bytes, NewFileAccess::OwnerOnly);
         } catch (const FileError &e) {
             fail(e.message());
         }
@@ -808,6 +856,109 @@ std::vector<IniFile::SectionValues> IniFile::readAll() const
         all.push_back(std::move(section));
     });
     return all;
+}
+
+namespace {
+
+// A hash of a name as Fold() would give it, without making the folded copy.
+std::size_t FoldedHash(QStringView name)
+{
+    std::size_t hash = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+        hash = hash * 31 + QChar::toCaseFolded(c);
+    }
+    return hash;
+}
+
+// Where the headers of sections whose name came earlier start, in text order: only the first section of a name
+// counts. Found by sorting the headers' hashes: a set of folded names would cost a string per section.
+std::vector<qsizetype> RepeatedHeaders(QStringView text)
+{
+    struct Header {
+        std::size_t hash;
+        qsizetype start;
+        QStringView name;
+    };
+    std::vector<Header> headers;
+    for (qsizetype start = 0; start < text.size();) {
+        const LineBounds bounds = LineAt(text, start);
+        if (const std::optional<QStringView> name = HeaderName(text.mid(start, bounds.length)))
+            headers.push_back({FoldedHash(*name), start, *name});
+        start = bounds.next;
+    }
+    std::sort(headers.begin(), headers.end(),
+              [](const Header &a, const Header &b) { return std::tie(a.hash, a.start) < std::tie(b.hash, b.start); });
+    std::vector<qsizetype> repeated;
+    for (auto run = headers.begin(); run != headers.end();) {
+        const auto end = std::find_if(run, headers.end(), [&run](const Header &h) { return h.hash != run->hash; });
+        for (auto later = run + 1; later < end; ++later) {
+            const QString folded = Fold(later->name.toString());
+            if (std::any_of(run, later, [&folded](const Header &h) { return Fold(h.name.toString()) == folded; }))
+                repeated.push_back(later->start);
+        }
+        run = end;
+    }
+    std::sort(repeated.begin(), repeated.end());
+    return repeated;
+}
+
+}  // namespace
+
+// One pass over the text, keeping no line: what stays made is the names and values that the caller keeps.
+void IniFile::readAllOnce(const QString &path, const std::function<void(const SectionValues &)> &take)
+{
+    const SettingsText file = ReadSettingsText(path);
+    if (!file.error.isEmpty())
+        throw FileError(QStringLiteral("Cannot read file: %1 (%2)").arg(file.error, path));
+    // Sections hold a few keys: a set is built only for a long one.
+    constexpr qsizetype kFewKeys = 16;
+    const QStringView text(file.text);
+    const std::vector<qsizetype> repeated = RepeatedHeaders(text);
+    auto nextRepeated = repeated.begin();
+    SectionValues current;        // one for all: its room serves every section
+    QStringList keys;             // folded names of the current section's keys
+    QSet<QString> keySet;         // the same, once the section is long
+    bool taking = false;          // the lines belong to a section that counts
+    for (qsizetype start = 0; start < text.size();) {
+        const LineBounds bounds = LineAt(text, start);
+        const QStringView line = text.mid(start, bounds.length);
+        const qsizetype lineStart = start;
+        start = bounds.next;
+        if (const std::optional<QStringView> header = HeaderName(line)) {
+            if (taking)
+                take(current);
+            taking = nextRepeated == repeated.end() || *nextRepeated != lineStart;
+            if (!taking)
+                ++nextRepeated;
+            if (taking) {
+                current.name = header->toString();
+                current.values.clear();
+                keys.clear();
+                keySet.clear();
+            }
+            continue;
+        }
+        const QStringView keyName = KeyName(line);
+        if (!taking || keyName.isEmpty())
+            continue;
+        QString key = keyName.toString();
+        const QString folded = Fold(key);
+        if (keySet.isEmpty() ? keys.contains(folded) : keySet.contains(folded))
+            continue;
+        if (!keySet.isEmpty()) {
+            keySet.insert(folded);
+        } else {
+            keys.append(folded);
+            if (keys.size() >= kFewKeys)
+                keySet = QSet<QString>(keys.cbegin(), keys.cend());
+        }
+        current.values.append({std::move(key), DecodeValue(line.mid(line.indexOf(u'=') + 1))});
+    }
+    if (taking)
+        take(current);
 }
 
 QStringList IniFile::readSectionValues(const QString &section) const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,6 +68,10 @@ public:
         QList<QPair<QString, QString>> values;
     };
     std::vector<SectionValues> readAll() const;
+    // The same, read once from a file without keeping its lines for later writes, for a large file that is only
+    // read: `take` gets each section in turn (the values given are reused for the next). A missing file gives
+    // none; a file that cannot be read (too large, no access) throws FileError.
+    static void readAllOnce(const QString &path, const std::function<void(const SectionValues &)> &take);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);
 

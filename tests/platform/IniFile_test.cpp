@@ -75,6 +75,14 @@ QString ErrorOf(F &&call)
     return {};
 }
 
+// The sections of a file read once.
+std::vector<IniFile::SectionValues> ReadAllOnce(const QString &path)
+{
+    std::vector<IniFile::SectionValues> all;
+    IniFile::readAllOnce(path, [&all](const IniFile::SectionValues &section) { all.push_back(section); });
+    return all;
+}
+
 }  // namespace
 
 struct ReadCase {
@@ -134,6 +142,7 @@ TEST(IniFile, MissingFileReadsAsEmpty)
     EXPECT_EQ(ini.readInteger(u"S"_s, u"k"_s, 7), 7);
     EXPECT_FALSE(ini.sectionExists(u"S"_s));
     EXPECT_TRUE(ini.readSections().isEmpty());
+    EXPECT_TRUE(ReadAllOnce(f.path).empty());
     EXPECT_FALSE(f.exists());
 }
 
@@ -355,6 +364,7 @@ TEST(IniFile, AFileTooLargeToBeSettingsReadsAsUnreadableAndIsKept)
         Fixture f(c.bytes);
         IniFile ini(f.path);
         EXPECT_EQ(IniFile::sizeProblem(f.path).isEmpty(), !c.refused) << c.what;
+        EXPECT_EQ(ErrorOf([&] { ReadAllOnce(f.path); }).isEmpty(), !c.refused) << c.what;
         EXPECT_EQ(ini.readString(u"S"_s, u"k"_s, u"default"_s), c.refused ? u"default"_s : u"old"_s) << c.what;
         if (!c.refused)
             continue;
@@ -362,6 +372,21 @@ TEST(IniFile, AFileTooLargeToBeSettingsReadsAsUnreadableAndIsKept)
         EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString(S, k): Cannot read file"_s)) << error.toStdString();
         EXPECT_TRUE(f.contents() == c.bytes) << c.what;
     }
+}
+
+TEST(IniFile, AWriteThatWouldMakeTheFileTooLargeIsRefused)
+{
+    // Just under the size a settings file may have: one more long value would make the whole file unreadable.
+    const QByteArray original = BYTES("[S]\r\nk=old\r\n") + QByteArray("x=1234567890\r\n").repeated(299500);
+    Fixture f(original);
+    IniFile ini(f.path);
+    const QString error = ErrorOf([&] { ini.writeString(u"S"_s, u"big"_s, QString(2000, u'v')); });
+    EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString(S, big): the file would be larger than 4 MB"_s))
+        << error.toStdString();
+    EXPECT_TRUE(f.contents() == original);
+    EXPECT_EQ(ini.readString(u"S"_s, u"big"_s, u"none"_s), u"none"_s);
+    ini.writeString(u"S"_s, u"k"_s, u"new"_s);  // a write that fits still goes through
+    EXPECT_EQ(IniFile(f.path).readString(u"S"_s, u"k"_s), u"new"_s);
 }
 
 TEST(IniFile, SectionAndKeyLists)
@@ -417,6 +442,9 @@ TEST(IniFile, ReadAllGivesWhatSingleReadsGive)
         {"header with blanks and a note", BYTES("  [ S 1 ] ; n\r\nk = ' v '\r\n"), u"S 1:k= v "_s},
         {"unclosed header is a plain line", BYTES("[S]\r\n[T\r\nk=1\r\n"), u"S:k=1"_s},
         {"empty section name", BYTES("[]\r\nk=1\r\n"), u":k=1"_s},
+        {"keys of a duplicate section do not count, the next section does",
+         BYTES("[S]\r\nk=1\r\n[s]\r\nk=2\r\nj=2\r\n[T]\r\nt=3"), u"S:k=1|T:t=3"_s},
+        {"utf-16", Utf16LE(u"[Ł]\r\nk=€\r\n"_s), u"Ł:k=€"_s},
         {"long section with duplicates", longSection, u"L:"_s + longValues.join(u',')},
     };
     for (const auto &c : cases) {
@@ -424,6 +452,7 @@ TEST(IniFile, ReadAllGivesWhatSingleReadsGive)
         Fixture f(c.file);
         IniFile ini(f.path);
         EXPECT_EQ(ShowAll(ini.readAll()), c.expected);
+        EXPECT_EQ(ShowAll(ReadAllOnce(f.path)), c.expected) << "read once";
         for (const IniFile::SectionValues &section : ini.readAll())
             for (const auto &[key, value] : section.values)
                 EXPECT_EQ(ini.readString(section.name, key, u"missing"_s), value);

@@ -3,7 +3,7 @@
 #include "IniFile.h"
 #include "Translate.h"
 
-#include <QFileInfo>
+#include <QHash>
 
 namespace timing {
 
@@ -77,11 +77,8 @@ void TTTSlanguage::Grabar(platform::IniFile &ini) const
 void TTTSLanguageList::Cargar(const QString &fichero)
 {
     idiomas_.clear();
-    if (!QFileInfo::exists(fichero))
-        return;
-    // The file in one read: a lookup per word and section would read it again for each.
-    const platform::IniFile ini(fichero);
-    for (const platform::IniFile::SectionValues &seccion : ini.readAll()) {
+    // The file in one pass, keeping none of its lines: a lookup per word and section would read it again for each.
+    platform::IniFile::readAllOnce(fichero, [this](const platform::IniFile::SectionValues &seccion) {
         auto idioma = std::make_unique<TTTSlanguage>();
         idioma->Nombre = seccion.name;
         for (const Palabra &p : kPalabras) {
@@ -93,7 +90,7 @@ void TTTSLanguageList::Cargar(const QString &fichero)
                 }
         }
         idiomas_.push_back(std::move(idioma));
-    }
+    });
 }
 
 void TTTSLanguageList::Guardar(const QString &fichero) const
@@ -123,10 +120,14 @@ std::vector<TTTSlanguage> TTTSLanguageList::Copia() const
 
 void TTTSLanguageList::TomarPalabras(const std::vector<TTTSlanguage> &editados)
 {
+    // By name through a table: a vocabulary of many languages would otherwise cost a pass per language.
+    QHash<QString, const TTTSlanguage *> porNombre;
+    porNombre.reserve(qsizetype(editados.size()));
     for (const TTTSlanguage &editado : editados)
-        for (const auto &idioma : idiomas_)
-            if (idioma->Nombre == editado.Nombre)
-                *idioma = editado;
+        porNombre.insert(editado.Nombre, &editado);  // of two with one name, the later counts
+    for (const auto &idioma : idiomas_)
+        if (const TTTSlanguage *editado = porNombre.value(idioma->Nombre))
+            *idioma = *editado;
 }
 
 const TTTSlanguage *TTTSLanguageList::Buscar(const QString &nombre) const

@@ -49,7 +49,8 @@ struct TTTSlanguage {
 // The speech vocabularies of ttslanguages.ini, in the order of its sections.
 class TTTSLanguageList {
 public:
-    // Empties the list and reads every section of the file; a missing file gives an empty list.
+    // Empties the list and reads every section of the file; a missing file gives an empty list. A file that
+    // cannot be read (too large, no access) leaves the list empty and throws FileError naming the reason.
     void Cargar(const QString &fichero);
     // Writes every language; sections of languages no longer listed stay in the file.
     void Guardar(const QString &fichero) const;

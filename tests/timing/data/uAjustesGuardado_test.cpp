@@ -3,6 +3,7 @@
 #include "AjustesFixture.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 using namespace timing;
@@ -549,4 +550,21 @@ TEST(Secretos, MarkedFormsAreTellableFromTypedPasswords)
         EXPECT_EQ(DescifrarSecreto(cifrada), QString::fromUtf8(clave));
     }
     EXPECT_EQ(CifrarSecreto(QString()), QString());
+}
+
+TEST_F(AjustesTest, AnUnreadableVocabularyIsReportedAndSavesLeaveIt)
+{
+    // Over the size a settings file may have: the load refuses it aloud, and a save never writes an empty list over it.
+    const QByteArray vocabulario = "[English]\r\nvuelta=lap\r\n" + QByteArray("[L]\r\nvuelta=v\r\n").repeated(300000);
+    dir.write(QStringLiteral("ttslanguages.ini"), vocabulario);
+    CarpetaAplicacion = dir.folder();
+    const auto restaurar = qScopeGuard([] { CarpetaAplicacion.clear(); });
+    fichero.setLog([this](const QString &t, int nivel) { log << QStringLiteral("%1|%2").arg(nivel).arg(t); });
+    EXPECT_FALSE(cargar("[CONFIGURACION]\r\nDebugMode=0\r\n"));
+    const QStringList errores = lineasLog(4).filter(QStringLiteral("ttslanguages.ini"));
+    ASSERT_EQ(errores.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errores[0].contains(QStringLiteral("larger than 4 MB"))) << errores[0].toStdString();
+    EXPECT_TRUE(modelo.IdiomasVoz().Idiomas().empty());
+    modelo.Guardar(ini);
+    EXPECT_TRUE(dir.read(QStringLiteral("ttslanguages.ini")) == vocabulario);
 }

@@ -1,3 +1,4 @@
+#include "Exception.h"
 #include "IniFile.h"
 #include "KolvarTest.h"
 #include "TempDir.h"
@@ -97,4 +98,89 @@ TEST(IdiomasVoz, AFileOfManySectionsIsReadWholeAsTheSettingsFunctionsReadIt)
     EXPECT_EQ(ultimo.vuelta, QStringLiteral("v%1").arg(many - 1));
     EXPECT_EQ(ultimo.coche, QStringLiteral("c"));
     EXPECT_TRUE(ultimo.hora.isEmpty());
+}
+
+namespace {
+
+// The languages of a list as "name:vuelta/coche", joined by "|".
+QString Mostrar(const TTTSLanguageList &lista)
+{
+    QStringList idiomas;
+    for (const auto &idioma : lista.Idiomas())
+        idiomas << idioma->Nombre + u':' + idioma->vuelta + u'/' + idioma->coche;
+    return idiomas.join(u'|');
+}
+
+}  // namespace
+
+TEST(IdiomasVoz, FileShapesReadAsTheSettingsFunctionsReadThem)
+{
+    const struct {
+        const char *what;
+        QByteArray file;
+        const char *expected;
+    } cases[] = {
+        {"CR LF", "[A]\r\nvuelta=a\r\ncoche=c\r\n[B]\r\nvuelta=b\r\n", "A:a/c|B:b/"},
+        {"LF, CR and no final end", "[A]\nvuelta=a\r[B]\rcoche=c\n[C]\nvuelta=z", "A:a/|B:/c|C:z/"},
+        {"keys before any section", "vuelta=x\r\ncoche=y\r\n[A]\r\ncoche=c\r\n", "A:/c"},
+        {"only keys, no section", "vuelta=x\r\n", ""},
+        {"duplicate sections: the first counts", "[A]\r\nvuelta=1\r\n[B]\r\n[a]\r\nvuelta=2\r\ncoche=2\r\n",
+         "A:1/|B:/"},
+        {"a section without keys", "[A]\r\n[B]\r\ncoche=c\r\n", "A:/|B:/c"},
+        {"keys in any case, trimmed", "[A]\r\n  VUELTA = ' a ' \r\nCoche=c\r\n", "A: a /c"},
+        {"empty file", "", ""},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        TTTSLanguageList lista;
+        lista.Cargar(dir.write(QStringLiteral("ttslanguages.ini"), c.file));
+        EXPECT_EQ(Mostrar(lista), QString::fromLatin1(c.expected)) << c.what;
+    }
+}
+
+TEST(IdiomasVoz, AFileTooLargeIsRefusedWithItsReasonAndKept)
+{
+    TempDir dir;
+    const QByteArray text = "[English]\r\nvuelta=lap\r\n" + QByteArray("[L]\r\nvuelta=v\r\n").repeated(300000);
+    const QString file = dir.write(QStringLiteral("ttslanguages.ini"), text);
+    TTTSLanguageList lista;
+    auto idioma = std::make_unique<TTTSlanguage>();
+    idioma->Nombre = QStringLiteral("Old");
+    lista.Agregar(std::move(idioma));
+    try {
+        lista.Cargar(file);
+        ADD_FAILURE() << "a file over the size of a settings file was read";
+    } catch (const platform::FileError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("larger than 4 MB"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(lista.Idiomas().empty()) << "nothing of an earlier file is taken for this one";
+    EXPECT_TRUE(dir.read(QStringLiteral("ttslanguages.ini")) == text);
+}
+
+TEST(IdiomasVoz, EditedWordsGoToTheLanguagesOfTheirNames)
+{
+    TTTSLanguageList lista;
+    for (const char *nombre : {"English", "Czech", "Euskara"}) {
+        auto idioma = std::make_unique<TTTSlanguage>();
+        idioma->Nombre = QString::fromLatin1(nombre);
+        idioma->vuelta = QStringLiteral("old");
+        lista.Agregar(std::move(idioma));
+    }
+    const TTTSlanguage *enUso = lista.Idiomas()[2].get();
+    std::vector<TTTSlanguage> editados = lista.Copia();
+    editados[2].vuelta = QStringLiteral("itzuli");
+    editados[0].coche = QStringLiteral("car");
+    TTTSlanguage ajeno;
+    ajeno.Nombre = QStringLiteral("Klingon");
+    ajeno.vuelta = QStringLiteral("x");
+    editados.push_back(ajeno);
+    TTTSlanguage segundo = editados[1];
+    segundo.coche = QStringLiteral("auto");
+    editados.push_back(segundo);  // of two with one name, the later counts
+    std::swap(editados[0], editados[2]);  // the order of the edits does not matter
+
+    lista.TomarPalabras(editados);
+    EXPECT_EQ(Mostrar(lista), QStringLiteral("English:old/car|Czech:old/auto|Euskara:itzuli/"));
+    EXPECT_EQ(lista.Idiomas()[2].get(), enUso) << "a language in use stays the same object";
 }
