@@ -203,6 +203,7 @@ void TModeloAjustes::Aplicar(ControlesCarrera controles)
     SeleccionarFormatoTiempo();
     // Read by the race data, which knows no settings object.
     GrabarVueltasEntrenamiento = a.Vueltas.GrabarVueltasEntrenamiento.valor;
+    EnviaClasiKOLGEST = a.General.EnviaClasiKOLGEST.valor;
 
     IDispositivosAjustes &d = dispositivos();
     IVentanaCarreraAjustes &v = ventana();

@@ -2005,6 +2005,25 @@ TEST_F(RaceWindow, PracticeLapsGoToTheDatabaseOnlyWithTheirOption)
     }
 }
 
+// "Enviar clasificación en tiempo real al gestor" decides whether the manager is told of stored results.
+TEST_F(RaceWindow, TheManagerUpdateFollowsItsOption)
+{
+    for (const bool enviar : {false, true}) {
+        SCOPED_TRACE(enviar ? "option on" : "option off");
+        EnviaClasiKOLGEST = !enviar;
+        IniCarrera({}, QByteArray("EnviaClasiKOLGEST=") + (enviar ? "1" : "0") + "\r\n");
+        ProgramaKolvar programa({}, opciones());
+        ASSERT_TRUE(programa.Arrancar());
+        EsperarArranque();
+        EXPECT_EQ(EnviaClasiKOLGEST, enviar);
+        delete FrmMain;
+        if (FrmInfo)
+            delete FrmInfo;
+        Ajustes = TAjustes();
+    }
+    EnviaClasiKOLGEST = true;
+}
+
 // "Abrir carrera" without a race loaded, and the chooser of a race defined in the window, open on the data folder,
 // wherever the program was started from.
 TEST_F(RaceWindow, TheOpenAndSaveDialogsStartInTheDataFolder)
