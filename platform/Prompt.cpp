@@ -39,6 +39,20 @@ Button FromStandard(int b)
     }
 }
 
+PromptHandler &Handler()
+{
+    static PromptHandler handler;
+    return handler;
+}
+
+int &Abiertos()
+{
+    static int abiertos = 0;
+    return abiertos;
+}
+
+}  // namespace
+
 Button ShowMessageBox(const PromptRequest &request)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -64,20 +78,6 @@ Button ShowMessageBox(const PromptRequest &request)
             b->setText(Translate(texto));
     return FromStandard(box.exec());
 }
-
-PromptHandler &Handler()
-{
-    static PromptHandler handler;
-    return handler;
-}
-
-int &Abiertos()
-{
-    static int abiertos = 0;
-    return abiertos;
-}
-
-}  // namespace
 
 PromptHandler SetPromptHandler(PromptHandler handler)
 {

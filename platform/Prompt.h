@@ -26,6 +26,8 @@ using PromptHandler = std::function<Button(const PromptRequest &)>;
 
 // Installs a handler (an empty one restores the message box) and gives back the previous one.
 PromptHandler SetPromptHandler(PromptHandler handler);
+// The default handler: a modal message box (the first button without a widget application).
+Button ShowMessageBox(const PromptRequest &request);
 
 Button Prompt(PromptKind kind, const QString &text, QList<Button> buttons = {Button::Ok},
               const QString &title = {});

@@ -1,6 +1,7 @@
 #include "ProgramaKolvar.h"
 
 #include "LiveServices.h"
+#include "Prompt.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "Translate.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -118,6 +120,21 @@ bool ProgramaKolvar::Arrancar()
     auto *splash = new TSplash;
     splash->show();
     splash->repaint();
+    // The splash and the progress window stay on top: a question of the start-up (a race file already run, a
+    // damaged database) would open behind them, out of sight.
+    QPointer<TSplash> vigilado(splash);
+    platform::PromptHandler previo;
+    previo = platform::SetPromptHandler([vigilado, &previo](const platform::PromptRequest &r) {
+        if (vigilado)
+            vigilado->hide();
+        if (FrmInfo)
+            FrmInfo->hide();
+        return previo ? previo(r) : platform::ShowMessageBox(r);
+    });
+    struct Restaurar {
+        platform::PromptHandler &previo;
+        ~Restaurar() { platform::SetPromptHandler(std::move(previo)); }
+    } restaurar{previo};
     QApplication::setApplicationDisplayName(QStringLiteral("Kolvar"));
     new TFrmInfo;
 

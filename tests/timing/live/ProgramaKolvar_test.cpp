@@ -10,6 +10,7 @@
 #include "uFrmMain.h"
 #include "uLVLog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -132,6 +133,27 @@ TEST_F(Programa, MissingRaceFileRunsStartUpThenEnds)
     EXPECT_EQ(programa.ExitCode(), 0);
     EXPECT_EQ(programa.FormulariosCreados().size(), 6);
     EXPECT_EQ(prompt.shown.size(), 1);
+}
+
+TEST_F(Programa, StartUpQuestionOpensWithNothingAboveIt)
+{
+    dir.write(QStringLiteral("Datos/kolvar.db"), QByteArray(4096, 'x'));
+    // The windows that would cover the box: shown and kept on top.
+    QStringList encima;
+    int preguntas = 0;
+    const platform::PromptHandler previo = platform::SetPromptHandler([&](const platform::PromptRequest &) {
+        ++preguntas;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                encima << QString::fromLatin1(w->metaObject()->className());
+        return platform::Button::No;
+    });
+    ProgramaKolvar programa({}, opciones());
+    const bool arrancado = programa.Arrancar();
+    platform::SetPromptHandler(previo);
+    EXPECT_FALSE(arrancado);
+    EXPECT_GE(preguntas, 1);
+    EXPECT_TRUE(encima.isEmpty()) << encima.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(Programa, RefusedSettingsEndBeforeAnyForm)
