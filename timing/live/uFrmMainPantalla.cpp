@@ -55,6 +55,19 @@ QLineEdit *Editor(QWidget *padre, const char *nombre, int ancho, int decimales =
     return e;
 }
 
+// A number box with its unit right after it, both in one cell.
+QWidget *ConUnidad(QWidget *padre, QLineEdit *editor, const char *nombre, const char *unidad)
+{
+    auto *celda = new QWidget(padre);
+    auto *l = new QHBoxLayout(celda);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    l->addWidget(editor);
+    l->addWidget(Etiqueta(celda, nombre, unidad));
+    l->addStretch();
+    return celda;
+}
+
 // A toolbar picture made of a short text, for commands the desktop's icon set has no picture for.
 QIcon IconoTexto(const QString &texto)
 {
@@ -388,7 +401,7 @@ void TFrmMain::CrearPanelParametros()
     g->addWidget(Etiqueta(Panel3, "LClasificacion", "Clasificación"), 1, 0);
     g->addWidget(CBClasificacion, 1, 1);
     g->addWidget(Etiqueta(Panel3, "LTiempoMinimo", "T. Mínimo Vuelta"), 2, 0);
-    g->addWidget(ETiempoMinimo, 2, 1);
+    g->addWidget(ConUnidad(Panel3, ETiempoMinimo, "LSegMinimo", "seg."), 2, 1);
 
     rgDuracionTiempo = new QRadioButton(Panel3);
     rgDuracionTiempo->setObjectName(QStringLiteral("rgDuracionTiempo"));
@@ -440,9 +453,9 @@ void TFrmMain::CrearPanelParametros()
     ETiempoSalidas = Editor(Panel3, "ETiempoSalidas", 50);
     ETiempoTerminar = Editor(Panel3, "ETiempoTerminar", 50, 3);
     g->addWidget(Etiqueta(Panel3, "LTiempoSalidas", "Tiempo entre coches"), 0, 5);
-    g->addWidget(ETiempoSalidas, 0, 6);
+    g->addWidget(ConUnidad(Panel3, ETiempoSalidas, "LSegSalidas", "seg."), 0, 6);
     g->addWidget(Etiqueta(Panel3, "LTiempoTerminar", "Tiempo para terminar"), 1, 5);
-    g->addWidget(ETiempoTerminar, 1, 6);
+    g->addWidget(ConUnidad(Panel3, ETiempoTerminar, "LSegTerminar", "seg."), 1, 6);
     ChkPrimeraVuelta = Casilla(Panel3, "ChkPrimeraVuelta", "Contar primera detección");
     ChkCronoLemans = Casilla(Panel3, "ChkCronoLemans", "Iniciar en primer paso por meta");
     g->addWidget(ChkPrimeraVuelta, 2, 3, 1, 2);
@@ -455,10 +468,10 @@ void TFrmMain::CrearPanelParametros()
     chkCuentaVoz = Casilla(Panel3, "chkCuentaVoz", "Voz");
     ChkAvisoAleatorio = Casilla(Panel3, "ChkAvisoAleatorio", "Aviso de salida aleatorio");
     g->addWidget(Etiqueta(Panel3, "LCuentaAtras", "Cuenta atrás"), 0, 7);
-    g->addWidget(ECuentaAtras, 0, 8);
+    g->addWidget(ConUnidad(Panel3, ECuentaAtras, "LSegCuentaAtras", "seg."), 0, 8);
     g->addWidget(chkCuentaVoz, 0, 9);
     g->addWidget(Etiqueta(Panel3, "LAvisoSalida", "Aviso de salida"), 1, 7);
-    g->addWidget(EAvisoSalida, 1, 8);
+    g->addWidget(ConUnidad(Panel3, EAvisoSalida, "LSegAvisoSalida", "seg."), 1, 8);
     g->addWidget(ChkAvisoAleatorio, 2, 7, 1, 3);
 
     PanelVueltasRapidas = new QWidget(Panel3);

@@ -170,9 +170,15 @@ void TPrintLV::PrepararPagina()
     }
     const double q = TMWPrintObject::PixelesAMm(ImprimirQR(d_.textoQR, m.MarginLeft() - 5, y - 1));
 
-    m.SetBrushColor(GrisTitulo);
-    m.SetPenColor(QColor());
-    m.DrawBox(10 + q, y + 1, logoIzquierda - 5, y + q - 3);
+    // The grey title box only when it has something to show.
+    bool hayTitulo = false;
+    for (const QString &parte : {d_.titulo, d_.subtitulo1, d_.subtitulo2, d_.textoLider, d_.textoVueltaRapida})
+        hayTitulo = hayTitulo || !parte.trimmed().isEmpty();
+    if (hayTitulo) {
+        m.SetBrushColor(GrisTitulo);
+        m.SetPenColor(QColor());
+        m.DrawBox(10 + q, y + 1, logoIzquierda - 5, y + q - 3);
+    }
     const double x = m.MarginLeft() + q;
     m.SetFont(QStringLiteral("Arial"), 12, true);
     m.SetFontColor(NegroInforme);

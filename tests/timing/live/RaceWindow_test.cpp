@@ -1455,6 +1455,35 @@ TEST_F(RaceWindow, TheRaceLengthShowsTheUnitsOfItsMode)
             EXPECT_EQ(l->isHidden(), porTiempo != u.porTiempo) << u.etiqueta << " " << porTiempo;
         }
     }
+    // Every other number box of the panel shows its unit just after it, on its own row, before any next control.
+    FrmMain->show();
+    FrmMain->Panel3->show();
+    QApplication::processEvents();
+    const struct {
+        QLineEdit *caja;
+        const char *etiqueta, *texto;
+    } cajas[] = {{FrmMain->ETiempoMinimo, "LSegMinimo", "seg."},   {FrmMain->ETiempoSalidas, "LSegSalidas", "seg."},
+                 {FrmMain->ETiempoTerminar, "LSegTerminar", "seg."}, {FrmMain->ECuentaAtras, "LSegCuentaAtras", "seg."},
+                 {FrmMain->EAvisoSalida, "LSegAvisoSalida", "seg."}};
+    const QWidget *panel = FrmMain->Panel3;
+    for (const auto &c : cajas) {
+        SCOPED_TRACE(c.etiqueta);
+        const auto *l = panel->findChild<QLabel *>(QString::fromLatin1(c.etiqueta));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->text(), QString::fromLatin1(c.texto));
+        ASSERT_TRUE(l->isVisible() && c.caja->isVisible());
+        const QRect caja(c.caja->mapTo(panel, QPoint()), c.caja->size()), unidad(l->mapTo(panel, QPoint()), l->size());
+        EXPECT_GE(unidad.left(), caja.right());
+        EXPECT_LE(unidad.left() - caja.right(), 8);
+        EXPECT_TRUE(unidad.top() < caja.bottom() && caja.top() < unidad.bottom());
+        // Nothing of the panel stands between the box and its unit.
+        for (const QWidget *w : panel->findChildren<QWidget *>()) {
+            const QRect r(w->mapTo(panel, QPoint()), w->size());
+            if (w != l && w != c.caja && w->isVisible() && w->findChildren<QWidget *>().isEmpty())
+                EXPECT_FALSE(r.left() >= caja.right() && r.right() <= unidad.left() && r.intersects(caja.united(unidad)))
+                    << w->objectName().toStdString();
+        }
+    }
 }
 
 namespace {

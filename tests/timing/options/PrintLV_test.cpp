@@ -5,6 +5,7 @@
 #include "uListaVueltas.h"
 #include "uPrintLV.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -263,6 +264,41 @@ TEST_F(PrintLVTest, EmptyTitlePartsAndLapRowsAreLeftOut)
     EXPECT_FALSE(texto.mid(grid).contains(QRegularExpression(QStringLiteral("(?m)^\\s*3\\s*$")))) << "lap 3 has no lap";
     if (HayHerramienta("pdfinfo")) {
         EXPECT_TRUE(SalidaDe(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Kolvar - Final A - Copa")));
+    }
+}
+
+// The grey title box is printed only when there is something to put in it.
+TEST_F(PrintLVTest, TitleBoxOnlyWhenItHasSomethingToShow)
+{
+    if (!HayHerramienta("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const struct {
+        const char *caso;
+        bool vacio, recuadro;
+    } casos[] = {{"with title", false, true}, {"nothing to show", true, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        CarreraImpresa carrera(2, 2);
+        if (c.vacio) {
+            for (QString *parte : {&carrera.datos.titulo, &carrera.datos.subtitulo1, &carrera.datos.subtitulo2,
+                                   &carrera.datos.prefijo, &carrera.datos.textoLider, &carrera.datos.textoVueltaRapida})
+                parte->clear();
+        }
+        const QString pdf = Imprimir(carrera.datos, Opciones());
+        const QString png = dir.file(QStringLiteral("titulo"));
+        SalidaDe(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, png});
+        const QImage pagina(png + QStringLiteral(".png"));
+        ASSERT_FALSE(pagina.isNull());
+        // The box's grey, counted in the page's top quarter.
+        int gris = 0;
+        for (int y = 0; y < pagina.height() / 4; ++y)
+            for (int x = 0; x < pagina.width(); ++x)
+                gris += pagina.pixel(x, y) == qRgb(0xE0, 0xE0, 0xE0);
+        if (c.recuadro)
+            EXPECT_GT(gris, 2000);
+        else
+            EXPECT_LT(gris, 200);
     }
 }
 
