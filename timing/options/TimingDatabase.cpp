@@ -69,7 +69,8 @@ bool TimingDatabase::AbrirBaseDatos(bool usarDefecto)
         return false;
     } catch (const std::exception &e) {
         const QString mensaje =
-            platform::Translate("No se puede abrir la base de datos. La aplicación se cerrará.") + platform::ExceptionText(e);
+            platform::Translate("No se puede abrir la base de datos. La aplicación se cerrará.") + QLatin1Char(' ') +
+            platform::ExceptionText(e);
         Log(mensaje, 4);
         if (platform::Prompt(platform::PromptKind::Error,
                              mensaje + platform::Translate(". ¿Desea reintentar asignar la conexión por defecto?"),

@@ -95,7 +95,9 @@ TEST_F(TimingDatabaseTest, DamagedFileGetsTheRetryQuestionAndIsLeftUntouched)
         EXPECT_FALSE(db.AbrirBaseDatos(false));
         ASSERT_GE(Shown().size(), 1);
         EXPECT_EQ(Shown()[0].kind, platform::PromptKind::Error);
-        EXPECT_TRUE(Shown()[0].text.startsWith(QStringLiteral("No se puede abrir la base de datos. La aplicación se cerrará.")));
+        // The reason stands apart from the sentence before it.
+        EXPECT_TRUE(Shown()[0].text.startsWith(QStringLiteral("No se puede abrir la base de datos. La aplicación se cerrará. ")));
+        EXPECT_FALSE(Shown()[0].text.contains(QStringLiteral("cerrará. ."))) << Shown()[0].text.toStdString();
         EXPECT_TRUE(Shown()[0].text.endsWith(QStringLiteral(". ¿Desea reintentar asignar la conexión por defecto?")));
         EXPECT_EQ(Shown()[0].buttons, (QList<platform::Button>{platform::Button::Yes, platform::Button::No}));
         if (answer == platform::Button::Yes) {
