@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ResultadosPrueba.h"
+#include "uDatos.h"
 #include "uImpresionGestor.h"
 
 #include <memory>
