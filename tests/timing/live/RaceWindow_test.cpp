@@ -149,6 +149,15 @@ protected:
         Ajustes = TAjustes();
     }
 
+    // Closes the program a loop of cases started, so that the next case starts it afresh.
+    static void CerrarPrograma()
+    {
+        delete FrmMain;
+        if (FrmInfo)
+            delete FrmInfo;
+        Ajustes = TAjustes();
+    }
+
     ProgramaKolvar::Opciones opciones()
     {
         ProgramaKolvar::Opciones o;
@@ -2004,10 +2013,7 @@ TEST_F(RaceWindow, StoredPracticeReachesTheResultsService)
         ASSERT_FALSE(peticiones.isEmpty());
         EXPECT_TRUE(peticiones.last().contains("rquest=practice")) << peticiones.last().toStdString();
         EXPECT_TRUE(peticiones.last().contains("\"racerId\": 5"));
-        delete FrmMain;
-        if (FrmInfo)
-            delete FrmInfo;
-        Ajustes = TAjustes();
+        CerrarPrograma();
     }
 }
 
@@ -2027,10 +2033,7 @@ TEST_F(RaceWindow, PracticeLapsGoToTheDatabaseOnlyWithTheirOption)
         EXPECT_EQ(platform::SqlInteger(FrmPilotos->DB(), QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id = :c"),
                                        {{QStringLiteral(":c"), practica}}),
                   registrar ? 2 : 0);
-        delete FrmMain;
-        if (FrmInfo)
-            delete FrmInfo;
-        Ajustes = TAjustes();
+        CerrarPrograma();
     }
 }
 
@@ -2045,10 +2048,7 @@ TEST_F(RaceWindow, TheManagerUpdateFollowsItsOption)
         ASSERT_TRUE(programa.Arrancar());
         EsperarArranque();
         EXPECT_EQ(EnviaClasiKOLGEST, enviar);
-        delete FrmMain;
-        if (FrmInfo)
-            delete FrmInfo;
-        Ajustes = TAjustes();
+        CerrarPrograma();
     }
     EnviaClasiKOLGEST = true;
 }
