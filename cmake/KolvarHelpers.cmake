@@ -126,7 +126,7 @@ function(kolvar_library name)
   kolvar_autogen_watch_sources(${name})
 endfunction()
 
-# kolvar_tests(NAME SOURCES... DEPENDS libs...): one GoogleTest program, each test registered with CTest.
+# kolvar_tests(NAME SOURCES... DEPENDS libs...): one GoogleTest program, each of its suites a CTest test.
 function(kolvar_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -137,12 +137,18 @@ function(kolvar_tests name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   kolvar_use_pch(${name} kolvar_test_pch)
   kolvar_autogen_watch_sources(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    # Parameterised tests keep their index in the name: values can hold characters a test name should not.
-    NO_PRETTY_VALUES
-    # The test main pins the locale itself; the source folder is a compile definition.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 120)
+  # One CTest test per suite, named "program:Suite", listed when CTest starts (after the program is built).
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  string(CONCAT content
+    "set(EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n"
+    "set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(NAME [==[${name}]==])\n"
+    "set(LIST_FILE [==[${list_file}]==])\n"
+    # The test main pins the locale itself; the source folder is a compile definition. A suite's tests share a
+    # process, so the time limit is a suite's.
+    "set(PROPERTIES ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==] TIMEOUT 600)\n"
+    "include([==[${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake]==])\n")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
