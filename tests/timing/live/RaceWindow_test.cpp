@@ -2200,6 +2200,27 @@ TEST_F(RaceWindow, InitialPositionShowsTheMonitorFromTheCorner)
     FrmMain->BtnVistaMonitorClick();
 }
 
+// On the race window's own screen the monitor comes up in front and keeps the focus, instead of sinking behind the
+// maximised race window; hidden and shown again, the same.
+TEST_F(RaceWindow, TheMonitorComesUpInFrontOnTheRaceWindowsScreen)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->showMaximized();
+    FrmMain->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == FrmMain; }));
+    for (int vez = 0; vez < 2; ++vez) {
+        FrmMain->BtnVistaMonitor->trigger();
+        ASSERT_TRUE(FrmMain->FrmMonitor()->isVisible());
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activeWindow() == FrmMain->FrmMonitor(); }))
+            << "time " << vez << ": the race window has the focus";
+        FrmMain->BtnVistaMonitor->trigger();
+        EXPECT_FALSE(FrmMain->FrmMonitor()->isVisible());
+        FrmMain->activateWindow();
+        ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == FrmMain; }));
+    }
+}
+
 // The current circuit's picture stands in the description panel; none hides it.
 TEST_F(RaceWindow, TheTrackPictureShowsTheCircuit)
 {
