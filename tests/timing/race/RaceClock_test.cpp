@@ -329,6 +329,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("6|Fin de carrera: actualizando récords"),
                                   "6|Fin de carrera: FIN"}}));
 
+class LineasDeCuentaAtras : public LineasDeSalida {};
+
+// The countdown and the release of each car of a staggered start read in the chosen language too.
+TEST_P(LineasDeCuentaAtras, FollowTheChosenLanguage)
+{
+    ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(GetParam().idioma)));
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    c->CBSalidaChange(0);
+    c->S.TipoDuracion = 1;
+    c->AsignarVueltasCarrera(12);
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("sin-fichero"));
+    c->S.Param.CuentaAtras = QStringLiteral("3");
+    c->S.Param.TiempoSalidas = QStringLiteral("1");
+    prompt.answer(platform::Button::Yes);  // a new race, not a continued one
+    c->Preparacion.PrepararCarrera(false, true, false);
+    for (int i = 0; i < 4 && !c->S.CarreraIniciada(); ++i)
+        Segundo();
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    c->Control.TimerLanzadaTimer();
+    for (const QString &linea : GetParam().lineas)
+        EXPECT_TRUE(registro.Contiene(linea))
+            << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idiomas, LineasDeCuentaAtras,
+    ::testing::Values(CasoIdioma{"en_US",
+                                 {"1|Race start. Start lights open (3 s.)", "1|Car start 1 Ana", "1|Car start 2 Bea",
+                                  "1|Staggered start complete"}},
+                      CasoIdioma{"es",
+                                 {QStringLiteral("1|Inicio de carrera. Apertura de semáforo (3 s.)"),
+                                  "1|Salida coche 1 Ana", "1|Salida coche 2 Bea", "1|Salida Lanzada Completa"}}));
+
 TEST_F(Sesion, StaggeredStartWithGapsStopsAfterTheLastPosition)
 {
     Ajustes.Voz.Textos.LanzadaOn = true;
