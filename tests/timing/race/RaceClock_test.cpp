@@ -272,6 +272,12 @@ struct CasoIdioma {
 class LineasDeSalida : public Carrera, public ::testing::WithParamInterface<CasoIdioma> {
 protected:
     void TearDown() override { platform::SetLanguage(QStringLiteral("es")); }
+    void EsperarLineas()
+    {
+        for (const QString &linea : GetParam().lineas)
+            EXPECT_TRUE(registro.Contiene(linea))
+                << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+    }
 };
 
 // The lines that describe a starting race and its relay window read in the chosen language, with the shipped
@@ -286,9 +292,7 @@ TEST_P(LineasDeSalida, FollowTheChosenLanguage)
     MargenTurno = S(120);
     Ajustes.Carrera.PosicionVentanaTurno = 1;
     c->Control.CalcularVentanaRelevo();
-    for (const QString &linea : GetParam().lineas)
-        EXPECT_TRUE(registro.Contiene(linea))
-            << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+    EsperarLineas();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,9 +316,7 @@ TEST_P(LineasDeFin, FollowTheChosenLanguage)
     Empezar(true, 12, true);
     ASSERT_TRUE(c->S.CarreraIniciada());
     c->Fin.FinalizarCarrera(true);
-    for (const QString &linea : GetParam().lineas)
-        EXPECT_TRUE(registro.Contiene(linea))
-            << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+    EsperarLineas();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,9 +351,7 @@ TEST_P(LineasDeCuentaAtras, FollowTheChosenLanguage)
         Segundo();
     ASSERT_TRUE(c->S.CarreraIniciada());
     c->Control.TimerLanzadaTimer();
-    for (const QString &linea : GetParam().lineas)
-        EXPECT_TRUE(registro.Contiene(linea))
-            << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+    EsperarLineas();
 }
 
 INSTANTIATE_TEST_SUITE_P(
