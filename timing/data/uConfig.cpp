@@ -9,6 +9,7 @@
 #include "uGlobal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace timing {
@@ -408,14 +409,20 @@ QStringList TConfiguracion::LineasFicheroCarrera() const
     lineas << ClaveValor(QStringLiteral("StartInterval"), QString::number(StartInterval));
     lineas << ClaveValor(QStringLiteral("TimeToFinish"), NumeroFichero(TimeToFinish * SegundosDia, 1));
     lineas << ClaveValor(QStringLiteral("cars"), QString::number(Coches.size()));
-    for (const TCoche *c : Coches)
+    // In start order, whatever order the classification left the list in: reading the file back gives each car its
+    // grid position and its number (the lap file's figures find their car by it) from its line's place.
+    QList<const TCoche *> enSalida(Coches.begin(), Coches.end());
+    const auto puesto = [](const TCoche *c) { return c->PosicionSalida > 0 ? c->PosicionSalida : INT_MAX; };
+    std::stable_sort(enSalida.begin(), enSalida.end(),
+                     [&puesto](const TCoche *a, const TCoche *b) { return puesto(a) < puesto(b); });
+    for (const TCoche *c : enSalida)
         lineas << QStringLiteral("car: ") + QString::number(c->Numero) + QLatin1Char(' ') +
                       QString::number(c->IdPiloto) + QLatin1Char(' ') + c->TransponderPropio() + QLatin1Char(' ') +
                       QString::number(c->Frecuencia) + QLatin1Char(' ') + c->Nombre + QLatin1Char(' ');
-    for (qsizetype i = 0; i < Coches.size(); ++i)
-        if (Coches[i]->ContadorStopGo > 0)
+    for (qsizetype i = 0; i < enSalida.size(); ++i)
+        if (enSalida[i]->ContadorStopGo > 0)
             lineas << ClaveValor(QStringLiteral("StopGo"),
-                                 QStringLiteral("%1 %2").arg(i + 1).arg(Coches[i]->ContadorStopGo));
+                                 QStringLiteral("%1 %2").arg(i + 1).arg(enSalida[i]->ContadorStopGo));
     return lineas;
 }
 

@@ -27,7 +27,8 @@ const TColumnaLista kColumnas[NumeroColumnasLista] = {
     {"Est.", "Est.", Der, 160, "999 V - 00:00:00.000"},
     {"Transponder", "Transponder", Der, 100, "99999999"},
     {"StdDev", "Desviación Std", Izq, 50, "99.999"},
-    {"Cons.", "Consistencia", Izq, 50, "100.00%"},
+    // Below zero when the deviation passes the mean lap (one lap of minutes among laps of seconds).
+    {"Cons.", "Consistencia", Izq, 50, "-100.00%"},
     {"Media Últimas", "Media Últimas", Izq, 50, "99.999"},
     {"Clase", "Clase", Izq, 120, ""},
 };

@@ -360,6 +360,8 @@ void TFrmMain::TimerStartupTimer()
         if (!ArrancarMinimizado)
             show();
         raise();
+        if (!ArrancarMinimizado && MonitorEnMiPantalla())
+            MonitorAlFrente();
     }
     arrancando_ = false;
     EnArranque = false;

@@ -450,6 +450,8 @@ public:
     // The public monitor: the toolbar button shows or hides it.
     void BtnVistaMonitorClick();
     void MostrarMonitorVentana(bool devolverFoco);
+    bool MonitorEnMiPantalla() const;
+    void MonitorAlFrente();
     TFrmMonitor *FrmMonitor() const { return frmMonitor_.get(); }
     PantallasMonitor *MonitorCarrera() const { return pantallasMonitor_.get(); }
     QAction *BtnVistaMonitor = nullptr;

@@ -103,8 +103,23 @@ void TFrmMain::MostrarMonitorVentana(bool devolverFoco)
     if (BtnVistaMonitor)
         BtnVistaMonitor->setChecked(true);
     Ajustes.Monitor.Mostrar = true;
-    if (devolverFoco && isVisible())
+    if (MonitorEnMiPantalla())
+        MonitorAlFrente();
+    else if (devolverFoco && isVisible())
         activateWindow();
+}
+
+bool TFrmMain::MonitorEnMiPantalla() const
+{
+    return frmMonitor_ && frmMonitor_->isVisible() && isVisible() && frmMonitor_->screen() == screen();
+}
+
+// Sharing the race window's screen, the monitor would sink behind the maximised race window as soon as that took
+// the focus back: it stays in front there. On a screen of its own the focus goes back to the race window.
+void TFrmMain::MonitorAlFrente()
+{
+    frmMonitor_->raise();
+    frmMonitor_->activateWindow();
 }
 
 void TFrmMain::PosicionInicial1Click()

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace timing {
 
@@ -43,6 +44,32 @@ QString TiempoTop10(double dias)
 {
     const long long ms = std::llround(dias * 86400000.0);
     return QString::asprintf("%02lld:%02lld.%03lld", ms / 60000, (ms / 1000) % 60, ms % 1000);
+}
+
+// A grid header cut at its end with a full stop until it fits `cabe`.
+QString CortarAlFinal(QString titulo, const std::function<bool(const QString &)> &cabe)
+{
+    if (cabe(titulo))
+        return titulo;
+    while (!titulo.isEmpty() && !cabe(titulo))
+        titulo.chop(1);
+    return titulo + QLatin1Char('.');
+}
+
+// A grid header that keeps its last word, where names that start alike differ ("NO REGISTRADO 7001"): as much of
+// the beginning as fits, a full stop, the last word; in a column too narrow for that, the end of the last word.
+QString CortarConservandoFinal(const QString &titulo, const std::function<bool(const QString &)> &cabe)
+{
+    const QString ultima = titulo.section(QLatin1Char(' '), -1, -1, QString::SectionSkipEmpty);
+    for (qsizetype izquierda = titulo.size() - ultima.size() - 1; izquierda > 0; --izquierda) {
+        const QString t = titulo.left(izquierda).trimmed() + QLatin1Char('.') + ultima;
+        if (cabe(t))
+            return t;
+    }
+    for (qsizetype k = ultima.size(); k > 0; --k)
+        if (cabe(ultima.right(k)))
+            return ultima.right(k);
+    return ultima.left(1);
 }
 
 }  // namespace
@@ -377,14 +404,26 @@ void TPrintLV::ImprimirVueltas()
             // width and no more.
             const double fraccion = k == 0 ? 0.5 * w / util : (0.5 / (n - 1) + 1) * w / util;
             const double ancho = util * fraccion;
-            QString titulo = rejilla.cabeceras.value(columnas[k]);
-            if (motor_.TextWidth(titulo) > ancho) {
-                while (!titulo.isEmpty() && motor_.TextWidth(titulo) > ancho)
-                    titulo.chop(1);
-                titulo += QLatin1Char('.');
-            }
-            impresas_.append({x, ancho, titulo, Qt::AlignLeft, columnas[k]});
+            const auto cabe = [this, ancho](const QString &t) { return motor_.TextWidth(t) <= ancho; };
+            impresas_.append({x, ancho, CortarAlFinal(rejilla.cabeceras.value(columnas[k]), cabe), Qt::AlignLeft,
+                              columnas[k]});
             x += ancho + espacio_;
+        }
+        // Drivers whose cut headers would read the same keep the end of their names instead.
+        QList<qsizetype> repetidos;
+        for (qsizetype k = 1; k < impresas_.size(); ++k) {
+            const ColumnaImpresa &c = impresas_[k];
+            const QString completo = rejilla.cabeceras.value(c.indice);
+            if (c.titulo != completo &&
+                std::any_of(impresas_.begin() + 1, impresas_.end(), [&](const ColumnaImpresa &o) {
+                    return o.titulo == c.titulo && rejilla.cabeceras.value(o.indice) != completo;
+                }))
+                repetidos.append(k);
+        }
+        for (qsizetype k : repetidos) {
+            ColumnaImpresa &c = impresas_[k];
+            c.titulo = CortarConservandoFinal(rejilla.cabeceras.value(c.indice),
+                                              [this, &c](const QString &t) { return motor_.TextWidth(t) <= c.ancho; });
         }
         for (const ColumnaImpresa &c : impresas_)
             Recuadro(c.x, c.ancho, c.titulo, Qt::AlignLeft);

@@ -311,7 +311,7 @@ void TControlSesion::SoltarCoche(int posicion)
     if (indice == 0)
         return;
     TCoche *coche = s.Config.Coches[indice - 1];
-    s.Log(QStringLiteral("Salida coche") + QStringLiteral(" %1 %2").arg(posicion).arg(coche->Nombre), 1);
+    s.Log(platform::Translate("Salida coche") + QStringLiteral(" %1 %2").arg(posicion).arg(coche->Nombre), 1);
     s.Alarma(9);
     if (Ajustes.Voz.Textos.LanzadaOn)
         s.Hablar(RellenarTextoVoz(Ajustes.Voz.Textos.Lanzada, {coche->NombreLocucion()}), 0, true);

@@ -292,7 +292,8 @@ void TPreparacionSesion::Arranque(bool practica, bool preguntar)
     if (cuentaAtras) {
         s.CuentaAtras = TextoAEnteroDef(s.Param.CuentaAtras.trimmed(), 10);
         s.Pantallas->MostrarEnPista(QString::number(s.CuentaAtras));
-        s.Log(QStringLiteral("Inicio de carrera. Apertura de semáforo") + QStringLiteral(" (%1 s.)").arg(s.CuentaAtras),
+        s.Log(platform::Translate("Inicio de carrera. Apertura de semáforo") +
+                  QStringLiteral(" (%1 s.)").arg(s.CuentaAtras),
               1);
         s.Pantallas->MostrarVistaMonitor(VistaSemaforo);
     } else {

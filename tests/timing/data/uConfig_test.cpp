@@ -7,6 +7,10 @@
 #include "uConfig.h"
 #include "uGlobal.h"
 
+#include <QMap>
+
+#include <utility>
+
 using namespace timing;
 using namespace racedatatest;
 
@@ -291,6 +295,32 @@ TEST_F(RaceFileTest, OwnRaceFileIsWrittenAsUtf16AndReadsBack)
         EXPECT_EQ(leida.Coches[i]->PosicionSalida, i + 1);
     }
     EXPECT_EQ(leida.Coches[0]->Nombre, QStringLiteral("Ana"));
+}
+
+// The race's own file is written again after the race, when its cars stand in classification order: they are
+// written in their start order, so that a reopened race keeps its grid and each car its number, by which the lap
+// file's figures find it (they went to other cars: another's mean, estimate and consistency).
+TEST_F(RaceFileTest, CarsAreWrittenBackInTheirStartOrder)
+{
+    TConfiguracion &config = Leer({QStringLiteral("car: 1 0 2001 0 Maxi"), QStringLiteral("car: 2 0 2002 0 Ana"),
+                                   QStringLiteral("car: 3 0 2003 0 Jorge"), QStringLiteral("car: 4 0 2004 0 Lu")});
+    ASSERT_EQ(config.Coches.size(), 4);
+    QMap<QString, std::pair<int, int>> antes;
+    for (const TCoche *c : config.Coches)
+        antes[c->Transponder] = {c->PosicionSalida, c->Dorsal};
+    // As the classification left them.
+    std::swap(config.Coches[0], config.Coches[2]);
+    std::swap(config.Coches[1], config.Coches[3]);
+    const QString fichero = dir_.file(QStringLiteral("otra.rcf"));
+    config.GuardarFicheroCarrera(fichero);
+
+    TConfiguracion leida;
+    leida.LeerFicheroCarrera(fichero, false);
+    ASSERT_EQ(leida.Coches.size(), 4);
+    for (const TCoche *c : leida.Coches) {
+        EXPECT_EQ(c->PosicionSalida, antes.value(c->Transponder).first) << c->Transponder.toStdString();
+        EXPECT_EQ(c->Dorsal, antes.value(c->Transponder).second) << c->Transponder.toStdString();
+    }
 }
 
 // Stop-and-go penalties not yet served are written after the cars, by car line, and read back to the car of that

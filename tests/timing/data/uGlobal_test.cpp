@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSet>
 #include <QtEndian>
 #include "KolvarTest.h"
 
@@ -100,6 +101,20 @@ TEST(SharedTexts, FollowTheInterfaceLanguage)
     platform::SetCatalogueFolder(QString());
     EXPECT_EQ(Text(SharedText::Session), QStringLiteral("Sesión"));
     EXPECT_STREQ(SourceText(SharedText::Kolvar), "Kolvar");
+}
+
+// With the shipped English catalogue every shared text reads in English: the log's "Final de carrera. Pista
+// cerrada." and the race duration's "minutos" stayed Spanish. Only the few that read the same in both are alike.
+TEST(SharedTexts, HaveTheirEnglishInTheShippedCatalogue)
+{
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
+    const QSet<SharedText> iguales = {SharedText::Kolvar, SharedText::Pos, SharedText::Gap, SharedText::Top10};
+    for (int i = 0; i <= int(SharedText::Session); ++i) {
+        const auto texto = SharedText(i);
+        EXPECT_EQ(Text(texto) == QString::fromUtf8(SourceText(texto)), iguales.contains(texto)) << SourceText(texto);
+    }
+    EXPECT_EQ(Text(SharedText::Minutes), QStringLiteral("minutes"));
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST(Numbers, TextoAFloat)

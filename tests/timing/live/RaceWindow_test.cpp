@@ -724,38 +724,44 @@ TEST_F(RaceWindow, ColumnsFitTheirTitlesAndTheNumberItsIcon)
     }
 }
 
-// At the default widths a row shows its usual widest values whole (a practice's 100% consistency was cut to "100…").
+// At the default widths a row shows its usual widest values whole (a practice's 100% consistency was cut to "100…";
+// after one lap of minutes the consistency, below zero by its definition, was cut to "-106.2…").
 TEST_F(RaceWindow, ColumnsFitTheirWidestUsualValues)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
-    FrmMain->PegarInscripciones(QStringLiteral("1234\t1\tAna\n"));
-    ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
-    auto *fila = dynamic_cast<TFilaListaCarrera *>(FrmMain->ListaCoches()[0]->ItemLista);
-    ASSERT_NE(fila, nullptr);
+    FrmMain->PegarInscripciones(QStringLiteral("1234\t1\tAna\n1235\t2\tBea\n"));
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 2);
     const struct {
+        int coche;
         ColumnaCoche columna;
         const char *valor;
     } casos[] = {
-        {ColumnaCoche::Pos, "99"},
-        {ColumnaCoche::Vueltas, "999(99+)"},
-        {ColumnaCoche::Total, "00:59:59.999"},
-        {ColumnaCoche::Intervalo, "+99.999"},
-        {ColumnaCoche::Gap, "+999.999"},
-        {ColumnaCoche::Ultima, "99.999"},
-        {ColumnaCoche::Mejor, "99.999 (120)"},
-        {ColumnaCoche::Media, "99.999"},
-        {ColumnaCoche::Est, "120 V - 00:59:59.999"},
-        {ColumnaCoche::Transponder, "9999999"},
-        {ColumnaCoche::StdDev, "10.000"},
-        {ColumnaCoche::Cons, "100.00%"},
-        {ColumnaCoche::MediaUltimas, "99.999"},
+        {0, ColumnaCoche::Pos, "99"},
+        {0, ColumnaCoche::Vueltas, "999(99+)"},
+        {0, ColumnaCoche::Total, "00:59:59.999"},
+        {0, ColumnaCoche::Intervalo, "+99.999"},
+        {0, ColumnaCoche::Gap, "+999.999"},
+        {0, ColumnaCoche::Ultima, "99.999"},
+        {0, ColumnaCoche::Mejor, "99.999 (120)"},
+        {0, ColumnaCoche::Media, "99.999"},
+        {0, ColumnaCoche::Est, "120 V - 00:59:59.999"},
+        {0, ColumnaCoche::Transponder, "9999999"},
+        {0, ColumnaCoche::StdDev, "10.000"},
+        {0, ColumnaCoche::Cons, "100.00%"},
+        {0, ColumnaCoche::MediaUltimas, "99.999"},
+        {1, ColumnaCoche::StdDev, "01:09.0"},
+        {1, ColumnaCoche::Cons, "-106.57%"},
+        {1, ColumnaCoche::MediaUltimas, "01:00.9"},
     };
-    for (const auto &caso : casos)
+    for (const auto &caso : casos) {
+        auto *fila = dynamic_cast<TFilaListaCarrera *>(FrmMain->ListaCoches()[caso.coche]->ItemLista);
+        ASSERT_NE(fila, nullptr);
         fila->SetTexto(caso.columna, QString::fromUtf8(caso.valor));
+    }
     QTreeView *lista = FrmMain->LVCoches;
     for (const auto &caso : casos) {
-        const QModelIndex i = lista->model()->index(0, int(caso.columna));
+        const QModelIndex i = lista->model()->index(caso.coche, int(caso.columna));
         ASSERT_EQ(i.data().toString(), QString::fromUtf8(caso.valor));
         QFont negrita = lista->font();
         negrita.setBold(true);  // podium rows are bold
@@ -2198,6 +2204,27 @@ TEST_F(RaceWindow, InitialPositionShowsTheMonitorFromTheCorner)
     EXPECT_TRUE(FrmMain->FrmMonitor()->isVisible());
     EXPECT_TRUE(FrmMain->BtnVistaMonitor->isChecked());
     FrmMain->BtnVistaMonitorClick();
+}
+
+// On the race window's own screen the monitor comes up in front and keeps the focus, instead of sinking behind the
+// maximised race window; hidden and shown again, the same.
+TEST_F(RaceWindow, TheMonitorComesUpInFrontOnTheRaceWindowsScreen)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->showMaximized();
+    FrmMain->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == FrmMain; }));
+    for (int vez = 0; vez < 2; ++vez) {
+        FrmMain->BtnVistaMonitor->trigger();
+        ASSERT_TRUE(FrmMain->FrmMonitor()->isVisible());
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activeWindow() == FrmMain->FrmMonitor(); }))
+            << "time " << vez << ": the race window has the focus";
+        FrmMain->BtnVistaMonitor->trigger();
+        EXPECT_FALSE(FrmMain->FrmMonitor()->isVisible());
+        FrmMain->activateWindow();
+        ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == FrmMain; }));
+    }
 }
 
 // The current circuit's picture stands in the description panel; none hides it.

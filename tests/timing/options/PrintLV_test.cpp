@@ -192,6 +192,28 @@ TEST_F(PrintLVTest, LongNameInNarrowGridColumnIsShortenedWithFullStop)
     EXPECT_LT(m.captured(1).size(), 15);
 }
 
+// Names that differ only at their end, as unknown transponders' do, keep that end in their shortened grid headers:
+// cut at the end, every one read "NO REGIST." and the columns could not be told apart.
+TEST_F(PrintLVTest, ShortenedGridHeadersKeepWhatTellsThemApart)
+{
+    // In a block of 14 drivers the columns hold the last word alone; in one of 6, some of the beginning too.
+    for (const auto &[pilotos, principio] : {std::pair{14, false}, std::pair{6, true}}) {
+        SCOPED_TRACE(pilotos);
+        QStringList nombres;
+        for (int i = 0; i < pilotos; ++i)
+            nombres << (i == 2 ? QStringLiteral("P03") : QStringLiteral("NO REGISTRADO 70%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        CarreraImpresa carrera(pilotos, 2, nombres);
+        const QString texto = TextoPdf(Imprimir(carrera.datos, Opciones()));
+        const QString cabecera = LineaCon(texto, {QStringLiteral("P03"), QStringLiteral("7001")});
+        ASSERT_FALSE(cabecera.isEmpty()) << qPrintable(texto);
+        for (int i = 0; i < pilotos; ++i)
+            if (i != 2)
+                EXPECT_TRUE(cabecera.contains(QStringLiteral("70%1").arg(i + 1, 2, 10, QLatin1Char('0'))))
+                    << i << ": " << qPrintable(cabecera);
+        EXPECT_EQ(cabecera.contains(QStringLiteral("NO")), principio) << qPrintable(cabecera);
+    }
+}
+
 TEST_F(PrintLVTest, TopTenHasOneRowPerCarOfTheTopList)
 {
     CarreraImpresa carrera(8, 2);

@@ -272,6 +272,12 @@ struct CasoIdioma {
 class LineasDeSalida : public Carrera, public ::testing::WithParamInterface<CasoIdioma> {
 protected:
     void TearDown() override { platform::SetLanguage(QStringLiteral("es")); }
+    void EsperarLineas()
+    {
+        for (const QString &linea : GetParam().lineas)
+            EXPECT_TRUE(registro.Contiene(linea))
+                << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+    }
 };
 
 // The lines that describe a starting race and its relay window read in the chosen language, with the shipped
@@ -286,9 +292,7 @@ TEST_P(LineasDeSalida, FollowTheChosenLanguage)
     MargenTurno = S(120);
     Ajustes.Carrera.PosicionVentanaTurno = 1;
     c->Control.CalcularVentanaRelevo();
-    for (const QString &linea : GetParam().lineas)
-        EXPECT_TRUE(registro.Contiene(linea))
-            << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+    EsperarLineas();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,9 +316,7 @@ TEST_P(LineasDeFin, FollowTheChosenLanguage)
     Empezar(true, 12, true);
     ASSERT_TRUE(c->S.CarreraIniciada());
     c->Fin.FinalizarCarrera(true);
-    for (const QString &linea : GetParam().lineas)
-        EXPECT_TRUE(registro.Contiene(linea))
-            << linea.toStdString() << "\n" << registro.lineas.join(QLatin1Char('\n')).toStdString();
+    EsperarLineas();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -328,6 +330,38 @@ INSTANTIATE_TEST_SUITE_P(
                                   "6|Fin de carrera: reinicia estado",
                                   QStringLiteral("6|Fin de carrera: actualizando récords"),
                                   "6|Fin de carrera: FIN"}}));
+
+class LineasDeCuentaAtras : public LineasDeSalida {};
+
+// The countdown and the release of each car of a staggered start read in the chosen language too.
+TEST_P(LineasDeCuentaAtras, FollowTheChosenLanguage)
+{
+    ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(GetParam().idioma)));
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    c->CBSalidaChange(0);
+    c->S.TipoDuracion = 1;
+    c->AsignarVueltasCarrera(12);
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("sin-fichero"));
+    c->S.Param.CuentaAtras = QStringLiteral("3");
+    c->S.Param.TiempoSalidas = QStringLiteral("1");
+    prompt.answer(platform::Button::Yes);  // a new race, not a continued one
+    c->Preparacion.PrepararCarrera(false, true, false);
+    for (int i = 0; i < 4 && !c->S.CarreraIniciada(); ++i)
+        Segundo();
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    c->Control.TimerLanzadaTimer();
+    EsperarLineas();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idiomas, LineasDeCuentaAtras,
+    ::testing::Values(CasoIdioma{"en_US",
+                                 {"1|Race start. Start lights open (3 s.)", "1|Car start 1 Ana", "1|Car start 2 Bea",
+                                  "1|Staggered start complete"}},
+                      CasoIdioma{"es",
+                                 {QStringLiteral("1|Inicio de carrera. Apertura de semáforo (3 s.)"),
+                                  "1|Salida coche 1 Ana", "1|Salida coche 2 Bea", "1|Salida Lanzada Completa"}}));
 
 TEST_F(Sesion, StaggeredStartWithGapsStopsAfterTheLastPosition)
 {

@@ -66,6 +66,13 @@ QString DosCifrasBanner(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLati
 
 }  // namespace
 
+QString TextoVueltaBanner(double dias)
+{
+    const std::int64_t ms = std::llround(dias * 86400000.0);
+    // A lap of a minute or more keeps its minutes: "ss.zzz" alone would show 2:52.353 as "52.353".
+    return ms < 60000 ? SegundosMs(dias) : QStringLiteral("%1:").arg(ms / 60000) + SegundosMs(dias);
+}
+
 std::uint32_t ColorOscuro(std::uint32_t color)
 {
     const auto canal = [color](int desplazamiento) {
@@ -338,7 +345,7 @@ void TVideoBanner::DibujarCoche(IBannerCar &c, const QRect &caja)
         tiempo = QStringLiteral("STOP");
         colorTiempo = kRojo;
     } else {
-        tiempo = SegundosMs(c.UltimaVuelta()) + QLatin1Char(' ');
+        tiempo = TextoVueltaBanner(c.UltimaVuelta()) + QLatin1Char(' ');
         if (c.UltimaVuelta() > 0 && c.VueltaMejor() == c.Vueltas())
             colorTiempo = kVerde;
     }
@@ -363,7 +370,7 @@ void TVideoBanner::DibujarCoche(IBannerCar &c, const QRect &caja)
         y += linea;
     }
     if (best_)
-        lineaCentrada(SegundosMs(c.TiempoMejor()), c.VueltaRapida() ? kMagenta : kBlanco, font_);
+        lineaCentrada(TextoVueltaBanner(c.TiempoMejor()), c.VueltaRapida() ? kMagenta : kBlanco, font_);
     if (est_)
         lineaCentrada(QStringLiteral("%1L / %2").arg(c.VueltasEstimadas()).arg(FormatoTiempo(c.TiempoEstimado())),
                       kBlanco, cursiva);

@@ -154,6 +154,8 @@ private:
     int vueltas_ = 0;
 };
 
+// A lap time as the banner writes it: "ss.zzz", and "m:ss.zzz" from one minute on.
+QString TextoVueltaBanner(double dias);
 // Darkened shade: red, green and blue each times 0.4, truncated ($00BBGGRR in, out).
 std::uint32_t ColorOscuro(std::uint32_t color);
 // One horizontal line per pixel row, each channel moving from `de` to `a` over the rectangle's height.

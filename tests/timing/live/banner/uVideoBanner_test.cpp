@@ -63,6 +63,18 @@ protected:
     TFrmVideoBanner ventana;
 };
 
+// A lap time in the banner: seconds and milliseconds, with the minutes in front from one minute on (a lap of 2:52.353
+// showed as "52.353").
+TEST(BannerLap, KeepsItsMinutes)
+{
+    const std::pair<double, const char *> casos[] = {
+        {0, "00.000"}, {5.173, "05.173"}, {59.9994, "59.999"}, {59.9996, "1:00.000"}, {60, "1:00.000"},
+        {172.353, "2:52.353"}, {3599.999, "59:59.999"}, {3600, "60:00.000"},
+    };
+    for (const auto &[segundos, texto] : casos)
+        EXPECT_EQ(TextoVueltaBanner(segundos / 86400), QString::fromLatin1(texto)) << segundos;
+}
+
 TEST_F(Banner, NumberOfDriversLimitsTheBoxesAndTheWindowFollowsThePicture)
 {
     TVideoBanner &b = ventana.Completo();
