@@ -48,6 +48,31 @@ bool EsCheco(const TTTSlanguage *idioma)
 
 }  // namespace
 
+QString LecturaVueltasDiferencia(int d)
+{
+    const TTTSlanguage *idioma = IdiomaLocucion;
+    if (EsCheco(idioma))
+        return QStringLiteral("%1 %2").arg(d).arg(d == 1 ? QStringLiteral("kolo")
+                                                  : d <= 4 ? QStringLiteral("kola")
+                                                           : QStringLiteral("kol"));
+    QString palabra;
+    if (idioma)
+        palabra = d > 1 ? idioma->vueltas : idioma->vuelta;
+    else
+        palabra = platform::Translate(d > 1 ? "vueltas" : "vuelta");
+    return QString::number(d) + QLatin1Char(' ') + palabra;
+}
+
+QString LecturaDiferencia(const DiferenciaCoche &diferencia)
+{
+    switch (diferencia.tipo) {
+    case DiferenciaCoche::Vueltas: return LecturaVueltasDiferencia(diferencia.vueltas);
+    case DiferenciaCoche::Tiempo: return TiempoEnPalabras(diferencia.tiempo);
+    case DiferenciaCoche::Ninguna: break;
+    }
+    return QString();
+}
+
 QString TListaCoches::JSON() const
 {
     QStringList filas;
@@ -181,10 +206,10 @@ QString TCoche::TextoLocucion(int contenido, bool conPosicion, bool conTiempo, i
         }
         break;
     case 1:
-        frase = manager::FormatW(PlantillaDiferencia, {NombreLocucion(), LecturaDiferenciaAnterior});
+        frase = manager::FormatW(PlantillaDiferencia, {NombreLocucion(), LecturaDiferenciaAnterior()});
         break;
     case 2:
-        frase = manager::FormatW(PlantillaDiferencia, {NombreLocucion(), LecturaDiferenciaLider});
+        frase = manager::FormatW(PlantillaDiferencia, {NombreLocucion(), LecturaDiferenciaLider()});
         break;
     case 3:
         frase = contenido != 0
