@@ -37,12 +37,15 @@ inline const QString FormatoHora = QStringLiteral("h:nn:ss");
 // Decimals of spoken seconds; the options window writes it (3 when its text is not a number).
 inline int DecimalesLectura = 0;
 
-// The decimal separator of screen texts: the current default locale's.
+// The decimal separator of screen texts: the current default locale's. It and the texts below are made again
+// only when the default locale changes.
 QString DecimalSeparator();
 
 // Text of a lap time that does not exist ("--:--" separator "---") and the format of a lap time.
 QString SinTiempoVuelta();
 QString FormatoVuelta();
+// The format of a time under a minute ("ss" separator "zzz").
+QString FormatoSegundos();
 
 using platform::ProgramVersion;
 using platform::ProgramVersionNumbers;
@@ -95,6 +98,8 @@ QString FormatoTiempo(double t);
 // parts are copied. The largest unit in the pattern carries the whole duration (25 h gives "25:00:00" with
 // "hh:nn:ss", 75 s gives "75.000" with "ss.zzz"); a negative duration gets a leading "-".
 QString FormatearTiempo(const QString &pattern, double t);
+// FormatearTiempo's text appended to `out`.
+void AnadirTiempo(QString &out, const QString &pattern, double t);
 
 QString FechaAAAAMMDD(const QDate &date);
 // The date of a "yyyymmdd" text; a null date when any part does not convert.

@@ -101,13 +101,11 @@ void AppendPadded(QString &out, std::int64_t n, int width)
 
 // Times are formatted several times per passing (log line, row texts, gaps): one pass over the pattern into one
 // buffer.
-QString FormatPositive(const QString &pattern, std::int64_t ms)
+void AppendPositive(QString &out, const QString &pattern, std::int64_t ms)
 {
     const qsizetype size = pattern.size();
     const QChar *p = pattern.constData();
     const Unit leading = LeadingUnit(pattern);
-    QString out;
-    out.reserve(size + 8);
     for (qsizetype i = 0; i < size;) {
         const QChar c = p[i];
         if (IsQuote(c)) {
@@ -133,13 +131,22 @@ QString FormatPositive(const QString &pattern, std::int64_t ms)
         AppendPadded(out, UnitValue(unit, leading, ms), padded ? int(full) : 0);
         i += padded ? full : 1;
     }
+}
+
+QString FormatPositive(const QString &pattern, std::int64_t ms)
+{
+    QString out;
+    out.reserve(pattern.size() + 8);
+    AppendPositive(out, pattern, ms);
     // Nothing appended leaves no text at all, as an empty pattern gives.
     return out.isEmpty() ? QString() : out;
 }
 
-QString SecondsPattern() { return QStringLiteral("ss") + DecimalSeparator() + QStringLiteral("zzz"); }
-QString MinutesPattern() { return QStringLiteral("nn:ss") + DecimalSeparator() + QStringLiteral("zzz"); }
-QString HoursPattern() { return QStringLiteral("hh:nn:ss"); }
+const QString &HoursPattern()
+{
+    static const QString pattern = QStringLiteral("hh:nn:ss");
+    return pattern;
+}
 
 }  // namespace
 
@@ -190,6 +197,14 @@ QString FormatearTiempo(const QString &pattern, double t)
     return ms < 0 ? QLatin1Char('-') + FormatPositive(pattern, -ms) : FormatPositive(pattern, ms);
 }
 
+void AnadirTiempo(QString &out, const QString &pattern, double t)
+{
+    const std::int64_t ms = TiempoAMs(t);
+    if (ms < 0)
+        out.append(QLatin1Char('-'));
+    AppendPositive(out, pattern, ms < 0 ? -ms : ms);
+}
+
 QString TiempoATexto(int decimals, double t)
 {
     const std::int64_t signedMs = TiempoAMs(t);
@@ -198,9 +213,9 @@ QString TiempoATexto(int decimals, double t)
     if (ms >= MsPerHour)
         text = FormatPositive(HoursPattern(), ms);
     else if (ms < MsPerMinute)
-        text = FormatPositive(SecondsPattern(), ms).left(std::max(0, decimals + 3));
+        text = FormatPositive(FormatoSegundos(), ms).left(std::max(0, decimals + 3));
     else  // between one minute and one hour the text keeps a single decimal
-        text = FormatPositive(MinutesPattern(), ms).left(7);
+        text = FormatPositive(FormatoVuelta(), ms).left(7);
     // A positive time is the text itself, without a copy.
     return signedMs < 0 ? QLatin1Char('-') + text : text;
 }
@@ -211,8 +226,8 @@ QString FormatoTiempo(double t)
     if (ms >= MsPerHour)
         return HoursPattern();
     if (ms < MsPerMinute)
-        return SecondsPattern();
-    return MinutesPattern();
+        return FormatoSegundos();
+    return FormatoVuelta();
 }
 
 QString FechaAAAAMMDD(const QDate &date) { return date.toString(QStringLiteral("yyyyMMdd")); }

@@ -25,6 +25,14 @@ TEST(SharedValues, FixedTexts)
 
 TEST(SharedValues, DisplayTextsFollowTheLocaleDecimalSeparator)
 {
+    EXPECT_EQ(FormatoVuelta(), QStringLiteral("nn:ss.zzz"));
+    {
+        LocaleGuard aleman{QLocale(QLocale::German, QLocale::Germany)};
+        EXPECT_EQ(FormatoTiempo(MsATiempo(5000)), QStringLiteral("ss,zzz"));
+    }
+    // Back in a locale with a point, the texts made with the comma are made again.
+    EXPECT_EQ(FormatoTiempo(MsATiempo(5000)), QStringLiteral("ss.zzz"));
+    EXPECT_EQ(SinTiempoVuelta(), QStringLiteral("--:--.---"));
     LocaleGuard spanish{QLocale(QLocale::Spanish, QLocale::Spain)};
     EXPECT_EQ(DecimalSeparator(), QStringLiteral(","));
     EXPECT_EQ(SinTiempoVuelta(), QStringLiteral("--:--,---"));
