@@ -10,7 +10,10 @@
 #include "uGlobal.h"
 #include "uIdiomas.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace timing {
@@ -44,6 +47,91 @@ QString TextoONulo(const QString &texto)
 bool EsCheco(const TTTSlanguage *idioma)
 {
     return idioma && idioma->Nombre.compare(QLatin1String("CZECH"), Qt::CaseInsensitive) == 0;
+}
+
+// The conversion each value of the diagnostic line takes, in order: d a number, s a text.
+constexpr char16_t TiposVolcado[] = u"dsdddssdsddssssss";
+constexpr int ValoresVolcado = int(std::size(TiposVolcado)) - 1;
+
+// The diagnostic line's pattern in the language in force. A line is written every passing: when each conversion
+// is a plain one of its value's type (a number with at most a precision, a text as it stands) the pattern is cut
+// once into the runs around the conversions, and the line is written straight from them.
+struct PatronVolcado {
+    int generacion = -1;
+    QString patron;
+    bool directo = false;
+    std::array<QStringView, ValoresVolcado> antes;  // the text before each conversion
+    std::array<int, ValoresVolcado> digitos{};       // the least digits of a number
+    QStringView cola;                                // after the last one
+
+    bool Cortar()
+    {
+        const QStringView t(patron);
+        qsizetype desde = 0;
+        for (int i = 0; i < ValoresVolcado; ++i) {
+            const qsizetype signo = t.indexOf(u'%', desde);
+            if (signo < 0)
+                return false;
+            antes[std::size_t(i)] = t.sliced(desde, signo - desde);
+            qsizetype k = signo + 1;
+            // Digits of at most two places; -1 when there are none.
+            const auto numero = [&t, &k] {
+                int valor = -1;
+                for (int n = 0; k < t.size() && t[k].isDigit() && t[k].unicode() < 0x80; ++k, ++n) {
+                    if (n == 2)
+                        return 99;
+                    valor = std::max(valor, 0) * 10 + (t[k].unicode() - u'0');
+                }
+                return valor;
+            };
+            if (numero() > 0)
+                return false;  // a width pads
+            int precision = -1;
+            if (k < t.size() && t[k] == u'.') {
+                ++k;
+                precision = std::max(numero(), 0);
+            }
+            const char16_t tipo = TiposVolcado[i];
+            if (k >= t.size() || t[k] != tipo || (tipo == u's' && precision >= 0) || precision > 16)
+                return false;
+            digitos[std::size_t(i)] = precision;
+            desde = k + 1;
+        }
+        cola = t.sliced(desde);
+        return !cola.contains(u'%');
+    }
+};
+
+const PatronVolcado &PatronVolcadoActual()
+{
+    thread_local PatronVolcado patron;
+    const int generacion = platform::LanguageGeneration();
+    if (patron.generacion != generacion) {
+        patron.generacion = generacion;
+        patron.patron =
+            platform::Translate("Num: %.02d; Tx: [%s]; Pos: %0.2d; Laps: %0.2d; Adj.: %0.2d; ; Total: %s; Best: %s "
+                                "(v %.02d); Last: %s; Stop&Go: %d; Pace: %dL/%s; Best result: %s; Best Pace: "
+                                "%s;Best lap record: %s; LapRecordPeriod: %s; Class: %s; ");
+        patron.directo = patron.Cortar();
+    }
+    return patron;
+}
+
+// A number in decimal with at least `digitos` digits, the sign before them.
+void AnadirEntero(QString &out, std::int64_t valor, int digitos)
+{
+    char16_t texto[24];
+    char16_t *p = std::end(texto);
+    std::uint64_t resto = valor < 0 ? 0 - std::uint64_t(valor) : std::uint64_t(valor);
+    do {
+        *--p = char16_t(u'0' + resto % 10);
+        resto /= 10;
+    } while (resto != 0);
+    while (std::end(texto) - p < digitos)
+        *--p = u'0';
+    if (valor < 0)
+        *--p = u'-';
+    out.append(reinterpret_cast<const QChar *>(p), std::end(texto) - p);
 }
 
 }  // namespace
@@ -100,6 +188,58 @@ QString TCoche::Texto() const
 
 QString TCoche::Volcar(bool conNombre) const
 {
+    const PatronVolcado &patron = PatronVolcadoActual();
+    if (!patron.directo)
+        return VolcarConFormato(patron.patron, conNombre);
+    static const QString corto = QStringLiteral("nn:ss.zzz");
+    static const QString largo = QStringLiteral("hh:nn:ss.zzz");
+    QString linea;
+    linea.reserve(Nombre.size() + patron.patron.size() + Transponder.size() + NombreClase.size() + 160);
+    if (conNombre)
+        linea.append(Nombre).append(QLatin1String("; "));
+    int i = 0;
+    const auto entero = [&](std::int64_t valor) {
+        linea.append(patron.antes[std::size_t(i)]);
+        AnadirEntero(linea, valor, patron.digitos[std::size_t(i++)]);
+    };
+    const auto texto = [&](const QString &valor) { linea.append(patron.antes[std::size_t(i++)]).append(valor); };
+    const auto tiempo = [&](const QString &formato, double t) {
+        linea.append(patron.antes[std::size_t(i++)]);
+        AnadirTiempo(linea, formato, t);
+    };
+    // A historical result not loaded yet (or none) holds the largest count: the line shows "-", not the sentinel.
+    const auto resultado = [&](int vueltas, double t) {
+        linea.append(patron.antes[std::size_t(i++)]);
+        if (vueltas == std::numeric_limits<int>::max()) {
+            linea.append(QLatin1Char('-'));
+            return;
+        }
+        AnadirEntero(linea, vueltas, -1);
+        linea.append(QLatin1String("L/"));
+        AnadirTiempo(linea, corto, t);
+    };
+    entero(Dorsal);
+    texto(Transponder);
+    entero(Posicion);
+    entero(Vueltas);
+    entero(VueltasAjuste);
+    tiempo(largo, TotalTiempo);
+    tiempo(corto, TiempoMejor);
+    entero(VueltaMejor);
+    tiempo(corto, UltimaVuelta);
+    entero(ContadorStopGo);
+    entero(VueltasEstimadas);
+    tiempo(corto, TiempoEstimado);
+    resultado(MejorResultadoVueltas, MejorResultadoTiempo);
+    resultado(MejorEstimacionVueltas, MejorEstimacionTiempo);
+    tiempo(corto, MejorPersonal);
+    tiempo(corto, MejorPeriodo);
+    texto(NombreClase);
+    return linea.append(patron.cola);
+}
+
+QString TCoche::VolcarConFormato(const QString &patron, bool conNombre) const
+{
     const auto corto = [](double t) { return FormatearTiempo(QStringLiteral("nn:ss.zzz"), t); };
     // A historical result not loaded yet (or none) holds the largest count: the line shows "-", not the sentinel.
     const auto resultado = [&corto](int vueltas, double t) {
@@ -107,9 +247,7 @@ QString TCoche::Volcar(bool conNombre) const
                                                            : QString::number(vueltas) + QStringLiteral("L/") + corto(t);
     };
     const QString texto = manager::FormatW(
-        platform::Translate("Num: %.02d; Tx: [%s]; Pos: %0.2d; Laps: %0.2d; Adj.: %0.2d; ; Total: %s; Best: %s "
-                            "(v %.02d); Last: %s; Stop&Go: %d; Pace: %dL/%s; Best result: %s; Best Pace: "
-                            "%s;Best lap record: %s; LapRecordPeriod: %s; Class: %s; "),
+        patron,
         {Dorsal, Transponder, Posicion, Vueltas, VueltasAjuste,
          FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), TotalTiempo), corto(TiempoMejor), VueltaMejor,
          corto(UltimaVuelta), ContadorStopGo, VueltasEstimadas, corto(TiempoEstimado),

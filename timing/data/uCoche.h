@@ -260,6 +260,8 @@ public:
 
 private:
     void EvaluarVentanas(const ReglasClasificacion &reglas);
+    // The diagnostic line through the general format routine, for a pattern the direct writing does not cover.
+    QString VolcarConFormato(const QString &patron, bool conNombre) const;
     // The name shown in the live-results row and the results page.
     QString NombreResultados() const;
 };

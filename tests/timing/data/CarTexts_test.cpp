@@ -208,8 +208,8 @@ TEST(CocheVolcar, DiagnosticLinesOfOddValues)
     }
 }
 
-// A catalogue may word the line with other conversions (widths, left alignment, a cut text, a percent sign): the
-// line is what those conversions make; one the values do not fit is a format error, as before.
+// A catalogue may word the line in its own way, with other conversions (widths, left alignment, a cut text, a
+// percent sign) or fewer: the line is what those conversions make; one the values do not fit is a format error.
 TEST(CocheVolcar, CatalogueConversionsOtherThanTheSourceOnes)
 {
     const QByteArray fuente = "Num: %.02d; Tx: [%s]; Pos: %0.2d; Laps: %0.2d; Adj.: %0.2d; ; Total: %s; Best: %s "
@@ -222,6 +222,9 @@ TEST(CocheVolcar, CatalogueConversionsOtherThanTheSourceOnes)
         {"N%4d|%-6s|%3.3d|%D|%.1d|%s|%S|%-3d|%.5s|%d|%dV/%s|%s|%s|%s|%s|%.2s 100%%",
          "N   7|T-7   |000|12|-1|00:01:15.500|00:00.000|0  |00:00|0|0V/00:00.000|0L/00:00.000|0L/00:00.000|"
          "00:00.000|00:00.000|Pr 100%"},
+        {"#%.3d %s|%0d|%d|%.1d|%s|%s|%.0d|%s|%d|%d|%s|%s|%s|%s|%s|%s.",
+         "#007 T-7|0|12|-1|00:01:15.500|00:00.000|0|00:00.000|0|0|00:00.000|0L/00:00.000|0L/00:00.000|00:00.000|"
+         "00:00.000|Pro."},
         {"N%d T%s", "N7 TT-7"},
         {"N%d T%d", "error: Format '%1:d' invalid or incompatible with argument"},
     };
