@@ -214,3 +214,32 @@ const QStringList LineasEspanol = {
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, LineasRegistro,
                          ::testing::Values(CasoRegistro{"en_US", LineasIngles}, CasoRegistro{"es", LineasEspanol}));
+
+// What speech says of best laps at each passing, and the dates of the car's records.
+TEST_F(TextosPaso, BestLapSpeechAndRecordDatesOfEachPassing)
+{
+    VueltaInicioLectura = 1;
+    QStringList pasos;
+    for (const PasoTabla &p : Pasos) {
+        voz.frases.clear();
+        Paso(QString::fromLatin1(p.tx), p.ms);
+        const TCoche *coche = c->S.Config.Coches.BuscarPorNumero(p.tx[1] - '0');
+        pasos << voz.frases.join(QLatin1Char('+')) + QLatin1Char('|') + coche->FechaMejorPersonal +
+                     QLatin1Char('|') + coche->FechaMejorPeriodo;
+    }
+    const QStringList esperados = {
+        "||",
+        "||",
+        "||",
+        "VUELTA RÁPIDA: . Record personal:  Ana 11. segundos|2026-05-01 10:00:14|2026-05-01 10:00:14",
+        ". Record personal:  Bea 11. segundos|2026-05-01 10:00:15|2026-05-01 10:00:15",
+        ". Record personal:  Carla 12. segundos|2026-05-01 10:00:16|2026-05-01 10:00:16",
+        "VUELTA RÁPIDA: . Record personal:  Ana 10. segundos|2026-05-01 10:00:25|2026-05-01 10:00:25",
+        "|2026-05-01 10:00:15|2026-05-01 10:00:15",
+        "VUELTA RÁPIDA: . Record personal:  Ana 10. segundos|2026-05-01 10:00:36|2026-05-01 10:00:36",
+        "|2026-05-01 10:00:16|2026-05-01 10:00:16",
+        "|2026-05-01 10:00:15|2026-05-01 10:00:15",
+        "|2026-05-01 10:00:36|2026-05-01 10:00:36",
+    };
+    EXPECT_EQ(pasos, esperados) << pasos.join(QLatin1Char('\n')).toStdString();
+}
