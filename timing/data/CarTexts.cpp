@@ -134,6 +134,40 @@ void AnadirEntero(QString &out, std::int64_t valor, int digitos)
     out.append(reinterpret_cast<const QChar *>(p), std::end(texto) - p);
 }
 
+// A time as FormatearTiempo writes it with "hh:nn:ss.zzz" (`horas`) or "nn:ss.zzz", the minutes then carrying the
+// hours; the line has eight of them.
+void AnadirTiempoVolcado(QString &out, double t, bool horas)
+{
+    std::int64_t ms = TiempoAMs(t);
+    const bool negativo = ms < 0;
+    if (negativo)
+        ms = -ms;
+    char16_t texto[48];
+    char16_t *p = std::end(texto);
+    const auto cifras = [&p](std::int64_t n, int ancho, char16_t antes) {
+        const char16_t *fin = p;
+        do {
+            *--p = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (fin - p < ancho)
+            *--p = u'0';
+        if (antes)
+            *--p = antes;
+    };
+    cifras(ms % 1000, 3, u'.');
+    cifras(ms / 1000 % 60, 2, u':');
+    if (horas) {
+        cifras(ms / 60000 % 60, 2, u':');
+        cifras(ms / 3600000, 2, 0);
+    } else {
+        cifras(ms / 60000, 2, 0);
+    }
+    if (negativo)
+        *--p = u'-';
+    out.append(reinterpret_cast<const QChar *>(p), std::end(texto) - p);
+}
+
 }  // namespace
 
 QString LecturaVueltasDiferencia(int d)
@@ -191,8 +225,6 @@ QString TCoche::Volcar(bool conNombre) const
     const PatronVolcado &patron = PatronVolcadoActual();
     if (!patron.directo)
         return VolcarConFormato(patron.patron, conNombre);
-    static const QString corto = QStringLiteral("nn:ss.zzz");
-    static const QString largo = QStringLiteral("hh:nn:ss.zzz");
     QString linea;
     linea.reserve(Nombre.size() + patron.patron.size() + Transponder.size() + NombreClase.size() + 160);
     if (conNombre)
@@ -203,9 +235,9 @@ QString TCoche::Volcar(bool conNombre) const
         AnadirEntero(linea, valor, patron.digitos[std::size_t(i++)]);
     };
     const auto texto = [&](const QString &valor) { linea.append(patron.antes[std::size_t(i++)]).append(valor); };
-    const auto tiempo = [&](const QString &formato, double t) {
+    const auto tiempo = [&](double t, bool horas = false) {
         linea.append(patron.antes[std::size_t(i++)]);
-        AnadirTiempo(linea, formato, t);
+        AnadirTiempoVolcado(linea, t, horas);
     };
     // A historical result not loaded yet (or none) holds the largest count: the line shows "-", not the sentinel.
     const auto resultado = [&](int vueltas, double t) {
@@ -216,24 +248,24 @@ QString TCoche::Volcar(bool conNombre) const
         }
         AnadirEntero(linea, vueltas, -1);
         linea.append(QLatin1String("L/"));
-        AnadirTiempo(linea, corto, t);
+        AnadirTiempoVolcado(linea, t, false);
     };
     entero(Dorsal);
     texto(Transponder);
     entero(Posicion);
     entero(Vueltas);
     entero(VueltasAjuste);
-    tiempo(largo, TotalTiempo);
-    tiempo(corto, TiempoMejor);
+    tiempo(TotalTiempo, true);
+    tiempo(TiempoMejor);
     entero(VueltaMejor);
-    tiempo(corto, UltimaVuelta);
+    tiempo(UltimaVuelta);
     entero(ContadorStopGo);
     entero(VueltasEstimadas);
-    tiempo(corto, TiempoEstimado);
+    tiempo(TiempoEstimado);
     resultado(MejorResultadoVueltas, MejorResultadoTiempo);
     resultado(MejorEstimacionVueltas, MejorEstimacionTiempo);
-    tiempo(corto, MejorPersonal);
-    tiempo(corto, MejorPeriodo);
+    tiempo(MejorPersonal);
+    tiempo(MejorPeriodo);
     texto(NombreClase);
     return linea.append(patron.cola);
 }

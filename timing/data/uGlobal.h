@@ -98,8 +98,6 @@ QString FormatoTiempo(double t);
 // parts are copied. The largest unit in the pattern carries the whole duration (25 h gives "25:00:00" with
 // "hh:nn:ss", 75 s gives "75.000" with "ss.zzz"); a negative duration gets a leading "-".
 QString FormatearTiempo(const QString &pattern, double t);
-// FormatearTiempo's text appended to `out`.
-void AnadirTiempo(QString &out, const QString &pattern, double t);
 
 QString FechaAAAAMMDD(const QDate &date);
 // The date of a "yyyymmdd" text; a null date when any part does not convert.

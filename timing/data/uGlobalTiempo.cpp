@@ -5,6 +5,8 @@
 #include "Exception.h"
 #include "uIdiomas.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -83,9 +85,11 @@ std::int64_t UnitValue(Unit unit, Unit leading, std::int64_t ms)
     return 0;
 }
 
+using TextoTiempo = QVarLengthArray<char16_t, 64>;
+
 // Appends n (not negative) in decimal, with leading zeros up to `width` digits: what QString::arg(n, width, 10,
 // '0') gives, without a temporary string.
-void AppendPadded(QString &out, std::int64_t n, int width)
+void AppendPadded(TextoTiempo &out, std::int64_t n, int width)
 {
     char16_t digits[24];
     int count = 0;
@@ -96,29 +100,30 @@ void AppendPadded(QString &out, std::int64_t n, int width)
     while (count < width)
         digits[count++] = u'0';
     std::reverse(digits, digits + count);
-    out.append(reinterpret_cast<const QChar *>(digits), count);
+    out.append(digits, count);
 }
 
-// Times are formatted several times per passing (log line, row texts, gaps): one pass over the pattern into one
-// buffer.
-void AppendPositive(QString &out, const QString &pattern, std::int64_t ms)
+// Times are formatted several times per passing (row texts, gaps): one pass over the pattern into a local
+// buffer, which becomes the text at once.
+QString FormatPositive(const QString &pattern, std::int64_t ms)
 {
     const qsizetype size = pattern.size();
     const QChar *p = pattern.constData();
     const Unit leading = LeadingUnit(pattern);
+    TextoTiempo out;
     for (qsizetype i = 0; i < size;) {
         const QChar c = p[i];
         if (IsQuote(c)) {
             qsizetype close = pattern.indexOf(c, i + 1);
             if (close < 0)
                 close = size;
-            out.append(p + i + 1, close - i - 1);
+            out.append(reinterpret_cast<const char16_t *>(p + i + 1), close - i - 1);
             i = close + 1;
             continue;
         }
         const Unit unit = UnitOf(c);
         if (unit == Unit::None) {
-            out.append(c);
+            out.append(c.unicode());
             ++i;
             continue;
         }
@@ -131,15 +136,8 @@ void AppendPositive(QString &out, const QString &pattern, std::int64_t ms)
         AppendPadded(out, UnitValue(unit, leading, ms), padded ? int(full) : 0);
         i += padded ? full : 1;
     }
-}
-
-QString FormatPositive(const QString &pattern, std::int64_t ms)
-{
-    QString out;
-    out.reserve(pattern.size() + 8);
-    AppendPositive(out, pattern, ms);
-    // Nothing appended leaves no text at all, as an empty pattern gives.
-    return out.isEmpty() ? QString() : out;
+    // Nothing written leaves no text at all, as an empty pattern gives.
+    return out.isEmpty() ? QString() : QString(reinterpret_cast<const QChar *>(out.constData()), out.size());
 }
 
 const QString &HoursPattern()
@@ -195,14 +193,6 @@ QString FormatearTiempo(const QString &pattern, double t)
 {
     const std::int64_t ms = TiempoAMs(t);
     return ms < 0 ? QLatin1Char('-') + FormatPositive(pattern, -ms) : FormatPositive(pattern, ms);
-}
-
-void AnadirTiempo(QString &out, const QString &pattern, double t)
-{
-    const std::int64_t ms = TiempoAMs(t);
-    if (ms < 0)
-        out.append(QLatin1Char('-'));
-    AppendPositive(out, pattern, ms < 0 ? -ms : ms);
 }
 
 QString TiempoATexto(int decimals, double t)

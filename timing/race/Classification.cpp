@@ -3,10 +3,8 @@
 #include "RaceControl.h"
 #include "RaceListRows.h"
 #include "RaceSettings.h"
-#include "Translate.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
-#include "uIdiomas.h"
 #include "uKolvar.h"
 
 #include <algorithm>

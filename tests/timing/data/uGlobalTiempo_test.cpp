@@ -100,13 +100,8 @@ TEST(Duration, FormatearTiempoLetsTheLargestUnitCarryTheWhole)
         {"nn:ss.zzz", -(Minute + 5), "-01:00.005"},
         {"", 5 * Second, ""},
     };
-    for (const auto &[pattern, ms, text] : cases) {
+    for (const auto &[pattern, ms, text] : cases)
         EXPECT_EQ(FormatearTiempo(QString::fromUtf8(pattern), DesdeMs(ms)), QString::fromUtf8(text)) << pattern;
-        // The same text appended to what a line already holds.
-        QString linea = QStringLiteral("T: ");
-        AnadirTiempo(linea, QString::fromUtf8(pattern), DesdeMs(ms));
-        EXPECT_EQ(linea, QStringLiteral("T: ") + QString::fromUtf8(text)) << pattern;
-    }
 }
 
 TEST(Duration, TextoATiempoReadsByPosition)
