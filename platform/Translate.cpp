@@ -9,6 +9,7 @@
 #include <QTranslator>
 #include <QtEndian>
 
+#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -26,6 +27,8 @@ Catalogue &Current()
     static Catalogue catalogue;
     return catalogue;
 }
+
+std::atomic<int> generation{0};
 
 // Reads a GNU .mo file: magic, revision, count, offsets of the original and translated string tables.
 bool ReadMo(const QString &path, QHash<QString, QString> &out)
@@ -103,6 +106,7 @@ QString Translate(const char *source) { return Translate(QString::fromUtf8(sourc
 
 bool SetLanguage(const QString &code)
 {
+    ++generation;  // whatever the outcome, the texts may differ from now on
     Catalogue &c = Current();
     c.texts.clear();
     c.language = code.isEmpty() ? QStringLiteral("es") : code;
@@ -118,6 +122,8 @@ bool SetLanguage(const QString &code)
 }
 
 QString CurrentLanguage() { return Current().language; }
+
+int LanguageGeneration() { return generation.load(std::memory_order_relaxed); }
 
 void SetCatalogueFolder(const QString &folder) { Current().folder = folder; }
 

@@ -16,6 +16,8 @@ inline QString Tr(const QString &source) { return Translate(source); }
 // has no catalogue.
 bool SetLanguage(const QString &code);
 QString CurrentLanguage();
+// Changes with every switch of language: what is made of translated texts may be kept while it stays the same.
+int LanguageGeneration();
 
 // Folder that holds the catalogues (default: the program's folder + "resources/locale").
 void SetCatalogueFolder(const QString &folder);

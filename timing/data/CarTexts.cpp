@@ -10,7 +10,10 @@
 #include "uGlobal.h"
 #include "uIdiomas.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace timing {
@@ -46,7 +49,151 @@ bool EsCheco(const TTTSlanguage *idioma)
     return idioma && idioma->Nombre.compare(QLatin1String("CZECH"), Qt::CaseInsensitive) == 0;
 }
 
+// The conversion each value of the diagnostic line takes, in order: d a number, s a text.
+constexpr char16_t TiposVolcado[] = u"dsdddssdsddssssss";
+constexpr int ValoresVolcado = int(std::size(TiposVolcado)) - 1;
+
+// The diagnostic line's pattern in the language in force. A line is written every passing: when each conversion
+// is a plain one of its value's type (a number with at most a precision, a text as it stands) the pattern is cut
+// once into the runs around the conversions, and the line is written straight from them.
+struct PatronVolcado {
+    int generacion = -1;
+    QString patron;
+    bool directo = false;
+    std::array<QStringView, ValoresVolcado> antes;  // the text before each conversion
+    std::array<int, ValoresVolcado> digitos{};       // the least digits of a number
+    QStringView cola;                                // after the last one
+
+    bool Cortar()
+    {
+        const QStringView t(patron);
+        qsizetype desde = 0;
+        for (int i = 0; i < ValoresVolcado; ++i) {
+            const qsizetype signo = t.indexOf(u'%', desde);
+            if (signo < 0)
+                return false;
+            antes[std::size_t(i)] = t.sliced(desde, signo - desde);
+            qsizetype k = signo + 1;
+            // Digits of at most two places; -1 when there are none.
+            const auto numero = [&t, &k] {
+                int valor = -1;
+                for (int n = 0; k < t.size() && t[k].isDigit() && t[k].unicode() < 0x80; ++k, ++n) {
+                    if (n == 2)
+                        return 99;
+                    valor = std::max(valor, 0) * 10 + (t[k].unicode() - u'0');
+                }
+                return valor;
+            };
+            if (numero() > 0)
+                return false;  // a width pads
+            int precision = -1;
+            if (k < t.size() && t[k] == u'.') {
+                ++k;
+                precision = std::max(numero(), 0);
+            }
+            const char16_t tipo = TiposVolcado[i];
+            if (k >= t.size() || t[k] != tipo || (tipo == u's' && precision >= 0) || precision > 16)
+                return false;
+            digitos[std::size_t(i)] = precision;
+            desde = k + 1;
+        }
+        cola = t.sliced(desde);
+        return !cola.contains(u'%');
+    }
+};
+
+const PatronVolcado &PatronVolcadoActual()
+{
+    thread_local PatronVolcado patron;
+    const int generacion = platform::LanguageGeneration();
+    if (patron.generacion != generacion) {
+        patron.generacion = generacion;
+        patron.patron =
+            platform::Translate("Num: %.02d; Tx: [%s]; Pos: %0.2d; Laps: %0.2d; Adj.: %0.2d; ; Total: %s; Best: %s "
+                                "(v %.02d); Last: %s; Stop&Go: %d; Pace: %dL/%s; Best result: %s; Best Pace: "
+                                "%s;Best lap record: %s; LapRecordPeriod: %s; Class: %s; ");
+        patron.directo = patron.Cortar();
+    }
+    return patron;
+}
+
+// A number in decimal with at least `digitos` digits, the sign before them.
+void AnadirEntero(QString &out, std::int64_t valor, int digitos)
+{
+    char16_t texto[24];
+    char16_t *p = std::end(texto);
+    std::uint64_t resto = valor < 0 ? 0 - std::uint64_t(valor) : std::uint64_t(valor);
+    do {
+        *--p = char16_t(u'0' + resto % 10);
+        resto /= 10;
+    } while (resto != 0);
+    while (std::end(texto) - p < digitos)
+        *--p = u'0';
+    if (valor < 0)
+        *--p = u'-';
+    out.append(reinterpret_cast<const QChar *>(p), std::end(texto) - p);
+}
+
+// A time as FormatearTiempo writes it with "hh:nn:ss.zzz" (`horas`) or "nn:ss.zzz", the minutes then carrying the
+// hours; the line has eight of them.
+void AnadirTiempoVolcado(QString &out, double t, bool horas)
+{
+    std::int64_t ms = TiempoAMs(t);
+    const bool negativo = ms < 0;
+    if (negativo)
+        ms = -ms;
+    char16_t texto[48];
+    char16_t *p = std::end(texto);
+    const auto cifras = [&p](std::int64_t n, int ancho, char16_t antes) {
+        const char16_t *fin = p;
+        do {
+            *--p = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (fin - p < ancho)
+            *--p = u'0';
+        if (antes)
+            *--p = antes;
+    };
+    cifras(ms % 1000, 3, u'.');
+    cifras(ms / 1000 % 60, 2, u':');
+    if (horas) {
+        cifras(ms / 60000 % 60, 2, u':');
+        cifras(ms / 3600000, 2, 0);
+    } else {
+        cifras(ms / 60000, 2, 0);
+    }
+    if (negativo)
+        *--p = u'-';
+    out.append(reinterpret_cast<const QChar *>(p), std::end(texto) - p);
+}
+
 }  // namespace
+
+QString LecturaVueltasDiferencia(int d)
+{
+    const TTTSlanguage *idioma = IdiomaLocucion;
+    if (EsCheco(idioma))
+        return QStringLiteral("%1 %2").arg(d).arg(d == 1 ? QStringLiteral("kolo")
+                                                  : d <= 4 ? QStringLiteral("kola")
+                                                           : QStringLiteral("kol"));
+    QString palabra;
+    if (idioma)
+        palabra = d > 1 ? idioma->vueltas : idioma->vuelta;
+    else
+        palabra = platform::Translate(d > 1 ? "vueltas" : "vuelta");
+    return QString::number(d) + QLatin1Char(' ') + palabra;
+}
+
+QString LecturaDiferencia(const DiferenciaCoche &diferencia)
+{
+    switch (diferencia.tipo) {
+    case DiferenciaCoche::Vueltas: return LecturaVueltasDiferencia(diferencia.vueltas);
+    case DiferenciaCoche::Tiempo: return TiempoEnPalabras(diferencia.tiempo);
+    case DiferenciaCoche::Ninguna: break;
+    }
+    return QString();
+}
 
 QString TListaCoches::JSON() const
 {
@@ -75,6 +222,56 @@ QString TCoche::Texto() const
 
 QString TCoche::Volcar(bool conNombre) const
 {
+    const PatronVolcado &patron = PatronVolcadoActual();
+    if (!patron.directo)
+        return VolcarConFormato(patron.patron, conNombre);
+    QString linea;
+    linea.reserve(Nombre.size() + patron.patron.size() + Transponder.size() + NombreClase.size() + 160);
+    if (conNombre)
+        linea.append(Nombre).append(QLatin1String("; "));
+    int i = 0;
+    const auto entero = [&](std::int64_t valor) {
+        linea.append(patron.antes[std::size_t(i)]);
+        AnadirEntero(linea, valor, patron.digitos[std::size_t(i++)]);
+    };
+    const auto texto = [&](const QString &valor) { linea.append(patron.antes[std::size_t(i++)]).append(valor); };
+    const auto tiempo = [&](double t, bool horas = false) {
+        linea.append(patron.antes[std::size_t(i++)]);
+        AnadirTiempoVolcado(linea, t, horas);
+    };
+    // A historical result not loaded yet (or none) holds the largest count: the line shows "-", not the sentinel.
+    const auto resultado = [&](int vueltas, double t) {
+        linea.append(patron.antes[std::size_t(i++)]);
+        if (vueltas == std::numeric_limits<int>::max()) {
+            linea.append(QLatin1Char('-'));
+            return;
+        }
+        AnadirEntero(linea, vueltas, -1);
+        linea.append(QLatin1String("L/"));
+        AnadirTiempoVolcado(linea, t, false);
+    };
+    entero(Dorsal);
+    texto(Transponder);
+    entero(Posicion);
+    entero(Vueltas);
+    entero(VueltasAjuste);
+    tiempo(TotalTiempo, true);
+    tiempo(TiempoMejor);
+    entero(VueltaMejor);
+    tiempo(UltimaVuelta);
+    entero(ContadorStopGo);
+    entero(VueltasEstimadas);
+    tiempo(TiempoEstimado);
+    resultado(MejorResultadoVueltas, MejorResultadoTiempo);
+    resultado(MejorEstimacionVueltas, MejorEstimacionTiempo);
+    tiempo(MejorPersonal);
+    tiempo(MejorPeriodo);
+    texto(NombreClase);
+    return linea.append(patron.cola);
+}
+
+QString TCoche::VolcarConFormato(const QString &patron, bool conNombre) const
+{
     const auto corto = [](double t) { return FormatearTiempo(QStringLiteral("nn:ss.zzz"), t); };
     // A historical result not loaded yet (or none) holds the largest count: the line shows "-", not the sentinel.
     const auto resultado = [&corto](int vueltas, double t) {
@@ -82,9 +279,7 @@ QString TCoche::Volcar(bool conNombre) const
                                                            : QString::number(vueltas) + QStringLiteral("L/") + corto(t);
     };
     const QString texto = manager::FormatW(
-        platform::Translate("Num: %.02d; Tx: [%s]; Pos: %0.2d; Laps: %0.2d; Adj.: %0.2d; ; Total: %s; Best: %s "
-                            "(v %.02d); Last: %s; Stop&Go: %d; Pace: %dL/%s; Best result: %s; Best Pace: "
-                            "%s;Best lap record: %s; LapRecordPeriod: %s; Class: %s; "),
+        patron,
         {Dorsal, Transponder, Posicion, Vueltas, VueltasAjuste,
          FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), TotalTiempo), corto(TiempoMejor), VueltaMejor,
          corto(UltimaVuelta), ContadorStopGo, VueltasEstimadas, corto(TiempoEstimado),
@@ -181,10 +376,10 @@ QString TCoche::TextoLocucion(int contenido, bool conPosicion, bool conTiempo, i
         }
         break;
     case 1:
-        frase = manager::FormatW(PlantillaDiferencia, {NombreLocucion(), LecturaDiferenciaAnterior});
+        frase = manager::FormatW(PlantillaDiferencia, {NombreLocucion(), LecturaDiferenciaAnterior()});
         break;
     case 2:
-        frase = manager::FormatW(PlantillaDiferencia, {NombreLocucion(), LecturaDiferenciaLider});
+        frase = manager::FormatW(PlantillaDiferencia, {NombreLocucion(), LecturaDiferenciaLider()});
         break;
     case 3:
         frase = contenido != 0

@@ -577,8 +577,8 @@ void TCoche::Asignar(TCoche &otro, bool intercambiarListas)
     TiempoEstimado = otro.TiempoEstimado;
     DiferenciaLider = otro.DiferenciaLider;
     DiferenciaAnterior = otro.DiferenciaAnterior;
-    LecturaDiferenciaLider = otro.LecturaDiferenciaLider;
-    LecturaDiferenciaAnterior = otro.LecturaDiferenciaAnterior;
+    ValorDiferenciaLider = otro.ValorDiferenciaLider;
+    ValorDiferenciaAnterior = otro.ValorDiferenciaAnterior;
     SetTiempoEntreno(otro.TiempoEntreno);
     ObjetivoVuelta = otro.ObjetivoVuelta;
     Activo = otro.Activo;

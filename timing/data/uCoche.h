@@ -62,6 +62,19 @@ struct ReglasClasificacion {
     bool consecutivas = false;  // the N laps must follow each other
 };
 
+// A gap the classification measured to the leader or to the car ahead: laps, or time in days.
+struct DiferenciaCoche {
+    enum Tipo : signed char { Ninguna, Vueltas, Tiempo };
+    Tipo tipo = Ninguna;
+    int vueltas = 0;
+    double tiempo = 0;
+};
+
+// The spoken text of a gap, in the speech language in force: "2 vueltas", "3 segundos"; nothing for none.
+QString LecturaDiferencia(const DiferenciaCoche &diferencia);
+// The spoken text of a gap of `d` laps.
+QString LecturaVueltasDiferencia(int d);
+
 // A plain list of cars: it does not own them (Vaciar frees them).
 class TListaCoches : public QList<TCoche *> {
 public:
@@ -127,7 +140,8 @@ public:
     int ContadorStopGo = 0;
     int PasoAvisoFin = 0x7FFFFFFF;
     QString DiferenciaLider, DiferenciaAnterior;
-    QString LecturaDiferenciaLider, LecturaDiferenciaAnterior;
+    // The gaps behind; their spoken texts are made only when speech reads them.
+    DiferenciaCoche ValorDiferenciaLider, ValorDiferenciaAnterior;
     bool LeerVueltas = false;
     double MejorPersonal = 0;
     QString FechaMejorPersonal;
@@ -240,10 +254,14 @@ public:
     QString Volcar(bool conNombre) const;
     QString JSON() const;
     QString FilaHTML(const QString &estiloFila) const;
+    QString LecturaDiferenciaLider() const { return LecturaDiferencia(ValorDiferenciaLider); }
+    QString LecturaDiferenciaAnterior() const { return LecturaDiferencia(ValorDiferenciaAnterior); }
     QString TextoLocucion(int contenido, bool conPosicion, bool conTiempo, int tipo, bool tiempoCorto) const;
 
 private:
     void EvaluarVentanas(const ReglasClasificacion &reglas);
+    // The diagnostic line through the general format routine, for a pattern the direct writing does not cover.
+    QString VolcarConFormato(const QString &patron, bool conNombre) const;
     // The name shown in the live-results row and the results page.
     QString NombreResultados() const;
 };

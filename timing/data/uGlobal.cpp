@@ -15,11 +15,37 @@ namespace timing {
 // ---------------------------------------------------------------------------------------------------------------
 // Shared values and texts
 
-QString DecimalSeparator() { return QLocale().decimalPoint(); }
+namespace {
 
-QString SinTiempoVuelta() { return QStringLiteral("--:--") + DecimalSeparator() + QStringLiteral("---"); }
+// The texts made of the default locale's decimal separator, for the locale they were made in.
+struct TextosSeparador {
+    QLocale locale;
+    QString separador, sinTiempo, vuelta, segundos;
+};
 
-QString FormatoVuelta() { return QStringLiteral("nn:ss") + DecimalSeparator() + QStringLiteral("zzz"); }
+const TextosSeparador &Separador()
+{
+    thread_local TextosSeparador textos{QLocale::c(), {}, {}, {}, {}};
+    const QLocale actual;
+    if (textos.separador.isNull() || textos.locale != actual) {
+        textos.locale = actual;
+        textos.separador = actual.decimalPoint();
+        textos.sinTiempo = QStringLiteral("--:--") + textos.separador + QStringLiteral("---");
+        textos.vuelta = QStringLiteral("nn:ss") + textos.separador + QStringLiteral("zzz");
+        textos.segundos = QStringLiteral("ss") + textos.separador + QStringLiteral("zzz");
+    }
+    return textos;
+}
+
+}  // namespace
+
+QString DecimalSeparator() { return Separador().separador; }
+
+QString SinTiempoVuelta() { return Separador().sinTiempo; }
+
+QString FormatoVuelta() { return Separador().vuelta; }
+
+QString FormatoSegundos() { return Separador().segundos; }
 
 QString TextoVersion() { return Text(SharedText::Kolvar) + QLatin1Char(' ') + VersionPrograma(); }
 

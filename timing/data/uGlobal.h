@@ -37,12 +37,15 @@ inline const QString FormatoHora = QStringLiteral("h:nn:ss");
 // Decimals of spoken seconds; the options window writes it (3 when its text is not a number).
 inline int DecimalesLectura = 0;
 
-// The decimal separator of screen texts: the current default locale's.
+// The decimal separator of screen texts: the current default locale's. It and the texts below are made again
+// only when the default locale changes.
 QString DecimalSeparator();
 
 // Text of a lap time that does not exist ("--:--" separator "---") and the format of a lap time.
 QString SinTiempoVuelta();
 QString FormatoVuelta();
+// The format of a time under a minute ("ss" separator "zzz").
+QString FormatoSegundos();
 
 using platform::ProgramVersion;
 using platform::ProgramVersionNumbers;

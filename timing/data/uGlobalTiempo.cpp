@@ -5,6 +5,8 @@
 #include "Exception.h"
 #include "uIdiomas.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -83,9 +85,11 @@ std::int64_t UnitValue(Unit unit, Unit leading, std::int64_t ms)
     return 0;
 }
 
+using TextoTiempo = QVarLengthArray<char16_t, 64>;
+
 // Appends n (not negative) in decimal, with leading zeros up to `width` digits: what QString::arg(n, width, 10,
 // '0') gives, without a temporary string.
-void AppendPadded(QString &out, std::int64_t n, int width)
+void AppendPadded(TextoTiempo &out, std::int64_t n, int width)
 {
     char16_t digits[24];
     int count = 0;
@@ -96,31 +100,30 @@ void AppendPadded(QString &out, std::int64_t n, int width)
     while (count < width)
         digits[count++] = u'0';
     std::reverse(digits, digits + count);
-    out.append(reinterpret_cast<const QChar *>(digits), count);
+    out.append(digits, count);
 }
 
-// Times are formatted several times per passing (log line, row texts, gaps): one pass over the pattern into one
-// buffer.
+// Times are formatted several times per passing (row texts, gaps): one pass over the pattern into a local
+// buffer, which becomes the text at once.
 QString FormatPositive(const QString &pattern, std::int64_t ms)
 {
     const qsizetype size = pattern.size();
     const QChar *p = pattern.constData();
     const Unit leading = LeadingUnit(pattern);
-    QString out;
-    out.reserve(size + 8);
+    TextoTiempo out;
     for (qsizetype i = 0; i < size;) {
         const QChar c = p[i];
         if (IsQuote(c)) {
             qsizetype close = pattern.indexOf(c, i + 1);
             if (close < 0)
                 close = size;
-            out.append(p + i + 1, close - i - 1);
+            out.append(reinterpret_cast<const char16_t *>(p + i + 1), close - i - 1);
             i = close + 1;
             continue;
         }
         const Unit unit = UnitOf(c);
         if (unit == Unit::None) {
-            out.append(c);
+            out.append(c.unicode());
             ++i;
             continue;
         }
@@ -133,13 +136,15 @@ QString FormatPositive(const QString &pattern, std::int64_t ms)
         AppendPadded(out, UnitValue(unit, leading, ms), padded ? int(full) : 0);
         i += padded ? full : 1;
     }
-    // Nothing appended leaves no text at all, as an empty pattern gives.
-    return out.isEmpty() ? QString() : out;
+    // Nothing written leaves no text at all, as an empty pattern gives.
+    return out.isEmpty() ? QString() : QString(reinterpret_cast<const QChar *>(out.constData()), out.size());
 }
 
-QString SecondsPattern() { return QStringLiteral("ss") + DecimalSeparator() + QStringLiteral("zzz"); }
-QString MinutesPattern() { return QStringLiteral("nn:ss") + DecimalSeparator() + QStringLiteral("zzz"); }
-QString HoursPattern() { return QStringLiteral("hh:nn:ss"); }
+const QString &HoursPattern()
+{
+    static const QString pattern = QStringLiteral("hh:nn:ss");
+    return pattern;
+}
 
 }  // namespace
 
@@ -198,9 +203,9 @@ QString TiempoATexto(int decimals, double t)
     if (ms >= MsPerHour)
         text = FormatPositive(HoursPattern(), ms);
     else if (ms < MsPerMinute)
-        text = FormatPositive(SecondsPattern(), ms).left(std::max(0, decimals + 3));
+        text = FormatPositive(FormatoSegundos(), ms).left(std::max(0, decimals + 3));
     else  // between one minute and one hour the text keeps a single decimal
-        text = FormatPositive(MinutesPattern(), ms).left(7);
+        text = FormatPositive(FormatoVuelta(), ms).left(7);
     // A positive time is the text itself, without a copy.
     return signedMs < 0 ? QLatin1Char('-') + text : text;
 }
@@ -211,8 +216,8 @@ QString FormatoTiempo(double t)
     if (ms >= MsPerHour)
         return HoursPattern();
     if (ms < MsPerMinute)
-        return SecondsPattern();
-    return MinutesPattern();
+        return FormatoSegundos();
+    return FormatoVuelta();
 }
 
 QString FechaAAAAMMDD(const QDate &date) { return date.toString(QStringLiteral("yyyyMMdd")); }

@@ -56,11 +56,12 @@ void TMejoresVueltas::MejorTiempo(TCoche *coche, QString &texto, TClase *clase, 
     const bool practica = s.Entrenamiento || s.EntrenamientoPorPiloto;
     const QString marcador = practica ? nombreClase : QString();
     const bool reglaVueltaRapida = s.Config.BestLapCount < 2 || !s.ClasificacionPorMejorTiempo();
-    const QString nombre = coche->NombreLocucion();
-    const QString lectura = TSesionCarrera::Lectura(coche->TiempoMejor);
+    // The spoken name and time, made only for a text that is spoken.
+    const auto nombre = [coche] { return coche->NombreLocucion(); };
+    const auto lectura = [coche] { return TSesionCarrera::Lectura(coche->TiempoMejor); };
     const auto completar = [&] {
         if (!texto.isEmpty())
-            texto += QLatin1Char(' ') + nombre + QLatin1Char(' ') + lectura;
+            texto += QLatin1Char(' ') + nombre() + QLatin1Char(' ') + lectura();
     };
     switch (alarma) {
     case 11: {
@@ -68,11 +69,12 @@ void TMejoresVueltas::MejorTiempo(TCoche *coche, QString &texto, TClase *clase, 
                                !practica, coche->TiempoMejor);
         if (!s.Config.EsGestor()) {
             if (tx.RecordPistaOn && coche->Clase != 0) {
-                texto = RellenarTextoVoz(tx.RecordPista, {nombre, lectura});
+                texto = RellenarTextoVoz(tx.RecordPista, {nombre(), lectura()});
                 const bool nuevoAbsoluto = Clases.MejorTiempo == 0 || Clases.MejorTiempo > coche->TiempoMejor;
                 texto = ReemplazarClase(texto, nuevoAbsoluto ? QString() : marcador);
             } else if ((tx.RecordPersonalOn || tx.MejorVueltaPersonalOn) && reglaVueltaRapida) {
-                texto = texto + tx.MejorVueltaPersonal.valor + QLatin1Char(' ') + nombre + QLatin1Char(' ') + lectura;
+                texto = texto + tx.MejorVueltaPersonal.valor + QLatin1Char(' ') + nombre() + QLatin1Char(' ') +
+                        lectura();
             }
         }
         // The class keeps its new record, so that a slower lap of another car is no track record.
@@ -142,14 +144,20 @@ void TMejoresVueltas::GuardarMejoresTiempos()
 
 void TMejoresVueltas::ActualizarMejoresPiloto(TCoche &coche, double tiempo)
 {
-    const QString fecha = c_.S.Ahora().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The date is made only for a record that falls.
+    QString fecha;
+    const auto ahora = [this, &fecha]() -> const QString & {
+        if (fecha.isNull())
+            fecha = c_.S.Ahora().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return fecha;
+    };
     if (coche.MejorPeriodo == 0 || coche.MejorPeriodo >= tiempo) {
         coche.MejorPeriodo = tiempo;
-        coche.FechaMejorPeriodo = fecha;
+        coche.FechaMejorPeriodo = ahora();
     }
     if (coche.MejorPersonal == 0 || coche.MejorPersonal >= tiempo) {
         coche.MejorPersonal = tiempo;
-        coche.FechaMejorPersonal = fecha;
+        coche.FechaMejorPersonal = ahora();
         c_.S.Almacen->GuardarRecordPiloto(coche);
     }
 }

@@ -3,15 +3,12 @@
 #include "RaceControl.h"
 #include "RaceListRows.h"
 #include "RaceSettings.h"
-#include "Translate.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
-#include "uIdiomas.h"
 #include "uKolvar.h"
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace timing {
 
@@ -49,18 +46,13 @@ bool MenorTopQVueltas(const TCoche *a, const TCoche *b) { return OrdenTopQ(a, b,
 // Every time but one that is not a number has its place in the TopQ orders.
 bool OrdenableTopQ(const TCoche *c) { return !std::isnan(c->TotalTiempo) && !std::isnan(c->TiempoMejor); }
 
-bool Checo(const TTTSlanguage *idioma)
-{
-    return idioma && idioma->Nombre.compare(QLatin1String("CZECH"), Qt::CaseInsensitive) == 0;
-}
-
-// The memo holds the texts the car has, made of this gap in this generation: nothing to format again.
-bool MemoVigente(const MemoDiferencia *memo, const QString &texto, const QString &lectura, int tipo, int vueltas,
-                 double tiempo, int generacion)
+// The memo holds the text the car has, made of this gap in this generation: nothing to format again.
+bool MemoVigente(const MemoDiferencia *memo, const QString &texto, int tipo, int vueltas, double tiempo,
+                 int generacion)
 {
     return memo && memo->tipo == tipo && memo->generacion == generacion &&
            (tipo == MemoDiferencia::Vueltas ? memo->vueltas == vueltas : MismoValor(memo->tiempo, tiempo)) &&
-           MismoTexto(texto, memo->texto) && MismoTexto(lectura, memo->lectura);
+           MismoTexto(texto, memo->texto);
 }
 
 QString DiferenciaTiempo(const TCarrera &c, double d)
@@ -87,20 +79,7 @@ struct EstadoGrupo {
 
 QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 V").arg(d); }
 
-QString TClasificacion::LecturaVueltas(int d)
-{
-    const TTTSlanguage *idioma = IdiomaLocucion;
-    if (Checo(idioma))
-        return QStringLiteral("%1 %2").arg(d).arg(d == 1 ? QStringLiteral("kolo")
-                                                  : d <= 4 ? QStringLiteral("kola")
-                                                           : QStringLiteral("kol"));
-    QString palabra;
-    if (idioma)
-        palabra = d > 1 ? idioma->vueltas : idioma->vuelta;
-    else
-        palabra = platform::Translate(d > 1 ? "vueltas" : "vuelta");
-    return QString::number(d) + QLatin1Char(' ') + palabra;
-}
+QString TClasificacion::LecturaVueltas(int d) { return LecturaVueltasDiferencia(d); }
 
 TCoche *TClasificacion::EntradaTQ(const TCoche &coche) const
 {
@@ -184,43 +163,38 @@ void TClasificacion::ActualizarClasificacion()
     EnviarResultadosLive();
 }
 
-std::pair<QString, QString> TClasificacion::TextosVueltas(int d, int generacion)
+QString TClasificacion::TextoVueltasGuardado(int d, int generacion)
 {
     constexpr int Guardadas = 256;
     if (d < 0 || d >= Guardadas)
-        return {TextoVueltas(d), LecturaVueltas(d)};
+        return TextoVueltas(d);
     if (generacion != generacionVueltas_) {
         textosVueltas_.clear();
         generacionVueltas_ = generacion;
     }
     if (textosVueltas_.size() <= std::size_t(d))
         textosVueltas_.resize(std::size_t(d) + 1);
-    auto &textos = textosVueltas_[std::size_t(d)];
-    if (textos.first.isNull())
-        textos = {TextoVueltas(d), LecturaVueltas(d)};
-    return textos;
+    auto &texto = textosVueltas_[std::size_t(d)];
+    if (texto.isNull())
+        texto = TextoVueltas(d);
+    return texto;
 }
 
-void TClasificacion::AsignarDiferencia(QString &texto, QString &lectura, MemoDiferencia *memo, int tipo, int vueltas,
-                                       double tiempo, int generacion)
+void TClasificacion::AsignarDiferencia(QString &texto, MemoDiferencia *memo, int tipo, int vueltas, double tiempo,
+                                       int generacion)
 {
-    if (tipo == MemoDiferencia::Vueltas) {
-        std::tie(texto, lectura) = TextosVueltas(vueltas, generacion);
-    } else if (tiempo < 0) {
-        // Only a car without a time stands behind one with a smaller time: it has no gap to show or speak.
+    if (tipo == MemoDiferencia::Vueltas)
+        texto = TextoVueltasGuardado(vueltas, generacion);
+    else if (tiempo < 0)
         texto.clear();
-        lectura.clear();
-    } else {
+    else
         texto = DiferenciaTiempo(c_, tiempo);
-        lectura = TSesionCarrera::Lectura(tiempo);
-    }
     if (memo) {
         memo->tipo = MemoDiferencia::Tipo(tipo);
         memo->vueltas = vueltas;
         memo->tiempo = tiempo;
         memo->generacion = generacion;
         memo->texto = texto;
-        memo->lectura = lectura;
     }
 }
 
@@ -231,8 +205,8 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
     if (i == 0) {
         coche->DiferenciaLider.clear();
         coche->DiferenciaAnterior.clear();
-        coche->LecturaDiferenciaLider.clear();
-        coche->LecturaDiferenciaAnterior.clear();
+        coche->ValorDiferenciaLider = {};
+        coche->ValorDiferenciaAnterior = {};
         grupo.abierto = true;
         grupo.inicio = coche->TotalTiempo;
         grupo.indice = 1;
@@ -240,18 +214,23 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
         return;
     }
     // Most gaps are those the row got at the last refresh: they are checked here, and formatted only when not.
-    const auto asignar = [generacion, this](QString &texto, QString &lectura, MemoDiferencia *memo, int tipo,
+    // The spoken gap keeps the numbers only: speech makes its text when it reads it.
+    const auto asignar = [generacion, this](QString &texto, DiferenciaCoche &valor, MemoDiferencia *memo, int tipo,
                                             int vueltas, double tiempo) {
-        if (!MemoVigente(memo, texto, lectura, tipo, vueltas, tiempo, generacion))
-            AsignarDiferencia(texto, lectura, memo, tipo, vueltas, tiempo, generacion);
+        // Only a car without a time stands behind one with a smaller time: it has no gap to show or speak.
+        valor = tipo == MemoDiferencia::Vueltas ? DiferenciaCoche{DiferenciaCoche::Vueltas, vueltas, 0}
+                : tiempo < 0                     ? DiferenciaCoche{}
+                                                 : DiferenciaCoche{DiferenciaCoche::Tiempo, 0, tiempo};
+        if (!MemoVigente(memo, texto, tipo, vueltas, tiempo, generacion))
+            AsignarDiferencia(texto, memo, tipo, vueltas, tiempo, generacion);
     };
     const auto lider = [&](int tipo, int vueltas, double tiempo) {
-        asignar(coche->DiferenciaLider, coche->LecturaDiferenciaLider, fila ? &fila->DiferenciaLider : nullptr, tipo,
+        asignar(coche->DiferenciaLider, coche->ValorDiferenciaLider, fila ? &fila->DiferenciaLider : nullptr, tipo,
                 vueltas, tiempo);
     };
     const auto anterior = [&](int tipo, int vueltas, double tiempo) {
-        asignar(coche->DiferenciaAnterior, coche->LecturaDiferenciaAnterior,
-                fila ? &fila->DiferenciaAnterior : nullptr, tipo, vueltas, tiempo);
+        asignar(coche->DiferenciaAnterior, coche->ValorDiferenciaAnterior, fila ? &fila->DiferenciaAnterior : nullptr,
+                tipo, vueltas, tiempo);
     };
     const TCoche *primero = coches[0];
     TCoche *p = coches[i - 1];

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace timing {
@@ -51,10 +50,10 @@ private:
     TCoche *EntradaTQ(const TCoche &coche) const;
     // The gap texts and group colour of the car at index i; its row (or null) keeps the last gap texts it got.
     void Diferencias(int i, struct EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion);
-    void AsignarDiferencia(QString &texto, QString &lectura, MemoDiferencia *memo, int tipo, int vueltas,
-                           double tiempo, int generacion);
-    // The texts of a gap of `d` laps (shown, spoken) in the generation of the formats.
-    std::pair<QString, QString> TextosVueltas(int d, int generacion);
+    void AsignarDiferencia(QString &texto, MemoDiferencia *memo, int tipo, int vueltas, double tiempo,
+                           int generacion);
+    // The shown text of a gap of `d` laps in the generation of the formats.
+    QString TextoVueltasGuardado(int d, int generacion);
 
     TCarrera &c_;
     // Working lists of a refresh, kept so that a passing allocates nothing.
@@ -63,7 +62,7 @@ private:
     std::vector<int> anteriores_;
     // Lap gaps repeat across the field (when the leader passes, every car on its lap reads "+1 V"): their texts
     // by number of laps, made in generacionVueltas_.
-    std::vector<std::pair<QString, QString>> textosVueltas_;
+    std::vector<QString> textosVueltas_;
     int generacionVueltas_ = -1;
 };
 

@@ -1,4 +1,7 @@
 #include "KolvarTest.h"
+#include "MoCatalogue.h"
+#include "TempDir.h"
+#include "Translate.h"
 #include "RaceDataTestSupport.h"
 
 #include "RaceSettings.h"
@@ -160,17 +163,106 @@ TEST(CocheVolcar, UnknownBestResultsShowADash)
     EXPECT_TRUE(linea.contains(QStringLiteral("Best result: 12L/05:01.500;"))) << linea;
 }
 
+// The line of cars whose values take every path of their conversions: negative counts, counts wider than their
+// two digits, totals of hours, negative times, results not loaded yet.
+TEST(CocheVolcar, DiagnosticLinesOfOddValues)
+{
+    const struct {
+        const char *nombre;
+        void (*preparar)(TCoche &);
+        const char *linea;
+    } casos[] = {
+        {"adjusted back, long race",
+         [](TCoche &c) {
+             c.VueltasAjuste = -3;
+             c.Vueltas = 1234;
+             c.TotalTiempo = S(3 * 3600 + 25 * 60 + 7.25);
+             c.VueltasEstimadas = 150;
+             c.TiempoEstimado = S(5000.5);
+             c.MejorResultadoVueltas = std::numeric_limits<int>::max();
+         },
+         "Eva; Num: 07; Tx: [T-7]; Pos: 00; Laps: 1234; Adj.: -03; ; Total: 03:25:07.250; Best: 00:00.000 (v 00); "
+         "Last: 00:00.000; Stop&Go: 0; Pace: 150L/83:20.500; Best result: -; Best Pace: 0L/00:00.000;Best lap "
+         "record: 00:00.000; LapRecordPeriod: 00:00.000; Class: Pro; "},
+        {"negative times and counts",
+         [](TCoche &c) {
+             c.Posicion = -1;
+             c.UltimaVuelta = S(-1.5);
+             c.TiempoMejor = S(-0.0004);
+             c.ContadorStopGo = -2;
+             c.MejorEstimacionVueltas = -4;
+             c.MejorEstimacionTiempo = S(-61);
+         },
+         "Eva; Num: 07; Tx: [T-7]; Pos: -01; Laps: 00; Adj.: 00; ; Total: 00:00:00.000; Best: 00:00.000 (v 00); "
+         "Last: -00:01.500; Stop&Go: -2; Pace: 0L/00:00.000; Best result: 0L/00:00.000; Best Pace: "
+         "-4L/-01:01.000;Best lap record: 00:00.000; LapRecordPeriod: 00:00.000; Class: Pro; "},
+    };
+    for (const auto &caso : casos) {
+        TCoche c;
+        c.Dorsal = 7;
+        c.Transponder = QStringLiteral("T-7");
+        c.SetNombre(QStringLiteral("Eva"));
+        c.SetClase(QStringLiteral("Pro"));
+        caso.preparar(c);
+        EXPECT_EQ(c.Volcar(true), QString::fromUtf8(caso.linea)) << caso.nombre;
+    }
+}
+
+// A catalogue may word the line in its own way, with other conversions (widths, left alignment, a cut text, a
+// percent sign) or fewer: the line is what those conversions make; one the values do not fit is a format error.
+TEST(CocheVolcar, CatalogueConversionsOtherThanTheSourceOnes)
+{
+    const QByteArray fuente = "Num: %.02d; Tx: [%s]; Pos: %0.2d; Laps: %0.2d; Adj.: %0.2d; ; Total: %s; Best: %s "
+                              "(v %.02d); Last: %s; Stop&Go: %d; Pace: %dL/%s; Best result: %s; Best Pace: "
+                              "%s;Best lap record: %s; LapRecordPeriod: %s; Class: %s; ";
+    const struct {
+        const char *traduccion;
+        const char *linea;
+    } casos[] = {
+        {"N%4d|%-6s|%3.3d|%D|%.1d|%s|%S|%-3d|%.5s|%d|%dV/%s|%s|%s|%s|%s|%.2s 100%%",
+         "N   7|T-7   |000|12|-1|00:01:15.500|00:00.000|0  |00:00|0|0V/00:00.000|0L/00:00.000|0L/00:00.000|"
+         "00:00.000|00:00.000|Pr 100%"},
+        {"#%.3d %s|%0d|%d|%.1d|%s|%s|%.0d|%s|%d|%d|%s|%s|%s|%s|%s|%s.",
+         "#007 T-7|0|12|-1|00:01:15.500|00:00.000|0|00:00.000|0|0|00:00.000|0L/00:00.000|0L/00:00.000|00:00.000|"
+         "00:00.000|Pro."},
+        {"N%d T%s", "N7 TT-7"},
+        {"N%d T%d", "error: Format '%1:d' invalid or incompatible with argument"},
+    };
+    testsupport::TempDir dir;
+    for (const auto &caso : casos) {
+        dir.write(QStringLiteral("xx/LC_MESSAGES/kolvar.mo"), testsupport::MoCatalogue({{fuente, caso.traduccion}}));
+        platform::SetCatalogueFolder(dir.path());
+        ASSERT_TRUE(platform::SetLanguage(QStringLiteral("xx")));
+        TCoche c;
+        c.Dorsal = 7;
+        c.Transponder = QStringLiteral("T-7");
+        c.Vueltas = 12;
+        c.VueltasAjuste = -1;
+        c.TotalTiempo = S(75.5);
+        c.SetClase(QStringLiteral("Pro"));
+        QString linea;
+        try {
+            linea = c.Volcar(false);
+        } catch (const platform::Exception &e) {
+            linea = QStringLiteral("error: ") + e.message();
+        }
+        EXPECT_EQ(linea, QString::fromUtf8(caso.linea)) << caso.traduccion;
+    }
+    platform::SetLanguage(QStringLiteral("es"));
+    platform::SetCatalogueFolder(QString());
+}
+
 TEST(CocheLocucion, LeaderSpeaksTheContentPhraseWhateverTheKind)
 {
     TCoche c;
     c.SetNombre(QStringLiteral("Ana"));
     c.Posicion = 1;
     c.Vueltas = 3;
-    c.LecturaDiferenciaAnterior = QStringLiteral("dos segundos");
+    c.ValorDiferenciaAnterior = {DiferenciaCoche::Tiempo, 0, S(2)};
     for (int tipo : {0, 1, 2, 3})
         EXPECT_EQ(c.TextoLocucion(0, true, false, tipo, false), QStringLiteral("Puesto 1: Ana, 3 vueltas")) << tipo;
     c.Posicion = 2;
-    EXPECT_EQ(c.TextoLocucion(0, true, false, 1, false), QStringLiteral("Puesto 2: Ana a dos segundos"));
+    EXPECT_EQ(c.TextoLocucion(0, true, false, 1, false), QStringLiteral("Puesto 2: Ana a 2 segundos"));
     EXPECT_EQ(c.TextoLocucion(0, true, false, 3, false), QStringLiteral("Ana, 3"));
 }
 

@@ -98,6 +98,7 @@ TEST(Duration, FormatearTiempoLetsTheLargestUnitCarryTheWhole)
         {"s.z", 5 * Second + 7, "5.7"},
         {"'hs='ss", 5 * Second, "hs=05"},
         {"nn:ss.zzz", -(Minute + 5), "-01:00.005"},
+        {"", 5 * Second, ""},
     };
     for (const auto &[pattern, ms, text] : cases)
         EXPECT_EQ(FormatearTiempo(QString::fromUtf8(pattern), DesdeMs(ms)), QString::fromUtf8(text)) << pattern;

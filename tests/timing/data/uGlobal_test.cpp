@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "LocaleGuard.h"
+#include "MoCatalogue.h"
 #include "TempDir.h"
 #include "Translate.h"
 
@@ -13,33 +14,7 @@
 
 using namespace timing;
 using testsupport::LocaleGuard;
-
-namespace {
-
-// A GNU message catalogue with the given translations.
-QByteArray MoCatalogue(const QList<QPair<QByteArray, QByteArray>> &pairs)
-{
-    const quint32 n = quint32(pairs.size());
-    QByteArray header, originals, translations, strings;
-    auto word = [](QByteArray &to, quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        to.append(b, 4);
-    };
-    const quint32 stringsAt = 28 + 16 * n;
-    for (const auto &[source, target] : pairs) {
-        for (const auto &[table, text] : {std::pair{&originals, source}, std::pair{&translations, target}}) {
-            word(*table, quint32(text.size()));
-            word(*table, stringsAt + quint32(strings.size()));
-            strings += text + '\0';
-        }
-    }
-    for (quint32 v : {0x950412deU, 0U, n, 28U, 28 + 8 * n, 0U, 0U})
-        word(header, v);
-    return header + originals + translations + strings;
-}
-
-}  // namespace
+using testsupport::MoCatalogue;
 
 TEST(SharedValues, FixedTexts)
 {
@@ -52,6 +27,14 @@ TEST(SharedValues, FixedTexts)
 
 TEST(SharedValues, DisplayTextsFollowTheLocaleDecimalSeparator)
 {
+    EXPECT_EQ(FormatoVuelta(), QStringLiteral("nn:ss.zzz"));
+    {
+        LocaleGuard aleman{QLocale(QLocale::German, QLocale::Germany)};
+        EXPECT_EQ(FormatoTiempo(MsATiempo(5000)), QStringLiteral("ss,zzz"));
+    }
+    // Back in a locale with a point, the texts made with the comma are made again.
+    EXPECT_EQ(FormatoTiempo(MsATiempo(5000)), QStringLiteral("ss.zzz"));
+    EXPECT_EQ(SinTiempoVuelta(), QStringLiteral("--:--.---"));
     LocaleGuard spanish{QLocale(QLocale::Spanish, QLocale::Spain)};
     EXPECT_EQ(DecimalSeparator(), QStringLiteral(","));
     EXPECT_EQ(SinTiempoVuelta(), QStringLiteral("--:--,---"));

@@ -69,7 +69,7 @@ TEST_F(Clasificacion, LapGapsAreShownAndSpokenInTheLanguage)
     TCoche *segundo = c->S.Config.Coches[1];
     EXPECT_EQ(segundo->DiferenciaLider, QStringLiteral("+2 V"));
     EXPECT_EQ(segundo->DiferenciaAnterior, QStringLiteral("+2 V"));
-    EXPECT_EQ(segundo->LecturaDiferenciaLider, QStringLiteral("2 vueltas"));
+    EXPECT_EQ(segundo->LecturaDiferenciaLider(), QStringLiteral("2 vueltas"));
     EXPECT_TRUE(c->S.Config.Coches[0]->DiferenciaLider.isEmpty());
 
     TTTSlanguage checo;
@@ -113,7 +113,7 @@ TEST_F(Clasificacion, ACarWithoutATimeBehindTimedCarsShowsNoGap)
     EXPECT_EQ(c->S.Config.Coches[1]->DiferenciaLider, QStringLiteral("+0.808"));
     EXPECT_TRUE(primero->DiferenciaLider.isEmpty()) << primero->DiferenciaLider.toStdString();
     EXPECT_TRUE(primero->DiferenciaAnterior.isEmpty()) << primero->DiferenciaAnterior.toStdString();
-    EXPECT_TRUE(primero->LecturaDiferenciaLider.isEmpty());
+    EXPECT_TRUE(primero->LecturaDiferenciaLider().isEmpty());
 
     c->CBClasificacionChange(1);  // best time: the car without a best lap comes last, without a gap either
     for (const TCoche *coche : c->S.Config.Coches) {
@@ -132,13 +132,13 @@ TEST_F(Clasificacion, GapTextsFollowTheirValuesTheLanguageAndForeignWrites)
     TCoche *d = ConDatos(3, 18, S(592.5));
     c->Clasificacion.ActualizarClasificacion();
     EXPECT_EQ(d->DiferenciaAnterior, QStringLiteral("+00:02.500"));
-    const QString lecturaAnterior = d->LecturaDiferenciaAnterior;
+    const QString lecturaAnterior = d->LecturaDiferenciaAnterior();
 
     d->DiferenciaAnterior = QStringLiteral("x");
-    d->LecturaDiferenciaAnterior.clear();
+    d->ValorDiferenciaAnterior = {};
     c->Clasificacion.ActualizarClasificacion();
     EXPECT_EQ(d->DiferenciaAnterior, QStringLiteral("+00:02.500"));
-    EXPECT_EQ(d->LecturaDiferenciaAnterior, lecturaAnterior);
+    EXPECT_EQ(d->LecturaDiferenciaAnterior(), lecturaAnterior);
 
     TTTSlanguage ingles;
     ingles.Nombre = QStringLiteral("ENGLISH");
@@ -146,18 +146,18 @@ TEST_F(Clasificacion, GapTextsFollowTheirValuesTheLanguageAndForeignWrites)
     ingles.vueltas = QStringLiteral("laps");
     IdiomaLocucion = &ingles;
     c->Clasificacion.ActualizarClasificacion();
-    EXPECT_EQ(b->LecturaDiferenciaLider, QStringLiteral("2 laps"));
+    EXPECT_EQ(b->LecturaDiferenciaLider(), QStringLiteral("2 laps"));
     ingles.vueltas = QStringLiteral("rounds");
     c->Clasificacion.ActualizarClasificacion();
-    EXPECT_EQ(b->LecturaDiferenciaLider, QStringLiteral("2 rounds"));
+    EXPECT_EQ(b->LecturaDiferenciaLider(), QStringLiteral("2 rounds"));
     IdiomaLocucion = nullptr;
     c->Clasificacion.ActualizarClasificacion();
-    EXPECT_EQ(b->LecturaDiferenciaLider, QStringLiteral("2 vueltas"));
+    EXPECT_EQ(b->LecturaDiferenciaLider(), QStringLiteral("2 vueltas"));
 
     d->TotalTiempo = S(593);
     c->Clasificacion.ActualizarClasificacion();
     EXPECT_EQ(d->DiferenciaAnterior, QStringLiteral("+00:03.000"));
-    EXPECT_EQ(d->LecturaDiferenciaAnterior, TSesionCarrera::Lectura(S(3)));
+    EXPECT_EQ(d->LecturaDiferenciaAnterior(), TSesionCarrera::Lectura(S(3)));
 }
 
 struct CasoGrupo {
