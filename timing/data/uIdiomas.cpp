@@ -11,19 +11,18 @@ namespace {
 
 const QString kSeccionIdiomas = QStringLiteral("IDIOMAS");
 
-// The twelve words in the order the file is written.
-struct Palabra {
-    const char *clave;
-    QString TTTSlanguage::*campo;
-};
-const Palabra kPalabras[] = {
-    {"vuelta", &TTTSlanguage::vuelta},   {"vueltas", &TTTSlanguage::vueltas},
-    {"hora", &TTTSlanguage::hora},       {"horas", &TTTSlanguage::horas},
-    {"minuto", &TTTSlanguage::minuto},   {"minutos", &TTTSlanguage::minutos},
-    {"segundo", &TTTSlanguage::segundo}, {"segundos", &TTTSlanguage::segundos},
-    {"MejorTiempo", &TTTSlanguage::MejorTiempo}, {"en", &TTTSlanguage::en},
-    {"posicion", &TTTSlanguage::posicion}, {"coche", &TTTSlanguage::coche},
-};
+// The keys of the twelve words, in word order.
+const char *const kClaves[kPalabrasVoz] = {"vuelta",  "vueltas",  "hora",        "horas", "minuto",   "minutos",
+                                           "segundo", "segundos", "MejorTiempo", "en",    "posicion", "coche"};
+
+// The word a key names (compared without case), or -1.
+int IndicePalabra(QStringView clave)
+{
+    for (int i = 0; i < kPalabrasVoz; ++i)
+        if (clave.compare(QLatin1StringView(kClaves[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
 
 }  // namespace
 
@@ -61,35 +60,91 @@ const TDefinicionIdioma *TListaIdiomas::BuscarIdioma(const QString &codigo) cons
     return nullptr;
 }
 
+QString TTTSlanguage::Palabra(PalabraVoz palabra) const
+{
+    const int i = int(palabra);
+    const qsizetype inicio = i == 0 ? 0 : fin_[i - 1];
+    const qsizetype fin = fin_[i];
+    if (inicio == fin)
+        return {};
+    if (inicio == 0 && fin == palabras_.size())
+        return palabras_;  // the only word set: no copy
+    return palabras_.sliced(inicio, fin - inicio);
+}
+
+void TTTSlanguage::PonerPalabra(PalabraVoz palabra, const QString &texto)
+{
+    const int i = int(palabra);
+    const qsizetype inicio = i == 0 ? 0 : fin_[i - 1];
+    const qsizetype fin = fin_[i];
+    if (inicio == 0 && fin == palabras_.size())
+        palabras_ = texto;  // no other word set: the text is shared
+    else
+        palabras_.replace(inicio, fin - inicio, texto);
+    const qsizetype cambio = texto.size() - (fin - inicio);
+    for (int j = i; j < kPalabrasVoz; ++j)
+        fin_[j] = quint32(fin_[j] + cambio);
+}
+
+void TTTSlanguage::PonerPalabras(const std::array<QString, kPalabrasVoz> &palabras)
+{
+    qsizetype total = 0;
+    const QString *unica = nullptr;  // the only word that is not empty
+    int llenas = 0;
+    for (int i = 0; i < kPalabrasVoz; ++i) {
+        total += palabras[i].size();
+        fin_[i] = quint32(total);
+        if (!palabras[i].isEmpty()) {
+            unica = &palabras[i];
+            ++llenas;
+        }
+    }
+    if (llenas <= 1) {
+        palabras_ = unica ? *unica : QString();
+        return;
+    }
+    palabras_.clear();
+    palabras_.reserve(total);
+    for (const QString &p : palabras)
+        palabras_.append(p);
+}
+
+bool operator==(const TTTSlanguage &a, const TTTSlanguage &b)
+{
+    // The ends follow from the words' lengths: the same words give the same ends and text.
+    return a.fin_ == b.fin_ && a.Nombre == b.Nombre && a.palabras_ == b.palabras_;
+}
+
 void TTTSlanguage::Leer(const platform::IniFile &ini, const QString &seccion)
 {
     Nombre = seccion;
-    for (const Palabra &p : kPalabras)
-        this->*p.campo = ini.readString(seccion, QString::fromLatin1(p.clave));
+    std::array<QString, kPalabrasVoz> palabras;
+    for (int i = 0; i < kPalabrasVoz; ++i)
+        palabras[i] = ini.readString(seccion, QString::fromLatin1(kClaves[i]));
+    PonerPalabras(palabras);
 }
 
 void TTTSlanguage::Grabar(platform::IniFile &ini) const
 {
-    for (const Palabra &p : kPalabras)
-        ini.writeString(Nombre, QString::fromLatin1(p.clave), this->*p.campo);
+    for (int i = 0; i < kPalabrasVoz; ++i)
+        ini.writeString(Nombre, QString::fromLatin1(kClaves[i]), Palabra(PalabraVoz(i)));
 }
 
 void TTTSLanguageList::Cargar(const QString &fichero)
 {
     idiomas_.clear();
     // The file in one pass, keeping none of its lines: a lookup per word and section would read it again for each.
-    platform::IniFile::readAllOnce(fichero, [this](const platform::IniFile::SectionValues &seccion) {
-        auto idioma = std::make_unique<TTTSlanguage>();
-        idioma->Nombre = seccion.name;
-        for (const Palabra &p : kPalabras) {
-            const QLatin1String clave(p.clave);
-            for (const auto &[nombre, valor] : seccion.values)
-                if (nombre.compare(clave, Qt::CaseInsensitive) == 0) {
-                    idioma.get()->*p.campo = valor;
-                    break;
-                }
-        }
-        idiomas_.push_back(std::move(idioma));
+    std::array<QString, kPalabrasVoz> palabras;
+    platform::IniFile::readAllOnce(fichero, [this, &palabras](const platform::IniFile::SectionValues &seccion) {
+        TTTSlanguage &idioma = idiomas_.emplace_back();
+        idioma.Nombre = seccion.name;
+        if (seccion.values.isEmpty())
+            return;
+        palabras.fill(QString());
+        for (const auto &[clave, valor] : seccion.values)  // each key once: the reader keeps the first
+            if (const int i = IndicePalabra(clave); i >= 0)
+                palabras[i] = valor;
+        idioma.PonerPalabras(palabras);
     });
 }
 
@@ -97,25 +152,16 @@ void TTTSLanguageList::Guardar(const QString &fichero) const
 {
     platform::IniFile ini(fichero);
     platform::IniFile::Batch batch(ini);
-    for (const auto &idioma : idiomas_)
-        idioma->Grabar(ini);
+    for (const TTTSlanguage &idioma : idiomas_)
+        idioma.Grabar(ini);
 }
 
 QStringList TTTSLanguageList::LlenarLista() const
 {
     QStringList lista{platform::Translate("Sistema")};
-    for (const auto &idioma : idiomas_)
-        lista << idioma->Nombre;
+    for (const TTTSlanguage &idioma : idiomas_)
+        lista << idioma.Nombre;
     return lista;
-}
-
-std::vector<TTTSlanguage> TTTSLanguageList::Copia() const
-{
-    std::vector<TTTSlanguage> copia;
-    copia.reserve(idiomas_.size());
-    for (const auto &idioma : idiomas_)
-        copia.push_back(*idioma);
-    return copia;
 }
 
 void TTTSLanguageList::TomarPalabras(const std::vector<TTTSlanguage> &editados)
@@ -125,16 +171,16 @@ void TTTSLanguageList::TomarPalabras(const std::vector<TTTSlanguage> &editados)
     porNombre.reserve(qsizetype(editados.size()));
     for (const TTTSlanguage &editado : editados)
         porNombre.insert(editado.Nombre, &editado);  // of two with one name, the later counts
-    for (const auto &idioma : idiomas_)
-        if (const TTTSlanguage *editado = porNombre.value(idioma->Nombre))
-            *idioma = *editado;
+    for (TTTSlanguage &idioma : idiomas_)
+        if (const TTTSlanguage *editado = porNombre.value(idioma.Nombre))
+            idioma = *editado;
 }
 
 const TTTSlanguage *TTTSLanguageList::Buscar(const QString &nombre) const
 {
-    for (const auto &idioma : idiomas_)
-        if (idioma->Nombre.compare(nombre, Qt::CaseInsensitive) == 0)
-            return idioma.get();
+    for (const TTTSlanguage &idioma : idiomas_)
+        if (idioma.Nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return &idioma;
     return nullptr;
 }
 

@@ -96,7 +96,7 @@ QString TClasificacion::LecturaVueltas(int d)
                                                            : QStringLiteral("kol"));
     QString palabra;
     if (idioma)
-        palabra = d > 1 ? idioma->vueltas : idioma->vuelta;
+        palabra = d > 1 ? idioma->vueltas() : idioma->vuelta();
     else
         palabra = platform::Translate(d > 1 ? "vueltas" : "vuelta");
     return QString::number(d) + QLatin1Char(' ') + palabra;
