@@ -3,7 +3,11 @@
 #include "IniFile.h"
 #include "Translate.h"
 
+#include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
+#include <utility>
 
 namespace timing {
 
@@ -15,12 +19,29 @@ const QString kSeccionIdiomas = QStringLiteral("IDIOMAS");
 const char *const kClaves[kPalabrasVoz] = {"vuelta",  "vueltas",  "hora",        "horas", "minuto",   "minutos",
                                            "segundo", "segundos", "MejorTiempo", "en",    "posicion", "coche"};
 
-// The word a key names (compared without case), or -1.
+char16_t MinusculaAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+// The same ASCII name in any case.
+bool MismoNombreAscii(QStringView clave, QLatin1StringView nombre)
+{
+    if (clave.size() != nombre.size())
+        return false;
+    for (qsizetype i = 0; i < clave.size(); ++i)
+        if (MinusculaAscii(clave[i].unicode()) != MinusculaAscii(char16_t(nombre[i].unicode())))
+            return false;
+    return true;
+}
+
+// The word a key names (compared without case, as the reader compares names), or -1. An ASCII key is compared
+// letter by letter: the general comparison cost more than the rest of a section.
 int IndicePalabra(QStringView clave)
 {
-    for (int i = 0; i < kPalabrasVoz; ++i)
-        if (clave.compare(QLatin1StringView(kClaves[i]), Qt::CaseInsensitive) == 0)
+    const bool ascii = std::all_of(clave.begin(), clave.end(), [](QChar c) { return c.unicode() < 0x80; });
+    for (int i = 0; i < kPalabrasVoz; ++i) {
+        const QLatin1StringView nombre(kClaves[i]);
+        if (ascii ? MismoNombreAscii(clave, nombre) : clave.compare(nombre, Qt::CaseInsensitive) == 0)
             return i;
+    }
     return -1;
 }
 
@@ -133,18 +154,20 @@ void TTTSlanguage::Grabar(platform::IniFile &ini) const
 void TTTSLanguageList::Cargar(const QString &fichero)
 {
     idiomas_.clear();
+    // Room for a section every 16 bytes, about the shape of a large file (a short name and a word), made once the
+    // reader took the file: growing the list would copy it and touch its memory again. Room that a file of longer
+    // sections leaves is never touched.
+    const qint64 bytes = QFileInfo(fichero).size();
+    bool primera = true;
     // The file in one pass, keeping none of its lines: a lookup per word and section would read it again for each.
-    std::array<QString, kPalabrasVoz> palabras;
-    platform::IniFile::readAllOnce(fichero, [this, &palabras](const platform::IniFile::SectionValues &seccion) {
+    platform::IniFile::readAllOnce(fichero, [&](const platform::IniFile::SectionValues &seccion) {
+        if (std::exchange(primera, false))
+            idiomas_.reserve(std::size_t(bytes / 16));
         TTTSlanguage &idioma = idiomas_.emplace_back();
         idioma.Nombre = seccion.name;
-        if (seccion.values.isEmpty())
-            return;
-        palabras.fill(QString());
         for (const auto &[clave, valor] : seccion.values)  // each key once: the reader keeps the first
             if (const int i = IndicePalabra(clave); i >= 0)
-                palabras[i] = valor;
-        idioma.PonerPalabras(palabras);
+                idioma.PonerPalabra(PalabraVoz(i), valor);
     });
 }
 

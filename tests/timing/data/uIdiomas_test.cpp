@@ -106,6 +106,8 @@ TEST(IdiomasVoz, EachWordReadsWhatItsSectionSetsAndSavesBackTheSame)
          "vuelta=1,segundos=s"},
         {"set to an empty text", "vuelta=\r\ncoche=c\r\nhora=''\r\n", "coche=c"},
         {"other keys", "otra=x\r\nen=in\r\n", "en=in"},
+        {"keys in any case", "MEJORTIEMPO=best\r\nCoChE=car\r\n", "MejorTiempo=best,coche=car"},
+        {"a key whose letter folds to ASCII", "ſegundo=s\r\n", "segundo=s"},
     };
     for (const auto &c : cases) {
         TempDir dir;
