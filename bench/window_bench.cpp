@@ -465,15 +465,15 @@ void BM_VocabularioVozPalabras(benchmark::State &state)
 {
     TTTSLanguageList lista;
     for (int i = 0; i < state.range(0); ++i) {
-        auto idioma = std::make_unique<TTTSlanguage>();
-        idioma->Nombre = QStringLiteral("L%1").arg(i);
-        lista.Agregar(std::move(idioma));
+        TTTSlanguage idioma;
+        idioma.Nombre = QStringLiteral("L%1").arg(i);
+        lista.Agregar(idioma);
     }
     std::vector<TTTSlanguage> editados = lista.Copia();
     for (auto _ : state) {
-        editados.back().vuelta = QStringLiteral("v");
+        editados.back().PonerPalabra(PalabraVoz::vuelta, QStringLiteral("v"));
         lista.TomarPalabras(editados);
-        benchmark::DoNotOptimize(lista.Idiomas().back()->vuelta);
+        benchmark::DoNotOptimize(lista.Idiomas().back().vuelta());
     }
 }
 BENCHMARK(BM_VocabularioVozPalabras)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);

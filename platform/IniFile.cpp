@@ -877,16 +877,21 @@ std::size_t FoldedHash(QStringView name)
 // counts. Found by sorting the headers' hashes: a set of folded names would cost a string per section.
 std::vector<qsizetype> RepeatedHeaders(QStringView text)
 {
+    // A header is its folded name's hash and where it starts, 16 bytes: on a large file the memory first touched
+    // costs more than the work, so the room is made once and the name is found again only when hashes meet.
     struct Header {
         std::size_t hash;
         qsizetype start;
-        QStringView name;
+    };
+    const auto name = [text](const Header &h) {
+        return Fold(HeaderName(text.mid(h.start, LineAt(text, h.start).length))->toString());
     };
     std::vector<Header> headers;
+    headers.reserve(std::size_t(text.count(u'[')));
     for (qsizetype start = 0; start < text.size();) {
         const LineBounds bounds = LineAt(text, start);
-        if (const std::optional<QStringView> name = HeaderName(text.mid(start, bounds.length)))
-            headers.push_back({FoldedHash(*name), start, *name});
+        if (const std::optional<QStringView> header = HeaderName(text.mid(start, bounds.length)))
+            headers.push_back({FoldedHash(*header), start});
         start = bounds.next;
     }
     std::sort(headers.begin(), headers.end(),
@@ -895,8 +900,8 @@ std::vector<qsizetype> RepeatedHeaders(QStringView text)
     for (auto run = headers.begin(); run != headers.end();) {
         const auto end = std::find_if(run, headers.end(), [&run](const Header &h) { return h.hash != run->hash; });
         for (auto later = run + 1; later < end; ++later) {
-            const QString folded = Fold(later->name.toString());
-            if (std::any_of(run, later, [&folded](const Header &h) { return Fold(h.name.toString()) == folded; }))
+            const QString folded = name(*later);
+            if (std::any_of(run, later, [&](const Header &h) { return name(h) == folded; }))
                 repeated.push_back(later->start);
         }
         run = end;

@@ -346,7 +346,7 @@ QString TCoche::TextoLocucion(int contenido, bool conPosicion, bool conTiempo, i
         tipo = 0;  // the leader always gets the content phrase
     QString posicion;
     if (tipo != 3 && conPosicion)
-        posicion = idioma ? manager::FormatW(QStringLiteral("%s %d"), {idioma->posicion, Posicion})
+        posicion = idioma ? manager::FormatW(QStringLiteral("%s %d"), {idioma->posicion(), Posicion})
                           : manager::FormatW(platform::Translate("Puesto %d:"), {Posicion});
 
     QString frase;
@@ -355,7 +355,7 @@ QString TCoche::TextoLocucion(int contenido, bool conPosicion, bool conTiempo, i
         if (contenido == 0) {
             const int n = NumVueltas();
             if (idioma) {
-                QString palabra = n == 1 ? idioma->vuelta : idioma->vueltas;
+                QString palabra = n == 1 ? idioma->vuelta() : idioma->vueltas();
                 if (EsCheco(idioma) && n >= 2 && n <= 4)
                     palabra = QStringLiteral("kola");
                 frase = manager::FormatW(QStringLiteral("%s, %d %s"), {NombreLocucion(), n, palabra});
@@ -365,12 +365,12 @@ QString TCoche::TextoLocucion(int contenido, bool conPosicion, bool conTiempo, i
             if (n > 0 && conTiempo) {
                 // A short time speaks only the seconds and milliseconds of the total.
                 const double total = tiempoCorto ? std::fmod(TotalTiempo, 60.0 / 86400.0) : TotalTiempo;
-                frase += QLatin1Char(' ') + (idioma ? idioma->en : platform::Translate("en")) + QLatin1Char(' ') +
+                frase += QLatin1Char(' ') + (idioma ? idioma->en() : platform::Translate("en")) + QLatin1Char(' ') +
                          TiempoEnPalabras(total);
             }
         } else if (contenido == 1) {
             frase = idioma ? manager::FormatW(QStringLiteral("%s, %s: %s"),
-                                              {NombreLocucion(), idioma->MejorTiempo, TiempoEnPalabras(TiempoMejor)})
+                                              {NombreLocucion(), idioma->MejorTiempo(), TiempoEnPalabras(TiempoMejor)})
                            : manager::FormatW(platform::Translate("%s, mejor tiempo: %s"),
                                               {NombreLocucion(), TiempoEnPalabras(TiempoMejor)});
         }

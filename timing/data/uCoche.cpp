@@ -249,7 +249,7 @@ void TCoche::SetNombreTTS(const QString &texto)
 QString TCoche::NombreLocucion() const
 {
     const auto palabraCoche = [] {
-        return IdiomaLocucion ? IdiomaLocucion->coche : platform::Translate("Coche");
+        return IdiomaLocucion ? IdiomaLocucion->coche() : platform::Translate("Coche");
     };
     switch (ModoNombreLocucion) {
     case 0: return NombreTTS;

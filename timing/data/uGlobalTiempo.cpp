@@ -251,13 +251,13 @@ public:
     QString One(Unit unit) const
     {
         if (language_)
-            return unit == Hour ? language_->hora : unit == Minute ? language_->minuto : language_->segundo;
+            return unit == Hour ? language_->hora() : unit == Minute ? language_->minuto() : language_->segundo();
         return Text(unit == Hour ? SharedText::Hour : unit == Minute ? SharedText::Minute : SharedText::Second);
     }
     QString Many(Unit unit) const
     {
         if (language_)
-            return unit == Hour ? language_->horas : unit == Minute ? language_->minutos : language_->segundos;
+            return unit == Hour ? language_->horas() : unit == Minute ? language_->minutos() : language_->segundos();
         return Text(unit == Hour ? SharedText::Hours : unit == Minute ? SharedText::Minutes : SharedText::Seconds);
     }
     // The form used for 2, 3 and 4 units.

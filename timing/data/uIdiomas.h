@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
+#include <array>
 #include <vector>
 
 namespace platform { class IniFile; }
@@ -35,15 +35,46 @@ private:
     std::vector<TDefinicionIdioma> idiomas_;
 };
 
-// The words that speech puts between numbers and names, for one spoken language.
+// The words that speech puts between numbers and names, in the order the file is written.
+enum class PalabraVoz : quint8 {
+    vuelta, vueltas, hora, horas, minuto, minutos, segundo, segundos, MejorTiempo, en, posicion, coche
+};
+inline constexpr int kPalabrasVoz = 12;
+
+// One spoken language's words. A vocabulary file may hold hundreds of thousands of languages that set a word or
+// two, so the words set share one text: a word not set reads as empty, as one set to an empty text does.
 struct TTTSlanguage {
     QString Nombre;  // the language's name: its section in ttslanguages.ini
-    QString vuelta, vueltas, hora, horas, minuto, minutos, segundo, segundos, MejorTiempo, en, posicion, coche;
+
+    QString Palabra(PalabraVoz palabra) const;
+    void PonerPalabra(PalabraVoz palabra, const QString &texto);
+    // All twelve at once, in word order.
+    void PonerPalabras(const std::array<QString, kPalabrasVoz> &palabras);
+
+    QString vuelta() const { return Palabra(PalabraVoz::vuelta); }
+    QString vueltas() const { return Palabra(PalabraVoz::vueltas); }
+    QString hora() const { return Palabra(PalabraVoz::hora); }
+    QString horas() const { return Palabra(PalabraVoz::horas); }
+    QString minuto() const { return Palabra(PalabraVoz::minuto); }
+    QString minutos() const { return Palabra(PalabraVoz::minutos); }
+    QString segundo() const { return Palabra(PalabraVoz::segundo); }
+    QString segundos() const { return Palabra(PalabraVoz::segundos); }
+    QString MejorTiempo() const { return Palabra(PalabraVoz::MejorTiempo); }
+    QString en() const { return Palabra(PalabraVoz::en); }
+    QString posicion() const { return Palabra(PalabraVoz::posicion); }
+    QString coche() const { return Palabra(PalabraVoz::coche); }
+
+    // The same name and the same words.
+    friend bool operator==(const TTTSlanguage &a, const TTTSlanguage &b);
 
     // Name := section; each word := the key of the same name (empty when missing).
     void Leer(const platform::IniFile &ini, const QString &seccion);
     // Writes the twelve words into the section named after the language.
     void Grabar(platform::IniFile &ini) const;
+
+private:
+    QString palabras_;                          // the words one after another, in word order
+    std::array<quint32, kPalabrasVoz> fin_{};   // where each word ends in palabras_
 };
 
 // The speech vocabularies of ttslanguages.ini, in the order of its sections.
@@ -59,18 +90,19 @@ public:
     // language. The index of an entry minus one is the language's index here.
     QStringList LlenarLista() const;
 
+    // The languages lie side by side: a pointer to one holds until the list is loaded, cleared or added to.
     const TTTSlanguage *Buscar(const QString &nombre) const;
-    const std::vector<std::unique_ptr<TTTSlanguage>> &Idiomas() const { return idiomas_; }
-    void Agregar(std::unique_ptr<TTTSlanguage> idioma) { idiomas_.push_back(std::move(idioma)); }
+    const std::vector<TTTSlanguage> &Idiomas() const { return idiomas_; }
+    void Agregar(TTTSlanguage idioma) { idiomas_.push_back(std::move(idioma)); }
     void Clear() { idiomas_.clear(); }
     // The words of each listed language, copied (a window edits the copy).
-    std::vector<TTTSlanguage> Copia() const;
+    std::vector<TTTSlanguage> Copia() const { return idiomas_; }
     // Takes the words of the languages of `editados` that the list has (by name); the entries stay where they are,
     // so a language in use keeps being the same object.
     void TomarPalabras(const std::vector<TTTSlanguage> &editados);
 
 private:
-    std::vector<std::unique_ptr<TTTSlanguage>> idiomas_;
+    std::vector<TTTSlanguage> idiomas_;
 };
 
 }  // namespace timing

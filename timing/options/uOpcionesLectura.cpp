@@ -66,15 +66,15 @@ W *Nombrado(W *w, const char *nombre)
 // The twelve words of a speech language, as the page lays them out: singular beside plural, then the others.
 struct PalabraVocabulario {
     const char *campo, *titulo;
-    QString TTTSlanguage::*palabra;
+    PalabraVoz palabra;
 };
 const PalabraVocabulario PalabrasVocabulario[] = {
-    {"ETTSSegundo", "Segundo", &TTTSlanguage::segundo},  {"ETTSSegundos", "Segundos", &TTTSlanguage::segundos},
-    {"ETTSMinuto", "Minuto", &TTTSlanguage::minuto},     {"ETTSMinutos", "Minutos", &TTTSlanguage::minutos},
-    {"ETTSHora", "Hora", &TTTSlanguage::hora},           {"ETTSHoras", "Horas", &TTTSlanguage::horas},
-    {"ETTSVuelta", "Vuelta", &TTTSlanguage::vuelta},     {"ETTSVueltas", "Vueltas", &TTTSlanguage::vueltas},
-    {"ETTSMejorTiempo", "Mejor tiempo", &TTTSlanguage::MejorTiempo}, {"ETTSEn", "En", &TTTSlanguage::en},
-    {"ETTSPosition", "Puesto", &TTTSlanguage::posicion}, {"ETTSCoche", "Coche", &TTTSlanguage::coche},
+    {"ETTSSegundo", "Segundo", PalabraVoz::segundo},  {"ETTSSegundos", "Segundos", PalabraVoz::segundos},
+    {"ETTSMinuto", "Minuto", PalabraVoz::minuto},     {"ETTSMinutos", "Minutos", PalabraVoz::minutos},
+    {"ETTSHora", "Hora", PalabraVoz::hora},           {"ETTSHoras", "Horas", PalabraVoz::horas},
+    {"ETTSVuelta", "Vuelta", PalabraVoz::vuelta},     {"ETTSVueltas", "Vueltas", PalabraVoz::vueltas},
+    {"ETTSMejorTiempo", "Mejor tiempo", PalabraVoz::MejorTiempo}, {"ETTSEn", "En", PalabraVoz::en},
+    {"ETTSPosition", "Puesto", PalabraVoz::posicion}, {"ETTSCoche", "Coche", PalabraVoz::coche},
 };
 
 }  // namespace
@@ -152,7 +152,7 @@ void TFrmOpciones::CrearPaginaVocabulario(TPaginaAjustes *p)
     auto *rejilla = new QWidget(p);
     auto *g = new QGridLayout(rejilla);
     g->setContentsMargins(0, 0, 0, 0);
-    std::vector<std::pair<QLineEdit *, QString TTTSlanguage::*>> campos;
+    std::vector<std::pair<QLineEdit *, PalabraVoz>> campos;
     int i = 0;
     for (const PalabraVocabulario &w : PalabrasVocabulario) {
         auto *etiqueta = new QLabel(rejilla);
@@ -165,7 +165,7 @@ void TFrmOpciones::CrearPaginaVocabulario(TPaginaAjustes *p)
         // Each edit goes into the chosen language's word at once.
         connect(campo, &QLineEdit::textEdited, this, [this, palabra = w.palabra](const QString &texto) {
             if (TTTSlanguage *idioma = VocabularioElegido())
-                idioma->*palabra = texto;
+                idioma->PonerPalabra(palabra, texto);
         });
         campos.emplace_back(campo, w.palabra);
         ++i;
@@ -178,7 +178,7 @@ void TFrmOpciones::CrearPaginaVocabulario(TPaginaAjustes *p)
         const TTTSlanguage *idioma = VocabularioElegido();
         for (const auto &[campo, palabra] : campos) {
             const QSignalBlocker b(campo);
-            campo->setText(idioma ? idioma->*palabra : QString());
+            campo->setText(idioma ? idioma->Palabra(palabra) : QString());
             campo->setEnabled(idioma != nullptr);
         }
     };

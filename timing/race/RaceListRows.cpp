@@ -7,8 +7,6 @@
 #include "uFormatW.h"
 #include "uGlobal.h"
 
-#include <tuple>
-
 namespace timing {
 
 namespace {
@@ -118,19 +116,6 @@ TextosFila TextosFilaNueva(const TCoche &c, const QString &sinTiempo)
     return t;
 }
 
-namespace {
-
-bool MismoIdioma(const TTTSlanguage &a, const TTTSlanguage &b)
-{
-    const auto palabras = [](const TTTSlanguage &l) {
-        return std::tie(l.Nombre, l.vuelta, l.vueltas, l.hora, l.horas, l.minuto, l.minutos, l.segundo, l.segundos,
-                        l.MejorTiempo, l.en, l.posicion, l.coche);
-    };
-    return palabras(a) == palabras(b);
-}
-
-}  // namespace
-
 ContextoTextos ContextoTextos::Actual(const QString &formatoVuelta)
 {
     ContextoTextos c;
@@ -150,7 +135,7 @@ bool ContextoTextos::Vigente(const QString &formatoVueltaActual) const
         !MismoTexto(formatoTiempoActual, FormatoTiempoActual) || !MismoTexto(formatoVuelta, formatoVueltaActual) ||
         idiomaLocucion.has_value() != (IdiomaLocucion != nullptr) || idioma != platform::CurrentLanguage())
         return false;
-    return !IdiomaLocucion || MismoIdioma(*idiomaLocucion, *IdiomaLocucion);
+    return !IdiomaLocucion || *idiomaLocucion == *IdiomaLocucion;
 }
 
 void TFilaListaCarrera::SetTexto(ColumnaCoche columna, const QString &texto)

@@ -270,9 +270,9 @@ TEST(CocheLocucion, VocabularyWordsAndTheCzechPlural)
 {
     TTTSlanguage checo;
     checo.Nombre = QStringLiteral("CZECH");
-    checo.vuelta = QStringLiteral("kolo");
-    checo.vueltas = QStringLiteral("kol");
-    checo.posicion = QStringLiteral("pozice");
+    checo.PonerPalabra(PalabraVoz::vuelta, QStringLiteral("kolo"));
+    checo.PonerPalabra(PalabraVoz::vueltas, QStringLiteral("kol"));
+    checo.PonerPalabra(PalabraVoz::posicion, QStringLiteral("pozice"));
     IdiomaLocucion = &checo;
     TCoche c;
     c.SetNombre(QStringLiteral("Jan"));

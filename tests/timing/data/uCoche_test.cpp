@@ -355,7 +355,7 @@ TEST(CocheNombres, SpeechAndScreenIdentifyTheCarByTheModes)
     c.Licencia = QStringLiteral("L-9");
     c.SetNombre(QStringLiteral("Ana"));
     TTTSlanguage idioma;
-    idioma.coche = QStringLiteral("car");
+    idioma.PonerPalabra(PalabraVoz::coche, QStringLiteral("car"));
     const struct {
         int modo;
         const TTTSlanguage *idioma;

@@ -159,12 +159,12 @@ protected:
     {
         TTTSlanguage l;
         l.Nombre = QString::fromUtf8(name);
-        l.hora = QString::fromUtf8(hour);
-        l.horas = QString::fromUtf8(hours);
-        l.minuto = QString::fromUtf8(minute);
-        l.minutos = QString::fromUtf8(minutes);
-        l.segundo = QString::fromUtf8(second);
-        l.segundos = QString::fromUtf8(seconds);
+        l.PonerPalabra(PalabraVoz::hora, QString::fromUtf8(hour));
+        l.PonerPalabra(PalabraVoz::horas, QString::fromUtf8(hours));
+        l.PonerPalabra(PalabraVoz::minuto, QString::fromUtf8(minute));
+        l.PonerPalabra(PalabraVoz::minutos, QString::fromUtf8(minutes));
+        l.PonerPalabra(PalabraVoz::segundo, QString::fromUtf8(second));
+        l.PonerPalabra(PalabraVoz::segundos, QString::fromUtf8(seconds));
         return l;
     }
 

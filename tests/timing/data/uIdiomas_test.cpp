@@ -45,12 +45,12 @@ TEST(IdiomasVoz, SectionsAreLanguagesAndMissingWordsAreEmpty)
     TTTSLanguageList lista;
     lista.Cargar(file);
     ASSERT_EQ(lista.Idiomas().size(), 2u);
-    const TTTSlanguage &czech = *lista.Idiomas()[1];
+    const TTTSlanguage &czech = lista.Idiomas()[1];
     EXPECT_EQ(czech.Nombre, QStringLiteral("Czech"));
-    EXPECT_EQ(czech.coche, QStringLiteral("auto"));
-    EXPECT_TRUE(czech.vuelta.isEmpty() && czech.MejorTiempo.isEmpty() && czech.posicion.isEmpty());
+    EXPECT_EQ(czech.coche(), QStringLiteral("auto"));
+    EXPECT_TRUE(czech.vuelta().isEmpty() && czech.MejorTiempo().isEmpty() && czech.posicion().isEmpty());
     EXPECT_EQ(lista.LlenarLista(), (QStringList{"Sistema", "English", "Czech"}));
-    EXPECT_EQ(lista.Buscar(QStringLiteral("english"))->segundos, QStringLiteral("seconds"));
+    EXPECT_EQ(lista.Buscar(QStringLiteral("english"))->segundos(), QStringLiteral("seconds"));
 }
 
 TEST(IdiomasVoz, SavingWritesTheWordsInOrderAndKeepsRemovedSections)
@@ -58,10 +58,10 @@ TEST(IdiomasVoz, SavingWritesTheWordsInOrderAndKeepsRemovedSections)
     TempDir dir;
     const QString file = dir.write(QStringLiteral("ttslanguages.ini"), "[Old]\r\nvuelta=x\r\n");
     TTTSLanguageList lista;
-    auto idioma = std::make_unique<TTTSlanguage>();
-    idioma->Nombre = QStringLiteral("Italiano");
-    idioma->vuelta = QStringLiteral("giro");
-    lista.Agregar(std::move(idioma));
+    TTTSlanguage idioma;
+    idioma.Nombre = QStringLiteral("Italiano");
+    idioma.PonerPalabra(PalabraVoz::vuelta, QStringLiteral("giro"));
+    lista.Agregar(idioma);
     lista.Guardar(file);
     platform::IniFile ini(file);
     EXPECT_EQ(ini.readSection(QStringLiteral("Italiano")),
@@ -69,6 +69,106 @@ TEST(IdiomasVoz, SavingWritesTheWordsInOrderAndKeepsRemovedSections)
                            "MejorTiempo", "en", "posicion", "coche"}));
     lista.Cargar(file);
     EXPECT_EQ(lista.LlenarLista(), (QStringList{"Sistema", "Old", "Italiano"})) << "a removed language comes back";
+}
+
+namespace {
+
+const char *const kClaves[] = {"vuelta",  "vueltas",  "hora",        "horas", "minuto",   "minutos",
+                               "segundo", "segundos", "MejorTiempo", "en",    "posicion", "coche"};
+
+// The words of a language that are not empty, as "key=word" joined by ",".
+QString Palabras(const TTTSlanguage &idioma)
+{
+    QStringList palabras;
+    for (int i = 0; i < kPalabrasVoz; ++i)
+        if (const QString palabra = idioma.Palabra(PalabraVoz(i)); !palabra.isEmpty())
+            palabras << QString::fromLatin1(kClaves[i]) + u'=' + palabra;
+    return palabras.join(u',');
+}
+
+}  // namespace
+
+TEST(IdiomasVoz, EachWordReadsWhatItsSectionSetsAndSavesBackTheSame)
+{
+    const struct {
+        const char *what;
+        const char *section;
+        const char *words;
+    } cases[] = {
+        {"all twelve", "vuelta=1\r\nvueltas=22\r\nhora=3\r\nhoras=44\r\nminuto=5\r\nminutos=66\r\nsegundo=7\r\n"
+                       "segundos=88\r\nMejorTiempo=9\r\nen=aa\r\nposicion=b\r\ncoche=cc\r\n",
+         "vuelta=1,vueltas=22,hora=3,horas=44,minuto=5,minutos=66,segundo=7,segundos=88,MejorTiempo=9,en=aa,"
+         "posicion=b,coche=cc"},
+        {"some, out of order", "coche=auto\r\nhora=hodina\r\n", "hora=hodina,coche=auto"},
+        {"only the first and the last", "vuelta=kolo\r\ncoche=vůz\r\n", "vuelta=kolo,coche=vůz"},
+        {"none", "", ""},
+        {"duplicates: the first counts", "vuelta=1\r\nVuelta=2\r\nsegundos=s\r\nSEGUNDOS=t\r\n",
+         "vuelta=1,segundos=s"},
+        {"set to an empty text", "vuelta=\r\ncoche=c\r\nhora=''\r\n", "coche=c"},
+        {"other keys", "otra=x\r\nen=in\r\n", "en=in"},
+        {"keys in any case", "MEJORTIEMPO=best\r\nCoChE=car\r\n", "MejorTiempo=best,coche=car"},
+        {"a key whose letter folds to ASCII", "ſegundo=s\r\n", "segundo=s"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const QString file =
+            dir.write(QStringLiteral("ttslanguages.ini"), QByteArray("[A]\r\n") + c.section + "[B]\r\nen=y\r\n");
+        TTTSLanguageList lista;
+        lista.Cargar(file);
+        ASSERT_EQ(lista.Idiomas().size(), 2u) << c.what;
+        EXPECT_EQ(Palabras(lista.Idiomas()[0]), QString::fromUtf8(c.words)) << c.what;
+        EXPECT_EQ(Palabras(lista.Idiomas()[1]), QStringLiteral("en=y")) << c.what;
+
+        const QString copia = dir.file(QStringLiteral("copia.ini"));
+        lista.Guardar(copia);
+        TTTSLanguageList otra;
+        otra.Cargar(copia);
+        EXPECT_TRUE(otra.Idiomas() == lista.Idiomas()) << c.what;
+    }
+}
+
+TEST(IdiomasVoz, AWordEditedReadsBackAndTheOthersStay)
+{
+    const struct {
+        const char *what;
+        std::vector<std::pair<PalabraVoz, const char *>> edits;
+        const char *words;
+    } cases[] = {
+        {"one", {{PalabraVoz::en, "in"}}, "en=in"},
+        {"set in any order", {{PalabraVoz::coche, "car"}, {PalabraVoz::vuelta, "lap"}, {PalabraVoz::hora, "hour"}},
+         "vuelta=lap,hora=hour,coche=car"},
+        {"a middle word longer, then shorter",
+         {{PalabraVoz::vuelta, "a"},
+          {PalabraVoz::minuto, "m"},
+          {PalabraVoz::coche, "z"},
+          {PalabraVoz::minuto, "minute"},
+          {PalabraVoz::minuto, "mi"}},
+         "vuelta=a,minuto=mi,coche=z"},
+        {"emptied", {{PalabraVoz::vuelta, "a"}, {PalabraVoz::coche, "z"}, {PalabraVoz::vuelta, ""}}, "coche=z"},
+        {"the only word emptied", {{PalabraVoz::segundos, "s"}, {PalabraVoz::segundos, ""}}, ""},
+    };
+    for (const auto &c : cases) {
+        TTTSlanguage idioma;
+        idioma.Nombre = QStringLiteral("A");
+        for (const auto &[palabra, texto] : c.edits)
+            idioma.PonerPalabra(palabra, QString::fromUtf8(texto));
+        EXPECT_EQ(Palabras(idioma), QString::fromUtf8(c.words)) << c.what;
+
+        // The same words set at once, in word order, make an equal language.
+        std::array<QString, kPalabrasVoz> palabras;
+        for (int i = 0; i < kPalabrasVoz; ++i)
+            palabras[i] = idioma.Palabra(PalabraVoz(i));
+        TTTSlanguage otro;
+        otro.Nombre = QStringLiteral("A");
+        otro.PonerPalabras(palabras);
+        EXPECT_TRUE(otro == idioma) << c.what;
+        otro.Nombre = QStringLiteral("B");
+        EXPECT_FALSE(otro == idioma) << c.what;
+    }
+    TTTSlanguage a, b;
+    a.PonerPalabra(PalabraVoz::hora, QStringLiteral("h"));
+    b.PonerPalabra(PalabraVoz::horas, QStringLiteral("h"));
+    EXPECT_FALSE(a == b) << "the same text as another word";
 }
 
 TEST(IdiomasVoz, MissingFileGivesOnlySystem)
@@ -91,13 +191,13 @@ TEST(IdiomasVoz, AFileOfManySectionsIsReadWholeAsTheSettingsFunctionsReadIt)
     TTTSLanguageList lista;
     lista.Cargar(file);
     ASSERT_EQ(lista.Idiomas().size(), std::size_t(many + 2));
-    EXPECT_EQ(lista.Idiomas()[0]->vuelta, QStringLiteral("lap"));
-    EXPECT_EQ(lista.Idiomas()[1]->coche, QStringLiteral("auto"));
-    const TTTSlanguage &ultimo = *lista.Idiomas().back();
+    EXPECT_EQ(lista.Idiomas()[0].vuelta(), QStringLiteral("lap"));
+    EXPECT_EQ(lista.Idiomas()[1].coche(), QStringLiteral("auto"));
+    const TTTSlanguage &ultimo = lista.Idiomas().back();
     EXPECT_EQ(ultimo.Nombre, QStringLiteral("L%1").arg(many - 1));
-    EXPECT_EQ(ultimo.vuelta, QStringLiteral("v%1").arg(many - 1));
-    EXPECT_EQ(ultimo.coche, QStringLiteral("c"));
-    EXPECT_TRUE(ultimo.hora.isEmpty());
+    EXPECT_EQ(ultimo.vuelta(), QStringLiteral("v%1").arg(many - 1));
+    EXPECT_EQ(ultimo.coche(), QStringLiteral("c"));
+    EXPECT_TRUE(ultimo.hora().isEmpty());
 }
 
 namespace {
@@ -106,8 +206,8 @@ namespace {
 QString Mostrar(const TTTSLanguageList &lista)
 {
     QStringList idiomas;
-    for (const auto &idioma : lista.Idiomas())
-        idiomas << idioma->Nombre + u':' + idioma->vuelta + u'/' + idioma->coche;
+    for (const TTTSlanguage &idioma : lista.Idiomas())
+        idiomas << idioma.Nombre + u':' + idioma.vuelta() + u'/' + idioma.coche();
     return idiomas.join(u'|');
 }
 
@@ -144,9 +244,9 @@ TEST(IdiomasVoz, AFileTooLargeIsRefusedWithItsReasonAndKept)
     const QByteArray text = "[English]\r\nvuelta=lap\r\n" + QByteArray("[L]\r\nvuelta=v\r\n").repeated(300000);
     const QString file = dir.write(QStringLiteral("ttslanguages.ini"), text);
     TTTSLanguageList lista;
-    auto idioma = std::make_unique<TTTSlanguage>();
-    idioma->Nombre = QStringLiteral("Old");
-    lista.Agregar(std::move(idioma));
+    TTTSlanguage idioma;
+    idioma.Nombre = QStringLiteral("Old");
+    lista.Agregar(idioma);
     try {
         lista.Cargar(file);
         ADD_FAILURE() << "a file over the size of a settings file was read";
@@ -162,25 +262,25 @@ TEST(IdiomasVoz, EditedWordsGoToTheLanguagesOfTheirNames)
 {
     TTTSLanguageList lista;
     for (const char *nombre : {"English", "Czech", "Euskara"}) {
-        auto idioma = std::make_unique<TTTSlanguage>();
-        idioma->Nombre = QString::fromLatin1(nombre);
-        idioma->vuelta = QStringLiteral("old");
-        lista.Agregar(std::move(idioma));
+        TTTSlanguage idioma;
+        idioma.Nombre = QString::fromLatin1(nombre);
+        idioma.PonerPalabra(PalabraVoz::vuelta, QStringLiteral("old"));
+        lista.Agregar(idioma);
     }
-    const TTTSlanguage *enUso = lista.Idiomas()[2].get();
+    const TTTSlanguage *enUso = &lista.Idiomas()[2];
     std::vector<TTTSlanguage> editados = lista.Copia();
-    editados[2].vuelta = QStringLiteral("itzuli");
-    editados[0].coche = QStringLiteral("car");
+    editados[2].PonerPalabra(PalabraVoz::vuelta, QStringLiteral("itzuli"));
+    editados[0].PonerPalabra(PalabraVoz::coche, QStringLiteral("car"));
     TTTSlanguage ajeno;
     ajeno.Nombre = QStringLiteral("Klingon");
-    ajeno.vuelta = QStringLiteral("x");
+    ajeno.PonerPalabra(PalabraVoz::vuelta, QStringLiteral("x"));
     editados.push_back(ajeno);
     TTTSlanguage segundo = editados[1];
-    segundo.coche = QStringLiteral("auto");
+    segundo.PonerPalabra(PalabraVoz::coche, QStringLiteral("auto"));
     editados.push_back(segundo);  // of two with one name, the later counts
     std::swap(editados[0], editados[2]);  // the order of the edits does not matter
 
     lista.TomarPalabras(editados);
     EXPECT_EQ(Mostrar(lista), QStringLiteral("English:old/car|Czech:old/auto|Euskara:itzuli/"));
-    EXPECT_EQ(lista.Idiomas()[2].get(), enUso) << "a language in use stays the same object";
+    EXPECT_EQ(&lista.Idiomas()[2], enUso) << "a language in use stays the same object";
 }

@@ -195,7 +195,7 @@ TEST_F(OpcionesLecturaTest, VocabularyWordsGoToTheirFileAndCancelDropsThem)
     ventana->BtnCancelarClick();
     ventana->show();
     EXPECT_EQ(control<QLineEdit>("ETTSCoche")->text(), QStringLiteral("auto"));
-    EXPECT_EQ(IdiomaLocucion->coche, QStringLiteral("auto"));
+    EXPECT_EQ(IdiomaLocucion->coche(), QStringLiteral("auto"));
 
     // The built-in words: no fields to edit, nothing current.
     auto *idiomas = control<QComboBox>("ComboTTSLanguage");

@@ -80,8 +80,8 @@ TEST_F(Clasificacion, LapGapsAreShownAndSpokenInTheLanguage)
     EXPECT_EQ(TClasificacion::LecturaVueltas(5), QStringLiteral("5 kol"));
     TTTSlanguage ingles;
     ingles.Nombre = QStringLiteral("ENGLISH");
-    ingles.vuelta = QStringLiteral("lap");
-    ingles.vueltas = QStringLiteral("laps");
+    ingles.PonerPalabra(PalabraVoz::vuelta, QStringLiteral("lap"));
+    ingles.PonerPalabra(PalabraVoz::vueltas, QStringLiteral("laps"));
     IdiomaLocucion = &ingles;
     EXPECT_EQ(TClasificacion::LecturaVueltas(1), QStringLiteral("1 lap"));
     EXPECT_EQ(TClasificacion::LecturaVueltas(3), QStringLiteral("3 laps"));
@@ -142,12 +142,12 @@ TEST_F(Clasificacion, GapTextsFollowTheirValuesTheLanguageAndForeignWrites)
 
     TTTSlanguage ingles;
     ingles.Nombre = QStringLiteral("ENGLISH");
-    ingles.vuelta = QStringLiteral("lap");
-    ingles.vueltas = QStringLiteral("laps");
+    ingles.PonerPalabra(PalabraVoz::vuelta, QStringLiteral("lap"));
+    ingles.PonerPalabra(PalabraVoz::vueltas, QStringLiteral("laps"));
     IdiomaLocucion = &ingles;
     c->Clasificacion.ActualizarClasificacion();
     EXPECT_EQ(b->LecturaDiferenciaLider(), QStringLiteral("2 laps"));
-    ingles.vueltas = QStringLiteral("rounds");
+    ingles.PonerPalabra(PalabraVoz::vueltas, QStringLiteral("rounds"));
     c->Clasificacion.ActualizarClasificacion();
     EXPECT_EQ(b->LecturaDiferenciaLider(), QStringLiteral("2 rounds"));
     IdiomaLocucion = nullptr;
