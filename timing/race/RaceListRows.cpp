@@ -141,21 +141,24 @@ bool ContextoTextos::Vigente(const QString &formatoVueltaActual) const
 void TFilaListaCarrera::SetTexto(ColumnaCoche columna, const QString &texto)
 {
     textos_[std::size_t(columna)] = texto;
-    validos_.reset(std::size_t(columna));
+    validos_ &= ~(Columnas(1) << int(columna));
 }
 
 void TFilaListaCarrera::AsignarTextos(TextosFila textos)
 {
     textos_ = std::move(textos);
-    validos_.reset();
+    validos_ = 0;
 }
 
-std::bitset<NumeroColumnasCoche> TFilaListaCarrera::Cambios(const TCoche &c) const
+TFilaListaCarrera::Columnas TFilaListaCarrera::Cambios(const TCoche &c) const
 {
     const Entradas &e = entradas_;
     const bool referencia = !MismoValor(e.referencia, c.ReferenciaSalida);
-    std::bitset<NumeroColumnasCoche> cambios;
-    const auto marcar = [&cambios](ColumnaCoche col, bool cambio) { cambios.set(std::size_t(col), cambio); };
+    Columnas cambios = 0;
+    const auto marcar = [&cambios](ColumnaCoche col, bool cambio) {
+        if (cambio)
+            cambios |= Columnas(1) << int(col);
+    };
     marcar(ColumnaCoche::Num, e.dorsal != c.Dorsal || e.numero != c.Numero || !MismoTexto(e.licencia, c.Licencia));
     marcar(ColumnaCoche::Abr, !MismoTexto(e.abreviatura, c.Abreviatura));
     marcar(ColumnaCoche::Piloto, !MismoTexto(e.nombre, c.Nombre));
@@ -178,7 +181,7 @@ std::bitset<NumeroColumnasCoche> TFilaListaCarrera::Cambios(const TCoche &c) con
     return cambios;
 }
 
-void TFilaListaCarrera::Guardar(const TCoche &c, bool completo)
+void TFilaListaCarrera::Guardar(const TCoche &c, Columnas columnas)
 {
     Entradas &e = entradas_;
     // Texts are copied only when they changed: a copy costs more than the comparison.
@@ -186,55 +189,75 @@ void TFilaListaCarrera::Guardar(const TCoche &c, bool completo)
         if (!MismoTexto(guardado, actual))
             guardado = actual;
     };
-    if (completo) {
+    // A value that changed marks every column it shows in: the values of the columns left alone are those kept.
+    const auto en = [columnas](ColumnaCoche col) { return (columnas & (Columnas(1) << int(col))) != 0; };
+    if (en(ColumnaCoche::Num)) {
         e.dorsal = c.Dorsal;
         e.numero = c.Numero;
         texto(e.licencia, c.Licencia);
-        texto(e.nombre, c.Nombre);
     }
-    e.posicion = c.Posicion;
-    e.vueltas = c.Vueltas;
-    e.vueltasAjuste = c.VueltasAjuste;
-    e.vueltaMejor = c.VueltaMejor;
-    e.vueltasEstimadas = c.VueltasEstimadas;
-    e.referencia = c.ReferenciaSalida;
-    e.total = c.TotalTiempo;
-    e.ultima = c.UltimaVuelta;
-    e.mejor = c.TiempoMejor;
-    e.medio = c.TiempoMedio;
-    e.estimado = c.TiempoEstimado;
-    e.desviacion = c.Desviacion;
-    e.consistencia = c.Consistencia;
-    e.mediaUltimas = c.MediaUltimas;
-    texto(e.abreviatura, c.Abreviatura);
-    texto(e.alias, c.TransponderAlias);
-    texto(e.transponder, c.Transponder);
-    texto(e.clase, c.NombreClase);
-    texto(e.diferenciaAnterior, c.DiferenciaAnterior);
-    texto(e.diferenciaLider, c.DiferenciaLider);
+    if (en(ColumnaCoche::Piloto))
+        texto(e.nombre, c.Nombre);
+    if (en(ColumnaCoche::Abr))
+        texto(e.abreviatura, c.Abreviatura);
+    if (en(ColumnaCoche::Pos) || en(ColumnaCoche::Intervalo) || en(ColumnaCoche::Gap)) {
+        e.posicion = c.Posicion;
+        texto(e.diferenciaAnterior, c.DiferenciaAnterior);
+        texto(e.diferenciaLider, c.DiferenciaLider);
+    }
+    if (en(ColumnaCoche::Vueltas) || en(ColumnaCoche::Total)) {
+        e.vueltas = c.Vueltas;
+        e.vueltasAjuste = c.VueltasAjuste;
+        e.referencia = c.ReferenciaSalida;
+        e.total = c.TotalTiempo;
+    }
+    if (en(ColumnaCoche::Ultima))
+        e.ultima = c.UltimaVuelta;
+    if (en(ColumnaCoche::Mejor)) {
+        e.mejor = c.TiempoMejor;
+        e.vueltaMejor = c.VueltaMejor;
+    }
+    if (en(ColumnaCoche::Media))
+        e.medio = c.TiempoMedio;
+    if (en(ColumnaCoche::Est)) {
+        e.vueltasEstimadas = c.VueltasEstimadas;
+        e.estimado = c.TiempoEstimado;
+    }
+    if (en(ColumnaCoche::Transponder)) {
+        texto(e.alias, c.TransponderAlias);
+        texto(e.transponder, c.Transponder);
+    }
+    if (en(ColumnaCoche::StdDev))
+        e.desviacion = c.Desviacion;
+    if (en(ColumnaCoche::Cons))
+        e.consistencia = c.Consistencia;
+    if (en(ColumnaCoche::MediaUltimas))
+        e.mediaUltimas = c.MediaUltimas;
+    if (en(ColumnaCoche::Clase))
+        texto(e.clase, c.NombreClase);
 }
 
 void TFilaListaCarrera::Actualizar(const TCoche &coche, bool completo, int generacion)
 {
     if (generacion != generacion_) {
-        validos_.reset();
+        validos_ = 0;
         generacion_ = generacion;
     }
-    std::bitset<NumeroColumnasCoche> escritas;
-    escritas.set().reset(std::size_t(ColumnaCoche::C));
+    constexpr Columnas Todas = (Columnas(1) << NumeroColumnasCoche) - 1;
+    constexpr auto bit = [](ColumnaCoche col) { return Columnas(1) << int(col); };
+    Columnas escritas = Todas & ~bit(ColumnaCoche::C);
     if (!completo)
-        escritas.reset(std::size_t(ColumnaCoche::Num)).reset(std::size_t(ColumnaCoche::Piloto));
+        escritas &= ~(bit(ColumnaCoche::Num) | bit(ColumnaCoche::Piloto));
     // Most rows of a refresh are those of cars that did not pass: nothing to format, nothing to keep.
-    const std::bitset<NumeroColumnasCoche> rehacer = (Cambios(coche) | ~validos_) & escritas;
-    if (rehacer.none())
+    Columnas rehacer = (Cambios(coche) | ~validos_) & escritas;
+    if (rehacer == 0)
         return;
-    for (int i = 0; i < NumeroColumnasCoche; ++i) {
-        if (!rehacer.test(std::size_t(i)))
-            continue;
+    validos_ |= rehacer;
+    Guardar(coche, rehacer);
+    for (; rehacer != 0; rehacer &= rehacer - 1) {
+        const int i = std::countr_zero(rehacer);
         textos_[std::size_t(i)] = TextoColumna(coche, ColumnaCoche(i));
-        validos_.set(std::size_t(i));
     }
-    Guardar(coche, completo);
 }
 
 void RaceDisplays::FilasCambiadas(const TListaCoches &coches)

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <bit>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,12 +96,16 @@ private:
                consistencia = 0, mediaUltimas = 0;
         QString licencia, abreviatura, nombre, alias, transponder, clase, diferenciaAnterior, diferenciaLider;
     };
-    std::bitset<NumeroColumnasCoche> Cambios(const TCoche &coche) const;
-    void Guardar(const TCoche &coche, bool completo);
+    // One bit per column (bit i for ColumnaCoche(i)).
+    using Columnas = std::uint32_t;
+    static_assert(NumeroColumnasCoche <= 32);
+    Columnas Cambios(const TCoche &coche) const;
+    // Keeps the car's values of these columns (the columns just formatted).
+    void Guardar(const TCoche &coche, Columnas columnas);
 
     // What every refresh reads comes first, the texts last: a refresh of a row that does not change touches a
     // few neighbouring cache lines only.
-    std::bitset<NumeroColumnasCoche> validos_;  // texts formatted from entradas_ in generacion_
+    Columnas validos_ = 0;  // texts formatted from entradas_ in generacion_
     int generacion_ = -1;
     Entradas entradas_;
     TextosFila textos_;

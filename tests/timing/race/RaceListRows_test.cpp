@@ -186,4 +186,76 @@ TEST_F(FilasCarrera, RowsAfterEachPassingOfATable)
         EXPECT_EQ(filas[i], esperadas[i]) << "passing " << i;
 }
 
+// A race of ties, a car passing several others, a pause, a lap adjustment and a car taken out: after each step
+// the standings are in order and every row holds the texts that a row formatted from nothing gets.
+TEST_F(FilasCarrera, RowsEqualAFullRewriteAfterEveryStep)
+{
+    for (int n = 1; n <= 5; ++n)
+        Coche(n, QStringLiteral("T%1").arg(n), QStringLiteral("P%1").arg(n));
+    c->ETiempoMinimoChange(3);
+    Empezar(false, S(3600));
+    struct Etapa {
+        const char *que;
+        std::function<void()> hacer;
+        int puestoCinco = 0;  // car 5's position after the step, when checked
+    };
+    const auto pasa = [this](int n, std::int64_t ms) {
+        return [this, n, ms] { Paso(QStringLiteral("T%1").arg(n), ms); };
+    };
+    const QList<Etapa> etapas = {
+        {"starts",
+         [this] {
+             for (int n = 1; n <= 5; ++n)
+                 Paso(QStringLiteral("T%1").arg(n), 1000 + 100 * n);
+         }},
+        {"car 2 laps", pasa(2, 25000)},
+        {"car 3 ties car 2's total", pasa(3, 25100)},
+        {"car 1 laps", pasa(1, 25200)},
+        {"car 4 laps", pasa(4, 25300)},
+        {"car 5 passes two cars", pasa(5, 25350), 3},
+        {"pause", [this] { c->Control.BtnPausaClick(); }},
+        {"car 2 laps in the pause", pasa(2, 49000)},
+        {"resume", [this] { c->Control.BtnPausaClick(); }},
+        {"car 5 laps", pasa(5, 49100)},
+        {"car 3 one lap more by hand",
+         [this] {
+             c->S.Config.Coches.BuscarPorNumero(3)->VueltasAjuste = 1;
+             c->Clasificacion.ActualizarClasificacion();
+         }},
+        {"car 1 laps", pasa(1, 49500)},
+        {"car 5 taken out",
+         [this] {
+             TCoche *cinco = c->S.Config.Coches.BuscarPorNumero(5);
+             c->Procesador.EliminarCoche(*cinco);
+             delete cinco;
+         }},
+        {"car 4 laps", pasa(4, 50000)},
+        {"car 2 laps", pasa(2, 73000)},
+    };
+    for (const Etapa &paso : etapas) {
+        paso.hacer();
+        if (paso.puestoCinco > 0) {
+            EXPECT_EQ(c->S.Config.Coches.BuscarPorNumero(5)->Posicion, paso.puestoCinco) << paso.que;
+        }
+        const TListaCoches &coches = c->S.Config.Coches;
+        for (qsizetype i = 0; i < coches.size(); ++i) {
+            const TCoche &coche = *coches[i];
+            EXPECT_EQ(coche.Posicion, i + 1) << paso.que;
+            if (i > 0) {
+                EXPECT_LE(CompararCoches(coches[i - 1], &coche), 0) << paso.que << ", position " << i + 1;
+            }
+            ComoSusValores(coche, paso.que);
+            TFilaListaCarrera nueva(const_cast<TCoche *>(&coche));
+            nueva.AsignarTextos(TextosFilaNueva(coche, c->Filas.SinTiempo));
+            nueva.Actualizar(coche, true, c->Filas.GeneracionActual());
+            for (int col = 0; col < NumeroColumnasCoche; ++col) {
+                if (ColumnaCoche(col) != ColumnaCoche::C) {
+                    EXPECT_EQ(coche.ItemLista->Texto(ColumnaCoche(col)), nueva.Texto(ColumnaCoche(col)))
+                        << paso.que << ", car " << coche.Numero << ", column " << col;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
