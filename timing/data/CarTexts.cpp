@@ -179,7 +179,7 @@ QString LecturaVueltasDiferencia(int d)
                                                            : QStringLiteral("kol"));
     QString palabra;
     if (idioma)
-        palabra = d > 1 ? idioma->vueltas : idioma->vuelta;
+        palabra = d > 1 ? idioma->vueltas() : idioma->vuelta();
     else
         palabra = platform::Translate(d > 1 ? "vueltas" : "vuelta");
     return QString::number(d) + QLatin1Char(' ') + palabra;

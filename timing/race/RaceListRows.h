@@ -58,7 +58,7 @@ struct ContextoTextos {
     bool Vigente(const QString &formatoVuelta) const;
 };
 
-// The last gap texts a car was given (leader or car ahead) and what they were made of: a refresh formats a gap
+// The last gap text a car was given (leader or car ahead) and what it was made of: a refresh formats a gap
 // again only when its value or the generation changed, or when the car's texts are no longer these.
 struct MemoDiferencia {
     enum Tipo : signed char { Ninguna = -1, Vueltas, Tiempo };
@@ -66,7 +66,7 @@ struct MemoDiferencia {
     int vueltas = 0;
     double tiempo = 0;
     int generacion = -1;
-    QString texto, lectura;
+    QString texto;
 };
 
 class TFilaListaCarrera final : public TFilaCoche {

@@ -48,13 +48,13 @@ TTTSlanguage Ingles()
 {
     TTTSlanguage ingles;
     ingles.Nombre = QStringLiteral("ENGLISH");
-    ingles.vuelta = QStringLiteral("lap");
-    ingles.vueltas = QStringLiteral("laps");
-    ingles.segundo = QStringLiteral("second");
-    ingles.segundos = QStringLiteral("seconds");
-    ingles.minuto = QStringLiteral("minute");
-    ingles.minutos = QStringLiteral("minutes");
-    ingles.posicion = QStringLiteral("position");
+    ingles.PonerPalabra(PalabraVoz::vuelta, QStringLiteral("lap"));
+    ingles.PonerPalabra(PalabraVoz::vueltas, QStringLiteral("laps"));
+    ingles.PonerPalabra(PalabraVoz::segundo, QStringLiteral("second"));
+    ingles.PonerPalabra(PalabraVoz::segundos, QStringLiteral("seconds"));
+    ingles.PonerPalabra(PalabraVoz::minuto, QStringLiteral("minute"));
+    ingles.PonerPalabra(PalabraVoz::minutos, QStringLiteral("minutes"));
+    ingles.PonerPalabra(PalabraVoz::posicion, QStringLiteral("position"));
     return ingles;
 }
 
@@ -150,7 +150,7 @@ TEST_F(TextosPaso, SpokenGapsFollowTheLanguageChosenSinceTheLastPassing)
     IdiomaLocucion = &ingles;
     EXPECT_EQ(tercero->TextoLocucion(0, true, false, 2, false), QStringLiteral("position 3 Carla a 2 laps"));
     EXPECT_EQ(segundo->TextoLocucion(0, true, false, 1, false), QStringLiteral("position 2 Bea a 1 lap"));
-    ingles.vueltas = QStringLiteral("rounds");
+    ingles.PonerPalabra(PalabraVoz::vueltas, QStringLiteral("rounds"));
     EXPECT_EQ(tercero->TextoLocucion(0, true, false, 2, false), QStringLiteral("position 3 Carla a 2 rounds"));
 }
 
