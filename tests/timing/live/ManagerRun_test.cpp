@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 using namespace timing;
@@ -127,7 +128,10 @@ TEST_F(ManagerRun, AViewerTellsTheCarsOfAHandedOverHeatApartByTheirNumbers)
     Order(QStringLiteral("autorace:") + heat);
     ASSERT_TRUE(WaitUntil([this] { return client.Received().contains(QStringLiteral("Update:3:57")); }, 20000))
         << client.Received().join(QLatin1Char('|')).toStdString();
-    Settle(200);
+    // The viewer's side: both cars' ends (message 16) come after their records and laps.
+    ASSERT_TRUE(WaitUntil([&] {
+        return visor.Messages().filter(QRegularExpression(QStringLiteral("^0010"))).size() >= 2;
+    }, 10000)) << visor.Messages().join(QLatin1Char('|')).toStdString();
 
     QMap<int, QString> registrados;
     QSet<int> finalizados;

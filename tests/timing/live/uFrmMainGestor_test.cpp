@@ -67,6 +67,8 @@ TEST_P(OrdersFromThePipe, LoadTheRunIntoTheWindowWithTheirOwnSteps)
     EXPECT_FALSE(s.ModificacionesPendientes);
     ASSERT_FALSE(FrmMain->ListaCoches().isEmpty());
     EXPECT_EQ(FrmMain->ListaCoches()[0]->Nombre, QStringLiteral("Ana")) << "the driver of registration 201";
+    // The replies, then a moment for any reply too many.
+    EXPECT_TRUE(client.WaitFor(int(c.replies.size()), 10000));
     livetest::Settle(100);
     EXPECT_EQ(client.Received(), c.replies);
     QStringList asked;

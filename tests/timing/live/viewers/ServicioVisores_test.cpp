@@ -379,7 +379,11 @@ TEST_F(Visores, ARaceReachesBinaryAndFollowingLineClients)
     c->Control.BtnPausaClick();
     c->Control.BtnPausaClick();
     c->Fin.FinalizarCarrera(true);
-    Settle(200);
+    // The end (message 2) is the last that each viewer gets.
+    ASSERT_TRUE(WaitUntil([&] {
+        return binario.Codes().contains(QStringLiteral("0002")) && piloto.Codes().contains(QStringLiteral("0002")) &&
+               transponder.Codes().contains(QStringLiteral("0002"));
+    }, 10000));
 
     const QStringList codigos = binario.Codes();
     // Logon; the session prepared; the clock started: first-lap flag, start, duration, clock; a car's first
@@ -430,9 +434,12 @@ TEST_F(Visores, LapRecordGoesAtACarsFirstDetectionAndAtANewRun)
     binario.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
     ASSERT_TRUE(binario.WaitForMessages(3));
     Empezar(false, 20.0 / 1440);
-    auto cuenta = [&binario](const char *codigo) {
-        Settle(50);
-        return binario.Codes().count(QLatin1String(codigo));
+    // Lap records (message 18) and lap lines (message 3) received so far, once at least so many have arrived. A
+    // message too many shows in the counts after the next passing.
+    auto recibidos = [&binario](qsizetype registros, qsizetype vueltas) {
+        const auto cuenta = [&binario](const char *codigo) { return binario.Codes().count(QLatin1String(codigo)); };
+        WaitUntil([&] { return cuenta("0012") >= registros && cuenta("0003") >= vueltas; }, 10000);
+        return std::pair{cuenta("0012"), cuenta("0003")};
     };
     const struct {
         std::int64_t ms;
@@ -440,14 +447,13 @@ TEST_F(Visores, LapRecordGoesAtACarsFirstDetectionAndAtANewRun)
     } pasos[] = {{20000, 1, 0}, {41000, 1, 1}, {62000, 1, 2}, {83000, 1, 3}};
     for (const auto &paso : pasos) {
         Paso(QStringLiteral("1234"), paso.ms);
-        EXPECT_EQ(cuenta("0012"), paso.registros) << paso.ms;
-        EXPECT_EQ(cuenta("0003"), paso.vueltas) << paso.ms;
+        EXPECT_EQ(recibidos(paso.registros, paso.vueltas), std::pair(paso.registros, paso.vueltas)) << paso.ms;
     }
     // A practice per driver: the finished car's next detection starts its new run.
     c->S.EntrenamientoPorPiloto = true;
     ana->Finalizado = true;
     Paso(QStringLiteral("1234"), 104000);
-    EXPECT_EQ(cuenta("0012"), 2);
+    EXPECT_EQ(recibidos(2, 3).first, 2);
 }
 
 TEST_F(Visores, ARaceByLapsSendsTheLapCount)
@@ -461,9 +467,11 @@ TEST_F(Visores, ARaceByLapsSendsTheLapCount)
     linea.SendLine(QStringLiteral("0005,1234,tamvilo"));
     ASSERT_TRUE(binario.WaitForMessages(3));
     Empezar(true, 25);
-    Settle(100);
-    const QStringList duraciones = binario.Messages().filter(QRegularExpression(QStringLiteral("^000A0001")));
-    ASSERT_FALSE(duraciones.isEmpty());
+    const QRegularExpression duracion(QStringLiteral("^000A0001"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return !binario.Messages().filter(duracion).isEmpty() && linea.Messages().contains(QStringLiteral("000A,1,25"));
+    }, 10000));
+    const QStringList duraciones = binario.Messages().filter(duracion);
     EXPECT_TRUE(duraciones.last().endsWith(QStringLiteral("0000000000003940")));
     EXPECT_TRUE(linea.Messages().contains(QStringLiteral("000A,1,25")));
 }
