@@ -21,6 +21,10 @@ int Entero(const QString &texto) { return TextoAEnteroDef(texto.trimmed(), 0); }
 
 bool Slot() { return Ajustes.Contadores.Slot.Activar; }
 
+// A car's start time; 0 means "not started". A start at race time 0 (the clock started by that very passing) is
+// kept a fraction of a microsecond later, which no millisecond figure shows, so that the next passing is a lap.
+double HoraDeSalida(double t) { return t > 0 ? t : 1e-12; }
+
 // Lap times are compared in whole milliseconds: two equal laps must not differ by the rounding of days.
 }  // namespace
 
@@ -238,7 +242,7 @@ void TProcesadorVueltas::PrimeraPasadaSalida(Paso &p)
     TSesionCarrera &s = c_.S;
     TCoche &coche = *p.coche;
     s.Pantallas->SemaforoMonitor(std::nullopt);
-    coche.HoraSalida = p.t;
+    coche.HoraSalida = HoraDeSalida(p.t);
     if (coche.ReferenciaSalida == 0)
         coche.ReferenciaSalida = p.t;
     coche.TotalTiempo = p.t - coche.ReferenciaSalida;
@@ -263,14 +267,14 @@ void TProcesadorVueltas::ProcesarPasada(Paso &p)
     TCoche &coche = *p.coche;
     const bool contarPrimera = s.Param.PrimeraVuelta;
     if (s.LeMans && s.CochesEnPista == 0) {
-        coche.HoraSalida = p.t;
+        coche.HoraSalida = HoraDeSalida(p.t);
         IniciarRelojLeMans(p.t);
         if (!Slot() && !contarPrimera) {
             p.valida = false;
             p.vuelta.reset();
         }
     } else if (coche.HoraSalida == 0) {
-        coche.HoraSalida = p.t;
+        coche.HoraSalida = HoraDeSalida(p.t);
         p.tiempoVuelta = p.t - coche.ReferenciaSalida - coche.TotalTiempo;
     p.trasPausa = coche.HoraSalida > 0 && s.Reloj.PausaEntre(p.t - p.tiempoVuelta, p.t);
         if (!Slot() && !contarPrimera) {

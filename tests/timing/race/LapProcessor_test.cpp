@@ -186,6 +186,28 @@ TEST_F(Vueltas, PracticeResetGestureEndsTheRunAndHoldsOffTheNextPassings)
     EXPECT_EQ(a->Vueltas, 1);
 }
 
+// A car's first passing may come at race time 0 (the clock started by that very detection): it starts the car like
+// any other, and the next passing is its first lap.
+class PrimeraPasada : public Vueltas, public ::testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(PrimeraPasada, StartsTheCarAndTheNextOneIsItsFirstLap)
+{
+    TresCoches();
+    Empezar(false, S(600));
+    const std::int64_t primera = GetParam();
+    Paso(QStringLiteral("A1"), primera);
+    EXPECT_EQ(a->Vueltas, 0);
+    Paso(QStringLiteral("A1"), primera + 10000);
+    EXPECT_EQ(a->Vueltas, 1);
+    EXPECT_EQ(TiempoAMs(a->UltimaVuelta), 10000);
+    Paso(QStringLiteral("A1"), primera + 21000);
+    EXPECT_EQ(a->Vueltas, 2);
+    EXPECT_EQ(TiempoAMs(a->UltimaVuelta), 11000);
+    EXPECT_EQ(TiempoAMs(a->TotalTiempo), 21000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, PrimeraPasada, ::testing::Values(std::int64_t{0}, std::int64_t{1}, std::int64_t{1500}));
+
 TEST_F(Vueltas, LeMansClockStartsEveryCarAtTheFirstDetection)
 {
     TresCoches();
