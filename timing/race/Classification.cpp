@@ -79,7 +79,6 @@ struct EstadoGrupo {
 
 QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 V").arg(d); }
 
-QString TClasificacion::LecturaVueltas(int d) { return LecturaVueltasDiferencia(d); }
 
 TCoche *TClasificacion::EntradaTQ(const TCoche &coche) const
 {

@@ -42,9 +42,8 @@ public:
     void LeerClasificacion(int n);
     void LeerPilotos();
 
-    // The gap texts of one difference (laps or time), shown and spoken.
+    // The shown text of a gap in laps (the spoken one: LecturaVueltasDiferencia).
     static QString TextoVueltas(int d);
-    static QString LecturaVueltas(int d);
 
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;

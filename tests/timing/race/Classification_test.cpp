@@ -75,16 +75,16 @@ TEST_F(Clasificacion, LapGapsAreShownAndSpokenInTheLanguage)
     TTTSlanguage checo;
     checo.Nombre = QStringLiteral("CZECH");
     IdiomaLocucion = &checo;
-    EXPECT_EQ(TClasificacion::LecturaVueltas(1), QStringLiteral("1 kolo"));
-    EXPECT_EQ(TClasificacion::LecturaVueltas(2), QStringLiteral("2 kola"));
-    EXPECT_EQ(TClasificacion::LecturaVueltas(5), QStringLiteral("5 kol"));
+    EXPECT_EQ(LecturaVueltasDiferencia(1), QStringLiteral("1 kolo"));
+    EXPECT_EQ(LecturaVueltasDiferencia(2), QStringLiteral("2 kola"));
+    EXPECT_EQ(LecturaVueltasDiferencia(5), QStringLiteral("5 kol"));
     TTTSlanguage ingles;
     ingles.Nombre = QStringLiteral("ENGLISH");
     ingles.PonerPalabra(PalabraVoz::vuelta, QStringLiteral("lap"));
     ingles.PonerPalabra(PalabraVoz::vueltas, QStringLiteral("laps"));
     IdiomaLocucion = &ingles;
-    EXPECT_EQ(TClasificacion::LecturaVueltas(1), QStringLiteral("1 lap"));
-    EXPECT_EQ(TClasificacion::LecturaVueltas(3), QStringLiteral("3 laps"));
+    EXPECT_EQ(LecturaVueltasDiferencia(1), QStringLiteral("1 lap"));
+    EXPECT_EQ(LecturaVueltasDiferencia(3), QStringLiteral("3 laps"));
     IdiomaLocucion = nullptr;
 }
 
