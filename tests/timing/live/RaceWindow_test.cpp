@@ -91,6 +91,16 @@ using testsupport::WaitUntil;
 
 namespace {
 
+// A file dialog answered with `path`, as a user types it: selectFile leaves alone the name field that has the focus,
+// and whether it has depends on when the window manager gives it.
+void ElegirFichero(QDialog &d, const QString &path)
+{
+    auto &dialogo = static_cast<QFileDialog &>(d);
+    dialogo.selectFile(path);
+    dialogo.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+    d.accept();
+}
+
 // Race control's alarms as the window sets them off.
 class SonidoRegistrado : public RaceSound {
 public:
@@ -1246,8 +1256,7 @@ TEST_F(RaceWindow, ARaceDefinedInTheWindowIsSavedThroughTheChooserAndStarted)
     const QString fichero = dir.file(QStringLiteral("carreras/club.rcf"));
     QDir().mkpath(QFileInfo(fichero).absolutePath());
     dialogos.Then([&](QDialog &d) {
-        static_cast<QFileDialog &>(d).selectFile(fichero);
-        d.accept();
+        ElegirFichero(d, fichero);
     });
     dialogos.Then([](QDialog &d) {
         d.findChild<QLineEdit *>()->setText(QStringLiteral("Club night"));
@@ -1704,8 +1713,7 @@ TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
     const QString pdf = dir.file(QStringLiteral("vueltas.pdf"));
     ModalAnswer dialogos;
     dialogos.Then([pdf](QDialog &d) {
-        static_cast<QFileDialog &>(d).selectFile(pdf);
-        d.accept();
+        ElegirFichero(d, pdf);
     });
     FrmMain->BtnImprimir->trigger();
     ASSERT_TRUE(QFile::exists(pdf)) << dialogos.shown.join(QLatin1Char(',')).toStdString() << " "
@@ -1757,8 +1765,7 @@ TEST_F(RaceWindow, PrintedPracticeHasATitleAndPlainNamesInTheChosenLanguage)
         const QString pdf = dir.file(QStringLiteral("practica-%1.pdf").arg(QLatin1String(c.idioma)));
         ModalAnswer dialogos;
         dialogos.Then([pdf](QDialog &d) {
-            static_cast<QFileDialog &>(d).selectFile(pdf);
-            d.accept();
+            ElegirFichero(d, pdf);
         });
         FrmMain->BtnImprimir->trigger();
         ASSERT_TRUE(QFile::exists(pdf));
@@ -1798,8 +1805,7 @@ TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
         QFile::remove(pdf);
         ModalAnswer dialogos;
         dialogos.Then([pdf](QDialog &d) {
-            static_cast<QFileDialog &>(d).selectFile(pdf);
-            d.accept();
+            ElegirFichero(d, pdf);
         });
         FrmMain->BtnImprimir->trigger();
         EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("SavePdf")});
@@ -1958,8 +1964,7 @@ TEST_F(RaceWindow, WebOutputTabChoosesWhatTheRaceWrites)
     dialogos.Then([&](QDialog &d) {
         auto &f = static_cast<QFileDialog &>(d);
         filtros = f.nameFilters();
-        f.selectFile(fichero);
-        d.accept();
+        ElegirFichero(d, fichero);
     });
     red.BtnExploreRTWeb->click();
     EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("SaveHTML")});
