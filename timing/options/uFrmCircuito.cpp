@@ -74,8 +74,8 @@ TFrmCircuito::TFrmCircuito(QSqlDatabase db, const QString &carpetaDatos, QWidget
     ElegirFichero = [this] {
         return platform::OpenFileName(
             this, QString(), QStringLiteral("."),
-            QStringLiteral("Kolvar Track Designer Layout (*.rcp) (*.rcp);;Kolvar Track Simulator (*.kts) "
-                           "(*.kts);;Image file (*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp)"));
+            QStringLiteral("Kolvar Track Designer Layout (*.rcp);;Kolvar Track Simulator (*.kts);;Image file "
+                           "(*.jpg *.jpeg *.bmp)"));
     };
     const auto editor = [this](const char *nombre) {
         auto *e = new QLineEdit(this);

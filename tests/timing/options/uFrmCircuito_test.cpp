@@ -13,6 +13,7 @@
 #include "uFrmEntrenos.h"
 #include "uKolvar.h"
 
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,6 +166,22 @@ TEST_F(CircuitFormTest, UnreadableLayoutsAreLoggedAndTheDialogGoesOn)
     EXPECT_TRUE(log_[1].startsWith(QStringLiteral("4:Cannot load layout image: ")));
     EXPECT_TRUE(log_[2].startsWith(QStringLiteral("4:Cannot load layout image: ")));
     EXPECT_TRUE(d.Imagen().isNull());
+}
+
+TEST_F(CircuitFormTest, TheLayoutChooserNamesEachKindOfFileOnce)
+{
+    TFrmCircuito d(db_.db(), datos_.path());
+    testsupport::ModalAnswer dialogos;
+    QStringList filtros;
+    dialogos.Then([&](QDialog &dialogo) {
+        filtros = static_cast<QFileDialog &>(dialogo).nameFilters();
+        dialogo.reject();
+    });
+    EXPECT_TRUE(d.ElegirFichero().isEmpty());
+    // Each kind shows its patterns once, as the dialog lists them beside its name.
+    EXPECT_EQ(filtros, (QStringList{QStringLiteral("Kolvar Track Designer Layout (*.rcp)"),
+                                    QStringLiteral("Kolvar Track Simulator (*.kts)"),
+                                    QStringLiteral("Image file (*.jpg *.jpeg *.bmp)")}));
 }
 
 TEST_F(CircuitFormTest, ListSortsByTitleAndShowsTimes)
