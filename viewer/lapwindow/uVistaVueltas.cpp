@@ -494,10 +494,10 @@ void TFrmListaVueltas::Traducir()
                                Tr("Ultima"), Tr("Mejor"), Tr("Media"), Tr("Est")});
     for (int c = ColPos; c < NumColumnasLista; ++c)
         LVCoches->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    CopiarPortapapeles1->setText(Tr("&Copiar al portapales"));
+    CopiarPortapapeles1->setText(Tr("&Copiar al portapapeles"));
     CopiarLogCoche1->setText(Tr("Copiar log del coche"));
     LeerVueltas1->setText(Tr("&Leer Vueltas"));
-    CopiarPortapapeles2->setText(Tr("&Copiar al portapales"));
+    CopiarPortapapeles2->setText(Tr("&Copiar al portapapeles"));
     Desconectar1->setText(Tr("&Desconectar"));
     const char *columnas[] = {"Posició&n", "&Número", "&Piloto", "&Vueltas", "&Tiempo Total", "&Dif. siguiente",
                               "Dif Pr&imero", "Tiempo &Ultima", "Tiempo &Mejor", "Tiempo Medi&o", "&Estimación"};
