@@ -3,6 +3,7 @@
 #include "RaceControl.h"
 #include "RaceListRows.h"
 #include "RaceSettings.h"
+#include "Translate.h"
 #include "uAjustes.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
@@ -77,7 +78,7 @@ struct EstadoGrupo {
     }
 };
 
-QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 V").arg(d); }
+QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 ").arg(d) + platform::Translate("V"); }
 
 
 TCoche *TClasificacion::EntradaTQ(const TCoche &coche) const
