@@ -373,7 +373,7 @@ void DriverRecords::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, 
             coche.IdPiloto = 0;
             // A car that has a name keeps it: the race file's name is the one a new driver is stored with.
             if (coche.Nombre.isEmpty()) {
-                coche.Nombre = QStringLiteral("<Nuevo> TX=") + transponder;
+                coche.Nombre = platform::Translate("<Nuevo>") + QStringLiteral(" TX=") + transponder;
                 coche.NombreTTS = platform::Translate("Desconocido");
             }
             return;

@@ -4,6 +4,7 @@
 
 #include "DriverRecords.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uClases.h"
 #include "uCoche.h"
 #include "uConfig.h"
@@ -114,6 +115,18 @@ TEST_F(DriverRecordsTest, TransponderLookup)
             lista.clear();
         }
     }
+}
+
+TEST_F(DriverRecordsTest, AnUnknownTransponderIsNamedInTheChosenLanguage)
+{
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
+    TCoche c;
+    TListaCoches lista{&c};
+    pilotos_.BuscarPilotoTransponder(lista, c, QStringLiteral("5555"));
+    platform::SetLanguage(QStringLiteral("es"));
+    lista.clear();
+    EXPECT_EQ(c.Nombre, QStringLiteral("<New> TX=5555"));
+    EXPECT_EQ(c.NombreTTS, QStringLiteral("Unknown"));
 }
 
 TEST_F(DriverRecordsTest, DriverAlreadyInTheRaceIsNotTakenAgain)
