@@ -49,6 +49,8 @@
 #include <QSqlQuery>
 #include <QCheckBox>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileDialog>
 #include <QProcess>
 #include <QStandardPaths>
@@ -2246,6 +2248,46 @@ TEST_F(RaceWindow, TheTrackPictureShowsTheCircuit)
     EXPECT_LE(FrmMain->imgTrack->pixmap().width(), FrmMain->imgTrack->width());
     FrmMain->MostrarPista(QImage());
     EXPECT_FALSE(FrmMain->imgTrack->isVisibleTo(FrmMain));
+}
+
+// In serial debug mode a passing of an unknown transponder goes through race control 10 s after start-up, once.
+TEST_F(RaceWindow, SerialDebugModeSimulatesOnePassingAfterStartUp)
+{
+    DepuracionSerie = true;
+    const std::unique_ptr<void, void (*)(void *)> fin(&DepuracionSerie, [](void *) { DepuracionSerie = false; });
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    ASSERT_TRUE(FrmMain->TimerDebug.isActive());
+    EXPECT_TRUE(FrmMain->TimerDebug.isSingleShot());
+    EXPECT_EQ(FrmMain->TimerDebug.interval(), 10000);
+    FrmMain->TimerDebug.start(0);
+    const auto simuladas = [this] {
+        return Log().filter(QStringLiteral("XXXXXX")).size();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return simuladas() > 0; })) << Log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(FrmMain->TimerDebug.isActive());
+}
+
+// The race window's screen is stored with the monitor's settings: a stale number from another set-up is replaced
+// by the screen the window is on.
+TEST_F(RaceWindow, SavedSettingsNameTheScreenOfTheRaceWindow)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    FrmMain->show();
+    Ajustes.Monitor.Screen1 = 3;
+    const QString guardado = dir.file(QStringLiteral("pantalla.ini"));
+    FrmOpciones->GuardarConfiguracion(guardado);
+    const int pantalla = int(QGuiApplication::screens().indexOf(FrmMain->screen()));
+    ASSERT_GE(pantalla, 0);
+    EXPECT_EQ(platform::IniFile(guardado).readInteger(QStringLiteral("MONITOR"), QStringLiteral("Screen1"), -1), pantalla);
+
+    // A hidden window keeps the stored number.
+    FrmMain->hide();
+    FrmOpciones->GuardarConfiguracion(guardado);
+    EXPECT_EQ(platform::IniFile(guardado).readInteger(QStringLiteral("MONITOR"), QStringLiteral("Screen1"), -1), 3);
 }
 
 // The lap list reads the session's cars and laps: closing the window takes it down while they still exist, not
