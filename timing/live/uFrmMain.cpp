@@ -356,9 +356,10 @@ void TFrmMain::TimerStartupTimer()
     else
         ConfigurarGeometria();
     if (FrmOpciones) {
-        CargarAnchoPaneles(FicheroIni);
+        // Shown first, so that the panels have their real widths when the saved ones are applied.
         if (!ArrancarMinimizado)
             show();
+        CargarAnchoPaneles(FicheroIni);
         raise();
         if (!ArrancarMinimizado && MonitorEnMiPantalla())
             MonitorAlFrente();

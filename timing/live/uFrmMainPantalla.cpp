@@ -524,6 +524,12 @@ void TFrmMain::CrearPanelEventos()
     PanelVueltas->setObjectName(QStringLiteral("PanelVueltas"));
     TntSplitter1->addWidget(PanelVentanasConsola);
     TntSplitter1->addWidget(PanelVueltas);
+    // A window that grows or shrinks gives or takes the room of the lap views: the console and the lap log keep
+    // the widths the user left them.
+    TntSplitter1->setStretchFactor(0, 0);
+    TntSplitter1->setStretchFactor(1, 1);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
     l->addWidget(TntSplitter1);
 }
 

@@ -42,6 +42,7 @@
 #include "EventLoopWait.h"
 
 #include <QAction>
+#include <QSplitter>
 #include <QAbstractButton>
 #include <QRadioButton>
 #include <QGroupBox>
@@ -2248,6 +2249,36 @@ TEST_F(RaceWindow, TheTrackPictureShowsTheCircuit)
     EXPECT_LE(FrmMain->imgTrack->pixmap().width(), FrmMain->imgTrack->width());
     FrmMain->MostrarPista(QImage());
     EXPECT_FALSE(FrmMain->imgTrack->isVisibleTo(FrmMain));
+}
+
+// The console and lap-log widths a user left are the widths the next start shows, and the log keeps them when the
+// options window opens over it.
+TEST_F(RaceWindow, SavedPanelWidthsAreAppliedAtStart)
+{
+    IniCarrera({}, "PanelLogContainerWidth=520\r\nPanelLapLogWidth=160\r\n");
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    QApplication::processEvents();
+    const auto *consola = FrmMain->findChild<QSplitter *>(QStringLiteral("TntSplitter1"));
+    const auto *registros = FrmMain->findChild<QSplitter *>(QStringLiteral("Splitter2"));
+    const auto *log = FrmMain->findChild<QWidget *>(QStringLiteral("PanelLog"));
+    ASSERT_TRUE(consola && registros && log);
+    EXPECT_EQ(consola->sizes().value(0), 520);
+    EXPECT_EQ(registros->sizes().value(1), 160);
+    const int ancho = log->width();
+    EXPECT_GT(ancho, 300) << "the log shows its text, not only the time stamps";
+
+    testsupport::ModalAnswer dialogos;
+    int anchoConOpciones = -1;
+    dialogos.Then([&](QDialog &d) {
+        QApplication::processEvents();
+        anchoConOpciones = log->width();
+        d.reject();
+    });
+    FrmMain->AbrirOpciones(false);
+    EXPECT_EQ(anchoConOpciones, ancho);
+    EXPECT_EQ(log->width(), ancho);
 }
 
 // In serial debug mode a passing of an unknown transponder goes through race control 10 s after start-up, once.

@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,7 +186,19 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         radios->addWidget(b);
     }
     radios->addStretch(1);
-    l->addWidget(leyenda);
+    // On a narrow screen the strip scrolls sideways instead of widening the lap views past the event log.
+    auto *marco = new QScrollArea(pagina);
+    marco->setObjectName(QStringLiteral("MarcoLeyenda"));
+    marco->setFrameShape(QFrame::NoFrame);
+    marco->setWidgetResizable(true);
+    marco->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    marco->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    marco->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    marco->setWidget(leyenda);
+    marco->installEventFilter(this);
+    marcoLeyenda_ = marco;
+    AjustarAlturaLeyenda();
+    l->addWidget(marco);
 
     GridVueltas = new QTableView(pagina);
     GridVueltas->setObjectName(QStringLiteral("GridVueltas"));
@@ -353,8 +367,23 @@ bool TFrmListaVueltas::GuardarGraficaJPEG(const QString &fichero)
     return grafica_->GuardarJPEG(fichero, qRgb(255, 255, 255));
 }
 
+void TFrmListaVueltas::AjustarAlturaLeyenda()
+{
+    QWidget *leyenda = marcoLeyenda_ ? marcoLeyenda_->widget() : nullptr;
+    if (!leyenda)
+        return;
+    const bool barra = marcoLeyenda_->width() < leyenda->minimumSizeHint().width();
+    const int alto = leyenda->sizeHint().height() +
+                     (barra ? marcoLeyenda_->horizontalScrollBar()->sizeHint().height() : 0);
+    if (marcoLeyenda_->height() != alto)
+        marcoLeyenda_->setFixedHeight(alto);
+}
+
 bool TFrmListaVueltas::eventFilter(QObject *objeto, QEvent *event)
 {
+    if (marcoLeyenda_ && (objeto == marcoLeyenda_ || objeto == marcoLeyenda_->widget()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        AjustarAlturaLeyenda();
     if (GridVueltas && objeto == GridVueltas->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *m = static_cast<QMouseEvent *>(event);
         if (m->button() == Qt::RightButton) {

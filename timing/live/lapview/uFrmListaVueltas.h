@@ -22,6 +22,8 @@ class QTabWidget;
 class QTableView;
 class QTreeView;
 
+class QScrollArea;
+
 namespace timing {
 
 // Everything the window asks of the race window.
@@ -171,6 +173,9 @@ protected:
 
 private:
     QWidget *CrearTiempos();
+    // The legend strip's height: its own, and a scroll bar's when the strip is wider than its frame.
+    void AjustarAlturaLeyenda();
+    QScrollArea *marcoLeyenda_ = nullptr;
     void CrearListasMejores();
     void CrearMenuRecords();
     class TFrmListaMejores *ListaMenu() const;
