@@ -473,7 +473,12 @@ void TPrintLV::ImprimirVueltas()
 
 void TPrintLV::ImprimirTop10()
 {
-    if (!o_.top10 || d_.top.isEmpty())
+    // A car without a lap has neither a place nor a time to show.
+    QList<const TCoche *> top;
+    for (const TCoche *coche : d_.top)
+        if (coche && coche->NumVueltas() > 0 && top.size() < 10)
+            top << coche;
+    if (!o_.top10 || top.isEmpty())
         return;
     modo_ = 2;
     if (motor_.LinesLeft() < 2)
@@ -498,17 +503,15 @@ void TPrintLV::ImprimirTop10()
     motor_.NextLines(2);
     motor_.SetPenColor(BlancoInforme);
     motor_.SetFontColor(NegroInforme);
-    const int filas = int(std::min<qsizetype>(10, d_.top.size()));
     paginaCabecera_ = motor_.PageCount();
-    for (int i = 0; i < filas; ++i) {
+    for (int i = 0; i < top.size(); ++i) {
         if (SaltoPagina(1))
             ImprimirCabeceraColumnas();
         if (i % 2 == 1)
             FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
-        const TCoche *coche = d_.top[i];
-        const QString textos[] = {QString::number(i + 1), coche ? coche->Nombre : QString(),
-                                  coche ? QString::number(coche->NumVueltas()) : QString(),
-                                  coche ? TiempoTop10(coche->TotalTiempo) : QString()};
+        const TCoche *coche = top[i];
+        const QString textos[] = {QString::number(i + 1), coche->Nombre, QString::number(coche->NumVueltas()),
+                                  coche->TotalTiempo > 0 ? TiempoTop10(coche->TotalTiempo) : QString()};
         const double y = motor_.GetYPosition();
         for (int k = 0; k < 4; ++k)
             motor_.WriteCell(impresas_[k].x, y, impresas_[k].ancho, impresas_[k].alineacion, textos[k]);

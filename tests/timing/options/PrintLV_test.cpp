@@ -226,6 +226,37 @@ TEST_F(PrintLVTest, TopTenHasOneRowPerCarOfTheTopList)
     EXPECT_FALSE(resto.contains(QStringLiteral("01:05.000")));
 }
 
+// A car without a lap has no place and no time: the Top 10 leaves it out, and with no car that has a lap there is
+// no Top 10.
+TEST_F(PrintLVTest, TopTenLeavesOutCarsWithoutLaps)
+{
+    const struct {
+        const char *caso;
+        int sinVueltas;  // the last cars of the top list
+        int filas;
+    } casos[] = {{"two without laps", 2, 3}, {"none has a lap", 5, 0}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        CarreraImpresa carrera(5, 2);
+        for (int i = 5 - c.sinVueltas; i < 5; ++i) {
+            carrera.coches[std::size_t(i)]->Vueltas = 0;
+            carrera.coches[std::size_t(i)]->TotalTiempo = 0;
+        }
+        const QString texto = TextoPdf(Imprimir(carrera.datos, Opciones()));
+        const qsizetype top = texto.indexOf(QStringLiteral("Top 10"));
+        if (c.filas == 0) {
+            EXPECT_LT(top, 0) << qPrintable(texto);
+            continue;
+        }
+        ASSERT_GE(top, 0);
+        const QString resto = texto.mid(top);
+        EXPECT_EQ(resto.count(QRegularExpression(QStringLiteral("\\b\\d{2}:\\d{2}\\.\\d{3}\\b"))), c.filas) << qPrintable(resto);
+        EXPECT_FALSE(resto.contains(QStringLiteral("00:00.000"))) << qPrintable(resto);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(resto.contains(carrera.coches[std::size_t(i)]->Nombre), i < c.filas) << i;
+    }
+}
+
 TEST_F(PrintLVTest, NoPrintableColumnEndsTheReport)
 {
     CarreraImpresa carrera(3, 2);
