@@ -72,6 +72,13 @@ QString CortarConservandoFinal(const QString &titulo, const std::function<bool(c
     return ultima.left(1);
 }
 
+// Dates in the language the program speaks, not in the system's.
+QLocale LocaleDelPrograma()
+{
+    const QLocale idioma(platform::CurrentLanguage());
+    return idioma.language() == QLocale::C ? QLocale::system() : idioma;
+}
+
 }  // namespace
 
 bool ColumnaImpresion(int columna)
@@ -183,7 +190,7 @@ void TPrintLV::PrepararPagina()
         if (!parte.trimmed().isEmpty())
             cabecera << parte.trimmed();
     m.WriteLineCenter(10, cabecera.join(QStringLiteral(" - ")));
-    m.WriteLineRight(Derecha, 10, QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    m.WriteLineRight(Derecha, 10, LocaleDelPrograma().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     m.EndHeader();
 
     m.SetYPosition(m.DetailTop());
