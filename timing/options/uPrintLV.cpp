@@ -72,6 +72,18 @@ QString CortarConservandoFinal(const QString &titulo, const std::function<bool(c
     return ultima.left(1);
 }
 
+// `texto` whole when it fits in `ancho`, else as much of it as fits followed by "…".
+QString Elidir(const QString &texto, double ancho, const std::function<double(const QString &)> &medir)
+{
+    if (medir(texto) <= ancho)
+        return texto;
+    const QString puntos(QChar(0x2026));
+    QString corto = texto;
+    while (!corto.isEmpty() && medir(corto + puntos) > ancho)
+        corto.chop(1);
+    return corto.trimmed() + puntos;
+}
+
 // Dates in the language the program speaks, not in the system's.
 QLocale LocaleDelPrograma()
 {
@@ -205,42 +217,65 @@ void TPrintLV::PrepararPagina()
     const double q = TMWPrintObject::PixelesAMm(ImprimirQR(d_.textoQR, m.MarginLeft() - 5, y - 1));
 
     // The grey title box only when it has something to show.
-    bool hayTitulo = false;
-    for (const QString &parte : {d_.titulo, d_.subtitulo1, d_.subtitulo2, d_.textoLider, d_.textoVueltaRapida})
+    bool hayTitulo = !d_.lider.Vacio() || !d_.vueltaRapida.Vacio();
+    for (const QString &parte : {d_.titulo, d_.subtitulo1, d_.subtitulo2})
         hayTitulo = hayTitulo || !parte.trimmed().isEmpty();
+    const double bandaDerecha = logoIzquierda - 5;
     if (hayTitulo) {
         m.SetBrushColor(GrisTitulo);
         m.SetPenColor(QColor());
-        m.DrawBox(10 + q, y + 1, logoIzquierda - 5, y + q - 3);
+        m.DrawBox(10 + q, y + 1, bandaDerecha, y + q - 3);
     }
     const double x = m.MarginLeft() + q;
+    const auto medir = [&m](const QString &t) { return m.TextWidth(t); };
     m.SetFont(QStringLiteral("Arial"), 12, true);
     m.SetFontColor(NegroInforme);
     m.SetYPosition(y + 3);
-    m.WriteLine(x, m.GetYPosition(), d_.titulo);
+    m.WriteLine(x, m.GetYPosition(), Elidir(d_.titulo, bandaDerecha - 1 - x, medir));
     m.SetFontSize(7);
     m.NextLines(2);
     m.SetFontSize(10);
-    m.WriteLine(x, m.GetYPosition(), d_.subtitulo1 + QLatin1Char(' ') + d_.subtitulo2);
+    m.WriteLine(x, m.GetYPosition(), Elidir(d_.subtitulo1 + QLatin1Char(' ') + d_.subtitulo2, bandaDerecha - 1 - x, medir));
     m.NextLines(2);
-    m.SetFontSize(8);
 
-    const QString etiquetaLider = platform::Translate("PRIMERA POSICIÓN: ");
-    const QString etiquetaRapida =
-        platform::Translate("VUELTA RÁPIDA: {{class}}").remove(QStringLiteral("{{class}}"));
-    const double w1 = std::max(m.TextWidth(d_.textoLider), m.TextWidth(d_.textoVueltaRapida));
-    const double w2 = std::max(m.TextWidth(etiquetaLider), m.TextWidth(etiquetaRapida));
-    const double xTexto = logoIzquierda - 6 - w1;
-    const double xEtiqueta = xTexto - w2 - 1;
-    if (!d_.textoLider.isEmpty()) {
-        m.WriteLine(xEtiqueta, m.GetYPosition() + 1, etiquetaLider);
-        m.WriteLine(xTexto, m.GetYPosition(), d_.textoLider);
-    }
-    m.NextLine();
-    m.SetFontSize(8);
-    if (!d_.textoVueltaRapida.isEmpty()) {
-        m.WriteLine(xEtiqueta, m.GetYPosition() + 1, etiquetaRapida);
-        m.WriteLine(xTexto, m.GetYPosition(), d_.textoVueltaRapida);
+    // Leader and fast lap as a small table ending before the logo: labels, names and values each start at one
+    // position. A name is cut only when the band has no room for it whole.
+    struct Fila {
+        QString etiqueta;
+        const TDatoTitulo &dato;
+    };
+    const Fila filas[] = {
+        {platform::Translate("PRIMERA POSICIÓN: "), d_.lider},
+        {platform::Translate("VUELTA RÁPIDA: {{class}}").remove(QStringLiteral("{{class}}")), d_.vueltaRapida}};
+    constexpr double EntreEtiquetaYNombre = 1, EntreNombreYValor = 2.5;
+    m.SetFont(QStringLiteral("Arial"), 8, true);
+    double anchoEtiqueta = 0;
+    for (const Fila &f : filas)
+        anchoEtiqueta = std::max(anchoEtiqueta, m.TextWidth(f.etiqueta.trimmed()));
+    m.SetFontBold(false);
+    double anchoNombre = 0, anchoValor = 0;
+    for (const Fila &f : filas)
+        if (!f.dato.Vacio()) {
+            anchoNombre = std::max(anchoNombre, m.TextWidth(f.dato.nombre.trimmed()));
+            anchoValor = std::max(anchoValor, m.TextWidth(f.dato.valor.trimmed()));
+        }
+    const double derechaDatos = logoIzquierda - 6;
+    anchoNombre = std::max(0.0, std::min(anchoNombre, derechaDatos - x - anchoEtiqueta - EntreEtiquetaYNombre -
+                                                          EntreNombreYValor - anchoValor));
+    const double xValor = derechaDatos - anchoValor;
+    const double xNombre = xValor - EntreNombreYValor - anchoNombre;
+    const double xEtiqueta = xNombre - EntreEtiquetaYNombre - anchoEtiqueta;
+    for (const Fila &f : filas) {
+        if (&f != &filas[0])
+            m.NextLine();
+        if (f.dato.Vacio())
+            continue;
+        const double linea = m.GetYPosition();
+        m.SetFontBold(true);
+        m.WriteLine(xEtiqueta, linea, f.etiqueta.trimmed());
+        m.SetFontBold(false);
+        m.WriteLine(xNombre, linea, Elidir(f.dato.nombre.trimmed(), anchoNombre, medir));
+        m.WriteLine(xValor, linea, f.dato.valor.trimmed());
     }
     m.SetFont(QStringLiteral("Arial"), 10);
     m.SetBrushColor(BlancoInforme);
