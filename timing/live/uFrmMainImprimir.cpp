@@ -124,20 +124,22 @@ void TFrmMain::BtnImprimirClick()
     TListaCoches clasificados = ListaCoches();
     std::stable_sort(clasificados.begin(), clasificados.end(),
                      [](const TCoche *a, const TCoche *b) { return CompararLlegada(a, b) < 0; });
+    // Name and value apart: the report gives each a column of its own.
     if (!clasificados.isEmpty() && clasificados.first()->NumVueltas() > 0) {
         const TCoche *lider = clasificados.first();
-        d.textoLider = manager::FormatW(QStringLiteral("%-20.20s %d%s / %s"),
-                                        {lider->Nombre, lider->NumVueltas(), Tr("V"),
-                                         FormatearTiempo(FormatoTiempo(lider->TotalTiempo), lider->TotalTiempo)});
+        d.lider = {lider->Nombre, manager::FormatW(QStringLiteral("%d%s / %s"),
+                                                   {lider->NumVueltas(), Tr("V"),
+                                                    FormatearTiempo(FormatoTiempo(lider->TotalTiempo), lider->TotalTiempo)})};
     }
     const TCoche *rapido = nullptr;
     for (const TCoche *c : ListaCoches())
         if (c->TiempoMejor > 0 && (!rapido || c->TiempoMejor < rapido->TiempoMejor))
             rapido = c;
     if (rapido)
-        d.textoVueltaRapida = manager::FormatW(QStringLiteral("%-20.20s %s (%d%s)"),
-                                               {rapido->Nombre, FormatearTiempo(FormatoTiempo(rapido->TiempoMejor), rapido->TiempoMejor),
-                                                rapido->VueltaMejor, Tr("V")});
+        d.vueltaRapida = {rapido->Nombre,
+                          manager::FormatW(QStringLiteral("%s (%d%s)"),
+                                           {FormatearTiempo(FormatoTiempo(rapido->TiempoMejor), rapido->TiempoMejor),
+                                            rapido->VueltaMejor, Tr("V")})};
     const TListaImpresion lista = ListaImpresion();
     const TRejillaImpresion rejilla =
         FrmListaVueltas ? RejillaDesdeVista(FrmListaVueltas->Rejilla(), Configuracion().Coches) : TRejillaImpresion();

@@ -72,6 +72,25 @@ QString CortarConservandoFinal(const QString &titulo, const std::function<bool(c
     return ultima.left(1);
 }
 
+// `texto` whole when it fits in `ancho`, else as much of it as fits followed by "…".
+QString Elidir(const QString &texto, double ancho, const std::function<double(const QString &)> &medir)
+{
+    if (medir(texto) <= ancho)
+        return texto;
+    const QString puntos(QChar(0x2026));
+    QString corto = texto;
+    while (!corto.isEmpty() && medir(corto + puntos) > ancho)
+        corto.chop(1);
+    return corto.trimmed() + puntos;
+}
+
+// Dates in the language the program speaks, not in the system's.
+QLocale LocaleDelPrograma()
+{
+    const QLocale idioma(platform::CurrentLanguage());
+    return idioma.language() == QLocale::C ? QLocale::system() : idioma;
+}
+
 }  // namespace
 
 bool ColumnaImpresion(int columna)
@@ -183,7 +202,7 @@ void TPrintLV::PrepararPagina()
         if (!parte.trimmed().isEmpty())
             cabecera << parte.trimmed();
     m.WriteLineCenter(10, cabecera.join(QStringLiteral(" - ")));
-    m.WriteLineRight(Derecha, 10, QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    m.WriteLineRight(Derecha, 10, LocaleDelPrograma().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     m.EndHeader();
 
     m.SetYPosition(m.DetailTop());
@@ -198,42 +217,65 @@ void TPrintLV::PrepararPagina()
     const double q = TMWPrintObject::PixelesAMm(ImprimirQR(d_.textoQR, m.MarginLeft() - 5, y - 1));
 
     // The grey title box only when it has something to show.
-    bool hayTitulo = false;
-    for (const QString &parte : {d_.titulo, d_.subtitulo1, d_.subtitulo2, d_.textoLider, d_.textoVueltaRapida})
+    bool hayTitulo = !d_.lider.Vacio() || !d_.vueltaRapida.Vacio();
+    for (const QString &parte : {d_.titulo, d_.subtitulo1, d_.subtitulo2})
         hayTitulo = hayTitulo || !parte.trimmed().isEmpty();
+    const double bandaDerecha = logoIzquierda - 5;
     if (hayTitulo) {
         m.SetBrushColor(GrisTitulo);
         m.SetPenColor(QColor());
-        m.DrawBox(10 + q, y + 1, logoIzquierda - 5, y + q - 3);
+        m.DrawBox(10 + q, y + 1, bandaDerecha, y + q - 3);
     }
     const double x = m.MarginLeft() + q;
+    const auto medir = [&m](const QString &t) { return m.TextWidth(t); };
     m.SetFont(QStringLiteral("Arial"), 12, true);
     m.SetFontColor(NegroInforme);
     m.SetYPosition(y + 3);
-    m.WriteLine(x, m.GetYPosition(), d_.titulo);
+    m.WriteLine(x, m.GetYPosition(), Elidir(d_.titulo, bandaDerecha - 1 - x, medir));
     m.SetFontSize(7);
     m.NextLines(2);
     m.SetFontSize(10);
-    m.WriteLine(x, m.GetYPosition(), d_.subtitulo1 + QLatin1Char(' ') + d_.subtitulo2);
+    m.WriteLine(x, m.GetYPosition(), Elidir(d_.subtitulo1 + QLatin1Char(' ') + d_.subtitulo2, bandaDerecha - 1 - x, medir));
     m.NextLines(2);
-    m.SetFontSize(8);
 
-    const QString etiquetaLider = platform::Translate("PRIMERA POSICIÓN: ");
-    const QString etiquetaRapida =
-        platform::Translate("VUELTA RÁPIDA: {{class}}").remove(QStringLiteral("{{class}}"));
-    const double w1 = std::max(m.TextWidth(d_.textoLider), m.TextWidth(d_.textoVueltaRapida));
-    const double w2 = std::max(m.TextWidth(etiquetaLider), m.TextWidth(etiquetaRapida));
-    const double xTexto = logoIzquierda - 6 - w1;
-    const double xEtiqueta = xTexto - w2 - 1;
-    if (!d_.textoLider.isEmpty()) {
-        m.WriteLine(xEtiqueta, m.GetYPosition() + 1, etiquetaLider);
-        m.WriteLine(xTexto, m.GetYPosition(), d_.textoLider);
-    }
-    m.NextLine();
-    m.SetFontSize(8);
-    if (!d_.textoVueltaRapida.isEmpty()) {
-        m.WriteLine(xEtiqueta, m.GetYPosition() + 1, etiquetaRapida);
-        m.WriteLine(xTexto, m.GetYPosition(), d_.textoVueltaRapida);
+    // Leader and fast lap as a small table ending before the logo: labels, names and values each start at one
+    // position. A name is cut only when the band has no room for it whole.
+    struct Fila {
+        QString etiqueta;
+        const TDatoTitulo &dato;
+    };
+    const Fila filas[] = {
+        {platform::Translate("PRIMERA POSICIÓN: "), d_.lider},
+        {platform::Translate("VUELTA RÁPIDA: {{class}}").remove(QStringLiteral("{{class}}")), d_.vueltaRapida}};
+    constexpr double EntreEtiquetaYNombre = 1, EntreNombreYValor = 2.5;
+    m.SetFont(QStringLiteral("Arial"), 8, true);
+    double anchoEtiqueta = 0;
+    for (const Fila &f : filas)
+        anchoEtiqueta = std::max(anchoEtiqueta, m.TextWidth(f.etiqueta.trimmed()));
+    m.SetFontBold(false);
+    double anchoNombre = 0, anchoValor = 0;
+    for (const Fila &f : filas)
+        if (!f.dato.Vacio()) {
+            anchoNombre = std::max(anchoNombre, m.TextWidth(f.dato.nombre.trimmed()));
+            anchoValor = std::max(anchoValor, m.TextWidth(f.dato.valor.trimmed()));
+        }
+    const double derechaDatos = logoIzquierda - 6;
+    anchoNombre = std::max(0.0, std::min(anchoNombre, derechaDatos - x - anchoEtiqueta - EntreEtiquetaYNombre -
+                                                          EntreNombreYValor - anchoValor));
+    const double xValor = derechaDatos - anchoValor;
+    const double xNombre = xValor - EntreNombreYValor - anchoNombre;
+    const double xEtiqueta = xNombre - EntreEtiquetaYNombre - anchoEtiqueta;
+    for (const Fila &f : filas) {
+        if (&f != &filas[0])
+            m.NextLine();
+        if (f.dato.Vacio())
+            continue;
+        const double linea = m.GetYPosition();
+        m.SetFontBold(true);
+        m.WriteLine(xEtiqueta, linea, f.etiqueta.trimmed());
+        m.SetFontBold(false);
+        m.WriteLine(xNombre, linea, Elidir(f.dato.nombre.trimmed(), anchoNombre, medir));
+        m.WriteLine(xValor, linea, f.dato.valor.trimmed());
     }
     m.SetFont(QStringLiteral("Arial"), 10);
     m.SetBrushColor(BlancoInforme);
@@ -473,7 +515,12 @@ void TPrintLV::ImprimirVueltas()
 
 void TPrintLV::ImprimirTop10()
 {
-    if (!o_.top10 || d_.top.isEmpty())
+    // A car without a lap has neither a place nor a time to show.
+    QList<const TCoche *> top;
+    for (const TCoche *coche : d_.top)
+        if (coche && coche->NumVueltas() > 0 && top.size() < 10)
+            top << coche;
+    if (!o_.top10 || top.isEmpty())
         return;
     modo_ = 2;
     if (motor_.LinesLeft() < 2)
@@ -498,17 +545,15 @@ void TPrintLV::ImprimirTop10()
     motor_.NextLines(2);
     motor_.SetPenColor(BlancoInforme);
     motor_.SetFontColor(NegroInforme);
-    const int filas = int(std::min<qsizetype>(10, d_.top.size()));
     paginaCabecera_ = motor_.PageCount();
-    for (int i = 0; i < filas; ++i) {
+    for (int i = 0; i < top.size(); ++i) {
         if (SaltoPagina(1))
             ImprimirCabeceraColumnas();
         if (i % 2 == 1)
             FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
-        const TCoche *coche = d_.top[i];
-        const QString textos[] = {QString::number(i + 1), coche ? coche->Nombre : QString(),
-                                  coche ? QString::number(coche->NumVueltas()) : QString(),
-                                  coche ? TiempoTop10(coche->TotalTiempo) : QString()};
+        const TCoche *coche = top[i];
+        const QString textos[] = {QString::number(i + 1), coche->Nombre, QString::number(coche->NumVueltas()),
+                                  coche->TotalTiempo > 0 ? TiempoTop10(coche->TotalTiempo) : QString()};
         const double y = motor_.GetYPosition();
         for (int k = 0; k < 4; ++k)
             motor_.WriteCell(impresas_[k].x, y, impresas_[k].ancho, impresas_[k].alineacion, textos[k]);

@@ -57,11 +57,17 @@ TOpcionesInforme OpcionesInformeActuales();
 // TFrmOpciones.ColumnaImpresion over the current settings.
 bool ColumnaImpresion(int columna);
 
+// A line of the title block: a driver's name and what is said of it ("12V / 05:00.000"). Empty: no line.
+struct TDatoTitulo {
+    QString nombre, valor;
+    bool Vacio() const { return nombre.trimmed().isEmpty() && valor.trimmed().isEmpty(); }
+};
+
 struct TDatosInforme {
     QString titulo, subtitulo1, subtitulo2;
     const TListaImpresion *lista = nullptr;
     const TRejillaImpresion *rejillaVueltas = nullptr;
-    QString textoLider, textoVueltaRapida;
+    TDatoTitulo lider, vueltaRapida;
     bool leMans = false;
     QList<const TCoche *> top;
     QString textoQR;

@@ -1732,6 +1732,38 @@ TEST_F(RaceWindow, PrintedLapTableIsTheLapGrid)
         }
 }
 
+// The title block's leader and fast-lap lines carry the driver's whole name, however long.
+TEST_F(RaceWindow, PrintedLeaderAndFastLapShowTheWholeName)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    const QString nombre = QStringLiteral("Juan Antonio Fernández-Villaverde");
+    FrmMain->PegarInscripciones(QStringLiteral("0\t1\t") + nombre + QStringLiteral("\n0\t2\tBea\n"));
+    FrmMain->ETiempoMinimo->setText(QStringLiteral("0"));
+    FrmMain->ETiempoMinimoChange();
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(PracticaConTresVueltas());
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();  // stops the practice
+    Ajustes.General.Impresora = QStringLiteral("PDF file");
+    const QString pdf = dir.file(QStringLiteral("lider.pdf"));
+    ModalAnswer dialogos;
+    dialogos.Then([pdf](QDialog &d) { ElegirFichero(d, pdf); });
+    FrmMain->BtnImprimir->trigger();
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    texto.waitForFinished(-1);
+    const QStringList lineas = QString::fromUtf8(texto.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &etiqueta : {QStringLiteral("PRIMERA POSICIÓN:"), QStringLiteral("VUELTA RÁPIDA:")}) {
+        const auto linea = std::find_if(lineas.begin(), lineas.end(), [&](const QString &l) { return l.contains(etiqueta); });
+        ASSERT_NE(linea, lineas.end()) << etiqueta.toStdString() << "\n" << lineas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(linea->contains(nombre)) << linea->toStdString();
+    }
+}
+
 // A practice printed in either language: the document and its title block have a title, the lap table's heading
 // and number column read in that language, and the drivers' names carry no stop-and-go mark of the list.
 TEST_F(RaceWindow, PrintedPracticeHasATitleAndPlainNamesInTheChosenLanguage)

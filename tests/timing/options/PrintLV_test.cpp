@@ -4,12 +4,19 @@
 #include "uCoche.h"
 #include "uListaVueltas.h"
 #include "uPrintLV.h"
+#include "Translate.h"
 
+#include <QDate>
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace timing;
@@ -90,8 +97,8 @@ struct CarreraImpresa {
         datos.prefijo = QStringLiteral("Final A");
         datos.lista = &lista;
         datos.rejillaVueltas = &rejilla;
-        datos.textoLider = QStringLiteral("P01 12V / 1:00.000");
-        datos.textoVueltaRapida = QStringLiteral("P02 12.101 (3V)");
+        datos.lider = {QStringLiteral("P01"), QStringLiteral("12V / 1:00.000")};
+        datos.vueltaRapida = {QStringLiteral("P02"), QStringLiteral("12.101 (3V)")};
         datos.version = QStringLiteral("Kolvar 1.0");
         for (int i = 0; i < std::min(n, 5); ++i)
             datos.top << coches[std::size_t(i)].get();
@@ -140,6 +147,45 @@ QString LineaCon(const QString &texto, const QStringList &palabras)
     return {};
 }
 
+// A word of a printed page with its box in points.
+struct Palabra {
+    double x0, y0, x1;
+    QString texto;
+};
+
+QList<Palabra> PalabrasPdf(const QString &pdf)
+{
+    const QString html = SalidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression palabra(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    QList<Palabra> palabras;
+    for (auto it = palabra.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString texto = m.captured(4);
+        texto.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        palabras.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), texto});
+    }
+    return palabras;
+}
+
+// The first word `texto`; with `siguiente`, the nearest word on its right on the same line that reads so.
+std::optional<Palabra> Buscar(const QList<Palabra> &palabras, const QString &texto, const QString &siguiente = {})
+{
+    for (const Palabra &p : palabras) {
+        if (p.texto != texto)
+            continue;
+        if (siguiente.isEmpty())
+            return p;
+        std::optional<Palabra> encontrada;
+        for (const Palabra &q : palabras)
+            if (q.texto == siguiente && std::abs(q.y0 - p.y0) < 1 && q.x0 > p.x0 && (!encontrada || q.x0 < encontrada->x0))
+                encontrada = q;
+        if (encontrada)
+            return encontrada;
+    }
+    return std::nullopt;
+}
+
 TEST_F(PrintLVTest, TitleHeaderAndTickedColumnsInOrder)
 {
     CarreraImpresa carrera(5, 3);
@@ -147,7 +193,7 @@ TEST_F(PrintLVTest, TitleHeaderAndTickedColumnsInOrder)
     EXPECT_TRUE(texto.contains(QStringLiteral("Final A - Copa"))) << qPrintable(texto);
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Pagina: 1 / 1"))));
     EXPECT_TRUE(texto.contains(QStringLiteral("PRIMERA POSICIÓN:")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("P01 12V / 1:00.000")));
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("P01\\s+12V / 1:00\\.000"))));
     const QString cabecera = LineaCon(texto, {QStringLiteral("Piloto"), QStringLiteral("Total")});
     ASSERT_FALSE(cabecera.isEmpty());
     const QStringList orden{QStringLiteral("Num"), QStringLiteral("Piloto"), QStringLiteral("Pos"),
@@ -161,6 +207,80 @@ TEST_F(PrintLVTest, TitleHeaderAndTickedColumnsInOrder)
     // Not ticked, or ticked but narrower than 6 pixels on screen.
     EXPECT_FALSE(texto.contains(QStringLiteral("Ultima")));
     EXPECT_FALSE(texto.contains(QStringLiteral("Mejor")));
+}
+
+// The leader and fast-lap lines of the title block: whole names, and labels, names and values that each start at
+// one position, for registered drivers and for unknown transponders alike.
+TEST_F(PrintLVTest, TitleBlockShowsWholeNamesAndLinesUpItsValues)
+{
+    const struct {
+        const char *caso;
+        QString lider, rapido;
+    } casos[] = {
+        {"registered", QStringLiteral("Juan Antonio Fernández-Villaverde"), QStringLiteral("Ana Li")},
+        {"unknown transponders", QStringLiteral("NO REGISTRADO 7001234"), QStringLiteral("NO REGISTRADO 3456")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        CarreraImpresa carrera(3, 2);
+        carrera.datos.lider = {c.lider, QStringLiteral("12V / 05:00.000")};
+        carrera.datos.vueltaRapida = {c.rapido, QStringLiteral("23.456 (7V)")};
+        const QString pdf = Imprimir(carrera.datos, Opciones());
+        const QString texto = TextoPdf(pdf);
+        EXPECT_TRUE(LineaCon(texto, {QStringLiteral("POSICIÓN:")}).contains(c.lider)) << qPrintable(texto);
+        EXPECT_TRUE(LineaCon(texto, {QStringLiteral("RÁPIDA:")}).contains(c.rapido)) << qPrintable(texto);
+        const QList<Palabra> palabras = PalabrasPdf(pdf);
+        const QString primeraLider = c.lider.section(QLatin1Char(' '), 0, 0);
+        const QString primeraRapido = c.rapido.section(QLatin1Char(' '), 0, 0);
+        const auto etiquetaLider = Buscar(palabras, QStringLiteral("PRIMERA"));
+        const auto etiquetaRapida = Buscar(palabras, QStringLiteral("VUELTA"), QStringLiteral("RÁPIDA:"));
+        const auto nombreLider = Buscar(palabras, QStringLiteral("POSICIÓN:"), primeraLider);
+        const auto nombreRapido = Buscar(palabras, QStringLiteral("RÁPIDA:"), primeraRapido);
+        const auto valorLider = Buscar(palabras, QStringLiteral("POSICIÓN:"), QStringLiteral("12V"));
+        const auto valorRapido = Buscar(palabras, QStringLiteral("RÁPIDA:"), QStringLiteral("23.456"));
+        const auto finLider = Buscar(palabras, QStringLiteral("POSICIÓN:"), c.lider.section(QLatin1Char(' '), -1));
+        ASSERT_TRUE(etiquetaLider && etiquetaRapida && nombreLider && nombreRapido && valorLider && valorRapido &&
+                    finLider);
+        constexpr double Tolerancia = 0.2;  // points
+        EXPECT_NEAR(nombreLider->x0, nombreRapido->x0, Tolerancia);
+        EXPECT_NEAR(valorLider->x0, valorRapido->x0, Tolerancia);
+        EXPECT_LT(finLider->x1, valorLider->x0);
+        // The label column: the fast lap's label is the Spanish text's second word, found after its first.
+        const auto vuelta = Buscar(palabras, QStringLiteral("VUELTA"));
+        ASSERT_TRUE(vuelta);
+        EXPECT_NEAR(etiquetaLider->x0, vuelta->x0, Tolerancia);
+    }
+}
+
+// A name too long for the band is cut with "…" before the value column; the value stays whole.
+TEST_F(PrintLVTest, NameWithNoRoomInTheTitleBlockIsElided)
+{
+    CarreraImpresa carrera(3, 2);
+    const QString largo = QStringLiteral("Maximiliano ").repeated(15) + QStringLiteral("Final");
+    carrera.datos.lider = {largo, QStringLiteral("12V / 05:00.000")};
+    const QString pdf = Imprimir(carrera.datos, Opciones());
+    const QString linea = LineaCon(TextoPdf(pdf), {QStringLiteral("POSICIÓN:")});
+    EXPECT_TRUE(linea.contains(QStringLiteral("Maximiliano Maxi"))) << qPrintable(linea);
+    EXPECT_TRUE(linea.contains(QStringLiteral("…"))) << qPrintable(linea);
+    EXPECT_FALSE(linea.contains(QStringLiteral("Final"))) << qPrintable(linea);
+    EXPECT_TRUE(linea.contains(QStringLiteral("12V / 05:00.000"))) << qPrintable(linea);
+    const QList<Palabra> palabras = PalabrasPdf(pdf);
+    const auto etiqueta = Buscar(palabras, QStringLiteral("PRIMERA"));
+    const auto valor = Buscar(palabras, QStringLiteral("POSICIÓN:"), QStringLiteral("12V"));
+    ASSERT_TRUE(etiqueta && valor);
+    // The line stays inside the band: from the left edge of the subtitle (the lower "Circuito"; the page header
+    // has the other) on.
+    double subtitulo = -1, ySubtitulo = -1;
+    for (const Palabra &p : palabras)
+        if (p.texto == QStringLiteral("Circuito") && p.y0 > ySubtitulo && p.y0 < etiqueta->y0)
+            std::tie(subtitulo, ySubtitulo) = std::pair{p.x0, p.y0};
+    ASSERT_GE(subtitulo, 0);
+    EXPECT_GE(etiqueta->x0, subtitulo - 0.5);
+    const auto cortada = std::find_if(palabras.begin(), palabras.end(), [&](const Palabra &p) {
+        return std::abs(p.y0 - valor->y0) < 1 && p.texto.endsWith(QStringLiteral("…"));
+    });
+    ASSERT_NE(cortada, palabras.end());
+    EXPECT_LT(cortada->x1, valor->x0);
 }
 
 TEST_F(PrintLVTest, LapGridInBlocksOfFourteenDrivers)
@@ -224,6 +344,56 @@ TEST_F(PrintLVTest, TopTenHasOneRowPerCarOfTheTopList)
     EXPECT_EQ(resto.count(QRegularExpression(QStringLiteral("\\b\\d{2}:\\d{2}\\.\\d{3}\\b"))), 5) << qPrintable(resto);
     EXPECT_TRUE(resto.contains(QStringLiteral("01:04.000")));
     EXPECT_FALSE(resto.contains(QStringLiteral("01:05.000")));
+}
+
+// A car without a lap has no place and no time: the Top 10 leaves it out, and with no car that has a lap there is
+// no Top 10.
+TEST_F(PrintLVTest, TopTenLeavesOutCarsWithoutLaps)
+{
+    const struct {
+        const char *caso;
+        int sinVueltas;  // the last cars of the top list
+        int filas;
+    } casos[] = {{"two without laps", 2, 3}, {"none has a lap", 5, 0}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        CarreraImpresa carrera(5, 2);
+        for (int i = 5 - c.sinVueltas; i < 5; ++i) {
+            carrera.coches[std::size_t(i)]->Vueltas = 0;
+            carrera.coches[std::size_t(i)]->TotalTiempo = 0;
+        }
+        const QString texto = TextoPdf(Imprimir(carrera.datos, Opciones()));
+        const qsizetype top = texto.indexOf(QStringLiteral("Top 10"));
+        if (c.filas == 0) {
+            EXPECT_LT(top, 0) << qPrintable(texto);
+            continue;
+        }
+        ASSERT_GE(top, 0);
+        const QString resto = texto.mid(top);
+        EXPECT_EQ(resto.count(QRegularExpression(QStringLiteral("\\b\\d{2}:\\d{2}\\.\\d{3}\\b"))), c.filas) << qPrintable(resto);
+        EXPECT_FALSE(resto.contains(QStringLiteral("00:00.000"))) << qPrintable(resto);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(resto.contains(carrera.coches[std::size_t(i)]->Nombre), i < c.filas) << i;
+    }
+}
+
+// The header's date is written in the program's language, whatever the system's is.
+TEST_F(PrintLVTest, HeaderDateFollowsTheProgramLanguage)
+{
+    for (const char *idioma : {"en_US", "es"}) {
+        SCOPED_TRACE(idioma);
+        platform::SetLanguage(QString::fromLatin1(idioma));
+        CarreraImpresa carrera(2, 1);
+        const QDate antes = QDate::currentDate();
+        const QString pdf = Imprimir(carrera.datos, Opciones());
+        const QDate despues = QDate::currentDate();
+        const QString cabecera = LineaCon(TextoPdf(pdf), {QStringLiteral("Kolvar 1.0")});
+        const QLocale locale{QString::fromLatin1(idioma)};
+        EXPECT_TRUE(cabecera.contains(locale.toString(antes, QLocale::ShortFormat)) ||
+                    cabecera.contains(locale.toString(despues, QLocale::ShortFormat)))
+            << qPrintable(cabecera) << " / " << qPrintable(locale.toString(antes, QLocale::ShortFormat));
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST_F(PrintLVTest, NoPrintableColumnEndsTheReport)
@@ -303,8 +473,10 @@ TEST_F(PrintLVTest, TitleBoxOnlyWhenItHasSomethingToShow)
         CarreraImpresa carrera(2, 2);
         if (c.vacio) {
             for (QString *parte : {&carrera.datos.titulo, &carrera.datos.subtitulo1, &carrera.datos.subtitulo2,
-                                   &carrera.datos.prefijo, &carrera.datos.textoLider, &carrera.datos.textoVueltaRapida})
+                                   &carrera.datos.prefijo})
                 parte->clear();
+            carrera.datos.lider = {};
+            carrera.datos.vueltaRapida = {};
         }
         const QString pdf = Imprimir(carrera.datos, Opciones());
         const QString png = dir.file(QStringLiteral("titulo"));
