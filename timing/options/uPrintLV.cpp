@@ -84,13 +84,6 @@ QString Elidir(const QString &texto, double ancho, const std::function<double(co
     return corto.trimmed() + puntos;
 }
 
-// Dates in the language the program speaks, not in the system's.
-QLocale LocaleDelPrograma()
-{
-    const QLocale idioma(platform::CurrentLanguage());
-    return idioma.language() == QLocale::C ? QLocale::system() : idioma;
-}
-
 }  // namespace
 
 bool ColumnaImpresion(int columna)
@@ -202,7 +195,7 @@ void TPrintLV::PrepararPagina()
         if (!parte.trimmed().isEmpty())
             cabecera << parte.trimmed();
     m.WriteLineCenter(10, cabecera.join(QStringLiteral(" - ")));
-    m.WriteLineRight(Derecha, 10, LocaleDelPrograma().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    m.WriteLineRight(Derecha, 10, QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     m.EndHeader();
 
     m.SetYPosition(m.DetailTop());

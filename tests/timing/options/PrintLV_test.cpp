@@ -4,11 +4,8 @@
 #include "uCoche.h"
 #include "uListaVueltas.h"
 #include "uPrintLV.h"
-#include "Translate.h"
 
-#include <QDate>
 #include <QImage>
-#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -375,25 +372,6 @@ TEST_F(PrintLVTest, TopTenLeavesOutCarsWithoutLaps)
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(resto.contains(carrera.coches[std::size_t(i)]->Nombre), i < c.filas) << i;
     }
-}
-
-// The header's date is written in the program's language, whatever the system's is.
-TEST_F(PrintLVTest, HeaderDateFollowsTheProgramLanguage)
-{
-    for (const char *idioma : {"en_US", "es"}) {
-        SCOPED_TRACE(idioma);
-        platform::SetLanguage(QString::fromLatin1(idioma));
-        CarreraImpresa carrera(2, 1);
-        const QDate antes = QDate::currentDate();
-        const QString pdf = Imprimir(carrera.datos, Opciones());
-        const QDate despues = QDate::currentDate();
-        const QString cabecera = LineaCon(TextoPdf(pdf), {QStringLiteral("Kolvar 1.0")});
-        const QLocale locale{QString::fromLatin1(idioma)};
-        EXPECT_TRUE(cabecera.contains(locale.toString(antes, QLocale::ShortFormat)) ||
-                    cabecera.contains(locale.toString(despues, QLocale::ShortFormat)))
-            << qPrintable(cabecera) << " / " << qPrintable(locale.toString(antes, QLocale::ShortFormat));
-    }
-    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST_F(PrintLVTest, NoPrintableColumnEndsTheReport)
