@@ -106,7 +106,8 @@ void TCoche::LeerLineaCarrera(const QString &valor)
     if (punto >= 0)
         frecuencia.remove(punto, 1);
     Frecuencia = TextoAEnteroDef(frecuencia, 0);
-    SetNombre(SiguienteCampoEspacio(valor, p));
+    // The name may hold blanks: it runs to the end of the line, as both programs write it.
+    SetNombre(valor.mid(p).trimmed());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

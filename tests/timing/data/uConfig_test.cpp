@@ -94,11 +94,11 @@ TEST_F(RaceFileTest, OwnCarLineLooksUpTheDriverByTransponder)
     const TCoche *d = config_.Coches[1];
     EXPECT_EQ(d->Frecuencia, 0) << "two points: not a number after the first is removed";
     EXPECT_EQ(d->PosicionSalida, 2);
-    EXPECT_EQ(d->Nombre, QStringLiteral("Luis")) << "the line's name is its first word";
+    EXPECT_EQ(d->Nombre, QStringLiteral("Luis Gil")) << "the line's name runs to the end of the line";
     EXPECT_EQ(pilotos_.llamadas,
               (QStringList{QStringLiteral("CargarPiloto 0"), QStringLiteral("BuscarPilotoTransponder ZX81"),
                            QStringLiteral("CargarPiloto 0"), QStringLiteral("BuscarPilotoTransponder 1234"),
-                           QStringLiteral("GuardarPiloto Luis")}));
+                           QStringLiteral("GuardarPiloto Luis Gil")}));
 }
 
 TEST_F(RaceFileTest, CarWithoutTransponderIsNotLookedUp)
@@ -294,7 +294,8 @@ TEST_F(RaceFileTest, OwnRaceFileIsWrittenAsUtf16AndReadsBack)
         EXPECT_EQ(leida.Coches[i]->Frecuencia, coches[i].frecuencia);
         EXPECT_EQ(leida.Coches[i]->PosicionSalida, i + 1);
     }
-    EXPECT_EQ(leida.Coches[0]->Nombre, QStringLiteral("Ana"));
+    EXPECT_EQ(leida.Coches[0]->Nombre, QStringLiteral("Ana Ruiz")) << "a name with a blank reads back whole";
+    EXPECT_EQ(leida.Coches[1]->Nombre, QStringLiteral("Luis"));
 }
 
 // The race's own file is written again after the race, when its cars stand in classification order: they are
