@@ -127,6 +127,8 @@ void AyudaTraducible(QObject *objeto, const char *texto)
 void EntradasTraducibles(QComboBox *combo, const QStringList &entradas)
 {
     combo->setProperty(PropiedadEntradas, entradas);
+    // Wide enough for the entries of whatever language they are translated into later.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const int actual = combo->currentIndex();
     combo->clear();
     for (const QString &e : entradas)
