@@ -292,6 +292,8 @@ TEST_F(InterfacesContadorTest, ASerialPortLostDuringARaceEndsIt)
         EXPECT_TRUE(vista.Tiene("1 El sistema de detección se ha desconectado"));
         EXPECT_EQ(carrera.alarmas, QList<int>{6});
         EXPECT_FALSE(c.ComPort1.IsOpen());
+        EXPECT_EQ(vista.estados.last(), "off DirtChamp Design") << "the toolbar no longer shows it connected";
+        EXPECT_EQ(vista.conexiones.last(), "DCD TimeR 0");
     }
 }
 
