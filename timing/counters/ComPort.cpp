@@ -7,7 +7,11 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace timing {
 
@@ -39,6 +43,7 @@ public:
         port_->setFlowControl(line.CtsFlow ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
         const bool ok = port_->open(QIODevice::ReadWrite);
         opening_ = false;
+        lost_ = false;
         if (!ok) {
             const QString reason = port_->errorString();
             port_->clearError();
@@ -49,10 +54,12 @@ public:
         return {};
     }
 
+    // True when there was a port to close, including one already closed here because its device went away.
     bool Close()
     {
+        const bool lost = std::exchange(lost_, false);
         if (!port_->isOpen())
-            return false;
+            return lost;
         port_->close();
         port_->clearError();
         return true;
@@ -86,13 +93,34 @@ private:
         default:
             break;
         }
-        const bool fatal = error == QSerialPort::ResourceError;
-        owner_.Failed(port_->errorString(), fatal);
+        if (lost_)
+            return;  // closing a hung-up line fails too
+        if (error != QSerialPort::ResourceError && !HungUp()) {
+            owner_.Failed(port_->errorString(), false);
+            return;
+        }
+        const QString text = error == QSerialPort::ResourceError ? port_->errorString() : qt_error_string(EIO);
+        // The device is gone: close at once, or the hung-up line keeps the reader busy with the same error.
+        lost_ = true;
+        port_->close();
+        port_->clearError();
+        owner_.abierto_ = false;
+        owner_.Failed(text, true);
+    }
+
+    // A device that went away (adapter unplugged, other end of a terminal closed) leaves its line hung up. A read
+    // then gives EIO or 0 bytes depending on how far the kernel got, and for 0 bytes QSerialPort names the error
+    // after whatever errno was left over: the line's own state is what tells.
+    bool HungUp() const
+    {
+        pollfd p{int(port_->handle()), 0, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     }
 
     TComPort &owner_;
     QSerialPort *port_;
     bool opening_ = false;
+    bool lost_ = false;
 };
 
 TComPort::TComPort(QObject *parent) : QObject(parent)

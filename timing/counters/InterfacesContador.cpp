@@ -426,6 +426,28 @@ void TInterfacesContador::ComPort1Error(const QString &error, bool fatal)
     Contexto.Log(nombre + QStringLiteral(" Error fatal en puerto serie"), 4);
     Contexto.Log(QStringLiteral("Puertos detectados: ") + TComPort::PuertosDetectados().join(QStringLiteral("; ")), 4);
     ComPort1.Close();
+    MostrarSerieDesconectada();
+}
+
+void TInterfacesContador::MostrarSerieDesconectada()
+{
+    const TAjustesContadores &a = Contexto.ajustes;
+    switch (Contexto.estado.ProtocoloSerieActivo) {
+    case 1: DecoderAMB.DecoderKind == TAMBDecoder::Kind9200 ? CerrarAMB9200() : CerrarAMB(); break;
+    case 2: CerrarKyosho(); break;
+    case 3: a.EZLap.Activar.valor ? CerrarEasyLap() : CerrarRobitronic(); break;
+    case 4: CerrarUSec(); break;
+    case 5: CerrarVetra(); break;
+    case 6: CerrarDCD(); break;
+    case ProtocoloOrvid: CerrarOrvid(); break;
+    case 8: CerrarParsi(); break;
+    case 9: CerrarRicino(); break;
+    case 10: CerrarQelm(); break;
+    case 11: CerrarSpeedTransponder(); break;
+    case 12: CerrarMRC(); break;
+    case 13: CerrarKolvarSerie(); break;
+    default: break;
+    }
 }
 
 void TInterfacesContador::ComPort1AfterClose()

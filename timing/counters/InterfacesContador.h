@@ -208,6 +208,9 @@ private:
     // Opens ComPort1 for a decoder: closes the other interfaces, shows this one not connected, lets `preparar` set
     // the port (SetupPort) and opens it; an open port only repeats the port-opened handling.
     void AbrirSerie(const QString &nombre, TComPort::Entrega entrega, const std::function<void()> &preparar);
+    // Shows the interface of the active serial protocol as not connected, through its close operation (the port
+    // itself is closed already: its device went away).
+    void MostrarSerieDesconectada();
     // Closes ComPort1 when `protocolo` owns it, logging `texto` and the port name first.
     void CerrarSerie(std::uint8_t protocolo, const QString &texto, int nivel, const std::function<void()> &antes = {});
     // Start of a line decoder: with the port open the decoder is cleared and started, else `desconectado` is

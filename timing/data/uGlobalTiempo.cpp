@@ -290,28 +290,34 @@ bool ReadsAsZero(const QString &number)
                         [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
 }
 
+// Whole seconds said as a count, like the minutes: "1 segundo", "3 sekundy", "12 segundos".
+QString WholeSeconds(std::int64_t n, bool words, bool sayZero, const SpeechWords &w)
+{
+    if (n == 0 && !sayZero)
+        return QString();
+    if (!words)
+        return QString::number(n) + QLatin1Char(' ');
+    if (n == 0)
+        return QStringLiteral("0 ") + w.Many(SpeechWords::Second);
+    return CountWords(n, w, SpeechWords::Second);
+}
+
 QString SecondsWords(std::int64_t secondsMs, bool decimals, bool words, bool sayZero, bool threeDecimals,
                      const SpeechWords &w)
 {
-    if (secondsMs == 1000)
-        return QStringLiteral("1 ") + (words ? w.One(SpeechWords::Second) : QString());
-    if (secondsMs == 2000 || secondsMs == 3000 || secondsMs == 4000)
-        return QString::number(secondsMs / 1000) + QLatin1Char(' ') +
-               (words ? w.TwoToFour(SpeechWords::Second) : QString());
-    int d = threeDecimals ? 3 : DecimalesLectura;
-    if (!decimals)
-        d = -1;
-    d = std::clamp(d, -1, 3);
-    // Whole seconds, the separator and the three digits of the milliseconds, of which d are kept.
+    if (secondsMs == 1000 || secondsMs == 2000 || secondsMs == 3000 || secondsMs == 4000)
+        return WholeSeconds(secondsMs / 1000, words, sayZero, w);
+    const int d = decimals ? std::clamp(threeDecimals ? 3 : DecimalesLectura, 0, 3) : 0;
+    // No decimals: no separator either, and the whole seconds take the word of their count.
+    if (d == 0)
+        return WholeSeconds(secondsMs / 1000, words, sayZero, w);
+    // Whole seconds, the separator and the first d digits of the milliseconds.
     const int millis = int(secondsMs % 1000);
     const char16_t digits[3] = {char16_t(u'0' + millis / 100), char16_t(u'0' + millis / 10 % 10),
                                 char16_t(u'0' + millis % 10)};
-    QString number = QString::number(secondsMs / 1000);
-    if (d >= 0) {
-        number += DecimalSeparator();
-        number.append(reinterpret_cast<const QChar *>(digits), d);
-    }
-    // "0", "0." or "0.00": nothing to say unless asked to.
+    QString number = QString::number(secondsMs / 1000) + DecimalSeparator();
+    number.append(reinterpret_cast<const QChar *>(digits), d);
+    // "0.0" to "0.000": nothing to say unless asked to.
     if (!sayZero && ReadsAsZero(number))
         return QString();
     return number + QLatin1Char(' ') + (words ? w.Many(SpeechWords::Second) : QString());

@@ -122,6 +122,12 @@ TEST_F(PuertoSerie, ADeviceThatGoesAwayIsAFatalError)
     puerto.Open();
     pty.close();
     ASSERT_TRUE(EsperarHasta([&] { return eventos.contains("fatal"); }));
+    EXPECT_EQ(eventos, (QStringList{"open", "fatal"}));
+    EXPECT_FALSE(puerto.IsOpen()) << "closed as soon as the device is gone";
+    puerto.Close();
+    puerto.Close();
+    EXPECT_EQ(eventos, (QStringList{"open", "fatal", "close"})) << "the lost port is reported closed once";
+    EXPECT_THROW(puerto.Write("x"), platform::Exception);
 }
 
 }  // namespace

@@ -249,19 +249,52 @@ TEST_F(InterfacesContadorTest, AtStartUpACounterThatCannotOpenIsSwitchedOff)
 
 TEST_F(InterfacesContadorTest, ASerialPortLostDuringARaceEndsIt)
 {
-    ajustes.DCD.Puerto = pty.devicePath();
-    Activar(F::DCD);
-    c.AbrirDCD();
-    carrera.iniciada = true;
-    pty.close();
-    ASSERT_TRUE(EsperarHasta([&] { return carrera.finalizada == 1; }));
-    const QString nombre = ajustes.DCD.Puerto.valor;
-    EXPECT_TRUE(vista.Tiene("3 Comm port Error: " + nombre));
-    EXPECT_TRUE(vista.Tiene("4 " + nombre + " Error fatal en puerto serie"));
-    EXPECT_EQ(vista.Con("4 Puertos detectados: ").size(), 1);
-    EXPECT_TRUE(vista.Tiene("3 Puerto " + nombre + " cerrado"));
-    EXPECT_TRUE(vista.Tiene("1 El sistema de detección se ha desconectado"));
-    EXPECT_EQ(carrera.alarmas, QList<int>{6});
+    // The reader meets the hang-up as EIO while the kernel is still at it, or as a read of 0 bytes once it is done,
+    // with whatever errno the thread was left with.
+    const struct {
+        const char *caso;
+        bool antesDeLeer;
+    } casos[] = {
+        {"closed while the reader waits", false},
+        {"hung up before the reader looks", true},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        testsupport::PtyPair otro;
+        ASSERT_TRUE(otro.isOpen());
+        vista.log.clear();
+        carrera.finalizada = 0;
+        carrera.alarmas.clear();
+        // Through a link of its own: the port's lock is named after it, not after a terminal number that other
+        // programs running tests may be given as soon as this one lets it go.
+        const testsupport::TempDir carpeta;
+        const QString puerto = carpeta.file(QStringLiteral("ttyDCD"));
+        ASSERT_TRUE(QFile::link(otro.devicePath(), puerto));
+        ajustes.DCD.Puerto = puerto;
+        Activar(F::DCD);
+        c.AbrirDCD();
+        carrera.iniciada = true;
+        if (caso.antesDeLeer) {
+            c.ComPort1.EnLector([&] {
+                otro.close();
+                errno = ENOTTY;  // as QSerialPort's own ioctls on a terminal leave it
+            });
+        } else {
+            otro.close();
+        }
+        ASSERT_TRUE(EsperarHasta([&] { return carrera.finalizada == 1; }));
+        const QString nombre = ajustes.DCD.Puerto.valor;
+        EXPECT_EQ(vista.Con("Comm port Error: ").size(), 1) << "one error, not one per wake-up of the reader";
+        EXPECT_TRUE(vista.Tiene("3 Comm port Error: " + nombre));
+        EXPECT_TRUE(vista.Tiene("4 " + nombre + " Error fatal en puerto serie"));
+        EXPECT_EQ(vista.Con("4 Puertos detectados: ").size(), 1);
+        EXPECT_TRUE(vista.Tiene("3 Puerto " + nombre + " cerrado"));
+        EXPECT_TRUE(vista.Tiene("1 El sistema de detección se ha desconectado"));
+        EXPECT_EQ(carrera.alarmas, QList<int>{6});
+        EXPECT_FALSE(c.ComPort1.IsOpen());
+        EXPECT_EQ(vista.estados.last(), "off DirtChamp Design") << "the toolbar no longer shows it connected";
+        EXPECT_EQ(vista.conexiones.last(), "DCD TimeR 0");
+    }
 }
 
 TEST_F(InterfacesContadorTest, ClosingOutsideARaceOnlyLogs)

@@ -1,7 +1,10 @@
 #include "uGlobal.h"
 
 #include "Exception.h"
+#include "LocaleGuard.h"
 #include "uIdiomas.h"
+
+#include <QLocale>
 
 #include "KolvarTest.h"
 
@@ -202,7 +205,7 @@ TEST_F(SpokenTime, TiempoALectura)
         {true, false, false, 5 * Second + 250, false, 2, 0, "5.25 "},
         {false, true, false, 5 * Second + 999, false, 2, 0, "5 segundos"},
         {true, true, false, 5 * Second + 250, true, 0, 0, "5.250 segundos"},
-        {true, true, false, 5 * Second + 250, false, 0, 0, "5. segundos"},
+        {true, true, false, 5 * Second + 250, false, 0, 0, "5 segundos"},
         {true, true, false, 5 * Second + 250, false, 9, 0, "5.250 segundos"},
         {true, true, false, 2 * Hour + 3 * Minute, false, 2, 0, "2 horas 3 minutos "},
         {true, true, false, 25 * Hour, false, 2, 0, "25 horas  "},
@@ -219,6 +222,50 @@ TEST_F(SpokenTime, TiempoALectura)
                   QString::fromUtf8(c.text))
             << c.text;
     }
+}
+
+// The decimals setting of spoken times: with none there is no separator, and whole seconds take the word of their
+// count as exact ones do.
+TEST_F(SpokenTime, DecimalsOfTheSpokenSeconds)
+{
+    const struct {
+        std::int64_t ms;
+        int decimales;
+        int language;  // 0 none, 1 Czech, 2 English
+        const char *text;
+    } cases[] = {
+        {7 * Second + 250, 0, 0, "7 segundos"},
+        {7 * Second + 250, 1, 0, "7.2 segundos"},
+        {7 * Second + 250, 2, 0, "7.25 segundos"},
+        {7 * Second + 250, 3, 0, "7.250 segundos"},
+        {Second + 999, 0, 0, "1 segundo"},
+        {Second + 999, 1, 0, "1.9 segundos"},
+        {Second + 999, 0, 2, "1 second"},
+        {2 * Second + 500, 0, 1, "2 sekundy"},
+        {2 * Second + 500, 1, 1, "2.5 sekund"},
+        {12 * Second, 0, 0, "12 segundos"},
+        {12 * Second, 2, 0, "12.00 segundos"},
+        {3 * Second, 3, 0, "3 segundos"},
+        {400, 0, 0, ""},
+        {400, 1, 0, "0.4 segundos"},
+        {Minute + 5 * Second + 250, 0, 0, "1 minuto 5 segundos"},
+        {Minute + 5 * Second + 250, 2, 0, "1 minuto 5.25 segundos"},
+        {2 * Minute + 400, 0, 0, "2 minutos "},
+        {Hour + Minute + Second + 999, 3, 2, "1 hour 1 minute 1.999 seconds"},
+        {Hour + 30 * Second + 10, 0, 1, "1 hodina  30 sekund"},
+    };
+    for (const auto &c : cases) {
+        DecimalesLectura = c.decimales;
+        const TTTSlanguage *language = c.language == 1 ? &czech : c.language == 2 ? &english : nullptr;
+        EXPECT_EQ(TiempoALectura(true, true, false, DesdeMs(c.ms), false, language), QString::fromUtf8(c.text))
+            << c.ms << " ms, " << c.decimales << " decimals";
+    }
+    testsupport::LocaleGuard aleman{QLocale(QLocale::German, QLocale::Germany)};
+    const double t = DesdeMs(7 * Second + 250);
+    DecimalesLectura = 0;
+    EXPECT_EQ(TiempoALectura(true, true, false, t, false, nullptr), QStringLiteral("7 segundos"));
+    DecimalesLectura = 1;
+    EXPECT_EQ(TiempoALectura(true, true, false, t, false, nullptr), QStringLiteral("7,2 segundos"));
 }
 
 TEST_F(SpokenTime, CzechIsRecognisedWhateverTheCase)

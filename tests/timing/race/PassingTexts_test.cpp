@@ -97,12 +97,12 @@ const QStringList GapsSinIdioma = {
     "Puesto 3: Carla a |Puesto 3: Carla a 1 segundo",
     "Puesto 2: Bea a 1 vuelta|Puesto 2: Bea a 1 vuelta|"
     "Puesto 3: Carla a |Puesto 3: Carla a 1 vuelta",
-    "Puesto 2: Bea a 1. segundos|Puesto 2: Bea a 1. segundos|"
+    "Puesto 2: Bea a 1 segundo|Puesto 2: Bea a 1 segundo|"
     "Puesto 3: Carla a 1 vuelta|Puesto 3: Carla a 1 vuelta",
     "Puesto 2: Bea a 1 vuelta|Puesto 2: Bea a 1 vuelta|"
     "Puesto 3: Carla a 1 vuelta|Puesto 3: Carla a 2 vueltas",
     "Puesto 2: Bea a 1 vuelta|Puesto 2: Bea a 1 vuelta|"
-    "Puesto 3: Carla a 10. segundos|Puesto 3: Carla a 1 vuelta",
+    "Puesto 3: Carla a 10 segundos|Puesto 3: Carla a 1 vuelta",
     "Puesto 2: Bea a 2 segundos|Puesto 2: Bea a 2 segundos|"
     "Puesto 3: Carla a 1 vuelta|Puesto 3: Carla a 1 vuelta",
     "Puesto 2: Bea a 1 vuelta|Puesto 2: Bea a 1 vuelta|"
@@ -123,12 +123,12 @@ const QStringList GapsIngles = {
     "position 3 Carla a |position 3 Carla a 1 second",
     "position 2 Bea a 1 lap|position 2 Bea a 1 lap|"
     "position 3 Carla a |position 3 Carla a 1 lap",
-    "position 2 Bea a 1. seconds|position 2 Bea a 1. seconds|"
+    "position 2 Bea a 1 second|position 2 Bea a 1 second|"
     "position 3 Carla a 1 lap|position 3 Carla a 1 lap",
     "position 2 Bea a 1 lap|position 2 Bea a 1 lap|"
     "position 3 Carla a 1 lap|position 3 Carla a 2 laps",
     "position 2 Bea a 1 lap|position 2 Bea a 1 lap|"
-    "position 3 Carla a 10. seconds|position 3 Carla a 1 lap",
+    "position 3 Carla a 10 seconds|position 3 Carla a 1 lap",
     "position 2 Bea a 2 seconds|position 2 Bea a 2 seconds|"
     "position 3 Carla a 1 lap|position 3 Carla a 1 lap",
     "position 2 Bea a 1 lap|position 2 Bea a 1 lap|"
@@ -231,12 +231,12 @@ TEST_F(TextosPaso, BestLapSpeechAndRecordDatesOfEachPassing)
         "||",
         "||",
         "||",
-        "VUELTA RÁPIDA: . Record personal:  Ana 11. segundos|2026-05-01 10:00:14|2026-05-01 10:00:14",
-        ". Record personal:  Bea 11. segundos|2026-05-01 10:00:15|2026-05-01 10:00:15",
-        ". Record personal:  Carla 12. segundos|2026-05-01 10:00:16|2026-05-01 10:00:16",
-        "VUELTA RÁPIDA: . Record personal:  Ana 10. segundos|2026-05-01 10:00:25|2026-05-01 10:00:25",
+        "VUELTA RÁPIDA: . Record personal:  Ana 11 segundos|2026-05-01 10:00:14|2026-05-01 10:00:14",
+        ". Record personal:  Bea 11 segundos|2026-05-01 10:00:15|2026-05-01 10:00:15",
+        ". Record personal:  Carla 12 segundos|2026-05-01 10:00:16|2026-05-01 10:00:16",
+        "VUELTA RÁPIDA: . Record personal:  Ana 10 segundos|2026-05-01 10:00:25|2026-05-01 10:00:25",
         "|2026-05-01 10:00:15|2026-05-01 10:00:15",
-        "VUELTA RÁPIDA: . Record personal:  Ana 10. segundos|2026-05-01 10:00:36|2026-05-01 10:00:36",
+        "VUELTA RÁPIDA: . Record personal:  Ana 10 segundos|2026-05-01 10:00:36|2026-05-01 10:00:36",
         "|2026-05-01 10:00:16|2026-05-01 10:00:16",
         "|2026-05-01 10:00:15|2026-05-01 10:00:15",
         "|2026-05-01 10:00:36|2026-05-01 10:00:36",
