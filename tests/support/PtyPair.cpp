@@ -1,6 +1,10 @@
 #include "PtyPair.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -19,11 +23,25 @@ PtyPair::PtyPair()
         master_ = slave_ = -1;
         return;
     }
-    path_ = QString::fromLocal8Bit(name);
+    // The program opens the terminal through a link of its own: a serial port's lock is named after the path, and
+    // another test program may be given the same terminal number as soon as this pair lets it go.
+    QByteArray carpeta = QDir::tempPath().toLocal8Bit() + "/ptyXXXXXX";
+    if (mkdtemp(carpeta.data())) {
+        carpeta_ = QString::fromLocal8Bit(carpeta);
+        const QString enlace = carpeta_ + QStringLiteral("/tty");
+        path_ = QFile::link(QString::fromLocal8Bit(name), enlace) ? enlace : QString::fromLocal8Bit(name);
+    } else {
+        path_ = QString::fromLocal8Bit(name);
+    }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
-PtyPair::~PtyPair() { close(); }
+PtyPair::~PtyPair()
+{
+    close();
+    if (!carpeta_.isEmpty())
+        QDir(carpeta_).removeRecursively();
+}
 
 bool PtyPair::write(const QByteArray &bytes, int timeoutMs)
 {

@@ -5,8 +5,8 @@
 
 namespace testsupport {
 
-// A pseudo-terminal pair: the program opens `devicePath()` as its serial port, the test writes and reads the
-// other side. Raw mode, no echo.
+// A pseudo-terminal pair: the program opens `devicePath()` (a link to the terminal) as its serial port, the test
+// writes and reads the other side. Raw mode, no echo.
 class PtyPair {
 public:
     PtyPair();
@@ -29,6 +29,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     QString path_;
+    QString carpeta_;
 };
 
 }  // namespace testsupport
