@@ -134,6 +134,12 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
 {
     const int ancho = destino ? destino->width() : ancho_;
     const int alto = destino ? destino->height() : alto_;
+    if (!destino && rejilla_.ListaCoches().isEmpty() && !imagen_.isNull()) {
+        // No cars: another race's picture must not stay on show.
+        pendiente_.stop();
+        imagen_ = QImage();
+        update();
+    }
     if (ancho < 100 || alto < 100 || rejilla_.ListaCoches().isEmpty())
         return;
     QImage propia;

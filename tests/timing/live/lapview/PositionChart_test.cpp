@@ -195,3 +195,14 @@ TEST_F(GraficaTest, LaImagenDeResultadosEsUnJPEGDe800)
 }
 
 }  // namespace
+
+// Without cars (a new race definition not read yet, a session reset) the chart shows no picture rather than the
+// last race's.
+TEST_F(GraficaTest, SinCochesNoQuedaLaGraficaDeOtraCarrera)
+{
+    grafica_->Dibujar(true);
+    ASSERT_FALSE(grafica_->Imagen().isNull());
+    ventana_.Rejilla().SincronizarCoches(TListaCoches());
+    grafica_->Dibujar(false);
+    EXPECT_TRUE(grafica_->Imagen().isNull());
+}
