@@ -2,6 +2,8 @@
 
 #include "ManagerGlobal.h"
 #include "ResultadosPrueba.h"
+#include "SqlDate.h"
+#include "SqlQuery.h"
 #include "TextFile.h"
 #include "uCampeonato.h"
 #include "uDatos.h"
@@ -140,7 +142,16 @@ QStringList TFicheroSerie::Lineas(TSerie &serie, const std::function<void(TInscr
     const Parametros par = ParametrosDe(p, m);
     serie.duracion = par.duracion;
     serie.tipo_duracion = par.tipoDuracion;
-    serie.fecha = QDateTime::currentDateTime();
+    // A run already raced, handed over again to be reviewed, keeps the start it was raced at: its results page and
+    // the schedule read it, and a new race sets it again at its start.
+    QDateTime inicio = QDateTime::currentDateTime();
+    if (serie.carrera_id > 0) {
+        platform::SqlQuery q(r_.Datos().DB(), QStringLiteral("SELECT fecha, fecha_fin FROM CARRERA WHERE carrera_id=:c"));
+        q.Bind({{QStringLiteral(":c"), serie.carrera_id}}).Exec();
+        if (q.Next() && !q.Value(1).isNull() && !q.Value(0).isNull())
+            inicio = platform::SqlDateFromValue(q.Value(0));
+    }
+    serie.fecha = inicio;
     serie.Grabar();
 
     // In races whose Qn rounds are reordered, the round's node names the heat.

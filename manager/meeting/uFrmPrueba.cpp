@@ -10,6 +10,7 @@
 #include "uClases.h"
 #include "uDatos.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -176,9 +177,9 @@ void TFrmPrueba::CrearControles()
     TabSheet1 = CrearPaginaConfiguracion();
     TabSheet2 = CrearPaginaInscripciones();
     TabSheet4 = CrearPaginaCarreras();
-    PageControl1->addTab(TabSheet1, Translate("Configuración"));
-    PageControl1->addTab(TabSheet2, Translate("Inscripciones"));
-    PageControl1->addTab(TabSheet4, Translate("Carreras"));
+    PageControl1->addTab(TabSheet1, TextoTraducible("Configuración"));
+    PageControl1->addTab(TabSheet2, TextoTraducible("Inscripciones"));
+    PageControl1->addTab(TabSheet4, TextoTraducible("Carreras"));
     layout->addWidget(PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmPrueba::PageControl1Change);
     ConectarFinales();
@@ -199,7 +200,7 @@ QWidget *TFrmPrueba::CrearCabecera()
     auto *g = new QGridLayout(GroupBox5);
     ENombre = Edit(GroupBox5, "ENombre", {}, 0);
     ENombre->setMaxLength(20);
-    ENombre->setToolTip(Translate("Nombre del campeonato. Se usará para crear una carpeta donde guardar los datos"));
+    ENombre->setToolTip(TextoTraducible("Nombre del campeonato. Se usará para crear una carpeta donde guardar los datos"));
     ENombre->installEventFilter(this);
     ECampeonato = Edit(GroupBox5, "ECampeonato", {}, 0);
     ECampeonato->setReadOnly(true);
@@ -216,22 +217,22 @@ QWidget *TFrmPrueba::CrearCabecera()
     CBClase->setMinimumWidth(120);
     lblCampeonatoId = new QLabel(GroupBox5);
     lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));
-    LabelCierre = new QLabel(Translate("PRUEBA FINALIZADA"), GroupBox5);
+    LabelCierre = new QLabel(TextoTraducible("PRUEBA FINALIZADA"), GroupBox5);
     LabelCierre->setObjectName(QStringLiteral("LabelCierre"));
     LabelCierre->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     LabelCierre->setVisible(false);
-    g->addWidget(new QLabel(Translate("Prueba"), GroupBox5), 0, 0);
+    g->addWidget(new QLabel(TextoTraducible("Prueba"), GroupBox5), 0, 0);
     g->addWidget(ENombre, 0, 1);
-    g->addWidget(new QLabel(Translate("Campeonato"), GroupBox5), 0, 2);
+    g->addWidget(new QLabel(TextoTraducible("Campeonato"), GroupBox5), 0, 2);
     g->addWidget(ECampeonato, 0, 3);
-    g->addWidget(new QLabel(Translate("Evento"), GroupBox5), 0, 4);
+    g->addWidget(new QLabel(TextoTraducible("Evento"), GroupBox5), 0, 4);
     g->addWidget(EEvento, 0, 5);
     g->addWidget(lblCampeonatoId, 0, 6);
-    g->addWidget(new QLabel(Translate("Fecha"), GroupBox5), 1, 0);
+    g->addWidget(new QLabel(TextoTraducible("Fecha"), GroupBox5), 1, 0);
     g->addWidget(DTFecha, 1, 1);
-    g->addWidget(new QLabel(Translate("Circuito"), GroupBox5), 1, 2);
+    g->addWidget(new QLabel(TextoTraducible("Circuito"), GroupBox5), 1, 2);
     g->addWidget(ECircuito, 1, 3);
-    g->addWidget(new QLabel(Translate("Clase"), GroupBox5), 1, 4);
+    g->addWidget(new QLabel(TextoTraducible("Clase"), GroupBox5), 1, 4);
     g->addWidget(CBClase, 1, 5);
     g->addWidget(LabelCierre, 1, 6);
     g->setColumnStretch(1, 1);
@@ -246,18 +247,18 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     auto *columna = new QVBoxLayout(pagina);
 
     auto *fila = new QHBoxLayout;
-    GroupBox6 = new QGroupBox(Translate("Formato"), pagina);
+    GroupBox6 = new QGroupBox(TextoTraducible("Formato"), pagina);
     GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
     auto *formato = new QFormLayout(GroupBox6);
     CBFormatoCarrera = Combo(GroupBox6, "CBFormatoCarrera");
-    formato->addRow(Translate("Formato de carrera"), CBFormatoCarrera);
+    formato->addRow(TextoTraducible("Formato de carrera"), CBFormatoCarrera);
     EMinimoVuelta = Numero(GroupBox6, "EMinimoVuelta", QStringLiteral("9"), 60, 3);
-    formato->addRow(Translate("Tiempo mínimo por vuelta (s)"), EMinimoVuelta);
+    formato->addRow(TextoTraducible("Tiempo mínimo por vuelta (s)"), EMinimoVuelta);
     ETiempoUltimaVuelta = Numero(GroupBox6, "ETiempoUltimaVuelta", QStringLiteral("30"));
-    formato->addRow(Translate("Tiempo para completar la última vuelta (s)"), ETiempoUltimaVuelta);
+    formato->addRow(TextoTraducible("Tiempo para completar la última vuelta (s)"), ETiempoUltimaVuelta);
     fila->addWidget(GroupBox6);
     fila->addStretch(1);
-    BtnGrabar = Boton(pagina, "BtnGrabar", Translate("&Grabar"));
+    BtnGrabar = Boton(pagina, "BtnGrabar", TextoTraducible("&Grabar"));
     fila->addWidget(BtnGrabar, 0, Qt::AlignTop);
     columna->addLayout(fila);
     connect(BtnGrabar, &QPushButton::clicked, this, [this] { BtnGrabarClick(); });
@@ -271,36 +272,36 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     TabEntreno->setObjectName(QStringLiteral("TabEntreno"));
     {
         auto *f = Formulario(TabEntreno);
-        f->addRow(Translate("Duración del entrenamiento"),
+        f->addRow(TextoTraducible("Duración del entrenamiento"),
                   FilaHMS(TabEntreno, EDuracionEntrenoH, EDuracionEntrenoM, EDuracionEntrenoS, "EDuracionEntrenoH",
                           "EDuracionEntrenoM", "EDuracionEntrenoS", QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")));
         CBSalidaEntreno = Combo(TabEntreno, "CBSalidaEntreno");
-        f->addRow(Translate("Salida del entrenamiento"), CBSalidaEntreno);
-        ChkEntreno = Check(TabEntreno, "ChkEntreno", Translate("&Ronda preclasificatoria (vuelta rápida)"));
+        f->addRow(TextoTraducible("Salida del entrenamiento"), CBSalidaEntreno);
+        ChkEntreno = Check(TabEntreno, "ChkEntreno", TextoTraducible("&Ronda preclasificatoria (vuelta rápida)"));
         f->addRow(ChkEntreno);
         EPreQualifyLaps = Numero(TabEntreno, "EPreQualifyLaps", QStringLiteral("1"));
-        ChkPrequalifyConsecutives = Check(TabEntreno, "ChkPrequalifyConsecutives", Translate("Consecutivas"));
+        ChkPrequalifyConsecutives = Check(TabEntreno, "ChkPrequalifyConsecutives", TextoTraducible("Consecutivas"));
         auto *vueltas = new QHBoxLayout;
         vueltas->addWidget(EPreQualifyLaps);
         vueltas->addWidget(ChkPrequalifyConsecutives);
         vueltas->addStretch(1);
-        f->addRow(Translate("Vueltas que clasifican"), vueltas);
+        f->addRow(TextoTraducible("Vueltas que clasifican"), vueltas);
         ESeriesPremanga = Numero(TabEntreno, "ESeriesPremanga", QStringLiteral("3"));
-        f->addRow(Translate("Series por manga preclasificatoria"), ESeriesPremanga);
+        f->addRow(TextoTraducible("Series por manga preclasificatoria"), ESeriesPremanga);
         EPilotosSeriePremanga = Numero(TabEntreno, "EPilotosSeriePremanga", QStringLiteral("6"));
         BtnTestPremangas = Boton(TabEntreno, "BtnTestPremangas", QStringLiteral("?"));
-        BtnTestPremangas->setToolTip(Translate("Pilotos por manga preclasificatoria"));
+        BtnTestPremangas->setToolTip(TextoTraducible("Pilotos por manga preclasificatoria"));
         BtnTestPremangas->setFlat(true);
         auto *pilotos = new QHBoxLayout;
         pilotos->addWidget(EPilotosSeriePremanga);
         pilotos->addWidget(BtnTestPremangas);
         pilotos->addStretch(1);
-        f->addRow(Translate("Pilotos por manga preclasificatoria"), pilotos);
-        f->addRow(Translate("Duración de las mangas preclasificatorias"),
+        f->addRow(TextoTraducible("Pilotos por manga preclasificatoria"), pilotos);
+        f->addRow(TextoTraducible("Duración de las mangas preclasificatorias"),
                   FilaHMS(TabEntreno, EDuracionPremangasH, EDuracionPremangasM, EDuracionPremangasS, "EDuracionPremangasH",
                           "EDuracionPremangasM", "EDuracionPremangasS", {}, {}, {}));
     }
-    PageControl2->addTab(TabEntreno, Translate("Entrenamientos"));
+    PageControl2->addTab(TabEntreno, TextoTraducible("Entrenamientos"));
 
     // Qualifying heats.
     TabClasificacion = new QWidget(PageControl2);
@@ -308,26 +309,26 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     {
         auto *f = Formulario(TabClasificacion);
         ESeriesManga = Numero(TabClasificacion, "ESeriesManga", QStringLiteral("3"));
-        f->addRow(Translate("Series por manga"), ESeriesManga);
+        f->addRow(TextoTraducible("Series por manga"), ESeriesManga);
         EPilotosSerie = Numero(TabClasificacion, "EPilotosSerie", QStringLiteral("6"));
         BtnTestMangas = Boton(TabClasificacion, "BtnTestMangas", QStringLiteral("?"));
-        BtnTestMangas->setToolTip(Translate("Pilotos por manga"));
+        BtnTestMangas->setToolTip(TextoTraducible("Pilotos por manga"));
         BtnTestMangas->setFlat(true);
         auto *pilotos = new QHBoxLayout;
         pilotos->addWidget(EPilotosSerie);
         pilotos->addWidget(BtnTestMangas);
         pilotos->addStretch(1);
-        f->addRow(Translate("Pilotos por manga"), pilotos);
+        f->addRow(TextoTraducible("Pilotos por manga"), pilotos);
         CBSalidaManga = Combo(TabClasificacion, "CBSalidaManga");
-        f->addRow(Translate("Salida"), CBSalidaManga);
+        f->addRow(TextoTraducible("Salida"), CBSalidaManga);
         ETiempoLanzadaMangas = Numero(TabClasificacion, "ETiempoLanzadaMangas", QStringLiteral("2"));
-        f->addRow(Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaMangas);
+        f->addRow(TextoTraducible("Segundos entre pilotos (lanzada)"), ETiempoLanzadaMangas);
         ETIempoMaximoSalidaMangas = Numero(TabClasificacion, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
-        f->addRow(Translate("Tiempo máximo de salida (lanzada)"), ETIempoMaximoSalidaMangas);
-        ChkInicioAutomaticoMangas = Check(TabClasificacion, "ChkInicioAutomaticoMangas", Translate("Inicio automático tras el entrenamiento"));
+        f->addRow(TextoTraducible("Tiempo máximo de salida (lanzada)"), ETIempoMaximoSalidaMangas);
+        ChkInicioAutomaticoMangas = Check(TabClasificacion, "ChkInicioAutomaticoMangas", TextoTraducible("Inicio automático tras el entrenamiento"));
         f->addRow(ChkInicioAutomaticoMangas);
-        rbDuracionTiempoMangas = Radio(TabClasificacion, "rbDuracionTiempoMangas", Translate("Tiempo"));
-        rbDuracionVueltasMangas = Radio(TabClasificacion, "rbDuracionVueltasMangas", Translate("Vueltas"));
+        rbDuracionTiempoMangas = Radio(TabClasificacion, "rbDuracionTiempoMangas", TextoTraducible("Tiempo"));
+        rbDuracionVueltasMangas = Radio(TabClasificacion, "rbDuracionVueltasMangas", TextoTraducible("Vueltas"));
         auto *grupo = new QButtonGroup(TabClasificacion);
         grupo->addButton(rbDuracionTiempoMangas);
         grupo->addButton(rbDuracionVueltasMangas);
@@ -343,21 +344,21 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         EDuracionMangasL = Numero(TabClasificacion, "EDuracionMangasL", QStringLiteral("5"));
         duracion->addWidget(EDuracionMangasL);
         duracion->addStretch(1);
-        f->addRow(Translate("Duración"), duracion);
+        f->addRow(TextoTraducible("Duración"), duracion);
         CBClasificaMangas = Combo(TabClasificacion, "CBClasificaMangas");
         BtnOptTipoClasificacionMangas = Boton(TabClasificacion, "BtnOptTipoClasificacionMangas", QStringLiteral("..."));
         auto *clasifica = new QHBoxLayout;
         clasifica->addWidget(CBClasificaMangas);
         clasifica->addWidget(BtnOptTipoClasificacionMangas);
         clasifica->addStretch(1);
-        f->addRow(Translate("Clasificación"), clasifica);
+        f->addRow(TextoTraducible("Clasificación"), clasifica);
         CBOrdenSalidaMangas = Combo(TabClasificacion, "CBOrdenSalidaMangas");
-        f->addRow(Translate("Orden de salida"), CBOrdenSalidaMangas);
+        f->addRow(TextoTraducible("Orden de salida"), CBOrdenSalidaMangas);
         CBTipoClasificacionSeriesMangas = Combo(TabClasificacion, "CBTipoClasificacionSeriesMangas");
-        f->addRow(Translate("Clasificación de las series"), CBTipoClasificacionSeriesMangas);
+        f->addRow(TextoTraducible("Clasificación de las series"), CBTipoClasificacionSeriesMangas);
         EPuntuanSeriesMangas = Numero(TabClasificacion, "EPuntuanSeriesMangas", QStringLiteral("1"));
-        f->addRow(Translate("Series que puntúan"), EPuntuanSeriesMangas);
-        lblPuntuacionMangas = new QLabel(Translate("Puntuación"), TabClasificacion);
+        f->addRow(TextoTraducible("Series que puntúan"), EPuntuanSeriesMangas);
+        lblPuntuacionMangas = new QLabel(TextoTraducible("Puntuación"), TabClasificacion);
         CBPuntuacionMangas = Combo(TabClasificacion, "CBPuntuacionMangas");
         BtnVerPuntosMangas = Boton(TabClasificacion, "BtnVerPuntosMangas", QStringLiteral("..."));
         auto *puntos = new QHBoxLayout;
@@ -365,15 +366,15 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         puntos->addWidget(BtnVerPuntosMangas);
         puntos->addStretch(1);
         f->addRow(lblPuntuacionMangas, puntos);
-        ChkMangaReordenaUltima = Check(TabClasificacion, "ChkMangaReordenaUltima", Translate("Reordenar por la última ronda"));
-        ChkMangaReordenaAleatoria = Check(TabClasificacion, "ChkMangaReordenaAleatoria", Translate("Reordenar aleatoriamente"));
+        ChkMangaReordenaUltima = Check(TabClasificacion, "ChkMangaReordenaUltima", TextoTraducible("Reordenar por la última ronda"));
+        ChkMangaReordenaAleatoria = Check(TabClasificacion, "ChkMangaReordenaAleatoria", TextoTraducible("Reordenar aleatoriamente"));
         f->addRow(ChkMangaReordenaUltima);
         f->addRow(ChkMangaReordenaAleatoria);
-        rgFormatoMangas = new QGroupBox(Translate("Clasificatorias"), TabClasificacion);
+        rgFormatoMangas = new QGroupBox(TextoTraducible("Clasificatorias"), TabClasificacion);
         rgFormatoMangas->setObjectName(QStringLiteral("rgFormatoMangas"));
         auto *rg = new QVBoxLayout(rgFormatoMangas);
-        rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", Translate("Q1 - dos series con salida invertida + Q2"));
-        rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", Translate("Clasificatorias con reordenación"));
+        rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", TextoTraducible("Q1 - dos series con salida invertida + Q2"));
+        rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", TextoTraducible("Clasificatorias con reordenación"));
         rg->addWidget(rgFormatoMangas0);
         rg->addWidget(rgFormatoMangas1);
         ENumQ = Numero(rgFormatoMangas, "ENumQ", QStringLiteral("5"));
@@ -381,7 +382,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         rg->addWidget(ENumQ);
         f->addRow(rgFormatoMangas);
     }
-    PageControl2->addTab(TabClasificacion, Translate("Mangas"));
+    PageControl2->addTab(TabClasificacion, TextoTraducible("Mangas"));
 
     // Finals.
     TabFinales = new QWidget(PageControl2);
@@ -389,19 +390,19 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     {
         auto *f = Formulario(TabFinales);
         ESeriesFinal = Numero(TabFinales, "ESeriesFinal", QStringLiteral("1"));
-        f->addRow(Translate("Series por final"), ESeriesFinal);
+        f->addRow(TextoTraducible("Series por final"), ESeriesFinal);
         EPuntuanSeriesFinal = Numero(TabFinales, "EPuntuanSeriesFinal", QStringLiteral("1"));
-        f->addRow(Translate("Series que puntúan"), EPuntuanSeriesFinal);
+        f->addRow(TextoTraducible("Series que puntúan"), EPuntuanSeriesFinal);
         CBSalidaFinal = Combo(TabFinales, "CBSalidaFinal");
-        f->addRow(Translate("Salida"), CBSalidaFinal);
+        f->addRow(TextoTraducible("Salida"), CBSalidaFinal);
         ETiempoLanzadaFinal = Numero(TabFinales, "ETiempoLanzadaFinal", QStringLiteral("10"));
-        f->addRow(Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaFinal);
+        f->addRow(TextoTraducible("Segundos entre pilotos (lanzada)"), ETiempoLanzadaFinal);
         ETiempoMaximoSalidaFinal = Numero(TabFinales, "ETiempoMaximoSalidaFinal", QStringLiteral("15"));
-        f->addRow(Translate("Tiempo máximo de salida (lanzada)"), ETiempoMaximoSalidaFinal);
-        ChkInicioAutomaticoFinales = Check(TabFinales, "ChkInicioAutomaticoFinales", Translate("Inicio automático tras el entrenamiento"));
+        f->addRow(TextoTraducible("Tiempo máximo de salida (lanzada)"), ETiempoMaximoSalidaFinal);
+        ChkInicioAutomaticoFinales = Check(TabFinales, "ChkInicioAutomaticoFinales", TextoTraducible("Inicio automático tras el entrenamiento"));
         f->addRow(ChkInicioAutomaticoFinales);
-        rbDuracionTiempoFinales = Radio(TabFinales, "rbDuracionTiempoFinales", Translate("Tiempo"));
-        rbDuracionVueltasFinales = Radio(TabFinales, "rbDuracionVueltasFinales", Translate("Vueltas"));
+        rbDuracionTiempoFinales = Radio(TabFinales, "rbDuracionTiempoFinales", TextoTraducible("Tiempo"));
+        rbDuracionVueltasFinales = Radio(TabFinales, "rbDuracionVueltasFinales", TextoTraducible("Vueltas"));
         auto *grupo = new QButtonGroup(TabFinales);
         grupo->addButton(rbDuracionTiempoFinales);
         grupo->addButton(rbDuracionVueltasFinales);
@@ -417,17 +418,17 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         EDuracionFinalL = Numero(TabFinales, "EDuracionFinalL", QStringLiteral("15"));
         duracion->addWidget(EDuracionFinalL);
         duracion->addStretch(1);
-        f->addRow(Translate("Duración"), duracion);
+        f->addRow(TextoTraducible("Duración"), duracion);
         CBClasificaFinales = Combo(TabFinales, "CBClasificaFinales");
         BtnOptTipoClasificacionFinales = Boton(TabFinales, "BtnOptTipoClasificacionFinales", QStringLiteral("..."));
         auto *clasifica = new QHBoxLayout;
         clasifica->addWidget(CBClasificaFinales);
         clasifica->addWidget(BtnOptTipoClasificacionFinales);
         clasifica->addStretch(1);
-        f->addRow(Translate("Clasificación"), clasifica);
+        f->addRow(TextoTraducible("Clasificación"), clasifica);
         CBTipoClasificacionSeriesFinales = Combo(TabFinales, "CBTipoClasificacionSeriesFinales");
-        f->addRow(Translate("Clasificación de las series"), CBTipoClasificacionSeriesFinales);
-        lblPuntuacionFinales = new QLabel(Translate("Puntuación"), TabFinales);
+        f->addRow(TextoTraducible("Clasificación de las series"), CBTipoClasificacionSeriesFinales);
+        lblPuntuacionFinales = new QLabel(TextoTraducible("Puntuación"), TabFinales);
         CBPuntuacionFinales = Combo(TabFinales, "CBPuntuacionFinales");
         BtnVerPuntosFinales = Boton(TabFinales, "BtnVerPuntosFinales", QStringLiteral("..."));
         auto *puntos = new QHBoxLayout;
@@ -435,35 +436,35 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         puntos->addWidget(BtnVerPuntosFinales);
         puntos->addStretch(1);
         f->addRow(lblPuntuacionFinales, puntos);
-        Label18 = new QLabel(Translate("Mínimo pilotos en finales ......................"), TabFinales);
+        Label18 = new QLabel(TextoTraducible("Mínimo pilotos en finales ......................"), TabFinales);
         EMinimoPilotosFinal = Numero(TabFinales, "EMinimoPilotosFinal", QStringLiteral("5"));
         f->addRow(Label18, EMinimoPilotosFinal);
         EAccesoDirectoFinal = Numero(TabFinales, "EAccesoDirectoFinal", QStringLiteral("7"));
         BtnSimulaFinales = Boton(TabFinales, "BtnSimulaFinales", QStringLiteral("?"));
-        BtnSimulaFinales->setToolTip(Translate("Pilotos por final"));
+        BtnSimulaFinales->setToolTip(TextoTraducible("Pilotos por final"));
         BtnSimulaFinales->setFlat(true);
         auto *acceso = new QHBoxLayout;
         acceso->addWidget(EAccesoDirectoFinal);
         acceso->addWidget(BtnSimulaFinales);
         acceso->addStretch(1);
-        f->addRow(Translate("Pilotos por final"), acceso);
+        f->addRow(TextoTraducible("Pilotos por final"), acceso);
         EPromocionSubFinal = Numero(TabFinales, "EPromocionSubFinal", QStringLiteral("0"));
-        f->addRow(Translate("Pilotos promocionados"), EPromocionSubFinal);
-        Label27 = new QLabel(Translate("Pilotos promocionados a la final"), TabFinales);
+        f->addRow(TextoTraducible("Pilotos promocionados"), EPromocionSubFinal);
+        Label27 = new QLabel(TextoTraducible("Pilotos promocionados a la final"), TabFinales);
         EPromocionaFinal = Numero(TabFinales, "EPromocionaFinal", QStringLiteral("0"));
         f->addRow(Label27, EPromocionaFinal);
-        Label28 = new QLabel(Translate("Pilotos clasificados directamente en la final"), TabFinales);
+        Label28 = new QLabel(TextoTraducible("Pilotos clasificados directamente en la final"), TabFinales);
         EClasificadosAFinal = Numero(TabFinales, "EClasificadosAFinal", QStringLiteral("3"));
         f->addRow(Label28, EClasificadosAFinal);
-        ChkClasificarPorResultado = Check(TabFinales, "ChkClasificarPorResultado", Translate("Todas las finales clasifican igual"));
+        ChkClasificarPorResultado = Check(TabFinales, "ChkClasificarPorResultado", TextoTraducible("Todas las finales clasifican igual"));
         f->addRow(ChkClasificarPorResultado);
-        ChkReagruparFinales = Check(TabFinales, "ChkReagruparFinales", Translate("Reagrupar finales"));
+        ChkReagruparFinales = Check(TabFinales, "ChkReagruparFinales", TextoTraducible("Reagrupar finales"));
         f->addRow(ChkReagruparFinales);
-        ChkTripleA = Check(TabFinales, "ChkTripleA", Translate("Triple A"));
+        ChkTripleA = Check(TabFinales, "ChkTripleA", TextoTraducible("Triple A"));
         f->addRow(ChkTripleA);
-        lblDesempateTripleA = new QLabel(Translate("Desempate"), TabFinales);
-        rgTripleADesempateMejor = Radio(TabFinales, "rgTripleADesempateMejor", Translate("Mejor resultado"));
-        rgTripleADesempateTodos = Radio(TabFinales, "rgTripleADesempateTodos", Translate("Todos"));
+        lblDesempateTripleA = new QLabel(TextoTraducible("Desempate"), TabFinales);
+        rgTripleADesempateMejor = Radio(TabFinales, "rgTripleADesempateMejor", TextoTraducible("Mejor resultado"));
+        rgTripleADesempateTodos = Radio(TabFinales, "rgTripleADesempateTodos", TextoTraducible("Todos"));
         auto *desempate = new QButtonGroup(TabFinales);
         desempate->addButton(rgTripleADesempateMejor);
         desempate->addButton(rgTripleADesempateTodos);
@@ -474,7 +475,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         filaDesempate->addStretch(1);
         f->addRow(lblDesempateTripleA, filaDesempate);
     }
-    PageControl2->addTab(TabFinales, Translate("&Finales"));
+    PageControl2->addTab(TabFinales, TextoTraducible("&Finales"));
 
     // The distribution previews, the scoring tables and the fast-lap options are other windows.
     ComandosPendientes << BtnTestPremangas << BtnTestMangas << BtnSimulaFinales << BtnVerPuntosMangas << BtnVerPuntosFinales
@@ -499,32 +500,32 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
         ToolbarInscripcion->addAction(a);
         return a;
     };
-    BtnImportar = boton("BtnImportar", Translate("Importar"));
-    BtnInscribir = boton("BtnInscribir", Translate("Inscribir pilotos"));
-    BtnSesionInscripciones = boton("BtnSesionInscripciones", Translate("Sesión de inscripciones por detección"));
-    BtnPropiedades = boton("BtnPropiedades", Translate("Propiedades de la inscripción"));
-    BtnBorrar = boton("BtnBorrar", Translate("Eliminar inscripción"));
-    BtnDistribuir = boton("BtnDistribuir", Translate("Generar Mangas"));
-    BtnValidarMangas = boton("BtnValidarMangas", Translate("Validar"));
-    BtnReasignaFreqManga = boton("BtnReasignaFreqManga", Translate("Reasignar frecuencias"));
+    BtnImportar = boton("BtnImportar", TextoTraducible("Importar"));
+    BtnInscribir = boton("BtnInscribir", TextoTraducible("Inscribir pilotos"));
+    BtnSesionInscripciones = boton("BtnSesionInscripciones", TextoTraducible("Sesión de inscripciones por detección"));
+    BtnPropiedades = boton("BtnPropiedades", TextoTraducible("Propiedades de la inscripción"));
+    BtnBorrar = boton("BtnBorrar", TextoTraducible("Eliminar inscripción"));
+    BtnDistribuir = boton("BtnDistribuir", TextoTraducible("Generar Mangas"));
+    BtnValidarMangas = boton("BtnValidarMangas", TextoTraducible("Validar"));
+    BtnReasignaFreqManga = boton("BtnReasignaFreqManga", TextoTraducible("Reasignar frecuencias"));
     ToolbarInscripcion->addSeparator();
-    BtnRankingAleatorio = boton("BtnRankingAleatorio", Translate("Ranking Aleatorio"));
-    BtnRankingPiloto = boton("BtnRankingPiloto", Translate("Usar ranking del piloto"));
-    BtnRankingUltimaCarrera = boton("BtnRankingUltimaCarrera", Translate("Ranking de la última carrera"));
-    BtnRankingCampeonato = boton("BtnRankingCampeonato", Translate("Ranking del campeonato"));
-    BtnRankingMedia = boton("BtnRankingMedia", Translate("Ranking medio del campeonato"));
-    BtnRankingInverso = boton("BtnRankingInverso", Translate("Invertir ranking"));
-    BtnRankingBorrar = boton("BtnRankingBorrar", Translate("Borrar rankings"));
-    ChkRankingAscendente = Check(ToolbarInscripcion, "ChkRankingAscendente", Translate("Ranking ascendente"));
+    BtnRankingAleatorio = boton("BtnRankingAleatorio", TextoTraducible("Ranking Aleatorio"));
+    BtnRankingPiloto = boton("BtnRankingPiloto", TextoTraducible("Usar ranking del piloto"));
+    BtnRankingUltimaCarrera = boton("BtnRankingUltimaCarrera", TextoTraducible("Ranking de la última carrera"));
+    BtnRankingCampeonato = boton("BtnRankingCampeonato", TextoTraducible("Ranking del campeonato"));
+    BtnRankingMedia = boton("BtnRankingMedia", TextoTraducible("Ranking medio del campeonato"));
+    BtnRankingInverso = boton("BtnRankingInverso", TextoTraducible("Invertir ranking"));
+    BtnRankingBorrar = boton("BtnRankingBorrar", TextoTraducible("Borrar rankings"));
+    ChkRankingAscendente = Check(ToolbarInscripcion, "ChkRankingAscendente", TextoTraducible("Ranking ascendente"));
     ToolbarInscripcion->addWidget(ChkRankingAscendente);
-    BtnDorsales = boton("BtnDorsales", Translate("Reasigna dorsales"));
+    BtnDorsales = boton("BtnDorsales", TextoTraducible("Reasigna dorsales"));
     columna->addWidget(ToolbarInscripcion);
 
     auto *busqueda = new QHBoxLayout;
-    busqueda->addWidget(new QLabel(Translate("Buscar"), pagina));
+    busqueda->addWidget(new QLabel(TextoTraducible("Buscar"), pagina));
     EBuscar = Edit(pagina, "EBuscar", {}, 250);
     busqueda->addWidget(EBuscar);
-    ChkMostrarCoincidencias = Check(pagina, "ChkMostrarCoincidencias", Translate("Mostrar solo coincidencias"));
+    ChkMostrarCoincidencias = Check(pagina, "ChkMostrarCoincidencias", TextoTraducible("Mostrar solo coincidencias"));
     busqueda->addWidget(ChkMostrarCoincidencias);
     busqueda->addStretch(1);
     columna->addLayout(busqueda);
@@ -537,10 +538,10 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     LVInscripcion->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVInscripcion->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVInscripcion->setContextMenuPolicy(Qt::CustomContextMenu);
-    const QStringList titulos = {QStringLiteral("Id"), Translate("Piloto"), Translate("Dorsal"), Translate("Nombre"),
-                                 Translate("Transponder"), Translate("Club/Sponsor"), Translate("Ranking"), Translate("Manga"),
-                                 Translate("Pos"), Translate("Final"), Translate("Pos"), Translate("Grupo"), Translate("Clase"),
-                                 Translate("Licencia"), Translate("Frecuencia"), QStringLiteral("F1"), QStringLiteral("F2"),
+    const QStringList titulos = {QStringLiteral("Id"), TextoTraducible("Piloto"), TextoTraducible("Dorsal"), TextoTraducible("Nombre"),
+                                 TextoTraducible("Transponder"), TextoTraducible("Club/Sponsor"), TextoTraducible("Ranking"), TextoTraducible("Manga"),
+                                 TextoTraducible("Pos"), TextoTraducible("Final"), TextoTraducible("Pos"), TextoTraducible("Grupo"), TextoTraducible("Clase"),
+                                 TextoTraducible("Licencia"), TextoTraducible("Frecuencia"), QStringLiteral("F1"), QStringLiteral("F2"),
                                  QStringLiteral("F3")};
     LVInscripcion->setHeaderLabels(titulos);
     const int anchos[] = {45, 45, 50, 180, 90, 120, 60, 50, 40, 45, 40, 0, 80, 80, 75, 45, 45, 45};
@@ -559,25 +560,25 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
         PopupMenu1->addAction(a);
         return a;
     };
-    Propiedades1 = item("Propiedades1", Translate("&Propiedades"));
-    Borrar1 = item("Borrar1", Translate("&Borrar"));
-    Nuevainscripcin1 = item("Nuevainscripcin1", Translate("&Nueva inscripción ..."));
-    Reemplazarpiloto1 = item("Reemplazarpiloto1", Translate("Reemplazar piloto ..."));
+    Propiedades1 = item("Propiedades1", TextoTraducible("&Propiedades"));
+    Borrar1 = item("Borrar1", TextoTraducible("&Borrar"));
+    Nuevainscripcin1 = item("Nuevainscripcin1", TextoTraducible("&Nueva inscripción ..."));
+    Reemplazarpiloto1 = item("Reemplazarpiloto1", TextoTraducible("Reemplazar piloto ..."));
     PopupMenu1->addSeparator();
-    GenerarHTML1 = item("GenerarHTML1", Translate("&Generar HTML"));
-    Copiar1 = item("Copiar1", Translate("&Copiar al portapapeles"));
+    GenerarHTML1 = item("GenerarHTML1", TextoTraducible("&Generar HTML"));
+    Copiar1 = item("Copiar1", TextoTraducible("&Copiar al portapapeles"));
     PopupMenu1->addSeparator();
-    AsignarDorsales1 = item("AsignarDorsales1", Translate("Asignar &Dorsales"));
-    PrepararMangas1 = item("PrepararMangas1", Translate("Preparar &Mangas"));
-    InscripcinporCampeonato1 = item("InscripcinporCampeonato1", Translate("&Inscripción por Campeonato"));
+    AsignarDorsales1 = item("AsignarDorsales1", TextoTraducible("Asignar &Dorsales"));
+    PrepararMangas1 = item("PrepararMangas1", TextoTraducible("Preparar &Mangas"));
+    InscripcinporCampeonato1 = item("InscripcinporCampeonato1", TextoTraducible("&Inscripción por Campeonato"));
     PopupMenu1->addSeparator();
-    RankingAleatorio1 = item("RankingAleatorio1", Translate("Ranking Alea&torio"));
-    RankingPiloto1 = item("RankingPiloto1", Translate("Usar ranking del &piloto"));
-    RankingCamp1 = item("RankingCamp1", Translate("Ranking del &campeonato"));
-    RankingMedCamp1 = item("RankingMedCamp1", Translate("Ranking &Med. Camp."));
-    BorrarRanking1 = item("BorrarRanking1", Translate("&Borrar ranking"));
+    RankingAleatorio1 = item("RankingAleatorio1", TextoTraducible("Ranking Alea&torio"));
+    RankingPiloto1 = item("RankingPiloto1", TextoTraducible("Usar ranking del &piloto"));
+    RankingCamp1 = item("RankingCamp1", TextoTraducible("Ranking del &campeonato"));
+    RankingMedCamp1 = item("RankingMedCamp1", TextoTraducible("Ranking &Med. Camp."));
+    BorrarRanking1 = item("BorrarRanking1", TextoTraducible("&Borrar ranking"));
     PopupMenu1->addSeparator();
-    ReasignarFrec1 = item("ReasignarFrec1", Translate("&Reasignar Frec."));
+    ReasignarFrec1 = item("ReasignarFrec1", TextoTraducible("&Reasignar Frec."));
 
     // Registration by detection, validation, frequencies, rankings, race numbers and the list tools are other
     // work's.
@@ -626,15 +627,15 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
         ToolBarCarrera->addAction(a);
         return a;
     };
-    BtnActualizarDatosCarrera = boton("BtnActualizarDatosCarrera", Translate("Actualizar"));
-    BtnIniciarEntreno = boton("BtnIniciarEntreno", Translate("Iniciar entrenamiento libre"));
-    BtnIniciarSerie = boton("BtnIniciarSerie", Translate("Iniciar carrera"));
-    BtnImprimir = boton("BtnImprimir", Translate("Imprimir"));
-    BtnVerResumen = boton("BtnVerResumen", Translate("Ver resumen"));
-    BtnPrepararFinales = boton("BtnPrepararFinales", Translate("Generar finales"));
-    BtnValidarFinal = boton("BtnValidarFinal", Translate("Validar"));
-    BtnReasignarFreqFinal = boton("BtnReasignarFreqFinal", Translate("Reasignar frecuencias"));
-    BtnFinPrueba = boton("BtnFinPrueba", Translate("Cerrar"));
+    BtnActualizarDatosCarrera = boton("BtnActualizarDatosCarrera", TextoTraducible("Actualizar"));
+    BtnIniciarEntreno = boton("BtnIniciarEntreno", TextoTraducible("Iniciar entrenamiento libre"));
+    BtnIniciarSerie = boton("BtnIniciarSerie", TextoTraducible("Iniciar carrera"));
+    BtnImprimir = boton("BtnImprimir", TextoTraducible("Imprimir"));
+    BtnVerResumen = boton("BtnVerResumen", TextoTraducible("Ver resumen"));
+    BtnPrepararFinales = boton("BtnPrepararFinales", TextoTraducible("Generar finales"));
+    BtnValidarFinal = boton("BtnValidarFinal", TextoTraducible("Validar"));
+    BtnReasignarFreqFinal = boton("BtnReasignarFreqFinal", TextoTraducible("Reasignar frecuencias"));
+    BtnFinPrueba = boton("BtnFinPrueba", TextoTraducible("Cerrar"));
     BtnIniciarSerie->setEnabled(false);
     columnaPagina->addWidget(ToolBarCarrera);
 
@@ -691,7 +692,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
                                         {"ExportarHFAY1", "Exportar HFAY"},
                                         {"Web1", "Web"}};
     for (const auto &e : elementos) {
-        QAction *a = Accion(this, e[0], Translate(e[1]));
+        QAction *a = Accion(this, e[0], TextoTraducible(e[1]));
         PopupCarrera->addAction(a);
         // Result editing, final membership, promotions, transponders, points and the tree tools are other work's.
         if (qstrcmp(e[0], "DetallesInscripcin1") != 0)
@@ -733,7 +734,7 @@ void TFrmPrueba::LlenarVocabularios()
     llenar(CBOrdenSalidaMangas, d.OrdenesSalida);
     llenar(CBFormatoCarrera, d.FormatosCarrera);
     for (QComboBox *c : {CBTipoClasificacionSeriesMangas, CBTipoClasificacionSeriesFinales})
-        c->addItems({Translate("Suma"), Translate("Media"), Translate("Puntos")});
+        c->addItems({TextoTraducible("Suma"), TextoTraducible("Media"), TextoTraducible("Puntos")});
     timing::Clases.LlenarCombo(CBClase);
 }
 
@@ -798,6 +799,55 @@ void TFrmPrueba::closeEvent(QCloseEvent *evento)
         MostrarError(e);
     }
     evento->accept();
+}
+
+void TFrmPrueba::changeEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::LanguageChange)
+        Traducir();
+    QWidget::changeEvent(evento);
+}
+
+QString TFrmPrueba::TextoTraducible(const char *texto)
+{
+    const QString fuente = QString::fromUtf8(texto);
+    const QString traducido = Translate(fuente);
+    fuentes_.insert(traducido, fuente);
+    return traducido;
+}
+
+void TFrmPrueba::TraducirTextosFijos()
+{
+    auto nuevo = [this](const QString &texto) {
+        const auto f = fuentes_.constFind(texto);
+        return f == fuentes_.cend() ? texto : Translate(*f);
+    };
+    for (QWidget *w : findChildren<QWidget *>()) {
+        w->setToolTip(nuevo(w->toolTip()));
+        if (auto *l = qobject_cast<QLabel *>(w))
+            l->setText(nuevo(l->text()));
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            b->setText(nuevo(b->text()));
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            g->setTitle(nuevo(g->title()));
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                c->setItemText(i, nuevo(c->itemText(i)));
+        else if (auto *t = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                t->setTabText(i, nuevo(t->tabText(i)));
+        else if (auto *a = qobject_cast<QTreeWidget *>(w))
+            for (int i = 0; i < a->columnCount(); ++i)
+                a->headerItem()->setText(i, nuevo(a->headerItem()->text(i)));
+    }
+    for (QAction *a : findChildren<QAction *>()) {
+        a->setText(nuevo(a->text()));
+        a->setToolTip(nuevo(a->toolTip()));
+    }
+    QHash<QString, QString> fuentes;
+    for (const QString &fuente : std::as_const(fuentes_))
+        fuentes.insert(Translate(fuente), fuente);
+    fuentes_ = std::move(fuentes);
 }
 
 void TFrmPrueba::ActualizarEstadoComandos()

@@ -345,8 +345,14 @@ public slots:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
+    void changeEvent(QEvent *evento) override;
 
 private:
+    // The text in the current language; its source is kept so that a change of language translates it again.
+    QString TextoTraducible(const char *texto);
+    // Every text of the window in the current language: the fixed ones, the lists and the race tree.
+    void Traducir();
+    void TraducirTextosFijos();
     void CrearControles();
     void ConectarHerramientasCarrera();
     TSerie *SerieSeleccionada() const;
@@ -393,6 +399,7 @@ private:
 
     std::unique_ptr<ResultadosPrueba> resultados_;
     TServiciosPrueba *servicios_ = nullptr;
+    QHash<QString, QString> fuentes_;  // the source of each fixed text shown, by its translation
     QHash<int, QTreeWidgetItem *> filas_;  // the row of each entry id shown
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;

@@ -122,6 +122,16 @@ void TFrmPrueba::ActualizarSerie(int serieId)
     ActualizarEstadoComandos();
 }
 
+void TFrmPrueba::Traducir()
+{
+    TraducirTextosFijos();
+    // The entries, the tree and the shown results are made again, with the same node selected.
+    const QList<int> ruta = RutaItem(TVCarreras->currentItem());
+    CargarInscripciones();
+    if (QTreeWidgetItem *item = ItemDeRuta(TVCarreras, ruta))
+        SeleccionarNodo(NodoDe(item));
+}
+
 void TFrmPrueba::RellenarArbol()
 {
     QSignalBlocker bloqueo(TVCarreras);
@@ -231,14 +241,15 @@ void TFrmPrueba::MostrarDetalle()
     LVDetalle->setUpdatesEnabled(false);
     LVDetalle->clear();
     QStringList titulos;
+    // The titles name the columns in the source language; the heading shows them in the user's.
     for (const ColumnaDetalle &c : tabla.Columnas)
-        titulos << c.Titulo;
+        titulos << Translate(c.Titulo);
     LVDetalle->setColumnCount(int(titulos.size()));
     LVDetalle->setHeaderLabels(titulos);
     for (int i = 0; i < int(tabla.Columnas.size()); ++i) {
         const ColumnaDetalle &c = tabla.Columnas[size_t(i)];
         // A column is never narrower than its heading.
-        const int cabecera = LVDetalle->header()->fontMetrics().horizontalAdvance(c.Titulo) + 4 +
+        const int cabecera = LVDetalle->header()->fontMetrics().horizontalAdvance(titulos[i]) + 4 +
                              2 * LVDetalle->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, LVDetalle->header());
         LVDetalle->setColumnWidth(i, std::max(c.Ancho, cabecera));
         LVDetalle->setColumnHidden(i, c.Ancho == 0);

@@ -31,8 +31,8 @@ void TFrmPrueba::ConectarDeteccion()
 {
     for (QAction *a : {BtnSesionInscripciones, BtnIniciarEntreno})
         ComandosPendientes.removeAll(a);
-    BtnSesionInscripciones->setText(Translate("D&etectar"));
-    BtnSesionInscripciones->setToolTip(Translate("Sesión de inscripciones por detección"));
+    BtnSesionInscripciones->setText(TextoTraducible("D&etectar"));
+    BtnSesionInscripciones->setToolTip(TextoTraducible("Sesión de inscripciones por detección"));
     connect(BtnSesionInscripciones, &QAction::triggered, this, &TFrmPrueba::BtnSesionInscripcioneClick);
     connect(BtnIniciarEntreno, &QAction::triggered, this, &TFrmPrueba::BtnIniciarEntrenoClick);
 }
@@ -109,7 +109,7 @@ void TFrmPrueba::EstadoDeteccion(bool fin)
     Servicios().BloquearDeteccion(!fin);
     deteccionBloqueada_ = !fin;
     deteccionEnCurso_ = !fin;
-    BtnSesionInscripciones->setText(fin ? Translate("D&etectar") : Translate("D&etección en curso"));
+    BtnSesionInscripciones->setText(fin ? TextoTraducible("D&etectar") : TextoTraducible("D&etección en curso"));
     ActualizarEstadoComandos();
 }
 

@@ -322,6 +322,8 @@ void ManagerServices::RefrescarEquipos()
             VentanasEquipo->RefrescarEquipo(*coche);
 }
 
+void ManagerServices::OlvidarCarreraAnterior() { v_.Carrera->Preparacion.OlvidarCoches(); }
+
 void ManagerServices::MostrarVueltasLider(int vueltas) { v_.MostrarVueltasLider(vueltas); }
 
 void ManagerServices::MostrarVueltaRapida(TCoche &coche) { v_.Carrera->Mejores.MostrarVueltaRapida(coche); }

@@ -87,6 +87,7 @@ public:
     void LeerFechasCarrera(int idCarrera) override;
     void CargarResultadosCarrera(TConfiguracion &config) override;
     void ApagarSemaforo() override;
+    void OlvidarCarreraAnterior() override;
     void MostrarDefinicion() override;
     void OrdenarYClasificar() override;
     void PrepararRejillaVueltas() override;

@@ -88,8 +88,11 @@ QString RaceHandOver::LeerDefinicion(const QString &fichero, bool inscripcion, c
 {
     try {
         // A registration session keeps its laps and cars while the new file is read.
-        if (!inscripcion)
+        if (!inscripcion) {
             host_.ReiniciarConfiguracion();
+            // The previous run's cars are gone: its leader and figures must not stay on show.
+            host_.OlvidarCarreraAnterior();
+        }
         host_.Configuracion().LeerFicheroCarrera(fichero, inscripcion);
         host_.MostrarDefinicion();
         CargarTextosEtapa(ficheroIni);

@@ -35,6 +35,8 @@ public:
 
     // Displays.
     virtual void ApagarSemaforo() {}
+    // Forgets what is shown of the previous run: leader, first place, fastest lap, cars on track and clock.
+    virtual void OlvidarCarreraAnterior() {}
     // Lap views reload, fast-laps settings, TopQ, race parameters; leader laps -1; list sorted by position.
     virtual void MostrarDefinicion() {}
     virtual void OrdenarYClasificar() {}

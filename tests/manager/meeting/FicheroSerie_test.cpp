@@ -2,6 +2,7 @@
 #include "FicheroSesion.h"
 #include "ManagerGlobal.h"
 #include "PruebaTestSupport.h"
+#include "SqlDate.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -219,6 +220,31 @@ TEST_F(FicheroSerieTest, AnEventRaceNamesItsEventAndTheRunsNumber)
     EXPECT_EQ(Linea(l, QStringLiteral("eventoGuid")), QStringLiteral("eventoGuid:") + manager::GuidAHex(evento.evento_id));
     EXPECT_EQ(Linea(l, QStringLiteral("raceNum")), QStringLiteral("raceNum:7/7"));
     EXPECT_EQ(l.indexOf(Linea(l, QStringLiteral("raceNum"))), l.indexOf(Linea(l, QStringLiteral("eventoGuid"))) + 1);
+}
+
+// Handing a run over again to review it keeps the start it was raced at (the results page and the schedule read
+// it); a run not raced yet takes the time it is handed over.
+TEST_F(FicheroSerieTest, ARunAlreadyRacedKeepsItsStartWhenHandedOverAgain)
+{
+    auto r = Abrir(Reunion());
+    TSerie *corrida = r->BuscarSerie(0, 1, 1);
+    TSerie *nueva = r->BuscarSerie(0, 1, 2);
+    ASSERT_TRUE(corrida && nueva);
+    const QDateTime inicio(QDate(2026, 3, 14), QTime(10, 0)), fin(QDate(2026, 3, 14), QTime(10, 6));
+    platform::SqlExec(db(), QStringLiteral("UPDATE CARRERA SET fecha=:i, fecha_fin=:f WHERE carrera_id=:c"),
+                      {{QStringLiteral(":i"), platform::SqlDateValue(inicio)},
+                       {QStringLiteral(":f"), platform::SqlDateValue(fin)},
+                       {QStringLiteral(":c"), corrida->carrera_id}});
+    auto fecha = [this](int carrera) {
+        return platform::SqlDateFromValue(
+            Valor(QStringLiteral("SELECT fecha FROM CARRERA WHERE carrera_id=:c"), {{QStringLiteral(":c"), carrera}}));
+    };
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    Escribir(*r, *corrida);
+    Escribir(*r, *nueva);
+    EXPECT_EQ(fecha(corrida->carrera_id).toSecsSinceEpoch(), inicio.toSecsSinceEpoch());
+    EXPECT_EQ(corrida->fecha.toSecsSinceEpoch(), inicio.toSecsSinceEpoch());
+    EXPECT_GE(fecha(nueva->carrera_id), antes);
 }
 
 TEST_F(FicheroSerieTest, TheClassificationListedIsCutAtMaxTQ)

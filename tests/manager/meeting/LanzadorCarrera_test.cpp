@@ -3,6 +3,7 @@
 #include "LanzadorCarrera.h"
 #include "ProgramaGrabador.h"
 #include "PruebaTestSupport.h"
+#include "Translate.h"
 #include "TextFile.h"
 
 #include <QAction>
@@ -186,6 +187,23 @@ TEST_F(LanzarTest, ARunAlreadyRacedIsStartedAgainOnlyWhenConfirmedAndAClosedRace
         EXPECT_EQ(avisos.shown.first().text, QStringLiteral("La prueba ha finalizado. No se puede volver a lanzar ninguna carrera"));
     }
     EXPECT_EQ(servicios.enviadas.size(), 1);
+}
+
+// In another language the question names the run with the words of the race tree and the timing program's title.
+TEST_F(LanzarTest, TheQuestionToReopenARunNamesItAsTheTreeDoes)
+{
+    auto v = Reunion();
+    servicios.conectado = true;
+    Resultado(inscripciones[0]->inscripcion_id, 0, 1, 1, 1, 12);
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
+    QEvent cambio(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(v.get(), &cambio);
+    ScriptedPrompt avisos{Button::No};
+    v->BtnIniciarSerieClick();
+    platform::SetLanguage(QStringLiteral("es"));
+    ASSERT_EQ(avisos.shown.size(), 1);
+    EXPECT_EQ(avisos.shown.first().text, QStringLiteral("Reopen race Heat A - Round 1? It has been run already"));
+    EXPECT_EQ(v->PanelTituloManga->text(), QStringLiteral("Heat A - Round 1"));
 }
 
 TEST_F(LanzarTest, AFileThatCannotBeWrittenLaunchesNothingAndTheNextAttemptReusesTheRun)

@@ -1,5 +1,7 @@
 #include "PruebaTestSupport.h"
 
+#include "Translate.h"
+
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -124,6 +126,50 @@ TEST_F(FrmPruebaTest, SelectingARunShowsItsResultsAndAnUpdateRefreshesThem)
     const QHeaderView *cabecera = ventana.LVDetalle->header();
     for (int i = 1; i < cabecera->count(); ++i)
         EXPECT_EQ(cabecera->sectionPosition(i), cabecera->sectionPosition(i - 1) + cabecera->sectionSize(i - 1)) << "column " << i;
+}
+
+// The manager's language menu sends every window a language change: an open race meeting window takes the new
+// language in its pages, commands, lists and race tree, keeps its run selected, and can switch back.
+TEST_F(FrmPruebaTest, ALanguageChangeTranslatesTheOpenWindowAgain)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto *a = Inscribir(prueba->prueba_id, Piloto(QStringLiteral("Ana")), 1, 1, 1);
+    Inscribir(prueba->prueba_id, Piloto(QStringLiteral("Luis")), 1, 1, 2);
+    Resultado(a->inscripcion_id, 0, 1, 1, 1, 12);
+    TFrmPrueba ventana(*datos, prueba->prueba_id);
+    ventana.TVCarreras->setCurrentItem(ventana.TVCarreras->topLevelItem(1)->child(0)->child(0));
+    auto textos = [&ventana] {
+        const QWidget *pagina = ventana.PageControl1->widget(0);
+        QStringList t{ventana.PageControl1->tabText(0), ventana.PageControl1->tabText(1), ventana.PageControl1->tabText(2),
+                      ventana.BtnIniciarSerie->text(), ventana.BtnIniciarSerie->toolTip(), ventana.BtnGrabar->text(),
+                      ventana.GroupBox6->title(), ventana.CBTipoClasificacionSeriesMangas->itemText(0),
+                      ventana.LVInscripcion->headerItem()->text(1), ventana.TVCarreras->topLevelItem(1)->text(0),
+                      ventana.PanelTituloManga->text(), ventana.LVDetalle->headerItem()->text(1)};
+        for (const QLabel *l : pagina->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("Formato de carrera") || l->text() == QStringLiteral("Race format"))
+                t << l->text();
+        return t;
+    };
+    const QStringList espanol{QStringLiteral("Configuración"), QStringLiteral("Inscripciones (2)"), QStringLiteral("Carreras"),
+                              QStringLiteral("Iniciar carrera"), QStringLiteral("Iniciar carrera"), QStringLiteral("&Grabar"),
+                              QStringLiteral("Formato"), QStringLiteral("Suma"), QStringLiteral("Piloto"),
+                              QStringLiteral("Mangas Clasificatorias"), QStringLiteral("Manga A - Serie 1"),
+                              QStringLiteral("Piloto"), QStringLiteral("Formato de carrera")};
+    ASSERT_EQ(textos(), espanol);
+
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
+    QEvent cambio(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&ventana, &cambio);
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Settings"), QStringLiteral("Entries (2)"), QStringLiteral("Races"),
+                                     QStringLiteral("Start race"), QStringLiteral("Start race"), QStringLiteral("&Save"),
+                                     QStringLiteral("Format"), QStringLiteral("Sum"), QStringLiteral("Driver"),
+                                     QStringLiteral("Qualifying heats"), QStringLiteral("Heat A - Round 1"),
+                                     QStringLiteral("Driver"), QStringLiteral("Race format")}));
+    EXPECT_EQ(ventana.LVDetalle->topLevelItemCount(), 1) << "the run stays selected and shown";
+
+    platform::SetLanguage(QStringLiteral("es"));
+    QCoreApplication::sendEvent(&ventana, &cambio);
+    EXPECT_EQ(textos(), espanol);
 }
 
 TEST_F(FrmPruebaTest, SettingsSavedComeBackWhenTheRaceIsOpenedAgain)

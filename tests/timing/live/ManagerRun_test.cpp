@@ -2,12 +2,16 @@
 #include "LapCounterUnit.h"
 #include "ManagerServices.h"
 #include "ManagerWindowFixture.h"
+#include "PositionChart.h"
 #include "RaceControl.h"
 #include "TextFile.h"
 #include "ViewerTestSupport.h"
+#include "uFrmListaVueltas.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTcpServer>
 
@@ -157,4 +161,72 @@ TEST_F(ManagerRun, AViewerTellsTheCarsOfAHandedOverHeatApartByTheirNumbers)
     ASSERT_TRUE(ana && bob);
     EXPECT_EQ(ana->Dorsal, 7);
     EXPECT_EQ(bob->Dorsal, 12);
+}
+
+namespace {
+
+// The pixels of that colour right of the chart's name labels, where the lines go.
+int LinePixels(const TFrmPositionChart &chart, QRgb colour)
+{
+    const QImage &image = chart.Imagen();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = int(image.width() * 0.02) + chart.AnchoEtiqueta() + 2; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
+}  // namespace
+
+// A heat raced and saved, handed over again with the chart's tab shown, draws the race's lines; a fresh heat handed
+// over after it shows nothing of the raced one: no leader, no clock, no lines.
+TEST_F(ManagerRun, AHeatHandedOverAgainShowsItsChartAndAFreshHeatAfterItShowsNothingOfIt)
+{
+    ASSERT_TRUE(Start());
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    QByteArray raced = Heat;
+    // Bob as car 3: car 2's colour is the axes' yellow.
+    raced.replace("auto_start: 1", "auto_start: 0").replace("duration: 1.5", "duration: 600").replace("car: 2 202", "car: 3 202");
+    const QString heat = RaceFile(QStringLiteral("heat.rcf"), raced);
+    {
+        testsupport::ScriptedPrompt prompt;
+        Order(QStringLiteral("race:") + heat);
+    }
+    ASSERT_TRUE(StartRace());
+    for (const auto &[tx, ms] : std::initializer_list<std::pair<const char *, int>>{
+             {"26", 200}, {"27", 300}, {"27", 1300}, {"26", 1500}, {"26", 2500}, {"27", 2700}})
+        Pass(QString::fromLatin1(tx), ms);
+    {
+        testsupport::ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+        FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
+    }
+    ASSERT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=57")), 0);
+    TFrmListaVueltas &vistas = *FrmMain->FrmListaVueltas;
+    vistas.PageControl1->setCurrentIndex(TFrmListaVueltas::PagGrafica);
+    const TFrmPositionChart &chart = *vistas.Grafica();
+    const QRgb ana = ColorGrafica(0, 1).rgb(), bob = ColorGrafica(0, 3).rgb();
+
+    {
+        testsupport::ScriptedPrompt yes{platform::Button::Yes};
+        Order(QStringLiteral("race:") + heat);
+    }
+    ASSERT_GT(FrmMain->VueltasSesion().Count(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return LinePixels(chart, ana) > 0 && LinePixels(chart, bob) > 0; }))
+        << "both cars' lines over their two laps";
+    EXPECT_FALSE(FrmMain->PPrimero->text().trimmed().isEmpty());
+    const QString clockOfTheRace = FrmMain->lCrono->text();
+
+    QByteArray fresh = raced;
+    fresh.replace("run: 57", "run: 58").replace("car: 1 201", "car: 5 201").replace("car: 3 202", "car: 6 202");
+    {
+        testsupport::ScriptedPrompt prompt;
+        Order(QStringLiteral("race:") + RaceFile(QStringLiteral("fresh.rcf"), fresh));
+    }
+    EXPECT_EQ(FrmMain->VueltasSesion().Count(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return LinePixels(chart, ana) == 0 && LinePixels(chart, bob) == 0; }))
+        << "the raced heat's lines are gone";
+    EXPECT_TRUE(FrmMain->PPrimero->text().trimmed().isEmpty()) << FrmMain->PPrimero->text().toStdString();
+    EXPECT_EQ(FrmMain->Sesion().CocheLider, nullptr);
+    EXPECT_NE(FrmMain->lCrono->text(), clockOfTheRace);
 }

@@ -134,6 +134,12 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
 {
     const int ancho = destino ? destino->width() : ancho_;
     const int alto = destino ? destino->height() : alto_;
+    if (!destino && rejilla_.ListaCoches().isEmpty() && !imagen_.isNull()) {
+        // No cars: another race's picture must not stay on show.
+        pendiente_.stop();
+        imagen_ = QImage();
+        update();
+    }
     if (ancho < 100 || alto < 100 || rejilla_.ListaCoches().isEmpty())
         return;
     QImage propia;
@@ -152,16 +158,17 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
     if (!destino && puntos == 8)
         tamanoFuente_ = std::max(tamanoFuente_, 8);
     anchoEtiqueta_ = int(ancho * 0.2);
-    // The size shrinks until every row fits under the lap numbers and the longest name fits its label.
-    QString masLarga;
+    // The size shrinks until every row fits under the lap numbers and the widest name fits its label (in pixels:
+    // fewer letters can be wider).
+    QStringList etiquetas;
     for (const TCoche *c : rejilla_.ListaCoches())
-        if (const QString t = EtiquetaCoche(*c); t.size() > masLarga.size())
-            masLarga = t;
+        etiquetas << EtiquetaCoche(*c);
     for (;; puntos = std::max(6, std::min(puntos - 1, puntos * 9 / 10))) {
         fuente.setPointSize(puntos);
         const QFontMetrics m(fuente, &lienzo);
         const bool filasCaben = int(m.height() * 1.02) * coches + m.height() + 8 <= alto;
-        const bool nombreCabe = m.horizontalAdvance(masLarga) <= anchoEtiqueta_;
+        const bool nombreCabe = std::all_of(etiquetas.cbegin(), etiquetas.cend(),
+                                            [&](const QString &t) { return m.horizontalAdvance(t) <= anchoEtiqueta_; });
         if (puntos <= 6 || (filasCaben && (nombreCabe || puntos <= 8)))
             break;
     }

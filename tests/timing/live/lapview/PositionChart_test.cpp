@@ -195,3 +195,36 @@ TEST_F(GraficaTest, LaImagenDeResultadosEsUnJPEGDe800)
 }
 
 }  // namespace
+
+// Without cars (a new race definition not read yet, a session reset) the chart shows no picture rather than the
+// last race's.
+TEST_F(GraficaTest, SinCochesNoQuedaLaGraficaDeOtraCarrera)
+{
+    grafica_->Dibujar(true);
+    ASSERT_FALSE(grafica_->Imagen().isNull());
+    ventana_.Rejilla().SincronizarCoches(TListaCoches());
+    grafica_->Dibujar(false);
+    EXPECT_TRUE(grafica_->Imagen().isNull());
+}
+
+// The type is sized by the widest name in pixels, not by the one with the most letters: every label stays whole.
+TEST_F(GraficaTest, ElNombreMasAnchoCabeAunqueTengaMenosLetras)
+{
+    carrera_.lista[0]->SetNombre(QStringLiteral("Illiilliilllii"));
+    carrera_.lista[1]->SetNombre(QStringLiteral("WMWMWMWMW"));
+    struct Caso {
+        int ancho, alto;
+    };
+    for (const Caso &k : {Caso{700, 400}, Caso{780, 500}, Caso{1600, 1000}}) {
+        grafica_->AsignarTamano(k.ancho, k.alto);
+        grafica_->Dibujar(true);
+        const QFontMetrics m(grafica_->FuenteGrafica(), &grafica_->Imagen());
+        if (grafica_->FuenteGrafica().pointSize() <= 8)
+            continue;
+        for (const TCoche *c : carrera_.lista) {
+            const QString etiqueta = QStringLiteral("%1-%2").arg(c->Numero).arg(c->Nombre);
+            EXPECT_LE(m.horizontalAdvance(etiqueta), grafica_->AnchoEtiqueta())
+                << k.ancho << "x" << k.alto << " " << etiqueta.toStdString();
+        }
+    }
+}
