@@ -150,10 +150,10 @@ TEST_F(DriverRecordsTest, RaceFileCarWithAnUnknownTransponderIsStoredUnderItsOwn
     ASSERT_EQ(config.Coches.size(), 2);
     const TCoche *nuevo = config.Coches[0];
     EXPECT_GT(nuevo->IdPiloto, 3);
-    EXPECT_EQ(nuevo->Nombre, QStringLiteral("Pedro"));
+    EXPECT_EQ(nuevo->Nombre, QStringLiteral("Pedro Gil"));
     EXPECT_EQ(db_.Filas(QStringLiteral("SELECT nombre, transponder FROM PILOTO WHERE piloto_id=%1")
                             .arg(nuevo->IdPiloto)),
-              QStringList{QStringLiteral("Pedro|5555")});
+              QStringList{QStringLiteral("Pedro Gil|5555")});
     EXPECT_EQ(config.Coches[1]->IdPiloto, 3);
     EXPECT_EQ(db_.Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Desconocido'")), 0);
 }
