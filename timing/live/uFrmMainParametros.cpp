@@ -205,6 +205,10 @@ void TFrmMain::NuevaConfiguracion()
     TConfiguracion &c = Configuracion();
     c.Coches.Vaciar();
     c.CochesTQ.Vaciar();
+    // The lap grid lets go of the freed cars at once: a repaint before the new race's cars come (a question asked
+    // while its file loads) would read them.
+    if (FrmListaVueltas)
+        FrmListaVueltas->Rejilla().SincronizarCoches(c.Coches);
     const TConfiguracion nueva;
     c.MinVueltaMs = nueva.MinVueltaMs;
     c.description = nueva.description;

@@ -2355,6 +2355,31 @@ TEST_F(RaceWindow, SavedSettingsNameTheScreenOfTheRaceWindow)
 
 // The lap list reads the session's cars and laps: closing the window takes it down while they still exist, not
 // with the child widgets after the race has gone.
+// A new race definition frees the cars of the last one: the lap grid has let go of them first, so nothing it
+// draws meanwhile reads a freed car.
+TEST_F(RaceWindow, ANewRaceDefinitionLeavesTheLapGridNoCarOfTheLastOne)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    DosCochesSinTiempoMinimo();
+    ASSERT_TRUE(PracticaConTresVueltas());
+    {
+        ScriptedPrompt detener{platform::Button::Yes};
+        FrmMain->IniciarDetenerCarrera(true);
+    }
+    ASSERT_FALSE(FrmMain->CarreraIniciada());
+    LapGridModel &rejilla = FrmMain->FrmListaVueltas->Rejilla();
+    rejilla.SincronizarCoches(FrmMain->Configuracion().Coches);
+    ASSERT_EQ(rejilla.ListaCoches().size(), 2);
+    for (void (TFrmMain::*nueva)() : {&TFrmMain::ReiniciarConfiguracion, &TFrmMain::NuevaConfiguracion}) {
+        (FrmMain->*nueva)();
+        EXPECT_TRUE(rejilla.ListaCoches().isEmpty());
+        EXPECT_EQ(rejilla.columnCount(), 0);
+        DosCochesSinTiempoMinimo();
+        rejilla.SincronizarCoches(FrmMain->Configuracion().Coches);
+    }
+}
+
 TEST_F(RaceWindow, ClosingTakesTheLapListDownBeforeTheRace)
 {
     ProgramaKolvar programa({}, opciones());
