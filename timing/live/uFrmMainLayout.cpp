@@ -6,7 +6,9 @@
 #include "IniFile.h"
 #include "PaginaCircuito.h"
 #include "Translate.h"
+#include "RaceControl.h"
 #include "uAjustes.h"
+#include "uClases.h"
 #include "uFormatW.h"
 #include "uFrmInfo.h"
 #include "uGlobal.h"
@@ -188,8 +190,21 @@ void TFrmMain::AplicarColores()
 
 void TFrmMain::CambiarIdioma(const QString &codigo)
 {
+    // Texts the race data holds in the language they were made in.
+    const QString practicaAntes = platform::Translate("MODO ENTRENAMIENTO");
+    const QString sinClaseAntes = TextoNoRegistrada();
     if (codigo != platform::CurrentLanguage())
         platform::SetLanguage(codigo);
+    if (Carrera && lDescripcion && lDescripcion->text().startsWith(practicaAntes) &&
+        platform::Translate("MODO ENTRENAMIENTO") != practicaAntes)
+        Carrera->S.Pantallas->MostrarDescripcion(
+            platform::Translate("MODO ENTRENAMIENTO") + lDescripcion->text().mid(practicaAntes.size()), QString());
+    if (Carrera && TextoNoRegistrada() != sinClaseAntes)
+        for (TCoche *c : Configuracion().Coches)
+            if (c->NombreClase == sinClaseAntes) {
+                c->SetClase(QString());
+                Carrera->Filas.ActualizaCoche(c, false);
+            }
     // Every open window, docked ones included, takes the new language.
     for (QWidget *w : QApplication::topLevelWidgets()) {
         timing::Retraducir(w);

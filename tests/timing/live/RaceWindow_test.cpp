@@ -593,6 +593,34 @@ TEST_F(RaceWindow, LanguageSwitchRetranslatesTheOpenWindow)
     platform::SetCatalogueFolder(QString());
 }
 
+// A switch during a practice also reaches what the session shows in the language it was made in: the practice
+// title and the class of cars without a registered driver.
+TEST_F(RaceWindow, ALanguageSwitchDuringAPracticeReachesItsTitleAndTheCarsWithoutClass)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    DosCochesSinTiempoMinimo();
+    ASSERT_TRUE(PracticaConTresVueltas());
+    const auto clases = [] {
+        QStringList out;
+        const QAbstractItemModel *m = FrmMain->LVCoches->model();
+        for (int fila = 0; fila < m->rowCount(); ++fila)
+            out << m->index(fila, int(ColumnaCoche::Clase)).data().toString();
+        return out;
+    };
+    EXPECT_TRUE(FrmMain->lDescripcion->text().startsWith(QStringLiteral("MODO ENTRENAMIENTO")));
+    EXPECT_EQ(clases(), (QStringList{QStringLiteral("No registrada"), QStringLiteral("No registrada")}));
+    FrmMain->CambiarIdioma(QStringLiteral("en_US"));
+    EXPECT_TRUE(FrmMain->lDescripcion->text().startsWith(QStringLiteral("PRACTICE MODE")))
+        << FrmMain->lDescripcion->text().toStdString();
+    EXPECT_EQ(clases(), (QStringList{QStringLiteral("Not registered"), QStringLiteral("Not registered")}));
+    FrmMain->CambiarIdioma(QStringLiteral("es"));
+    EXPECT_TRUE(FrmMain->lDescripcion->text().startsWith(QStringLiteral("MODO ENTRENAMIENTO")));
+    EXPECT_EQ(clases(), (QStringList{QStringLiteral("No registrada"), QStringLiteral("No registrada")}));
+    ScriptedPrompt detener{platform::Button::Yes};
+    FrmMain->IniciarDetenerCarrera(true);
+}
+
 // The options window (open or not) and every window built after the switch show the chosen language; with the
 // program's own English catalogue too.
 TEST_F(RaceWindow, LanguageSwitchReachesTheOptionsAndTheQuestions)
