@@ -1,6 +1,7 @@
 #include "KolvarTest.h"
 #include "../data/RaceDataDatabase.h"
 #include "ScriptedPrompt.h"
+#include "Translate.h"
 
 #include "CarDialogLogic.h"
 #include "uClases.h"
@@ -96,6 +97,27 @@ TEST(CarDialog, AWrongLapTargetKeepsTheDialogOpenAndTheCarUnchanged)
     d.GuardarDatos(c);
     EXPECT_EQ(TiempoAMs(c.ObjetivoVuelta), 65250);
     EXPECT_EQ(c.NombrePiloto, QStringLiteral("Bea"));
+}
+
+// The dialog opens in the language chosen in the program (a switch cannot happen while this modal dialog is open).
+TEST(CarDialog, OpensInTheChosenLanguage)
+{
+    const struct {
+        const char *idioma;
+        const char *activo;
+        const char *parada;
+        const char *aceptar;
+    } casos[] = {{"en_US", "Active", "Restart after a stop", "&OK"}, {"es", "Activo", "Reiniciar por parada", "&Aceptar"}};
+    for (const auto &caso : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(caso.idioma)));
+        TCoche c;
+        TFrmCoche d;
+        d.Preparar(c, true, false);
+        EXPECT_EQ(d.ChkActivo->text(), QString::fromUtf8(caso.activo)) << caso.idioma;
+        EXPECT_EQ(d.ChkReiniciarParado->text(), QString::fromUtf8(caso.parada)) << caso.idioma;
+        EXPECT_EQ(d.btnAceptar->text(), QString::fromUtf8(caso.aceptar)) << caso.idioma;
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 // Letters typed into the frequency are refused as they come, instead of being dropped silently on save.
