@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace timing {
 
 TColoresFila ColoresFilaLog(const QColor &color, bool seleccionada, const QPalette &paleta)
@@ -41,8 +43,8 @@ void LogRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    // Rows take the view's width; long texts are clipped, as in a plain list box.
-    return {1, TFrmLOG::AltoFila};
+    // Every row is as wide as the widest one, so that the list scrolls sideways to the end of a long line.
+    return {form_->AnchoFilas(), TFrmLOG::AltoFila};
 }
 
 TFrmLOG::TFrmLOG(QWidget *parent, TEventLog::Reloj reloj) : QWidget(parent)
@@ -69,7 +71,8 @@ void TFrmLOG::FormCreate()
     LBLog->setUniformItemSizes(true);
     LBLog->setSelectionMode(QAbstractItemView::SingleSelection);
     LBLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LBLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LBLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    LBLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     LBLog->setFont(FixedPitchFont(QStringLiteral("Lucida Console"), 12));
     QPalette paleta = LBLog->palette();
     paleta.setColor(QPalette::Base, Qt::black);
@@ -78,6 +81,9 @@ void TFrmLOG::FormCreate()
     LBLog->setModel(&modelo_);
     layout->addWidget(LBLog);
 
+    connect(&modelo_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int desde, int hasta) { MedirFilas(desde, hasta, false); });
+    connect(&modelo_, &QAbstractItemModel::modelReset, this, [this] { MedirFilas(0, modelo_.rowCount() - 1, true); });
     connect(&modelo_, &QAbstractItemModel::rowsInserted, this, &TFrmLOG::PedirSeleccionUltima);
     connect(&modelo_, &QAbstractItemModel::modelReset, this, &TFrmLOG::PedirSeleccionUltima);
     connect(LBLog, &QAbstractItemView::doubleClicked, this, &TFrmLOG::LBLogDblClick);
@@ -210,6 +216,17 @@ void TFrmLOG::SeleccionarFila(int fila)
     }
     LBLog->setCurrentIndex(indice);
     LBLog->scrollTo(indice);
+}
+
+// The rows' width follows the widest text, measured once per new row; a cleared or reset log starts over.
+void TFrmLOG::MedirFilas(int desde, int hasta, bool deNuevo)
+{
+    if (deNuevo)
+        anchoFilas_ = 1;
+    const QFontMetrics medidas(LBLog->font());
+    for (int fila = desde; fila <= hasta; ++fila)
+        anchoFilas_ = std::max(anchoFilas_,
+                               medidas.horizontalAdvance(modelo_.data(modelo_.index(fila, 0)).toString()) + 2 * 2);
 }
 
 // Selecting a row lays out every row of the list again: a burst of lines selects its last one once, when the

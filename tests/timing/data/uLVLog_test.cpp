@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include "KolvarTest.h"
 
 #include <memory>
@@ -184,6 +185,44 @@ TEST_F(FrmLogTest, NewRowsAreSelectedAndBulkRowsAtTheEnd)
     frm_->FinalizarActualizacion();
     EXPECT_EQ(frm_->LBLog->model()->rowCount(), 504);
     EXPECT_EQ(frm_->FilaSeleccionada(), 503);
+}
+
+// A line wider than the pane scrolls sideways to its end; new lines keep the place the operator scrolled to, and a
+// cleared log needs no scrolling.
+TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
+{
+    frm_->resize(800, 200);
+    frm_->show();
+    QScrollBar *barra = frm_->LBLog->horizontalScrollBar();
+    const auto asentar = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    asentar();
+    EXPECT_EQ(barra->maximum(), 0) << "the header fits";
+
+    frm_->Agregar(7, QString(200, QLatin1Char('x')) + QStringLiteral("END"), 4);
+    asentar();
+    const int fila = frm_->LBLog->model()->rowCount() - 1;
+    const int ancho = QFontMetrics(frm_->LBLog->font()).horizontalAdvance(
+        frm_->LBLog->model()->index(fila, 0).data().toString());
+    ASSERT_GT(ancho, frm_->LBLog->viewport()->width());
+    EXPECT_GE(barra->maximum() + frm_->LBLog->viewport()->width(), ancho + 2) << "the end can be reached";
+    EXPECT_EQ(frm_->LBLog->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    barra->setValue(barra->maximum());
+    const int lugar = barra->value();
+    for (int i = 0; i < 30; ++i)
+        frm_->Agregar(1, QStringLiteral("next"), 3);
+    asentar();
+    EXPECT_EQ(frm_->FilaSeleccionada(), fila + 30);
+    ASSERT_GT(frm_->LBLog->verticalScrollBar()->value(), 0) << "the list followed the new lines down";
+    EXPECT_EQ(barra->value(), lugar) << "a new line keeps the place";
+
+    frm_->Limpiar(false);
+    frm_->Agregar(1, QStringLiteral("short"), 3);
+    asentar();
+    EXPECT_EQ(barra->maximum(), 0);
 }
 
 // Selecting lays out every row: a burst of lines selects its last row once, when the event loop runs.
