@@ -18,8 +18,20 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace timing {
+
+// The one advance of the printable Latin-1 characters in `fuente`; 0 when they differ.
+static qreal AnchoCeldaLatin1(const QFont &fuente)
+{
+    const QFontMetricsF medidas(fuente);
+    const qreal celda = medidas.horizontalAdvance(QLatin1Char('M'));
+    for (char16_t u = 0x20; u <= 0xFF; ++u)
+        if ((u < 0x7F || u >= 0xA0) && medidas.horizontalAdvance(QChar(u)) != celda)
+            return 0;
+    return celda;
+}
 
 TColoresFila ColoresFilaLog(const QColor &color, bool seleccionada, const QPalette &paleta)
 {
@@ -74,6 +86,7 @@ void TFrmLOG::FormCreate()
     LBLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     LBLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     LBLog->setFont(FixedPitchFont(QStringLiteral("Lucida Console"), 12));
+    anchoCelda_ = AnchoCeldaLatin1(LBLog->font());
     QPalette paleta = LBLog->palette();
     paleta.setColor(QPalette::Base, Qt::black);
     LBLog->setPalette(paleta);
@@ -218,15 +231,28 @@ void TFrmLOG::SeleccionarFila(int fila)
     LBLog->scrollTo(indice);
 }
 
+// A printable Latin-1 text in a font that draws all of it at one advance is as wide as its characters: no need to lay
+// it out to measure it.
+static bool DeAnchoFijo(const QString &texto)
+{
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
+    });
+}
+
 // The rows' width follows the widest text, measured once per new row; a cleared or reset log starts over.
 void TFrmLOG::MedirFilas(int desde, int hasta, bool deNuevo)
 {
     if (deNuevo)
         anchoFilas_ = 1;
     const QFontMetrics medidas(LBLog->font());
-    for (int fila = desde; fila <= hasta; ++fila)
-        anchoFilas_ = std::max(anchoFilas_,
-                               medidas.horizontalAdvance(modelo_.data(modelo_.index(fila, 0)).toString()) + 2 * 2);
+    for (int fila = desde; fila <= hasta; ++fila) {
+        const QString texto = modelo_.data(modelo_.index(fila, 0)).toString();
+        const int ancho = anchoCelda_ > 0 && DeAnchoFijo(texto) ? int(std::ceil(qreal(texto.size()) * anchoCelda_))
+                                                                : medidas.horizontalAdvance(texto);
+        anchoFilas_ = std::max(anchoFilas_, ancho + 2 * 2);
+    }
 }
 
 // Selecting a row lays out every row of the list again: a burst of lines selects its last one once, when the

@@ -102,8 +102,9 @@ private:
 
     TEventLog modelo_;
     bool esVentanaCoche_ = false;
-    bool ultimaPendiente_ = false;
-    int anchoFilas_ = 1;  // the last row is to be selected on the next turn of the event loop
+    bool ultimaPendiente_ = false;  // the last row is to be selected on the next turn of the event loop
+    int anchoFilas_ = 1;  // the widest row's text and its margins
+    qreal anchoCelda_ = 0;  // the one advance of the font's printable Latin-1 characters; 0 when they differ
 };
 
 // The log window of the race window; nullptr until the race window creates it.

@@ -201,14 +201,22 @@ TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
     asentar();
     EXPECT_EQ(barra->maximum(), 0) << "the header fits";
 
-    frm_->Agregar(7, QString(200, QLatin1Char('x')) + QStringLiteral("END"), 4);
-    asentar();
-    const int fila = frm_->LBLog->model()->rowCount() - 1;
-    const int ancho = QFontMetrics(frm_->LBLog->font()).horizontalAdvance(
-        frm_->LBLog->model()->index(fila, 0).data().toString());
-    ASSERT_GT(ancho, frm_->LBLog->viewport()->width());
-    EXPECT_GE(barra->maximum() + frm_->LBLog->viewport()->width(), ancho + 2) << "the end can be reached";
+    // Plain and accented text, and a script that another font may have to draw.
+    const QStringList largas{QString(120, QChar(0x00F1)) + QStringLiteral("fin"),
+                             QString(60, QChar(0x6F22)) + QStringLiteral("end"),
+                             QString(200, QLatin1Char('x')) + QStringLiteral("END")};
+    for (const QString &larga : largas) {
+        frm_->Limpiar(false);
+        frm_->Agregar(7, larga, 4);
+        asentar();
+        const int ancho = QFontMetrics(frm_->LBLog->font()).horizontalAdvance(
+            frm_->LBLog->model()->index(0, 0).data().toString());
+        ASSERT_GT(ancho, frm_->LBLog->viewport()->width());
+        EXPECT_GE(barra->maximum() + frm_->LBLog->viewport()->width(), ancho + 2)
+            << "the end can be reached: " << larga.toStdString();
+    }
     EXPECT_EQ(frm_->LBLog->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    const int fila = 0;
 
     barra->setValue(barra->maximum());
     const int lugar = barra->value();
