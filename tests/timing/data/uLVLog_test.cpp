@@ -200,6 +200,7 @@ TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
     };
     asentar();
     EXPECT_EQ(barra->maximum(), 0) << "the header fits";
+    EXPECT_FALSE(barra->isVisibleTo(frm_.get()));
 
     // Plain and accented text, and a script that another font may have to draw.
     const QStringList largas{QString(120, QChar(0x00F1)) + QStringLiteral("fin"),
@@ -212,10 +213,10 @@ TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
         const int ancho = QFontMetrics(frm_->LBLog->font()).horizontalAdvance(
             frm_->LBLog->model()->index(0, 0).data().toString());
         ASSERT_GT(ancho, frm_->LBLog->viewport()->width());
+        EXPECT_TRUE(barra->isVisibleTo(frm_.get()));
         EXPECT_GE(barra->maximum() + frm_->LBLog->viewport()->width(), ancho + 2)
             << "the end can be reached: " << larga.toStdString();
     }
-    EXPECT_EQ(frm_->LBLog->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     const int fila = 0;
 
     barra->setValue(barra->maximum());
@@ -227,10 +228,18 @@ TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
     ASSERT_GT(frm_->LBLog->verticalScrollBar()->value(), 0) << "the list followed the new lines down";
     EXPECT_EQ(barra->value(), lugar) << "a new line keeps the place";
 
+    frm_->resize(2400, 200);
+    asentar();
+    EXPECT_FALSE(barra->isVisibleTo(frm_.get())) << "a wider pane holds the line";
+    frm_->resize(800, 200);
+    asentar();
+    EXPECT_TRUE(barra->isVisibleTo(frm_.get()));
+
     frm_->Limpiar(false);
     frm_->Agregar(1, QStringLiteral("short"), 3);
     asentar();
     EXPECT_EQ(barra->maximum(), 0);
+    EXPECT_FALSE(barra->isVisibleTo(frm_.get()));
 }
 
 // Selecting lays out every row: a burst of lines selects its last row once, when the event loop runs.
