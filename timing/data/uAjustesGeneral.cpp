@@ -39,7 +39,10 @@ void CargarServidorLive(const TLectorAjustes &lector, TAjustesGeneral &g)
     lector.leer(g.LiveResult);
     g.ServidorResultadosLive = lector.ini().readString(g.LiveResult.valor, QStringLiteral("Server"),
                                                        QString::fromLatin1(ServidorResultadosLivePorDefecto));
-    lector.registrar(manager::FormatW(platform::Translate("Live results at %s "), {g.ServidorResultadosLive}), 5);
+    if (g.ServidorResultadosLive.trimmed().isEmpty())
+        lector.registrar(platform::Translate("Resultados en directo: no hay servidor configurado"), 5);
+    else
+        lector.registrar(manager::FormatW(platform::Translate("Live results at %s "), {g.ServidorResultadosLive}), 5);
 }
 
 void CargarRemoto(const TLectorAjustes &lector, TAjustesRemoto &r)

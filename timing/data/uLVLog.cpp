@@ -17,7 +17,21 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace timing {
+
+// The one advance of the printable Latin-1 characters in `fuente`; 0 when they differ.
+static qreal AnchoCeldaLatin1(const QFont &fuente)
+{
+    const QFontMetricsF medidas(fuente);
+    const qreal celda = medidas.horizontalAdvance(QLatin1Char('M'));
+    for (char16_t u = 0x20; u <= 0xFF; ++u)
+        if ((u < 0x7F || u >= 0xA0) && medidas.horizontalAdvance(QChar(u)) != celda)
+            return 0;
+    return celda;
+}
 
 TColoresFila ColoresFilaLog(const QColor &color, bool seleccionada, const QPalette &paleta)
 {
@@ -41,8 +55,8 @@ void LogRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    // Rows take the view's width; long texts are clipped, as in a plain list box.
-    return {1, TFrmLOG::AltoFila};
+    // Every row is as wide as the widest one, so that the list scrolls sideways to the end of a long line.
+    return {form_->AnchoFilas(), TFrmLOG::AltoFila};
 }
 
 TFrmLOG::TFrmLOG(QWidget *parent, TEventLog::Reloj reloj) : QWidget(parent)
@@ -69,8 +83,10 @@ void TFrmLOG::FormCreate()
     LBLog->setUniformItemSizes(true);
     LBLog->setSelectionMode(QAbstractItemView::SingleSelection);
     LBLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LBLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LBLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    LBLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     LBLog->setFont(FixedPitchFont(QStringLiteral("Lucida Console"), 12));
+    anchoCelda_ = AnchoCeldaLatin1(LBLog->font());
     QPalette paleta = LBLog->palette();
     paleta.setColor(QPalette::Base, Qt::black);
     LBLog->setPalette(paleta);
@@ -78,6 +94,9 @@ void TFrmLOG::FormCreate()
     LBLog->setModel(&modelo_);
     layout->addWidget(LBLog);
 
+    connect(&modelo_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int desde, int hasta) { MedirFilas(desde, hasta, false); });
+    connect(&modelo_, &QAbstractItemModel::modelReset, this, [this] { MedirFilas(0, modelo_.rowCount() - 1, true); });
     connect(&modelo_, &QAbstractItemModel::rowsInserted, this, &TFrmLOG::PedirSeleccionUltima);
     connect(&modelo_, &QAbstractItemModel::modelReset, this, &TFrmLOG::PedirSeleccionUltima);
     connect(LBLog, &QAbstractItemView::doubleClicked, this, &TFrmLOG::LBLogDblClick);
@@ -210,6 +229,30 @@ void TFrmLOG::SeleccionarFila(int fila)
     }
     LBLog->setCurrentIndex(indice);
     LBLog->scrollTo(indice);
+}
+
+// A printable Latin-1 text in a font that draws all of it at one advance is as wide as its characters: no need to lay
+// it out to measure it.
+static bool DeAnchoFijo(const QString &texto)
+{
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
+    });
+}
+
+// The rows' width follows the widest text, measured once per new row; a cleared or reset log starts over.
+void TFrmLOG::MedirFilas(int desde, int hasta, bool deNuevo)
+{
+    if (deNuevo)
+        anchoFilas_ = 1;
+    const QFontMetrics medidas(LBLog->font());
+    for (int fila = desde; fila <= hasta; ++fila) {
+        const QString texto = modelo_.data(modelo_.index(fila, 0)).toString();
+        const int ancho = anchoCelda_ > 0 && DeAnchoFijo(texto) ? int(std::ceil(qreal(texto.size()) * anchoCelda_))
+                                                                : medidas.horizontalAdvance(texto);
+        anchoFilas_ = std::max(anchoFilas_, ancho + 2 * 2);
+    }
 }
 
 // Selecting a row lays out every row of the list again: a burst of lines selects its last one once, when the

@@ -72,6 +72,8 @@ public:
     // The selected row; after new lines, the last row, which the list selects on the next turn of the event loop.
     int FilaSeleccionada() const;
     void SeleccionarFila(int fila);
+    // Width of every row: the widest row's text and its margins.
+    int AnchoFilas() const { return anchoFilas_; }
 
     // Handlers.
     void PopupMenu1Popup();
@@ -96,10 +98,13 @@ private:
     void Traducir();
     void PedirSeleccionUltima();
     void SeleccionarUltima();
+    void MedirFilas(int desde, int hasta, bool deNuevo);
 
     TEventLog modelo_;
     bool esVentanaCoche_ = false;
     bool ultimaPendiente_ = false;  // the last row is to be selected on the next turn of the event loop
+    int anchoFilas_ = 1;  // the widest row's text and its margins
+    qreal anchoCelda_ = 0;  // the one advance of the font's printable Latin-1 characters; 0 when they differ
 };
 
 // The log window of the race window; nullptr until the race window creates it.

@@ -617,7 +617,8 @@ private:
     QSplitter *Splitter2 = nullptr;
     QTimer TimerStartup;
     int clicPista_ = 0;
-    std::function<void()> pistaListaVacia_;  // places the empty list's hint
+    std::function<void()> pistaListaVacia_;  // words and places the empty list's hint
+    void PistaListaVacia(QLabel *pista);
     bool trasDobleClicPista_ = false;
 };
 

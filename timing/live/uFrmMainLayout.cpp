@@ -345,6 +345,8 @@ void TFrmMain::MostrarEstadoSesion()
     // Speech reads the running session: standings and time left.
     for (QAction *voz : {BtnLeerClasificacion, BtnLeeTop3, BtnLeeTiempo})
         voz->setEnabled(enCurso);
+    if (pistaListaVacia_)
+        pistaListaVacia_();
 }
 
 }  // namespace timing

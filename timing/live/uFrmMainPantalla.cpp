@@ -360,8 +360,6 @@ void TFrmMain::CrearListaCoches()
     // How to begin, over the empty list.
     auto *pista = new QLabel(LVCoches->viewport());
     pista->setObjectName(QStringLiteral("LPistaListaVacia"));
-    Traducible(pista, "No hay coches en la carrera. Pulse Insert o el botón \"Tabla de pilotos\" para añadir "
-                      "pilotos, abra una carrera o inicie un entrenamiento: los transponders que pasen se añaden solos.");
     pista->setWordWrap(true);
     pista->setAlignment(Qt::AlignCenter);
     pista->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -369,6 +367,7 @@ void TFrmMain::CrearListaCoches()
     gris.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     pista->setPalette(gris);
     const auto situar = [this, pista] {
+        PistaListaVacia(pista);
         pista->setGeometry(LVCoches->viewport()->rect().adjusted(20, 10, -20, -10));
         pista->setVisible(modeloCoches_->rowCount() == 0);
     };
@@ -378,6 +377,29 @@ void TFrmMain::CrearListaCoches()
     LVCoches->viewport()->installEventFilter(this);
     pistaListaVacia_ = situar;
     situar();
+}
+
+// What to do next over the empty list, for the state the window is in. A race does not start without drivers; a
+// transponder that passes joins a practice, and a race unless races ignore the transponders not entered.
+void TFrmMain::PistaListaVacia(QLabel *pista)
+{
+    const TSesionCarrera *s = Carrera ? &Sesion() : nullptr;  // none before race control is built
+    const bool enCurso = s && (s->SesionEnCurso || CarreraIniciada());
+    if (enCurso && s->Entrenamiento)
+        Traducible(pista, "Entrenamiento en marcha: cada coche aparece aquí cuando su transponder pasa por primera vez. "
+                          "También puede añadir pilotos con Insert o el botón \"Tabla de pilotos\".");
+    else if (enCurso && (s->Config.registration || !Ajustes.Carrera.IgnorarCochesNoRegistrados))
+        Traducible(pista, "Carrera en marcha: cada coche aparece aquí cuando su transponder pasa por primera vez.");
+    else if (enCurso)
+        Traducible(pista, "Carrera en marcha sin pilotos: los transponders no registrados se ignoran en carreras. "
+                          "Detenga la carrera e inscriba pilotos con Insert o el botón \"Tabla de pilotos\".");
+    else if (s && !s->FicheroCarrera.isEmpty())
+        Traducible(pista, "La carrera no tiene pilotos. Pulse Insert o el botón \"Tabla de pilotos\" para inscribirlos "
+                          "antes de iniciarla, o inicie un entrenamiento: los transponders que pasen se añaden solos.");
+    else
+        Traducible(pista, "No hay coches en la carrera. Pulse Insert o el botón \"Tabla de pilotos\" para añadir "
+                          "pilotos, abra una carrera o inicie un entrenamiento: los transponders que pasen se añaden "
+                          "solos.");
 }
 
 void TFrmMain::CrearPanelParametros()

@@ -541,6 +541,8 @@ void TFrmMain::AsignarFicheroCarrera(const QString &ruta)
     // A new race starts its own log.
     if (!ruta.isEmpty() && Sesion().FicheroCarrera != antes && FrmLOG)
         FrmLOG->Limpiar(true);
+    if (pistaListaVacia_)
+        pistaListaVacia_();
 }
 
 void TFrmMain::ReiniciarVueltaRapidaSesion()

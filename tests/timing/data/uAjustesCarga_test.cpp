@@ -159,6 +159,19 @@ TEST_F(AjustesTest, LiveResultsServerComesFromTheNamedAccountSection)
     EXPECT_EQ(valores->General.ServidorResultadosLive, QStringLiteral("https://b.example/"));
 }
 
+// Without a results server the log says so plainly, instead of naming an empty server.
+TEST_F(AjustesTest, NoLiveResultsServerIsSaidPlainly)
+{
+    for (const char *fichero : {"[CONFIGURACION]\r\nDebugMode=0\r\n", "[LIVE_RESULT]\r\nServer=\r\n",
+                                "[LIVE_RESULT]\r\nServer=   \r\n"}) {
+        log.clear();
+        cargar(fichero);
+        EXPECT_TRUE(valores->General.ServidorResultadosLive.isEmpty()) << fichero;
+        EXPECT_TRUE(log.filter(QStringLiteral("Live results at")).isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("5|Resultados en directo: no hay servidor configurado"))) << fichero;
+    }
+}
+
 TEST_F(AjustesTest, DisplayKeys)
 {
     cargar("[COLORES]\r\nTexto=$0000FFFF\r\n[MONITOR]\r\nScreen2=3\r\n[SONDREVO]\r\nPathColor=clRed\r\n");

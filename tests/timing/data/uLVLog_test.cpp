@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include "KolvarTest.h"
 
 #include <memory>
@@ -184,6 +185,61 @@ TEST_F(FrmLogTest, NewRowsAreSelectedAndBulkRowsAtTheEnd)
     frm_->FinalizarActualizacion();
     EXPECT_EQ(frm_->LBLog->model()->rowCount(), 504);
     EXPECT_EQ(frm_->FilaSeleccionada(), 503);
+}
+
+// A line wider than the pane scrolls sideways to its end; new lines keep the place the operator scrolled to, and a
+// cleared log needs no scrolling.
+TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
+{
+    frm_->resize(800, 200);
+    frm_->show();
+    QScrollBar *barra = frm_->LBLog->horizontalScrollBar();
+    const auto asentar = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    asentar();
+    EXPECT_EQ(barra->maximum(), 0) << "the header fits";
+    EXPECT_FALSE(barra->isVisibleTo(frm_.get()));
+
+    // Plain and accented text, and a script that another font may have to draw.
+    const QStringList largas{QString(120, QChar(0x00F1)) + QStringLiteral("fin"),
+                             QString(60, QChar(0x6F22)) + QStringLiteral("end"),
+                             QString(200, QLatin1Char('x')) + QStringLiteral("END")};
+    for (const QString &larga : largas) {
+        frm_->Limpiar(false);
+        frm_->Agregar(7, larga, 4);
+        asentar();
+        const int ancho = QFontMetrics(frm_->LBLog->font()).horizontalAdvance(
+            frm_->LBLog->model()->index(0, 0).data().toString());
+        ASSERT_GT(ancho, frm_->LBLog->viewport()->width());
+        EXPECT_TRUE(barra->isVisibleTo(frm_.get()));
+        EXPECT_GE(barra->maximum() + frm_->LBLog->viewport()->width(), ancho + 2)
+            << "the end can be reached: " << larga.toStdString();
+    }
+    const int fila = 0;
+
+    barra->setValue(barra->maximum());
+    const int lugar = barra->value();
+    for (int i = 0; i < 30; ++i)
+        frm_->Agregar(1, QStringLiteral("next"), 3);
+    asentar();
+    EXPECT_EQ(frm_->FilaSeleccionada(), fila + 30);
+    ASSERT_GT(frm_->LBLog->verticalScrollBar()->value(), 0) << "the list followed the new lines down";
+    EXPECT_EQ(barra->value(), lugar) << "a new line keeps the place";
+
+    frm_->resize(2400, 200);
+    asentar();
+    EXPECT_FALSE(barra->isVisibleTo(frm_.get())) << "a wider pane holds the line";
+    frm_->resize(800, 200);
+    asentar();
+    EXPECT_TRUE(barra->isVisibleTo(frm_.get()));
+
+    frm_->Limpiar(false);
+    frm_->Agregar(1, QStringLiteral("short"), 3);
+    asentar();
+    EXPECT_EQ(barra->maximum(), 0);
+    EXPECT_FALSE(barra->isVisibleTo(frm_.get()));
 }
 
 // Selecting lays out every row: a burst of lines selects its last row once, when the event loop runs.

@@ -2258,6 +2258,81 @@ TEST_F(RaceWindow, SpeechButtonsSpeakTheClassificationAndTheTimeLeft)
     FrmMain->Sesion().Voz = antes;
 }
 
+// The empty list says what to do next in the state the window is in: no race, a race not started yet, a practice or
+// a race running (where the transponders that pass join the list, unless a race ignores those not entered); in the
+// chosen language.
+TEST_F(RaceWindow, TheEmptyListSaysWhatToDoNextInEachState)
+{
+    const auto pista = [] { return FrmMain->findChild<QLabel *>(QStringLiteral("LPistaListaVacia"))->text(); };
+    const auto enAmbasLenguas = [&](const char *es, const char *en) {
+        EXPECT_EQ(pista(), QString::fromUtf8(es));
+        FrmMain->CambiarIdioma(QStringLiteral("en_US"));
+        EXPECT_EQ(pista(), QString::fromUtf8(en));
+        FrmMain->CambiarIdioma(QStringLiteral("es"));
+        EXPECT_EQ(pista(), QString::fromUtf8(es));
+    };
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    {
+        SCOPED_TRACE("no race, then a practice");
+        ProgramaKolvar programa({}, opciones());
+        ASSERT_TRUE(programa.Arrancar());
+        EsperarArranque();
+        enAmbasLenguas("No hay coches en la carrera. Pulse Insert o el botón \"Tabla de pilotos\" para añadir pilotos, "
+                       "abra una carrera o inicie un entrenamiento: los transponders que pasen se añaden solos.",
+                       "No cars in the race. Press Insert or the \"Drivers table\" button to add drivers, open a race, "
+                       "or start a practice: the transponders that pass are added by themselves.");
+        FrmMain->BtnEntrenar->trigger();
+        ASSERT_TRUE(EsperarReloj());
+        enAmbasLenguas("Entrenamiento en marcha: cada coche aparece aquí cuando su transponder pasa por primera vez. "
+                       "También puede añadir pilotos con Insert o el botón \"Tabla de pilotos\".",
+                       "Practice running: each car shows up here when its transponder first passes. You can also add "
+                       "drivers with Insert or the \"Drivers table\" button.");
+        prompt.answer(platform::Button::Yes);
+        FrmMain->BtnInicio->trigger();
+        ASSERT_FALSE(FrmMain->CarreraIniciada());
+        CerrarPrograma();
+    }
+    struct Caso {
+        bool ignorar;
+        const char *enMarcha[2];
+    };
+    const Caso casos[] = {
+        {false,
+         {"Carrera en marcha: cada coche aparece aquí cuando su transponder pasa por primera vez.",
+          "Race running: each car shows up here when its transponder first passes."}},
+        {true,
+         {"Carrera en marcha sin pilotos: los transponders no registrados se ignoran en carreras. Detenga la carrera "
+          "e inscriba pilotos con Insert o el botón \"Tabla de pilotos\".",
+          "Race running without drivers: transponders not entered are ignored in races. Stop the race and enter "
+          "drivers with Insert or the \"Drivers table\" button."}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.ignorar ? "a race that ignores transponders not entered" : "a race");
+        IniCarrera("", c.ignorar ? "IgnorarCochesNoRegistrados=1\r\n" : "");
+        const QString fichero = Carrera("manager: KOLVAR\r\ndescription: Final A\r\nduration: 300\r\n");
+        ProgramaKolvar programa({fichero}, opciones());
+        ASSERT_TRUE(ArrancarCarrera(programa));
+        EsperarArranque();
+        ASSERT_TRUE(FrmMain->ListaCoches().isEmpty());
+        // A race cannot start without drivers; a practice on it can.
+        enAmbasLenguas("La carrera no tiene pilotos. Pulse Insert o el botón \"Tabla de pilotos\" para inscribirlos "
+                       "antes de iniciarla, o inicie un entrenamiento: los transponders que pasen se añaden solos.",
+                       "The race has no drivers. Press Insert or the \"Drivers table\" button to enter them before "
+                       "starting it, or start a practice: the transponders that pass are added by themselves.");
+        // The race's only car leaves while the race runs.
+        FrmMain->PegarInscripciones(QStringLiteral("0\t1\tAna\n"));
+        ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
+        ASSERT_TRUE(IniciarCarrera(dialogos));
+        FrmMain->EliminarCoche(FrmMain->ListaCoches()[0]);
+        ASSERT_TRUE(FrmMain->ListaCoches().isEmpty());
+        enAmbasLenguas(c.enMarcha[0], c.enMarcha[1]);
+        prompt.answer(platform::Button::Yes);
+        FrmMain->BtnInicio->trigger();
+        CerrarPrograma();
+    }
+}
+
 // The monitor button's menu puts the monitor back at the top left corner and shows it.
 TEST_F(RaceWindow, InitialPositionShowsTheMonitorFromTheCorner)
 {

@@ -596,6 +596,10 @@ void TFrmMonitor::MostrarMonitor(const TListaCoches *coches)
 {
     show();
     Posicionar(Ajustes.Monitor.FullScreen2, TextoAEnteroDef(Ajustes.Monitor.Screen2.valor, 1) - 1);
+    // Windowed, it fills the screen it was placed on; full screen, it comes back maximised when windowed.
+    maximizadaEnVentana_ = true;
+    if (!sinBorde_)
+        showMaximized();
     AplicarTamanoLetra();
     AsignarLista(coches);
     AplicarColumnas(Ajustes.Monitor);
@@ -613,6 +617,7 @@ void TFrmMonitor::Posicionar(bool pantallaCompleta, int pantalla)
     }
     const bool visible = isVisible();
     sinBorde_ = pantallaCompleta;
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     setWindowFlag(Qt::FramelessWindowHint, pantallaCompleta);
     if (pantallaCompleta) {
         setGeometry(pantallas[pantalla]);
@@ -628,7 +633,11 @@ void TFrmMonitor::Posicionar(bool pantallaCompleta, int pantalla)
 void TFrmMonitor::AlternarPantallaCompleta()
 {
     const std::optional<int> actual = PantallaActual();
+    if (!sinBorde_)
+        maximizadaEnVentana_ = isMaximized();
     Posicionar(!sinBorde_, actual.value_or(0));
+    if (!sinBorde_ && maximizadaEnVentana_ && isVisible())
+        showMaximized();
     AplicarTamanoLetra();
 }
 

@@ -186,6 +186,7 @@ private:
     int estadoCrono_ = CronoDetenido;
     int intervaloPagina_ = 0;
     bool sinBorde_ = false;
+    bool maximizadaEnVentana_ = true;  // the windowed state to go back to from full screen
     bool diferenciaLeMans_ = false;
     bool repintadoPendiente_ = false;
     bool topPendiente_ = false;

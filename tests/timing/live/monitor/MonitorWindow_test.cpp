@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -379,6 +381,41 @@ TEST_F(VentanaMonitor, EachClockStateHandsItsColourToTheRaceWindowsPanels)
         pintados.clear();
         m.ActivarVistaCrono(c.estado);
         EXPECT_EQ(pintados, QList<platform::TColor>{c.color}) << c.estado;
+    }
+}
+
+// Windowed, the monitor fills its screen as a maximised window; full screen, it covers the screen without a border;
+// leaving full screen gives the maximised window back.
+TEST_F(VentanaMonitor, ItOpensMaximisedWindowedAndCoversItsScreenFullScreen)
+{
+    const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
+    TListaCoches coches;
+    struct Caso {
+        bool pantallaCompleta;
+    };
+    for (const Caso &c : {Caso{false}, Caso{true}}) {
+        SCOPED_TRACE(c.pantallaCompleta);
+        TFrmMonitor m;
+        m.Pantallas = [&] { return QList<QRect>{pantalla}; };
+        Ajustes.Monitor.FullScreen2 = c.pantallaCompleta;
+        m.MostrarMonitor(&coches);
+        EXPECT_EQ(m.PantallaCompleta(), c.pantallaCompleta);
+        if (c.pantallaCompleta)
+            EXPECT_EQ(m.geometry(), pantalla);
+        else
+            EXPECT_TRUE(m.isMaximized());
+        for (int vez = 0; vez < 2; ++vez) {
+            m.AlternarPantallaCompleta();
+            if (m.PantallaCompleta()) {
+                EXPECT_FALSE(m.isMaximized());
+                EXPECT_TRUE(m.windowFlags() & Qt::FramelessWindowHint);
+                EXPECT_EQ(m.geometry(), pantalla);
+            } else {
+                EXPECT_TRUE(m.isMaximized()) << "windowed, it fills its screen";
+                EXPECT_FALSE(m.windowFlags() & Qt::FramelessWindowHint);
+            }
+        }
+        m.hide();
     }
 }
 
