@@ -2416,21 +2416,23 @@ TEST_F(RaceWindow, SavedPanelWidthsAreAppliedAtStart)
     EXPECT_EQ(log->width(), ancho);
 }
 
-// A first start creates the database and brings it up to date: normal lines, none of them an error's red.
-TEST_F(RaceWindow, AFirstStartLogsNoErrorLines)
+// A first start creates the database and brings it up to date: normal lines, not an error's red. (The test's
+// program folder has no sounds, whose lines are errors here.)
+TEST_F(RaceWindow, AFirstStartLogsTheNewDatabaseAsNormalLines)
 {
     ASSERT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Datos/kolvar.db"))));
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
     EsperarArranque();
     ASSERT_TRUE(FrmLOG);
-    bool creada = false;
-    for (const TLogItem &e : FrmLOG->Eventos()) {
-        creada = creada || e.Texto.startsWith(QStringLiteral("Creando base de datos"));
-        EXPECT_NE(e.Nivel, 4) << e.Texto.toStdString();
-        EXPECT_NE(e.Color.rgba(), ColorRojo) << e.Texto.toStdString();
-    }
-    EXPECT_TRUE(creada);
+    QStringList vistas;
+    for (const TLogItem &e : FrmLOG->Eventos())
+        if (e.Texto.startsWith(QStringLiteral("Creando base de datos")) || e.Texto.startsWith(QStringLiteral("Reparando"))) {
+            vistas << e.Texto;
+            EXPECT_NE(e.Nivel, 4) << e.Texto.toStdString();
+            EXPECT_NE(e.Color.rgba(), ColorRojo) << e.Texto.toStdString();
+        }
+    EXPECT_GE(vistas.size(), 2) << vistas.join(QLatin1Char('|')).toStdString();
 }
 
 // In serial debug mode a passing of an unknown transponder goes through race control 10 s after start-up, once.
