@@ -14,9 +14,9 @@
 
 namespace manager {
 
-QString TTextosVentana::TextoTraducible(const char *texto) { return TextoTraducible(QString::fromUtf8(texto)); }
+QString TTextosVentana::TextoTraducible(const char *texto) const { return TextoTraducible(QString::fromUtf8(texto)); }
 
-QString TTextosVentana::TextoTraducible(const QString &texto)
+QString TTextosVentana::TextoTraducible(const QString &texto) const
 {
     const QString traducido = platform::Translate(texto);
     fuentes_.insert(traducido, texto);
