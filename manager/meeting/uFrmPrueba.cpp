@@ -721,14 +721,15 @@ void TFrmPrueba::LlenarCodigos()
 {
     TDatos &d = resultados_->Datos();
     d.TraducirVocabularios();
-    // Filled again in another language, each list keeps the entry of the code it shows, without a change signal.
+    // Filled again in another language, each list keeps the code it showed (or none), without a change signal.
     auto llenar = [](QComboBox *c, const TListaCodigos &l) {
         const QSignalBlocker bloqueo(c);
+        const bool lleno = c->count() > 0;
         const QVariant codigo = c->currentData();
         c->clear();
         for (const TItemCodigo &i : l)
             c->addItem(i.texto, i.codigo);
-        if (codigo.isValid())
+        if (lleno)
             c->setCurrentIndex(c->findData(codigo));
     };
     for (QComboBox *c : {CBSalidaManga, CBSalidaFinal, CBSalidaEntreno})
