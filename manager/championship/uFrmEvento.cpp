@@ -381,7 +381,7 @@ void TFrmEvento::changeEvent(QEvent *evento)
         // The schedule's headings are made again from the stored plan, with the same rows selected.
         const QList<int> filas = FilasSeleccionadas();
         const int actual = LVRaces->indexOfTopLevelItem(LVRaces->currentItem());
-        Regenerar(true);
+        platform::ShowingErrors([this] { Regenerar(true); });
         if (QTreeWidgetItem *item = LVRaces->topLevelItem(actual))
             LVRaces->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
         for (int fila : filas)

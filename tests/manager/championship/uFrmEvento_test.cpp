@@ -168,6 +168,21 @@ TEST_F(FrmEvento, ALanguageChangeTranslatesTheOpenWindowKeepingTheSchedule)
     EXPECT_EQ(plan(), mostrado);
 }
 
+// A plan that cannot be read again when the language changes shows its error; the window's texts still follow.
+TEST_F(FrmEvento, APlanThatCannotBeReadAgainOnALanguageChangeShowsItsError)
+{
+    const int a = Carrera(QStringLiteral("Copa A"), 1);
+    auto v = Ventana();
+    v->AgregarPruebasTexto(QString::number(a));
+    platform::SqlExec(db(), QStringLiteral("ALTER TABLE CARRERA RENAME TO CARRERA_FUERA"));
+    testsupport::ScriptedPrompt prompt;
+    testsupport::CambioIdioma idioma(v.get());
+
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(v->BtnAdd->text(), QStringLiteral("Add"));
+}
+
 TEST_F(FrmEvento, SettingsNumbersAndStartsComeBackAfterClosing)
 {
     const int a = Carrera(QStringLiteral("Copa A"), 2);
