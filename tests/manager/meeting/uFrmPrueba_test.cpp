@@ -1,5 +1,6 @@
 #include "PruebaTestSupport.h"
 
+#include "CambioIdioma.h"
 #include "Translate.h"
 
 #include <QAbstractSpinBox>
@@ -198,16 +199,14 @@ TEST_F(FrmPruebaTest, ALanguageChangeFillsTheVocabularyListsAgainKeepingTheirCho
     int cambios = 0;
     QObject::connect(ventana.CBFormatoCarrera, &QComboBox::currentIndexChanged, &ventana, [&cambios] { ++cambios; });
 
-    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
-    QEvent cambio(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(&ventana, &cambio);
+    testsupport::CambioIdioma idioma(&ventana);
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
     EXPECT_EQ(textos(), (QStringList{QStringLiteral("Heats, semifinals and finals"), QStringLiteral("Staggered"),
                                      QStringLiteral("Best time"), QStringLiteral("Reverse"), QStringLiteral("Le Mans")}));
     EXPECT_EQ(codigos(), elegidos);
     EXPECT_EQ(cambios, 0) << "the settings shown do not change";
 
-    platform::SetLanguage(QStringLiteral("es"));
-    QCoreApplication::sendEvent(&ventana, &cambio);
+    idioma.Cambiar(QStringLiteral("es"));
     EXPECT_EQ(textos(), espanol);
     EXPECT_EQ(codigos(), elegidos);
 }
