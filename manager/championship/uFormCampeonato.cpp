@@ -41,7 +41,6 @@
 
 namespace manager {
 
-using platform::Translate;
 
 namespace {
 
@@ -53,13 +52,6 @@ int EnteroDe(const QLineEdit *e, int defecto = 0)
     bool ok = false;
     const int n = e->text().trimmed().toInt(&ok);
     return ok ? n : defecto;
-}
-
-QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    return b;
 }
 
 }  // namespace
@@ -86,12 +78,12 @@ TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, Q
     layout->addWidget(CrearCabecera());
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(CrearPaginaPruebas(), Translate("Pruebas"));
-    PageControl1->addTab(CrearPaginaConfiguracion(), Translate("Configuracion"));
-    PageControl1->addTab(CrearPaginaClasificacion(), Translate("Clasificación"));
-    PageControl1->addTab(CrearPaginaMejorResultado(), Translate("Mejor Resultado"));
-    PageControl1->addTab(CrearPaginaPuntos(), Translate("Puntos"));
-    PageControl1->addTab(CrearPaginaGrupos(), Translate("Grupos"));
+    PageControl1->addTab(CrearPaginaPruebas(), TextoTraducible("Pruebas"));
+    PageControl1->addTab(CrearPaginaConfiguracion(), TextoTraducible("Configuracion"));
+    PageControl1->addTab(CrearPaginaClasificacion(), TextoTraducible("Clasificación"));
+    PageControl1->addTab(CrearPaginaMejorResultado(), TextoTraducible("Mejor Resultado"));
+    PageControl1->addTab(CrearPaginaPuntos(), TextoTraducible("Puntos"));
+    PageControl1->addTab(CrearPaginaGrupos(), TextoTraducible("Grupos"));
     layout->addWidget(PageControl1, 1);
     LlenarVocabularios();
     ConectarConfiguracion();
@@ -105,6 +97,13 @@ TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, Q
 }
 
 TFrmCampeonato::~TFrmCampeonato() = default;
+
+QPushButton *TFrmCampeonato::NuevoBoton(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
 
 TServiciosCampeonato &TFrmCampeonato::Servicios() const { return *servicios_; }
 
@@ -128,9 +127,9 @@ QWidget *TFrmCampeonato::CrearCabecera()
     ENombre->installEventFilter(this);
     lblCampeonatoId = new QLabel(Groupbox5);
     lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));
-    g->addWidget(new QLabel(Translate("Clase"), Groupbox5));
+    g->addWidget(new QLabel(TextoTraducible("Clase"), Groupbox5));
     g->addWidget(CBClase);
-    g->addWidget(new QLabel(Translate("Nombre"), Groupbox5));
+    g->addWidget(new QLabel(TextoTraducible("Nombre"), Groupbox5));
     g->addWidget(ENombre, 1);
     g->addWidget(lblCampeonatoId);
     fila->addWidget(Groupbox5, 1);
@@ -139,11 +138,11 @@ QWidget *TFrmCampeonato::CrearCabecera()
     PanelColor->setObjectName(QStringLiteral("PanelColor"));
     PanelColor->setAutoFillBackground(true);
     auto *c = new QHBoxLayout(PanelColor);
-    TntButton2 = Boton(PanelColor, "TntButton2", Translate("&Color"));
+    TntButton2 = NuevoBoton(PanelColor, "TntButton2", TextoTraducible("&Color"));
     TntSpeedButton1 = new QToolButton(PanelColor);
     TntSpeedButton1->setObjectName(QStringLiteral("TntSpeedButton1"));
     TntSpeedButton1->setText(QStringLiteral("X"));
-    TntSpeedButton1->setToolTip(Translate("Color por defecto"));
+    TntSpeedButton1->setToolTip(TextoTraducible("Color por defecto"));
     c->addWidget(TntButton2);
     c->addWidget(TntSpeedButton1);
     fila->addWidget(PanelColor);
@@ -168,16 +167,16 @@ QWidget *TFrmCampeonato::CrearPaginaPruebas()
     LVCampeonato->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVCampeonato->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVCampeonato->setDragEnabled(true);
-    LVCampeonato->setHeaderLabels({Translate("Fecha"), Translate("Prueba")});
+    LVCampeonato->setHeaderLabels({TextoTraducible("Fecha"), TextoTraducible("Prueba")});
     LVCampeonato->setColumnWidth(0, 100);
     LVCampeonato->setColumnWidth(1, 250);
-    BtnNuevaPrueba = Boton(pagina, "BtnNuevaPrueba", Translate("&Nueva"));
-    BtnNuevaPrueba->setToolTip(Translate("Añade una nueva prueba"));
-    Button1 = Boton(pagina, "Button1", Translate("&Eliminar"));
-    BtnPropiedades = Boton(pagina, "BtnPropiedades", Translate("&Propiedades"));
-    BtnDuplicar = Boton(pagina, "BtnDuplicar", Translate("&Duplicar"));
-    BtnDuplicar->setToolTip(Translate("Crea una copia de la prueba seleccionada (incluyendo resultados)"));
-    BtnKLVLive = Boton(pagina, "BtnKLVLive", Translate("Web ..."));
+    BtnNuevaPrueba = NuevoBoton(pagina, "BtnNuevaPrueba", TextoTraducible("&Nueva"));
+    BtnNuevaPrueba->setToolTip(TextoTraducible("Añade una nueva prueba"));
+    Button1 = NuevoBoton(pagina, "Button1", TextoTraducible("&Eliminar"));
+    BtnPropiedades = NuevoBoton(pagina, "BtnPropiedades", TextoTraducible("&Propiedades"));
+    BtnDuplicar = NuevoBoton(pagina, "BtnDuplicar", TextoTraducible("&Duplicar"));
+    BtnDuplicar->setToolTip(TextoTraducible("Crea una copia de la prueba seleccionada (incluyendo resultados)"));
+    BtnKLVLive = NuevoBoton(pagina, "BtnKLVLive", TextoTraducible("Web ..."));
     connect(BtnNuevaPrueba, &QPushButton::clicked, this, &TFrmCampeonato::BtnNuevaPruebaClick);
     connect(Button1, &QPushButton::clicked, this, &TFrmCampeonato::Button1Click);
     connect(BtnPropiedades, &QPushButton::clicked, this, &TFrmCampeonato::LVCampeonatoDblClick);
@@ -226,10 +225,10 @@ QWidget *TFrmCampeonato::CrearPaginaGrupos()
                 platform::ShowError(tPuntos->lastError().text());
         });
     });
-    BtnGrupoNuevo = Boton(pagina, "BtnGrupoNuevo", QStringLiteral("+"));
-    BtnGrupoNuevo->setToolTip(Translate("Nuevo grupo"));
-    BtnGrupoBorrar = Boton(pagina, "BtnGrupoBorrar", QStringLiteral("-"));
-    BtnGrupoBorrar->setToolTip(Translate("Eliminar grupo"));
+    BtnGrupoNuevo = NuevoBoton(pagina, "BtnGrupoNuevo", QStringLiteral("+"));
+    BtnGrupoNuevo->setToolTip(TextoTraducible("Nuevo grupo"));
+    BtnGrupoBorrar = NuevoBoton(pagina, "BtnGrupoBorrar", QStringLiteral("-"));
+    BtnGrupoBorrar->setToolTip(TextoTraducible("Eliminar grupo"));
     connect(BtnGrupoNuevo, &QPushButton::clicked, this, [this] {
         if (tPuntos->tableName().isEmpty())
             return;
@@ -263,6 +262,42 @@ bool TFrmCampeonato::eventFilter(QObject *objeto, QEvent *evento)
     return QWidget::eventFilter(objeto, evento);
 }
 
+void TFrmCampeonato::changeEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::LanguageChange)
+        Traducir();
+    QWidget::changeEvent(evento);
+}
+
+void TFrmCampeonato::Traducir()
+{
+    Retraducir(this);
+    LlenarCodigos();
+    ActualizarTitulo();
+    if (!tPuntos->tableName().isEmpty())
+        TitulosGrupos();
+    // The lists shown are made again for their headings, with the same driver selected.
+    auto seleccionado = [](const QTreeWidget *lista) {
+        const QTreeWidgetItem *item = lista->currentItem();
+        return item ? item->data(0, Qt::UserRole) : QVariant();
+    };
+    auto seleccionar = [](QTreeWidget *lista, const QVariant &piloto) {
+        for (int i = 0; piloto.isValid() && i < lista->topLevelItemCount(); ++i)
+            if (lista->topLevelItem(i)->data(0, Qt::UserRole) == piloto)
+                lista->setCurrentItem(lista->topLevelItem(i));
+    };
+    if (LVClasificacion->columnCount() > 1) {
+        const QVariant piloto = seleccionado(LVClasificacion);
+        MostrarClasificacion();
+        seleccionar(LVClasificacion, piloto);
+    }
+    if (LVResultados->columnCount() > 1) {
+        const QVariant piloto = seleccionado(LVResultados);
+        MejoresResultados();
+        seleccionar(LVResultados, piloto);
+    }
+}
+
 void TFrmCampeonato::closeEvent(QCloseEvent *evento)
 {
     evento->accept();
@@ -284,9 +319,9 @@ bool TFrmCampeonato::Abrir(int campeonatoId)
     if (campeonatoId > 0) {
         try {
             if (!campeonato_->Cargar(datos_.DB(), campeonatoId))
-                throw platform::Exception(FormatW(Translate("No existe el campeonato %d"), {campeonatoId}));
+                throw platform::Exception(FormatW(TextoTraducible("No existe el campeonato %d"), {campeonatoId}));
         } catch (const std::exception &e) {
-            platform::ShowError(Translate("Error al acceder a tabla de campeonatos") + QStringLiteral(". ") + platform::ExceptionText(e));
+            platform::ShowError(TextoTraducible("Error al acceder a tabla de campeonatos") + QStringLiteral(". ") + platform::ExceptionText(e));
             campeonato_.reset();
             return false;
         }
@@ -303,7 +338,7 @@ bool TFrmCampeonato::Abrir(int campeonatoId)
 void TFrmCampeonato::ActualizarTitulo()
 {
     const bool nuevo = CampeonatoId() == 0;
-    setWindowTitle(nuevo ? Translate("Nuevo campeonato") : campeonato_->NombreCompleto());
+    setWindowTitle(nuevo ? TextoTraducible("Nuevo campeonato") : campeonato_->NombreCompleto());
     lblCampeonatoId->setText(nuevo ? QString() : QString::number(CampeonatoId()));
 }
 
@@ -349,14 +384,14 @@ bool TFrmCampeonato::Validar()
     };
     const int pruebas = EnteroDe(EPruebas);
     if (pruebas < LVCampeonato->topLevelItemCount())
-        return aviso(Translate("No puede reducir el número de pruebas porque ya se han disputado"), EPruebas);
+        return aviso(TextoTraducible("No puede reducir el número de pruebas porque ya se han disputado"), EPruebas);
     if (EnteroDe(EPruebasDescartadas) >= pruebas)
-        return aviso(Translate("Revise los parámetros de pruebas y pruebas descartadas"), EPruebas);
+        return aviso(TextoTraducible("Revise los parámetros de pruebas y pruebas descartadas"), EPruebas);
     if (CBClase->currentIndex() < 0 || CBClase->currentData().toInt() <= 0)
-        return aviso(Translate("Debe elegir la clase del campeonato"), CBClase);
+        return aviso(TextoTraducible("Debe elegir la clase del campeonato"), CBClase);
     const QString nombre = ENombre->text().trimmed();
     if (nombre.isEmpty())
-        return aviso(Translate("Debe elegir un nombre para el campeonato"), ENombre);
+        return aviso(TextoTraducible("Debe elegir un nombre para el campeonato"), ENombre);
     // A pasted name skips the key filter; the name becomes the championship's folder.
     if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty())
         return aviso(error, ENombre);
@@ -367,7 +402,7 @@ bool TFrmCampeonato::Validar()
                                                {QStringLiteral(":n"), nombre},
                                                {QStringLiteral(":id"), CampeonatoId()}});
     if (otros > 0)
-        return aviso(FormatW(Translate("Ya existe un campeonato \"%s\" en la clase %s"), {nombre, CBClase->currentText()}), ENombre);
+        return aviso(FormatW(TextoTraducible("Ya existe un campeonato \"%s\" en la clase %s"), {nombre, CBClase->currentText()}), ENombre);
     return true;
 }
 
@@ -438,7 +473,7 @@ void TFrmCampeonato::BtnNuevaPruebaClick()
         return;
     try {
         if (LVCampeonato->topLevelItemCount() >= campeonato_->num_pruebas) {
-            if (!platform::AskYesNo(Translate("No se pueden inclur más pruebas de las definidas para el campeonato. ¿Desea "
+            if (!platform::AskYesNo(TextoTraducible("No se pueden inclur más pruebas de las definidas para el campeonato. ¿Desea "
                                               "añadir la prueba y ampliar el campeonato?")))
                 return;
             campeonato_->num_pruebas += 1;
@@ -457,7 +492,7 @@ void TFrmCampeonato::CrearPrueba()
     TPrueba p(datos_, campeonato_.get());
     // A name the race window shows until the user gives his own; never one the championship has.
     for (int n = LVCampeonato->topLevelItemCount() + 1;; ++n) {
-        p.nombre = Translate("Prueba ") + QString::number(n);
+        p.nombre = TextoTraducible("Prueba ") + QString::number(n);
         if (datos_.BuscarPruebaPorNombre(CampeonatoId(), QUuid(), p.nombre) == 0)
             break;
     }
@@ -485,7 +520,7 @@ void TFrmCampeonato::Button1Click()
     QTreeWidgetItem *item = LVCampeonato->currentItem();
     if (!item || !campeonato_)
         return;
-    if (!platform::AskYesNo(FormatW(Translate("Va a eliminar la prueba \"%s\" con fecha %s. Se borrará toda la información "
+    if (!platform::AskYesNo(FormatW(TextoTraducible("Va a eliminar la prueba \"%s\" con fecha %s. Se borrará toda la información "
                                               "del sistema y se descontarán los resultados del campeonato. ¿Está seguro?"),
                                     {item->text(1), item->text(0)})))
         return;
@@ -506,13 +541,13 @@ void TFrmCampeonato::BtnDuplicarClick()
         return;
     const QString anterior = item->text(1);
     bool ok = false;
-    const QString respuesta = PedirTexto ? PedirTexto(Translate("Duplicado de prueba"), Translate("Nuevo nombre"), anterior + QLatin1Char('#'), ok)
+    const QString respuesta = PedirTexto ? PedirTexto(TextoTraducible("Duplicado de prueba"), TextoTraducible("Nuevo nombre"), anterior + QLatin1Char('#'), ok)
                                          : QString();
     const QString nombre = respuesta.trimmed();
     if (!ok || nombre.isEmpty())
         return;
     if (nombre.compare(anterior, Qt::CaseInsensitive) == 0) {
-        platform::ShowError(Translate("El nuevo nombre debe ser distinto"));
+        platform::ShowError(TextoTraducible("El nuevo nombre debe ser distinto"));
         return;
     }
     if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty()) {
@@ -520,7 +555,7 @@ void TFrmCampeonato::BtnDuplicarClick()
         return;
     }
     if (datos_.BuscarPruebaPorNombre(CampeonatoId(), QUuid(), nombre) > 0) {
-        platform::ShowError(FormatW(Translate("Ya existe una prueba \"%s\", no se puede duplicar."), {nombre}));
+        platform::ShowError(FormatW(TextoTraducible("Ya existe una prueba \"%s\", no se puede duplicar."), {nombre}));
         return;
     }
     try {
@@ -597,10 +632,15 @@ void TFrmCampeonato::ActualizarGrupos()
     tPuntos->setFilter(QStringLiteral("campeonato_id=%1").arg(CampeonatoId()));
     tPuntos->setSort(tPuntos->fieldIndex(QStringLiteral("orden")), Qt::AscendingOrder);
     tPuntos->select();
-    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("orden")), Qt::Horizontal, Translate("Orden"));
-    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("descripcion")), Qt::Horizontal, Translate("Descripcion"));
+    TitulosGrupos();
     GridGrupos->setColumnHidden(tPuntos->fieldIndex(QStringLiteral("grupo_campeonato_id")), true);
     GridGrupos->setColumnHidden(tPuntos->fieldIndex(QStringLiteral("campeonato_id")), true);
+}
+
+void TFrmCampeonato::TitulosGrupos()
+{
+    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("orden")), Qt::Horizontal, TextoTraducible("Orden"));
+    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("descripcion")), Qt::Horizontal, TextoTraducible("Descripcion"));
 }
 
 bool TFrmCampeonato::BorrarGrupo(int fila)
@@ -610,7 +650,7 @@ bool TFrmCampeonato::BorrarGrupo(int fila)
     const QSqlRecord r = tPuntos->record(fila);
     const int grupoId = r.value(QStringLiteral("grupo_campeonato_id")).toInt();
     const QString descripcion = r.value(QStringLiteral("descripcion")).toString().trimmed();
-    if (!platform::AskYesNo(FormatW(Translate("¿Desea eliminar el grupo %s?"), {descripcion})))
+    if (!platform::AskYesNo(FormatW(TextoTraducible("¿Desea eliminar el grupo %s?"), {descripcion})))
         return false;
     try {
         QStringList pilotos;
@@ -618,9 +658,9 @@ bool TFrmCampeonato::BorrarGrupo(int fila)
             datos_.PilotosDeGrupo(grupoId, pilotos);
         if (!pilotos.isEmpty()) {
             TFrmConflictos informe(this);
-            informe.AgregarTitulo(Translate("PILOTOS ASIGNADOS AL GRUPO"), 0);
+            informe.AgregarTitulo(TextoTraducible("PILOTOS ASIGNADOS AL GRUPO"), 0);
             informe.AgregarDetalle(QString(), 0);
-            informe.AgregarTexto(FormatW(Translate("Los siguientes pilotos están asignados al grupo eliminado: \"%s\" y "
+            informe.AgregarTexto(FormatW(TextoTraducible("Los siguientes pilotos están asignados al grupo eliminado: \"%s\" y "
                                                    "deberán reasignarse"),
                                          {descripcion}),
                                  QStringLiteral("Verdana"), true, true, false, Qt::red, 10);

@@ -6,6 +6,7 @@
 // (WebCampeonato); the handlers keep their names.
 
 #include "ClasificacionCampeonato.h"
+#include "TextosVentana.h"
 #include "uCampeonato.h"
 #include "uDatos.h"
 
@@ -36,7 +37,7 @@ class TServiciosCampeonato;
 // Manager lists paint their rows on alternating backgrounds.
 void ColorearFilasAlternas(QTreeWidget *lista);
 
-class TFrmCampeonato : public QWidget {
+class TFrmCampeonato : public QWidget, private TTextosVentana {
     Q_OBJECT
 public:
     // Page indices of PageControl1.
@@ -188,10 +189,12 @@ public:
     QPushButton *BtnGrupoNuevo = nullptr, *BtnGrupoBorrar = nullptr;
 
 protected:
+    void changeEvent(QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    static QPushButton *NuevoBoton(QWidget *padre, const char *nombre, const QString &texto);
     QWidget *CrearCabecera();
     QWidget *CrearPaginaPruebas();
     QWidget *CrearPaginaConfiguracion();
@@ -204,6 +207,13 @@ private:
     QWidget *CrearPaginaGrupos();
     void ConectarConfiguracion();
     void LlenarVocabularios();
+    // The lists of the data module's vocabularies, in the current language.
+    void LlenarCodigos();
+    // Every text of the window in the current language; the data shown and the choices stay.
+    void Traducir();
+    void TitulosGrupos();
+    // The standings in the list; false when they could not be calculated (the error was shown).
+    bool MostrarClasificacion();
     void ValoresIniciales();
     void MostrarPaginas(bool guardado);
     void PageControl1Change(int pagina);

@@ -27,7 +27,6 @@
 
 namespace manager {
 
-using platform::Translate;
 
 namespace {
 
@@ -42,13 +41,6 @@ QTreeWidget *Lista(QWidget *padre, const char *nombre)
     return l;
 }
 
-QPushButton *Boton(QWidget *padre, const char *nombre, const char *texto)
-{
-    auto *b = new QPushButton(Translate(texto), padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    return b;
-}
-
 }  // namespace
 
 QWidget *TFrmCampeonato::CrearPaginaClasificacion()
@@ -56,13 +48,13 @@ QWidget *TFrmCampeonato::CrearPaginaClasificacion()
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet3"));
     LVClasificacion = Lista(pagina, "LVClasificacion");
-    ChkIncluirPosicion = new QCheckBox(Translate("&Incluir posición"), pagina);
+    ChkIncluirPosicion = new QCheckBox(TextoTraducible("&Incluir posición"), pagina);
     ChkIncluirPosicion->setObjectName(QStringLiteral("ChkIncluirPosicion"));
     ChkIncluirPosicion->setChecked(true);
-    BtnActualizarClasificacion = Boton(pagina, "BtnActualizarClasificacion", "&Actualizar");
-    BtnImprimir = Boton(pagina, "BtnImprimir", "&Imprimir");
-    BtnCopiarClasificacion = Boton(pagina, "BtnCopiarClasificacion", "&Copiar");
-    BtnAsignarRanking = Boton(pagina, "BtnAsignarRanking", "Asignar &Ranking");
+    BtnActualizarClasificacion = NuevoBoton(pagina, "BtnActualizarClasificacion", TextoTraducible("&Actualizar"));
+    BtnImprimir = NuevoBoton(pagina, "BtnImprimir", TextoTraducible("&Imprimir"));
+    BtnCopiarClasificacion = NuevoBoton(pagina, "BtnCopiarClasificacion", TextoTraducible("&Copiar"));
+    BtnAsignarRanking = NuevoBoton(pagina, "BtnAsignarRanking", TextoTraducible("Asignar &Ranking"));
     connect(BtnActualizarClasificacion, &QPushButton::clicked, this, &TFrmCampeonato::CalcularClasificacion);
     connect(ChkIncluirPosicion, &QCheckBox::clicked, this, &TFrmCampeonato::CalcularClasificacion);
     connect(BtnImprimir, &QPushButton::clicked, this, &TFrmCampeonato::BtnImprimirClick);
@@ -84,14 +76,14 @@ QWidget *TFrmCampeonato::CrearPaginaMejorResultado()
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet4"));
     LVResultados = Lista(pagina, "LVResultados");
-    rMejorMangas = new QRadioButton(Translate("Mangas"), pagina);
+    rMejorMangas = new QRadioButton(TextoTraducible("Mangas"), pagina);
     rMejorMangas->setObjectName(QStringLiteral("rMejorMangas"));
     rMejorMangas->setChecked(true);
-    rMejorFinales = new QRadioButton(Translate("Finales"), pagina);
+    rMejorFinales = new QRadioButton(TextoTraducible("Finales"), pagina);
     rMejorFinales->setObjectName(QStringLiteral("rMejorFinales"));
-    BtnActualizarResultados = Boton(pagina, "BtnActualizarResultados", "&Actualizar");
-    BtnImprimirResultados = Boton(pagina, "BtnImprimirResultados", "&Imprimir");
-    BtnCopiarResultados = Boton(pagina, "BtnCopiarResultados", "&Copiar");
+    BtnActualizarResultados = NuevoBoton(pagina, "BtnActualizarResultados", TextoTraducible("&Actualizar"));
+    BtnImprimirResultados = NuevoBoton(pagina, "BtnImprimirResultados", TextoTraducible("&Imprimir"));
+    BtnCopiarResultados = NuevoBoton(pagina, "BtnCopiarResultados", TextoTraducible("&Copiar"));
     connect(BtnActualizarResultados, &QPushButton::clicked, this, &TFrmCampeonato::MejoresResultados);
     connect(rMejorMangas, &QRadioButton::clicked, this, &TFrmCampeonato::MejoresResultados);
     connect(rMejorFinales, &QRadioButton::clicked, this, &TFrmCampeonato::MejoresResultados);
@@ -125,8 +117,14 @@ void TFrmCampeonato::LlenarLista(QTreeWidget *lista, const std::vector<TColumnaL
 
 void TFrmCampeonato::CalcularClasificacion()
 {
+    if (MostrarClasificacion())
+        GenerarClasificacionHTML();
+}
+
+bool TFrmCampeonato::MostrarClasificacion()
+{
     if (!campeonato_)
-        return;
+        return false;
     CursorEspera cursor;
     LVClasificacion->setUpdatesEnabled(false);
     try {
@@ -147,10 +145,10 @@ void TFrmCampeonato::CalcularClasificacion()
     } catch (const std::exception &e) {
         LVClasificacion->setUpdatesEnabled(true);
         MostrarError(e);
-        return;
+        return false;
     }
     LVClasificacion->setUpdatesEnabled(true);
-    GenerarClasificacionHTML();
+    return true;
 }
 
 void TFrmCampeonato::MejoresResultados()
@@ -182,24 +180,24 @@ void TFrmCampeonato::BtnImprimirClick()
 {
     if (!campeonato_)
         return;
-    ImprimirLista(*LVClasificacion, Translate("Clasificación"), Translate("CLASIFICACION"));
+    ImprimirLista(*LVClasificacion, TextoTraducible("Clasificación"), TextoTraducible("CLASIFICACION"));
 }
 
 void TFrmCampeonato::BtnImprimirResultadosClick()
 {
     if (!campeonato_)
         return;
-    ImprimirLista(*LVResultados, rMejorMangas->isChecked() ? Translate("Mejor Manga") : Translate("Mejor Final"),
-                  Translate("RESULTADOS"));
+    ImprimirLista(*LVResultados, rMejorMangas->isChecked() ? TextoTraducible("Mejor Manga") : TextoTraducible("Mejor Final"),
+                  TextoTraducible("RESULTADOS"));
 }
 
 void TFrmCampeonato::BtnCopiarClasificacionClick()
 {
     if (!campeonato_)
         return;
-    ListViewAPortapapeles(LVClasificacion, Translate("CLASIFICACION DEL CAMPEONATO") + QStringLiteral(": ") +
+    ListViewAPortapapeles(LVClasificacion, TextoTraducible("CLASIFICACION DEL CAMPEONATO") + QStringLiteral(": ") +
                                                campeonato_->NombreCompleto() + QStringLiteral("\r\n") +
-                                               FormatW(Translate("NOTA: Se descuentan los peores %d resultados"),
+                                               FormatW(TextoTraducible("NOTA: Se descuentan los peores %d resultados"),
                                                        {campeonato_->num_pruebas_descartar}));
 }
 
@@ -208,14 +206,14 @@ void TFrmCampeonato::BtnCopiarResultadosClick()
     if (!campeonato_)
         return;
     ListViewAPortapapeles(LVResultados,
-                          Translate("Mejores resultados del campeonato") + QStringLiteral(": ") + campeonato_->NombreCompleto());
+                          TextoTraducible("Mejores resultados del campeonato") + QStringLiteral(": ") + campeonato_->NombreCompleto());
 }
 
 void TFrmCampeonato::BtnAsignarRankingClick()
 {
     if (!campeonato_ || !clasificacion_->Calculada())
         return;
-    if (!platform::AskYesNo(Translate("¿Desea asignar a cada piloto como ranking su media de puntos en este campeonato?")))
+    if (!platform::AskYesNo(TextoTraducible("¿Desea asignar a cada piloto como ranking su media de puntos en este campeonato?")))
         return;
     CursorEspera cursor;
     try {
@@ -267,7 +265,7 @@ void TFrmCampeonato::BtnKLVLiveResultClick()
     CalcularClasificacion();
     Actualizar();
     TEnvioCampeonato envio;
-    envio.tipoEnvio = Translate("Campeonato");
+    envio.tipoEnvio = TextoTraducible("Campeonato");
     envio.carpeta = CarpetaCampeonato();
     envio.campeonato = campeonato_.get();
     for (int i = 0; i < LVCampeonato->topLevelItemCount(); ++i) {

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +34,6 @@
 
 namespace manager {
 
-using platform::Translate;
 
 namespace {
 
@@ -66,11 +66,17 @@ void SeleccionarCodigo(QComboBox *combo, int codigo)
 // The item's code; `actual` when nothing is selected.
 int Codigo(const QComboBox *combo, int actual) { return combo->currentIndex() < 0 ? actual : combo->currentData().toInt(); }
 
+// Filled again in another language, the list keeps the code it showed (or none), without a change signal.
 void Llenar(QComboBox *combo, const TListaCodigos &items)
 {
+    const QSignalBlocker bloqueo(combo);
+    const bool lleno = combo->count() > 0;
+    const QVariant codigo = combo->currentData();
     combo->clear();
     for (const TItemCodigo &i : items)
         combo->addItem(i.texto, i.codigo);
+    if (lleno)
+        combo->setCurrentIndex(combo->findData(codigo));
 }
 
 void Habilitar(std::initializer_list<QWidget *> widgets, bool habilitado)
@@ -246,26 +252,26 @@ QWidget *TFrmCampeonato::CrearPaginaConfiguracion()
     EPruebas = Edit(arriba, "EPruebas", QStringLiteral("5"));
     EPruebasDescartadas = Edit(arriba, "EPruebasDescartadas", QStringLiteral("1"));
     CBFormatoCarrera = Combo(arriba, "CBFormatoCarrera");
-    ChkHabilitarGrupos = Check(arriba, "ChkHabilitarGrupos", Translate("Habilitar puntuación por grupos ......................"));
+    ChkHabilitarGrupos = Check(arriba, "ChkHabilitarGrupos", TextoTraducible("Habilitar puntuación por grupos ......................"));
     ETiempoUltimaVuelta = Edit(arriba, "ETiempoUltimaVuelta", QStringLiteral("30"));
     EMinimoVuelta = Edit(arriba, "EMinimoVuelta", QStringLiteral("9"));
-    f.Fila(Translate("Pruebas a disputar....................................."), {EPruebas});
-    f.Fila(Translate("Pruebas a descartar......................................"), {EPruebasDescartadas});
-    f.Fila(Translate("Formato de carrera"), {CBFormatoCarrera});
+    f.Fila(TextoTraducible("Pruebas a disputar....................................."), {EPruebas});
+    f.Fila(TextoTraducible("Pruebas a descartar......................................"), {EPruebasDescartadas});
+    f.Fila(TextoTraducible("Formato de carrera"), {CBFormatoCarrera});
     f.Sola(ChkHabilitarGrupos);
-    f.Fila(Translate("Tiempo Máx. ultima vuelta (seg.)................"), {ETiempoUltimaVuelta});
-    f.Fila(Translate("Tiempo Minimo Vuelta (seg)......................."), {EMinimoVuelta});
+    f.Fila(TextoTraducible("Tiempo Máx. ultima vuelta (seg.)................"), {ETiempoUltimaVuelta});
+    f.Fila(TextoTraducible("Tiempo Minimo Vuelta (seg)......................."), {EMinimoVuelta});
     f.Fin();
 
     PageControl2 = new QTabWidget(pagina);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->addTab(CrearPaginaEntreno(), Translate("Entrenamiento"));
-    PageControl2->addTab(CrearPaginaMangas(), Translate("Mangas"));
-    PageControl2->addTab(CrearPaginaFinales(), Translate("Finales"));
+    PageControl2->addTab(CrearPaginaEntreno(), TextoTraducible("Entrenamiento"));
+    PageControl2->addTab(CrearPaginaMangas(), TextoTraducible("Mangas"));
+    PageControl2->addTab(CrearPaginaFinales(), TextoTraducible("Finales"));
 
-    BtnGrabar = new QPushButton(Translate("&Grabar"), pagina);
+    BtnGrabar = new QPushButton(TextoTraducible("&Grabar"), pagina);
     BtnGrabar->setObjectName(QStringLiteral("BtnGrabar"));
-    BtnCopySetting = new QPushButton(Translate("Copiar configuración"), pagina);
+    BtnCopySetting = new QPushButton(TextoTraducible("Copiar configuración"), pagina);
     BtnCopySetting->setObjectName(QStringLiteral("BtnCopySetting"));
     connect(BtnGrabar, &QPushButton::clicked, this, &TFrmCampeonato::BtnGrabarClick);
     connect(BtnCopySetting, &QPushButton::clicked, this, &TFrmCampeonato::BtnCopySettingClick);
@@ -290,21 +296,21 @@ QWidget *TFrmCampeonato::CrearPaginaEntreno()
                                 "EDuracionEntrenoM", "EDuracionEntrenoS", QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0"));
     CBSalidaEntreno = Combo(p, "CBSalidaEntreno");
     CBSalidaEntreno->setEnabled(false);
-    ChkEntreno = Check(p, "ChkEntreno", Translate("&Ronda preclasificatoria (vuelta rápida)"));
+    ChkEntreno = Check(p, "ChkEntreno", TextoTraducible("&Ronda preclasificatoria (vuelta rápida)"));
     EPreQualifyLaps = Edit(p, "EPreQualifyLaps", QStringLiteral("1"));
-    ChkPrequalifyConsecutives = Check(p, "ChkPrequalifyConsecutives", Translate("Consecutivas"));
+    ChkPrequalifyConsecutives = Check(p, "ChkPrequalifyConsecutives", TextoTraducible("Consecutivas"));
     ESeriesPremanga = Edit(p, "ESeriesPremanga", QStringLiteral("3"));
     EPilotosSeriePremanga = Edit(p, "EPilotosSeriePremanga", QStringLiteral("6"));
     QWidget *premangas = PanelHMS(p, "PanelPremangas", EDuracionPremangasH, EDuracionPremangasM, EDuracionPremangasS,
                                   "EDuracionPremangasH", "EDuracionPremangasM", "EDuracionPremangasS", QStringLiteral("5"),
                                   QStringLiteral("5"), QStringLiteral("5"));
-    f.Fila(Translate("Tiempo de entrenamiento (0=manual)"), {entreno});
-    f.Fila(Translate("Tipo Entrenamiento ......................"), {CBSalidaEntreno});
+    f.Fila(TextoTraducible("Tiempo de entrenamiento (0=manual)"), {entreno});
+    f.Fila(TextoTraducible("Tipo Entrenamiento ......................"), {CBSalidaEntreno});
     f.Sola(ChkEntreno);
-    f.Fila(Translate("Usar las mejores"), {EPreQualifyLaps, Texto(p, Translate("vueltas")), ChkPrequalifyConsecutives});
-    f.Fila(Translate("Series por manga....................................."), {ESeriesPremanga});
-    f.Fila(Translate("Pilotos por manga....................................."), {EPilotosSeriePremanga});
-    f.Fila(Translate("Duración"), {premangas});
+    f.Fila(TextoTraducible("Usar las mejores"), {EPreQualifyLaps, Texto(p, TextoTraducible("vueltas")), ChkPrequalifyConsecutives});
+    f.Fila(TextoTraducible("Series por manga....................................."), {ESeriesPremanga});
+    f.Fila(TextoTraducible("Pilotos por manga....................................."), {EPilotosSeriePremanga});
+    f.Fila(TextoTraducible("Duración"), {premangas});
     f.Fin();
     return TabEntreno;
 }
@@ -315,10 +321,10 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     TabClasificacion->setObjectName(QStringLiteral("TabClasificacion"));
     QWidget *p = TabClasificacion;
     Filas f(p);
-    rgFormatoMangas = new QGroupBox(Translate("Modo de clasificación"), p);
+    rgFormatoMangas = new QGroupBox(TextoTraducible("Modo de clasificación"), p);
     rgFormatoMangas->setObjectName(QStringLiteral("rgFormatoMangas"));
-    rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", Translate("Q1 - dos series con salida invertida + Q2"));
-    rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", Translate("Clasificatorias con reordenación"));
+    rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", TextoTraducible("Q1 - dos series con salida invertida + Q2"));
+    rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", TextoTraducible("Clasificatorias con reordenación"));
     rgFormatoMangas0->setChecked(true);
     ENumQ = Edit(rgFormatoMangas, "ENumQ", QStringLiteral("1"));
     auto *modo = new QHBoxLayout(rgFormatoMangas);
@@ -331,9 +337,9 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     CBOrdenSalidaMangas = Combo(p, "CBOrdenSalidaMangas");
     ETiempoLanzadaMangas = Edit(p, "ETiempoLanzadaMangas", QStringLiteral("2"));
     ETIempoMaximoSalidaMangas = Edit(p, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
-    ChkInicioAutomaticoMangas = Check(p, "ChkInicioAutomaticoMangas", Translate("Inicio automático tras entrenamiento"));
-    rbDuracionTiempoMangas = Radio(p, "rbDuracionTiempoMangas", Translate("Tiempo"));
-    rbDuracionVueltasMangas = Radio(p, "rbDuracionVueltasMangas", Translate("Vueltas"));
+    ChkInicioAutomaticoMangas = Check(p, "ChkInicioAutomaticoMangas", TextoTraducible("Inicio automático tras entrenamiento"));
+    rbDuracionTiempoMangas = Radio(p, "rbDuracionTiempoMangas", TextoTraducible("Tiempo"));
+    rbDuracionVueltasMangas = Radio(p, "rbDuracionVueltasMangas", TextoTraducible("Vueltas"));
     rbDuracionTiempoMangas->setChecked(true);
     PanelDuracionMangas = PanelHMS(p, "PanelDuracionMangas", EDuracionMangasH, EDuracionMangasM, EDuracionMangasS,
                                    "EDuracionMangasH", "EDuracionMangasM", "EDuracionMangasS", QStringLiteral("0"),
@@ -345,33 +351,33 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     for (QWidget *w : {static_cast<QWidget *>(rbDuracionTiempoMangas), static_cast<QWidget *>(rbDuracionVueltasMangas),
                        PanelDuracionMangas, static_cast<QWidget *>(EDuracionMangasL)})
         d->addWidget(w);
-    d->addWidget(Texto(duracion, Translate("vueltas")));
+    d->addWidget(Texto(duracion, TextoTraducible("vueltas")));
     d->addStretch();
     CBClasificaMangas = Combo(p, "CBClasificaMangas");
     BtnOptTipoClasificacionMangas = BotonPequeno(p, "BtnOptTipoClasificacionMangas", QStringLiteral("..."),
-                                                 Translate("Muestas opciones de clasificación por vuelta rápida"));
+                                                 TextoTraducible("Muestas opciones de clasificación por vuelta rápida"));
     EPuntuanSeriesMangas = Edit(p, "EPuntuanSeriesMangas", QStringLiteral("1"));
     CBTipoClasificacionSeriesMangas = Combo(p, "CBTipoClasificacionSeriesMangas");
     CBPuntuacionMangas = Combo(p, "CBPuntuacionMangas");
     BtnVerPuntosMangas = BotonPequeno(p, "BtnVerPuntosMangas", QStringLiteral("..."));
     ESeriesManga = Edit(p, "ESeriesManga", QStringLiteral("3"));
     EPilotosSerie = Edit(p, "EPilotosSerie", QStringLiteral("6"));
-    ChkMangaReordenaUltima = Check(p, "ChkMangaReordenaUltima", Translate("Usar solo último resultado para reordenar"));
-    ChkMangaReordenaAleatoria = Check(p, "ChkMangaReordenaAleatoria", Translate("Aplicar orden aleatorio tras cada serie"));
+    ChkMangaReordenaUltima = Check(p, "ChkMangaReordenaUltima", TextoTraducible("Usar solo último resultado para reordenar"));
+    ChkMangaReordenaAleatoria = Check(p, "ChkMangaReordenaAleatoria", TextoTraducible("Aplicar orden aleatorio tras cada serie"));
 
     f.Sola(rgFormatoMangas);
-    f.Fila(Translate("Tipo Salida......................................."), {CBSalidaManga});
-    f.Fila(Translate("Orden Salida............................."), {CBOrdenSalidaMangas});
-    f.Fila(Translate("Tiempo entre pilotos para salida lanzada..........."), {ETiempoLanzadaMangas});
-    f.Fila(Translate("Tiempo Máximo inicio en salida lanzada"), {ETIempoMaximoSalidaMangas, Texto(p, Translate("seg"))});
+    f.Fila(TextoTraducible("Tipo Salida......................................."), {CBSalidaManga});
+    f.Fila(TextoTraducible("Orden Salida............................."), {CBOrdenSalidaMangas});
+    f.Fila(TextoTraducible("Tiempo entre pilotos para salida lanzada..........."), {ETiempoLanzadaMangas});
+    f.Fila(TextoTraducible("Tiempo Máximo inicio en salida lanzada"), {ETIempoMaximoSalidaMangas, Texto(p, TextoTraducible("seg"))});
     f.Sola(ChkInicioAutomaticoMangas);
-    f.Fila(Translate("Duración"), {duracion});
-    f.Fila(Translate("Tipo Clasificación............................."), {CBClasificaMangas, BtnOptTipoClasificacionMangas});
-    f.Fila(Translate("Puntúan las mejores ..................."), {EPuntuanSeriesMangas, Texto(p, Translate("series"))});
-    f.Fila(Translate("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesMangas});
-    lblPuntuacionMangas = f.Fila(Translate("Puntuación .................................."), {CBPuntuacionMangas, BtnVerPuntosMangas});
-    f.Fila(Translate("Series por manga....................................."), {ESeriesManga});
-    f.Fila(Translate("Pilotos por manga....................................."), {EPilotosSerie});
+    f.Fila(TextoTraducible("Duración"), {duracion});
+    f.Fila(TextoTraducible("Tipo Clasificación............................."), {CBClasificaMangas, BtnOptTipoClasificacionMangas});
+    f.Fila(TextoTraducible("Puntúan las mejores ..................."), {EPuntuanSeriesMangas, Texto(p, TextoTraducible("series"))});
+    f.Fila(TextoTraducible("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesMangas});
+    lblPuntuacionMangas = f.Fila(TextoTraducible("Puntuación .................................."), {CBPuntuacionMangas, BtnVerPuntosMangas});
+    f.Fila(TextoTraducible("Series por manga....................................."), {ESeriesManga});
+    f.Fila(TextoTraducible("Pilotos por manga....................................."), {EPilotosSerie});
     f.Sola(ChkMangaReordenaUltima);
     f.Sola(ChkMangaReordenaAleatoria);
     f.Fin();
@@ -389,13 +395,13 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     ESeriesFinal = Edit(p, "ESeriesFinal", QStringLiteral("1"));
     CBClasificaFinales = Combo(p, "CBClasificaFinales");
     BtnOptTipoClasificacionFinales = BotonPequeno(p, "BtnOptTipoClasificacionFinales", QStringLiteral("..."),
-                                                  Translate("Muestas opciones de clasificación por vuelta rápida"));
+                                                  TextoTraducible("Muestas opciones de clasificación por vuelta rápida"));
     EPuntuanSeriesFinal = Edit(p, "EPuntuanSeriesFinal", QStringLiteral("1"));
     CBTipoClasificacionSeriesFinales = Combo(p, "CBTipoClasificacionSeriesFinales");
     CBPuntuacionFinales = Combo(p, "CBPuntuacionFinales");
     BtnVerPuntosFinales = BotonPequeno(p, "BtnVerPuntosFinales", QStringLiteral("..."));
-    rbDuracionTiempoFinales = Radio(p, "rbDuracionTiempoFinales", Translate("Tiempo"));
-    rbDuracionVueltasFinales = Radio(p, "rbDuracionVueltasFinales", Translate("Vueltas"));
+    rbDuracionTiempoFinales = Radio(p, "rbDuracionTiempoFinales", TextoTraducible("Tiempo"));
+    rbDuracionVueltasFinales = Radio(p, "rbDuracionVueltasFinales", TextoTraducible("Vueltas"));
     rbDuracionTiempoFinales->setChecked(true);
     PanelDuracionFinales = PanelHMS(p, "PanelDuracionFinales", EDuracionFinalesH, EDuracionFinalesM, EDuracionFinalesS,
                                     "EDuracionFinalesH", "EDuracionFinalesM", "EDuracionFinalesS", QStringLiteral("0"),
@@ -407,50 +413,50 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     for (QWidget *w : {static_cast<QWidget *>(rbDuracionTiempoFinales), static_cast<QWidget *>(rbDuracionVueltasFinales),
                        PanelDuracionFinales, static_cast<QWidget *>(EDuracionFinalesL)})
         d->addWidget(w);
-    d->addWidget(Texto(duracion, Translate("vueltas")));
+    d->addWidget(Texto(duracion, TextoTraducible("vueltas")));
     d->addStretch();
     EPromocionSubFinal = Edit(p, "EPromocionSubFinal", QStringLiteral("0"));
     EPromocionaFinal = Edit(p, "EPromocionaFinal", QStringLiteral("0"));
     EPromocionaFinal->setEnabled(false);
     EClasificadosAFinal = Edit(p, "EClasificadosAFinal", QStringLiteral("3"));
-    ChkClasificarPorResultado = Check(p, "ChkClasificarPorResultado", Translate("Todas las finales clasifican igual......................"));
-    ChkTripleA = Check(p, "ChkTripleA", Translate("Modo Triple Final A ......................................."));
+    ChkClasificarPorResultado = Check(p, "ChkClasificarPorResultado", TextoTraducible("Todas las finales clasifican igual......................"));
+    ChkTripleA = Check(p, "ChkTripleA", TextoTraducible("Modo Triple Final A ......................................."));
     ChkTripleA->setVisible(false);
     auto *desempate = new QWidget(p);
     auto *dl = new QHBoxLayout(desempate);
     dl->setContentsMargins(0, 0, 0, 0);
-    rgTripleADesempateMejor = Radio(desempate, "rgTripleADesempateMejor", Translate("Mejor resultado"));
-    rgTripleADesempateTodos = Radio(desempate, "rgTripleADesempateTodos", Translate("Todos"));
+    rgTripleADesempateMejor = Radio(desempate, "rgTripleADesempateMejor", TextoTraducible("Mejor resultado"));
+    rgTripleADesempateTodos = Radio(desempate, "rgTripleADesempateTodos", TextoTraducible("Todos"));
     rgTripleADesempateMejor->setChecked(true);
     dl->addWidget(rgTripleADesempateMejor);
     dl->addWidget(rgTripleADesempateTodos);
     dl->addStretch();
-    ChkReagruparFinales = Check(p, "ChkReagruparFinales", Translate("Reagrupar finales ........................................."));
+    ChkReagruparFinales = Check(p, "ChkReagruparFinales", TextoTraducible("Reagrupar finales ........................................."));
     CBSalidaFinal = Combo(p, "CBSalidaFinal");
     ETiempoLanzadaFinal = Edit(p, "ETiempoLanzadaFinal", QStringLiteral("10"));
     ETiempoMaximoSalidaFinal = Edit(p, "ETiempoMaximoSalidaFinal", QStringLiteral("30"));
-    ChkInicioAutomaticoFinales = Check(p, "ChkInicioAutomaticoFinales", Translate("Inicio automático tras entrenamiento"));
+    ChkInicioAutomaticoFinales = Check(p, "ChkInicioAutomaticoFinales", TextoTraducible("Inicio automático tras entrenamiento"));
 
-    Label18 = f.Fila(Translate("Minimo pilotos en finales......................"), {EMinimoPilotosFinal});
+    Label18 = f.Fila(TextoTraducible("Minimo pilotos en finales......................"), {EMinimoPilotosFinal});
     Label18->setObjectName(QStringLiteral("Label18"));
-    f.Fila(Translate("Número de pilotos por final.................."), {EAccesoDirectoFinal});
-    f.Fila(Translate("Series por final .................................."), {ESeriesFinal});
-    f.Fila(Translate("Tipo Clasificación..........................."), {CBClasificaFinales, BtnOptTipoClasificacionFinales});
-    f.Fila(Translate("Puntúan las mejores ..................."), {EPuntuanSeriesFinal, Texto(p, Translate("series"))});
-    f.Fila(Translate("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesFinales});
-    lblPuntuacionFinales = f.Fila(Translate("Puntuación .................................."), {CBPuntuacionFinales, BtnVerPuntosFinales});
-    f.Fila(Translate("Duración"), {duracion});
-    f.Fila(Translate("Pilotos promocionados ........................"), {EPromocionSubFinal});
-    f.Fila(Translate("Pilotos promocionados a la final ..........."), {EPromocionaFinal});
-    f.Fila(Translate("Pilotos clasificados directamente a la FINAL"), {EClasificadosAFinal});
+    f.Fila(TextoTraducible("Número de pilotos por final.................."), {EAccesoDirectoFinal});
+    f.Fila(TextoTraducible("Series por final .................................."), {ESeriesFinal});
+    f.Fila(TextoTraducible("Tipo Clasificación..........................."), {CBClasificaFinales, BtnOptTipoClasificacionFinales});
+    f.Fila(TextoTraducible("Puntúan las mejores ..................."), {EPuntuanSeriesFinal, Texto(p, TextoTraducible("series"))});
+    f.Fila(TextoTraducible("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesFinales});
+    lblPuntuacionFinales = f.Fila(TextoTraducible("Puntuación .................................."), {CBPuntuacionFinales, BtnVerPuntosFinales});
+    f.Fila(TextoTraducible("Duración"), {duracion});
+    f.Fila(TextoTraducible("Pilotos promocionados ........................"), {EPromocionSubFinal});
+    f.Fila(TextoTraducible("Pilotos promocionados a la final ..........."), {EPromocionaFinal});
+    f.Fila(TextoTraducible("Pilotos clasificados directamente a la FINAL"), {EClasificadosAFinal});
     f.Sola(ChkClasificarPorResultado);
     f.Sola(ChkTripleA);
-    lblDesempateTripleA = f.Fila(Translate("Desempate Triple-A "), {desempate});
+    lblDesempateTripleA = f.Fila(TextoTraducible("Desempate Triple-A "), {desempate});
     Ver({lblDesempateTripleA, desempate}, false);
     f.Sola(ChkReagruparFinales);
-    f.Fila(Translate("Tipo Salida...................................."), {CBSalidaFinal});
-    f.Fila(Translate("Tiempo entre pilotos para salida lanzada........."), {ETiempoLanzadaFinal});
-    f.Fila(Translate("Tiempo Máximo inicio en salida lanzada"), {ETiempoMaximoSalidaFinal, Texto(p, Translate("seg"))});
+    f.Fila(TextoTraducible("Tipo Salida...................................."), {CBSalidaFinal});
+    f.Fila(TextoTraducible("Tiempo entre pilotos para salida lanzada........."), {ETiempoLanzadaFinal});
+    f.Fila(TextoTraducible("Tiempo Máximo inicio en salida lanzada"), {ETiempoMaximoSalidaFinal, Texto(p, TextoTraducible("seg"))});
     f.Sola(ChkInicioAutomaticoFinales);
     f.Fin();
     return TabFinales;
@@ -460,12 +466,12 @@ QWidget *TFrmCampeonato::CrearPaginaPuntos()
 {
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet5"));
-    grpTipoPuntuacionCampeonato = new QGroupBox(Translate("Asignación de puntos"), pagina);
+    grpTipoPuntuacionCampeonato = new QGroupBox(TextoTraducible("Asignación de puntos"), pagina);
     grpTipoPuntuacionCampeonato->setObjectName(QStringLiteral("grpTipoPuntuacionCampeonato"));
     rbPuntuacionUnica = Radio(grpTipoPuntuacionCampeonato, "rbPuntuacionUnica",
-                              Translate("Única puntuación en cada prueba con el resultado de las finales"));
+                              TextoTraducible("Única puntuación en cada prueba con el resultado de las finales"));
     rbPuntuacionPorFinal = Radio(grpTipoPuntuacionCampeonato, "rbPuntuacionPorFinal",
-                                 Translate("Puntuar por separado cada final de cada prueba"));
+                                 TextoTraducible("Puntuar por separado cada final de cada prueba"));
     rbPuntuacionUnica->setChecked(true);
     auto *tipo = new QVBoxLayout(grpTipoPuntuacionCampeonato);
     tipo->addWidget(rbPuntuacionUnica);
@@ -474,17 +480,17 @@ QWidget *TFrmCampeonato::CrearPaginaPuntos()
     Filas f(bonus);
     EPuntosPolePosition = Edit(bonus, "EPuntosPolePosition", QStringLiteral("0"));
     EPuntosVueltaRapida = Edit(bonus, "EPuntosVueltaRapida", QStringLiteral("0"));
-    ChkPuntosVueltaSoloFinales = Check(bonus, "ChkPuntosVueltaSoloFinales", Translate("Solo en finales"));
+    ChkPuntosVueltaSoloFinales = Check(bonus, "ChkPuntosVueltaSoloFinales", TextoTraducible("Solo en finales"));
     CBPuntos = Combo(bonus, "CBPuntos");
     BtnVerPuntos = BotonPequeno(bonus, "BtnVerPuntos", QStringLiteral("..."));
-    f.Fila(Translate("Pole Position"), {EPuntosPolePosition});
-    f.Fila(Translate("Vuelta Rápida"), {EPuntosVueltaRapida, ChkPuntosVueltaSoloFinales});
-    f.Fila(Translate("Sistema de puntos"), {CBPuntos, BtnVerPuntos});
+    f.Fila(TextoTraducible("Pole Position"), {EPuntosPolePosition});
+    f.Fila(TextoTraducible("Vuelta Rápida"), {EPuntosVueltaRapida, ChkPuntosVueltaSoloFinales});
+    f.Fila(TextoTraducible("Sistema de puntos"), {CBPuntos, BtnVerPuntos});
     f.Fin();
-    auto *grupos = new QGroupBox(Translate("&Distintos grupos en mismo campeonato"), pagina);
-    ChkClasificacionGrupos = Check(grupos, "ChkClasificacionGrupos", Translate("Clasificación por grupos"));
+    auto *grupos = new QGroupBox(TextoTraducible("&Distintos grupos en mismo campeonato"), pagina);
+    ChkClasificacionGrupos = Check(grupos, "ChkClasificacionGrupos", TextoTraducible("Clasificación por grupos"));
     (new QVBoxLayout(grupos))->addWidget(ChkClasificacionGrupos);
-    Button2 = new QPushButton(Translate("&Grabar"), pagina);
+    Button2 = new QPushButton(TextoTraducible("&Grabar"), pagina);
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, this, &TFrmCampeonato::BtnGrabarClick);
     auto *botones = new QHBoxLayout;
@@ -499,16 +505,22 @@ QWidget *TFrmCampeonato::CrearPaginaPuntos()
     return pagina;
 }
 
-void TFrmCampeonato::LlenarVocabularios()
+void TFrmCampeonato::LlenarCodigos()
 {
+    datos_.TraducirVocabularios();
     for (QComboBox *c : {CBSalidaEntreno, CBSalidaManga, CBSalidaFinal})
         Llenar(c, datos_.TiposSalida);
     for (QComboBox *c : {CBClasificaMangas, CBClasificaFinales})
         Llenar(c, datos_.TiposClasificacion);
     Llenar(CBOrdenSalidaMangas, datos_.OrdenesSalida);
     Llenar(CBFormatoCarrera, datos_.FormatosCarrera);
+}
+
+void TFrmCampeonato::LlenarVocabularios()
+{
+    LlenarCodigos();
     for (QComboBox *c : {CBTipoClasificacionSeriesMangas, CBTipoClasificacionSeriesFinales})
-        c->addItems({Translate("Suma"), Translate("Media"), Translate("Puntos")});
+        c->addItems({TextoTraducible("Suma"), TextoTraducible("Media"), TextoTraducible("Puntos")});
     CBFormatoCarrera->setCurrentIndex(-1);
     LlenarPuntuaciones();
 }
@@ -669,14 +681,14 @@ void TFrmCampeonato::ActualizarPromocion()
 {
     const bool semifinales = Codigo(CBFormatoCarrera, -1) == 2;
     Habilitar({EPromocionaFinal, EClasificadosAFinal}, semifinales);
-    Label18->setText(semifinales ? Translate("Número de pilotos en la FINAL .........................")
-                                 : Translate("Mínimo pilotos en finales .........................."));
+    Label18->setText(semifinales ? TextoTraducible("Número de pilotos en la FINAL .........................")
+                                 : TextoTraducible("Mínimo pilotos en finales .........................."));
 }
 
 void TFrmCampeonato::ComprobarPromocion()
 {
     if (Entero(EPromocionSubFinal) >= Entero(EAccesoDirectoFinal))
-        platform::ShowWarning(Translate("No se puede promocionar a todos los pilotos, el valor debe ser inferior al de "
+        platform::ShowWarning(TextoTraducible("No se puede promocionar a todos los pilotos, el valor debe ser inferior al de "
                                         "corredores en cada final"));
 }
 
@@ -909,7 +921,7 @@ void TFrmCampeonato::LeerControles()
         PageControl1->setCurrentIndex(PagConfiguracion);
         PageControl2->setCurrentWidget(TabFinales);
         ESeriesFinal->setFocus();
-        throw platform::Exception(Translate("Series finales deben ser entre 1 y 10"));
+        throw platform::Exception(TextoTraducible("Series finales deben ser entre 1 y 10"));
     }
     c.clase_id = CBClase->currentIndex() < 0 ? c.clase_id : CBClase->currentData().toInt();
     c.nombre = ENombre->text().trimmed();

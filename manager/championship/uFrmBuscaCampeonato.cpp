@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,7 +67,7 @@ void PintarFilas(QTreeWidget *lista)
 TFrmBuscaCampeonato::TFrmBuscaCampeonato(TDatos &datos, QWidget *parent) : QWidget(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("FrmBuscaCampeonato"));
-    setWindowTitle(platform::Translate("Buscar campeonato"));
+    setWindowTitle(TextoTraducible("Buscar campeonato"));
     auto *layout = new QVBoxLayout(this);
     auto *panel = new QHBoxLayout;
     CBClase = new QComboBox(this);
@@ -74,7 +75,7 @@ TFrmBuscaCampeonato::TFrmBuscaCampeonato(TDatos &datos, QWidget *parent) : QWidg
     CBClase->setMinimumWidth(140);
     ENombre = new QLineEdit(this);
     ENombre->setObjectName(QStringLiteral("ENombre"));
-    BuscaCampenato = new QPushButton(platform::Translate("&Buscar"), this);
+    BuscaCampenato = new QPushButton(TextoTraducible("&Buscar"), this);
     BuscaCampenato->setObjectName(QStringLiteral("BuscaCampenato"));
     auto boton = [this](const QString &nombre, const QString &texto) {
         auto *b = new QToolButton(this);
@@ -82,12 +83,12 @@ TFrmBuscaCampeonato::TFrmBuscaCampeonato(TDatos &datos, QWidget *parent) : QWidg
         b->setText(texto);
         return b;
     };
-    BtnNuevo = boton(QStringLiteral("BtnNuevo"), platform::Translate("&Nuevo"));
-    BtnPropiedades = boton(QStringLiteral("BtnPropiedades"), platform::Translate("&Propiedades"));
-    BtnEliminar = boton(QStringLiteral("BtnEliminar"), platform::Translate("&Eliminar"));
-    panel->addWidget(new QLabel(platform::Translate("Clase"), this));
+    BtnNuevo = boton(QStringLiteral("BtnNuevo"), TextoTraducible("&Nuevo"));
+    BtnPropiedades = boton(QStringLiteral("BtnPropiedades"), TextoTraducible("&Propiedades"));
+    BtnEliminar = boton(QStringLiteral("BtnEliminar"), TextoTraducible("&Eliminar"));
+    panel->addWidget(new QLabel(TextoTraducible("Clase"), this));
     panel->addWidget(CBClase);
-    panel->addWidget(new QLabel(platform::Translate("Nombre"), this));
+    panel->addWidget(new QLabel(TextoTraducible("Nombre"), this));
     panel->addWidget(ENombre, 1);
     panel->addWidget(BuscaCampenato);
     panel->addWidget(BtnNuevo);
@@ -100,19 +101,19 @@ TFrmBuscaCampeonato::TFrmBuscaCampeonato(TDatos &datos, QWidget *parent) : QWidg
     LVCampeonato->setRootIsDecorated(false);
     LVCampeonato->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVCampeonato->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVCampeonato->setHeaderLabels({platform::Translate("Clase"), platform::Translate("Campeonato"),
-                                   platform::Translate("Fecha")});
+    LVCampeonato->setHeaderLabels({TextoTraducible("Clase"), TextoTraducible("Campeonato"),
+                                   TextoTraducible("Fecha")});
     LVCampeonato->setStyleSheet(QStringLiteral("QTreeWidget { background: #E7E7E7; }"));
     LVCampeonato->header()->setSectionsClickable(true);
     LVCampeonato->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(LVCampeonato, 1);
 
     auto *menu = new QMenu(this);
-    QAction *propiedades = menu->addAction(platform::Translate("&Propiedades"));
+    QAction *propiedades = menu->addAction(TextoTraducible("&Propiedades"));
     propiedades->setObjectName(QStringLiteral("Propiedades1"));
-    QAction *eliminar = menu->addAction(platform::Translate("&Eliminar"));
+    QAction *eliminar = menu->addAction(TextoTraducible("&Eliminar"));
     eliminar->setObjectName(QStringLiteral("Eliminar1"));
-    QAction *nuevo = menu->addAction(platform::Translate("&Nuevo"));
+    QAction *nuevo = menu->addAction(TextoTraducible("&Nuevo"));
     nuevo->setObjectName(QStringLiteral("Nuevo1"));
     connect(LVCampeonato, &QWidget::customContextMenuRequested, this, [this, menu, propiedades, eliminar](const QPoint &p) {
         propiedades->setEnabled(Seleccionado() != 0);
@@ -221,9 +222,9 @@ bool TFrmBuscaCampeonato::Eliminar()
     const int id = filas.first()->data(0, kRolId).toInt();
     const QString nombre = filas.first()->text(ColNombre);
     if (!platform::AskYesNo(nombre + QStringLiteral(": ") +
-                            platform::Translate("¿Desea eliminar el campeonato?. Se borrará toda la información de "
+                            TextoTraducible("¿Desea eliminar el campeonato?. Se borrará toda la información de "
                                                 "pruebas y clasificaciones.")) ||
-        !platform::AskYesNo(platform::Translate("¿Estas seguro? Esta operación no se puede deshacer.")))
+        !platform::AskYesNo(TextoTraducible("¿Estas seguro? Esta operación no se puede deshacer.")))
         return false;
     bool eliminado = false;
     // The rows go, and the folder below the data folder, through the data module only.
@@ -254,6 +255,13 @@ int TFrmBuscaCampeonato::Elegir(TDatos &datos, QWidget *padre)
     if (dialogo.exec() != QDialog::Accepted)
         return 0;
     return buscador->Seleccionado();
+}
+
+void TFrmBuscaCampeonato::changeEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::LanguageChange)
+        Retraducir(this);
+    QWidget::changeEvent(evento);
 }
 
 }  // namespace manager

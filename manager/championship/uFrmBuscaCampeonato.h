@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "TextosVentana.h"
+
 #include <functional>
 
 class QComboBox;
@@ -17,7 +19,7 @@ namespace manager {
 
 class TDatos;
 
-class TFrmBuscaCampeonato : public QWidget {
+class TFrmBuscaCampeonato : public QWidget, private TTextosVentana {
     Q_OBJECT
 public:
     enum Columna { ColClase = 0, ColNombre = 1, ColFecha = 2 };
@@ -52,6 +54,9 @@ public:
 Q_SIGNALS:
     // A row was opened in pick mode.
     void Elegido();
+
+protected:
+    void changeEvent(QEvent *evento) override;
 
 private:
     void Abrir();

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -67,7 +68,7 @@ protected:
 TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("FrmBuscaCarreras"));
-    setWindowTitle(platform::Translate("Búsqueda de carreras"));
+    setWindowTitle(TextoTraducible("Búsqueda de carreras"));
     auto *layout = new QVBoxLayout(this);
     auto *panel = new QHBoxLayout;
     CBClase = new QComboBox(this);
@@ -85,10 +86,10 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
     const QDate hoy = QDate::currentDate();
     dtDesde = fecha(QStringLiteral("dtDesde"), hoy.addDays(-60));
     dtHasta = fecha(QStringLiteral("dtHasta"), hoy);
-    BuscaCarrera = new QPushButton(platform::Translate("&Buscar"), this);
+    BuscaCarrera = new QPushButton(TextoTraducible("&Buscar"), this);
     BuscaCarrera->setObjectName(QStringLiteral("BuscaCarrera"));
     auto etiqueta = [this](const char *texto, QWidget *campo) {
-        auto *l = new QLabel(platform::Translate(texto), this);
+        auto *l = new QLabel(TextoTraducible(texto), this);
         l->setBuddy(campo);
         return l;
     };
@@ -112,9 +113,9 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
     Lista->setDragEnabled(true);
     Lista->setDragDropMode(QAbstractItemView::DragOnly);
     Lista->setDefaultDropAction(Qt::CopyAction);
-    Lista->setHeaderLabels({platform::Translate("Id"), platform::Translate("Fecha"), platform::Translate("Clase"),
-                            platform::Translate("Prueba"), platform::Translate("Campeonato"),
-                            platform::Translate("Evento")});
+    Lista->setHeaderLabels({TextoTraducible("Id"), TextoTraducible("Fecha"), TextoTraducible("Clase"),
+                            TextoTraducible("Prueba"), TextoTraducible("Campeonato"),
+                            TextoTraducible("Evento")});
     Lista->header()->setSectionsClickable(true);
     Lista->header()->setSortIndicatorShown(true);
     Lista->header()->setSortIndicator(columnaOrden_, orden_);
@@ -122,9 +123,9 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
     layout->addWidget(Lista, 1);
 
     auto *menu = new QMenu(this);
-    QAction *abrir = menu->addAction(platform::Translate("Abrir"));
+    QAction *abrir = menu->addAction(TextoTraducible("Abrir"));
     abrir->setObjectName(QStringLiteral("MenuAbrir"));
-    QAction *eliminar = menu->addAction(platform::Translate("Eliminar"));
+    QAction *eliminar = menu->addAction(TextoTraducible("Eliminar"));
     eliminar->setObjectName(QStringLiteral("MenuEliminar"));
     connect(Lista, &QWidget::customContextMenuRequested, this, [this, menu, abrir, eliminar](const QPoint &p) {
         const bool hay = !Lista->selectedItems().isEmpty();
@@ -238,7 +239,7 @@ bool TFrmBuscaCarreras::Eliminar()
         return false;
     const int id = fila->text(ColId).toInt();
     const QVariant campeonatoId = fila->data(0, kRolCampeonato);
-    const QString pregunta = platform::Translate(
+    const QString pregunta = TextoTraducible(
         "Va a eliminar la prueba \"%s\" con fecha %s. Se borrará toda la información del sistema y se descontarán los "
         "resultados del campeonato. ¿Está seguro?");
     if (!platform::AskYesNo(FormatW(pregunta, {fila->text(ColPrueba).trimmed(), fila->text(ColFecha).left(10)})))
@@ -258,6 +259,13 @@ bool TFrmBuscaCarreras::Eliminar()
     // The deleted race must not stay listed.
     Buscar();
     return eliminada;
+}
+
+void TFrmBuscaCarreras::changeEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::LanguageChange)
+        Retraducir(this);
+    QWidget::changeEvent(evento);
 }
 
 }  // namespace manager

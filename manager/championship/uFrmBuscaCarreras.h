@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "TextosVentana.h"
+
 #include <functional>
 
 class QComboBox;
@@ -18,7 +20,7 @@ namespace manager {
 
 class TDatos;
 
-class TFrmBuscaCarreras : public QWidget {
+class TFrmBuscaCarreras : public QWidget, private TTextosVentana {
     Q_OBJECT
 public:
     enum Columna { ColId = 0, ColFecha, ColClase, ColPrueba, ColCampeonato, ColEvento };
@@ -48,6 +50,9 @@ public:
     QDateEdit *dtHasta = nullptr;
     QPushButton *BuscaCarrera = nullptr;
     QTreeWidget *Lista = nullptr;
+
+protected:
+    void changeEvent(QEvent *evento) override;
 
 private:
     void Abrir();

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "TextosVentana.h"
+
 #include <functional>
 
 class QDateEdit;
@@ -15,7 +17,7 @@ namespace manager {
 
 class TDatos;
 
-class TFrmBuscaEventos : public QWidget {
+class TFrmBuscaEventos : public QWidget, private TTextosVentana {
     Q_OBJECT
 public:
     explicit TFrmBuscaEventos(TDatos &datos, QWidget *parent = nullptr);
@@ -39,6 +41,9 @@ public:
     QPushButton *BuscaCampenato = nullptr;
     QPushButton *BtnNuevo = nullptr, *BtnPropiedades = nullptr, *BtnEliminar = nullptr;
     QTreeWidget *QEvents = nullptr;
+
+protected:
+    void changeEvent(QEvent *evento) override;
 
 private:
     void ActualizarBotones();

@@ -4,6 +4,7 @@
 // headings, run sheets, the timetable as HTML and the start of a run in its race window.
 
 #include "PlanEvento.h"
+#include "TextosVentana.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -29,7 +30,7 @@ class TFrmEventRound;
 class TPrueba;
 class TServiciosEvento;
 
-class TFrmEvento : public QWidget {
+class TFrmEvento : public QWidget, private TTextosVentana {
     Q_OBJECT
 public:
     enum ColumnaCarrera { ColNumero = 0, ColClase, ColCarrera, ColSerie, ColDuracion, ColInicio, ColFin };
@@ -97,6 +98,7 @@ public:
     QPushButton *BtnCerrar = nullptr;
 
 protected:
+    void changeEvent(QEvent *evento) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

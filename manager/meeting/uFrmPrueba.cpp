@@ -10,7 +10,6 @@
 #include "uClases.h"
 #include "uDatos.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -718,21 +717,33 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
     return pagina;
 }
 
-void TFrmPrueba::LlenarVocabularios()
+void TFrmPrueba::LlenarCodigos()
 {
-    const TDatos &d = resultados_->Datos();
+    TDatos &d = resultados_->Datos();
+    d.TraducirVocabularios();
+    // Filled again in another language, each list keeps the code it showed (or none), without a change signal.
     auto llenar = [](QComboBox *c, const TListaCodigos &l) {
+        const QSignalBlocker bloqueo(c);
+        const bool lleno = c->count() > 0;
+        const QVariant codigo = c->currentData();
         c->clear();
         for (const TItemCodigo &i : l)
             c->addItem(i.texto, i.codigo);
+        if (lleno)
+            c->setCurrentIndex(c->findData(codigo));
     };
     for (QComboBox *c : {CBSalidaManga, CBSalidaFinal, CBSalidaEntreno})
         llenar(c, d.TiposSalida);
-    SeleccionarPorCodigo(CBSalidaEntreno, 1);
     for (QComboBox *c : {CBClasificaMangas, CBClasificaFinales})
         llenar(c, d.TiposClasificacion);
     llenar(CBOrdenSalidaMangas, d.OrdenesSalida);
     llenar(CBFormatoCarrera, d.FormatosCarrera);
+}
+
+void TFrmPrueba::LlenarVocabularios()
+{
+    LlenarCodigos();
+    SeleccionarPorCodigo(CBSalidaEntreno, 1);
     for (QComboBox *c : {CBTipoClasificacionSeriesMangas, CBTipoClasificacionSeriesFinales})
         c->addItems({TextoTraducible("Suma"), TextoTraducible("Media"), TextoTraducible("Puntos")});
     timing::Clases.LlenarCombo(CBClase);
@@ -806,48 +817,6 @@ void TFrmPrueba::changeEvent(QEvent *evento)
     if (evento->type() == QEvent::LanguageChange)
         Traducir();
     QWidget::changeEvent(evento);
-}
-
-QString TFrmPrueba::TextoTraducible(const char *texto)
-{
-    const QString fuente = QString::fromUtf8(texto);
-    const QString traducido = Translate(fuente);
-    fuentes_.insert(traducido, fuente);
-    return traducido;
-}
-
-void TFrmPrueba::TraducirTextosFijos()
-{
-    auto nuevo = [this](const QString &texto) {
-        const auto f = fuentes_.constFind(texto);
-        return f == fuentes_.cend() ? texto : Translate(*f);
-    };
-    for (QWidget *w : findChildren<QWidget *>()) {
-        w->setToolTip(nuevo(w->toolTip()));
-        if (auto *l = qobject_cast<QLabel *>(w))
-            l->setText(nuevo(l->text()));
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setText(nuevo(b->text()));
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            g->setTitle(nuevo(g->title()));
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            for (int i = 0; i < c->count(); ++i)
-                c->setItemText(i, nuevo(c->itemText(i)));
-        else if (auto *t = qobject_cast<QTabWidget *>(w))
-            for (int i = 0; i < t->count(); ++i)
-                t->setTabText(i, nuevo(t->tabText(i)));
-        else if (auto *a = qobject_cast<QTreeWidget *>(w))
-            for (int i = 0; i < a->columnCount(); ++i)
-                a->headerItem()->setText(i, nuevo(a->headerItem()->text(i)));
-    }
-    for (QAction *a : findChildren<QAction *>()) {
-        a->setText(nuevo(a->text()));
-        a->setToolTip(nuevo(a->toolTip()));
-    }
-    QHash<QString, QString> fuentes;
-    for (const QString &fuente : std::as_const(fuentes_))
-        fuentes.insert(Translate(fuente), fuente);
-    fuentes_ = std::move(fuentes);
 }
 
 void TFrmPrueba::ActualizarEstadoComandos()

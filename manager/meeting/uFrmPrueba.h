@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include "TextosVentana.h"
+
 #include <QHash>
 #include <functional>
 #include <optional>
@@ -349,10 +351,9 @@ protected:
 
 private:
     // The text in the current language; its source is kept so that a change of language translates it again.
-    QString TextoTraducible(const char *texto);
+    QString TextoTraducible(const char *texto) { return textos_.TextoTraducible(texto); }
     // Every text of the window in the current language: the fixed ones, the lists and the race tree.
     void Traducir();
-    void TraducirTextosFijos();
     void CrearControles();
     void ConectarHerramientasCarrera();
     TSerie *SerieSeleccionada() const;
@@ -361,6 +362,8 @@ private:
     QWidget *CrearPaginaInscripciones();
     QWidget *CrearPaginaCarreras();
     void LlenarVocabularios();
+    // The lists of the data module's vocabularies, in the current language.
+    void LlenarCodigos();
     void ConectarConfiguracion();
     void PageControl1Change(int pagina);
     bool PageControl1Changing(int nueva);
@@ -399,7 +402,7 @@ private:
 
     std::unique_ptr<ResultadosPrueba> resultados_;
     TServiciosPrueba *servicios_ = nullptr;
-    QHash<QString, QString> fuentes_;  // the source of each fixed text shown, by its translation
+    TTextosVentana textos_;
     QHash<int, QTreeWidgetItem *> filas_;  // the row of each entry id shown
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;

@@ -124,7 +124,8 @@ void TFrmPrueba::ActualizarSerie(int serieId)
 
 void TFrmPrueba::Traducir()
 {
-    TraducirTextosFijos();
+    textos_.Retraducir(this);
+    LlenarCodigos();
     // The entries, the tree and the shown results are made again, with the same node selected.
     const QList<int> ruta = RutaItem(TVCarreras->currentItem());
     CargarInscripciones();

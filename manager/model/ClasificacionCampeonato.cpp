@@ -352,13 +352,16 @@ QString TClasificacionCampeonato::MediaFichero(const TClasificacionPiloto &fila)
 
 const std::vector<TColumnaLista> &ColumnasMejoresResultados()
 {
-    static const std::vector<TColumnaLista> columnas = [] {
+    // Made again after a change of language.
+    static std::vector<TColumnaLista> columnas;
+    static int generacion = -1;
+    if (generacion != platform::LanguageGeneration()) {
+        generacion = platform::LanguageGeneration();
         const Qt::Alignment d = Qt::AlignRight, i = Qt::AlignLeft, c = Qt::AlignHCenter;
-        return std::vector<TColumnaLista>{{Tr("Pos"), 35, d},     {Tr("Piloto"), 150, i},  {Tr("Prueba"), 150, i},
-                                          {Tr("Grupo"), 75, c},   {Tr("Serie"), 35, c},    {Tr("Vueltas"), 50, d},
-                                          {Tr("T.Total"), 90, d}, {Tr("T.Medio"), 90, d},  {Tr("T.Mejor"), 90, d},
-                                          {Tr("V.Mejor"), 50, d}};
-    }();
+        columnas = {{Tr("Pos"), 35, d},     {Tr("Piloto"), 150, i}, {Tr("Prueba"), 150, i}, {Tr("Grupo"), 75, c},
+                    {Tr("Serie"), 35, c},   {Tr("Vueltas"), 50, d}, {Tr("T.Total"), 90, d}, {Tr("T.Medio"), 90, d},
+                    {Tr("T.Mejor"), 90, d}, {Tr("V.Mejor"), 50, d}};
+    }
     return columnas;
 }
 

@@ -64,7 +64,7 @@ TDatos::TDatos(TDatosSetup setup) : setup_(std::move(setup))
             platform::ShowError(platform::ExceptionText(e));
         }
     }
-    LlenarVocabularios();
+    TraducirVocabularios();
     LeerAjustes(ini);
     setup_.ventana->CargarRecientes(ini);
     setup_.ventana->CargarIdiomas(ini);
@@ -188,8 +188,11 @@ void TDatos::AnadirClub(const QString &nombre)
         Clubes.append(nombre);
 }
 
-void TDatos::LlenarVocabularios()
+void TDatos::TraducirVocabularios()
 {
+    if (generacionVocabularios_ == platform::LanguageGeneration())
+        return;
+    generacionVocabularios_ = platform::LanguageGeneration();
     using platform::Translate;
     TiposClasificacion = {{Translate("Vueltas"), 0}, {Translate("Mejor Tiempo"), 1}};
     TiposSalida = {{Translate("Lanzada"), 0}, {Translate("Le Mans"), 1}};

@@ -163,12 +163,14 @@ public:
     // The shared database runs in WAL mode: the other program's commits are visible without a refresh.
     void RefrescarCacheJet() {}
 
-    // Vocabularies of the combo boxes.
+    // Vocabularies of the combo boxes, in the language of the last call to TraducirVocabularios.
     TListaCodigos TiposClasificacion;
     QStringList Clubes;
     TListaCodigos TiposSalida;
     TListaCodigos OrdenesSalida;
     TListaCodigos FormatosCarrera;
+    // Fills the vocabularies again when the language has changed since they were filled; the codes stay.
+    void TraducirVocabularios();
 
     // The driver register. Deleting asks first; a driver with entries stays. The driver's transponders and team
     // rows go with him, in one transaction. True when deleted.
@@ -284,7 +286,6 @@ public:
     int DuplicarPrueba(const TCampeonato *campeonato, int pruebaId, const QString &nombre);
 
 private:
-    void LlenarVocabularios();
     void LeerAjustes(platform::IniFile &ini);
     QString CarpetaPorDefecto() const;
 
@@ -292,6 +293,7 @@ private:
     TImportadorPilotos *importador_ = nullptr;
     std::unique_ptr<TDatosVentana> ventanaPropia_;
     QString carpeta_;
+    int generacionVocabularios_ = -1;  // the language generation the vocabularies were filled in
     std::unique_ptr<platform::SqlConnection> db_;
 };
 

@@ -75,8 +75,10 @@ int TModeloRegistro::FilaDeId(int id) const
 void TModeloRegistro::FijarColumnaOrden(int columna)
 {
     columnaOrden_ = columna;
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    TitulosCambiados();
 }
+
+void TModeloRegistro::TitulosCambiados() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 
 int TModeloRegistro::rowCount(const QModelIndex &padre) const { return padre.isValid() ? 0 : int(filas_.size()); }
 
@@ -125,7 +127,7 @@ QVariant TModeloRegistro::headerData(int seccion, Qt::Orientation orientacion, i
 TFrmPilotos::TFrmPilotos(TDatos &datos, QWidget *parent) : QDialog(parent), datos_(datos), registro_(datos)
 {
     setObjectName(QStringLiteral("FrmPilotos"));
-    setWindowTitle(Tr("Registro de pilotos"));
+    setWindowTitle(TextoTraducible("Registro de pilotos"));
     setMinimumWidth(600);
     CrearControles();
     ModoEleccion(false);
@@ -141,11 +143,11 @@ void TFrmPilotos::CrearControles()
     ETransponder = new QLineEdit(this);
     ETransponder->setObjectName(QStringLiteral("ETransponder"));
     ETransponder->setMaximumWidth(120);
-    SpeedButton1 = BotonNombrado(this, "SpeedButton1", Tr("Buscar"), false);
-    ChkSoloActivos = new QCheckBox(Tr("Solo pilotos activos"), this);
+    SpeedButton1 = BotonNombrado(this, "SpeedButton1", TextoTraducible("Buscar"), false);
+    ChkSoloActivos = new QCheckBox(TextoTraducible("Solo pilotos activos"), this);
     ChkSoloActivos->setObjectName(QStringLiteral("ChkSoloActivos"));
     ChkSoloActivos->setChecked(true);
-    ChkVerHistorial = new QCheckBox(Tr("Mostrar &Historial"), this);
+    ChkVerHistorial = new QCheckBox(TextoTraducible("Mostrar &Historial"), this);
     ChkVerHistorial->setObjectName(QStringLiteral("ChkVerHistorial"));
     ChkVerHistorial->setChecked(true);
 
@@ -189,7 +191,7 @@ void TFrmPilotos::CrearControles()
     Informe->setLineWrapMode(QTextEdit::NoWrap);
     auto *historial = new QVBoxLayout(PanelHistorial);
     historial->setContentsMargins(0, 0, 0, 0);
-    historial->addWidget(new QLabel(Tr("Historial"), PanelHistorial));
+    historial->addWidget(new QLabel(TextoTraducible("Historial"), PanelHistorial));
     historial->addWidget(PanelFotos);
     historial->addWidget(Informe, 1);
 
@@ -199,28 +201,28 @@ void TFrmPilotos::CrearControles()
     divisor_->setStretchFactor(0, 3);
     divisor_->setStretchFactor(1, 2);
 
-    BtnAnadir = BotonNombrado(this, "BtnAnadir", Tr("&Añadir"), false);
-    BtnInscribir = BotonNombrado(this, "BtnInscribir", Tr("&Inscribir"), false);
+    BtnAnadir = BotonNombrado(this, "BtnAnadir", TextoTraducible("&Añadir"), false);
+    BtnInscribir = BotonNombrado(this, "BtnInscribir", TextoTraducible("&Inscribir"), false);
     BtnInscribir->setDefault(true);
-    TntSpeedButton1 = BotonNombrado(this, "TntSpeedButton1", Tr("I&mportar ..."), false);
-    TntSpeedButton2 = BotonNombrado(this, "TntSpeedButton2", Tr("E&xportar..."), false);
+    TntSpeedButton1 = BotonNombrado(this, "TntSpeedButton1", TextoTraducible("I&mportar ..."), false);
+    TntSpeedButton2 = BotonNombrado(this, "TntSpeedButton2", TextoTraducible("E&xportar..."), false);
     TntSpeedButton1->hide();
     TntSpeedButton2->hide();
-    BtnCerrar = BotonNombrado(this, "BtnCerrar", Tr("&Cerrar"), false);
+    BtnCerrar = BotonNombrado(this, "BtnCerrar", TextoTraducible("&Cerrar"), false);
 
     PopupPilotos = new QMenu(this);
     PopupPilotos->setObjectName(QStringLiteral("PopupPilotos"));
-    Propiedades1 = PopupPilotos->addAction(Tr("&Propiedades"), this, &TFrmPilotos::Propiedades1Click);
+    Propiedades1 = PopupPilotos->addAction(TextoTraducible("&Propiedades"), this, &TFrmPilotos::Propiedades1Click);
     Propiedades1->setObjectName(QStringLiteral("Propiedades1"));
-    Eliminar1 = PopupPilotos->addAction(Tr("&Eliminar"), this, &TFrmPilotos::Eliminar1Click);
+    Eliminar1 = PopupPilotos->addAction(TextoTraducible("&Eliminar"), this, &TFrmPilotos::Eliminar1Click);
     Eliminar1->setObjectName(QStringLiteral("Eliminar1"));
-    Seleccionar1 = PopupPilotos->addAction(Tr("&Inscribir"), this, &TFrmPilotos::Seleccionar1Click);
+    Seleccionar1 = PopupPilotos->addAction(TextoTraducible("&Inscribir"), this, &TFrmPilotos::Seleccionar1Click);
     Seleccionar1->setObjectName(QStringLiteral("Seleccionar1"));
 
     auto *busqueda = new QHBoxLayout;
-    busqueda->addWidget(new QLabel(Tr("Nombre"), this));
+    busqueda->addWidget(new QLabel(TextoTraducible("Nombre"), this));
     busqueda->addWidget(EBuscar, 1);
-    busqueda->addWidget(new QLabel(Tr("Transponder"), this));
+    busqueda->addWidget(new QLabel(TextoTraducible("Transponder"), this));
     busqueda->addWidget(ETransponder);
     busqueda->addWidget(SpeedButton1);
     busqueda->addWidget(ChkSoloActivos);
@@ -270,7 +272,7 @@ void TFrmPilotos::ModoEleccion(bool eleccion)
 {
     BtnInscribir->setVisible(eleccion);
     Seleccionar1->setVisible(eleccion);
-    BtnCerrar->setText(eleccion ? Tr("&Cancelar") : Tr("&Cerrar"));
+    BtnCerrar->setText(eleccion ? TextoTraducible("&Cancelar") : TextoTraducible("&Cerrar"));
 }
 
 TFrmCoche *TFrmPilotos::DialogoCoche()
@@ -541,6 +543,16 @@ void TFrmPilotos::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     MostrarHistorial();
+}
+
+void TFrmPilotos::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        Retraducir(this);
+        modelo_->TitulosCambiados();
+        MostrarHistorial();
+    }
+    QDialog::changeEvent(event);
 }
 
 void TFrmPilotos::closeEvent(QCloseEvent *event)

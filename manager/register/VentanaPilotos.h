@@ -4,6 +4,7 @@
 // edited and deleted, entered into a race (entry mode) or chosen (pick mode).
 
 #include "RegistroPilotos.h"
+#include "TextosVentana.h"
 #include "uDatos.h"
 
 #include <QAbstractTableModel>
@@ -38,6 +39,8 @@ public:
     const FilaRegistro *Fila(int fila) const;
     int FilaDeId(int id) const;
     void FijarColumnaOrden(int columna);
+    // The headings again, in the current language.
+    void TitulosCambiados();
 
     int rowCount(const QModelIndex &padre = {}) const override;
     int columnCount(const QModelIndex &padre = {}) const override;
@@ -49,7 +52,7 @@ private:
     int columnaOrden_ = -1;
 };
 
-class TFrmPilotos : public QDialog {
+class TFrmPilotos : public QDialog, private TTextosVentana {
     Q_OBJECT
 public:
     explicit TFrmPilotos(TDatos &datos, QWidget *parent = nullptr);
@@ -107,6 +110,7 @@ public:
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

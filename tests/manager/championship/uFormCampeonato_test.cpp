@@ -1,5 +1,6 @@
 #include "uFormCampeonato.h"
 
+#include "CambioIdioma.h"
 #include "CampeonatoTestSupport.h"
 #include "PdfTools.h"
 #include "uFormClasificacionVueltaRapida.h"
@@ -11,11 +12,14 @@
 #include <QDir>
 #include <QImage>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -362,6 +366,56 @@ TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
     }
     // The standings page wrote the web page.
     EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"))));
+}
+
+// The language menu puts the open window into the new language and back: pages, buttons, labels, the vocabulary
+// lists with the same choice, and the headings of the standings and best results, which keep their rows.
+TEST_F(ChampionshipWindow, ALanguageChangeTranslatesTheOpenWindowKeepingWhatItShows)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    auto w = Ventana(id);
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagMejorResultado);
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    w->LVClasificacion->setCurrentItem(w->LVClasificacion->topLevelItem(1));
+    w->CBFormatoCarrera->setCurrentIndex(w->CBFormatoCarrera->findData(2));
+    auto textos = [&w] {
+        QStringList t{w->PageControl1->tabText(0), w->PageControl1->tabText(1), w->TntButton2->text(),
+                      w->BtnActualizarClasificacion->text(), w->grpTipoPuntuacionCampeonato->title(),
+                      w->CBFormatoCarrera->currentText(), w->CBTipoClasificacionSeriesMangas->itemText(0),
+                      w->LVClasificacion->headerItem()->text(1), w->LVResultados->headerItem()->text(1)};
+        const QStringList etiquetas{QStringLiteral("Clase"), QStringLiteral("Class"), QStringLiteral("Formato de carrera"),
+                                    QStringLiteral("Race format")};
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            if (etiquetas.contains(l->text()))
+                t << l->text();
+        return t;
+    };
+    auto datosMostrados = [&w] {
+        return QList<QVariant>{w->CBFormatoCarrera->currentData(), w->LVClasificacion->topLevelItemCount(),
+                               w->LVClasificacion->currentItem()->text(1), w->LVResultados->topLevelItemCount(),
+                               w->PageControl1->currentIndex()};
+    };
+    const QStringList espanol{QStringLiteral("Pruebas"), QStringLiteral("Configuracion"), QStringLiteral("&Color"),
+                              QStringLiteral("&Actualizar"), QStringLiteral("Asignación de puntos"),
+                              QStringLiteral("Mangas, Semifinales y Finales"), QStringLiteral("Suma"),
+                              QStringLiteral("Piloto"), QStringLiteral("Piloto"), QStringLiteral("Clase"),
+                              QStringLiteral("Formato de carrera")};
+    ASSERT_EQ(textos(), espanol);
+    const QList<QVariant> mostrados = datosMostrados();
+    ASSERT_EQ(mostrados[2].toString(), QStringLiteral("Bea"));
+    testsupport::CambioIdioma idioma(w.get());
+
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Events"), QStringLiteral("Set-up"), QStringLiteral("&Colour"),
+                                     QStringLiteral("&Refresh"), QStringLiteral("Points allocation"),
+                                     QStringLiteral("Heats, semifinals and finals"), QStringLiteral("Sum"),
+                                     QStringLiteral("Driver"), QStringLiteral("Driver"), QStringLiteral("Class"),
+                                     QStringLiteral("Race format")}));
+    EXPECT_EQ(datosMostrados(), mostrados);
+
+    idioma.Cambiar(QStringLiteral("es"));
+    EXPECT_EQ(textos(), espanol);
+    EXPECT_EQ(datosMostrados(), mostrados);
 }
 
 // The standings and the best results print as the manager's landscape list report, with the championship's caption,

@@ -1,11 +1,14 @@
 #include "uFrmBuscaCampeonato.h"
 
+#include "CambioIdioma.h"
 #include "CampeonatoTestSupport.h"
 #include "ClicCabecera.h"
 #include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -147,6 +150,37 @@ TEST_F(BuscaCampeonato, ThePickerGivesTheChosenChampionshipOrNone)
     EXPECT_EQ(TFrmBuscaCampeonato::Elegir(*datos, nullptr), ids[1]);
     dialogos.Then([](QDialog &d) { d.reject(); });
     EXPECT_EQ(TFrmBuscaCampeonato::Elegir(*datos, nullptr), 0);
+}
+
+// The language menu puts the open finder's texts into the new language and back; the rows and the selection stay.
+TEST_F(BuscaCampeonato, ALanguageChangeTranslatesTheOpenFinder)
+{
+    TFrmBuscaCampeonato b(*datos);
+    b.Buscar();
+    b.LVCampeonato->setCurrentItem(b.LVCampeonato->topLevelItem(1));
+    const int elegido = b.Seleccionado();
+    auto textos = [&b] {
+        QStringList t{b.windowTitle(), b.BuscaCampenato->text(), b.BtnPropiedades->text(),
+                      b.LVCampeonato->headerItem()->text(1), b.findChild<QAction *>(QStringLiteral("Propiedades1"))->text()};
+        for (const QLabel *l : b.findChildren<QLabel *>())
+            t << l->text();
+        return t;
+    };
+    const QStringList espanol{QStringLiteral("Buscar campeonato"), QStringLiteral("&Buscar"), QStringLiteral("&Propiedades"),
+                              QStringLiteral("Campeonato"), QStringLiteral("&Propiedades"), QStringLiteral("Clase"),
+                              QStringLiteral("Nombre")};
+    ASSERT_EQ(textos(), espanol);
+    testsupport::CambioIdioma idioma(&b);
+
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Find championship"), QStringLiteral("&Search"),
+                                     QStringLiteral("&Properties"), QStringLiteral("Championship"),
+                                     QStringLiteral("&Properties"), QStringLiteral("Class"), QStringLiteral("Name")}));
+    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColNombre).size(), 3);
+    EXPECT_EQ(b.Seleccionado(), elegido);
+
+    idioma.Cambiar(QStringLiteral("es"));
+    EXPECT_EQ(textos(), espanol);
 }
 
 }  // namespace

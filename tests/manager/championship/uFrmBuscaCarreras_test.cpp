@@ -1,12 +1,15 @@
 #include "uFrmBuscaCarreras.h"
 
+#include "CambioIdioma.h"
 #include "CampeonatoTestSupport.h"
 #include "ClicCabecera.h"
 #include "ScriptedPrompt.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTreeWidget>
@@ -203,6 +206,36 @@ TEST_F(BuscaCarreras, DoubleClickOpensTheRace)
     b->Lista->setCurrentItem(fila);
     Q_EMIT b->Lista->itemDoubleClicked(fila, 0);
     EXPECT_EQ(abiertas, QList<int>{invierno});
+}
+
+// The language menu puts the open finder's texts into the new language and back; the rows and the selection stay.
+TEST_F(BuscaCarreras, ALanguageChangeTranslatesTheOpenFinder)
+{
+    auto b = Buscador();
+    b->Lista->setCurrentItem(Fila(*b, obrien));
+    auto textos = [&b] {
+        QStringList t{b->windowTitle(), b->BuscaCarrera->text(), b->Lista->headerItem()->text(3),
+                      b->Lista->headerItem()->text(5), b->findChild<QAction *>(QStringLiteral("MenuAbrir"))->text()};
+        for (const QLabel *l : b->findChildren<QLabel *>())
+            t << l->text();
+        return t;
+    };
+    const QStringList espanol{QStringLiteral("Búsqueda de carreras"), QStringLiteral("&Buscar"), QStringLiteral("Prueba"),
+                              QStringLiteral("Evento"), QStringLiteral("Abrir"), QStringLiteral("Cl&ase"),
+                              QStringLiteral("&Nombre"), QStringLiteral("Desde"), QStringLiteral("Hasta")};
+    ASSERT_EQ(textos(), espanol);
+    const QStringList filas = Columna(*b, TFrmBuscaCarreras::ColId);
+    testsupport::CambioIdioma idioma(b.get());
+
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Race finder"), QStringLiteral("&Search"), QStringLiteral("Race meeting"),
+                                     QStringLiteral("Meeting"), QStringLiteral("Open"), QStringLiteral("Cl&ass"),
+                                     QStringLiteral("&Name"), QStringLiteral("From"), QStringLiteral("To")}));
+    EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColId), filas);
+    EXPECT_EQ(b->Lista->currentItem(), Fila(*b, obrien));
+
+    idioma.Cambiar(QStringLiteral("es"));
+    EXPECT_EQ(textos(), espanol);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "uFrmBuscaEventos.h"
 
+#include "CambioIdioma.h"
 #include "CampeonatoTestSupport.h"
 #include "SqlDate.h"
 
+#include <QAction>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -73,6 +76,34 @@ TEST_F(BuscaEventos, OpenAndNewHandTheIdToTheMainWindow)
     b.BtnNuevo->click();
     EXPECT_EQ(abiertos, (QStringList{QStringLiteral("{00000000-0000-0000-0000-0000000000A1}"), QString()}));
     EXPECT_EQ(b.Seleccionados(), QStringList{QStringLiteral("{00000000-0000-0000-0000-0000000000A1}")});
+}
+
+// The language menu puts the open finder's texts into the new language and back; the rows and the selection stay.
+TEST_F(BuscaEventos, ALanguageChangeTranslatesTheOpenFinder)
+{
+    TFrmBuscaEventos b(*datos);
+    b.dtDesde->setDate(QDate(2023, 1, 1));
+    b.Buscar();
+    b.QEvents->setCurrentItem(b.QEvents->topLevelItem(1));
+    auto textos = [&b] {
+        QStringList t{b.windowTitle(), b.BuscaCampenato->text(), b.BtnNuevo->text(), b.QEvents->headerItem()->text(0)};
+        for (const QLabel *l : b.findChildren<QLabel *>())
+            t << l->text();
+        return t;
+    };
+    const QStringList espanol{QStringLiteral("Busca eventos"), QStringLiteral("&Buscar"), QStringLiteral("&Nuevo"),
+                              QStringLiteral("Fecha"), QStringLiteral("&Desde"), QStringLiteral("&Nombre")};
+    ASSERT_EQ(textos(), espanol);
+    testsupport::CambioIdioma idioma(&b);
+
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Event finder"), QStringLiteral("&Search"), QStringLiteral("&New"),
+                                     QStringLiteral("Date"), QStringLiteral("&From"), QStringLiteral("&Name")}));
+    EXPECT_EQ(Filas(b).size(), 3);
+    EXPECT_EQ(b.Seleccionados(), QStringList{QStringLiteral("{00000000-0000-0000-0000-0000000000A1}")});
+
+    idioma.Cambiar(QStringLiteral("es"));
+    EXPECT_EQ(textos(), espanol);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "uFrmEvento.h"
 
+#include "CambioIdioma.h"
 #include "CampeonatoTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "ServiciosEvento.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QDropEvent>
 #include <QLabel>
@@ -125,6 +127,60 @@ TEST_F(FrmEvento, DroppedRacesJoinTheEventOnceAndTheirRunsAreScheduled)
     QCoreApplication::sendEvent(v->LVPruebas->viewport(), &soltar);
     EXPECT_EQ(v->LVPruebas->topLevelItemCount(), 2);
     EXPECT_EQ(v->Plan().NumCarreras(), 3);
+}
+
+// The language menu puts the open event window into the new language and back: title, settings, buttons, menu,
+// the lists' headings and the schedule's heading rows; the races, the runs and the selected run stay.
+TEST_F(FrmEvento, ALanguageChangeTranslatesTheOpenWindowKeepingTheSchedule)
+{
+    const int a = Carrera(QStringLiteral("Copa A"), 2);
+    auto v = Ventana();
+    v->AgregarPruebasTexto(QString::number(a));
+    v->LVRaces->setCurrentItem(v->LVRaces->topLevelItem(4));
+    auto textos = [&v] {
+        return QStringList{v->windowTitle(), v->findChild<QGroupBox *>()->title(), v->ChkMezclar->text(),
+                           v->BtnAdd->text(), v->Copyschedule1->text(), v->LVPruebas->headerItem()->text(2),
+                           v->LVRaces->headerItem()->text(3), v->LVRaces->topLevelItem(1)->text(0),
+                           v->LVRaces->topLevelItem(2)->text(0)};
+    };
+    auto plan = [&v] {
+        return QStringList{Columna(v->LVRaces, TFrmEvento::ColNumero).mid(3) + Columna(v->LVPruebas, 2) +
+                           QStringList{v->LVRaces->currentItem() ? v->LVRaces->currentItem()->text(0) : QString()}};
+    };
+    const QStringList espanol{QStringLiteral("Organización de eventos - Gran Día"), QStringLiteral("Ajustes de planificación"),
+                              QStringLiteral("&Mezclar carreras"), QStringLiteral("Añadir"), QStringLiteral("Copiar horarios"),
+                              QStringLiteral("Carrera"), QStringLiteral("Serie"), QStringLiteral("Manga"),
+                              QStringLiteral("Serie # 1")};
+    ASSERT_EQ(textos(), espanol);
+    const QStringList mostrado = plan();
+    ASSERT_EQ(mostrado, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Copa A"), QStringLiteral("2")}));
+    testsupport::CambioIdioma idioma(v.get());
+
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Event organisation - Gran Día"), QStringLiteral("Planning settings"),
+                                     QStringLiteral("&Mix races"), QStringLiteral("Add"), QStringLiteral("Copy timetable"),
+                                     QStringLiteral("Race"), QStringLiteral("Round"), QStringLiteral("Heat"),
+                                     QStringLiteral("Round # 1")}));
+    EXPECT_EQ(plan(), mostrado);
+
+    idioma.Cambiar(QStringLiteral("es"));
+    EXPECT_EQ(textos(), espanol);
+    EXPECT_EQ(plan(), mostrado);
+}
+
+// A plan that cannot be read again when the language changes shows its error; the window's texts still follow.
+TEST_F(FrmEvento, APlanThatCannotBeReadAgainOnALanguageChangeShowsItsError)
+{
+    const int a = Carrera(QStringLiteral("Copa A"), 1);
+    auto v = Ventana();
+    v->AgregarPruebasTexto(QString::number(a));
+    platform::SqlExec(db(), QStringLiteral("ALTER TABLE CARRERA RENAME TO CARRERA_FUERA"));
+    testsupport::ScriptedPrompt prompt;
+    testsupport::CambioIdioma idioma(v.get());
+
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(v->BtnAdd->text(), QStringLiteral("Add"));
 }
 
 TEST_F(FrmEvento, SettingsNumbersAndStartsComeBackAfterClosing)

@@ -1,5 +1,6 @@
 #include "PruebaTestSupport.h"
 
+#include "CambioIdioma.h"
 #include "Translate.h"
 
 #include <QAbstractSpinBox>
@@ -170,6 +171,44 @@ TEST_F(FrmPruebaTest, ALanguageChangeTranslatesTheOpenWindowAgain)
     platform::SetLanguage(QStringLiteral("es"));
     QCoreApplication::sendEvent(&ventana, &cambio);
     EXPECT_EQ(textos(), espanol);
+}
+
+// The lists of the data module's vocabularies are filled again in the new language, each showing the same code.
+TEST_F(FrmPruebaTest, ALanguageChangeFillsTheVocabularyListsAgainKeepingTheirChoice)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    TFrmPrueba ventana(*datos, prueba->prueba_id);
+    ventana.CBFormatoCarrera->setCurrentIndex(ventana.CBFormatoCarrera->findData(2));
+    ventana.CBSalidaManga->setCurrentIndex(ventana.CBSalidaManga->findData(1));
+    ventana.CBClasificaFinales->setCurrentIndex(ventana.CBClasificaFinales->findData(1));
+    ventana.CBOrdenSalidaMangas->setCurrentIndex(ventana.CBOrdenSalidaMangas->findData(4));
+    auto textos = [&ventana] {
+        return QStringList{ventana.CBFormatoCarrera->currentText(), ventana.CBSalidaManga->itemText(0),
+                           ventana.CBClasificaFinales->currentText(), ventana.CBOrdenSalidaMangas->currentText(),
+                           ventana.CBSalidaEntreno->currentText()};
+    };
+    auto codigos = [&ventana] {
+        return QList<QVariant>{ventana.CBFormatoCarrera->currentData(), ventana.CBSalidaManga->currentData(),
+                               ventana.CBClasificaFinales->currentData(), ventana.CBOrdenSalidaMangas->currentData(),
+                               ventana.CBSalidaEntreno->currentData()};
+    };
+    const QStringList espanol{QStringLiteral("Mangas, Semifinales y Finales"), QStringLiteral("Lanzada"),
+                              QStringLiteral("Mejor Tiempo"), QStringLiteral("Invertir"), QStringLiteral("Le Mans")};
+    ASSERT_EQ(textos(), espanol);
+    const QList<QVariant> elegidos = codigos();
+    int cambios = 0;
+    QObject::connect(ventana.CBFormatoCarrera, &QComboBox::currentIndexChanged, &ventana, [&cambios] { ++cambios; });
+
+    testsupport::CambioIdioma idioma(&ventana);
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Heats, semifinals and finals"), QStringLiteral("Staggered"),
+                                     QStringLiteral("Best time"), QStringLiteral("Reverse"), QStringLiteral("Le Mans")}));
+    EXPECT_EQ(codigos(), elegidos);
+    EXPECT_EQ(cambios, 0) << "the settings shown do not change";
+
+    idioma.Cambiar(QStringLiteral("es"));
+    EXPECT_EQ(textos(), espanol);
+    EXPECT_EQ(codigos(), elegidos);
 }
 
 TEST_F(FrmPruebaTest, SettingsSavedComeBackWhenTheRaceIsOpenedAgain)

@@ -1,11 +1,14 @@
 #include "RegistroTestSupport.h"
 
+#include "CambioIdioma.h"
 #include "DialogoPiloto.h"
 #include "EventLoopWait.h"
 #include "VentanaPilotos.h"
 #include "uPrueba.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +81,50 @@ TEST_F(Ventana, ANewDriverIsStoredAndItsHistoryShowsBesideIt)
     v.ChkVerHistorial->setChecked(false);
     EXPECT_TRUE(v.PanelHistorial->isHidden());
     EXPECT_TRUE(v.BtnInscribir->isHidden());
+}
+
+// The language menu puts the open register into the new language and back: title, buttons, boxes, labels, menu and
+// the shown driver's history; the list, its filter and the selected driver stay.
+TEST_F(Ventana, ALanguageChangeTranslatesTheOpenRegister)
+{
+    Nuevo(QStringLiteral("Ana"));
+    const int id = Nuevo(QStringLiteral("Bea"));
+    Nuevo(QStringLiteral("Carla"));
+    TFrmPilotos v(*datos);
+    v.show();
+    v.EBuscar->setText(QStringLiteral("a"));
+    ASSERT_TRUE(v.SeleccionarId(id));
+    auto textos = [&v] {
+        QStringList t{v.windowTitle(), v.SpeedButton1->text(), v.ChkSoloActivos->text(), v.ChkVerHistorial->text(),
+                      v.BtnAnadir->text(), v.Propiedades1->text(), v.Modelo().headerData(2, Qt::Horizontal).toString()};
+        for (const QLabel *l : v.findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                t << l->text();
+        return t;
+    };
+    auto mostrado = [&v] { return QVariantList{v.EBuscar->text(), v.Modelo().rowCount(), v.IdActual()}; };
+    const QStringList espanol{QStringLiteral("Registro de pilotos"), QStringLiteral("Buscar"),
+                              QStringLiteral("Solo pilotos activos"), QStringLiteral("Mostrar &Historial"),
+                              QStringLiteral("&Añadir"), QStringLiteral("&Propiedades"), QStringLiteral("Nombre"),
+                              QStringLiteral("Historial"), QStringLiteral("Nombre"), QStringLiteral("Transponder")};
+    ASSERT_EQ(textos(), espanol);
+    ASSERT_TRUE(v.Informe->toPlainText().contains(QStringLiteral("No hay registro de participación en campeonatos")));
+    const QVariantList antes = mostrado();
+    testsupport::CambioIdioma idioma(&v);
+
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Drivers register"), QStringLiteral("Search"),
+                                     QStringLiteral("Active drivers only"), QStringLiteral("Show &history"),
+                                     QStringLiteral("&Add"), QStringLiteral("&Properties"), QStringLiteral("Name"),
+                                     QStringLiteral("History"), QStringLiteral("Name"), QStringLiteral("Transponder")}));
+    EXPECT_TRUE(v.Informe->toPlainText().contains(QStringLiteral("No championship entries recorded")))
+        << v.Informe->toPlainText().toStdString();
+    EXPECT_EQ(mostrado(), antes);
+
+    idioma.Cambiar(QStringLiteral("es"));
+    EXPECT_EQ(textos(), espanol);
+    EXPECT_TRUE(v.Informe->toPlainText().contains(QStringLiteral("No hay registro de participación en campeonatos")));
+    EXPECT_EQ(mostrado(), antes);
 }
 
 TEST_F(Ventana, EnteringThreeDriversOfWhomOneIsOfAnotherClassAsksOnce)
