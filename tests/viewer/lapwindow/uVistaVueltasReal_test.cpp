@@ -1,5 +1,6 @@
 // The lap window against the real timing program on loopback: a race counted by the suite's network lap counter,
 // paused and resumed from the start-light box; a restart of the timing program and a refused logon.
+#include "TextFile.h"
 #include "uClienteKolvarReal.h"
 #include "uVistaVueltas.h"
 
