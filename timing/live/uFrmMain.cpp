@@ -356,10 +356,9 @@ void TFrmMain::TimerStartupTimer()
     else
         ConfigurarGeometria();
     if (FrmOpciones) {
-        // Shown first, so that the panels have their real widths when the saved ones are applied.
+        CargarAnchoPaneles(FicheroIni);
         if (!ArrancarMinimizado)
             show();
-        CargarAnchoPaneles(FicheroIni);
         raise();
         if (!ArrancarMinimizado && MonitorEnMiPantalla())
             MonitorAlFrente();
