@@ -72,6 +72,14 @@ TEST_F(Clasificacion, LapGapsAreShownAndSpokenInTheLanguage)
     EXPECT_EQ(segundo->DiferenciaAnterior, QStringLiteral("+2 V"));
     EXPECT_EQ(segundo->LecturaDiferenciaLider(), QStringLiteral("2 vueltas"));
     EXPECT_TRUE(c->S.Config.Coches[0]->DiferenciaLider.isEmpty());
+    // The shown gap's lap letter follows the chosen language.
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(segundo->DiferenciaLider, QStringLiteral("+2 L"));
+    EXPECT_EQ(segundo->DiferenciaAnterior, QStringLiteral("+2 L"));
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("es")));
+    c->Clasificacion.ActualizarClasificacion();
+    EXPECT_EQ(segundo->DiferenciaLider, QStringLiteral("+2 V"));
 
     TTTSlanguage checo;
     checo.Nombre = QStringLiteral("CZECH");
@@ -87,22 +95,6 @@ TEST_F(Clasificacion, LapGapsAreShownAndSpokenInTheLanguage)
     EXPECT_EQ(LecturaVueltasDiferencia(1), QStringLiteral("1 lap"));
     EXPECT_EQ(LecturaVueltasDiferencia(3), QStringLiteral("3 laps"));
     IdiomaLocucion = nullptr;
-}
-
-TEST_F(Clasificacion, LapGapsShowInTheChosenLanguage)
-{
-    ConDatos(1, 20, S(600));
-    ConDatos(2, 18, S(590));
-    c->Clasificacion.ActualizarClasificacion();
-    TCoche *segundo = c->S.Config.Coches[1];
-    EXPECT_EQ(segundo->DiferenciaLider, QStringLiteral("+2 V"));
-    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
-    c->Clasificacion.ActualizarClasificacion();
-    EXPECT_EQ(segundo->DiferenciaLider, QStringLiteral("+2 L"));
-    EXPECT_EQ(segundo->DiferenciaAnterior, QStringLiteral("+2 L"));
-    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("es")));
-    c->Clasificacion.ActualizarClasificacion();
-    EXPECT_EQ(segundo->DiferenciaLider, QStringLiteral("+2 V"));
 }
 
 TEST_F(Clasificacion, TimeGapsUseTheLapFormat)
