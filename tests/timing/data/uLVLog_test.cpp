@@ -202,10 +202,18 @@ TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
     EXPECT_EQ(barra->maximum(), 0) << "the header fits";
     EXPECT_FALSE(barra->isVisibleTo(frm_.get()));
 
-    // Plain and accented text, and a script that another font may have to draw.
-    const QStringList largas{QString(120, QChar(0x00F1)) + QStringLiteral("fin"),
-                             QString(60, QChar(0x6F22)) + QStringLiteral("end"),
-                             QString(200, QLatin1Char('x')) + QStringLiteral("END")};
+    // Plain and accented text, and a script that another font (or none, on a machine without one) may have to
+    // draw; each made twice as wide as the pane in the font the machine has.
+    const QFontMetrics medida(frm_->LBLog->font());
+    QStringList largas;
+    for (const auto &[letra, fin] : {std::pair{QChar(0x00F1), QStringLiteral("fin")},
+                                     std::pair{QChar(0x6F22), QStringLiteral("end")},
+                                     std::pair{QChar(u'x'), QStringLiteral("END")}}) {
+        QString larga(20, letra);
+        while (medida.horizontalAdvance(larga) <= 2 * frm_->LBLog->viewport()->width() && larga.size() < 4000)
+            larga += QString(20, letra);
+        largas << larga + fin;
+    }
     for (const QString &larga : largas) {
         frm_->Limpiar(false);
         frm_->Agregar(7, larga, 4);
