@@ -22,13 +22,16 @@
 
 namespace timing {
 
+// A printable Latin-1 character: no control character of either half.
+static bool Latin1Imprimible(char16_t u) { return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF); }
+
 // The one advance of the printable Latin-1 characters in `fuente`; 0 when they differ.
 static qreal AnchoCeldaLatin1(const QFont &fuente)
 {
     const QFontMetricsF medidas(fuente);
     const qreal celda = medidas.horizontalAdvance(QLatin1Char('M'));
     for (char16_t u = 0x20; u <= 0xFF; ++u)
-        if ((u < 0x7F || u >= 0xA0) && medidas.horizontalAdvance(QChar(u)) != celda)
+        if (Latin1Imprimible(u) && medidas.horizontalAdvance(QChar(u)) != celda)
             return 0;
     return celda;
 }
@@ -235,10 +238,7 @@ void TFrmLOG::SeleccionarFila(int fila)
 // it out to measure it.
 static bool DeAnchoFijo(const QString &texto)
 {
-    return std::all_of(texto.begin(), texto.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
-    });
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) { return Latin1Imprimible(c.unicode()); });
 }
 
 // The rows' width follows the widest text, measured once per new row; a cleared or reset log starts over.

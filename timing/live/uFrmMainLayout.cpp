@@ -5,8 +5,8 @@
 #include "ConsoleLayout.h"
 #include "IniFile.h"
 #include "PaginaCircuito.h"
-#include "Translate.h"
 #include "RaceControl.h"
+#include "Translate.h"
 #include "uAjustes.h"
 #include "uClases.h"
 #include "uFormatW.h"
@@ -195,10 +195,9 @@ void TFrmMain::CambiarIdioma(const QString &codigo)
     const QString sinClaseAntes = TextoNoRegistrada();
     if (codigo != platform::CurrentLanguage())
         platform::SetLanguage(codigo);
-    if (Carrera && lDescripcion && lDescripcion->text().startsWith(practicaAntes) &&
-        platform::Translate("MODO ENTRENAMIENTO") != practicaAntes)
-        Carrera->S.Pantallas->MostrarDescripcion(
-            platform::Translate("MODO ENTRENAMIENTO") + lDescripcion->text().mid(practicaAntes.size()), QString());
+    const QString practica = platform::Translate("MODO ENTRENAMIENTO");
+    if (Carrera && lDescripcion && practica != practicaAntes && lDescripcion->text().startsWith(practicaAntes))
+        Carrera->S.Pantallas->MostrarDescripcion(practica + lDescripcion->text().mid(practicaAntes.size()), QString());
     if (Carrera && TextoNoRegistrada() != sinClaseAntes)
         for (TCoche *c : Configuracion().Coches)
             if (c->NombreClase == sinClaseAntes) {

@@ -18,11 +18,10 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class QTableView;
 class QTreeView;
-
-class QScrollArea;
 
 namespace timing {
 
