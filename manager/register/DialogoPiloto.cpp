@@ -605,14 +605,25 @@ void TFrmCoche::LeerInscripcion(TInscripcion &e)
 // ---------------------------------------------------------------------------------------------------------------
 // Handlers
 
-void TFrmCoche::BtnAceptarClick()
+bool TFrmCoche::DatosValidos()
 {
+    if (ENombre->text().trimmed().isEmpty()) {
+        platform::ShowError(Tr("Debe dar un nombre al piloto"));
+        ENombre->setFocus();
+        return false;
+    }
     if (!Registro().LicenciaUnica(IdPiloto(), ELicencia->text())) {
         platform::ShowError(Tr("Número de licencia ya existe"));
         ELicencia->setFocus();
-        return;
+        return false;
     }
-    done(1);
+    return true;
+}
+
+void TFrmCoche::BtnAceptarClick()
+{
+    if (DatosValidos())
+        done(1);
 }
 
 void TFrmCoche::reject() { done(2); }
@@ -681,9 +692,16 @@ void TFrmCoche::BtnComponentesClick()
 {
     if (coche_) {
         if (coche_->Id == 0) {
-            // The members' rows need the team's id: the record is stored first.
+            // The members' rows need the team's id: the record is stored first, once it would pass "&Aceptar".
+            if (!DatosValidos())
+                return;
             LeerCoche(*coche_);
-            Registro().GrabarPiloto(*coche_);
+            try {
+                Registro().GrabarPiloto(*coche_);
+            } catch (const std::exception &e) {
+                platform::ShowError(platform::ExceptionText(e));
+                return;
+            }
             ENumero->setText(QString::number(coche_->Id));
             TranspondersCambiados = false;
         }
