@@ -636,6 +636,11 @@ void TFrmCoche::BtnTranspondersClick()
     dialogo.lPiloto->setText(ENombre->text());
     dialogo.Mostrar(Transponders);
     const QString anterior = ETransponder->currentText().trimmed();
+    const auto listado = [&anterior](const QList<timing::TTransponderExtra> &lista) {
+        return std::any_of(lista.begin(), lista.end(),
+                           [&anterior](const timing::TTransponderExtra &t) { return t.codigo == anterior; });
+    };
+    const bool estaba = listado(Transponders);
     const bool ok = dialogo.exec() == 1;
     const QTreeWidgetItem *elegida = ok ? dialogo.LVTransponders->currentItem() : nullptr;
     if (elegida) {
@@ -644,23 +649,16 @@ void TFrmCoche::BtnTranspondersClick()
     }
     Transponders = dialogo.Lista();
     TranspondersCambiados = true;
-    // The chosen row, else the code typed before when listed, else the only code.
+    // The chosen row, else the code typed before when listed, else the only code. A code the list never held
+    // stays: adding a spare transponder to the list does not replace the one the driver races with.
     QString actual;
     if (elegida)
         actual = elegida->text(0);
-    else if (std::any_of(Transponders.begin(), Transponders.end(),
-                         [&anterior](const timing::TTransponderExtra &t) { return t.codigo == anterior; }))
+    else if (listado(Transponders) || (!anterior.isEmpty() && !estaba))
         actual = anterior;
     else if (Transponders.size() == 1)
         actual = Transponders.first().codigo;
-    llenando_ = true;
-    ETransponder->clear();
-    for (const timing::TTransponderExtra &t : Transponders)
-        ETransponder->addItem(t.codigo);
-    ETransponder->setCurrentIndex(ETransponder->findText(actual, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    if (actual.isEmpty())
-        ETransponder->setEditText(QString());
-    llenando_ = false;
+    MostrarTransponders(actual);
 }
 
 void TFrmCoche::ETransponderChange()

@@ -169,6 +169,53 @@ TEST_F(Dialogo, ATransponderOfTheClassBListSelectsClassB)
     EXPECT_EQ(coche.AliasTransponder, QStringLiteral("Coche B"));
 }
 
+// The transponder list edited with "..." and closed without choosing a row: the transponder the driver races with
+// stays unless it was a listed one the list no longer has.
+TEST_F(Dialogo, EditingTheTransponderListKeepsTheTransponderShownUnlessItLeftTheList)
+{
+    const struct {
+        const char *caso;
+        const char *principal;
+        QStringList antes, despues;
+        const char *mostrado;
+    } casos[] = {
+        {"a spare added", "2002", {}, {"2003"}, "2002"},
+        {"spares added to spares", "2002", {"2003"}, {"2003", "2004"}, "2002"},
+        {"a listed one kept", "2003", {"2003"}, {"2003", "2004"}, "2003"},
+        {"the listed one deleted, one left", "2003", {"2003", "2004"}, {"2004"}, "2004"},
+        {"the listed one deleted, two left", "2003", {"2003", "2004", "2005"}, {"2004", "2005"}, ""},
+        {"none before", "", {}, {"2003"}, "2003"},
+    };
+    for (const auto &c : casos) {
+        QList<timing::TTransponderExtra> lista;
+        for (const QString &codigo : c.antes)
+            lista.append({codigo, QString(), 0});
+        const int id = Nuevo(QString::fromLatin1(c.caso), {}, 0, lista);
+        Ficha coche;
+        ASSERT_TRUE(coche.Cargar(db(), id));
+        coche.Transponder = QString::fromLatin1(c.principal);
+        QString mostrado = QStringLiteral("?");
+        respuestas.Then([&mostrado](QDialog &d) {
+            // The list is answered once this answer has returned.
+            QTimer::singleShot(0, &d, [&d, &mostrado] {
+                Coche(d).BtnTranspondersClick();
+                mostrado = Coche(d).ETransponder->currentText();
+                Coche(d).BtnCancelar->click();
+            });
+        });
+        respuestas.Then([&c](QDialog &d) {
+            auto &v = static_cast<timing::TFrmTransponders &>(d);
+            v.LVTransponders->clear();
+            for (const QString &codigo : c.despues)
+                new QTreeWidgetItem(v.LVTransponders, {codigo, QString(), QString()});
+            v.LVTransponders->setCurrentItem(nullptr);
+            v.TntSpeedButton4->click();
+        });
+        dialogo().EditarCoche(coche);
+        EXPECT_EQ(mostrado, QString::fromLatin1(c.mostrado)) << c.caso;
+    }
+}
+
 TEST_F(Dialogo, TheTransponderListIsWrittenOnlyWhenTheDriverIsConfirmed)
 {
     const int ana = Nuevo(QStringLiteral("Ana"), {}, 0, {{QStringLiteral("1"), QString(), 0}, {QStringLiteral("2"), QString(), 0}});
