@@ -605,14 +605,25 @@ void TFrmCoche::LeerInscripcion(TInscripcion &e)
 // ---------------------------------------------------------------------------------------------------------------
 // Handlers
 
-void TFrmCoche::BtnAceptarClick()
+bool TFrmCoche::DatosValidos()
 {
+    if (ENombre->text().trimmed().isEmpty()) {
+        platform::ShowError(Tr("Debe dar un nombre al piloto"));
+        ENombre->setFocus();
+        return false;
+    }
     if (!Registro().LicenciaUnica(IdPiloto(), ELicencia->text())) {
         platform::ShowError(Tr("Número de licencia ya existe"));
         ELicencia->setFocus();
-        return;
+        return false;
     }
-    done(1);
+    return true;
+}
+
+void TFrmCoche::BtnAceptarClick()
+{
+    if (DatosValidos())
+        done(1);
 }
 
 void TFrmCoche::reject() { done(2); }
@@ -625,6 +636,11 @@ void TFrmCoche::BtnTranspondersClick()
     dialogo.lPiloto->setText(ENombre->text());
     dialogo.Mostrar(Transponders);
     const QString anterior = ETransponder->currentText().trimmed();
+    const auto listado = [&anterior](const QList<timing::TTransponderExtra> &lista) {
+        return std::any_of(lista.begin(), lista.end(),
+                           [&anterior](const timing::TTransponderExtra &t) { return t.codigo == anterior; });
+    };
+    const bool estaba = listado(Transponders);
     const bool ok = dialogo.exec() == 1;
     const QTreeWidgetItem *elegida = ok ? dialogo.LVTransponders->currentItem() : nullptr;
     if (elegida) {
@@ -633,23 +649,16 @@ void TFrmCoche::BtnTranspondersClick()
     }
     Transponders = dialogo.Lista();
     TranspondersCambiados = true;
-    // The chosen row, else the code typed before when listed, else the only code.
+    // The chosen row, else the code typed before when listed, else the only code. A code the list never held
+    // stays: adding a spare transponder to the list does not replace the one the driver races with.
     QString actual;
     if (elegida)
         actual = elegida->text(0);
-    else if (std::any_of(Transponders.begin(), Transponders.end(),
-                         [&anterior](const timing::TTransponderExtra &t) { return t.codigo == anterior; }))
+    else if (listado(Transponders) || (!anterior.isEmpty() && !estaba))
         actual = anterior;
     else if (Transponders.size() == 1)
         actual = Transponders.first().codigo;
-    llenando_ = true;
-    ETransponder->clear();
-    for (const timing::TTransponderExtra &t : Transponders)
-        ETransponder->addItem(t.codigo);
-    ETransponder->setCurrentIndex(ETransponder->findText(actual, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    if (actual.isEmpty())
-        ETransponder->setEditText(QString());
-    llenando_ = false;
+    MostrarTransponders(actual);
 }
 
 void TFrmCoche::ETransponderChange()
@@ -681,9 +690,16 @@ void TFrmCoche::BtnComponentesClick()
 {
     if (coche_) {
         if (coche_->Id == 0) {
-            // The members' rows need the team's id: the record is stored first.
+            // The members' rows need the team's id: the record is stored first, once it would pass "&Aceptar".
+            if (!DatosValidos())
+                return;
             LeerCoche(*coche_);
-            Registro().GrabarPiloto(*coche_);
+            try {
+                Registro().GrabarPiloto(*coche_);
+            } catch (const std::exception &e) {
+                platform::ShowError(platform::ExceptionText(e));
+                return;
+            }
             ENumero->setText(QString::number(coche_->Id));
             TranspondersCambiados = false;
         }

@@ -63,6 +63,9 @@ public:
 
     // Handlers.
     void BtnAceptarClick();
+    // The rules "&Aceptar" checks: a name, and a licence no other driver has. A refusal is shown and the field
+    // that breaks the rule takes the focus.
+    bool DatosValidos();
     void BtnTranspondersClick();
     void BtnClubClick();
     void BtnComponentesClick();

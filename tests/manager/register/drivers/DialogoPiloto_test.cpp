@@ -61,6 +61,8 @@ TEST_F(Dialogo, TheLicenceRuleDecidesWhetherTheDialogCloses)
         }
         prompt.shown.clear();
         respuestas.Then([&c](QDialog &d) {
+            if (!c.piloto)
+                Coche(d).ENombre->setText(QStringLiteral("Nuevo"));
             Coche(d).ELicencia->setText(QString::fromUtf8(c.licencia));
             Coche(d).BtnAceptar->click();
             if (d.isVisible())
@@ -72,6 +74,77 @@ TEST_F(Dialogo, TheLicenceRuleDecidesWhetherTheDialogCloses)
             EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Número de licencia ya existe"));
         }
     }
+}
+
+// A driver needs a name: "&Aceptar" without one, in either mode, says so and keeps the dialog open with what was
+// typed; "Componentes" does not store a new team without one either.
+TEST_F(Dialogo, ANameIsNeededAndARefusalKeepsWhatWasTyped)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    auto prueba = Prueba(QStringLiteral("R1"));
+    manager::TInscripcion *inscripcion = Inscribir(prueba->prueba_id, ana);
+    const struct {
+        const char *caso;
+        bool inscripcion;
+        int piloto;
+        const char *nombre;
+        bool cierra;
+    } casos[] = {
+        {"new driver, empty", false, 0, "", false},
+        {"new driver, blanks", false, 0, "   ", false},
+        {"stored driver, cleared", false, ana, "", false},
+        {"entry, cleared", true, ana, " ", false},
+        {"new driver, named", false, 0, "Bea", true},
+        {"entry, named", true, ana, "Ana María", true},
+    };
+    for (const auto &c : casos) {
+        prompt.shown.clear();
+        bool abierto = false;
+        QString nick, licencia;
+        respuestas.Then([&](QDialog &d) {
+            Coche(d).ENombre->setText(QString::fromUtf8(c.nombre));
+            Coche(d).ENick->setText(QStringLiteral("Rayo"));
+            Coche(d).ELicencia->setText(QStringLiteral("L-9"));
+            Coche(d).BtnAceptar->click();
+            abierto = d.isVisible();
+            nick = Coche(d).ENick->text();
+            licencia = Coche(d).ELicencia->text();
+            if (abierto) {
+                EXPECT_EQ(d.focusWidget(), Coche(d).ENombre) << c.caso;
+                Coche(d).BtnCancelar->click();
+            }
+        });
+        Ficha coche;
+        if (c.piloto && !c.inscripcion) {
+            ASSERT_TRUE(coche.Cargar(db(), c.piloto));
+        }
+        const int resultado = c.inscripcion ? dialogo().EditarInscripcion(*prueba, *inscripcion, false)
+                                            : dialogo().EditarCoche(coche);
+        EXPECT_EQ(resultado, c.cierra ? 1 : 2) << c.caso;
+        EXPECT_EQ(abierto, !c.cierra) << c.caso;
+        EXPECT_EQ(nick, QStringLiteral("Rayo")) << c.caso;
+        EXPECT_EQ(licencia, QStringLiteral("L-9")) << c.caso;
+        ASSERT_EQ(prompt.shown.size(), c.cierra ? 0 : 1) << c.caso;
+        if (!c.cierra) {
+            EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Debe dar un nombre al piloto")) << c.caso;
+        }
+    }
+
+    // A new team is not written by "Componentes" while it has no name.
+    prompt.shown.clear();
+    respuestas.Then([](QDialog &d) {
+        Coche(d).ChkEquipo->setChecked(true);
+        Coche(d).BtnComponentes->click();
+        EXPECT_TRUE(d.isVisible());
+        Coche(d).BtnCancelar->click();
+    });
+    Ficha equipo;
+    EXPECT_EQ(dialogo().EditarCoche(equipo), 2);
+    EXPECT_EQ(equipo.Id, 0);
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Debe dar un nombre al piloto"));
+    EXPECT_EQ(Filas(QStringLiteral("PILOTO")), 1);
+    EXPECT_EQ(respuestas.shown.count(QStringLiteral("FrmEditaEquipo")), 0);
 }
 
 TEST_F(Dialogo, ATransponderOfTheClassBListSelectsClassB)
@@ -94,6 +167,53 @@ TEST_F(Dialogo, ATransponderOfTheClassBListSelectsClassB)
     EXPECT_EQ(coche.Transponder, QStringLiteral("TB"));
     EXPECT_EQ(coche.Clase, 82);
     EXPECT_EQ(coche.AliasTransponder, QStringLiteral("Coche B"));
+}
+
+// The transponder list edited with "..." and closed without choosing a row: the transponder the driver races with
+// stays unless it was a listed one the list no longer has.
+TEST_F(Dialogo, EditingTheTransponderListKeepsTheTransponderShownUnlessItLeftTheList)
+{
+    const struct {
+        const char *caso;
+        const char *principal;
+        QStringList antes, despues;
+        const char *mostrado;
+    } casos[] = {
+        {"a spare added", "2002", {}, {"2003"}, "2002"},
+        {"spares added to spares", "2002", {"2003"}, {"2003", "2004"}, "2002"},
+        {"a listed one kept", "2003", {"2003"}, {"2003", "2004"}, "2003"},
+        {"the listed one deleted, one left", "2003", {"2003", "2004"}, {"2004"}, "2004"},
+        {"the listed one deleted, two left", "2003", {"2003", "2004", "2005"}, {"2004", "2005"}, ""},
+        {"none before", "", {}, {"2003"}, "2003"},
+    };
+    for (const auto &c : casos) {
+        QList<timing::TTransponderExtra> lista;
+        for (const QString &codigo : c.antes)
+            lista.append({codigo, QString(), 0});
+        const int id = Nuevo(QString::fromLatin1(c.caso), {}, 0, lista);
+        Ficha coche;
+        ASSERT_TRUE(coche.Cargar(db(), id));
+        coche.Transponder = QString::fromLatin1(c.principal);
+        QString mostrado = QStringLiteral("?");
+        respuestas.Then([&mostrado](QDialog &d) {
+            // The list is answered once this answer has returned.
+            QTimer::singleShot(0, &d, [&d, &mostrado] {
+                Coche(d).BtnTranspondersClick();
+                mostrado = Coche(d).ETransponder->currentText();
+                Coche(d).BtnCancelar->click();
+            });
+        });
+        respuestas.Then([&c](QDialog &d) {
+            auto &v = static_cast<timing::TFrmTransponders &>(d);
+            v.LVTransponders->clear();
+            for (const QString &codigo : c.despues)
+                new QTreeWidgetItem(v.LVTransponders, {codigo, QString(), QString()});
+            v.LVTransponders->setCurrentItem(nullptr);
+            v.TntSpeedButton4->click();
+        });
+        dialogo().EditarCoche(coche);
+        EXPECT_EQ(mostrado, QString::fromLatin1(c.mostrado)) << c.caso;
+    }
 }
 
 TEST_F(Dialogo, TheTransponderListIsWrittenOnlyWhenTheDriverIsConfirmed)
@@ -134,6 +254,7 @@ TEST_F(Dialogo, ClearingAStagesHeatLetterTakesTheEntryOutOfThatStagesHeats)
     auto prueba = Prueba(QStringLiteral("R1"));
     prueba->num_qualifies = 3;
     manager::TInscripcion *e = Inscribir(prueba->prueba_id, ana, 1, 2, 4);
+    e->nombre = QStringLiteral("Ana");
     e->SetManga(2, 1);
     e->Grabar(db());
     respuestas.Then([](QDialog &d) {

@@ -409,6 +409,12 @@ TEST_F(FrmGestion, TheRegisterEntriesOpenTheirWindows)
             registros << r;
     ASSERT_EQ(registros.size(), 1);
     EXPECT_TRUE(registros[0]->ChkSoloActivos->isChecked());
+    // Brought to the front again, the register lists what other windows stored meanwhile.
+    const int filas = registros[0]->Modelo().rowCount();
+    QSqlQuery q(p->Datos()->DB());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre, activo) VALUES ('Nueva', 'S')")));
+    w.Accion(QStringLiteral("Pilotos1"))->trigger();
+    EXPECT_EQ(registros[0]->Modelo().rowCount(), filas + 1);
     registros[0]->ChkSoloActivos->setChecked(false);
     EXPECT_FALSE(w.SoloPilotosActivos);
     // "&Cerrar" closes the child window.
@@ -549,6 +555,7 @@ TEST_F(FrmGestion, ARaceWindowsEntryOpensInTheDriverDialog)
     e.prueba_id = id;
     e.piloto_id = q.lastInsertId().toInt();
     e.Grabar(p->Datos()->DB());
+    e.Cargar(p->Datos()->DB());  // with the driver's name, as the race window holds it
     manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
     ASSERT_NE(v, nullptr);
     testsupport::ModalAnswer dialogos;
@@ -617,18 +624,18 @@ TEST_F(FrmGestion, TheEntriesPageUsesTheRegistersDialogAndPicker)
     }
 
     testsupport::ModalAnswer picker;
-    picker.Then([bea](QDialog &d) {
+    picker.Then([&, bea](QDialog &d) {
         auto &r = static_cast<manager::TFrmPilotos &>(d);
         ASSERT_TRUE(r.SeleccionarId(bea));
         r.BtnInscribir->click();
-    });
-    picker.Then([&](QDialog &d) {
-        // The window lists the new entry while the picker is still open.
+        // The window lists the new entry while the picker stays open on the drivers still to enter.
         EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
-        static_cast<manager::TFrmPilotos &>(d).BtnCerrar->click();
+        EXPECT_TRUE(r.isVisible());
+        EXPECT_EQ(r.Modelo().rowCount(), 0);
+        r.BtnCerrar->click();
     });
     v->BtnInscribirClick();
-    EXPECT_EQ(picker.shown, (QStringList{QStringLiteral("FrmPilotos"), QStringLiteral("FrmPilotos")}));
+    EXPECT_EQ(picker.shown, QStringList{QStringLiteral("FrmPilotos")});
     EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
 }
 
