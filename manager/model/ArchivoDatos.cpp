@@ -291,6 +291,16 @@ QString Clave(const QUuid &guid, int id)
     return guid.isNull() ? QStringLiteral("#%1").arg(id) : GuidATexto(guid).toUpper();
 }
 
+QList<int> Ids(TDatos &datos, const QString &sql)
+{
+    QList<int> ids;
+    platform::SqlQuery q(datos.DB(), sql);
+    q.Exec();
+    while (q.Next())
+        ids << q.Value(0).toInt();
+    return ids;
+}
+
 bool TieneFicheros(const QString &carpeta)
 {
     return QDirIterator(carpeta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories).hasNext();
@@ -316,28 +326,14 @@ void Fusionar(const QString &viejo, const QString &nuevo)
 CarpetasDatos LeerCarpetasDatos(TDatos &datos)
 {
     CarpetasDatos c;
-    QList<int> pruebas;
-    {
-        platform::SqlQuery q(datos.DB(), QStringLiteral("SELECT prueba_id FROM PRUEBA ORDER BY prueba_id"));
-        q.Exec();
-        while (q.Next())
-            pruebas << q.Value(0).toInt();
-    }
-    for (int id : std::as_const(pruebas)) {
+    for (int id : Ids(datos, QStringLiteral("SELECT prueba_id FROM PRUEBA ORDER BY prueba_id"))) {
         TPrueba p(datos);
         p.prueba_id = id;
         if (p.Cargar() && !p.nombre.isEmpty())
             if (const QString carpeta = p.Carpeta(); !carpeta.isEmpty())
                 c.pruebas.insert(Clave(p.guid_code, id), QDir::cleanPath(carpeta));
     }
-    QList<int> campeonatos;
-    {
-        platform::SqlQuery q(datos.DB(), QStringLiteral("SELECT campeonato_id FROM CAMPEONATO ORDER BY campeonato_id"));
-        q.Exec();
-        while (q.Next())
-            campeonatos << q.Value(0).toInt();
-    }
-    for (int id : std::as_const(campeonatos)) {
+    for (int id : Ids(datos, QStringLiteral("SELECT campeonato_id FROM CAMPEONATO ORDER BY campeonato_id"))) {
         TCampeonato campeonato;
         if (campeonato.Cargar(datos.DB(), id))
             if (const QString carpeta = campeonato.CarpetaEn(datos.Carpeta()); !carpeta.isEmpty())
