@@ -385,11 +385,13 @@ TEST(OrdenarCarpetas, OldFoldersFollowTheirRowsOrGoToTheTrash)
         {"GT/Vieja/Carrera A/a.txt", {}},
         {"GT/Liga/Borrada/x.txt", {}},
     };
-    for (const Caso &c : casos)
-        if (c.contenido.isEmpty())
+    for (const Caso &c : casos) {
+        if (c.contenido.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(d.file(QString::fromUtf8(c.fichero)))) << c.fichero;
-        else
+        } else {
             EXPECT_EQ(d.read(QString::fromUtf8(c.fichero)), c.contenido) << c.fichero;
+        }
+    }
     EXPECT_FALSE(QFileInfo::exists(ruta("GT/Vieja")));
     EXPECT_FALSE(QFileInfo::exists(ruta("Otro/Movida")));
     // What no row keeps is in the trash, not lost.
