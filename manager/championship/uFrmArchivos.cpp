@@ -110,28 +110,33 @@ bool ExportarZip(TDatos &datos, int niveles, const QString &carpeta, const QStri
 
 std::optional<QStringList> ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso)
 {
-    ProgresoVisible visible(progreso);
-    CursorEspera espera;
-    bool importado = false;
-    try {
-        const CarpetasDatos antes = LeerCarpetasDatos(datos);
-        ImportarArchivo(datos.DB(), datos.Carpeta(), fichero, visible.Aviso());
-        importado = true;
-        datos.CargarListas();
-        return OrdenarCarpetas(antes, LeerCarpetasDatos(datos), datos.Carpeta());
-    } catch (const ImportacionIncompleta &e) {
-        platform::ShowError(platform::ExceptionText(e));
-    } catch (const std::exception &e) {
-        if (importado) {
-            // The rows and files are in; only what follows them failed.
-            platform::ShowError(platform::ExceptionText(e));
-            return QStringList();
+    std::optional<QStringList> sinOrdenar;
+    QString error;
+    {
+        ProgresoVisible visible(progreso);
+        CursorEspera espera;
+        bool importado = false;
+        try {
+            const CarpetasDatos antes = LeerCarpetasDatos(datos);
+            ImportarArchivo(datos.DB(), datos.Carpeta(), fichero, visible.Aviso());
+            importado = true;
+            datos.CargarListas();
+            sinOrdenar = OrdenarCarpetas(antes, LeerCarpetasDatos(datos), datos.Carpeta());
+        } catch (const ImportacionIncompleta &e) {
+            error = platform::ExceptionText(e);
+        } catch (const std::exception &e) {
+            // With the rows and files in, only what follows them failed.
+            if (importado)
+                sinOrdenar = QStringList();
+            error = importado ? platform::ExceptionText(e)
+                              : platform::Translate("No se ha importado el archivo %1: %2\nLa información actual no ha "
+                                                    "cambiado.")
+                                    .arg(fichero, platform::ExceptionText(e));
         }
-        platform::ShowError(platform::Translate("No se ha importado el archivo %1: %2\nLa información actual no ha "
-                                                "cambiado.")
-                                .arg(fichero, platform::ExceptionText(e)));
     }
-    return std::nullopt;
+    if (!error.isEmpty())
+        platform::ShowError(error);
+    return sinOrdenar;
 }
 
 void MostrarImportacionTerminada(const QString &fichero, const QStringList &carpetasSinOrdenar)

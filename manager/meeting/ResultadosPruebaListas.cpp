@@ -28,11 +28,11 @@ platform::SqlStatement ResultadosPrueba::ConsultaResultados(int etapa, int grupo
         if (p.formato_mangas != 1) {
             filtroSerie = QStringLiteral(" AND r.numero_carrera=:serie");
             valores.append({QStringLiteral(":serie"), grupo});
-        }
-        else if (grupo == 1 || grupo == 2)
+        } else if (grupo == 1 || grupo == 2) {
             filtroSerie = QStringLiteral(" AND r.numero_carrera<3");
-        else if (grupo == 3)
+        } else if (grupo == 3) {
             filtroSerie = QStringLiteral(" AND r.numero_carrera=3");
+        }
         break;
     case EtapaParaFinales:
         t = QStringLiteral("Clasificacion para finales");

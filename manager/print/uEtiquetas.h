@@ -3,6 +3,7 @@
 // Sticky number labels for the cars: 30 x 30 mm squares on a 33 mm grid from 10 mm margins of an A4 sheet, six to
 // a row and eight rows to a page, each with the car's number, its heat or final, the circuit and the driver.
 
+#include "SqlQuery.h"
 #include "TMWPrintObject.h"
 
 #include <QString>
