@@ -148,7 +148,7 @@ public:
     void CompactarBaseDatos();
     void RepararEstructura();
     // Closes every child window (each stores what it holds first) and adds how to open it again on the data then
-    // there; false when one refused to close.
+    // there, the active one last; false when one refused to close.
     bool CerrarVentanasDatos(QList<std::function<void(TFrmGestion &)>> &reaperturas);
     // The recent races as the database now has them (after an import).
     void RenovarRecientes();

@@ -76,7 +76,7 @@ Reapertura ComoReabrir(QWidget *w)
         const QUuid guid = p->Prueba().guid_code;
         return [guid](TFrmGestion &g) {
             if (const int id = IdPorGuid(*g.Datos(), QStringLiteral("PRUEBA"), QStringLiteral("prueba_id"), guid))
-                g.AbrirPrueba(id, false);
+                g.AbrirPrueba(id, true);
         };
     }
     if (auto *c = qobject_cast<TFrmCampeonato *>(w)) {
@@ -108,7 +108,11 @@ Reapertura ComoReabrir(QWidget *w)
 
 bool TFrmGestion::CerrarVentanasDatos(QList<std::function<void(TFrmGestion &)>> &reaperturas)
 {
-    for (QMdiSubWindow *sub : mdi_->subWindowList()) {
+    // The active window opens again last, so that it is the active one again.
+    QList<QMdiSubWindow *> ventanas = mdi_->subWindowList();
+    if (QMdiSubWindow *activa = mdi_->activeSubWindow(); ventanas.removeOne(activa))
+        ventanas << activa;
+    for (QMdiSubWindow *sub : std::as_const(ventanas)) {
         const Reapertura reabrir = ComoReabrir(sub->widget());
         QPointer<QMdiSubWindow> ventana(sub);
         if (!sub->close())

@@ -335,9 +335,9 @@ TEST_F(ImportacionVentanas, AfterAnImportWindowsFoldersAndRecentRacesShowTheImpo
     const QString carpetaB = vieja->RutaCarpetaPrueba(false);
     ASSERT_TRUE(QFileInfo::exists(carpetaB + QStringLiteral("/a.txt")));
     Escribir(carpetaB + QStringLiteral("/b.txt"), "de B");
+    ASSERT_NE(w.AbrirCampeonato(campeonato.campeonato_id), nullptr);
     w.AbrirPrueba(carrera.pruebaId, true);
     ASSERT_TRUE(Recientes().first().endsWith(QStringLiteral("Carrera B")));
-    ASSERT_NE(w.AbrirCampeonato(campeonato.campeonato_id), nullptr);
     prompt.shown.clear();
 
     Importar();
@@ -353,6 +353,7 @@ TEST_F(ImportacionVentanas, AfterAnImportWindowsFoldersAndRecentRacesShowTheImpo
     EXPECT_EQ(carreras[0]->Prueba().nombre, QStringLiteral("Carrera A"));
     EXPECT_EQ(carreras[0]->ENombre->text(), QStringLiteral("Carrera A"));
     EXPECT_EQ(w.VentanasCampeonato().size(), 1);
+    EXPECT_EQ(w.VentanaPruebaActiva(), carreras[0]) << "the window that was active is again";
     // Saving every window writes back nothing of the old data.
     for (manager::TFrmPrueba *v : carreras)
         EXPECT_TRUE(v->BtnGrabarClick());
