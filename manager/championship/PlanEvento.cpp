@@ -46,16 +46,6 @@ int TPlanEvento::FilaDeCarrera(int carreraId) const
     return -1;
 }
 
-QString TPlanEvento::OrdenPruebas() const
-{
-    if (Pruebas.isEmpty())
-        return {};
-    QString s = QStringLiteral("CASE c.prueba_id");
-    for (int i = 0; i < Pruebas.size(); ++i)
-        s += QStringLiteral(" WHEN %1 THEN %2").arg(Pruebas[i]).arg(i);
-    return s + QStringLiteral(" END");
-}
-
 TCarreraEvento *TPlanEvento::Nueva()
 {
     carreras_.push_back(std::make_unique<TCarreraEvento>());
@@ -66,7 +56,7 @@ void TPlanEvento::CargarCarreras(const QList<int> &pruebas, bool numerosGuardado
 {
     if (pruebas.isEmpty())
         return;
-    platform::SqlQuery q = datos_.AbrirCarrerasPruebas(pruebas, numerosGuardados, Mezclar, PorGrupo, OrdenPruebas());
+    platform::SqlQuery q = datos_.AbrirCarrerasPruebas(pruebas, numerosGuardados, Mezclar, PorGrupo, Pruebas);
     int numero = 0;
     while (q.Next()) {
         const bool primera = carreras_.empty();
@@ -306,15 +296,15 @@ void TPlanEvento::GrabarNumeracion()
                                   f.carrera->Inicio > 0 ? platform::FromDayCount(f.carrera->Inicio) : QDateTime());
 }
 
-QString TPlanEvento::CarrerasSeleccionadas(const QList<int> &filas) const
+QList<int> TPlanEvento::CarrerasSeleccionadas(const QList<int> &filas) const
 {
     QList<int> ordenadas = filas;
     std::sort(ordenadas.begin(), ordenadas.end());
-    QStringList ids;
+    QList<int> ids;
     for (int f : ordenadas)
         if (const TCarreraEvento *c = CarreraFila(f))
-            ids << QString::number(c->CarreraId);
-    return ids.join(QLatin1Char(','));
+            ids << c->CarreraId;
+    return ids;
 }
 
 QString TPlanEvento::TextoDuracion(double dias)

@@ -55,8 +55,6 @@ public:
     TCarreraEvento *CarreraFila(int fila) const;
     int FilaDeCarrera(int carreraId) const;
 
-    // "CASE c.prueba_id WHEN id THEN position ... END" over the race list.
-    QString OrdenPruebas() const;
     // Appends the runs of the races; with stored numbers they keep CARRERA.numeracion.
     void CargarCarreras(const QList<int> &pruebas, bool numerosGuardados);
     // Unfinished runs from row `desde` on start where the previous run ends (always with `forzar`, else only when
@@ -84,8 +82,8 @@ public:
     void ActualizarPrueba(int pruebaId, const QString &clase, const QString &nombre);
     // Stores number and start of every run (errors only logged).
     void GrabarNumeracion();
-    // The comma-separated carrera_id list of the run rows given, in row order.
-    QString CarrerasSeleccionadas(const QList<int> &filas) const;
+    // The carrera_id of the run rows given, in row order.
+    QList<int> CarrerasSeleccionadas(const QList<int> &filas) const;
     void Limpiar();
 
     // The seven column texts of a row ("#", class, race, run, duration, start, end); a day or heading row has its

@@ -689,7 +689,7 @@ int TFrmEvento::EditarCarrera(int fila)
 
 bool TFrmEvento::ImprimirCarreras()
 {
-    const QString ids = plan_.CarrerasSeleccionadas(FilasSeleccionadas());
+    const QList<int> ids = plan_.CarrerasSeleccionadas(FilasSeleccionadas());
     if (ids.isEmpty() || !servicios_)
         return false;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -703,11 +703,11 @@ bool TFrmEvento::ImprimirCarreras()
     listado.TituloColumnaTransponder = ModoSlotActivo ? TextoTraducible("Pista") : TextoTraducible("Transponder");
     listado.ModoNumeracion = 1;
     listado.Ventanas = servicios_->VentanasPrueba();
-    // The ids are the schedule's own integers.
-    return listado.Imprimir(QStringLiteral("SELECT c.numero_carrera, c.numeracion, c.tipo_carrera, c.grupo, c.prueba_id, "
-                                           "c.descripcion  FROM CARRERA c WHERE c.carrera_id in (%1) ORDER BY c.numeracion")
-                                .arg(ids),
-                            false, false);
+    platform::SqlStatement consulta;
+    consulta.sql = QStringLiteral("SELECT c.numero_carrera, c.numeracion, c.tipo_carrera, c.grupo, c.prueba_id, c.descripcion "
+                                  "FROM CARRERA c WHERE c.carrera_id IN ") +
+                   platform::SqlInList(QStringLiteral(":c"), ids, consulta.values) + QStringLiteral(" ORDER BY c.numeracion");
+    return listado.Imprimir(consulta, false, false);
 }
 
 void TFrmEvento::CopiarHorarios()

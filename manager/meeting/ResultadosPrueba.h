@@ -261,7 +261,7 @@ public:
     std::array<std::vector<std::unique_ptr<TManga>>, NumGruposFinales> FinalesGrupo;
 
     // Stage result lists.
-    QString ConsultaResultados(int etapa, int grupo, int manga, QString *titulo = nullptr) const;
+    platform::SqlStatement ConsultaResultados(int etapa, int grupo, int manga, QString *titulo = nullptr) const;
     void CargarClasificacion(TListaClasificacion *lista, int etapa);
     void Clasificar(TListaClasificacion &lista, int etapa);
     void CompletarSinResultado(TListaClasificacion &lista, int etapa);

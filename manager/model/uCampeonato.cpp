@@ -157,13 +157,14 @@ qint64 GrabarFila(const QSqlDatabase &db, const QString &tabla, const QString &c
     if (id > 0) {
         b.append({QStringLiteral(":id"), id});
         platform::SqlExec(db,
-                          QStringLiteral("UPDATE %1 SET %2 WHERE %3=:id").arg(tabla, asignaciones.join(QLatin1Char(',')), clave),
+                          QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + asignaciones.join(QLatin1Char(',')) +
+                              QStringLiteral(" WHERE ") + clave + QStringLiteral("=:id"),
                           b);
         return id;
     }
     return platform::SqlInsert(db,
-                               QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                               QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas.join(QLatin1Char(',')) +
+                                   QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
                                b);
 }
 

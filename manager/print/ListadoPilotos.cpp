@@ -136,14 +136,17 @@ QString TListadoPilotos::EtiquetaManga(int manga) const
     return QString(FormatoManga).replace(QStringLiteral("%s"), LetraManga(manga));
 }
 
-void TListadoPilotos::AbrirConsulta(const QString &sql)
+void TListadoPilotos::AbrirConsulta(const platform::SqlStatement &sql)
 {
     consulta_.setForwardOnly(false);
-    if (!consulta_.exec(sql))
-        throw platform::Exception(consulta_.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    bool bien = consulta_.prepare(sql.sql);
+    for (const auto &[nombre, valor] : sql.values)
+        consulta_.bindValue(nombre, valor);
+    if (!bien || !consulta_.exec())
+        throw platform::Exception(consulta_.lastError().text() + QStringLiteral(" [") + sql.sql + QLatin1Char(']'));
 }
 
-bool TListadoPilotos::ListarFilas(const QString &sql)
+bool TListadoPilotos::ListarFilas(const platform::SqlStatement &sql)
 {
     UltimaManga.clear();
     AbrirConsulta(sql);

@@ -147,6 +147,11 @@ public:
     bool CambiarBaseDatos(const QString &carpeta);
     void CompactarBaseDatos();
     void RepararEstructura();
+    // Closes every child window (each stores what it holds first) and adds how to open it again on the data then
+    // there, the active one last; false when one refused to close.
+    bool CerrarVentanasDatos(QList<std::function<void(TFrmGestion &)>> &reaperturas);
+    // The recent races as the database now has them (after an import).
+    void RenovarRecientes();
     // The restart after a change of database; tests give their own.
     std::function<void()> Reiniciar;
 

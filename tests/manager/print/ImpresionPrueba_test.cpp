@@ -194,3 +194,28 @@ TEST_F(ImpresionPruebaTest, AnEmptyClassificationSaysThereAreNoResults)
 }
 
 }  // namespace
+
+// Names with placeholders, quotes and colons reach the sheet as they are.
+TEST_F(ImpresionPruebaTest, HeatSheetsOfRacesAndDriversWithOddNames)
+{
+    const QString raro = QStringLiteral("%1 O'Neil: :p");
+    auto prueba = Carrera(QStringLiteral("Open ") + raro);
+    Mangas(prueba->prueba_id, {2, 1});
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre=nombre || :n"), {{QStringLiteral(":n"), QString(QStringLiteral(" ") + raro)}});
+    auto ventana = VentanaImpresion(prueba->prueba_id);
+    ventana->TVCarreras->setCurrentItem(Nodo(ventana->TVCarreras, QStringLiteral("Manga A")));
+    impresion.responder = [](TFrmConfirmaImpresionMangas &d) {
+        d.rbTodas->setChecked(true);
+        d.BtnHTML->click();
+        return true;
+    };
+    ventana->BtnImprimir->trigger();
+    ASSERT_EQ(salida.abiertas.size(), 1);
+    QFile pagina(salida.abiertas[0]);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(pagina.readAll()).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    EXPECT_EQ(html.count(QRegularExpression(QStringLiteral("Piloto \\d+ %1 O'Neil: :p"))), 3) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Open %1 O'Neil: :p")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Manga A")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Manga B")));
+}
