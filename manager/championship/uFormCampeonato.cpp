@@ -3,6 +3,7 @@
 
 #include "uFormCampeonato.h"
 
+#include "ListaArrastreIds.h"
 #include "ServiciosCampeonato.h"
 #include "uFrmConflictos.h"
 
@@ -161,12 +162,12 @@ QWidget *TFrmCampeonato::CrearPaginaPruebas()
 {
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet1"));
-    LVCampeonato = new QTreeWidget(pagina);
+    // The selected races drag out as their ids, one a line, into an event's race list.
+    LVCampeonato = new TListaArrastreIds([](const QTreeWidgetItem &f) { return f.data(0, Qt::UserRole).toInt(); }, pagina);
     LVCampeonato->setObjectName(QStringLiteral("LVCampeonato"));
     LVCampeonato->setRootIsDecorated(false);
     LVCampeonato->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVCampeonato->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVCampeonato->setDragEnabled(true);
     LVCampeonato->setHeaderLabels({TextoTraducible("Fecha"), TextoTraducible("Prueba")});
     LVCampeonato->setColumnWidth(0, 100);
     LVCampeonato->setColumnWidth(1, 250);

@@ -7,9 +7,12 @@
 #include "ServiciosCampeonato.h"
 #include "TMWPrintObject.h"
 #include "uClases.h"
+#include "uFrmEvento.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QImage>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -166,6 +169,52 @@ TEST_F(ChampionshipWindow, NewRaceOnAFullChampionshipAsksFirst)
     w->BtnNuevaPruebaClick();
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(w->LVCampeonato->topLevelItemCount(), 3);
+}
+
+// The selected races drag out as text, one id a line in list order, and an event window takes them.
+TEST_F(ChampionshipWindow, SelectedRacesDragIntoAnEvent)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 5);
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    const int r1 = Carrera(c, QStringLiteral("Carrera 1"), 1), r2 = Carrera(c, QStringLiteral("Carrera 2"), 2),
+              r3 = Carrera(c, QStringLiteral("Carrera 3"), 3);
+    auto w = Ventana(id);
+    ASSERT_EQ(w->LVCampeonato->topLevelItemCount(), 3);
+    auto arrastre = [&w](const QList<int> &filas) {
+        w->LVCampeonato->clearSelection();
+        for (int f : filas)
+            w->LVCampeonato->topLevelItem(f)->setSelected(true);
+        return std::unique_ptr<QMimeData>(
+            w->LVCampeonato->model()->mimeData(w->LVCampeonato->selectionModel()->selectedRows()));
+    };
+    const struct {
+        QList<int> filas;
+        QStringList lineas;
+    } casos[] = {
+        {{2, 0}, {QString::number(r1), QString::number(r3)}},
+        {{1}, {QString::number(r2)}},
+    };
+    for (const auto &caso : casos) {
+        const std::unique_ptr<QMimeData> datos = arrastre(caso.filas);
+        ASSERT_TRUE(datos);
+        ASSERT_TRUE(datos->hasText());
+        EXPECT_EQ(datos->text().split(QStringLiteral("\r\n")), caso.lineas);
+    }
+    EXPECT_TRUE(w->LVCampeonato->dragEnabled());
+
+    // Dropped on an event's race list, the races join the event.
+    TFrmEvento evento(*datos, nullptr);
+    evento.NuevoEvento(QStringLiteral("Gran Día"), QDate(2024, 1, 1));
+    const std::unique_ptr<QMimeData> datos = arrastre({0, 1, 2});
+    QDragEnterEvent entrar(QPoint(5, 5), Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(evento.LVPruebas->viewport(), &entrar);
+    EXPECT_TRUE(entrar.isAccepted());
+    QDropEvent soltar(QPointF(5, 5), Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(evento.LVPruebas->viewport(), &soltar);
+    ASSERT_EQ(evento.LVPruebas->topLevelItemCount(), 3);
+    EXPECT_EQ(evento.LVPruebas->topLevelItem(2)->text(2), QStringLiteral("Carrera 3"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EVENTO_PRUEBA")), 3);
 }
 
 TEST_F(ChampionshipWindow, SavingChecksTheNameAndTheCounts)
