@@ -292,6 +292,30 @@ TEST_F(ChampionshipWindow, RaceFormatDefaultsAndTripleA)
     EXPECT_EQ(w->EPruebas->text(), QStringLiteral("6"));
 }
 
+// A new championship's durations: practice and pre-qualifying runs of 5 minutes, shown and saved as such.
+TEST_F(ChampionshipWindow, ANewChampionshipStartsWithFiveMinuteRuns)
+{
+    auto w = Ventana(0);
+    const struct {
+        QLineEdit *h, *m, *s;
+        double TCampeonato::*campo;
+    } casos[] = {
+        {w->EDuracionEntrenoH, w->EDuracionEntrenoM, w->EDuracionEntrenoS, &TCampeonato::duracion_entreno},
+        {w->EDuracionPremangasH, w->EDuracionPremangasM, w->EDuracionPremangasS, &TCampeonato::duracion_premangas},
+        {w->EDuracionMangasH, w->EDuracionMangasM, w->EDuracionMangasS, &TCampeonato::duracion_mangas},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ((QStringList{caso.h->text(), caso.m->text(), caso.s->text()}), (QStringList{"0", "5", "0"}))
+            << caso.h->objectName().toStdString();
+    w->CBClase->setCurrentIndex(w->CBClase->findData(gt));
+    w->ENombre->setText(QStringLiteral("Copa"));
+    ASSERT_TRUE(w->BtnGrabarClick());
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), w->CampeonatoId()));
+    for (const auto &caso : casos)
+        EXPECT_DOUBLE_EQ(c.*caso.campo, 5.0) << caso.h->objectName().toStdString();
+}
+
 TEST_F(ChampionshipWindow, SettingsSurviveSaveAndReopen)
 {
     const struct {
