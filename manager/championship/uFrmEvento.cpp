@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 
 namespace manager {
@@ -505,18 +506,25 @@ void TFrmEvento::BtnDelClick()
     if (!evento_)
         return;
     GuardarCabecera();
+    std::exception_ptr error;
     for (int i = LVPruebas->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem *f = LVPruebas->topLevelItem(i);
         if (!f->isSelected())
             continue;
         try {
             evento_->QuitarPrueba(f->data(0, kRolPruebaEvento).toInt());
-        } catch (const platform::Exception &) {
+        } catch (const EEliminacionCancelada &) {
             break;  // Cancel stops the removal of the other races
+        } catch (...) {
+            // A database error stops too, and is shown once the schedule holds the races left.
+            error = std::current_exception();
+            break;
         }
         delete f;
     }
     Regenerar(false);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void TFrmEvento::IntercambiarPruebas(int a, int b)

@@ -308,6 +308,59 @@ TEST_F(FrmEvento, RemovingARaceAsksAndCancelStops)
     EXPECT_EQ(Columna(v->LVPruebas, 2), (QStringList{QStringLiteral("Copa B"), QStringLiteral("Copa A")}));
 }
 
+// Taking a race out of the event: No keeps the race, Yes deletes it, Cancel changes nothing, and a database error is
+// shown and keeps the race in the event.
+TEST_F(FrmEvento, RemovingARaceFollowsTheAnswerAndShowsADatabaseError)
+{
+    const struct {
+        const char *nombre;
+        platform::Button respuesta;
+        bool fallo;
+        bool sigueEnEvento, sigueLaPrueba;
+    } casos[] = {
+        {"No", platform::Button::No, false, false, true},
+        {"Yes", platform::Button::Yes, false, false, false},
+        {"Cancel", platform::Button::Cancel, false, true, true},
+        {"Yes, refused", platform::Button::Yes, true, true, true},
+        {"No, refused", platform::Button::No, true, true, true},
+    };
+    for (const auto &caso : casos) {
+        const int a = Carrera(QStringLiteral("Copa A"), 1), b = Carrera(QStringLiteral("Copa B"), 2);
+        auto v = Ventana();
+        v->AgregarPruebasTexto(QStringLiteral("%1\n%2").arg(a).arg(b));
+        if (caso.fallo)
+            for (const char *tabla : {"PRUEBA", "EVENTO_PRUEBA"})
+                platform::SqlExec(db(), QStringLiteral("CREATE TRIGGER falla_%1 BEFORE DELETE ON %1 BEGIN SELECT "
+                                                       "RAISE(ABORT, 'disk full'); END")
+                                            .arg(QLatin1String(tabla)));
+        v->LVPruebas->clearSelection();
+        v->LVPruebas->topLevelItem(1)->setSelected(true);
+        testsupport::ScriptedPrompt prompt{caso.respuesta};
+        v->BtnDel->click();
+        ASSERT_EQ(prompt.shown.size(), caso.fallo ? 2 : 1) << caso.nombre;
+        if (caso.fallo)
+            EXPECT_TRUE(prompt.shown[1].text.contains(QStringLiteral("disk full"))) << caso.nombre;
+        const QStringList pruebas = caso.sigueEnEvento ? QStringList{QStringLiteral("Copa A"), QStringLiteral("Copa B")}
+                                                       : QStringList{QStringLiteral("Copa A")};
+        EXPECT_EQ(Columna(v->LVPruebas, 2), pruebas) << caso.nombre;
+        EXPECT_EQ(v->Plan().NumCarreras(), caso.sigueEnEvento ? 3 : 1) << caso.nombre;
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EVENTO_PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), b}}),
+                  caso.sigueEnEvento ? 1 : 0)
+            << caso.nombre;
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), b}}),
+                  caso.sigueLaPrueba ? 1 : 0)
+            << caso.nombre;
+        // What the window holds is what it stores when it closes.
+        v->close();
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EVENTO_PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), b}}),
+                  caso.sigueEnEvento ? 1 : 0)
+            << caso.nombre;
+        if (caso.fallo)
+            for (const char *tabla : {"PRUEBA", "EVENTO_PRUEBA"})
+                platform::SqlExec(db(), QStringLiteral("DROP TRIGGER falla_%1").arg(QLatin1String(tabla)));
+    }
+}
+
 // A race saved in its window under a new name and class shows them in the race list and its schedule rows.
 TEST_F(FrmEvento, ARaceSavedElsewhereShowsItsNewNameAndClass)
 {
