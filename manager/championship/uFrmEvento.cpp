@@ -322,6 +322,7 @@ bool TFrmEvento::AbrirEvento(const QString &guid)
 void TFrmEvento::MostrarEvento()
 {
     LVPruebas->clear();
+    plan_.Limpiar();
     ENombreEvento->setText(evento_->nombre);
     ChkMezclar->setChecked(evento_->mezclar_carreras);
     (evento_->tipo_ordenacion == 1 ? rbtnSerie : rbtnCarrera)->setChecked(true);
