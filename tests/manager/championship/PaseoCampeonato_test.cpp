@@ -71,22 +71,20 @@ protected:
         const int gt = Clase(QStringLiteral("GT"));
         EXPECT_TRUE(QDir(datos->Carpeta()).mkpath(QStringLiteral("GT")));
         const int tabla = Tabla(QStringLiteral("Alta"), {10, 8, 6});
-        TCampeonato liga;
-        liga.clase_id = gt;
-        liga.nombre = QStringLiteral("Liga");
-        liga.num_pruebas = 3;
-        liga.num_pruebas_descartar = 1;
-        liga.id_puntuacion = tabla;
-        Grabar(liga);
-        TCampeonato copa;
-        copa.clase_id = gt;
-        copa.nombre = QStringLiteral("Copa");
-        copa.num_pruebas = 6;
-        copa.formato_carrera = 1;
-        copa.id_puntuacion = tabla;
-        Grabar(copa);
+        auto campeonato = [&](const QString &nombre, int pruebas, int descartes, int formato) {
+            TCampeonato c;
+            c.clase_id = gt;
+            c.nombre = nombre;
+            c.num_pruebas = pruebas;
+            c.num_pruebas_descartar = descartes;
+            c.formato_carrera = formato;
+            c.id_puntuacion = tabla;
+            Grabar(c);
+            return c;
+        };
+        const TCampeonato liga = campeonato(QStringLiteral("Liga"), 3, 1, 0);
         f.liga = liga.campeonato_id;
-        f.copa = copa.campeonato_id;
+        f.copa = campeonato(QStringLiteral("Copa"), 6, 0, 1).campeonato_id;
         QList<int> pilotos;
         for (const char *nombre : {"Ana", "Bea", "Carla"})
             pilotos << Piloto(QString::fromLatin1(nombre));
