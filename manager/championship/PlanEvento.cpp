@@ -75,6 +75,11 @@ void TPlanEvento::CargarCarreras(const QList<int> &pruebas, bool numerosGuardado
         c.Inicio = NumeroOCero(q.Value(QStringLiteral("fecha")));
         c.Fin = NumeroOCero(q.Value(QStringLiteral("fecha_fin")));
         c.Terminada = c.Fin > 0;
+        // The database has a start set in the run dialog only once the window closes.
+        if (const auto h = horasFijadas_.find(c.CarreraId); !c.Terminada && h != horasFijadas_.end()) {
+            c.Inicio = h->second.inicio;
+            c.Fin = h->second.fin + Pausa;
+        }
         ++numero;
         c.Numeracion = numerosGuardados ? q.Value(QStringLiteral("numeracion")).toInt() : numero;
         // A run never planned starts with the event, or where the previous one ends; with stored numbers too, so
@@ -106,16 +111,29 @@ void TPlanEvento::RecalcularHoras(bool forzar, int desde)
     }
 }
 
-void TPlanEvento::Limpiar()
+void TPlanEvento::Vaciar()
 {
     filas_.clear();
     carreras_.clear();
     finAnterior_ = 0;
 }
 
+void TPlanEvento::Limpiar()
+{
+    Vaciar();
+    horasFijadas_.clear();
+}
+
 void TPlanEvento::Regenerar(bool numerosGuardados)
 {
-    Limpiar();
+    // A run timed in the dialog keeps the start it shows now (later runs may have pushed it) and its own length.
+    for (auto &[id, horas] : horasFijadas_)
+        if (const int fila = FilaDeCarrera(id); fila >= 0) {
+            const double inicio = filas_[size_t(fila)].carrera->Inicio;
+            horas.fin += inicio - horas.inicio;
+            horas.inicio = inicio;
+        }
+    Vaciar();
     if (!Pruebas.isEmpty())
         CargarCarreras(Pruebas, numerosGuardados);
     if (!numerosGuardados) {
@@ -212,8 +230,10 @@ void TPlanEvento::EditarCarrera(int fila, double inicio, double fin)
     if (!c)
         return;
     c->Inicio = inicio;
-    c->Fin = fin;
-    finAnterior_ = fin;
+    c->Fin = fin + (c->Terminada ? 0 : Pausa);
+    finAnterior_ = c->Fin;
+    if (!c->Terminada)
+        horasFijadas_[c->CarreraId] = {inicio, fin};
     RecalcularHoras(true, fila + 1);
     OrdenarCarreras();
     Renumerar();
@@ -258,6 +278,7 @@ void TPlanEvento::MoverFilas(const QList<int> &filas, int destino)
 
 void TPlanEvento::Reiniciar()
 {
+    horasFijadas_.clear();
     for (const auto &c : carreras_) {
         if (c->Terminada)
             continue;
@@ -276,6 +297,8 @@ bool TPlanEvento::ActualizarCarrera(int carreraId, double inicio, double fin)
     c.Inicio = inicio;
     c.Fin = fin;
     c.Terminada = fin > 0;
+    if (c.Terminada)
+        horasFijadas_.erase(carreraId);
     return true;
 }
 

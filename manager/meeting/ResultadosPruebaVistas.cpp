@@ -14,6 +14,7 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
+#include "FicheroSerie.h"
 #include "PaginasHtml.h"
 #include "uLogGestor.h"
 
@@ -323,8 +324,14 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
           << (r.descalificado ? QStringLiteral("X") : QString());
         Detalle.Filas.push_back(std::move(fila));
     }
-    // The run's page, named by its title, beside the classifications' pages.
+    // The run's page, named by its title, beside the classifications' pages; and under its race file's name, which
+    // the championship's results tree links, unless the timing program wrote that one.
     EscribirPaginaDetalle(TituloDetalle);
+    try {
+        ExportarPaginaSerie(p, NombreFicheroSerie(*this, p.Carpeta(), serie), TituloDetalle, TituloDetalle, Detalle);
+    } catch (const std::exception &e) {
+        LogGestor(QStringLiteral("Run page not written: ") + QString::fromUtf8(e.what()));
+    }
     if (manga.tipo_carrera == 1 && filas.Count() > 0 && !p.cerrada && PrimeraCarga)
         Promocionar(serie, forzar);
     GenerarJsonSerie(serie, filas);

@@ -5,8 +5,10 @@
 #include "ManagerGlobal.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
+#include "Translate.h"
 #include "uClases.h"
 #include "uDatosUtil.h"
+#include "uFormatW.h"
 
 #include <QLocale>
 
@@ -219,6 +221,11 @@ void TCampeonato::Grabar(const QSqlDatabase &db)
     valores.append({QStringLiteral("id_puntuacion"), id_puntuacion});
     valores.append({QStringLiteral("color"), platform::ColorToString(color)});
     platform::SqlTransaction t(db);
+    // A championship deleted meanwhile (by the finder, or another program on the same database) is not saved as if
+    // it were there.
+    if (campeonato_id > 0 && platform::SqlInteger(db, QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO WHERE campeonato_id=:id"),
+                                                  {{QStringLiteral(":id"), campeonato_id}}) == 0)
+        throw platform::Exception(FormatW(platform::Translate("No existe el campeonato %d"), {campeonato_id}));
     campeonato_id = int(GrabarFila(db, QStringLiteral("CAMPEONATO"), QStringLiteral("campeonato_id"), campeonato_id, valores));
     t.Commit();
 }

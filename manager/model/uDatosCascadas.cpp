@@ -144,14 +144,6 @@ void TDatos::EliminarPrueba(const TCampeonato *campeonato, int pruebaId)
 void TDatos::EliminarCampeonato(int campeonatoId)
 {
     CursorEspera cursor;
-    QString carpeta;
-    try {
-        TCampeonato c;
-        if (c.Cargar(DB(), campeonatoId))
-            carpeta = c.CarpetaEn(Carpeta());
-    } catch (const std::exception &) {
-        // The rows go all the same.
-    }
     const QString pruebas = QStringLiteral("(SELECT prueba_id FROM PRUEBA WHERE campeonato_id=:c)");
     const QString entradas = QStringLiteral("(SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id IN ") + pruebas +
                              QLatin1Char(')');
@@ -173,9 +165,7 @@ void TDatos::EliminarCampeonato(int campeonatoId)
          })
         SqlExec(DB(), sql, {{QStringLiteral(":c"), campeonatoId}});
     t.Commit();
-    // The folder (web files and race folders) goes to the trash, only from inside the data folder.
-    if (!carpeta.isEmpty())
-        EliminarCarpeta(carpeta, Carpeta());
+    // The folder stays: the caller asks the user about it.
 }
 
 int TDatos::DuplicarPrueba(const TCampeonato *campeonato, int pruebaId, const QString &nombre)
