@@ -701,13 +701,15 @@ TEST_F(FrmGestion, TheRaceListsActOnTheActiveRaceWindow)
     EXPECT_FALSE(w.Accion(QStringLiteral("Diplomas1"))->isEnabled());
     EXPECT_FALSE(v->BtnVerResumen->isEnabled());
 
-    // No heats, no finals: nothing to print; an empty classification says so.
+    // No heats: nothing to print; no finals and an empty classification say so.
     w.Accion(QStringLiteral("Mangas1"))->trigger();
-    w.Accion(QStringLiteral("Finales1"))->trigger();
     EXPECT_TRUE(prompt.shown.isEmpty());
-    w.Accion(QStringLiteral("ClasificacionFinales1"))->trigger();
+    w.Accion(QStringLiteral("Finales1"))->trigger();
     ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No hay resultados"));
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No hay finales creadas"));
+    w.Accion(QStringLiteral("ClasificacionFinales1"))->trigger();
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown[1].text, QStringLiteral("No hay resultados"));
     EXPECT_TRUE(v->isEnabled());
 }
 
