@@ -94,7 +94,9 @@ bool TSalidaListados::AbrirConPrograma(const QString &fichero)
 
 QString TSalidaListados::DestinoPagina(const QString &fichero)
 {
-    const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(carpeta).isDir())
+        carpeta = QDir::homePath();
     return platform::SaveFileName(nullptr, Translate("Guardar"), QDir(carpeta).filePath(QFileInfo(fichero).fileName()),
                                   Translate("Archivos HTML (*.html);;Archivos de texto (*.txt);;Todos los archivos(*.*)"));
 }
