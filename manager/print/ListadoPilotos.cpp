@@ -82,8 +82,9 @@ void TSalidaListados::AbrirPagina(const QString &fichero)
     // Replaced whole or not at all.
     QFile origen(fichero);
     QSaveFile copia(destino);
-    if (!origen.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly) || copia.write(origen.readAll()) != origen.size() ||
-        !copia.commit())
+    const bool copiada = origen.open(QIODevice::ReadOnly) && copia.open(QIODevice::WriteOnly) &&
+                         copia.write(origen.readAll()) == origen.size() && copia.commit();
+    if (!copiada)
         platform::ShowError(Translate("No se ha podido guardar la página en: ") + QDir::toNativeSeparators(destino));
 }
 

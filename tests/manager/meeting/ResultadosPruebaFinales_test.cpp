@@ -467,8 +467,9 @@ TEST_F(FinalesTest, MovingADriverToAnotherFinalValidatesWhenAutomaticValidationI
         EXPECT_EQ(r.Finales[1]->Contiene(En(r, 0)), c.respuesta == Button::Yes);
         ASSERT_EQ(servicios.informes.size(), c.informe ? 1 : 0);
         if (c.informe) {
-            EXPECT_TRUE(std::any_of(servicios.ultimoInforme.begin(), servicios.ultimoInforme.end(),
-                                    [](const manager::LineaInforme &l) { return l.Texto == QStringLiteral("CONFLICTO DE TRANSPONDER"); }));
+            EXPECT_TRUE(std::any_of(servicios.ultimoInforme.begin(), servicios.ultimoInforme.end(), [](const manager::LineaInforme &l) {
+                return l.Texto == QStringLiteral("CONFLICTO DE TRANSPONDER");
+            }));
         }
     }
 }

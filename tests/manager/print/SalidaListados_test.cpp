@@ -92,7 +92,8 @@ TEST(SalidaListados, ACopyThatCannotBeWrittenIsReported)
     salida.AbrirPagina(pagina);
     ASSERT_EQ(avisos.shown.size(), 2);
     EXPECT_EQ(avisos.shown[1].kind, platform::PromptKind::Error);
-    EXPECT_TRUE(avisos.shown[1].text.startsWith(QStringLiteral("No se ha podido guardar la página en: "))) << avisos.shown[1].text.toStdString();
+    EXPECT_TRUE(avisos.shown[1].text.startsWith(QStringLiteral("No se ha podido guardar la página en: ")))
+        << avisos.shown[1].text.toStdString();
     EXPECT_TRUE(avisos.shown[1].text.endsWith(QStringLiteral("copia.html")));
     EXPECT_FALSE(QFile::exists(salida.destino));
 }
