@@ -7,6 +7,7 @@
 
 #include "Prompt.h"
 #include "Translate.h"
+#include "uDatos.h"
 #include "uGeneracionFinales.h"
 #include "uInscripcion.h"
 #include "uManga.h"
@@ -212,8 +213,14 @@ void TFrmPrueba::PasarAFinalClick(TManga *destino, bool quitar)
     const QList<TInscripcion *> entradas = InscripcionesDetalleSeleccionadas();
     if (!origen || !destino || entradas.isEmpty() || Prueba().cerrada)
         return;
+    ResultadosPrueba &r = *resultados_;
+    const int numero = destino->numero, grupo = r.GrupoFinalDeManga(*destino);
     try {
-        resultados_->PasarAFinal(*origen, *destino, entradas, quitar);
+        r.PasarAFinal(*origen, *destino, entradas, quitar);
+        // A change leaves the target final selected, read again: with automatic validation its group is checked.
+        if (TManga *final = FinalSeleccionada(); AutoValidacion && final && final->numero == numero &&
+                                                 r.GrupoFinalDeManga(*final) == grupo)
+            r.ValidarInscripciones(false, final, true, false);
     } catch (const std::exception &e) {
         MostrarError(e);
     }

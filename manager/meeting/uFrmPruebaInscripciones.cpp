@@ -8,6 +8,7 @@
 
 #include "CursorEspera.h"
 #include "Prompt.h"
+#include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "Translate.h"
 #include "uDatos.h"
@@ -54,6 +55,19 @@ int CompararFilaNumerica(const QString &a, const QString &b)
     if (!okA || !okB)
         return CompararFilaTexto(a, b);
     return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// What "Generar Mangas" would erase: entries dealt into heats, finals, runs or results of the race.
+bool HayDistribucion(const QSqlDatabase &db, int pruebaId)
+{
+    return platform::SqlInteger(
+               db, QStringLiteral("SELECT (SELECT COUNT(*) FROM INSCRIPCION_MANGA WHERE manga>0 AND inscripcion_id IN "
+                                  "(SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p)) + "
+                                  "(SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE prueba_id=:p) + "
+                                  "(SELECT COUNT(*) FROM CARRERA WHERE prueba_id=:p) + "
+                                  "(SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE inscripcion_id IN "
+                                  "(SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p))"),
+               {{QStringLiteral(":p"), pruebaId}}) > 0;
 }
 
 void EscribirColumnas(QTreeWidgetItem *item, const TInscripcion &e, const QString &nombre)
@@ -387,7 +401,9 @@ void TFrmPrueba::BtnDistribuirClick()
         platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
         return;
     }
-    if (platform::Prompt(platform::PromptKind::Question,
+    // The first distribution erases nothing: it asks nothing.
+    if (HayDistribucion(r.Datos().DB(), Prueba().prueba_id) &&
+        platform::Prompt(platform::PromptKind::Question,
                          Translate("¿Desea reiniciar la distribución de pilotos?. Se eliminará TODA la información de "
                                    "cualquier carrera disputada"),
                          {platform::Button::Yes, platform::Button::No}) == platform::Button::No)

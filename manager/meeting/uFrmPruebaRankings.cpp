@@ -74,8 +74,10 @@ void TFrmPrueba::ActualizarEstadoRankings()
         a->setEnabled(filas && abierta && campeonato);
     for (QAction *a : {BorrarRanking1, RankingPiloto1, RankingAleatorio1, AsignarDorsales1, Copiar1})
         a->setEnabled(filas);
-    for (QAction *a : {RankingCamp1, RankingMedCamp1, InscripcinporCampeonato1})
+    for (QAction *a : {RankingCamp1, RankingMedCamp1})
         a->setEnabled(filas && campeonato);
+    // A championship of this race alone has nobody else to enter.
+    InscripcinporCampeonato1->setEnabled(filas && campeonato && !UnicaPruebaDelCampeonato);
     Reemplazarpiloto1->setEnabled(filas && Servicios().Disponible(TServicioPrueba::ElegirPiloto));
 }
 
@@ -168,6 +170,8 @@ void TFrmPrueba::Copiar1Click()
 
 void TFrmPrueba::InscripcinporCampeonato1Click()
 {
+    if (Prueba().campeonato_id <= 0 || UnicaPruebaDelCampeonato)
+        return;
     if (platform::Prompt(platform::PromptKind::Question,
                          Translate("Serán inscritos todos los pilotos que han participado en el campeonato"),
                          {platform::Button::Ok, platform::Button::Cancel}) != platform::Button::Ok)

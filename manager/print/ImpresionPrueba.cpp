@@ -419,8 +419,13 @@ bool TImpresionPrueba::ImprimirMangasEtapa(int etapa)
 
 bool TImpresionPrueba::ImprimirPrimeraFinal()
 {
-    const auto &grupo = r_.FinalesGrupo[0];
-    return !grupo.empty() && ImprimirFinales(grupo.front().get(), nullptr);
+    // Group 0: the finals themselves, or the first group of regrouped ones.
+    TManga *final = r_.PrimeraFinal(0);
+    if (!final) {
+        platform::ShowWarning(Translate("No hay finales creadas"));
+        return false;
+    }
+    return ImprimirFinales(final, nullptr);
 }
 
 }  // namespace manager

@@ -42,7 +42,7 @@ public:
     bool ImprimirClasificacionFinales();
     // What the main menu's race lists print: the sheets from the first heat of a stage (0 pre-qualifying, 1
     // qualifying, 2 the third leg of Qn formats; Qn formats print stage 1 from the leg the dialog chooses) or
-    // from the first final of the first group. False when there is no such heat.
+    // from the first final of the first group. False when there is no such heat; a race without finals says so.
     bool ImprimirMangasEtapa(int etapa);
     bool ImprimirPrimeraFinal();
 

@@ -27,11 +27,18 @@ public:
     virtual ~TSalidaListados() = default;
     // A finished paper job; false when nothing was shown or printed.
     virtual bool Terminar(platform::TMWPrintObject &motor, QWidget *padre);
-    // A written page, opened with the desktop's program.
+    // A written page, opened with the desktop's program. Without one the user may keep a copy where he chooses: the
+    // written page is temporary.
     virtual void AbrirPagina(const QString &fichero);
     // A temporary file, deleted when the manager ends.
     virtual void RegistrarTemporal(const QString & /*fichero*/) {}
     static TSalidaListados &PorDefecto();
+
+protected:
+    // The desktop's program on the page; false when there is none.
+    virtual bool AbrirConPrograma(const QString &fichero);
+    // Where the user saves a copy of the page (a save dialog); empty when he cancels.
+    virtual QString DestinoPagina(const QString &fichero);
 };
 
 // What every report of the manager shares: the program's title, the logo file, where jobs go.

@@ -24,6 +24,7 @@
 #include "uServiciosPruebaGestor.h"
 #include "uSplashScreen.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -104,6 +105,9 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     setCentralWidget(mdi_);
     CrearMenus();
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { ActualizarMenus(); });
+    // A race closed or reopened in its window changes no active window: the states follow when the loop goes idle.
+    if (auto *bucle = QAbstractEventDispatcher::instance(thread()))
+        connect(bucle, &QAbstractEventDispatcher::aboutToBlock, this, &TFrmGestion::ActualizarMenus);
     ActualizarMenus();
     // The close handler does not run when the desktop session ends: the settings are saved here too.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -136,6 +140,8 @@ void TFrmGestion::AsignarDatos(TDatos *datos)
 
 TFrmGestion::~TFrmGestion()
 {
+    if (auto *bucle = QAbstractEventDispatcher::instance(thread()))
+        disconnect(bucle, nullptr, this, nullptr);
     if (datos_)
         datos_->FijarImportadorPilotos(nullptr);
     // The race windows go first: they use the services and the pipe.
@@ -213,6 +219,7 @@ QMenu *TFrmGestion::NuevoMenu(QMenu *padre, const QString &nombre, const char *c
     menu->menuAction()->setObjectName(nombre);
     menu->menuAction()->setProperty(kTextoFuente, QString::fromUtf8(caption));
     menu->setTitle(Translate(caption));
+    menuAcciones_.insert(nombre, menu->menuAction());
     return menu;
 }
 
@@ -223,14 +230,11 @@ QAction *TFrmGestion::NuevaAccion(QMenu *menu, const QString &nombre, const char
     accion->setProperty(kTextoFuente, QString::fromUtf8(caption));
     if (kMenusPendientes.contains(nombre))
         accion->setEnabled(false);
+    menuAcciones_.insert(nombre, accion);
     return accion;
 }
 
-QAction *TFrmGestion::Accion(const QString &nombre) const
-{
-    const auto acciones = findChildren<QAction *>(nombre);
-    return acciones.isEmpty() ? nullptr : acciones.first();
-}
+QAction *TFrmGestion::Accion(const QString &nombre) const { return menuAcciones_.value(nombre); }
 
 void TFrmGestion::CrearMenus()
 {
@@ -303,7 +307,7 @@ void TFrmGestion::CrearMenus()
     });
     connect(NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera"),
             &QAction::triggered, this, [this] {
-                if (TFrmPrueba *p = VentanaPruebaActiva())
+                if (TFrmPrueba *p = VentanaPruebaActiva(); p && !p->Resultados().Prueba().cerrada)
                     p->RegenerarJsonCarrera();
             });
     herramientas->addSeparator();
@@ -381,17 +385,22 @@ void TFrmGestion::TraducirMenus()
 
 void TFrmGestion::ActualizarMenus()
 {
+    if (!listados1_)
+        return;
     TFrmPrueba *prueba = VentanaPruebaActiva();
     listados1_->menuAction()->setEnabled(prueba != nullptr);
-    for (const char *nombre : {"RegenerarinformacindecarreraJson", "ExportarHFAY1"})
-        if (QAction *a = Accion(QString::fromLatin1(nombre)))
-            a->setEnabled(prueba != nullptr);
+    if (QAction *a = Accion(QStringLiteral("ExportarHFAY1")))
+        a->setEnabled(prueba != nullptr);
+    if (QAction *a = Accion(QStringLiteral("RegenerarinformacindecarreraJson")))
+        a->setEnabled(prueba && !prueba->Resultados().Prueba().cerrada);
     if (QAction *tercera = Accion(QStringLiteral("MangasSerie31")))
         tercera->setEnabled(prueba && prueba->Resultados().EsFormatoQ());
     if (QAction *a = Accion(QStringLiteral("AbrirCarpetadelcampeonato1"))) {
         const char *texto = VentanaCampeonatoActiva() ? "Abrir &carpeta del campeonato" : "Abrir &carpeta de la carrera";
-        a->setText(Translate(texto));
-        a->setProperty(kTextoFuente, QString::fromUtf8(texto));
+        if (a->property(kTextoFuente).toString() != QString::fromUtf8(texto)) {
+            a->setText(Translate(texto));
+            a->setProperty(kTextoFuente, QString::fromUtf8(texto));
+        }
         a->setEnabled(prueba != nullptr || VentanaCampeonatoActiva() != nullptr);
     }
     // An export acts on the active race or championship window.

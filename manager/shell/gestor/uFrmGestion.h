@@ -6,6 +6,7 @@
 #include "uRecientes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -176,8 +177,9 @@ public:
     // Files to delete when the window is destroyed.
     QStringList FicherosTemporales;
 
-    // Menu state: recomputed when the active child changes.
+    // Menu state: recomputed when the active child changes and whenever the application becomes idle.
     void ActualizarMenus();
+    // An item or menu of the main window's own menus by its name; the child windows' commands are not among them.
     QAction *Accion(const QString &nombre) const;
     QMenu *MenuRecientes() const { return recientes1_; }
     QMenu *MenuIdioma() const { return idioma1_; }
@@ -221,6 +223,7 @@ private:
     QMenu *recientes1_ = nullptr;
     QMenu *idioma1_ = nullptr;
     QMenu *listados1_ = nullptr;
+    QHash<QString, QAction *> menuAcciones_;
     QString carpetaTitulo_;
     bool configuracionGrabada_ = false;
 };

@@ -343,6 +343,33 @@ TEST_F(FrmPruebaTest, FewerQnRoundsShrinkTheStagesAndTheTree)
     EXPECT_EQ(r.NumEtapas(), 3);
 }
 
+// In Qn formats the scheme owns the start order: the first (two inverted runs in Q1) inverts, reordering by result
+// orders by result. A Qn race whose stored order says otherwise shows and runs the scheme's order, and a save stores
+// it; other formats keep the order stored.
+TEST_F(FrmPruebaTest, TheQnSchemeGivesTheStartOrderTheRaceRunsWith)
+{
+    struct Caso {
+        int formato, formatoMangas, guardado, usado;
+    } casos[] = {{1, 1, 0, 4}, {4, 1, 2, 4}, {1, 0, 3, 4}, {1, 2, 4, 0}, {0, 0, 2, 2}};
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.formato << "/" << c.formatoMangas << "/" << c.guardado);
+        auto prueba = Carrera(QStringLiteral("Open %1").arg(++n));
+        platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET formato_carrera=:f, formato_mangas=:m, orden_salida_mangas=:o "
+                                               "WHERE prueba_id=:p"),
+                          {{QStringLiteral(":f"), c.formato}, {QStringLiteral(":m"), c.formatoMangas},
+                           {QStringLiteral(":o"), c.guardado}, {QStringLiteral(":p"), prueba->prueba_id}});
+        auto v = Ventana(prueba->prueba_id);
+        EXPECT_EQ(TFrmPrueba::CodigoSeleccionado(v->CBOrdenSalidaMangas), c.usado);
+        EXPECT_EQ(v->Resultados().Prueba().orden_salida_mangas, c.usado) << "the order the runs and sheets use";
+        ASSERT_TRUE(v->BtnGrabarClick());
+        EXPECT_EQ(Valor(QStringLiteral("SELECT orden_salida_mangas FROM PRUEBA WHERE prueba_id=:p"),
+                        {{QStringLiteral(":p"), prueba->prueba_id}})
+                      .toInt(),
+                  c.usado);
+    }
+}
+
 TEST_F(FrmPruebaTest, NamesThatCannotNameAFolderAreRefusedAndNothingIsCreatedOutside)
 {
     auto prueba = PruebaDeCampeonato(QStringLiteral("Jornada"));

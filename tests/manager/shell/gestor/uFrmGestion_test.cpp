@@ -35,7 +35,10 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -69,6 +72,15 @@ protected:
         p.nombre = nombre;
         p.Grabar();
         return p.prueba_id;
+    }
+    // The next file dialog is answered with this file.
+    static void ElegirFichero(testsupport::ModalAnswer &dialogos, const QString &fichero)
+    {
+        dialogos.Then([fichero](QDialog &d) {
+            if (auto *nombre = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                nombre->setText(fichero);
+            d.accept();
+        });
     }
     static QStringList Captions(QMenu *menu)
     {
@@ -377,11 +389,7 @@ TEST_F(FrmGestion, ExportWritesTheDriverRegisterToTheChosenFile)
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Ana Ruiz')")));
     const QString fichero = folder.ProgramFolder() + QStringLiteral("/pilotos");
     testsupport::ModalAnswer dialogos;
-    dialogos.Then([fichero](QDialog &d) {
-        if (auto *nombre = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            nombre->setText(fichero);
-        d.accept();
-    });
+    ElegirFichero(dialogos, fichero);
     QAction *exportar = p->Principal()->Accion(QStringLiteral("Exportar1"));
     ASSERT_NE(exportar, nullptr);
     ASSERT_TRUE(exportar->isEnabled());
@@ -708,14 +716,68 @@ TEST_F(FrmGestion, TheRaceListsActOnTheActiveRaceWindow)
     EXPECT_FALSE(w.Accion(QStringLiteral("Diplomas1"))->isEnabled());
     EXPECT_FALSE(v->BtnVerResumen->isEnabled());
 
-    // No heats, no finals: nothing to print; an empty classification says so.
+    // No heats: nothing to print; no finals and an empty classification say so.
     w.Accion(QStringLiteral("Mangas1"))->trigger();
-    w.Accion(QStringLiteral("Finales1"))->trigger();
     EXPECT_TRUE(prompt.shown.isEmpty());
-    w.Accion(QStringLiteral("ClasificacionFinales1"))->trigger();
+    w.Accion(QStringLiteral("Finales1"))->trigger();
     ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No hay resultados"));
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No hay finales creadas"));
+    w.Accion(QStringLiteral("ClasificacionFinales1"))->trigger();
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown[1].text, QStringLiteral("No hay resultados"));
     EXPECT_TRUE(v->isEnabled());
+}
+
+// Runs the event loop, letting it wait for events so that the application goes idle, until the condition holds.
+bool HastaReposo(const std::function<bool()> &condicion)
+{
+    QDeadlineTimer plazo(3000);
+    while (!condicion()) {
+        if (plazo.hasExpired())
+            return false;
+        QEventLoop bucle;
+        QTimer::singleShot(10, &bucle, &QEventLoop::quit);
+        bucle.exec();
+    }
+    return true;
+}
+
+// "Exportar HFAY ..." of "&Archivo" is the main window's own item, though the race window has a command of that name,
+// and acts on the active race; "Regenerar información de carrera" is off while the active race is closed. Closing
+// the race in its window activates no other window: the menus follow once the application is idle.
+TEST_F(FrmGestion, TheMainMenusOwnItemsFollowTheActiveRaceWhenIdle)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    QAction *hfay = w.Accion(QStringLiteral("ExportarHFAY1"));
+    ASSERT_NE(hfay, nullptr);
+    EXPECT_TRUE(w.findChild<QMenu *>(QStringLiteral("Archiv1"))->actions().contains(hfay));
+    ASSERT_NE(v->findChild<QAction *>(QStringLiteral("ExportarHFAY1")), nullptr);
+    QAction *regenerar = w.Accion(QStringLiteral("RegenerarinformacindecarreraJson"));
+    ASSERT_NE(regenerar, nullptr);
+    EXPECT_TRUE(HastaReposo([&] { return hfay->isEnabled() && regenerar->isEnabled(); }));
+
+    v->BtnFinPruebaClick();  // the fixture's prompt answers Yes
+    ASSERT_TRUE(v->Resultados().Prueba().cerrada);
+    EXPECT_TRUE(HastaReposo([&] { return !regenerar->isEnabled(); })) << "closed";
+    EXPECT_TRUE(hfay->isEnabled());
+    v->BtnFinPruebaClick();
+    ASSERT_FALSE(v->Resultados().Prueba().cerrada);
+    EXPECT_TRUE(HastaReposo([&] { return regenerar->isEnabled(); })) << "reopened";
+
+    // The export writes the active race's finals classification to the file chosen.
+    const QString fichero = folder.ProgramFolder() + QStringLiteral("hfay.txt");
+    testsupport::ModalAnswer guardar;
+    ElegirFichero(guardar, fichero);
+    hfay->trigger();
+    EXPECT_TRUE(QFile::exists(fichero));
+
+    // Without a race window both are off.
+    v->parentWidget()->close();
+    EXPECT_TRUE(HastaReposo([&] { return !hfay->isEnabled() && !regenerar->isEnabled(); }));
 }
 
 }  // namespace
