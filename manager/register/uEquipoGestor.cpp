@@ -63,7 +63,7 @@ bool TEquipoRegistro::NuevoMiembro(int idPiloto)
 
 void TEquipoRegistro::GrabarMiembro(int indice, const QString &transponderAnterior)
 {
-    const uFrmCoche::TCoche &m = *Miembros().at(size_t(indice));
+    uFrmCoche::TCoche &m = *Miembros().at(size_t(indice));
     const bool nuevoTransponder = m.Transponder != transponderAnterior;
     // The record holds the team row's transponder: the driver's own one stays unless the user changed it.
     uFrmCoche::TCoche piloto = m;
@@ -78,6 +78,8 @@ void TEquipoRegistro::GrabarMiembro(int indice, const QString &transponderAnteri
     if (nuevoTransponder)
         registro_.GrabarTransponderMiembro(IdEquipo(), m.Id, m.Transponder);
     t.Commit();
+    m.FotoGuardada = piloto.FotoGuardada;
+    m.BanderaGuardada = piloto.BanderaGuardada;
 }
 
 void TEquipoRegistro::BorrarMiembro(int indice)
