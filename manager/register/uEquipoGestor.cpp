@@ -13,6 +13,7 @@
 #include "uFrmEditaEquipo.h"
 #include "uFrmTransponders.h"
 #include "uInscripcion.h"
+#include "uSAPI5.h"
 
 #include <algorithm>
 
@@ -168,6 +169,12 @@ void EditarEquipoInscripcion(QWidget *owner, TDatos &datos, TInscripcion *inscri
 
 void ConectarDialogoCoche(TFrmCoche &dialogo, TDatos &datos)
 {
+    // The listen button says the speech name with the program's speech settings; without them it stays disabled.
+    if (FrmSAPI5)
+        dialogo.Hablar = [](const QString &texto) {
+            if (FrmSAPI5)
+                FrmSAPI5->Speak(texto, true, true);
+        };
     dialogo.EditarEquipo = [&dialogo, &datos](uFrmCoche::TCoche &coche) { EditarEquipo(&dialogo, datos, &coche); };
     dialogo.EditarEquipoInscripcion = [&dialogo, &datos](TInscripcion &e) {
         EditarEquipoInscripcion(&dialogo, datos, &e);
