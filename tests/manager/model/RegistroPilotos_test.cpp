@@ -157,7 +157,7 @@ TEST_F(RegistroTest, ASaveKeepsTheStoredBytesOfAPictureItDidNotChange)
 {
     const QByteArray jpeg = FicheroImagen("jpeg", 60);
     const QByteArray png = FicheroImagen("png");
-    const QByteArray damaged("\xFF\xD8\xFF\xE0 not a picture", 20);
+    const QByteArray damaged = QByteArray::fromHex("ffd8ffe0") + " not a picture";
     ASSERT_FALSE(jpeg.isEmpty());
     ASSERT_FALSE(png.isEmpty());
     ASSERT_FALSE(manager::CargarFoto(jpeg).isNull());

@@ -360,7 +360,7 @@ TEST_F(Dialogo, EditingADriverKeepsThePicturesHisRowHolds)
 {
     const QByteArray png = FicheroImagen("png");
     const QByteArray jpeg = FicheroImagen("jpeg", 60);
-    const QByteArray damaged("\xFF\xD8\xFF\xE0 broken", 14);
+    const QByteArray damaged = QByteArray::fromHex("ffd8ffe0") + " broken";
     const int ana = Nuevo(QStringLiteral("Ana"));
     const int bea = Nuevo(QStringLiteral("Bea"));
     auto prueba = Prueba(QStringLiteral("R1"));
