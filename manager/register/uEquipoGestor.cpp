@@ -13,6 +13,7 @@
 #include "uFrmEditaEquipo.h"
 #include "uFrmTransponders.h"
 #include "uInscripcion.h"
+#include "uSAPI5.h"
 
 #include <algorithm>
 
@@ -63,7 +64,7 @@ bool TEquipoRegistro::NuevoMiembro(int idPiloto)
 
 void TEquipoRegistro::GrabarMiembro(int indice, const QString &transponderAnterior)
 {
-    const uFrmCoche::TCoche &m = *Miembros().at(size_t(indice));
+    uFrmCoche::TCoche &m = *Miembros().at(size_t(indice));
     const bool nuevoTransponder = m.Transponder != transponderAnterior;
     // The record holds the team row's transponder: the driver's own one stays unless the user changed it.
     uFrmCoche::TCoche piloto = m;
@@ -78,6 +79,8 @@ void TEquipoRegistro::GrabarMiembro(int indice, const QString &transponderAnteri
     if (nuevoTransponder)
         registro_.GrabarTransponderMiembro(IdEquipo(), m.Id, m.Transponder);
     t.Commit();
+    m.FotoGuardada = piloto.FotoGuardada;
+    m.BanderaGuardada = piloto.BanderaGuardada;
 }
 
 void TEquipoRegistro::BorrarMiembro(int indice)
@@ -166,6 +169,12 @@ void EditarEquipoInscripcion(QWidget *owner, TDatos &datos, TInscripcion *inscri
 
 void ConectarDialogoCoche(TFrmCoche &dialogo, TDatos &datos)
 {
+    // The listen button says the speech name with the program's speech settings; without them it stays disabled.
+    if (FrmSAPI5)
+        dialogo.Hablar = [](const QString &texto) {
+            if (FrmSAPI5)
+                FrmSAPI5->Speak(texto, true, true);
+        };
     dialogo.EditarEquipo = [&dialogo, &datos](uFrmCoche::TCoche &coche) { EditarEquipo(&dialogo, datos, &coche); };
     dialogo.EditarEquipoInscripcion = [&dialogo, &datos](TInscripcion &e) {
         EditarEquipoInscripcion(&dialogo, datos, &e);

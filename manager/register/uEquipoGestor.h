@@ -52,7 +52,8 @@ private:
 void EditarEquipo(QWidget *owner, TDatos &datos, uFrmCoche::TCoche *coche);
 void EditarEquipoInscripcion(QWidget *owner, TDatos &datos, TInscripcion *inscripcion);
 
-// Gives a driver dialog the manager's operations: the team editor and the club transponder pool.
+// Gives a driver dialog the manager's operations: the team editor, the club transponder pool and speech (the
+// program's speech window, when it exists by then).
 void ConectarDialogoCoche(TFrmCoche &dialogo, TDatos &datos);
 
 }  // namespace manager

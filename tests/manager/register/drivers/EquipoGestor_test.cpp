@@ -1,10 +1,12 @@
 #include "RegistroTestSupport.h"
 
 #include "DialogoPiloto.h"
+#include "SoundFakes.h"
 #include "VentanaPilotos.h"
 #include "uEquipoGestor.h"
 #include "uFotos.h"
 #include "uFrmEditaEquipo.h"
+#include "uSAPI5.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -249,6 +251,55 @@ TEST_F(Equipo, TeamsThatHoldEachOtherLoadAndTheEditorShowsThem)
     manager::EditarEquipo(nullptr, *datos, &coche);
     EXPECT_EQ(respuestas.shown, (QStringList{QStringLiteral("FrmEditaEquipo"), QStringLiteral("FrmPilotos")}));
     EXPECT_EQ(Miembros(a), (QStringList{QString::number(b) + QStringLiteral("=1"), QString::number(ana) + QLatin1Char('=')}));
+}
+
+// The listen button of the dialog that edits a team member speaks his speech name through the program's speech
+// settings, as the program's own driver dialog does; with no speech settings it is disabled.
+TEST_F(Equipo, TheListenButtonOfAMembersDialogSpeaksThroughTheSpeechSettings)
+{
+    soundtest::RegistroAudio audio;
+    manager::TOpcionesSAPI5 o;
+    o.carpetaAjustes = folder.ProgramFolder();
+    o.gestor = true;
+    auto sintetizador = std::make_unique<soundtest::SintetizadorFalso>();
+    soundtest::SintetizadorFalso &dicho = *sintetizador;
+    o.sintetizador = std::move(sintetizador);
+    o.dispositivo = std::make_unique<soundtest::DispositivoFalso>(audio);
+    auto voz = std::make_unique<manager::TFrmSAPI5>(nullptr, std::move(o));
+    manager::FrmSAPI5 = voz.get();
+
+    const int equipo = Team(QStringLiteral("Equipo"));
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    registro->InsertarMiembro(equipo, ana, QString());
+    for (bool conVoz : {true, false}) {
+        SCOPED_TRACE(conVoz ? "speech settings" : "none");
+        if (!conVoz)
+            voz.reset();
+        Ficha coche;
+        ASSERT_TRUE(coche.Cargar(db(), equipo));
+        respuestas.Then([](QDialog &d) {
+            auto &v = static_cast<manager::TFrmEditaEquipo &>(d);
+            // The driver dialog is answered once this answer has returned.
+            QTimer::singleShot(0, &v, [&v] {
+                v.LVMiembros->setCurrentItem(v.LVMiembros->topLevelItem(0));
+                v.BtnEditar->click();
+                v.BtnCerrar->click();
+            });
+        });
+        bool activo = !conVoz;
+        respuestas.Then([&activo](QDialog &d) {
+            auto &dialogo = static_cast<TFrmCoche &>(d);
+            activo = dialogo.btnEscuchaNombre->isEnabled();
+            dialogo.ENombreTTS->setText(QStringLiteral("Anita"));
+            dialogo.btnEscuchaNombre->click();
+            dialogo.BtnCancelar->click();
+        });
+        manager::EditarEquipo(nullptr, *datos, &coche);
+        EXPECT_EQ(activo, conVoz);
+        if (conVoz) {
+            EXPECT_EQ(dicho.textos, QStringList{QStringLiteral("Anita")});
+        }
+    }
 }
 
 }  // namespace
