@@ -8,6 +8,7 @@
 #include "ZipArchive.h"
 #include "uFormCampeonato.h"
 #include "uFrmClases.h"
+#include "uFrmConflictos.h"
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
 #include "uFrmResultadoCarrera.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
+#include <QTextEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -393,7 +395,14 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     // EXPECT_EQ(Inscripciones(QStringLiteral("i.posicion_final, i.puntos"), QStringLiteral("p.nombre")).filter(QRegularExpression(QStringLiteral("[1-9]"))), QStringList{});
 
     // ---- "Generar Mangas": heats A and B of five in entry order, two legs each ----
+    // The entries' check follows in its report: no heat shares a frequency or a transponder.
+    QString informe;
+    dialogos.Then([&](QDialog &d) {
+        informe = static_cast<manager::TFrmConflictos &>(d).Vista->toPlainText();
+        d.reject();
+    });
     v->BtnDistribuir->trigger();
+    EXPECT_EQ(informe.count(QStringLiteral("No hay conflictos")), 2) << informe.toStdString();
     EXPECT_EQ(Avisos(), QStringList{QStringLiteral("¿Desea reiniciar la distribución de pilotos?. Se eliminará TODA la "
                                                    "información de cualquier carrera disputada")});
     QStringList mangas;
@@ -594,7 +603,10 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     EXPECT_EQ(Avisos(), QStringList{QStringLiteral("Se sustituirá toda la información actual por la incluida en el archivo. Esta "
                                                    "operación no puede deshacerse ¿desea continuar?")});
     EXPECT_EQ(Estado(), exportado);
-    EXPECT_EQ(dialogos.shown.size(), 17) << dialogos.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmClases")} + QStringList(10, QStringLiteral("FrmCoche")) +
+                               QStringList{QStringLiteral("FrmPilotos"), QStringLiteral("FrmPilotos"), QStringLiteral("FrmConflictos"),
+                                           QStringLiteral("FrmResultadoCarrera"), QStringLiteral("QFileDialog"),
+                                           QStringLiteral("QFileDialog")}));
 }
 
 }  // namespace
