@@ -12,6 +12,7 @@
 
 #include "DatosTestSupport.h"
 #include "LapCounterUnit.h"
+#include "TimingProgram.h"
 #include "ProgramaGrabador.h"
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
@@ -70,34 +71,14 @@ protected:
         // A database that exists: the timing program asks before creating one outside its default folder.
         folder.CreateDatabase();
     }
-    ~KolvarReal() override { Parar(); }
 
-    bool Arrancar()
-    {
-        kolvar = std::make_unique<QProcess>();
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        // The test's own platform: offscreen under CTest, on screen when run by hand under a display.
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                       qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")));
-        entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        kolvar->setProcessEnvironment(entorno);
-        kolvar->start(QStringLiteral(KOLVAR_PROGRAM), {QStringLiteral("-ini"), ini});
-        return kolvar->waitForStarted() &&
-               WaitUntil([] { return platform::SingleInstance::IsRunning(QStringLiteral("kolvar")); }, 60000);
-    }
-    void Parar()
-    {
-        if (!kolvar)
-            return;
-        kolvar->kill();
-        kolvar->waitForFinished();
-        kolvar.reset();
-    }
+    bool Arrancar() { return programa.Start(ini); }
+    void Parar() { programa.Kill(); }
 
     testsupport::RuntimeFolder runtime;
     testsupport::ManagerFolder folder;
     QString ini;
-    std::unique_ptr<QProcess> kolvar;
+    testsupport::TimingProgram programa{QStringLiteral(KOLVAR_PROGRAM), runtime};
     HostAvisos host;
 };
 
@@ -107,7 +88,7 @@ TEST_F(KolvarReal, ConnectsGetsRefusalsWholeAndReconnectsAfterARestart)
     conexion.PipeReconnect().setInterval(100);
     EXPECT_FALSE(conexion.CheckPipe());
     ASSERT_TRUE(Arrancar());
-    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000)) << kolvar->readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000)) << programa.Errors();
 
     const QString fichero = folder.dir.write(QStringLiteral("no-race.txt"), "x");
     ASSERT_TRUE(conexion.PipeKolvar().Send(QStringLiteral("race:") + fichero));
@@ -153,14 +134,11 @@ TEST_F(KolvarReal, ThePoolKeySurvivesTheTimingProgramsSave)
     }
     EXPECT_EQ(platform::IniFile(ini).readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3,7"));
     const QDateTime antes = QFileInfo(ini).lastModified();
-    kolvar->terminate();
-    ASSERT_TRUE(kolvar->waitForFinished(30000));
-    EXPECT_EQ(kolvar->exitStatus(), QProcess::NormalExit) << kolvar->readAllStandardError().toStdString();
+    ASSERT_TRUE(programa.Close());
     EXPECT_GE(QFileInfo(ini).lastModified(), antes);
     const platform::IniFile leida(ini);
     EXPECT_EQ(leida.readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3,7"));
     EXPECT_TRUE(leida.sectionExists(QStringLiteral("CARRERA")));
-    kolvar.reset();
 }
 
 // The race windows' detection state, counted.
@@ -244,24 +222,9 @@ protected:
         return folder.dir.write(QStringLiteral("carreras/manga-a.rcf"), texto);
     }
 
-    // What the manager's log says of its pipe: the bracketed text of each line that begins so.
-    QStringList DelLog(const QString &inicio) const
-    {
-        QFile log(QDir(folder.DataFolder()).filePath(QStringLiteral("kolgest.log")));
-        QStringList textos;
-        if (!log.open(QIODevice::ReadOnly))
-            return textos;
-        const QRegularExpression linea(QRegularExpression::escape(inicio) + QStringLiteral(" \\[(.*)\\]\r?$"));
-        for (const QByteArray &l : log.readAll().split('\n')) {
-            const QRegularExpressionMatch m = linea.match(QString::fromUtf8(l));
-            if (m.hasMatch())
-                textos << m.captured(1);
-        }
-        return textos;
-    }
     // The messages the manager received, and the orders it sent.
-    QStringList Recibidos() const { return DelLog(QStringLiteral("Pipe received message:")); }
-    QStringList Enviados() const { return DelLog(QStringLiteral("Pipe send:")); }
+    QStringList Recibidos() const { return testsupport::PipeReceived(folder.DataFolder()); }
+    QStringList Enviados() const { return testsupport::PipeSent(folder.DataFolder()); }
 
     // A meeting as the office sets it up: heats of 3 s after 1 s of practice, starting by themselves, each car at
     // its first passing; the lap counter's transponders 26 and 27 entered in heat A and, unless the finals are left
@@ -312,7 +275,7 @@ protected:
         if (!ventana || !Arrancar())
             return nullptr;
         if (!WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000)) {
-            ADD_FAILURE() << kolvar->readAllStandardError().toStdString();
+            ADD_FAILURE() << programa.Errors();
             return nullptr;
         }
         return ventana;
@@ -362,7 +325,7 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
     // The manager finds the timing program by itself; the timing program its lap counter.
     ASSERT_TRUE(Arrancar());
     ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
-        << kolvar->readAllStandardError().toStdString();
+        << programa.Errors();
     ASSERT_TRUE(w.Conexion().PipeKolvar().Send(QStringLiteral("autorace:") + rcf));
 
     // The practice, then the race: an order while the race runs is refused, shown whole, and handled as a
@@ -552,7 +515,7 @@ TEST_F(KolvarCarrera, TheFinalsBuiltFromARacedHeatReachTheTimingProgramInGridOrd
     const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
     ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 30000))
         << Recibidos().join(QLatin1Char('|')).toStdString() << " sent " << Enviados().join(QLatin1Char('|')).toStdString()
-        << " starts " << unidad.starts << " " << kolvar->readAllStandardError().toStdString();
+        << " starts " << unidad.starts << " " << programa.Errors();
     ASSERT_TRUE(WaitUntil([&] { return ventana->LVDetalle->topLevelItemCount() == 2; }, 5000));
     // "Generar finales" on the qualifying classification: one final of both.
     ventana->SeleccionarVista(manager::VistaClasificacionMangas);
@@ -645,7 +608,7 @@ TEST_F(KolvarCarrera, RegistrationByDetectionStoresTheDetectedTransponderAndItsE
 
     ASSERT_TRUE(Arrancar());
     ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
-        << kolvar->readAllStandardError().toStdString();
+        << programa.Errors();
     ventana->BtnSesionInscripciones->trigger();
     const QString rcf = QDir(ventana->RutaCarpetaPrueba(false)).filePath(QStringLiteral("registration.rcf"));
     EXPECT_EQ(Enviados(), QStringList{QStringLiteral("inscripcion:") + rcf});
@@ -715,7 +678,7 @@ TEST_F(KolvarCarrera, AnEventRunStartedFromTheScheduleRacesInKolvarAndItsRowShow
     const int carreraId = ventana->Resultados().BuscarSerie(0, 1, 1)->carrera_id;
     ASSERT_TRUE(Arrancar());
     ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
-        << kolvar->readAllStandardError().toStdString();
+        << programa.Errors();
 
     manager::TFrmEvento *evento = w.AbrirEvento(QString());
     ASSERT_NE(evento, nullptr);
