@@ -18,8 +18,9 @@ fi
 if [ ! -f build-asan/build.ninja ]; then
   cmake --preset asan
 fi
-# The shell's programs race the real timing program: it is built with the same checks as their dependency.
-cmake --build build-asan --parallel "$(nproc)" --target "${programs[@]}"
+# The shell's programs race the real timing program: it is built with the same checks as their dependency. The
+# resources beside the programs hold the compiled catalogues that the language tests switch to.
+cmake --build build-asan --parallel "$(nproc)" --target kolvar_resources "${programs[@]}"
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 # Leak checking stays off: Qt, fontconfig and the GL and audio libraries keep memory until exit by design, and
