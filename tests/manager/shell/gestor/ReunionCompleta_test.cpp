@@ -404,8 +404,8 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     });
     v->BtnDistribuir->trigger();
     EXPECT_EQ(informe.count(QStringLiteral("No hay conflictos")), 2) << informe.toStdString();
-    EXPECT_EQ(Avisos(), QStringList{QStringLiteral("¿Desea reiniciar la distribución de pilotos?. Se eliminará TODA la "
-                                                   "información de cualquier carrera disputada")});
+    // Nothing was dealt or raced yet: the first distribution erases nothing and asks nothing.
+    EXPECT_EQ(Avisos(), QStringList{});
     QStringList mangas;
     for (size_t i = 0; i < pilotos.size(); ++i)
         mangas << QStringLiteral("%1|%2|%3").arg(pilotos[i].nombre).arg(i / 5 + 1).arg(i % 5 + 1);
@@ -601,8 +601,9 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     ASSERT_NE(Estado(), exportado);
     elegir();
     Gestion().Accion(QStringLiteral("Importarbasededatos1"))->trigger();
-    EXPECT_EQ(Avisos(), QStringList{QStringLiteral("Se sustituirá toda la información actual por la incluida en el archivo. Esta "
-                                                   "operación no puede deshacerse ¿desea continuar?")});
+    EXPECT_EQ(Avisos(), (QStringList{QStringLiteral("Se sustituirá toda la información actual por la incluida en el archivo. Esta "
+                                                    "operación no puede deshacerse ¿desea continuar?"),
+                                     QStringLiteral("Se ha importado el archivo %1.").arg(zip)}));
     EXPECT_EQ(Estado(), exportado);
     EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmClases")} + QStringList(10, QStringLiteral("FrmCoche")) +
                                QStringList{QStringLiteral("FrmPilotos"), QStringLiteral("FrmPilotos"), QStringLiteral("FrmConflictos"),
