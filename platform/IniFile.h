@@ -30,8 +30,8 @@ std::optional<qint64> ParseInt64(const QString &text);
 // value, or that the key was missing and the default the read gave) or wrote. A write of the value the program
 // took is no change and is left out, so that another program's value written since stays; a write to a key the
 // program took as missing, of that same default, only adds the key when the file still lacks it; a deletion of a
-// key the program took as missing is left out. A change of the program's own always wins. Any read in the
-// process counts as the program taking the value.
+// key the program took as missing is left out. A change of the program's own always wins. Every read of a value
+// in the process (readAllOnce aside) counts as the program taking it; a write counts once it reached the file.
 //
 // A missing file reads as empty and is created on the first write (readable and writable by its owner only), in
 // UTF-8 with CR LF. An existing file keeps its mode, its encoding (UTF-16 or UTF-8 with or without byte order
