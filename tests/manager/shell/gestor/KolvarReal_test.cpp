@@ -4,6 +4,7 @@
 #include "ResultadosPrueba.h"
 #include "ResumenVueltas.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uClienteKolvar.h"
 #include "uConexionKolvar.h"
 #include "uFrmEvento.h"
@@ -34,8 +35,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
 #include <QAction>
@@ -306,6 +309,45 @@ protected:
     QList<int> inscripciones;
     int finesDeteccion = 0;
 };
+
+// Both programs on one settings file: the language chosen in the manager while the timing program runs is still
+// there after the timing program saved its settings on closing, and the file keeps the mode it had.
+TEST_F(KolvarCarrera, ALanguageChosenInTheManagerSurvivesTheTimingProgramsSaveAndTheFileKeepsItsMode)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const QFileDevice::Permissions compartido = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(ini, compartido));
+    ArrancarGestor();
+    manager::TFrmGestion &w = *gestor->Principal();
+    ASSERT_TRUE(Arrancar());
+    // The pipe is served once the timing program has read its settings, Spanish among them.
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado(); }, 20000)) << kolvar->readAllStandardError().toStdString();
+
+    QAction *ingles = nullptr;
+    for (QAction *a : w.MenuIdioma()->actions())
+        if (a->data().toString() == QLatin1String("en_US"))
+            ingles = a;
+    ASSERT_NE(ingles, nullptr);
+    ingles->trigger();
+    ASSERT_EQ(platform::IniFile(ini).readString(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")),
+              QStringLiteral("en_US"));
+
+    kolvar->terminate();
+    ASSERT_TRUE(kolvar->waitForFinished(30000));
+    EXPECT_EQ(kolvar->exitStatus(), QProcess::NormalExit) << kolvar->readAllStandardError().toStdString();
+    kolvar.reset();
+    const platform::IniFile guardada(ini);
+    // It saved: the date of its last session is a key only its save writes.
+    EXPECT_TRUE(guardada.valueExists(QStringLiteral("CONFIGURACION"), QStringLiteral("UltimaSesion")));
+    EXPECT_EQ(guardada.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")), QStringLiteral("en_US"));
+    EXPECT_EQ(QFile::permissions(ini) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), compartido);
+
+    w.close();
+    EXPECT_EQ(platform::IniFile(ini).readString(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")),
+              QStringLiteral("en_US"));
+    EXPECT_EQ(QFile::permissions(ini) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), compartido);
+}
 
 TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTheRaceIsRefusedWhole)
 {

@@ -3,6 +3,7 @@
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
 
+#include "AnotherProgram.h"
 #include "DatosTestSupport.h"
 #include "EventLoopWait.h"
 #include "PipeTestSupport.h"
@@ -200,6 +201,42 @@ TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
     EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), QStringLiteral("Datos"));
     // The timing program's own sections are still there.
     EXPECT_TRUE(ini.sectionExists(QStringLiteral("ALARMAS")));
+}
+
+// The timing program runs beside the manager on the same settings file: what it changes while the manager is open
+// stays after the manager closes, and the manager's own change is written.
+TEST_F(FrmGestion, ClosingWritesOnlyWhatTheManagerChanged)
+{
+    const QString ini = folder.IniPath();
+    QFile::copy(testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini"), ini);
+    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("SoloPilotosActivos"), QStringLiteral("1"));
+    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("RankingAscendente"), QStringLiteral("0"));
+    const QString otra = folder.dir.file(QStringLiteral("OtrosDatos"));
+    QDir().mkpath(otra);
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+
+    const struct {
+        const char *seccion, *clave;
+        QString valor;
+    } delKolvar[] = {
+        {"CONFIGURACION", "SoloPilotosActivos", QStringLiteral("0")},
+        {"CONFIGURACION", "RankingAscendente", QStringLiteral("1")},  // read as written before
+        {"SLOT", "Manager", QStringLiteral("1")},                      // read as missing
+        {"CONFIGURACION", "CarpetaDatos", otra},
+        {"CONFIGURACION", "Idioma", QStringLiteral("de_DE")},
+    };
+    for (const auto &k : delKolvar)
+        ASSERT_TRUE(testsupport::AnotherProgramWrites(ini, QString::fromLatin1(k.seccion), QString::fromLatin1(k.clave),
+                                                      k.valor));
+    w.Accion(QStringLiteral("Autovalidacin1"))->trigger();
+    w.close();
+
+    const platform::IniFile leida(ini);
+    for (const auto &k : delKolvar)
+        EXPECT_EQ(leida.readString(QString::fromLatin1(k.seccion), QString::fromLatin1(k.clave)), k.valor)
+            << k.seccion << "/" << k.clave;
+    EXPECT_EQ(leida.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("AutoValidacion")), QStringLiteral("0"));
 }
 
 TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
