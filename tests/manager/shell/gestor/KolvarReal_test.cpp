@@ -322,7 +322,7 @@ TEST_F(KolvarCarrera, ALanguageChosenInTheManagerSurvivesTheTimingProgramsSaveAn
     manager::TFrmGestion &w = *gestor->Principal();
     ASSERT_TRUE(Arrancar());
     // The pipe is served once the timing program has read its settings, Spanish among them.
-    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado(); }, 20000)) << kolvar->readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado(); }, 20000)) << programa.Errors();
 
     QAction *ingles = nullptr;
     for (QAction *a : w.MenuIdioma()->actions())
@@ -333,10 +333,7 @@ TEST_F(KolvarCarrera, ALanguageChosenInTheManagerSurvivesTheTimingProgramsSaveAn
     ASSERT_EQ(platform::IniFile(ini).readString(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")),
               QStringLiteral("en_US"));
 
-    kolvar->terminate();
-    ASSERT_TRUE(kolvar->waitForFinished(30000));
-    EXPECT_EQ(kolvar->exitStatus(), QProcess::NormalExit) << kolvar->readAllStandardError().toStdString();
-    kolvar.reset();
+    ASSERT_TRUE(programa.Close());
     const platform::IniFile guardada(ini);
     // It saved: the date of its last session is a key only its save writes.
     EXPECT_TRUE(guardada.valueExists(QStringLiteral("CONFIGURACION"), QStringLiteral("UltimaSesion")));
