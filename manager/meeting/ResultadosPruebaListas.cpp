@@ -82,6 +82,9 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     if (!lista)
         return;
     lista->Clear();
+    // Another reader's own list is nobody's view.
+    if (const int codigo = CodigoLista(lista); codigo >= 0)
+        Recargado(codigo);
     int grupo = 0;
     const int indice = IndiceListaEtapa(lista);
     if (etapa == EtapaFinales) {
@@ -109,6 +112,7 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     Clasificar(*lista, etapa);
     CompletarSinResultado(*lista, etapa);
 }
+
 
 void ResultadosPrueba::Clasificar(TListaClasificacion &l, int etapa)
 {
