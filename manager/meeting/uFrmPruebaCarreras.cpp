@@ -439,6 +439,7 @@ void TFrmPrueba::PopupCarreraPopup()
     accion("Ordenarporclasificacin1")->setVisible(abierta && vista == VistaManga);
     accion("Web1")->setVisible(vista == VistaSerie);
     accion("Editarpuntos1")->setVisible(vista == VistaClasificacionFinales && seleccion);
+    accion("Editarpuntos1")->setEnabled(!abierta);
     accion("Pasaramanga1")->setVisible(abierta && vista == VistaManga && seleccion);
     for (const char *n : {"Eliminardefinal1", "Pasarafinal1", "Aadirafinal1"})
         accion(n)->setVisible(abierta && vista == VistaFinal && seleccion);

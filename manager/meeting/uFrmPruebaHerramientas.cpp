@@ -127,7 +127,8 @@ void TFrmPrueba::Descalificar1Click()
 void TFrmPrueba::Editarpuntos1Click()
 {
     ResultadosPrueba &r = *resultados_;
-    if (vistaMostrada_ != VistaClasificacionFinales)
+    // Points are kept only on a closed race: an open one works them out again at every showing.
+    if (!Prueba().cerrada || vistaMostrada_ != VistaClasificacionFinales)
         return;
     const int inscripcion = FilaActual().InscripcionId;
     const TInscripcion *e = r.Inscripciones.Buscar(inscripcion);

@@ -311,10 +311,17 @@ std::vector<ComandosPrueba::Comando> ComandosPrueba::Comandos()
                  return QString::number(100 + paso);
              };
              w.v->PopupCarreraPopup();
-             w.Accion("Editarpuntos1")->trigger();
+             QAction *a = w.Accion("Editarpuntos1");
+             EXPECT_EQ(a->isEnabled(), cerrada) << "points are the office's on a closed race only";
+             if (a->isEnabled())
+                 a->trigger();
+             else
+                 w.v->Editarpuntos1Click();
              if (cerrada) {
                  EXPECT_EQ(w.Tomar().puntos.at(elegido), 100 + paso) << nombre.toStdString();
                  campos = Puntos;
+             } else {
+                 EXPECT_FALSE(pedido);
              }
          }},
         {"Descalificar",
@@ -571,6 +578,38 @@ TEST_F(ComandosPrueba, AfterClosingPointsAndTheHfayFileLandOnEachRowsDriver)
                            QStringLiteral("\"Piloto 03\",28,\"06:43.000\",\"Club 3\",\"Chasis 3\",\"Motor 3\",\"\""),
                            QStringLiteral("\"Piloto 04\",25,\"06:41.000\",\"Club 4\",\"Chasis 4\",\"Motor 4\",\"\"")}));
     EXPECT_TRUE(respuestas.shown.size() == 1) << "only the question of closing";
+}
+
+// "Editar puntos" is offered on a closed race only (an open one works its points out again at every showing), and its
+// handler refuses an open race too.
+TEST_F(ComandosPrueba, EditarPuntosActsOnlyOnAClosedRace)
+{
+    v = std::make_unique<TFrmPrueba>(*datos, pruebaId, &servicios_);
+    v->PageControl1->setCurrentIndex(2);
+    ASSERT_TRUE(Mostrar({QStringLiteral("Finales")}));
+    ASSERT_EQ(Elegir(QStringLiteral("Piloto 02")), QStringLiteral("Piloto 02"));
+    bool pedido = false;
+    v->PedirPuntos = [&pedido](const QString &, const QString &) -> std::optional<QString> {
+        pedido = true;
+        return QStringLiteral("77");
+    };
+    v->PopupCarreraPopup();
+    QAction *editar = Accion("Editarpuntos1");
+    EXPECT_TRUE(editar->isVisible());
+    EXPECT_FALSE(editar->isEnabled());
+    const Foto antes = Tomar();
+    v->Editarpuntos1Click();
+    EXPECT_FALSE(pedido);
+    EXPECT_EQ(Tomar().puntos, antes.puntos);
+
+    testsupport::ScriptedPrompt respuestas;
+    v->BtnFinPruebaClick();
+    ASSERT_EQ(Elegir(QStringLiteral("Piloto 02")), QStringLiteral("Piloto 02"));
+    v->PopupCarreraPopup();
+    EXPECT_TRUE(editar->isEnabled());
+    editar->trigger();
+    EXPECT_TRUE(pedido);
+    EXPECT_EQ(Tomar().puntos.at(Id(QStringLiteral("Piloto 02"))), 77);
 }
 
 // The timing program reports a run ("Update:") while a command's question or dialog is open: the window reads the
