@@ -446,6 +446,8 @@ public:
     // The run's file from its classified rows (the run view's order).
     QString JsonSerie(const TSerie &serie, const TListaClasificacion &filas) const;
     void GenerarJsonSerie(TSerie &serie, const TListaClasificacion &filas);
+    // The run's file from its stored results, as its view writes it, without showing it; nothing for an unknown run.
+    void GenerarJsonSerie(int carreraId);
     // The race meeting: its class, entries, and per stage its classification and rounds.
     QString JsonPrueba();
     // Writes it as "race.<prueba_id>.json" in the race folder (or as `fichero`); a race without GUID is saved first.

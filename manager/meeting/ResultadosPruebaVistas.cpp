@@ -343,6 +343,16 @@ void ResultadosPrueba::LeerResultadosSerie(const TSerie &serie, TListaClasificac
     }
 }
 
+void ResultadosPrueba::GenerarJsonSerie(int carreraId)
+{
+    NodoCarrera *nodo = carreraId > 0 ? NodoDeSerie(carreraId) : nullptr;
+    if (!nodo)
+        return;
+    TListaClasificacion filas;
+    LeerResultadosSerie(*nodo->SerieNodo, filas);
+    GenerarJsonSerie(*nodo->SerieNodo, filas);
+}
+
 void ResultadosPrueba::Promocionar(TSerie &serie, bool forzar)
 {
     const TPrueba &p = *prueba_;

@@ -63,8 +63,9 @@ public:
     // A new race's window shows its settings only until they are saved.
     void OcultarPaginas(bool ocultar);
 
-    // The timing program saved the results of a run ("Update:"): rebuilds the tree and shows that run, or the
-    // current selection again when the run is not in the tree (0: the current selection).
+    // The timing program saved the results of a run ("Update:", 0 for "UpdateMain:"): everything is read again,
+    // the run's results file written, a classification takes the run in, and the selected node stays selected and
+    // is shown again from the database.
     void ActualizarSerie(int serieId);
     // Shows again what a reload left out of date (the tree, the entries list, the selected node's rows), keeping
     // the selected node and rows; nothing when all is current. Reloads ask for it once their command is over.

@@ -14,6 +14,7 @@
 #include "Translate.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
+#include "uEnvioWeb.h"
 #include "uFormatW.h"
 
 #include <QAction>
@@ -166,18 +167,48 @@ void TFrmPrueba::MostrarDeNuevo()
 
 void TFrmPrueba::ActualizarSerie(int serieId)
 {
+    // The run's results are in the database: everything is read again, and the operator's node stays selected
+    // and is shown again from there.
+    ResultadosPrueba &r = *resultados_;
+    if (Ocupada()) {
+        // They are read again once the dialog, print or launch under way is over: its command may hold the race's
+        // heats and lists. The run's file is written now, for the upload that may follow.
+        try {
+            r.GenerarJsonSerie(serieId);
+        } catch (const std::exception &e) {
+            MostrarError(e);
+        }
+        QTimer::singleShot(200, this, [this, serieId] { ActualizarSerie(serieId); });
+        return;
+    }
     try {
-        resultados_->Recargar();
+        r.Recargar();
     } catch (const std::exception &e) {
         MostrarError(e);
     }
-    FiltrarInscripciones();
     RellenarArbol();
-    // The run saved, else the node selected before, which the new tree keeps.
-    if (NodoCarrera *n = serieId > 0 ? resultados_->NodoDeSerie(serieId) : nullptr)
-        SeleccionarNodo(n);
-    else if (NodoSeleccionado())
+    FiltrarInscripciones();
+    bool clasificacion = false;
+    if (serieId > 0) {
+        try {
+            // The run's file is written for an upload that may follow, whatever node is shown.
+            r.GenerarJsonSerie(serieId);
+            // Without the automatic upload a classification takes the run in: the finals' when the first group has
+            // finals, else the qualifying one.
+            if (!EnvioWeb || !EnvioWeb->SubirAutomaticamente()) {
+                const bool finales = r.HayFinales(0);
+                r.MostrarClasificacion(finales ? EtapaFinales : EtapaMangas,
+                                       finales ? &r.ClasificacionFinales : &r.ClasificacionMangas);
+                clasificacion = true;
+            }
+        } catch (const std::exception &e) {
+            MostrarError(e);
+        }
+    }
+    if (NodoSeleccionado())
         TVCarrerasChange();
+    else if (clasificacion)
+        SeleccionarNodo(r.NodoDeLista(r.HayFinales(0) ? &r.ClasificacionFinales : &r.ClasificacionMangas));
     else
         MostrarDeNuevo();
     ActualizarEstadoComandos();

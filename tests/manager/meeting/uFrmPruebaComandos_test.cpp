@@ -731,4 +731,33 @@ TEST_F(ComandosPrueba, AnUpdateWhileACommandAsksLeavesItsDriverAndHeat)
     }
 }
 
+// An "Update:" that comes while a dialog of the program is open (a question, the result dialog, a print preview, all
+// of which may be in the middle of a command that holds the race's heats and lists) writes the run's file at once,
+// and reads the race again once the dialog is closed.
+TEST_F(ComandosPrueba, AnUpdateWhileADialogIsOpenReadsTheRaceAgainOnceItIsClosed)
+{
+    v = std::make_unique<TFrmPrueba>(*datos, pruebaId, &servicios_);
+    v->PageControl1->setCurrentIndex(2);
+    ASSERT_TRUE(Mostrar({QStringLiteral("Finales")}));
+    const int carrera = int(Count(QStringLiteral("SELECT carrera_id FROM CARRERA WHERE tipo_carrera=1 AND grupo=1 AND numero_carrera=1")));
+    const QString json = QDir(v->RutaCarpetaPrueba(false)).filePath(QStringLiteral("%1.json").arg(carrera));
+    QFile::remove(json);
+    const int arbol = v->Resultados().VersionArbol();
+    int arbolConDialogo = -1;
+    bool jsonConDialogo = false;
+    QDialog dialogo(v.get());
+    testsupport::ModalAnswer respuestas;
+    respuestas.Then([&](QDialog &d) {
+        v->ActualizarSerie(carrera);
+        arbolConDialogo = v->Resultados().VersionArbol();
+        jsonConDialogo = QFile::exists(json);
+        d.accept();
+    });
+    dialogo.exec();
+    EXPECT_EQ(arbolConDialogo, arbol) << "nothing is read again under the dialog";
+    EXPECT_TRUE(jsonConDialogo);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return v->Resultados().VersionArbol() != arbol; }));
+    EXPECT_EQ(v->TVCarreras->currentItem(), Item({QStringLiteral("Finales")}));
+}
+
 }  // namespace
