@@ -304,6 +304,9 @@ public:
     // Stage result lists.
     QString ConsultaResultados(int etapa, int grupo, int manga, QString *titulo = nullptr) const;
     void CargarClasificacion(TListaClasificacion *lista, int etapa);
+    // The entries and the pre-qualifying, qualifying and finals classifications, loaded as their views load them,
+    // without the tree: for a reader that keeps them while the race's window goes on.
+    void CargarClasificaciones();
     void Clasificar(TListaClasificacion &lista, int etapa);
     void CompletarSinResultado(TListaClasificacion &lista, int etapa);
     static PResultado ResultadoVacio(const TInscripcion &inscripcion);

@@ -113,6 +113,14 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     CompletarSinResultado(*lista, etapa);
 }
 
+void ResultadosPrueba::CargarClasificaciones()
+{
+    AjustarEtapas(NumRondasQ());
+    CargarInscripciones();
+    CargarClasificacion(ListasEtapa[0].get(), EtapaPremangas);
+    CargarClasificacion(&ClasificacionMangas, EtapaMangas);
+    CargarClasificacion(&ClasificacionFinales, EtapaFinales);
+}
 
 void ResultadosPrueba::Clasificar(TListaClasificacion &l, int etapa)
 {

@@ -760,4 +760,30 @@ TEST_F(ComandosPrueba, AnUpdateWhileADialogIsOpenReadsTheRaceAgainOnceItIsClosed
     EXPECT_EQ(v->TVCarreras->currentItem(), Item({QStringLiteral("Finales")}));
 }
 
+// The diploma run reads the race into lists of its own: the finals classification in the order the window shows it,
+// while the window's lists and rows stay as they are.
+TEST_F(ComandosPrueba, TheDiplomaRunReadsItsOwnListsInTheOrderTheWindowShows)
+{
+    v = std::make_unique<TFrmPrueba>(*datos, pruebaId, &servicios_);
+    v->PageControl1->setCurrentIndex(2);
+    ASSERT_TRUE(Mostrar({QStringLiteral("Finales")}));
+    const int piloto = ColumnaDetalle(QStringLiteral("Piloto"));
+    QStringList mostrados;
+    for (int i = 0; i < v->LVDetalle->topLevelItemCount(); ++i)
+        mostrados << v->LVDetalle->topLevelItem(i)->text(piloto);
+    const manager::ResultadosPrueba &r = v->Resultados();
+    const int lista = r.VersionLista(r.CodigoLista(&r.ClasificacionFinales));
+    const manager::TResultadoCarrera *primero = r.ClasificacionFinales[0];
+
+    manager::ResultadosPrueba diplomas(*datos, pruebaId);
+    diplomas.CargarClasificaciones();
+    QStringList leidos;
+    for (const auto &x : diplomas.ClasificacionFinales.Items)
+        leidos << x->nombre;
+    EXPECT_EQ(leidos, mostrados);
+    EXPECT_EQ(diplomas.Inscripciones.size(), 4);
+    EXPECT_EQ(r.VersionLista(r.CodigoLista(&r.ClasificacionFinales)), lista);
+    EXPECT_EQ(r.ClasificacionFinales[0], primero);
+}
+
 }  // namespace
