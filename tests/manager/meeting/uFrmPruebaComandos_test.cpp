@@ -637,8 +637,8 @@ TEST_F(ComandosPrueba, AnUpdateWhileACommandAsksLeavesItsDriverAndHeat)
         {"Editar puntos",
          [this, &actualizar] {
              v->BtnFinPruebaClick();
-             this->Mostrar({QStringLiteral("Finales")});
-             this->Elegir(QStringLiteral("Piloto 03"));
+             Mostrar({QStringLiteral("Finales")});
+             Elegir(QStringLiteral("Piloto 03"));
              v->PedirPuntos = [&actualizar](const QString &, const QString &) -> std::optional<QString> {
                  actualizar();
                  return QStringLiteral("31");
@@ -646,65 +646,66 @@ TEST_F(ComandosPrueba, AnUpdateWhileACommandAsksLeavesItsDriverAndHeat)
              v->Editarpuntos1Click();
          },
          [this](const Foto &) {
-             EXPECT_EQ(this->Tomar().puntos.at(this->Id(QStringLiteral("Piloto 03"))), 31);
+             EXPECT_EQ(Tomar().puntos.at(Id(QStringLiteral("Piloto 03"))), 31);
              v->BtnFinPruebaClick();  // open again for the others
          }},
         {"Editar resultado",
          [this, &actualizar] {
-             this->Mostrar({QStringLiteral("Finales"), QStringLiteral("Final A"), QStringLiteral("Serie 1")});
-             this->Elegir(QStringLiteral("Piloto 02"));
-             this->servicios_.editarResultado = [&actualizar](manager::TResultadoCarrera &r) {
+             Mostrar({QStringLiteral("Finales"), QStringLiteral("Final A"), QStringLiteral("Serie 1")});
+             Elegir(QStringLiteral("Piloto 02"));
+             servicios_.editarResultado = [&actualizar](manager::TResultadoCarrera &r) {
                  actualizar();
                  r.numero_vueltas = 33;
              };
              v->Editarresultado1Click();
          },
-         [this](const Foto &) { EXPECT_EQ(this->Vueltas(this->Id(QStringLiteral("Piloto 02")), 1), 33); }},
+         [this](const Foto &) { EXPECT_EQ(Vueltas(Id(QStringLiteral("Piloto 02")), 1), 33); }},
         {"Ver inscripción",
          [this, &actualizar] {
-             this->Mostrar({QStringLiteral("Mangas Clasificatorias"), QStringLiteral("Manga B")});
-             this->Elegir(QStringLiteral("Piloto 04"));
-             this->servicios_.editar = [&actualizar](manager::TInscripcion &e) {
+             Mostrar({QStringLiteral("Mangas Clasificatorias"), QStringLiteral("Manga B")});
+             Elegir(QStringLiteral("Piloto 04"));
+             servicios_.editar = [&actualizar](manager::TInscripcion &e) {
                  actualizar();
                  e.motor = QStringLiteral("Motor nuevo");
              };
              v->DetallesInscripcin1Click();
          },
          [this](const Foto &) {
-             EXPECT_EQ(this->Tomar().entrada.at(this->Id(QStringLiteral("Piloto 04"))).value(0), QStringLiteral("Motor nuevo"));
+             EXPECT_EQ(Tomar().entrada.at(Id(QStringLiteral("Piloto 04"))).value(0), QStringLiteral("Motor nuevo"));
          }},
         {"Asignar transponders",
          [this] {
-             this->Mostrar({QStringLiteral("Mangas Clasificatorias"), QStringLiteral("Manga A")});
+             Mostrar({QStringLiteral("Mangas Clasificatorias"), QStringLiteral("Manga A")});
              v->Asignartransponderspororden1Click();
          },
          [this](const Foto &antes) {
-             const Foto despues = this->Tomar();
+             const Foto despues = Tomar();
              for (const char *n : {"Piloto 01", "Piloto 02"})
-                 EXPECT_NE(despues.entrada.at(this->Id(QString::fromLatin1(n))).value(1), antes.entrada.at(this->Id(QString::fromLatin1(n))).value(1)) << n;
+                 EXPECT_NE(despues.entrada.at(Id(QString::fromLatin1(n))).value(1), antes.entrada.at(Id(QString::fromLatin1(n))).value(1)) << n;
              for (const char *n : {"Piloto 03", "Piloto 04"})
-                 EXPECT_EQ(despues.entrada.at(this->Id(QString::fromLatin1(n))), antes.entrada.at(this->Id(QString::fromLatin1(n)))) << n;
+                 EXPECT_EQ(despues.entrada.at(Id(QString::fromLatin1(n))), antes.entrada.at(Id(QString::fromLatin1(n)))) << n;
          }},
         {"Eliminar de final",
          [this] {
-             this->Mostrar({QStringLiteral("Finales"), QStringLiteral("Final B")});
-             this->Elegir(QStringLiteral("Piloto 03"));
+             Mostrar({QStringLiteral("Finales"), QStringLiteral("Final B")});
+             Elegir(QStringLiteral("Piloto 03"));
              v->Eliminardefinal1Click();
          },
          [this](const Foto &) {
-             EXPECT_EQ(this->EnFinal(2), QList<int>{this->Id(QStringLiteral("Piloto 04"))});
-             EXPECT_EQ(this->EnFinal(1).size(), 3);
+             EXPECT_EQ(EnFinal(2), QList<int>{Id(QStringLiteral("Piloto 04"))});
+             EXPECT_EQ(EnFinal(1).size(), 3);
          }},
         {"Pasar a final",
          [this] {
-             this->Mostrar({QStringLiteral("Finales"), QStringLiteral("Final A")});
-             this->Elegir(QStringLiteral("Piloto 01"));
-             v->PasarAFinalClick(2, true);
+             Mostrar({QStringLiteral("Finales"), QStringLiteral("Final A")});
+             Elegir(QStringLiteral("Piloto 01"));
+             v->PopupCarreraPopup();
+             Destino("Pasarafinal1", QStringLiteral("Final B"))->trigger();
          },
          [this](const Foto &) {
-             EXPECT_FALSE(this->EnFinal(1).contains(this->Id(QStringLiteral("Piloto 01"))));
-             EXPECT_TRUE(this->EnFinal(2).contains(this->Id(QStringLiteral("Piloto 01"))));
-             EXPECT_EQ(this->EnFinal(1).size(), 2);
+             EXPECT_FALSE(EnFinal(1).contains(Id(QStringLiteral("Piloto 01"))));
+             EXPECT_TRUE(EnFinal(2).contains(Id(QStringLiteral("Piloto 01"))));
+             EXPECT_EQ(EnFinal(1).size(), 2);
          }},
         {"Eliminar inscripción",
          [this] {
@@ -715,9 +716,9 @@ TEST_F(ComandosPrueba, AnUpdateWhileACommandAsksLeavesItsDriverAndHeat)
              v->PageControl1->setCurrentIndex(2);
          },
          [this](const Foto &) {
-             EXPECT_EQ(this->Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 3);
-             EXPECT_EQ(this->Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i"),
-                               {{QStringLiteral(":i"), this->ids[3]}}),
+             EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 3);
+             EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i"),
+                               {{QStringLiteral(":i"), ids[3]}}),
                        0);
          }},
     };
