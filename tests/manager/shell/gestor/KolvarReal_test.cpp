@@ -388,6 +388,15 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
     EXPECT_EQ(unidad.starts, 2);
     EXPECT_EQ(avisos.shown.size(), 1) << avisos.shown.last().text.toStdString();
 
+    // The window keeps the node it showed (the finals); the run, selected, shows what the timing program stored.
+    EXPECT_EQ(ventana->PanelTituloManga->text(), QStringLiteral("Resultados en las finales"));
+    QTreeWidgetItem *serie = nullptr;
+    for (QTreeWidgetItem *x : ventana->TVCarreras->findItems(QStringLiteral("Serie 1"), Qt::MatchExactly | Qt::MatchRecursive))
+        if (x->parent() && x->parent()->text(0).startsWith(QStringLiteral("Manga A")) && x->parent()->parent() &&
+            x->parent()->parent()->text(0) == QStringLiteral("Mangas Clasificatorias"))
+            serie = x;
+    ASSERT_NE(serie, nullptr);
+    ventana->TVCarreras->setCurrentItem(serie);
     EXPECT_EQ(ventana->PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
     ASSERT_EQ(ventana->LVDetalle->topLevelItemCount(), 2);
     platform::SqlQuery resultados(DB(), QStringLiteral("SELECT r.posicion, p.nombre, r.numero_vueltas FROM "

@@ -258,9 +258,9 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     EXPECT_EQ(w.VentanasPrueba().size(), 1);
 }
 
-// During a run the timing program sends "UpdateMain:" as the results change: the window shows the classification
-// the race has reached and stays where the operator is. "Update:" (the run saved) shows that run.
-TEST_F(FrmGestion, UpdateMainRefreshesWhatTheRaceWindowShowsAndUpdateShowsTheSavedRun)
+// During a run the timing program sends "UpdateMain:" as the results change, and "Update:" once the run is saved:
+// either way the window shows the classification the race has reached and stays where the operator is.
+TEST_F(FrmGestion, UpdateMainAndUpdateRefreshWhatTheRaceWindowShowsWhereTheOperatorIs)
 {
     pipetest::ScriptedKolvar kolvar(runtime);
     kolvar.Start();
@@ -309,14 +309,15 @@ TEST_F(FrmGestion, UpdateMainRefreshesWhatTheRaceWindowShowsAndUpdateShowsTheSav
     EXPECT_EQ(v->Resultados().Seleccionado()->Texto, nombreEtapa);
     EXPECT_TRUE(filas().indexOf(QStringLiteral("Ana")) < filas().indexOf(QStringLiteral("Bob"))) << filas().toStdString();
 
-    // Bob passes Ana; the run is saved.
+    // Bob passes Ana; the run is saved. The operator's classification stays selected and shows it.
     resultados(12, 13);
     kolvar.Send(QStringLiteral("Update:%1:%2").arg(id).arg(carreraId));
-    ASSERT_TRUE(pipetest::WaitUntil([&] { return v->PanelTituloManga->text() == QStringLiteral("Manga A - Serie 1"); }))
-        << v->PanelTituloManga->text().toStdString();
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return filas().contains(QStringLiteral("|13|")); })) << filas().toStdString();
+    EXPECT_EQ(v->PanelTituloManga->text(), titulo);
+    ASSERT_NE(v->Resultados().Seleccionado(), nullptr);
+    EXPECT_EQ(v->Resultados().Seleccionado()->Texto, nombreEtapa);
     ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
     EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(1), QStringLiteral("Bob"));
-    EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(2), QStringLiteral("13"));
     EXPECT_EQ(v->LVDetalle->topLevelItem(1)->text(1), QStringLiteral("Ana"));
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
 }
