@@ -604,6 +604,11 @@ void TFrmPrueba::MoverAMangaClick(const NodoCarrera *destino)
     const QList<TInscripcion *> entradas = InscripcionesDetalleSeleccionadas();
     if (!r.PuedeSoltarEnManga(destino) || entradas.isEmpty())
         return;
+    // Between finals a drop is "Pasar a final", its questions and automatic validation included.
+    if (origen->MangaNodo->tipo_carrera == 1) {
+        PasarAFinalClick(destino->MangaNodo->numero, true);
+        return;
+    }
     const ClaveManga clave = ClaveDeManga(*origen->MangaNodo);
     try {
         r.MoverAManga(*origen->MangaNodo, *destino->MangaNodo, entradas);
