@@ -551,8 +551,7 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     EXPECT_EQ(Inscripciones(QStringLiteral("i.posicion_final, i.puntos"), QStringLiteral("i.posicion_final")), filasCierre);
 
     // ---- "Editar p&untos" on one driver of the closed race ----
-    // TODO(lead): expects the finals view's rows still valid after "Cerrar", mended on branch rows: drop this refresh
-    v->BtnActualizarVistaCarreraClick();
+    // On the finals view that "Cerrar" left, as the operator finds it.
     const Piloto *corregido = finales[1][2];
     ASSERT_TRUE(SeleccionarFila(*v, corregido->nombre));
     QString titulo;
