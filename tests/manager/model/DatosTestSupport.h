@@ -10,6 +10,7 @@
 #include "SchemaTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <memory>
 
@@ -36,6 +37,26 @@ public:
     void Set(const QString &section, const QString &key, const QString &value) const
     {
         platform::IniFile(IniPath()).writeString(section, key, value);
+    }
+
+    // The settings file both programs share, as beside each other in one program folder: the timing program's
+    // defaults, the data folder and its database (which exists: the timing program asks before creating one outside
+    // its default folder). Returns the file.
+    QString ShareWithTiming() const
+    {
+        const QString ini = IniPath();
+        QFile::copy(ResourcesFolder() + QStringLiteral("/kolvar.ini"), ini);
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Set(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"), DataFolder());
+        CreateDatabase();
+        return ini;
+    }
+    // The timing program counts its laps with the suite's network lap counter on loopback at `port`.
+    void UseLapCounter(quint16 port) const
+    {
+        Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Activar"), QStringLiteral("1"));
+        Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+        Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Puerto"), QString::number(port));
     }
 
     manager::TDatosSetup Setup(manager::TDatosVentana *ventana = nullptr) const

@@ -66,13 +66,7 @@ class KolvarReal : public ::testing::Test {
 protected:
     KolvarReal()
     {
-        // Both programs share the settings file, as they do beside each other in one program folder.
-        ini = folder.IniPath();
-        QFile::copy(testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini"), ini);
-        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"), folder.DataFolder());
-        // A database that exists: the timing program asks before creating one outside its default folder.
-        folder.CreateDatabase();
+        ini = folder.ShareWithTiming();
     }
 
     bool Arrancar() { return programa.Start(ini); }
@@ -164,9 +158,7 @@ class KolvarCarrera : public KolvarReal {
 protected:
     KolvarCarrera()
     {
-        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Activar"), QStringLiteral("1"));
-        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Puerto"), QString::number(unidad.Port()));
+        folder.UseLapCounter(unidad.Port());
         folder.Set(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("Enabled"), QStringLiteral("1"));
         folder.Set(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("MinLevel"), QStringLiteral("0"));
     }

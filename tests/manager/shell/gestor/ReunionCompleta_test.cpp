@@ -69,14 +69,8 @@ protected:
     ReunionCompleta()
     {
         // Both programs share the settings file and the database, as they do beside each other on the track's PC.
-        ini = folder.IniPath();
-        QFile::copy(testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini"), ini);
-        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"), folder.DataFolder());
-        folder.CreateDatabase();
-        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Activar"), QStringLiteral("1"));
-        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
-        folder.Set(QStringLiteral("KOLVAR_LAN"), QStringLiteral("Puerto"), QString::number(unidad.Port()));
+        ini = folder.ShareWithTiming();
+        folder.UseLapCounter(unidad.Port());
         folder.Set(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("Enabled"), QStringLiteral("1"));
         folder.Set(QStringLiteral("KOLGEST_LOG_FILE"), QStringLiteral("MinLevel"), QStringLiteral("0"));
         // Heats start by themselves after their practice; a second later the timing program asks for the next run.
