@@ -116,6 +116,8 @@ public:
     int IdPiloto = 0;                // 0 or less: no registered driver
     int PosicionSalida = 0;
     int IdInscripcion = 0;
+    // Came on by the passing of a transponder that is none of the session's cars.
+    bool NoRegistrado = false;
     int Dorsal = 0;
     int Numero = 0;
     QString Nombre;                  // display name

@@ -16,6 +16,23 @@ namespace timing {
 
 namespace {
 QString Hora(double t) { return FormatearTiempo(QStringLiteral("hh:nn:ss"), t); }
+
+// A car that came on by an unknown transponder is not in the race unless the operator gave it a driver.
+bool EnCarrera(const TCoche &coche) { return !coche.NoRegistrado || coche.IdPiloto > 0; }
+
+// Whether the session has cars of its own and every one of them has finished.
+bool CochesEnCarreraFinalizados(const TListaCoches &coches)
+{
+    bool alguno = false;
+    for (const TCoche *coche : coches) {
+        if (!EnCarrera(*coche))
+            continue;
+        if (!coche->Finalizado)
+            return false;
+        alguno = true;
+    }
+    return alguno;
+}
 }  // namespace
 
 bool TComprobacionesFin::VerificarFinCarrera(TCoche &coche, double t)
@@ -74,6 +91,9 @@ bool TComprobacionesFin::VerificarFinCarrera(TCoche &coche, double t)
     } else if (coche.NumVueltas() == s.VueltasCarrera - 1) {
         fin = t - coche.UltimaDeteccion > terminar;
     }
+    // A car not in the race holds up no end: it is over once the race's own cars are.
+    if (!fin && !EnCarrera(coche))
+        fin = CochesEnCarreraFinalizados(s.Config.Coches);
     return fin;
 }
 

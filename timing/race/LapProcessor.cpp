@@ -503,6 +503,7 @@ void TProcesadorVueltas::CrearCocheNoRegistrado(TCoche *&coche, bool &noRegistra
     auto nuevo = std::make_unique<TCoche>();
     nuevo->IdPiloto = -1;
     nuevo->Transponder = transponder;
+    nuevo->NoRegistrado = noRegistrado;
     if (Slot()) {
         nuevo->Numero = TextoAEnteroDef(transponder, 0);
         nuevo->Dorsal = nuevo->Numero;
