@@ -132,9 +132,14 @@ private:
         o.esperaSplashMs = 0;
         o.esperaReinicioMs = 0;
         programa_ = std::make_unique<ProgramaKolvar>(QStringList{}, o);
-        if (programa_->Arrancar())
-            Esperar([] { return !EnArranque; });
+        if (programa_->Arrancar() && Esperar([] { return !EnArranque; }) && FrmMain)
+            // A benchmark never waits for a person: the window's own dialogs are modal, so the relaunch question
+            // (met when a benchmark starts a run after another left laps) and the others take the answers that
+            // need nobody: a new session, nothing chosen, nothing printed.
+            FrmMain->Carrera->S.Dialogos = &dialogos_;
     }
+
+    RaceDialogs dialogos_;
 
     QTemporaryDir dir_;
     std::unique_ptr<ProgramaKolvar> programa_;
