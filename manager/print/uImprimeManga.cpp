@@ -217,8 +217,12 @@ void TListadoMangas::ImprimirCarrera(const TRegistroCarrera &carrera)
     switch (carrera.tipo_carrera) {
     case 0:
     case 2:
-        if (r.EsFormatoQ() && p.formato_mangas != 1)
-            etapa = std::clamp(carrera.numero_carrera, 1, 5);
+        if (r.EsFormatoQ() && p.formato_mangas != 1) {
+            // Stages run 1 to 5: a run numbered beyond them has no heat to print.
+            if (carrera.numero_carrera > 5)
+                return;
+            etapa = std::max(carrera.numero_carrera, 1);
+        }
         else if (r.EsFormatoQ())
             etapa = carrera.numero_carrera > 2 ? 2 : 1;
         else

@@ -408,6 +408,38 @@ TEST_F(ImprimeMangaTest, EventSheetsReadEachRunFromItsRaceWindow)
     EXPECT_FALSE(texto.contains(QStringLiteral("Piloto 01")));
 }
 
+// Qn rounds: run n of the schedule is the heat of stage n; a run numbered beyond the last stage prints nothing (it
+// printed the last stage's heat under its own number).
+TEST_F(ImprimeMangaTest, EventSheetsPrintNoHeatForARunBeyondTheLastStage)
+{
+    auto prueba = Carrera(QStringLiteral("Qn"));
+    prueba->formato_carrera = 1;
+    prueba->num_qualifies = 5;
+    prueba->formato_mangas = 2;
+    prueba->Grabar();
+    for (int etapa = 1; etapa <= 5; ++etapa)
+        Inscribir(prueba->prueba_id, PilotoCon(QStringLiteral("Etapa %1").arg(etapa), QStringLiteral("Club")), etapa, 1, 1);
+    manager::ResultadosPrueba ventana(*datos, prueba->prueba_id);
+    ventana.Recargar();
+    ASSERT_TRUE(ventana.EsFormatoQ());
+    ASSERT_EQ(ventana.MangasEtapa.size(), 6u);
+    ASSERT_EQ(ventana.MangasEtapa[5].size(), 1u);
+    ASSERT_EQ(ventana.MangasEtapa[5][0]->Series.size(), 1u);
+    EXPECT_EQ(ventana.MangasEtapa[5][0]->Series[0]->numero_carrera, 5);
+    VentanasFalsas ventanas;
+    ventanas.responder = [&](int) { return &ventana; };
+    auto l = Listado();
+    l->Ventanas = &ventanas;
+    l->ModoNumeracion = 1;
+    const platform::SqlStatement sql{QStringLiteral("SELECT 5 AS numero_carrera, 15 AS numeracion, 2 AS tipo_carrera, 1 AS grupo, "
+                                                    ":p AS prueba_id, 'Q5' AS descripcion UNION ALL SELECT 6, 16, 2, 1, :p, 'Q6'"),
+                                     {{QStringLiteral(":p"), prueba->prueba_id}}};
+    ASSERT_TRUE(l->Imprimir(sql, false, false));
+    const QString texto = salida.Paginas().join(QString());
+    EXPECT_TRUE(texto.contains(QStringLiteral("RACE #15"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("RACE #16"))) << "a run beyond the last stage prints nothing";
+}
+
 // A window that never shows the run's race ends the print with an error instead of asking for it for ever.
 TEST_F(ImprimeMangaTest, EventSheetsStopWhenTheRaceWindowNeverShowsTheRace)
 {
