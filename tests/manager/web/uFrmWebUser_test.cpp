@@ -494,6 +494,18 @@ TEST_F(WebUserEnvio, AFailedChampionshipOrRaceEndsWithTheProblemsBox)
     EXPECT_EQ(server.Names().count(QStringLiteral("race")), 1) << "race A still goes after the championship failed";
 }
 
+// Every race went up but the championship did not: the standings online are stale, so the send is not a success.
+TEST_F(WebUserEnvio, AFailedChampionshipAloneStillEndsWithTheProblemsBox)
+{
+    Preparar();
+    server.Serve(QStringLiteral("championship"), 500, "boom");
+    Boxes boxes;
+    Ventana().BtnEnviarClick();
+    EXPECT_EQ(server.Names().count(QStringLiteral("race")), 2) << "both races go";
+    ASSERT_EQ(boxes.Texts().size(), 2);
+    EXPECT_EQ(boxes.Texts().last(), QStringLiteral("Se han encontrado problemas al realizar el envío. Revise el log"));
+}
+
 TEST_F(WebUserEnvio, ARaceWithoutGuidIsLoggedAndTheOthersStillGo)
 {
     platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET guid_code=NULL WHERE prueba_id=:p"),
