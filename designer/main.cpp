@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "Prompt.h"
+#include "SplashGuard.h"
 #include "uFrmMain.h"
 #include "uSplashScreen.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     // The splash shows while the windows are made and 2000 ms after the main window appears.
     auto *splash = new viewer::TSplash(viewer::VarianteSplash::Disenador);
     splash->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    platform::HideSplashBeforeBoxes(splash);
     splash->show();
     splash->repaint();
     designer::InstallEnglishPrompts();

@@ -1,6 +1,7 @@
 #include "Translate.h"
 #include "gginitializer.h"
 #include "main.h"
+#include "SplashGuard.h"
 #include "uSAPI5.h"
 #include "uSplashScreen.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     viewer::IniciarVisor();
 
     auto *splash = new viewer::TSplash(viewer::VarianteSplash::Visor);
+    platform::HideSplashBeforeBoxes(splash);
     splash->show();
     QApplication::processEvents();
 

@@ -1,4 +1,5 @@
 #include "ProgramaGestor.h"
+#include "SplashGuard.h"
 
 #include "ServiciosCampeonato.h"
 
@@ -42,6 +43,7 @@ void ProgramaGestor::Arrancar()
     QApplication::setWindowIcon(platform::IconoPrograma());
     if (opciones_.ventana.mostrar) {
         splash_ = new viewer::TSplash(viewer::VarianteSplash::Gestor);
+        platform::HideSplashBeforeBoxes(splash_);
         splash_->show();
         splash_->repaint();
     }
