@@ -28,7 +28,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScreen>
 #include <QUrl>
 
 namespace viewer {
@@ -95,8 +94,9 @@ TFrmMain::TFrmMain(OpcionesVisor opciones, QWidget *parent)
     MenuIdiomas();
     Traducir();
 
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        setGeometry(pantalla->availableGeometry());
+    // The whole work area, frame and title bar included: the window manager fits a maximised window to it (the
+    // client area set to the work area put the title bar above the screen).
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TFrmMain::~TFrmMain() = default;

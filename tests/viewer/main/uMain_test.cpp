@@ -78,6 +78,13 @@ TEST_F(MainWindow, EachFileOnTheCommandLineOpensItsOwnWindow)
     }
 }
 
+// The window opens maximised, so the window manager keeps its title bar and close button on the screen.
+TEST_F(MainWindow, OpensMaximisedWithinTheScreen)
+{
+    TFrmMain w(Opciones());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+}
+
 TEST_F(MainWindow, BannerIsEnabledOnlyWithALapWindow)
 {
     TFrmMain w(Opciones());
