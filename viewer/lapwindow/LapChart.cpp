@@ -135,7 +135,17 @@ void LapChart::Ejes()
         }
     }
     const double margen = std::max(0.1, (maxY - minY) * 0.05);
-    ejeX_->setRange(0, std::ceil(maxX) + 1);
+    // Labels on whole laps, about ten at most: a step of 1, 2 or 5 times a power of ten.
+    const int ultima = int(std::ceil(maxX)) + 1;
+    int paso = 1;
+    for (int escala = 1; ultima / paso > 10; escala *= 10)
+        for (int f : {1, 2, 5})
+            if (ultima / (paso = f * escala) <= 10)
+                break;
+    ejeX_->setRange(0, ultima);
+    ejeX_->setTickType(QValueAxis::TicksDynamic);
+    ejeX_->setTickAnchor(0);
+    ejeX_->setTickInterval(paso);
     ejeY_->setRange(std::max(0.0, minY - margen), maxY + margen);
 }
 
@@ -143,6 +153,17 @@ void LapChart::MostrarMedias(bool mostrar)
 {
     MostrarTiemposMedios->setChecked(mostrar);
     RefrescarAhora();
+}
+
+QList<double> LapChart::MarcasVueltas() const
+{
+    QList<double> marcas;
+    if (ejeX_->tickInterval() <= 0)
+        return marcas;
+    for (double x = ejeX_->tickAnchor(); x <= ejeX_->max() + 1e-9; x += ejeX_->tickInterval())
+        if (x >= ejeX_->min() - 1e-9)
+            marcas << x;
+    return marcas;
 }
 
 bool LapChart::MediasVisibles() const

@@ -40,6 +40,8 @@ public:
     bool CocheVisible(const manager::TCoche &coche) const;
     double MediaMarcada(const manager::TCoche &coche) const;  // the mean line's value (seconds), 0 when hidden
     int PuntosCoche(const manager::TCoche &coche) const;
+    // The lap numbers the axis labels, whole laps only.
+    QList<double> MarcasVueltas() const;
     // The legend rows drawn (shown series).
     QStringList Leyenda() const;
 
