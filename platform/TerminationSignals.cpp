@@ -1,6 +1,9 @@
 #include "TerminationSignals.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -50,6 +53,22 @@ TerminationSignals::~TerminationSignals()
     writeFd = -1;
     ::close(fds_[0]);
     ::close(fds_[1]);
+}
+
+void TerminationSignals::DismissModalWindows()
+{
+    // Each modal window runs its own event loop: reject or close the innermost, then the next.
+    for (int vueltas = 0; vueltas < 64; ++vueltas) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *dialogo = qobject_cast<QDialog *>(modal))
+            dialogo->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            modal->hide();
+    }
 }
 
 void TerminationSignals::Read()

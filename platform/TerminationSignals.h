@@ -21,6 +21,10 @@ public:
     // False when the handlers could not be installed (the default actions stay then).
     bool Active() const { return notifier_ != nullptr; }
 
+    // Dismisses every box and dialog shown modally (as Escape would), innermost first, so that a window closed for a
+    // termination request is not kept waiting by one.
+    static void DismissModalWindows();
+
 signals:
     void requested(int signal);
 

@@ -4,6 +4,7 @@
 #include "Translate.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -24,7 +25,11 @@ int main(int argc, char **argv)
     tester::TQXTestMain window(options);
     // SIGTERM and SIGINT close the window as its close button does: the detector is stopped and let go.
     platform::TerminationSignals termination;
-    QObject::connect(&termination, &platform::TerminationSignals::requested, &window, &QWidget::close);
+    // A box that is up (no detector at the first start) is dismissed first: it would keep the program waiting.
+    QObject::connect(&termination, &platform::TerminationSignals::requested, &window, [&window] {
+        platform::TerminationSignals::DismissModalWindows();
+        QTimer::singleShot(0, &window, &QWidget::close);
+    });
     window.show();
     return app.exec();
 }
