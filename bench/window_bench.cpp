@@ -84,7 +84,16 @@ public:
         return p;
     }
     QString Ruta(const QString &nombre) const { return dir_.filePath(nombre); }
-    bool Listo() const { return FrmMain && !EnArranque; }
+    // Whether the window has started; its own dialogs are modal, so a benchmark never waits for a person: the
+    // relaunch question (met when a benchmark starts a run after another left laps) and the others take the
+    // answers that need nobody: a new session, nothing chosen, nothing printed.
+    bool Listo()
+    {
+        if (!FrmMain || EnArranque)
+            return false;
+        FrmMain->Carrera->S.Dialogos = &dialogos_;
+        return true;
+    }
 
     // A new session of the window: the cars and laps of the previous one go.
     void SesionNueva()
@@ -132,11 +141,8 @@ private:
         o.esperaSplashMs = 0;
         o.esperaReinicioMs = 0;
         programa_ = std::make_unique<ProgramaKolvar>(QStringList{}, o);
-        if (programa_->Arrancar() && Esperar([] { return !EnArranque; }) && FrmMain)
-            // A benchmark never waits for a person: the window's own dialogs are modal, so the relaunch question
-            // (met when a benchmark starts a run after another left laps) and the others take the answers that
-            // need nobody: a new session, nothing chosen, nothing printed.
-            FrmMain->Carrera->S.Dialogos = &dialogos_;
+        if (programa_->Arrancar())
+            Esperar([] { return !EnArranque; }, 120000);
     }
 
     RaceDialogs dialogos_;

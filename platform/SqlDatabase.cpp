@@ -3,6 +3,8 @@
 #include "SqlQuery.h"
 
 #include <QAtomicInteger>
+#include <QCollator>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -12,9 +14,39 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace platform {
 
 namespace {
+
+// One collator per thread (a collator is not shared between threads), made again when the language changes.
+const QCollator &Collator()
+{
+    thread_local std::unique_ptr<QCollator> collator;
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    if (!collator || collator->locale() != locale) {
+        collator = std::make_unique<QCollator>(locale);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+        collator->setNumericMode(true);
+    }
+    return *collator;
+}
+
+int CompareUtf8(void *, int n1, const void *s1, int n2, const void *s2)
+{
+    const int c = CompareNames(QString::fromUtf8(static_cast<const char *>(s1), n1),
+                               QString::fromUtf8(static_cast<const char *>(s2), n2));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+int RegisterCollations(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_create_collation_v2(db, kCollateNombres, SQLITE_UTF8, nullptr, CompareUtf8, nullptr);
+    return SQLITE_OK;
+}
 
 QString UniqueConnectionName(const QString &purpose)
 {
@@ -68,6 +100,7 @@ void SqlConnection::Close()
 void SqlConnection::Open()
 {
     Close();
+    EnsureSqlCollations();
     if (!QSqlDatabase::isDriverAvailable(settings_.driver))
         throw SqlError(QStringLiteral("Qt Sql driver %1 is not available").arg(settings_.driver), QString());
     QSqlDatabase db = QSqlDatabase::addDatabase(settings_.driver, name_);
@@ -113,6 +146,23 @@ void SqlConnection::OpenSqlite(QSqlDatabase &db)
     // before this succeeds.
     SqlInteger(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     SqlScalar(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+int CompareNames(const QString &a, const QString &b)
+{
+    const int c = Collator().compare(a, b);
+    // Texts the collator holds equal ("ana", "Ana") still get one order, so that sorting is stable across runs.
+    return c != 0 ? c : a.compare(b);
+}
+
+void EnsureSqlCollations()
+{
+    static const bool registered = [] {
+        // Every connection opened from now on, by any part of the program, registers the collations itself.
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterCollations));
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
 
 sqlite3 *SqliteHandle(const QSqlDatabase &db)

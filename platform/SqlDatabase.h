@@ -9,6 +9,14 @@ namespace platform {
 
 inline constexpr char kSqliteDriver[] = "QSQLITE";
 
+// The collation for people's and other names, as readers sort them: case- and accent-blind by the alphabet of the
+// program's language, numbers by value ("Álvaro" before "Zoë", "Piloto 2" before "Piloto 10"). Use it as
+// "ORDER BY nombre COLLATE NOMBRES"; every SQLite connection the program opens after EnsureSqlCollations has it.
+inline constexpr char kCollateNombres[] = "NOMBRES";
+void EnsureSqlCollations();
+// Compares two texts as kCollateNombres does.
+int CompareNames(const QString &a, const QString &b);
+
 // What a connection needs: the Qt Sql driver and its parameters. For SQLite the database name is the file.
 struct SqlConnectionSettings {
     QString driver = QString::fromLatin1(kSqliteDriver);

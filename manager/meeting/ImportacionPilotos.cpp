@@ -191,7 +191,7 @@ std::vector<TCandidatoImportacion> BuscarCandidatos(const QSqlDatabase &db, cons
     QString sql = QStringLiteral("SELECT piloto_id, nombre, nick, club, transponder, ranking, f1, f2, f3, iso_pais, clase FROM PILOTO");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    sql += QStringLiteral(" ORDER BY nombre");
+    sql += QStringLiteral(" ORDER BY nombre COLLATE NOMBRES");
     platform::SqlQuery q(db, sql);
     q.Bind(valores).Exec();
     std::vector<TCandidatoImportacion> r;

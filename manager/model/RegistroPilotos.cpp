@@ -159,7 +159,7 @@ ConsultaRegistro ConsultaRegistroPilotos(const FiltroRegistro &filtro, const QSt
         else if (partes.size() == 2 && partes[1].compare(QStringLiteral("ASC"), Qt::CaseInsensitive) == 0)
             sentido = QStringLiteral(" ASC");
     }
-    c.sql += QStringLiteral(" ORDER BY ") + campo + sentido;
+    c.sql += QStringLiteral(" ORDER BY ") + campo + QStringLiteral(" COLLATE NOMBRES") + sentido;
     return c;
 }
 

@@ -155,7 +155,7 @@ int TDatos::GrupoDePiloto(int campeonatoId, int pilotoId)
 void TDatos::PilotosDeGrupo(int grupoId, QStringList &lista)
 {
     SqlQuery q(DB(), QStringLiteral("SELECT nombre FROM PILOTO p, PILOTO_GRUPO_CAMPEONATO g "
-                                    "WHERE p.piloto_id=g.piloto_id AND g.grupo_campeonato_id=:id ORDER BY nombre"));
+                                    "WHERE p.piloto_id=g.piloto_id AND g.grupo_campeonato_id=:id ORDER BY nombre COLLATE NOMBRES"));
     q.Bind(kId, grupoId).Exec();
     while (q.Next())
         lista.append(TrimW(q.Value(0).toString()));

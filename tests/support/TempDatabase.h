@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqlDatabase.h"
 #include "TempDir.h"
 
 #include <QSqlDatabase>
@@ -16,6 +17,7 @@ public:
         : path_(dir_.file(fileName)),
           connection_(QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
+        platform::EnsureSqlCollations();
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
         db.setDatabaseName(path_);
         db.open();

@@ -61,7 +61,9 @@ ConsultaPilotos ConsultaListaPilotos(const FiltroPilotos &filtro, const QString 
     const bool valido = !partes.isEmpty() && partes.size() <= 2 && CampoOrdenPilotos(partes[0]) &&
                         (partes.size() == 1 || partes[1].compare(QStringLiteral("ASC"), Qt::CaseInsensitive) == 0 ||
                          partes[1].compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0);
-    c.sql += QStringLiteral(" ORDER BY ") + (valido ? partes.join(QLatin1Char(' ')) : QStringLiteral("nombre"));
+    // Names sort as people read them (case- and accent-blind); numbers compare as numbers whatever the collation.
+    c.sql += QStringLiteral(" ORDER BY ") + (valido ? partes[0] : QStringLiteral("nombre")) + QStringLiteral(" COLLATE NOMBRES") +
+             (valido && partes.size() == 2 ? QLatin1Char(' ') + partes[1] : QString());
     return c;
 }
 

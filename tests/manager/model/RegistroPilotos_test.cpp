@@ -89,8 +89,8 @@ TEST_F(RegistroTest, TheSortFollowsTitleClicksAndOnlyListedFieldsReachTheStateme
     EXPECT_EQ(manager::OrdenTrasClic(QStringLiteral("nombre"), QStringLiteral("club")), QStringLiteral("club ASC"));
     EXPECT_EQ(manager::OrdenTrasClic(QStringLiteral("club ASC"), QStringLiteral("club")), QStringLiteral("club DESC"));
     EXPECT_EQ(manager::OrdenTrasClic(QStringLiteral("club DESC"), QStringLiteral("club")), QStringLiteral("club ASC"));
-    EXPECT_TRUE(manager::ConsultaRegistroPilotos({}, QStringLiteral("ranking DESC")).sql.endsWith(QStringLiteral("ORDER BY ranking DESC")));
-    EXPECT_TRUE(manager::ConsultaRegistroPilotos({}, QStringLiteral("1; DROP TABLE PILOTO")).sql.endsWith(QStringLiteral("ORDER BY nombre")));
+    EXPECT_TRUE(manager::ConsultaRegistroPilotos({}, QStringLiteral("ranking DESC")).sql.endsWith(QStringLiteral("ORDER BY ranking COLLATE NOMBRES DESC")));
+    EXPECT_TRUE(manager::ConsultaRegistroPilotos({}, QStringLiteral("1; DROP TABLE PILOTO")).sql.endsWith(QStringLiteral("ORDER BY nombre COLLATE NOMBRES")));
     Nuevo(QStringLiteral("Bea"));
     Nuevo(QStringLiteral("Ana"));
     const auto filas = manager::BuscarPilotos(db(), {}, QStringLiteral("nombre DESC"));
@@ -301,6 +301,25 @@ TEST_F(RegistroTest, TeamRowsTakeQuotesAsData)
               QStringLiteral("8'8"));
     registro->BorrarMiembro(equipo, ana);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PILOTO_EQUIPO")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Names sort as people read them: case and accents aside, numbers by value.
+TEST_F(RegistroTest, NamesSortAsPeopleReadThem)
+{
+    for (const char *n : {"Zoë Brontë", "alberto gil", "Marta García", "Íñigo Ruiz", "Álvaro Ruiz", "María Pérez",
+                          "Piloto 10", "Piloto 2"})
+        Nuevo(QString::fromUtf8(n));
+    QStringList nombres;
+    for (const auto &f : manager::BuscarPilotos(db(), {}, QStringLiteral("nombre")))
+        nombres << f.nombre;
+    const QStringList esperados{QStringLiteral("alberto gil"), QStringLiteral("Álvaro Ruiz"), QStringLiteral("Íñigo Ruiz"),
+                                QStringLiteral("María Pérez"), QStringLiteral("Marta García"), QStringLiteral("Piloto 2"),
+                                QStringLiteral("Piloto 10"), QStringLiteral("Zoë Brontë")};
+    EXPECT_EQ(nombres, esperados);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "HistoricalBests.h"
 
+#include "SqlDatabase.h"
 #include "SqlDate.h"
 #include "SqlQuery.h"
 #include "uCoche.h"
@@ -112,6 +113,7 @@ void HistoricalBestsLoader::Ejecutar(QString driver, QString base, PeticionHisto
 {
     const QString nombre = QStringLiteral("bests-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
+        platform::EnsureSqlCollations();
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, nombre);
         db.setDatabaseName(base);
         if (db.open()) {
