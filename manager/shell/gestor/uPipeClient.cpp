@@ -37,6 +37,7 @@ bool TPipeClient::Connect(int timeoutMs)
         return false;
     }
     socket_ = socket;
+    ++connection_;
     reader_ = {};
     connect(socket_, &QLocalSocket::readyRead, this, &TPipeClient::Read);
     connect(socket_, &QLocalSocket::disconnected, this, [this] { Queue({Kind::Disconnected, {}}); });
