@@ -166,7 +166,8 @@ void CanalGestor::Enviar(PipeHandle handle, const QString &texto, const QString 
         host_.EscribirLog(sinCliente + texto, 5);
         return;
     }
-    if (!server_.Send(handle, texto))
+    // A client that does not read is disconnected by the server, which reports why.
+    if (!server_.Send(handle, texto) && server_.IsConnected(handle))
         host_.EscribirLog(Tr("Message to the manager not sent: longer than %1 bytes").arg(MaxPipeMessageBytes),
                           4);
 }

@@ -2,7 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtEndian>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace timing;
 using livetest::PipeClient;
@@ -200,4 +207,55 @@ TEST_F(PipeServerTest, OversizedFrameEndsThatClientWithAnError)
     ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 1")); }));
     EXPECT_EQ(recorder.events, (QStringList{"connect 1", "error 1 -1", "disconnect 1"}));
     EXPECT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+}
+
+// A client that leaves with a message half sent: what it sent whole is delivered, the half is reported.
+TEST_F(PipeServerTest, AClientThatLeavesInTheMiddleOfAMessageIsReported)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    PipeClient client;
+    ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+    client.SendRaw(*EncodePipeMessage(QStringLiteral("race:/x.rcf")) + Header(40) + Utf16(QStringLiteral("race:/")));
+    client.Close();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 1")); }));
+    EXPECT_EQ(recorder.events, (QStringList{"connect 1", "message 1 race:/x.rcf", "error 1 -4", "disconnect 1"}));
+}
+
+// What waits for a client that does not read is capped: that client is disconnected with an error, and a client
+// that reads gets every message.
+TEST_F(PipeServerTest, AClientThatDoesNotReadIsDisconnectedAndOneThatReadsGetsEverything)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    PipeClient reading;
+    ASSERT_TRUE(reading.Connect(QStringLiteral("KOLVAR")));
+    // A peer of another program: connected, never reads.
+    const int idle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(idle, 0);
+    auto closeIdle = qScopeGuard([&] { ::close(idle); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(PipeServer::SocketPath(QStringLiteral("KOLVAR")));
+    ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(1) && server.IsConnected(2); }));
+
+    // Far more than the cap and what the system's socket buffers hold.
+    const int messages = int(4 * PipeServer::MaxUnsentBytes / MaxPipeMessageBytes);
+    const QString text(MaxPipeMessageBytes / 2 - 10, QLatin1Char('u'));
+    int refused = 0;
+    for (int i = 0; i < messages; ++i) {
+        ASSERT_TRUE(server.Send(1, text)) << i;
+        if (!server.Send(2, text))
+            ++refused;
+        ASSERT_TRUE(reading.WaitFor(i + 1)) << i;
+    }
+    EXPECT_EQ(reading.Received().size(), messages);
+    EXPECT_GE(refused, 1);
+    EXPECT_FALSE(server.IsConnected(2));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 2")); }));
+    EXPECT_TRUE(recorder.events.contains(QStringLiteral("error 2 -5")));
+    EXPECT_FALSE(recorder.events.contains(QStringLiteral("disconnect 1")));
 }
