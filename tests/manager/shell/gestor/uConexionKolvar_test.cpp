@@ -2,6 +2,11 @@
 
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "uLogFile.h"
+
+#include <QFile>
+#include <QScopeGuard>
 
 using manager::TConexionKolvar;
 using pipetest::ScriptedKolvar;
@@ -114,6 +119,30 @@ TEST_F(ConexionKolvar, ABrokenFrameIsAnErrorAndTheClientConnectsAgain)
     kolvar.SendRaw(QByteArray::fromHex("ffffffff"));
     ASSERT_TRUE(WaitUntil([&] { return kolvar.connections == 2; }));
     EXPECT_TRUE(host.llamadas.isEmpty());
+}
+
+// The timing program ends in the middle of a message: what came whole is handled, the cut message is logged as
+// lost, and the end is handled as a disconnection.
+TEST_F(ConexionKolvar, AMessageCutByTheTimingProgramsEndIsLoggedAsLost)
+{
+    testsupport::TempDir dir;
+    manager::TLogFile log(dir.file(QStringLiteral("kolgest.log")));
+    manager::LogGestorFichero = &log;
+    auto restore = qScopeGuard([] { manager::LogGestorFichero = nullptr; });
+    kolvar.Start();
+    auto c = Conexion(true);
+    ASSERT_TRUE(c->CheckPipe());
+    ASSERT_TRUE(WaitUntil([&] { return kolvar.HasClient(); }));
+    const QByteArray cut = timing::EncodePipeMessage(QStringLiteral("NextRace:42"))->left(10);
+    kolvar.SendRaw(*timing::EncodePipeMessage(QStringLiteral("Update:3:57")) + cut);
+    kolvar.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return host.llamadas.contains(QStringLiteral("FinDeteccion")); }));
+    EXPECT_EQ(host.llamadas, (QStringList{"ActualizarCarrera 3 57 1", "FinDeteccion"}));
+    QFile file(log.FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("[ERROR] Kolvar pipe closed in the middle of a message: 10 bytes lost")))
+        << lines.toStdString();
 }
 
 struct MensajeCase {
