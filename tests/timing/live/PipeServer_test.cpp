@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -22,6 +23,23 @@ QByteArray Header(quint32 length)
     QByteArray h(4, Qt::Uninitialized);
     qToLittleEndian<quint32>(length, h.data());
     return h;
+}
+
+// A client socket of the system's own, connected to the pipe: it reads only when asked. -1 on failure.
+int RawClient(const QString &name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(PipeServer::SocketPath(name));
+    if (fd < 0 || std::size_t(path.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QByteArray Utf16(const QString &text)
@@ -231,15 +249,9 @@ TEST_F(PipeServerTest, AClientThatDoesNotReadIsDisconnectedAndOneThatReadsGetsEv
     PipeClient reading;
     ASSERT_TRUE(reading.Connect(QStringLiteral("KOLVAR")));
     // A peer of another program: connected, never reads.
-    const int idle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int idle = RawClient(QStringLiteral("KOLVAR"));
     ASSERT_GE(idle, 0);
     auto closeIdle = qScopeGuard([&] { ::close(idle); });
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(PipeServer::SocketPath(QStringLiteral("KOLVAR")));
-    ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
-    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(1) && server.IsConnected(2); }));
 
     // Far more than the cap and what the system's socket buffers hold.
@@ -258,4 +270,31 @@ TEST_F(PipeServerTest, AClientThatDoesNotReadIsDisconnectedAndOneThatReadsGetsEv
     ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 2")); }));
     EXPECT_TRUE(recorder.events.contains(QStringLiteral("error 2 -5")));
     EXPECT_FALSE(recorder.events.contains(QStringLiteral("disconnect 1")));
+}
+
+// A client that goes while answers are being written to it: the writes fail quietly, the program goes on, and the
+// client's end is reported.
+TEST_F(PipeServerTest, AClientThatLeavesWhileItsAnswersAreWrittenIsOnlyDisconnected)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    const int leaving = RawClient(QStringLiteral("KOLVAR"));
+    ASSERT_GE(leaving, 0);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(1); }));
+    const QString text(MaxPipeMessageBytes / 2 - 10, QLatin1Char('a'));
+    server.Send(1, text);
+    // The client reads the start of the answer and leaves.
+    ASSERT_TRUE(WaitUntil([&] {
+        pollfd readable{leaving, POLLIN, 0};
+        return ::poll(&readable, 1, 0) > 0;
+    }));
+    char start[64];
+    ASSERT_GT(::read(leaving, start, sizeof start), 0);
+    ::close(leaving);
+    for (int i = 0; i < 8 && server.IsConnected(1); ++i) {
+        server.Send(1, text);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 1")); }));
+    EXPECT_FALSE(server.IsConnected(1));
 }
