@@ -95,7 +95,7 @@ bool CanalGestor::EsFicheroCarrera(const QString &ruta)
            info.suffix().compare(ExtensionCarrera, Qt::CaseInsensitive) == 0;
 }
 
-void CanalGestor::PipeServerPipeMessage(PipeHandle, const QString &mensaje)
+void CanalGestor::PipeServerPipeMessage(PipeHandle handle, const QString &mensaje)
 {
     try {
         host_.EscribirLog(Tr("Manager remote order: ") + mensaje, 5);
@@ -105,20 +105,20 @@ void CanalGestor::PipeServerPipeMessage(PipeHandle, const QString &mensaje)
             return;
         // A refused order leaves the running session's automatic start as it was.
         if (host_.CarreraIniciada())
-            return Rechazar(Tr("Hay una carrera en marcha. No se puede iniciar una nueva."));
+            return Rechazar(handle, Tr("Hay una carrera en marcha. No se puede iniciar una nueva."));
         if (host_.DatosSinGuardar())
-            return Rechazar(Tr("Hay datos sin guardar. No se puede iniciar una nueva"));
+            return Rechazar(handle, Tr("Hay datos sin guardar. No se puede iniciar una nueva"));
         if (!EsFicheroCarrera(fichero)) {
             host_.EscribirLog(Tr("Manager order refused, not a race file: ") + fichero, 4);
-            return Rechazar(Tr("No es un fichero de carrera:") + QLatin1Char(' ') + fichero);
+            return Rechazar(handle, Tr("No es un fichero de carrera:") + QLatin1Char(' ') + fichero);
         }
-        AtenderOrden(orden, fichero);
+        AtenderOrden(handle, orden, fichero);
     } catch (const std::exception &e) {
         host_.EscribirLog(Tr("Pipe read error: ") + platform::ExceptionText(e), 4);
     }
 }
 
-void CanalGestor::AtenderOrden(Orden orden, const QString &fichero)
+void CanalGestor::AtenderOrden(PipeHandle handle, Orden orden, const QString &fichero)
 {
     host_.RestaurarInstancia();
     if (orden == Orden::Entreno && !host_.ReiniciarSesion())
@@ -128,7 +128,7 @@ void CanalGestor::AtenderOrden(Orden orden, const QString &fichero)
 
     WaitCursor cursor;
     if (!host_.ConfirmarCarrera(fichero))
-        return Rechazar(Tr("Esta carrera ya se ha disputado y no se ha vuelto a abrir."));
+        return Rechazar(handle, Tr("Esta carrera ya se ha disputado y no se ha vuelto a abrir."));
     inicioAutomatico_ = orden == Orden::AutoRace;
     const QString base = fichero.left(fichero.size() - ExtensionCarrera.size() - 1);
     host_.CargarLog(base + QStringLiteral(".log"));
@@ -136,7 +136,7 @@ void CanalGestor::AtenderOrden(Orden orden, const QString &fichero)
     if (!refusal.isEmpty()) {
         // The manager hears of it at once, not once the operator has read the box.
         host_.EscribirLog(Tr("Manager order refused: ") + refusal, 4);
-        Rechazar(refusal);
+        Rechazar(handle, refusal);
         platform::ShowError(refusal);
         return;
     }
@@ -151,9 +151,25 @@ void CanalGestor::AtenderOrden(Orden orden, const QString &fichero)
         host_.LimpiarFicheroCarrera();
 }
 
-void CanalGestor::Rechazar(const QString &motivo)
+void CanalGestor::Rechazar(PipeHandle handle, const QString &motivo)
 {
-    EnviarMensajeGestor(QStringLiteral("Error:") + motivo + QLatin1Char(' ') + host_.Descripcion());
+    // The answer is the sender's alone: another client (the one that connected last, say) would take it for a
+    // refusal of its own order. The sender may have left while its order waited for the operator.
+    Enviar(handle, QStringLiteral("Error:") + motivo + QLatin1Char(' ') + host_.Descripcion(),
+           Tr("Answer to the manager dropped, the client that sent the order left: "));
+}
+
+void CanalGestor::Enviar(PipeHandle handle, const QString &texto, const QString &sinCliente)
+{
+    host_.EscribirLog(Tr("SendMessage to CM [") + texto + QLatin1Char(']'), 6);
+    if (!server_.IsConnected(handle)) {
+        host_.EscribirLog(sinCliente + texto, 5);
+        return;
+    }
+    // A client that does not read is disconnected by the server, which reports why.
+    if (!server_.Send(handle, texto) && server_.IsConnected(handle))
+        host_.EscribirLog(Tr("Message to the manager not sent: longer than %1 bytes").arg(MaxPipeMessageBytes),
+                          4);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -161,15 +177,8 @@ void CanalGestor::Rechazar(const QString &motivo)
 
 void CanalGestor::EnviarMensajeGestor(const QString &texto)
 {
-    host_.EscribirLog(Tr("SendMessage to CM [") + texto + QLatin1Char(']'), 6);
-    if (!Conectado()) {
-        // The manager may have gone while its order waited for the operator.
-        host_.EscribirLog(Tr("Message to the manager dropped, no manager connected: ") + texto, 5);
-        return;
-    }
-    if (!server_.Send(cliente_, texto))
-        host_.EscribirLog(Tr("Message to the manager not sent: longer than %1 bytes").arg(MaxPipeMessageBytes),
-                          4);
+    // The manager may have gone while its order waited for the operator.
+    Enviar(cliente_, texto, Tr("Message to the manager dropped, no manager connected: "));
 }
 
 void CanalGestor::EnviarResultados(const QString &nombre)

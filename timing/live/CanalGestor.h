@@ -77,7 +77,7 @@ public:
     void PipeServerPipeMessage(PipeHandle handle, const QString &mensaje);
     void PipeServerPipeError(PipeHandle handle, int codigo, const QString &texto);
 
-    // Notifications.
+    // Notifications, to the client that connected last. Answers to an order go to its sender only.
     void EnviarMensajeGestor(const QString &texto);
     void EnviarActualizacion();
     void EnviarActualizacionPrincipal();
@@ -91,8 +91,11 @@ public:
     static bool EsFicheroCarrera(const QString &ruta);
 
 private:
-    void AtenderOrden(Orden orden, const QString &fichero);
-    void Rechazar(const QString &motivo);
+    void AtenderOrden(PipeHandle handle, Orden orden, const QString &fichero);
+    // Answers the client that sent a refused order.
+    void Rechazar(PipeHandle handle, const QString &motivo);
+    // Sends to one client; `sinCliente` starts the log line when that client is not connected.
+    void Enviar(PipeHandle handle, const QString &texto, const QString &sinCliente);
     void EnviarResultados(const QString &nombre);
 
     ManagerPipeHost &host_;

@@ -74,7 +74,7 @@ void PipeServer::Accept()
             socket->deleteLater();
             Queue({Kind::Error, 0, sameUser ? QStringLiteral("connection refused: %1 clients already").arg(MaxClients)
                                             : QStringLiteral("connection of another user refused"),
-                   sameUser ? -3 : -2});
+                   sameUser ? TooManyClients : OtherUser});
             continue;
         }
         const PipeHandle handle = next_++;
@@ -102,7 +102,8 @@ void PipeServer::Read(PipeHandle handle, bool evenWhenBehind)
         return;
     QStringList messages;
     if (!it->second.reader.Append(it->second.socket->readAll(), messages)) {
-        Queue({Kind::Error, handle, QStringLiteral("message longer than %1 bytes").arg(MaxPipeMessageBytes), -1});
+        Queue({Kind::Error, handle, QStringLiteral("message longer than %1 bytes").arg(MaxPipeMessageBytes),
+               BrokenFrame});
         Disconnect(handle);
         return;
     }
@@ -133,6 +134,9 @@ void PipeServer::Drop(PipeHandle handle)
         if (it == clients_.end())
             return;
     }
+    if (const qsizetype half = it->second.reader.Pending(); half > 0)
+        Queue({Kind::Error, handle, QStringLiteral("client left in the middle of a message: %1 bytes dropped").arg(half),
+               HalfMessage});
     QLocalSocket *socket = it->second.socket;
     clients_.erase(it);
     // Never touched again: no handler holds it, and it goes once its own signal has returned.
@@ -197,6 +201,13 @@ bool PipeServer::Send(PipeHandle handle, const QString &text)
     const std::optional<QByteArray> frame = EncodePipeMessage(text);
     if (!frame)
         return false;
+    const qint64 unsent = it->second.socket->bytesToWrite();
+    if (unsent > 0 && unsent + frame->size() > MaxUnsentBytes) {
+        Queue({Kind::Error, handle,
+               QStringLiteral("client does not read (%1 bytes wait for it): disconnected").arg(unsent), NotReading});
+        Disconnect(handle);
+        return false;
+    }
     return it->second.socket->write(*frame) == frame->size();
 }
 

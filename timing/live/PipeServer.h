@@ -31,8 +31,17 @@ public:
         std::function<void(PipeHandle)> connected;
         std::function<void(PipeHandle)> disconnected;
         std::function<void(PipeHandle, const QString &)> message;
-        // Error code of the socket (or -1 for a broken frame, -2 for a peer of another user) and its text.
+        // Error code of the socket, or one of the codes below, and its text.
         std::function<void(PipeHandle, int, const QString &)> error;
+    };
+
+    // Error codes of the pipe's own (the socket's are 0 and up).
+    enum ErrorCode {
+        BrokenFrame = -1,       // a frame announced more than MaxPipeMessageBytes; the client is disconnected
+        OtherUser = -2,         // a peer of another user; refused
+        TooManyClients = -3,    // refused
+        HalfMessage = -4,       // the client left in the middle of a message; its bytes are dropped
+        NotReading = -5,        // MaxUnsentBytes wait for the client; it is disconnected
     };
 
     // Clients served at once; a further connection is refused with an error event.
@@ -40,6 +49,9 @@ public:
     // Message text waiting to be delivered, in bytes, above which no more is read from the sockets until the
     // handlers catch up (the peers then wait in their writes).
     static constexpr qsizetype MaxWaitingBytes = 4 * MaxPipeMessageBytes;
+    // Bytes that may wait to be sent to a client that does not read; beyond them it is disconnected rather than
+    // let the program's memory grow.
+    static constexpr qint64 MaxUnsentBytes = 1 << 20;
 
     explicit PipeServer(Events events, QObject *parent = nullptr);
     ~PipeServer() override;
@@ -54,7 +66,8 @@ public:
     void Close();
 
     // Queues the frame of the text to the client. False when the handle is not connected or the text is too
-    // long for one message; nothing is sent then.
+    // long for one message; nothing is sent then. Also false when the client does not read (see MaxUnsentBytes):
+    // it is disconnected then, with an error event.
     bool Send(PipeHandle handle, const QString &text);
     bool IsConnected(PipeHandle handle) const;
     // Ends a client's connection (its disconnect event follows).

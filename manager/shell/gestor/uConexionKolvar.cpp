@@ -90,6 +90,18 @@ void TConexionKolvar::PipeKolvarPipeError(int codigo)
         reconnect_.start();
 }
 
+bool TConexionKolvar::EnviarOrden(const QString &orden)
+{
+    if (!pipe_.Send(orden))
+        return false;
+    if (pipe_.Connection() != conexionOrdenes_) {
+        conexionOrdenes_ = pipe_.Connection();
+        ordenesSinRespuesta_ = 0;
+    }
+    ++ordenesSinRespuesta_;
+    return true;
+}
+
 std::optional<int> TConexionKolvar::LeerNumero(const QString &texto)
 {
     bool ok = false;
@@ -108,6 +120,13 @@ void TConexionKolvar::PipeKolvarPipeMessage(const QString &mensaje)
     const QString comando = mensaje.left(dosPuntos);
     const QString argumento = mensaje.mid(dosPuntos + 1);
     if (comando == QLatin1String("Error")) {
+        // A refusal answers an order of this connection; one that does not (a timing program that hands every
+        // client the answers to another's orders) is not this manager's to show.
+        if (pipe_.Connection() != conexionOrdenes_ || ordenesSinRespuesta_ == 0) {
+            LogError(QStringLiteral("Pipe answer to an order this manager did not send, ignored: [%1]").arg(mensaje));
+            return;
+        }
+        --ordenesSinRespuesta_;
         host_.MostrarAviso(mensaje);
         PipeKolvarPipeDisconnect();
     } else if (comando == QLatin1String("Update") || comando == QLatin1String("UpdateMain")) {

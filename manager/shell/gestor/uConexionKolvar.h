@@ -44,6 +44,9 @@ public:
     // Keeps trying to connect for `esperaMs` from the event loop, without waiting here.
     void ConectarDurante(int esperaMs);
     bool Conectado() const { return pipe_.Connected(); }
+    // Sends an order to the timing program; false when not connected or too long. Its refusal, if any, comes back
+    // on this connection as "Error:".
+    bool EnviarOrden(const QString &orden);
     TPipeClient &PipeKolvar() { return pipe_; }
     QTimer &PipeReconnect() { return reconnect_; }
     bool SinReintentoPipe() const { return sinReintento_; }
@@ -65,6 +68,9 @@ private:
     QTimer reconnect_;
     QTimer intentos_;
     qint64 finIntentos_ = 0;
+    // Orders sent on the connection `conexionOrdenes_` that may still be refused: each gets one answer at most.
+    quint64 conexionOrdenes_ = 0;
+    int ordenesSinRespuesta_ = 0;
 };
 
 }  // namespace manager

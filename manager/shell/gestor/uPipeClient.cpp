@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "Prompt.h"
+#include "uLogFile.h"
 
 #include <QApplication>
 #include <QLocalSocket>
@@ -37,9 +38,17 @@ bool TPipeClient::Connect(int timeoutMs)
         return false;
     }
     socket_ = socket;
+    ++connection_;
     reader_ = {};
     connect(socket_, &QLocalSocket::readyRead, this, &TPipeClient::Read);
-    connect(socket_, &QLocalSocket::disconnected, this, [this] { Queue({Kind::Disconnected, {}}); });
+    connect(socket_, &QLocalSocket::disconnected, this, [this] {
+        // What came whole before the end is still handled; a message cut by it is said to be lost.
+        if (socket_ && socket_->bytesAvailable() > 0)
+            Read();
+        if (reader_.Pending() > 0)
+            LogError(QStringLiteral("Kolvar pipe closed in the middle of a message: %1 bytes lost").arg(reader_.Pending()));
+        Queue({Kind::Disconnected, {}});
+    });
     connect(socket_, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError e) {
         // The peer closing is reported as a disconnection, not an error.
         if (e != QLocalSocket::PeerClosedError)

@@ -37,6 +37,8 @@ public:
     bool Send(const QString &text);
 
     QString SocketPath() const;
+    // Tells connections apart: a new number for every connection made, 0 while not connected.
+    quint64 Connection() const { return socket_ ? connection_ : 0; }
 
 private:
     enum class Kind { Message, Disconnected, Error };
@@ -55,6 +57,7 @@ private:
     Events events_;
     QString pipeName_;
     QLocalSocket *socket_ = nullptr;
+    quint64 connection_ = 0;
     timing::PipeMessageReader reader_;
     std::deque<Event> waiting_;
     bool delivering_ = false;

@@ -137,7 +137,7 @@ bool TServiciosPruebaGestor::KolvarEnMarcha() { return gestion_.Conexion().Kolva
 bool TServiciosPruebaGestor::PipeConectado() { return gestion_.Conexion().Conectado(); }
 bool TServiciosPruebaGestor::ConectarPipe(int esperaMs) { return gestion_.Conexion().ConectarEsperando(esperaMs); }
 void TServiciosPruebaGestor::ConectarPipeMasTarde(int esperaMs) { gestion_.Conexion().ConectarDurante(esperaMs); }
-bool TServiciosPruebaGestor::EnviarPipe(const QString &orden) { return gestion_.Conexion().PipeKolvar().Send(orden); }
+bool TServiciosPruebaGestor::EnviarPipe(const QString &orden) { return gestion_.Conexion().EnviarOrden(orden); }
 
 void TServiciosPruebaGestor::BloquearDeteccion(bool bloquear) { gestion_.BloquearDeteccion(bloquear); }
 

@@ -27,6 +27,8 @@ public:
     bool laps = false;
     bool perDriver = false;
     bool failLoading = false;
+    // Runs while the operator would be asked whether to reopen the run.
+    std::function<void()> whileConfirming;
     std::unique_ptr<TConfiguracion> config = std::make_unique<TConfiguracion>();
 
     void EscribirLog(const QString &texto, int nivel) override { logs << QStringLiteral("%1 %2").arg(nivel).arg(texto); }
@@ -48,6 +50,8 @@ public:
     bool ConfirmarCarrera(const QString &f) override
     {
         calls << QStringLiteral("ConfirmarCarrera ") + f;
+        if (whileConfirming)
+            whileConfirming();
         return confirmAnswer;
     }
     void CargarLog(const QString &f) override { calls << QStringLiteral("CargarLog ") + f; }
@@ -319,6 +323,72 @@ TEST_F(CanalGestorTest, TheClientThatConnectedLastGetsTheNotifications)
     canal.EnviarActualizacion();
     ASSERT_TRUE(third.WaitFor(1));
     EXPECT_EQ(third.Received(), QStringList{"Update:3:57"});
+}
+
+// Two clients: the refusal of an order reaches the client that sent it and no other, whichever connected last;
+// the notifications still go to the last one.
+TEST_F(CanalGestorTest, AnAnswerGoesOnlyToTheClientThatSentTheOrder)
+{
+    PipeClient second;
+    ASSERT_TRUE(second.Connect(CanalGestor::Nombre));
+    ASSERT_TRUE(WaitUntil([&] { return canal.Cliente() == 2; }));
+    struct Case {
+        const char *name;
+        bool running;
+        bool confirm;
+        PipeClient *sender;
+        PipeClient *other;
+        QString answer;
+    };
+    const Case cases[] = {
+        {"older client, race running", true, true, &client, &second,
+         "Error:Hay una carrera en marcha. No se puede iniciar una nueva. Final A"},
+        {"older client, reopening declined", false, false, &client, &second,
+         "Error:Esta carrera ya se ha disputado y no se ha vuelto a abrir. Final A"},
+        {"last client, race running", true, true, &second, &client,
+         "Error:Hay una carrera en marcha. No se puede iniciar una nueva. Final A"},
+    };
+    for (const Case &c : cases) {
+        window.running = c.running;
+        window.confirmAnswer = c.confirm;
+        const auto mine = c.sender->Received().size();
+        const auto others = c.other->Received().size();
+        const auto handled = window.logs.size();
+        c.sender->Send("race:" + race);
+        ASSERT_TRUE(c.sender->WaitFor(mine + 1)) << c.name;
+        EXPECT_EQ(c.sender->Received().last(), c.answer) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return window.logs.size() > handled; }));
+        livetest::Settle(100);
+        EXPECT_EQ(c.other->Received().size(), others) << c.name << ": " << c.other->Received().join('|').toStdString();
+    }
+    window.config->race = 3;
+    window.config->run = 57;
+    canal.EnviarActualizacion();
+    ASSERT_TRUE(second.WaitFor(2));
+    EXPECT_EQ(second.Received().last(), QStringLiteral("Update:3:57"));
+}
+
+// The sender leaves while the operator decides on its order: the refusal is dropped, never handed to the client
+// that is left.
+TEST_F(CanalGestorTest, TheAnswerToAClientThatLeftIsDroppedNotGivenToAnother)
+{
+    PipeClient second;
+    ASSERT_TRUE(second.Connect(CanalGestor::Nombre));
+    ASSERT_TRUE(WaitUntil([&] { return canal.Cliente() == 2; }));
+    // The older client sends and leaves; the one that connected last stays.
+    PipeClient *leaving = &client;
+    PipeClient *staying = &second;
+    window.confirmAnswer = false;
+    window.whileConfirming = [&] {
+        leaving->Close();
+        ASSERT_TRUE(WaitUntil([&] { return !canal.Servidor().IsConnected(1); }));
+    };
+    leaving->Send("race:" + race);
+    const QString answer = "Error:Esta carrera ya se ha disputado y no se ha vuelto a abrir. Final A";
+    ASSERT_TRUE(WaitUntil([&] { return window.logs.contains("6 SendMessage to CM [" + answer + "]"); }));
+    livetest::Settle(100);
+    EXPECT_TRUE(staying->Received().isEmpty()) << staying->Received().join('|').toStdString();
+    EXPECT_TRUE(window.logs.contains("5 Answer to the manager dropped, the client that sent the order left: " + answer));
 }
 
 TEST_F(CanalGestorTest, LosingTheManagerEndsARunningRegistrationSession)

@@ -2,7 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtEndian>
+
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace timing;
 using livetest::PipeClient;
@@ -15,6 +23,23 @@ QByteArray Header(quint32 length)
     QByteArray h(4, Qt::Uninitialized);
     qToLittleEndian<quint32>(length, h.data());
     return h;
+}
+
+// A client socket of the system's own, connected to the pipe: it reads only when asked. -1 on failure.
+int RawClient(const QString &name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(PipeServer::SocketPath(name));
+    if (fd < 0 || std::size_t(path.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QByteArray Utf16(const QString &text)
@@ -200,4 +225,76 @@ TEST_F(PipeServerTest, OversizedFrameEndsThatClientWithAnError)
     ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 1")); }));
     EXPECT_EQ(recorder.events, (QStringList{"connect 1", "error 1 -1", "disconnect 1"}));
     EXPECT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+}
+
+// A client that leaves with a message half sent: what it sent whole is delivered, the half is reported.
+TEST_F(PipeServerTest, AClientThatLeavesInTheMiddleOfAMessageIsReported)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    PipeClient client;
+    ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
+    client.SendRaw(*EncodePipeMessage(QStringLiteral("race:/x.rcf")) + Header(40) + Utf16(QStringLiteral("race:/")));
+    client.Close();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 1")); }));
+    EXPECT_EQ(recorder.events, (QStringList{"connect 1", "message 1 race:/x.rcf", "error 1 -4", "disconnect 1"}));
+}
+
+// What waits for a client that does not read is capped: that client is disconnected with an error, and a client
+// that reads gets every message.
+TEST_F(PipeServerTest, AClientThatDoesNotReadIsDisconnectedAndOneThatReadsGetsEverything)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    PipeClient reading;
+    ASSERT_TRUE(reading.Connect(QStringLiteral("KOLVAR")));
+    // A peer of another program: connected, never reads.
+    const int idle = RawClient(QStringLiteral("KOLVAR"));
+    ASSERT_GE(idle, 0);
+    auto closeIdle = qScopeGuard([&] { ::close(idle); });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(1) && server.IsConnected(2); }));
+
+    // Far more than the cap and what the system's socket buffers hold.
+    const int messages = int(4 * PipeServer::MaxUnsentBytes / MaxPipeMessageBytes);
+    const QString text(MaxPipeMessageBytes / 2 - 10, QLatin1Char('u'));
+    int refused = 0;
+    for (int i = 0; i < messages; ++i) {
+        ASSERT_TRUE(server.Send(1, text)) << i;
+        if (!server.Send(2, text))
+            ++refused;
+        ASSERT_TRUE(reading.WaitFor(i + 1)) << i;
+    }
+    EXPECT_EQ(reading.Received().size(), messages);
+    EXPECT_GE(refused, 1);
+    EXPECT_FALSE(server.IsConnected(2));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 2")); }));
+    EXPECT_TRUE(recorder.events.contains(QStringLiteral("error 2 -5")));
+    EXPECT_FALSE(recorder.events.contains(QStringLiteral("disconnect 1")));
+}
+
+// A client that goes while answers are being written to it: the writes fail quietly, the program goes on, and the
+// client's end is reported.
+TEST_F(PipeServerTest, AClientThatLeavesWhileItsAnswersAreWrittenIsOnlyDisconnected)
+{
+    PipeServer server(recorder.Events());
+    ASSERT_TRUE(server.Activate(QStringLiteral("KOLVAR")));
+    const int leaving = RawClient(QStringLiteral("KOLVAR"));
+    ASSERT_GE(leaving, 0);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(1); }));
+    const QString text(MaxPipeMessageBytes / 2 - 10, QLatin1Char('a'));
+    server.Send(1, text);
+    // The client reads the start of the answer and leaves.
+    ASSERT_TRUE(WaitUntil([&] {
+        pollfd readable{leaving, POLLIN, 0};
+        return ::poll(&readable, 1, 0) > 0;
+    }));
+    char start[64];
+    ASSERT_GT(::read(leaving, start, sizeof start), 0);
+    ::close(leaving);
+    for (int i = 0; i < 8 && server.IsConnected(1); ++i) {
+        server.Send(1, text);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events.contains(QStringLiteral("disconnect 1")); }));
+    EXPECT_FALSE(server.IsConnected(1));
 }

@@ -534,7 +534,7 @@ TEST_F(RacedRun, ARefusalToAManagerThatWentIsDroppedAndLogged)
     ModalPrompt prompt(platform::Button::No, [this] { client.Close(); });
     Order(QStringLiteral("race:") + final);
     ASSERT_TRUE(WaitUntil([&] {
-        return Log().filter(platform::Translate("Message to the manager dropped, no manager connected: ") +
+        return Log().filter(platform::Translate("Answer to the manager dropped, the client that sent the order left: ") +
                            QStringLiteral("Error:")).size() == 1;
     }));
 }

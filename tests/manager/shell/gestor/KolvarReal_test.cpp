@@ -88,7 +88,7 @@ TEST_F(KolvarReal, ConnectsGetsRefusalsWholeAndReconnectsAfterARestart)
     ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000)) << programa.Errors();
 
     const QString fichero = folder.dir.write(QStringLiteral("no-race.txt"), "x");
-    ASSERT_TRUE(conexion.PipeKolvar().Send(QStringLiteral("race:") + fichero));
+    ASSERT_TRUE(conexion.EnviarOrden(QStringLiteral("race:") + fichero));
     ASSERT_TRUE(WaitUntil([&] { return !host.avisos.isEmpty(); }, 20000));
     EXPECT_TRUE(host.avisos.first().startsWith(QStringLiteral("Error:"))) << host.avisos.first().toStdString();
     EXPECT_TRUE(host.avisos.first().contains(fichero));
@@ -98,6 +98,32 @@ TEST_F(KolvarReal, ConnectsGetsRefusalsWholeAndReconnectsAfterARestart)
     ASSERT_TRUE(WaitUntil([&] { return !conexion.Conectado(); }, 10000));
     ASSERT_TRUE(Arrancar());
     EXPECT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000));
+}
+
+// Two managers on the timing program's pipe: the refusal of each one's order reaches that one alone, whichever
+// connected last.
+TEST_F(KolvarReal, EachManagerGetsOnlyTheRefusalsOfItsOwnOrders)
+{
+    ASSERT_TRUE(Arrancar());
+    HostAvisos primeroHost;
+    HostAvisos ultimoHost;
+    TConexionKolvar primero(primeroHost, true);
+    TConexionKolvar ultimo(ultimoHost, true);
+    ASSERT_TRUE(WaitUntil([&] { return primero.CheckPipe(); }, 20000)) << programa.Errors();
+    ASSERT_TRUE(ultimo.CheckPipe());
+
+    const QString dePrimero = folder.dir.write(QStringLiteral("first.txt"), "x");
+    const QString deUltimo = folder.dir.write(QStringLiteral("last.txt"), "x");
+    ASSERT_TRUE(primero.EnviarOrden(QStringLiteral("race:") + dePrimero));
+    ASSERT_TRUE(WaitUntil([&] { return !primeroHost.avisos.isEmpty(); }, 20000));
+    // The last one's own answer comes after anything the timing program sent it before.
+    ASSERT_TRUE(ultimo.EnviarOrden(QStringLiteral("race:") + deUltimo));
+    ASSERT_TRUE(WaitUntil([&] { return !ultimoHost.avisos.isEmpty(); }, 20000));
+    ASSERT_EQ(primeroHost.avisos.size(), 1) << primeroHost.avisos.join('|').toStdString();
+    ASSERT_EQ(ultimoHost.avisos.size(), 1) << ultimoHost.avisos.join('|').toStdString();
+    EXPECT_TRUE(primeroHost.avisos.first().startsWith(QStringLiteral("Error:")));
+    EXPECT_TRUE(primeroHost.avisos.first().contains(dePrimero));
+    EXPECT_TRUE(ultimoHost.avisos.first().contains(deUltimo));
 }
 
 TEST_F(KolvarReal, NoPipeRetryNeverConnectsByItself)
@@ -357,12 +383,12 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
     ASSERT_TRUE(Arrancar());
     ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
         << programa.Errors();
-    ASSERT_TRUE(w.Conexion().PipeKolvar().Send(QStringLiteral("autorace:") + rcf));
+    ASSERT_TRUE(w.Conexion().EnviarOrden(QStringLiteral("autorace:") + rcf));
 
     // The practice, then the race: an order while the race runs is refused, shown whole, and handled as a
     // disconnection that finds the pipe still connected.
     ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, 20000)) << unidad.received.constData();
-    ASSERT_TRUE(w.Conexion().PipeKolvar().Send(QStringLiteral("race:") + rcf));
+    ASSERT_TRUE(w.Conexion().EnviarOrden(QStringLiteral("race:") + rcf));
     ASSERT_TRUE(WaitUntil([&] { return !avisos.shown.isEmpty(); }, 10000));
     EXPECT_TRUE(unidad.Running()) << "refused during the race";
     EXPECT_EQ(avisos.shown.first().kind, platform::PromptKind::Warning);

@@ -217,7 +217,7 @@ protected:
         const QString orden = testsupport::PipeSent(folder.DataFolder()).last();
         const QString fichero = orden.section(QLatin1Char(':'), 1);
         EXPECT_EQ(orden, (tipo == 1 ? QStringLiteral("race:") : QStringLiteral("autorace:")) + fichero);
-        if (tipo == 1 && !Gestion().Conexion().PipeKolvar().Send(QStringLiteral("autorace:") + fichero))
+        if (tipo == 1 && !Gestion().Conexion().EnviarOrden(QStringLiteral("autorace:") + fichero))
             return 0;
         const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
         const QString siguiente = QStringLiteral("NextRace:%1").arg(carreraId);

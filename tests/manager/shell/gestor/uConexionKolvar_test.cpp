@@ -2,6 +2,11 @@
 
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "uLogFile.h"
+
+#include <QFile>
+#include <QScopeGuard>
 
 using manager::TConexionKolvar;
 using pipetest::ScriptedKolvar;
@@ -116,6 +121,30 @@ TEST_F(ConexionKolvar, ABrokenFrameIsAnErrorAndTheClientConnectsAgain)
     EXPECT_TRUE(host.llamadas.isEmpty());
 }
 
+// The timing program ends in the middle of a message: what came whole is handled, the cut message is logged as
+// lost, and the end is handled as a disconnection.
+TEST_F(ConexionKolvar, AMessageCutByTheTimingProgramsEndIsLoggedAsLost)
+{
+    testsupport::TempDir dir;
+    manager::TLogFile log(dir.file(QStringLiteral("kolgest.log")));
+    manager::LogGestorFichero = &log;
+    auto restore = qScopeGuard([] { manager::LogGestorFichero = nullptr; });
+    kolvar.Start();
+    auto c = Conexion(true);
+    ASSERT_TRUE(c->CheckPipe());
+    ASSERT_TRUE(WaitUntil([&] { return kolvar.HasClient(); }));
+    const QByteArray cut = timing::EncodePipeMessage(QStringLiteral("NextRace:42"))->left(10);
+    kolvar.SendRaw(*timing::EncodePipeMessage(QStringLiteral("Update:3:57")) + cut);
+    kolvar.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return host.llamadas.contains(QStringLiteral("FinDeteccion")); }));
+    EXPECT_EQ(host.llamadas, (QStringList{"ActualizarCarrera 3 57 1", "FinDeteccion"}));
+    QFile file(log.FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("[ERROR] Kolvar pipe closed in the middle of a message: 10 bytes lost")))
+        << lines.toStdString();
+}
+
 struct MensajeCase {
     const char *mensaje;
     QStringList llamadas;
@@ -150,9 +179,51 @@ INSTANTIATE_TEST_SUITE_P(
         MensajeCase{"NextRace:abc", {}},
         MensajeCase{"Unknown:1", {}},
         MensajeCase{"InscriptionUpdate:7\t3\t1234\tA", {QStringLiteral("ActualizarInscripcion 7\t3\t1234\tA")}},
-        MensajeCase{"InscriptionStop:7\tx", {QStringLiteral("FinInscripcion 7\tx")}},
-        MensajeCase{"Error:Hay una carrera en marcha: X",
-                    {QStringLiteral("Aviso Error:Hay una carrera en marcha: X"), QStringLiteral("FinDeteccion")}}));
+        MensajeCase{"InscriptionStop:7\tx", {QStringLiteral("FinInscripcion 7\tx")}}));
+
+// A refusal is shown as the answer to an order sent on this connection, one answer an order, and handled as a
+// disconnection; any other "Error:" (the answer to another client's order) is only logged.
+TEST_F(ConexionKolvar, AnErrorIsShownOnlyAsTheAnswerToAnOrderOfThisConnection)
+{
+    kolvar.Start();
+    auto c = Conexion();
+    ASSERT_TRUE(c->CheckPipe());
+    ASSERT_TRUE(WaitUntil([&] { return kolvar.HasClient(); }));
+    const QString error = QStringLiteral("Error:Hay una carrera en marcha: X");
+    const QStringList shown{QStringLiteral("Aviso ") + error, QStringLiteral("FinDeteccion")};
+    struct Step {
+        const char *name;
+        int orders;
+        bool reconnect;  // the timing program drops the connection and the manager connects again first
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {"no order sent", 0, false, {}},
+        {"an order", 1, false, shown},
+        {"the order had its answer", 0, false, {}},
+        {"two orders, first answer", 2, false, shown},
+        {"two orders, second answer", 0, false, shown},
+        {"order sent on the connection before", 1, true, {}},
+    };
+    for (const Step &step : steps) {
+        for (int i = 0; i < step.orders; ++i)
+            ASSERT_TRUE(c->EnviarOrden(QStringLiteral("race:/tmp/a.rcf")));
+        ASSERT_TRUE(WaitUntil([&] { return kolvar.received.size() >= step.orders; }));
+        kolvar.received.clear();
+        if (step.reconnect) {
+            const int connections = kolvar.connections;
+            kolvar.DropClient();
+            ASSERT_TRUE(WaitUntil([&] { return kolvar.connections > connections && c->Conectado(); })) << step.name;
+            host.llamadas.clear();
+        }
+        kolvar.Send(error);
+        kolvar.Send(QStringLiteral("NextRace:1"));  // a marker: everything before it was handled
+        ASSERT_TRUE(WaitUntil([&] { return host.llamadas.contains(QStringLiteral("SiguienteCarrera 1")); })) << step.name;
+        host.llamadas.removeAll(QStringLiteral("SiguienteCarrera 1"));
+        EXPECT_EQ(host.llamadas, step.expected) << step.name;
+        host.llamadas.clear();
+    }
+}
 
 TEST_F(ConexionKolvar, SendsFramedOrders)
 {

@@ -250,6 +250,8 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+    // The error answers an order of this manager.
+    ASSERT_TRUE(w.Conexion().EnviarOrden(QStringLiteral("race:/tmp/run.rcf")));
     kolvar.Send(QStringLiteral("Update:%1:0").arg(id));
     kolvar.Send(QStringLiteral("Error:Hay una carrera en marcha."));
     ASSERT_TRUE(pipetest::WaitUntil([&] { return !prompt.shown.isEmpty(); }));
@@ -392,6 +394,7 @@ TEST_F(FrmGestion, MessagesThatArriveWhileABoxIsOpenAreHandledAfterItCloses)
     const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
     ASSERT_NE(w.AbrirPrueba(id, true), nullptr);
     ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+    ASSERT_TRUE(w.Conexion().EnviarOrden(QStringLiteral("race:/tmp/run.rcf")));
 
     struct Shown {
         QString text;
