@@ -36,6 +36,22 @@ struct DatosGestor {
 
 namespace bench {
 
+// A championship of 20 races with 3 discards on a new 40-place points table (40 points down to 1).
+inline void NuevoCampeonato(manager::TDatos &datos, manager::TCampeonato &campeonato, int clase, const QString &nombre,
+                            bool agrupar)
+{
+    const int tabla = datos.CrearPuntuacion(QStringLiteral("Bench"), 40);
+    for (int i = 1; i <= 40; ++i)
+        datos.GrabarPuntosPosicion(tabla, i, 41 - i);
+    campeonato.clase_id = clase;
+    campeonato.nombre = nombre;
+    campeonato.num_pruebas = 20;
+    campeonato.num_pruebas_descartar = 3;
+    campeonato.id_puntuacion = tabla;
+    campeonato.agrupar_pilotos = agrupar;
+    campeonato.Grabar(datos.DB());
+}
+
 // A national club's database: drivers, 40 classes and a championship of 20 meetings of the first class with the
 // same number of entries each; the first 19 are closed with their points and a qualifying result per entry, the
 // last one is open with its entries only.
@@ -51,15 +67,7 @@ struct BaseNacional : DatosGestor {
             if (c == 1)
                 primera = int(clase.LastInsertId());
         }
-        const int tabla = datos->CrearPuntuacion(QStringLiteral("Nacional"), 40);
-        for (int i = 1; i <= 40; ++i)
-            datos->GrabarPuntosPosicion(tabla, i, 41 - i);
-        campeonato.clase_id = primera;
-        campeonato.nombre = QStringLiteral("Nacional");
-        campeonato.num_pruebas = 20;
-        campeonato.num_pruebas_descartar = 3;
-        campeonato.id_puntuacion = tabla;
-        campeonato.Grabar(db);
+        NuevoCampeonato(*datos, campeonato, primera, QStringLiteral("Nacional"), false);
         platform::SqlQuery piloto(db, QStringLiteral("INSERT INTO PILOTO (nombre, Nick, club, transponder) VALUES (:n, :k, :c, :t)"));
         std::vector<qint64> ids;
         for (int i = 0; i < pilotos; ++i) {
