@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "BenchApplication.h"
+#include "DatosGestorBench.h"
 
 namespace {
 
@@ -28,16 +28,7 @@ struct Temporada {
         const QSqlDatabase db = modulo->DB();
         platform::SqlTransaction t(db);
         const int clase = int(platform::SqlInsert(db, QStringLiteral("INSERT INTO CLASE (nombre, orden) VALUES ('GT', 1)")));
-        const int tabla = modulo->CrearPuntuacion(QStringLiteral("Bench"), 40);
-        for (int i = 1; i <= 40; ++i)
-            modulo->GrabarPuntosPosicion(tabla, i, 41 - i);
-        campeonato.clase_id = clase;
-        campeonato.nombre = QStringLiteral("Liga");
-        campeonato.num_pruebas = 20;
-        campeonato.num_pruebas_descartar = 3;
-        campeonato.id_puntuacion = tabla;
-        campeonato.agrupar_pilotos = true;
-        campeonato.Grabar(db);
+        bench::NuevoCampeonato(*modulo, campeonato, clase, QStringLiteral("Liga"), true);
         platform::SqlQuery piloto(db, QStringLiteral("INSERT INTO PILOTO (nombre, Nick, club) VALUES (:n, :k, :c)"));
         platform::SqlQuery grupo(db, QStringLiteral("INSERT INTO GRUPO_CAMPEONATO (campeonato_id, orden, descripcion) VALUES (:c, :o, :d)"));
         platform::SqlQuery enGrupo(db, QStringLiteral("INSERT INTO PILOTO_GRUPO_CAMPEONATO (grupo_campeonato_id, piloto_id) VALUES (:g, :p)"));

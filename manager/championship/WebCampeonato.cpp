@@ -23,7 +23,14 @@ namespace {
 const QString kFinLinea = QStringLiteral("\r\n");
 const QString kPlaceholder = QStringLiteral("<CHAMPIONSHIP_NAME>");
 
-QString Html(const QString &texto) { return timing::EscaparHTML(texto); }
+// Most texts of these pages are numbers and plain names: they go as they are, without a copy.
+QString Html(const QString &texto)
+{
+    for (const QChar c : texto)
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return timing::EscaparHTML(texto);
+    return texto;
+}
 QString Json(const QString &texto) { return timing::EscaparJSON(texto); }
 
 // Every line followed by CR LF, as UTF-8 without byte order mark.
@@ -117,76 +124,105 @@ bool TWebCampeonato::GenerarWeb(const QList<TPruebaLista> &pruebas)
     return true;
 }
 
-QStringList TWebCampeonato::LineasClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo) const
+QString TWebCampeonato::TextoClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo) const
 {
     const bool g = c.Grupos();
     const int d = c.Descartes();
-    QStringList l{QStringLiteral("<html>"), QStringLiteral("<head>"),
-                  QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"),
-                  QStringLiteral("<meta name=ProgId content=\"Kolvar.Manager.Clasification\"/>"),
-                  QStringLiteral("<meta name=Generator content=\"Kolvar Championship Clasification\"/>"),
-                  QStringLiteral("<title>") + Html(titulo) + QStringLiteral("</title>"),
-                  QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"../../kolvar.css\" media=\"screen\"/>"),
-                  QStringLiteral("</head>"), QStringLiteral("<body text = \u201C000066\u201D>"),
-                  QStringLiteral("<table width=100% align=center border=0 cellpadding=0 cellspacing=0>"),
-                  QStringLiteral("<td width=80% align=left><FONT FACE=\"Arial\" SIZE=\"-2\" COLOR=\"#808080\"><I><A HREF=\"") +
-                      Html(DireccionWeb) +
-                      QStringLiteral("\" ONMOUSEOVER=\"window.status='Info Kolvar'; return true\" ONMOUSEOUT=\"window.status=''; "
-                                     "return true\">"),
-                  Html(titulo) + QStringLiteral("</A>"), QStringLiteral("</I></FONT></td>"), QStringLiteral("</table>"),
-                  QStringLiteral("<h2 align=center>") + Html(campeonato_.NombreCompleto()) + QStringLiteral("</h2>")};
-    if (d > 0)
-        l << QStringLiteral("<DIV ALIGN=\"center\"><I class=\"Nota\">") + platform::Translate("NOTA: Se descuentan los peores") +
-                 QLatin1Char(' ') + QString::number(d) + QStringLiteral("</I></DIV>");
-    l << QStringLiteral("<table align=center border=0 cellpadding=2 cellspacing=2>")
-      << QStringLiteral("<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraClasificacion\">");
     const auto &columnas = c.Columnas();
     const int inicio = c.PrimeraCelda();
+    const int celdas = c.NumCeldas();
+    QString t;
+    // About 40 characters a cell.
+    t.reserve(4096 + c.Filas().size() * (celdas + 8) * 40);
+    // Each line of the page ends with CR LF.
+    const auto linea = [&t](const auto &...partes) {
+        ((t += partes), ...);
+        t += kFinLinea;
+    };
+    linea(u"<html>");
+    linea(u"<head>");
+    linea(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />");
+    linea(u"<meta name=ProgId content=\"Kolvar.Manager.Clasification\"/>");
+    linea(u"<meta name=Generator content=\"Kolvar Championship Clasification\"/>");
+    linea(u"<title>", Html(titulo), u"</title>");
+    linea(u"<link rel=\"stylesheet\" type=\"text/css\" href=\"../../kolvar.css\" media=\"screen\"/>");
+    linea(u"</head>");
+    linea(u"<body text = \u201C000066\u201D>");
+    linea(u"<table width=100% align=center border=0 cellpadding=0 cellspacing=0>");
+    linea(u"<td width=80% align=left><FONT FACE=\"Arial\" SIZE=\"-2\" COLOR=\"#808080\"><I><A HREF=\"", Html(DireccionWeb),
+          u"\" ONMOUSEOVER=\"window.status='Info Kolvar'; return true\" ONMOUSEOUT=\"window.status=''; return true\">");
+    linea(Html(titulo), u"</A>");
+    linea(u"</I></FONT></td>");
+    linea(u"</table>");
+    linea(u"<h2 align=center>", Html(campeonato_.NombreCompleto()), u"</h2>");
+    if (d > 0)
+        linea(u"<DIV ALIGN=\"center\"><I class=\"Nota\">", platform::Translate("NOTA: Se descuentan los peores"), QLatin1Char(' '),
+              QString::number(d), u"</I></DIV>");
+    linea(u"<table align=center border=0 cellpadding=2 cellspacing=2>");
+    linea(u"<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraClasificacion\">");
     if (g)
-        l << QStringLiteral("<td align=center width=100>") + Html(platform::Translate("Grupo")) + QStringLiteral("</td>");
-    l << QStringLiteral("<td align=right width=30>") + Html(platform::Translate("Pos")) + QStringLiteral("</td>")
-      << QStringLiteral("<td align=center width=250>") + Html(platform::Translate("Piloto")) + QStringLiteral("</td>");
+        linea(u"<td align=center width=100>", Html(platform::Translate("Grupo")), u"</td>");
+    linea(u"<td align=right width=30>", Html(platform::Translate("Pos")), u"</td>");
+    linea(u"<td align=center width=250>", Html(platform::Translate("Piloto")), u"</td>");
     // Club, the race cells, TOTAL and Media.
     for (int j = inicio - 1; j < int(columnas.size()); ++j)
-        l << QStringLiteral("<td align=center width=100>") + Html(columnas[size_t(j)].Titulo) + QStringLiteral("</td>");
-    l << QStringLiteral("</tr>");
-    const int celdas = c.NumCeldas();
+        linea(u"<td align=center width=100>", Html(columnas[size_t(j)].Titulo), u"</td>");
+    linea(u"</tr>");
+    const QString sinTexto;
+    const auto texto = [&sinTexto](const QStringList &textos, int k) -> const QString & {
+        return k >= 0 && k < textos.size() ? textos[k] : sinTexto;
+    };
     int i = 0;
     for (const auto &fila : c.Filas()) {
-        QString s = i % 2 == 0 ? QStringLiteral("FilaOn") : QStringLiteral("FilaOff");
-        if (g && !fila->Textos.value(0).isEmpty())
-            s += QStringLiteral("Primero");
-        l << QStringLiteral("<tr class=\"") + s + QStringLiteral("\" align=left>\n");
+        const QStringView s = i % 2 == 0 ? u"FilaOn" : u"FilaOff";
+        const bool primero = g && !texto(fila->Textos, 0).isEmpty();
+        const QStringView sufijo = primero ? u"Primero" : u"";
+        linea(u"<tr class=\"", s, sufijo, u"\" align=left>\n");
         if (g) {
-            l << QStringLiteral("<td><b>%1</b></td><td align=right>%2</td>\n").arg(Html(fila->Textos.value(0)), Html(fila->Textos.value(1)));
-            l << QStringLiteral("<td>%1</td>\n").arg(Html(fila->Titulo));
+            linea(u"<td><b>", Html(texto(fila->Textos, 0)), u"</b></td><td align=right>", Html(texto(fila->Textos, 1)), u"</td>\n");
+            linea(u"<td>", Html(fila->Titulo), u"</td>\n");
         } else {
-            l << QStringLiteral("<td align=right>%1</td><td>%2</td>\n").arg(Html(fila->Textos.value(0)), Html(fila->Titulo));
+            linea(u"<td align=right>", Html(texto(fila->Textos, 0)), u"</td><td>", Html(fila->Titulo), u"</td>\n");
         }
-        l << QStringLiteral("<td class=\"") + s + QStringLiteral("\" align=left>") +
-                 (fila->Club.isEmpty() ? QStringLiteral("&nbsp;") : Html(fila->Club)) + QStringLiteral("</td>");
+        linea(u"<td class=\"", s, sufijo, u"\" align=left>", fila->Club.isEmpty() ? QStringLiteral("&nbsp;") : Html(fila->Club), u"</td>");
         for (int k = 0; k <= celdas; ++k) {
-            QString clase = s;
-            if (k < celdas && fila->PuntosPorPrueba[size_t(k)]->Descartada)
-                clase = i % 2 == 0 ? QStringLiteral("FilaOnRojo") : QStringLiteral("FilaOffRojo");
-            l << QStringLiteral("<td class=\"") + clase + QStringLiteral("\" align=right>") +
-                     Html(fila->Textos.value(inicio + k)) + QStringLiteral("</td>");
+            const bool roja = k < celdas && fila->PuntosPorPrueba[size_t(k)]->Descartada;
+            if (roja)
+                linea(u"<td class=\"", i % 2 == 0 ? u"FilaOnRojo" : u"FilaOffRojo", u"\" align=right>",
+                      Html(texto(fila->Textos, inicio + k)), u"</td>");
+            else
+                linea(u"<td class=\"", s, sufijo, u"\" align=right>", Html(texto(fila->Textos, inicio + k)), u"</td>");
         }
-        l << QStringLiteral("<td class=\"") + s + QStringLiteral("\" align=right>") +
-                 Html(fila->Textos.value(inicio + celdas + 1)) + QStringLiteral("</td>")
-          << QStringLiteral("</tr>");
+        linea(u"<td class=\"", s, sufijo, u"\" align=right>", Html(texto(fila->Textos, inicio + celdas + 1)), u"</td>");
+        linea(u"</tr>");
         ++i;
     }
-    l << QStringLiteral("</table>") << QStringLiteral("</body></html>");
-    return l;
+    linea(u"</table>");
+    linea(u"</body></html>");
+    return t;
 }
 
-void TWebCampeonato::GenerarClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo)
+QStringList TWebCampeonato::LineasClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo) const
+{
+    QStringList lineas = TextoClasificacionHTML(c, titulo).split(kFinLinea);
+    lineas.removeLast();  // after the last line end
+    return lineas;
+}
+
+bool TWebCampeonato::GenerarClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo, size_t *huella)
 {
     const QString carpeta = CarpetaCampeonato();
     if (carpeta.isEmpty())
-        return;
-    GrabarLineas(QDir(carpeta).filePath(QStringLiteral("clasificacion.html")), LineasClasificacionHTML(c, titulo));
+        return false;
+    const QString texto = TextoClasificacionHTML(c, titulo);
+    const QString fichero = QDir(carpeta).filePath(QStringLiteral("clasificacion.html"));
+    const size_t nueva = qHash(texto) ^ qHash(fichero);
+    if (huella && *huella == nueva && QFileInfo::exists(fichero))
+        return false;
+    GrabarTextoFichero(fichero, texto, true);
+    if (huella)
+        *huella = nueva;
+    return true;
 }
 
 QString TWebCampeonato::TextoJSON(const QString &clase, const QList<TPruebaLista> &pruebas,

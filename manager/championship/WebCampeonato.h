@@ -34,8 +34,11 @@ public:
     // list. False, with nothing written, without the class folder. Throws platform::FileError when carreras.js
     // cannot be written.
     bool GenerarWeb(const QList<TPruebaLista> &pruebas);
-    // clasificacion.html from the standings; folders are created as needed. Throws platform::FileError.
-    void GenerarClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma);
+    // clasificacion.html from the standings; folders are created as needed. With a fingerprint, the file is left as
+    // it is when the page is the one that fingerprint stands for and the file is there, and the fingerprint follows
+    // what was written. True when the file was written. Throws platform::FileError.
+    bool GenerarClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma,
+                                  size_t *huella = nullptr);
     // championship.json; before the standings were computed (null) its drivers and classification are empty.
     // False, with nothing written, without the class folder. Throws platform::FileError.
     bool ExportarJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
@@ -45,6 +48,7 @@ public:
     QStringList LineasTitulo(const QStringList &plantilla) const;
     QStringList LineasCarreras(const QList<TPruebaLista> &pruebas) const;
     QStringList LineasClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
+    QString TextoClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
     QString TextoJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
                       const TClasificacionCampeonato *clasificacion) const;
 

@@ -57,15 +57,50 @@ int EnteroDe(const QLineEdit *e, int defecto = 0)
 
 }  // namespace
 
+namespace {
+
+QColor FondoFila(int fila) { return fila % 2 == 0 ? QColor(0xF7, 0xF7, 0xFF) : QColor(0xE7, 0xE7, 0xF7); }
+
+}  // namespace
+
 void ColorearFilasAlternas(QTreeWidget *lista)
 {
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = lista->topLevelItem(i);
-        const QColor fondo = i % 2 == 0 ? QColor(0xF7, 0xF7, 0xFF) : QColor(0xE7, 0xE7, 0xF7);
+        const QColor fondo = FondoFila(i);
         for (int c = 0; c < lista->columnCount(); ++c)
             item->setBackground(c, fondo);
     }
 }
+
+TFilasLista::TFilasLista(const std::vector<TColumnaLista> &columnas)
+{
+    for (int par = 0; par < 2; ++par) {
+        const QBrush fondo(FondoFila(par));
+        for (int j = 0; j < int(columnas.size()); ++j) {
+            modelo_[par].setTextAlignment(j, columnas[size_t(j)].Alineacion | Qt::AlignVCenter);
+            modelo_[par].setBackground(j, fondo);
+        }
+    }
+}
+
+QTreeWidgetItem *TFilasLista::Anadir(const QStringList &textos, const QVariant &id)
+{
+    QTreeWidgetItem *item = modelo_[filas_.size() % 2].clone();
+    for (int j = 0; j < int(textos.size()); ++j)
+        item->setText(j, textos[j]);
+    item->setData(0, Qt::UserRole, id);
+    filas_ << item;
+    return item;
+}
+
+void TFilasLista::Poner(QTreeWidget *lista)
+{
+    lista->addTopLevelItems(filas_);
+    filas_.clear();
+}
+
+TFilasLista::~TFilasLista() { qDeleteAll(filas_); }
 
 TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, QWidget *parent)
     : QWidget(parent), datos_(datos), servicios_(servicios), clasificacion_(std::make_unique<TClasificacionCampeonato>(datos))

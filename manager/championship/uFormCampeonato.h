@@ -10,6 +10,7 @@
 #include "uCampeonato.h"
 #include "uDatos.h"
 
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,22 @@ class TServiciosCampeonato;
 
 // Manager lists paint their rows on alternating backgrounds.
 void ColorearFilasAlternas(QTreeWidget *lista);
+
+// The rows of a list made whole before they join it, so that the list takes them in one insertion instead of a
+// change per cell: each with its columns' alignment, the alternate rows' background and its id.
+class TFilasLista {
+public:
+    explicit TFilasLista(const std::vector<TColumnaLista> &columnas);
+    ~TFilasLista();
+    TFilasLista(const TFilasLista &) = delete;
+    TFilasLista &operator=(const TFilasLista &) = delete;
+    QTreeWidgetItem *Anadir(const QStringList &textos, const QVariant &id);
+    void Poner(QTreeWidget *lista);
+
+private:
+    QTreeWidgetItem modelo_[2];
+    QList<QTreeWidgetItem *> filas_;
+};
 
 class TFrmCampeonato : public QWidget, private TTextosVentana {
     Q_OBJECT
@@ -239,6 +256,7 @@ private:
     std::unique_ptr<TServiciosCampeonato> sinServicios_;
     std::unique_ptr<TCampeonato> campeonato_;
     std::unique_ptr<TClasificacionCampeonato> clasificacion_;
+    size_t huellaHtml_ = 0;  // of the standings page last written
     QList<TPruebaLista> pruebas_;
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;

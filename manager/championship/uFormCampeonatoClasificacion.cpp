@@ -132,16 +132,14 @@ bool TFrmCampeonato::MostrarClasificacion()
         const auto &columnas = clasificacion_->Columnas();
         LlenarLista(LVClasificacion, columnas);
         const int primera = clasificacion_->PrimeraCelda();
+        TFilasLista filas(columnas);
         for (const auto &fila : clasificacion_->Filas()) {
-            auto *item = new QTreeWidgetItem(LVClasificacion, fila->Textos);
-            item->setData(0, Qt::UserRole, fila->piloto_id);
-            for (int j = 0; j < int(columnas.size()); ++j)
-                item->setTextAlignment(j, columnas[size_t(j)].Alineacion | Qt::AlignVCenter);
+            QTreeWidgetItem *item = filas.Anadir(fila->Textos, fila->piloto_id);
             for (const auto &celda : fila->PuntosPorPrueba)
                 if (celda->Descartada)
                     item->setForeground(primera + celda->Indice, Qt::red);
         }
-        ColorearFilasAlternas(LVClasificacion);
+        filas.Poner(LVClasificacion);
     } catch (const std::exception &e) {
         LVClasificacion->setUpdatesEnabled(true);
         MostrarError(e);
@@ -158,13 +156,10 @@ void TFrmCampeonato::MejoresResultados()
     CursorEspera cursor;
     try {
         LlenarLista(LVResultados, ColumnasMejoresResultados());
-        for (const TMejorResultado &r : manager::MejoresResultados(datos_, *campeonato_, rMejorFinales->isChecked())) {
-            auto *item = new QTreeWidgetItem(LVResultados, r.Textos);
-            item->setData(0, Qt::UserRole, r.piloto_id);
-            for (int j = 0; j < LVResultados->columnCount(); ++j)
-                item->setTextAlignment(j, ColumnasMejoresResultados()[size_t(j)].Alineacion | Qt::AlignVCenter);
-        }
-        ColorearFilasAlternas(LVResultados);
+        TFilasLista filas(ColumnasMejoresResultados());
+        for (const TMejorResultado &r : manager::MejoresResultados(datos_, *campeonato_, rMejorFinales->isChecked()))
+            filas.Anadir(r.Textos, r.piloto_id);
+        filas.Poner(LVResultados);
     } catch (const std::exception &e) {
         MostrarError(e);
     }
@@ -238,8 +233,9 @@ void TFrmCampeonato::GenerarClasificacionHTML()
     if (!campeonato_ || CampeonatoId() == 0)
         return;
     try {
+        // Written again only when the standings changed.
         TWebCampeonato(datos_, *campeonato_)
-            .GenerarClasificacionHTML(*clasificacion_, viewer::TituloAplicacion(viewer::VarianteSplash::Gestor));
+            .GenerarClasificacionHTML(*clasificacion_, viewer::TituloAplicacion(viewer::VarianteSplash::Gestor), &huellaHtml_);
     } catch (const std::exception &e) {
         MostrarError(e);
     }

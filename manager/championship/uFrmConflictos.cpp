@@ -159,21 +159,40 @@ void TFrmConflictos::AgregarTexto(const QString &texto, const QString &fuente, b
                                   bool subrayado, const QColor &color, int puntos)
 {
     lineas_.push_back({texto, fuente, negrita, cursiva, subrayado, color, puntos});
-    QTextCharFormat formato;
-    formato.setFontFamilies({fuente});
-    formato.setFontPointSize(puntos);
-    formato.setFontWeight(negrita ? QFont::Bold : QFont::Normal);
-    formato.setFontItalic(cursiva);
-    formato.setFontUnderline(subrayado);
-    formato.setForeground(color);
+    if (isVisible())
+        Componer();
+}
+
+void TFrmConflictos::Componer()
+{
+    if (enVista_ == lineas_.size())
+        return;
     QTextCursor cursor(Vista->document());
     cursor.movePosition(QTextCursor::End);
-    if (lineas_.size() > 1)
-        cursor.insertBlock(QTextBlockFormat(), formato);
-    else
-        cursor.setBlockCharFormat(formato);
-    cursor.insertText(texto, formato);
+    cursor.beginEditBlock();
+    for (; enVista_ < lineas_.size(); ++enVista_) {
+        const TLineaConflicto &l = lineas_[enVista_];
+        QTextCharFormat formato;
+        formato.setFontFamilies({l.fuente});
+        formato.setFontPointSize(l.puntos);
+        formato.setFontWeight(l.negrita ? QFont::Bold : QFont::Normal);
+        formato.setFontItalic(l.cursiva);
+        formato.setFontUnderline(l.subrayado);
+        formato.setForeground(l.color);
+        if (enVista_ > 0)
+            cursor.insertBlock(QTextBlockFormat(), formato);
+        else
+            cursor.setBlockCharFormat(formato);
+        cursor.insertText(l.texto, formato);
+    }
+    cursor.endEditBlock();
     Vista->setTextCursor(cursor);
+}
+
+void TFrmConflictos::showEvent(QShowEvent *evento)
+{
+    Componer();
+    QDialog::showEvent(evento);
 }
 
 void TFrmConflictos::AgregarTitulo(const QString &texto, int nivel)

@@ -44,7 +44,8 @@ class TFrmConflictos : public QDialog {
 public:
     explicit TFrmConflictos(QWidget *parent = nullptr);
 
-    // Appends the text as a new last line with exactly that look.
+    // Appends the text as a new last line with exactly that look. The view lays the lines out when the window
+    // shows, all at once; lines added after that go straight in.
     void AgregarTexto(const QString &texto, const QString &fuente, bool negrita, bool cursiva, bool subrayado,
                       const QColor &color, int puntos);
     // A heading: 4 x (level - 1) blanks (none below level 1) and the text in Verdana, black; level 1 bold 12
@@ -70,11 +71,15 @@ public:
 protected:
     void done(int resultado) override;
     void changeEvent(QEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
 
 private:
     void Traducir();
+    // Puts the lines the view does not have yet into it, in one edit.
+    void Componer();
 
     std::vector<TLineaConflicto> lineas_;
+    size_t enVista_ = 0;  // lines the view holds
 };
 
 }  // namespace manager

@@ -114,6 +114,8 @@ void TDataModel::ActualizarInscripcionPrueba()
     s.AddColumn(t, QStringLiteral("clase"), kInteger);
     SqlExec(db_, QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET clase=0 WHERE clase IS NULL"));
     s.EnsureIndex(QStringLiteral("INSCRIPCION_PRUEBA_idx_inscripcion"), t, QStringLiteral("inscripcion_id, piloto_id"));
+    // A meeting's entries, and a driver's entry in it.
+    s.EnsureIndex(QStringLiteral("INSCRIPCION_PRUEBA_idx_prueba"), t, QStringLiteral("prueba_id, piloto_id"));
 }
 
 void TDataModel::ActualizarResultadoCarrera()
@@ -123,6 +125,9 @@ void TDataModel::ActualizarResultadoCarrera()
         schema_->AddColumn(t, QLatin1String(c), kInteger);
     schema_->EnsureIndex(QStringLiteral("RESULTADO_CARRERA_idx_res_carrera"), t,
                          QStringLiteral("carrera_id, inscripcion_id, numero_vueltas, tiempo_total"));
+    // An entry's results, by kind of race and heat or final.
+    schema_->EnsureIndex(QStringLiteral("RESULTADO_CARRERA_idx_inscripcion"), t,
+                         QStringLiteral("inscripcion_id, tipo_carrera, grupo, numero_carrera"));
 }
 
 void TDataModel::ActualizarInscripcionFinal()

@@ -36,6 +36,7 @@ void RepartirMangas(TPrueba &prueba, const TListaInscripciones &inscripciones, c
 {
     const QSqlDatabase db = prueba.Datos().DB();
     platform::SqlTransaction t(db);
+    TEscrituraInscripciones escritura(db);
     qsizetype siguiente = 0;
     for (size_t h = 0; h < capacidades.size(); ++h) {
         const int numero = int(h) + 1;
@@ -56,7 +57,7 @@ void RepartirMangas(TPrueba &prueba, const TListaInscripciones &inscripciones, c
                 e.dorsal = prueba.Datos().SiguienteDorsal(prueba.prueba_id);
             if (r.modoSlot)
                 e.transponder = QString::number(asiento);
-            e.Actualizar(db);
+            e.Actualizar(escritura);
             manga.AnadirInscripcion(&e);
         }
         manga.AsignarTransponders();
@@ -67,9 +68,10 @@ void RepartirMangas(TPrueba &prueba, const TListaInscripciones &inscripciones, c
 void NumerarDorsales(const TListaInscripciones &inscripciones, const QSqlDatabase &db)
 {
     platform::SqlTransaction t(db);
+    TEscrituraInscripciones escritura(db);
     for (qsizetype i = 0; i < inscripciones.size(); ++i) {
         inscripciones[i]->dorsal = int(i) + 1;
-        inscripciones[i]->Actualizar(db);
+        inscripciones[i]->Actualizar(escritura);
     }
     t.Commit();
 }
@@ -78,6 +80,7 @@ void AsignarFrecuenciasMangas(const std::vector<TManga *> &mangas, const QSqlDat
                               const std::function<void(TInscripcion &)> &mostrar)
 {
     platform::SqlTransaction t(db);
+    TEscrituraInscripciones escritura(db);
     TSeleccionFrecuencia seleccion;
     for (auto it = mangas.rbegin(); it != mangas.rend(); ++it) {
         seleccion.SetManga(*it);
@@ -85,7 +88,7 @@ void AsignarFrecuenciasMangas(const std::vector<TManga *> &mangas, const QSqlDat
         for (TInscripcion *e : (*it)->Inscripciones) {
             if (mostrar)
                 mostrar(*e);
-            e->Actualizar(db);
+            e->Actualizar(escritura);
         }
     }
     t.Commit();

@@ -173,52 +173,73 @@ void TInscripcion::LeerDorsalFinal(const QSqlDatabase &db, int numFinal, int gru
 
 void TInscripcion::Grabar(const QSqlDatabase &db) { Actualizar(db); }
 
+TEscrituraInscripciones::TEscrituraInscripciones(const QSqlDatabase &db) : db_(db) {}
+
+TEscrituraInscripciones::~TEscrituraInscripciones() = default;
+
+platform::SqlQuery &TEscrituraInscripciones::Consulta(std::unique_ptr<platform::SqlQuery> &q, const QString &sql)
+{
+    if (!q)
+        q = std::make_unique<platform::SqlQuery>(db_, sql);
+    return *q;
+}
+
 void TInscripcion::Actualizar(const QSqlDatabase &db)
 {
     if (inscripcion_id == 0) {
         Insertar(db);
         return;
     }
-    platform::SqlBindings b{{QStringLiteral(":piloto"), piloto_id},
-                            {QStringLiteral(":tr"), transponder},
-                            {QStringLiteral(":fr"), frecuencia},
-                            {QStringLiteral(":ra"), ranking},
-                            {QStringLiteral(":fi"), final},
-                            {QStringLiteral(":pf"), posicion_final},
-                            {QStringLiteral(":pm"), posicion_manga},
-                            {QStringLiteral(":do"), dorsal},
-                            {QStringLiteral(":df"), dorsal_final},
-                            {QStringLiteral(":pu"), puntos},
-                            {QStringLiteral(":f1"), f1},
-                            {QStringLiteral(":f2"), f2},
-                            {QStringLiteral(":f3"), f3},
-                            {QStringLiteral(":pmp"), posicion_manga_previa},
-                            {QStringLiteral(":ppf"), posicion_para_final},
-                            {QStringLiteral(":ps"), posicion_salida},
-                            {QStringLiteral(":mo"), motor},
-                            {QStringLiteral(":ch"), chasis},
-                            {QStringLiteral(":al"), transponder_alias},
-                            {QStringLiteral(":cl"), clase},
-                            {kInscripcion, inscripcion_id}};
-    QString etapas;
-    for (int s = 0; s <= 5; ++s) {
-        const QString n = QString::number(s);
-        etapas += QStringLiteral(", q") + n + QStringLiteral("=:q") + n + QStringLiteral(", dorsalq") + n + QStringLiteral("=:d") + n;
-        b.append({QStringLiteral(":q") + n, GetManga(s)});
-        b.append({QStringLiteral(":d") + n, GetSlot(s)});
-    }
+    TEscrituraInscripciones escritura(db);
     platform::SqlTransaction t(db);
-    platform::SqlExec(db,
-                      QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET piloto_id=:piloto, transponder=:tr, frecuencia=:fr, "
-                                     "ranking=:ra, final=:fi, posicion_final=:pf, posicion_manga=:pm, dorsal=:do, "
-                                     "dorsal_final=:df, puntos=:pu, f1=:f1, f2=:f2, f3=:f3, posicion_manga_previa=:pmp, "
-                                     "posicion_para_final=:ppf, posicion_salida=:ps") +
-                          etapas +
-                          QStringLiteral(", motor=:mo, chasis=:ch, transponder_alias=:al, clase=:cl WHERE inscripcion_id=:i"),
-                      b);
-    GrabarMangas(db);
-    GrabarGrupo(db);
+    Actualizar(escritura);
     t.Commit();
+}
+
+void TInscripcion::Actualizar(TEscrituraInscripciones &escritura)
+{
+    if (inscripcion_id == 0) {
+        Insertar(escritura.DB());
+        return;
+    }
+    platform::SqlQuery &q = escritura.Consulta(
+        escritura.entrada_,
+        QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET piloto_id=:piloto, transponder=:tr, frecuencia=:fr, ranking=:ra, final=:fi, "
+                       "posicion_final=:pf, posicion_manga=:pm, dorsal=:do, dorsal_final=:df, puntos=:pu, f1=:f1, f2=:f2, "
+                       "f3=:f3, posicion_manga_previa=:pmp, posicion_para_final=:ppf, posicion_salida=:ps, q0=:q0, "
+                       "dorsalq0=:d0, q1=:q1, dorsalq1=:d1, q2=:q2, dorsalq2=:d2, q3=:q3, dorsalq3=:d3, q4=:q4, "
+                       "dorsalq4=:d4, q5=:q5, dorsalq5=:d5, motor=:mo, chasis=:ch, transponder_alias=:al, clase=:cl "
+                       "WHERE inscripcion_id=:i"));
+    static const QString kEtapa[] = {QStringLiteral(":q0"), QStringLiteral(":q1"), QStringLiteral(":q2"),
+                                     QStringLiteral(":q3"), QStringLiteral(":q4"), QStringLiteral(":q5")};
+    static const QString kPuesto[] = {QStringLiteral(":d0"), QStringLiteral(":d1"), QStringLiteral(":d2"),
+                                      QStringLiteral(":d3"), QStringLiteral(":d4"), QStringLiteral(":d5")};
+    for (int s = 0; s <= 5; ++s)
+        q.Bind(kEtapa[s], GetManga(s)).Bind(kPuesto[s], GetSlot(s));
+    q.Bind(QStringLiteral(":piloto"), piloto_id)
+        .Bind(QStringLiteral(":tr"), transponder)
+        .Bind(QStringLiteral(":fr"), frecuencia)
+        .Bind(QStringLiteral(":ra"), ranking)
+        .Bind(QStringLiteral(":fi"), final)
+        .Bind(QStringLiteral(":pf"), posicion_final)
+        .Bind(QStringLiteral(":pm"), posicion_manga)
+        .Bind(QStringLiteral(":do"), dorsal)
+        .Bind(QStringLiteral(":df"), dorsal_final)
+        .Bind(QStringLiteral(":pu"), puntos)
+        .Bind(QStringLiteral(":f1"), f1)
+        .Bind(QStringLiteral(":f2"), f2)
+        .Bind(QStringLiteral(":f3"), f3)
+        .Bind(QStringLiteral(":pmp"), posicion_manga_previa)
+        .Bind(QStringLiteral(":ppf"), posicion_para_final)
+        .Bind(QStringLiteral(":ps"), posicion_salida)
+        .Bind(QStringLiteral(":mo"), motor)
+        .Bind(QStringLiteral(":ch"), chasis)
+        .Bind(QStringLiteral(":al"), transponder_alias)
+        .Bind(QStringLiteral(":cl"), clase)
+        .Bind(kInscripcion, inscripcion_id)
+        .Exec();
+    GrabarMangas(escritura);
+    GrabarGrupo(escritura);
 }
 
 void TInscripcion::Insertar(const QSqlDatabase &db)
@@ -249,7 +270,8 @@ void TInscripcion::Insertar(const QSqlDatabase &db)
          {QStringLiteral(":al"), transponder_alias},
          {QStringLiteral(":do"), dorsal}}));
     try {
-        GrabarGrupo(db);
+        TEscrituraInscripciones escritura(db);
+        GrabarGrupo(escritura);
         t.Commit();
     } catch (...) {
         inscripcion_id = 0;
@@ -257,45 +279,60 @@ void TInscripcion::Insertar(const QSqlDatabase &db)
     }
 }
 
-void TInscripcion::GrabarMangas(const QSqlDatabase &db)
+void TInscripcion::GrabarMangas(TEscrituraInscripciones &escritura)
 {
     for (int s = 0; s < int(mangas_.size()); ++s) {
-        const platform::SqlBindings b{{kInscripcion, inscripcion_id},
-                                      {QStringLiteral(":s"), s},
-                                      {QStringLiteral(":m"), GetManga(s)},
-                                      {QStringLiteral(":d"), GetSlot(s)}};
-        const qint64 id = platform::SqlInteger(db,
-                                               QStringLiteral("SELECT inscripcion_manga_id FROM INSCRIPCION_MANGA WHERE "
-                                                              "inscripcion_id=:i AND clasificatoria=:s"),
-                                               {b[0], b[1]});
+        platform::SqlQuery &buscar = escritura.Consulta(
+            escritura.mangaId_,
+            QStringLiteral("SELECT inscripcion_manga_id FROM INSCRIPCION_MANGA WHERE inscripcion_id=:i AND clasificatoria=:s"));
+        buscar.Bind(kInscripcion, inscripcion_id).Bind(QStringLiteral(":s"), s).Exec();
+        const qint64 id = buscar.Next() ? buscar.Value(0).toLongLong() : 0;
+        buscar.Finish();
         if (id > 0)
-            platform::SqlExec(db, QStringLiteral("UPDATE INSCRIPCION_MANGA SET manga=:m, dorsal=:d WHERE inscripcion_manga_id=:id"),
-                              {b[2], b[3], {QStringLiteral(":id"), id}});
+            escritura
+                .Consulta(escritura.manga_, QStringLiteral("UPDATE INSCRIPCION_MANGA SET manga=:m, dorsal=:d WHERE inscripcion_manga_id=:id"))
+                .Bind(QStringLiteral(":m"), GetManga(s))
+                .Bind(QStringLiteral(":d"), GetSlot(s))
+                .Bind(QStringLiteral(":id"), id)
+                .Exec();
         else
-            platform::SqlExec(db,
-                              QStringLiteral("INSERT INTO INSCRIPCION_MANGA (inscripcion_id, clasificatoria, manga, dorsal) "
-                                             "VALUES (:i, :s, :m, :d)"),
-                              b);
+            escritura
+                .Consulta(escritura.nuevaManga_, QStringLiteral("INSERT INTO INSCRIPCION_MANGA (inscripcion_id, clasificatoria, manga, dorsal) "
+                                                                "VALUES (:i, :s, :m, :d)"))
+                .Bind(kInscripcion, inscripcion_id)
+                .Bind(QStringLiteral(":s"), s)
+                .Bind(QStringLiteral(":m"), GetManga(s))
+                .Bind(QStringLiteral(":d"), GetSlot(s))
+                .Exec();
     }
 }
 
-void TInscripcion::GrabarGrupo(const QSqlDatabase &db)
+void TInscripcion::GrabarGrupo(TEscrituraInscripciones &escritura)
 {
     if (grupo_campeonato_id <= 0)
         return;
-    const qint64 actual = platform::SqlInteger(
-        db,
+    platform::SqlQuery &buscar = escritura.Consulta(
+        escritura.grupo_,
         QStringLiteral("SELECT g.grupo_campeonato_id FROM PILOTO_GRUPO_CAMPEONATO p, GRUPO_CAMPEONATO g WHERE "
-                       "g.campeonato_id=:c AND g.grupo_campeonato_id=p.grupo_campeonato_id AND p.piloto_id=:p"),
-        {{QStringLiteral(":c"), campeonato_id}, {QStringLiteral(":p"), piloto_id}});
+                       "g.campeonato_id=:c AND g.grupo_campeonato_id=p.grupo_campeonato_id AND p.piloto_id=:p"));
+    buscar.Bind(QStringLiteral(":c"), campeonato_id).Bind(QStringLiteral(":p"), piloto_id).Exec();
+    const qint64 actual = buscar.Next() ? buscar.Value(0).toLongLong() : 0;
+    buscar.Finish();
     if (actual <= 0)
-        platform::SqlExec(db, QStringLiteral("INSERT INTO PILOTO_GRUPO_CAMPEONATO (grupo_campeonato_id, piloto_id) VALUES (:g, :p)"),
-                          {{QStringLiteral(":g"), grupo_campeonato_id}, {QStringLiteral(":p"), piloto_id}});
+        escritura
+            .Consulta(escritura.nuevoGrupo_,
+                      QStringLiteral("INSERT INTO PILOTO_GRUPO_CAMPEONATO (grupo_campeonato_id, piloto_id) VALUES (:g, :p)"))
+            .Bind(QStringLiteral(":g"), grupo_campeonato_id)
+            .Bind(QStringLiteral(":p"), piloto_id)
+            .Exec();
     else
-        platform::SqlExec(db,
-                          QStringLiteral("UPDATE PILOTO_GRUPO_CAMPEONATO SET grupo_campeonato_id=:g WHERE "
-                                         "grupo_campeonato_id=:o AND piloto_id=:p"),
-                          {{QStringLiteral(":g"), grupo_campeonato_id}, {QStringLiteral(":o"), actual}, {QStringLiteral(":p"), piloto_id}});
+        escritura
+            .Consulta(escritura.cambioGrupo_, QStringLiteral("UPDATE PILOTO_GRUPO_CAMPEONATO SET grupo_campeonato_id=:g WHERE "
+                                                             "grupo_campeonato_id=:o AND piloto_id=:p"))
+            .Bind(QStringLiteral(":g"), grupo_campeonato_id)
+            .Bind(QStringLiteral(":o"), actual)
+            .Bind(QStringLiteral(":p"), piloto_id)
+            .Exec();
 }
 
 void TInscripcion::InsertarFinal(const QSqlDatabase &db, int numFinal, int serie, int dorsalFinal)

@@ -19,6 +19,7 @@ class SqlQuery;
 
 namespace manager {
 
+class TEscrituraInscripciones;
 class TListaClasificacion;
 
 class TInscripcion {
@@ -77,9 +78,9 @@ public:
     // in one transaction.
     void Grabar(const QSqlDatabase &db);
     void Actualizar(const QSqlDatabase &db);
+    // The same with statements prepared once for many entries, in the caller's transaction.
+    void Actualizar(TEscrituraInscripciones &escritura);
     void Insertar(const QSqlDatabase &db);
-    void GrabarMangas(const QSqlDatabase &db);
-    void GrabarGrupo(const QSqlDatabase &db);
     void InsertarFinal(const QSqlDatabase &db, int numFinal, int serie, int dorsalFinal);
     // Out of a final with its results: of every group's final of that number when `grupo` is negative (plain
     // finals), else of that group's final only (regrouped finals).
@@ -87,8 +88,26 @@ public:
     void Eliminar(const QSqlDatabase &db);
 
 private:
+    void GrabarMangas(TEscrituraInscripciones &escritura);
+    void GrabarGrupo(TEscrituraInscripciones &escritura);
+
     std::vector<int> mangas_;
     std::vector<int> slots_;
+};
+
+// The statements that store entries, each prepared on its first use and run again for every entry of a deal.
+class TEscrituraInscripciones {
+public:
+    explicit TEscrituraInscripciones(const QSqlDatabase &db);
+    ~TEscrituraInscripciones();
+    const QSqlDatabase &DB() const { return db_; }
+
+private:
+    friend class TInscripcion;
+    platform::SqlQuery &Consulta(std::unique_ptr<platform::SqlQuery> &q, const QString &sql);
+
+    QSqlDatabase db_;
+    std::unique_ptr<platform::SqlQuery> entrada_, mangaId_, manga_, nuevaManga_, grupo_, nuevoGrupo_, cambioGrupo_;
 };
 
 // A list of entries that belong to someone else.

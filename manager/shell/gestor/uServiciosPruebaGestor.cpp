@@ -31,6 +31,12 @@ bool TServiciosPruebaGestor::Disponible(TServicioPrueba servicio) const
 void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas)
 {
     TFrmConflictos informe(&gestion_);
+    LlenarInforme(informe, titulo, lineas);
+    informe.exec();
+}
+
+void TServiciosPruebaGestor::LlenarInforme(TFrmConflictos &informe, const QString &titulo, const std::vector<LineaInforme> &lineas)
+{
     informe.setWindowTitle(titulo);
     bool validacion = false;
     for (const LineaInforme &l : lineas) {
@@ -46,7 +52,6 @@ void TServiciosPruebaGestor::MostrarInforme(const QString &titulo, const std::ve
     // The box that hides empty reports belongs to the entry validation, not to the distribution previews.
     if (validacion && !titulo.startsWith(QStringLiteral("Simulación")))
         informe.MostrarCasilla();
-    informe.exec();
 }
 
 bool TServiciosPruebaGestor::EditarResultado(TResultadoCarrera &resultado)

@@ -8,6 +8,7 @@
 
 namespace manager {
 
+class TFrmConflictos;
 class TFrmGestion;
 struct PilotoDeInscripcion;
 
@@ -35,6 +36,8 @@ public:
     // The report window of the manager's checks; the entry validation report (it opens with the race's title)
     // offers the box that hides empty reports.
     void MostrarInforme(const QString &titulo, const std::vector<LineaInforme> &lineas) override;
+    // The report's caption and lines as that window shows them.
+    static void LlenarInforme(TFrmConflictos &informe, const QString &titulo, const std::vector<LineaInforme> &lineas);
     void AbrirCampeonato(TPrueba &prueba) override;
     void ActualizarCampeonato(const TPrueba &prueba) override;
     void ActualizarEvento(const TPrueba &prueba) override;

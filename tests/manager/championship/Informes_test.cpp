@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QMap>
 #include <QProcess>
@@ -74,8 +76,19 @@ TEST(Report, HeadingsAndDetailsIndentByLevel)
         EXPECT_EQ(l.puntos, caso.puntos) << caso.nivel;
         EXPECT_EQ(l.negrita, caso.negrita) << caso.nivel;
     }
-    // The window shows the same lines.
-    EXPECT_EQ(informe.Vista->toPlainText().split(QLatin1Char('\n')).at(2), QStringLiteral("        Piloto"));
+    // The window shows the same lines with their look once it shows; a line added after that goes straight in.
+    informe.show();
+    const QStringList vistas = informe.Vista->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(vistas.size(), qsizetype(std::size(casos)));
+    EXPECT_EQ(vistas.at(2), QStringLiteral("        Piloto"));
+    for (int i = 0; i < int(std::size(casos)); ++i) {
+        const QTextCharFormat f = informe.Vista->document()->findBlockByNumber(i).begin().fragment().charFormat();
+        EXPECT_EQ(f.fontFamilies().toStringList().value(0), casos[i].fuente) << i;
+        EXPECT_EQ(int(f.fontPointSize()), casos[i].puntos) << i;
+        EXPECT_EQ(f.fontWeight() == QFont::Bold, casos[i].negrita) << i;
+    }
+    informe.AgregarDetalle(QStringLiteral("tarde"), 1);
+    EXPECT_EQ(informe.Vista->toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("tarde"));
 }
 
 TEST(Report, EmptyReportPrintsOnePageAndLongOnesRunOn)

@@ -542,6 +542,42 @@ TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
     EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"))));
 }
 
+// Showing the standings again writes the web page only when the standings changed; a page removed is written again.
+TEST_F(ChampionshipWindow, StandingsPageIsWrittenWhenTheStandingsChange)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    auto w = Ventana(id);
+    const QString pagina = QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"));
+    const auto leer = [&pagina] {
+        QFile f(pagina);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const auto marcar = [&pagina] {
+        QFile f(pagina);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("<!-- club -->");
+    };
+    const auto mostrar = [&w] {
+        w->PageControl1->setCurrentIndex(TFrmCampeonato::PagPruebas);
+        w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    };
+    mostrar();
+    ASSERT_TRUE(leer().contains(QStringLiteral("Bea")));
+    marcar();
+    mostrar();
+    w->BtnActualizarClasificacion->click();
+    EXPECT_TRUE(leer().endsWith(QStringLiteral("<!-- club -->")));
+
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre='Bego' WHERE piloto_id=:p"), {{QStringLiteral(":p"), bea}});
+    mostrar();
+    EXPECT_FALSE(leer().contains(QStringLiteral("<!-- club -->")));
+    EXPECT_TRUE(leer().contains(QStringLiteral("Bego")));
+
+    ASSERT_TRUE(QFile::remove(pagina));
+    mostrar();
+    EXPECT_TRUE(leer().contains(QStringLiteral("Bego")));
+}
+
 // The language menu puts the open window into the new language and back: pages, buttons, labels, the vocabulary
 // lists with the same choice, and the headings of the standings and best results, which keep their rows.
 TEST_F(ChampionshipWindow, ALanguageChangeTranslatesTheOpenWindowKeepingWhatItShows)

@@ -75,6 +75,52 @@ TEST_F(DataModelTest, NewDatabaseHoldsTheCurrentVersion)
     EXPECT_EQ(TDataModel(c->Database()).LeerVersionBD(), TDataModel::VersionActual);
 }
 
+// The meeting's entries and an entry's results are read by their keys through an index; the old rows stay (the
+// qualifying migration renumbers runs, not these), and a second upgrade finds the indexes there.
+TEST_F(DataModelTest, UpgradeIndexesEntriesByMeetingAndResultsByEntry)
+{
+    auto c = folder.Open(folder.FromFixtures({QStringLiteral("base-columns.sql")}));
+    const QSqlDatabase db = c->Database();
+    const QString entradas = Column(db, QStringLiteral("SELECT inscripcion_id || ':' || prueba_id || ':' || piloto_id FROM "
+                                                       "INSCRIPCION_PRUEBA ORDER BY 1")).join(QLatin1Char(' '));
+    const QString resultados = Column(db, QStringLiteral("SELECT inscripcion_id || ':' || grupo || ':' || posicion "
+                                                         "FROM RESULTADO_CARRERA ORDER BY 1")).join(QLatin1Char(' '));
+    const struct {
+        const char *consulta;
+        const char *indice;
+    } cases[] = {
+        {"SELECT * FROM INSCRIPCION_PRUEBA WHERE prueba_id=1", "INSCRIPCION_PRUEBA_idx_prueba"},
+        {"SELECT * FROM INSCRIPCION_PRUEBA WHERE prueba_id=1 AND piloto_id=2", "INSCRIPCION_PRUEBA_idx_prueba"},
+        {"SELECT * FROM RESULTADO_CARRERA WHERE inscripcion_id=2", "RESULTADO_CARRERA_idx_inscripcion"},
+        {"SELECT * FROM RESULTADO_CARRERA WHERE inscripcion_id=2 AND tipo_carrera=1 AND grupo=1",
+         "RESULTADO_CARRERA_idx_inscripcion"},
+    };
+    const auto plan = [&](const char *consulta) {
+        platform::SqlQuery q(db, QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(consulta));
+        q.Exec();
+        QStringList pasos;
+        while (q.Next())
+            pasos << q.Value(QStringLiteral("detail")).toString();
+        return pasos.join(QLatin1Char('|'));
+    };
+    for (const auto &k : cases)
+        EXPECT_FALSE(plan(k.consulta).contains(QLatin1String(k.indice))) << k.consulta;
+    for (int vez = 0; vez < 2; ++vez) {
+        TDataModel(db, ResourcesFolder()).ActualizarEstructura();
+        for (const auto &k : cases)
+            EXPECT_TRUE(plan(k.consulta).contains(QLatin1String(k.indice))) << k.consulta << " " << plan(k.consulta).toStdString();
+        EXPECT_EQ(Column(db, QStringLiteral("SELECT inscripcion_id || ':' || prueba_id || ':' || piloto_id FROM "
+                                            "INSCRIPCION_PRUEBA ORDER BY 1")).join(QLatin1Char(' ')),
+                  entradas);
+        EXPECT_EQ(Column(db, QStringLiteral("SELECT inscripcion_id || ':' || grupo || ':' || posicion "
+                                            "FROM RESULTADO_CARRERA ORDER BY 1")).join(QLatin1Char(' ')),
+                  resultados);
+        EXPECT_EQ(SqlInteger(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN "
+                                                "('INSCRIPCION_PRUEBA_idx_prueba', 'RESULTADO_CARRERA_idx_inscripcion')")),
+                  2);
+    }
+}
+
 TEST_F(DataModelTest, CountryListHasItsRowsInNameOrder)
 {
     auto c = folder.Open(folder.NewDatabase());

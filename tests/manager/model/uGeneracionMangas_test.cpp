@@ -76,6 +76,31 @@ TEST_F(RepartoTest, ThirteenEntriesSixPerHeatDealtInListOrder)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_MANGA WHERE clasificatoria=1 AND manga=3")), 5);
 }
 
+// The whole deal is one transaction: a write that fails part-way leaves every entry's heat as it was stored.
+TEST_F(RepartoTest, ADealThatFailsPartWayStoresNoneOfIt)
+{
+    auto p = Prueba(QStringLiteral("Open"));
+    TListaInscripciones l = Entradas(p->prueba_id, 13);
+    platform::SqlExec(db(), QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE OF q1 ON INSCRIPCION_PRUEBA WHEN NEW.q1 = 3 "
+                                 "BEGIN SELECT RAISE(ABORT, 'heat 3 refused'); END"));
+    const auto texto = [this](const QString &sql) { return platform::SqlScalar(db(), sql).toString(); };
+    const QString antes = texto(QStringLiteral("SELECT group_concat(inscripcion_id || ':' || q1 || ':' || dorsalq1 || ':' || dorsal) "
+                                               "FROM INSCRIPCION_PRUEBA"));
+    const qint64 mangas = Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_MANGA WHERE manga > 0"));
+    std::vector<std::unique_ptr<TManga>> repartidas;
+    EXPECT_THROW(RepartirMangas(*p, l, CapacidadesMangas(13, 6), TRepartoMangas{}, repartidas), platform::SqlError);
+    EXPECT_EQ(texto(QStringLiteral("SELECT group_concat(inscripcion_id || ':' || q1 || ':' || dorsalq1 || ':' || dorsal) "
+                                   "FROM INSCRIPCION_PRUEBA")),
+              antes);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_MANGA WHERE manga > 0")), mangas);
+    // The next deal, once the fault is gone, stores every entry.
+    platform::SqlExec(db(), QStringLiteral("DROP TRIGGER falla"));
+    repartidas.clear();
+    RepartirMangas(*p, l, CapacidadesMangas(13, 6), TRepartoMangas{}, repartidas);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_MANGA WHERE clasificatoria=1 AND manga=3")), 5);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA WHERE q1 > 0")), 13);
+}
+
 TEST_F(RepartoTest, SlotModeLanesQnStagesAndRaceNumbersKept)
 {
     auto p = Prueba(QStringLiteral("Open"));
