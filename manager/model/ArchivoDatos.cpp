@@ -11,6 +11,7 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uEvento.h"
+#include "uLogGestor.h"
 #include "uPrueba.h"
 
 #include <QDir>
@@ -35,6 +36,21 @@ QString NombreNormalizado(const QString &nombre)
 {
     QString n = nombre;
     return n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// A file SQLite keeps beside the database ("kolvar.db-wal", "-shm", "-journal"), or a path below such a name.
+// An archive made by zipping a data folder in use carries them; over the live database they would make it read
+// as the archive's.
+bool CompaneraBaseDatos(const QString &nombre)
+{
+    return nombre.section(QLatin1Char('/'), 0, 0).startsWith(EntradaBaseDatos + QLatin1Char('-'));
+}
+
+// The companions that complete the archive's own database: the rows still in its log, or the rollback of a
+// transaction it was caught in.
+bool CompletaBaseDatos(const QString &nombre)
+{
+    return nombre == EntradaBaseDatos + QStringLiteral("-wal") || nombre == EntradaBaseDatos + QStringLiteral("-journal");
 }
 
 bool FueraDeLaCarpeta(const QString &nombre)
@@ -226,6 +242,13 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
     platform::ZipArchive::Extraer(fichero, [&](const platform::ZipArchive::Entrada &e) {
         const QString nombre = NombreNormalizado(e.nombre);
         Avisar(progreso, parte(0, 60), nombre);
+        if (CompaneraBaseDatos(nombre)) {
+            // Beside the archive's database, which reads through them; never over the live one's.
+            if (!e.carpeta && CompletaBaseDatos(nombre))
+                return preparada.filePath(nombre);
+            LogGestor(QStringLiteral("Importación de %1: la entrada \"%2\" no se extrae").arg(fichero, e.nombre));
+            return QString();
+        }
         return preparada.filePath(nombre);
     });
     const QString copia = preparada.filePath(EntradaBaseDatos);
@@ -253,6 +276,8 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
         for (const platform::ZipArchive::Entrada &e : entradas) {
             const QString nombre = NombreNormalizado(e.nombre);
             Avisar(progreso, parte(70, 100), nombre);
+            if (CompaneraBaseDatos(nombre))
+                continue;
             if (e.carpeta)
                 sustitucion.CrearCarpeta(destino.filePath(nombre));
             else if (nombre != EntradaBaseDatos && QFileInfo::exists(preparada.filePath(nombre)))

@@ -53,7 +53,9 @@ void ComprobarImportacion(const QString &fichero);
 // Refused as ComprobarImportacion says. Otherwise every entry is first extracted into a folder of its own beside
 // the data and the database checked; then the archive's database is restored into the open database `db` through
 // the backup API (every connection sees the new rows) and the other entries take the place of the files of the
-// same names below `carpetaDatos`. A failure at any step (the progress call may throw to stop it) puts the rows
+// same names below `carpetaDatos`. The files SQLite keeps beside "kolvar.db" ("-wal", "-journal", "-shm") are never
+// put beside the live database: the log and the journal complete the archive's database while it is read, the
+// rest is left out with a line in the log. A failure at any step (the progress call may throw to stop it) puts the rows
 // and files back as they were before the error is passed on; ImportacionIncompleta when that failed too. Throws
 // platform::Exception.
 void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,

@@ -3,6 +3,7 @@
 #include "DatosTestSupport.h"
 #include "RuntimeFolder.h"
 #include "SingleInstance.h"
+#include "SqlBackup.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "ZipArchive.h"
@@ -329,6 +330,51 @@ TEST_F(ArchivoDatos, AnImportStoppedHalfWayPutsTheRowsAndFilesBack)
     EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 1);
     EXPECT_TRUE(QFileInfo::exists(liga + QStringLiteral("/notas.txt")));
     EXPECT_EQ(Ficheros(folder.DataFolder()).value(QStringLiteral("GT/Liga Ñ/Carrera 1/carrera.xml")), "<carrera/>");
+}
+
+TEST_F(ArchivoDatos, TheDatabaseCompanionsOfAnArchiveNeverReachTheLiveDatabase)
+{
+    // An archive made by zipping a data folder in use: the database, its write-ahead log holding the last rows and
+    // its shared-memory index, taken while the other PC's connection was open.
+    const QString vivo = salida.file(QStringLiteral("vivo/kolvar.db"));
+    QDir().mkpath(QFileInfo(vivo).absolutePath());
+    platform::BackupDatabase(db(), vivo);
+    QByteArray principal, registro, indice;
+    {
+        auto otro = testsupport::DatabaseFolder().Open(vivo);
+        SqlExec(otro->Database(), QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        SqlExec(otro->Database(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('En el registro')"));
+        const auto leer = [](const QString &f) {
+            QFile file(f);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        principal = leer(vivo);
+        registro = leer(vivo + QStringLiteral("-wal"));
+        indice = leer(vivo + QStringLiteral("-shm"));
+    }
+    ASSERT_FALSE(registro.isEmpty());
+    const QString zip = salida.file(QStringLiteral("carpeta.zip"));
+    ArchivoCrudo(zip, {{QStringLiteral("kolvar.db"), principal},
+                       {QStringLiteral("kolvar.db-wal"), registro},
+                       {QStringLiteral("kolvar.db-shm"), indice},
+                       {QStringLiteral("kolvar.db-journal/x.txt"), "x"},
+                       {QStringLiteral("GT/nuevo.txt"), "nuevo"}});
+    SqlExec(db(), QStringLiteral("DELETE FROM PILOTO"));
+
+    ImportarArchivo(db(), datos->Carpeta(), zip);
+    const QString live = folder.DatabasePath();
+    for (const auto &[sufijo, bytes] : {std::pair{QStringLiteral("-wal"), registro}, std::pair{QStringLiteral("-shm"), indice}}) {
+        QFile f(live + sufijo);
+        EXPECT_TRUE(!f.open(QIODevice::ReadOnly) || f.readAll() != bytes) << sufijo.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(live + QStringLiteral("-journal")));
+    EXPECT_EQ(Ficheros(folder.DataFolder()).value(QStringLiteral("GT/nuevo.txt")), "nuevo");
+    // The rows of the archive's log came in with its database, and a new connection reads the same.
+    EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='En el registro'")), 1);
+    auto nueva = testsupport::DatabaseFolder().Open(live);
+    EXPECT_EQ(Volcado(nueva->Database()), Volcado(db()));
+    EXPECT_EQ(platform::SqlScalar(nueva->Database(), QStringLiteral("PRAGMA integrity_check")).toString(),
+              QStringLiteral("ok"));
 }
 
 TEST_F(ArchivoDatos, ImportIsRefusedWhileTheTimingProgramRuns)
