@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 namespace manager {
@@ -147,12 +148,70 @@ void ComprobarArchivo(const QString &fichero)
                                    .arg(fichero, EntradaBaseDatos));
 }
 
-void ComprobarImportacion(const QString &fichero)
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+// More than a data folder of races holds; beyond it an archive is refused whatever it holds.
+constexpr qint64 kMaximoArchivo = 4096 * kMiB;
+// Databases, texts and pictures pack at a few to one; deflate reaches a thousand to one only on runs of one byte.
+constexpr qint64 kMaximaProporcion = 200;
+// Below this an entry may pack as tightly as it likes.
+constexpr qint64 kMinimoProporcion = 16 * kMiB;
+// Room left free beside what the import writes.
+constexpr qint64 kMargenEspacio = 32 * kMiB;
+
+QString Megas(qint64 bytes)
+{
+    return QString::number((bytes + kMiB - 1) / kMiB);
+}
+
+qint64 TamanoBaseDatos(const QString &carpetaDatos)
+{
+    const QString ruta = QDir(carpetaDatos).filePath(EntradaBaseDatos);
+    return QFileInfo(ruta).size() + QFileInfo(ruta + QStringLiteral("-wal")).size();
+}
+
+bool DemasiadoDenso(qint64 tamano, qint64 comprimido)
+{
+    return tamano > kMinimoProporcion && tamano / kMaximaProporcion > comprimido;
+}
+
+}  // namespace
+
+void ComprobarTamano(const QString &fichero, const QString &carpetaDatos, qint64 libre)
+{
+    qint64 total = 0, base = 0;
+    for (const platform::ZipArchive::Entrada &e : platform::ZipArchive::Contenido(fichero)) {
+        if (DemasiadoDenso(e.tamano, e.comprimido))
+            throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: la entrada \"%2\" "
+                                                       "ocuparía %3 MB a partir de %4 MB comprimidos, lo que no "
+                                                       "corresponde a datos de carreras.")
+                                       .arg(fichero, e.nombre, Megas(e.tamano), Megas(e.comprimido)));
+        total += std::min(e.tamano, kMaximoArchivo + 1);
+        if (NombreNormalizado(e.nombre) == EntradaBaseDatos)
+            base = e.tamano;
+    }
+    if (total > kMaximoArchivo || DemasiadoDenso(total, QFileInfo(fichero).size()))
+        throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: sus entradas ocuparían %2 MB "
+                                                   "a partir de %3 MB, lo que no corresponde a datos de carreras.")
+                                   .arg(fichero, Megas(total), Megas(QFileInfo(fichero).size())));
+    // The entries extracted aside, the copy of the database of now and the archive's rows written into it.
+    const qint64 necesario = total + TamanoBaseDatos(carpetaDatos) + base + kMargenEspacio;
+    if (libre < 0)
+        libre = QStorageInfo(carpetaDatos).bytesAvailable();
+    if (libre >= 0 && libre < necesario)
+        throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: necesita %2 MB libres en %3 y "
+                                                   "solo hay %4 MB.")
+                                   .arg(fichero, Megas(necesario), QDir::toNativeSeparators(carpetaDatos), Megas(libre)));
+}
+
+void ComprobarImportacion(const QString &fichero, const QString &carpetaDatos)
 {
     if (platform::SingleInstance::IsRunning(QStringLiteral("kolvar")))
         throw ArchivoRechazado(platform::Translate("No se puede importar una base de datos mientras el programa de "
                                                    "cronometraje está en marcha. Ciérrelo y vuelva a intentarlo."));
     ComprobarArchivo(fichero);
+    ComprobarTamano(fichero, carpetaDatos);
 }
 
 namespace {
@@ -228,13 +287,16 @@ private:
 void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
                      const ProgresoArchivo &progreso)
 {
-    ComprobarImportacion(fichero);
+    ComprobarImportacion(fichero, carpetaDatos);
     Avisar(progreso, 0, {});
 
     // Everything is extracted and checked beside the data first: a damaged archive changes nothing.
     QTemporaryDir temporal = CarpetaTemporal(carpetaDatos);
     const QDir preparada(QDir(temporal.path()).filePath(QStringLiteral("archivo")));
     const QList<platform::ZipArchive::Entrada> entradas = platform::ZipArchive::Contenido(fichero);
+    qint64 declarado = 0;
+    for (const platform::ZipArchive::Entrada &e : entradas)
+        declarado += e.tamano;
     int hechas = 0;
     const auto parte = [&](int desde, int hasta) {
         return desde + int(double(hasta - desde) * ++hechas / double(std::max<qsizetype>(1, entradas.size())));
@@ -250,7 +312,7 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
             return QString();
         }
         return preparada.filePath(nombre);
-    });
+    }, declarado);
     const QString copia = preparada.filePath(EntradaBaseDatos);
     {
         platform::SqlConnectionSettings ajustes;

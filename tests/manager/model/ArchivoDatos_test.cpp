@@ -7,6 +7,7 @@
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "ZipArchive.h"
+#include "ZipFaults.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -375,6 +376,67 @@ TEST_F(ArchivoDatos, TheDatabaseCompanionsOfAnArchiveNeverReachTheLiveDatabase)
     EXPECT_EQ(Volcado(nueva->Database()), Volcado(db()));
     EXPECT_EQ(platform::SqlScalar(nueva->Database(), QStringLiteral("PRAGMA integrity_check")).toString(),
               QStringLiteral("ok"));
+}
+
+TEST_F(ArchivoDatos, ArchivesThatWouldFillTheDiskAreRefusedAndNothingIsWritten)
+{
+    const QByteArray base = [&] {
+        const QString zip = salida.file(QStringLiteral("bueno.zip"));
+        ExportarArchivo(db(), carrera, 2, zip);
+        return BaseDatosDe(zip);
+    }();
+    const QByteArray ceros(64 * 1024 * 1024, '\0');
+    QList<QPair<QString, QByteArray>> trozos{{QStringLiteral("kolvar.db"), base}};
+    for (int i = 0; i < 10; ++i)
+        trozos.append({QStringLiteral("GT/trozo%1.bin").arg(i), ceros.left(8 * 1024 * 1024)});
+    struct Caso {
+        const char *que;
+        QList<QPair<QString, QByteArray>> entradas;
+        quint32 declarado;  // 0: the true size
+    } casos[] = {
+        {"one large entry of zeros", {{QStringLiteral("kolvar.db"), base}, {QStringLiteral("GT/ceros.bin"), ceros}}, 0},
+        {"many smaller entries of zeros", trozos, 0},
+        {"an entry larger than it declares",
+         {{QStringLiteral("kolvar.db"), base}, {QStringLiteral("GT/ceros.bin"), ceros}},
+         1000},
+    };
+    SqlExec(db(), QStringLiteral("DELETE FROM PILOTO WHERE nombre='Ana'"));
+    const QString antes = Volcado(db());
+    // Names only: a failure must not print the zeros.
+    const auto ficheros = Ficheros(folder.DataFolder()).keys();
+    const auto carpetas = QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const Caso &c : casos) {
+        const QString zip = salida.file(QStringLiteral("grande.zip"));
+        ArchivoCrudo(zip, c.entradas);
+        if (c.declarado) {
+            QByteArray bytes = salida.read(QStringLiteral("grande.zip"));
+            testsupport::DeclareEntrySize(bytes, "GT/ceros.bin", c.declarado);
+            salida.write(QStringLiteral("grande.zip"), bytes);
+        } else {
+            EXPECT_THROW(ComprobarImportacion(zip, datos->Carpeta()), ArchivoRechazado) << c.que;
+        }
+        EXPECT_ANY_THROW(ImportarArchivo(db(), datos->Carpeta(), zip)) << c.que;
+        EXPECT_TRUE(Volcado(db()) == antes) << c.que;
+        EXPECT_EQ(Ficheros(folder.DataFolder()).keys(), ficheros) << c.que;
+        EXPECT_EQ(QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), carpetas)
+            << c.que;
+    }
+}
+
+TEST_F(ArchivoDatos, AnArchiveIsRefusedWithoutRoomForItAndTheCopiesOfTheImport)
+{
+    const QString zip = salida.file(QStringLiteral("a.zip"));
+    ExportarArchivo(db(), carrera, 2, zip);
+    qint64 archivo = 0;
+    for (const platform::ZipArchive::Entrada &e : platform::ZipArchive::Contenido(zip))
+        archivo += e.tamano;
+    try {
+        ComprobarTamano(zip, datos->Carpeta(), archivo);
+        ADD_FAILURE() << "room for the entries but not for the copies";
+    } catch (const ArchivoRechazado &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral(" MB"))) << e.what();
+    }
+    EXPECT_NO_THROW(ComprobarTamano(zip, datos->Carpeta(), qint64(1) << 40));
 }
 
 TEST_F(ArchivoDatos, ImportIsRefusedWhileTheTimingProgramRuns)
