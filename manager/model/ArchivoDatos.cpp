@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -62,13 +64,43 @@ bool FueraDeLaCarpeta(const QString &nombre)
     return nombre.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
-QTemporaryDir CarpetaTemporal(const QString &junto)
+const QString kPrefijoTemporal = QStringLiteral(".kolvar-archivo-");
+const QString kBloqueo = QStringLiteral("bloqueo");
+const QString kMarca = QStringLiteral("cambio");
+
+// A folder of work beside the data, locked while this process uses it: a later start of the program knows a
+// leftover of one that was killed from the folder of another that is running.
+struct CarpetaTemporal {
+    explicit CarpetaTemporal(const QString &junto) : dir(QDir(junto).filePath(kPrefijoTemporal + QStringLiteral("XXXXXX")))
+    {
+        // Beside the data: the system's temporary folder may be too small for the database.
+        if (!dir.isValid())
+            throw platform::FileError(platform::Translate("No se puede crear una carpeta temporal en %1").arg(junto));
+        bloqueo = std::make_unique<QLockFile>(Ruta(kBloqueo));
+        if (!bloqueo->tryLock(0))
+            throw platform::FileError(platform::Translate("No se puede crear una carpeta temporal en %1").arg(junto));
+    }
+    QString Ruta(const QString &nombre) const { return QDir(dir.path()).filePath(nombre); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QLockFile> bloqueo;  // released before the folder goes
+};
+
+// How far an import's switch got, kept in its folder of work so that a start after a crash finishes it.
+// "preparando": nothing of the data has changed yet; "base": the archive's database may be going in; "ficheros":
+// it is in and the files are taking their places; "conservar": a failed import left there what it could not put
+// back. An export's folder has no mark.
+void Marcar(const QString &carpeta, const QByteArray &estado)
 {
-    // Beside the data: the system's temporary folder may be too small for the database.
-    QTemporaryDir dir(QDir(junto).filePath(QStringLiteral(".kolvar-archivo-XXXXXX")));
-    if (!dir.isValid())
-        throw platform::FileError(platform::Translate("No se puede crear una carpeta temporal en %1").arg(junto));
-    return dir;
+    QSaveFile f(QDir(carpeta).filePath(kMarca));
+    if (!f.open(QIODevice::WriteOnly) || f.write(estado) != estado.size() || !f.commit())
+        throw platform::FileError(QStringLiteral("%1: %2").arg(f.fileName(), f.errorString()));
+}
+
+QByteArray LeerMarca(const QString &carpeta)
+{
+    QFile f(QDir(carpeta).filePath(kMarca));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
 
 }  // namespace
@@ -105,8 +137,8 @@ void ExportarArchivo(const QSqlDatabase &db, const QString &carpeta, int niveles
     ficheros.sort();
 
     // The temporary copy of the database sits beside the archive, which it will be part of.
-    QTemporaryDir temporal = CarpetaTemporal(QFileInfo(fichero).absolutePath());
-    const QString copia = QDir(temporal.path()).filePath(EntradaBaseDatos);
+    const CarpetaTemporal temporal(QFileInfo(fichero).absolutePath());
+    const QString copia = temporal.Ruta(EntradaBaseDatos);
     platform::BackupDatabase(db, copia);
 
     // An existing archive keeps its other entries; the folder's own entries follow the folder as it is now, so a
@@ -291,8 +323,9 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
     Avisar(progreso, 0, {});
 
     // Everything is extracted and checked beside the data first: a damaged archive changes nothing.
-    QTemporaryDir temporal = CarpetaTemporal(carpetaDatos);
-    const QDir preparada(QDir(temporal.path()).filePath(QStringLiteral("archivo")));
+    CarpetaTemporal temporal(carpetaDatos);
+    Marcar(temporal.dir.path(), "preparando");
+    const QDir preparada(temporal.Ruta(QStringLiteral("archivo")));
     const QList<platform::ZipArchive::Entrada> entradas = platform::ZipArchive::Contenido(fichero);
     qint64 declarado = 0;
     for (const platform::ZipArchive::Entrada &e : entradas)
@@ -313,6 +346,10 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
         }
         return preparada.filePath(nombre);
     }, declarado);
+    // Empty folders too, so that a start after a crash finds everything the archive brings.
+    for (const platform::ZipArchive::Entrada &e : entradas)
+        if (e.carpeta && !CompaneraBaseDatos(NombreNormalizado(e.nombre)))
+            preparada.mkpath(NombreNormalizado(e.nombre));
     const QString copia = preparada.filePath(EntradaBaseDatos);
     {
         platform::SqlConnectionSettings ajustes;
@@ -325,15 +362,19 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
                                        .arg(fichero, platform::IntegritySummary(fallos)));
     }
 
-    // The rows of now, to put back when a later step fails.
-    const QString anterior = QDir(temporal.path()).filePath(QStringLiteral("anterior.db"));
+    // The rows of now, to put back when a later step fails; they stay until the new ones and every file are in.
+    const QString anterior = temporal.Ruta(QStringLiteral("anterior.db"));
     platform::BackupDatabase(db, anterior);
-    platform::RestoreDatabase(db, copia);
-    Avisar(progreso, 70, {});
 
     const QDir destino(carpetaDatos);
-    Sustitucion sustitucion(carpetaDatos, QDir(temporal.path()).filePath(QStringLiteral("anteriores")));
+    Sustitucion sustitucion(carpetaDatos, temporal.Ruta(QStringLiteral("anteriores")));
     try {
+        // From here a crash is finished by the next start (TerminarImportaciones).
+        Marcar(temporal.dir.path(), "base");
+        Avisar(progreso, 62, {});
+        platform::RestoreDatabase(db, copia);
+        Marcar(temporal.dir.path(), "ficheros");
+        Avisar(progreso, 70, {});
         hechas = 0;
         for (const platform::ZipArchive::Entrada &e : entradas) {
             const QString nombre = NombreNormalizado(e.nombre);
@@ -345,6 +386,7 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
             else if (nombre != EntradaBaseDatos && QFileInfo::exists(preparada.filePath(nombre)))
                 sustitucion.Colocar(preparada.filePath(nombre), nombre);
         }
+        QFile::remove(temporal.Ruta(kMarca));
     } catch (const std::exception &e) {
         const bool ficheros = sustitucion.Deshacer();
         try {
@@ -353,22 +395,109 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
             // The copy stays where the user can find it.
             const QString guardada = platform::FreeBackupPath(QDir(carpetaDatos).filePath(EntradaBaseDatos));
             QFile::rename(anterior, guardada);
+            if (ficheros)
+                QFile::remove(temporal.Ruta(kMarca));
+            else
+                Marcar(temporal.dir.path(), "conservar");
+            temporal.dir.setAutoRemove(ficheros);
             throw ImportacionIncompleta(platform::Translate("La importación ha fallado y la base de datos anterior no se "
                                                           "ha podido recuperar; su copia está en %1. %2")
                                           .arg(guardada, platform::ExceptionText(e)));
         }
         if (!ficheros) {
-            // What could not be put back stays in the temporary folder.
-            temporal.setAutoRemove(false);
+            // What could not be put back stays in the temporary folder, which a later start leaves alone.
+            temporal.dir.setAutoRemove(false);
+            Marcar(temporal.dir.path(), "conservar");
             throw ImportacionIncompleta(platform::Translate("La importación ha fallado y algunos ficheros de la carpeta "
                                                           "de datos no se han podido recuperar; los anteriores están "
                                                           "en %1. %2")
-                                          .arg(QDir(temporal.path()).filePath(QStringLiteral("anteriores")),
-                                               platform::ExceptionText(e)));
+                                          .arg(temporal.Ruta(QStringLiteral("anteriores")), platform::ExceptionText(e)));
         }
+        QFile::remove(temporal.Ruta(kMarca));
         throw;
     }
     Avisar(progreso, 100, {});
+}
+
+namespace {
+
+// The files of an import's folder of work that are not in their places yet go there; what they replace goes
+// aside first. Each step can be done again after a crash.
+void ColocarRestantes(const QString &carpeta, const QString &carpetaDatos)
+{
+    const QDir archivo(QDir(carpeta).filePath(QStringLiteral("archivo")));
+    const QDir apartados(QDir(carpeta).filePath(QStringLiteral("anteriores")));
+    const QDir destino(carpetaDatos);
+    QFileInfoList restantes;
+    QDirIterator it(archivo.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        restantes << it.nextFileInfo();
+    for (const QFileInfo &f : std::as_const(restantes)) {
+        const QString relativo = archivo.relativeFilePath(f.filePath());
+        if (relativo == EntradaBaseDatos || CompaneraBaseDatos(relativo))
+            continue;
+        const QString nuevo = destino.filePath(relativo);
+        if (f.isDir() && !f.isSymLink()) {
+            if (!QDir().mkpath(nuevo))
+                throw platform::FileError(platform::Translate("No se puede crear la carpeta %1").arg(nuevo));
+            continue;
+        }
+        const QFileInfo actual(nuevo);
+        if (actual.exists() || actual.isSymLink()) {
+            const QString apartado = apartados.filePath(relativo);
+            if (QFileInfo::exists(apartado) || QFileInfo(apartado).isSymLink() ||
+                !QDir().mkpath(QFileInfo(apartado).absolutePath()) || !QDir().rename(nuevo, apartado))
+                throw platform::FileError(platform::Translate("No se puede sustituir %1").arg(nuevo));
+        }
+        if (!QDir().mkpath(QFileInfo(nuevo).absolutePath()) || !QDir().rename(f.filePath(), nuevo))
+            throw platform::FileError(platform::Translate("No se puede sustituir %1").arg(nuevo));
+    }
+}
+
+}  // namespace
+
+QStringList TerminarImportaciones(const QSqlDatabase &db, const QString &carpetaDatos)
+{
+    QStringList fallos;
+    const QFileInfoList restos = QDir(carpetaDatos).entryInfoList({kPrefijoTemporal + QLatin1Char('*')},
+                                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &resto : restos) {
+        if (resto.isSymLink())
+            continue;
+        const QString carpeta = resto.absoluteFilePath();
+        QLockFile bloqueo(QDir(carpeta).filePath(kBloqueo));
+        // Another program's, at work now.
+        if (!bloqueo.tryLock(0))
+            continue;
+        const QByteArray estado = LeerMarca(carpeta);
+        if (estado == "conservar")
+            continue;
+        if (estado.isEmpty() && (QFileInfo::exists(QDir(carpeta).filePath(QStringLiteral("anterior.db"))) ||
+                                 QFileInfo::exists(QDir(carpeta).filePath(QStringLiteral("anteriores"))))) {
+            // Of an import that kept no account of its steps: the only copies of what it replaced may be there.
+            LogGestor(QStringLiteral("Se deja la carpeta de una importación anterior: %1").arg(carpeta));
+            continue;
+        }
+        try {
+            if (estado == "base") {
+                platform::RestoreDatabase(db, QDir(carpeta).filePath(QStringLiteral("archivo/") + EntradaBaseDatos));
+                Marcar(carpeta, "ficheros");
+            }
+            if (estado == "base" || estado == "ficheros") {
+                ColocarRestantes(carpeta, carpetaDatos);
+                LogGestor(QStringLiteral("Importación interrumpida terminada: %1").arg(carpeta));
+            }
+            // Done, or stopped before anything of the data changed: what is left there is of no use.
+            QFile::remove(QDir(carpeta).filePath(kMarca));
+            bloqueo.unlock();
+            QDir(carpeta).removeRecursively();
+        } catch (const std::exception &e) {
+            fallos << platform::Translate("No se ha podido terminar la importación interrumpida que está en %1: %2")
+                          .arg(carpeta, platform::ExceptionText(e));
+        }
+    }
+    return fallos;
 }
 
 namespace {

@@ -67,6 +67,12 @@ void ComprobarImportacion(const QString &fichero, const QString &carpetaDatos);
 void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
                      const ProgresoArchivo &progreso = {});
 
+// At a start of the program: an import that a crash stopped while it switched the data is finished (the
+// archive's rows and files go in, as the user asked; the data of before go only then), and the folders of work of
+// imports and exports stopped earlier go. Those of a program at work are left alone. Gives what could not be
+// finished, which stays for the next start.
+QStringList TerminarImportaciones(const QSqlDatabase &db, const QString &carpetaDatos);
+
 class TDatos;
 
 // The folders of the races, championships and events of a database, each by the GUID of its row (a race or

@@ -2,6 +2,7 @@
 
 #include "uDatos.h"
 
+#include "ArchivoDatos.h"
 #include "SqlIntegrity.h"
 #include "uLogGestor.h"
 
@@ -57,6 +58,9 @@ TDatos::TDatos(TDatosSetup setup) : setup_(std::move(setup))
                                 .arg(QDir(carpeta_).filePath(NombreFichero), platform::ExceptionText(e)));
     }
     if (Abierta()) {
+        // An import that a crash stopped is finished before anything reads the data.
+        for (const QString &fallo : TerminarImportaciones(DB(), carpeta_))
+            platform::ShowError(fallo);
         ComprobarModelo(&ini);
         try {
             CargarListas();

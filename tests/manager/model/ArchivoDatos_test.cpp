@@ -11,6 +11,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -437,6 +439,98 @@ TEST_F(ArchivoDatos, AnArchiveIsRefusedWithoutRoomForItAndTheCopiesOfTheImport)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral(" MB"))) << e.what();
     }
     EXPECT_NO_THROW(ComprobarTamano(zip, datos->Carpeta(), qint64(1) << 40));
+}
+
+TEST_F(ArchivoDatos, AnImportKilledAtAnyStepIsAllOrNothingAtTheNextStart)
+{
+    const QString zip = salida.file(QStringLiteral("liga.zip"));
+    const QString liga = QStringLiteral("GT/Liga Ñ");
+    ExportarArchivo(db(), QDir(folder.DataFolder()).filePath(liga), 1, zip);
+    const QString archivo = Volcado(db());
+    const auto ficherosArchivo = Ficheros(folder.DataFolder());
+
+    struct Caso {
+        QString paso;
+        bool terminada;  // the archive's data at the next start; else the data of before
+    } casos[] = {
+        {QStringLiteral("extrayendo:kolvar.db"), false},
+        {QStringLiteral("extrayendo:GT/Liga Ñ/Carrera 1/web/clasificacion.html"), false},
+        {QStringLiteral("base"), true},
+        {QStringLiteral("colocando:GT/Liga Ñ/Carrera 1/carrera.xml"), true},
+        {QStringLiteral("colocando:GT/Liga Ñ/Carrera 1/web/clasificacion.html"), true},
+    };
+    for (const Caso &c : casos) {
+        const std::string que = c.paso.toStdString();
+        // The data of this PC: other rows, a file the archive replaces and one it does not know.
+        testsupport::ManagerFolder otro;
+        otro.CreateDatabase();
+        {
+            auto abierta = testsupport::DatabaseFolder().Open(otro.DatabasePath());
+            SqlExec(abierta->Database(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('De este PC')"));
+        }
+        const auto escribir = [&](const QString &rel, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(QDir(otro.DataFolder()).filePath(rel)).absolutePath());
+            QFile f(QDir(otro.DataFolder()).filePath(rel));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+        };
+        escribir(liga + QStringLiteral("/Carrera 1/carrera.xml"), "<vieja/>");
+        escribir(QStringLiteral("GT/otro.txt"), "otro");
+        const QString antes = [&] {
+            auto abierta = testsupport::DatabaseFolder().Open(otro.DatabasePath());
+            return Volcado(abierta->Database());
+        }();
+        const auto ficherosAntes = Ficheros(otro.DataFolder());
+
+        QProcess importacion;
+        importacion.start(QStringLiteral(KOLVAR_IMPORT_HELPER),
+                          {otro.DatabasePath(), otro.DataFolder(), zip, c.paso});
+        ASSERT_TRUE(importacion.waitForReadyRead(30000)) << que << importacion.readAllStandardError().toStdString();
+        ASSERT_EQ(importacion.readAllStandardOutput().trimmed(), "detenida") << que;
+        importacion.kill();
+        ASSERT_TRUE(importacion.waitForFinished(30000)) << que;
+
+        // The next start of the manager.
+        auto siguiente = otro.Open();
+        ASSERT_TRUE(siguiente->Abierta()) << que;
+        auto ficheros = ficherosAntes;
+        if (c.terminada) {
+            for (auto it = ficherosArchivo.cbegin(); it != ficherosArchivo.cend(); ++it)
+                ficheros.insert(it.key(), it.value());
+        }
+        EXPECT_TRUE(Volcado(siguiente->DB()) == (c.terminada ? archivo : antes)) << que;
+        EXPECT_EQ(Ficheros(otro.DataFolder()), ficheros) << que;
+        EXPECT_EQ(QDir(otro.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("GT"), QStringLiteral("kolvar.db"), QStringLiteral("kolvar.db-shm"),
+                               QStringLiteral("kolvar.db-wal")}))
+            << que << ": nothing is left beside the data";
+        EXPECT_EQ(platform::SqlScalar(siguiente->DB(), QStringLiteral("PRAGMA integrity_check")).toString(),
+                  QStringLiteral("ok"))
+            << que;
+    }
+}
+
+TEST_F(ArchivoDatos, AStartLeavesTheFoldersOfWorkOfRunningProgramsAndThoseThatMayHoldTheOnlyCopies)
+{
+    const QDir d(folder.DataFolder());
+    const auto escribir = [&](const QString &rel, const QByteArray &bytes) {
+        d.mkpath(QFileInfo(d.filePath(rel)).path());
+        QFile f(d.filePath(rel));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    };
+    escribir(QStringLiteral(".kolvar-archivo-enUso/kolvar.db"), "copia");
+    QLockFile enUso(d.filePath(QStringLiteral(".kolvar-archivo-enUso/bloqueo")));
+    ASSERT_TRUE(enUso.tryLock(0));
+    escribir(QStringLiteral(".kolvar-archivo-antigua/anterior.db"), "la única copia");
+    escribir(QStringLiteral(".kolvar-archivo-exportacion/kolvar.db"), "copia");
+    escribir(QStringLiteral(".kolvar-archivo-preparada/cambio"), "preparando");
+    escribir(QStringLiteral(".kolvar-archivo-preparada/anterior.db"), "copia");
+
+    EXPECT_EQ(TerminarImportaciones(db(), folder.DataFolder()), QStringList());
+    EXPECT_EQ(d.entryList({QStringLiteral(".kolvar-archivo-*")}, QDir::Dirs | QDir::Hidden),
+              (QStringList{QStringLiteral(".kolvar-archivo-antigua"), QStringLiteral(".kolvar-archivo-enUso")}));
+    EXPECT_TRUE(QFileInfo::exists(d.filePath(QStringLiteral(".kolvar-archivo-antigua/anterior.db"))));
 }
 
 TEST_F(ArchivoDatos, ImportIsRefusedWhileTheTimingProgramRuns)
