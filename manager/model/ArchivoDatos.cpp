@@ -97,6 +97,17 @@ void Marcar(const QString &carpeta, const QByteArray &estado)
         throw platform::FileError(QStringLiteral("%1: %2").arg(f.fileName(), f.errorString()));
 }
 
+// After a failed import: the next start leaves the folder alone. Without the mark it does so too, for the copies
+// of before that the folder holds.
+void Conservar(const QString &carpeta) noexcept
+{
+    try {
+        Marcar(carpeta, "conservar");
+    } catch (const std::exception &) {
+        QFile::remove(QDir(carpeta).filePath(kMarca));
+    }
+}
+
 QByteArray LeerMarca(const QString &carpeta)
 {
     QFile f(QDir(carpeta).filePath(kMarca));
@@ -398,7 +409,7 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
             if (ficheros)
                 QFile::remove(temporal.Ruta(kMarca));
             else
-                Marcar(temporal.dir.path(), "conservar");
+                Conservar(temporal.dir.path());
             temporal.dir.setAutoRemove(ficheros);
             throw ImportacionIncompleta(platform::Translate("La importación ha fallado y la base de datos anterior no se "
                                                           "ha podido recuperar; su copia está en %1. %2")
@@ -407,7 +418,7 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
         if (!ficheros) {
             // What could not be put back stays in the temporary folder, which a later start leaves alone.
             temporal.dir.setAutoRemove(false);
-            Marcar(temporal.dir.path(), "conservar");
+            Conservar(temporal.dir.path());
             throw ImportacionIncompleta(platform::Translate("La importación ha fallado y algunos ficheros de la carpeta "
                                                           "de datos no se han podido recuperar; los anteriores están "
                                                           "en %1. %2")
