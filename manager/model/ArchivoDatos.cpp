@@ -11,13 +11,17 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uEvento.h"
+#include "uLogGestor.h"
 #include "uPrueba.h"
 
 #include <QDir>
 #include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 namespace manager {
@@ -37,6 +41,21 @@ QString NombreNormalizado(const QString &nombre)
     return n.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+// A file SQLite keeps beside the database ("kolvar.db-wal", "-shm", "-journal"), or a path below such a name.
+// An archive made by zipping a data folder in use carries them; over the live database they would make it read
+// as the archive's.
+bool CompaneraBaseDatos(const QString &nombre)
+{
+    return nombre.section(QLatin1Char('/'), 0, 0).startsWith(EntradaBaseDatos + QLatin1Char('-'));
+}
+
+// The companions that complete the archive's own database: the rows still in its log, or the rollback of a
+// transaction it was caught in.
+bool CompletaBaseDatos(const QString &nombre)
+{
+    return nombre == EntradaBaseDatos + QStringLiteral("-wal") || nombre == EntradaBaseDatos + QStringLiteral("-journal");
+}
+
 bool FueraDeLaCarpeta(const QString &nombre)
 {
     static const QRegularExpression unidad(QStringLiteral("^[A-Za-z]:"));
@@ -45,13 +64,54 @@ bool FueraDeLaCarpeta(const QString &nombre)
     return nombre.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
-QTemporaryDir CarpetaTemporal(const QString &junto)
+const QString kPrefijoTemporal = QStringLiteral(".kolvar-archivo-");
+const QString kBloqueo = QStringLiteral("bloqueo");
+const QString kMarca = QStringLiteral("cambio");
+
+// A folder of work beside the data, locked while this process uses it: a later start of the program knows a
+// leftover of one that was killed from the folder of another that is running.
+struct CarpetaTemporal {
+    explicit CarpetaTemporal(const QString &junto) : dir(QDir(junto).filePath(kPrefijoTemporal + QStringLiteral("XXXXXX")))
+    {
+        // Beside the data: the system's temporary folder may be too small for the database.
+        if (!dir.isValid())
+            throw platform::FileError(platform::Translate("No se puede crear una carpeta temporal en %1").arg(junto));
+        bloqueo = std::make_unique<QLockFile>(Ruta(kBloqueo));
+        if (!bloqueo->tryLock(0))
+            throw platform::FileError(platform::Translate("No se puede crear una carpeta temporal en %1").arg(junto));
+    }
+    QString Ruta(const QString &nombre) const { return QDir(dir.path()).filePath(nombre); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QLockFile> bloqueo;  // released before the folder goes
+};
+
+// How far an import's switch got, kept in its folder of work so that a start after a crash finishes it.
+// "preparando": nothing of the data has changed yet; "base": the archive's database may be going in; "ficheros":
+// it is in and the files are taking their places; "conservar": a failed import left there what it could not put
+// back. An export's folder has no mark.
+void Marcar(const QString &carpeta, const QByteArray &estado)
 {
-    // Beside the data: the system's temporary folder may be too small for the database.
-    QTemporaryDir dir(QDir(junto).filePath(QStringLiteral(".kolvar-archivo-XXXXXX")));
-    if (!dir.isValid())
-        throw platform::FileError(platform::Translate("No se puede crear una carpeta temporal en %1").arg(junto));
-    return dir;
+    QSaveFile f(QDir(carpeta).filePath(kMarca));
+    if (!f.open(QIODevice::WriteOnly) || f.write(estado) != estado.size() || !f.commit())
+        throw platform::FileError(QStringLiteral("%1: %2").arg(f.fileName(), f.errorString()));
+}
+
+// After a failed import: the next start leaves the folder alone. Without the mark it does so too, for the copies
+// of before that the folder holds.
+void Conservar(const QString &carpeta) noexcept
+{
+    try {
+        Marcar(carpeta, "conservar");
+    } catch (const std::exception &) {
+        QFile::remove(QDir(carpeta).filePath(kMarca));
+    }
+}
+
+QByteArray LeerMarca(const QString &carpeta)
+{
+    QFile f(QDir(carpeta).filePath(kMarca));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
 
 }  // namespace
@@ -88,8 +148,8 @@ void ExportarArchivo(const QSqlDatabase &db, const QString &carpeta, int niveles
     ficheros.sort();
 
     // The temporary copy of the database sits beside the archive, which it will be part of.
-    QTemporaryDir temporal = CarpetaTemporal(QFileInfo(fichero).absolutePath());
-    const QString copia = QDir(temporal.path()).filePath(EntradaBaseDatos);
+    const CarpetaTemporal temporal(QFileInfo(fichero).absolutePath());
+    const QString copia = temporal.Ruta(EntradaBaseDatos);
     platform::BackupDatabase(db, copia);
 
     // An existing archive keeps its other entries; the folder's own entries follow the folder as it is now, so a
@@ -131,12 +191,70 @@ void ComprobarArchivo(const QString &fichero)
                                    .arg(fichero, EntradaBaseDatos));
 }
 
-void ComprobarImportacion(const QString &fichero)
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+// More than a data folder of races holds; beyond it an archive is refused whatever it holds.
+constexpr qint64 kMaximoArchivo = 4096 * kMiB;
+// Databases, texts and pictures pack at a few to one; deflate reaches a thousand to one only on runs of one byte.
+constexpr qint64 kMaximaProporcion = 200;
+// Below this an entry may pack as tightly as it likes.
+constexpr qint64 kMinimoProporcion = 16 * kMiB;
+// Room left free beside what the import writes.
+constexpr qint64 kMargenEspacio = 32 * kMiB;
+
+QString Megas(qint64 bytes)
+{
+    return QString::number((bytes + kMiB - 1) / kMiB);
+}
+
+qint64 TamanoBaseDatos(const QString &carpetaDatos)
+{
+    const QString ruta = QDir(carpetaDatos).filePath(EntradaBaseDatos);
+    return QFileInfo(ruta).size() + QFileInfo(ruta + QStringLiteral("-wal")).size();
+}
+
+bool DemasiadoDenso(qint64 tamano, qint64 comprimido)
+{
+    return tamano > kMinimoProporcion && tamano / kMaximaProporcion > comprimido;
+}
+
+}  // namespace
+
+void ComprobarTamano(const QString &fichero, const QString &carpetaDatos, qint64 libre)
+{
+    qint64 total = 0, base = 0;
+    for (const platform::ZipArchive::Entrada &e : platform::ZipArchive::Contenido(fichero)) {
+        if (DemasiadoDenso(e.tamano, e.comprimido))
+            throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: la entrada \"%2\" "
+                                                       "ocuparía %3 MB a partir de %4 MB comprimidos, lo que no "
+                                                       "corresponde a datos de carreras.")
+                                       .arg(fichero, e.nombre, Megas(e.tamano), Megas(e.comprimido)));
+        total += std::min(e.tamano, kMaximoArchivo + 1);
+        if (NombreNormalizado(e.nombre) == EntradaBaseDatos)
+            base = e.tamano;
+    }
+    if (total > kMaximoArchivo || DemasiadoDenso(total, QFileInfo(fichero).size()))
+        throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: sus entradas ocuparían %2 MB "
+                                                   "a partir de %3 MB, lo que no corresponde a datos de carreras.")
+                                   .arg(fichero, Megas(total), Megas(QFileInfo(fichero).size())));
+    // The entries extracted aside, the copy of the database of now and the archive's rows written into it.
+    const qint64 necesario = total + TamanoBaseDatos(carpetaDatos) + base + kMargenEspacio;
+    if (libre < 0)
+        libre = QStorageInfo(carpetaDatos).bytesAvailable();
+    if (libre >= 0 && libre < necesario)
+        throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: necesita %2 MB libres en %3 y "
+                                                   "solo hay %4 MB.")
+                                   .arg(fichero, Megas(necesario), QDir::toNativeSeparators(carpetaDatos), Megas(libre)));
+}
+
+void ComprobarImportacion(const QString &fichero, const QString &carpetaDatos)
 {
     if (platform::SingleInstance::IsRunning(QStringLiteral("kolvar")))
         throw ArchivoRechazado(platform::Translate("No se puede importar una base de datos mientras el programa de "
                                                    "cronometraje está en marcha. Ciérrelo y vuelva a intentarlo."));
     ComprobarArchivo(fichero);
+    ComprobarTamano(fichero, carpetaDatos);
 }
 
 namespace {
@@ -212,13 +330,17 @@ private:
 void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
                      const ProgresoArchivo &progreso)
 {
-    ComprobarImportacion(fichero);
+    ComprobarImportacion(fichero, carpetaDatos);
     Avisar(progreso, 0, {});
 
     // Everything is extracted and checked beside the data first: a damaged archive changes nothing.
-    QTemporaryDir temporal = CarpetaTemporal(carpetaDatos);
-    const QDir preparada(QDir(temporal.path()).filePath(QStringLiteral("archivo")));
+    CarpetaTemporal temporal(carpetaDatos);
+    Marcar(temporal.dir.path(), "preparando");
+    const QDir preparada(temporal.Ruta(QStringLiteral("archivo")));
     const QList<platform::ZipArchive::Entrada> entradas = platform::ZipArchive::Contenido(fichero);
+    qint64 declarado = 0;
+    for (const platform::ZipArchive::Entrada &e : entradas)
+        declarado += e.tamano;
     int hechas = 0;
     const auto parte = [&](int desde, int hasta) {
         return desde + int(double(hasta - desde) * ++hechas / double(std::max<qsizetype>(1, entradas.size())));
@@ -226,8 +348,19 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
     platform::ZipArchive::Extraer(fichero, [&](const platform::ZipArchive::Entrada &e) {
         const QString nombre = NombreNormalizado(e.nombre);
         Avisar(progreso, parte(0, 60), nombre);
+        if (CompaneraBaseDatos(nombre)) {
+            // Beside the archive's database, which reads through them; never over the live one's.
+            if (!e.carpeta && CompletaBaseDatos(nombre))
+                return preparada.filePath(nombre);
+            LogGestor(QStringLiteral("Importación de %1: la entrada \"%2\" no se extrae").arg(fichero, e.nombre));
+            return QString();
+        }
         return preparada.filePath(nombre);
-    });
+    }, declarado);
+    // Empty folders too, so that a start after a crash finds everything the archive brings.
+    for (const platform::ZipArchive::Entrada &e : entradas)
+        if (e.carpeta && !CompaneraBaseDatos(NombreNormalizado(e.nombre)))
+            preparada.mkpath(NombreNormalizado(e.nombre));
     const QString copia = preparada.filePath(EntradaBaseDatos);
     {
         platform::SqlConnectionSettings ajustes;
@@ -240,24 +373,31 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
                                        .arg(fichero, platform::IntegritySummary(fallos)));
     }
 
-    // The rows of now, to put back when a later step fails.
-    const QString anterior = QDir(temporal.path()).filePath(QStringLiteral("anterior.db"));
+    // The rows of now, to put back when a later step fails; they stay until the new ones and every file are in.
+    const QString anterior = temporal.Ruta(QStringLiteral("anterior.db"));
     platform::BackupDatabase(db, anterior);
-    platform::RestoreDatabase(db, copia);
-    Avisar(progreso, 70, {});
 
     const QDir destino(carpetaDatos);
-    Sustitucion sustitucion(carpetaDatos, QDir(temporal.path()).filePath(QStringLiteral("anteriores")));
+    Sustitucion sustitucion(carpetaDatos, temporal.Ruta(QStringLiteral("anteriores")));
     try {
+        // From here a crash is finished by the next start (TerminarImportaciones).
+        Marcar(temporal.dir.path(), "base");
+        Avisar(progreso, 62, {});
+        platform::RestoreDatabase(db, copia);
+        Marcar(temporal.dir.path(), "ficheros");
+        Avisar(progreso, 70, {});
         hechas = 0;
         for (const platform::ZipArchive::Entrada &e : entradas) {
             const QString nombre = NombreNormalizado(e.nombre);
             Avisar(progreso, parte(70, 100), nombre);
+            if (CompaneraBaseDatos(nombre))
+                continue;
             if (e.carpeta)
                 sustitucion.CrearCarpeta(destino.filePath(nombre));
             else if (nombre != EntradaBaseDatos && QFileInfo::exists(preparada.filePath(nombre)))
                 sustitucion.Colocar(preparada.filePath(nombre), nombre);
         }
+        QFile::remove(temporal.Ruta(kMarca));
     } catch (const std::exception &e) {
         const bool ficheros = sustitucion.Deshacer();
         try {
@@ -266,22 +406,109 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
             // The copy stays where the user can find it.
             const QString guardada = platform::FreeBackupPath(QDir(carpetaDatos).filePath(EntradaBaseDatos));
             QFile::rename(anterior, guardada);
+            if (ficheros)
+                QFile::remove(temporal.Ruta(kMarca));
+            else
+                Conservar(temporal.dir.path());
+            temporal.dir.setAutoRemove(ficheros);
             throw ImportacionIncompleta(platform::Translate("La importación ha fallado y la base de datos anterior no se "
                                                           "ha podido recuperar; su copia está en %1. %2")
                                           .arg(guardada, platform::ExceptionText(e)));
         }
         if (!ficheros) {
-            // What could not be put back stays in the temporary folder.
-            temporal.setAutoRemove(false);
+            // What could not be put back stays in the temporary folder, which a later start leaves alone.
+            temporal.dir.setAutoRemove(false);
+            Conservar(temporal.dir.path());
             throw ImportacionIncompleta(platform::Translate("La importación ha fallado y algunos ficheros de la carpeta "
                                                           "de datos no se han podido recuperar; los anteriores están "
                                                           "en %1. %2")
-                                          .arg(QDir(temporal.path()).filePath(QStringLiteral("anteriores")),
-                                               platform::ExceptionText(e)));
+                                          .arg(temporal.Ruta(QStringLiteral("anteriores")), platform::ExceptionText(e)));
         }
+        QFile::remove(temporal.Ruta(kMarca));
         throw;
     }
     Avisar(progreso, 100, {});
+}
+
+namespace {
+
+// The files of an import's folder of work that are not in their places yet go there; what they replace goes
+// aside first. Each step can be done again after a crash.
+void ColocarRestantes(const QString &carpeta, const QString &carpetaDatos)
+{
+    const QDir archivo(QDir(carpeta).filePath(QStringLiteral("archivo")));
+    const QDir apartados(QDir(carpeta).filePath(QStringLiteral("anteriores")));
+    const QDir destino(carpetaDatos);
+    QFileInfoList restantes;
+    QDirIterator it(archivo.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        restantes << it.nextFileInfo();
+    for (const QFileInfo &f : std::as_const(restantes)) {
+        const QString relativo = archivo.relativeFilePath(f.filePath());
+        if (relativo == EntradaBaseDatos || CompaneraBaseDatos(relativo))
+            continue;
+        const QString nuevo = destino.filePath(relativo);
+        if (f.isDir() && !f.isSymLink()) {
+            if (!QDir().mkpath(nuevo))
+                throw platform::FileError(platform::Translate("No se puede crear la carpeta %1").arg(nuevo));
+            continue;
+        }
+        const QFileInfo actual(nuevo);
+        if (actual.exists() || actual.isSymLink()) {
+            const QString apartado = apartados.filePath(relativo);
+            if (QFileInfo::exists(apartado) || QFileInfo(apartado).isSymLink() ||
+                !QDir().mkpath(QFileInfo(apartado).absolutePath()) || !QDir().rename(nuevo, apartado))
+                throw platform::FileError(platform::Translate("No se puede sustituir %1").arg(nuevo));
+        }
+        if (!QDir().mkpath(QFileInfo(nuevo).absolutePath()) || !QDir().rename(f.filePath(), nuevo))
+            throw platform::FileError(platform::Translate("No se puede sustituir %1").arg(nuevo));
+    }
+}
+
+}  // namespace
+
+QStringList TerminarImportaciones(const QSqlDatabase &db, const QString &carpetaDatos)
+{
+    QStringList fallos;
+    const QFileInfoList restos = QDir(carpetaDatos).entryInfoList({kPrefijoTemporal + QLatin1Char('*')},
+                                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &resto : restos) {
+        if (resto.isSymLink())
+            continue;
+        const QString carpeta = resto.absoluteFilePath();
+        QLockFile bloqueo(QDir(carpeta).filePath(kBloqueo));
+        // Another program's, at work now.
+        if (!bloqueo.tryLock(0))
+            continue;
+        const QByteArray estado = LeerMarca(carpeta);
+        if (estado == "conservar")
+            continue;
+        if (estado.isEmpty() && (QFileInfo::exists(QDir(carpeta).filePath(QStringLiteral("anterior.db"))) ||
+                                 QFileInfo::exists(QDir(carpeta).filePath(QStringLiteral("anteriores"))))) {
+            // Of an import that kept no account of its steps: the only copies of what it replaced may be there.
+            LogGestor(QStringLiteral("Se deja la carpeta de una importación anterior: %1").arg(carpeta));
+            continue;
+        }
+        try {
+            if (estado == "base") {
+                platform::RestoreDatabase(db, QDir(carpeta).filePath(QStringLiteral("archivo/") + EntradaBaseDatos));
+                Marcar(carpeta, "ficheros");
+            }
+            if (estado == "base" || estado == "ficheros") {
+                ColocarRestantes(carpeta, carpetaDatos);
+                LogGestor(QStringLiteral("Importación interrumpida terminada: %1").arg(carpeta));
+            }
+            // Done, or stopped before anything of the data changed: what is left there is of no use.
+            QFile::remove(QDir(carpeta).filePath(kMarca));
+            bloqueo.unlock();
+            QDir(carpeta).removeRecursively();
+        } catch (const std::exception &e) {
+            fallos << platform::Translate("No se ha podido terminar la importación interrumpida que está en %1: %2")
+                          .arg(carpeta, platform::ExceptionText(e));
+        }
+    }
+    return fallos;
 }
 
 namespace {

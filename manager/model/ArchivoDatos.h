@@ -46,18 +46,32 @@ public:
     using platform::Exception::Exception;
 };
 
-// What an import refuses before it writes anything: ArchivoRechazado while the timing program runs or when
-// ComprobarArchivo refuses the archive.
-void ComprobarImportacion(const QString &fichero);
+// Throws ArchivoRechazado when the archive's entries declare more than a data folder of races holds (4 GiB), or
+// are packed more tightly than real files are (a large entry or the whole at more than 200 to 1), or when the file
+// system of `carpetaDatos` lacks the room for them and the copies an import keeps (`libre`: the bytes free there;
+// negative: as the file system says).
+void ComprobarTamano(const QString &fichero, const QString &carpetaDatos, qint64 libre = -1);
+
+// What an import refuses before it writes anything: ArchivoRechazado while the timing program runs, when
+// ComprobarArchivo or ComprobarTamano refuses the archive.
+void ComprobarImportacion(const QString &fichero, const QString &carpetaDatos);
 
 // Refused as ComprobarImportacion says. Otherwise every entry is first extracted into a folder of its own beside
 // the data and the database checked; then the archive's database is restored into the open database `db` through
 // the backup API (every connection sees the new rows) and the other entries take the place of the files of the
-// same names below `carpetaDatos`. A failure at any step (the progress call may throw to stop it) puts the rows
+// same names below `carpetaDatos`. Entries that give more bytes than they declare stop it. The files SQLite keeps beside "kolvar.db" ("-wal", "-journal", "-shm") are never
+// put beside the live database: the log and the journal complete the archive's database while it is read, the
+// rest is left out with a line in the log. A failure at any step (the progress call may throw to stop it) puts the rows
 // and files back as they were before the error is passed on; ImportacionIncompleta when that failed too. Throws
 // platform::Exception.
 void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
                      const ProgresoArchivo &progreso = {});
+
+// At a start of the program: an import that a crash stopped while it switched the data is finished (the
+// archive's rows and files go in, as the user asked; the data of before go only then), and the folders of work of
+// imports and exports stopped earlier go. Those of a program at work are left alone. Gives what could not be
+// finished, which stays for the next start.
+QStringList TerminarImportaciones(const QSqlDatabase &db, const QString &carpetaDatos);
 
 class TDatos;
 

@@ -2,6 +2,7 @@
 
 #include "uDatos.h"
 
+#include "ArchivoDatos.h"
 #include "SqlIntegrity.h"
 #include "uLogGestor.h"
 
@@ -11,6 +12,7 @@
 #include "SingleInstance.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
+#include "TextFile.h"
 #include "Translate.h"
 #include "uClases.h"
 #include "uDataModel.h"
@@ -57,6 +59,9 @@ TDatos::TDatos(TDatosSetup setup) : setup_(std::move(setup))
                                 .arg(QDir(carpeta_).filePath(NombreFichero), platform::ExceptionText(e)));
     }
     if (Abierta()) {
+        // An import that a crash stopped is finished before anything reads the data.
+        for (const QString &fallo : TerminarImportaciones(DB(), carpeta_))
+            platform::ShowError(fallo);
         ComprobarModelo(&ini);
         try {
             CargarListas();
@@ -240,6 +245,11 @@ bool TDatos::CompactarBD(const QString &fichero)
         return false;
     }
     const QString copia = NombreCopiaCompactacion(ruta, QDateTime::currentDateTime());
+    const QString parcial = ruta + QStringLiteral(".compactando");
+    const auto quitarParcial = [&] {
+        QFile::remove(parcial);
+        QFile::remove(parcial + QStringLiteral("-journal"));
+    };
     CursorEspera espera;
     bool intentada = false, completa = false;
     try {
@@ -255,8 +265,14 @@ bool TDatos::CompactarBD(const QString &fichero)
             propia->Open();
             db = propia->Database();
         }
+        // The copy is written under a name of work and takes its own only when complete: a crash while it is
+        // written must not leave a ".bak" that reads as an empty or half database. A leftover of an earlier crash
+        // goes first.
+        quitarParcial();
         intentada = true;
-        platform::SqlExec(db, QStringLiteral("VACUUM INTO :copia"), {{QStringLiteral(":copia"), copia}});
+        platform::SqlExec(db, QStringLiteral("VACUUM INTO :copia"), {{QStringLiteral(":copia"), parcial}});
+        if (!platform::SyncToDisk(parcial) || !QFile::rename(parcial, copia))
+            throw platform::FileError(platform::Translate("No se puede crear el fichero %1").arg(copia));
         completa = true;
         platform::SqlExec(db, QStringLiteral("VACUUM"));
         // In WAL mode the compacted pages reach the file at a checkpoint; a reader of the other program may delay
@@ -266,7 +282,7 @@ bool TDatos::CompactarBD(const QString &fichero)
     } catch (const std::exception &e) {
         // A copy that VACUUM INTO left half-written is of no use; a complete one stays.
         if (intentada && !completa)
-            QFile::remove(copia);
+            quitarParcial();
         platform::ShowError(platform::Translate("No se ha podido compactar la base de datos %1; queda como estaba. %2")
                                 .arg(ruta, platform::ExceptionText(e)));
         return false;

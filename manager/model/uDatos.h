@@ -154,8 +154,8 @@ public:
     void CargarListas();
     void AnadirClub(const QString &nombre);
 
-    // Compacts a database file in place after a copy "<file>.<yyyymmmmddhhnnss>.bak" beside it; an empty name is
-    // the module's own file. Refused while the timing program runs. Every failure is shown and leaves the file as
+    // Compacts a database file in place after a copy "<file>.<yyyymmmmddhhnnss>.bak" beside it, which is written as
+    // "<file>.compactando" and renamed when complete; an empty name is the module's own file. Refused while the timing program runs. Every failure is shown and leaves the file as
     // it was; true when compacted.
     bool CompactarBD(const QString &fichero = {});
     // "<file>.<yyyy><month name in the interface language><ddhhnnss>.bak"

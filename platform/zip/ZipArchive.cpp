@@ -10,7 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <cstring>
 
 namespace platform {
@@ -51,8 +53,13 @@ ZipArchive::Entrada LeerEntrada(zip_t *z, zip_uint64_t i)
     if (zip_file_get_external_attributes(z, i, 0, &sistema, &atributos) == 0 && sistema == ZIP_OPSYS_UNIX)
         e.enlace = S_ISLNK(atributos >> 16);
     zip_stat_t st;
-    if (zip_stat_index(z, i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-        e.tamano = qint64(st.size);
+    if (zip_stat_index(z, i, 0, &st) == 0) {
+        if (st.valid & ZIP_STAT_SIZE)
+            e.tamano = qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::numeric_limits<qint64>::max())));
+        if (st.valid & ZIP_STAT_COMP_SIZE)
+            e.comprimido =
+                qint64(std::min<zip_uint64_t>(st.comp_size, zip_uint64_t(std::numeric_limits<qint64>::max())));
+    }
     return e;
 }
 
@@ -183,12 +190,13 @@ QList<ZipArchive::Entrada> ZipArchive::Contenido(const QString &ruta)
     return entradas;
 }
 
-void ZipArchive::Extraer(const QString &ruta, const std::function<QString(const Entrada &)> &destino)
+void ZipArchive::Extraer(const QString &ruta, const std::function<QString(const Entrada &)> &destino, qint64 maximo)
 {
     zip_t *z = AbrirLectura(ruta);
     try {
         const zip_int64_t n = zip_get_num_entries(z, 0);
         QByteArray bloque(1 << 16, Qt::Uninitialized);
+        qint64 total = 0;
         for (zip_int64_t i = 0; i < n; ++i) {
             const Entrada e = LeerEntrada(z, zip_uint64_t(i));
             const QString fichero = e.carpeta ? QString() : destino(e);
@@ -202,13 +210,30 @@ void ZipArchive::Extraer(const QString &ruta, const std::function<QString(const 
             if (!f)
                 throw FileError(QStringLiteral("%1: %2: %3").arg(ruta, e.nombre, ErrorZip(z)));
             zip_int64_t leidos = 0;
-            while ((leidos = zip_fread(f, bloque.data(), zip_uint64_t(bloque.size()))) > 0)
+            qint64 escritos = 0;
+            QString error;
+            while ((leidos = zip_fread(f, bloque.data(), zip_uint64_t(bloque.size()))) > 0) {
+                // Declared sizes can lie: what the entry really gives is counted as it comes.
+                escritos += leidos;
+                total += leidos;
+                if (escritos > e.tamano) {
+                    error = QStringLiteral("the entry holds more than the %1 bytes it declares").arg(e.tamano);
+                    break;
+                }
+                if (maximo >= 0 && total > maximo) {
+                    error = QStringLiteral("the entries hold more than %1 bytes").arg(maximo);
+                    break;
+                }
                 if (salida.write(bloque.constData(), leidos) != leidos)
                     break;
-            const QString error = leidos < 0 ? QString::fromUtf8(zip_file_strerror(f)) : QString();
+            }
+            if (leidos < 0)
+                error = QString::fromUtf8(zip_file_strerror(f));
             zip_fclose(f);
-            if (!error.isEmpty())
+            if (!error.isEmpty()) {
+                salida.cancelWriting();
                 throw FileError(QStringLiteral("%1: %2: %3").arg(ruta, e.nombre, error));
+            }
             if (!salida.commit())
                 throw FileError(QStringLiteral("%1: %2").arg(fichero, salida.errorString()));
         }

@@ -44,12 +44,16 @@ public:
         QString nombre;         // as stored
         bool carpeta = false;   // a name ending in "/"
         bool enlace = false;    // a symbolic link made on a Unix system
-        qint64 tamano = 0;
+        qint64 tamano = 0;      // as the archive declares it
+        qint64 comprimido = 0;  // the stored bytes
     };
     static QList<Entrada> Contenido(const QString &ruta);
     // Writes every entry to the file that `destino` names for it (an empty name skips it). Each file is written
-    // beside its target and renamed over it when complete. Folders are left to the caller.
-    static void Extraer(const QString &ruta, const std::function<QString(const Entrada &)> &destino);
+    // beside its target and renamed over it when complete. Folders are left to the caller. An entry that gives
+    // more bytes than it declares, or entries that give more than `maximo` bytes in all (negative: no limit),
+    // stop it with the file being written removed.
+    static void Extraer(const QString &ruta, const std::function<QString(const Entrada &)> &destino,
+                        qint64 maximo = -1);
 
 private:
     void Comprimir(long long indice, const QString &nombre);

@@ -2,6 +2,9 @@
 
 #include "Exception.h"
 #include "TempDir.h"
+#include "ZipFaults.h"
+
+#include <QDirIterator>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,43 @@ TEST_F(ZipArchiveTest, AFileThatIsNoArchiveIsNotUpdated)
     const QString texto = d.write(QStringLiteral("texto.zip"), "no soy un zip");
     EXPECT_THROW(ZipArchive(texto, ZipArchive::Modo::Actualizar), platform::FileError);
     EXPECT_EQ(d.read(QStringLiteral("texto.zip")), "no soy un zip");
+}
+
+TEST_F(ZipArchiveTest, ExtractionStopsAtMoreBytesThanDeclaredOrAllowed)
+{
+    const QByteArray ceros(8 * 1024 * 1024, '\0');
+    {
+        ZipArchive z(zip);
+        z.AgregarDatos(QStringLiteral("uno.txt"), "uno", QDateTime::currentDateTime());
+        z.AgregarDatos(QStringLiteral("ceros.bin"), ceros, QDateTime::currentDateTime());
+        z.Cerrar();
+    }
+    QByteArray falso = d.read(QStringLiteral("a.zip"));
+    testsupport::DeclareEntrySize(falso, "ceros.bin", 1000);
+    const QString mentiroso = d.write(QStringLiteral("mentiroso.zip"), falso);
+    ASSERT_EQ(ZipArchive::Contenido(mentiroso).value(1).tamano, 1000);
+
+    struct Caso {
+        const char *que;
+        QString zip;
+        qint64 maximo;
+    } casos[] = {
+        {"an entry larger than it declares", mentiroso, -1},
+        {"entries larger than allowed", zip, 1024 * 1024},
+    };
+    for (const Caso &c : casos) {
+        testsupport::TempDir destino;
+        qint64 escritos = 0;
+        EXPECT_THROW(ZipArchive::Extraer(
+                         c.zip, [&](const ZipArchive::Entrada &e) { return destino.file(e.nombre); }, c.maximo),
+                     platform::FileError)
+            << c.que;
+        QDirIterator it(destino.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            escritos += QFileInfo(it.next()).size();
+        EXPECT_EQ(Contenido(destino), QStringList{QStringLiteral("uno.txt")}) << c.que;
+        EXPECT_LT(escritos, 64 * 1024) << c.que;
+    }
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ void TFrmGestion::ImportarBaseDatos()
     if (fichero.isEmpty())
         return;
     try {
-        ComprobarImportacion(fichero);
+        ComprobarImportacion(fichero, datos_->Carpeta());
     } catch (const std::exception &e) {
         platform::ShowError(platform::ExceptionText(e));
         return;

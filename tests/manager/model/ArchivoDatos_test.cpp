@@ -3,12 +3,16 @@
 #include "DatosTestSupport.h"
 #include "RuntimeFolder.h"
 #include "SingleInstance.h"
+#include "SqlBackup.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "ZipArchive.h"
+#include "ZipFaults.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -329,6 +333,204 @@ TEST_F(ArchivoDatos, AnImportStoppedHalfWayPutsTheRowsAndFilesBack)
     EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 1);
     EXPECT_TRUE(QFileInfo::exists(liga + QStringLiteral("/notas.txt")));
     EXPECT_EQ(Ficheros(folder.DataFolder()).value(QStringLiteral("GT/Liga Ñ/Carrera 1/carrera.xml")), "<carrera/>");
+}
+
+TEST_F(ArchivoDatos, TheDatabaseCompanionsOfAnArchiveNeverReachTheLiveDatabase)
+{
+    // An archive made by zipping a data folder in use: the database, its write-ahead log holding the last rows and
+    // its shared-memory index, taken while the other PC's connection was open.
+    const QString vivo = salida.file(QStringLiteral("vivo/kolvar.db"));
+    QDir().mkpath(QFileInfo(vivo).absolutePath());
+    platform::BackupDatabase(db(), vivo);
+    QByteArray principal, registro, indice;
+    {
+        auto otro = testsupport::DatabaseFolder().Open(vivo);
+        SqlExec(otro->Database(), QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        SqlExec(otro->Database(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('En el registro')"));
+        const auto leer = [](const QString &f) {
+            QFile file(f);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        principal = leer(vivo);
+        registro = leer(vivo + QStringLiteral("-wal"));
+        indice = leer(vivo + QStringLiteral("-shm"));
+    }
+    ASSERT_FALSE(registro.isEmpty());
+    const QString zip = salida.file(QStringLiteral("carpeta.zip"));
+    ArchivoCrudo(zip, {{QStringLiteral("kolvar.db"), principal},
+                       {QStringLiteral("kolvar.db-wal"), registro},
+                       {QStringLiteral("kolvar.db-shm"), indice},
+                       {QStringLiteral("kolvar.db-journal/x.txt"), "x"},
+                       {QStringLiteral("GT/nuevo.txt"), "nuevo"}});
+    SqlExec(db(), QStringLiteral("DELETE FROM PILOTO"));
+
+    ImportarArchivo(db(), datos->Carpeta(), zip);
+    const QString live = folder.DatabasePath();
+    for (const auto &[sufijo, bytes] : {std::pair{QStringLiteral("-wal"), registro}, std::pair{QStringLiteral("-shm"), indice}}) {
+        QFile f(live + sufijo);
+        EXPECT_TRUE(!f.open(QIODevice::ReadOnly) || f.readAll() != bytes) << sufijo.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(live + QStringLiteral("-journal")));
+    EXPECT_EQ(Ficheros(folder.DataFolder()).value(QStringLiteral("GT/nuevo.txt")), "nuevo");
+    // The rows of the archive's log came in with its database, and a new connection reads the same.
+    EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='En el registro'")), 1);
+    auto nueva = testsupport::DatabaseFolder().Open(live);
+    EXPECT_EQ(Volcado(nueva->Database()), Volcado(db()));
+    EXPECT_EQ(platform::SqlScalar(nueva->Database(), QStringLiteral("PRAGMA integrity_check")).toString(),
+              QStringLiteral("ok"));
+}
+
+TEST_F(ArchivoDatos, ArchivesThatWouldFillTheDiskAreRefusedAndNothingIsWritten)
+{
+    const QByteArray base = [&] {
+        const QString zip = salida.file(QStringLiteral("bueno.zip"));
+        ExportarArchivo(db(), carrera, 2, zip);
+        return BaseDatosDe(zip);
+    }();
+    const QByteArray ceros(64 * 1024 * 1024, '\0');
+    QList<QPair<QString, QByteArray>> trozos{{QStringLiteral("kolvar.db"), base}};
+    for (int i = 0; i < 10; ++i)
+        trozos.append({QStringLiteral("GT/trozo%1.bin").arg(i), ceros.left(8 * 1024 * 1024)});
+    struct Caso {
+        const char *que;
+        QList<QPair<QString, QByteArray>> entradas;
+        quint32 declarado;  // 0: the true size
+    } casos[] = {
+        {"one large entry of zeros", {{QStringLiteral("kolvar.db"), base}, {QStringLiteral("GT/ceros.bin"), ceros}}, 0},
+        {"many smaller entries of zeros", trozos, 0},
+        {"an entry larger than it declares",
+         {{QStringLiteral("kolvar.db"), base}, {QStringLiteral("GT/ceros.bin"), ceros}},
+         1000},
+    };
+    SqlExec(db(), QStringLiteral("DELETE FROM PILOTO WHERE nombre='Ana'"));
+    const QString antes = Volcado(db());
+    // Names only: a failure must not print the zeros.
+    const auto ficheros = Ficheros(folder.DataFolder()).keys();
+    const auto carpetas = QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const Caso &c : casos) {
+        const QString zip = salida.file(QStringLiteral("grande.zip"));
+        ArchivoCrudo(zip, c.entradas);
+        if (c.declarado) {
+            QByteArray bytes = salida.read(QStringLiteral("grande.zip"));
+            testsupport::DeclareEntrySize(bytes, "GT/ceros.bin", c.declarado);
+            salida.write(QStringLiteral("grande.zip"), bytes);
+        } else {
+            EXPECT_THROW(ComprobarImportacion(zip, datos->Carpeta()), ArchivoRechazado) << c.que;
+        }
+        EXPECT_ANY_THROW(ImportarArchivo(db(), datos->Carpeta(), zip)) << c.que;
+        EXPECT_TRUE(Volcado(db()) == antes) << c.que;
+        EXPECT_EQ(Ficheros(folder.DataFolder()).keys(), ficheros) << c.que;
+        EXPECT_EQ(QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), carpetas)
+            << c.que;
+    }
+}
+
+TEST_F(ArchivoDatos, AnArchiveIsRefusedWithoutRoomForItAndTheCopiesOfTheImport)
+{
+    const QString zip = salida.file(QStringLiteral("a.zip"));
+    ExportarArchivo(db(), carrera, 2, zip);
+    qint64 archivo = 0;
+    for (const platform::ZipArchive::Entrada &e : platform::ZipArchive::Contenido(zip))
+        archivo += e.tamano;
+    try {
+        ComprobarTamano(zip, datos->Carpeta(), archivo);
+        ADD_FAILURE() << "room for the entries but not for the copies";
+    } catch (const ArchivoRechazado &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral(" MB"))) << e.what();
+    }
+    EXPECT_NO_THROW(ComprobarTamano(zip, datos->Carpeta(), qint64(1) << 40));
+}
+
+TEST_F(ArchivoDatos, AnImportKilledAtAnyStepIsAllOrNothingAtTheNextStart)
+{
+    const QString zip = salida.file(QStringLiteral("liga.zip"));
+    const QString liga = QStringLiteral("GT/Liga Ñ");
+    ExportarArchivo(db(), QDir(folder.DataFolder()).filePath(liga), 1, zip);
+    const QString archivo = Volcado(db());
+    const auto ficherosArchivo = Ficheros(folder.DataFolder());
+
+    struct Caso {
+        QString paso;
+        bool terminada;  // the archive's data at the next start; else the data of before
+    } casos[] = {
+        {QStringLiteral("extrayendo:kolvar.db"), false},
+        {QStringLiteral("extrayendo:GT/Liga Ñ/Carrera 1/web/clasificacion.html"), false},
+        {QStringLiteral("base"), true},
+        {QStringLiteral("colocando:GT/Liga Ñ/Carrera 1/carrera.xml"), true},
+        {QStringLiteral("colocando:GT/Liga Ñ/Carrera 1/web/clasificacion.html"), true},
+    };
+    for (const Caso &c : casos) {
+        const std::string que = c.paso.toStdString();
+        // The data of this PC: other rows, a file the archive replaces and one it does not know.
+        testsupport::ManagerFolder otro;
+        otro.CreateDatabase();
+        {
+            auto abierta = testsupport::DatabaseFolder().Open(otro.DatabasePath());
+            SqlExec(abierta->Database(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('De este PC')"));
+        }
+        const auto escribir = [&](const QString &rel, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(QDir(otro.DataFolder()).filePath(rel)).absolutePath());
+            QFile f(QDir(otro.DataFolder()).filePath(rel));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+        };
+        escribir(liga + QStringLiteral("/Carrera 1/carrera.xml"), "<vieja/>");
+        escribir(QStringLiteral("GT/otro.txt"), "otro");
+        const QString antes = [&] {
+            auto abierta = testsupport::DatabaseFolder().Open(otro.DatabasePath());
+            return Volcado(abierta->Database());
+        }();
+        const auto ficherosAntes = Ficheros(otro.DataFolder());
+
+        QProcess importacion;
+        importacion.start(QStringLiteral(KOLVAR_IMPORT_HELPER),
+                          {otro.DatabasePath(), otro.DataFolder(), zip, c.paso});
+        ASSERT_TRUE(importacion.waitForReadyRead(30000)) << que << importacion.readAllStandardError().toStdString();
+        ASSERT_EQ(importacion.readAllStandardOutput().trimmed(), "detenida") << que;
+        importacion.kill();
+        ASSERT_TRUE(importacion.waitForFinished(30000)) << que;
+
+        // The next start of the manager.
+        auto siguiente = otro.Open();
+        ASSERT_TRUE(siguiente->Abierta()) << que;
+        auto ficheros = ficherosAntes;
+        if (c.terminada) {
+            for (auto it = ficherosArchivo.cbegin(); it != ficherosArchivo.cend(); ++it)
+                ficheros.insert(it.key(), it.value());
+        }
+        EXPECT_TRUE(Volcado(siguiente->DB()) == (c.terminada ? archivo : antes)) << que;
+        EXPECT_EQ(Ficheros(otro.DataFolder()), ficheros) << que;
+        EXPECT_EQ(QDir(otro.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("GT"), QStringLiteral("kolvar.db"), QStringLiteral("kolvar.db-shm"),
+                               QStringLiteral("kolvar.db-wal")}))
+            << que << ": nothing is left beside the data";
+        EXPECT_EQ(platform::SqlScalar(siguiente->DB(), QStringLiteral("PRAGMA integrity_check")).toString(),
+                  QStringLiteral("ok"))
+            << que;
+    }
+}
+
+TEST_F(ArchivoDatos, AStartLeavesTheFoldersOfWorkOfRunningProgramsAndThoseThatMayHoldTheOnlyCopies)
+{
+    const QDir d(folder.DataFolder());
+    const auto escribir = [&](const QString &rel, const QByteArray &bytes) {
+        d.mkpath(QFileInfo(d.filePath(rel)).path());
+        QFile f(d.filePath(rel));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    };
+    escribir(QStringLiteral(".kolvar-archivo-enUso/kolvar.db"), "copia");
+    QLockFile enUso(d.filePath(QStringLiteral(".kolvar-archivo-enUso/bloqueo")));
+    ASSERT_TRUE(enUso.tryLock(0));
+    escribir(QStringLiteral(".kolvar-archivo-antigua/anterior.db"), "la única copia");
+    escribir(QStringLiteral(".kolvar-archivo-exportacion/kolvar.db"), "copia");
+    escribir(QStringLiteral(".kolvar-archivo-preparada/cambio"), "preparando");
+    escribir(QStringLiteral(".kolvar-archivo-preparada/anterior.db"), "copia");
+
+    EXPECT_EQ(TerminarImportaciones(db(), folder.DataFolder()), QStringList());
+    EXPECT_EQ(d.entryList({QStringLiteral(".kolvar-archivo-*")}, QDir::Dirs | QDir::Hidden),
+              (QStringList{QStringLiteral(".kolvar-archivo-antigua"), QStringLiteral(".kolvar-archivo-enUso")}));
+    EXPECT_TRUE(QFileInfo::exists(d.filePath(QStringLiteral(".kolvar-archivo-antigua/anterior.db"))));
 }
 
 TEST_F(ArchivoDatos, ImportIsRefusedWhileTheTimingProgramRuns)

@@ -4,6 +4,7 @@
 #include "RuntimeFolder.h"
 #include "ScriptedPrompt.h"
 #include "SingleInstance.h"
+#include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "Translate.h"
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <sqlite3.h>
 
 using namespace manager;
 using platform::SqlExec;
@@ -108,6 +111,43 @@ TEST_F(Compactar, InPlaceWhileAnotherProcessWrites)
     EXPECT_EQ(Integridad(c.Database()), QStringLiteral("ok"));
     EXPECT_EQ(Pilotos(c.Database(), QStringLiteral("antes")), 1);
     EXPECT_EQ(Pilotos(c.Database(), QStringLiteral("despues")), 0);
+}
+
+TEST_F(Compactar, TheBackupTakesItsNameOnlyWhenComplete)
+{
+    // A leftover of a compaction that a crash stopped: a half copy with its hot journal.
+    const QString parcial = folder.DatabasePath() + QStringLiteral(".compactando");
+    folder.dir.write(QStringLiteral("Datos/kolvar.db.compactando"), "medio");
+    folder.dir.write(QStringLiteral("Datos/kolvar.db.compactando-journal"), "diario");
+    // Looked at while SQLite works: a crash at any of these moments leaves what is seen then.
+    struct Vista {
+        const testsupport::ManagerFolder *folder;
+        QList<qint64> tamanos;  // of the backup under its own name
+    } vista{&folder, {}};
+    sqlite3_progress_handler(
+        platform::SqliteHandle(datos->DB()), 100,
+        [](void *v) {
+            auto *vista = static_cast<Vista *>(v);
+            const QStringList copias = Copias(*vista->folder);
+            if (!copias.isEmpty())
+                vista->tamanos << QFileInfo(QDir(vista->folder->DataFolder()).filePath(copias[0])).size();
+            return 0;
+        },
+        &vista);
+    EXPECT_TRUE(datos->CompactarBD());
+    sqlite3_progress_handler(platform::SqliteHandle(datos->DB()), 0, nullptr, nullptr);
+
+    const QStringList copias = Copias(folder);
+    ASSERT_EQ(copias.size(), 1);
+    const qint64 final = QFileInfo(QDir(folder.DataFolder()).filePath(copias[0])).size();
+    EXPECT_FALSE(vista.tamanos.isEmpty()) << "the compaction goes on after the copy";
+    EXPECT_EQ(std::count_if(vista.tamanos.cbegin(), vista.tamanos.cend(), [&](qint64 t) { return t != final; }), 0)
+        << "times the backup was seen half written";
+    EXPECT_TRUE(QDir(folder.DataFolder()).entryList({QStringLiteral("*journal"), QStringLiteral("*.compactando*")}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(parcial));
+    auto c = testsupport::DatabaseFolder().Open(QDir(folder.DataFolder()).filePath(copias[0]));
+    EXPECT_EQ(Integridad(c->Database()), QStringLiteral("ok"));
+    EXPECT_EQ(SqlInteger(c->Database(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre LIKE 'Piloto %'")), 200);
 }
 
 TEST_F(Compactar, BackupNameHasTheMonthInTheInterfaceLanguage)
