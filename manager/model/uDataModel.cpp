@@ -176,6 +176,8 @@ void TDataModel::ComprobarVersion(platform::IniFile *ini)
     if (version.isEmpty())
         Log(platform::Translate("Database version info is not present."));
     const bool bdActual = !version.isEmpty() && version >= VersionActual;
+    if (bdActual)
+        AsegurarIndicesConsulta();
     if (iniActual && bdActual)
         return;
     // A current database only meets the upgrade again because the settings file is older: no copy is needed.

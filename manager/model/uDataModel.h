@@ -77,6 +77,8 @@ private:
     void CrearTablasPuntuacion();
     void ActualizarClase();
     void ActualizarInscripcionPrueba();
+    // The indexes the manager's queries read by, added after the current version: made when missing, at every check.
+    void AsegurarIndicesConsulta();
     void ActualizarResultadoCarrera();
     void ActualizarInscripcionFinal();
     void CrearInscripcionManga();

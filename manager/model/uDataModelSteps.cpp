@@ -114,8 +114,19 @@ void TDataModel::ActualizarInscripcionPrueba()
     s.AddColumn(t, QStringLiteral("clase"), kInteger);
     SqlExec(db_, QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET clase=0 WHERE clase IS NULL"));
     s.EnsureIndex(QStringLiteral("INSCRIPCION_PRUEBA_idx_inscripcion"), t, QStringLiteral("inscripcion_id, piloto_id"));
+    AsegurarIndicesConsulta();
+}
+
+void TDataModel::AsegurarIndicesConsulta()
+{
     // A meeting's entries, and a driver's entry in it.
-    s.EnsureIndex(QStringLiteral("INSCRIPCION_PRUEBA_idx_prueba"), t, QStringLiteral("prueba_id, piloto_id"));
+    if (schema_->HasTable(QStringLiteral("INSCRIPCION_PRUEBA")))
+        schema_->EnsureIndex(QStringLiteral("INSCRIPCION_PRUEBA_idx_prueba"), QStringLiteral("INSCRIPCION_PRUEBA"),
+                             QStringLiteral("prueba_id, piloto_id"));
+    // An entry's results, by kind of race and heat or final.
+    if (schema_->HasTable(QStringLiteral("RESULTADO_CARRERA")))
+        schema_->EnsureIndex(QStringLiteral("RESULTADO_CARRERA_idx_inscripcion"), QStringLiteral("RESULTADO_CARRERA"),
+                             QStringLiteral("inscripcion_id, tipo_carrera, grupo, numero_carrera"));
 }
 
 void TDataModel::ActualizarResultadoCarrera()
@@ -125,9 +136,7 @@ void TDataModel::ActualizarResultadoCarrera()
         schema_->AddColumn(t, QLatin1String(c), kInteger);
     schema_->EnsureIndex(QStringLiteral("RESULTADO_CARRERA_idx_res_carrera"), t,
                          QStringLiteral("carrera_id, inscripcion_id, numero_vueltas, tiempo_total"));
-    // An entry's results, by kind of race and heat or final.
-    schema_->EnsureIndex(QStringLiteral("RESULTADO_CARRERA_idx_inscripcion"), t,
-                         QStringLiteral("inscripcion_id, tipo_carrera, grupo, numero_carrera"));
+    AsegurarIndicesConsulta();
 }
 
 void TDataModel::ActualizarInscripcionFinal()

@@ -121,6 +121,20 @@ TEST_F(DataModelTest, UpgradeIndexesEntriesByMeetingAndResultsByEntry)
     }
 }
 
+// A database already at the current version without those indexes gets them at the check every start makes.
+TEST_F(DataModelTest, TheStartCheckIndexesACurrentDatabaseThatLacksThem)
+{
+    auto c = folder.Open(folder.FromFixtures({QStringLiteral("base-columns.sql")}));
+    const QSqlDatabase db = c->Database();
+    TDataModel(db, ResourcesFolder()).ActualizarEstructura();
+    platform::SqlExec(db, QStringLiteral("DROP INDEX INSCRIPCION_PRUEBA_idx_prueba"));
+    platform::SqlExec(db, QStringLiteral("DROP INDEX RESULTADO_CARRERA_idx_inscripcion"));
+    TDataModel(db, ResourcesFolder()).ComprobarVersion(nullptr);
+    EXPECT_EQ(SqlInteger(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN "
+                                            "('INSCRIPCION_PRUEBA_idx_prueba', 'RESULTADO_CARRERA_idx_inscripcion')")),
+              2);
+}
+
 TEST_F(DataModelTest, CountryListHasItsRowsInNameOrder)
 {
     auto c = folder.Open(folder.NewDatabase());
