@@ -91,6 +91,9 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     if (!lista)
         return;
     lista->Clear();
+    // Another reader's own list is nobody's view.
+    if (const int codigo = CodigoLista(lista); codigo >= 0)
+        Recargado(codigo);
     int grupo = 0;
     const int indice = IndiceListaEtapa(lista);
     if (etapa == EtapaFinales) {
@@ -117,6 +120,15 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     q.Finish();
     Clasificar(*lista, etapa);
     CompletarSinResultado(*lista, etapa);
+}
+
+void ResultadosPrueba::CargarClasificaciones()
+{
+    AjustarEtapas(NumRondasQ());
+    CargarInscripciones();
+    CargarClasificacion(ListasEtapa[0].get(), EtapaPremangas);
+    CargarClasificacion(&ClasificacionMangas, EtapaMangas);
+    CargarClasificacion(&ClasificacionFinales, EtapaFinales);
 }
 
 void ResultadosPrueba::Clasificar(TListaClasificacion &l, int etapa)

@@ -594,6 +594,8 @@ void TFrmPrueba::BtnFinPruebaClick()
         MostrarError(e);
     }
     MostrarEstadoCerrada(p.cerrada);
+    // Writing the race's file read the classifications again, and the closed state changes what they show.
+    BtnActualizarVistaCarreraClick();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

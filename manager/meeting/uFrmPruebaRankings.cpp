@@ -196,8 +196,10 @@ void TFrmPrueba::Reemplazarpiloto1Click()
     const QList<TInscripcion *> seleccion = SeleccionModificable();
     if (seleccion.isEmpty())
         return;
-    TInscripcion *e = seleccion.first();
-    if (!Avisar(FormatW(Translate("¿El piloto %s será sustituido por otro conservando todos los resultados?"), {e->nombre})))
+    // By id: the entries may be read again while the question and the register are open.
+    const int id = seleccion.first()->inscripcion_id;
+    if (!Avisar(FormatW(Translate("¿El piloto %s será sustituido por otro conservando todos los resultados?"),
+                        {seleccion.first()->nombre})))
         return;
     const int piloto = Servicios().ElegirPiloto(Prueba());
     if (piloto <= 0)
@@ -206,8 +208,9 @@ void TFrmPrueba::Reemplazarpiloto1Click()
         // Only the driver changes: the entry's points and places stay as raced.
         platform::SqlExec(resultados_->Datos().DB(),
                           QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET piloto_id=:p WHERE inscripcion_id=:i"),
-                          {{QStringLiteral(":p"), piloto}, {QStringLiteral(":i"), e->inscripcion_id}});
-        e->piloto_id = piloto;
+                          {{QStringLiteral(":p"), piloto}, {QStringLiteral(":i"), id}});
+        if (TInscripcion *e = resultados_->Inscripciones.Buscar(id))
+            e->piloto_id = piloto;
     } catch (const std::exception &x) {
         MostrarError(x);
     }

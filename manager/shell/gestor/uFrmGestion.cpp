@@ -133,6 +133,7 @@ void TFrmGestion::AsignarDatos(TDatos *datos)
     datos_ = datos;
     if (!datos_)
         return;
+    carpetaGrabada_ = QDir::cleanPath(datos_->Carpeta());
     if (!importador_)
         importador_ = std::make_unique<TImportadorGestor>(*this);
     datos_->FijarImportadorPilotos(importador_.get());
@@ -609,21 +610,25 @@ void TFrmGestion::BloquearDeteccion(bool bloquear)
 
 void TFrmGestion::GrabarConfiguracion()
 {
+    // Every setting is written; the settings file leaves out what did not change since it was read, so that the
+    // timing program's changes meanwhile stay.
     try {
-        platform::IniFile ini(FicheroIni);
-        platform::IniFile::Batch lote(ini);
-        ini.writeBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), ModoSlotMarcado());
-        ini.writeBool(kConfiguracion, QStringLiteral("Autovalidacion"), AutoValidacion);
-        GrabarRecientes(ini);
-        ini.writeBool(kConfiguracion, QStringLiteral("RankingAscendente"), RankingAscendente);
-        // The folder in use is written back only when the stored value names another one, and then relative to
-        // the program's folder when it lies inside it: the shipped "Datos" moves with the program.
-        const QString guardada = ini.readString(kConfiguracion, QStringLiteral("CarpetaDatos"));
-        if (datos_ && (guardada.isEmpty() || platform::ResolveStoredPath(guardada, CarpetaPrograma) !=
-                                                 QDir::cleanPath(datos_->Carpeta())))
-            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"),
-                            platform::StoredPathFor(datos_->Carpeta(), CarpetaPrograma));
-        ini.writeBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), SoloPilotosActivos);
+        const QString carpeta = datos_ ? QDir::cleanPath(datos_->Carpeta()) : QString();
+        {
+            platform::IniFile ini(FicheroIni);
+            platform::IniFile::Batch lote(ini);
+            ini.writeBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), ModoSlotMarcado());
+            ini.writeBool(kConfiguracion, QStringLiteral("Autovalidacion"), AutoValidacion);
+            GrabarRecientes(ini);
+            ini.writeBool(kConfiguracion, QStringLiteral("RankingAscendente"), RankingAscendente);
+            // Relative to the program's folder when it lies inside it: the shipped "Datos" moves with the program.
+            if (datos_ && carpeta != carpetaGrabada_)
+                ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"),
+                                platform::StoredPathFor(carpeta, CarpetaPrograma));
+            ini.writeBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), SoloPilotosActivos);
+        }
+        if (datos_)
+            carpetaGrabada_ = carpeta;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("Settings not saved: %1").arg(platform::ExceptionText(e)));
         platform::ShowError(platform::ExceptionText(e));

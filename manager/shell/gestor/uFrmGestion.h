@@ -218,6 +218,9 @@ private:
     std::unique_ptr<TServiciosCampeonato> serviciosCampeonato_;
     std::unique_ptr<TServiciosEvento> serviciosEvento_;
     TDatos *datos_ = nullptr;
+    // The data folder the program started on or last wrote to the settings file: closing writes it only when the
+    // one in use differs (a configured folder missing at start-up stays configured).
+    QString carpetaGrabada_;
     TListaRecientes recientes_;
     QMdiArea *mdi_ = nullptr;
     QMenu *recientes1_ = nullptr;

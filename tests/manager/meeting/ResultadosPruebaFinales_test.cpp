@@ -412,18 +412,21 @@ TEST_F(FinalesTest, AddingMovingAndRemovingDriversOfFinals)
     EXPECT_FALSE(finalB()->Contiene(a1));
 }
 
-// "&Pasar a final" in the window: with "Vali&dación automática" ticked, a driver moved checks the finals of the target's
-// group, and the report shows the conflict he brings; unticked, or answered No, nothing is checked.
+// "&Pasar a final" in the window, or his row dropped on the other final in the tree: with "Vali&dación automática"
+// ticked, a driver moved checks the finals of the target's group, and the report shows the conflict he brings;
+// unticked, or answered No, nothing is checked.
 TEST_F(FinalesTest, MovingADriverToAnotherFinalValidatesWhenAutomaticValidationIsOn)
 {
     struct Caso {
         bool automatica;
         Button respuesta;
         bool informe;
-    } casos[] = {{true, Button::Yes, true}, {false, Button::Yes, false}, {true, Button::No, false}};
+        bool arrastre;
+    } casos[] = {{true, Button::Yes, true, false},  {false, Button::Yes, false, false}, {true, Button::No, false, false},
+                 {true, Button::Yes, true, true},   {false, Button::Yes, false, true},  {true, Button::No, false, true}};
     const bool antes = manager::AutoValidacion;
     for (const Caso &c : casos) {
-        SCOPED_TRACE(testing::Message() << c.automatica << int(c.respuesta));
+        SCOPED_TRACE(testing::Message() << c.automatica << int(c.respuesta) << (c.arrastre ? " drop" : " menu"));
         const int p = Clasificados(20);
         // The first driver of final A shares his transponder with the last of final B.
         entradas[19]->transponder = entradas[0]->transponder;
@@ -461,7 +464,14 @@ TEST_F(FinalesTest, MovingADriverToAnotherFinalValidatesWhenAutomaticValidationI
         manager::AutoValidacion = c.automatica;
         {
             ScriptedPrompt avisos({c.respuesta});
-            v->PasarAFinalClick(destinos.front(), true);
+            if (c.arrastre) {
+                const auto finalB = v->TVCarreras->findItems(destinos.front()->Nombre(), Qt::MatchStartsWith | Qt::MatchRecursive);
+                ASSERT_EQ(finalB.size(), 1);
+                ASSERT_TRUE(v->PuedeSoltarEnArbol(finalB.first()));
+                v->SoltarEnArbol(finalB.first());
+            } else {
+                v->PasarAFinalClick(destinos.front()->numero, true);
+            }
         }
         manager::AutoValidacion = antes;
         EXPECT_EQ(r.Finales[1]->Contiene(En(r, 0)), c.respuesta == Button::Yes);

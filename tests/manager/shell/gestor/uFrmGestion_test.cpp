@@ -3,6 +3,7 @@
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
 
+#include "AnotherProgram.h"
 #include "DatosTestSupport.h"
 #include "EventLoopWait.h"
 #include "PipeTestSupport.h"
@@ -202,6 +203,42 @@ TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
     EXPECT_TRUE(ini.sectionExists(QStringLiteral("ALARMAS")));
 }
 
+// The timing program runs beside the manager on the same settings file: what it changes while the manager is open
+// stays after the manager closes, and the manager's own change is written.
+TEST_F(FrmGestion, ClosingWritesOnlyWhatTheManagerChanged)
+{
+    const QString ini = folder.IniPath();
+    QFile::copy(testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini"), ini);
+    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("SoloPilotosActivos"), QStringLiteral("1"));
+    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("RankingAscendente"), QStringLiteral("0"));
+    const QString otra = folder.dir.file(QStringLiteral("OtrosDatos"));
+    QDir().mkpath(otra);
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+
+    const struct {
+        const char *seccion, *clave;
+        QString valor;
+    } delKolvar[] = {
+        {"CONFIGURACION", "SoloPilotosActivos", QStringLiteral("0")},
+        {"CONFIGURACION", "RankingAscendente", QStringLiteral("1")},  // read as written before
+        {"SLOT", "Manager", QStringLiteral("1")},                      // read as missing
+        {"CONFIGURACION", "CarpetaDatos", otra},
+        {"CONFIGURACION", "Idioma", QStringLiteral("de_DE")},
+    };
+    for (const auto &k : delKolvar)
+        ASSERT_TRUE(testsupport::AnotherProgramWrites(ini, QString::fromLatin1(k.seccion), QString::fromLatin1(k.clave),
+                                                      k.valor));
+    w.Accion(QStringLiteral("Autovalidacin1"))->trigger();
+    w.close();
+
+    const platform::IniFile leida(ini);
+    for (const auto &k : delKolvar)
+        EXPECT_EQ(leida.readString(QString::fromLatin1(k.seccion), QString::fromLatin1(k.clave)), k.valor)
+            << k.seccion << "/" << k.clave;
+    EXPECT_EQ(leida.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("AutoValidacion")), QStringLiteral("0"));
+}
+
 TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
 {
     pipetest::ScriptedKolvar kolvar(runtime);
@@ -221,9 +258,9 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     EXPECT_EQ(w.VentanasPrueba().size(), 1);
 }
 
-// During a run the timing program sends "UpdateMain:" as the results change: the window shows the classification
-// the race has reached and stays where the operator is. "Update:" (the run saved) shows that run.
-TEST_F(FrmGestion, UpdateMainRefreshesWhatTheRaceWindowShowsAndUpdateShowsTheSavedRun)
+// During a run the timing program sends "UpdateMain:" as the results change, and "Update:" once the run is saved:
+// either way the window shows the classification the race has reached and stays where the operator is.
+TEST_F(FrmGestion, UpdateMainAndUpdateRefreshWhatTheRaceWindowShowsWhereTheOperatorIs)
 {
     pipetest::ScriptedKolvar kolvar(runtime);
     kolvar.Start();
@@ -272,14 +309,15 @@ TEST_F(FrmGestion, UpdateMainRefreshesWhatTheRaceWindowShowsAndUpdateShowsTheSav
     EXPECT_EQ(v->Resultados().Seleccionado()->Texto, nombreEtapa);
     EXPECT_TRUE(filas().indexOf(QStringLiteral("Ana")) < filas().indexOf(QStringLiteral("Bob"))) << filas().toStdString();
 
-    // Bob passes Ana; the run is saved.
+    // Bob passes Ana; the run is saved. The operator's classification stays selected and shows it.
     resultados(12, 13);
     kolvar.Send(QStringLiteral("Update:%1:%2").arg(id).arg(carreraId));
-    ASSERT_TRUE(pipetest::WaitUntil([&] { return v->PanelTituloManga->text() == QStringLiteral("Manga A - Serie 1"); }))
-        << v->PanelTituloManga->text().toStdString();
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return filas().contains(QStringLiteral("|13|")); })) << filas().toStdString();
+    EXPECT_EQ(v->PanelTituloManga->text(), titulo);
+    ASSERT_NE(v->Resultados().Seleccionado(), nullptr);
+    EXPECT_EQ(v->Resultados().Seleccionado()->Texto, nombreEtapa);
     ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
     EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(1), QStringLiteral("Bob"));
-    EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(2), QStringLiteral("13"));
     EXPECT_EQ(v->LVDetalle->topLevelItem(1)->text(1), QStringLiteral("Ana"));
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
 }
