@@ -5,6 +5,7 @@
 
 #include "DriverRecords.h"
 #include "ModalAnswer.h"
+#include "StoredPictures.h"
 #include "RaceSettings.h"
 #include "uClases.h"
 #include "uCoche.h"
@@ -25,22 +26,7 @@ using racedatatest::SchemaDatabase;
 
 namespace {
 
-// A picture file's bytes: a gradient, so that encoding it again gives other bytes.
-QByteArray FicheroImagen(const char *formato, int calidad = -1)
-{
-    QImage imagen(40, 30, QImage::Format_RGB888);
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x)
-            imagen.setPixelColor(x, y, QColor(x * 6 % 256, y * 8 % 256, (x * y) % 256));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    imagen.save(&buffer, formato, calidad);
-    return bytes;
-}
-
-// A JPEG header followed by what no reader takes.
-const QByteArray kDanada = QByteArray::fromHex("ffd8ffe0206e6f7420612070696374757265");
+using testsupport::PictureFile;
 
 class DriverSaves : public ::testing::Test {
 protected:
@@ -124,62 +110,30 @@ protected:
 // and a stored picture that is no JPEG or is damaged is not lost because the program did not read it as one.
 TEST_F(DriverSaves, ASaveKeepsTheStoredBytesOfAPictureItDidNotChange)
 {
-    const QByteArray jpeg = FicheroImagen("jpeg", 60);
-    const QByteArray png = FicheroImagen("png");
-    ASSERT_FALSE(jpeg.isEmpty());
-    ASSERT_FALSE(png.isEmpty());
-    enum class Accion { Ninguna, Nueva, Quitar };
-    enum class Queda { LaGuardada, UnaNueva, Ninguna };
-    const struct {
-        const char *caso;
-        QByteArray guardada;
-        Accion accion;
-        Queda queda;
-    } casos[] = {
-        {"a JPEG, the nick changed", jpeg, Accion::Ninguna, Queda::LaGuardada},
-        {"a PNG", png, Accion::Ninguna, Queda::LaGuardada},
-        {"damaged bytes", kDanada, Accion::Ninguna, Queda::LaGuardada},
-        {"damaged bytes cleared: nothing was shown, nothing goes", kDanada, Accion::Quitar, Queda::LaGuardada},
-        {"a JPEG cleared", jpeg, Accion::Quitar, Queda::Ninguna},
-        {"a PNG cleared", png, Accion::Quitar, Queda::Ninguna},
-        {"a JPEG replaced", jpeg, Accion::Nueva, Queda::UnaNueva},
-        {"damaged bytes replaced", kDanada, Accion::Nueva, Queda::UnaNueva},
-        {"none, a new one", QByteArray(), Accion::Nueva, Queda::UnaNueva},
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.caso);
+    for (const testsupport::StoredPictureCase &c : testsupport::StoredPictureCases(true)) {
+        SCOPED_TRACE(c.name);
         const int id = int(platform::SqlInsert(db_.db(), QStringLiteral("INSERT INTO PILOTO (nombre, foto, bandera) VALUES ('Ana', :f, :f)"),
-                                               {{QStringLiteral(":f"), c.guardada}}));
+                                               {{QStringLiteral(":f"), c.stored}}));
         Reabrir();
         TCoche ana;
         pilotos_.CargarPiloto(ana, id);
         ASSERT_EQ(ana.IdPiloto, id);
         ana.SetNick(QStringLiteral("Rayo"));
-        QImage nueva(30, 20, QImage::Format_RGB888);
-        nueva.fill(Qt::darkBlue);
-        if (c.accion != Accion::Ninguna)
-            ana.Foto = ana.Bandera = c.accion == Accion::Nueva ? nueva : QImage();
+        if (c.edit != testsupport::PictureEdit::None)
+            ana.Foto = ana.Bandera = testsupport::EditedPicture(c);
         pilotos_.GuardarPiloto(ana);
         Reabrir();
         EXPECT_EQ(Valor(QStringLiteral("SELECT nick FROM PILOTO WHERE piloto_id=:id"), {{QStringLiteral(":id"), id}}),
                   QStringLiteral("Rayo"));
         for (const char *columna : {"foto", "bandera"}) {
-            const QByteArray bytes = Imagen(id, columna);
-            switch (c.queda) {
-            case Queda::LaGuardada:
-                EXPECT_EQ(bytes, c.guardada) << columna;
-                break;
-            case Queda::Ninguna:
+            testsupport::ExpectPictureLeft(Imagen(id, columna), c, columna);
+            // No picture is a null column.
+            if (c.left == testsupport::PictureLeft::None)
                 EXPECT_TRUE(Valor(QStringLiteral("SELECT ") + QLatin1String(columna) +
                                   QStringLiteral(" FROM PILOTO WHERE piloto_id=:id"),
                                   {{QStringLiteral(":id"), id}})
                                 .isNull())
                     << columna;
-                break;
-            case Queda::UnaNueva:
-                EXPECT_EQ(QImage::fromData(bytes, "JPG").size(), QSize(30, 20)) << columna;
-                break;
-            }
         }
 
         // Loaded and saved again, a picture written once keeps its bytes; so does one the same car saves again.
@@ -332,8 +286,8 @@ TEST_F(DriverSaves, AnUntouchedDriverIsStoredAsHisRowsHoldHim)
                                      "NULL, 2400, 27, NULL, -1, '1001', 65250, 300, :foto, :bandera, 0, 21500, "
                                      "'2024-05-01 10:00:00')"),
                       {{QStringLiteral(":nombre"), nombre},
-                       {QStringLiteral(":foto"), FicheroImagen("png")},
-                       {QStringLiteral(":bandera"), kDanada}});
+                       {QStringLiteral(":foto"), PictureFile("png")},
+                       {QStringLiteral(":bandera"), testsupport::DamagedPicture()}});
     db_.Exec(QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder, descripcion, clase) VALUES "
                             "(1, '2001', 'spare', -1), (1, '2002', 'old', 99)"));
     db_.Exec(QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (inscripcion_id, prueba_id, piloto_id, transponder, "
@@ -397,7 +351,7 @@ TEST_F(DriverSaves, WhatTheUserChangesIsStored)
                       QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, nick, licencia, nombre_tts, color, "
                                      "frecuencia, f1, clase, transponder, foto) VALUES "
                                      "(1, :nombre, 'Rayo', 'LIC-1', 'Ana', '255', 2400, 27, -1, '1001', :foto)"),
-                      {{QStringLiteral(":nombre"), nombre}, {QStringLiteral(":foto"), FicheroImagen("png")}});
+                      {{QStringLiteral(":nombre"), nombre}, {QStringLiteral(":foto"), PictureFile("png")}});
     Reabrir();
     TCoche c;
     pilotos_.CargarPiloto(c, 1);
