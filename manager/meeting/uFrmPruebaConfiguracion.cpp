@@ -206,8 +206,8 @@ void TFrmPrueba::ConectarConfiguracion()
     connect(CBClase, &QComboBox::activated, this, [this] {
         if (Cargando)
             return;
-        const int clase = timing::Clases.ClaseSeleccionada(CBClase);
-        if (clase < 0)
+        const int clase = timing::Clases.ClaseLeida(CBClase, Prueba().clase_id);
+        if (clase == Prueba().clase_id)
             return;
         Prueba().clase_id = clase;
         Prueba().GrabarClase();
@@ -303,7 +303,7 @@ void TFrmPrueba::CargarPrueba()
             for (const TItemCodigo &i : puntuaciones)
                 c->addItem(i.texto, i.codigo);
         }
-        timing::Clases.SeleccionarClase(CBClase, p.clase_id);
+        timing::Clases.SeleccionarClaseGuardada(CBClase, p.clase_id);
         PageControl2->setCurrentIndex(0);
 
         if (p.campeonato_id > 0)
@@ -427,8 +427,9 @@ void TFrmPrueba::LeerConfiguracion()
     p.nombre = ENombre->text().trimmed();
     p.circuito = ECircuito->text().trimmed();
     p.fecha = QDateTime(DTFecha->date(), QTime(0, 0));
-    if (p.campeonato_id <= 0 && CBClase->currentIndex() >= 0)
-        p.clase_id = timing::Clases.ClaseSeleccionada(CBClase);
+    // No class, stored as 0 or -1, stays as stored unless a class is chosen.
+    if (p.campeonato_id <= 0)
+        p.clase_id = timing::Clases.ClaseLeida(CBClase, p.clase_id);
     const int formato = CodigoSeleccionado(CBFormatoCarrera);
     if (formato >= 0)
         p.formato_carrera = formato;

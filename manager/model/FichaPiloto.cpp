@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace manager::uFrmCoche {
 
 bool TCoche::Cargar(const QSqlDatabase &db, int idPiloto)
@@ -50,8 +48,8 @@ bool TCoche::Cargar(const QSqlDatabase &db, int idPiloto, QSet<int> &cadena)
     EsEquipo = entero("es_equipo") != 0;
     const auto imagen = [&q](const char *columna, QImage &mostrada, ImagenGuardada &guardada) {
         guardada.bytes = q.Value(QString::fromLatin1(columna)).toByteArray();
-        guardada.imagen = CargarFoto(guardada.bytes);
-        mostrada = guardada.imagen;
+        guardada.image = CargarFoto(guardada.bytes);
+        mostrada = guardada.image;
     };
     imagen("foto", Foto, FotoGuardada);
     imagen("bandera", Bandera, BanderaGuardada);
@@ -71,20 +69,12 @@ void TCoche::CargarMiembros(const QSqlDatabase &db, QSet<int> &cadena)
 
 bool ImagenCambiada(const QImage &imagen, const ImagenGuardada &guardada)
 {
-    // Two empty pictures are equal; pictures of one format and size compare their pixels.
-    return !(imagen == guardada.imagen);
+    return platform::PictureChanged(imagen, guardada);
 }
 
 QByteArray BytesImagen(const QImage &imagen, const ImagenGuardada &guardada)
 {
-    if (!ImagenCambiada(imagen, guardada))
-        return guardada.bytes;
-    if (imagen.isNull())
-        return {};
-    QByteArray bytes = GuardarFoto(imagen);
-    if (bytes.isEmpty())
-        throw std::runtime_error("the picture could not be stored as a JPEG");
-    return bytes;
+    return platform::PictureBytes(imagen, guardada, GuardarFoto);
 }
 
 std::vector<std::shared_ptr<TCoche>> CargarMiembrosEquipo(const QSqlDatabase &db, int idEquipo, QSet<int> &cadena)

@@ -3,6 +3,7 @@
 // The manager's driver record: one row of the drivers table with its team members, as the driver dialog and the
 // team entries use it. Its unit name qualifies it, since the manager's chart car is also a TCoche.
 
+#include "StoredPicture.h"
 #include "TransponderExtra.h"
 #include "VclColor.h"
 
@@ -18,10 +19,7 @@ namespace manager::uFrmCoche {
 
 // A picture as the driver's row holds it: the stored bytes, and the picture read from them (empty when they are
 // no JPEG or are damaged).
-struct ImagenGuardada {
-    QByteArray bytes;
-    QImage imagen;
-};
+using ImagenGuardada = platform::StoredPicture;
 
 class TCoche {
 public:

@@ -330,11 +330,7 @@ void TFrmCoche::MostrarTexto(QLineEdit *edicion, const QString &texto)
 
 int TFrmCoche::ClaseLeida(int guardada) const
 {
-    const int elegida = timing::Clases.ClaseSeleccionada(CBClase);  // -1: nothing selected
-    if (elegida > 0 || (elegida == 0 && guardada > 0))
-        return elegida;
-    // No class chosen: a stored "no class" (0 or -1) stays as it is, and so does a class the list lacks.
-    return guardada;
+    return timing::Clases.ClaseLeida(CBClase, guardada);
 }
 
 void TFrmCoche::EmpezarPorNombre() { ENombre->setFocus(Qt::OtherFocusReason); }
@@ -373,8 +369,7 @@ void TFrmCoche::CargarClases(int claseId)
 
 void TFrmCoche::SeleccionarClase(int claseId)
 {
-    // 0 and -1 both mean no class: the empty entry.
-    timing::Clases.SeleccionarClase(CBClase, std::max(claseId, 0));
+    timing::Clases.SeleccionarClaseGuardada(CBClase, claseId);
 }
 
 void TFrmCoche::CargarPaises(const QString &iso)

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -102,6 +103,19 @@ void TClases::SeleccionarClase(QComboBox *combo, int claseId) const
 int TClases::ClaseSeleccionada(const QComboBox *combo) const
 {
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
+}
+
+void TClases::SeleccionarClaseGuardada(QComboBox *combo, int claseId) const
+{
+    SeleccionarClase(combo, std::max(claseId, 0));
+}
+
+int TClases::ClaseLeida(const QComboBox *combo, int guardada) const
+{
+    const int elegida = ClaseSeleccionada(combo);  // -1: nothing selected
+    if (elegida > 0 || (elegida == 0 && guardada > 0))
+        return elegida;
+    return guardada;
 }
 
 void TClases::ReiniciarMejoresTiempos()

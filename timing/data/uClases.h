@@ -56,6 +56,11 @@ public:
     void LlenarCombo(QComboBox *combo) const;
     void SeleccionarClase(QComboBox *combo, int claseId) const;
     int ClaseSeleccionada(const QComboBox *combo) const;
+    // A stored class shown in a combo: no class, stored as 0 or as -1, is the empty entry.
+    void SeleccionarClaseGuardada(QComboBox *combo, int claseId) const;
+    // The class a record that holds `guardada` takes from the combo: a class chosen, or the empty entry chosen over
+    // a class; otherwise what it holds, so a stored "no class" (0 or -1) and a class the list lacks stay as stored.
+    int ClaseLeida(const QComboBox *combo, int guardada) const;
 
     void ReiniciarMejoresTiempos();
     // Offers a car record's best time (days) to its class. The car is given by its class id and display name,

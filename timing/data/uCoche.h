@@ -3,14 +3,17 @@
 // One car of the timing program's session and the plain list of cars. Times are doubles counted in days
 // (1 ms = 1/86400000 day); 0 means "none" for every best, target and reference time.
 
+#include "StoredPicture.h"
 #include "TransponderExtra.h"
 #include "VclColor.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +28,18 @@ class TVueltaCorredor;
 enum class ColumnaCoche {
     Num, C, Abr, Piloto, Pos, Vueltas, Total, Intervalo, Gap, Ultima, Mejor, Media, Est, Transponder, StdDev, Cons,
     MediaUltimas, Clase,
+};
+
+// What a car's stored rows held when the car was loaded from them or last stored them, as the values a save writes:
+// a save writes only what differs, so what nobody changed stays as it is stored, however the car shows it (a
+// picture that is no JPEG, a class of -1, a transponder lent by the registration).
+struct TValoresGuardados {
+    int idPiloto = 0;                 // the driver row the values are of; none while the car has another id
+    QHash<QString, QVariant> piloto;  // column of PILOTO -> value
+    platform::StoredPicture foto, bandera;
+    QList<TTransponderExtra> transponders;  // the driver's TRANSPONDER_PILOTO rows
+    int idInscripcion = 0;                  // the registration row, likewise
+    QHash<QString, QVariant> inscripcion;
 };
 
 // The car's row in the race window's car list. The race window owns the rows; a car only points at its own.
@@ -152,6 +167,7 @@ public:
     int Tecla = 0;
     platform::TColor Color = 0;
     QImage Foto, Bandera;
+    TValoresGuardados Guardado;  // kept by the drivers window's records
     QString Licencia;
     std::unique_ptr<TCapa> CapaFoto, CapaBandera;
     double ObjetivoVuelta = 0;

@@ -2,6 +2,7 @@
 
 #include "Prompt.h"
 #include "SqlQuery.h"
+#include "StoredPicture.h"
 #include "SqlTransaction.h"
 #include "Translate.h"
 #include "VclColor.h"
@@ -34,21 +35,28 @@ QString Recortado(const SqlQuery &q, const char *columna) { return Texto(q, colu
 bool EsNulo(const SqlQuery &q, const char *columna) { return q.Value(QLatin1String(columna)).isNull(); }
 qint64 Entero(const SqlQuery &q, const char *columna) { return q.Value(QLatin1String(columna)).toLongLong(); }
 
-QImage Imagen(const SqlQuery &q, const char *columna)
+platform::StoredPicture Imagen(const SqlQuery &q, const char *columna)
 {
-    const QByteArray bytes = q.Value(QLatin1String(columna)).toByteArray();
-    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    platform::StoredPicture p;
+    p.bytes = q.Value(QLatin1String(columna)).toByteArray();
+    p.image = p.bytes.isEmpty() ? QImage() : QImage::fromData(p.bytes);
+    return p;
 }
 
-QVariant Jpeg(const QImage &imagen)
+QByteArray Jpeg(const QImage &imagen)
 {
-    if (imagen.isNull())
-        return QVariant(QMetaType::fromType<QByteArray>());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    imagen.save(&buffer, "JPG");
+    if (!imagen.save(&buffer, "JPG"))
+        return {};
     return bytes;
+}
+
+// No picture is a null column, as it always was.
+QVariant ValorImagen(const QByteArray &bytes)
+{
+    return bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
 }
 
 // Halves upward, as the drivers table always stored them.
@@ -78,49 +86,114 @@ void LeerTiempos(const SqlQuery &q, TCoche &c)
 
 void LeerImagenes(const SqlQuery &q, TCoche &c, TColeccionCapas *capas)
 {
-    c.Foto = Imagen(q, "foto");
-    c.Bandera = Imagen(q, "bandera");
+    c.Guardado.foto = Imagen(q, "foto");
+    c.Guardado.bandera = Imagen(q, "bandera");
+    c.Foto = c.Guardado.foto.image;
+    c.Bandera = c.Guardado.bandera.image;
     c.CrearCapa(capas, c.Foto, c.CapaFoto);
     c.CrearCapa(capas, c.Bandera, c.CapaBandera);
 }
 
-// The columns the store writes, with their values: an update sets them, an insert fills them.
-struct ColumnaPiloto {
-    const char *columna;
-    QVariant valor;
-};
-
-QList<ColumnaPiloto> ValoresPiloto(const TCoche &c, bool conTransponder)
+// The columns the store writes, with their values, pictures apart: an update sets those that changed, an insert
+// fills them all.
+platform::SqlBindings ValoresPiloto(const TCoche &c)
 {
-    QList<ColumnaPiloto> valores{
-        {"nombre", c.NombrePiloto},
-        {"nick", c.Nick},
-        {"club", c.Club},
-        {"frecuencia", c.Frecuencia},
-        {"color", platform::ColorToString(c.Color)},
-        {"shortname", c.Abreviatura},
-        {"f1", c.Frecuencia},
-        {"licencia", c.Licencia.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(c.Licencia)},
-        {"nombre_tts", c.NombreLocucion()},
-        {"es_equipo", int(c.EsEquipo)},
-        {"objetivo_vuelta", AMs(c.ObjetivoVuelta)},
-        {"tiempo_entreno", ASegundos(c.TiempoEntreno)},
-        {"activo", c.Activo ? QStringLiteral("S") : QStringLiteral("N")},
-        {"clase", c.Clase},
-        {"bandera", Jpeg(c.Bandera)},
-        {"foto", Jpeg(c.Foto)},
+    return {
+        {QStringLiteral("nombre"), c.NombrePiloto},
+        {QStringLiteral("nick"), c.Nick},
+        {QStringLiteral("club"), c.Club},
+        {QStringLiteral("frecuencia"), c.Frecuencia},
+        {QStringLiteral("color"), platform::ColorToString(c.Color)},
+        {QStringLiteral("shortname"), c.Abreviatura},
+        {QStringLiteral("f1"), c.Frecuencia},
+        {QStringLiteral("licencia"), c.Licencia.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(c.Licencia)},
+        // The speech name itself: what speech says may be "car 5" while the race calls cars by number.
+        {QStringLiteral("nombre_tts"), c.NombreTTS},
+        {QStringLiteral("es_equipo"), int(c.EsEquipo)},
+        {QStringLiteral("objetivo_vuelta"), AMs(c.ObjetivoVuelta)},
+        {QStringLiteral("tiempo_entreno"), ASegundos(c.TiempoEntreno)},
+        {QStringLiteral("activo"), c.Activo ? QStringLiteral("S") : QStringLiteral("N")},
+        {QStringLiteral("clase"), c.Clase},
+        {QStringLiteral("transponder"), c.TransponderPropio()},
     };
-    if (conTransponder)
-        valores.append({"transponder", c.TransponderPropio()});
-    return valores;
 }
 
-platform::SqlBindings Bindings(const QList<ColumnaPiloto> &valores)
+// The registration's columns the race window writes back.
+platform::SqlBindings ValoresInscripcion(const TCoche &c)
 {
-    platform::SqlBindings bindings;
-    for (const ColumnaPiloto &v : valores)
-        bindings.append({QLatin1Char(':') + QLatin1String(v.columna), v.valor});
-    return bindings;
+    return {{QStringLiteral("transponder"), c.TransponderPropio()},
+            {QStringLiteral("transponder_alias"), c.TransponderAlias},
+            {QStringLiteral("clase"), c.Clase}};
+}
+
+QHash<QString, QVariant> Columnas(const platform::SqlBindings &valores)
+{
+    QHash<QString, QVariant> columnas;
+    for (const auto &[columna, valor] : valores)
+        columnas.insert(columna, valor);
+    return columnas;
+}
+
+// The car's driver row and transponders are what a load has just read or a save has just written.
+void RecordarPiloto(TCoche &c)
+{
+    c.Guardado.idPiloto = c.IdPiloto;
+    c.Guardado.piloto = Columnas(ValoresPiloto(c));
+    c.Guardado.transponders = c.Transponders;
+}
+
+void RecordarInscripcion(TCoche &c)
+{
+    c.Guardado.idInscripcion = c.IdInscripcion;
+    c.Guardado.inscripcion = Columnas(ValoresInscripcion(c));
+}
+
+// The columns whose value is not the one the row holds; all of them while the row's values are unknown.
+platform::SqlBindings Cambiadas(const platform::SqlBindings &valores, const QHash<QString, QVariant> &guardados,
+                                bool conocidos)
+{
+    if (!conocidos)
+        return valores;
+    platform::SqlBindings cambiadas;
+    for (const auto &v : valores)
+        if (const auto it = guardados.constFind(v.first); it == guardados.constEnd() || *it != v.second)
+            cambiadas.append(v);
+    return cambiadas;
+}
+
+// The pictures a save stores and what the row holds of them afterwards.
+struct ImagenesGuardadas {
+    platform::StoredPicture foto, bandera;
+};
+
+// Appends the pictures that are no longer the ones read from the row (every picture of a new row).
+ImagenesGuardadas AgregarImagenes(const TCoche &c, bool conocidas, bool nueva, platform::SqlBindings &valores)
+{
+    ImagenesGuardadas r;
+    if (conocidas) {
+        r.foto = c.Guardado.foto;
+        r.bandera = c.Guardado.bandera;
+    }
+    const auto agregar = [&](const char *columna, const QImage &imagen, platform::StoredPicture &guardada) {
+        if (!nueva && !platform::PictureChanged(imagen, guardada))
+            return;
+        guardada = {platform::PictureBytes(imagen, guardada, Jpeg), imagen};
+        valores.append({QLatin1String(columna), ValorImagen(guardada.bytes)});
+    };
+    agregar("bandera", c.Bandera, r.bandera);
+    agregar("foto", c.Foto, r.foto);
+    return r;
+}
+
+// "a=:a, b=:b" and the values bound to those marks.
+QString Asignaciones(const platform::SqlBindings &valores, platform::SqlBindings &marcas)
+{
+    QStringList asignaciones;
+    for (const auto &[columna, valor] : valores) {
+        asignaciones << columna + QStringLiteral("=:") + columna;
+        marcas.append({QLatin1Char(':') + columna, valor});
+    }
+    return asignaciones.join(QStringLiteral(", "));
 }
 
 // Ends the run of a kept statement on leaving: a statement stopped inside its rows holds SQLite's read lock.
@@ -274,6 +347,7 @@ void DriverRecords::CargarPiloto(TCoche &coche, int idPiloto, bool conMiembros)
 {
     try {
         coche.IdInscripcion = 0;
+        coche.Guardado = {};
         SqlQuery &q = Consulta(QStringLiteral("SELECT * FROM PILOTO WHERE piloto_id=:id"), {{QStringLiteral(":id"), idPiloto}});
         FinConsulta fin(q);
         int clase = 0;
@@ -304,8 +378,10 @@ void DriverRecords::CargarPiloto(TCoche &coche, int idPiloto, bool conMiembros)
         AsignarClase(coche, clase);
         if (CargarMejoresDeCoche)
             CargarMejoresDeCoche(coche);
-        if (coche.IdPiloto != 0)
+        if (coche.IdPiloto != 0) {
             CargarTransponders(&coche);
+            RecordarPiloto(coche);
+        }
     } catch (const std::exception &) {
         // A load that fails keeps what the car already holds.
         return;
@@ -319,6 +395,7 @@ void DriverRecords::CargarPilotoInscripcion(TCoche &coche, int idInscripcion)
     if (idInscripcion == 0)
         return;
     try {
+        coche.Guardado = {};
         SqlQuery &q = Consulta(QStringLiteral(
                                    "SELECT p.nombre, p.nombre_tts, p.nick, p.club, p.mejortiempo, p.color, p.shortname, "
                                    "p.fechamejortiempo, p.licencia, p.foto, p.bandera, p.es_equipo, p.objetivo_vuelta, "
@@ -355,6 +432,10 @@ void DriverRecords::CargarPilotoInscripcion(TCoche &coche, int idInscripcion)
         AsignarClase(coche, int(Entero(q, "clase")));
         q.Finish();
         CargarTransponders(&coche);
+        // The driver's own transponder, frequency and class stay in his row while the car keeps those of the
+        // registration: a save writes what changed since.
+        RecordarPiloto(coche);
+        RecordarInscripcion(coche);
         if (CargarMejoresDeCoche)
             CargarMejoresDeCoche(coche);
         CargarMiembrosEquipo(coche);
@@ -367,6 +448,7 @@ void DriverRecords::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, 
 {
     coche.Transponder = transponder;
     coche.IdInscripcion = 0;
+    coche.Guardado = {};
     try {
         const QList<int> pilotos = PilotosConTransponder(transponder);
         if (pilotos.isEmpty()) {
@@ -412,6 +494,9 @@ void DriverRecords::BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, 
         coche.Activo = Texto(q, "activo") != QLatin1String("N");
         AsignarClase(coche, int(Entero(q, "clase")));
         q.Finish();
+        // The car shows and stores the driver's whole list: one it lacked would be emptied by its next save.
+        CargarTransponders(&coche);
+        RecordarPiloto(coche);
         if (CargarMejoresDeCoche)
             CargarMejoresDeCoche(coche);
     } catch (const std::exception &) {
@@ -453,6 +538,8 @@ void DriverRecords::CargarMiembrosEquipo(TCoche &equipo)
             continue;
         miembro->CocheEquipo = &equipo;
         miembro->Transponder = transponder;
+        // He drives the team with the team row's transponder; his own stays in his row unless it is changed.
+        miembro->Guardado.piloto.insert(QStringLiteral("transponder"), transponder);
         miembro->Numero = equipo.Numero;
         TCoche *m = miembro.release();
         equipo.Miembros.append(m);
@@ -507,19 +594,30 @@ void DriverRecords::ActualizarPiloto(TCoche &coche)
     const QSqlDatabase db = DB();
     // The row and its transponders change together or not at all.
     platform::SqlTransaction t(db);
+    const bool conocidos = coche.Guardado.idPiloto == coche.IdPiloto;
+    platform::SqlBindings valores = ValoresPiloto(coche);
     // A transponder lent for this race leaves the driver's own one in the table.
-    const QList<ColumnaPiloto> valores = ValoresPiloto(coche, !coche.TransponderTemporal);
-    QStringList asignaciones;
-    for (const ColumnaPiloto &v : valores)
-        asignaciones << QLatin1String(v.columna) + QStringLiteral("=:") + QLatin1String(v.columna);
-    platform::SqlBindings bindings = Bindings(valores);
-    bindings.append({QStringLiteral(":piloto_id"), coche.IdPiloto});
-    SqlExec(db,
-            QStringLiteral("UPDATE PILOTO SET ") + asignaciones.join(QStringLiteral(", ")) +
-                QStringLiteral(" WHERE piloto_id=:piloto_id"),
-            bindings);
-    GuardarTransponders(coche);
+    if (coche.TransponderTemporal)
+        valores.removeIf([](const auto &v) { return v.first == QLatin1String("transponder"); });
+    valores = Cambiadas(valores, coche.Guardado.piloto, conocidos);
+    QHash<QString, QVariant> guardados = conocidos ? coche.Guardado.piloto : QHash<QString, QVariant>();
+    guardados.insert(Columnas(valores));
+    const ImagenesGuardadas imagenes = AgregarImagenes(coche, conocidos, false, valores);
+    if (!valores.isEmpty()) {
+        platform::SqlBindings marcas;
+        const QString sql = QStringLiteral("UPDATE PILOTO SET ") + Asignaciones(valores, marcas) +
+                            QStringLiteral(" WHERE piloto_id=:piloto_id");
+        marcas.append({QStringLiteral(":piloto_id"), coche.IdPiloto});
+        SqlExec(db, sql, marcas);
+    }
+    if (!conocidos || coche.Transponders != coche.Guardado.transponders)
+        GuardarTransponders(coche);
     t.Commit();
+    coche.Guardado.idPiloto = coche.IdPiloto;
+    coche.Guardado.piloto = guardados;
+    coche.Guardado.transponders = coche.Transponders;
+    coche.Guardado.foto = imagenes.foto;
+    coche.Guardado.bandera = imagenes.bandera;
     // Codes may have left the driver: the batch reads its table again.
     if (lote_)
         lote_->leido = false;
@@ -529,18 +627,22 @@ void DriverRecords::InsertarPiloto(TCoche &coche)
 {
     const QSqlDatabase db = DB();
     platform::SqlTransaction t(db);
-    const QList<ColumnaPiloto> valores = ValoresPiloto(coche, true);
+    platform::SqlBindings valores = ValoresPiloto(coche);
+    const QHash<QString, QVariant> guardados = Columnas(valores);
+    const ImagenesGuardadas imagenes = AgregarImagenes(coche, false, true, valores);
     QStringList columnas, marcas;
-    for (const ColumnaPiloto &v : valores) {
-        columnas << QLatin1String(v.columna);
-        marcas << QLatin1Char(':') + QLatin1String(v.columna);
+    platform::SqlBindings bindings;
+    for (const auto &[columna, valor] : valores) {
+        columnas << columna;
+        marcas << QLatin1Char(':') + columna;
+        bindings.append({marcas.last(), valor});
     }
     // The new row's own id, never the highest id, which another program may have just added.
     const qint64 id = platform::SqlInsert(db,
                                           QStringLiteral("INSERT INTO PILOTO (") + columnas.join(QStringLiteral(", ")) +
                                               QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) +
                                               QLatin1Char(')'),
-                                          Bindings(valores));
+                                          bindings);
     const int anterior = coche.IdPiloto;
     coche.IdPiloto = int(id);
     try {
@@ -550,6 +652,11 @@ void DriverRecords::InsertarPiloto(TCoche &coche)
         coche.IdPiloto = anterior;
         throw;
     }
+    coche.Guardado.idPiloto = coche.IdPiloto;
+    coche.Guardado.piloto = guardados;
+    coche.Guardado.transponders = coche.Transponders;
+    coche.Guardado.foto = imagenes.foto;
+    coche.Guardado.bandera = imagenes.bandera;
     AnotarTransponders(coche.IdPiloto);
 }
 
@@ -604,20 +711,28 @@ void DriverRecords::GuardarMejorTiempo(const TCoche &coche)
     SqlExec(DB(), s.sql, s.values);
 }
 
-void DriverRecords::UpdateTxRegistration_CM(const TCoche *coche)
+void DriverRecords::UpdateTxRegistration_CM(TCoche *coche)
 {
     Log(QStringLiteral("UpdateTxRegistration_CM. Start"), 6);
     if (!coche || coche->IdInscripcion == 0) {
         Log(QStringLiteral("UpdateTxRegistration_CM. Exit on c=nil / c.inscription=0"), 6);
         return;
     }
-    SqlExec(DB(),
-            QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET transponder=:transponder, transponder_alias=:alias, "
-                           "clase=:clase WHERE inscripcion_id=:id"),
-            {{QStringLiteral(":transponder"), coche->TransponderPropio()},
-             {QStringLiteral(":alias"), coche->TransponderAlias},
-             {QStringLiteral(":clase"), coche->Clase},
-             {QStringLiteral(":id"), coche->IdInscripcion}});
+    // Only what changed since the registration was read: a class of -1 the car shows as none stays -1.
+    const bool conocidos = coche->Guardado.idInscripcion == coche->IdInscripcion;
+    const platform::SqlBindings valores =
+        Cambiadas(ValoresInscripcion(*coche), coche->Guardado.inscripcion, conocidos);
+    if (!valores.isEmpty()) {
+        platform::SqlBindings marcas;
+        const QString sql = QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET ") + Asignaciones(valores, marcas) +
+                            QStringLiteral(" WHERE inscripcion_id=:id");
+        marcas.append({QStringLiteral(":id"), coche->IdInscripcion});
+        SqlExec(DB(), sql, marcas);
+    }
+    QHash<QString, QVariant> guardados = conocidos ? coche->Guardado.inscripcion : QHash<QString, QVariant>();
+    guardados.insert(Columnas(valores));
+    coche->Guardado.idInscripcion = coche->IdInscripcion;
+    coche->Guardado.inscripcion = guardados;
     Log(QStringLiteral("UpdateTxRegistration_CM. DB Update done"), 6);
 }
 
@@ -649,6 +764,7 @@ void DriverRecords::InsertarInscripcion(TCoche &coche, int idPrueba)
          {QStringLiteral(":clase"), coche.Clase}});
     t.Commit();
     coche.IdInscripcion = int(id);
+    RecordarInscripcion(coche);
 }
 
 void DriverRecords::ListaPilotos(QStringList &lista)

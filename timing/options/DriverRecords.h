@@ -48,8 +48,9 @@ public:
     void CargarPiloto(TCoche &coche, int idPiloto) override;
     void CargarPilotoInscripcion(TCoche &coche, int idInscripcion) override;
     void BuscarPilotoTransponder(TListaCoches &lista, TCoche &coche, const QString &transponder) override;
-    // Stores the car's driver: a new row for a car without one (the car takes its id), else an update, with the
-    // extra transponders, in one transaction. A failure is shown to the operator and stores nothing.
+    // Stores the car's driver: a new row for a car without one (the car takes its id), else an update of what
+    // changed since the car was loaded from the row or last stored it, with the extra transponders, in one
+    // transaction. A failure is shown to the operator and stores nothing.
     void GuardarPiloto(TCoche &coche) override;
     // A batch stores its drivers in one transaction, and finds drivers by transponder in a table of the codes
     // read once, kept up to date as it stores new ones.
@@ -63,7 +64,8 @@ public:
     void GuardarMejorTiempo(const TCoche &coche);
     // Its statement, for the queue of writes that never wait for a lock.
     static platform::SqlStatement SentenciaMejorTiempo(const TCoche &coche);
-    void UpdateTxRegistration_CM(const TCoche *coche);
+    // Writes the car's transponder, alias and class into its registration, those that changed since it was read.
+    void UpdateTxRegistration_CM(TCoche *coche);
     void InsertarInscripcion(TCoche &coche, int idPrueba);
     void ListaPilotos(QStringList &lista);
     int TransponderLibre();

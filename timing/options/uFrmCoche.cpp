@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace timing {
 
 namespace {
@@ -269,7 +271,7 @@ void TFrmCoche::Preparar(TCoche &coche, bool frecuenciaEditable, bool mostrarTec
     BtnEntrenos->setVisible(bool(MostrarEntrenos));
     BtnComponentes->setVisible(bool(EditarEquipo));
     BtnComponentes->setEnabled(coche.EsEquipo);
-    Elicencia->setText(coche.Licencia);
+    MostrarTexto(Elicencia, coche.Licencia);
     ENick->setEnabled(coche.IdPiloto != -2);
     EClub->setEnabled(coche.IdPiloto != -2);
     lTransponderAlias->setText(coche.AliasTransponder());
@@ -282,12 +284,12 @@ void TFrmCoche::Preparar(TCoche &coche, bool frecuenciaEditable, bool mostrarTec
         EFechaMejorVuelta->setText(coche.FechaMejorPersonal);
     }
     ENumero->setText(coche.IdPiloto == -2 ? QString() : QString::number(coche.IdPiloto));
-    ENombre->setText(coche.NombrePiloto);
-    ENick->setText(coche.Nick);
-    ENombreTTS->setText(coche.NombreLocucion());
-    EClub->setText(coche.Club);
+    MostrarTexto(ENombre, coche.NombrePiloto);
+    MostrarTexto(ENick, coche.Nick);
+    MostrarTexto(ENombreTTS, coche.NombreLocucion());
+    MostrarTexto(EClub, coche.Club);
     PintarColor(coche.Color);
-    EAbreviatura->setText(coche.Abreviatura);
+    MostrarTexto(EAbreviatura, coche.Abreviatura);
     const TranspondersCoche tx = ListaTranspondersCoche(coche);
     ETransponder->clear();
     ETransponder->addItems(tx.codigos);
@@ -301,7 +303,7 @@ void TFrmCoche::Preparar(TCoche &coche, bool frecuenciaEditable, bool mostrarTec
     lHotKey->setText(NombreTecla(coche.Tecla));
     MostrarFoto(Foto, coche.Foto, Tr("Haz doble click aquí"));
     MostrarFoto(Bandera, coche.Bandera, Tr("Bandera"));
-    Clases.SeleccionarClase(CBClase, coche.Clase);
+    Clases.SeleccionarClaseGuardada(CBClase, coche.Clase);
     // A transponder lent for this race only cannot be changed here.
     ETransponder->setEditable(!coche.TransponderTemporal);
     ETransponder->setStyleSheet(coche.TransponderTemporal ? QStringLiteral("background:rgb(214,90,90)") : QString());
@@ -314,6 +316,22 @@ int TFrmCoche::CargarDatos(TCoche &coche, bool frecuenciaEditable, bool mostrarT
     const int r = exec();
     coche_ = r == 1 ? coche_ : nullptr;
     return r;
+}
+
+void TFrmCoche::MostrarTexto(QLineEdit *edicion, const QString &texto)
+{
+    // A longer stored value (the manager's, an import's) is shown whole, never cut.
+    if (!limites_.contains(edicion))
+        limites_.insert(edicion, edicion->maxLength());
+    edicion->setMaxLength(std::max(limites_.value(edicion), int(texto.size())));
+    edicion->setText(texto);
+    mostrados_.insert(edicion, texto);
+}
+
+QString TFrmCoche::Leido(const QLineEdit *edicion, const QString &actual) const
+{
+    const QString texto = edicion->text();
+    return texto == mostrados_.value(edicion) ? actual : texto.trimmed();
 }
 
 void TFrmCoche::MostrarFoto(QLabel *destino, const QImage &imagen, const QString &pista)
@@ -389,22 +407,25 @@ void TFrmCoche::GuardarDatos(TCoche &c)
     const int f = EFrecuencia->text().toInt(&ok);
     if (ok)
         c.Frecuencia = f;
-    c.SetNombre(ENombre->text().trimmed());
-    c.SetNick(ENick->text().trimmed());
-    c.Club = EClub->text().trimmed();
+    c.SetNombre(Leido(ENombre, c.NombrePiloto));
+    c.SetNick(Leido(ENick, c.Nick));
+    c.Club = Leido(EClub, c.Club);
     c.Activo = ChkActivo->isChecked();
     c.Color = platform::TColor(color_);
-    c.Abreviatura = EAbreviatura->text().trimmed();
-    c.Licencia = Elicencia->text().trimmed();
+    c.Abreviatura = Leido(EAbreviatura, c.Abreviatura);
+    c.Licencia = Leido(Elicencia, c.Licencia);
     c.EsEquipo = ChkEquipo->isChecked();
-    c.SetNombreTTS(ENombreTTS->text().trimmed());
+    // The box shows what speech says, "car 5" while cars are called by number: untouched, the name stays.
+    if (ENombreTTS->text() != mostrados_.value(ENombreTTS))
+        c.SetNombreTTS(ENombreTTS->text().trimmed());
     c.ObjetivoVuelta = LeerObjetivoVuelta(platform::TextoMascara(EObjetivoVuelta));
     c.TransponderAlias = lTransponderAlias->text();
-    const int clase = Clases.ClaseSeleccionada(CBClase);
-    c.Clase = clase;
-    c.SetClase(CBClase->currentText());
-    const TClase *k = Clases.BuscarClase(clase);
-    c.OrdenClase = k ? k->orden : 0x7FFFFFFF;
+    if (const int clase = Clases.ClaseLeida(CBClase, c.Clase); clase != c.Clase) {
+        c.Clase = clase;
+        c.SetClase(CBClase->currentText());
+        const TClase *k = Clases.BuscarClase(clase);
+        c.OrdenClase = k ? k->orden : 0x7FFFFFFF;
+    }
     const double entreno = QTime(0, 0).msecsTo(dtTiempoEntreno->time()) / MsPorDia;
     if (TiempoAMs(entreno) != TiempoAMs(c.TiempoEntreno)) {
         c.SetTiempoEntreno(entreno);
@@ -417,6 +438,8 @@ void TFrmCoche::AsignarClase(int claseId)
 {
     if (!coche_)
         return;
+    // A transponder's "no class" may be stored as -1: the car has none.
+    claseId = std::max(claseId, 0);
     coche_->Clase = claseId;
     Clases.SeleccionarClase(CBClase, claseId);
     coche_->SetClase(CBClase->currentText());
@@ -451,7 +474,7 @@ void TFrmCoche::BtnTranspondersClick()
     if (lista.exec() == 1 && lista.LVTransponders->currentItem()) {
         seleccion = lista.LVTransponders->indexOfTopLevelItem(lista.LVTransponders->currentItem());
         lTransponderAlias->setText(lista.LVTransponders->currentItem()->text(1));
-        Clases.SeleccionarClase(CBClase, lista.LVTransponders->currentItem()->data(0, Qt::UserRole).toInt());
+        Clases.SeleccionarClaseGuardada(CBClase, lista.LVTransponders->currentItem()->data(0, Qt::UserRole).toInt());
     }
     const QList<TTransponderExtra> nuevos = lista.Lista();
     TCoche *c = coche_;
@@ -469,7 +492,8 @@ void TFrmCoche::BtnTranspondersClick()
         ETransponder->setEditText(actual);
     c->Transponders = nuevos;
     coche_ = c;
-    AsignarClase(Clases.ClaseSeleccionada(CBClase));
+    // Without a row taken the car keeps its class, also one the list lacks.
+    AsignarClase(Clases.ClaseLeida(CBClase, c->Clase));
     if (CargarMejoresDeCoche)
         CargarMejoresDeCoche(*c);
 }

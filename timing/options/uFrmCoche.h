@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QSqlDatabase>
 
 #include "uFrmTransponder.h"
@@ -81,10 +82,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A text box filled from the car, and what the car takes from it: its own value while the box still shows
+    // what it was filled with, so an untouched field is never trimmed, cut or replaced by what it showed.
+    void MostrarTexto(QLineEdit *edicion, const QString &texto);
+    QString Leido(const QLineEdit *edicion, const QString &actual) const;
     void MostrarFoto(QLabel *destino, const QImage &imagen, const QString &pista);
     void PintarColor(unsigned color);
 
     TCoche *coche_ = nullptr;
+    QHash<const QLineEdit *, int> limites_;  // the lengths the boxes take
+    QHash<const QLineEdit *, QString> mostrados_;
     QString titulo_;
     unsigned color_ = 0;
 };

@@ -517,7 +517,8 @@ void TProcesadorVueltas::CrearCocheNoRegistrado(TCoche *&coche, bool &noRegistra
         else
             s.Almacen->BuscarPilotoTransponder(s.Config.Coches, *nuevo, transponder);
     }
-    if (registro && nuevo->Clase == 0) {
+    // A race without a class may give -1: the car then keeps no class.
+    if (registro && nuevo->Clase == 0 && s.Config.classId > 0) {
         nuevo->Clase = s.Config.classId;
         nuevo->SetClase(s.Config.className);
     }

@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 using manager::TFrmPrueba;
@@ -274,6 +276,38 @@ TEST_F(FrmPruebaTest, SettingsSavedComeBackWhenTheRaceIsOpenedAgain)
     EXPECT_TRUE(v->EPilotosSeriePremanga->isEnabled());
     EXPECT_EQ(v->EPilotosSeriePremanga->text(), QStringLiteral("7"));
     EXPECT_EQ(TFrmPrueba::CodigoSeleccionado(v->CBOrdenSalidaMangas), 3);
+}
+
+// A race without class, stored as 0 or as -1, shows the empty class and keeps what it holds until a class is chosen.
+TEST_F(FrmPruebaTest, ARaceWithoutClassKeepsItsNoClassUntilOneIsChosen)
+{
+    const int touring = int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('Touring')")));
+    timing::Clases.Cargar(db());
+    const struct {
+        int guardada;
+        bool elegir;  // Touring is chosen in the box
+        int queda;
+    } casos[] = {{-1, false, -1}, {0, false, 0}, {-1, true, touring}, {touring, false, touring}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.guardada << (caso.elegir ? " Touring chosen" : ""));
+        auto prueba = Carrera(QStringLiteral("Open"));
+        platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET clase_id=:c WHERE prueba_id=:id"),
+                          {{QStringLiteral(":c"), caso.guardada}, {QStringLiteral(":id"), prueba->prueba_id}});
+        {
+            auto v = Ventana(prueba->prueba_id);
+            EXPECT_EQ(v->CBClase->currentIndex(), v->CBClase->findData(std::max(caso.guardada, 0)));
+            if (caso.elegir) {
+                v->CBClase->setCurrentIndex(v->CBClase->findData(touring));
+                emit v->CBClase->activated(v->CBClase->currentIndex());
+            }
+            v->ECircuito->setText(QStringLiteral("Pista Norte"));
+            ASSERT_TRUE(v->BtnGrabarClick());
+        }
+        EXPECT_EQ(Valor(QStringLiteral("SELECT clase_id FROM PRUEBA WHERE prueba_id=:id"),
+                        {{QStringLiteral(":id"), prueba->prueba_id}})
+                      .toInt(),
+                  caso.queda);
+    }
 }
 
 TEST_F(FrmPruebaTest, SettingsThatAreRefusedOrReplaced)

@@ -155,59 +155,24 @@ TEST_F(RegistroTest, ANewDriverKeepsTheIdOfHisOwnRowWhenAnotherRowArrivesMeanwhi
 // a database closed and opened again.
 TEST_F(RegistroTest, ASaveKeepsTheStoredBytesOfAPictureItDidNotChange)
 {
-    const QByteArray jpeg = FicheroImagen("jpeg", 60);
-    const QByteArray png = FicheroImagen("png");
-    const QByteArray damaged = QByteArray::fromHex("ffd8ffe0") + " not a picture";
-    ASSERT_FALSE(jpeg.isEmpty());
-    ASSERT_FALSE(png.isEmpty());
-    ASSERT_FALSE(manager::CargarFoto(jpeg).isNull());
-    enum class Accion { Ninguna, Nueva, Quitar };
-    enum class Queda { LaGuardada, UnaNueva, Ninguna };
-    const struct {
-        const char *caso;
-        QByteArray guardada;
-        Accion accion;
-        Queda queda;
-    } casos[] = {
-        {"a JPEG, the nick changed", jpeg, Accion::Ninguna, Queda::LaGuardada},
-        {"a PNG", png, Accion::Ninguna, Queda::LaGuardada},
-        {"damaged bytes", damaged, Accion::Ninguna, Queda::LaGuardada},
-        {"a PNG cleared: nothing was shown, nothing goes", png, Accion::Quitar, Queda::LaGuardada},
-        {"a JPEG cleared", jpeg, Accion::Quitar, Queda::Ninguna},
-        {"a JPEG replaced", jpeg, Accion::Nueva, Queda::UnaNueva},
-        {"damaged bytes replaced", damaged, Accion::Nueva, Queda::UnaNueva},
-        {"none, a new one", QByteArray(), Accion::Nueva, Queda::UnaNueva},
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.caso);
+    ASSERT_FALSE(manager::CargarFoto(FicheroImagen("jpeg", 60)).isNull());
+    // The manager reads JPEG pictures only: a PNG is not shown.
+    for (const testsupport::StoredPictureCase &c : testsupport::StoredPictureCases(false)) {
+        SCOPED_TRACE(c.name);
         const int id = int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO PILOTO (nombre, foto, bandera) VALUES ('Ana', :f, :f)"),
-                                               {{QStringLiteral(":f"), c.guardada}}));
+                                               {{QStringLiteral(":f"), c.stored}}));
         Reabrir();
         Ficha ana;
         ASSERT_TRUE(ana.Cargar(db(), id));
         ana.Nick = QStringLiteral("Rayo");
-        QImage nueva(30, 20, QImage::Format_RGB888);
-        nueva.fill(Qt::darkBlue);
-        if (c.accion != Accion::Ninguna)
-            ana.Foto = ana.Bandera = c.accion == Accion::Nueva ? nueva : QImage();
+        if (c.edit != testsupport::PictureEdit::None)
+            ana.Foto = ana.Bandera = testsupport::EditedPicture(c);
         registro->GrabarPiloto(ana);
         Reabrir();
         EXPECT_EQ(platform::SqlScalar(db(), QStringLiteral("SELECT nick FROM PILOTO WHERE piloto_id=:id"), {{QStringLiteral(":id"), id}}),
                   QStringLiteral("Rayo"));
-        for (const char *columna : {"foto", "bandera"}) {
-            const QByteArray bytes = Imagen(id, columna);
-            switch (c.queda) {
-            case Queda::LaGuardada:
-                EXPECT_EQ(bytes, c.guardada) << columna;
-                break;
-            case Queda::Ninguna:
-                EXPECT_TRUE(bytes.isEmpty()) << columna;
-                break;
-            case Queda::UnaNueva:
-                EXPECT_EQ(manager::CargarFoto(bytes).size(), QSize(30, 20)) << columna;
-                break;
-            }
-        }
+        for (const char *columna : {"foto", "bandera"})
+            testsupport::ExpectPictureLeft(Imagen(id, columna), c, columna);
 
         // Loaded and saved again, a picture written once keeps its bytes.
         const QByteArray escrita = Imagen(id, "foto");

@@ -4,6 +4,7 @@
 #include "ModeloCarreraTestSupport.h"
 #include "RegistroPilotos.h"
 #include "ScriptedPrompt.h"
+#include "StoredPictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -51,18 +52,9 @@ protected:
         ASSERT_TRUE(datos->Abierta());
         registro = std::make_unique<manager::TRegistroPilotos>(*datos);
     }
-    // A picture file's bytes: a gradient, so that encoding it again gives other bytes.
     static QByteArray FicheroImagen(const char *formato, int calidad = -1, QSize tamano = {40, 30})
     {
-        QImage imagen(tamano, QImage::Format_RGB888);
-        for (int y = 0; y < imagen.height(); ++y)
-            for (int x = 0; x < imagen.width(); ++x)
-                imagen.setPixelColor(x, y, QColor(x * 6 % 256, y * 8 % 256, (x * y) % 256));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        imagen.save(&buffer, formato, calidad);
-        return bytes;
+        return testsupport::PictureFile(formato, calidad, tamano);
     }
     // The bytes of a picture column of a driver's row.
     QByteArray Imagen(int id, const char *columna)

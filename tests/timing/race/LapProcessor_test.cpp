@@ -291,6 +291,30 @@ TEST_F(Vueltas, UnknownTransponderBecomesAnUnregisteredCar)
     EXPECT_EQ(sonido.alarmas.last(), 13);
 }
 
+// In a registration session an unknown transponder's car takes the race's class; a race without one (0, or -1 as
+// the manager may store it) leaves the car without a class.
+TEST_F(Vueltas, ACarOfARegistrationSessionTakesTheRacesClassWhenItHasOne)
+{
+    const struct {
+        int claseCarrera;
+        int clase;
+    } casos[] = {{4, 4}, {0, 0}, {-1, 0}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.claseCarrera);
+        c->S.Config.registration = true;
+        c->S.Config.classId = caso.claseCarrera;
+        c->S.Config.className = caso.claseCarrera > 0 ? QStringLiteral("Touring") : QString();
+        TCoche *nuevo = nullptr;
+        bool noRegistrado = true;
+        c->Procesador.CrearCocheNoRegistrado(nuevo, noRegistrado, QStringLiteral("ZZ%1").arg(caso.claseCarrera));
+        ASSERT_NE(nuevo, nullptr);
+        EXPECT_FALSE(noRegistrado);
+        EXPECT_EQ(nuevo->Clase, caso.clase);
+        if (caso.clase > 0)
+            EXPECT_EQ(nuevo->NombreClase, QStringLiteral("Touring"));
+    }
+}
+
 TEST_F(Vueltas, UnknownTransponderIsDroppedWhenUnregisteredCarsAreIgnored)
 {
     Ajustes.Carrera.IgnorarCochesNoRegistrados = true;

@@ -72,7 +72,7 @@ void TFrmTransponder::Editar(const QString &codigo, const QString &descripcion, 
     ETransponder->setText(codigo);
     EDescripcion->setText(descripcion);
     Clases.LlenarCombo(CBClase);
-    Clases.SeleccionarClase(CBClase, claseId);
+    Clases.SeleccionarClaseGuardada(CBClase, claseId);
 }
 
 void TFrmTransponder::BtnLeerClick()

@@ -109,7 +109,7 @@ void TFrmTransponders::BtnNuevoClick()
         return;
     auto *fila = new QTreeWidgetItem(LVTransponders, {d.ETransponder->text(), d.EDescripcion->text(),
                                                       d.CBClase->currentText()});
-    fila->setData(0, Qt::UserRole, d.CBClase->currentIndex() < 0 ? -1 : Clases.ClaseSeleccionada(d.CBClase));
+    fila->setData(0, Qt::UserRole, Clases.ClaseLeida(d.CBClase, 0));
 }
 
 void TFrmTransponders::BtnPropiedadesClick()
@@ -124,7 +124,8 @@ void TFrmTransponders::BtnPropiedadesClick()
     fila->setText(0, d.ETransponder->text());
     fila->setText(1, d.EDescripcion->text());
     fila->setText(2, d.CBClase->currentText());
-    fila->setData(0, Qt::UserRole, d.CBClase->currentIndex() < 0 ? -1 : Clases.ClaseSeleccionada(d.CBClase));
+    // Unless a class was chosen the row keeps the one it holds: no class as 0 or -1, or one the list lacks.
+    fila->setData(0, Qt::UserRole, Clases.ClaseLeida(d.CBClase, fila->data(0, Qt::UserRole).toInt()));
 }
 
 void TFrmTransponders::BtnEliminarClick()
