@@ -185,6 +185,10 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     TimerConexion->setSingleShot(true);
     TimerConexion->setInterval(3000);
     connect(TimerConexion, &QTimer::timeout, this, &TFrmListaVueltas::TimerConexionTimer);
+    TimerPantalla = new QTimer(this);
+    TimerPantalla->setSingleShot(true);
+    TimerPantalla->setInterval(40);
+    connect(TimerPantalla, &QTimer::timeout, this, &TFrmListaVueltas::PantallaAlDia);
 
     PanelCarrera->hide();
     Image1->hide();
@@ -198,6 +202,7 @@ TFrmListaVueltas::~TFrmListaVueltas()
 {
     cerrando_ = true;
     TimerConexion->stop();
+    TimerPantalla->stop();
     Reloj->stop();
     kolvar_->OnDisconnect = nullptr;
     kolvar_->OnSocketError = nullptr;

@@ -155,6 +155,11 @@ public:
     QAction *Opciones1 = nullptr, *Play1 = nullptr, *Pause1 = nullptr, *Stop1 = nullptr;
     QTimer *Reloj = nullptr;
     QTimer *TimerConexion = nullptr;
+    // The displays follow the session at the screen's pace: what laps change is marked and shown by this timer.
+    QTimer *TimerPantalla = nullptr;
+    // Shows now what the session changed since the last refresh.
+    void PantallaAlDia();
+    bool PantallaPendiente() const { return pantallaPendiente_ || graficosPendientes_ || rejillaPendiente_; }
     TPanelInformacion &Panel() { return *panel_; }
     const AjustesVistaVueltas &Ajustes() const { return ajustes_; }
 
@@ -228,6 +233,7 @@ private:
     void Reconectar();
     void Conectar();
     void RefrescarPantallas();
+    void PedirPantalla();
     void ActualizarBanner();
     void MostrarEstado();
     void AjustarPanelMonitor();
@@ -259,7 +265,12 @@ private:
     int columnaOrden_ = 0;
     bool ascendente_ = true;
     bool cargando_ = false;
-    bool refrescoPendiente_ = false;
+    bool pantallaPendiente_ = false;   // standings, rows, status bar, panel, banner, position chart
+    bool graficosPendientes_ = false;  // the position chart and the panel's rows
+    bool rejillaPendiente_ = false;    // the lap grid's last row and the lap chart
+    bool rejillaRepintar_ = false;
+    int filaRejilla_ = 0;              // the grid row to scroll to, 0: none
+    TCoche *ultimoPaso_ = nullptr;     // the car whose row shows the passing icon
     QString pistaURL_;
 };
 

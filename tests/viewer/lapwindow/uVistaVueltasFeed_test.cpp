@@ -1,0 +1,94 @@
+// The lap window fed by a scripted timing server on loopback: floods of laps, servers that never answer.
+#include "KolvarTestServer.h"
+#include "LineasVuelta.h"
+#include "uServidor.h"
+#include "uVistaVueltas.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace viewer {
+namespace {
+
+using kolvartest::ScriptedServer;
+using testsupport::WaitUntil;
+
+QString Hora(qint64 ms)
+{
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// Lap n of a race of `coches` cars taking turns, every lap 20 s and a few ms per car.
+QByteArray Vuelta(int n, int coches)
+{
+    const int coche = n % coches + 1, vuelta = n / coches + 1;
+    const qint64 total = qint64(vuelta) * 20000 + coche * 7;
+    return timing::ProtocoloRemoto::Vuelta(
+               LineaVuelta(coche, QStringLiteral("Piloto %1").arg(coche), vuelta, Hora(total), QStringLiteral("00:20.000")))
+        .binario;
+}
+
+class LapWindowFeed : public ::testing::Test {
+protected:
+    // A window connected to the server, which has sent the race's cars and its start.
+    void Conectar(TFrmListaVueltas &w, int coches)
+    {
+        w.ConectarServidor(QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("u"), QStringLiteral("p"));
+        ASSERT_TRUE(WaitUntil([&] { return server.Accepted(); }, 5000));
+        QStringList lineas;
+        for (int c = 1; c <= coches; ++c)
+            lineas << QStringLiteral("%1\t%1\tPiloto %1").arg(c);
+        server.Send(timing::ProtocoloRemoto::Estado(QStringLiteral("Final A"), {}, lineas).binario +
+                    timing::ProtocoloRemoto::Inicio(QStringLiteral("Final A"), 0).binario);
+        ASSERT_TRUE(WaitUntil([&] { return w.Sesion().Coches().Count() == coches && w.Sesion().RelojEnMarcha(); }, 5000));
+    }
+    ScriptedServer server;
+};
+
+TEST_F(LapWindowFeed, AFloodOfLapsIsShownAtTheScreensPaceNotOnceALap)
+{
+    constexpr int Coches = 20, Vueltas = 1000;
+    TFrmListaVueltas w{OpcionesVistaVueltas{}};
+    w.resize(1024, 700);
+    Conectar(w, Coches);
+    int dibujos = 0;
+    const auto previo = w.Panel().Cambiado;
+    w.Panel().Cambiado = [&] {
+        ++dibujos;
+        if (previo)
+            previo();
+    };
+
+    QByteArray rafaga;
+    for (int n = 0; n < Vueltas; ++n)
+        rafaga += Vuelta(n, Coches);
+    server.Send(rafaga);
+    const QString maxVueltas = QString::number(Vueltas / Coches);
+    ASSERT_TRUE(WaitUntil([&] { return w.PanelesEstado[1]->text() == maxVueltas; }, 60000));
+    ASSERT_EQ(w.Sesion().Vueltas().Count(), Vueltas);
+
+    // Every lap counts; the panel was drawn for groups of laps.
+    EXPECT_LT(dibujos, Vueltas / 10);
+    // The rows show the end of the burst: car 1 leads with 50 laps, only the last car to pass shows the icon.
+    ASSERT_TRUE(WaitUntil([&] { return w.LVCoches->topLevelItem(0)->text(ColV) == maxVueltas; }, 5000));
+    const QList<TCoche *> filas = w.CochesLista();
+    ASSERT_EQ(filas.size(), Coches);
+    EXPECT_EQ(filas.front()->Numero, 1);
+    EXPECT_EQ(w.LVCoches->topLevelItem(0)->text(ColPos), QStringLiteral("1"));
+    int iconos = 0;
+    for (int i = 0; i < w.LVCoches->topLevelItemCount(); ++i)
+        if (!w.LVCoches->topLevelItem(i)->icon(0).isNull()) {
+            ++iconos;
+            EXPECT_EQ(filas[i]->Numero, Coches) << "the last lap was car " << Coches << "'s";
+        }
+    EXPECT_EQ(iconos, 1);
+}
+
+}  // namespace
+}  // namespace viewer
