@@ -209,6 +209,7 @@ private:
     void MediasVisibles() override;
     void Hablar(const QString &texto, bool purga, bool forzar) override;
     void Sonido(const QString &nombre) override;
+    void Aviso(const QString &texto) override { Registrar(texto, QLatin1Char('D')); }
     bool LeerPista(int pista) const override;
     bool LeerTodasUnPiloto() const override;
     void RepeticionIrAVuelta(TCoche &coche, int vuelta) override;
