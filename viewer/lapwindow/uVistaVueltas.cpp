@@ -185,6 +185,10 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     TimerConexion->setSingleShot(true);
     TimerConexion->setInterval(3000);
     connect(TimerConexion, &QTimer::timeout, this, &TFrmListaVueltas::TimerConexionTimer);
+    TimerLogon = new QTimer(this);
+    TimerLogon->setSingleShot(true);
+    TimerLogon->setInterval(10000);
+    connect(TimerLogon, &QTimer::timeout, this, &TFrmListaVueltas::TimerLogonTimer);
     TimerPantalla = new QTimer(this);
     TimerPantalla->setSingleShot(true);
     TimerPantalla->setInterval(40);
@@ -203,6 +207,7 @@ TFrmListaVueltas::~TFrmListaVueltas()
     cerrando_ = true;
     TimerConexion->stop();
     TimerPantalla->stop();
+    TimerLogon->stop();
     Reloj->stop();
     kolvar_->OnDisconnect = nullptr;
     kolvar_->OnSocketError = nullptr;

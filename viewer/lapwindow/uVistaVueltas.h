@@ -155,6 +155,8 @@ public:
     QAction *Opciones1 = nullptr, *Play1 = nullptr, *Pause1 = nullptr, *Stop1 = nullptr;
     QTimer *Reloj = nullptr;
     QTimer *TimerConexion = nullptr;
+    // Started with the logon: a server that has not answered when it fires is left ("Desconectado" with the reason).
+    QTimer *TimerLogon = nullptr;
     // The displays follow the session at the screen's pace: what laps change is marked and shown by this timer.
     QTimer *TimerPantalla = nullptr;
     // Shows now what the session changed since the last refresh.
@@ -180,6 +182,7 @@ public:
     void KolvarDuracion(int tipo, double duracion);
     void KolvarDescartarPrimeraVuelta(bool descartar);
     void TimerConexionTimer();
+    void TimerLogonTimer();
     void ClienteDSConnect();
     void ClienteDSDisconnect();
     void ClienteDSError(int codigo);

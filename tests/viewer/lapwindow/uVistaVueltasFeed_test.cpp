@@ -5,6 +5,7 @@
 #include "uVistaVueltas.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,36 @@ TEST_F(LapWindowFeed, AFloodOfLapsIsShownAtTheScreensPaceNotOnceALap)
             EXPECT_EQ(filas[i]->Numero, Coches) << "the last lap was car " << Coches << "'s";
         }
     EXPECT_EQ(iconos, 1);
+}
+
+bool EnLog(const TFrmListaVueltas &w, const QString &texto)
+{
+    return !w.LBLog->findItems(texto, Qt::MatchContains).isEmpty();
+}
+
+// A server that takes the logon and never answers is left with the reason on screen; one that answers stays.
+TEST_F(LapWindowFeed, AServerThatNeverAnswersTheLogonIsLeftWithTheReason)
+{
+    TFrmListaVueltas w{OpcionesVistaVueltas{}};
+    w.TimerLogon->setInterval(300);
+    w.ConectarServidor(QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("u"), QStringLiteral("p"));
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted() && !server.received.isEmpty(); }, 5000));
+    const QString motivo = QStringLiteral("Kolvar no respondió al inicio de sesión en 0.3 s");
+    ASSERT_TRUE(WaitUntil([&] { return w.windowTitle().contains(motivo); }, 5000)) << w.windowTitle().toStdString();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Desconectado - ") + motivo);
+    EXPECT_FALSE(w.Conectado());
+    EXPECT_TRUE(EnLog(w, motivo));
+    EXPECT_TRUE(WaitUntil([&] { return server.socket->state() == QAbstractSocket::UnconnectedState; }, 5000));
+
+    ScriptedServer atento;
+    TFrmListaVueltas v{OpcionesVistaVueltas{}};
+    v.TimerLogon->setInterval(300);
+    v.ConectarServidor(QStringLiteral("127.0.0.1"), atento.Port(), QStringLiteral("u"), QStringLiteral("p"));
+    ASSERT_TRUE(WaitUntil([&] { return atento.Accepted() && !atento.received.isEmpty(); }, 5000));
+    atento.Send(timing::ProtocoloRemoto::RespuestaLogon(1, QStringLiteral("OK")).binario);
+    testsupport::Settle(900);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Conectado a Kolvar"));
+    EXPECT_TRUE(v.Conectado());
 }
 
 }  // namespace
