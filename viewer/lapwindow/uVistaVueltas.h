@@ -44,6 +44,7 @@ class TFrmVideoBanner;
 
 namespace viewer {
 
+class DescargaPista;
 class LapChart;
 class LapGridModel;
 class PanelRelojMonitor;
@@ -83,7 +84,9 @@ public:
     // The manager's file view: the run's stored results laid over the cars.
     void AbrirFichero(int carrera, const QString &fichero);
     void CargarLogo(const QString &fichero);
+    // Starts fetching the track; the replay shows when it has come, the race is followed meanwhile and without it.
     void CargarPistaURL(const QString &url);
+    DescargaPista &Descarga() { return *descarga_; }
     void MostrarPista(bool visible);
     void AjustarColumnasGrandes();
     bool AutoReconexion = false;
@@ -238,6 +241,7 @@ private:
     void Conectar();
     void RefrescarPantallas();
     void PedirPantalla();
+    void PistaDescargada(const QStringList &lineas, const QByteArray &imagen);
     void ActualizarBanner();
     void MostrarEstado();
     void AjustarPanelMonitor();
@@ -276,6 +280,7 @@ private:
     int filaRejilla_ = 0;              // the grid row to scroll to, 0: none
     TCoche *ultimoPaso_ = nullptr;     // the car whose row shows the passing icon
     QString pistaURL_;
+    DescargaPista *descarga_ = nullptr;
 };
 
 }  // namespace viewer

@@ -1,4 +1,5 @@
 // The lap window fed by a scripted timing server on loopback: floods of laps, servers that never answer.
+#include "HttpStub.h"
 #include "KolvarTestServer.h"
 #include "LineasVuelta.h"
 #include "uServidor.h"
@@ -119,6 +120,28 @@ TEST_F(LapWindowFeed, AServerThatNeverAnswersTheLogonIsLeftWithTheReason)
     testsupport::Settle(900);
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Conectado a Kolvar"));
     EXPECT_TRUE(v.Conectado());
+}
+
+// A track address that never answers: the window is back at once, follows the race meanwhile, and once the
+// download gives up it says so and goes on without a replay.
+TEST_F(LapWindowFeed, ATrackAddressThatHangsLeavesTheRaceFollowedWithoutAReplay)
+{
+    testsupport::HttpStub web;
+    web.Serve(QStringLiteral("/pista.kts"), {200, {}, true});
+    TFrmListaVueltas w{OpcionesVistaVueltas{}};
+    Conectar(w, 2);
+    w.Descarga().EsperaMs = 1500;
+    w.CargarPistaURL(web.Url(QStringLiteral("/pista.kts")));
+    server.Send(Vuelta(0, 2));
+    ASSERT_TRUE(WaitUntil([&] { return w.Sesion().Vueltas().Count() == 1; }, 5000));
+    EXPECT_TRUE(w.Descarga().EnCurso()) << "the lap came while the track was on its way";
+
+    ASSERT_TRUE(WaitUntil([&] { return EnLog(w, QStringLiteral("No se puede cargar la pista")); }, 10000));
+    EXPECT_FALSE(w.PistaCargada());
+    EXPECT_TRUE(w.PanelTrack->isHidden());
+    EXPECT_TRUE(w.Conectado());
+    server.Send(Vuelta(1, 2));
+    EXPECT_TRUE(WaitUntil([&] { return w.Sesion().Vueltas().Count() == 2; }, 5000));
 }
 
 }  // namespace
