@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+// A namespace of its own: the benchmarks are built together, and their helpers share names.
+namespace inundacion {
 namespace {
 
 constexpr int Coches = 60;
@@ -181,3 +183,4 @@ void BM_VisorVueltaCadaMs(benchmark::State &state)
 BENCHMARK(BM_VisorVueltaCadaMs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+}  // namespace inundacion
