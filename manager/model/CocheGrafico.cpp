@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace manager {
@@ -103,19 +104,18 @@ QColor TCoche::ColorDeNumero(int numero)
     return colores[((numero % 14) + 14) % 14];
 }
 
+// The list is kept in number order: a lookup is a binary search, as a feed looks a car up at every lap.
 TCoche *TListaCoches::BuscarCoche(int numero) const
 {
-    for (const auto &c : items_)
-        if (c->Numero == numero)
-            return c.get();
-    return nullptr;
+    const auto c = std::lower_bound(items_.begin(), items_.end(), numero,
+                                    [](const std::unique_ptr<TCoche> &a, int n) { return a->Numero < n; });
+    return c != items_.end() && (*c)->Numero == numero ? c->get() : nullptr;
 }
 
 TCoche *TListaCoches::InsertarCoche(std::unique_ptr<TCoche> coche)
 {
-    auto donde = items_.begin();
-    while (donde != items_.end() && (*donde)->Numero <= coche->Numero)
-        ++donde;
+    const auto donde = std::upper_bound(items_.begin(), items_.end(), coche->Numero,
+                                        [](int n, const std::unique_ptr<TCoche> &a) { return n < a->Numero; });
     return items_.insert(donde, std::move(coche))->get();
 }
 

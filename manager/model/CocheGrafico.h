@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LimitesCarrera.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
@@ -75,6 +77,9 @@ public:
 // The cars of a lap file in number order; owns them.
 class TListaCoches {
 public:
+    // As many cars as a race holds: a feed that names more gets no more.
+    static constexpr int MaxCoches = timing::MaxCochesCarrera;
+    bool Lleno() const { return Count() >= MaxCoches; }
     int Count() const { return static_cast<int>(items_.size()); }
     TCoche *Items(int i) const { return items_.at(static_cast<size_t>(i)).get(); }
     TCoche *BuscarCoche(int numero) const;

@@ -115,6 +115,14 @@ double HoraSesion(QStringView texto)
     return (((horas * 60 + minutos) * 60 + segundos) * 1000 + ms) / kMsPorDia;
 }
 
+ECocheDeMas::ECocheDeMas(int numero)
+    : Exception(QStringLiteral("El coche %1 no se admite: una carrera tiene como máximo %2 coches")
+                    .arg(numero)
+                    .arg(TListaCoches::MaxCoches)),
+      numero_(numero)
+{
+}
+
 void TVueltaCorredor::Leer(const QString &linea, TListaCoches &coches, int sesion, bool modoSesion,
                            bool descartarPrimera)
 {
@@ -132,6 +140,8 @@ void TVueltaCorredor::Leer(const QString &linea, TListaCoches &coches, int sesio
     }
 
     TCoche *coche = coches.BuscarCoche(numero);
+    if (!coche && coches.Lleno())
+        throw ECocheDeMas(numero);
     if (!coche) {
         auto nuevo = std::make_unique<TCoche>(numero, nombre);
         nuevo->Orden = coches.Count() + 1;

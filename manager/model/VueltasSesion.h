@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CocheGrafico.h"
+#include "Exception.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,16 @@ double LeerFloat(const QString &texto);
 // platform::EConvertError for a text that is not such a time.
 double HoraSesion(QStringView texto);
 
+// A lap of a new car when the list already holds as many cars as a race can.
+class ECocheDeMas : public platform::Exception {
+public:
+    explicit ECocheDeMas(int numero);
+    int Numero() const { return numero_; }
+
+private:
+    int numero_;
+};
+
 // One lap line of a car.
 class TVueltaCorredor {
 public:
@@ -33,8 +44,8 @@ public:
     int Rango = 0;
     bool EsMejor = false;     // the lap time equals the car's best lap after it
 
-    // Reads a lap line; in session mode the car is the session ("Sesion n"). A car not in the list is created.
-    // Throws when a field does not convert, before anything changes.
+    // Reads a lap line; in session mode the car is the session ("Sesion n"). A car not in the list is created, or
+    // ECocheDeMas thrown when the list is full. Throws when a field does not convert, before anything changes.
     void Leer(const QString &linea, TListaCoches &coches, int sesion, bool modoSesion, bool descartarPrimera);
     // The lap line as the timing program writes it.
     QString Texto() const;

@@ -1,5 +1,6 @@
 #include "KolvarComClient.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 namespace manager {
@@ -9,6 +10,9 @@ namespace {
 // Payloads read but not yet handed out: beyond this the socket is left unread until the owner catches up.
 constexpr qint64 MaxEnCola = TKolvarComClient::MaxTrama;
 constexpr qint64 BufferLectura = 1 << 20;
+// Handing out stops after this long and goes on at the next turn of the event loop, so that a server sending faster
+// than the owner handles leaves clicks, menus and timers their turn.
+constexpr qint64 TramoEntregaMs = 20;
 
 }  // namespace
 
@@ -194,7 +198,15 @@ void TKolvarComClient::Entregar()
         return;
     entregando_ = true;
     const std::shared_ptr<bool> vivo = vivo_;
+    QElapsedTimer tramo;
+    tramo.start();
     while (!pendientes_.empty()) {
+        if (tramo.elapsed() >= TramoEntregaMs) {
+            entregando_ = false;
+            entregaPedida_ = true;
+            QMetaObject::invokeMethod(this, &TKolvarComClient::Entregar, Qt::QueuedConnection);
+            return;
+        }
         Evento e = std::move(pendientes_.front());
         pendientes_.pop_front();
         try {

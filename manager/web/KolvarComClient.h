@@ -5,7 +5,8 @@
 //
 // Events reach the owner from the event loop, one at a time and in the order things happened, never inside a
 // socket's signal: a handler may open a modal box (further events wait) or destroy the client. After every read
-// every whole frame held is delivered, a zero-length one included. A header that is not hexadecimal, announces more
+// every whole frame held is delivered, a zero-length one included, in turns of the event loop of at most 20 ms of
+// the owner's work, so that a flood of frames leaves the user's clicks and the timers their turn. A header that is not hexadecimal, announces more
 // than MaxTrama bytes or asks for line mode closes the connection before anything of that size is held; so does a
 // peer that does not take what is sent once MaxEnvioPendiente bytes wait. A peer that closes or resets the
 // connection gives OnDisconnect only.

@@ -34,6 +34,7 @@ void TLogger::Abrir()
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     abierto_ = true;
+    tamano_ = file_.size();
     EscribirTitulo();
 }
 
@@ -58,7 +59,7 @@ void TLogger::EscribirTitulo()
                                 Cabecera,
                                 QString(AnchoTitulo, QLatin1Char('='))};
     for (const QString &l : lineas)
-        file_.write((l + QStringLiteral("\r\n")).toUtf8());
+        Grabar(l);
     file_.flush();
 }
 
@@ -67,19 +68,27 @@ void TLogger::Escribir(const QString &text, int level)
     if (!abierto_ || level < NivelMinimo)
         return;
     const QDateTime ahora = Ahora();
-    if (!ultimaComprobacion_.isValid() || ultimaComprobacion_.msecsTo(ahora) > 12 * 3600 * 1000) {
-        ultimaComprobacion_ = ahora;
-        if (limiteKB_ > 0 && QFileInfo(fichero_).size() / 1024 > limiteKB_)
-            Rotar();
+    if (limiteKB_ > 0 && tamano_ / 1024 > limiteKB_ && tamano_ >= proximaRotacion_) {
+        Rotar();
+        // A rename that failed leaves the log in the same file: the next try comes a limit's worth later, not at
+        // every line.
+        proximaRotacion_ = abierto_ && tamano_ / 1024 > limiteKB_ ? tamano_ + qint64(limiteKB_) * 1024 : 0;
     }
     addlinea(QStringLiteral("%1 --> %2").arg(ahora.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), text));
     file_.flush();
 }
 
+void TLogger::Grabar(const QString &linea)
+{
+    const qint64 escritos = file_.write((linea + QStringLiteral("\r\n")).toUtf8());
+    if (escritos > 0)
+        tamano_ += escritos;
+}
+
 void TLogger::addlinea(const QString &line)
 {
     if (abierto_)
-        file_.write((line + QStringLiteral("\r\n")).toUtf8());
+        Grabar(line);
     if (FLines)
         FLines->append(line);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // A text log of time-stamped lines ("yyyy/mm/dd hh:nn:ss --> text", UTF-8, CR LF) that opens with a boxed title.
-// Once more than half a day has passed since the last check, the next line checks the file's size and renames the
-// file aside when it exceeds the limit; a new file with a new title box follows.
+// Every line checks the file's size (kept as it is written, no file system call) and renames the file aside when it
+// exceeds the limit; a new file with a new title box follows. A peer that sends without pause fills a file of the
+// limit, never more.
 
 #include <QDateTime>
 #include <QFile>
@@ -52,6 +53,7 @@ private:
     void Abrir();
     void EscribirTitulo();
     void BorrarAntiguos();
+    void Grabar(const QString &linea);
     QDateTime Ahora() const;
 
     QString fichero_;
@@ -60,7 +62,8 @@ private:
     Reloj reloj_;
     QFile file_;
     bool abierto_ = false;
-    QDateTime ultimaComprobacion_;
+    qint64 tamano_ = 0;           // bytes in the file
+    qint64 proximaRotacion_ = 0;  // after a failed rename: the size at which to try again
 };
 
 }  // namespace manager

@@ -4,6 +4,7 @@
 // and the hand-back of a run's laps and results to the shared database.
 
 #include "Exception.h"
+#include "LimitesCarrera.h"
 #include "RaceDataServices.h"
 #include "uCoche.h"
 
@@ -44,7 +45,7 @@ public:
     static inline const QString Kolgest = QStringLiteral("KOLGEST");
     static inline const QString Kolvar = QStringLiteral("KOLVAR");
     // Cars (and TopQ entries) a race file may hold; a file with more is refused before anything changes.
-    static constexpr int MaxCoches = 10000;
+    static constexpr int MaxCoches = MaxCochesCarrera;
 
     explicit TConfiguracion(ServiciosCarrera servicios = {});
     ~TConfiguracion();

@@ -56,16 +56,37 @@ void TTrackSimulator::LoadFromURL(const QString &url)
     source_ = url;
 }
 
-void TTrackSimulator::LoadFromList(QStringList lines, const QString &source)
+QString TTrackSimulator::PictureName(const QStringList &lines)
 {
     if (lines.size() < 4 || lines[0] != Signature)
         throw platform::Exception(QStringLiteral("This file doesn't like to be a Kolvar Track Simulator archive"));
-    const QString pictureName = lines[1];
+    CheckBareFileName(lines[1]);
+    return lines[1];
+}
+
+void TTrackSimulator::LoadFromList(QStringList lines, const QString &source)
+{
+    Load(std::move(lines), source, nullptr);
+}
+
+void TTrackSimulator::LoadFromList(QStringList lines, const QString &source, const QByteArray &picture)
+{
+    Load(std::move(lines), source, &picture);
+    source_ = source;
+}
+
+void TTrackSimulator::Load(QStringList lines, const QString &source, const QByteArray *picture)
+{
+    const QString pictureName = PictureName(lines);
+    const QByteArray bytes = picture ? *picture : PictureBytes(pictureName, source);
+    QImage decoded;
+    if (!decoded.loadFromData(bytes))
+        throw platform::Exception(QStringLiteral("Cannot read the track picture %1").arg(pictureName));
     trackWidth_ = timing::HexToDouble(lines[2]);
     trackLength_ = timing::HexToDouble(lines[3]);
     lines.remove(0, 4);
 
-    LoadPicture(pictureName, source);
+    picture_ = decoded.convertToFormat(QImage::Format_ARGB32);
     CalcularMediaRejilla();
     picture_ = designer::WhiteToTransparent(picture_);
     image_ = picture_.copy();
@@ -80,22 +101,15 @@ void TTrackSimulator::LoadFromList(QStringList lines, const QString &source)
     Draw();
 }
 
-void TTrackSimulator::LoadPicture(const QString &name, const QString &source)
+QByteArray TTrackSimulator::PictureBytes(const QString &name, const QString &source) const
 {
-    CheckBareFileName(name);
-    QByteArray bytes;
     if (source.startsWith(FilePrefix, Qt::CaseInsensitive)) {
         const QString file = source.mid(FilePrefix.size());
-        bytes = platform::ReadFileBytes(QFileInfo(file).absolutePath() + QLatin1Char('/') + name, MaxPictureBytes);
-    } else {
-        manager::THttpDownload download(QStringLiteral("MiradexBMP"));
-        download.SetMaxBytes(MaxPictureBytes);
-        bytes = download.Download(manager::UrlBase(source) + QString::fromLatin1(QUrl::toPercentEncoding(name)));
+        return platform::ReadFileBytes(QFileInfo(file).absolutePath() + QLatin1Char('/') + name, MaxPictureBytes);
     }
-    QImage picture;
-    if (!picture.loadFromData(bytes))
-        throw platform::Exception(QStringLiteral("Cannot read the track picture %1").arg(name));
-    picture_ = picture.convertToFormat(QImage::Format_ARGB32);
+    manager::THttpDownload download(QStringLiteral("MiradexBMP"));
+    download.SetMaxBytes(MaxPictureBytes);
+    return download.Download(manager::UrlBase(source) + QString::fromLatin1(QUrl::toPercentEncoding(name)));
 }
 
 int TTrackSimulator::CalcularEscala()

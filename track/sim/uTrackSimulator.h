@@ -25,6 +25,10 @@ public:
     void LoadFromURL(const QString &url);
     // `source` is "file://" and a local path, or the address the lines came from; the picture is read beside it.
     void LoadFromList(QStringList lines, const QString &source);
+    // The same with the picture's bytes already fetched (a download made elsewhere); `source` is then remembered.
+    void LoadFromList(QStringList lines, const QString &source, const QByteArray &picture);
+    // The picture a track simulator file names, a bare file name; throws for lines that are no such file.
+    static QString PictureName(const QStringList &lines);
 
     // Fits the picture into `target` (or the simulator's own image), keeping its proportions and centred, and
     // draws the path and the cars over it. Nothing before a picture is loaded.
@@ -55,7 +59,8 @@ public:
     timing::TTrackPath &Path() { return path_; }
 
 private:
-    void LoadPicture(const QString &name, const QString &source);
+    QByteArray PictureBytes(const QString &name, const QString &source) const;
+    void Load(QStringList lines, const QString &source, const QByteArray *picture);
 
     timing::TTrackPath path_;
     QImage picture_;

@@ -55,6 +55,7 @@ void LapSession::Vaciar()
     indice_.clear();
     mejorCoche_ = ultimoCoche_ = ultimoLider_ = nullptr;
     maxVueltas_ = 0;
+    cochesDeMas_.clear();
     vista_.CochesBorrados();
 }
 
@@ -77,6 +78,10 @@ void LapSession::Estado(const QString &carrera, const QStringList &c, const QStr
             numero = campos[0].trimmed().toInt();
             orden = campos[1].trimmed().toInt();
             nombre = campos.mid(2).join(QLatin1Char('\t'));
+        }
+        if (coches_.Lleno() && !coches_.BuscarCoche(numero)) {
+            CocheDeMas(numero);
+            continue;
         }
         NuevoCoche(numero, orden < 1 ? int(i) + 1 : orden, nombre);
     }
@@ -115,7 +120,12 @@ void LapSession::Vuelta(const QString &linea)
 {
     const int antes = coches_.Count();
     auto nueva = std::make_unique<TVueltaCorredor>();
-    nueva->Leer(linea, coches_, 1, false, vueltas_.DescartarPrimera);
+    try {
+        nueva->Leer(linea, coches_, 1, false, vueltas_.DescartarPrimera);
+    } catch (const manager::ECocheDeMas &e) {
+        CocheDeMas(e.Numero());
+        return;
+    }
     TCoche *coche = nueva->Coche;
     if (coches_.Count() != antes)
         vista_.CocheAgregado(*coche);
@@ -221,11 +231,27 @@ bool LapSession::Leer(const TCoche &coche) const
     return coches_.Count() == 1 && vista_.LeerTodasUnPiloto();
 }
 
+void LapSession::CocheDeMas(int numero)
+{
+    // The numbers remembered are capped too: a feed of ever new numbers is told once that the rest go unlogged.
+    if (cochesDeMas_.contains(numero) || cochesDeMas_.size() > TListaCoches::MaxCoches)
+        return;
+    cochesDeMas_.insert(numero);
+    if (cochesDeMas_.size() > TListaCoches::MaxCoches)
+        vista_.Aviso(QStringLiteral("Hay más coches que los %1 de una carrera: no se anotan más").arg(TListaCoches::MaxCoches));
+    else
+        vista_.Aviso(manager::ECocheDeMas(numero).message());
+}
+
 void LapSession::VueltaDS(int pista, int vuelta, double tiempo, bool primero, bool vueltaRapida)
 {
     if (pista == 0 || vuelta == 0)
         return;
     TCoche *coche = coches_.BuscarCoche(pista);
+    if (!coche && coches_.Lleno()) {
+        CocheDeMas(pista);
+        return;
+    }
     if (!coche)
         coche = NuevoCoche(pista, coches_.Count() + 1, QStringLiteral("Pista ") + QString::number(pista));
     auto nueva = std::make_unique<TVueltaCorredor>();

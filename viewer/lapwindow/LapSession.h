@@ -9,6 +9,7 @@
 #include "VueltasSesion.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -45,6 +46,8 @@ public:
     virtual void MediasVisibles() {}
     virtual void Hablar(const QString & /*texto*/, bool /*purga*/, bool /*forzar*/) {}
     virtual void Sonido(const QString & /*nombre*/) {}
+    // A line for the window's log.
+    virtual void Aviso(const QString & /*texto*/) {}
     // Reading choices of the speech settings, per lane (1 to 8) and for a lone car.
     virtual bool LeerPista(int /*pista*/) const { return false; }
     virtual bool LeerTodasUnPiloto() const { return false; }
@@ -141,6 +144,8 @@ private:
     void Vaciar();
     void Grabada(const TVueltaCorredor &vuelta);
     bool Leer(const TCoche &coche) const;
+    // A car that does not fit in the race: logged once, its laps dropped.
+    void CocheDeMas(int numero);
 
     LapSessionView &vista_;
     QString carpetaGrabaciones_;
@@ -162,6 +167,7 @@ private:
     QString descripcion_;
     QStringList grabacion_;
     QString ficheroGrabacion_;
+    QSet<int> cochesDeMas_;  // the numbers already logged
     double muyBuena_ = 0, buena_ = 0, mala_ = 0, muyMala_ = 0;  // thresholds in days
 };
 

@@ -1,5 +1,7 @@
 #include "uVistaVueltas.h"
 
+#include "DescargaPista.h"
+#include "Exception.h"
 #include "IniFile.h"
 #include "KolvarComClient.h"
 #include "LapChart.h"
@@ -148,6 +150,12 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
         return lista;
     };
     simulador_->Path().Simulator().OnTick = [this](timing::TLapSimulator &) { ImgTrack->Redibujar(); };
+    descarga_ = new DescargaPista(this);
+    descarga_->Lista = [this](const QStringList &lineas, const QByteArray &imagen) { PistaDescargada(lineas, imagen); };
+    descarga_->Fallo = [this](const QString &error) {
+        Registrar(Tr("No se puede cargar la pista: ") + error, QLatin1Char('D'));
+        MostrarPista(PistaCargada());
+    };
 
     kolvar_->OnConnect = [this](manager::TConexion &) { KolvarConnect(); };
     kolvar_->OnDisconnect = [this] { KolvarDisconnect(); };
@@ -185,6 +193,14 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     TimerConexion->setSingleShot(true);
     TimerConexion->setInterval(3000);
     connect(TimerConexion, &QTimer::timeout, this, &TFrmListaVueltas::TimerConexionTimer);
+    TimerLogon = new QTimer(this);
+    TimerLogon->setSingleShot(true);
+    TimerLogon->setInterval(10000);
+    connect(TimerLogon, &QTimer::timeout, this, &TFrmListaVueltas::TimerLogonTimer);
+    TimerPantalla = new QTimer(this);
+    TimerPantalla->setSingleShot(true);
+    TimerPantalla->setInterval(40);
+    connect(TimerPantalla, &QTimer::timeout, this, &TFrmListaVueltas::PantallaAlDia);
 
     PanelCarrera->hide();
     Image1->hide();
@@ -198,7 +214,10 @@ TFrmListaVueltas::~TFrmListaVueltas()
 {
     cerrando_ = true;
     TimerConexion->stop();
+    TimerPantalla->stop();
+    TimerLogon->stop();
     Reloj->stop();
+    descarga_->Cancelar();
     kolvar_->OnDisconnect = nullptr;
     kolvar_->OnSocketError = nullptr;
     kolvar_->Disconnect();
@@ -654,10 +673,30 @@ void TFrmListaVueltas::CargarLogo(const QString &fichero)
 void TFrmListaVueltas::CargarPistaURL(const QString &url)
 {
     pistaURL_ = url;
+    descarga_->Cancelar();
     if (url.isEmpty())
         return;
-    simulador_->LoadFromURL(url);
-    ImgTrack->Redibujar();
+    Registrar(Tr("Cargando la pista ") + url);
+    descarga_->Iniciar(url);
+}
+
+void TFrmListaVueltas::PistaDescargada(const QStringList &lineas, const QByteArray &imagen)
+{
+    try {
+        simulador_->LoadFromList(lineas, pistaURL_, imagen);
+        Registrar(Tr("Pista cargada: ") + pistaURL_, QLatin1Char('C'));
+    } catch (const std::exception &e) {
+        Registrar(Tr("No se puede cargar la pista: ") + platform::ExceptionText(e), QLatin1Char('D'));
+    }
+    MostrarPista(PistaCargada());
+    // A track that comes once the race runs joins it.
+    if (PistaCargada() && sesion_.RelojEnMarcha() && simulador_->GetState() == 0) {
+        try {
+            simulador_->Start(false);
+        } catch (const std::exception &e) {
+            Registrar(platform::ExceptionText(e), QLatin1Char('D'));
+        }
+    }
 }
 
 bool TFrmListaVueltas::PistaCargada() const

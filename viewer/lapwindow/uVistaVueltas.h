@@ -44,6 +44,7 @@ class TFrmVideoBanner;
 
 namespace viewer {
 
+class DescargaPista;
 class LapChart;
 class LapGridModel;
 class PanelRelojMonitor;
@@ -83,7 +84,9 @@ public:
     // The manager's file view: the run's stored results laid over the cars.
     void AbrirFichero(int carrera, const QString &fichero);
     void CargarLogo(const QString &fichero);
+    // Starts fetching the track; the replay shows when it has come, the race is followed meanwhile and without it.
     void CargarPistaURL(const QString &url);
+    DescargaPista &Descarga() { return *descarga_; }
     void MostrarPista(bool visible);
     void AjustarColumnasGrandes();
     bool AutoReconexion = false;
@@ -155,6 +158,13 @@ public:
     QAction *Opciones1 = nullptr, *Play1 = nullptr, *Pause1 = nullptr, *Stop1 = nullptr;
     QTimer *Reloj = nullptr;
     QTimer *TimerConexion = nullptr;
+    // Started with the logon: a server that has not answered when it fires is left ("Desconectado" with the reason).
+    QTimer *TimerLogon = nullptr;
+    // The displays follow the session at the screen's pace: what laps change is marked and shown by this timer.
+    QTimer *TimerPantalla = nullptr;
+    // Shows now what the session changed since the last refresh.
+    void PantallaAlDia();
+    bool PantallaPendiente() const { return pantallaPendiente_ || graficosPendientes_ || rejillaPendiente_; }
     TPanelInformacion &Panel() { return *panel_; }
     const AjustesVistaVueltas &Ajustes() const { return ajustes_; }
 
@@ -175,6 +185,7 @@ public:
     void KolvarDuracion(int tipo, double duracion);
     void KolvarDescartarPrimeraVuelta(bool descartar);
     void TimerConexionTimer();
+    void TimerLogonTimer();
     void ClienteDSConnect();
     void ClienteDSDisconnect();
     void ClienteDSError(int codigo);
@@ -204,6 +215,7 @@ private:
     void MediasVisibles() override;
     void Hablar(const QString &texto, bool purga, bool forzar) override;
     void Sonido(const QString &nombre) override;
+    void Aviso(const QString &texto) override { Registrar(texto, QLatin1Char('D')); }
     bool LeerPista(int pista) const override;
     bool LeerTodasUnPiloto() const override;
     void RepeticionIrAVuelta(TCoche &coche, int vuelta) override;
@@ -228,6 +240,8 @@ private:
     void Reconectar();
     void Conectar();
     void RefrescarPantallas();
+    void PedirPantalla();
+    void PistaDescargada(const QStringList &lineas, const QByteArray &imagen);
     void ActualizarBanner();
     void MostrarEstado();
     void AjustarPanelMonitor();
@@ -259,8 +273,14 @@ private:
     int columnaOrden_ = 0;
     bool ascendente_ = true;
     bool cargando_ = false;
-    bool refrescoPendiente_ = false;
+    bool pantallaPendiente_ = false;   // standings, rows, status bar, panel, banner, position chart
+    bool graficosPendientes_ = false;  // the position chart and the panel's rows
+    bool rejillaPendiente_ = false;    // the lap grid's last row and the lap chart
+    bool rejillaRepintar_ = false;
+    int filaRejilla_ = 0;              // the grid row to scroll to, 0: none
+    TCoche *ultimoPaso_ = nullptr;     // the car whose row shows the passing icon
     QString pistaURL_;
+    DescargaPista *descarga_ = nullptr;
 };
 
 }  // namespace viewer

@@ -72,12 +72,26 @@ void TFrmListaVueltas::KolvarConnect()
     setWindowTitle(Tr("Conectado a Kolvar"));
     Registrar(Tr("Conectado a Kolvar"), QLatin1Char('C'));
     kolvar_->EnviarLogon(usuario_, password_);
+    TimerLogon->start();
+}
+
+void TFrmListaVueltas::TimerLogonTimer()
+{
+    if (cerrando_ || !kolvar_->Conexion())
+        return;
+    rechazo_ = Tr("Kolvar no respondió al inicio de sesión en %1 s").arg(TimerLogon->interval() / 1000.0);
+    Registrar(rechazo_, QLatin1Char('D'));
+    // The disconnect shows "Desconectado" with the reason, and reconnects when allowed.
+    kolvar_->Disconnect();
 }
 
 void TFrmListaVueltas::KolvarLogon(int resultado, const QString &mensaje)
 {
-    if (resultado != 0)
+    TimerLogon->stop();
+    if (resultado != 0) {
+        rechazo_.clear();
         return;
+    }
     // Another password in the timing program: trying again would be refused again.
     AutoReconexion = false;
     TimerConexion->stop();
@@ -101,6 +115,7 @@ void TFrmListaVueltas::Reconectar()
 
 void TFrmListaVueltas::KolvarDisconnect()
 {
+    TimerLogon->stop();
     if (cerrando_)
         return;
     Registrar(Tr("Desconectado"), QLatin1Char('E'));
@@ -110,6 +125,7 @@ void TFrmListaVueltas::KolvarDisconnect()
 
 void TFrmListaVueltas::KolvarSocketError(int codigo, const QString &texto)
 {
+    TimerLogon->stop();
     if (cerrando_)
         return;
     Registrar(Tr("Error de conexión (%1): %2").arg(codigo).arg(texto), QLatin1Char('D'));
@@ -131,6 +147,7 @@ void TFrmListaVueltas::Desconectar()
 {
     AutoReconexion = false;
     TimerConexion->stop();
+    TimerLogon->stop();
     if (sesion_.modo == LapSession::DSRouter)
         ClienteDS->disconnectFromHost();
     else
@@ -153,6 +170,8 @@ void TFrmListaVueltas::KolvarInicio(const QString &carrera, int clasificacion)
 
 void TFrmListaVueltas::KolvarEstado(const QString &carrera, const QStringList &c, const QStringList &l)
 {
+    // A server that sends the race has let the viewer in.
+    TimerLogon->stop();
     cargando_ = true;
     Rejilla->Congelar(true);
     try {

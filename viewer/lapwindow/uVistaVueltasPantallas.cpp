@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -80,6 +81,7 @@ QTreeWidgetItem *TFrmListaVueltas::Fila(const TCoche &coche) const
 
 void TFrmListaVueltas::CochesBorrados()
 {
+    ultimoPaso_ = nullptr;
     G->QuitarResaltado();
     LVCoches->clear();
     filas_.clear();
@@ -121,30 +123,24 @@ void TFrmListaVueltas::VueltaMostrada(TVueltaCorredor &vuelta, bool repintar)
     Rejilla->MostrarVuelta(vuelta);
     if (cargando_)
         return;
-    if (vuelta.NumeroVuelta >= Rejilla->rowCount() - 1 && GridVueltas->isVisible())
-        GridVueltas->scrollTo(Rejilla->index(vuelta.NumeroVuelta - 1, 0));
-    if (repintar)
-        GridVueltas->viewport()->update();
-    XYPlot->Refrescar();
+    if (vuelta.NumeroVuelta >= Rejilla->rowCount() - 1)
+        filaRejilla_ = std::max(filaRejilla_, vuelta.NumeroVuelta);
+    rejillaRepintar_ = rejillaRepintar_ || repintar;
+    rejillaPendiente_ = true;
+    PedirPantalla();
 }
 
 void TFrmListaVueltas::GraficosCambiados()
 {
     if (cargando_)
         return;
-    // Coalesced: a burst of laps draws once.
-    if (refrescoPendiente_)
-        return;
-    refrescoPendiente_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refrescoPendiente_ = false;
-        G->PrepararGraficoPosiciones(false);
-        panel_->Repintar();
-    });
+    graficosPendientes_ = true;
+    PedirPantalla();
 }
 
 void TFrmListaVueltas::RefrescarPantallas()
 {
+    PantallaAlDia();
     XYPlot->RefrescarAhora();
     G->PrepararGraficoPosiciones(true);
     panel_->Actualizar(&sesion_.Clasificacion());
@@ -152,19 +148,57 @@ void TFrmListaVueltas::RefrescarPantallas()
 
 void TFrmListaVueltas::ClasificacionActualizada()
 {
-    for (TCoche *c : sesion_.Clasificacion())
-        if (QTreeWidgetItem *item = Fila(*c)) {
-            item->setIcon(0, QIcon());
-            ActualizarFilaCoche(*c);
+    pantallaPendiente_ = true;
+    PedirPantalla();
+}
+
+void TFrmListaVueltas::PedirPantalla()
+{
+    // Marked, not drawn: a server that sends a lap every millisecond gets one refresh for the laps of a frame.
+    if (TimerPantalla && !TimerPantalla->isActive())
+        TimerPantalla->start();
+}
+
+void TFrmListaVueltas::PantallaAlDia()
+{
+    TimerPantalla->stop();
+    QElapsedTimer coste;
+    coste.start();
+    if (pantallaPendiente_) {
+        pantallaPendiente_ = false;
+        graficosPendientes_ = false;
+        for (TCoche *c : sesion_.Clasificacion())
+            if (QTreeWidgetItem *item = Fila(*c)) {
+                item->setIcon(0, c == ultimoPaso_ ? IconoPaso() : QIcon());
+                ActualizarFilaCoche(*c);
+            }
+        MostrarEstado();
+        OrdenarLista(-1);
+        G->QuitarResaltado();
+        LVCoches->viewport()->update();
+        if (!sesion_.Clasificacion().empty()) {
+            panel_->Actualizar(&sesion_.Clasificacion());
+            ActualizarBanner();
+            G->PrepararGraficoPosiciones(false);
         }
-    MostrarEstado();
-    OrdenarLista(-1);
-    G->QuitarResaltado();
-    if (cargando_ || sesion_.Clasificacion().empty())
-        return;
-    panel_->Actualizar(&sesion_.Clasificacion());
-    ActualizarBanner();
-    G->PrepararGraficoPosiciones(false);
+    }
+    if (graficosPendientes_) {
+        graficosPendientes_ = false;
+        G->PrepararGraficoPosiciones(false);
+        panel_->Repintar();
+    }
+    if (rejillaPendiente_) {
+        rejillaPendiente_ = false;
+        if (filaRejilla_ > 0 && GridVueltas->isVisible())
+            GridVueltas->scrollTo(Rejilla->index(filaRejilla_ - 1, 0));
+        if (rejillaRepintar_)
+            GridVueltas->viewport()->update();
+        filaRejilla_ = 0;
+        rejillaRepintar_ = false;
+        XYPlot->Refrescar();
+    }
+    // At most 25 refreshes a second, and drawing takes at most a third of the time whatever the displays cost.
+    TimerPantalla->setInterval(int(std::clamp<qint64>(2 * coste.elapsed(), 40, 500)));
 }
 
 void TFrmListaVueltas::ActualizarBanner()
@@ -198,10 +232,10 @@ void TFrmListaVueltas::MostrarEstado()
 
 void TFrmListaVueltas::PasoCoche(TCoche &coche)
 {
-    if (QTreeWidgetItem *item = Fila(coche))
-        item->setIcon(0, IconoPaso());
-    // Every row's colour follows the car of the last passing.
-    LVCoches->viewport()->update();
+    // The icon and every row's colour follow at the next refresh.
+    ultimoPaso_ = &coche;
+    pantallaPendiente_ = true;
+    PedirPantalla();
     if (banner_)
         banner_->AsignarUltimoCoche(&Vista(coche));
 }

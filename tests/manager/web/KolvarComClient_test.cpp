@@ -3,6 +3,7 @@
 #include "KolvarTest.h"
 #include "KolvarTestServer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -280,3 +281,34 @@ TEST_F(Enlace, AFailingMessageLeavesTheLinkInStep)
 }
 
 }  // namespace
+
+// A server that sends faster than the owner handles: the frames are handed out over several turns of the event loop,
+// so that a click or a menu posted meanwhile runs before the last of them, and none is lost or reordered.
+TEST_F(Enlace, AFloodOfFramesLeavesTheEventLoopItsTurn)
+{
+    constexpr int Tramas = 300;
+    Conectar();
+    QStringList recibidas;
+    int antesDelClic = -1;
+    cliente.OnData = [&](TConexion &, const QByteArray &d) {
+        if (recibidas.isEmpty())
+            QTimer::singleShot(0, [&] { antesDelClic = int(recibidas.size()); });
+        recibidas << QString::fromLatin1(d);
+        // An owner that takes a millisecond a frame.
+        QElapsedTimer trabajo;
+        trabajo.start();
+        while (trabajo.elapsed() < 1) {
+        }
+    };
+    QByteArray rafaga;
+    QStringList enviadas;
+    for (int i = 0; i < Tramas; ++i) {
+        enviadas << QString::number(i);
+        rafaga += Frame(QByteArray::number(i));
+    }
+    servidor.Send(rafaga);
+    ASSERT_TRUE(WaitUntil([&] { return recibidas.size() == Tramas; }, 10000));
+    EXPECT_EQ(recibidas, enviadas);
+    EXPECT_GT(antesDelClic, 0);
+    EXPECT_LT(antesDelClic, Tramas);
+}

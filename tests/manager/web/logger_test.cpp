@@ -4,6 +4,7 @@
 #include "TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using manager::TLogger;
 
@@ -88,30 +89,61 @@ TEST_F(Logger, ReopeningAppendsAndLevelsFilter)
     EXPECT_EQ(copia, (QStringList{"2024/03/05 14:03:22 --> at", "2024/03/05 14:03:22 --> above"}));
 }
 
-// The size is checked at the first line, then at the first line more than 12 hours after the last check.
-TEST_F(Logger, RotatesAtTheFirstLineMoreThanTwelveHoursAfterTheLastCheck)
+// A file already above the limit when the log opens is renamed aside at the first line.
+TEST_F(Logger, AFileAboveTheLimitIsRenamedAtTheFirstLine)
 {
-    TLogger log(Fichero(), 10000, true, QStringLiteral("DSRouter"), Reloj());
-    log.Escribir(QStringLiteral("first"));  // checks now: small
     {
+        QDir().mkpath(dir.file(QStringLiteral("logs")));
         QFile f(Fichero());
-        f.open(QIODevice::Append);
-        f.write(QByteArray(10 * 1024 * 1024 + 1024 - int(f.size()) + 1, 'x'));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(10 * 1024 * 1024 + 1024, 'x'));
     }
-    ahora = ahora.addSecs(12 * 3600);
-    log.Escribir(QStringLiteral("at twelve hours"));
+    TLogger log(Fichero(), 10000, true, QStringLiteral("DSRouter"), Reloj());
     log.NivelMinimo = 1;
-    ahora = ahora.addSecs(60);
     log.Escribir(QStringLiteral("below the level: no check"), 0);
     EXPECT_TRUE(Copias().isEmpty());
     log.NivelMinimo = 0;
-    log.Escribir(QStringLiteral("after twelve hours"));
-    ASSERT_EQ(Copias(), QStringList{"router.240306-020422000.log"});
+    log.Escribir(QStringLiteral("first"));
+    ASSERT_EQ(Copias(), QStringList{"router.240305-140322000.log"});
     const QStringList nuevo = Lineas(Fichero());
     ASSERT_EQ(nuevo.size(), 10);
-    EXPECT_EQ(nuevo.last(), QStringLiteral("2024/03/06 02:04:22 --> after twelve hours"));
-    const QStringList viejo = Lineas(dir.file(QStringLiteral("logs/") + Copias().first()));
-    EXPECT_TRUE(viejo.last().endsWith(QLatin1String("--> at twelve hours")));
+    EXPECT_EQ(nuevo.last(), QStringLiteral("2024/03/05 14:03:22 --> first"));
+}
+
+// A feed that writes without pause: the file never grows much past its limit, and every line is kept in one of
+// the files.
+TEST_F(Logger, AFastWriterFillsFilesOfTheLimitAndLosesNoLine)
+{
+    constexpr int LimiteKB = 2, NumLineas = 400;
+    TLogger log(Fichero(), LimiteKB, true, QStringLiteral("DSRouter"), Reloj());
+    const QString texto(60, QLatin1Char('d'));
+    qint64 mayor = 0;
+    for (int i = 0; i < NumLineas; ++i) {
+        ahora = ahora.addMSecs(10);
+        log.Escribir(texto + QString::number(i));
+        mayor = std::max(mayor, QFileInfo(Fichero()).size());
+    }
+    EXPECT_LE(mayor, (LimiteKB + 1) * 1024 + 100);
+    const QStringList copias = Copias();
+    EXPECT_GE(copias.size(), 10);
+    int guardadas = 0;
+    for (const QString &c : copias + QStringList{QStringLiteral("router.log")})
+        guardadas += int(Lineas(dir.file(QStringLiteral("logs/") + c)).filter(texto).size());
+    EXPECT_EQ(guardadas, NumLineas);
+}
+
+// A copy that cannot take the file's place leaves the log in the old file, which is tried again a limit's worth
+// later, not at every line (each try writes a new title box).
+TEST_F(Logger, AFailedRenameIsNotTriedAtEveryLine)
+{
+    TLogger log(Fichero(), 1, true, QStringLiteral("DSRouter"), Reloj());
+    // The clock stands still: the copy's name is taken.
+    dir.write(QStringLiteral("logs/router.240305-140322000.log"), "taken");
+    for (int i = 0; i < 60; ++i)
+        log.Escribir(QString(60, QLatin1Char('e')));
+    const QStringList lineas = Lineas(Fichero());
+    EXPECT_EQ(lineas.filter(QString(60, QLatin1Char('e'))).size(), 60);
+    EXPECT_LE(lineas.filter(TLogger::Cabecera).size(), 8);
 }
 
 // Old copies go only when days to keep are set, and only this log's own: other logs in the folder stay.

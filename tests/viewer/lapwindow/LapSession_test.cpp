@@ -25,6 +25,8 @@ struct VistaGrabada : LapSessionView {
         dichos << (forzar ? QStringLiteral("!") : QString()) + texto;
     }
     void Sonido(const QString &nombre) override { sonidos << nombre; }
+    void Aviso(const QString &texto) override { avisos << texto; }
+    QStringList avisos;
     void EstadoReloj(int estado) override { relojes << estado; }
     bool LeerPista(int pista) const override { return pistas[std::size_t(pista)]; }
 };
@@ -251,6 +253,46 @@ TEST(LapSessionDSRouter, LanesBecomeCarsAndLapsAreAnnouncedAsTheirChoicesSay)
     EXPECT_EQ(vista.sonidos.count(QStringLiteral("SonidoVuelta")), 8);
     EXPECT_EQ(vista.sonidos.last(), QStringLiteral("SonidoInicio"));
     EXPECT_EQ(vista.relojes.last(), LapSession::Terminado);
+}
+
+// A feed that names more cars than a race holds: the cars stop at the limit, each car left out is logged once
+// however many laps it sends, and the cars inside go on counting.
+TEST(LapSession, CarsBeyondWhatARaceHoldsAreLeftOutAndLoggedOnce)
+{
+    constexpr int Max = TListaCoches::MaxCoches;
+    VistaGrabada vista;
+    LapSession s(vista);
+    s.modo = LapSession::Kolvar;
+    QStringList lineas;
+    for (int c = 1; c <= Max + 2; ++c)
+        lineas << QStringLiteral("%1\t%1\tPiloto %1").arg(c);
+    s.Estado(QStringLiteral("Final"), lineas, {});
+    ASSERT_EQ(s.Coches().Count(), Max);
+    EXPECT_EQ(vista.avisos.size(), 2);
+
+    const auto vuelta = [](int coche, int n) {
+        return LineaVuelta(coche, QStringLiteral("Piloto"), n, QStringLiteral("00:00:%1.000").arg(10 * n, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("00:10.000"));
+    };
+    for (int n = 1; n <= 3; ++n) {
+        s.Vuelta(vuelta(Max + 1, n));  // left out by the state already
+        s.Vuelta(vuelta(Max + 7, n));  // a new one
+        s.Vuelta(vuelta(5, n));
+    }
+    s.VueltaDS(Max + 9, 1, 10 * Segundo, false, false);
+    s.VueltaDS(Max + 9, 2, 10 * Segundo, false, false);
+    EXPECT_EQ(s.Coches().Count(), Max);
+    EXPECT_EQ(s.Vueltas().Count(), 3);
+    EXPECT_EQ(s.Coches().BuscarCoche(5)->Vueltas, 3);
+    ASSERT_EQ(vista.avisos.size(), 4) << vista.avisos.join('|').toStdString();
+    EXPECT_TRUE(vista.avisos[2].contains(QString::number(Max + 7))) << vista.avisos[2].toStdString();
+    EXPECT_TRUE(vista.avisos[3].contains(QString::number(Max + 9))) << vista.avisos[3].toStdString();
+    EXPECT_EQ(s.Grabacion().size(), 3);
+
+    // A new session starts with room again.
+    s.ReiniciarSesionDS();
+    s.VueltaDS(Max + 9, 1, 10 * Segundo, false, false);
+    EXPECT_EQ(s.Coches().Count(), 1);
 }
 
 }  // namespace
