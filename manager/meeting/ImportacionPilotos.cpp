@@ -24,9 +24,6 @@ using platform::Translate;
 namespace {
 
 constexpr qint64 MaxBytesCSV = 256LL * 1024 * 1024;
-// Rows stored per commit: one commit per row is slow on a busy disk, one for the whole file holds the timing
-// program's writes back too long.
-constexpr int FilasPorCommit = 200;
 
 const QString kPiloto = QStringLiteral(":piloto");
 const QString kTx = QStringLiteral(":tx");
@@ -221,68 +218,74 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
     r.registros = int(filas.size());
     const QSqlDatabase db = datos.DB();
     TRegistroPilotos registro(datos);
-    auto lote = std::make_unique<platform::SqlTransaction>(db);
-    int enLote = 0;
-    for (int i = 0; i < filas.size(); ++i) {
-        if (progreso)
-            progreso(i);
-        TFilaImportacion &fila = filas[i];
-        if (fila.Id == QLatin1String("X"))
-            continue;
-        const QString idAntes = fila.Id;
-        try {
-            platform::SqlTransaction t(db);
-            int pilotoId = fila.Id.toInt();
-            bool alta = false;
-            if (pilotoId <= 0) {
-                pilotoId = NuevoPiloto(registro, fila);
-                fila.Id = QString::number(pilotoId);
-                alta = true;
-            }
-            if (!fila.Tx.trimmed().isEmpty())
-                datos.AnadirTransponderPiloto(pilotoId, fila.Tx.trimmed());
-            if (!fila.Grupos.isEmpty()) {
-                // A failed group statement leaves the groups as they were and the row goes on.
-                try {
-                    platform::SqlTransaction g(db);
-                    GrabarGrupos(db, pilotoId, fila);
-                    g.Commit();
-                } catch (const std::exception &) {
+    QStringList idsAntes;
+    for (const TFilaImportacion &f : std::as_const(filas))
+        idsAntes << f.Id;
+    try {
+        // One transaction for the whole file: a crash or a kill half-way leaves the database as it was, never a
+        // part of the drivers. The timing program's laps wait in its write queue meanwhile (20000 new drivers
+        // entered into a race: bench/importacion_bench.cpp).
+        platform::SqlTransaction importacion(db);
+        for (int i = 0; i < filas.size(); ++i) {
+            if (progreso)
+                progreso(i);
+            TFilaImportacion &fila = filas[i];
+            if (fila.Id == QLatin1String("X"))
+                continue;
+            try {
+                platform::SqlTransaction t(db);
+                int pilotoId = fila.Id.toInt();
+                bool alta = false;
+                if (pilotoId <= 0) {
+                    pilotoId = NuevoPiloto(registro, fila);
+                    fila.Id = QString::number(pilotoId);
+                    alta = true;
                 }
+                if (!fila.Tx.trimmed().isEmpty())
+                    datos.AnadirTransponderPiloto(pilotoId, fila.Tx.trimmed());
+                if (!fila.Grupos.isEmpty()) {
+                    // A failed group statement leaves the groups as they were and the row goes on.
+                    try {
+                        platform::SqlTransaction g(db);
+                        GrabarGrupos(db, pilotoId, fila);
+                        g.Commit();
+                    } catch (const std::exception &) {
+                    }
+                }
+                int inscripcion = 0;
+                if (prueba) {
+                    if (datos.PilotoInscrito(prueba->prueba_id, pilotoId))
+                        r.informe << FormatW(Translate("El piloto %s: %s -->  No añadido porque ya está inscrito."),
+                                             {fila.Id, NombreCompleto(fila)});
+                    else
+                        inscripcion = Inscribir(datos, *prueba, fila, pilotoId);
+                }
+                t.Commit();
+                if (alta)
+                    ++r.altas;
+                if (inscripcion > 0)
+                    ++r.inscripciones;
+            } catch (const std::exception &e) {
+                fila.Id = idsAntes[i];
+                r.informe << FormatW(prueba ? Translate("Excepcion al inscribir piloto %s: %s") : Translate("Excepcion al registrar piloto %s: %s"),
+                                     {NombreCompleto(fila), platform::ExceptionText(e)});
             }
-            int inscripcion = 0;
-            if (prueba) {
-                if (datos.PilotoInscrito(prueba->prueba_id, pilotoId))
-                    r.informe << FormatW(Translate("El piloto %s: %s -->  No añadido porque ya está inscrito."),
-                                         {fila.Id, NombreCompleto(fila)});
-                else
-                    inscripcion = Inscribir(datos, *prueba, fila, pilotoId);
-            }
-            t.Commit();
-            if (alta)
-                ++r.altas;
-            if (inscripcion > 0)
-                ++r.inscripciones;
-        } catch (const std::exception &e) {
-            fila.Id = idAntes;
-            r.informe << FormatW(prueba ? Translate("Excepcion al inscribir piloto %s: %s") : Translate("Excepcion al registrar piloto %s: %s"),
-                                 {NombreCompleto(fila), platform::ExceptionText(e)});
         }
-        if (++enLote >= FilasPorCommit) {
-            lote->Commit();
-            lote = std::make_unique<platform::SqlTransaction>(db);
-            enLote = 0;
-        }
+        if (prueba)
+            datos.CopiarRankingPilotos(prueba->prueba_id);
+        importacion.Commit();
+    } catch (...) {
+        // Nothing was stored: the rows keep the drivers they had.
+        for (int i = 0; i < filas.size(); ++i)
+            filas[i].Id = idsAntes[i];
+        throw;
     }
-    lote->Commit();
     r.informe << QString();
-    if (prueba) {
+    if (prueba)
         r.informe << FormatW(Translate("Total registros: %d; Pilotos dados de alta: %d; Total Inscripciones: %d"),
                              {r.registros, r.altas, r.inscripciones});
-        datos.CopiarRankingPilotos(prueba->prueba_id);
-    } else {
+    else
         r.informe << FormatW(Translate("Total registros: %d; Pilotos dados de alta: %d"), {r.registros, r.altas});
-    }
     return r;
 }
 

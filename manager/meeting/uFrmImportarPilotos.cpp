@@ -691,12 +691,16 @@ void TFrmImportarPilotos::BtnProcesarClick()
         indices << LVImportacion->topLevelItem(i)->data(0, RolIndice).toInt();
     QList<TFilaImportacion> ordenadas = FilasEnOrden();
     TResultadoImportacion r;
-    {
+    try {
         CursorEspera espera;
         Progreso->setRange(1, std::max<int>(1, int(ordenadas.size())));
         Progreso->setVisible(true);
         const TPrueba *prueba = prueba_ ? &prueba_->Prueba() : nullptr;
         r = ProcesarImportacion(datos_, ordenadas, prueba, [this](int i) { Progreso->setValue(i + 1); });
+    } catch (const std::exception &e) {
+        Progreso->setVisible(false);
+        platform::ShowError(FormatW(Translate("No se ha registrado ningún piloto. %s"), {platform::ExceptionText(e)}));
+        return;
     }
     for (int i = 0; i < indices.size(); ++i)
         filas_[indices[i]] = ordenadas[i];

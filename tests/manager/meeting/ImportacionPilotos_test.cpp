@@ -2,8 +2,11 @@
 #include "PruebaTestSupport.h"
 #include "uFrmImportarPilotos.h"
 
+#include "EventLoopWait.h"
+
 #include <QAction>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -207,6 +210,74 @@ TEST_F(Importacion, TransponderGroupsReplaceTheDriversListButKeepHisMainAndTheRo
                   QStringLiteral("111"))
             << c.nombre;
     }
+}
+
+// The import as a process of its own, killed half-way as a crash or a power cut would: none of its drivers,
+// transponders or entries stay, and the next run stores each one once.
+TEST_F(Importacion, AKillHalfWayStoresNothingAndTheNextRunStoresEveryRowOnce)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    QByteArray csv("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3\n");
+    constexpr int filas = 600;
+    for (int i = 0; i < filas; ++i)
+        csv += QStringLiteral("0,Piloto%1,Apellido,Club,%2,0,0,0\n").arg(i).arg(5000 + i).toUtf8();
+    const QString fichero = Fichero(csv);
+    auto importar = [&](QProcess &hija, int parada) {
+        hija.start(QStringLiteral(IMPORTADOR_PATH),
+                   {folder.ProgramFolder(), fichero, QString::number(p->prueba_id), QString::number(parada)});
+        return hija.waitForStarted();
+    };
+    auto cuenta = [&](const char *tabla) { return Count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)); };
+    {
+        QProcess hija;
+        ASSERT_TRUE(importar(hija, 450));
+        QByteArray salida;
+        const bool parada = testsupport::WaitUntil([&] { return (salida += hija.readAllStandardOutput()).contains("parada"); }, 120000);
+        hija.kill();
+        hija.waitForFinished();
+        ASSERT_TRUE(parada) << hija.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(cuenta("PILOTO"), 0);
+    EXPECT_EQ(cuenta("TRANSPONDER_PILOTO"), 0);
+    EXPECT_EQ(cuenta("INSCRIPCION_PRUEBA"), 0);
+
+    QProcess hija;
+    ASSERT_TRUE(importar(hija, -1));
+    ASSERT_TRUE(hija.waitForFinished(120000));
+    EXPECT_EQ(hija.exitCode(), 0) << hija.readAllStandardError().toStdString();
+    EXPECT_TRUE(hija.readAllStandardOutput().contains("hecho Total registros: 600; Pilotos dados de alta: 600; Total Inscripciones: 600"));
+    EXPECT_EQ(cuenta("PILOTO"), filas);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT transponder) FROM TRANSPONDER_PILOTO")), filas);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT piloto_id) FROM INSCRIPCION_PRUEBA WHERE prueba_id=:r"),
+                    {{QStringLiteral(":r"), p->prueba_id}}),
+              filas);
+}
+
+// A failure at the end of the processing undoes the whole import: the rows keep the drivers they had, nothing is
+// stored and the wizard says so.
+TEST_F(Importacion, AFailureAtTheEndStoresNothingAndTheRowsKeepTheirDrivers)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    platform::SqlExec(db(), QStringLiteral("CREATE TRIGGER refusa BEFORE UPDATE OF ranking ON INSCRIPCION_PRUEBA "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString csv = Fichero("h\n" + QString::number(ana).toLatin1() + ",Ana,Ruiz,Club,1,0,0,0\n0,Luis,Gil,Club,2,0,0,0\n");
+    auto v = Ventana(p->prueba_id);
+    manager::TFrmImportarPilotos w(*datos, servicios, v.get());
+    w.CargarFichero(csv);
+    w.SetPrueba(v.get());
+    ScriptedPrompt avisos({Button::Yes});
+    w.BtnProcesarClick();
+    ASSERT_EQ(avisos.shown.size(), 2);
+    EXPECT_TRUE(avisos.shown[1].text.startsWith(QStringLiteral("No se ha registrado ningún piloto. "))) << avisos.shown[1].text.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PILOTO")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TRANSPONDER_PILOTO")), 0);
+    QStringList ids;
+    for (const TFilaImportacion &f : w.FilasEnOrden())
+        ids << f.Id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("0"), QString::number(ana)}));
+    EXPECT_EQ(w.LabelNuevos->text(), QStringLiteral("Nuevos: 1"));
 }
 
 TEST_F(Importacion, CandidatesByNameTransponderOrTheRowsDriver)
