@@ -65,7 +65,7 @@ void BM_ImportarCSV2000PilotosEnUnaPrueba(benchmark::State &state)
         prueba.prueba_id = base.NuevaPrueba(QStringLiteral("Prueba %1").arg(++vuelta));
         prueba.Cargar();
         state.ResumeTiming();
-        manager::TLecturaCSV lectura = manager::LeerCSVPilotos(manager::LeerLineasDatosCSV(fichero),
+        manager::TLecturaCSV lectura = manager::LeerFicheroCSVPilotos(fichero,
                                                                [&base](int id) { return base.datos->ExistePiloto(id); });
         const auto r = manager::ProcesarImportacion(*base.datos, lectura.Filas, &prueba);
         if (r.inscripciones != state.range(0))
@@ -82,16 +82,17 @@ void BM_Importar20000PilotosConVueltas(benchmark::State &state)
     BaseImportacion base;
     const QString fichero = FicheroPilotos(base.dir.path(), 20000);
     const QString ruta = platform::SqliteFilePath(base.datos->DB());
-    double esperaMaxima = 0, importacion = 0;
+    double esperaMaxima = 0, importacion = 0, busy = 0;
     int vuelta = 0;
     for (auto _ : state) {
         manager::TPrueba prueba(*base.datos);
         prueba.prueba_id = base.NuevaPrueba(QStringLiteral("Prueba %1").arg(++vuelta));
         prueba.Cargar();
-        manager::TLecturaCSV lectura = manager::LeerCSVPilotos(manager::LeerLineasDatosCSV(fichero),
+        manager::TLecturaCSV lectura = manager::LeerFicheroCSVPilotos(fichero,
                                                                [&base](int id) { return base.datos->ExistePiloto(id); });
         std::atomic<bool> fin{false};
         std::atomic<qint64> espera{0};
+        std::atomic<int> ocupada{0};
         std::thread cronometro([&] {
             platform::SqlConnectionSettings ajustes;
             ajustes.databaseName = ruta;
@@ -101,7 +102,11 @@ void BM_Importar20000PilotosConVueltas(benchmark::State &state)
             while (!fin) {
                 QElapsedTimer t;
                 t.start();
-                platform::SqlExec(conexion.Database(), timing::TVueltaCorredor::SentenciaInsertar(), v.ValoresInsertar(1));
+                try {
+                    platform::SqlExec(conexion.Database(), timing::TVueltaCorredor::SentenciaInsertar(), v.ValoresInsertar(1));
+                } catch (const std::exception &) {
+                    ++ocupada;  // the busy time-out ran out: the timing program keeps the lap in its queue
+                }
                 espera = std::max<qint64>(espera, t.elapsed());
                 QThread::msleep(20);
             }
@@ -113,11 +118,13 @@ void BM_Importar20000PilotosConVueltas(benchmark::State &state)
         fin = true;
         cronometro.join();
         esperaMaxima = double(espera);
+        busy = ocupada;
         if (r.inscripciones != 20000)
             state.SkipWithError("not every driver was entered");
     }
     state.counters["import_ms"] = importacion;
     state.counters["lap_wait_max_ms"] = esperaMaxima;
+    state.counters["laps_timed_out"] = busy;
 }
 BENCHMARK(BM_Importar20000PilotosConVueltas)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -23,7 +23,10 @@ using platform::Translate;
 
 namespace {
 
-constexpr qint64 MaxBytesCSV = 256LL * 1024 * 1024;
+// Rows stored per commit. One transaction for a whole file would leave nothing half-done, but 20000 new drivers
+// hold the write lock for minutes, and the timing program's laps wait for it; a batch holds it for a moment. A run
+// that ended half-way is completed by running the file again: the rows it stored find their drivers.
+constexpr int FilasPorCommit = 200;
 
 const QString kPiloto = QStringLiteral(":piloto");
 const QString kTx = QStringLiteral(":tx");
@@ -71,6 +74,20 @@ void GrabarGrupos(const QSqlDatabase &db, int pilotoId, const TFilaImportacion &
     platform::SqlExec(db, QStringLiteral("DELETE FROM TRANSPONDER_PILOTO WHERE piloto_id=:piloto AND transponder NOT IN (") +
                               marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
                       b);
+}
+
+// The driver stored as the row makes a new one: the same name, nick, club and transponder; 0 for none.
+int PilotoDeLaFila(const QSqlDatabase &db, const TFilaImportacion &fila)
+{
+    return int(platform::SqlInteger(
+        db,
+        // Each column compared as itself, so that its affinity applies (a transponder may be stored as a number).
+        QStringLiteral("SELECT COALESCE(MIN(piloto_id), 0) FROM PILOTO WHERE nombre=:n AND (nick=:k OR (nick IS NULL AND :k='')) "
+                       "AND (club=:c OR (club IS NULL AND :c='')) AND (transponder=:tx OR (transponder IS NULL AND :tx=''))"),
+        {{QStringLiteral(":n"), NombreCompleto(fila)},
+         {QStringLiteral(":k"), fila.Nick},
+         {QStringLiteral(":c"), fila.Club},
+         {kTx, fila.Tx.trimmed()}}));
 }
 
 int NuevoPiloto(TRegistroPilotos &registro, const TFilaImportacion &fila)
@@ -127,19 +144,14 @@ int Inscribir(TDatos &datos, const TPrueba &prueba, const TFilaImportacion &fila
 
 }  // namespace
 
-QList<QByteArray> LeerLineasDatosCSV(const QString &fichero)
+QSet<int> IdsPilotos(const QSqlDatabase &db)
 {
-    QByteArray bytes = platform::ReadFileBytes(fichero, MaxBytesCSV);
-    QList<QByteArray> lineas = bytes.split('\n');
-    if (!lineas.isEmpty() && lineas.last().isEmpty())
-        lineas.removeLast();
-    for (QByteArray &l : lineas)
-        if (l.endsWith('\r'))
-            l.chop(1);
-    if (lineas.isEmpty())
-        throw platform::FileError(Translate("El fichero está vacío"));
-    lineas.removeFirst();
-    return lineas;
+    platform::SqlQuery q(db, QStringLiteral("SELECT piloto_id FROM PILOTO"));
+    q.Exec();
+    QSet<int> ids;
+    while (q.Next())
+        ids.insert(q.Value(0).toInt());
+    return ids;
 }
 
 QString NombreCompleto(const TFilaImportacion &fila)
@@ -221,11 +233,9 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
     QStringList idsAntes;
     for (const TFilaImportacion &f : std::as_const(filas))
         idsAntes << f.Id;
+    auto lote = std::make_unique<platform::SqlTransaction>(db);
+    int inicioLote = 0, enLote = 0;
     try {
-        // One transaction for the whole file: a crash or a kill half-way leaves the database as it was, never a
-        // part of the drivers. The timing program's laps wait in its write queue meanwhile (20000 new drivers
-        // entered into a race: bench/importacion_bench.cpp).
-        platform::SqlTransaction importacion(db);
         for (int i = 0; i < filas.size(); ++i) {
             if (progreso)
                 progreso(i);
@@ -237,9 +247,13 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
                 int pilotoId = fila.Id.toInt();
                 bool alta = false;
                 if (pilotoId <= 0) {
-                    pilotoId = NuevoPiloto(registro, fila);
+                    // A run that ended half-way (a kill, a crash, a failure) stored this row already.
+                    pilotoId = PilotoDeLaFila(db, fila);
+                    if (pilotoId <= 0) {
+                        pilotoId = NuevoPiloto(registro, fila);
+                        alta = true;
+                    }
                     fila.Id = QString::number(pilotoId);
-                    alta = true;
                 }
                 if (!fila.Tx.trimmed().isEmpty())
                     datos.AnadirTransponderPiloto(pilotoId, fila.Tx.trimmed());
@@ -270,13 +284,20 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
                 r.informe << FormatW(prueba ? Translate("Excepcion al inscribir piloto %s: %s") : Translate("Excepcion al registrar piloto %s: %s"),
                                      {NombreCompleto(fila), platform::ExceptionText(e)});
             }
+            if (++enLote >= FilasPorCommit) {
+                lote->Commit();
+                inicioLote = i + 1;
+                enLote = 0;
+                lote = std::make_unique<platform::SqlTransaction>(db);
+            }
         }
         if (prueba)
             datos.CopiarRankingPilotos(prueba->prueba_id);
-        importacion.Commit();
+        lote->Commit();
     } catch (...) {
-        // Nothing was stored: the rows keep the drivers they had.
-        for (int i = 0; i < filas.size(); ++i)
+        // The open batch is undone: its rows keep the drivers they had; those of the batches stored keep theirs.
+        lote.reset();
+        for (int i = inicioLote; i < filas.size(); ++i)
             filas[i].Id = idsAntes[i];
         throw;
     }

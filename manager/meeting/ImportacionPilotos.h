@@ -6,6 +6,7 @@
 #include "LectorCSVPilotos.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,8 @@ namespace manager {
 class TDatos;
 class TPrueba;
 
-// The data lines of the file, the header line removed. Throws when the file cannot be read or has no line.
-QList<QByteArray> LeerLineasDatosCSV(const QString &fichero);
+// The ids of the stored drivers, for a reading that runs without the database.
+QSet<int> IdsPilotos(const QSqlDatabase &db);
 
 // The row's name and surnames joined by a blank, as a new driver is named.
 QString NombreCompleto(const TFilaImportacion &fila);

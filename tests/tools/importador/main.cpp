@@ -43,7 +43,7 @@ int main(int argc, char **argv)
             prueba->prueba_id = id;
             prueba->Cargar();
         }
-        manager::TLecturaCSV lectura = manager::LeerCSVPilotos(manager::LeerLineasDatosCSV(args[2]),
+        manager::TLecturaCSV lectura = manager::LeerFicheroCSVPilotos(args[2],
                                                                [&datos](int id) { return datos.ExistePiloto(id); });
         const auto r = manager::ProcesarImportacion(datos, lectura.Filas, prueba.get(), [parada](int fila) {
             std::printf("fila %d\n", fila);
