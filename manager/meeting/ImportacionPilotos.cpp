@@ -15,6 +15,7 @@
 #include "uInscripcion.h"
 #include "uPrueba.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace manager {
@@ -76,19 +77,30 @@ void GrabarGrupos(const QSqlDatabase &db, int pilotoId, const TFilaImportacion &
                       b);
 }
 
-// The driver stored as the row makes a new one: the same name, nick, club and transponder; 0 for none.
-int PilotoDeLaFila(const QSqlDatabase &db, const TFilaImportacion &fila)
-{
-    return int(platform::SqlInteger(
-        db,
-        // Each column compared as itself, so that its affinity applies (a transponder may be stored as a number).
-        QStringLiteral("SELECT COALESCE(MIN(piloto_id), 0) FROM PILOTO WHERE nombre=:n AND (nick=:k OR (nick IS NULL AND :k='')) "
-                       "AND (club=:c OR (club IS NULL AND :c='')) AND (transponder=:tx OR (transponder IS NULL AND :tx=''))"),
-        {{QStringLiteral(":n"), NombreCompleto(fila)},
-         {QStringLiteral(":k"), fila.Nick},
-         {QStringLiteral(":c"), fila.Club},
-         {kTx, fila.Tx.trimmed()}}));
-}
+// The stored drivers by the data a new row gives them (name, nick, club, transponder), read once: a lookup per row
+// would read the whole table for each of thousands of rows.
+class PilotosPorFila {
+public:
+    explicit PilotosPorFila(const QSqlDatabase &db)
+    {
+        platform::SqlQuery q(db, QStringLiteral("SELECT piloto_id, nombre, nick, club, transponder FROM PILOTO ORDER BY piloto_id DESC"));
+        q.Exec();
+        while (q.Next())
+            ids_.insert(Clave(q.Value(1).toString(), q.Value(2).toString(), q.Value(3).toString(), q.Value(4).toString()),
+                        q.Value(0).toInt());
+    }
+    // The driver stored as the row makes a new one; 0 for none.
+    int De(const TFilaImportacion &fila) const { return ids_.value(Clave(fila), 0); }
+    void Anadir(const TFilaImportacion &fila, int id) { ids_.insert(Clave(fila), id); }
+
+private:
+    static QString Clave(const QString &nombre, const QString &nick, const QString &club, const QString &tx)
+    {
+        return QStringList{nombre, nick, club, tx}.join(QChar(0x1f));
+    }
+    static QString Clave(const TFilaImportacion &f) { return Clave(NombreCompleto(f), f.Nick, f.Club, f.Tx.trimmed()); }
+    QHash<QString, int> ids_;  // the lowest id of equal drivers
+};
 
 int NuevoPiloto(TRegistroPilotos &registro, const TFilaImportacion &fila)
 {
@@ -230,6 +242,7 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
     r.registros = int(filas.size());
     const QSqlDatabase db = datos.DB();
     TRegistroPilotos registro(datos);
+    PilotosPorFila porFila(db);
     QStringList idsAntes;
     for (const TFilaImportacion &f : std::as_const(filas))
         idsAntes << f.Id;
@@ -248,7 +261,7 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
                 bool alta = false;
                 if (pilotoId <= 0) {
                     // A run that ended half-way (a kill, a crash, a failure) stored this row already.
-                    pilotoId = PilotoDeLaFila(db, fila);
+                    pilotoId = porFila.De(fila);
                     if (pilotoId <= 0) {
                         pilotoId = NuevoPiloto(registro, fila);
                         alta = true;
@@ -275,8 +288,10 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
                         inscripcion = Inscribir(datos, *prueba, fila, pilotoId);
                 }
                 t.Commit();
-                if (alta)
+                if (alta) {
+                    porFila.Anadir(fila, pilotoId);
                     ++r.altas;
+                }
                 if (inscripcion > 0)
                     ++r.inscripciones;
             } catch (const std::exception &e) {

@@ -351,6 +351,7 @@ bool TFrmImportarPilotos::CargarFichero(const QString &fichero)
         std::atomic<int> leido{0};
         QProgressDialog progreso(Translate("Leyendo el fichero..."), Translate("&Cancelar"), 0, 1000, this);
         progreso.setObjectName(QStringLiteral("ProgresoLectura"));
+        progreso.setWindowTitle(windowTitle());
         progreso.setWindowModality(Qt::ApplicationModal);
         progreso.setMinimumDuration(0);
         progreso.setAutoClose(false);

@@ -72,6 +72,24 @@ protected:
         q.write(contenido);
         return f;
     }
+    // "Asignar" of the one stored driver whose name holds `texto` to the selected row: the texts of the boxes shown.
+    QStringList AsignarPorNombre(manager::TFrmImportarPilotos &w, const QString &texto)
+    {
+        w.ChkBuscarNombre->setChecked(true);
+        w.ENombre->setText(texto);
+        w.BtnBuscar->click();
+        EXPECT_EQ(w.LVPilotos->topLevelItemCount(), 1);
+        if (w.LVPilotos->topLevelItemCount() < 1)
+            return {};
+        w.LVPilotos->setCurrentItem(w.LVPilotos->topLevelItem(0));
+        w.LVPilotos->topLevelItem(0)->setSelected(true);
+        ScriptedPrompt aviso;
+        w.BtnAsignarClick();
+        QStringList r;
+        for (const auto &p : aviso.shown)
+            r << p.text;
+        return r;
+    }
     QTemporaryDir dir;
     int ficheros = 0;
 };
@@ -403,19 +421,8 @@ TEST_F(Importacion, TheWizardReadsAssignsIgnoresAndEntersTheRowsIntoTheRace)
     ASSERT_TRUE(w.BtnAsignar->isEnabled());
     w.BtnAsignar->click();
     EXPECT_EQ(w.LabelAsignados->text(), QStringLiteral("Asignados: 1"));
-    {
-        elegir(2);
-        w.ChkBuscarNombre->setChecked(true);
-        w.ENombre->setText(QStringLiteral("ana"));
-        w.BtnBuscar->click();
-        ASSERT_EQ(w.LVPilotos->topLevelItemCount(), 1);
-        w.LVPilotos->setCurrentItem(w.LVPilotos->topLevelItem(0));
-        w.LVPilotos->topLevelItem(0)->setSelected(true);
-        ScriptedPrompt aviso;
-        w.BtnAsignarClick();
-        ASSERT_EQ(aviso.shown.size(), 1);
-        EXPECT_EQ(aviso.shown[0].text, QStringLiteral("Piloto ya asignado en la inscripcion 1: Ana Ruiz"));
-    }
+    elegir(2);
+    EXPECT_EQ(AsignarPorNombre(w, QStringLiteral("ana")), QStringList{QStringLiteral("Piloto ya asignado en la inscripcion 1: Ana Ruiz")});
     elegir(4);
     w.Ignorar1Click();
     EXPECT_EQ(w.LabelIgnorados->text(), QStringLiteral("Ignorados: 1"));
@@ -622,18 +629,7 @@ TEST_F(Importacion, TheListShowsTheFirstRowsAndEveryRowIsProcessedAndSaved)
     // Ana is held by line 4, which the list does not show.
     w.LVImportacion->setCurrentItem(w.LVImportacion->topLevelItem(0));
     w.LVImportacion->topLevelItem(0)->setSelected(true);
-    w.ChkBuscarNombre->setChecked(true);
-    w.ENombre->setText(QStringLiteral("ana"));
-    w.BtnBuscar->click();
-    ASSERT_EQ(w.LVPilotos->topLevelItemCount(), 1);
-    w.LVPilotos->setCurrentItem(w.LVPilotos->topLevelItem(0));
-    w.LVPilotos->topLevelItem(0)->setSelected(true);
-    {
-        ScriptedPrompt aviso;
-        w.BtnAsignarClick();
-        ASSERT_EQ(aviso.shown.size(), 1);
-        EXPECT_EQ(aviso.shown[0].text, QStringLiteral("Piloto ya asignado en la inscripcion 4: Ana Ruiz"));
-    }
+    EXPECT_EQ(AsignarPorNombre(w, QStringLiteral("ana")), QStringList{QStringLiteral("Piloto ya asignado en la inscripcion 4: Ana Ruiz")});
 
     const QString guardado = dir.filePath(QStringLiteral("guardado.csv"));
     {
