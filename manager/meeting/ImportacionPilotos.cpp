@@ -15,7 +15,9 @@
 #include "uInscripcion.h"
 #include "uPrueba.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 #include <QSet>
 
 namespace manager {
@@ -24,10 +26,15 @@ using platform::Translate;
 
 namespace {
 
-// Rows stored per commit. One transaction for a whole file would leave nothing half-done, but 20000 new drivers
-// hold the write lock for minutes, and the timing program's laps wait for it; a batch holds it for a moment. A run
-// that ended half-way is completed by running the file again: the rows it stored find their drivers.
+// Rows are stored in batches. One transaction for a whole file would leave nothing half-done, but 20000 new
+// drivers hold the write lock for minutes, and the timing program's laps wait for it; a batch holds it at most
+// about a second. After a commit the lock stays free for a while: the timing program retries its queued writes
+// every 200 ms without waiting, and a writer that waits polls every 100 ms, so a batch begun at once would keep
+// them out for the whole import. A run that ended half-way is completed by running the file again: the rows it
+// stored find their drivers.
 constexpr int FilasPorCommit = 200;
+constexpr int MsPorCommit = 1000;
+constexpr int MsEntreLotes = 250;
 
 const QString kPiloto = QStringLiteral(":piloto");
 const QString kTx = QStringLiteral(":tx");
@@ -247,6 +254,8 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
     for (const TFilaImportacion &f : std::as_const(filas))
         idsAntes << f.Id;
     auto lote = std::make_unique<platform::SqlTransaction>(db);
+    QElapsedTimer reloj;
+    reloj.start();
     int inicioLote = 0, enLote = 0;
     try {
         for (int i = 0; i < filas.size(); ++i) {
@@ -299,11 +308,13 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
                 r.informe << FormatW(prueba ? Translate("Excepcion al inscribir piloto %s: %s") : Translate("Excepcion al registrar piloto %s: %s"),
                                      {NombreCompleto(fila), platform::ExceptionText(e)});
             }
-            if (++enLote >= FilasPorCommit) {
+            if (++enLote >= FilasPorCommit || reloj.elapsed() >= MsPorCommit) {
                 lote->Commit();
                 inicioLote = i + 1;
                 enLote = 0;
+                QThread::msleep(MsEntreLotes);
                 lote = std::make_unique<platform::SqlTransaction>(db);
+                reloj.restart();
             }
         }
         if (prueba)
