@@ -75,8 +75,8 @@ void BM_ImportarCSV2000PilotosEnUnaPrueba(benchmark::State &state)
 BENCHMARK(BM_ImportarCSV2000PilotosEnUnaPrueba)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The import of 20000 new drivers into a race while the timing program, on a connection of its own, stores a lap
-// every 20 ms and waits for the write lock as long as its busy time-out allows: the import's time and the longest
-// a lap waited.
+// every 20 ms, each tried again until it is stored: the import's time, the longest a lap waited to be stored and
+// the attempts that met the lock.
 void BM_Importar20000PilotosConVueltas(benchmark::State &state)
 {
     BaseImportacion base;
@@ -100,12 +100,18 @@ void BM_Importar20000PilotosConVueltas(benchmark::State &state)
             conexion.Open();
             timing::TVueltaCorredor v;
             while (!fin) {
+                // As the timing program's queue does: a lap that meets the lock is tried again until it is stored.
+                ++v.NumeroVuelta;
                 QElapsedTimer t;
                 t.start();
-                try {
-                    platform::SqlExec(conexion.Database(), timing::TVueltaCorredor::SentenciaInsertar(), v.ValoresInsertar(1));
-                } catch (const std::exception &) {
-                    ++ocupada;  // the busy time-out ran out: the timing program keeps the lap in its queue
+                for (bool guardada = false; !guardada && !fin;) {
+                    try {
+                        platform::SqlExec(conexion.Database(), timing::TVueltaCorredor::SentenciaInsertar(), v.ValoresInsertar(1));
+                        guardada = true;
+                    } catch (const std::exception &) {
+                        ++ocupada;
+                        QThread::msleep(20);
+                    }
                 }
                 espera = std::max<qint64>(espera, t.elapsed());
                 QThread::msleep(20);
@@ -123,8 +129,8 @@ void BM_Importar20000PilotosConVueltas(benchmark::State &state)
             state.SkipWithError("not every driver was entered");
     }
     state.counters["import_ms"] = importacion;
-    state.counters["lap_wait_max_ms"] = esperaMaxima;
-    state.counters["laps_timed_out"] = busy;
+    state.counters["lap_delay_max_ms"] = esperaMaxima;
+    state.counters["lap_attempts_refused"] = busy;
 }
 BENCHMARK(BM_Importar20000PilotosConVueltas)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
