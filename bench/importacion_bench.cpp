@@ -1,16 +1,25 @@
 // The race office's bulk work: a CSV file of 2000 drivers imported into a race (new drivers, their transponders
-// and entries), and the results file of a race of 300 entries with three runs of every qualifying heat.
+// and entries); 20000 of them while the timing program stores laps; and the results file of a race of 300 entries
+// with three runs of every qualifying heat.
 #include "ImportacionPilotos.h"
 #include "ResultadosPrueba.h"
+#include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "uDatos.h"
+#include "uListaVueltas.h"
 #include "uPrueba.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "DatosGestorBench.h"
 
@@ -56,7 +65,7 @@ void BM_ImportarCSV2000PilotosEnUnaPrueba(benchmark::State &state)
         prueba.prueba_id = base.NuevaPrueba(QStringLiteral("Prueba %1").arg(++vuelta));
         prueba.Cargar();
         state.ResumeTiming();
-        manager::TLecturaCSV lectura = manager::LeerCSVPilotos(manager::LeerLineasDatosCSV(fichero),
+        manager::TLecturaCSV lectura = manager::LeerFicheroCSVPilotos(fichero,
                                                                [&base](int id) { return base.datos->ExistePiloto(id); });
         const auto r = manager::ProcesarImportacion(*base.datos, lectura.Filas, &prueba);
         if (r.inscripciones != state.range(0))
@@ -64,6 +73,66 @@ void BM_ImportarCSV2000PilotosEnUnaPrueba(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ImportarCSV2000PilotosEnUnaPrueba)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The import of 20000 new drivers into a race while the timing program, on a connection of its own, stores a lap
+// every 20 ms, each tried again until it is stored: the import's time, the longest a lap waited to be stored and
+// the attempts that met the lock.
+void BM_Importar20000PilotosConVueltas(benchmark::State &state)
+{
+    BaseImportacion base;
+    const QString fichero = FicheroPilotos(base.dir.path(), 20000);
+    const QString ruta = platform::SqliteFilePath(base.datos->DB());
+    double esperaMaxima = 0, importacion = 0, busy = 0;
+    int vuelta = 0;
+    for (auto _ : state) {
+        manager::TPrueba prueba(*base.datos);
+        prueba.prueba_id = base.NuevaPrueba(QStringLiteral("Prueba %1").arg(++vuelta));
+        prueba.Cargar();
+        manager::TLecturaCSV lectura = manager::LeerFicheroCSVPilotos(fichero,
+                                                               [&base](int id) { return base.datos->ExistePiloto(id); });
+        std::atomic<bool> fin{false};
+        std::atomic<qint64> espera{0};
+        std::atomic<int> ocupada{0};
+        std::thread cronometro([&] {
+            platform::SqlConnectionSettings ajustes;
+            ajustes.databaseName = ruta;
+            platform::SqlConnection conexion(ajustes, QStringLiteral("cronometro"));
+            conexion.Open();
+            timing::TVueltaCorredor v;
+            while (!fin) {
+                // As the timing program's queue does: a lap that meets the lock is tried again until it is stored.
+                ++v.NumeroVuelta;
+                QElapsedTimer t;
+                t.start();
+                for (bool guardada = false; !guardada && !fin;) {
+                    try {
+                        platform::SqlExec(conexion.Database(), timing::TVueltaCorredor::SentenciaInsertar(), v.ValoresInsertar(1));
+                        guardada = true;
+                    } catch (const std::exception &) {
+                        ++ocupada;
+                        QThread::msleep(20);
+                    }
+                }
+                espera = std::max<qint64>(espera, t.elapsed());
+                QThread::msleep(20);
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        const auto r = manager::ProcesarImportacion(*base.datos, lectura.Filas, &prueba);
+        importacion = double(t.elapsed());
+        fin = true;
+        cronometro.join();
+        esperaMaxima = double(espera);
+        busy = ocupada;
+        if (r.inscripciones != 20000)
+            state.SkipWithError("not every driver was entered");
+    }
+    state.counters["import_ms"] = importacion;
+    state.counters["lap_delay_max_ms"] = esperaMaxima;
+    state.counters["lap_attempts_refused"] = busy;
+}
+BENCHMARK(BM_Importar20000PilotosConVueltas)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // 300 entries in 50 heats of 6, each heat with three runs of results.
 struct Carrera300 : BaseImportacion {

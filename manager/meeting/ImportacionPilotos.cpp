@@ -15,6 +15,9 @@
 #include "uInscripcion.h"
 #include "uPrueba.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QThread>
 #include <QSet>
 
 namespace manager {
@@ -23,10 +26,15 @@ using platform::Translate;
 
 namespace {
 
-constexpr qint64 MaxBytesCSV = 256LL * 1024 * 1024;
-// Rows stored per commit: one commit per row is slow on a busy disk, one for the whole file holds the timing
-// program's writes back too long.
+// Rows are stored in batches. One transaction for a whole file would leave nothing half-done, but 20000 new
+// drivers hold the write lock for minutes, and the timing program's laps wait for it; a batch holds it at most
+// about a second. After a commit the lock stays free for a while: the timing program retries its queued writes
+// every 200 ms without waiting, and a writer that waits polls every 100 ms, so a batch begun at once would keep
+// them out for the whole import. A run that ended half-way is completed by running the file again: the rows it
+// stored find their drivers.
 constexpr int FilasPorCommit = 200;
+constexpr int MsPorCommit = 1000;
+constexpr int MsEntreLotes = 250;
 
 const QString kPiloto = QStringLiteral(":piloto");
 const QString kTx = QStringLiteral(":tx");
@@ -75,6 +83,31 @@ void GrabarGrupos(const QSqlDatabase &db, int pilotoId, const TFilaImportacion &
                               marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
                       b);
 }
+
+// The stored drivers by the data a new row gives them (name, nick, club, transponder), read once: a lookup per row
+// would read the whole table for each of thousands of rows.
+class PilotosPorFila {
+public:
+    explicit PilotosPorFila(const QSqlDatabase &db)
+    {
+        platform::SqlQuery q(db, QStringLiteral("SELECT piloto_id, nombre, nick, club, transponder FROM PILOTO ORDER BY piloto_id DESC"));
+        q.Exec();
+        while (q.Next())
+            ids_.insert(Clave(q.Value(1).toString(), q.Value(2).toString(), q.Value(3).toString(), q.Value(4).toString()),
+                        q.Value(0).toInt());
+    }
+    // The driver stored as the row makes a new one; 0 for none.
+    int De(const TFilaImportacion &fila) const { return ids_.value(Clave(fila), 0); }
+    void Anadir(const TFilaImportacion &fila, int id) { ids_.insert(Clave(fila), id); }
+
+private:
+    static QString Clave(const QString &nombre, const QString &nick, const QString &club, const QString &tx)
+    {
+        return QStringList{nombre, nick, club, tx}.join(QChar(0x1f));
+    }
+    static QString Clave(const TFilaImportacion &f) { return Clave(NombreCompleto(f), f.Nick, f.Club, f.Tx.trimmed()); }
+    QHash<QString, int> ids_;  // the lowest id of equal drivers
+};
 
 int NuevoPiloto(TRegistroPilotos &registro, const TFilaImportacion &fila)
 {
@@ -130,19 +163,14 @@ int Inscribir(TDatos &datos, const TPrueba &prueba, const TFilaImportacion &fila
 
 }  // namespace
 
-QList<QByteArray> LeerLineasDatosCSV(const QString &fichero)
+QSet<int> IdsPilotos(const QSqlDatabase &db)
 {
-    QByteArray bytes = platform::ReadFileBytes(fichero, MaxBytesCSV);
-    QList<QByteArray> lineas = bytes.split('\n');
-    if (!lineas.isEmpty() && lineas.last().isEmpty())
-        lineas.removeLast();
-    for (QByteArray &l : lineas)
-        if (l.endsWith('\r'))
-            l.chop(1);
-    if (lineas.isEmpty())
-        throw platform::FileError(Translate("El fichero está vacío"));
-    lineas.removeFirst();
-    return lineas;
+    platform::SqlQuery q(db, QStringLiteral("SELECT piloto_id FROM PILOTO"));
+    q.Exec();
+    QSet<int> ids;
+    while (q.Next())
+        ids.insert(q.Value(0).toInt());
+    return ids;
 }
 
 QString NombreCompleto(const TFilaImportacion &fila)
@@ -221,68 +249,90 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
     r.registros = int(filas.size());
     const QSqlDatabase db = datos.DB();
     TRegistroPilotos registro(datos);
+    PilotosPorFila porFila(db);
+    QStringList idsAntes;
+    for (const TFilaImportacion &f : std::as_const(filas))
+        idsAntes << f.Id;
     auto lote = std::make_unique<platform::SqlTransaction>(db);
-    int enLote = 0;
-    for (int i = 0; i < filas.size(); ++i) {
-        if (progreso)
-            progreso(i);
-        TFilaImportacion &fila = filas[i];
-        if (fila.Id == QLatin1String("X"))
-            continue;
-        const QString idAntes = fila.Id;
-        try {
-            platform::SqlTransaction t(db);
-            int pilotoId = fila.Id.toInt();
-            bool alta = false;
-            if (pilotoId <= 0) {
-                pilotoId = NuevoPiloto(registro, fila);
-                fila.Id = QString::number(pilotoId);
-                alta = true;
-            }
-            if (!fila.Tx.trimmed().isEmpty())
-                datos.AnadirTransponderPiloto(pilotoId, fila.Tx.trimmed());
-            if (!fila.Grupos.isEmpty()) {
-                // A failed group statement leaves the groups as they were and the row goes on.
-                try {
-                    platform::SqlTransaction g(db);
-                    GrabarGrupos(db, pilotoId, fila);
-                    g.Commit();
-                } catch (const std::exception &) {
+    QElapsedTimer reloj;
+    reloj.start();
+    int inicioLote = 0, enLote = 0;
+    try {
+        for (int i = 0; i < filas.size(); ++i) {
+            if (progreso)
+                progreso(i);
+            TFilaImportacion &fila = filas[i];
+            if (fila.Id == QLatin1String("X"))
+                continue;
+            try {
+                platform::SqlTransaction t(db);
+                int pilotoId = fila.Id.toInt();
+                bool alta = false;
+                if (pilotoId <= 0) {
+                    // A run that ended half-way (a kill, a crash, a failure) stored this row already.
+                    pilotoId = porFila.De(fila);
+                    if (pilotoId <= 0) {
+                        pilotoId = NuevoPiloto(registro, fila);
+                        alta = true;
+                    }
+                    fila.Id = QString::number(pilotoId);
                 }
+                if (!fila.Tx.trimmed().isEmpty())
+                    datos.AnadirTransponderPiloto(pilotoId, fila.Tx.trimmed());
+                if (!fila.Grupos.isEmpty()) {
+                    // A failed group statement leaves the groups as they were and the row goes on.
+                    try {
+                        platform::SqlTransaction g(db);
+                        GrabarGrupos(db, pilotoId, fila);
+                        g.Commit();
+                    } catch (const std::exception &) {
+                    }
+                }
+                int inscripcion = 0;
+                if (prueba) {
+                    if (datos.PilotoInscrito(prueba->prueba_id, pilotoId))
+                        r.informe << FormatW(Translate("El piloto %s: %s -->  No añadido porque ya está inscrito."),
+                                             {fila.Id, NombreCompleto(fila)});
+                    else
+                        inscripcion = Inscribir(datos, *prueba, fila, pilotoId);
+                }
+                t.Commit();
+                if (alta) {
+                    porFila.Anadir(fila, pilotoId);
+                    ++r.altas;
+                }
+                if (inscripcion > 0)
+                    ++r.inscripciones;
+            } catch (const std::exception &e) {
+                fila.Id = idsAntes[i];
+                r.informe << FormatW(prueba ? Translate("Excepcion al inscribir piloto %s: %s") : Translate("Excepcion al registrar piloto %s: %s"),
+                                     {NombreCompleto(fila), platform::ExceptionText(e)});
             }
-            int inscripcion = 0;
-            if (prueba) {
-                if (datos.PilotoInscrito(prueba->prueba_id, pilotoId))
-                    r.informe << FormatW(Translate("El piloto %s: %s -->  No añadido porque ya está inscrito."),
-                                         {fila.Id, NombreCompleto(fila)});
-                else
-                    inscripcion = Inscribir(datos, *prueba, fila, pilotoId);
+            if (++enLote >= FilasPorCommit || reloj.elapsed() >= MsPorCommit) {
+                lote->Commit();
+                inicioLote = i + 1;
+                enLote = 0;
+                QThread::msleep(MsEntreLotes);
+                lote = std::make_unique<platform::SqlTransaction>(db);
+                reloj.restart();
             }
-            t.Commit();
-            if (alta)
-                ++r.altas;
-            if (inscripcion > 0)
-                ++r.inscripciones;
-        } catch (const std::exception &e) {
-            fila.Id = idAntes;
-            r.informe << FormatW(prueba ? Translate("Excepcion al inscribir piloto %s: %s") : Translate("Excepcion al registrar piloto %s: %s"),
-                                 {NombreCompleto(fila), platform::ExceptionText(e)});
         }
-        if (++enLote >= FilasPorCommit) {
-            lote->Commit();
-            lote = std::make_unique<platform::SqlTransaction>(db);
-            enLote = 0;
-        }
+        if (prueba)
+            datos.CopiarRankingPilotos(prueba->prueba_id);
+        lote->Commit();
+    } catch (...) {
+        // The open batch is undone: its rows keep the drivers they had; those of the batches stored keep theirs.
+        lote.reset();
+        for (int i = inicioLote; i < filas.size(); ++i)
+            filas[i].Id = idsAntes[i];
+        throw;
     }
-    lote->Commit();
     r.informe << QString();
-    if (prueba) {
+    if (prueba)
         r.informe << FormatW(Translate("Total registros: %d; Pilotos dados de alta: %d; Total Inscripciones: %d"),
                              {r.registros, r.altas, r.inscripciones});
-        datos.CopiarRankingPilotos(prueba->prueba_id);
-    } else {
+    else
         r.informe << FormatW(Translate("Total registros: %d; Pilotos dados de alta: %d"), {r.registros, r.altas});
-    }
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include "LectorCSVPilotos.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,8 @@ namespace manager {
 class TDatos;
 class TPrueba;
 
-// The data lines of the file, the header line removed. Throws when the file cannot be read or has no line.
-QList<QByteArray> LeerLineasDatosCSV(const QString &fichero);
+// The ids of the stored drivers, for a reading that runs without the database.
+QSet<int> IdsPilotos(const QSqlDatabase &db);
 
 // The row's name and surnames joined by a blank, as a new driver is named.
 QString NombreCompleto(const TFilaImportacion &fila);
@@ -45,10 +46,13 @@ struct TResultadoImportacion {
 };
 
 // Stores the rows that are not ignored, in their order: a row without driver becomes a new driver and takes his
-// id; the row's transponder joins the driver's; the transponder groups of the extended layout are stored (the
-// driver's main transponder and the row's own always stay); with a race, the drivers not entered yet are entered
-// with the row's ranking, else the one of the championship's latest race, else the driver's own. An error of a row
-// goes to the report and leaves that row's writes undone; the next row follows. `progreso` gets each row's index.
+// id, unless a driver stored as the row would store him exists (same name, nick, club and transponder: a run that
+// ended half-way made him), who is taken instead; the row's transponder joins the driver's; the transponder groups
+// of the extended layout are stored (the driver's main transponder and the row's own always stay); with a race,
+// the drivers not entered yet are entered with the row's ranking, else the one of the championship's latest race,
+// else the driver's own. An error of a row goes to the report and leaves that row's writes undone; the next row
+// follows. Rows are committed in batches; an error that ends the processing (the database) undoes the open batch,
+// gives its rows back the drivers they had and is thrown. `progreso` gets each row's index.
 TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion> &filas, const TPrueba *prueba,
                                           const std::function<void(int)> &progreso = {});
 

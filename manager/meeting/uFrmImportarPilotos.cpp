@@ -23,10 +23,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -257,6 +260,10 @@ void TFrmImportarPilotos::CrearControles()
         *l = new QLabel(this);
         abajo->addWidget(*l);
     }
+    LabelNoMostradas = new QLabel(this);
+    LabelNoMostradas->setObjectName(QStringLiteral("LabelNoMostradas"));
+    LabelNoMostradas->setVisible(false);
+    abajo->addWidget(LabelNoMostradas);
     abajo->addStretch();
     auto boton = [this, abajo](const char *nombre, const char *texto) {
         auto *b = new QPushButton(Translate(texto), this);
@@ -324,28 +331,58 @@ void TFrmImportarPilotos::CrearControles()
     });
 }
 
-void TFrmImportarPilotos::CargarFichero(const QString &fichero)
+bool TFrmImportarPilotos::CargarFichero(const QString &fichero)
 {
     filas_.clear();
     LVImportacion->clear();
-    TLecturaCSV lectura;
-    QList<QByteArray> lineas;
+    LabelNoMostradas->setVisible(false);
     QString error;
-    {
-        CursorEspera espera;
-        try {
-            lineas = LeerLineasDatosCSV(fichero);
-        } catch (const std::exception &e) {
-            error = platform::ExceptionText(e);
-        }
+    QSet<int> ids;
+    try {
+        ids = IdsPilotos(datos_.DB());
+    } catch (const std::exception &e) {
+        error = platform::ExceptionText(e);
     }
-    if (!error.isEmpty()) {
+    // The file is read on a thread of its own, which needs no database: the window keeps answering, shows the
+    // progress and can cancel.
+    TLecturaCSV lectura;
+    if (error.isEmpty()) {
+        std::atomic<bool> cancelar{false};
+        std::atomic<int> leido{0};
+        QProgressDialog progreso(Translate("Leyendo el fichero..."), Translate("&Cancelar"), 0, 1000, this);
+        progreso.setObjectName(QStringLiteral("ProgresoLectura"));
+        progreso.setWindowTitle(windowTitle());
+        progreso.setWindowModality(Qt::ApplicationModal);
+        progreso.setMinimumDuration(0);
+        progreso.setAutoClose(false);
+        progreso.setAutoReset(false);
+        connect(&progreso, &QProgressDialog::canceled, this, [&cancelar] { cancelar = true; });
+        const TLimitesCSV limites = Limites;
+        std::unique_ptr<QThread> hilo(QThread::create([&] {
+            try {
+                lectura = LeerFicheroCSVPilotos(fichero, [&ids](int id) { return ids.contains(id); }, limites,
+                                                [&](qint64 bytes, qint64 total) {
+                                                    leido = total > 0 ? int(std::min<qint64>(1000, bytes * 1000 / total)) : 0;
+                                                    return !cancelar;
+                                                });
+            } catch (const std::exception &e) {
+                error = platform::ExceptionText(e);
+            }
+        }));
+        QEventLoop bucle;
+        connect(hilo.get(), &QThread::finished, &bucle, &QEventLoop::quit);
+        QTimer reloj;
+        connect(&reloj, &QTimer::timeout, &progreso, [&] { progreso.setValue(leido); });
+        reloj.start(50);
+        hilo->start();
+        bucle.exec();
+        hilo->wait();
+    }
+    if (lectura.Cancelada)
+        return false;
+    if (!error.isEmpty())
         platform::ShowError(FormatW(Translate("Error cargando fichero CSV. %s"), {error}));
-    } else {
-        CursorEspera espera;
-        lectura = LeerCSVPilotos(lineas, [this](int id) { return datos_.ExistePiloto(id); });
-    }
-    filas_ = lectura.Filas;
+    filas_ = std::move(lectura.Filas);
     extendido_ = lectura.Extendido;
     LVImportacion->setColumnCount(cPrimerGrupo);
     if (extendido_) {
@@ -359,10 +396,16 @@ void TFrmImportarPilotos::CargarFichero(const QString &fichero)
         for (int g = 0; g < 10; ++g)
             LVImportacion->setColumnHidden(cPrimerGrupo + 4 * g + 3, true);
     }
+    const int vista = int(std::min<qsizetype>(filas_.size(), std::max(0, Limites.filasVista)));
     LVImportacion->setUpdatesEnabled(false);
-    for (int i = 0; i < filas_.size(); ++i)
+    for (int i = 0; i < vista; ++i)
         AnadirFila(i);
     LVImportacion->setUpdatesEnabled(true);
+    if (vista < filas_.size()) {
+        LabelNoMostradas->setText(FormatW(Translate("Se muestran las primeras %d filas; otras %d no se muestran y también se procesan"),
+                                          {vista, int(filas_.size()) - vista}));
+        LabelNoMostradas->setVisible(true);
+    }
     columnaOrden_ = cId;
     ascendente_ = true;
     ReordenarImportacion();
@@ -373,6 +416,7 @@ void TFrmImportarPilotos::CargarFichero(const QString &fichero)
             lineas.push_back({0, e});
         servicios_.MostrarInforme(Translate("Asistente de importación"), lineas);
     }
+    return true;
 }
 
 void TFrmImportarPilotos::AnadirFila(int indice)
@@ -544,9 +588,10 @@ void TFrmImportarPilotos::BtnAsignarClick()
     if (!f || !cand || f->Id == kX)
         return;
     const TCandidatoImportacion c = *cand;
-    for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i) {
-        const TFilaImportacion *otra = FilaDe(LVImportacion->topLevelItem(i));
-        if (otra && EstadoDe(*otra) == Asignado && otra->Id.toInt() == c.id) {
+    for (const TFilaImportacion &fila : std::as_const(filas_)) {
+        // Also the rows the list does not show.
+        const TFilaImportacion *otra = &fila;
+        if (EstadoDe(*otra) == Asignado && otra->Id.toInt() == c.id) {
             platform::ShowWarning(FormatW(Translate("Piloto ya asignado en la inscripcion %s: %s %s"),
                                           {QString::number(otra->numero), otra->Nombre, otra->Apellidos}));
             return;
@@ -673,11 +718,22 @@ void TFrmImportarPilotos::Eliminar1Click()
         LVPilotos->clear();
 }
 
+QList<int> TFrmImportarPilotos::IndicesEnOrden() const
+{
+    // The rows shown in the list's order, then those not shown in the file's.
+    QList<int> r;
+    for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
+        r << LVImportacion->topLevelItem(i)->data(0, RolIndice).toInt();
+    for (int i = LVImportacion->topLevelItemCount(); i < filas_.size(); ++i)
+        r << i;
+    return r;
+}
+
 QList<TFilaImportacion> TFrmImportarPilotos::FilasEnOrden() const
 {
     QList<TFilaImportacion> r;
-    for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
-        r << filas_[LVImportacion->topLevelItem(i)->data(0, RolIndice).toInt()];
+    for (int i : IndicesEnOrden())
+        r << filas_[i];
     return r;
 }
 
@@ -686,22 +742,32 @@ void TFrmImportarPilotos::BtnProcesarClick()
     if (platform::Prompt(platform::PromptKind::Warning, Translate("¿Desea iniciar el proceso de registro?"),
                          {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
         return;
-    QList<int> indices;
-    for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
-        indices << LVImportacion->topLevelItem(i)->data(0, RolIndice).toInt();
+    const QList<int> indices = IndicesEnOrden();
     QList<TFilaImportacion> ordenadas = FilasEnOrden();
     TResultadoImportacion r;
-    {
+    QString error;
+    try {
         CursorEspera espera;
         Progreso->setRange(1, std::max<int>(1, int(ordenadas.size())));
         Progreso->setVisible(true);
         const TPrueba *prueba = prueba_ ? &prueba_->Prueba() : nullptr;
         r = ProcesarImportacion(datos_, ordenadas, prueba, [this](int i) { Progreso->setValue(i + 1); });
+    } catch (const std::exception &e) {
+        error = platform::ExceptionText(e);
     }
+    // Also after an error: the rows show the drivers stored.
     for (int i = 0; i < indices.size(); ++i)
         filas_[indices[i]] = ordenadas[i];
     for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
         PintarFila(LVImportacion->topLevelItem(i));
+    if (!error.isEmpty()) {
+        if (prueba_)
+            prueba_->CargarInscripciones();
+        Progreso->setVisible(false);
+        MostrarContadores();
+        platform::ShowError(FormatW(Translate("Error en el proceso de registro. %s"), {error}));
+        return;
+    }
     if (prueba_)
         prueba_->CargarInscripciones();
     Progreso->setVisible(false);

@@ -51,8 +51,11 @@ public:
     TFrmImportarPilotos(TDatos &datos, TServiciosPrueba &servicios, QWidget *parent = nullptr);
     ~TFrmImportarPilotos() override;
 
-    // Reads the file into the import list; a file that cannot be read leaves it empty. Bad lines are reported.
-    void CargarFichero(const QString &fichero);
+    // Reads the file into the import list off the UI thread, with a progress window that can cancel it; a file that
+    // cannot be read leaves the list empty. Bad lines are reported. The list shows the first `Limites.filasVista`
+    // rows and says how many more there are; processing and saving take every row read. False when the reading
+    // was cancelled (the list is then empty).
+    bool CargarFichero(const QString &fichero);
     // The race window the wizard works for; none: drivers are only registered.
     void SetPrueba(TFrmPrueba *prueba);
 
@@ -78,7 +81,7 @@ public:
     int Nuevos() const;
 
     QLabel *LabelTitulo = nullptr, *LabelInscripciones = nullptr, *LabelAsignados = nullptr, *LabelIgnorados = nullptr,
-           *LabelNuevos = nullptr;
+           *LabelNuevos = nullptr, *LabelNoMostradas = nullptr;
     QTreeWidget *LVImportacion = nullptr, *LVPilotos = nullptr;
     QTextEdit *Informe = nullptr;
     QCheckBox *ChkBuscarNombre = nullptr;
@@ -92,6 +95,8 @@ public:
 
     // The confirmation dialog the assignment uses (tests answer it).
     TFrmConfirma *Confirma = nullptr;
+    // What a reading keeps and shows (tests lower them).
+    TLimitesCSV Limites;
 
 protected:
     // Asks first: what was not processed or saved is lost.
@@ -108,6 +113,7 @@ private:
     QTreeWidgetItem *ItemActual() const;
     const TCandidatoImportacion *CandidatoActual() const;
     QList<int> IdsAsignados() const;
+    QList<int> IndicesEnOrden() const;
     void MostrarCandidatos();
     bool PreguntarCierre();
 

@@ -343,7 +343,8 @@ void TFrmPrueba::BtnImportarClick()
 void TFrmPrueba::ImportarFichero(const QString &fichero)
 {
     TFrmImportarPilotos asistente(resultados_->Datos(), Servicios(), this);
-    asistente.CargarFichero(fichero);
+    if (!asistente.CargarFichero(fichero))
+        return;
     asistente.SetPrueba(this);
     asistente.exec();
 }

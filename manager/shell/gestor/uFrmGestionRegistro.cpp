@@ -121,7 +121,8 @@ void TImportadorGestor::Importar(const QString &fichero)
     if (!Disponible())
         return;
     TFrmImportarPilotos asistente(*gestion_.Datos(), gestion_.ServiciosPrueba(), &gestion_);
-    asistente.CargarFichero(fichero);
+    if (!asistente.CargarFichero(fichero))
+        return;
     asistente.SetPrueba(nullptr);
     asistente.exec();
 }

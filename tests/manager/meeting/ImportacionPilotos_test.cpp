@@ -2,8 +2,11 @@
 #include "PruebaTestSupport.h"
 #include "uFrmImportarPilotos.h"
 
+#include "EventLoopWait.h"
+
 #include <QAction>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -68,6 +71,24 @@ protected:
         q.open(QIODevice::WriteOnly);
         q.write(contenido);
         return f;
+    }
+    // "Asignar" of the one stored driver whose name holds `texto` to the selected row: the texts of the boxes shown.
+    QStringList AsignarPorNombre(manager::TFrmImportarPilotos &w, const QString &texto)
+    {
+        w.ChkBuscarNombre->setChecked(true);
+        w.ENombre->setText(texto);
+        w.BtnBuscar->click();
+        EXPECT_EQ(w.LVPilotos->topLevelItemCount(), 1);
+        if (w.LVPilotos->topLevelItemCount() < 1)
+            return {};
+        w.LVPilotos->setCurrentItem(w.LVPilotos->topLevelItem(0));
+        w.LVPilotos->topLevelItem(0)->setSelected(true);
+        ScriptedPrompt aviso;
+        w.BtnAsignarClick();
+        QStringList r;
+        for (const auto &p : aviso.shown)
+            r << p.text;
+        return r;
     }
     QTemporaryDir dir;
     int ficheros = 0;
@@ -209,6 +230,110 @@ TEST_F(Importacion, TransponderGroupsReplaceTheDriversListButKeepHisMainAndTheRo
     }
 }
 
+// The import as a process of its own, killed half-way as a crash or a power cut would: what it stored are whole
+// rows (their drivers, transponders and entries), and running the file again stores the rest, each row once.
+TEST_F(Importacion, AfterAKillHalfWayTheNextRunStoresWhatIsMissingEachRowOnce)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    QByteArray csv("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3,Nick\n");
+    constexpr int filas = 600;
+    for (int i = 0; i < filas; ++i)
+        csv += QStringLiteral("0,Piloto%1,Apellido,Club,%2,0,0,0,N%1\n").arg(i).arg(5000 + i).toUtf8();
+    const QString fichero = Fichero(csv);
+    auto importar = [&](QProcess &hija, int parada) {
+        hija.start(QStringLiteral(IMPORTADOR_PATH),
+                   {folder.ProgramFolder(), fichero, QString::number(p->prueba_id), QString::number(parada)});
+        return hija.waitForStarted();
+    };
+    auto cuenta = [&](const char *sql) { return Count(QString::fromLatin1(sql), {{QStringLiteral(":r"), p->prueba_id}}); };
+    const char *pilotos = "SELECT COUNT(*) FROM PILOTO WHERE :r>0";
+    const char *transponders = "SELECT COUNT(*) FROM TRANSPONDER_PILOTO WHERE :r>0";
+    const char *inscritos = "SELECT COUNT(*) FROM INSCRIPCION_PRUEBA WHERE prueba_id=:r";
+    {
+        QProcess hija;
+        ASSERT_TRUE(importar(hija, 450));
+        QByteArray salida;
+        const bool parada = testsupport::WaitUntil([&] { return (salida += hija.readAllStandardOutput()).contains("parada"); }, 120000);
+        hija.kill();
+        hija.waitForFinished();
+        ASSERT_TRUE(parada) << hija.readAllStandardError().toStdString();
+    }
+    const qint64 guardados = cuenta(pilotos);
+    EXPECT_LT(guardados, filas);
+    EXPECT_EQ(cuenta(transponders), guardados);
+    EXPECT_EQ(cuenta(inscritos), guardados);
+
+    QProcess hija;
+    ASSERT_TRUE(importar(hija, -1));
+    ASSERT_TRUE(hija.waitForFinished(120000));
+    EXPECT_EQ(hija.exitCode(), 0) << hija.readAllStandardError().toStdString();
+    EXPECT_TRUE(hija.readAllStandardOutput().contains(
+        QStringLiteral("hecho Total registros: 600; Pilotos dados de alta: %1; Total Inscripciones: %1").arg(filas - guardados).toUtf8()));
+    EXPECT_EQ(cuenta(pilotos), filas);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT transponder) FROM TRANSPONDER_PILOTO")), filas);
+    EXPECT_EQ(cuenta(transponders), filas);
+    EXPECT_EQ(cuenta(inscritos), filas);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT piloto_id) FROM INSCRIPCION_PRUEBA WHERE prueba_id=:r"),
+                    {{QStringLiteral(":r"), p->prueba_id}}),
+              filas);
+}
+
+// A new row takes the driver stored as it would store him (a run that ended half-way made him); any other
+// difference makes a new driver.
+TEST_F(Importacion, ANewRowTakesTheDriverItWouldStoreAndOnlyThatOne)
+{
+    platform::SqlExec(db(), QStringLiteral("INSERT INTO PILOTO (nombre, nick, club, transponder) VALUES ('Ana Ruiz', 'Ray', 'Club', '123')"));
+    const int ana = int(Count(QStringLiteral("SELECT MAX(piloto_id) FROM PILOTO")));
+    struct Caso {
+        const char *nombre, *nick, *club, *tx;
+        bool suya;
+    } casos[] = {
+        {"Ana", "Ray", "Club", "123", true},
+        {"Ana", "Ray", "Club", "124", false},
+        {"Ana", "", "Club", "123", false},
+        {"Ana", "Ray", "Otro", "123", false},
+        {"Ana María", "Ray", "Club", "123", false},
+    };
+    for (const Caso &c : casos) {
+        TFilaImportacion f = FilaCSV(QStringLiteral("0"), QString::fromUtf8(c.nombre), QStringLiteral("Ruiz"), QString::fromLatin1(c.tx));
+        f.Nick = QString::fromLatin1(c.nick);
+        f.Club = QString::fromLatin1(c.club);
+        QList<TFilaImportacion> filas{f};
+        const auto r = manager::ProcesarImportacion(*datos, filas, nullptr);
+        EXPECT_EQ(filas[0].Id == QString::number(ana), c.suya) << c.nombre << c.nick << c.club << c.tx;
+        EXPECT_EQ(r.altas, c.suya ? 0 : 1) << c.nombre << c.nick << c.club << c.tx;
+        if (!c.suya)
+            platform::SqlExec(db(), QStringLiteral("DELETE FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), filas[0].Id.toInt()}});
+    }
+}
+
+// A failure at the end of the processing undoes the open batch: its rows keep the drivers they had, nothing of
+// theirs is stored and the wizard says so.
+TEST_F(Importacion, AFailureUndoesTheOpenBatchAndTheRowsShowWhatIsStored)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    platform::SqlExec(db(), QStringLiteral("CREATE TRIGGER refusa BEFORE UPDATE OF ranking ON INSCRIPCION_PRUEBA "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString csv = Fichero("h\n" + QString::number(ana).toLatin1() + ",Ana,Ruiz,Club,1,0,0,0\n0,Luis,Gil,Club,2,0,0,0\n");
+    auto v = Ventana(p->prueba_id);
+    manager::TFrmImportarPilotos w(*datos, servicios, v.get());
+    w.CargarFichero(csv);
+    w.SetPrueba(v.get());
+    ScriptedPrompt avisos({Button::Yes});
+    w.BtnProcesarClick();
+    ASSERT_EQ(avisos.shown.size(), 2);
+    EXPECT_TRUE(avisos.shown[1].text.startsWith(QStringLiteral("Error en el proceso de registro. "))) << avisos.shown[1].text.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PILOTO")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TRANSPONDER_PILOTO")), 0);
+    QStringList ids;
+    for (const TFilaImportacion &f : w.FilasEnOrden())
+        ids << f.Id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("0"), QString::number(ana)}));
+    EXPECT_EQ(w.LabelNuevos->text(), QStringLiteral("Nuevos: 1"));
+}
+
 TEST_F(Importacion, CandidatesByNameTransponderOrTheRowsDriver)
 {
     const int jose = Piloto(QStringLiteral("José Ruiz"));
@@ -296,19 +421,8 @@ TEST_F(Importacion, TheWizardReadsAssignsIgnoresAndEntersTheRowsIntoTheRace)
     ASSERT_TRUE(w.BtnAsignar->isEnabled());
     w.BtnAsignar->click();
     EXPECT_EQ(w.LabelAsignados->text(), QStringLiteral("Asignados: 1"));
-    {
-        elegir(2);
-        w.ChkBuscarNombre->setChecked(true);
-        w.ENombre->setText(QStringLiteral("ana"));
-        w.BtnBuscar->click();
-        ASSERT_EQ(w.LVPilotos->topLevelItemCount(), 1);
-        w.LVPilotos->setCurrentItem(w.LVPilotos->topLevelItem(0));
-        w.LVPilotos->topLevelItem(0)->setSelected(true);
-        ScriptedPrompt aviso;
-        w.BtnAsignarClick();
-        ASSERT_EQ(aviso.shown.size(), 1);
-        EXPECT_EQ(aviso.shown[0].text, QStringLiteral("Piloto ya asignado en la inscripcion 1: Ana Ruiz"));
-    }
+    elegir(2);
+    EXPECT_EQ(AsignarPorNombre(w, QStringLiteral("ana")), QStringList{QStringLiteral("Piloto ya asignado en la inscripcion 1: Ana Ruiz")});
     elegir(4);
     w.Ignorar1Click();
     EXPECT_EQ(w.LabelIgnorados->text(), QStringLiteral("Ignorados: 1"));
@@ -487,6 +601,69 @@ TEST_F(Importacion, TheExtendedLayoutShowsTheTransponderGroups)
         ASSERT_TRUE(it) << c.fila;
         EXPECT_EQ((QStringList{it->text(tx1), it->text(tx1 + 1), it->text(tx1 + 4), it->text(tx1 + 5)}), c.grupos) << c.fila;
     }
+}
+
+// The list shows the first rows and says how many more there are; a row it does not show still holds its driver,
+// and processing and saving take every row.
+TEST_F(Importacion, TheListShowsTheFirstRowsAndEveryRowIsProcessedAndSaved)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    const QString csv = Fichero("h\n"
+                                "0,Bea,Gil,Club,1,0,0,0\n"
+                                "0,Carlos,Paz,Club,2,0,0,0\n"
+                                "0,Dani,Sol,Club,3,0,0,0\n" +
+                                QString::number(ana).toLatin1() + ",Ana,Ruiz,Club,4,0,0,0\n"
+                                "0,Eva,Mar,Club,5,0,0,0\n");
+    auto v = Ventana(p->prueba_id);
+    manager::TFrmImportarPilotos w(*datos, servicios, v.get());
+    w.Limites.filasVista = 2;
+    ASSERT_TRUE(w.CargarFichero(csv));
+    w.SetPrueba(v.get());
+    EXPECT_EQ(w.LVImportacion->topLevelItemCount(), 2);
+    EXPECT_TRUE(w.LabelNoMostradas->isVisibleTo(&w));
+    EXPECT_EQ(w.LabelNoMostradas->text(), QStringLiteral("Se muestran las primeras 2 filas; otras 3 no se muestran y también se procesan"));
+    EXPECT_EQ(w.LabelInscripciones->text(), QStringLiteral("Inscripciones: 5"));
+    EXPECT_EQ(w.LabelAsignados->text(), QStringLiteral("Asignados: 1"));
+
+    // Ana is held by line 4, which the list does not show.
+    w.LVImportacion->setCurrentItem(w.LVImportacion->topLevelItem(0));
+    w.LVImportacion->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(AsignarPorNombre(w, QStringLiteral("ana")), QStringList{QStringLiteral("Piloto ya asignado en la inscripcion 4: Ana Ruiz")});
+
+    const QString guardado = dir.filePath(QStringLiteral("guardado.csv"));
+    {
+        ScriptedPrompt avisos;
+        ASSERT_TRUE(w.GuardarCSV(guardado));
+    }
+    QFile f(guardado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("\r\n"), 5);
+    {
+        ScriptedPrompt pregunta({Button::Yes});
+        w.BtnProcesarClick();
+    }
+    EXPECT_EQ(servicios.ultimoInforme.back().Texto, QStringLiteral("Total registros: 5; Pilotos dados de alta: 4; Total Inscripciones: 5"));
+    EXPECT_EQ(Columna(QStringLiteral("SELECT p.nombre FROM INSCRIPCION_PRUEBA i JOIN PILOTO p ON p.piloto_id=i.piloto_id "
+                                     "WHERE i.prueba_id=:r ORDER BY p.nombre"),
+                      {{QStringLiteral(":r"), p->prueba_id}}),
+              (QStringList{"Ana Ruiz", "Bea Gil", "Carlos Paz", "Dani Sol", "Eva Mar"}));
+    EXPECT_EQ(w.LabelAsignados->text(), QStringLiteral("Asignados: 5"));
+}
+
+// A file over the reading's caps opens with what could be read and a report that names each line left out.
+TEST_F(Importacion, TheWizardReportsTheLinesOverTheCaps)
+{
+    manager::TFrmImportarPilotos w(*datos, servicios);
+    w.Limites.maxCampo = 5;
+    w.Limites.maxFilas = 1;
+    ASSERT_TRUE(w.CargarFichero(Fichero("h\n0,Ana,Ruiz,Club,1,0,0,0\n0,Rodrigo,Ruiz,Club,1,0,0,0\n0,Bea,Gil,Club,2,0,0,0\n")));
+    EXPECT_EQ(w.LVImportacion->topLevelItemCount(), 1);
+    QStringList informe;
+    for (const auto &l : servicios.ultimoInforme)
+        informe << l.Texto;
+    EXPECT_EQ(informe, (QStringList{QStringLiteral("Error en la estructura del registro. Linea 2: el campo 2 tiene más de 5 caracteres"),
+                                    QStringLiteral("El fichero tiene más de 1 filas: las 1 líneas desde la linea 3 no se han leído")}));
 }
 
 }  // namespace
