@@ -249,8 +249,14 @@ public:
     platform::SqlQuery SQLResultadosSerie(int tipoCarrera, int pruebaId, int serie, int manga);
     // A blank row for every entry of the run's heat that has none.
     void CompletarResultadosSerie(const TSerie &serie, int pruebaId);
+    // Blank rows for the heat's entries in place of the run's results; the run has not ended any more.
     void ReiniciarResultadosSerie(const TSerie &serie);
     bool SerieTieneResultados(const TSerie &serie);
+    // True when the run's row holds an end that is not before its start: the timing program finished it and has
+    // not started it again since.
+    bool CarreraTerminada(int pruebaId, int tipoCarrera, int grupo, int numeroCarrera);
+    // The run is done: it ended and has its result rows (in a closed race, where nothing runs, any time or laps).
+    bool SerieTerminada(const TSerie &serie);
     // The heat's entries in the previous run's finishing order; those without a result last at position 1000.
     platform::SqlQuery OrdenResultadoAnterior(int etapa, const TSerie &serie);
     TVueltaRapida VueltaRapidaDetalle(int pruebaId, bool soloFinales);
