@@ -440,6 +440,9 @@ private:
     NodoCarrera *NodoManga(NodoCarrera *padre, TManga &manga);
     void BorrarHijos(NodoCarrera *nodo);
     void Promocionar(TSerie &serie, bool forzar);
+    // A row of the finals classification that scores: a result with laps or time, or one of a run that has ended;
+    // an entry without any has no place in the finals yet.
+    bool ResultadoDeFinal(const TResultadoCarrera &resultado) const;
     // The detail list as an HTML page of the race folder; a failure is logged.
     void EscribirPaginaDetalle(const QString &pagina);
     std::vector<TManga *> MangasDeEtapa(const TManga &manga) const;

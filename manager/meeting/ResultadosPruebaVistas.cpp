@@ -239,7 +239,8 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
             if (p.cerrada)
                 r.puntos = e->puntos;
             else if (grabar)
-                datos_.GrabarPosicion(r, finales ? &tabla : nullptr, posicionGrupo, etapa, bonus, *e, pos, p.id_puntuacion);
+                datos_.GrabarPosicion(r, finales ? &tabla : nullptr, posicionGrupo, etapa, bonus, *e,
+                                      finales && !ResultadoDeFinal(r) ? 0 : pos, p.id_puntuacion);
         }
         if (finales)
             c << QLocale().toString(qint64(r.puntos));
@@ -252,6 +253,12 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         transaccion->Commit();
     MarcarNodosCompletados(nodoMangas_);
     EscribirPaginaDetalle(pagina);
+}
+
+bool ResultadosPrueba::ResultadoDeFinal(const TResultadoCarrera &r) const
+{
+    // A driver who did not start has a row without laps, which counts once the run has ended.
+    return r.numero_vueltas > 0 || r.tiempo_total > 0 || datos_.CarreraTerminada(prueba_->prueba_id, 1, r.grupo, r.numero_carrera);
 }
 
 void ResultadosPrueba::EscribirPaginaDetalle(const QString &pagina)

@@ -262,7 +262,8 @@ public:
     TVueltaRapida VueltaRapidaDetalle(int pruebaId, bool soloFinales);
     void VueltaRapidaPrueba(int pruebaId, bool soloFinales, int &inscripcionId, double &tiempo);
     // Stores a classification position and its points; a disqualified result gets 0 points. `tabla` may be null:
-    // the table `idPuntuacion` of the database counts then. Stage type -1 is the result's own.
+    // the table `idPuntuacion` of the database counts then. Stage type -1 is the result's own. A finals position of
+    // 0 (no result) clears the entry's place and points.
     void GrabarPosicion(TResultadoCarrera &resultado, const TClasificacionPuntos *tabla, int posicionGrupo,
                         int tipoCarrera, int bonus, TInscripcion &inscripcion, int posicion, int idPuntuacion);
     // The runs of the races, finished first, then numbered ones; `orden` is the caller's extra order columns.

@@ -301,6 +301,14 @@ void TDatos::GrabarPosicion(TResultadoCarrera &r, const TClasificacionPuntos *ta
         SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_para_final=:n WHERE inscripcion_id=:i"),
                 {{QStringLiteral(":n"), n}, {kId, id}});
         e.posicion_para_final = n;
+    } else if (n <= 0) {
+        // No result in the finals: no place and no points, nor any left from before.
+        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=0, puntos=0, posicion_grupo=0, puntos_grupo=0 "
+                                     "WHERE inscripcion_id=:i"),
+                {{kId, id}});
+        e.posicion_final = 0;
+        e.puntos = 0;
+        r.puntos = 0;
     } else {
         e.posicion_final = n;
         // Points of a position: the given table's, or the stored table's row (none: nothing to store).

@@ -321,7 +321,8 @@ TEST_F(ResultadosPruebaTest, FinalsClassificationStoresFinalPositionsAndPointsBu
     // A new final starts a new leader.
     EXPECT_EQ(Celda(*r, 1, "Gap"), QString());
     EXPECT_EQ(Celda(*r, 2, "Piloto"), QStringLiteral("Eva"));
-    EXPECT_EQ(Entero("posicion_final", sinFinal->inscripcion_id), 3);
+    // Without a result in the finals an entry has no place there.
+    EXPECT_EQ(Entero("posicion_final", sinFinal->inscripcion_id), 0);
     EXPECT_EQ(Entero("posicion_final", b->inscripcion_id), 2);
     for (auto *e : {a, b, sinFinal})
         EXPECT_EQ(Entero("posicion_manga", e->inscripcion_id), 5);

@@ -280,6 +280,17 @@ TEST_F(Registros, GrabarPosicionStoresPointsAndZeroForADisqualifiedFinalist)
         EXPECT_EQ(puntos("posicion_final"), 2);
     }
 
+    // A finalist without a result: no place and no points, none of those stored before either.
+    r.descalificado = false;
+    datos->GrabarPosicion(r, &tabla, 2, -1, 3, *e, 1, tablaId);
+    ASSERT_EQ(puntos("puntos"), 23);
+    datos->GrabarPosicion(r, &tabla, 2, -1, 3, *e, 0, tablaId);
+    EXPECT_EQ(r.puntos, 0);
+    EXPECT_EQ(e->puntos, 0);
+    EXPECT_EQ(e->posicion_final, 0);
+    for (const char *columna : {"puntos", "posicion_final", "puntos_grupo", "posicion_grupo"})
+        EXPECT_EQ(puntos(columna), 0) << columna;
+
     // Heats store only the positions.
     datos->GrabarPosicion(r, nullptr, 0, 0, 0, *e, 4, tablaId);
     EXPECT_EQ(puntos("posicion_manga"), 4);
