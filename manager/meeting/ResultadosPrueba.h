@@ -135,11 +135,8 @@ public:
     virtual QString LogoImpresion() const { return {}; }
     // A page written to a temporary file: opened with the desktop's program, deleted when the manager ends.
     virtual void AbrirPaginaTemporal(const QString & /*fichero*/) {}
-    virtual void GenerarJsonSerie(TSerie & /*serie*/) {}
     // The speech settings' marshal call with the names, queued.
     virtual void LlamarRecogecoches(const QString & /*nombres*/) {}
-    // The race's results file, written when the race is closed.
-    virtual void GenerarJsonPrueba(TPrueba & /*prueba*/) {}
 
     // The driver register picks drivers and enters them into the race; true when any was entered.
     virtual bool InscribirPilotos(TPrueba & /*prueba*/) { return false; }
@@ -196,6 +193,9 @@ QString CarpetaPruebaCreada(const TPrueba &prueba);
 QStringList TranspondersPorOrden(int n, const TReservaTranspondersQuinx *detector, const QStringList &club);
 // The marshal call's names: each nick (else name) and a comma on its own line, the last with a full stop.
 QString TextoLlamadaRecogecoches(const QList<const TInscripcion *> &inscripciones);
+// The results file of run `carreraId` of the race as stored, for a race without an open window; false when the race
+// has no such run.
+bool EscribirJsonSerie(TDatos &datos, int pruebaId, int carreraId);
 
 // The gap text of a result to a reference: empty for the same result; best lap mode: "+" and the difference of the
 // best laps; laps mode: "+n Vueltas" when the reference has more laps, else "+" and the difference of the totals.
@@ -396,8 +396,8 @@ public:
     bool VerResumenActivo = false;
     bool TripleA = false;  // the "Triple A" box of the finals
 
-    // JSON files of the results site. A shown run writes "<carrera_id>.json" in the race folder once; while
-    // RegenerarJson is set it is written again.
+    // JSON files of the results site. A shown run writes "<carrera_id>.json" in the race folder when it is missing or
+    // its results changed; while RegenerarJson is set it is written again in any case.
     bool RegenerarJson = false;
     QString FicheroSerieJson(const TSerie &serie) const;
     // The driver ids of the car lines of the run's race file, comma-separated.
@@ -405,6 +405,9 @@ public:
     // The run's file from its classified rows (the run view's order).
     QString JsonSerie(const TSerie &serie, const TListaClasificacion &filas) const;
     void GenerarJsonSerie(TSerie &serie, const TListaClasificacion &filas);
+    // The file of the run with that id from its stored results, whatever the page shows; false when the tree has no
+    // such run.
+    bool EscribirJsonSerie(int carreraId);
     // The race meeting: its class, entries, and per stage its classification and rounds.
     QString JsonPrueba();
     // Writes it as "race.<prueba_id>.json" in the race folder (or as `fichero`); a race without GUID is saved first.

@@ -335,7 +335,6 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
     if (manga.tipo_carrera == 1 && filas.Count() > 0 && !p.cerrada && PrimeraCarga)
         Promocionar(serie, forzar);
     GenerarJsonSerie(serie, filas);
-    Servicios().GenerarJsonSerie(serie);
 }
 
 void ResultadosPrueba::Promocionar(TSerie &serie, bool forzar)

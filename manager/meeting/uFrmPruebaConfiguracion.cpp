@@ -581,7 +581,6 @@ void TFrmPrueba::BtnFinPruebaClick()
         if (!p.cerrada) {
             SeleccionarNodo(resultados_->NodoDeLista(&resultados_->ClasificacionFinales));
             resultados_->GenerarJsonPrueba();
-            Servicios().GenerarJsonPrueba(p);
             Servicios().ActualizarCampeonato(p);
             p.BorrarMangasVacias();
         }

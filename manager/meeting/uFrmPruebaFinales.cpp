@@ -9,6 +9,7 @@
 #include "Translate.h"
 #include "uGeneracionFinales.h"
 #include "uInscripcion.h"
+#include "uLogGestor.h"
 #include "uManga.h"
 #include "uPrueba.h"
 
@@ -273,7 +274,12 @@ void TFrmPrueba::BtnPrepararFinalesClick()
         if (r.TipoVista == VistaClasificacionMangas) {
             if (r.HayFinales(0) && !ConfirmarDeNuevo())
                 return;
-            Servicios().GenerarJsonPrueba(Prueba());
+            // The race's results file as it stands before the finals go; a failure to write it stops nothing.
+            try {
+                r.GenerarJsonPrueba();
+            } catch (const std::exception &e) {
+                LogGestor(QStringLiteral("GenerarJsonPrueba: ") + platform::ExceptionText(e));
+            }
             const bool hay = r.PrepararFinales(AjustesFinalesPagina());
             if (hay && !r.ModoSlot())
                 r.ValidarInscripciones(false, r.PrimeraFinal(0), true, false);

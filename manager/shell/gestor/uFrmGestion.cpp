@@ -659,16 +659,25 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         if (!notificada)
             platform::ShowingErrors([&] { NotificarCarreraEvento(pruebaId, carreraId); });
     });
+    // "Update" (the run was saved): the run's results file is written from what was stored, before any upload.
+    auto escribirJson = [&](const std::function<bool()> &escribir) {
+        if (!actualizar || carreraId <= 0)
+            return;
+        try {
+            if (!escribir())
+                LogError(QStringLiteral("Run %1 of race %2 not found: no results file").arg(carreraId).arg(pruebaId));
+        } catch (const std::exception &e) {
+            LogError(QStringLiteral("Results file of run %1 not written: %2").arg(carreraId).arg(platform::ExceptionText(e)));
+        }
+    };
     for (TFrmPrueba *p : VentanasPrueba()) {
         if (p->PruebaId() != pruebaId)
             continue;
         try {
-            // "Update" (a run of this window ended) shows the run just saved, which writes its results file anew;
-            // "UpdateMain" refreshes the window and keeps what it shows.
+            // "Update" (a run of this window ended) shows the run just saved; "UpdateMain" refreshes the window and
+            // keeps what it shows.
             p->Resultados().PrimeraCarga = actualizar;
-            p->Resultados().RegenerarJson = actualizar;
             p->ActualizarSerie(actualizar ? carreraId : 0);
-            p->Resultados().RegenerarJson = false;
             notificada = true;
             NotificarCarreraEvento(pruebaId, carreraId);
         } catch (const std::exception &e) {
@@ -676,6 +685,7 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             platform::ShowError(
                 Translate("No se ha podido actualizar la web de resultados. Servicio no disponible o fallo de red"));
         }
+        escribirJson([&] { return p->Resultados().EscribirJsonSerie(carreraId); });
         // The account window's automatic upload of the run just saved.
         if (actualizar && carreraId > 0 && manager::EnvioWeb && manager::EnvioWeb->SubirAutomaticamente()) {
             try {
@@ -688,6 +698,9 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         }
         return;
     }
+    // No window shows the race: its run's file all the same.
+    if (datos_)
+        escribirJson([&] { return EscribirJsonSerie(*datos_, pruebaId, carreraId); });
 }
 
 namespace {

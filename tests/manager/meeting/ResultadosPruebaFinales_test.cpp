@@ -4,6 +4,12 @@
 #include "uManga.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 
 #include <set>
@@ -265,6 +271,8 @@ TEST_F(FinalesTest, TheWindowsButtonBuildsTheFinalsAndAsksBeforeBuildingAgain)
     v->SeleccionarVista(manager::VistaClasificacionMangas);
     ASSERT_TRUE(v->BtnPrepararFinales->isEnabled());
     EXPECT_EQ(v->BtnPrepararFinales->toolTip(), QStringLiteral("Prepara Finales"));
+    const QString json = QDir(v->RutaCarpetaPrueba(true)).filePath(QStringLiteral("race.%1.json").arg(p));
+    ASSERT_FALSE(QFileInfo::exists(json));
     {
         ScriptedPrompt avisos;
         v->BtnPrepararFinales->trigger();
@@ -272,6 +280,13 @@ TEST_F(FinalesTest, TheWindowsButtonBuildsTheFinalsAndAsksBeforeBuildingAgain)
         EXPECT_EQ(avisos.shown.last().text, QStringLiteral("Finales listas para disputar"));
     }
     EXPECT_EQ(Tamanos(r.Finales), (std::vector<int>{8, 12}));
+    // The race's results file, with the qualifying classification the finals come from.
+    ASSERT_TRUE(QFileInfo::exists(json));
+    QFile f(json);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject raiz = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(raiz[QStringLiteral("eventid")].toInt(), p);
+    EXPECT_EQ(raiz[QStringLiteral("qualify")].toObject()[QStringLiteral("classification")].toArray().size(), 20);
     EXPECT_EQ(Hijos(v->TVCarreras->topLevelItem(2)).first(), QStringLiteral("Final A (8)"));
     // Again, answered No: nothing changes.
     v->SeleccionarVista(manager::VistaClasificacionMangas);
