@@ -564,7 +564,7 @@ void TFrmPrueba::MostrarEstadoCerrada(bool cerrada)
                        BtnValidarMangas, BtnValidarFinal, BtnReasignaFreqManga, BtnReasignarFreqFinal, BtnDorsales,
                        BtnRankingAleatorio, BtnRankingPiloto, BtnRankingUltimaCarrera, BtnRankingCampeonato, BtnRankingMedia,
                        BtnRankingInverso, BtnRankingBorrar})
-        a->setEnabled(!cerrada && !ComandosPendientes.contains(a));
+        a->setEnabled(!cerrada);
     ActualizarEstadoComandos();
 }
 

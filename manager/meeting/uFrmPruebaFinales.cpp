@@ -37,12 +37,6 @@ bool ConfirmarDeNuevo()
 
 void TFrmPrueba::ConectarFinales()
 {
-    const QList<QAction *> propios = {BtnPrepararFinales, BtnValidarMangas, BtnValidarFinal, BtnReasignaFreqManga,
-                                      BtnReasignarFreqFinal, ReasignarFrec1};
-    for (QAction *a : propios)
-        ComandosPendientes.removeAll(a);
-    for (const char *nombre : {"Eliminardefinal1", "Pasarafinal1", "Aadirafinal1", "Editarresultado1"})
-        ComandosPendientes.removeAll(findChild<QAction *>(QString::fromLatin1(nombre)));
     connect(findChild<QAction *>(QStringLiteral("Eliminardefinal1")), &QAction::triggered, this, &TFrmPrueba::Eliminardefinal1Click);
     connect(findChild<QAction *>(QStringLiteral("Editarresultado1")), &QAction::triggered, this, &TFrmPrueba::Editarresultado1Click);
     // The target finals: the other finals of the same group, listed when the menu opens.
@@ -60,8 +54,6 @@ void TFrmPrueba::ConectarFinales()
     }
     ConectarRankings();
     ConectarFormato();
-    for (QPushButton *b : {BtnTestMangas, BtnTestPremangas, BtnSimulaFinales})
-        ComandosPendientes.removeAll(b);
     connect(BtnTestMangas, &QPushButton::clicked, this, [this] { BtnTestMangasClick(false); });
     connect(BtnTestPremangas, &QPushButton::clicked, this, [this] { BtnTestMangasClick(true); });
     connect(BtnSimulaFinales, &QPushButton::clicked, this, &TFrmPrueba::BtnSimulaFinalesClick);
