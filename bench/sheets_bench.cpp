@@ -41,14 +41,14 @@ struct Hojas300 : bench::DatosGestor {
             manga.Bind({{QStringLiteral(":i"), entrada.LastInsertId()}, {QStringLiteral(":m"), i / 6 + 1}, {QStringLiteral(":s"), i % 6 + 1}}).Exec();
         }
         t.Commit();
-        sql = QStringLiteral("SELECT p.nombre, p.club, i.frecuencia, i.transponder, m.manga, i.dorsal, m.dorsal as numero, "
-                             "i.inscripcion_id FROM INSCRIPCION_PRUEBA i, PILOTO p, inscripcion_manga m WHERE i.prueba_id=%1 "
-                             "and i.piloto_id=p.piloto_id and m.manga>0 and m.inscripcion_id=i.inscripcion_id and "
-                             "m.clasificatoria=1 ORDER BY m.manga ASC, m.dorsal")
-                  .arg(pruebaId);
+        sql = {QStringLiteral("SELECT p.nombre, p.club, i.frecuencia, i.transponder, m.manga, i.dorsal, m.dorsal as numero, "
+                              "i.inscripcion_id FROM INSCRIPCION_PRUEBA i, PILOTO p, inscripcion_manga m WHERE i.prueba_id=:p "
+                              "and i.piloto_id=p.piloto_id and m.manga>0 and m.inscripcion_id=i.inscripcion_id and "
+                              "m.clasificatoria=1 ORDER BY m.manga ASC, m.dorsal"),
+               {{QStringLiteral(":p"), pruebaId}}};
     }
     int pruebaId = 0;
-    QString sql;
+    platform::SqlStatement sql;
 };
 
 Hojas300 &Hojas()

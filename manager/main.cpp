@@ -92,10 +92,11 @@ int main(int argc, char **argv)
         manager::TFrmDiploma editor(principal, std::move(o));
         editor.exec();
     };
-    // The diploma run of a race: its finals classification, as it stands now, and its entries.
+    // The diploma run of a race: its finals classification, as it stands now, and its entries, read into lists of
+    // its own: the race's window loads its lists again while the dialog is open.
     opciones.listaDiplomas = [](QWidget *principal, manager::TDatos &datos, manager::TFrmPrueba &prueba) {
-        manager::ResultadosPrueba &r = prueba.Resultados();
-        r.CargarClasificacion(&r.ClasificacionFinales, manager::EtapaFinales);
+        manager::ResultadosPrueba r(datos, prueba.PruebaId());
+        r.CargarClasificaciones();
         manager::TFrmListDiploma::Opciones o;
         o.carpetaDatos = datos.Carpeta() + QStringLiteral("/Diploma");
         manager::TFrmListDiploma lista(principal, datos, r.Prueba(), r.ClasificacionFinales, r.Inscripciones,

@@ -4,11 +4,13 @@
 #include "TextFile.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
 
@@ -504,11 +506,21 @@ struct Operation {
     QString section;
     QString key;
     QString value;
+    // A write of the value the program took for a key that was missing: it completes the file, but gives way to
+    // a value another program has put there since.
+    bool onlyIfMissing = false;
+    bool applied = false;  // by the last applyTo
 
-    bool applyTo(IniDocument &doc) const
+    // Whether the text changed.
+    bool applyTo(IniDocument &doc)
     {
+        applied = true;
         switch (kind) {
         case Kind::Write:
+            if (onlyIfMissing && doc.findKey(section, key)) {
+                applied = false;
+                return false;
+            }
             return doc.setValue(section, key, value);
         case Kind::DeleteKey:
             return doc.removeKey(section, key);
@@ -516,6 +528,11 @@ struct Operation {
             return doc.removeSection(section);
         }
         return false;
+    }
+
+    bool concerns(const QString &foldedSection, const QString &foldedKey) const
+    {
+        return Fold(section) == foldedSection && (kind == Kind::EraseSection || Fold(key) == foldedKey);
     }
 
     QString errorText(const QString &reason) const
@@ -530,6 +547,55 @@ struct Operation {
         }
         return reason;
     }
+};
+
+// What this program last took each key of a file to hold, for the life of the process: the value it read or
+// wrote, or that the key was missing (and the default it used instead, when the read gave one). Saves write every
+// setting; against this a write that changes nothing the program took is told apart from a change of its own, and
+// left out, so that another program's change to that key since stays in the file.
+class ProgramMemory {
+public:
+    struct Taken {
+        bool present = false;
+        QString value;            // present: the value; missing: the default used, when `hasDefault`
+        bool hasDefault = false;
+    };
+
+    static ProgramMemory &instance()
+    {
+        static ProgramMemory memory;
+        return memory;
+    }
+    static QString fileKey(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+    std::optional<Taken> find(const QString &file, const QString &section, const QString &key)
+    {
+        const QMutexLocker lock(&mutex_);
+        const auto f = files_.constFind(file);
+        if (f == files_.constEnd())
+            return std::nullopt;
+        const auto s = f->constFind(Fold(section));
+        if (s == f->constEnd())
+            return std::nullopt;
+        const auto k = s->constFind(Fold(key));
+        return k == s->constEnd() ? std::nullopt : std::optional<Taken>(*k);
+    }
+    void remember(const QString &file, const QString &section, const QString &key, Taken taken)
+    {
+        const QMutexLocker lock(&mutex_);
+        files_[file][Fold(section)].insert(Fold(key), std::move(taken));
+    }
+    void forgetSection(const QString &file, const QString &section)
+    {
+        const QMutexLocker lock(&mutex_);
+        const auto f = files_.find(file);
+        if (f != files_.end())
+            f->remove(Fold(section));
+    }
+
+private:
+    QMutex mutex_;
+    QHash<QString, QHash<QString, QHash<QString, Taken>>> files_;
 };
 
 // Names and values that the file could not hold as one line, or that would read back as something else.
@@ -629,7 +695,7 @@ std::optional<qint64> ParseInt64(const QString &text) { return ParseInteger(text
 
 class IniFile::Impl {
 public:
-    explicit Impl(const QString &path) : path_(path) {}
+    explicit Impl(const QString &path) : path_(path), memoryKey_(ProgramMemory::fileKey(path)) {}
 
     const QString &path() const { return path_; }
     const IniDocument &current()
@@ -641,6 +707,9 @@ public:
 
     void perform(Operation operation);
     void writePending();
+    // What a read gave the program: the key's line, or nothing and the default it used.
+    void taken(const QString &section, const QString &key, const IniLine *line, const QString &defaultValue);
+    void takenValue(const QString &section, const QString &key, const QString &value);
     int depth = 0;
 
 private:
@@ -649,8 +718,12 @@ private:
     void replayPending();
     QByteArray encoded();
     void fail(const QString &reason);
+    bool pendingOn(const QString &section, const QString &key) const;
+    bool changesWhatWasTaken(Operation &operation) const;
+    void rememberWritten();
 
     QString path_;
+    QString memoryKey_;
     IniDocument doc_;                // the file's content with the pending operations applied
     std::optional<DiskStamp> stamp_;  // the version on disk that doc_ was read from; none: read again
     TextEncoding encoding_ = TextEncoding::Utf8;
@@ -692,8 +765,36 @@ void IniFile::Impl::reload(const DiskStamp &seen)
 void IniFile::Impl::replayPending()
 {
     dirty_ = false;
-    for (const Operation &operation : pending_)
+    for (Operation &operation : pending_)
         dirty_ = operation.applyTo(doc_) || dirty_;
+}
+
+bool IniFile::Impl::pendingOn(const QString &section, const QString &key) const
+{
+    if (pending_.empty())
+        return false;
+    const QString foldedSection = Fold(section);
+    const QString foldedKey = Fold(key);
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const Operation &o) { return o.concerns(foldedSection, foldedKey); });
+}
+
+// False for a write or a deletion that leaves the key as the program took it: the file keeps what it holds now.
+// A write of the default the program used for a key it found missing only completes the file.
+bool IniFile::Impl::changesWhatWasTaken(Operation &operation) const
+{
+    if (operation.kind == Operation::Kind::EraseSection || pendingOn(operation.section, operation.key))
+        return true;
+    const std::optional<ProgramMemory::Taken> taken =
+        ProgramMemory::instance().find(memoryKey_, operation.section, operation.key);
+    if (!taken)
+        return true;
+    if (operation.kind == Operation::Kind::DeleteKey)
+        return taken->present;
+    if (taken->present)
+        return taken->value != operation.value;
+    operation.onlyIfMissing = taken->hasDefault && taken->value == operation.value;
+    return true;
 }
 
 void IniFile::Impl::perform(Operation operation)
@@ -705,6 +806,8 @@ void IniFile::Impl::perform(Operation operation)
         if (!invalid.isEmpty())
             throw FileError(operation.errorText(invalid));
     }
+    if (!changesWhatWasTaken(operation))
+        return;
     sync();
     dirty_ = operation.applyTo(doc_) || dirty_;
     pending_.push_back(std::move(operation));
@@ -741,8 +844,45 @@ void IniFile::Impl::writePending()
         }
         stamp_ = DiskStamp::ofPath(path_);
     }
+    rememberWritten();
     pending_.clear();
     dirty_ = false;
+}
+
+// Only once the file holds them: after a failed write the same values are still changes to write.
+void IniFile::Impl::rememberWritten()
+{
+    ProgramMemory &memory = ProgramMemory::instance();
+    for (const Operation &o : pending_) {
+        switch (o.kind) {
+        case Operation::Kind::Write:
+            if (o.applied)
+                memory.remember(memoryKey_, o.section, o.key, {true, o.value, false});
+            break;
+        case Operation::Kind::DeleteKey:
+            memory.remember(memoryKey_, o.section, o.key, {false, {}, false});
+            break;
+        case Operation::Kind::EraseSection:
+            memory.forgetSection(memoryKey_, o.section);
+            break;
+        }
+    }
+}
+
+// A key this object still has to write reads as the program wrote it, not as it took it from the file.
+void IniFile::Impl::taken(const QString &section, const QString &key, const IniLine *line, const QString &defaultValue)
+{
+    if (pendingOn(section, key))
+        return;
+    ProgramMemory::instance().remember(memoryKey_, section, key,
+                                       line ? ProgramMemory::Taken{true, ValueOf(*line), false}
+                                            : ProgramMemory::Taken{false, defaultValue, true});
+}
+
+void IniFile::Impl::takenValue(const QString &section, const QString &key, const QString &value)
+{
+    if (!pendingOn(section, key))
+        ProgramMemory::instance().remember(memoryKey_, section, key, {true, value, false});
 }
 
 // Drops what was not written, so that the next access shows the file as it is on disk.
@@ -772,20 +912,24 @@ QString IniFile::fileName() const { return d_->path(); }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const IniLine *line = d_->current().findKey(TrimBlanks(section), TrimBlanks(key));
+    const QString s = TrimBlanks(section);
+    const QString k = TrimBlanks(key);
+    const IniLine *line = d_->current().findKey(s, k);
+    d_->taken(s, k, line, defaultValue);
     if (!line)
         return defaultValue;
     return ValueOf(*line);
 }
 
+// A missing key reads as its default written as the writers write it, so that a save of the default is no change.
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    return ParseInt32(readString(section, key)).value_or(defaultValue);
+    return ParseInt32(readString(section, key, QString::number(defaultValue))).value_or(defaultValue);
 }
 
 qint64 IniFile::readInt64(const QString &section, const QString &key, qint64 defaultValue) const
 {
-    return ParseInt64(readString(section, key)).value_or(defaultValue);
+    return ParseInt64(readString(section, key, QString::number(defaultValue))).value_or(defaultValue);
 }
 
 bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
@@ -795,7 +939,8 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 double IniFile::readFloat(const QString &section, const QString &key, double defaultValue) const
 {
-    return ParseFloat(readString(section, key)).value_or(defaultValue);
+    return ParseFloat(readString(section, key, QString::number(defaultValue, 'g', QLocale::FloatingPointShortest)))
+        .value_or(defaultValue);
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -855,6 +1000,9 @@ std::vector<IniFile::SectionValues> IniFile::readAll() const
             section.values.append({line->key, ValueOf(*line)});
         all.push_back(std::move(section));
     });
+    for (const SectionValues &section : all)
+        for (const auto &[key, value] : section.values)
+            d_->takenValue(section.name, key, value);
     return all;
 }
 
@@ -969,8 +1117,10 @@ void IniFile::readAllOnce(const QString &path, const std::function<void(const Se
 QStringList IniFile::readSectionValues(const QString &section) const
 {
     QStringList values;
-    for (const IniLine *line : d_->current().keys(TrimBlanks(section))) {
+    const QString s = TrimBlanks(section);
+    for (const IniLine *line : d_->current().keys(s)) {
         const QString value = ValueOf(*line);
+        d_->takenValue(s, line->key, value);
         values.append(line->key + QLatin1Char('=') + value);
     }
     return values;

@@ -21,14 +21,21 @@ std::optional<qint64> ParseInt64(const QString &text);
 // trimmed of surrounding blanks and of one pair of enclosing quotes, at most 2047 characters read (a longer value
 // is refused on write), the first matching key wins, and comments, unknown lines, sections and keys keep their place on write.
 //
-// Several programs share one file, each writing its own sections, so every write reaches the file before the call
-// returns. The parsed file stays in memory and is read again only when the file changed on disk; writes replace
-// the file atomically. Between beginUpdate() and endUpdate() writes are collected and written once; if another
-// program wrote the file meanwhile, the collected writes are replayed onto its new content.
+// Several programs share one file, so every write reaches the file before the call returns. The parsed file stays
+// in memory and is read again only when the file changed on disk. A write reads the file as it is at that moment,
+// under a lock that other writers of ours take too, changes its keys and replaces the file atomically. Between
+// beginUpdate() and endUpdate() writes are collected and written once, replayed onto the file's content then.
+//
+// A program writes only the keys it changed. The process remembers, per file and key, what it last read (the
+// value, or that the key was missing and the default the read gave) or wrote. A write of the value the program
+// took is no change and is left out, so that another program's value written since stays; a write to a key the
+// program took as missing, of that same default, only adds the key when the file still lacks it; a deletion of a
+// key the program took as missing is left out. A change of the program's own always wins. Every read of a value
+// in the process (readAllOnce aside) counts as the program taking it; a write counts once it reached the file.
 //
 // A missing file reads as empty and is created on the first write (readable and writable by its owner only), in
-// UTF-8 with CR LF. An existing file keeps its encoding (UTF-16 or UTF-8 with or without byte order mark,
-// Windows-1252) and its line ends.
+// UTF-8 with CR LF. An existing file keeps its mode, its encoding (UTF-16 or UTF-8 with or without byte order
+// mark, Windows-1252) and its line ends.
 class IniFile {
 public:
     explicit IniFile(const QString &fileName);
@@ -69,8 +76,9 @@ public:
     };
     std::vector<SectionValues> readAll() const;
     // The same, read once from a file without keeping its lines for later writes, for a large file that is only
-    // read: `take` gets each section in turn (the values given are reused for the next). A missing file gives
-    // none; a file that cannot be read (too large, no access) throws FileError.
+    // read: `take` gets each section in turn (the values given are reused for the next). Nothing is remembered of
+    // what it gives, so a later write of such a file writes every key. A missing file gives none; a file that
+    // cannot be read (too large, no access) throws FileError.
     static void readAllOnce(const QString &path, const std::function<void(const SectionValues &)> &take);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);

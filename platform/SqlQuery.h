@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace platform {
@@ -61,6 +62,19 @@ private:
     QSqlQuery query_;
     bool prepared_ = false;
 };
+
+// The placeholders of a list of values for "IN (...)": "(:i0, :i1, ...)" with `prefix` ":i", each value added to
+// `bindings`; "()" for an empty list.
+template <typename T>
+QString SqlInList(const QString &prefix, const QList<T> &values, SqlBindings &bindings)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        marks << prefix + QString::number(i);
+        bindings.append({marks.last(), QVariant::fromValue(values[i])});
+    }
+    return QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
 
 // One statement, run once.
 void SqlExec(const QSqlDatabase &db, const QString &sql, const SqlBindings &bindings = {});

@@ -234,18 +234,18 @@ SqlWriteQueue::Result SqlWriteQueue::Marks(const QSqlDatabase &db, bool record, 
     std::vector<SqlStatement> statements;
     if (record) {
         // Only the runs whose records the journal holds until it is cleared matter from now on.
-        statements.push_back({QStringLiteral("DELETE FROM %1 WHERE DIARIO = :diario").arg(table),
+        statements.push_back({QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE DIARIO = :diario"),
                               {{QStringLiteral(":diario"), journal}}});
         for (auto it = marks.cbegin(); it != marks.cend(); ++it)
             statements.push_back(
-                {QStringLiteral("INSERT INTO %1 (MARCA, DIARIO, ULTIMA) VALUES (:marca, :diario, :ultima)").arg(table),
+                {QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (MARCA, DIARIO, ULTIMA) VALUES (:marca, :diario, :ultima)"),
                  {{QStringLiteral(":marca"), it.key()},
                   {QStringLiteral(":diario"), journal},
                   {QStringLiteral(":ultima"), it.value()}}});
         return Run(db, statements, error);
     }
     QSqlQuery q(db);
-    bool ok = q.prepare(QStringLiteral("SELECT MARCA, ULTIMA FROM %1 WHERE DIARIO = :diario").arg(table));
+    bool ok = q.prepare(QStringLiteral("SELECT MARCA, ULTIMA FROM ") + table + QStringLiteral(" WHERE DIARIO = :diario"));
     if (ok) {
         q.bindValue(QStringLiteral(":diario"), journal);
         ok = q.exec();
@@ -280,9 +280,8 @@ bool SqlWriteQueue::Drain(bool wait)
     bool keyed = std::any_of(queue_.cbegin(), queue_.cend(), [](const Entry &e) { return e.journaled && !e.mark.isEmpty(); });
     if (keyed) {
         const std::vector<SqlStatement> table{
-            {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (MARCA VARCHAR(40) NOT NULL PRIMARY KEY, DIARIO "
-                            "VARCHAR(255) NOT NULL, ULTIMA BIGINT NOT NULL)")
-                 .arg(QLatin1String(MarksTable)),
+            {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QLatin1String(MarksTable) +
+                 QStringLiteral(" (MARCA VARCHAR(40) NOT NULL PRIMARY KEY, DIARIO VARCHAR(255) NOT NULL, ULTIMA BIGINT NOT NULL)"),
              {}}};
         switch (Run(db, table, error)) {
         case Result::Stored:

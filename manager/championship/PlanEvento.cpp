@@ -46,16 +46,6 @@ int TPlanEvento::FilaDeCarrera(int carreraId) const
     return -1;
 }
 
-QString TPlanEvento::OrdenPruebas() const
-{
-    if (Pruebas.isEmpty())
-        return {};
-    QString s = QStringLiteral("CASE c.prueba_id");
-    for (int i = 0; i < Pruebas.size(); ++i)
-        s += QStringLiteral(" WHEN %1 THEN %2").arg(Pruebas[i]).arg(i);
-    return s + QStringLiteral(" END");
-}
-
 TCarreraEvento *TPlanEvento::Nueva()
 {
     carreras_.push_back(std::make_unique<TCarreraEvento>());
@@ -66,7 +56,7 @@ void TPlanEvento::CargarCarreras(const QList<int> &pruebas, bool numerosGuardado
 {
     if (pruebas.isEmpty())
         return;
-    platform::SqlQuery q = datos_.AbrirCarrerasPruebas(pruebas, numerosGuardados, Mezclar, PorGrupo, OrdenPruebas());
+    platform::SqlQuery q = datos_.AbrirCarrerasPruebas(pruebas, numerosGuardados, Mezclar, PorGrupo, Pruebas);
     int numero = 0;
     while (q.Next()) {
         const bool primera = carreras_.empty();
@@ -85,6 +75,11 @@ void TPlanEvento::CargarCarreras(const QList<int> &pruebas, bool numerosGuardado
         c.Inicio = NumeroOCero(q.Value(QStringLiteral("fecha")));
         c.Fin = NumeroOCero(q.Value(QStringLiteral("fecha_fin")));
         c.Terminada = c.Fin > 0;
+        // The database has a start set in the run dialog only once the window closes.
+        if (const auto h = horasFijadas_.find(c.CarreraId); !c.Terminada && h != horasFijadas_.end()) {
+            c.Inicio = h->second.inicio;
+            c.Fin = h->second.fin + Pausa;
+        }
         ++numero;
         c.Numeracion = numerosGuardados ? q.Value(QStringLiteral("numeracion")).toInt() : numero;
         // A run never planned starts with the event, or where the previous one ends; with stored numbers too, so
@@ -116,16 +111,29 @@ void TPlanEvento::RecalcularHoras(bool forzar, int desde)
     }
 }
 
-void TPlanEvento::Limpiar()
+void TPlanEvento::Vaciar()
 {
     filas_.clear();
     carreras_.clear();
     finAnterior_ = 0;
 }
 
+void TPlanEvento::Limpiar()
+{
+    Vaciar();
+    horasFijadas_.clear();
+}
+
 void TPlanEvento::Regenerar(bool numerosGuardados)
 {
-    Limpiar();
+    // A run timed in the dialog keeps the start it shows now (later runs may have pushed it) and its own length.
+    for (auto &[id, horas] : horasFijadas_)
+        if (const int fila = FilaDeCarrera(id); fila >= 0) {
+            const double inicio = filas_[size_t(fila)].carrera->Inicio;
+            horas.fin += inicio - horas.inicio;
+            horas.inicio = inicio;
+        }
+    Vaciar();
     if (!Pruebas.isEmpty())
         CargarCarreras(Pruebas, numerosGuardados);
     if (!numerosGuardados) {
@@ -222,8 +230,10 @@ void TPlanEvento::EditarCarrera(int fila, double inicio, double fin)
     if (!c)
         return;
     c->Inicio = inicio;
-    c->Fin = fin;
-    finAnterior_ = fin;
+    c->Fin = fin + (c->Terminada ? 0 : Pausa);
+    finAnterior_ = c->Fin;
+    if (!c->Terminada)
+        horasFijadas_[c->CarreraId] = {inicio, fin};
     RecalcularHoras(true, fila + 1);
     OrdenarCarreras();
     Renumerar();
@@ -268,6 +278,7 @@ void TPlanEvento::MoverFilas(const QList<int> &filas, int destino)
 
 void TPlanEvento::Reiniciar()
 {
+    horasFijadas_.clear();
     for (const auto &c : carreras_) {
         if (c->Terminada)
             continue;
@@ -286,6 +297,8 @@ bool TPlanEvento::ActualizarCarrera(int carreraId, double inicio, double fin)
     c.Inicio = inicio;
     c.Fin = fin;
     c.Terminada = fin > 0;
+    if (c.Terminada)
+        horasFijadas_.erase(carreraId);
     return true;
 }
 
@@ -306,15 +319,15 @@ void TPlanEvento::GrabarNumeracion()
                                   f.carrera->Inicio > 0 ? platform::FromDayCount(f.carrera->Inicio) : QDateTime());
 }
 
-QString TPlanEvento::CarrerasSeleccionadas(const QList<int> &filas) const
+QList<int> TPlanEvento::CarrerasSeleccionadas(const QList<int> &filas) const
 {
     QList<int> ordenadas = filas;
     std::sort(ordenadas.begin(), ordenadas.end());
-    QStringList ids;
+    QList<int> ids;
     for (int f : ordenadas)
         if (const TCarreraEvento *c = CarreraFila(f))
-            ids << QString::number(c->CarreraId);
-    return ids.join(QLatin1Char(','));
+            ids << c->CarreraId;
+    return ids;
 }
 
 QString TPlanEvento::TextoDuracion(double dias)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,6 @@ public:
     TCarreraEvento *CarreraFila(int fila) const;
     int FilaDeCarrera(int carreraId) const;
 
-    // "CASE c.prueba_id WHEN id THEN position ... END" over the race list.
-    QString OrdenPruebas() const;
     // Appends the runs of the races; with stored numbers they keep CARRERA.numeracion.
     void CargarCarreras(const QList<int> &pruebas, bool numerosGuardados);
     // Unfinished runs from row `desde` on start where the previous run ends (always with `forzar`, else only when
@@ -68,7 +67,8 @@ public:
     void OrdenarCarreras();
     // Numbers the runs 1..n from the top (stored at once), inserts the day and heading rows and chains the times.
     void Renumerar();
-    // A run's start and end set by the run dialog: later unfinished runs follow it; the rows are sorted again.
+    // A run's start and end set by the run dialog (`fin` the run's own end: an unfinished run's pause is added):
+    // later unfinished runs follow it; the rows are sorted again. The times outlive a reload of the schedule.
     void EditarCarrera(int fila, double inicio, double fin);
     // Ctrl+Up / Ctrl+Down: the run swaps with the nearest run above or below; the new row of the run, or -1 when it
     // did not move.
@@ -84,8 +84,9 @@ public:
     void ActualizarPrueba(int pruebaId, const QString &clase, const QString &nombre);
     // Stores number and start of every run (errors only logged).
     void GrabarNumeracion();
-    // The comma-separated carrera_id list of the run rows given, in row order.
-    QString CarrerasSeleccionadas(const QList<int> &filas) const;
+    // The carrera_id of the run rows given, in row order.
+    QList<int> CarrerasSeleccionadas(const QList<int> &filas) const;
+    // An empty schedule; times set in the run dialog are forgotten.
     void Limpiar();
 
     // The seven column texts of a row ("#", class, race, run, duration, start, end); a day or heading row has its
@@ -99,6 +100,11 @@ public:
     static QString TextoHora(double dia);
 
 private:
+    // Start and own end (without the pause) of a run timed in the run dialog.
+    struct THorasFijadas {
+        double inicio = 0, fin = 0;
+    };
+    void Vaciar();
     void Insertar(int indice, TFilaPlan::Tipo tipo, const QString &texto);
     // Swaps the run with the nearest run `paso` rows away (-1 up, 1 down).
     int CambiarCarrera(int fila, int paso);
@@ -108,6 +114,7 @@ private:
     std::vector<std::unique_ptr<TCarreraEvento>> carreras_;
     std::vector<TFilaPlan> filas_;
     double finAnterior_ = 0;
+    std::map<int, THorasFijadas> horasFijadas_;  // by carrera_id
 };
 
 }  // namespace manager

@@ -3,6 +3,7 @@
 
 #include "uFormCampeonato.h"
 
+#include "ListaArrastreIds.h"
 #include "ServiciosCampeonato.h"
 #include "uFrmConflictos.h"
 
@@ -161,12 +162,12 @@ QWidget *TFrmCampeonato::CrearPaginaPruebas()
 {
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet1"));
-    LVCampeonato = new QTreeWidget(pagina);
+    // The selected races drag out as their ids, one a line, into an event's race list.
+    LVCampeonato = new TListaArrastreIds([](const QTreeWidgetItem &f) { return f.data(0, Qt::UserRole).toInt(); }, pagina);
     LVCampeonato->setObjectName(QStringLiteral("LVCampeonato"));
     LVCampeonato->setRootIsDecorated(false);
     LVCampeonato->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVCampeonato->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVCampeonato->setDragEnabled(true);
     LVCampeonato->setHeaderLabels({TextoTraducible("Fecha"), TextoTraducible("Prueba")});
     LVCampeonato->setColumnWidth(0, 100);
     LVCampeonato->setColumnWidth(1, 250);
@@ -356,6 +357,9 @@ void TFrmCampeonato::Actualizar()
         return;
     try {
         LlenarListaPruebas();
+        // A championship deleted meanwhile gets no web folder again.
+        if (Borrado())
+            return;
         GenerarWeb();
         ExportarJSON();
     } catch (const std::exception &e) {
@@ -383,7 +387,7 @@ bool TFrmCampeonato::Validar()
         return false;
     };
     const int pruebas = EnteroDe(EPruebas);
-    if (pruebas < LVCampeonato->topLevelItemCount())
+    if (pruebas < NumPruebasGuardadas())
         return aviso(TextoTraducible("No puede reducir el número de pruebas porque ya se han disputado"), EPruebas);
     if (EnteroDe(EPruebasDescartadas) >= pruebas)
         return aviso(TextoTraducible("Revise los parámetros de pruebas y pruebas descartadas"), EPruebas);
@@ -472,7 +476,8 @@ void TFrmCampeonato::BtnNuevaPruebaClick()
     if (!campeonato_ || CampeonatoId() == 0)
         return;
     try {
-        if (LVCampeonato->topLevelItemCount() >= campeonato_->num_pruebas) {
+        ComprobarCampeonato();
+        if (NumPruebasGuardadas() >= campeonato_->num_pruebas) {
             if (!platform::AskYesNo(TextoTraducible("No se pueden inclur más pruebas de las definidas para el campeonato. ¿Desea "
                                               "añadir la prueba y ampliar el campeonato?")))
                 return;
@@ -489,6 +494,7 @@ void TFrmCampeonato::BtnNuevaPruebaClick()
 
 void TFrmCampeonato::CrearPrueba()
 {
+    ComprobarCampeonato();
     TPrueba p(datos_, campeonato_.get());
     // A name the race window shows until the user gives his own; never one the championship has.
     for (int n = LVCampeonato->topLevelItemCount() + 1;; ++n) {
@@ -498,6 +504,26 @@ void TFrmCampeonato::CrearPrueba()
     }
     p.Grabar();
     Servicios().AbrirVentanaPrueba(p, true);
+}
+
+int TFrmCampeonato::NumPruebasGuardadas() const
+{
+    return CampeonatoId() > 0 ? int(platform::SqlInteger(datos_.DB(), QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE campeonato_id=:c"),
+                                                         {{QStringLiteral(":c"), CampeonatoId()}}))
+                              : 0;
+}
+
+bool TFrmCampeonato::Borrado() const
+{
+    return CampeonatoId() > 0 && platform::SqlInteger(datos_.DB(), QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO WHERE campeonato_id=:c"),
+                                                      {{QStringLiteral(":c"), CampeonatoId()}}) == 0;
+}
+
+void TFrmCampeonato::ComprobarCampeonato() const
+{
+    // Deleted meanwhile by the finder or another program: nothing may hang from it any more.
+    if (Borrado())
+        throw platform::Exception(FormatW(TextoTraducible("No existe el campeonato %d"), {CampeonatoId()}));
 }
 
 void TFrmCampeonato::LVCampeonatoDblClick()
@@ -510,6 +536,8 @@ void TFrmCampeonato::LVCampeonatoDblClick()
         p.prueba_id = item->data(0, Qt::UserRole).toInt();
         if (p.Cargar())
             Servicios().AbrirVentanaPrueba(p, false);
+        else
+            LlenarListaPruebas();  // deleted elsewhere: its row goes
     } catch (const std::exception &e) {
         MostrarError(e);
     }
@@ -643,6 +671,15 @@ void TFrmCampeonato::TitulosGrupos()
     tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("descripcion")), Qt::Horizontal, TextoTraducible("Descripcion"));
 }
 
+int TFrmCampeonato::FilaGrupo(int grupoId) const
+{
+    const int clave = tPuntos->fieldIndex(QStringLiteral("grupo_campeonato_id"));
+    for (int i = 0; clave >= 0 && i < tPuntos->rowCount(); ++i)
+        if (tPuntos->index(i, clave).data().toInt() == grupoId)
+            return i;
+    return -1;
+}
+
 bool TFrmCampeonato::BorrarGrupo(int fila)
 {
     if (fila < 0 || fila >= tPuntos->rowCount())
@@ -670,7 +707,11 @@ bool TFrmCampeonato::BorrarGrupo(int fila)
         }
         if (grupoId > 0)
             datos_.BorrarGrupoCampeonato(grupoId);
-        tPuntos->removeRow(fila);
+        // The grid may have stored a pending edit and read its rows again while the questions were open: a stored
+        // group is found again by its id.
+        const int ahora = grupoId > 0 ? FilaGrupo(grupoId) : fila;
+        if (ahora >= 0 && ahora < tPuntos->rowCount())
+            tPuntos->removeRow(ahora);
         if (!tPuntos->submitAll())
             throw platform::Exception(tPuntos->lastError().text());
     } catch (const std::exception &e) {

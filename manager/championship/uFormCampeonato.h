@@ -223,6 +223,14 @@ private:
     void CambiarTipoClasificacionSeries();
     void CambiarModoClasificacion();
     void ActualizarBotonesPruebas();
+    // The races stored for the championship now (the list may show races deleted elsewhere).
+    int NumPruebasGuardadas() const;
+    // The grid row of a stored group; -1 when it has none.
+    int FilaGrupo(int grupoId) const;
+    // The championship was saved and its row is gone (deleted by the finder or another program).
+    bool Borrado() const;
+    // Throws when Borrado().
+    void ComprobarCampeonato() const;
     void MostrarError(const std::exception &e) const;
     void LlenarLista(QTreeWidget *lista, const std::vector<TColumnaLista> &columnas);
 

@@ -302,8 +302,8 @@ QWidget *TFrmCampeonato::CrearPaginaEntreno()
     ESeriesPremanga = Edit(p, "ESeriesPremanga", QStringLiteral("3"));
     EPilotosSeriePremanga = Edit(p, "EPilotosSeriePremanga", QStringLiteral("6"));
     QWidget *premangas = PanelHMS(p, "PanelPremangas", EDuracionPremangasH, EDuracionPremangasM, EDuracionPremangasS,
-                                  "EDuracionPremangasH", "EDuracionPremangasM", "EDuracionPremangasS", QStringLiteral("5"),
-                                  QStringLiteral("5"), QStringLiteral("5"));
+                                  "EDuracionPremangasH", "EDuracionPremangasM", "EDuracionPremangasS", QStringLiteral("0"),
+                                  QStringLiteral("5"), QStringLiteral("0"));
     f.Fila(TextoTraducible("Tiempo de entrenamiento (0=manual)"), {entreno});
     f.Fila(TextoTraducible("Tipo Entrenamiento ......................"), {CBSalidaEntreno});
     f.Sola(ChkEntreno);
@@ -772,7 +772,7 @@ void TFrmCampeonato::ValoresIniciales()
     } iniciales[] = {
         {EPruebas, "5"}, {EPruebasDescartadas, "1"}, {EDuracionEntrenoH, "0"}, {EDuracionEntrenoM, "5"}, {EDuracionEntrenoS, "0"},
         {ETiempoUltimaVuelta, "30"}, {EMinimoVuelta, "9"}, {EPreQualifyLaps, "1"}, {ESeriesPremanga, "3"},
-        {EPilotosSeriePremanga, "6"}, {EDuracionPremangasH, "5"}, {EDuracionPremangasM, "5"}, {EDuracionPremangasS, "5"},
+        {EPilotosSeriePremanga, "6"}, {EDuracionPremangasH, "0"}, {EDuracionPremangasM, "5"}, {EDuracionPremangasS, "0"},
         {ENumQ, "1"}, {ETiempoLanzadaMangas, "2"}, {ETIempoMaximoSalidaMangas, "15"}, {EDuracionMangasH, "0"},
         {EDuracionMangasM, "5"}, {EDuracionMangasS, "0"}, {EDuracionMangasL, "5"}, {EPuntuanSeriesMangas, "1"},
         {ESeriesManga, "3"}, {EPilotosSerie, "6"}, {EMinimoPilotosFinal, "5"}, {EAccesoDirectoFinal, "7"},

@@ -108,22 +108,45 @@ bool ExportarZip(TDatos &datos, int niveles, const QString &carpeta, const QStri
     }
 }
 
-bool ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso)
+std::optional<QStringList> ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso)
 {
-    bool importado = false;
+    std::optional<QStringList> sinOrdenar;
+    QString error;
     {
         ProgresoVisible visible(progreso);
         CursorEspera espera;
+        bool importado = false;
         try {
+            const CarpetasDatos antes = LeerCarpetasDatos(datos);
             ImportarArchivo(datos.DB(), datos.Carpeta(), fichero, visible.Aviso());
             importado = true;
+            datos.CargarListas();
+            sinOrdenar = OrdenarCarpetas(antes, LeerCarpetasDatos(datos), datos.Carpeta());
+        } catch (const ImportacionIncompleta &e) {
+            error = platform::ExceptionText(e);
         } catch (const std::exception &e) {
-            platform::ShowError(platform::ExceptionText(e));
+            // With the rows and files in, only what follows them failed.
+            if (importado)
+                sinOrdenar = QStringList();
+            error = importado ? platform::ExceptionText(e)
+                              : platform::Translate("No se ha importado el archivo %1: %2\nLa información actual no ha "
+                                                    "cambiado.")
+                                    .arg(fichero, platform::ExceptionText(e));
         }
     }
-    if (importado)
-        datos.CargarListas();
-    return importado;
+    if (!error.isEmpty())
+        platform::ShowError(error);
+    return sinOrdenar;
+}
+
+void MostrarImportacionTerminada(const QString &fichero, const QStringList &carpetasSinOrdenar)
+{
+    QString texto = platform::Translate("Se ha importado el archivo %1.").arg(fichero);
+    if (!carpetasSinOrdenar.isEmpty())
+        texto += QStringLiteral("\n\n") +
+                 platform::Translate("Estas carpetas de la información anterior se han dejado como estaban:") +
+                 QStringLiteral("\n") + carpetasSinOrdenar.join(QLatin1Char('\n'));
+    platform::Prompt(platform::PromptKind::Information, texto);
 }
 
 bool ExportarZipPreguntando(QWidget *padre, TDatos &datos, int niveles, const QString &carpeta,
@@ -140,19 +163,18 @@ bool ExportarZipPreguntando(QWidget *padre, TDatos &datos, int niveles, const QS
     return ExportarZip(datos, niveles, carpeta, fichero, progreso);
 }
 
-bool ImportarZipPreguntando(QWidget *padre, TDatos &datos, TFrmProgreso *progreso)
+QString ElegirArchivoImportacion(QWidget *padre)
 {
     if (platform::Prompt(platform::PromptKind::Warning,
                          platform::Translate("Se sustituirá toda la información actual por la incluida en el archivo. "
                                              "Esta operación no puede deshacerse ¿desea continuar?"),
                          {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
-        return false;
+        return {};
     const QString fichero =
         platform::OpenFileName(padre, platform::Translate("Importar base de datos"), CarpetaArchivos(), FiltroZip());
-    if (fichero.isEmpty())
-        return false;
-    CarpetaArchivos() = QFileInfo(fichero).absolutePath();
-    return ImportarZip(datos, fichero, progreso);
+    if (!fichero.isEmpty())
+        CarpetaArchivos() = QFileInfo(fichero).absolutePath();
+    return fichero;
 }
 
 }  // namespace manager

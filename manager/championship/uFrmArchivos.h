@@ -5,6 +5,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -30,14 +33,17 @@ public:
 // Writes the archive of `carpeta` (stored under its last `niveles` + 1 components) and the database, showing
 // `progreso` when given. Errors are shown; true when written.
 bool ExportarZip(TDatos &datos, int niveles, const QString &carpeta, const QString &fichero, TFrmProgreso *progreso);
-// Restores an archive into the data folder, then reloads the data module's lists. Refusals and errors are shown;
-// true when restored.
-bool ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso);
+// Restores an archive into the data folder, reloads the data module's lists and puts the folders of the old rows
+// where the new ones expect them. Refusals and errors are shown, saying whether the data of now was kept. Gives
+// the folders that could not be put in order, or nothing when the archive was not imported.
+std::optional<QStringList> ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso);
+// The box that says the import of `fichero` is done, naming the folders left as they were.
+void MostrarImportacionTerminada(const QString &fichero, const QStringList &carpetasSinOrdenar);
 
-// The same with their dialogs: the save dialog proposing `nombrePropuesto` (".zip" added) in the last folder used;
-// the warning and the open dialog.
+// The save dialog proposing `nombrePropuesto` (".zip" added) in the last folder used, then the export.
 bool ExportarZipPreguntando(QWidget *padre, TDatos &datos, int niveles, const QString &carpeta,
                             const QString &nombrePropuesto, TFrmProgreso *progreso);
-bool ImportarZipPreguntando(QWidget *padre, TDatos &datos, TFrmProgreso *progreso);
+// The warning and the open dialog of an import: the archive chosen, or empty when the user stopped.
+QString ElegirArchivoImportacion(QWidget *padre);
 
 }  // namespace manager

@@ -10,11 +10,13 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uFormCampeonato.h"
+#include "uFormatW.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -227,11 +229,25 @@ bool TFrmBuscaCampeonato::Eliminar()
         !platform::AskYesNo(TextoTraducible("¿Estas seguro? Esta operación no se puede deshacer.")))
         return false;
     bool eliminado = false;
-    // The rows go, and the folder below the data folder, through the data module only.
+    QString carpeta;
     platform::ShowingErrors([&] {
+        // The folder is named while the row still tells its class and name.
+        try {
+            TCampeonato c;
+            if (c.Cargar(datos_.DB(), id) && !c.nombre.trimmed().isEmpty())
+                carpeta = c.CarpetaEn(datos_.Carpeta());
+        } catch (const std::exception &) {
+            // The rows go all the same; the folder is left alone.
+        }
         datos_.EliminarCampeonato(id);
         eliminado = true;
     });
+    // The web files and race folders go to the trash only when the user says so.
+    if (eliminado && !carpeta.isEmpty() && QFileInfo(carpeta).isDir() &&
+        platform::AskYesNo(FormatW(TextoTraducible("¿Desea eleminar la carpeta \"%s\" y todo su contenido?"), {carpeta}))) {
+        CursorEspera espera;
+        EliminarCarpeta(carpeta, datos_.Carpeta());
+    }
     CursorEspera espera;
     Buscar();
     return eliminado;

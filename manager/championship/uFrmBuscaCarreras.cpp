@@ -1,5 +1,6 @@
 #include "uFrmBuscaCarreras.h"
 
+#include "ListaArrastreIds.h"
 #include "Prompt.h"
 #include "SqlDate.h"
 #include "SqlQuery.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -43,24 +43,6 @@ public:
             return text(c).toInt() < otra.text(c).toInt();
         return text(c).compare(otra.text(c), Qt::CaseInsensitive) < 0;
     }
-};
-
-// The list drags the ids of its selected rows.
-class ListaCarreras : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QStringList mimeTypes() const override { return {QStringLiteral("text/plain")}; }
-    QMimeData *mimeData(const QList<QTreeWidgetItem *> &filas) const override
-    {
-        QList<int> ids;
-        for (int i = 0; i < topLevelItemCount(); ++i)
-            if (filas.contains(topLevelItem(i)))
-                ids << topLevelItem(i)->text(TFrmBuscaCarreras::ColId).toInt();
-        return TFrmBuscaCarreras::DatosArrastre(ids);
-    }
-    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
 };
 
 }  // namespace
@@ -104,15 +86,12 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
     panel->addWidget(BuscaCarrera);
     layout->addLayout(panel);
 
-    Lista = new ListaCarreras(this);
+    Lista = new TListaArrastreIds([](const QTreeWidgetItem &f) { return f.text(ColId).toInt(); }, this);
     Lista->setObjectName(QStringLiteral("Q"));
     Lista->setRootIsDecorated(false);
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Lista->setDragEnabled(true);
-    Lista->setDragDropMode(QAbstractItemView::DragOnly);
-    Lista->setDefaultDropAction(Qt::CopyAction);
     Lista->setHeaderLabels({TextoTraducible("Id"), TextoTraducible("Fecha"), TextoTraducible("Clase"),
                             TextoTraducible("Prueba"), TextoTraducible("Campeonato"),
                             TextoTraducible("Evento")});
@@ -211,16 +190,6 @@ QList<int> TFrmBuscaCarreras::Seleccionadas() const
         if (Lista->topLevelItem(i)->isSelected())
             ids << Lista->topLevelItem(i)->text(ColId).toInt();
     return ids;
-}
-
-QMimeData *TFrmBuscaCarreras::DatosArrastre(const QList<int> &ids)
-{
-    QStringList lineas;
-    for (int id : ids)
-        lineas << QString::number(id);
-    auto *datos = new QMimeData;
-    datos->setText(lineas.join(QStringLiteral("\r\n")));
-    return datos;
 }
 
 void TFrmBuscaCarreras::Abrir()

@@ -12,7 +12,6 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QMimeData;
 class QPushButton;
 class QTreeWidget;
 
@@ -33,8 +32,6 @@ public:
     void Ordenar(int columna);
     // The selected races' ids, in list order.
     QList<int> Seleccionadas() const;
-    // The drag text of the selected races: one id a line.
-    static QMimeData *DatosArrastre(const QList<int> &ids);
 
     // Opens a race's window. The main window gives it.
     std::function<void(int pruebaId)> AbrirPrueba;

@@ -74,14 +74,12 @@ TFrmEventRound::TFrmEventRound(QWidget *parent) : QDialog(parent)
     connect(dtInicio, &QTimeEdit::timeChanged, this, [this] { dtInicioChange(); });
 }
 
-qint64 TFrmEventRound::DuracionSegundos() const
-{
-    return carrera_ ? std::llround(carrera_->Duracion * 86400) : 0;
-}
+qint64 TFrmEventRound::DuracionSegundos() const { return std::llround(duracion_ * 86400); }
 
-void TFrmEventRound::MostrarCarrera(const TCarreraEvento &carrera)
+void TFrmEventRound::MostrarCarrera(const TCarreraEvento &carrera, double pausa)
 {
-    carrera_ = nullptr;  // the start is shown without moving the end
+    mostrando_ = true;  // the start is shown without moving the end
+    duracion_ = carrera.Duracion;
     lCarrera->setText(carrera.Prueba);
     lNCarrera->setText(QStringLiteral("#%1").arg(carrera.Numeracion));
     lSerie->setText(carrera.Serie);
@@ -89,13 +87,13 @@ void TFrmEventRound::MostrarCarrera(const TCarreraEvento &carrera)
     const QDateTime inicio = platform::FromDayCount(carrera.Inicio);
     dtFecha->setDate(inicio.date());
     dtInicio->setTime(inicio.time());
-    dtFin->setTime(platform::FromDayCount(carrera.Fin).time());
-    carrera_ = &carrera;
+    dtFin->setTime(platform::FromDayCount(carrera.Fin - pausa).time());
+    mostrando_ = false;
 }
 
 void TFrmEventRound::dtInicioChange()
 {
-    if (carrera_)
+    if (!mostrando_)
         dtFin->setTime(dtInicio->time().addSecs(int(DuracionSegundos())));
 }
 

@@ -19,10 +19,10 @@ class TFrmEventRound : public QDialog {
 public:
     explicit TFrmEventRound(QWidget *parent = nullptr);
 
-    // Shows the run (kept, not owned).
-    void MostrarCarrera(const TCarreraEvento &carrera);
-    // The chosen start, and the end: on the next day when its time is before the start's and the run then lasts
-    // under twelve hours (a run across midnight).
+    // Shows the run; its end without the pause that follows it.
+    void MostrarCarrera(const TCarreraEvento &carrera, double pausa = 0);
+    // The chosen start, and the run's end: on the next day when its time is before the start's and the run then
+    // lasts under twelve hours (a run across midnight).
     QDateTime Inicio() const;
     QDateTime Fin() const;
     // An end before start + duration shows an error and is set to start + duration; false then.
@@ -44,7 +44,8 @@ private:
     void dtInicioChange();
     qint64 DuracionSegundos() const;
 
-    const TCarreraEvento *carrera_ = nullptr;
+    double duracion_ = 0;  // days
+    bool mostrando_ = false;
 };
 
 // The end of a run given its day, start and end times (see TFrmEventRound::Fin).

@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "ServiciosEvento.h"
 #include "SqlDate.h"
+#include "SqlTransaction.h"
 #include "Translate.h"
 #include "uCampeonato.h"
 #include "uDatos.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 
 namespace manager {
@@ -47,6 +49,7 @@ namespace manager {
 namespace {
 
 constexpr int kRolTipoFila = Qt::UserRole;
+constexpr int kRolCarrera = Qt::UserRole + 1;
 constexpr int kRolPruebaEvento = Qt::UserRole;
 
 const QColor kFondoPlanDia(0x00, 0x00, 0x80);
@@ -262,7 +265,7 @@ void TFrmEvento::CrearControles()
         Popup->popup(LVRaces->viewport()->mapToGlobal(p));
     });
     connect(LVRaces, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        platform::ShowingErrors([this, item] { EditarCarrera(LVRaces->indexOfTopLevelItem(item)); });
+        platform::ShowingErrors([this, item] { EditarCarrera(FilaPlan(item)); });
     });
     connect(LVPruebas, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         if (servicios_)
@@ -319,6 +322,7 @@ bool TFrmEvento::AbrirEvento(const QString &guid)
 void TFrmEvento::MostrarEvento()
 {
     LVPruebas->clear();
+    plan_.Limpiar();
     ENombreEvento->setText(evento_->nombre);
     ChkMezclar->setChecked(evento_->mezclar_carreras);
     (evento_->tipo_ordenacion == 1 ? rbtnSerie : rbtnCarrera)->setChecked(true);
@@ -424,9 +428,10 @@ void TFrmEvento::AnadirPrueba(const TPrueba &prueba, bool recargar)
     f->setData(0, kRolPruebaEvento, prueba.prueba_id);
     if (recargar) {
         LeerAjustes();
-        plan_.CargarCarreras({prueba.prueba_id}, true);
-        plan_.Renumerar();
-        MostrarFilas();
+        CambiarPlan([&] {
+            plan_.CargarCarreras({prueba.prueba_id}, true);
+            plan_.Renumerar();
+        });
     }
     ActualizarBotones();
 }
@@ -488,16 +493,25 @@ void TFrmEvento::BtnAddClick()
 {
     if (!evento_)
         return;
+    GuardarCabecera();
     TPrueba prueba(datos_);
-    evento_->CopiarEn(*prueba.Evento);
     prueba.nombre = TextoTraducible("Nueva prueba");
     prueba.fecha = QDateTime(dtFechaEvento->date(), QTime(0, 0));
-    prueba.Grabar();
+    {
+        // The race is the event's before its window loads it: its folder and its saves follow the event.
+        platform::SqlTransaction t(datos_.DB());
+        evento_->CopiarEn(*prueba.Evento);
+        prueba.Grabar();
+        TEvento conPrueba(datos_);
+        evento_->CopiarEn(conPrueba);
+        conPrueba.Pruebas.append({prueba.nombre, prueba.prueba_id});
+        conPrueba.Grabar();
+        t.Commit();
+        evento_->Pruebas = conPrueba.Pruebas;
+    }
+    AgregarPruebaVentana(prueba.prueba_id);
     if (servicios_)
         servicios_->AbrirVentanaPrueba(prueba);
-    AgregarPruebaVentana(prueba.prueba_id);
-    GuardarCabecera();
-    evento_->Grabar();
 }
 
 void TFrmEvento::BtnDelClick()
@@ -505,18 +519,25 @@ void TFrmEvento::BtnDelClick()
     if (!evento_)
         return;
     GuardarCabecera();
+    std::exception_ptr error;
     for (int i = LVPruebas->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem *f = LVPruebas->topLevelItem(i);
         if (!f->isSelected())
             continue;
         try {
             evento_->QuitarPrueba(f->data(0, kRolPruebaEvento).toInt());
-        } catch (const platform::Exception &) {
+        } catch (const EEliminacionCancelada &) {
             break;  // Cancel stops the removal of the other races
+        } catch (...) {
+            // A database error stops too, and is shown once the schedule holds the races left.
+            error = std::current_exception();
+            break;
         }
         delete f;
     }
     Regenerar(false);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void TFrmEvento::IntercambiarPruebas(int a, int b)
@@ -548,18 +569,28 @@ void TFrmEvento::BajarPrueba()
 // ---------------------------------------------------------------------------------------------------------------
 // The schedule
 
+void TFrmEvento::CambiarPlan(const std::function<void()> &cambio)
+{
+    // The rows show the plan as it stands, also when the change stopped half-way.
+    try {
+        cambio();
+    } catch (...) {
+        MostrarFilas();
+        throw;
+    }
+    MostrarFilas();
+}
+
 void TFrmEvento::Regenerar(bool numerosGuardados)
 {
     LeerAjustes();
-    plan_.Regenerar(numerosGuardados);
-    MostrarFilas();
+    CambiarPlan([&] { plan_.Regenerar(numerosGuardados); });
 }
 
 void TFrmEvento::BtnReiniciarClick()
 {
     LeerAjustes();
-    plan_.Reiniciar();
-    MostrarFilas();
+    CambiarPlan([&] { plan_.Reiniciar(); });
 }
 
 void TFrmEvento::PintarFila(int fila)
@@ -572,6 +603,7 @@ void TFrmEvento::PintarFila(int fila)
     for (int c = 0; c < LVRaces->columnCount(); ++c)
         item->setText(c, textos.value(c));
     item->setData(0, kRolTipoFila, int(f.tipo));
+    item->setData(0, kRolCarrera, f.carrera ? f.carrera->CarreraId : 0);
     QFont fuente = LVRaces->font();
     if (f.tipo == TFilaPlan::Carrera) {
         const QColor fondo = fila % 2 == 1 ? kFondoPlanImpar : kFondoPlanPar;
@@ -616,12 +648,24 @@ void TFrmEvento::MostrarFilas()
     ActualizarBotones();
 }
 
+int TFrmEvento::FilaPlan(const QTreeWidgetItem *item) const
+{
+    if (!item)
+        return -1;
+    // A run row stands for its run wherever the plan has it now.
+    if (const int carrera = item->data(0, kRolCarrera).toInt(); carrera > 0)
+        return plan_.FilaDeCarrera(carrera);
+    return LVRaces->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item));
+}
+
 QList<int> TFrmEvento::FilasSeleccionadas() const
 {
     QList<int> filas;
     for (int i = 0; i < LVRaces->topLevelItemCount(); ++i)
         if (LVRaces->topLevelItem(i)->isSelected())
-            filas << i;
+            if (const int f = FilaPlan(LVRaces->topLevelItem(i)); f >= 0)
+                filas << f;
+    std::sort(filas.begin(), filas.end());
     return filas;
 }
 
@@ -644,18 +688,15 @@ void TFrmEvento::CambiarCarrera(int paso)
     if (filas.isEmpty())
         return;
     LeerAjustes();
-    const int nueva = paso < 0 ? plan_.SubirCarrera(filas.first()) : plan_.BajarCarrera(filas.first());
-    if (nueva < 0)
-        return;
-    MostrarFilas();
-    SeleccionarFila(nueva);
+    int nueva = -1;
+    CambiarPlan([&] { nueva = paso < 0 ? plan_.SubirCarrera(filas.first()) : plan_.BajarCarrera(filas.first()); });
+    SeleccionarFila(nueva >= 0 ? nueva : filas.first());
 }
 
 void TFrmEvento::MoverCarreras(const QList<int> &filas, int destino)
 {
     LeerAjustes();
-    plan_.MoverFilas(filas, destino);
-    MostrarFilas();
+    CambiarPlan([&] { plan_.MoverFilas(filas, destino); });
 }
 
 void TFrmEvento::ActualizarCarrera(int carreraId, const QDateTime &inicio, const QDateTime &fin)
@@ -668,18 +709,22 @@ void TFrmEvento::ActualizarCarrera(int carreraId, const QDateTime &inicio, const
 
 int TFrmEvento::EditarCarrera(int fila)
 {
-    TCarreraEvento *c = plan_.CarreraFila(fila);
+    const TCarreraEvento *c = plan_.CarreraFila(fila);
     if (!c)
         return -1;
+    const int carreraId = c->CarreraId;
     TFrmEventRound dialogo(this);
-    dialogo.MostrarCarrera(*c);
+    // The dialog shows the run's own end: the pause after it is the schedule's.
+    dialogo.MostrarCarrera(*c, c->Terminada ? 0 : plan_.Pausa);
     const int r = MostrarDialogo ? MostrarDialogo(dialogo) : dialogo.exec();
-    if (r != QDialog::Accepted)
+    // The schedule may have been drawn again meanwhile: the run is looked up by its id.
+    const int ahora = plan_.FilaDeCarrera(carreraId);
+    if (r != QDialog::Accepted || ahora < 0)
         return r;
     LeerAjustes();
-    const int carreraId = c->CarreraId;
-    plan_.EditarCarrera(fila, platform::ToDayCount(dialogo.Inicio()), platform::ToDayCount(dialogo.Fin()));
-    MostrarFilas();
+    CambiarPlan([&] {
+        plan_.EditarCarrera(ahora, platform::ToDayCount(dialogo.Inicio()), platform::ToDayCount(dialogo.Fin()));
+    });
     SeleccionarFila(plan_.FilaDeCarrera(carreraId));
     return r;
 }
@@ -689,7 +734,7 @@ int TFrmEvento::EditarCarrera(int fila)
 
 bool TFrmEvento::ImprimirCarreras()
 {
-    const QString ids = plan_.CarrerasSeleccionadas(FilasSeleccionadas());
+    const QList<int> ids = plan_.CarrerasSeleccionadas(FilasSeleccionadas());
     if (ids.isEmpty() || !servicios_)
         return false;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -703,11 +748,11 @@ bool TFrmEvento::ImprimirCarreras()
     listado.TituloColumnaTransponder = ModoSlotActivo ? TextoTraducible("Pista") : TextoTraducible("Transponder");
     listado.ModoNumeracion = 1;
     listado.Ventanas = servicios_->VentanasPrueba();
-    // The ids are the schedule's own integers.
-    return listado.Imprimir(QStringLiteral("SELECT c.numero_carrera, c.numeracion, c.tipo_carrera, c.grupo, c.prueba_id, "
-                                           "c.descripcion  FROM CARRERA c WHERE c.carrera_id in (%1) ORDER BY c.numeracion")
-                                .arg(ids),
-                            false, false);
+    platform::SqlStatement consulta;
+    consulta.sql = QStringLiteral("SELECT c.numero_carrera, c.numeracion, c.tipo_carrera, c.grupo, c.prueba_id, c.descripcion "
+                                  "FROM CARRERA c WHERE c.carrera_id IN ") +
+                   platform::SqlInList(QStringLiteral(":c"), ids, consulta.values) + QStringLiteral(" ORDER BY c.numeracion");
+    return listado.Imprimir(consulta, false, false);
 }
 
 void TFrmEvento::CopiarHorarios()

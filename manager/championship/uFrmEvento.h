@@ -21,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QTimeEdit;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace manager {
 
@@ -116,6 +117,10 @@ private:
     int PruebaSeleccionada() const;
     void IntercambiarPruebas(int a, int b);
     void CambiarCarrera(int paso);
+    // Runs a change of the plan and shows the rows again, whatever happened.
+    void CambiarPlan(const std::function<void()> &cambio);
+    // The plan row of a schedule row; -1 when its run is gone.
+    int FilaPlan(const QTreeWidgetItem *item) const;
 
     TDatos &datos_;
     TServiciosEvento *servicios_;

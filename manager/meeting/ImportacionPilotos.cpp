@@ -71,8 +71,8 @@ void GrabarGrupos(const QSqlDatabase &db, int pilotoId, const TFilaImportacion &
         marcas << QStringLiteral(":t%1").arg(i);
         b.append({marcas.last(), codigos[i]});
     }
-    platform::SqlExec(db, QStringLiteral("DELETE FROM TRANSPONDER_PILOTO WHERE piloto_id=:piloto AND transponder NOT IN (%1)")
-                              .arg(marcas.join(QStringLiteral(", "))),
+    platform::SqlExec(db, QStringLiteral("DELETE FROM TRANSPONDER_PILOTO WHERE piloto_id=:piloto AND transponder NOT IN (") +
+                              marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
                       b);
 }
 
@@ -157,7 +157,7 @@ std::vector<TCandidatoImportacion> BuscarCandidatos(const QSqlDatabase &db, cons
     platform::SqlBindings valores;
     auto porTexto = [&](const QString &t) {
         const QString marca = QStringLiteral(":n%1").arg(valores.size());
-        condiciones << QStringLiteral("(nombre GLOB %1 OR nick GLOB %1)").arg(marca);
+        condiciones << QStringLiteral("(nombre GLOB ") + marca + QStringLiteral(" OR nick GLOB ") + marca + QLatin1Char(')');
         valores.append({marca, QString(QLatin1Char('*') + PatronSinAcentos(t) + QLatin1Char('*'))});
     };
     QString where;
@@ -184,8 +184,8 @@ std::vector<TCandidatoImportacion> BuscarCandidatos(const QSqlDatabase &db, cons
                 marcas << QStringLiteral(":a%1").arg(i);
                 valores.append({marcas.last(), asignados[i]});
             }
-            const QString fuera = QStringLiteral("NOT piloto_id IN (%1)").arg(marcas.join(QStringLiteral(", ")));
-            where = where.isEmpty() ? fuera : QStringLiteral("(%1) AND %2").arg(where, fuera);
+            const QString fuera = QStringLiteral("NOT piloto_id IN (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+            where = where.isEmpty() ? fuera : QLatin1Char('(') + where + QStringLiteral(") AND ") + fuera;
         }
     }
     QString sql = QStringLiteral("SELECT piloto_id, nombre, nick, club, transponder, ranking, f1, f2, f3, iso_pais, clase FROM PILOTO");

@@ -207,31 +207,11 @@ void ResultadosPrueba::GenerarJsonSerie(TSerie &serie, const TListaClasificacion
     }
 }
 
-bool ResultadosPrueba::EscribirJsonSerie(int carreraId)
-{
-    const NodoCarrera *nodo = NodoDeSerie(carreraId);
-    if (!nodo || carreraId <= 0)
-        return false;
-    TSerie &serie = *nodo->SerieNodo;
-    TListaClasificacion filas;
-    {
-        SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera,
-                                               serie.Manga.numero);
-        while (q.Next()) {
-            auto r = std::make_unique<TResultadoCarrera>();
-            r->LeerRegistro(q);
-            filas.Add(std::move(r));
-        }
-    }
-    GenerarJsonSerie(serie, filas);
-    return true;
-}
-
 bool EscribirJsonSerie(TDatos &datos, int pruebaId, int carreraId)
 {
     ResultadosPrueba resultados(datos, pruebaId);
     resultados.Recargar();
-    return resultados.EscribirJsonSerie(carreraId);
+    return resultados.GenerarJsonSerie(carreraId);
 }
 
 // ---- the race meeting ----

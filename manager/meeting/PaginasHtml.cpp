@@ -7,6 +7,7 @@
 #include "uPrueba.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -18,6 +19,16 @@ using platform::Translate;
 namespace {
 
 QString H(const QString &texto) { return texto.toHtmlEscaped(); }
+
+// What the classification pages of this program carry in their head.
+const QString kMarcaPaginaGestor = QStringLiteral("<meta name=ProgId content=\"Kolvar.Championship.Manager\"/>");
+
+// A page this program wrote: its mark in the first lines.
+bool PaginaDelGestor(const QString &fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.read(4096)).contains(kMarcaPaginaGestor);
+}
 
 QString Alineacion(Qt::Alignment a)
 {
@@ -84,7 +95,7 @@ QStringList PaginaClasificacion(const TPrueba &prueba, const QString &titulo, co
 {
     QStringList l;
     l << QStringLiteral("<html>") << QStringLiteral("<head>")
-      << QStringLiteral("<meta name=ProgId content=\"Kolvar.Championship.Manager\"/>")
+      << kMarcaPaginaGestor
       << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />")
       << QStringLiteral("<meta name=Generator content=\"Kolvar Dorvane\"/>")
       << QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"../../../kolvar.css\" media=\"screen\"/>")
@@ -140,6 +151,24 @@ QString ExportarClasificacionHTML(const TPrueba &prueba, const QString &titulo, 
     if (carpeta.isEmpty())
         return {};
     const QString fichero = QDir(carpeta).filePath(NombreFicheroPlano(titulo) + QStringLiteral(".html"));
+    GrabarFicheroLista(fichero, PaginaClasificacion(prueba, titulo, tituloPanel, tabla));
+    return fichero;
+}
+
+QString ExportarPaginaSerie(const TPrueba &prueba, const QString &ficheroSerie, const QString &titulo,
+                            const QString &tituloPanel, const TablaDetalle &tabla)
+{
+    QString nombre = QFileInfo(ficheroSerie).fileName();
+    if (nombre.endsWith(QLatin1String(".rcf"), Qt::CaseInsensitive))
+        nombre.chop(4);
+    if (prueba.cerrada || nombre.isEmpty())
+        return {};
+    const QString carpeta = prueba.Carpeta({}, true);
+    if (carpeta.isEmpty())
+        return {};
+    const QString fichero = QDir(carpeta).filePath(NombreFicheroPlano(nombre) + QStringLiteral(".html"));
+    if (QFileInfo::exists(fichero) && !PaginaDelGestor(fichero))
+        return {};
     GrabarFicheroLista(fichero, PaginaClasificacion(prueba, titulo, tituloPanel, tabla));
     return fichero;
 }

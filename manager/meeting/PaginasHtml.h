@@ -29,4 +29,10 @@ QString NombreFicheroPlano(const QString &titulo);
 QString ExportarClasificacionHTML(const TPrueba &prueba, const QString &titulo, const QString &tituloPanel,
                                   const TablaDetalle &tabla);
 
+// A run's page under the name of its race file (`ficheroSerie`, its ".rcf" taken off) + ".html": the page the
+// timing program writes for the run and the championship's results tree links. A page there that this program did
+// not write is the timing program's and stays; otherwise as ExportarClasificacionHTML. The file written, or empty.
+QString ExportarPaginaSerie(const TPrueba &prueba, const QString &ficheroSerie, const QString &titulo,
+                            const QString &tituloPanel, const TablaDetalle &tabla);
+
 }  // namespace manager

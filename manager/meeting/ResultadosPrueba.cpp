@@ -47,6 +47,101 @@ TServiciosPrueba &ResultadosPrueba::Servicios() const
     return servicios_ ? *servicios_ : ninguno;
 }
 
+void ResultadosPrueba::Recargado(int lista, bool arbol, bool inscripciones)
+{
+    if (lista >= 0)
+        ++versionListas_[lista];
+    versionArbol_ += arbol ? 1 : 0;
+    versionInscripciones_ += inscripciones ? 1 : 0;
+    if (AlRecargar)
+        AlRecargar();
+}
+
+bool ResultadosPrueba::Caducada(const SelloDetalle &sello) const
+{
+    if (sello.Lista >= 0)
+        return VersionLista(sello.Lista) != sello.VersionLista || sello.VersionInscripciones != versionInscripciones_;
+    if (sello.Nodo.manga > 0 && sello.Nodo.serie == 0)
+        return sello.VersionArbol != versionArbol_ || sello.VersionInscripciones != versionInscripciones_;
+    return false;
+}
+
+int ResultadosPrueba::CodigoLista(const TListaClasificacion *lista) const
+{
+    if (!lista)
+        return -1;
+    if (lista == &ClasificacionMangas)
+        return 100;
+    if (lista == &ClasificacionFinales)
+        return 200;
+    if (const int g = IndiceGrupoFinal(lista); g >= 0)
+        return 300 + g;
+    return IndiceListaEtapa(lista);
+}
+
+TListaClasificacion *ResultadosPrueba::ListaDeCodigo(int codigo) const
+{
+    auto *self = const_cast<ResultadosPrueba *>(this);
+    if (codigo == 100)
+        return &self->ClasificacionMangas;
+    if (codigo == 200)
+        return &self->ClasificacionFinales;
+    if (codigo >= 300 && codigo < 300 + NumGruposFinales)
+        return &self->GruposFinales[size_t(codigo - 300)];
+    if (codigo >= 0 && codigo < int(ListasEtapa.size()))
+        return ListasEtapa[size_t(codigo)].get();
+    return nullptr;
+}
+
+ClaveNodo ResultadosPrueba::ClaveDe(const NodoCarrera *nodo) const
+{
+    ClaveNodo clave;
+    for (const NodoCarrera *n = nodo; n; n = n->Padre) {
+        if (n->tipo == NodoCarrera::Serie && n->SerieNodo)
+            clave.serie = n->SerieNodo->numero_carrera;
+        else if (n->tipo == NodoCarrera::Manga && n->MangaNodo)
+            clave.manga = n->MangaNodo->numero;
+        else if (n->tipo == NodoCarrera::Etapa) {
+            clave.lista = CodigoLista(n->Lista);
+            break;
+        }
+    }
+    return clave;
+}
+
+NodoCarrera *ResultadosPrueba::NodoDeClave(const ClaveNodo &clave) const
+{
+    const TListaClasificacion *lista = ListaDeCodigo(clave.lista);
+    NodoCarrera *nodo = lista ? NodoDeLista(lista) : nullptr;
+    auto hijo = [](NodoCarrera *padre, const std::function<bool(const NodoCarrera &)> &cumple) -> NodoCarrera * {
+        for (auto &h : padre->Hijos)
+            if (cumple(*h))
+                return h.get();
+        return nullptr;
+    };
+    if (nodo && clave.manga > 0)
+        nodo = hijo(nodo, [&clave](const NodoCarrera &n) {
+            return n.tipo == NodoCarrera::Manga && n.MangaNodo && n.MangaNodo->numero == clave.manga;
+        });
+    if (nodo && clave.manga > 0 && clave.serie > 0)
+        nodo = hijo(nodo, [&clave](const NodoCarrera &n) {
+            return n.tipo == NodoCarrera::Serie && n.SerieNodo && n.SerieNodo->numero_carrera == clave.serie;
+        });
+    return nodo;
+}
+
+const TResultadoCarrera *ResultadosPrueba::ResultadoDeFila(int lista, const FilaDetalle &fila) const
+{
+    const TListaClasificacion *l = fila.ConResultado ? ListaDeCodigo(lista) : nullptr;
+    if (!l)
+        return nullptr;
+    for (const auto &r : l->Items)
+        if (r->inscripcion_id == fila.InscripcionId && r->tipo_carrera == fila.TipoCarrera && r->grupo == fila.Grupo &&
+            r->numero_carrera == fila.NumeroCarrera)
+            return r.get();
+    return nullptr;
+}
+
 bool ResultadosPrueba::EsFormatoQ() const { return manager::EsFormatoQ(prueba_->formato_carrera); }
 bool ResultadosPrueba::EsFormatoSemifinales() const { return prueba_->formato_carrera == 2; }
 bool ResultadosPrueba::EsFormatoQConTripleA() const { return EsFormatoQ() && prueba_->Formato_final; }
@@ -68,7 +163,8 @@ void ResultadosPrueba::AjustarEtapas(int n)
     while (ListasEtapa.size() < largo)
         ListasEtapa.push_back(std::make_unique<TListaClasificacion>());
     // The tree's nodes point at the lists: they go with them.
-    if (ListasEtapa.size() > largo) {
+    const size_t antes = ListasEtapa.size();
+    if (antes > largo) {
         seleccionado_ = nullptr;
         arbol_.clear();
         nodosEtapa_.clear();
@@ -77,6 +173,8 @@ void ResultadosPrueba::AjustarEtapas(int n)
     }
     ListasEtapa.resize(largo);
     MangasEtapa.resize(largo);
+    for (size_t i = largo; i < antes; ++i)
+        Recargado(int(i), i + 1 == antes);
 }
 
 void ResultadosPrueba::RecargarArbol()
@@ -115,6 +213,7 @@ void ResultadosPrueba::CargarInscripciones()
     seleccionado_ = nullptr;
     Inscripciones.clear();
     inscripcionesPropias_.clear();
+    Recargado(-1, false, true);
     SqlQuery q(datos_.DB(),
                QStringLiteral("SELECT i.*, cl.nombre AS claseNombre, p.nombre, p.nick, p.club, p.licencia, p.nombre_tts, "
                               "p.color, p.shortname, p.es_equipo, p2.grupo_campeonato_id, p2.descripcion_grupo FROM "
@@ -143,6 +242,7 @@ void ResultadosPrueba::CrearArbolCarrera()
     arbol_.clear();
     nodosEtapa_.clear();
     nodosGrupo_.fill(nullptr);
+    Recargado(-1, true);
     if (ListasEtapa.empty())
         AjustarEtapas(1);
     for (auto &m : MangasEtapa)
@@ -257,6 +357,7 @@ void ResultadosPrueba::BorrarHijos(NodoCarrera *nodo)
         if (n->Padre == nodo)
             seleccionado_ = nullptr;
     nodo->Hijos.clear();
+    Recargado(-1, true);
 }
 
 NodoCarrera *ResultadosPrueba::NodoManga(NodoCarrera *padre, TManga &manga)
@@ -425,6 +526,7 @@ void ResultadosPrueba::CargarFinales()
         GruposFinales[size_t(g)].Clear();
         FinalesGrupo[size_t(g)].clear();
         nodosGrupo_[size_t(g)] = nullptr;
+        Recargado(CodigoLista(&GruposFinales[size_t(g)]));
     }
     const bool reagrupadas = prueba_->finales_reagrupadas;
     SqlQuery q(datos_.DB(), QStringLiteral("SELECT i.inscripcion_id, f.final, f.dorsal, i.piloto_id, f.serie FROM INSCRIPCION_PRUEBA i, "
@@ -597,6 +699,7 @@ void ResultadosPrueba::SeleccionarManga(int tipoCarrera, int numero)
 void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
 {
     seleccionado_ = nodo;
+    Detalle.Sello.Nodo = ClaveDe(nodo);
     CursorEspera espera;
     const bool abierta = !prueba_->cerrada;
     IniciarSerieActivo = false;
@@ -662,11 +765,9 @@ void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
     }
 }
 
-void ResultadosPrueba::DobleClicDetalle(int fila)
+void ResultadosPrueba::DobleClicDetalle(int inscripcionId)
 {
-    if (fila < 0 || fila >= int(Detalle.Filas.size()))
-        return;
-    TInscripcion *e = Detalle.Filas[size_t(fila)].Inscripcion;
+    TInscripcion *e = Inscripciones.Buscar(inscripcionId);
     if (!e)
         return;
     if (TipoVista == VistaManga || TipoVista == VistaFinal)

@@ -8,6 +8,7 @@
 #include "uPrueba.h"
 #include "uResultadoCarrera.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,16 @@ enum TTipoVista {
 inline constexpr int NumGruposFinales = 10;
 
 // A node of the race tree: a stage with its result list, a heat or final, or a run.
+struct NodoCarrera;
+// A node of the race tree by what it shows, so that it is found again once the tree is built anew: its stage's
+// result list, below it a heat or final by number, below that a run by number.
+struct ClaveNodo {
+    int lista = -1;  // CodigoLista of the stage's list; -1 no node
+    int manga = 0;   // heat or final number; 0 the stage node itself
+    int serie = 0;   // run number; 0 the heat node itself
+    bool operator==(const ClaveNodo &) const = default;
+};
+
 struct NodoCarrera {
     enum Tipo { Etapa, Manga, Serie };
     Tipo tipo = Etapa;
@@ -69,19 +80,32 @@ struct ColumnaDetalle {
     int Ancho = 0;
     Qt::Alignment Alineacion = Qt::AlignHCenter;
 };
+// A row by ids only: the lists and entries it was made from are loaded again by other commands, so a command finds
+// the row's entry and result by these ids when it acts.
 struct FilaDetalle {
     QStringList Celdas;
     int Imagen = -1;
-    TResultadoCarrera *Resultado = nullptr;  // stage views
-    TInscripcion *Inscripcion = nullptr;     // heat and run views
+    int InscripcionId = 0;      // the row's entry; 0 none
+    bool ConResultado = false;  // stage views: a result of the shown list, by entry, stage type, heat and run
+    int TipoCarrera = 0;
+    int Grupo = 0;
+    int NumeroCarrera = 0;
+};
+// What a table was made from, to tell when a reload has left it out of date.
+struct SelloDetalle {
+    ClaveNodo Nodo;  // the node shown
+    int Lista = -1;  // CodigoLista of the stage list shown; -1 none
+    int VersionLista = -1, VersionArbol = -1, VersionInscripciones = -1;
 };
 struct TablaDetalle {
     std::vector<ColumnaDetalle> Columnas;
     std::vector<FilaDetalle> Filas;
+    SelloDetalle Sello;
     void Clear()
     {
         Columnas.clear();
         Filas.clear();
+        Sello.Lista = -1;
     }
     int Columna(const QString &titulo) const;
 };
@@ -215,6 +239,23 @@ public:
     void FijarServicios(TServiciosPrueba *servicios);
     TServiciosPrueba &Servicios() const;
 
+    // Called whenever the entries, the tree or one of the result lists below are loaded again (their objects are
+    // freed): whatever shows them must be made again. Rows and tree items keep ids, never those objects.
+    std::function<void()> AlRecargar;
+    int VersionArbol() const { return versionArbol_; }
+    int VersionInscripciones() const { return versionInscripciones_; }
+    int VersionLista(int codigo) const { return versionListas_.value(codigo); }
+    // True when the list, heat or entries a table was made from were loaded again since; a run's rows never are.
+    bool Caducada(const SelloDetalle &sello) const;
+    // The result lists by code: stage i as i, the qualifying classification 100, the finals 200, final group g
+    // 300 + g; -1 (null) for any other list.
+    int CodigoLista(const TListaClasificacion *lista) const;
+    TListaClasificacion *ListaDeCodigo(int codigo) const;
+    ClaveNodo ClaveDe(const NodoCarrera *nodo) const;
+    NodoCarrera *NodoDeClave(const ClaveNodo &clave) const;
+    // The result a row of a stage list stands for, found by the row's ids; null when the list holds no such result.
+    const TResultadoCarrera *ResultadoDeFila(int lista, const FilaDetalle &fila) const;
+
     // Reloads the race meeting, its entries and the whole tree with its heats, finals and runs.
     void Recargar();
     // The same without reading the race's row again: the settings in memory stay.
@@ -261,8 +302,11 @@ public:
     std::array<std::vector<std::unique_ptr<TManga>>, NumGruposFinales> FinalesGrupo;
 
     // Stage result lists.
-    QString ConsultaResultados(int etapa, int grupo, int manga, QString *titulo = nullptr) const;
+    platform::SqlStatement ConsultaResultados(int etapa, int grupo, int manga, QString *titulo = nullptr) const;
     void CargarClasificacion(TListaClasificacion *lista, int etapa);
+    // The entries and the pre-qualifying, qualifying and finals classifications, loaded as their views load them,
+    // without the tree: for a reader that keeps them while the race's window goes on.
+    void CargarClasificaciones();
     void Clasificar(TListaClasificacion &lista, int etapa);
     void CompletarSinResultado(TListaClasificacion &lista, int etapa);
     static PResultado ResultadoVacio(const TInscripcion &inscripcion);
@@ -381,8 +425,8 @@ public:
     void Seleccionar(NodoCarrera *nodo);
     NodoCarrera *Seleccionado() const { return seleccionado_; }
     void SeleccionarManga(int tipoCarrera, int numero);
-    // A double click on a row of the detail list.
-    void DobleClicDetalle(int fila);
+    // A double click on a row of the detail list: the row's entry.
+    void DobleClicDetalle(int inscripcionId);
 
     TablaDetalle Detalle;
     QString TituloDetalle;
@@ -405,9 +449,9 @@ public:
     // The run's file from its classified rows (the run view's order).
     QString JsonSerie(const TSerie &serie, const TListaClasificacion &filas) const;
     void GenerarJsonSerie(TSerie &serie, const TListaClasificacion &filas);
-    // The file of the run with that id from its stored results, whatever the page shows; false when the tree has no
-    // such run.
-    bool EscribirJsonSerie(int carreraId);
+    // The run's file from its stored results, as its view writes it, without showing it; false for a run the tree
+    // does not have.
+    bool GenerarJsonSerie(int carreraId);
     // The race meeting: its class, entries, and per stage its classification and rounds.
     QString JsonPrueba();
     // Writes it as "race.<prueba_id>.json" in the race folder (or as `fichero`); a race without GUID is saved first.
@@ -434,6 +478,13 @@ public:
     QStringList Avisos;
 
 private:
+    // A list, the tree or the entries were loaded again.
+    void Recargado(int lista, bool arbol = false, bool inscripciones = false);
+    // The run's stored results in the order of its view.
+    void LeerResultadosSerie(const TSerie &serie, TListaClasificacion &filas) const;
+    void RenumerarResultados(int tipoCarrera, int grupo, int numeroCarrera);
+    // A final of a group by its number (group 0 of plain finals: the finals); null when there is none.
+    TManga *BuscarFinal(int grupo, int numero) const;
     // The stage index of a heat of MangasEtapa; -1 for a final or an unknown heat.
     int EtapaDeMangaClasificatoria(const TManga &manga) const;
     // The entry's result of the run as stored; null when there is none.
@@ -472,6 +523,9 @@ private:
     std::vector<LineaInforme> informe_;
     bool agruparAltas_ = false;
     std::unique_ptr<platform::SqlTransaction> altasCarreras_;
+    int versionArbol_ = 0;
+    int versionInscripciones_ = 0;
+    QHash<int, int> versionListas_;
 };
 
 }  // namespace manager

@@ -31,16 +31,21 @@ int ResultadosPrueba::TipoClasificacionEtapa(int tipoCarrera) const
 
 void ResultadosPrueba::RenumerarResultadosSerie(const TSerie &serie)
 {
+    RenumerarResultados(serie.Manga.tipo_carrera, serie.Manga.numero, serie.numero_carrera);
+}
+
+void ResultadosPrueba::RenumerarResultados(int tipoCarrera, int grupo, int numeroCarrera)
+{
     TListaClasificacion lista;
     {
-        SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera, serie.Manga.numero);
+        SqlQuery q = datos_.SQLResultadosSerie(tipoCarrera, prueba_->prueba_id, numeroCarrera, grupo);
         while (q.Next()) {
             auto r = std::make_unique<TResultadoCarrera>();
             r->LeerRegistro(q);
             lista.Add(std::move(r));
         }
     }
-    switch (TipoClasificacionEtapa(serie.Manga.tipo_carrera)) {
+    switch (TipoClasificacionEtapa(tipoCarrera)) {
     case 0:
         ClasificarMejorResultadoVueltas(lista);
         break;
@@ -57,9 +62,9 @@ void ResultadosPrueba::RenumerarResultadosSerie(const TSerie &serie)
         TResultadoCarrera &r = *lista[i];
         u.Bind({{QStringLiteral(":p"), i + 1},
                 {QStringLiteral(":i"), r.inscripcion_id},
-                {QStringLiteral(":t"), serie.Manga.tipo_carrera},
-                {QStringLiteral(":g"), serie.Manga.numero},
-                {QStringLiteral(":n"), serie.numero_carrera}})
+                {QStringLiteral(":t"), tipoCarrera},
+                {QStringLiteral(":g"), grupo},
+                {QStringLiteral(":n"), numeroCarrera}})
             .Exec();
     }
     t.Commit();
@@ -70,13 +75,16 @@ bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
     if (prueba_->cerrada)
         return false;
     std::unique_ptr<TResultadoCarrera> resultado = ResultadoGuardado(inscripcion.inscripcion_id, serie);
+    // The dialog lets other commands read the tree again: the run is kept by its numbers.
+    const int tipo = serie.Manga.tipo_carrera, grupo = serie.Manga.numero, numero = serie.numero_carrera;
+    const int carreraId = serie.carrera_id;
     if (!resultado || !Servicios().EditarResultado(*resultado))
         return false;
     CursorEspera espera;
     resultado->Grabar(datos_.DB());
-    RenumerarResultadosSerie(serie);
+    RenumerarResultados(tipo, grupo, numero);
     // The run shows its new order.
-    if (NodoCarrera *n = NodoDeSerie(serie.carrera_id); n && n == seleccionado_)
+    if (NodoCarrera *n = NodoDeSerie(carreraId); n && n == seleccionado_)
         Seleccionar(n);
     return true;
 }
@@ -187,20 +195,29 @@ void ResultadosPrueba::ReordenarManga(TManga &manga, const QList<TInscripcion *>
     t.Commit();
 }
 
+TManga *ResultadosPrueba::BuscarFinal(int grupo, int numero) const
+{
+    if (grupo < 0 || grupo >= NumGruposFinales)
+        return nullptr;
+    const auto &lista = prueba_->finales_reagrupadas || grupo > 0 ? FinalesGrupo[size_t(grupo)] : Finales;
+    for (const auto &m : lista)
+        if (m->numero == numero)
+            return m.get();
+    return nullptr;
+}
+
 void ResultadosPrueba::VolverAFinal(int grupo, int numero)
 {
     CargarFinales();
     AsignarFrecuencias(1, grupo);
-    const auto &lista = prueba_->finales_reagrupadas || grupo > 0 ? FinalesGrupo[size_t(grupo)] : Finales;
-    for (const auto &m : lista)
-        if (m->numero == numero)
-            if (NodoCarrera *n = NodoDeManga(m.get())) {
-                Seleccionar(n);
-                return;
-            }
-    Seleccionar(nodoFinales_);
+    if (NodoCarrera *n = NodoDeManga(BuscarFinal(grupo, numero)))
+        Seleccionar(n);
+    else
+        Seleccionar(nodoFinales_);
 }
 
+// The questions below let other commands read the finals and entries again: the finals are kept by group and number,
+// the entries by id, and found again after each question.
 void ResultadosPrueba::EliminarDeFinal(TManga &final, const QList<TInscripcion *> &entradas)
 {
     if (prueba_->cerrada || final.tipo_carrera != 1)
@@ -209,16 +226,24 @@ void ResultadosPrueba::EliminarDeFinal(TManga &final, const QList<TInscripcion *
     const int filtroGrupo = prueba_->finales_reagrupadas ? grupo : -1;
     const int numero = final.numero;
     const QString nombreFinal = final.Nombre();
+    QList<int> ids;
+    for (const TInscripcion *e : entradas)
+        if (e)
+            ids << e->inscripcion_id;
     bool cambio = false;
-    for (TInscripcion *e : entradas) {
-        if (!e || !final.Contiene(e))
+    for (int id : std::as_const(ids)) {
+        TInscripcion *e = Inscripciones.Buscar(id);
+        const TManga *actual = BuscarFinal(grupo, numero);
+        if (!e || !actual || !actual->Contiene(e))
             continue;
         // Regrouped finals: the driver keeps a final in this group.
         if (datos_.NumFinalesInscripcion(*e, filtroGrupo) > 1) {
             if (platform::Prompt(platform::PromptKind::Question, FormatW(Translate("¿Desea eliminar a %s de %s?"), {e->NombreConApodo(), nombreFinal}),
                                  {platform::Button::Yes, platform::Button::No}) == platform::Button::Yes) {
-                e->QuitarDeFinal(datos_.DB(), numero, filtroGrupo);
-                cambio = true;
+                if ((e = Inscripciones.Buscar(id))) {
+                    e->QuitarDeFinal(datos_.DB(), numero, filtroGrupo);
+                    cambio = true;
+                }
             }
         } else {
             platform::ShowWarning(FormatW(Translate("No se puede eliminar a %s de la final porque quedaría fuera de la competición"),
@@ -234,25 +259,44 @@ void ResultadosPrueba::PasarAFinal(TManga &origen, TManga &destino, const QList<
     if (prueba_->cerrada || origen.tipo_carrera != 1 || destino.tipo_carrera != 1 || &origen == &destino)
         return;
     const int grupo = GrupoFinalDeManga(destino);
+    const int grupoOrigen = GrupoFinalDeManga(origen);
     const int filtroGrupo = prueba_->finales_reagrupadas ? grupo : -1;
     const int numero = destino.numero;
     const int numeroOrigen = origen.numero;
-    destino.grupo_final = grupo;
+    auto finalDestino = [&]() -> TManga * {
+        TManga *m = BuscarFinal(grupo, numero);
+        if (m)
+            m->grupo_final = grupo;
+        return m;
+    };
+    QList<int> ids;
+    for (const TInscripcion *e : entradas)
+        if (e)
+            ids << e->inscripcion_id;
     bool cambio = false;
     platform::SqlTransaction t(datos_.DB());
-    for (TInscripcion *e : entradas) {
-        if (!e)
+    for (int id : std::as_const(ids)) {
+        TInscripcion *e = Inscripciones.Buscar(id);
+        TManga *d = finalDestino();
+        if (!e || !d)
             continue;
-        if (!destino.Contiene(e)) {
-            if (platform::Prompt(platform::PromptKind::Question, FormatW(Translate("¿Desea pasar a %s a %s?"), {e->NombreConApodo(), destino.Nombre()}),
+        if (!d->Contiene(e)) {
+            if (platform::Prompt(platform::PromptKind::Question, FormatW(Translate("¿Desea pasar a %s a %s?"), {e->NombreConApodo(), d->Nombre()}),
                                  {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
                 continue;
-            destino.AnadirInscripcion(e);
-            cambio = true;
+            e = Inscripciones.Buscar(id);
+            d = finalDestino();
+            if (!e || !d)
+                continue;
+            if (!d->Contiene(e)) {
+                d->AnadirInscripcion(e);
+                cambio = true;
+            }
         }
         // Leaving the source only once the driver is in the target: nobody drops out of every final.
-        if (quitar && origen.Contiene(e)) {
-            e->QuitarDeFinal(datos_.DB(), numeroOrigen, prueba_->finales_reagrupadas ? GrupoFinalDeManga(origen) : -1);
+        const TManga *o = BuscarFinal(grupoOrigen, numeroOrigen);
+        if (quitar && o && o->Contiene(e)) {
+            e->QuitarDeFinal(datos_.DB(), numeroOrigen, prueba_->finales_reagrupadas ? grupoOrigen : -1);
             if (e->final != numero) {
                 e->final = numero;
                 e->Actualizar(datos_.DB());
@@ -260,9 +304,10 @@ void ResultadosPrueba::PasarAFinal(TManga &origen, TManga &destino, const QList<
             cambio = true;
         }
     }
-    if (!cambio)
+    TManga *d = finalDestino();
+    if (!cambio || !d)
         return;
-    datos_.NumerarDorsalesFinal(destino.Inscripciones, prueba_->prueba_id, numero, filtroGrupo);
+    datos_.NumerarDorsalesFinal(d->Inscripciones, prueba_->prueba_id, numero, filtroGrupo);
     t.Commit();
     VolverAFinal(grupo, numero);
 }

@@ -67,6 +67,7 @@ void ResultadosPrueba::GenerarFinales(const TListaClasificacion &clasificacion, 
     datos_.ReiniciarFinales(prueba_->prueba_id, reagrupadas ? grupo : -1);
     if (!reagrupadas) {
         ClasificacionFinales.Clear();
+        Recargado(CodigoLista(&ClasificacionFinales));
         for (TInscripcion *e : std::as_const(Inscripciones)) {
             e->final = 0;
             e->posicion_final = 0;
@@ -87,6 +88,7 @@ void ResultadosPrueba::GenerarSemifinales(const TListaClasificacion &clasificaci
     platform::SqlTransaction t(datos_.DB());
     datos_.ReiniciarFinales(prueba_->prueba_id, -1);
     ClasificacionFinales.Clear();
+    Recargado(CodigoLista(&ClasificacionFinales));
     for (TInscripcion *e : std::as_const(Inscripciones)) {
         e->final = 0;
         e->posicion_final = 0;

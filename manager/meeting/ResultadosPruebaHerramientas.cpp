@@ -131,10 +131,10 @@ QStringList ResultadosPrueba::LineasHFAY() const
     auto texto = [](const QString &t) -> QString { return QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
     const int piloto = Detalle.Columna(QStringLiteral("Piloto"));
     for (const FilaDetalle &f : Detalle.Filas) {
-        const TResultadoCarrera *r = f.Resultado;
+        const TResultadoCarrera *r = ResultadoDeFila(Detalle.Sello.Lista, f);
         if (!r)
             continue;
-        const TInscripcion *e = Inscripciones.Buscar(r->inscripcion_id);
+        const TInscripcion *e = Inscripciones.Buscar(f.InscripcionId);
         const QString nombre = piloto >= 0 && piloto < f.Celdas.size() ? f.Celdas[piloto] : r->nombre;
         lineas << QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
                       .arg(texto(nombre))

@@ -11,8 +11,9 @@ using platform::SqlQuery;
 
 namespace manager {
 
-QString ResultadosPrueba::ConsultaResultados(int etapa, int grupo, int manga, QString *titulo) const
+platform::SqlStatement ResultadosPrueba::ConsultaResultados(int etapa, int grupo, int manga, QString *titulo) const
 {
+    platform::SqlBindings valores{{QStringLiteral(":prueba"), prueba_->prueba_id}};
     const TPrueba &p = *prueba_;
     const QString ordenDefecto = QStringLiteral(" ORDER BY r.descalificado, r.posicion, r.numero_carrera");
     QString tipos, filtroSerie, filtroFinal, orden = ordenDefecto, desde, t;
@@ -24,12 +25,14 @@ QString ResultadosPrueba::ConsultaResultados(int etapa, int grupo, int manga, QS
     case EtapaQn:
         t = QStringLiteral("Resultados en Preclasificatorias");
         tipos = QStringLiteral("2");
-        if (p.formato_mangas != 1)
-            filtroSerie = QStringLiteral(" AND r.numero_carrera=%1").arg(grupo);
-        else if (grupo == 1 || grupo == 2)
+        if (p.formato_mangas != 1) {
+            filtroSerie = QStringLiteral(" AND r.numero_carrera=:serie");
+            valores.append({QStringLiteral(":serie"), grupo});
+        } else if (grupo == 1 || grupo == 2) {
             filtroSerie = QStringLiteral(" AND r.numero_carrera<3");
-        else if (grupo == 3)
+        } else if (grupo == 3) {
             filtroSerie = QStringLiteral(" AND r.numero_carrera=3");
+        }
         break;
     case EtapaParaFinales:
         t = QStringLiteral("Clasificacion para finales");
@@ -49,18 +52,22 @@ QString ResultadosPrueba::ConsultaResultados(int etapa, int grupo, int manga, QS
             desde = QStringLiteral(", INSCRIPCION_FINAL f");
             // Each result once: the entry's own final row of the group, in the final the run was raced in.
             filtroFinal = QStringLiteral(" AND f.inscripcion_id=r.inscripcion_id AND f.prueba_id=i.prueba_id AND f.final=r.grupo");
-            if (p.finales_reagrupadas)
-                filtroFinal += QStringLiteral(" AND f.serie=%1").arg(grupo - 1);
+            if (p.finales_reagrupadas) {
+                filtroFinal += QStringLiteral(" AND f.serie=:grupo");
+                valores.append({QStringLiteral(":grupo"), grupo - 1});
+            }
         }
         if (p.clasificar_por_resultado)
             orden = ordenDefecto;
         else if (EsFormatoQConTripleA() || manga != 0 || p.series_final > 1)
-            orden = QStringLiteral(" ORDER BY r.descalificado, %1, i.inscripcion_id, r.posicion").arg(f);
+            orden = QStringLiteral(" ORDER BY r.descalificado, ") + f + QStringLiteral(", i.inscripcion_id, r.posicion");
         else
             orden = (conFinal ? QString() : QStringLiteral(" AND i.final=r.grupo ")) +
-                    QStringLiteral(" ORDER BY r.descalificado, %1, r.posicion").arg(f);
-        if (p.finales_reagrupadas && grupo > 0)
-            filtroSerie = QStringLiteral(" AND r.numero_carrera=%1").arg(grupo);
+                    QStringLiteral(" ORDER BY r.descalificado, ") + f + QStringLiteral(", r.posicion");
+        if (p.finales_reagrupadas && grupo > 0) {
+            filtroSerie = QStringLiteral(" AND r.numero_carrera=:serie");
+            valores.append({QStringLiteral(":serie"), grupo});
+        }
         break;
     }
     default:
@@ -72,9 +79,11 @@ QString ResultadosPrueba::ConsultaResultados(int etapa, int grupo, int manga, QS
                   desde + QStringLiteral(" WHERE r.tipo_carrera IN (") + tipos + QLatin1Char(')') + filtroSerie +
                   QStringLiteral(" AND r.inscripcion_id=i.inscripcion_id AND i.piloto_id=p.piloto_id AND i.prueba_id=:prueba") +
                   filtroFinal;
-    if (manga != 0)
-        sql += QStringLiteral(" AND r.grupo=%1").arg(manga);
-    return sql + orden;
+    if (manga != 0) {
+        sql += QStringLiteral(" AND r.grupo=:manga");
+        valores.append({QStringLiteral(":manga"), manga});
+    }
+    return {sql + orden, valores};
 }
 
 void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa)
@@ -82,6 +91,9 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     if (!lista)
         return;
     lista->Clear();
+    // Another reader's own list is nobody's view.
+    if (const int codigo = CodigoLista(lista); codigo >= 0)
+        Recargado(codigo);
     int grupo = 0;
     const int indice = IndiceListaEtapa(lista);
     if (etapa == EtapaFinales) {
@@ -95,11 +107,11 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     } else if (indice == 0) {
         grupo = 1;
     }
-    const QString sql = ConsultaResultados(etapa, grupo, 0, &lista->Titulo);
-    if (sql.isEmpty())
+    const platform::SqlStatement consulta = ConsultaResultados(etapa, grupo, 0, &lista->Titulo);
+    if (consulta.sql.isEmpty())
         return;
-    SqlQuery q(datos_.DB(), sql);
-    q.Bind(QStringLiteral(":prueba"), prueba_->prueba_id).Exec();
+    SqlQuery q(datos_.DB(), consulta.sql);
+    q.Bind(consulta.values).Exec();
     while (q.Next()) {
         auto r = std::make_unique<TResultadoCarrera>();
         r->LeerRegistro(q);
@@ -108,6 +120,15 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     q.Finish();
     Clasificar(*lista, etapa);
     CompletarSinResultado(*lista, etapa);
+}
+
+void ResultadosPrueba::CargarClasificaciones()
+{
+    AjustarEtapas(NumRondasQ());
+    CargarInscripciones();
+    CargarClasificacion(ListasEtapa[0].get(), EtapaPremangas);
+    CargarClasificacion(&ClasificacionMangas, EtapaMangas);
+    CargarClasificacion(&ClasificacionFinales, EtapaFinales);
 }
 
 void ResultadosPrueba::Clasificar(TListaClasificacion &l, int etapa)
@@ -232,8 +253,9 @@ void ResultadosPrueba::CargarClasificacionFinal(TListaClasificacion &promocionad
 {
     if (final == 1)
         return;
-    SqlQuery q(datos_.DB(), ConsultaResultados(EtapaFinales, 0, final));
-    q.Bind(QStringLiteral(":prueba"), prueba_->prueba_id).Exec();
+    const platform::SqlStatement consulta = ConsultaResultados(EtapaFinales, 0, final);
+    SqlQuery q(datos_.DB(), consulta.sql);
+    q.Bind(consulta.values).Exec();
     TListaClasificacion todos;
     while (q.Next()) {
         auto r = std::make_unique<TResultadoCarrera>();

@@ -86,6 +86,12 @@ bool ResultadosPrueba::GenerarMangas(const QString &pilotosPremanga, const QStri
     Finales.clear();
     for (auto &g : FinalesGrupo)
         g.clear();
+    for (const TListaClasificacion *l : {&ClasificacionMangas, &ClasificacionFinales})
+        Recargado(CodigoLista(l));
+    for (const auto &l : ListasEtapa)
+        Recargado(CodigoLista(l.get()));
+    for (const auto &g : GruposFinales)
+        Recargado(CodigoLista(&g), &g == &GruposFinales.back());
     for (TInscripcion *e : Inscripciones)
         for (int s = 0; s < e->NumEtapas(); ++s) {
             e->SetManga(s, 0);

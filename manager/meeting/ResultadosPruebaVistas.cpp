@@ -14,6 +14,7 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
+#include "FicheroSerie.h"
 #include "PaginasHtml.h"
 #include "uLogGestor.h"
 
@@ -192,8 +193,11 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         }
         TInscripcion *e = Inscripciones.Buscar(r.inscripcion_id);
         FilaDetalle fila;
-        fila.Resultado = &r;
-        fila.Inscripcion = e;
+        fila.InscripcionId = r.inscripcion_id;
+        fila.ConResultado = true;
+        fila.TipoCarrera = r.tipo_carrera;
+        fila.Grupo = r.grupo;
+        fila.NumeroCarrera = r.numero_carrera;
         QStringList &c = fila.Celdas;
         const int pos = i + 1;
         c << QString::number(pos) << r.nombre;
@@ -251,6 +255,9 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     }
     if (transaccion)
         transaccion->Commit();
+    Detalle.Sello.Lista = CodigoLista(lista);
+    Detalle.Sello.VersionLista = VersionLista(Detalle.Sello.Lista);
+    Detalle.Sello.VersionInscripciones = versionInscripciones_;
     MarcarNodosCompletados(nodoMangas_);
     EscribirPaginaDetalle(pagina);
 }
@@ -306,20 +313,16 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
     AnadirColumna(Detalle, QStringLiteral("X"), centro, 0);
 
     TListaClasificacion filas;
-    {
-        SqlQuery q = datos_.SQLResultadosSerie(manga.tipo_carrera, p.prueba_id, serie.numero_carrera, manga.numero);
-        while (q.Next()) {
-            auto r = std::make_unique<TResultadoCarrera>();
-            r->LeerRegistro(q);
-            filas.Add(std::move(r));
-        }
-    }
+    LeerResultadosSerie(serie, filas);
     for (int i = 0; i < filas.Count(); ++i) {
         const TResultadoCarrera &r = *filas[i];
         const TResultadoCarrera &lider = *filas[0];
         const TResultadoCarrera &anterior = *filas[std::max(i - 1, 0)];
         FilaDetalle fila;
-        fila.Inscripcion = Inscripciones.Buscar(r.inscripcion_id);
+        fila.InscripcionId = r.inscripcion_id;
+        fila.TipoCarrera = r.tipo_carrera;
+        fila.Grupo = r.grupo;
+        fila.NumeroCarrera = r.numero_carrera;
         QStringList &c = fila.Celdas;
         c << QString::number(r.posicion) << r.nombre << QString::number(r.numero_vueltas);
         if (slot)
@@ -330,11 +333,38 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
           << (r.descalificado ? QStringLiteral("X") : QString());
         Detalle.Filas.push_back(std::move(fila));
     }
-    // The run's page, named by its title, beside the classifications' pages.
+    // The run's page, named by its title, beside the classifications' pages; and under its race file's name, which
+    // the championship's results tree links, unless the timing program wrote that one.
     EscribirPaginaDetalle(TituloDetalle);
+    try {
+        ExportarPaginaSerie(p, NombreFicheroSerie(*this, p.Carpeta(), serie), TituloDetalle, TituloDetalle, Detalle);
+    } catch (const std::exception &e) {
+        LogGestor(QStringLiteral("Run page not written: ") + QString::fromUtf8(e.what()));
+    }
     if (manga.tipo_carrera == 1 && filas.Count() > 0 && !p.cerrada && PrimeraCarga)
         Promocionar(serie, forzar);
     GenerarJsonSerie(serie, filas);
+}
+
+void ResultadosPrueba::LeerResultadosSerie(const TSerie &serie, TListaClasificacion &filas) const
+{
+    SqlQuery q = datos_.SQLResultadosSerie(serie.Manga.tipo_carrera, prueba_->prueba_id, serie.numero_carrera, serie.Manga.numero);
+    while (q.Next()) {
+        auto r = std::make_unique<TResultadoCarrera>();
+        r->LeerRegistro(q);
+        filas.Add(std::move(r));
+    }
+}
+
+bool ResultadosPrueba::GenerarJsonSerie(int carreraId)
+{
+    NodoCarrera *nodo = carreraId > 0 ? NodoDeSerie(carreraId) : nullptr;
+    if (!nodo)
+        return false;
+    TListaClasificacion filas;
+    LeerResultadosSerie(*nodo->SerieNodo, filas);
+    GenerarJsonSerie(*nodo->SerieNodo, filas);
+    return true;
 }
 
 void ResultadosPrueba::Promocionar(TSerie &serie, bool forzar)
@@ -455,12 +485,14 @@ void ResultadosPrueba::MostrarManga(TManga &manga)
     };
     for (TInscripcion *e : manga.Inscripciones) {
         FilaDetalle fila;
-        fila.Inscripcion = e;
+        fila.InscripcionId = e->inscripcion_id;
         fila.Celdas << QString::number(e->dorsal) << e->NombreConApodo() << e->TransponderVisible()
                     << QLocale().toString(qint64(e->frecuencia));
         fila.Imagen = enLista(frecuencia, e) || enLista(transponder, e) ? 1 : -1;
         Detalle.Filas.push_back(std::move(fila));
     }
+    Detalle.Sello.VersionArbol = versionArbol_;
+    Detalle.Sello.VersionInscripciones = versionInscripciones_;
 }
 
 void ResultadosPrueba::MostrarVueltaRapida()

@@ -133,6 +133,7 @@ TFrmPrueba::TFrmPrueba(TDatos &datos, int pruebaId, TServiciosPrueba *servicios,
 {
     setObjectName(QStringLiteral("FrmPrueba"));
     resultados_->FijarServicios(servicios_);
+    resultados_->AlRecargar = [this] { PedirMostrarDeNuevo(); };
     CrearControles();
     LlenarVocabularios();
     ConectarConfiguracion();
@@ -141,7 +142,7 @@ TFrmPrueba::TFrmPrueba(TDatos &datos, int pruebaId, TServiciosPrueba *servicios,
     CargarPrueba();
 }
 
-TFrmPrueba::~TFrmPrueba() = default;
+TFrmPrueba::~TFrmPrueba() { resultados_->AlRecargar = nullptr; }
 
 int TFrmPrueba::PruebaId() const { return resultados_->Prueba().prueba_id; }
 TPrueba &TFrmPrueba::Prueba() const { return resultados_->Prueba(); }

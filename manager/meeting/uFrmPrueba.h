@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "ResultadosPrueba.h"
 #include "TextosVentana.h"
 
 #include <QHash>
@@ -62,9 +63,13 @@ public:
     // A new race's window shows its settings only until they are saved.
     void OcultarPaginas(bool ocultar);
 
-    // The timing program saved the results of a run ("Update:"): rebuilds the tree and shows that run, or the
-    // current selection again when the run is not in the tree (0: the current selection).
+    // The timing program saved the results of a run ("Update:", 0 for "UpdateMain:"): everything is read again,
+    // the run's results file written, a classification takes the run in, and the selected node stays selected and
+    // is shown again from the database.
     void ActualizarSerie(int serieId);
+    // Shows again what a reload left out of date (the tree, the entries list, the selected node's rows), keeping
+    // the selected node and rows; nothing when all is current. Reloads ask for it once their command is over.
+    void MostrarDeNuevo();
 
     // ---- loading and saving the settings ----
     // Fills the header and the settings page from the race and loads its entries and tree.
@@ -184,7 +189,8 @@ public:
     void Reemplazarpiloto1Click();
     QList<TInscripcion *> InscripcionesListadas() const;
     void Eliminardefinal1Click();
-    void PasarAFinalClick(TManga *destino, bool quitar);
+    // Into the final of that number among FinalesDestino.
+    void PasarAFinalClick(int numeroDestino, bool quitar);
     TManga *FinalSeleccionada() const;
     std::vector<TManga *> FinalesDestino() const;
     QList<TInscripcion *> InscripcionesDetalleSeleccionadas() const;
@@ -370,7 +376,25 @@ private:
     void RellenarArbol();
     void RefrescarItems();
     void MostrarDetalle();
+    // The node's rows made anew from the database (none: an empty list).
+    void MostrarNodo(NodoCarrera *nodo);
+    // The model's rows of the selected node when the model shows that node, else the node selected again.
+    void MostrarSeleccionado();
+    void PedirMostrarDeNuevo();
+    // A dialog, a menu, a print or a run's launch is under way: a command of this window or another may be in the
+    // middle of using the race's heats and lists.
+    bool Ocupada() const;
     void SeleccionarNodo(const NodoCarrera *nodo);
+    // Tree items keep the key of their node and detail rows the ids of their entry and result (FilaDetalle without
+    // texts); commands find what they name when they act.
+    static ClaveNodo ClaveDeItem(const QTreeWidgetItem *item);
+    NodoCarrera *NodoDeItem(const QTreeWidgetItem *item) const;
+    QTreeWidgetItem *ItemDeClave(const ClaveNodo &clave) const;
+    static FilaDetalle FilaDeItem(const QTreeWidgetItem *item);
+    FilaDetalle FilaActual() const;
+    const TResultadoCarrera *ResultadoDeFila(const FilaDetalle &fila) const;
+    // The selected detail rows, in row order.
+    QList<FilaDetalle> FilasSeleccionadas() const;
     // A heat by its kind, number and stage: selected again once the tree is built again.
     struct ClaveManga {
         int tipo = 0, numero = 0, etapa = 0;
@@ -401,6 +425,12 @@ private:
     TServiciosPrueba *servicios_ = nullptr;
     TTextosVentana textos_;
     QHash<int, QTreeWidgetItem *> filas_;  // the row of each entry id shown
+    // What the window shows, against the model's versions.
+    SelloDetalle selloMostrado_;
+    int vistaMostrada_ = VistaNinguna;
+    int arbolMostrado_ = -1;
+    int inscripcionesMostradas_ = -1;
+    bool mostrarPedido_ = false;
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;
     bool lanzando_ = false;

@@ -14,6 +14,7 @@
 #include "Translate.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
+#include "uEnvioWeb.h"
 #include "uFormatW.h"
 
 #include <QAction>
@@ -26,9 +27,11 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <optional>
 
 namespace manager {
 
@@ -36,59 +39,84 @@ using platform::Translate;
 
 namespace {
 
-NodoCarrera *NodoDe(const QTreeWidgetItem *item)
-{
-    return item ? reinterpret_cast<NodoCarrera *>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
-}
+// A tree item keeps the key of its node, a detail row the ids of its entry and result: a command finds them when it
+// acts, in whatever the window holds by then.
+constexpr int RolLista = Qt::UserRole, RolManga = Qt::UserRole + 1, RolSerie = Qt::UserRole + 2;
+constexpr int RolInscripcion = Qt::UserRole, RolConResultado = Qt::UserRole + 1, RolTipo = Qt::UserRole + 2,
+              RolGrupo = Qt::UserRole + 3, RolNumero = Qt::UserRole + 4;
 
 QIcon IconoNodo(int imagen) { return imagen == 1 ? IconoHecho() : imagen == 0 ? IconoPendiente() : QIcon(); }
 
-void AnadirItems(QTreeWidgetItem *padre, QTreeWidget *arbol, const std::vector<std::unique_ptr<NodoCarrera>> &nodos)
+void AnadirItems(const ResultadosPrueba &r, QTreeWidgetItem *padre, QTreeWidget *arbol,
+                 const std::vector<std::unique_ptr<NodoCarrera>> &nodos)
 {
     for (const auto &n : nodos) {
         auto *item = padre ? new QTreeWidgetItem(padre) : new QTreeWidgetItem(arbol);
         item->setText(0, n->Texto);
         item->setIcon(0, IconoNodo(n->Imagen));
-        item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(n.get())));
-        AnadirItems(item, arbol, n->Hijos);
+        const ClaveNodo clave = r.ClaveDe(n.get());
+        item->setData(0, RolLista, clave.lista);
+        item->setData(0, RolManga, clave.manga);
+        item->setData(0, RolSerie, clave.serie);
+        AnadirItems(r, item, arbol, n->Hijos);
     }
 }
-
-// The path of child indexes from the top of the tree.
-QList<int> RutaItem(const QTreeWidgetItem *item)
-{
-    QList<int> ruta;
-    for (; item; item = item->parent())
-        ruta.prepend(item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(item))
-                                    : item->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)));
-    return ruta;
-}
-
-QTreeWidgetItem *ItemDeRuta(QTreeWidget *arbol, const QList<int> &ruta)
-{
-    QTreeWidgetItem *item = nullptr;
-    for (int i : ruta) {
-        QTreeWidgetItem *siguiente = item ? item->child(i) : arbol->topLevelItem(i);
-        if (!siguiente)
-            break;
-        item = siguiente;
-    }
-    return item;
-}
-
 
 }  // namespace
 
-NodoCarrera *TFrmPrueba::NodoSeleccionado() const { return NodoDe(TVCarreras->currentItem()); }
+ClaveNodo TFrmPrueba::ClaveDeItem(const QTreeWidgetItem *item)
+{
+    if (!item)
+        return {};
+    return {item->data(0, RolLista).toInt(), item->data(0, RolManga).toInt(), item->data(0, RolSerie).toInt()};
+}
+
+NodoCarrera *TFrmPrueba::NodoDeItem(const QTreeWidgetItem *item) const
+{
+    return item ? resultados_->NodoDeClave(ClaveDeItem(item)) : nullptr;
+}
+
+NodoCarrera *TFrmPrueba::NodoSeleccionado() const { return NodoDeItem(TVCarreras->currentItem()); }
+
+QTreeWidgetItem *TFrmPrueba::ItemDeClave(const ClaveNodo &clave) const
+{
+    if (clave.lista < 0)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(TVCarreras); *it; ++it)
+        if (ClaveDeItem(*it) == clave)
+            return *it;
+    return nullptr;
+}
 
 QTreeWidgetItem *TFrmPrueba::ItemDeNodo(const NodoCarrera *nodo) const
 {
-    if (!nodo)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(TVCarreras); *it; ++it)
-        if (NodoDe(*it) == nodo)
-            return *it;
-    return nullptr;
+    return nodo ? ItemDeClave(resultados_->ClaveDe(nodo)) : nullptr;
+}
+
+FilaDetalle TFrmPrueba::FilaDeItem(const QTreeWidgetItem *item)
+{
+    FilaDetalle f;
+    if (!item)
+        return f;
+    f.InscripcionId = item->data(0, RolInscripcion).toInt();
+    f.ConResultado = item->data(0, RolConResultado).toBool();
+    f.TipoCarrera = item->data(0, RolTipo).toInt();
+    f.Grupo = item->data(0, RolGrupo).toInt();
+    f.NumeroCarrera = item->data(0, RolNumero).toInt();
+    return f;
+}
+
+FilaDetalle TFrmPrueba::FilaActual() const
+{
+    if (QTreeWidgetItem *item = LVDetalle->currentItem())
+        return FilaDeItem(item);
+    const QList<QTreeWidgetItem *> seleccion = LVDetalle->selectedItems();
+    return FilaDeItem(seleccion.isEmpty() ? nullptr : seleccion.first());
+}
+
+const TResultadoCarrera *TFrmPrueba::ResultadoDeFila(const FilaDetalle &fila) const
+{
+    return resultados_->ResultadoDeFila(selloMostrado_.Lista, fila);
 }
 
 void TFrmPrueba::SeleccionarNodo(const NodoCarrera *nodo)
@@ -102,23 +130,87 @@ void TFrmPrueba::SeleccionarNodo(const NodoCarrera *nodo)
         TVCarreras->setCurrentItem(item);
 }
 
+bool TFrmPrueba::Ocupada() const
+{
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isEnabled() || lanzando_;
+}
+
+void TFrmPrueba::PedirMostrarDeNuevo()
+{
+    if (mostrarPedido_)
+        return;
+    mostrarPedido_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mostrarPedido_ = false;
+            if (Ocupada()) {
+                QTimer::singleShot(200, this, &TFrmPrueba::PedirMostrarDeNuevo);
+                return;
+            }
+            MostrarDeNuevo();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFrmPrueba::MostrarDeNuevo()
+{
+    const ResultadosPrueba &r = *resultados_;
+    if (arbolMostrado_ != r.VersionArbol())
+        RellenarArbol();
+    if (inscripcionesMostradas_ != r.VersionInscripciones())
+        FiltrarInscripciones();
+    QTreeWidgetItem *actual = TVCarreras->currentItem();
+    if (ClaveDeItem(actual) != selloMostrado_.Nodo || r.Caducada(selloMostrado_))
+        MostrarNodo(NodoDeItem(actual));
+}
+
 void TFrmPrueba::ActualizarSerie(int serieId)
 {
-    const QList<int> ruta = RutaItem(TVCarreras->currentItem());
+    // The run's results are in the database: everything is read again, and the operator's node stays selected
+    // and is shown again from there.
+    ResultadosPrueba &r = *resultados_;
+    if (Ocupada()) {
+        // They are read again once the dialog, print or launch under way is over: its command may hold the race's
+        // heats and lists. The run's file is written now, for the upload that may follow.
+        try {
+            r.GenerarJsonSerie(serieId);
+        } catch (const std::exception &e) {
+            MostrarError(e);
+        }
+        QTimer::singleShot(200, this, [this, serieId] { ActualizarSerie(serieId); });
+        return;
+    }
     try {
-        resultados_->Recargar();
+        r.Recargar();
     } catch (const std::exception &e) {
         MostrarError(e);
     }
-    FiltrarInscripciones();
     RellenarArbol();
-    QTreeWidgetItem *item = nullptr;
-    if (serieId > 0)
-        item = ItemDeNodo(resultados_->NodoDeSerie(serieId));
-    if (!item && !ruta.isEmpty())
-        item = ItemDeRuta(TVCarreras, ruta);
-    if (item)
-        SeleccionarNodo(NodoDe(item));
+    FiltrarInscripciones();
+    bool clasificacion = false;
+    if (serieId > 0) {
+        try {
+            // The run's file is written for an upload that may follow, whatever node is shown.
+            r.GenerarJsonSerie(serieId);
+            // Without the automatic upload a classification takes the run in: the finals' when the first group has
+            // finals, else the qualifying one.
+            if (!EnvioWeb || !EnvioWeb->SubirAutomaticamente()) {
+                const bool finales = r.HayFinales(0);
+                r.MostrarClasificacion(finales ? EtapaFinales : EtapaMangas,
+                                       finales ? &r.ClasificacionFinales : &r.ClasificacionMangas);
+                clasificacion = true;
+            }
+        } catch (const std::exception &e) {
+            MostrarError(e);
+        }
+    }
+    if (NodoSeleccionado())
+        TVCarrerasChange();
+    else if (clasificacion)
+        SeleccionarNodo(r.NodoDeLista(r.HayFinales(0) ? &r.ClasificacionFinales : &r.ClasificacionMangas));
+    else
+        MostrarDeNuevo();
     ActualizarEstadoComandos();
 }
 
@@ -127,20 +219,22 @@ void TFrmPrueba::Traducir()
     textos_.Retraducir(this);
     LlenarCodigos();
     // The entries, the tree and the shown results are made again, with the same node selected.
-    const QList<int> ruta = RutaItem(TVCarreras->currentItem());
     CargarInscripciones();
-    if (QTreeWidgetItem *item = ItemDeRuta(TVCarreras, ruta))
-        SeleccionarNodo(NodoDe(item));
+    if (NodoSeleccionado())
+        TVCarrerasChange();
 }
 
 void TFrmPrueba::RellenarArbol()
 {
+    // The node selected before is selected again when the new tree has it.
+    const ClaveNodo actual = ClaveDeItem(TVCarreras->currentItem());
     QSignalBlocker bloqueo(TVCarreras);
     TVCarreras->clear();
-    AnadirItems(nullptr, TVCarreras, resultados_->Arbol());
+    AnadirItems(*resultados_, nullptr, TVCarreras, resultados_->Arbol());
     TVCarreras->expandAll();
-    LVDetalle->clear();
-    PanelTituloManga->clear();
+    if (QTreeWidgetItem *item = ItemDeClave(actual))
+        TVCarreras->setCurrentItem(item);
+    arbolMostrado_ = resultados_->VersionArbol();
 }
 
 void TFrmPrueba::RefrescarItems()
@@ -148,7 +242,7 @@ void TFrmPrueba::RefrescarItems()
     QSignalBlocker bloqueo(TVCarreras);
     QTreeWidgetItem *actual = nullptr;
     for (QTreeWidgetItemIterator it(TVCarreras); *it; ++it) {
-        const NodoCarrera *n = NodoDe(*it);
+        const NodoCarrera *n = NodoDeItem(*it);
         if (!n)
             continue;
         (*it)->setText(0, n->Texto);
@@ -203,9 +297,12 @@ void TFrmPrueba::Imprimir(const std::function<void(ResultadosPrueba &, QWidget *
 
 void TFrmPrueba::TVCarrerasChange()
 {
-    NodoCarrera *nodo = NodoSeleccionado();
-    if (!nodo)
-        return;
+    if (NodoCarrera *nodo = NodoSeleccionado())
+        MostrarNodo(nodo);
+}
+
+void TFrmPrueba::MostrarNodo(NodoCarrera *nodo)
+{
     try {
         resultados_->Seleccionar(nodo);
     } catch (const std::exception &e) {
@@ -221,21 +318,53 @@ void TFrmPrueba::LVDetalleDblClick()
     QTreeWidgetItem *item = LVDetalle->currentItem();
     if (!item)
         return;
-    if (resultados_->TipoVista == VistaSerie) {
+    if (vistaMostrada_ == VistaSerie) {
         Editarresultado1Click();
         return;
     }
     try {
-        resultados_->DobleClicDetalle(LVDetalle->indexOfTopLevelItem(item));
+        resultados_->DobleClicDetalle(FilaDeItem(item).InscripcionId);
     } catch (const std::exception &e) {
         MostrarError(e);
     }
+}
+
+void TFrmPrueba::MostrarSeleccionado()
+{
+    NodoCarrera *nodo = NodoSeleccionado();
+    if (nodo && nodo == resultados_->Seleccionado()) {
+        RefrescarItems();
+        MostrarDetalle();
+        ActualizarEstadoComandos();
+    } else {
+        BtnActualizarVistaCarreraClick();
+    }
+}
+
+QList<FilaDetalle> TFrmPrueba::FilasSeleccionadas() const
+{
+    QList<FilaDetalle> filas;
+    for (int i = 0; i < LVDetalle->topLevelItemCount(); ++i)
+        if (LVDetalle->topLevelItem(i)->isSelected())
+            filas << FilaDeItem(LVDetalle->topLevelItem(i));
+    return filas;
 }
 
 void TFrmPrueba::MostrarDetalle()
 {
     const ResultadosPrueba &r = *resultados_;
     const TablaDetalle &tabla = r.Detalle;
+    // The same node shown again keeps its current and selected rows, by their ids.
+    auto mismaFila = [](const FilaDetalle &a, const FilaDetalle &b) {
+        return a.InscripcionId == b.InscripcionId && a.ConResultado == b.ConResultado && a.TipoCarrera == b.TipoCarrera &&
+               a.Grupo == b.Grupo && a.NumeroCarrera == b.NumeroCarrera;
+    };
+    const bool mismoNodo = tabla.Sello.Nodo == selloMostrado_.Nodo;
+    const QList<FilaDetalle> seleccion = mismoNodo ? FilasSeleccionadas() : QList<FilaDetalle>();
+    const std::optional<FilaDetalle> actual =
+        mismoNodo && LVDetalle->currentItem() ? std::optional<FilaDetalle>(FilaActual()) : std::nullopt;
+    selloMostrado_ = tabla.Sello;
+    vistaMostrada_ = r.TipoVista;
     PanelTituloManga->setText(r.TituloDetalle);
     lVueltaRapida->setText(r.VueltaRapida.isEmpty() ? QStringLiteral("---") : r.VueltaRapida);
     lPilotoVueltaRapida->setText(r.VueltaRapida.isEmpty() ? QStringLiteral("---") : r.PilotoVueltaRapida);
@@ -273,10 +402,11 @@ void TFrmPrueba::MostrarDetalle()
             fondo = fila < acceso ? Sombreado(base) : base;
             texto = fila < acceso ? Qt::black : QColor(0x60, 0x60, 0x60);
         } else if (r.TipoVista == VistaClasificacionFinales) {
-            const bool enFinal = f.Resultado && f.Resultado->grupo == 1;
+            const TResultadoCarrera *resultado = r.ResultadoDeFila(tabla.Sello.Lista, f);
+            const bool enFinal = resultado && resultado->grupo == 1;
             fondo = enFinal ? Sombreado(base) : base;
             texto = enFinal ? Qt::black : QColor(0x60, 0x60, 0x60);
-            if (f.Resultado && f.Resultado->descalificado) {
+            if (resultado && resultado->descalificado) {
                 fondo = Qt::red;
                 texto = Qt::white;
             }
@@ -288,12 +418,26 @@ void TFrmPrueba::MostrarDetalle()
             item->setBackground(i, fondo);
             item->setForeground(i, texto);
         }
-        if (f.Inscripcion && f.Inscripcion->Conflicto && (clasificacion || r.TipoVista == VistaClasificacionFinales))
+        const TInscripcion *e = r.Inscripciones.Buscar(f.InscripcionId);
+        if (e && e->Conflicto && (clasificacion || r.TipoVista == VistaClasificacionFinales))
             for (int i = 0; i < int(tabla.Columnas.size()); ++i)
                 item->setForeground(i, Qt::red);
+        item->setData(0, RolInscripcion, f.InscripcionId);
+        item->setData(0, RolConResultado, f.ConResultado);
+        item->setData(0, RolTipo, f.TipoCarrera);
+        item->setData(0, RolGrupo, f.Grupo);
+        item->setData(0, RolNumero, f.NumeroCarrera);
         items << item;
     }
     LVDetalle->addTopLevelItems(items);
+    for (QTreeWidgetItem *item : std::as_const(items)) {
+        const FilaDetalle f = FilaDeItem(item);
+        if (actual && mismaFila(f, *actual))
+            LVDetalle->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        for (const FilaDetalle &s : seleccion)
+            if (mismaFila(f, s))
+                item->setSelected(true);
+    }
     LVDetalle->setUpdatesEnabled(true);
 }
 
@@ -318,15 +462,15 @@ void TFrmPrueba::PopupCarreraPopup()
     const bool abierta = !Prueba().cerrada;
     const int vista = r.TipoVista;
     QTreeWidgetItem *item = LVDetalle->currentItem();
-    const int fila = item ? LVDetalle->indexOfTopLevelItem(item) : -1;
-    const FilaDetalle *datosFila = fila >= 0 && fila < int(r.Detalle.Filas.size()) ? &r.Detalle.Filas[size_t(fila)] : nullptr;
-    const bool seleccion = datosFila != nullptr;
+    const FilaDetalle fila = FilaDeItem(item);
+    const bool seleccion = item != nullptr;
     const NodoCarrera *nodo = r.Seleccionado();
     const bool serieDeFinal = vista == VistaSerie && nodo && nodo->SerieNodo && nodo->SerieNodo->Manga.tipo_carrera == 1;
     auto accion = [this](const char *nombre) { return findChild<QAction *>(QString::fromLatin1(nombre)); };
     accion("Ordenarporclasificacin1")->setVisible(abierta && vista == VistaManga);
     accion("Web1")->setVisible(vista == VistaSerie);
     accion("Editarpuntos1")->setVisible(vista == VistaClasificacionFinales && seleccion);
+    accion("Editarpuntos1")->setEnabled(!abierta);
     accion("Pasaramanga1")->setVisible(abierta && vista == VistaManga && seleccion);
     for (const char *n : {"Eliminardefinal1", "Pasarafinal1", "Aadirafinal1"})
         accion(n)->setVisible(abierta && vista == VistaFinal && seleccion);
@@ -335,12 +479,13 @@ void TFrmPrueba::PopupCarreraPopup()
     accion("Aplicarpromociones1")->setVisible(abierta && serieDeFinal);
     QAction *descalificar = accion("DescalificarCalificar1");
     descalificar->setVisible(editar || vista == VistaClasificacionFinales);
-    const bool descalificado = datosFila && ((vista == VistaClasificacionFinales && datosFila->Resultado && datosFila->Resultado->descalificado) ||
-                                             (vista == VistaSerie && datosFila->Celdas.value(datosFila->Celdas.size() - 1) == QLatin1String("X")));
+    const TResultadoCarrera *resultado = vista == VistaClasificacionFinales ? ResultadoDeFila(fila) : nullptr;
+    const bool descalificado = item && ((resultado && resultado->descalificado) ||
+                                        (vista == VistaSerie && item->text(LVDetalle->columnCount() - 1) == QLatin1String("X")));
     descalificar->setText(descalificado ? Translate("&Calificar") : Translate("&Descalificar"));
     const bool deManga = vista == VistaManga || vista == VistaFinal || vista == VistaSerie;
     QAction *ver = accion("DetallesInscripcin1");
-    ver->setVisible(datosFila && datosFila->Inscripcion && deManga);
+    ver->setVisible(item && r.Inscripciones.Buscar(fila.InscripcionId) && deManga);
     ver->setEnabled(Servicios().Disponible(TServicioPrueba::DialogoInscripcion));
     accion("Llamararecogecoches1")->setVisible(abierta && deManga);
 }
@@ -348,10 +493,9 @@ void TFrmPrueba::PopupCarreraPopup()
 void TFrmPrueba::DetallesInscripcin1Click()
 {
     const ResultadosPrueba &r = *resultados_;
-    QTreeWidgetItem *item = LVDetalle->currentItem();
-    const int fila = item ? LVDetalle->indexOfTopLevelItem(item) : -1;
     NodoCarrera *nodo = r.Seleccionado();
-    if (fila < 0 || fila >= int(r.Detalle.Filas.size()) || !nodo || !r.Detalle.Filas[size_t(fila)].Inscripcion)
+    TInscripcion *e = r.Inscripciones.Buscar(FilaActual().InscripcionId);
+    if (!nodo || !e)
         return;
     int tipo = 0;
     if ((r.TipoVista == VistaManga || r.TipoVista == VistaFinal) && nodo->MangaNodo)
@@ -365,10 +509,9 @@ void TFrmPrueba::DetallesInscripcin1Click()
     const NodoCarrera *padre = nodo->tipo == NodoCarrera::Serie && nodo->Padre ? nodo->Padre->Padre : nodo->Padre;
     if (padre && padre->Texto.startsWith(QLatin1Char('Q')))
         indice = std::max(1, padre->Texto.mid(1).toInt());
-    const QList<int> ruta = RutaItem(TVCarreras->currentItem());
-    EditarInscripcion(*r.Detalle.Filas[size_t(fila)].Inscripcion, tipo, indice);
-    if (QTreeWidgetItem *mismo = ItemDeRuta(TVCarreras, ruta))
-        SeleccionarNodo(NodoDe(mismo));
+    EditarInscripcion(*e, tipo, indice);
+    // The entries were read again: the same node, found by its key, shows them.
+    BtnActualizarVistaCarreraClick();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -379,7 +522,8 @@ void TFrmPrueba::BtnIniciarSerieClick()
     NodoCarrera *nodo = NodoSeleccionado();
     if (lanzando_ || !nodo || nodo->tipo != NodoCarrera::Serie || !nodo->SerieNodo)
         return;
-    TSerie &serie = *nodo->SerieNodo;
+    const ClaveNodo clave = resultados_->ClaveDe(nodo);
+    TSerie *serie = nodo->SerieNodo;
     TDatos &datos = resultados_->Datos();
     if (Prueba().cerrada) {
         platform::ShowWarning(Translate("La prueba ha finalizado. No se puede volver a lanzar ninguna carrera"));
@@ -388,29 +532,34 @@ void TFrmPrueba::BtnIniciarSerieClick()
     QString ruta;
     bool automatico = false;
     try {
-        if (datos.SerieTieneResultados(serie)) {
+        if (datos.SerieTieneResultados(*serie)) {
             if (platform::Prompt(platform::PromptKind::Question,
                                  FormatW(Translate("¿Desea reabrir la carrera %s - Serie %d?. Ya se ha disputado"),
-                                         {serie.Manga.Nombre(), serie.numero_carrera}),
+                                         {serie->Manga.Nombre(), serie->numero_carrera}),
                                  {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
                 return;
+            // While the question was open an update may have read the tree again.
+            nodo = resultados_->NodoDeClave(clave);
+            if (!nodo || !nodo->SerieNodo)
+                return;
+            serie = nodo->SerieNodo;
         } else {
-            datos.ReiniciarResultadosSerie(serie);
+            datos.ReiniciarResultadosSerie(*serie);
         }
         const QString carpeta = RutaCarpetaPrueba(true);
         if (carpeta.isEmpty())
             throw platform::Exception(ComprobarNombreCarpeta(Prueba().nombre));
-        ruta = NombreFicheroSerie(*resultados_, carpeta, serie);
+        ruta = NombreFicheroSerie(*resultados_, carpeta, *serie);
         TFicheroSerie fichero(*resultados_);
-        automatico = fichero.InicioAutomatico(serie);
-        fichero.Escribir(serie, ruta, [this](TInscripcion &e) { ActualizarItemInscripcion(e); });
+        automatico = fichero.InicioAutomatico(*serie);
+        fichero.Escribir(*serie, ruta, [this](TInscripcion &e) { ActualizarItemInscripcion(e); });
     } catch (const std::exception &e) {
         platform::ShowError(FormatW(Translate("No se ha podido generar el fichero de configuración \"%s\""), {ruta}) +
                             QStringLiteral(". ") + platform::ExceptionText(e));
         return;
     }
     resultados_->PrimeraCarga = false;
-    const int carreraId = serie.carrera_id;
+    const int carreraId = serie->carrera_id;
     BtnActualizarVistaCarreraClick();
     lanzando_ = true;
     ActualizarEstadoComandos();
@@ -439,13 +588,13 @@ bool TFrmPrueba::IniciarCarrera(int carreraId)
 
 bool TFrmPrueba::PuedeSoltarEnArbol(QTreeWidgetItem *destino) const
 {
-    return destino && resultados_->PuedeSoltarEnManga(NodoDe(destino)) && !InscripcionesDetalleSeleccionadas().isEmpty();
+    return destino && resultados_->PuedeSoltarEnManga(NodoDeItem(destino)) && !InscripcionesDetalleSeleccionadas().isEmpty();
 }
 
 void TFrmPrueba::SoltarEnArbol(QTreeWidgetItem *destino)
 {
     if (PuedeSoltarEnArbol(destino))
-        MoverAMangaClick(NodoDe(destino));
+        MoverAMangaClick(NodoDeItem(destino));
 }
 
 void TFrmPrueba::MoverAMangaClick(const NodoCarrera *destino)
@@ -455,6 +604,11 @@ void TFrmPrueba::MoverAMangaClick(const NodoCarrera *destino)
     const QList<TInscripcion *> entradas = InscripcionesDetalleSeleccionadas();
     if (!r.PuedeSoltarEnManga(destino) || entradas.isEmpty())
         return;
+    // Between finals a drop is "Pasar a final", its questions and automatic validation included.
+    if (origen->MangaNodo->tipo_carrera == 1) {
+        PasarAFinalClick(destino->MangaNodo->numero, true);
+        return;
+    }
     const ClaveManga clave = ClaveDeManga(*origen->MangaNodo);
     try {
         r.MoverAManga(*origen->MangaNodo, *destino->MangaNodo, entradas);
@@ -494,9 +648,9 @@ void TFrmPrueba::SoltarEnDetalle(int fila)
     // The selected rows, in their order, go in front of the row dropped on; the others keep theirs.
     QList<TInscripcion *> quedan, movidas;
     int antes = 0;
-    for (int i = 0; i < LVDetalle->topLevelItemCount() && i < int(r.Detalle.Filas.size()); ++i) {
-        TInscripcion *e = r.Detalle.Filas[size_t(i)].Inscripcion;
-        if (!e)
+    for (int i = 0; i < LVDetalle->topLevelItemCount(); ++i) {
+        TInscripcion *e = r.Inscripciones.Buscar(FilaDeItem(LVDetalle->topLevelItem(i)).InscripcionId);
+        if (!e || !nodo->MangaNodo->Contiene(e))
             continue;
         if (LVDetalle->topLevelItem(i)->isSelected()) {
             movidas << e;
@@ -510,13 +664,17 @@ void TFrmPrueba::SoltarEnDetalle(int fila)
         return;
     const int donde = fila < 0 ? int(quedan.size()) : antes;
     QList<TInscripcion *> orden = quedan.mid(0, donde) + movidas + quedan.mid(donde);
+    // Rows of an older view of the heat give no order of it: it is shown as it is now.
+    if (orden.size() != nodo->MangaNodo->Inscripciones.size()) {
+        BtnActualizarVistaCarreraClick();
+        return;
+    }
     try {
         r.ReordenarManga(*nodo->MangaNodo, orden);
     } catch (const std::exception &e) {
         MostrarError(e);
     }
-    r.Seleccionar(nodo);
-    MostrarDetalle();
+    BtnActualizarVistaCarreraClick();
 }
 
 }  // namespace manager

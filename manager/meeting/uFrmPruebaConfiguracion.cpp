@@ -358,9 +358,12 @@ void TFrmPrueba::CargarPrueba()
             ChkMangaReordenaUltima->setChecked(p.manga_reordena_ultima == 1);
             ChkMangaReordenaAleatoria->setChecked(p.manga_reordena_ultima == 2);
             rgFormatoMangas->setVisible(true);
-            // The scheme sets the order: two inverted legs in Q1, or the rounds reordered by result.
+            // The scheme sets the order: two inverted legs in Q1, or the rounds reordered by result. The runs and
+            // sheets use the race's order, so it is the one shown, whatever an older save stored.
             (p.formato_mangas == 2 ? rgFormatoMangas1 : rgFormatoMangas0)->setChecked(true);
             SeleccionarPorCodigo(CBOrdenSalidaMangas, p.formato_mangas == 2 ? 0 : 4);
+            if (const int orden = CodigoSeleccionado(CBOrdenSalidaMangas); orden >= 0)
+                p.orden_salida_mangas = orden;
             ENumQ->setVisible(rgFormatoMangas1->isChecked());
         } else {
             ChkMangaReordenaUltima->setChecked(false);
@@ -590,6 +593,8 @@ void TFrmPrueba::BtnFinPruebaClick()
         MostrarError(e);
     }
     MostrarEstadoCerrada(p.cerrada);
+    // Writing the race's file read the classifications again, and the closed state changes what they show.
+    BtnActualizarVistaCarreraClick();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

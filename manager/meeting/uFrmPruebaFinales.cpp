@@ -7,6 +7,7 @@
 
 #include "Prompt.h"
 #include "Translate.h"
+#include "uDatos.h"
 #include "uGeneracionFinales.h"
 #include "uInscripcion.h"
 #include "uLogGestor.h"
@@ -47,9 +48,10 @@ void TFrmPrueba::ConectarFinales()
         a->setMenu(menu);
         connect(menu, &QMenu::aboutToShow, this, [this, menu, quitar = quitar] {
             menu->clear();
+            // The final by its number: the finals may be read again before the item is chosen.
             for (TManga *destino : FinalesDestino())
                 connect(menu->addAction(destino->Nombre()), &QAction::triggered, this,
-                        [this, destino, quitar] { PasarAFinalClick(destino, quitar); });
+                        [this, numero = destino->numero, quitar] { PasarAFinalClick(numero, quitar); });
         });
     }
     ConectarRankings();
@@ -154,13 +156,9 @@ void TFrmPrueba::BtnSimulaFinalesClick()
 QList<TInscripcion *> TFrmPrueba::InscripcionesDetalleSeleccionadas() const
 {
     QList<TInscripcion *> r;
-    const ResultadosPrueba &res = *resultados_;
-    for (QTreeWidgetItem *item : LVDetalle->selectedItems()) {
-        const int fila = LVDetalle->indexOfTopLevelItem(item);
-        if (fila >= 0 && fila < int(res.Detalle.Filas.size()))
-            if (TInscripcion *e = res.Detalle.Filas[size_t(fila)].Inscripcion)
-                r << e;
-    }
+    for (const FilaDetalle &f : FilasSeleccionadas())
+        if (TInscripcion *e = resultados_->Inscripciones.Buscar(f.InscripcionId))
+            r << e;
     return r;
 }
 
@@ -199,14 +197,24 @@ void TFrmPrueba::Eliminardefinal1Click()
     MostrarCambioFinales();
 }
 
-void TFrmPrueba::PasarAFinalClick(TManga *destino, bool quitar)
+void TFrmPrueba::PasarAFinalClick(int numeroDestino, bool quitar)
 {
     TManga *origen = FinalSeleccionada();
     const QList<TInscripcion *> entradas = InscripcionesDetalleSeleccionadas();
+    TManga *destino = nullptr;
+    for (TManga *m : FinalesDestino())
+        if (m->numero == numeroDestino)
+            destino = m;
     if (!origen || !destino || entradas.isEmpty() || Prueba().cerrada)
         return;
+    ResultadosPrueba &r = *resultados_;
+    const int numero = destino->numero, grupo = r.GrupoFinalDeManga(*destino);
     try {
-        resultados_->PasarAFinal(*origen, *destino, entradas, quitar);
+        r.PasarAFinal(*origen, *destino, entradas, quitar);
+        // A change leaves the target final selected, read again: with automatic validation its group is checked.
+        if (TManga *final = FinalSeleccionada(); AutoValidacion && final && final->numero == numero &&
+                                                 r.GrupoFinalDeManga(*final) == grupo)
+            r.ValidarInscripciones(false, final, true, false);
     } catch (const std::exception &e) {
         MostrarError(e);
     }
@@ -225,21 +233,18 @@ void TFrmPrueba::MostrarCambioFinales()
 void TFrmPrueba::Editarresultado1Click()
 {
     ResultadosPrueba &r = *resultados_;
-    const NodoCarrera *n = r.Seleccionado();
-    const QList<TInscripcion *> entradas = InscripcionesDetalleSeleccionadas();
-    if (Prueba().cerrada || r.TipoVista != VistaSerie || !n || !n->SerieNodo || entradas.isEmpty())
+    // The shown run and the row's entry, found by their keys.
+    NodoCarrera *n = r.NodoDeClave(selloMostrado_.Nodo);
+    TInscripcion *e = r.Inscripciones.Buscar(FilaActual().InscripcionId);
+    if (Prueba().cerrada || vistaMostrada_ != VistaSerie || !n || !n->SerieNodo || !e)
         return;
-    const int id = entradas.first()->inscripcion_id;
     try {
-        r.EditarResultado(*entradas.first(), *n->SerieNodo);
-    } catch (const std::exception &e) {
-        MostrarError(e);
+        r.EditarResultado(*e, *n->SerieNodo);
+    } catch (const std::exception &ex) {
+        MostrarError(ex);
     }
-    MostrarDetalle();
-    // The same entry's row again.
-    for (size_t i = 0; i < r.Detalle.Filas.size(); ++i)
-        if (r.Detalle.Filas[i].Inscripcion && r.Detalle.Filas[i].Inscripcion->inscripcion_id == id)
-            LVDetalle->setCurrentItem(LVDetalle->topLevelItem(int(i)));
+    // The run shows its new order, with the same entry's row current.
+    MostrarSeleccionado();
 }
 
 TAjustesFinales TFrmPrueba::AjustesFinalesPagina() const

@@ -63,10 +63,11 @@ void TFrmPrueba::ConectarHerramientasCarrera()
             const NodoCarrera *origen = r.Seleccionado();
             if (!origen || !origen->Padre || r.TipoVista != VistaManga)
                 return;
+            // The heat by its key: the tree may be read again before the item is chosen.
             for (const auto &n : origen->Padre->Hijos)
                 if (r.PuedeSoltarEnManga(n.get()))
                     connect(menu->addAction(n->MangaNodo->Nombre()), &QAction::triggered, this,
-                            [this, destino = n.get()] { MoverAMangaClick(destino); });
+                            [this, destino = r.ClaveDe(n.get())] { MoverAMangaClick(resultados_->NodoDeClave(destino)); });
         });
     }
     // Rows of a heat or final are dragged onto another heat or final of the tree, or within a heat.
@@ -94,43 +95,23 @@ void TFrmPrueba::ConectarHerramientasCarrera()
     });
 }
 
-namespace {
-
-// The detail row's entry: the result's in stage views, else the row's own.
-int InscripcionFila(const FilaDetalle &f)
-{
-    if (f.Resultado)
-        return f.Resultado->inscripcion_id;
-    return f.Inscripcion ? f.Inscripcion->inscripcion_id : 0;
-}
-
-// Makes the entry's row of the detail list current again.
-void SeleccionarFilaInscripcion(QTreeWidget *lista, const TablaDetalle &detalle, int inscripcion)
-{
-    for (size_t i = 0; i < detalle.Filas.size(); ++i)
-        if (InscripcionFila(detalle.Filas[i]) == inscripcion)
-            lista->setCurrentItem(lista->topLevelItem(int(i)));
-}
-
-}  // namespace
-
 void TFrmPrueba::Descalificar1Click()
 {
     ResultadosPrueba &r = *resultados_;
-    NodoCarrera *nodo = r.Seleccionado();
-    QTreeWidgetItem *item = LVDetalle->currentItem();
-    const int fila = item ? LVDetalle->indexOfTopLevelItem(item) : -1;
-    if (Prueba().cerrada || !nodo || fila < 0 || fila >= int(r.Detalle.Filas.size()))
+    const FilaDetalle f = FilaActual();
+    if (Prueba().cerrada || f.InscripcionId <= 0)
         return;
-    const FilaDetalle &f = r.Detalle.Filas[size_t(fila)];
-    const int inscripcion = InscripcionFila(f);
     try {
-        if (r.TipoVista == VistaClasificacionFinales && f.Resultado) {
-            const int final = f.Resultado->grupo, pierna = f.Resultado->numero_carrera;
-            if (!r.CambiarDescalificacionFinales(inscripcion, final, pierna))
+        // The row names its result: a final's run in the finals classification, the shown run in a run's view.
+        if (vistaMostrada_ == VistaClasificacionFinales && f.ConResultado) {
+            if (!r.CambiarDescalificacionFinales(f.InscripcionId, f.Grupo, f.NumeroCarrera))
                 return;
-        } else if (r.TipoVista == VistaSerie && nodo->SerieNodo && f.Inscripcion) {
-            if (!r.CambiarDescalificacion(inscripcion, *nodo->SerieNodo))
+        } else if (vistaMostrada_ == VistaSerie && !f.ConResultado) {
+            NodoCarrera *nodo = r.NodoDeClave(selloMostrado_.Nodo);
+            if (!nodo || !nodo->SerieNodo || nodo->SerieNodo->numero_carrera != f.NumeroCarrera ||
+                nodo->SerieNodo->Manga.numero != f.Grupo)
+                return;
+            if (!r.CambiarDescalificacion(f.InscripcionId, *nodo->SerieNodo))
                 return;
         } else {
             return;
@@ -138,21 +119,17 @@ void TFrmPrueba::Descalificar1Click()
     } catch (const std::exception &e) {
         MostrarError(e);
     }
-    r.Seleccionar(nodo);
-    MostrarDetalle();
-    SeleccionarFilaInscripcion(LVDetalle, r.Detalle, inscripcion);
+    BtnActualizarVistaCarreraClick();
 }
 
 void TFrmPrueba::Editarpuntos1Click()
 {
     ResultadosPrueba &r = *resultados_;
-    NodoCarrera *nodo = r.Seleccionado();
-    QTreeWidgetItem *item = LVDetalle->currentItem();
-    const int fila = item ? LVDetalle->indexOfTopLevelItem(item) : -1;
-    if (r.TipoVista != VistaClasificacionFinales || !nodo || fila < 0 || fila >= int(r.Detalle.Filas.size()))
+    // Points are kept only on a closed race: an open one works them out again at every showing.
+    if (!Prueba().cerrada || vistaMostrada_ != VistaClasificacionFinales)
         return;
-    TResultadoCarrera *resultado = r.Detalle.Filas[size_t(fila)].Resultado;
-    TInscripcion *e = resultado ? r.Inscripciones.Buscar(resultado->inscripcion_id) : nullptr;
+    const int inscripcion = FilaActual().InscripcionId;
+    const TInscripcion *e = r.Inscripciones.Buscar(inscripcion);
     if (!e)
         return;
     const QString actual = QString::number(e->puntos);
@@ -165,17 +142,16 @@ void TFrmPrueba::Editarpuntos1Click()
         platform::ShowError(Translate("Valor de puntuación incorrecta. Puntos no asignados"));
         return;
     }
-    const int inscripcion = e->inscripcion_id;
     try {
-        e->puntos = puntos;
-        resultado->puntos = puntos;
-        e->Grabar(r.Datos().DB());
+        // Found again: the entries may have been read again while the box was open.
+        if (TInscripcion *entrada = r.Inscripciones.Buscar(inscripcion)) {
+            entrada->puntos = puntos;
+            entrada->Grabar(r.Datos().DB());
+        }
     } catch (const std::exception &ex) {
         MostrarError(ex);
     }
-    r.Seleccionar(nodo);
-    MostrarDetalle();
-    SeleccionarFilaInscripcion(LVDetalle, r.Detalle, inscripcion);
+    BtnActualizarVistaCarreraClick();
 }
 
 void TFrmPrueba::Ordenar1Click()
@@ -189,8 +165,7 @@ void TFrmPrueba::Ordenar1Click()
     } catch (const std::exception &e) {
         MostrarError(e);
     }
-    r.Seleccionar(nodo);
-    MostrarDetalle();
+    BtnActualizarVistaCarreraClick();
 }
 
 TSerie *TFrmPrueba::SerieSeleccionada() const
@@ -245,9 +220,14 @@ void TFrmPrueba::Asignartransponderspororden1Click()
     NodoCarrera *nodo = resultados_->Seleccionado();
     if (!nodo || nodo->tipo != NodoCarrera::Manga || !nodo->MangaNodo)
         return;
+    const ClaveNodo claveNodo = resultados_->ClaveDe(nodo);
     if (platform::Prompt(platform::PromptKind::Warning,
                          Translate("Se reasignarán los transponders para los pilotos de la manga. ¿Desea continuar?"),
                          {platform::Button::Yes, platform::Button::No}) != platform::Button::Yes)
+        return;
+    // Found again: the tree may have been read again while the question was open.
+    nodo = resultados_->NodoDeClave(claveNodo);
+    if (!nodo || !nodo->MangaNodo)
         return;
     const ClaveManga clave = ClaveDeManga(*nodo->MangaNodo);
     try {
@@ -268,11 +248,11 @@ void TFrmPrueba::Llamararecogecoches1Click()
         return;
     const QList<QTreeWidgetItem *> seleccion = LVDetalle->selectedItems();
     QList<const TInscripcion *> inscripciones;
-    const auto &filas = resultados_->Detalle.Filas;
-    for (int i = 0; i < LVDetalle->topLevelItemCount() && i < int(filas.size()); ++i) {
-        if (!seleccion.isEmpty() && !seleccion.contains(LVDetalle->topLevelItem(i)))
+    for (int i = 0; i < LVDetalle->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = LVDetalle->topLevelItem(i);
+        if (!seleccion.isEmpty() && !seleccion.contains(item))
             continue;
-        if (const TInscripcion *e = filas[size_t(i)].Inscripcion)
+        if (const TInscripcion *e = resultados_->Inscripciones.Buscar(FilaDeItem(item).InscripcionId))
             inscripciones << e;
     }
     const QString nombres = TextoLlamadaRecogecoches(inscripciones);
@@ -293,8 +273,10 @@ void TFrmPrueba::ExportarHFAY(QString fichero)
         fichero += QStringLiteral(".html");
     QStringList lineas;
     try {
-        SeleccionarVista(VistaClasificacionFinales);
-        lineas = resultados_->LineasHFAY();
+        // The finals classification shown from the database now: its rows are the lines.
+        SeleccionarNodo(resultados_->NodoDeLista(&resultados_->ClasificacionFinales));
+        if (resultados_->TipoVista == VistaClasificacionFinales)
+            lineas = resultados_->LineasHFAY();
     } catch (const std::exception &e) {
         MostrarError(e);
     }

@@ -8,6 +8,7 @@
 
 #include "CursorEspera.h"
 #include "Prompt.h"
+#include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "Translate.h"
 #include "uDatos.h"
@@ -54,6 +55,19 @@ int CompararFilaNumerica(const QString &a, const QString &b)
     if (!okA || !okB)
         return CompararFilaTexto(a, b);
     return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// What "Generar Mangas" would erase: entries dealt into heats, finals, runs or results of the race.
+bool HayDistribucion(const QSqlDatabase &db, int pruebaId)
+{
+    return platform::SqlInteger(
+               db, QStringLiteral("SELECT (SELECT COUNT(*) FROM INSCRIPCION_MANGA WHERE manga>0 AND inscripcion_id IN "
+                                  "(SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p)) + "
+                                  "(SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE prueba_id=:p) + "
+                                  "(SELECT COUNT(*) FROM CARRERA WHERE prueba_id=:p) + "
+                                  "(SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE inscripcion_id IN "
+                                  "(SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p))"),
+               {{QStringLiteral(":p"), pruebaId}}) > 0;
 }
 
 void EscribirColumnas(QTreeWidgetItem *item, const TInscripcion &e, const QString &nombre)
@@ -218,20 +232,27 @@ void TFrmPrueba::LVInscripcionColumnClick(int columna)
 // ---------------------------------------------------------------------------------------------------------------
 // Editing, entering, deleting
 
-void TFrmPrueba::EditarInscripcion(TInscripcion &e, int tipo, int indice)
+void TFrmPrueba::EditarInscripcion(TInscripcion &entrada, int tipo, int indice)
 {
     TServiciosPrueba &s = Servicios();
     if (!s.Disponible(TServicioPrueba::DialogoInscripcion))
         return;
-    const int etapasAntes = e.NumEtapas();
+    const int etapasAntes = entrada.NumEtapas();
     std::vector<std::pair<int, int>> antes;
     for (int i = 0; i < etapasAntes; ++i)
-        antes.emplace_back(e.GetManga(i), e.GetSlot(i));
+        antes.emplace_back(entrada.GetManga(i), entrada.GetSlot(i));
+    // The dialog edits a copy: the entries may be read again while it is open, and the entry is found again by id.
+    const int id = entrada.inscripcion_id;
+    TInscripcion copia = entrada;
     bool cambioTransponder = false;
-    if (!s.DialogoInscripcion(Prueba(), e, resultados_->EsFormatoQ(), cambioTransponder))
+    if (!s.DialogoInscripcion(Prueba(), copia, resultados_->EsFormatoQ(), cambioTransponder))
         return;
+    TInscripcion *actual = resultados_->Inscripciones.Buscar(id);
+    if (!actual)
+        return;
+    *actual = std::move(copia);
+    TInscripcion &e = *actual;
     TDatos &datos = resultados_->Datos();
-    const int id = e.inscripcion_id;
     try {
         platform::SqlTransaction t(datos.DB());
         e.Actualizar(datos.DB());
@@ -338,8 +359,11 @@ QList<TInscripcion *> TFrmPrueba::SeleccionModificable() const
 
 void TFrmPrueba::BtnBorrarClick()
 {
-    const QList<TInscripcion *> seleccion = SeleccionModificable();
-    if (seleccion.isEmpty())
+    // By id: the entries may be read again while the question is open.
+    QList<int> ids;
+    for (const TInscripcion *e : SeleccionModificable())
+        ids << e->inscripcion_id;
+    if (ids.isEmpty())
         return;
     if (platform::Prompt(platform::PromptKind::Question, Translate("¿Desea eliminar todas las inscripciones seleccionadas?"),
                          {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
@@ -349,7 +373,10 @@ void TFrmPrueba::BtnBorrarClick()
     try {
         CursorEspera espera;
         platform::SqlTransaction t(datos.DB());
-        for (TInscripcion *e : seleccion) {
+        for (int id : std::as_const(ids)) {
+            TInscripcion *e = resultados_->Inscripciones.Buscar(id);
+            if (!e)
+                continue;
             const int manga = e->GetManga(etapa);
             e->Eliminar(datos.DB());
             resultados_->Inscripciones.removeOne(e);
@@ -387,7 +414,9 @@ void TFrmPrueba::BtnDistribuirClick()
         platform::ShowWarning(Translate("La prueba ha finalizado. No se puede modificar la configuracion"));
         return;
     }
-    if (platform::Prompt(platform::PromptKind::Question,
+    // The first distribution erases nothing: it asks nothing.
+    if (HayDistribucion(r.Datos().DB(), Prueba().prueba_id) &&
+        platform::Prompt(platform::PromptKind::Question,
                          Translate("¿Desea reiniciar la distribución de pilotos?. Se eliminará TODA la información de "
                                    "cualquier carrera disputada"),
                          {platform::Button::Yes, platform::Button::No}) == platform::Button::No)

@@ -67,8 +67,10 @@ void TFrmPrueba::ActualizarEstadoRankings()
         a->setEnabled(filas && abierta && campeonato);
     for (QAction *a : {BorrarRanking1, RankingPiloto1, RankingAleatorio1, AsignarDorsales1, Copiar1})
         a->setEnabled(filas);
-    for (QAction *a : {RankingCamp1, RankingMedCamp1, InscripcinporCampeonato1})
+    for (QAction *a : {RankingCamp1, RankingMedCamp1})
         a->setEnabled(filas && campeonato);
+    // A championship of this race alone has nobody else to enter.
+    InscripcinporCampeonato1->setEnabled(filas && campeonato && !UnicaPruebaDelCampeonato);
     Reemplazarpiloto1->setEnabled(filas && Servicios().Disponible(TServicioPrueba::ElegirPiloto));
 }
 
@@ -161,6 +163,8 @@ void TFrmPrueba::Copiar1Click()
 
 void TFrmPrueba::InscripcinporCampeonato1Click()
 {
+    if (Prueba().campeonato_id <= 0 || UnicaPruebaDelCampeonato)
+        return;
     if (platform::Prompt(platform::PromptKind::Question,
                          Translate("Serán inscritos todos los pilotos que han participado en el campeonato"),
                          {platform::Button::Ok, platform::Button::Cancel}) != platform::Button::Ok)
@@ -185,8 +189,10 @@ void TFrmPrueba::Reemplazarpiloto1Click()
     const QList<TInscripcion *> seleccion = SeleccionModificable();
     if (seleccion.isEmpty())
         return;
-    TInscripcion *e = seleccion.first();
-    if (!Avisar(FormatW(Translate("¿El piloto %s será sustituido por otro conservando todos los resultados?"), {e->nombre})))
+    // By id: the entries may be read again while the question and the register are open.
+    const int id = seleccion.first()->inscripcion_id;
+    if (!Avisar(FormatW(Translate("¿El piloto %s será sustituido por otro conservando todos los resultados?"),
+                        {seleccion.first()->nombre})))
         return;
     const int piloto = Servicios().ElegirPiloto(Prueba());
     if (piloto <= 0)
@@ -195,8 +201,9 @@ void TFrmPrueba::Reemplazarpiloto1Click()
         // Only the driver changes: the entry's points and places stay as raced.
         platform::SqlExec(resultados_->Datos().DB(),
                           QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET piloto_id=:p WHERE inscripcion_id=:i"),
-                          {{QStringLiteral(":p"), piloto}, {QStringLiteral(":i"), e->inscripcion_id}});
-        e->piloto_id = piloto;
+                          {{QStringLiteral(":p"), piloto}, {QStringLiteral(":i"), id}});
+        if (TInscripcion *e = resultados_->Inscripciones.Buscar(id))
+            e->piloto_id = piloto;
     } catch (const std::exception &x) {
         MostrarError(x);
     }

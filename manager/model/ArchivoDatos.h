@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -28,8 +29,10 @@ QString RutaRelativa(const QString &carpeta, int niveles);
 using ProgresoArchivo = std::function<void(int porcentaje, const QString &fichero)>;
 
 // Writes the archive `fichero`: every file of `carpeta` and its sub-folders under RutaRelativa(carpeta, niveles),
-// and the database of `db` copied through the backup API as "kolvar.db". An existing archive is replaced whole
-// once the new one is complete. Throws platform::Exception.
+// and the database of `db` copied through the backup API as "kolvar.db". An existing archive is updated: its
+// entries of other folders stay, those below the folder's path are the folder's files now. The archive is written
+// beside the old one and takes its place once complete: on failure the old one stays as it was. Throws
+// platform::Exception.
 void ExportarArchivo(const QSqlDatabase &db, const QString &carpeta, int niveles, const QString &fichero,
                      const ProgresoArchivo &progreso = {});
 
@@ -37,11 +40,38 @@ void ExportarArchivo(const QSqlDatabase &db, const QString &carpeta, int niveles
 // letter, ".." component or link) and "kolvar.db" lies at the root.
 void ComprobarArchivo(const QString &fichero);
 
-// Refused (ArchivoRechazado) while the timing program runs or when ComprobarArchivo refuses the archive: nothing
-// is written then. Otherwise the archive's database is restored into the open database `db` through the backup
-// API (every connection sees the new rows) and the other entries are extracted below `carpetaDatos`, replacing
-// files of the same names. Throws platform::Exception on other errors.
+// An import failed and what was there could not all be put back; the text says where the copies are.
+class ImportacionIncompleta : public platform::Exception {
+public:
+    using platform::Exception::Exception;
+};
+
+// What an import refuses before it writes anything: ArchivoRechazado while the timing program runs or when
+// ComprobarArchivo refuses the archive.
+void ComprobarImportacion(const QString &fichero);
+
+// Refused as ComprobarImportacion says. Otherwise every entry is first extracted into a folder of its own beside
+// the data and the database checked; then the archive's database is restored into the open database `db` through
+// the backup API (every connection sees the new rows) and the other entries take the place of the files of the
+// same names below `carpetaDatos`. A failure at any step (the progress call may throw to stop it) puts the rows
+// and files back as they were before the error is passed on; ImportacionIncompleta when that failed too. Throws
+// platform::Exception.
 void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
                      const ProgresoArchivo &progreso = {});
+
+class TDatos;
+
+// The folders of the races, championships and events of a database, each by the GUID of its row (a race or
+// championship without one by its id).
+struct CarpetasDatos {
+    QMap<QString, QString> pruebas, campeonatos, eventos;
+};
+CarpetasDatos LeerCarpetasDatos(TDatos &datos);
+
+// After an import, the folders that the old rows had and the new ones do not: a race, championship or event that
+// is still there under another name gets its old folder's files in its new folder (files the archive brought win);
+// one that is gone has its folder sent to the trash, as a deletion would. A folder that a new row still uses, or
+// that holds one, is left alone. Gives the folders that could not be moved or sent to the trash.
+QStringList OrdenarCarpetas(const CarpetasDatos &antes, const CarpetasDatos &despues, const QString &carpetaDatos);
 
 }  // namespace manager

@@ -371,8 +371,9 @@ std::vector<TMejorResultado> MejoresResultados(TDatos &datos, const TCampeonato 
                QStringLiteral("SELECT p.nombre, p.piloto_id, p.nick, i.prueba_id, u.nombre AS NombrePrueba, i.puntos, r.* "
                               "FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i, PILOTO p, PRUEBA u WHERE "
                               "r.inscripcion_id=i.inscripcion_id AND i.piloto_id=p.piloto_id AND i.prueba_id=u.prueba_id AND "
-                              "u.campeonato_id=:c AND %1 ORDER BY r.posicion, r.inscripcion_id, r.numero_carrera")
-                   .arg(finales ? QStringLiteral("r.tipo_carrera=1") : QStringLiteral("r.tipo_carrera IN (0,2)")));
+                              "u.campeonato_id=:c AND ") +
+                   (finales ? QStringLiteral("r.tipo_carrera=1") : QStringLiteral("r.tipo_carrera IN (0,2)")) +
+                   QStringLiteral(" ORDER BY r.posicion, r.inscripcion_id, r.numero_carrera"));
     q.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
     TListaClasificacion lista;
     QHash<const TResultadoCarrera *, QString> carreras;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace manager::uFrmCoche {
 
 bool TCoche::Cargar(const QSqlDatabase &db, int idPiloto)
@@ -46,8 +48,13 @@ bool TCoche::Cargar(const QSqlDatabase &db, int idPiloto, QSet<int> &cadena)
     Licencia = q.Value(QStringLiteral("licencia")).toString();
     Activo = q.Value(QStringLiteral("activo")).toString() == QLatin1String("S");
     EsEquipo = entero("es_equipo") != 0;
-    Foto = CargarFoto(q.Value(QStringLiteral("foto")).toByteArray());
-    Bandera = CargarFoto(q.Value(QStringLiteral("bandera")).toByteArray());
+    const auto imagen = [&q](const char *columna, QImage &mostrada, ImagenGuardada &guardada) {
+        guardada.bytes = q.Value(QString::fromLatin1(columna)).toByteArray();
+        guardada.imagen = CargarFoto(guardada.bytes);
+        mostrada = guardada.imagen;
+    };
+    imagen("foto", Foto, FotoGuardada);
+    imagen("bandera", Bandera, BanderaGuardada);
     NombreClase = texto("claseNombre");
     q.Finish();
     Transponders = CargarTransponders(db, idPiloto);
@@ -60,6 +67,24 @@ void TCoche::CargarMiembros(const QSqlDatabase &db, QSet<int> &cadena)
     Miembros.clear();
     if (EsEquipo && Id != 0)
         Miembros = CargarMiembrosEquipo(db, Id, cadena);
+}
+
+bool ImagenCambiada(const QImage &imagen, const ImagenGuardada &guardada)
+{
+    // Two empty pictures are equal; pictures of one format and size compare their pixels.
+    return !(imagen == guardada.imagen);
+}
+
+QByteArray BytesImagen(const QImage &imagen, const ImagenGuardada &guardada)
+{
+    if (!ImagenCambiada(imagen, guardada))
+        return guardada.bytes;
+    if (imagen.isNull())
+        return {};
+    QByteArray bytes = GuardarFoto(imagen);
+    if (bytes.isEmpty())
+        throw std::runtime_error("the picture could not be stored as a JPEG");
+    return bytes;
 }
 
 std::vector<std::shared_ptr<TCoche>> CargarMiembrosEquipo(const QSqlDatabase &db, int idEquipo, QSet<int> &cadena)

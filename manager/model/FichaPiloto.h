@@ -16,6 +16,13 @@
 
 namespace manager::uFrmCoche {
 
+// A picture as the driver's row holds it: the stored bytes, and the picture read from them (empty when they are
+// no JPEG or are damaged).
+struct ImagenGuardada {
+    QByteArray bytes;
+    QImage imagen;
+};
+
 class TCoche {
 public:
     int Id = 0;  // 0: not stored yet
@@ -25,13 +32,16 @@ public:
     int Frecuencia = 0, F1 = 0, F2 = 0, F3 = 0;
     int Ranking = 0;
     QImage Bandera, Foto;
+    // What the row held when the record was loaded or last written: a save keeps these bytes while the picture is
+    // the one read from them, so a stored picture is never encoded again nor lost because it could not be read.
+    ImagenGuardada BanderaGuardada, FotoGuardada;
     QString Licencia;
     QString IsoPais;
     QString Abreviado;
     platform::TColor Color = 0;
     bool Activo = true;
     bool EsEquipo = false;
-    int Clase = 0;  // -1 when none is chosen in the dialog
+    int Clase = 0;  // 0 or -1: no class
     QString NombreClase;
     // The driver's own transponders (TRANSPONDER_PILOTO), each with its description and class.
     QList<timing::TTransponderExtra> Transponders;
@@ -48,6 +58,13 @@ public:
     bool Cargar(const QSqlDatabase &db, int idPiloto, QSet<int> &cadena);
     void CargarMiembros(const QSqlDatabase &db, QSet<int> &cadena);
 };
+
+// True while the picture is not the one read from the stored bytes (an empty picture over bytes that could not be
+// read is the stored one).
+bool ImagenCambiada(const QImage &imagen, const ImagenGuardada &guardada);
+// The bytes a save stores for the picture: the stored ones while it is unchanged, none when it was cleared, else
+// the picture as a new JPEG. Throws when a new picture cannot be encoded.
+QByteArray BytesImagen(const QImage &imagen, const ImagenGuardada &guardada);
 
 // The members of a team as its `PILOTO_EQUIPO` rows give them (rows with member id 0 are skipped), each loaded from
 // the drivers table with the row's trimmed transponder.

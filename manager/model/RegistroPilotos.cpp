@@ -9,7 +9,6 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
-#include "uFotos.h"
 #include "uInscripcion.h"
 #include "uPrueba.h"
 
@@ -29,8 +28,9 @@ QVariant ValorLicencia(const QString &licencia)
     return licencia.trimmed().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(licencia);
 }
 
-// The columns written for a driver, with their values.
-platform::SqlBindings ColumnasPiloto(const uFrmCoche::TCoche &c, const OpcionesGrabarPiloto &o)
+// The columns written for a driver, with their values. A new row gets every column; a stored row's pictures only
+// when they changed, so that the bytes it holds stay as they are.
+platform::SqlBindings ColumnasPiloto(const uFrmCoche::TCoche &c, const OpcionesGrabarPiloto &o, bool nueva)
 {
     platform::SqlBindings v{
         {QStringLiteral("nombre"), c.Nombre},
@@ -43,10 +43,12 @@ platform::SqlBindings ColumnasPiloto(const uFrmCoche::TCoche &c, const OpcionesG
         {QStringLiteral("es_equipo"), int(c.EsEquipo)},
         {QStringLiteral("iso_pais"), c.IsoPais},
         {QStringLiteral("activo"), c.Activo ? QStringLiteral("S") : QStringLiteral("N")},
-        {QStringLiteral("bandera"), GuardarFoto(c.Bandera)},
-        {QStringLiteral("foto"), GuardarFoto(c.Foto)},
         {QStringLiteral("clase"), c.Clase},
     };
+    if (nueva || uFrmCoche::ImagenCambiada(c.Bandera, c.BanderaGuardada))
+        v.append({QStringLiteral("bandera"), uFrmCoche::BytesImagen(c.Bandera, c.BanderaGuardada)});
+    if (nueva || uFrmCoche::ImagenCambiada(c.Foto, c.FotoGuardada))
+        v.append({QStringLiteral("foto"), uFrmCoche::BytesImagen(c.Foto, c.FotoGuardada)});
     if (o.transponder)
         v << platform::SqlBindings{{QStringLiteral("transponder"), c.Transponder},
                                    {QStringLiteral("frecuencia"), c.Frecuencia},
@@ -56,6 +58,17 @@ platform::SqlBindings ColumnasPiloto(const uFrmCoche::TCoche &c, const OpcionesG
     if (o.ranking)
         v.append({QStringLiteral("ranking"), c.Ranking});
     return v;
+}
+
+// After a write the record's pictures are what its row holds.
+void ImagenesGrabadas(uFrmCoche::TCoche &c, const platform::SqlBindings &columnas)
+{
+    for (const auto &[columna, valor] : columnas) {
+        if (columna == QLatin1String("foto"))
+            c.FotoGuardada = {valor.toByteArray(), c.Foto};
+        else if (columna == QLatin1String("bandera"))
+            c.BanderaGuardada = {valor.toByteArray(), c.Bandera};
+    }
 }
 
 platform::SqlBindings Marcadas(const platform::SqlBindings &columnas)
@@ -195,7 +208,7 @@ void TRegistroPilotos::GrabarPiloto(uFrmCoche::TCoche &coche, OpcionesGrabarPilo
         return;
     }
     const QSqlDatabase db = DB();
-    const platform::SqlBindings columnas = ColumnasPiloto(coche, opciones);
+    const platform::SqlBindings columnas = ColumnasPiloto(coche, opciones, false);
     QStringList asignaciones;
     for (const auto &c : columnas)
         asignaciones << c.first + QStringLiteral("=:") + c.first;
@@ -208,6 +221,7 @@ void TRegistroPilotos::GrabarPiloto(uFrmCoche::TCoche &coche, OpcionesGrabarPilo
     if (opciones.transponders)
         uFrmCoche::GuardarTransponders(db, coche.Id, coche.Transponders);
     t.Commit();
+    ImagenesGrabadas(coche, columnas);
     if (!coche.Club.trimmed().isEmpty())
         datos_.AnadirClub(coche.Club);
 }
@@ -215,7 +229,7 @@ void TRegistroPilotos::GrabarPiloto(uFrmCoche::TCoche &coche, OpcionesGrabarPilo
 void TRegistroPilotos::InsertarPiloto(uFrmCoche::TCoche &coche)
 {
     const QSqlDatabase db = DB();
-    const platform::SqlBindings columnas = ColumnasPiloto(coche, {});
+    const platform::SqlBindings columnas = ColumnasPiloto(coche, {}, true);
     QStringList nombres;
     for (const auto &c : columnas)
         nombres << c.first;
@@ -228,6 +242,7 @@ void TRegistroPilotos::InsertarPiloto(uFrmCoche::TCoche &coche)
     uFrmCoche::GuardarTransponders(db, id, coche.Transponders);
     t.Commit();
     coche.Id = id;
+    ImagenesGrabadas(coche, columnas);
     if (!coche.Club.trimmed().isEmpty())
         datos_.AnadirClub(coche.Club);
 }
@@ -260,7 +275,8 @@ void TRegistroPilotos::BorrarMiembro(int idEquipo, int idMiembro)
 
 bool AceptarClaseInscripcion(const TInscripcion &e, const TPrueba &prueba)
 {
-    return e.clase == prueba.clase_id ||
+    // 0 and -1 both mean no class.
+    return std::max(e.clase, 0) == std::max(prueba.clase_id, 0) ||
            platform::Prompt(platform::PromptKind::Warning,
                             FormatW(platform::Translate("La clase del piloto (%s/%s) no está definida o no se corresponde "
                                                         "con la de la prueba (%s). ¿Desea inscribirlo de todas formas?"),

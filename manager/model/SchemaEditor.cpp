@@ -70,7 +70,7 @@ bool SchemaEditor::CreateTable(const QString &table, const QString &definition)
 {
     if (HasTable(table))
         return false;
-    SqlExec(db_, QStringLiteral("CREATE TABLE %1 %2").arg(table, definition));
+    SqlExec(db_, QStringLiteral("CREATE TABLE ") + table + QLatin1Char(' ') + definition);
     return true;
 }
 
@@ -79,23 +79,23 @@ bool SchemaEditor::AddColumn(const QString &table, const QString &column, const 
 {
     if (HasColumn(table, column))
         return false;
-    SqlExec(db_, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+    SqlExec(db_, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ') + type);
     if (!valueSql.isEmpty())
-        SqlExec(db_, QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, column, valueSql));
+        SqlExec(db_, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column + QStringLiteral(" = ") + valueSql);
     return true;
 }
 
 void SchemaEditor::DropColumn(const QString &table, const QString &column)
 {
     if (HasColumn(table, column))
-        SqlExec(db_, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
+        SqlExec(db_, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP COLUMN ") + column);
 }
 
 void SchemaEditor::EnsureIndex(const QString &name, const QString &table, const QString &columns, bool unique,
                                const QString &where)
 {
-    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, columns);
+    QString sql = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ") + name +
+                  QStringLiteral(" ON ") + table + QStringLiteral(" (") + columns + QLatin1Char(')');
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     const QVariant existing =
@@ -175,15 +175,15 @@ QString SchemaEditor::BuildCreateSql(const QString &name, const QList<ColumnInfo
         QStringList names;
         for (const auto &c : keyColumns)
             names << Quote(c.name);
-        parts << QStringLiteral("PRIMARY KEY (%1)").arg(names.join(QStringLiteral(", ")));
+        parts << QStringLiteral("PRIMARY KEY (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     if (!plan.primaryKey.isEmpty()) {
-        QString key = QStringLiteral("PRIMARY KEY (%1)").arg(plan.primaryKey.join(QStringLiteral(", ")));
+        QString key = QStringLiteral("PRIMARY KEY (") + plan.primaryKey.join(QStringLiteral(", ")) + QLatin1Char(')');
         if (!plan.primaryKeyName.isEmpty())
-            key.prepend(QStringLiteral("CONSTRAINT %1 ").arg(plan.primaryKeyName));
+            key.prepend(QStringLiteral("CONSTRAINT ") + plan.primaryKeyName + QLatin1Char(' '));
         parts << key;
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(Quote(name), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE ") + Quote(name) + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 void SchemaEditor::Rebuild(const QString &table, const TableRebuild &plan)
@@ -214,10 +214,10 @@ void SchemaEditor::Rebuild(const QString &table, const TableRebuild &plan)
         targets.prepend(Quote(plan.leadingColumn) + QStringLiteral(", "));
         sources.prepend(plan.leadingValue + QStringLiteral(", "));
     }
-    SqlExec(db_, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(Quote(building), targets, sources,
-                                                                             Quote(table)));
+    SqlExec(db_, QStringLiteral("INSERT INTO ") + Quote(building) + QStringLiteral(" (") + targets + QStringLiteral(") SELECT ") +
+                     sources + QStringLiteral(" FROM ") + Quote(table));
     SqlExec(db_, QStringLiteral("DROP TABLE ") + Quote(table));
-    SqlExec(db_, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Quote(building), Quote(table)));
+    SqlExec(db_, QStringLiteral("ALTER TABLE ") + Quote(building) + QStringLiteral(" RENAME TO ") + Quote(table));
     for (const auto &sql : indexes)
         SqlExec(db_, sql);
     // The counter goes with the table, so that identifiers of deleted rows are never given again.

@@ -5,8 +5,10 @@
 #include "ManagerGlobal.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
+#include "Translate.h"
 #include "uClases.h"
 #include "uDatosUtil.h"
+#include "uFormatW.h"
 
 #include <QLocale>
 
@@ -157,13 +159,14 @@ qint64 GrabarFila(const QSqlDatabase &db, const QString &tabla, const QString &c
     if (id > 0) {
         b.append({QStringLiteral(":id"), id});
         platform::SqlExec(db,
-                          QStringLiteral("UPDATE %1 SET %2 WHERE %3=:id").arg(tabla, asignaciones.join(QLatin1Char(',')), clave),
+                          QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + asignaciones.join(QLatin1Char(',')) +
+                              QStringLiteral(" WHERE ") + clave + QStringLiteral("=:id"),
                           b);
         return id;
     }
     return platform::SqlInsert(db,
-                               QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                               QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas.join(QLatin1Char(',')) +
+                                   QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
                                b);
 }
 
@@ -218,6 +221,11 @@ void TCampeonato::Grabar(const QSqlDatabase &db)
     valores.append({QStringLiteral("id_puntuacion"), id_puntuacion});
     valores.append({QStringLiteral("color"), platform::ColorToString(color)});
     platform::SqlTransaction t(db);
+    // A championship deleted meanwhile (by the finder, or another program on the same database) is not saved as if
+    // it were there.
+    if (campeonato_id > 0 && platform::SqlInteger(db, QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO WHERE campeonato_id=:id"),
+                                                  {{QStringLiteral(":id"), campeonato_id}}) == 0)
+        throw platform::Exception(FormatW(platform::Translate("No existe el campeonato %d"), {campeonato_id}));
     campeonato_id = int(GrabarFila(db, QStringLiteral("CAMPEONATO"), QStringLiteral("campeonato_id"), campeonato_id, valores));
     t.Commit();
 }

@@ -131,8 +131,8 @@ void TDataModel::CrearBaseDatos(const QString &ruta, const QString &carpetaRecur
         {
             SqlTransaction t(connection.Database());
             for (const auto &table : kBaseTables)
-                SqlExec(connection.Database(), QStringLiteral("CREATE TABLE %1 (%2)")
-                                                   .arg(QLatin1String(table.name), QLatin1String(table.columns)));
+                SqlExec(connection.Database(), QStringLiteral("CREATE TABLE ") + QLatin1String(table.name) + QStringLiteral(" (") +
+                                                   QLatin1String(table.columns) + QLatin1Char(')'));
             t.Commit();
         }
         TDataModel(connection.Database(), carpetaRecursos, std::move(log)).ActualizarEstructura(false);
@@ -273,15 +273,15 @@ int TDataModel::ConvertirTranspondersHex(const std::function<void()> &antesDeCon
                                 QStringLiteral("TRANSPONDER_PILOTO")}) {
         QHash<qint64, QString> decimal;
         {
-            SqlQuery q(db_, QStringLiteral("SELECT rowid, transponder FROM %1 WHERE transponder <> ''").arg(tabla));
+            SqlQuery q(db_, QStringLiteral("SELECT rowid, transponder FROM ") + tabla + QStringLiteral(" WHERE transponder <> ''"));
             q.Exec();
             while (q.Next())
                 decimal.insert(q.Value(0).toLongLong(), HexadecimalADecimal(tabla, q.Value(1).toString()));
         }
         // Every code is first set to a value no code can have, so that "10" can become "16" while the old "16"
         // becomes "22"; two codes that really end equal still break the table's key.
-        SqlExec(db_, QStringLiteral("UPDATE %1 SET transponder = char(1) || rowid WHERE transponder <> ''").arg(tabla));
-        SqlQuery update(db_, QStringLiteral("UPDATE %1 SET transponder=:codigo WHERE rowid=:fila").arg(tabla));
+        SqlExec(db_, QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET transponder = char(1) || rowid WHERE transponder <> ''"));
+        SqlQuery update(db_, QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET transponder=:codigo WHERE rowid=:fila"));
         for (auto it = decimal.cbegin(); it != decimal.cend(); ++it)
             update.Bind(QStringLiteral(":codigo"), it.value()).Bind(QStringLiteral(":fila"), it.key()).Exec();
         converted += decimal.size();
@@ -297,8 +297,8 @@ QString TDataModel::TablaQueUsaClase(int claseId) const
     static const std::pair<const char *, const char *> uses[] = {
         {"CAMPEONATO", "clase_id"}, {"PRUEBA", "clase_id"}, {"INSCRIPCION_PRUEBA", "clase"}, {"CARRERA", "clase"}};
     for (const auto &[table, column] : uses) {
-        if (SqlInteger(db_, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=:id").arg(QLatin1String(table),
-                                                                                        QLatin1String(column)),
+        if (SqlInteger(db_, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table) + QStringLiteral(" WHERE ") +
+                                QLatin1String(column) + QStringLiteral("=:id"),
                        {{QStringLiteral(":id"), claseId}}) > 0)
             return QLatin1String(table);
     }

@@ -146,12 +146,14 @@ void TDataModel::CrearInscripcionManga()
     if (schema_->CreateTable(t, QStringLiteral("(inscripcion_manga_id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                                "inscripcion_id INTEGER NOT NULL, clasificatoria INTEGER, "
                                                "manga INTEGER, dorsal INTEGER)"))) {
-        for (int ronda = 0; ronda <= 5; ++ronda)
+        for (int ronda = 0; ronda <= 5; ++ronda) {
+            const QString q = QStringLiteral("Q") + QString::number(ronda);
             SqlExec(db_, QStringLiteral("INSERT INTO INSCRIPCION_MANGA (inscripcion_id, clasificatoria, manga, dorsal) "
-                                        "SELECT inscripcion_id, :ronda, Q%1, DorsalQ%1 FROM INSCRIPCION_PRUEBA "
-                                        "WHERE Q%1>0")
-                             .arg(ronda),
+                                        "SELECT inscripcion_id, :ronda, ") +
+                             q + QStringLiteral(", Dorsal") + q + QStringLiteral(" FROM INSCRIPCION_PRUEBA WHERE ") + q +
+                             QStringLiteral(">0"),
                     {{QStringLiteral(":ronda"), ronda}});
+        }
     }
     schema_->EnsureIndex(QStringLiteral("INSCRIPCION_MANGA_IdxInsMangaInscripcion"), t, QStringLiteral("inscripcion_id"));
 }
@@ -164,11 +166,11 @@ void TDataModel::AnadirVueltasRapidas(const QString &tabla)
                           "Vueltas_rapidas_metodo_final", "Vueltas_rapidas_consecutivas_final"})
         anadidas = schema_->AddColumn(tabla, QLatin1String(c), kInteger) || anadidas;
     if (anadidas)
-        SqlExec(db_, QStringLiteral("UPDATE %1 SET Vueltas_rapidas_clasificacion_manga=1, "
-                                    "Vueltas_rapidas_metodo_manga=0, Vueltas_rapidas_consecutivas_manga=0, "
-                                    "Vueltas_rapidas_clasificacion_final=1, Vueltas_rapidas_metodo_final=0, "
-                                    "Vueltas_rapidas_consecutivas_final=0")
-                         .arg(tabla));
+        SqlExec(db_, QStringLiteral("UPDATE ") + tabla +
+                         QStringLiteral(" SET Vueltas_rapidas_clasificacion_manga=1, "
+                                        "Vueltas_rapidas_metodo_manga=0, Vueltas_rapidas_consecutivas_manga=0, "
+                                        "Vueltas_rapidas_clasificacion_final=1, Vueltas_rapidas_metodo_final=0, "
+                                        "Vueltas_rapidas_consecutivas_final=0"));
 }
 
 void TDataModel::AnadirPremangas(const QString &tabla)
@@ -179,9 +181,8 @@ void TDataModel::AnadirPremangas(const QString &tabla)
                                      std::pair{"num_pilotos_series_premangas", kInteger}})
         anadidas = schema_->AddColumn(tabla, QLatin1String(name), type) || anadidas;
     if (anadidas)
-        SqlExec(db_, QStringLiteral("UPDATE %1 SET num_series_por_premanga=1, duracion_premangas=5, "
-                                    "num_pilotos_series_premangas=6")
-                         .arg(tabla));
+        SqlExec(db_, QStringLiteral("UPDATE ") + tabla +
+                         QStringLiteral(" SET num_series_por_premanga=1, duracion_premangas=5, num_pilotos_series_premangas=6"));
 }
 
 // The race-format columns that championships and meetings share, in the order each table has them.
@@ -202,7 +203,7 @@ void TDataModel::AnadirColumnasCarrera(const QString &tabla)
     if (campeonato)
         add({{"tipo_puntuacion", kInteger, "0"}});
     if (s.AddColumn(tabla, QStringLiteral("formato_mangas"), kInteger) && s.HasColumn(tabla, QStringLiteral("formato_carrera")))
-        SqlExec(db_, QStringLiteral("UPDATE %1 SET formato_mangas=1 WHERE formato_carrera=1").arg(tabla));
+        SqlExec(db_, QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET formato_mangas=1 WHERE formato_carrera=1"));
     if (campeonato) {
         s.CreateTable(QStringLiteral("GRUPO_CAMPEONATO"),
                       QStringLiteral("(grupo_campeonato_id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -229,7 +230,7 @@ void TDataModel::AnadirColumnasCarrera(const QString &tabla)
     add({{"Series_final", kInteger, nullptr}, {"Series_final_puntuan", kInteger, nullptr},
          {"Series_mangas_puntuan", kInteger, nullptr}, {"tipo_clasificacion_series_mangas", kInteger, nullptr}});
     if (s.AddColumn(tabla, QStringLiteral("tipo_clasificacion_series_finales"), kInteger))
-        SqlExec(db_, QStringLiteral("UPDATE %1 SET tipo_clasificacion_series_finales=2 WHERE Formato_Final=1").arg(tabla));
+        SqlExec(db_, QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET tipo_clasificacion_series_finales=2 WHERE Formato_Final=1"));
     if (campeonato)
         add({{"id_puntuacion", kInteger, "1"}});
     add({{"hay_entrenamiento", kInteger, "0"}, {"vueltas_clasificacion_entreno", kInteger, "1"}});
@@ -321,8 +322,8 @@ void TDataModel::ActualizarResultadoEntrenamiento()
     if (!s.CreateTable(t, QStringLiteral("(carrera_id INTEGER, piloto_id INTEGER, duracion REAL, vueltas INTEGER, "
                                          "tiempo_total INTEGER, tiempo_mejor INTEGER, vuelta_mejor INTEGER, "
                                          "tiempo_medio INTEGER, fecha REAL, "
-                                         "CONSTRAINT pk_Entrenamiento PRIMARY KEY (%1))")
-                                  .arg(clave)) &&
+                                         "CONSTRAINT pk_Entrenamiento PRIMARY KEY (") +
+                                  clave + QStringLiteral("))")) &&
         !s.HasColumn(t, QStringLiteral("carrera_id"))) {
         // Results older than the session column belong to no session.
         TableRebuild plan;

@@ -266,9 +266,9 @@ public:
     // 0 (no result) clears the entry's place and points.
     void GrabarPosicion(TResultadoCarrera &resultado, const TClasificacionPuntos *tabla, int posicionGrupo,
                         int tipoCarrera, int bonus, TInscripcion &inscripcion, int posicion, int idPuntuacion);
-    // The runs of the races, finished first, then numbered ones; `orden` is the caller's extra order columns.
+    // The runs of the races, finished first, then numbered ones; with `ordenPruebas`, the races in that list's order.
     platform::SqlQuery AbrirCarrerasPruebas(const QList<int> &pruebas, bool porNumero, bool plano, bool mangaDescendente,
-                                            const QString &orden);
+                                            const QList<int> &ordenPruebas);
     // Durations of unfinished runs from the race settings, whole seconds; finished pre-qualifying runs keep their
     // real length.
     void ActualizarDuracionCarreras(const TPrueba &prueba);

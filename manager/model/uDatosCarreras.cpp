@@ -121,9 +121,9 @@ void TDatos::NumerarDorsalesFinal(TListaInscripciones &lista, int pruebaId, int 
         filtro.append({QStringLiteral(":g"), grupo});
     const QString delGrupo = grupo < 0 ? QString() : QStringLiteral(" AND serie=:g");
     SqlQuery q(DB(), QStringLiteral("SELECT i.inscripcion_id FROM INSCRIPCION_PRUEBA i, INSCRIPCION_FINAL f WHERE "
-                                    "i.inscripcion_id=f.inscripcion_id AND i.prueba_id=:p AND f.final=:f%1 ORDER BY "
-                                    "i.posicion_para_final, i.inscripcion_id")
-                         .arg(grupo < 0 ? QString() : QStringLiteral(" AND f.serie=:g")));
+                                    "i.inscripcion_id=f.inscripcion_id AND i.prueba_id=:p AND f.final=:f") +
+                         (grupo < 0 ? QString() : QStringLiteral(" AND f.serie=:g")) +
+                         QStringLiteral(" ORDER BY i.posicion_para_final, i.inscripcion_id"));
     q.Bind(filtro).Bind(kPr, pruebaId).Exec();
     QList<int> ids;
     while (q.Next())
@@ -226,24 +226,28 @@ bool TDatos::SerieTerminada(const TSerie &serie)
 
 SqlQuery TDatos::OrdenResultadoAnterior(int etapa, const TSerie &serie)
 {
-    // The id list comes from the heat's own entries: whole numbers only.
-    const QString ids = serie.Manga.ListaIds();
+    platform::SqlBindings valores{{QStringLiteral(":t"), serie.Manga.tipo_carrera},
+                                  {QStringLiteral(":s"), etapa},
+                                  {QStringLiteral(":n"), serie.numero_carrera - 1}};
+    QList<int> entradas;
+    for (const TInscripcion *i : serie.Manga.Inscripciones)
+        entradas << i->inscripcion_id;
+    const QString ids = platform::SqlInList(QStringLiteral(":i"), entradas, valores);
     SqlQuery q(DB(), QStringLiteral("SELECT r.posicion, i.inscripcion_id, i.transponder, i.dorsal, m.dorsal AS dorsal_manga, "
                                     "i.frecuencia, p.nombre, p.nick FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i, PILOTO p, "
                                     "INSCRIPCION_MANGA m WHERE r.tipo_carrera=:t AND i.piloto_id=p.piloto_id AND "
                                     "i.inscripcion_id=m.inscripcion_id AND m.clasificatoria=:s AND "
-                                    "r.inscripcion_id=i.inscripcion_id AND r.numero_carrera=:n AND i.inscripcion_id IN %1 "
-                                    "UNION SELECT 1000 AS posicion, i.inscripcion_id, i.transponder, i.dorsal, m.dorsal AS "
-                                    "dorsal_manga, i.frecuencia, p.nombre, p.nick FROM INSCRIPCION_PRUEBA i, PILOTO p, "
-                                    "INSCRIPCION_MANGA m WHERE i.piloto_id=p.piloto_id AND i.inscripcion_id=m.inscripcion_id "
-                                    "AND m.clasificatoria=:s AND i.inscripcion_id IN %1 AND NOT i.inscripcion_id IN (SELECT "
-                                    "inscripcion_id FROM RESULTADO_CARRERA WHERE tipo_carrera=:t AND numero_carrera=:n AND "
-                                    "inscripcion_id IN %1) ORDER BY posicion")
-                         .arg(ids));
-    q.Bind({{QStringLiteral(":t"), serie.Manga.tipo_carrera},
-            {QStringLiteral(":s"), etapa},
-            {QStringLiteral(":n"), serie.numero_carrera - 1}})
-        .Exec();
+                                    "r.inscripcion_id=i.inscripcion_id AND r.numero_carrera=:n AND i.inscripcion_id IN ") +
+                         ids +
+                         QStringLiteral(" UNION SELECT 1000 AS posicion, i.inscripcion_id, i.transponder, i.dorsal, m.dorsal AS "
+                                        "dorsal_manga, i.frecuencia, p.nombre, p.nick FROM INSCRIPCION_PRUEBA i, PILOTO p, "
+                                        "INSCRIPCION_MANGA m WHERE i.piloto_id=p.piloto_id AND i.inscripcion_id=m.inscripcion_id "
+                                        "AND m.clasificatoria=:s AND i.inscripcion_id IN ") +
+                         ids +
+                         QStringLiteral(" AND NOT i.inscripcion_id IN (SELECT inscripcion_id FROM RESULTADO_CARRERA WHERE "
+                                        "tipo_carrera=:t AND numero_carrera=:n AND inscripcion_id IN ") +
+                         ids + QStringLiteral(") ORDER BY posicion"));
+    q.Bind(valores).Exec();
     return q;
 }
 
@@ -252,9 +256,10 @@ TVueltaRapida TDatos::VueltaRapidaDetalle(int pruebaId, bool soloFinales)
     TVueltaRapida v;
     const QString finales = soloFinales ? QStringLiteral("r.tipo_carrera=1 AND ") : QString();
     SqlQuery q(DB(), QStringLiteral("SELECT r.inscripcion_id, r.tiempo_mejor FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i "
-                                    "WHERE %1 i.prueba_id=:p AND i.inscripcion_id=r.inscripcion_id AND r.tiempo_mejor>0 ORDER "
-                                    "BY r.tiempo_mejor, r.vuelta_mejor")
-                         .arg(finales));
+                                    "WHERE ") +
+                         finales +
+                         QStringLiteral("i.prueba_id=:p AND i.inscripcion_id=r.inscripcion_id AND r.tiempo_mejor>0 ORDER BY "
+                                        "r.tiempo_mejor, r.vuelta_mejor"));
     q.Bind(kPr, pruebaId).Exec();
     if (!q.Next())
         return v;
@@ -262,9 +267,8 @@ TVueltaRapida TDatos::VueltaRapidaDetalle(int pruebaId, bool soloFinales)
     const qint64 ms = q.Value(1).toLongLong();
     v.tiempo = double(ms) * 0.001;
     q.Finish();
-    SqlQuery d(DB(), QStringLiteral("SELECT r.tipo_carrera, r.grupo, r.numero_carrera FROM RESULTADO_CARRERA r WHERE %1 "
-                                    "r.inscripcion_id=:i AND r.tiempo_mejor=:m")
-                         .arg(finales));
+    SqlQuery d(DB(), QStringLiteral("SELECT r.tipo_carrera, r.grupo, r.numero_carrera FROM RESULTADO_CARRERA r WHERE ") + finales +
+                         QStringLiteral("r.inscripcion_id=:i AND r.tiempo_mejor=:m"));
     d.Bind({{QStringLiteral(":i"), v.inscripcion_id}, {QStringLiteral(":m"), ms}}).Exec();
     if (d.Next()) {
         v.tipo_carrera = d.Value(0).toInt();
@@ -333,16 +337,25 @@ void TDatos::GrabarPosicion(TResultadoCarrera &r, const TClasificacionPuntos *ta
 }
 
 SqlQuery TDatos::AbrirCarrerasPruebas(const QList<int> &pruebas, bool porNumero, bool plano, bool mangaDescendente,
-                                      const QString &orden)
+                                      const QList<int> &ordenPruebas)
 {
-    QStringList ids;
-    for (int id : pruebas)
-        ids << QString::number(id);
+    platform::SqlBindings valores;
     QString sql = QStringLiteral("SELECT p.nombre, p.duracion_entreno, p.clase_id, c.* FROM CARRERA c INNER JOIN PRUEBA p ON "
-                                 "c.prueba_id=p.prueba_id WHERE p.prueba_id IN (%1) ORDER BY CASE WHEN c.fecha_fin>0 THEN 0 "
-                                 "ELSE 1 END, CASE WHEN c.numeracion>0 THEN 0 ELSE 1 END")
-                      .arg(ids.join(QLatin1Char(',')));
-    const QString extra = orden.trimmed().isEmpty() ? QString() : QStringLiteral(", ") + orden;
+                                 "c.prueba_id=p.prueba_id WHERE p.prueba_id IN ") +
+                  platform::SqlInList(QStringLiteral(":p"), pruebas, valores) +
+                  QStringLiteral(" ORDER BY CASE WHEN c.fecha_fin>0 THEN 0 ELSE 1 END, CASE WHEN c.numeracion>0 THEN 0 ELSE 1 END");
+    // The races in the order of the list: each one's position in it.
+    QString extra;
+    if (!ordenPruebas.isEmpty()) {
+        extra = QStringLiteral(", CASE c.prueba_id");
+        for (qsizetype i = 0; i < ordenPruebas.size(); ++i) {
+            const QString n = QString::number(i);
+            extra += QStringLiteral(" WHEN :o") + n + QStringLiteral(" THEN :n") + n;
+            valores.append({QStringLiteral(":o") + n, ordenPruebas[i]});
+            valores.append({QStringLiteral(":n") + n, int(i)});
+        }
+        extra += QStringLiteral(" END");
+    }
     if (porNumero) {
         sql += QStringLiteral(", c.numeracion");
     } else {
@@ -353,7 +366,7 @@ SqlQuery TDatos::AbrirCarrerasPruebas(const QList<int> &pruebas, bool porNumero,
                                 : QStringLiteral(", c.numero_carrera") + extra + QStringLiteral(", c.grupo DESC");
     }
     SqlQuery q(DB(), sql);
-    q.Exec();
+    q.Bind(valores).Exec();
     return q;
 }
 

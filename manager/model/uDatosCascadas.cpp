@@ -57,16 +57,11 @@ void TDatos::ReiniciarPremangas(int pruebaId) { ReiniciarMangas(pruebaId); }
 
 void TDatos::BorrarResultadosRonda(int pruebaId, int etapa, const QList<int> &series)
 {
-    QStringList numeros;
-    for (int n : series)
-        numeros << QString::number(n);
     SqlTransaction t(DB());
-    if (!numeros.isEmpty())
-        BorrarDePrueba(DB(),
-                       QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id IN %1 AND numero_carrera IN (%2) AND "
-                                      "tipo_carrera=2")
-                           .arg(kEntradasPrueba, numeros.join(QLatin1Char(','))),
-                       pruebaId);
+    for (int n : series)
+        SqlExec(DB(), QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE numero_carrera=:n AND tipo_carrera=2 AND inscripcion_id IN ") +
+                          kEntradasPrueba,
+                {{QStringLiteral(":n"), n}, {kPc, pruebaId}});
     SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_MANGA SET manga=0 WHERE clasificatoria=:s AND inscripcion_id IN ") + kEntradasPrueba,
             {{QStringLiteral(":s"), etapa}, {kPc, pruebaId}});
     t.Commit();
@@ -130,17 +125,17 @@ void TDatos::EliminarPrueba(const TCampeonato *campeonato, int pruebaId)
         // The rows go all the same.
     }
     SqlTransaction t(DB());
-    for (const char *sql : {
-             "DELETE FROM INSCRIPCION_FINAL WHERE prueba_id=:p OR inscripcion_id IN %1",
-             "DELETE FROM INSCRIPCION_MANGA WHERE inscripcion_id IN %1",
-             "DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id IN %1",
-             "DELETE FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p",
-             "DELETE FROM VUELTA WHERE carrera_id IN (SELECT carrera_id FROM CARRERA WHERE prueba_id=:p)",
-             "DELETE FROM CARRERA WHERE prueba_id=:p",
-             "DELETE FROM EVENTO_PRUEBA WHERE prueba_id=:p",
-             "DELETE FROM PRUEBA WHERE prueba_id=:p",
+    for (const QString &sql : QStringList{
+             QStringLiteral("DELETE FROM INSCRIPCION_FINAL WHERE prueba_id=:p OR inscripcion_id IN ") + kEntradasPrueba,
+             QStringLiteral("DELETE FROM INSCRIPCION_MANGA WHERE inscripcion_id IN ") + kEntradasPrueba,
+             QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id IN ") + kEntradasPrueba,
+             QStringLiteral("DELETE FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p"),
+             QStringLiteral("DELETE FROM VUELTA WHERE carrera_id IN (SELECT carrera_id FROM CARRERA WHERE prueba_id=:p)"),
+             QStringLiteral("DELETE FROM CARRERA WHERE prueba_id=:p"),
+             QStringLiteral("DELETE FROM EVENTO_PRUEBA WHERE prueba_id=:p"),
+             QStringLiteral("DELETE FROM PRUEBA WHERE prueba_id=:p"),
          })
-        BorrarDePrueba(DB(), QString::fromLatin1(sql).arg(kEntradasPrueba), pruebaId);
+        BorrarDePrueba(DB(), sql, pruebaId);
     t.Commit();
     if (!carpeta.isEmpty())
         EliminarCarpeta(carpeta, Carpeta());
@@ -149,25 +144,19 @@ void TDatos::EliminarPrueba(const TCampeonato *campeonato, int pruebaId)
 void TDatos::EliminarCampeonato(int campeonatoId)
 {
     CursorEspera cursor;
-    QString carpeta;
-    try {
-        TCampeonato c;
-        if (c.Cargar(DB(), campeonatoId))
-            carpeta = c.CarpetaEn(Carpeta());
-    } catch (const std::exception &) {
-        // The rows go all the same.
-    }
     const QString pruebas = QStringLiteral("(SELECT prueba_id FROM PRUEBA WHERE campeonato_id=:c)");
-    const QString entradas = QStringLiteral("(SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id IN %1)").arg(pruebas);
+    const QString entradas = QStringLiteral("(SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id IN ") + pruebas +
+                             QLatin1Char(')');
     SqlTransaction t(DB());
-    for (const QString &sql : {
-             QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id IN %1").arg(entradas),
-             QStringLiteral("DELETE FROM INSCRIPCION_MANGA WHERE inscripcion_id IN %1").arg(entradas),
-             QStringLiteral("DELETE FROM INSCRIPCION_FINAL WHERE prueba_id IN %1 OR inscripcion_id IN %2").arg(pruebas, entradas),
-             QStringLiteral("DELETE FROM INSCRIPCION_PRUEBA WHERE prueba_id IN %1").arg(pruebas),
-             QStringLiteral("DELETE FROM VUELTA WHERE carrera_id IN (SELECT carrera_id FROM CARRERA WHERE prueba_id IN %1)").arg(pruebas),
-             QStringLiteral("DELETE FROM CARRERA WHERE prueba_id IN %1").arg(pruebas),
-             QStringLiteral("DELETE FROM EVENTO_PRUEBA WHERE prueba_id IN %1").arg(pruebas),
+    for (const QString &sql : QStringList{
+             QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id IN ") + entradas,
+             QStringLiteral("DELETE FROM INSCRIPCION_MANGA WHERE inscripcion_id IN ") + entradas,
+             QStringLiteral("DELETE FROM INSCRIPCION_FINAL WHERE prueba_id IN ") + pruebas + QStringLiteral(" OR inscripcion_id IN ") + entradas,
+             QStringLiteral("DELETE FROM INSCRIPCION_PRUEBA WHERE prueba_id IN ") + pruebas,
+             QStringLiteral("DELETE FROM VUELTA WHERE carrera_id IN (SELECT carrera_id FROM CARRERA WHERE prueba_id IN ") + pruebas +
+                 QLatin1Char(')'),
+             QStringLiteral("DELETE FROM CARRERA WHERE prueba_id IN ") + pruebas,
+             QStringLiteral("DELETE FROM EVENTO_PRUEBA WHERE prueba_id IN ") + pruebas,
              QStringLiteral("DELETE FROM PRUEBA WHERE campeonato_id=:c"),
              QStringLiteral("DELETE FROM PILOTO_GRUPO_CAMPEONATO WHERE grupo_campeonato_id IN (SELECT grupo_campeonato_id FROM "
                             "GRUPO_CAMPEONATO WHERE campeonato_id=:c)"),
@@ -176,9 +165,7 @@ void TDatos::EliminarCampeonato(int campeonatoId)
          })
         SqlExec(DB(), sql, {{QStringLiteral(":c"), campeonatoId}});
     t.Commit();
-    // The folder (web files and race folders) goes to the trash, only from inside the data folder.
-    if (!carpeta.isEmpty())
-        EliminarCarpeta(carpeta, Carpeta());
+    // The folder stays: the caller asks the user about it.
 }
 
 int TDatos::DuplicarPrueba(const TCampeonato *campeonato, int pruebaId, const QString &nombre)
@@ -207,9 +194,9 @@ int TDatos::DuplicarPrueba(const TCampeonato *campeonato, int pruebaId, const QS
         while (q.Next())
             antiguas << q.Value(0).toInt();
     }
-    SqlQuery entrada(DB(), QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id,%1) SELECT :n,%1 FROM INSCRIPCION_PRUEBA "
-                                          "WHERE inscripcion_id=:o")
-                               .arg(columnas));
+    // The column names are the table's own, as the database gives them.
+    SqlQuery entrada(DB(), QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id,") + columnas + QStringLiteral(") SELECT :n,") +
+                               columnas + QStringLiteral(" FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:o"));
     SqlQuery mangas(DB(), QStringLiteral("INSERT INTO INSCRIPCION_MANGA (inscripcion_id, clasificatoria, manga, dorsal) SELECT "
                                          ":i, clasificatoria, manga, dorsal FROM INSCRIPCION_MANGA WHERE inscripcion_id=:o "
                                          "ORDER BY inscripcion_manga_id"));

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +163,10 @@ bool EliminarCarpeta(const QString &ruta, const QString &carpetaBase)
 {
     const QFileInfo info(ruta);
     if (!info.exists() || !RutaBajoCarpeta(ruta, carpetaBase))
+        return false;
+    // Without the user's data folder the toolkit makes its trash ("files", "info") in the working folder.
+    const QString datosUsuario = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (datosUsuario.isEmpty() || !QDir().mkpath(datosUsuario))
         return false;
     return QFile::moveToTrash(ruta);
 }

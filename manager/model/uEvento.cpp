@@ -136,13 +136,15 @@ void TEvento::QuitarPrueba(int pruebaId)
             .arg(Pruebas[indice].first),
         {platform::Button::Yes, platform::Button::No, platform::Button::Cancel});
     if (respuesta != platform::Button::Yes && respuesta != platform::Button::No)
-        throw platform::Exception(platform::Translate("Eliminación cancelada"));
-    Pruebas.removeAt(indice);
-    platform::SqlExec(datos_.DB(),
-                      QStringLiteral("DELETE FROM EVENTO_PRUEBA WHERE evento_id=:e COLLATE NOCASE AND prueba_id=:p"),
-                      {{kEvento, GuidATexto(evento_id)}, {QStringLiteral(":p"), pruebaId}});
+        throw EEliminacionCancelada(platform::Translate("Eliminación cancelada"));
+    // Deleting the race takes it out of every event in the same transaction.
     if (respuesta == platform::Button::Yes)
         datos_.EliminarPrueba(nullptr, pruebaId);
+    else
+        platform::SqlExec(datos_.DB(),
+                          QStringLiteral("DELETE FROM EVENTO_PRUEBA WHERE evento_id=:e COLLATE NOCASE AND prueba_id=:p"),
+                          {{kEvento, GuidATexto(evento_id)}, {QStringLiteral(":p"), pruebaId}});
+    Pruebas.removeAt(indice);
 }
 
 void TEvento::Eliminar()

@@ -2,6 +2,8 @@
 
 // An event: races run together on one day with one schedule, and its event.json.
 
+#include "Exception.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -12,6 +14,12 @@
 namespace manager {
 
 class TDatos;
+
+// The user cancelled taking a race out of an event ("Eliminación cancelada"); other errors are errors.
+class EEliminacionCancelada : public platform::Exception {
+public:
+    using Exception::Exception;
+};
 
 // A race of the event: its name and prueba_id.
 using TPruebaEvento = QPair<QString, int>;
@@ -37,7 +45,8 @@ public:
     // Stores the event and the order of its races (1..n) in one transaction; a new event gets its GUID here.
     void Grabar();
     void GrabarOrdenPruebas();
-    // Takes a race out of the event after asking whether to delete it too; Cancel raises "Eliminación cancelada".
+    // Takes a race out of the event after asking whether to delete it too; Cancel raises EEliminacionCancelada. The
+    // race stays in the list when the database refuses.
     void QuitarPrueba(int pruebaId);
     // Takes every race out (asking for each), then deletes the event row.
     void Eliminar();

@@ -202,18 +202,19 @@ void TInscripcion::Actualizar(const QSqlDatabase &db)
                             {kInscripcion, inscripcion_id}};
     QString etapas;
     for (int s = 0; s <= 5; ++s) {
-        etapas += QStringLiteral(", q%1=:q%1, dorsalq%1=:d%1").arg(s);
-        b.append({QStringLiteral(":q%1").arg(s), GetManga(s)});
-        b.append({QStringLiteral(":d%1").arg(s), GetSlot(s)});
+        const QString n = QString::number(s);
+        etapas += QStringLiteral(", q") + n + QStringLiteral("=:q") + n + QStringLiteral(", dorsalq") + n + QStringLiteral("=:d") + n;
+        b.append({QStringLiteral(":q") + n, GetManga(s)});
+        b.append({QStringLiteral(":d") + n, GetSlot(s)});
     }
     platform::SqlTransaction t(db);
     platform::SqlExec(db,
                       QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET piloto_id=:piloto, transponder=:tr, frecuencia=:fr, "
                                      "ranking=:ra, final=:fi, posicion_final=:pf, posicion_manga=:pm, dorsal=:do, "
                                      "dorsal_final=:df, puntos=:pu, f1=:f1, f2=:f2, f3=:f3, posicion_manga_previa=:pmp, "
-                                     "posicion_para_final=:ppf, posicion_salida=:ps%1, motor=:mo, chasis=:ch, "
-                                     "transponder_alias=:al, clase=:cl WHERE inscripcion_id=:i")
-                          .arg(etapas),
+                                     "posicion_para_final=:ppf, posicion_salida=:ps") +
+                          etapas +
+                          QStringLiteral(", motor=:mo, chasis=:ch, transponder_alias=:al, clase=:cl WHERE inscripcion_id=:i"),
                       b);
     GrabarMangas(db);
     GrabarGrupo(db);
@@ -337,7 +338,7 @@ void TInscripcion::Eliminar(const QSqlDatabase &db)
 {
     platform::SqlTransaction t(db);
     for (const char *tabla : {"INSCRIPCION_PRUEBA", "RESULTADO_CARRERA", "INSCRIPCION_FINAL", "INSCRIPCION_MANGA"})
-        platform::SqlExec(db, QStringLiteral("DELETE FROM %1 WHERE inscripcion_id=:i").arg(QLatin1String(tabla)),
+        platform::SqlExec(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabla) + QStringLiteral(" WHERE inscripcion_id=:i"),
                           {{kInscripcion, inscripcion_id}});
     t.Commit();
 }

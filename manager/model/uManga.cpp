@@ -105,14 +105,6 @@ bool TManga::Contiene(const TInscripcion *inscripcion) const
     return Inscripciones.contains(const_cast<TInscripcion *>(inscripcion));
 }
 
-QString TManga::ListaIds() const
-{
-    QStringList ids;
-    for (const TInscripcion *i : Inscripciones)
-        ids << QString::number(i->inscripcion_id);
-    return QLatin1Char('(') + ids.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
 bool TManga::TransponderRepetido(const QString &codigo) const
 {
     for (const TInscripcion *i : Inscripciones)

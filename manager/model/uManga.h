@@ -43,8 +43,6 @@ public:
     // Appends the entry; a final also stores its grid row.
     void AnadirInscripcion(TInscripcion *inscripcion);
     bool Contiene(const TInscripcion *inscripcion) const;
-    // "(id, id, ...)"
-    QString ListaIds() const;
     bool TransponderRepetido(const QString &codigo) const;
     bool FrecuenciaUsada(int frecuencia) const;
     bool GanoDosSeries(const TInscripcion &inscripcion) const;

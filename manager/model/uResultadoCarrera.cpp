@@ -94,6 +94,17 @@ void TResultadoCarrera::Grabar(const QSqlDatabase &db) const
                                       {QStringLiteral(":g"), grupo},
                                       {QStringLiteral(":n"), numero_carrera}};
     platform::SqlTransaction t(db);
+    // The row replaced keeps its run and circuit: readers find a run's results by the run's id.
+    QVariant carrera, circuito;
+    {
+        platform::SqlQuery q(db, QStringLiteral("SELECT carrera_id, circuito_id FROM RESULTADO_CARRERA WHERE inscripcion_id=:i "
+                                                "AND tipo_carrera=:t AND grupo=:g AND numero_carrera=:n"));
+        q.Bind(clave).Exec();
+        if (q.Next()) {
+            carrera = q.Value(0);
+            circuito = q.Value(1);
+        }
+    }
     platform::SqlExec(db,
                       QStringLiteral("DELETE FROM RESULTADO_CARRERA WHERE inscripcion_id=:i AND tipo_carrera=:t AND "
                                      "grupo=:g AND numero_carrera=:n"),
@@ -109,13 +120,14 @@ void TResultadoCarrera::Grabar(const QSqlDatabase &db) const
             << qMakePair(QStringLiteral(":ps"), QVariant(posicion_salida))
             << qMakePair(QStringLiteral(":tr"), QVariant(tramo))
             << qMakePair(QStringLiteral(":d"), QVariant(qint64(DiasAMs(desviacionstd))))
-            << qMakePair(QStringLiteral(":q"), QVariant(descalificado ? 1 : 0));
+            << qMakePair(QStringLiteral(":q"), QVariant(descalificado ? 1 : 0))
+            << qMakePair(QStringLiteral(":ca"), carrera) << qMakePair(QStringLiteral(":ci"), circuito);
     platform::SqlExec(db,
                       QStringLiteral("INSERT INTO RESULTADO_CARRERA (inscripcion_id, tipo_carrera, grupo, "
                                      "numero_carrera, numero_corredor, posicion, numero_vueltas, tiempo_total, "
                                      "tiempo_medio, tiempo_mejor, vuelta_mejor, posicion_salida, tramo, desviacionstd, "
-                                     "descalificado) VALUES (:i, :t, :g, :n, :c, :p, :v, :tt, :tm, :tb, :vm, :ps, :tr, "
-                                     ":d, :q)"),
+                                     "descalificado, carrera_id, circuito_id) VALUES (:i, :t, :g, :n, :c, :p, :v, :tt, :tm, "
+                                     ":tb, :vm, :ps, :tr, :d, :q, :ca, :ci)"),
                       valores);
     t.Commit();
 }

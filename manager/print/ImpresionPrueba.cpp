@@ -67,30 +67,30 @@ void TImpresionPrueba::Configurar(TListadoPilotos &listado, const TAjustesImpres
     listado.Padre = entorno_.Padre;
 }
 
-bool TImpresionPrueba::Ordenar(QString &sql, const TAjustesImpresion &ajustes, int tipoEtapa, const QString &tabla,
-                               const QString &grupo, bool porNumeracion) const
+bool TImpresionPrueba::Ordenar(platform::SqlStatement &sql, const TAjustesImpresion &ajustes, int tipoEtapa,
+                               const QString &tabla, const QString &grupo, bool porNumeracion) const
 {
     const int numeracion = std::clamp(ajustes.TipoNumeracion, 0, 2);
+    const QString dorsal = tabla + QStringLiteral(".dorsal");
     if (ajustes.Salida == SalidaEtiquetas) {
-        const QString orden[] = {QStringLiteral(" ORDER BY i.dorsal"), QStringLiteral(" ORDER BY %1.dorsal").arg(tabla),
+        const QString orden[] = {QStringLiteral(" ORDER BY i.dorsal"), QStringLiteral(" ORDER BY ") + dorsal,
                                  QStringLiteral(" ORDER BY licencia")};
         if (ImprimirEtiquetas)
-            ImprimirEtiquetas(tipoEtapa, ajustes, sql + orden[numeracion]);
+            ImprimirEtiquetas(tipoEtapa, ajustes, {sql.sql + orden[numeracion], sql.values});
         return false;
     }
     if (ajustes.Salida != SalidaPapel && ajustes.Salida != SalidaHtml)
         return false;
-    const QString porNumero[] = {QStringLiteral(", i.dorsal"), QStringLiteral(", %1.dorsal").arg(tabla),
-                                 QStringLiteral(", p.licencia")};
-    sql += QStringLiteral(" ORDER BY %1.%2 ").arg(tabla, grupo) +
-           (ajustes.OrdenDescendente ? QStringLiteral(" DESC ") : QStringLiteral(" ASC ")) +
-           (porNumeracion ? porNumero[numeracion] : QStringLiteral(", %1.dorsal").arg(tabla));
+    const QString porNumero[] = {QStringLiteral(", i.dorsal"), QStringLiteral(", ") + dorsal, QStringLiteral(", p.licencia")};
+    sql.sql += QStringLiteral(" ORDER BY ") + tabla + QLatin1Char('.') + grupo + QLatin1Char(' ') +
+               (ajustes.OrdenDescendente ? QStringLiteral(" DESC ") : QStringLiteral(" ASC ")) +
+               (porNumeracion ? porNumero[numeracion] : QStringLiteral(", ") + dorsal);
     return true;
 }
 
 void TImpresionPrueba::UsarEtiquetas()
 {
-    ImprimirEtiquetas = [this](int tipoEtapa, const TAjustesImpresion &ajustes, const QString &sql) {
+    ImprimirEtiquetas = [this](int tipoEtapa, const TAjustesImpresion &ajustes, const platform::SqlStatement &sql) {
         TEtiquetas etiquetas(r_.Datos());
         etiquetas.Circuito = r_.Prueba().circuito;
         etiquetas.Salidas = entorno_.Salidas;
@@ -245,16 +245,17 @@ bool TImpresionPrueba::ImprimirMangas(TManga *manga, const TAjustesImpresion *op
     int etapaConsulta = manga->tipo_carrera == 4 ? 0 : 1;
     if (formatoQ && manga->tipo_carrera != 4)
         etapaConsulta = p.formato_mangas == 1 && pierna > 1 ? pierna - 1 : pierna;
-    QString sql = QStringLiteral(
-                      "SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, iif(length(i.transponder_alias)>0 ,"
-                      "i.transponder_alias, i.transponder ) as transponder,  m.manga, i.dorsal, m.dorsal as numero, "
-                      "i.inscripcion_id, i.prueba_id  FROM INSCRIPCION_PRUEBA i, PILOTO p, inscripcion_manga m  WHERE "
-                      "i.prueba_id in (%1) and i.piloto_id=p.piloto_id and m.manga>0  and m.inscripcion_id=i.inscripcion_id "
-                      "and m.clasificatoria=%2")
-                      .arg(p.prueba_id)
-                      .arg(etapaConsulta);
-    if (!ajustes.ImprimirTodo)
-        sql += QStringLiteral(" and m.manga =%1").arg(manga->numero);
+    platform::SqlStatement sql{
+        QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, iif(length(i.transponder_alias)>0 ,"
+                       "i.transponder_alias, i.transponder ) as transponder,  m.manga, i.dorsal, m.dorsal as numero, "
+                       "i.inscripcion_id, i.prueba_id  FROM INSCRIPCION_PRUEBA i, PILOTO p, inscripcion_manga m  WHERE "
+                       "i.prueba_id=:prueba and i.piloto_id=p.piloto_id and m.manga>0  and m.inscripcion_id=i.inscripcion_id "
+                       "and m.clasificatoria=:etapa"),
+        {{QStringLiteral(":prueba"), p.prueba_id}, {QStringLiteral(":etapa"), etapaConsulta}}};
+    if (!ajustes.ImprimirTodo) {
+        sql.sql += QStringLiteral(" and m.manga=:manga");
+        sql.values.append({QStringLiteral(":manga"), manga->numero});
+    }
     // The grid of the leg's run, before the query reads the places.
     const bool ordenada = pierna <= 1 || p.formato_mangas == 2 || OrdenarSerie(*manga, pierna, ajustes.ImprimirTodo);
     if (!Ordenar(sql, ajustes, manga->tipo_carrera, QStringLiteral("m"), QStringLiteral("manga"), !ordenada))
@@ -289,16 +290,19 @@ bool TImpresionPrueba::ImprimirFinales(TManga *final, const TAjustesImpresion *o
         dialogo.LeerAjustes(ajustes);
     }
     const int pierna = ajustes.SerieImpresion;
-    QString sql = QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, i.transponder, f.final as "
-                                 "manga, i.dorsal, f.dorsal as numero, i.inscripcion_id FROM INSCRIPCION_PRUEBA i,  "
-                                 "inscripcion_final f, PILOTO p WHERE i.inscripcion_id=f.inscripcion_id and i.prueba_id=%1"
-                                 " and i.piloto_id=p.piloto_id")
-                      .arg(p.prueba_id);
-    if (!ajustes.ImprimirTodo)
-        sql += QStringLiteral(" and f.final=%1").arg(final->numero);
+    platform::SqlStatement sql{QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, i.transponder, f.final as "
+                                              "manga, i.dorsal, f.dorsal as numero, i.inscripcion_id FROM INSCRIPCION_PRUEBA i,  "
+                                              "inscripcion_final f, PILOTO p WHERE i.inscripcion_id=f.inscripcion_id and "
+                                              "i.prueba_id=:prueba and i.piloto_id=p.piloto_id"),
+                               {{QStringLiteral(":prueba"), p.prueba_id}}};
+    if (!ajustes.ImprimirTodo) {
+        sql.sql += QStringLiteral(" and f.final=:final");
+        sql.values.append({QStringLiteral(":final"), final->numero});
+    }
     const TListaClasificacion *clasificacion = &r_.ClasificacionMangas;
     if (p.finales_reagrupadas) {
-        sql += QStringLiteral(" and f.serie=%1").arg(pierna - 1);
+        sql.sql += QStringLiteral(" and f.serie=:serie");
+        sql.values.append({QStringLiteral(":serie"), pierna - 1});
         if (pierna > 1)
             clasificacion = &r_.ClasificacionFinales;
     }
@@ -415,8 +419,13 @@ bool TImpresionPrueba::ImprimirMangasEtapa(int etapa)
 
 bool TImpresionPrueba::ImprimirPrimeraFinal()
 {
-    const auto &grupo = r_.FinalesGrupo[0];
-    return !grupo.empty() && ImprimirFinales(grupo.front().get(), nullptr);
+    // Group 0: the finals themselves, or the first group of regrouped ones.
+    TManga *final = r_.PrimeraFinal(0);
+    if (!final) {
+        platform::ShowWarning(Translate("No hay finales creadas"));
+        return false;
+    }
+    return ImprimirFinales(final, nullptr);
 }
 
 }  // namespace manager

@@ -24,7 +24,7 @@ public:
     std::function<bool(TFrmConfirmaImpresionMangas &)> MostrarDialogo;
     // The labels of Salida 1 for a stage type (1: finals) and their query; none: the dialog's labels button is
     // disabled.
-    std::function<void(int tipoEtapa, const TAjustesImpresion &, const QString &sql)> ImprimirEtiquetas;
+    std::function<void(int tipoEtapa, const TAjustesImpresion &, const platform::SqlStatement &sql)> ImprimirEtiquetas;
     // Labels printed on sheets of the report's output, with the race's circuit on them.
     void UsarEtiquetas();
 
@@ -42,7 +42,7 @@ public:
     bool ImprimirClasificacionFinales();
     // What the main menu's race lists print: the sheets from the first heat of a stage (0 pre-qualifying, 1
     // qualifying, 2 the third leg of Qn formats; Qn formats print stage 1 from the leg the dialog chooses) or
-    // from the first final of the first group. False when there is no such heat.
+    // from the first final of the first group. False when there is no such heat; a race without finals says so.
     bool ImprimirMangasEtapa(int etapa);
     bool ImprimirPrimeraFinal();
 
@@ -59,7 +59,7 @@ private:
     // sheets get their order by heat or final (`grupo` of table `tabla`) and place.
     // `porNumeracion` orders the sheets within a heat by the numbering instead of the place (the grid could not be
     // made).
-    bool Ordenar(QString &sql, const TAjustesImpresion &ajustes, int tipoEtapa, const QString &tabla,
+    bool Ordenar(platform::SqlStatement &sql, const TAjustesImpresion &ajustes, int tipoEtapa, const QString &tabla,
                  const QString &grupo, bool porNumeracion = false) const;
     // The start order of leg `pierna` applied to the run of that leg of the heats printed; false on error (shown).
     bool OrdenarSerie(TManga &manga, int pierna, bool todas);

@@ -1,6 +1,7 @@
 #include "ListadoPilotos.h"
 
 #include "Exception.h"
+#include "FileDialogs.h"
 #include "ManagerGlobal.h"
 #include "Prompt.h"
 #include "Translate.h"
@@ -14,6 +15,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -68,10 +72,34 @@ bool TSalidaListados::Terminar(TMWPrintObject &motor, QWidget *padre) { return m
 
 void TSalidaListados::AbrirPagina(const QString &fichero)
 {
-    // Without a program for web pages the user is told where the page is, while the manager runs.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fichero)))
-        platform::ShowWarning(Translate("No hay ningún programa para abrir la página. Está guardada en: ") +
-                              QDir::toNativeSeparators(fichero));
+    if (AbrirConPrograma(fichero))
+        return;
+    if (!platform::AskYesNo(Translate("No hay ningún programa para abrir la página. ¿Desea guardar una copia?")))
+        return;
+    const QString destino = DestinoPagina(fichero);
+    if (destino.isEmpty())
+        return;
+    // Replaced whole or not at all.
+    QFile origen(fichero);
+    QSaveFile copia(destino);
+    const bool copiada = origen.open(QIODevice::ReadOnly) && copia.open(QIODevice::WriteOnly) &&
+                         copia.write(origen.readAll()) == origen.size() && copia.commit();
+    if (!copiada)
+        platform::ShowError(Translate("No se ha podido guardar la página en: ") + QDir::toNativeSeparators(destino));
+}
+
+bool TSalidaListados::AbrirConPrograma(const QString &fichero)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fichero));
+}
+
+QString TSalidaListados::DestinoPagina(const QString &fichero)
+{
+    QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(carpeta).isDir())
+        carpeta = QDir::homePath();
+    return platform::SaveFileName(nullptr, Translate("Guardar"), QDir(carpeta).filePath(QFileInfo(fichero).fileName()),
+                                  Translate("Archivos HTML (*.html);;Archivos de texto (*.txt);;Todos los archivos(*.*)"));
 }
 
 TSalidaListados &TSalidaListados::PorDefecto()
@@ -136,14 +164,17 @@ QString TListadoPilotos::EtiquetaManga(int manga) const
     return QString(FormatoManga).replace(QStringLiteral("%s"), LetraManga(manga));
 }
 
-void TListadoPilotos::AbrirConsulta(const QString &sql)
+void TListadoPilotos::AbrirConsulta(const platform::SqlStatement &sql)
 {
     consulta_.setForwardOnly(false);
-    if (!consulta_.exec(sql))
-        throw platform::Exception(consulta_.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    bool bien = consulta_.prepare(sql.sql);
+    for (const auto &[nombre, valor] : sql.values)
+        consulta_.bindValue(nombre, valor);
+    if (!bien || !consulta_.exec())
+        throw platform::Exception(consulta_.lastError().text() + QStringLiteral(" [") + sql.sql + QLatin1Char(']'));
 }
 
-bool TListadoPilotos::ListarFilas(const QString &sql)
+bool TListadoPilotos::ListarFilas(const platform::SqlStatement &sql)
 {
     UltimaManga.clear();
     AbrirConsulta(sql);

@@ -3,6 +3,7 @@
 // What the drivers' sheets of heats and of finals share: the A4 page with its header, footer and page numbers, the
 // band of a heat or final, the row of a driver, and the XHTML page written instead of paper.
 
+#include "SqlQuery.h"
 #include "TMWPrintObject.h"
 
 #include <QColor>
@@ -26,11 +27,18 @@ public:
     virtual ~TSalidaListados() = default;
     // A finished paper job; false when nothing was shown or printed.
     virtual bool Terminar(platform::TMWPrintObject &motor, QWidget *padre);
-    // A written page, opened with the desktop's program.
+    // A written page, opened with the desktop's program. Without one the user may keep a copy where he chooses: the
+    // written page is temporary.
     virtual void AbrirPagina(const QString &fichero);
     // A temporary file, deleted when the manager ends.
     virtual void RegistrarTemporal(const QString & /*fichero*/) {}
     static TSalidaListados &PorDefecto();
+
+protected:
+    // The desktop's program on the page; false when there is none.
+    virtual bool AbrirConPrograma(const QString &fichero);
+    // Where the user saves a copy of the page (a save dialog); empty when he cancels.
+    virtual QString DestinoPagina(const QString &fichero);
 };
 
 // What every report of the manager shares: the program's title, the logo file, where jobs go.
@@ -125,12 +133,12 @@ protected:
     // Opens the query and lays its rows out: a band for every new label (on a new page when it would start below
     // 240 mm), the band again on a new page for a row below 260 mm, then the row; in the XHTML page instead with
     // Salida. The page is written also when a row fails. False when the paper job could not start.
-    bool ListarFilas(const QString &sql);
+    bool ListarFilas(const platform::SqlStatement &sql);
     virtual QString EtiquetaBanda(const QString &etiqueta) const { return etiqueta; }
     virtual void Banda(const QString &etiqueta) = 0;
     virtual void Fila(const TRegistroListado &r, int indice) = 0;
 
-    void AbrirConsulta(const QString &sql);
+    void AbrirConsulta(const platform::SqlStatement &sql);
     QSqlQuery &Consulta() { return consulta_; }
     // Starts the paper job and lays out the page; false when there is no printer.
     bool PrepararPagina();

@@ -74,12 +74,15 @@ void TEtiquetas::DibujarEtiqueta(int fila, int columna, const TTextoEtiqueta &te
     m.SetBrushColor(QColor());
 }
 
-bool TEtiquetas::ImprimirEtiquetas(int tipoEtapa, const QString &sql, int numeracion)
+bool TEtiquetas::ImprimirEtiquetas(int tipoEtapa, const platform::SqlStatement &sql, int numeracion)
 {
     QSqlQuery q(datos_.DB());
     q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw platform::Exception(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    bool bien = q.prepare(sql.sql);
+    for (const auto &[nombre, valor] : sql.values)
+        q.bindValue(nombre, valor);
+    if (!bien || !q.exec())
+        throw platform::Exception(q.lastError().text() + QStringLiteral(" [") + sql.sql + QLatin1Char(']'));
     std::vector<TTextoEtiqueta> textos;
     while (q.next()) {
         TTextoEtiqueta t;

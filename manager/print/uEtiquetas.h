@@ -3,6 +3,7 @@
 // Sticky number labels for the cars: 30 x 30 mm squares on a 33 mm grid from 10 mm margins of an A4 sheet, six to
 // a row and eight rows to a page, each with the car's number, its heat or final, the circuit and the driver.
 
+#include "SqlQuery.h"
 #include "TMWPrintObject.h"
 
 #include <QString>
@@ -40,7 +41,7 @@ public:
     // The labels of the query's rows (fields manga, dorsal, numero, licencia, nick, nombre), in its order. Stage
     // type 1 prints final labels. Numbering 0: race number, 1: number in the heat or final, 2: licence. False when
     // the job did not start or was not printed; a failing query raises platform::Exception.
-    bool ImprimirEtiquetas(int tipoEtapa, const QString &sql, int numeracion);
+    bool ImprimirEtiquetas(int tipoEtapa, const platform::SqlStatement &sql, int numeracion);
     // One label at row r and column c of the page.
     void DibujarEtiqueta(int fila, int columna, const TTextoEtiqueta &texto, bool final);
     // The text cut at its end until it is at most AnchoTexto mm wide in the current font, centred in `ancho`.

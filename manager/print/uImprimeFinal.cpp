@@ -12,7 +12,7 @@ QString TListadoFinales::EtiquetaFinal(const QString &etiqueta) const
            QString::number(SerieImpresion);
 }
 
-bool TListadoFinales::Imprimir(const QString &formatoManga, const QString &sql, bool finalesReagrupadas, int serie,
+bool TListadoFinales::Imprimir(const QString &formatoManga, const platform::SqlStatement &sql, bool finalesReagrupadas, int serie,
                                int primerNumero, int tipoClasificacion, const TListaClasificacion *clasificacion,
                                int formatoCarrera, bool nombresEscalera, bool imprimirFrecuencias)
 {

@@ -17,7 +17,7 @@ public:
 
     // From a query of the finals' entries (columns nombre, club, frecuencia, transponder, manga, inscripcion_id and
     // CampoNumero, the rows of a final together). `serie` counts from 0. False when nothing was printed.
-    bool Imprimir(const QString &formatoManga, const QString &sql, bool finalesReagrupadas, int serie,
+    bool Imprimir(const QString &formatoManga, const platform::SqlStatement &sql, bool finalesReagrupadas, int serie,
                   int primerNumero, int tipoClasificacion, const TListaClasificacion *clasificacion,
                   int formatoCarrera, bool nombresEscalera, bool imprimirFrecuencias);
 

@@ -19,7 +19,7 @@ namespace manager {
 using platform::TMWPrintObject;
 using platform::Translate;
 
-bool TListadoMangas::ImprimirMangas(const QString &formatoManga, const QString &sql, bool imprimirTop10,
+bool TListadoMangas::ImprimirMangas(const QString &formatoManga, const platform::SqlStatement &sql, bool imprimirTop10,
                                     int primerNumero, int tipoClasificacion, const TListaClasificacion *clasificacion,
                                     int formatoCarrera, bool nombresEscalera, bool imprimirFrecuencias)
 {
@@ -160,7 +160,7 @@ TRegistroCarrera TListadoMangas::LeerCarrera() const
     return c;
 }
 
-bool TListadoMangas::Imprimir(const QString &sql, bool imprimirFrecuencias, bool imprimirTop10)
+bool TListadoMangas::Imprimir(const platform::SqlStatement &sql, bool imprimirFrecuencias, bool imprimirTop10)
 {
     CargarEtiquetas();
     ImprimirFrecuencias = imprimirFrecuencias;

@@ -44,12 +44,12 @@ public:
     // The race window's heat and final sheets from a query of the entries' heat rows (columns nombre, club,
     // frecuencia, transponder, manga, inscripcion_id and CampoNumero, the rows of a heat together). False when
     // nothing was printed (no printer, or the preview closed without printing is still true).
-    bool ImprimirMangas(const QString &formatoManga, const QString &sql, bool imprimirTop10, int primerNumero,
+    bool ImprimirMangas(const QString &formatoManga, const platform::SqlStatement &sql, bool imprimirTop10, int primerNumero,
                         int tipoClasificacion, const TListaClasificacion *clasificacion, int formatoCarrera,
                         bool nombresEscalera, bool imprimirFrecuencias);
     // The event's run sheets from a query of CARRERA rows (numero_carrera, numeracion, tipo_carrera, grupo,
     // prueba_id, descripcion), on paper.
-    bool Imprimir(const QString &sql, bool imprimirFrecuencias, bool imprimirTop10);
+    bool Imprimir(const platform::SqlStatement &sql, bool imprimirFrecuencias, bool imprimirTop10);
 
     TRegistroCarrera LeerCarrera() const;
     void ImprimirCabeceraManga(const QString &etiqueta, bool conResultados);

@@ -11,6 +11,7 @@
 #include "SqlTransaction.h"
 #include "uClases.h"
 #include "uEquipoGestor.h"
+#include "uFormatW.h"
 #include "uFotos.h"
 #include "uFrmCapturaFoto.h"
 #include "uInscripcion.h"
@@ -44,13 +45,19 @@ namespace {
 
 constexpr int kAnchoFoto = 95;
 constexpr int kAnchoBandera = 60;
+// The widths of the columns the text fields are stored in; the speech name and the engine take what their columns
+// and the timing program's car dialog take.
+constexpr int kMaxNombre = 50;
+constexpr int kMaxNick = 50;
+constexpr int kMaxVoz = 50;
+constexpr int kMaxAbreviado = 3;
+constexpr int kMaxMotor = 50;
+constexpr int kMaxChasis = 20;
 
-QLineEdit *Edicion(QWidget *padre, const char *nombre, int maximo = 0)
+QLineEdit *Edicion(QWidget *padre, const char *nombre)
 {
     auto *e = new QLineEdit(padre);
     e->setObjectName(QString::fromLatin1(nombre));
-    if (maximo > 0)
-        e->setMaxLength(maximo);
     return e;
 }
 
@@ -100,15 +107,17 @@ void TFrmCoche::CrearControles()
 {
     ENumero = Edicion(this, "ENumero");
     ENumero->setReadOnly(true);
+    // Shown only: Tab passes it by.
+    ENumero->setFocusPolicy(Qt::ClickFocus);
     ChkActivo = new QCheckBox(Tr("Activo"), this);
     ChkActivo->setObjectName(QStringLiteral("ChkActivo"));
     ELicencia = Edicion(this, "ELicencia");
-    ENombre = Edicion(this, "ENombre", 50);
-    ENick = Edicion(this, "ENick", 50);
-    ENombreTTS = Edicion(this, "ENombreTTS", 20);
+    ENombre = Edicion(this, "ENombre");
+    ENick = Edicion(this, "ENick");
+    ENombreTTS = Edicion(this, "ENombreTTS");
     btnEscuchaNombre = BotonNombrado(this, "btnEscuchaNombre", QStringLiteral("♪"));
     btnEscuchaNombre->setToolTip(Tr("Escuchar"));
-    EAbreviado = Edicion(this, "EAbreviado", 3);
+    EAbreviado = Edicion(this, "EAbreviado");
     pColor = BotonNombrado(this, "pColor", QString());
     pColor->setFixedWidth(60);
     EClub = new QComboBox(this);
@@ -166,10 +175,16 @@ void TFrmCoche::CrearControles()
     Panel1 = new QGroupBox(Tr("Frecuencia en competición"), this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     EFrecuencia = Edicion(Panel1, "EFrecuencia");
-    EMotor = Edicion(Panel1, "EMotor", 20);
-    EChasis = Edicion(Panel1, "EChasis", 20);
+    EMotor = Edicion(Panel1, "EMotor");
+    EChasis = Edicion(Panel1, "EChasis");
     EFinal = Edicion(Panel1, "EFinal");
     EFinal->setReadOnly(true);
+    Limitar(ENombre, kMaxNombre, "Nombre");
+    Limitar(ENick, kMaxNick, "Nick");
+    Limitar(ENombreTTS, kMaxVoz, "Voz");
+    Limitar(EAbreviado, kMaxAbreviado, "Abreviado");
+    Limitar(EMotor, kMaxMotor, "Motor");
+    Limitar(EChasis, kMaxChasis, "Chasis");
     GridQualify = new QTableWidget(Panel1);
     GridQualify->setObjectName(QStringLiteral("GridQualify"));
     GridQualify->setColumnCount(3);
@@ -296,6 +311,34 @@ int TFrmCoche::IdPiloto() const
     return 0;
 }
 
+void TFrmCoche::Limitar(QLineEdit *edicion, int maximo, const char *nombre)
+{
+    edicion->setMaxLength(maximo);
+    limitados_.push_back({edicion, maximo, nombre, QString()});
+}
+
+void TFrmCoche::MostrarTexto(QLineEdit *edicion, const QString &texto)
+{
+    for (CampoLimitado &c : limitados_)
+        if (c.edicion == edicion) {
+            // A longer stored value (an import's, the timing program's) is shown whole, never cut.
+            edicion->setMaxLength(std::max(c.maximo, int(texto.size())));
+            c.mostrado = texto;
+        }
+    edicion->setText(texto);
+}
+
+int TFrmCoche::ClaseLeida(int guardada) const
+{
+    const int elegida = timing::Clases.ClaseSeleccionada(CBClase);  // -1: nothing selected
+    if (elegida > 0 || (elegida == 0 && guardada > 0))
+        return elegida;
+    // No class chosen: a stored "no class" (0 or -1) stays as it is, and so does a class the list lacks.
+    return guardada;
+}
+
+void TFrmCoche::EmpezarPorNombre() { ENombre->setFocus(Qt::OtherFocusReason); }
+
 void TFrmCoche::Preparar()
 {
     // A closed race's entry disabled these last time.
@@ -325,7 +368,13 @@ void TFrmCoche::CargarClases(int claseId)
     if (datos_.Abierta())
         timing::Clases.Cargar(datos_.DB());
     timing::Clases.LlenarCombo(CBClase);
-    timing::Clases.SeleccionarClase(CBClase, claseId);
+    SeleccionarClase(claseId);
+}
+
+void TFrmCoche::SeleccionarClase(int claseId)
+{
+    // 0 and -1 both mean no class: the empty entry.
+    timing::Clases.SeleccionarClase(CBClase, std::max(claseId, 0));
 }
 
 void TFrmCoche::CargarPaises(const QString &iso)
@@ -414,8 +463,8 @@ int TFrmCoche::EditarCoche(uFrmCoche::TCoche &coche, const TListaCodigos *grupos
     Preparar();
     ELicencia->setText(coche.Licencia);
     ENumero->setText(coche.Id > 0 ? QString::number(coche.Id) : QString());
-    ENombre->setText(coche.Nombre);
-    EAbreviado->setText(coche.Abreviado);
+    MostrarTexto(ENombre, coche.Nombre);
+    MostrarTexto(EAbreviado, coche.Abreviado);
     PintarColor(coche.Color);
     ERanking->setText(QString::number(coche.Ranking));
     Transponders = coche.Id > 0 && coche.Transponders.isEmpty() ? uFrmCoche::CargarTransponders(datos_.DB(), coche.Id)
@@ -426,8 +475,8 @@ int TFrmCoche::EditarCoche(uFrmCoche::TCoche &coche, const TListaCodigos *grupos
     EF1->setText(QString::number(coche.F1));
     EF2->setText(QString::number(coche.F2));
     EF3->setText(QString::number(coche.F3));
-    ENick->setText(coche.Nick);
-    ENombreTTS->setText(coche.NombreTTS);
+    MostrarTexto(ENick, coche.Nick);
+    MostrarTexto(ENombreTTS, coche.NombreTTS);
     ChkEquipo->setChecked(coche.EsEquipo);
     BtnComponentes->setEnabled(coche.EsEquipo);
     ChkActivo->setChecked(coche.Activo);
@@ -435,6 +484,7 @@ int TFrmCoche::EditarCoche(uFrmCoche::TCoche &coche, const TListaCodigos *grupos
     LlenarGrupos(grupos ? *grupos : TListaCodigos(), grupoId);
     CargarPaises(coche.IsoPais);
     adjustSize();
+    EmpezarPorNombre();
     return exec();
 }
 
@@ -447,8 +497,10 @@ void TFrmCoche::LeerCoche(uFrmCoche::TCoche &coche, bool sinTransponder)
         coche.F2 = EnteroO(EF2, coche.F2);
         coche.F3 = EnteroO(EF3, coche.F3);
     }
-    coche.Clase = CBClase->currentIndex() < 0 ? -1 : timing::Clases.ClaseSeleccionada(CBClase);
-    coche.NombreClase = CBClase->currentText();
+    if (const int clase = ClaseLeida(coche.Clase); clase != coche.Clase) {
+        coche.Clase = clase;
+        coche.NombreClase = CBClase->currentText();
+    }
     coche.Nombre = ENombre->text();
     coche.Club = EClub->currentText();
     coche.Nick = ENick->text();
@@ -491,9 +543,9 @@ int TFrmCoche::EditarInscripcion(TPrueba &prueba, TInscripcion &e, bool todasLas
     }
     MostrarImagenes(foto, bandera);
     ENumero->setText(QString::number(e.dorsal));
-    ENombre->setText(e.nombre);
-    ENombreTTS->setText(e.nombre_tts);
-    EAbreviado->setText(e.shortname);
+    MostrarTexto(ENombre, e.nombre);
+    MostrarTexto(ENombreTTS, e.nombre_tts);
+    MostrarTexto(EAbreviado, e.shortname);
     PintarColor(e.color);
     ERanking->setText(QString::number(e.ranking));
     ChkEquipo->setChecked(e.es_equipo);
@@ -502,13 +554,13 @@ int TFrmCoche::EditarInscripcion(TPrueba &prueba, TInscripcion &e, bool todasLas
     MostrarTransponders(e.transponder);
     EFrecuencia->setText(QString::number(e.frecuencia));
     EFinal->setText(QString::number(e.final));
-    ENick->setText(e.nick);
+    MostrarTexto(ENick, e.nick);
     ELicencia->setText(e.licencia);
     EF1->setText(QString::number(e.f1));
     EF2->setText(QString::number(e.f2));
     EF3->setText(QString::number(e.f3));
-    EMotor->setText(e.motor);
-    EChasis->setText(e.chasis);
+    MostrarTexto(EMotor, e.motor);
+    MostrarTexto(EChasis, e.chasis);
     CargarPaises(e.Pais);
     lTransponderAlias->setText(e.transponder_alias);
     TListaCodigos grupos;
@@ -520,6 +572,7 @@ int TFrmCoche::EditarInscripcion(TPrueba &prueba, TInscripcion &e, bool todasLas
         w->setEnabled(!prueba.cerrada);
     LlenarEtapas(std::max(e.NumEtapas(), todasLasEtapas ? prueba.num_qualifies : 1));
     adjustSize();
+    EmpezarPorNombre();
     return exec();
 }
 
@@ -597,22 +650,43 @@ void TFrmCoche::LeerInscripcion(TInscripcion &e)
     e.chasis = EChasis->text();
     e.es_equipo = ChkEquipo->isChecked();
     e.transponder_alias = lTransponderAlias->text();
-    e.clase = CBClase->currentIndex() < 0 ? -1 : timing::Clases.ClaseSeleccionada(CBClase);
-    e.claseNombre = CBClase->currentText();
+    if (const int clase = ClaseLeida(e.clase); clase != e.clase) {
+        e.clase = clase;
+        e.claseNombre = CBClase->currentText();
+    }
     e.Pais = CBPais->currentIndex() < 0 ? QString() : CBPais->currentData().toString();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Handlers
 
-void TFrmCoche::BtnAceptarClick()
+bool TFrmCoche::DatosValidos()
 {
+    if (ENombre->text().trimmed().isEmpty()) {
+        platform::ShowError(Tr("Debe dar un nombre al piloto"));
+        ENombre->setFocus();
+        return false;
+    }
+    for (const CampoLimitado &c : limitados_) {
+        const QString texto = c.edicion->text();
+        if (texto != c.mostrado && texto.size() > c.maximo) {
+            platform::ShowError(FormatW(Tr("El campo %s admite como máximo %d caracteres"), {Tr(c.nombre), c.maximo}));
+            c.edicion->setFocus();
+            return false;
+        }
+    }
     if (!Registro().LicenciaUnica(IdPiloto(), ELicencia->text())) {
         platform::ShowError(Tr("Número de licencia ya existe"));
         ELicencia->setFocus();
-        return;
+        return false;
     }
-    done(1);
+    return true;
+}
+
+void TFrmCoche::BtnAceptarClick()
+{
+    if (DatosValidos())
+        done(1);
 }
 
 void TFrmCoche::reject() { done(2); }
@@ -625,31 +699,29 @@ void TFrmCoche::BtnTranspondersClick()
     dialogo.lPiloto->setText(ENombre->text());
     dialogo.Mostrar(Transponders);
     const QString anterior = ETransponder->currentText().trimmed();
+    const auto listado = [&anterior](const QList<timing::TTransponderExtra> &lista) {
+        return std::any_of(lista.begin(), lista.end(),
+                           [&anterior](const timing::TTransponderExtra &t) { return t.codigo == anterior; });
+    };
+    const bool estaba = listado(Transponders);
     const bool ok = dialogo.exec() == 1;
     const QTreeWidgetItem *elegida = ok ? dialogo.LVTransponders->currentItem() : nullptr;
     if (elegida) {
         lTransponderAlias->setText(elegida->text(1));
-        timing::Clases.SeleccionarClase(CBClase, elegida->data(0, Qt::UserRole).toInt());
+        SeleccionarClase(elegida->data(0, Qt::UserRole).toInt());
     }
     Transponders = dialogo.Lista();
     TranspondersCambiados = true;
-    // The chosen row, else the code typed before when listed, else the only code.
+    // The chosen row, else the code typed before when listed, else the only code. A code the list never held
+    // stays: adding a spare transponder to the list does not replace the one the driver races with.
     QString actual;
     if (elegida)
         actual = elegida->text(0);
-    else if (std::any_of(Transponders.begin(), Transponders.end(),
-                         [&anterior](const timing::TTransponderExtra &t) { return t.codigo == anterior; }))
+    else if (listado(Transponders) || (!anterior.isEmpty() && !estaba))
         actual = anterior;
     else if (Transponders.size() == 1)
         actual = Transponders.first().codigo;
-    llenando_ = true;
-    ETransponder->clear();
-    for (const timing::TTransponderExtra &t : Transponders)
-        ETransponder->addItem(t.codigo);
-    ETransponder->setCurrentIndex(ETransponder->findText(actual, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    if (actual.isEmpty())
-        ETransponder->setEditText(QString());
-    llenando_ = false;
+    MostrarTransponders(actual);
 }
 
 void TFrmCoche::ETransponderChange()
@@ -660,7 +732,7 @@ void TFrmCoche::ETransponderChange()
     lTransponderAlias->clear();
     for (const timing::TTransponderExtra &t : Transponders)
         if (t.codigo == codigo) {
-            timing::Clases.SeleccionarClase(CBClase, t.clase);
+            SeleccionarClase(t.clase);
             lTransponderAlias->setText(t.descripcion);
             return;
         }
@@ -681,9 +753,16 @@ void TFrmCoche::BtnComponentesClick()
 {
     if (coche_) {
         if (coche_->Id == 0) {
-            // The members' rows need the team's id: the record is stored first.
+            // The members' rows need the team's id: the record is stored first, once it would pass "&Aceptar".
+            if (!DatosValidos())
+                return;
             LeerCoche(*coche_);
-            Registro().GrabarPiloto(*coche_);
+            try {
+                Registro().GrabarPiloto(*coche_);
+            } catch (const std::exception &e) {
+                platform::ShowError(platform::ExceptionText(e));
+                return;
+            }
             ENumero->setText(QString::number(coche_->Id));
             TranspondersCambiados = false;
         }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -63,6 +64,9 @@ public:
 
     // Handlers.
     void BtnAceptarClick();
+    // The rules "&Aceptar" checks: a name, and a licence no other driver has. A refusal is shown and the field
+    // that breaks the rule takes the focus.
+    bool DatosValidos();
     void BtnTranspondersClick();
     void BtnClubClick();
     void BtnComponentesClick();
@@ -108,6 +112,21 @@ private:
     void LlenarGrupos(const TListaCodigos &grupos, int grupoId);
     void LlenarEtapas(int etapas);
     TRegistroPilotos &Registro();
+    // A text field held to what its column takes: a value filled in longer than that is shown and kept whole,
+    // and only a changed one must fit.
+    struct CampoLimitado {
+        QLineEdit *edicion;
+        int maximo;
+        const char *nombre;  // the field's label
+        QString mostrado;    // what it was filled with
+    };
+    void Limitar(QLineEdit *edicion, int maximo, const char *nombre);
+    void MostrarTexto(QLineEdit *edicion, const QString &texto);
+    void SeleccionarClase(int claseId);
+    // The class read for a record or entry that holds `guardada`.
+    int ClaseLeida(int guardada) const;
+    // Every opening starts on the name, the first field a user types.
+    void EmpezarPorNombre();
 
     TDatos &datos_;
     std::unique_ptr<TRegistroPilotos> registro_;
@@ -117,6 +136,7 @@ private:
     QImage foto_, bandera_;
     platform::TColor color_ = 0;
     bool llenando_ = false;
+    std::vector<CampoLimitado> limitados_;
 };
 
 // The dialog the manager creates at start-up for the register; null until then.

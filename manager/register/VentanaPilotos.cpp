@@ -242,8 +242,8 @@ void TFrmPilotos::CrearControles()
 
     connect(EBuscar, &QLineEdit::textChanged, this, &TFrmPilotos::Buscar);
     connect(ETransponder, &QLineEdit::textChanged, this, &TFrmPilotos::Buscar);
-    connect(EBuscar, &QLineEdit::returnPressed, this, &TFrmPilotos::Buscar);
-    connect(ETransponder, &QLineEdit::returnPressed, this, &TFrmPilotos::Buscar);
+    EBuscar->installEventFilter(this);
+    ETransponder->installEventFilter(this);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrmPilotos::Buscar);
     connect(ChkSoloActivos, &QCheckBox::toggled, this, [this](bool marcado) {
         if (SoloActivosCambiado)
@@ -272,7 +272,8 @@ void TFrmPilotos::ModoEleccion(bool eleccion)
 {
     BtnInscribir->setVisible(eleccion);
     Seleccionar1->setVisible(eleccion);
-    BtnCerrar->setText(eleccion ? TextoTraducible("&Cancelar") : TextoTraducible("&Cerrar"));
+    // Entering as it goes leaves nothing to cancel.
+    BtnCerrar->setText(eleccion && !pruebaEnCurso_ ? TextoTraducible("&Cancelar") : TextoTraducible("&Cerrar"));
 }
 
 TFrmCoche *TFrmPilotos::DialogoCoche()
@@ -471,7 +472,22 @@ void TFrmPilotos::Elegir()
     if (id <= 0 || !isModal())
         return;
     PilotoElegido = id;
-    done(1);
+    if (!pruebaEnCurso_) {
+        done(1);
+        return;
+    }
+    // The window stays for the next drivers: those entered leave the list, which shows every driver still to
+    // enter from the last one entered on.
+    InscribirSeleccionados(*pruebaEnCurso_);
+    {
+        const QSignalBlocker b1(EBuscar), b2(ETransponder);
+        EBuscar->clear();
+        ETransponder->clear();
+    }
+    Buscar();
+    if (inscritos_)
+        inscritos_();
+    EBuscar->setFocus();
 }
 
 int TFrmPilotos::SeleccionarPiloto(int pruebaId, int campeonatoId)
@@ -482,6 +498,15 @@ int TFrmPilotos::SeleccionarPiloto(int pruebaId, int campeonatoId)
     ModoEleccion(true);
     Buscar();
     return exec();
+}
+
+void TFrmPilotos::InscribirEnPrueba(const TPrueba &prueba, const std::function<void()> &inscritos)
+{
+    pruebaEnCurso_ = &prueba;
+    inscritos_ = inscritos;
+    SeleccionarPiloto(prueba.prueba_id, prueba.campeonato_id);
+    pruebaEnCurso_ = nullptr;
+    inscritos_ = {};
 }
 
 int TFrmPilotos::ElegirPiloto(int eleccionDirecta)
@@ -515,6 +540,23 @@ bool TFrmPilotos::eventFilter(QObject *objeto, QEvent *event)
         QKeyEvent tecla(QEvent::KeyPress, delta > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(DBGrid1, &tecla);
         return true;
+    }
+    if ((objeto == EBuscar || objeto == ETransponder) && event->type() == QEvent::KeyPress) {
+        // Enter in a search field searches: it never chooses the row the list happens to be on.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Buscar();
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QApplication::sendEvent(DBGrid1, event);
+            return true;
+        default:
+            break;
+        }
     }
     if (objeto == DBGrid1 && event->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent *>(event)->key();
@@ -581,6 +623,10 @@ QPointer<TFrmPilotos> &VentanaRegistroPrueba(QWidget *owner, TDatos &datos)
         datosVentana = &datos;
     }
     ventana->Informe->clear();
+    // A search left from the last race would hide the drivers to enter now.
+    const QSignalBlocker b1(ventana->EBuscar), b2(ventana->ETransponder);
+    ventana->EBuscar->clear();
+    ventana->ETransponder->clear();
     return ventana;
 }
 
@@ -599,11 +645,7 @@ void InscribirPilotos(QWidget *owner, TDatos &datos, const TPrueba &prueba, cons
 {
     QPointer<TFrmPilotos> &ventana = VentanaRegistroPrueba(owner, datos);
     ventana->PilotoInicial.clear();
-    while (ventana && ventana->SeleccionarPiloto(prueba.prueba_id, prueba.campeonato_id) == 1) {
-        ventana->InscribirSeleccionados(prueba);
-        if (recargar)
-            recargar();
-    }
+    ventana->InscribirEnPrueba(prueba, recargar);
 }
 
 }  // namespace manager

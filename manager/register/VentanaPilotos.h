@@ -60,6 +60,9 @@ public:
 
     // Entry mode for a race: lists the drivers not entered yet; returns 1 when drivers were chosen.
     int SeleccionarPiloto(int pruebaId, int campeonatoId);
+    // Entry mode that enters as it goes: each "&Inscribir" enters the selected drivers into the race, runs
+    // `inscritos` and leaves the window open on the drivers still to enter, the search emptied, until it is closed.
+    void InscribirEnPrueba(const TPrueba &prueba, const std::function<void()> &inscritos);
     // Pick mode: the id of the driver chosen, 0 when cancelled. With `eleccionDirecta` above 0 (the team being
     // edited) a double click chooses the row.
     int ElegirPiloto(int eleccionDirecta = 0);
@@ -127,12 +130,15 @@ private:
     TModeloRegistro *modelo_ = nullptr;
     QSplitter *divisor_ = nullptr;
     std::unique_ptr<TFrmCoche> dialogoPropio_;
+    // The race entered into while InscribirEnPrueba shows the window.
+    const TPrueba *pruebaEnCurso_ = nullptr;
+    std::function<void()> inscritos_;
     QString orden_ = QStringLiteral("nombre");
     bool buscando_ = false;
 };
 
 // Enters drivers into the race through the program's entry window (created once, reused for every race): the
-// register in entry mode is shown until the user cancels; after each choice `recargar` runs (the race window
+// register in entry mode is shown until the user closes it; after each entry `recargar` runs (the race window
 // reloads its entries).
 void InscribirPilotos(QWidget *owner, TDatos &datos, const TPrueba &prueba, const std::function<void()> &recargar = {});
 // The same register window picks one driver for the race; his id, 0 when none was chosen.

@@ -4,6 +4,8 @@
 
 #include "Prompt.h"
 #include "RegistroPilotos.h"
+#include "SqlQuery.h"
+#include "SqlTransaction.h"
 #include "Translate.h"
 #include "VentanaPilotos.h"
 #include "uFormatW.h"
@@ -11,6 +13,7 @@
 #include "uFrmEditaEquipo.h"
 #include "uFrmTransponders.h"
 #include "uInscripcion.h"
+#include "uSAPI5.h"
 
 #include <algorithm>
 
@@ -59,13 +62,25 @@ bool TEquipoRegistro::NuevoMiembro(int idPiloto)
     return true;
 }
 
-void TEquipoRegistro::GrabarMiembro(int indice)
+void TEquipoRegistro::GrabarMiembro(int indice, const QString &transponderAnterior)
 {
     uFrmCoche::TCoche &m = *Miembros().at(size_t(indice));
-    OpcionesGrabarPiloto opciones;
-    opciones.transponder = false;
-    registro_.GrabarPiloto(m, opciones);
-    registro_.GrabarTransponderMiembro(IdEquipo(), m.Id, m.Transponder);
+    const bool nuevoTransponder = m.Transponder != transponderAnterior;
+    // The record holds the team row's transponder: the driver's own one stays unless the user changed it.
+    uFrmCoche::TCoche piloto = m;
+    const QSqlDatabase db = registro_.DB();
+    if (!nuevoTransponder) {
+        platform::SqlQuery q(db, QStringLiteral("SELECT transponder FROM PILOTO WHERE piloto_id=:id"));
+        q.Bind(QStringLiteral(":id"), m.Id).Exec();
+        piloto.Transponder = q.Next() ? q.Value(0).toString().trimmed() : QString();
+    }
+    platform::SqlTransaction t(db);
+    registro_.GrabarPiloto(piloto);
+    if (nuevoTransponder)
+        registro_.GrabarTransponderMiembro(IdEquipo(), m.Id, m.Transponder);
+    t.Commit();
+    m.FotoGuardada = piloto.FotoGuardada;
+    m.BanderaGuardada = piloto.BanderaGuardada;
 }
 
 void TEquipoRegistro::BorrarMiembro(int indice)
@@ -107,12 +122,13 @@ void MostrarEditor(QWidget *owner, TDatos &datos, TEquipoRegistro &equipo)
     };
     ventana.Editar = [&ventana, &datos, &equipo](int i) {
         uFrmCoche::TCoche &m = *equipo.Miembros().at(size_t(i));
+        const QString transponder = m.Transponder;
         TFrmCoche dialogo(datos, &ventana);
         ConectarDialogoCoche(dialogo, datos);
         if (dialogo.EditarCoche(m) == 1) {
             dialogo.LeerCoche(m);
             try {
-                equipo.GrabarMiembro(i);
+                equipo.GrabarMiembro(i, transponder);
             } catch (const std::exception &e) {
                 platform::ShowError(platform::ExceptionText(e));
             }
@@ -153,6 +169,12 @@ void EditarEquipoInscripcion(QWidget *owner, TDatos &datos, TInscripcion *inscri
 
 void ConectarDialogoCoche(TFrmCoche &dialogo, TDatos &datos)
 {
+    // The listen button says the speech name with the program's speech settings; without them it stays disabled.
+    if (FrmSAPI5)
+        dialogo.Hablar = [](const QString &texto) {
+            if (FrmSAPI5)
+                FrmSAPI5->Speak(texto, true, true);
+        };
     dialogo.EditarEquipo = [&dialogo, &datos](uFrmCoche::TCoche &coche) { EditarEquipo(&dialogo, datos, &coche); };
     dialogo.EditarEquipoInscripcion = [&dialogo, &datos](TInscripcion &e) {
         EditarEquipoInscripcion(&dialogo, datos, &e);

@@ -33,9 +33,10 @@ public:
     // The driver of that id joins the team with his own transponder: true when added. Refused drivers add and
     // write nothing; an insertion error is shown and the member stays listed.
     bool NuevoMiembro(int idPiloto);
-    // The member's row written after his record changed: the driver's row (his own transponder and frequencies
-    // are left as they are; the one shown is the team's row) and the team row's transponder.
-    void GrabarMiembro(int indice);
+    // The member written after the driver dialog changed his record: his driver row with every field and the
+    // frequencies. The transponder shown is the team row's (`transponderAnterior` before the edit): changed, it
+    // goes to the team row and becomes his own too; unchanged, neither his own nor the team row is touched.
+    void GrabarMiembro(int indice, const QString &transponderAnterior);
     void BorrarMiembro(int indice);
     // Every member takes the team's transponder, written to each team row.
     void UsarMismoTransponder();
@@ -51,7 +52,8 @@ private:
 void EditarEquipo(QWidget *owner, TDatos &datos, uFrmCoche::TCoche *coche);
 void EditarEquipoInscripcion(QWidget *owner, TDatos &datos, TInscripcion *inscripcion);
 
-// Gives a driver dialog the manager's operations: the team editor and the club transponder pool.
+// Gives a driver dialog the manager's operations: the team editor, the club transponder pool and speech (the
+// program's speech window, when it exists by then).
 void ConectarDialogoCoche(TFrmCoche &dialogo, TDatos &datos);
 
 }  // namespace manager

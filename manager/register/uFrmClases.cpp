@@ -11,6 +11,8 @@
 #include "uDatosUtil.h"
 #include "uFormatW.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -88,7 +90,9 @@ void TFrmClases::Abrir()
             id->setData(Qt::UserRole + 1, f.orden);
             id->setFlags(id->flags() & ~Qt::ItemIsEditable);
             Grid->setItem(fila, ColId, id);
-            Grid->setItem(fila, ColNombre, new QTableWidgetItem(f.nombre));
+            auto *nombre = new QTableWidgetItem(f.nombre);
+            nombre->setData(Qt::UserRole, f.nombre);  // the name stored, whose folder a rename moves
+            Grid->setItem(fila, ColNombre, nombre);
             Grid->setItem(fila, ColVoz, new QTableWidgetItem(f.voz));
             if (f.id == actual)
                 Grid->setCurrentCell(fila, ColNombre);
@@ -106,6 +110,10 @@ void TFrmClases::CeldaCambiada(int fila, int columna)
     const QString nombre = Grid->item(fila, ColNombre) ? Grid->item(fila, ColNombre)->text().trimmed() : QString();
     // A class name becomes a folder of every championship of the class.
     QString motivo = nombre.isEmpty() ? Tr("Debe dar un nombre a la clase") : ComprobarNombreCarpeta(nombre);
+    const QString anterior = Grid->item(fila, ColNombre) ? Grid->item(fila, ColNombre)->data(Qt::UserRole).toString() : QString();
+    QString carpetaAnterior, carpetaNueva;
+    if (motivo.isEmpty())
+        motivo = MoverCarpeta(anterior, nombre, carpetaAnterior, carpetaNueva);
     if (motivo.isEmpty()) {
         try {
             timing::FilaClase f;
@@ -114,13 +122,40 @@ void TFrmClases::CeldaCambiada(int fila, int columna)
             f.nombre = nombre;
             f.voz = Grid->item(fila, ColVoz) ? Grid->item(fila, ColVoz)->text() : QString();
             timing::TTablaClases(datos_.DB()).Guardar(f);
+            const QSignalBlocker bloqueo(Grid);
+            Grid->item(fila, ColNombre)->setData(Qt::UserRole, nombre);
             return;
         } catch (const std::exception &e) {
             motivo = platform::ExceptionText(e);
+            // The folder goes back to the name the class keeps.
+            if (!carpetaNueva.isEmpty())
+                QDir().rename(carpetaNueva, carpetaAnterior);
         }
     }
     platform::ShowError(motivo);
     Abrir();
+}
+
+QString TFrmClases::MoverCarpeta(const QString &anterior, const QString &nombre, QString &carpetaAnterior,
+                                 QString &carpetaNueva) const
+{
+    carpetaAnterior.clear();
+    carpetaNueva.clear();
+    // The class's folder holds its championships and their races: it follows the name, case included.
+    const QString base = datos_.Carpeta();
+    if (anterior.isEmpty() || anterior == nombre || base.isEmpty())
+        return {};
+    const QString viejo = CarpetaDeNombre(base, anterior);
+    const QString nuevo = CarpetaDeNombre(base, nombre);
+    if (viejo.isEmpty() || nuevo.isEmpty() || !QFileInfo(viejo).isDir())
+        return {};
+    if (QFileInfo::exists(nuevo) && QFileInfo(nuevo) != QFileInfo(viejo))
+        return Tr("No puede utilizar ese nombre para la clase porque ya existe una carpeta con él");
+    if (!QDir().rename(viejo, nuevo))
+        return FormatW(Tr("No puede moverse la información de la clase de %s a %s"), {viejo, nuevo});
+    carpetaAnterior = viejo;
+    carpetaNueva = nuevo;
+    return {};
 }
 
 void TFrmClases::Insertar()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The racing classes edited in a grid: id, name and the name as spoken. A class still used by a championship,
-// race, entry or run is not deleted; the program's class list is reloaded when the window closes.
+// race, entry or run is not deleted; a renamed class's folder (its championships and races) is renamed with it;
+// the program's class list is reloaded when the window closes.
 
 #include <QDialog>
 
@@ -35,6 +36,10 @@ protected:
 
 private:
     void CeldaCambiada(int fila, int columna);
+    // A renamed class takes its folder in the data folder along; the refusal's text, empty when done (then the
+    // two folders are given, for a move back) or when there is nothing to move.
+    QString MoverCarpeta(const QString &anterior, const QString &nombre, QString &carpetaAnterior,
+                         QString &carpetaNueva) const;
     void RecargarClases();
 
     TDatos &datos_;

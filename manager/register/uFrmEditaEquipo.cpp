@@ -45,6 +45,14 @@ TFrmEditaEquipo::TFrmEditaEquipo(QWidget *parent) : QDialog(parent)
     connect(BtnCerrar, &QPushButton::clicked, this, &QDialog::accept);
     v->addLayout(botones);
     connect(LVMiembros, &QTreeWidget::itemDoubleClicked, this, &TFrmEditaEquipo::EditarClick);
+    // The commands on a member need one: without a row they are disabled, not silent.
+    const auto seleccion = [this] {
+        const bool fila = Seleccionado() >= 0;
+        for (QPushButton *b : {BtnEditar, BtnEliminar, BtnActivar})
+            b->setEnabled(fila);
+    };
+    connect(LVMiembros, &QTreeWidget::currentItemChanged, this, seleccion);
+    seleccion();
     // The same actions on the list's menu; editing and deleting need a selected row.
     PopupMiembros = new QMenu(this);
     PopupMiembros->setObjectName(QStringLiteral("PopupMiembros"));

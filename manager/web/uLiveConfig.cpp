@@ -120,8 +120,10 @@ void TLiveConfig::LoadAccount(const QString &accountName)
     const bool savePwd = ini.readBool(section, QStringLiteral("SavePwd"), false);
     if (c_.guardarPassword)
         c_.guardarPassword->setChecked(savePwd);
-    // An account without a stored password never keeps the one of the account shown before.
-    SetText(c_.password, savePwd ? Unscramble(ini.readString(section, QStringLiteral("pwd")), true) : QString());
+    // An account without a stored password never keeps the one of the account shown before. The stored one is read
+    // all the same, so that saving without it deletes a password only when the file had one as this program saw it.
+    const QString pwd = ini.readString(section, QStringLiteral("pwd"));
+    SetText(c_.password, savePwd ? Unscramble(pwd, true) : QString());
     SetText(c_.usuario, ini.readString(section, QStringLiteral("usr")));
     SetText(c_.clave, Unscramble(ini.readString(section, QStringLiteral("key")), false));
     SetText(c_.maxReintentos, QString::number(ini.readInteger(section, QStringLiteral("liveMaxRetry"), 0)));

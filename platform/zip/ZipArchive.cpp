@@ -58,9 +58,9 @@ ZipArchive::Entrada LeerEntrada(zip_t *z, zip_uint64_t i)
 
 }  // namespace
 
-ZipArchive::ZipArchive(const QString &ruta) : ruta_(ruta)
+ZipArchive::ZipArchive(const QString &ruta, Modo modo) : ruta_(ruta)
 {
-    zip_ = Abrir(ruta, ZIP_CREATE | ZIP_TRUNCATE);
+    zip_ = Abrir(ruta, modo == Modo::Actualizar ? ZIP_CREATE : ZIP_CREATE | ZIP_TRUNCATE);
 }
 
 ZipArchive::~ZipArchive()
@@ -105,6 +105,23 @@ void ZipArchive::AgregarDatos(const QString &nombre, const QByteArray &datos, co
         zip_source_free(fuente);
     Comprimir(i, nombre);
     zip_file_set_mtime(zip_, zip_uint64_t(i), time_t(fecha.toSecsSinceEpoch()), 0);
+}
+
+QStringList ZipArchive::Nombres() const
+{
+    QStringList nombres;
+    const zip_int64_t n = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        if (const char *nombre = zip_get_name(zip_, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+            nombres << QString::fromUtf8(nombre);
+    return nombres;
+}
+
+void ZipArchive::Eliminar(const QString &nombre)
+{
+    const zip_int64_t i = zip_name_locate(zip_, nombre.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (i < 0 || zip_delete(zip_, zip_uint64_t(i)) != 0)
+        throw FileError(QStringLiteral("%1: %2: %3").arg(ruta_, nombre, ErrorZip(zip_)));
 }
 
 void ZipArchive::Cerrar(const std::function<void(double)> &progreso)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Writing ZIP archives: entries from files or from memory, names in UTF-8, fastest deflate. The archive is
-// written to a temporary file on Close and renamed over the target, so an existing archive is replaced whole or
-// not at all. Errors throw platform::FileError.
+// written to a temporary file beside it on Close and renamed over the target, so an existing archive is replaced
+// or updated whole or not at all. Errors throw platform::FileError.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,8 +17,11 @@ namespace platform {
 
 class ZipArchive {
 public:
-    // Creates (or, on Close, replaces) the archive at `ruta`.
-    explicit ZipArchive(const QString &ruta);
+    enum class Modo {
+        Reemplazar,  // a new archive; on Close it takes the place of an existing one
+        Actualizar,  // an existing archive keeps the entries not added or removed again; a missing one is created
+    };
+    explicit ZipArchive(const QString &ruta, Modo modo = Modo::Reemplazar);
     ~ZipArchive();
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
@@ -26,6 +29,9 @@ public:
     // The file is read when the archive is closed: it must exist until then.
     void AgregarFichero(const QString &nombre, const QString &fichero);
     void AgregarDatos(const QString &nombre, const QByteArray &datos, const QDateTime &fecha);
+    // The names the archive holds now, as stored, and the removal of one of them (from the file on Close).
+    QStringList Nombres() const;
+    void Eliminar(const QString &nombre);
     // Compresses and writes the archive; `progreso` gets the share done, 0 to 1, while it works.
     void Cerrar(const std::function<void(double)> &progreso = {});
 

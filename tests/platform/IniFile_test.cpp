@@ -13,6 +13,8 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 using namespace testsupport;
@@ -524,6 +526,149 @@ TEST(IniFile, ChangeInPlaceIsSeen)
     EXPECT_EQ(ini.readString(u"S"_s, u"k"_s), u"2"_s);
     QFile::remove(f.path);
     EXPECT_EQ(ini.readString(u"S"_s, u"k"_s, u"gone"_s), u"gone"_s);
+}
+
+// Two programs share the file: what one writes back unchanged leaves the other's change since in place.
+struct SharedCase {
+    const char *what;
+    QByteArray before;
+    std::function<void(IniFile &)> read;   // what this program takes from the file
+    QByteArray other;                      // the file as another program leaves it then
+    std::function<void(IniFile &)> save;   // this program's save, through a new object as saves are
+    QByteArray after;
+};
+
+TEST(IniFile, ASaveWritesOnlyWhatTheProgramChanged)
+{
+    const auto readK = [](IniFile &ini) { ini.readString(u"S"_s, u"k"_s); };
+    const auto readKJ = [](IniFile &ini) {
+        ini.readString(u"S"_s, u"k"_s);
+        ini.readString(u"S"_s, u"j"_s);
+    };
+    // Keys of section S written in one batch.
+    const auto writes = [](std::vector<std::pair<const char *, const char *>> values) {
+        return [=](IniFile &ini) {
+            IniFile::Batch batch(ini);
+            for (const auto &[k, v] : values)
+                ini.writeString(u"S"_s, QString::fromLatin1(k), QString::fromLatin1(v));
+        };
+    };
+    const auto write = [&writes](const char *k, const char *v) { return writes({{k, v}}); };
+    const SharedCase cases[] = {
+        {"unchanged key keeps the other's value", BYTES("[S]\r\nk=1\r\n"), readK, BYTES("[S]\r\nk=2\r\n"), write("k", "1"),
+         BYTES("[S]\r\nk=2\r\n")},
+        {"changed key wins", BYTES("[S]\r\nk=1\r\n"), readK, BYTES("[S]\r\nk=2\r\n"), write("k", "3"),
+         BYTES("[S]\r\nk=3\r\n")},
+        {"each keeps its own change", BYTES("[S]\r\nk=1\r\nj=1\r\n"), readKJ, BYTES("[S]\r\nk=2\r\nj=1\r\n"),
+         writes({{"k", "1"}, {"j", "5"}}), BYTES("[S]\r\nk=2\r\nj=5\r\n")},
+        {"names without case", BYTES("[S]\r\nk=1\r\n"), readK, BYTES("[S]\r\nk=2\r\n"),
+         [](IniFile &ini) { ini.writeString(u"s"_s, u"K"_s, u"1"_s); }, BYTES("[S]\r\nk=2\r\n")},
+        {"missing key read with its default is added", BYTES("[S]\r\n"),
+         [](IniFile &ini) { ini.readInteger(u"S"_s, u"k"_s, 7); }, BYTES("[S]\r\nx=1\r\n"),
+         [](IniFile &ini) { ini.writeInteger(u"S"_s, u"k"_s, 7); }, BYTES("[S]\r\nx=1\r\nk=7\r\n")},
+        {"the default gives way to the other's value", BYTES("[S]\r\n"),
+         [](IniFile &ini) { ini.readBool(u"S"_s, u"k"_s, true); }, BYTES("[S]\r\nk=0\r\n"),
+         [](IniFile &ini) { ini.writeBool(u"S"_s, u"k"_s, true); }, BYTES("[S]\r\nk=0\r\n")},
+        {"a change from the default wins", BYTES("[S]\r\n"),
+         [](IniFile &ini) { ini.readFloat(u"S"_s, u"k"_s, 1.5); }, BYTES("[S]\r\nk=2\r\n"),
+         [](IniFile &ini) { ini.writeFloat(u"S"_s, u"k"_s, 0.5); }, BYTES("[S]\r\nk=0.5\r\n")},
+        {"a key deleted by the other stays deleted", BYTES("[S]\r\nk=1\r\nj=1\r\n"), readK, BYTES("[S]\r\nj=1\r\n"),
+         write("k", "1"), BYTES("[S]\r\nj=1\r\n")},
+        {"a key never read is written", BYTES("[S]\r\nk=1\r\n"), [](IniFile &) {}, BYTES("[S]\r\nk=2\r\n"),
+         write("k", "1"), BYTES("[S]\r\nk=1\r\n")},
+        {"what was written counts as taken", BYTES("[S]\r\n"), write("k", "1"), BYTES("[S]\r\nk=2\r\n"),
+         write("k", "1"), BYTES("[S]\r\nk=2\r\n")},
+        {"section values count as read", BYTES("[S]\r\nk=1\r\n"), [](IniFile &ini) { ini.readSectionValues(u"S"_s); },
+         BYTES("[S]\r\nk=2\r\n"), write("k", "1"), BYTES("[S]\r\nk=2\r\n")},
+        {"the whole file counts as read", BYTES("[S]\r\nk=1\r\n"), [](IniFile &ini) { ini.readAll(); },
+         BYTES("[S]\r\nk=2\r\n"), write("k", "1"), BYTES("[S]\r\nk=2\r\n")},
+        {"changed and changed back in one batch", BYTES("[S]\r\nk=1\r\n"), readK, BYTES("[S]\r\nk=2\r\n"),
+         writes({{"k", "3"}, {"k", "1"}}), BYTES("[S]\r\nk=1\r\n")},
+        {"deleted key", BYTES("[S]\r\nk=1\r\nj=1\r\n"), readK, BYTES("[S]\r\nk=2\r\nj=1\r\n"),
+         [](IniFile &ini) { ini.deleteKey(u"S"_s, u"k"_s); }, BYTES("[S]\r\nj=1\r\n")},
+        {"written after this program deleted it", BYTES("[S]\r\nk=1\r\n"),
+         [](IniFile &ini) { ini.deleteKey(u"S"_s, u"k"_s); }, BYTES("[S]\r\nk=2\r\n"), write("k", "3"),
+         BYTES("[S]\r\nk=3\r\n")},
+        {"deleting a key read as missing leaves the other's", BYTES("[S]\r\n"), readK, BYTES("[S]\r\nk=2\r\n"),
+         [](IniFile &ini) { ini.deleteKey(u"S"_s, u"k"_s); }, BYTES("[S]\r\nk=2\r\n")},
+        {"erased section with what the other added", BYTES("[S]\r\nk=1\r\n[T]\r\n"), readK,
+         BYTES("[S]\r\nk=1\r\nj=2\r\n[T]\r\n"), [](IniFile &ini) { ini.eraseSection(u"S"_s); }, BYTES("[T]\r\n")},
+        {"written again after its section was erased", BYTES("[S]\r\nk=1\r\n"), readK, BYTES("[S]\r\nk=1\r\n"),
+         [](IniFile &ini) {
+             ini.eraseSection(u"S"_s);
+             ini.writeString(u"S"_s, u"k"_s, u"1"_s);
+         },
+         BYTES("[S]\r\nk=1\r\n")},
+    };
+    for (const SharedCase &c : cases) {
+        Fixture f(c.before);
+        {
+            IniFile program(f.path);
+            c.read(program);
+        }
+        f.editInPlace(c.other);
+        IniFile saving(f.path);
+        c.save(saving);
+        EXPECT_EQ(Show(f.contents()), Show(c.after)) << c.what;
+    }
+}
+
+// A save of every key with one changed rewrites that line only, in the file's encoding, next to another program's
+// change.
+TEST(IniFile, ASaveOfOneChangeKeepsTheRestOfTheFileAsItIs)
+{
+    const QString before = u"; notes\r\n[A]\r\nfutura = José\r\nx=1\r\n\r\n[B]\r\ny=Ana\r\nz=0\r\n"_s;
+    const QString other = u"; notes\r\n[A]\r\nfutura = José\r\nx=1\r\n\r\n[B]\r\ny=Íñigo\r\nz=0\r\n"_s;
+    const QString after = u"; notes\r\n[A]\r\nfutura = José\r\nx=1\r\n\r\n[B]\r\ny=Íñigo\r\nz=1\r\n"_s;
+    const struct {
+        const char *what;
+        std::function<QByteArray(const QString &)> encode;
+    } encodings[] = {
+        {"utf-8", [](const QString &t) { return t.toUtf8(); }},
+        {"utf-8 bom", [](const QString &t) -> QByteArray { return QByteArray("\xEF\xBB\xBF") + t.toUtf8(); }},
+        {"utf-16le bom", [](const QString &t) { return Utf16LE(t); }},
+        {"windows-1252", [](const QString &t) { return t.toLatin1(); }},  // the same bytes for these letters
+        {"lf", [](const QString &t) { return QString(t).replace(u"\r\n"_s, u"\n"_s).toUtf8(); }},
+    };
+    for (const auto &e : encodings) {
+        Fixture f(e.encode(before));
+        std::vector<IniFile::SectionValues> all;
+        {
+            IniFile program(f.path);
+            all = program.readAll();
+        }
+        f.editInPlace(e.encode(other));
+        {
+            IniFile saving(f.path);
+            IniFile::Batch batch(saving);
+            for (const IniFile::SectionValues &section : all)
+                for (const auto &[key, value] : section.values)
+                    saving.writeString(section.name, key, key == u"z"_s ? u"1"_s : value);
+        }
+        EXPECT_EQ(Hex(f.contents()), Hex(e.encode(after))) << e.what;
+    }
+}
+
+// The file is left as it was, and the same values are still a change to write next time.
+TEST(IniFile, AFailedSaveIsWrittenByTheNextOne)
+{
+    Fixture f(BYTES("[S]\r\nk=1\r\nj=1\r\n"));
+    IniFile(f.path).readSectionValues(u"S"_s);
+    const auto save = [&f] {
+        IniFile ini(f.path);
+        IniFile::Batch batch(ini);
+        ini.writeString(u"S"_s, u"k"_s, u"2"_s);
+        ini.deleteKey(u"S"_s, u"j"_s);
+    };
+    QString error;
+    {
+        FileSizeLimit limit(4);
+        error = ErrorOf(save);
+    }
+    EXPECT_TRUE(error.startsWith(u"Error in inifile.writeString(S, k): Cannot write file: "_s)) << error.toStdString();
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[S]\r\nk=1\r\nj=1\r\n")));
+    EXPECT_TRUE(ErrorOf(save).isEmpty());
+    EXPECT_EQ(Show(f.contents()), Show(BYTES("[S]\r\nk=2\r\n")));
 }
 
 TEST(IniFile, BatchWritesOnceAndKeepsOtherWrites)

@@ -2,6 +2,7 @@
 
 // The suite's own network lap counter on loopback, as the timing program meets it: a TCP server whose clock starts
 // with "%I&" and stops with "%F&"; while it runs, each transponder passes every `intervalMs`, stamped on its clock.
+// Cars given with their own lap times (SetCars) pass instead at the moments those times make, from each start.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -32,6 +33,21 @@ public:
         since_.start();
     }
     quint16 Port() const { return server_.serverPort(); }
+    // A car on track: its transponder passes first `firstMs` after each start of the clock, then every `lapMs`.
+    struct Car {
+        int transponder = 0;
+        int lapMs = 0;
+        int firstMs = 0;
+    };
+    // From now on only these cars pass, each stamped at the exact moment of its own laps and `passes` times after
+    // each start, after which it leaves the track: no car of an ended session passes during the next one.
+    void SetCars(QList<Car> cars, int passes)
+    {
+        cars_ = std::move(cars);
+        passesPerStart_ = passes;
+        laps_ = QList<int>(cars_.size(), 0);
+        passes_.setInterval(5);
+    }
     // Each car after the first takes `ms` longer per lap than the one before it, so that no two cars tie.
     void SetLapDrift(int ms) { drift_ = ms; }
     bool Connected() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
@@ -48,18 +64,29 @@ private:
     void Read(const QByteArray &bytes)
     {
         received += bytes;
-        if (bytes.contains("%I&")) {
-            ++starts;
-            clock_.start();
-            passes_.start();
+        // The orders in the order sent: a stop and the next start may come in one read.
+        for (qsizetype i = bytes.indexOf('%'); i >= 0; i = bytes.indexOf('%', i + 1)) {
+            if (bytes.mid(i, 3) == "%I&") {
+                ++starts;
+                clock_.start();
+                laps_.fill(0);
+                passes_.start();
+            } else if (bytes.mid(i, 3) == "%F&") {
+                passes_.stop();
+            }
         }
-        if (bytes.contains("%F&"))
-            passes_.stop();
     }
     void Pass()
     {
         if (!Connected())
             return;
+        if (!cars_.isEmpty()) {
+            // Orders that came while this process was busy go first: no passing of a session that has ended.
+            socket_->waitForReadyRead(0);
+            if (passes_.isActive() && Connected())
+                PassCars(clock_.elapsed());
+            return;
+        }
         const qint64 ms = clock_.elapsed();
         QByteArray line;
         // Cars a little apart, so that each passing has a time of its own.
@@ -71,9 +98,28 @@ private:
         passings += int(transponders_.size());
         rounds << Now();
     }
+    void PassCars(qint64 ms)
+    {
+        QByteArray line;
+        for (qsizetype i = 0; i < cars_.size(); ++i) {
+            const qint64 due = cars_[i].firstMs + qint64(laps_[i]) * cars_[i].lapMs;
+            if (due > ms || laps_[i] >= passesPerStart_)
+                continue;
+            line += "%L" + QByteArray::number(cars_[i].transponder, 16).toUpper() + "," + Hex(due) + "&";
+            ++laps_[i];
+            ++passings;
+        }
+        if (line.isEmpty())
+            return;
+        socket_->write(line);
+        socket_->flush();
+    }
     static QByteArray Hex(qint64 ms) { return QByteArray::number(ms, 16).toUpper().rightJustified(8, '0'); }
 
     QList<int> transponders_;
+    QList<Car> cars_;
+    QList<int> laps_;  // passings of each car since the clock's start
+    int passesPerStart_ = 0;
     QTcpServer server_;
     QTcpSocket *socket_ = nullptr;
     QElapsedTimer clock_;

@@ -7,7 +7,6 @@
 #include "uKolvar.h"
 #include "uLVLog.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -308,11 +307,6 @@ void TModeloAjustes::TextosParaCarrera(int numeroFinal, int numeroManga)
 
 void TModeloAjustes::Guardar(const QString &fichero)
 {
-    // The file holds passwords: whoever made it, only its owner reads it.
-    const QFileDevice::Permissions otros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (!EnArranque && QFileInfo::exists(fichero) && (QFile::permissions(fichero) & otros))
-        QFile::setPermissions(fichero, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The race keys are what the race window shows now, not what the file held when it was read.
     ventana().LeerControlesCarrera(ajustes_);
     fichero_.GuardarConfiguracion(fichero);

@@ -83,8 +83,9 @@ public:
     // What the lap-counter choice has asked of the links while no race window took them.
     const TInterfacesContadorRegistro &RegistroInterfaces() const { return *registroInterfaces_; }
 
-    // The full load and save of the settings file (see SettingsFile). A save leaves the file readable by its owner
-    // only, as it holds passwords.
+    // The full load and save of the settings file (see SettingsFile). A save writes the settings changed since they
+    // were read (the settings file's rule); a file it creates is readable by its owner only, an existing one keeps
+    // its mode.
     bool Cargar(const QString &fichero) { return fichero_.CargarConfiguracion(fichero); }
     void Guardar(const QString &fichero);
 

@@ -77,11 +77,14 @@ void TLectorAjustes::registrar(const QString &texto, int nivel) const
         registro_(texto, nivel);
 }
 
-std::optional<QString> TLectorAjustes::texto(const QString &seccion, const QString &clave) const
+std::optional<QString> TLectorAjustes::texto(const QString &seccion, const QString &clave,
+                                             const QString &defecto) const
 {
+    // Read with the default it stands for when missing, so that saving that default is no change to the file.
+    const QString valor = ini_.readString(seccion, clave, defecto);
     if (!ini_.valueExists(seccion, clave))
         return std::nullopt;
-    return ini_.readString(seccion, clave);
+    return valor;
 }
 
 void TLectorAjustes::valorNoValido(const QString &seccion, const QString &clave, const QString &texto,
@@ -100,7 +103,7 @@ template <typename A, typename Convert, typename Show>
 void LeerConvertido(const TLectorAjustes &lector, A &a, Convert convert, Show show)
 {
     a.valor = a.defecto;
-    const std::optional<QString> t = lector.texto(a.seccion, a.clave);
+    const std::optional<QString> t = lector.texto(a.seccion, a.clave, show(a.defecto));
     if (!t || t->isEmpty())
         return;
     if (const auto v = convert(*t))

@@ -138,8 +138,8 @@ public:
         (leer(a), ...);
     }
 
-    // The stored text, or nothing when the key is missing.
-    std::optional<QString> texto(const QString &seccion, const QString &clave) const;
+    // The stored text, or nothing when the key is missing; `defecto` is the text a missing key stands for.
+    std::optional<QString> texto(const QString &seccion, const QString &clave, const QString &defecto = {}) const;
     // Logs that a stored value did not convert and what is used instead.
     void valorNoValido(const QString &seccion, const QString &clave, const QString &texto,
                        const QString &usado) const;

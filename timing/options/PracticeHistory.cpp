@@ -12,7 +12,7 @@ constexpr double MsADiasEntreno = 1.0 / 86400000.0;
 // Each placeholder appears once: `sufijo` names the subquery's own.
 QString CondicionDuracion(const QString &alias, const std::optional<double> &duracion, const char *sufijo = "")
 {
-    return duracion ? QStringLiteral(" AND %1.duracion=:d%2").arg(alias, QLatin1String(sufijo)) : QString();
+    return duracion ? QStringLiteral(" AND ") + alias + QStringLiteral(".duracion=:d") + QLatin1String(sufijo) : QString();
 }
 
 platform::SqlBindings ValoresEntreno(int idCircuito, int idPiloto, const std::optional<double> &duracion,

@@ -67,17 +67,13 @@ void ProgramaGestor::Arrancar()
 
     auto creado = [this](QObject *o) { creados_ << o->objectName(); };
     creado(FrmCoche = new TFrmCoche(*datos_, main));
-    ConectarDialogoCoche(*FrmCoche, *datos_);
     TOpcionesSAPI5 voz;
     voz.carpetaAjustes = CarpetaPrograma;
     voz.ficheroTiming = FicheroIni;
     voz.gestor = true;
     creado(FrmSAPI5 = new TFrmSAPI5(main, std::move(voz)));
-    // The driver dialog's listen button says the spoken name with the speech settings.
-    FrmCoche->Hablar = [](const QString &texto) {
-        if (FrmSAPI5)
-            FrmSAPI5->Speak(texto, true, true);
-    };
+    // Once speech exists: the driver dialog's listen button speaks through it, as every driver dialog's does.
+    ConectarDialogoCoche(*FrmCoche, *datos_);
     creado(FrmTransponders = new TFrmTransponders(*datos_, FicheroIni, main));
     creado(FrmCapturaFoto = new TFrmCapturaFoto(main));
     creado(viewer::FrmTrackOptions = new TFrmTrackOptions(main));

@@ -24,6 +24,7 @@
 #include "uServiciosPruebaGestor.h"
 #include "uSplashScreen.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -104,6 +105,9 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     setCentralWidget(mdi_);
     CrearMenus();
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { ActualizarMenus(); });
+    // A race closed or reopened in its window changes no active window: the states follow when the loop goes idle.
+    if (auto *bucle = QAbstractEventDispatcher::instance(thread()))
+        connect(bucle, &QAbstractEventDispatcher::aboutToBlock, this, &TFrmGestion::ActualizarMenus);
     ActualizarMenus();
     // The close handler does not run when the desktop session ends: the settings are saved here too.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -129,6 +133,7 @@ void TFrmGestion::AsignarDatos(TDatos *datos)
     datos_ = datos;
     if (!datos_)
         return;
+    carpetaGrabada_ = QDir::cleanPath(datos_->Carpeta());
     if (!importador_)
         importador_ = std::make_unique<TImportadorGestor>(*this);
     datos_->FijarImportadorPilotos(importador_.get());
@@ -136,6 +141,8 @@ void TFrmGestion::AsignarDatos(TDatos *datos)
 
 TFrmGestion::~TFrmGestion()
 {
+    if (auto *bucle = QAbstractEventDispatcher::instance(thread()))
+        disconnect(bucle, nullptr, this, nullptr);
     if (datos_)
         datos_->FijarImportadorPilotos(nullptr);
     // The race windows go first: they use the services and the pipe.
@@ -213,6 +220,7 @@ QMenu *TFrmGestion::NuevoMenu(QMenu *padre, const QString &nombre, const char *c
     menu->menuAction()->setObjectName(nombre);
     menu->menuAction()->setProperty(kTextoFuente, QString::fromUtf8(caption));
     menu->setTitle(Translate(caption));
+    menuAcciones_.insert(nombre, menu->menuAction());
     return menu;
 }
 
@@ -223,14 +231,11 @@ QAction *TFrmGestion::NuevaAccion(QMenu *menu, const QString &nombre, const char
     accion->setProperty(kTextoFuente, QString::fromUtf8(caption));
     if (kMenusPendientes.contains(nombre))
         accion->setEnabled(false);
+    menuAcciones_.insert(nombre, accion);
     return accion;
 }
 
-QAction *TFrmGestion::Accion(const QString &nombre) const
-{
-    const auto acciones = findChildren<QAction *>(nombre);
-    return acciones.isEmpty() ? nullptr : acciones.first();
-}
+QAction *TFrmGestion::Accion(const QString &nombre) const { return menuAcciones_.value(nombre); }
 
 void TFrmGestion::CrearMenus()
 {
@@ -303,7 +308,7 @@ void TFrmGestion::CrearMenus()
     });
     connect(NuevaAccion(herramientas, QStringLiteral("RegenerarinformacindecarreraJson"), "Regenerar información de carrera"),
             &QAction::triggered, this, [this] {
-                if (TFrmPrueba *p = VentanaPruebaActiva())
+                if (TFrmPrueba *p = VentanaPruebaActiva(); p && !p->Resultados().Prueba().cerrada)
                     p->RegenerarJsonCarrera();
             });
     herramientas->addSeparator();
@@ -381,17 +386,22 @@ void TFrmGestion::TraducirMenus()
 
 void TFrmGestion::ActualizarMenus()
 {
+    if (!listados1_)
+        return;
     TFrmPrueba *prueba = VentanaPruebaActiva();
     listados1_->menuAction()->setEnabled(prueba != nullptr);
-    for (const char *nombre : {"RegenerarinformacindecarreraJson", "ExportarHFAY1"})
-        if (QAction *a = Accion(QString::fromLatin1(nombre)))
-            a->setEnabled(prueba != nullptr);
+    if (QAction *a = Accion(QStringLiteral("ExportarHFAY1")))
+        a->setEnabled(prueba != nullptr);
+    if (QAction *a = Accion(QStringLiteral("RegenerarinformacindecarreraJson")))
+        a->setEnabled(prueba && !prueba->Resultados().Prueba().cerrada);
     if (QAction *tercera = Accion(QStringLiteral("MangasSerie31")))
         tercera->setEnabled(prueba && prueba->Resultados().EsFormatoQ());
     if (QAction *a = Accion(QStringLiteral("AbrirCarpetadelcampeonato1"))) {
         const char *texto = VentanaCampeonatoActiva() ? "Abrir &carpeta del campeonato" : "Abrir &carpeta de la carrera";
-        a->setText(Translate(texto));
-        a->setProperty(kTextoFuente, QString::fromUtf8(texto));
+        if (a->property(kTextoFuente).toString() != QString::fromUtf8(texto)) {
+            a->setText(Translate(texto));
+            a->setProperty(kTextoFuente, QString::fromUtf8(texto));
+        }
         a->setEnabled(prueba != nullptr || VentanaCampeonatoActiva() != nullptr);
     }
     // An export acts on the active race or championship window.
@@ -600,21 +610,25 @@ void TFrmGestion::BloquearDeteccion(bool bloquear)
 
 void TFrmGestion::GrabarConfiguracion()
 {
+    // Every setting is written; the settings file leaves out what did not change since it was read, so that the
+    // timing program's changes meanwhile stay.
     try {
-        platform::IniFile ini(FicheroIni);
-        platform::IniFile::Batch lote(ini);
-        ini.writeBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), ModoSlotMarcado());
-        ini.writeBool(kConfiguracion, QStringLiteral("Autovalidacion"), AutoValidacion);
-        GrabarRecientes(ini);
-        ini.writeBool(kConfiguracion, QStringLiteral("RankingAscendente"), RankingAscendente);
-        // The folder in use is written back only when the stored value names another one, and then relative to
-        // the program's folder when it lies inside it: the shipped "Datos" moves with the program.
-        const QString guardada = ini.readString(kConfiguracion, QStringLiteral("CarpetaDatos"));
-        if (datos_ && (guardada.isEmpty() || platform::ResolveStoredPath(guardada, CarpetaPrograma) !=
-                                                 QDir::cleanPath(datos_->Carpeta())))
-            ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"),
-                            platform::StoredPathFor(datos_->Carpeta(), CarpetaPrograma));
-        ini.writeBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), SoloPilotosActivos);
+        const QString carpeta = datos_ ? QDir::cleanPath(datos_->Carpeta()) : QString();
+        {
+            platform::IniFile ini(FicheroIni);
+            platform::IniFile::Batch lote(ini);
+            ini.writeBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), ModoSlotMarcado());
+            ini.writeBool(kConfiguracion, QStringLiteral("Autovalidacion"), AutoValidacion);
+            GrabarRecientes(ini);
+            ini.writeBool(kConfiguracion, QStringLiteral("RankingAscendente"), RankingAscendente);
+            // Relative to the program's folder when it lies inside it: the shipped "Datos" moves with the program.
+            if (datos_ && carpeta != carpetaGrabada_)
+                ini.writeString(kConfiguracion, QStringLiteral("CarpetaDatos"),
+                                platform::StoredPathFor(carpeta, CarpetaPrograma));
+            ini.writeBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), SoloPilotosActivos);
+        }
+        if (datos_)
+            carpetaGrabada_ = carpeta;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("Settings not saved: %1").arg(platform::ExceptionText(e)));
         platform::ShowError(platform::ExceptionText(e));
@@ -659,23 +673,12 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         if (!notificada)
             platform::ShowingErrors([&] { NotificarCarreraEvento(pruebaId, carreraId); });
     });
-    // "Update" (the run was saved): the run's results file is written from what was stored, before any upload.
-    auto escribirJson = [&](const std::function<bool()> &escribir) {
-        if (!actualizar || carreraId <= 0)
-            return;
-        try {
-            if (!escribir())
-                LogError(QStringLiteral("Run %1 of race %2 not found: no results file").arg(carreraId).arg(pruebaId));
-        } catch (const std::exception &e) {
-            LogError(QStringLiteral("Results file of run %1 not written: %2").arg(carreraId).arg(platform::ExceptionText(e)));
-        }
-    };
     for (TFrmPrueba *p : VentanasPrueba()) {
         if (p->PruebaId() != pruebaId)
             continue;
         try {
-            // "Update" (a run of this window ended) shows the run just saved; "UpdateMain" refreshes the window and
-            // keeps what it shows.
+            // "Update" (a run of this window ended) reads the race again and writes the run's results file;
+            // "UpdateMain" refreshes the window. Both keep what it shows.
             p->Resultados().PrimeraCarga = actualizar;
             p->ActualizarSerie(actualizar ? carreraId : 0);
             notificada = true;
@@ -685,7 +688,6 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             platform::ShowError(
                 Translate("No se ha podido actualizar la web de resultados. Servicio no disponible o fallo de red"));
         }
-        escribirJson([&] { return p->Resultados().EscribirJsonSerie(carreraId); });
         // The account window's automatic upload of the run just saved.
         if (actualizar && carreraId > 0 && manager::EnvioWeb && manager::EnvioWeb->SubirAutomaticamente()) {
             try {
@@ -698,9 +700,15 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         }
         return;
     }
-    // No window shows the race: its run's file all the same.
-    if (datos_)
-        escribirJson([&] { return EscribirJsonSerie(*datos_, pruebaId, carreraId); });
+    // No window shows the race (its window writes the file itself): the run's results file from what was stored.
+    if (!actualizar || carreraId <= 0 || !datos_)
+        return;
+    try {
+        if (!EscribirJsonSerie(*datos_, pruebaId, carreraId))
+            LogError(QStringLiteral("Run %1 of race %2 not found: no results file").arg(carreraId).arg(pruebaId));
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Results file of run %1 not written: %2").arg(carreraId).arg(platform::ExceptionText(e)));
+    }
 }
 
 namespace {

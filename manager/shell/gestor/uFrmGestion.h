@@ -6,6 +6,7 @@
 #include "uRecientes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -147,6 +148,11 @@ public:
     bool CambiarBaseDatos(const QString &carpeta);
     void CompactarBaseDatos();
     void RepararEstructura();
+    // Closes every child window (each stores what it holds first) and adds how to open it again on the data then
+    // there, the active one last; false when one refused to close.
+    bool CerrarVentanasDatos(QList<std::function<void(TFrmGestion &)>> &reaperturas);
+    // The recent races as the database now has them (after an import).
+    void RenovarRecientes();
     // The restart after a change of database; tests give their own.
     std::function<void()> Reiniciar;
 
@@ -171,8 +177,9 @@ public:
     // Files to delete when the window is destroyed.
     QStringList FicherosTemporales;
 
-    // Menu state: recomputed when the active child changes.
+    // Menu state: recomputed when the active child changes and whenever the application becomes idle.
     void ActualizarMenus();
+    // An item or menu of the main window's own menus by its name; the child windows' commands are not among them.
     QAction *Accion(const QString &nombre) const;
     QMenu *MenuRecientes() const { return recientes1_; }
     QMenu *MenuIdioma() const { return idioma1_; }
@@ -211,11 +218,15 @@ private:
     std::unique_ptr<TServiciosCampeonato> serviciosCampeonato_;
     std::unique_ptr<TServiciosEvento> serviciosEvento_;
     TDatos *datos_ = nullptr;
+    // The data folder the program started on or last wrote to the settings file: closing writes it only when the
+    // one in use differs (a configured folder missing at start-up stays configured).
+    QString carpetaGrabada_;
     TListaRecientes recientes_;
     QMdiArea *mdi_ = nullptr;
     QMenu *recientes1_ = nullptr;
     QMenu *idioma1_ = nullptr;
     QMenu *listados1_ = nullptr;
+    QHash<QString, QAction *> menuAcciones_;
     QString carpetaTitulo_;
     bool configuracionGrabada_ = false;
 };

@@ -2,13 +2,25 @@
 
 #include "uFrmGestion.h"
 
+#include "ArchivoDatos.h"
 #include "FileDialogs.h"
+#include "ManagerGlobal.h"
+#include "SqlQuery.h"
+#include "VentanaPilotos.h"
+#include "uFrmBuscaCampeonato.h"
+#include "uFrmBuscaCarreras.h"
+#include "uFrmBuscaEventos.h"
+#include "uFrmEvento.h"
 #include "Prompt.h"
 #include "Translate.h"
 #include "uFormCampeonato.h"
 #include "uFrmArchivos.h"
 #include "uFrmPrueba.h"
 #include "uPrueba.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace manager {
 
@@ -43,10 +55,118 @@ void TFrmGestion::ExportarCampeonato()
     ExportarZipPreguntando(this, *datos_, 1, carpeta, ventana->Campeonato()->nombre, Progreso(*this));
 }
 
+namespace {
+
+// How to open a closed window again on the data of then: a race or championship by its GUID, an event by its id.
+using Reapertura = std::function<void(TFrmGestion &)>;
+
+int IdPorGuid(TDatos &datos, const QString &tabla, const QString &columna, const QUuid &guid)
+{
+    if (guid.isNull())
+        return 0;
+    return int(platform::SqlInteger(datos.DB(),
+                                    QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM ") + tabla +
+                                        QStringLiteral(" WHERE guid_code=:g COLLATE NOCASE"),
+                                    {{QStringLiteral(":g"), GuidATexto(guid)}}));
+}
+
+Reapertura ComoReabrir(QWidget *w)
+{
+    if (auto *p = qobject_cast<TFrmPrueba *>(w)) {
+        const QUuid guid = p->Prueba().guid_code;
+        return [guid](TFrmGestion &g) {
+            if (const int id = IdPorGuid(*g.Datos(), QStringLiteral("PRUEBA"), QStringLiteral("prueba_id"), guid))
+                g.AbrirPrueba(id, true);
+        };
+    }
+    if (auto *c = qobject_cast<TFrmCampeonato *>(w)) {
+        const QUuid guid = c->Campeonato() ? c->Campeonato()->guid_code : QUuid();
+        return [guid](TFrmGestion &g) {
+            if (const int id = IdPorGuid(*g.Datos(), QStringLiteral("CAMPEONATO"), QStringLiteral("campeonato_id"), guid))
+                g.AbrirCampeonato(id);
+        };
+    }
+    if (auto *e = qobject_cast<TFrmEvento *>(w)) {
+        const QString id = e->EventoId();
+        return [id](TFrmGestion &g) {
+            if (!id.isEmpty())
+                g.AbrirEvento(id);
+        };
+    }
+    if (qobject_cast<TFrmBuscaCarreras *>(w))
+        return [](TFrmGestion &g) { g.AbrirBuscadorCarreras(); };
+    if (qobject_cast<TFrmBuscaCampeonato *>(w))
+        return [](TFrmGestion &g) { g.AbrirBuscadorCampeonatos(); };
+    if (qobject_cast<TFrmBuscaEventos *>(w))
+        return [](TFrmGestion &g) { g.AbrirBuscadorEventos(); };
+    if (qobject_cast<TFrmPilotos *>(w))
+        return [](TFrmGestion &g) { g.MostrarRegistroPilotos(); };
+    return {};
+}
+
+}  // namespace
+
+bool TFrmGestion::CerrarVentanasDatos(QList<std::function<void(TFrmGestion &)>> &reaperturas)
+{
+    // The active window opens again last, so that it is the active one again.
+    QList<QMdiSubWindow *> ventanas = mdi_->subWindowList();
+    if (QMdiSubWindow *activa = mdi_->activeSubWindow(); ventanas.removeOne(activa))
+        ventanas << activa;
+    for (QMdiSubWindow *sub : std::as_const(ventanas)) {
+        const Reapertura reabrir = ComoReabrir(sub->widget());
+        QPointer<QMdiSubWindow> ventana(sub);
+        if (!sub->close())
+            return false;
+        // Gone now, not later: nothing may find the closed window while the data changes.
+        delete ventana.data();
+        if (reabrir)
+            reaperturas << reabrir;
+    }
+    ActualizarMenus();
+    return true;
+}
+
+void TFrmGestion::RenovarRecientes()
+{
+    recientes_.Renovar([this](int pruebaId, QString &titulo, QString &nombre) {
+        TPrueba prueba(*datos_);
+        prueba.prueba_id = pruebaId;
+        if (!prueba.Cargar())
+            return false;
+        titulo = prueba.TituloCampeonato;
+        nombre = prueba.nombre;
+        return true;
+    });
+    MenuRecientesReconstruir();
+}
+
 void TFrmGestion::ImportarBaseDatos()
 {
-    if (datos_ && datos_->Abierta())
-        ImportarZipPreguntando(this, *datos_, Progreso(*this));
+    if (!datos_ || !datos_->Abierta())
+        return;
+    const QString fichero = ElegirArchivoImportacion(this);
+    if (fichero.isEmpty())
+        return;
+    try {
+        ComprobarImportacion(fichero);
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
+        return;
+    }
+    // The windows close first, each storing what it holds in the database of now: none may write the rows it
+    // loaded into the imported one. Those that can are opened again on what the import leaves.
+    QList<Reapertura> reaperturas;
+    const bool cerradas = CerrarVentanasDatos(reaperturas);
+    std::optional<QStringList> sinOrdenar;
+    if (cerradas) {
+        sinOrdenar = ImportarZip(*datos_, fichero, Progreso(*this));
+        if (sinOrdenar)
+            RenovarRecientes();
+    }
+    for (const Reapertura &reabrir : std::as_const(reaperturas))
+        platform::ShowingErrors([&] { reabrir(*this); });
+    if (sinOrdenar)
+        MostrarImportacionTerminada(fichero, *sinOrdenar);
 }
 
 void TFrmGestion::CambiarBaseDatos()

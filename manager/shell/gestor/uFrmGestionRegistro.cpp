@@ -43,6 +43,9 @@ void TFrmGestion::MostrarRegistroPilotos()
         sub = mdi_->addSubWindow(registro);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->resize(mdi_->viewport()->size() * 0.8);
+    } else {
+        // Other windows (the race windows' picker and dialogs, the import) write drivers too.
+        registro->Buscar();
     }
     registro->Informe->clear();
     registro->ChkSoloActivos->setChecked(SoloPilotosActivos);

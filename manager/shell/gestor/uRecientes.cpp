@@ -46,6 +46,17 @@ void TListaRecientes::Agregar(int pruebaId, const QString &tituloCampeonato, con
         items_.removeLast();
 }
 
+void TListaRecientes::Renovar(const std::function<bool(int, QString &, QString &)> &buscar)
+{
+    QList<Item> quedan;
+    for (const Item &item : std::as_const(items_)) {
+        QString titulo, nombre;
+        if (buscar(item.pruebaId, titulo, nombre))
+            quedan.append({item.pruebaId, CaptionReciente(int(quedan.size()) + 1, titulo + QStringLiteral(": ") + nombre)});
+    }
+    items_ = quedan;
+}
+
 void TListaRecientes::Grabar(platform::IniFile &ini) const
 {
     platform::IniFile::Batch lote(ini);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 class IniFile;
 }
@@ -26,6 +28,9 @@ public:
     // A listed race only gets its caption renumbered to its position; a new one goes on top and the seventh drops.
     void Agregar(int pruebaId, const QString &tituloCampeonato, const QString &nombre);
     void Grabar(platform::IniFile &ini) const;
+    // After the races were replaced: a listed race that `buscar` still finds gets the caption of its data now, the
+    // others leave the list; the captions are numbered again without gaps.
+    void Renovar(const std::function<bool(int pruebaId, QString &tituloCampeonato, QString &nombre)> &buscar);
 
     const QList<Item> &Items() const { return items_; }
     int Count() const { return int(items_.size()); }

@@ -186,7 +186,8 @@ TEST_F(PlanEvento, AnEditedStartPushesLaterUnfinishedRunsAndFinishedOnesKeepThei
     // The finished run first; the others follow its end: s3, s2, s4.
     EXPECT_EQ(p->CarreraFila(p->FilaDeCarrera(hecha))->Numeracion, 1);
     EXPECT_EQ(Columna(*p, s3, TPlanEvento::ColumnaInicio), QStringLiteral("09:06:00"));
-    p->EditarCarrera(p->FilaDeCarrera(s3), HoraPlan(11, 0), HoraPlan(11, 6));
+    // The dialog gives the run's own end; the pause follows it.
+    p->EditarCarrera(p->FilaDeCarrera(s3), HoraPlan(11, 0), HoraPlan(11, 5));
     struct Caso {
         int id;
         const char *inicio, *fin;
@@ -200,7 +201,7 @@ TEST_F(PlanEvento, AnEditedStartPushesLaterUnfinishedRunsAndFinishedOnesKeepThei
     }
 
     // The last run moved to 10:00 comes before the others; the finished run keeps its place and times.
-    p->EditarCarrera(p->FilaDeCarrera(s4), HoraPlan(10, 0), HoraPlan(10, 6));
+    p->EditarCarrera(p->FilaDeCarrera(s4), HoraPlan(10, 0), HoraPlan(10, 5));
     EXPECT_EQ(Columna(*p, hecha, TPlanEvento::ColumnaInicio), QStringLiteral("09:00:00"));
     EXPECT_EQ(p->CarreraFila(p->FilaDeCarrera(hecha))->Numeracion, 1);
     EXPECT_EQ(p->CarreraFila(p->FilaDeCarrera(s4))->Numeracion, 2);

@@ -2,14 +2,19 @@
 
 #include "CambioIdioma.h"
 #include "CampeonatoTestSupport.h"
+#include "ModalAnswer.h"
 #include "PdfTools.h"
 #include "uFormClasificacionVueltaRapida.h"
 #include "ServiciosCampeonato.h"
 #include "TMWPrintObject.h"
 #include "uClases.h"
+#include "uFrmEvento.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <functional>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QImage>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -23,6 +28,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlTableModel>
 #include <QTreeWidget>
 
 using namespace manager;
@@ -168,6 +174,150 @@ TEST_F(ChampionshipWindow, NewRaceOnAFullChampionshipAsksFirst)
     EXPECT_EQ(w->LVCampeonato->topLevelItemCount(), 3);
 }
 
+// The selected races drag out as text, one id a line in list order, and an event window takes them.
+TEST_F(ChampionshipWindow, SelectedRacesDragIntoAnEvent)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 5);
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    const int r1 = Carrera(c, QStringLiteral("Carrera 1"), 1), r2 = Carrera(c, QStringLiteral("Carrera 2"), 2),
+              r3 = Carrera(c, QStringLiteral("Carrera 3"), 3);
+    auto w = Ventana(id);
+    ASSERT_EQ(w->LVCampeonato->topLevelItemCount(), 3);
+    auto arrastre = [&w](const QList<int> &filas) {
+        w->LVCampeonato->clearSelection();
+        for (int f : filas)
+            w->LVCampeonato->topLevelItem(f)->setSelected(true);
+        return std::unique_ptr<QMimeData>(
+            w->LVCampeonato->model()->mimeData(w->LVCampeonato->selectionModel()->selectedRows()));
+    };
+    const struct {
+        QList<int> filas;
+        QStringList lineas;
+    } casos[] = {
+        {{2, 0}, {QString::number(r1), QString::number(r3)}},
+        {{1}, {QString::number(r2)}},
+    };
+    for (const auto &caso : casos) {
+        const std::unique_ptr<QMimeData> datos = arrastre(caso.filas);
+        ASSERT_TRUE(datos);
+        ASSERT_TRUE(datos->hasText());
+        EXPECT_EQ(datos->text().split(QStringLiteral("\r\n")), caso.lineas);
+    }
+    EXPECT_TRUE(w->LVCampeonato->dragEnabled());
+
+    // Dropped on an event's race list, the races join the event.
+    TFrmEvento evento(*datos, nullptr);
+    evento.NuevoEvento(QStringLiteral("Gran Día"), QDate(2024, 1, 1));
+    const std::unique_ptr<QMimeData> datos = arrastre({0, 1, 2});
+    QDragEnterEvent entrar(QPoint(5, 5), Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(evento.LVPruebas->viewport(), &entrar);
+    EXPECT_TRUE(entrar.isAccepted());
+    QDropEvent soltar(QPointF(5, 5), Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(evento.LVPruebas->viewport(), &soltar);
+    ASSERT_EQ(evento.LVPruebas->topLevelItemCount(), 3);
+    EXPECT_EQ(evento.LVPruebas->topLevelItem(2)->text(2), QStringLiteral("Carrera 3"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EVENTO_PRUEBA")), 3);
+}
+
+// The championship deleted behind the open window (the finder, another program): saving and adding a race say so
+// and leave nothing behind.
+TEST_F(ChampionshipWindow, ACommandOnAChampionshipDeletedElsewhereSaysSoAndLeavesNothing)
+{
+    const struct {
+        const char *nombre;
+        std::function<void(TFrmCampeonato &)> hacer;
+    } casos[] = {
+        {"save", [](TFrmCampeonato &w) { w.BtnGrabarClick(); }},
+        {"new race", [](TFrmCampeonato &w) { w.BtnNuevaPruebaClick(); }},
+        {"new race when full", [](TFrmCampeonato &w) {
+             w.Campeonato()->num_pruebas = 0;
+             w.BtnNuevaPruebaClick();
+         }},
+    };
+    for (const auto &caso : casos) {
+        ASSERT_TRUE(QDir(datos->Carpeta()).mkpath(QStringLiteral("GT")));
+        const int id = Guardado(QStringLiteral("Liga"), 3);
+        auto w = Ventana(id);
+        ASSERT_TRUE(QFileInfo::exists(w->CarpetaCampeonato()));
+        datos->EliminarCampeonato(id);
+        ASSERT_TRUE(QDir(w->CarpetaCampeonato()).removeRecursively());
+        testsupport::ScriptedPrompt prompt;
+        caso.hacer(*w);
+        ASSERT_FALSE(prompt.shown.isEmpty()) << caso.nombre;
+        EXPECT_EQ(prompt.shown.last().text, QStringLiteral("No existe el campeonato %1").arg(id)) << caso.nombre;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO")), 0) << caso.nombre;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PRUEBA")), 0) << caso.nombre;
+        EXPECT_TRUE(servicios.abiertas.isEmpty()) << caso.nombre;
+        EXPECT_FALSE(QFileInfo::exists(w->CarpetaCampeonato())) << caso.nombre << ": no web folder again";
+    }
+}
+
+// A race deleted behind the open window (race finder, event window): the counts are the stored races, and opening
+// its row drops the row.
+TEST_F(ChampionshipWindow, ARaceDeletedElsewhereNoLongerCounts)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 2);
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    const int r1 = Carrera(c, QStringLiteral("Carrera 1"), 1);
+    Carrera(c, QStringLiteral("Carrera 2"), 2);
+    auto w = Ventana(id);
+    datos->EliminarPrueba(nullptr, r1);
+    {
+        // One race is stored: room for another without asking, and two races are enough on saving.
+        testsupport::ScriptedPrompt prompt;
+        w->BtnNuevaPruebaClick();
+        EXPECT_TRUE(prompt.shown.isEmpty());
+        w->EPruebas->setText(QStringLiteral("2"));
+        EXPECT_TRUE(w->BtnGrabarClick());
+        EXPECT_TRUE(prompt.shown.isEmpty());
+    }
+    auto guardada = datos->ListaPruebasCampeonato(id, 0);
+    ASSERT_EQ(guardada.size(), 2);
+    // The list shows them; the row of a race deleted meanwhile goes when it is opened.
+    datos->EliminarPrueba(nullptr, guardada[0].pruebaId);
+    w->LVCampeonato->setCurrentItem(w->LVCampeonato->topLevelItem(0));
+    servicios.abiertas.clear();
+    w->LVCampeonatoDblClick();
+    EXPECT_TRUE(servicios.abiertas.isEmpty());
+    ASSERT_EQ(w->LVCampeonato->topLevelItemCount(), 1);
+    EXPECT_EQ(w->LVCampeonato->topLevelItem(0)->data(0, Qt::UserRole).toInt(), guardada[1].pruebaId);
+}
+
+// Deleting a group whose drivers are listed first: the grid may store a pending edit and read its rows again
+// meanwhile; the group deleted is the one asked about, and the other keeps its drivers.
+TEST_F(ChampionshipWindow, DeletingAGroupDeletesThatGroupWhenTheGridReloadsMeanwhile)
+{
+    const int id = Guardado(QStringLiteral("Liga"), 3);
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    c.agrupar_pilotos = true;
+    Grabar(c);
+    const int senior = Grupo(c, QStringLiteral("Senior"), 1), junior = Grupo(c, QStringLiteral("Junior"), 2);
+    EnGrupo(senior, Piloto(QStringLiteral("Ana")));
+    EnGrupo(junior, Piloto(QStringLiteral("Bea")));
+    auto w = Ventana(id);
+    QSqlTableModel &grid = *w->tPuntos;
+    ASSERT_EQ(grid.rowCount(), 2);
+    const int orden = grid.fieldIndex(QStringLiteral("orden")), clave = grid.fieldIndex(QStringLiteral("grupo_campeonato_id"));
+    ASSERT_EQ(grid.index(0, clave).data().toInt(), senior);
+    // An edit still to be stored that moves Senior below Junior.
+    ASSERT_TRUE(grid.setData(grid.index(0, orden), 3));
+    testsupport::ScriptedPrompt prompt;
+    testsupport::ModalAnswer informe;
+    informe.Then([](QDialog &d) { d.accept(); });
+    EXPECT_TRUE(w->BorrarGrupo(0));
+    EXPECT_EQ(informe.shown.size(), 1) << "the drivers of the group were listed";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GRUPO_CAMPEONATO WHERE grupo_campeonato_id=:g"), {{QStringLiteral(":g"), senior}}), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GRUPO_CAMPEONATO WHERE grupo_campeonato_id=:g"), {{QStringLiteral(":g"), junior}}), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PILOTO_GRUPO_CAMPEONATO WHERE grupo_campeonato_id=:g"),
+                    {{QStringLiteral(":g"), junior}}),
+              1);
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.index(0, clave).data().toInt(), junior);
+}
+
 TEST_F(ChampionshipWindow, SavingChecksTheNameAndTheCounts)
 {
     Guardado(QStringLiteral("Liga"), 5);
@@ -241,6 +391,30 @@ TEST_F(ChampionshipWindow, RaceFormatDefaultsAndTripleA)
     EXPECT_EQ(w->EDuracionFinalesM->text(), QStringLiteral("15"));
     EXPECT_EQ(w->EPuntosPolePosition->text(), QStringLiteral("4"));
     EXPECT_EQ(w->EPruebas->text(), QStringLiteral("6"));
+}
+
+// A new championship's durations: practice and pre-qualifying runs of 5 minutes, shown and saved as such.
+TEST_F(ChampionshipWindow, ANewChampionshipStartsWithFiveMinuteRuns)
+{
+    auto w = Ventana(0);
+    const struct {
+        QLineEdit *h, *m, *s;
+        double TCampeonato::*campo;
+    } casos[] = {
+        {w->EDuracionEntrenoH, w->EDuracionEntrenoM, w->EDuracionEntrenoS, &TCampeonato::duracion_entreno},
+        {w->EDuracionPremangasH, w->EDuracionPremangasM, w->EDuracionPremangasS, &TCampeonato::duracion_premangas},
+        {w->EDuracionMangasH, w->EDuracionMangasM, w->EDuracionMangasS, &TCampeonato::duracion_mangas},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ((QStringList{caso.h->text(), caso.m->text(), caso.s->text()}), (QStringList{"0", "5", "0"}))
+            << caso.h->objectName().toStdString();
+    w->CBClase->setCurrentIndex(w->CBClase->findData(gt));
+    w->ENombre->setText(QStringLiteral("Copa"));
+    ASSERT_TRUE(w->BtnGrabarClick());
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), w->CampeonatoId()));
+    for (const auto &caso : casos)
+        EXPECT_DOUBLE_EQ(c.*caso.campo, 5.0) << caso.h->objectName().toStdString();
 }
 
 TEST_F(ChampionshipWindow, SettingsSurviveSaveAndReopen)

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -137,6 +139,40 @@ TEST_F(BuscaCampeonato, DeleteAsksTwiceThenTheChampionshipLeavesTheList)
     EXPECT_EQ(platform::SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE campeonato_id=:c"),
                                    {{QStringLiteral(":c"), ids[2]}}),
               0);
+}
+
+// The championship's folder (web files and race folders) goes only when the user says so, after its rows went.
+TEST_F(BuscaCampeonato, DeleteAsksBeforeTheFolderGoes)
+{
+    const struct {
+        Button respuesta;
+        bool carpetaQueda;
+    } casos[] = {{Button::No, true}, {Button::Yes, false}};
+    for (const auto &caso : casos) {
+        const int id = Nuevo(gt, QStringLiteral("Copa %1").arg(int(caso.respuesta)), 2, {});
+        manager::TCampeonato c;
+        ASSERT_TRUE(c.Cargar(db(), id));
+        const QString carpeta = c.CarpetaEn(datos->Carpeta());
+        ASSERT_FALSE(carpeta.isEmpty());
+        ASSERT_TRUE(QDir().mkpath(QDir(carpeta).filePath(QStringLiteral("R1"))));
+        TFrmBuscaCampeonato b(*datos);
+        b.Buscar();
+        b.LVCampeonato->setCurrentItem(b.LVCampeonato->topLevelItem(0));
+        ASSERT_EQ(b.LVCampeonato->currentItem()->text(TFrmBuscaCampeonato::ColNombre), c.nombre);
+        testsupport::ScriptedPrompt prompt{Button::Yes, Button::Yes, caso.respuesta};
+        EXPECT_TRUE(b.Eliminar());
+        ASSERT_EQ(prompt.shown.size(), 3);
+        EXPECT_EQ(prompt.shown[2].text, QStringLiteral("¿Desea eleminar la carpeta \"%1\" y todo su contenido?").arg(carpeta));
+        EXPECT_EQ(QFileInfo::exists(carpeta), caso.carpetaQueda);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO WHERE campeonato_id=:c"), {{QStringLiteral(":c"), id}}), 0);
+    }
+    // Without a folder there is nothing to ask.
+    TFrmBuscaCampeonato b(*datos);
+    b.Buscar();
+    b.LVCampeonato->setCurrentItem(b.LVCampeonato->topLevelItem(0));
+    testsupport::ScriptedPrompt prompt{Button::Yes, Button::Yes};
+    EXPECT_TRUE(b.Eliminar());
+    EXPECT_EQ(prompt.shown.size(), 2);
 }
 
 TEST_F(BuscaCampeonato, ThePickerGivesTheChosenChampionshipOrNone)

@@ -5,10 +5,13 @@
 #include "ScriptedPrompt.h"
 #include "ServiciosEvento.h"
 #include "SqlDate.h"
+#include "ManagerGlobal.h"
 #include "uDatosUtil.h"
 #include "uEnvioWeb.h"
 #include "uEvento.h"
 #include "uFrmEventRound.h"
+
+#include <QUuid>
 
 #include <QAction>
 #include <QApplication>
@@ -43,8 +46,20 @@ public:
         return true;
     }
     void EventoCerrado() override { ++cerrados; }
-    void AbrirVentanaPrueba(const manager::TPrueba &prueba) override { nuevas << prueba.prueba_id; }
+    // The race window loads its race from the database: what it finds is noted.
+    void AbrirVentanaPrueba(const manager::TPrueba &prueba) override
+    {
+        nuevas << prueba.prueba_id;
+        manager::TPrueba cargada(prueba.Datos());
+        cargada.prueba_id = prueba.prueba_id;
+        if (cargada.Cargar()) {
+            eventoAlAbrir = cargada.Evento->evento_id;
+            carpetaAlAbrir = cargada.Carpeta();
+        }
+    }
     QList<int> abiertas, nuevas;
+    QUuid eventoAlAbrir;
+    QString carpetaAlAbrir;
     QList<QPair<int, int>> iniciadas;
     int cerrados = 0;
 };
@@ -244,6 +259,80 @@ TEST_F(FrmEvento, EditingARunMovesTheLaterOnesAndARunReportedAsRunIsMarked)
     EXPECT_FALSE(fila->icon(0).isNull()) << "the finished picture";
 }
 
+// A run timed in the dialog keeps its start through "&Reordenar" and is followed by the pause; the dialog shows the
+// run's own end.
+TEST_F(FrmEvento, ATimeSetInTheDialogOutlivesReorderingAndKeepsThePause)
+{
+    const int a = Carrera(QStringLiteral("Copa A"), 3);
+    auto v = Ventana();
+    v->dtPausaSeries->setTime(QTime(0, 5));
+    v->AgregarPruebasTexto(QString::number(a));
+    v->BtnRegenera->click();
+    // The runs in schedule order.
+    QList<int> orden;
+    for (const manager::TFilaPlan &f : v->Plan().Filas())
+        if (f.carrera)
+            orden << f.carrera->CarreraId;
+    ASSERT_EQ(orden.size(), 3);
+    const int primera = orden[0], segunda = orden[1], tercera = orden[2];
+    auto horas = [&](int carrera) -> QString {
+        const QTreeWidgetItem *f = v->LVRaces->topLevelItem(FilaCarrera(*v, carrera));
+        return f->text(TFrmEvento::ColInicio) + QLatin1Char('-') + f->text(TFrmEvento::ColFin);
+    };
+    // Runs of 5 + 2 minutes, each followed by 5 minutes of pause.
+    ASSERT_EQ(horas(segunda), QStringLiteral("00:12:00-00:24:00"));
+    QTime finMostrado;
+    v->MostrarDialogo = [&](manager::TFrmEventRound &d) {
+        finMostrado = d.dtFin->time();
+        d.dtInicio->setTime(QTime(11, 0));
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(v->EditarCarrera(FilaCarrera(*v, segunda)), int(QDialog::Accepted));
+    EXPECT_EQ(finMostrado, QTime(0, 19));
+    const struct {
+        int carrera;
+        const char *horas;
+    } esperadas[] = {{primera, "00:00:00-00:12:00"}, {segunda, "11:00:00-11:12:00"}, {tercera, "11:12:00-11:24:00"}};
+    for (const char *paso : {"edited", "reordered"}) {
+        for (const auto &e : esperadas)
+            EXPECT_EQ(horas(e.carrera), QLatin1String(e.horas)) << paso << " " << e.carrera;
+        v->BtnRegenera->click();
+    }
+    // "Reiniciar" forgets it.
+    v->BtnReiniciar->click();
+    EXPECT_EQ(horas(segunda), QStringLiteral("00:12:00-00:24:00"));
+}
+
+// The schedule drawn again while the run dialog is open (its rows move and its runs are read anew): the dialog's
+// answer goes to the run it was opened on.
+TEST_F(FrmEvento, AReloadWhileTheRunDialogIsOpenEditsTheSameRun)
+{
+    const int a = Carrera(QStringLiteral("Copa A"), 3);
+    auto v = Ventana();
+    v->AgregarPruebasTexto(QString::number(a));
+    QList<int> orden;
+    for (const manager::TFilaPlan &f : v->Plan().Filas())
+        if (f.carrera)
+            orden << f.carrera->CarreraId;
+    ASSERT_EQ(orden.size(), 3);
+    // The second run moved to the end by hand; "&Reordenar" brings it back.
+    v->SeleccionarFila(FilaCarrera(*v, orden[1]));
+    v->BajarCarrera();
+    ASSERT_GT(FilaCarrera(*v, orden[1]), FilaCarrera(*v, orden[2]));
+    v->MostrarDialogo = [&](manager::TFrmEventRound &d) {
+        v->BtnRegenera->click();
+        d.dtInicio->setTime(QTime(11, 0));
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(v->EditarCarrera(FilaCarrera(*v, orden[1])), int(QDialog::Accepted));
+    auto inicio = [&](int carrera) { return v->LVRaces->topLevelItem(FilaCarrera(*v, carrera))->text(TFrmEvento::ColInicio); };
+    EXPECT_EQ(inicio(orden[1]), QStringLiteral("11:00:00"));
+    for (int otra : {orden[0], orden[2]})
+        EXPECT_NE(inicio(otra), QStringLiteral("11:00:00")) << otra;
+    // The selection follows the run.
+    EXPECT_EQ(v->FilasSeleccionadas(), QList<int>{FilaCarrera(*v, orden[1])});
+}
+
 TEST_F(FrmEvento, ThePopupCopiesTheTimetableAndStartsTheSelectedRun)
 {
     const int a = Carrera(QStringLiteral("Copa A"), 2);
@@ -308,6 +397,59 @@ TEST_F(FrmEvento, RemovingARaceAsksAndCancelStops)
     EXPECT_EQ(Columna(v->LVPruebas, 2), (QStringList{QStringLiteral("Copa B"), QStringLiteral("Copa A")}));
 }
 
+// Taking a race out of the event: No keeps the race, Yes deletes it, Cancel changes nothing, and a database error is
+// shown and keeps the race in the event.
+TEST_F(FrmEvento, RemovingARaceFollowsTheAnswerAndShowsADatabaseError)
+{
+    const struct {
+        const char *nombre;
+        platform::Button respuesta;
+        bool fallo;
+        bool sigueEnEvento, sigueLaPrueba;
+    } casos[] = {
+        {"No", platform::Button::No, false, false, true},
+        {"Yes", platform::Button::Yes, false, false, false},
+        {"Cancel", platform::Button::Cancel, false, true, true},
+        {"Yes, refused", platform::Button::Yes, true, true, true},
+        {"No, refused", platform::Button::No, true, true, true},
+    };
+    for (const auto &caso : casos) {
+        const int a = Carrera(QStringLiteral("Copa A"), 1), b = Carrera(QStringLiteral("Copa B"), 2);
+        auto v = Ventana();
+        v->AgregarPruebasTexto(QStringLiteral("%1\n%2").arg(a).arg(b));
+        if (caso.fallo)
+            for (const char *tabla : {"PRUEBA", "EVENTO_PRUEBA"})
+                platform::SqlExec(db(), QStringLiteral("CREATE TRIGGER falla_%1 BEFORE DELETE ON %1 BEGIN SELECT "
+                                                       "RAISE(ABORT, 'disk full'); END")
+                                            .arg(QLatin1String(tabla)));
+        v->LVPruebas->clearSelection();
+        v->LVPruebas->topLevelItem(1)->setSelected(true);
+        testsupport::ScriptedPrompt prompt{caso.respuesta};
+        v->BtnDel->click();
+        ASSERT_EQ(prompt.shown.size(), caso.fallo ? 2 : 1) << caso.nombre;
+        if (caso.fallo)
+            EXPECT_TRUE(prompt.shown[1].text.contains(QStringLiteral("disk full"))) << caso.nombre;
+        const QStringList pruebas = caso.sigueEnEvento ? QStringList{QStringLiteral("Copa A"), QStringLiteral("Copa B")}
+                                                       : QStringList{QStringLiteral("Copa A")};
+        EXPECT_EQ(Columna(v->LVPruebas, 2), pruebas) << caso.nombre;
+        EXPECT_EQ(v->Plan().NumCarreras(), caso.sigueEnEvento ? 3 : 1) << caso.nombre;
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EVENTO_PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), b}}),
+                  caso.sigueEnEvento ? 1 : 0)
+            << caso.nombre;
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), b}}),
+                  caso.sigueLaPrueba ? 1 : 0)
+            << caso.nombre;
+        // What the window holds is what it stores when it closes.
+        v->close();
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EVENTO_PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), b}}),
+                  caso.sigueEnEvento ? 1 : 0)
+            << caso.nombre;
+        if (caso.fallo)
+            for (const char *tabla : {"PRUEBA", "EVENTO_PRUEBA"})
+                platform::SqlExec(db(), QStringLiteral("DROP TRIGGER falla_%1").arg(QLatin1String(tabla)));
+    }
+}
+
 // A race saved in its window under a new name and class shows them in the race list and its schedule rows.
 TEST_F(FrmEvento, ARaceSavedElsewhereShowsItsNewNameAndClass)
 {
@@ -356,6 +498,9 @@ TEST_F(FrmEvento, AddMakesARaceOfTheEventAndWebOffersItsRaces)
     ASSERT_EQ(servicios.nuevas.size(), 1);
     const int nueva = servicios.nuevas[0];
     EXPECT_EQ(Columna(v->LVPruebas, 2), (QStringList{QStringLiteral("Copa A"), QStringLiteral("Nueva prueba")}));
+    // The race window found its race in the event: its folder is the event's, and its saves reach this window.
+    EXPECT_EQ(manager::GuidATexto(servicios.eventoAlAbrir), v->EventoId());
+    EXPECT_EQ(servicios.carpetaAlAbrir, QDir(v->Evento()->Carpeta()).filePath(QStringLiteral("Nueva prueba")));
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EVENTO_PRUEBA WHERE prueba_id=:p AND evento_id=:e COLLATE NOCASE"),
                     {{QStringLiteral(":p"), nueva}, {QStringLiteral(":e"), v->EventoId()}}),
               1);

@@ -206,9 +206,9 @@ TEST_F(JsonCarreraTest, ARunFileIsWrittenByItsIdWithOrWithoutTheRacesView)
     const QString fichero = r->FicheroSerieJson(*NodoSerie(*r, 1, 1)->SerieNodo);
     r->Seleccionar(r->NodoDeLista(&r->ClasificacionMangas));
     ASSERT_FALSE(QFileInfo::exists(fichero));
-    EXPECT_TRUE(r->EscribirJsonSerie(carreraId));
+    EXPECT_TRUE(r->GenerarJsonSerie(carreraId));
     EXPECT_EQ(Leer(fichero), Golden(QStringLiteral("serie.json")));
-    EXPECT_FALSE(r->EscribirJsonSerie(carreraId + 1000));
+    EXPECT_FALSE(r->GenerarJsonSerie(carreraId + 1000));
 
     QFile::remove(fichero);
     r.reset();

@@ -427,6 +427,78 @@ TEST_F(FinalesTest, AddingMovingAndRemovingDriversOfFinals)
     EXPECT_FALSE(finalB()->Contiene(a1));
 }
 
+// "&Pasar a final" in the window, or his row dropped on the other final in the tree: with "Vali&dación automática"
+// ticked, a driver moved checks the finals of the target's group, and the report shows the conflict he brings;
+// unticked, or answered No, nothing is checked.
+TEST_F(FinalesTest, MovingADriverToAnotherFinalValidatesWhenAutomaticValidationIsOn)
+{
+    struct Caso {
+        bool automatica;
+        Button respuesta;
+        bool informe;
+        bool arrastre;
+    } casos[] = {{true, Button::Yes, true, false},  {false, Button::Yes, false, false}, {true, Button::No, false, false},
+                 {true, Button::Yes, true, true},   {false, Button::Yes, false, true},  {true, Button::No, false, true}};
+    const bool antes = manager::AutoValidacion;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.automatica << int(c.respuesta) << (c.arrastre ? " drop" : " menu"));
+        const int p = Clasificados(20);
+        // The first driver of final A shares his transponder with the last of final B.
+        entradas[19]->transponder = entradas[0]->transponder;
+        entradas[19]->Grabar(db());
+        auto v = Ventana(p);
+        v->EAccesoDirectoFinal->setText(QStringLiteral("8"));
+        v->EMinimoPilotosFinal->setText(QStringLiteral("5"));
+        v->SeleccionarVista(manager::VistaClasificacionMangas);
+        {
+            ScriptedPrompt avisos;
+            v->BtnPrepararFinales->trigger();
+        }
+        ResultadosPrueba &r = v->Resultados();
+        ASSERT_EQ(Tamanos(r.Finales), (std::vector<int>{8, 12}));
+        ASSERT_TRUE(r.Finales[0]->Contiene(En(r, 0)));
+        const auto finalA = v->TVCarreras->findItems(r.Finales[0]->Nombre(), Qt::MatchStartsWith | Qt::MatchRecursive);
+        ASSERT_EQ(finalA.size(), 1);
+        v->TVCarreras->setCurrentItem(finalA.first());
+        ASSERT_EQ(v->FinalSeleccionada(), r.Finales[0].get());
+        // The row that shows him.
+        const QString nombre = En(r, 0)->nombre;
+        int filas = 0;
+        for (int i = 0; i < v->LVDetalle->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *fila = v->LVDetalle->topLevelItem(i);
+            bool suya = false;
+            for (int k = 0; k < fila->columnCount(); ++k)
+                suya = suya || fila->text(k).contains(nombre);
+            fila->setSelected(suya);
+            filas += suya;
+        }
+        ASSERT_EQ(filas, 1);
+        const auto destinos = v->FinalesDestino();
+        ASSERT_EQ(destinos.size(), 1u);
+        servicios.informes.clear();
+        manager::AutoValidacion = c.automatica;
+        {
+            ScriptedPrompt avisos({c.respuesta});
+            if (c.arrastre) {
+                const auto finalB = v->TVCarreras->findItems(destinos.front()->Nombre(), Qt::MatchStartsWith | Qt::MatchRecursive);
+                ASSERT_EQ(finalB.size(), 1);
+                ASSERT_TRUE(v->PuedeSoltarEnArbol(finalB.first()));
+                v->SoltarEnArbol(finalB.first());
+            } else {
+                v->PasarAFinalClick(destinos.front()->numero, true);
+            }
+        }
+        manager::AutoValidacion = antes;
+        EXPECT_EQ(r.Finales[1]->Contiene(En(r, 0)), c.respuesta == Button::Yes);
+        ASSERT_EQ(servicios.informes.size(), c.informe ? 1 : 0);
+        if (c.informe) {
+            EXPECT_TRUE(std::any_of(servicios.ultimoInforme.begin(), servicios.ultimoInforme.end(), [](const manager::LineaInforme &l) {
+                return l.Texto == QStringLiteral("CONFLICTO DE TRANSPONDER");
+            }));
+        }
+    }
+}
+
 TEST_F(FinalesTest, AddingAndRemovingInAGroupOfRegroupedFinalsLeavesTheOtherGroupAlone)
 {
     auto r = DosGruposReagrupados(false);

@@ -221,7 +221,7 @@ TEST_F(ResultadosPruebaTest, QnStagesOfTwoRoundsSplitTheirRuns)
         return n;
     };
     r->CargarClasificacion(r->ListasEtapa[1].get(), manager::EtapaQn);
-    EXPECT_TRUE(r->ConsultaResultados(manager::EtapaQn, 1, 0).contains(QStringLiteral("r.numero_carrera<3")));
+    EXPECT_TRUE(r->ConsultaResultados(manager::EtapaQn, 1, 0).sql.contains(QStringLiteral("r.numero_carrera<3")));
     r->CargarClasificacion(r->ListasEtapa[2].get(), manager::EtapaQn);
     EXPECT_EQ(runs(*r->ListasEtapa[2]), QList<int>{3});
 }

@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <functional>
+#include <string_view>
+
 namespace {
 
 using manager::TFrmPrueba;
@@ -244,10 +247,9 @@ TEST_F(InscripcionesTest, GenerarMangasDealsTheListIntoHeatsOfBalancedSize)
         const auto e = Entradas(p->prueba_id, c.entradas, QStringLiteral("P%1").arg(n));
         auto v = Ventana(p->prueba_id);
         v->EPilotosSerie->setText(QString::fromLatin1(c.porManga));
-        ScriptedPrompt avisos{Button::Yes};
+        ScriptedPrompt avisos;
         v->BtnDistribuirClick();
-        EXPECT_EQ(avisos.shown.first().text, QStringLiteral("¿Desea reiniciar la distribución de pilotos?. Se eliminará TODA la "
-                                                            "información de cualquier carrera disputada"));
+        EXPECT_TRUE(avisos.shown.isEmpty()) << "the first distribution erases nothing";
         EXPECT_EQ(v->PageControl1->currentIndex(), 2);
         QTreeWidgetItem *mangas = v->TVCarreras->topLevelItem(1);
         EXPECT_EQ(v->TVCarreras->currentItem(), mangas);
@@ -301,6 +303,63 @@ TEST_F(InscripcionesTest, GenerationWipesWhatWasRacedAndPreQualifyingHeatsComeFi
     // The runs of the new heats have rows; those of the wiped heats went.
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CARRERA WHERE tipo_carrera=4")), 2 * p->num_series_por_premanga);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CARRERA WHERE tipo_carrera<>4")), 0);
+}
+
+// "Generar Mangas" warns that raced data goes only when the race holds some: heats dealt, a final, a run or a
+// result. Answered No, all of it stays.
+TEST_F(InscripcionesTest, GenerarMangasAsksOnlyWhenItWouldEraseSomething)
+{
+    const QString pregunta = QStringLiteral("¿Desea reiniciar la distribución de pilotos?. Se eliminará TODA la información de "
+                                            "cualquier carrera disputada");
+    struct Caso {
+        const char *hay;
+        std::function<void(int prueba, manager::TInscripcion &)> preparar;
+    } casos[] = {
+        {"nothing", [](int, manager::TInscripcion &) {}},
+        {"a heat", [this](int, manager::TInscripcion &e) {
+             e.SetManga(1, 1);
+             e.Grabar(db());
+         }},
+        {"a final", [this](int, manager::TInscripcion &e) { e.InsertarFinal(db(), 1, 0, 1); }},
+        {"a run", [this](int prueba, manager::TInscripcion &) {
+             platform::SqlExec(db(), QStringLiteral("INSERT INTO CARRERA (prueba_id, tipo_carrera) VALUES (:p, 0)"),
+                               {{QStringLiteral(":p"), prueba}});
+         }},
+        {"a result", [this](int, manager::TInscripcion &e) { Resultado(e.inscripcion_id, 0, 1, 1, 1); }},
+    };
+    // Finals, runs, results and heats dealt of a race.
+    const auto estado = [&](int prueba) {
+        return Valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM INSCRIPCION_FINAL WHERE prueba_id=:p) || '/' || "
+                                    "(SELECT COUNT(*) FROM CARRERA WHERE prueba_id=:p) || '/' || (SELECT COUNT(*) FROM "
+                                    "RESULTADO_CARRERA r JOIN INSCRIPCION_PRUEBA i ON i.inscripcion_id=r.inscripcion_id WHERE "
+                                    "i.prueba_id=:p) || '/' || (SELECT COUNT(*) FROM INSCRIPCION_MANGA m JOIN INSCRIPCION_PRUEBA i "
+                                    "ON i.inscripcion_id=m.inscripcion_id WHERE i.prueba_id=:p AND m.manga>0)"),
+                     {{QStringLiteral(":p"), prueba}})
+            .toString();
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.hay);
+        auto p = Carrera(QStringLiteral("Open %1").arg(++n));
+        const auto e = Entradas(p->prueba_id, 4, QStringLiteral("P%1").arg(n));
+        c.preparar(p->prueba_id, *e[0]);
+        const bool borraria = std::string_view(c.hay) != "nothing";
+        auto v = Ventana(p->prueba_id);
+        const QString guardado = estado(p->prueba_id);
+        {
+            ScriptedPrompt avisos{Button::No};
+            v->BtnDistribuirClick();
+            ASSERT_EQ(avisos.shown.size(), borraria ? 1 : 0);
+            if (borraria) {
+                EXPECT_EQ(avisos.shown.first().text, pregunta);
+            }
+        }
+        if (borraria) {
+            EXPECT_EQ(estado(p->prueba_id), guardado) << "kept after No";
+        } else {
+            EXPECT_EQ(v->Resultados().MangasEtapa[1].size(), 1u) << "dealt without a question";
+        }
+    }
 }
 
 TEST_F(InscripcionesTest, InSlotModeTheLaneIsTheSeat)

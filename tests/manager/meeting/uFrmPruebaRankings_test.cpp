@@ -315,6 +315,34 @@ TEST_F(RankingsTest, ChampionshipEntryTakesEachDriversLatestEntryAndSkipsThoseEn
     EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 3);
 }
 
+// "&Inscripción por Campeonato" has nobody to enter in a championship of this race alone, nor outside a championship:
+// the item is disabled there and its handler asks nothing.
+TEST_F(RankingsTest, ChampionshipEntryIsOfferedOnlyWithOtherRacesInTheChampionship)
+{
+    struct Caso {
+        int carreras;  // races of the championship; 0: a race of no championship
+        bool activa;
+    } casos[] = {{1, false}, {2, true}, {0, false}};
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.carreras);
+        ++n;
+        manager::TCampeonato liga;
+        liga.nombre = QStringLiteral("Liga %1").arg(n);
+        liga.Grabar(db());
+        auto p = Carrera(QStringLiteral("R1"), c.carreras > 0 ? &liga : nullptr);
+        if (c.carreras > 1)
+            Carrera(QStringLiteral("R2"), &liga);
+        Entradas(p->prueba_id, 2, QStringLiteral("P%1").arg(n));
+        auto v = Ventana(p->prueba_id);
+        EXPECT_EQ(v->InscripcinporCampeonato1->isEnabled(), c.activa);
+        EXPECT_EQ(v->UnicaPruebaDelCampeonato, c.carreras == 1);
+        ScriptedPrompt avisos({Button::Cancel});
+        v->InscripcinporCampeonato1Click();
+        EXPECT_EQ(avisos.shown.size(), c.activa ? 1 : 0);
+    }
+}
+
 TEST_F(RankingsTest, LastRaceRankingTakesThePointsOfThePickedRace)
 {
     manager::TCampeonato liga;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -115,15 +116,30 @@ TEST_F(FrmPruebaTest, SelectingARunShowsItsResultsAndAnUpdateRefreshesThem)
     EXPECT_EQ(ventana.LVDetalle->headerItem()->text(1), QStringLiteral("Piloto"));
     EXPECT_EQ(ventana.LVDetalle->topLevelItem(0)->text(1), QStringLiteral("Ana"));
 
-    // The timing program saved the run again, now with both drivers.
+    // The timing program saved the run again, now with both drivers, while the operator looks at the finals: they
+    // stay selected, shown again from the database, and the run's results file is written.
     Resultado(b->inscripcion_id, 0, 1, 1, 2, 11);
     const int carrera = int(Count(QStringLiteral("SELECT carrera_id FROM CARRERA WHERE tipo_carrera=0 AND grupo=1 AND numero_carrera=1")));
     arbol->setCurrentItem(arbol->topLevelItem(2));
     EXPECT_FALSE(ventana.BtnIniciarSerie->isEnabled());
+    const QString json = QDir(ventana.RutaCarpetaPrueba(false)).filePath(QStringLiteral("%1.json").arg(carrera));
+    QFile::remove(json);
     ventana.ActualizarSerie(carrera);
+    EXPECT_EQ(arbol->currentItem(), arbol->topLevelItem(2));
+    EXPECT_EQ(ventana.PanelTituloManga->text(), QStringLiteral("Resultados en las finales"));
+    EXPECT_TRUE(QFile::exists(json));
+    // With the run selected, an update shows it again with what the timing program stored.
+    manga = arbol->topLevelItem(1)->child(0);
+    arbol->setCurrentItem(manga->child(0));
+    ASSERT_EQ(ventana.LVDetalle->topLevelItemCount(), 2);
+    platform::SqlExec(db(), QStringLiteral("UPDATE RESULTADO_CARRERA SET numero_vueltas=13 WHERE inscripcion_id=:i"),
+                      {{QStringLiteral(":i"), b->inscripcion_id}});
+    ventana.ActualizarSerie(carrera);
+    EXPECT_EQ(arbol->currentItem(), arbol->topLevelItem(1)->child(0)->child(0));
     EXPECT_EQ(ventana.PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
     ASSERT_EQ(ventana.LVDetalle->topLevelItemCount(), 2);
     EXPECT_EQ(ventana.LVDetalle->topLevelItem(1)->text(1), QStringLiteral("Luis"));
+    EXPECT_EQ(ventana.LVDetalle->topLevelItem(1)->text(2), QStringLiteral("13"));
     // Shown twice, the run's hidden column leaves no blank gap between its neighbours.
     const QHeaderView *cabecera = ventana.LVDetalle->header();
     for (int i = 1; i < cabecera->count(); ++i)
@@ -342,6 +358,33 @@ TEST_F(FrmPruebaTest, FewerQnRoundsShrinkTheStagesAndTheTree)
     EXPECT_EQ(TFrmPrueba::CodigoSeleccionado(v->CBOrdenSalidaMangas), 4);
     ASSERT_TRUE(v->BtnGrabarClick());
     EXPECT_EQ(r.NumEtapas(), 3);
+}
+
+// In Qn formats the scheme owns the start order: the first (two inverted runs in Q1) inverts, reordering by result
+// orders by result. A Qn race whose stored order says otherwise shows and runs the scheme's order, and a save stores
+// it; other formats keep the order stored.
+TEST_F(FrmPruebaTest, TheQnSchemeGivesTheStartOrderTheRaceRunsWith)
+{
+    struct Caso {
+        int formato, formatoMangas, guardado, usado;
+    } casos[] = {{1, 1, 0, 4}, {4, 1, 2, 4}, {1, 0, 3, 4}, {1, 2, 4, 0}, {0, 0, 2, 2}};
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.formato << "/" << c.formatoMangas << "/" << c.guardado);
+        auto prueba = Carrera(QStringLiteral("Open %1").arg(++n));
+        platform::SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET formato_carrera=:f, formato_mangas=:m, orden_salida_mangas=:o "
+                                               "WHERE prueba_id=:p"),
+                          {{QStringLiteral(":f"), c.formato}, {QStringLiteral(":m"), c.formatoMangas},
+                           {QStringLiteral(":o"), c.guardado}, {QStringLiteral(":p"), prueba->prueba_id}});
+        auto v = Ventana(prueba->prueba_id);
+        EXPECT_EQ(TFrmPrueba::CodigoSeleccionado(v->CBOrdenSalidaMangas), c.usado);
+        EXPECT_EQ(v->Resultados().Prueba().orden_salida_mangas, c.usado) << "the order the runs and sheets use";
+        ASSERT_TRUE(v->BtnGrabarClick());
+        EXPECT_EQ(Valor(QStringLiteral("SELECT orden_salida_mangas FROM PRUEBA WHERE prueba_id=:p"),
+                        {{QStringLiteral(":p"), prueba->prueba_id}})
+                      .toInt(),
+                  c.usado);
+    }
 }
 
 TEST_F(FrmPruebaTest, NamesThatCannotNameAFolderAreRefusedAndNothingIsCreatedOutside)

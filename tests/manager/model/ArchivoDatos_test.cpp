@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <zip.h>
 
@@ -156,16 +157,51 @@ TEST_F(ArchivoDatos, ARaceArchiveHoldsItsFolderBelowTheDataFolderAndTheDatabase)
               QStringList{QStringLiteral("Liga-Carrera.zip")});
 }
 
-TEST_F(ArchivoDatos, ExportingTwiceToOneNameKeepsOnlyTheSecondExport)
+TEST_F(ArchivoDatos, ExportingIntoAnExistingArchiveUpdatesIt)
 {
     const QString zip = salida.file(QStringLiteral("a.zip"));
     ExportarArchivo(db(), carrera, 2, zip);
-    ASSERT_TRUE(QFile::remove(carrera + QStringLiteral("/carrera.xml")));
-    ExportarArchivo(db(), QDir(folder.DataFolder()).filePath(QStringLiteral("GT/Liga Ñ")), 1, zip);
+    const QString otra = QDir(folder.DataFolder()).filePath(QStringLiteral("GT/Liga Ñ/Carrera 2"));
+    QDir().mkpath(otra);
+    QFile f(otra + QStringLiteral("/carrera.xml"));
+    f.open(QIODevice::WriteOnly);
+    f.write("<dos/>");
+    f.close();
+    SqlExec(db(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Bea')"));
+
+    // Another race's folder joins the archive; the first race's entries stay, the database is the new one.
+    ExportarArchivo(db(), otra, 2, zip);
     QStringList entradas = platform::ZipArchive::Entradas(zip);
     entradas.sort();
-    EXPECT_EQ(entradas, (QStringList{QStringLiteral("GT/Liga Ñ/Carrera 1/web/clasificacion.html"),
-                                     QStringLiteral("kolvar.db")}));
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("GT/Liga Ñ/Carrera 1/carrera.xml"),
+                                     QStringLiteral("GT/Liga Ñ/Carrera 1/web/clasificacion.html"),
+                                     QStringLiteral("GT/Liga Ñ/Carrera 2/carrera.xml"), QStringLiteral("kolvar.db")}));
+    EXPECT_EQ(platform::ZipArchive::Leer(zip, QStringLiteral("GT/Liga Ñ/Carrera 1/carrera.xml")), "<carrera/>");
+    const QString copia = salida.write(QStringLiteral("copia.db"), BaseDatosDe(zip));
+    auto c = testsupport::DatabaseFolder().Open(copia);
+    EXPECT_EQ(SqlInteger(c->Database(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Bea'")), 1);
+
+    // The exported folder's entries are the folder as it is now: a file deleted since goes, a changed one is new.
+    ASSERT_TRUE(QFile::remove(carrera + QStringLiteral("/web/clasificacion.html")));
+    QFile g(carrera + QStringLiteral("/carrera.xml"));
+    g.open(QIODevice::WriteOnly);
+    g.write("<nueva/>");
+    g.close();
+    ExportarArchivo(db(), carrera, 2, zip);
+    entradas = platform::ZipArchive::Entradas(zip);
+    entradas.sort();
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("GT/Liga Ñ/Carrera 1/carrera.xml"),
+                                     QStringLiteral("GT/Liga Ñ/Carrera 2/carrera.xml"), QStringLiteral("kolvar.db")}));
+    EXPECT_EQ(platform::ZipArchive::Leer(zip, QStringLiteral("GT/Liga Ñ/Carrera 1/carrera.xml")), "<nueva/>");
+}
+
+TEST_F(ArchivoDatos, AnExistingFileThatIsNoArchiveIsLeftAsItWas)
+{
+    const QString zip = salida.write(QStringLiteral("notas.zip"), "no soy un zip");
+    EXPECT_ANY_THROW(ExportarArchivo(db(), carrera, 2, zip));
+    EXPECT_EQ(salida.read(QStringLiteral("notas.zip")), "no soy un zip");
+    EXPECT_EQ(QDir(salida.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("notas.zip")});
 }
 
 TEST_F(ArchivoDatos, ARoundTripIntoAnotherDataFolderGivesTheSameDataAndFiles)
@@ -250,6 +286,51 @@ TEST_F(ArchivoDatos, ADamagedDatabaseInTheArchiveIsRefusedBeforeAnyFileIsWritten
     EXPECT_FALSE(QFileInfo::exists(QDir(folder.DataFolder()).filePath(QStringLiteral("GT/nuevo.txt"))));
 }
 
+TEST_F(ArchivoDatos, AnImportStoppedHalfWayPutsTheRowsAndFilesBack)
+{
+    const QString zip = salida.file(QStringLiteral("liga.zip"));
+    const QString liga = QDir(folder.DataFolder()).filePath(QStringLiteral("GT/Liga Ñ"));
+    QFile nuevo(liga + QStringLiteral("/notas.txt"));
+    nuevo.open(QIODevice::WriteOnly);
+    nuevo.write("de la liga");
+    nuevo.close();
+    ExportarArchivo(db(), liga, 1, zip);
+
+    // The data of now differs from the archive's in rows and files.
+    SqlExec(db(), QStringLiteral("DELETE FROM PILOTO WHERE nombre='Ana'"));
+    ASSERT_TRUE(QFile::remove(liga + QStringLiteral("/notas.txt")));
+    QFile viejo(carrera + QStringLiteral("/carrera.xml"));
+    viejo.open(QIODevice::WriteOnly);
+    viejo.write("<vieja/>");
+    viejo.close();
+    const QString antes = Volcado(db());
+    const auto ficheros = Ficheros(folder.DataFolder());
+    const auto carpetas = QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    // Stopped at each file being put in place, the first to the last.
+    for (const QString &parada : {QStringLiteral("GT/Liga Ñ/Carrera 1/carrera.xml"), QStringLiteral("GT/Liga Ñ/notas.txt")}) {
+        bool colocando = false;
+        EXPECT_THROW(ImportarArchivo(db(), datos->Carpeta(), zip,
+                                     [&](int porcentaje, const QString &fichero) {
+                                         colocando = colocando || porcentaje >= 70;
+                                         if (colocando && fichero == parada)
+                                             throw platform::Exception(QStringLiteral("parada"));
+                                     }),
+                     platform::Exception)
+            << parada.toStdString();
+        EXPECT_EQ(Volcado(db()), antes) << parada.toStdString();
+        EXPECT_EQ(Ficheros(folder.DataFolder()), ficheros) << parada.toStdString();
+        EXPECT_EQ(QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), carpetas)
+            << "nothing is left beside the data";
+    }
+
+    // Not stopped: the archive's rows and files.
+    ImportarArchivo(db(), datos->Carpeta(), zip);
+    EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 1);
+    EXPECT_TRUE(QFileInfo::exists(liga + QStringLiteral("/notas.txt")));
+    EXPECT_EQ(Ficheros(folder.DataFolder()).value(QStringLiteral("GT/Liga Ñ/Carrera 1/carrera.xml")), "<carrera/>");
+}
+
 TEST_F(ArchivoDatos, ImportIsRefusedWhileTheTimingProgramRuns)
 {
     testsupport::RuntimeFolder runtime;
@@ -261,6 +342,63 @@ TEST_F(ArchivoDatos, ImportIsRefusedWhileTheTimingProgramRuns)
     ASSERT_TRUE(platform::SingleInstance::IsRunning(QStringLiteral("kolvar")));
     EXPECT_THROW(ImportarArchivo(db(), datos->Carpeta(), zip), ArchivoRechazado);
     EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO")), 0);
+}
+
+TEST(OrdenarCarpetas, OldFoldersFollowTheirRowsOrGoToTheTrash)
+{
+    testsupport::TempDir d;
+    // The trash of the test's own home, which must exist for the trash to be there.
+    const QString datos = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir().mkpath(datos);
+    const QString papelera = datos + QStringLiteral("/Trash/files");
+    d.write(QStringLiteral("GT/Vieja/Carrera A/a.txt"), "viejo");
+    d.write(QStringLiteral("GT/Vieja/Carrera A/solo.txt"), "solo");
+    d.write(QStringLiteral("GT/Vieja/Carrera B/b.txt"), "b");
+    d.write(QStringLiteral("GT/Vieja/index.html"), "web");
+    d.write(QStringLiteral("GT/Liga/Borrada/x.txt"), "x");
+    d.write(QStringLiteral("GT/Liga/Comun/c.txt"), "c");
+    d.write(QStringLiteral("GT/Nueva/Carrera A2/a.txt"), "nuevo");  // brought by the archive
+    d.write(QStringLiteral("Otro/Usada/u.txt"), "u");
+    const auto ruta = [&](const char *r) { return d.file(QString::fromUtf8(r)); };
+
+    CarpetasDatos antes, despues;
+    antes.pruebas = {{QStringLiteral("P1"), ruta("GT/Vieja/Carrera A")}, {QStringLiteral("P2"), ruta("GT/Vieja/Carrera B")},
+                     {QStringLiteral("P3"), ruta("GT/Liga/Borrada")},    {QStringLiteral("P4"), ruta("GT/Liga/Comun")},
+                     {QStringLiteral("P5"), ruta("Otro/Usada")}};
+    antes.campeonatos = {{QStringLiteral("C1"), ruta("GT/Vieja")}, {QStringLiteral("C2"), ruta("GT/Liga")}};
+    despues.pruebas = {{QStringLiteral("P1"), ruta("GT/Nueva/Carrera A2")}, {QStringLiteral("P2"), ruta("GT/Nueva/Carrera B")},
+                       {QStringLiteral("P4"), ruta("GT/Liga/Comun")},       {QStringLiteral("P5"), ruta("Otro/Movida")},
+                       {QStringLiteral("P6"), ruta("Otro/Usada")}};
+    despues.campeonatos = {{QStringLiteral("C1"), ruta("GT/Nueva")}, {QStringLiteral("C2"), ruta("GT/Liga")}};
+
+    EXPECT_EQ(OrdenarCarpetas(antes, despues, d.path()), QStringList());
+    struct Caso {
+        const char *fichero;
+        QByteArray contenido;  // empty: gone from the data folder
+    } casos[] = {
+        {"GT/Nueva/Carrera A2/a.txt", "nuevo"},  // the archive's file wins
+        {"GT/Nueva/Carrera A2/solo.txt", "solo"},
+        {"GT/Nueva/Carrera B/b.txt", "b"},  // a renamed race without a new folder: moved
+        {"GT/Nueva/index.html", "web"},     // the championship's own files follow it
+        {"GT/Liga/Comun/c.txt", "c"},
+        {"Otro/Usada/u.txt", "u"},  // another row uses the folder now
+        {"GT/Vieja/Carrera A/a.txt", {}},
+        {"GT/Liga/Borrada/x.txt", {}},
+    };
+    for (const Caso &c : casos) {
+        if (c.contenido.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(d.file(QString::fromUtf8(c.fichero)))) << c.fichero;
+        } else {
+            EXPECT_EQ(d.read(QString::fromUtf8(c.fichero)), c.contenido) << c.fichero;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(ruta("GT/Vieja")));
+    EXPECT_FALSE(QFileInfo::exists(ruta("Otro/Movida")));
+    // What no row keeps is in the trash, not lost.
+    QFile borrada(papelera + QStringLiteral("/Borrada/x.txt")), vieja(papelera + QStringLiteral("/Carrera A/a.txt"));
+    ASSERT_TRUE(borrada.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(vieja.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vieja.readAll(), "viejo");
 }
 
 }  // namespace

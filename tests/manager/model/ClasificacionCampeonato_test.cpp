@@ -271,7 +271,8 @@ namespace {
 
 using CarpetaCampeonato = testsupport::ModeloCampeonato;
 
-TEST_F(CarpetaCampeonato, TheFolderIsInsideTheDataFolderAndGoesToTheTrashWithTheChampionship)
+// The data module deletes the rows; the folder goes only when the user says so (the finder asks).
+TEST_F(CarpetaCampeonato, TheFolderIsInsideTheDataFolderAndOutlivesTheChampionshipsRows)
 {
     TCampeonato c;
     c.nombre = QStringLiteral("Liga 2024");
@@ -291,7 +292,7 @@ TEST_F(CarpetaCampeonato, TheFolderIsInsideTheDataFolderAndGoesToTheTrashWithThe
     Inscripcion(p, Piloto(QStringLiteral("Ana")));
 
     datos->EliminarCampeonato(c.campeonato_id);
-    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_TRUE(QFileInfo::exists(carpeta));
     EXPECT_TRUE(QFileInfo::exists(otra));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PRUEBA")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO")), 0);

@@ -150,6 +150,75 @@ TEST_F(RegistroTest, ANewDriverKeepsTheIdOfHisOwnRowWhenAnotherRowArrivesMeanwhi
               nuevo);
 }
 
+// A save writes a picture only when it changed: a stored JPEG is not encoded again (each encoding loses a little),
+// and a stored picture that is no JPEG or is damaged is not lost because it cannot be read. Each save and load is
+// a database closed and opened again.
+TEST_F(RegistroTest, ASaveKeepsTheStoredBytesOfAPictureItDidNotChange)
+{
+    const QByteArray jpeg = FicheroImagen("jpeg", 60);
+    const QByteArray png = FicheroImagen("png");
+    const QByteArray damaged = QByteArray::fromHex("ffd8ffe0") + " not a picture";
+    ASSERT_FALSE(jpeg.isEmpty());
+    ASSERT_FALSE(png.isEmpty());
+    ASSERT_FALSE(manager::CargarFoto(jpeg).isNull());
+    enum class Accion { Ninguna, Nueva, Quitar };
+    enum class Queda { LaGuardada, UnaNueva, Ninguna };
+    const struct {
+        const char *caso;
+        QByteArray guardada;
+        Accion accion;
+        Queda queda;
+    } casos[] = {
+        {"a JPEG, the nick changed", jpeg, Accion::Ninguna, Queda::LaGuardada},
+        {"a PNG", png, Accion::Ninguna, Queda::LaGuardada},
+        {"damaged bytes", damaged, Accion::Ninguna, Queda::LaGuardada},
+        {"a PNG cleared: nothing was shown, nothing goes", png, Accion::Quitar, Queda::LaGuardada},
+        {"a JPEG cleared", jpeg, Accion::Quitar, Queda::Ninguna},
+        {"a JPEG replaced", jpeg, Accion::Nueva, Queda::UnaNueva},
+        {"damaged bytes replaced", damaged, Accion::Nueva, Queda::UnaNueva},
+        {"none, a new one", QByteArray(), Accion::Nueva, Queda::UnaNueva},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int id = int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO PILOTO (nombre, foto, bandera) VALUES ('Ana', :f, :f)"),
+                                               {{QStringLiteral(":f"), c.guardada}}));
+        Reabrir();
+        Ficha ana;
+        ASSERT_TRUE(ana.Cargar(db(), id));
+        ana.Nick = QStringLiteral("Rayo");
+        QImage nueva(30, 20, QImage::Format_RGB888);
+        nueva.fill(Qt::darkBlue);
+        if (c.accion != Accion::Ninguna)
+            ana.Foto = ana.Bandera = c.accion == Accion::Nueva ? nueva : QImage();
+        registro->GrabarPiloto(ana);
+        Reabrir();
+        EXPECT_EQ(platform::SqlScalar(db(), QStringLiteral("SELECT nick FROM PILOTO WHERE piloto_id=:id"), {{QStringLiteral(":id"), id}}),
+                  QStringLiteral("Rayo"));
+        for (const char *columna : {"foto", "bandera"}) {
+            const QByteArray bytes = Imagen(id, columna);
+            switch (c.queda) {
+            case Queda::LaGuardada:
+                EXPECT_EQ(bytes, c.guardada) << columna;
+                break;
+            case Queda::Ninguna:
+                EXPECT_TRUE(bytes.isEmpty()) << columna;
+                break;
+            case Queda::UnaNueva:
+                EXPECT_EQ(manager::CargarFoto(bytes).size(), QSize(30, 20)) << columna;
+                break;
+            }
+        }
+
+        // Loaded and saved again, a picture written once keeps its bytes.
+        const QByteArray escrita = Imagen(id, "foto");
+        Ficha otraVez;
+        ASSERT_TRUE(otraVez.Cargar(db(), id));
+        registro->GrabarPiloto(otraVez);
+        Reabrir();
+        EXPECT_EQ(Imagen(id, "foto"), escrita);
+    }
+}
+
 TEST_F(RegistroTest, WritingADriverMakesHisTransponderRowsEqualToHisList)
 {
     const int ana = Nuevo(QStringLiteral("Ana"));
@@ -199,6 +268,25 @@ TEST_F(RegistroTest, EnteringDriversOfAnotherClassAsksAndAnEnteredDriverIsWarned
     EXPECT_EQ(registro->InscribirPiloto(*prueba, a), TRegistroPilotos::Resultado::YaInscrito);
     ASSERT_EQ(prompt.shown.size(), 2);
     EXPECT_EQ(prompt.shown[1].text, QStringLiteral("Ese piloto ya está inscrito"));
+}
+
+// A driver stored with class -1 and a race with class 0 (or the other way round) both have no class: no question.
+TEST_F(RegistroTest, NoClassIsZeroOrMinusOneWhenADriverIsEntered)
+{
+    const struct {
+        int piloto, prueba;
+        bool pregunta;
+    } casos[] = {{-1, 0, false}, {0, -1, false}, {-1, -1, false}, {0, 0, false}, {-1, 71, true}, {71, 0, true}};
+    for (const auto &c : casos) {
+        const int id = Nuevo(QStringLiteral("Piloto %1 %2").arg(c.piloto).arg(c.prueba));
+        platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET clase=:c WHERE piloto_id=:id"),
+                          {{QStringLiteral(":c"), c.piloto}, {QStringLiteral(":id"), id}});
+        auto prueba = Prueba(QStringLiteral("R"));
+        prueba->clase_id = c.prueba;
+        prompt.shown.clear();
+        EXPECT_EQ(registro->InscribirPiloto(*prueba, id), TRegistroPilotos::Resultado::Inscrito);
+        EXPECT_EQ(prompt.shown.size(), c.pregunta ? 1 : 0) << c.piloto << " " << c.prueba;
+    }
 }
 
 TEST_F(RegistroTest, TeamRowsTakeQuotesAsData)

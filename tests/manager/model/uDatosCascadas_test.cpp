@@ -212,3 +212,82 @@ TEST_F(Cascadas, ResetsClearWhatTheyNameAndKeepTheRest)
     EXPECT_EQ(cuenta("SELECT SUM(posicion_final+puntos+final) FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p"), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA")), 6);  // race two untouched
 }
+
+namespace {
+
+// The warnings Qt prints while it lives ("QString::arg: Argument missing ..." among them).
+class AvisosQt {
+public:
+    AvisosQt() { anterior_ = qInstallMessageHandler(&AvisosQt::Guardar); }
+    ~AvisosQt() { qInstallMessageHandler(anterior_); }
+    static QStringList &Lista()
+    {
+        static QStringList lista;
+        return lista;
+    }
+
+private:
+    static void Guardar(QtMsgType tipo, const QMessageLogContext &, const QString &texto)
+    {
+        if (tipo != QtDebugMsg && tipo != QtInfoMsg)
+            Lista() << texto;
+    }
+    QtMessageHandler anterior_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Cascadas, NamesWithPlaceholdersQuotesAndColonsGoThroughEveryStatementUnchanged)
+{
+    const QString raro = QStringLiteral("%1 'O''Neil': :p %2");
+    campeonato.nombre = QStringLiteral("Liga ") + raro;
+    campeonato.Grabar(db());
+    SqlExec(db(), QStringLiteral("UPDATE PRUEBA SET nombre=nombre || :n"), {{QStringLiteral(":n"), raro}});
+    SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre=nombre || :n"), {{QStringLiteral(":n"), raro}});
+    AvisosQt::Lista().clear();
+    AvisosQt avisos;
+
+    // A copy under such a name has the source's rows.
+    const int copia = datos->DuplicarPrueba(&campeonato, uno, QStringLiteral("Copia ") + raro);
+    EXPECT_EQ(platform::SqlScalar(db(), QStringLiteral("SELECT nombre FROM PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), copia}})
+                  .toString(),
+              QStringLiteral("Copia ") + raro);
+    const auto entradas = [&](int prueba) {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), prueba}});
+    };
+    EXPECT_EQ(entradas(copia), entradas(uno));
+
+    // The runs of a list of races, in the list's order.
+    {
+        platform::SqlQuery q = datos->AbrirCarrerasPruebas({uno, dos}, false, false, false, {dos, uno});
+        QList<int> orden;
+        while (q.Next())
+            orden << q.Value(QStringLiteral("prueba_id")).toInt();
+        EXPECT_EQ(orden, (QList<int>{dos, uno}));
+    }
+
+    // Qn results of the runs named, and only those.
+    const auto resultados = [&](int prueba, const QString &donde) {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i WHERE "
+                                    "r.inscripcion_id=i.inscripcion_id AND i.prueba_id=:p AND ") +
+                         donde,
+                     {{QStringLiteral(":p"), prueba}});
+    };
+    SqlExec(db(), QStringLiteral("UPDATE RESULTADO_CARRERA SET tipo_carrera=2 WHERE tipo_carrera=0"));
+    const qint64 terceras = resultados(copia, QStringLiteral("r.tipo_carrera=2 AND r.numero_carrera=3"));
+    datos->BorrarResultadosRonda(copia, 1, {1, 2});
+    EXPECT_EQ(resultados(copia, QStringLiteral("r.tipo_carrera=2 AND r.numero_carrera IN (1,2)")), 0);
+    EXPECT_EQ(resultados(copia, QStringLiteral("r.tipo_carrera=2 AND r.numero_carrera=3")), terceras);
+    EXPECT_GT(resultados(uno, QStringLiteral("r.tipo_carrera=2")), 0);
+
+    const qint64 entradasDos = entradas(dos);
+    datos->EliminarPrueba(&campeonato, uno);
+    EXPECT_EQ(Huerfanos(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), uno}}), 0);
+    EXPECT_EQ(entradas(dos), entradasDos);
+    datos->EliminarCampeonato(campeonato.campeonato_id);
+    EXPECT_EQ(Huerfanos(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PRUEBA")), 0);
+
+    EXPECT_EQ(AvisosQt::Lista(), QStringList());
+}

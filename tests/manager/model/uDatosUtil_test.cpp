@@ -126,7 +126,11 @@ TEST(DatosUtil, EliminarCarpetaSendsToTheTrashOnlyBelowTheBase)
     const auto restaurar = qScopeGuard([&] { qputenv("HOME", homeAntes); });
     const QString papelera = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     ASSERT_TRUE(papelera.startsWith(home.path()));
-    QDir().mkpath(papelera);
+    // A home without its data folder yet: the trash is made there, never beside the working folder.
+    ASSERT_FALSE(QFileInfo::exists(papelera));
+    const QStringList aparte{QDir::current().filePath(QStringLiteral("files")),
+                             QDir::current().filePath(QStringLiteral("info"))};
+    const bool aparteAntes = QFileInfo::exists(aparte[0]) || QFileInfo::exists(aparte[1]);
 
     EXPECT_FALSE(EliminarCarpeta(base.file(QStringLiteral("missing")), base.path()));
     fuera.write(QStringLiteral("keep/file.txt"), "x");
@@ -139,6 +143,7 @@ TEST(DatosUtil, EliminarCarpetaSendsToTheTrashOnlyBelowTheBase)
     EXPECT_FALSE(QFileInfo::exists(base.file(QStringLiteral("Liga/Prueba"))));
     EXPECT_TRUE(QFileInfo::exists(base.file(QStringLiteral("Liga"))));
     EXPECT_TRUE(QFileInfo::exists(papelera + QStringLiteral("/Trash/files/Prueba/laps.dat")));
+    EXPECT_EQ(QFileInfo::exists(aparte[0]) || QFileInfo::exists(aparte[1]), aparteAntes);
 }
 
 TEST(DatosUtil, CopiarCarpetaPrueba)

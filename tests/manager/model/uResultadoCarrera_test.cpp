@@ -1,6 +1,8 @@
 #include "uResultadoCarrera.h"
 
+#include "DatosTestSupport.h"
 #include "KolvarTest.h"
+#include "SqlQuery.h"
 #include "Translate.h"
 #include "uLogGestor.h"
 
@@ -11,6 +13,37 @@ namespace {
 double SegR(double s) { return s / 86400.0; }
 
 }  // namespace
+
+// A result edited by hand (or disqualified) replaces its row: the row stays the run's and the circuit's, so that
+// what reads a run's results by the run's id (the lap summary, the timing program, best results) still finds it.
+class ResultadoGuardado : public testsupport::ManagerDatabaseTest {};
+
+TEST_F(ResultadoGuardado, AReplacedRowKeepsItsRunAndCircuit)
+{
+    platform::SqlExec(db(), QStringLiteral("INSERT INTO RESULTADO_CARRERA (carrera_id, circuito_id, inscripcion_id, tipo_carrera, "
+                                           "grupo, numero_carrera, posicion, numero_vueltas) VALUES (57, 4, 9, 1, 2, 1, 5, 3)"));
+    TResultadoCarrera r;
+    r.inscripcion_id = 9;
+    r.tipo_carrera = 1;
+    r.grupo = 2;
+    r.numero_carrera = 1;
+    r.posicion = 1;
+    r.numero_vueltas = 4;
+    r.descalificado = true;
+    r.Grabar(db());
+    // A result that had no row yet belongs to no run.
+    r.inscripcion_id = 10;
+    r.Grabar(db());
+    platform::SqlQuery q(db(), QStringLiteral("SELECT inscripcion_id, carrera_id, circuito_id, posicion, numero_vueltas, descalificado "
+                                              "FROM RESULTADO_CARRERA ORDER BY inscripcion_id"));
+    q.Exec();
+    QStringList filas;
+    while (q.Next())
+        filas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                     .arg(q.Value(0).toString(), q.Value(1).toString(), q.Value(2).toString(), q.Value(3).toString(),
+                          q.Value(4).toString(), q.Value(5).toString());
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("9|57|4|1|4|1"), QStringLiteral("10|||1|4|1")}));
+}
 
 TEST(ResultadoCarrera, OrdenarSeriesPutsRunsWithoutPositionLast)
 {

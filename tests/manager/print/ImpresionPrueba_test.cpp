@@ -164,6 +164,62 @@ TEST_F(ImpresionPruebaTest, ARunPrintsItsResultAsAReport)
     EXPECT_TRUE(texto.contains(QStringLiteral("TOP 10")));
 }
 
+// "&Finales" of the main menu: the sheets from the first final of group 0 (the race's finals, or the first group of
+// regrouped ones) after the options dialog; a race without finals says so and prints nothing.
+TEST_F(ImpresionPruebaTest, TheFinalsListPrintsFromTheFirstFinalOfTheFirstGroup)
+{
+    manager::TEntornoListados entorno;
+    entorno.Cabecera1 = QStringLiteral("Kolvar Manager 1.0");
+    entorno.Salidas = &salida;
+    int dialogos = 0;
+    const auto imprimir = [&](TFrmPrueba &ventana) {
+        manager::TImpresionPrueba impresion(ventana.Resultados(), entorno);
+        impresion.MostrarDialogo = [&](TFrmConfirmaImpresionMangas &d) {
+            ++dialogos;
+            d.Button1->click();
+            return true;
+        };
+        return impresion.ImprimirPrimeraFinal();
+    };
+    int n = 0;
+    for (const bool reagrupadas : {false, true}) {
+        SCOPED_TRACE(reagrupadas);
+        auto prueba = Carrera(QStringLiteral("Open %1").arg(++n));
+        prueba->finales_reagrupadas = reagrupadas;
+        prueba->series_final = reagrupadas ? 2 : 1;
+        prueba->Grabar();
+        const auto entradas = Mangas(prueba->prueba_id, {2, 2}, QStringLiteral("P%1").arg(n));
+        for (int i = 0; i < 4; ++i) {
+            entradas[i]->final = i / 2 + 1;
+            entradas[i]->Grabar(db());
+            entradas[i]->InsertarFinal(db(), i / 2 + 1, 0, i % 2 + 1);
+        }
+        auto ventana = VentanaImpresion(prueba->prueba_id);
+        dialogos = 0;
+        testsupport::ScriptedPrompt mensajes;
+        EXPECT_TRUE(imprimir(*ventana));
+        EXPECT_TRUE(mensajes.shown.isEmpty());
+        EXPECT_EQ(dialogos, 1);
+        ASSERT_EQ(salida.pdfs.size(), n);
+        const QString texto = salida.Paginas().join(QString());
+        // Every final of the group, the last first as the dialog orders finals.
+        EXPECT_TRUE(texto.contains(QStringLiteral("RACE #1 - Final B"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("RACE #2 - Final A")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("P%1 01").arg(n)));
+    }
+
+    auto sin = Carrera(QStringLiteral("Sin finales"));
+    Mangas(sin->prueba_id, {2}, QStringLiteral("S"));
+    auto ventana = VentanaImpresion(sin->prueba_id);
+    dialogos = 0;
+    testsupport::ScriptedPrompt mensajes;
+    EXPECT_FALSE(imprimir(*ventana));
+    ASSERT_EQ(mensajes.shown.size(), 1);
+    EXPECT_EQ(mensajes.shown[0].text, QStringLiteral("No hay finales creadas"));
+    EXPECT_EQ(dialogos, 0);
+    EXPECT_EQ(salida.pdfs.size(), 2);
+}
+
 // A classification without results warns and prints nothing; with results it prints the list.
 TEST_F(ImpresionPruebaTest, AnEmptyClassificationSaysThereAreNoResults)
 {
@@ -194,3 +250,28 @@ TEST_F(ImpresionPruebaTest, AnEmptyClassificationSaysThereAreNoResults)
 }
 
 }  // namespace
+
+// Names with placeholders, quotes and colons reach the sheet as they are.
+TEST_F(ImpresionPruebaTest, HeatSheetsOfRacesAndDriversWithOddNames)
+{
+    const QString raro = QStringLiteral("%1 O'Neil: :p");
+    auto prueba = Carrera(QStringLiteral("Open ") + raro);
+    Mangas(prueba->prueba_id, {2, 1});
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre=nombre || :n"), {{QStringLiteral(":n"), QString(QStringLiteral(" ") + raro)}});
+    auto ventana = VentanaImpresion(prueba->prueba_id);
+    ventana->TVCarreras->setCurrentItem(Nodo(ventana->TVCarreras, QStringLiteral("Manga A")));
+    impresion.responder = [](TFrmConfirmaImpresionMangas &d) {
+        d.rbTodas->setChecked(true);
+        d.BtnHTML->click();
+        return true;
+    };
+    ventana->BtnImprimir->trigger();
+    ASSERT_EQ(salida.abiertas.size(), 1);
+    QFile pagina(salida.abiertas[0]);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(pagina.readAll()).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    EXPECT_EQ(html.count(QRegularExpression(QStringLiteral("Piloto \\d+ %1 O'Neil: :p"))), 3) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Open %1 O'Neil: :p")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Manga A")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Manga B")));
+}

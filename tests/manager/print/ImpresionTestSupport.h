@@ -82,15 +82,15 @@ protected:
         return l;
     }
     // The query of the race window's heat sheets (stage 1, all heats).
-    static QString ConsultaMangas(int pruebaId, const QString &campo = QStringLiteral("m.dorsal"))
+    static platform::SqlStatement ConsultaMangas(int pruebaId, const QString &campo = QStringLiteral("m.dorsal"))
     {
-        return QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, iif(length(i.transponder_alias)>0, "
-                              "i.transponder_alias, i.transponder) as transponder, m.manga, i.dorsal, m.dorsal as numero, "
-                              "i.inscripcion_id FROM INSCRIPCION_PRUEBA i, PILOTO p, inscripcion_manga m WHERE i.prueba_id=%1 "
-                              "and i.piloto_id=p.piloto_id and m.manga>0 and m.inscripcion_id=i.inscripcion_id and "
-                              "m.clasificatoria=1 ORDER BY m.manga, %2")
-            .arg(pruebaId)
-            .arg(campo);
+        return {QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, iif(length(i.transponder_alias)>0, "
+                               "i.transponder_alias, i.transponder) as transponder, m.manga, i.dorsal, m.dorsal as numero, "
+                               "i.inscripcion_id FROM INSCRIPCION_PRUEBA i, PILOTO p, inscripcion_manga m WHERE i.prueba_id=:p "
+                               "and i.piloto_id=p.piloto_id and m.manga>0 and m.inscripcion_id=i.inscripcion_id and "
+                               "m.clasificatoria=1 ORDER BY m.manga, ") +
+                    campo,
+                {{QStringLiteral(":p"), pruebaId}}};
     }
     // A classification of results (laps, total seconds, best lap, best seconds) for entries.
     static void Anadir(manager::TListaClasificacion &lista, const manager::TInscripcion &e, int vueltas, double total,

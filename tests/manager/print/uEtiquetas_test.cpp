@@ -100,7 +100,7 @@ TEST_F(EtiquetasTest, ABadQueryIsAnErrorAndPrintsNothing)
 {
     TEtiquetas etiquetas(*datos);
     etiquetas.Salidas = &salida;
-    EXPECT_THROW(etiquetas.ImprimirEtiquetas(0, QStringLiteral("SELECT nada FROM ninguna"), 0), std::exception);
+    EXPECT_THROW(etiquetas.ImprimirEtiquetas(0, {QStringLiteral("SELECT nada FROM ninguna"), {}}, 0), std::exception);
     EXPECT_TRUE(salida.pdfs.isEmpty());
 }
 

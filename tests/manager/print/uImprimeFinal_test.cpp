@@ -19,13 +19,13 @@ protected:
             entradas[i]->InsertarFinal(db(), finales[i], serie, i + 1);
         return entradas;
     }
-    static QString Consulta(int pruebaId)
+    static platform::SqlStatement Consulta(int pruebaId)
     {
-        return QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, i.transponder, f.final as manga, "
-                              "i.dorsal, f.dorsal as numero, i.inscripcion_id FROM INSCRIPCION_PRUEBA i, inscripcion_final f, "
-                              "PILOTO p WHERE i.inscripcion_id=f.inscripcion_id and i.prueba_id=%1 and "
-                              "i.piloto_id=p.piloto_id ORDER BY f.final, f.dorsal")
-            .arg(pruebaId);
+        return {QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, i.transponder, f.final as manga, "
+                               "i.dorsal, f.dorsal as numero, i.inscripcion_id FROM INSCRIPCION_PRUEBA i, inscripcion_final f, "
+                               "PILOTO p WHERE i.inscripcion_id=f.inscripcion_id and i.prueba_id=:p and "
+                               "i.piloto_id=p.piloto_id ORDER BY f.final, f.dorsal"),
+                {{QStringLiteral(":p"), pruebaId}}};
     }
     std::unique_ptr<TListadoFinales> Listado(int salidaHoja = manager::SalidaPapel)
     {

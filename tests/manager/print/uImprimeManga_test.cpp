@@ -392,9 +392,10 @@ TEST_F(ImprimeMangaTest, EventSheetsReadEachRunFromItsRaceWindow)
     auto l = Listado();
     l->Ventanas = &ventanas;
     l->ModoNumeracion = 1;
-    const QString sql = QStringLiteral("SELECT 1 AS numero_carrera, 7 AS numeracion, 0 AS tipo_carrera, 2 AS grupo, %1 AS "
-                                       "prueba_id, ' Manga B ' AS descripcion UNION ALL SELECT 1, 8, 0, 9, %1, 'Manga I'")
-                            .arg(prueba->prueba_id);
+    const platform::SqlStatement sql{QStringLiteral("SELECT 1 AS numero_carrera, 7 AS numeracion, 0 AS tipo_carrera, 2 AS grupo, "
+                                                    ":p AS prueba_id, ' Manga B ' AS descripcion UNION ALL SELECT 1, 8, 0, "
+                                                    "9, :p, 'Manga I'"),
+                                     {{QStringLiteral(":p"), prueba->prueba_id}}};
     ASSERT_TRUE(l->Imprimir(sql, false, false));
     EXPECT_EQ(ventanas.pedidas, QList<int>{prueba->prueba_id}) << "the window is asked for once";
     const QString texto = salida.Paginas().join(QString());
@@ -416,8 +417,8 @@ TEST_F(ImprimeMangaTest, EventSheetsStopWhenTheRaceWindowNeverShowsTheRace)
     ventanas.responder = [&](int) { return &ventanaOtra; };
     auto l = Listado();
     l->Ventanas = &ventanas;
-    const QString sql = QStringLiteral("SELECT 1 AS numero_carrera, 1 AS numeracion, 0 AS tipo_carrera, 1 AS grupo, 999 AS "
-                                       "prueba_id, 'x' AS descripcion");
+    const platform::SqlStatement sql{QStringLiteral("SELECT 1 AS numero_carrera, 1 AS numeracion, 0 AS tipo_carrera, 1 AS grupo, 999 AS "
+                                       "prueba_id, 'x' AS descripcion"), {}};
     EXPECT_THROW(l->Imprimir(sql, false, false), platform::Exception);
     EXPECT_EQ(ventanas.pedidas.size(), TListadoMangas::MaxCargasPrueba);
 

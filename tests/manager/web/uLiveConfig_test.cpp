@@ -1,5 +1,6 @@
 #include "uLiveConfig.h"
 
+#include "AnotherProgram.h"
 #include "IniFile.h"
 #include "ManagerGlobal.h"
 #include "TempDir.h"
@@ -109,6 +110,25 @@ TEST_F(LiveConfig, UntickedSavePasswordRemovesItAndAnAccountWithoutOneClearsTheF
     config.LoadAccount(QStringLiteral("A"));
     EXPECT_EQ(config.GetUser(), QLatin1String("ana"));
     EXPECT_EQ(config.GetPassword(), QString()) << "B's password must not go to A's server";
+}
+
+// The timing program shows an account without a stored password; the manager stores one meanwhile. The timing
+// program's save of that account, which changes nothing, keeps it.
+TEST_F(LiveConfig, ASaveWithoutChangesKeepsAPasswordTheOtherProgramStoredMeanwhile)
+{
+    dir.write(QStringLiteral("kolvar.ini"), "[CONFIGURACION]\r\nLiveResult=Club\r\n[LIVE_RESULT_Club]\r\nusr=ana\r\n");
+    TLiveConfig config(ini, controls);
+    config.LoadAccountList();
+    ASSERT_FALSE(guardar.isChecked());
+    const QString almacenada = TLiveConfig::Scramble(QStringLiteral("pw"));
+    ASSERT_TRUE(testsupport::AnotherProgramWrites(ini, QStringLiteral("LIVE_RESULT_Club"), QStringLiteral("SavePwd"),
+                                                  QStringLiteral("1")));
+    ASSERT_TRUE(testsupport::AnotherProgramWrites(ini, QStringLiteral("LIVE_RESULT_Club"), QStringLiteral("pwd"),
+                                                  almacenada));
+    config.SaveAccount(QStringLiteral("Club"));
+    const platform::IniFile file(ini);
+    EXPECT_EQ(file.readString(QStringLiteral("LIVE_RESULT_Club"), QStringLiteral("SavePwd")), QLatin1String("1"));
+    EXPECT_EQ(file.readString(QStringLiteral("LIVE_RESULT_Club"), QStringLiteral("pwd")), almacenada);
 }
 
 TEST_F(LiveConfig, OlderFormsAreRead)

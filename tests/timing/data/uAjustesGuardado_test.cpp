@@ -487,17 +487,58 @@ TEST_F(AjustesTest, NothingIsSavedWhileStartingUp)
     EXPECT_TRUE(QFile::permissions(ini) & QFileDevice::ReadOther);
 }
 
-TEST_F(AjustesTest, ASavedFileIsReadableByItsOwnerOnly)
+TEST_F(AjustesTest, ASaveKeepsTheFileModeAndANewFileIsForItsOwnerOnly)
 {
     cargar("");
-    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                   QFileDevice::ReadOther);
+    const QFileDevice::Permissions compartido = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(ini, compartido);
     modelo.Guardar(ini);
-    EXPECT_EQ(QFile::permissions(ini) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(leer(QStringLiteral("CONFIGURACION"), QStringLiteral("UltimaSesion")) != QStringLiteral("<none>"));
+    EXPECT_EQ(QFile::permissions(ini) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), compartido);
     const QString nuevo = dir.file(QStringLiteral("nuevo.ini"));
     modelo.Guardar(nuevo);
     EXPECT_FALSE(QFile::permissions(nuevo) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+// The manager runs beside on the same file. Every key the save writes is one the load took from the file, so a save
+// of what was loaded leaves each key as the other program changed it since; only the bookkeeping keys, which no
+// load reads, are written again.
+TEST_F(AjustesTest, ASaveOfUnchangedSettingsLeavesEveryKeyAsAnotherProgramChangedIt)
+{
+    // The complete file as a save writes it, read at start-up.
+    const QByteArray completo =
+        QByteArray(kDefectos).replace("@PASSWORD@", CifrarSecreto(QStringLiteral("tamvilo")).toLatin1());
+    ASSERT_TRUE(cargar(Lineas(completo).join(QStringLiteral("\r\n")).toUtf8() + "\r\n"));
+    QStringList otro = Lineas(dir.read(QStringLiteral("kolvar.ini")));
+    for (QString &linea : otro)
+        if (!linea.startsWith(QLatin1Char('[')))
+            linea += QStringLiteral("~");
+    dir.write(QStringLiteral("kolvar.ini"), (otro.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+
+    modelo.Guardar(ini);
+    const QStringList escrito = Lineas(dir.read(QStringLiteral("kolvar.ini")));
+    ASSERT_EQ(escrito.size(), otro.size());
+    QStringList reescritas;
+    for (qsizetype i = 0; i < otro.size(); ++i)
+        if (escrito[i] != otro[i])
+            reescritas << escrito[i];
+    EXPECT_EQ(reescritas, (QStringList{QStringLiteral("UltimaSesion=20240315"), QStringLiteral("LapCounterIndex=0")}));
+}
+
+// Only what the user changed goes in; what another program changed meanwhile stays, the language among them.
+TEST_F(AjustesTest, ASaveWritesTheChangedSettingsOverAnotherProgramsFile)
+{
+    ASSERT_TRUE(cargar("[CONFIGURACION]\r\nIdioma=es\r\nSoloPilotosActivos=1\r\nTiempoSiguienteCarrera=0\r\n"
+                       "[CARRERA]\r\nDuracion=300\r\n"));
+    dir.write(QStringLiteral("kolvar.ini"), "; el gestor\r\n[CONFIGURACION]\r\nIdioma=en_US\r\nSoloPilotosActivos=0\r\n"
+                                            "TiempoSiguienteCarrera=0\r\n[CARRERA]\r\nDuracion=300\r\n");
+    valores->Carrera.TiempoSiguienteCarrera = 20;
+    modelo.Guardar(ini);
+    EXPECT_EQ(leer(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")), QStringLiteral("en_US"));
+    EXPECT_EQ(leer(QStringLiteral("CONFIGURACION"), QStringLiteral("SoloPilotosActivos")), QStringLiteral("0"));
+    EXPECT_EQ(leer(QStringLiteral("CONFIGURACION"), QStringLiteral("TiempoSiguienteCarrera")), QStringLiteral("20"));
+    EXPECT_TRUE(dir.read(QStringLiteral("kolvar.ini")).startsWith("; el gestor\r\n[CONFIGURACION]\r\nIdioma=en_US\r\n"));
 }
 
 TEST_F(AjustesTest, TheReaderPasswordIsStoredScrambledAndOlderClearFilesStillRead)

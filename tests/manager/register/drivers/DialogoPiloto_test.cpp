@@ -23,6 +23,8 @@ using Ficha = manager::uFrmCoche::TCoche;
 
 namespace {
 
+TFrmCoche &Coche(QDialog &d) { return static_cast<TFrmCoche &>(d); }
+
 class Dialogo : public testsupport::Registro {
 protected:
     ~Dialogo() override { manager::FrmCapturaFoto = nullptr; }
@@ -34,9 +36,32 @@ protected:
 
     std::unique_ptr<TFrmCoche> dialogoPropio;
     TFrmCoche &dialogo() { return *dialogoPropio; }
-};
 
-TFrmCoche &Coche(QDialog &d) { return static_cast<TFrmCoche &>(d); }
+    // The database closed and opened again, with a new dialog on it.
+    void ReabrirConDialogo()
+    {
+        dialogoPropio.reset();
+        Reabrir();
+        dialogoPropio = std::make_unique<TFrmCoche>(*datos);
+    }
+    // "&Propiedades" on the driver in the register window: `cambiar` works the dialog and closes it.
+    void EditarEnRegistro(int id, std::function<void(TFrmCoche &)> cambiar)
+    {
+        manager::TFrmPilotos ventana(*datos);
+        ASSERT_TRUE(ventana.SeleccionarId(id));
+        respuestas.Then([cambiar](QDialog &d) { cambiar(Coche(d)); });
+        ventana.Propiedades1Click();
+        EXPECT_EQ(respuestas.shown.value(respuestas.shown.size() - 1), QStringLiteral("FrmCoche"));
+    }
+    QVariant Columna(const char *tabla, const char *columna, const char *clave, int id)
+    {
+        return platform::SqlScalar(db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=:id")
+                                              .arg(QString::fromLatin1(columna), QString::fromLatin1(tabla),
+                                                   QString::fromLatin1(clave)),
+                                   {{QStringLiteral(":id"), id}});
+    }
+    QVariant DePiloto(const char *columna, int id) { return Columna("PILOTO", columna, "piloto_id", id); }
+};
 
 TEST_F(Dialogo, TheLicenceRuleDecidesWhetherTheDialogCloses)
 {
@@ -61,6 +86,8 @@ TEST_F(Dialogo, TheLicenceRuleDecidesWhetherTheDialogCloses)
         }
         prompt.shown.clear();
         respuestas.Then([&c](QDialog &d) {
+            if (!c.piloto)
+                Coche(d).ENombre->setText(QStringLiteral("Nuevo"));
             Coche(d).ELicencia->setText(QString::fromUtf8(c.licencia));
             Coche(d).BtnAceptar->click();
             if (d.isVisible())
@@ -72,6 +99,77 @@ TEST_F(Dialogo, TheLicenceRuleDecidesWhetherTheDialogCloses)
             EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Número de licencia ya existe"));
         }
     }
+}
+
+// A driver needs a name: "&Aceptar" without one, in either mode, says so and keeps the dialog open with what was
+// typed; "Componentes" does not store a new team without one either.
+TEST_F(Dialogo, ANameIsNeededAndARefusalKeepsWhatWasTyped)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    auto prueba = Prueba(QStringLiteral("R1"));
+    manager::TInscripcion *inscripcion = Inscribir(prueba->prueba_id, ana);
+    const struct {
+        const char *caso;
+        bool inscripcion;
+        int piloto;
+        const char *nombre;
+        bool cierra;
+    } casos[] = {
+        {"new driver, empty", false, 0, "", false},
+        {"new driver, blanks", false, 0, "   ", false},
+        {"stored driver, cleared", false, ana, "", false},
+        {"entry, cleared", true, ana, " ", false},
+        {"new driver, named", false, 0, "Bea", true},
+        {"entry, named", true, ana, "Ana María", true},
+    };
+    for (const auto &c : casos) {
+        prompt.shown.clear();
+        bool abierto = false;
+        QString nick, licencia;
+        respuestas.Then([&](QDialog &d) {
+            Coche(d).ENombre->setText(QString::fromUtf8(c.nombre));
+            Coche(d).ENick->setText(QStringLiteral("Rayo"));
+            Coche(d).ELicencia->setText(QStringLiteral("L-9"));
+            Coche(d).BtnAceptar->click();
+            abierto = d.isVisible();
+            nick = Coche(d).ENick->text();
+            licencia = Coche(d).ELicencia->text();
+            if (abierto) {
+                EXPECT_EQ(d.focusWidget(), Coche(d).ENombre) << c.caso;
+                Coche(d).BtnCancelar->click();
+            }
+        });
+        Ficha coche;
+        if (c.piloto && !c.inscripcion) {
+            ASSERT_TRUE(coche.Cargar(db(), c.piloto));
+        }
+        const int resultado = c.inscripcion ? dialogo().EditarInscripcion(*prueba, *inscripcion, false)
+                                            : dialogo().EditarCoche(coche);
+        EXPECT_EQ(resultado, c.cierra ? 1 : 2) << c.caso;
+        EXPECT_EQ(abierto, !c.cierra) << c.caso;
+        EXPECT_EQ(nick, QStringLiteral("Rayo")) << c.caso;
+        EXPECT_EQ(licencia, QStringLiteral("L-9")) << c.caso;
+        ASSERT_EQ(prompt.shown.size(), c.cierra ? 0 : 1) << c.caso;
+        if (!c.cierra) {
+            EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Debe dar un nombre al piloto")) << c.caso;
+        }
+    }
+
+    // A new team is not written by "Componentes" while it has no name.
+    prompt.shown.clear();
+    respuestas.Then([](QDialog &d) {
+        Coche(d).ChkEquipo->setChecked(true);
+        Coche(d).BtnComponentes->click();
+        EXPECT_TRUE(d.isVisible());
+        Coche(d).BtnCancelar->click();
+    });
+    Ficha equipo;
+    EXPECT_EQ(dialogo().EditarCoche(equipo), 2);
+    EXPECT_EQ(equipo.Id, 0);
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Debe dar un nombre al piloto"));
+    EXPECT_EQ(Filas(QStringLiteral("PILOTO")), 1);
+    EXPECT_EQ(respuestas.shown.count(QStringLiteral("FrmEditaEquipo")), 0);
 }
 
 TEST_F(Dialogo, ATransponderOfTheClassBListSelectsClassB)
@@ -94,6 +192,53 @@ TEST_F(Dialogo, ATransponderOfTheClassBListSelectsClassB)
     EXPECT_EQ(coche.Transponder, QStringLiteral("TB"));
     EXPECT_EQ(coche.Clase, 82);
     EXPECT_EQ(coche.AliasTransponder, QStringLiteral("Coche B"));
+}
+
+// The transponder list edited with "..." and closed without choosing a row: the transponder the driver races with
+// stays unless it was a listed one the list no longer has.
+TEST_F(Dialogo, EditingTheTransponderListKeepsTheTransponderShownUnlessItLeftTheList)
+{
+    const struct {
+        const char *caso;
+        const char *principal;
+        QStringList antes, despues;
+        const char *mostrado;
+    } casos[] = {
+        {"a spare added", "2002", {}, {"2003"}, "2002"},
+        {"spares added to spares", "2002", {"2003"}, {"2003", "2004"}, "2002"},
+        {"a listed one kept", "2003", {"2003"}, {"2003", "2004"}, "2003"},
+        {"the listed one deleted, one left", "2003", {"2003", "2004"}, {"2004"}, "2004"},
+        {"the listed one deleted, two left", "2003", {"2003", "2004", "2005"}, {"2004", "2005"}, ""},
+        {"none before", "", {}, {"2003"}, "2003"},
+    };
+    for (const auto &c : casos) {
+        QList<timing::TTransponderExtra> lista;
+        for (const QString &codigo : c.antes)
+            lista.append({codigo, QString(), 0});
+        const int id = Nuevo(QString::fromLatin1(c.caso), {}, 0, lista);
+        Ficha coche;
+        ASSERT_TRUE(coche.Cargar(db(), id));
+        coche.Transponder = QString::fromLatin1(c.principal);
+        QString mostrado = QStringLiteral("?");
+        respuestas.Then([&mostrado](QDialog &d) {
+            // The list is answered once this answer has returned.
+            QTimer::singleShot(0, &d, [&d, &mostrado] {
+                Coche(d).BtnTranspondersClick();
+                mostrado = Coche(d).ETransponder->currentText();
+                Coche(d).BtnCancelar->click();
+            });
+        });
+        respuestas.Then([&c](QDialog &d) {
+            auto &v = static_cast<timing::TFrmTransponders &>(d);
+            v.LVTransponders->clear();
+            for (const QString &codigo : c.despues)
+                new QTreeWidgetItem(v.LVTransponders, {codigo, QString(), QString()});
+            v.LVTransponders->setCurrentItem(nullptr);
+            v.TntSpeedButton4->click();
+        });
+        dialogo().EditarCoche(coche);
+        EXPECT_EQ(mostrado, QString::fromLatin1(c.mostrado)) << c.caso;
+    }
 }
 
 TEST_F(Dialogo, TheTransponderListIsWrittenOnlyWhenTheDriverIsConfirmed)
@@ -134,6 +279,7 @@ TEST_F(Dialogo, ClearingAStagesHeatLetterTakesTheEntryOutOfThatStagesHeats)
     auto prueba = Prueba(QStringLiteral("R1"));
     prueba->num_qualifies = 3;
     manager::TInscripcion *e = Inscribir(prueba->prueba_id, ana, 1, 2, 4);
+    e->nombre = QStringLiteral("Ana");
     e->SetManga(2, 1);
     e->Grabar(db());
     respuestas.Then([](QDialog &d) {
@@ -206,6 +352,210 @@ TEST_F(Dialogo, APhotoTakenFromAFileIsReducedAndACancelledOneChangesNothing)
     dialogo().QuitarImagen(false);
     EXPECT_TRUE(dialogo().ImagenFoto().isNull());
     EXPECT_FALSE(dialogo().TntLabel1->isHidden());
+}
+
+// Editing a driver in the register or his entry in a race, without touching his pictures, leaves the bytes his
+// row holds as they are: a JPEG is not encoded again, a PNG or damaged picture the dialog cannot show stays.
+TEST_F(Dialogo, EditingADriverKeepsThePicturesHisRowHolds)
+{
+    const QByteArray png = FicheroImagen("png");
+    const QByteArray jpeg = FicheroImagen("jpeg", 60);
+    const QByteArray damaged = QByteArray::fromHex("ffd8ffe0") + " broken";
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    const int bea = Nuevo(QStringLiteral("Bea"));
+    auto prueba = Prueba(QStringLiteral("R1"));
+    const int pruebaId = prueba->prueba_id;
+    const int inscripcionId = Inscribir(pruebaId, bea)->inscripcion_id;
+    for (int id : {ana, bea})
+        platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET foto=:f, bandera=:b WHERE piloto_id=:id"),
+                          {{QStringLiteral(":f"), id == ana ? png : damaged}, {QStringLiteral(":b"), jpeg}, {QStringLiteral(":id"), id}});
+    prueba.reset();
+    inscripciones.clear();
+    ReabrirConDialogo();
+
+    EditarEnRegistro(ana, [](TFrmCoche &d) {
+        EXPECT_TRUE(d.ImagenFoto().isNull());
+        EXPECT_FALSE(d.ImagenBandera().isNull());
+        d.ENick->setText(QStringLiteral("Rayo"));
+        d.BtnAceptar->click();
+    });
+    {
+        manager::TPrueba carrera(*datos);
+        carrera.prueba_id = pruebaId;
+        ASSERT_TRUE(carrera.Cargar());
+        manager::TInscripcion e;
+        e.inscripcion_id = inscripcionId;
+        e.prueba_id = pruebaId;
+        e.Cargar(db());
+        respuestas.Then([](QDialog &d) {
+            Coche(d).ENick->setText(QStringLiteral("Bala"));
+            Coche(d).BtnAceptar->click();
+        });
+        ASSERT_TRUE(manager::EditarInscripcionPrueba(nullptr, *datos, carrera, e, false));
+    }
+    ReabrirConDialogo();
+    EXPECT_EQ(DePiloto("nick", ana).toString(), QStringLiteral("Rayo"));
+    EXPECT_EQ(DePiloto("nick", bea).toString(), QStringLiteral("Bala"));
+    EXPECT_EQ(Imagen(ana, "foto"), png);
+    EXPECT_EQ(Imagen(ana, "bandera"), jpeg);
+    EXPECT_EQ(Imagen(bea, "foto"), damaged);
+    EXPECT_EQ(Imagen(bea, "bandera"), jpeg);
+}
+
+// Texts longer than the fields take (from an import or the timing program) are shown and kept whole while the user
+// does not change them; a changed text longer than its column takes is refused, naming the field.
+TEST_F(Dialogo, LongStoredTextsAreKeptAndTypedOnesMustFitTheirColumns)
+{
+    const QString nombre(60, u'N'), nick(55, u'K'), voz(45, u'V'), abreviado = QStringLiteral("ABCDE");
+    const QString motor(45, u'M'), chasis(25, u'C');
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre=:n, nick=:k, nombre_tts=:v, shortname=:a WHERE piloto_id=:id"),
+                      {{QStringLiteral(":n"), nombre}, {QStringLiteral(":k"), nick}, {QStringLiteral(":v"), voz},
+                       {QStringLiteral(":a"), abreviado}, {QStringLiteral(":id"), ana}});
+    auto prueba = Prueba(QStringLiteral("R1"));
+    const int pruebaId = prueba->prueba_id;
+    const int inscripcionId = Inscribir(pruebaId, ana)->inscripcion_id;
+    platform::SqlExec(db(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET motor=:m, chasis=:c WHERE inscripcion_id=:i"),
+                      {{QStringLiteral(":m"), motor}, {QStringLiteral(":c"), chasis}, {QStringLiteral(":i"), inscripcionId}});
+    prueba.reset();
+    inscripciones.clear();
+    ReabrirConDialogo();
+
+    EditarEnRegistro(ana, [&](TFrmCoche &d) {
+        EXPECT_EQ(d.ENombre->text(), nombre);
+        EXPECT_EQ(d.ENick->text(), nick);
+        EXPECT_EQ(d.ENombreTTS->text(), voz);
+        EXPECT_EQ(d.EAbreviado->text(), abreviado);
+        d.ERanking->setText(QStringLiteral("9"));
+        d.BtnAceptar->click();
+    });
+    {
+        manager::TPrueba carrera(*datos);
+        carrera.prueba_id = pruebaId;
+        ASSERT_TRUE(carrera.Cargar());
+        manager::TInscripcion e;
+        e.inscripcion_id = inscripcionId;
+        e.prueba_id = pruebaId;
+        e.Cargar(db());
+        respuestas.Then([&](QDialog &d) {
+            EXPECT_EQ(Coche(d).EMotor->text(), motor);
+            EXPECT_EQ(Coche(d).EChasis->text(), chasis);
+            Coche(d).BtnAceptar->click();
+        });
+        ASSERT_TRUE(manager::EditarInscripcionPrueba(nullptr, *datos, carrera, e, false));
+    }
+    ReabrirConDialogo();
+    EXPECT_EQ(DePiloto("ranking", ana).toInt(), 9);
+    EXPECT_EQ(DePiloto("nombre", ana).toString(), nombre);
+    EXPECT_EQ(DePiloto("nick", ana).toString(), nick);
+    EXPECT_EQ(DePiloto("nombre_tts", ana).toString(), voz);
+    EXPECT_EQ(DePiloto("shortname", ana).toString(), abreviado);
+    EXPECT_EQ(Columna("INSCRIPCION_PRUEBA", "motor", "inscripcion_id", inscripcionId).toString(), motor);
+    EXPECT_EQ(Columna("INSCRIPCION_PRUEBA", "chasis", "inscripcion_id", inscripcionId).toString(), chasis);
+
+    // Changed texts: each must fit the column it goes to.
+    const struct {
+        const char *campo;
+        QString texto;
+        const char *error;  // null: stored
+    } casos[] = {
+        {"ENombre", nombre.left(55), "El campo Nombre admite como máximo 50 caracteres"},
+        {"EAbreviado", QStringLiteral("ABCD"), "El campo Abreviado admite como máximo 3 caracteres"},
+        {"ENombreTTS", QString(30, u'v'), nullptr},
+        {"ENombre", nombre.left(50), nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.campo);
+        prompt.shown.clear();
+        EditarEnRegistro(ana, [&](TFrmCoche &d) {
+            auto *campo = d.findChild<QLineEdit *>(QString::fromLatin1(c.campo));
+            campo->setText(c.texto);
+            d.BtnAceptar->click();
+            if (d.isVisible()) {
+                EXPECT_EQ(d.focusWidget(), campo);
+                d.BtnCancelar->click();
+            }
+        });
+        ASSERT_EQ(prompt.shown.size(), c.error ? 1 : 0);
+        if (c.error) {
+            EXPECT_EQ(prompt.shown[0].text, QString::fromUtf8(c.error));
+        }
+    }
+    ReabrirConDialogo();
+    EXPECT_EQ(DePiloto("nombre_tts", ana).toString(), QString(30, u'v'));
+    EXPECT_EQ(DePiloto("nombre", ana).toString(), nombre.left(50));
+    EXPECT_EQ(DePiloto("shortname", ana).toString(), abreviado);
+}
+
+// 0 and -1 both mean "no class": the dialog shows either as the empty entry and keeps what is stored unless the
+// user chooses a class (a transponder whose class is -1 chooses none).
+TEST_F(Dialogo, NoClassIsKeptAsStoredUnlessAClassIsChosen)
+{
+    Clases({{81, "A"}, {82, "B"}});
+    const auto elegir = [](int clase) {
+        return [clase](TFrmCoche &d) { d.CBClase->setCurrentIndex(d.CBClase->findData(clase)); };
+    };
+    const auto transponderSinClase = [](TFrmCoche &d) { d.ETransponder->setCurrentText(QStringLiteral("TX")); };
+    const struct {
+        const char *caso;
+        int guardada;
+        int mostrada;  // the item's class id, -1 for none shown
+        std::function<void(TFrmCoche &)> cambiar;
+        int queda;
+    } casos[] = {
+        {"0 untouched", 0, 0, [](TFrmCoche &) {}, 0},
+        {"-1 untouched", -1, 0, [](TFrmCoche &) {}, -1},
+        {"0, a transponder of class -1", 0, 0, transponderSinClase, 0},
+        {"-1, the empty entry chosen", -1, 0, elegir(0), -1},
+        {"a class the list lacks, untouched", 99, -1, [](TFrmCoche &) {}, 99},
+        {"A, the empty entry chosen", 81, 81, elegir(0), 0},
+        {"0, B chosen", 0, 0, elegir(82), 82},
+        {"-1, A chosen", -1, 0, elegir(81), 81},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int id = Nuevo(QString::fromLatin1(c.caso), {}, 0, {{QStringLiteral("TX"), QString(), -1}});
+        platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET clase=:c, transponder='' WHERE piloto_id=:id"),
+                          {{QStringLiteral(":c"), c.guardada}, {QStringLiteral(":id"), id}});
+        ReabrirConDialogo();
+        int mostrada = -2;
+        EditarEnRegistro(id, [&](TFrmCoche &d) {
+            mostrada = d.CBClase->currentIndex() < 0 ? -1 : d.CBClase->currentData().toInt();
+            c.cambiar(d);
+            d.BtnAceptar->click();
+        });
+        EXPECT_EQ(mostrada, c.mostrada);
+        ReabrirConDialogo();
+        EXPECT_EQ(DePiloto("clase", id).toInt(), c.queda);
+    }
+}
+
+// The dialog opens on the name, in either mode and however it was left last time.
+TEST_F(Dialogo, TheDialogOpensOnTheName)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    auto prueba = Prueba(QStringLiteral("R1"));
+    manager::TInscripcion *e = Inscribir(prueba->prueba_id, ana);
+    e->nombre = QStringLiteral("Ana");
+    for (const char *caso : {"new driver", "stored driver", "entry", "stored driver again"}) {
+        SCOPED_TRACE(caso);
+        QWidget *foco = nullptr;
+        respuestas.Then([&foco](QDialog &d) {
+            foco = d.focusWidget();
+            // Left elsewhere for the next opening.
+            Coche(d).ELicencia->setFocus();
+            Coche(d).BtnCancelar->click();
+        });
+        Ficha coche;
+        if (QByteArray(caso).startsWith("stored")) {
+            ASSERT_TRUE(coche.Cargar(db(), ana));
+        }
+        if (QByteArray(caso) == "entry")
+            dialogo().EditarInscripcion(*prueba, *e, false);
+        else
+            dialogo().EditarCoche(coche);
+        EXPECT_EQ(foco, dialogo().ENombre);
+    }
 }
 
 }  // namespace

@@ -1,14 +1,23 @@
 #include "RegistroTestSupport.h"
 
+#include "DialogoPiloto.h"
+#include "SoundFakes.h"
 #include "VentanaPilotos.h"
 #include "uEquipoGestor.h"
+#include "uFotos.h"
 #include "uFrmEditaEquipo.h"
+#include "uSAPI5.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlRecord>
 
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 using manager::TEquipoRegistro;
+using manager::TFrmCoche;
 using Ficha = manager::uFrmCoche::TCoche;
 
 namespace {
@@ -24,6 +33,34 @@ protected:
         registro->GrabarPiloto(c);
         return c.Id;
     }
+    // The driver's row, pictures as their sizes (a stored JPEG is written anew).
+    std::map<QString, QVariant> Fila(int id)
+    {
+        std::map<QString, QVariant> fila;
+        platform::SqlQuery q(db(), QStringLiteral("SELECT * FROM PILOTO WHERE piloto_id=:id"));
+        q.Bind(QStringLiteral(":id"), id).Exec();
+        if (!q.Next())
+            return fila;
+        const QSqlRecord r = q.Raw().record();
+        for (int i = 0; i < r.count(); ++i) {
+            const QString columna = r.fieldName(i).toLower();
+            const QVariant v = q.Value(i);
+            if (columna == QLatin1String("foto") || columna == QLatin1String("bandera")) {
+                const QSize tamano = manager::CargarFoto(v.toByteArray()).size();
+                fila[columna] = QStringLiteral("%1x%2").arg(tamano.width()).arg(tamano.height());
+            } else {
+                fila[columna] = v;
+            }
+        }
+        return fila;
+    }
+    QStringList Transponders(int id)
+    {
+        QStringList l;
+        for (const timing::TTransponderExtra &t : manager::uFrmCoche::CargarTransponders(db(), id))
+            l << t.codigo + QLatin1Char('=') + t.descripcion + QLatin1Char('/') + QString::number(t.clase);
+        return l;
+    }
     QStringList Miembros(int equipo)
     {
         QStringList l;
@@ -35,6 +72,101 @@ protected:
         return l;
     }
 };
+
+// Editing a member in the team editor, then closing it and loading the team again: what the user changed is
+// stored, and everything else (his own transponder, frequencies, pictures, transponder list, the team row) is as
+// it was.
+TEST_F(Equipo, EditingAMemberKeepsWhatTheUserDidNotChange)
+{
+    Clases({{81, "A"}});
+    const struct {
+        const char *caso;
+        std::function<void(TFrmCoche &)> cambiar;
+        std::map<QString, QVariant> cambios;  // columns of PILOTO with their new values
+        const char *filaEquipo;               // the team row's transponder afterwards
+    } casos[] = {
+        {"the nick", [](TFrmCoche &d) { d.ENick->setText(QStringLiteral("Rayito")); },
+         {{QStringLiteral("nick"), QStringLiteral("Rayito")}}, "900"},
+        {"the frequencies", [](TFrmCoche &d) {
+             d.EFrecuencia->setText(QStringLiteral("2450"));
+             d.EF2->setText(QStringLiteral("20"));
+         },
+         {{QStringLiteral("frecuencia"), 2450}, {QStringLiteral("f2"), 20}}, "900"},
+        {"the transponder", [](TFrmCoche &d) { d.ETransponder->setCurrentText(QStringLiteral("555")); },
+         {{QStringLiteral("transponder"), QStringLiteral("555")}}, "555"},
+        {"nothing", [](TFrmCoche &) {}, {}, "900"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        platform::SqlExec(db(), QStringLiteral("DELETE FROM PILOTO_EQUIPO"));
+        platform::SqlExec(db(), QStringLiteral("DELETE FROM TRANSPONDER_PILOTO"));
+        platform::SqlExec(db(), QStringLiteral("DELETE FROM PILOTO"));
+        const int equipo = Team(QStringLiteral("Equipo"), QStringLiteral("900"));
+        Ficha ana;
+        ana.Nombre = QStringLiteral("Ana");
+        ana.Nick = QStringLiteral("Rayo");
+        ana.NombreTTS = QStringLiteral("Ana voz");
+        ana.Club = QStringLiteral("Club RC");
+        ana.Licencia = QStringLiteral("L-1");
+        ana.Abreviado = QStringLiteral("ANA");
+        ana.Color = 0x00FF00;
+        ana.Ranking = 7;
+        ana.IsoPais = QStringLiteral("ES");
+        ana.Clase = 81;
+        ana.Transponder = QStringLiteral("11");
+        ana.Frecuencia = 2400;
+        ana.F1 = 1;
+        ana.F2 = 2;
+        ana.F3 = 3;
+        ana.Foto = QImage(20, 30, QImage::Format_RGB888);
+        ana.Foto.fill(Qt::darkGreen);
+        ana.Bandera = QImage(12, 8, QImage::Format_RGB888);
+        ana.Bandera.fill(Qt::red);
+        ana.Transponders = {{QStringLiteral("11"), QStringLiteral("mío"), 81}, {QStringLiteral("12"), QString(), 0}};
+        registro->GrabarPiloto(ana);
+        registro->InsertarMiembro(equipo, ana.Id, QStringLiteral("900"));
+        const std::map<QString, QVariant> antes = Fila(ana.Id);
+        const QStringList lista = Transponders(ana.Id);
+
+        Ficha coche;
+        ASSERT_TRUE(coche.Cargar(db(), equipo));
+        QString mostrado;
+        respuestas.Then([&mostrado](QDialog &d) {
+            auto &v = static_cast<manager::TFrmEditaEquipo &>(d);
+            // The driver dialog is answered once this answer has returned.
+            QTimer::singleShot(0, &v, [&v, &mostrado] {
+                v.LVMiembros->setCurrentItem(v.LVMiembros->topLevelItem(0));
+                v.BtnEditar->click();
+                mostrado = v.LVMiembros->topLevelItem(0)->text(2);
+                v.BtnCerrar->click();
+            });
+        });
+        respuestas.Then([&c](QDialog &d) {
+            auto &dialogo = static_cast<TFrmCoche &>(d);
+            EXPECT_EQ(dialogo.ETransponder->currentText(), QStringLiteral("900"));
+            c.cambiar(dialogo);
+            dialogo.BtnAceptar->click();
+        });
+        manager::EditarEquipo(nullptr, *datos, &coche);
+        EXPECT_EQ(mostrado, QString::fromLatin1(c.filaEquipo));
+        EXPECT_EQ(respuestas.shown.mid(respuestas.shown.size() - 2),
+                  (QStringList{QStringLiteral("FrmEditaEquipo"), QStringLiteral("FrmCoche")}));
+        EXPECT_TRUE(prompt.shown.isEmpty());
+
+        std::map<QString, QVariant> esperado = antes;
+        for (const auto &[columna, valor] : c.cambios)
+            esperado[columna] = valor;
+        EXPECT_EQ(Fila(ana.Id), esperado);
+        EXPECT_EQ(Transponders(ana.Id), lista);
+        EXPECT_EQ(Miembros(equipo), QStringList{QString::number(ana.Id) + QLatin1Char('=') + QString::fromLatin1(c.filaEquipo)});
+        Ficha otraVez;
+        ASSERT_TRUE(otraVez.Cargar(db(), equipo));
+        ASSERT_EQ(otraVez.Miembros.size(), 1u);
+        EXPECT_EQ(otraVez.Miembros[0]->Transponder, QString::fromLatin1(c.filaEquipo));
+        EXPECT_EQ(otraVez.Miembros[0]->Foto.size(), QSize(20, 30));
+        EXPECT_EQ(otraVez.Miembros[0]->Bandera.size(), QSize(12, 8));
+    }
+}
 
 TEST_F(Equipo, PickingAListedMemberOrATeamAddsAndWritesNothing)
 {
@@ -119,6 +251,55 @@ TEST_F(Equipo, TeamsThatHoldEachOtherLoadAndTheEditorShowsThem)
     manager::EditarEquipo(nullptr, *datos, &coche);
     EXPECT_EQ(respuestas.shown, (QStringList{QStringLiteral("FrmEditaEquipo"), QStringLiteral("FrmPilotos")}));
     EXPECT_EQ(Miembros(a), (QStringList{QString::number(b) + QStringLiteral("=1"), QString::number(ana) + QLatin1Char('=')}));
+}
+
+// The listen button of the dialog that edits a team member speaks his speech name through the program's speech
+// settings, as the program's own driver dialog does; with no speech settings it is disabled.
+TEST_F(Equipo, TheListenButtonOfAMembersDialogSpeaksThroughTheSpeechSettings)
+{
+    soundtest::RegistroAudio audio;
+    manager::TOpcionesSAPI5 o;
+    o.carpetaAjustes = folder.ProgramFolder();
+    o.gestor = true;
+    auto sintetizador = std::make_unique<soundtest::SintetizadorFalso>();
+    soundtest::SintetizadorFalso &dicho = *sintetizador;
+    o.sintetizador = std::move(sintetizador);
+    o.dispositivo = std::make_unique<soundtest::DispositivoFalso>(audio);
+    auto voz = std::make_unique<manager::TFrmSAPI5>(nullptr, std::move(o));
+    manager::FrmSAPI5 = voz.get();
+
+    const int equipo = Team(QStringLiteral("Equipo"));
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    registro->InsertarMiembro(equipo, ana, QString());
+    for (bool conVoz : {true, false}) {
+        SCOPED_TRACE(conVoz ? "speech settings" : "none");
+        if (!conVoz)
+            voz.reset();
+        Ficha coche;
+        ASSERT_TRUE(coche.Cargar(db(), equipo));
+        respuestas.Then([](QDialog &d) {
+            auto &v = static_cast<manager::TFrmEditaEquipo &>(d);
+            // The driver dialog is answered once this answer has returned.
+            QTimer::singleShot(0, &v, [&v] {
+                v.LVMiembros->setCurrentItem(v.LVMiembros->topLevelItem(0));
+                v.BtnEditar->click();
+                v.BtnCerrar->click();
+            });
+        });
+        bool activo = !conVoz;
+        respuestas.Then([&activo](QDialog &d) {
+            auto &dialogo = static_cast<TFrmCoche &>(d);
+            activo = dialogo.btnEscuchaNombre->isEnabled();
+            dialogo.ENombreTTS->setText(QStringLiteral("Anita"));
+            dialogo.btnEscuchaNombre->click();
+            dialogo.BtnCancelar->click();
+        });
+        manager::EditarEquipo(nullptr, *datos, &coche);
+        EXPECT_EQ(activo, conVoz);
+        if (conVoz) {
+            EXPECT_EQ(dicho.textos, QStringList{QStringLiteral("Anita")});
+        }
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -146,14 +148,12 @@ TEST_F(Ventana, EnteringThreeDriversOfWhomOneIsOfAnotherClassAsksOnce)
         EXPECT_FALSE(v.BtnInscribir->isHidden());
         v.DBGrid1->selectAll();
         v.BtnInscribir->click();
-    });
-    respuestas.Then([this](QDialog &d) {
-        auto &v = static_cast<TFrmPilotos &>(d);
         EXPECT_EQ(Listados(v), QStringList{QStringLiteral("Bea")});
         EXPECT_EQ(v.PilotoInicial, QStringLiteral("Cris"));
         v.BtnCerrar->click();
     });
     manager::InscribirPilotos(nullptr, *datos, *prueba, [&recargas] { ++recargas; });
+    EXPECT_EQ(respuestas.shown, QStringList{QStringLiteral("FrmPilotos")});
     EXPECT_EQ(recargas, 1);
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("Bea"))) << prompt.shown[0].text.toStdString();
@@ -161,6 +161,67 @@ TEST_F(Ventana, EnteringThreeDriversOfWhomOneIsOfAnotherClassAsksOnce)
     EXPECT_EQ(Filas(QStringLiteral("INSCRIPCION_PRUEBA"), QStringLiteral("prueba_id=:r AND piloto_id=:a"),
                     {{QStringLiteral(":r"), prueba->prueba_id}, {QStringLiteral(":a"), ana}}),
               1);
+}
+
+// Entering drivers into a race: the picker stays open after each "&Inscribir" on the drivers still to enter, with
+// the search emptied (never an empty list left by the name just entered), until it is closed; Enter in a search
+// field only searches; the next opening starts without the last search; the replace-driver pick still closes on
+// its choice and enters nobody.
+TEST_F(Ventana, TheEntryPickerStaysOpenOnTheDriversStillToEnter)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    const int bea = Nuevo(QStringLiteral("Bea"));
+    const int cris = Nuevo(QStringLiteral("Cris"));
+    auto prueba = Prueba(QStringLiteral("R1"));
+    auto entradas = [&] {
+        QList<int> l;
+        platform::SqlQuery q(db(), QStringLiteral("SELECT piloto_id FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p ORDER BY "
+                                                  "inscripcion_id"));
+        q.Bind(QStringLiteral(":p"), prueba->prueba_id).Exec();
+        while (q.Next())
+            l << q.Value(0).toInt();
+        return l;
+    };
+    auto enter = [](QWidget *w) {
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(w, &tecla);
+    };
+    int recargas = 0;
+    respuestas.Then([&](QDialog &d) {
+        auto &v = static_cast<TFrmPilotos &>(d);
+        EXPECT_EQ(v.BtnCerrar->text(), QStringLiteral("&Cerrar"));
+        v.EBuscar->setText(QStringLiteral("ana"));
+        enter(v.EBuscar);
+        EXPECT_TRUE(entradas().isEmpty());
+        EXPECT_EQ(Listados(v), QStringList{QStringLiteral("Ana")});
+        v.BtnInscribir->click();
+        EXPECT_TRUE(v.isVisible());
+        EXPECT_EQ(entradas(), QList<int>{ana});
+        EXPECT_EQ(recargas, 1);
+        EXPECT_TRUE(v.EBuscar->text().isEmpty());
+        EXPECT_EQ(Listados(v), (QStringList{QStringLiteral("Bea"), QStringLiteral("Cris")}));
+        EXPECT_EQ(v.IdActual(), bea);
+        // Enter on the list chooses its row.
+        ASSERT_TRUE(v.SeleccionarId(cris));
+        enter(v.DBGrid1);
+        EXPECT_EQ(entradas(), (QList<int>{ana, cris}));
+        EXPECT_EQ(recargas, 2);
+        v.EBuscar->setText(QStringLiteral("bea"));
+        v.BtnCerrar->click();
+    });
+    manager::InscribirPilotos(nullptr, *datos, *prueba, [&recargas] { ++recargas; });
+    EXPECT_EQ(respuestas.shown, QStringList{QStringLiteral("FrmPilotos")});
+
+    respuestas.Then([&](QDialog &d) {
+        auto &v = static_cast<TFrmPilotos &>(d);
+        EXPECT_TRUE(v.EBuscar->text().isEmpty());
+        EXPECT_EQ(Listados(v), QStringList{QStringLiteral("Bea")});
+        EXPECT_EQ(v.BtnCerrar->text(), QStringLiteral("&Cancelar"));
+        v.BtnInscribir->click();
+    });
+    EXPECT_EQ(manager::ElegirPilotoPrueba(nullptr, *datos, *prueba), bea);
+    EXPECT_EQ(entradas(), (QList<int>{ana, cris}));
+    EXPECT_EQ(respuestas.shown.size(), 2);
 }
 
 TEST_F(Ventana, APickReturnsTheChosenDriverAndCancelReturnsNone)

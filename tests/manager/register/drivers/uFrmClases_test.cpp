@@ -3,6 +3,8 @@
 #include "uClases.h"
 #include "uFrmClases.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTableWidget>
 
 using manager::TFrmClases;
@@ -67,6 +69,45 @@ TEST_F(EditorClases, ANameThatCannotNameAFolderIsRefused)
 
     v.Insertar();
     EXPECT_EQ(Filas(QStringLiteral("CLASE")), 2);
+}
+
+// A championship's folder lies under its class's name: renaming the class moves that folder with its files, and a
+// name whose folder exists already is refused with the class and its files left as they were.
+TEST_F(EditorClases, RenamingAClassTakesItsFolderAlong)
+{
+    Clases({{61, "GT"}, {62, "Buggy"}});
+    const QDir carpeta(datos->Carpeta());
+    ASSERT_TRUE(carpeta.mkpath(QStringLiteral("GT/Liga/Prueba 1")));
+    ASSERT_TRUE(carpeta.mkpath(QStringLiteral("Buggy")));
+    QFile vueltas(carpeta.filePath(QStringLiteral("GT/Liga/Prueba 1/vueltas.dat")));
+    ASSERT_TRUE(vueltas.open(QIODevice::WriteOnly));
+    vueltas.write("laps");
+    vueltas.close();
+    TFrmClases v(*datos);
+    auto nombre = [&v, this] { return v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->text(); };
+
+    v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->setText(QStringLiteral("Buggy"));
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No puede utilizar ese nombre para la clase porque ya existe una carpeta con él"));
+    EXPECT_EQ(nombre(), QStringLiteral("GT"));
+    EXPECT_EQ(Filas(QStringLiteral("CLASE"), QStringLiteral("clase_id=61 AND nombre='GT'")), 1);
+    EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("GT/Liga/Prueba 1/vueltas.dat"))));
+
+    for (const char *nuevo : {"Turismos", "TURISMOS"}) {
+        v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->setText(QString::fromLatin1(nuevo));
+        EXPECT_EQ(prompt.shown.size(), 1) << nuevo;
+        EXPECT_EQ(Filas(QStringLiteral("CLASE"), QStringLiteral("clase_id=61 AND nombre=:n"),
+                        {{QStringLiteral(":n"), QString::fromLatin1(nuevo)}}),
+                  1)
+            << nuevo;
+        EXPECT_TRUE(QFile::exists(carpeta.filePath(QString::fromLatin1(nuevo) + QStringLiteral("/Liga/Prueba 1/vueltas.dat"))))
+            << nuevo;
+    }
+    EXPECT_FALSE(carpeta.exists(QStringLiteral("GT")));
+    EXPECT_FALSE(carpeta.exists(QStringLiteral("Turismos")));
+    // The spoken name changes nothing on disk.
+    v.Grid->item(Fila(v, 61), TFrmClases::ColVoz)->setText(QStringLiteral("turismos"));
+    EXPECT_TRUE(carpeta.exists(QStringLiteral("TURISMOS")));
 }
 
 }  // namespace

@@ -57,3 +57,21 @@ TEST_F(EditorFixture, NothingSelectedDoesNothingAndMissingOperationsAreHidden)
     EXPECT_TRUE(editor.BtnEditar->isHidden());
     EXPECT_FALSE(editor.BtnEliminar->isHidden());
 }
+
+// The commands on a member are enabled exactly while a row is selected, also after a delete rebuilt the list.
+TEST_F(EditorFixture, MemberCommandsNeedASelectedRow)
+{
+    editor.show();
+    const auto habilitados = [this] {
+        return QList<bool>{editor.BtnEliminar->isEnabled(), editor.BtnActivar->isEnabled()};
+    };
+    editor.LVMiembros->setCurrentItem(nullptr);
+    EXPECT_EQ(habilitados(), (QList<bool>{false, false}));
+    Elegir(1);
+    EXPECT_EQ(habilitados(), (QList<bool>{true, true}));
+    editor.BtnEliminar->click();
+    ASSERT_EQ(editor.LVMiembros->topLevelItemCount(), 1);
+    EXPECT_EQ(habilitados(), (QList<bool>{false, false}));
+    Elegir(0);
+    EXPECT_EQ(habilitados(), (QList<bool>{true, true}));
+}

@@ -4,6 +4,7 @@
 #include "ResultadosPrueba.h"
 #include "ResumenVueltas.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uClienteKolvar.h"
 #include "uConexionKolvar.h"
 #include "uFrmEvento.h"
@@ -12,6 +13,7 @@
 
 #include "DatosTestSupport.h"
 #include "LapCounterUnit.h"
+#include "TimingProgram.h"
 #include "ProgramaGrabador.h"
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
@@ -33,8 +35,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
 #include <QAction>
@@ -70,34 +74,14 @@ protected:
         // A database that exists: the timing program asks before creating one outside its default folder.
         folder.CreateDatabase();
     }
-    ~KolvarReal() override { Parar(); }
 
-    bool Arrancar()
-    {
-        kolvar = std::make_unique<QProcess>();
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        // The test's own platform: offscreen under CTest, on screen when run by hand under a display.
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                       qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")));
-        entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        kolvar->setProcessEnvironment(entorno);
-        kolvar->start(QStringLiteral(KOLVAR_PROGRAM), {QStringLiteral("-ini"), ini});
-        return kolvar->waitForStarted() &&
-               WaitUntil([] { return platform::SingleInstance::IsRunning(QStringLiteral("kolvar")); }, 60000);
-    }
-    void Parar()
-    {
-        if (!kolvar)
-            return;
-        kolvar->kill();
-        kolvar->waitForFinished();
-        kolvar.reset();
-    }
+    bool Arrancar() { return programa.Start(ini); }
+    void Parar() { programa.Kill(); }
 
     testsupport::RuntimeFolder runtime;
     testsupport::ManagerFolder folder;
     QString ini;
-    std::unique_ptr<QProcess> kolvar;
+    testsupport::TimingProgram programa{QStringLiteral(KOLVAR_PROGRAM), runtime};
     HostAvisos host;
 };
 
@@ -107,7 +91,7 @@ TEST_F(KolvarReal, ConnectsGetsRefusalsWholeAndReconnectsAfterARestart)
     conexion.PipeReconnect().setInterval(100);
     EXPECT_FALSE(conexion.CheckPipe());
     ASSERT_TRUE(Arrancar());
-    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000)) << kolvar->readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000)) << programa.Errors();
 
     const QString fichero = folder.dir.write(QStringLiteral("no-race.txt"), "x");
     ASSERT_TRUE(conexion.PipeKolvar().Send(QStringLiteral("race:") + fichero));
@@ -153,14 +137,11 @@ TEST_F(KolvarReal, ThePoolKeySurvivesTheTimingProgramsSave)
     }
     EXPECT_EQ(platform::IniFile(ini).readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3,7"));
     const QDateTime antes = QFileInfo(ini).lastModified();
-    kolvar->terminate();
-    ASSERT_TRUE(kolvar->waitForFinished(30000));
-    EXPECT_EQ(kolvar->exitStatus(), QProcess::NormalExit) << kolvar->readAllStandardError().toStdString();
+    ASSERT_TRUE(programa.Close());
     EXPECT_GE(QFileInfo(ini).lastModified(), antes);
     const platform::IniFile leida(ini);
     EXPECT_EQ(leida.readString(QStringLiteral("Quinx"), QStringLiteral("Transponders")), QStringLiteral("3,7"));
     EXPECT_TRUE(leida.sectionExists(QStringLiteral("CARRERA")));
-    kolvar.reset();
 }
 
 // The race windows' detection state, counted.
@@ -244,24 +225,9 @@ protected:
         return folder.dir.write(QStringLiteral("carreras/manga-a.rcf"), texto);
     }
 
-    // What the manager's log says of its pipe: the bracketed text of each line that begins so.
-    QStringList DelLog(const QString &inicio) const
-    {
-        QFile log(QDir(folder.DataFolder()).filePath(QStringLiteral("kolgest.log")));
-        QStringList textos;
-        if (!log.open(QIODevice::ReadOnly))
-            return textos;
-        const QRegularExpression linea(QRegularExpression::escape(inicio) + QStringLiteral(" \\[(.*)\\]\r?$"));
-        for (const QByteArray &l : log.readAll().split('\n')) {
-            const QRegularExpressionMatch m = linea.match(QString::fromUtf8(l));
-            if (m.hasMatch())
-                textos << m.captured(1);
-        }
-        return textos;
-    }
     // The messages the manager received, and the orders it sent.
-    QStringList Recibidos() const { return DelLog(QStringLiteral("Pipe received message:")); }
-    QStringList Enviados() const { return DelLog(QStringLiteral("Pipe send:")); }
+    QStringList Recibidos() const { return testsupport::PipeReceived(folder.DataFolder()); }
+    QStringList Enviados() const { return testsupport::PipeSent(folder.DataFolder()); }
 
     // A meeting as the office sets it up: heats of 3 s after 1 s of practice, starting by themselves, each car at
     // its first passing; the lap counter's transponders 26 and 27 entered in heat A and, unless the finals are left
@@ -312,7 +278,7 @@ protected:
         if (!ventana || !Arrancar())
             return nullptr;
         if (!WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000)) {
-            ADD_FAILURE() << kolvar->readAllStandardError().toStdString();
+            ADD_FAILURE() << programa.Errors();
             return nullptr;
         }
         return ventana;
@@ -344,6 +310,42 @@ protected:
     int finesDeteccion = 0;
 };
 
+// Both programs on one settings file: the language chosen in the manager while the timing program runs is still
+// there after the timing program saved its settings on closing, and the file keeps the mode it had.
+TEST_F(KolvarCarrera, ALanguageChosenInTheManagerSurvivesTheTimingProgramsSaveAndTheFileKeepsItsMode)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const QFileDevice::Permissions compartido = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(ini, compartido));
+    ArrancarGestor();
+    manager::TFrmGestion &w = *gestor->Principal();
+    ASSERT_TRUE(Arrancar());
+    // The pipe is served once the timing program has read its settings, Spanish among them.
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado(); }, 20000)) << programa.Errors();
+
+    QAction *ingles = nullptr;
+    for (QAction *a : w.MenuIdioma()->actions())
+        if (a->data().toString() == QLatin1String("en_US"))
+            ingles = a;
+    ASSERT_NE(ingles, nullptr);
+    ingles->trigger();
+    ASSERT_EQ(platform::IniFile(ini).readString(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")),
+              QStringLiteral("en_US"));
+
+    ASSERT_TRUE(programa.Close());
+    const platform::IniFile guardada(ini);
+    // It saved: the date of its last session is a key only its save writes.
+    EXPECT_TRUE(guardada.valueExists(QStringLiteral("CONFIGURACION"), QStringLiteral("UltimaSesion")));
+    EXPECT_EQ(guardada.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")), QStringLiteral("en_US"));
+    EXPECT_EQ(QFile::permissions(ini) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), compartido);
+
+    w.close();
+    EXPECT_EQ(platform::IniFile(ini).readString(QStringLiteral("CONFIGURACION"), QStringLiteral("Idioma")),
+              QStringLiteral("en_US"));
+    EXPECT_EQ(QFile::permissions(ini) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), compartido);
+}
+
 TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTheRaceIsRefusedWhole)
 {
     ArrancarGestor();
@@ -362,7 +364,7 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
     // The manager finds the timing program by itself; the timing program its lap counter.
     ASSERT_TRUE(Arrancar());
     ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
-        << kolvar->readAllStandardError().toStdString();
+        << programa.Errors();
     ASSERT_TRUE(w.Conexion().PipeKolvar().Send(QStringLiteral("autorace:") + rcf));
 
     // The practice, then the race: an order while the race runs is refused, shown whole, and handled as a
@@ -386,6 +388,15 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
     EXPECT_EQ(unidad.starts, 2);
     EXPECT_EQ(avisos.shown.size(), 1) << avisos.shown.last().text.toStdString();
 
+    // The window keeps the node it showed (the finals); the run, selected, shows what the timing program stored.
+    EXPECT_EQ(ventana->PanelTituloManga->text(), QStringLiteral("Resultados en las finales"));
+    QTreeWidgetItem *serie = nullptr;
+    for (QTreeWidgetItem *x : ventana->TVCarreras->findItems(QStringLiteral("Serie 1"), Qt::MatchExactly | Qt::MatchRecursive))
+        if (x->parent() && x->parent()->text(0).startsWith(QStringLiteral("Manga A")) && x->parent()->parent() &&
+            x->parent()->parent()->text(0) == QStringLiteral("Mangas Clasificatorias"))
+            serie = x;
+    ASSERT_NE(serie, nullptr);
+    ventana->TVCarreras->setCurrentItem(serie);
     EXPECT_EQ(ventana->PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
     ASSERT_EQ(ventana->LVDetalle->topLevelItemCount(), 2);
     platform::SqlQuery resultados(DB(), QStringLiteral("SELECT r.posicion, p.nombre, r.numero_vueltas FROM "
@@ -552,7 +563,7 @@ TEST_F(KolvarCarrera, TheFinalsBuiltFromARacedHeatReachTheTimingProgramInGridOrd
     const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
     ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 30000))
         << Recibidos().join(QLatin1Char('|')).toStdString() << " sent " << Enviados().join(QLatin1Char('|')).toStdString()
-        << " starts " << unidad.starts << " " << kolvar->readAllStandardError().toStdString();
+        << " starts " << unidad.starts << " " << programa.Errors();
     ASSERT_TRUE(WaitUntil([&] { return ventana->LVDetalle->topLevelItemCount() == 2; }, 5000));
     // "Generar finales" on the qualifying classification: one final of both.
     ventana->SeleccionarVista(manager::VistaClasificacionMangas);
@@ -645,7 +656,7 @@ TEST_F(KolvarCarrera, RegistrationByDetectionStoresTheDetectedTransponderAndItsE
 
     ASSERT_TRUE(Arrancar());
     ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
-        << kolvar->readAllStandardError().toStdString();
+        << programa.Errors();
     ventana->BtnSesionInscripciones->trigger();
     const QString rcf = QDir(ventana->RutaCarpetaPrueba(false)).filePath(QStringLiteral("registration.rcf"));
     EXPECT_EQ(Enviados(), QStringList{QStringLiteral("inscripcion:") + rcf});
@@ -715,7 +726,7 @@ TEST_F(KolvarCarrera, AnEventRunStartedFromTheScheduleRacesInKolvarAndItsRowShow
     const int carreraId = ventana->Resultados().BuscarSerie(0, 1, 1)->carrera_id;
     ASSERT_TRUE(Arrancar());
     ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
-        << kolvar->readAllStandardError().toStdString();
+        << programa.Errors();
 
     manager::TFrmEvento *evento = w.AbrirEvento(QString());
     ASSERT_NE(evento, nullptr);

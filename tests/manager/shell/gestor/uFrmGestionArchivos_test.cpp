@@ -18,6 +18,10 @@
 #include "uPrueba.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QLineEdit>
 
 using manager::ProgramaGestor;
@@ -247,9 +251,164 @@ TEST_F(GestionArchivos, AChampionshipExportedFromTheMenuIsImportedBack)
     prompt.answer(Button::Yes);
     Elegir(zip + QStringLiteral(".zip"));
     w.Accion(QStringLiteral("Importarbasededatos1"))->trigger();
-    EXPECT_EQ(prompt.shown.size(), 2) << prompt.shown.last().text.toStdString();
+    // The warning, then the box that says it is done.
+    ASSERT_EQ(prompt.shown.size(), 3) << prompt.shown.last().text.toStdString();
+    EXPECT_EQ(prompt.shown.last().kind, PromptKind::Information);
     EXPECT_EQ(SqlInteger(p->Datos()->DB(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 1);
     EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/notas.txt")));
+}
+
+// A championship race with a file in its folder, exported from the menu while its window is open.
+struct CarreraExportada {
+    int pruebaId = 0;
+    QString carpeta;
+};
+
+class ImportacionVentanas : public GestionArchivos {
+protected:
+    void SetUp() override
+    {
+        // The trash of the test's home needs its data folder.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        p = Programa();
+        manager::TDatos &datos = *p->Datos();
+        const int clase = int(platform::SqlInsert(datos.DB(), QStringLiteral("INSERT INTO CLASE (nombre, orden) VALUES ('GT', 1)")));
+        timing::Clases.Cargar(datos.DB());
+        campeonato.nombre = QStringLiteral("Liga");
+        campeonato.clase_id = clase;
+        campeonato.Insertar(datos.DB());
+        manager::TPrueba prueba(datos, &campeonato);
+        prueba.nombre = QStringLiteral("Carrera A");
+        prueba.Grabar();
+        carrera.pruebaId = prueba.prueba_id;
+        manager::TFrmPrueba *ventana = p->Principal()->AbrirPrueba(carrera.pruebaId, true);
+        ASSERT_NE(ventana, nullptr);
+        carrera.carpeta = ventana->RutaCarpetaPrueba(true);
+        ASSERT_FALSE(carrera.carpeta.isEmpty());
+        Escribir(carrera.carpeta + QStringLiteral("/a.txt"), "de A");
+        Elegir(zip);
+        p->Principal()->Accion(QStringLiteral("Exportarcarrera1"))->trigger();
+        ASSERT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(zip + QStringLiteral(".zip")));
+    }
+    static void Escribir(const QString &fichero, const QByteArray &datos)
+    {
+        QFile f(fichero);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+    }
+    QString NombreGuardado() const
+    {
+        return platform::SqlScalar(p->Datos()->DB(), QStringLiteral("SELECT nombre FROM PRUEBA WHERE prueba_id=:p"),
+                                   {{QStringLiteral(":p"), carrera.pruebaId}})
+            .toString();
+    }
+    QStringList Recientes() const
+    {
+        QStringList r;
+        for (const auto &item : p->Principal()->Recientes().Items())
+            r << item.caption;
+        return r;
+    }
+    void Importar()
+    {
+        prompt.answer(Button::Yes);
+        Elegir(zip + QStringLiteral(".zip"));
+        p->Principal()->Accion(QStringLiteral("Importarbasededatos1"))->trigger();
+    }
+
+    std::unique_ptr<ProgramaGestor> p;
+    manager::TCampeonato campeonato;
+    CarreraExportada carrera;
+    testsupport::TempDir salida;
+    const QString zip = salida.file(QStringLiteral("carrera"));
+};
+
+TEST_F(ImportacionVentanas, AfterAnImportWindowsFoldersAndRecentRacesShowTheImportedData)
+{
+    TFrmGestion &w = *p->Principal();
+    // Here the race is renamed after the export: its folder follows the name, and gets a file of its own.
+    QPointer<manager::TFrmPrueba> vieja = w.VentanasPrueba().value(0);
+    ASSERT_TRUE(vieja);
+    vieja->ENombre->setText(QStringLiteral("Carrera B"));
+    ASSERT_TRUE(vieja->BtnGrabarClick());
+    const QString carpetaB = vieja->RutaCarpetaPrueba(false);
+    ASSERT_TRUE(QFileInfo::exists(carpetaB + QStringLiteral("/a.txt")));
+    Escribir(carpetaB + QStringLiteral("/b.txt"), "de B");
+    ASSERT_NE(w.AbrirCampeonato(campeonato.campeonato_id), nullptr);
+    w.AbrirPrueba(carrera.pruebaId, true);
+    ASSERT_TRUE(Recientes().first().endsWith(QStringLiteral("Carrera B")));
+    prompt.shown.clear();
+
+    Importar();
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_EQ(prompt.shown.last().kind, PromptKind::Information) << prompt.shown.last().text.toStdString();
+    EXPECT_TRUE(prompt.shown.last().text.contains(zip + QStringLiteral(".zip")));
+    EXPECT_EQ(NombreGuardado(), QStringLiteral("Carrera A"));
+
+    // The windows of the old rows are gone; those of the same race and championship show the imported ones.
+    EXPECT_FALSE(vieja);
+    const QList<manager::TFrmPrueba *> carreras = w.VentanasPrueba();
+    ASSERT_EQ(carreras.size(), 1);
+    EXPECT_EQ(carreras[0]->Prueba().nombre, QStringLiteral("Carrera A"));
+    EXPECT_EQ(carreras[0]->ENombre->text(), QStringLiteral("Carrera A"));
+    EXPECT_EQ(w.VentanasCampeonato().size(), 1);
+    EXPECT_EQ(w.VentanaPruebaActiva(), carreras[0]) << "the window that was active is again";
+    // Saving every window writes back nothing of the old data.
+    for (manager::TFrmPrueba *v : carreras)
+        EXPECT_TRUE(v->BtnGrabarClick());
+    w.Mdi()->closeAllSubWindows();
+    EXPECT_EQ(NombreGuardado(), QStringLiteral("Carrera A"));
+
+    // One folder, the imported race's, with the file the old folder had besides.
+    EXPECT_FALSE(QFileInfo::exists(carpetaB));
+    QFile a(carrera.carpeta + QStringLiteral("/a.txt")), b(carrera.carpeta + QStringLiteral("/b.txt"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "de A");
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), "de B");
+
+    const QStringList recientes = Recientes();
+    ASSERT_EQ(recientes.size(), 1);
+    EXPECT_TRUE(recientes[0].endsWith(QStringLiteral("Liga: Carrera A"))) << recientes[0].toStdString();
+    EXPECT_EQ(w.MenuRecientes()->actions().value(0)->text(), recientes[0]);
+}
+
+TEST_F(ImportacionVentanas, AFailedImportKeepsTheDataAndOpensTheWindowsAgainOnIt)
+{
+    TFrmGestion &w = *p->Principal();
+    // The window still shows the name it loaded: opened again, it shows the stored one.
+    SqlExec(p->Datos()->DB(), QStringLiteral("UPDATE PRUEBA SET nombre='Carrera B'"));
+    prompt.shown.clear();
+
+    // Refused before anything happens: the windows stay as they are.
+    {
+        platform::SingleInstance kolvar(QStringLiteral("kolvar"));
+        ASSERT_TRUE(kolvar.acquire());
+        QPointer<manager::TFrmPrueba> ventana = w.VentanasPrueba().value(0);
+        Importar();
+        EXPECT_TRUE(ventana);
+        ASSERT_EQ(prompt.shown.size(), 2);
+        EXPECT_EQ(prompt.shown[1].kind, PromptKind::Error);
+    }
+
+    // Failing on the way (the archive's database is damaged): the rows stay, the window comes back on them.
+    prompt.shown.clear();
+    {
+        QByteArray base = platform::ZipArchive::Leer(zip + QStringLiteral(".zip"), QStringLiteral("kolvar.db"));
+        for (qsizetype i = 4096; i < base.size(); ++i)
+            base[i] = char(0xA5);
+        platform::ZipArchive z(zip + QStringLiteral(".zip"), platform::ZipArchive::Modo::Actualizar);
+        z.AgregarDatos(QStringLiteral("kolvar.db"), base, QDateTime::currentDateTime());
+        z.Cerrar();
+    }
+    Importar();
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown[1].kind, PromptKind::Error);
+    EXPECT_TRUE(prompt.shown[1].text.contains(QStringLiteral("La información actual no ha cambiado")));
+    EXPECT_EQ(NombreGuardado(), QStringLiteral("Carrera B"));
+    ASSERT_EQ(w.VentanasPrueba().size(), 1);
+    EXPECT_EQ(w.VentanasPrueba()[0]->Prueba().nombre, QStringLiteral("Carrera B"));
 }
 
 TEST(FrmProgreso, TheStepShowsTheTailOfLongNames)

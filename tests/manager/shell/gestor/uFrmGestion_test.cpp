@@ -3,6 +3,7 @@
 #include "uFrmGestion.h"
 #include "uFrmPrueba.h"
 
+#include "AnotherProgram.h"
 #include "DatosTestSupport.h"
 #include "EventLoopWait.h"
 #include "PipeTestSupport.h"
@@ -35,7 +36,10 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -90,6 +94,15 @@ protected:
         if (c.ventana)
             c.carreraId = carreratest::SerieMangaA(db, c.id);
         return c;
+    }
+    // The next file dialog is answered with this file.
+    static void ElegirFichero(testsupport::ModalAnswer &dialogos, const QString &fichero)
+    {
+        dialogos.Then([fichero](QDialog &d) {
+            if (auto *nombre = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                nombre->setText(fichero);
+            d.accept();
+        });
     }
     static QStringList Captions(QMenu *menu)
     {
@@ -211,6 +224,42 @@ TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
     EXPECT_TRUE(ini.sectionExists(QStringLiteral("ALARMAS")));
 }
 
+// The timing program runs beside the manager on the same settings file: what it changes while the manager is open
+// stays after the manager closes, and the manager's own change is written.
+TEST_F(FrmGestion, ClosingWritesOnlyWhatTheManagerChanged)
+{
+    const QString ini = folder.IniPath();
+    QFile::copy(testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini"), ini);
+    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("SoloPilotosActivos"), QStringLiteral("1"));
+    folder.Set(QStringLiteral("CONFIGURACION"), QStringLiteral("RankingAscendente"), QStringLiteral("0"));
+    const QString otra = folder.dir.file(QStringLiteral("OtrosDatos"));
+    QDir().mkpath(otra);
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+
+    const struct {
+        const char *seccion, *clave;
+        QString valor;
+    } delKolvar[] = {
+        {"CONFIGURACION", "SoloPilotosActivos", QStringLiteral("0")},
+        {"CONFIGURACION", "RankingAscendente", QStringLiteral("1")},  // read as written before
+        {"SLOT", "Manager", QStringLiteral("1")},                      // read as missing
+        {"CONFIGURACION", "CarpetaDatos", otra},
+        {"CONFIGURACION", "Idioma", QStringLiteral("de_DE")},
+    };
+    for (const auto &k : delKolvar)
+        ASSERT_TRUE(testsupport::AnotherProgramWrites(ini, QString::fromLatin1(k.seccion), QString::fromLatin1(k.clave),
+                                                      k.valor));
+    w.Accion(QStringLiteral("Autovalidacin1"))->trigger();
+    w.close();
+
+    const platform::IniFile leida(ini);
+    for (const auto &k : delKolvar)
+        EXPECT_EQ(leida.readString(QString::fromLatin1(k.seccion), QString::fromLatin1(k.clave)), k.valor)
+            << k.seccion << "/" << k.clave;
+    EXPECT_EQ(leida.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("AutoValidacion")), QStringLiteral("0"));
+}
+
 TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
 {
     pipetest::ScriptedKolvar kolvar(runtime);
@@ -230,9 +279,9 @@ TEST_F(FrmGestion, AnUpdateFromTheTimingProgramRefreshesTheOpenRaceWindow)
     EXPECT_EQ(w.VentanasPrueba().size(), 1);
 }
 
-// During a run the timing program sends "UpdateMain:" as the results change: the window shows the classification
-// the race has reached and stays where the operator is. "Update:" (the run saved) shows that run.
-TEST_F(FrmGestion, UpdateMainRefreshesWhatTheRaceWindowShowsAndUpdateShowsTheSavedRun)
+// During a run the timing program sends "UpdateMain:" as the results change, and "Update:" once the run is saved:
+// either way the window shows the classification the race has reached and stays where the operator is.
+TEST_F(FrmGestion, UpdateMainAndUpdateRefreshWhatTheRaceWindowShowsWhereTheOperatorIs)
 {
     pipetest::ScriptedKolvar kolvar(runtime);
     kolvar.Start();
@@ -277,14 +326,15 @@ TEST_F(FrmGestion, UpdateMainRefreshesWhatTheRaceWindowShowsAndUpdateShowsTheSav
     EXPECT_EQ(v->Resultados().Seleccionado()->Texto, nombreEtapa);
     EXPECT_TRUE(filas().indexOf(QStringLiteral("Ana")) < filas().indexOf(QStringLiteral("Bob"))) << filas().toStdString();
 
-    // Bob passes Ana; the run is saved.
+    // Bob passes Ana; the run is saved. The operator's classification stays selected and shows it.
     resultados(12, 13);
     kolvar.Send(QStringLiteral("Update:%1:%2").arg(id).arg(carreraId));
-    ASSERT_TRUE(pipetest::WaitUntil([&] { return v->PanelTituloManga->text() == QStringLiteral("Manga A - Serie 1"); }))
-        << v->PanelTituloManga->text().toStdString();
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return filas().contains(QStringLiteral("|13|")); })) << filas().toStdString();
+    EXPECT_EQ(v->PanelTituloManga->text(), titulo);
+    ASSERT_NE(v->Resultados().Seleccionado(), nullptr);
+    EXPECT_EQ(v->Resultados().Seleccionado()->Texto, nombreEtapa);
     ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
     EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(1), QStringLiteral("Bob"));
-    EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(2), QStringLiteral("13"));
     EXPECT_EQ(v->LVDetalle->topLevelItem(1)->text(1), QStringLiteral("Ana"));
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
 }
@@ -441,11 +491,7 @@ TEST_F(FrmGestion, ExportWritesTheDriverRegisterToTheChosenFile)
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Ana Ruiz')")));
     const QString fichero = folder.ProgramFolder() + QStringLiteral("/pilotos");
     testsupport::ModalAnswer dialogos;
-    dialogos.Then([fichero](QDialog &d) {
-        if (auto *nombre = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            nombre->setText(fichero);
-        d.accept();
-    });
+    ElegirFichero(dialogos, fichero);
     QAction *exportar = p->Principal()->Accion(QStringLiteral("Exportar1"));
     ASSERT_NE(exportar, nullptr);
     ASSERT_TRUE(exportar->isEnabled());
@@ -473,6 +519,12 @@ TEST_F(FrmGestion, TheRegisterEntriesOpenTheirWindows)
             registros << r;
     ASSERT_EQ(registros.size(), 1);
     EXPECT_TRUE(registros[0]->ChkSoloActivos->isChecked());
+    // Brought to the front again, the register lists what other windows stored meanwhile.
+    const int filas = registros[0]->Modelo().rowCount();
+    QSqlQuery q(p->Datos()->DB());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre, activo) VALUES ('Nueva', 'S')")));
+    w.Accion(QStringLiteral("Pilotos1"))->trigger();
+    EXPECT_EQ(registros[0]->Modelo().rowCount(), filas + 1);
     registros[0]->ChkSoloActivos->setChecked(false);
     EXPECT_FALSE(w.SoloPilotosActivos);
     // "&Cerrar" closes the child window.
@@ -613,6 +665,7 @@ TEST_F(FrmGestion, ARaceWindowsEntryOpensInTheDriverDialog)
     e.prueba_id = id;
     e.piloto_id = q.lastInsertId().toInt();
     e.Grabar(p->Datos()->DB());
+    e.Cargar(p->Datos()->DB());  // with the driver's name, as the race window holds it
     manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
     ASSERT_NE(v, nullptr);
     testsupport::ModalAnswer dialogos;
@@ -681,18 +734,18 @@ TEST_F(FrmGestion, TheEntriesPageUsesTheRegistersDialogAndPicker)
     }
 
     testsupport::ModalAnswer picker;
-    picker.Then([bea](QDialog &d) {
+    picker.Then([&, bea](QDialog &d) {
         auto &r = static_cast<manager::TFrmPilotos &>(d);
         ASSERT_TRUE(r.SeleccionarId(bea));
         r.BtnInscribir->click();
-    });
-    picker.Then([&](QDialog &d) {
-        // The window lists the new entry while the picker is still open.
+        // The window lists the new entry while the picker stays open on the drivers still to enter.
         EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
-        static_cast<manager::TFrmPilotos &>(d).BtnCerrar->click();
+        EXPECT_TRUE(r.isVisible());
+        EXPECT_EQ(r.Modelo().rowCount(), 0);
+        r.BtnCerrar->click();
     });
     v->BtnInscribirClick();
-    EXPECT_EQ(picker.shown, (QStringList{QStringLiteral("FrmPilotos"), QStringLiteral("FrmPilotos")}));
+    EXPECT_EQ(picker.shown, QStringList{QStringLiteral("FrmPilotos")});
     EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
 }
 
@@ -765,14 +818,68 @@ TEST_F(FrmGestion, TheRaceListsActOnTheActiveRaceWindow)
     EXPECT_FALSE(w.Accion(QStringLiteral("Diplomas1"))->isEnabled());
     EXPECT_FALSE(v->BtnVerResumen->isEnabled());
 
-    // No heats, no finals: nothing to print; an empty classification says so.
+    // No heats: nothing to print; no finals and an empty classification say so.
     w.Accion(QStringLiteral("Mangas1"))->trigger();
-    w.Accion(QStringLiteral("Finales1"))->trigger();
     EXPECT_TRUE(prompt.shown.isEmpty());
-    w.Accion(QStringLiteral("ClasificacionFinales1"))->trigger();
+    w.Accion(QStringLiteral("Finales1"))->trigger();
     ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No hay resultados"));
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No hay finales creadas"));
+    w.Accion(QStringLiteral("ClasificacionFinales1"))->trigger();
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown[1].text, QStringLiteral("No hay resultados"));
     EXPECT_TRUE(v->isEnabled());
+}
+
+// Runs the event loop, letting it wait for events so that the application goes idle, until the condition holds.
+bool HastaReposo(const std::function<bool()> &condicion)
+{
+    QDeadlineTimer plazo(3000);
+    while (!condicion()) {
+        if (plazo.hasExpired())
+            return false;
+        QEventLoop bucle;
+        QTimer::singleShot(10, &bucle, &QEventLoop::quit);
+        bucle.exec();
+    }
+    return true;
+}
+
+// "Exportar HFAY ..." of "&Archivo" is the main window's own item, though the race window has a command of that name,
+// and acts on the active race; "Regenerar información de carrera" is off while the active race is closed. Closing
+// the race in its window activates no other window: the menus follow once the application is idle.
+TEST_F(FrmGestion, TheMainMenusOwnItemsFollowTheActiveRaceWhenIdle)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    QAction *hfay = w.Accion(QStringLiteral("ExportarHFAY1"));
+    ASSERT_NE(hfay, nullptr);
+    EXPECT_TRUE(w.findChild<QMenu *>(QStringLiteral("Archiv1"))->actions().contains(hfay));
+    ASSERT_NE(v->findChild<QAction *>(QStringLiteral("ExportarHFAY1")), nullptr);
+    QAction *regenerar = w.Accion(QStringLiteral("RegenerarinformacindecarreraJson"));
+    ASSERT_NE(regenerar, nullptr);
+    EXPECT_TRUE(HastaReposo([&] { return hfay->isEnabled() && regenerar->isEnabled(); }));
+
+    v->BtnFinPruebaClick();  // the fixture's prompt answers Yes
+    ASSERT_TRUE(v->Resultados().Prueba().cerrada);
+    EXPECT_TRUE(HastaReposo([&] { return !regenerar->isEnabled(); })) << "closed";
+    EXPECT_TRUE(hfay->isEnabled());
+    v->BtnFinPruebaClick();
+    ASSERT_FALSE(v->Resultados().Prueba().cerrada);
+    EXPECT_TRUE(HastaReposo([&] { return regenerar->isEnabled(); })) << "reopened";
+
+    // The export writes the active race's finals classification to the file chosen.
+    const QString fichero = folder.ProgramFolder() + QStringLiteral("hfay.txt");
+    testsupport::ModalAnswer guardar;
+    ElegirFichero(guardar, fichero);
+    hfay->trigger();
+    EXPECT_TRUE(QFile::exists(fichero));
+
+    // Without a race window both are off.
+    v->parentWidget()->close();
+    EXPECT_TRUE(HastaReposo([&] { return !hfay->isEnabled() && !regenerar->isEnabled(); }));
 }
 
 }  // namespace

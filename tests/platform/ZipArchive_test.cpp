@@ -1,0 +1,92 @@
+#include "ZipArchive.h"
+
+#include "Exception.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+using platform::ZipArchive;
+
+namespace {
+
+QStringList Ordenadas(const QString &zip)
+{
+    QStringList n = ZipArchive::Entradas(zip);
+    n.sort();
+    return n;
+}
+
+QStringList Contenido(const testsupport::TempDir &d)
+{
+    return QDir(d.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zip = d.file(QStringLiteral("a.zip"));
+        ZipArchive z(zip);
+        z.AgregarDatos(QStringLiteral("uno.txt"), "uno", QDateTime::currentDateTime());
+        z.AgregarDatos(QStringLiteral("dos/tres.txt"), "tres", QDateTime::currentDateTime());
+        z.Cerrar();
+    }
+    testsupport::TempDir d, fuentes;
+    QString zip;
+};
+
+TEST_F(ZipArchiveTest, ReplacingStartsAnewAndUpdatingKeepsWhatIsNotTouched)
+{
+    {
+        ZipArchive z(zip, ZipArchive::Modo::Actualizar);
+        EXPECT_EQ(z.Nombres(), (QStringList{QStringLiteral("uno.txt"), QStringLiteral("dos/tres.txt")}));
+        z.AgregarDatos(QStringLiteral("uno.txt"), "otro uno", QDateTime::currentDateTime());
+        z.AgregarFichero(QStringLiteral("cuatro.txt"), fuentes.write(QStringLiteral("4"), "cuatro"));
+        z.Eliminar(QStringLiteral("dos/tres.txt"));
+        EXPECT_THROW(z.Eliminar(QStringLiteral("no existe")), platform::FileError);
+        z.Cerrar();
+    }
+    EXPECT_EQ(Ordenadas(zip), (QStringList{QStringLiteral("cuatro.txt"), QStringLiteral("uno.txt")}));
+    EXPECT_EQ(ZipArchive::Leer(zip, QStringLiteral("uno.txt")), "otro uno");
+    EXPECT_EQ(ZipArchive::Leer(zip, QStringLiteral("cuatro.txt")), "cuatro");
+
+    {
+        ZipArchive z(zip);
+        EXPECT_TRUE(z.Nombres().isEmpty());
+        z.AgregarDatos(QStringLiteral("solo.txt"), "solo", QDateTime::currentDateTime());
+        z.Cerrar();
+    }
+    EXPECT_EQ(Ordenadas(zip), QStringList{QStringLiteral("solo.txt")});
+
+    // Updating a file that does not exist yet creates it.
+    const QString nuevo = d.file(QStringLiteral("nuevo.zip"));
+    ZipArchive z(nuevo, ZipArchive::Modo::Actualizar);
+    z.AgregarDatos(QStringLiteral("x"), "x", QDateTime::currentDateTime());
+    z.Cerrar();
+    EXPECT_EQ(ZipArchive::Entradas(nuevo), QStringList{QStringLiteral("x")});
+}
+
+TEST_F(ZipArchiveTest, AFailedCloseLeavesTheOldArchiveAsItWas)
+{
+    const QByteArray antes = d.read(QStringLiteral("a.zip"));
+    for (const ZipArchive::Modo modo : {ZipArchive::Modo::Actualizar, ZipArchive::Modo::Reemplazar}) {
+        ZipArchive z(zip, modo);
+        z.AgregarDatos(QStringLiteral("uno.txt"), "cambiado", QDateTime::currentDateTime());
+        // The file is read on close: gone by then, the archive cannot be written.
+        const QString fuente = fuentes.write(QStringLiteral("se va"), "x");
+        z.AgregarFichero(QStringLiteral("se va.txt"), fuente);
+        ASSERT_TRUE(QFile::remove(fuente));
+        EXPECT_THROW(z.Cerrar(), platform::FileError);
+        EXPECT_EQ(d.read(QStringLiteral("a.zip")), antes);
+        EXPECT_EQ(Contenido(d), QStringList{QStringLiteral("a.zip")}) << "no temporary file is left";
+    }
+}
+
+TEST_F(ZipArchiveTest, AFileThatIsNoArchiveIsNotUpdated)
+{
+    const QString texto = d.write(QStringLiteral("texto.zip"), "no soy un zip");
+    EXPECT_THROW(ZipArchive(texto, ZipArchive::Modo::Actualizar), platform::FileError);
+    EXPECT_EQ(d.read(QStringLiteral("texto.zip")), "no soy un zip");
+}
+
+}  // namespace
