@@ -200,7 +200,9 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         fila.NumeroCarrera = r.numero_carrera;
         QStringList &c = fila.Celdas;
         const int pos = i + 1;
-        c << QString::number(pos) << r.nombre;
+        // An entry without a result in the finals has no place there yet (a closed race shows what it stored).
+        const bool sinPuesto = finales && (p.cerrada ? e && e->posicion_final <= 0 : !ResultadoDeFinal(r));
+        c << (sinPuesto ? QString() : QString::number(pos)) << r.nombre;
         c << (finales && EsFormatoSemifinales() ? NombreFinalEscalera(r.grupo) : LetraManga(r.grupo));
         int bonus = 0;
         if (finales) {
@@ -244,7 +246,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
                 r.puntos = e->puntos;
             else if (grabar)
                 datos_.GrabarPosicion(r, finales ? &tabla : nullptr, posicionGrupo, etapa, bonus, *e,
-                                      finales && !ResultadoDeFinal(r) ? 0 : pos, p.id_puntuacion);
+                                      sinPuesto ? 0 : pos, p.id_puntuacion);
         }
         if (finales)
             c << QLocale().toString(qint64(r.puntos));

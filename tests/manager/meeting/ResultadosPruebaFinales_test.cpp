@@ -814,7 +814,7 @@ TEST_F(FinalesTest, TheSettingsPagePreviewsTheSplitOfTheEntries)
     EXPECT_EQ(servicios.informes.size(), 1);
 }
 
-// Finals built for a meeting nobody raced score nobody: the finals classification stores no place and no points
+// Finals built for a meeting nobody raced score nobody: the finals classification stores and shows no place and no points
 // until a final has its results; then a driver who did not start a final that ended keeps the points of his place.
 TEST_F(FinalesTest, FinalsScoreOnlyTheirResults)
 {
@@ -834,11 +834,21 @@ TEST_F(FinalesTest, FinalsScoreOnlyTheirResults)
                      .toString();
         return v.join(QLatin1Char(' '));
     };
+    // The finals view's column, "-" for an empty cell.
+    const auto mostrado = [&](const char *titulo) {
+        const int columna = r->Detalle.Columna(QString::fromLatin1(titulo));
+        QStringList v;
+        for (const manager::FilaDetalle &f : r->Detalle.Filas)
+            v << (f.Celdas.value(columna).isEmpty() ? QStringLiteral("-") : f.Celdas.value(columna));
+        return v.join(QLatin1Char(' '));
+    };
     const QString ceros = QStringList(12, QStringLiteral("0")).join(QLatin1Char(' '));
     r->Seleccionar(r->NodoFinales());
     ASSERT_EQ(r->Detalle.Filas.size(), 12u);
     EXPECT_EQ(guardado("puntos"), ceros);
     EXPECT_EQ(guardado("posicion_final"), ceros);
+    EXPECT_EQ(mostrado("Pos"), QStringList(12, QStringLiteral("-")).join(QLatin1Char(' ')));
+    EXPECT_EQ(mostrado("Puntos"), ceros);
 
     // Final A has ended: five drivers with laps, the sixth did not start. Final B was handed over: blank rows.
     for (int i = 0; i < 6; ++i)
@@ -852,6 +862,15 @@ TEST_F(FinalesTest, FinalsScoreOnlyTheirResults)
     r->Seleccionar(r->NodoFinales());
     EXPECT_EQ(guardado("puntos"), QStringLiteral("20 19 18 17 16 15 0 0 0 0 0 0"));
     EXPECT_EQ(guardado("posicion_final"), QStringLiteral("1 2 3 4 5 6 0 0 0 0 0 0"));
+    EXPECT_EQ(mostrado("Pos"), QStringLiteral("1 2 3 4 5 6 - - - - - -"));
+    EXPECT_EQ(mostrado("Puntos"), QStringLiteral("20 19 18 17 16 15 0 0 0 0 0 0"));
+
+    // Closed, the race shows what it stored.
+    r->Prueba().cerrada = true;
+    r->Seleccionar(nullptr);
+    r->Seleccionar(r->NodoFinales());
+    EXPECT_EQ(mostrado("Pos"), QStringLiteral("1 2 3 4 5 6 - - - - - -"));
+    EXPECT_EQ(mostrado("Puntos"), QStringLiteral("20 19 18 17 16 15 0 0 0 0 0 0"));
 }
 
 }  // namespace
