@@ -1,6 +1,7 @@
 #include "FicheroSerie.h"
 #include "Jq.h"
 #include "ModeloCarreraTestSupport.h"
+#include "PruebaTestSupport.h"
 #include "ResultadosPrueba.h"
 #include "TextFile.h"
 
@@ -215,6 +216,37 @@ TEST_F(JsonCarreraTest, ARunFileIsWrittenByItsIdWithOrWithoutTheRacesView)
     EXPECT_TRUE(manager::EscribirJsonSerie(*datos, m.prueba, carreraId));
     EXPECT_EQ(Leer(fichero), Golden(QStringLiteral("serie.json")));
     EXPECT_FALSE(manager::EscribirJsonSerie(*datos, m.prueba, carreraId + 1000));
+}
+
+// A result disqualified or edited by hand writes its run's file again, whatever the page shows.
+TEST_F(JsonCarreraTest, AResultChangedByHandWritesItsRunsFile)
+{
+    const Manga m = MangaConVueltas();
+    auto r = Abrir(m.prueba);
+    testsupport::ServiciosFalsos servicios;
+    r->FijarServicios(&servicios);
+    const QString fichero = Mostrar(*r, *NodoSerie(*r, 1, 1));
+    r->Seleccionar(r->NodoDeLista(&r->ClasificacionMangas));
+    const auto filas = [&] { return Objeto(Leer(fichero))[QStringLiteral("classification")].toArray(); };
+    const auto vueltas = [&](const manager::TInscripcion *e) {
+        for (const QJsonValue &f : filas())
+            if (f.toObject()[QStringLiteral("racerid")].toInt() == e->piloto_id)
+                return f.toObject()[QStringLiteral("lapcount")].toInt();
+        return -1;
+    };
+    ASSERT_EQ(filas().first().toObject()[QStringLiteral("racerid")].toInt(), m.ana->piloto_id);
+
+    ASSERT_TRUE(r->CambiarDescalificacion(m.ana->inscripcion_id, *NodoSerie(*r, 1, 1)->SerieNodo));
+    EXPECT_EQ(filas().first().toObject()[QStringLiteral("racerid")].toInt(), m.luis->piloto_id);
+
+    // Eva's laps typed in.
+    ASSERT_EQ(vueltas(m.eva), 0);
+    servicios.editarResultado = [](manager::TResultadoCarrera &resultado) {
+        resultado.numero_vueltas = 4;
+        resultado.tiempo_total = 240.0 / 86400;  // days
+    };
+    ASSERT_TRUE(r->EditarResultado(*m.eva, *NodoSerie(*r, 1, 1)->SerieNodo));
+    EXPECT_EQ(vueltas(m.eva), 4);
 }
 
 TEST_F(JsonCarreraTest, RaceFileMatchesGolden)
