@@ -15,6 +15,7 @@
 #include "uLogGestor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -192,13 +193,25 @@ void ResultadosPrueba::GenerarJsonSerie(TSerie &serie, const TListaClasificacion
     if (serie.carrera_id <= 0 || prueba_->Carpeta().isEmpty())
         return;
     const QString fichero = FicheroSerieJson(serie);
-    if (!RegenerarJson && QFileInfo::exists(fichero))
-        return;
     try {
-        GrabarFicheroUTF8(fichero, JsonSerie(serie, filas));
+        // Written again whenever the run's results say something else; an unchanged run leaves its file alone.
+        const QByteArray texto = JsonSerie(serie, filas).toUtf8();
+        if (!RegenerarJson) {
+            QFile actual(fichero);
+            if (actual.open(QIODevice::ReadOnly) && actual.readAll() == texto)
+                return;
+        }
+        GrabarFicheroUTF8(fichero, QString::fromUtf8(texto));
     } catch (const std::exception &e) {
         LogGestor(QStringLiteral("GenerarJsonSerie: ") + QString::fromUtf8(e.what()));
     }
+}
+
+bool EscribirJsonSerie(TDatos &datos, int pruebaId, int carreraId)
+{
+    ResultadosPrueba resultados(datos, pruebaId);
+    resultados.Recargar();
+    return resultados.GenerarJsonSerie(carreraId);
 }
 
 // ---- the race meeting ----

@@ -392,7 +392,7 @@ void ResultadosPrueba::CrearSeries(TManga &manga, NodoCarrera *nodoManga, int se
         NodoCarrera *n = nodoManga->Anadir(NodoCarrera::Serie, platform::Translate("Serie") + QLatin1Char(' ') +
                                                                   QString::number(serie->numero_carrera + desplazamientoTexto));
         n->SerieNodo = serie;
-        n->Imagen = datos_.SerieTieneResultados(*serie) ? 1 : 0;
+        n->Imagen = datos_.SerieTerminada(*serie) ? 1 : 0;
     }
 }
 
@@ -754,8 +754,9 @@ void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
     } else if (nodo->tipo == NodoCarrera::Serie && nodo->SerieNodo) {
         TipoVista = VistaSerie;
         MostrarResultadoSerie(*nodo->SerieNodo, false);
+        // The blank rows a launched run gets are no results: the tick waits for the run's end.
         if (seleccionado_ == nodo)
-            nodo->Imagen = Detalle.Filas.empty() ? 0 : 1;
+            nodo->Imagen = datos_.SerieTerminada(*nodo->SerieNodo) ? 1 : 0;
         RefrescarClasificaciones();
         IniciarSerieActivo = abierta;
         VerResumenActivo = true;

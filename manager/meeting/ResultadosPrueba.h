@@ -159,11 +159,8 @@ public:
     virtual QString LogoImpresion() const { return {}; }
     // A page written to a temporary file: opened with the desktop's program, deleted when the manager ends.
     virtual void AbrirPaginaTemporal(const QString & /*fichero*/) {}
-    virtual void GenerarJsonSerie(TSerie & /*serie*/) {}
     // The speech settings' marshal call with the names, queued.
     virtual void LlamarRecogecoches(const QString & /*nombres*/) {}
-    // The race's results file, written when the race is closed.
-    virtual void GenerarJsonPrueba(TPrueba & /*prueba*/) {}
 
     // The driver register picks drivers and enters them into the race; true when any was entered.
     virtual bool InscribirPilotos(TPrueba & /*prueba*/) { return false; }
@@ -220,6 +217,9 @@ QString CarpetaPruebaCreada(const TPrueba &prueba);
 QStringList TranspondersPorOrden(int n, const TReservaTranspondersQuinx *detector, const QStringList &club);
 // The marshal call's names: each nick (else name) and a comma on its own line, the last with a full stop.
 QString TextoLlamadaRecogecoches(const QList<const TInscripcion *> &inscripciones);
+// The results file of run `carreraId` of the race as stored, for a race without an open window; false when the race
+// has no such run.
+bool EscribirJsonSerie(TDatos &datos, int pruebaId, int carreraId);
 
 // The gap text of a result to a reference: empty for the same result; best lap mode: "+" and the difference of the
 // best laps; laps mode: "+n Vueltas" when the reference has more laps, else "+" and the difference of the totals.
@@ -440,8 +440,8 @@ public:
     bool VerResumenActivo = false;
     bool TripleA = false;  // the "Triple A" box of the finals
 
-    // JSON files of the results site. A shown run writes "<carrera_id>.json" in the race folder once; while
-    // RegenerarJson is set it is written again.
+    // JSON files of the results site. A shown run writes "<carrera_id>.json" in the race folder when it is missing or
+    // its results changed; while RegenerarJson is set it is written again in any case.
     bool RegenerarJson = false;
     QString FicheroSerieJson(const TSerie &serie) const;
     // The driver ids of the car lines of the run's race file, comma-separated.
@@ -449,8 +449,9 @@ public:
     // The run's file from its classified rows (the run view's order).
     QString JsonSerie(const TSerie &serie, const TListaClasificacion &filas) const;
     void GenerarJsonSerie(TSerie &serie, const TListaClasificacion &filas);
-    // The run's file from its stored results, as its view writes it, without showing it; nothing for an unknown run.
-    void GenerarJsonSerie(int carreraId);
+    // The run's file from its stored results, as its view writes it, without showing it; false for a run the tree
+    // does not have.
+    bool GenerarJsonSerie(int carreraId);
     // The race meeting: its class, entries, and per stage its classification and rounds.
     QString JsonPrueba();
     // Writes it as "race.<prueba_id>.json" in the race folder (or as `fichero`); a race without GUID is saved first.
@@ -493,6 +494,9 @@ private:
     NodoCarrera *NodoManga(NodoCarrera *padre, TManga &manga);
     void BorrarHijos(NodoCarrera *nodo);
     void Promocionar(TSerie &serie, bool forzar);
+    // A row of the finals classification that scores: a result with laps or time, or one of a run that has ended;
+    // an entry without any has no place in the finals yet.
+    bool ResultadoDeFinal(const TResultadoCarrera &resultado) const;
     // The detail list as an HTML page of the race folder; a failure is logged.
     void EscribirPaginaDetalle(const QString &pagina);
     std::vector<TManga *> MangasDeEtapa(const TManga &manga) const;

@@ -83,6 +83,8 @@ bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
     CursorEspera espera;
     resultado->Grabar(datos_.DB());
     RenumerarResultados(tipo, grupo, numero);
+    // The run's results file follows its results, whatever the page shows.
+    GenerarJsonSerie(carreraId);
     // The run shows its new order.
     if (NodoCarrera *n = NodoDeSerie(carreraId); n && n == seleccionado_)
         Seleccionar(n);
@@ -113,6 +115,7 @@ bool ResultadosPrueba::CambiarDescalificacion(int inscripcionId, TSerie &serie)
     resultado->descalificado = !resultado->descalificado;
     resultado->Grabar(datos_.DB());
     RenumerarResultadosSerie(serie);
+    GenerarJsonSerie(serie.carrera_id);
     return true;
 }
 

@@ -200,7 +200,9 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         fila.NumeroCarrera = r.numero_carrera;
         QStringList &c = fila.Celdas;
         const int pos = i + 1;
-        c << QString::number(pos) << r.nombre;
+        // An entry without a result in the finals has no place there yet (a closed race shows what it stored).
+        const bool sinPuesto = finales && (p.cerrada ? e && e->posicion_final <= 0 : !ResultadoDeFinal(r));
+        c << (sinPuesto ? QString() : QString::number(pos)) << r.nombre;
         c << (finales && EsFormatoSemifinales() ? NombreFinalEscalera(r.grupo) : LetraManga(r.grupo));
         int bonus = 0;
         if (finales) {
@@ -243,7 +245,8 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
             if (p.cerrada)
                 r.puntos = e->puntos;
             else if (grabar)
-                datos_.GrabarPosicion(r, finales ? &tabla : nullptr, posicionGrupo, etapa, bonus, *e, pos, p.id_puntuacion);
+                datos_.GrabarPosicion(r, finales ? &tabla : nullptr, posicionGrupo, etapa, bonus, *e,
+                                      sinPuesto ? 0 : pos, p.id_puntuacion);
         }
         if (finales)
             c << QLocale().toString(qint64(r.puntos));
@@ -259,6 +262,12 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     Detalle.Sello.VersionInscripciones = versionInscripciones_;
     MarcarNodosCompletados(nodoMangas_);
     EscribirPaginaDetalle(pagina);
+}
+
+bool ResultadosPrueba::ResultadoDeFinal(const TResultadoCarrera &r) const
+{
+    // A driver who did not start has a row without laps, which counts once the run has ended.
+    return r.numero_vueltas > 0 || r.tiempo_total > 0 || datos_.CarreraTerminada(prueba_->prueba_id, 1, r.grupo, r.numero_carrera);
 }
 
 void ResultadosPrueba::EscribirPaginaDetalle(const QString &pagina)
@@ -337,7 +346,6 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
     if (manga.tipo_carrera == 1 && filas.Count() > 0 && !p.cerrada && PrimeraCarga)
         Promocionar(serie, forzar);
     GenerarJsonSerie(serie, filas);
-    Servicios().GenerarJsonSerie(serie);
 }
 
 void ResultadosPrueba::LeerResultadosSerie(const TSerie &serie, TListaClasificacion &filas) const
@@ -350,14 +358,15 @@ void ResultadosPrueba::LeerResultadosSerie(const TSerie &serie, TListaClasificac
     }
 }
 
-void ResultadosPrueba::GenerarJsonSerie(int carreraId)
+bool ResultadosPrueba::GenerarJsonSerie(int carreraId)
 {
     NodoCarrera *nodo = carreraId > 0 ? NodoDeSerie(carreraId) : nullptr;
     if (!nodo)
-        return;
+        return false;
     TListaClasificacion filas;
     LeerResultadosSerie(*nodo->SerieNodo, filas);
     GenerarJsonSerie(*nodo->SerieNodo, filas);
+    return true;
 }
 
 void ResultadosPrueba::Promocionar(TSerie &serie, bool forzar)

@@ -184,12 +184,6 @@ void TFrmPrueba::CrearControles()
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmPrueba::PageControl1Change);
     ConectarFinales();
     ConectarDeteccion();
-    for (QObject *c : std::as_const(ComandosPendientes)) {
-        if (auto *a = qobject_cast<QAction *>(c))
-            a->setEnabled(false);
-        else if (auto *w = qobject_cast<QWidget *>(c))
-            w->setEnabled(false);
-    }
 }
 
 QWidget *TFrmPrueba::CrearCabecera()
@@ -477,9 +471,6 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     }
     PageControl2->addTab(TabFinales, TextoTraducible("&Finales"));
 
-    // The distribution previews, the scoring tables and the fast-lap options are other windows.
-    ComandosPendientes << BtnTestPremangas << BtnTestMangas << BtnSimulaFinales << BtnVerPuntosMangas << BtnVerPuntosFinales
-                       << BtnOptTipoClasificacionMangas << BtnOptTipoClasificacionFinales;
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(pagina);
@@ -579,14 +570,6 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     BorrarRanking1 = item("BorrarRanking1", TextoTraducible("&Borrar ranking"));
     PopupMenu1->addSeparator();
     ReasignarFrec1 = item("ReasignarFrec1", TextoTraducible("&Reasignar Frec."));
-
-    // Registration by detection, validation, frequencies, rankings, race numbers and the list tools are other
-    // work's.
-    ComandosPendientes << BtnSesionInscripciones << BtnValidarMangas << BtnReasignaFreqManga
-                       << BtnRankingAleatorio << BtnRankingPiloto << BtnRankingUltimaCarrera << BtnRankingCampeonato
-                       << BtnRankingMedia << BtnRankingInverso << BtnRankingBorrar << BtnDorsales << Reemplazarpiloto1
-                       << Copiar1 << AsignarDorsales1 << InscripcinporCampeonato1 << RankingAleatorio1
-                       << RankingPiloto1 << RankingCamp1 << RankingMedCamp1 << BorrarRanking1 << ReasignarFrec1;
 
     connect(BtnInscribir, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
     connect(BtnImportar, &QAction::triggered, this, &TFrmPrueba::BtnImportarClick);
@@ -691,15 +674,8 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
                                         {"Copiar2", "&Copiar al portapapeles"},
                                         {"ExportarHFAY1", "Exportar HFAY"},
                                         {"Web1", "Web"}};
-    for (const auto &e : elementos) {
-        QAction *a = Accion(this, e[0], TextoTraducible(e[1]));
-        PopupCarrera->addAction(a);
-        // Result editing, final membership, promotions, transponders, points and the tree tools are other work's.
-        if (qstrcmp(e[0], "DetallesInscripcin1") != 0)
-            ComandosPendientes << a;
-    }
-    ComandosPendientes << BtnIniciarEntreno << BtnPrepararFinales << BtnValidarFinal
-                       << BtnReasignarFreqFinal;
+    for (const auto &e : elementos)
+        PopupCarrera->addAction(Accion(this, e[0], TextoTraducible(e[1])));
     ConectarHerramientasCarrera();
 
     connect(TVCarreras, &QTreeWidget::currentItemChanged, this, &TFrmPrueba::TVCarrerasChange);

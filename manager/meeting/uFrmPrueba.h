@@ -343,9 +343,6 @@ public:
             *BtnValidarFinal = nullptr, *BtnReasignarFreqFinal = nullptr, *BtnFinPrueba = nullptr;
     QMenu *PopupCarrera = nullptr;
 
-    // Commands that other work fills: they exist, disabled.
-    QList<QObject *> ComandosPendientes;
-
 public slots:
     void TVCarrerasChange();
     void LVDetalleDblClick();

@@ -568,7 +568,7 @@ void TFrmPrueba::MostrarEstadoCerrada(bool cerrada)
                        BtnValidarMangas, BtnValidarFinal, BtnReasignaFreqManga, BtnReasignarFreqFinal, BtnDorsales,
                        BtnRankingAleatorio, BtnRankingPiloto, BtnRankingUltimaCarrera, BtnRankingCampeonato, BtnRankingMedia,
                        BtnRankingInverso, BtnRankingBorrar})
-        a->setEnabled(!cerrada && !ComandosPendientes.contains(a));
+        a->setEnabled(!cerrada);
     ActualizarEstadoComandos();
 }
 
@@ -585,7 +585,6 @@ void TFrmPrueba::BtnFinPruebaClick()
         if (!p.cerrada) {
             SeleccionarNodo(resultados_->NodoDeLista(&resultados_->ClasificacionFinales));
             resultados_->GenerarJsonPrueba();
-            Servicios().GenerarJsonPrueba(p);
             Servicios().ActualizarCampeonato(p);
             p.BorrarMangasVacias();
         }

@@ -29,8 +29,6 @@ using platform::Translate;
 
 void TFrmPrueba::ConectarDeteccion()
 {
-    for (QAction *a : {BtnSesionInscripciones, BtnIniciarEntreno})
-        ComandosPendientes.removeAll(a);
     BtnSesionInscripciones->setText(TextoTraducible("D&etectar"));
     BtnSesionInscripciones->setToolTip(TextoTraducible("Sesión de inscripciones por detección"));
     connect(BtnSesionInscripciones, &QAction::triggered, this, &TFrmPrueba::BtnSesionInscripcioneClick);

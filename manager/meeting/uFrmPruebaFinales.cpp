@@ -10,6 +10,7 @@
 #include "uDatos.h"
 #include "uGeneracionFinales.h"
 #include "uInscripcion.h"
+#include "uLogGestor.h"
 #include "uManga.h"
 #include "uPrueba.h"
 
@@ -37,12 +38,6 @@ bool ConfirmarDeNuevo()
 
 void TFrmPrueba::ConectarFinales()
 {
-    const QList<QAction *> propios = {BtnPrepararFinales, BtnValidarMangas, BtnValidarFinal, BtnReasignaFreqManga,
-                                      BtnReasignarFreqFinal, ReasignarFrec1};
-    for (QAction *a : propios)
-        ComandosPendientes.removeAll(a);
-    for (const char *nombre : {"Eliminardefinal1", "Pasarafinal1", "Aadirafinal1", "Editarresultado1"})
-        ComandosPendientes.removeAll(findChild<QAction *>(QString::fromLatin1(nombre)));
     connect(findChild<QAction *>(QStringLiteral("Eliminardefinal1")), &QAction::triggered, this, &TFrmPrueba::Eliminardefinal1Click);
     connect(findChild<QAction *>(QStringLiteral("Editarresultado1")), &QAction::triggered, this, &TFrmPrueba::Editarresultado1Click);
     // The target finals: the other finals of the same group, listed when the menu opens.
@@ -61,8 +56,6 @@ void TFrmPrueba::ConectarFinales()
     }
     ConectarRankings();
     ConectarFormato();
-    for (QPushButton *b : {BtnTestMangas, BtnTestPremangas, BtnSimulaFinales})
-        ComandosPendientes.removeAll(b);
     connect(BtnTestMangas, &QPushButton::clicked, this, [this] { BtnTestMangasClick(false); });
     connect(BtnTestPremangas, &QPushButton::clicked, this, [this] { BtnTestMangasClick(true); });
     connect(BtnSimulaFinales, &QPushButton::clicked, this, &TFrmPrueba::BtnSimulaFinalesClick);
@@ -278,7 +271,12 @@ void TFrmPrueba::BtnPrepararFinalesClick()
         if (r.TipoVista == VistaClasificacionMangas) {
             if (r.HayFinales(0) && !ConfirmarDeNuevo())
                 return;
-            Servicios().GenerarJsonPrueba(Prueba());
+            // The race's results file as it stands before the finals go; a failure to write it stops nothing.
+            try {
+                r.GenerarJsonPrueba();
+            } catch (const std::exception &e) {
+                LogGestor(QStringLiteral("GenerarJsonPrueba: ") + platform::ExceptionText(e));
+            }
             const bool hay = r.PrepararFinales(AjustesFinalesPagina());
             if (hay && !r.ModoSlot())
                 r.ValidarInscripciones(false, r.PrimeraFinal(0), true, false);

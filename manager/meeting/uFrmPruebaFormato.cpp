@@ -40,8 +40,6 @@ void TFrmPrueba::ConectarFormato()
     connect(ChkTripleA, &QCheckBox::toggled, this, &TFrmPrueba::ChkTripleAClick);
     connect(ChkReagruparFinales, &QCheckBox::toggled, this, &TFrmPrueba::ChkReagruparFinalesClick);
     connect(ChkClasificarPorResultado, &QCheckBox::toggled, this, &TFrmPrueba::ChkClasificarPorResultadoClick);
-    for (QPushButton *b : {BtnOptTipoClasificacionMangas, BtnOptTipoClasificacionFinales, BtnVerPuntosMangas, BtnVerPuntosFinales})
-        ComandosPendientes.removeAll(b);
     connect(BtnOptTipoClasificacionMangas, &QPushButton::clicked, this, [this] { OpcionesVueltaRapida(false); });
     connect(BtnOptTipoClasificacionFinales, &QPushButton::clicked, this, [this] { OpcionesVueltaRapida(true); });
     connect(BtnVerPuntosMangas, &QPushButton::clicked, this, [this] { VerPuntuaciones(false); });

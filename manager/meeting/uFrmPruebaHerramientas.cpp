@@ -49,13 +49,11 @@ void TFrmPrueba::ConectarHerramientasCarrera()
         QAction *a = findChild<QAction *>(QString::fromLatin1(nombre));
         if (!a)
             continue;
-        ComandosPendientes.removeAll(a);
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, manejador);
     }
     // "Pasar a &manga": the other heats under the selected heat's parent, listed when the menu opens.
     if (QAction *pasar = findChild<QAction *>(QStringLiteral("Pasaramanga1"))) {
-        ComandosPendientes.removeAll(pasar);
         auto *menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("Pasaramanga1Menu"));
         pasar->setMenu(menu);

@@ -37,13 +37,6 @@ bool Avisar(const QString &pregunta) { return Confirmar(pregunta, platform::Prom
 
 void TFrmPrueba::ConectarRankings()
 {
-    const QList<QAction *> propios = {BtnRankingBorrar,  BorrarRanking1,    BtnRankingCampeonato, RankingCamp1,
-                                      BtnRankingMedia,   RankingMedCamp1,   BtnRankingPiloto,     RankingPiloto1,
-                                      BtnRankingAleatorio, RankingAleatorio1, BtnRankingInverso,  BtnRankingUltimaCarrera,
-                                      BtnDorsales,       AsignarDorsales1,  Copiar1,              InscripcinporCampeonato1,
-                                      Reemplazarpiloto1};
-    for (QAction *a : propios)
-        ComandosPendientes.removeAll(a);
     for (QAction *a : {BtnRankingBorrar, BorrarRanking1})
         connect(a, &QAction::triggered, this, &TFrmPrueba::BtnRankingBorrarClick);
     for (QAction *a : {BtnRankingCampeonato, RankingCamp1})

@@ -249,14 +249,21 @@ public:
     platform::SqlQuery SQLResultadosSerie(int tipoCarrera, int pruebaId, int serie, int manga);
     // A blank row for every entry of the run's heat that has none.
     void CompletarResultadosSerie(const TSerie &serie, int pruebaId);
+    // Blank rows for the heat's entries in place of the run's results; the run has not ended any more.
     void ReiniciarResultadosSerie(const TSerie &serie);
     bool SerieTieneResultados(const TSerie &serie);
+    // True when the run's row holds an end that is not before its start: the timing program finished it and has
+    // not started it again since.
+    bool CarreraTerminada(int pruebaId, int tipoCarrera, int grupo, int numeroCarrera);
+    // The run is done: it ended and has its result rows (in a closed race, where nothing runs, any time or laps).
+    bool SerieTerminada(const TSerie &serie);
     // The heat's entries in the previous run's finishing order; those without a result last at position 1000.
     platform::SqlQuery OrdenResultadoAnterior(int etapa, const TSerie &serie);
     TVueltaRapida VueltaRapidaDetalle(int pruebaId, bool soloFinales);
     void VueltaRapidaPrueba(int pruebaId, bool soloFinales, int &inscripcionId, double &tiempo);
     // Stores a classification position and its points; a disqualified result gets 0 points. `tabla` may be null:
-    // the table `idPuntuacion` of the database counts then. Stage type -1 is the result's own.
+    // the table `idPuntuacion` of the database counts then. Stage type -1 is the result's own. A finals position of
+    // 0 (no result) clears the entry's place and points.
     void GrabarPosicion(TResultadoCarrera &resultado, const TClasificacionPuntos *tabla, int posicionGrupo,
                         int tipoCarrera, int bonus, TInscripcion &inscripcion, int posicion, int idPuntuacion);
     // The runs of the races, finished first, then numbered ones; with `ordenPruebas`, the races in that list's order.

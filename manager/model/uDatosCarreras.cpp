@@ -170,6 +170,13 @@ void TDatos::ReiniciarResultadosSerie(const TSerie &serie)
     const auto &inscripciones = serie.Manga.Inscripciones;
     for (int i = 0; i < inscripciones.size(); ++i)
         GrabarResultadoVacio(DB(), serie, *inscripciones[i], i + 1);
+    // An end kept from before (a final built again reuses its run's row) would mark the blank run as done.
+    SqlExec(DB(), QStringLiteral("UPDATE CARRERA SET fecha_fin=NULL WHERE prueba_id=:p AND tipo_carrera=:t AND grupo=:g AND "
+                                 "numero_carrera=:n"),
+            {{kPr, serie.Manga.PruebaId()},
+             {QStringLiteral(":t"), serie.Manga.tipo_carrera},
+             {QStringLiteral(":g"), serie.Manga.numero},
+             {QStringLiteral(":n"), serie.numero_carrera}});
     t.Commit();
 }
 
@@ -186,6 +193,35 @@ bool TDatos::SerieTieneResultados(const TSerie &serie)
     if (!q.Next())
         return false;
     return q.Value(0).toLongLong() > 0 || q.Value(1).toLongLong() > 0;
+}
+
+bool TDatos::CarreraTerminada(int pruebaId, int tipoCarrera, int grupo, int numeroCarrera)
+{
+    SqlQuery q(DB(), QStringLiteral("SELECT fecha, fecha_fin FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=:t AND grupo=:g "
+                                    "AND numero_carrera=:n ORDER BY carrera_id"));
+    q.Bind({{kPr, pruebaId}, {QStringLiteral(":t"), tipoCarrera}, {QStringLiteral(":g"), grupo}, {QStringLiteral(":n"), numeroCarrera}})
+        .Exec();
+    if (!q.Next() || q.Value(1).isNull())
+        return false;
+    // Both are day counts; the timing program writes the start when the clock starts and the end when it stops.
+    const double fin = q.Value(1).toDouble();
+    return fin > 0 && (q.Value(0).isNull() || fin >= q.Value(0).toDouble());
+}
+
+bool TDatos::SerieTerminada(const TSerie &serie)
+{
+    const TManga &m = serie.Manga;
+    if (m.Prueba.cerrada)
+        return SerieTieneResultados(serie);
+    if (!CarreraTerminada(m.PruebaId(), m.tipo_carrera, m.numero, serie.numero_carrera))
+        return false;
+    return SqlInteger(DB(), QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i WHERE r.tipo_carrera=:t "
+                                           "AND r.numero_carrera=:n AND r.grupo=:g AND r.inscripcion_id=i.inscripcion_id AND "
+                                           "i.prueba_id=:p"),
+                      {{QStringLiteral(":t"), m.tipo_carrera},
+                       {QStringLiteral(":n"), serie.numero_carrera},
+                       {QStringLiteral(":g"), m.numero},
+                       {kPr, m.PruebaId()}}) > 0;
 }
 
 SqlQuery TDatos::OrdenResultadoAnterior(int etapa, const TSerie &serie)
@@ -269,6 +305,14 @@ void TDatos::GrabarPosicion(TResultadoCarrera &r, const TClasificacionPuntos *ta
         SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_para_final=:n WHERE inscripcion_id=:i"),
                 {{QStringLiteral(":n"), n}, {kId, id}});
         e.posicion_para_final = n;
+    } else if (n <= 0) {
+        // No result in the finals: no place and no points, nor any left from before.
+        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=0, puntos=0, posicion_grupo=0, puntos_grupo=0 "
+                                     "WHERE inscripcion_id=:i"),
+                {{kId, id}});
+        e.posicion_final = 0;
+        e.puntos = 0;
+        r.puntos = 0;
     } else {
         e.posicion_final = n;
         // Points of a position: the given table's, or the stored table's row (none: nothing to store).

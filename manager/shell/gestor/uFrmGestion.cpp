@@ -677,12 +677,10 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
         if (p->PruebaId() != pruebaId)
             continue;
         try {
-            // "Update" (a run of this window ended) shows the run just saved, which writes its results file anew;
-            // "UpdateMain" refreshes the window and keeps what it shows.
+            // "Update" (a run of this window ended) reads the race again and writes the run's results file;
+            // "UpdateMain" refreshes the window. Both keep what it shows.
             p->Resultados().PrimeraCarga = actualizar;
-            p->Resultados().RegenerarJson = actualizar;
             p->ActualizarSerie(actualizar ? carreraId : 0);
-            p->Resultados().RegenerarJson = false;
             notificada = true;
             NotificarCarreraEvento(pruebaId, carreraId);
         } catch (const std::exception &e) {
@@ -701,6 +699,15 @@ void TFrmGestion::ActualizarCarrera(int pruebaId, int carreraId, bool actualizar
             }
         }
         return;
+    }
+    // No window shows the race (its window writes the file itself): the run's results file from what was stored.
+    if (!actualizar || carreraId <= 0 || !datos_)
+        return;
+    try {
+        if (!EscribirJsonSerie(*datos_, pruebaId, carreraId))
+            LogError(QStringLiteral("Run %1 of race %2 not found: no results file").arg(carreraId).arg(pruebaId));
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Results file of run %1 not written: %2").arg(carreraId).arg(platform::ExceptionText(e)));
     }
 }
 

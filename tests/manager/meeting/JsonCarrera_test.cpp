@@ -1,11 +1,14 @@
 #include "FicheroSerie.h"
 #include "Jq.h"
 #include "ModeloCarreraTestSupport.h"
+#include "PruebaTestSupport.h"
 #include "ResultadosPrueba.h"
 #include "TextFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,22 +155,98 @@ TEST_F(JsonCarreraTest, RunFileListsGridClassificationAndLaps)
     EXPECT_FALSE(Jq(QStringLiteral("."), Leer(fichero)).startsWith(QStringLiteral("ERROR")));
 }
 
-TEST_F(JsonCarreraTest, ARunFileIsWrittenOnceUntilTheRaceIsRegenerated)
+// A run shown before it was raced gets its file; once its results change, showing it again writes it anew, and an
+// unchanged run leaves its file alone.
+TEST_F(JsonCarreraTest, ARunFileFollowsItsResults)
 {
     const Manga m = MangaConVueltas();
     auto r = Abrir(m.prueba);
     NodoCarrera *nodo = NodoSerie(*r, 1, 1);
+    // Launched: only blank rows.
+    const QString resultados = QStringLiteral("UPDATE RESULTADO_CARRERA SET numero_vueltas=:v, tiempo_total=:v, tiempo_mejor=:v, "
+                                              "tiempo_medio=:v, desviacionstd=:v WHERE inscripcion_id=:i");
+    for (const auto *e : {m.ana, m.luis})
+        platform::SqlExec(db(), resultados, {{QStringLiteral(":v"), 0}, {QStringLiteral(":i"), e->inscripcion_id}});
     const QString fichero = Mostrar(*r, *nodo);
-    platform::SaveTextLines(fichero, {QStringLiteral("kept")}, platform::TextEncoding::Utf8);
-    r->Seleccionar(nodo);
-    EXPECT_EQ(Leer(fichero), QStringLiteral("kept\r\n"));
+    EXPECT_EQ(Objeto(Leer(fichero))[QStringLiteral("lapcount")].toInt(), 0);
 
+    // Raced: the timing program stored the results.
+    platform::SqlExec(db(), QStringLiteral("DELETE FROM RESULTADO_CARRERA"));
+    Grabar({m.ana->inscripcion_id, 0, 1, 1, 1, 3, 179000, 59000, 59666, 942});
+    Grabar({m.luis->inscripcion_id, 0, 1, 1, 2, 3, 196500, 65000, 65500, 408});
+    Grabar({m.eva->inscripcion_id, 0, 1, 1, 3, 0, 0, 0});
+    r->Seleccionar(nodo);
+    EXPECT_EQ(Leer(fichero), Golden(QStringLiteral("serie.json")));
+
+    // Shown again unchanged: the file is not written.
+    const QDateTime antes(QDate(2020, 1, 1), QTime(12, 0));
+    {
+        QFile f(fichero);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(antes, QFileDevice::FileModificationTime));
+    }
+    r->Seleccionar(nodo);
+    EXPECT_EQ(QFileInfo(fichero).lastModified(), antes);
+
+    // "Regenerar información de carrera" writes every file whatever it holds.
+    platform::SaveTextLines(fichero, {QStringLiteral("kept")}, platform::TextEncoding::Utf8);
     r->Seleccionar(nullptr);
     r->RegenerarJsonCarrera();
     EXPECT_EQ(Leer(fichero), Golden(QStringLiteral("serie.json")));
     EXPECT_TRUE(QFileInfo::exists(QDir(r->Prueba().Carpeta()).filePath(QStringLiteral("race.%1.json").arg(m.prueba))));
     EXPECT_FALSE(r->RegenerarJson);
     EXPECT_EQ(r->Seleccionado(), nullptr);
+}
+
+// The run's file from what is stored, whatever the page shows, and for a race that has no window.
+TEST_F(JsonCarreraTest, ARunFileIsWrittenByItsIdWithOrWithoutTheRacesView)
+{
+    const Manga m = MangaConVueltas();
+    auto r = Abrir(m.prueba);
+    const int carreraId = NodoSerie(*r, 1, 1)->SerieNodo->carrera_id;
+    const QString fichero = r->FicheroSerieJson(*NodoSerie(*r, 1, 1)->SerieNodo);
+    r->Seleccionar(r->NodoDeLista(&r->ClasificacionMangas));
+    ASSERT_FALSE(QFileInfo::exists(fichero));
+    EXPECT_TRUE(r->GenerarJsonSerie(carreraId));
+    EXPECT_EQ(Leer(fichero), Golden(QStringLiteral("serie.json")));
+    EXPECT_FALSE(r->GenerarJsonSerie(carreraId + 1000));
+
+    QFile::remove(fichero);
+    r.reset();
+    EXPECT_TRUE(manager::EscribirJsonSerie(*datos, m.prueba, carreraId));
+    EXPECT_EQ(Leer(fichero), Golden(QStringLiteral("serie.json")));
+    EXPECT_FALSE(manager::EscribirJsonSerie(*datos, m.prueba, carreraId + 1000));
+}
+
+// A result disqualified or edited by hand writes its run's file again, whatever the page shows.
+TEST_F(JsonCarreraTest, AResultChangedByHandWritesItsRunsFile)
+{
+    const Manga m = MangaConVueltas();
+    auto r = Abrir(m.prueba);
+    testsupport::ServiciosFalsos servicios;
+    r->FijarServicios(&servicios);
+    const QString fichero = Mostrar(*r, *NodoSerie(*r, 1, 1));
+    r->Seleccionar(r->NodoDeLista(&r->ClasificacionMangas));
+    const auto filas = [&] { return Objeto(Leer(fichero))[QStringLiteral("classification")].toArray(); };
+    const auto vueltas = [&](const manager::TInscripcion *e) {
+        for (const QJsonValue &f : filas())
+            if (f.toObject()[QStringLiteral("racerid")].toInt() == e->piloto_id)
+                return f.toObject()[QStringLiteral("lapcount")].toInt();
+        return -1;
+    };
+    ASSERT_EQ(filas().first().toObject()[QStringLiteral("racerid")].toInt(), m.ana->piloto_id);
+
+    ASSERT_TRUE(r->CambiarDescalificacion(m.ana->inscripcion_id, *NodoSerie(*r, 1, 1)->SerieNodo));
+    EXPECT_EQ(filas().first().toObject()[QStringLiteral("racerid")].toInt(), m.luis->piloto_id);
+
+    // Eva's laps typed in.
+    ASSERT_EQ(vueltas(m.eva), 0);
+    servicios.editarResultado = [](manager::TResultadoCarrera &resultado) {
+        resultado.numero_vueltas = 4;
+        resultado.tiempo_total = 240.0 / 86400;  // days
+    };
+    ASSERT_TRUE(r->EditarResultado(*m.eva, *NodoSerie(*r, 1, 1)->SerieNodo));
+    EXPECT_EQ(vueltas(m.eva), 4);
 }
 
 TEST_F(JsonCarreraTest, RaceFileMatchesGolden)

@@ -36,7 +36,6 @@ public:
     void GrabarPilotoInscripcion(const manager::TInscripcion &e) override { pilotosGrabados << e.piloto_id; }
     void AgregarReciente(const manager::TPrueba &p) override { recientes << p.prueba_id; }
     void ActualizarCampeonato(const manager::TPrueba &) override { ++campeonatos; }
-    void GenerarJsonPrueba(manager::TPrueba &) override { ++jsonPrueba; }
     QString LogoImpresion() const override { return logo; }
     void AbrirPaginaTemporal(const QString &fichero) override { paginas << fichero; }
 
@@ -80,7 +79,7 @@ public:
     std::function<bool(manager::TPrueba &)> inscribir;
     std::function<void(manager::TInscripcion &)> editar;
     bool cambioTransponder = false;
-    int inscripciones = 0, dialogos = 0, campeonatos = 0, jsonPrueba = 0;
+    int inscripciones = 0, dialogos = 0, campeonatos = 0;
     QList<int> pilotosGrabados, recientes;
     QString logo;
     QStringList paginas;

@@ -4,6 +4,12 @@
 #include "uManga.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 
 #include <set>
@@ -265,6 +271,8 @@ TEST_F(FinalesTest, TheWindowsButtonBuildsTheFinalsAndAsksBeforeBuildingAgain)
     v->SeleccionarVista(manager::VistaClasificacionMangas);
     ASSERT_TRUE(v->BtnPrepararFinales->isEnabled());
     EXPECT_EQ(v->BtnPrepararFinales->toolTip(), QStringLiteral("Prepara Finales"));
+    const QString json = QDir(v->RutaCarpetaPrueba(true)).filePath(QStringLiteral("race.%1.json").arg(p));
+    ASSERT_FALSE(QFileInfo::exists(json));
     {
         ScriptedPrompt avisos;
         v->BtnPrepararFinales->trigger();
@@ -272,6 +280,13 @@ TEST_F(FinalesTest, TheWindowsButtonBuildsTheFinalsAndAsksBeforeBuildingAgain)
         EXPECT_EQ(avisos.shown.last().text, QStringLiteral("Finales listas para disputar"));
     }
     EXPECT_EQ(Tamanos(r.Finales), (std::vector<int>{8, 12}));
+    // The race's results file, with the qualifying classification the finals come from.
+    ASSERT_TRUE(QFileInfo::exists(json));
+    QFile f(json);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject raiz = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(raiz[QStringLiteral("eventid")].toInt(), p);
+    EXPECT_EQ(raiz[QStringLiteral("qualify")].toObject()[QStringLiteral("classification")].toArray().size(), 20);
     EXPECT_EQ(Hijos(v->TVCarreras->topLevelItem(2)).first(), QStringLiteral("Final A (8)"));
     // Again, answered No: nothing changes.
     v->SeleccionarVista(manager::VistaClasificacionMangas);
@@ -797,6 +812,65 @@ TEST_F(FinalesTest, TheSettingsPagePreviewsTheSplitOfTheEntries)
     EXPECT_TRUE(servicios.informes.isEmpty());
     v->BtnTestMangasClick(true);
     EXPECT_EQ(servicios.informes.size(), 1);
+}
+
+// Finals built for a meeting nobody raced score nobody: the finals classification stores and shows no place and no points
+// until a final has its results; then a driver who did not start a final that ended keeps the points of his place.
+TEST_F(FinalesTest, FinalsScoreOnlyTheirResults)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    entradas = Entradas(prueba->prueba_id, 12);
+    const int tabla = datos->CrearPuntuacion(QStringLiteral("20-1"), 20);
+    for (int posicion = 1; posicion <= 20; ++posicion)
+        datos->GrabarPuntosPosicion(tabla, posicion, 21 - posicion);
+    auto r = Abrir(prueba->prueba_id);
+    r->Prueba().id_puntuacion = tabla;
+    ASSERT_TRUE(r->PrepararFinales(TAjustesFinales{6, 3, 8, 0}));
+    const auto guardado = [&](const char *columna) {
+        QStringList v;
+        for (const manager::TInscripcion *e : entradas)
+            v << Valor(QStringLiteral("SELECT %1 FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i").arg(QLatin1String(columna)),
+                       {{QStringLiteral(":i"), e->inscripcion_id}})
+                     .toString();
+        return v.join(QLatin1Char(' '));
+    };
+    // The finals view's column, "-" for an empty cell.
+    const auto mostrado = [&](const char *titulo) {
+        const int columna = r->Detalle.Columna(QString::fromLatin1(titulo));
+        QStringList v;
+        for (const manager::FilaDetalle &f : r->Detalle.Filas)
+            v << (f.Celdas.value(columna).isEmpty() ? QStringLiteral("-") : f.Celdas.value(columna));
+        return v.join(QLatin1Char(' '));
+    };
+    const QString ceros = QStringList(12, QStringLiteral("0")).join(QLatin1Char(' '));
+    r->Seleccionar(r->NodoFinales());
+    ASSERT_EQ(r->Detalle.Filas.size(), 12u);
+    EXPECT_EQ(guardado("puntos"), ceros);
+    EXPECT_EQ(guardado("posicion_final"), ceros);
+    EXPECT_EQ(mostrado("Pos"), QStringList(12, QStringLiteral("-")).join(QLatin1Char(' ')));
+    EXPECT_EQ(mostrado("Puntos"), ceros);
+
+    // Final A has ended: five drivers with laps, the sixth did not start. Final B was handed over: blank rows.
+    for (int i = 0; i < 6; ++i)
+        Fila(entradas[i]->inscripcion_id, 1, 1, 1, i + 1, i < 5 ? 20 - i : 0, i < 5 ? 300000 + i : 0, i < 5 ? 20000 : 0);
+    for (int i = 6; i < 12; ++i)
+        Fila(entradas[i]->inscripcion_id, 1, 2, 1, i - 5, 0, 0, 0);
+    platform::SqlExec(db(), QStringLiteral("UPDATE CARRERA SET fecha=45000, fecha_fin=45000.1 WHERE prueba_id=:p AND "
+                                           "tipo_carrera=1 AND grupo=1"),
+                      {{QStringLiteral(":p"), prueba->prueba_id}});
+    r->Seleccionar(nullptr);
+    r->Seleccionar(r->NodoFinales());
+    EXPECT_EQ(guardado("puntos"), QStringLiteral("20 19 18 17 16 15 0 0 0 0 0 0"));
+    EXPECT_EQ(guardado("posicion_final"), QStringLiteral("1 2 3 4 5 6 0 0 0 0 0 0"));
+    EXPECT_EQ(mostrado("Pos"), QStringLiteral("1 2 3 4 5 6 - - - - - -"));
+    EXPECT_EQ(mostrado("Puntos"), QStringLiteral("20 19 18 17 16 15 0 0 0 0 0 0"));
+
+    // Closed, the race shows what it stored.
+    r->Prueba().cerrada = true;
+    r->Seleccionar(nullptr);
+    r->Seleccionar(r->NodoFinales());
+    EXPECT_EQ(mostrado("Pos"), QStringLiteral("1 2 3 4 5 6 - - - - - -"));
+    EXPECT_EQ(mostrado("Puntos"), QStringLiteral("20 19 18 17 16 15 0 0 0 0 0 0"));
 }
 
 }  // namespace

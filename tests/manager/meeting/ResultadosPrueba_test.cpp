@@ -53,6 +53,14 @@ protected:
         r->Recargar();
         return r;
     }
+    // The timing program's end of run `serie` of qualifying heat `manga`, after its start.
+    void Terminar(const ResultadosPrueba &r, int manga, int serie)
+    {
+        const manager::TSerie *s = r.BuscarSerie(0, manga, serie);
+        ASSERT_TRUE(s);
+        platform::SqlExec(db(), QStringLiteral("UPDATE CARRERA SET fecha=45000, fecha_fin=45000.1 WHERE carrera_id=:c"),
+                          {{QStringLiteral(":c"), s->carrera_id}});
+    }
     int Columna(const ResultadosPrueba &r, const char *titulo) const { return r.Detalle.Columna(QString::fromLatin1(titulo)); }
     QString Celda(const ResultadosPrueba &r, int fila, const char *titulo) const
     {
@@ -132,6 +140,9 @@ TEST_F(ResultadosPruebaTest, QualifyingHeatsWithRunsAndTheirIcons)
     Entrada(p, QStringLiteral("Eva"), 2);
     Fila(a->inscripcion_id, 0, 1, 2, 1, 10, 300000);
     auto r = Abrir(p);
+    // Run 2 of heat A has ended.
+    Terminar(*r, 1, 2);
+    r->Recargar();
     const NodoCarrera *mangas = r->NodoDeLista(&r->ClasificacionMangas);
     ASSERT_TRUE(mangas);
     EXPECT_EQ(Textos(mangas->Hijos), (QStringList{QStringLiteral("Manga A (2)"), QStringLiteral("Manga B (1)")}));
@@ -150,6 +161,37 @@ TEST_F(ResultadosPruebaTest, QualifyingHeatsWithRunsAndTheirIcons)
     r->Seleccionar(a1->Hijos[1].get());
     EXPECT_EQ(r->Detalle.Filas.size(), 1u);
     EXPECT_EQ(a1->Hijos[1]->Imagen, 1);
+}
+
+// A heat handed over to the timing program gets blank result rows: it shows no tick, nor does its heat, until the
+// timing program has ended the run.
+TEST_F(ResultadosPruebaTest, ALaunchedHeatIsTickedOnlyOnceItsRunEnded)
+{
+    const int p = NuevaPrueba([](manager::TPrueba &x) { x.num_series_por_manga = 1; });
+    auto *a = Entrada(p, QStringLiteral("Ana"), 1);
+    auto *b = Entrada(p, QStringLiteral("Luis"), 1);
+    auto r = Abrir(p);
+    NodoCarrera *serie = r->BuscarNodo([](const NodoCarrera &n) { return n.SerieNodo != nullptr; });
+    ASSERT_TRUE(serie);
+    const NodoCarrera *manga = serie->Padre;
+    r->Datos().ReiniciarResultadosSerie(*serie->SerieNodo);
+    r->Seleccionar(serie);
+    ASSERT_EQ(r->Detalle.Filas.size(), 2u);
+    EXPECT_EQ(serie->Imagen, 0);
+    EXPECT_EQ(manga->Imagen, 0);
+
+    // The timing program stored the results and the end of the run.
+    platform::SqlExec(db(), QStringLiteral("DELETE FROM RESULTADO_CARRERA"));
+    Fila(a->inscripcion_id, 0, 1, 1, 1, 10, 300000);
+    Fila(b->inscripcion_id, 0, 1, 1, 2, 9, 300000);
+    Terminar(*r, 1, 1);
+    r->Seleccionar(serie);
+    EXPECT_EQ(serie->Imagen, 1);
+    EXPECT_EQ(manga->Imagen, 1);
+    r->Recargar();
+    serie = r->BuscarNodo([](const NodoCarrera &n) { return n.SerieNodo != nullptr; });
+    EXPECT_EQ(serie->Imagen, 1);
+    EXPECT_EQ(serie->Padre->Imagen, 1);
 }
 
 TEST_F(ResultadosPruebaTest, QnStagesOfTwoRoundsSplitTheirRuns)
@@ -279,7 +321,8 @@ TEST_F(ResultadosPruebaTest, FinalsClassificationStoresFinalPositionsAndPointsBu
     // A new final starts a new leader.
     EXPECT_EQ(Celda(*r, 1, "Gap"), QString());
     EXPECT_EQ(Celda(*r, 2, "Piloto"), QStringLiteral("Eva"));
-    EXPECT_EQ(Entero("posicion_final", sinFinal->inscripcion_id), 3);
+    // Without a result in the finals an entry has no place there.
+    EXPECT_EQ(Entero("posicion_final", sinFinal->inscripcion_id), 0);
     EXPECT_EQ(Entero("posicion_final", b->inscripcion_id), 2);
     for (auto *e : {a, b, sinFinal})
         EXPECT_EQ(Entero("posicion_manga", e->inscripcion_id), 5);

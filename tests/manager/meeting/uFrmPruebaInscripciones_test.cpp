@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
 
 #include <functional>
 #include <string_view>
@@ -421,15 +423,21 @@ TEST_F(InscripcionesTest, TheResultsMenuFollowsTheViewAndOpensTheEntryOfARow)
 
 namespace {
 
-// Every command of an open race's window acts: none is left waiting for its window.
-TEST_F(InscripcionesTest, NoCommandOfTheRaceWindowIsLeftWaiting)
+// Every named command of an open race's window has a handler (one with a menu of its own acts through it): none
+// stands there doing nothing. Disconnecting reports whether anything was connected.
+TEST_F(InscripcionesTest, EveryCommandOfTheRaceWindowActs)
 {
     auto p = Carrera(QStringLiteral("Open"));
     auto v = Ventana(p->prueba_id);
-    QStringList pendientes;
-    for (QObject *c : std::as_const(v->ComandosPendientes))
-        pendientes << c->objectName();
-    EXPECT_TRUE(pendientes.isEmpty()) << pendientes.join(QLatin1Char(' ')).toStdString();
+    QStringList sinManejador;
+    for (QAction *a : v->findChildren<QAction *>())
+        if (!a->objectName().isEmpty() && !a->menu() && !a->isSeparator() &&
+            !QObject::disconnect(a, SIGNAL(triggered(bool)), nullptr, nullptr))
+            sinManejador << a->objectName();
+    for (QPushButton *b : v->findChildren<QPushButton *>())
+        if (!b->objectName().isEmpty() && !b->menu() && !QObject::disconnect(b, SIGNAL(clicked(bool)), nullptr, nullptr))
+            sinManejador << b->objectName();
+    EXPECT_TRUE(sinManejador.isEmpty()) << sinManejador.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -511,7 +512,8 @@ TEST_F(FrmPruebaTest, ClosingAndReopeningTheRace)
     EXPECT_FALSE(v->BtnBorrar->isEnabled());
     EXPECT_FALSE(v->BtnDistribuir->isEnabled());
     EXPECT_EQ(v->BtnFinPrueba->toolTip(), QStringLiteral("&Reabrir"));
-    EXPECT_EQ(servicios.jsonPrueba, 1);
+    // The race's results file is written as it closes.
+    EXPECT_TRUE(QFileInfo::exists(QDir(v->RutaCarpetaPrueba(false)).filePath(QStringLiteral("race.%1.json").arg(prueba->prueba_id))));
     // A closed race refuses new heats and deletions.
     {
         ScriptedPrompt avisos;

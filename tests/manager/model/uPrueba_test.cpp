@@ -280,10 +280,77 @@ TEST_F(Registros, GrabarPosicionStoresPointsAndZeroForADisqualifiedFinalist)
         EXPECT_EQ(puntos("posicion_final"), 2);
     }
 
+    // A finalist without a result: no place and no points, none of those stored before either.
+    r.descalificado = false;
+    datos->GrabarPosicion(r, &tabla, 2, -1, 3, *e, 1, tablaId);
+    ASSERT_EQ(puntos("puntos"), 23);
+    datos->GrabarPosicion(r, &tabla, 2, -1, 3, *e, 0, tablaId);
+    EXPECT_EQ(r.puntos, 0);
+    EXPECT_EQ(e->puntos, 0);
+    EXPECT_EQ(e->posicion_final, 0);
+    for (const char *columna : {"puntos", "posicion_final", "puntos_grupo", "posicion_grupo"})
+        EXPECT_EQ(puntos(columna), 0) << columna;
+
     // Heats store only the positions.
     datos->GrabarPosicion(r, nullptr, 0, 0, 0, *e, 4, tablaId);
     EXPECT_EQ(puntos("posicion_manga"), 4);
     EXPECT_EQ(puntos("posicion_para_final"), 4);
+}
+
+// A run is done when the timing program has ended it since it last started it, with its result rows; the blank
+// rows of a launched run and the live standings of a running final do not make it done.
+TEST_F(Registros, ARunIsDoneOnceItEndedWithItsResults)
+{
+    auto p = Prueba(QStringLiteral("R"));
+    TManga m(*p, 1, 1);
+    m.Inscripciones.append(Inscribir(p->prueba_id, Piloto(QStringLiteral("A"))));
+    m.Inscripciones.append(Inscribir(p->prueba_id, Piloto(QStringLiteral("B"))));
+    TSerie *s = m.AnadirSerie(1);
+    s->InsertarCarrera();
+    const double dia = 45000;  // a day count; an hour is 1/24
+    struct Caso {
+        const char *caso;
+        QVariant inicio, fin;
+        int vueltas;  // -1: no rows, 0: blank rows
+        bool cerrada, terminada;
+    } casos[] = {
+        {"launched, blank rows", dia, QVariant(), 0, false, false},
+        {"running final with its live standings", dia, QVariant(), 12, false, false},
+        {"ended with results", dia, dia + 1.0 / 24, 12, false, true},
+        {"ended, nobody did a lap", dia, dia + 1.0 / 24, 0, false, true},
+        {"started again after its end", dia + 2.0 / 24, dia + 1.0 / 24, 12, false, false},
+        {"final built again: its results went", dia, dia + 1.0 / 24, -1, false, false},
+        {"closed race, results typed in", dia, QVariant(), 12, true, true},
+        {"closed race, blank rows", dia, dia + 1.0 / 24, 0, true, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        p->cerrada = c.cerrada;
+        SqlExec(db(), QStringLiteral("UPDATE CARRERA SET fecha=:i, fecha_fin=:f WHERE carrera_id=:c"),
+                {{QStringLiteral(":i"), c.inicio}, {QStringLiteral(":f"), c.fin}, {QStringLiteral(":c"), s->carrera_id}});
+        datos->BorrarResultadosSerie(*s);
+        for (int i = 0; c.vueltas >= 0 && i < int(m.Inscripciones.size()); ++i)
+            Fila(m.Inscripciones[i]->inscripcion_id, 1, 1, 1, i + 1, c.vueltas, c.vueltas > 0 ? 300000 : 0, c.vueltas > 0 ? 20000 : 0);
+        EXPECT_EQ(datos->SerieTerminada(*s), c.terminada);
+    }
+}
+
+// Blank rows for a run handed over again take away the end it had.
+TEST_F(Registros, BlankRowsOfARunClearItsEnd)
+{
+    auto p = Prueba(QStringLiteral("R"));
+    TManga m(*p, 1, 2);
+    m.Inscripciones.append(Inscribir(p->prueba_id, Piloto(QStringLiteral("A"))));
+    TSerie *s = m.AnadirSerie(1);
+    s->InsertarCarrera();
+    SqlExec(db(), QStringLiteral("UPDATE CARRERA SET fecha=45000, fecha_fin=45000.5 WHERE carrera_id=:c"),
+            {{QStringLiteral(":c"), s->carrera_id}});
+    Fila(m.Inscripciones[0]->inscripcion_id, 1, 2, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(datos->SerieTerminada(*s));
+    datos->ReiniciarResultadosSerie(*s);
+    EXPECT_FALSE(datos->SerieTerminada(*s));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CARRERA WHERE fecha_fin IS NULL")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE numero_vueltas=0")), 1);
 }
 
 TEST_F(Registros, ResultRowIsReplacedAndAFailedInsertKeepsTheOldOne)

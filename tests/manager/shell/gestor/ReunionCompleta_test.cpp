@@ -114,6 +114,12 @@ protected:
                          .arg(columnas, orden),
                      {{QStringLiteral(":p"), pruebaId}});
     }
+    // The entries holding a final position or points, "name|position|points".
+    QStringList ConPuntosDeFinal() const
+    {
+        return Inscripciones(QStringLiteral("i.posicion_final, i.puntos"), QStringLiteral("p.nombre"))
+            .filter(QRegularExpression(QStringLiteral("[1-9]")));
+    }
     // A run's stored results, best first.
     QStringList ResultadosSerie(int carreraId) const
     {
@@ -386,8 +392,8 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
         inscritos << QStringLiteral("%1|%2|%3").arg(p.nombre).arg(p.transponder).arg(claseId);
     EXPECT_EQ(Inscripciones(QStringLiteral("i.transponder, i.clase"), QStringLiteral("i.inscripcion_id")), inscritos);
     EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 10);
-    // TODO(lead): expects no final position nor points before any final is raced, mended on branch results
-    // EXPECT_EQ(Inscripciones(QStringLiteral("i.posicion_final, i.puntos"), QStringLiteral("p.nombre")).filter(QRegularExpression(QStringLiteral("[1-9]"))), QStringList{});
+    // No final position nor points before any final is raced.
+    EXPECT_EQ(ConPuntosDeFinal(), QStringList{});
 
     // ---- "Generar Mangas": heats A and B of five in entry order, two legs each ----
     // The entries' check follows in its report: no heat shares a frequency or a transponder.
@@ -448,8 +454,8 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     EXPECT_EQ(NombresDetalle(*v), nombresClasificacion);
     EXPECT_EQ(Inscripciones(QStringLiteral("i.posicion_manga, i.posicion_para_final"), QStringLiteral("i.posicion_manga")),
               posicionesManga);
-    // TODO(lead): expects no final position nor points before any final is raced, mended on branch results
-    // EXPECT_EQ(Inscripciones(QStringLiteral("i.posicion_final, i.puntos"), QStringLiteral("p.nombre")).filter(QRegularExpression(QStringLiteral("[1-9]"))), QStringList{});
+    // No final position nor points before any final is raced.
+    EXPECT_EQ(ConPuntosDeFinal(), QStringList{});
 
     // ---- "Generar finales": final A of the first five, final B of the next, on the grid of the classification ----
     ASSERT_TRUE(v->BtnPrepararFinales->isEnabled());
@@ -466,8 +472,8 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     EXPECT_EQ(Filas(QStringLiteral("SELECT grupo, numero_carrera FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=1 ORDER BY grupo"),
                     {{QStringLiteral(":p"), pruebaId}}),
               (QStringList{QStringLiteral("1|1"), QStringLiteral("2|1")}));
-    // TODO(lead): expects no final position nor points before any final is raced, mended on branch results
-    // EXPECT_EQ(Inscripciones(QStringLiteral("i.posicion_final, i.puntos"), QStringLiteral("p.nombre")).filter(QRegularExpression(QStringLiteral("[1-9]"))), QStringList{});
+    // No final position nor points before any final is raced.
+    EXPECT_EQ(ConPuntosDeFinal(), QStringList{});
 
     // ---- final B, then final A, raced ----
     std::vector<std::vector<const Piloto *>> finales{{clasificacion.begin(), clasificacion.begin() + 5},

@@ -42,6 +42,9 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QMdiArea>
@@ -73,6 +76,24 @@ protected:
         p.nombre = nombre;
         p.Grabar();
         return p.prueba_id;
+    }
+    // A race with Ana and Bob in heat A and its window open, which made the heat's run.
+    struct CarreraMangaA {
+        int id = 0;
+        QList<int> entradas;
+        manager::TFrmPrueba *ventana = nullptr;
+        int carreraId = 0;  // 0: the window made no run
+    };
+    CarreraMangaA AbrirCarreraMangaA(ProgramaGestor &p)
+    {
+        CarreraMangaA c;
+        const QSqlDatabase db = p.Datos()->DB();
+        c.id = Prueba(*p.Datos(), QStringLiteral("Open"));
+        c.entradas = carreratest::EntradasMangaA(db, c.id, {QStringLiteral("Ana"), QStringLiteral("Bob")});
+        c.ventana = p.Principal()->AbrirPrueba(c.id, true);
+        if (c.ventana)
+            c.carreraId = carreratest::SerieMangaA(db, c.id);
+        return c;
     }
     // The next file dialog is answered with this file.
     static void ElegirFichero(testsupport::ModalAnswer &dialogos, const QString &fichero)
@@ -267,13 +288,9 @@ TEST_F(FrmGestion, UpdateMainAndUpdateRefreshWhatTheRaceWindowShowsWhereTheOpera
     pipetest::ScriptedKolvar kolvar(runtime);
     kolvar.Start();
     auto p = Programa();
-    TFrmGestion &w = *p->Principal();
     const QSqlDatabase db = p->Datos()->DB();
-    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
-    const QList<int> entradas = carreratest::EntradasMangaA(db, id, {QStringLiteral("Ana"), QStringLiteral("Bob")});
-    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    const auto [id, entradas, v, carreraId] = AbrirCarreraMangaA(*p);
     ASSERT_NE(v, nullptr);
-    const int carreraId = carreratest::SerieMangaA(db, id);
     ASSERT_GT(carreraId, 0);
     const auto resultados = [&](int vueltasAna, int vueltasBob) {
         carreratest::Resultados(db, carreraId, entradas, {vueltasAna, vueltasBob});
@@ -321,6 +338,53 @@ TEST_F(FrmGestion, UpdateMainAndUpdateRefreshWhatTheRaceWindowShowsWhereTheOpera
     ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
     EXPECT_EQ(v->LVDetalle->topLevelItem(0)->text(1), QStringLiteral("Bob"));
     EXPECT_EQ(v->LVDetalle->topLevelItem(1)->text(1), QStringLiteral("Ana"));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
+}
+
+// "Update:" (the timing program saved a run) writes the run's results file from what was stored: also when the run
+// was shown before it was raced, and when no window shows its race.
+TEST_F(FrmGestion, AnUpdateWritesTheRunsResultsFileWithOrWithoutItsRaceWindow)
+{
+    pipetest::ScriptedKolvar kolvar(runtime);
+    kolvar.Start();
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const QSqlDatabase db = p->Datos()->DB();
+    const auto [id, entradas, v, carreraId] = AbrirCarreraMangaA(*p);
+    ASSERT_NE(v, nullptr);
+    ASSERT_GT(carreraId, 0);
+    const QString fichero = QDir(v->RutaCarpetaPrueba(true)).filePath(QStringLiteral("%1.json").arg(carreraId));
+    const auto primero = [&] {
+        QFile f(fichero);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        const QJsonArray filas = QJsonDocument::fromJson(f.readAll()).object()[QStringLiteral("classification")].toArray();
+        return filas.isEmpty() ? QStringLiteral("-")
+                               : QStringLiteral("%1:%2").arg(filas[0].toObject()[QStringLiteral("lapcount")].toInt())
+                                     .arg(filas.size());
+    };
+    // Shown before it was raced: its file has no one yet.
+    const manager::NodoCarrera *serie = v->Resultados().NodoDeSerie(carreraId);
+    ASSERT_NE(serie, nullptr);
+    const QList<QTreeWidgetItem *> items = v->TVCarreras->findItems(serie->Texto, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    v->TVCarreras->setCurrentItem(items.first());
+    ASSERT_EQ(primero(), QStringLiteral("-"));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+
+    carreratest::Resultados(db, carreraId, entradas, {12, 11});
+    kolvar.Send(QStringLiteral("Update:%1:%2").arg(id).arg(carreraId));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return primero() == QStringLiteral("12:2"); })) << primero().toStdString();
+
+    // The window closed, the run raced again.
+    for (QMdiSubWindow *s : w.Mdi()->subWindowList())
+        if (s->widget() == v)
+            s->close();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w.VentanasPrueba().isEmpty(); }, 3000));
+    carreratest::Resultados(db, carreraId, entradas, {12, 14});
+    kolvar.Send(QStringLiteral("Update:%1:%2").arg(id).arg(carreraId));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return primero() == QStringLiteral("14:2"); })) << primero().toStdString();
+    EXPECT_TRUE(w.VentanasPrueba().isEmpty());
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
 }
 
