@@ -310,6 +310,20 @@ NodoCarrera *ResultadosPrueba::NodoDeManga(const TManga *manga) const
     return BuscarNodo([manga](const NodoCarrera &n) { return n.tipo == NodoCarrera::Manga && n.MangaNodo == manga; });
 }
 
+void ResultadosPrueba::RecalcularMarcas()
+{
+    std::function<void(NodoCarrera &)> marcar = [&](NodoCarrera &n) {
+        if (n.tipo == NodoCarrera::Serie && n.SerieNodo)
+            n.Imagen = datos_.SerieTerminada(*n.SerieNodo) ? 1 : 0;
+        for (auto &h : n.Hijos)
+            marcar(*h);
+    };
+    for (auto &n : arbol_)
+        marcar(*n);
+    MarcarNodosCompletados(nodoMangas_);
+    MarcarNodosCompletados(nodoFinales_);
+}
+
 void ResultadosPrueba::MarcarNodosCompletados(NodoCarrera *nodo)
 {
     if (!nodo || nodo->tipo == NodoCarrera::Serie)

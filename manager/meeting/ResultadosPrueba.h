@@ -279,6 +279,9 @@ public:
     // The tree: its stage nodes and the per-stage lists, for the current stages.
     void CrearArbolCarrera();
     const std::vector<std::unique_ptr<NodoCarrera>> &Arbol() const { return arbol_; }
+    // The done ticks of every run and of the heats and stages above them, read again (closing or reopening the
+    // race changes what counts as done).
+    void RecalcularMarcas();
     NodoCarrera *NodoDeLista(const TListaClasificacion *lista) const;
     NodoCarrera *NodoDeSerie(int carreraId) const;
     NodoCarrera *NodoDeManga(const TManga *manga) const;

@@ -594,8 +594,11 @@ void TFrmPrueba::BtnFinPruebaClick()
         MostrarError(e);
     }
     MostrarEstadoCerrada(p.cerrada);
-    // Writing the race's file read the classifications again, and the closed state changes what they show.
+    // Writing the race's file read the classifications again, and the closed state changes what they show and
+    // which runs count as done.
+    resultados_->RecalcularMarcas();
     BtnActualizarVistaCarreraClick();
+    RefrescarItems();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

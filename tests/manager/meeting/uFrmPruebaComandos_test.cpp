@@ -2,6 +2,7 @@
 // small race: whatever the first command loaded again, the second acts on the driver of the row it was given, and
 // no other driver's stored data changes.
 
+#include "ColoresFilas.h"
 #include "PruebaTestSupport.h"
 
 #include "EventLoopWait.h"
@@ -539,6 +540,26 @@ TEST_F(ComandosPrueba, EveryCommandAfterEveryOtherActsOnItsOwnRow)
             if (HasFailure())
                 return;
         }
+}
+
+// Closing counts every run with results as done, also runs the timing program never ended (typed in by hand):
+// the tree shows their ticks at once, not only when the window opens again.
+TEST_F(ComandosPrueba, ClosingTicksEveryRunWithResults)
+{
+    v = std::make_unique<TFrmPrueba>(*datos, pruebaId, &servicios_);
+    v->PageControl1->setCurrentIndex(2);
+    ASSERT_TRUE(Mostrar({QStringLiteral("Finales")}));
+    platform::SqlExec(datos->DB(), QStringLiteral("UPDATE CARRERA SET fecha_fin=NULL"));
+    testsupport::ScriptedPrompt respuestas;
+    v->BtnFinPruebaClick();
+    ASSERT_TRUE(Tomar().cerrada);
+    int series = 0;
+    for (QTreeWidgetItemIterator it(v->TVCarreras); *it; ++it)
+        if ((*it)->text(0).startsWith(QStringLiteral("Serie"))) {
+            ++series;
+            EXPECT_EQ((*it)->icon(0).cacheKey(), manager::IconoHecho().cacheKey()) << (*it)->parent()->text(0).toStdString();
+        }
+    EXPECT_GT(series, 0);
 }
 
 // The office closes the race and, on the finals classification it is left with, gives three drivers their points
