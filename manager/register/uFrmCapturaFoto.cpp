@@ -287,6 +287,10 @@ void TFrmCapturaFoto::showEvent(QShowEvent *event)
     // Without a camera only the file source is offered.
     const bool hayCamaras = !dispositivos_->Dispositivos().isEmpty();
     GBDispositivo->setEnabled(hayCamaras);
+    // A greyed source says why.
+    GBDispositivo->setTitle(hayCamaras ? Tr("&Desde dispositivo")
+                                       : Tr("&Desde dispositivo") + QStringLiteral(" - ") +
+                                             Tr("No se ha encontrado ninguna cámara"));
     if (!hayCamaras)
         return;
     if (ConfiguracionDispositivo.isEmpty())

@@ -99,6 +99,8 @@ TEST_F(Captura, WithoutACameraOnlyTheFileSourceIsOfferedAndARefusedGrabIsReporte
     testsupport::Settle(50);
     EXPECT_TRUE(respuestas.shown.isEmpty());
     EXPECT_FALSE(ventana->GBDispositivo->isEnabled());
+    EXPECT_TRUE(ventana->GBDispositivo->title().endsWith(QStringLiteral("No se ha encontrado ninguna cámara")))
+        << "the greyed source says why";
     EXPECT_TRUE(prompt.shown.isEmpty());
     ventana->TntButton3->click();
 
