@@ -180,7 +180,7 @@ void ConectarDialogoCoche(TFrmCoche &dialogo, TDatos &datos)
         EditarEquipoInscripcion(&dialogo, datos, &e);
     };
     dialogo.ElegirTransponderClub = [](QString &codigo, QString &descripcion) {
-        if (!FrmTransponders || FrmTransponders->exec() != 1)
+        if (!FrmTransponders || FrmTransponders->Elegir() != 1)
             return false;
         codigo = FrmTransponders->TransponderElegido;
         descripcion = FrmTransponders->DescripcionElegida;

@@ -166,8 +166,21 @@ void TFrmTransponders::done(int resultado)
     QDialog::done(resultado);
 }
 
+int TFrmTransponders::Elegir()
+{
+    eligiendo_ = true;
+    const int resultado = exec();
+    eligiendo_ = false;
+    return resultado;
+}
+
 void TFrmTransponders::DBGrid1DblClick(int fila)
 {
+    if (!eligiendo_) {
+        if (const QModelIndex i = DBGrid1->currentIndex(); i.isValid())
+            DBGrid1->edit(i);
+        return;
+    }
     if (fila < 0 || fila >= Tabla->rowCount())
         return;
     const QSqlRecord r = Tabla->record(fila);

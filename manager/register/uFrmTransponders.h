@@ -36,6 +36,9 @@ public:
     // A pick: the grid row double-clicked closes the window with 1.
     QString TransponderElegido;
     QString DescripcionElegida;
+    // Opened to pick a transponder: a double click takes its row and closes. Opened from the menu the grid is an
+    // editor, and a double click edits the cell.
+    int Elegir();
     void DBGrid1DblClick(int fila);
 
     // The club table's navigator.
@@ -59,6 +62,7 @@ private:
     TDatos &datos_;
     QString ficheroIni_;
     TReservaTranspondersQuinx reserva_;
+    bool eligiendo_ = false;
 };
 
 // The window the manager creates at start-up; null until then.

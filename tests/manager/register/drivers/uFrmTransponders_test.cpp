@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QSqlTableModel>
+#include <QTimer>
 
 using manager::TFrmTransponders;
 
@@ -49,7 +50,7 @@ TEST_F(Pool, TheTicksFollowTheSettingsAndAreWrittenBackWhenTheWindowGoes)
     }
 }
 
-TEST_F(Pool, ClubTranspondersAreEditedInTheGridAndADoubleClickPicksOne)
+TEST_F(Pool, ClubTranspondersAreEditedInTheGridAndADoubleClickPicksOneOnlyWhenPicking)
 {
     TFrmTransponders ventana(*datos, ini);
     ventana.Insertar();
@@ -65,7 +66,15 @@ TEST_F(Pool, ClubTranspondersAreEditedInTheGridAndADoubleClickPicksOne)
     ventana.Cancelar();
     EXPECT_EQ(ventana.Tabla->rowCount(), 1);
 
+    // Opened from the menu it is an editor: a double click does not close it.
+    ventana.setResult(0);
     ventana.DBGrid1DblClick(0);
+    EXPECT_EQ(ventana.result(), 0);
+    EXPECT_TRUE(ventana.TransponderElegido.isEmpty());
+
+    // Opened to pick, a double click takes the row.
+    QTimer::singleShot(0, &ventana, [&ventana] { ventana.DBGrid1DblClick(0); });
+    EXPECT_EQ(ventana.Elegir(), 1);
     EXPECT_EQ(ventana.result(), 1);
     EXPECT_EQ(ventana.TransponderElegido, QStringLiteral("R'1"));
     EXPECT_EQ(ventana.DescripcionElegida, QStringLiteral("Robitronic rojo"));
