@@ -218,6 +218,7 @@ void TDataModel::ActualizarEstructura(bool guardarCopia)
     ActualizarClase();
     ActualizarInscripcionPrueba();
     ActualizarResultadoCarrera();
+    AsegurarIndicesConsulta();
     ActualizarInscripcionFinal();
     CrearInscripcionManga();
     ActualizarCampeonato();

@@ -114,7 +114,6 @@ void TDataModel::ActualizarInscripcionPrueba()
     s.AddColumn(t, QStringLiteral("clase"), kInteger);
     SqlExec(db_, QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET clase=0 WHERE clase IS NULL"));
     s.EnsureIndex(QStringLiteral("INSCRIPCION_PRUEBA_idx_inscripcion"), t, QStringLiteral("inscripcion_id, piloto_id"));
-    AsegurarIndicesConsulta();
 }
 
 void TDataModel::AsegurarIndicesConsulta()
@@ -136,7 +135,6 @@ void TDataModel::ActualizarResultadoCarrera()
         schema_->AddColumn(t, QLatin1String(c), kInteger);
     schema_->EnsureIndex(QStringLiteral("RESULTADO_CARRERA_idx_res_carrera"), t,
                          QStringLiteral("carrera_id, inscripcion_id, numero_vueltas, tiempo_total"));
-    AsegurarIndicesConsulta();
 }
 
 void TDataModel::ActualizarInscripcionFinal()
