@@ -137,11 +137,12 @@ void LapChart::Ejes()
     const double margen = std::max(0.1, (maxY - minY) * 0.05);
     // Labels on whole laps, about ten at most: a step of 1, 2 or 5 times a power of ten.
     const int ultima = int(std::ceil(maxX)) + 1;
-    int paso = 1;
-    for (int escala = 1; ultima / paso > 10; escala *= 10)
-        for (int f : {1, 2, 5})
-            if (ultima / (paso = f * escala) <= 10)
-                break;
+    const int paso = [ultima] {
+        for (int escala = 1;; escala *= 10)
+            for (int f : {1, 2, 5})
+                if (ultima / (f * escala) <= 10)
+                    return f * escala;
+    }();
     ejeX_->setRange(0, ultima);
     ejeX_->setTickType(QValueAxis::TicksDynamic);
     ejeX_->setTickAnchor(0);
