@@ -3,6 +3,9 @@
 #include "Prompt.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+
+#include <functional>
 
 namespace bench {
 
@@ -26,6 +29,18 @@ inline void EnsureApplication()
     platform::SetPromptHandler([](const platform::PromptRequest &r) {
         return r.buttons.isEmpty() ? platform::Button::None : r.buttons.first();
     });
+}
+
+// Runs the event loop until `condicion` holds; false when `ms` pass first.
+inline bool Esperar(const std::function<bool()> &condicion, int ms = 20000)
+{
+    QDeadlineTimer plazo(ms);
+    while (!condicion()) {
+        if (plazo.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 }  // namespace bench

@@ -67,16 +67,7 @@ QByteArray TramaEstado()
            Trama(QStringLiteral("00010000") + QStringLiteral("%1").arg(desc.size(), 4, 16, QLatin1Char('0')) + desc);
 }
 
-bool Esperar(const std::function<bool()> &condicion, int ms)
-{
-    QDeadlineTimer limite(ms);
-    while (!condicion()) {
-        if (limite.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using bench::Esperar;
 
 // A lap window connected to a loopback server that has sent the race's state and start.
 struct Conexion {

@@ -42,16 +42,7 @@ namespace {
 
 using namespace timing;
 
-bool Esperar(const std::function<bool()> &condicion, int ms = 20000)
-{
-    QDeadlineTimer plazo(ms);
-    while (!condicion()) {
-        if (plazo.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using bench::Esperar;
 
 // Bytes the program holds in the heap (what RSS also counts freed but not yet returned pages of).
 double MegasEnUso() { return double(mallinfo2().uordblks + mallinfo2().hblkhd) / (1024 * 1024); }
