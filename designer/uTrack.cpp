@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Prompt.h"
 #include "uLapSimulator.h"
+#include "uTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,6 +212,8 @@ TFrmTrack::TFrmTrack(IToolPalette *tools, QWidget *parent)
     ImgTrack = new TrackPicture(*this);
     TrackPanelArea->setWidget(ImgTrack);
     body->addWidget(TrackPanelArea, 1);
+    // Room for the tool palette, which stands beside the grid.
+    body->addSpacing(TFrmTool::StripWidth);
     layout->addLayout(body, 1);
     BuildMenus();
 
