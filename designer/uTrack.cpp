@@ -355,7 +355,11 @@ QWidget *TFrmTrack::BuildPieceTab(int piece, const QStringList &names, int colum
         pictures->addWidget(picture, k / columns, k % columns);
         PiecePictures[size_t(piece)].push_back(picture);
     }
-    layout->addLayout(pictures);
+    // Side by side without gaps, so that the piece shows as the track it is.
+    auto *packed = new QHBoxLayout;
+    packed->addLayout(pictures);
+    packed->addStretch(1);
+    layout->addLayout(packed);
     if (piece == 2) {
         // The large oval's stock counters stand beside its pictures.
         auto *counters = new QGridLayout;
