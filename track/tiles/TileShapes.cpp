@@ -83,7 +83,7 @@ Family Straight(bool plain, Marking marking)
     return f;
 }
 
-// Road inside a circle round a point (a curve's outer edge, the rim of a turn).
+// The kerb inside a closed edge: a curve's or a rim's outer edge, an island's rim.
 Kerb InsideOf(const QPainterPath &circle)
 {
     return {circle, circle};

@@ -11,7 +11,8 @@ namespace designer {
 // The track on the tiles. A road is two tiles wide: a straight is road from edge to edge with its kerb along its top
 // edge, a curve (type 3) is the outer corner of a turn, road inside a quarter circle round its bottom-right corner,
 // an inner curve (type 4) is the quarter of a round island at its top-right corner. Kerbs run on the road side of
-// straight edges and on the inside of round ones, so that an edge that touches a tile's border ends at that border.
+// straight edges and on the inside of round ones, so that a round edge that touches a tile's border stays in its
+// tile; a round edge that meets a border square on, where a straight's kerb goes on, has its kerb on the road.
 //
 // Elements are drawn by family: a family is a block of tiles drawn as one picture (a single tile, or a whole stock
 // piece: the large curve's island, the large oval's rim round that island, the 30-degree curve's wide turn), and an
@@ -39,7 +40,7 @@ struct Family {
     QPainterPath seams;  // joints between the physical pieces of a family, drawn thin across the road
 };
 
-// Where an element is drawn: a cell of a family, shown at the rotation the cell has in the block.
+// Where an element is drawn: a cell of a family's block, unturned.
 struct Element {
     const Family *family = nullptr;  // none: the empty cell
     int row = 0;
