@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSessionManager>
+#include <QScreen>
 #include <QToolBar>
 
 namespace designer {
@@ -258,9 +259,36 @@ void TFrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!toolsPlaced_) {
         toolsPlaced_ = true;
-        tools_->move(Mdi->mapToGlobal(QPoint(20, 100)));
+        PlaceTools(true);
         tools_->show();
     }
+}
+
+void TFrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    PlaceTools(false);
+}
+
+void TFrmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    PlaceTools(false);
+}
+
+void TFrmMain::PlaceTools(bool always)
+{
+    if (!toolsPlaced_)
+        return;
+    // The window manager may shift a window by its frame when it maps it; a palette that moved further was moved
+    // by the user.
+    if (!always && (tools_->pos() - toolsPlace_).manhattanLength() > 16)
+        return;
+    QWidget *area = Mdi->viewport();
+    const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
+    const QRect screenArea = screen() ? screen()->availableGeometry() : client;
+    toolsPlace_ = TFrmTool::Place(client, tools_->frameGeometry().size(), screenArea);
+    tools_->move(toolsPlace_);
 }
 
 QMdiSubWindow *TFrmMain::AddTrack(TFrmTrack *track)

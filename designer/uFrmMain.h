@@ -73,6 +73,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void BuildMenus();
@@ -85,6 +87,9 @@ private:
     void RaceSimulationClick();
     void SaveAll();
     void CloseAll();
+    // Puts the tool palette in the strip beside the design windows' grids; `always` false leaves a palette that
+    // the user moved where it is.
+    void PlaceTools(bool always);
 
     int newDesigns_ = 0;
     TFrmTool *tools_ = nullptr;
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     QMenu *windowList_ = nullptr;
     bool toolsPlaced_ = false;
+    QPoint toolsPlace_;  // where PlaceTools put the palette last
 };
 
 }  // namespace designer

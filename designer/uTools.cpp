@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace designer {
 
 namespace tools {
@@ -34,6 +36,15 @@ void ClickArea::paintEvent(QPaintEvent *)
 }
 
 }  // namespace tools
+
+QPoint TFrmTool::Place(const QRect &area, const QSize &frame, const QRect &screen)
+{
+    int x = area.right() + 1 - StripWidth + (StripWidth - frame.width()) / 2;
+    int y = area.top() + Margin;
+    x = std::max(screen.left(), std::min(x, screen.right() + 1 - frame.width()));
+    y = std::max(screen.top(), std::min(y, screen.bottom() + 1 - frame.height()));
+    return {x, y};
+}
 
 TFrmTool::TFrmTool(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {

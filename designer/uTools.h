@@ -43,6 +43,14 @@ class TFrmTool : public QWidget, public IToolPalette {
 public:
     explicit TFrmTool(QWidget *parent = nullptr);
 
+    // Design windows leave a strip this wide free at their right; the palette stands in it, at the top of the
+    // frame's client area, so that it covers neither a piece palette nor the grid.
+    static constexpr int StripWidth = 140;
+    static constexpr int Margin = 10;
+    // Where the palette's frame goes for the frame's client area `area` and a palette frame of size `frame`
+    // (global coordinates): centred in the strip at the area's right, Margin below its top, kept inside `screen`.
+    static QPoint Place(const QRect &area, const QSize &frame, const QRect &screen);
+
     int SelectedTool() const override;
     QColor PathColour() const override { return pathColour_; }
     void ShowPen(const QImage &picture) override;

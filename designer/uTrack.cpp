@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Prompt.h"
 #include "uLapSimulator.h"
+#include "uTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,6 +212,8 @@ TFrmTrack::TFrmTrack(IToolPalette *tools, QWidget *parent)
     ImgTrack = new TrackPicture(*this);
     TrackPanelArea->setWidget(ImgTrack);
     body->addWidget(TrackPanelArea, 1);
+    // Room for the tool palette, which stands beside the grid.
+    body->addSpacing(TFrmTool::StripWidth);
     layout->addLayout(body, 1);
     BuildMenus();
 
@@ -352,7 +355,11 @@ QWidget *TFrmTrack::BuildPieceTab(int piece, const QStringList &names, int colum
         pictures->addWidget(picture, k / columns, k % columns);
         PiecePictures[size_t(piece)].push_back(picture);
     }
-    layout->addLayout(pictures);
+    // Side by side without gaps, so that the piece shows as the track it is.
+    auto *packed = new QHBoxLayout;
+    packed->addLayout(pictures);
+    packed->addStretch(1);
+    layout->addLayout(packed);
     if (piece == 2) {
         // The large oval's stock counters stand beside its pictures.
         auto *counters = new QGridLayout;

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
+#include <QScreen>
 
 using designer::TFrmMain;
 using designer::TFrmTrack;
@@ -153,6 +154,61 @@ TEST_F(MainWindow, PathColourOfThePaletteShowsInEveryDesign)
     main.Tools()->ChoosePathColor();
     EXPECT_EQ(main.Tools()->PathColour(), QColor(Qt::magenta)) << "cancelled";
 }
+
+QRect GlobalRect(const QWidget *widget)
+{
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+TEST_F(MainWindow, ToolPaletteCoversNeitherThePiecePaletteNorTheGrid)
+{
+    TFrmTrack *track = New();
+    const QRect tools = main.Tools()->frameGeometry();
+    EXPECT_FALSE(tools.intersects(GlobalRect(track->PageControl))) << "over the piece palette";
+    EXPECT_FALSE(tools.intersects(GlobalRect(track->TrackPanelArea))) << "over the grid";
+    EXPECT_TRUE(GlobalRect(main.Mdi->viewport()).contains(tools));
+    EXPECT_TRUE(main.screen()->availableGeometry().contains(tools));
+}
+
+TEST_F(MainWindow, ToolPaletteFollowsTheFrameUntilTheUserMovesIt)
+{
+    const auto inStrip = [this] {
+        const QRect area = GlobalRect(main.Mdi->viewport());
+        const QRect tools = main.Tools()->frameGeometry();
+        return tools.left() >= area.right() + 1 - designer::TFrmTool::StripWidth && tools.right() <= area.right();
+    };
+    EXPECT_TRUE(inStrip());
+    main.resize(main.width() + 100, main.height() + 40);
+    EXPECT_TRUE(inStrip()) << "after the frame grew";
+    const QPoint moved = main.Tools()->pos() - QPoint(300, 0);
+    main.Tools()->move(moved);
+    main.resize(main.width() - 60, main.height());
+    EXPECT_EQ(main.Tools()->pos(), moved) << "the user's place is kept";
+}
+
+struct PlaceCase {
+    QRect area;
+    QRect screen;
+    QPoint expected;
+};
+
+class ToolPalettePlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ToolPalettePlace, StandsInTheStripInsideTheScreen)
+{
+    EXPECT_EQ(designer::TFrmTool::Place(GetParam().area, QSize(124, 210), GetParam().screen), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToolPalettePlace,
+    ::testing::Values(
+        // Centred in the 140-pixel strip at the right of the client area, 10 pixels below its top.
+        PlaceCase{QRect(0, 60, 1000, 700), QRect(0, 0, 1000, 800), QPoint(868, 70)},
+        PlaceCase{QRect(200, 100, 600, 500), QRect(0, 0, 1000, 800), QPoint(668, 110)},
+        // A frame reaching past the screen's right or top edge: the palette stays on the screen.
+        PlaceCase{QRect(0, 60, 1200, 700), QRect(0, 0, 1000, 800), QPoint(876, 70)},
+        PlaceCase{QRect(0, -50, 1000, 700), QRect(0, 0, 1000, 800), QPoint(868, 0)},
+        PlaceCase{QRect(1000, 900, 800, 500), QRect(1000, 0, 800, 1000), QPoint(1668, 790)}));
 
 // Every entry of the menus acts on the active design.
 struct EntryCase {

@@ -1,75 +1,52 @@
 #include "TilePictures.h"
 
-#include <QPainter>
-#include <QPainterPath>
+#include "Exception.h"
+#include "TileShapes.h"
+
+#include <QHash>
 
 namespace designer {
 
-namespace {
-
-// Light enough (green above 200) to stay on a printable picture, where the asphalt turns black.
-const QColor Grass(0xA8, 0xD8, 0x8C);
-const QColor Asphalt(0x58, 0x58, 0x58);
-const QColor Kerb(0xF0, 0xF0, 0xF0);
-
-// A quarter ring centred on the bottom-right corner: the base curve joins the bottom and the right edge.
-void DrawCurve(QPainter &p, int inner, int outer)
+int TilePictures::TypeOfPicture(const QString &name)
 {
-    const int s = TilePictures::Size;
-    QPainterPath ring;
-    ring.addEllipse(QPointF(s, s), outer, outer);
-    QPainterPath hole;
-    hole.addEllipse(QPointF(s, s), inner, inner);
-    p.fillPath(ring.subtracted(hole), Asphalt);
+    static const QHash<QString, int> types = [] {
+        QHash<QString, int> t{
+            // The palette.
+            {"ImgEmpty", 0}, {"ImgSolid", 1}, {"ImgStraight", 2}, {"ImgCurve", 3}, {"ImgIntCurve", 4},
+            {"imgLtSTraight", 5}, {"imgFinishLine", 6}, {"ImgDualCorner", 7}, {"ImgDualTriangle", 8},
+            {"ImgTriangle", 100}, {"imgLeftWCurve", 200}, {"imgCenterWCurve", 201}, {"imgRightWCurve", 202},
+            // The diagonal and the large curve.
+            {"D00", 2}, {"D01", 100}, {"D10", 1}, {"C00", 1}, {"C10", 200}, {"C11", 201}, {"C01", 202},
+            // The large oval: its right half numbered from its middle, its left half from its left side.
+            {"LO001", 300}, {"LO002", 301}, {"LO003", 302}, {"LO004", 0}, {"LO006", 1}, {"LO007", 303},
+            {"LO008", 304}, {"LO011", 1}, {"LO012", 305}, {"LO001_I", 0}, {"LO002_I", 308}, {"LO003_I", 307},
+            {"LO004_I", 306}, {"LO005_I", 310}, {"LO006_I", 309}, {"LO007_I", 1}, {"LO009_I", 311},
+            {"LO010_I", 1}};
+        const char *const rightLeft[] = {"iLO01_R", "ILO02_R", "ILO03_R", "ILO04_R", "ILO05_R", "ILO06_R",
+                                         "ILO01_L", "ILO02_L", "ILO03_L", "ILO04_L", "ILO05_L", "ILO06_L"};
+        for (int k = 0; k < 12; ++k)
+            t.insert(QLatin1String(rightLeft[k]), 300 + k);
+        for (int k = 0; k < 9; ++k)
+            t.insert(QStringLiteral("C3%1%2").arg(k / 3).arg(k % 3), 400 + k);
+        return t;
+    }();
+    return types.value(name, -1);
 }
 
-QImage Draw(const QString &name)
+const QImage *TilePictures::ForType(int typeId)
 {
-    const int s = TilePictures::Size;
-    QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
-    if (name == QLatin1String("ImgEmpty")) {
-        image.fill(Qt::white);
-        return image;
-    }
-    image.fill(Grass);
-    QPainter p(&image);
-    if (name == QLatin1String("ImgSolid") || name == QLatin1String("D10") || name == QLatin1String("C00")) {
-        p.fillRect(image.rect(), Asphalt);
-    } else if (name == QLatin1String("ImgStraight") || name == QLatin1String("imgLtSTraight") ||
-               name == QLatin1String("D00")) {
-        // The base straight runs left to right.
-        p.fillRect(0, 10, s, 30, Asphalt);
-        p.fillRect(0, 10, s, 2, Kerb);
-        p.fillRect(0, 38, s, 2, Kerb);
-    } else if (name == QLatin1String("imgFinishLine")) {
-        p.fillRect(0, 10, s, 30, Asphalt);
-        for (int y = 10; y < 40; y += 5)
-            p.fillRect(22 + (y / 5 % 2) * 3, y, 3, 5, Kerb);
-    } else if (name == QLatin1String("ImgCurve")) {
-        DrawCurve(p, 10, 40);
-    } else if (name == QLatin1String("ImgIntCurve")) {
-        DrawCurve(p, 0, 25);
-    } else {
-        // Parts of stock pieces: a half of the tile in asphalt along the diagonal, tinted per picture so that
-        // neighbouring parts stay apart.
-        const QColor tint = QColor::fromHsv(static_cast<int>(qHash(name) % 360), 60, 200);
-        image.fill(tint);
-        const QPointF corner[] = {{0, s}, {s, s}, {s, 0}};
-        p.setBrush(Asphalt);
-        p.setPen(Qt::NoPen);
-        p.drawPolygon(corner, 3);
-    }
-    return image;
+    auto it = pictures_.find(typeId);
+    if (it == pictures_.end())
+        it = pictures_.emplace(typeId, shapes::DrawElement(typeId)).first;
+    return &it->second;
 }
-
-}  // namespace
 
 const QImage *TilePictures::Picture(const QString &name)
 {
-    auto it = pictures_.find(name);
-    if (it == pictures_.end())
-        it = pictures_.emplace(name, Draw(name)).first;
-    return &it->second;
+    const int typeId = TypeOfPicture(name);
+    if (typeId < 0)
+        throw platform::Exception(QStringLiteral("No tile picture named %1").arg(name));
+    return ForType(typeId);
 }
 
 std::vector<const QImage *> TilePictures::Pictures(const QStringList &names)
