@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "HttpStub.h"
 #include "TempDir.h"
+#include "TrackSimulatorFiles.h"
 #include "uLapSimulator.h"
 
 #include <gtest/gtest.h>
@@ -14,49 +15,18 @@ using viewer::TTrackSimulator;
 
 namespace {
 
-QStringList KtsLines(const QString &picture, double width, double length, const QStringList &path)
-{
-    return QStringList{TTrackSimulator::Signature, picture, DoubleToHex(width), DoubleToHex(length)} + path +
-           QStringList{QString()};
-}
-
-QByteArray Join(const QStringList &lines)
-{
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += line.toLatin1() + "\r\n";
-    return bytes;
-}
-
-QByteArray Bmp(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return buffer.data();
-}
-
-// Path of two points at mid-height of a 600 x 200 cm track.
-QStringList TwoPoints()
-{
-    timing::TTrackPoint a, b;
-    a.x = 100;
-    a.y = 100;
-    b.x = 500;
-    b.y = 100;
-    b.segmentLength = b.cumulativeLength = 400;
-    return {"2", a.ToHex(), b.ToHex()};
-}
+using testsupport::BmpPicture;
+using testsupport::CrLfLines;
+using testsupport::SimulatorLines;
+using testsupport::TwoPointPath;
 
 class Loader : public ::testing::Test {
 protected:
     // A 600 x 200 cm track with a 600 x 200 pixel grey picture beside it.
     QString WriteTrack(const QString &kts = "oval.kts", QColor colour = QColor(128, 128, 128))
     {
-        dir.write("oval.bmp", Bmp(QSize(600, 200), colour));
-        return dir.write(kts, Join(KtsLines("oval.bmp", 600, 200, TwoPoints())));
+        dir.write("oval.bmp", BmpPicture(QSize(600, 200), colour));
+        return dir.write(kts, CrLfLines(SimulatorLines("oval.bmp", 600, 200, TwoPointPath())));
     }
     QString LoadError(const QStringList &lines, const QString &source)
     {
@@ -74,8 +44,8 @@ protected:
 
 TEST_F(Loader, WidthAndLengthComeFromTheHexLines)
 {
-    dir.write("p.bmp", Bmp(QSize(10, 4), Qt::gray));
-    QStringList lines = KtsLines("p.bmp", 0, 200, {"0"});
+    dir.write("p.bmp", BmpPicture(QSize(10, 4), Qt::gray));
+    QStringList lines = SimulatorLines("p.bmp", 0, 200, {"0"});
     lines[2] = "0000000000407F40";
     sim.LoadFromList(lines, "file://" + dir.file("p.kts"));
     EXPECT_EQ(sim.TrackWidth(), 500.0);
@@ -138,25 +108,25 @@ INSTANTIATE_TEST_SUITE_P(Colours, Brightness,
 TEST_F(Loader, UpperCasePrefixReadsThePictureBesideTheFile)
 {
     WriteTrack();
-    sim.LoadFromList(KtsLines("oval.bmp", 600, 200, {"0"}), "FILE://" + dir.file("oval.kts"));
+    sim.LoadFromList(SimulatorLines("oval.bmp", 600, 200, {"0"}), "FILE://" + dir.file("oval.kts"));
     EXPECT_EQ(sim.Picture().size(), QSize(600, 200));
 }
 
 TEST_F(Loader, RefusesOtherFiles)
 {
     WriteTrack();
-    QStringList lines = KtsLines("oval.bmp", 600, 200, {"0"});
+    QStringList lines = SimulatorLines("oval.bmp", 600, 200, {"0"});
     lines[0] = "kolvar track simulator#1.0";
     const QString refused = "This file doesn't like to be a Kolvar Track Simulator archive";
     EXPECT_EQ(LoadError(lines, "file://" + dir.file("oval.kts")), refused);
-    EXPECT_EQ(LoadError(KtsLines("oval.bmp", 1, 1, {}).mid(0, 3), "file://" + dir.file("oval.kts")), refused);
+    EXPECT_EQ(LoadError(SimulatorLines("oval.bmp", 1, 1, {}).mid(0, 3), "file://" + dir.file("oval.kts")), refused);
 }
 
 TEST_F(Loader, PictureNameMustBeABareFileName)
 {
     WriteTrack();
     for (const char *name : {"../oval.bmp", "/tmp/oval.bmp", "sub\\oval.bmp", "c:oval.bmp", "..", ""}) {
-        EXPECT_EQ(LoadError(KtsLines(QLatin1String(name), 600, 200, {"0"}), "file://" + dir.file("oval.kts")),
+        EXPECT_EQ(LoadError(SimulatorLines(QLatin1String(name), 600, 200, {"0"}), "file://" + dir.file("oval.kts")),
                   QStringLiteral("The track picture must be a bare file name: %1").arg(QLatin1String(name)))
             << name;
     }
@@ -172,9 +142,9 @@ TEST_F(Loader, MissingOrBadFilesFailClearly)
         EXPECT_EQ(e.message(), "File doesn't exist " + dir.file("none.kts"));
     }
     dir.write("bad.bmp", "not a picture");
-    EXPECT_EQ(LoadError(KtsLines("bad.bmp", 600, 200, {"0"}), "file://" + dir.file("x.kts")),
+    EXPECT_EQ(LoadError(SimulatorLines("bad.bmp", 600, 200, {"0"}), "file://" + dir.file("x.kts")),
               QLatin1String("Cannot read the track picture bad.bmp"));
-    EXPECT_THROW(sim.LoadFromList(KtsLines("gone.bmp", 600, 200, {"0"}), "file://" + dir.file("x.kts")),
+    EXPECT_THROW(sim.LoadFromList(SimulatorLines("gone.bmp", 600, 200, {"0"}), "file://" + dir.file("x.kts")),
                  platform::FileError);
 }
 
@@ -194,8 +164,8 @@ TEST_F(Loader, NothingIsDrawnBeforeALoad)
 TEST_F(Loader, AddressSourceTakesThePictureFromTheSameFolder)
 {
     testsupport::HttpStub stub;
-    stub.Serve("/tracks/oval.kts", {200, Join(KtsLines("my oval.bmp", 600, 200, TwoPoints())), false});
-    stub.Serve("/tracks/my%20oval.bmp", {200, Bmp(QSize(600, 200), Qt::gray), false});
+    stub.Serve("/tracks/oval.kts", {200, CrLfLines(SimulatorLines("my oval.bmp", 600, 200, TwoPointPath())), false});
+    stub.Serve("/tracks/my%20oval.bmp", {200, BmpPicture(QSize(600, 200), Qt::gray), false});
     const QString url = stub.Url("/tracks/oval.kts");
     testsupport::RunWhilePumping([&] { sim.LoadFromURL(url); });
     EXPECT_EQ(sim.Source(), url);
@@ -209,7 +179,7 @@ TEST_F(Loader, AddressSourceTakesThePictureFromTheSameFolder)
 TEST_F(Loader, MissingPictureOnTheServerIsAnError)
 {
     testsupport::HttpStub stub;
-    stub.Serve("/oval.kts", {200, Join(KtsLines("oval.bmp", 600, 200, TwoPoints())), false});
+    stub.Serve("/oval.kts", {200, CrLfLines(SimulatorLines("oval.bmp", 600, 200, TwoPointPath())), false});
     const QString url = stub.Url("/oval.kts");
     try {
         testsupport::RunWhilePumping([&] { sim.LoadFromURL(url); });
@@ -221,8 +191,8 @@ TEST_F(Loader, MissingPictureOnTheServerIsAnError)
 
 TEST_F(Loader, ReplayNeedsAPathAndStopsWithTheCarsReset)
 {
-    dir.write("oval.bmp", Bmp(QSize(600, 200), Qt::gray));
-    sim.LoadFromFile(dir.write("empty.kts", Join(KtsLines("oval.bmp", 600, 200, {"0"}))));
+    dir.write("oval.bmp", BmpPicture(QSize(600, 200), Qt::gray));
+    sim.LoadFromFile(dir.write("empty.kts", CrLfLines(SimulatorLines("oval.bmp", 600, 200, {"0"}))));
     EXPECT_THROW(sim.Start(true), platform::Exception);
     EXPECT_EQ(sim.GetState(), 0);
     sim.LoadFromFile(WriteTrack());

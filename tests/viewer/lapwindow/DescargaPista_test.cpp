@@ -2,6 +2,7 @@
 #include "DescargaPista.h"
 #include "EventLoopWait.h"
 #include "HttpStub.h"
+#include "TrackSimulatorFiles.h"
 #include "uTrackPath.h"
 #include "uTrackSimulator.h"
 #include "uVistaVueltas.h"
@@ -20,15 +21,7 @@ using testsupport::WaitUntil;
 // A 600 x 200 cm track whose picture is `imagen`, with a path of two points.
 QByteArray FicheroPista(const QString &imagen)
 {
-    timing::TTrackPoint a, b;
-    a.x = 100;
-    a.y = 100;
-    b.x = 500;
-    b.y = 100;
-    b.segmentLength = b.cumulativeLength = 400;
-    const QStringList lineas{TTrackSimulator::Signature, imagen, timing::DoubleToHex(600), timing::DoubleToHex(200),
-                             QStringLiteral("2"), a.ToHex(), b.ToHex()};
-    return (lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+    return testsupport::CrLfLines(testsupport::SimulatorLines(imagen));
 }
 
 QByteArray Imagen()

@@ -1,6 +1,7 @@
 #include "uFrmTrackOptions.h"
 
 #include "TempDir.h"
+#include "TrackSimulatorFiles.h"
 #include "uLapSimulator.h"
 #include "uTrackPath.h"
 #include "uTrackSimulator.h"
@@ -23,23 +24,7 @@ using timing::TLapSimulator;
 // A 600 x 200 cm track with a straight path of two points and a grey picture beside it.
 QString EscribirPista(testsupport::TempDir &dir)
 {
-    QImage imagen(QSize(600, 200), QImage::Format_RGB32);
-    imagen.fill(QColor(128, 128, 128));
-    QBuffer bmp;
-    bmp.open(QIODevice::WriteOnly);
-    imagen.save(&bmp, "BMP");
-    dir.write("oval.bmp", bmp.data());
-    timing::TTrackPoint a, b;
-    a.x = 100;
-    a.y = 100;
-    b.x = 500;
-    b.y = 100;
-    b.segmentLength = b.cumulativeLength = 400;
-    QByteArray kts;
-    for (const QString &l : {TTrackSimulator::Signature, QStringLiteral("oval.bmp"), timing::DoubleToHex(600),
-                             timing::DoubleToHex(200), QStringLiteral("2"), a.ToHex(), b.ToHex(), QString()})
-        kts += l.toLatin1() + "\r\n";
-    return dir.write("oval.kts", kts);
+    return testsupport::WriteSimulatorFile(dir, QStringLiteral("oval.kts"), QStringLiteral("oval.bmp"));
 }
 
 class TrackOptions : public ::testing::Test {
