@@ -89,7 +89,7 @@ public:
     std::uint8_t ultima = 0xFF;
 };
 
-class InterfacesContadorTest : public ::testing::Test {
+class InterfacesContadorTest : public ::testing::Test, protected RaceWindowStandIns {
 protected:
     void SetUp() override
     {
@@ -125,12 +125,6 @@ protected:
     }
 
     testsupport::PtyPair pty;
-    VistaRegistro vista;
-    CarreraManual carrera;
-    TReceptorVueltasRegistro vueltas;
-    TAjustesContadores ajustes;
-    TEstadoContadores estado;
-    platform::ManualPerformanceClock reloj;
     Ventana ventana;
     TQuinxLibrary libreria{QStringLiteral(FAKE_QXEVENTU_PATH)};
     PuertoEcp paralelo;
@@ -441,12 +435,8 @@ TEST_F(InterfacesContadorTest, TheUsbDetectorConnectsStartsAndDeliversPassings)
 
 TEST(InterfacesContadorQuinx, TheUsbDetectorBindingWritesToTheRaceWindowsLog)
 {
-    VistaRegistro vista;
-    CarreraManual carrera;
-    TReceptorVueltasRegistro vueltas;
-    TAjustesContadores ajustes;
-    TEstadoContadores estado;
-    platform::ManualPerformanceClock reloj;
+    RaceWindowStandIns s;
+    auto &[vista, carrera, vueltas, ajustes, estado, reloj] = s;
     testsupport::TempDir dir;
     TQuinxLibrary ausente(dir.file(QStringLiteral("libqxeventu.so")));
     TInterfacesContador c{vista, carrera, vueltas, nullptr, ajustes, estado, reloj, {&ausente, nullptr}};

@@ -9,7 +9,7 @@ using namespace lapcountertest;
 
 namespace {
 
-class EventosContador : public ::testing::Test {
+class EventosContador : public ::testing::Test, protected RaceWindowStandIns {
 protected:
     void SetUp() override
     {
@@ -37,12 +37,6 @@ protected:
         return p;
     }
 
-    VistaRegistro vista;
-    CarreraManual carrera;
-    TReceptorVueltasRegistro vueltas;
-    TAjustesContadores ajustes;
-    TEstadoContadores estado;
-    platform::ManualPerformanceClock reloj;
     TContextoContador contexto{vista, carrera, vueltas, ajustes, estado, reloj};
     TEventosContador eventos{contexto};
 };

@@ -138,4 +138,15 @@ public:
 // Milliseconds as the race clock's days.
 inline double Dias(double ms) { return ms / 86400000.0; }
 
+// What the lap-counter interfaces take from the race window, with nothing behind it: a recording view, race control
+// by hand, the laps received, the settings, the counters' state and a clock moved by hand.
+struct RaceWindowStandIns {
+    VistaRegistro vista;
+    CarreraManual carrera;
+    timing::TReceptorVueltasRegistro vueltas;
+    timing::TAjustesContadores ajustes;
+    timing::TEstadoContadores estado;
+    platform::ManualPerformanceClock reloj;
+};
+
 }  // namespace lapcountertest

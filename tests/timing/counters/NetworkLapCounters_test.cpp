@@ -75,7 +75,7 @@ public:
     quint16 remitente = 0;
 };
 
-class ContadoresRed : public ::testing::Test {
+class ContadoresRed : public ::testing::Test, protected RaceWindowStandIns {
 protected:
     void SetUp() override
     {
@@ -100,12 +100,6 @@ protected:
         return QStringLiteral("3 AMB Lan connecting to 127.0.0.1:%1").arg(decoder.Puerto());
     }
 
-    VistaRegistro vista;
-    CarreraManual carrera;
-    TReceptorVueltasRegistro vueltas;
-    TAjustesContadores ajustes;
-    TEstadoContadores estado;
-    platform::ManualPerformanceClock reloj;
     TQuinxLibrary sinLibreria{QStringLiteral("/nonexistent/libqxeventu.so")};
     TInterfacesContador c{vista, carrera, vueltas, nullptr, ajustes, estado, reloj, {&sinLibreria, nullptr}};
     DecoderP3Falso decoder;
