@@ -12,21 +12,15 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "BenchApplication.h"
+#include "DatosGestorBench.h"
 
 namespace {
 
-struct Oficina {
+struct Oficina : bench::DatosGestor {
     Oficina()
     {
-        bench::EnsureApplication();
-        datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
-        manager::TDataModel::CrearBaseDatos(QDir(datos).filePath(QStringLiteral("kolvar.db")), QStringLiteral(KOLVAR_BENCH_RESOURCES));
-        setup.ficheroIni = QDir(dir.path()).filePath(QStringLiteral("kolvar.ini"));
-        setup.carpetaPrograma = dir.path() + QLatin1Char('/');
-        setup.carpetaRecursos = QStringLiteral(KOLVAR_BENCH_RESOURCES);
-        modulo = std::make_unique<manager::TDatos>(setup);
-        const QSqlDatabase db = modulo->DB();
+        carpetaDatos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
+        const QSqlDatabase db = datos->DB();
         platform::SqlTransaction t(db);
         const qint64 clase = platform::SqlInsert(db, QStringLiteral("INSERT INTO CLASE (nombre, orden) VALUES ('GT', 1)"));
         const qint64 campeonato = platform::SqlInsert(
@@ -39,7 +33,7 @@ struct Oficina {
         }
         platform::SqlQuery prueba(db, QStringLiteral("INSERT INTO PRUEBA (nombre, campeonato_id, fecha) VALUES (:n, :c, 45000)"));
         platform::SqlQuery inscripcion(db, QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id, piloto_id) VALUES (:p, :d)"));
-        const QString carpeta = QDir(datos).filePath(QStringLiteral("GT/Liga"));
+        const QString carpeta = QDir(carpetaDatos).filePath(QStringLiteral("GT/Liga"));
         for (int r = 0; r < 50; ++r) {
             prueba.Bind(QStringLiteral(":n"), QStringLiteral("Carrera %1").arg(r)).Bind(QStringLiteral(":c"), campeonato).Exec();
             for (const qint64 p : pilotos)
@@ -52,10 +46,7 @@ struct Oficina {
         }
         t.Commit();
     }
-    QTemporaryDir dir;
-    QString datos;
-    manager::TDatosSetup setup;
-    std::unique_ptr<manager::TDatos> modulo;
+    QString carpetaDatos;
 };
 
 Oficina &Datos()
@@ -69,7 +60,7 @@ void BM_ExportarCampeonato(benchmark::State &state)
     Oficina &o = Datos();
     const QString zip = QDir(o.dir.path()).filePath(QStringLiteral("liga.zip"));
     for (auto _ : state)
-        manager::ExportarArchivo(o.modulo->DB(), QDir(o.datos).filePath(QStringLiteral("GT/Liga")), 1, zip);
+        manager::ExportarArchivo(o.datos->DB(), QDir(o.carpetaDatos).filePath(QStringLiteral("GT/Liga")), 1, zip);
 }
 BENCHMARK(BM_ExportarCampeonato)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -77,9 +68,9 @@ void BM_ImportarCampeonato(benchmark::State &state)
 {
     Oficina &o = Datos();
     const QString zip = QDir(o.dir.path()).filePath(QStringLiteral("liga.zip"));
-    manager::ExportarArchivo(o.modulo->DB(), QDir(o.datos).filePath(QStringLiteral("GT/Liga")), 1, zip);
+    manager::ExportarArchivo(o.datos->DB(), QDir(o.carpetaDatos).filePath(QStringLiteral("GT/Liga")), 1, zip);
     for (auto _ : state)
-        manager::ImportarArchivo(o.modulo->DB(), o.datos, zip);
+        manager::ImportarArchivo(o.datos->DB(), o.carpetaDatos, zip);
 }
 BENCHMARK(BM_ImportarCampeonato)->Unit(benchmark::kMillisecond)->Iterations(3);
 

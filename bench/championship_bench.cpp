@@ -15,20 +15,13 @@
 
 namespace {
 
-struct Temporada {
+struct Temporada : bench::DatosGestor {
     Temporada()
     {
-        bench::EnsureApplication();
-        const QString datos = QDir(dir.path()).filePath(QStringLiteral("Datos"));
-        manager::TDataModel::CrearBaseDatos(QDir(datos).filePath(QStringLiteral("kolvar.db")), QStringLiteral(KOLVAR_BENCH_RESOURCES));
-        setup.ficheroIni = QDir(dir.path()).filePath(QStringLiteral("kolvar.ini"));
-        setup.carpetaPrograma = dir.path() + QLatin1Char('/');
-        setup.carpetaRecursos = QStringLiteral(KOLVAR_BENCH_RESOURCES);
-        modulo = std::make_unique<manager::TDatos>(setup);
-        const QSqlDatabase db = modulo->DB();
+        const QSqlDatabase db = datos->DB();
         platform::SqlTransaction t(db);
         const int clase = int(platform::SqlInsert(db, QStringLiteral("INSERT INTO CLASE (nombre, orden) VALUES ('GT', 1)")));
-        bench::NuevoCampeonato(*modulo, campeonato, clase, QStringLiteral("Liga"), true);
+        bench::NuevoCampeonato(*datos, campeonato, clase, QStringLiteral("Liga"), true);
         platform::SqlQuery piloto(db, QStringLiteral("INSERT INTO PILOTO (nombre, Nick, club) VALUES (:n, :k, :c)"));
         platform::SqlQuery grupo(db, QStringLiteral("INSERT INTO GRUPO_CAMPEONATO (campeonato_id, orden, descripcion) VALUES (:c, :o, :d)"));
         platform::SqlQuery enGrupo(db, QStringLiteral("INSERT INTO PILOTO_GRUPO_CAMPEONATO (grupo_campeonato_id, piloto_id) VALUES (:g, :p)"));
@@ -65,9 +58,6 @@ struct Temporada {
         }
         t.Commit();
     }
-    QTemporaryDir dir;
-    manager::TDatosSetup setup;
-    std::unique_ptr<manager::TDatos> modulo;
     manager::TCampeonato campeonato;
 };
 
@@ -75,7 +65,7 @@ void BM_StandingsOf20RacesX300DriversWithGroups(benchmark::State &state)
 {
     static Temporada temporada;
     for (auto _ : state) {
-        manager::TClasificacionCampeonato s(*temporada.modulo);
+        manager::TClasificacionCampeonato s(*temporada.datos);
         s.Calcular(temporada.campeonato, true, true);
         benchmark::DoNotOptimize(s.Filas().size());
     }

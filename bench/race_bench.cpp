@@ -1,5 +1,6 @@
 // Passings through the lap processor, each with the classification and every refresh it drives, at 20 and 100
 // cars; and the time from a passing to the updated classification (p99).
+#include "RaceBench.h"
 #include "RaceControl.h"
 #include "uAjustes.h"
 
@@ -35,11 +36,7 @@ public:
         carrera.ETiempoMinimoChange(3);
         TListaCoches &lista = carrera.S.Config.Coches;
         for (int i = 1; i <= coches; ++i) {
-            auto *c = new TCoche;
-            c->Numero = c->Dorsal = c->PosicionSalida = i;
-            c->IdPiloto = 1000 + i;
-            c->Transponder = QString::number(5000 + i);
-            c->SetNombre(QStringLiteral("Piloto %1").arg(i));
+            TCoche *c = bench::NuevoCoche(i);
             c->Estado = 1;
             lista.append(c);
         }

@@ -1,4 +1,5 @@
 // Saving a run and reloading its lap file: 60 cars of 1000 laps each.
+#include "RaceBench.h"
 #include "SqlDatabase.h"
 #include "uConfig.h"
 #include "uDataModel.h"
@@ -31,16 +32,7 @@ struct Sesion {
             c->SetNombre(QStringLiteral("Piloto %1").arg(i));
             config.Coches << c;
         }
-        for (int n = 1; n <= VueltasPorCoche; ++n)
-            for (timing::TCoche *c : config.Coches) {
-                auto *v = new timing::TVueltaCorredor;
-                v->Coche = c;
-                v->NumeroVuelta = n;
-                v->TiempoVuelta = (20000 + c->Dorsal * 7 + n % 13) / 86400000.0;
-                v->TiempoTotal = n * v->TiempoVuelta;
-                v->Origen = QStringLiteral("A");
-                vueltas.AgregarVuelta(v);
-            }
+        bench::AgregarVueltas(config.Coches, VueltasPorCoche, vueltas);
     }
     timing::TConfiguracion config;
     timing::TListaVueltas vueltas;

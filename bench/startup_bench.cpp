@@ -1,6 +1,7 @@
 // Start-up of the timing program as a user meets it: the kolvar program beside this benchmark is started
 // off-screen on a folder of its own, and timed until its race window is created and its message loop answers;
 // its peak memory is read once the window is shown. Also the memory that a race of 60 cars x 1000 laps adds.
+#include "RaceBench.h"
 #include "uConfig.h"
 #include "uListaVueltas.h"
 
@@ -189,16 +190,7 @@ void BM_MemoriaCarrera_60x1000(benchmark::State &state)
             c->SetNombre(QStringLiteral("Piloto %1").arg(i));
             config->Coches << c;
         }
-        for (int n = 1; n <= 1000; ++n)
-            for (timing::TCoche *c : config->Coches) {
-                auto *v = new timing::TVueltaCorredor;
-                v->Coche = c;
-                v->NumeroVuelta = n;
-                v->TiempoVuelta = (20000 + c->Dorsal * 7 + n % 13) / 86400000.0;
-                v->TiempoTotal = n * v->TiempoVuelta;
-                v->Origen = QStringLiteral("A");
-                vueltas->AgregarVuelta(v);
-            }
+        bench::AgregarVueltas(config->Coches, 1000, *vueltas);
         state.counters["race_MB"] = double(mallinfo2().uordblks) / (1024.0 * 1024.0) - antes;
         vueltas.reset();
         config.reset();

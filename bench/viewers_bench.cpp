@@ -1,5 +1,6 @@
 // The viewer service: one passing's frames (lap record and lap line) queued for 100 logged-on viewers (p99), and
 // the full state of a 60-car race of 1000 laps each composed and queued for one viewer.
+#include "RaceBench.h"
 #include "BenchApplication.h"
 #include "RaceControl.h"
 #include "ServicioVisores.h"
@@ -31,12 +32,7 @@ public:
         carrera.S.Registro = &registro;
         carrera.S.Config.description = QStringLiteral("Final A");
         for (int i = 1; i <= coches; ++i) {
-            auto *c = new TCoche;
-            c->Numero = c->Dorsal = c->PosicionSalida = i;
-            c->IdPiloto = 1000 + i;
-            c->Transponder = QString::number(5000 + i);
-            c->SetNombre(QStringLiteral("Piloto %1").arg(i));
-            carrera.S.Config.Coches.append(c);
+            carrera.S.Config.Coches.append(bench::NuevoCoche(i));
         }
         for (int n = 1; n <= vueltas; ++n)
             for (TCoche *c : carrera.S.Config.Coches) {
