@@ -1,4 +1,5 @@
 #include "KolvarTest.h"
+#include "ProgramTestSupport.h"
 #include "ProgramaKolvar.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -47,13 +48,7 @@ protected:
 
     ProgramaKolvar::Opciones opciones()
     {
-        ProgramaKolvar::Opciones o;
-        o.carpetaPrograma = dir.path();
-        o.iniPorDefecto = shipped;
-        o.esperaSplashMs = 0;
-        o.esperaArranqueMs = 100;
-        o.esperaReinicioMs = 0;
-        return o;
+        return livetest::OpcionesRapidas(dir.path(), shipped);
     }
 
     static void Procesar(int ms)

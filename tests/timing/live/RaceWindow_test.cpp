@@ -1,4 +1,5 @@
 #include "uLiveConfig.h"
+#include "ProgramTestSupport.h"
 #include "IniFile.h"
 #include "KolvarTest.h"
 #include "ModalAnswer.h"
@@ -173,13 +174,7 @@ protected:
 
     ProgramaKolvar::Opciones opciones()
     {
-        ProgramaKolvar::Opciones o;
-        o.carpetaPrograma = dir.path();
-        o.iniPorDefecto = programa_.shipped;
-        o.esperaSplashMs = 0;
-        o.esperaArranqueMs = 100;
-        o.esperaReinicioMs = 0;
-        return o;
+        return livetest::OpcionesRapidas(dir.path(), programa_.shipped);
     }
 
     // Ana and Bea in the race window, with no minimum lap time.
@@ -206,14 +201,7 @@ protected:
     // Runs the message loop until the start-up timer has run.
     static void EsperarArranque() { livetest::WaitUntil([] { return !EnArranque; }, 5000); }
 
-    QStringList Log() const
-    {
-        QStringList out;
-        if (FrmLOG)
-            for (const auto &e : FrmLOG->Eventos())
-                out << e.Texto;
-        return out;
-    }
+    static QStringList Log() { return livetest::TextosRegistro(); }
 
     // Settings written before the start, as a user's kolvar.ini.
     void Ini(const QByteArray &extra)

@@ -1,4 +1,5 @@
 #include "KolvarTest.h"
+#include "ProgramTestSupport.h"
 #include "ProgramaKolvar.h"
 #include "RaceControl.h"
 #include "ScriptedPrompt.h"
@@ -34,13 +35,7 @@ TEST(VentanaCarrera, RunsAPracticeFromItsTimersAndTakesPassings)
     MultiInstancia = false;
     testsupport::ScriptedPrompt prompt;
     {
-        ProgramaKolvar::Opciones o;
-        o.carpetaPrograma = dir.path();
-        o.iniPorDefecto = ini;
-        o.esperaSplashMs = 0;
-        o.esperaArranqueMs = 100;
-        o.esperaReinicioMs = 0;
-        ProgramaKolvar programa({}, o);
+        ProgramaKolvar programa({}, livetest::OpcionesRapidas(dir.path(), ini));
         ASSERT_TRUE(programa.Arrancar());
         ASSERT_NE(FrmMain, nullptr);
         ASSERT_TRUE(FrmMain->Carrera);

@@ -1,4 +1,5 @@
 #include "InterfacesContador.h"
+#include "ProgramTestSupport.h"
 #include "KolvarTest.h"
 #include "LapCounterMessages.h"
 #include "ProgramaKolvar.h"
@@ -70,23 +71,21 @@ protected:
         const QString ini = dir.write(QStringLiteral("resources/kolvar.ini"),
                                       "[CONFIGURACION]\r\nCarpetaDatos=Datos\r\n[CARRERA]\r\n[ALARMAS]\r\n[MONITOR]\r\n" +
                                           contadores);
-        ProgramaKolvar::Opciones o;
-        o.carpetaPrograma = dir.path();
-        o.iniPorDefecto = ini;
-        o.esperaSplashMs = 0;
-        o.esperaArranqueMs = 100;
-        o.esperaReinicioMs = 0;
-        programa_ = std::make_unique<ProgramaKolvar>(QStringList{}, o);
+        programa_ = std::make_unique<ProgramaKolvar>(QStringList{}, livetest::OpcionesRapidas(dir.path(), ini));
         return programa_->Arrancar() && FrmMain;
     }
-    QStringList Log() const
+    // Starts the program with a RiCino counter switched on at the pseudo-terminal, which answers its connect.
+    bool ArrancarConRiCino()
     {
-        QStringList out;
-        if (FrmLOG)
-            for (const auto &e : FrmLOG->Eventos())
-                out << e.Texto;
-        return out;
+        std::thread unidad([this] {
+            if (pty.read(5000).contains("%C&"))
+                pty.write("%A&");
+        });
+        const bool arrancado = Arrancar("[RICINO]\r\nPuerto=" + pty.devicePath().toUtf8() + "\r\nActivar=1\r\n");
+        unidad.join();
+        return arrancado;
     }
+    static QStringList Log() { return livetest::TextosRegistro(); }
 
     testsupport::PtyPair pty;
     testsupport::TempDir dir;
@@ -97,13 +96,7 @@ protected:
 
 TEST_F(VentanaContadores, StartUpOpensTheCounterSwitchedOnInTheSettings)
 {
-    std::thread unidad([this] {
-        if (pty.read(5000).contains("%C&"))
-            pty.write("%A&");
-    });
-    const bool arrancado = Arrancar("[RICINO]\r\nPuerto=" + pty.devicePath().toUtf8() + "\r\nActivar=1\r\n");
-    unidad.join();
-    ASSERT_TRUE(arrancado);
+    ASSERT_TRUE(ArrancarConRiCino());
     const QStringList log = Log();
     EXPECT_TRUE(log.contains("RiCino conectando ..."));
     EXPECT_TRUE(log.contains("RiCino conectado"));
@@ -162,13 +155,7 @@ TEST_F(VentanaContadores, ADetectorThatStartsAfterTheStopStartsNoClock)
 
 TEST_F(VentanaContadores, RaceControlStartsTheCounterSwitchedOn)
 {
-    std::thread unidad([this] {
-        if (pty.read(5000).contains("%C&"))
-            pty.write("%A&");
-    });
-    const bool arrancado = Arrancar("[RICINO]\r\nPuerto=" + pty.devicePath().toUtf8() + "\r\nActivar=1\r\n");
-    unidad.join();
-    ASSERT_TRUE(arrancado);
+    ASSERT_TRUE(ArrancarConRiCino());
     FrmMain->ArrancarDecodificadores();
     EXPECT_EQ(pty.read(), "%I&") << "the unit's clock starts";
     EXPECT_TRUE(FrmMain->CarreraIniciada());
