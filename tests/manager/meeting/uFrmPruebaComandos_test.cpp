@@ -280,6 +280,30 @@ protected:
         std::function<void(ComandosPrueba &, const QString &preferido, int paso, int &elegido, int &campos)> hacer;
     };
     static std::vector<Comando> Comandos();
+    // The chosen entry of the fuller final goes to the other one through the menu entry `accion`; it stays in its
+    // own final only when it is added.
+    static std::function<void(ComandosPrueba &, const QString &, int, int &, int &)> OtraFinal(const char *accion,
+                                                                                            bool sigueEnOrigen,
+                                                                                            int tocados)
+    {
+        return [accion, sigueEnOrigen, tocados](ComandosPrueba &w, const QString &preferido, int, int &elegido,
+                                                int &campos) {
+            const bool deA = w.EnFinal(1).size() >= w.EnFinal(2).size();
+            const int origen = deA ? 1 : 2, destino = deA ? 2 : 1;
+            if (!w.Mostrar({QStringLiteral("Finales"), deA ? QStringLiteral("Final A") : QStringLiteral("Final B")}))
+                return;
+            elegido = w.Id(w.Elegir(preferido));
+            const bool cerrada = w.Tomar().cerrada;
+            w.v->PopupCarreraPopup();
+            if (QAction *a = w.Destino(accion, deA ? QStringLiteral("Final B") : QStringLiteral("Final A")))
+                a->trigger();
+            if (!cerrada && elegido) {
+                EXPECT_TRUE(w.EnFinal(destino).contains(elegido)) << w.nombres[elegido].toStdString();
+                EXPECT_EQ(w.EnFinal(origen).contains(elegido), sigueEnOrigen) << w.nombres[elegido].toStdString();
+            }
+            campos = tocados;
+        };
+    }
 
     int pruebaId = 0;
     QList<int> ids;
@@ -418,39 +442,9 @@ std::vector<ComandosPrueba::Comando> ComandosPrueba::Comandos()
              campos = Mangas;
          }},
         {"Pasar a final",
-         [](W &w, const QString &preferido, int, int &elegido, int &campos) {
-             const bool deA = w.EnFinal(1).size() >= w.EnFinal(2).size();
-             const int origen = deA ? 1 : 2, destino = deA ? 2 : 1;
-             if (!w.Mostrar({QStringLiteral("Finales"), deA ? QStringLiteral("Final A") : QStringLiteral("Final B")}))
-                 return;
-             elegido = w.Id(w.Elegir(preferido));
-             const bool cerrada = w.Tomar().cerrada;
-             w.v->PopupCarreraPopup();
-             if (QAction *a = w.Destino("Pasarafinal1", deA ? QStringLiteral("Final B") : QStringLiteral("Final A")))
-                 a->trigger();
-             if (!cerrada && elegido) {
-                 EXPECT_TRUE(w.EnFinal(destino).contains(elegido)) << w.nombres[elegido].toStdString();
-                 EXPECT_FALSE(w.EnFinal(origen).contains(elegido)) << w.nombres[elegido].toStdString();
-             }
-             campos = Finales | Resultados;
-         }},
+         OtraFinal("Pasarafinal1", false, Finales | Resultados)},
         {"Añadir a final",
-         [](W &w, const QString &preferido, int, int &elegido, int &campos) {
-             const bool deA = w.EnFinal(1).size() >= w.EnFinal(2).size();
-             const int origen = deA ? 1 : 2, destino = deA ? 2 : 1;
-             if (!w.Mostrar({QStringLiteral("Finales"), deA ? QStringLiteral("Final A") : QStringLiteral("Final B")}))
-                 return;
-             elegido = w.Id(w.Elegir(preferido));
-             const bool cerrada = w.Tomar().cerrada;
-             w.v->PopupCarreraPopup();
-             if (QAction *a = w.Destino("Aadirafinal1", deA ? QStringLiteral("Final B") : QStringLiteral("Final A")))
-                 a->trigger();
-             if (!cerrada && elegido) {
-                 EXPECT_TRUE(w.EnFinal(destino).contains(elegido)) << w.nombres[elegido].toStdString();
-                 EXPECT_TRUE(w.EnFinal(origen).contains(elegido)) << w.nombres[elegido].toStdString();
-             }
-             campos = Finales;
-         }},
+         OtraFinal("Aadirafinal1", true, Finales)},
         {"Eliminar de final",
          [](W &w, const QString &preferido, int, int &elegido, int &campos) {
              const bool enA = w.EnFinal(1).size() >= w.EnFinal(2).size();

@@ -53,6 +53,19 @@ protected:
         ventana.Propiedades1Click();
         EXPECT_EQ(respuestas.shown.value(respuestas.shown.size() - 1), QStringLiteral("FrmCoche"));
     }
+    // Edits entry `inscripcion` of race `prueba` from the race window's entry list: `responder` works the dialog.
+    void EditarEntrada(int prueba, int inscripcion, std::function<void(QDialog &)> responder)
+    {
+        manager::TPrueba carrera(*datos);
+        carrera.prueba_id = prueba;
+        ASSERT_TRUE(carrera.Cargar());
+        manager::TInscripcion e;
+        e.inscripcion_id = inscripcion;
+        e.prueba_id = prueba;
+        e.Cargar(db());
+        respuestas.Then(std::move(responder));
+        ASSERT_TRUE(manager::EditarInscripcionPrueba(nullptr, *datos, carrera, e, false));
+    }
     QVariant Columna(const char *tabla, const char *columna, const char *clave, int id)
     {
         return platform::SqlScalar(db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=:id")
@@ -379,20 +392,10 @@ TEST_F(Dialogo, EditingADriverKeepsThePicturesHisRowHolds)
         d.ENick->setText(QStringLiteral("Rayo"));
         d.BtnAceptar->click();
     });
-    {
-        manager::TPrueba carrera(*datos);
-        carrera.prueba_id = pruebaId;
-        ASSERT_TRUE(carrera.Cargar());
-        manager::TInscripcion e;
-        e.inscripcion_id = inscripcionId;
-        e.prueba_id = pruebaId;
-        e.Cargar(db());
-        respuestas.Then([](QDialog &d) {
-            Coche(d).ENick->setText(QStringLiteral("Bala"));
-            Coche(d).BtnAceptar->click();
-        });
-        ASSERT_TRUE(manager::EditarInscripcionPrueba(nullptr, *datos, carrera, e, false));
-    }
+    EditarEntrada(pruebaId, inscripcionId, [](QDialog &d) {
+        Coche(d).ENick->setText(QStringLiteral("Bala"));
+        Coche(d).BtnAceptar->click();
+    });
     ReabrirConDialogo();
     EXPECT_EQ(DePiloto("nick", ana).toString(), QStringLiteral("Rayo"));
     EXPECT_EQ(DePiloto("nick", bea).toString(), QStringLiteral("Bala"));
@@ -429,21 +432,11 @@ TEST_F(Dialogo, LongStoredTextsAreKeptAndTypedOnesMustFitTheirColumns)
         d.ERanking->setText(QStringLiteral("9"));
         d.BtnAceptar->click();
     });
-    {
-        manager::TPrueba carrera(*datos);
-        carrera.prueba_id = pruebaId;
-        ASSERT_TRUE(carrera.Cargar());
-        manager::TInscripcion e;
-        e.inscripcion_id = inscripcionId;
-        e.prueba_id = pruebaId;
-        e.Cargar(db());
-        respuestas.Then([&](QDialog &d) {
-            EXPECT_EQ(Coche(d).EMotor->text(), motor);
-            EXPECT_EQ(Coche(d).EChasis->text(), chasis);
-            Coche(d).BtnAceptar->click();
-        });
-        ASSERT_TRUE(manager::EditarInscripcionPrueba(nullptr, *datos, carrera, e, false));
-    }
+    EditarEntrada(pruebaId, inscripcionId, [&](QDialog &d) {
+        EXPECT_EQ(Coche(d).EMotor->text(), motor);
+        EXPECT_EQ(Coche(d).EChasis->text(), chasis);
+        Coche(d).BtnAceptar->click();
+    });
     ReabrirConDialogo();
     EXPECT_EQ(DePiloto("ranking", ana).toInt(), 9);
     EXPECT_EQ(DePiloto("nombre", ana).toString(), nombre);

@@ -1,4 +1,5 @@
 // The manager's pipe against the real timing program, in a runtime folder of the test's own.
+#include "GestorTestSupport.h"
 #include "FicheroSerie.h"
 #include "ProgramaGestor.h"
 #include "ResultadosPrueba.h"
@@ -191,11 +192,7 @@ protected:
 
     void ArrancarGestor()
     {
-        manager::ProgramaGestor::Opciones o;
-        o.ventana.carpetaEjecutable = folder.ProgramFolder();
-        o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
-        o.ventana.mostrar = QGuiApplication::platformName() != QLatin1String("offscreen");
-        o.carpetaRecursos = testsupport::ResourcesFolder();
+        manager::ProgramaGestor::Opciones o = testsupport::OpcionesGestor(folder);
         // "Ver resumen" opens the manager's lap window, kept here to be looked at.
         o.verVueltas = [this](QWidget *principal, manager::TDatos &datos, int carreraId, const QString &fichero,
                               const QString &titulo) {
@@ -711,11 +708,8 @@ TEST_F(KolvarCarrera, WithoutATimingProgramTheManagerStartsItsOwnWithTheRunAndIt
 {
     // The program folder's kolvar records how it was started.
     testsupport::EscribirProgramaGrabador(folder.dir, QStringLiteral("kolvar"));
-    manager::ProgramaGestor::Opciones o;
-    o.ventana.carpetaEjecutable = folder.ProgramFolder();
-    o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
+    manager::ProgramaGestor::Opciones o = testsupport::OpcionesGestor(folder);
     o.ventana.mostrar = false;
-    o.carpetaRecursos = testsupport::ResourcesFolder();
     gestor = std::make_unique<manager::ProgramaGestor>(QStringList{QStringLiteral("-debug"), QStringLiteral("-ini"), ini}, std::move(o));
     gestor->Arrancar();
     const int pruebaId = ReunionDeOficina();

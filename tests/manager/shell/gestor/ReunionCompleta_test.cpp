@@ -1,6 +1,7 @@
 // A whole race meeting through both programs: the manager's own windows and dialogs, the real timing program over
 // the pipe, and the suite's network lap counter on loopback whose passings decide every lap and place. After each
 // step the shared database is checked against what the steps imply.
+#include "GestorTestSupport.h"
 #include "DialogoPiloto.h"
 #include "ProgramaGestor.h"
 #include "ResultadosPrueba.h"
@@ -79,11 +80,7 @@ protected:
 
     void ArrancarGestor()
     {
-        manager::ProgramaGestor::Opciones o;
-        o.ventana.carpetaEjecutable = folder.ProgramFolder();
-        o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
-        o.ventana.mostrar = QGuiApplication::platformName() != QLatin1String("offscreen");
-        o.carpetaRecursos = testsupport::ResourcesFolder();
+        manager::ProgramaGestor::Opciones o = testsupport::OpcionesGestor(folder);
         gestor = std::make_unique<manager::ProgramaGestor>(QStringList{}, std::move(o));
         gestor->Arrancar();
         gestor->Principal()->Conexion().PipeReconnect().setInterval(100);

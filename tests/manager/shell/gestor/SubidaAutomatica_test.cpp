@@ -1,5 +1,6 @@
 // The automatic upload of the web account window: with its box ticked, the run that the timing program's
 // "Update:" names reaches the results service (an HTTPS stub) with its race, in that order.
+#include "GestorTestSupport.h"
 #include "ProgramaGestor.h"
 #include "CarreraTestSupport.h"
 #include "ResultadosPrueba.h"
@@ -44,11 +45,8 @@ TEST(SubidaAutomatica, TheRunThatAnUpdateNamesIsUploadedWithItsRace)
     kolvar.Start();
     manager::TLiveApi api;
     manager::TFrmWebUser *cuenta = nullptr;
-    manager::ProgramaGestor::Opciones o;
-    o.ventana.carpetaEjecutable = folder.ProgramFolder();
-    o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
+    manager::ProgramaGestor::Opciones o = testsupport::OpcionesGestor(folder);
     o.ventana.mostrar = false;
-    o.carpetaRecursos = testsupport::ResourcesFolder();
     o.crearCuentaWeb = [&](QWidget *principal, manager::TDatos &datos) {
         manager::TFrmWebUser::Opciones c;
         c.ficheroCuentas = cuentas;
