@@ -45,12 +45,7 @@ class EventoImpresion : public testsupport::ImpresionTest {};
 
 TEST_F(EventoImpresion, TheSelectedRunsPrintInScheduleOrderNumberedByPlace)
 {
-    const int clase = int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('Touring')")));
-    timing::Clases.Cargar(db());
-    auto prueba = Carrera(QStringLiteral("Open"));
-    prueba->clase_id = clase;
-    prueba->Grabar();
-    Mangas(prueba->prueba_id, {2, 3});
+    auto prueba = OpenDeTouring();
     for (int g = 1; g <= 2; ++g)
         platform::SqlExec(db(),
                           QStringLiteral("INSERT INTO CARRERA (prueba_id, tipo_carrera, grupo, numero_carrera, descripcion, "

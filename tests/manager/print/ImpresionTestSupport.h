@@ -56,6 +56,17 @@ protected:
         if (!HayPoppler())
             GTEST_SKIP() << "poppler-utils is not installed";
     }
+    // Meeting "Open" of class Touring with two heats of 2 and 3 entries.
+    std::unique_ptr<manager::TPrueba> OpenDeTouring()
+    {
+        const int clase = int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('Touring')")));
+        timing::Clases.Cargar(db());
+        auto prueba = Carrera(QStringLiteral("Open"));
+        prueba->clase_id = clase;
+        prueba->Grabar();
+        Mangas(prueba->prueba_id, {2, 3});
+        return prueba;
+    }
     // A driver with a name, club and licence of its own.
     int PilotoCon(const QString &nombre, const QString &club, const QString &licencia = {})
     {

@@ -379,12 +379,7 @@ public:
 
 TEST_F(ImprimeMangaTest, EventSheetsReadEachRunFromItsRaceWindow)
 {
-    const int clase = int(platform::SqlInsert(db(), QStringLiteral("INSERT INTO CLASE (nombre) VALUES ('Touring')")));
-    timing::Clases.Cargar(db());
-    auto prueba = Carrera(QStringLiteral("Open"));
-    prueba->clase_id = clase;
-    prueba->Grabar();
-    Mangas(prueba->prueba_id, {2, 3});
+    auto prueba = OpenDeTouring();
     manager::ResultadosPrueba ventana(*datos, prueba->prueba_id);
     ventana.Recargar();
     VentanasFalsas ventanas;
