@@ -1,6 +1,7 @@
 #include "uFormClasificacionVueltaRapida.h"
 
 #include "Translate.h"
+#include "WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,21 +28,12 @@ TFormClasificacionVueltaRapida::TFormClasificacionVueltaRapida(QWidget *parent) 
     CBMetodo->addItems({Translate("Suma"), Translate("Media")});
     ChkConsecutivas = new QCheckBox(Translate("Consecutivas"), this);
     ChkConsecutivas->setObjectName(QStringLiteral("ChkConsecutivas"));
-    BtnAceptar = new QPushButton(Translate("&Aceptar"), this);
-    BtnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->setDefault(true);
-    BtnCancelar = new QPushButton(Translate("&Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    QHBoxLayout *botones = platform::FilaAceptarCancelar(this, BtnAceptar, BtnCancelar);
     connect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     auto *campos = new QFormLayout;
     campos->addRow(Translate("Vueltas"), UpDown1);
     campos->addRow(Translate("Método"), CBMetodo);
     campos->addRow(QString(), ChkConsecutivas);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BtnAceptar);
-    botones->addWidget(BtnCancelar);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addLayout(botones);

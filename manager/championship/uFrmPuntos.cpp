@@ -7,6 +7,7 @@
 #include "Translate.h"
 #include "uDatos.h"
 #include "uFormatW.h"
+#include "WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -46,20 +47,11 @@ TFrmCreaPuntos::TFrmCreaPuntos(QWidget *parent) : QDialog(parent)
     EPosiciones = new QLineEdit(QStringLiteral("0"), this);
     EPosiciones->setObjectName(QStringLiteral("EPosiciones"));
     EPosiciones->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EPosiciones));
-    BtnAceptar = new QPushButton(Translate("&Aceptar"), this);
-    BtnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->setDefault(true);
-    BtnCancelar = new QPushButton(Translate("&Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    QHBoxLayout *botones = platform::FilaAceptarCancelar(this, BtnAceptar, BtnCancelar);
     connect(BtnAceptar, &QPushButton::clicked, this, &TFrmCreaPuntos::BtnAceptarClick);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     auto *campos = new QFormLayout;
     campos->addRow(Translate("Nombre"), ENombre);
     campos->addRow(Translate("Posiciones puntuables"), EPosiciones);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BtnAceptar);
-    botones->addWidget(BtnCancelar);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addLayout(botones);

@@ -5,6 +5,7 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uResultadoCarrera.h"
+#include "WidgetHelpers.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -107,13 +108,8 @@ TFrmResultadoCarrera::TFrmResultadoCarrera(QWidget *parent) : QDialog(parent)
     ETramo = campo("ETramo", false);
     ETramo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ETramo));
     LTramo = new QLabel(Translate("Tramo"), this);
-    BtnAceptar = new QPushButton(Translate("&Aceptar"), this);
-    BtnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->setDefault(true);
-    BtnCancelar = new QPushButton(Translate("&Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    QHBoxLayout *botones = platform::FilaAceptarCancelar(this, BtnAceptar, BtnCancelar);
     connect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *campos = new QFormLayout;
     campos->addRow(Translate("Inscripción"), EInscripcion);
@@ -127,10 +123,6 @@ TFrmResultadoCarrera::TFrmResultadoCarrera(QWidget *parent) : QDialog(parent)
     campos->addRow(Translate("Vuelta mejor"), EMejorVuelta);
     campos->addRow(Translate("Desviación"), EDesviacionStd);
     campos->addRow(LTramo, ETramo);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BtnAceptar);
-    botones->addWidget(BtnCancelar);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addLayout(botones);

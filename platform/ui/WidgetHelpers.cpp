@@ -1,6 +1,11 @@
 #include "WidgetHelpers.h"
 
+#include "Translate.h"
+
 #include <QAbstractButton>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QClipboard>
@@ -152,6 +157,21 @@ QString TextoListView(const QTreeWidget *view, const QString &title)
 void ListViewAPortapapeles(const QTreeWidget *view, const QString &title)
 {
     QApplication::clipboard()->setText(TextoListView(view, title));
+}
+
+QHBoxLayout *FilaAceptarCancelar(QDialog *dialog, QPushButton *&aceptar, QPushButton *&cancelar)
+{
+    aceptar = new QPushButton(Translate("&Aceptar"), dialog);
+    aceptar->setObjectName(QStringLiteral("BtnAceptar"));
+    aceptar->setDefault(true);
+    cancelar = new QPushButton(Translate("&Cancelar"), dialog);
+    cancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    QObject::connect(cancelar, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *fila = new QHBoxLayout;
+    fila->addStretch();
+    fila->addWidget(aceptar);
+    fila->addWidget(cancelar);
+    return fila;
 }
 
 }  // namespace platform

@@ -6,6 +6,9 @@
 #include <QVariant>
 
 class QAbstractButton;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QLineEdit;
 class QPainter;
 class QRect;
@@ -48,5 +51,9 @@ QTreeWidgetItem *BuscarItemPorDato(const QTreeWidget *view, const QVariant &valu
 QString TextoListView(const QTreeWidget *view, const QString &title);
 // That text on the clipboard, in place of what it held.
 void ListViewAPortapapeles(const QTreeWidget *view, const QString &title);
+
+// A row of a stretch and the dialog's "&Aceptar" (the default button) and "&Cancelar" buttons, named BtnAceptar and
+// BtnCancelar; "&Cancelar" rejects the dialog, and the caller connects "&Aceptar".
+QHBoxLayout *FilaAceptarCancelar(QDialog *dialog, QPushButton *&aceptar, QPushButton *&cancelar);
 
 }  // namespace platform
