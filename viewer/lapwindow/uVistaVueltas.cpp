@@ -486,6 +486,8 @@ void TFrmListaVueltas::ConstruirMenus()
     for (int i = 0; i < AjustesVistaVueltas::NumColumnasMonitor; ++i) {
         QAction *a = PopupMonitor->addAction(QString());
         a->setCheckable(true);
+        // A window without a settings file shows the default columns.
+        a->setChecked(ajustes_.Columnas[std::size_t(i)]);
         connect(a, &QAction::triggered, this, &TFrmListaVueltas::AplicarColumnasMonitor);
         ColumnasMonitor << a;
     }

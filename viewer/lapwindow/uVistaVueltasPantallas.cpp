@@ -274,6 +274,9 @@ void TFrmListaVueltas::EstadoReloj(int estado)
         if (estado == LapSession::Terminado && banner_)
             banner_->FinCarrera();
     }
+    // The panel's rows of cars that have not started depend on whether the clock runs.
+    if (panel_)
+        panel_->Repintar();
 }
 
 void TFrmListaVueltas::MediasVisibles()

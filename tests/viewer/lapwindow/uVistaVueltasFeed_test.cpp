@@ -17,15 +17,6 @@ namespace {
 using kolvartest::ScriptedServer;
 using testsupport::WaitUntil;
 
-QString Hora(qint64 ms)
-{
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-}
-
 // Lap n of a race of `coches` cars taking turns, every lap 20 s and a few ms per car.
 QByteArray Vuelta(int n, int coches)
 {
