@@ -431,7 +431,7 @@ void TFrmListaVueltas::AbrirFichero(const QString &fichero)
     }
     cargando_ = false;
     Rejilla->Congelar(false);
-    setWindowTitle(Tr("Vueltas de ") + fichero);
+    PonerTitulo([fichero]() -> QString { return Tr("Vueltas de ") + fichero; });
     columnaOrden_ = -2;
     OrdenarLista(ColPos);
     RefrescarPantallas();

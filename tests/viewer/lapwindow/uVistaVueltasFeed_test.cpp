@@ -63,8 +63,9 @@ TEST_F(LapWindowFeed, AFloodOfLapsIsShownAtTheScreensPaceNotOnceALap)
         rafaga += Vuelta(n, Coches);
     server.Send(rafaga);
     const QString maxVueltas = QString::number(Vueltas / Coches);
-    ASSERT_TRUE(WaitUntil([&] { return w.PanelesEstado[1]->text() == maxVueltas; }, 60000));
-    ASSERT_EQ(w.Sesion().Vueltas().Count(), Vueltas);
+    // The status bar may show the top lap count before the last cars' laps of the burst are read.
+    ASSERT_TRUE(WaitUntil([&] { return w.Sesion().Vueltas().Count() == Vueltas; }, 60000)) << w.Sesion().Vueltas().Count();
+    ASSERT_TRUE(WaitUntil([&] { return w.PanelesEstado[1]->text() == maxVueltas; }, 5000));
 
     // Every lap counts; the panel was drawn for groups of laps.
     EXPECT_LT(dibujos, Vueltas / 10);
