@@ -473,12 +473,7 @@ void ResultadosPrueba::MostrarManga(TManga &manga)
         AnadirColumna(Detalle, QStringLiteral("Frecuencia"), Qt::AlignHCenter, 60);
     }
     TLineasConflicto frecuencia, transponder;
-    manga.LimpiarConflictos(true);
-    manga.LimpiarConflictos(false);
-    if (!slot)
-        manga.ConflictosFrecuencia(frecuencia);
-    manga.LimpiarConflictos(true);
-    manga.ConflictosTransponder(transponder);
+    manga.MarcarConflictos(!slot, frecuencia, transponder);
     auto enLista = [](const TLineasConflicto &l, const TInscripcion *e) {
         for (const auto &x : l)
             if (x.second == e)
@@ -543,10 +538,8 @@ bool ResultadosPrueba::ValidarInscripciones(bool mostrarVacio, TManga *manga, bo
         linea(1, m->Nombre());
         linea(1, QString());
         TLineasConflicto frecuencia, transponder;
-        m->LimpiarConflictos(true);
-        m->LimpiarConflictos(false);
+        m->MarcarConflictos(!slot, frecuencia, transponder);
         if (!slot) {
-            m->ConflictosFrecuencia(frecuencia);
             if (!frecuencia.isEmpty()) {
                 linea(2, QStringLiteral("CONFLICTOS DE FRECUENCIA"));
                 for (const QString &t : ordenadas(frecuencia))
@@ -567,8 +560,6 @@ bool ResultadosPrueba::ValidarInscripciones(bool mostrarVacio, TManga *manga, bo
                 }
             }
         }
-        m->LimpiarConflictos(true);
-        m->ConflictosTransponder(transponder);
         if (!transponder.isEmpty()) {
             linea(0, QString());
             linea(0, QString());

@@ -16,6 +16,7 @@
 #include "uDatosUtil.h"
 #include "uEnvioWeb.h"
 #include "uFormatW.h"
+#include "VclColor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -396,16 +397,27 @@ void TFrmPrueba::MostrarDetalle()
             item->setTextAlignment(i, tabla.Columnas[size_t(i)].Alineacion | Qt::AlignVCenter);
         if (f.Imagen >= 0)
             item->setIcon(0, IconoConflicto());
+        const TInscripcion *e = r.Inscripciones.Buscar(f.InscripcionId);
         const QColor base = ColorFila(fila);
         QColor fondo = base, texto = Qt::black;
+        bool negrita = false;
         if (clasificacion) {
-            fondo = fila < acceso ? Sombreado(base) : base;
-            texto = fila < acceso ? Qt::black : QColor(0x60, 0x60, 0x60);
+            // The drivers that go straight to the final: bold on the shaded colour.
+            negrita = fila < acceso;
+            fondo = negrita ? Sombreado(base) : base;
+            texto = negrita ? Qt::black : QColor(0x60, 0x60, 0x60);
+            if (e && e->Conflicto)
+                texto = Qt::red;
         } else if (r.TipoVista == VistaClasificacionFinales) {
             const TResultadoCarrera *resultado = r.ResultadoDeFila(tabla.Sello.Lista, f);
             const bool enFinal = resultado && resultado->grupo == 1;
             fondo = enFinal ? Sombreado(base) : base;
             texto = enFinal ? Qt::black : QColor(0x60, 0x60, 0x60);
+            // The pole sitter in blue, a conflict in red.
+            if (e && e->posicion_para_final == 1)
+                texto = Qt::blue;
+            if (e && e->Conflicto)
+                texto = Qt::red;
             if (resultado && resultado->descalificado) {
                 fondo = Qt::red;
                 texto = Qt::white;
@@ -414,14 +426,23 @@ void TFrmPrueba::MostrarDetalle()
             fondo = Qt::red;
             texto = Qt::white;
         }
+        QFont fuente = LVDetalle->font();
+        fuente.setBold(negrita);
         for (int i = 0; i < int(tabla.Columnas.size()); ++i) {
             item->setBackground(i, fondo);
             item->setForeground(i, texto);
+            if (negrita)
+                item->setFont(i, fuente);
         }
-        const TInscripcion *e = r.Inscripciones.Buscar(f.InscripcionId);
-        if (e && e->Conflicto && (clasificacion || r.TipoVista == VistaClasificacionFinales))
-            for (int i = 0; i < int(tabla.Columnas.size()); ++i)
-                item->setForeground(i, Qt::red);
+        // A heat's transponder and frequency cells: each in the colour of the group of entries it clashes with.
+        if ((r.TipoVista == VistaManga || r.TipoVista == VistaFinal) && e) {
+            const std::pair<int, platform::TColor> celdas[] = {{2, e->ColorConflictoTransponder}, {3, e->ColorConflictoFrecuencia}};
+            for (const auto &[columna, color] : celdas)
+                if (columna < int(tabla.Columnas.size()) && color != 0) {
+                    item->setBackground(columna, platform::ToQColor(color));
+                    item->setForeground(columna, Qt::white);
+                }
+        }
         item->setData(0, RolInscripcion, f.InscripcionId);
         item->setData(0, RolConResultado, f.ConResultado);
         item->setData(0, RolTipo, f.TipoCarrera);

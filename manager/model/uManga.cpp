@@ -222,6 +222,21 @@ void TManga::LimpiarConflictos(bool frecuencia)
     }
 }
 
+void TManga::MarcarConflictos(bool frecuencias, TLineasConflicto &frecuencia, TLineasConflicto &transponder)
+{
+    LimpiarConflictos(true);
+    LimpiarConflictos(false);
+    frecuencia.clear();
+    if (frecuencias)
+        ConflictosFrecuencia(frecuencia);
+    // The transponder check skips marked entries: the marks go, the frequency colours stay.
+    for (TInscripcion *i : Inscripciones)
+        i->Conflicto = false;
+    ConflictosTransponder(transponder);
+    for (const auto &linea : std::as_const(frecuencia))
+        linea.second->Conflicto = true;
+}
+
 void TManga::FrecuenciasLibres(const std::vector<TManga *> &mangas, QStringList &lineas)
 {
     lineas.clear();

@@ -50,6 +50,9 @@ public:
     void ConflictosFrecuencia(TLineasConflicto &lineas);
     void ConflictosTransponder(TLineasConflicto &lineas);
     void LimpiarConflictos(bool frecuencia);
+    // Both checks of the heat (frequencies only outside slot mode): every entry listed in either carries the conflict
+    // mark, and each keeps both colours, so that a view can tell which of its two values clashes.
+    void MarcarConflictos(bool frecuencias, TLineasConflicto &frecuencia, TLineasConflicto &transponder);
     static void FrecuenciasLibres(const std::vector<TManga *> &mangas, QStringList &lineas);
     TSerie *AnadirSerie(int numeroCarrera);
 };

@@ -55,7 +55,7 @@ TPanelInformacion::TPanelInformacion(QSize tamano, const QImage &fondo, Contexto
         QPainter(&base_).drawImage(base_.rect(), fondoImagen_);
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
-    timer_.setInterval(200);
+    timer_.setInterval(IntervaloMs);
     connect(&timer_, &QTimer::timeout, this, [this] { TimerAnimacion(); });
     SetTamanoFuente(30);
 }

@@ -37,6 +37,7 @@ public:
     static constexpr int PasosPaso = 8;
     static constexpr int PasosLider = 6;
     static constexpr int PasosMejor = 6;
+    static constexpr int IntervaloMs = 200;
 
     // Raises "TPanelInformation needs an Image" for an empty size.
     TPanelInformacion(QSize tamano, const QImage &fondo = {}, ContextoMonitor *contexto = nullptr);
@@ -63,6 +64,7 @@ public:
     int TopFila(int a) const { return dibujo_.TopFila(a); }
     int AltoFila() const { return dibujo_.AltoFila(); }
     int TotalAncho() const { return dibujo_.TotalAncho(); }
+    int Separacion() const { return dibujo_.Separacion(); }
     int MargenIzquierdo() const { return dibujo_.MargenIzquierdo; }
     // What the last paint did with a car: its row drawn (a blinking one is not), its text colour.
     bool FilaDibujada(const manager::TCoche *c) const;

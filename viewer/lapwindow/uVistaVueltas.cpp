@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -41,6 +43,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace viewer {
 
@@ -206,7 +210,7 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     Image1->hide();
     Image2->hide();
     MostrarPista(false);
-    setWindowTitle(opciones_.gestor ? Tr("Vueltas de carrera") : Tr("Vueltas"));
+    PonerTitulo([gestor = opciones_.gestor]() -> QString { return gestor ? Tr("Vueltas de carrera") : Tr("Vueltas"); });
     sesion_.IniciarRejilla(false);
 }
 
@@ -486,6 +490,8 @@ void TFrmListaVueltas::ConstruirMenus()
     for (int i = 0; i < AjustesVistaVueltas::NumColumnasMonitor; ++i) {
         QAction *a = PopupMonitor->addAction(QString());
         a->setCheckable(true);
+        // A window without a settings file shows the default columns.
+        a->setChecked(ajustes_.Columnas[std::size_t(i)]);
         connect(a, &QAction::triggered, this, &TFrmListaVueltas::AplicarColumnasMonitor);
         ColumnasMonitor << a;
     }
@@ -502,8 +508,16 @@ void TFrmListaVueltas::ConstruirMenus()
             [this](const QPoint &pos) { PopupTrack->popup(ImgTrack->mapToGlobal(pos)); });
 }
 
+void TFrmListaVueltas::PonerTitulo(std::function<QString()> titulo)
+{
+    titulo_ = std::move(titulo);
+    setWindowTitle(titulo_());
+}
+
 void TFrmListaVueltas::Traducir()
 {
+    if (titulo_)
+        setWindowTitle(titulo_());
     PageControl1->setTabText(0, Tr("Corredores"));
     PageControl1->setTabText(1, Tr("Tiempos"));
     PageControl1->setTabText(2, Tr("Gráfica Vueltas"));
@@ -733,8 +747,17 @@ void TFrmListaVueltas::AjustarColumnasGrandes()
     f.setPixelSize(30 * 96 / 72);
     LVCoches->setFont(f);
     const int anchos[NumColumnasLista] = {0, 140, 90, 0, 220, 165, 220, 240, 0, 90, 60};
-    for (int c = 0; c < NumColumnasLista; ++c)
-        LVCoches->setColumnWidth(c, anchos[c]);
+    // The mean and the estimate keep their width unless their texts no longer fit at this size.
+    const QFontMetrics fm(f);
+    const int margen = 2 * LVCoches->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LVCoches) + 8;
+    const int minimos[NumColumnasLista] = {0, 0, 0, 0, 0, 0, 0, 0, 0, fm.horizontalAdvance(QStringLiteral("00.000")) + margen,
+                                           fm.horizontalAdvance(QStringLiteral("9999")) + margen};
+    for (int c = 0; c < NumColumnasLista; ++c) {
+        // A width of 0 hides the column: a header cannot be narrower than its smallest section.
+        LVCoches->setColumnHidden(c, anchos[c] == 0);
+        if (anchos[c] > 0)
+            LVCoches->setColumnWidth(c, std::max(anchos[c], minimos[c]));
+    }
 }
 
 void TFrmListaVueltas::closeEvent(QCloseEvent *event)

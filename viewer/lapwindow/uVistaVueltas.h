@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -227,6 +228,8 @@ private:
     void OlvidarUltimoCoche() override;
     bool RelojEnMarcha() const override { return sesion_.RelojEnMarcha(); }
 
+    // The caption, made again in the new language when the language changes.
+    void PonerTitulo(std::function<QString()> titulo);
     void Construir();
     void ConstruirCorredores();
     void ConstruirTiempos();
@@ -269,6 +272,7 @@ private:
     QString password_;
     bool cerrando_ = false;
     QString rechazo_;
+    std::function<QString()> titulo_;
     QList<QDateTime> intentos_;
     int columnaOrden_ = 0;
     bool ascendente_ = true;

@@ -69,7 +69,7 @@ void TFrmListaVueltas::ConectarDSRouter(const QString &host, quint16 puerto)
 
 void TFrmListaVueltas::KolvarConnect()
 {
-    setWindowTitle(Tr("Conectado a Kolvar"));
+    PonerTitulo([]() -> QString { return Tr("Conectado a Kolvar"); });
     Registrar(Tr("Conectado a Kolvar"), QLatin1Char('C'));
     kolvar_->EnviarLogon(usuario_, password_);
     TimerLogon->start();
@@ -96,7 +96,7 @@ void TFrmListaVueltas::KolvarLogon(int resultado, const QString &mensaje)
     AutoReconexion = false;
     TimerConexion->stop();
     rechazo_ = Tr("Kolvar rechazó el usuario o la contraseña") + QStringLiteral(" (") + mensaje + QLatin1Char(')');
-    setWindowTitle(rechazo_);
+    PonerTitulo([motivo = rechazo_]() -> QString { return motivo; });
     Registrar(rechazo_, QLatin1Char('D'));
 }
 
@@ -104,7 +104,9 @@ void TFrmListaVueltas::EstadoDesconectado()
 {
     sesion_.FinSesion();
     router_->Reset();
-    setWindowTitle(rechazo_.isEmpty() ? Tr("Desconectado") : Tr("Desconectado") + QStringLiteral(" - ") + rechazo_);
+    PonerTitulo([motivo = rechazo_]() -> QString {
+        return motivo.isEmpty() ? Tr("Desconectado") : Tr("Desconectado") + QStringLiteral(" - ") + motivo;
+    });
 }
 
 void TFrmListaVueltas::Reconectar()
@@ -139,7 +141,9 @@ void TFrmListaVueltas::TimerConexionTimer()
     TimerConexion->stop();
     if (!AutoReconexion || cerrando_)
         return;
-    setWindowTitle(sesion_.modo == LapSession::DSRouter ? Tr("Reconectando a DSRouter") : Tr("Reconectando a Kolvar"));
+    PonerTitulo([router = sesion_.modo == LapSession::DSRouter]() -> QString {
+        return router ? Tr("Reconectando a DSRouter") : Tr("Reconectando a Kolvar");
+    });
     Conectar();
 }
 
@@ -237,7 +241,7 @@ void TFrmListaVueltas::KolvarDescartarPrimeraVuelta(bool descartar)
 
 void TFrmListaVueltas::ClienteDSConnect()
 {
-    setWindowTitle(Tr("Conectado a DSRouter"));
+    PonerTitulo([]() -> QString { return Tr("Conectado a DSRouter"); });
     Registrar(Tr("Conectado a DSRouter"), QLatin1Char('C'));
     router_->Log(QStringLiteral("**** DSROUTER CONECTADO ****"));
     router_->Reset();

@@ -274,6 +274,9 @@ void TFrmListaVueltas::EstadoReloj(int estado)
         if (estado == LapSession::Terminado && banner_)
             banner_->FinCarrera();
     }
+    // The panel's rows of cars that have not started depend on whether the clock runs.
+    if (panel_)
+        panel_->Repintar();
 }
 
 void TFrmListaVueltas::MediasVisibles()
@@ -428,7 +431,7 @@ void TFrmListaVueltas::AbrirFichero(const QString &fichero)
     }
     cargando_ = false;
     Rejilla->Congelar(false);
-    setWindowTitle(Tr("Vueltas de ") + fichero);
+    PonerTitulo([fichero]() -> QString { return Tr("Vueltas de ") + fichero; });
     columnaOrden_ = -2;
     OrdenarLista(ColPos);
     RefrescarPantallas();

@@ -298,6 +298,9 @@ void TFrmMain::ConectarDSRouter1Click()
         dialogo.lServidor->setText(Tr("Servidor DSRouter"));
         dialogo.PuertoDefecto = TfrmInputServer::PuertoDSRouter;
         dialogo.CBServidor->setEditText(QStringLiteral("localhost"));
+        // A router's race has no track replay: the address would be asked for and ignored.
+        dialogo.lURL->hide();
+        dialogo.EURLTrack->hide();
         if (dialogo.exec() != QDialog::Accepted)
             return;
         host = dialogo.Servidor();

@@ -146,6 +146,42 @@ protected:
         return r;
     }
     QVariant Valor(const QString &sql, const platform::SqlBindings &b = {}) const { return platform::SqlScalar(db(), sql, b); }
+    // A race of one run per heat and per final that promotes nobody between finals; its id.
+    int CarreraUnaSerie(const QString &nombre, int accesoDirecto = 0)
+    {
+        const int id = Carrera(nombre)->prueba_id;
+        platform::SqlExec(db(),
+                          QStringLiteral("UPDATE PRUEBA SET num_series_por_manga=1, series_final=1, Pilotos_promocion_final=0, "
+                                         "Pilotos_promocion_final_final=0, Pilotos_acceso_directo_final=:a WHERE prueba_id=:p"),
+                          {{QStringLiteral(":p"), id}, {QStringLiteral(":a"), accesoDirecto}});
+        return id;
+    }
+    // The tree item whose caption starts with each text of the path in turn; null when one is missing.
+    static QTreeWidgetItem *NodoArbol(const QTreeWidget *arbol, const QStringList &ruta)
+    {
+        QTreeWidgetItem *item = nullptr;
+        for (const QString &texto : ruta) {
+            QTreeWidgetItem *hallado = nullptr;
+            const int n = item ? item->childCount() : arbol->topLevelItemCount();
+            for (int i = 0; i < n && !hallado; ++i) {
+                QTreeWidgetItem *x = item ? item->child(i) : arbol->topLevelItem(i);
+                if (x->text(0).startsWith(texto))
+                    hallado = x;
+            }
+            if (!hallado)
+                return nullptr;
+            item = hallado;
+        }
+        return item;
+    }
+    // The column of a list by its heading; -1 when none.
+    static int ColumnaDeTitulo(const QTreeWidget *lista, const QString &titulo)
+    {
+        for (int c = 0; c < lista->columnCount(); ++c)
+            if (lista->headerItem()->text(c) == titulo)
+                return c;
+        return -1;
+    }
 
     ServiciosFalsos servicios;
 };

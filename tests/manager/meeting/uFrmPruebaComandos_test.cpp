@@ -97,12 +97,7 @@ protected:
     void SetUp() override
     {
         PruebaVentana::SetUp();
-        auto p = Carrera(QStringLiteral("Open"));
-        pruebaId = p->prueba_id;
-        platform::SqlExec(db(),
-                          QStringLiteral("UPDATE PRUEBA SET num_series_por_manga=1, series_final=1, Pilotos_promocion_final=0, "
-                                         "Pilotos_promocion_final_final=0 WHERE prueba_id=:p"),
-                          {{QStringLiteral(":p"), pruebaId}});
+        pruebaId = CarreraUnaSerie(QStringLiteral("Open"));
         for (int i = 1; i <= 4; ++i) {
             const QString nombre = QStringLiteral("Piloto %1").arg(i, 2, 10, QLatin1Char('0'));
             const int piloto = int(platform::SqlInsert(
@@ -195,23 +190,7 @@ protected:
     }
 
     // The tree item whose caption starts with each text of the path in turn.
-    QTreeWidgetItem *Item(const QStringList &ruta) const
-    {
-        QTreeWidgetItem *item = nullptr;
-        for (const QString &texto : ruta) {
-            QTreeWidgetItem *hallado = nullptr;
-            const int n = item ? item->childCount() : v->TVCarreras->topLevelItemCount();
-            for (int i = 0; i < n && !hallado; ++i) {
-                QTreeWidgetItem *x = item ? item->child(i) : v->TVCarreras->topLevelItem(i);
-                if (x->text(0).startsWith(texto))
-                    hallado = x;
-            }
-            if (!hallado)
-                return nullptr;
-            item = hallado;
-        }
-        return item;
-    }
+    QTreeWidgetItem *Item(const QStringList &ruta) const { return NodoArbol(v->TVCarreras, ruta); }
     // The node as a user looks at it: clicked unless it already is the one shown.
     bool Mostrar(const QStringList &ruta) const
     {
@@ -220,13 +199,7 @@ protected:
             v->TVCarreras->setCurrentItem(item);
         return item != nullptr;
     }
-    int ColumnaDetalle(const QString &titulo) const
-    {
-        for (int c = 0; c < v->LVDetalle->columnCount(); ++c)
-            if (v->LVDetalle->headerItem()->text(c) == titulo)
-                return c;
-        return -1;
-    }
+    int ColumnaDetalle(const QString &titulo) const { return ColumnaDeTitulo(v->LVDetalle, titulo); }
     // The row of the preferred driver, else the last one shown, alone selected and current; its driver's name.
     QString Elegir(const QString &preferido) const
     {

@@ -1,13 +1,20 @@
 // The lap window following a scripted DS Router on loopback, speaking through the speech settings' recording engine.
 #include "EventLoopWait.h"
+#include "LapTexts.h"
 #include "SoundFakes.h"
 #include "TempDir.h"
 #include "uSAPI5.h"
 #include "uVistaVueltas.h"
 
+#include "Translate.h"
+
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +83,63 @@ TEST(DSRouterLoopback, LanesBecomeCarsTheLeaderIsAnnouncedOncePerChangeAndTicked
     ASSERT_TRUE(WaitUntil([&] { return dicho.textos.size() >= esperado.size(); }, 5000)) << dicho.textos.join('|').toStdString();
     EXPECT_EQ(dicho.textos, esperado);
     EXPECT_FALSE(audio.eventos.filter(QStringLiteral("play")).isEmpty()) << "the router's sounds play";
+}
+
+// A lap window as the "Conectar a DS Router" command makes it, connected to a router on loopback.
+class VentanaRouter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(router.listen(QHostAddress::LocalHost, 0));
+        OpcionesVistaVueltas ov;
+        ov.ficheroAjustes = dir.file(QStringLiteral("miradex.ini"));
+        ov.carpetaLogRouter = dir.folder();
+        ov.audio = &altavoz;
+        w = std::make_unique<TFrmListaVueltas>(ov);
+        w->AjustarColumnasGrandes();
+        w->ConectarDSRouter(QStringLiteral("127.0.0.1"), router.serverPort());
+        ASSERT_TRUE(WaitUntil([&] { return router.hasPendingConnections(); }, 5000));
+        s = router.nextPendingConnection();
+        ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == QStringLiteral("Conectado a DSRouter"); }, 5000));
+    }
+    testsupport::TempDir dir;
+    soundtest::RegistroAudio audio;
+    soundtest::DispositivoFalso altavoz{audio};
+    QTcpServer router;
+    QTcpSocket *s = nullptr;
+    std::unique_ptr<TFrmListaVueltas> w;
+};
+
+// The large layout hides the columns it gives no width (number, laps, best) and shows the mean whole at its size.
+TEST_F(VentanaRouter, TheLargeLayoutHidesItsEmptyColumnsAndShowsTheMeanWhole)
+{
+    s->write("ST2#1\r\nLAP#2#1#1#0:0:9:1480#1#0\r\nLAP#3#1#2#0:0:9:1590#1#0\r\nLAP#4#1#3#0:0:9:2690#1#0\r\n");
+    s->flush();
+    ASSERT_TRUE(WaitUntil([&] { return w->Sesion().Vueltas().Count() == 3; }, 5000));
+    w->PantallaAlDia();
+    for (int c = 0; c < NumColumnasLista; ++c)
+        EXPECT_EQ(w->LVCoches->isColumnHidden(c), c == ColN || c == ColV || c == ColMejor) << "column " << c;
+    ASSERT_EQ(w->LVCoches->topLevelItemCount(), 1);
+    const QTreeWidgetItem *fila = w->LVCoches->topLevelItem(0);
+    const QFontMetrics fm(w->LVCoches->font());
+    for (int c : {int(ColTotal), int(ColUltima), int(ColMedia)}) {
+        ASSERT_FALSE(fila->text(c).isEmpty()) << "column " << c;
+        EXPECT_LE(fm.horizontalAdvance(fila->text(c)), w->LVCoches->columnWidth(c) - 8) << fila->text(c).toStdString();
+    }
+}
+
+// The caption says the connection's state in the language chosen, also after a change of language.
+TEST_F(VentanaRouter, TheCaptionFollowsAChangeOfLanguage)
+{
+    QEvent cambio(QEvent::LanguageChange);
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
+    QCoreApplication::sendEvent(w.get(), &cambio);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Connected to DSRouter"));
+    s->abort();
+    ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == QStringLiteral("Disconnected"); }, 5000)) << w->windowTitle().toStdString();
+    platform::SetLanguage(QStringLiteral("es"));
+    QCoreApplication::sendEvent(w.get(), &cambio);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Desconectado"));
 }
 
 }  // namespace

@@ -4,6 +4,16 @@
 
 namespace viewer {
 
+// A time as lap lines write totals, "hh:nn:ss.zzz".
+inline QString Hora(qint64 ms)
+{
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
 // A lap line as the timing program sends and records it.
 inline QString LineaVuelta(int numero, const QString &nombre, int vuelta, const QString &total, const QString &tiempo)
 {

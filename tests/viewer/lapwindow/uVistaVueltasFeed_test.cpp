@@ -17,15 +17,6 @@ namespace {
 using kolvartest::ScriptedServer;
 using testsupport::WaitUntil;
 
-QString Hora(qint64 ms)
-{
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-}
-
 // Lap n of a race of `coches` cars taking turns, every lap 20 s and a few ms per car.
 QByteArray Vuelta(int n, int coches)
 {
@@ -72,8 +63,9 @@ TEST_F(LapWindowFeed, AFloodOfLapsIsShownAtTheScreensPaceNotOnceALap)
         rafaga += Vuelta(n, Coches);
     server.Send(rafaga);
     const QString maxVueltas = QString::number(Vueltas / Coches);
-    ASSERT_TRUE(WaitUntil([&] { return w.PanelesEstado[1]->text() == maxVueltas; }, 60000));
-    ASSERT_EQ(w.Sesion().Vueltas().Count(), Vueltas);
+    // The status bar may show the top lap count before the last cars' laps of the burst are read.
+    ASSERT_TRUE(WaitUntil([&] { return w.Sesion().Vueltas().Count() == Vueltas; }, 60000)) << w.Sesion().Vueltas().Count();
+    ASSERT_TRUE(WaitUntil([&] { return w.PanelesEstado[1]->text() == maxVueltas; }, 5000));
 
     // Every lap counts; the panel was drawn for groups of laps.
     EXPECT_LT(dibujos, Vueltas / 10);

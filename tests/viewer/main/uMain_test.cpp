@@ -1,4 +1,5 @@
 #include "AjustesConexion.h"
+#include "ModalAnswer.h"
 #include "IniFile.h"
 #include "TextFile.h"
 #include "main.h"
@@ -6,6 +7,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -118,6 +120,22 @@ TEST_F(MainWindow, LogonPairIsASettingWithTheDefaultViewerPairAndAScrambledPassw
     EXPECT_FALSE(guardada.contains(QStringLiteral("claro")));
     EXPECT_EQ(AjustesConexion::Cargar(ini).Password, QStringLiteral("clave en claro"));
     EXPECT_EQ(AjustesConexion::Descifrar(QStringLiteral("{kvs}zz")), QStringLiteral("{kvs}zz"));
+}
+
+// The DS Router command asks for the router alone: a router's race has no track replay, so its dialog shows no track
+// address that it would ignore. Cancelling opens no window.
+TEST_F(MainWindow, TheRouterDialogAsksForNoTrackAddress)
+{
+    TFrmMain w(Opciones());
+    testsupport::ModalAnswer respuestas;
+    QList<bool> direccion;
+    auto mirar = [&](QDialog &d) { direccion << d.findChild<QLineEdit *>(QStringLiteral("EURLTrack"))->isVisibleTo(&d); };
+    respuestas.Click(QStringLiteral("BtnCancelar"), mirar);
+    w.ConectarDSRouter1Click();
+    respuestas.Click(QStringLiteral("BtnCancelar"), mirar);
+    w.ConectarKolvar1Click();
+    EXPECT_EQ(direccion, (QList<bool>{false, true}));
+    EXPECT_TRUE(w.Ventanas().isEmpty());
 }
 
 }  // namespace
