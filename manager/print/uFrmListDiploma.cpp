@@ -96,19 +96,8 @@ bool TListaDiplomas::ImprimirEn(TMWPrintObject &m, const TLayoutDiploma &layout,
     // The picture fills the page keeping its proportions; tenths of millimetres for the fit.
     const QRect hoja(0, 0, int(m.PaperWidth() * 10), int(m.PaperHeight() * 10));
     const QRect r = AjustarRectangulo(tamano, hoja);
-    const double x0 = r.left() / 10.0, y0 = r.top() / 10.0;
-    const double escala = r.width() / 10.0 / tamano.width();  // mm per background pixel
-    if (!ocultarFondo)
-        m.DrawImage(x0, y0, r.width() / 10.0, r.height() / 10.0, layout.fondo);
-    for (const TCampoDiploma &c : layout.campos) {
-        const QString texto = TextoCampoDiploma(c.datos.Tipo, &datos);
-        if (texto.isEmpty())
-            continue;
-        const double puntos = std::max(1, std::abs(c.datos.Font.height)) * escala * 72.0 / 25.4;
-        m.SetFont(c.datos.Font.name, puntos, c.datos.Font.negrita);
-        m.SetFontColor(platform::ToQColor(platform::ColorToRGB(c.datos.Font.color, nullptr)));
-        m.WriteLine(x0 + std::round(c.lugar.left()) * escala, y0 + std::round(c.lugar.top()) * escala, texto);
-    }
+    m.DrawPainting(r.left() / 10.0, r.top() / 10.0, r.width() / 10.0, r.height() / 10.0, tamano,
+                   [layout, datos, ocultarFondo](QPainter &p) { DibujarDiploma(p, layout, &datos, ocultarFondo); });
     return true;
 }
 

@@ -12,11 +12,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -163,6 +165,10 @@ public:
     void WriteColumn(int n, Qt::Alignment alineacion, const QString &texto, double y = LineaActual);
     // A picture stretched over the rectangle; `nitido` keeps its pixels square (codes, line art).
     void DrawImage(double x, double y, double ancho, double alto, const QImage &imagen, bool nitido = false);
+    // A drawing made in its own units: `tamano` units of it fill the rectangle. It is called on every device that
+    // paints the page, so texts stay texts in a PDF and print at the printer's resolution.
+    void DrawPainting(double x, double y, double ancho, double alto, const QSizeF &tamano,
+                      std::function<void(QPainter &)> dibujo);
 
     // Output. Each paints the recorded pages; false when the device could not be painted.
     bool Print(QPrinter &impresora) const;

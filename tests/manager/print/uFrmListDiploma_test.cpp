@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -126,6 +127,40 @@ TEST_F(ListaDiplomasTest, AStopRequestEndsThePrintAfterTheDiplomaBeingPrinted)
     EXPECT_EQ(salida.pdfs.size(), 2);
 }
 
+// The printed diploma draws its fields as the picture does: italic, underline and strike-out change the printed
+// page as they change the picture.
+TEST_F(ListaDiplomasTest, PrintedFieldsKeepEveryStyleOfTheirFont)
+{
+    if (!testsupport::HayHerramienta(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    manager::TListaDiplomas lista(*datos, *prueba, resultados, inscripciones);
+    struct Estilo {
+        const char *nombre;
+        bool manager::TFuenteDiploma::*marca;
+    };
+    const Estilo estilos[] = {{"plain", nullptr},
+                              {"italic", &manager::TFuenteDiploma::cursiva},
+                              {"underline", &manager::TFuenteDiploma::subrayada},
+                              {"strike-out", &manager::TFuenteDiploma::tachada}};
+    std::vector<QImage> paginas;
+    for (const Estilo &e : estilos) {
+        TLayoutDiploma l = TLayoutDiploma::Nuevo();
+        manager::TCampoDiploma c;
+        c.datos.Tipo = manager::CampoPiloto;
+        c.datos.Font.height = -40;
+        if (e.marca)
+            c.datos.Font.*e.marca = true;
+        c.lugar = QRectF(60, 200, 300, 50);
+        l.campos = {c};
+        ASSERT_EQ(lista.Imprimir(l, true, 1, salida, nullptr), 2) << e.nombre;
+        const QImage pagina = testsupport::PaginaComoImagen(salida.pdfs[salida.pdfs.size() - 2], 1, 50, salida.dir.folder());
+        ASSERT_FALSE(pagina.isNull()) << e.nombre;
+        paginas.push_back(pagina.convertToFormat(QImage::Format_RGB32));
+    }
+    for (std::size_t i = 1; i < paginas.size(); ++i)
+        EXPECT_NE(paginas[0], paginas[i]) << estilos[i].nombre << " prints as plain text";
+}
+
 // The window: the page number is limited to the results, the preview shows that diploma, the box hides the
 // background, and "&Imprimir" prints the first N of each group.
 TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
@@ -149,6 +184,17 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
     EXPECT_TRUE(pedido) << "a missing layout asks for a file";
     EXPECT_EQ(w.EPlantilla->text(), fichero);
     EXPECT_EQ(w.Diploma().Capas().size(), layout.campos.size());
+    w.ePag->setText(QStringLiteral("3"));
+    {
+        // The preview draws the diploma as it prints.
+        QImage pantalla(layout.fondo.size(), QImage::Format_RGB32);
+        pantalla.fill(Qt::white);
+        QPainter p(&pantalla);
+        const QRectF todo(QPointF(0, 0), layout.fondo.size());
+        w.ImgView->scene()->render(&p, todo, todo);
+        p.end();
+        EXPECT_EQ(pantalla, manager::PintarDiploma(layout, &w.DatosMostrados()));
+    }
 
     struct Caso {
         QString pagina;
