@@ -1,6 +1,7 @@
 #include "uFrmListDiploma.h"
 
 #include "ImpresionTestSupport.h"
+#include "ScriptedPrompt.h"
 #include "uFrmDiploma.h"
 #include "uInscripcion.h"
 #include "uResultadoCarrera.h"
@@ -220,7 +221,17 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
     w.SpeedButton3->click();
     EXPECT_EQ(w.Pagina, 1) << "never below the first";
 
+    // Two a group: the pages are the four diplomas that print (A1 B1 A2 B2), the fourth one is the fifth result.
+    w.ePag->setText(QStringLiteral("9"));
     w.ENumeroDiplomas->setText(QStringLiteral("2"));
+    EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("4"));
+    EXPECT_EQ(w.Pagina, 4);
+    EXPECT_EQ(w.ePag->text(), QStringLiteral("4"));
+    EXPECT_EQ(w.DatosMostrados().piloto, QStringLiteral("PilotoB2"));
+    EXPECT_EQ(w.DatosMostrados().posicion, 5);
+    w.SpeedButton2->click();
+    EXPECT_EQ(w.Pagina, 4) << "never beyond the last page that prints";
+    w.ePag->setText(QStringLiteral("1"));
     w.BtnImprimir->click();
     EXPECT_EQ(salida.pdfs.size(), 4);
     EXPECT_TRUE(w.BtnImprimir->isEnabled());
@@ -228,8 +239,44 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
     EXPECT_EQ(w.DatosMostrados().piloto, QStringLiteral("PilotoA1")) << "the preview comes back";
     // Not a number: every result of every group.
     w.ENumeroDiplomas->setText(QStringLiteral("todos"));
+    EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("9"));
     w.BtnImprimir->click();
     EXPECT_EQ(salida.pdfs.size(), 13);
+
+    // None a group: nothing to print, and the window says why.
+    testsupport::ScriptedPrompt avisos;
+    w.ENumeroDiplomas->setText(QStringLiteral("0"));
+    EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("0"));
+    w.BtnImprimir->click();
+    EXPECT_EQ(salida.pdfs.size(), 13);
+    ASSERT_EQ(avisos.shown.size(), 1);
+    EXPECT_TRUE(avisos.shown[0].text.contains(QStringLiteral("Páginas")));
+}
+
+// Without a layout the diplomas would be blank pages: the window says what to do and prints nothing; a layout
+// path typed in the field is loaded first.
+TEST_F(ListaDiplomasTest, PrintingWithoutALayoutSaysHowToChooseOne)
+{
+    TFrmListDiploma::Opciones o;
+    o.Salidas = &salida;
+    o.PedirFichero = [] { return QString(); };
+    TFrmListDiploma w(nullptr, *datos, *prueba, resultados, inscripciones, o);
+    testsupport::ScriptedPrompt avisos;
+    w.BtnImprimir->click();
+    EXPECT_TRUE(salida.pdfs.isEmpty());
+    ASSERT_EQ(avisos.shown.size(), 1);
+    EXPECT_EQ(avisos.shown[0].kind, platform::PromptKind::Warning);
+    EXPECT_TRUE(avisos.shown[0].text.contains(QStringLiteral(".kdp"))) << avisos.shown[0].text.toStdString();
+    EXPECT_TRUE(w.BtnImprimir->isEnabled());
+
+    const QString fichero = salida.dir.file(QStringLiteral("plantilla.kdp"));
+    manager::GuardarKdp(fichero, layout);
+    w.EPlantilla->setText(fichero);
+    w.ENumeroDiplomas->setText(QStringLiteral("1"));
+    w.BtnImprimir->click();
+    EXPECT_EQ(avisos.shown.size(), 1);
+    EXPECT_EQ(salida.pdfs.size(), 2);
+    EXPECT_TRUE(Palabras(salida.pdfs[0]).contains(QStringLiteral("PilotoA1")));
 }
 
 }  // namespace
