@@ -53,7 +53,12 @@ TVistaLista VistaDeLista(const QTreeWidget &lista)
     return v;
 }
 
-TPrintLV::TPrintLV() { motor_.SetPreview(true); }
+TPrintLV::TPrintLV()
+{
+    motor_.SetPreview(true);
+    // A cell never runs over the next one.
+    motor_.SetElideCells(true);
+}
 
 TPrintLV::~TPrintLV() = default;
 
@@ -152,29 +157,108 @@ std::vector<std::vector<int>> TPrintLV::GruposColumnas() const
     return grupos;
 }
 
+double TPrintLV::AnchoNecesario(int columna)
+{
+    TMWPrintObject &m = motor_;
+    double ancho = m.TextWidth(ListaVista->Columnas[std::size_t(columna)].Titulo);
+    for (const QStringList &fila : ListaVista->Filas) {
+        const QString texto = fila.value(columna);
+        if (TextoPequeno(columna, texto)) {
+            m.SetFontSize(8);
+            ancho = std::max(ancho, m.TextWidth(texto));
+            m.SetFontSize(tamano_);
+        } else
+            ancho = std::max(ancho, m.TextWidth(texto));
+    }
+    return ancho + 0.5;
+}
+
+namespace {
+
+// Widths that add up to `util`: each column at least what its texts need when all needs fit (the rest shared by the
+// screen widths), else the narrow columns whole and the wide ones sharing what is left equally.
+std::vector<double> RepartirAnchos(const std::vector<double> &pantalla, const std::vector<double> &necesario,
+                                   double util)
+{
+    const std::size_t n = pantalla.size();
+    std::vector<double> anchos(n, 0);
+    double totalNecesario = 0;
+    for (double a : necesario)
+        totalNecesario += a;
+    if (totalNecesario > util) {
+        std::vector<std::size_t> orden(n);
+        for (std::size_t k = 0; k < n; ++k)
+            orden[k] = k;
+        std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) { return necesario[a] < necesario[b]; });
+        double resto = util;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double justo = resto / double(n - k);
+            anchos[orden[k]] = std::min(necesario[orden[k]], justo);
+            resto -= anchos[orden[k]];
+        }
+        return anchos;
+    }
+    // Columns the screen widths leave too narrow take their need; the others share the rest by their screen widths,
+    // until none is too narrow.
+    std::vector<bool> fija(n, false);
+    for (bool cambio = true; cambio;) {
+        cambio = false;
+        double resto = util, pesos = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            fija[k] ? resto -= necesario[k] : pesos += pantalla[k];
+        for (std::size_t k = 0; k < n; ++k) {
+            if (fija[k]) {
+                anchos[k] = necesario[k];
+                continue;
+            }
+            anchos[k] = pesos > 0 ? resto * pantalla[k] / pesos : 0;
+            if (anchos[k] < necesario[k]) {
+                fija[k] = true;
+                cambio = true;
+            }
+        }
+    }
+    return anchos;
+}
+
+}  // namespace
+
 void TPrintLV::DefinirColumnas(const std::vector<int> &columnas)
 {
     TMWPrintObject &m = motor_;
-    double izquierda = MargenIzquierdo;
-    double total = 0, anchos = 0;
+    double total = 0;
+    std::vector<double> pantalla;
     for (int c : columnas) {
-        const double a = Px(ListaVista->Columnas[std::size_t(c)].Ancho);
-        total += a + Separacion;
-        anchos += a;
+        pantalla.push_back(Px(ListaVista->Columnas[std::size_t(c)].Ancho));
+        total += pantalla.back() + Separacion;
     }
-    double razon = (MargenDerecho - izquierda) / total;
-    if (razon < 0.7) {
+    // Wide lists and lists whose texts do not fit in 10 points print from 10 mm in 8 points.
+    double izquierda = MargenIzquierdo;
+    tamano_ = 10;
+    m.SetFont(QStringLiteral("Arial"), tamano_);
+    auto necesidades = [&] {
+        std::vector<double> necesario;
+        for (int c : columnas)
+            necesario.push_back(AnchoNecesario(c));
+        return necesario;
+    };
+    auto util = [&](double izq) {
+        const double separacion = Separacion * (MargenDerecho - izq) / total;
+        return MargenDerecho - izq - separacion * double(columnas.size() - 1);
+    };
+    std::vector<double> necesario = necesidades();
+    double suma = 0;
+    for (double a : necesario)
+        suma += a;
+    if ((MargenDerecho - izquierda) / total < 0.7 || suma > util(izquierda)) {
         izquierda = 10;
         tamano_ = 8;
-    } else
-        tamano_ = 10;
-    m.SetFont(QStringLiteral("Arial"), tamano_);
+        m.SetFontSize(tamano_);
+        necesario = necesidades();
+    }
     m.SetFontColor(Qt::white);
-    razon = (MargenDerecho - izquierda) / total;
-    const double separacion = Separacion * razon;
-    // The gaps between columns come first; the columns share the rest by their widths, so the last one ends on the
-    // right margin.
-    const double util = MargenDerecho - izquierda - separacion * double(columnas.size() - 1);
+    const double separacion = Separacion * (MargenDerecho - izquierda) / total;
+    const std::vector<double> anchos = RepartirAnchos(pantalla, necesario, util(izquierda));
     impresas_ = columnas;
     double x = izquierda;
     for (int n = 1; n <= MaxColumnas; ++n) {
@@ -182,10 +266,10 @@ void TPrintLV::DefinirColumnas(const std::vector<int> &columnas)
             m.SetColumn(n, 0, 0);
             continue;
         }
-        const double peso = anchos > 0 ? Px(ListaVista->Columnas[std::size_t(columnas[std::size_t(n - 1)])].Ancho) / anchos : 0;
-        PesosColumnas[std::size_t(n - 1)] = float(peso);
-        m.SetColumn(n, x, util * peso);
-        x += util * peso + separacion;
+        const double ancho = anchos[std::size_t(n - 1)];
+        PesosColumnas[std::size_t(n - 1)] = float(ancho / (MargenDerecho - izquierda));
+        m.SetColumn(n, x, ancho);
+        x += ancho + separacion;
     }
 }
 
@@ -271,7 +355,7 @@ bool TPrintLV::Imprimir()
                     EscribirCelda(1, n, texto);
                     continue;
                 }
-                const bool pequena = c >= 2 && texto.size() >= 16;
+                const bool pequena = TextoPequeno(c, texto);
                 if (pequena)
                     m.SetFontSize(8);
                 EscribirCelda(CodigoAlineacion(ListaVista->Columnas[std::size_t(c)].Alineacion), n, texto);

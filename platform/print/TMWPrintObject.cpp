@@ -358,7 +358,10 @@ void TMWPrintObject::WriteCell(double x, double y, double ancho, Qt::Alignment a
     y = Linea(y);
     if (texto.isEmpty() || !activo_)
         return;
-    Agregar({Operacion::Texto{QRectF(x, y, ancho, LineHeight()), alineacion | Qt::AlignVCenter, texto,
+    QString escrito = texto;
+    if (recortarCeldas_ && TextWidth(texto) > ancho)
+        escrito = Medidas(fuente_).elidedText(texto, Qt::ElideRight, std::max(0.0, ancho) * ResolucionMedida / 25.4);
+    Agregar({Operacion::Texto{QRectF(x, y, ancho, LineHeight()), alineacion | Qt::AlignVCenter, escrito,
                               IndiceFuente(), colorTexto_}});
 }
 

@@ -150,6 +150,9 @@ public:
     void WriteLineCenter(double y, const QString &texto);
     // Text aligned inside a column of width `ancho`, one line high.
     void WriteCell(double x, double y, double ancho, Qt::Alignment alineacion, const QString &texto);
+    // Cells (WriteCell, WriteColumn) cut a text wider than themselves with an ellipsis instead of running over
+    // their neighbours.
+    void SetElideCells(bool recortar) { recortarCeldas_ = recortar; }
     // A box in the brush colour framed with the pen colour, as set.
     void DrawBox(double x1, double y1, double x2, double y2);
     // A line in the pen colour and width.
@@ -208,6 +211,7 @@ private:
     QString separadorTotal_ = QStringLiteral(" / ");
     bool enCabecera_ = false;
     bool apaisado_ = false;
+    bool recortarCeldas_ = false;
 
     std::optional<QStringList> destinos_;
     bool vistaPrevia_ = false;
