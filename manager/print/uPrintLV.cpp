@@ -384,6 +384,32 @@ void TPrintLV::ImprimirTop10()
     if (grupos.empty() || grupos.front().size() < 4)
         return;
     DefinirColumnas(grupos.front());
+    const bool mejor = TipoClasificacion == 1;
+    const auto &columnas = ListaVista->Columnas;
+    const int ultimaColumna = int(columnas.size()) - 1;
+    impresas_ = {0, 1, mejor ? 8 : 2, mejor ? 7 : 3};
+    for (int &c : impresas_)
+        c = std::min(c, ultimaColumna);
+    std::vector<std::array<QString, 4>> textos;
+    for (int i = 0; i < std::min(10, Clasificacion->Count()); ++i) {
+        const TResultadoCarrera &res = *(*Clasificacion)[i];
+        const TInscripcion *e = Inscripciones ? Inscripciones->Buscar(res.inscripcion_id) : nullptr;
+        textos.push_back({QString::number(i + 1), e ? e->nombre : res.nombre,
+                          QString::number(mejor ? res.vuelta_mejor : res.numero_vueltas),
+                          TListadoPilotos::TextoTiempo(mejor ? res.tiempo_mejor : res.tiempo_total)});
+    }
+    // The block's texts are not the list's: a column narrower than they need widens and moves the next ones right.
+    m.SetFont(QStringLiteral("Arial"), 10);
+    const double hueco = m.ColumnLeft(2) - m.ColumnRight(1);
+    double x = m.ColumnLeft(1);
+    for (int n = 1; n <= 4; ++n) {
+        double necesario = m.TextWidth(columnas[std::size_t(impresas_[std::size_t(n - 1)])].Titulo);
+        for (const auto &fila : textos)
+            necesario = std::max(necesario, m.TextWidth(fila[std::size_t(n - 1)]));
+        const double ancho = std::max(m.ColumnWidth(n), necesario + 0.5);
+        m.SetColumn(n, x, ancho);
+        x += ancho + hueco;
+    }
     m.SetBrushColor(Qt::white);
     m.SetFont(QStringLiteral("Arial"), 14, true);
     m.SetBrushColor(GrisTituloInforme);
@@ -402,14 +428,6 @@ void TPrintLV::ImprimirTop10()
 
     m.SetFont(QStringLiteral("Arial"), 10);
     tamano_ = 10;
-    const bool mejor = TipoClasificacion == 1;
-    // Heads of the list's first four columns; by best lap its ninth and eighth (best lap number and time) in the
-    // third and fourth place.
-    const auto &columnas = ListaVista->Columnas;
-    const int ultimaColumna = int(columnas.size()) - 1;
-    impresas_ = {0, 1, mejor ? 8 : 2, mejor ? 7 : 3};
-    for (int &c : impresas_)
-        c = std::min(c, ultimaColumna);
     for (int n = 5; n <= MaxColumnas; ++n)
         m.SetColumn(n, 0, 0);
     CabecerasColumnas();
@@ -419,10 +437,7 @@ void TPrintLV::ImprimirTop10()
         m.SetFontColor(Qt::black);
     };
     cabecerasTop();
-    const int filas = std::min(10, Clasificacion->Count());
-    for (int i = 0; i < filas; ++i) {
-        const TResultadoCarrera &res = *(*Clasificacion)[i];
-        const TInscripcion *e = Inscripciones ? Inscripciones->Buscar(res.inscripcion_id) : nullptr;
+    for (std::size_t i = 0; i < textos.size(); ++i) {
         if (m.LinesLeft() < 2) {
             m.NewPage();
             m.AdvanceLines(2);
@@ -438,11 +453,9 @@ void TPrintLV::ImprimirTop10()
             m.SetBrushColor(Qt::white);
             m.SetPenColor(Qt::black);
         }
-        const QString textos[] = {QString::number(i + 1), e ? e->nombre : res.nombre,
-                                  QString::number(mejor ? res.vuelta_mejor : res.numero_vueltas),
-                                  TListadoPilotos::TextoTiempo(mejor ? res.tiempo_mejor : res.tiempo_total)};
         for (int n = 1; n <= 4; ++n)
-            EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n - 1, ultimaColumna))].Alineacion), n, textos[n - 1]);
+            EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n - 1, ultimaColumna))].Alineacion), n,
+                          textos[i][std::size_t(n - 1)]);
         m.AdvanceLines(1);
         m.ProgressStep();
     }

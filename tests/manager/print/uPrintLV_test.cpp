@@ -235,6 +235,8 @@ TEST_F(PrintLVTest, TheTop10BlockListsTheClassificationsFirstResults)
     TVistaLista lista = Vista(10, 80, 2);
     lista.Columnas[2].Titulo = QStringLiteral("Vueltas");
     lista.Columnas[3].Titulo = QStringLiteral("Tiempo");
+    // Narrower than the block's times: the block widens it rather than cutting them.
+    lista.Columnas[3].Ancho = 15;
     lista.Columnas[7].Titulo = QStringLiteral("T.Mejor");
     lista.Columnas[8].Titulo = QStringLiteral("V.Mejor");
     struct Caso {
