@@ -118,6 +118,18 @@ def literal_texts(arg, is_list):
     return [unescape(m.group(1))] if m else []
 
 
+def array_texts(text, arg):
+    """The texts of a brace-initialised array of the file when the argument is one of its elements (textos[i])."""
+    m = re.match(r'^(\w+)\s*\[[^\]]*\]$', arg.strip())
+    if not m:
+        return []
+    d = re.search(r'\b' + m.group(1) + r'\s*\[[^\]]*\]\s*=\s*\{', text)
+    if not d:
+        return []
+    end = matching(text, d.end() - 1, '{', '}')
+    return [t for a in split_args(text[d.end():end - 1]) for t in literal_texts(a, False)]
+
+
 CALL = re.compile(r'(?<![\w.])((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)\s*\(')
 FUNC = re.compile(r'(?:[\w:<>*&,\s]+?[\s*&]|^)((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)\s*\(([^;{}()]*(?:\([^()]*\)[^;{}()]*)*)\)\s*'
                   r'(?:const\s*)?(?:override\s*)?(?:->\s*[\w:<>*&]+\s*)?\{', re.M)
@@ -202,7 +214,7 @@ def main():
         for name, args, at in calls(text):
             for pos, is_list in known.get(name, []) + scope.get(name, []):
                 if pos < len(args):
-                    for t in literal_texts(args[pos], is_list):
+                    for t in literal_texts(args[pos], is_list) or array_texts(text, args[pos]):
                         if t.strip():
                             line = text.count('\n', 0, at) + 1
                             texts.setdefault(t, '%s:%d' % (os.path.relpath(path, ROOT), line))

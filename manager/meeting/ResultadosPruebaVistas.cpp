@@ -7,6 +7,7 @@
 #include "CursorEspera.h"
 #include "ManagerGlobal.h"
 #include "Prompt.h"
+#include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "Translate.h"
@@ -530,7 +531,7 @@ bool ResultadosPrueba::ValidarInscripciones(bool mostrarVacio, TManga *manga, bo
         QStringList t;
         for (const auto &x : l)
             t << x.first;
-        std::sort(t.begin(), t.end(), [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+        std::sort(t.begin(), t.end(), [](const QString &a, const QString &b) { return platform::CompareNames(a, b) < 0; });
         return t;
     };
     bool conflictos = false;

@@ -2,6 +2,7 @@
 
 #include "uInscripcion.h"
 
+#include "SqlDatabase.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
 #include "Translate.h"
@@ -392,7 +393,7 @@ int CompararPosicionSalida(const TInscripcion *a, const TInscripcion *b) { retur
 
 int CompararNombreInscripcion(const TInscripcion *a, const TInscripcion *b)
 {
-    return QString::compare(a->nombre, b->nombre, Qt::CaseInsensitive);
+    return platform::CompareNames(a->nombre, b->nombre);
 }
 
 void OrdenaClasificacion(TListaInscripciones &lista, const TListaClasificacion &clasificacion, int etapa,

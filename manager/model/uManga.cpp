@@ -2,6 +2,7 @@
 
 #include "uManga.h"
 
+#include "SqlDatabase.h"
 #include "SqlDate.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
@@ -255,7 +256,7 @@ void TManga::FrecuenciasLibres(const std::vector<TManga *> &mangas, QStringList 
                 recogidas << linea;
         }
     std::sort(recogidas.begin(), recogidas.end(),
-              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+              [](const QString &a, const QString &b) { return platform::CompareNames(a, b) < 0; });
     lineas << recogidas;
 }
 

@@ -466,22 +466,33 @@ TLayoutDiploma AbrirKdp(const QString &fichero)
     return layout;
 }
 
-QImage PintarDiploma(const TLayoutDiploma &layout, const TDatosDiploma *datos)
+void DibujarCampoDiploma(QPainter &p, const TFuenteDiploma &fuente, const QPointF &esquina, const QString &texto)
 {
-    QImage imagen = layout.fondo.convertToFormat(QImage::Format_RGB32);
-    QPainter p(&imagen);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(fuente.AFont());
+    p.setPen(platform::ToQColor(platform::ColorToRGB(fuente.color, nullptr)));
+    p.drawText(QRectF(esquina, QSizeF(1e5, 1e5)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, texto);
+}
+
+void DibujarDiploma(QPainter &p, const TLayoutDiploma &layout, const TDatosDiploma *datos, bool ocultarFondo)
+{
+    if (ocultarFondo)
+        p.fillRect(QRectF(QPointF(0, 0), layout.fondo.size()), Qt::white);
+    else
+        p.drawImage(QPointF(0, 0), layout.fondo);
     for (const TCampoDiploma &c : layout.campos) {
         const QString texto = TextoCampoDiploma(c.datos.Tipo, datos);
-        if (texto.isEmpty())
-            continue;
-        p.setFont(c.datos.Font.AFont());
-        p.setPen(platform::ToQColor(platform::ColorToRGB(c.datos.Font.color, nullptr)));
-        // Top-left at the field's corner; a long text runs past the field's right edge.
-        const QPointF esquina(std::round(c.lugar.left()), std::round(c.lugar.top()));
-        p.drawText(QRectF(esquina, QSizeF(imagen.width() * 4, imagen.height() * 4)),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, texto);
+        if (!texto.isEmpty())
+            DibujarCampoDiploma(p, c.datos.Font, QPointF(std::round(c.lugar.left()), std::round(c.lugar.top())), texto);
     }
+}
+
+QImage PintarDiploma(const TLayoutDiploma &layout, const TDatosDiploma *datos, bool ocultarFondo)
+{
+    QImage imagen(layout.fondo.size(), QImage::Format_RGB32);
+    imagen.fill(Qt::white);
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    DibujarDiploma(p, layout, datos, ocultarFondo);
     return imagen;
 }
 

@@ -12,6 +12,8 @@
 #include <QRect>
 #include <QString>
 
+class QPainter;
+
 namespace manager {
 
 // What a field shows.
@@ -94,8 +96,14 @@ TLayoutDiploma AbrirKdp(const QString &fichero);
 // A 32-bit bottom-up Windows bitmap file of the picture.
 QByteArray BmpDe32Bits(const QImage &imagen);
 
-// The picture as printed: the background with each field's text at its place.
-QImage PintarDiploma(const TLayoutDiploma &layout, const TDatosDiploma *datos);
+// One field's text in its font (every style) and colour with its top-left corner at `esquina`; a long text runs
+// past the field's right edge. The screen, the print and the pictures all draw fields through here.
+void DibujarCampoDiploma(QPainter &p, const TFuenteDiploma &fuente, const QPointF &esquina, const QString &texto);
+// The layout in background pixels: the background (white when hidden) and each field's text with the data, or its
+// placeholder without.
+void DibujarDiploma(QPainter &p, const TLayoutDiploma &layout, const TDatosDiploma *datos, bool ocultarFondo = false);
+// The picture as printed, at the background's size.
+QImage PintarDiploma(const TLayoutDiploma &layout, const TDatosDiploma *datos, bool ocultarFondo = false);
 
 // The largest rectangle with the source's proportions that fits the target, centred on the other side.
 QRect AjustarRectangulo(const QSize &fuente, const QRect &destino);

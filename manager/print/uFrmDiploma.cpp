@@ -78,10 +78,7 @@ QRectF TCapaDiploma::boundingRect() const
 
 void TCapaDiploma::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    painter->setFont(Datos.Font.AFont());
-    painter->setPen(platform::ToQColor(platform::ColorToRGB(Datos.Font.color, nullptr)));
-    painter->drawText(QRectF(QPointF(0, 0), QSizeF(1e5, 1e5)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                      TextoCampoDiploma(Datos.Tipo, *valores_));
+    DibujarCampoDiploma(*painter, Datos.Font, QPointF(0, 0), TextoCampoDiploma(Datos.Tipo, *valores_));
     if (isSelected()) {
         QPen marco(Qt::black, 0, Qt::DashLine);
         painter->setPen(marco);

@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace manager {
@@ -68,6 +70,16 @@ QString TListaDiplomas::GrupoDe(int indice) const
     return e ? e->descripcion_grupo : QString();
 }
 
+QList<int> TListaDiplomas::Diplomas(int porGrupo) const
+{
+    QList<int> l;
+    TContadorGrupos grupos;
+    for (int i = 0; i < Total(); ++i)
+        if (grupos.ContadorGrupo(GrupoDe(i)) <= porGrupo)
+            l << i;
+    return l;
+}
+
 TDatosDiploma TListaDiplomas::DatosPagina(int n) const
 {
     TDatosDiploma d = Comunes();
@@ -96,19 +108,8 @@ bool TListaDiplomas::ImprimirEn(TMWPrintObject &m, const TLayoutDiploma &layout,
     // The picture fills the page keeping its proportions; tenths of millimetres for the fit.
     const QRect hoja(0, 0, int(m.PaperWidth() * 10), int(m.PaperHeight() * 10));
     const QRect r = AjustarRectangulo(tamano, hoja);
-    const double x0 = r.left() / 10.0, y0 = r.top() / 10.0;
-    const double escala = r.width() / 10.0 / tamano.width();  // mm per background pixel
-    if (!ocultarFondo)
-        m.DrawImage(x0, y0, r.width() / 10.0, r.height() / 10.0, layout.fondo);
-    for (const TCampoDiploma &c : layout.campos) {
-        const QString texto = TextoCampoDiploma(c.datos.Tipo, &datos);
-        if (texto.isEmpty())
-            continue;
-        const double puntos = std::max(1, std::abs(c.datos.Font.height)) * escala * 72.0 / 25.4;
-        m.SetFont(c.datos.Font.name, puntos, c.datos.Font.negrita);
-        m.SetFontColor(platform::ToQColor(platform::ColorToRGB(c.datos.Font.color, nullptr)));
-        m.WriteLine(x0 + std::round(c.lugar.left()) * escala, y0 + std::round(c.lugar.top()) * escala, texto);
-    }
+    m.DrawPainting(r.left() / 10.0, r.top() / 10.0, r.width() / 10.0, r.height() / 10.0, tamano,
+                   [layout, datos, ocultarFondo](QPainter &p) { DibujarDiploma(p, layout, &datos, ocultarFondo); });
     return true;
 }
 
@@ -257,11 +258,12 @@ TFrmListDiploma::TFrmListDiploma(QWidget *parent, TDatos &datos, const TPrueba &
     connect(SpeedButton2, &QToolButton::clicked, this, &TFrmListDiploma::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TFrmListDiploma::SpeedButton3Click);
     connect(ePag, &QLineEdit::textChanged, this, &TFrmListDiploma::ePagChange);
+    connect(ENumeroDiplomas, &QLineEdit::textChanged, this, &TFrmListDiploma::ENumeroDiplomasChange);
     connect(Zoom, &QSlider::valueChanged, this, &TFrmListDiploma::ZoomChange);
     connect(ImageInterpolate, &QCheckBox::toggled, this,
             [this](bool b) { ImgView->setRenderHint(QPainter::SmoothPixmapTransform, b); });
     connect(ChkOcultarFondo, &QCheckBox::toggled, this, [this](bool b) { diploma_->OcultarFondo(b); });
-    MostrarPagina(Pagina);
+    ENumeroDiplomasChange();
 }
 
 TFrmListDiploma::~TFrmListDiploma() = default;
@@ -308,16 +310,45 @@ void TFrmListDiploma::SpeedButton1Click()
 
 void TFrmListDiploma::CargarPlantilla(const QString &fichero)
 {
+    plantillaCargada_ = false;
     diploma_->Fichero = fichero;
     diploma_->Abrir({});
+    plantillaCargada_ = true;
     diploma_->OcultarFondo(ChkOcultarFondo->isChecked());
     diploma_->Seleccionar(nullptr);
 }
 
 void TFrmListDiploma::MostrarPagina(int n)
 {
-    mostrados_ = lista_.DatosPagina(n);
+    if (paginas_.isEmpty()) {
+        // Nothing prints: the layout shows its placeholders.
+        mostrados_ = TDatosDiploma();
+        diploma_->AsignarDatos(nullptr);
+        return;
+    }
+    n = std::clamp(n, 1, int(paginas_.size()));
+    mostrados_ = lista_.DatosPagina(paginas_[n - 1] + 1);
     diploma_->AsignarDatos(&mostrados_);
+}
+
+int TFrmListDiploma::PorGrupo() const
+{
+    bool ok = false;
+    const int n = ENumeroDiplomas->text().trimmed().toInt(&ok);
+    return ok ? n : lista_.Total();
+}
+
+void TFrmListDiploma::ENumeroDiplomasChange()
+{
+    paginas_ = lista_.Diplomas(PorGrupo());
+    ltotalPag->setText(QString::number(paginas_.size()));
+    const int pagina = std::clamp(Pagina, 1, std::max(1, int(paginas_.size())));
+    if (pagina != Pagina) {
+        Pagina = pagina;
+        const QSignalBlocker bloqueo(ePag);
+        ePag->setText(QString::number(Pagina));
+    }
+    MostrarPagina(Pagina);
 }
 
 void TFrmListDiploma::ePagChange()
@@ -328,14 +359,13 @@ void TFrmListDiploma::ePagChange()
     int n = ePag->text().toInt(&ok);
     if (!ok)
         return;
-    n = std::max(1, std::min(n, lista_.Total()));
-    Pagina = n;
+    Pagina = std::clamp(n, 1, std::max(1, int(paginas_.size())));
     MostrarPagina(Pagina);
 }
 
 void TFrmListDiploma::SpeedButton2Click()
 {
-    if (Pagina < lista_.Total()) {
+    if (Pagina < paginas_.size()) {
         ++Pagina;
         ePag->setText(QString::number(Pagina));
         MostrarPagina(Pagina);
@@ -353,6 +383,20 @@ void TFrmListDiploma::SpeedButton3Click()
 
 void TFrmListDiploma::BtnImprimirClick()
 {
+    // A path typed but not loaded is loaded first; without a layout every diploma would be a blank page.
+    if (!plantillaCargada_ && QFileInfo(EPlantilla->text()).isFile())
+        SpeedButton1Click();
+    if (!plantillaCargada_) {
+        platform::ShowWarning(Translate("No hay ninguna plantilla de diploma cargada. Elija el fichero de la plantilla "
+                                        "(.kdp) con el botón \"...\" junto a \"Plantilla\"; las plantillas se "
+                                        "diseñan en Herramientas > Diplomas."));
+        return;
+    }
+    if (paginas_.isEmpty()) {
+        platform::ShowWarning(Translate("Ningún diploma que imprimir: \"Páginas\" es el número de diplomas de cada "
+                                        "grupo, empezando por el primero."));
+        return;
+    }
     const TLayoutDiploma layout = diploma_->Layout();
     BtnImprimir->setEnabled(false);
     std::unique_ptr<QPrinter> impresora;
@@ -369,10 +413,7 @@ void TFrmListDiploma::BtnImprimirClick()
         }
     }
     if (salida) {
-        bool ok = false;
-        int porGrupo = ENumeroDiplomas->text().trimmed().toInt(&ok);
-        if (!ok)
-            porGrupo = lista_.Total();
+        const int porGrupo = PorGrupo();
         lprint->show();
         Detener = false;
         try {

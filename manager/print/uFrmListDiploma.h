@@ -50,6 +50,8 @@ public:
                    const TListaInscripciones &inscripciones);
 
     int Total() const;
+    // The results (from 0) that get a diploma with `porGrupo` diplomas a group, in classification order.
+    QList<int> Diplomas(int porGrupo) const;
     // The values of result n (from 1; limited to the results), with its place in its group.
     TDatosDiploma DatosPagina(int n) const;
     // The diplomas of the first `porGrupo` drivers of every group, each its own job ended through `salida`.
@@ -87,12 +89,17 @@ public:
     ~TFrmListDiploma() override;
 
     TDiploma &Diploma() { return *diploma_; }
+    // The diploma shown, from 1 among those that print ("Páginas" a group).
     int Pagina = 1;
     bool Detener = false;
 
     void SpeedButton1Click();
     void CargarPlantilla(const QString &fichero);
     void MostrarPagina(int n);
+    // The diplomas a group that "Páginas" asks for: every result when it is not a number.
+    int PorGrupo() const;
+    // The pages follow "Páginas": the total shown and the page limited to it.
+    void ENumeroDiplomasChange();
     void ePagChange();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -127,6 +134,8 @@ private:
     QGraphicsScene *escena_;
     std::unique_ptr<TDiploma> diploma_;
     TDatosDiploma mostrados_;
+    QList<int> paginas_;  // the result of each page
+    bool plantillaCargada_ = false;
 };
 
 }  // namespace manager

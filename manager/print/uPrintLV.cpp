@@ -53,7 +53,12 @@ TVistaLista VistaDeLista(const QTreeWidget &lista)
     return v;
 }
 
-TPrintLV::TPrintLV() { motor_.SetPreview(true); }
+TPrintLV::TPrintLV()
+{
+    motor_.SetPreview(true);
+    // A cell never runs over the next one.
+    motor_.SetElideCells(true);
+}
 
 TPrintLV::~TPrintLV() = default;
 
@@ -152,29 +157,108 @@ std::vector<std::vector<int>> TPrintLV::GruposColumnas() const
     return grupos;
 }
 
+double TPrintLV::AnchoNecesario(int columna)
+{
+    TMWPrintObject &m = motor_;
+    double ancho = m.TextWidth(ListaVista->Columnas[std::size_t(columna)].Titulo);
+    for (const QStringList &fila : ListaVista->Filas) {
+        const QString texto = fila.value(columna);
+        if (TextoPequeno(columna, texto)) {
+            m.SetFontSize(8);
+            ancho = std::max(ancho, m.TextWidth(texto));
+            m.SetFontSize(tamano_);
+        } else
+            ancho = std::max(ancho, m.TextWidth(texto));
+    }
+    return ancho + 0.5;
+}
+
+namespace {
+
+// Widths that add up to `util`: each column at least what its texts need when all needs fit (the rest shared by the
+// screen widths), else the narrow columns whole and the wide ones sharing what is left equally.
+std::vector<double> RepartirAnchos(const std::vector<double> &pantalla, const std::vector<double> &necesario,
+                                   double util)
+{
+    const std::size_t n = pantalla.size();
+    std::vector<double> anchos(n, 0);
+    double totalNecesario = 0;
+    for (double a : necesario)
+        totalNecesario += a;
+    if (totalNecesario > util) {
+        std::vector<std::size_t> orden(n);
+        for (std::size_t k = 0; k < n; ++k)
+            orden[k] = k;
+        std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) { return necesario[a] < necesario[b]; });
+        double resto = util;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double justo = resto / double(n - k);
+            anchos[orden[k]] = std::min(necesario[orden[k]], justo);
+            resto -= anchos[orden[k]];
+        }
+        return anchos;
+    }
+    // Columns the screen widths leave too narrow take their need; the others share the rest by their screen widths,
+    // until none is too narrow.
+    std::vector<bool> fija(n, false);
+    for (bool cambio = true; cambio;) {
+        cambio = false;
+        double resto = util, pesos = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            fija[k] ? resto -= necesario[k] : pesos += pantalla[k];
+        for (std::size_t k = 0; k < n; ++k) {
+            if (fija[k]) {
+                anchos[k] = necesario[k];
+                continue;
+            }
+            anchos[k] = pesos > 0 ? resto * pantalla[k] / pesos : 0;
+            if (anchos[k] < necesario[k]) {
+                fija[k] = true;
+                cambio = true;
+            }
+        }
+    }
+    return anchos;
+}
+
+}  // namespace
+
 void TPrintLV::DefinirColumnas(const std::vector<int> &columnas)
 {
     TMWPrintObject &m = motor_;
-    double izquierda = MargenIzquierdo;
-    double total = 0, anchos = 0;
+    double total = 0;
+    std::vector<double> pantalla;
     for (int c : columnas) {
-        const double a = Px(ListaVista->Columnas[std::size_t(c)].Ancho);
-        total += a + Separacion;
-        anchos += a;
+        pantalla.push_back(Px(ListaVista->Columnas[std::size_t(c)].Ancho));
+        total += pantalla.back() + Separacion;
     }
-    double razon = (MargenDerecho - izquierda) / total;
-    if (razon < 0.7) {
+    // Wide lists and lists whose texts do not fit in 10 points print from 10 mm in 8 points.
+    double izquierda = MargenIzquierdo;
+    tamano_ = 10;
+    m.SetFont(QStringLiteral("Arial"), tamano_);
+    auto necesidades = [&] {
+        std::vector<double> necesario;
+        for (int c : columnas)
+            necesario.push_back(AnchoNecesario(c));
+        return necesario;
+    };
+    auto util = [&](double izq) {
+        const double separacion = Separacion * (MargenDerecho - izq) / total;
+        return MargenDerecho - izq - separacion * double(columnas.size() - 1);
+    };
+    std::vector<double> necesario = necesidades();
+    double suma = 0;
+    for (double a : necesario)
+        suma += a;
+    if ((MargenDerecho - izquierda) / total < 0.7 || suma > util(izquierda)) {
         izquierda = 10;
         tamano_ = 8;
-    } else
-        tamano_ = 10;
-    m.SetFont(QStringLiteral("Arial"), tamano_);
+        m.SetFontSize(tamano_);
+        necesario = necesidades();
+    }
     m.SetFontColor(Qt::white);
-    razon = (MargenDerecho - izquierda) / total;
-    const double separacion = Separacion * razon;
-    // The gaps between columns come first; the columns share the rest by their widths, so the last one ends on the
-    // right margin.
-    const double util = MargenDerecho - izquierda - separacion * double(columnas.size() - 1);
+    const double separacion = Separacion * (MargenDerecho - izquierda) / total;
+    const std::vector<double> anchos = RepartirAnchos(pantalla, necesario, util(izquierda));
     impresas_ = columnas;
     double x = izquierda;
     for (int n = 1; n <= MaxColumnas; ++n) {
@@ -182,10 +266,10 @@ void TPrintLV::DefinirColumnas(const std::vector<int> &columnas)
             m.SetColumn(n, 0, 0);
             continue;
         }
-        const double peso = anchos > 0 ? Px(ListaVista->Columnas[std::size_t(columnas[std::size_t(n - 1)])].Ancho) / anchos : 0;
-        PesosColumnas[std::size_t(n - 1)] = float(peso);
-        m.SetColumn(n, x, util * peso);
-        x += util * peso + separacion;
+        const double ancho = anchos[std::size_t(n - 1)];
+        PesosColumnas[std::size_t(n - 1)] = float(ancho / (MargenDerecho - izquierda));
+        m.SetColumn(n, x, ancho);
+        x += ancho + separacion;
     }
 }
 
@@ -271,7 +355,7 @@ bool TPrintLV::Imprimir()
                     EscribirCelda(1, n, texto);
                     continue;
                 }
-                const bool pequena = c >= 2 && texto.size() >= 16;
+                const bool pequena = TextoPequeno(c, texto);
                 if (pequena)
                     m.SetFontSize(8);
                 EscribirCelda(CodigoAlineacion(ListaVista->Columnas[std::size_t(c)].Alineacion), n, texto);
@@ -300,6 +384,32 @@ void TPrintLV::ImprimirTop10()
     if (grupos.empty() || grupos.front().size() < 4)
         return;
     DefinirColumnas(grupos.front());
+    const bool mejor = TipoClasificacion == 1;
+    const auto &columnas = ListaVista->Columnas;
+    const int ultimaColumna = int(columnas.size()) - 1;
+    impresas_ = {0, 1, mejor ? 8 : 2, mejor ? 7 : 3};
+    for (int &c : impresas_)
+        c = std::min(c, ultimaColumna);
+    std::vector<std::array<QString, 4>> textos;
+    for (int i = 0; i < std::min(10, Clasificacion->Count()); ++i) {
+        const TResultadoCarrera &res = *(*Clasificacion)[i];
+        const TInscripcion *e = Inscripciones ? Inscripciones->Buscar(res.inscripcion_id) : nullptr;
+        textos.push_back({QString::number(i + 1), e ? e->nombre : res.nombre,
+                          QString::number(mejor ? res.vuelta_mejor : res.numero_vueltas),
+                          TListadoPilotos::TextoTiempo(mejor ? res.tiempo_mejor : res.tiempo_total)});
+    }
+    // The block's texts are not the list's: a column narrower than they need widens and moves the next ones right.
+    m.SetFont(QStringLiteral("Arial"), 10);
+    const double hueco = m.ColumnLeft(2) - m.ColumnRight(1);
+    double x = m.ColumnLeft(1);
+    for (int n = 1; n <= 4; ++n) {
+        double necesario = m.TextWidth(columnas[std::size_t(impresas_[std::size_t(n - 1)])].Titulo);
+        for (const auto &fila : textos)
+            necesario = std::max(necesario, m.TextWidth(fila[std::size_t(n - 1)]));
+        const double ancho = std::max(m.ColumnWidth(n), necesario + 0.5);
+        m.SetColumn(n, x, ancho);
+        x += ancho + hueco;
+    }
     m.SetBrushColor(Qt::white);
     m.SetFont(QStringLiteral("Arial"), 14, true);
     m.SetBrushColor(GrisTituloInforme);
@@ -318,14 +428,6 @@ void TPrintLV::ImprimirTop10()
 
     m.SetFont(QStringLiteral("Arial"), 10);
     tamano_ = 10;
-    const bool mejor = TipoClasificacion == 1;
-    // Heads of the list's first four columns; by best lap its ninth and eighth (best lap number and time) in the
-    // third and fourth place.
-    const auto &columnas = ListaVista->Columnas;
-    const int ultimaColumna = int(columnas.size()) - 1;
-    impresas_ = {0, 1, mejor ? 8 : 2, mejor ? 7 : 3};
-    for (int &c : impresas_)
-        c = std::min(c, ultimaColumna);
     for (int n = 5; n <= MaxColumnas; ++n)
         m.SetColumn(n, 0, 0);
     CabecerasColumnas();
@@ -335,10 +437,7 @@ void TPrintLV::ImprimirTop10()
         m.SetFontColor(Qt::black);
     };
     cabecerasTop();
-    const int filas = std::min(10, Clasificacion->Count());
-    for (int i = 0; i < filas; ++i) {
-        const TResultadoCarrera &res = *(*Clasificacion)[i];
-        const TInscripcion *e = Inscripciones ? Inscripciones->Buscar(res.inscripcion_id) : nullptr;
+    for (std::size_t i = 0; i < textos.size(); ++i) {
         if (m.LinesLeft() < 2) {
             m.NewPage();
             m.AdvanceLines(2);
@@ -354,11 +453,9 @@ void TPrintLV::ImprimirTop10()
             m.SetBrushColor(Qt::white);
             m.SetPenColor(Qt::black);
         }
-        const QString textos[] = {QString::number(i + 1), e ? e->nombre : res.nombre,
-                                  QString::number(mejor ? res.vuelta_mejor : res.numero_vueltas),
-                                  TListadoPilotos::TextoTiempo(mejor ? res.tiempo_mejor : res.tiempo_total)};
         for (int n = 1; n <= 4; ++n)
-            EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n - 1, ultimaColumna))].Alineacion), n, textos[n - 1]);
+            EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n - 1, ultimaColumna))].Alineacion), n,
+                          textos[i][std::size_t(n - 1)]);
         m.AdvanceLines(1);
         m.ProgressStep();
     }

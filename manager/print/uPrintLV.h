@@ -81,6 +81,10 @@ private:
     // Defines the engine's columns for a page width: font size and left edge by the width ratio, then widths that
     // fill the space between the left edge and the right margin exactly.
     void DefinirColumnas(const std::vector<int> &columnas);
+    // The width the column's head and texts take in the current font, long texts in their smaller size.
+    double AnchoNecesario(int columna);
+    // Long texts beyond the second column print in 8 points.
+    static bool TextoPequeno(int columna, const QString &texto) { return columna >= 2 && texto.size() >= 16; }
     void CabecerasColumnas();
 
     platform::TMWPrintObject motor_;

@@ -2,7 +2,7 @@
 
 #include "DialogoPiloto.h"
 
-#include "Paths.h"
+#include "BanderasPaises.h"
 #include "BotonNombrado.h"
 #include "Prompt.h"
 #include "RegistroPilotos.h"
@@ -81,7 +81,8 @@ QString Letra(int manga) { return manga >= 1 && manga <= 26 ? QString(QChar(u'A'
 
 }  // namespace
 
-TFrmCoche::TFrmCoche(TDatos &datos, QWidget *parent) : QDialog(parent), datos_(datos)
+TFrmCoche::TFrmCoche(TDatos &datos, QWidget *parent)
+    : QDialog(parent), CarpetasBanderas(CarpetasBanderasPorDefecto()), datos_(datos)
 {
     setObjectName(QStringLiteral("FrmCoche"));
     setWindowTitle(Tr("Piloto"));
@@ -390,12 +391,8 @@ void TFrmCoche::CBPaisChange()
         return;
     }
     ImgCountry->show();
-    const QString fichero = platform::ProgramFolder() + QStringLiteral("resources/flags/") +
-                            CBPais->currentData().toString() + QStringLiteral(".bmp");
-    // A missing picture leaves the one shown.
-    const QPixmap bandera(fichero);
-    if (!bandera.isNull())
-        ImgCountry->setPixmap(bandera);
+    // A country without a flag shows none rather than the last country's.
+    ImgCountry->setPixmap(QPixmap::fromImage(BanderaPais(CBPais->currentData().toString(), CarpetasBanderas)));
 }
 
 void TFrmCoche::MostrarTransponders(const QString &actual)

@@ -52,6 +52,8 @@ public:
     QList<timing::TTransponderExtra> Transponders;
     bool TranspondersCambiados = false;
     bool CambioTransponder = false;
+    // Where the country's flag is looked for, in order.
+    QStringList CarpetasBanderas;
 
     // What the dialog asks of the rest of the program; each may stay empty (its button then stays disabled).
     std::function<QImage()> CapturarFoto;  // the capture window's picture; null when it was cancelled

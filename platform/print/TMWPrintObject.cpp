@@ -72,7 +72,12 @@ struct TMWPrintObject::Operacion {
         int imagen;
         bool nitido;
     };
-    std::variant<Texto, Caja, Imagen, Linea> v;
+    struct Dibujo {
+        QRectF caja;
+        QSizeF tamano;
+        std::function<void(QPainter &)> dibujo;
+    };
+    std::variant<Texto, Caja, Imagen, Linea, Dibujo> v;
 };
 
 struct TMWPrintObject::Pagina {
@@ -353,7 +358,10 @@ void TMWPrintObject::WriteCell(double x, double y, double ancho, Qt::Alignment a
     y = Linea(y);
     if (texto.isEmpty() || !activo_)
         return;
-    Agregar({Operacion::Texto{QRectF(x, y, ancho, LineHeight()), alineacion | Qt::AlignVCenter, texto,
+    QString escrito = texto;
+    if (recortarCeldas_ && TextWidth(texto) > ancho)
+        escrito = Medidas(fuente_).elidedText(texto, Qt::ElideRight, std::max(0.0, ancho) * ResolucionMedida / 25.4);
+    Agregar({Operacion::Texto{QRectF(x, y, ancho, LineHeight()), alineacion | Qt::AlignVCenter, escrito,
                               IndiceFuente(), colorTexto_}});
 }
 
@@ -424,6 +432,14 @@ void TMWPrintObject::DrawImage(double x, double y, double ancho, double alto, co
     Agregar({Operacion::Imagen{QRectF(x, y, ancho, alto), int(imagenes_.size()) - 1, nitido}});
 }
 
+void TMWPrintObject::DrawPainting(double x, double y, double ancho, double alto, const QSizeF &tamano,
+                                  std::function<void(QPainter &)> dibujo)
+{
+    if (!dibujo || ancho <= 0 || alto <= 0 || tamano.isEmpty())
+        return;
+    Agregar({Operacion::Dibujo{QRectF(x, y, ancho, alto), tamano, std::move(dibujo)}});
+}
+
 bool TMWPrintObject::Pintar(QPagedPaintDevice &dispositivo) const
 {
     QPainter p;
@@ -471,6 +487,15 @@ bool TMWPrintObject::Pintar(QPagedPaintDevice &dispositivo) const
                 p.setRenderHint(QPainter::SmoothPixmapTransform, true);
                 p.drawImage(destino, imagen);
             }
+        } else if (const auto *d = std::get_if<Operacion::Dibujo>(&op.v)) {
+            const QRectF destino = rect(d->caja);
+            p.save();
+            p.translate(destino.topLeft());
+            p.scale(destino.width() / d->tamano.width(), destino.height() / d->tamano.height());
+            p.setClipRect(QRectF(QPointF(0, 0), d->tamano));
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            d->dibujo(p);
+            p.restore();
         }
     };
     auto altoLinea = [&](int fuente) {

@@ -12,11 +12,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -148,6 +150,9 @@ public:
     void WriteLineCenter(double y, const QString &texto);
     // Text aligned inside a column of width `ancho`, one line high.
     void WriteCell(double x, double y, double ancho, Qt::Alignment alineacion, const QString &texto);
+    // Cells (WriteCell, WriteColumn) cut a text wider than themselves with an ellipsis instead of running over
+    // their neighbours.
+    void SetElideCells(bool recortar) { recortarCeldas_ = recortar; }
     // A box in the brush colour framed with the pen colour, as set.
     void DrawBox(double x1, double y1, double x2, double y2);
     // A line in the pen colour and width.
@@ -163,6 +168,10 @@ public:
     void WriteColumn(int n, Qt::Alignment alineacion, const QString &texto, double y = LineaActual);
     // A picture stretched over the rectangle; `nitido` keeps its pixels square (codes, line art).
     void DrawImage(double x, double y, double ancho, double alto, const QImage &imagen, bool nitido = false);
+    // A drawing made in its own units: `tamano` units of it fill the rectangle. It is called on every device that
+    // paints the page, so texts stay texts in a PDF and print at the printer's resolution.
+    void DrawPainting(double x, double y, double ancho, double alto, const QSizeF &tamano,
+                      std::function<void(QPainter &)> dibujo);
 
     // Output. Each paints the recorded pages; false when the device could not be painted.
     bool Print(QPrinter &impresora) const;
@@ -202,6 +211,7 @@ private:
     QString separadorTotal_ = QStringLiteral(" / ");
     bool enCabecera_ = false;
     bool apaisado_ = false;
+    bool recortarCeldas_ = false;
 
     std::optional<QStringList> destinos_;
     bool vistaPrevia_ = false;

@@ -88,6 +88,29 @@ TEST_F(PaginasHtmlTest, TheEntriesPageMarksConflictsInRedAndEscapesTexts)
     EXPECT_TRUE(html.endsWith(QStringLiteral("</table>\r\n</table>\r\n</body>\r\n</html>")));
 }
 
+// The entries page lists people as readers sort them: accents and case do not count, numbers go by value.
+TEST_F(PaginasHtmlTest, TheEntriesPageSortsNamesAsPeopleReadThem)
+{
+    auto prueba = Carrera(QStringLiteral("Copa"));
+    const QStringList llegada{QStringLiteral("Zoë"),       QStringLiteral("émile"),    QStringLiteral("Piloto 10"),
+                              QStringLiteral("Álvaro"),    QStringLiteral("beatriz"),  QStringLiteral("Piloto 2"),
+                              QStringLiteral("Ana")};
+    manager::TListaInscripciones lista;
+    for (const QString &nombre : llegada) {
+        auto *e = Inscribir(prueba->prueba_id, PilotoCon(nombre, QString()));
+        e->nombre = nombre;
+        lista << e;
+    }
+    const QString html = manager::PaginaInscripciones(QStringLiteral("Liga"), prueba->nombre, lista, QString()).join(QLatin1Char('\n'));
+    QStringList orden;
+    static const QRegularExpression fila(QStringLiteral("<tr class=\"Fila\\w+\" align=left>\n<td>([^<]*)</td>"));
+    for (auto it = fila.globalMatch(html); it.hasNext();)
+        orden << it.next().captured(1);
+    EXPECT_EQ(orden, (QStringList{QStringLiteral("Álvaro"), QStringLiteral("Ana"), QStringLiteral("beatriz"),
+                                  QStringLiteral("émile"), QStringLiteral("Piloto 2"), QStringLiteral("Piloto 10"),
+                                  QStringLiteral("Zoë")}));
+}
+
 TEST_F(PaginasHtmlTest, TheClassificationPageIsWrittenInsideTheRaceFolderUnlessTheRaceIsClosed)
 {
     auto prueba = Carrera(QStringLiteral("Open"));

@@ -229,6 +229,36 @@ TEST(DiplomaLayout, ALongNameRunsPastItsFieldAndTwoFieldsOfOneKindBothShow)
     EXPECT_FALSE(tinta(QRect(10, 100, 600, 60)));
 }
 
+// Every style of a field's font shows in the picture: each differs from the plain text and from the others.
+TEST(DiplomaLayout, EveryFontStyleShowsInThePicture)
+{
+    struct Estilo {
+        const char *nombre;
+        bool TFuenteDiploma::*marca;
+    };
+    const Estilo estilos[] = {{"plain", nullptr},
+                              {"bold", &TFuenteDiploma::negrita},
+                              {"italic", &TFuenteDiploma::cursiva},
+                              {"underline", &TFuenteDiploma::subrayada},
+                              {"strike-out", &TFuenteDiploma::tachada}};
+    TDatosDiploma d;
+    d.piloto = QStringLiteral("Ana Pérez");
+    std::vector<QImage> imagenes;
+    for (const Estilo &e : estilos) {
+        TFuenteDiploma f;
+        f.color = platform::clBlack;
+        f.height = -32;
+        if (e.marca)
+            f.*e.marca = true;
+        TLayoutDiploma l = TLayoutDiploma::Nuevo();
+        l.campos = {Campo(CampoPiloto, QRectF(20, 20, 160, 40), f)};
+        imagenes.push_back(PintarDiploma(l, &d));
+    }
+    for (std::size_t i = 0; i < imagenes.size(); ++i)
+        for (std::size_t j = i + 1; j < imagenes.size(); ++j)
+            EXPECT_NE(imagenes[i], imagenes[j]) << estilos[i].nombre << " / " << estilos[j].nombre;
+}
+
 TEST(DiplomaLayout, AFileIsSavedAndOpened)
 {
     testsupport::TempDir dir;

@@ -1,3 +1,4 @@
+#include "CambioIdioma.h"
 #include "KolvarTest.h"
 #include "uFrmConfirmaImpresionMangas.h"
 
@@ -147,3 +148,33 @@ TEST_F(ConfirmaImpresionTest, TheFirstRaceNumberTakesDigitsOnly)
 }
 
 }  // namespace
+
+// Every text of the dialog is in the catalogue: in English nothing Spanish is left.
+TEST_F(ConfirmaImpresionTest, EveryTextShowsInTheUsersLanguage)
+{
+    QWidget ninguna;
+    testsupport::CambioIdioma idioma(&ninguna);
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    TFrmConfirmaImpresionMangas d;
+    d.Preparar(false, 0, nullptr, 1, 2);
+    QStringList textos{d.windowTitle()};
+    for (const QGroupBox *g : d.findChildren<QGroupBox *>())
+        textos << g->title();
+    for (const QAbstractButton *b : d.findChildren<QAbstractButton *>())
+        textos << b->text();
+    for (const QComboBox *c : d.findChildren<QComboBox *>())
+        for (int i = 0; i < c->count(); ++i)
+            textos << c->itemText(i);
+    const QStringList ingles{QStringLiteral("Drivers' set-up printout"), QStringLiteral("Heat/final to print"),
+                             QStringLiteral("Round"), QStringLiteral("Order"), QStringLiteral("Numbering"),
+                             QStringLiteral("First race number"), QStringLiteral("Current"), QStringLiteral("All"),
+                             QStringLiteral("Race numbers"), QStringLiteral("By heat/final"), QStringLiteral("Licence"),
+                             QStringLiteral("Print &frequencies"), QStringLiteral("Print &Top 10"),
+                             QStringLiteral("&Print"), QStringLiteral("&Labels"), QStringLiteral("&HTML"),
+                             QStringLiteral("&Close"), QStringLiteral("Round 1"), QStringLiteral("Round 2"),
+                             QStringLiteral("Ascending (A->Z)"), QStringLiteral("Descending (Z->A)")};
+    QStringList ordenados = textos, esperados = ingles;
+    ordenados.sort();
+    esperados.sort();
+    EXPECT_EQ(ordenados, esperados);
+}

@@ -1,6 +1,7 @@
 #include "uFrmListDiploma.h"
 
 #include "ImpresionTestSupport.h"
+#include "ScriptedPrompt.h"
 #include "uFrmDiploma.h"
 #include "uInscripcion.h"
 #include "uResultadoCarrera.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -126,6 +128,40 @@ TEST_F(ListaDiplomasTest, AStopRequestEndsThePrintAfterTheDiplomaBeingPrinted)
     EXPECT_EQ(salida.pdfs.size(), 2);
 }
 
+// The printed diploma draws its fields as the picture does: italic, underline and strike-out change the printed
+// page as they change the picture.
+TEST_F(ListaDiplomasTest, PrintedFieldsKeepEveryStyleOfTheirFont)
+{
+    if (!testsupport::HayHerramienta(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    manager::TListaDiplomas lista(*datos, *prueba, resultados, inscripciones);
+    struct Estilo {
+        const char *nombre;
+        bool manager::TFuenteDiploma::*marca;
+    };
+    const Estilo estilos[] = {{"plain", nullptr},
+                              {"italic", &manager::TFuenteDiploma::cursiva},
+                              {"underline", &manager::TFuenteDiploma::subrayada},
+                              {"strike-out", &manager::TFuenteDiploma::tachada}};
+    std::vector<QImage> paginas;
+    for (const Estilo &e : estilos) {
+        TLayoutDiploma l = TLayoutDiploma::Nuevo();
+        manager::TCampoDiploma c;
+        c.datos.Tipo = manager::CampoPiloto;
+        c.datos.Font.height = -40;
+        if (e.marca)
+            c.datos.Font.*e.marca = true;
+        c.lugar = QRectF(60, 200, 300, 50);
+        l.campos = {c};
+        ASSERT_EQ(lista.Imprimir(l, true, 1, salida, nullptr), 2) << e.nombre;
+        const QImage pagina = testsupport::PaginaComoImagen(salida.pdfs[salida.pdfs.size() - 2], 1, 50, salida.dir.folder());
+        ASSERT_FALSE(pagina.isNull()) << e.nombre;
+        paginas.push_back(pagina.convertToFormat(QImage::Format_RGB32));
+    }
+    for (std::size_t i = 1; i < paginas.size(); ++i)
+        EXPECT_NE(paginas[0], paginas[i]) << estilos[i].nombre << " prints as plain text";
+}
+
 // The window: the page number is limited to the results, the preview shows that diploma, the box hides the
 // background, and "&Imprimir" prints the first N of each group.
 TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
@@ -149,6 +185,17 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
     EXPECT_TRUE(pedido) << "a missing layout asks for a file";
     EXPECT_EQ(w.EPlantilla->text(), fichero);
     EXPECT_EQ(w.Diploma().Capas().size(), layout.campos.size());
+    w.ePag->setText(QStringLiteral("3"));
+    {
+        // The preview draws the diploma as it prints.
+        QImage pantalla(layout.fondo.size(), QImage::Format_RGB32);
+        pantalla.fill(Qt::white);
+        QPainter p(&pantalla);
+        const QRectF todo(QPointF(0, 0), layout.fondo.size());
+        w.ImgView->scene()->render(&p, todo, todo);
+        p.end();
+        EXPECT_EQ(pantalla, manager::PintarDiploma(layout, &w.DatosMostrados()));
+    }
 
     struct Caso {
         QString pagina;
@@ -174,7 +221,17 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
     w.SpeedButton3->click();
     EXPECT_EQ(w.Pagina, 1) << "never below the first";
 
+    // Two a group: the pages are the four diplomas that print (A1 B1 A2 B2), the fourth one is the fifth result.
+    w.ePag->setText(QStringLiteral("9"));
     w.ENumeroDiplomas->setText(QStringLiteral("2"));
+    EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("4"));
+    EXPECT_EQ(w.Pagina, 4);
+    EXPECT_EQ(w.ePag->text(), QStringLiteral("4"));
+    EXPECT_EQ(w.DatosMostrados().piloto, QStringLiteral("PilotoB2"));
+    EXPECT_EQ(w.DatosMostrados().posicion, 5);
+    w.SpeedButton2->click();
+    EXPECT_EQ(w.Pagina, 4) << "never beyond the last page that prints";
+    w.ePag->setText(QStringLiteral("1"));
     w.BtnImprimir->click();
     EXPECT_EQ(salida.pdfs.size(), 4);
     EXPECT_TRUE(w.BtnImprimir->isEnabled());
@@ -182,8 +239,44 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
     EXPECT_EQ(w.DatosMostrados().piloto, QStringLiteral("PilotoA1")) << "the preview comes back";
     // Not a number: every result of every group.
     w.ENumeroDiplomas->setText(QStringLiteral("todos"));
+    EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("9"));
     w.BtnImprimir->click();
     EXPECT_EQ(salida.pdfs.size(), 13);
+
+    // None a group: nothing to print, and the window says why.
+    testsupport::ScriptedPrompt avisos;
+    w.ENumeroDiplomas->setText(QStringLiteral("0"));
+    EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("0"));
+    w.BtnImprimir->click();
+    EXPECT_EQ(salida.pdfs.size(), 13);
+    ASSERT_EQ(avisos.shown.size(), 1);
+    EXPECT_TRUE(avisos.shown[0].text.contains(QStringLiteral("Páginas")));
+}
+
+// Without a layout the diplomas would be blank pages: the window says what to do and prints nothing; a layout
+// path typed in the field is loaded first.
+TEST_F(ListaDiplomasTest, PrintingWithoutALayoutSaysHowToChooseOne)
+{
+    TFrmListDiploma::Opciones o;
+    o.Salidas = &salida;
+    o.PedirFichero = [] { return QString(); };
+    TFrmListDiploma w(nullptr, *datos, *prueba, resultados, inscripciones, o);
+    testsupport::ScriptedPrompt avisos;
+    w.BtnImprimir->click();
+    EXPECT_TRUE(salida.pdfs.isEmpty());
+    ASSERT_EQ(avisos.shown.size(), 1);
+    EXPECT_EQ(avisos.shown[0].kind, platform::PromptKind::Warning);
+    EXPECT_TRUE(avisos.shown[0].text.contains(QStringLiteral(".kdp"))) << avisos.shown[0].text.toStdString();
+    EXPECT_TRUE(w.BtnImprimir->isEnabled());
+
+    const QString fichero = salida.dir.file(QStringLiteral("plantilla.kdp"));
+    manager::GuardarKdp(fichero, layout);
+    w.EPlantilla->setText(fichero);
+    w.ENumeroDiplomas->setText(QStringLiteral("1"));
+    w.BtnImprimir->click();
+    EXPECT_EQ(avisos.shown.size(), 1);
+    EXPECT_EQ(salida.pdfs.size(), 2);
+    EXPECT_TRUE(Palabras(salida.pdfs[0]).contains(QStringLiteral("PilotoA1")));
 }
 
 }  // namespace

@@ -151,6 +151,78 @@ TEST_F(PrintLVTest, LongTextsBeyondTheSecondColumnPrintSmaller)
     EXPECT_NEAR(Alto(palabras, QStringLiteral("TextoDeDieciseis")) / normal, 0.8, 0.03);
 }
 
+// A results list as the race window shows it, with a lapped driver whose gaps read "+1 Vueltas", and one whose
+// texts cannot all fit: every word stays inside its own column and no two words of a row overlap; what cannot fit
+// is cut with an ellipsis.
+TEST_F(PrintLVTest, ColumnsTakeTheWidthOfTheirTextsAndNeverRunTogether)
+{
+    const char *const cabezas[] = {"Pos", "Piloto", "Club", "Manga", "Serie", "Vueltas", "T.Total", "Intervalo",
+                                   "Gap", "T.Medio", "T.Mejor", "V.Mejor", "Desv Std.", "Consist.", "Motor", "Chasis"};
+    const int anchos[] = {35, 160, 100, 55, 35, 50, 70, 70, 70, 70, 70, 50, 70, 70, 60, 60};
+    TVistaLista carrera;
+    for (int c = 0; c < 16; ++c)
+        carrera.Columnas.push_back({QString::fromLatin1(cabezas[c]), anchos[c], c == 1 ? Qt::AlignLeft : Qt::AlignHCenter});
+    carrera.Filas.push_back({QStringLiteral("1"), QStringLiteral("Ana Pérez"), QStringLiteral("Club Norte"),
+                             QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("25"), QStringLiteral("05:00.123"),
+                             QString(), QString(), QStringLiteral("12.005"), QStringLiteral("11.520"),
+                             QStringLiteral("7"), QStringLiteral("0.181"), QStringLiteral("97.1%"),
+                             QStringLiteral("OS Speed"), QStringLiteral("Mugen")});
+    carrera.Filas.push_back({QStringLiteral("2"), QStringLiteral("Luis García"), QStringLiteral("Club Sur"),
+                             QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("24"), QStringLiteral("03:00.725"),
+                             QStringLiteral("+1 Vueltas"), QStringLiteral("+1 Vueltas"), QStringLiteral("12.530"),
+                             QStringLiteral("11.901"), QStringLiteral("12"), QStringLiteral("0.210"),
+                             QStringLiteral("95.2%"), QStringLiteral("Novarossi"), QStringLiteral("Xray XB8")});
+    // Twenty narrow columns of long texts: even in 8 points they cannot all fit.
+    TVistaLista estrecha = Vista(20, 40, 1);
+    for (int c = 0; c < 20; ++c)
+        estrecha.Filas[0][c] = QStringLiteral("Largo%1 texto de celda").arg(c);
+    struct Caso {
+        const char *nombre;
+        const TVistaLista *lista;
+        const char *palabraFila;  // a word of the last row
+        bool recortado;
+    };
+    for (const Caso &caso : {Caso{"lapped driver", &carrera, "Luis", false}, Caso{"too narrow", &estrecha, "Largo", true}}) {
+        SCOPED_TRACE(caso.nombre);
+        auto informe = Informe(*caso.lista);
+        ASSERT_TRUE(informe->Imprimir());
+        platform::TMWPrintObject &m = informe->Motor();
+        const int columnas = int(caso.lista->Columnas.size());
+        const auto palabras = PalabrasPdf(salida.pdfs.last());
+        // The words of the last row, left to right.
+        const auto inicio = std::find_if(palabras.begin(), palabras.end(), [&](const auto &p) {
+            return p.texto.startsWith(QLatin1String(caso.palabraFila));
+        });
+        ASSERT_NE(inicio, palabras.end());
+        const double y = inicio->y1;
+        std::vector<testsupport::PalabraPdf> fila;
+        for (const auto &p : palabras)
+            if (std::abs(p.y1 - y) < 1.5)
+                fila.push_back(p);
+        std::sort(fila.begin(), fila.end(), [](const auto &a, const auto &b) { return a.x1 < b.x1; });
+        ASSERT_GE(fila.size(), std::size_t(columnas));
+        for (std::size_t i = 0; i < fila.size(); ++i) {
+            const auto &p = fila[i];
+            const double centro = (p.x1 + p.x2) / 2;
+            int n = 1;
+            while (n < columnas && centro > m.ColumnRight(n))
+                ++n;
+            EXPECT_GE(p.x1, m.ColumnLeft(n) - 0.3) << p.texto.toStdString();
+            EXPECT_LE(p.x2, m.ColumnRight(n) + 0.3) << p.texto.toStdString();
+            if (i > 0) {
+                EXPECT_LE(fila[i - 1].x2, p.x1 + 0.05) << fila[i - 1].texto.toStdString() << " / " << p.texto.toStdString();
+            }
+        }
+        const QString texto = salida.Paginas().join(QString());
+        EXPECT_EQ(texto.contains(QChar(0x2026)), caso.recortado);
+        if (!caso.recortado) {
+            EXPECT_EQ(texto.count(QStringLiteral("+1 Vueltas")), 2) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QStringLiteral("03:00.725")));
+        }
+        EXPECT_NEAR(m.ColumnRight(columnas), 270, 1e-6);
+    }
+}
+
 // The TOP 10 block under the list, with as many rows as results up to ten, under the heads of the list's first
 // columns (by best lap its best lap's number and time).
 TEST_F(PrintLVTest, TheTop10BlockListsTheClassificationsFirstResults)
@@ -163,6 +235,8 @@ TEST_F(PrintLVTest, TheTop10BlockListsTheClassificationsFirstResults)
     TVistaLista lista = Vista(10, 80, 2);
     lista.Columnas[2].Titulo = QStringLiteral("Vueltas");
     lista.Columnas[3].Titulo = QStringLiteral("Tiempo");
+    // Narrower than the block's times: the block widens it rather than cutting them.
+    lista.Columnas[3].Ancho = 15;
     lista.Columnas[7].Titulo = QStringLiteral("T.Mejor");
     lista.Columnas[8].Titulo = QStringLiteral("V.Mejor");
     struct Caso {

@@ -1,6 +1,7 @@
 #include "RegistroTestSupport.h"
 
 #include "CamaraFalsa.h"
+#include "BanderasPaises.h"
 #include "DialogoPiloto.h"
 #include "TempDir.h"
 #include "VentanaPilotos.h"
@@ -11,6 +12,7 @@
 #include "uTransponders.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -549,6 +551,82 @@ TEST_F(Dialogo, TheDialogOpensOnTheName)
             dialogo().EditarCoche(coche);
         EXPECT_EQ(foco, dialogo().ENombre);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The country's flag comes from the first folder that has it, in any of the names a flag set uses; a country with
+// no flag shows none (not the last one), and no country hides the picture.
+TEST_F(Dialogo, TheCountryShowsItsFlagFromTheFirstFolderThatHasIt)
+{
+    testsupport::TempDir propias, sistema;
+    auto guardar = [](const QString &fichero, Qt::GlobalColor color) {
+        QImage i(16, 11, QImage::Format_RGB32);
+        i.fill(color);
+        ASSERT_TRUE(i.save(fichero));
+    };
+    guardar(propias.file(QStringLiteral("ES.bmp")), Qt::red);
+    guardar(sistema.file(QStringLiteral("es.png")), Qt::blue);
+    guardar(sistema.file(QStringLiteral("fr.png")), Qt::green);
+    propias.write(QStringLiteral("IT.bmp"), "not a picture");
+    dialogo().CarpetasBanderas = {propias.folder(), sistema.folder(), propias.file(QStringLiteral("no-existe"))};
+    Ficha coche;
+    coche.Nombre = QStringLiteral("Ana");
+    coche.IsoPais = QStringLiteral("ES");
+    bool visto = false;
+    respuestas.Then([&visto](QDialog &d) {
+        TFrmCoche &c = Coche(d);
+        struct Caso {
+            const char *iso;
+            QColor color;  // invalid: no picture
+            bool visible;
+        };
+        const Caso casos[] = {{"ES", Qt::red, true},  {"FR", Qt::green, true}, {"DE", QColor(), true},
+                              {"IT", QColor(), true}, {"ES", Qt::red, true},   {nullptr, QColor(), false}};
+        bool primero = true;
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(caso.iso ? caso.iso : "none");
+            if (!primero)
+                c.CBPais->setCurrentIndex(caso.iso ? c.CBPais->findData(QString::fromLatin1(caso.iso)) : -1);
+            primero = false;
+            EXPECT_EQ(!c.ImgCountry->isHidden(), caso.visible);
+            if (!caso.visible)
+                continue;
+            const QPixmap bandera = c.ImgCountry->pixmap();
+            EXPECT_EQ(bandera.isNull(), !caso.color.isValid());
+            if (caso.color.isValid() && !bandera.isNull()) {
+                EXPECT_EQ(bandera.toImage().pixelColor(0, 0), caso.color);
+            }
+        }
+        visto = true;
+        c.BtnCancelar->click();
+    });
+    dialogo().EditarCoche(coche);
+    EXPECT_TRUE(visto);
+}
+
+TEST(BanderasPaises, CodesThatAreNoCountryCodeFindNothing)
+{
+    testsupport::TempDir dir;
+    QImage i(4, 4, QImage::Format_RGB32);
+    i.fill(Qt::red);
+    ASSERT_TRUE(i.save(dir.file(QStringLiteral("ES.bmp"))));
+    ASSERT_TRUE(i.save(dir.file(QStringLiteral("x.png"))));
+    EXPECT_FALSE(manager::BanderaPais(QStringLiteral(" es "), {dir.folder()}).isNull());
+    for (const char *codigo : {"", "E", "../ES", "ES/../ES", "x"})
+        EXPECT_TRUE(manager::BanderaPais(QString::fromLatin1(codigo), {dir.folder()}).isNull()) << codigo;
+}
+
+// The system's flag set, when its package is installed, has the common countries.
+TEST(BanderasPaises, TheInstalledFlagSetIsFound)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/flags/countries/16x11/es.png")))
+        GTEST_SKIP() << "famfamfam-flag-png is not installed";
+    for (const char *codigo : {"ES", "FR", "GB", "PT", "IT", "DE", "US"})
+        EXPECT_FALSE(manager::BanderaPais(QString::fromLatin1(codigo), manager::CarpetasBanderasPorDefecto()).isNull())
+            << codigo;
 }
 
 }  // namespace
