@@ -119,10 +119,7 @@ const CampoEntero kEnteros[] = {
     {&TFrmCampeonato::ETiempoMaximoSalidaFinal, &TAjustesCarrera::tiempo_max_lanzada_finales, 0},
 };
 
-struct CampoCodigo {
-    QComboBox *TFrmCampeonato::*combo;
-    int TAjustesCarrera::*campo;
-};
+using CampoCodigo = TCampoAjuste<TFrmCampeonato, QComboBox>;
 
 const CampoCodigo kCodigos[] = {
     {&TFrmCampeonato::CBSalidaEntreno, &TAjustesCarrera::tipo_salida_entreno},
@@ -135,10 +132,7 @@ const CampoCodigo kCodigos[] = {
     {&TFrmCampeonato::CBSalidaFinal, &TAjustesCarrera::tipo_salida_final},
 };
 
-struct CampoFlag {
-    QCheckBox *TFrmCampeonato::*check;
-    int TAjustesCarrera::*campo;
-};
+using CampoFlag = TCampoAjuste<TFrmCampeonato, QCheckBox>;
 
 const CampoFlag kFlags[] = {
     {&TFrmCampeonato::ChkPrequalifyConsecutives, &TAjustesCarrera::vueltas_clasificacion_entreno_consecutivas},
@@ -838,9 +832,9 @@ void TFrmCampeonato::MostrarCampeonato()
         for (const CampoEntero &ce : kEnteros)
             Mostrar(this->*ce.edit, c.*ce.campo);
         for (const CampoCodigo &cc : kCodigos)
-            SeleccionarCodigo(this->*cc.combo, c.*cc.campo);
+            SeleccionarCodigo(this->*cc.control, c.*cc.campo);
         for (const CampoFlag &cf : kFlags)
-            (this->*cf.check)->setChecked(c.*cf.campo != 0);
+            (this->*cf.control)->setChecked(c.*cf.campo != 0);
         EMinimoVuelta->setText(QString::number(c.tiempo_minimo_vuelta));
         ChkEntreno->setChecked(c.hay_entrenamiento);
         MostrarHMS(c.duracion_entreno, EDuracionEntrenoH, EDuracionEntrenoM, EDuracionEntrenoS);
@@ -932,9 +926,9 @@ void TFrmCampeonato::LeerControles()
     for (const CampoEntero &ce : kEnteros)
         c.*ce.campo = Entero(this->*ce.edit, ce.defecto);
     for (const CampoCodigo &cc : kCodigos)
-        c.*cc.campo = Codigo(this->*cc.combo, c.*cc.campo);
+        c.*cc.campo = Codigo(this->*cc.control, c.*cc.campo);
     for (const CampoFlag &cf : kFlags)
-        c.*cf.campo = (this->*cf.check)->isChecked() ? 1 : 0;
+        c.*cf.campo = (this->*cf.control)->isChecked() ? 1 : 0;
     std::optional<double> minimo;
     try {
         minimo = TextoAFloat(EMinimoVuelta->text().trimmed());

@@ -481,6 +481,8 @@ public:
     QStringList Avisos;
 
 private:
+    // The finals classification emptied and every entry out of the finals, with no position or points.
+    void VaciarFinales();
     // A list, the tree or the entries were loaded again.
     void Recargado(int lista, bool arbol = false, bool inscripciones = false);
     // The run's stored results in the order of its view.

@@ -66,18 +66,23 @@ void ResultadosPrueba::GenerarFinales(const TListaClasificacion &clasificacion, 
     platform::SqlTransaction t(datos_.DB());
     datos_.ReiniciarFinales(prueba_->prueba_id, reagrupadas ? grupo : -1);
     if (!reagrupadas) {
-        ClasificacionFinales.Clear();
-        Recargado(CodigoLista(&ClasificacionFinales));
-        for (TInscripcion *e : std::as_const(Inscripciones)) {
-            e->final = 0;
-            e->posicion_final = 0;
-            e->puntos = 0;
-        }
+        VaciarFinales();
     }
     ConstruirFinales(plan, entradas, grupo, false);
     t.Commit();
     CargarFinales();
     AsignarFrecuencias(1, grupo);
+}
+
+void ResultadosPrueba::VaciarFinales()
+{
+    ClasificacionFinales.Clear();
+    Recargado(CodigoLista(&ClasificacionFinales));
+    for (TInscripcion *e : std::as_const(Inscripciones)) {
+        e->final = 0;
+        e->posicion_final = 0;
+        e->puntos = 0;
+    }
 }
 
 void ResultadosPrueba::GenerarSemifinales(const TListaClasificacion &clasificacion, const TAjustesFinales &ajustes)
@@ -87,13 +92,7 @@ void ResultadosPrueba::GenerarSemifinales(const TListaClasificacion &clasificaci
     const std::vector<TPlanFinal> plan = PlanSemifinales(int(entradas.size()), ajustes);
     platform::SqlTransaction t(datos_.DB());
     datos_.ReiniciarFinales(prueba_->prueba_id, -1);
-    ClasificacionFinales.Clear();
-    Recargado(CodigoLista(&ClasificacionFinales));
-    for (TInscripcion *e : std::as_const(Inscripciones)) {
-        e->final = 0;
-        e->posicion_final = 0;
-        e->puntos = 0;
-    }
+    VaciarFinales();
     ConstruirFinales(plan, entradas, 0, true);
     t.Commit();
     CargarFinales();

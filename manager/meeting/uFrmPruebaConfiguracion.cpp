@@ -55,10 +55,7 @@ std::optional<double> MinimoVuelta(const QString &texto)
 }
 
 // The whole-number settings of the page, each with its edit and its field.
-struct CampoEntero {
-    QLineEdit *TFrmPrueba::*edit;
-    int TAjustesCarrera::*campo;
-};
+using CampoEntero = TCampoAjuste<TFrmPrueba, QLineEdit>;
 
 const CampoEntero kEnteros[] = {
     {&TFrmPrueba::ESeriesManga, &TAjustesCarrera::num_series_por_manga},
@@ -78,10 +75,7 @@ const CampoEntero kEnteros[] = {
 };
 
 // The settings chosen by code in a combo box.
-struct CampoCodigo {
-    QComboBox *TFrmPrueba::*combo;
-    int TAjustesCarrera::*campo;
-};
+using CampoCodigo = TCampoAjuste<TFrmPrueba, QComboBox>;
 
 const CampoCodigo kCodigos[] = {
     {&TFrmPrueba::CBSalidaManga, &TAjustesCarrera::tipo_salida_mangas},
@@ -319,13 +313,13 @@ void TFrmPrueba::CargarPrueba()
 
         SeleccionarPorCodigo(CBFormatoCarrera, p.formato_carrera);
         for (const CampoEntero &c : kEnteros)
-            Mostrar(this->*c.edit, p.*c.campo);
+            Mostrar(this->*c.control, p.*c.campo);
         Mostrar(ESeriesFinal, p.series_final);
         Mostrar(EPuntuanSeriesFinal, p.series_final_puntuan);
         Mostrar(EPuntuanSeriesMangas, p.series_mangas_puntuan);
         Mostrar(EPreQualifyLaps, p.vueltas_clasificacion_entreno);
         for (const CampoCodigo &c : kCodigos)
-            SeleccionarPorCodigo(this->*c.combo, p.*c.campo);
+            SeleccionarPorCodigo(this->*c.control, p.*c.campo);
         EMinimoVuelta->setText(QString::number(p.tiempo_minimo_vuelta));
         ChkInicioAutomaticoMangas->setChecked(p.inicio_automatico_mangas != 0);
         ChkInicioAutomaticoFinales->setChecked(p.inicio_automatico_finales != 0);
@@ -435,9 +429,9 @@ void TFrmPrueba::LeerConfiguracion()
         p.formato_carrera = formato;
     const bool q = EsFormatoQ(p.formato_carrera);
     for (const CampoEntero &c : kEnteros)
-        p.*c.campo = Entero(this->*c.edit);
+        p.*c.campo = Entero(this->*c.control);
     for (const CampoCodigo &c : kCodigos)
-        if (const int codigo = CodigoSeleccionado(this->*c.combo); codigo >= 0)
+        if (const int codigo = CodigoSeleccionado(this->*c.control); codigo >= 0)
             p.*c.campo = codigo;
     p.tiempo_minimo_vuelta = MinimoVuelta(EMinimoVuelta->text()).value_or(10.0);
     p.inicio_automatico_mangas = ChkInicioAutomaticoMangas->isChecked() ? 1 : 0;

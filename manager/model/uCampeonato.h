@@ -82,6 +82,13 @@ struct TAjustesCarrera {
     QList<QPair<QString, QVariant>> ValoresAjustes() const;
 };
 
+// A setting of TAjustesCarrera and the control of window `Ventana` that edits it.
+template <class Ventana, class Control>
+struct TCampoAjuste {
+    Control *Ventana::*control;
+    int TAjustesCarrera::*campo;
+};
+
 class TCampeonato : public TAjustesCarrera {
 public:
     TCampeonato();
