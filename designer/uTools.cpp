@@ -1,6 +1,7 @@
 #include "uTools.h"
 
 #include "DesignerIcons.h"
+#include "WidgetTranslation.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -38,6 +39,7 @@ void ClickArea::paintEvent(QPaintEvent *)
 TFrmTool::TFrmTool(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FrmTool"));
+    platform::SinTraducir(this);
     setWindowTitle(QStringLiteral("Tools"));
     setFixedSize(120, 185);
     group_ = new QButtonGroup(this);
