@@ -131,12 +131,15 @@ TFrmSAPI5::TFrmSAPI5(QWidget *parent, TOpcionesSAPI5 opciones)
 
 void TFrmSAPI5::changeEvent(QEvent *event)
 {
-    // What the window makes of its texts: the numbered track boxes, and the test phrase while the user left it.
+    // What the window makes of its texts: the numbered track boxes, and the test phrase and the marshal call while
+    // the user left them as they came.
     if (event->type() == QEvent::LanguageChange) {
         for (int i = 0; i < TAjustesVoz::Pistas; ++i)
             ChkPista[std::size_t(i)]->setText(Tr("Pista &%1").arg(i + 1));
         if (platform::SourceOfShown(MemoTestTTS->toPlainText()) == QString::fromUtf8(kFraseDePrueba))
             MemoTestTTS->setPlainText(Tr(kFraseDePrueba));
+        if (platform::SourceOfShown(ELlamadaRecogecoches->text()) == QStringLiteral("Aviso para recoger coches a: %s"))
+            ELlamadaRecogecoches->setText(TAjustesVoz::RecogecochesPorDefecto());
     }
     QDialog::changeEvent(event);
 }
