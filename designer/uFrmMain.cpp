@@ -5,6 +5,7 @@
 #include "DesignerIcons.h"
 #include "Exception.h"
 #include "Prompt.h"
+#include "WidgetTranslation.h"
 #include "uOpenKTD.h"
 #include "uTools.h"
 #include "uTrack.h"
@@ -57,6 +58,8 @@ void InstallEnglishPrompts()
 TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("FrmMain"));
+    // The designer speaks English; a language switch of a program that hosts it leaves it so.
+    platform::SinTraducir(this);
     setWindowTitle(Title + QStringLiteral(" v") + QStringLiteral("1.2 Build 1"));
     setMinimumSize(640, 440);
     Mdi = new QMdiArea(this);

@@ -1,6 +1,7 @@
 #include "uTools.h"
 
 #include "DesignerIcons.h"
+#include "WidgetTranslation.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -49,6 +50,7 @@ QPoint TFrmTool::Place(const QRect &area, const QSize &frame, const QRect &scree
 TFrmTool::TFrmTool(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FrmTool"));
+    platform::SinTraducir(this);
     setWindowTitle(QStringLiteral("Tools"));
     setFixedSize(120, 185);
     group_ = new QButtonGroup(this);

@@ -22,7 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DIRECT = {
     'Tr': (0, False), 'Translate': (0, False), 'Traducible': (1, False), 'AyudaTraducible': (1, False),
     'TextoVista': (1, False), 'EntradasTraducibles': (1, True), 'PestanasTraducibles': (1, True),
-    'TextoTraducible': (0, False), 'CabecerasTraducibles': (1, True),
+    'CabecerasTraducibles': (1, True),
 }
 
 STRING = r'"(?:[^"\\]|\\.)*"'

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Prompt.h"
+#include "WidgetTranslation.h"
 #include "TransponderPanel.h"
 #include "uDSPlay.h"
 #include "uQuinxUSB.h"
@@ -111,6 +112,8 @@ QSize LogLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 TQXTestMain::TQXTestMain(const TesterOptions &options, Services services, QWidget *parent)
     : QWidget(parent), options_(options), services_(std::move(services))
 {
+    // The tester speaks English whatever the catalogue.
+    platform::SinTraducir(this);
     setWindowTitle(QStringLiteral("Quinx USB Tester by Kolvar"));
     setFixedSize(ClientWidth, ClientHeight);
 

@@ -8,6 +8,7 @@
 #include "uCampeonato.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
+#include "uManga.h"
 
 #include <QDateTime>
 
@@ -67,7 +68,7 @@ void TPlanEvento::CargarCarreras(const QList<int> &pruebas, bool numerosGuardado
         c.Grupo = q.Value(QStringLiteral("grupo")).toInt();
         c.NumeroCarrera = q.Value(QStringLiteral("numero_carrera")).toInt();
         c.TipoCarrera = q.Value(QStringLiteral("tipo_carrera")).toInt();
-        c.Serie = q.Value(QStringLiteral("descripcion")).toString().trimmed();
+        c.Serie = NombreSerieMostrado(q.Value(QStringLiteral("descripcion")).toString());
         c.Prueba = q.Value(QStringLiteral("nombre")).toString().trimmed();
         c.TipoDuracion = q.Value(QStringLiteral("tipo_duracion")).toInt();
         c.DuracionEntreno = q.Value(QStringLiteral("duracion_entreno")).toDouble() / 1440;

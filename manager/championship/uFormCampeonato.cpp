@@ -114,12 +114,12 @@ TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, Q
     layout->addWidget(CrearCabecera());
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(CrearPaginaPruebas(), TextoTraducible("Pruebas"));
-    PageControl1->addTab(CrearPaginaConfiguracion(), TextoTraducible("Configuracion"));
-    PageControl1->addTab(CrearPaginaClasificacion(), TextoTraducible("Clasificación"));
-    PageControl1->addTab(CrearPaginaMejorResultado(), TextoTraducible("Mejor Resultado"));
-    PageControl1->addTab(CrearPaginaPuntos(), TextoTraducible("Puntos"));
-    PageControl1->addTab(CrearPaginaGrupos(), TextoTraducible("Grupos"));
+    PageControl1->addTab(CrearPaginaPruebas(), platform::Translate("Pruebas"));
+    PageControl1->addTab(CrearPaginaConfiguracion(), platform::Translate("Configuracion"));
+    PageControl1->addTab(CrearPaginaClasificacion(), platform::Translate("Clasificación"));
+    PageControl1->addTab(CrearPaginaMejorResultado(), platform::Translate("Mejor Resultado"));
+    PageControl1->addTab(CrearPaginaPuntos(), platform::Translate("Puntos"));
+    PageControl1->addTab(CrearPaginaGrupos(), platform::Translate("Grupos"));
     layout->addWidget(PageControl1, 1);
     LlenarVocabularios();
     ConectarConfiguracion();
@@ -163,9 +163,9 @@ QWidget *TFrmCampeonato::CrearCabecera()
     ENombre->installEventFilter(this);
     lblCampeonatoId = new QLabel(Groupbox5);
     lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));
-    g->addWidget(new QLabel(TextoTraducible("Clase"), Groupbox5));
+    g->addWidget(new QLabel(platform::Translate("Clase"), Groupbox5));
     g->addWidget(CBClase);
-    g->addWidget(new QLabel(TextoTraducible("Nombre"), Groupbox5));
+    g->addWidget(new QLabel(platform::Translate("Nombre"), Groupbox5));
     g->addWidget(ENombre, 1);
     g->addWidget(lblCampeonatoId);
     fila->addWidget(Groupbox5, 1);
@@ -174,11 +174,11 @@ QWidget *TFrmCampeonato::CrearCabecera()
     PanelColor->setObjectName(QStringLiteral("PanelColor"));
     PanelColor->setAutoFillBackground(true);
     auto *c = new QHBoxLayout(PanelColor);
-    TntButton2 = NuevoBoton(PanelColor, "TntButton2", TextoTraducible("&Color"));
+    TntButton2 = NuevoBoton(PanelColor, "TntButton2", platform::Translate("&Color"));
     TntSpeedButton1 = new QToolButton(PanelColor);
     TntSpeedButton1->setObjectName(QStringLiteral("TntSpeedButton1"));
     TntSpeedButton1->setText(QStringLiteral("X"));
-    TntSpeedButton1->setToolTip(TextoTraducible("Color por defecto"));
+    TntSpeedButton1->setToolTip(platform::Translate("Color por defecto"));
     c->addWidget(TntButton2);
     c->addWidget(TntSpeedButton1);
     fila->addWidget(PanelColor);
@@ -203,16 +203,16 @@ QWidget *TFrmCampeonato::CrearPaginaPruebas()
     LVCampeonato->setRootIsDecorated(false);
     LVCampeonato->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVCampeonato->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVCampeonato->setHeaderLabels({TextoTraducible("Fecha"), TextoTraducible("Prueba")});
+    LVCampeonato->setHeaderLabels({platform::Translate("Fecha"), platform::Translate("Prueba")});
     LVCampeonato->setColumnWidth(0, 100);
     LVCampeonato->setColumnWidth(1, 250);
-    BtnNuevaPrueba = NuevoBoton(pagina, "BtnNuevaPrueba", TextoTraducible("&Nueva"));
-    BtnNuevaPrueba->setToolTip(TextoTraducible("Añade una nueva prueba"));
-    Button1 = NuevoBoton(pagina, "Button1", TextoTraducible("&Eliminar"));
-    BtnPropiedades = NuevoBoton(pagina, "BtnPropiedades", TextoTraducible("&Propiedades"));
-    BtnDuplicar = NuevoBoton(pagina, "BtnDuplicar", TextoTraducible("&Duplicar"));
-    BtnDuplicar->setToolTip(TextoTraducible("Crea una copia de la prueba seleccionada (incluyendo resultados)"));
-    BtnKLVLive = NuevoBoton(pagina, "BtnKLVLive", TextoTraducible("Web ..."));
+    BtnNuevaPrueba = NuevoBoton(pagina, "BtnNuevaPrueba", platform::Translate("&Nueva"));
+    BtnNuevaPrueba->setToolTip(platform::Translate("Añade una nueva prueba"));
+    Button1 = NuevoBoton(pagina, "Button1", platform::Translate("&Eliminar"));
+    BtnPropiedades = NuevoBoton(pagina, "BtnPropiedades", platform::Translate("&Propiedades"));
+    BtnDuplicar = NuevoBoton(pagina, "BtnDuplicar", platform::Translate("&Duplicar"));
+    BtnDuplicar->setToolTip(platform::Translate("Crea una copia de la prueba seleccionada (incluyendo resultados)"));
+    BtnKLVLive = NuevoBoton(pagina, "BtnKLVLive", platform::Translate("Web ..."));
     connect(BtnNuevaPrueba, &QPushButton::clicked, this, &TFrmCampeonato::BtnNuevaPruebaClick);
     connect(Button1, &QPushButton::clicked, this, &TFrmCampeonato::Button1Click);
     connect(BtnPropiedades, &QPushButton::clicked, this, &TFrmCampeonato::LVCampeonatoDblClick);
@@ -262,9 +262,9 @@ QWidget *TFrmCampeonato::CrearPaginaGrupos()
         });
     });
     BtnGrupoNuevo = NuevoBoton(pagina, "BtnGrupoNuevo", QStringLiteral("+"));
-    BtnGrupoNuevo->setToolTip(TextoTraducible("Nuevo grupo"));
+    BtnGrupoNuevo->setToolTip(platform::Translate("Nuevo grupo"));
     BtnGrupoBorrar = NuevoBoton(pagina, "BtnGrupoBorrar", QStringLiteral("-"));
-    BtnGrupoBorrar->setToolTip(TextoTraducible("Eliminar grupo"));
+    BtnGrupoBorrar->setToolTip(platform::Translate("Eliminar grupo"));
     connect(BtnGrupoNuevo, &QPushButton::clicked, this, [this] {
         if (tPuntos->tableName().isEmpty())
             return;
@@ -307,7 +307,7 @@ void TFrmCampeonato::changeEvent(QEvent *evento)
 
 void TFrmCampeonato::Traducir()
 {
-    Retraducir(this);
+    platform::RetraducirVentana(this);
     LlenarCodigos();
     ActualizarTitulo();
     if (!tPuntos->tableName().isEmpty())
@@ -355,9 +355,9 @@ bool TFrmCampeonato::Abrir(int campeonatoId)
     if (campeonatoId > 0) {
         try {
             if (!campeonato_->Cargar(datos_.DB(), campeonatoId))
-                throw platform::Exception(FormatW(TextoTraducible("No existe el campeonato %d"), {campeonatoId}));
+                throw platform::Exception(FormatW(platform::Translate("No existe el campeonato %d"), {campeonatoId}));
         } catch (const std::exception &e) {
-            platform::ShowError(TextoTraducible("Error al acceder a tabla de campeonatos") + QStringLiteral(". ") + platform::ExceptionText(e));
+            platform::ShowError(platform::Translate("Error al acceder a tabla de campeonatos") + QStringLiteral(". ") + platform::ExceptionText(e));
             campeonato_.reset();
             return false;
         }
@@ -374,7 +374,7 @@ bool TFrmCampeonato::Abrir(int campeonatoId)
 void TFrmCampeonato::ActualizarTitulo()
 {
     const bool nuevo = CampeonatoId() == 0;
-    setWindowTitle(nuevo ? TextoTraducible("Nuevo campeonato") : campeonato_->NombreCompleto());
+    setWindowTitle(nuevo ? platform::Translate("Nuevo campeonato") : campeonato_->NombreCompleto());
     lblCampeonatoId->setText(nuevo ? QString() : QString::number(CampeonatoId()));
 }
 
@@ -423,14 +423,14 @@ bool TFrmCampeonato::Validar()
     };
     const int pruebas = EnteroDe(EPruebas);
     if (pruebas < NumPruebasGuardadas())
-        return aviso(TextoTraducible("No puede reducir el número de pruebas porque ya se han disputado"), EPruebas);
+        return aviso(platform::Translate("No puede reducir el número de pruebas porque ya se han disputado"), EPruebas);
     if (EnteroDe(EPruebasDescartadas) >= pruebas)
-        return aviso(TextoTraducible("Revise los parámetros de pruebas y pruebas descartadas"), EPruebas);
+        return aviso(platform::Translate("Revise los parámetros de pruebas y pruebas descartadas"), EPruebas);
     if (CBClase->currentIndex() < 0 || CBClase->currentData().toInt() <= 0)
-        return aviso(TextoTraducible("Debe elegir la clase del campeonato"), CBClase);
+        return aviso(platform::Translate("Debe elegir la clase del campeonato"), CBClase);
     const QString nombre = ENombre->text().trimmed();
     if (nombre.isEmpty())
-        return aviso(TextoTraducible("Debe elegir un nombre para el campeonato"), ENombre);
+        return aviso(platform::Translate("Debe elegir un nombre para el campeonato"), ENombre);
     // A pasted name skips the key filter; the name becomes the championship's folder.
     if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty())
         return aviso(error, ENombre);
@@ -441,7 +441,7 @@ bool TFrmCampeonato::Validar()
                                                {QStringLiteral(":n"), nombre},
                                                {QStringLiteral(":id"), CampeonatoId()}});
     if (otros > 0)
-        return aviso(FormatW(TextoTraducible("Ya existe un campeonato \"%s\" en la clase %s"), {nombre, CBClase->currentText()}), ENombre);
+        return aviso(FormatW(platform::Translate("Ya existe un campeonato \"%s\" en la clase %s"), {nombre, CBClase->currentText()}), ENombre);
     return true;
 }
 
@@ -513,7 +513,7 @@ void TFrmCampeonato::BtnNuevaPruebaClick()
     try {
         ComprobarCampeonato();
         if (NumPruebasGuardadas() >= campeonato_->num_pruebas) {
-            if (!platform::AskYesNo(TextoTraducible("No se pueden inclur más pruebas de las definidas para el campeonato. ¿Desea "
+            if (!platform::AskYesNo(platform::Translate("No se pueden inclur más pruebas de las definidas para el campeonato. ¿Desea "
                                               "añadir la prueba y ampliar el campeonato?")))
                 return;
             campeonato_->num_pruebas += 1;
@@ -533,7 +533,7 @@ void TFrmCampeonato::CrearPrueba()
     TPrueba p(datos_, campeonato_.get());
     // A name the race window shows until the user gives his own; never one the championship has.
     for (int n = LVCampeonato->topLevelItemCount() + 1;; ++n) {
-        p.nombre = TextoTraducible("Prueba ") + QString::number(n);
+        p.nombre = platform::Translate("Prueba ") + QString::number(n);
         if (datos_.BuscarPruebaPorNombre(CampeonatoId(), QUuid(), p.nombre) == 0)
             break;
     }
@@ -558,7 +558,7 @@ void TFrmCampeonato::ComprobarCampeonato() const
 {
     // Deleted meanwhile by the finder or another program: nothing may hang from it any more.
     if (Borrado())
-        throw platform::Exception(FormatW(TextoTraducible("No existe el campeonato %d"), {CampeonatoId()}));
+        throw platform::Exception(FormatW(platform::Translate("No existe el campeonato %d"), {CampeonatoId()}));
 }
 
 void TFrmCampeonato::LVCampeonatoDblClick()
@@ -583,7 +583,7 @@ void TFrmCampeonato::Button1Click()
     QTreeWidgetItem *item = LVCampeonato->currentItem();
     if (!item || !campeonato_)
         return;
-    if (!platform::AskYesNo(FormatW(TextoTraducible("Va a eliminar la prueba \"%s\" con fecha %s. Se borrará toda la información "
+    if (!platform::AskYesNo(FormatW(platform::Translate("Va a eliminar la prueba \"%s\" con fecha %s. Se borrará toda la información "
                                               "del sistema y se descontarán los resultados del campeonato. ¿Está seguro?"),
                                     {item->text(1), item->text(0)})))
         return;
@@ -604,13 +604,13 @@ void TFrmCampeonato::BtnDuplicarClick()
         return;
     const QString anterior = item->text(1);
     bool ok = false;
-    const QString respuesta = PedirTexto ? PedirTexto(TextoTraducible("Duplicado de prueba"), TextoTraducible("Nuevo nombre"), anterior + QLatin1Char('#'), ok)
+    const QString respuesta = PedirTexto ? PedirTexto(platform::Translate("Duplicado de prueba"), platform::Translate("Nuevo nombre"), anterior + QLatin1Char('#'), ok)
                                          : QString();
     const QString nombre = respuesta.trimmed();
     if (!ok || nombre.isEmpty())
         return;
     if (nombre.compare(anterior, Qt::CaseInsensitive) == 0) {
-        platform::ShowError(TextoTraducible("El nuevo nombre debe ser distinto"));
+        platform::ShowError(platform::Translate("El nuevo nombre debe ser distinto"));
         return;
     }
     if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty()) {
@@ -618,7 +618,7 @@ void TFrmCampeonato::BtnDuplicarClick()
         return;
     }
     if (datos_.BuscarPruebaPorNombre(CampeonatoId(), QUuid(), nombre) > 0) {
-        platform::ShowError(FormatW(TextoTraducible("Ya existe una prueba \"%s\", no se puede duplicar."), {nombre}));
+        platform::ShowError(FormatW(platform::Translate("Ya existe una prueba \"%s\", no se puede duplicar."), {nombre}));
         return;
     }
     try {
@@ -702,8 +702,8 @@ void TFrmCampeonato::ActualizarGrupos()
 
 void TFrmCampeonato::TitulosGrupos()
 {
-    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("orden")), Qt::Horizontal, TextoTraducible("Orden"));
-    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("descripcion")), Qt::Horizontal, TextoTraducible("Descripcion"));
+    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("orden")), Qt::Horizontal, platform::Translate("Orden"));
+    tPuntos->setHeaderData(tPuntos->fieldIndex(QStringLiteral("descripcion")), Qt::Horizontal, platform::Translate("Descripcion"));
 }
 
 int TFrmCampeonato::FilaGrupo(int grupoId) const
@@ -722,7 +722,7 @@ bool TFrmCampeonato::BorrarGrupo(int fila)
     const QSqlRecord r = tPuntos->record(fila);
     const int grupoId = r.value(QStringLiteral("grupo_campeonato_id")).toInt();
     const QString descripcion = r.value(QStringLiteral("descripcion")).toString().trimmed();
-    if (!platform::AskYesNo(FormatW(TextoTraducible("¿Desea eliminar el grupo %s?"), {descripcion})))
+    if (!platform::AskYesNo(FormatW(platform::Translate("¿Desea eliminar el grupo %s?"), {descripcion})))
         return false;
     try {
         QStringList pilotos;
@@ -730,9 +730,9 @@ bool TFrmCampeonato::BorrarGrupo(int fila)
             datos_.PilotosDeGrupo(grupoId, pilotos);
         if (!pilotos.isEmpty()) {
             TFrmConflictos informe(this);
-            informe.AgregarTitulo(TextoTraducible("PILOTOS ASIGNADOS AL GRUPO"), 0);
+            informe.AgregarTitulo(platform::Translate("PILOTOS ASIGNADOS AL GRUPO"), 0);
             informe.AgregarDetalle(QString(), 0);
-            informe.AgregarTexto(FormatW(TextoTraducible("Los siguientes pilotos están asignados al grupo eliminado: \"%s\" y "
+            informe.AgregarTexto(FormatW(platform::Translate("Los siguientes pilotos están asignados al grupo eliminado: \"%s\" y "
                                                    "deberán reasignarse"),
                                          {descripcion}),
                                  QStringLiteral("Verdana"), true, true, false, Qt::red, 10);

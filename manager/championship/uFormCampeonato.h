@@ -6,7 +6,7 @@
 // (WebCampeonato); the handlers keep their names.
 
 #include "ClasificacionCampeonato.h"
-#include "TextosVentana.h"
+#include "WidgetTranslation.h"
 #include "uCampeonato.h"
 #include "uDatos.h"
 
@@ -54,7 +54,7 @@ private:
     QList<QTreeWidgetItem *> filas_;
 };
 
-class TFrmCampeonato : public QWidget, private TTextosVentana {
+class TFrmCampeonato : public QWidget {
     Q_OBJECT
 public:
     // Page indices of PageControl1.

@@ -48,13 +48,13 @@ QWidget *TFrmCampeonato::CrearPaginaClasificacion()
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet3"));
     LVClasificacion = Lista(pagina, "LVClasificacion");
-    ChkIncluirPosicion = new QCheckBox(TextoTraducible("&Incluir posición"), pagina);
+    ChkIncluirPosicion = new QCheckBox(platform::Translate("&Incluir posición"), pagina);
     ChkIncluirPosicion->setObjectName(QStringLiteral("ChkIncluirPosicion"));
     ChkIncluirPosicion->setChecked(true);
-    BtnActualizarClasificacion = NuevoBoton(pagina, "BtnActualizarClasificacion", TextoTraducible("&Actualizar"));
-    BtnImprimir = NuevoBoton(pagina, "BtnImprimir", TextoTraducible("&Imprimir"));
-    BtnCopiarClasificacion = NuevoBoton(pagina, "BtnCopiarClasificacion", TextoTraducible("&Copiar"));
-    BtnAsignarRanking = NuevoBoton(pagina, "BtnAsignarRanking", TextoTraducible("Asignar &Ranking"));
+    BtnActualizarClasificacion = NuevoBoton(pagina, "BtnActualizarClasificacion", platform::Translate("&Actualizar"));
+    BtnImprimir = NuevoBoton(pagina, "BtnImprimir", platform::Translate("&Imprimir"));
+    BtnCopiarClasificacion = NuevoBoton(pagina, "BtnCopiarClasificacion", platform::Translate("&Copiar"));
+    BtnAsignarRanking = NuevoBoton(pagina, "BtnAsignarRanking", platform::Translate("Asignar &Ranking"));
     connect(BtnActualizarClasificacion, &QPushButton::clicked, this, &TFrmCampeonato::CalcularClasificacion);
     connect(ChkIncluirPosicion, &QCheckBox::clicked, this, &TFrmCampeonato::CalcularClasificacion);
     connect(BtnImprimir, &QPushButton::clicked, this, &TFrmCampeonato::BtnImprimirClick);
@@ -76,14 +76,14 @@ QWidget *TFrmCampeonato::CrearPaginaMejorResultado()
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet4"));
     LVResultados = Lista(pagina, "LVResultados");
-    rMejorMangas = new QRadioButton(TextoTraducible("Mangas"), pagina);
+    rMejorMangas = new QRadioButton(platform::Translate("Mangas"), pagina);
     rMejorMangas->setObjectName(QStringLiteral("rMejorMangas"));
     rMejorMangas->setChecked(true);
-    rMejorFinales = new QRadioButton(TextoTraducible("Finales"), pagina);
+    rMejorFinales = new QRadioButton(platform::Translate("Finales"), pagina);
     rMejorFinales->setObjectName(QStringLiteral("rMejorFinales"));
-    BtnActualizarResultados = NuevoBoton(pagina, "BtnActualizarResultados", TextoTraducible("&Actualizar"));
-    BtnImprimirResultados = NuevoBoton(pagina, "BtnImprimirResultados", TextoTraducible("&Imprimir"));
-    BtnCopiarResultados = NuevoBoton(pagina, "BtnCopiarResultados", TextoTraducible("&Copiar"));
+    BtnActualizarResultados = NuevoBoton(pagina, "BtnActualizarResultados", platform::Translate("&Actualizar"));
+    BtnImprimirResultados = NuevoBoton(pagina, "BtnImprimirResultados", platform::Translate("&Imprimir"));
+    BtnCopiarResultados = NuevoBoton(pagina, "BtnCopiarResultados", platform::Translate("&Copiar"));
     connect(BtnActualizarResultados, &QPushButton::clicked, this, &TFrmCampeonato::MejoresResultados);
     connect(rMejorMangas, &QRadioButton::clicked, this, &TFrmCampeonato::MejoresResultados);
     connect(rMejorFinales, &QRadioButton::clicked, this, &TFrmCampeonato::MejoresResultados);
@@ -175,24 +175,24 @@ void TFrmCampeonato::BtnImprimirClick()
 {
     if (!campeonato_)
         return;
-    ImprimirLista(*LVClasificacion, TextoTraducible("Clasificación"), TextoTraducible("CLASIFICACION"));
+    ImprimirLista(*LVClasificacion, platform::Translate("Clasificación"), platform::Translate("CLASIFICACION"));
 }
 
 void TFrmCampeonato::BtnImprimirResultadosClick()
 {
     if (!campeonato_)
         return;
-    ImprimirLista(*LVResultados, rMejorMangas->isChecked() ? TextoTraducible("Mejor Manga") : TextoTraducible("Mejor Final"),
-                  TextoTraducible("RESULTADOS"));
+    ImprimirLista(*LVResultados, rMejorMangas->isChecked() ? platform::Translate("Mejor Manga") : platform::Translate("Mejor Final"),
+                  platform::Translate("RESULTADOS"));
 }
 
 void TFrmCampeonato::BtnCopiarClasificacionClick()
 {
     if (!campeonato_)
         return;
-    ListViewAPortapapeles(LVClasificacion, TextoTraducible("CLASIFICACION DEL CAMPEONATO") + QStringLiteral(": ") +
+    ListViewAPortapapeles(LVClasificacion, platform::Translate("CLASIFICACION DEL CAMPEONATO") + QStringLiteral(": ") +
                                                campeonato_->NombreCompleto() + QStringLiteral("\r\n") +
-                                               FormatW(TextoTraducible("NOTA: Se descuentan los peores %d resultados"),
+                                               FormatW(platform::Translate("NOTA: Se descuentan los peores %d resultados"),
                                                        {campeonato_->num_pruebas_descartar}));
 }
 
@@ -201,14 +201,14 @@ void TFrmCampeonato::BtnCopiarResultadosClick()
     if (!campeonato_)
         return;
     ListViewAPortapapeles(LVResultados,
-                          TextoTraducible("Mejores resultados del campeonato") + QStringLiteral(": ") + campeonato_->NombreCompleto());
+                          platform::Translate("Mejores resultados del campeonato") + QStringLiteral(": ") + campeonato_->NombreCompleto());
 }
 
 void TFrmCampeonato::BtnAsignarRankingClick()
 {
     if (!campeonato_ || !clasificacion_->Calculada())
         return;
-    if (!platform::AskYesNo(TextoTraducible("¿Desea asignar a cada piloto como ranking su media de puntos en este campeonato?")))
+    if (!platform::AskYesNo(platform::Translate("¿Desea asignar a cada piloto como ranking su media de puntos en este campeonato?")))
         return;
     CursorEspera cursor;
     try {
@@ -261,7 +261,7 @@ void TFrmCampeonato::BtnKLVLiveResultClick()
     CalcularClasificacion();
     Actualizar();
     TEnvioCampeonato envio;
-    envio.tipoEnvio = TextoTraducible("Campeonato");
+    envio.tipoEnvio = platform::Translate("Campeonato");
     envio.carpeta = CarpetaCampeonato();
     envio.campeonato = campeonato_.get();
     for (int i = 0; i < LVCampeonato->topLevelItemCount(); ++i) {

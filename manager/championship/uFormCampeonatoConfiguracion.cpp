@@ -246,26 +246,26 @@ QWidget *TFrmCampeonato::CrearPaginaConfiguracion()
     EPruebas = Edit(arriba, "EPruebas", QStringLiteral("5"));
     EPruebasDescartadas = Edit(arriba, "EPruebasDescartadas", QStringLiteral("1"));
     CBFormatoCarrera = Combo(arriba, "CBFormatoCarrera");
-    ChkHabilitarGrupos = Check(arriba, "ChkHabilitarGrupos", TextoTraducible("Habilitar puntuación por grupos ......................"));
+    ChkHabilitarGrupos = Check(arriba, "ChkHabilitarGrupos", platform::Translate("Habilitar puntuación por grupos ......................"));
     ETiempoUltimaVuelta = Edit(arriba, "ETiempoUltimaVuelta", QStringLiteral("30"));
     EMinimoVuelta = Edit(arriba, "EMinimoVuelta", QStringLiteral("9"));
-    f.Fila(TextoTraducible("Pruebas a disputar....................................."), {EPruebas});
-    f.Fila(TextoTraducible("Pruebas a descartar......................................"), {EPruebasDescartadas});
-    f.Fila(TextoTraducible("Formato de carrera"), {CBFormatoCarrera});
+    f.Fila(platform::Translate("Pruebas a disputar....................................."), {EPruebas});
+    f.Fila(platform::Translate("Pruebas a descartar......................................"), {EPruebasDescartadas});
+    f.Fila(platform::Translate("Formato de carrera"), {CBFormatoCarrera});
     f.Sola(ChkHabilitarGrupos);
-    f.Fila(TextoTraducible("Tiempo Máx. ultima vuelta (seg.)................"), {ETiempoUltimaVuelta});
-    f.Fila(TextoTraducible("Tiempo Minimo Vuelta (seg)......................."), {EMinimoVuelta});
+    f.Fila(platform::Translate("Tiempo Máx. ultima vuelta (seg.)................"), {ETiempoUltimaVuelta});
+    f.Fila(platform::Translate("Tiempo Minimo Vuelta (seg)......................."), {EMinimoVuelta});
     f.Fin();
 
     PageControl2 = new QTabWidget(pagina);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->addTab(CrearPaginaEntreno(), TextoTraducible("Entrenamiento"));
-    PageControl2->addTab(CrearPaginaMangas(), TextoTraducible("Mangas"));
-    PageControl2->addTab(CrearPaginaFinales(), TextoTraducible("Finales"));
+    PageControl2->addTab(CrearPaginaEntreno(), platform::Translate("Entrenamiento"));
+    PageControl2->addTab(CrearPaginaMangas(), platform::Translate("Mangas"));
+    PageControl2->addTab(CrearPaginaFinales(), platform::Translate("Finales"));
 
-    BtnGrabar = new QPushButton(TextoTraducible("&Grabar"), pagina);
+    BtnGrabar = new QPushButton(platform::Translate("&Grabar"), pagina);
     BtnGrabar->setObjectName(QStringLiteral("BtnGrabar"));
-    BtnCopySetting = new QPushButton(TextoTraducible("Copiar configuración"), pagina);
+    BtnCopySetting = new QPushButton(platform::Translate("Copiar configuración"), pagina);
     BtnCopySetting->setObjectName(QStringLiteral("BtnCopySetting"));
     connect(BtnGrabar, &QPushButton::clicked, this, &TFrmCampeonato::BtnGrabarClick);
     connect(BtnCopySetting, &QPushButton::clicked, this, &TFrmCampeonato::BtnCopySettingClick);
@@ -290,21 +290,21 @@ QWidget *TFrmCampeonato::CrearPaginaEntreno()
                                 "EDuracionEntrenoM", "EDuracionEntrenoS", QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0"));
     CBSalidaEntreno = Combo(p, "CBSalidaEntreno");
     CBSalidaEntreno->setEnabled(false);
-    ChkEntreno = Check(p, "ChkEntreno", TextoTraducible("&Ronda preclasificatoria (vuelta rápida)"));
+    ChkEntreno = Check(p, "ChkEntreno", platform::Translate("&Ronda preclasificatoria (vuelta rápida)"));
     EPreQualifyLaps = Edit(p, "EPreQualifyLaps", QStringLiteral("1"));
-    ChkPrequalifyConsecutives = Check(p, "ChkPrequalifyConsecutives", TextoTraducible("Consecutivas"));
+    ChkPrequalifyConsecutives = Check(p, "ChkPrequalifyConsecutives", platform::Translate("Consecutivas"));
     ESeriesPremanga = Edit(p, "ESeriesPremanga", QStringLiteral("3"));
     EPilotosSeriePremanga = Edit(p, "EPilotosSeriePremanga", QStringLiteral("6"));
     QWidget *premangas = PanelHMS(p, "PanelPremangas", EDuracionPremangasH, EDuracionPremangasM, EDuracionPremangasS,
                                   "EDuracionPremangasH", "EDuracionPremangasM", "EDuracionPremangasS", QStringLiteral("0"),
                                   QStringLiteral("5"), QStringLiteral("0"));
-    f.Fila(TextoTraducible("Tiempo de entrenamiento (0=manual)"), {entreno});
-    f.Fila(TextoTraducible("Tipo Entrenamiento ......................"), {CBSalidaEntreno});
+    f.Fila(platform::Translate("Tiempo de entrenamiento (0=manual)"), {entreno});
+    f.Fila(platform::Translate("Tipo Entrenamiento ......................"), {CBSalidaEntreno});
     f.Sola(ChkEntreno);
-    f.Fila(TextoTraducible("Usar las mejores"), {EPreQualifyLaps, Texto(p, TextoTraducible("vueltas")), ChkPrequalifyConsecutives});
-    f.Fila(TextoTraducible("Series por manga....................................."), {ESeriesPremanga});
-    f.Fila(TextoTraducible("Pilotos por manga....................................."), {EPilotosSeriePremanga});
-    f.Fila(TextoTraducible("Duración"), {premangas});
+    f.Fila(platform::Translate("Usar las mejores"), {EPreQualifyLaps, Texto(p, platform::Translate("vueltas")), ChkPrequalifyConsecutives});
+    f.Fila(platform::Translate("Series por manga....................................."), {ESeriesPremanga});
+    f.Fila(platform::Translate("Pilotos por manga....................................."), {EPilotosSeriePremanga});
+    f.Fila(platform::Translate("Duración"), {premangas});
     f.Fin();
     return TabEntreno;
 }
@@ -315,10 +315,10 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     TabClasificacion->setObjectName(QStringLiteral("TabClasificacion"));
     QWidget *p = TabClasificacion;
     Filas f(p);
-    rgFormatoMangas = new QGroupBox(TextoTraducible("Modo de clasificación"), p);
+    rgFormatoMangas = new QGroupBox(platform::Translate("Modo de clasificación"), p);
     rgFormatoMangas->setObjectName(QStringLiteral("rgFormatoMangas"));
-    rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", TextoTraducible("Q1 - dos series con salida invertida + Q2"));
-    rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", TextoTraducible("Clasificatorias con reordenación"));
+    rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", platform::Translate("Q1 - dos series con salida invertida + Q2"));
+    rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", platform::Translate("Clasificatorias con reordenación"));
     rgFormatoMangas0->setChecked(true);
     ENumQ = Edit(rgFormatoMangas, "ENumQ", QStringLiteral("1"));
     auto *modo = new QHBoxLayout(rgFormatoMangas);
@@ -331,9 +331,9 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     CBOrdenSalidaMangas = Combo(p, "CBOrdenSalidaMangas");
     ETiempoLanzadaMangas = Edit(p, "ETiempoLanzadaMangas", QStringLiteral("2"));
     ETIempoMaximoSalidaMangas = Edit(p, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
-    ChkInicioAutomaticoMangas = Check(p, "ChkInicioAutomaticoMangas", TextoTraducible("Inicio automático tras entrenamiento"));
-    rbDuracionTiempoMangas = Radio(p, "rbDuracionTiempoMangas", TextoTraducible("Tiempo"));
-    rbDuracionVueltasMangas = Radio(p, "rbDuracionVueltasMangas", TextoTraducible("Vueltas"));
+    ChkInicioAutomaticoMangas = Check(p, "ChkInicioAutomaticoMangas", platform::Translate("Inicio automático tras entrenamiento"));
+    rbDuracionTiempoMangas = Radio(p, "rbDuracionTiempoMangas", platform::Translate("Tiempo"));
+    rbDuracionVueltasMangas = Radio(p, "rbDuracionVueltasMangas", platform::Translate("Vueltas"));
     rbDuracionTiempoMangas->setChecked(true);
     PanelDuracionMangas = PanelHMS(p, "PanelDuracionMangas", EDuracionMangasH, EDuracionMangasM, EDuracionMangasS,
                                    "EDuracionMangasH", "EDuracionMangasM", "EDuracionMangasS", QStringLiteral("0"),
@@ -345,33 +345,33 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     for (QWidget *w : {static_cast<QWidget *>(rbDuracionTiempoMangas), static_cast<QWidget *>(rbDuracionVueltasMangas),
                        PanelDuracionMangas, static_cast<QWidget *>(EDuracionMangasL)})
         d->addWidget(w);
-    d->addWidget(Texto(duracion, TextoTraducible("vueltas")));
+    d->addWidget(Texto(duracion, platform::Translate("vueltas")));
     d->addStretch();
     CBClasificaMangas = Combo(p, "CBClasificaMangas");
     BtnOptTipoClasificacionMangas = BotonPequeno(p, "BtnOptTipoClasificacionMangas", QStringLiteral("..."),
-                                                 TextoTraducible("Muestas opciones de clasificación por vuelta rápida"));
+                                                 platform::Translate("Muestas opciones de clasificación por vuelta rápida"));
     EPuntuanSeriesMangas = Edit(p, "EPuntuanSeriesMangas", QStringLiteral("1"));
     CBTipoClasificacionSeriesMangas = Combo(p, "CBTipoClasificacionSeriesMangas");
     CBPuntuacionMangas = Combo(p, "CBPuntuacionMangas");
     BtnVerPuntosMangas = BotonPequeno(p, "BtnVerPuntosMangas", QStringLiteral("..."));
     ESeriesManga = Edit(p, "ESeriesManga", QStringLiteral("3"));
     EPilotosSerie = Edit(p, "EPilotosSerie", QStringLiteral("6"));
-    ChkMangaReordenaUltima = Check(p, "ChkMangaReordenaUltima", TextoTraducible("Usar solo último resultado para reordenar"));
-    ChkMangaReordenaAleatoria = Check(p, "ChkMangaReordenaAleatoria", TextoTraducible("Aplicar orden aleatorio tras cada serie"));
+    ChkMangaReordenaUltima = Check(p, "ChkMangaReordenaUltima", platform::Translate("Usar solo último resultado para reordenar"));
+    ChkMangaReordenaAleatoria = Check(p, "ChkMangaReordenaAleatoria", platform::Translate("Aplicar orden aleatorio tras cada serie"));
 
     f.Sola(rgFormatoMangas);
-    f.Fila(TextoTraducible("Tipo Salida......................................."), {CBSalidaManga});
-    f.Fila(TextoTraducible("Orden Salida............................."), {CBOrdenSalidaMangas});
-    f.Fila(TextoTraducible("Tiempo entre pilotos para salida lanzada..........."), {ETiempoLanzadaMangas});
-    f.Fila(TextoTraducible("Tiempo Máximo inicio en salida lanzada"), {ETIempoMaximoSalidaMangas, Texto(p, TextoTraducible("seg"))});
+    f.Fila(platform::Translate("Tipo Salida......................................."), {CBSalidaManga});
+    f.Fila(platform::Translate("Orden Salida............................."), {CBOrdenSalidaMangas});
+    f.Fila(platform::Translate("Tiempo entre pilotos para salida lanzada..........."), {ETiempoLanzadaMangas});
+    f.Fila(platform::Translate("Tiempo Máximo inicio en salida lanzada"), {ETIempoMaximoSalidaMangas, Texto(p, platform::Translate("seg"))});
     f.Sola(ChkInicioAutomaticoMangas);
-    f.Fila(TextoTraducible("Duración"), {duracion});
-    f.Fila(TextoTraducible("Tipo Clasificación............................."), {CBClasificaMangas, BtnOptTipoClasificacionMangas});
-    f.Fila(TextoTraducible("Puntúan las mejores ..................."), {EPuntuanSeriesMangas, Texto(p, TextoTraducible("series"))});
-    f.Fila(TextoTraducible("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesMangas});
-    lblPuntuacionMangas = f.Fila(TextoTraducible("Puntuación .................................."), {CBPuntuacionMangas, BtnVerPuntosMangas});
-    f.Fila(TextoTraducible("Series por manga....................................."), {ESeriesManga});
-    f.Fila(TextoTraducible("Pilotos por manga....................................."), {EPilotosSerie});
+    f.Fila(platform::Translate("Duración"), {duracion});
+    f.Fila(platform::Translate("Tipo Clasificación............................."), {CBClasificaMangas, BtnOptTipoClasificacionMangas});
+    f.Fila(platform::Translate("Puntúan las mejores ..................."), {EPuntuanSeriesMangas, Texto(p, platform::Translate("series"))});
+    f.Fila(platform::Translate("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesMangas});
+    lblPuntuacionMangas = f.Fila(platform::Translate("Puntuación .................................."), {CBPuntuacionMangas, BtnVerPuntosMangas});
+    f.Fila(platform::Translate("Series por manga....................................."), {ESeriesManga});
+    f.Fila(platform::Translate("Pilotos por manga....................................."), {EPilotosSerie});
     f.Sola(ChkMangaReordenaUltima);
     f.Sola(ChkMangaReordenaAleatoria);
     f.Fin();
@@ -389,13 +389,13 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     ESeriesFinal = Edit(p, "ESeriesFinal", QStringLiteral("1"));
     CBClasificaFinales = Combo(p, "CBClasificaFinales");
     BtnOptTipoClasificacionFinales = BotonPequeno(p, "BtnOptTipoClasificacionFinales", QStringLiteral("..."),
-                                                  TextoTraducible("Muestas opciones de clasificación por vuelta rápida"));
+                                                  platform::Translate("Muestas opciones de clasificación por vuelta rápida"));
     EPuntuanSeriesFinal = Edit(p, "EPuntuanSeriesFinal", QStringLiteral("1"));
     CBTipoClasificacionSeriesFinales = Combo(p, "CBTipoClasificacionSeriesFinales");
     CBPuntuacionFinales = Combo(p, "CBPuntuacionFinales");
     BtnVerPuntosFinales = BotonPequeno(p, "BtnVerPuntosFinales", QStringLiteral("..."));
-    rbDuracionTiempoFinales = Radio(p, "rbDuracionTiempoFinales", TextoTraducible("Tiempo"));
-    rbDuracionVueltasFinales = Radio(p, "rbDuracionVueltasFinales", TextoTraducible("Vueltas"));
+    rbDuracionTiempoFinales = Radio(p, "rbDuracionTiempoFinales", platform::Translate("Tiempo"));
+    rbDuracionVueltasFinales = Radio(p, "rbDuracionVueltasFinales", platform::Translate("Vueltas"));
     rbDuracionTiempoFinales->setChecked(true);
     PanelDuracionFinales = PanelHMS(p, "PanelDuracionFinales", EDuracionFinalesH, EDuracionFinalesM, EDuracionFinalesS,
                                     "EDuracionFinalesH", "EDuracionFinalesM", "EDuracionFinalesS", QStringLiteral("0"),
@@ -407,50 +407,50 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     for (QWidget *w : {static_cast<QWidget *>(rbDuracionTiempoFinales), static_cast<QWidget *>(rbDuracionVueltasFinales),
                        PanelDuracionFinales, static_cast<QWidget *>(EDuracionFinalesL)})
         d->addWidget(w);
-    d->addWidget(Texto(duracion, TextoTraducible("vueltas")));
+    d->addWidget(Texto(duracion, platform::Translate("vueltas")));
     d->addStretch();
     EPromocionSubFinal = Edit(p, "EPromocionSubFinal", QStringLiteral("0"));
     EPromocionaFinal = Edit(p, "EPromocionaFinal", QStringLiteral("0"));
     EPromocionaFinal->setEnabled(false);
     EClasificadosAFinal = Edit(p, "EClasificadosAFinal", QStringLiteral("3"));
-    ChkClasificarPorResultado = Check(p, "ChkClasificarPorResultado", TextoTraducible("Todas las finales clasifican igual......................"));
-    ChkTripleA = Check(p, "ChkTripleA", TextoTraducible("Modo Triple Final A ......................................."));
+    ChkClasificarPorResultado = Check(p, "ChkClasificarPorResultado", platform::Translate("Todas las finales clasifican igual......................"));
+    ChkTripleA = Check(p, "ChkTripleA", platform::Translate("Modo Triple Final A ......................................."));
     ChkTripleA->setVisible(false);
     auto *desempate = new QWidget(p);
     auto *dl = new QHBoxLayout(desempate);
     dl->setContentsMargins(0, 0, 0, 0);
-    rgTripleADesempateMejor = Radio(desempate, "rgTripleADesempateMejor", TextoTraducible("Mejor resultado"));
-    rgTripleADesempateTodos = Radio(desempate, "rgTripleADesempateTodos", TextoTraducible("Todos"));
+    rgTripleADesempateMejor = Radio(desempate, "rgTripleADesempateMejor", platform::Translate("Mejor resultado"));
+    rgTripleADesempateTodos = Radio(desempate, "rgTripleADesempateTodos", platform::Translate("Todos"));
     rgTripleADesempateMejor->setChecked(true);
     dl->addWidget(rgTripleADesempateMejor);
     dl->addWidget(rgTripleADesempateTodos);
     dl->addStretch();
-    ChkReagruparFinales = Check(p, "ChkReagruparFinales", TextoTraducible("Reagrupar finales ........................................."));
+    ChkReagruparFinales = Check(p, "ChkReagruparFinales", platform::Translate("Reagrupar finales ........................................."));
     CBSalidaFinal = Combo(p, "CBSalidaFinal");
     ETiempoLanzadaFinal = Edit(p, "ETiempoLanzadaFinal", QStringLiteral("10"));
     ETiempoMaximoSalidaFinal = Edit(p, "ETiempoMaximoSalidaFinal", QStringLiteral("30"));
-    ChkInicioAutomaticoFinales = Check(p, "ChkInicioAutomaticoFinales", TextoTraducible("Inicio automático tras entrenamiento"));
+    ChkInicioAutomaticoFinales = Check(p, "ChkInicioAutomaticoFinales", platform::Translate("Inicio automático tras entrenamiento"));
 
-    Label18 = f.Fila(TextoTraducible("Minimo pilotos en finales......................"), {EMinimoPilotosFinal});
+    Label18 = f.Fila(platform::Translate("Minimo pilotos en finales......................"), {EMinimoPilotosFinal});
     Label18->setObjectName(QStringLiteral("Label18"));
-    f.Fila(TextoTraducible("Número de pilotos por final.................."), {EAccesoDirectoFinal});
-    f.Fila(TextoTraducible("Series por final .................................."), {ESeriesFinal});
-    f.Fila(TextoTraducible("Tipo Clasificación..........................."), {CBClasificaFinales, BtnOptTipoClasificacionFinales});
-    f.Fila(TextoTraducible("Puntúan las mejores ..................."), {EPuntuanSeriesFinal, Texto(p, TextoTraducible("series"))});
-    f.Fila(TextoTraducible("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesFinales});
-    lblPuntuacionFinales = f.Fila(TextoTraducible("Puntuación .................................."), {CBPuntuacionFinales, BtnVerPuntosFinales});
-    f.Fila(TextoTraducible("Duración"), {duracion});
-    f.Fila(TextoTraducible("Pilotos promocionados ........................"), {EPromocionSubFinal});
-    f.Fila(TextoTraducible("Pilotos promocionados a la final ..........."), {EPromocionaFinal});
-    f.Fila(TextoTraducible("Pilotos clasificados directamente a la FINAL"), {EClasificadosAFinal});
+    f.Fila(platform::Translate("Número de pilotos por final.................."), {EAccesoDirectoFinal});
+    f.Fila(platform::Translate("Series por final .................................."), {ESeriesFinal});
+    f.Fila(platform::Translate("Tipo Clasificación..........................."), {CBClasificaFinales, BtnOptTipoClasificacionFinales});
+    f.Fila(platform::Translate("Puntúan las mejores ..................."), {EPuntuanSeriesFinal, Texto(p, platform::Translate("series"))});
+    f.Fila(platform::Translate("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesFinales});
+    lblPuntuacionFinales = f.Fila(platform::Translate("Puntuación .................................."), {CBPuntuacionFinales, BtnVerPuntosFinales});
+    f.Fila(platform::Translate("Duración"), {duracion});
+    f.Fila(platform::Translate("Pilotos promocionados ........................"), {EPromocionSubFinal});
+    f.Fila(platform::Translate("Pilotos promocionados a la final ..........."), {EPromocionaFinal});
+    f.Fila(platform::Translate("Pilotos clasificados directamente a la FINAL"), {EClasificadosAFinal});
     f.Sola(ChkClasificarPorResultado);
     f.Sola(ChkTripleA);
-    lblDesempateTripleA = f.Fila(TextoTraducible("Desempate Triple-A "), {desempate});
+    lblDesempateTripleA = f.Fila(platform::Translate("Desempate Triple-A "), {desempate});
     Ver({lblDesempateTripleA, desempate}, false);
     f.Sola(ChkReagruparFinales);
-    f.Fila(TextoTraducible("Tipo Salida...................................."), {CBSalidaFinal});
-    f.Fila(TextoTraducible("Tiempo entre pilotos para salida lanzada........."), {ETiempoLanzadaFinal});
-    f.Fila(TextoTraducible("Tiempo Máximo inicio en salida lanzada"), {ETiempoMaximoSalidaFinal, Texto(p, TextoTraducible("seg"))});
+    f.Fila(platform::Translate("Tipo Salida...................................."), {CBSalidaFinal});
+    f.Fila(platform::Translate("Tiempo entre pilotos para salida lanzada........."), {ETiempoLanzadaFinal});
+    f.Fila(platform::Translate("Tiempo Máximo inicio en salida lanzada"), {ETiempoMaximoSalidaFinal, Texto(p, platform::Translate("seg"))});
     f.Sola(ChkInicioAutomaticoFinales);
     f.Fin();
     return TabFinales;
@@ -460,12 +460,12 @@ QWidget *TFrmCampeonato::CrearPaginaPuntos()
 {
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet5"));
-    grpTipoPuntuacionCampeonato = new QGroupBox(TextoTraducible("Asignación de puntos"), pagina);
+    grpTipoPuntuacionCampeonato = new QGroupBox(platform::Translate("Asignación de puntos"), pagina);
     grpTipoPuntuacionCampeonato->setObjectName(QStringLiteral("grpTipoPuntuacionCampeonato"));
     rbPuntuacionUnica = Radio(grpTipoPuntuacionCampeonato, "rbPuntuacionUnica",
-                              TextoTraducible("Única puntuación en cada prueba con el resultado de las finales"));
+                              platform::Translate("Única puntuación en cada prueba con el resultado de las finales"));
     rbPuntuacionPorFinal = Radio(grpTipoPuntuacionCampeonato, "rbPuntuacionPorFinal",
-                                 TextoTraducible("Puntuar por separado cada final de cada prueba"));
+                                 platform::Translate("Puntuar por separado cada final de cada prueba"));
     rbPuntuacionUnica->setChecked(true);
     auto *tipo = new QVBoxLayout(grpTipoPuntuacionCampeonato);
     tipo->addWidget(rbPuntuacionUnica);
@@ -474,17 +474,17 @@ QWidget *TFrmCampeonato::CrearPaginaPuntos()
     Filas f(bonus);
     EPuntosPolePosition = Edit(bonus, "EPuntosPolePosition", QStringLiteral("0"));
     EPuntosVueltaRapida = Edit(bonus, "EPuntosVueltaRapida", QStringLiteral("0"));
-    ChkPuntosVueltaSoloFinales = Check(bonus, "ChkPuntosVueltaSoloFinales", TextoTraducible("Solo en finales"));
+    ChkPuntosVueltaSoloFinales = Check(bonus, "ChkPuntosVueltaSoloFinales", platform::Translate("Solo en finales"));
     CBPuntos = Combo(bonus, "CBPuntos");
     BtnVerPuntos = BotonPequeno(bonus, "BtnVerPuntos", QStringLiteral("..."));
-    f.Fila(TextoTraducible("Pole Position"), {EPuntosPolePosition});
-    f.Fila(TextoTraducible("Vuelta Rápida"), {EPuntosVueltaRapida, ChkPuntosVueltaSoloFinales});
-    f.Fila(TextoTraducible("Sistema de puntos"), {CBPuntos, BtnVerPuntos});
+    f.Fila(platform::Translate("Pole Position"), {EPuntosPolePosition});
+    f.Fila(platform::Translate("Vuelta Rápida"), {EPuntosVueltaRapida, ChkPuntosVueltaSoloFinales});
+    f.Fila(platform::Translate("Sistema de puntos"), {CBPuntos, BtnVerPuntos});
     f.Fin();
-    auto *grupos = new QGroupBox(TextoTraducible("&Distintos grupos en mismo campeonato"), pagina);
-    ChkClasificacionGrupos = Check(grupos, "ChkClasificacionGrupos", TextoTraducible("Clasificación por grupos"));
+    auto *grupos = new QGroupBox(platform::Translate("&Distintos grupos en mismo campeonato"), pagina);
+    ChkClasificacionGrupos = Check(grupos, "ChkClasificacionGrupos", platform::Translate("Clasificación por grupos"));
     (new QVBoxLayout(grupos))->addWidget(ChkClasificacionGrupos);
-    Button2 = new QPushButton(TextoTraducible("&Grabar"), pagina);
+    Button2 = new QPushButton(platform::Translate("&Grabar"), pagina);
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, this, &TFrmCampeonato::BtnGrabarClick);
     auto *botones = new QHBoxLayout;
@@ -514,7 +514,7 @@ void TFrmCampeonato::LlenarVocabularios()
 {
     LlenarCodigos();
     for (QComboBox *c : {CBTipoClasificacionSeriesMangas, CBTipoClasificacionSeriesFinales})
-        c->addItems({TextoTraducible("Suma"), TextoTraducible("Media"), TextoTraducible("Puntos")});
+        c->addItems({platform::Translate("Suma"), platform::Translate("Media"), platform::Translate("Puntos")});
     CBFormatoCarrera->setCurrentIndex(-1);
     LlenarPuntuaciones();
 }
@@ -675,14 +675,14 @@ void TFrmCampeonato::ActualizarPromocion()
 {
     const bool semifinales = Codigo(CBFormatoCarrera, -1) == 2;
     Habilitar({EPromocionaFinal, EClasificadosAFinal}, semifinales);
-    Label18->setText(semifinales ? TextoTraducible("Número de pilotos en la FINAL .........................")
-                                 : TextoTraducible("Mínimo pilotos en finales .........................."));
+    Label18->setText(semifinales ? platform::Translate("Número de pilotos en la FINAL .........................")
+                                 : platform::Translate("Mínimo pilotos en finales .........................."));
 }
 
 void TFrmCampeonato::ComprobarPromocion()
 {
     if (Entero(EPromocionSubFinal) >= Entero(EAccesoDirectoFinal))
-        platform::ShowWarning(TextoTraducible("No se puede promocionar a todos los pilotos, el valor debe ser inferior al de "
+        platform::ShowWarning(platform::Translate("No se puede promocionar a todos los pilotos, el valor debe ser inferior al de "
                                         "corredores en cada final"));
 }
 
@@ -915,7 +915,7 @@ void TFrmCampeonato::LeerControles()
         PageControl1->setCurrentIndex(PagConfiguracion);
         PageControl2->setCurrentWidget(TabFinales);
         ESeriesFinal->setFocus();
-        throw platform::Exception(TextoTraducible("Series finales deben ser entre 1 y 10"));
+        throw platform::Exception(platform::Translate("Series finales deben ser entre 1 y 10"));
     }
     c.clase_id = CBClase->currentIndex() < 0 ? c.clase_id : CBClase->currentData().toInt();
     c.nombre = ENombre->text().trimmed();

@@ -69,7 +69,7 @@ void PintarFilas(QTreeWidget *lista)
 TFrmBuscaCampeonato::TFrmBuscaCampeonato(TDatos &datos, QWidget *parent) : QWidget(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("FrmBuscaCampeonato"));
-    setWindowTitle(TextoTraducible("Buscar campeonato"));
+    setWindowTitle(platform::Translate("Buscar campeonato"));
     auto *layout = new QVBoxLayout(this);
     auto *panel = new QHBoxLayout;
     CBClase = new QComboBox(this);
@@ -77,7 +77,7 @@ TFrmBuscaCampeonato::TFrmBuscaCampeonato(TDatos &datos, QWidget *parent) : QWidg
     CBClase->setMinimumWidth(140);
     ENombre = new QLineEdit(this);
     ENombre->setObjectName(QStringLiteral("ENombre"));
-    BuscaCampenato = new QPushButton(TextoTraducible("&Buscar"), this);
+    BuscaCampenato = new QPushButton(platform::Translate("&Buscar"), this);
     BuscaCampenato->setObjectName(QStringLiteral("BuscaCampenato"));
     auto boton = [this](const QString &nombre, const QString &texto) {
         auto *b = new QToolButton(this);
@@ -85,12 +85,12 @@ TFrmBuscaCampeonato::TFrmBuscaCampeonato(TDatos &datos, QWidget *parent) : QWidg
         b->setText(texto);
         return b;
     };
-    BtnNuevo = boton(QStringLiteral("BtnNuevo"), TextoTraducible("&Nuevo"));
-    BtnPropiedades = boton(QStringLiteral("BtnPropiedades"), TextoTraducible("&Propiedades"));
-    BtnEliminar = boton(QStringLiteral("BtnEliminar"), TextoTraducible("&Eliminar"));
-    panel->addWidget(new QLabel(TextoTraducible("Clase"), this));
+    BtnNuevo = boton(QStringLiteral("BtnNuevo"), platform::Translate("&Nuevo"));
+    BtnPropiedades = boton(QStringLiteral("BtnPropiedades"), platform::Translate("&Propiedades"));
+    BtnEliminar = boton(QStringLiteral("BtnEliminar"), platform::Translate("&Eliminar"));
+    panel->addWidget(new QLabel(platform::Translate("Clase"), this));
     panel->addWidget(CBClase);
-    panel->addWidget(new QLabel(TextoTraducible("Nombre"), this));
+    panel->addWidget(new QLabel(platform::Translate("Nombre"), this));
     panel->addWidget(ENombre, 1);
     panel->addWidget(BuscaCampenato);
     panel->addWidget(BtnNuevo);
@@ -103,19 +103,19 @@ TFrmBuscaCampeonato::TFrmBuscaCampeonato(TDatos &datos, QWidget *parent) : QWidg
     LVCampeonato->setRootIsDecorated(false);
     LVCampeonato->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVCampeonato->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVCampeonato->setHeaderLabels({TextoTraducible("Clase"), TextoTraducible("Campeonato"),
-                                   TextoTraducible("Fecha")});
+    LVCampeonato->setHeaderLabels({platform::Translate("Clase"), platform::Translate("Campeonato"),
+                                   platform::Translate("Fecha")});
     LVCampeonato->setStyleSheet(QStringLiteral("QTreeWidget { background: #E7E7E7; }"));
     LVCampeonato->header()->setSectionsClickable(true);
     LVCampeonato->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(LVCampeonato, 1);
 
     auto *menu = new QMenu(this);
-    QAction *propiedades = menu->addAction(TextoTraducible("&Propiedades"));
+    QAction *propiedades = menu->addAction(platform::Translate("&Propiedades"));
     propiedades->setObjectName(QStringLiteral("Propiedades1"));
-    QAction *eliminar = menu->addAction(TextoTraducible("&Eliminar"));
+    QAction *eliminar = menu->addAction(platform::Translate("&Eliminar"));
     eliminar->setObjectName(QStringLiteral("Eliminar1"));
-    QAction *nuevo = menu->addAction(TextoTraducible("&Nuevo"));
+    QAction *nuevo = menu->addAction(platform::Translate("&Nuevo"));
     nuevo->setObjectName(QStringLiteral("Nuevo1"));
     connect(LVCampeonato, &QWidget::customContextMenuRequested, this, [this, menu, propiedades, eliminar](const QPoint &p) {
         propiedades->setEnabled(Seleccionado() != 0);
@@ -224,9 +224,9 @@ bool TFrmBuscaCampeonato::Eliminar()
     const int id = filas.first()->data(0, kRolId).toInt();
     const QString nombre = filas.first()->text(ColNombre);
     if (!platform::AskYesNo(nombre + QStringLiteral(": ") +
-                            TextoTraducible("¿Desea eliminar el campeonato?. Se borrará toda la información de "
+                            platform::Translate("¿Desea eliminar el campeonato?. Se borrará toda la información de "
                                                 "pruebas y clasificaciones.")) ||
-        !platform::AskYesNo(TextoTraducible("¿Estas seguro? Esta operación no se puede deshacer.")))
+        !platform::AskYesNo(platform::Translate("¿Estas seguro? Esta operación no se puede deshacer.")))
         return false;
     bool eliminado = false;
     QString carpeta;
@@ -244,7 +244,7 @@ bool TFrmBuscaCampeonato::Eliminar()
     });
     // The web files and race folders go to the trash only when the user says so.
     if (eliminado && !carpeta.isEmpty() && QFileInfo(carpeta).isDir() &&
-        platform::AskYesNo(FormatW(TextoTraducible("¿Desea eleminar la carpeta \"%s\" y todo su contenido?"), {carpeta}))) {
+        platform::AskYesNo(FormatW(platform::Translate("¿Desea eleminar la carpeta \"%s\" y todo su contenido?"), {carpeta}))) {
         CursorEspera espera;
         EliminarCarpeta(carpeta, datos_.Carpeta());
     }
@@ -276,7 +276,7 @@ int TFrmBuscaCampeonato::Elegir(TDatos &datos, QWidget *padre)
 void TFrmBuscaCampeonato::changeEvent(QEvent *evento)
 {
     if (evento->type() == QEvent::LanguageChange)
-        Retraducir(this);
+        platform::RetraducirVentana(this);
     QWidget::changeEvent(evento);
 }
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "TextosVentana.h"
+#include "WidgetTranslation.h"
 
 #include <functional>
 
@@ -19,7 +19,7 @@ namespace manager {
 
 class TDatos;
 
-class TFrmBuscaCampeonato : public QWidget, private TTextosVentana {
+class TFrmBuscaCampeonato : public QWidget {
     Q_OBJECT
 public:
     enum Columna { ColClase = 0, ColNombre = 1, ColFecha = 2 };

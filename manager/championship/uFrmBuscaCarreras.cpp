@@ -50,7 +50,7 @@ public:
 TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("FrmBuscaCarreras"));
-    setWindowTitle(TextoTraducible("Búsqueda de carreras"));
+    setWindowTitle(platform::Translate("Búsqueda de carreras"));
     auto *layout = new QVBoxLayout(this);
     auto *panel = new QHBoxLayout;
     CBClase = new QComboBox(this);
@@ -68,10 +68,10 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
     const QDate hoy = QDate::currentDate();
     dtDesde = fecha(QStringLiteral("dtDesde"), hoy.addDays(-60));
     dtHasta = fecha(QStringLiteral("dtHasta"), hoy);
-    BuscaCarrera = new QPushButton(TextoTraducible("&Buscar"), this);
+    BuscaCarrera = new QPushButton(platform::Translate("&Buscar"), this);
     BuscaCarrera->setObjectName(QStringLiteral("BuscaCarrera"));
     auto etiqueta = [this](const char *texto, QWidget *campo) {
-        auto *l = new QLabel(TextoTraducible(texto), this);
+        auto *l = new QLabel(platform::Translate(texto), this);
         l->setBuddy(campo);
         return l;
     };
@@ -92,9 +92,9 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Lista->setHeaderLabels({TextoTraducible("Id"), TextoTraducible("Fecha"), TextoTraducible("Clase"),
-                            TextoTraducible("Prueba"), TextoTraducible("Campeonato"),
-                            TextoTraducible("Evento")});
+    Lista->setHeaderLabels({platform::Translate("Id"), platform::Translate("Fecha"), platform::Translate("Clase"),
+                            platform::Translate("Prueba"), platform::Translate("Campeonato"),
+                            platform::Translate("Evento")});
     Lista->header()->setSectionsClickable(true);
     Lista->header()->setSortIndicatorShown(true);
     Lista->header()->setSortIndicator(columnaOrden_, orden_);
@@ -102,9 +102,9 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
     layout->addWidget(Lista, 1);
 
     auto *menu = new QMenu(this);
-    QAction *abrir = menu->addAction(TextoTraducible("Abrir"));
+    QAction *abrir = menu->addAction(platform::Translate("Abrir"));
     abrir->setObjectName(QStringLiteral("MenuAbrir"));
-    QAction *eliminar = menu->addAction(TextoTraducible("Eliminar"));
+    QAction *eliminar = menu->addAction(platform::Translate("Eliminar"));
     eliminar->setObjectName(QStringLiteral("MenuEliminar"));
     connect(Lista, &QWidget::customContextMenuRequested, this, [this, menu, abrir, eliminar](const QPoint &p) {
         const bool hay = !Lista->selectedItems().isEmpty();
@@ -208,7 +208,7 @@ bool TFrmBuscaCarreras::Eliminar()
         return false;
     const int id = fila->text(ColId).toInt();
     const QVariant campeonatoId = fila->data(0, kRolCampeonato);
-    const QString pregunta = TextoTraducible(
+    const QString pregunta = platform::Translate(
         "Va a eliminar la prueba \"%s\" con fecha %s. Se borrará toda la información del sistema y se descontarán los "
         "resultados del campeonato. ¿Está seguro?");
     if (!platform::AskYesNo(FormatW(pregunta, {fila->text(ColPrueba).trimmed(), fila->text(ColFecha).left(10)})))
@@ -233,7 +233,7 @@ bool TFrmBuscaCarreras::Eliminar()
 void TFrmBuscaCarreras::changeEvent(QEvent *evento)
 {
     if (evento->type() == QEvent::LanguageChange)
-        Retraducir(this);
+        platform::RetraducirVentana(this);
     QWidget::changeEvent(evento);
 }
 

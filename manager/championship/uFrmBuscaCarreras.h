@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "TextosVentana.h"
+#include "WidgetTranslation.h"
 
 #include <functional>
 
@@ -19,7 +19,7 @@ namespace manager {
 
 class TDatos;
 
-class TFrmBuscaCarreras : public QWidget, private TTextosVentana {
+class TFrmBuscaCarreras : public QWidget {
     Q_OBJECT
 public:
     enum Columna { ColId = 0, ColFecha, ColClase, ColPrueba, ColCampeonato, ColEvento };

@@ -29,7 +29,7 @@ constexpr int kRolEvento = Qt::UserRole;
 TFrmBuscaEventos::TFrmBuscaEventos(TDatos &datos, QWidget *parent) : QWidget(parent), datos_(datos)
 {
     setObjectName(QStringLiteral("FrmBuscaEventos"));
-    setWindowTitle(TextoTraducible("Busca eventos"));
+    setWindowTitle(platform::Translate("Busca eventos"));
     auto *layout = new QVBoxLayout(this);
     auto *panel = new QHBoxLayout;
     dtDesde = new QDateEdit(QDate::currentDate().addDays(-90), this);
@@ -39,14 +39,14 @@ TFrmBuscaEventos::TFrmBuscaEventos(TDatos &datos, QWidget *parent) : QWidget(par
     ENombre = new QLineEdit(this);
     ENombre->setObjectName(QStringLiteral("ENombre"));
     auto etiqueta = [this](const char *texto, QWidget *campo) {
-        auto *l = new QLabel(TextoTraducible(texto), this);
+        auto *l = new QLabel(platform::Translate(texto), this);
         l->setBuddy(campo);
         return l;
     };
-    BuscaCampenato = new QPushButton(TextoTraducible("&Buscar"), this);
+    BuscaCampenato = new QPushButton(platform::Translate("&Buscar"), this);
     BuscaCampenato->setObjectName(QStringLiteral("BuscaCampenato"));
     auto boton = [this](const QString &nombre, const char *texto, QStyle::StandardPixmap icono) {
-        auto *b = new QPushButton(style()->standardIcon(icono), TextoTraducible(texto), this);
+        auto *b = new QPushButton(style()->standardIcon(icono), platform::Translate(texto), this);
         b->setObjectName(nombre);
         return b;
     };
@@ -69,7 +69,7 @@ TFrmBuscaEventos::TFrmBuscaEventos(TDatos &datos, QWidget *parent) : QWidget(par
     QEvents->setRootIsDecorated(false);
     QEvents->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QEvents->setHeaderLabels({TextoTraducible("Fecha"), TextoTraducible("Nombre")});
+    QEvents->setHeaderLabels({platform::Translate("Fecha"), platform::Translate("Nombre")});
     layout->addWidget(QEvents, 1);
 
     connect(BuscaCampenato, &QPushButton::clicked, this, &TFrmBuscaEventos::Buscar);
@@ -149,7 +149,7 @@ void TFrmBuscaEventos::Borrar()
     for (const auto &[id, nombre] : filas) {
         const platform::Button r =
             platform::Prompt(platform::PromptKind::Question,
-                             TextoTraducible("Va a eliminar el evento %1 ¿desea continuar?").arg(nombre.trimmed()),
+                             platform::Translate("Va a eliminar el evento %1 ¿desea continuar?").arg(nombre.trimmed()),
                              {platform::Button::Yes, platform::Button::No});
         if (r == platform::Button::No)
             continue;
@@ -170,7 +170,7 @@ void TFrmBuscaEventos::Borrar()
 void TFrmBuscaEventos::changeEvent(QEvent *evento)
 {
     if (evento->type() == QEvent::LanguageChange)
-        Retraducir(this);
+        platform::RetraducirVentana(this);
     QWidget::changeEvent(evento);
 }
 

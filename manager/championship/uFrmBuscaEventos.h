@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "TextosVentana.h"
+#include "WidgetTranslation.h"
 
 #include <functional>
 
@@ -17,7 +17,7 @@ namespace manager {
 
 class TDatos;
 
-class TFrmBuscaEventos : public QWidget, private TTextosVentana {
+class TFrmBuscaEventos : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmBuscaEventos(TDatos &datos, QWidget *parent = nullptr);

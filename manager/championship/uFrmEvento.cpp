@@ -133,7 +133,7 @@ TFrmEvento::TFrmEvento(TDatos &datos, TServiciosEvento *servicios, QWidget *pare
     : QWidget(parent), datos_(datos), servicios_(servicios), plan_(datos)
 {
     setObjectName(QStringLiteral("FrmEvento"));
-    setWindowTitle(TextoTraducible("Organización de eventos"));
+    setWindowTitle(platform::Translate("Organización de eventos"));
     CrearControles();
     ActualizarBotones();
 }
@@ -152,30 +152,30 @@ void TFrmEvento::CrearControles()
     dtFechaEvento->setObjectName(QStringLiteral("dtFechaEvento"));
     dtFechaEvento->setCalendarPopup(true);
     dtFechaEvento->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    cabecera->addWidget(new QLabel(TextoTraducible("Evento"), this));
+    cabecera->addWidget(new QLabel(platform::Translate("Evento"), this));
     cabecera->addWidget(ENombreEvento, 1);
-    cabecera->addWidget(new QLabel(TextoTraducible("Fecha"), this));
+    cabecera->addWidget(new QLabel(platform::Translate("Fecha"), this));
     cabecera->addWidget(dtFechaEvento);
     todo->addLayout(cabecera);
 
-    auto *ajustes = new QGroupBox(TextoTraducible("Ajustes de planificación"), this);
+    auto *ajustes = new QGroupBox(platform::Translate("Ajustes de planificación"), this);
     auto *filaAjustes = new QHBoxLayout(ajustes);
     dtPausaSeries = new QTimeEdit(QTime(0, 0), ajustes);
     dtPausaSeries->setObjectName(QStringLiteral("dtPausaSeries"));
     dtPausaSeries->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    filaAjustes->addWidget(new QLabel(TextoTraducible("Pausa entre carreras"), ajustes));
+    filaAjustes->addWidget(new QLabel(platform::Translate("Pausa entre carreras"), ajustes));
     filaAjustes->addWidget(dtPausaSeries);
     filaAjustes->addSpacing(20);
-    filaAjustes->addWidget(new QLabel(TextoTraducible("Ordenar por"), ajustes));
-    rbtnCarrera = new QRadioButton(TextoTraducible("Grupo"), ajustes);
+    filaAjustes->addWidget(new QLabel(platform::Translate("Ordenar por"), ajustes));
+    rbtnCarrera = new QRadioButton(platform::Translate("Grupo"), ajustes);
     rbtnCarrera->setObjectName(QStringLiteral("rbtnCarrera"));
-    rbtnSerie = new QRadioButton(TextoTraducible("Serie"), ajustes);
+    rbtnSerie = new QRadioButton(platform::Translate("Serie"), ajustes);
     rbtnSerie->setObjectName(QStringLiteral("rbtnSerie"));
     rbtnSerie->setChecked(true);
     filaAjustes->addWidget(rbtnCarrera);
     filaAjustes->addWidget(rbtnSerie);
     filaAjustes->addSpacing(20);
-    ChkMezclar = new QCheckBox(TextoTraducible("&Mezclar carreras"), ajustes);
+    ChkMezclar = new QCheckBox(platform::Translate("&Mezclar carreras"), ajustes);
     ChkMezclar->setObjectName(QStringLiteral("ChkMezclar"));
     ChkMezclar->setChecked(true);
     filaAjustes->addWidget(ChkMezclar);
@@ -189,21 +189,21 @@ void TFrmEvento::CrearControles()
     auto *lista = new ListaEvento(panelPruebas, false);
     LVPruebas = lista;
     LVPruebas->setObjectName(QStringLiteral("LVPruebas"));
-    LVPruebas->setHeaderLabels({TextoTraducible("Clase"), TextoTraducible("Campeonato"), TextoTraducible("Carrera")});
+    LVPruebas->setHeaderLabels({platform::Translate("Clase"), platform::Translate("Campeonato"), platform::Translate("Carrera")});
     LVPruebas->setRootIsDecorated(false);
     LVPruebas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lista->TextoSoltado = [this](const QString &t) { AgregarPruebasTexto(t); };
     filaPruebas->addWidget(LVPruebas, 1);
     auto *botones = new QVBoxLayout;
-    BtnAdd = BotonEvento(panelPruebas, QStringLiteral("BtnAdd"), TextoTraducible("Añadir"), QStyle::SP_FileDialogNewFolder);
-    BtnDel = BotonEvento(panelPruebas, QStringLiteral("BtnDel"), TextoTraducible("Quitar"), QStyle::SP_TrashIcon);
-    BtnUp = BotonEvento(panelPruebas, QStringLiteral("BtnUp"), TextoTraducible("Subir"), QStyle::SP_ArrowUp);
-    BtnDown = BotonEvento(panelPruebas, QStringLiteral("BtnDown"), TextoTraducible("Bajar"), QStyle::SP_ArrowDown);
-    BtnRegenera = BotonEvento(panelPruebas, QStringLiteral("BtnRegenera"), TextoTraducible("&Reordenar"), QStyle::SP_BrowserReload);
-    BtnReiniciar = BotonEvento(panelPruebas, QStringLiteral("BtnReiniciar"), TextoTraducible("Reiniciar"), QStyle::SP_DialogResetButton);
-    BtnImprimir = BotonEvento(panelPruebas, QStringLiteral("BtnImprimir"), TextoTraducible("I&mprimir"), QStyle::SP_FileIcon);
-    BtnImprimir->setToolTip(TextoTraducible("Imprimir vista actual"));
-    BtnKLVLive = BotonEvento(panelPruebas, QStringLiteral("BtnKLVLive"), TextoTraducible("Web ..."), QStyle::SP_DriveNetIcon);
+    BtnAdd = BotonEvento(panelPruebas, QStringLiteral("BtnAdd"), platform::Translate("Añadir"), QStyle::SP_FileDialogNewFolder);
+    BtnDel = BotonEvento(panelPruebas, QStringLiteral("BtnDel"), platform::Translate("Quitar"), QStyle::SP_TrashIcon);
+    BtnUp = BotonEvento(panelPruebas, QStringLiteral("BtnUp"), platform::Translate("Subir"), QStyle::SP_ArrowUp);
+    BtnDown = BotonEvento(panelPruebas, QStringLiteral("BtnDown"), platform::Translate("Bajar"), QStyle::SP_ArrowDown);
+    BtnRegenera = BotonEvento(panelPruebas, QStringLiteral("BtnRegenera"), platform::Translate("&Reordenar"), QStyle::SP_BrowserReload);
+    BtnReiniciar = BotonEvento(panelPruebas, QStringLiteral("BtnReiniciar"), platform::Translate("Reiniciar"), QStyle::SP_DialogResetButton);
+    BtnImprimir = BotonEvento(panelPruebas, QStringLiteral("BtnImprimir"), platform::Translate("I&mprimir"), QStyle::SP_FileIcon);
+    BtnImprimir->setToolTip(platform::Translate("Imprimir vista actual"));
+    BtnKLVLive = BotonEvento(panelPruebas, QStringLiteral("BtnKLVLive"), platform::Translate("Web ..."), QStyle::SP_DriveNetIcon);
     for (QPushButton *b : {BtnAdd, BtnDel, BtnUp, BtnDown, BtnRegenera, BtnReiniciar, BtnImprimir, BtnKLVLive})
         botones->addWidget(b);
     botones->addStretch(1);
@@ -212,8 +212,8 @@ void TFrmEvento::CrearControles()
     auto *carreras = new ListaEvento(partes, true);
     LVRaces = carreras;
     LVRaces->setObjectName(QStringLiteral("LVRaces"));
-    LVRaces->setHeaderLabels({QStringLiteral("#"), TextoTraducible("Clase"), TextoTraducible("Carrera"), TextoTraducible("Serie"),
-                              TextoTraducible("Duración"), TextoTraducible("Inicio"), TextoTraducible("Fin")});
+    LVRaces->setHeaderLabels({QStringLiteral("#"), platform::Translate("Clase"), platform::Translate("Carrera"), platform::Translate("Serie"),
+                              platform::Translate("Duración"), platform::Translate("Inicio"), platform::Translate("Fin")});
     LVRaces->setRootIsDecorated(false);
     LVRaces->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVRaces->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -225,20 +225,20 @@ void TFrmEvento::CrearControles()
     todo->addWidget(partes, 1);
 
     Popup = new QMenu(this);
-    Imprimir1 = Popup->addAction(TextoTraducible("I&mprimir"));
+    Imprimir1 = Popup->addAction(platform::Translate("I&mprimir"));
     Imprimir1->setObjectName(QStringLiteral("Imprimir1"));
-    Copyschedule1 = Popup->addAction(TextoTraducible("Copiar horarios"));
+    Copyschedule1 = Popup->addAction(platform::Translate("Copiar horarios"));
     Copyschedule1->setObjectName(QStringLiteral("Copyschedule1"));
-    Iniciar1 = Popup->addAction(TextoTraducible("&Iniciar"));
+    Iniciar1 = Popup->addAction(platform::Translate("&Iniciar"));
     Iniciar1->setObjectName(QStringLiteral("Iniciar1"));
 
     auto *pie = new QHBoxLayout;
-    auto *nota = new QLabel(TextoTraducible("(*) El final se calcula sumando el tiempo de práctica, carrera y pausa. La duración "
+    auto *nota = new QLabel(platform::Translate("(*) El final se calcula sumando el tiempo de práctica, carrera y pausa. La duración "
                                       "incluye el tiempo de práctica"),
                             this);
     nota->setWordWrap(true);
     pie->addWidget(nota, 1);
-    BtnCerrar = BotonEvento(this, QStringLiteral("BtnCerrar"), TextoTraducible("&Cerrar"), QStyle::SP_DialogCloseButton);
+    BtnCerrar = BotonEvento(this, QStringLiteral("BtnCerrar"), platform::Translate("&Cerrar"), QStyle::SP_DialogCloseButton);
     pie->addWidget(BtnCerrar);
     todo->addLayout(pie);
 
@@ -288,7 +288,7 @@ void TFrmEvento::CrearControles()
 
 void TFrmEvento::Titulo()
 {
-    setWindowTitle(QStringLiteral("%1 - %2").arg(TextoTraducible("Organización de eventos"), evento_ ? evento_->nombre : QString()));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(platform::Translate("Organización de eventos"), evento_ ? evento_->nombre : QString()));
 }
 
 QString TFrmEvento::EventoId() const { return evento_ && !evento_->evento_id.isNull() ? GuidATexto(evento_->evento_id) : QString(); }
@@ -380,7 +380,7 @@ void TFrmEvento::Grabar()
 void TFrmEvento::changeEvent(QEvent *evento)
 {
     if (evento->type() == QEvent::LanguageChange && evento_) {
-        Retraducir(this);
+        platform::RetraducirVentana(this);
         Titulo();
         // The schedule's headings are made again from the stored plan, with the same rows selected.
         const QList<int> filas = FilasSeleccionadas();
@@ -495,7 +495,7 @@ void TFrmEvento::BtnAddClick()
         return;
     GuardarCabecera();
     TPrueba prueba(datos_);
-    prueba.nombre = TextoTraducible("Nueva prueba");
+    prueba.nombre = platform::Translate("Nueva prueba");
     prueba.fecha = QDateTime(dtFechaEvento->date(), QTime(0, 0));
     {
         // The race is the event's before its window loads it: its folder and its saves follow the event.
@@ -745,7 +745,7 @@ bool TFrmEvento::ImprimirCarreras()
     listado.Salidas = entorno.Salidas;
     listado.Padre = entorno.Padre;
     listado.Titulo = ENombreEvento->text().trimmed();
-    listado.TituloColumnaTransponder = ModoSlotActivo ? TextoTraducible("Pista") : TextoTraducible("Transponder");
+    listado.TituloColumnaTransponder = ModoSlotActivo ? platform::Translate("Pista") : platform::Translate("Transponder");
     listado.ModoNumeracion = 1;
     listado.Ventanas = servicios_->VentanasPrueba();
     platform::SqlStatement consulta;

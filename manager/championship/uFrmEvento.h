@@ -4,7 +4,7 @@
 // headings, run sheets, the timetable as HTML and the start of a run in its race window.
 
 #include "PlanEvento.h"
-#include "TextosVentana.h"
+#include "WidgetTranslation.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -31,7 +31,7 @@ class TFrmEventRound;
 class TPrueba;
 class TServiciosEvento;
 
-class TFrmEvento : public QWidget, private TTextosVentana {
+class TFrmEvento : public QWidget {
     Q_OBJECT
 public:
     enum ColumnaCarrera { ColNumero = 0, ColClase, ColCarrera, ColSerie, ColDuracion, ColInicio, ColFin };

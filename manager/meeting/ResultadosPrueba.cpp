@@ -739,7 +739,7 @@ void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
         TipoVista = VistaClasificacionMangas;
         MostrarClasificacion(EtapaMangas, &ClasificacionMangas);
         PrepararFinalesActivo = abierta;
-        PrepararFinalesPista = platform::Translate("Prepara Finales");
+        PrepararFinalesPista = "Prepara Finales";
         LogClasificacion(ClasificacionMangas);
     } else if (nodo->tipo == NodoCarrera::Etapa && nodo->Lista == &ClasificacionFinales) {
         TipoVista = VistaClasificacionFinales;
@@ -756,13 +756,13 @@ void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
         TipoVista = premangas ? VistaPremangas : VistaListaEtapa;
         PrepararFinalesActivo = i == 0 ? abierta && prueba_->hay_entrenamiento
                                        : abierta && EsFormatoQ() && i < int(ListasEtapa.size()) - 1;
-        PrepararFinalesPista = platform::Translate("Prepara Mangas");
+        PrepararFinalesPista = "Prepara Mangas";
         MostrarClasificacion(premangas ? EtapaPremangas : EtapaQn, nodo->Lista);
         LogClasificacion(*nodo->Lista);
     } else if (nodo->tipo == NodoCarrera::Etapa && EsListaGrupoFinal(nodo->Lista)) {
         TipoVista = VistaGrupoFinal;
         PrepararFinalesActivo = abierta;
-        PrepararFinalesPista = platform::Translate("Reagrupa final");
+        PrepararFinalesPista = "Reagrupa final";
         MostrarClasificacion(EtapaFinales, nodo->Lista);
         LogClasificacion(*nodo->Lista);
     } else if (nodo->tipo == NodoCarrera::Serie && nodo->SerieNodo) {

@@ -438,7 +438,7 @@ public:
     QString PilotoVueltaRapida;
     bool PrimeraCarga = true;  // cleared once a race file of the window is written: promotions are offered until then
     bool PrepararFinalesActivo = false;
-    QString PrepararFinalesPista;
+    const char *PrepararFinalesPista = "";  // source text: shown in the language of the moment
     bool IniciarSerieActivo = false;
     bool VerResumenActivo = false;
     bool TripleA = false;  // the "Triple A" box of the finals

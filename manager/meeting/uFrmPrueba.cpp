@@ -121,7 +121,7 @@ QWidget *FilaHMS(QWidget *padre, QLineEdit *&h, QLineEdit *&m, QLineEdit *&s, co
     l->addWidget(m);
     l->addWidget(new QLabel(QStringLiteral("m"), w));
     l->addWidget(s);
-    l->addWidget(new QLabel(QStringLiteral("s"), w));
+    l->addWidget(new QLabel(platform::Translate("s"), w));
     l->addStretch(1);
     return w;
 }
@@ -177,9 +177,9 @@ void TFrmPrueba::CrearControles()
     TabSheet1 = CrearPaginaConfiguracion();
     TabSheet2 = CrearPaginaInscripciones();
     TabSheet4 = CrearPaginaCarreras();
-    PageControl1->addTab(TabSheet1, TextoTraducible("Configuración"));
-    PageControl1->addTab(TabSheet2, TextoTraducible("Inscripciones"));
-    PageControl1->addTab(TabSheet4, TextoTraducible("Carreras"));
+    PageControl1->addTab(TabSheet1, platform::Translate("Configuración"));
+    PageControl1->addTab(TabSheet2, platform::Translate("Inscripciones"));
+    PageControl1->addTab(TabSheet4, platform::Translate("Carreras"));
     layout->addWidget(PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmPrueba::PageControl1Change);
     ConectarFinales();
@@ -194,7 +194,7 @@ QWidget *TFrmPrueba::CrearCabecera()
     auto *g = new QGridLayout(GroupBox5);
     ENombre = Edit(GroupBox5, "ENombre", {}, 0);
     ENombre->setMaxLength(20);
-    ENombre->setToolTip(TextoTraducible("Nombre del campeonato. Se usará para crear una carpeta donde guardar los datos"));
+    ENombre->setToolTip(platform::Translate("Nombre del campeonato. Se usará para crear una carpeta donde guardar los datos"));
     ENombre->installEventFilter(this);
     ECampeonato = Edit(GroupBox5, "ECampeonato", {}, 0);
     ECampeonato->setReadOnly(true);
@@ -211,22 +211,22 @@ QWidget *TFrmPrueba::CrearCabecera()
     CBClase->setMinimumWidth(120);
     lblCampeonatoId = new QLabel(GroupBox5);
     lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));
-    LabelCierre = new QLabel(TextoTraducible("PRUEBA FINALIZADA"), GroupBox5);
+    LabelCierre = new QLabel(platform::Translate("PRUEBA FINALIZADA"), GroupBox5);
     LabelCierre->setObjectName(QStringLiteral("LabelCierre"));
     LabelCierre->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     LabelCierre->setVisible(false);
-    g->addWidget(new QLabel(TextoTraducible("Prueba"), GroupBox5), 0, 0);
+    g->addWidget(new QLabel(platform::Translate("Prueba"), GroupBox5), 0, 0);
     g->addWidget(ENombre, 0, 1);
-    g->addWidget(new QLabel(TextoTraducible("Campeonato"), GroupBox5), 0, 2);
+    g->addWidget(new QLabel(platform::Translate("Campeonato"), GroupBox5), 0, 2);
     g->addWidget(ECampeonato, 0, 3);
-    g->addWidget(new QLabel(TextoTraducible("Evento"), GroupBox5), 0, 4);
+    g->addWidget(new QLabel(platform::Translate("Evento"), GroupBox5), 0, 4);
     g->addWidget(EEvento, 0, 5);
     g->addWidget(lblCampeonatoId, 0, 6);
-    g->addWidget(new QLabel(TextoTraducible("Fecha"), GroupBox5), 1, 0);
+    g->addWidget(new QLabel(platform::Translate("Fecha"), GroupBox5), 1, 0);
     g->addWidget(DTFecha, 1, 1);
-    g->addWidget(new QLabel(TextoTraducible("Circuito"), GroupBox5), 1, 2);
+    g->addWidget(new QLabel(platform::Translate("Circuito"), GroupBox5), 1, 2);
     g->addWidget(ECircuito, 1, 3);
-    g->addWidget(new QLabel(TextoTraducible("Clase"), GroupBox5), 1, 4);
+    g->addWidget(new QLabel(platform::Translate("Clase"), GroupBox5), 1, 4);
     g->addWidget(CBClase, 1, 5);
     g->addWidget(LabelCierre, 1, 6);
     g->setColumnStretch(1, 1);
@@ -241,18 +241,18 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     auto *columna = new QVBoxLayout(pagina);
 
     auto *fila = new QHBoxLayout;
-    GroupBox6 = new QGroupBox(TextoTraducible("Formato"), pagina);
+    GroupBox6 = new QGroupBox(platform::Translate("Formato"), pagina);
     GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
     auto *formato = new QFormLayout(GroupBox6);
     CBFormatoCarrera = Combo(GroupBox6, "CBFormatoCarrera");
-    formato->addRow(TextoTraducible("Formato de carrera"), CBFormatoCarrera);
+    formato->addRow(platform::Translate("Formato de carrera"), CBFormatoCarrera);
     EMinimoVuelta = Numero(GroupBox6, "EMinimoVuelta", QStringLiteral("9"), 60, 3);
-    formato->addRow(TextoTraducible("Tiempo mínimo por vuelta (s)"), EMinimoVuelta);
+    formato->addRow(platform::Translate("Tiempo mínimo por vuelta (s)"), EMinimoVuelta);
     ETiempoUltimaVuelta = Numero(GroupBox6, "ETiempoUltimaVuelta", QStringLiteral("30"));
-    formato->addRow(TextoTraducible("Tiempo para completar la última vuelta (s)"), ETiempoUltimaVuelta);
+    formato->addRow(platform::Translate("Tiempo para completar la última vuelta (s)"), ETiempoUltimaVuelta);
     fila->addWidget(GroupBox6);
     fila->addStretch(1);
-    BtnGrabar = Boton(pagina, "BtnGrabar", TextoTraducible("&Grabar"));
+    BtnGrabar = Boton(pagina, "BtnGrabar", platform::Translate("&Grabar"));
     fila->addWidget(BtnGrabar, 0, Qt::AlignTop);
     columna->addLayout(fila);
     connect(BtnGrabar, &QPushButton::clicked, this, [this] { BtnGrabarClick(); });
@@ -266,36 +266,36 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     TabEntreno->setObjectName(QStringLiteral("TabEntreno"));
     {
         auto *f = Formulario(TabEntreno);
-        f->addRow(TextoTraducible("Duración del entrenamiento"),
+        f->addRow(platform::Translate("Duración del entrenamiento"),
                   FilaHMS(TabEntreno, EDuracionEntrenoH, EDuracionEntrenoM, EDuracionEntrenoS, "EDuracionEntrenoH",
                           "EDuracionEntrenoM", "EDuracionEntrenoS", QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")));
         CBSalidaEntreno = Combo(TabEntreno, "CBSalidaEntreno");
-        f->addRow(TextoTraducible("Salida del entrenamiento"), CBSalidaEntreno);
-        ChkEntreno = Check(TabEntreno, "ChkEntreno", TextoTraducible("&Ronda preclasificatoria (vuelta rápida)"));
+        f->addRow(platform::Translate("Salida del entrenamiento"), CBSalidaEntreno);
+        ChkEntreno = Check(TabEntreno, "ChkEntreno", platform::Translate("&Ronda preclasificatoria (vuelta rápida)"));
         f->addRow(ChkEntreno);
         EPreQualifyLaps = Numero(TabEntreno, "EPreQualifyLaps", QStringLiteral("1"));
-        ChkPrequalifyConsecutives = Check(TabEntreno, "ChkPrequalifyConsecutives", TextoTraducible("Consecutivas"));
+        ChkPrequalifyConsecutives = Check(TabEntreno, "ChkPrequalifyConsecutives", platform::Translate("Consecutivas"));
         auto *vueltas = new QHBoxLayout;
         vueltas->addWidget(EPreQualifyLaps);
         vueltas->addWidget(ChkPrequalifyConsecutives);
         vueltas->addStretch(1);
-        f->addRow(TextoTraducible("Vueltas que clasifican"), vueltas);
+        f->addRow(platform::Translate("Vueltas que clasifican"), vueltas);
         ESeriesPremanga = Numero(TabEntreno, "ESeriesPremanga", QStringLiteral("3"));
-        f->addRow(TextoTraducible("Series por manga preclasificatoria"), ESeriesPremanga);
+        f->addRow(platform::Translate("Series por manga preclasificatoria"), ESeriesPremanga);
         EPilotosSeriePremanga = Numero(TabEntreno, "EPilotosSeriePremanga", QStringLiteral("6"));
         BtnTestPremangas = Boton(TabEntreno, "BtnTestPremangas", QStringLiteral("?"));
-        BtnTestPremangas->setToolTip(TextoTraducible("Pilotos por manga preclasificatoria"));
+        BtnTestPremangas->setToolTip(platform::Translate("Pilotos por manga preclasificatoria"));
         BtnTestPremangas->setFlat(true);
         auto *pilotos = new QHBoxLayout;
         pilotos->addWidget(EPilotosSeriePremanga);
         pilotos->addWidget(BtnTestPremangas);
         pilotos->addStretch(1);
-        f->addRow(TextoTraducible("Pilotos por manga preclasificatoria"), pilotos);
-        f->addRow(TextoTraducible("Duración de las mangas preclasificatorias"),
+        f->addRow(platform::Translate("Pilotos por manga preclasificatoria"), pilotos);
+        f->addRow(platform::Translate("Duración de las mangas preclasificatorias"),
                   FilaHMS(TabEntreno, EDuracionPremangasH, EDuracionPremangasM, EDuracionPremangasS, "EDuracionPremangasH",
                           "EDuracionPremangasM", "EDuracionPremangasS", {}, {}, {}));
     }
-    PageControl2->addTab(TabEntreno, TextoTraducible("Entrenamientos"));
+    PageControl2->addTab(TabEntreno, platform::Translate("Entrenamientos"));
 
     // Qualifying heats.
     TabClasificacion = new QWidget(PageControl2);
@@ -303,26 +303,26 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     {
         auto *f = Formulario(TabClasificacion);
         ESeriesManga = Numero(TabClasificacion, "ESeriesManga", QStringLiteral("3"));
-        f->addRow(TextoTraducible("Series por manga"), ESeriesManga);
+        f->addRow(platform::Translate("Series por manga"), ESeriesManga);
         EPilotosSerie = Numero(TabClasificacion, "EPilotosSerie", QStringLiteral("6"));
         BtnTestMangas = Boton(TabClasificacion, "BtnTestMangas", QStringLiteral("?"));
-        BtnTestMangas->setToolTip(TextoTraducible("Pilotos por manga"));
+        BtnTestMangas->setToolTip(platform::Translate("Pilotos por manga"));
         BtnTestMangas->setFlat(true);
         auto *pilotos = new QHBoxLayout;
         pilotos->addWidget(EPilotosSerie);
         pilotos->addWidget(BtnTestMangas);
         pilotos->addStretch(1);
-        f->addRow(TextoTraducible("Pilotos por manga"), pilotos);
+        f->addRow(platform::Translate("Pilotos por manga"), pilotos);
         CBSalidaManga = Combo(TabClasificacion, "CBSalidaManga");
-        f->addRow(TextoTraducible("Salida"), CBSalidaManga);
+        f->addRow(platform::Translate("Salida"), CBSalidaManga);
         ETiempoLanzadaMangas = Numero(TabClasificacion, "ETiempoLanzadaMangas", QStringLiteral("2"));
-        f->addRow(TextoTraducible("Segundos entre pilotos (lanzada)"), ETiempoLanzadaMangas);
+        f->addRow(platform::Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaMangas);
         ETIempoMaximoSalidaMangas = Numero(TabClasificacion, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
-        f->addRow(TextoTraducible("Tiempo máximo de salida (lanzada)"), ETIempoMaximoSalidaMangas);
-        ChkInicioAutomaticoMangas = Check(TabClasificacion, "ChkInicioAutomaticoMangas", TextoTraducible("Inicio automático tras el entrenamiento"));
+        f->addRow(platform::Translate("Tiempo máximo de salida (lanzada)"), ETIempoMaximoSalidaMangas);
+        ChkInicioAutomaticoMangas = Check(TabClasificacion, "ChkInicioAutomaticoMangas", platform::Translate("Inicio automático tras el entrenamiento"));
         f->addRow(ChkInicioAutomaticoMangas);
-        rbDuracionTiempoMangas = Radio(TabClasificacion, "rbDuracionTiempoMangas", TextoTraducible("Tiempo"));
-        rbDuracionVueltasMangas = Radio(TabClasificacion, "rbDuracionVueltasMangas", TextoTraducible("Vueltas"));
+        rbDuracionTiempoMangas = Radio(TabClasificacion, "rbDuracionTiempoMangas", platform::Translate("Tiempo"));
+        rbDuracionVueltasMangas = Radio(TabClasificacion, "rbDuracionVueltasMangas", platform::Translate("Vueltas"));
         auto *grupo = new QButtonGroup(TabClasificacion);
         grupo->addButton(rbDuracionTiempoMangas);
         grupo->addButton(rbDuracionVueltasMangas);
@@ -338,21 +338,21 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         EDuracionMangasL = Numero(TabClasificacion, "EDuracionMangasL", QStringLiteral("5"));
         duracion->addWidget(EDuracionMangasL);
         duracion->addStretch(1);
-        f->addRow(TextoTraducible("Duración"), duracion);
+        f->addRow(platform::Translate("Duración"), duracion);
         CBClasificaMangas = Combo(TabClasificacion, "CBClasificaMangas");
         BtnOptTipoClasificacionMangas = Boton(TabClasificacion, "BtnOptTipoClasificacionMangas", QStringLiteral("..."));
         auto *clasifica = new QHBoxLayout;
         clasifica->addWidget(CBClasificaMangas);
         clasifica->addWidget(BtnOptTipoClasificacionMangas);
         clasifica->addStretch(1);
-        f->addRow(TextoTraducible("Clasificación"), clasifica);
+        f->addRow(platform::Translate("Clasificación"), clasifica);
         CBOrdenSalidaMangas = Combo(TabClasificacion, "CBOrdenSalidaMangas");
-        f->addRow(TextoTraducible("Orden de salida"), CBOrdenSalidaMangas);
+        f->addRow(platform::Translate("Orden de salida"), CBOrdenSalidaMangas);
         CBTipoClasificacionSeriesMangas = Combo(TabClasificacion, "CBTipoClasificacionSeriesMangas");
-        f->addRow(TextoTraducible("Clasificación de las series"), CBTipoClasificacionSeriesMangas);
+        f->addRow(platform::Translate("Clasificación de las series"), CBTipoClasificacionSeriesMangas);
         EPuntuanSeriesMangas = Numero(TabClasificacion, "EPuntuanSeriesMangas", QStringLiteral("1"));
-        f->addRow(TextoTraducible("Series que puntúan"), EPuntuanSeriesMangas);
-        lblPuntuacionMangas = new QLabel(TextoTraducible("Puntuación"), TabClasificacion);
+        f->addRow(platform::Translate("Series que puntúan"), EPuntuanSeriesMangas);
+        lblPuntuacionMangas = new QLabel(platform::Translate("Puntuación"), TabClasificacion);
         CBPuntuacionMangas = Combo(TabClasificacion, "CBPuntuacionMangas");
         BtnVerPuntosMangas = Boton(TabClasificacion, "BtnVerPuntosMangas", QStringLiteral("..."));
         auto *puntos = new QHBoxLayout;
@@ -360,15 +360,15 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         puntos->addWidget(BtnVerPuntosMangas);
         puntos->addStretch(1);
         f->addRow(lblPuntuacionMangas, puntos);
-        ChkMangaReordenaUltima = Check(TabClasificacion, "ChkMangaReordenaUltima", TextoTraducible("Reordenar por la última ronda"));
-        ChkMangaReordenaAleatoria = Check(TabClasificacion, "ChkMangaReordenaAleatoria", TextoTraducible("Reordenar aleatoriamente"));
+        ChkMangaReordenaUltima = Check(TabClasificacion, "ChkMangaReordenaUltima", platform::Translate("Reordenar por la última ronda"));
+        ChkMangaReordenaAleatoria = Check(TabClasificacion, "ChkMangaReordenaAleatoria", platform::Translate("Reordenar aleatoriamente"));
         f->addRow(ChkMangaReordenaUltima);
         f->addRow(ChkMangaReordenaAleatoria);
-        rgFormatoMangas = new QGroupBox(TextoTraducible("Clasificatorias"), TabClasificacion);
+        rgFormatoMangas = new QGroupBox(platform::Translate("Clasificatorias"), TabClasificacion);
         rgFormatoMangas->setObjectName(QStringLiteral("rgFormatoMangas"));
         auto *rg = new QVBoxLayout(rgFormatoMangas);
-        rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", TextoTraducible("Q1 - dos series con salida invertida + Q2"));
-        rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", TextoTraducible("Clasificatorias con reordenación"));
+        rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", platform::Translate("Q1 - dos series con salida invertida + Q2"));
+        rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", platform::Translate("Clasificatorias con reordenación"));
         rg->addWidget(rgFormatoMangas0);
         rg->addWidget(rgFormatoMangas1);
         ENumQ = Numero(rgFormatoMangas, "ENumQ", QStringLiteral("5"));
@@ -376,7 +376,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         rg->addWidget(ENumQ);
         f->addRow(rgFormatoMangas);
     }
-    PageControl2->addTab(TabClasificacion, TextoTraducible("Mangas"));
+    PageControl2->addTab(TabClasificacion, platform::Translate("Mangas"));
 
     // Finals.
     TabFinales = new QWidget(PageControl2);
@@ -384,19 +384,19 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
     {
         auto *f = Formulario(TabFinales);
         ESeriesFinal = Numero(TabFinales, "ESeriesFinal", QStringLiteral("1"));
-        f->addRow(TextoTraducible("Series por final"), ESeriesFinal);
+        f->addRow(platform::Translate("Series por final"), ESeriesFinal);
         EPuntuanSeriesFinal = Numero(TabFinales, "EPuntuanSeriesFinal", QStringLiteral("1"));
-        f->addRow(TextoTraducible("Series que puntúan"), EPuntuanSeriesFinal);
+        f->addRow(platform::Translate("Series que puntúan"), EPuntuanSeriesFinal);
         CBSalidaFinal = Combo(TabFinales, "CBSalidaFinal");
-        f->addRow(TextoTraducible("Salida"), CBSalidaFinal);
+        f->addRow(platform::Translate("Salida"), CBSalidaFinal);
         ETiempoLanzadaFinal = Numero(TabFinales, "ETiempoLanzadaFinal", QStringLiteral("10"));
-        f->addRow(TextoTraducible("Segundos entre pilotos (lanzada)"), ETiempoLanzadaFinal);
+        f->addRow(platform::Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaFinal);
         ETiempoMaximoSalidaFinal = Numero(TabFinales, "ETiempoMaximoSalidaFinal", QStringLiteral("15"));
-        f->addRow(TextoTraducible("Tiempo máximo de salida (lanzada)"), ETiempoMaximoSalidaFinal);
-        ChkInicioAutomaticoFinales = Check(TabFinales, "ChkInicioAutomaticoFinales", TextoTraducible("Inicio automático tras el entrenamiento"));
+        f->addRow(platform::Translate("Tiempo máximo de salida (lanzada)"), ETiempoMaximoSalidaFinal);
+        ChkInicioAutomaticoFinales = Check(TabFinales, "ChkInicioAutomaticoFinales", platform::Translate("Inicio automático tras el entrenamiento"));
         f->addRow(ChkInicioAutomaticoFinales);
-        rbDuracionTiempoFinales = Radio(TabFinales, "rbDuracionTiempoFinales", TextoTraducible("Tiempo"));
-        rbDuracionVueltasFinales = Radio(TabFinales, "rbDuracionVueltasFinales", TextoTraducible("Vueltas"));
+        rbDuracionTiempoFinales = Radio(TabFinales, "rbDuracionTiempoFinales", platform::Translate("Tiempo"));
+        rbDuracionVueltasFinales = Radio(TabFinales, "rbDuracionVueltasFinales", platform::Translate("Vueltas"));
         auto *grupo = new QButtonGroup(TabFinales);
         grupo->addButton(rbDuracionTiempoFinales);
         grupo->addButton(rbDuracionVueltasFinales);
@@ -412,17 +412,17 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         EDuracionFinalL = Numero(TabFinales, "EDuracionFinalL", QStringLiteral("15"));
         duracion->addWidget(EDuracionFinalL);
         duracion->addStretch(1);
-        f->addRow(TextoTraducible("Duración"), duracion);
+        f->addRow(platform::Translate("Duración"), duracion);
         CBClasificaFinales = Combo(TabFinales, "CBClasificaFinales");
         BtnOptTipoClasificacionFinales = Boton(TabFinales, "BtnOptTipoClasificacionFinales", QStringLiteral("..."));
         auto *clasifica = new QHBoxLayout;
         clasifica->addWidget(CBClasificaFinales);
         clasifica->addWidget(BtnOptTipoClasificacionFinales);
         clasifica->addStretch(1);
-        f->addRow(TextoTraducible("Clasificación"), clasifica);
+        f->addRow(platform::Translate("Clasificación"), clasifica);
         CBTipoClasificacionSeriesFinales = Combo(TabFinales, "CBTipoClasificacionSeriesFinales");
-        f->addRow(TextoTraducible("Clasificación de las series"), CBTipoClasificacionSeriesFinales);
-        lblPuntuacionFinales = new QLabel(TextoTraducible("Puntuación"), TabFinales);
+        f->addRow(platform::Translate("Clasificación de las series"), CBTipoClasificacionSeriesFinales);
+        lblPuntuacionFinales = new QLabel(platform::Translate("Puntuación"), TabFinales);
         CBPuntuacionFinales = Combo(TabFinales, "CBPuntuacionFinales");
         BtnVerPuntosFinales = Boton(TabFinales, "BtnVerPuntosFinales", QStringLiteral("..."));
         auto *puntos = new QHBoxLayout;
@@ -430,35 +430,35 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         puntos->addWidget(BtnVerPuntosFinales);
         puntos->addStretch(1);
         f->addRow(lblPuntuacionFinales, puntos);
-        Label18 = new QLabel(TextoTraducible("Mínimo pilotos en finales ......................"), TabFinales);
+        Label18 = new QLabel(platform::Translate("Mínimo pilotos en finales ......................"), TabFinales);
         EMinimoPilotosFinal = Numero(TabFinales, "EMinimoPilotosFinal", QStringLiteral("5"));
         f->addRow(Label18, EMinimoPilotosFinal);
         EAccesoDirectoFinal = Numero(TabFinales, "EAccesoDirectoFinal", QStringLiteral("7"));
         BtnSimulaFinales = Boton(TabFinales, "BtnSimulaFinales", QStringLiteral("?"));
-        BtnSimulaFinales->setToolTip(TextoTraducible("Pilotos por final"));
+        BtnSimulaFinales->setToolTip(platform::Translate("Pilotos por final"));
         BtnSimulaFinales->setFlat(true);
         auto *acceso = new QHBoxLayout;
         acceso->addWidget(EAccesoDirectoFinal);
         acceso->addWidget(BtnSimulaFinales);
         acceso->addStretch(1);
-        f->addRow(TextoTraducible("Pilotos por final"), acceso);
+        f->addRow(platform::Translate("Pilotos por final"), acceso);
         EPromocionSubFinal = Numero(TabFinales, "EPromocionSubFinal", QStringLiteral("0"));
-        f->addRow(TextoTraducible("Pilotos promocionados"), EPromocionSubFinal);
-        Label27 = new QLabel(TextoTraducible("Pilotos promocionados a la final"), TabFinales);
+        f->addRow(platform::Translate("Pilotos promocionados"), EPromocionSubFinal);
+        Label27 = new QLabel(platform::Translate("Pilotos promocionados a la final"), TabFinales);
         EPromocionaFinal = Numero(TabFinales, "EPromocionaFinal", QStringLiteral("0"));
         f->addRow(Label27, EPromocionaFinal);
-        Label28 = new QLabel(TextoTraducible("Pilotos clasificados directamente en la final"), TabFinales);
+        Label28 = new QLabel(platform::Translate("Pilotos clasificados directamente en la final"), TabFinales);
         EClasificadosAFinal = Numero(TabFinales, "EClasificadosAFinal", QStringLiteral("3"));
         f->addRow(Label28, EClasificadosAFinal);
-        ChkClasificarPorResultado = Check(TabFinales, "ChkClasificarPorResultado", TextoTraducible("Todas las finales clasifican igual"));
+        ChkClasificarPorResultado = Check(TabFinales, "ChkClasificarPorResultado", platform::Translate("Todas las finales clasifican igual"));
         f->addRow(ChkClasificarPorResultado);
-        ChkReagruparFinales = Check(TabFinales, "ChkReagruparFinales", TextoTraducible("Reagrupar finales"));
+        ChkReagruparFinales = Check(TabFinales, "ChkReagruparFinales", platform::Translate("Reagrupar finales"));
         f->addRow(ChkReagruparFinales);
-        ChkTripleA = Check(TabFinales, "ChkTripleA", TextoTraducible("Triple A"));
+        ChkTripleA = Check(TabFinales, "ChkTripleA", platform::Translate("Triple A"));
         f->addRow(ChkTripleA);
-        lblDesempateTripleA = new QLabel(TextoTraducible("Desempate"), TabFinales);
-        rgTripleADesempateMejor = Radio(TabFinales, "rgTripleADesempateMejor", TextoTraducible("Mejor resultado"));
-        rgTripleADesempateTodos = Radio(TabFinales, "rgTripleADesempateTodos", TextoTraducible("Todos"));
+        lblDesempateTripleA = new QLabel(platform::Translate("Desempate"), TabFinales);
+        rgTripleADesempateMejor = Radio(TabFinales, "rgTripleADesempateMejor", platform::Translate("Mejor resultado"));
+        rgTripleADesempateTodos = Radio(TabFinales, "rgTripleADesempateTodos", platform::Translate("Todos"));
         auto *desempate = new QButtonGroup(TabFinales);
         desempate->addButton(rgTripleADesempateMejor);
         desempate->addButton(rgTripleADesempateTodos);
@@ -469,7 +469,7 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         filaDesempate->addStretch(1);
         f->addRow(lblDesempateTripleA, filaDesempate);
     }
-    PageControl2->addTab(TabFinales, TextoTraducible("&Finales"));
+    PageControl2->addTab(TabFinales, platform::Translate("&Finales"));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -491,32 +491,32 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
         ToolbarInscripcion->addAction(a);
         return a;
     };
-    BtnImportar = boton("BtnImportar", TextoTraducible("Importar"));
-    BtnInscribir = boton("BtnInscribir", TextoTraducible("Inscribir pilotos"));
-    BtnSesionInscripciones = boton("BtnSesionInscripciones", TextoTraducible("Sesión de inscripciones por detección"));
-    BtnPropiedades = boton("BtnPropiedades", TextoTraducible("Propiedades de la inscripción"));
-    BtnBorrar = boton("BtnBorrar", TextoTraducible("Eliminar inscripción"));
-    BtnDistribuir = boton("BtnDistribuir", TextoTraducible("Generar Mangas"));
-    BtnValidarMangas = boton("BtnValidarMangas", TextoTraducible("Validar"));
-    BtnReasignaFreqManga = boton("BtnReasignaFreqManga", TextoTraducible("Reasignar frecuencias"));
+    BtnImportar = boton("BtnImportar", platform::Translate("Importar"));
+    BtnInscribir = boton("BtnInscribir", platform::Translate("Inscribir pilotos"));
+    BtnSesionInscripciones = boton("BtnSesionInscripciones", platform::Translate("Sesión de inscripciones por detección"));
+    BtnPropiedades = boton("BtnPropiedades", platform::Translate("Propiedades de la inscripción"));
+    BtnBorrar = boton("BtnBorrar", platform::Translate("Eliminar inscripción"));
+    BtnDistribuir = boton("BtnDistribuir", platform::Translate("Generar Mangas"));
+    BtnValidarMangas = boton("BtnValidarMangas", platform::Translate("Validar"));
+    BtnReasignaFreqManga = boton("BtnReasignaFreqManga", platform::Translate("Reasignar frecuencias"));
     ToolbarInscripcion->addSeparator();
-    BtnRankingAleatorio = boton("BtnRankingAleatorio", TextoTraducible("Ranking Aleatorio"));
-    BtnRankingPiloto = boton("BtnRankingPiloto", TextoTraducible("Usar ranking del piloto"));
-    BtnRankingUltimaCarrera = boton("BtnRankingUltimaCarrera", TextoTraducible("Ranking de la última carrera"));
-    BtnRankingCampeonato = boton("BtnRankingCampeonato", TextoTraducible("Ranking del campeonato"));
-    BtnRankingMedia = boton("BtnRankingMedia", TextoTraducible("Ranking medio del campeonato"));
-    BtnRankingInverso = boton("BtnRankingInverso", TextoTraducible("Invertir ranking"));
-    BtnRankingBorrar = boton("BtnRankingBorrar", TextoTraducible("Borrar rankings"));
-    ChkRankingAscendente = Check(ToolbarInscripcion, "ChkRankingAscendente", TextoTraducible("Ranking ascendente"));
+    BtnRankingAleatorio = boton("BtnRankingAleatorio", platform::Translate("Ranking Aleatorio"));
+    BtnRankingPiloto = boton("BtnRankingPiloto", platform::Translate("Usar ranking del piloto"));
+    BtnRankingUltimaCarrera = boton("BtnRankingUltimaCarrera", platform::Translate("Ranking de la última carrera"));
+    BtnRankingCampeonato = boton("BtnRankingCampeonato", platform::Translate("Ranking del campeonato"));
+    BtnRankingMedia = boton("BtnRankingMedia", platform::Translate("Ranking medio del campeonato"));
+    BtnRankingInverso = boton("BtnRankingInverso", platform::Translate("Invertir ranking"));
+    BtnRankingBorrar = boton("BtnRankingBorrar", platform::Translate("Borrar rankings"));
+    ChkRankingAscendente = Check(ToolbarInscripcion, "ChkRankingAscendente", platform::Translate("Ranking ascendente"));
     ToolbarInscripcion->addWidget(ChkRankingAscendente);
-    BtnDorsales = boton("BtnDorsales", TextoTraducible("Reasigna dorsales"));
+    BtnDorsales = boton("BtnDorsales", platform::Translate("Reasigna dorsales"));
     columna->addWidget(ToolbarInscripcion);
 
     auto *busqueda = new QHBoxLayout;
-    busqueda->addWidget(new QLabel(TextoTraducible("Buscar"), pagina));
+    busqueda->addWidget(new QLabel(platform::Translate("Buscar"), pagina));
     EBuscar = Edit(pagina, "EBuscar", {}, 250);
     busqueda->addWidget(EBuscar);
-    ChkMostrarCoincidencias = Check(pagina, "ChkMostrarCoincidencias", TextoTraducible("Mostrar solo coincidencias"));
+    ChkMostrarCoincidencias = Check(pagina, "ChkMostrarCoincidencias", platform::Translate("Mostrar solo coincidencias"));
     busqueda->addWidget(ChkMostrarCoincidencias);
     busqueda->addStretch(1);
     columna->addLayout(busqueda);
@@ -529,10 +529,10 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     LVInscripcion->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVInscripcion->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVInscripcion->setContextMenuPolicy(Qt::CustomContextMenu);
-    const QStringList titulos = {QStringLiteral("Id"), TextoTraducible("Piloto"), TextoTraducible("Dorsal"), TextoTraducible("Nombre"),
-                                 TextoTraducible("Transponder"), TextoTraducible("Club/Sponsor"), TextoTraducible("Ranking"), TextoTraducible("Manga"),
-                                 TextoTraducible("Pos"), TextoTraducible("Final"), TextoTraducible("Pos"), TextoTraducible("Grupo"), TextoTraducible("Clase"),
-                                 TextoTraducible("Licencia"), TextoTraducible("Frecuencia"), QStringLiteral("F1"), QStringLiteral("F2"),
+    const QStringList titulos = {QStringLiteral("Id"), platform::Translate("Piloto"), platform::Translate("Dorsal"), platform::Translate("Nombre"),
+                                 platform::Translate("Transponder"), platform::Translate("Club/Sponsor"), platform::Translate("Ranking"), platform::Translate("Manga"),
+                                 platform::Translate("Pos"), platform::Translate("Final"), platform::Translate("Pos"), platform::Translate("Grupo"), platform::Translate("Clase"),
+                                 platform::Translate("Licencia"), platform::Translate("Frecuencia"), QStringLiteral("F1"), QStringLiteral("F2"),
                                  QStringLiteral("F3")};
     LVInscripcion->setHeaderLabels(titulos);
     const int anchos[] = {45, 45, 50, 180, 90, 120, 60, 50, 40, 45, 40, 0, 80, 80, 75, 45, 45, 45};
@@ -551,25 +551,25 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
         PopupMenu1->addAction(a);
         return a;
     };
-    Propiedades1 = item("Propiedades1", TextoTraducible("&Propiedades"));
-    Borrar1 = item("Borrar1", TextoTraducible("&Borrar"));
-    Nuevainscripcin1 = item("Nuevainscripcin1", TextoTraducible("&Nueva inscripción ..."));
-    Reemplazarpiloto1 = item("Reemplazarpiloto1", TextoTraducible("Reemplazar piloto ..."));
+    Propiedades1 = item("Propiedades1", platform::Translate("&Propiedades"));
+    Borrar1 = item("Borrar1", platform::Translate("&Borrar"));
+    Nuevainscripcin1 = item("Nuevainscripcin1", platform::Translate("&Nueva inscripción ..."));
+    Reemplazarpiloto1 = item("Reemplazarpiloto1", platform::Translate("Reemplazar piloto ..."));
     PopupMenu1->addSeparator();
-    GenerarHTML1 = item("GenerarHTML1", TextoTraducible("&Generar HTML"));
-    Copiar1 = item("Copiar1", TextoTraducible("&Copiar al portapapeles"));
+    GenerarHTML1 = item("GenerarHTML1", platform::Translate("&Generar HTML"));
+    Copiar1 = item("Copiar1", platform::Translate("&Copiar al portapapeles"));
     PopupMenu1->addSeparator();
-    AsignarDorsales1 = item("AsignarDorsales1", TextoTraducible("Asignar &Dorsales"));
-    PrepararMangas1 = item("PrepararMangas1", TextoTraducible("Preparar &Mangas"));
-    InscripcinporCampeonato1 = item("InscripcinporCampeonato1", TextoTraducible("&Inscripción por Campeonato"));
+    AsignarDorsales1 = item("AsignarDorsales1", platform::Translate("Asignar &Dorsales"));
+    PrepararMangas1 = item("PrepararMangas1", platform::Translate("Preparar &Mangas"));
+    InscripcinporCampeonato1 = item("InscripcinporCampeonato1", platform::Translate("&Inscripción por Campeonato"));
     PopupMenu1->addSeparator();
-    RankingAleatorio1 = item("RankingAleatorio1", TextoTraducible("Ranking Alea&torio"));
-    RankingPiloto1 = item("RankingPiloto1", TextoTraducible("Usar ranking del &piloto"));
-    RankingCamp1 = item("RankingCamp1", TextoTraducible("Ranking del &campeonato"));
-    RankingMedCamp1 = item("RankingMedCamp1", TextoTraducible("Ranking &Med. Camp."));
-    BorrarRanking1 = item("BorrarRanking1", TextoTraducible("&Borrar ranking"));
+    RankingAleatorio1 = item("RankingAleatorio1", platform::Translate("Ranking Alea&torio"));
+    RankingPiloto1 = item("RankingPiloto1", platform::Translate("Usar ranking del &piloto"));
+    RankingCamp1 = item("RankingCamp1", platform::Translate("Ranking del &campeonato"));
+    RankingMedCamp1 = item("RankingMedCamp1", platform::Translate("Ranking &Med. Camp."));
+    BorrarRanking1 = item("BorrarRanking1", platform::Translate("&Borrar ranking"));
     PopupMenu1->addSeparator();
-    ReasignarFrec1 = item("ReasignarFrec1", TextoTraducible("&Reasignar Frec."));
+    ReasignarFrec1 = item("ReasignarFrec1", platform::Translate("&Reasignar Frec."));
 
     connect(BtnInscribir, &QAction::triggered, this, &TFrmPrueba::BtnInscribirClick);
     connect(BtnImportar, &QAction::triggered, this, &TFrmPrueba::BtnImportarClick);
@@ -610,15 +610,15 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
         ToolBarCarrera->addAction(a);
         return a;
     };
-    BtnActualizarDatosCarrera = boton("BtnActualizarDatosCarrera", TextoTraducible("Actualizar"));
-    BtnIniciarEntreno = boton("BtnIniciarEntreno", TextoTraducible("Iniciar entrenamiento libre"));
-    BtnIniciarSerie = boton("BtnIniciarSerie", TextoTraducible("Iniciar carrera"));
-    BtnImprimir = boton("BtnImprimir", TextoTraducible("Imprimir"));
-    BtnVerResumen = boton("BtnVerResumen", TextoTraducible("Ver resumen"));
-    BtnPrepararFinales = boton("BtnPrepararFinales", TextoTraducible("Generar finales"));
-    BtnValidarFinal = boton("BtnValidarFinal", TextoTraducible("Validar"));
-    BtnReasignarFreqFinal = boton("BtnReasignarFreqFinal", TextoTraducible("Reasignar frecuencias"));
-    BtnFinPrueba = boton("BtnFinPrueba", TextoTraducible("Cerrar"));
+    BtnActualizarDatosCarrera = boton("BtnActualizarDatosCarrera", platform::Translate("Actualizar"));
+    BtnIniciarEntreno = boton("BtnIniciarEntreno", platform::Translate("Iniciar entrenamiento libre"));
+    BtnIniciarSerie = boton("BtnIniciarSerie", platform::Translate("Iniciar carrera"));
+    BtnImprimir = boton("BtnImprimir", platform::Translate("Imprimir"));
+    BtnVerResumen = boton("BtnVerResumen", platform::Translate("Ver resumen"));
+    BtnPrepararFinales = boton("BtnPrepararFinales", platform::Translate("Generar finales"));
+    BtnValidarFinal = boton("BtnValidarFinal", platform::Translate("Validar"));
+    BtnReasignarFreqFinal = boton("BtnReasignarFreqFinal", platform::Translate("Reasignar frecuencias"));
+    BtnFinPrueba = boton("BtnFinPrueba", platform::Translate("Cerrar"));
     BtnIniciarSerie->setEnabled(false);
     columnaPagina->addWidget(ToolBarCarrera);
 
@@ -675,7 +675,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
                                         {"ExportarHFAY1", "Exportar HFAY"},
                                         {"Web1", "Web"}};
     for (const auto &e : elementos)
-        PopupCarrera->addAction(Accion(this, e[0], TextoTraducible(e[1])));
+        PopupCarrera->addAction(Accion(this, e[0], platform::Translate(e[1])));
     ConectarHerramientasCarrera();
 
     connect(TVCarreras, &QTreeWidget::currentItemChanged, this, &TFrmPrueba::TVCarrerasChange);
@@ -722,7 +722,7 @@ void TFrmPrueba::LlenarVocabularios()
     LlenarCodigos();
     SeleccionarPorCodigo(CBSalidaEntreno, 1);
     for (QComboBox *c : {CBTipoClasificacionSeriesMangas, CBTipoClasificacionSeriesFinales})
-        c->addItems({TextoTraducible("Suma"), TextoTraducible("Media"), TextoTraducible("Puntos")});
+        c->addItems({platform::Translate("Suma"), platform::Translate("Media"), platform::Translate("Puntos")});
     timing::Clases.LlenarCombo(CBClase);
 }
 

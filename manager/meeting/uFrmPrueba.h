@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "ResultadosPrueba.h"
-#include "TextosVentana.h"
+#include "WidgetTranslation.h"
 
 #include <QHash>
 #include <functional>
@@ -354,7 +354,6 @@ protected:
 
 private:
     // The text in the current language; its source is kept so that a change of language translates it again.
-    QString TextoTraducible(const char *texto) { return textos_.TextoTraducible(texto); }
     // Every text of the window in the current language: the fixed ones, the lists and the race tree.
     void Traducir();
     void CrearControles();
@@ -423,7 +422,6 @@ private:
 
     std::unique_ptr<ResultadosPrueba> resultados_;
     TServiciosPrueba *servicios_ = nullptr;
-    TTextosVentana textos_;
     QHash<int, QTreeWidgetItem *> filas_;  // the row of each entry id shown
     // What the window shows, against the model's versions.
     SelloDetalle selloMostrado_;

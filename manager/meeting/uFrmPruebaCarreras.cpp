@@ -217,7 +217,7 @@ void TFrmPrueba::ActualizarSerie(int serieId)
 
 void TFrmPrueba::Traducir()
 {
-    textos_.Retraducir(this);
+    platform::RetraducirVentana(this);
     LlenarCodigos();
     // The entries, the tree and the shown results are made again, with the same node selected.
     CargarInscripciones();

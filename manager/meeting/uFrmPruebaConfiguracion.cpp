@@ -555,7 +555,7 @@ bool TFrmPrueba::BtnGrabarClick()
 void TFrmPrueba::MostrarEstadoCerrada(bool cerrada)
 {
     LabelCierre->setVisible(cerrada);
-    BtnFinPrueba->setToolTip(cerrada ? TextoTraducible("&Reabrir") : TextoTraducible("&Finalizar"));
+    BtnFinPrueba->setToolTip(cerrada ? platform::Translate("&Reabrir") : platform::Translate("&Finalizar"));
     for (QWidget *w : std::initializer_list<QWidget *>{GroupBox6, TabClasificacion, TabFinales, BtnGrabar})
         w->setEnabled(!cerrada);
     for (QAction *a : {BtnImportar, BtnInscribir, BtnSesionInscripciones, BtnPropiedades, BtnBorrar, BtnDistribuir,

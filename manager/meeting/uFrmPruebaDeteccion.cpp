@@ -29,8 +29,8 @@ using platform::Translate;
 
 void TFrmPrueba::ConectarDeteccion()
 {
-    BtnSesionInscripciones->setText(TextoTraducible("D&etectar"));
-    BtnSesionInscripciones->setToolTip(TextoTraducible("Sesión de inscripciones por detección"));
+    BtnSesionInscripciones->setText(platform::Translate("D&etectar"));
+    BtnSesionInscripciones->setToolTip(platform::Translate("Sesión de inscripciones por detección"));
     connect(BtnSesionInscripciones, &QAction::triggered, this, &TFrmPrueba::BtnSesionInscripcioneClick);
     connect(BtnIniciarEntreno, &QAction::triggered, this, &TFrmPrueba::BtnIniciarEntrenoClick);
 }
@@ -107,7 +107,7 @@ void TFrmPrueba::EstadoDeteccion(bool fin)
     Servicios().BloquearDeteccion(!fin);
     deteccionBloqueada_ = !fin;
     deteccionEnCurso_ = !fin;
-    BtnSesionInscripciones->setText(fin ? TextoTraducible("D&etectar") : TextoTraducible("D&etección en curso"));
+    BtnSesionInscripciones->setText(fin ? platform::Translate("D&etectar") : platform::Translate("D&etección en curso"));
     ActualizarEstadoComandos();
 }
 

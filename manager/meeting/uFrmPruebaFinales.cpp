@@ -76,7 +76,7 @@ void TFrmPrueba::ActualizarEstadoFinales()
     ReasignarFrec1->setEnabled(filas && abierta);
     ActualizarEstadoRankings();
     BtnPrepararFinales->setEnabled(PrepararFinalesActivo());
-    BtnPrepararFinales->setToolTip(resultados_->PrepararFinalesPista);
+    BtnPrepararFinales->setToolTip(platform::Translate(resultados_->PrepararFinalesPista));
 }
 
 void TFrmPrueba::BtnValidarMangasClick()

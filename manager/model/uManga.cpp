@@ -11,9 +11,12 @@
 #include "uDatosUtil.h"
 #include "uPrueba.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 
 namespace manager {
 
@@ -71,6 +74,71 @@ QString NombreSerie(const TPrueba &prueba, int tipoCarrera, int manga, int serie
     if (!conSerie)
         return nombre;
     return nombre + QStringLiteral(" - ") + platform::Translate("Serie") + QLatin1Char(' ') + QString::number(serie);
+}
+
+namespace {
+
+// The default name `guardado` in the words of one language, made again in the current one; empty when it is not one.
+QString NombrePorDefecto(const QString &guardado, const std::function<QString(const char *)> &en)
+{
+    const QString letra = QStringLiteral("([A-Z]+|\\d+)");
+    QStringList cabezas;
+    const char *const conLetra[] = {"Manga %1", "Preclasificatoria %1", "Final %1"};
+    for (const char *c : conLetra) {
+        QStringList partes = en(c).split(QStringLiteral("%1"));
+        for (QString &parte : partes)
+            parte = QRegularExpression::escape(parte);
+        cabezas << partes.join(letra);
+    }
+    const char *const escalera[] = {"Final", "Semifinal", "Cuartos", "Octavos"};
+    QStringList palabras;
+    for (const char *e : escalera)
+        palabras << QRegularExpression::escape(en(e));
+    const QRegularExpression nombre(
+        QStringLiteral("^(?:(?<cabeza>%1)|(?<escalera>%2|\\d+avos)(?: (?<letraEscalera>[A-Z]))?)(?: - %3 (?<serie>\\d+))?$")
+            .arg(cabezas.join(QLatin1Char('|')), palabras.join(QLatin1Char('|')), QRegularExpression::escape(en("Serie"))));
+    const QRegularExpressionMatch m = nombre.match(guardado);
+    if (!m.hasMatch())
+        return {};
+    QString nuevo;
+    if (m.capturedLength(QStringLiteral("cabeza")) > 0) {
+        for (int i = 0; i < 3 && nuevo.isEmpty(); ++i) {
+            const QRegularExpression una(QLatin1Char('^') + cabezas[i] + QLatin1Char('$'));
+            if (const auto u = una.match(m.captured(QStringLiteral("cabeza"))); u.hasMatch())
+                nuevo = platform::Translate(conLetra[i]).arg(u.captured(1));
+        }
+    } else {
+        const QString palabra = m.captured(QStringLiteral("escalera"));
+        nuevo = palabra;
+        for (int i = 0; i < 4; ++i)
+            if (palabra == en(escalera[i]))
+                nuevo = platform::Translate(escalera[i]);
+        if (m.capturedLength(QStringLiteral("letraEscalera")) > 0)
+            nuevo += QLatin1Char(' ') + m.captured(QStringLiteral("letraEscalera"));
+    }
+    if (m.capturedLength(QStringLiteral("serie")) > 0)
+        nuevo += QStringLiteral(" - ") + platform::Translate("Serie") + QLatin1Char(' ') + m.captured(QStringLiteral("serie"));
+    return nuevo;
+}
+
+}  // namespace
+
+QString NombreSerieMostrado(const QString &guardado)
+{
+    // The run may have been made in Spanish, in English or in the language shown now.
+    static QHash<QString, QString> ingles;
+    static const bool leido = platform::ReadCatalogue(QStringLiteral("en_US"), ingles);
+    Q_UNUSED(leido);
+    const std::function<QString(const char *)> idiomas[] = {
+        [](const char *t) { return QString::fromUtf8(t); },
+        [](const char *t) { return platform::Translate(t); },
+        [](const char *t) { return ingles.value(QString::fromUtf8(t), QString::fromUtf8(t)); },
+    };
+    const QString texto = guardado.trimmed();
+    for (const auto &en : idiomas)
+        if (const QString nuevo = NombrePorDefecto(texto, en); !nuevo.isEmpty())
+            return nuevo;
+    return texto;
 }
 
 TManga::TManga(TPrueba &prueba, int tipoCarrera, int num, int cap)

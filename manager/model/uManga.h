@@ -20,6 +20,9 @@ class TSerie;
 QString NombreFinalEscalera(int final);
 QString NombreManga(const TPrueba &prueba, int tipoCarrera, int numero);
 QString NombreSerie(const TPrueba &prueba, int tipoCarrera, int manga, int serie);
+// A run's stored name as the user reads it: a default name ("Manga A - Serie 1"), stored in the language the run was
+// made in, in the current language; a name of the user's own as it stands.
+QString NombreSerieMostrado(const QString &guardado);
 
 // Lines of a conflict report, each with the entry it names.
 using TLineasConflicto = QList<QPair<QString, TInscripcion *>>;

@@ -103,7 +103,8 @@ QVariant TModeloRegistro::data(const QModelIndex &indice, int rol) const
     case 7: return f->ranking;
     case 8: return f->clase;
     case 9: return f->licencia;
-    case 10: return f->activo;
+    // The stored flag ("S" or "N") in the user's language.
+    case 10: return f->activo == QLatin1String("S") ? Tr("Sí") : Tr("No");
     default: return {};
     }
 }
@@ -127,7 +128,7 @@ QVariant TModeloRegistro::headerData(int seccion, Qt::Orientation orientacion, i
 TFrmPilotos::TFrmPilotos(TDatos &datos, QWidget *parent) : QDialog(parent), datos_(datos), registro_(datos)
 {
     setObjectName(QStringLiteral("FrmPilotos"));
-    setWindowTitle(TextoTraducible("Registro de pilotos"));
+    setWindowTitle(platform::Translate("Registro de pilotos"));
     setMinimumWidth(600);
     CrearControles();
     ModoEleccion(false);
@@ -143,11 +144,11 @@ void TFrmPilotos::CrearControles()
     ETransponder = new QLineEdit(this);
     ETransponder->setObjectName(QStringLiteral("ETransponder"));
     ETransponder->setMaximumWidth(120);
-    SpeedButton1 = BotonNombrado(this, "SpeedButton1", TextoTraducible("Buscar"), false);
-    ChkSoloActivos = new QCheckBox(TextoTraducible("Solo pilotos activos"), this);
+    SpeedButton1 = BotonNombrado(this, "SpeedButton1", platform::Translate("Buscar"), false);
+    ChkSoloActivos = new QCheckBox(platform::Translate("Solo pilotos activos"), this);
     ChkSoloActivos->setObjectName(QStringLiteral("ChkSoloActivos"));
     ChkSoloActivos->setChecked(true);
-    ChkVerHistorial = new QCheckBox(TextoTraducible("Mostrar &Historial"), this);
+    ChkVerHistorial = new QCheckBox(platform::Translate("Mostrar &Historial"), this);
     ChkVerHistorial->setObjectName(QStringLiteral("ChkVerHistorial"));
     ChkVerHistorial->setChecked(true);
 
@@ -191,7 +192,7 @@ void TFrmPilotos::CrearControles()
     Informe->setLineWrapMode(QTextEdit::NoWrap);
     auto *historial = new QVBoxLayout(PanelHistorial);
     historial->setContentsMargins(0, 0, 0, 0);
-    historial->addWidget(new QLabel(TextoTraducible("Historial"), PanelHistorial));
+    historial->addWidget(new QLabel(platform::Translate("Historial"), PanelHistorial));
     historial->addWidget(PanelFotos);
     historial->addWidget(Informe, 1);
 
@@ -201,28 +202,28 @@ void TFrmPilotos::CrearControles()
     divisor_->setStretchFactor(0, 3);
     divisor_->setStretchFactor(1, 2);
 
-    BtnAnadir = BotonNombrado(this, "BtnAnadir", TextoTraducible("&Añadir"), false);
-    BtnInscribir = BotonNombrado(this, "BtnInscribir", TextoTraducible("&Inscribir"), false);
+    BtnAnadir = BotonNombrado(this, "BtnAnadir", platform::Translate("&Añadir"), false);
+    BtnInscribir = BotonNombrado(this, "BtnInscribir", platform::Translate("&Inscribir"), false);
     BtnInscribir->setDefault(true);
-    TntSpeedButton1 = BotonNombrado(this, "TntSpeedButton1", TextoTraducible("I&mportar ..."), false);
-    TntSpeedButton2 = BotonNombrado(this, "TntSpeedButton2", TextoTraducible("E&xportar..."), false);
+    TntSpeedButton1 = BotonNombrado(this, "TntSpeedButton1", platform::Translate("I&mportar ..."), false);
+    TntSpeedButton2 = BotonNombrado(this, "TntSpeedButton2", platform::Translate("E&xportar..."), false);
     TntSpeedButton1->hide();
     TntSpeedButton2->hide();
-    BtnCerrar = BotonNombrado(this, "BtnCerrar", TextoTraducible("&Cerrar"), false);
+    BtnCerrar = BotonNombrado(this, "BtnCerrar", platform::Translate("&Cerrar"), false);
 
     PopupPilotos = new QMenu(this);
     PopupPilotos->setObjectName(QStringLiteral("PopupPilotos"));
-    Propiedades1 = PopupPilotos->addAction(TextoTraducible("&Propiedades"), this, &TFrmPilotos::Propiedades1Click);
+    Propiedades1 = PopupPilotos->addAction(platform::Translate("&Propiedades"), this, &TFrmPilotos::Propiedades1Click);
     Propiedades1->setObjectName(QStringLiteral("Propiedades1"));
-    Eliminar1 = PopupPilotos->addAction(TextoTraducible("&Eliminar"), this, &TFrmPilotos::Eliminar1Click);
+    Eliminar1 = PopupPilotos->addAction(platform::Translate("&Eliminar"), this, &TFrmPilotos::Eliminar1Click);
     Eliminar1->setObjectName(QStringLiteral("Eliminar1"));
-    Seleccionar1 = PopupPilotos->addAction(TextoTraducible("&Inscribir"), this, &TFrmPilotos::Seleccionar1Click);
+    Seleccionar1 = PopupPilotos->addAction(platform::Translate("&Inscribir"), this, &TFrmPilotos::Seleccionar1Click);
     Seleccionar1->setObjectName(QStringLiteral("Seleccionar1"));
 
     auto *busqueda = new QHBoxLayout;
-    busqueda->addWidget(new QLabel(TextoTraducible("Nombre"), this));
+    busqueda->addWidget(new QLabel(platform::Translate("Nombre"), this));
     busqueda->addWidget(EBuscar, 1);
-    busqueda->addWidget(new QLabel(TextoTraducible("Transponder"), this));
+    busqueda->addWidget(new QLabel(platform::Translate("Transponder"), this));
     busqueda->addWidget(ETransponder);
     busqueda->addWidget(SpeedButton1);
     busqueda->addWidget(ChkSoloActivos);
@@ -273,7 +274,7 @@ void TFrmPilotos::ModoEleccion(bool eleccion)
     BtnInscribir->setVisible(eleccion);
     Seleccionar1->setVisible(eleccion);
     // Entering as it goes leaves nothing to cancel.
-    BtnCerrar->setText(eleccion && !pruebaEnCurso_ ? TextoTraducible("&Cancelar") : TextoTraducible("&Cerrar"));
+    BtnCerrar->setText(eleccion && !pruebaEnCurso_ ? platform::Translate("&Cancelar") : platform::Translate("&Cerrar"));
 }
 
 TFrmCoche *TFrmPilotos::DialogoCoche()
@@ -590,7 +591,7 @@ void TFrmPilotos::showEvent(QShowEvent *event)
 void TFrmPilotos::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        Retraducir(this);
+        platform::RetraducirVentana(this);
         modelo_->TitulosCambiados();
         MostrarHistorial();
     }

@@ -4,7 +4,7 @@
 // edited and deleted, entered into a race (entry mode) or chosen (pick mode).
 
 #include "RegistroPilotos.h"
-#include "TextosVentana.h"
+#include "WidgetTranslation.h"
 #include "uDatos.h"
 
 #include <QAbstractTableModel>
@@ -52,7 +52,7 @@ private:
     int columnaOrden_ = -1;
 };
 
-class TFrmPilotos : public QDialog, private TTextosVentana {
+class TFrmPilotos : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmPilotos(TDatos &datos, QWidget *parent = nullptr);

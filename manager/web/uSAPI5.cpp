@@ -23,6 +23,10 @@
 
 namespace manager {
 
+namespace {
+const char *const kFraseDePrueba = "En un lugar de la mancha, de cuyo nombre no quiero acordarme.";
+}  // namespace
+
 using platform::Tr;
 
 namespace {
@@ -125,6 +129,21 @@ TFrmSAPI5::TFrmSAPI5(QWidget *parent, TOpcionesSAPI5 opciones)
     ELlamadaRecogecoches->setText(a.Recogecoches);
 }
 
+void TFrmSAPI5::changeEvent(QEvent *event)
+{
+    // What the window makes of its texts: the numbered track boxes, and the test phrase and the marshal call while
+    // the user left them as they came.
+    if (event->type() == QEvent::LanguageChange) {
+        for (int i = 0; i < TAjustesVoz::Pistas; ++i)
+            ChkPista[std::size_t(i)]->setText(Tr("Pista &%1").arg(i + 1));
+        if (platform::SourceOfShown(MemoTestTTS->toPlainText()) == QString::fromUtf8(kFraseDePrueba))
+            MemoTestTTS->setPlainText(Tr(kFraseDePrueba));
+        if (platform::SourceOfShown(ELlamadaRecogecoches->text()) == QStringLiteral("Aviso para recoger coches a: %s"))
+            ELlamadaRecogecoches->setText(TAjustesVoz::RecogecochesPorDefecto());
+    }
+    QDialog::changeEvent(event);
+}
+
 TFrmSAPI5::~TFrmSAPI5()
 {
     if (FrmSAPI5 == this)
@@ -154,7 +173,7 @@ void TFrmSAPI5::Construir()
     };
     cbVoices = new QComboBox;
     conEtiqueta(cbVoices, "cbVoices", "&Locutor", 0);
-    MemoTestTTS = new QPlainTextEdit(Tr("En un lugar de la mancha, de cuyo nombre no quiero acordarme."));
+    MemoTestTTS = new QPlainTextEdit(Tr(kFraseDePrueba));
     MemoTestTTS->setObjectName(QStringLiteral("MemoTestTTS"));
     g->addWidget(MemoTestTTS, 1, 0, 3, 2);
     BtnOir = new QPushButton(Tr("&Oir"));
@@ -197,7 +216,7 @@ void TFrmSAPI5::Construir()
     auto *grupo = new QGroupBox(Tr(" Lectura de todas las vueltas por pista "));
     auto *gp = new QGridLayout(grupo);
     for (int i = 0; i < TAjustesVoz::Pistas; ++i) {
-        auto *c = new QCheckBox(Tr(QStringLiteral("Pista &%1").arg(i + 1)));
+        auto *c = new QCheckBox(Tr("Pista &%1").arg(i + 1));
         c->setObjectName(QStringLiteral("ChkPista%1").arg(i + 1));
         ChkPista[std::size_t(i)] = c;
         gp->addWidget(c, i % 4, i / 4);

@@ -109,6 +109,7 @@ public:
     QCheckBox *ChkLeerTodasUnPiloto;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void done(int resultado) override;
 
 private:

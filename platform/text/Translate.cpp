@@ -20,6 +20,11 @@ struct Catalogue {
     QString language = QStringLiteral("es");
     QString folder;
     QHash<QString, QString> texts;
+    // The language shown before the last switch, and its translations back to their sources ("" where two sources
+    // share one translation), made when first asked for.
+    QHash<QString, QString> previous;
+    QHash<QString, QString> previousSources;
+    bool previousSourcesMade = false;
 };
 
 Catalogue &Current()
@@ -108,8 +113,15 @@ bool SetLanguage(const QString &code)
 {
     ++generation;  // whatever the outcome, the texts may differ from now on
     Catalogue &c = Current();
+    const QString language = code.isEmpty() ? QStringLiteral("es") : code;
+    // Loading the shown language again keeps what the windows showed before it.
+    if (language.compare(c.language, Qt::CaseInsensitive) != 0) {
+        c.previous = std::move(c.texts);
+        c.previousSources.clear();
+        c.previousSourcesMade = false;
+    }
     c.texts.clear();
-    c.language = code.isEmpty() ? QStringLiteral("es") : code;
+    c.language = language;
     LoadQtTranslation(c.language);
     const bool spanish = c.language.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0;
     QHash<QString, QString> texts;
@@ -119,6 +131,32 @@ bool SetLanguage(const QString &code)
         return spanish;
     c.texts = std::move(texts);
     return true;
+}
+
+QString SourceOfShown(const QString &shown)
+{
+    Catalogue &c = Current();
+    if (!c.previousSourcesMade) {
+        for (auto it = c.previous.cbegin(); it != c.previous.cend(); ++it) {
+            auto found = c.previousSources.find(it.value());
+            if (found == c.previousSources.end())
+                c.previousSources.insert(it.value(), it.key());
+            else if (*found != it.key())
+                found->clear();
+        }
+        c.previousSourcesMade = true;
+    }
+    const auto back = c.previousSources.constFind(shown);
+    if (back != c.previousSources.cend() && !back->isEmpty())
+        return *back;
+    if (c.texts.contains(shown) || c.previous.contains(shown))
+        return shown;
+    return QString();
+}
+
+bool ReadCatalogue(const QString &code, QHash<QString, QString> &texts)
+{
+    return ReadMo(CatalogueFolder() + QLatin1Char('/') + code + QStringLiteral("/LC_MESSAGES/kolvar.mo"), texts);
 }
 
 QString CurrentLanguage() { return Current().language; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace platform {
@@ -16,6 +17,11 @@ inline QString Tr(const QString &source) { return Translate(source); }
 // has no catalogue.
 bool SetLanguage(const QString &code);
 QString CurrentLanguage();
+// The source of a text shown before the last switch: the text itself when it is a source text of either catalogue,
+// or the one source whose translation it was. Empty when it is neither (data, a composed text, an ambiguous one).
+QString SourceOfShown(const QString &shown);
+// The texts of a language's catalogue, source to translation; false when it has none.
+bool ReadCatalogue(const QString &code, QHash<QString, QString> &texts);
 // Changes with every switch of language: what is made of translated texts may be kept while it stays the same.
 int LanguageGeneration();
 

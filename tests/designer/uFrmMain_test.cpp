@@ -4,6 +4,7 @@
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
+#include "WindowTexts.h"
 #include "uFrmMain.h"
 #include "uOpenKTD.h"
 #include "uTools.h"
@@ -66,6 +67,20 @@ protected:
     QString openAnswer;
     int about = 0;
 };
+
+// The designer speaks English whatever language the catalogue is in: with a design open, no Spanish text shows
+// before or after a switch.
+TEST_F(MainWindow, ShowsNoSpanishTextInEitherLanguage)
+{
+    New();
+    const testsupport::LeftOvers catalogo;
+    for (const char *idioma : {"en_US", "es"}) {
+        testsupport::SwitchLanguage(QString::fromLatin1(idioma));
+        const QStringList espanol = catalogo.In(main, QStringLiteral("en_US"));
+        EXPECT_TRUE(espanol.isEmpty()) << idioma << ":\n" << espanol.join(QLatin1Char('\n')).toStdString();
+    }
+    platform::SetLanguage(QStringLiteral("es"));
+}
 
 TEST_F(MainWindow, NewDesignsAreNumberedAndTheCounterNeverGoesBack)
 {

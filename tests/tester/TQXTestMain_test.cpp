@@ -4,6 +4,7 @@
 #include "SoundFakes.h"
 #include "TempDir.h"
 #include "TesterFixture.h"
+#include "WindowTexts.h"
 #include "TransponderPanel.h"
 
 #include <QAction>
@@ -61,6 +62,19 @@ protected:
     soundtest::DispositivoFalso audio{registro};
     QString chosenFile;
 };
+
+// The tester speaks English whatever language the catalogue is in: no Spanish text shows before or after a switch.
+TEST_F(TesterWindow, ShowsNoSpanishTextInEitherLanguage)
+{
+    auto w = Open(false);
+    const testsupport::LeftOvers catalogo;
+    for (const char *idioma : {"en_US", "es"}) {
+        testsupport::SwitchLanguage(QString::fromLatin1(idioma));
+        const QStringList espanol = catalogo.In(*w, QStringLiteral("en_US"));
+        EXPECT_TRUE(espanol.isEmpty()) << idioma << ":\n" << espanol.join(QLatin1Char('\n')).toStdString();
+    }
+    platform::SetLanguage(QStringLiteral("es"));
+}
 
 TEST_F(TesterWindow, ShowsItsPartsAndConnectsAtStart)
 {

@@ -193,7 +193,7 @@ PantallasExternas::PantallasExternas(TFrmMain &ventana) : v_(ventana)
         BtnVideoBanner = new QAction(v_.style()->standardIcon(QStyle::SP_DesktopIcon), QString(), v_.ToolBar1);
         BtnVideoBanner->setObjectName(QStringLiteral("BtnVideoBanner"));
         BtnVideoBanner->setCheckable(true);
-        AyudaTraducible(BtnVideoBanner, "Video ScoreBoard");
+        platform::AyudaTraducible(BtnVideoBanner, "Video ScoreBoard");
         // Beside the other window switches, before the lap view's button.
         QAction *antes = v_.ToolBar1->findChild<QAction *>(QStringLiteral("BtnVistaVueltas"));
         v_.ToolBar1->insertAction(antes, BtnVideoBanner);

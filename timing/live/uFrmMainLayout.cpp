@@ -205,11 +205,7 @@ void TFrmMain::CambiarIdioma(const QString &codigo)
                 Carrera->Filas.ActualizaCoche(c, false);
             }
     // Every open window, docked ones included, takes the new language.
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        timing::Retraducir(w);
-        QEvent cambio(QEvent::LanguageChange);
-        QApplication::sendEvent(w, &cambio);
-    }
+    platform::CambiarIdiomaVentanas(codigo);
     Retraducir();
 }
 
@@ -333,10 +329,10 @@ void TFrmMain::MostrarEstadoSesion()
     Colores(PEnPista, reloj, TextoLegible(esquema_.TextoMarcadores, reloj));
     // The start button stops a prepared or running session; pause only then.
     BtnInicio->setIcon(style()->standardIcon(enCurso ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
-    AyudaTraducible(BtnInicio, enCurso ? "Detener carrera" : "Iniciar carrera");
-    Traducible(BtnInicio, enCurso ? "Detener carrera" : "Iniciar carrera");
+    platform::AyudaTraducible(BtnInicio, enCurso ? "Detener carrera" : "Iniciar carrera");
+    platform::Traducible(BtnInicio, enCurso ? "Detener carrera" : "Iniciar carrera");
     BtnPausa->setEnabled(enCurso);
-    Traducible(BtnPausa, s.EnPausa ? "&Continuar" : "&Pausa");
+    platform::Traducible(BtnPausa, s.EnPausa ? "&Continuar" : "&Pausa");
     BtnPausa->setIcon(style()->standardIcon(s.EnPausa ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
     BtnEntrenar->setEnabled(!enCurso);
     BtnReiniciarSesion->setEnabled(!enCurso);

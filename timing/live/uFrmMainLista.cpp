@@ -278,7 +278,7 @@ void TFrmMain::SeleccionarCocheBuscado(int indice)
 void TFrmMain::AccionMenu(EntradaMenuCoches entrada, const QString &texto, void (TFrmMain::*handler)())
 {
     QAction *a = PopupMenu1->addAction(QString());
-    Traducible(a, texto.toUtf8().constData());
+    platform::Traducible(a, texto.toUtf8().constData());
     if (handler)
         connect(a, &QAction::triggered, this, handler);
     else
@@ -315,7 +315,7 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::ReiniciarMejorVuelta, QStringLiteral("Reiniciar Mejor Vuelta"), &TFrmMain::ReinicarMejorVuelta1Click);
     AccionMenu(E::BorrarInscripcion, QStringLiteral("&Borrar inscripción"), &TFrmMain::Eliminar1Click);
     MenuAsignarPiloto = PopupMenu1->addMenu(QString());
-    Traducible(MenuAsignarPiloto, "Asignar Piloto");
+    platform::Traducible(MenuAsignarPiloto, "Asignar Piloto");
     accionesMenu_[E::AsignarPiloto] = MenuAsignarPiloto->menuAction();
     accionesMenu_[E::SeparadorEquipo] = PopupMenu1->addSeparator();
     AccionMenu(E::AdministrarEquipo, QStringLiteral("Administrar e&quipo"), nullptr);
@@ -332,10 +332,10 @@ void TFrmMain::CrearMenuCoches()
     AccionMenu(E::Verificar, QStringLiteral("&Verificar"), &TFrmMain::Verificar1Click);
 
     MenuMostrarColumnas = PopupMenu1->addMenu(QString());
-    Traducible(MenuMostrarColumnas, "Mostrar Columnas");
+    platform::Traducible(MenuMostrarColumnas, "Mostrar Columnas");
     for (int id = 0; id < NumeroColumnasLista; ++id) {
         QAction *a = MenuMostrarColumnas->addAction(QString());
-        Traducible(a, ColumnaLista(id).menu);
+        platform::Traducible(a, ColumnaLista(id).menu);
         a->setCheckable(true);
         a->setChecked(true);
         connect(a, &QAction::triggered, this, [this, id] { MostrarColumnasClick(id); });

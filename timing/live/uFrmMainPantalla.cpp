@@ -41,7 +41,7 @@ QLabel *Etiqueta(QWidget *padre, const char *nombre, const char *texto = nullptr
     auto *l = new QLabel(padre);
     l->setObjectName(QString::fromLatin1(nombre));
     if (texto)
-        Traducible(l, texto);
+        platform::Traducible(l, texto);
     return l;
 }
 
@@ -87,7 +87,7 @@ QCheckBox *Casilla(QWidget *padre, const char *nombre, const char *texto)
 {
     auto *c = new QCheckBox(padre);
     c->setObjectName(QString::fromLatin1(nombre));
-    Traducible(c, texto);
+    platform::Traducible(c, texto);
     return c;
 }
 
@@ -134,7 +134,7 @@ void TFrmMain::CrearPantalla()
     ConectarParametros();
     LapcounterWarnTimer.setInterval(500);
     connect(&LapcounterWarnTimer, &QTimer::timeout, this, &TFrmMain::LapcounterWarnTimerTimer);
-    Traducible(this, "Cronometraje de mangas");
+    platform::Traducible(this, "Cronometraje de mangas");
 }
 
 void TFrmMain::CrearBarraHerramientas()
@@ -147,8 +147,8 @@ void TFrmMain::CrearBarraHerramientas()
     auto accion = [this](const char *nombre, const char *texto, QStyle::StandardPixmap icono) {
         QAction *a = ToolBar1->addAction(style()->standardIcon(icono), QString());
         a->setObjectName(QString::fromLatin1(nombre));
-        Traducible(a, texto);
-        AyudaTraducible(a, texto);
+        platform::Traducible(a, texto);
+        platform::AyudaTraducible(a, texto);
         return a;
     };
     BtnAbrirCarrera = accion("BtnAbrirCarrera", "Abrir carrera", QStyle::SP_DialogOpenButton);
@@ -167,7 +167,7 @@ void TFrmMain::CrearBarraHerramientas()
     BtnEntrenar = accion("BtnEntrenar", "Iniciar entrenamiento", QStyle::SP_BrowserReload);
     connect(BtnEntrenar, &QAction::triggered, this, &TFrmMain::BtnEntrenarClick);
     BtnPausa = accion("BtnPausa", "&Pausa", QStyle::SP_MediaPause);
-    AyudaTraducible(BtnPausa, "Pausa");
+    platform::AyudaTraducible(BtnPausa, "Pausa");
     BtnPausa->setEnabled(false);
     connect(BtnPausa, &QAction::triggered, this, &TFrmMain::BtnPausaClick);
     ToolBar1->addSeparator();
@@ -189,18 +189,18 @@ void TFrmMain::CrearBarraHerramientas()
     connect(BtnActivarVoz, &QAction::triggered, this, &TFrmMain::BtnActivarVozClick);
     BtnLeerClasificacion = ToolBar1->addAction(IconoTexto(QStringLiteral("1 2 3")), QString());
     BtnLeerClasificacion->setObjectName(QStringLiteral("BtnLeerClasificacion"));
-    Traducible(BtnLeerClasificacion, "Clasificación");
-    AyudaTraducible(BtnLeerClasificacion, "Clasificación");
+    platform::Traducible(BtnLeerClasificacion, "Clasificación");
+    platform::AyudaTraducible(BtnLeerClasificacion, "Clasificación");
     connect(BtnLeerClasificacion, &QAction::triggered, this, &TFrmMain::Leerclasificacin1Click);
     BtnLeeTop3 = ToolBar1->addAction(IconoTexto(QStringLiteral("Top 3")), QString());
     BtnLeeTop3->setObjectName(QStringLiteral("BtnLeeTop3"));
-    Traducible(BtnLeeTop3, "Primeros tres clasificados");
-    AyudaTraducible(BtnLeeTop3, "Primeros tres clasificados");
+    platform::Traducible(BtnLeeTop3, "Primeros tres clasificados");
+    platform::AyudaTraducible(BtnLeeTop3, "Primeros tres clasificados");
     connect(BtnLeeTop3, &QAction::triggered, this, &TFrmMain::BtnLeeTop3Click);
     BtnLeeTiempo = ToolBar1->addAction(IconoTexto(QStringLiteral("0:00")), QString());
     BtnLeeTiempo->setObjectName(QStringLiteral("BtnLeeTiempo"));
-    Traducible(BtnLeeTiempo, "Tiempo para terminar");
-    AyudaTraducible(BtnLeeTiempo, "Tiempo para terminar");
+    platform::Traducible(BtnLeeTiempo, "Tiempo para terminar");
+    platform::AyudaTraducible(BtnLeeTiempo, "Tiempo para terminar");
     connect(BtnLeeTiempo, &QAction::triggered, this, &TFrmMain::BtnLeeTiempoClick);
     BtnMostrarEventos = accion("BtnMostrarEventos", "Mostrar/Ocultar eventos", QStyle::SP_TitleBarShadeButton);
     BtnMostrarEventos->setCheckable(true);
@@ -220,7 +220,7 @@ void TFrmMain::CrearBarraHerramientas()
     menuMonitor->setObjectName(QStringLiteral("MenuMonitor"));
     PosicionInicial1 = menuMonitor->addAction(QString());
     PosicionInicial1->setObjectName(QStringLiteral("PosicionInicial1"));
-    Traducible(PosicionInicial1, "&Posicion Inicial");
+    platform::Traducible(PosicionInicial1, "&Posicion Inicial");
     connect(PosicionInicial1, &QAction::triggered, this, &TFrmMain::PosicionInicial1Click);
     BtnVistaMonitor->setMenu(menuMonitor);
     if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(BtnVistaMonitor)))
@@ -386,18 +386,18 @@ void TFrmMain::PistaListaVacia(QLabel *pista)
     const TSesionCarrera *s = Carrera ? &Sesion() : nullptr;  // none before race control is built
     const bool enCurso = s && (s->SesionEnCurso || CarreraIniciada());
     if (enCurso && s->Entrenamiento)
-        Traducible(pista, "Entrenamiento en marcha: cada coche aparece aquí cuando su transponder pasa por primera vez. "
+        platform::Traducible(pista, "Entrenamiento en marcha: cada coche aparece aquí cuando su transponder pasa por primera vez. "
                           "También puede añadir pilotos con Insert o el botón \"Tabla de pilotos\".");
     else if (enCurso && (s->Config.registration || !Ajustes.Carrera.IgnorarCochesNoRegistrados))
-        Traducible(pista, "Carrera en marcha: cada coche aparece aquí cuando su transponder pasa por primera vez.");
+        platform::Traducible(pista, "Carrera en marcha: cada coche aparece aquí cuando su transponder pasa por primera vez.");
     else if (enCurso)
-        Traducible(pista, "Carrera en marcha sin pilotos: los transponders no registrados se ignoran en carreras. "
+        platform::Traducible(pista, "Carrera en marcha sin pilotos: los transponders no registrados se ignoran en carreras. "
                           "Detenga la carrera e inscriba pilotos con Insert o el botón \"Tabla de pilotos\".");
     else if (s && !s->FicheroCarrera.isEmpty())
-        Traducible(pista, "La carrera no tiene pilotos. Pulse Insert o el botón \"Tabla de pilotos\" para inscribirlos "
+        platform::Traducible(pista, "La carrera no tiene pilotos. Pulse Insert o el botón \"Tabla de pilotos\" para inscribirlos "
                           "antes de iniciarla, o inicie un entrenamiento: los transponders que pasen se añaden solos.");
     else
-        Traducible(pista, "No hay coches en la carrera. Pulse Insert o el botón \"Tabla de pilotos\" para añadir "
+        platform::Traducible(pista, "No hay coches en la carrera. Pulse Insert o el botón \"Tabla de pilotos\" para añadir "
                           "pilotos, abra una carrera o inicie un entrenamiento: los transponders que pasen se añaden "
                           "solos.");
 }
@@ -413,10 +413,10 @@ void TFrmMain::CrearPanelParametros()
 
     CBSalida = new QComboBox(Panel3);
     CBSalida->setObjectName(QStringLiteral("CBSalida"));
-    EntradasTraducibles(CBSalida, {QStringLiteral("Lanzada"), QStringLiteral("Lemans")});
+    platform::EntradasTraducibles(CBSalida, {QStringLiteral("Lanzada"), QStringLiteral("Lemans")});
     CBClasificacion = new QComboBox(Panel3);
     CBClasificacion->setObjectName(QStringLiteral("CBClasificacion"));
-    EntradasTraducibles(CBClasificacion, {QStringLiteral("Núm. Vueltas"), QStringLiteral("Mejor tiempo")});
+    platform::EntradasTraducibles(CBClasificacion, {QStringLiteral("Núm. Vueltas"), QStringLiteral("Mejor tiempo")});
     ETiempoMinimo = Editor(Panel3, "ETiempoMinimo", 60, 3);
     g->addWidget(Etiqueta(Panel3, "LSalida", "Salida"), 0, 0);
     g->addWidget(CBSalida, 0, 1);
@@ -427,10 +427,10 @@ void TFrmMain::CrearPanelParametros()
 
     rgDuracionTiempo = new QRadioButton(Panel3);
     rgDuracionTiempo->setObjectName(QStringLiteral("rgDuracionTiempo"));
-    Traducible(rgDuracionTiempo, "&Tiempo");
+    platform::Traducible(rgDuracionTiempo, "&Tiempo");
     rgDuracionVueltas = new QRadioButton(Panel3);
     rgDuracionVueltas->setObjectName(QStringLiteral("rgDuracionVueltas"));
-    Traducible(rgDuracionVueltas, "&Vueltas");
+    platform::Traducible(rgDuracionVueltas, "&Vueltas");
     EHDuracion = Editor(Panel3, "EHDuracion", 40);
     EMDuracion = Editor(Panel3, "EMDuracion", 40);
     ESDuracion = Editor(Panel3, "ESDuracion", 40);
@@ -503,7 +503,7 @@ void TFrmMain::CrearPanelParametros()
     EVueltasRapidasCount = Editor(PanelVueltasRapidas, "EVueltasRapidasCount", 40);
     CBMetodoVueltaRapida = new QComboBox(PanelVueltasRapidas);
     CBMetodoVueltaRapida->setObjectName(QStringLiteral("CBMetodoVueltaRapida"));
-    EntradasTraducibles(CBMetodoVueltaRapida, {QStringLiteral("Suma"), QStringLiteral("Media")});
+    platform::EntradasTraducibles(CBMetodoVueltaRapida, {QStringLiteral("Suma"), QStringLiteral("Media")});
     ChkVueltasRapidasConsecutivas = Casilla(PanelVueltasRapidas, "ChkVueltasRapidasConsecutivas", "Consecutivas");
     vr->addWidget(Etiqueta(PanelVueltasRapidas, "LVueltasRapidas", "Vueltas"), 0, 0);
     vr->addWidget(EVueltasRapidasCount, 0, 1);
@@ -515,7 +515,7 @@ void TFrmMain::CrearPanelParametros()
 
     auto *reset = new QPushButton(Panel3);
     reset->setObjectName(QStringLiteral("BtnResetVueltaRapidaSesion"));
-    Traducible(reset, "Borrar vuelta rápida");
+    platform::Traducible(reset, "Borrar vuelta rápida");
     connect(reset, &QPushButton::clicked, this, &TFrmMain::BtnResetVueltaRapidaSesionClick);
     g->addWidget(reset, 2, 10);
     g->setColumnStretch(11, 1);
@@ -557,7 +557,7 @@ void TFrmMain::CrearPanelEventos()
 
 void TFrmMain::Retraducir()
 {
-    timing::Retraducir(this);
+    platform::RetraducirVentana(this);
     if (modeloCoches_) {
         Q_EMIT modeloCoches_->headerDataChanged(Qt::Horizontal, 0, NumeroColumnasLista - 1);
         AjustarAnchosColumnas();  // titles of another language may be wider

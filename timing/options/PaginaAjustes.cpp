@@ -43,7 +43,7 @@ void TPaginaAjustes::fila(const QString &titulo, QWidget *control, std::function
         form_->addRow(control);
     } else {
         auto *etiqueta = new QLabel(this);
-        Traducible(etiqueta, titulo);
+        platform::Traducible(etiqueta, titulo);
         etiqueta->setBuddy(control);
         form_->addRow(etiqueta, control);
     }
@@ -97,14 +97,14 @@ void TPaginaAjustes::grupo(const QString &titulo)
     QFont negrita = l->font();
     negrita.setBold(true);
     l->setFont(negrita);
-    Traducible(l, titulo);
+    platform::Traducible(l, titulo);
     form_->addRow(l);
 }
 
 void TPaginaAjustes::nota(const QString &texto)
 {
     auto *l = new QLabel(this);
-    Traducible(l, texto);
+    platform::Traducible(l, texto);
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form_->addRow(l);
@@ -113,7 +113,7 @@ void TPaginaAjustes::nota(const QString &texto)
 QCheckBox *TPaginaAjustes::casilla(AjusteBool &a, const QString &titulo)
 {
     auto *c = new QCheckBox(this);
-    Traducible(c, titulo);
+    platform::Traducible(c, titulo);
     connect(c, &QCheckBox::toggled, c, [&a](bool on) { a = on; });
     fila({}, c, [c, &a] {
         const QSignalBlocker b(c);
@@ -219,7 +219,7 @@ QComboBox *TPaginaAjustes::lista(AjusteTexto &a, const QString &titulo, const QS
 QComboBox *TPaginaAjustes::lista(AjusteEntero &a, const QString &titulo, const QStringList &entradas)
 {
     auto *c = new QComboBox(this);
-    EntradasTraducibles(c, entradas);
+    platform::EntradasTraducibles(c, entradas);
     connect(c, &QComboBox::currentIndexChanged, c, [&a](int i) {
         if (i >= 0)
             a = i;

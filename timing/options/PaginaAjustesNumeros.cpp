@@ -29,7 +29,7 @@ QLineEdit *CampoConUnidad(TPaginaAjustes &pagina, const QString &titulo, const Q
     h->addWidget(campo);
     if (!unidad.isEmpty()) {
         auto *l = new QLabel(fila);
-        Traducible(l, unidad);
+        platform::Traducible(l, unidad);
         h->addWidget(l);
     }
     h->addStretch(1);

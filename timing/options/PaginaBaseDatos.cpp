@@ -72,7 +72,7 @@ TPaginaBaseDatos::TPaginaBaseDatos(TPaginaAjustes *p, QObject *parent) : QObject
     const auto boton = [p](const char *nombre, const char *texto) {
         auto *b = new QPushButton(p);
         b->setObjectName(QString::fromLatin1(nombre));
-        Traducible(b, texto);
+        platform::Traducible(b, texto);
         return b;
     };
     BtnDBApply = boton("BtnDBApply", "&Apply");
@@ -90,7 +90,7 @@ TPaginaBaseDatos::TPaginaBaseDatos(TPaginaAjustes *p, QObject *parent) : QObject
     lBDAvisoCambio->setObjectName(QStringLiteral("lBDAvisoCambio"));
     lBDAvisoCambio->setWordWrap(true);
     lBDAvisoCambio->setStyleSheet(QStringLiteral("color: #C00000"));
-    Traducible(lBDAvisoCambio, kAvisoCambioBaseDatos);
+    platform::Traducible(lBDAvisoCambio, kAvisoCambioBaseDatos);
     p->fila(QString(), lBDAvisoCambio);
     p->alMostrar([this] {
         lBDAvisoCambio->setVisible(CarreraEnCurso && CarreraEnCurso());

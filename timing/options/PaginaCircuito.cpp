@@ -70,10 +70,10 @@ TPaginaCircuito::TPaginaCircuito(TAjustes &edicion, TPaginaAjustes *p, QWidget *
     imgTrack->setFrameShape(QFrame::StyledPanel);
     BtnCambiarCircuto = new QPushButton(p);
     BtnCambiarCircuto->setObjectName(QStringLiteral("BtnCambiarCircuto"));
-    Traducible(BtnCambiarCircuto, "&Cambiar");
+    platform::Traducible(BtnCambiarCircuto, "&Cambiar");
     TntSpeedButton4 = new QPushButton(p);
     TntSpeedButton4->setObjectName(QStringLiteral("TntSpeedButton4"));
-    Traducible(TntSpeedButton4, "&Borrar Records");
+    platform::Traducible(TntSpeedButton4, "&Borrar Records");
 
     p->fila(QStringLiteral("#"), lCircuitoId);
     p->fila(QStringLiteral("Nombre del circuito"), lNombreCircuito);

@@ -44,13 +44,13 @@ TPaginaClases::TPaginaClases(QWidget *parent) : QWidget(parent)
     auto *botones = new QHBoxLayout;
     BtnNuevaClase = new QPushButton(this);
     BtnNuevaClase->setObjectName(QStringLiteral("BtnNuevaClase"));
-    Traducible(BtnNuevaClase, "&Nueva");
+    platform::Traducible(BtnNuevaClase, "&Nueva");
     BtnEliminarClase = new QPushButton(this);
     BtnEliminarClase->setObjectName(QStringLiteral("BtnEliminarClase"));
-    Traducible(BtnEliminarClase, "&Eliminar");
+    platform::Traducible(BtnEliminarClase, "&Eliminar");
     BtnAplicarOrdenClase = new QPushButton(this);
     BtnAplicarOrdenClase->setObjectName(QStringLiteral("BtnAplicarOrdenClase"));
-    Traducible(BtnAplicarOrdenClase, "Aplicar orden");
+    platform::Traducible(BtnAplicarOrdenClase, "Aplicar orden");
     botones->addWidget(BtnNuevaClase);
     botones->addWidget(BtnEliminarClase);
     botones->addStretch(1);

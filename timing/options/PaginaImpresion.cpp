@@ -56,7 +56,7 @@ TPaginaImpresion::TPaginaImpresion(TAjustes &edicion, TPaginaAjustes *p, QObject
     ComboImpresoras->setEditable(true);
     TntSpeedButton13 = new QPushButton(p);
     TntSpeedButton13->setObjectName(QStringLiteral("TntSpeedButton13"));
-    Traducible(TntSpeedButton13, "Aju&stes");
+    platform::Traducible(TntSpeedButton13, "Aju&stes");
     auto *impresora = new QWidget(p);
     auto *li = new QHBoxLayout(impresora);
     li->setContentsMargins(0, 0, 0, 0);

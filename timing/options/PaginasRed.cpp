@@ -110,7 +110,7 @@ void TPaginasRed::CrearLive(TPaginaAjustes *p)
     });
     BtnBorrarCuenta = new QPushButton(w);
     BtnBorrarCuenta->setObjectName(QStringLiteral("TntSpeedButton10"));
-    Traducible(BtnBorrarCuenta, "Borrar cuenta");
+    platform::Traducible(BtnBorrarCuenta, "Borrar cuenta");
     connect(BtnBorrarCuenta, &QPushButton::clicked, this, &TPaginasRed::BorrarCuenta);
     p->fila("Cuenta", FilaControles(w, {CBCuenta, BtnAddCuenta, BtnBorrarCuenta}));
 
@@ -123,7 +123,7 @@ void TPaginasRed::CrearLive(TPaginaAjustes *p)
     BtnViewPassword = new QToolButton(w);
     BtnViewPassword->setObjectName(QStringLiteral("BtnViewPassword"));
     BtnViewPassword->setCheckable(true);
-    Traducible(BtnViewPassword, "Ver");
+    platform::Traducible(BtnViewPassword, "Ver");
     connect(BtnViewPassword, &QToolButton::clicked, this, &TPaginasRed::BtnViewPasswordClick);
     p->fila("Password", FilaControles(w, {EPwd, BtnViewPassword}));
     EKey = new QLineEdit(w);
@@ -132,12 +132,12 @@ void TPaginasRed::CrearLive(TPaginaAjustes *p)
     p->fila("Auth Key", EKey);
     ChkSavePwd = new QCheckBox(w);
     ChkSavePwd->setObjectName(QStringLiteral("ChkSavePwd"));
-    Traducible(ChkSavePwd, "&Guardar contraseña");
+    platform::Traducible(ChkSavePwd, "&Guardar contraseña");
     p->fila(QString(), ChkSavePwd);
 
     BtnIniciarSesion = new QPushButton(w);
     BtnIniciarSesion->setObjectName(QStringLiteral("TntSpeedButton12"));
-    Traducible(BtnIniciarSesion, "Iniciar sesión");
+    platform::Traducible(BtnIniciarSesion, "Iniciar sesión");
     connect(BtnIniciarSesion, &QPushButton::clicked, this, &TPaginasRed::IniciarSesionClick);
     lLogon = new QLabel(w);
     lLogon->setObjectName(QStringLiteral("lLogon"));
@@ -171,7 +171,7 @@ void TPaginasRed::CrearLive(TPaginaAjustes *p)
     p->fila("Reintentos de conexión", ELiveMaxRetry);
     ChkSubirEntrenamientos = new QCheckBox(w);
     ChkSubirEntrenamientos->setObjectName(QStringLiteral("ChkSubirEntrenamientos"));
-    Traducible(ChkSubirEntrenamientos, "Subir los resultados de entrenamientos libres ");
+    platform::Traducible(ChkSubirEntrenamientos, "Subir los resultados de entrenamientos libres ");
     ChkSubirEntrenamientos->setVisible(false);
     p->fila(QString(), ChkSubirEntrenamientos);
 }
@@ -197,7 +197,7 @@ void TPaginasRed::CrearRemoto(TPaginaAjustes *p)
     LVRemotos = new QTreeWidget(w);
     LVRemotos->setObjectName(QStringLiteral("LVRemotos"));
     LVRemotos->setRootIsDecorated(false);
-    CabecerasTraducibles(LVRemotos, {QStringLiteral("Cliente"), QStringLiteral("Inicio")});
+    platform::CabecerasTraducibles(LVRemotos, {QStringLiteral("Cliente"), QStringLiteral("Inicio")});
     LVRemotos->setContextMenuPolicy(Qt::CustomContextMenu);
     LVRemotos->setMinimumHeight(160);
     connect(LVRemotos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -238,7 +238,7 @@ void TPaginasRed::CrearSalidaWeb(TPaginaAjustes *p)
 
     rgWebFileFormat = new QGroupBox(p);
     rgWebFileFormat->setObjectName(QStringLiteral("rgWebFileFormat"));
-    Traducible(rgWebFileFormat, "Formato");
+    platform::Traducible(rgWebFileFormat, "Formato");
     auto *columna = new QHBoxLayout(rgWebFileFormat);
     formatos_ = new QButtonGroup(this);
     const char *nombres[] = {"HTML", "JSON", "XML", "CSV"};

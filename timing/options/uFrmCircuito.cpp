@@ -50,7 +50,7 @@ QPushButton *BotonCircuito(QWidget *padre, const char *nombre, const char *texto
     auto *b = new QPushButton(padre);
     b->setObjectName(QString::fromLatin1(nombre));
     b->setAutoDefault(false);
-    Traducible(b, texto);
+    platform::Traducible(b, texto);
     return b;
 }
 
@@ -70,7 +70,7 @@ TFrmCircuito::TFrmCircuito(QSqlDatabase db, const QString &carpetaDatos, QWidget
     : QDialog(parent), circuito_(std::move(db), carpetaDatos)
 {
     setObjectName(QStringLiteral("FrmCircuito"));
-    Traducible(this, "Circuito");
+    platform::Traducible(this, "Circuito");
     ElegirFichero = [this] {
         return platform::OpenFileName(
             this, QString(), QStringLiteral("."),
@@ -110,7 +110,7 @@ TFrmCircuito::TFrmCircuito(QSqlDatabase db, const QString &carpetaDatos, QWidget
     auto *form = new QFormLayout;
     const auto fila = [&](const char *titulo, QWidget *control) {
         auto *etiqueta = new QLabel(this);
-        Traducible(etiqueta, titulo);
+        platform::Traducible(etiqueta, titulo);
         form->addRow(etiqueta, control);
     };
     fila("Nombre", ENombreCircuito);
@@ -227,7 +227,7 @@ TFrmListaCircuitos::TFrmListaCircuitos(QSqlDatabase db, const QString &carpetaDa
     : QDialog(parent), db_(std::move(db)), carpetaDatos_(carpetaDatos)
 {
     setObjectName(QStringLiteral("FrmListaCircuitos"));
-    Traducible(this, "Selección de circuito");
+    platform::Traducible(this, "Selección de circuito");
     EliminarDatosCircuito = [this](int id) { RaceRecords(db_.connectionName()).EliminarDatosCircuito(id); };
 
     GridCircuitos = new QTableWidget(0, NumeroColumnas, this);
@@ -263,7 +263,7 @@ TFrmListaCircuitos::TFrmListaCircuitos(QSqlDatabase db, const QString &carpetaDa
     PopupMenu = new QMenu(this);
     const auto entrada = [this](const char *texto, void (TFrmListaCircuitos::*accion)()) {
         QAction *a = PopupMenu->addAction(QString());
-        Traducible(a, texto);
+        platform::Traducible(a, texto);
         connect(a, &QAction::triggered, this, accion);
     };
     entrada("&Nuevo", &TFrmListaCircuitos::NuevoClick);

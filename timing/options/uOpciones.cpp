@@ -124,10 +124,10 @@ void TFrmOpciones::CrearMarco()
     BGuardar = new QPushButton(this);
     BtnAceptar = new QPushButton(this);
     BtnCancelar = new QPushButton(this);
-    Traducible(BCargar, "C&argar");
-    Traducible(BGuardar, "&Guardar");
-    Traducible(BtnAceptar, "&Aceptar");
-    Traducible(BtnCancelar, "Ca&ncelar");
+    platform::Traducible(BCargar, "C&argar");
+    platform::Traducible(BGuardar, "&Guardar");
+    platform::Traducible(BtnAceptar, "&Aceptar");
+    platform::Traducible(BtnCancelar, "Ca&ncelar");
     BtnAceptar->setDefault(true);
     botones->addWidget(BCargar);
     botones->addWidget(BGuardar);
@@ -222,7 +222,7 @@ void TFrmOpciones::SeleccionarContadorActivo()
 
 void TFrmOpciones::Retraducir()
 {
-    timing::Retraducir(this);
+    platform::RetraducirVentana(this);
     RotularArbol();
     if (QTreeWidgetItem *nodo = TVConfiguracion->currentItem(); nodo && nodo != nodos_[NodoCuentaVueltas])
         PanelTituloOpcion->setText(nodo->text(0));

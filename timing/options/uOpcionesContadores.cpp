@@ -52,7 +52,7 @@ void PuertoSimple(TPaginaAjustes *p, TAjustesPuerto &a) { p->texto(a.Puerto, "Pu
 QCheckBox *TFrmOpciones::cajaContador(TPaginaAjustes *p, TFamiliaContador f, const QString &titulo)
 {
     auto *caja = new QCheckBox(p);
-    Traducible(caja, titulo);
+    platform::Traducible(caja, titulo);
     caja->setChecked(edicion_->Contadores.Activar(f).valor);
     connect(caja, &QCheckBox::clicked, this, [this, f](bool on) { ClickContador(f, on); });
     p->fila({}, caja);
@@ -148,7 +148,7 @@ void TFrmOpciones::CrearPaginasContadores()
         connect(reenvio, &QCheckBox::clicked, this, [](bool marcado) {
             Log(QStringLiteral("AMB P3 Resend control: %1").arg(marcado ? 1 : 0), 6);
         });
-        AyudaTraducible(reenvio, "Se ignorarán las detecciones marcadas como \"reenvíadas\" por el decodificador");
+        platform::AyudaTraducible(reenvio, "Se ignorarán las detecciones marcadas como \"reenvíadas\" por el decodificador");
         conexion(p, F::AMBLan);
         p->grupo("AMB 9200");
         cajaContador(p, F::AMB9200, "Activar sistema AMB &9200");

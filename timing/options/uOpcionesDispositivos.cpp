@@ -85,7 +85,7 @@ QPushButton *Boton(QWidget *padre, const char *nombre, const char *texto)
 {
     auto *b = new QPushButton(padre);
     b->setObjectName(QString::fromLatin1(nombre));
-    Traducible(b, texto);
+    platform::Traducible(b, texto);
     return b;
 }
 

@@ -34,14 +34,14 @@ void GrupoRadiosLectura(TPaginaAjustes *p, const char *nombre, const char *titul
 {
     auto *grupo = new QGroupBox(p);
     grupo->setObjectName(QString::fromLatin1(nombre));
-    Traducible(grupo, titulo);
+    platform::Traducible(grupo, titulo);
     auto *h = new QHBoxLayout(grupo);
     auto *botones = new QButtonGroup(grupo);
     int id = 0;
     for (const RadioLectura &r : radios) {
         auto *b = new QRadioButton(grupo);
         b->setObjectName(QString::fromLatin1(r.nombre));
-        Traducible(b, r.titulo);
+        platform::Traducible(b, r.titulo);
         botones->addButton(b, id++);
         h->addWidget(b);
     }
@@ -156,7 +156,7 @@ void TFrmOpciones::CrearPaginaVocabulario(TPaginaAjustes *p)
     int i = 0;
     for (const PalabraVocabulario &w : PalabrasVocabulario) {
         auto *etiqueta = new QLabel(rejilla);
-        Traducible(etiqueta, w.titulo);
+        platform::Traducible(etiqueta, w.titulo);
         auto *campo = new QLineEdit(rejilla);
         campo->setObjectName(QString::fromLatin1(w.campo));
         etiqueta->setBuddy(campo);

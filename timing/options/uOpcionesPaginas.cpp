@@ -66,7 +66,7 @@ std::vector<TPaginaAjustes *> TFrmOpciones::pestanas(int indice, const QStringLi
         paginas.push_back(p);
         paginas_.push_back(p);
     }
-    PestanasTraducibles(tabs, titulos);
+    platform::PestanasTraducibles(tabs, titulos);
     return paginas;
 }
 

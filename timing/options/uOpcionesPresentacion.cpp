@@ -69,13 +69,13 @@ QWidget *FilaRuido(TPaginaAjustes *p, TAjustesCarrera &c)
     h->setContentsMargins(0, 0, 0, 0);
     auto *casilla = new QCheckBox(fila);
     casilla->setObjectName(QStringLiteral("ChkCOntrolRuidoVUelta"));
-    Traducible(casilla, "Control ruido vueltas. Ignora detecciones inferiores a ");
+    platform::Traducible(casilla, "Control ruido vueltas. Ignora detecciones inferiores a ");
     auto *campo = new QLineEdit(fila);
     campo->setObjectName(QStringLiteral("EMsRuidoVueltas"));
     campo->setMaximumWidth(90);
     platform::SoloNumeros(campo);
     auto *unidad = new QLabel(fila);
-    Traducible(unidad, "ms.");
+    platform::Traducible(unidad, "ms.");
     h->addWidget(casilla);
     h->addWidget(campo);
     h->addWidget(unidad);
@@ -114,7 +114,7 @@ void TFrmOpciones::CrearPaginasPresentacion(TPaginaAjustes *p, TPaginaAjustes *t
                                         std::tuple{2, "rbLicencia", "Licencia"}}) {
         auto *rb = new QRadioButton(p);
         rb->setObjectName(QString::fromLatin1(nombre));
-        Traducible(rb, titulo);
+        platform::Traducible(rb, titulo);
         numeracion->addButton(rb, modo);
         p->fila({}, rb, [rb, modo, &v] {
             const QSignalBlocker b(rb);
@@ -197,7 +197,7 @@ void TFrmOpciones::CrearPaginaRelevos(TPaginaAjustes *p)
     const char *posiciones[] = {"Inicio", "Mitad", "Fin"};
     for (int i = 0; i < 3; ++i) {
         auto *rb = new QRadioButton(posicion);
-        Traducible(rb, posiciones[i]);
+        platform::Traducible(rb, posiciones[i]);
         grupo->addButton(rb, i);
         h->addWidget(rb);
     }
@@ -228,7 +228,7 @@ void TFrmOpciones::CrearPaginaMonitor(TPaginaAjustes *p)
         auto *caja = new QCheckBox(columnas);
         caja->setObjectName(QString::fromLatin1(col.nombre));
         caja->setProperty("columna", col.numero);
-        Traducible(caja, col.titulo);
+        platform::Traducible(caja, col.titulo);
         rejilla->addWidget(caja, i % 9, i / 9);
         ++i;
         AjusteBool &ajuste = m.*(col.ajuste);
@@ -302,7 +302,7 @@ void TFrmOpciones::CrearPaginaMonitor(TPaginaAjustes *p)
     mostrar->hide();
     auto *aplicar = new QPushButton(p);
     aplicar->setObjectName(QStringLiteral("BtnAplicarMonitor"));
-    Traducible(aplicar, "Ap&licar");
+    platform::Traducible(aplicar, "Ap&licar");
     p->fila({}, aplicar);
     connect(aplicar, &QPushButton::clicked, this, [this] { AplicarMonitorEditado(); });
 }
@@ -392,7 +392,7 @@ void TFrmOpciones::CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes
     p->casilla(c.ModoNocturno, "Modo Nocturno")->setObjectName(QStringLiteral("ChkModoNocturno"));
     auto *aplicar = new QPushButton(p);
     aplicar->setObjectName(QStringLiteral("BtnAplicarColores"));
-    Traducible(aplicar, "&Aplicar");
+    platform::Traducible(aplicar, "&Aplicar");
     p->fila({}, aplicar);
     connect(aplicar, &QPushButton::clicked, this, &TFrmOpciones::AplicarColores);
 
@@ -430,9 +430,9 @@ void TFrmOpciones::CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes
     porDefecto->setObjectName(QStringLiteral("chkMonitor2FondoDefault"));
     conFichero->setObjectName(QStringLiteral("ChkMonitor2FicheroFondo"));
     conColor->setObjectName(QStringLiteral("chkMonitor2ColorFondo"));
-    Traducible(porDefecto, "Por defecto (degradado azul)");
-    Traducible(conFichero, "Fichero");
-    Traducible(conColor, "Color");
+    platform::Traducible(porDefecto, "Por defecto (degradado azul)");
+    platform::Traducible(conFichero, "Fichero");
+    platform::Traducible(conColor, "Color");
     auto *radios = new QButtonGroup(s);
     for (QRadioButton *rb : {porDefecto, conFichero, conColor})
         radios->addButton(rb);
@@ -496,10 +496,10 @@ void TFrmOpciones::CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes
 
     auto *blancoNegro = new QPushButton(s);
     blancoNegro->setObjectName(QStringLiteral("BMonitor2BlancoNegro"));
-    Traducible(blancoNegro, "Blanco y negro");
+    platform::Traducible(blancoNegro, "Blanco y negro");
     auto *restablecer = new QPushButton(s);
     restablecer->setObjectName(QStringLiteral("TntSpeedButton11"));
-    Traducible(restablecer, "Restablecer");
+    platform::Traducible(restablecer, "Restablecer");
     auto *presets = new QWidget(s);
     auto *hp = new QHBoxLayout(presets);
     hp->setContentsMargins(0, 0, 0, 0);

@@ -30,7 +30,7 @@ QCheckBox *CajaActivar(TPaginaAjustes *p, const char *nombre, const AjusteBool &
 {
     auto *caja = new QCheckBox(p);
     caja->setObjectName(QString::fromLatin1(nombre));
-    Traducible(caja, "Activar");
+    platform::Traducible(caja, "Activar");
     QObject::connect(caja, &QCheckBox::clicked, caja, [activar, registro, contexto](bool on) {
         try {
             activar(on);
@@ -84,10 +84,10 @@ void TFrmOpciones::UsarSemaforo(TStartLight &luz, TScoreboard &marcador, TComPor
     modoLayout->setContentsMargins(0, 0, 0, 0);
     auto *maestro = new QRadioButton(modo);
     maestro->setObjectName(QStringLiteral("ChkMasterStartLights"));
-    Traducible(maestro, "Maestro");
+    platform::Traducible(maestro, "Maestro");
     auto *esclavo = new QRadioButton(modo);
     esclavo->setObjectName(QStringLiteral("ChkSlaveStartLights"));
-    Traducible(esclavo, "Esclavo");
+    platform::Traducible(esclavo, "Esclavo");
     modoLayout->addWidget(maestro);
     modoLayout->addWidget(esclavo);
     auto *grupoModo = new QButtonGroup(modo);
@@ -99,7 +99,7 @@ void TFrmOpciones::UsarSemaforo(TStartLight &luz, TScoreboard &marcador, TComPor
     });
     auto *reiniciar = new QPushButton(ps);
     reiniciar->setObjectName(QStringLiteral("TntSpeedButton8"));
-    Traducible(reiniciar, "Reiniciar a valores por defecto");
+    platform::Traducible(reiniciar, "Reiniciar a valores por defecto");
     connect(reiniciar, &QPushButton::clicked, this, [this, &luz] {
         luz.ValoresPorDefecto();
         MostrarSemaforo();
@@ -118,7 +118,7 @@ void TFrmOpciones::UsarSemaforo(TStartLight &luz, TScoreboard &marcador, TComPor
     Campo(pm, m.ResetCmd, "EResetScoreBoard", "Comando Reiniciar");
     auto *compartir = new QCheckBox(pm);
     compartir->setObjectName(QStringLiteral("ChkShareCOMScoreboard"));
-    Traducible(compartir, "Usar el puerto COM del semáforo");
+    platform::Traducible(compartir, "Usar el puerto COM del semáforo");
     // While sharing, the port field shows the start light's port and cannot be edited.
     auto mostrarPuerto = [puerto, &m, &s] {
         puerto->setEnabled(!m.CompartirPuertoSemaforo.valor);

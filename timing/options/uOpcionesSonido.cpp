@@ -113,7 +113,7 @@ void TFrmOpciones::CrearPaginasSonidos(TPaginaAjustes *primera, TPaginaAjustes *
         auto *fila = new QWidget(hoja);
         auto *caja = new QCheckBox(fila);
         caja->setObjectName(QString::fromLatin1(f.caja));
-        Traducible(caja, QString::fromUtf8(f.titulo));
+        platform::Traducible(caja, QString::fromUtf8(f.titulo));
         caja->setMinimumWidth(180);
         auto *campo = new QLineEdit(fila);
         campo->setObjectName(QString::fromLatin1(f.campo));
@@ -154,7 +154,7 @@ void TFrmOpciones::CrearPaginasSonidos(TPaginaAjustes *primera, TPaginaAjustes *
 
     auto *defecto = new QPushButton(primera);
     defecto->setObjectName(QStringLiteral("BtnDefaultSounds"));
-    Traducible(defecto, QStringLiteral("Por &defecto"));
+    platform::Traducible(defecto, QStringLiteral("Por &defecto"));
     connect(defecto, &QPushButton::clicked, this, [this] { SonidosPorDefecto(); });
     primera->fila({}, defecto);
 }
@@ -253,7 +253,7 @@ void TFrmOpciones::CrearPaginaVoz(TPaginaAjustes *p)
     p->fila("Texto de &Prueba", prueba);
     auto *oir = new QPushButton(p);
     oir->setObjectName(QStringLiteral("BtnTest"));
-    Traducible(oir, QStringLiteral("&Oir"));
+    platform::Traducible(oir, QStringLiteral("&Oir"));
     connect(oir, &QPushButton::clicked, this, [this, prueba] {
         const QString texto = prueba->toPlainText();
         if (texto.isEmpty() || !sonidos_)
@@ -278,7 +278,7 @@ void TFrmOpciones::BotonTextosPorDefecto(TPaginaAjustes *p, const char *nombre)
 {
     auto *b = new QPushButton(p);
     b->setObjectName(QString::fromLatin1(nombre));
-    Traducible(b, QStringLiteral("Por &defecto"));
+    platform::Traducible(b, QStringLiteral("Por &defecto"));
     connect(b, &QPushButton::clicked, this, [this] { TextosPorDefecto(); });
     p->fila({}, b);
 }

@@ -155,7 +155,7 @@ TFrmEquipo::TFrmEquipo(std::function<const TCoche *()> rapida, std::function<voi
 
 void TFrmEquipo::Retraducir()
 {
-    CabecerasTraducibles(LVPilotos, {QStringLiteral("Piloto"), QStringLiteral("V"), QStringLiteral("Total"),
+    platform::CabecerasTraducibles(LVPilotos, {QStringLiteral("Piloto"), QStringLiteral("V"), QStringLiteral("Total"),
                                      QStringLiteral("Media"), QStringLiteral("Mejor")});
     for (QLabel *l : findChildren<QLabel *>())
         if (const QString fuente = l->property("textoFuente").toString(); !fuente.isEmpty())

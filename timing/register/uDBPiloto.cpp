@@ -71,7 +71,7 @@ public:
 TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmPilotos"));
-    Traducible(this, "Registro de pilotos");
+    platform::Traducible(this, "Registro de pilotos");
     setModal(true);
     if (!ficheroIni.isEmpty()) {
         ini_ = std::make_unique<platform::IniFile>(ficheroIni);
@@ -87,7 +87,7 @@ TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, Q
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ChkSoloActivos = new QCheckBox(this);
-    Traducible(ChkSoloActivos, "Solo pilotos activos");
+    platform::Traducible(ChkSoloActivos, "Solo pilotos activos");
     ChkSoloActivos->setObjectName(QStringLiteral("ChkSoloActivos"));
     ChkSoloActivos->setChecked(true);
     DBGrid1 = new QTableView(this);
@@ -104,26 +104,26 @@ TFrmPilotos::TFrmPilotos(TimingDatabaseSetup setup, const QString &ficheroIni, Q
     modelo_ = new ModeloGridPilotos(this);
     DBGrid1->setModel(modelo_);
     BtnElegir = new QPushButton(this);
-    Traducible(BtnElegir, "&Seleccionar");
+    platform::Traducible(BtnElegir, "&Seleccionar");
     BtnElegir->setObjectName(QStringLiteral("BtnElegir"));
     BtnAnadir = new QPushButton(this);
-    Traducible(BtnAnadir, "&Añadir");
+    platform::Traducible(BtnAnadir, "&Añadir");
     BtnAnadir->setObjectName(QStringLiteral("BtnAnadir"));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     accionPropiedades_ = PopupMenu1->addAction(QString());
-    Traducible(accionPropiedades_, "&Propiedades");
+    platform::Traducible(accionPropiedades_, "&Propiedades");
     PopupMenu1->addSeparator();
     accionEliminar_ = PopupMenu1->addAction(QString());
-    Traducible(accionEliminar_, "&Eliminar");
+    platform::Traducible(accionEliminar_, "&Eliminar");
     // "&Seleccionar" of the menu takes the driver as the button does.
     accionSeleccionar_ = PopupMenu1->addAction(QString());
-    Traducible(accionSeleccionar_, "&Seleccionar");
+    platform::Traducible(accionSeleccionar_, "&Seleccionar");
 
     auto *busqueda = new QHBoxLayout;
     const auto etiqueta = [this](const char *texto) {
         auto *l = new QLabel(this);
-        Traducible(l, texto);
+        platform::Traducible(l, texto);
         return l;
     };
     busqueda->addWidget(etiqueta("Nombre"));
@@ -480,7 +480,7 @@ void TFrmPilotos::changeEvent(QEvent *event)
 {
     // The window lives as long as the program: a language change retranslates it at once.
     if (event->type() == QEvent::LanguageChange) {
-        Retraducir(this);
+        platform::RetraducirVentana(this);
         if (modelo_->columnCount() > 0)
             TitulosColumnas();
     }

@@ -153,10 +153,6 @@ void TFrmMain::CambiarIdioma(const QString &codigo)
     } catch (const std::exception &e) {
         platform::ShowError(platform::ExceptionText(e));
     }
-    for (QWidget *w : QApplication::allWidgets()) {
-        QEvent cambio(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(w, &cambio);
-    }
 }
 
 QString TFrmMain::Logo() const

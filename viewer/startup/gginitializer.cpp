@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "Translate.h"
+#include "WidgetTranslation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -59,7 +60,7 @@ QString IniciarVisor(const QString &carpetaPrograma)
 
 void CambiarIdioma(const QString &codigo)
 {
-    platform::SetLanguage(codigo);
+    platform::CambiarIdiomaVentanas(codigo);
     TraducirQt(codigo);
     platform::IniFile(FicheroKolvar()).writeString(kConfiguracion, kIdioma, codigo);
 }

@@ -3,11 +3,14 @@
 
 #include "uFrmGestion.h"
 
+#include "WidgetTranslation.h"
+
 #include "IniFile.h"
 #include "Paths.h"
 #include "Prompt.h"
 #include "SqlQuery.h"
 #include "Translate.h"
+#include "WidgetTranslation.h"
 #include "uCampeonato.h"
 #include "uClases.h"
 #include "uEnvioWeb.h"
@@ -45,7 +48,6 @@ namespace {
 
 using platform::Translate;
 
-const char *const kTextoFuente = "kolgestTextoFuente";
 const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 
 // Menu items whose windows the assembled program hands in (the diploma designer and run): disabled until it does.
@@ -218,17 +220,16 @@ QMenu *TFrmGestion::NuevoMenu(QMenu *padre, const QString &nombre, const char *c
     auto *menu = padre ? padre->addMenu(QString()) : menuBar()->addMenu(QString());
     menu->setObjectName(nombre);
     menu->menuAction()->setObjectName(nombre);
-    menu->menuAction()->setProperty(kTextoFuente, QString::fromUtf8(caption));
-    menu->setTitle(Translate(caption));
+    platform::Traducible(menu->menuAction(), caption);
     menuAcciones_.insert(nombre, menu->menuAction());
     return menu;
 }
 
 QAction *TFrmGestion::NuevaAccion(QMenu *menu, const QString &nombre, const char *caption)
 {
-    auto *accion = menu->addAction(Translate(caption));
+    auto *accion = menu->addAction(QString());
     accion->setObjectName(nombre);
-    accion->setProperty(kTextoFuente, QString::fromUtf8(caption));
+    platform::Traducible(accion, caption);
     if (kMenusPendientes.contains(nombre))
         accion->setEnabled(false);
     menuAcciones_.insert(nombre, accion);
@@ -375,15 +376,6 @@ void TFrmGestion::CrearMenus()
     });
 }
 
-void TFrmGestion::TraducirMenus()
-{
-    for (QAction *a : findChildren<QAction *>()) {
-        const QVariant fuente = a->property(kTextoFuente);
-        if (fuente.isValid())
-            a->setText(Translate(fuente.toString()));
-    }
-}
-
 void TFrmGestion::ActualizarMenus()
 {
     if (!listados1_)
@@ -397,11 +389,10 @@ void TFrmGestion::ActualizarMenus()
     if (QAction *tercera = Accion(QStringLiteral("MangasSerie31")))
         tercera->setEnabled(prueba && prueba->Resultados().EsFormatoQ());
     if (QAction *a = Accion(QStringLiteral("AbrirCarpetadelcampeonato1"))) {
-        const char *texto = VentanaCampeonatoActiva() ? "Abrir &carpeta del campeonato" : "Abrir &carpeta de la carrera";
-        if (a->property(kTextoFuente).toString() != QString::fromUtf8(texto)) {
-            a->setText(Translate(texto));
-            a->setProperty(kTextoFuente, QString::fromUtf8(texto));
-        }
+        if (VentanaCampeonatoActiva())
+            platform::Traducible(a, "Abrir &carpeta del campeonato");
+        else
+            platform::Traducible(a, "Abrir &carpeta de la carrera");
         a->setEnabled(prueba != nullptr || VentanaCampeonatoActiva() != nullptr);
     }
     // An export acts on the active race or championship window.
@@ -409,13 +400,6 @@ void TFrmGestion::ActualizarMenus()
         a->setEnabled(prueba != nullptr);
     if (QAction *a = Accion(QStringLiteral("Exportarcampeonato1")))
         a->setEnabled(VentanaCampeonatoActiva() != nullptr);
-}
-
-void TFrmGestion::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        TraducirMenus();
-    QMainWindow::changeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -469,14 +453,9 @@ void TFrmGestion::MenuIdiomas()
 
 void TFrmGestion::CambiarIdioma(const QString &codigo)
 {
-    platform::SetLanguage(codigo);
+    platform::CambiarIdiomaVentanas(codigo);
     for (QAction *a : idioma1_->actions())
         a->setChecked(a->data().toString() == codigo);
-    // Every window translates its texts again on this event.
-    for (QWidget *w : QApplication::allWidgets()) {
-        QEvent cambio(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(w, &cambio);
-    }
     try {
         platform::IniFile ini(FicheroIni);
         ini.writeString(kConfiguracion, QStringLiteral("Idioma"), codigo);

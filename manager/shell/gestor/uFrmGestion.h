@@ -191,7 +191,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void CrearLogGestor();
@@ -199,7 +198,6 @@ private:
     void CrearMenus();
     QAction *NuevaAccion(QMenu *menu, const QString &nombre, const char *caption);
     QMenu *NuevoMenu(QMenu *padre, const QString &nombre, const char *caption);
-    void TraducirMenus();
     void MenuRecientesReconstruir();
     void MenuIdiomas();
     QString CarpetaDatosActual() const;

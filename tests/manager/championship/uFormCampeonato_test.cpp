@@ -616,7 +616,7 @@ TEST_F(ChampionshipWindow, ALanguageChangeTranslatesTheOpenWindowKeepingWhatItSh
     testsupport::CambioIdioma idioma(w.get());
 
     ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
-    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Events"), QStringLiteral("Set-up"), QStringLiteral("&Colour"),
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Race meetings"), QStringLiteral("Set-up"), QStringLiteral("&Colour"),
                                      QStringLiteral("&Refresh"), QStringLiteral("Points allocation"),
                                      QStringLiteral("Heats, semifinals and finals"), QStringLiteral("Sum"),
                                      QStringLiteral("Driver"), QStringLiteral("Driver"), QStringLiteral("Class"),

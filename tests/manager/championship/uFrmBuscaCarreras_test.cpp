@@ -229,7 +229,7 @@ TEST_F(BuscaCarreras, ALanguageChangeTranslatesTheOpenFinder)
 
     ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
     EXPECT_EQ(textos(), (QStringList{QStringLiteral("Race finder"), QStringLiteral("&Search"), QStringLiteral("Race meeting"),
-                                     QStringLiteral("Meeting"), QStringLiteral("Open"), QStringLiteral("Cl&ass"),
+                                     QStringLiteral("Event"), QStringLiteral("Open"), QStringLiteral("Cl&ass"),
                                      QStringLiteral("&Name"), QStringLiteral("From"), QStringLiteral("To")}));
     EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColId), filas);
     EXPECT_EQ(b->Lista->currentItem(), Fila(*b, obrien));

@@ -174,8 +174,8 @@ TEST_F(FrmEvento, ALanguageChangeTranslatesTheOpenWindowKeepingTheSchedule)
     ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
     EXPECT_EQ(textos(), (QStringList{QStringLiteral("Event organisation - Gran Día"), QStringLiteral("Planning settings"),
                                      QStringLiteral("&Mix races"), QStringLiteral("Add"), QStringLiteral("Copy timetable"),
-                                     QStringLiteral("Race"), QStringLiteral("Round"), QStringLiteral("Heat"),
-                                     QStringLiteral("Round # 1")}));
+                                     QStringLiteral("Race"), QStringLiteral("Run"), QStringLiteral("Heat"),
+                                     QStringLiteral("Run # 1")}));
     EXPECT_EQ(plan(), mostrado);
 
     idioma.Cambiar(QStringLiteral("es"));

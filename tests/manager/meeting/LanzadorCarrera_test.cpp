@@ -202,8 +202,8 @@ TEST_F(LanzarTest, TheQuestionToReopenARunNamesItAsTheTreeDoes)
     v->BtnIniciarSerieClick();
     platform::SetLanguage(QStringLiteral("es"));
     ASSERT_EQ(avisos.shown.size(), 1);
-    EXPECT_EQ(avisos.shown.first().text, QStringLiteral("Reopen race Heat A - Round 1? It has been run already"));
-    EXPECT_EQ(v->PanelTituloManga->text(), QStringLiteral("Heat A - Round 1"));
+    EXPECT_EQ(avisos.shown.first().text, QStringLiteral("Reopen race Heat A - Run 1? It has been raced already"));
+    EXPECT_EQ(v->PanelTituloManga->text(), QStringLiteral("Heat A - Run 1"));
 }
 
 TEST_F(LanzarTest, AFileThatCannotBeWrittenLaunchesNothingAndTheNextAttemptReusesTheRun)

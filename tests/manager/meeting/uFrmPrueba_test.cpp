@@ -183,7 +183,7 @@ TEST_F(FrmPruebaTest, ALanguageChangeTranslatesTheOpenWindowAgain)
     EXPECT_EQ(textos(), (QStringList{QStringLiteral("Settings"), QStringLiteral("Entries (2)"), QStringLiteral("Races"),
                                      QStringLiteral("Start race"), QStringLiteral("Start race"), QStringLiteral("&Save"),
                                      QStringLiteral("Format"), QStringLiteral("Sum"), QStringLiteral("Driver"),
-                                     QStringLiteral("Qualifying heats"), QStringLiteral("Heat A - Round 1"),
+                                     QStringLiteral("Qualifying heats"), QStringLiteral("Heat A - Run 1"),
                                      QStringLiteral("Driver"), QStringLiteral("Race format")}));
     EXPECT_EQ(ventana.LVDetalle->topLevelItemCount(), 1) << "the run stays selected and shown";
 

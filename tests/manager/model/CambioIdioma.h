@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Translate.h"
+#include "WidgetTranslation.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,7 +13,8 @@ namespace testsupport {
 // Spanish comes back when it goes, so that a failed check leaves no other test in English.
 class CambioIdioma {
 public:
-    explicit CambioIdioma(QWidget *ventana) : ventana_(ventana) {}
+    // Every open window takes the language, the given one among them.
+    explicit CambioIdioma(QWidget *) {}
     ~CambioIdioma()
     {
         if (platform::CurrentLanguage() != QStringLiteral("es"))
@@ -24,18 +26,8 @@ public:
     // False when the language has no catalogue.
     bool Cambiar(const QString &codigo)
     {
-        const bool hay = platform::SetLanguage(codigo);
-        QList<QWidget *> widgets = ventana_->findChildren<QWidget *>();
-        widgets.prepend(ventana_);
-        for (QWidget *w : widgets) {
-            QEvent cambio(QEvent::LanguageChange);
-            QCoreApplication::sendEvent(w, &cambio);
-        }
-        return hay;
+        return platform::CambiarIdiomaVentanas(codigo);
     }
-
-private:
-    QWidget *ventana_;
 };
 
 }  // namespace testsupport

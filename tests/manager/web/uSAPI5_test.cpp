@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "Translate.h"
 #include "WavFile.h"
+#include "WidgetTranslation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTabWidget>
 
@@ -149,6 +151,24 @@ TEST_F(Voz, FirstStartPicksAVoiceOfTheLanguage)
     platform::SetLanguage(QStringLiteral("es"));
     EXPECT_EQ(w->VozActual(), QStringLiteral("english"));
     EXPECT_EQ(sintetizador->voz, QStringLiteral("english"));
+}
+
+// A switch of language renumbers the track boxes in the new words and brings the test phrase and the marshal call
+// along while they are the defaults; what the user typed stays.
+TEST_F(Voz, ALanguageSwitchReachesTheTextsTheWindowMakes)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    auto w = Crear();
+    ASSERT_TRUE(platform::CambiarIdiomaVentanas(QStringLiteral("en_US")));
+    EXPECT_EQ(w->ChkPista[1]->text(), QStringLiteral("Track &2"));
+    EXPECT_EQ(w->MemoTestTTS->toPlainText(), QStringLiteral("The quick brown fox jumps over the lazy dog."));
+    EXPECT_EQ(w->ELlamadaRecogecoches->text(), platform::Translate("Aviso para recoger coches a: %s"));
+    EXPECT_NE(w->ELlamadaRecogecoches->text(), QStringLiteral("Aviso para recoger coches a: %s"));
+    w->MemoTestTTS->setPlainText(QStringLiteral("Hola"));
+    platform::CambiarIdiomaVentanas(QStringLiteral("es"));
+    EXPECT_EQ(w->ChkPista[1]->text(), QStringLiteral("Pista &2"));
+    EXPECT_EQ(w->MemoTestTTS->toPlainText(), QStringLiteral("Hola"));
+    EXPECT_EQ(w->ELlamadaRecogecoches->text(), QStringLiteral("Aviso para recoger coches a: %s"));
 }
 
 // The manager: no DS-router tab, the marshal call in its timing settings file.

@@ -1,11 +1,23 @@
 #include "KolvarTest.h"
 
+#include "MoCatalogue.h"
+#include "TempDir.h"
+
 #include "Translate.h"
 #include "WidgetTranslation.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 
-using namespace timing;
+using namespace platform;
 
 namespace {
 
@@ -16,7 +28,7 @@ int AnchoNuevo(const QString &idioma)
 {
     platform::SetLanguage(idioma);
     QComboBox combo;
-    EntradasTraducibles(&combo, Entradas);
+    platform::EntradasTraducibles(&combo, Entradas);
     combo.show();
     return combo.sizeHint().width();
 }
@@ -30,14 +42,117 @@ TEST(TranslatableEntries, AComboBoxFitsItsEntriesAfterALanguageSwitch)
         const int esperado = AnchoNuevo(segundo);
         ASSERT_TRUE(platform::SetLanguage(primero));
         QComboBox combo;
-        EntradasTraducibles(&combo, Entradas);
+        platform::EntradasTraducibles(&combo, Entradas);
         combo.show();
         EXPECT_GT(combo.sizeHint().width(), 0);  // laid out in the first language
         ASSERT_TRUE(platform::SetLanguage(segundo));
-        Retraducir(&combo);
+        RetraducirVentana(&combo);
         EXPECT_EQ(combo.sizeHint().width(), esperado) << primero.toStdString() << " then " << segundo.toStdString();
     }
     platform::SetLanguage(QStringLiteral("es"));
+}
+
+// A small English catalogue where two sources share one translation, as "Mejor vuelta" and "Vuelta mejor" do.
+class Recognised : public ::testing::Test {
+protected:
+    Recognised()
+    {
+        dir.write(QStringLiteral("en_US/LC_MESSAGES/kolvar.mo"),
+                  testsupport::MoCatalogue({{"Nombre", "Name"},
+                                            {"&Abrir", "&Open"},
+                                            {"Mejor vuelta", "Best lap"},
+                                            {"Vuelta mejor", "Best lap"},
+                                            {"Vueltas", "Laps"},
+                                            {"Tiempo", "Time"},
+                                            {"Clase", "Class"},
+                                            {"Sí", "Yes"},
+                                            {"No", "No"}}));
+        platform::SetCatalogueFolder(dir.path());
+    }
+    ~Recognised() override
+    {
+        platform::SetLanguage(QStringLiteral("es"));
+        platform::SetCatalogueFolder(QString());
+    }
+    testsupport::TempDir dir;
+};
+
+// Texts shown with Translate and no mark follow the switches there and back, in every place a window shows them.
+TEST_F(Recognised, FixedTextsWithoutAMarkFollowTheLanguage)
+{
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("Vueltas"));
+    auto *label = new QLabel(QStringLiteral("Nombre"), &w);
+    auto *button = new QPushButton(QStringLiteral("&Abrir"), &w);
+    button->setToolTip(QStringLiteral("Tiempo"));
+    auto *menu = new QMenu(QStringLiteral("Clase"), &w);
+    QAction *action = menu->addAction(QStringLiteral("Mejor vuelta"));
+    auto *tabs = new QTabWidget(&w);
+    tabs->addTab(new QWidget, QStringLiteral("Tiempo"));
+    auto *table = new QTableWidget(1, 2, &w);
+    table->setHorizontalHeaderLabels({QStringLiteral("Clase"), QStringLiteral("Nombre")});
+    auto *model = new QStandardItemModel(0, 1, &w);
+    model->setHorizontalHeaderLabels({QStringLiteral("Vueltas")});
+    auto *view = new QTableView(&w);
+    view->setModel(model);
+    auto *choices = new QComboBox(&w);
+    choices->addItems({QStringLiteral("Sí"), QStringLiteral("No")});
+    auto shown = [&] {
+        return QStringList{w.windowTitle(), label->text(), button->text(), button->toolTip(), menu->title(),
+                           action->text(), tabs->tabText(0), table->horizontalHeaderItem(0)->text(),
+                           table->horizontalHeaderItem(1)->text(), model->headerData(0, Qt::Horizontal).toString(),
+                           choices->itemText(0), choices->itemText(1)};
+    };
+    const QStringList spanish = shown();
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
+    RetraducirVentana(&w);
+    EXPECT_EQ(shown(), (QStringList{"Laps", "Name", "&Open", "Time", "Class", "Best lap", "Time", "Class", "Name",
+                                    "Laps", "Yes", "No"}));
+    platform::SetLanguage(QStringLiteral("es"));
+    RetraducirVentana(&w);
+    EXPECT_EQ(shown(), spanish);
+}
+
+// Two sources with one translation go back to their own; a text that code set since a switch is recognised again.
+TEST_F(Recognised, EachTextGoesBackToItsOwnSource)
+{
+    QLabel mejor(QStringLiteral("Mejor vuelta")), vuelta(QStringLiteral("Vuelta mejor")), cambiado(QStringLiteral("Nombre"));
+    platform::SetLanguage(QStringLiteral("en_US"));
+    for (QLabel *l : {&mejor, &vuelta, &cambiado})
+        RetraducirVentana(l);
+    EXPECT_EQ(mejor.text(), QStringLiteral("Best lap"));
+    EXPECT_EQ(vuelta.text(), QStringLiteral("Best lap"));
+    cambiado.setText(QStringLiteral("Time"));  // the window's own code, in English
+    platform::SetLanguage(QStringLiteral("es"));
+    for (QLabel *l : {&mejor, &vuelta, &cambiado})
+        RetraducirVentana(l);
+    EXPECT_EQ(mejor.text(), QStringLiteral("Mejor vuelta"));
+    EXPECT_EQ(vuelta.text(), QStringLiteral("Vuelta mejor"));
+    EXPECT_EQ(cambiado.text(), QStringLiteral("Tiempo"));
+}
+
+// What is no catalogue text stays: data, a combo box of data that holds one catalogue text, what the user types, and
+// a window that keeps its own language.
+TEST_F(Recognised, DataAndWindowsThatKeepTheirLanguageStayAsTheyAre)
+{
+    QWidget w;
+    auto *driver = new QLabel(QStringLiteral("Ana López"), &w);
+    auto *classes = new QComboBox(&w);
+    classes->addItems({QStringLiteral("Clase"), QStringLiteral("GT Open")});
+    auto *typed = new QComboBox(&w);
+    typed->setEditable(true);
+    typed->addItem(QStringLiteral("Nombre"));
+    QWidget english;
+    platform::SinTraducir(&english);
+    auto *fixed = new QLabel(QStringLiteral("Time"), &english);
+    platform::SetLanguage(QStringLiteral("en_US"));
+    RetraducirVentana(&w);
+    platform::SetLanguage(QStringLiteral("es"));
+    RetraducirVentana(&english);
+    EXPECT_EQ(driver->text(), QStringLiteral("Ana López"));
+    EXPECT_EQ(classes->itemText(0), QStringLiteral("Clase"));
+    EXPECT_EQ(typed->itemText(0), QStringLiteral("Nombre"));
+    EXPECT_EQ(fixed->text(), QStringLiteral("Time"));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "LiveServices.h"
 #include "LocaleGuard.h"
 #include "SqlQuery.h"
+#include "WindowTexts.h"
 
 #include "../../manager/web/LiveApiStub.h"
 #include "EventLoopWait.h"
@@ -649,6 +650,22 @@ TEST_F(RaceWindow, LanguageSwitchReachesTheOptionsAndTheQuestions)
     FrmMain->CambiarIdioma(QStringLiteral("es"));
     EXPECT_EQ(FrmOpciones->Nodo(0)->text(0), QStringLiteral("Opciones"));
     EXPECT_TRUE(FrmOpciones->windowTitle().startsWith(QStringLiteral("Configuración de Kolvar - ")));
+}
+
+// Every window of the race window's program, the options open, switched to English and back with the shipped
+// catalogue: no Spanish text is left in English and no English in Spanish.
+TEST_F(RaceWindow, ALanguageSwitchLeavesNoTextOfTheOtherLanguage)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmOpciones->show();
+    const testsupport::LeftOvers catalogo;
+    FrmMain->CambiarIdioma(QStringLiteral("en_US"));
+    const QStringList ingles = catalogo.InEveryWindow(QStringLiteral("en_US"));
+    EXPECT_TRUE(ingles.isEmpty()) << "Spanish left in English:\n" << ingles.join(QLatin1Char('\n')).toStdString();
+    FrmMain->CambiarIdioma(QStringLiteral("es"));
+    const QStringList espanol = catalogo.InEveryWindow(QStringLiteral("es"));
+    EXPECT_TRUE(espanol.isEmpty()) << "English left in Spanish:\n" << espanol.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(RaceWindow, TimeToFinishThatIsNotANumberIsResetWithALogLine)

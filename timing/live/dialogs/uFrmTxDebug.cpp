@@ -53,17 +53,17 @@ QByteArray DecodificarTextoTrama(const QString &texto)
 TFrmTxDebug::TFrmTxDebug(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmTxDebug"));
-    Traducible(this, "Debug transponders");
+    platform::Traducible(this, "Debug transponders");
     auto *raiz = new QVBoxLayout(this);
 
     PanelTx = new QWidget(this);
     auto *tx = new QHBoxLayout(PanelTx);
     auto *etiqueta = new QLabel(PanelTx);
-    Traducible(etiqueta, "Transponder");
+    platform::Traducible(etiqueta, "Transponder");
     tx->addWidget(etiqueta);
     ETx = new QLineEdit(PanelTx);
     Button1 = new QPushButton(PanelTx);
-    Traducible(Button1, "&Enviar");
+    platform::Traducible(Button1, "&Enviar");
     tx->addWidget(ETx, 1);
     tx->addWidget(Button1);
     raiz->addWidget(PanelTx);
@@ -72,14 +72,14 @@ TFrmTxDebug::TFrmTxDebug(QWidget *parent) : QDialog(parent)
     auto *sim = new QVBoxLayout(panelSimComm);
     EComm = new QPlainTextEdit(panelSimComm);
     LVDebugTx = new QTreeWidget(panelSimComm);
-    CabecerasTraducibles(LVDebugTx, {QStringLiteral("N"), QStringLiteral("Frame")});
+    platform::CabecerasTraducibles(LVDebugTx, {QStringLiteral("N"), QStringLiteral("Frame")});
     LVDebugTx->setRootIsDecorated(false);
     LVDebugTx->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVDebugTx->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVDebugTx->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVDebugTx->setContextMenuPolicy(Qt::CustomContextMenu);
     BtnSimComm = new QPushButton(panelSimComm);
-    Traducible(BtnSimComm, "Sim comm");
+    platform::Traducible(BtnSimComm, "Sim comm");
     sim->addWidget(EComm);
     sim->addWidget(LVDebugTx, 1);
     sim->addWidget(BtnSimComm);
@@ -87,10 +87,10 @@ TFrmTxDebug::TFrmTxDebug(QWidget *parent) : QDialog(parent)
 
     PopupMenu = new QMenu(this);
     QAction *pegar = PopupMenu->addAction(QString());
-    Traducible(pegar, "&Paste");
+    platform::Traducible(pegar, "&Paste");
     connect(pegar, &QAction::triggered, this, &TFrmTxDebug::Paste1Click);
     QAction *enviar = PopupMenu->addAction(QString());
-    Traducible(enviar, "&Send");
+    platform::Traducible(enviar, "&Send");
     connect(enviar, &QAction::triggered, this, &TFrmTxDebug::Send1Click);
     connect(LVDebugTx, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu->popup(LVDebugTx->viewport()->mapToGlobal(p)); });
@@ -109,7 +109,7 @@ TFrmTxDebug::TFrmTxDebug(QWidget *parent) : QDialog(parent)
 void TFrmTxDebug::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
-        Retraducir(this);
+        platform::RetraducirVentana(this);
     QDialog::changeEvent(event);
 }
 

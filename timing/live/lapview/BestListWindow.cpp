@@ -79,6 +79,15 @@ QVariant FilasTextoModel::data(const QModelIndex &index, int role) const
     }
 }
 
+bool FilasTextoModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 || section >= titulos_.size())
+        return false;
+    titulos_[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
 QVariant FilasTextoModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal)

@@ -85,8 +85,8 @@ TEST_F(Ventana, ANewDriverIsStoredAndItsHistoryShowsBesideIt)
     EXPECT_TRUE(v.BtnInscribir->isHidden());
 }
 
-// The language menu puts the open register into the new language and back: title, buttons, boxes, labels, menu and
-// the shown driver's history; the list, its filter and the selected driver stay.
+// The language menu puts the open register into the new language and back: title, buttons, boxes, labels, menu, the
+// active flag and the shown driver's history; the list, its filter and the selected driver stay.
 TEST_F(Ventana, ALanguageChangeTranslatesTheOpenRegister)
 {
     Nuevo(QStringLiteral("Ana"));
@@ -98,7 +98,8 @@ TEST_F(Ventana, ALanguageChangeTranslatesTheOpenRegister)
     ASSERT_TRUE(v.SeleccionarId(id));
     auto textos = [&v] {
         QStringList t{v.windowTitle(), v.SpeedButton1->text(), v.ChkSoloActivos->text(), v.ChkVerHistorial->text(),
-                      v.BtnAnadir->text(), v.Propiedades1->text(), v.Modelo().headerData(2, Qt::Horizontal).toString()};
+                      v.BtnAnadir->text(), v.Propiedades1->text(), v.Modelo().headerData(2, Qt::Horizontal).toString(),
+                      v.Modelo().index(0, 10).data().toString()};
         for (const QLabel *l : v.findChildren<QLabel *>())
             if (!l->text().isEmpty())
                 t << l->text();
@@ -108,7 +109,7 @@ TEST_F(Ventana, ALanguageChangeTranslatesTheOpenRegister)
     const QStringList espanol{QStringLiteral("Registro de pilotos"), QStringLiteral("Buscar"),
                               QStringLiteral("Solo pilotos activos"), QStringLiteral("Mostrar &Historial"),
                               QStringLiteral("&Añadir"), QStringLiteral("&Propiedades"), QStringLiteral("Nombre"),
-                              QStringLiteral("Historial"), QStringLiteral("Nombre"), QStringLiteral("Transponder")};
+                              QStringLiteral("Sí"), QStringLiteral("Historial"), QStringLiteral("Nombre"), QStringLiteral("Transponder")};
     ASSERT_EQ(textos(), espanol);
     ASSERT_TRUE(v.Informe->toPlainText().contains(QStringLiteral("No hay registro de participación en campeonatos")));
     const QVariantList antes = mostrado();
@@ -118,7 +119,7 @@ TEST_F(Ventana, ALanguageChangeTranslatesTheOpenRegister)
     EXPECT_EQ(textos(), (QStringList{QStringLiteral("Drivers register"), QStringLiteral("Search"),
                                      QStringLiteral("Active drivers only"), QStringLiteral("Show &history"),
                                      QStringLiteral("&Add"), QStringLiteral("&Properties"), QStringLiteral("Name"),
-                                     QStringLiteral("History"), QStringLiteral("Name"), QStringLiteral("Transponder")}));
+                                     QStringLiteral("Yes"), QStringLiteral("History"), QStringLiteral("Name"), QStringLiteral("Transponder")}));
     EXPECT_TRUE(v.Informe->toPlainText().contains(QStringLiteral("No championship entries recorded")))
         << v.Informe->toPlainText().toStdString();
     EXPECT_EQ(mostrado(), antes);

@@ -18,6 +18,7 @@
 #include "uPrueba.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
@@ -95,6 +96,21 @@ TEST_F(GestionArchivos, TheEntriesActAndTheExportsFollowTheActiveWindow)
     ASSERT_NE(w.AbrirCampeonato(0), nullptr);
     EXPECT_FALSE(carrera->isEnabled());
     EXPECT_TRUE(campeonato->isEnabled());
+}
+
+// The folder entry names the active window's folder, in the language chosen while that window is open.
+TEST_F(GestionArchivos, TheFolderEntryOfAChampionshipFollowsTheLanguage)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    QAction *carpeta = w.Accion(QStringLiteral("AbrirCarpetadelcampeonato1"));
+    ASSERT_NE(w.AbrirCampeonato(0), nullptr);
+    EXPECT_EQ(carpeta->text(), QStringLiteral("Abrir &carpeta del campeonato"));
+    w.CambiarIdioma(QStringLiteral("en_US"));
+    EXPECT_EQ(carpeta->text(), QStringLiteral("Open the championship &folder"));
+    w.CambiarIdioma(QStringLiteral("es"));
+    EXPECT_EQ(carpeta->text(), QStringLiteral("Abrir &carpeta del campeonato"));
 }
 
 TEST_F(GestionArchivos, AFolderWithoutADatabaseIsRefusedAndTheSettingsKeepTheOldOne)
