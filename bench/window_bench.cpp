@@ -16,6 +16,7 @@
 #include "uKolvar.h"
 #include "uLVLog.h"
 #include "uDBPiloto.h"
+#include "uFrmMonitor.h"
 #include "uListaVueltas.h"
 #include "uIdiomas.h"
 
@@ -28,6 +29,8 @@
 #include <QLocalSocket>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 
 #include "BenchApplication.h"
@@ -37,6 +40,7 @@
 #include <memory>
 
 #include <malloc.h>
+#include <time.h>
 
 namespace {
 
@@ -282,18 +286,10 @@ void BM_OrdenesTuberia64KB(benchmark::State &state)
 }
 BENCHMARK(BM_OrdenesTuberia64KB)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A long race as a race director runs it: a manager's run of 60 registered cars opened from the toolbar, started,
-// and up to 100,000 laps fed as passings of the lap counter (the shorter races show how the cost grows per lap).
-// What the window keeps per lap beyond the race data, the cost of a passing at the start and at the end, and the
-// answer to a refused pipe order at the end.
-void BM_CarreraLarga(benchmark::State &state)
+// The manager's run of 60 registered cars (transponders 700001..700060) as a race file; its path.
+QString CarreraDe60Coches(Programa &p)
 {
-    Programa &p = Programa::Instancia();
-    const Programa::Parada parada;
-    if (!p.Listo())
-        return state.SkipWithError("the race window did not start");
     constexpr int coches = 60;
-    const int vueltas = int(state.range(0));
     const QSqlDatabase db = FrmPilotos->DB();
     for (int i = 1; i <= coches; ++i) {
         QSqlQuery q(db);
@@ -315,6 +311,41 @@ void BM_CarreraLarga(benchmark::State &state)
                  QByteArray::number(700000 + i) + " 0 Piloto" + QByteArray::number(i) + "\r\n";
     const QString fichero = p.Ruta(QStringLiteral("meeting/larga.rcf"));
     Escribir(fichero, texto);
+    return fichero;
+}
+
+// A new session with the race file's cars, started; false when it did not start with all of them.
+bool IniciarCarrera(Programa &p, const QString &fichero, int coches)
+{
+    p.SesionNueva();
+    FrmMain->ServiciosGestor().DialogoAbrir = [fichero](const QString &) { return fichero; };
+    FrmMain->findChild<QAction *>(QStringLiteral("BtnAbrirCarrera"))->trigger();
+    FrmMain->PrepararCarrera(false, false, false);
+    return Esperar([] { return FrmMain->CarreraIniciada(); }) && FrmMain->ListaCoches().size() == coches;
+}
+
+// A passing of the car with transponder 700000 + coche, found as the counters' events find it.
+void Pasar(int coche, std::int64_t ms)
+{
+    const QString tx = QString::number(700000 + coche);
+    TCoche *c = nullptr, *piloto = nullptr;
+    FrmMain->Carrera->S.Config.Coches.BuscarPorTransponder(tx, c, piloto);
+    FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), c, tx, ms, piloto, 0, 0);
+}
+
+// A long race as a race director runs it: a manager's run of 60 registered cars opened from the toolbar, started,
+// and up to 100,000 laps fed as passings of the lap counter (the shorter races show how the cost grows per lap).
+// What the window keeps per lap beyond the race data, the cost of a passing at the start and at the end, and the
+// answer to a refused pipe order at the end.
+void BM_CarreraLarga(benchmark::State &state)
+{
+    Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
+    if (!p.Listo())
+        return state.SkipWithError("the race window did not start");
+    constexpr int coches = 60;
+    const int vueltas = int(state.range(0));
+    const QString fichero = CarreraDe60Coches(p);
 
     // A refused order's answer: the window takes the pipe's messages on its own thread, between passings.
     const QByteArray orden = *EncodePipeMessage(QStringLiteral("race:") + fichero);
@@ -337,20 +368,9 @@ void BM_CarreraLarga(benchmark::State &state)
     };
 
     for (auto _ : state) {
-        p.SesionNueva();
-        FrmMain->ServiciosGestor().DialogoAbrir = [fichero](const QString &) { return fichero; };
-        FrmMain->findChild<QAction *>(QStringLiteral("BtnAbrirCarrera"))->trigger();
-        FrmMain->PrepararCarrera(false, false, false);
-        if (!Esperar([] { return FrmMain->CarreraIniciada(); }) || FrmMain->ListaCoches().size() != coches)
+        if (!IniciarCarrera(p, fichero, coches))
             return state.SkipWithError("the race did not start with its 60 cars");
-        // The lap counter finds the car of each passing by its transponder, as the counters' events do.
         TListaCoches &enCarrera = FrmMain->Carrera->S.Config.Coches;
-        const auto pasar = [&enCarrera](int coche, std::int64_t ms) {
-            const QString tx = QString::number(700000 + coche);
-            TCoche *c = nullptr, *piloto = nullptr;
-            enCarrera.BuscarPorTransponder(tx, c, piloto);
-            FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), c, tx, ms, piloto, 0, 0);
-        };
         for (int i = 1; i <= coches; ++i) {
             TCoche *c = nullptr, *piloto = nullptr;
             enCarrera.BuscarPorTransponder(QString::number(700000 + i), c, piloto);
@@ -372,7 +392,7 @@ void BM_CarreraLarga(benchmark::State &state)
                 t.start();
             const int coche = n % coches + 1;
             const std::int64_t ms = std::int64_t(n / coches) * 30000 + coche * 400;
-            pasar(coche, ms);
+            Pasar(coche, ms);
             if (n % coches == coches - 1)
                 QCoreApplication::processEvents();
             if (n % tramo == tramo - 1) {
@@ -415,6 +435,70 @@ void BM_CarreraLarga(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CarreraLarga)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The window's CPU for each passing of a long race as the lap counter delivers them: 60 cars, 50 passings a second
+// in real time, with the race window's car list, the public monitor and its classification and TopQ panels shown.
+// The passings come from a timer, so the window paints as it would between a counter's passings; the figure is the
+// process's CPU time (every thread) over the measured passings, after the race has run its first laps.
+void BM_VentanaPasadasCpu(benchmark::State &state)
+{
+    Programa &p = Programa::Instancia();
+    const Programa::Parada parada;
+    if (!p.Listo())
+        return state.SkipWithError("the race window did not start");
+    constexpr int coches = 60;
+    constexpr int porSegundo = 50;
+    const int medidas = int(state.range(0));
+    const QString fichero = CarreraDe60Coches(p);
+    const bool topQ = Ajustes.Monitor.TopQualify;
+    Ajustes.Monitor.TopQualify = true;
+    FrmMain->show();
+    FrmMain->MostrarMonitorVentana(false);
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    double msPorPasada = 0;
+    for (auto _ : state) {
+        if (!IniciarCarrera(p, fichero, coches))
+            return state.SkipWithError("the race did not start with its 60 cars");
+        const int previas = 3 * coches;  // three laps of every car before the measure
+        QElapsedTimer reloj;
+        reloj.start();
+        int n = 0;
+        double cpuInicio = 0;
+        QEventLoop bucle;
+        QTimer pasadas;
+        pasadas.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&pasadas, &QTimer::timeout, [&] {
+            // Passings keep their pace in race time even when a tick comes late.
+            const std::int64_t ms = 1000 + std::int64_t(n) * 1000 / porSegundo;
+            Pasar(n % coches + 1, ms);
+            ++n;
+            if (n == previas)
+                cpuInicio = cpu();
+            if (n == previas + medidas) {
+                pasadas.stop();
+                bucle.quit();
+            }
+        });
+        pasadas.start(1000 / porSegundo);
+        bucle.exec();
+        const double cpuFin = cpu();
+        QCoreApplication::processEvents();
+        msPorPasada = (cpuFin - cpuInicio) / medidas;
+        state.PauseTiming();
+        if (FrmMain->ListaCoches().size() != coches || FrmMain->VueltasSesion().Count() < medidas)
+            return state.SkipWithError("the passings were not counted as laps");
+        FrmMain->FinalizarCarrera(true);
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms_por_pasada"] = msPorPasada;
+    FrmMain->FrmMonitor()->hide();
+    Ajustes.Monitor.TopQualify = topQ;
+}
+BENCHMARK(BM_VentanaPasadasCpu)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The largest field a race file may bring, opened from the toolbar: how long the window is held.
 void BM_CarreraDe10000Coches(benchmark::State &state)

@@ -69,8 +69,12 @@ CarListModel::~CarListModel() = default;
 
 void CarListModel::CambioFila(int fila, const QList<int> &roles)
 {
-    if (fila >= 0)
-        Q_EMIT dataChanged(index(fila, 0), index(fila, NumeroColumnasLista - 1), roles);
+    if (fila < 0)
+        return;
+    // The views repaint the row from what it shows now: a later refresh compares with that, not with what they
+    // were told before.
+    aspectos_.remove(coches_[fila]);
+    Q_EMIT dataChanged(index(fila, 0), index(fila, NumeroColumnasLista - 1), roles);
 }
 
 void CarListModel::Agregar(TCoche *coche)
@@ -101,6 +105,7 @@ void CarListModel::Vaciar()
 {
     beginResetModel();
     coches_.clear();
+    aspectos_.clear();
     filasValidas_ = false;
     endResetModel();
 }
@@ -168,6 +173,38 @@ void CarListModel::RefrescarFilaAlVolver(int fila)
     }
 }
 
+bool CarListModel::Aspecto::operator==(const Aspecto &o) const
+{
+    if (fila != o.fila || icono != o.icono || finalizado != o.finalizado || stopGo != o.stopGo || color != o.color ||
+        estilo.fondo != o.estilo.fondo || estilo.texto != o.estilo.texto || estilo.cursiva != o.estilo.cursiva ||
+        estilo.negrita != o.estilo.negrita)
+        return false;
+    for (std::size_t i = 0; i < textos.size(); ++i)
+        if (!MismoTexto(textos[i], o.textos[i]))
+            return false;
+    return true;
+}
+
+CarListModel::Aspecto CarListModel::AspectoDe(int fila) const
+{
+    const TCoche &c = *coches_[fila];
+    Aspecto a;
+    a.fila = fila;
+    a.finalizado = c.Finalizado;
+    a.stopGo = c.ContadorStopGo;
+    a.color = c.Color;
+    a.estilo = EstiloFila(c, fila, false, contexto_);
+    if (const TFilaCoche *f = c.ItemLista) {
+        a.icono = f->ImageIndex();
+        for (int i = 0; i < NumeroColumnasCoche; ++i)
+            a.textos[std::size_t(i)] = f->Texto(ColumnaCoche(i));
+    } else {
+        a.icono = -2;  // no row: the car's own texts
+        a.textos = TextosFilaNueva(c, SinTiempoVuelta());
+    }
+    return a;
+}
+
 void CarListModel::RefrescarPendientes()
 {
     avisoPedido_ = false;
@@ -175,12 +212,33 @@ void CarListModel::RefrescarPendientes()
     const int ultima = std::min(ultimaPendiente_, int(coches_.size()) - 1);
     primeraPendiente_ = 0;
     ultimaPendiente_ = -1;
-    if (primera <= ultima)
-        Q_EMIT dataChanged(index(primera, 0), index(ultima, NumeroColumnasLista - 1));
+    // Each run of rows whose look changed is one change: the views repaint those rows only.
+    int desde = -1;
+    for (int fila = primera; fila <= ultima + 1; ++fila) {
+        bool cambiada = false;
+        if (fila <= ultima) {
+            Aspecto a = AspectoDe(fila);
+            auto it = aspectos_.find(coches_[fila]);
+            if (it == aspectos_.end()) {
+                aspectos_.insert(coches_[fila], std::move(a));
+                cambiada = true;
+            } else if (!(*it == a)) {
+                *it = std::move(a);
+                cambiada = true;
+            }
+        }
+        if (cambiada && desde < 0)
+            desde = fila;
+        else if (!cambiada && desde >= 0) {
+            Q_EMIT dataChanged(index(desde, 0), index(fila - 1, NumeroColumnasLista - 1));
+            desde = -1;
+        }
+    }
 }
 
 void CarListModel::FilasMovidas()
 {
+    aspectos_.clear();
     if (primeraPendiente_ <= ultimaPendiente_) {
         primeraPendiente_ = 0;
         ultimaPendiente_ = int(coches_.size()) - 1;
@@ -189,6 +247,7 @@ void CarListModel::FilasMovidas()
 
 void CarListModel::RefrescarTodo()
 {
+    aspectos_.clear();
     if (!coches_.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(int(coches_.size()) - 1, NumeroColumnasLista - 1));
 }
@@ -274,6 +333,7 @@ void CarListModel::MarcarFila(TCoche *coche, bool aviso)
 void CarListModel::SetContexto(const TContextoFilas &contexto)
 {
     contexto_ = contexto;
+    aspectos_.clear();
     if (!coches_.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(int(coches_.size()) - 1, NumeroColumnasLista - 1));
 }

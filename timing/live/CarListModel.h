@@ -5,6 +5,7 @@
 
 #include "CarRowStyle.h"
 #include "CarSortOrder.h"
+#include "RaceListRows.h"
 #include "uCoche.h"
 
 #include <QAbstractTableModel>
@@ -35,8 +36,9 @@ public:
     void Sincronizar(const QList<TCoche *> &filas);
     // A repaint of the car's row.
     void Refrescar(const TCoche *coche);
-    // The same, told to the views once per turn of the event loop for every row refreshed meanwhile: a
-    // classification rewrites every row on each passing. The texts themselves are current at once.
+    // The same, told to the views once per turn of the event loop for every row refreshed meanwhile whose look
+    // differs from the one the views were last told of: a classification rewrites every row on each passing, and
+    // most of them show what they showed. The texts themselves are current at once.
     void RefrescarAlVolver(const TCoche *coche);
     void RefrescarFilaAlVolver(int fila);
     void RefrescarTodoAlVolver();
@@ -70,6 +72,19 @@ private:
     // Rows moved or left: the collected refreshes cover every row.
     void FilasMovidas();
 
+    // What a row shows: every role the list paints from.
+    struct Aspecto {
+        int fila = -1;
+        int icono = -1;
+        bool finalizado = false;
+        int stopGo = 0;
+        platform::TColor color = 0;
+        TEstiloFila estilo;
+        TextosFila textos;
+        bool operator==(const Aspecto &o) const;
+    };
+    Aspecto AspectoDe(int fila) const;
+
     TListaCoches coches_;
     // Row of each car, rebuilt after the rows move: every passing asks for rows.
     mutable QHash<const TCoche *, int> filas_;
@@ -78,6 +93,8 @@ private:
     // Rows refreshed since the views were last told (none while primeraPendiente_ > ultimaPendiente_).
     int primeraPendiente_ = 0, ultimaPendiente_ = -1;
     bool avisoPedido_ = false;
+    // The look of each car's row as the views were last told of it by a collected refresh.
+    QHash<const TCoche *, Aspecto> aspectos_;
 };
 
 // The mark that follows the driver's name in the list once the car has stop-and-go penalties; empty without one.

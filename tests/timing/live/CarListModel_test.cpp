@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QStyle>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -223,6 +224,89 @@ TEST_F(Lista, RowRefreshesReachTheViewsOncePerTurnOfTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_TRUE(cambios.empty()) << "no rows left to refresh";
 }
+
+// A refresh of every row (a classification) reaches the views only for the rows whose look changed since they
+// were last told of them: each run of such rows is one change.
+struct CasoRefresco {
+    const char *nombre;
+    std::function<void(std::vector<TCoche *> &, CarListModel &)> cambio;
+    std::vector<std::pair<int, int>> esperados;
+};
+
+class RefrescoDeFilas : public Lista, public ::testing::WithParamInterface<CasoRefresco> {};
+
+TEST_P(RefrescoDeFilas, OnlyTheRowsThatLookDifferentAreRepainted)
+{
+    std::vector<TCoche *> coches;
+    std::vector<std::unique_ptr<TFilaListaCarrera>> filas;
+    for (int dorsal = 1; dorsal <= 6; ++dorsal) {
+        TCoche *c = Coche(dorsal, QStringLiteral("Coche %1").arg(dorsal));
+        filas.push_back(std::make_unique<TFilaListaCarrera>(c));
+        filas.back()->AsignarTextos(TextosFilaNueva(*c, QStringLiteral("--")));
+        c->ItemLista = filas.back().get();
+        coches.push_back(c);
+    }
+    std::vector<std::pair<int, int>> cambios;
+    QObject::connect(&modelo, &QAbstractItemModel::dataChanged, [&](const QModelIndex &a, const QModelIndex &b) {
+        cambios.emplace_back(a.row(), b.row());
+    });
+    modelo.RefrescarTodoAlVolver();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cambios, (std::vector<std::pair<int, int>>{{0, 5}})) << "the first refresh shows every row";
+    cambios.clear();
+    GetParam().cambio(coches, modelo);
+    cambios.clear();
+    modelo.RefrescarTodoAlVolver();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cambios, GetParam().esperados) << GetParam().nombre;
+    for (TCoche *c : coches)
+        c->ItemLista = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RefrescoDeFilas,
+    ::testing::Values(
+        CasoRefresco{"nothing changed", [](auto &, auto &) {}, {}},
+        CasoRefresco{"one text",
+                     [](std::vector<TCoche *> &c, CarListModel &) {
+                         TFilasCarrera::FilaDe(*c[2])->SetTexto(ColumnaCoche::Vueltas, QStringLiteral("7"));
+                     },
+                     {{2, 2}}},
+        CasoRefresco{"two runs of rows",
+                     [](std::vector<TCoche *> &c, CarListModel &) {
+                         TFilasCarrera::FilaDe(*c[0])->SetTexto(ColumnaCoche::Gap, QStringLiteral("+1 V"));
+                         c[1]->ItemLista->SetImageIndex(TFilaCoche::IconoMasRapido);
+                         c[4]->ContadorStopGo = 1;
+                     },
+                     {{0, 1}, {4, 4}}},
+        CasoRefresco{"the same text made again",
+                     [](std::vector<TCoche *> &c, CarListModel &) {
+                         TFilasCarrera::FilaDe(*c[3])->SetTexto(ColumnaCoche::Piloto, QStringLiteral("Coche 4"));
+                     },
+                     {}},
+        CasoRefresco{"colour and finish",
+                     [](std::vector<TCoche *> &c, CarListModel &) {
+                         c[5]->Color = 0x123456;
+                         c[1]->Finalizado = true;
+                     },
+                     {{1, 1}, {5, 5}}},
+        // A row the views were told of at once repaints with what it shows then: a change back is told too.
+        CasoRefresco{"a row told at once, then changed back",
+                     [](std::vector<TCoche *> &c, CarListModel &m) {
+                         const QString antes = c[2]->ItemLista->Texto(ColumnaCoche::Total);
+                         TFilasCarrera::FilaDe(*c[2])->SetTexto(ColumnaCoche::Total, QStringLiteral("1:00.000"));
+                         m.Refrescar(c[2]);
+                         TFilasCarrera::FilaDe(*c[2])->SetTexto(ColumnaCoche::Total, antes);
+                     },
+                     {{2, 2}}},
+        CasoRefresco{"rows moved",
+                     [](std::vector<TCoche *> &, CarListModel &m) {
+                         CarSortOrder orden;
+                         orden.Establecer(int(ColumnaCoche::Num), false);
+                         m.Ordenar(orden);
+                     },
+                     {{0, 5}}}),
+    [](const ::testing::TestParamInfo<CasoRefresco> &i) { return "caso" + std::to_string(i.index); });
 
 TEST_F(Lista, RowTextsAndTheWarningIcon)
 {

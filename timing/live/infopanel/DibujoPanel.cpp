@@ -74,18 +74,26 @@ void DibujoPanel::SetTamanoFuente(int tamano, int anchoImagen)
 {
     if (tamano <= 0) {
         const int disponible = anchoImagen - 6 - 2 * MargenIzquierdo;
-        int elegido = 4;
-        for (int s = 5; s < 400; ++s) {
-            const int espacio = QFontMetrics(FuenteA(FamiliaFilas, s)).horizontalAdvance(QLatin1Char(' '));
-            int ancho = 0;
-            for (const Columna &c : columnas_)
-                if (c.visible)
-                    ancho += AnchoColumna(c, s) + espacio;
-            if (ancho > disponible)
-                break;
-            elegido = s;
+        // The side list asks again on every passing: the size found for the same columns and width is kept.
+        std::vector<std::tuple<bool, QString, QString>> clave;
+        clave.reserve(columnas_.size());
+        for (const Columna &c : columnas_)
+            clave.emplace_back(c.visible, c.visible ? c.plantilla : QString(), c.visible ? c.titulo : QString());
+        if (disponible != automatico_.disponible || clave != automatico_.columnas) {
+            int elegido = 4;
+            for (int s = 5; s < 400; ++s) {
+                const int espacio = QFontMetrics(FuenteA(FamiliaFilas, s)).horizontalAdvance(QLatin1Char(' '));
+                int ancho = 0;
+                for (const Columna &c : columnas_)
+                    if (c.visible)
+                        ancho += AnchoColumna(c, s) + espacio;
+                if (ancho > disponible)
+                    break;
+                elegido = s;
+            }
+            automatico_ = {disponible, std::move(clave), elegido};
         }
-        tamanoFuente_ = elegido;
+        tamanoFuente_ = automatico_.tamano;
     } else {
         tamanoFuente_ = tamano;
     }
@@ -204,10 +212,7 @@ void DibujoPanel::PintarCelda(QPainter &p, const QString &texto, int col, int x,
     if (texto.isEmpty())
         return;
     const Columna &c = ColumnaN(col);
-    // Shaped once for its width, its shadow and itself.
-    QStaticText estatico(texto);
-    estatico.setTextFormat(Qt::PlainText);
-    estatico.prepare(QTransform(), p.font());
+    const QStaticText &estatico = TextoPreparado(texto, p.font());
     int tx = x;
     if (c.alineacion != Izquierda) {
         const int w = int(std::ceil(estatico.size().width()));
@@ -222,6 +227,21 @@ void DibujoPanel::PintarCelda(QPainter &p, const QString &texto, int col, int x,
     p.setClipRect(QRect(x, y + 1, c.ancho, altoFila_ - 2));
     p.drawStaticText(QPoint(tx, y), estatico);
     p.setClipping(false);
+}
+
+const QStaticText &DibujoPanel::TextoPreparado(const QString &texto, const QFont &fuente) const
+{
+    // Times and gaps change on every lap: the cache is emptied now and then rather than grow with the race.
+    constexpr qsizetype Maximo = 4096;
+    ClaveTexto clave{texto, fuente};
+    if (auto it = textos_.constFind(clave); it != textos_.cend())
+        return *it;
+    if (textos_.size() >= Maximo)
+        textos_.clear();
+    QStaticText estatico(texto);
+    estatico.setTextFormat(Qt::PlainText);
+    estatico.prepare(QTransform(), fuente);
+    return *textos_.insert(std::move(clave), std::move(estatico));
 }
 
 void DibujoPanel::PintarFila(QPainter &p, const IFilaPanel &fila, int y, const std::function<QColor(int)> &color,

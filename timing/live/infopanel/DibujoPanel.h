@@ -7,9 +7,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QString>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 class QPainter;
@@ -100,6 +103,8 @@ private:
     QFont FuenteA(const QString &familia, int puntos) const;
     QFont FuenteCabeceraA(int puntos) const;
     int AnchoColumna(const Columna &c, int puntos) const;
+    // The text laid out in the font, from the cache when it was laid out before.
+    const QStaticText &TextoPreparado(const QString &texto, const QFont &fuente) const;
 
     Estilo estilo_;
     std::vector<Columna> columnas_;
@@ -110,6 +115,21 @@ private:
     int desplazamientoTitulos_ = 0;
     int separacion_ = 0;
     int totalAncho_ = 0;
+    // Laid-out cell texts by text and font: most cells show the same text from one paint to the next, and shaping
+    // it again was most of a paint's cost.
+    struct ClaveTexto {
+        QString texto;
+        QFont fuente;
+        bool operator==(const ClaveTexto &o) const { return texto == o.texto && fuente == o.fuente; }
+    };
+    friend size_t qHash(const ClaveTexto &k, size_t semilla) { return qHashMulti(semilla, k.texto, k.fuente); }
+    mutable QHash<ClaveTexto, QStaticText> textos_;
+    // The last automatic size: the space it had and each column's visibility, template and title.
+    struct Automatico {
+        int disponible = -1;
+        std::vector<std::tuple<bool, QString, QString>> columnas;
+        int tamano = 4;
+    } automatico_;
 };
 
 }  // namespace timing

@@ -344,9 +344,10 @@ TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(par
     EstiloPanelTop(*topEntreno_);
     vistaClasificacion_->panel = clasificacion_.get();
     vistaTopQ_->panel = topQ_.get();
-    clasificacion_->Cambiado = [this] { vistaClasificacion_->update(); };
-    topQ_->Cambiado = [this] { vistaTopQ_->update(); };
-    topEntreno_->Cambiado = [this] { vistaTopQ_->update(); };
+    // The views repaint what the panels changed: after a passing, a few rows.
+    clasificacion_->Cambiado = [this] { vistaClasificacion_->update(clasificacion_->ZonaCambiada()); };
+    topQ_->Cambiado = [this] { vistaTopQ_->update(topQ_->ZonaCambiada()); };
+    topEntreno_->Cambiado = [this] { vistaTopQ_->update(topEntreno_->ZonaCambiada()); };
 
     semaforo_ = new PanelSemaforoMonitor(vistaClasificacion_);
     semaforo_->setObjectName(QStringLiteral("PanelSemaforo"));

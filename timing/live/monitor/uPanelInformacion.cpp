@@ -5,6 +5,7 @@
 #include "uAjustesPresentacion.h"
 #include "uGlobal.h"
 #include "uLVLog.h"
+#include "RaceListRows.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -47,15 +48,14 @@ void RectanguloRedondeado(QPainter &p, const QRectF &r, qreal esquina)
     DibujoPanel::RectanguloRedondeado(p, r, esquina);
 }
 
-// A car's row as the shared drawing reads it.
-class FilaCoche : public IFilaPanel {
+// A row's texts as the shared drawing reads them.
+class FilaTextos : public IFilaPanel {
 public:
-    FilaCoche(const TPanelInformacion &panel, const TCoche &coche) : panel_(panel), coche_(coche) {}
-    QString TextoColumna(int col) const override { return panel_.TextoCelda(coche_, col); }
+    explicit FilaTextos(const std::array<QString, TPanelInformacion::NumColumnas> &textos) : textos_(textos) {}
+    QString TextoColumna(int col) const override { return textos_[std::size_t(col - 1)]; }
 
 private:
-    const TPanelInformacion &panel_;
-    const TCoche &coche_;
+    const std::array<QString, TPanelInformacion::NumColumnas> &textos_;
 };
 
 }  // namespace
@@ -166,6 +166,7 @@ void TPanelInformacion::Actualizar(const TListaCoches *lista)
 
 void TPanelInformacion::PintarFondo()
 {
+    fondoCambiado_ = true;
     QPainter p(&base_);
     if (!fondoImagen_.isNull())
         p.drawImage(base_.rect(), fondoImagen_);
@@ -229,21 +230,128 @@ void TPanelInformacion::TomarPaso()
     ArrancarTimer();
 }
 
+bool TPanelInformacion::AspectoFila::MismoDibujo(const AspectoFila &o) const
+{
+    if (coche != o.coche || oculto != o.oculto || noCorre != o.noCorre || parado != o.parado ||
+        verdeUltima != o.verdeUltima || destello != o.destello || texto != o.texto || color != o.color ||
+        suavizadoAntes != o.suavizadoAntes)
+        return false;
+    for (std::size_t i = 0; i < textos.size(); ++i)
+        if (!MismoTexto(textos[i], o.textos[i]))
+            return false;
+    return true;
+}
+
+TPanelInformacion::Disposicion TPanelInformacion::DisposicionActual() const
+{
+    Disposicion d;
+    d.tamano = filas_.size();
+    d.fuente = dibujo_.FuenteFilas();
+    d.altoFila = AltoFila();
+    d.topFila = TopFila(1);
+    d.separacion = dibujo_.Separacion();
+    d.margen = MargenIzquierdo;
+    d.totalAncho = TotalAncho();
+    for (int col = 1; col <= NumColumnas; ++col) {
+        const Columna &c = ColumnaN(col);
+        const auto i = std::size_t(col - 1);
+        d.x[i] = dibujo_.XColumna(col);
+        d.ancho[i] = c.ancho;
+        d.alineacion[i] = c.alineacion;
+        d.visible[i] = c.visible;
+    }
+    d.colores = {ColorSombra,      ColorFondo,        ColorTextoPar,      ColorTextoImpar, ColorTextoParado,
+                 ColorParado,      ColorTextoNoCorre, ColorFondoNoCorre, ColorSeparador};
+    d.negrita = Negrita;
+    d.separador = separador_;
+    d.efectoPaso = EfectoPaso;
+    d.mediaFondo = mediaFondo_;
+    return d;
+}
+
+QRect TPanelInformacion::BandaFila(int r) const
+{
+    // A row draws from its fade frame 3 pixels above it to 3 below; the separator lies in the gap above row 11.
+    return QRect(0, TopFila(r) - 3, filas_.width(), AltoFila() + 6);
+}
+
 void TPanelInformacion::Repintar()
 {
-    filas_.fill(Qt::transparent);
     pintados_.clear();
     ocultos_.clear();
     coloresTexto_.clear();
     filaDe_.clear();
     separador_ = false;
+    aspectos_.clear();
+    std::vector<std::pair<const CapaPanel *, QRect>> capasAntes;
+    for (const CapaPanel *c : capas_)
+        if (c->Visible)
+            capasAntes.emplace_back(c, c->Destino);
     if (lista_)
-        PintarLista();
+        PrepararLista();
+    Disposicion disposicion = DisposicionActual();
+    const bool completo = !disposicion_ || !(*disposicion_ == disposicion);
+    zonaCambiada_ = QRegion();
+    if (completo)
+        filas_.fill(Qt::transparent);
+    {
+        QPainter p(&filas_);
+        p.setFont(dibujo_.FuenteFilas());
+        const int n = int(std::max(aspectos_.size(), dibujados_.size()));
+        for (int i = 0; i < n; ++i) {
+            const int r = i + 1;
+            if (completo && r == 11 && separador_) {
+                p.setPen(QPen(ToQColor(ColorSeparador), 2));
+                const int y = TopFila(11) - 4;
+                p.drawLine(MargenIzquierdo, y, MargenIzquierdo + TotalAncho(), y);
+            }
+            const bool suavizado = p.testRenderHint(QPainter::Antialiasing);
+            if (std::size_t(i) >= aspectos_.size()) {
+                // A row no longer shown.
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(BandaFila(r), Qt::transparent);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                zonaCambiada_ += BandaFila(r);
+                continue;
+            }
+            AspectoFila &a = aspectos_[std::size_t(i)];
+            a.suavizadoAntes = suavizado;
+            if (!completo && std::size_t(i) < dibujados_.size() && a.MismoDibujo(dibujados_[std::size_t(i)])) {
+                a.suavizadoDespues = dibujados_[std::size_t(i)].suavizadoDespues;
+                p.setRenderHint(QPainter::Antialiasing, a.suavizadoDespues);
+                continue;
+            }
+            if (!completo) {
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(BandaFila(r), Qt::transparent);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                zonaCambiada_ += BandaFila(r);
+            }
+            DibujarFila(p, a, r);
+            a.suavizadoDespues = p.testRenderHint(QPainter::Antialiasing);
+        }
+    }
+    std::swap(dibujados_, aspectos_);
+    disposicion_ = std::move(disposicion);
+    if (completo || std::exchange(fondoCambiado_, false))
+        zonaCambiada_ = QRegion(filas_.rect());
+    else {
+        std::vector<std::pair<const CapaPanel *, QRect>> capasDespues;
+        for (const CapaPanel *c : capas_)
+            if (c->Visible)
+                capasDespues.emplace_back(c, c->Destino);
+        if (capasAntes != capasDespues) {
+            for (const auto &[capa, destino] : capasAntes)
+                zonaCambiada_ += destino;
+            for (const auto &[capa, destino] : capasDespues)
+                zonaCambiada_ += destino;
+        }
+    }
     if (Cambiado)
         Cambiado();
 }
 
-void TPanelInformacion::PintarLista()
+void TPanelInformacion::PrepararLista()
 {
     const TListaCoches &lista = *lista_;
     if (!lista.isEmpty() && lista.first() != lider_ && lista.first()->TotalTiempo > 0) {
@@ -251,28 +359,22 @@ void TPanelInformacion::PintarLista()
         contadorLider_ = 6;
         ArrancarTimer();
     }
-    QPainter p(&filas_);
-    p.setFont(dibujo_.FuenteFilas());
     const auto ultima = maxFilas_ + 1;
     int r = 1;
-    auto pintar = [&](int desde, int hasta) {
+    auto preparar = [&](int desde, int hasta) {
         for (int i = desde; i < hasta && r <= ultima; ++i, ++r)
-            PintarFila(p, *lista[i], r);
+            PrepararFila(*lista[i], r);
     };
     if (desplazamiento_ >= 10 && lista.size() > maxFilas_) {
-        pintar(0, std::min<int>(10, int(lista.size())));
+        preparar(0, std::min<int>(10, int(lista.size())));
         const int desde = std::min<int>(desplazamiento_, int(lista.size()));
-        if (desde < lista.size() && lista.size() > 10 && lista[desde]->Posicion != lista[9]->Posicion + 1) {
+        if (desde < lista.size() && lista.size() > 10 && lista[desde]->Posicion != lista[9]->Posicion + 1)
             separador_ = true;
-            p.setPen(QPen(ToQColor(ColorSeparador), 2));
-            const int y = TopFila(11) - 4;
-            p.drawLine(MargenIzquierdo, y, MargenIzquierdo + TotalAncho(), y);
-        }
         r = 11;
-        pintar(desde, int(lista.size()));
+        preparar(desde, int(lista.size()));
     } else {
         desplazamiento_ = 0;
-        pintar(0, int(lista.size()));
+        preparar(0, int(lista.size()));
     }
     // Layers of cars not painted stay hidden.
     for (CapaPanel *c : capas_)
@@ -300,25 +402,23 @@ void TPanelInformacion::PintarLista()
     }
 }
 
-void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
+void TPanelInformacion::PrepararFila(TCoche &c, int r)
 {
     pintados_.append(&c);
     filaDe_.insert(&c, r);
-    const int y = TopFila(r);
+    AspectoFila &a = aspectos_.emplace_back();
+    a.coche = &c;
+    a.color = c.Color;
     const int rapida = contexto_->NumeroVueltaRapida();
     QColor texto;
-    bool noCorre = false;
-    bool parado = false;
     if (contexto_->RelojEnMarcha() && (c.Finalizado || c.HoraSalida == 0)) {
-        noCorre = true;
-        dibujo_.BandaFila(p, y, ToQColor(ColorFondoNoCorre));
+        a.noCorre = true;
         texto = ToQColor(ColorTextoNoCorre);
     } else {
         if (contexto_->UltimoCoche() == &c)
             TomarPaso();
         if (c.Destello >= 1 && EfectoPaso != 0) {
-            const int i = EfectoPaso == 1 ? c.Destello : 21 - c.Destello;
-            dibujo_.MarcoFila(p, y, ToQColor(ColorEfecto(i)));
+            a.destello = EfectoPaso == 1 ? c.Destello : 21 - c.Destello;
             --c.Destello;
         }
         if (c.Dorsal != 0 && c.Dorsal == rapida) {
@@ -329,6 +429,7 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
             }
             if (contadorRapida_ % 2 == 1) {
                 ocultos_.append(&c);
+                a.oculto = true;
                 return;
             }
             // The fast-lap colour is chosen for the race window's list: it is lightened or darkened to read here.
@@ -337,22 +438,41 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
         } else {
             if (&c == lider_ && contadorLider_ % 2 == 1) {
                 ocultos_.append(&c);
+                a.oculto = true;
                 return;
             }
             texto = ToQColor(&c == lider_ || r % 2 == 1 ? ColorTextoImpar : ColorTextoPar);
         }
         if (!c.Finalizado && c.Parado()) {
-            parado = true;
+            a.parado = true;
             texto = ToQColor(ColorTextoParado);
         }
     }
-    coloresTexto_.insert(&c, platform::TColor(texto.red() | (texto.green() << 8) | (texto.blue() << 16)));
+    a.texto = platform::TColor(texto.red() | (texto.green() << 8) | (texto.blue() << 16));
+    coloresTexto_.insert(&c, a.texto);
+    a.verdeUltima = c.Vueltas >= 2 && c.Vueltas == c.VueltaMejor && c.Dorsal != rapida;
+    for (int col = 1; col <= NumColumnas; ++col)
+        if (ColumnaN(col).visible && col != 3 && col != 5 && col != 7)
+            a.textos[std::size_t(col - 1)] = TextoCelda(c, col);
+}
+
+void TPanelInformacion::DibujarFila(QPainter &p, const AspectoFila &a, int r)
+{
+    const int y = TopFila(r);
+    if (a.noCorre)
+        dibujo_.BandaFila(p, y, ToQColor(ColorFondoNoCorre));
+    else if (a.destello > 0)
+        dibujo_.MarcoFila(p, y, ToQColor(ColorEfecto(a.destello)));
+    // A blinking row keeps its fade frame.
+    if (a.oculto)
+        return;
+    const QColor texto = ToQColor(a.texto);
     const QColor colorSombra = ColorSombra != ColorFondo ? ToQColor(ColorSombra) : QColor();
     bool primera = true;
     const auto color = [&](int col) {
-        if (col == 12 && c.Vueltas >= 2 && c.Vueltas == c.VueltaMejor && c.Dorsal != rapida)
+        if (col == 12 && a.verdeUltima)
             return QColor(0, 255, 0);
-        if (col == 13 && !noCorre && !parado)
+        if (col == 13 && !a.noCorre && !a.parado)
             return QColor(0, 255, 0);
         return texto;
     };
@@ -363,22 +483,22 @@ void TPanelInformacion::PintarFila(QPainter &p, TCoche &c, int r)
         if (col == 3) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(ToQColor(c.Color));
+            painter.setBrush(ToQColor(a.color));
             RectanguloRedondeado(painter, QRectF(x, y + 3, columna.ancho, AltoFila() - 6), 5);
             return true;
         }
         if (col == 5 || col == 7)
             return true;
-        if (!parado || !esPrimera)
+        if (!a.parado || !esPrimera)
             return false;
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ToQColor(ColorParado));
         RectanguloRedondeado(painter, QRectF(x, y, columna.ancho, AltoFila()), 10);
-        dibujo_.PintarCelda(painter, TextoCelda(c, col), col, x, y, Qt::white);
+        dibujo_.PintarCelda(painter, a.textos[std::size_t(col - 1)], col, x, y, Qt::white);
         return true;
     };
-    dibujo_.PintarFila(p, FilaCoche(*this, c), y, color, colorSombra, [this](int col) { return Negrita || col == 8; },
+    dibujo_.PintarFila(p, FilaTextos(a.textos), y, color, colorSombra, [this](int col) { return Negrita || col == 8; },
                        especial);
 }
 

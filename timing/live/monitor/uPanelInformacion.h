@@ -9,11 +9,13 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRegion>
 #include <QTimer>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace timing {
@@ -80,8 +82,12 @@ public:
     static int TipoEfectoPaso(const QString &texto);
     static platform::TColor ColorEfecto(int i);
 
-    // Repaints the rows layer (the race calls it after a passing or a classification).
+    // Repaints the rows layer (the race calls it after a passing or a classification): the rows whose look
+    // changed since the last paint, or every row when the layout, the colours or the background changed.
     void Repintar();
+    // The part of the panel the last repaint changed (the whole panel after a background or layout change), for
+    // the view to repaint.
+    const QRegion &ZonaCambiada() const { return zonaCambiada_; }
     // The car of the last passing starts its fading frame now, whenever its row is painted next (a car that is
     // not running is left alone).
     void TomarPaso();
@@ -128,9 +134,36 @@ public:
     int &MargenSuperior = dibujo_.MargenSuperior;
 
 private:
+    // What a row of the rows layer shows; two rows that look alike draw the same pixels.
+    struct AspectoFila {
+        TCoche *coche = nullptr;
+        bool oculto = false, noCorre = false, parado = false, verdeUltima = false;
+        int destello = 0;  // the fade's palette entry, 0 for none
+        platform::TColor texto = 0, color = 0;
+        std::array<QString, NumColumnas> textos;
+        // The painter's antialiasing as the row starts and leaves it: a row's swatch turns it on for the rest.
+        bool suavizadoAntes = false, suavizadoDespues = false;
+        bool MismoDibujo(const AspectoFila &o) const;
+    };
+    // What every row's drawing reads besides the row: a change draws every row again.
+    struct Disposicion {
+        QSize tamano;
+        QFont fuente;
+        int altoFila = 0, topFila = 0, separacion = 0, margen = 0, totalAncho = 0;
+        std::array<int, NumColumnas> x{}, ancho{}, alineacion{};
+        std::array<bool, NumColumnas> visible{};
+        std::array<platform::TColor, 9> colores{};
+        bool negrita = false, separador = false;
+        int efectoPaso = 0;
+        QColor mediaFondo;
+        bool operator==(const Disposicion &) const = default;
+    };
+    Disposicion DisposicionActual() const;
     void PintarFondo();
-    void PintarLista();
-    void PintarFila(QPainter &p, TCoche &c, int r);
+    void PrepararLista();
+    void PrepararFila(TCoche &c, int r);
+    void DibujarFila(QPainter &p, const AspectoFila &a, int r);
+    QRect BandaFila(int r) const;
     void ArrancarTimer();
 
     // Columns, fonts, header and cells, shared with the viewer's panel.
@@ -155,6 +188,11 @@ private:
     QHash<const TCoche *, platform::TColor> coloresTexto_;
     QHash<const TCoche *, int> filaDe_;
     bool separador_ = false;
+    // The rows as the rows layer shows them (row 1 first), and what their drawing read.
+    std::vector<AspectoFila> aspectos_, dibujados_;
+    std::optional<Disposicion> disposicion_;
+    bool fondoCambiado_ = true;
+    QRegion zonaCambiada_;
     friend class CapaRegistrada;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -209,6 +210,94 @@ TEST_F(Panel, ALeaderWithoutTimeDoesNotBlink)
     EXPECT_FALSE(panel.AnimacionActiva());
 }
 
+// Between two paints most rows look as they did: a repaint draws again only the rows whose look changed, tells the
+// view of those rows only, and leaves the rows layer as a whole paint of the same cars draws it.
+struct CasoRepintado {
+    const char *nombre;
+    std::function<void(TListaCoches &, Contexto &)> cambio;
+    QList<int> filas;  // the rows (1-based) the repaint changed
+};
+
+// A race list row that only keeps its icon (a stopped car's mark).
+struct FilaIcono : TFilaCoche {
+    int icono = -1;
+    int ImageIndex() const override { return icono; }
+    void SetImageIndex(int i) override { icono = i; }
+    QString Texto(ColumnaCoche) const override { return {}; }
+};
+FilaIcono filaParada;
+
+class RepintadoParcial : public Panel, public ::testing::WithParamInterface<CasoRepintado> {
+protected:
+    ~RepintadoParcial() override
+    {
+        for (TCoche *c : lista)
+            c->ItemLista = nullptr;
+    }
+
+    // The columns a monitor usually shows: position, number, colour swatch, driver, laps and total.
+    static void Columnas(TPanelInformacion &p)
+    {
+        for (int col = 1; col <= TPanelInformacion::NumColumnas; ++col)
+            p.SetColumna(col, false, TPanelInformacion::Izquierda, QString(), QStringLiteral("00"));
+        p.SetColumna(1, true, TPanelInformacion::Derecha, QStringLiteral("Pos"), QStringLiteral("000"));
+        p.SetColumna(2, true, TPanelInformacion::Centro, QStringLiteral("Num"), QStringLiteral("000"));
+        p.SetColumna(3, true, TPanelInformacion::Izquierda, QString(), QStringLiteral("00"));
+        p.SetColumna(6, true, TPanelInformacion::Izquierda, QStringLiteral("Driver"), QStringLiteral("XXXXXXXXXX"));
+        p.SetColumna(8, true, TPanelInformacion::Derecha, QStringLiteral("Laps"), QStringLiteral("0000"));
+        p.SetColumna(9, true, TPanelInformacion::Derecha, QStringLiteral("Total"), QStringLiteral("00:00.000"));
+        p.SetTamanoFuente(12);
+        p.SetMaxFilas(8);
+    }
+};
+
+TEST_P(RepintadoParcial, OnlyTheRowsThatChangedAreDrawnAgain)
+{
+    Coches(6);
+    for (TCoche *c : lista) {
+        c->Vueltas = 10 - c->Dorsal;
+        c->Color = platform::TColor(0x203040 * c->Dorsal);
+    }
+    Columnas(panel);
+    panel.Actualizar(&lista);
+    GetParam().cambio(lista, contexto);
+    panel.Repintar();
+    for (int r = 1; r <= 7; ++r)
+        EXPECT_EQ(panel.ZonaCambiada().intersects(QRect(0, panel.TopFila(r), panel.Filas().width(), panel.AltoFila())),
+                  GetParam().filas.contains(r))
+            << "row " << r;
+
+    // The same cars painted whole, each fade one step back to where the repaint found it.
+    for (TCoche *c : lista)
+        if (c->Destello > 0)
+            ++c->Destello;
+    TPanelInformacion entero{panel.Filas().size(), QImage(), &contexto};
+    Columnas(entero);
+    entero.Actualizar(&lista);
+    EXPECT_EQ(entero.ZonaCambiada(), QRegion(entero.Filas().rect()));
+    EXPECT_TRUE(panel.Filas() == entero.Filas());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RepintadoParcial,
+    ::testing::Values(CasoRepintado{"nothing changed", [](TListaCoches &, Contexto &) {}, {}},
+                      CasoRepintado{"a lap", [](TListaCoches &l, Contexto &) { l[1]->Vueltas = 42; }, {2}},
+                      CasoRepintado{"a passing's fade", [](TListaCoches &l, Contexto &c) { c.ultimo = l[3]; }, {4}},
+                      CasoRepintado{"a stopped car", [](TListaCoches &l, Contexto &) {
+                                        l[2]->ItemLista = &filaParada;
+                                        l[2]->MarcarParado(true);
+                                    },
+                                    {3}},
+                      CasoRepintado{"two cars change places",
+                                    [](TListaCoches &l, Contexto &) {
+                                        l.swapItemsAt(0, 1);
+                                        l[0]->Posicion = 1;
+                                        l[1]->Posicion = 2;
+                                    },
+                                    {1, 2}},
+                      CasoRepintado{"a car leaves", [](TListaCoches &l, Contexto &) { l.removeLast(); }, {6}}),
+    [](const ::testing::TestParamInfo<CasoRepintado> &i) { return "caso" + std::to_string(i.index); });
+
 TEST(PanelInformacion, PaletteRunsFromDarkRedToYellow)
 {
     struct Caso {
@@ -241,4 +330,29 @@ TEST(PanelInformacion, AutomaticSizeWithOnlyTheDriverColumnFollowsItsTemplate)
     largo.SetTamanoFuente(0);
     EXPECT_GT(corto.TamanoFuente(), largo.TamanoFuente());
     EXPECT_GE(largo.TamanoFuente(), 5);
+}
+
+// The side list asks for the automatic size on every passing; the size still follows each change of the columns
+// shown, their templates and the panel's width.
+TEST(PanelInformacion, AutomaticSizeFollowsTheColumnsAndTheWidthWhenAskedAgain)
+{
+    TPanelInformacion p(QSize(400, 300));
+    for (int col = 1; col <= TPanelInformacion::NumColumnas; ++col)
+        p.SetColumna(col, col == 6, 0, QStringLiteral("t"), col == 6 ? QStringLiteral("Ana ") : QStringLiteral("0000"));
+    p.SetTamanoFuente(0);
+    const int corto = p.TamanoFuente();
+    p.SetColumna(6, true, 0, QStringLiteral("t"), QStringLiteral("Anastasia Villanueva "));
+    p.SetTamanoFuente(0);
+    const int largo = p.TamanoFuente();
+    EXPECT_LT(largo, corto);
+    p.MostrarColumna(8, true);
+    p.SetTamanoFuente(0);
+    EXPECT_LT(p.TamanoFuente(), largo) << "a column more";
+    p.MostrarColumna(8, false);
+    p.Redimensionar(QSize(800, 300));
+    p.SetTamanoFuente(0);
+    EXPECT_GT(p.TamanoFuente(), largo) << "a wider panel";
+    p.Redimensionar(QSize(400, 300));
+    p.SetTamanoFuente(0);
+    EXPECT_EQ(p.TamanoFuente(), largo);
 }
