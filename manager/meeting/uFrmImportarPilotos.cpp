@@ -121,9 +121,17 @@ QTreeWidget *NuevaLista(QWidget *padre, const QString &nombre, const QStringList
 
 // Each shown column as wide as its caption and its texts; a long text column stops at a cap (its tooltip is the
 // whole text) so the columns after it stay in sight. What does not fit scrolls sideways.
+// `negrita`: the texts are measured bold italic, as the list draws its selected row.
 constexpr int kAnchoMaximoColumna = 220;
-void AjustarColumnas(QTreeWidget *lista)
+void AjustarColumnas(QTreeWidget *lista, bool negrita = false)
 {
+    const QFont normal = lista->font();
+    if (negrita) {
+        QFont ancha = normal;
+        ancha.setBold(true);
+        ancha.setItalic(true);
+        lista->setFont(ancha);
+    }
     for (int c = 0; c < lista->columnCount(); ++c) {
         if (lista->isColumnHidden(c))
             continue;
@@ -131,6 +139,8 @@ void AjustarColumnas(QTreeWidget *lista)
         const int cabecera = lista->header()->sectionSizeHint(c);
         lista->setColumnWidth(c, std::max(cabecera, std::min(lista->columnWidth(c), kAnchoMaximoColumna)));
     }
+    if (negrita)
+        lista->setFont(normal);
 }
 
 }  // namespace
@@ -211,8 +221,10 @@ TFrmImportarPilotos::TFrmImportarPilotos(TDatos &datos, TServiciosPrueba &servic
     CrearControles();
     Confirma = new TFrmConfirma(this);
     CBClaseSinClase->addItem(Translate("(ninguna)"), 0);
+    // The class list may hold its own "no class" entry: "(ninguna)" is that one.
     for (int i = 0; i < timing::Clases.Count(); ++i)
-        CBClaseSinClase->addItem(timing::Clases.Items(i)->nombre, timing::Clases.Items(i)->clase_id);
+        if (const timing::TClase *c = timing::Clases.Items(i); c->clase_id > 0)
+            CBClaseSinClase->addItem(c->nombre, c->clase_id);
     connect(CBClaseSinClase, &QComboBox::currentIndexChanged, this, [this] {
         for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
             PintarFila(LVImportacion->topLevelItem(i));
@@ -459,6 +471,7 @@ bool TFrmImportarPilotos::CargarFichero(const QString &fichero)
     ascendente_ = true;
     ReordenarImportacion();
     ActualizarAvisos(true);
+    AjustarColumnas(LVImportacion, true);
     MostrarContadores();
     if (!lectura.Errores.isEmpty()) {
         std::vector<LineaInforme> lineas;
@@ -532,10 +545,15 @@ void TFrmImportarPilotos::ActualizarAvisos(bool releer)
     avisos_ = BuscarDuplicados(filas_, registro_);
     const bool hay = std::any_of(avisos_.cbegin(), avisos_.cend(),
                                  [](const TAvisoDuplicado &a) { return a.tipo != TAvisoDuplicado::Ninguno; });
+    const bool mostrar = hay && LVImportacion->isColumnHidden(cAviso);
     LVImportacion->setColumnHidden(cAviso, !hay);
     for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
         PintarFila(LVImportacion->topLevelItem(i));
-    AjustarColumnas(LVImportacion);
+    // Widths the user set stay; a column that appears takes the width of its texts.
+    if (mostrar) {
+        LVImportacion->resizeColumnToContents(cAviso);
+        LVImportacion->setColumnWidth(cAviso, std::min(LVImportacion->columnWidth(cAviso), kAnchoMaximoColumna));
+    }
     MostrarAvisoActual();
 }
 
