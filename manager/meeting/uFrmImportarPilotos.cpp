@@ -498,11 +498,12 @@ void TFrmImportarPilotos::PintarFila(QTreeWidgetItem *it)
     const QStringList textos{QString::number(f.numero), f.Id, f.Nombre, f.Apellidos, f.Nick, f.Club, f.Tx, f.Ranking,
                              TextoAvisoCorto(aviso), f.F1, f.F2, f.F3, f.Pais, f.Licencia, f.Voz, f.Equipo, f.Color,
                              f.Abreviado, NombreClaseDe(ClaseDeFila(f, ClaseSinClase())), f.ClaseId};
-    const QString consejo = TextoAviso(aviso, prueba_ != nullptr);
     for (int c = 0; c < textos.size(); ++c) {
         it->setText(c, textos[c]);
-        it->setToolTip(c, consejo.isEmpty() ? textos[c] : consejo);
+        it->setToolTip(c, textos[c]);
     }
+    // The notice's column tells what processing does with the row.
+    it->setToolTip(cAviso, TextoAviso(aviso, prueba_ != nullptr));
     for (int g = 0; g < f.Grupos.size(); ++g) {
         const TGrupoTransponder &gr = f.Grupos[g];
         const int b = cPrimerGrupo + 4 * g;
