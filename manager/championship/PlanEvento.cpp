@@ -26,7 +26,7 @@ int EtapaPlan(int tipoCarrera) { return tipoCarrera == 2 ? 0 : tipoCarrera; }
 
 double DiaPlan(double fecha) { return std::floor(fecha); }
 
-QString TextoDiaPlan(double dia) { return platform::FromDayCount(dia).date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString TextoDiaPlan(double dia) { return TextoFecha(platform::FromDayCount(dia).date()); }
 
 double NumeroOCero(const QVariant &v) { return v.isNull() ? 0 : v.toDouble(); }
 

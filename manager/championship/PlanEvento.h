@@ -33,7 +33,7 @@ struct TCarreraEvento {
 struct TFilaPlan {
     enum Tipo { Dia = 0, Cabecera = 1, Carrera = 2 };
     Tipo tipo = Carrera;
-    QString texto;                      // day "yyyy-mm-dd" or heading text
+    QString texto;                      // the day as the user reads dates, or the heading text
     TCarreraEvento *carrera = nullptr;  // run rows
 };
 

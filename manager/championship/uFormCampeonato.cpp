@@ -498,7 +498,7 @@ void TFrmCampeonato::LlenarListaPruebas()
     LVCampeonato->clear();
     pruebas_ = CampeonatoId() > 0 ? datos_.ListaPruebasCampeonato(CampeonatoId(), 0) : QList<TPruebaLista>();
     for (const TPruebaLista &p : std::as_const(pruebas_)) {
-        auto *item = new QTreeWidgetItem(LVCampeonato, {p.fecha, p.nombre});
+        auto *item = new QTreeWidgetItem(LVCampeonato, {TextoFecha(p.dia), p.nombre});
         item->setData(0, Qt::UserRole, p.pruebaId);
         item->setSelected(seleccion.contains(p.pruebaId));
     }

@@ -36,6 +36,8 @@ int ColumnaOrden = 0;
 
 constexpr int kRolId = Qt::UserRole;
 constexpr int kRolColor = Qt::UserRole + 1;
+// A date column sorts by the date, not by the text the user's locale gives it.
+constexpr int kRolFechaCampeonato = Qt::UserRole + 2;
 
 // Rows compare by the text of the sort column, whatever its case.
 class FilaCampeonato : public QTreeWidgetItem {
@@ -44,6 +46,8 @@ public:
     bool operator<(const QTreeWidgetItem &otra) const override
     {
         const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (data(c, kRolFechaCampeonato).isValid() || otra.data(c, kRolFechaCampeonato).isValid())
+            return data(c, kRolFechaCampeonato).toDate() < otra.data(c, kRolFechaCampeonato).toDate();
         return text(c).compare(otra.text(c), Qt::CaseInsensitive) < 0;
     }
 };
@@ -171,7 +175,9 @@ void TFrmBuscaCampeonato::Buscar()
         LVCampeonato->setUpdatesEnabled(false);
         LVCampeonato->clear();
         while (q.Next()) {
-            auto *fila = new FilaCampeonato(LVCampeonato, {q.Value(1).toString(), q.Value(2).toString(), q.Value(3).toString()});
+            const QDate inicio = QDate::fromString(q.Value(3).toString(), Qt::ISODate);
+            auto *fila = new FilaCampeonato(LVCampeonato, {q.Value(1).toString(), q.Value(2).toString(), TextoFecha(inicio)});
+            fila->setData(2, kRolFechaCampeonato, inicio);
             fila->setData(0, kRolId, q.Value(0).toInt());
             fila->setData(0, kRolColor, int(platform::StringToColor(q.Value(4).toString().trimmed(), platform::clBtnFace)));
         }

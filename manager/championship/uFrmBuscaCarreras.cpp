@@ -31,6 +31,8 @@ namespace manager {
 namespace {
 
 constexpr int kRolCampeonato = Qt::UserRole;
+// The date column sorts by the day count, not by the text the user's locale gives it.
+constexpr int kRolFechaCarrera = Qt::UserRole + 1;
 
 // Ids compare as numbers, the other columns by their text whatever its case.
 class FilaCarrera : public QTreeWidgetItem {
@@ -41,6 +43,8 @@ public:
         const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
         if (c == TFrmBuscaCarreras::ColId)
             return text(c).toInt() < otra.text(c).toInt();
+        if (c == TFrmBuscaCarreras::ColFecha)
+            return data(c, kRolFechaCarrera).toDouble() < otra.data(c, kRolFechaCarrera).toDouble();
         return text(c).compare(otra.text(c), Qt::CaseInsensitive) < 0;
     }
 };
@@ -62,7 +66,7 @@ TFrmBuscaCarreras::TFrmBuscaCarreras(TDatos &datos, QWidget *parent) : QWidget(p
         auto *d = new QDateEdit(dia, this);
         d->setObjectName(nombre);
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setDisplayFormat(FormatoFecha());
         return d;
     };
     const QDate hoy = QDate::currentDate();
@@ -156,10 +160,15 @@ void TFrmBuscaCarreras::Buscar()
         Lista->setUpdatesEnabled(false);
         Lista->clear();
         while (q.Next()) {
-            const QString fecha = q.Value(1).isNull() ? QString() : platform::DayCountText(q.Value(1).toDouble()).left(16);
+            const QDateTime momento = q.Value(1).isNull() ? QDateTime() : platform::FromDayCount(q.Value(1).toDouble());
+            const QString fecha = momento.isValid() ? TextoFecha(momento.date()) + QLatin1Char(' ') +
+                                                          momento.time().toString(QStringLiteral("HH:mm"))
+                                                    : QString();
             auto *fila = new FilaCarrera(Lista, {q.Value(0).toString(), fecha, q.Value(2).toString(),
                                                  q.Value(3).toString(), q.Value(4).toString(), q.Value(5).toString()});
             fila->setData(0, kRolCampeonato, q.Value(6));
+            fila->setData(ColFecha, kRolFechaCarrera, q.Value(1).toDouble());
+            fila->setData(ColFecha, Qt::ToolTipRole, TextoFecha(momento.date()));
         }
         // The order the user chose holds across searches.
         Lista->sortItems(columnaOrden_, orden_);
@@ -211,7 +220,7 @@ bool TFrmBuscaCarreras::Eliminar()
     const QString pregunta = platform::Translate(
         "Va a eliminar la prueba \"%s\" con fecha %s. Se borrará toda la información del sistema y se descontarán los "
         "resultados del campeonato. ¿Está seguro?");
-    if (!platform::AskYesNo(FormatW(pregunta, {fila->text(ColPrueba).trimmed(), fila->text(ColFecha).left(10)})))
+    if (!platform::AskYesNo(FormatW(pregunta, {fila->text(ColPrueba).trimmed(), fila->data(ColFecha, Qt::ToolTipRole).toString()})))
         return false;
     bool eliminada = false;
     platform::ShowingErrors([&] {

@@ -35,7 +35,7 @@ TFrmBuscaEventos::TFrmBuscaEventos(TDatos &datos, QWidget *parent) : QWidget(par
     dtDesde = new QDateEdit(QDate::currentDate().addDays(-90), this);
     dtDesde->setObjectName(QStringLiteral("dtDesde"));
     dtDesde->setCalendarPopup(true);
-    dtDesde->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtDesde->setDisplayFormat(FormatoFecha());
     ENombre = new QLineEdit(this);
     ENombre->setObjectName(QStringLiteral("ENombre"));
     auto etiqueta = [this](const char *texto, QWidget *campo) {
@@ -107,7 +107,7 @@ void TFrmBuscaEventos::Buscar()
         QEvents->clear();
         while (q.Next()) {
             const QString fecha =
-                q.Value(2).isNull() ? QString() : platform::FromDayCount(q.Value(2).toDouble()).toString(QStringLiteral("yyyy/MM/dd"));
+                q.Value(2).isNull() ? QString() : TextoFecha(platform::FromDayCount(q.Value(2).toDouble()).date());
             auto *fila = new QTreeWidgetItem(QEvents, {fecha, q.Value(1).toString().trimmed()});
             fila->setData(0, kRolEvento, q.Value(0).toString().trimmed());
         }

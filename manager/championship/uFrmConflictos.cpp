@@ -3,6 +3,7 @@
 #include "TMWPrintObject.h"
 #include "Translate.h"
 #include "uDatos.h"
+#include "uDatosUtil.h"
 #include "uSplashScreen.h"
 
 #include <QCheckBox>
@@ -68,7 +69,7 @@ void ImprimirConflictos(platform::TMWPrintObject &motor, const std::vector<TLine
     motor.SetDetailBottom(kAbajo);
     QFont cabecera(QStringLiteral("Verdana"));
     cabecera.setPointSizeF(8);
-    motor.SetPageNumbers(momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" - ") +
+    motor.SetPageNumbers(TextoFecha(momento.date()) + QLatin1Char(' ') + momento.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" - ") +
                              Translate("Pag.") + QStringLiteral(" %d"),
                          kCabecera, cabecera, false);
     motor.Start();

@@ -4,6 +4,7 @@
 #include "Prompt.h"
 #include "SqlDate.h"
 #include "Translate.h"
+#include "uDatosUtil.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -51,7 +52,7 @@ TFrmEventRound::TFrmEventRound(QWidget *parent) : QDialog(parent)
     dtFecha = new QDateEdit(this);
     dtFecha->setObjectName(QStringLiteral("dtFecha"));
     dtFecha->setCalendarPopup(true);
-    dtFecha->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtFecha->setDisplayFormat(FormatoFecha());
     forma->addRow(Translate("Fecha"), dtFecha);
     dtInicio = new QTimeEdit(this);
     dtInicio->setObjectName(QStringLiteral("dtInicio"));

@@ -9,6 +9,7 @@
 #include "Translate.h"
 #include "uCampeonato.h"
 #include "uDatos.h"
+#include "uDatosUtil.h"
 #include "uEnvioWeb.h"
 #include "uEvento.h"
 #include "uFrmEventRound.h"
@@ -151,7 +152,7 @@ void TFrmEvento::CrearControles()
     dtFechaEvento = new QDateEdit(QDate::currentDate(), this);
     dtFechaEvento->setObjectName(QStringLiteral("dtFechaEvento"));
     dtFechaEvento->setCalendarPopup(true);
-    dtFechaEvento->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtFechaEvento->setDisplayFormat(FormatoFecha());
     cabecera->addWidget(new QLabel(platform::Translate("Evento"), this));
     cabecera->addWidget(ENombreEvento, 1);
     cabecera->addWidget(new QLabel(platform::Translate("Fecha"), this));

@@ -84,32 +84,14 @@ void GrabarGrupos(const QSqlDatabase &db, int pilotoId, const TFilaImportacion &
                       b);
 }
 
-// The stored drivers by the data a new row gives them (name, nick, club, transponder), read once: a lookup per row
-// would read the whole table for each of thousands of rows.
-class PilotosPorFila {
-public:
-    explicit PilotosPorFila(const QSqlDatabase &db)
-    {
-        platform::SqlQuery q(db, QStringLiteral("SELECT piloto_id, nombre, nick, club, transponder FROM PILOTO ORDER BY piloto_id DESC"));
-        q.Exec();
-        while (q.Next())
-            ids_.insert(Clave(q.Value(1).toString(), q.Value(2).toString(), q.Value(3).toString(), q.Value(4).toString()),
-                        q.Value(0).toInt());
-    }
-    // The driver stored as the row makes a new one; 0 for none.
-    int De(const TFilaImportacion &fila) const { return ids_.value(Clave(fila), 0); }
-    void Anadir(const TFilaImportacion &fila, int id) { ids_.insert(Clave(fila), id); }
+QString ClaveDatos(const QString &nombre, const QString &nick, const QString &club, const QString &tx)
+{
+    return QStringList{nombre, nick, club, tx}.join(QChar(0x1f));
+}
+QString ClaveDatos(const TFilaImportacion &f) { return ClaveDatos(NombreCompleto(f), f.Nick, f.Club, f.Tx.trimmed()); }
+QString ClaveNombre(const QString &nombre) { return nombre.simplified().toCaseFolded(); }
 
-private:
-    static QString Clave(const QString &nombre, const QString &nick, const QString &club, const QString &tx)
-    {
-        return QStringList{nombre, nick, club, tx}.join(QChar(0x1f));
-    }
-    static QString Clave(const TFilaImportacion &f) { return Clave(NombreCompleto(f), f.Nick, f.Club, f.Tx.trimmed()); }
-    QHash<QString, int> ids_;  // the lowest id of equal drivers
-};
-
-int NuevoPiloto(TRegistroPilotos &registro, const TFilaImportacion &fila)
+int NuevoPiloto(TRegistroPilotos &registro, const TFilaImportacion &fila, int clase)
 {
     uFrmCoche::TCoche c;
     c.Nombre = NombreCompleto(fila);
@@ -127,7 +109,7 @@ int NuevoPiloto(TRegistroPilotos &registro, const TFilaImportacion &fila)
     c.EsEquipo = fila.Equipo.toInt() != 0;
     c.Color = platform::StringToColor(fila.Color, platform::clBlack);
     c.Abreviado = fila.Abreviado;
-    c.Clase = fila.ClaseId.toInt();
+    c.Clase = clase;
     c.NombreClase = NombreClaseDe(c.Clase);
     c.Activo = true;
     registro.GrabarPiloto(c);
@@ -135,7 +117,7 @@ int NuevoPiloto(TRegistroPilotos &registro, const TFilaImportacion &fila)
 }
 
 // A new entry of the race for the row's driver; its id.
-int Inscribir(TDatos &datos, const TPrueba &prueba, const TFilaImportacion &fila, int pilotoId)
+int Inscribir(TDatos &datos, const TPrueba &prueba, const TFilaImportacion &fila, int pilotoId, int clase)
 {
     TInscripcion e;
     e.prueba_id = prueba.prueba_id;
@@ -155,13 +137,127 @@ int Inscribir(TDatos &datos, const TPrueba &prueba, const TFilaImportacion &fila
     else if (prueba.campeonato_id > 0)
         e.ranking = datos.RankingUltimaPrueba(prueba.campeonato_id, pilotoId);
     e.grupo_campeonato_id = datos.GrupoDePiloto(prueba.campeonato_id, pilotoId);
-    e.clase = fila.ClaseId.toInt();
+    e.clase = clase;
     e.claseNombre = NombreClaseDe(e.clase);
     e.Actualizar(datos.DB());
     return e.inscripcion_id;
 }
 
 }  // namespace
+
+TRegistroImportacion::TRegistroImportacion(const QSqlDatabase &db)
+{
+    platform::SqlQuery q(db, QStringLiteral("SELECT piloto_id, nombre, nick, club, transponder FROM PILOTO ORDER BY piloto_id DESC"));
+    q.Exec();
+    // Read from the highest id down: the lowest id of equal drivers stays.
+    while (q.Next()) {
+        const int id = q.Value(0).toInt();
+        porDatos_.insert(ClaveDatos(q.Value(1).toString(), q.Value(2).toString(), q.Value(3).toString(), q.Value(4).toString()), id);
+        porNombre_.insert(ClaveNombre(q.Value(1).toString()), id);
+    }
+}
+
+int TRegistroImportacion::PorDatos(const TFilaImportacion &fila) const { return porDatos_.value(ClaveDatos(fila), 0); }
+
+int TRegistroImportacion::PorNombre(const TFilaImportacion &fila) const
+{
+    return porNombre_.value(ClaveNombre(NombreCompleto(fila)), 0);
+}
+
+void TRegistroImportacion::Anadir(const TFilaImportacion &fila, int id)
+{
+    porDatos_.insert(ClaveDatos(fila), id);
+    porNombre_.insert(ClaveNombre(NombreCompleto(fila)), id);
+}
+
+QList<TAvisoDuplicado> BuscarDuplicados(const QList<TFilaImportacion> &filas, const TRegistroImportacion &registro)
+{
+    QList<TAvisoDuplicado> avisos;
+    avisos.reserve(filas.size());
+    // The first line of each driver, of each new row's data and of each new row's name.
+    QHash<int, int> porPiloto;
+    QHash<QString, int> porDatos, porNombre;
+    for (const TFilaImportacion &f : filas) {
+        TAvisoDuplicado a;
+        if (f.Id == QLatin1String("X")) {
+            avisos << a;
+            continue;
+        }
+        if (const int piloto = f.Id.toInt(); piloto > 0) {
+            if (const auto primera = porPiloto.constFind(piloto); primera != porPiloto.cend())
+                a = {TAvisoDuplicado::MismoPiloto, *primera};
+            else
+                porPiloto.insert(piloto, f.numero);
+            avisos << a;
+            continue;
+        }
+        const QString datos = ClaveDatos(f), nombre = ClaveNombre(NombreCompleto(f));
+        if (const auto primera = porDatos.constFind(datos); primera != porDatos.cend())
+            a = {TAvisoDuplicado::MismosDatos, *primera};
+        else if (const int id = registro.PorDatos(f); id > 0)
+            a = {TAvisoDuplicado::RegistroDatos, id};
+        else if (const auto mismoNombre = porNombre.constFind(nombre); mismoNombre != porNombre.cend())
+            a = {TAvisoDuplicado::MismoNombre, *mismoNombre};
+        else if (const int conNombre = registro.PorNombre(f); conNombre > 0)
+            a = {TAvisoDuplicado::RegistroNombre, conNombre};
+        porDatos.insert(datos, porDatos.value(datos, f.numero));
+        porNombre.insert(nombre, porNombre.value(nombre, f.numero));
+        avisos << a;
+    }
+    return avisos;
+}
+
+QString TextoAvisoCorto(const TAvisoDuplicado &a)
+{
+    switch (a.tipo) {
+    case TAvisoDuplicado::MismoPiloto:
+    case TAvisoDuplicado::MismosDatos:
+        return FormatW(Translate("Repetida: línea %d"), {a.referencia});
+    case TAvisoDuplicado::MismoNombre:
+        return FormatW(Translate("Nombre repetido: línea %d"), {a.referencia});
+    case TAvisoDuplicado::RegistroDatos:
+        return FormatW(Translate("En el registro: piloto %d"), {a.referencia});
+    case TAvisoDuplicado::RegistroNombre:
+        return FormatW(Translate("Nombre en el registro: piloto %d"), {a.referencia});
+    case TAvisoDuplicado::Ninguno:
+        break;
+    }
+    return {};
+}
+
+QString TextoAviso(const TAvisoDuplicado &a, bool conPrueba)
+{
+    switch (a.tipo) {
+    case TAvisoDuplicado::MismoPiloto:
+        return FormatW(conPrueba ? Translate("Mismo piloto que la línea %d: se inscribe una sola vez")
+                                 : Translate("Mismo piloto que la línea %d: se registra una sola vez"),
+                       {a.referencia});
+    case TAvisoDuplicado::MismosDatos:
+        return FormatW(conPrueba ? Translate("Repite la línea %d: se da de alta un solo piloto y se inscribe una sola vez")
+                                 : Translate("Repite la línea %d: se da de alta un solo piloto"),
+                       {a.referencia});
+    case TAvisoDuplicado::MismoNombre:
+        return FormatW(Translate("Mismo nombre que la línea %d con otros datos: se dará de alta otro piloto con ese "
+                                 "nombre salvo que se asigne o se ignore"),
+                       {a.referencia});
+    case TAvisoDuplicado::RegistroDatos:
+        return FormatW(Translate("Igual que el piloto %d del registro: se usa ese piloto y no se da de alta otro"),
+                       {a.referencia});
+    case TAvisoDuplicado::RegistroNombre:
+        return FormatW(Translate("El piloto %d del registro tiene ese nombre con otros datos: se dará de alta otro "
+                                 "piloto salvo que se asigne o se ignore"),
+                       {a.referencia});
+    case TAvisoDuplicado::Ninguno:
+        break;
+    }
+    return {};
+}
+
+int ClaseDeFila(const TFilaImportacion &fila, int claseSinClase)
+{
+    const int propia = fila.ClaseId.toInt();
+    return propia > 0 ? propia : std::max(claseSinClase, 0);
+}
 
 QSet<int> IdsPilotos(const QSqlDatabase &db)
 {
@@ -243,13 +339,13 @@ std::vector<TCandidatoImportacion> BuscarCandidatos(const QSqlDatabase &db, cons
 }
 
 TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion> &filas, const TPrueba *prueba,
-                                          const std::function<void(int)> &progreso)
+                                          const std::function<void(int)> &progreso, int claseSinClase)
 {
     TResultadoImportacion r;
     r.registros = int(filas.size());
     const QSqlDatabase db = datos.DB();
     TRegistroPilotos registro(datos);
-    PilotosPorFila porFila(db);
+    TRegistroImportacion porFila(db);
     QStringList idsAntes;
     for (const TFilaImportacion &f : std::as_const(filas))
         idsAntes << f.Id;
@@ -268,15 +364,20 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
                 platform::SqlTransaction t(db);
                 int pilotoId = fila.Id.toInt();
                 bool alta = false;
+                const int clase = ClaseDeFila(fila, claseSinClase);
                 if (pilotoId <= 0) {
                     // A run that ended half-way (a kill, a crash, a failure) stored this row already.
-                    pilotoId = porFila.De(fila);
+                    pilotoId = porFila.PorDatos(fila);
                     if (pilotoId <= 0) {
-                        pilotoId = NuevoPiloto(registro, fila);
+                        pilotoId = NuevoPiloto(registro, fila, clase);
                         alta = true;
                     }
                     fila.Id = QString::number(pilotoId);
                 }
+                if (clase > 0 && !alta)
+                    platform::SqlExec(db, QStringLiteral("UPDATE PILOTO SET clase=:c WHERE piloto_id=:piloto AND "
+                                                         "(clase IS NULL OR clase<=0)"),
+                                      {{QStringLiteral(":c"), clase}, {kPiloto, pilotoId}});
                 if (!fila.Tx.trimmed().isEmpty())
                     datos.AnadirTransponderPiloto(pilotoId, fila.Tx.trimmed());
                 if (!fila.Grupos.isEmpty()) {
@@ -294,7 +395,7 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
                         r.informe << FormatW(Translate("El piloto %s: %s -->  No añadido porque ya está inscrito."),
                                              {fila.Id, NombreCompleto(fila)});
                     else
-                        inscripcion = Inscribir(datos, *prueba, fila, pilotoId);
+                        inscripcion = Inscribir(datos, *prueba, fila, pilotoId, clase);
                 }
                 t.Commit();
                 if (alta) {

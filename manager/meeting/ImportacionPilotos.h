@@ -5,6 +5,7 @@
 
 #include "LectorCSVPilotos.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -24,6 +25,49 @@ QSet<int> IdsPilotos(const QSqlDatabase &db);
 
 // The row's name and surnames joined by a blank, as a new driver is named.
 QString NombreCompleto(const TFilaImportacion &fila);
+
+// The stored drivers as an import compares its rows with them, read once: a lookup per row would read the whole
+// table for each of thousands of rows.
+class TRegistroImportacion {
+public:
+    TRegistroImportacion() = default;
+    explicit TRegistroImportacion(const QSqlDatabase &db);
+    // The driver stored as the row would store a new one (same name, nick, club and transponder), the lowest id of
+    // such drivers; 0 for none.
+    int PorDatos(const TFilaImportacion &fila) const;
+    // A driver with the row's name, whatever its case and blanks; 0 for none.
+    int PorNombre(const TFilaImportacion &fila) const;
+    // A driver stored from the row.
+    void Anadir(const TFilaImportacion &fila, int id);
+
+private:
+    QHash<QString, int> porDatos_, porNombre_;
+};
+
+// A row that repeats an earlier row of the file or a stored driver, and so what processing does with it.
+struct TAvisoDuplicado {
+    enum Tipo {
+        Ninguno,
+        MismoPiloto,     // assigned to the driver of an earlier line
+        MismosDatos,     // a new row with the data of an earlier new line
+        MismoNombre,     // a new row with the name of an earlier new line, other data
+        RegistroDatos,   // a new row with the data of a stored driver
+        RegistroNombre,  // a new row with the name of a stored driver, other data
+    };
+    Tipo tipo = Ninguno;
+    int referencia = 0;  // the earlier line's number, or the stored driver's id
+    bool operator==(const TAvisoDuplicado &) const = default;
+};
+
+// One notice per row, in the rows' order; ignored rows are never flagged and repeat nothing.
+QList<TAvisoDuplicado> BuscarDuplicados(const QList<TFilaImportacion> &filas, const TRegistroImportacion &registro);
+// The notice in a few words, for the list's column; empty for none.
+QString TextoAvisoCorto(const TAvisoDuplicado &aviso);
+// What processing will do with the row, with or without a race; empty for none.
+QString TextoAviso(const TAvisoDuplicado &aviso, bool conPrueba);
+
+// The class a row stores: its own, or `claseSinClase` when it has none.
+int ClaseDeFila(const TFilaImportacion &fila, int claseSinClase);
 
 // A stored driver that may be the one of a line.
 struct TCandidatoImportacion {
@@ -52,9 +96,11 @@ struct TResultadoImportacion {
 // the drivers not entered yet are entered with the row's ranking, else the one of the championship's latest race,
 // else the driver's own. An error of a row goes to the report and leaves that row's writes undone; the next row
 // follows. Rows are committed in batches; an error that ends the processing (the database) undoes the open batch,
-// gives its rows back the drivers they had and is thrown. `progreso` gets each row's index.
+// gives its rows back the drivers they had and is thrown. `progreso` gets each row's index. A row without class
+// takes `claseSinClase` (0: none) for its new driver and its entry, and so does a stored driver without class that
+// a row names.
 TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion> &filas, const TPrueba *prueba,
-                                          const std::function<void(int)> &progreso = {});
+                                          const std::function<void(int)> &progreso = {}, int claseSinClase = 0);
 
 // The rows as lines of the saved list: Id, the names, Nick, Club, Tx, Ranking, the frequencies, country, licence,
 // speech name, team flag, colour, short name and the class name; quotes inside quoted values are doubled.

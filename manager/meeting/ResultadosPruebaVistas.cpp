@@ -523,7 +523,7 @@ bool ResultadosPrueba::ValidarInscripciones(bool mostrarVacio, TManga *manga, bo
     TituloInforme = QStringLiteral("CONFLICTOS DE LA PRUEBA ") + prueba_->nombre;
     auto linea = [this](int nivel, const QString &texto) { informe_.push_back({nivel, texto}); };
     const QString guiones(15, QLatin1Char('-'));
-    linea(9, prueba_->NombreCampeonato + QStringLiteral(" / ") + prueba_->nombre);
+    linea(9, UnirTitulo({prueba_->NombreCampeonato, prueba_->nombre}, QStringLiteral(" / ")));
     linea(1, QString());
     linea(1, guiones + QStringLiteral("CONFLICTOS DE LA PRUEBA") + guiones);
     linea(1, QString());

@@ -2,6 +2,7 @@
 
 #include "Translate.h"
 #include "uDatos.h"
+#include "uDatosUtil.h"
 #include "uPrueba.h"
 
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ void TFormSelCarrera::SetPrueba(const TPrueba &prueba)
     lvCarreras->clear();
     if (prueba.campeonato_id > 0)
         for (const TPruebaLista &p : datos_.ListaPruebasCampeonato(prueba.campeonato_id, prueba.prueba_id)) {
-            auto *item = new QTreeWidgetItem(lvCarreras, {p.fecha, p.nombre});
+            auto *item = new QTreeWidgetItem(lvCarreras, {TextoFecha(p.dia), p.nombre});
             item->setData(0, Qt::UserRole, p.pruebaId);
         }
     if (const int n = lvCarreras->topLevelItemCount(); n > 0)

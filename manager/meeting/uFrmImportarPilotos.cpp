@@ -9,6 +9,7 @@
 #include "ResultadosPrueba.h"
 #include "Translate.h"
 #include "uCampeonato.h"
+#include "uClases.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
@@ -16,6 +17,7 @@
 #include "uPrueba.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,8 +42,8 @@ using platform::Translate;
 namespace {
 
 enum ColumnaImportacion {
-    cN, cId, cNombre, cApellidos, cNick, cClub, cTx, cRanking, cF1, cF2, cF3, cPais, cLicencia, cVoz, cEquipo, cColor,
-    cAbreviado, cClase, cClaseId, cPrimerGrupo
+    cN, cId, cNombre, cApellidos, cNick, cClub, cTx, cRanking, cAviso, cF1, cF2, cF3, cPais, cLicencia, cVoz, cEquipo,
+    cColor, cAbreviado, cClase, cClaseId, cPrimerGrupo
 };
 enum ColumnaPilotos { pId, pNombre, pNick, pClub, pTx, pRanking, pF1, pF2, pF3, pPais, pClase, pClaseId };
 
@@ -111,8 +113,34 @@ QTreeWidget *NuevaLista(QWidget *padre, const QString &nombre, const QStringList
     l->setUniformRowHeights(true);
     l->setHeaderLabels(columnas);
     l->header()->setSectionsClickable(true);
+    l->header()->setStretchLastSection(false);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     l->setContextMenuPolicy(Qt::CustomContextMenu);
     return l;
+}
+
+// Each shown column as wide as its caption and its texts; a long text column stops at a cap (its tooltip is the
+// whole text) so the columns after it stay in sight. What does not fit scrolls sideways.
+// `negrita`: the texts are measured bold italic, as the list draws its selected row.
+constexpr int kAnchoMaximoColumna = 220;
+void AjustarColumnas(QTreeWidget *lista, bool negrita = false)
+{
+    const QFont normal = lista->font();
+    if (negrita) {
+        QFont ancha = normal;
+        ancha.setBold(true);
+        ancha.setItalic(true);
+        lista->setFont(ancha);
+    }
+    for (int c = 0; c < lista->columnCount(); ++c) {
+        if (lista->isColumnHidden(c))
+            continue;
+        lista->resizeColumnToContents(c);
+        const int cabecera = lista->header()->sectionSizeHint(c);
+        lista->setColumnWidth(c, std::max(cabecera, std::min(lista->columnWidth(c), kAnchoMaximoColumna)));
+    }
+    if (negrita)
+        lista->setFont(normal);
 }
 
 }  // namespace
@@ -192,6 +220,15 @@ TFrmImportarPilotos::TFrmImportarPilotos(TDatos &datos, TServiciosPrueba &servic
     setWindowTitle(Translate("Asistente de importación"));
     CrearControles();
     Confirma = new TFrmConfirma(this);
+    CBClaseSinClase->addItem(Translate("(ninguna)"), 0);
+    // The class list may hold its own "no class" entry: "(ninguna)" is that one.
+    for (int i = 0; i < timing::Clases.Count(); ++i)
+        if (const timing::TClase *c = timing::Clases.Items(i); c->clase_id > 0)
+            CBClaseSinClase->addItem(c->nombre, c->clase_id);
+    connect(CBClaseSinClase, &QComboBox::currentIndexChanged, this, [this] {
+        for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
+            PintarFila(LVImportacion->topLevelItem(i));
+    });
     MostrarContadores();
     resize(1100, 640);
 }
@@ -208,18 +245,41 @@ void TFrmImportarPilotos::CrearControles()
     LabelTitulo->setFont(grande);
     columna->addWidget(LabelTitulo);
 
-    auto *divisor = new QSplitter(Qt::Horizontal, this);
+    // The file's lines across the whole width above; the stored drivers and the history of the chosen one below.
+    auto *divisor = new QSplitter(Qt::Vertical, this);
+    divisor->setObjectName(QStringLiteral("Divisor"));
+    divisor->setChildrenCollapsible(false);
     QStringList columnas{Translate("N"),     Translate("Id"),       Translate("Nombre"), Translate("Apellidos"),
                          Translate("Nick"),  Translate("Club"),     Translate("Tx"),     Translate("Ranking"),
-                         Translate("F1"),    Translate("F2"),       Translate("F3"),     Translate("País"),
-                         Translate("Licencia"), Translate("Voz"),   Translate("Equipo"), Translate("Color"),
-                         Translate("Abreviado"), Translate("Clase"), Translate("ClaseId")};
-    LVImportacion = NuevaLista(divisor, QStringLiteral("LVImportacion"), columnas);
+                         Translate("Aviso"), Translate("F1"),       Translate("F2"),     Translate("F3"),
+                         Translate("País"),  Translate("Licencia"), Translate("Voz"),    Translate("Equipo"),
+                         Translate("Color"), Translate("Abreviado"), Translate("Clase"), Translate("ClaseId")};
+    auto *arriba = new QWidget(divisor);
+    auto *colArriba = new QVBoxLayout(arriba);
+    colArriba->setContentsMargins(0, 0, 0, 0);
+    LVImportacion = NuevaLista(arriba, QStringLiteral("LVImportacion"), columnas);
     LVImportacion->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVImportacion->setItemDelegate(new PintorImportacion(LVImportacion));
     LVImportacion->setColumnHidden(cClaseId, true);
+    LVImportacion->setColumnHidden(cAviso, true);
+    colArriba->addWidget(LVImportacion, 1);
+    auto *filaClase = new QHBoxLayout;
+    LabelAviso = new QLabel(arriba);
+    LabelAviso->setObjectName(QStringLiteral("LabelAviso"));
+    LabelAviso->setStyleSheet(QStringLiteral("color: #b00000"));
+    LabelAviso->setWordWrap(true);
+    filaClase->addWidget(LabelAviso, 1);
+    auto *etiquetaClase = new QLabel(Translate("Clase de los pilotos sin clase:"), arriba);
+    CBClaseSinClase = new QComboBox(arriba);
+    CBClaseSinClase->setObjectName(QStringLiteral("CBClaseSinClase"));
+    etiquetaClase->setBuddy(CBClaseSinClase);
+    filaClase->addWidget(etiquetaClase);
+    filaClase->addWidget(CBClaseSinClase);
+    colArriba->addLayout(filaClase);
 
-    auto *derecha = new QWidget(divisor);
+    auto *abajoDivisor = new QSplitter(Qt::Horizontal, divisor);
+    abajoDivisor->setChildrenCollapsible(false);
+    auto *derecha = new QWidget(abajoDivisor);
     auto *colDerecha = new QVBoxLayout(derecha);
     colDerecha->setContentsMargins(0, 0, 0, 0);
     colDerecha->addWidget(new QLabel(Translate("Pilotos en la base de datos"), derecha));
@@ -238,15 +298,16 @@ void TFrmImportarPilotos::CrearControles()
                             Translate("Ranking"), Translate("F1"), Translate("F2"), Translate("F3"), Translate("País"),
                             Translate("Clase"), QString()});
     LVPilotos->setColumnHidden(pClaseId, true);
-    Informe = new QTextEdit(derecha);
+    colDerecha->addWidget(LVPilotos, 1);
+    Informe = new QTextEdit(abajoDivisor);
     Informe->setObjectName(QStringLiteral("Informe"));
     Informe->setReadOnly(true);
-    auto *divisorDerecho = new QSplitter(Qt::Vertical, derecha);
-    divisorDerecho->addWidget(LVPilotos);
-    divisorDerecho->addWidget(Informe);
-    colDerecha->addWidget(divisorDerecho, 1);
-    divisor->addWidget(LVImportacion);
-    divisor->addWidget(derecha);
+    abajoDivisor->addWidget(derecha);
+    abajoDivisor->addWidget(Informe);
+    abajoDivisor->setStretchFactor(0, 3);
+    abajoDivisor->setStretchFactor(1, 2);
+    divisor->addWidget(arriba);
+    divisor->addWidget(abajoDivisor);
     divisor->setStretchFactor(0, 3);
     divisor->setStretchFactor(1, 2);
     columna->addWidget(divisor, 1);
@@ -409,12 +470,14 @@ bool TFrmImportarPilotos::CargarFichero(const QString &fichero)
     columnaOrden_ = cId;
     ascendente_ = true;
     ReordenarImportacion();
+    ActualizarAvisos(true);
+    AjustarColumnas(LVImportacion, true);
     MostrarContadores();
     if (!lectura.Errores.isEmpty()) {
         std::vector<LineaInforme> lineas;
         for (const QString &e : std::as_const(lectura.Errores))
             lineas.push_back({0, e});
-        servicios_.MostrarInforme(Translate("Asistente de importación"), lineas);
+        servicios_.MostrarInforme(Translate("Líneas del fichero CSV que no se importan"), lineas);
     }
     return true;
 }
@@ -429,11 +492,18 @@ void TFrmImportarPilotos::AnadirFila(int indice)
 void TFrmImportarPilotos::PintarFila(QTreeWidgetItem *it)
 {
     const TFilaImportacion &f = filas_[it->data(0, RolIndice).toInt()];
+    const int indice = it->data(0, RolIndice).toInt();
+    const TAvisoDuplicado aviso = indice < avisos_.size() ? avisos_[indice] : TAvisoDuplicado{};
+    // The class the row will store: its own, or the one chosen for rows without class.
     const QStringList textos{QString::number(f.numero), f.Id, f.Nombre, f.Apellidos, f.Nick, f.Club, f.Tx, f.Ranking,
-                             f.F1, f.F2, f.F3, f.Pais, f.Licencia, f.Voz, f.Equipo, f.Color, f.Abreviado,
-                             NombreClaseDe(f.ClaseId.toInt()), f.ClaseId};
-    for (int c = 0; c < textos.size(); ++c)
+                             TextoAvisoCorto(aviso), f.F1, f.F2, f.F3, f.Pais, f.Licencia, f.Voz, f.Equipo, f.Color,
+                             f.Abreviado, NombreClaseDe(ClaseDeFila(f, ClaseSinClase())), f.ClaseId};
+    for (int c = 0; c < textos.size(); ++c) {
         it->setText(c, textos[c]);
+        it->setToolTip(c, textos[c]);
+    }
+    // The notice's column tells what processing does with the row.
+    it->setToolTip(cAviso, TextoAviso(aviso, prueba_ != nullptr));
     for (int g = 0; g < f.Grupos.size(); ++g) {
         const TGrupoTransponder &gr = f.Grupos[g];
         const int b = cPrimerGrupo + 4 * g;
@@ -451,6 +521,48 @@ void TFrmImportarPilotos::SetPrueba(TFrmPrueba *prueba)
     if (!prueba)
         LabelTitulo->setText(Translate("Registro de pilotos"));
     LabelInscripciones->setVisible(prueba != nullptr);
+    // Drivers imported for a race without a class of their own join the race's class unless the user says otherwise.
+    if (prueba && prueba->Prueba().clase_id > 0)
+        if (const int i = CBClaseSinClase->findData(prueba->Prueba().clase_id); i >= 0)
+            CBClaseSinClase->setCurrentIndex(i);
+    for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
+        PintarFila(LVImportacion->topLevelItem(i));
+    MostrarAvisoActual();
+}
+
+int TFrmImportarPilotos::ClaseSinClase() const { return std::max(CBClaseSinClase->currentData().toInt(), 0); }
+
+void TFrmImportarPilotos::ActualizarAvisos(bool releer)
+{
+    if (releer) {
+        try {
+            registro_ = TRegistroImportacion(datos_.DB());
+        } catch (const std::exception &e) {
+            // The rows are still flagged against each other.
+            registro_ = {};
+            platform::ShowError(platform::ExceptionText(e));
+        }
+    }
+    avisos_ = BuscarDuplicados(filas_, registro_);
+    const bool hay = std::any_of(avisos_.cbegin(), avisos_.cend(),
+                                 [](const TAvisoDuplicado &a) { return a.tipo != TAvisoDuplicado::Ninguno; });
+    const bool mostrar = hay && LVImportacion->isColumnHidden(cAviso);
+    LVImportacion->setColumnHidden(cAviso, !hay);
+    for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
+        PintarFila(LVImportacion->topLevelItem(i));
+    // Widths the user set stay; a column that appears takes the width of its texts.
+    if (mostrar) {
+        LVImportacion->resizeColumnToContents(cAviso);
+        LVImportacion->setColumnWidth(cAviso, std::min(LVImportacion->columnWidth(cAviso), kAnchoMaximoColumna));
+    }
+    MostrarAvisoActual();
+}
+
+void TFrmImportarPilotos::MostrarAvisoActual()
+{
+    const QTreeWidgetItem *it = ItemActual();
+    const int indice = it ? it->data(0, RolIndice).toInt() : -1;
+    LabelAviso->setText(indice >= 0 && indice < avisos_.size() ? TextoAviso(avisos_[indice], prueba_ != nullptr) : QString());
 }
 
 int TFrmImportarPilotos::Asignados() const
@@ -511,6 +623,7 @@ void TFrmImportarPilotos::LVImportacionSelectItem()
 {
     const TFilaImportacion *f = FilaActual();
     BtnBorrar->setEnabled(f && f->Id.toInt() > 0);
+    MostrarAvisoActual();
     if (!f || f->Id == kX) {
         LVPilotos->clear();
         candidatos_.clear();
@@ -557,6 +670,7 @@ void TFrmImportarPilotos::MostrarCandidatos()
             seleccion = it;
     }
     LVPilotos->sortItems(columnaOrdenPilotos_, ascendentePilotos_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    AjustarColumnas(LVPilotos);
     if (seleccion) {
         LVPilotos->setCurrentItem(seleccion);
         seleccion->setSelected(true);
@@ -630,6 +744,7 @@ void TFrmImportarPilotos::BtnAsignarClick()
     const int indice = LVImportacion->indexOfTopLevelItem(item);
     LVImportacion->clearSelection();
     ReordenarImportacion();
+    ActualizarAvisos(!iguales);
     MostrarContadores();
     if (QTreeWidgetItem *otra = LVImportacion->topLevelItem(std::min(indice, LVImportacion->topLevelItemCount() - 1))) {
         LVImportacion->setCurrentItem(otra);
@@ -652,6 +767,7 @@ void TFrmImportarPilotos::BtnBorrarClick()
         }
     }
     ReordenarImportacion();
+    ActualizarAvisos(false);
     MostrarContadores();
     LVImportacionSelectItem();
 }
@@ -674,6 +790,7 @@ void TFrmImportarPilotos::Ignorar1Click()
     candidatos_.clear();
     BtnAsignar->setEnabled(false);
     ReordenarImportacion();
+    ActualizarAvisos(false);
     MostrarContadores();
 }
 
@@ -691,6 +808,7 @@ void TFrmImportarPilotos::Propiedades1Click()
         platform::ShowError(platform::ExceptionText(e));
         return;
     }
+    ActualizarAvisos(true);
     BuscarCandidatos();
     for (int i = 0; i < LVPilotos->topLevelItemCount(); ++i)
         if (LVPilotos->topLevelItem(i)->text(pId).toInt() == id) {
@@ -711,6 +829,7 @@ void TFrmImportarPilotos::Eliminar1Click()
         platform::ShowError(platform::ExceptionText(e));
         return;
     }
+    ActualizarAvisos(true);
     const TFilaImportacion *f = FilaActual();
     if (f && f->Id != kX)
         BuscarCandidatos();
@@ -751,15 +870,14 @@ void TFrmImportarPilotos::BtnProcesarClick()
         Progreso->setRange(1, std::max<int>(1, int(ordenadas.size())));
         Progreso->setVisible(true);
         const TPrueba *prueba = prueba_ ? &prueba_->Prueba() : nullptr;
-        r = ProcesarImportacion(datos_, ordenadas, prueba, [this](int i) { Progreso->setValue(i + 1); });
+        r = ProcesarImportacion(datos_, ordenadas, prueba, [this](int i) { Progreso->setValue(i + 1); }, ClaseSinClase());
     } catch (const std::exception &e) {
         error = platform::ExceptionText(e);
     }
     // Also after an error: the rows show the drivers stored.
     for (int i = 0; i < indices.size(); ++i)
         filas_[indices[i]] = ordenadas[i];
-    for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
-        PintarFila(LVImportacion->topLevelItem(i));
+    ActualizarAvisos(true);
     if (!error.isEmpty()) {
         if (prueba_)
             prueba_->CargarInscripciones();
@@ -775,7 +893,7 @@ void TFrmImportarPilotos::BtnProcesarClick()
     std::vector<LineaInforme> lineas;
     for (const QString &l : std::as_const(r.informe))
         lineas.push_back({0, l});
-    servicios_.MostrarInforme(Translate("Asistente de importación"), lineas);
+    servicios_.MostrarInforme(Translate("Resultado de la importación de pilotos"), lineas);
     LVImportacion->viewport()->update();
 }
 

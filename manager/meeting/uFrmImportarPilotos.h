@@ -12,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -79,9 +80,14 @@ public:
     int Asignados() const;
     int Ignorados() const;
     int Nuevos() const;
+    // What each row repeats (another line, a stored driver), in the rows' file order.
+    const QList<TAvisoDuplicado> &Avisos() const { return avisos_; }
+    // The class chosen for the rows without class (0: none).
+    int ClaseSinClase() const;
 
     QLabel *LabelTitulo = nullptr, *LabelInscripciones = nullptr, *LabelAsignados = nullptr, *LabelIgnorados = nullptr,
-           *LabelNuevos = nullptr, *LabelNoMostradas = nullptr;
+           *LabelNuevos = nullptr, *LabelNoMostradas = nullptr, *LabelAviso = nullptr;
+    QComboBox *CBClaseSinClase = nullptr;
     QTreeWidget *LVImportacion = nullptr, *LVPilotos = nullptr;
     QTextEdit *Informe = nullptr;
     QCheckBox *ChkBuscarNombre = nullptr;
@@ -115,6 +121,9 @@ private:
     QList<int> IdsAsignados() const;
     QList<int> IndicesEnOrden() const;
     void MostrarCandidatos();
+    // Finds the repeated rows again and shows them; `releer` reads the stored drivers first.
+    void ActualizarAvisos(bool releer);
+    void MostrarAvisoActual();
     bool PreguntarCierre();
 
     TDatos &datos_;
@@ -123,6 +132,8 @@ private:
     QList<TFilaImportacion> filas_;
     bool extendido_ = false;
     std::vector<TCandidatoImportacion> candidatos_;
+    TRegistroImportacion registro_;
+    QList<TAvisoDuplicado> avisos_;
     int columnaOrden_ = 1, columnaOrdenPilotos_ = 0;
     bool ascendente_ = true, ascendentePilotos_ = true;
 };

@@ -6,6 +6,7 @@
 
 #include "Prompt.h"
 #include "Translate.h"
+#include "uDatosUtil.h"
 #include "WidgetHelpers.h"
 #include "uClases.h"
 #include "uDatos.h"
@@ -203,6 +204,7 @@ QWidget *TFrmPrueba::CrearCabecera()
     EEvento->setReadOnly(true);
     EEvento->installEventFilter(this);
     DTFecha = new QDateEdit(GroupBox5);
+    DTFecha->setDisplayFormat(FormatoFecha());
     DTFecha->setObjectName(QStringLiteral("DTFecha"));
     DTFecha->setCalendarPopup(true);
     ECircuito = Edit(GroupBox5, "ECircuito", {}, 0);

@@ -8,6 +8,7 @@
 #include "Prompt.h"
 #include "Translate.h"
 #include "uDatos.h"
+#include "uDatosUtil.h"
 #include "uGeneracionFinales.h"
 #include "uInscripcion.h"
 #include "uLogGestor.h"
@@ -116,7 +117,7 @@ void TFrmPrueba::ReasignarFrecuencias(bool finales)
 void TFrmPrueba::MostrarDistribucion(const QString &titulo, const std::vector<TLineaDistribucion> &lineas)
 {
     std::vector<LineaInforme> informe;
-    informe.push_back({9, Prueba().NombreCampeonato + QStringLiteral(" / ") + Prueba().nombre});
+    informe.push_back({9, UnirTitulo({Prueba().NombreCampeonato, Prueba().nombre}, QStringLiteral(" / "))});
     informe.push_back({0, QString()});
     for (const TLineaDistribucion &l : lineas)
         informe.push_back({1, l.nombre.isEmpty() ? QString() : QStringLiteral("    %1 (%2) ").arg(l.nombre).arg(l.pilotos)});

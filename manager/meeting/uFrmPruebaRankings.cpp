@@ -157,8 +157,12 @@ void TFrmPrueba::BtnDorsalesClick()
 
 void TFrmPrueba::Copiar1Click()
 {
-    platform::ListViewAPortapapeles(LVInscripcion, FormatW(Translate("Inscripciones de la prueba %s - %s"),
-                                                           {Prueba().TituloCampeonato, Prueba().nombre}));
+    // A race without championship has no championship part, nor its separator.
+    const TPrueba &p = Prueba();
+    platform::ListViewAPortapapeles(LVInscripcion, p.TituloCampeonato.trimmed().isEmpty()
+                                                       ? FormatW(Translate("Inscripciones de la prueba %s"), {p.nombre})
+                                                       : FormatW(Translate("Inscripciones de la prueba %s - %s"),
+                                                                 {p.TituloCampeonato, p.nombre}));
 }
 
 void TFrmPrueba::InscripcinporCampeonato1Click()

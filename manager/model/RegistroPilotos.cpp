@@ -2,6 +2,7 @@
 
 #include "RegistroPilotos.h"
 
+#include "Exception.h"
 #include "Prompt.h"
 #include "SqlTransaction.h"
 #include "Translate.h"
@@ -13,6 +14,7 @@
 #include "uPrueba.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace manager {
 
@@ -273,10 +275,15 @@ void TRegistroPilotos::BorrarMiembro(int idEquipo, int idMiembro)
             {{QStringLiteral(":e"), idEquipo}, {QStringLiteral(":m"), idMiembro}});
 }
 
-bool AceptarClaseInscripcion(const TInscripcion &e, const TPrueba &prueba)
+bool ClaseDeLaPrueba(const TInscripcion &e, const TPrueba &prueba)
 {
     // 0 and -1 both mean no class.
-    return std::max(e.clase, 0) == std::max(prueba.clase_id, 0) ||
+    return std::max(e.clase, 0) == std::max(prueba.clase_id, 0);
+}
+
+bool AceptarClaseInscripcion(const TInscripcion &e, const TPrueba &prueba)
+{
+    return ClaseDeLaPrueba(e, prueba) ||
            platform::Prompt(platform::PromptKind::Warning,
                             FormatW(platform::Translate("La clase del piloto (%s/%s) no está definida o no se corresponde "
                                                         "con la de la prueba (%s). ¿Desea inscribirlo de todas formas?"),
@@ -286,38 +293,95 @@ bool AceptarClaseInscripcion(const TInscripcion &e, const TPrueba &prueba)
 
 TRegistroPilotos::Resultado TRegistroPilotos::InscribirPiloto(const TPrueba &prueba, int idPiloto, QString *nombrePiloto)
 {
+    return InscribirPilotos(prueba, {idPiloto}, nombrePiloto).front();
+}
+
+std::vector<TRegistroPilotos::Resultado> TRegistroPilotos::InscribirPilotos(const TPrueba &prueba, const QList<int> &ids,
+                                                                            QString *ultimoNombre)
+{
     const QSqlDatabase db = DB();
-    uFrmCoche::TCoche piloto;
-    if (!piloto.Cargar(db, idPiloto))
-        return Resultado::Omitido;
-    TInscripcion e;
-    e.prueba_id = prueba.prueba_id;
-    e.dorsal = datos_.SiguienteDorsal(prueba.prueba_id);
-    e.campeonato_id = prueba.campeonato_id;
-    e.piloto_id = piloto.Id;
-    e.nombre = piloto.Nombre;
-    e.transponder = piloto.Transponder.trimmed();
-    e.frecuencia = piloto.Frecuencia;
-    e.f1 = piloto.F1;
-    e.f2 = piloto.F2;
-    e.f3 = piloto.F3;
-    e.ranking = piloto.Ranking;
-    e.licencia = piloto.Licencia;
-    e.clase = piloto.Clase;
-    e.claseNombre = piloto.NombreClase;
-    e.grupo_campeonato_id = datos_.GrupoDePiloto(prueba.campeonato_id, piloto.Id);
-    if (!AceptarClaseInscripcion(e, prueba))
-        return Resultado::Omitido;
-    if (const int ranking = datos_.RankingUltimaPrueba(prueba.campeonato_id, piloto.Id); ranking > 0)
-        e.ranking = ranking;
-    if (nombrePiloto)
-        *nombrePiloto = e.nombre;
-    if (datos_.PilotoInscrito(prueba.prueba_id, piloto.Id)) {
-        platform::ShowWarning(platform::Translate("Ese piloto ya está inscrito"));
-        return Resultado::YaInscrito;
+    std::vector<Resultado> resultados(size_t(ids.size()), Resultado::Omitido);
+    std::vector<std::optional<TInscripcion>> entradas(size_t(ids.size()));
+    QList<size_t> otraClase;
+    for (size_t i = 0; i < entradas.size(); ++i) {
+        uFrmCoche::TCoche piloto;
+        if (!piloto.Cargar(db, ids[qsizetype(i)]))
+            continue;
+        TInscripcion e;
+        e.prueba_id = prueba.prueba_id;
+        e.campeonato_id = prueba.campeonato_id;
+        e.piloto_id = piloto.Id;
+        e.nombre = piloto.Nombre;
+        e.transponder = piloto.Transponder.trimmed();
+        e.frecuencia = piloto.Frecuencia;
+        e.f1 = piloto.F1;
+        e.f2 = piloto.F2;
+        e.f3 = piloto.F3;
+        e.ranking = piloto.Ranking;
+        e.licencia = piloto.Licencia;
+        e.clase = piloto.Clase;
+        e.claseNombre = piloto.NombreClase;
+        e.grupo_campeonato_id = datos_.GrupoDePiloto(prueba.campeonato_id, piloto.Id);
+        if (!ClaseDeLaPrueba(e, prueba))
+            otraClase << i;
+        entradas[i] = std::move(e);
     }
-    e.Actualizar(db);
-    return Resultado::Inscrito;
+    // One question for all the drivers of another class: a season's import must not ask once per driver.
+    if (otraClase.size() == 1) {
+        if (!AceptarClaseInscripcion(*entradas[otraClase.front()], prueba))
+            entradas[otraClase.front()].reset();
+    } else if (otraClase.size() > 1) {
+        constexpr int kMaxNombres = 15;
+        QStringList nombres;
+        for (size_t i : std::as_const(otraClase)) {
+            if (nombres.size() == kMaxNombres) {
+                nombres << FormatW(platform::Translate("... y %d más"), {int(otraClase.size()) - kMaxNombres});
+                break;
+            }
+            const TInscripcion &e = *entradas[i];
+            nombres << QStringLiteral("%1 (%2)").arg(e.nombre, e.claseNombre.isEmpty() ? platform::Translate("sin clase") : e.claseNombre);
+        }
+        const bool todos =
+            platform::Prompt(platform::PromptKind::Warning,
+                             FormatW(platform::Translate("La clase de %d pilotos no está definida o no se corresponde con la de "
+                                                         "la prueba (%s):\n\n%s\n\n¿Desea inscribirlos de todas formas? "
+                                                         "(No: solo se inscriben los demás)"),
+                                     {int(otraClase.size()), NombreClaseDe(prueba.clase_id), nombres.join(QLatin1Char('\n'))}),
+                             {platform::Button::Yes, platform::Button::No}) == platform::Button::Yes;
+        if (!todos)
+            for (size_t i : std::as_const(otraClase))
+                entradas[i].reset();
+    }
+    QStringList yaInscritos;
+    for (size_t i = 0; i < entradas.size(); ++i) {
+        if (!entradas[i])
+            continue;
+        TInscripcion &e = *entradas[i];
+        try {
+            if (const int ranking = datos_.RankingUltimaPrueba(prueba.campeonato_id, e.piloto_id); ranking > 0)
+                e.ranking = ranking;
+            if (ultimoNombre)
+                *ultimoNombre = e.nombre;
+            if (datos_.PilotoInscrito(prueba.prueba_id, e.piloto_id)) {
+                yaInscritos << e.nombre;
+                resultados[i] = Resultado::YaInscrito;
+                continue;
+            }
+            e.dorsal = datos_.SiguienteDorsal(prueba.prueba_id);
+            e.Actualizar(db);
+            resultados[i] = Resultado::Inscrito;
+        } catch (const std::exception &ex) {
+            if (ids.size() == 1)
+                throw;
+            platform::ShowError(e.nombre + QStringLiteral(": ") + platform::ExceptionText(ex));
+        }
+    }
+    if (yaInscritos.size() == 1)
+        platform::ShowWarning(platform::Translate("Ese piloto ya está inscrito"));
+    else if (yaInscritos.size() > 1)
+        platform::ShowWarning(platform::Translate("Estos pilotos ya están inscritos:") + QLatin1Char('\n') +
+                              yaInscritos.join(QLatin1Char('\n')));
+    return resultados;
 }
 
 }  // namespace manager

@@ -53,6 +53,8 @@ QString OrdenTrasClic(const QString &actual, const QString &campo);
 // An entry whose class is the race's is accepted; another is accepted when the user answers yes to entering it
 // anyway.
 bool AceptarClaseInscripcion(const TInscripcion &inscripcion, const TPrueba &prueba);
+// Whether the entry's class is the race's (no class, 0 or -1, is one class).
+bool ClaseDeLaPrueba(const TInscripcion &inscripcion, const TPrueba &prueba);
 
 // What writing a driver stores besides his own fields.
 struct OpcionesGrabarPiloto {
@@ -87,6 +89,10 @@ public:
     // the championship counts when there is one; a driver already entered gets a warning.
     enum class Resultado { Inscrito, Omitido, YaInscrito };
     Resultado InscribirPiloto(const TPrueba &prueba, int idPiloto, QString *nombrePiloto = nullptr);
+    // The same for several drivers, in order, with one question for all those of another class (the answer holds
+    // for each) and one warning for all those entered already. A driver whose entry fails is reported and the next
+    // follows. One result per id; `ultimoNombre` gets the name of the last driver handled.
+    std::vector<Resultado> InscribirPilotos(const TPrueba &prueba, const QList<int> &ids, QString *ultimoNombre = nullptr);
 
 private:
     TDatos &datos_;

@@ -56,6 +56,7 @@ using TListaCodigos = QList<TItemCodigo>;
 // A race of a championship as its list shows it.
 struct TPruebaLista {
     QString fecha;  // "yyyy-mm-dd"
+    QDate dia;
     QString nombre;
     int pruebaId = 0;
 };

@@ -6,6 +6,7 @@
 #include "SqlDate.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
+#include "uDatosUtil.h"
 #include "uFormatW.h"
 
 #include <QDate>
@@ -185,8 +186,10 @@ QList<TPruebaLista> TDatos::ListaPruebasCampeonato(int campeonatoId, int pruebaE
                                     "prueba_id<>:x ORDER BY fecha, nombre"));
     q.Bind(QStringLiteral(":c"), campeonatoId).Bind(QStringLiteral(":x"), pruebaExcluida).Exec();
     while (q.Next())
-        lista.append({platform::SqlDateFromValue(q.Value(0)).toString(QStringLiteral("yyyy-MM-dd")),
-                      q.Value(1).toString(), q.Value(2).toInt()});
+    {
+        const QDate dia = platform::SqlDateFromValue(q.Value(0)).date();
+        lista.append({dia.toString(QStringLiteral("yyyy-MM-dd")), dia, q.Value(1).toString(), q.Value(2).toInt()});
+    }
     return lista;
 }
 

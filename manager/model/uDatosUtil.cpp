@@ -33,6 +33,28 @@ QString EspaciosAGuiones(const QString &texto)
     return r.replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
+QString UnirTitulo(const QStringList &partes, const QString &separador)
+{
+    QStringList llenas;
+    for (const QString &p : partes)
+        if (!p.trimmed().isEmpty())
+            llenas << p.trimmed();
+    return llenas.join(separador);
+}
+
+QString FormatoFecha(const QLocale &locale)
+{
+    QString formato = locale.dateFormat(QLocale::ShortFormat);
+    if (!formato.contains(QStringLiteral("yyyy")))
+        formato.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return formato;
+}
+
+QString TextoFecha(const QDate &fecha, const QLocale &locale)
+{
+    return fecha.isValid() ? locale.toString(fecha, FormatoFecha(locale)) : QString();
+}
+
 QString NombreConApodo(const QString &nombre, const QString &apodo)
 {
     if (apodo.isEmpty() || apodo.compare(nombre, Qt::CaseInsensitive) == 0)

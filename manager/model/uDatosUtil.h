@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Small free functions of the data module: fields as text, dates as bound values, the accent-blind search pattern,
@@ -16,6 +18,15 @@ QVariant FechaSQL(bool conHora, const QDateTime &fecha);
 
 // Every blank replaced by an underscore (result file names).
 QString EspaciosAGuiones(const QString &texto);
+
+// The parts that are not blank, trimmed and joined by the separator: a missing part leaves no stray separator.
+QString UnirTitulo(const QStringList &partes, const QString &separador);
+
+// Dates as the user reads them, in every window: the locale's short date format with the year in four digits
+// (a two-digit year cannot be typed back unambiguously). Never for files or SQL.
+QString FormatoFecha(const QLocale &locale = QLocale());
+// The date in that format; empty for an invalid date.
+QString TextoFecha(const QDate &fecha, const QLocale &locale = QLocale());
 
 // The name, followed by " (nick)" when the nick is not empty and differs from the name regardless of case.
 QString NombreConApodo(const QString &nombre, const QString &apodo);

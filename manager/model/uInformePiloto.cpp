@@ -2,6 +2,7 @@
 
 #include "uInformePiloto.h"
 
+#include "uDatosUtil.h"
 #include "uFormatW.h"
 
 #include <QFont>
@@ -61,7 +62,7 @@ QString TInformePiloto::TextoRegla() { return QStringLiteral("    ") + QString(1
 QString TInformePiloto::TextoLineaCarrera(const QString &prueba, int puntos, int posicion, const QDate &fecha)
 {
     return FormatW(kFormatoCarrera,
-                   {prueba, fecha.toString(QStringLiteral("dd/MM/yyyy")), posicion, double(puntos)});
+                   {prueba, TextoFecha(fecha), posicion, double(puntos)});
 }
 
 void TInformePiloto::Cabecera(bool resaltar, const QString &texto)

@@ -27,7 +27,7 @@ public:
     virtual void LineaCarrera(bool resaltar, const QString &prueba, int puntos, int posicion, const QDate &fecha);
 
     // The column header, its rule and a race line as plain text: the race cut or padded to 15 characters, the date
-    // as dd/mm/yyyy, the position with at least three digits and the points with the locale's thousands separator.
+    // in the user's short date format, the position with at least three digits and the points with the locale's thousands separator.
     static QString TextoCabeceraColumnas();
     static QString TextoRegla();
     static QString TextoLineaCarrera(const QString &prueba, int puntos, int posicion, const QDate &fecha);

@@ -4,6 +4,7 @@
 #include "Prompt.h"
 #include "ResultadosPrueba.h"
 #include "Translate.h"
+#include "uDatosUtil.h"
 #include "uFrmConfirmaImpresionMangas.h"
 #include "uImprimeFinal.h"
 #include "uImprimeManga.h"
@@ -128,8 +129,7 @@ QString TImpresionPrueba::TituloCampeonato() const { return r_.Prueba().TituloCa
 
 QString TImpresionPrueba::TituloPrueba() const
 {
-    const QString campeonato = TituloCampeonato();
-    return campeonato.isEmpty() ? r_.Prueba().nombre : campeonato + QStringLiteral(": ") + r_.Prueba().nombre;
+    return UnirTitulo({TituloCampeonato(), r_.Prueba().nombre}, QStringLiteral(": "));
 }
 
 TVistaLista TImpresionPrueba::VistaDetalle(const ResultadosPrueba &r)

@@ -57,7 +57,7 @@ bool IniciarInforme(TMWPrintObject &m, const TPaginaInforme &pagina)
     m.SetHeaderLine(1, pagina.cabecera1, pequena, Qt::black, Qt::AlignLeft, 10);
     m.SetHeaderLine(2, pagina.cabecera2, FuenteInforme(QStringLiteral("Arial"), 10, true), Qt::blue, Qt::AlignHCenter, 10);
     const QDateTime ahora = QDateTime::currentDateTime();
-    m.SetHeaderLine(3, QLocale().toString(ahora.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+    m.SetHeaderLine(3, TextoFecha(ahora.date()) + QLatin1Char(' ') +
                            ahora.time().toString(QStringLiteral("HH:mm:ss")),
                     pequena, Qt::black, Qt::AlignRight, 10);
     m.SetPageNumbers(pagina.formatoPagina, pagina.yPagina, FuenteInforme(QStringLiteral("Times New Roman"), 8), true,

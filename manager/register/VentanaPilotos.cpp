@@ -521,16 +521,14 @@ int TFrmPilotos::ElegirPiloto(int eleccionDirecta)
 
 void TFrmPilotos::InscribirSeleccionados(const TPrueba &prueba)
 {
-    for (int id : IdsSeleccionados()) {
-        QString nombre;
-        try {
-            registro_.InscribirPiloto(prueba, id, &nombre);
-        } catch (const std::exception &e) {
-            platform::ShowError(platform::ExceptionText(e));
-        }
-        if (!nombre.isEmpty())
-            PilotoInicial = nombre;
+    QString nombre;
+    try {
+        registro_.InscribirPilotos(prueba, IdsSeleccionados(), &nombre);
+    } catch (const std::exception &e) {
+        platform::ShowError(platform::ExceptionText(e));
     }
+    if (!nombre.isEmpty())
+        PilotoInicial = nombre;
 }
 
 bool TFrmPilotos::eventFilter(QObject *objeto, QEvent *event)

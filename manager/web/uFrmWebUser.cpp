@@ -8,6 +8,7 @@
 #include "SqlDate.h"
 #include "SqlQuery.h"
 #include "Translate.h"
+#include "uDatosUtil.h"
 #include "uCampeonato.h"
 #include "uDatos.h"
 #include "uEvento.h"
@@ -534,7 +535,8 @@ bool TFrmWebUser::SubirAutomaticamente() const { return ChkAuto->isChecked(); }
 void TFrmWebUser::AnotarLog(const QString &texto, Color color)
 {
     const QColor tinta = color == Color::Exito ? kVerde : color == Color::Error ? QColor(Qt::red) : QColor(Qt::black);
-    const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const QString linea = TextoFecha(ahora.date()) + QLatin1Char(' ') + ahora.time().toString(QStringLiteral("HH:mm:ss")) +
                           QStringLiteral(": ") + texto;
     MLog->append(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(tinta.name(), linea.toHtmlEscaped()));
     MLog->verticalScrollBar()->setValue(MLog->verticalScrollBar()->maximum());

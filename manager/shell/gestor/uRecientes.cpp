@@ -1,6 +1,7 @@
 #include "uRecientes.h"
 
 #include "IniFile.h"
+#include "uDatosUtil.h"
 
 namespace manager {
 
@@ -11,6 +12,12 @@ const QString kSeparadorCaption = QStringLiteral(" - ");
 QString CaptionReciente(int numero, const QString &texto)
 {
     return QStringLiteral("&%1 - %2").arg(numero).arg(texto);
+}
+
+// "championship: race"; a race without championship is its name alone.
+QString TextoReciente(const QString &tituloCampeonato, const QString &nombre)
+{
+    return UnirTitulo({tituloCampeonato, nombre}, QStringLiteral(": "));
 }
 }  // namespace
 
@@ -25,7 +32,10 @@ void TListaRecientes::Cargar(const platform::IniFile &ini)
             continue;
         bool ok = false;
         const int id = valor.left(coma).trimmed().toInt(&ok);
-        const QString texto = valor.mid(coma + 1).trimmed();
+        QString texto = valor.mid(coma + 1).trimmed();
+        // Older lists stored a race without championship as ": race".
+        if (texto.startsWith(QLatin1Char(':')))
+            texto = texto.mid(1).trimmed();
         if (!ok || id <= 0 || texto.isEmpty())
             continue;
         items_.append({id, CaptionReciente(int(items_.size()) + 1, texto)});
@@ -34,7 +44,7 @@ void TListaRecientes::Cargar(const platform::IniFile &ini)
 
 void TListaRecientes::Agregar(int pruebaId, const QString &tituloCampeonato, const QString &nombre)
 {
-    const QString texto = tituloCampeonato + QStringLiteral(": ") + nombre;
+    const QString texto = TextoReciente(tituloCampeonato, nombre);
     for (qsizetype i = 0; i < items_.size(); ++i) {
         if (items_[i].pruebaId == pruebaId) {
             items_[i].caption = CaptionReciente(int(i) + 1, texto);
@@ -52,7 +62,7 @@ void TListaRecientes::Renovar(const std::function<bool(int, QString &, QString &
     for (const Item &item : std::as_const(items_)) {
         QString titulo, nombre;
         if (buscar(item.pruebaId, titulo, nombre))
-            quedan.append({item.pruebaId, CaptionReciente(int(quedan.size()) + 1, titulo + QStringLiteral(": ") + nombre)});
+            quedan.append({item.pruebaId, CaptionReciente(int(quedan.size()) + 1, TextoReciente(titulo, nombre))});
     }
     items_ = quedan;
 }

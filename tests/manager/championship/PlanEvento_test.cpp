@@ -111,7 +111,7 @@ TEST_F(PlanEvento, TwoMixedRacesInSerieOrderAlternateWithinEachRunNumber)
                 Serie(prueba, 0, grupo, numero);
     auto p = Plan({a, b});
     const QMap<int, QString> n{{a, QStringLiteral("A")}, {b, QStringLiteral("B")}};
-    EXPECT_EQ(Filas(*p, n), (QStringList{QStringLiteral("2024-03-02"), QStringLiteral("Manga"), QStringLiteral("Serie # 1"),
+    EXPECT_EQ(Filas(*p, n), (QStringList{manager::TextoFecha(QDate(2024, 3, 2)), QStringLiteral("Manga"), QStringLiteral("Serie # 1"),
                                          QStringLiteral("A/C/1"), QStringLiteral("A/B/1"), QStringLiteral("A/A/1"),
                                          QStringLiteral("B/C/1"), QStringLiteral("B/B/1"), QStringLiteral("B/A/1"),
                                          QStringLiteral("Serie # 2"), QStringLiteral("A/C/2"), QStringLiteral("A/B/2"),
@@ -141,7 +141,7 @@ TEST_F(PlanEvento, GrupoOrderHeadsEachGroupOnceInDescendingOrder)
     Serie(r, 4, 1, 1);
     auto p = Plan({r}, true);
     EXPECT_EQ(Filas(*p, {{r, QStringLiteral("R")}}),
-              (QStringList{QStringLiteral("2024-03-02"), QStringLiteral("Manga"), QStringLiteral("Manga # A"),
+              (QStringList{manager::TextoFecha(QDate(2024, 3, 2)), QStringLiteral("Manga"), QStringLiteral("Manga # A"),
                            QStringLiteral("R/A/1"), QStringLiteral("Manga"), QStringLiteral("Manga # B"),
                            QStringLiteral("R/B/1"), QStringLiteral("Manga # A"), QStringLiteral("R/A/1"),
                            QStringLiteral("Final"), QStringLiteral("Final # B"), QStringLiteral("R/B/1"),
@@ -229,7 +229,7 @@ TEST_F(PlanEvento, RunsMoveOverHeadingsAndStayAtTheEnds)
     EXPECT_EQ(p->CarreraFila(nueva)->CarreraId, a2);
     EXPECT_EQ(p->CarreraFila(nueva)->Numeracion, 2);
     EXPECT_EQ(Filas(*p, {{r, QStringLiteral("R")}}),
-              (QStringList{QStringLiteral("2024-03-02"), QStringLiteral("Manga"), QStringLiteral("Serie # 1"),
+              (QStringList{manager::TextoFecha(QDate(2024, 3, 2)), QStringLiteral("Manga"), QStringLiteral("Serie # 1"),
                            QStringLiteral("R/B/1"), QStringLiteral("Serie # 2"), QStringLiteral("R/A/2"),
                            QStringLiteral("Serie # 1"), QStringLiteral("R/A/1")}));
     // Dragging B1 and A1 before A2.
@@ -293,8 +293,9 @@ TEST_F(PlanEvento, TheTimetableIsAnHtmlTableWithCrLfLines)
               QStringLiteral("<table>\r\n"
                              "<tr style=\"text-align: center; color: white; background-color: black\"><td>#</td><td>Clase</td>"
                              "<td>Carrera</td><td>Serie</td><td>Duración</td><td>Inicio</td><td>Fin</td></tr>\r\n"
-                             "<tr><td colspan=7 style=\"text-align: left; color: white; background-color: blue;\">2024-03-02"
-                             "</td></tr>\r\n"
+                             "<tr><td colspan=7 style=\"text-align: left; color: white; background-color: blue;\">") +
+                  manager::TextoFecha(QDate(2024, 3, 2)) +
+              QStringLiteral("</td></tr>\r\n"
                              "<tr><td colspan=7 style=\"color: black; background-color: #B0B0FF;\">Manga</td></tr>\r\n"
                              "<tr><td colspan=7 style=\"color: black; background-color: #B0B0FF;\">Serie # 1</td></tr>\r\n"
                              "<tr><td>1</td><td>GT</td><td>R &lt;1&gt;</td><td>Manga A - 1</td><td>07:00</td>"

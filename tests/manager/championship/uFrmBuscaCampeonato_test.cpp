@@ -1,3 +1,4 @@
+#include "uDatosUtil.h"
 #include "uFrmBuscaCampeonato.h"
 
 #include "CambioIdioma.h"
@@ -79,7 +80,7 @@ TEST_F(BuscaCampeonato, TheClassAndNameNarrowTheList)
     b.ENombre->setText(QStringLiteral("Liga"));
     b.CBClase->setCurrentIndex(0);
     b.Buscar();
-    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha), QStringList{QStringLiteral("2024-01-20")});
+    EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha), QStringList{manager::TextoFecha(QDate(2024, 1, 20))});
     EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColClase), QStringList{QStringLiteral("GT")});
 }
 
@@ -93,10 +94,10 @@ TEST_F(BuscaCampeonato, ClickingDateTwiceSortsAscendingThenDescending)
     b.Buscar();
     testsupport::ClicCabecera(b.LVCampeonato, TFrmBuscaCampeonato::ColFecha);
     EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha),
-              (QStringList{QStringLiteral("2024-01-05"), QStringLiteral("2024-01-12"), QStringLiteral("2024-01-20")}));
+              (QStringList{manager::TextoFecha(QDate(2024, 1, 5)), manager::TextoFecha(QDate(2024, 1, 12)), manager::TextoFecha(QDate(2024, 1, 20))}));
     testsupport::ClicCabecera(b.LVCampeonato, TFrmBuscaCampeonato::ColFecha);
     EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColFecha),
-              (QStringList{QStringLiteral("2024-01-20"), QStringLiteral("2024-01-12"), QStringLiteral("2024-01-05")}));
+              (QStringList{manager::TextoFecha(QDate(2024, 1, 20)), manager::TextoFecha(QDate(2024, 1, 12)), manager::TextoFecha(QDate(2024, 1, 5))}));
 }
 
 TEST_F(BuscaCampeonato, RowsTakeTheirColourOrTheAlternatingBackground)

@@ -1,3 +1,4 @@
+#include "uDatosUtil.h"
 #include "uFrmBuscaCarreras.h"
 
 #include "CambioIdioma.h"
@@ -110,9 +111,9 @@ TEST_F(BuscaCarreras, ARowShowsTheRaceWithItsChampionshipAndEvent)
         int id;
         QStringList textos;
     } casos[] = {
-        {obrien, {QString::number(obrien), QStringLiteral("2024-01-12 10:00"), QStringLiteral("GT"), QStringLiteral("O'Brien"),
+        {obrien, {QString::number(obrien), (manager::TextoFecha(QDate(2024, 1, 12)) + QStringLiteral(" 10:00")), QStringLiteral("GT"), QStringLiteral("O'Brien"),
                   QStringLiteral("Liga"), QString()}},
-        {copa, {QString::number(copa), QStringLiteral("2024-01-20 23:30"), QStringLiteral("F1"), QStringLiteral("Copa Él"),
+        {copa, {QString::number(copa), (manager::TextoFecha(QDate(2024, 1, 20)) + QStringLiteral(" 23:30")), QStringLiteral("F1"), QStringLiteral("Copa Él"),
                 QString(), QStringLiteral("Gran Día")}},
     };
     for (const Caso &c : casos) {
@@ -131,8 +132,8 @@ TEST_F(BuscaCarreras, ClickingDateTwiceSortsAscendingThenDescending)
     b->show();
     // A search leaves the headings clickable.
     b->Buscar();
-    const QStringList descendente{QStringLiteral("2024-01-20 23:30"), QStringLiteral("2024-01-12 10:00"),
-                                  QStringLiteral("2024-01-05 10:00")};
+    const QStringList descendente{(manager::TextoFecha(QDate(2024, 1, 20)) + QStringLiteral(" 23:30")), (manager::TextoFecha(QDate(2024, 1, 12)) + QStringLiteral(" 10:00")),
+                                  (manager::TextoFecha(QDate(2024, 1, 5)) + QStringLiteral(" 10:00"))};
     EXPECT_EQ(Columna(*b, TFrmBuscaCarreras::ColFecha), descendente);
     testsupport::ClicCabecera(b->Lista, TFrmBuscaCarreras::ColFecha);
     QStringList ascendente = descendente;
@@ -184,7 +185,7 @@ TEST_F(BuscaCarreras, DeleteAsksThenTheRaceLeavesTheListAndTheDatabase)
             testsupport::ScriptedPrompt prompt{Button::No};
             EXPECT_FALSE(b->Eliminar());
             ASSERT_EQ(prompt.shown.size(), 1);
-            EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("2024-01-")));
+            EXPECT_TRUE(prompt.shown[0].text.contains(manager::TextoFecha(QDate(2024, 1, id == obrien ? 12 : 20))));
         }
         EXPECT_NE(Fila(*b, id), nullptr);
         testsupport::ScriptedPrompt prompt{Button::Yes};

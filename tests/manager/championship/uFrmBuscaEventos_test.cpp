@@ -1,3 +1,4 @@
+#include "uDatosUtil.h"
 #include "uFrmBuscaEventos.h"
 
 #include "CambioIdioma.h"
@@ -48,10 +49,10 @@ TEST_F(BuscaEventos, TheDateAndNameNarrowTheListNewestFirst)
         QDate desde;
         QStringList esperadas;
     } casos[] = {
-        {{}, {2023, 1, 1}, {QStringLiteral("2024/05/01 O'Brien Cup"), QStringLiteral("2024/03/02 Gran Día"), QStringLiteral("2023/12/01 Invierno")}},
-        {{}, {2024, 3, 2}, {QStringLiteral("2024/05/01 O'Brien Cup"), QStringLiteral("2024/03/02 Gran Día")}},
-        {QStringLiteral("o'b"), {2023, 1, 1}, {QStringLiteral("2024/05/01 O'Brien Cup")}},
-        {QStringLiteral("dia"), {2023, 1, 1}, {QStringLiteral("2024/03/02 Gran Día")}},
+        {{}, {2023, 1, 1}, {(manager::TextoFecha(QDate(2024, 5, 1)) + QStringLiteral(" O'Brien Cup")), (manager::TextoFecha(QDate(2024, 3, 2)) + QStringLiteral(" Gran Día")), (manager::TextoFecha(QDate(2023, 12, 1)) + QStringLiteral(" Invierno"))}},
+        {{}, {2024, 3, 2}, {(manager::TextoFecha(QDate(2024, 5, 1)) + QStringLiteral(" O'Brien Cup")), (manager::TextoFecha(QDate(2024, 3, 2)) + QStringLiteral(" Gran Día"))}},
+        {QStringLiteral("o'b"), {2023, 1, 1}, {(manager::TextoFecha(QDate(2024, 5, 1)) + QStringLiteral(" O'Brien Cup"))}},
+        {QStringLiteral("dia"), {2023, 1, 1}, {(manager::TextoFecha(QDate(2024, 3, 2)) + QStringLiteral(" Gran Día"))}},
         {QStringLiteral("%"), {2023, 1, 1}, {}},
         {{}, {2024, 6, 1}, {}},
     };

@@ -127,7 +127,7 @@ TEST_F(FrmEvento, DroppedRacesJoinTheEventOnceAndTheirRunsAreScheduled)
               2);
     // Three runs, numbered from the top, under the day and heading rows.
     EXPECT_EQ(Columna(v->LVRaces, TFrmEvento::ColNumero),
-              (QStringList{QStringLiteral("2024-03-02"), QStringLiteral("Manga"), QStringLiteral("Serie # 1"),
+              (QStringList{manager::TextoFecha(QDate(2024, 3, 2)), QStringLiteral("Manga"), QStringLiteral("Serie # 1"),
                            QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_TRUE(v->LVRaces->topLevelItem(0)->isFirstColumnSpanned());
     EXPECT_EQ(v->LVRaces->topLevelItem(0)->background(0).color(), QColor(0x00, 0x00, 0x80));
@@ -225,7 +225,7 @@ TEST_F(FrmEvento, SettingsNumbersAndStartsComeBackAfterClosing)
     EXPECT_FALSE(v.ChkMezclar->isChecked());
     EXPECT_EQ(v.dtFechaEvento->date(), kDiaVentana);
     EXPECT_EQ(Columna(v.LVRaces, TFrmEvento::ColNumero),
-              (QStringList{QStringLiteral("2024-03-02"), QStringLiteral("Manga"), QStringLiteral("Manga # B"),
+              (QStringList{manager::TextoFecha(QDate(2024, 3, 2)), QStringLiteral("Manga"), QStringLiteral("Manga # B"),
                            QStringLiteral("1"), QStringLiteral("Manga # A"), QStringLiteral("2")}));
     EXPECT_EQ(Columna(v.LVRaces, TFrmEvento::ColInicio),
               (QStringList{{}, {}, {}, QStringLiteral("00:00:00"), {}, QStringLiteral("00:12:00")}));

@@ -5,6 +5,9 @@
 #include "EventLoopWait.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -667,3 +670,213 @@ TEST_F(Importacion, TheWizardReportsTheLinesOverTheCaps)
 }
 
 }  // namespace
+
+namespace {
+
+using manager::TAvisoDuplicado;
+
+// The wizard's row of the file's line `n`, selected alone.
+QTreeWidgetItem *Elegir(manager::TFrmImportarPilotos &w, int n)
+{
+    w.LVImportacion->clearSelection();
+    for (int i = 0; i < w.LVImportacion->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem *it = w.LVImportacion->topLevelItem(i); it->text(0).toInt() == n) {
+            w.LVImportacion->setCurrentItem(it);
+            it->setSelected(true);
+            return it;
+        }
+    return nullptr;
+}
+
+int ColumnaDe(const QTreeWidget *l, const QString &titulo)
+{
+    for (int c = 0; c < l->columnCount(); ++c)
+        if (l->headerItem()->text(c) == titulo)
+            return c;
+    return -1;
+}
+
+}  // namespace
+
+// A line that repeats another line or a stored driver is flagged in the list, with what processing does with it.
+TEST_F(Importacion, RepeatedLinesAreFlaggedWithWhatHappensToThem)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET transponder='123', nick='Ray', club='Club' WHERE piloto_id=:p"),
+                      {{QStringLiteral(":p"), ana}});
+    const int bea = Piloto(QStringLiteral("Bea Sol"));
+    const QByteArray b = QByteArray::number(bea);
+    const QString csv = Fichero(QByteArray("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3,Nick,Ranking\n") +
+                                "0,Ana,Ruiz,Club,123,0,0,0,Ray,4\n"    // 1: the stored Ana
+                                "0,Luis,Gil,Club,200,0,0,0,Lu,\n"      // 2
+                                "0,Luis,Gil,Club,200,0,0,0,Lu,\n"      // 3: line 2 again
+                                "0,luis,\" gil\",Otro,300,0,0,0,L,\n"  // 4: line 2's name, other data
+                                "0,Bea,Sol,Club,555,0,0,0,B,\n"        // 5: the stored Bea's name, other data
+                                + b + ",Bea,Sol,Club,555,0,0,0,B,\n"   // 6: Bea herself
+                                + b + ",Bea,Sol,Club,555,0,0,0,B,\n"   // 7: Bea again
+                                "corta\n");
+    auto v = Ventana(p->prueba_id);
+    manager::TFrmImportarPilotos w(*datos, servicios, v.get());
+    w.CargarFichero(csv);
+    w.SetPrueba(v.get());
+    // The report of the lines not read says what it is.
+    EXPECT_EQ(servicios.informes, QStringList{QStringLiteral("Líneas del fichero CSV que no se importan")});
+    using T = TAvisoDuplicado;
+    EXPECT_EQ(w.Avisos(), (QList<TAvisoDuplicado>{{T::RegistroDatos, ana}, {}, {T::MismosDatos, 2}, {T::MismoNombre, 2},
+                                                  {T::RegistroNombre, bea}, {}, {T::MismoPiloto, 6}}));
+    const int aviso = ColumnaDe(w.LVImportacion, QStringLiteral("Aviso"));
+    ASSERT_GE(aviso, 0);
+    EXPECT_FALSE(w.LVImportacion->isColumnHidden(aviso));
+    const struct {
+        int linea;
+        const char *columna, *aviso;
+    } casos[] = {
+        {1, "En el registro: piloto %1", "Igual que el piloto %1 del registro: se usa ese piloto y no se da de alta otro"},
+        {2, "", ""},
+        {3, "Repetida: línea 2", "Repite la línea 2: se da de alta un solo piloto y se inscribe una sola vez"},
+        {4, "Nombre repetido: línea 2",
+         "Mismo nombre que la línea 2 con otros datos: se dará de alta otro piloto con ese nombre salvo que se asigne o se ignore"},
+        {5, "Nombre en el registro: piloto %2",
+         "El piloto %2 del registro tiene ese nombre con otros datos: se dará de alta otro piloto salvo que se asigne o se ignore"},
+        {7, "Repetida: línea 6", "Mismo piloto que la línea 6: se inscribe una sola vez"},
+    };
+    for (const auto &c : casos) {
+        QTreeWidgetItem *it = Elegir(w, c.linea);
+        ASSERT_TRUE(it) << c.linea;
+        auto ids = [&](const char *t) {
+            return QString::fromUtf8(t).replace(QStringLiteral("%1"), QString::number(ana)).replace(QStringLiteral("%2"), QString::number(bea));
+        };
+        const QString columna = ids(c.columna);
+        const QString texto = ids(c.aviso);
+        EXPECT_EQ(it->text(aviso), columna) << c.linea;
+        EXPECT_EQ(w.LabelAviso->text(), texto) << c.linea;
+        if (!texto.isEmpty())
+            EXPECT_EQ(it->toolTip(aviso), texto) << c.linea;
+    }
+    // Ignoring line 2 makes line 3 the first of its data; recovering it flags line 3 again.
+    Elegir(w, 2);
+    w.Ignorar1Click();
+    EXPECT_EQ(w.Avisos()[2], TAvisoDuplicado{});
+    EXPECT_EQ(w.Avisos()[3], (TAvisoDuplicado{T::MismoNombre, 3}));
+    Elegir(w, 2);
+    w.Ignorar1Click();
+    EXPECT_EQ(w.Avisos()[2], (TAvisoDuplicado{T::MismosDatos, 2}));
+
+    // Processing does what the notices said: Ana and Bea are not added again, Luis once, the other "luis gil" too.
+    {
+        ScriptedPrompt pregunta({Button::Yes});
+        w.BtnProcesar->click();
+    }
+    EXPECT_EQ(servicios.informes.last(), QStringLiteral("Resultado de la importación de pilotos"));
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana Ruiz'")), 1);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Luis Gil'")), 1);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='luis gil'")), 1);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Bea Sol'")), 2);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA i JOIN PILOTO p ON p.piloto_id=i.piloto_id "
+                                    "WHERE i.prueba_id=:r AND p.nombre='Luis Gil'"),
+                     {{QStringLiteral(":r"), p->prueba_id}}),
+              1);
+    // Now every line names a stored driver: repeated drivers are still flagged.
+    EXPECT_EQ(w.Avisos()[2].tipo, T::MismoPiloto);
+}
+
+// Lines without class take the class chosen for them (the race's at first); a line's own class stays.
+TEST_F(Importacion, LinesWithoutClassTakeTheChosenClass)
+{
+    for (const auto &[id, nombre] : {std::pair{71, "GT"}, {72, "F1"}})
+        platform::SqlExec(db(), QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (:i, :n)"),
+                          {{QStringLiteral(":i"), id}, {QStringLiteral(":n"), QString::fromLatin1(nombre)}});
+    timing::Clases.Cargar(db());
+    auto p = Carrera(QStringLiteral("Open"));
+    p->clase_id = 71;
+    p->Grabar();
+    const int ana = Piloto(QStringLiteral("Ana Ruiz"));
+    const QByteArray sinCampos(11, ',');  // to the class id, field 20
+    const QString csv = Fichero(QByteArray("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3,Nick,Ranking\n") +
+                                QByteArray::number(ana) + ",Ana,Ruiz,Club,1,0,0,0,A,\n"
+                                "0,Luis,Gil,Club,2,0,0,0,Lu,\n"
+                                "0,Eva,Paz,Club,3,0,0,0,E,1" + sinCampos + "72\n");
+    auto v = Ventana(p->prueba_id);
+    manager::TFrmImportarPilotos w(*datos, servicios, v.get());
+    w.CargarFichero(csv);
+    w.SetPrueba(v.get());
+    EXPECT_EQ(w.ClaseSinClase(), 71);
+    const int clase = ColumnaDe(w.LVImportacion, QStringLiteral("Clase"));
+    EXPECT_EQ(Elegir(w, 2)->text(clase), QStringLiteral("GT"));
+    EXPECT_EQ(Elegir(w, 3)->text(clase), QStringLiteral("F1"));
+    {
+        ScriptedPrompt pregunta({Button::Yes});
+        w.BtnProcesar->click();
+    }
+    auto claseDe = [&](const QString &tabla, const QString &nombre) {
+        return Entero(QStringLiteral("SELECT x.clase FROM ") + tabla +
+                          QStringLiteral(" x JOIN PILOTO p ON p.piloto_id=x.piloto_id WHERE p.nombre=:n") +
+                          (tabla == QLatin1String("PILOTO") ? QString() : QStringLiteral(" AND x.prueba_id=:r")),
+                      {{QStringLiteral(":n"), nombre}, {QStringLiteral(":r"), p->prueba_id}});
+    };
+    EXPECT_EQ(claseDe(QStringLiteral("PILOTO"), QStringLiteral("Luis Gil")), 71);
+    EXPECT_EQ(claseDe(QStringLiteral("PILOTO"), QStringLiteral("Eva Paz")), 72);
+    EXPECT_EQ(claseDe(QStringLiteral("PILOTO"), QStringLiteral("Ana Ruiz")), 71);
+    EXPECT_EQ(claseDe(QStringLiteral("INSCRIPCION_PRUEBA"), QStringLiteral("Luis Gil")), 71);
+    EXPECT_EQ(claseDe(QStringLiteral("INSCRIPCION_PRUEBA"), QStringLiteral("Eva Paz")), 72);
+
+    // "(ninguna)" leaves lines without class as they are.
+    auto q = Carrera(QStringLiteral("Libre"));
+    auto v2 = Ventana(q->prueba_id);
+    manager::TFrmImportarPilotos sin(*datos, servicios, v2.get());
+    sin.CargarFichero(Fichero("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3,Nick,Ranking\n0,Sara,Gomez,Club,9,0,0,0,S,\n"));
+    sin.SetPrueba(v2.get());
+    EXPECT_EQ(sin.ClaseSinClase(), 0);
+    {
+        ScriptedPrompt pregunta({Button::Yes});
+        sin.BtnProcesar->click();
+    }
+    EXPECT_EQ(claseDe(QStringLiteral("PILOTO"), QStringLiteral("Sara Gomez")), 0);
+}
+
+// At its first size the wizard shows the transponder and the ranking of both lists: columns as wide as their texts.
+TEST_F(Importacion, AtItsFirstSizeBothListsShowTxAndRanking)
+{
+    for (int i = 0; i < 6; ++i)
+        Piloto(QStringLiteral("Bartolomé Fernández-Villaverde %1").arg(i));
+    auto p = Carrera(QStringLiteral("Open"));
+    const QString csv = Fichero(QByteArray("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3,Nick,Ranking\n") +
+                                "0,Bartolomé,\"Fernández-Villaverde Ortega\",\"Club Radio Control Las Rozas\",8765432,27.145,0,0,Barto,12\n"
+                                "0,Ana,Ruiz,Club,123,0,0,0,Ray,4\n");
+    auto v = Ventana(p->prueba_id);
+    manager::TFrmImportarPilotos w(*datos, servicios, v.get());
+    w.CargarFichero(csv);
+    w.SetPrueba(v.get());
+    w.show();
+    // The layout and the views' geometry, without waiting for anything.
+    QCoreApplication::sendPostedEvents();
+    w.layout()->activate();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(w.size(), QSize(1100, 640));
+    Elegir(w, 1);
+    w.ChkBuscarNombre->setChecked(true);
+    ASSERT_GE(w.LVPilotos->topLevelItemCount(), 6);
+    for (QTreeWidget *l : {w.LVImportacion, w.LVPilotos}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        for (const QString &titulo : {QStringLiteral("Tx"), QStringLiteral("Ranking")}) {
+            const int c = ColumnaDe(l, titulo);
+            ASSERT_GE(c, 0);
+            EXPECT_FALSE(l->isColumnHidden(c));
+            const int x = l->header()->sectionViewportPosition(c);
+            EXPECT_GE(x, 0) << titulo.toStdString();
+            EXPECT_LE(x + l->header()->sectionSize(c), l->viewport()->width()) << titulo.toStdString();
+        }
+        // No caption and no text up to a long name's width is cut.
+        for (int c = 0; c < l->columnCount(); ++c) {
+            if (l->isColumnHidden(c))
+                continue;
+            const int ancho = l->columnWidth(c);
+            l->resizeColumnToContents(c);
+            const int contenido = l->columnWidth(c);
+            l->setColumnWidth(c, ancho);
+            EXPECT_GE(ancho, l->header()->sectionSizeHint(c)) << c;
+            EXPECT_GE(ancho, std::min(contenido, 220)) << c;
+        }
+    }
+}

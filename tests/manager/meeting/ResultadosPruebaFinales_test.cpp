@@ -791,7 +791,8 @@ TEST_F(FinalesTest, TheSettingsPagePreviewsTheSplitOfTheEntries)
     ASSERT_TRUE(v->BtnTestMangas->isEnabled());
     v->BtnTestMangas->click();
     ASSERT_EQ(servicios.informes, QStringList{QStringLiteral("Simulación distribución de mangas")});
-    EXPECT_EQ(servicios.ultimoInforme.front().Texto, QStringLiteral(" / Open"));
+    // No championship: no separator before the race name.
+    EXPECT_EQ(servicios.ultimoInforme.front().Texto, QStringLiteral("Open"));
     EXPECT_EQ(encabezados(), (QStringList{QStringLiteral("    A (5) "), QStringLiteral("    B (6) ")}));
     // The page's texts, not the saved settings.
     v->EAccesoDirectoFinal->setText(QStringLiteral("4"));

@@ -252,6 +252,9 @@ TEST_F(ResultadosPruebaTest, ValidationReportOfAHeatWithoutConflicts)
     manager::MostrarConflictosVacios = false;
     EXPECT_FALSE(r->ValidarInscripciones(true, manga, false, false));
     EXPECT_TRUE(Contiene(r->Informe(), QStringLiteral("No hay conflictos")));
+    // The race has no championship: its heading is the race's name, with no separator before it.
+    ASSERT_FALSE(r->Informe().empty());
+    EXPECT_EQ(r->Informe().front().Texto, QStringLiteral("Open"));
     EXPECT_TRUE(servicios.informes.empty());
     manager::MostrarConflictosVacios = true;
     EXPECT_FALSE(r->ValidarInscripciones(false, manga, false, false));

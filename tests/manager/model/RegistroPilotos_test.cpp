@@ -235,6 +235,55 @@ TEST_F(RegistroTest, EnteringDriversOfAnotherClassAsksAndAnEnteredDriverIsWarned
     EXPECT_EQ(prompt.shown[1].text, QStringLiteral("Ese piloto ya está inscrito"));
 }
 
+// Entering many drivers of another class (an import without classes) asks once for all of them; the answer holds
+// for each, and the drivers of the race's class are entered whatever it is.
+TEST_F(RegistroTest, ManyDriversOfAnotherClassAreAskedForOnce)
+{
+    Clases({{71, "GT"}, {72, "F1"}});
+    const struct {
+        Button respuesta;
+        QStringList inscritos;
+    } casos[] = {
+        {Button::Yes, {QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("Cris"), QStringLiteral("Dani"), QStringLiteral("Eva")}},
+        {Button::No, {QStringLiteral("Ana"), QStringLiteral("Eva")}},
+    };
+    int caso = 0;
+    for (const auto &c : casos) {
+        const QString sufijo = QString::number(caso++);
+        auto prueba = Prueba(QStringLiteral("R"));
+        prueba->clase_id = 71;
+        QList<int> ids;
+        for (const auto &[nombre, clase] : {std::pair{"Ana", 71}, {"Bea", 0}, {"Cris", -1}, {"Dani", 72}, {"Eva", 71}})
+            ids << Nuevo(QString::fromLatin1(nombre) + sufijo, {}, clase);
+        platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET clase=-1 WHERE piloto_id=:p"), {{QStringLiteral(":p"), ids[2]}});
+        prompt.shown.clear();
+        prompt.answer(c.respuesta);
+        QString ultimo;
+        registro->InscribirPilotos(*prueba, ids, &ultimo);
+        ASSERT_EQ(prompt.shown.size(), 1);
+        const QString &pregunta = prompt.shown[0].text;
+        EXPECT_TRUE(pregunta.contains(QStringLiteral("La clase de 3 pilotos"))) << pregunta.toStdString();
+        for (const char *listado : {"Bea", "Cris", "Dani"})
+            EXPECT_TRUE(pregunta.contains(QString::fromLatin1(listado))) << listado;
+        EXPECT_TRUE(pregunta.contains(QStringLiteral("(F1)")));
+        EXPECT_FALSE(pregunta.contains(QStringLiteral("Ana")));
+        QStringList inscritos;
+        platform::SqlQuery q(db(), QStringLiteral("SELECT p.nombre FROM INSCRIPCION_PRUEBA i JOIN PILOTO p ON p.piloto_id=i.piloto_id "
+                                                  "WHERE i.prueba_id=:r ORDER BY i.dorsal"));
+        q.Bind(QStringLiteral(":r"), prueba->prueba_id).Exec();
+        while (q.Next())
+            inscritos << q.Value(0).toString().chopped(1);
+        EXPECT_EQ(inscritos, c.inscritos);
+        EXPECT_EQ(ultimo, QStringLiteral("Eva") + sufijo);
+        // Entering them again: one warning names all those entered already.
+        prompt.shown.clear();
+        prompt.answer(Button::Yes);
+        registro->InscribirPilotos(*prueba, {ids[0], ids[4]});
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Estos pilotos ya están inscritos:")));
+    }
+}
+
 // A driver stored with class -1 and a race with class 0 (or the other way round) both have no class: no question.
 TEST_F(RegistroTest, NoClassIsZeroOrMinusOneWhenADriverIsEntered)
 {

@@ -281,9 +281,9 @@ TEST(InformePiloto, LinesAreCutPaddedAndNumberedAsTheColumnsWant)
         int posicion, puntos;
         const char *linea;
     } casos[] = {
-        {"Gran Premio de Otoño", 7, 1234, "    Gran Premio de  09/03/2024 007 1,234"},  // 20 characters cut to 15
-        {"Copa", 12, 0, "    Copa            09/03/2024 012 0"},
-        {"Final", 1234, 25, "    Final           09/03/2024 1234 25"},
+        {"Gran Premio de Otoño", 7, 1234, "    Gran Premio de  3/9/2024   007 1,234"},  // 20 characters cut to 15; the locale's date
+        {"Copa", 12, 0, "    Copa            3/9/2024   012 0"},
+        {"Final", 1234, 25, "    Final           3/9/2024   1234 25"},
     };
     for (const auto &c : casos)
         EXPECT_EQ(manager::TInformePiloto::TextoLineaCarrera(QString::fromUtf8(c.prueba), c.puntos, c.posicion, fecha),

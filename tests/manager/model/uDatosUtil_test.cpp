@@ -31,6 +31,51 @@ TEST(DatosUtil, NombreConApodo)
         EXPECT_EQ(NombreConApodo(QString::fromUtf8(c.nombre), QString::fromUtf8(c.apodo)), QString::fromUtf8(c.texto));
 }
 
+// A missing part of a title leaves no separator behind.
+TEST(DatosUtil, UnirTituloLeavesOutBlankParts)
+{
+    const struct {
+        QStringList partes;
+        const char *separador, *titulo;
+    } casos[] = {
+        {{QStringLiteral("[Buggy] Liga"), QStringLiteral("Open Diciembre")}, " / ", "[Buggy] Liga / Open Diciembre"},
+        {{QString(), QStringLiteral("Open Buggy Diciembre")}, " / ", "Open Buggy Diciembre"},
+        {{QStringLiteral("  "), QStringLiteral("Open Buggy Diciembre")}, ": ", "Open Buggy Diciembre"},
+        {{QStringLiteral("[Buggy] Liga"), QString()}, ": ", "[Buggy] Liga"},
+        {{QStringLiteral(" Liga "), QStringLiteral(" Open ")}, ": ", "Liga: Open"},
+        {{QStringLiteral("A"), QString(), QStringLiteral("C")}, " - ", "A - C"},
+        {{QString(), QString()}, " / ", ""},
+        {{}, " / ", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(UnirTitulo(c.partes, QString::fromLatin1(c.separador)), QString::fromUtf8(c.titulo)) << c.titulo;
+}
+
+// One date format for the user: the locale's short one, with four-digit years.
+TEST(DatosUtil, TextoFechaIsTheLocalesShortDateWithAFourDigitYear)
+{
+    const QDate dia(2026, 12, 16);
+    const struct {
+        QLocale locale;
+        const char *formato, *texto;
+    } casos[] = {
+        {QLocale(QLocale::Spanish, QLocale::Spain), "d/M/yyyy", "16/12/2026"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy", "12/16/2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy", "16.12.2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yyyy", "16/12/2026"},
+        {QLocale::c(), "d MMM yyyy", "16 Dec 2026"},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(FormatoFecha(c.locale), QString::fromLatin1(c.formato)) << c.locale.name().toStdString();
+        EXPECT_EQ(TextoFecha(dia, c.locale), QString::fromUtf8(c.texto)) << c.locale.name().toStdString();
+        // What is shown reads back as the same day.
+        EXPECT_EQ(c.locale.toDate(TextoFecha(dia, c.locale), FormatoFecha(c.locale)), dia);
+    }
+    EXPECT_EQ(TextoFecha(QDate()), QString());
+    // Without a locale named, the program's.
+    EXPECT_EQ(TextoFecha(dia), QLocale().toString(dia, FormatoFecha(QLocale())));
+}
+
 TEST(DatosUtil, DuracionSegundosAndSmallTexts)
 {
     EXPECT_EQ(DuracionSegundos(true, 12), 12);

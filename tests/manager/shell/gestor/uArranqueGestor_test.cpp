@@ -91,6 +91,30 @@ TEST(Recientes, ReopeningAListedRaceRenumbersItInPlace)
                                         QStringLiteral("&3 - [A] X: uno bis")}));
 }
 
+// The caption of a recent race: no colon when a part is missing.
+TEST(Recientes, ACaptionHasNoSeparatorForAMissingPart)
+{
+    const struct {
+        const char *campeonato, *nombre, *caption;
+    } casos[] = {
+        {"[Buggy] Liga", "Open Buggy Diciembre", "&1 - [Buggy] Liga: Open Buggy Diciembre"},
+        {"", "Open Buggy Diciembre", "&1 - Open Buggy Diciembre"},
+        {"  ", "Open Buggy Diciembre", "&1 - Open Buggy Diciembre"},
+        {"[Buggy] Liga", "", "&1 - [Buggy] Liga"},
+    };
+    for (const auto &c : casos) {
+        TListaRecientes l;
+        l.Agregar(3, QString::fromUtf8(c.campeonato), QString::fromUtf8(c.nombre));
+        EXPECT_EQ(Captions(l), QStringList{QString::fromUtf8(c.caption)});
+        l.Renovar([&c](int, QString &titulo, QString &nombre) {
+            titulo = QString::fromUtf8(c.campeonato);
+            nombre = QString::fromUtf8(c.nombre);
+            return true;
+        });
+        EXPECT_EQ(Captions(l), QStringList{QString::fromUtf8(c.caption)});
+    }
+}
+
 TEST(Recientes, BadEntriesAreSkippedAndTheRestNumberedWithoutGaps)
 {
     TempDir dir;
@@ -105,7 +129,8 @@ TEST(Recientes, BadEntriesAreSkippedAndTheRestNumberedWithoutGaps)
     ini.writeString(s, QStringLiteral("Prueba7"), QStringLiteral("16,: Open"));
     TListaRecientes l;
     l.Cargar(ini);
-    EXPECT_EQ(Captions(l), (QStringList{QStringLiteral("&1 - [F1] Liga: Jarama"), QStringLiteral("&2 - : Open")}));
+    // A race without championship stored by older versions as ": Open" loses the stray colon.
+    EXPECT_EQ(Captions(l), (QStringList{QStringLiteral("&1 - [F1] Liga: Jarama"), QStringLiteral("&2 - Open")}));
     EXPECT_EQ(l.Items()[0].pruebaId, 12);
     EXPECT_EQ(l.Items()[1].pruebaId, 16);
 }
@@ -122,10 +147,10 @@ TEST(Recientes, TextsAreKeptOverARestart)
         antes.Grabar(ini);
     }
     platform::IniFile ini(path);
-    EXPECT_EQ(ini.readString(QStringLiteral("PRUEBAS_RECIENTES"), QStringLiteral("Prueba1")), QStringLiteral("9, : Suelta"));
+    EXPECT_EQ(ini.readString(QStringLiteral("PRUEBAS_RECIENTES"), QStringLiteral("Prueba1")), QStringLiteral("9, Suelta"));
     TListaRecientes despues;
     despues.Cargar(ini);
-    EXPECT_EQ(Captions(despues), (QStringList{QStringLiteral("&1 - : Suelta"), QStringLiteral("&2 - [GT] Copa, 2024: Ronda - 1")}));
+    EXPECT_EQ(Captions(despues), (QStringList{QStringLiteral("&1 - Suelta"), QStringLiteral("&2 - [GT] Copa, 2024: Ronda - 1")}));
     EXPECT_EQ(despues.Items()[1].pruebaId, 5);
 }
 

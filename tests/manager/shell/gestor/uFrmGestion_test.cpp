@@ -179,8 +179,8 @@ TEST_F(FrmGestion, RacesOpenOnceAndTheRecentListSurvivesARestart)
         antes = Captions(w.MenuRecientes());
         ASSERT_EQ(antes.size(), 6);
         EXPECT_TRUE(w.MenuRecientes()->isEnabled());
-        EXPECT_EQ(antes.first(), QStringLiteral("&7 - : Ronda 7"));
-        EXPECT_EQ(antes.last(), QStringLiteral("&2 - : Ronda 2"));
+        EXPECT_EQ(antes.first(), QStringLiteral("&7 - Ronda 7"));
+        EXPECT_EQ(antes.last(), QStringLiteral("&2 - Ronda 2"));
         w.close();
     }
     auto p = Programa();
@@ -188,7 +188,7 @@ TEST_F(FrmGestion, RacesOpenOnceAndTheRecentListSurvivesARestart)
     ASSERT_EQ(despues.size(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(despues[i].section(QStringLiteral(" - "), 1), antes[i].section(QStringLiteral(" - "), 1));
-    EXPECT_EQ(despues.first(), QStringLiteral("&1 - : Ronda 7"));
+    EXPECT_EQ(despues.first(), QStringLiteral("&1 - Ronda 7"));
     // A click opens the race.
     p->Principal()->MenuRecientes()->actions().last()->trigger();
     ASSERT_EQ(p->Principal()->VentanasPrueba().size(), 1);
