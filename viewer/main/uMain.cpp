@@ -12,6 +12,7 @@
 #include "uSAPI5.h"
 #include "uSplashScreen.h"
 #include "uVistaVueltas.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -245,7 +246,7 @@ void TFrmMain::Abrir1Click()
     for (const QString &f : ficheros)
         AbrirDatos(f);
     if (ficheros.size() > 1)
-        mdi_->cascadeSubWindows();
+        Cascada1Click();
 }
 
 void TFrmMain::CerrarTodo1Click()
@@ -322,11 +323,13 @@ void TFrmMain::ConectarDSRouter1Click()
 void TFrmMain::Cascada1Click()
 {
     mdi_->cascadeSubWindows();
+    platform::MantenerEnPantalla(this);
 }
 
 void TFrmMain::Mosaico1Click()
 {
     mdi_->tileSubWindows();
+    platform::MantenerEnPantalla(this);
 }
 
 void TFrmMain::ReorganizarIconos1Click()

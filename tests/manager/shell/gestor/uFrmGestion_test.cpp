@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QMdiArea>
+#include <QScreen>
 #include <QMenu>
 
 using manager::ProgramaGestor;
@@ -935,6 +936,33 @@ TEST_F(FrmGestion, TheMarshalCallSpeaksTheHeatsDriversOneALine)
     ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
     v->findChild<QAction *>(QStringLiteral("Llamararecogecoches1"))->trigger();
     EXPECT_EQ(sintetizador->textos, QStringList{QStringLiteral("Aviso para recoger coches a: Rayo,\nLuis Gil.")});
+}
+
+}  // namespace
+
+namespace {
+
+// "&Mosaico" and "&Cascada" with four race windows, each larger than its share of the screen: the main window stays
+// maximised on its screen and the workspace scrolls to what it cannot show.
+TEST_F(FrmGestion, TilingRaceWindowsKeepsTheMainWindowOnItsScreen)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    w.showMaximized();
+    for (const char *nombre : {"Open", "Copa", "Liga", "Final"})
+        ASSERT_NE(w.AbrirPrueba(Prueba(*p->Datos(), QString::fromLatin1(nombre)), true), nullptr);
+    const QRect pantalla = w.screen()->availableGeometry();
+    ASSERT_TRUE(HastaReposo([&] { return w.frameGeometry() == pantalla; }));
+    for (const char *orden : {"Mosaico1", "Cascada1"}) {
+        w.Accion(QString::fromLatin1(orden))->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pantalla.contains(w.frameGeometry()))
+            << orden << ": " << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        EXPECT_TRUE(w.isMaximized()) << orden;
+    }
+    const QList<QMdiSubWindow *> hijas = w.findChild<QMdiArea *>()->subWindowList();
+    ASSERT_EQ(hijas.size(), 4);
+    EXPECT_FALSE(hijas[0]->isMaximized()) << "cascaded";
 }
 
 }  // namespace
