@@ -1,5 +1,6 @@
 #include "uVistaVueltas.h"
 
+#include "ColoresLog.h"
 #include "DescargaPista.h"
 #include "Exception.h"
 #include "IniFile.h"
@@ -88,7 +89,7 @@ private:
 const char *EstiloCabeceraRejilla =
     "QHeaderView::section { background-color: #0000E0; color: white; border: 1px solid navy; padding-left: 4px; }";
 
-// The log's lines: the colour of the line, and the selected red and blue lines drawn apart.
+// The log's lines in the colours of their kind.
 class DelegadoLog : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -96,21 +97,10 @@ public:
 protected:
     void paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &index) const override
     {
-        const QColor color = index.data(Qt::ForegroundRole).value<QBrush>().color();
-        const bool seleccionada = opcion.state & QStyle::State_Selected;
-        QColor fondo = Qt::black;
-        QColor texto = color;
-        if (seleccionada) {
-            fondo = opcion.palette.color(QPalette::Highlight);
-            if (color == QColor(Qt::red)) {
-                fondo = Qt::red;
-                texto = QColor(255, 255, 224);
-            } else if (color == QColor(Qt::blue)) {
-                texto = Qt::cyan;
-            }
-        }
-        p->fillRect(opcion.rect, fondo);
-        p->setPen(texto);
+        const ColoresLineaLog colores =
+            ColoresLog(index.data(TFrmListaVueltas::RolTipoLog).toChar(), opcion.state & QStyle::State_Selected);
+        p->fillRect(opcion.rect, colores.fondo);
+        p->setPen(colores.texto);
         p->setFont(opcion.font);
         p->drawText(opcion.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, index.data().toString());
     }

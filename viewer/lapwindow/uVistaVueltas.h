@@ -113,6 +113,8 @@ public:
     QList<TCoche *> CochesLista() const;
     void CargarLog(const QString &fichero);
     static QString CocheDeLineaLog(const QString &linea);
+    // The data role of a log line's kind, the letter "A" to "F" it was written with (none: a plain white line).
+    static constexpr int RolTipoLog = Qt::UserRole + 1;
     void CopiarLog();
     void CopiarLogCoche();
     void CopiarLista();
@@ -195,6 +197,7 @@ public:
     // A line in the "Log" tab, in a colour of its first letter's (A system, B blue, C lime, D red, E yellow,
     // F purple).
     void Registrar(const QString &texto, QChar color = QLatin1Char('A'));
+    void AgregarLineaLog(const QString &texto, QChar tipo);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
