@@ -16,6 +16,7 @@
 #include "ResultadosPrueba.h"
 #include "VentanaPilotos.h"
 #include "uCampeonato.h"
+#include "uFormCampeonato.h"
 #include "uFrmBuscaCarreras.h"
 #include "uFrmBuscaEventos.h"
 #include "uFrmEvento.h"
@@ -963,6 +964,51 @@ TEST_F(FrmGestion, TilingRaceWindowsKeepsTheMainWindowOnItsScreen)
     const QList<QMdiSubWindow *> hijas = w.findChild<QMdiArea *>()->subWindowList();
     ASSERT_EQ(hijas.size(), 4);
     EXPECT_FALSE(hijas[0]->isMaximized()) << "cascaded";
+}
+
+}  // namespace
+
+namespace {
+
+// A race window opened over a championship window prints its heat sheets: once the preview closes, the race window is
+// the active one again and its widget that had the focus has it back (the championship window came to the front).
+TEST_F(FrmGestion, AfterAPrintPreviewTheRaceWindowHasTheFocusBack)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    w.showMaximized();
+    QApplication::setActiveWindow(&w);
+    manager::TFrmCampeonato *campeonato = w.AbrirCampeonato(0);
+    ASSERT_NE(campeonato, nullptr);
+    const CarreraMangaA carrera = AbrirCarreraMangaA(*p);
+    ASSERT_NE(carrera.ventana, nullptr);
+    testsupport::Settle();
+    QMdiArea *mdi = w.findChild<QMdiArea *>();
+    ASSERT_TRUE(HastaReposo([&] { return QApplication::activeWindow() == &w; }));
+    // The focus on a field of the race window's page in view.
+    QWidget *campo = nullptr;
+    for (QWidget *c : carrera.ventana->findChildren<QLineEdit *>())
+        if (c->isVisible() && c->isEnabled() && !campo)
+            campo = c;
+    ASSERT_NE(campo, nullptr);
+    campo->setFocus();
+    ASSERT_TRUE(HastaReposo([&] { return QApplication::focusWidget() == campo; }));
+
+    testsupport::ModalAnswer dialogos;
+    dialogos.Click(QStringLiteral("Button1"));
+    dialogos.Click(QStringLiteral("BtnCerrar"));
+    w.Accion(QStringLiteral("Mangas1"))->trigger();
+    EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmConfirmaImpresionMangas"), QStringLiteral("PreviewForm")}));
+    // The window manager gives the main window back its activation once the preview has gone.
+    w.activateWindow();
+    EXPECT_TRUE(HastaReposo([&] { return QApplication::activeWindow() == &w; }));
+    testsupport::Settle();
+    ASSERT_NE(mdi->activeSubWindow(), nullptr);
+    EXPECT_EQ(mdi->activeSubWindow()->widget(), carrera.ventana)
+        << "active: " << mdi->activeSubWindow()->widget()->metaObject()->className();
+    EXPECT_EQ(QApplication::focusWidget(), campo)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_TRUE(carrera.ventana->isEnabled());
 }
 
 }  // namespace
