@@ -81,6 +81,8 @@ private:
     void MenuIdiomas();
     void ListaVentanas();
     QString Logo() const;
+    // The lap window's banner at the top (or the bottom) of the workspace, below the menu bar.
+    void ColocarBanner(TFrmListaVueltas &ventana, bool abajo);
 
     OpcionesVisor opciones_;
     QMdiArea *mdi_;

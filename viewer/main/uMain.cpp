@@ -47,6 +47,8 @@ public:
 };
 
 constexpr int LargoMaximoSoltado = 256;
+// Set on a lap window's banner once the main window has placed it.
+constexpr char BannerColocado[] = "kolvarColocado";
 
 }  // namespace
 
@@ -100,7 +102,11 @@ TFrmMain::TFrmMain(OpcionesVisor opciones, QWidget *parent)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain()
+{
+    // The workspace outlives this part of the window: the lap windows it closes then activate no menu update here.
+    disconnect(mdi_, nullptr, this, nullptr);
+}
 
 void TFrmMain::Traducir()
 {
@@ -277,8 +283,7 @@ void TFrmMain::ConectarKolvar1Click()
         ventana->AutoReconexion = autoConectar;
         ventana->ConectarServidor(host_, puerto_, logon.Usuario, logon.Password);
         ventana->VaciarPista();
-        if (timing::TFrmVideoBanner *banner = ventana->Banner())
-            banner->move(banner->x(), height() - banner->height());
+        ColocarBanner(*ventana, true);
         ventana->CargarPistaURL(url);
         ventana->MostrarPista(ventana->PistaCargada());
     } catch (const std::exception &e) {
@@ -348,9 +353,26 @@ void TFrmMain::ReorganizarIconos1Click()
 void TFrmMain::Banner1Click()
 {
     TFrmListaVueltas *ventana = VentanaActiva();
-    if (ventana && ventana->Banner())
-        ventana->Banner()->setVisible(!ventana->Banner()->isVisible());
+    if (ventana && ventana->Banner()) {
+        timing::TFrmVideoBanner &banner = *ventana->Banner();
+        if (!banner.isVisible() && !banner.property(BannerColocado).toBool())
+            ColocarBanner(*ventana, false);
+        banner.setVisible(!banner.isVisible());
+    }
     ActualizarMenus();
+}
+
+void TFrmMain::ColocarBanner(TFrmListaVueltas &ventana, bool abajo)
+{
+    timing::TFrmVideoBanner *banner = ventana.Banner();
+    if (!banner)
+        return;
+    // The workspace below the menu bar, on the screen.
+    const QRect area(mdi_->mapToGlobal(QPoint(0, 0)), mdi_->size());
+    const QPoint esquina(area.left(), abajo ? area.bottom() + 1 - banner->height() : area.top());
+    banner->move(platform::EncajarEnArea(QRect(esquina, banner->size()), area).topLeft());
+    // Where the operator drags it afterwards it stays.
+    banner->setProperty(BannerColocado, true);
 }
 
 void TFrmMain::Lectura1Click()

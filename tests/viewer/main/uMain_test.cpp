@@ -3,11 +3,14 @@
 #include "TextFile.h"
 #include "main.h"
 #include "uVistaVueltas.h"
+#include "uFrmVideoBanner.h"
+#include "EventLoopWait.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,6 +98,29 @@ TEST_F(MainWindow, BannerIsEnabledOnlyWithALapWindow)
     w.CerrarTodo1Click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.Ventanas().isEmpty());
+}
+
+// In file view "&Banner" opens the banner in the workspace, below the menu bar (it opened over the menu bar); moved,
+// it stays where it was put when it is shown again.
+TEST_F(MainWindow, TheBannerOpensBelowTheMenuBarAndStaysWhereItIsMoved)
+{
+    TFrmMain w(Opciones());
+    w.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w.isVisible() && w.Mdi()->height() > 0; }));
+    TFrmListaVueltas *v = w.AbrirDatos(Fichero(QStringLiteral("a.dat")));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->Banner(), nullptr);
+    w.Banner1Click();
+    ASSERT_TRUE(v->Banner()->isVisible());
+    const QRect area(w.Mdi()->mapToGlobal(QPoint(0, 0)), w.Mdi()->size());
+    EXPECT_GE(v->Banner()->y(), w.menuBar()->mapToGlobal(QPoint(0, w.menuBar()->height())).y());
+    EXPECT_EQ(v->Banner()->pos(), area.topLeft());
+
+    v->Banner()->move(area.topLeft() + QPoint(40, 200));
+    w.Banner1Click();
+    EXPECT_FALSE(v->Banner()->isVisible());
+    w.Banner1Click();
+    EXPECT_EQ(v->Banner()->pos(), area.topLeft() + QPoint(40, 200));
 }
 
 TEST_F(MainWindow, LogonPairIsASettingWithTheDefaultViewerPairAndAScrambledPassword)
