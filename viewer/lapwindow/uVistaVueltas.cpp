@@ -270,6 +270,10 @@ void TFrmListaVueltas::Construir()
     LBLog = new QListWidget(TabLog);
     LBLog->setObjectName(QStringLiteral("LBLog"));
     LBLog->setItemDelegate(new DelegadoLog(LBLog));
+    // Black below the last line too, as behind the lines.
+    QPalette paletaLog = LBLog->palette();
+    paletaLog.setColor(QPalette::Base, Qt::black);
+    LBLog->setPalette(paletaLog);
     LBLog->setContextMenuPolicy(Qt::CustomContextMenu);
     ll->addWidget(LBLog);
     PageControl1->addTab(TabLog, QString());
