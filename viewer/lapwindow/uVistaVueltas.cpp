@@ -40,6 +40,7 @@
 #include <QTableView>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -142,10 +143,7 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     simulador_->Path().Simulator().OnTick = [this](timing::TLapSimulator &) { ImgTrack->Redibujar(); };
     descarga_ = new DescargaPista(this);
     descarga_->Lista = [this](const QStringList &lineas, const QByteArray &imagen) { PistaDescargada(lineas, imagen); };
-    descarga_->Fallo = [this](const QString &error) {
-        Registrar(Tr("No se puede cargar la pista: ") + error, QLatin1Char('D'));
-        MostrarPista(PistaCargada());
-    };
+    descarga_->Fallo = [this](const QString &error) { PistaFallida(error); };
 
     kolvar_->OnConnect = [this](manager::TConexion &) { KolvarConnect(); };
     kolvar_->OnDisconnect = [this] { KolvarDisconnect(); };
@@ -671,7 +669,19 @@ void TFrmListaVueltas::CargarPistaURL(const QString &url)
     if (url.isEmpty())
         return;
     Registrar(Tr("Cargando la pista ") + url);
-    descarga_->Iniciar(url);
+    const QUrl direccion(url);
+    if (direccion.scheme() == QLatin1String("http") || direccion.scheme() == QLatin1String("https")) {
+        descarga_->Iniciar(url);
+        return;
+    }
+    try {
+        simulador_->LoadFromFile(direccion.isLocalFile() ? direccion.toLocalFile() : url);
+        Registrar(Tr("Pista cargada: ") + url, QLatin1Char('C'));
+    } catch (const std::exception &e) {
+        PistaFallida(platform::ExceptionText(e));
+        return;
+    }
+    PistaNueva();
 }
 
 void TFrmListaVueltas::PistaDescargada(const QStringList &lineas, const QByteArray &imagen)
@@ -680,8 +690,23 @@ void TFrmListaVueltas::PistaDescargada(const QStringList &lineas, const QByteArr
         simulador_->LoadFromList(lineas, pistaURL_, imagen);
         Registrar(Tr("Pista cargada: ") + pistaURL_, QLatin1Char('C'));
     } catch (const std::exception &e) {
-        Registrar(Tr("No se puede cargar la pista: ") + platform::ExceptionText(e), QLatin1Char('D'));
+        PistaFallida(platform::ExceptionText(e));
+        return;
     }
+    PistaNueva();
+}
+
+void TFrmListaVueltas::PistaFallida(const QString &error)
+{
+    const QString texto = Tr("No se puede cargar la pista: ") + error;
+    Registrar(texto, QLatin1Char('D'));
+    MostrarPista(PistaCargada());
+    // Told once the event that brought the failure is over; the race goes on meanwhile.
+    QTimer::singleShot(0, this, [texto] { platform::ShowWarning(texto); });
+}
+
+void TFrmListaVueltas::PistaNueva()
+{
     MostrarPista(PistaCargada());
     // A track that comes once the race runs joins it.
     if (PistaCargada() && sesion_.RelojEnMarcha() && simulador_->GetState() == 0) {

@@ -84,7 +84,9 @@ public:
     // The manager's file view: the run's stored results laid over the cars.
     void AbrirFichero(int carrera, const QString &fichero);
     void CargarLogo(const QString &fichero);
-    // Starts fetching the track; the replay shows when it has come, the race is followed meanwhile and without it.
+    // The replay's track from a web address (fetched meanwhile) or from a file on this computer (a path or a
+    // "file:" address, read at once). A track that cannot be had is told in a box and in the log; the race stays
+    // followed.
     void CargarPistaURL(const QString &url);
     DescargaPista &Descarga() { return *descarga_; }
     void MostrarPista(bool visible);
@@ -245,6 +247,9 @@ private:
     void RefrescarPantallas();
     void PedirPantalla();
     void PistaDescargada(const QStringList &lineas, const QByteArray &imagen);
+    void PistaFallida(const QString &error);
+    // A track was loaded or not: the panel follows, and a race under way is replayed on it.
+    void PistaNueva();
     void ActualizarBanner();
     void MostrarEstado();
     void AjustarPanelMonitor();

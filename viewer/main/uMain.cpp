@@ -83,6 +83,8 @@ TFrmMain::TFrmMain(OpcionesVisor opciones, QWidget *parent)
 
     Herramientas1 = menuBar()->addMenu(QString());
     Lectura1 = Herramientas1->addAction(QString(), this, &TFrmMain::Lectura1Click);
+    Pista1 = Herramientas1->addAction(QString(), this, &TFrmMain::Pista1Click);
+    Pista1->setEnabled(false);
     Idioma1 = Herramientas1->addMenu(QString());
     AcercaDe1 = menuBar()->addAction(QString(), this, &TFrmMain::AcercaDe1Click);
 
@@ -124,6 +126,7 @@ void TFrmMain::Traducir()
     Banner1->setText(Tr("&Banner"));
     Herramientas1->setTitle(Tr("&Herramientas"));
     Lectura1->setText(Tr("&Lectura ..."));
+    Pista1->setText(Tr("&Pista de la carrera ..."));
     Idioma1->setTitle(Tr("&Idioma"));
     AcercaDe1->setText(Tr("&Acerca de ..."));
 }
@@ -381,6 +384,12 @@ void TFrmMain::Lectura1Click()
         voz->exec();
 }
 
+void TFrmMain::Pista1Click()
+{
+    if (TFrmListaVueltas *ventana = VentanaActiva())
+        ventana->OpcionesPista();
+}
+
 void TFrmMain::AcercaDe1Click()
 {
     TSplash acerca(VarianteSplash::Visor, this);
@@ -391,6 +400,7 @@ void TFrmMain::ActualizarMenus()
 {
     TFrmListaVueltas *activa = VentanaActiva();
     Banner1->setEnabled(!Ventanas().isEmpty());
+    Pista1->setEnabled(activa != nullptr);
     Banner1->setChecked(activa && activa->Banner() && activa->Banner()->isVisible());
 }
 

@@ -5,8 +5,13 @@
 #include "uVistaVueltas.h"
 #include "uFrmVideoBanner.h"
 #include "EventLoopWait.h"
+#include "ModalAnswer.h"
+#include "uFrmTrackOptions.h"
+#include "uTrackPath.h"
+#include "uTrackSimulator.h"
 
 #include <QAction>
+#include <QImage>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMenu>
@@ -121,6 +126,43 @@ TEST_F(MainWindow, TheBannerOpensBelowTheMenuBarAndStaysWhereItIsMoved)
     EXPECT_FALSE(v->Banner()->isVisible());
     w.Banner1Click();
     EXPECT_EQ(v->Banner()->pos(), area.topLeft() + QPoint(40, 200));
+}
+
+// "&Pista de la carrera ..." reaches a lap window's replay options before any track has come, and a track file
+// chosen there shows the replay.
+TEST_F(MainWindow, ALocalTrackFileCanBeChosenBeforeAnyTrackHasCome)
+{
+    TFrmMain w(Opciones());
+    w.ActualizarMenus();
+    EXPECT_FALSE(w.Pista1->isEnabled()) << "no lap window";
+    TFrmListaVueltas *v = w.AbrirDatos(Fichero(QStringLiteral("a.dat")));
+    ASSERT_NE(v, nullptr);
+    w.ActualizarMenus();
+    ASSERT_TRUE(w.Pista1->isEnabled());
+    ASSERT_FALSE(v->PistaCargada());
+    EXPECT_TRUE(v->PanelTrack->isHidden());
+
+    QImage imagen(QSize(600, 200), QImage::Format_RGB32);
+    imagen.fill(Qt::gray);
+    ASSERT_TRUE(imagen.save(dir.filePath(QStringLiteral("oval.bmp")), "BMP"));
+    timing::TTrackPoint a, b;
+    a.x = a.y = b.y = 100;
+    b.x = 500;
+    b.segmentLength = b.cumulativeLength = 400;
+    platform::SaveTextLines(dir.filePath(QStringLiteral("oval.kts")),
+                            {TTrackSimulator::Signature, QStringLiteral("oval.bmp"), timing::DoubleToHex(600),
+                             timing::DoubleToHex(200), QStringLiteral("2"), a.ToHex(), b.ToHex()},
+                            platform::TextEncoding::Windows1252);
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([this](QDialog &d) {
+        // As the file the operator picks with "...".
+        static_cast<TFrmTrackOptions &>(d).CargarFichero(dir.filePath(QStringLiteral("oval.kts")));
+        d.accept();
+    });
+    w.Pista1->trigger();
+    EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("FrmTrackOptions")});
+    EXPECT_TRUE(v->PistaCargada());
+    EXPECT_FALSE(v->PanelTrack->isHidden());
 }
 
 TEST_F(MainWindow, LogonPairIsASettingWithTheDefaultViewerPairAndAScrambledPassword)
