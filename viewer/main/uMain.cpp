@@ -307,6 +307,10 @@ void TFrmMain::ConectarDSRouter1Click()
         dialogo.lServidor->setText(Tr("Servidor DSRouter"));
         dialogo.PuertoDefecto = TfrmInputServer::PuertoDSRouter;
         dialogo.CBServidor->setEditText(QStringLiteral("localhost"));
+        // A DS Router's race has no replay: no track to name.
+        for (QWidget *w : {static_cast<QWidget *>(dialogo.lURL), static_cast<QWidget *>(dialogo.EURLTrack),
+                           static_cast<QWidget *>(dialogo.BtnExplorarPista)})
+            w->hide();
         if (dialogo.exec() != QDialog::Accepted)
             return;
         host = dialogo.Servidor();

@@ -7,11 +7,14 @@
 #include "EventLoopWait.h"
 #include "ModalAnswer.h"
 #include "uFrmTrackOptions.h"
+#include "uFrmInputServer.h"
 #include "uTrackPath.h"
 #include "uTrackSimulator.h"
 
 #include <QAction>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMenu>
@@ -163,6 +166,25 @@ TEST_F(MainWindow, ALocalTrackFileCanBeChosenBeforeAnyTrackHasCome)
     EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("FrmTrackOptions")});
     EXPECT_TRUE(v->PistaCargada());
     EXPECT_FALSE(v->PanelTrack->isHidden());
+}
+
+// The server dialog names a track for a timing program's race only: a DS Router's race has no replay.
+TEST_F(MainWindow, OnlyATimingProgramsConnectionAsksForATrack)
+{
+    TFrmMain w(Opciones());
+    QList<bool> pista;
+    testsupport::ModalAnswer dialogos;
+    const auto mirar = [&pista](QDialog &d) {
+        pista << !static_cast<TfrmInputServer &>(d).EURLTrack->isHidden();
+        pista << !static_cast<TfrmInputServer &>(d).BtnExplorarPista->isHidden();
+        d.reject();
+    };
+    dialogos.Then(mirar);
+    dialogos.Then(mirar);
+    w.ConectarKolvar1Click();
+    w.ConectarDSRouter1Click();
+    EXPECT_EQ(pista, (QList<bool>{true, true, false, false}));
+    EXPECT_TRUE(w.Ventanas().isEmpty()) << "cancelled";
 }
 
 TEST_F(MainWindow, LogonPairIsASettingWithTheDefaultViewerPairAndAScrambledPassword)
