@@ -9,6 +9,7 @@
 #include "uOpenKTD.h"
 #include "uTools.h"
 #include "uTrack.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -64,6 +65,9 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), printer_(std::make_un
     setMinimumSize(640, 440);
     Mdi = new QMdiArea(this);
     Mdi->setObjectName(QStringLiteral("Mdi"));
+    // Tiled or cascaded tracks larger than their share are scrolled to instead of growing the window off its screen.
+    Mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(Mdi);
     tools_ = new TFrmTool(this);
     open_ = std::make_unique<TOpenKTDDialog>(this);
@@ -198,8 +202,14 @@ void TFrmMain::BuildMenus()
 
     View1 = menuBar()->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
-    Tile1 = action(View1, "Tile1", QStringLiteral("&Tile"), [this] { Mdi->tileSubWindows(); });
-    Cascade1 = action(View1, "Cascade1", QStringLiteral("&Cascade"), [this] { Mdi->cascadeSubWindows(); });
+    Tile1 = action(View1, "Tile1", QStringLiteral("&Tile"), [this] {
+        Mdi->tileSubWindows();
+        platform::MantenerEnPantalla(this);
+    });
+    Cascade1 = action(View1, "Cascade1", QStringLiteral("&Cascade"), [this] {
+        Mdi->cascadeSubWindows();
+        platform::MantenerEnPantalla(this);
+    });
     Organize1 = action(View1, "Organize1", QStringLiteral("Organize"), [this] { Organize(); });
     View1->addSeparator();
     BackgroundView1 = command(View1, "BackgroundView1", QStringLiteral("Background"),

@@ -4,6 +4,7 @@
 #include "Prompt.h"
 #include "WidgetTranslation.h"
 #include "TransponderPanel.h"
+#include "WindowPlacement.h"
 #include "uDSPlay.h"
 #include "uQuinxUSB.h"
 
@@ -167,6 +168,8 @@ TQXTestMain::TQXTestMain(const TesterOptions &options, Services services, QWidge
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+        // On a screen smaller than the window its title bar stays on the screen.
+        platform::MantenerEnPantalla(this);
     }
     QTimer::singleShot(0, this, [this] { logic_->Connect(options_.port); });
 }

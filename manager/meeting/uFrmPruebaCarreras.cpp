@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -277,6 +278,9 @@ QString TFrmPrueba::BtnVerResumenClick()
 void TFrmPrueba::Imprimir(const std::function<void(ResultadosPrueba &, QWidget *)> &imprimir)
 {
     // The window stays disabled while printing; the dialogs and the preview belong to the main window.
+    QPointer<QWidget> foco = window()->focusWidget();
+    if (!foco || !isAncestorOf(foco))
+        foco = focusWidget();
     setEnabled(false);
     try {
         imprimir(*resultados_, window() == this ? nullptr : window());
@@ -284,9 +288,15 @@ void TFrmPrueba::Imprimir(const std::function<void(ResultadosPrueba &, QWidget *
         MostrarError(e);
     }
     setEnabled(true);
-    // Disabled, the window lost its place in the workspace to another one: it takes it back.
+    // Disabled, the window lost its place in the workspace to another one: it takes it back. Its widget that had the
+    // focus takes that back too, else the main window, activated again once the preview has gone, gave the focus to
+    // where it moved and brought that window to the front.
     if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()); marco && marco->mdiArea())
         marco->mdiArea()->setActiveSubWindow(marco);
+    if (foco && foco->isEnabled() && foco->isVisible())
+        foco->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
     // A print may leave another node selected: the tree and the list follow it.
     if (NodoCarrera *nodo = resultados_->Seleccionado(); nodo && nodo != NodoSeleccionado())
         SeleccionarNodo(nodo);

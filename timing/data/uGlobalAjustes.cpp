@@ -1,6 +1,7 @@
 #include "uGlobal.h"
 
 #include "IniFile.h"
+#include "WindowPlacement.h"
 #include "uKolvar.h"
 
 #include <QTreeView>
@@ -52,11 +53,17 @@ void LeerPosicionVentana(const QString &settingsFile, const QString &section, bo
         if (QWidget *host = window->parentWidget())
             host->resize(width, host->height());
     } else {
-        window->setGeometry(left, top, width, height);
+        // The saved place is the frame's, as x() and y() give it; a screen that has gone or shrunk since leaves the
+        // window on the one it is mostly on.
+        window->resize(width, height);
+        window->move(left, top);
+        platform::MantenerEnPantalla(window);
     }
     if (visible) {
         window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         window->show();
+        if (!docked)
+            platform::MantenerEnPantalla(window);
     } else {
         window->hide();
     }

@@ -5,6 +5,7 @@
 #include "Translate.h"
 #include "uFrmLogDetails.h"
 #include "uKolvar.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -210,6 +211,8 @@ TFrmLOG *TFrmLOG::VentanaCoche(const QString &textoCoche)
     ventana->resize(size().expandedTo(QSize(640, 320)));
     if (const QScreen *pantalla = QGuiApplication::primaryScreen())
         ventana->move(pantalla->availableGeometry().center() - ventana->rect().center());
+    // As large as the log it comes from, which may be docked across more than one screen.
+    platform::MantenerEnPantalla(ventana);
     ventana->show();
     return ventana;
 }

@@ -1,5 +1,6 @@
 #include "uVistaVueltas.h"
 
+#include "ColoresLog.h"
 #include "DescargaPista.h"
 #include "Exception.h"
 #include "IniFile.h"
@@ -41,6 +42,7 @@
 #include <QTableView>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -92,7 +94,7 @@ private:
 const char *EstiloCabeceraRejilla =
     "QHeaderView::section { background-color: #0000E0; color: white; border: 1px solid navy; padding-left: 4px; }";
 
-// The log's lines: the colour of the line, and the selected red and blue lines drawn apart.
+// The log's lines in the colours of their kind.
 class DelegadoLog : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -100,21 +102,10 @@ public:
 protected:
     void paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &index) const override
     {
-        const QColor color = index.data(Qt::ForegroundRole).value<QBrush>().color();
-        const bool seleccionada = opcion.state & QStyle::State_Selected;
-        QColor fondo = Qt::black;
-        QColor texto = color;
-        if (seleccionada) {
-            fondo = opcion.palette.color(QPalette::Highlight);
-            if (color == QColor(Qt::red)) {
-                fondo = Qt::red;
-                texto = QColor(255, 255, 224);
-            } else if (color == QColor(Qt::blue)) {
-                texto = Qt::cyan;
-            }
-        }
-        p->fillRect(opcion.rect, fondo);
-        p->setPen(texto);
+        const ColoresLineaLog colores =
+            ColoresLog(index.data(TFrmListaVueltas::RolTipoLog).toChar(), opcion.state & QStyle::State_Selected);
+        p->fillRect(opcion.rect, colores.fondo);
+        p->setPen(colores.texto);
         p->setFont(opcion.font);
         p->drawText(opcion.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, index.data().toString());
     }
@@ -156,10 +147,7 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     simulador_->Path().Simulator().OnTick = [this](timing::TLapSimulator &) { ImgTrack->Redibujar(); };
     descarga_ = new DescargaPista(this);
     descarga_->Lista = [this](const QStringList &lineas, const QByteArray &imagen) { PistaDescargada(lineas, imagen); };
-    descarga_->Fallo = [this](const QString &error) {
-        Registrar(Tr("No se puede cargar la pista: ") + error, QLatin1Char('D'));
-        MostrarPista(PistaCargada());
-    };
+    descarga_->Fallo = [this](const QString &error) { PistaFallida(error); };
 
     kolvar_->OnConnect = [this](manager::TConexion &) { KolvarConnect(); };
     kolvar_->OnDisconnect = [this] { KolvarDisconnect(); };
@@ -284,6 +272,10 @@ void TFrmListaVueltas::Construir()
     LBLog = new QListWidget(TabLog);
     LBLog->setObjectName(QStringLiteral("LBLog"));
     LBLog->setItemDelegate(new DelegadoLog(LBLog));
+    // Black below the last line too, as behind the lines.
+    QPalette paletaLog = LBLog->palette();
+    paletaLog.setColor(QPalette::Base, Qt::black);
+    LBLog->setPalette(paletaLog);
     LBLog->setContextMenuPolicy(Qt::CustomContextMenu);
     ll->addWidget(LBLog);
     PageControl1->addTab(TabLog, QString());
@@ -691,7 +683,19 @@ void TFrmListaVueltas::CargarPistaURL(const QString &url)
     if (url.isEmpty())
         return;
     Registrar(Tr("Cargando la pista ") + url);
-    descarga_->Iniciar(url);
+    const QUrl direccion(url);
+    if (direccion.scheme() == QLatin1String("http") || direccion.scheme() == QLatin1String("https")) {
+        descarga_->Iniciar(url);
+        return;
+    }
+    try {
+        simulador_->LoadFromFile(direccion.isLocalFile() ? direccion.toLocalFile() : url);
+        Registrar(Tr("Pista cargada: ") + url, QLatin1Char('C'));
+    } catch (const std::exception &e) {
+        PistaFallida(platform::ExceptionText(e));
+        return;
+    }
+    PistaNueva();
 }
 
 void TFrmListaVueltas::PistaDescargada(const QStringList &lineas, const QByteArray &imagen)
@@ -700,8 +704,23 @@ void TFrmListaVueltas::PistaDescargada(const QStringList &lineas, const QByteArr
         simulador_->LoadFromList(lineas, pistaURL_, imagen);
         Registrar(Tr("Pista cargada: ") + pistaURL_, QLatin1Char('C'));
     } catch (const std::exception &e) {
-        Registrar(Tr("No se puede cargar la pista: ") + platform::ExceptionText(e), QLatin1Char('D'));
+        PistaFallida(platform::ExceptionText(e));
+        return;
     }
+    PistaNueva();
+}
+
+void TFrmListaVueltas::PistaFallida(const QString &error)
+{
+    const QString texto = Tr("No se puede cargar la pista: ") + error;
+    Registrar(texto, QLatin1Char('D'));
+    MostrarPista(PistaCargada());
+    // Told once the event that brought the failure is over; the race goes on meanwhile.
+    QTimer::singleShot(0, this, [texto] { platform::ShowWarning(texto); });
+}
+
+void TFrmListaVueltas::PistaNueva()
+{
     MostrarPista(PistaCargada());
     // A track that comes once the race runs joins it.
     if (PistaCargada() && sesion_.RelojEnMarcha() && simulador_->GetState() == 0) {

@@ -85,7 +85,9 @@ public:
     // The manager's file view: the run's stored results laid over the cars.
     void AbrirFichero(int carrera, const QString &fichero);
     void CargarLogo(const QString &fichero);
-    // Starts fetching the track; the replay shows when it has come, the race is followed meanwhile and without it.
+    // The replay's track from a web address (fetched meanwhile) or from a file on this computer (a path or a
+    // "file:" address, read at once). A track that cannot be had is told in a box and in the log; the race stays
+    // followed.
     void CargarPistaURL(const QString &url);
     DescargaPista &Descarga() { return *descarga_; }
     void MostrarPista(bool visible);
@@ -114,6 +116,8 @@ public:
     QList<TCoche *> CochesLista() const;
     void CargarLog(const QString &fichero);
     static QString CocheDeLineaLog(const QString &linea);
+    // The data role of a log line's kind, the letter "A" to "F" it was written with (none: a plain white line).
+    static constexpr int RolTipoLog = Qt::UserRole + 1;
     void CopiarLog();
     void CopiarLogCoche();
     void CopiarLista();
@@ -196,6 +200,7 @@ public:
     // A line in the "Log" tab, in a colour of its first letter's (A system, B blue, C lime, D red, E yellow,
     // F purple).
     void Registrar(const QString &texto, QChar color = QLatin1Char('A'));
+    void AgregarLineaLog(const QString &texto, QChar tipo);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -245,6 +250,9 @@ private:
     void RefrescarPantallas();
     void PedirPantalla();
     void PistaDescargada(const QStringList &lineas, const QByteArray &imagen);
+    void PistaFallida(const QString &error);
+    // A track was loaded or not: the panel follows, and a race under way is replayed on it.
+    void PistaNueva();
     void ActualizarBanner();
     void MostrarEstado();
     void AjustarPanelMonitor();

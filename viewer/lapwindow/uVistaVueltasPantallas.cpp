@@ -3,6 +3,7 @@
 #include "uVistaVueltas.h"
 
 #include "AudioOutput.h"
+#include "ColoresLog.h"
 #include "Exception.h"
 #include "LapChart.h"
 #include "LapGridModel.h"
@@ -453,10 +454,7 @@ void TFrmListaVueltas::Registrar(const QString &texto, QChar color)
 {
     PageControl1->setTabVisible(4, true);
     const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char(' ') + texto;
-    const char *colores[] = {"white", "blue", "lime", "red", "yellow", "purple"};
-    const int i = std::clamp(color.unicode() - 'A', 0, 5);
-    auto *item = new QListWidgetItem(linea, LBLog);
-    item->setForeground(QColor(QLatin1String(colores[i])));
+    AgregarLineaLog(linea, color < QLatin1Char('A') || color > QLatin1Char('F') ? QLatin1Char('A') : color);
     while (LBLog->count() > 5000)
         delete LBLog->takeItem(0);
     LBLog->scrollToBottom();
@@ -466,37 +464,41 @@ void TFrmListaVueltas::CargarLog(const QString &fichero)
 {
     LBLog->clear();
     if (!QFileInfo::exists(fichero)) {
-        new QListWidgetItem(fichero + QStringLiteral(" Log file not available"), LBLog);
-        LBLog->item(0)->setForeground(Qt::white);
+        AgregarLineaLog(fichero + QStringLiteral(" Log file not available"), QChar());
         LBLog->setCurrentRow(0);
         return;
     }
     try {
         const QStringList lineas = platform::LoadTextLines(fichero);
         // A letter A to F at the start chooses the colour; a later letter keeps the one before.
-        const QColor colores[] = {Qt::white, Qt::blue, Qt::green, Qt::red, Qt::yellow, QColor(128, 0, 128)};
-        QColor anterior = Qt::white;
+        QChar anterior;
         for (const QString &l : lineas) {
             if (l.isEmpty())
                 continue;
             const QChar c = l.front();
             QString texto = l;
-            QColor color = anterior;
+            QChar tipo = anterior;
             if (c < QLatin1Char('A')) {
-                color = Qt::white;
+                tipo = QChar();
             } else {
                 texto = l.mid(1);
                 if (c <= QLatin1Char('F'))
-                    color = colores[c.unicode() - 'A'];
+                    tipo = c;
             }
-            auto *item = new QListWidgetItem(texto, LBLog);
-            item->setForeground(color);
-            anterior = color;
+            AgregarLineaLog(texto, tipo);
+            anterior = tipo;
         }
     } catch (const std::exception &e) {
-        new QListWidgetItem(platform::ExceptionText(e) + QStringLiteral(" loading ") + fichero, LBLog);
+        AgregarLineaLog(platform::ExceptionText(e) + QStringLiteral(" loading ") + fichero, QChar());
     }
     LBLog->setCurrentRow(LBLog->count() - 1);
+}
+
+void TFrmListaVueltas::AgregarLineaLog(const QString &texto, QChar tipo)
+{
+    auto *item = new QListWidgetItem(texto, LBLog);
+    item->setData(RolTipoLog, tipo);
+    item->setForeground(ColoresLog(tipo, false).texto);
 }
 
 QString TFrmListaVueltas::CocheDeLineaLog(const QString &linea)

@@ -54,9 +54,12 @@ public:
     void ReorganizarIconos1Click();
     void Banner1Click();
     void Lectura1Click();
+    // "&Pista de la carrera ...": the active lap window's replay options, where a track file is chosen.
+    void Pista1Click();
     void AcercaDe1Click();
     void CambiarIdioma(const QString &codigo);
-    // "&Banner": enabled with a lap window, checked when the active one's banner shows.
+    // "&Banner" and "&Pista de la carrera ...": enabled with a lap window; the banner checked when the active one's
+    // shows.
     void ActualizarMenus();
 
     QList<TFrmListaVueltas *> Ventanas() const;
@@ -68,7 +71,7 @@ public:
     QMenu *Archivo1, *Ventana1, *Herramientas1, *Idioma1;
     QAction *Abrir1, *CerrarTodo1, *Separador1, *ConectarKolvar1, *ConectarDSRouter1, *Separador2, *Salir1;
     QAction *Cascada1, *Mosaico1, *ReorganizarIconos1, *Banner1;
-    QAction *Lectura1, *AcercaDe1;
+    QAction *Lectura1, *Pista1, *AcercaDe1;
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -81,6 +84,8 @@ private:
     void MenuIdiomas();
     void ListaVentanas();
     QString Logo() const;
+    // The lap window's banner at the top (or the bottom) of the workspace, below the menu bar.
+    void ColocarBanner(TFrmListaVueltas &ventana, bool abajo);
 
     OpcionesVisor opciones_;
     QMdiArea *mdi_;

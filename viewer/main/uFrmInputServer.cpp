@@ -1,5 +1,6 @@
 #include "uFrmInputServer.h"
 
+#include "FileDialogs.h"
 #include "IniFile.h"
 #include "Translate.h"
 
@@ -63,8 +64,14 @@ TfrmInputServer::TfrmInputServer(QWidget *parent) : QDialog(parent)
     EURLTrack = new QLineEdit(this);
     EURLTrack->setObjectName(QStringLiteral("EURLTrack"));
     lURL->setBuddy(EURLTrack);
+    BtnExplorarPista = new QPushButton(QStringLiteral("..."), this);
+    BtnExplorarPista->setObjectName(QStringLiteral("BtnExplorarPista"));
+    BtnExplorarPista->setAutoDefault(false);
+    auto *pista = new QHBoxLayout();
+    pista->addWidget(EURLTrack, 1);
+    pista->addWidget(BtnExplorarPista);
     l->addWidget(lURL, 1, 0);
-    l->addWidget(EURLTrack, 1, 1);
+    l->addLayout(pista, 1, 1);
     ChkAutoConnect = new QCheckBox(Tr("Auto &reconexión"), this);
     ChkAutoConnect->setObjectName(QStringLiteral("ChkAutoConnect"));
     ChkAutoConnect->setChecked(true);
@@ -81,6 +88,7 @@ TfrmInputServer::TfrmInputServer(QWidget *parent) : QDialog(parent)
     l->addLayout(botones, 3, 0, 1, 2);
     connect(BtnConectar, &QPushButton::clicked, this, &TfrmInputServer::BtnConectarClick);
     connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnExplorarPista, &QPushButton::clicked, this, &TfrmInputServer::BtnExplorarPistaClick);
 }
 
 TfrmInputServer::~TfrmInputServer()
@@ -145,6 +153,15 @@ QString TfrmInputServer::Servidor() const
 quint16 TfrmInputServer::Puerto() const
 {
     return SepararServidor(CBServidor->currentText(), PuertoDefecto).puerto;
+}
+
+void TfrmInputServer::BtnExplorarPistaClick()
+{
+    const QString fichero = platform::OpenFileName(
+        this, Tr("URL Diseño circuito"), carpeta_,
+        QStringLiteral("Kolvar Track Simulator (*.kts);;") + Tr("Todos los archivos (*.*)") + QStringLiteral(" (*)"));
+    if (!fichero.isEmpty())
+        EURLTrack->setText(fichero);
 }
 
 void TfrmInputServer::BtnConectarClick()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The dialog that names the timing program (or DS Router) to connect to: a host, optionally ":" and a port, a
-// track simulator file address and the auto-reconnect choice. It keeps the recent servers in "miradex.ini".
+// track simulator file (a web address or a file on this computer) and the auto-reconnect choice. It keeps the recent servers in "miradex.ini".
 
 #include <QDialog>
 
@@ -42,11 +42,14 @@ public:
 
     // "C&onectar": the text joins the recent servers and the dialog closes with OK.
     void BtnConectarClick();
+    // "...": a track simulator file on this computer, chosen in the open dialog, in place of an address.
+    void BtnExplorarPistaClick();
 
     QLabel *lServidor;
     QComboBox *CBServidor;
     QLabel *lURL;
     QLineEdit *EURLTrack;
+    QPushButton *BtnExplorarPista;
     QCheckBox *ChkAutoConnect;
     QPushButton *BtnConectar;
     QPushButton *BtnCancelar;

@@ -12,6 +12,7 @@
 #include "uSAPI5.h"
 #include "uSplashScreen.h"
 #include "uVistaVueltas.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -46,6 +47,8 @@ public:
 };
 
 constexpr int LargoMaximoSoltado = 256;
+// Set on a lap window's banner once the main window has placed it.
+constexpr char BannerColocado[] = "kolvarColocado";
 
 }  // namespace
 
@@ -80,6 +83,8 @@ TFrmMain::TFrmMain(OpcionesVisor opciones, QWidget *parent)
 
     Herramientas1 = menuBar()->addMenu(QString());
     Lectura1 = Herramientas1->addAction(QString(), this, &TFrmMain::Lectura1Click);
+    Pista1 = Herramientas1->addAction(QString(), this, &TFrmMain::Pista1Click);
+    Pista1->setEnabled(false);
     Idioma1 = Herramientas1->addMenu(QString());
     AcercaDe1 = menuBar()->addAction(QString(), this, &TFrmMain::AcercaDe1Click);
 
@@ -99,7 +104,11 @@ TFrmMain::TFrmMain(OpcionesVisor opciones, QWidget *parent)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain()
+{
+    // The workspace outlives this part of the window: the lap windows it closes then activate no menu update here.
+    disconnect(mdi_, nullptr, this, nullptr);
+}
 
 void TFrmMain::Traducir()
 {
@@ -117,6 +126,7 @@ void TFrmMain::Traducir()
     Banner1->setText(Tr("&Banner"));
     Herramientas1->setTitle(Tr("&Herramientas"));
     Lectura1->setText(Tr("&Lectura ..."));
+    Pista1->setText(Tr("&Pista de la carrera ..."));
     Idioma1->setTitle(Tr("&Idioma"));
     AcercaDe1->setText(Tr("&Acerca de ..."));
 }
@@ -241,7 +251,7 @@ void TFrmMain::Abrir1Click()
     for (const QString &f : ficheros)
         AbrirDatos(f);
     if (ficheros.size() > 1)
-        mdi_->cascadeSubWindows();
+        Cascada1Click();
 }
 
 void TFrmMain::CerrarTodo1Click()
@@ -272,8 +282,7 @@ void TFrmMain::ConectarKolvar1Click()
         ventana->AutoReconexion = autoConectar;
         ventana->ConectarServidor(host_, puerto_, logon.Usuario, logon.Password);
         ventana->VaciarPista();
-        if (timing::TFrmVideoBanner *banner = ventana->Banner())
-            banner->move(banner->x(), height() - banner->height());
+        ColocarBanner(*ventana, true);
         ventana->CargarPistaURL(url);
         ventana->MostrarPista(ventana->PistaCargada());
     } catch (const std::exception &e) {
@@ -294,9 +303,10 @@ void TFrmMain::ConectarDSRouter1Click()
         dialogo.lServidor->setText(Tr("Servidor DSRouter"));
         dialogo.PuertoDefecto = TfrmInputServer::PuertoDSRouter;
         dialogo.CBServidor->setEditText(QStringLiteral("localhost"));
-        // A router's race has no track replay: the address would be asked for and ignored.
-        dialogo.lURL->hide();
-        dialogo.EURLTrack->hide();
+        // A DS Router's race has no replay: no track to name.
+        for (QWidget *w : {static_cast<QWidget *>(dialogo.lURL), static_cast<QWidget *>(dialogo.EURLTrack),
+                           static_cast<QWidget *>(dialogo.BtnExplorarPista)})
+            w->hide();
         if (dialogo.exec() != QDialog::Accepted)
             return;
         host = dialogo.Servidor();
@@ -321,11 +331,13 @@ void TFrmMain::ConectarDSRouter1Click()
 void TFrmMain::Cascada1Click()
 {
     mdi_->cascadeSubWindows();
+    platform::MantenerEnPantalla(this);
 }
 
 void TFrmMain::Mosaico1Click()
 {
     mdi_->tileSubWindows();
+    platform::MantenerEnPantalla(this);
 }
 
 void TFrmMain::ReorganizarIconos1Click()
@@ -344,15 +356,38 @@ void TFrmMain::ReorganizarIconos1Click()
 void TFrmMain::Banner1Click()
 {
     TFrmListaVueltas *ventana = VentanaActiva();
-    if (ventana && ventana->Banner())
-        ventana->Banner()->setVisible(!ventana->Banner()->isVisible());
+    if (ventana && ventana->Banner()) {
+        timing::TFrmVideoBanner &banner = *ventana->Banner();
+        if (!banner.isVisible() && !banner.property(BannerColocado).toBool())
+            ColocarBanner(*ventana, false);
+        banner.setVisible(!banner.isVisible());
+    }
     ActualizarMenus();
+}
+
+void TFrmMain::ColocarBanner(TFrmListaVueltas &ventana, bool abajo)
+{
+    timing::TFrmVideoBanner *banner = ventana.Banner();
+    if (!banner)
+        return;
+    // The workspace below the menu bar, on the screen.
+    const QRect area(mdi_->mapToGlobal(QPoint(0, 0)), mdi_->size());
+    const QPoint esquina(area.left(), abajo ? area.bottom() + 1 - banner->height() : area.top());
+    banner->move(platform::EncajarEnArea(QRect(esquina, banner->size()), area).topLeft());
+    // Where the operator drags it afterwards it stays.
+    banner->setProperty(BannerColocado, true);
 }
 
 void TFrmMain::Lectura1Click()
 {
     if (manager::TFrmSAPI5 *voz = opciones_.voz ? opciones_.voz : manager::FrmSAPI5)
         voz->exec();
+}
+
+void TFrmMain::Pista1Click()
+{
+    if (TFrmListaVueltas *ventana = VentanaActiva())
+        ventana->OpcionesPista();
 }
 
 void TFrmMain::AcercaDe1Click()
@@ -365,6 +400,7 @@ void TFrmMain::ActualizarMenus()
 {
     TFrmListaVueltas *activa = VentanaActiva();
     Banner1->setEnabled(!Ventanas().isEmpty());
+    Pista1->setEnabled(activa != nullptr);
     Banner1->setChecked(activa && activa->Banner() && activa->Banner()->isVisible());
 }
 

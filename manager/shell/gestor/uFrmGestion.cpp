@@ -26,6 +26,7 @@
 #include "uImpresionGestor.h"
 #include "uServiciosPruebaGestor.h"
 #include "uSplashScreen.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -104,6 +105,10 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
+    // Children larger than their share of a tiled workspace are scrolled to: without scroll bars the workspace grew
+    // the main window past its screen to give each its minimum size.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     CrearMenus();
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { ActualizarMenus(); });
@@ -342,10 +347,14 @@ void TFrmGestion::CrearMenus()
     }
 
     QMenu *ventana = NuevoMenu(nullptr, QStringLiteral("Ventana1"), "&Ventana");
-    connect(NuevaAccion(ventana, QStringLiteral("Cascada1"), "&Cascada"), &QAction::triggered, mdi_,
-            &QMdiArea::cascadeSubWindows);
-    connect(NuevaAccion(ventana, QStringLiteral("Mosaico1"), "&Mosaico"), &QAction::triggered, mdi_,
-            &QMdiArea::tileSubWindows);
+    connect(NuevaAccion(ventana, QStringLiteral("Cascada1"), "&Cascada"), &QAction::triggered, this, [this] {
+        mdi_->cascadeSubWindows();
+        platform::MantenerEnPantalla(this);
+    });
+    connect(NuevaAccion(ventana, QStringLiteral("Mosaico1"), "&Mosaico"), &QAction::triggered, this, [this] {
+        mdi_->tileSubWindows();
+        platform::MantenerEnPantalla(this);
+    });
     connect(NuevaAccion(ventana, QStringLiteral("OrganizarIconos1"), "&Organizar Iconos"), &QAction::triggered, this,
             [this] {
                 // Minimised children in a row along the bottom edge.

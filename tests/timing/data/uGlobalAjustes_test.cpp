@@ -4,6 +4,8 @@
 #include "uGlobal.h"
 #include "uKolvar.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTreeWidget>
 
 using namespace timing;
@@ -69,6 +71,33 @@ TEST(PosicionVentana, WrittenInOrderAndReadBack)
     EXPECT_EQ(fontSize, 11);
     EXPECT_TRUE(other.isVisible());
     EXPECT_EQ(other.size(), QSize(300, 200));
+}
+
+// A layout saved on a screen that is no longer there, or larger than this one, opens whole on the screen.
+TEST(PosicionVentana, AWindowSavedOffTheScreenOpensOnIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *caso;
+        int left, top, width, height;
+    } casos[] = {
+        {"off to the right", area.right() + 900, 50, 300, 200},
+        {"above and to the left", -2000, -700, 300, 200},
+        {"larger than the screen", 20, 20, area.width() + 500, area.height() + 300},
+    };
+    for (const auto &c : casos) {
+        TempDir dir;
+        const QString file = dir.write(QStringLiteral("k.ini"), QStringLiteral("[FORM_LAP_LOG]\r\nAcoplada=0\r\nVisible=1\r\n"
+                                                                       "Top=%1\r\nLeft=%2\r\nWidth=%3\r\nHeight=%4\r\n")
+                                                            .arg(c.top).arg(c.left).arg(c.width).arg(c.height)
+                                                            .toUtf8());
+        QWidget window;
+        bool docked = true, autoScroll = false;
+        int fontSize = 0;
+        LeerPosicionVentana(file, QStringLiteral("FORM_LAP_LOG"), docked, &window, autoScroll, fontSize, false);
+        EXPECT_TRUE(window.isVisible()) << c.caso;
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << c.caso;
+    }
 }
 
 TEST(PosicionVentana, MissingSectionKeepsTheGivenValues)

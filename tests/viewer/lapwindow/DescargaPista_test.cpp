@@ -2,12 +2,16 @@
 #include "DescargaPista.h"
 #include "EventLoopWait.h"
 #include "HttpStub.h"
+#include "ScriptedPrompt.h"
 #include "TrackSimulatorFiles.h"
 #include "uTrackPath.h"
 #include "uTrackSimulator.h"
 #include "uVistaVueltas.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QImage>
 #include <QListWidget>
 
@@ -120,6 +124,39 @@ TEST(DescargaPista, TheWindowShowsTheTrackOnceItHasCome)
     EXPECT_FALSE(w.PanelTrack->isHidden());
     EXPECT_EQ(w.Simulador().Source(), web.Url(QStringLiteral("/oval.kts")));
     EXPECT_EQ(w.Simulador().Picture().size(), QSize(600, 200));
+}
+
+// A track simulator file on this computer, by its path or a "file:" address, is read at once; one that cannot be
+// read is told in a box and leaves no track.
+TEST(DescargaPista, ALocalTrackFileIsReadAtOnceAndABadOneIsToldInABox)
+{
+    QTemporaryDir dir;
+    const QString kts = dir.filePath(QStringLiteral("oval.kts"));
+    {
+        QFile f(kts);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(FicheroPista(QStringLiteral("oval.bmp")));
+        QFile imagen(dir.filePath(QStringLiteral("oval.bmp")));
+        ASSERT_TRUE(imagen.open(QIODevice::WriteOnly));
+        imagen.write(Imagen());
+    }
+    for (const QString &direccion : {kts, QUrl::fromLocalFile(kts).toString()}) {
+        TFrmListaVueltas w{OpcionesVistaVueltas{}};
+        w.CargarPistaURL(direccion);
+        EXPECT_TRUE(w.PistaCargada()) << direccion.toStdString();
+        EXPECT_FALSE(w.PanelTrack->isHidden()) << direccion.toStdString();
+        EXPECT_EQ(w.Simulador().Picture().size(), QSize(600, 200));
+    }
+
+    testsupport::ScriptedPrompt avisos;
+    TFrmListaVueltas w{OpcionesVistaVueltas{}};
+    w.CargarPistaURL(dir.filePath(QStringLiteral("falta.kts")));
+    ASSERT_TRUE(WaitUntil([&] { return !avisos.shown.isEmpty(); }));
+    EXPECT_EQ(avisos.shown[0].kind, platform::PromptKind::Warning);
+    EXPECT_TRUE(avisos.shown[0].text.startsWith(QStringLiteral("No se puede cargar la pista: ")));
+    EXPECT_TRUE(avisos.shown[0].text.contains(QStringLiteral("falta.kts"))) << avisos.shown[0].text.toStdString();
+    EXPECT_FALSE(w.PistaCargada());
+    EXPECT_TRUE(w.PanelTrack->isHidden());
 }
 
 }  // namespace

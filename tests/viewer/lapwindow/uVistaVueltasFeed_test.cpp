@@ -2,6 +2,7 @@
 #include "HttpStub.h"
 #include "KolvarTestServer.h"
 #include "LineasVuelta.h"
+#include "ScriptedPrompt.h"
 #include "uServidor.h"
 #include "uVistaVueltas.h"
 
@@ -115,9 +116,10 @@ TEST_F(LapWindowFeed, AServerThatNeverAnswersTheLogonIsLeftWithTheReason)
 }
 
 // A track address that never answers: the window is back at once, follows the race meanwhile, and once the
-// download gives up it says so and goes on without a replay.
+// download gives up it says so in a box and goes on without a replay, still connected.
 TEST_F(LapWindowFeed, ATrackAddressThatHangsLeavesTheRaceFollowedWithoutAReplay)
 {
+    testsupport::ScriptedPrompt avisos;
     testsupport::HttpStub web;
     web.Serve(QStringLiteral("/pista.kts"), {200, {}, true});
     TFrmListaVueltas w{OpcionesVistaVueltas{}};
@@ -129,6 +131,10 @@ TEST_F(LapWindowFeed, ATrackAddressThatHangsLeavesTheRaceFollowedWithoutAReplay)
     EXPECT_TRUE(w.Descarga().EnCurso()) << "the lap came while the track was on its way";
 
     ASSERT_TRUE(WaitUntil([&] { return EnLog(w, QStringLiteral("No se puede cargar la pista")); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !avisos.shown.isEmpty(); }));
+    EXPECT_EQ(avisos.shown[0].text,
+              QStringLiteral("No se puede cargar la pista: Cannot open URL %1: no answer within 1.5 s")
+                  .arg(web.Url(QStringLiteral("/pista.kts"))));
     EXPECT_FALSE(w.PistaCargada());
     EXPECT_TRUE(w.PanelTrack->isHidden());
     EXPECT_TRUE(w.Conectado());

@@ -3,8 +3,14 @@
 #include "LineasVuelta.h"
 #include "TextFile.h"
 #include "uVistaVueltas.h"
+#include "ColoresLog.h"
+#include "ColorContrast.h"
 
 #include <QAction>
+#include <QHash>
+#include <QImage>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -101,6 +107,80 @@ TEST_F(LapWindow, LogLinesTakeTheirCarFromColumnsFourteenAndFifteen)
 {
     EXPECT_EQ(TFrmListaVueltas::CocheDeLineaLog(QStringLiteral("B10:00:00.000 7 Ana")), QStringLiteral("7"));
     EXPECT_EQ(TFrmListaVueltas::CocheDeLineaLog(QStringLiteral("corta")), QString());
+}
+
+// The colours a row of the log list is drawn in: its background is the colour most of the row has, its text the
+// pixel that stands out most from it.
+struct ColoresPintados {
+    QColor texto;
+    QColor fondo;
+};
+
+ColoresPintados Pintados(const QImage &fila)
+{
+    QHash<QRgb, int> cuenta;
+    for (int y = 0; y < fila.height(); ++y)
+        for (int x = 0; x < fila.width(); ++x)
+            ++cuenta[fila.pixel(x, y)];
+    QRgb fondo = 0;
+    for (auto i = cuenta.cbegin(); i != cuenta.cend(); ++i)
+        if (i.value() > cuenta.value(fondo))
+            fondo = i.key();
+    const auto contraste = [](QRgb a, QRgb b) {
+        return platform::Contraste(platform::FromQColor(QColor(a)), platform::FromQColor(QColor(b)));
+    };
+    QRgb texto = fondo;
+    for (auto i = cuenta.cbegin(); i != cuenta.cend(); ++i)
+        if (contraste(i.key(), fondo) > contraste(texto, fondo))
+            texto = i.key();
+    return {QColor(texto), QColor(fondo)};
+}
+
+// Every kind of line of the timing program's log file reads on its background, selected or not: the car lines
+// came blue on black.
+TEST_F(LapWindow, EveryKindOfLogLineReadsOnItsBackground)
+{
+    const QString log = dir.filePath(QStringLiteral("carrera.log"));
+    const QStringList lineas{QStringLiteral("A10:00:00.000    Inicio de carrera"),
+                             QStringLiteral("B10:00:09.000 05 Vuelta 1 de Eva MMMMMMMM"),
+                             QStringLiteral("C10:00:10.000 02 Mejor vuelta MMMMMMMM"),
+                             QStringLiteral("D10:00:11.000 09 Error de lectura MMMMMMMM"),
+                             QStringLiteral("E10:00:12.000    Aviso MMMMMMMM"),
+                             QStringLiteral("F10:00:13.000    Otro MMMMMMMM"),
+                             QStringLiteral("G10:00:14.000 05 sigue en el color de antes MMMMMMMM"),
+                             QStringLiteral("  sin letra MMMMMMMM")};
+    platform::SaveUnicodeLines(log, lineas);
+    TFrmListaVueltas w(Opciones());
+    w.resize(900, 600);
+    w.show();
+    w.CargarLog(log);
+    w.PageControl1->setTabVisible(4, true);
+    w.PageControl1->setCurrentWidget(w.TabLog);
+    ASSERT_EQ(w.LBLog->count(), lineas.size());
+    const QString tipos = QStringLiteral("ABCDEFF ");
+    for (int fila = 0; fila < w.LBLog->count(); ++fila) {
+        EXPECT_EQ(w.LBLog->item(fila)->data(TFrmListaVueltas::RolTipoLog).toChar(),
+                  tipos[fila] == u' ' ? QChar() : tipos[fila]) << fila;
+        for (const bool seleccionada : {false, true}) {
+            w.LBLog->setCurrentRow(seleccionada ? fila : (fila + 1) % w.LBLog->count());
+            const QRect r = w.LBLog->visualItemRect(w.LBLog->item(fila));
+            const ColoresPintados c = Pintados(w.LBLog->viewport()->grab(r).toImage());
+            const double contraste = platform::Contraste(platform::FromQColor(c.texto), platform::FromQColor(c.fondo));
+            EXPECT_GE(contraste, ContrasteMinimoLog)
+                << lineas[fila].toStdString() << (seleccionada ? " (selected): " : ": ") << c.texto.name().toStdString()
+                << " on " << c.fondo.name().toStdString();
+        }
+    }
+    // The rows stay told apart: the selected one, and an error line, on backgrounds of their own.
+    w.LBLog->setCurrentRow(1);
+    const QColor normal = Pintados(w.LBLog->viewport()->grab(w.LBLog->visualItemRect(w.LBLog->item(0))).toImage()).fondo;
+    const QColor elegida = Pintados(w.LBLog->viewport()->grab(w.LBLog->visualItemRect(w.LBLog->item(1))).toImage()).fondo;
+    w.LBLog->setCurrentRow(3);
+    const QColor error = Pintados(w.LBLog->viewport()->grab(w.LBLog->visualItemRect(w.LBLog->item(3))).toImage()).fondo;
+    EXPECT_EQ(normal, QColor(Qt::black));
+    EXPECT_NE(elegida, normal);
+    EXPECT_NE(error, elegida);
+    EXPECT_GT(error.red(), error.blue()) << "an error selected stays red";
 }
 
 }  // namespace

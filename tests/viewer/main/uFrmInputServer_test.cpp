@@ -1,7 +1,11 @@
 #include "IniFile.h"
 #include "uFrmInputServer.h"
+#include "ModalAnswer.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +93,27 @@ TEST_F(ServerDialog, WithoutASettingsFolderNothingIsWritten)
         d.AgregarReciente(QStringLiteral("router"));
     }
     EXPECT_FALSE(QFile::exists(Ini()));
+}
+
+// "..." beside the track's address puts a track file of this computer in its place.
+TEST_F(ServerDialog, TheTrackCanBeAFileOfThisComputer)
+{
+    TfrmInputServer dialogo;
+    dialogo.CargarRecientes(dir.path());
+    const QString fichero = dir.filePath(QStringLiteral("oval.kts"));
+    QFile(fichero).open(QIODevice::WriteOnly);
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([fichero](QDialog &d) {
+        if (auto *nombre = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            nombre->setText(fichero);
+        d.accept();
+    });
+    dialogo.BtnExplorarPista->click();
+    EXPECT_EQ(dialogo.EURLTrack->text(), fichero);
+
+    dialogos.Then([](QDialog &d) { d.reject(); });
+    dialogo.BtnExplorarPista->click();
+    EXPECT_EQ(dialogo.EURLTrack->text(), fichero) << "cancelled: the text stays";
 }
 
 }  // namespace

@@ -4,12 +4,23 @@
 #include "TextFile.h"
 #include "main.h"
 #include "uVistaVueltas.h"
+#include "uFrmVideoBanner.h"
+#include "EventLoopWait.h"
+#include "ModalAnswer.h"
+#include "uFrmTrackOptions.h"
+#include "uFrmInputServer.h"
+#include "uTrackPath.h"
+#include "uTrackSimulator.h"
 
 #include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,6 +108,85 @@ TEST_F(MainWindow, BannerIsEnabledOnlyWithALapWindow)
     w.CerrarTodo1Click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.Ventanas().isEmpty());
+}
+
+// In file view "&Banner" opens the banner in the workspace, below the menu bar (it opened over the menu bar); moved,
+// it stays where it was put when it is shown again.
+TEST_F(MainWindow, TheBannerOpensBelowTheMenuBarAndStaysWhereItIsMoved)
+{
+    TFrmMain w(Opciones());
+    w.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w.isVisible() && w.Mdi()->height() > 0; }));
+    TFrmListaVueltas *v = w.AbrirDatos(Fichero(QStringLiteral("a.dat")));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->Banner(), nullptr);
+    w.Banner1Click();
+    ASSERT_TRUE(v->Banner()->isVisible());
+    const QRect area(w.Mdi()->mapToGlobal(QPoint(0, 0)), w.Mdi()->size());
+    EXPECT_GE(v->Banner()->y(), w.menuBar()->mapToGlobal(QPoint(0, w.menuBar()->height())).y());
+    EXPECT_EQ(v->Banner()->pos(), area.topLeft());
+
+    v->Banner()->move(area.topLeft() + QPoint(40, 200));
+    w.Banner1Click();
+    EXPECT_FALSE(v->Banner()->isVisible());
+    w.Banner1Click();
+    EXPECT_EQ(v->Banner()->pos(), area.topLeft() + QPoint(40, 200));
+}
+
+// "&Pista de la carrera ..." reaches a lap window's replay options before any track has come, and a track file
+// chosen there shows the replay.
+TEST_F(MainWindow, ALocalTrackFileCanBeChosenBeforeAnyTrackHasCome)
+{
+    TFrmMain w(Opciones());
+    w.ActualizarMenus();
+    EXPECT_FALSE(w.Pista1->isEnabled()) << "no lap window";
+    TFrmListaVueltas *v = w.AbrirDatos(Fichero(QStringLiteral("a.dat")));
+    ASSERT_NE(v, nullptr);
+    w.ActualizarMenus();
+    ASSERT_TRUE(w.Pista1->isEnabled());
+    ASSERT_FALSE(v->PistaCargada());
+    EXPECT_TRUE(v->PanelTrack->isHidden());
+
+    QImage imagen(QSize(600, 200), QImage::Format_RGB32);
+    imagen.fill(Qt::gray);
+    ASSERT_TRUE(imagen.save(dir.filePath(QStringLiteral("oval.bmp")), "BMP"));
+    timing::TTrackPoint a, b;
+    a.x = a.y = b.y = 100;
+    b.x = 500;
+    b.segmentLength = b.cumulativeLength = 400;
+    platform::SaveTextLines(dir.filePath(QStringLiteral("oval.kts")),
+                            {TTrackSimulator::Signature, QStringLiteral("oval.bmp"), timing::DoubleToHex(600),
+                             timing::DoubleToHex(200), QStringLiteral("2"), a.ToHex(), b.ToHex()},
+                            platform::TextEncoding::Windows1252);
+    testsupport::ModalAnswer dialogos;
+    dialogos.Then([this](QDialog &d) {
+        // As the file the operator picks with "...".
+        static_cast<TFrmTrackOptions &>(d).CargarFichero(dir.filePath(QStringLiteral("oval.kts")));
+        d.accept();
+    });
+    w.Pista1->trigger();
+    EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("FrmTrackOptions")});
+    EXPECT_TRUE(v->PistaCargada());
+    EXPECT_FALSE(v->PanelTrack->isHidden());
+}
+
+// The server dialog names a track for a timing program's race only: a DS Router's race has no replay.
+TEST_F(MainWindow, OnlyATimingProgramsConnectionAsksForATrack)
+{
+    TFrmMain w(Opciones());
+    QList<bool> pista;
+    testsupport::ModalAnswer dialogos;
+    const auto mirar = [&pista](QDialog &d) {
+        pista << !static_cast<TfrmInputServer &>(d).EURLTrack->isHidden();
+        pista << !static_cast<TfrmInputServer &>(d).BtnExplorarPista->isHidden();
+        d.reject();
+    };
+    dialogos.Then(mirar);
+    dialogos.Then(mirar);
+    w.ConectarKolvar1Click();
+    w.ConectarDSRouter1Click();
+    EXPECT_EQ(pista, (QList<bool>{true, true, false, false}));
+    EXPECT_TRUE(w.Ventanas().isEmpty()) << "cancelled";
 }
 
 TEST_F(MainWindow, LogonPairIsASettingWithTheDefaultViewerPairAndAScrambledPassword)

@@ -16,6 +16,7 @@
 #include "ResultadosPrueba.h"
 #include "VentanaPilotos.h"
 #include "uCampeonato.h"
+#include "uFormCampeonato.h"
 #include "uFrmBuscaCarreras.h"
 #include "uFrmBuscaEventos.h"
 #include "uFrmEvento.h"
@@ -48,6 +49,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QMdiArea>
+#include <QScreen>
 #include <QMenu>
 
 using manager::ProgramaGestor;
@@ -935,6 +937,78 @@ TEST_F(FrmGestion, TheMarshalCallSpeaksTheHeatsDriversOneALine)
     ASSERT_EQ(v->LVDetalle->topLevelItemCount(), 2);
     v->findChild<QAction *>(QStringLiteral("Llamararecogecoches1"))->trigger();
     EXPECT_EQ(sintetizador->textos, QStringList{QStringLiteral("Aviso para recoger coches a: Rayo,\nLuis Gil.")});
+}
+
+}  // namespace
+
+namespace {
+
+// "&Mosaico" and "&Cascada" with four race windows, each larger than its share of the screen: the main window stays
+// maximised on its screen and the workspace scrolls to what it cannot show.
+TEST_F(FrmGestion, TilingRaceWindowsKeepsTheMainWindowOnItsScreen)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    w.showMaximized();
+    for (const char *nombre : {"Open", "Copa", "Liga", "Final"})
+        ASSERT_NE(w.AbrirPrueba(Prueba(*p->Datos(), QString::fromLatin1(nombre)), true), nullptr);
+    const QRect pantalla = w.screen()->availableGeometry();
+    ASSERT_TRUE(HastaReposo([&] { return w.frameGeometry() == pantalla; }));
+    for (const char *orden : {"Mosaico1", "Cascada1"}) {
+        w.Accion(QString::fromLatin1(orden))->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pantalla.contains(w.frameGeometry()))
+            << orden << ": " << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        EXPECT_TRUE(w.isMaximized()) << orden;
+    }
+    const QList<QMdiSubWindow *> hijas = w.findChild<QMdiArea *>()->subWindowList();
+    ASSERT_EQ(hijas.size(), 4);
+    EXPECT_FALSE(hijas[0]->isMaximized()) << "cascaded";
+}
+
+}  // namespace
+
+namespace {
+
+// A race window opened over a championship window prints its heat sheets: once the preview closes, the race window is
+// the active one again and its widget that had the focus has it back (the championship window came to the front).
+TEST_F(FrmGestion, AfterAPrintPreviewTheRaceWindowHasTheFocusBack)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    w.showMaximized();
+    QApplication::setActiveWindow(&w);
+    manager::TFrmCampeonato *campeonato = w.AbrirCampeonato(0);
+    ASSERT_NE(campeonato, nullptr);
+    const CarreraMangaA carrera = AbrirCarreraMangaA(*p);
+    ASSERT_NE(carrera.ventana, nullptr);
+    testsupport::Settle();
+    QMdiArea *mdi = w.findChild<QMdiArea *>();
+    ASSERT_TRUE(HastaReposo([&] { return QApplication::activeWindow() == &w; }));
+    // The focus on a field of the race window's page in view.
+    QWidget *campo = nullptr;
+    for (QWidget *c : carrera.ventana->findChildren<QLineEdit *>())
+        if (c->isVisible() && c->isEnabled() && !campo)
+            campo = c;
+    ASSERT_NE(campo, nullptr);
+    campo->setFocus();
+    ASSERT_TRUE(HastaReposo([&] { return QApplication::focusWidget() == campo; }));
+
+    testsupport::ModalAnswer dialogos;
+    dialogos.Click(QStringLiteral("Button1"));
+    dialogos.Click(QStringLiteral("BtnCerrar"));
+    w.Accion(QStringLiteral("Mangas1"))->trigger();
+    EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmConfirmaImpresionMangas"), QStringLiteral("PreviewForm")}));
+    // The window manager gives the main window back its activation once the preview has gone.
+    w.activateWindow();
+    EXPECT_TRUE(HastaReposo([&] { return QApplication::activeWindow() == &w; }));
+    testsupport::Settle();
+    ASSERT_NE(mdi->activeSubWindow(), nullptr);
+    EXPECT_EQ(mdi->activeSubWindow()->widget(), carrera.ventana)
+        << "active: " << mdi->activeSubWindow()->widget()->metaObject()->className();
+    EXPECT_EQ(QApplication::focusWidget(), campo)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_TRUE(carrera.ventana->isEnabled());
 }
 
 }  // namespace
