@@ -312,11 +312,14 @@ void TFrmWebUser::BtnServidorClick()
     if (opciones_.PedirServidor) {
         direccion = opciones_.PedirServidor(lServer->text());
     } else {
-        bool aceptado = false;
-        const QString texto = QInputDialog::getText(this, QStringLiteral("Kolvar Results"), QStringLiteral("URL"),
-                                                    QLineEdit::Normal, lServer->text(), &aceptado);
-        if (aceptado)
-            direccion = texto;
+        QInputDialog dialogo(this);
+        dialogo.setWindowTitle(QStringLiteral("Kolvar Results"));
+        dialogo.setLabelText(QStringLiteral("URL"));
+        dialogo.setTextValue(lServer->text());
+        // Room for a whole address.
+        dialogo.resize(480, dialogo.sizeHint().height());
+        if (dialogo.exec() == QDialog::Accepted)
+            direccion = dialogo.textValue();
     }
     if (direccion)
         CambiarServidor(*direccion);
