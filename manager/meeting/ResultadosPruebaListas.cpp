@@ -7,6 +7,9 @@
 #include "uClasificacion.h"
 #include "uDatos.h"
 
+#include <map>
+#include <tuple>
+
 using platform::SqlQuery;
 
 namespace manager {
@@ -112,12 +115,30 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
         return;
     SqlQuery q(datos_.DB(), consulta.sql);
     q.Bind(consulta.values).Exec();
+    std::vector<std::unique_ptr<TResultadoCarrera>> leidos;
     while (q.Next()) {
         auto r = std::make_unique<TResultadoCarrera>();
         r->LeerRegistro(q);
-        lista->Add(std::move(r));
+        leidos.push_back(std::move(r));
     }
     q.Finish();
+    // The blank row of a run that has not ended (written by a repair, or by the launch before the timing program
+    // stores the run) is no result: the run is not raced. The finals' views judge their rows themselves.
+    std::map<std::tuple<int, int, int>, bool> terminadas;
+    auto sinCorrer = [&](const TResultadoCarrera &r) {
+        if (prueba_->cerrada || etapa == EtapaFinales || r.numero_vueltas > 0 || r.tiempo_total > 0 || r.descalificado)
+            return false;
+        const auto clave = std::make_tuple(r.tipo_carrera, r.grupo, r.numero_carrera);
+        auto it = terminadas.find(clave);
+        if (it == terminadas.end())
+            it = terminadas
+                     .emplace(clave, datos_.CarreraTerminada(prueba_->prueba_id, r.tipo_carrera, r.grupo, r.numero_carrera))
+                     .first;
+        return !it->second;
+    };
+    for (auto &r : leidos)
+        if (!sinCorrer(*r))
+            lista->Add(std::move(r));
     Clasificar(*lista, etapa);
     CompletarSinResultado(*lista, etapa);
 }

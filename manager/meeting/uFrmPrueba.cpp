@@ -678,6 +678,13 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
                                         {"Web1", "Web"}};
     for (const auto &e : elementos)
         PopupCarrera->addAction(Accion(this, e[0], platform::Translate(e[1])));
+    // What the repair is for, where the menu shows it.
+    PopupCarrera->setToolTipsVisible(true);
+    if (QAction *reparar = findChild<QAction *>(QStringLiteral("Reparar1"))) {
+        const QString ayuda = platform::Translate("Añade registro para edición manual de resultados en caso de pérdida de datos");
+        reparar->setToolTip(ayuda);
+        reparar->setStatusTip(ayuda);
+    }
     ConectarHerramientasCarrera();
 
     connect(TVCarreras, &QTreeWidget::currentItemChanged, this, &TFrmPrueba::TVCarrerasChange);

@@ -105,7 +105,7 @@ void TDatos::AbrirBD(const QString &carpeta, const QString &fichero)
         const bool porDefecto = RutaLimpia(ruta) == RutaLimpia(QDir(CarpetaPorDefecto()).filePath(NombreFichero));
         if (!porDefecto &&
             !platform::AskYesNo(platform::Translate("No existe la base de datos %1. ¿Desea crear una nueva?").arg(ruta)))
-            throw platform::FileError(platform::Translate("No existe la base de datos %1.").arg(ruta));
+            throw CreacionBaseDatosRechazada(platform::Translate("No existe la base de datos %1.").arg(ruta));
         TDataModel::CrearBaseDatos(ruta, setup_.carpetaRecursos);
     }
     platform::SqlConnectionSettings ajustes;
@@ -127,9 +127,6 @@ void TDatos::AbrirBD(const QString &carpeta, const QString &fichero)
 
 void TDatos::CambiarCarpeta(const QString &carpeta)
 {
-    const QString ruta = QDir(carpeta).filePath(NombreFichero);
-    if (!QFileInfo::exists(ruta))
-        throw platform::FileError(platform::Translate("No existe la base de datos %1.").arg(ruta));
     AbrirBD(carpeta);
     carpeta_ = QDir::cleanPath(QDir(carpeta).absolutePath());
 }

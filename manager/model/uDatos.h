@@ -94,6 +94,12 @@ public:
     using platform::Exception::Exception;
 };
 
+// The operator chose not to create a database where none is.
+class CreacionBaseDatosRechazada : public platform::FileError {
+public:
+    using platform::FileError::FileError;
+};
+
 // What the data module needs from the program's start-up.
 struct TDatosSetup {
     QString ficheroIni;        // kolvar.ini or the -ini file
@@ -136,11 +142,11 @@ public:
     const QString &CarpetaRecursos() const { return setup_.carpetaRecursos; }
 
     // Opens the database file of the folder ("kolvar.db" for an empty name) and checks that it holds our schema.
-    // A missing file is created at the default path; elsewhere the user is asked first. Throws when it does not
-    // open; the connection open before stays.
+    // A missing file is created at the default path; elsewhere the user is asked first (No throws
+    // CreacionBaseDatosRechazada). Throws when it does not open; the connection open before stays.
     void AbrirBD(const QString &carpeta, const QString &fichero = {});
-    // Moves the module to another data folder that holds a database: opens it (the connection open before stays
-    // when it does not open) and makes that folder the module's. Nothing is created there. Throws.
+    // Moves the module to another data folder: opens its database, or a new one made as at a first start when the
+    // user agrees (the connection open before stays when none opens), and makes that folder the module's. Throws.
     void CambiarCarpeta(const QString &carpeta);
     bool Abierta() const;
     QSqlDatabase DB() const;

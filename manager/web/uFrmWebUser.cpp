@@ -15,6 +15,7 @@
 #include "uFormatW.h"
 #include "uLiveApi.h"
 #include "uLiveConfig.h"
+#include "uLogGestor.h"
 #include "uPrueba.h"
 
 #include <QCheckBox>
@@ -56,6 +57,19 @@ QString Kb(qint64 bytes) { return QString::number(double(bytes) / 1024.0, 'f', 1
 void Colorear(QLabel *label, const QColor &color)
 {
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+}
+
+// The work of an operation other windows call: a failure of the service reaches them as its plain message, the
+// technical text goes to the log.
+template <class F>
+auto ConMensajeClaro(F &&accion) -> decltype(accion())
+{
+    try {
+        return accion();
+    } catch (const LiveApiError &e) {
+        LogGestor(QStringLiteral("Results service: ") + e.message());
+        throw platform::Exception(MensajeFalloLiveApi(e));
+    }
 }
 
 }  // namespace
@@ -148,10 +162,22 @@ void TFrmWebUser::CrearControles()
     acceso->addWidget(EKey, 2, 1);
     acceso->addWidget(ChkSavePwd, 3, 1);
     acceso->addWidget(ChkAuto, 4, 1);
+    // The service's address: shown as stored, changed only through the button, which checks it.
+    lServer = new QLabel(this);
+    lServer->setObjectName(QStringLiteral("lServer"));
+    lServer->setFrameShape(QFrame::StyledPanel);
+    lServer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    BtnServidor = new QPushButton(Tr("Cambiar dirección..."), this);
+    BtnServidor->setObjectName(QStringLiteral("BtnServidor"));
+    auto *servidor = new QHBoxLayout;
+    servidor->addWidget(lServer, 1);
+    servidor->addWidget(BtnServidor);
+    acceso->addWidget(new QLabel(Tr("Servidor"), this), 5, 0);
+    acceso->addLayout(servidor, 5, 1, 1, 2);
     auto *sesion = new QHBoxLayout;
     sesion->addWidget(BtnTest);
     sesion->addWidget(lLogon, 1);
-    acceso->addLayout(sesion, 5, 1);
+    acceso->addLayout(sesion, 6, 1);
     raiz->addLayout(acceso);
 
     PageEnvio = new QTabWidget(this);
@@ -182,8 +208,6 @@ void TFrmWebUser::CrearControles()
     lLogoSize->setObjectName(QStringLiteral("lLogoSize"));
     BtnActualizar = new QPushButton(Tr("&Actualizar"), TabPerfil);
     BtnActualizar->setObjectName(QStringLiteral("BtnActualizar"));
-    lServer = new QLabel(TabPerfil);
-    lServer->setObjectName(QStringLiteral("lServer"));
     lLiveServer = new QLabel(TabPerfil);
     lLiveServer->setObjectName(QStringLiteral("lLiveServer"));
     perfil->addWidget(new QLabel(Tr("Mostrar nombre"), TabPerfil), 0, 0);
@@ -198,9 +222,8 @@ void TFrmWebUser::CrearControles()
     perfil->addWidget(ImgLogo, 4, 1, Qt::AlignLeft);
     perfil->addWidget(lLogoSize, 5, 1);
     perfil->addWidget(BtnActualizar, 6, 1, Qt::AlignLeft);
-    perfil->addWidget(lServer, 7, 0, 1, 3);
-    perfil->addWidget(lLiveServer, 8, 0, 1, 3);
-    perfil->setRowStretch(9, 1);
+    perfil->addWidget(lLiveServer, 7, 0, 1, 3);
+    perfil->setRowStretch(8, 1);
     PageEnvio->addTab(TabPerfil, Tr("Perfil"));
 
     tabEnviar = new QWidget(PageEnvio);
@@ -236,11 +259,12 @@ void TFrmWebUser::CrearControles()
     PageEnvio->addTab(tabEnviar, Tr("Enviar datos"));
     raiz->addWidget(PageEnvio, 1);
 
-    connect(BtnTest, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnTestClick(); }); });
-    connect(BtnAddCuenta, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnAddCuentaClick(); }); });
-    connect(BtnBorrarCuenta, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnBorrarCuentaClick(); }); });
-    connect(BtnActualizar, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnActualizarClick(); }); });
-    connect(BtnEnviar, &QPushButton::clicked, this, [this] { platform::ShowingErrors([this] { BtnEnviarClick(); }); });
+    connect(BtnTest, &QPushButton::clicked, this, [this] { MostrandoFallos([this] { BtnTestClick(); }); });
+    connect(BtnAddCuenta, &QPushButton::clicked, this, [this] { MostrandoFallos([this] { BtnAddCuentaClick(); }); });
+    connect(BtnBorrarCuenta, &QPushButton::clicked, this, [this] { MostrandoFallos([this] { BtnBorrarCuentaClick(); }); });
+    connect(BtnActualizar, &QPushButton::clicked, this, [this] { MostrandoFallos([this] { BtnActualizarClick(); }); });
+    connect(BtnEnviar, &QPushButton::clicked, this, [this] { MostrandoFallos([this] { BtnEnviarClick(); }); });
+    connect(BtnServidor, &QPushButton::clicked, this, [this] { MostrandoFallos([this] { BtnServidorClick(); }); });
     connect(CBCuenta, &QComboBox::currentTextChanged, this,
             [this](const QString &cuenta) { platform::ShowingErrors([this, cuenta] { CargarCuenta(cuenta); }); });
     connect(BtnViewPassword, &QToolButton::toggled, this, [this](bool ver) {
@@ -270,6 +294,58 @@ void TFrmWebUser::CrearControles()
             MostrarLogo();
         }
     });
+}
+
+void TFrmWebUser::MostrandoFallos(const std::function<void()> &accion)
+{
+    try {
+        accion();
+    } catch (const std::exception &e) {
+        if (const auto *fallo = dynamic_cast<const LiveApiError *>(&e))
+            LogGestor(QStringLiteral("Results service: ") + fallo->message());
+        platform::ShowError(MensajeFalloLiveApi(e));
+    }
+}
+
+void TFrmWebUser::BtnServidorClick()
+{
+    std::optional<QString> direccion;
+    if (opciones_.PedirServidor) {
+        direccion = opciones_.PedirServidor(lServer->text());
+    } else {
+        QInputDialog dialogo(this);
+        dialogo.setWindowTitle(QStringLiteral("Kolvar Results"));
+        dialogo.setLabelText(QStringLiteral("URL"));
+        dialogo.setTextValue(lServer->text());
+        // Room for a whole address.
+        dialogo.resize(480, dialogo.sizeHint().height());
+        if (dialogo.exec() == QDialog::Accepted)
+            direccion = dialogo.textValue();
+    }
+    if (direccion)
+        CambiarServidor(*direccion);
+}
+
+bool TFrmWebUser::CambiarServidor(const QString &direccion)
+{
+    QString nueva = direccion.trimmed();
+    if (nueva.isEmpty())
+        nueva = TLiveConfig::DefaultServer;
+    if (!nueva.isEmpty()) {
+        if (const QString error = ErrorDireccionLiveApi(nueva); !error.isEmpty()) {
+            platform::ShowError(error);
+            return false;
+        }
+    }
+    if (nueva == lServer->text())
+        return true;
+    config_->SetServer(nueva);
+    api_.BaseUrl = nueva.toLatin1();
+    // A session belongs to the server that opened it.
+    api_.UserId = 0;
+    lLogon->clear();
+    GuardarCuenta(CBCuenta->currentText());
+    return true;
 }
 
 QString TFrmWebUser::SeccionCuenta() const
@@ -441,7 +517,7 @@ void TFrmWebUser::BtnActualizarClick()
         api_.UpdateUserSettings(TextoPerfil(EDisplayName->text()), ELogo->text(), TextoPerfil(EWWW->text()),
                                 TextoPerfil(ESlogan->text()));
     } catch (const std::exception &e) {
-        platform::ShowError(Tr("No se ha podido completar el envío. ") + platform::ExceptionText(e));
+        platform::ShowError(Tr("No se ha podido completar el envío. ") + MensajeFalloLiveApi(e));
         return;
     }
     platform::ShowMessage(Tr("Información actualizada con éxito"));
@@ -515,9 +591,11 @@ void TFrmWebUser::PublicarCampeonatoSiNuevo(const TCampeonato &campeonato, const
 {
     SetCampeonato(&campeonato);
     CarpetaCampeonato = carpetaCampeonato;
-    AsegurarSesion();
-    if (!api_.ChampionshipExists(platform::GuidMemoryHex(campeonato.guid_code)))
-        EnviarCampeonato();
+    ConMensajeClaro([&] {
+        AsegurarSesion();
+        if (!api_.ChampionshipExists(platform::GuidMemoryHex(campeonato.guid_code)))
+            EnviarCampeonato();
+    });
 }
 
 void TFrmWebUser::PublicarEventoSiNuevo(const TEvento &evento)
@@ -525,9 +603,11 @@ void TFrmWebUser::PublicarEventoSiNuevo(const TEvento &evento)
     if (evento.evento_id.isNull())
         return;
     SetEvento(&evento);
-    AsegurarSesion();
-    if (!api_.EventExists(platform::GuidMemoryHex(evento.evento_id)))
-        EnviarEvento();
+    ConMensajeClaro([&] {
+        AsegurarSesion();
+        if (!api_.EventExists(platform::GuidMemoryHex(evento.evento_id)))
+            EnviarEvento();
+    });
 }
 
 bool TFrmWebUser::SubirAutomaticamente() const { return ChkAuto->isChecked(); }
@@ -576,9 +656,10 @@ void TFrmWebUser::EnviarEvento()
     AnotarLog(Tr("Enviando evento") + QLatin1Char(' ') + evento_->nombre);
     IniciarCronometro();
     AnotarLog(QStringLiteral("GUID=") + platform::GuidBraced(evento_->guid));
-    const QString respuesta = api_.SendEvent(QDir(evento_->carpeta).filePath(QStringLiteral("event.json")),
-                                             evento_->nombre, platform::GuidMemoryHex(evento_->guid),
-                                             QDate::currentDate());
+    const QString respuesta = ConMensajeClaro([&] {
+        return api_.SendEvent(QDir(evento_->carpeta).filePath(QStringLiteral("event.json")), evento_->nombre,
+                              platform::GuidMemoryHex(evento_->guid), QDate::currentDate());
+    });
     const int id = IdRespuesta(respuesta, "ev_id");
     AnotarLog(Tr("Informacíón enviada en ") + Transcurrido());
     IdEventoWeb = id;
@@ -594,9 +675,11 @@ void TFrmWebUser::EnviarCampeonato()
     AnotarLog(Tr("Enviando campeonato") + QLatin1Char(' ') + campeonato_->nombre);
     IniciarCronometro();
     AnotarLog(QStringLiteral("GUID=") + platform::GuidBraced(campeonato_->guid));
-    const QString respuesta = api_.SendChampionship(
-        QDir(CarpetaCampeonato).filePath(QStringLiteral("championship.json")), campeonato_->nombre,
-        NombreClaseDe(campeonato_->claseId), platform::GuidMemoryHex(campeonato_->guid), QDate::currentDate());
+    const QString respuesta = ConMensajeClaro([&] {
+        return api_.SendChampionship(QDir(CarpetaCampeonato).filePath(QStringLiteral("championship.json")),
+                                     campeonato_->nombre, NombreClaseDe(campeonato_->claseId),
+                                     platform::GuidMemoryHex(campeonato_->guid), QDate::currentDate());
+    });
     AnotarLog(Tr("Informacíón enviada en ") + Transcurrido());
     const int id = IdRespuesta(respuesta, "ch_id");
     IdCampeonatoWeb = id;
@@ -627,9 +710,11 @@ bool TFrmWebUser::EnviarPrueba(const QString &nombre, int pruebaId, bool conSeri
     const QUuid campeonato = prueba.campeonato_id > 0 ? prueba.GuidCampeonato : QUuid();
     const QUuid evento = prueba.Evento ? prueba.Evento->evento_id : QUuid();
     IniciarCronometro();
-    const QString respuesta = api_.SendRace(fichero, prueba.nombre, NombreClaseDe(prueba.clase_id),
-                                            platform::GuidMemoryHex(campeonato), platform::GuidMemoryHex(evento),
-                                            platform::GuidMemoryHex(prueba.guid_code), prueba.fecha.date());
+    const QString respuesta = ConMensajeClaro([&] {
+        return api_.SendRace(fichero, prueba.nombre, NombreClaseDe(prueba.clase_id), platform::GuidMemoryHex(campeonato),
+                             platform::GuidMemoryHex(evento), platform::GuidMemoryHex(prueba.guid_code),
+                             prueba.fecha.date());
+    });
     const int id = IdRespuesta(respuesta, "rc_id");
     AnotarLog(Tr("Informacíón enviada en ") + Transcurrido());
     AnotarLog(Tr("Prueba actualizada: id=") + QString::number(id), Color::Exito);
@@ -670,7 +755,8 @@ void TFrmWebUser::EnviarSerie(const QString &fichero, const QString &nombre, con
 {
     AnotarLog(Tr("Enviando carrera") + QLatin1Char(' ') + nombre);
     IniciarCronometro();
-    const QString respuesta = api_.SendRun(fichero, nombre, carreraId, platform::GuidMemoryHex(guidPrueba), fecha);
+    const QString respuesta = ConMensajeClaro(
+        [&] { return api_.SendRun(fichero, nombre, carreraId, platform::GuidMemoryHex(guidPrueba), fecha); });
     const int id = IdRespuesta(respuesta, "run_id");
     AnotarLog(Tr("Informacíón enviada en ") + Transcurrido());
     AnotarLog(Tr("Carrera actualizada: id=") + QString::number(id), Color::Exito);

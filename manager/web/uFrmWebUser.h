@@ -41,6 +41,8 @@ public:
         std::function<std::optional<QString>()> PedirNombreCuenta;
         // Picks the logo file; empty: cancelled. None: a file dialog.
         std::function<QString(const QString &actual)> ElegirLogo;
+        // Asks the service's address (the current one shown); nullopt: cancelled. None: an input box.
+        std::function<std::optional<QString>(const QString &actual)> PedirServidor;
         // Has the race window write race.<id>.json into the file; false when no window can be had.
         std::function<bool(int pruebaId, const QString &fichero)> GenerarJsonPrueba;
     };
@@ -107,6 +109,7 @@ public:
     QLabel *lLogoSize;
     QPushButton *BtnActualizar;
     QLabel *lServer;
+    QPushButton *BtnServidor;
     QLabel *lLiveServer;
     QLabel *LabelTipoEnvio;
     QLabel *lCampeonato;
@@ -120,6 +123,10 @@ public:
     void BtnBorrarCuentaClick();
     void BtnActualizarClick();
     void BtnEnviarClick();
+    void BtnServidorClick();
+    // The account's service address: an https URL, or empty for none. A refused address shows why and changes
+    // nothing; a new one is saved with the account and ends the session of the old one.
+    bool CambiarServidor(const QString &direccion);
 
     // Closing saves the account and the profile.
     void done(int resultado) override;
@@ -138,6 +145,8 @@ private:
     enum class Color { Normal, Exito, Error };
 
     void CrearControles();
+    // Runs a button's work; a failure is shown as one message in the user's language.
+    void MostrandoFallos(const std::function<void()> &accion);
     void CargarPerfil(const QString &seccion);
     void AnotarLog(const QString &texto, Color color = Color::Normal);
     void IniciarCronometro();

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uLiveApiRequest.h"
 
 #include <QCryptographicHash>
@@ -107,6 +108,13 @@ LiveApiFallo FalloCurl(CURLcode codigo)
 // One request with its redirects followed by hand: only to https, and the token only to the first host.
 LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
 {
+    // Without a usable address nothing is sent: the user is told to name the service, not a transport error.
+    const QString base = QString::fromLatin1(api.BaseUrl).trimmed();
+    if (base.isEmpty())
+        throw LiveApiError(LiveApiFallo::SinServidor, QStringLiteral("No results service address"));
+    if (!ErrorDireccionLiveApi(base).isEmpty())
+        throw LiveApiError(LiveApiFallo::ServidorNoValido,
+                           QStringLiteral("The results service address is not an https URL: %1").arg(base));
     LiveApiInitCurl();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
@@ -231,6 +239,54 @@ QString JsonText(const nlohmann::json &value)
 
 }  // namespace
 
+QString TextoFalloLiveApi(LiveApiFallo tipo)
+{
+    using platform::Translate;
+    switch (tipo) {
+    case LiveApiFallo::SinServidor:
+        return Translate("No se ha indicado la dirección del servicio de resultados. Escríbala en la cuenta");
+    case LiveApiFallo::ServidorNoValido:
+        return Translate("La dirección del servicio de resultados debe empezar por https:// seguido del nombre del "
+                         "servidor");
+    case LiveApiFallo::FaltaClave: return Translate("Falta la clave privada (Auth Key) de la cuenta");
+    case LiveApiFallo::FaltaUsuario: return Translate("Falta el nombre de usuario de la cuenta");
+    case LiveApiFallo::FaltaPassword: return Translate("Falta la contraseña de la cuenta");
+    case LiveApiFallo::NombreServidor:
+        return Translate("No se encuentra el servidor del servicio de resultados. Revise la dirección y la conexión a "
+                         "internet");
+    case LiveApiFallo::Conexion:
+        return Translate("El servicio de resultados no responde. Revise la conexión a internet");
+    case LiveApiFallo::Certificado:
+        return Translate("El certificado del servidor del servicio de resultados no es de confianza");
+    case LiveApiFallo::Rechazo:
+        return Translate("El servicio de resultados ha rechazado el usuario, la contraseña o la clave");
+    case LiveApiFallo::Otro: break;
+    }
+    return {};
+}
+
+QString MensajeFalloLiveApi(const std::exception &e)
+{
+    if (const auto *fallo = dynamic_cast<const LiveApiError *>(&e)) {
+        const QString texto = TextoFalloLiveApi(fallo->Tipo);
+        if (!texto.isEmpty())
+            return texto;
+    }
+    return platform::ExceptionText(e);
+}
+
+QString ErrorDireccionLiveApi(const QString &direccion)
+{
+    const QString texto = direccion.trimmed();
+    if (texto.isEmpty())
+        return TextoFalloLiveApi(LiveApiFallo::SinServidor);
+    const QUrl url(texto, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+        url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return TextoFalloLiveApi(LiveApiFallo::ServidorNoValido);
+    return {};
+}
+
 QByteArray FormatDate(const QDate &date) { return date.toString(QStringLiteral("yyyyMMdd")).toLatin1(); }
 
 TLiveApi::TLiveApi() = default;
@@ -264,11 +320,11 @@ void TLiveApi::Logon(const QString &user, const QString &password, const QString
     if (!privateKey.isEmpty())
         PrivateKey = Ansi(privateKey);
     if (PrivateKey.isEmpty())
-        throw Exception(QStringLiteral("Cannot logon. Private key missing"));
+        throw LiveApiError(LiveApiFallo::FaltaClave, QStringLiteral("Cannot logon. Private key missing"));
     if (User.isEmpty())
-        throw Exception(QStringLiteral("Cannot logon. Username missing"));
+        throw LiveApiError(LiveApiFallo::FaltaUsuario, QStringLiteral("Cannot logon. Username missing"));
     if (Password.isEmpty())
-        throw Exception(QStringLiteral("Cannot logon. Password missing"));
+        throw LiveApiError(LiveApiFallo::FaltaPassword, QStringLiteral("Cannot logon. Password missing"));
     try {
         LiveApiRequest r;
         r.url = RequestUrl("userLogon");

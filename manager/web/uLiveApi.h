@@ -38,12 +38,30 @@ struct TMultipartPart {
 using TMultipartForm = std::vector<TMultipartPart>;
 
 // Why a request to the results web service failed, so that the user is told what to mend.
-enum class LiveApiFallo { Otro, NombreServidor, Conexion, Certificado, Rechazo };
+enum class LiveApiFallo {
+    Otro,
+    SinServidor,       // the account names no address
+    ServidorNoValido,  // the address is no https URL
+    FaltaClave,
+    FaltaUsuario,
+    FaltaPassword,
+    NombreServidor,
+    Conexion,
+    Certificado,
+    Rechazo
+};
 class LiveApiError : public platform::Exception {
 public:
     LiveApiError(LiveApiFallo tipo, const QString &mensaje) : platform::Exception(mensaje), Tipo(tipo) {}
     LiveApiFallo Tipo;
 };
+
+// What the user is told of a failure of that kind, in the program's language; empty for Otro.
+QString TextoFalloLiveApi(LiveApiFallo tipo);
+// The message a window shows for a failed request: the plain text of its kind, else the error's own text.
+QString MensajeFalloLiveApi(const std::exception &e);
+// Why an address cannot be the service's (translated), empty when it is a complete https URL.
+QString ErrorDireccionLiveApi(const QString &direccion);
 
 // Client of the results web service: logon with a signed form, existence queries, signed multipart uploads and a
 // request queue run by its own worker thread. Requests block the calling thread; each uses a fresh connection with

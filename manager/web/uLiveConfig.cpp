@@ -206,18 +206,28 @@ void TLiveConfig::DeleteAccount(const QString &name)
 
 void TLiveConfig::ResetServers()
 {
-    if (api_)
-        api_->BaseUrl = DefaultServer.toLatin1();
-    if (c_.servidor)
-        c_.servidor->setText(DefaultServer);
-    if (c_.servidorLive)
+    // An address goes back to the build's default only when the build names one: otherwise the address the club
+    // entered is all there is, and it stays.
+    const bool servidor = !DefaultServer.isEmpty();
+    const bool servidorLive = !DefaultLiveServer.isEmpty();
+    if (servidor) {
+        if (api_)
+            api_->BaseUrl = DefaultServer.toLatin1();
+        if (c_.servidor)
+            c_.servidor->setText(DefaultServer);
+    }
+    if (servidorLive && c_.servidorLive)
         c_.servidorLive->setText(QStringLiteral("%1:%2").arg(DefaultLiveServer).arg(DefaultLivePort));
+    if (!servidor && !servidorLive)
+        return;
     platform::IniFile ini(settingsFile_);
     platform::IniFile::Batch batch(ini);
     for (const QString &section : ini.readSections())
         if (section.contains(LiveSection, Qt::CaseInsensitive)) {
-            ini.deleteKey(section, QStringLiteral("Server"));
-            ini.deleteKey(section, QStringLiteral("liveserver"));
+            if (servidor)
+                ini.deleteKey(section, QStringLiteral("Server"));
+            if (servidorLive)
+                ini.deleteKey(section, QStringLiteral("liveserver"));
         }
 }
 

@@ -35,7 +35,7 @@ struct TLiveConfigControls {
 class TLiveConfig {
 public:
     // The results service's API root and live-stream host when an account names none: there is no public service
-    // to point at, so nothing is sent until an account names its server.
+    // to point at, so nothing is sent until the club enters its server's address in the account.
     static inline const QString DefaultServer;
     static inline const QString DefaultLiveServer;
     static constexpr int DefaultLivePort = 7081;
@@ -55,6 +55,7 @@ public:
     void LoadAccount(const QString &name = {});
     void SaveAccount(const QString &name);
     void DeleteAccount(const QString &name);
+    // Every account back to the build's default addresses; an address without a default to go back to is kept.
     void ResetServers();
     // The account shown (the last loaded or saved).
     const QString &CurrentAccount() const { return current_; }

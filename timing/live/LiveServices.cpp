@@ -152,6 +152,9 @@ void LiveServices::ReiniciarServidoresLive()
 {
     if (manager::TLiveConfig *cuentas = Cuentas())
         cuentas->ResetServers();
+    // As the accounts: the stream's host is kept when the build names none to go back to.
+    if (TLiveResults::ServidorPorDefecto.isEmpty())
+        return;
     live_->AsignarServidor(TLiveResults::ServidorPorDefecto);
     live_->AsignarPuerto(TLiveResults::PuertoPorDefecto);
 }

@@ -459,14 +459,8 @@ void TPaginasRed::IniciarSesionClick()
 
 QString TPaginasRed::TextoFalloLogon(manager::LiveApiFallo tipo)
 {
-    switch (tipo) {
-    case manager::LiveApiFallo::NombreServidor: return Tr("Logon failed: the server's name was not found");
-    case manager::LiveApiFallo::Conexion: return Tr("Logon failed: the server does not answer");
-    case manager::LiveApiFallo::Certificado: return Tr("Logon failed: the server's certificate is not trusted");
-    case manager::LiveApiFallo::Rechazo: return Tr("Logon failed: user, password or key refused");
-    case manager::LiveApiFallo::Otro: break;
-    }
-    return QStringLiteral("Logon failed");
+    const QString texto = manager::TextoFalloLiveApi(tipo);
+    return texto.isEmpty() ? QStringLiteral("Logon failed") : texto;
 }
 
 void TPaginasRed::IniciarSesionLive()
@@ -498,7 +492,14 @@ void TPaginasRed::IniciarSesionLive()
 
 void TPaginasRed::CambiarServidor(const QString &respuesta)
 {
-    const QString servidor = respuesta.isEmpty() ? manager::TLiveConfig::DefaultServer : respuesta.trimmed();
+    const QString servidor = respuesta.trimmed().isEmpty() ? manager::TLiveConfig::DefaultServer : respuesta.trimmed();
+    // A refused address says why and leaves the account as it was.
+    if (!servidor.isEmpty()) {
+        if (const QString error = manager::ErrorDireccionLiveApi(servidor); !error.isEmpty()) {
+            platform::ShowError(error);
+            return;
+        }
+    }
     lServer->setText(servidor);
     if (servicio_ && servicio_->Api())
         servicio_->Api()->BaseUrl = servidor.toLatin1();

@@ -182,6 +182,8 @@ bool TFrmGestion::CambiarBaseDatos(const QString &carpeta)
 {
     try {
         datos_->CambiarCarpeta(carpeta);
+    } catch (const CreacionBaseDatosRechazada &) {
+        return false;  // the user's own No: nothing to tell
     } catch (const std::exception &e) {
         platform::ShowError(platform::ExceptionText(e));
         return false;

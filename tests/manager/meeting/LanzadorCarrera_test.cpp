@@ -257,6 +257,66 @@ TEST_F(LanzarTest, TheTimingProgramsCountdownLaunchesTheNextLegAndNothingAfterTh
     EXPECT_EQ(servicios.enviadas.size(), 1);
 }
 
+// A run nobody timed: "Reparar" gives it a blank row a driver, to type results into, and leaves it not raced.
+TEST_F(LanzarTest, ARepairGivesTheRunRowsToTypeIntoAndDoesNotMarkItRaced)
+{
+    auto v = Reunion();
+    manager::ResultadosPrueba &r = v->Resultados();
+    manager::TDatos &datos = r.Datos();
+    const int carreraId = r.BuscarSerie(0, 1, 1)->carrera_id;
+    auto carrera = [&] {
+        platform::SqlQuery q(db(), QStringLiteral("SELECT fecha, fecha_fin, duracion FROM CARRERA WHERE carrera_id=:c"));
+        q.Bind(QStringLiteral(":c"), carreraId).Exec();
+        return q.Next() ? QStringList{q.Value(0).toString(), q.Value(1).toString(), q.Value(2).toString()} : QStringList{};
+    };
+    // Read by a model of its own: the window's keeps its selection.
+    auto clasificacion = [&] {
+        manager::ResultadosPrueba lectura(datos, v->PruebaId());
+        lectura.CargarClasificaciones();
+        QStringList filas;
+        for (const auto &f : lectura.ClasificacionMangas.Items)
+            filas << QStringLiteral("%1 %2 %3 %4").arg(f->nombre).arg(f->posicion).arg(f->numero_vueltas).arg(f->puntos);
+        return filas;
+    };
+    const QStringList carreraAntes = carrera(), clasificacionAntes = clasificacion();
+    const QString filasSerie = QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE tipo_carrera=0 AND grupo=1 AND "
+                                              "numero_carrera=1");
+
+    for (int vez = 0; vez < 2; ++vez) {
+        v->Reparar1Click();
+        EXPECT_EQ(Count(filasSerie), 2) << "one row a driver, also after a second repair";
+        EXPECT_EQ(v->LVDetalle->topLevelItemCount(), 2);
+        manager::TSerie *serie = r.BuscarSerie(0, 1, 1);
+        ASSERT_TRUE(serie);
+        EXPECT_FALSE(datos.SerieTerminada(*serie));
+        EXPECT_FALSE(datos.SerieTieneResultados(*serie));
+        EXPECT_EQ(r.NodoDeSerie(carreraId)->Imagen, 0) << "no raced mark in the tree";
+        EXPECT_EQ(carrera(), carreraAntes) << "no start or end is written";
+        EXPECT_EQ(clasificacion(), clasificacionAntes);
+    }
+
+    // Typed results count as results; the run was still not timed.
+    servicios.editarResultado = [](manager::TResultadoCarrera &res) {
+        res.numero_vueltas = 12;
+        res.tiempo_total = 300.0 / 86400.0;
+    };
+    v->LVDetalle->setCurrentItem(v->LVDetalle->topLevelItem(1));
+    v->Editarresultado1Click();
+    EXPECT_TRUE(datos.SerieTieneResultados(*r.BuscarSerie(0, 1, 1)));
+    EXPECT_EQ(carrera(), carreraAntes);
+}
+
+TEST_F(LanzarTest, ARepairedRunStartsInTheTimingProgramAsOneNeverRaced)
+{
+    auto v = Reunion();
+    v->Reparar1Click();
+    servicios.conectado = true;
+    ScriptedPrompt avisos{Button::No};
+    v->BtnIniciarSerieClick();
+    EXPECT_TRUE(avisos.shown.isEmpty()) << "no \"already raced\" question";
+    EXPECT_EQ(servicios.enviadas, QStringList{QStringLiteral("autorace:") + Ruta(*v, 0, 1)});
+}
+
 TEST_F(LanzarTest, TheResultsMenuShowsTheTreeToolsWhereTheyAct)
 {
     auto v = Reunion();
@@ -275,3 +335,4 @@ TEST_F(LanzarTest, TheResultsMenuShowsTheTreeToolsWhereTheyAct)
 }
 
 }  // namespace
+

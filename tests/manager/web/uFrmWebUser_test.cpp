@@ -7,6 +7,7 @@
 #include "ModeloCarreraTestSupport.h"
 #include "Prompt.h"
 #include "SqlQuery.h"
+#include "Translate.h"
 #include "uCampeonato.h"
 #include "uEvento.h"
 #include "uLiveApi.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -84,6 +86,7 @@ protected:
             o.ficheroCuentas = cuentas;
             o.ficheroPerfil = perfil;
             o.datos = datos.get();
+            o.PedirServidor = [this](const QString &) { return respuestaServidor; };
             o.GenerarJsonPrueba = [this](int pruebaId, const QString &fichero) {
                 if (!jsonPruebas.contains(pruebaId))
                     return false;
@@ -130,6 +133,7 @@ protected:
     QString cuentas;
     QString perfil;
     QMap<int, QByteArray> jsonPruebas;
+    std::optional<QString> respuestaServidor;
     std::unique_ptr<TFrmWebUser> ventana;
 };
 
@@ -152,6 +156,78 @@ TEST_F(WebUser, LogonShowsTheUserIdSavesTheAccountAndSignsTheForm)
     const QByteArray text = file.readAll();
     EXPECT_FALSE(text.contains("k3y")) << "the key is stored scrambled";
     EXPECT_FALSE(text.contains("p w&d")) << "the password is stored scrambled";
+}
+
+TEST_F(WebUser, TheServiceAddressIsShownSetCheckedAndComesBackAfterReopening)
+{
+    Boxes boxes;
+    const QString inicial = QString::fromLatin1(server.Api());
+    EXPECT_EQ(Ventana().lServer->text(), inicial);
+    EXPECT_FALSE(Ventana().PageEnvio->isAncestorOf(Ventana().lServer)) << "shown beside the account, on no page";
+
+    // Refused: the box says why; the account keeps its address.
+    for (const char *mala : {"http://inseguro.example/api", "resultados.example/api", "https://"}) {
+        boxes.shown.clear();
+        respuestaServidor = QString::fromLatin1(mala);
+        Ventana().BtnServidor->click();
+        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("La dirección del servicio de resultados debe empezar por "
+                                                            "https:// seguido del nombre del servidor")})
+            << mala;
+        EXPECT_EQ(Ventana().lServer->text(), inicial);
+        EXPECT_EQ(Ini(cuentas, QStringLiteral("server")), inicial);
+    }
+    // Cancelled: nothing changes.
+    respuestaServidor.reset();
+    Ventana().BtnServidor->click();
+    EXPECT_EQ(Ini(cuentas, QStringLiteral("server")), inicial);
+
+    struct Caso {
+        const char *respuesta, *guardada;
+    };
+    for (const Caso &c : {Caso{"  https://nuevo.example/api  ", "https://nuevo.example/api"}, Caso{"", ""}}) {
+        SCOPED_TRACE(c.respuesta);
+        boxes.shown.clear();
+        respuestaServidor = QString::fromLatin1(c.respuesta);
+        Ventana().BtnServidor->click();
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_EQ(Ventana().lServer->text(), QLatin1String(c.guardada));
+        EXPECT_EQ(api.BaseUrl, QByteArray(c.guardada));
+        EXPECT_EQ(Ini(cuentas, QStringLiteral("server")), QLatin1String(c.guardada));
+        // Saved, closed and opened again: the same address, for the window and the client.
+        Ventana().done(QDialog::Accepted);
+        ventana.reset();
+        api.BaseUrl = "https://other.example/api";
+        EXPECT_EQ(Ventana().lServer->text(), QLatin1String(c.guardada));
+        EXPECT_EQ(api.BaseUrl, QByteArray(c.guardada));
+    }
+}
+
+// Without an address, or with one nobody answers at, the user reads one message in the program's language.
+TEST_F(WebUser, NoAddressOrNoServerGiveOnePlainMessageInTheProgramsLanguage)
+{
+    struct Caso {
+        const char *idioma, *servidor, *mensaje;
+    };
+    const Caso casos[] = {
+        {"es", "", "No se ha indicado la dirección del servicio de resultados. Escríbala en la cuenta"},
+        {"en_US", "", "No address of the results service has been given. Enter it in the account"},
+        {"es", "https://127.0.0.1:1/api", "El servicio de resultados no responde. Revise la conexión a internet"},
+        {"en_US", "https://127.0.0.1:1/api", "The results service does not answer. Check the internet connection"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.idioma) + " " + c.servidor);
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(c.idioma)) || QLatin1String(c.idioma) == QLatin1String("es"));
+        platform::IniFile(cuentas).writeString(QStringLiteral("LIVE_RESULT_club"), QStringLiteral("server"),
+                                               QString::fromLatin1(c.servidor));
+        ventana.reset();
+        Cuenta(QStringLiteral("pepe"), QStringLiteral("p"), QStringLiteral("k"));
+        Boxes boxes;
+        Ventana().BtnTest->click();
+        EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8(c.mensaje)});
+        EXPECT_EQ(Ventana().lLogon->text(), QStringLiteral("Logon failed"));
+    }
+    platform::SetLanguage(QStringLiteral("es"));
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 TEST_F(WebUser, UntickingSavePasswordRemovesTheStoredPasswordOnClose)

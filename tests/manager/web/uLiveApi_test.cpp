@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "LiveApiStub.h"
 #include "TempDir.h"
+#include "Translate.h"
 
 #include <gtest/gtest.h>
 
@@ -83,15 +84,22 @@ TEST_F(LiveApi, LogonValuesArePercentEncodedAndSignedRaw)
 
 TEST_F(LiveApi, MissingCredentialsFailInOrderWithoutARequest)
 {
+    using manager::LiveApiFallo;
     struct Case {
         const char *user, *pwd, *key, *error;
+        LiveApiFallo tipo;
     };
-    for (const Case &c : {Case{"", "", "", "Cannot logon. Private key missing"},
-                          Case{"", "p", "k", "Cannot logon. Username missing"},
-                          Case{"u", "", "k", "Cannot logon. Password missing"}}) {
+    for (const Case &c : {Case{"", "", "", "Cannot logon. Private key missing", LiveApiFallo::FaltaClave},
+                          Case{"", "p", "k", "Cannot logon. Username missing", LiveApiFallo::FaltaUsuario},
+                          Case{"u", "", "k", "Cannot logon. Password missing", LiveApiFallo::FaltaPassword}}) {
         TLiveApi fresh;
         fresh.BaseUrl = server.Api();
         EXPECT_EQ(Error([&] { fresh.Logon(c.user, c.pwd, c.key); }), QLatin1String(c.error));
+        try {
+            fresh.Logon(c.user, c.pwd, c.key);
+        } catch (const manager::LiveApiError &e) {
+            EXPECT_EQ(e.Tipo, c.tipo) << c.error;
+        }
     }
     EXPECT_TRUE(server.stub.Requests().isEmpty());
 }
@@ -264,10 +272,53 @@ TEST_F(LiveApi, AFailedLogonSaysWhy)
         return manager::LiveApiFallo::Otro;
     };
     server.Serve(QStringLiteral("userLogon"), 401, "no");
+    EXPECT_EQ(tipo("", true), manager::LiveApiFallo::SinServidor);
+    EXPECT_EQ(tipo("  ", true), manager::LiveApiFallo::SinServidor);
+    EXPECT_EQ(tipo(server.Api().replace("https:", "http:"), true), manager::LiveApiFallo::ServidorNoValido);
+    EXPECT_EQ(tipo("127.0.0.1/api", true), manager::LiveApiFallo::ServidorNoValido);
+    EXPECT_TRUE(server.stub.Requests().isEmpty()) << "nothing goes to an address that is not the service's";
     EXPECT_EQ(tipo(server.Api(), true), manager::LiveApiFallo::Rechazo);
     EXPECT_EQ(tipo("https://127.0.0.1:1/api", true), manager::LiveApiFallo::Conexion);
     EXPECT_EQ(tipo("https://kolvar-test.invalid/api", true), manager::LiveApiFallo::NombreServidor);
     EXPECT_EQ(tipo(server.Api(), false), manager::LiveApiFallo::Certificado);
+}
+
+TEST(LiveApiAddress, OnlyACompleteHttpsUrlIsTheServicesAddress)
+{
+    const QString sinDireccion = manager::TextoFalloLiveApi(manager::LiveApiFallo::SinServidor);
+    const QString noHttps = manager::TextoFalloLiveApi(manager::LiveApiFallo::ServidorNoValido);
+    struct Case {
+        const char *direccion;
+        QString error;
+    };
+    for (const Case &c : {Case{"https://results.example/api", {}}, Case{" HTTPS://r.example:8443/api ", {}},
+                          Case{"https://127.0.0.1/api", {}}, Case{"", sinDireccion}, Case{"   ", sinDireccion},
+                          Case{"http://results.example/api", noHttps}, Case{"results.example/api", noHttps},
+                          Case{"https://", noHttps}, Case{"https:///api", noHttps}, Case{"ftp://r.example/api", noHttps},
+                          Case{"https://r.example/api?x=1", noHttps}, Case{"https://r example/api", noHttps}})
+        EXPECT_EQ(manager::ErrorDireccionLiveApi(QString::fromUtf8(c.direccion)), c.error) << c.direccion;
+}
+
+TEST(LiveApiAddress, AFailureIsToldInTheProgramsLanguage)
+{
+    const manager::LiveApiError sinDireccion(manager::LiveApiFallo::SinServidor, QStringLiteral("No results service address"));
+    const manager::LiveApiError conexion(manager::LiveApiFallo::Conexion, QStringLiteral("Couldn't connect to server"));
+    const manager::LiveApiError otro(manager::LiveApiFallo::Otro, QStringLiteral("Logon failed. Code=500"));
+    struct Case {
+        const char *idioma, *sinDireccion, *conexion;
+    };
+    for (const Case &c : {Case{"es", "No se ha indicado la dirección del servicio de resultados. Escríbala en la cuenta",
+                               "El servicio de resultados no responde. Revise la conexión a internet"},
+                          Case{"en_US", "No address of the results service has been given. Enter it in the account",
+                               "The results service does not answer. Check the internet connection"}}) {
+        SCOPED_TRACE(c.idioma);
+        platform::SetLanguage(QString::fromLatin1(c.idioma));
+        EXPECT_EQ(manager::MensajeFalloLiveApi(sinDireccion), QString::fromUtf8(c.sinDireccion));
+        EXPECT_EQ(manager::MensajeFalloLiveApi(conexion), QString::fromUtf8(c.conexion));
+        // A failure without a plain text of its own keeps its text.
+        EXPECT_EQ(manager::MensajeFalloLiveApi(otro), QStringLiteral("Logon failed. Code=500"));
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST_F(LiveApi, PlainHttpIsNotUsed)

@@ -190,21 +190,22 @@ TEST_F(LiveConfig, NothingIsWrittenDuringStartUp)
     EXPECT_EQ(FileText(), before);
 }
 
-TEST_F(LiveConfig, ResetServersDropsEveryAccountsServers)
+// The build names no default address: resetting keeps what each account holds, since nothing could replace it.
+TEST_F(LiveConfig, ResetServersKeepsTheAddressesTheClubEntered)
 {
+    ASSERT_TRUE(TLiveConfig::DefaultServer.isEmpty());
     dir.write(QStringLiteral("kolvar.ini"),
               "[LIVE_RESULT_a]\r\nserver=https://a\r\nliveserver=h\r\nusr=a\r\n[LIVE_RESULT]\r\nServer=https://b\r\n");
+    const QByteArray antes = FileText();
     TLiveConfig config(ini, controls, &api);
-    api.BaseUrl = "https://old";
+    api.BaseUrl = "https://a";
+    servidor.setText(QStringLiteral("https://a"));
     config.ResetServers();
-    platform::IniFile file(ini);
-    for (const char *s : {"LIVE_RESULT_a", "LIVE_RESULT"}) {
-        EXPECT_FALSE(file.valueExists(QLatin1String(s), QStringLiteral("server")));
-        EXPECT_FALSE(file.valueExists(QLatin1String(s), QStringLiteral("liveserver")));
-    }
-    EXPECT_EQ(file.readString(QStringLiteral("LIVE_RESULT_a"), QStringLiteral("usr")), QLatin1String("a"));
-    EXPECT_EQ(api.BaseUrl, TLiveConfig::DefaultServer.toLatin1());
-    EXPECT_EQ(servidorLive.text(), QStringLiteral("%1:7081").arg(TLiveConfig::DefaultLiveServer));
+    EXPECT_EQ(FileText(), antes);
+    EXPECT_EQ(api.BaseUrl, "https://a");
+    EXPECT_EQ(servidor.text(), QStringLiteral("https://a"));
+    config.LoadAccount(QStringLiteral("a"));
+    EXPECT_EQ(config.GetServer(), QStringLiteral("https://a"));
 }
 
 }  // namespace

@@ -123,9 +123,48 @@ TEST_F(RedTest, LogonWithoutUserAsksForOneAndAFailureShowsRed)
     EXPECT_EQ(errores, 1);
     EXPECT_EQ(r().lLogon->text(), QString());
     r().EUser->setText(QStringLiteral("ana"));
-    r().IniciarSesionClick();  // no key: the logon fails before sending
-    EXPECT_EQ(r().lLogon->text(), QLatin1String(" Logon failed "));
+    r().IniciarSesionClick();  // no key: the logon fails before sending, and says what is missing
+    EXPECT_EQ(r().lLogon->text(), QStringLiteral(" Falta la clave privada (Auth Key) de la cuenta "));
     EXPECT_EQ(red.log.last(), QLatin1String("4 LIVE Logon error: Cannot logon. Private key missing"));
+}
+
+// The address the manager's account window stores is the one this page reads and writes, with the same check.
+TEST_F(RedTest, TheServiceAddressMustBeHttpsAndIsKeptInTheAccount)
+{
+    QStringList errores;
+    const auto antes = platform::SetPromptHandler([&](const platform::PromptRequest &p) {
+        errores << p.text;
+        return platform::Button::Ok;
+    });
+    const QString seccion = QStringLiteral("LIVE_RESULT_club");
+    for (const char *mala : {"http://r.example/api", "r.example/api"}) {
+        errores.clear();
+        r().CambiarServidor(QLatin1String(mala));
+        EXPECT_EQ(errores, QStringList{QStringLiteral("La dirección del servicio de resultados debe empezar por https:// "
+                                                      "seguido del nombre del servidor")})
+            << mala;
+        EXPECT_EQ(r().lServer->text(), QLatin1String("https://r.example/api"));
+        EXPECT_EQ(platform::IniFile(ini).readString(seccion, QStringLiteral("server")), QLatin1String("https://r.example/api"));
+    }
+    errores.clear();
+    r().CambiarServidor(QStringLiteral(" https://otro.example/api "));
+    EXPECT_TRUE(errores.isEmpty());
+    EXPECT_EQ(red.api.BaseUrl, "https://otro.example/api");
+    EXPECT_EQ(platform::IniFile(ini).readString(seccion, QStringLiteral("server")), QLatin1String("https://otro.example/api"));
+    ventana = std::make_unique<TFrmOpciones>();
+    ventana->Modelo().setRegistro([](const QString &, int) {});
+    ventana->Red().AsignarServicio(&red);
+    ventana->CargarConfiguracion(ini);
+    EXPECT_EQ(r().lServer->text(), QLatin1String("https://otro.example/api"));
+
+    // No address at all: the logon says so, in words.
+    r().CambiarServidor(QString());
+    r().EKey->setText(QStringLiteral("k"));
+    r().EPwd->setText(QStringLiteral("p"));
+    r().IniciarSesionClick();
+    platform::SetPromptHandler(antes);
+    EXPECT_EQ(r().lLogon->text(),
+              QStringLiteral(" No se ha indicado la dirección del servicio de resultados. Escríbala en la cuenta "));
 }
 
 TEST_F(RedTest, TakenPortUnticksTheViewerServiceWithItsLogLine)

@@ -113,24 +113,67 @@ TEST_F(GestionArchivos, TheFolderEntryOfAChampionshipFollowsTheLanguage)
     EXPECT_EQ(carpeta->text(), QStringLiteral("Abrir &carpeta del campeonato"));
 }
 
-TEST_F(GestionArchivos, AFolderWithoutADatabaseIsRefusedAndTheSettingsKeepTheOldOne)
+// What a database holds as made: its schema and its seeded rows.
+QStringList Contenido(const QSqlDatabase &db)
+{
+    QStringList filas;
+    platform::SqlQuery esquema(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
+                                                  "'sqlite_%' ORDER BY type, name"));
+    esquema.Exec();
+    while (esquema.Next())
+        filas << esquema.Value(0).toString() + QLatin1Char(' ') + esquema.Value(1).toString() + QLatin1Char(' ') +
+                     esquema.Value(2).toString();
+    for (const char *tabla : {"PUNTOS_AECAR", "TIPO_PUNTUACION", "PUNTOS", "country"})
+        filas << QStringLiteral("%1 %2").arg(QLatin1String(tabla)).arg(SqlInteger(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)));
+    return filas;
+}
+
+TEST_F(GestionArchivos, AnEmptyFolderGetsANewDatabaseOnlyWhenTheUserAgrees)
 {
     auto p = Programa();
     TFrmGestion &w = *p->Principal();
     const QString antes = p->Datos()->Carpeta();
     const QString guardada = CarpetaGuardada();
     const QString titulo = w.windowTitle();
+    const QStringList primerArranque = Contenido(p->Datos()->DB());
     testsupport::TempDir vacia;
+    const QString nueva = QDir(vacia.path()).filePath(QStringLiteral("kolvar.db"));
 
+    // No: nothing is created, nothing changes, no other box.
+    prompt.answer(Button::No);
     EXPECT_FALSE(w.CambiarBaseDatos(vacia.path()));
     ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_EQ(prompt.shown[0].kind, PromptKind::Error);
+    EXPECT_EQ(prompt.shown[0].kind, PromptKind::Question);
+    EXPECT_TRUE(prompt.shown[0].text.contains(nueva)) << prompt.shown[0].text.toStdString();
     EXPECT_TRUE(QDir(vacia.path()).isEmpty()) << "nothing is created there";
     EXPECT_EQ(p->Datos()->Carpeta(), antes);
     EXPECT_EQ(w.windowTitle(), titulo);
     EXPECT_EQ(CarpetaGuardada(), guardada);
     EXPECT_TRUE(p->Datos()->Abierta());
     EXPECT_EQ(reinicios, 0);
+
+    // Yes: a database as a first start makes it, and the manager works on it from now on.
+    prompt.shown.clear();
+    prompt.answer(Button::Yes);
+    prompt.answer(Button::No);  // no restart
+    ASSERT_TRUE(w.CambiarBaseDatos(vacia.path()));
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_TRUE(prompt.shown[0].text.contains(nueva));
+    EXPECT_EQ(p->Datos()->RutaBD(), nueva);
+    EXPECT_EQ(p->Datos()->Carpeta(), QDir::cleanPath(vacia.path()));
+    EXPECT_TRUE(w.windowTitle().endsWith(QDir::cleanPath(vacia.path())));
+    EXPECT_EQ(platform::ResolveStoredPath(CarpetaGuardada(), folder.ProgramFolder()), QDir::cleanPath(vacia.path()));
+    EXPECT_EQ(Contenido(p->Datos()->DB()), primerArranque);
+    EXPECT_GT(SqlInteger(p->Datos()->DB(), QStringLiteral("SELECT COUNT(*) FROM PUNTOS_AECAR")), 0);
+
+    manager::TPrueba prueba(*p->Datos());
+    prueba.nombre = QStringLiteral("Temporada nueva");
+    prueba.Grabar();
+    EXPECT_EQ(SqlInteger(p->Datos()->DB(), QStringLiteral("SELECT COUNT(*) FROM PRUEBA")), 1);
+    EXPECT_EQ(SqlInteger(testsupport::DatabaseFolder().Open(folder.DatabasePath())->Database(),
+                         QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE nombre='Temporada nueva'")),
+              0)
+        << "the old season's database is left as it was";
 }
 
 TEST_F(GestionArchivos, AnotherDatabaseIsOpenedSavedAndTheRestartOffered)
