@@ -486,9 +486,14 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     ToolbarInscripcion = new QToolBar(pagina);
     ToolbarInscripcion->setObjectName(QStringLiteral("ToolbarInscripcion"));
     ToolbarInscripcion->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto boton = [this](const char *nombre, const QString &texto) {
+    // The rankings on a row of their own: with the entry commands on one row they do not fit a usual screen.
+    ToolbarRanking = new QToolBar(pagina);
+    ToolbarRanking->setObjectName(QStringLiteral("ToolbarRanking"));
+    ToolbarRanking->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar *barra = ToolbarInscripcion;
+    auto boton = [this, &barra](const char *nombre, const QString &texto) {
         QAction *a = Accion(this, nombre, texto);
-        ToolbarInscripcion->addAction(a);
+        barra->addAction(a);
         return a;
     };
     BtnImportar = boton("BtnImportar", TextoTraducible("Importar"));
@@ -499,7 +504,7 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     BtnDistribuir = boton("BtnDistribuir", TextoTraducible("Generar Mangas"));
     BtnValidarMangas = boton("BtnValidarMangas", TextoTraducible("Validar"));
     BtnReasignaFreqManga = boton("BtnReasignaFreqManga", TextoTraducible("Reasignar frecuencias"));
-    ToolbarInscripcion->addSeparator();
+    barra = ToolbarRanking;
     BtnRankingAleatorio = boton("BtnRankingAleatorio", TextoTraducible("Ranking Aleatorio"));
     BtnRankingPiloto = boton("BtnRankingPiloto", TextoTraducible("Usar ranking del piloto"));
     BtnRankingUltimaCarrera = boton("BtnRankingUltimaCarrera", TextoTraducible("Ranking de la última carrera"));
@@ -507,10 +512,12 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     BtnRankingMedia = boton("BtnRankingMedia", TextoTraducible("Ranking medio del campeonato"));
     BtnRankingInverso = boton("BtnRankingInverso", TextoTraducible("Invertir ranking"));
     BtnRankingBorrar = boton("BtnRankingBorrar", TextoTraducible("Borrar rankings"));
-    ChkRankingAscendente = Check(ToolbarInscripcion, "ChkRankingAscendente", TextoTraducible("Ranking ascendente"));
-    ToolbarInscripcion->addWidget(ChkRankingAscendente);
+    ChkRankingAscendente = Check(ToolbarRanking, "ChkRankingAscendente", TextoTraducible("Ranking ascendente"));
+    ToolbarRanking->addWidget(ChkRankingAscendente);
+    ToolbarRanking->addSeparator();
     BtnDorsales = boton("BtnDorsales", TextoTraducible("Reasigna dorsales"));
     columna->addWidget(ToolbarInscripcion);
+    columna->addWidget(ToolbarRanking);
 
     auto *busqueda = new QHBoxLayout;
     busqueda->addWidget(new QLabel(TextoTraducible("Buscar"), pagina));
