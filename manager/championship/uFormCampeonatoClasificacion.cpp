@@ -12,6 +12,7 @@
 #include "Prompt.h"
 #include "TMWPrintObject.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "uFormatW.h"
 #include "uSplashScreen.h"
 
@@ -109,9 +110,13 @@ void TFrmCampeonato::LlenarLista(QTreeWidget *lista, const std::vector<TColumnaL
     for (const TColumnaLista &c : columnas)
         titulos << c.Titulo;
     lista->setHeaderLabels(titulos);
+    // A column shows its caption whole (a race's name, say) unless it is very long; the tip always does.
+    const int maximo = 32 * lista->header()->fontMetrics().averageCharWidth();
     for (int i = 0; i < int(columnas.size()); ++i) {
-        lista->setColumnWidth(i, columnas[size_t(i)].Ancho);
+        const int cabecera = std::min(platform::AnchoTituloColumna(lista, titulos[i]), maximo);
+        lista->setColumnWidth(i, std::max(columnas[size_t(i)].Ancho, cabecera));
         lista->headerItem()->setTextAlignment(i, columnas[size_t(i)].Alineacion | Qt::AlignVCenter);
+        lista->headerItem()->setToolTip(i, titulos[i]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Prompt.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uResultadoCarrera.h"
@@ -143,6 +144,8 @@ void TFrmResultadoCarrera::MostrarResultado(const TResultadoCarrera *r)
     EMejorTiempo->setText(TextoSegundos(r->tiempo_mejor));
     EDesviacionStd->setText(TextoSegundos(r->desviacionstd));
     ETramo->setText(QString::number(r->tramo));
+    // The entry's name is shown whole, however long: the dialog grows with it.
+    platform::AnchoParaTexto(EPiloto);
     LTramo->setVisible(ModoSlotActivo);
     ETramo->setVisible(ModoSlotActivo);
     mostrado_ = {ETiempoTotal->text(), ETiempoMedio->text(), EMejorTiempo->text(), EDesviacionStd->text()};

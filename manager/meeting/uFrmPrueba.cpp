@@ -488,9 +488,14 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     ToolbarInscripcion = new QToolBar(pagina);
     ToolbarInscripcion->setObjectName(QStringLiteral("ToolbarInscripcion"));
     ToolbarInscripcion->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto boton = [this](const char *nombre, const QString &texto) {
+    // The rankings on a row of their own: with the entry commands on one row they do not fit a usual screen.
+    ToolbarRanking = new QToolBar(pagina);
+    ToolbarRanking->setObjectName(QStringLiteral("ToolbarRanking"));
+    ToolbarRanking->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar *barra = ToolbarInscripcion;
+    auto boton = [this, &barra](const char *nombre, const QString &texto) {
         QAction *a = Accion(this, nombre, texto);
-        ToolbarInscripcion->addAction(a);
+        barra->addAction(a);
         return a;
     };
     BtnImportar = boton("BtnImportar", platform::Translate("Importar"));
@@ -501,7 +506,7 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     BtnDistribuir = boton("BtnDistribuir", platform::Translate("Generar Mangas"));
     BtnValidarMangas = boton("BtnValidarMangas", platform::Translate("Validar"));
     BtnReasignaFreqManga = boton("BtnReasignaFreqManga", platform::Translate("Reasignar frecuencias"));
-    ToolbarInscripcion->addSeparator();
+    barra = ToolbarRanking;
     BtnRankingAleatorio = boton("BtnRankingAleatorio", platform::Translate("Ranking Aleatorio"));
     BtnRankingPiloto = boton("BtnRankingPiloto", platform::Translate("Usar ranking del piloto"));
     BtnRankingUltimaCarrera = boton("BtnRankingUltimaCarrera", platform::Translate("Ranking de la última carrera"));
@@ -509,10 +514,12 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     BtnRankingMedia = boton("BtnRankingMedia", platform::Translate("Ranking medio del campeonato"));
     BtnRankingInverso = boton("BtnRankingInverso", platform::Translate("Invertir ranking"));
     BtnRankingBorrar = boton("BtnRankingBorrar", platform::Translate("Borrar rankings"));
-    ChkRankingAscendente = Check(ToolbarInscripcion, "ChkRankingAscendente", platform::Translate("Ranking ascendente"));
-    ToolbarInscripcion->addWidget(ChkRankingAscendente);
+    ChkRankingAscendente = Check(ToolbarRanking, "ChkRankingAscendente", platform::Translate("Ranking ascendente"));
+    ToolbarRanking->addWidget(ChkRankingAscendente);
+    ToolbarRanking->addSeparator();
     BtnDorsales = boton("BtnDorsales", platform::Translate("Reasigna dorsales"));
     columna->addWidget(ToolbarInscripcion);
+    columna->addWidget(ToolbarRanking);
 
     auto *busqueda = new QHBoxLayout;
     busqueda->addWidget(new QLabel(platform::Translate("Buscar"), pagina));

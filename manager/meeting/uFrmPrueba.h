@@ -319,6 +319,7 @@ public:
     QLineEdit *EBuscar = nullptr;
     QCheckBox *ChkMostrarCoincidencias = nullptr, *ChkRankingAscendente = nullptr;
     QToolBar *ToolbarInscripcion = nullptr;
+    QToolBar *ToolbarRanking = nullptr;
     QAction *BtnImportar = nullptr, *BtnInscribir = nullptr, *BtnSesionInscripciones = nullptr,
             *BtnPropiedades = nullptr, *BtnBorrar = nullptr, *BtnDistribuir = nullptr, *BtnValidarMangas = nullptr,
             *BtnReasignaFreqManga = nullptr, *BtnRankingAleatorio = nullptr, *BtnRankingPiloto = nullptr,

@@ -12,6 +12,7 @@
 #include "ManagerGlobal.h"
 #include "Prompt.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uEnvioWeb.h"
@@ -390,9 +391,7 @@ void TFrmPrueba::MostrarDetalle()
     for (int i = 0; i < int(tabla.Columnas.size()); ++i) {
         const ColumnaDetalle &c = tabla.Columnas[size_t(i)];
         // A column is never narrower than its heading.
-        const int cabecera = LVDetalle->header()->fontMetrics().horizontalAdvance(titulos[i]) + 4 +
-                             2 * LVDetalle->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, LVDetalle->header());
-        LVDetalle->setColumnWidth(i, std::max(c.Ancho, cabecera));
+        LVDetalle->setColumnWidth(i, std::max(c.Ancho, platform::AnchoTituloColumna(LVDetalle, titulos[i])));
         LVDetalle->setColumnHidden(i, c.Ancho == 0);
         LVDetalle->headerItem()->setTextAlignment(i, c.Alineacion | Qt::AlignVCenter);
     }

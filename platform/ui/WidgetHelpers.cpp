@@ -11,12 +11,17 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStringList>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -118,6 +123,28 @@ void TextoRectW(QPainter &painter, int x, int y, const QRect &rect, const QStrin
         painter.fillRect(rect, painter.brush());
     TextoW(painter, x, y, text);
     painter.restore();
+}
+
+int AnchoTituloColumna(const QTreeWidget *view, const QString &title)
+{
+    const QHeaderView *cabecera = view->header();
+    // The caption, the margins on both sides, and room for the sort arrow.
+    return cabecera->fontMetrics().horizontalAdvance(title) + 4 +
+           2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecera) +
+           view->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, cabecera);
+}
+
+void AnchoParaTexto(QLineEdit *field)
+{
+    QStyleOptionFrame opcion;
+    opcion.initFrom(field);
+    opcion.rect = field->contentsRect();
+    opcion.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcion, field) : 0;
+    const QMargins margenes = field->textMargins();
+    // The line edit keeps 2 pixels of its own on each side of the text, and one for the cursor.
+    const int texto = field->fontMetrics().horizontalAdvance(field->text()) + margenes.left() + margenes.right() + 5;
+    const QSize hint(texto, field->sizeHint().height());
+    field->setMinimumWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &opcion, hint, field).width());
 }
 
 QTreeWidgetItem *BuscarItemPorDato(const QTreeWidget *view, const QVariant &value)

@@ -44,6 +44,11 @@ QString TextoMascara(const QLineEdit *field);
 // are covered by calling it again.
 void RuedaSoloConFoco(QWidget *root);
 
+// The width a column of the list needs to show its caption whole.
+int AnchoTituloColumna(const QTreeWidget *view, const QString &title);
+// The field is at least as wide as its text needs to show whole.
+void AnchoParaTexto(QLineEdit *field);
+
 // The first top-level item whose data (first column, user role) equals the value; null when none.
 QTreeWidgetItem *BuscarItemPorDato(const QTreeWidget *view, const QVariant &value);
 // The list as text lines joined by CR LF: the title and an empty line when there is a title, the column captions

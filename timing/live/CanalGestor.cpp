@@ -127,7 +127,8 @@ void CanalGestor::AtenderOrden(PipeHandle handle, Orden orden, const QString &fi
         host_.LimpiarSimulacion();
 
     WaitCursor cursor;
-    if (!host_.ConfirmarCarrera(fichero))
+    // The manager asks before it hands over a run that was raced again: its race orders are not asked twice.
+    if (!host_.ConfirmarCarrera(fichero, orden != Orden::Race && orden != Orden::AutoRace))
         return Rechazar(handle, Tr("Esta carrera ya se ha disputado y no se ha vuelto a abrir."));
     inicioAutomatico_ = orden == Orden::AutoRace;
     const QString base = fichero.left(fichero.size() - ExtensionCarrera.size() - 1);

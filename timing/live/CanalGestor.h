@@ -30,7 +30,9 @@ public:
     virtual bool ReiniciarSesion() = 0;
     // Takes the cars of the race-replay simulation away.
     virtual void LimpiarSimulacion() = 0;
-    virtual bool ConfirmarCarrera(const QString &fichero) = 0;
+    // Takes the run's file as the current one; with `preguntar`, a run with stored laps is loaded only when the
+    // operator says so.
+    virtual bool ConfirmarCarrera(const QString &fichero, bool preguntar) = 0;
     virtual void CargarLog(const QString &ficheroLog) = 0;
     // Reads the run without showing a refusal; why it was refused, empty when it was read.
     virtual QString CargarCarrera(const QString &fichero, bool inscripcion) = 0;

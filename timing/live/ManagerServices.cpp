@@ -136,7 +136,10 @@ void ManagerServices::BtnGrabarClick()
 // ---------------------------------------------------------------------------------------------------------------
 // IGestorCarreras
 
-bool ManagerServices::ConfirmarCarrera(const QString &fichero) { return carga_.ConfirmarCarrera(fichero); }
+bool ManagerServices::ConfirmarCarrera(const QString &fichero, bool preguntar)
+{
+    return carga_.ConfirmarCarrera(fichero, preguntar);
+}
 
 void ManagerServices::CargarCarrera()
 {

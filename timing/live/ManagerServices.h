@@ -47,7 +47,7 @@ public:
     bool PracticaDeCarrera() const;
 
     // ---- IGestorCarreras (ConfirmarCarrera is shared with the pipe) ----
-    bool ConfirmarCarrera(const QString &fichero) override;
+    bool ConfirmarCarrera(const QString &fichero, bool preguntar) override;
     void CargarCarrera() override;
     bool ActivarTuberia() override;
     void DesactivarTuberia(const QString &nombre) override;

@@ -49,11 +49,11 @@ QString RaceHandOver::FicheroTextosEtapa(const QString &ficheroIni, int final, i
     return {};
 }
 
-bool RaceHandOver::ConfirmarCarrera(const QString &fichero)
+bool RaceHandOver::ConfirmarCarrera(const QString &fichero, bool preguntar)
 {
     host_.AsignarFicheroCarrera(fichero);
     host_.ApagarSemaforo();
-    if (host_.CarreraTieneVueltas(IdCarreraFichero(fichero)) &&
+    if (preguntar && host_.CarreraTieneVueltas(IdCarreraFichero(fichero)) &&
         platform::Prompt(platform::PromptKind::Warning,
                          Tr("Esta carrera ya se ha disputado. Si continua podrá revisar los tiempos o relanzar la "
                             "carrera. ¿Continuar?"),
@@ -212,7 +212,7 @@ void RaceHandOver::BtnAbrirCarreraClick(const QString &ficheroIni)
     // The folder the program was started from says nothing of where races are kept.
     const QString carpeta = base.isEmpty() ? CarpetaDatos : QFileInfo(base).absolutePath();
     const QString fichero = host_.ElegirFicheroCarrera(carpeta);
-    if (fichero.isEmpty() || !ConfirmarCarrera(fichero))
+    if (fichero.isEmpty() || !ConfirmarCarrera(fichero, true))
         return;
     host_.LimpiarEntrenamiento();
     // A refusal was shown to the operator.

@@ -71,8 +71,8 @@ public:
     // heat; empty for neither.
     static QString FicheroTextosEtapa(const QString &ficheroIni, int final, int heat);
 
-    // Makes the file current and, for a run already raced, asks whether to reopen it.
-    bool ConfirmarCarrera(const QString &fichero);
+    // Makes the file current and, for a run already raced, asks (with `preguntar`) whether to reopen it.
+    bool ConfirmarCarrera(const QString &fichero, bool preguntar);
     // Reads the run. A file or a lap reload that is refused gives why (empty when loaded), shown to the operator
     // too when `avisar`.
     QString CargarCarrera(const QString &fichero, bool inscripcion, const QString &ficheroIni, bool avisar = true);

@@ -15,7 +15,7 @@ class IGestorCarreras {
 public:
     virtual ~IGestorCarreras() = default;
     // True when the race file may be loaded (the operator may be asked first).
-    virtual bool ConfirmarCarrera(const QString & /*fichero*/) { return true; }
+    virtual bool ConfirmarCarrera(const QString & /*fichero*/, bool /*preguntar*/) { return true; }
     virtual void CargarCarrera() {}
     // True when the pipe serves the manager.
     virtual bool ActivarTuberia() { return false; }

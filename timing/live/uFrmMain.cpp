@@ -314,7 +314,8 @@ void TFrmMain::CargarCarreraInicial()
         Carrera->AplicarDefinicion();
         MostrarConfigVueltasRapidas();
         AsignarFicheroCarrera(FicheroCarreraInicial);
-        if (!gestor_->ConfirmarCarrera(FicheroCarreraInicial))
+        // The manager starts the program with its run's file once it has asked about a run raced before.
+        if (!gestor_->ConfirmarCarrera(FicheroCarreraInicial, !Configuracion().EsGestor()))
             terminar_ = true;
     } catch (const std::exception &e) {
         // A race file that cannot be read ends the program once the window is created.

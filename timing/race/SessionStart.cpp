@@ -63,9 +63,16 @@ void TPreparacionSesion::IniciarDetenerCarrera(bool preguntar)
 void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool porPiloto)
 {
     TSesionCarrera &s = c_.S;
-    if (!practica && !auto_start && HayCochesSinVerificar() &&
-        !Pregunta(platform::PromptKind::Warning, TextoCochesSinVerificar()))
-        return;
+    if (!practica && !auto_start && HayCochesSinVerificar()) {
+        // Only a car seen by the detector before the start checks anything; with none seen (no practice, or a lap
+        // counter that reports only once the clock runs) the question would list every car and could never pass.
+        if (!HayCochesVerificados())
+            s.Log(platform::Translate("Transponders sin verificar: ningún coche ha pasado por el detector antes de "
+                                      "la salida"),
+                  4);
+        else if (!Pregunta(platform::PromptKind::Warning, TextoCochesSinVerificar()))
+            return;
+    }
     s.PreparandoEntrenamiento = practica;
     const QString error = s.Contadores->Comprobar();
     if (!error.isEmpty()) {
@@ -104,7 +111,7 @@ void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool por
             c_.CBClasificacionChange(1);
         else
             c_.CBClasificacionChange(s.Param.Clasificacion);
-    } else if (!ComprobarCarrera(preguntar) || !DatosSesion(preguntar)) {
+    } else if (!ComprobarCarrera(preguntar) || !DatosSesion()) {
         return;
     }
     Arranque(practica, preguntar);
@@ -127,15 +134,19 @@ bool TPreparacionSesion::ComprobarCarrera(bool /*preguntar*/)
         platform::ShowWarning(Tr("Carrera por mejor tiempo. Debe indicar el número de vueltas"));
         return false;
     }
-    if (!s.LeMans && !auto_start && TextoAFloatDef(s.Param.TiempoSalidas.trimmed(), 0) == 0 &&
+    // The manager's race settings decided the start of its runs: only a race set up here is asked about.
+    if (!s.LeMans && !auto_start && !s.Config.EsGestor() && TextoAFloatDef(s.Param.TiempoSalidas.trimmed(), 0) == 0 &&
         !Pregunta(platform::PromptKind::Question,
                   Tr("Ha elegido salida lanzada y no hay pausa entre pilotos. ¿Continuar?")))
         return false;
-    if (s.LeMans && !Ajustes.Alarmas[taInicioCarrera].Enabled &&
-        !Pregunta(platform::PromptKind::Question,
-                  Tr("Ha elegido salida Le Mans pero no hay activa una alerta de sonido. ¿Desea iniciar la carrera "
-                     "sin este aviso?")))
-        return false;
+    // A warning about the settings, not about this race: once accepted it is not asked before every heat.
+    if (s.LeMans && !Ajustes.Alarmas[taInicioCarrera].Enabled && !leMansSinAlarmaAceptado_) {
+        if (!Pregunta(platform::PromptKind::Question,
+                      Tr("Ha elegido salida Le Mans pero no hay activa una alerta de sonido. ¿Desea iniciar la carrera "
+                         "sin este aviso?")))
+            return false;
+        leMansSinAlarmaAceptado_ = true;
+    }
     if (!InicioEntrenamiento && !s.Config.EsGestor() && s.FicheroCarrera.isEmpty() && !GuardarCarrera()) {
         s.Contadores->CerrarContadorActivo();
         return false;
@@ -185,21 +196,18 @@ bool TPreparacionSesion::ComprobarCoches()
     return true;
 }
 
-bool TPreparacionSesion::DatosSesion(bool preguntar)
+bool TPreparacionSesion::DatosSesion()
 {
     TSesionCarrera &s = c_.S;
-    // A session that holds laps is never reset without the question, whoever starts it.
-    const bool hayVueltas = s.Vueltas.Count() > 0;
-    if (InicioEntrenamiento && !hayVueltas) {
+    // A session that holds laps is never reset without the question, whoever starts it; without laps there is
+    // nothing to continue or to lose, and the start itself was the decision.
+    if (s.Vueltas.Count() == 0) {
         ReiniciarSesion(true);
+        if (!InicioEntrenamiento)
+            c_.Control.RegistrarVentanaRelevo();
         return true;
     }
-    if (!preguntar && !hayVueltas) {
-        ReiniciarSesion(true);
-        c_.Control.RegistrarVentanaRelevo();
-        return true;
-    }
-    switch (s.Dialogos->Relanzar(s.Config.description, false, hayVueltas)) {
+    switch (s.Dialogos->Relanzar(s.Config.description, false, true)) {
     case RelanzarContinuar: {
         c_.CBSalidaChange(1);
         s.Pantallas->MostrarModoSalida(1);
@@ -362,6 +370,14 @@ void TPreparacionSesion::OlvidarCoches()
     c_.Mejores.ReiniciarVueltaRapidaSesion();
     s.RelojFinal = 0;
     c_.Control.MostrarReloj(0);
+}
+
+bool TPreparacionSesion::HayCochesVerificados() const
+{
+    for (const TCoche *coche : c_.S.Config.Coches)
+        if (coche->Estado != 0)
+            return true;
+    return false;
 }
 
 bool TPreparacionSesion::HayCochesSinVerificar() const

@@ -21,6 +21,8 @@ public:
     // The start question about unchecked cars: the question, the cars by number and name, and what the check is.
     QString TextoCochesSinVerificar() const;
     bool HayCochesSinVerificar() const;
+    // Some car was seen by the detector since the marks were cleared: a check took place.
+    bool HayCochesVerificados() const;
     void ReiniciarVerificacion();
     void VerificarTransponders(int &sinTransponder, int &repetidos);
     void VerificarFrecuencias(int &sinFrecuencia, int &repetidas);
@@ -29,10 +31,11 @@ public:
 private:
     bool ComprobarCarrera(bool preguntar);
     bool ComprobarCoches();
-    bool DatosSesion(bool preguntar);
+    bool DatosSesion();
     void Arranque(bool practica, bool preguntar);
 
     TCarrera &c_;
+    bool leMansSinAlarmaAceptado_ = false;
 };
 
 }  // namespace timing

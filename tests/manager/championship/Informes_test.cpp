@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -176,6 +177,23 @@ TEST(RaceResultDialog, ABadTimeIsReportedAndBecomesZero)
     EXPECT_EQ(r.tiempo_total, 0.0);
     EXPECT_EQ(r.numero_vueltas, 12);
     EXPECT_DOUBLE_EQ(r.tiempo_mejor, 7.5 / 86400);
+}
+
+// The dialog shows the entry's name whole, from a short one to the longest usual: a name and surnames with
+// accents and the nick.
+TEST(RaceResultDialog, ShowsTheWholeName)
+{
+    for (const char *nombre : {"Ana", "François Lefèvre", "María José Fernández-Villaverde Ortíz (Pepa)"}) {
+        TResultadoCarrera r;
+        r.Titulo = QString::fromUtf8(nombre);
+        TFrmResultadoCarrera dialogo;
+        dialogo.MostrarResultado(&r);
+        dialogo.show();
+        const QLineEdit *e = dialogo.EPiloto;
+        const int marco = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        EXPECT_GE(e->width() - 2 * marco - 4, e->fontMetrics().horizontalAdvance(r.Titulo)) << nombre;
+        EXPECT_LE(e->x() + e->width(), dialogo.width()) << nombre;
+    }
 }
 
 TEST(RaceResultDialog, TheSectorIsReadBackAlsoWhenHidden)

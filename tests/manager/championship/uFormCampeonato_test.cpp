@@ -10,6 +10,7 @@
 #include "uClases.h"
 #include "uFrmEvento.h"
 
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QDir>
 #include <functional>
@@ -540,6 +541,40 @@ TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
     }
     // The standings page wrote the web page.
     EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"))));
+}
+
+// The race columns show the races' names whole, from the usual "Ronda 10 Primavera" to a long name (whose column
+// is limited, its whole name in the column's tip), in both scoring kinds ("#n" after the name for each run).
+TEST_F(ChampionshipWindow, StandingsColumnsShowTheRaceNamesWhole)
+{
+    const QString largo = QStringLiteral("Gran Premio Internacional de Andalucía Occidental - Ronda 12 Otoño");
+    for (const int puntuacion : {0, 1}) {
+        const int id = Guardado(QStringLiteral("Liga %1").arg(puntuacion), 4);
+        TCampeonato c;
+        ASSERT_TRUE(c.Cargar(db(), id));
+        c.tipo_puntuacion = puntuacion;
+        Grabar(c);
+        const int ana = Piloto(QStringLiteral("Ana %1").arg(puntuacion));
+        const QStringList nombres{QStringLiteral("Ronda 1 Otoño"), QStringLiteral("Ronda 10 Primavera"), largo};
+        for (int i = 0; i < int(nombres.size()); ++i)
+            Puntos(Inscripcion(Carrera(c, nombres[i], i + 1), ana), 10, 1);
+        auto w = Ventana(id);
+        w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+        const QTreeWidget *lista = w->LVClasificacion;
+        const QFontMetrics fm = lista->header()->fontMetrics();
+        int vistas = 0;
+        for (int j = 0; j < lista->columnCount(); ++j) {
+            const QString titulo = lista->headerItem()->text(j);
+            EXPECT_EQ(lista->headerItem()->toolTip(j), titulo);
+            if (titulo.startsWith(largo)) {
+                EXPECT_LT(lista->columnWidth(j), fm.horizontalAdvance(titulo)) << "a very long name is not all shown";
+                continue;
+            }
+            ++vistas;
+            EXPECT_GT(lista->columnWidth(j), fm.horizontalAdvance(titulo)) << titulo.toStdString();
+        }
+        EXPECT_GE(vistas, 8) << puntuacion;
+    }
 }
 
 // Showing the standings again writes the web page only when the standings changed; a page removed is written again.

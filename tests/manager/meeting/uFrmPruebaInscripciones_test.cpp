@@ -1,4 +1,5 @@
 #include "PruebaTestSupport.h"
+#include "CambioIdioma.h"
 
 #include <QAction>
 #include <QLabel>
@@ -7,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 #include <string_view>
@@ -445,6 +448,43 @@ TEST_F(InscripcionesTest, EveryCommandOfTheRaceWindowActs)
 namespace {
 
 // The detail list of a heat shows every heading whole ("Transponder" was cut).
+// On a window 1600 pixels wide every command of the entries page shows, in Spanish and in English: none hides
+// behind the toolbar's extension arrow.
+TEST_F(InscripcionesTest, EveryEntriesCommandShowsAt1600Pixels)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    Entradas(p->prueba_id, 2);
+    auto v = Ventana(p->prueba_id);
+    testsupport::CambioIdioma idioma(v.get());
+    for (const char *codigo : {"es", "en_US"}) {
+        if (std::string_view(codigo) != "es")
+            ASSERT_TRUE(idioma.Cambiar(QString::fromLatin1(codigo))) << codigo;
+        v->resize(1600, 900);
+        v->show();
+        v->PageControl1->setCurrentIndex(1);
+        QApplication::processEvents();
+        const auto barras = v->findChildren<QToolBar *>();
+        int comandos = 0;
+        for (const QToolBar *barra : barras) {
+            if (!barra->isVisible())
+                continue;
+            if (const auto *flecha = barra->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+                EXPECT_FALSE(flecha->isVisible()) << codigo << " " << barra->objectName().toStdString();
+            for (QAction *a : barra->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                const QWidget *w = barra->widgetForAction(a);
+                ASSERT_NE(w, nullptr);
+                EXPECT_TRUE(w->isVisible()) << codigo << " " << a->text().toStdString();
+                EXPECT_LE(w->geometry().right(), barra->width()) << codigo << " " << a->text().toStdString();
+                ++comandos;
+            }
+        }
+        EXPECT_GE(comandos, 17) << codigo << ": the entry and ranking commands";
+        EXPECT_LE(v->PageControl1->currentWidget()->minimumSizeHint().width(), 1600) << codigo;
+    }
+}
+
 TEST_F(InscripcionesTest, TheDetailListsColumnsHoldTheirHeadings)
 {
     auto p = Carrera(QStringLiteral("Open"));

@@ -24,6 +24,8 @@ public:
     bool unsaved = false;
     bool resetAnswer = true;
     bool confirmAnswer = true;
+    // Whether each reopening question was to be asked.
+    QList<bool> asked;
     bool laps = false;
     bool perDriver = false;
     bool failLoading = false;
@@ -47,9 +49,12 @@ public:
         return resetAnswer;
     }
     void LimpiarSimulacion() override { calls << QStringLiteral("LimpiarSimulacion"); }
-    bool ConfirmarCarrera(const QString &f) override
+    bool ConfirmarCarrera(const QString &f, bool preguntar) override
     {
         calls << QStringLiteral("ConfirmarCarrera ") + f;
+        asked << preguntar;
+        if (!preguntar)
+            return true;
         if (whileConfirming)
             whileConfirming();
         return confirmAnswer;
@@ -153,9 +158,13 @@ TEST_F(CanalGestorTest, EachOrderLoadsTheRunWithItsOwnSteps)
     };
     for (const Case &c : cases) {
         window.calls.clear();
+        window.asked.clear();
         window.laps = c.laps;
         Order(c.order + QLatin1Char(':') + c.file);
         EXPECT_EQ(window.calls, c.expected) << c.order.toStdString() << " laps " << c.laps;
+        // The manager asked before it handed over a raced run again; its practice and registration sessions did not.
+        const bool race = c.order == QLatin1String("race") || c.order == QLatin1String("autorace");
+        EXPECT_EQ(window.asked, QList<bool>{!race}) << c.order.toStdString();
         EXPECT_EQ(canal.InicioAutomatico(), c.automatic) << c.order.toStdString();
         EXPECT_TRUE(window.logs.contains("5 Manager remote order: " + c.order + ":" + c.file));
     }
@@ -176,7 +185,7 @@ TEST_F(CanalGestorTest, RefusedOrdersAreAnsweredWithTheReasonAndTheDescription)
          "Error:Hay una carrera en marcha. No se puede iniciar una nueva. Final A"},
         {"unsaved results", [](FakeWindow &w) { w.unsaved = true; }, "autorace:" + race,
          "Error:Hay datos sin guardar. No se puede iniciar una nueva Final A"},
-        {"reopening declined", [](FakeWindow &w) { w.confirmAnswer = false; }, "race:" + race,
+        {"reopening declined", [](FakeWindow &w) { w.confirmAnswer = false; }, "inscripcion:" + race,
          "Error:Esta carrera ya se ha disputado y no se ha vuelto a abrir. Final A"},
         {"missing file", nullptr, "race:" + files.file("meeting/none.rcf"),
          "Error:No es un fichero de carrera: " + files.file("meeting/none.rcf") + " Final A"},
@@ -250,11 +259,11 @@ TEST_F(CanalGestorTest, AutomaticStartChangesOnlyWithAnAcceptedOrder)
         {"autorace accepted", false, false, true, "autorace:" + race, true},
         {"race refused while running", true, false, true, "race:" + race, true},
         {"race refused with unsaved results", false, true, true, "race:" + race, true},
-        {"race whose reopening is declined", false, false, false, "race:" + race, true},
+        {"registration whose reopening is declined", false, false, false, "inscripcion:" + race, true},
         {"not an order", false, false, true, "nonsense", true},
         {"race accepted", false, false, true, "race:" + race, false},
         {"autorace refused while running", true, false, true, "autorace:" + race, false},
-        {"autorace whose reopening is declined", false, false, false, "autorace:" + race, false},
+        {"practice whose reopening is declined", false, false, false, "entreno:" + race, false},
     };
     for (const Step &step : steps) {
         window.running = step.running;
@@ -354,7 +363,7 @@ TEST_F(CanalGestorTest, AnAnswerGoesOnlyToTheClientThatSentTheOrder)
         const auto mine = c.sender->Received().size();
         const auto others = c.other->Received().size();
         const auto handled = window.logs.size();
-        c.sender->Send("race:" + race);
+        c.sender->Send("inscripcion:" + race);
         ASSERT_TRUE(c.sender->WaitFor(mine + 1)) << c.name;
         EXPECT_EQ(c.sender->Received().last(), c.answer) << c.name;
         ASSERT_TRUE(WaitUntil([&] { return window.logs.size() > handled; }));
@@ -383,7 +392,7 @@ TEST_F(CanalGestorTest, TheAnswerToAClientThatLeftIsDroppedNotGivenToAnother)
         leaving->Close();
         ASSERT_TRUE(WaitUntil([&] { return !canal.Servidor().IsConnected(1); }));
     };
-    leaving->Send("race:" + race);
+    leaving->Send("inscripcion:" + race);
     const QString answer = "Error:Esta carrera ya se ha disputado y no se ha vuelto a abrir. Final A";
     ASSERT_TRUE(WaitUntil([&] { return window.logs.contains("6 SendMessage to CM [" + answer + "]"); }));
     livetest::Settle(100);

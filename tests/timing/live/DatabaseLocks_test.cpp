@@ -81,7 +81,6 @@ TEST_F(DatabaseLocks, AnotherProgramsReadLeavesTheLogAndSeesEveryRowThroughARace
     Check("race file open");
 
     // The race, its laps counted by the network lap counter, then its end and save.
-    dialogs.Click(QStringLiteral("BtnIniciar"));
     FrmMain->BtnInicio->trigger();
     ASSERT_TRUE(WaitUntil([&] { return FrmMain->VueltasSesion().Count() >= 6; }, 20000))
         << prompt.shown.value(0).text << dialogs.shown.join(QLatin1Char(',')) << Log().join(QLatin1Char('\n'));

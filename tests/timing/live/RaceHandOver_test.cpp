@@ -177,18 +177,21 @@ TEST_F(RaceHandOverTest, ARacedRunIsReopenedOnlyWhenTheOperatorAgrees)
     StoreRaced(f);
     {
         ScriptedPrompt prompt{platform::Button::No};
-        EXPECT_FALSE(handOver.ConfirmarCarrera(f));
+        EXPECT_FALSE(handOver.ConfirmarCarrera(f, true));
         ASSERT_EQ(prompt.shown.size(), 1);
         EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Warning);
         EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Esta carrera ya se ha disputado.")));
         EXPECT_TRUE(window.base.isEmpty()) << "no current race file after a no";
     }
     ScriptedPrompt yes{platform::Button::Yes};
-    EXPECT_TRUE(handOver.ConfirmarCarrera(f));
+    EXPECT_TRUE(handOver.ConfirmarCarrera(f, true));
     EXPECT_EQ(window.base, files.file(QStringLiteral("run57")));
-    // A fresh run asks nothing.
+    // A fresh run asks nothing, nor a raced one the manager asked about already.
     const QString fresh = files.write(QStringLiteral("run58.rcf"), "run: 58\r\n");
-    EXPECT_TRUE(handOver.ConfirmarCarrera(fresh));
+    EXPECT_TRUE(handOver.ConfirmarCarrera(fresh, true));
+    window.base.clear();
+    EXPECT_TRUE(handOver.ConfirmarCarrera(f, false));
+    EXPECT_EQ(window.base, files.file(QStringLiteral("run57")));
     EXPECT_EQ(yes.shown.size(), 1);
 }
 

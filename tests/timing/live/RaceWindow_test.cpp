@@ -252,7 +252,9 @@ protected:
     // Starts the loaded race from the toolbar, answering the start question with "Iniciar Carrera".
     static bool IniciarCarrera(ModalAnswer &dialogos)
     {
-        dialogos.Click(QStringLiteral("BtnIniciar"));
+        // Only a session with laps asks whether to start anew.
+        if (FrmMain->VueltasSesion().Count() > 0)
+            dialogos.Click(QStringLiteral("BtnIniciar"));
         FrmMain->BtnInicio->trigger();
         return EsperarReloj();
     }
@@ -1154,11 +1156,12 @@ TEST_F(RaceWindow, StartQuestionDecidesWhatBecomesOfTheLaps)
         dialogos.Click(QString::fromLatin1(caso.boton), [](QDialog &d) {
             EXPECT_FALSE(d.findChild<QPushButton *>(QStringLiteral("BtnRelanzar"))->isHidden());
         });
+        const qsizetype preguntas = dialogos.shown.size();
         if (caso.teclaSinPregunta)
             Tecla(Qt::Key_Q, Qt::ControlModifier);
         else
             FrmMain->BtnInicio->trigger();
-        EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmRelanzar"), QStringLiteral("FrmRelanzar")}));
+        EXPECT_EQ(dialogos.shown.mid(preguntas), QStringList{QStringLiteral("FrmRelanzar")});
         EXPECT_EQ(FrmMain->Sesion().SesionEnCurso, caso.sesionEnCurso);
         EXPECT_EQ(FrmMain->VueltasSesion().Count(), caso.vueltasGuardadas ? vueltas : 0);
         if (std::string(caso.boton) == "BtnRelanzar") {
@@ -1192,8 +1195,6 @@ TEST_F(RaceWindow, SlaveStartLightsStartAWaitingRaceOnce)
     ASSERT_FALSE(semaforo.Maestro());
 
     ScriptedPrompt prompt;
-    ModalAnswer dialogos;
-    dialogos.Click(QStringLiteral("BtnIniciar"));
     FrmMain->BtnInicio->trigger();
     EXPECT_EQ(pty.read(2000), QByteArray("$START\n"));
     livetest::Settle(300);
@@ -1226,8 +1227,6 @@ TEST_F(RaceWindow, StartCountdownShowsLargeOverTheWindow)
     ASSERT_TRUE(programa.Arrancar());
     FrmMain->Sesion().Param.CuentaAtras = QStringLiteral("3");
     ScriptedPrompt prompt;
-    ModalAnswer dialogos;
-    dialogos.Click(QStringLiteral("BtnIniciar"));
     FrmMain->BtnInicio->trigger();
     QLabel *cuenta = nullptr;
     ASSERT_TRUE(livetest::WaitUntil([&] {
@@ -1264,7 +1263,7 @@ TEST_F(RaceWindow, PracticeAfterARaceAsksBeforeTheLapsGo)
         EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("BtnIniciar"))->text(), QStringLiteral("&Iniciar Entreno"));
     });
     FrmMain->BtnEntrenar->trigger();
-    EXPECT_EQ(dialogos.shown.size(), 2);
+    EXPECT_EQ(dialogos.shown, QStringList{QStringLiteral("FrmRelanzar")}) << "the race started without laps asked nothing";
     EXPECT_FALSE(FrmMain->Sesion().SesionEnCurso);
     EXPECT_EQ(FrmMain->VueltasSesion().Count(), vueltas);
 }
@@ -1309,14 +1308,14 @@ TEST_F(RaceWindow, ARaceDefinedInTheWindowIsSavedThroughTheChooserAndStarted)
     EXPECT_GT(FrmMain->Configuracion().run, 0);
 
     ASSERT_TRUE(IniciarCarrera(dialogos));
-    EXPECT_EQ(dialogos.shown.size(), 4) << "the start asks no file again, only the start question";
+    EXPECT_EQ(dialogos.shown.size(), 3) << "the start asks no file again, and a race without laps no question";
     Tecla(Qt::Key_F1);
     Tecla(Qt::Key_F1);
     prompt.answer(platform::Button::Yes);
     FrmMain->BtnInicio->trigger();
     EXPECT_GE(FrmMain->VueltasSesion().Count(), 1);
     guardar->trigger();
-    EXPECT_EQ(dialogos.shown.size(), 4) << "a race with its file is saved without asking";
+    EXPECT_EQ(dialogos.shown.size(), 3) << "a race with its file is saved without asking";
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("carreras/club.html"))));
 }
 

@@ -239,8 +239,7 @@ TEST_F(RacedRun, AFinalHandedOverComesBackWithItsStageTextsLapsAndResults)
     ScriptedPrompt prompt{platform::Button::Yes};
     Order(QStringLiteral("autorace:") + final);
 
-    ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Esta carrera ya se ha disputado.")));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << "the manager asked before it handed the raced run over again";
     const TSesionCarrera &s = FrmMain->Sesion();
     EXPECT_EQ(s.FicheroCarrera, Base(final));
     EXPECT_FALSE(s.SesionEnCurso) << "a run with laps starts nothing, also when automatic";
@@ -269,12 +268,13 @@ TEST_F(RacedRun, AFinalHandedOverComesBackWithItsStageTextsLapsAndResults)
     EXPECT_NE(Ajustes.Voz.Textos.FinCarrera.valor, QStringLiteral("Fin de la final"));
 }
 
+// A registration session on a raced run (the manager does not ask about those) asks here.
 TEST_F(RacedRun, DecliningToReopenARacedRunIsToldToTheManager)
 {
     ASSERT_TRUE(Start());
     const QString final = StoreRacedFinal();
     ScriptedPrompt prompt{platform::Button::No};
-    Order(QStringLiteral("race:") + final);
+    Order(QStringLiteral("inscripcion:") + final);
     ASSERT_TRUE(client.WaitFor(1));
     EXPECT_EQ(client.Received().last(), QStringLiteral("Error:Esta carrera ya se ha disputado y no se ha vuelto a abrir. ") +
                                             FrmMain->lDescripcion->text());
@@ -373,8 +373,7 @@ TEST_F(RacedRun, ARaceFileOnTheCommandLineComesBackWithItsLapsAndItsOwnAutomatic
 
     ScriptedPrompt prompt{platform::Button::Yes};
     ASSERT_TRUE(Start(livetest::Settings(), {final}));
-    ASSERT_EQ(prompt.shown.size(), 1) << "the operator is asked once whether to reopen the raced run";
-    EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Esta carrera ya se ha disputado.")));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << "the manager asked before it started the program with its raced run";
     EXPECT_EQ(FrmMain->Sesion().FicheroCarrera, Base(final));
     EXPECT_EQ(FrmMain->VueltasSesion().Count(), 5);
     EXPECT_EQ(FrmMain->lVueltas->text(), QStringLiteral("3 / 3"));
@@ -522,8 +521,8 @@ TEST_P(OrderThatAsks, AManagerThatGoesBeforeTheOperatorAnswersIsNotTouchedAgain)
 
 INSTANTIATE_TEST_SUITE_P(
     ManagerWindow, OrderThatAsks,
-    ::testing::Values(AskingOrder{"reopen_declined", "race", {}, platform::Button::No},
-                      AskingOrder{"reopen_accepted", "autorace", {}, platform::Button::Yes},
+    ::testing::Values(AskingOrder{"reopen_declined", "inscripcion", {}, platform::Button::No},
+                      AskingOrder{"reopen_accepted", "inscripcion", {}, platform::Button::Yes},
                       AskingOrder{"practice_reset", "entreno", Heat, platform::Button::Yes},
                       AskingOrder{"bad_number", "race", "manager: KOLGEST\r\nrun: x\r\n", platform::Button::Ok}));
 
@@ -532,7 +531,7 @@ TEST_F(RacedRun, ARefusalToAManagerThatWentIsDroppedAndLogged)
     ASSERT_TRUE(Start());
     const QString final = StoreRacedFinal();
     ModalPrompt prompt(platform::Button::No, [this] { client.Close(); });
-    Order(QStringLiteral("race:") + final);
+    Order(QStringLiteral("inscripcion:") + final);
     ASSERT_TRUE(WaitUntil([&] {
         return Log().filter(platform::Translate("Answer to the manager dropped, the client that sent the order left: ") +
                            QStringLiteral("Error:")).size() == 1;
@@ -549,7 +548,7 @@ TEST_F(RacedRun, OrdersThatArriveWhileTheOperatorIsAskedAreAnsweredInOrderOnceTh
         client.Send(QStringLiteral("race:") + first);
         client.Send(QStringLiteral("race:") + second);
     });
-    Order(QStringLiteral("race:") + final);
+    Order(QStringLiteral("inscripcion:") + final);
     // Nothing more is sent: the two orders that waited are answered all the same.
     ASSERT_TRUE(client.WaitFor(3));
     const QString description = QLatin1Char(' ') + FrmMain->lDescripcion->text();

@@ -217,6 +217,106 @@ TEST_F(Sesion, TheStartQuestionNamesTheUncheckedCarsAndNoKeepsTheRaceStopped)
     EXPECT_FALSE(c->S.CarreraIniciada());
 }
 
+// The questions the start button asks, from the operator's press to the countdown: only those that decide something.
+struct RelanzarContado : RaceDialogs {
+    int veces = 0;
+    bool hayVueltas = false;
+    int respuesta = RelanzarNueva;
+    int Relanzar(const QString &, bool, bool vueltas) override
+    {
+        ++veces;
+        hayVueltas = vueltas;
+        return respuesta;
+    }
+};
+
+struct CasoPreguntasSalida {
+    const char *nombre;
+    const char *gestor;      // the race definition's manager
+    bool vistos;             // some car passed the detector before the start
+    bool lemans;
+    bool conVueltas;         // the session holds a lap
+    int salidas;             // presses of the start button, each answered Yes and stopped again
+    QStringList preguntas;   // start of every question asked, in order
+    int relanzar;            // relaunch dialogs shown
+    bool avisoSinVerificar;  // the log says once that no car was checked
+};
+
+class PreguntasSalida : public Carrera, public ::testing::WithParamInterface<CasoPreguntasSalida> {};
+
+TEST_P(PreguntasSalida, AskOnlyWhatTheOperatorDecides)
+{
+    const CasoPreguntasSalida caso = GetParam();
+    RelanzarContado dialogos;
+    c->S.Dialogos = &dialogos;
+    c->S.Config.manager = QString::fromLatin1(caso.gestor);
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(S(300));
+    c->CBSalidaChange(caso.lemans ? 1 : 0);
+    Ajustes.Alarmas[taInicioCarrera].Enabled = false;
+    TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    Coche(2, QStringLiteral("B2"), QStringLiteral("Bob"));
+    for (TCoche *coche : c->S.Config.Coches)
+        coche->Estado = 0;
+    if (caso.vistos)
+        ana->Estado = 1;
+    if (caso.conVueltas) {
+        auto *v = new TVueltaCorredor;
+        v->Coche = ana;
+        v->NumeroVuelta = 1;
+        v->TiempoVuelta = v->TiempoTotal = S(30);
+        c->S.Vueltas.AgregarVuelta(v);
+    }
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("carrera"));
+    prompt.answer(platform::Button::Yes);
+    for (int i = 0; i < caso.salidas; ++i) {
+        c->Preparacion.BtnInicioClick();
+        EXPECT_GT(c->S.CuentaAtras, 0) << caso.nombre << ": the press ends in the countdown";
+        // Stopped during the countdown (one more Yes), ready for the next press.
+        c->Preparacion.BtnInicioClick();
+        ASSERT_FALSE(c->S.SesionEnCurso) << caso.nombre;
+        c->CBSalidaChange(caso.lemans ? 1 : 0);
+        if (caso.vistos)
+            ana->Estado = 1;
+    }
+    QStringList preguntas;
+    for (const auto &p : prompt.shown)
+        if (!p.text.startsWith(QStringLiteral("¿Desea detener la carrera?")))
+            preguntas << p.text.left(30);
+    EXPECT_EQ(preguntas, caso.preguntas) << caso.nombre;
+    EXPECT_EQ(dialogos.veces, caso.relanzar) << caso.nombre;
+    if (dialogos.veces > 0)
+        EXPECT_TRUE(dialogos.hayVueltas) << caso.nombre << ": shown only to continue or discard laps";
+    EXPECT_EQ(registro.lineas.filter(QStringLiteral("Transponders sin verificar")).size(), caso.avisoSinVerificar ? caso.salidas : 0)
+        << caso.nombre;
+}
+
+const QString PreguntaVerificacion = QStringLiteral("Hay coches que no han pasado l");
+const QString PreguntaLanzada = QStringLiteral("Ha elegido salida lanzada y no");
+const QString PreguntaLeMans = QStringLiteral("Ha elegido salida Le Mans pero");
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PreguntasSalida,
+    ::testing::Values(
+        // A manager's heat handed over with no car seen before the start (a lap counter that reports only once its
+        // clock runs): no question at all, the log says so.
+        CasoPreguntasSalida{"manager heat, no car seen", "KOLGEST", false, false, false, 1, {}, 0, true},
+        // A check that took place and missed a car is still asked about.
+        CasoPreguntasSalida{"one car missed by the check", "KOLGEST", true, false, false, 1, QStringList{PreguntaVerificacion}, 0, false},
+        // Laps to continue or lose: the relaunch dialog stays.
+        CasoPreguntasSalida{"laps on screen", "KOLGEST", false, false, true, 1, {}, 1, true},
+        // A race set up in the race window is still warned about a staggered start without a pause.
+        CasoPreguntasSalida{"own race, no pause", "KOLVAR", false, false, false, 1, QStringList{PreguntaLanzada}, 0, true},
+        // The missing Le Mans alarm is a setting: asked on the first start, not before every heat.
+        CasoPreguntasSalida{"Le Mans without alarm, twice", "KOLGEST", false, true, false, 2, QStringList{PreguntaLeMans}, 0, true}),
+    [](const auto &info) {
+        std::string n = info.param.nombre;
+        for (char &ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
 TEST_F(Sesion, APauseDuringTheCountdownHoldsIt)
 {
     c->S.Param.CuentaAtras = QStringLiteral("5");
