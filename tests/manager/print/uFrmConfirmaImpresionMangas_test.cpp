@@ -166,12 +166,12 @@ TEST_F(ConfirmaImpresionTest, EveryTextShowsInTheUsersLanguage)
         for (int i = 0; i < c->count(); ++i)
             textos << c->itemText(i);
     const QStringList ingles{QStringLiteral("Drivers' set-up printout"), QStringLiteral("Heat/final to print"),
-                             QStringLiteral("Round"), QStringLiteral("Order"), QStringLiteral("Numbering"),
+                             QStringLiteral("Run"), QStringLiteral("Order"), QStringLiteral("Numbering"),
                              QStringLiteral("First race number"), QStringLiteral("Current"), QStringLiteral("All"),
                              QStringLiteral("Race numbers"), QStringLiteral("By heat/final"), QStringLiteral("Licence"),
                              QStringLiteral("Print &frequencies"), QStringLiteral("Print &Top 10"),
                              QStringLiteral("&Print"), QStringLiteral("&Labels"), QStringLiteral("&HTML"),
-                             QStringLiteral("&Close"), QStringLiteral("Round 1"), QStringLiteral("Round 2"),
+                             QStringLiteral("&Close"), QStringLiteral("Run 1"), QStringLiteral("Run 2"),
                              QStringLiteral("Ascending (A->Z)"), QStringLiteral("Descending (Z->A)")};
     QStringList ordenados = textos, esperados = ingles;
     ordenados.sort();
