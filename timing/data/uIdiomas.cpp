@@ -3,7 +3,9 @@
 #include "IniFile.h"
 #include "Translate.h"
 
+#include <QActionGroup>
 #include <QFileInfo>
+#include <QMenu>
 #include <QHash>
 
 #include <algorithm>
@@ -205,6 +207,23 @@ const TTTSlanguage *TTTSLanguageList::Buscar(const QString &nombre) const
         if (idioma.Nombre.compare(nombre, Qt::CaseInsensitive) == 0)
             return &idioma;
     return nullptr;
+}
+
+void LlenarMenuIdiomas(QMenu *menu, const TListaIdiomas &idiomas, const std::function<void(const QString &)> &elegir)
+{
+    menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup *>(QString(), Qt::FindDirectChildrenOnly));
+    auto *grupo = new QActionGroup(menu);
+    const QString actual = platform::CurrentLanguage();
+    for (const TDefinicionIdioma &idioma : idiomas.Idiomas()) {
+        QAction *a = menu->addAction(idioma.Nombre);
+        a->setCheckable(true);
+        a->setChecked(idioma.Codigo.compare(actual, Qt::CaseInsensitive) == 0);
+        a->setData(idioma.Codigo);
+        grupo->addAction(a);
+        const QString codigo = idioma.Codigo;
+        QObject::connect(a, &QAction::triggered, menu, [elegir, codigo] { elegir(codigo); });
+    }
 }
 
 }  // namespace timing

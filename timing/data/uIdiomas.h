@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace platform { class IniFile; }
+class QMenu;
 
 namespace timing {
 
@@ -34,6 +36,10 @@ private:
     void AgregarIncorporados();
     std::vector<TDefinicionIdioma> idiomas_;
 };
+
+// Fills a program's language menu: one checkable entry a language, the current one ticked; choosing one calls
+// `elegir` with its code.
+void LlenarMenuIdiomas(QMenu *menu, const TListaIdiomas &idiomas, const std::function<void(const QString &)> &elegir);
 
 // The words that speech puts between numbers and names, in the order the file is written.
 enum class PalabraVoz : quint8 {

@@ -140,18 +140,7 @@ void TFrmMain::changeEvent(QEvent *event)
 
 void TFrmMain::MenuIdiomas()
 {
-    Idioma1->clear();
-    auto *grupo = new QActionGroup(Idioma1);
-    const QString actual = platform::CurrentLanguage();
-    for (const timing::TDefinicionIdioma &idioma : idiomas_->Idiomas()) {
-        QAction *a = Idioma1->addAction(idioma.Nombre);
-        a->setCheckable(true);
-        a->setChecked(idioma.Codigo.compare(actual, Qt::CaseInsensitive) == 0);
-        a->setData(idioma.Codigo);
-        grupo->addAction(a);
-        const QString codigo = idioma.Codigo;
-        connect(a, &QAction::triggered, this, [this, codigo] { CambiarIdioma(codigo); });
-    }
+    timing::LlenarMenuIdiomas(Idioma1, *idiomas_, [this](const QString &codigo) { CambiarIdioma(codigo); });
 }
 
 void TFrmMain::CambiarIdioma(const QString &codigo)

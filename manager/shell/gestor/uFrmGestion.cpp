@@ -446,18 +446,7 @@ void TFrmGestion::CargarIdiomas(platform::IniFile &ini)
 
 void TFrmGestion::MenuIdiomas()
 {
-    idioma1_->clear();
-    auto *grupo = new QActionGroup(idioma1_);
-    const QString actual = platform::CurrentLanguage();
-    for (const timing::TDefinicionIdioma &idioma : idiomas_->Idiomas()) {
-        QAction *a = idioma1_->addAction(idioma.Nombre);
-        a->setCheckable(true);
-        a->setChecked(idioma.Codigo.compare(actual, Qt::CaseInsensitive) == 0);
-        a->setData(idioma.Codigo);
-        grupo->addAction(a);
-        const QString codigo = idioma.Codigo;
-        connect(a, &QAction::triggered, this, [this, codigo] { CambiarIdioma(codigo); });
-    }
+    timing::LlenarMenuIdiomas(idioma1_, *idiomas_, [this](const QString &codigo) { CambiarIdioma(codigo); });
 }
 
 void TFrmGestion::CambiarIdioma(const QString &codigo)
