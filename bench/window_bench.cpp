@@ -384,10 +384,12 @@ void BM_CarreraLarga(benchmark::State &state)
         // Each car passes every 30 s, 0.4 s after the one before it; the window's events run as they would between
         // passings of a real lap counter.
         constexpr int tramo = 1000;
-        double inicio = 0, fin = 0;
+        double inicio = 0, fin = 0, mitad = 0;
         QElapsedTimer t;
         const int pasadas = vueltas + coches;  // a car's first passing starts its first lap
         for (int n = 0; n < pasadas; ++n) {
+            if (n == pasadas / 2)
+                mitad = MegasEnUso();
             if (n % tramo == 0)
                 t.start();
             const int coche = n % coches + 1;
@@ -425,6 +427,8 @@ void BM_CarreraLarga(benchmark::State &state)
         }
         state.counters["vueltas"] = contadas;
         state.counters["KB_por_vuelta"] = (despues - antes) * 1024.0 / std::max(1, contadas);
+        // Once the race runs: what the second half of the laps added.
+        state.counters["KB_por_vuelta_2a_mitad"] = (despues - mitad) * 1024.0 / std::max(1, contadas - contadas / 2);
         state.counters["datos_KB_por_vuelta"] = datos * 1024.0 / std::max(1, contadas);
         state.counters["pasada_inicio_us"] = inicio;
         state.counters["pasada_fin_us"] = fin;
@@ -435,6 +439,19 @@ void BM_CarreraLarga(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CarreraLarga)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A million laps (a day of 60 cars is about 4.3 million) takes many minutes: it is there only when the command
+// line asks for it by name, e.g. --benchmark_filter=BM_CarreraLarga/1000000.
+[[maybe_unused]] const bool CarreraDeUnDia = [] {
+    QFile f(QStringLiteral("/proc/self/cmdline"));
+    if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains("BM_CarreraLarga/1000000"))
+        return false;
+    benchmark::RegisterBenchmark("BM_CarreraLarga", BM_CarreraLarga)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    return true;
+}();
 
 // The window's CPU for each passing of a long race as the lap counter delivers them: 60 cars, 50 passings a second
 // in real time, with the race window's car list, the public monitor and its classification and TopQ panels shown.

@@ -185,6 +185,9 @@ void TEventLog::AnadirItem(const TLogItem &item)
         // A new string: cutting in place would keep the whole text's memory.
         const qsizetype resto = entrada.Texto.size() - MaxTexto;
         entrada.Texto = QStringView(entrada.Texto).left(MaxTexto) + QStringLiteral(" [... %1 more characters]").arg(resto);
+    } else if (entrada.Texto.capacity() > entrada.Texto.size()) {
+        // A text built with room to spare (a car's line reserves hundreds of characters) keeps only its own.
+        entrada.Texto.squeeze();
     }
     if (actualizando_ > 0) {
         eventos_.append(std::move(entrada));

@@ -348,10 +348,18 @@ void TFrmSesiones::AgregarVuelta(TVueltaCorredor &vuelta)
 
 void TFrmSesiones::AgregarVuelta(const VueltaSesion &vuelta, const CifrasSesion &coche)
 {
-    if (columnas_.empty())
+    if (!ColocarVuelta(vuelta, coche.Vueltas))
         return;
+    pEstimadas->setText(QStringLiteral("%1 / %2").arg(coche.VueltasEstimadas).arg(TiempoATexto(3, coche.TiempoEstimado)));
+    ActualizarSesionActual(coche);
+}
+
+bool TFrmSesiones::ColocarVuelta(const VueltaSesion &vuelta, int vueltasCoche)
+{
+    if (columnas_.empty())
+        return false;
     const int n = vuelta.NumeroVuelta;
-    const int filas = FilasRejillaVueltas(GridVueltas->rowCount() + 1, std::max(coche.Vueltas, n)) - 1;
+    const int filas = FilasRejillaVueltas(GridVueltas->rowCount() + 1, std::max(vueltasCoche, n)) - 1;
     if (filas > GridVueltas->rowCount()) {
         const int antes = GridVueltas->rowCount();
         GridVueltas->setRowCount(filas);
@@ -378,8 +386,7 @@ void TFrmSesiones::AgregarVuelta(const VueltaSesion &vuelta, const CifrasSesion 
     pvueltas->setText(QString::number(n));
     pTotal->setText(TiempoATexto(3, vuelta.TiempoTotal));
     pMejor->setText(TiempoATexto(3, vuelta.MejorHastaAhora));
-    pEstimadas->setText(QStringLiteral("%1 / %2").arg(coche.VueltasEstimadas).arg(TiempoATexto(3, coche.TiempoEstimado)));
-    ActualizarSesionActual(coche);
+    return true;
 }
 
 void TFrmSesiones::ActualizarSesionActual(const TCoche &coche) { ActualizarSesionActual(CifrasSesion::De(coche)); }
@@ -620,13 +627,18 @@ void TListaSesiones::Construir()
         for (const Paso &p : e->pasos) {
             v->FijarGeneracion(p.generacion);
             switch (p.tipo) {
-            case Paso::Tipo::Nueva: v->NuevaSesion(p.coche, p.inicio); break;
-            case Paso::Tipo::Vuelta: v->AgregarVuelta(p.vuelta, p.coche); break;
+            case Paso::Tipo::Nueva: v->NuevaSesion(*p.coche, p.inicio); break;
+            case Paso::Tipo::Vuelta:
+                if (p.coche)
+                    v->AgregarVuelta(p.vuelta, *p.coche);
+                else
+                    v->ColocarVuelta(p.vuelta, 0);
+                break;
             case Paso::Tipo::Colores: v->ActualizarColores(); break;
             }
         }
         v->FijarGeneracion(std::nullopt);
-        std::vector<Paso>().swap(e->pasos);
+        std::deque<Paso>().swap(e->pasos);
         v->VaciarAhora();
     }
 }
@@ -645,6 +657,16 @@ void TListaSesiones::PedirConstruccion()
         },
         Qt::QueuedConnection);
 }
+
+namespace {
+// Whether a lap's figures leave the window as the figures of the lap before them and then these would: more
+// laps and a best lap no worse (the window keeps the best result and the best lap it has seen).
+bool Sustituye(const CifrasSesion &nueva, const CifrasSesion &anterior)
+{
+    return nueva.Vueltas > anterior.Vueltas && nueva.Vueltas >= 1 &&
+           (anterior.TiempoMejor == 0 || (nueva.TiempoMejor > 0 && nueva.TiempoMejor <= anterior.TiempoMejor));
+}
+}  // namespace
 
 void TListaSesiones::Anotar(Entrada &e, Paso paso)
 {
@@ -665,6 +687,9 @@ void TListaSesiones::Anotar(Entrada &e, Paso paso)
             }
         }
     }
+    if (paso.tipo == Paso::Tipo::Vuelta && !e.pasos.empty() && e.pasos.back().tipo == Paso::Tipo::Vuelta &&
+        e.pasos.back().coche && Sustituye(*paso.coche, *e.pasos.back().coche))
+        e.pasos.back().coche.reset();
     e.pasos.push_back(std::move(paso));
     PedirConstruccion();
 }
@@ -684,7 +709,8 @@ void TListaSesiones::NuevaSesion(Entrada &e, const TCoche &coche)
     if (e.construida)
         e.ventana->NuevaSesion(coche);
     else
-        Anotar(e, {Paso::Tipo::Nueva, 0, CifrasSesion::De(coche), {}, QTime::currentTime()});
+        Anotar(e, {Paso::Tipo::Nueva, 0, std::make_unique<CifrasSesion>(CifrasSesion::De(coche)), {},
+                   QTime::currentTime()});
 }
 
 void TListaSesiones::NuevaSesion(const TCoche &coche)
@@ -705,7 +731,8 @@ void TListaSesiones::AgregarVuelta(TVueltaCorredor &vuelta)
     if (e->construida)
         e->ventana->AgregarVuelta(vuelta);
     else
-        Anotar(*e, {Paso::Tipo::Vuelta, 0, CifrasSesion::De(*vuelta.Coche), VueltaSesion::De(vuelta), {}});
+        Anotar(*e, {Paso::Tipo::Vuelta, 0, std::make_unique<CifrasSesion>(CifrasSesion::De(*vuelta.Coche)),
+                    VueltaSesion::De(vuelta), {}});
 }
 
 void TListaSesiones::ActualizarColoresSesion(const TCoche &coche)

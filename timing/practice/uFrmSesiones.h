@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,8 @@ public:
     // The same from what the car and lap were when it happened; `inicio` is the session's start time shown.
     void NuevaSesion(const CifrasSesion &coche, QTime inicio);
     void AgregarVuelta(const VueltaSesion &vuelta, const CifrasSesion &coche);
+    // The lap's cell only, for a lap whose figures a later lap of the session replaces; false without a session.
+    bool ColocarVuelta(const VueltaSesion &vuelta, int vueltasCoche);
     // The lap-record generation the window takes as current; none: the live one. A window built late replays
     // what it missed under the generation each step happened in.
     void FijarGeneracion(std::optional<std::uint64_t> generacion) { generacionFija_ = generacion; }
@@ -166,7 +169,8 @@ private:
     struct Paso {
         enum class Tipo : std::uint8_t { Nueva, Vuelta, Colores } tipo;
         std::uint64_t generacion = 0;
-        CifrasSesion coche;
+        // None for a lap whose figures the next lap replaces: a long race keeps one copy of them per car.
+        std::unique_ptr<CifrasSesion> coche;
         VueltaSesion vuelta;
         QTime inicio;
     };
@@ -175,7 +179,7 @@ private:
         QString transponder;
         bool construida = false;
         QPointer<TFrmSesiones> ventana;
-        std::vector<Paso> pasos;  // what the window is to replay when built
+        std::deque<Paso> pasos;  // what the window is to replay when built (no spare room: a race adds one a lap)
         std::uint64_t generacionPasos = 0;
     };
     Entrada *Buscar(const TCoche &coche) const;

@@ -608,6 +608,51 @@ TEST_F(SesionesFixture, AWindowBuiltLateShowsWhatOneBuiltAtOnceShows)
     EXPECT_EQ(lista[0]->MarcaCelda(1, 2), 1);
 }
 
+// A hidden panel keeps one copy of a car's figures for a run of laps that only improve on each other; a lap that
+// takes laps away or worsens the best must still reach the window built late.
+TEST_F(SesionesFixture, AWindowBuiltLateAfterManyLapsShowsTheFiguresOfEveryLap)
+{
+    struct Paso {
+        int vueltas;        // the car's lap count after the lap
+        double mejor;       // the car's best lap, s (0: none)
+        double total;       // the car's total, s
+    };
+    const std::vector<std::vector<Paso>> casos = {
+        {{1, 10, 10}, {2, 9, 19}, {3, 9, 28}, {4, 8.5, 36.5}},  // a race: each lap replaces the one before
+        {{1, 10, 10}, {2, 9, 19}, {1, 10, 10}, {2, 11, 21}},    // a lap taken away, then a slower result
+        {{1, 0, 10}, {2, 9, 19}, {3, 9.5, 28.5}, {4, 0, 40}},   // a best lap that gets worse or goes
+        {{3, 9, 30}, {3, 9, 29}, {3, 9, 31}},                   // the same count: the better total stays
+    };
+    for (std::size_t k = 0; k < casos.size(); ++k) {
+        TFrmPanelSesiones panelTarde, panelPronto;
+        TListaSesiones tarde{&panelTarde, [this] { return generacion; }};
+        TListaSesiones pronto{&panelPronto, [this] { return generacion; }};
+        TCoche &c = Coche(int(k) + 1, QStringLiteral("tx%1").arg(k));
+        tarde.NuevaSesion(c);
+        pronto.NuevaSesion(c);
+        pronto.Construir();
+        int numero = 0;
+        for (const Paso &p : casos[k]) {
+            vueltas.push_back(std::make_unique<TVueltaCorredor>());
+            TVueltaCorredor &v = *vueltas.back();
+            v.Coche = &c;
+            v.NumeroVuelta = ++numero;
+            v.TiempoVuelta = SegSesion(p.total / p.vueltas);
+            v.TiempoTotal = SegSesion(p.total);
+            v.MejorHastaAhora = SegSesion(p.mejor);
+            c.Vueltas = p.vueltas;
+            c.TiempoMejor = SegSesion(p.mejor);
+            c.TotalTiempo = SegSesion(p.total);
+            c.VueltaMejor = p.vueltas;
+            tarde.AgregarVuelta(v);
+            pronto.AgregarVuelta(v);
+        }
+        tarde.Construir();
+        ASSERT_EQ(tarde.Count(), 1);
+        EXPECT_EQ(ContenidoSesion(*tarde[0]), ContenidoSesion(*pronto[0])) << k;
+    }
+}
+
 // While the panel is shown, a car's window comes with the next pass of the event loop, however many cars
 // joined in the meantime, and takes its place in the rows after the others.
 TEST_F(SesionesFixture, AShownPanelGetsNewWindowsAtTheNextPass)

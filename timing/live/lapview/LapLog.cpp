@@ -38,6 +38,12 @@ void LapLogModel::AgregarVuelta(const TCoche &coche, int alarma)
     filas_.push_front({coche.Nombre, QString::number(coche.Vueltas), TiempoATexto(3, coche.UltimaVuelta),
                        ColorLapLog(alarma)});
     endInsertRows();
+    // The oldest passes leave the list; the lap grid still shows every lap.
+    if (filas_.size() > MaxFilas) {
+        beginRemoveRows({}, int(MaxFilas), int(filas_.size()) - 1);
+        filas_.resize(MaxFilas);
+        endRemoveRows();
+    }
 }
 
 void LapLogModel::Limpiar()

@@ -31,6 +31,8 @@ class LapLogModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
+    // Rows kept: a long race would otherwise keep one row for every pass it ever had.
+    static constexpr std::size_t MaxFilas = 2000;
     void AgregarVuelta(const TCoche &coche, int alarma);
     void Limpiar();
     const FilaLapLog &Fila(int i) const { return filas_[std::size_t(i)]; }
