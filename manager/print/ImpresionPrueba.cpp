@@ -21,21 +21,65 @@ using platform::Translate;
 
 namespace {
 
-// The selected node comes back when the print ends, whatever happened.
+// The selected node comes back when the print ends, whatever happened. Kept by its key: the window may build its
+// tree anew while the dialog or the preview is open; a node that went is not selected again.
 class SeleccionGuardada {
 public:
-    explicit SeleccionGuardada(ResultadosPrueba &r) : r_(r), nodo_(r.Seleccionado()) {}
+    explicit SeleccionGuardada(ResultadosPrueba &r) : r_(r), clave_(r.ClaveDe(r.Seleccionado())) {}
     ~SeleccionGuardada()
     {
-        if (r_.Seleccionado() != nodo_)
-            r_.Seleccionar(nodo_);
+        NodoCarrera *nodo = clave_.lista < 0 ? nullptr : r_.NodoDeClave(clave_);
+        if (nodo && r_.Seleccionado() != nodo)
+            r_.Seleccionar(nodo);
     }
     SeleccionGuardada(const SeleccionGuardada &) = delete;
     SeleccionGuardada &operator=(const SeleccionGuardada &) = delete;
 
 private:
     ResultadosPrueba &r_;
-    NodoCarrera *nodo_;
+    ClaveNodo clave_;
+};
+
+// A heat or final by where it lies (a stage's heats, the finals or a group of finals) and its number, found again
+// after a dialog: the window may have loaded its heats anew meanwhile. Null when it is gone.
+class MangaGuardada {
+public:
+    MangaGuardada(const ResultadosPrueba &r, const TManga &manga) : r_(r), numero_(manga.numero)
+    {
+        for (std::size_t e = 0; e < r.MangasEtapa.size() && lugar_ < 0; ++e)
+            if (Contiene(r.MangasEtapa[e], manga))
+                lugar_ = int(e);
+        if (lugar_ < 0 && Contiene(r.Finales, manga))
+            lugar_ = Finales;
+        for (std::size_t g = 0; g < r.FinalesGrupo.size() && lugar_ < 0; ++g)
+            if (Contiene(r.FinalesGrupo[g], manga))
+                lugar_ = GrupoFinal + int(g);
+    }
+    TManga *Buscar() const
+    {
+        const std::vector<std::unique_ptr<TManga>> *lista = nullptr;
+        if (lugar_ >= 0 && lugar_ < int(r_.MangasEtapa.size()))
+            lista = &r_.MangasEtapa[std::size_t(lugar_)];
+        else if (lugar_ == Finales)
+            lista = &r_.Finales;
+        else if (lugar_ >= GrupoFinal && lugar_ < GrupoFinal + NumGruposFinales)
+            lista = &r_.FinalesGrupo[std::size_t(lugar_ - GrupoFinal)];
+        if (lista)
+            for (const auto &m : *lista)
+                if (m->numero == numero_)
+                    return m.get();
+        return nullptr;
+    }
+
+private:
+    static constexpr int Finales = 1000, GrupoFinal = 2000;
+    static bool Contiene(const std::vector<std::unique_ptr<TManga>> &lista, const TManga &manga)
+    {
+        return std::any_of(lista.begin(), lista.end(), [&manga](const auto &m) { return m.get() == &manga; });
+    }
+    const ResultadosPrueba &r_;
+    int numero_;
+    int lugar_ = -1;
 };
 
 TManga *PrimeraManga(const ResultadosPrueba &r, int etapa)
@@ -207,12 +251,18 @@ bool TImpresionPrueba::ImprimirMangas(TManga *manga, const TAjustesImpresion *op
             series = r_.NumRondasQ();
             defecto = std::max(1, etapa);
         }
+        const MangaGuardada guardadaManga(r_, *manga);
         TFrmConfirmaImpresionMangas dialogo(entorno_.Padre);
         dialogo.rgImprimirTodo->setEnabled(mangaDada);
         dialogo.Preparar(formatoQ, manga->tipo_carrera, &r_.Prueba(), defecto, series);
         if (!PedirAjustes(dialogo))
             return false;
         dialogo.LeerAjustes(ajustes);
+        manga = guardadaManga.Buscar();
+        if (!manga) {
+            platform::ShowWarning(Translate("La manga ya no existe"));
+            return false;
+        }
     }
     const int pierna = ajustes.SerieImpresion;
 
@@ -282,12 +332,18 @@ bool TImpresionPrueba::ImprimirFinales(TManga *final, const TAjustesImpresion *o
     if (opciones)
         ajustes = *opciones;
     else {
+        const MangaGuardada guardadaFinal(r_, *final);
         TFrmConfirmaImpresionMangas dialogo(entorno_.Padre);
         dialogo.Preparar(false, final->tipo_carrera, nullptr, final->grupo_final + 1,
                          p.finales_reagrupadas ? p.series_final : 0);
         if (!PedirAjustes(dialogo))
             return false;
         dialogo.LeerAjustes(ajustes);
+        final = guardadaFinal.Buscar();
+        if (!final) {
+            platform::ShowWarning(Translate("La final ya no existe"));
+            return false;
+        }
     }
     const int pierna = ajustes.SerieImpresion;
     platform::SqlStatement sql{QStringLiteral("SELECT p.nombre, p.nick, p.club, p.licencia, i.frecuencia, i.transponder, f.final as "

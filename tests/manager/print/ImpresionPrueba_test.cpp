@@ -66,6 +66,18 @@ protected:
         const auto items = arbol->findItems(texto, Qt::MatchStartsWith | Qt::MatchRecursive);
         return items.isEmpty() ? nullptr : items.first();
     }
+    // The window of race "Open" with heats A (3 entries) and B (2), heat B selected; null when it has no heat B.
+    std::unique_ptr<TFrmPrueba> VentanaEnMangaB(std::unique_ptr<manager::TPrueba> &prueba)
+    {
+        prueba = Carrera(QStringLiteral("Open"));
+        Mangas(prueba->prueba_id, {3, 2});
+        auto ventana = VentanaImpresion(prueba->prueba_id);
+        QTreeWidgetItem *mangaB = Nodo(ventana->TVCarreras, QStringLiteral("Manga B"));
+        if (!mangaB)
+            return nullptr;
+        ventana->TVCarreras->setCurrentItem(mangaB);
+        return ventana;
+    }
     ServiciosImpresion impresion;
 };
 
@@ -83,12 +95,10 @@ TEST_F(ImpresionPruebaTest, ImprimirIsEnabledOnlyWithThePrintingService)
 // A heat selected: the options dialog, then that heat's sheet or all of them.
 TEST_F(ImpresionPruebaTest, AHeatPrintsItsSheetAfterTheOptionsDialog)
 {
-    auto prueba = Carrera(QStringLiteral("Open"));
-    Mangas(prueba->prueba_id, {3, 2});
-    auto ventana = VentanaImpresion(prueba->prueba_id);
-    QTreeWidgetItem *mangaB = Nodo(ventana->TVCarreras, QStringLiteral("Manga B"));
-    ASSERT_TRUE(mangaB);
-    ventana->TVCarreras->setCurrentItem(mangaB);
+    std::unique_ptr<manager::TPrueba> prueba;
+    auto ventana = VentanaEnMangaB(prueba);
+    ASSERT_TRUE(ventana);
+    QTreeWidgetItem *mangaB = ventana->TVCarreras->currentItem();
     const QString titulo = ventana->PanelTituloManga->text();
 
     impresion.responder = [](TFrmConfirmaImpresionMangas &d) {
@@ -138,6 +148,63 @@ TEST_F(ImpresionPruebaTest, AHeatPrintsItsSheetAfterTheOptionsDialog)
     ventana->BtnImprimir->trigger();
     EXPECT_EQ(salida.pdfs.size(), 1);
     EXPECT_EQ(salida.abiertas.size(), 1);
+}
+
+// The race window reloads its tree while the options dialog or the preview is open (another command, a message from
+// the timing program): the heat is looked up again, a heat that went prints nothing, and the heat shown before is
+// shown again.
+TEST_F(ImpresionPruebaTest, AHeatReloadedWhileTheDialogIsOpenPrintsAsItIsNow)
+{
+    const struct {
+        const char *caso;
+        bool enVistaPrevia, quitarManga;
+    } casos[] = {{"tree reloaded in the dialog", false, false},
+                 {"heat removed in the dialog", false, true},
+                 {"tree reloaded in the preview", true, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        salida.pdfs.clear();
+        testsupport::ScriptedPrompt mensajes;
+        std::unique_ptr<manager::TPrueba> prueba;
+        auto ventana = VentanaEnMangaB(prueba);
+        ASSERT_TRUE(ventana);
+
+        auto recargar = [&] {
+            if (c.quitarManga)
+                platform::SqlExec(db(), QStringLiteral("UPDATE inscripcion_manga SET manga=1 WHERE manga=2 AND inscripcion_id "
+                                                       "IN (SELECT inscripcion_id FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p)"),
+                                  {{QStringLiteral(":p"), prueba->prueba_id}});
+            ventana->CargarInscripciones();
+        };
+        salida.mientrasSeMuestra = c.enVistaPrevia ? std::function<void()>(recargar) : nullptr;
+        impresion.responder = [&](TFrmConfirmaImpresionMangas &d) {
+            if (!c.enVistaPrevia)
+                recargar();
+            d.rbActual->setChecked(true);
+            d.Button1->click();
+            return true;
+        };
+        ventana->BtnImprimir->trigger();
+        EXPECT_TRUE(ventana->isEnabled());
+        if (c.quitarManga) {
+            EXPECT_FALSE(impresion.resultado);
+            EXPECT_TRUE(salida.pdfs.isEmpty());
+            ASSERT_EQ(mensajes.shown.size(), 1);
+            EXPECT_EQ(mensajes.shown[0].text, QStringLiteral("La manga ya no existe"));
+            EXPECT_FALSE(Nodo(ventana->TVCarreras, QStringLiteral("Manga B")));
+        } else {
+            EXPECT_TRUE(impresion.resultado);
+            EXPECT_TRUE(mensajes.shown.isEmpty());
+            ASSERT_EQ(salida.pdfs.size(), 1);
+            const QString texto = salida.Paginas().join(QString());
+            EXPECT_TRUE(texto.contains(QStringLiteral("RACE #1 - Manga B")));
+            EXPECT_FALSE(texto.contains(QStringLiteral("Manga A")));
+            QTreeWidgetItem *actual = ventana->TVCarreras->currentItem();
+            ASSERT_TRUE(actual);
+            EXPECT_TRUE(actual->text(0).startsWith(QStringLiteral("Manga B"))) << "the heat stays selected";
+        }
+    }
+    salida.mientrasSeMuestra = nullptr;
 }
 
 // A run selected: its result as a landscape report with the qualifying TOP 10.

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QPrinter>
 
+#include <functional>
+
 namespace testsupport {
 
 // Finished jobs become PDF files in a folder (at the printer's resolution, or one given); pages written are
@@ -22,6 +24,8 @@ public:
     }
     bool Terminar(platform::TMWPrintObject &motor, QWidget *) override
     {
+        if (mientrasSeMuestra)
+            mientrasSeMuestra();
         const QString fichero = dir.file(QStringLiteral("trabajo%1.pdf").arg(pdfs.size() + 1));
         bool ok = false;
         if (resolucion > 0) {
@@ -44,6 +48,8 @@ public:
 
     TempDir dir;
     int resolucion = 0;
+    // What happens while the job is shown, as the preview would be open then.
+    std::function<void()> mientrasSeMuestra;
     QStringList pdfs, abiertas, temporales;
 };
 
