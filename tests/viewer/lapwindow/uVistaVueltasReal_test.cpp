@@ -102,6 +102,8 @@ TEST_F(VistaEnVivo, FollowsARaceFromStartToEndAndRecordsIt)
     TFrmListaVueltas testigo(Opciones());
     testigo.ConectarServidor(QStringLiteral("127.0.0.1"), puerto, QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
     ASSERT_TRUE(WaitUntil([&] { return testigo.Sesion().Vueltas().Count() == w.Sesion().Vueltas().Count(); }, 10000));
+    // Both lists are sorted at the screen's pace: compare them once neither has a refresh still to come.
+    ASSERT_TRUE(WaitUntil([&] { return !w.TimerPantalla->isActive() && !testigo.TimerPantalla->isActive(); }, 10000));
     const QList<TCoche *> filas = w.CochesLista(), esperadas = testigo.CochesLista();
     ASSERT_EQ(filas.size(), 2);
     ASSERT_EQ(filas.size(), esperadas.size());
