@@ -3,22 +3,22 @@
 #include "Translate.h"
 
 #include <QAbstractButton>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QApplication>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QStringList>
 #include <QTreeWidget>
 
 #include <algorithm>
