@@ -6,6 +6,8 @@ packages=(g++ cmake ninja-build ccache lld qt6-base-dev qt6-base-dev-tools libqt
   qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libcurl4-openssl-dev nlohmann-json3-dev libzip-dev libqrencode-dev
   libespeak-ng-dev libhidapi-dev gettext libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev pkg-config
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core fontconfig qt6-translations-l10n
+  # Japanese and Chinese glyphs
+  fonts-noto-cjk
   # the country flags of the driver dialog
   famfamfam-flag-png)
 if [ "${1:-}" = "--tests" ]; then

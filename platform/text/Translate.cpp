@@ -1,5 +1,7 @@
 #include "Translate.h"
 
+#include "ScriptFonts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,9 @@ bool SetLanguage(const QString &code)
     c.texts.clear();
     c.language = language;
     LoadQtTranslation(c.language);
+    if (!UseFontForLanguage(c.language))
+        qWarning("No installed font draws the script of %s: its texts show as boxes (Debian: fonts-noto-cjk)",
+                 qPrintable(c.language));
     const bool spanish = c.language.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0;
     QHash<QString, QString> texts;
     const QString dir = CatalogueFolder() + QLatin1Char('/') + c.language;
