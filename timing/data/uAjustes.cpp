@@ -85,6 +85,8 @@ void TModeloAjustes::progreso(const QString &texto) const
 
 QString FicheroIdiomasVoz() { return CarpetaAplicacion + QStringLiteral("ttslanguages.ini"); }
 
+QString FicheroIdiomasVozIncorporados() { return CarpetaEjecutable + QStringLiteral("resources/ttslanguages.ini"); }
+
 // ---------------------------------------------------------------------------------------------------------------
 // Load
 
@@ -95,7 +97,10 @@ void TModeloAjustes::registrarCarga()
         fichero_.onLoad(paso, [this, fn](platform::IniFile &ini) { fn(lector(ini), ini); });
     };
     on(PasoCarga::Idiomas, [this](const TLectorAjustes &, const platform::IniFile &ini) { idiomas_.Cargar(ini); });
-    on(PasoCarga::IdiomasVoz, [this](const TLectorAjustes &, auto &) { idiomasVoz_.Cargar(FicheroIdiomasVoz()); });
+    on(PasoCarga::IdiomasVoz, [this](const TLectorAjustes &, auto &) {
+        idiomasVoz_.Cargar(FicheroIdiomasVoz());
+        idiomasVoz_.AgregarIncorporados(FicheroIdiomasVozIncorporados());
+    });
     on(PasoCarga::Alarmas, [&a](const TLectorAjustes &l, auto &) { CargarAlarmas(l, a.Alarmas); });
     on(PasoCarga::General, [this](const TLectorAjustes &l, auto &) { CargarGeneral(l); });
     on(PasoCarga::Monitor, [this, &a](const TLectorAjustes &l, auto &) {

@@ -149,5 +149,7 @@ private:
 
 // The speech vocabularies' file, in the settings folder.
 QString FicheroIdiomasVoz();
+// The speech vocabularies shipped beside the program.
+QString FicheroIdiomasVozIncorporados();
 
 }  // namespace timing

@@ -51,11 +51,12 @@ int IndicePalabra(QStringView clave)
 
 void TListaIdiomas::AgregarIncorporados()
 {
+    // Each name in its own language and script, as its speakers look for it.
     static const char *const kIncorporados[][2] = {
-        {"es", "Español"},       {"en_US", "English (United States)"}, {"ja_JP", "Japanese"},
-        {"zh_CN", "Chinese"},    {"cs_CZ", "Czech"},                   {"de_DE", "Deutsch"},
-        {"fr_FR", "Français"},   {"id_ID", "Indonesian"},              {"it_IT", "Italiano"},
-        {"nl_NL", "Nederlands"}, {"pt_PT", "Portugues"},               {"sv_SE", "Swedish"},
+        {"es", "Español"},          {"en_US", "English (United States)"}, {"ja_JP", "日本語"},
+        {"zh_CN", "中文 (简体)"},    {"cs_CZ", "Čeština"},                 {"de_DE", "Deutsch"},
+        {"fr_FR", "Français"},      {"id_ID", "Bahasa Indonesia"},        {"it_IT", "Italiano"},
+        {"nl_NL", "Nederlands"},    {"pt_PT", "Português"},               {"sv_SE", "Svenska"},
     };
     for (const auto &i : kIncorporados)
         AgregarIdioma(QString::fromUtf8(i[1]), QString::fromUtf8(i[0]));
@@ -155,7 +156,7 @@ void TTTSlanguage::Grabar(platform::IniFile &ini) const
 
 void TTTSLanguageList::Cargar(const QString &fichero)
 {
-    idiomas_.clear();
+    Clear();
     // Room for a section every 16 bytes, about the shape of a large file (a short name and a word), made once the
     // reader took the file: growing the list would copy it and touch its memory again. Room that a file of longer
     // sections leaves is never touched.
@@ -173,12 +174,30 @@ void TTTSLanguageList::Cargar(const QString &fichero)
     });
 }
 
+void TTTSLanguageList::AgregarIncorporados(const QString &fichero)
+{
+    TTTSLanguageList incorporados;
+    incorporados.Cargar(fichero);
+    for (TTTSlanguage &idioma : incorporados.idiomas_) {
+        if (Buscar(idioma.Nombre))
+            continue;
+        incorporados_.push_back(idioma);
+        idiomas_.push_back(std::move(idioma));
+    }
+}
+
 void TTTSLanguageList::Guardar(const QString &fichero) const
 {
+    std::vector<const TTTSlanguage *> cambiados;
+    for (const TTTSlanguage &idioma : idiomas_)
+        if (std::find(incorporados_.begin(), incorporados_.end(), idioma) == incorporados_.end())
+            cambiados.push_back(&idioma);
+    if (cambiados.empty())
+        return;
     platform::IniFile ini(fichero);
     platform::IniFile::Batch batch(ini);
-    for (const TTTSlanguage &idioma : idiomas_)
-        idioma.Grabar(ini);
+    for (const TTTSlanguage *idioma : cambiados)
+        idioma->Grabar(ini);
 }
 
 QStringList TTTSLanguageList::LlenarLista() const

@@ -89,7 +89,10 @@ public:
     // Empties the list and reads every section of the file; a missing file gives an empty list. A file that
     // cannot be read (too large, no access) leaves the list empty and throws FileError naming the reason.
     void Cargar(const QString &fichero);
-    // Writes every language; sections of languages no longer listed stay in the file.
+    // Adds the vocabularies shipped with the program (`fichero`) that the list lacks, after the others.
+    void AgregarIncorporados(const QString &fichero);
+    // Writes every language but a shipped one left as shipped (a later program's words then reach those who never
+    // edited them); sections of languages no longer listed stay in the file.
     void Guardar(const QString &fichero) const;
 
     // The entries of the speech-language combo box: "Sistema" (no word list, the built-in words), then every
@@ -100,7 +103,11 @@ public:
     const TTTSlanguage *Buscar(const QString &nombre) const;
     const std::vector<TTTSlanguage> &Idiomas() const { return idiomas_; }
     void Agregar(TTTSlanguage idioma) { idiomas_.push_back(std::move(idioma)); }
-    void Clear() { idiomas_.clear(); }
+    void Clear()
+    {
+        idiomas_.clear();
+        incorporados_.clear();
+    }
     // The words of each listed language, copied (a window edits the copy).
     std::vector<TTTSlanguage> Copia() const { return idiomas_; }
     // Takes the words of the languages of `editados` that the list has (by name); the entries stay where they are,
@@ -109,6 +116,7 @@ public:
 
 private:
     std::vector<TTTSlanguage> idiomas_;
+    std::vector<TTTSlanguage> incorporados_;  // the shipped vocabularies added, as shipped
 };
 
 }  // namespace timing

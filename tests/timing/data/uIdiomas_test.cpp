@@ -4,6 +4,8 @@
 #include "TempDir.h"
 #include "uIdiomas.h"
 
+#include <QFileInfo>
+
 using namespace timing;
 using testsupport::TempDir;
 
@@ -26,6 +28,24 @@ TEST(ListaIdiomas, BuiltInFirstThenSettingsInFileOrder)
     ASSERT_NE(lista.BuscarIdioma(QStringLiteral("EN_us")), nullptr);
     EXPECT_EQ(lista.BuscarIdioma(QStringLiteral("EN_us"))->Nombre, QStringLiteral("English (United States)"));
     EXPECT_EQ(lista.BuscarIdioma(QStringLiteral("xx")), nullptr);
+}
+
+TEST(ListaIdiomas, EachBuiltInLanguageIsNamedInItsOwnLanguageAndScript)
+{
+    TempDir dir;
+    TListaIdiomas lista;
+    lista.Cargar(platform::IniFile(dir.file(QStringLiteral("none.ini"))));
+    const std::pair<const char *, const char *> nombres[] = {
+        {"es", "Español"},       {"en_US", "English (United States)"}, {"ja_JP", "日本語"},
+        {"zh_CN", "中文 (简体)"}, {"cs_CZ", "Čeština"},                 {"de_DE", "Deutsch"},
+        {"fr_FR", "Français"},   {"id_ID", "Bahasa Indonesia"},        {"it_IT", "Italiano"},
+        {"nl_NL", "Nederlands"}, {"pt_PT", "Português"},               {"sv_SE", "Svenska"},
+    };
+    for (const auto &[codigo, nombre] : nombres) {
+        const TDefinicionIdioma *idioma = lista.BuscarIdioma(QString::fromUtf8(codigo));
+        ASSERT_NE(idioma, nullptr) << codigo;
+        EXPECT_EQ(idioma->Nombre, QString::fromUtf8(nombre)) << codigo;
+    }
 }
 
 TEST(ListaIdiomas, WithoutSectionOnlyBuiltIn)
@@ -69,6 +89,55 @@ TEST(IdiomasVoz, SavingWritesTheWordsInOrderAndKeepsRemovedSections)
                            "MejorTiempo", "en", "posicion", "coche"}));
     lista.Cargar(file);
     EXPECT_EQ(lista.LlenarLista(), (QStringList{"Sistema", "Old", "Italiano"})) << "a removed language comes back";
+}
+
+// The shipped vocabularies follow the user's own; one the user has keeps the user's words, and a save writes only
+// what differs from what shipped.
+TEST(IdiomasVoz, ShippedVocabulariesComeAfterTheUsersAndOnlyEditedOnesAreSaved)
+{
+    TempDir dir;
+    const QString propio = dir.write(QStringLiteral("ttslanguages.ini"), "[GERMAN]\r\nvuelta=Umlauf\r\n");
+    const QString incorporado = dir.write(QStringLiteral("shipped.ini"),
+                                          "[GERMAN]\r\nvuelta=Runde\r\n[FRENCH]\r\nvuelta=tour\r\n"
+                                          "[SWEDISH]\r\nvuelta=varv\r\n");
+    TTTSLanguageList lista;
+    lista.Cargar(propio);
+    lista.AgregarIncorporados(incorporado);
+    EXPECT_EQ(lista.LlenarLista(), (QStringList{"Sistema", "GERMAN", "FRENCH", "SWEDISH"}));
+    EXPECT_EQ(lista.Buscar(QStringLiteral("GERMAN"))->vuelta(), QStringLiteral("Umlauf"));
+    EXPECT_EQ(lista.Buscar(QStringLiteral("FRENCH"))->vuelta(), QStringLiteral("tour"));
+
+    std::vector<TTTSlanguage> editados = lista.Copia();
+    editados[1].PonerPalabra(PalabraVoz::coche, QStringLiteral("voiture"));
+    lista.TomarPalabras(editados);
+    lista.Guardar(propio);
+    platform::IniFile ini(propio);
+    EXPECT_EQ(ini.readString(QStringLiteral("GERMAN"), QStringLiteral("vuelta")), QStringLiteral("Umlauf"));
+    EXPECT_EQ(ini.readString(QStringLiteral("FRENCH"), QStringLiteral("coche")), QStringLiteral("voiture"));
+    EXPECT_TRUE(ini.readSection(QStringLiteral("SWEDISH")).isEmpty()) << "left as shipped: not written";
+
+    // Only shipped ones, none edited: no file is made.
+    const QString ninguno = dir.file(QStringLiteral("none.ini"));
+    TTTSLanguageList soloIncorporados;
+    soloIncorporados.Cargar(ninguno);
+    soloIncorporados.AgregarIncorporados(incorporado);
+    soloIncorporados.Guardar(ninguno);
+    EXPECT_FALSE(QFileInfo::exists(ninguno));
+}
+
+// The vocabularies the program ships: every language of its own with all twelve words.
+TEST(IdiomasVoz, TheShippedFileHasEveryWordOfEachLanguage)
+{
+    TTTSLanguageList lista;
+    lista.Cargar(QStringLiteral(KOLVAR_TEST_RESOURCES "/ttslanguages.ini"));
+    QStringList nombres;
+    for (const TTTSlanguage &idioma : lista.Idiomas()) {
+        nombres << idioma.Nombre;
+        for (int i = 0; i < kPalabrasVoz; ++i)
+            EXPECT_FALSE(idioma.Palabra(PalabraVoz(i)).isEmpty()) << idioma.Nombre.toStdString() << " word " << i;
+    }
+    for (const char *nombre : {"SPANISH", "ENGLISH"})
+        EXPECT_TRUE(nombres.contains(QString::fromLatin1(nombre))) << nombre;
 }
 
 namespace {
