@@ -300,3 +300,34 @@ TEST(CocheLocucion, LapsWithTheTotalTimeInWords)
     EXPECT_TRUE(largo.startsWith(QStringLiteral("Ana, 2 vueltas en 1 minuto"))) << largo;
     EXPECT_TRUE(corto.startsWith(QStringLiteral("Ana, 2 vueltas en 5"))) << corto;
 }
+
+// The vocabularies the program ships make whole sentences of a lap in each language.
+TEST(CocheLocucion, EachShippedVocabularySpeaksALapInItsLanguage)
+{
+    TTTSLanguageList vocabularios;
+    vocabularios.Cargar(QStringLiteral(KOLVAR_TEST_RESOURCES "/ttslanguages.ini"));
+    const struct {
+        const char *idioma;
+        const char *texto;
+    } casos[] = {
+        {"SPANISH", "puesto 2 Ana, 12 vueltas en 5 minutos"}, {"ENGLISH", "position 2 Ana, 12 laps in 5 minutes"},
+        {"GERMAN", "Platz 2 Ana, 12 Runden in 5 Minuten"},    {"FRENCH", "Position 2 Ana, 12 tours en 5 minutes"},
+        {"ITALIAN", "Posizione 2 Ana, 12 giri in 5 minuti"},  {"DUTCH", "Plaats 2 Ana, 12 ronden in 5 minuten"},
+        {"PORTUGUESE", "Posição 2 Ana, 12 voltas em 5 minutos"}, {"SWEDISH", "Plats 2 Ana, 12 varv på 5 minuter"},
+        {"CZECH", "Pozice 2 Ana, 12 kol za 5 minut"},         {"INDONESIAN", "Posisi 2 Ana, 12 lap dalam 5 menit"},
+        {"JAPANESE", "順位 2 Ana, 12 周 タイム 5 分"},            {"CHINESE", "名次 2 Ana, 12 圈 用时 5 分"},
+    };
+    TCoche c;
+    c.SetNombre(QStringLiteral("Ana"));
+    c.Posicion = 2;
+    c.Vueltas = 12;
+    c.TotalTiempo = S(303);
+    for (const auto &caso : casos) {
+        IdiomaLocucion = vocabularios.Buscar(QString::fromLatin1(caso.idioma));
+        ASSERT_NE(IdiomaLocucion, nullptr) << caso.idioma;
+        const QString frase = c.TextoLocucion(0, true, true, 0, false);
+        EXPECT_TRUE(frase.startsWith(QString::fromUtf8(caso.texto))) << caso.idioma << ": " << frase.toStdString();
+    }
+    IdiomaLocucion = nullptr;
+}
+

@@ -136,7 +136,8 @@ TEST(IdiomasVoz, TheShippedFileHasEveryWordOfEachLanguage)
         for (int i = 0; i < kPalabrasVoz; ++i)
             EXPECT_FALSE(idioma.Palabra(PalabraVoz(i)).isEmpty()) << idioma.Nombre.toStdString() << " word " << i;
     }
-    for (const char *nombre : {"SPANISH", "ENGLISH"})
+    for (const char *nombre : {"SPANISH", "ENGLISH", "GERMAN", "FRENCH", "ITALIAN", "DUTCH", "PORTUGUESE", "SWEDISH",
+                               "CZECH", "INDONESIAN", "JAPANESE", "CHINESE"})
         EXPECT_TRUE(nombres.contains(QString::fromLatin1(nombre))) << nombre;
 }
 

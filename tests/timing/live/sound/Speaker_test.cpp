@@ -136,6 +136,31 @@ TEST_F(SpeakerTest, EspeakRendersPositionFilesAsPcm44kMono)
     EXPECT_EQ(audio.creados, creados + 1) << "a phrase was synthesized, not the file played";
 }
 
+// Every built-in language has an engine voice of its own that speaks a lap phrase of it.
+TEST(EspeakVoces, EachBuiltInLanguageHasAVoiceThatSpeaksIt)
+{
+    if (!SintetizadorEspeak::Disponible())
+        GTEST_SKIP() << "espeak-ng data not installed";
+    const struct {
+        const char *voz;
+        const char *frase;
+    } casos[] = {
+        {"Spanish (Spain)", "Ana, 12 vueltas"}, {"English (America)", "Ana, 12 laps"},
+        {"German", "Ana, 12 Runden"},           {"French (France)", "Ana, 12 tours"},
+        {"Italian", "Ana, 12 giri"},            {"Dutch", "Ana, 12 ronden"},
+        {"Portuguese (Portugal)", "Ana, 12 voltas"}, {"Swedish", "Ana, 12 varv"},
+        {"Czech", "Ana, 12 kol"},               {"Indonesian", "Ana, 12 lap"},
+        {"Japanese", "Ana, 12 周"},             {"Chinese (Mandarin, latin as English)", "Ana, 12 圈"},
+    };
+    SintetizadorEspeak espeak;
+    for (const auto &caso : casos) {
+        ASSERT_TRUE(espeak.SeleccionarVoz(QString::fromUtf8(caso.voz))) << caso.voz;
+        QByteArray muestras;
+        espeak.Renderizar(QString::fromUtf8(caso.frase), muestras);
+        EXPECT_GT(muestras.size(), 4410) << caso.voz << ": more than a twentieth of a second";
+    }
+}
+
 // Starting the engine takes a while: the speaker asks for the voices at their first need, once.
 TEST_F(SpeakerTest, VoicesAreAskedOfTheEngineAtTheirFirstNeed)
 {
