@@ -10,7 +10,7 @@ def accletter(s):
     m = re.search(r'(?<!&)&(?![&\s]|[a-z]+;|#\d+;)(.)', s.replace('&&', ''))
     return m.group(1).upper() if m else None
 def quote(s):
-    return '"' + s.replace('\\', '\\\\').replace('"', '\\"').replace('\n', '\\n').replace('\t', '\\t') + '"'
+    return '"' + s.replace('\\', '\\\\').replace('"', '\\"').replace('\r', '\\r').replace('\n', '\\n').replace('\t', '\\t') + '"'
 out = open(sys.argv[2], 'w', encoding='utf-8')
 for line in open(sys.argv[1], encoding='utf-8'):
     line = line.rstrip('\n')
@@ -19,7 +19,7 @@ for line in open(sys.argv[1], encoding='utf-8'):
     n, _, t = line.partition('\t')
     n = int(n)
     src = skel[n - 1]['msgid']
-    t = t.replace('\\n', '\n').strip(' ')
+    t = t.replace('\\r', '\r').replace('\\n', '\n').strip(' ')
     t = t.strip()
     if accletter(src) and not accletter(t):
         e = en.get(src) or src
