@@ -9,7 +9,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QAbstractItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -54,6 +56,9 @@ void PonerTexto(QObject *o, const QString &texto)
 // A tip shows no mnemonic: "Im&primir" reads "Imprimir", "&&" is one "&".
 QString SinAtajo(QString texto)
 {
+    // Japanese and Chinese put the key after the text: "印刷(&P)" is "印刷".
+    static const QRegularExpression tecla(QStringLiteral("\\s?[(（]&\\w[)）]"));
+    texto.remove(tecla);
     texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     texto.remove(QLatin1Char('&'));
     texto.replace(QLatin1Char('\x01'), QLatin1Char('&'));
@@ -309,6 +314,19 @@ bool CambiarIdiomaVentanas(const QString &codigo)
     for (QWidget *w : ventanas) {
         QEvent cambio(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &cambio);
+    }
+    // Longer texts need more room: a shown window, or a window inside a workspace, that is now smaller than what its
+    // layout needs grows to it (never shrinks, so what the user sized stays).
+    // Each nested layout tells its parent's in an event of its own.
+    for (int nivel = 0; nivel < 12; ++nivel)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!w->isVisible() || !(w->isWindow() || qobject_cast<QMdiSubWindow *>(w)) || !w->layout() ||
+            (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            continue;
+        const QSize falta = w->minimumSizeHint().expandedTo(w->layout()->minimumSize());
+        if (falta.width() > w->width() || falta.height() > w->height())
+            w->resize(w->size().expandedTo(falta));
     }
     return hay;
 }

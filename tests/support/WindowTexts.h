@@ -4,6 +4,9 @@
 #include "WidgetTranslation.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -115,14 +118,22 @@ inline QList<QPair<QString, QString>> ShownTexts(QWidget &window)
     return t;
 }
 
-// The catalogue's texts as a check of what windows show: in English, a shown text that is a source with another
-// English translation (or a source made with its values, "Manga 1" of "Manga %1") is left over; in Spanish, a shown
-// text that is such an English translation and no source.
+// The catalogue's texts as a check of what windows show: in the catalogue's language, a shown text that is a source
+// with another translation there (or a source made with its values, "Manga 1" of "Manga %1") is left over; in
+// Spanish, a shown text that is such a translation and no source.
 class LeftOvers {
 public:
-    LeftOvers()
+    explicit LeftOvers(const QString &language = QStringLiteral("en_US")) : language_(language)
     {
-        platform::ReadCatalogue(QStringLiteral("en_US"), english_);
+        platform::ReadCatalogue(language, english_);
+        // What Spanish shows of the English sources.
+        QHash<QString, QString> spanish;
+        platform::ReadCatalogue(QStringLiteral("es"), spanish);
+        for (const QString &shown : std::as_const(spanish))
+            spanishShown_.insert(shown);
+        for (auto it = english_.cbegin(); it != english_.cend(); ++it)
+            if (it.key() != it.value())
+                translations_.insert(it.value());
         for (auto it = english_.cbegin(); it != english_.cend(); ++it) {
             if (it.key() == it.value())
                 continue;
@@ -148,17 +159,19 @@ public:
     // What the window shows in the other language: "text  <- where".
     QStringList In(QWidget &window, const QString &language) const
     {
-        const bool english = language.startsWith(QLatin1String("en"));
+        const bool translated = language != QLatin1String("es");
         QStringList found;
         for (const auto &[text, where] : ShownTexts(window)) {
             bool left = false;
-            if (english) {
+            if (translated) {
+                // A text that is also the translation of another source may stand.
                 const auto it = english_.constFind(text);
-                left = it != english_.cend() && *it != text;
+                left = it != english_.cend() && *it != text && !translations_.contains(text);
                 for (int i = 0; !left && i < spanishPatterns_.size(); ++i)
-                    left = spanishPatterns_[i].match(text).hasMatch();
+                    left = spanishPatterns_[i].match(text).hasMatch() && !translations_.contains(text);
             } else {
-                left = englishTexts_.contains(text) && !english_.contains(text) && !sourceTips_.contains(text);
+                left = englishTexts_.contains(text) && !english_.contains(text) && !sourceTips_.contains(text) &&
+                       !spanishShown_.contains(text);
             }
             if (left)
                 found << text + QStringLiteral("  <- ") + where;
@@ -179,12 +192,80 @@ public:
         found.removeDuplicates();
         return found;
     }
+    const QString &Language() const { return language_; }
 
 private:
-    QHash<QString, QString> english_;
+    QString language_;
+    QHash<QString, QString> english_;  // the catalogue: source to translation
+    QSet<QString> translations_;
+    QSet<QString> spanishShown_;
     QSet<QString> englishTexts_;
     QSet<QString> sourceTips_;
     QList<QRegularExpression> spanishPatterns_;
 };
+
+// The languages the programs offer besides Spanish, the source.
+inline QStringList BuiltInLanguages()
+{
+    return {QStringLiteral("en_US"), QStringLiteral("ja_JP"), QStringLiteral("zh_CN"), QStringLiteral("cs_CZ"),
+            QStringLiteral("de_DE"), QStringLiteral("fr_FR"), QStringLiteral("id_ID"), QStringLiteral("it_IT"),
+            QStringLiteral("nl_NL"), QStringLiteral("pt_PT"), QStringLiteral("sv_SE")};
+}
+
+// The texts a shown window cuts: a label, button, check box or group title narrower than its text. Rich and
+// wrapped labels flow, and hidden widgets show nothing: both are left out. "text  <- where (needs/has)".
+inline QStringList CutTexts(QWidget &window)
+{
+    QStringList found;
+    if (!window.isVisible())
+        return found;
+    auto plain = [](QString t) { return t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&')); };
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&window) || w->width() <= 0)
+            continue;
+        QString text;
+        int needs = 0, has = w->width();
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->wordWrap() || l->textFormat() == Qt::RichText ||
+                (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())) || l->text().contains(QLatin1Char('\n')))
+                continue;
+            text = l->text();
+            const QString shown = l->buddy() ? plain(text) : text;
+            needs = l->fontMetrics().horizontalAdvance(shown) + 2 * l->margin() + qMax(l->indent(), 0);
+            has = l->contentsRect().width();
+        } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+            text = c->text();
+            needs = c->sizeHint().width();
+        } else if (auto *r = qobject_cast<QRadioButton *>(w)) {
+            text = r->text();
+            needs = r->sizeHint().width();
+        } else if (auto *b = qobject_cast<QPushButton *>(w)) {
+            text = b->text();
+            needs = b->fontMetrics().horizontalAdvance(plain(text)) + (b->icon().isNull() ? 4 : b->iconSize().width() + 8);
+        } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            text = g->title();
+            needs = g->fontMetrics().horizontalAdvance(plain(text)) + 8;
+        }
+        if (!text.trimmed().isEmpty() && needs > has + 1)
+            found << QStringLiteral("%1  <- %2 (%3) in %4 (needs %5, has %6)")
+                         .arg(text, w->objectName(), QString::fromLatin1(w->metaObject()->className()),
+                              w->parentWidget() ? w->parentWidget()->objectName() : QString())
+                         .arg(needs)
+                         .arg(has);
+    }
+    return found;
+}
+
+// The same over every shown window of the program.
+inline QStringList CutTextsInEveryWindow()
+{
+    QCoreApplication::sendPostedEvents();
+    QStringList found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!qobject_cast<QMenu *>(w) && w->parentWidget() == nullptr)
+            found << CutTexts(*w);
+    found.removeDuplicates();
+    return found;
+}
 
 }  // namespace testsupport

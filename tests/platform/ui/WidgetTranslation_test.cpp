@@ -156,3 +156,31 @@ TEST_F(Recognised, DataAndWindowsThatKeepTheirLanguageStayAsTheyAre)
 }
 
 }  // namespace
+
+// A tip shows the text without its key, whether the key is marked inside the text or after it, as Japanese and
+// Chinese texts mark it.
+TEST(TipsWithoutKeys, TheKeyIsLeftOutWhereverItIsMarked)
+{
+    testsupport::TempDir dir;
+    dir.write(QStringLiteral("ja_JP/LC_MESSAGES/kolvar.mo"),
+              testsupport::MoCatalogue({{"Im&primir", "印刷(&P)"}, {"&Abrir...", "開く(&O)..."}, {"Stop && Go", "ストップ＆ゴー"}}));
+    platform::SetCatalogueFolder(dir.path());
+    const auto restaurar = qScopeGuard([] {
+        platform::SetLanguage(QStringLiteral("es"));
+        platform::SetCatalogueFolder(QString());
+    });
+    const struct {
+        const char *idioma;
+        const char *fuente;
+        const char *ayuda;
+    } casos[] = {
+        {"es", "Im&primir", "Imprimir"}, {"es", "Stop && Go", "Stop & Go"},
+        {"ja_JP", "Im&primir", "印刷"},   {"ja_JP", "&Abrir...", "開く..."},
+    };
+    for (const auto &caso : casos) {
+        platform::SetLanguage(QString::fromLatin1(caso.idioma));
+        QPushButton boton;
+        platform::AyudaTraducible(&boton, caso.fuente);
+        EXPECT_EQ(boton.toolTip(), QString::fromUtf8(caso.ayuda)) << caso.idioma << " " << caso.fuente;
+    }
+}

@@ -654,20 +654,36 @@ TEST_F(RaceWindow, LanguageSwitchReachesTheOptionsAndTheQuestions)
     EXPECT_TRUE(FrmOpciones->windowTitle().startsWith(QStringLiteral("Configuración de Kolvar - ")));
 }
 
-// Every window of the race window's program, the options open, switched to English and back with the shipped
-// catalogue: no Spanish text is left in English and no English in Spanish.
+// Every window of the race window's program, the options open, switched to each built-in language and back with the
+// shipped catalogues: no Spanish text is left in the other language and none of it in Spanish, and no text is cut.
 TEST_F(RaceWindow, ALanguageSwitchLeavesNoTextOfTheOtherLanguage)
 {
     ProgramaKolvar programa({}, opciones());
     ASSERT_TRUE(programa.Arrancar());
+    FrmMain->show();
     FrmOpciones->show();
-    const testsupport::LeftOvers catalogo;
-    FrmMain->CambiarIdioma(QStringLiteral("en_US"));
-    const QStringList ingles = catalogo.InEveryWindow(QStringLiteral("en_US"));
-    EXPECT_TRUE(ingles.isEmpty()) << "Spanish left in English:\n" << ingles.join(QLatin1Char('\n')).toStdString();
-    FrmMain->CambiarIdioma(QStringLiteral("es"));
-    const QStringList espanol = catalogo.InEveryWindow(QStringLiteral("es"));
-    EXPECT_TRUE(espanol.isEmpty()) << "English left in Spanish:\n" << espanol.join(QLatin1Char('\n')).toStdString();
+    // The test screen is smaller than the window may be: the window as on a race office laptop's screen.
+    auto comoEnUnPortatil = [] {
+        QCoreApplication::processEvents();
+        FrmMain->showNormal();
+        FrmMain->resize(1366, 768);
+        QCoreApplication::processEvents();
+    };
+    comoEnUnPortatil();
+    auto lista = [](const QStringList &l) { return l.join(QLatin1Char('\n')).toStdString(); };
+    EXPECT_EQ(testsupport::CutTextsInEveryWindow(), QStringList()) << "cut in Spanish";
+    for (const QString &idioma : testsupport::BuiltInLanguages()) {
+        const testsupport::LeftOvers catalogo(idioma);
+        FrmMain->CambiarIdioma(idioma);
+        comoEnUnPortatil();
+        const QStringList otro = catalogo.InEveryWindow(idioma);
+        EXPECT_TRUE(otro.isEmpty()) << "Spanish left in " << idioma.toStdString() << ":\n" << lista(otro);
+        const QStringList cortados = testsupport::CutTextsInEveryWindow();
+        EXPECT_TRUE(cortados.isEmpty()) << "cut in " << idioma.toStdString() << ":\n" << lista(cortados);
+        FrmMain->CambiarIdioma(QStringLiteral("es"));
+        const QStringList espanol = catalogo.InEveryWindow(QStringLiteral("es"));
+        EXPECT_TRUE(espanol.isEmpty()) << idioma.toStdString() << " left in Spanish:\n" << lista(espanol);
+    }
 }
 
 TEST_F(RaceWindow, TimeToFinishThatIsNotANumberIsResetWithALogLine)
@@ -764,10 +780,17 @@ TEST_F(RaceWindow, ColumnsFitTheirTitlesAndTheNumberItsIcon)
     const QModelIndex numero = lista->model()->index(0, int(ColumnaCoche::Num));
     ASSERT_FALSE(numero.data(Qt::DecorationRole).isNull()) << "the row carries its icon";
     EXPECT_GE(lista->columnWidth(numero.column()), lista->sizeHintForIndex(numero).width());
-    for (int id = 0; id < NumeroColumnasLista; ++id) {
-        if (lista->columnWidth(id) > 0) {
-            EXPECT_GE(lista->columnWidth(id), lista->header()->sectionSizeHint(id))
-                << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
+    // In every language the program offers, switched to while the list shows.
+    const auto espanol = qScopeGuard([] { FrmMain->CambiarIdioma(QStringLiteral("es")); });
+    for (const QString &idioma : QStringList{QStringLiteral("es")} + testsupport::BuiltInLanguages()) {
+        FrmMain->CambiarIdioma(idioma);
+        QCoreApplication::processEvents();
+        for (int id = 0; id < NumeroColumnasLista; ++id) {
+            if (lista->columnWidth(id) > 0) {
+                EXPECT_GE(lista->columnWidth(id), lista->header()->sectionSizeHint(id))
+                    << idioma.toStdString() << ": "
+                    << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
+            }
         }
     }
 }

@@ -1,5 +1,5 @@
-// The viewer's windows (the main window, a lap window and the speech settings) switched to English and back at run
-// time: no Spanish text is left in English and no English in Spanish.
+// The viewer's windows (the main window, a lap window and the speech settings) switched to each built-in language and
+// back at run time: no text is left in the other language, and none is cut.
 #include "TextFile.h"
 #include "WindowTexts.h"
 #include "gginitializer.h"
@@ -33,14 +33,22 @@ TEST(CambioIdiomaVisor, EveryWindowShowsOnlyTheChosenLanguage)
     w.ProcesarLineaComandos({vueltas});
     ASSERT_EQ(w.Ventanas().size(), 1);
 
-    const testsupport::LeftOvers catalogo;
-    w.CambiarIdioma(QStringLiteral("en_US"));
-    const QStringList ingles = catalogo.InEveryWindow(QStringLiteral("en_US"));
-    EXPECT_TRUE(ingles.isEmpty()) << "Spanish left in English:\n" << ingles.join(QLatin1Char('\n')).toStdString();
-    w.CambiarIdioma(QStringLiteral("es"));
-    const QStringList espanolDeNuevo = catalogo.InEveryWindow(QStringLiteral("es"));
-    EXPECT_TRUE(espanolDeNuevo.isEmpty()) << "English left in Spanish:\n"
-                                          << espanolDeNuevo.join(QLatin1Char('\n')).toStdString();
+    w.show();
+    QCoreApplication::processEvents();
+    auto lista = [](const QStringList &l) { return l.join(QLatin1Char('\n')).toStdString(); };
+    EXPECT_EQ(testsupport::CutTextsInEveryWindow(), QStringList()) << "cut in Spanish";
+    for (const QString &idioma : testsupport::BuiltInLanguages()) {
+        const testsupport::LeftOvers catalogo(idioma);
+        w.CambiarIdioma(idioma);
+        QCoreApplication::processEvents();
+        const QStringList otro = catalogo.InEveryWindow(idioma);
+        EXPECT_TRUE(otro.isEmpty()) << "Spanish left in " << idioma.toStdString() << ":\n" << lista(otro);
+        const QStringList cortados = testsupport::CutTextsInEveryWindow();
+        EXPECT_TRUE(cortados.isEmpty()) << "cut in " << idioma.toStdString() << ":\n" << lista(cortados);
+        w.CambiarIdioma(QStringLiteral("es"));
+        const QStringList espanolDeNuevo = catalogo.InEveryWindow(QStringLiteral("es"));
+        EXPECT_TRUE(espanolDeNuevo.isEmpty()) << idioma.toStdString() << " left in Spanish:\n" << lista(espanolDeNuevo);
+    }
 }
 
 }  // namespace

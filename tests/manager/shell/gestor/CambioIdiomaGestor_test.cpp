@@ -1,5 +1,6 @@
 // The manager's windows, the hidden ones it made at start (driver dialog, web account, speech settings) and those a
-// user opens (a race meeting, the driver register, the event finder), switched to English and back at run time.
+// user opens (a race meeting, the driver register, the event finder), switched to each built-in language and back at
+// run time: no text is left in the other language and none is cut.
 #include "ProgramaGestor.h"
 #include "CarreraTestSupport.h"
 #include "ResultadosPrueba.h"
@@ -60,14 +61,31 @@ TEST(CambioIdiomaGestor, EveryWindowShowsOnlyTheChosenLanguage)
     w.Accion(QStringLiteral("Pilotos1"))->trigger();
     w.Accion(QStringLiteral("Nuevoevento1"))->trigger();
 
-    const testsupport::LeftOvers catalogo;
-    EXPECT_EQ(catalogo.InEveryWindow(QStringLiteral("es")), QStringList()) << "at start";
-    w.CambiarIdioma(QStringLiteral("en_US"));
-    const QStringList ingles = catalogo.InEveryWindow(QStringLiteral("en_US"));
-    EXPECT_TRUE(ingles.isEmpty()) << "Spanish left in English:\n" << Lista(ingles);
-    w.CambiarIdioma(QStringLiteral("es"));
-    const QStringList espanolDeNuevo = catalogo.InEveryWindow(QStringLiteral("es"));
-    EXPECT_TRUE(espanolDeNuevo.isEmpty()) << "English left in Spanish:\n" << Lista(espanolDeNuevo);
+    // The windows a user sees: the main one and those open in it, as on a race office laptop's screen (the test
+    // screen is smaller than the window may be).
+    w.show();
+    auto comoEnUnPortatil = [&w] {
+        QCoreApplication::processEvents();
+        w.showNormal();
+        w.resize(1366, 768);
+        QCoreApplication::processEvents();
+    };
+    comoEnUnPortatil();
+    EXPECT_EQ(testsupport::CutTextsInEveryWindow(), QStringList()) << "cut in Spanish";
+    EXPECT_EQ(testsupport::LeftOvers().InEveryWindow(QStringLiteral("es")), QStringList()) << "at start";
+    for (const QString &idioma : testsupport::BuiltInLanguages()) {
+        const testsupport::LeftOvers catalogo(idioma);
+        w.CambiarIdioma(idioma);
+        comoEnUnPortatil();
+        const QStringList otro = catalogo.InEveryWindow(idioma);
+        EXPECT_TRUE(otro.isEmpty()) << "Spanish left in " << idioma.toStdString() << ":\n" << Lista(otro);
+        const QStringList cortados = testsupport::CutTextsInEveryWindow();
+        EXPECT_TRUE(cortados.isEmpty()) << "cut in " << idioma.toStdString() << ":\n" << Lista(cortados);
+        w.CambiarIdioma(QStringLiteral("es"));
+        const QStringList espanolDeNuevo = catalogo.InEveryWindow(QStringLiteral("es"));
+        EXPECT_TRUE(espanolDeNuevo.isEmpty())
+            << idioma.toStdString() << " left in Spanish:\n" << Lista(espanolDeNuevo);
+    }
 }
 
 }  // namespace
