@@ -72,7 +72,7 @@ TSplash::TSplash(QWidget *parent)
     connect(ChkExtraDebug, &QCheckBox::clicked, this, &TSplash::ChkExtraDebugClick);
     TntSpeedButton1 = new QToolButton(this);
     TntSpeedButton1->setObjectName(QStringLiteral("TntSpeedButton1"));
-    TntSpeedButton1->setText(QStringLiteral("Helpdesk report"));
+    TntSpeedButton1->setText(platform::Translate("Helpdesk report"));
     TntSpeedButton1->setGeometry(400, 250, 120, 26);
     TntSpeedButton1->hide();
     connect(TntSpeedButton1, &QToolButton::clicked, this, &TSplash::TntSpeedButton1Click);
