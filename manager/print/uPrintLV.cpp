@@ -1,12 +1,12 @@
 #include "uPrintLV.h"
 
+#include "InformeLista.h"
 #include "Translate.h"
 #include "uInscripcion.h"
 #include "uResultadoCarrera.h"
 
 #include <QDateTime>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLocale>
 #include <QTreeWidget>
 
@@ -64,11 +64,7 @@ TPrintLV::~TPrintLV() = default;
 
 QImage TPrintLV::CargarLogo(const QString &fichero)
 {
-    if (fichero.isEmpty())
-        return {};
-    QImageReader lector(fichero);
-    lector.setAutoTransform(true);
-    return lector.read();
+    return platform::CargarLogoInforme(fichero);
 }
 
 bool TPrintLV::Cabecera()
@@ -84,19 +80,12 @@ bool TPrintLV::Cabecera()
 
     m.SetYPosition(m.DetailTop());
     const double y = m.GetYPosition();
-    double xLogo = MargenDerecho;
-    const QImage logo = CargarLogo(FicheroLogo);
-    if (!logo.isNull()) {
-        xLogo = MargenDerecho - Px(logo.width());
-        m.DrawImage(xLogo, y, Px(logo.width()), Px(logo.height()), logo);
-    }
+    const double xLogo = platform::LogoArribaDerecha(m, FicheroLogo, MargenDerecho, y);
 
     m.SetFont(QStringLiteral("Arial"), 14, true);
-    m.SetBrushColor(GrisTituloInforme);
-    m.SetPenColor(Qt::black);
     m.SetLineWidth(1);
     m.SetFontColor(Qt::black);
-    m.DrawBox(MargenIzquierdo - 5, y, xLogo - 5, y + 4 + 3.5 * m.LineHeight());
+    platform::CajaTitulo(m, MargenIzquierdo - 5, y, xLogo - 5, y + 4 + 3.5 * m.LineHeight(), Qt::black);
     m.SetYPosition(y + 3);
     m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, Titulo);
     m.WriteLineRight(xLogo - 10, TMWPrintObject::LineaActual, TextoDerecha);
@@ -280,13 +269,12 @@ void TPrintLV::CabecerasColumnas()
     m.SetPenColor(Qt::black);
     m.SetLineWidth(1);
     m.SetFontColor(Qt::white);
-    const double y = m.GetYPosition();
     for (std::size_t n = 1; n <= impresas_.size(); ++n) {
         const int columna = int(n);
         if (m.ColumnWidth(columna) <= 0)
             continue;
-        m.DrawBox(m.ColumnLeft(columna) - 1, y - 1, m.ColumnRight(columna) + 1, y + m.LineHeight() + 1);
-        m.WriteColumn(columna, Qt::AlignHCenter, ListaVista->Columnas[std::size_t(impresas_[n - 1])].Titulo);
+        platform::CabeceraColumna(m, m.ColumnLeft(columna), m.ColumnWidth(columna), Qt::AlignHCenter,
+                                  ListaVista->Columnas[std::size_t(impresas_[n - 1])].Titulo, 1);
     }
 }
 
@@ -338,11 +326,8 @@ bool TPrintLV::Imprimir()
                 m.NewPage();
                 ImprimirCabecerasColumnas();
             }
-            const double y = m.GetYPosition();
             if (i % 2 == 0) {
-                m.SetBrushColor(GrisFilaInforme);
-                m.SetPenColor(Qt::white);
-                m.DrawBox(m.ColumnLeft(1) - 1, y, m.ColumnRight(ultima) + 1, y + m.LineHeight());
+                platform::FranjaFila(m, m.ColumnLeft(1) - 1, m.ColumnRight(ultima) + 1, Qt::white);
             } else {
                 m.SetBrushColor(Qt::white);
                 m.SetPenColor(Qt::black);
@@ -410,16 +395,13 @@ void TPrintLV::ImprimirTop10()
         m.SetColumn(n, x, ancho);
         x += ancho + hueco;
     }
-    m.SetBrushColor(Qt::white);
     m.SetFont(QStringLiteral("Arial"), 14, true);
-    m.SetBrushColor(GrisTituloInforme);
     m.AdvanceLines(2);
-    m.SetPenColor(Qt::black);
     m.SetLineWidth(1);
     m.SetFontColor(Qt::black);
     const double y = m.GetYPosition();
     const double izquierda = m.ColumnLeft(1), derecha = m.ColumnRight(4);
-    m.DrawBox(izquierda - 1, y, derecha + 1, y + 4 + 1.5 * m.LineHeight());
+    platform::CajaTitulo(m, izquierda - 1, y, derecha + 1, y + 4 + 1.5 * m.LineHeight(), Qt::black);
     const QString titulo = TipoClasificacion == 1
                                ? QStringLiteral("TOP 10 (") + Translate("VUELTA RÁPIDA: ") + QStringLiteral(")")
                                : QStringLiteral("TOP 10 ");
@@ -444,11 +426,8 @@ void TPrintLV::ImprimirTop10()
             CabecerasColumnas();
             cabecerasTop();
         }
-        const double yf = m.GetYPosition();
         if (i % 2 == 1) {
-            m.SetBrushColor(GrisFilaInforme);
-            m.SetPenColor(Qt::white);
-            m.DrawBox(m.ColumnLeft(1), yf, m.ColumnRight(4), yf + m.LineHeight());
+            platform::FranjaFila(m, m.ColumnLeft(1), m.ColumnRight(4), Qt::white);
         } else {
             m.SetBrushColor(Qt::white);
             m.SetPenColor(Qt::black);

@@ -1,6 +1,7 @@
 #include "uPrintLV.h"
 
 #include "CodigoQR.h"
+#include "InformeLista.h"
 #include "Exception.h"
 #include "Paths.h"
 #include "Translate.h"
@@ -10,7 +11,6 @@
 #include "uListaVueltas.h"
 
 #include <QDateTime>
-#include <QImageReader>
 #include <QLocale>
 #include <QPrinter>
 #include <algorithm>
@@ -25,8 +25,6 @@ using platform::TMWPrintObject;
 
 const QColor NegroInforme(Qt::black);
 const QColor BlancoInforme(Qt::white);
-const QColor GrisTitulo(0xE0, 0xE0, 0xE0);
-const QColor GrisFila(0xF5, 0xF5, 0xF5);
 // $FF0000 in the class library's notation: blue.
 const QColor AzulTitulo(0, 0, 0xFF);
 
@@ -129,15 +127,6 @@ TPrintLV::TPrintLV(const TDatosInforme &datos, TOpcionesInforme opciones) : d_(d
         o_.columnaImpresion = [](int) { return false; };
 }
 
-QImage TPrintLV::CargarLogo(const QString &fichero)
-{
-    if (fichero.isEmpty())
-        return {};
-    QImageReader lector(fichero);
-    lector.setAutoTransform(true);
-    return lector.read();  // null when it cannot be read
-}
-
 bool TPrintLV::ColumnaImprimible(const TColumnaLV &columna) const
 {
     return o_.columnaImpresion(columna.id) && columna.ancho >= 6;
@@ -153,21 +142,13 @@ int TPrintLV::ImprimirQR(const QString &texto, double x, double y)
 
 void TPrintLV::Recuadro(double x, double ancho, const QString &texto, Qt::Alignment alineacion)
 {
-    motor_.SetBrushColor(NegroInforme);
-    motor_.SetPenColor(NegroInforme);
-    motor_.SetFontColor(BlancoInforme);
-    const double y = motor_.GetYPosition();
-    motor_.DrawBox(x, y, x + ancho, y + motor_.LineHeight());
-    motor_.WriteCell(x, y, ancho, alineacion, texto);
+    platform::CabeceraColumna(motor_, x, ancho, alineacion, texto);
 }
 
 void TPrintLV::FranjaImpar(double x1, double x2)
 {
     const QColor relleno = motor_.BrushColor(), marco = motor_.PenColor();
-    motor_.SetBrushColor(GrisFila);
-    motor_.SetPenColor(QColor());
-    const double y = motor_.GetYPosition();
-    motor_.DrawBox(x1, y, x2, y + motor_.LineHeight());
+    platform::FranjaFila(motor_, x1, x2, QColor());
     motor_.SetBrushColor(relleno);
     motor_.SetPenColor(marco);
 }
@@ -200,13 +181,7 @@ void TPrintLV::PrepararPagina()
 
     m.SetYPosition(m.DetailTop());
     const double y = m.GetYPosition();
-    double logoIzquierda = Derecha;
-    const QImage logo = CargarLogo(o_.logo);
-    if (logo.width() > 0) {
-        const double ancho = TMWPrintObject::PixelesAMm(logo.width());
-        logoIzquierda = Derecha - ancho;
-        m.DrawImage(logoIzquierda, y, ancho, TMWPrintObject::PixelesAMm(logo.height()), logo);
-    }
+    const double logoIzquierda = platform::LogoArribaDerecha(m, o_.logo, Derecha, y);
     const double q = TMWPrintObject::PixelesAMm(ImprimirQR(d_.textoQR, m.MarginLeft() - 5, y - 1));
 
     // The grey title box only when it has something to show.
@@ -214,11 +189,8 @@ void TPrintLV::PrepararPagina()
     for (const QString &parte : {d_.titulo, d_.subtitulo1, d_.subtitulo2})
         hayTitulo = hayTitulo || !parte.trimmed().isEmpty();
     const double bandaDerecha = logoIzquierda - 5;
-    if (hayTitulo) {
-        m.SetBrushColor(GrisTitulo);
-        m.SetPenColor(QColor());
-        m.DrawBox(10 + q, y + 1, bandaDerecha, y + q - 3);
-    }
+    if (hayTitulo)
+        platform::CajaTitulo(m, 10 + q, y + 1, bandaDerecha, y + q - 3, QColor());
     const double x = m.MarginLeft() + q;
     const auto medir = [&m](const QString &t) { return m.TextWidth(t); };
     m.SetFont(QStringLiteral("Arial"), 12, true);

@@ -87,7 +87,6 @@ public:
 
     // The QR picture's width in pixels.
     int ImprimirQR(const QString &texto, double x, double y);
-    static QImage CargarLogo(const QString &fichero);
     bool ColumnaImprimible(const TColumnaLV &columna) const;
 
     // The page's right edge and bottom in millimetres.
