@@ -278,6 +278,21 @@ void TPrintLV::CabecerasColumnas()
     }
 }
 
+platform::FilasInforme TPrintLV::Filas(double x1, double x2, bool franjaEnPares)
+{
+    // The band outlined in white on every other row; the others on white with black lines.
+    platform::FilasInforme f;
+    f.x1 = x1;
+    f.x2 = x2;
+    f.marcoFranja = Qt::white;
+    f.franja = [franjaEnPares](int fila) { return fila % 2 == (franjaEnPares ? 0 : 1); };
+    f.sinFranja = [this] {
+        motor_.SetBrushColor(Qt::white);
+        motor_.SetPenColor(Qt::black);
+    };
+    return f;
+}
+
 void TPrintLV::ImprimirCabecerasColumnas()
 {
     TMWPrintObject &m = motor_;
@@ -321,17 +336,15 @@ bool TPrintLV::Imprimir()
         m.SetPenColor(Qt::white);
         m.SetFontColor(Qt::black);
         const int ultima = int(impresas_.size());
-        for (std::size_t i = 0; i < filas.size(); ++i) {
+        platform::FilasInforme filasInforme = Filas(m.ColumnLeft(1) - 1, m.ColumnRight(ultima) + 1, true);
+        filasInforme.antesDeFila = [&] {
             if (m.LinesLeft() < 2) {
                 m.NewPage();
                 ImprimirCabecerasColumnas();
             }
-            if (i % 2 == 0) {
-                platform::FranjaFila(m, m.ColumnLeft(1) - 1, m.ColumnRight(ultima) + 1, Qt::white);
-            } else {
-                m.SetBrushColor(Qt::white);
-                m.SetPenColor(Qt::black);
-            }
+        };
+        filasInforme.fila = [&](int fila) {
+            const auto i = std::size_t(fila);
             for (int n = 1; n <= ultima; ++n) {
                 const int c = impresas_[std::size_t(n - 1)];
                 const QString texto = filas[i].value(c);
@@ -347,10 +360,10 @@ bool TPrintLV::Imprimir()
                 if (pequena)
                     m.SetFontSize(tamano_);
             }
-            m.AdvanceLines(1);
             if (g == 0)
                 m.ProgressStep();
-        }
+        };
+        platform::ImprimirFilas(m, int(filas.size()), filasInforme);
     }
     if (ImprimeTop10)
         ImprimirTop10();
@@ -419,25 +432,22 @@ void TPrintLV::ImprimirTop10()
         m.SetFontColor(Qt::black);
     };
     cabecerasTop();
-    for (std::size_t i = 0; i < textos.size(); ++i) {
+    platform::FilasInforme filas = Filas(m.ColumnLeft(1), m.ColumnRight(4), false);
+    filas.antesDeFila = [&] {
         if (m.LinesLeft() < 2) {
             m.NewPage();
             m.AdvanceLines(2);
             CabecerasColumnas();
             cabecerasTop();
         }
-        if (i % 2 == 1) {
-            platform::FranjaFila(m, m.ColumnLeft(1), m.ColumnRight(4), Qt::white);
-        } else {
-            m.SetBrushColor(Qt::white);
-            m.SetPenColor(Qt::black);
-        }
+    };
+    filas.fila = [&](int i) {
         for (int n = 1; n <= 4; ++n)
             EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n - 1, ultimaColumna))].Alineacion), n,
-                          textos[i][std::size_t(n - 1)]);
-        m.AdvanceLines(1);
+                          textos[std::size_t(i)][std::size_t(n - 1)]);
         m.ProgressStep();
-    }
+    };
+    platform::ImprimirFilas(m, int(textos.size()), filas);
 }
 
 bool ImprimirListView(const QString &titulo, int tipoClasificacion, bool imprimirTop10,

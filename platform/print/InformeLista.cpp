@@ -49,4 +49,24 @@ void FranjaFila(TMWPrintObject &m, double x1, double x2, const QColor &marco)
     m.DrawBox(x1, y, x2, y + m.LineHeight());
 }
 
+void ImprimirFilas(TMWPrintObject &m, int numFilas, const FilasInforme &f)
+{
+    for (int i = 0; i < numFilas; ++i) {
+        if (f.antesDeFila)
+            f.antesDeFila();
+        if (f.franja && f.franja(i)) {
+            const QColor relleno = m.BrushColor(), marco = m.PenColor();
+            FranjaFila(m, f.x1, f.x2, f.marcoFranja);
+            if (f.restaurarFranja) {
+                m.SetBrushColor(relleno);
+                m.SetPenColor(marco);
+            }
+        } else if (f.sinFranja)
+            f.sinFranja();
+        if (f.fila)
+            f.fila(i);
+        m.NextLine();
+    }
+}
+
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 inline const QColor GrisTituloInforme(0xE0, 0xE0, 0xE0);
@@ -29,5 +31,20 @@ void CabeceraColumna(TMWPrintObject &m, double x, double ancho, Qt::Alignment al
 // The grey band of a zebra row on the current line, from x1 to x2, outlined with `marco` (invalid: none). The
 // brush and pen stay as the band left them.
 void FranjaFila(TMWPrintObject &m, double x1, double x2, const QColor &marco);
+
+// The rows of a table under its column heads. Before each row `antesDeFila` makes a new page where one is needed
+// and prints the heads again there; a row that `franja` picks gets the grey band from x1 to x2 outlined with
+// `marcoFranja` (brush and pen put back after it with `restaurarFranja`), any other row calls `sinFranja` when
+// given; `fila` writes the row's cells; then the next line.
+struct FilasInforme {
+    double x1 = 0, x2 = 0;
+    QColor marcoFranja;
+    bool restaurarFranja = false;
+    std::function<void()> antesDeFila;
+    std::function<bool(int fila)> franja;
+    std::function<void()> sinFranja;
+    std::function<void(int fila)> fila;
+};
+void ImprimirFilas(TMWPrintObject &m, int numFilas, const FilasInforme &f);
 
 }  // namespace platform

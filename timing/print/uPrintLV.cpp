@@ -145,12 +145,15 @@ void TPrintLV::Recuadro(double x, double ancho, const QString &texto, Qt::Alignm
     platform::CabeceraColumna(motor_, x, ancho, alineacion, texto);
 }
 
-void TPrintLV::FranjaImpar(double x1, double x2)
+platform::FilasInforme TPrintLV::Filas() const
 {
-    const QColor relleno = motor_.BrushColor(), marco = motor_.PenColor();
-    platform::FranjaFila(motor_, x1, x2, QColor());
-    motor_.SetBrushColor(relleno);
-    motor_.SetPenColor(marco);
+    // Every other row banded from the second, the band without outline across the printed columns.
+    platform::FilasInforme f;
+    f.x1 = impresas_.first().x;
+    f.x2 = impresas_.last().x + impresas_.last().ancho;
+    f.restaurarFranja = true;
+    f.franja = [](int fila) { return fila % 2 == 1; };
+    return f;
 }
 
 void TPrintLV::PrepararPagina()
@@ -306,16 +309,17 @@ void TPrintLV::ImprimirTabla()
     motor_.SetPenColor(BlancoInforme);
     motor_.SetFontColor(NegroInforme);
     paginaCabecera_ = motor_.PageCount();
-    for (int fila = 0; fila < lista.textos.size(); ++fila) {
+    platform::FilasInforme filas = Filas();
+    filas.antesDeFila = [this] {
         if (SaltoPagina(1))
             ImprimirCabeceraColumnas();
-        if (fila % 2 == 1)
-            FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
+    };
+    filas.fila = [&](int fila) {
         const QStringList &textos = lista.textos[fila];
         for (const ColumnaImpresa &c : impresas_)
             motor_.WriteCell(c.x, motor_.GetYPosition(), c.ancho, c.alineacion, textos.value(c.indice));
-        motor_.NextLine();
-    }
+    };
+    platform::ImprimirFilas(motor_, int(lista.textos.size()), filas);
 }
 
 QList<double> TPrintLV::AnchosTabla(const QList<TColumnaLV> &columnas, const TListaImpresion &lista, double total)
@@ -437,21 +441,24 @@ void TPrintLV::ImprimirVueltas()
         motor_.NextLines(2);
         motor_.SetPenColor(BlancoInforme);
         paginaCabecera_ = motor_.PageCount();
-        int impresa = 0;
+        // A lap number that none of the block's drivers has reached is not a row of the report.
+        QList<int> vueltas;
         for (int fila = 0; fila < rejilla.filas.size(); ++fila) {
-            // A lap number that none of the block's drivers has reached is not a row of the report.
             const QList<TCeldaRejilla> &delBloque = rejilla.filas[fila];
-            if (std::none_of(impresas_.begin() + 1, impresas_.end(),
-                             [&delBloque](const ColumnaImpresa &c) { return !delBloque.value(c.indice).texto.trimmed().isEmpty(); }))
-                continue;
+            if (std::any_of(impresas_.begin() + 1, impresas_.end(),
+                            [&delBloque](const ColumnaImpresa &c) { return !delBloque.value(c.indice).texto.trimmed().isEmpty(); }))
+                vueltas << fila;
+        }
+        platform::FilasInforme filas = Filas();
+        filas.franja = [](int impresa) { return impresa % 2 == 0; };
+        filas.antesDeFila = [this] {
             if (SaltoPagina(2)) {
                 CabeceraVueltas();
                 ImprimirCabeceraColumnas();
             }
-            const int numeroFila = ++impresa;
-            if (numeroFila % 2 == 1)
-                FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
-            const QList<TCeldaRejilla> &celdas = rejilla.filas[fila];
+        };
+        filas.fila = [&](int impresa) {
+            const QList<TCeldaRejilla> &celdas = rejilla.filas[vueltas[impresa]];
             const double y = motor_.GetYPosition();
             for (const ColumnaImpresa &c : impresas_) {
                 const TCeldaRejilla celda = celdas.value(c.indice);
@@ -473,8 +480,8 @@ void TPrintLV::ImprimirVueltas()
                 } else
                     motor_.WriteCell(c.x, y, c.ancho, Qt::AlignRight, celda.texto);
             }
-            motor_.NextLine();
-        }
+        };
+        platform::ImprimirFilas(motor_, int(vueltas.size()), filas);
     }
 }
 
@@ -511,19 +518,20 @@ void TPrintLV::ImprimirTop10()
     motor_.SetPenColor(BlancoInforme);
     motor_.SetFontColor(NegroInforme);
     paginaCabecera_ = motor_.PageCount();
-    for (int i = 0; i < top.size(); ++i) {
+    platform::FilasInforme filas = Filas();
+    filas.antesDeFila = [this] {
         if (SaltoPagina(1))
             ImprimirCabeceraColumnas();
-        if (i % 2 == 1)
-            FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
+    };
+    filas.fila = [&](int i) {
         const TCoche *coche = top[i];
         const QString textos[] = {QString::number(i + 1), coche->Nombre, QString::number(coche->NumVueltas()),
                                   coche->TotalTiempo > 0 ? TiempoTop10(coche->TotalTiempo) : QString()};
         const double y = motor_.GetYPosition();
         for (int k = 0; k < 4; ++k)
             motor_.WriteCell(impresas_[k].x, y, impresas_[k].ancho, impresas_[k].alineacion, textos[k]);
-        motor_.NextLine();
-    }
+    };
+    platform::ImprimirFilas(motor_, int(top.size()), filas);
 }
 
 bool TPrintLV::Imprimir()

@@ -3,6 +3,7 @@
 // The printed classification: title block with the results-link QR code, the classification table with the
 // columns chosen for printing, the lap grid in blocks of 14 drivers and the Top 10, through the print engine.
 
+#include "InformeLista.h"
 #include "TMWPrintObject.h"
 
 #include <QImage>
@@ -106,7 +107,8 @@ private:
     // Widths (mm) of the table's printable columns; sets the table's font.
     QList<double> AnchosTabla(const QList<TColumnaLV> &columnas, const TListaImpresion &lista, double total);
     void Recuadro(double x, double ancho, const QString &texto, Qt::Alignment alineacion);
-    void FranjaImpar(double x1, double x2);
+    // The zebra rows of the current columns.
+    platform::FilasInforme Filas() const;
 
     TDatosInforme d_;
     TOpcionesInforme o_;
