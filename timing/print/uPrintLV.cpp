@@ -145,10 +145,16 @@ void TPrintLV::Recuadro(double x, double ancho, const QString &texto, Qt::Alignm
     platform::CabeceraColumna(motor_, x, ancho, alineacion, texto);
 }
 
-platform::FilasInforme TPrintLV::Filas() const
+platform::FilasInforme TPrintLV::Filas()
 {
-    // Every other row banded from the second, the band without outline across the printed columns.
+    // Under the column heads just printed: every other row banded from the second, the band without outline
+    // across the printed columns; a row that does not fit goes on a new page under the heads again.
+    paginaCabecera_ = motor_.PageCount();
     platform::FilasInforme f;
+    f.antesDeFila = [this] {
+        if (SaltoPagina(1))
+            ImprimirCabeceraColumnas();
+    };
     f.x1 = impresas_.first().x;
     f.x2 = impresas_.last().x + impresas_.last().ancho;
     f.restaurarFranja = true;
@@ -308,12 +314,7 @@ void TPrintLV::ImprimirTabla()
     motor_.NextLines(2);
     motor_.SetPenColor(BlancoInforme);
     motor_.SetFontColor(NegroInforme);
-    paginaCabecera_ = motor_.PageCount();
     platform::FilasInforme filas = Filas();
-    filas.antesDeFila = [this] {
-        if (SaltoPagina(1))
-            ImprimirCabeceraColumnas();
-    };
     filas.fila = [&](int fila) {
         const QStringList &textos = lista.textos[fila];
         for (const ColumnaImpresa &c : impresas_)
@@ -440,7 +441,6 @@ void TPrintLV::ImprimirVueltas()
             Recuadro(c.x, c.ancho, c.titulo, Qt::AlignLeft);
         motor_.NextLines(2);
         motor_.SetPenColor(BlancoInforme);
-        paginaCabecera_ = motor_.PageCount();
         // A lap number that none of the block's drivers has reached is not a row of the report.
         QList<int> vueltas;
         for (int fila = 0; fila < rejilla.filas.size(); ++fila) {
@@ -517,12 +517,7 @@ void TPrintLV::ImprimirTop10()
     motor_.NextLines(2);
     motor_.SetPenColor(BlancoInforme);
     motor_.SetFontColor(NegroInforme);
-    paginaCabecera_ = motor_.PageCount();
     platform::FilasInforme filas = Filas();
-    filas.antesDeFila = [this] {
-        if (SaltoPagina(1))
-            ImprimirCabeceraColumnas();
-    };
     filas.fila = [&](int i) {
         const TCoche *coche = top[i];
         const QString textos[] = {QString::number(i + 1), coche->Nombre, QString::number(coche->NumVueltas()),

@@ -107,8 +107,8 @@ private:
     // Widths (mm) of the table's printable columns; sets the table's font.
     QList<double> AnchosTabla(const QList<TColumnaLV> &columnas, const TListaImpresion &lista, double total);
     void Recuadro(double x, double ancho, const QString &texto, Qt::Alignment alineacion);
-    // The zebra rows of the current columns.
-    platform::FilasInforme Filas() const;
+    // The zebra rows under the current columns' heads.
+    platform::FilasInforme Filas();
 
     TDatosInforme d_;
     TOpcionesInforme o_;
