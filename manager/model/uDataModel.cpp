@@ -5,7 +5,7 @@
 #include "SqlBackup.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
-#include "SqlTransaction.h"
+#include "SqlModelo.h"
 #include "TextFile.h"
 #include "Translate.h"
 #include "uFormatW.h"
@@ -18,12 +18,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlRecord>
-
-using platform::SqlExec;
-using platform::SqlInteger;
-using platform::SqlQuery;
-using platform::SqlScalar;
-using platform::SqlTransaction;
 
 namespace manager {
 

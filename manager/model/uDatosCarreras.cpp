@@ -4,7 +4,7 @@
 
 #include "CocheGrafico.h"
 #include "SqlDate.h"
-#include "SqlTransaction.h"
+#include "SqlModelo.h"
 #include "uDatosUtil.h"
 #include "uInscripcion.h"
 #include "uManga.h"
@@ -14,12 +14,6 @@
 #include <QDebug>
 
 #include <cmath>
-
-using platform::SqlExec;
-using platform::SqlInteger;
-using platform::SqlQuery;
-using platform::SqlScalar;
-using platform::SqlTransaction;
 
 namespace manager {
 

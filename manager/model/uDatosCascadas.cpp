@@ -3,7 +3,7 @@
 #include "uDatos.h"
 
 #include "CursorEspera.h"
-#include "SqlTransaction.h"
+#include "SqlModelo.h"
 #include "Translate.h"
 #include "uDatosUtil.h"
 #include "uManga.h"
@@ -12,10 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
-
-using platform::SqlExec;
-using platform::SqlQuery;
-using platform::SqlTransaction;
 
 namespace manager {
 

@@ -9,7 +9,7 @@
 #include "ManagerGlobal.h"
 #include "Prompt.h"
 #include "SqlDate.h"
-#include "SqlTransaction.h"
+#include "SqlModelo.h"
 #include "Translate.h"
 #include "uFormatW.h"
 #include "uInformePiloto.h"
@@ -19,11 +19,6 @@
 #include <QTextDocument>
 
 #include <cmath>
-
-using platform::SqlExec;
-using platform::SqlInteger;
-using platform::SqlQuery;
-using platform::SqlTransaction;
 
 namespace manager {
 

@@ -5,18 +5,12 @@
 #include "GuidText.h"
 #include "SqlDate.h"
 #include "SqlQuery.h"
-#include "SqlTransaction.h"
+#include "SqlModelo.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
 
 #include <QDate>
 #include <QDebug>
-
-using platform::SqlExec;
-using platform::SqlInteger;
-using platform::SqlQuery;
-using platform::SqlScalar;
-using platform::SqlTransaction;
 
 namespace manager {
 

@@ -4,6 +4,7 @@
 // band of a heat or final, the row of a driver, and the XHTML page written instead of paper.
 
 #include "SqlQuery.h"
+#include "InformeLista.h"
 #include "TMWPrintObject.h"
 
 #include <QColor>
@@ -50,8 +51,8 @@ struct TEntornoListados {
 };
 
 // Colours and fonts of the sheets and reports.
-inline const QColor GrisTituloInforme(0xE0, 0xE0, 0xE0);
-inline const QColor GrisFilaInforme(0xF5, 0xF5, 0xF5);
+using platform::GrisFilaInforme;
+using platform::GrisTituloInforme;
 QFont FuenteInforme(const QString &familia, double puntos, bool negrita = false);
 // Starts a job of the sheets and reports: orientation, margins, the job's title, a white header band from
 // (x1, 9) to (x2, 15) mm with its lines at 10 mm (the program's title on the left, the second heading centred in bold

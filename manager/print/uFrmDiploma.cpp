@@ -96,6 +96,20 @@ QVariant TCapaDiploma::itemChange(GraphicsItemChange change, const QVariant &val
 
 // ---- view
 
+ControlesZoomDiploma CrearControlesZoom(QWidget *padre)
+{
+    auto *zoom = new QSlider(Qt::Horizontal, padre);
+    zoom->setObjectName(QStringLiteral("Zoom"));
+    zoom->setRange(0, 150);
+    zoom->setValue(100);
+    zoom->setFixedWidth(140);
+    auto *porcentaje = new QLabel(QStringLiteral("100%"), padre);
+    porcentaje->setObjectName(QStringLiteral("lZoom"));
+    auto *interpolar = new QCheckBox(Translate("Interpolar"), padre);
+    interpolar->setObjectName(QStringLiteral("ImageInterpolate"));
+    return {zoom, porcentaje, interpolar};
+}
+
 TVistaDiploma::TVistaDiploma(QGraphicsScene *escena, QWidget *parent) : QGraphicsView(escena, parent)
 {
     setObjectName(QStringLiteral("ImgView"));
@@ -388,16 +402,11 @@ TFrmDiploma::TFrmDiploma(QWidget *parent, Opciones opciones) : QDialog(parent), 
     raiz->addLayout(barra1);
 
     auto *barra2 = new QHBoxLayout;
-    Zoom = new QSlider(Qt::Horizontal, this);
-    Zoom->setObjectName(QStringLiteral("Zoom"));
-    Zoom->setRange(0, 150);
-    Zoom->setValue(100);
-    Zoom->setFixedWidth(140);
-    lZoom = new QLabel(QStringLiteral("100%"), this);
-    lZoom->setObjectName(QStringLiteral("lZoom"));
+    const ControlesZoomDiploma zoom = CrearControlesZoom(this);
+    Zoom = zoom.zoom;
+    lZoom = zoom.porcentaje;
     lZoom->setMinimumWidth(44);
-    ImageInterpolate = new QCheckBox(Translate("Interpolar"), this);
-    ImageInterpolate->setObjectName(QStringLiteral("ImageInterpolate"));
+    ImageInterpolate = zoom.interpolar;
     CBFonts = new QFontComboBox(this);
     CBFonts->setObjectName(QStringLiteral("CBFonts"));
     CBFonts->setEditable(true);

@@ -70,6 +70,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
+// The zoom controls under a diploma view: the slider (0 to 150 %, at 100), its percentage and the smoothing
+// switch, made by `padre` with their object names.
+struct ControlesZoomDiploma {
+    QSlider *zoom;
+    QLabel *porcentaje;
+    QCheckBox *interpolar;
+};
+ControlesZoomDiploma CrearControlesZoom(QWidget *padre);
+
 // The layout shown on a view: the background and the field items.
 class TDiploma : public QObject {
     Q_OBJECT

@@ -195,15 +195,10 @@ TFrmListDiploma::TFrmListDiploma(QWidget *parent, TDatos &datos, const TPrueba &
     // The preview is not edited.
     ImgView->setInteractive(false);
 
-    Zoom = new QSlider(Qt::Horizontal, this);
-    Zoom->setObjectName(QStringLiteral("Zoom"));
-    Zoom->setRange(0, 150);
-    Zoom->setValue(100);
-    Zoom->setFixedWidth(140);
-    lZoom = new QLabel(QStringLiteral("100%"), this);
-    lZoom->setObjectName(QStringLiteral("lZoom"));
-    ImageInterpolate = new QCheckBox(Translate("Interpolar"), this);
-    ImageInterpolate->setObjectName(QStringLiteral("ImageInterpolate"));
+    const ControlesZoomDiploma zoom = CrearControlesZoom(this);
+    Zoom = zoom.zoom;
+    lZoom = zoom.porcentaje;
+    ImageInterpolate = zoom.interpolar;
     ChkOcultarFondo = new QCheckBox(Translate("Ocultar fondo"), this);
     ChkOcultarFondo->setObjectName(QStringLiteral("ChkOcultarFondo"));
     ENumeroDiplomas = new QLineEdit(QString::number(lista_.Total()), this);

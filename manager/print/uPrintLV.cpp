@@ -1,12 +1,12 @@
 #include "uPrintLV.h"
 
+#include "InformeLista.h"
 #include "Translate.h"
 #include "uInscripcion.h"
 #include "uResultadoCarrera.h"
 
 #include <QDateTime>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLocale>
 #include <QTreeWidget>
 
@@ -64,11 +64,7 @@ TPrintLV::~TPrintLV() = default;
 
 QImage TPrintLV::CargarLogo(const QString &fichero)
 {
-    if (fichero.isEmpty())
-        return {};
-    QImageReader lector(fichero);
-    lector.setAutoTransform(true);
-    return lector.read();
+    return platform::CargarLogoInforme(fichero);
 }
 
 bool TPrintLV::Cabecera()
@@ -84,19 +80,12 @@ bool TPrintLV::Cabecera()
 
     m.SetYPosition(m.DetailTop());
     const double y = m.GetYPosition();
-    double xLogo = MargenDerecho;
-    const QImage logo = CargarLogo(FicheroLogo);
-    if (!logo.isNull()) {
-        xLogo = MargenDerecho - Px(logo.width());
-        m.DrawImage(xLogo, y, Px(logo.width()), Px(logo.height()), logo);
-    }
+    const double xLogo = platform::LogoArribaDerecha(m, FicheroLogo, MargenDerecho, y);
 
     m.SetFont(QStringLiteral("Arial"), 14, true);
-    m.SetBrushColor(GrisTituloInforme);
-    m.SetPenColor(Qt::black);
     m.SetLineWidth(1);
     m.SetFontColor(Qt::black);
-    m.DrawBox(MargenIzquierdo - 5, y, xLogo - 5, y + 4 + 3.5 * m.LineHeight());
+    platform::CajaTitulo(m, MargenIzquierdo - 5, y, xLogo - 5, y + 4 + 3.5 * m.LineHeight(), Qt::black);
     m.SetYPosition(y + 3);
     m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, Titulo);
     m.WriteLineRight(xLogo - 10, TMWPrintObject::LineaActual, TextoDerecha);
@@ -280,14 +269,28 @@ void TPrintLV::CabecerasColumnas()
     m.SetPenColor(Qt::black);
     m.SetLineWidth(1);
     m.SetFontColor(Qt::white);
-    const double y = m.GetYPosition();
     for (std::size_t n = 1; n <= impresas_.size(); ++n) {
         const int columna = int(n);
         if (m.ColumnWidth(columna) <= 0)
             continue;
-        m.DrawBox(m.ColumnLeft(columna) - 1, y - 1, m.ColumnRight(columna) + 1, y + m.LineHeight() + 1);
-        m.WriteColumn(columna, Qt::AlignHCenter, ListaVista->Columnas[std::size_t(impresas_[n - 1])].Titulo);
+        platform::CabeceraColumna(m, m.ColumnLeft(columna), m.ColumnWidth(columna), Qt::AlignHCenter,
+                                  ListaVista->Columnas[std::size_t(impresas_[n - 1])].Titulo, 1);
     }
+}
+
+platform::FilasInforme TPrintLV::Filas(double x1, double x2, bool franjaEnPares)
+{
+    // The band outlined in white on every other row; the others on white with black lines.
+    platform::FilasInforme f;
+    f.x1 = x1;
+    f.x2 = x2;
+    f.marcoFranja = Qt::white;
+    f.franja = [franjaEnPares](int fila) { return fila % 2 == (franjaEnPares ? 0 : 1); };
+    f.sinFranja = [this] {
+        motor_.SetBrushColor(Qt::white);
+        motor_.SetPenColor(Qt::black);
+    };
+    return f;
 }
 
 void TPrintLV::ImprimirCabecerasColumnas()
@@ -333,20 +336,15 @@ bool TPrintLV::Imprimir()
         m.SetPenColor(Qt::white);
         m.SetFontColor(Qt::black);
         const int ultima = int(impresas_.size());
-        for (std::size_t i = 0; i < filas.size(); ++i) {
+        platform::FilasInforme filasInforme = Filas(m.ColumnLeft(1) - 1, m.ColumnRight(ultima) + 1, true);
+        filasInforme.antesDeFila = [&] {
             if (m.LinesLeft() < 2) {
                 m.NewPage();
                 ImprimirCabecerasColumnas();
             }
-            const double y = m.GetYPosition();
-            if (i % 2 == 0) {
-                m.SetBrushColor(GrisFilaInforme);
-                m.SetPenColor(Qt::white);
-                m.DrawBox(m.ColumnLeft(1) - 1, y, m.ColumnRight(ultima) + 1, y + m.LineHeight());
-            } else {
-                m.SetBrushColor(Qt::white);
-                m.SetPenColor(Qt::black);
-            }
+        };
+        filasInforme.fila = [&](int fila) {
+            const auto i = std::size_t(fila);
             for (int n = 1; n <= ultima; ++n) {
                 const int c = impresas_[std::size_t(n - 1)];
                 const QString texto = filas[i].value(c);
@@ -362,10 +360,10 @@ bool TPrintLV::Imprimir()
                 if (pequena)
                     m.SetFontSize(tamano_);
             }
-            m.AdvanceLines(1);
             if (g == 0)
                 m.ProgressStep();
-        }
+        };
+        platform::ImprimirFilas(m, int(filas.size()), filasInforme);
     }
     if (ImprimeTop10)
         ImprimirTop10();
@@ -410,16 +408,13 @@ void TPrintLV::ImprimirTop10()
         m.SetColumn(n, x, ancho);
         x += ancho + hueco;
     }
-    m.SetBrushColor(Qt::white);
     m.SetFont(QStringLiteral("Arial"), 14, true);
-    m.SetBrushColor(GrisTituloInforme);
     m.AdvanceLines(2);
-    m.SetPenColor(Qt::black);
     m.SetLineWidth(1);
     m.SetFontColor(Qt::black);
     const double y = m.GetYPosition();
     const double izquierda = m.ColumnLeft(1), derecha = m.ColumnRight(4);
-    m.DrawBox(izquierda - 1, y, derecha + 1, y + 4 + 1.5 * m.LineHeight());
+    platform::CajaTitulo(m, izquierda - 1, y, derecha + 1, y + 4 + 1.5 * m.LineHeight(), Qt::black);
     const QString titulo = TipoClasificacion == 1
                                ? QStringLiteral("TOP 10 (") + Translate("VUELTA RÁPIDA: ") + QStringLiteral(")")
                                : QStringLiteral("TOP 10 ");
@@ -437,28 +432,22 @@ void TPrintLV::ImprimirTop10()
         m.SetFontColor(Qt::black);
     };
     cabecerasTop();
-    for (std::size_t i = 0; i < textos.size(); ++i) {
+    platform::FilasInforme filas = Filas(m.ColumnLeft(1), m.ColumnRight(4), false);
+    filas.antesDeFila = [&] {
         if (m.LinesLeft() < 2) {
             m.NewPage();
             m.AdvanceLines(2);
             CabecerasColumnas();
             cabecerasTop();
         }
-        const double yf = m.GetYPosition();
-        if (i % 2 == 1) {
-            m.SetBrushColor(GrisFilaInforme);
-            m.SetPenColor(Qt::white);
-            m.DrawBox(m.ColumnLeft(1), yf, m.ColumnRight(4), yf + m.LineHeight());
-        } else {
-            m.SetBrushColor(Qt::white);
-            m.SetPenColor(Qt::black);
-        }
+    };
+    filas.fila = [&](int i) {
         for (int n = 1; n <= 4; ++n)
             EscribirCelda(CodigoAlineacion(columnas[std::size_t(std::min(n - 1, ultimaColumna))].Alineacion), n,
-                          textos[i][std::size_t(n - 1)]);
-        m.AdvanceLines(1);
+                          textos[std::size_t(i)][std::size_t(n - 1)]);
         m.ProgressStep();
-    }
+    };
+    platform::ImprimirFilas(m, int(textos.size()), filas);
 }
 
 bool ImprimirListView(const QString &titulo, int tipoClasificacion, bool imprimirTop10,

@@ -5,6 +5,7 @@
 // TOP 10 block of a classification. Lists of more than 20 columns print on as many page widths as needed, each
 // repeating the first three columns.
 
+#include "InformeLista.h"
 #include "ListadoPilotos.h"
 
 #include <QImage>
@@ -86,6 +87,8 @@ private:
     // Long texts beyond the second column print in 8 points.
     static bool TextoPequeno(int columna, const QString &texto) { return columna >= 2 && texto.size() >= 16; }
     void CabecerasColumnas();
+    // The zebra rows from x1 to x2: banded on the even rows (from the first) or on the odd ones.
+    platform::FilasInforme Filas(double x1, double x2, bool franjaEnPares);
 
     platform::TMWPrintObject motor_;
     std::vector<int> impresas_;  // list-view column of each engine column

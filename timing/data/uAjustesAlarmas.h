@@ -39,6 +39,10 @@ struct TAjusteAlarma {
     AjusteTexto Sound;
 };
 
+// The alarm volume bar runs 5000..10000.
+inline constexpr int VolumenAlarmaMinimo = 5000;
+inline constexpr int VolumenAlarmaMaximo = 10000;
+
 struct TAjustesAlarmas {
     TAjustesAlarmas();
 

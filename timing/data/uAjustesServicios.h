@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -75,6 +76,22 @@ public:
     virtual ~IVozAjustes() = default;
     virtual void AplicarVoz(const QString & /*locutor*/, int /*volumen*/, int /*velocidad*/) {}
     virtual void AplicarIdiomaVoz(const QString & /*idioma*/) {}
+};
+
+// What the options pages try out of the program's sound and speech: a sound file played once, the voices and a
+// phrase spoken with them.
+class ISonidosOpciones {
+public:
+    virtual ~ISonidosOpciones() = default;
+    // A sound file as the page has it, at the volume bar's position.
+    virtual void Previsualizar(const QString &fichero, int volumenBarra) = 0;
+    // The voice with its rate (-10..10) and volume (0..100).
+    virtual void CambiarVoz(const QString &voz, int velocidad, int volumen) = 0;
+    // Whether the installed voices were listed already (listing them takes a while), and the list.
+    virtual bool VocesCargadas() const = 0;
+    virtual QStringList Voces() = 0;
+    virtual void Leer(const QString &texto, int prioridad, bool cortar) = 0;
+    virtual void DetenerLectura() = 0;
 };
 
 // Sounds, print logo and printers, slot-lane detector.

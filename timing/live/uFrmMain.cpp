@@ -76,7 +76,7 @@ TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
 
     MostrarInfo(Tr("Cargando los ajustes de opciones"));
     EscribirLog(platform::Translate("Creando ventana opciones"), 6);
-    FrmOpciones = new TFrmOpciones(this);
+    FrmOpciones = new TFrmOpciones(this, [](const QString &t) { MostrarInfo(t); });
     AnotarPaso(QStringLiteral("TFrmOpciones"));
     EscribirLog(platform::Translate("Ventana de opciones creada"), 6);
 

@@ -9,7 +9,6 @@
 #include "Translate.h"
 #include "WidgetHelpers.h"
 #include "WidgetTranslation.h"
-#include "uFrmInfo.h"
 #include "uKolvar.h"
 
 #include <QCheckBox>
@@ -40,14 +39,14 @@ constexpr const char *kNodosContador[NumeroNodosContador] = {
 
 }  // namespace
 
-TFrmOpciones::TFrmOpciones(QWidget *parent)
+TFrmOpciones::TFrmOpciones(QWidget *parent, std::function<void(const QString &)> progreso)
     : QDialog(parent), modelo_(configuracion_), edicion_(std::make_unique<TAjustes>(Ajustes)),
       estadoEdicion_(EstadoContadores),
       seleccionEdicion_(std::make_unique<TSeleccionContador>(edicion_->Contadores, estadoEdicion_, sinEnlaces_))
 {
     setObjectName(QStringLiteral("FrmOpciones"));
     setWindowFlag(Qt::WindowMinimizeButtonHint);
-    modelo_.setProgreso([](const QString &t) { MostrarInfo(t); });
+    modelo_.setProgreso(std::move(progreso));
     configuracion_.onFileChanged([this](const QString &f) { MostrarFicheroConfiguracion(f); });
     CrearMarco();
     CrearArbol();

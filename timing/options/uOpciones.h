@@ -23,7 +23,7 @@ namespace manager { class TLiveConfig; }
 namespace timing {
 
 class TComPort;
-class SoundServices;
+class ISonidosOpciones;
 class TInterfacesContador;
 class TPaginaAjustes;
 class TPaginaBaseDatos;
@@ -45,7 +45,8 @@ public:
     static constexpr int NodoCuentaVueltas = 10;
     static constexpr int NumeroNodos = NumeroNodosPrincipales + NumeroNodosContador;
 
-    explicit TFrmOpciones(QWidget *parent = nullptr);
+    // `progreso` shows the settings' loading steps (the race window passes its information window's).
+    explicit TFrmOpciones(QWidget *parent = nullptr, std::function<void(const QString &)> progreso = {});
     ~TFrmOpciones() override;
 
     SettingsFile &Configuracion() { return configuracion_; }
@@ -178,8 +179,8 @@ public:
     void MostrarScoreBoard();
     // ---- Sound and speech pages (uOpcionesSonido.cpp) ----
     // The program's sounds and speaker that the pages' play, voice and test controls use (nullptr: they do nothing).
-    void UsarSonidos(SoundServices *sonidos) { sonidos_ = sonidos; MostrarTodo(); }
-    SoundServices *Sonidos() const { return sonidos_; }
+    void UsarSonidos(ISonidosOpciones *sonidos) { sonidos_ = sonidos; MostrarTodo(); }
+    ISonidosOpciones *Sonidos() const { return sonidos_; }
     // "Por defecto" of the sounds and of the announcement texts, after their confirmation.
     void SonidosPorDefecto();
     void TextosPorDefecto();
@@ -287,7 +288,7 @@ private:
     TPaginaBaseDatos *baseDatos_ = nullptr;
     TPaginaClases *clases_ = nullptr;
     std::vector<TPaginaAjustes *> paginasSemaforo_;
-    SoundServices *sonidos_ = nullptr;
+    ISonidosOpciones *sonidos_ = nullptr;
 };
 
 inline TFrmOpciones *FrmOpciones = nullptr;

@@ -4,7 +4,6 @@
 #include "PaginaAjustes.h"
 #include "FileDialogs.h"
 #include "Prompt.h"
-#include "SoundServices.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
 #include "uOpciones.h"
@@ -213,8 +212,8 @@ void TFrmOpciones::CrearPaginaVoz(TPaginaAjustes *p)
         const QSignalBlocker b(voces);
         voces->clear();
         // The engine starts when the window is first shown, not while the program starts.
-        if (sonidos_ && (voces->window()->isVisible() || sonidos_->Speaker().VocesCargadas()))
-            voces->addItems(sonidos_->Speaker().Voces());
+        if (sonidos_ && (voces->window()->isVisible() || sonidos_->VocesCargadas()))
+            voces->addItems(sonidos_->Voces());
         voces->setCurrentIndex(voces->findText(v.Locutor.valor, Qt::MatchFixedString));
     });
 

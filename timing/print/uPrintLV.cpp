@@ -1,6 +1,7 @@
 #include "uPrintLV.h"
 
 #include "CodigoQR.h"
+#include "InformeLista.h"
 #include "Exception.h"
 #include "Paths.h"
 #include "Translate.h"
@@ -10,7 +11,6 @@
 #include "uListaVueltas.h"
 
 #include <QDateTime>
-#include <QImageReader>
 #include <QLocale>
 #include <QPrinter>
 #include <algorithm>
@@ -25,8 +25,6 @@ using platform::TMWPrintObject;
 
 const QColor NegroInforme(Qt::black);
 const QColor BlancoInforme(Qt::white);
-const QColor GrisTitulo(0xE0, 0xE0, 0xE0);
-const QColor GrisFila(0xF5, 0xF5, 0xF5);
 // $FF0000 in the class library's notation: blue.
 const QColor AzulTitulo(0, 0, 0xFF);
 
@@ -129,15 +127,6 @@ TPrintLV::TPrintLV(const TDatosInforme &datos, TOpcionesInforme opciones) : d_(d
         o_.columnaImpresion = [](int) { return false; };
 }
 
-QImage TPrintLV::CargarLogo(const QString &fichero)
-{
-    if (fichero.isEmpty())
-        return {};
-    QImageReader lector(fichero);
-    lector.setAutoTransform(true);
-    return lector.read();  // null when it cannot be read
-}
-
 bool TPrintLV::ColumnaImprimible(const TColumnaLV &columna) const
 {
     return o_.columnaImpresion(columna.id) && columna.ancho >= 6;
@@ -153,23 +142,24 @@ int TPrintLV::ImprimirQR(const QString &texto, double x, double y)
 
 void TPrintLV::Recuadro(double x, double ancho, const QString &texto, Qt::Alignment alineacion)
 {
-    motor_.SetBrushColor(NegroInforme);
-    motor_.SetPenColor(NegroInforme);
-    motor_.SetFontColor(BlancoInforme);
-    const double y = motor_.GetYPosition();
-    motor_.DrawBox(x, y, x + ancho, y + motor_.LineHeight());
-    motor_.WriteCell(x, y, ancho, alineacion, texto);
+    platform::CabeceraColumna(motor_, x, ancho, alineacion, texto);
 }
 
-void TPrintLV::FranjaImpar(double x1, double x2)
+platform::FilasInforme TPrintLV::Filas()
 {
-    const QColor relleno = motor_.BrushColor(), marco = motor_.PenColor();
-    motor_.SetBrushColor(GrisFila);
-    motor_.SetPenColor(QColor());
-    const double y = motor_.GetYPosition();
-    motor_.DrawBox(x1, y, x2, y + motor_.LineHeight());
-    motor_.SetBrushColor(relleno);
-    motor_.SetPenColor(marco);
+    // Under the column heads just printed: every other row banded from the second, the band without outline
+    // across the printed columns; a row that does not fit goes on a new page under the heads again.
+    paginaCabecera_ = motor_.PageCount();
+    platform::FilasInforme f;
+    f.antesDeFila = [this] {
+        if (SaltoPagina(1))
+            ImprimirCabeceraColumnas();
+    };
+    f.x1 = impresas_.first().x;
+    f.x2 = impresas_.last().x + impresas_.last().ancho;
+    f.restaurarFranja = true;
+    f.franja = [](int fila) { return fila % 2 == 1; };
+    return f;
 }
 
 void TPrintLV::PrepararPagina()
@@ -200,13 +190,7 @@ void TPrintLV::PrepararPagina()
 
     m.SetYPosition(m.DetailTop());
     const double y = m.GetYPosition();
-    double logoIzquierda = Derecha;
-    const QImage logo = CargarLogo(o_.logo);
-    if (logo.width() > 0) {
-        const double ancho = TMWPrintObject::PixelesAMm(logo.width());
-        logoIzquierda = Derecha - ancho;
-        m.DrawImage(logoIzquierda, y, ancho, TMWPrintObject::PixelesAMm(logo.height()), logo);
-    }
+    const double logoIzquierda = platform::LogoArribaDerecha(m, o_.logo, Derecha, y);
     const double q = TMWPrintObject::PixelesAMm(ImprimirQR(d_.textoQR, m.MarginLeft() - 5, y - 1));
 
     // The grey title box only when it has something to show.
@@ -214,11 +198,8 @@ void TPrintLV::PrepararPagina()
     for (const QString &parte : {d_.titulo, d_.subtitulo1, d_.subtitulo2})
         hayTitulo = hayTitulo || !parte.trimmed().isEmpty();
     const double bandaDerecha = logoIzquierda - 5;
-    if (hayTitulo) {
-        m.SetBrushColor(GrisTitulo);
-        m.SetPenColor(QColor());
-        m.DrawBox(10 + q, y + 1, bandaDerecha, y + q - 3);
-    }
+    if (hayTitulo)
+        platform::CajaTitulo(m, 10 + q, y + 1, bandaDerecha, y + q - 3, QColor());
     const double x = m.MarginLeft() + q;
     const auto medir = [&m](const QString &t) { return m.TextWidth(t); };
     m.SetFont(QStringLiteral("Arial"), 12, true);
@@ -333,17 +314,13 @@ void TPrintLV::ImprimirTabla()
     motor_.NextLines(2);
     motor_.SetPenColor(BlancoInforme);
     motor_.SetFontColor(NegroInforme);
-    paginaCabecera_ = motor_.PageCount();
-    for (int fila = 0; fila < lista.textos.size(); ++fila) {
-        if (SaltoPagina(1))
-            ImprimirCabeceraColumnas();
-        if (fila % 2 == 1)
-            FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
+    platform::FilasInforme filas = Filas();
+    filas.fila = [&](int fila) {
         const QStringList &textos = lista.textos[fila];
         for (const ColumnaImpresa &c : impresas_)
             motor_.WriteCell(c.x, motor_.GetYPosition(), c.ancho, c.alineacion, textos.value(c.indice));
-        motor_.NextLine();
-    }
+    };
+    platform::ImprimirFilas(motor_, int(lista.textos.size()), filas);
 }
 
 QList<double> TPrintLV::AnchosTabla(const QList<TColumnaLV> &columnas, const TListaImpresion &lista, double total)
@@ -464,22 +441,24 @@ void TPrintLV::ImprimirVueltas()
             Recuadro(c.x, c.ancho, c.titulo, Qt::AlignLeft);
         motor_.NextLines(2);
         motor_.SetPenColor(BlancoInforme);
-        paginaCabecera_ = motor_.PageCount();
-        int impresa = 0;
+        // A lap number that none of the block's drivers has reached is not a row of the report.
+        QList<int> vueltas;
         for (int fila = 0; fila < rejilla.filas.size(); ++fila) {
-            // A lap number that none of the block's drivers has reached is not a row of the report.
             const QList<TCeldaRejilla> &delBloque = rejilla.filas[fila];
-            if (std::none_of(impresas_.begin() + 1, impresas_.end(),
-                             [&delBloque](const ColumnaImpresa &c) { return !delBloque.value(c.indice).texto.trimmed().isEmpty(); }))
-                continue;
+            if (std::any_of(impresas_.begin() + 1, impresas_.end(),
+                            [&delBloque](const ColumnaImpresa &c) { return !delBloque.value(c.indice).texto.trimmed().isEmpty(); }))
+                vueltas << fila;
+        }
+        platform::FilasInforme filas = Filas();
+        filas.franja = [](int impresa) { return impresa % 2 == 0; };
+        filas.antesDeFila = [this] {
             if (SaltoPagina(2)) {
                 CabeceraVueltas();
                 ImprimirCabeceraColumnas();
             }
-            const int numeroFila = ++impresa;
-            if (numeroFila % 2 == 1)
-                FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
-            const QList<TCeldaRejilla> &celdas = rejilla.filas[fila];
+        };
+        filas.fila = [&](int impresa) {
+            const QList<TCeldaRejilla> &celdas = rejilla.filas[vueltas[impresa]];
             const double y = motor_.GetYPosition();
             for (const ColumnaImpresa &c : impresas_) {
                 const TCeldaRejilla celda = celdas.value(c.indice);
@@ -501,8 +480,8 @@ void TPrintLV::ImprimirVueltas()
                 } else
                     motor_.WriteCell(c.x, y, c.ancho, Qt::AlignRight, celda.texto);
             }
-            motor_.NextLine();
-        }
+        };
+        platform::ImprimirFilas(motor_, int(vueltas.size()), filas);
     }
 }
 
@@ -538,20 +517,16 @@ void TPrintLV::ImprimirTop10()
     motor_.NextLines(2);
     motor_.SetPenColor(BlancoInforme);
     motor_.SetFontColor(NegroInforme);
-    paginaCabecera_ = motor_.PageCount();
-    for (int i = 0; i < top.size(); ++i) {
-        if (SaltoPagina(1))
-            ImprimirCabeceraColumnas();
-        if (i % 2 == 1)
-            FranjaImpar(impresas_.first().x, impresas_.last().x + impresas_.last().ancho);
+    platform::FilasInforme filas = Filas();
+    filas.fila = [&](int i) {
         const TCoche *coche = top[i];
         const QString textos[] = {QString::number(i + 1), coche->Nombre, QString::number(coche->NumVueltas()),
                                   coche->TotalTiempo > 0 ? TiempoTop10(coche->TotalTiempo) : QString()};
         const double y = motor_.GetYPosition();
         for (int k = 0; k < 4; ++k)
             motor_.WriteCell(impresas_[k].x, y, impresas_[k].ancho, impresas_[k].alineacion, textos[k]);
-        motor_.NextLine();
-    }
+    };
+    platform::ImprimirFilas(motor_, int(top.size()), filas);
 }
 
 bool TPrintLV::Imprimir()

@@ -3,6 +3,7 @@
 // The printed classification: title block with the results-link QR code, the classification table with the
 // columns chosen for printing, the lap grid in blocks of 14 drivers and the Top 10, through the print engine.
 
+#include "InformeLista.h"
 #include "TMWPrintObject.h"
 
 #include <QImage>
@@ -87,7 +88,6 @@ public:
 
     // The QR picture's width in pixels.
     int ImprimirQR(const QString &texto, double x, double y);
-    static QImage CargarLogo(const QString &fichero);
     bool ColumnaImprimible(const TColumnaLV &columna) const;
 
     // The page's right edge and bottom in millimetres.
@@ -107,7 +107,8 @@ private:
     // Widths (mm) of the table's printable columns; sets the table's font.
     QList<double> AnchosTabla(const QList<TColumnaLV> &columnas, const TListaImpresion &lista, double total);
     void Recuadro(double x, double ancho, const QString &texto, Qt::Alignment alineacion);
-    void FranjaImpar(double x1, double x2);
+    // The zebra rows under the current columns' heads.
+    platform::FilasInforme Filas();
 
     TDatosInforme d_;
     TOpcionesInforme o_;

@@ -55,8 +55,6 @@ TPanelInformacion::TPanelInformacion(QSize tamano, const QImage &fondo, Contexto
         QPainter(&base_).drawImage(base_.rect(), fondoImagen_);
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
-    timer_.setInterval(IntervaloMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { TimerAnimacion(); });
     SetTamanoFuente(30);
 }
 
@@ -117,20 +115,9 @@ void TPanelInformacion::PintarFondo()
     dibujo_.PintarCabecera(p, base_.width(), ColorCabecera, ColorTextoCabecera);
 }
 
-void TPanelInformacion::ArrancarTimer()
-{
-    if (!timer_.isActive())
-        timer_.start();
-}
-
 void TPanelInformacion::TimerAnimacion()
 {
-    for (int *c : {&contadorPaso_, &contadorLider_, &contadorMejor_})
-        if (*c > 0)
-            --*c;
-    Repintar();
-    if (contadorPaso_ == 0 && contadorLider_ == 0 && contadorMejor_ == 0)
-        timer_.stop();
+    animacion_.Tick();
 }
 
 void TPanelInformacion::Repintar()
@@ -140,11 +127,8 @@ void TPanelInformacion::Repintar()
     colores_.clear();
     if (coches_ && !coches_->empty()) {
         const manager::TCoche *primero = coches_->front();
-        if (primero != lider_ && primero->TiempoTotal > 0) {
-            lider_ = primero;
-            contadorLider_ = PasosLider;
-            ArrancarTimer();
-        }
+        if (primero->TiempoTotal > 0)
+            animacion_.Titular(timing::AnimacionPanel::Lider, primero, PasosLider);
         QPainter p(&filas_);
         p.setFont(dibujo_.FuenteFilas());
         int a = 1;
@@ -168,32 +152,25 @@ void TPanelInformacion::PintarFila(QPainter &p, const manager::TCoche &c, int a)
         dibujo_.BandaFila(p, y, FondoNoCorre);
         texto = TextoNoCorre;
     } else {
-        const manager::TCoche *ultimo = contexto_->UltimoCoche();
-        if (ultimo == &c && paso_ != &c) {
-            paso_ = &c;
-            contadorPaso_ = PasosPaso;
-            ArrancarTimer();
-        }
-        if (paso_ == &c) {
-            if (contadorPaso_ > 0) {
-                dibujo_.MarcoFila(p, y, ColorMarco(contadorPaso_));
+        using timing::AnimacionPanel;
+        if (contexto_->UltimoCoche() == &c)
+            animacion_.Titular(AnimacionPanel::Paso, &c, PasosPaso);
+        if (animacion_.EsTitular(AnimacionPanel::Paso, &c)) {
+            if (const int paso = animacion_.Contador(AnimacionPanel::Paso); paso > 0) {
+                dibujo_.MarcoFila(p, y, ColorMarco(paso));
             } else {
-                paso_ = nullptr;
+                animacion_.Soltar(AnimacionPanel::Paso);
                 if (contexto_->UltimoCoche() == &c)
                     contexto_->OlvidarUltimoCoche();
             }
         }
         if (&c == contexto_->CocheMejorVuelta()) {
-            if (mejor_ != &c) {
-                mejor_ = &c;
-                contadorMejor_ = PasosMejor;
-                ArrancarTimer();
-            }
-            if (contadorMejor_ % 2 == 1)
+            animacion_.Titular(AnimacionPanel::Rapida, &c, PasosMejor);
+            if (animacion_.Oculto(AnimacionPanel::Rapida))
                 return;
             texto = ColorMejorVuelta;
-        } else if (&c == lider_) {
-            if (contadorLider_ % 2 == 1)
+        } else if (animacion_.EsTitular(AnimacionPanel::Lider, &c)) {
+            if (animacion_.Oculto(AnimacionPanel::Lider))
                 return;
             texto = ColorTexto2;
         } else {

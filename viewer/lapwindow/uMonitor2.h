@@ -5,11 +5,11 @@
 // leader and a new best lap that blink. The rows are painted on a layer of their own, so that the animation
 // repaints only them.
 
+#include "AnimacionPanel.h"
 #include "DibujoPanel.h"
 
 #include <QImage>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -56,7 +56,7 @@ public:
     void Repintar();
     // One tick of the 200 ms animation.
     void TimerAnimacion();
-    bool AnimacionActiva() const { return timer_.isActive(); }
+    bool AnimacionActiva() const { return animacion_.Activa(); }
 
     QImage Componer() const;
     const QImage &Fondo() const { return base_; }
@@ -69,9 +69,9 @@ public:
     // What the last paint did with a car: its row drawn (a blinking one is not), its text colour.
     bool FilaDibujada(const manager::TCoche *c) const;
     QColor ColorTexto(const manager::TCoche *c) const;
-    int ContadorPaso() const { return contadorPaso_; }
-    int ContadorLider() const { return contadorLider_; }
-    int ContadorMejor() const { return contadorMejor_; }
+    int ContadorPaso() const { return animacion_.Contador(timing::AnimacionPanel::Paso); }
+    int ContadorLider() const { return animacion_.Contador(timing::AnimacionPanel::Lider); }
+    int ContadorMejor() const { return animacion_.Contador(timing::AnimacionPanel::Rapida); }
     // The frame's colour for a step of the passing countdown (8 bright yellow to 1 dark).
     static QColor ColorMarco(int paso);
 
@@ -89,7 +89,6 @@ public:
 private:
     void PintarFondo();
     void PintarFila(QPainter &p, const manager::TCoche &c, int a);
-    void ArrancarTimer();
 
     timing::DibujoPanel dibujo_{NumColumnas, timing::DibujoPanel::Estilo{false, 0, true}};
     ContextoMonitor sinContexto_;
@@ -97,12 +96,8 @@ private:
     QImage fondoImagen_;
     QImage base_;
     QImage filas_;
-    QTimer timer_;
+    timing::AnimacionPanel animacion_{IntervaloMs, [this] { Repintar(); }};
     const std::vector<manager::TCoche *> *coches_ = nullptr;
-    int contadorPaso_ = 0, contadorLider_ = 0, contadorMejor_ = 0;
-    const manager::TCoche *paso_ = nullptr;
-    const manager::TCoche *lider_ = nullptr;
-    const manager::TCoche *mejor_ = nullptr;
     std::vector<const manager::TCoche *> dibujadas_;
     std::vector<std::pair<const manager::TCoche *, QColor>> colores_;
 };

@@ -78,6 +78,20 @@ protected:
         ventana->TVCarreras->setCurrentItem(mangaB);
         return ventana;
     }
+    // The text of the page the last print opened; empty, with a failure, when none was opened or it cannot be read.
+    QString PaginaAbierta() const
+    {
+        if (salida.abiertas.size() != 1) {
+            ADD_FAILURE() << salida.abiertas.size() << " pages opened";
+            return {};
+        }
+        QFile pagina(salida.abiertas[0]);
+        if (!pagina.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << pagina.fileName().toStdString();
+            return {};
+        }
+        return QString::fromUtf8(pagina.readAll());
+    }
     ServiciosImpresion impresion;
 };
 
@@ -135,10 +149,8 @@ TEST_F(ImpresionPruebaTest, AHeatPrintsItsSheetAfterTheOptionsDialog)
         return true;
     };
     ventana->BtnImprimir->trigger();
-    ASSERT_EQ(salida.abiertas.size(), 1);
-    QFile pagina(salida.abiertas[0]);
-    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(pagina.readAll());
+    const QString html = PaginaAbierta();
+    ASSERT_FALSE(html.isEmpty());
     const qsizetype b = html.indexOf(QStringLiteral("RACE #10</b></font> - Manga B"));
     const qsizetype a = html.indexOf(QStringLiteral("RACE #11</b></font> - Manga A"));
     EXPECT_TRUE(b >= 0 && a > b) << html.toStdString();
@@ -333,10 +345,8 @@ TEST_F(ImpresionPruebaTest, HeatSheetsOfRacesAndDriversWithOddNames)
         return true;
     };
     ventana->BtnImprimir->trigger();
-    ASSERT_EQ(salida.abiertas.size(), 1);
-    QFile pagina(salida.abiertas[0]);
-    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(pagina.readAll()).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    const QString html = PaginaAbierta().replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    ASSERT_FALSE(html.isEmpty());
     EXPECT_EQ(html.count(QRegularExpression(QStringLiteral("Piloto \\d+ %1 O'Neil: :p"))), 3) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("Open %1 O'Neil: :p")));
     EXPECT_TRUE(html.contains(QStringLiteral("Manga A")));

@@ -5,6 +5,8 @@
 #include "PruebaTestSupport.h"
 #include "TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QPrinter>
 
@@ -38,6 +40,13 @@ public:
             ok = motor.SaveAsPdf(fichero);
         if (ok)
             pdfs << fichero;
+        // To compare printed pages between two builds: every job is kept in that folder, named by its test.
+        if (ok && qEnvironmentVariableIsSet("KOLVAR_KEEP_PDF_DIR")) {
+            const ::testing::TestInfo *prueba = ::testing::UnitTest::GetInstance()->current_test_info();
+            QFile::copy(fichero, qEnvironmentVariable("KOLVAR_KEEP_PDF_DIR") + QLatin1Char('/') +
+                                     QString::fromUtf8(prueba ? prueba->name() : "job").replace(QLatin1Char('/'), QLatin1Char('_')) +
+                                     QStringLiteral("-%1.pdf").arg(pdfs.size()));
+        }
         return ok;
     }
     void AbrirPagina(const QString &fichero) override { abiertas << fichero; }

@@ -69,8 +69,6 @@ TPanelInformacion::TPanelInformacion(QSize tamano, const QImage &fondo, Contexto
     base_.fill(Qt::white);
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
-    timer_.setInterval(50);
-    connect(&timer_, &QTimer::timeout, this, [this] { TimerAnimacion(); });
     SetTamanoFuente(30);
 }
 
@@ -196,20 +194,9 @@ void TPanelInformacion::SetMaxFilas(int n)
     Repintar();
 }
 
-void TPanelInformacion::ArrancarTimer()
-{
-    if (!timer_.isActive())
-        timer_.start();
-}
-
 void TPanelInformacion::TimerAnimacion()
 {
-    for (int *c : {&contadorPaso_, &contadorLider_, &contadorRapida_})
-        if (*c > 0)
-            --*c;
-    Repintar();
-    if (contadorPaso_ == 0 && contadorLider_ == 0 && contadorRapida_ == 0)
-        timer_.stop();
+    animacion_.Tick();
 }
 
 bool TPanelInformacion::FilaDibujada(const TCoche *c) const
@@ -226,8 +213,7 @@ void TPanelInformacion::TomarPaso()
         return;
     contexto_->OlvidarUltimoCoche();
     c->Destello = 20;
-    contadorPaso_ = std::max(contadorPaso_, 20);
-    ArrancarTimer();
+    animacion_.Arrancar(AnimacionPanel::Paso, 20);
 }
 
 bool TPanelInformacion::AspectoFila::MismoDibujo(const AspectoFila &o) const
@@ -354,11 +340,8 @@ void TPanelInformacion::Repintar()
 void TPanelInformacion::PrepararLista()
 {
     const TListaCoches &lista = *lista_;
-    if (!lista.isEmpty() && lista.first() != lider_ && lista.first()->TotalTiempo > 0) {
-        lider_ = lista.first();
-        contadorLider_ = 6;
-        ArrancarTimer();
-    }
+    if (!lista.isEmpty() && lista.first()->TotalTiempo > 0)
+        animacion_.Titular(AnimacionPanel::Lider, lista.first(), 6);
     const auto ultima = maxFilas_ + 1;
     int r = 1;
     auto preparar = [&](int desde, int hasta) {
@@ -422,12 +405,8 @@ void TPanelInformacion::PrepararFila(TCoche &c, int r)
             --c.Destello;
         }
         if (c.Dorsal != 0 && c.Dorsal == rapida) {
-            if (&c != rapida_) {
-                rapida_ = &c;
-                contadorRapida_ = 6;
-                ArrancarTimer();
-            }
-            if (contadorRapida_ % 2 == 1) {
+            animacion_.Titular(AnimacionPanel::Rapida, &c, 6);
+            if (animacion_.Oculto(AnimacionPanel::Rapida)) {
                 ocultos_.append(&c);
                 a.oculto = true;
                 return;
@@ -436,12 +415,13 @@ void TPanelInformacion::PrepararFila(TCoche &c, int r)
             const platform::TColor fondo = mediaFondo_.isValid() ? platform::FromQColor(mediaFondo_) : ColorFondo;
             texto = ToQColor(platform::TextoConContraste(contexto_->ColorVueltaRapida(), fondo, 4.5));
         } else {
-            if (&c == lider_ && contadorLider_ % 2 == 1) {
+            const bool lider = animacion_.EsTitular(AnimacionPanel::Lider, &c);
+            if (lider && animacion_.Oculto(AnimacionPanel::Lider)) {
                 ocultos_.append(&c);
                 a.oculto = true;
                 return;
             }
-            texto = ToQColor(&c == lider_ || r % 2 == 1 ? ColorTextoImpar : ColorTextoPar);
+            texto = ToQColor(lider || r % 2 == 1 ? ColorTextoImpar : ColorTextoPar);
         }
         if (!c.Finalizado && c.Parado()) {
             a.parado = true;

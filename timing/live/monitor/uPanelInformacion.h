@@ -4,13 +4,13 @@
 // rows on a layer of their own so that the row animations (a fading frame after a passing, a blinking new leader
 // or fastest-lap holder) repaint only the rows. Flag and photo pictures are layers of their own over the rows.
 
+#include "AnimacionPanel.h"
 #include "DibujoPanel.h"
 #include "uCoche.h"
 
 #include <QImage>
 #include <QObject>
 #include <QRegion>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -93,7 +93,7 @@ public:
     void TomarPaso();
     // One tick of the 50 ms animation timer.
     void TimerAnimacion();
-    bool AnimacionActiva() const { return timer_.isActive(); }
+    bool AnimacionActiva() const { return animacion_.Activa(); }
 
     // The background with the header, the rows layer and the picture layers, as shown.
     QImage Componer() const;
@@ -164,7 +164,6 @@ private:
     void PrepararFila(TCoche &c, int r);
     void DibujarFila(QPainter &p, const AspectoFila &a, int r);
     QRect BandaFila(int r) const;
-    void ArrancarTimer();
 
     // Columns, fonts, header and cells, shared with the viewer's panel.
     DibujoPanel dibujo_{NumColumnas, DibujoPanel::Estilo{true, 6, false}};
@@ -174,10 +173,8 @@ private:
     QColor mediaFondo_;   // its average colour, invalid without a picture
     QImage base_;         // background and header
     QImage filas_;        // the rows layer, transparent where no row is
-    QTimer timer_;
-    int contadorPaso_ = 0, contadorLider_ = 0, contadorRapida_ = 0;
-    TCoche *lider_ = nullptr;
-    TCoche *rapida_ = nullptr;
+    // 50 ms ticks: a passing's fade, a new leader's and a new fastest-lap holder's blink.
+    AnimacionPanel animacion_{50, [this] { Repintar(); }};
     int maxFilas_ = 10;
     int desplazamiento_ = 0;
     int decimales_ = 3;

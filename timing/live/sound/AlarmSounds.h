@@ -21,9 +21,7 @@ std::optional<int> AlarmaResultante(int alarma, bool noRegistrado, bool forzar,
 // folder; empty when none exists.
 QString ResolverFicheroSonido(const QString &texto, const QString &carpetaPrograma, const QString &carpetaDatos);
 
-// The alarm volume bar runs 5000..10000; players get position - 10000 (hundredths of a dB of attenuation).
-inline constexpr int VolumenAlarmaMinimo = 5000;
-inline constexpr int VolumenAlarmaMaximo = 10000;
+// Players get the volume bar's position - 10000 (hundredths of a dB of attenuation).
 int VolumenReproductorAlarma(int posicionBarra);
 
 class TSonidosAlarma {

@@ -81,6 +81,10 @@ SoundServices::SoundServices(std::unique_ptr<IDispositivoAudio> dispositivo,
 
 SoundServices::~SoundServices() = default;
 
+bool SoundServices::VocesCargadas() const { return speaker_->VocesCargadas(); }
+
+QStringList SoundServices::Voces() { return speaker_->Voces(); }
+
 void SoundServices::Registrar(const QString &texto, int nivel) const
 {
     if (enlaces_.registro)

@@ -32,7 +32,7 @@ bool TextosPlantillaPorDefecto(QString &mejorVuelta, QString &recordPersonal, QS
 // twice on what asked for the sound.
 void EsperarFinSonido(const TDSPlay &reproductor);
 
-class SoundServices : public RaceSound, public RaceSpeech, public IVozAjustes {
+class SoundServices : public RaceSound, public RaceSpeech, public IVozAjustes, public ISonidosOpciones {
 public:
     using Registro = std::function<void(const QString &texto, int nivel)>;
     struct Enlaces {
@@ -59,7 +59,7 @@ public:
     // Every alarm from the settings in force.
     void CargarSonidos();
     // A sound file as the options page has it, played once at the bar's volume (the page's play buttons).
-    void Previsualizar(const QString &fichero, int volumenBarra);
+    void Previsualizar(const QString &fichero, int volumenBarra) override;
     void AsignarVolumenAlarmas(int posicionBarra);
 
     // ---- Speech ----
@@ -76,12 +76,14 @@ public:
     void AplicarIdiomaVoz(const QString &idioma) override;
     // The voice with its rate (-10..10) and volume (0..100); the position sounds are rebuilt when the voice
     // changed or position 20 has none.
-    void CambiarVoz(const QString &voz, int velocidad, int volumen);
+    void CambiarVoz(const QString &voz, int velocidad, int volumen) override;
     // Renders the position sounds while local speech is on and a voice is named.
     void CrearCachePosiciones();
     bool LocalActiva() const;
 
     TSpeaker &Speaker() { return *speaker_; }
+    bool VocesCargadas() const override;
+    QStringList Voces() override;
     TSonidosAlarma &Alarmas() { return *alarmas_; }
     IDispositivoAudio &Dispositivo() { return *dispositivo_; }
 

@@ -206,6 +206,19 @@ protected:
     }
     QSqlDatabase DB() const { return gestor->Datos()->DB(); }
 
+    // A new driver entered in the meeting with a transponder, placed in qualifying heat 1.
+    manager::TInscripcion EnManga1(int pruebaId, const char *nombre, const char *transponder)
+    {
+        manager::TInscripcion e;
+        e.prueba_id = pruebaId;
+        e.piloto_id = int(platform::SqlInsert(DB(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES (:n)"),
+                                              {{QStringLiteral(":n"), QString::fromLatin1(nombre)}}));
+        e.transponder = QString::fromLatin1(transponder);
+        e.Grabar(DB());
+        e.SetManga(1, 1);
+        return e;
+    }
+
     // A meeting of two drivers in one qualifying heat, their entries with the lap counter's transponders 26 and 27.
     int Reunion()
     {
@@ -213,13 +226,7 @@ protected:
         prueba.nombre = QStringLiteral("Open de primavera");
         prueba.Grabar();
         for (const auto &[nombre, transponder] : {std::pair{"Ana", "26"}, std::pair{"Bob", "27"}}) {
-            manager::TInscripcion e;
-            e.prueba_id = prueba.prueba_id;
-            e.piloto_id = int(platform::SqlInsert(DB(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES (:n)"),
-                                                  {{QStringLiteral(":n"), QString::fromLatin1(nombre)}}));
-            e.transponder = QString::fromLatin1(transponder);
-            e.Grabar(DB());
-            e.SetManga(1, 1);
+            manager::TInscripcion e = EnManga1(prueba.prueba_id, nombre, transponder);
             e.Grabar(DB());
             inscripciones << e.inscripcion_id;
         }
@@ -264,13 +271,7 @@ protected:
         prueba.series_final = 1;
         prueba.Grabar();
         for (const auto &[nombre, transponder] : {std::pair{"Ana", "26"}, std::pair{"Bob", "27"}}) {
-            manager::TInscripcion e;
-            e.prueba_id = prueba.prueba_id;
-            e.piloto_id = int(platform::SqlInsert(DB(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES (:n)"),
-                                                  {{QStringLiteral(":n"), QString::fromLatin1(nombre)}}));
-            e.transponder = QString::fromLatin1(transponder);
-            e.Grabar(DB());
-            e.SetManga(1, 1);
+            manager::TInscripcion e = EnManga1(prueba.prueba_id, nombre, transponder);
             e.SetSlot(1, int(inscripciones.size()) + 1);
             e.final = conFinal ? 1 : 0;
             e.Grabar(DB());
