@@ -248,6 +248,8 @@ private:
     void Reconectar();
     void Conectar();
     void RefrescarPantallas();
+    // The list by position, ascending: how a session is shown from its start or from the moment it is joined.
+    void OrdenarPorPosicion();
     void PedirPantalla();
     void PistaDescargada(const QStringList &lineas, const QByteArray &imagen);
     void PistaFallida(const QString &error);
@@ -284,6 +286,8 @@ private:
     QList<QDateTime> intentos_;
     int columnaOrden_ = 0;
     bool ascendente_ = true;
+    // No full state read since connecting: the first one is a session joined, shown by position as a start is.
+    bool sinEstado_ = true;
     bool cargando_ = false;
     bool pantallaPendiente_ = false;   // standings, rows, status bar, panel, banner, position chart
     bool graficosPendientes_ = false;  // the position chart and the panel's rows

@@ -71,6 +71,7 @@ void TFrmListaVueltas::KolvarConnect()
 {
     PonerTitulo([]() -> QString { return Tr("Conectado a Kolvar"); });
     Registrar(Tr("Conectado a Kolvar"), QLatin1Char('C'));
+    sinEstado_ = true;
     kolvar_->EnviarLogon(usuario_, password_);
     TimerLogon->start();
 }
@@ -176,6 +177,12 @@ void TFrmListaVueltas::KolvarEstado(const QString &carrera, const QStringList &c
 {
     // A server that sends the race has let the viewer in.
     TimerLogon->stop();
+    // A race joined after its start, or after its end, sends no start: its standings are shown all the same. A
+    // column chosen meanwhile stays through the states that follow.
+    if (sinEstado_) {
+        sinEstado_ = false;
+        OrdenarPorPosicion();
+    }
     cargando_ = true;
     Rejilla->Congelar(true);
     try {
@@ -245,6 +252,8 @@ void TFrmListaVueltas::ClienteDSConnect()
     Registrar(Tr("Conectado a DSRouter"), QLatin1Char('C'));
     router_->Log(QStringLiteral("**** DSROUTER CONECTADO ****"));
     router_->Reset();
+    // The router's laps may come from a race already under way.
+    OrdenarPorPosicion();
     sesion_.ReiniciarSesionDS();
 }
 

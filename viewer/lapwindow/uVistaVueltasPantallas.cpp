@@ -268,8 +268,7 @@ void TFrmListaVueltas::EstadoReloj(int estado)
         if (banner_)
             banner_->InicioCarrera();
         // A new session: standings by its mode, the list by position.
-        columnaOrden_ = ColPos;
-        ascendente_ = true;
+        OrdenarPorPosicion();
     } else {
         Reloj->stop();
         if (estado == LapSession::Terminado && banner_)
@@ -363,6 +362,12 @@ QList<TCoche *> TFrmListaVueltas::CochesLista() const
     for (int i = 0; i < LVCoches->topLevelItemCount(); ++i)
         lista << static_cast<TCoche *>(LVCoches->topLevelItem(i)->data(0, Qt::UserRole).value<void *>());
     return lista;
+}
+
+void TFrmListaVueltas::OrdenarPorPosicion()
+{
+    columnaOrden_ = ColPos;
+    ascendente_ = true;
 }
 
 void TFrmListaVueltas::OrdenarLista(int columna)

@@ -5,6 +5,7 @@
 #include "uVistaVueltas.h"
 #include "ColoresLog.h"
 #include "ColorContrast.h"
+#include "EventLoopWait.h"
 
 #include <QAction>
 #include <QHash>
@@ -16,6 +17,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace viewer {
 namespace {
@@ -67,6 +70,72 @@ TEST_F(LapWindow, FileViewShowsTheStandingsAndPosTwiceSortsDescending)
     EXPECT_EQ(Numeros(w), (QStringList{"9", "2", "5"}));
     w.OrdenarLista(ColDiff);  // does not sort
     EXPECT_EQ(Numeros(w), (QStringList{"9", "2", "5"}));
+}
+
+// A viewer that joins a race the timing program already ended gets its state without a start: the list must
+// still show the leader on top, as the viewers that saw the start do. Car 1 leads after lap 1, car 2 after its
+// second lap.
+TEST_F(LapWindow, AViewerFollowsTheStandingsHoweverItJoinsTheRace)
+{
+    const QStringList coches{QStringLiteral("1\t1\tAna"), QStringLiteral("2\t2\tBea")};
+    const QString ana1 = LineaVuelta(1, QStringLiteral("Ana"), 1, Hora(9000), QStringLiteral("00:09.000"));
+    const QString bea1 = LineaVuelta(2, QStringLiteral("Bea"), 1, Hora(10000), QStringLiteral("00:10.000"));
+    const QString bea2 = LineaVuelta(2, QStringLiteral("Bea"), 2, Hora(20000), QStringLiteral("00:10.000"));
+    const QString final = QStringLiteral("Final A");
+    constexpr double Segundo = 1.0 / 86400;
+    struct Caso {
+        const char *como;
+        std::function<void(TFrmListaVueltas &)> alimentar;
+        QStringList filas;
+        QStringList posiciones;  // the Pos column, top to bottom
+    };
+    const Caso casos[] = {
+        {"the full state of an ended race", [&](TFrmListaVueltas &w) { w.KolvarEstado(final, coches, {ana1, bea1, bea2}); },
+         {"2", "1"}, {"1", "2"}},
+        {"the state, then the state again with car 2 ahead",
+         [&](TFrmListaVueltas &w) {
+             w.KolvarEstado(final, coches, {ana1, bea1});
+             w.KolvarEstado(final, coches, {ana1, bea1, bea2});
+         },
+         {"2", "1"}, {"1", "2"}},
+        {"the start and the state, then a lap right after the refresh",
+         [&](TFrmListaVueltas &w) {
+             w.KolvarInicio(final, 0);
+             w.KolvarEstado(final, coches, {ana1, bea1});
+             ASSERT_FALSE(w.PantallaPendiente());
+             ASSERT_EQ(Numeros(w), (QStringList{"1", "2"}));
+             w.KolvarVuelta(bea2);
+         },
+         {"2", "1"}, {"1", "2"}},
+        {"laps from a DS router joined mid-race",
+         [&](TFrmListaVueltas &w) {
+             w.ClienteDSConnect();
+             w.Sesion().VueltaDS(1, 1, 9 * Segundo, true, true);
+             w.Sesion().VueltaDS(2, 1, 10 * Segundo, false, false);
+             w.Sesion().VueltaDS(2, 2, 10 * Segundo, true, false);
+         },
+         {"2", "1"}, {"1", "2"}},
+        {"a column the user chose, kept through a later state",
+         [&](TFrmListaVueltas &w) {
+             w.KolvarEstado(final, coches, {ana1, bea1});
+             w.OrdenarLista(ColPiloto);
+             w.KolvarEstado(final, coches, {ana1, bea1, bea2});
+         },
+         {"1", "2"}, {"2", "1"}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.como);
+        OpcionesVistaVueltas o = Opciones();
+        o.carpetaLogRouter = dir.path();
+        TFrmListaVueltas w(o);
+        caso.alimentar(w);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !w.PantallaPendiente(); }));
+        EXPECT_EQ(Numeros(w), caso.filas);
+        QStringList posiciones;
+        for (int i = 0; i < w.LVCoches->topLevelItemCount(); ++i)
+            posiciones << w.LVCoches->topLevelItem(i)->text(ColPos);
+        EXPECT_EQ(posiciones, caso.posiciones);
+    }
 }
 
 TEST_F(LapWindow, QualityOffsetsAndMonitorColumnsSurviveClosingAndReopening)
