@@ -360,7 +360,8 @@ QString TCoche::TextoLocucion(int contenido, bool conPosicion, bool conTiempo, i
                     palabra = QStringLiteral("kola");
                 frase = manager::FormatW(QStringLiteral("%s, %d %s"), {NombreLocucion(), n, palabra});
             } else {
-                frase = manager::FormatW(platform::Translate("%s, %d vueltas"), {NombreLocucion(), n});
+                frase = manager::FormatW(platform::TranslatePlural("%s, %d vuelta", "%s, %d vueltas", n),
+                                         {NombreLocucion(), n});
             }
             if (n > 0 && conTiempo) {
                 // A short time speaks only the seconds and milliseconds of the total.
