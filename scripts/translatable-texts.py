@@ -25,6 +25,9 @@ DIRECT = {
     'CabecerasTraducibles': (1, True),
 }
 
+# Plural routines and the positions of their singular and plural texts.
+PLURAL = {'TrPlural': (0, 1), 'TranslatePlural': (0, 1)}
+
 STRING = r'"(?:[^"\\]|\\.)*"'
 LITERAL = re.compile(r'^(?:u8)?(?:QStringLiteral\(|QString::fromUtf8\(|QLatin1String\()?\s*((?:' + STRING + r'\s*)+)\)?$')
 
@@ -208,10 +211,15 @@ def main():
                                     target[name].append(entry)
                                     changed = True
 
-    texts = {}
+    texts, plurals = {}, {}
     for path, text in files.items():
         scope = local.get(path, {})
         for name, args, at in calls(text):
+            if name in PLURAL and max(PLURAL[name]) < len(args):
+                pair = [literal_texts(args[i], False) for i in PLURAL[name]]
+                if all(pair):
+                    line = text.count('\n', 0, at) + 1
+                    plurals.setdefault((pair[0][0], pair[1][0]), '%s:%d' % (os.path.relpath(path, ROOT), line))
             for pos, is_list in known.get(name, []) + scope.get(name, []):
                 if pos < len(args):
                     for t in literal_texts(args[pos], is_list) or array_texts(text, args[pos]):
@@ -219,22 +227,31 @@ def main():
                             line = text.count('\n', 0, at) + 1
                             texts.setdefault(t, '%s:%d' % (os.path.relpath(path, ROOT), line))
 
-    catalogue = set()
+    catalogue, catalogue_plurals = set(), set()
+    quoted = r'((?:"(?:[^"\\]|\\.)*"\s*)+)'
     for path in (a.po, a.es):
         if not os.path.exists(path):
             continue
         with open(path, encoding='utf-8') as f:
             po = f.read()
-        for m in re.finditer(r'^msgid\s+((?:"(?:[^"\\]|\\.)*"\s*)+)', po, re.M):
-            catalogue.add(unescape(m.group(1)))
+        for m in re.finditer(r'^msgid\s+' + quoted + r'(?:^msgid_plural\s+' + quoted + ')?', po, re.M):
+            if m.group(2) is None:
+                catalogue.add(unescape(m.group(1)))
+            else:
+                catalogue_plurals.add((unescape(m.group(1)), unescape(m.group(2))))
+
+    def esc(t):
+        return t.replace('\\', '\\\\').replace('"', '\\"').replace('\n', '\\n').replace('\t', '\\t').replace('\r', '\\r')
 
     missing = sorted(t for t in texts if t not in catalogue)
-    shown = sorted(texts) if a.all else missing
-    for t in shown:
-        esc = t.replace('\\', '\\\\').replace('"', '\\"').replace('\n', '\\n').replace('\t', '\\t').replace('\r', '\\r')
-        print('#: %s\nmsgid "%s"\nmsgstr ""\n' % (texts[t], esc))
-    print('%d texts, %d missing from %s' % (len(texts), len(missing), os.path.relpath(a.po, ROOT)), file=sys.stderr)
-    return 1 if missing else 0
+    missing_plurals = sorted(p for p in plurals if p not in catalogue_plurals)
+    for t in sorted(texts) if a.all else missing:
+        print('#: %s\nmsgid "%s"\nmsgstr ""\n' % (texts[t], esc(t)))
+    for p in sorted(plurals) if a.all else missing_plurals:
+        print('#: %s\nmsgid "%s"\nmsgid_plural "%s"\nmsgstr[0] ""\nmsgstr[1] ""\n' % (plurals[p], esc(p[0]), esc(p[1])))
+    print('%d texts and %d plural texts, %d missing from %s' % (len(texts), len(plurals), len(missing) + len(missing_plurals),
+                                                                os.path.relpath(a.po, ROOT)), file=sys.stderr)
+    return 1 if missing or missing_plurals else 0
 
 
 if __name__ == '__main__':

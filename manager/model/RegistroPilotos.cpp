@@ -343,9 +343,14 @@ std::vector<TRegistroPilotos::Resultado> TRegistroPilotos::InscribirPilotos(cons
         }
         const bool todos =
             platform::Prompt(platform::PromptKind::Warning,
-                             FormatW(platform::Translate("La clase de %d pilotos no está definida o no se corresponde con la de "
-                                                         "la prueba (%s):\n\n%s\n\n¿Desea inscribirlos de todas formas? "
-                                                         "(No: solo se inscriben los demás)"),
+                             FormatW(platform::TranslatePlural(
+                                         "La clase de %d piloto no está definida o no se corresponde con la de la prueba "
+                                         "(%s):\n\n%s\n\n¿Desea inscribirlo de todas formas? (No: solo se inscriben "
+                                         "los demás)",
+                                         "La clase de %d pilotos no está definida o no se corresponde con la de la prueba "
+                                         "(%s):\n\n%s\n\n¿Desea inscribirlos de todas formas? (No: solo se inscriben "
+                                         "los demás)",
+                                         qint64(otraClase.size())),
                                      {int(otraClase.size()), NombreClaseDe(prueba.clase_id), nombres.join(QLatin1Char('\n'))}),
                              {platform::Button::Yes, platform::Button::No}) == platform::Button::Yes;
         if (!todos)

@@ -662,7 +662,9 @@ bool TFrmCoche::DatosValidos()
     for (const CampoLimitado &c : limitados_) {
         const QString texto = c.edicion->text();
         if (texto != c.mostrado && texto.size() > c.maximo) {
-            platform::ShowError(FormatW(Tr("El campo %s admite como máximo %d caracteres"), {Tr(c.nombre), c.maximo}));
+            platform::ShowError(FormatW(platform::TrPlural("El campo %s admite como máximo %d carácter",
+                                                           "El campo %s admite como máximo %d caracteres", c.maximo),
+                                        {Tr(c.nombre), c.maximo}));
             c.edicion->setFocus();
             return false;
         }

@@ -40,7 +40,9 @@ QString IntegritySummary(const QStringList &faults)
     QString summary = faults.mid(0, FaultsShown).join(QStringLiteral("; "));
     if (faults.size() > FaultsShown)
         summary += QStringLiteral("; ") +
-                   Translate("y %1 fallos más, en el registro").arg(faults.size() - FaultsShown);
+                   TranslatePlural("y %1 fallo más, en el registro", "y %1 fallos más, en el registro",
+                                   faults.size() - FaultsShown)
+                       .arg(faults.size() - FaultsShown);
     return summary;
 }
 

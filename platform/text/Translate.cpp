@@ -1,5 +1,6 @@
 #include "Translate.h"
 
+#include "PluralRule.h"
 #include "ScriptFonts.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,9 @@ struct Catalogue {
     QString language = QStringLiteral("es");
     QString folder;
     QHash<QString, QString> texts;
+    // Plural texts: the singular source to its forms, chosen by the catalogue's rule.
+    QHash<QString, QStringList> plurals;
+    PluralRule rule;
     // The language shown before the last switch, and its translations back to their sources ("" where two sources
     // share one translation), made when first asked for.
     QHash<QString, QString> previous;
@@ -37,8 +41,15 @@ Catalogue &Current()
 
 std::atomic<int> generation{0};
 
-// Reads a GNU .mo file: magic, revision, count, offsets of the original and translated string tables.
-bool ReadMo(const QString &path, QHash<QString, QString> &out)
+struct MoTexts {
+    QHash<QString, QString> texts;
+    QHash<QString, QStringList> plurals;
+    QString header;
+};
+
+// Reads a GNU .mo file: magic, revision, count, offsets of the original and translated string tables. A plural
+// entry's source is "singular\0plural" and its translation the forms, each ended by \0.
+bool ReadMo(const QString &path, MoTexts &out)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -68,8 +79,21 @@ bool ReadMo(const QString &path, QHash<QString, QString> &out)
         QString source, target;
         if (!text(originals, i, source) || !text(translations, i, target))
             return false;
-        if (!source.isEmpty() && !target.isEmpty())
-            out.insert(source, target);
+        if (source.isEmpty()) {
+            out.header = target;
+            continue;
+        }
+        if (target.isEmpty())
+            continue;
+        const qsizetype cut = source.indexOf(QChar(0));
+        if (cut < 0) {
+            out.texts.insert(source, target);
+            continue;
+        }
+        QStringList forms = target.split(QChar(0));
+        // A form left empty leaves the source text for the numbers that take it.
+        if (cut > 0)
+            out.plurals.insert(source.left(cut), forms);
     }
     return true;
 }
@@ -111,6 +135,19 @@ QString Translate(const QString &source)
 
 QString Translate(const char *source) { return Translate(QString::fromUtf8(source)); }
 
+QString TranslatePlural(const char *singular, const char *plural, qint64 n)
+{
+    const Catalogue &c = Current();
+    const QString source = QString::fromUtf8(singular);
+    const auto it = c.plurals.constFind(source);
+    if (it != c.plurals.cend()) {
+        const int form = c.rule.Form(n);
+        if (form < it->size() && !it->at(form).isEmpty())
+            return it->at(form);
+    }
+    return n == 1 ? source : QString::fromUtf8(plural);
+}
+
 bool SetLanguage(const QString &code)
 {
     ++generation;  // whatever the outcome, the texts may differ from now on
@@ -123,18 +160,22 @@ bool SetLanguage(const QString &code)
         c.previousSourcesMade = false;
     }
     c.texts.clear();
+    c.plurals.clear();
+    c.rule = PluralRule();
     c.language = language;
     LoadQtTranslation(c.language);
     if (!UseFontForLanguage(c.language))
         qWarning("No installed font draws the script of %s: its texts show as boxes (Debian: fonts-noto-cjk)",
                  qPrintable(c.language));
     const bool spanish = c.language.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0;
-    QHash<QString, QString> texts;
+    MoTexts read;
     const QString dir = CatalogueFolder() + QLatin1Char('/') + c.language;
     // Spanish needs no catalogue; the one it may have covers the few texts whose source is English.
-    if (!ReadMo(dir + QStringLiteral("/LC_MESSAGES/kolvar.mo"), texts))
+    if (!ReadMo(dir + QStringLiteral("/LC_MESSAGES/kolvar.mo"), read))
         return spanish;
-    c.texts = std::move(texts);
+    c.texts = std::move(read.texts);
+    c.plurals = std::move(read.plurals);
+    c.rule = PluralRule::FromHeader(read.header);
     return true;
 }
 
@@ -161,7 +202,11 @@ QString SourceOfShown(const QString &shown)
 
 bool ReadCatalogue(const QString &code, QHash<QString, QString> &texts)
 {
-    return ReadMo(CatalogueFolder() + QLatin1Char('/') + code + QStringLiteral("/LC_MESSAGES/kolvar.mo"), texts);
+    MoTexts read;
+    if (!ReadMo(CatalogueFolder() + QLatin1Char('/') + code + QStringLiteral("/LC_MESSAGES/kolvar.mo"), read))
+        return false;
+    texts.insert(read.texts);
+    return true;
 }
 
 QString CurrentLanguage() { return Current().language; }

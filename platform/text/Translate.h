@@ -13,6 +13,14 @@ QString Translate(const QString &source);
 inline QString Tr(const char *source) { return Translate(source); }
 inline QString Tr(const QString &source) { return Translate(source); }
 
+// A text whose wording follows a number: the catalogue's form for n (by its "Plural-Forms" rule), or without one
+// the Spanish singular for 1 and the plural for the rest. The number itself is put in by the caller.
+QString TranslatePlural(const char *singular, const char *plural, qint64 n);
+inline QString TrPlural(const char *singular, const char *plural, qint64 n)
+{
+    return TranslatePlural(singular, plural, n);
+}
+
 // Switches the language; "es" (or an unknown code) leaves every text in Spanish. Gives false when the language
 // has no catalogue.
 bool SetLanguage(const QString &code);

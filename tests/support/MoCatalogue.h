@@ -1,15 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QPair>
 #include <QtEndian>
+
+#include <initializer_list>
 
 #include <utility>
 
 namespace testsupport {
 
-// A GNU message catalogue with the given translations.
+// The source or translation of a plural entry: its texts, each but the last ended by \0 ("singular\0plural" for the
+// source, the forms for the translation).
+inline QByteArray PluralTexts(std::initializer_list<QByteArray> texts)
+{
+    return QByteArrayList(texts).join('\0');
+}
+
+// A GNU message catalogue with the given translations (a source "" gives its header).
 inline QByteArray MoCatalogue(const QList<QPair<QByteArray, QByteArray>> &pairs)
 {
     const quint32 n = quint32(pairs.size());

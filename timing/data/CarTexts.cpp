@@ -177,12 +177,9 @@ QString LecturaVueltasDiferencia(int d)
         return QStringLiteral("%1 %2").arg(d).arg(d == 1 ? QStringLiteral("kolo")
                                                   : d <= 4 ? QStringLiteral("kola")
                                                            : QStringLiteral("kol"));
-    QString palabra;
-    if (idioma)
-        palabra = d > 1 ? idioma->vueltas() : idioma->vuelta();
-    else
-        palabra = platform::Translate(d > 1 ? "vueltas" : "vuelta");
-    return QString::number(d) + QLatin1Char(' ') + palabra;
+    if (!idioma)
+        return manager::FormatW(platform::TranslatePlural("%d vuelta", "%d vueltas", d), {d});
+    return QString::number(d) + QLatin1Char(' ') + (d > 1 ? idioma->vueltas() : idioma->vuelta());
 }
 
 QString LecturaDiferencia(const DiferenciaCoche &diferencia)
@@ -360,7 +357,8 @@ QString TCoche::TextoLocucion(int contenido, bool conPosicion, bool conTiempo, i
                     palabra = QStringLiteral("kola");
                 frase = manager::FormatW(QStringLiteral("%s, %d %s"), {NombreLocucion(), n, palabra});
             } else {
-                frase = manager::FormatW(platform::Translate("%s, %d vueltas"), {NombreLocucion(), n});
+                frase = manager::FormatW(platform::TranslatePlural("%s, %d vuelta", "%s, %d vueltas", n),
+                                         {NombreLocucion(), n});
             }
             if (n > 0 && conTiempo) {
                 // A short time speaks only the seconds and milliseconds of the total.

@@ -145,11 +145,17 @@ QString EntryCheck::Resumen(int sinTransponder, int repetidos, int frecuencias)
 {
     QString texto;
     if (sinTransponder > 0)
-        texto += manager::FormatW(platform::Translate("%d coches sin transponder"), {sinTransponder});
+        texto += manager::FormatW(
+            platform::TranslatePlural("%d coche sin transponder", "%d coches sin transponder", sinTransponder),
+            {sinTransponder});
     if (repetidos > 0)
-        texto += manager::FormatW(platform::Translate(" %d coches con el mismo transponder"), {repetidos});
+        texto += manager::FormatW(platform::TranslatePlural(" %d coche con el mismo transponder",
+                                                            " %d coches con el mismo transponder", repetidos),
+                                  {repetidos});
     if (frecuencias > 0)
-        texto += manager::FormatW(platform::Translate(" %d coches con la misma frecuencia"), {frecuencias});
+        texto += manager::FormatW(platform::TranslatePlural(" %d coche con la misma frecuencia",
+                                                            " %d coches con la misma frecuencia", frecuencias),
+                                  {frecuencias});
     return texto;
 }
 

@@ -109,8 +109,13 @@ void RaceHandOver::AvisarPilotosAjenos()
     const QStringList &ajenos = host_.Configuracion().PilotosAjenos;
     if (ajenos.isEmpty())
         return;
-    const QString texto = Tr("La base de datos no tiene los pilotos de %1 coches de esta carrera (%2): sus nombres son "
-                             "los del fichero de carrera y sus vueltas las de su número en el fichero de vueltas.")
+    const QString texto = platform::TrPlural("La base de datos no tiene el piloto de %1 coche de esta carrera (%2): su "
+                                             "nombre es el del fichero de carrera y sus vueltas las de su número en el "
+                                             "fichero de vueltas.",
+                                             "La base de datos no tiene los pilotos de %1 coches de esta carrera (%2): sus "
+                                             "nombres son los del fichero de carrera y sus vueltas las de su número en el "
+                                             "fichero de vueltas.",
+                                             ajenos.size())
                               .arg(ajenos.size())
                               .arg(ajenos.join(QStringLiteral(", ")));
     host_.EscribirLog(texto, 4);

@@ -30,7 +30,9 @@ void TFrmMain::MostrarEstadoBaseDatos(int pendientes, bool ocupada)
 {
     // The race goes on: the writes are kept in order and stored as soon as the lock frees.
     LabelBaseDatos->setVisible(ocupada || pendientes > 0);
-    LabelBaseDatos->setText(Tr("Base de datos ocupada: %1 datos de carrera en espera").arg(pendientes));
+    LabelBaseDatos->setText(platform::TrPlural("Base de datos ocupada: %1 dato de carrera en espera",
+                                               "Base de datos ocupada: %1 datos de carrera en espera", pendientes)
+                                .arg(pendientes));
     LabelBaseDatos->setToolTip(Tr("Otro programa bloquea la base de datos. Las vueltas se guardan en orden en "
                                   "cuanto la libere; no se pierde ninguna."));
 }

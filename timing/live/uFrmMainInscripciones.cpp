@@ -56,7 +56,9 @@ void TFrmMain::Eliminar1Click()
             ? manager::FormatW(Tr("¿Desea eliminar al piloto \"%s\"?"),
                                {QString(QString::number(seleccion[0]->Dorsal) + QLatin1Char('-') +
                                         seleccion[0]->Nombre)})
-            : manager::FormatW(Tr("¿Desea elminiar las %d inscripciones seleccionadas?"), {int(seleccion.size())});
+            : manager::FormatW(platform::TrPlural("¿Desea eliminar %d inscripción seleccionada?",
+                                                  "¿Desea eliminar las %d inscripciones seleccionadas?", seleccion.size()),
+                                 {int(seleccion.size())});
     if (platform::Prompt(platform::PromptKind::Warning, pregunta, {platform::Button::Yes, platform::Button::No}) !=
         platform::Button::Yes)
         return;

@@ -194,7 +194,9 @@ void TPaginaClases::BtnEliminarClaseClick()
         QString pregunta = platform::Tr("¿Eliminar la clase \"%1\"?").arg(nombre);
         if (const int usos = tabla.UsosEnPilotos(id); usos > 0)
             pregunta += QLatin1Char('\n') +
-                        platform::Tr("%1 pilotos o transponders con esta clase quedarán sin clase.").arg(usos);
+                        platform::TrPlural("%1 piloto o transponder con esta clase quedará sin clase.",
+                                           "%1 pilotos o transponders con esta clase quedarán sin clase.", usos)
+                            .arg(usos);
         if (!platform::AskYesNo(pregunta))
             return;
         if (const QString mensaje = tabla.Eliminar(id, nombre); !mensaje.isEmpty()) {

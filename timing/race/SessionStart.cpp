@@ -23,7 +23,11 @@ bool Pregunta(platform::PromptKind tipo, const QString &texto)
     return platform::Prompt(tipo, texto, {platform::Button::Yes, platform::Button::No}) != platform::Button::No;
 }
 
-QString ConNumero(const char *formato, int n) { return Tr(formato).replace(QLatin1String("%d"), QString::number(n)); }
+// The text for n (its singular or plural) with n put in.
+QString ConNumero(const char *singular, const char *plural, int n)
+{
+    return platform::TrPlural(singular, plural, n).replace(QLatin1String("%d"), QString::number(n));
+}
 
 }  // namespace
 
@@ -170,16 +174,17 @@ bool TPreparacionSesion::ComprobarCoches()
     TSesionCarrera &s = c_.S;
     int sinTransponder = 0, repetidos = 0, sinFrecuencia = 0, frecuenciasRepetidas = 0;
     VerificarTransponders(sinTransponder, repetidos);
-    QString nota = repetidos > 0 ? ConNumero(" %d coches con el mismo transponder", repetidos) : QString();
+    QString nota = repetidos > 0 ? ConNumero(" %d coche con el mismo transponder", " %d coches con el mismo transponder", repetidos) : QString();
     if (!Ajustes.Contadores.Slot.Activar) {
         if (sinTransponder > 0)
-            nota = ConNumero("%d coches sin transponder", sinTransponder);
+            nota = ConNumero("%d coche sin transponder", "%d coches sin transponder", sinTransponder);
         if (!Ajustes.Carrera.IgnorarConflicoFreq) {
             VerificarFrecuencias(sinFrecuencia, frecuenciasRepetidas);
             if (sinFrecuencia > 0)
-                nota += ConNumero(" %d coches sin Frecuencia", sinFrecuencia);
+                nota += ConNumero(" %d coche sin frecuencia", " %d coches sin frecuencia", sinFrecuencia);
             if (frecuenciasRepetidas > 0)
-                nota += ConNumero(" %d coches con la misma frecuencia", frecuenciasRepetidas);
+                nota += ConNumero(" %d coche con la misma frecuencia", " %d coches con la misma frecuencia",
+                                   frecuenciasRepetidas);
         }
         if (sinTransponder > 0 &&
             !Pregunta(platform::PromptKind::Question,

@@ -462,7 +462,9 @@ void TFrmPilotos::Eliminar1Click()
             return rechazar(id);
     const QString pregunta =
         ids.size() == 1 ? manager::FormatW(Tr("¿Desea eliminar al piloto %d?"), {ids.first()})
-                        : manager::FormatW(Tr("¿Desea eliminar los %d pilotos seleccionados?"), {int(ids.size())});
+                        : manager::FormatW(platform::TrPlural("¿Desea eliminar %d piloto seleccionado?",
+                                                            "¿Desea eliminar los %d pilotos seleccionados?", ids.size()),
+                                          {int(ids.size())});
     if (platform::Prompt(platform::PromptKind::Warning, pregunta, {platform::Button::Yes, platform::Button::No}) !=
         platform::Button::Yes)
         return;

@@ -284,6 +284,39 @@ TEST_F(RegistroTest, ManyDriversOfAnotherClassAreAskedForOnce)
     }
 }
 
+// The one question for the drivers of another class follows their count in each language (Czech: 2-4 and 5 apart).
+TEST_F(RegistroTest, TheQuestionForDriversOfAnotherClassFollowsTheirCount)
+{
+    Clases({{71, "GT"}, {72, "F1"}});
+    const struct {
+        const char *idioma;
+        int otros;
+        const char *comienzo;
+    } casos[] = {
+        {"es", 3, "La clase de 3 pilotos no está definida"},
+        {"en_US", 3, "The class of 3 drivers is not defined"},
+        {"en_US", 5, "The class of 5 drivers is not defined"},
+        {"cs_CZ", 2, "Třída 2 jezdců není definována"},
+        {"cs_CZ", 5, "Třída 5 jezdců není definována"},
+    };
+    int caso = 0;
+    for (const auto &c : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(c.idioma))) << c.idioma;
+        auto prueba = Prueba(QStringLiteral("R"));
+        prueba->clase_id = 71;
+        QList<int> ids;
+        for (int i = 0; i < c.otros; ++i)
+            ids << Nuevo(QStringLiteral("P%1-%2").arg(caso).arg(i), {}, 72);
+        ++caso;
+        prompt.shown.clear();
+        prompt.answer(Button::No);
+        registro->InscribirPilotos(*prueba, ids);
+        ASSERT_EQ(prompt.shown.size(), 1) << c.idioma;
+        EXPECT_TRUE(prompt.shown[0].text.startsWith(QString::fromUtf8(c.comienzo))) << prompt.shown[0].text.toStdString();
+    }
+    platform::SetLanguage(QStringLiteral("es"));
+}
+
 // A driver stored with class -1 and a race with class 0 (or the other way round) both have no class: no question.
 TEST_F(RegistroTest, NoClassIsZeroOrMinusOneWhenADriverIsEntered)
 {

@@ -288,6 +288,29 @@ TEST(CocheLocucion, VocabularyWordsAndTheCzechPlural)
     IdiomaLocucion = nullptr;
 }
 
+// Without a speech vocabulary the laps are spoken in the program's language, in the form its count takes.
+TEST(CocheLocucion, LapsInTheProgramsLanguageFollowTheCount)
+{
+    const struct {
+        const char *idioma;
+        int vueltas;
+        const char *texto;
+    } casos[] = {
+        {"es", 1, "Jan, 1 vuelta"},     {"es", 3, "Jan, 3 vueltas"},   {"en_US", 1, "Jan, 1 lap"},
+        {"en_US", 3, "Jan, 3 laps"},    {"en_US", 5, "Jan, 5 laps"},   {"cs_CZ", 1, "Jan, 1 kolo"},
+        {"cs_CZ", 3, "Jan, 3 kola"},    {"cs_CZ", 5, "Jan, 5 kol"},
+    };
+    TCoche c;
+    c.SetNombre(QStringLiteral("Jan"));
+    c.Posicion = 2;
+    for (const auto &caso : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(caso.idioma))) << caso.idioma;
+        c.Vueltas = caso.vueltas;
+        EXPECT_EQ(c.TextoLocucion(0, false, false, 0, false), QString::fromUtf8(caso.texto)) << caso.idioma;
+    }
+    platform::SetLanguage(QStringLiteral("es"));
+}
+
 TEST(CocheLocucion, LapsWithTheTotalTimeInWords)
 {
     TCoche c;

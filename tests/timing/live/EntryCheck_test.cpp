@@ -1,5 +1,6 @@
 #include "EntryCheck.h"
 #include "KolvarTest.h"
+#include "Translate.h"
 
 #include <memory>
 #include <vector>
@@ -98,7 +99,7 @@ TEST_F(Verificacion, CarWithoutTransponderIsCountedAndLogged)
     EXPECT_EQ(sin, 1);
     ASSERT_EQ(lineas.size(), 1);
     EXPECT_EQ(lineas[0].texto, QStringLiteral("PILOTO SIN TRANSPONDER: 4-P4"));
-    EXPECT_EQ(EntryCheck::Resumen(sin, repetidos, 0), QStringLiteral("1 coches sin transponder"));
+    EXPECT_EQ(EntryCheck::Resumen(sin, repetidos, 0), QStringLiteral("1 coche sin transponder"));
 }
 
 TEST_F(Verificacion, CarFlaggedForItsTransponderIsNotReportedForItsFrequency)
@@ -166,4 +167,28 @@ TEST_F(Verificacion, ARepeatedCheckStartsClean)
     check.VerificarTransponders(lista, sin, repetidos);
     EXPECT_EQ(repetidos, 2);
     EXPECT_EQ(EntryCheck::Resumen(0, 0, 0), QString());
+}
+
+// The summary before a start follows the count of cars in each language's own way (Czech: 1, 2-4, 5 and more).
+TEST(EntryCheckSummary, WordedForTheCount)
+{
+    const struct {
+        const char *language;
+        int count;
+        const char *summary;
+    } cases[] = {
+        {"es", 1, "1 coche sin transponder 1 coche con la misma frecuencia"},
+        {"es", 3, "3 coches sin transponder 3 coches con la misma frecuencia"},
+        {"en_US", 1, "1 car without transponder 1 car with the same frequency"},
+        {"en_US", 3, "3 cars without transponder 3 cars with the same frequency"},
+        {"en_US", 5, "5 cars without transponder 5 cars with the same frequency"},
+        {"cs_CZ", 1, "1 auto bez transpondéru 1 auto se stejnou frekvencí"},
+        {"cs_CZ", 3, "3 auta bez transpondéru 3 auta se stejnou frekvencí"},
+        {"cs_CZ", 5, "5 aut bez transpondéru 5 aut se stejnou frekvencí"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(c.language))) << c.language;
+        EXPECT_EQ(EntryCheck::Resumen(c.count, 0, c.count), QString::fromUtf8(c.summary)) << c.language << c.count;
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }

@@ -95,6 +95,18 @@ TEST_F(Clasificacion, LapGapsAreShownAndSpokenInTheLanguage)
     EXPECT_EQ(LecturaVueltasDiferencia(1), QStringLiteral("1 lap"));
     EXPECT_EQ(LecturaVueltasDiferencia(3), QStringLiteral("3 laps"));
     IdiomaLocucion = nullptr;
+    // Without a speech vocabulary the gap is read in the program's language, in the form its count takes.
+    const struct {
+        const char *idioma;
+        int vueltas;
+        const char *lectura;
+    } casos[] = {{"es", 1, "1 vuelta"},   {"es", 3, "3 vueltas"},  {"en_US", 1, "1 lap"}, {"en_US", 3, "3 laps"},
+                 {"en_US", 5, "5 laps"},  {"cs_CZ", 1, "1 kolo"},  {"cs_CZ", 3, "3 kola"}, {"cs_CZ", 5, "5 kol"}};
+    for (const auto &caso : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(caso.idioma))) << caso.idioma;
+        EXPECT_EQ(LecturaVueltasDiferencia(caso.vueltas), QString::fromUtf8(caso.lectura)) << caso.idioma;
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST_F(Clasificacion, TimeGapsUseTheLapFormat)
