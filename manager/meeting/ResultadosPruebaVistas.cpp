@@ -176,6 +176,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     std::unique_ptr<platform::SqlTransaction> transaccion;
     if (grabar)
         transaccion = std::make_unique<platform::SqlTransaction>(datos_.DB());
+    TCarrerasTerminadas terminadas;
     const bool lideresPorFinal = finales && !slot && !p.clasificar_por_resultado;
     TResultadoCarrera *lider = nullptr;
     for (int i = 0; i < lista->Count(); ++i) {
@@ -202,7 +203,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         QStringList &c = fila.Celdas;
         const int pos = i + 1;
         // An entry without a result in the finals has no place there yet (a closed race shows what it stored).
-        const bool sinPuesto = finales && (p.cerrada ? e && e->posicion_final <= 0 : !ResultadoDeFinal(r));
+        const bool sinPuesto = finales && (p.cerrada ? e && e->posicion_final <= 0 : !ResultadoDeFinal(r, terminadas));
         c << (sinPuesto ? QString() : QString::number(pos)) << r.nombre;
         c << (finales && EsFormatoSemifinales() ? NombreFinalEscalera(r.grupo) : LetraManga(r.grupo));
         int bonus = 0;
@@ -265,10 +266,15 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     EscribirPaginaDetalle(pagina);
 }
 
-bool ResultadosPrueba::ResultadoDeFinal(const TResultadoCarrera &r) const
+bool ResultadosPrueba::ResultadoDeFinal(const TResultadoCarrera &r, TCarrerasTerminadas &terminadas) const
 {
     // A driver who did not start has a row without laps, which counts once the run has ended.
-    return r.numero_vueltas > 0 || r.tiempo_total > 0 || datos_.CarreraTerminada(prueba_->prueba_id, 1, r.grupo, r.numero_carrera);
+    if (r.numero_vueltas > 0 || r.tiempo_total > 0)
+        return true;
+    if (!terminadas)
+        terminadas = datos_.CarrerasTerminadas(prueba_->prueba_id);
+    const auto it = terminadas->find(std::make_tuple(1, r.grupo, r.numero_carrera));
+    return it != terminadas->end() && it->second;
 }
 
 void ResultadosPrueba::EscribirPaginaDetalle(const QString &pagina)

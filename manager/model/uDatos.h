@@ -13,7 +13,9 @@
 
 class QTextDocument;
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace platform {
 class IniFile;
@@ -262,6 +264,8 @@ public:
     // True when the run's row holds an end that is not before its start: the timing program finished it and has
     // not started it again since.
     bool CarreraTerminada(int pruebaId, int tipoCarrera, int grupo, int numeroCarrera);
+    // CarreraTerminada of every run the race has a row for, by (tipo_carrera, grupo, numero_carrera), in one query.
+    std::map<std::tuple<int, int, int>, bool> CarrerasTerminadas(int pruebaId);
     // The run is done: it ended and has its result rows (in a closed race, where nothing runs, any time or laps).
     bool SerieTerminada(const TSerie &serie);
     // The heat's entries in the previous run's finishing order; those without a result last at position 1000.

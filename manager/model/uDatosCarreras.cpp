@@ -195,17 +195,40 @@ bool TDatos::SerieTieneResultados(const TSerie &serie)
     return q.Value(0).toLongLong() > 0 || q.Value(1).toLongLong() > 0;
 }
 
+namespace {
+
+// A run's row (start, end) ended: both are day counts; the timing program writes the start when the clock starts
+// and the end when it stops.
+bool Terminada(const QVariant &inicio, const QVariant &final)
+{
+    if (final.isNull())
+        return false;
+    const double fin = final.toDouble();
+    return fin > 0 && (inicio.isNull() || fin >= inicio.toDouble());
+}
+
+}  // namespace
+
 bool TDatos::CarreraTerminada(int pruebaId, int tipoCarrera, int grupo, int numeroCarrera)
 {
     SqlQuery q(DB(), QStringLiteral("SELECT fecha, fecha_fin FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=:t AND grupo=:g "
                                     "AND numero_carrera=:n ORDER BY carrera_id"));
     q.Bind({{kPr, pruebaId}, {QStringLiteral(":t"), tipoCarrera}, {QStringLiteral(":g"), grupo}, {QStringLiteral(":n"), numeroCarrera}})
         .Exec();
-    if (!q.Next() || q.Value(1).isNull())
-        return false;
-    // Both are day counts; the timing program writes the start when the clock starts and the end when it stops.
-    const double fin = q.Value(1).toDouble();
-    return fin > 0 && (q.Value(0).isNull() || fin >= q.Value(0).toDouble());
+    return q.Next() && Terminada(q.Value(0), q.Value(1));
+}
+
+std::map<std::tuple<int, int, int>, bool> TDatos::CarrerasTerminadas(int pruebaId)
+{
+    SqlQuery q(DB(), QStringLiteral("SELECT tipo_carrera, grupo, numero_carrera, fecha, fecha_fin FROM CARRERA WHERE "
+                                    "prueba_id=:p ORDER BY carrera_id"));
+    q.Bind(kPr, pruebaId).Exec();
+    std::map<std::tuple<int, int, int>, bool> terminadas;
+    // The first row of a run decides, as for one run.
+    while (q.Next())
+        terminadas.emplace(std::make_tuple(q.Value(0).toInt(), q.Value(1).toInt(), q.Value(2).toInt()),
+                           Terminada(q.Value(3), q.Value(4)));
+    return terminadas;
 }
 
 bool TDatos::SerieTerminada(const TSerie &serie)

@@ -332,6 +332,10 @@ TEST_F(Registros, ARunIsDoneOnceItEndedWithItsResults)
         for (int i = 0; c.vueltas >= 0 && i < int(m.Inscripciones.size()); ++i)
             Fila(m.Inscripciones[i]->inscripcion_id, 1, 1, 1, i + 1, c.vueltas, c.vueltas > 0 ? 300000 : 0, c.vueltas > 0 ? 20000 : 0);
         EXPECT_EQ(datos->SerieTerminada(*s), c.terminada);
+        // The race's runs read at once judge the run as it is judged alone.
+        const auto terminadas = datos->CarrerasTerminadas(p->prueba_id);
+        ASSERT_EQ(terminadas.size(), 1u);
+        EXPECT_EQ(terminadas.at({1, 1, 1}), datos->CarreraTerminada(p->prueba_id, 1, 1, 1));
     }
 }
 
