@@ -174,8 +174,11 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     // no position of its own to store.
     const bool grabar = !p.cerrada && etapa != EtapaPremangas;
     std::unique_ptr<platform::SqlTransaction> transaccion;
-    if (grabar)
+    std::unique_ptr<TEscrituraInscripciones> escritura;
+    if (grabar) {
         transaccion = std::make_unique<platform::SqlTransaction>(datos_.DB());
+        escritura = std::make_unique<TEscrituraInscripciones>(datos_.DB());
+    }
     TCarrerasTerminadas terminadas;
     const bool lideresPorFinal = finales && !slot && !p.clasificar_por_resultado;
     TResultadoCarrera *lider = nullptr;
@@ -248,7 +251,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
                 r.puntos = e->puntos;
             else if (grabar)
                 datos_.GrabarPosicion(r, finales ? &tabla : nullptr, posicionGrupo, etapa, bonus, *e,
-                                      sinPuesto ? 0 : pos, p.id_puntuacion);
+                                      sinPuesto ? 0 : pos, p.id_puntuacion, escritura.get());
         }
         if (finales)
             c << QLocale().toString(qint64(r.puntos));
@@ -257,6 +260,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         c << (e ? e->motor : QString()) << (e ? e->chasis : QString());
         Detalle.Filas.push_back(std::move(fila));
     }
+    escritura.reset();
     if (transaccion)
         transaccion->Commit();
     Detalle.Sello.Lista = CodigoLista(lista);

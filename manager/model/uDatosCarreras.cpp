@@ -14,6 +14,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <optional>
 
 using platform::SqlExec;
 using platform::SqlInteger;
@@ -309,30 +310,38 @@ void TDatos::VueltaRapidaPrueba(int pruebaId, bool soloFinales, int &inscripcion
 }
 
 void TDatos::GrabarPosicion(TResultadoCarrera &r, const TClasificacionPuntos *tabla, int g, int tipo, int bonus,
-                            TInscripcion &e, int n, int k)
+                            TInscripcion &e, int n, int k, TEscrituraInscripciones *escritura)
 {
     const int s = tipo == -1 ? r.tipo_carrera : tipo;
     const QVariant id = e.inscripcion_id;
     const QString kId = QStringLiteral(":i");
-    SqlTransaction t(DB());
+    std::optional<SqlTransaction> t;
+    if (!escritura)
+        t.emplace(DB());
+    const auto exec = [this, escritura](const QString &sql, const platform::SqlBindings &valores) {
+        if (escritura)
+            escritura->Consulta(sql).Bind(valores).Exec();
+        else
+            SqlExec(DB(), sql, valores);
+    };
     if (s == 0) {
-        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga=:n, posicion_para_final=:n WHERE inscripcion_id=:i"),
-                {{QStringLiteral(":n"), n}, {kId, id}});
+        exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga=:n, posicion_para_final=:n WHERE inscripcion_id=:i"),
+             {{QStringLiteral(":n"), n}, {kId, id}});
         e.posicion_manga = n;
         e.posicion_para_final = n;
     } else if (s == 2) {
-        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga_previa=:n WHERE inscripcion_id=:i"),
-                {{QStringLiteral(":n"), n}, {kId, id}});
+        exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga_previa=:n WHERE inscripcion_id=:i"),
+             {{QStringLiteral(":n"), n}, {kId, id}});
         e.posicion_manga_previa = n;
     } else if (s == 3) {
-        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_para_final=:n WHERE inscripcion_id=:i"),
-                {{QStringLiteral(":n"), n}, {kId, id}});
+        exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_para_final=:n WHERE inscripcion_id=:i"),
+             {{QStringLiteral(":n"), n}, {kId, id}});
         e.posicion_para_final = n;
     } else if (n <= 0) {
         // No result in the finals: no place and no points, nor any left from before.
-        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=0, puntos=0, posicion_grupo=0, puntos_grupo=0 "
-                                     "WHERE inscripcion_id=:i"),
-                {{kId, id}});
+        exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=0, puntos=0, posicion_grupo=0, puntos_grupo=0 "
+                            "WHERE inscripcion_id=:i"),
+             {{kId, id}});
         e.posicion_final = 0;
         e.puntos = 0;
         r.puntos = 0;
@@ -347,16 +356,17 @@ void TDatos::GrabarPosicion(TResultadoCarrera &r, const TClasificacionPuntos *ta
         };
         const QVariant pf = puntosDe(n);
         if (pf.isValid())
-            SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=:n, puntos=:pt WHERE inscripcion_id=:i"),
-                    {{QStringLiteral(":n"), n}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pf.toInt()}, {kId, id}});
+            exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=:n, puntos=:pt WHERE inscripcion_id=:i"),
+                 {{QStringLiteral(":n"), n}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pf.toInt()}, {kId, id}});
         r.puntos = r.descalificado ? 0 : bonus + (pf.isValid() ? pf.toInt() : 0);
         const QVariant pg = puntosDe(g);
         if (pg.isValid())
-            SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_grupo=:g, puntos_grupo=:pt WHERE inscripcion_id=:i"),
-                    {{QStringLiteral(":g"), g}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pg.toInt()}, {kId, id}});
+            exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_grupo=:g, puntos_grupo=:pt WHERE inscripcion_id=:i"),
+                 {{QStringLiteral(":g"), g}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pg.toInt()}, {kId, id}});
         e.puntos = r.puntos;
     }
-    t.Commit();
+    if (t)
+        t->Commit();
 }
 
 SqlQuery TDatos::AbrirCarrerasPruebas(const QList<int> &pruebas, bool porNumero, bool plano, bool mangaDescendente,
