@@ -202,6 +202,24 @@ QString TWebCampeonato::TextoClasificacionHTML(const TClasificacionCampeonato &c
     return t;
 }
 
+size_t TWebCampeonato::HuellaClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo) const
+{
+    // Every value the page's text is made of, so that the page is known unchanged without making it.
+    size_t h = qHashMulti(0, titulo, DireccionWeb, campeonato_.NombreCompleto(), c.Grupos(), c.Descartes(), c.PrimeraCelda(),
+                          c.NumCeldas());
+    h = qHashMulti(h, platform::Translate("NOTA: Se descuentan los peores"), platform::Translate("Grupo"),
+                   platform::Translate("Pos"), platform::Translate("Piloto"));
+    for (const TColumnaLista &columna : c.Columnas())
+        h = qHash(columna.Titulo, h);
+    for (const auto &fila : c.Filas()) {
+        h = qHashMulti(h, fila->Titulo, fila->Club);
+        h = qHashRange(fila->Textos.cbegin(), fila->Textos.cend(), h);
+        for (const auto &celda : fila->PuntosPorPrueba)
+            h = qHash(celda->Descartada, h);
+    }
+    return h;
+}
+
 QStringList TWebCampeonato::LineasClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo) const
 {
     QStringList lineas = TextoClasificacionHTML(c, titulo).split(kFinLinea);
@@ -214,12 +232,11 @@ bool TWebCampeonato::GenerarClasificacionHTML(const TClasificacionCampeonato &c,
     const QString carpeta = CarpetaCampeonato();
     if (carpeta.isEmpty())
         return false;
-    const QString texto = TextoClasificacionHTML(c, titulo);
     const QString fichero = QDir(carpeta).filePath(QStringLiteral("clasificacion.html"));
-    const size_t nueva = qHash(texto) ^ qHash(fichero);
+    const size_t nueva = qHash(fichero, HuellaClasificacionHTML(c, titulo));
     if (huella && *huella == nueva && QFileInfo::exists(fichero))
         return false;
-    GrabarTextoFichero(fichero, texto, true);
+    GrabarTextoFichero(fichero, TextoClasificacionHTML(c, titulo), true);
     if (huella)
         *huella = nueva;
     return true;

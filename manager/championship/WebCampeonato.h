@@ -49,6 +49,8 @@ public:
     QStringList LineasCarreras(const QList<TPruebaLista> &pruebas) const;
     QStringList LineasClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
     QString TextoClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
+    // A hash of every value TextoClasificacionHTML makes the page of, found without making the page.
+    size_t HuellaClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
     QString TextoJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
                       const TClasificacionCampeonato *clasificacion) const;
 

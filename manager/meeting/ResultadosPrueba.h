@@ -14,8 +14,11 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -499,9 +502,11 @@ private:
     NodoCarrera *NodoManga(NodoCarrera *padre, TManga &manga);
     void BorrarHijos(NodoCarrera *nodo);
     void Promocionar(TSerie &serie, bool forzar);
+    // The runs' ends (TDatos::CarrerasTerminadas), read at the first question.
+    using TCarrerasTerminadas = std::optional<std::map<std::tuple<int, int, int>, bool>>;
     // A row of the finals classification that scores: a result with laps or time, or one of a run that has ended;
     // an entry without any has no place in the finals yet.
-    bool ResultadoDeFinal(const TResultadoCarrera &resultado) const;
+    bool ResultadoDeFinal(const TResultadoCarrera &resultado, TCarrerasTerminadas &terminadas) const;
     // The detail list as an HTML page of the race folder; a failure is logged.
     void EscribirPaginaDetalle(const QString &pagina);
     std::vector<TManga *> MangasDeEtapa(const TManga &manga) const;

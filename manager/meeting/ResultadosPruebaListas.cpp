@@ -124,17 +124,14 @@ void ResultadosPrueba::CargarClasificacion(TListaClasificacion *lista, int etapa
     q.Finish();
     // The blank row of a run that has not ended (written by a repair, or by the launch before the timing program
     // stores the run) is no result: the run is not raced. The finals' views judge their rows themselves.
-    std::map<std::tuple<int, int, int>, bool> terminadas;
+    TCarrerasTerminadas terminadas;
     auto sinCorrer = [&](const TResultadoCarrera &r) {
         if (prueba_->cerrada || etapa == EtapaFinales || r.numero_vueltas > 0 || r.tiempo_total > 0 || r.descalificado)
             return false;
-        const auto clave = std::make_tuple(r.tipo_carrera, r.grupo, r.numero_carrera);
-        auto it = terminadas.find(clave);
-        if (it == terminadas.end())
-            it = terminadas
-                     .emplace(clave, datos_.CarreraTerminada(prueba_->prueba_id, r.tipo_carrera, r.grupo, r.numero_carrera))
-                     .first;
-        return !it->second;
+        if (!terminadas)
+            terminadas = datos_.CarrerasTerminadas(prueba_->prueba_id);
+        const auto it = terminadas->find(std::make_tuple(r.tipo_carrera, r.grupo, r.numero_carrera));
+        return it == terminadas->end() || !it->second;
     };
     for (auto &r : leidos)
         if (!sinCorrer(*r))

@@ -174,8 +174,12 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     // no position of its own to store.
     const bool grabar = !p.cerrada && etapa != EtapaPremangas;
     std::unique_ptr<platform::SqlTransaction> transaccion;
-    if (grabar)
+    std::unique_ptr<TEscrituraInscripciones> escritura;
+    if (grabar) {
         transaccion = std::make_unique<platform::SqlTransaction>(datos_.DB());
+        escritura = std::make_unique<TEscrituraInscripciones>(datos_.DB());
+    }
+    TCarrerasTerminadas terminadas;
     const bool lideresPorFinal = finales && !slot && !p.clasificar_por_resultado;
     TResultadoCarrera *lider = nullptr;
     for (int i = 0; i < lista->Count(); ++i) {
@@ -202,7 +206,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         QStringList &c = fila.Celdas;
         const int pos = i + 1;
         // An entry without a result in the finals has no place there yet (a closed race shows what it stored).
-        const bool sinPuesto = finales && (p.cerrada ? e && e->posicion_final <= 0 : !ResultadoDeFinal(r));
+        const bool sinPuesto = finales && (p.cerrada ? e && e->posicion_final <= 0 : !ResultadoDeFinal(r, terminadas));
         c << (sinPuesto ? QString() : QString::number(pos)) << r.nombre;
         c << (finales && EsFormatoSemifinales() ? NombreFinalEscalera(r.grupo) : LetraManga(r.grupo));
         int bonus = 0;
@@ -247,7 +251,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
                 r.puntos = e->puntos;
             else if (grabar)
                 datos_.GrabarPosicion(r, finales ? &tabla : nullptr, posicionGrupo, etapa, bonus, *e,
-                                      sinPuesto ? 0 : pos, p.id_puntuacion);
+                                      sinPuesto ? 0 : pos, p.id_puntuacion, escritura.get());
         }
         if (finales)
             c << QLocale().toString(qint64(r.puntos));
@@ -256,6 +260,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         c << (e ? e->motor : QString()) << (e ? e->chasis : QString());
         Detalle.Filas.push_back(std::move(fila));
     }
+    escritura.reset();
     if (transaccion)
         transaccion->Commit();
     Detalle.Sello.Lista = CodigoLista(lista);
@@ -265,10 +270,15 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     EscribirPaginaDetalle(pagina);
 }
 
-bool ResultadosPrueba::ResultadoDeFinal(const TResultadoCarrera &r) const
+bool ResultadosPrueba::ResultadoDeFinal(const TResultadoCarrera &r, TCarrerasTerminadas &terminadas) const
 {
     // A driver who did not start has a row without laps, which counts once the run has ended.
-    return r.numero_vueltas > 0 || r.tiempo_total > 0 || datos_.CarreraTerminada(prueba_->prueba_id, 1, r.grupo, r.numero_carrera);
+    if (r.numero_vueltas > 0 || r.tiempo_total > 0)
+        return true;
+    if (!terminadas)
+        terminadas = datos_.CarrerasTerminadas(prueba_->prueba_id);
+    const auto it = terminadas->find(std::make_tuple(1, r.grupo, r.numero_carrera));
+    return it != terminadas->end() && it->second;
 }
 
 void ResultadosPrueba::EscribirPaginaDetalle(const QString &pagina)

@@ -144,10 +144,14 @@ void TClasificacionCampeonato::PuntosPorPrueba()
         while (q.Next()) {
             const int puntos = q.Value(grupos_ ? 7 : 4).toInt();
             const int posicion = q.Value(grupos_ ? 6 : 5).toInt();
+            const int pilotoId = q.Value(0).toInt();
+            // A driver's names are read at the first race only.
+            TClasificacionPiloto *leida = porPiloto_.value(pilotoId, nullptr);
             TClasificacionPiloto &fila =
-                Fila(q.Value(0).toInt(), q.Value(1).toString().trimmed(), q.Value(2).toString().trimmed(),
-                     q.Value(3).toString().trimmed(), grupos_ ? q.Value(9).toInt() : 0,
-                     grupos_ ? q.Value(8).toString().trimmed() : QString());
+                leida ? *leida
+                      : Fila(pilotoId, q.Value(1).toString().trimmed(), q.Value(2).toString().trimmed(),
+                             q.Value(3).toString().trimmed(), grupos_ ? q.Value(9).toInt() : 0,
+                             grupos_ ? q.Value(8).toString().trimmed() : QString());
             // In a low-points table an entry without a place has no result: the cell keeps its default points.
             if (ascendente && posicion <= 0)
                 continue;

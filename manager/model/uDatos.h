@@ -13,7 +13,9 @@
 
 class QTextDocument;
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace platform {
 class IniFile;
@@ -29,6 +31,7 @@ namespace manager {
 class TCampeonato;
 class TCoche;
 class TInformePiloto;
+class TEscrituraInscripciones;
 class TInscripcion;
 class TListaCoches;
 class TListaInscripciones;
@@ -262,6 +265,8 @@ public:
     // True when the run's row holds an end that is not before its start: the timing program finished it and has
     // not started it again since.
     bool CarreraTerminada(int pruebaId, int tipoCarrera, int grupo, int numeroCarrera);
+    // CarreraTerminada of every run the race has a row for, by (tipo_carrera, grupo, numero_carrera), in one query.
+    std::map<std::tuple<int, int, int>, bool> CarrerasTerminadas(int pruebaId);
     // The run is done: it ended and has its result rows (in a closed race, where nothing runs, any time or laps).
     bool SerieTerminada(const TSerie &serie);
     // The heat's entries in the previous run's finishing order; those without a result last at position 1000.
@@ -270,9 +275,11 @@ public:
     void VueltaRapidaPrueba(int pruebaId, bool soloFinales, int &inscripcionId, double &tiempo);
     // Stores a classification position and its points; a disqualified result gets 0 points. `tabla` may be null:
     // the table `idPuntuacion` of the database counts then. Stage type -1 is the result's own. A finals position of
-    // 0 (no result) clears the entry's place and points.
+    // 0 (no result) clears the entry's place and points. With `escritura`, its statements are prepared once for many
+    // positions and the caller's transaction holds the writes.
     void GrabarPosicion(TResultadoCarrera &resultado, const TClasificacionPuntos *tabla, int posicionGrupo,
-                        int tipoCarrera, int bonus, TInscripcion &inscripcion, int posicion, int idPuntuacion);
+                        int tipoCarrera, int bonus, TInscripcion &inscripcion, int posicion, int idPuntuacion,
+                        TEscrituraInscripciones *escritura = nullptr);
     // The runs of the races, finished first, then numbered ones; with `ordenPruebas`, the races in that list's order.
     platform::SqlQuery AbrirCarrerasPruebas(const QList<int> &pruebas, bool porNumero, bool plano, bool mangaDescendente,
                                             const QList<int> &ordenPruebas);

@@ -14,6 +14,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <optional>
 
 namespace manager {
 
@@ -189,17 +190,40 @@ bool TDatos::SerieTieneResultados(const TSerie &serie)
     return q.Value(0).toLongLong() > 0 || q.Value(1).toLongLong() > 0;
 }
 
+namespace {
+
+// A run's row (start, end) ended: both are day counts; the timing program writes the start when the clock starts
+// and the end when it stops.
+bool Terminada(const QVariant &inicio, const QVariant &final)
+{
+    if (final.isNull())
+        return false;
+    const double fin = final.toDouble();
+    return fin > 0 && (inicio.isNull() || fin >= inicio.toDouble());
+}
+
+}  // namespace
+
 bool TDatos::CarreraTerminada(int pruebaId, int tipoCarrera, int grupo, int numeroCarrera)
 {
     SqlQuery q(DB(), QStringLiteral("SELECT fecha, fecha_fin FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=:t AND grupo=:g "
                                     "AND numero_carrera=:n ORDER BY carrera_id"));
     q.Bind({{kPr, pruebaId}, {QStringLiteral(":t"), tipoCarrera}, {QStringLiteral(":g"), grupo}, {QStringLiteral(":n"), numeroCarrera}})
         .Exec();
-    if (!q.Next() || q.Value(1).isNull())
-        return false;
-    // Both are day counts; the timing program writes the start when the clock starts and the end when it stops.
-    const double fin = q.Value(1).toDouble();
-    return fin > 0 && (q.Value(0).isNull() || fin >= q.Value(0).toDouble());
+    return q.Next() && Terminada(q.Value(0), q.Value(1));
+}
+
+std::map<std::tuple<int, int, int>, bool> TDatos::CarrerasTerminadas(int pruebaId)
+{
+    SqlQuery q(DB(), QStringLiteral("SELECT tipo_carrera, grupo, numero_carrera, fecha, fecha_fin FROM CARRERA WHERE "
+                                    "prueba_id=:p ORDER BY carrera_id"));
+    q.Bind(kPr, pruebaId).Exec();
+    std::map<std::tuple<int, int, int>, bool> terminadas;
+    // The first row of a run decides, as for one run.
+    while (q.Next())
+        terminadas.emplace(std::make_tuple(q.Value(0).toInt(), q.Value(1).toInt(), q.Value(2).toInt()),
+                           Terminada(q.Value(3), q.Value(4)));
+    return terminadas;
 }
 
 bool TDatos::SerieTerminada(const TSerie &serie)
@@ -280,30 +304,38 @@ void TDatos::VueltaRapidaPrueba(int pruebaId, bool soloFinales, int &inscripcion
 }
 
 void TDatos::GrabarPosicion(TResultadoCarrera &r, const TClasificacionPuntos *tabla, int g, int tipo, int bonus,
-                            TInscripcion &e, int n, int k)
+                            TInscripcion &e, int n, int k, TEscrituraInscripciones *escritura)
 {
     const int s = tipo == -1 ? r.tipo_carrera : tipo;
     const QVariant id = e.inscripcion_id;
     const QString kId = QStringLiteral(":i");
-    SqlTransaction t(DB());
+    std::optional<SqlTransaction> t;
+    if (!escritura)
+        t.emplace(DB());
+    const auto exec = [this, escritura](const QString &sql, const platform::SqlBindings &valores) {
+        if (escritura)
+            escritura->Consulta(sql).Bind(valores).Exec();
+        else
+            SqlExec(DB(), sql, valores);
+    };
     if (s == 0) {
-        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga=:n, posicion_para_final=:n WHERE inscripcion_id=:i"),
-                {{QStringLiteral(":n"), n}, {kId, id}});
+        exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga=:n, posicion_para_final=:n WHERE inscripcion_id=:i"),
+             {{QStringLiteral(":n"), n}, {kId, id}});
         e.posicion_manga = n;
         e.posicion_para_final = n;
     } else if (s == 2) {
-        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga_previa=:n WHERE inscripcion_id=:i"),
-                {{QStringLiteral(":n"), n}, {kId, id}});
+        exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_manga_previa=:n WHERE inscripcion_id=:i"),
+             {{QStringLiteral(":n"), n}, {kId, id}});
         e.posicion_manga_previa = n;
     } else if (s == 3) {
-        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_para_final=:n WHERE inscripcion_id=:i"),
-                {{QStringLiteral(":n"), n}, {kId, id}});
+        exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_para_final=:n WHERE inscripcion_id=:i"),
+             {{QStringLiteral(":n"), n}, {kId, id}});
         e.posicion_para_final = n;
     } else if (n <= 0) {
         // No result in the finals: no place and no points, nor any left from before.
-        SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=0, puntos=0, posicion_grupo=0, puntos_grupo=0 "
-                                     "WHERE inscripcion_id=:i"),
-                {{kId, id}});
+        exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=0, puntos=0, posicion_grupo=0, puntos_grupo=0 "
+                            "WHERE inscripcion_id=:i"),
+             {{kId, id}});
         e.posicion_final = 0;
         e.puntos = 0;
         r.puntos = 0;
@@ -318,16 +350,17 @@ void TDatos::GrabarPosicion(TResultadoCarrera &r, const TClasificacionPuntos *ta
         };
         const QVariant pf = puntosDe(n);
         if (pf.isValid())
-            SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=:n, puntos=:pt WHERE inscripcion_id=:i"),
-                    {{QStringLiteral(":n"), n}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pf.toInt()}, {kId, id}});
+            exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_final=:n, puntos=:pt WHERE inscripcion_id=:i"),
+                 {{QStringLiteral(":n"), n}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pf.toInt()}, {kId, id}});
         r.puntos = r.descalificado ? 0 : bonus + (pf.isValid() ? pf.toInt() : 0);
         const QVariant pg = puntosDe(g);
         if (pg.isValid())
-            SqlExec(DB(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_grupo=:g, puntos_grupo=:pt WHERE inscripcion_id=:i"),
-                    {{QStringLiteral(":g"), g}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pg.toInt()}, {kId, id}});
+            exec(QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET posicion_grupo=:g, puntos_grupo=:pt WHERE inscripcion_id=:i"),
+                 {{QStringLiteral(":g"), g}, {QStringLiteral(":pt"), r.descalificado ? 0 : bonus + pg.toInt()}, {kId, id}});
         e.puntos = r.puntos;
     }
-    t.Commit();
+    if (t)
+        t->Commit();
 }
 
 SqlQuery TDatos::AbrirCarrerasPruebas(const QList<int> &pruebas, bool porNumero, bool plano, bool mangaDescendente,

@@ -38,6 +38,8 @@ void RepartirMangas(TPrueba &prueba, const TListaInscripciones &inscripciones, c
     platform::SqlTransaction t(db);
     TEscrituraInscripciones escritura(db);
     qsizetype siguiente = 0;
+    // The next free number is read once: every entry numbered here becomes the meeting's highest.
+    int dorsal = 0;
     for (size_t h = 0; h < capacidades.size(); ++h) {
         const int numero = int(h) + 1;
         mangas.push_back(std::make_unique<TManga>(prueba, r.tipoCarrera, numero, capacidades[h]));
@@ -53,11 +55,18 @@ void RepartirMangas(TPrueba &prueba, const TListaInscripciones &inscripciones, c
             }
             e.SetManga(r.etapa, numero);
             e.SetSlot(r.etapa, asiento);
-            if (e.dorsal == 0)
-                e.dorsal = prueba.Datos().SiguienteDorsal(prueba.prueba_id);
+            if (e.dorsal == 0) {
+                if (dorsal == 0)
+                    dorsal = prueba.Datos().SiguienteDorsal(prueba.prueba_id);
+                e.dorsal = dorsal;
+                if (dorsal > 0)
+                    ++dorsal;
+            }
             if (r.modoSlot)
                 e.transponder = QString::number(asiento);
             e.Actualizar(escritura);
+            if (dorsal > 0 && e.dorsal >= dorsal)
+                dorsal = e.dorsal + 1;
             manga.AnadirInscripcion(&e);
         }
         manga.AsignarTransponders();

@@ -185,6 +185,8 @@ platform::SqlQuery &TEscrituraInscripciones::Consulta(std::unique_ptr<platform::
     return *q;
 }
 
+platform::SqlQuery &TEscrituraInscripciones::Consulta(const QString &sql) { return Consulta(otras_[sql], sql); }
+
 void TInscripcion::Actualizar(const QSqlDatabase &db)
 {
     if (inscripcion_id == 0) {

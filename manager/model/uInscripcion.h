@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,8 @@ public:
     explicit TEscrituraInscripciones(const QSqlDatabase &db);
     ~TEscrituraInscripciones();
     const QSqlDatabase &DB() const { return db_; }
+    // The statement of that text, prepared at its first use.
+    platform::SqlQuery &Consulta(const QString &sql);
 
 private:
     friend class TInscripcion;
@@ -108,6 +111,7 @@ private:
 
     QSqlDatabase db_;
     std::unique_ptr<platform::SqlQuery> entrada_, mangaId_, manga_, nuevaManga_, grupo_, nuevoGrupo_, cambioGrupo_;
+    std::map<QString, std::unique_ptr<platform::SqlQuery>> otras_;
 };
 
 // A list of entries that belong to someone else.

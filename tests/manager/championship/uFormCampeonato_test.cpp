@@ -608,6 +608,15 @@ TEST_F(ChampionshipWindow, StandingsPageIsWrittenWhenTheStandingsChange)
     EXPECT_FALSE(leer().contains(QStringLiteral("<!-- club -->")));
     EXPECT_TRUE(leer().contains(QStringLiteral("Bego")));
 
+    // A result changed elsewhere: the points of a race.
+    const QString antes = leer();
+    marcar();
+    platform::SqlExec(db(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET puntos=puntos+1 WHERE piloto_id=:p"),
+                      {{QStringLiteral(":p"), ana}});
+    mostrar();
+    EXPECT_FALSE(leer().contains(QStringLiteral("<!-- club -->")));
+    EXPECT_NE(leer(), antes);
+
     ASSERT_TRUE(QFile::remove(pagina));
     mostrar();
     EXPECT_TRUE(leer().contains(QStringLiteral("Bego")));

@@ -131,6 +131,44 @@ TEST_F(RepartoTest, SlotModeLanesQnStagesAndRaceNumbersKept)
     EXPECT_EQ(Columna("dorsal", l[1]->inscripcion_id), 41);
 }
 
+// Entries without a number take the next above the meeting's highest at the moment they are dealt: a numbered
+// entry dealt before them, or one of the meeting outside the deal, moves the next number on.
+TEST_F(RepartoTest, RaceNumbersFollowTheHighestAtEachEntry)
+{
+    struct Caso {
+        const char *caso;
+        std::vector<int> dorsales;  // of the entries dealt, in order; 0: none yet
+        int fuera;                  // number of an entry of the meeting left out of the deal; 0: none
+        std::vector<int> esperados;
+    } casos[] = {
+        {"none numbered", {0, 0, 0, 0}, 0, {1, 2, 3, 4}},
+        {"a high number in the middle", {0, 0, 50, 0, 0}, 0, {1, 2, 50, 51, 52}},
+        {"a low number after the first", {0, 7, 0, 2}, 0, {1, 7, 8, 2}},
+        {"an entry outside the deal", {0, 0, 30, 0}, 12, {13, 14, 30, 31}},
+    };
+    int pilotos = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto p = Prueba(QString::fromLatin1(c.caso));
+        const auto inscribir = [&](int dorsal) {
+            TInscripcion *e = Inscribir(p->prueba_id, Piloto(QStringLiteral("D%1").arg(++pilotos)), 1, 0, 0);
+            e->dorsal = dorsal;
+            return e;
+        };
+        if (c.fuera)
+            inscribir(c.fuera)->Grabar(db());
+        TListaInscripciones l;
+        for (const int dorsal : c.dorsales)
+            l.append(inscribir(dorsal));
+        std::vector<std::unique_ptr<TManga>> mangas;
+        RepartirMangas(*p, l, CapacidadesMangas(int(l.size()), 3), TRepartoMangas{}, mangas);
+        for (int i = 0; i < int(l.size()); ++i) {
+            EXPECT_EQ(l[i]->dorsal, c.esperados[size_t(i)]) << i;
+            EXPECT_EQ(Columna("dorsal", l[i]->inscripcion_id), c.esperados[size_t(i)]) << i;
+        }
+    }
+}
+
 TEST_F(RepartoTest, NumerarDorsalesFollowsTheListAndFrequenciesGoLastHeatFirst)
 {
     auto p = Prueba(QStringLiteral("Open"));

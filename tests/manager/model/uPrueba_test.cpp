@@ -1,10 +1,13 @@
 #include "CocheGrafico.h"
 #include "ModeloCarreraTestSupport.h"
+#include "SqlTransaction.h"
 #include "uManga.h"
 #include "uResultadoCarrera.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 using namespace manager;
 using platform::SqlExec;
@@ -244,57 +247,71 @@ TEST_F(Registros, FirstRunOrdersEveryEntryAt1000)
     EXPECT_EQ(q2.Value(0).toInt(), 1000);
 }
 
+// Alone, or with its statements prepared once in the caller's transaction, as a list of positions stores them.
 TEST_F(Registros, GrabarPosicionStoresPointsAndZeroForADisqualifiedFinalist)
 {
     auto p = Prueba(QStringLiteral("R"));
-    TInscripcion *e = Inscribir(p->prueba_id, Piloto(QStringLiteral("A")));
     const int tablaId = datos->CrearPuntuacion(QStringLiteral("T"), 3);
     datos->GrabarPuntosPosicion(tablaId, 1, 20);
     datos->GrabarPuntosPosicion(tablaId, 2, 15);
-    TClasificacionPuntos tabla;
-    tabla.Cargar(db(), tablaId);
-    auto puntos = [&](const char *columna) {
-        return Count(QStringLiteral("SELECT %1 FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i").arg(QLatin1String(columna)),
-                     {{QStringLiteral(":i"), e->inscripcion_id}});
-    };
+    for (const bool preparada : {false, true}) {
+        SCOPED_TRACE(preparada ? "prepared in a transaction" : "alone");
+        TInscripcion *e = Inscribir(p->prueba_id, Piloto(preparada ? QStringLiteral("B") : QStringLiteral("A")));
+        std::optional<platform::SqlTransaction> transaccion;
+        std::unique_ptr<TEscrituraInscripciones> escritura;
+        if (preparada) {
+            transaccion.emplace(db());
+            escritura = std::make_unique<TEscrituraInscripciones>(db());
+        }
+        TClasificacionPuntos tabla;
+        tabla.Cargar(db(), tablaId);
+        auto puntos = [&](const char *columna) {
+            return Count(QStringLiteral("SELECT %1 FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i").arg(QLatin1String(columna)),
+                         {{QStringLiteral(":i"), e->inscripcion_id}});
+        };
 
-    TResultadoCarrera r;
-    r.inscripcion_id = e->inscripcion_id;
-    r.tipo_carrera = 1;
-    const TClasificacionPuntos *tablas[] = {&tabla, nullptr};
-    for (const TClasificacionPuntos *t : tablas) {
-        SCOPED_TRACE(t ? "table given" : "stored table");
+        TResultadoCarrera r;
+        r.inscripcion_id = e->inscripcion_id;
+        r.tipo_carrera = 1;
+        const TClasificacionPuntos *tablas[] = {&tabla, nullptr};
+        for (const TClasificacionPuntos *t : tablas) {
+            SCOPED_TRACE(t ? "table given" : "stored table");
+            r.descalificado = false;
+            datos->GrabarPosicion(r, t, 2, -1, 3, *e, 1, tablaId, escritura.get());
+            EXPECT_EQ(r.puntos, 23);
+            EXPECT_EQ(puntos("puntos"), 23);
+            EXPECT_EQ(puntos("posicion_final"), 1);
+            EXPECT_EQ(puntos("puntos_grupo"), 18);
+            EXPECT_EQ(e->puntos, 23);
+
+            r.descalificado = true;
+            datos->GrabarPosicion(r, t, 2, -1, 3, *e, 2, tablaId, escritura.get());
+            EXPECT_EQ(r.puntos, 0);
+            EXPECT_EQ(puntos("puntos"), 0);
+            EXPECT_EQ(puntos("puntos_grupo"), 0);
+            EXPECT_EQ(puntos("posicion_final"), 2);
+        }
+
+        // A finalist without a result: no place and no points, none of those stored before either.
         r.descalificado = false;
-        datos->GrabarPosicion(r, t, 2, -1, 3, *e, 1, tablaId);
-        EXPECT_EQ(r.puntos, 23);
-        EXPECT_EQ(puntos("puntos"), 23);
-        EXPECT_EQ(puntos("posicion_final"), 1);
-        EXPECT_EQ(puntos("puntos_grupo"), 18);
-        EXPECT_EQ(e->puntos, 23);
-
-        r.descalificado = true;
-        datos->GrabarPosicion(r, t, 2, -1, 3, *e, 2, tablaId);
+        datos->GrabarPosicion(r, &tabla, 2, -1, 3, *e, 1, tablaId, escritura.get());
+        ASSERT_EQ(puntos("puntos"), 23);
+        datos->GrabarPosicion(r, &tabla, 2, -1, 3, *e, 0, tablaId, escritura.get());
         EXPECT_EQ(r.puntos, 0);
-        EXPECT_EQ(puntos("puntos"), 0);
-        EXPECT_EQ(puntos("puntos_grupo"), 0);
-        EXPECT_EQ(puntos("posicion_final"), 2);
+        EXPECT_EQ(e->puntos, 0);
+        EXPECT_EQ(e->posicion_final, 0);
+        for (const char *columna : {"puntos", "posicion_final", "puntos_grupo", "posicion_grupo"})
+            EXPECT_EQ(puntos(columna), 0) << columna;
+
+        // Heats store only the positions.
+        datos->GrabarPosicion(r, nullptr, 0, 0, 0, *e, 4, tablaId, escritura.get());
+        EXPECT_EQ(puntos("posicion_manga"), 4);
+        EXPECT_EQ(puntos("posicion_para_final"), 4);
+        escritura.reset();
+        if (transaccion)
+            transaccion->Commit();
+        EXPECT_EQ(puntos("posicion_manga"), 4);
     }
-
-    // A finalist without a result: no place and no points, none of those stored before either.
-    r.descalificado = false;
-    datos->GrabarPosicion(r, &tabla, 2, -1, 3, *e, 1, tablaId);
-    ASSERT_EQ(puntos("puntos"), 23);
-    datos->GrabarPosicion(r, &tabla, 2, -1, 3, *e, 0, tablaId);
-    EXPECT_EQ(r.puntos, 0);
-    EXPECT_EQ(e->puntos, 0);
-    EXPECT_EQ(e->posicion_final, 0);
-    for (const char *columna : {"puntos", "posicion_final", "puntos_grupo", "posicion_grupo"})
-        EXPECT_EQ(puntos(columna), 0) << columna;
-
-    // Heats store only the positions.
-    datos->GrabarPosicion(r, nullptr, 0, 0, 0, *e, 4, tablaId);
-    EXPECT_EQ(puntos("posicion_manga"), 4);
-    EXPECT_EQ(puntos("posicion_para_final"), 4);
 }
 
 // A run is done when the timing program has ended it since it last started it, with its result rows; the blank
@@ -332,6 +349,10 @@ TEST_F(Registros, ARunIsDoneOnceItEndedWithItsResults)
         for (int i = 0; c.vueltas >= 0 && i < int(m.Inscripciones.size()); ++i)
             Fila(m.Inscripciones[i]->inscripcion_id, 1, 1, 1, i + 1, c.vueltas, c.vueltas > 0 ? 300000 : 0, c.vueltas > 0 ? 20000 : 0);
         EXPECT_EQ(datos->SerieTerminada(*s), c.terminada);
+        // The race's runs read at once judge the run as it is judged alone.
+        const auto terminadas = datos->CarrerasTerminadas(p->prueba_id);
+        ASSERT_EQ(terminadas.size(), 1u);
+        EXPECT_EQ(terminadas.at({1, 1, 1}), datos->CarreraTerminada(p->prueba_id, 1, 1, 1));
     }
 }
 
