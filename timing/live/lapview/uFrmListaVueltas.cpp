@@ -64,8 +64,9 @@ TFrmListaVueltas::TFrmListaVueltas(LapViewHost &host, TListaVueltas &vueltas, QW
     pestanas.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
     PageControl1->tabBar()->setPalette(pestanas);
     PageControl1->addTab(CrearTiempos(), platform::Translate("Tiempos"));
-    static const char *const titulos[] = {"Gráfica Posiciones", "Vueltas Rápidas", "Mejores Resultados",
-                                          "Record Pista", "Top 10", "Track View"};
+    using platform::N_;
+    static const char *const titulos[] = {N_("Gráfica Posiciones"), N_("Vueltas Rápidas"), N_("Mejores Resultados"),
+                                          N_("Record Pista"),       N_("Top 10"),          N_("Track View")};
     for (const char *t : titulos) {
         auto *pagina = new QWidget(PageControl1);
         auto *pl = new QVBoxLayout(pagina);
