@@ -138,10 +138,10 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         const char *despues;
     };
     const Entrada entradas[] = {
-        {"PMuyBuena", QColor(0x00, 0xFF, 0x00), "Muy buena (<min+", EMuyBuena, "seg.)"},
-        {"PBuena", QColor(0x00, 0x80, 0x00), "Buena        (<min+", EBuena, "seg.)"},
-        {"PMala", QColor(0xFF, 0xFF, 0x00), "Mala        (>min +", EMala, "seg.)"},
-        {"PMuyMala", QColor(0xFF, 0x00, 0x00), "Muy mala (>min *", EMuyMala, "seg.)"},
+        {"PMuyBuena", QColor(0x00, 0xFF, 0x00), N_("Muy buena (<min+"), EMuyBuena, N_("seg.)")},
+        {"PBuena", QColor(0x00, 0x80, 0x00), N_("Buena        (<min+"), EBuena, N_("seg.)")},
+        {"PMala", QColor(0xFF, 0xFF, 0x00), N_("Mala        (>min +"), EMala, N_("seg.)")},
+        {"PMuyMala", QColor(0xFF, 0x00, 0x00), N_("Muy mala (>min *"), EMuyMala, N_("seg.)")},
     };
     int col = 0;
     for (const Entrada &en : entradas) {
