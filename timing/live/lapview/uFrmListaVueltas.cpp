@@ -137,6 +137,7 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         QLineEdit *e;
         const char *despues;
     };
+    using platform::N_;
     const Entrada entradas[] = {
         {"PMuyBuena", QColor(0x00, 0xFF, 0x00), N_("Muy buena (<min+"), EMuyBuena, N_("seg.)")},
         {"PBuena", QColor(0x00, 0x80, 0x00), N_("Buena        (<min+"), EBuena, N_("seg.)")},
