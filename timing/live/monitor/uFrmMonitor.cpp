@@ -407,7 +407,7 @@ const ColumnaMonitor kColumnasMonitor[TPanelInformacion::NumColumnas] = {
     {N_("mean"), " 00.000", TPanelInformacion::Derecha, false},
     {N_("est"), "9999", TPanelInformacion::Derecha, false},
     {N_("est time"), " 00:00:00.0", TPanelInformacion::Derecha, false},
-    {N_("rnd"), "RND", TPanelInformacion::Derecha, true},
+    {"rnd", "RND", TPanelInformacion::Derecha, true},  // never shown
     {N_("dev"), "000.000", TPanelInformacion::Derecha, false},
     {N_("con"), "0100.00%", TPanelInformacion::Derecha, false},
 };
