@@ -2,7 +2,8 @@
 """Lists the Spanish source texts of the programs that the English catalogue lacks.
 
 The texts are the string literals passed to the translation routines (Tr, Translate, Traducible, ...) and to every
-function or lambda that hands one of its parameters on to them. Texts the Spanish catalogue holds have English sources
+function or lambda that hands one of its parameters on to them, and those marked with N_ where a table keeps them
+for a later translation. Texts the Spanish catalogue holds have English sources
 and count as present. Usage:
 
     scripts/translatable-texts.py [--po resources/locale/en_US/LC_MESSAGES/kolvar.po] [--all] [FOLDERS...]
@@ -22,13 +23,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DIRECT = {
     'Tr': (0, False), 'Translate': (0, False), 'Traducible': (1, False), 'AyudaTraducible': (1, False),
     'TextoVista': (1, False), 'EntradasTraducibles': (1, True), 'PestanasTraducibles': (1, True),
-    'CabecerasTraducibles': (1, True),
+    'CabecerasTraducibles': (1, True), 'N_': (0, False),
+    # The meeting window's detail columns: titled by their source text, translated when shown.
+    'AnadirColumna': (1, False),
 }
 
 # Plural routines and the positions of their singular and plural texts.
 PLURAL = {'TrPlural': (0, 1), 'TranslatePlural': (0, 1)}
 
 STRING = r'"(?:[^"\\]|\\.)*"'
+CHOICE = re.compile(r'^[^"?]+\?\s*((?:' + STRING + r'\s*)+):\s*((?:' + STRING + r'\s*)+)$', re.S)
 LITERAL = re.compile(r'^(?:u8)?(?:QStringLiteral\(|QString::fromUtf8\(|QLatin1String\()?\s*((?:' + STRING + r'\s*)+)\)?$')
 
 
@@ -118,7 +122,11 @@ def literal_texts(arg, is_list):
             return [t for a in split_args(arg[1:-1]) for t in literal_texts(a, False)]
         return []
     m = LITERAL.match(arg)
-    return [unescape(m.group(1))] if m else []
+    if m:
+        return [unescape(m.group(1))]
+    # A choice between two texts: enCurso ? "Detener carrera" : "Iniciar carrera".
+    m = CHOICE.match(arg)
+    return [unescape(m.group(1)), unescape(m.group(2))] if m else []
 
 
 def array_texts(text, arg):

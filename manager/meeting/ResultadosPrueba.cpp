@@ -739,7 +739,7 @@ void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
         TipoVista = VistaClasificacionMangas;
         MostrarClasificacion(EtapaMangas, &ClasificacionMangas);
         PrepararFinalesActivo = abierta;
-        PrepararFinalesPista = "Prepara Finales";
+        PrepararFinalesPista = platform::N_("Prepara Finales");
         LogClasificacion(ClasificacionMangas);
     } else if (nodo->tipo == NodoCarrera::Etapa && nodo->Lista == &ClasificacionFinales) {
         TipoVista = VistaClasificacionFinales;
@@ -756,7 +756,7 @@ void ResultadosPrueba::Seleccionar(NodoCarrera *nodo)
         TipoVista = premangas ? VistaPremangas : VistaListaEtapa;
         PrepararFinalesActivo = i == 0 ? abierta && prueba_->hay_entrenamiento
                                        : abierta && EsFormatoQ() && i < int(ListasEtapa.size()) - 1;
-        PrepararFinalesPista = "Prepara Mangas";
+        PrepararFinalesPista = platform::N_("Prepara Mangas");
         MostrarClasificacion(premangas ? EtapaPremangas : EtapaQn, nodo->Lista);
         LogClasificacion(*nodo->Lista);
     } else if (nodo->tipo == NodoCarrera::Etapa && EsListaGrupoFinal(nodo->Lista)) {

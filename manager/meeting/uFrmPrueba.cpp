@@ -667,22 +667,22 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
 
     PopupCarrera = new QMenu(this);
     PopupCarrera->setObjectName(QStringLiteral("PopupCarrera"));
-    const char *const elementos[][2] = {{"Llamararecogecoches1", "Llamar a recogecoches"},
-                                        {"Ordenarporclasificacin1", "&Ordenar por clasificación"},
-                                        {"Eliminardefinal1", "&Eliminar de final"},
-                                        {"Pasarafinal1", "&Pasar a final"},
-                                        {"Aadirafinal1", "Añadir a &final"},
-                                        {"Pasaramanga1", "Pasar a &manga"},
-                                        {"Editarresultado1", "&Editar resultado"},
-                                        {"DetallesInscripcin1", "&Ver Inscripción"},
-                                        {"Aplicarpromociones1", "&Aplicar promociones"},
-                                        {"Asignartransponders1", "Asignar &transponders"},
-                                        {"Editarpuntos1", "Editar p&untos"},
-                                        {"Reparar1", "&Reparar"},
-                                        {"DescalificarCalificar1", "&Descalificar/Calificar"},
-                                        {"Copiar2", "&Copiar al portapapeles"},
-                                        {"ExportarHFAY1", "Exportar HFAY"},
-                                        {"Web1", "Web"}};
+    const char *const elementos[][2] = {{"Llamararecogecoches1", platform::N_("Llamar a recogecoches")},
+                                        {"Ordenarporclasificacin1", platform::N_("&Ordenar por clasificación")},
+                                        {"Eliminardefinal1", platform::N_("&Eliminar de final")},
+                                        {"Pasarafinal1", platform::N_("&Pasar a final")},
+                                        {"Aadirafinal1", platform::N_("Añadir a &final")},
+                                        {"Pasaramanga1", platform::N_("Pasar a &manga")},
+                                        {"Editarresultado1", platform::N_("&Editar resultado")},
+                                        {"DetallesInscripcin1", platform::N_("&Ver Inscripción")},
+                                        {"Aplicarpromociones1", platform::N_("&Aplicar promociones")},
+                                        {"Asignartransponders1", platform::N_("Asignar &transponders")},
+                                        {"Editarpuntos1", platform::N_("Editar p&untos")},
+                                        {"Reparar1", platform::N_("&Reparar")},
+                                        {"DescalificarCalificar1", platform::N_("&Descalificar/Calificar")},
+                                        {"Copiar2", platform::N_("&Copiar al portapapeles")},
+                                        {"ExportarHFAY1", platform::N_("Exportar HFAY")},
+                                        {"Web1", platform::N_("Web")}};
     for (const auto &e : elementos)
         PopupCarrera->addAction(Accion(this, e[0], platform::Translate(e[1])));
     // What the repair is for, where the menu shows it.

@@ -114,10 +114,10 @@ void TDatos::AbrirBD(const QString &carpeta, const QString &fichero)
     conexion->Open();
     // The same check as the timing program's, before the schema check writes anything.
     static const platform::DamagedDatabaseQuestion pregunta{
-        "La base de datos %1 está dañada (%2). Se ha guardado una copia en %3. ¿Desea continuar con ella? Si no, no "
-        "se abrirá.",
-        "La base de datos %1 está dañada (%2) y no se ha podido guardar una copia (%3). ¿Desea continuar con ella? "
-        "Si no, no se abrirá."};
+        platform::N_("La base de datos %1 está dañada (%2). Se ha guardado una copia en %3. ¿Desea continuar con "
+                     "ella? Si no, no se abrirá."),
+        platform::N_("La base de datos %1 está dañada (%2) y no se ha podido guardar una copia (%3). ¿Desea "
+                     "continuar con ella? Si no, no se abrirá.")};
     if (!platform::AcceptDatabaseIntegrity(conexion->Database(), ruta, pregunta,
                                            [](const QString &texto, int) { LogGestor(texto); }))
         throw BaseDatosDanadaRechazada(platform::Translate("La base de datos %1 está dañada.").arg(ruta));

@@ -83,14 +83,15 @@ QString NombrePorDefecto(const QString &guardado, const std::function<QString(co
 {
     const QString letra = QStringLiteral("([A-Z]+|\\d+)");
     QStringList cabezas;
-    const char *const conLetra[] = {"Manga %1", "Preclasificatoria %1", "Final %1"};
+    using platform::N_;
+    const char *const conLetra[] = {N_("Manga %1"), N_("Preclasificatoria %1"), N_("Final %1")};
     for (const char *c : conLetra) {
         QStringList partes = en(c).split(QStringLiteral("%1"));
         for (QString &parte : partes)
             parte = QRegularExpression::escape(parte);
         cabezas << partes.join(letra);
     }
-    const char *const escalera[] = {"Final", "Semifinal", "Cuartos", "Octavos"};
+    const char *const escalera[] = {N_("Final"), N_("Semifinal"), N_("Cuartos"), N_("Octavos")};
     QStringList palabras;
     for (const char *e : escalera)
         palabras << QRegularExpression::escape(en(e));

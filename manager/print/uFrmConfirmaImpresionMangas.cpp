@@ -51,7 +51,7 @@ TFrmConfirmaImpresionMangas::TFrmConfirmaImpresionMangas(QWidget *padre) : QDial
     rgTipoEtiqueta->setObjectName(QStringLiteral("rgTipoEtiqueta"));
     GrupoTipoEtiqueta = new QButtonGroup(this);
     auto *tipos = new QVBoxLayout(rgTipoEtiqueta);
-    const char *const textos[] = {"Dorsales", "Por manga/final", "Licencia"};
+    const char *const textos[] = {platform::N_("Dorsales"), platform::N_("Por manga/final"), platform::N_("Licencia")};
     for (int i = 0; i < 3; ++i) {
         auto *b = new QRadioButton(Translate(textos[i]), rgTipoEtiqueta);
         b->setObjectName(QStringLiteral("rgTipoEtiqueta%1").arg(i));

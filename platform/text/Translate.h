@@ -12,6 +12,8 @@ QString Translate(const QString &source);
 // The short name that units bring into their own namespace (using platform::Tr) for their many texts.
 inline QString Tr(const char *source) { return Translate(source); }
 inline QString Tr(const QString &source) { return Translate(source); }
+// Marks a source text kept in a table and translated later through a variable, so that the catalogues hold it.
+constexpr const char *N_(const char *source) { return source; }
 
 // A text whose wording follows a number: the catalogue's form for n (by its "Plural-Forms" rule), or without one
 // the Spanish singular for 1 and the plural for the rest. The number itself is put in by the caller.

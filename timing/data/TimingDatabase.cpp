@@ -127,10 +127,10 @@ void TimingDatabase::ComprobarIntegridad(const QSqlDatabase &db, const QString &
     if (integridadAceptada_ == ruta)
         return;
     static const platform::DamagedDatabaseQuestion pregunta{
-        "La base de datos %1 está dañada (%2). Se ha guardado una copia en %3. ¿Desea continuar con ella? Si no, la "
-        "aplicación se cerrará.",
-        "La base de datos %1 está dañada (%2) y no se ha podido guardar una copia (%3). ¿Desea continuar con ella? Si "
-        "no, la aplicación se cerrará."};
+        platform::N_("La base de datos %1 está dañada (%2). Se ha guardado una copia en %3. ¿Desea continuar con "
+                     "ella? Si no, la aplicación se cerrará."),
+        platform::N_("La base de datos %1 está dañada (%2) y no se ha podido guardar una copia (%3). ¿Desea "
+                     "continuar con ella? Si no, la aplicación se cerrará.")};
     if (!platform::AcceptDatabaseIntegrity(db, ruta, pregunta, setup_.log))
         throw BaseDatosDanadaRechazada(platform::Translate("La base de datos %1 está dañada.").arg(ruta));
     integridadAceptada_ = ruta;

@@ -8,29 +8,31 @@ namespace timing {
 
 namespace {
 
+using platform::N_;
+
 constexpr Qt::Alignment Izq = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment Der = Qt::AlignRight | Qt::AlignVCenter;
 
 const TColumnaLista kColumnas[NumeroColumnasLista] = {
-    {"Num", "Num", Izq, 44, "999"},
-    {"C", "Color", Izq, 20, ""},
-    {"Abr", "Abreviatura", Izq, 50, "WWW"},
-    {"Piloto", "Piloto", Izq, 170, ""},
-    {"Pos", "Pos", Der, 50, "99"},
-    {"Vueltas", "Vueltas", Der, 65, "999(99+)"},
-    {"Total", "Total", Der, 100, "00:00:00.000"},
-    {"Intervalo", "Intervalo", Der, 80, "+999.999"},
-    {"Gap", "Gap", Der, 75, "+999.999"},
-    {"Ultima", "Ultima", Der, 75, "99.999"},
-    {"Mejor", "Mejor", Der, 100, "99.999 (999)"},
-    {"Media", "Media", Der, 75, "99.999"},
-    {"Est.", "Est.", Der, 160, "999 V - 00:00:00.000"},
-    {"Transponder", "Transponder", Der, 100, "99999999"},
-    {"StdDev", "Desviación Std", Izq, 50, "99.999"},
+    {N_("Num"), N_("Num"), Izq, 44, "999"},
+    {N_("C"), N_("Color"), Izq, 20, ""},
+    {N_("Abr"), N_("Abreviatura"), Izq, 50, "WWW"},
+    {N_("Piloto"), N_("Piloto"), Izq, 170, ""},
+    {N_("Pos"), N_("Pos"), Der, 50, "99"},
+    {N_("Vueltas"), N_("Vueltas"), Der, 65, "999(99+)"},
+    {N_("Total"), N_("Total"), Der, 100, "00:00:00.000"},
+    {N_("Intervalo"), N_("Intervalo"), Der, 80, "+999.999"},
+    {N_("Gap"), N_("Gap"), Der, 75, "+999.999"},
+    {N_("Ultima"), N_("Ultima"), Der, 75, "99.999"},
+    {N_("Mejor"), N_("Mejor"), Der, 100, "99.999 (999)"},
+    {N_("Media"), N_("Media"), Der, 75, "99.999"},
+    {N_("Est."), N_("Est."), Der, 160, "999 V - 00:00:00.000"},
+    {N_("Transponder"), N_("Transponder"), Der, 100, "99999999"},
+    {N_("StdDev"), N_("Desviación Std"), Izq, 50, "99.999"},
     // Below zero when the deviation passes the mean lap (one lap of minutes among laps of seconds).
-    {"Cons.", "Consistencia", Izq, 50, "-100.00%"},
-    {"Media Últimas", "Media Últimas", Izq, 50, "99.999"},
-    {"Clase", "Clase", Izq, 120, ""},
+    {N_("Cons."), N_("Consistencia"), Izq, 50, "-100.00%"},
+    {N_("Media Últimas"), N_("Media Últimas"), Izq, 50, "99.999"},
+    {N_("Clase"), N_("Clase"), Izq, 120, ""},
 };
 
 }  // namespace

@@ -161,9 +161,11 @@ void TFrmMain::CrearContadores()
     contadores_ = std::make_shared<TContadoresVentana>(*this, dispositivos_ ? *dispositivos_ : TDispositivosContador{});
     TInterfacesContador &c = contadores_->interfaces;
     dispositivosAjustes_ = std::make_unique<AjustesDispositivosVentana>(*this, c.DetectorSlot);
-    for (const char *texto : {"Creando interfase con Kolvar protocol", "Creando interfase con Kolvar Lan protocol",
-                              "Creando interfase con Vetra (native)", "Creando interfase con Ricino",
-                              "Creando interfase con Mini Race Challenge"})
+    using platform::N_;
+    for (const char *texto :
+         {N_("Creando interfase con Kolvar protocol"), N_("Creando interfase con Kolvar Lan protocol"),
+          N_("Creando interfase con Vetra (native)"), N_("Creando interfase con Ricino"),
+          N_("Creando interfase con Mini Race Challenge")})
         EscribirLog(platform::Translate(texto), 6);
     MostrarInfo(platform::Translate("Slot Thread OK"));
     EscribirLog(platform::Translate("Interfase con Slot/Puerto paralelo preparado"), 6);

@@ -238,8 +238,9 @@ TFrmListaCircuitos::TFrmListaCircuitos(QSqlDatabase db, const QString &carpetaDa
     GridCircuitos->verticalHeader()->hide();
     GridCircuitos->setStyleSheet(
         QStringLiteral("QTableWidget { selection-background-color: #000080; selection-color: white; }"));
-    const char *titulos[NumeroColumnas] = {"Id",       "Nombre", "Autor",  "Fecha",
-                                           "Longitud", "Min",    "Piloto", "Vuelta Rápida"};
+    using platform::N_;
+    const char *titulos[NumeroColumnas] = {N_("Id"),       N_("Nombre"), N_("Autor"),  N_("Fecha"),
+                                           N_("Longitud"), N_("Min"),    N_("Piloto"), N_("Vuelta Rápida")};
     for (int i = 0; i < NumeroColumnas; ++i)
         GridCircuitos->setHorizontalHeaderItem(i, new QTableWidgetItem(Tr(titulos[i])));
     GridCircuitos->horizontalHeader()->setStretchLastSection(true);

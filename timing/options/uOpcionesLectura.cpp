@@ -68,13 +68,14 @@ struct PalabraVocabulario {
     const char *campo, *titulo;
     PalabraVoz palabra;
 };
+using platform::N_;
 const PalabraVocabulario PalabrasVocabulario[] = {
-    {"ETTSSegundo", "Segundo", PalabraVoz::segundo},  {"ETTSSegundos", "Segundos", PalabraVoz::segundos},
-    {"ETTSMinuto", "Minuto", PalabraVoz::minuto},     {"ETTSMinutos", "Minutos", PalabraVoz::minutos},
-    {"ETTSHora", "Hora", PalabraVoz::hora},           {"ETTSHoras", "Horas", PalabraVoz::horas},
-    {"ETTSVuelta", "Vuelta", PalabraVoz::vuelta},     {"ETTSVueltas", "Vueltas", PalabraVoz::vueltas},
-    {"ETTSMejorTiempo", "Mejor tiempo", PalabraVoz::MejorTiempo}, {"ETTSEn", "En", PalabraVoz::en},
-    {"ETTSPosition", "Puesto", PalabraVoz::posicion}, {"ETTSCoche", "Coche", PalabraVoz::coche},
+    {"ETTSSegundo", N_("Segundo"), PalabraVoz::segundo},  {"ETTSSegundos", N_("Segundos"), PalabraVoz::segundos},
+    {"ETTSMinuto", N_("Minuto"), PalabraVoz::minuto},     {"ETTSMinutos", N_("Minutos"), PalabraVoz::minutos},
+    {"ETTSHora", N_("Hora"), PalabraVoz::hora},           {"ETTSHoras", N_("Horas"), PalabraVoz::horas},
+    {"ETTSVuelta", N_("Vuelta"), PalabraVoz::vuelta},     {"ETTSVueltas", N_("Vueltas"), PalabraVoz::vueltas},
+    {"ETTSMejorTiempo", N_("Mejor tiempo"), PalabraVoz::MejorTiempo}, {"ETTSEn", N_("En"), PalabraVoz::en},
+    {"ETTSPosition", N_("Puesto"), PalabraVoz::posicion}, {"ETTSCoche", N_("Coche"), PalabraVoz::coche},
 };
 
 }  // namespace
@@ -85,7 +86,7 @@ void TFrmOpciones::CrearPaginaOpcionesLectura(TPaginaAjustes *p)
     TTextosLocucion &t = v.Textos;
 
     GrupoRadiosLectura(p, "GrpLeerPilotosPor", "Llamar a pilotos por",
-                       {{"rbLeeNombre", "Nombre"}, {"rbLeeNumero", "Número"}, {"rbLeeDorsal", "Dorsal"}},
+                       {{"rbLeeNombre", N_("Nombre")}, {"rbLeeNumero", N_("Número")}, {"rbLeeDorsal", N_("Dorsal")}},
                        [&v] { return v.LlamarPilotosPor; }, [&v](int i) { v.LlamarPilotosPor = i; });
 
     Nombrado(p->texto(t.TTSVueltaInicio, "Iniciar lectura en la vuelta número ...................."),
@@ -114,10 +115,10 @@ void TFrmOpciones::CrearPaginaOpcionesLectura(TPaginaAjustes *p)
              "ChkOmitirMinutosEstimacion");
 
     GrupoRadiosLectura(p, "GrpTipoLecturaClasificacion", "Estilo de lectura de clasificación durante la carrera",
-                       {{"rbLecturaPosicion", "Posición"},
-                        {"rbLecturaIntervalo", "Intervalo"},
-                        {"rbLecturaGap", "Gap"},
-                        {"rbLecturaVueltas", "Vueltas"}},
+                       {{"rbLecturaPosicion", N_("Posición")},
+                        {"rbLecturaIntervalo", N_("Intervalo")},
+                        {"rbLecturaGap", N_("Gap")},
+                        {"rbLecturaVueltas", N_("Vueltas")}},
                        [&t] { return t.TipoLecturaClasificacion.valor; },
                        [&t](int i) { t.TipoLecturaClasificacion = i; });
 

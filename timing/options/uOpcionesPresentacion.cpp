@@ -39,26 +39,27 @@ struct TColumnaMonitor {
     const char *titulo;
     const char *nombre;
 };
+using platform::N_;
 const TColumnaMonitor kColumnasMonitor[] = {
-    {1, &TAjustesMonitor::Posicion, "Posición", "ChkMonitorPosicion"},
-    {2, &TAjustesMonitor::Numero, "Numero", "ChkMonitorNumero"},
-    {3, &TAjustesMonitor::Color, "Color", "ChkMonitorColor"},
-    {4, &TAjustesMonitor::Abreviado, "Abreviado", "ChkMonitorAbreviado"},
-    {5, &TAjustesMonitor::Bandera, "Bandera", "ChkMonitorBandera"},
-    {6, &TAjustesMonitor::Piloto, "Piloto", "ChkMonitorPiloto"},
-    {7, &TAjustesMonitor::Foto, "Fotografía", "ChkMonitorFoto"},
-    {8, &TAjustesMonitor::Vueltas, "Vueltas", "ChkMonitorVueltas"},
-    {9, &TAjustesMonitor::TiempoTotal, "Tiempo Total", "ChkMonitorTotal"},
-    {10, &TAjustesMonitor::Diferencia, "Diferencia con siguiente", "ChkMonitorDiferencia"},
-    {11, &TAjustesMonitor::Gap, "Diferencia con el primero", "ChkMonitorGAP"},
-    {12, &TAjustesMonitor::TiempoUltima, "Tiempo última vuelta", "ChkMonitorUltima"},
-    {13, &TAjustesMonitor::TiempoMejor, "Tiempo mejor vuelta", "ChkMonitorMejor"},
-    {14, &TAjustesMonitor::TiempoMedia, "Tiempo medio", "ChkMonitorMedia"},
-    {15, &TAjustesMonitor::Estimacion, "Estimación de vueltas", "ChkMonitorEstimacion"},
+    {1, &TAjustesMonitor::Posicion, N_("Posición"), "ChkMonitorPosicion"},
+    {2, &TAjustesMonitor::Numero, N_("Numero"), "ChkMonitorNumero"},
+    {3, &TAjustesMonitor::Color, N_("Color"), "ChkMonitorColor"},
+    {4, &TAjustesMonitor::Abreviado, N_("Abreviado"), "ChkMonitorAbreviado"},
+    {5, &TAjustesMonitor::Bandera, N_("Bandera"), "ChkMonitorBandera"},
+    {6, &TAjustesMonitor::Piloto, N_("Piloto"), "ChkMonitorPiloto"},
+    {7, &TAjustesMonitor::Foto, N_("Fotografía"), "ChkMonitorFoto"},
+    {8, &TAjustesMonitor::Vueltas, N_("Vueltas"), "ChkMonitorVueltas"},
+    {9, &TAjustesMonitor::TiempoTotal, N_("Tiempo Total"), "ChkMonitorTotal"},
+    {10, &TAjustesMonitor::Diferencia, N_("Diferencia con siguiente"), "ChkMonitorDiferencia"},
+    {11, &TAjustesMonitor::Gap, N_("Diferencia con el primero"), "ChkMonitorGAP"},
+    {12, &TAjustesMonitor::TiempoUltima, N_("Tiempo última vuelta"), "ChkMonitorUltima"},
+    {13, &TAjustesMonitor::TiempoMejor, N_("Tiempo mejor vuelta"), "ChkMonitorMejor"},
+    {14, &TAjustesMonitor::TiempoMedia, N_("Tiempo medio"), "ChkMonitorMedia"},
+    {15, &TAjustesMonitor::Estimacion, N_("Estimación de vueltas"), "ChkMonitorEstimacion"},
     // 16 "Estimación tiempo" shares the estimate's setting: the settings file has one key for both.
-    {16, &TAjustesMonitor::Estimacion, "Estimación tiempo", "ChkMonitorEstimacionTiempo"},
-    {18, &TAjustesMonitor::DesviacionStd, "Desviación Estándar", "ChkMonitorDesviacionStd"},
-    {19, &TAjustesMonitor::Consistencia, "Consistencia", "ChkMonitorConsistencia"},
+    {16, &TAjustesMonitor::Estimacion, N_("Estimación tiempo"), "ChkMonitorEstimacionTiempo"},
+    {18, &TAjustesMonitor::DesviacionStd, N_("Desviación Estándar"), "ChkMonitorDesviacionStd"},
+    {19, &TAjustesMonitor::Consistencia, N_("Consistencia"), "ChkMonitorConsistencia"},
 };
 
 // The noise filter's row: its box, its field of milliseconds (digits only; not a number stores 1000) and the unit.
@@ -110,8 +111,9 @@ void TFrmOpciones::CrearPaginasPresentacion(TPaginaAjustes *p, TPaginaAjustes *t
     p->grupo("Numeración");
     // Numbering: 1 number, 0 dorsal, 2 licence.
     auto *numeracion = new QButtonGroup(p);
-    for (auto [modo, nombre, titulo] : {std::tuple{1, "rbNumero", "Número"}, std::tuple{0, "rbDorsal", "Dorsal"},
-                                        std::tuple{2, "rbLicencia", "Licencia"}}) {
+    for (auto [modo, nombre, titulo] :
+         {std::tuple{1, "rbNumero", N_("Número")}, std::tuple{0, "rbDorsal", N_("Dorsal")},
+          std::tuple{2, "rbLicencia", N_("Licencia")}}) {
         auto *rb = new QRadioButton(p);
         rb->setObjectName(QString::fromLatin1(nombre));
         platform::Traducible(rb, titulo);
@@ -194,7 +196,7 @@ void TFrmOpciones::CrearPaginaRelevos(TPaginaAjustes *p)
     auto *h = new QHBoxLayout(posicion);
     h->setContentsMargins(0, 0, 0, 0);
     auto *grupo = new QButtonGroup(posicion);
-    const char *posiciones[] = {"Inicio", "Mitad", "Fin"};
+    const char *posiciones[] = {N_("Inicio"), N_("Mitad"), N_("Fin")};
     for (int i = 0; i < 3; ++i) {
         auto *rb = new QRadioButton(posicion);
         platform::Traducible(rb, posiciones[i]);
@@ -286,8 +288,8 @@ void TFrmOpciones::CrearPaginaMonitor(TPaginaAjustes *p)
             [pantalla, &m](int i) { m.Screen2 = i < 0 ? QString() : pantalla->itemText(i); });
     p->fila("Monitor", pantalla);
     for (auto [ajuste, titulo, nombre] :
-         {std::tuple{&m.TopQualifyPractice, "Mostrar Top vueltas rápidas", "ChkMostrarTopQPractice"},
-          std::tuple{&m.TopQualify, "Mostrar Top Qualify", "ChkMostrarTopQualify"}}) {
+         {std::tuple{&m.TopQualifyPractice, N_("Mostrar Top vueltas rápidas"), "ChkMostrarTopQPractice"},
+          std::tuple{&m.TopQualify, N_("Mostrar Top Qualify"), "ChkMostrarTopQualify"}}) {
         QCheckBox *caja = p->casilla(*ajuste, titulo);
         caja->setObjectName(QString::fromLatin1(nombre));
         connect(caja, &QCheckBox::clicked, this, [this] { AplicarMonitorEditado(); });
@@ -407,15 +409,15 @@ void TFrmOpciones::CrearPaginasColores(TPaginaAjustes *principal, TPaginaAjustes
     };
     // Group heading (or none), colour, caption, field name.
     const std::tuple<const char *, AjusteColor *, const char *, const char *> colores[] = {
-        {"Cabecera", &m.CabeceraFondo, "Fondo", "EMonitor2CabeceraFondo"},
-        {nullptr, &m.CabeceraTexto, "Texto", "EMonitor2CabeceraTexto"},
-        {"Listado", &m.Texto, "Texto", "EMonitor2ColorTexto"},
-        {nullptr, &m.Texto2, "Texto 2", "EMonitor2ColorTexto2"},
-        {nullptr, &m.Sombra, "Sombra", "EMonitor2ColorSombra"},
-        {"Finalizado", &m.FinalizadoFondo, "Fondo", "EMonito2ColorFondoFinalizado"},
-        {nullptr, &m.FinalizadoTexto, "Texto", "EMonitor2ColorLetraFinalizado"},
-        {"Detenido", &m.DetenidoFondo, "Fondo", "EMonitor2ColorFondoStop"},
-        {nullptr, &m.DetenidoTexto, "Texto", "EMonitor2ColorTextoStop"},
+        {N_("Cabecera"), &m.CabeceraFondo, N_("Fondo"), "EMonitor2CabeceraFondo"},
+        {nullptr, &m.CabeceraTexto, N_("Texto"), "EMonitor2CabeceraTexto"},
+        {N_("Listado"), &m.Texto, N_("Texto"), "EMonitor2ColorTexto"},
+        {nullptr, &m.Texto2, N_("Texto 2"), "EMonitor2ColorTexto2"},
+        {nullptr, &m.Sombra, N_("Sombra"), "EMonitor2ColorSombra"},
+        {N_("Finalizado"), &m.FinalizadoFondo, N_("Fondo"), "EMonito2ColorFondoFinalizado"},
+        {nullptr, &m.FinalizadoTexto, N_("Texto"), "EMonitor2ColorLetraFinalizado"},
+        {N_("Detenido"), &m.DetenidoFondo, N_("Fondo"), "EMonitor2ColorFondoStop"},
+        {nullptr, &m.DetenidoTexto, N_("Texto"), "EMonitor2ColorTextoStop"},
     };
     for (const auto &[grupo, ajuste, titulo, nombre] : colores) {
         if (grupo)

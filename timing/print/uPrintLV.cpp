@@ -504,7 +504,9 @@ void TPrintLV::ImprimirTop10()
     motor_.SetFont(QStringLiteral("Arial"), 9);
     const double util = Derecha - inicioTabla_;
     double x = inicioTabla_ + (util - TMWPrintObject::PixelesAMm(370)) / 2;
-    const std::pair<int, const char *> columnas[] = {{40, "Pos"}, {200, "Piloto"}, {50, "Vueltas"}, {80, "Tiempo"}};
+    using platform::N_;
+    const std::pair<int, const char *> columnas[] = {
+        {40, N_("Pos")}, {200, N_("Piloto")}, {50, N_("Vueltas")}, {80, N_("Tiempo")}};
     const Qt::Alignment alineaciones[] = {Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
     impresas_.clear();
     for (int k = 0; k < 4; ++k) {

@@ -180,12 +180,13 @@ void RaceRecords::EliminarDatosCircuito(int idCircuito, const std::function<void
         const char *texto;
         QString sql;
     } pasos[] = {
-        {"Borrando detalle de vueltas de entrenamientos", QStringLiteral("DELETE FROM VUELTA where carrera_id in ") + entrenos},
-        {"Borrando resultados de entrenamientos",
+        {platform::N_("Borrando detalle de vueltas de entrenamientos"),
+         QStringLiteral("DELETE FROM VUELTA where carrera_id in ") + entrenos},
+        {platform::N_("Borrando resultados de entrenamientos"),
          QStringLiteral("DELETE FROM RESULTADO_ENTRENAMIENTO where carrera_id in ") + entrenos},
-        {"Borrando información de carreras de entrenamientos",
+        {platform::N_("Borrando información de carreras de entrenamientos"),
          QStringLiteral("DELETE FROM CARRERA WHERE prueba_id is null and circuito_id=:circuito")},
-        {"Eliminando información de circuito en resultados de carreras",
+        {platform::N_("Eliminando información de circuito en resultados de carreras"),
          QStringLiteral("UPDATE CARRERA set circuito_id=null WHERE circuito_id=:circuito")},
     };
     platform::SqlTransaction t(db);

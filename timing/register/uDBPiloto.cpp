@@ -41,11 +41,12 @@ struct ColumnaGridPilotos {
     int ancho;  // 0: the default width
 };
 
+using platform::N_;
 const ColumnaGridPilotos kColumnasGridPilotos[] = {
-    {"piloto_id", "Id", 40},          {"shortname", "N", 45},       {"nombre", "Nombre", 150},
-    {"nick", "Nick", 80},             {"club", "Club", 100},        {"transponder", "Transponder", 90},
-    {"mejortiempo", "Record", 0},     {"fechamejortiempo", "Fecha Record", 0},
-    {"licencia", "Licencia", 115},    {"activo", "Activo", 0},
+    {"piloto_id", N_("Id"), 40},          {"shortname", N_("N"), 45},       {"nombre", N_("Nombre"), 150},
+    {"nick", N_("Nick"), 80},             {"club", N_("Club"), 100},        {"transponder", N_("Transponder"), 90},
+    {"mejortiempo", N_("Record"), 0},     {"fechamejortiempo", N_("Fecha Record"), 0},
+    {"licencia", N_("Licencia"), 115},    {"activo", N_("Activo"), 0},
 };
 constexpr int ColumnaMejorTiempo = 6;
 

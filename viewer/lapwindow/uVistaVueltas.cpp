@@ -390,10 +390,10 @@ void TFrmListaVueltas::ConstruirTiempos()
         const char *nombre;
         const char *regla;
         QColor muestra;
-    } casillas[] = {{&EMuyBuena, "EMuyBuena", "Muy buena (media + s)", Qt::green},
-                    {&EBuena, "EBuena", "Buena (media + s)", QColor(0, 128, 0)},
-                    {&EMala, "EMala", "Mala (media + s)", Qt::yellow},
-                    {&EMuyMala, "EMuyMala", "Muy mala (media x)", Qt::red}};
+    } casillas[] = {{&EMuyBuena, "EMuyBuena", platform::N_("Muy buena (media + s)"), Qt::green},
+                    {&EBuena, "EBuena", platform::N_("Buena (media + s)"), QColor(0, 128, 0)},
+                    {&EMala, "EMala", platform::N_("Mala (media + s)"), Qt::yellow},
+                    {&EMuyMala, "EMuyMala", platform::N_("Muy mala (media x)"), Qt::red}};
     for (const auto &c : casillas) {
         auto *muestra = new QFrame(calidad);
         muestra->setObjectName(QStringLiteral("P") + QString::fromLatin1(c.nombre).mid(1));
@@ -524,8 +524,11 @@ void TFrmListaVueltas::Traducir()
     LeerVueltas1->setText(Tr("&Leer Vueltas"));
     CopiarPortapapeles2->setText(Tr("&Copiar al portapapeles"));
     Desconectar1->setText(Tr("&Desconectar"));
-    const char *columnas[] = {"Posició&n", "&Número", "&Piloto", "&Vueltas", "&Tiempo Total", "&Dif. siguiente",
-                              "Dif Pr&imero", "Tiempo &Ultima", "Tiempo &Mejor", "Tiempo Medi&o", "&Estimación"};
+    using platform::N_;
+    const char *columnas[] = {N_("Posició&n"),     N_("&Número"),       N_("&Piloto"),
+                              N_("&Vueltas"),      N_("&Tiempo Total"), N_("&Dif. siguiente"),
+                              N_("Dif Pr&imero"),  N_("Tiempo &Ultima"), N_("Tiempo &Mejor"),
+                              N_("Tiempo Medi&o"), N_("&Estimación")};
     for (int i = 0; i < ColumnasMonitor.size(); ++i)
         ColumnasMonitor[i]->setText(Tr(columnas[i]));
     Opciones1->setText(Tr("&Opciones"));

@@ -230,6 +230,47 @@ TEST_F(FrmPruebaTest, ALanguageChangeFillsTheVocabularyListsAgainKeepingTheirCho
     EXPECT_EQ(codigos(), elegidos);
 }
 
+// The race tree's pop-up menu keeps its entries in a table: each one follows the language, and comes back in Spanish.
+TEST_F(FrmPruebaTest, TheRaceTreeMenuFollowsTheLanguage)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    TFrmPrueba ventana(*datos, prueba->prueba_id);
+    const struct {
+        const char *accion, *espanol, *ingles;
+    } casos[] = {
+        {"Llamararecogecoches1", "Llamar a recogecoches", "Call the marshals"},
+        {"Ordenarporclasificacin1", "&Ordenar por clasificación", "&Sort by classification"},
+        {"Eliminardefinal1", "&Eliminar de final", "&Remove from final"},
+        {"Pasarafinal1", "&Pasar a final", "&Move to final"},
+        {"Aadirafinal1", "Añadir a &final", "Add to &final"},
+        {"Pasaramanga1", "Pasar a &manga", "Move to &heat"},
+        {"Editarresultado1", "&Editar resultado", "&Edit result"},
+        {"DetallesInscripcin1", "&Ver Inscripción", "&View entry"},
+        {"Editarpuntos1", "Editar p&untos", "Edit &points"},
+        {"DescalificarCalificar1", "&Descalificar/Calificar", "&Disqualify/Reinstate"},
+    };
+    auto textos = [&ventana, &casos](bool ingles) {
+        QStringList vistos, esperados;
+        for (const auto &c : casos) {
+            const QAction *a = ventana.findChild<QAction *>(QString::fromLatin1(c.accion));
+            vistos << (a ? a->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(c.accion)));
+            esperados << QString::fromUtf8(ingles ? c.ingles : c.espanol);
+        }
+        return std::pair{vistos, esperados};
+    };
+    auto [vistos, esperados] = textos(false);
+    ASSERT_EQ(vistos, esperados);
+
+    testsupport::CambioIdioma idioma(&ventana);
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("en_US")));
+    std::tie(vistos, esperados) = textos(true);
+    EXPECT_EQ(vistos, esperados);
+
+    idioma.Cambiar(QStringLiteral("es"));
+    std::tie(vistos, esperados) = textos(false);
+    EXPECT_EQ(vistos, esperados);
+}
+
 TEST_F(FrmPruebaTest, SettingsSavedComeBackWhenTheRaceIsOpenedAgain)
 {
     auto prueba = Carrera(QStringLiteral("Open"));

@@ -79,7 +79,7 @@ QVariant LapLogModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titulos[] = {"Piloto", "Vueltas", "Tiempo"};
+    static const char *const titulos[] = {platform::N_("Piloto"), platform::N_("Vueltas"), platform::N_("Tiempo")};
     return section >= 0 && section < 3 ? platform::Translate(titulos[section]) : QVariant();
 }
 

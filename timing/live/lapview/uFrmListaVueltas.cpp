@@ -64,8 +64,9 @@ TFrmListaVueltas::TFrmListaVueltas(LapViewHost &host, TListaVueltas &vueltas, QW
     pestanas.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
     PageControl1->tabBar()->setPalette(pestanas);
     PageControl1->addTab(CrearTiempos(), platform::Translate("Tiempos"));
-    static const char *const titulos[] = {"Gráfica Posiciones", "Vueltas Rápidas", "Mejores Resultados",
-                                          "Record Pista", "Top 10", "Track View"};
+    using platform::N_;
+    static const char *const titulos[] = {N_("Gráfica Posiciones"), N_("Vueltas Rápidas"), N_("Mejores Resultados"),
+                                          N_("Record Pista"),       N_("Top 10"),          N_("Track View")};
     for (const char *t : titulos) {
         auto *pagina = new QWidget(PageControl1);
         auto *pl = new QVBoxLayout(pagina);
@@ -136,11 +137,12 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         QLineEdit *e;
         const char *despues;
     };
+    using platform::N_;
     const Entrada entradas[] = {
-        {"PMuyBuena", QColor(0x00, 0xFF, 0x00), "Muy buena (<min+", EMuyBuena, "seg.)"},
-        {"PBuena", QColor(0x00, 0x80, 0x00), "Buena        (<min+", EBuena, "seg.)"},
-        {"PMala", QColor(0xFF, 0xFF, 0x00), "Mala        (>min +", EMala, "seg.)"},
-        {"PMuyMala", QColor(0xFF, 0x00, 0x00), "Muy mala (>min *", EMuyMala, "seg.)"},
+        {"PMuyBuena", QColor(0x00, 0xFF, 0x00), N_("Muy buena (<min+"), EMuyBuena, N_("seg.)")},
+        {"PBuena", QColor(0x00, 0x80, 0x00), N_("Buena        (<min+"), EBuena, N_("seg.)")},
+        {"PMala", QColor(0xFF, 0xFF, 0x00), N_("Mala        (>min +"), EMala, N_("seg.)")},
+        {"PMuyMala", QColor(0xFF, 0x00, 0x00), N_("Muy mala (>min *"), EMuyMala, N_("seg.)")},
     };
     int col = 0;
     for (const Entrada &en : entradas) {

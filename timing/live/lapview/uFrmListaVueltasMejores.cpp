@@ -31,9 +31,11 @@ namespace {
 
 const char *const SeccionVista = "VISTA_VUELTAS";
 
+using platform::N_;
+
 // Captions of the period items, by index; "Personalizado ..." stands for 7 and 8.
-const char *const TextosPeriodo[] = {"&Desde siempre", "&Hoy", "&24h", "&Semana", "&7 días", "&Mes", "&30 días",
-                                     "&Personalizado ..."};
+const char *const TextosPeriodo[] = {N_("&Desde siempre"), N_("&Hoy"), N_("&24h"),     N_("&Semana"),
+                                     N_("&7 días"),        N_("&Mes"), N_("&30 días"), N_("&Personalizado ...")};
 
 // The hourglass for the life of the object.
 struct RelojArena {

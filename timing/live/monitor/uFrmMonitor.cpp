@@ -388,17 +388,28 @@ struct ColumnaMonitor {
     bool enTop;
 };
 
+using platform::N_;
+
 const ColumnaMonitor kColumnasMonitor[TPanelInformacion::NumColumnas] = {
-    {"pos", "12 ", TPanelInformacion::Centro, true},          {"n", "000", TPanelInformacion::Derecha, false},
-    {" ", " ", TPanelInformacion::Centro, false},             {"racer", "XXX ", TPanelInformacion::Izquierda, false},
-    {"", "   ", TPanelInformacion::Centro, false},            {"name", "Lucas Martinez ", TPanelInformacion::Izquierda, true},
-    {"", "      ", TPanelInformacion::Centro, false},         {"laps", " 999(9+)", TPanelInformacion::Derecha, true},
-    {"time", " 00:00:00.0", TPanelInformacion::Derecha, true}, {"diff", "+00.000 ", TPanelInformacion::Derecha, false},
-    {"gap", "+00.000 ", TPanelInformacion::Derecha, false},   {"last", "00:00.00", TPanelInformacion::Derecha, false},
-    {"best", "00.000 (0000)", TPanelInformacion::Derecha, false}, {"mean", " 00.000", TPanelInformacion::Derecha, false},
-    {"est", "9999", TPanelInformacion::Derecha, false},       {"est time", " 00:00:00.0", TPanelInformacion::Derecha, false},
-    {"rnd", "RND", TPanelInformacion::Derecha, true},         {"dev", "000.000", TPanelInformacion::Derecha, false},
-    {"con", "0100.00%", TPanelInformacion::Derecha, false},
+    {N_("pos"), "12 ", TPanelInformacion::Centro, true},
+    {N_("n"), "000", TPanelInformacion::Derecha, false},
+    {" ", " ", TPanelInformacion::Centro, false},
+    {N_("racer"), "XXX ", TPanelInformacion::Izquierda, false},
+    {"", "   ", TPanelInformacion::Centro, false},
+    {N_("name"), "Lucas Martinez ", TPanelInformacion::Izquierda, true},
+    {"", "      ", TPanelInformacion::Centro, false},
+    {N_("laps"), " 999(9+)", TPanelInformacion::Derecha, true},
+    {N_("time"), " 00:00:00.0", TPanelInformacion::Derecha, true},
+    {N_("diff"), "+00.000 ", TPanelInformacion::Derecha, false},
+    {N_("gap"), "+00.000 ", TPanelInformacion::Derecha, false},
+    {N_("last"), "00:00.00", TPanelInformacion::Derecha, false},
+    {N_("best"), "00.000 (0000)", TPanelInformacion::Derecha, false},
+    {N_("mean"), " 00.000", TPanelInformacion::Derecha, false},
+    {N_("est"), "9999", TPanelInformacion::Derecha, false},
+    {N_("est time"), " 00:00:00.0", TPanelInformacion::Derecha, false},
+    {"rnd", "RND", TPanelInformacion::Derecha, true},  // never shown
+    {N_("dev"), "000.000", TPanelInformacion::Derecha, false},
+    {N_("con"), "0100.00%", TPanelInformacion::Derecha, false},
 };
 
 // The column titles in the chosen language; the blank ones stay blank.
@@ -1030,16 +1041,16 @@ void TFrmMonitor::CrearMenu()
         AjusteBool TAjustesMonitor::*interruptor;
     };
     static const ItemInfo items[] = {
-        {1, "Posició&n", &TAjustesMonitor::Posicion},        {2, "Número", &TAjustesMonitor::Numero},
-        {3, "Color", &TAjustesMonitor::Color},                {4, "Abreviado", &TAjustesMonitor::Abreviado},
-        {5, "Bandera", &TAjustesMonitor::Bandera},            {6, "Piloto", &TAjustesMonitor::Piloto},
-        {7, "Fotografía", &TAjustesMonitor::Foto},            {8, "Vueltas", &TAjustesMonitor::Vueltas},
-        {9, "Tiempo Total", &TAjustesMonitor::TiempoTotal},   {10, "Diferencia", &TAjustesMonitor::Diferencia},
-        {11, "Gap", &TAjustesMonitor::Gap},                   {12, "Última vuelta", &TAjustesMonitor::TiempoUltima},
-        {13, "Mejor vuelta", &TAjustesMonitor::TiempoMejor},  {14, "Tiempo medio", &TAjustesMonitor::TiempoMedia},
-        {15, "Estimación", &TAjustesMonitor::Estimacion},     {16, "Tiempo estimado", &TAjustesMonitor::Estimacion},
-        {18, "Desviación Estándar", &TAjustesMonitor::DesviacionStd},
-        {19, "Consistencia", &TAjustesMonitor::Consistencia},
+        {1, N_("Posició&n"), &TAjustesMonitor::Posicion},        {2, N_("Número"), &TAjustesMonitor::Numero},
+        {3, N_("Color"), &TAjustesMonitor::Color},                {4, N_("Abreviado"), &TAjustesMonitor::Abreviado},
+        {5, N_("Bandera"), &TAjustesMonitor::Bandera},            {6, N_("Piloto"), &TAjustesMonitor::Piloto},
+        {7, N_("Fotografía"), &TAjustesMonitor::Foto},            {8, N_("Vueltas"), &TAjustesMonitor::Vueltas},
+        {9, N_("Tiempo Total"), &TAjustesMonitor::TiempoTotal},   {10, N_("Diferencia"), &TAjustesMonitor::Diferencia},
+        {11, N_("Gap"), &TAjustesMonitor::Gap},                   {12, N_("Última vuelta"), &TAjustesMonitor::TiempoUltima},
+        {13, N_("Mejor vuelta"), &TAjustesMonitor::TiempoMejor},  {14, N_("Tiempo medio"), &TAjustesMonitor::TiempoMedia},
+        {15, N_("Estimación"), &TAjustesMonitor::Estimacion},     {16, N_("Tiempo estimado"), &TAjustesMonitor::Estimacion},
+        {18, N_("Desviación Estándar"), &TAjustesMonitor::DesviacionStd},
+        {19, N_("Consistencia"), &TAjustesMonitor::Consistencia},
     };
     QMenu *info = menu_->addMenu(Tr("Info"));
     info->setObjectName(QStringLiteral("MenuInfo"));

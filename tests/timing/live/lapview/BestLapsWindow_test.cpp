@@ -11,6 +11,7 @@
 #include "uFrmListaVueltas.h"
 #include "ufrmBestLaps.h"
 
+#include "WidgetTranslation.h"
 #include "uGlobal.h"
 
 #include <QAction>
@@ -314,6 +315,41 @@ protected:
     lapviewtest::Carrera carrera{3};
     std::unique_ptr<TFrmListaVueltas> ventana;
 };
+
+// The page titles come from a table of the window: every one of them follows the language, the English one among
+// them, and Spanish comes back.
+TEST_F(VentanaMejoresTest, LosTitulosDeLasPaginasSiguenAlIdioma)
+{
+    struct Caso {
+        const char *idioma;
+        QStringList titulos;
+    };
+    const Caso casos[] = {
+        {"de_DE", {QStringLiteral("Zeiten"), QStringLiteral("Positionsgrafik"), QStringLiteral("Schnelle Runden"),
+                   QStringLiteral("Beste Ergebnisse"), QStringLiteral("Streckenrekord"), QStringLiteral("Top 10"),
+                   QStringLiteral("Streckenansicht")}},
+        {"ja_JP", {QStringLiteral("タイム"), QStringLiteral("順位グラフ"), QStringLiteral("ベストラップ"),
+                   QStringLiteral("ベストリザルト"), QStringLiteral("コースレコード"), QStringLiteral("トップ 10"),
+                   QStringLiteral("コースビュー")}},
+        {"es", {QStringLiteral("Tiempos"), QStringLiteral("Gráfica Posiciones"), QStringLiteral("Vueltas Rápidas"),
+                QStringLiteral("Mejores Resultados"), QStringLiteral("Record Pista"), QStringLiteral("Top 10"),
+                QStringLiteral("Track View")}},
+    };
+    auto titulos = [this] {
+        QStringList t;
+        for (int i = 0; i < ventana->PageControl1->count(); ++i)
+            t << ventana->PageControl1->tabText(i);
+        return t;
+    };
+    // A failed check leaves no other test in another language.
+    struct VueltaAlEspanol {
+        ~VueltaAlEspanol() { platform::CambiarIdiomaVentanas(QStringLiteral("es")); }
+    } vuelta;
+    for (const Caso &c : casos) {
+        ASSERT_TRUE(platform::CambiarIdiomaVentanas(QString::fromLatin1(c.idioma))) << c.idioma;
+        EXPECT_EQ(titulos(), c.titulos) << c.idioma;
+    }
+}
 
 TEST_F(VentanaMejoresTest, ClasificacionVueltasDesconocidaEsMediaPiloto)
 {
