@@ -548,6 +548,7 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     for (int i = 0; i < int(std::size(anchos)); ++i)
         LVInscripcion->setColumnWidth(i, anchos[i]);
     LVInscripcion->setColumnHidden(11, true);
+    platform::AnchoMinimoTitulos(LVInscripcion);
     LVInscripcion->header()->setSectionsClickable(true);
     LVInscripcion->header()->setStretchLastSection(false);
     LVInscripcion->installEventFilter(this);

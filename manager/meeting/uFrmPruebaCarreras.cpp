@@ -220,6 +220,7 @@ void TFrmPrueba::ActualizarSerie(int serieId)
 void TFrmPrueba::Traducir()
 {
     platform::RetraducirVentana(this);
+    platform::AnchoMinimoTitulos(LVInscripcion);
     LlenarCodigos();
     // The entries, the tree and the shown results are made again, with the same node selected.
     CargarInscripciones();

@@ -134,6 +134,13 @@ int AnchoTituloColumna(const QTreeWidget *view, const QString &title)
            view->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, cabecera);
 }
 
+void AnchoMinimoTitulos(QTreeWidget *view)
+{
+    for (int i = 0; i < view->columnCount(); ++i)
+        if (!view->isColumnHidden(i))
+            view->setColumnWidth(i, std::max(view->columnWidth(i), AnchoTituloColumna(view, view->headerItem()->text(i))));
+}
+
 void AnchoParaTexto(QLineEdit *field)
 {
     QStyleOptionFrame opcion;

@@ -46,6 +46,8 @@ void RuedaSoloConFoco(QWidget *root);
 
 // The width a column of the list needs to show its caption whole.
 int AnchoTituloColumna(const QTreeWidget *view, const QString &title);
+// Every shown column of the list narrower than its caption is widened to show it whole; wider ones keep their width.
+void AnchoMinimoTitulos(QTreeWidget *view);
 // The field is at least as wide as its text needs to show whole.
 void AnchoParaTexto(QLineEdit *field);
 

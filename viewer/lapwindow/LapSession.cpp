@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "LapTexts.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uFormatW.h"
 
 #include <QDir>
@@ -410,7 +411,7 @@ void LapSession::ActualizarClasificacion()
         if (modoClasificacion_ == 0) {
             const auto hueco = [&c](const TCoche &otro) -> QString {
                 if (c.NumVueltas() < otro.NumVueltas())
-                    return QStringLiteral("+%1 V").arg(otro.NumVueltas() - c.NumVueltas());
+                    return QStringLiteral("+%1 ").arg(otro.NumVueltas() - c.NumVueltas()) + platform::Translate("V");
                 return QStringLiteral("+") + TextoTiempo(c.TiempoTotal - otro.TiempoTotal);
             };
             c.DiferenciaPrimero = hueco(*lider);

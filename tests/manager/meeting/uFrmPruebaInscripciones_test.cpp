@@ -1,5 +1,6 @@
 #include "PruebaTestSupport.h"
 #include "CambioIdioma.h"
+#include "WidgetHelpers.h"
 
 #include <QAction>
 #include <QLabel>
@@ -508,6 +509,30 @@ TEST_F(InscripcionesTest, TheDetailListsColumnsHoldTheirHeadings)
         EXPECT_GT(v->LVDetalle->columnWidth(c), fm.horizontalAdvance(titulo)) << titulo.toStdString();
     }
     EXPECT_TRUE(transponder);
+}
+
+// The entry list's headings are whole in every language the window is switched to ("Dorsal" is longer elsewhere).
+TEST_F(InscripcionesTest, TheEntryListsColumnsHoldTheirHeadingsInEveryLanguage)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    Entradas(p->prueba_id, 2);
+    auto v = Ventana(p->prueba_id);
+    testsupport::CambioIdioma idioma(v.get());
+    auto cortadas = [&v] {
+        QStringList t;
+        for (int c = 0; c < v->LVInscripcion->columnCount(); ++c) {
+            const QString titulo = v->LVInscripcion->headerItem()->text(c);
+            if (!v->LVInscripcion->isColumnHidden(c) &&
+                v->LVInscripcion->columnWidth(c) < platform::AnchoTituloColumna(v->LVInscripcion, titulo))
+                t << titulo;
+        }
+        return t;
+    };
+    EXPECT_EQ(cortadas(), QStringList());
+    for (const QString &codigo : {QStringLiteral("de_DE"), QStringLiteral("ja_JP"), QStringLiteral("fr_FR")}) {
+        ASSERT_TRUE(idioma.Cambiar(codigo));
+        EXPECT_EQ(cortadas(), QStringList()) << codigo.toStdString();
+    }
 }
 
 }  // namespace

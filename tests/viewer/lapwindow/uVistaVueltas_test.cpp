@@ -2,12 +2,15 @@
 #include "LapTexts.h"
 #include "LineasVuelta.h"
 #include "TextFile.h"
+#include "Translate.h"
 #include "uVistaVueltas.h"
 #include "ColoresLog.h"
 #include "ColorContrast.h"
 #include "EventLoopWait.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QHash>
 #include <QImage>
 #include <QListWidget>
@@ -52,6 +55,27 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// The lapped gap and the lap grid's quality rules read in the chosen language.
+TEST_F(LapWindow, TheGapOfALappedCarAndTheGridRulesFollowTheLanguage)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const struct {
+        const char *idioma;
+        QString hueco, regla;
+    } casos[] = {{"es", QStringLiteral("+1 V"), QStringLiteral("Muy buena (media + s)")},
+                 {"en_US", QStringLiteral("+1 L"), QStringLiteral("Very good (average + s)")},
+                 {"de_DE", QStringLiteral("+1 R"), QStringLiteral("Sehr gut (Schnitt + s)")},
+                 {"fr_FR", QStringLiteral("+1 T"), QStringLiteral("Très bon (moyenne + s)")},
+                 {"ja_JP", QStringLiteral("+1 周"), QStringLiteral("非常に良い (平均 + s)")}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(c.idioma))) << c.idioma;
+        TFrmListaVueltas w(Opciones());
+        w.AbrirFichero(Fichero());
+        EXPECT_EQ(w.LVCoches->topLevelItem(1)->text(ColGap), c.hueco) << c.idioma;
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lMuyBuena"))->text(), c.regla) << c.idioma;
+    }
+}
 
 TEST_F(LapWindow, FileViewShowsTheStandingsAndPosTwiceSortsDescending)
 {
