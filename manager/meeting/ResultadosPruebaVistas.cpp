@@ -530,12 +530,12 @@ bool ResultadosPrueba::ValidarInscripciones(bool mostrarVacio, TManga *manga, bo
         SeleccionarManga(manga->tipo_carrera, manga->numero);
     }
     const bool slot = ModoSlot();
-    TituloInforme = QStringLiteral("CONFLICTOS DE LA PRUEBA ") + prueba_->nombre;
+    TituloInforme = platform::Translate("CONFLICTOS DE LA PRUEBA") + QLatin1Char(' ') + prueba_->nombre;
     auto linea = [this](int nivel, const QString &texto) { informe_.push_back({nivel, texto}); };
     const QString guiones(15, QLatin1Char('-'));
     linea(9, UnirTitulo({prueba_->NombreCampeonato, prueba_->nombre}, QStringLiteral(" / ")));
     linea(1, QString());
-    linea(1, guiones + QStringLiteral("CONFLICTOS DE LA PRUEBA") + guiones);
+    linea(1, guiones + platform::Translate("CONFLICTOS DE LA PRUEBA") + guiones);
     linea(1, QString());
     auto ordenadas = [](const TLineasConflicto &l) {
         QStringList t;
@@ -552,7 +552,7 @@ bool ResultadosPrueba::ValidarInscripciones(bool mostrarVacio, TManga *manga, bo
         m->MarcarConflictos(!slot, frecuencia, transponder);
         if (!slot) {
             if (!frecuencia.isEmpty()) {
-                linea(2, QStringLiteral("CONFLICTOS DE FRECUENCIA"));
+                linea(2, platform::Translate("CONFLICTOS DE FRECUENCIA"));
                 for (const QString &t : ordenadas(frecuencia))
                     linea(2, t);
                 QStringList libres;
@@ -560,27 +560,27 @@ bool ResultadosPrueba::ValidarInscripciones(bool mostrarVacio, TManga *manga, bo
                 if (!libres.isEmpty()) {
                     for (int i = 0; i < 3; ++i)
                         linea(0, QString());
-                    linea(4, QStringLiteral("FRECUENCIAS DISPONIBLES"));
+                    linea(4, platform::Translate("FRECUENCIAS DISPONIBLES"));
                     linea(0, QString());
-                    linea(0, QStringLiteral("CLUB            PILOTO"));
+                    linea(0, platform::Translate("Club").toUpper().leftJustified(16) + platform::Translate("Piloto").toUpper());
                     linea(0, guiones + QLatin1Char(' ') + QString(35, QLatin1Char('-')));
                     for (const QString &t : libres)
                         linea(3, t);
                 } else {
-                    linea(3, QStringLiteral("NO HAY FRECUENCIAS DISPONIBLES DE OTROS PILOTOS"));
+                    linea(3, platform::Translate("NO HAY FRECUENCIAS DISPONIBLES DE OTROS PILOTOS"));
                 }
             }
         }
         if (!transponder.isEmpty()) {
             linea(0, QString());
             linea(0, QString());
-            linea(2, QStringLiteral("CONFLICTO DE TRANSPONDER"));
+            linea(2, platform::Translate("CONFLICTO DE TRANSPONDER"));
             linea(0, QString());
             for (const QString &t : ordenadas(transponder))
                 linea(2, t);
         }
         if (frecuencia.isEmpty() && transponder.isEmpty())
-            linea(3, QStringLiteral("No hay conflictos"));
+            linea(3, platform::Translate("No hay conflictos"));
         else
             conflictos = true;
         linea(0, QString());

@@ -259,7 +259,7 @@ void TFrmMain::Propiedades2Click()
 
 void TFrmMain::MostrarTitulo()
 {
-    setWindowTitle(manager::FormatW(QStringLiteral("%s       Data: %s"), {TextoVersion(), CarpetaDatos}));
+    setWindowTitle(manager::FormatW(platform::Translate("%s       Data: %s"), {TextoVersion(), CarpetaDatos}));
 }
 
 void TFrmMain::MostrarPanelEventos(bool mostrar)

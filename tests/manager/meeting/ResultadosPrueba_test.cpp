@@ -1,3 +1,4 @@
+#include "Translate.h"
 #include "ModeloCarreraTestSupport.h"
 #include "ResultadosPrueba.h"
 
@@ -275,6 +276,22 @@ TEST_F(ResultadosPruebaTest, ValidationReportListsTransponderConflictsAndIsShown
     EXPECT_TRUE(Contiene(r->Informe(), QStringLiteral("CONFLICTO DE TRANSPONDER")));
     EXPECT_FALSE(Contiene(r->Informe(), QStringLiteral("No hay conflictos")));
     EXPECT_EQ(servicios.informes.size(), 1u);
+}
+
+// The report speaks the program's language, its headings included.
+TEST_F(ResultadosPruebaTest, ValidationReportIsInTheProgramsLanguage)
+{
+    const int p = NuevaPrueba();
+    Entrada(p, QStringLiteral("Ana"), 1, QStringLiteral("11"));
+    Entrada(p, QStringLiteral("Luis"), 1, QStringLiteral("11"));
+    auto r = Abrir(p);
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("de_DE")));
+    EXPECT_TRUE(r->ValidarInscripciones(false, r->MangasEtapa[1].at(0).get(), true, false));
+    EXPECT_TRUE(Contiene(r->Informe(), QStringLiteral("TRANSPONDERKONFLIKT")));
+    EXPECT_FALSE(Contiene(r->Informe(), QStringLiteral("CONFLICTO DE TRANSPONDER")));
+    ASSERT_EQ(servicios.titulos, QStringList{QStringLiteral("KONFLIKTE DER VERANSTALTUNG Open")});
+    EXPECT_TRUE(Contiene(servicios.informes[0], QStringLiteral("---------------KONFLIKTE DER VERANSTALTUNG---------------")));
 }
 
 TEST_F(ResultadosPruebaTest, QualifyingClassificationShowsGapsAndStoresOnlyItsOwnPositions)
