@@ -10,18 +10,30 @@
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "DatosGestorBench.h"
 
 namespace {
 
-bench::BaseNacional &Base(int pilotos, int entradas)
+// The databases made so far, one a size: each is made once for all the benchmarks that use it. They go at exit
+// before the toolkit's database registry, which the first of them made (their connections need it).
+std::map<std::pair<int, int>, std::unique_ptr<bench::BaseNacional>> &Bases()
 {
     static std::map<std::pair<int, int>, std::unique_ptr<bench::BaseNacional>> bases;
-    auto &b = bases[{pilotos, entradas}];
-    if (!b)
+    return bases;
+}
+
+bench::BaseNacional &Base(int pilotos, int entradas)
+{
+    auto &b = Bases()[{pilotos, entradas}];
+    if (!b) {
         b = std::make_unique<bench::BaseNacional>(pilotos, entradas);
+        // Registered after the registry was made, so run before it goes.
+        if (Bases().size() == 1)
+            std::atexit([] { Bases().clear(); });
+    }
     return *b;
 }
 
