@@ -79,10 +79,19 @@ void TVueltaCorredor::Leer(const QString &linea, const TListaCoches &coches, boo
     NumeroVuelta = numero;
     TiempoTotal = total;
     TiempoVuelta = tiempo;
-    Origen = Campo(campos, 5).toString();
+    Origen = OrigenCompartido(Campo(campos, 5));
     PosicionEnVuelta = posicion;
     Clasificacion = Campo(campos, 7) == u"S" ? ClasificacionExcluida : 0;
     Contar(descartarPrimera, miembro.isEmpty() ? 0 : TextoAEnteroDef(miembro, 0));
+}
+
+QString OrigenCompartido(QStringView origen)
+{
+    if (origen == u"A")
+        return QStringLiteral("A");
+    if (origen == u"M")
+        return QStringLiteral("M");
+    return origen.toString();
 }
 
 void TVueltaCorredor::Contar(bool descartarPrimera, int idMiembro)

@@ -30,18 +30,19 @@ class TVueltaCorredor {
 public:
     static constexpr std::uint8_t ClasificacionExcluida = 7;
 
+    // Ordered so that no member leaves padding: a day's race holds millions of laps.
     TCoche *Coche = nullptr;
-    int NumeroVuelta = 0;  // 0 = no lap (left out of listings)
+    TCoche *Miembro = nullptr;
+    TVueltaCorredor *Siguiente = nullptr;
+    TVueltaCorredor *Anterior = nullptr;
     double TiempoTotal = 0;
     double TiempoVuelta = 0;
     double MejorHastaAhora = 0;
-    QString Origen;        // "A" automatic detection, "M" manual count
+    QString Origen;  // "A" automatic detection, "M" manual count (see OrigenCompartido)
+    int NumeroVuelta = 0;  // 0 = no lap (left out of listings)
     int PosicionEnVuelta = 0;
-    TVueltaCorredor *Siguiente = nullptr;
-    TVueltaCorredor *Anterior = nullptr;
     bool EsMejor = false;
     std::uint8_t Clasificacion = 0;
-    TCoche *Miembro = nullptr;
 
     // The lap line (LineaVuelta): TAB-separated, no line end.
     QString Texto() const;
@@ -77,6 +78,10 @@ private:
 // such laps has no such row.
 constexpr int NumeroFilaAjuste = 0;
 void GuardarVueltasAjusteBD(const QSqlDatabase &db, int idCarrera, const TCoche &coche);
+
+// The lap origin as laps keep it: "A" and "M" share one copy of their characters, so that a lap read from a file,
+// the database or a counter's event holds no string of its own.
+QString OrigenCompartido(QStringView origen);
 
 // Order of a car's laps by time: excluded laps last, then by lap time, then by total. -1, 0 or 1.
 int CompararVueltasTiempo(const TVueltaCorredor *a, const TVueltaCorredor *b);
