@@ -26,6 +26,23 @@ namespace timing {
 class PracticeUploader;
 class TConfiguracion;
 
+// A lap's origin: "A" automatic detection, "M" manual count, or whatever text a lap file gave. Two bytes in the
+// lap, since a day's race holds millions of laps: each distinct text is kept once for the program's life (past
+// 65,535 of them, a new one reads back empty).
+class OrigenVuelta {
+public:
+    OrigenVuelta() = default;
+    OrigenVuelta(QStringView texto);
+    OrigenVuelta(const QString &texto) : OrigenVuelta(QStringView(texto)) {}
+    QString Texto() const;
+    operator QString() const { return Texto(); }
+    friend bool operator==(const OrigenVuelta &a, const OrigenVuelta &b) { return a.indice_ == b.indice_; }
+    friend bool operator==(const OrigenVuelta &a, const QString &b) { return a.Texto() == b; }
+
+private:
+    std::uint16_t indice_ = 0;  // 0: no text
+};
+
 class TVueltaCorredor {
 public:
     static constexpr std::uint8_t ClasificacionExcluida = 7;
@@ -38,9 +55,9 @@ public:
     double TiempoTotal = 0;
     double TiempoVuelta = 0;
     double MejorHastaAhora = 0;
-    QString Origen;  // "A" automatic detection, "M" manual count (see OrigenCompartido)
     int NumeroVuelta = 0;  // 0 = no lap (left out of listings)
     int PosicionEnVuelta = 0;
+    OrigenVuelta Origen;
     bool EsMejor = false;
     std::uint8_t Clasificacion = 0;
 
@@ -78,10 +95,6 @@ private:
 // such laps has no such row.
 constexpr int NumeroFilaAjuste = 0;
 void GuardarVueltasAjusteBD(const QSqlDatabase &db, int idCarrera, const TCoche &coche);
-
-// The lap origin as laps keep it: "A" and "M" share one copy of their characters, so that a lap read from a file,
-// the database or a counter's event holds no string of its own.
-QString OrigenCompartido(QStringView origen);
 
 // Order of a car's laps by time: excluded laps last, then by lap time, then by total. -1, 0 or 1.
 int CompararVueltasTiempo(const TVueltaCorredor *a, const TVueltaCorredor *b);

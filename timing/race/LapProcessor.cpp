@@ -381,7 +381,7 @@ void TProcesadorVueltas::Registrar(Paso &p)
         vuelta->NumeroVuelta = coche.Vueltas;
         vuelta->TiempoTotal = coche.TotalTiempo;
         vuelta->TiempoVuelta = coche.UltimaVuelta;
-        vuelta->Origen = OrigenCompartido(p.origen);
+        vuelta->Origen = p.origen;
         vuelta->MejorHastaAhora = coche.TiempoMejor;
         vuelta->EsMejor = !p.trasPausa && coche.UltimaVuelta == coche.TiempoMejor;
         if (p.trasPausa)
