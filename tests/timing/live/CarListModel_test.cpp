@@ -35,11 +35,30 @@ protected:
         modelo.Agregar(c);
         return c;
     }
+    ~Lista() override
+    {
+        for (const auto &f : filas_)
+            f->Coche->ItemLista = nullptr;
+    }
+    // Cars 1..n, each with a race list row showing its first texts.
+    std::vector<TCoche *> CochesConFila(int n)
+    {
+        std::vector<TCoche *> coches;
+        for (int dorsal = 1; dorsal <= n; ++dorsal) {
+            TCoche *c = Coche(dorsal, QStringLiteral("Coche %1").arg(dorsal));
+            filas_.push_back(std::make_unique<TFilaListaCarrera>(c));
+            filas_.back()->AsignarTextos(TextosFilaNueva(*c, QStringLiteral("--")));
+            c->ItemLista = filas_.back().get();
+            coches.push_back(c);
+        }
+        return coches;
+    }
     // The next frame has told the views what it collected.
     void Frame() { ASSERT_TRUE(testsupport::WaitUntil([this] { return !modelo.RefrescoPendiente(); })); }
     CarListModel modelo;
 
 private:
+    std::vector<std::unique_ptr<TFilaListaCarrera>> filas_;
     std::vector<std::unique_ptr<TCoche>> coches_;
 };
 
@@ -233,13 +252,7 @@ TEST_F(Lista, RowRefreshesReachTheViewsOncePerFrame)
 // picture shows the last one.
 TEST_F(Lista, PassingsWithinOneFrameArePaintedOnceWithTheLastState)
 {
-    std::vector<std::unique_ptr<TFilaListaCarrera>> filas;
-    for (int dorsal = 1; dorsal <= 4; ++dorsal) {
-        TCoche *c = Coche(dorsal, QStringLiteral("Coche %1").arg(dorsal));
-        filas.push_back(std::make_unique<TFilaListaCarrera>(c));
-        filas.back()->AsignarTextos(TextosFilaNueva(*c, QStringLiteral("--")));
-        c->ItemLista = filas.back().get();
-    }
+    const std::vector<TCoche *> coches = CochesConFila(4);
     QTreeView vista;
     vista.setModel(&modelo);
     vista.resize(900, 200);
@@ -270,7 +283,7 @@ TEST_F(Lista, PassingsWithinOneFrameArePaintedOnceWithTheLastState)
     modelo.SetIntervaloFrame(1000);
     pinturas = 0;
     for (int vuelta = 1; vuelta <= 5; ++vuelta) {
-        filas[1]->SetTexto(ColumnaCoche::Vueltas, QString::number(vuelta));
+        TFilasCarrera::FilaDe(*coches[1])->SetTexto(ColumnaCoche::Vueltas, QString::number(vuelta));
         modelo.RefrescarTodoAlVolver();
         QCoreApplication::processEvents();  // what the window does between two passings
     }
@@ -280,8 +293,6 @@ TEST_F(Lista, PassingsWithinOneFrameArePaintedOnceWithTheLastState)
     QCoreApplication::processEvents();
     EXPECT_EQ(pinturas, 1);
     EXPECT_EQ(pintado, QStringLiteral("5"));
-    for (auto &f : filas)
-        f->Coche->ItemLista = nullptr;
 }
 
 // A refresh of every row (a classification) reaches the views only for the rows whose look changed since they
@@ -296,15 +307,7 @@ class RefrescoDeFilas : public Lista, public ::testing::WithParamInterface<CasoR
 
 TEST_P(RefrescoDeFilas, OnlyTheRowsThatLookDifferentAreRepainted)
 {
-    std::vector<TCoche *> coches;
-    std::vector<std::unique_ptr<TFilaListaCarrera>> filas;
-    for (int dorsal = 1; dorsal <= 6; ++dorsal) {
-        TCoche *c = Coche(dorsal, QStringLiteral("Coche %1").arg(dorsal));
-        filas.push_back(std::make_unique<TFilaListaCarrera>(c));
-        filas.back()->AsignarTextos(TextosFilaNueva(*c, QStringLiteral("--")));
-        c->ItemLista = filas.back().get();
-        coches.push_back(c);
-    }
+    std::vector<TCoche *> coches = CochesConFila(6);
     std::vector<std::pair<int, int>> cambios;
     QObject::connect(&modelo, &QAbstractItemModel::dataChanged, [&](const QModelIndex &a, const QModelIndex &b) {
         cambios.emplace_back(a.row(), b.row());
@@ -318,8 +321,6 @@ TEST_P(RefrescoDeFilas, OnlyTheRowsThatLookDifferentAreRepainted)
     modelo.RefrescarTodoAlVolver();
     Frame();
     EXPECT_EQ(cambios, GetParam().esperados) << GetParam().nombre;
-    for (TCoche *c : coches)
-        c->ItemLista = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(
