@@ -286,7 +286,8 @@ void BM_OrdenesTuberia64KB(benchmark::State &state)
 }
 BENCHMARK(BM_OrdenesTuberia64KB)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The manager's run of 60 registered cars (transponders 700001..700060) as a race file; its path.
+// The manager's run of 60 registered cars (transponders 700001..700060) as a race file; its path. The run lasts
+// longer than a million laps of 30 s spread over 60 cars (500,000 s), so that every passing counts.
 QString CarreraDe60Coches(Programa &p)
 {
     constexpr int coches = 60;
@@ -304,7 +305,7 @@ QString CarreraDe60Coches(Programa &p)
         q.addBindValue(QString::number(700000 + i));
         q.exec();
     }
-    QByteArray texto = "manager: KOLGEST\r\ndescription: Resistencia\r\nrace: 7\r\nrun: 91\r\nduration: 400000\r\n"
+    QByteArray texto = "manager: KOLGEST\r\ndescription: Resistencia\r\nrace: 7\r\nrun: 91\r\nduration: 600000\r\n"
                        "min_lap_time: 0.1\r\ncars: 60\r\n";
     for (int i = 1; i <= coches; ++i)
         texto += "car: " + QByteArray::number(i) + " " + QByteArray::number(9000 + i) + " " +

@@ -232,7 +232,52 @@ void ReplaceFileBytes(const QString &path, const QByteArray &bytes, NewFileAcces
 
 void SaveUnicodeLines(const QString &path, const QStringList &lines)
 {
-    ReplaceFileBytes(path, JoinLines(lines, TextEncoding::Utf16LE));
+    UnicodeLineWriter writer(path);
+    for (const QString &line : lines)
+        writer.Write(line);
+    writer.Commit();
+}
+
+namespace {
+constexpr qsizetype kWriterBlock = 256 * 1024;
+}
+
+UnicodeLineWriter::UnicodeLineWriter(const QString &path) : file_(std::make_unique<QSaveFile>(path))
+{
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(QStringLiteral("Cannot create file: ") + SystemReason(*file_));
+    block_.reserve(kWriterBlock);
+    block_.append(kUtf16LEBom, 2);
+}
+
+UnicodeLineWriter::~UnicodeLineWriter() = default;
+
+void UnicodeLineWriter::Write(QStringView line)
+{
+    const auto append = [this](QStringView text) {
+        for (const QChar c : text) {
+            block_.append(static_cast<char>(c.unicode() & 0xFF));
+            block_.append(static_cast<char>(c.unicode() >> 8));
+        }
+    };
+    append(line);
+    append(u"\r\n");
+    if (block_.size() >= kWriterBlock)
+        Flush();
+}
+
+void UnicodeLineWriter::Flush()
+{
+    if (!WriteAll(*file_, block_))
+        throw FileError(QStringLiteral("Cannot write file: ") + SystemReason(*file_));
+    block_.resize(0);
+}
+
+void UnicodeLineWriter::Commit()
+{
+    Flush();
+    if (!file_->commit())
+        throw FileError(QStringLiteral("Cannot write file: ") + SystemReason(*file_));
 }
 
 void SaveTextLines(const QString &path, const QStringList &lines, TextEncoding encoding)

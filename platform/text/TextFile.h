@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class QSaveFile;
 
 namespace platform {
 
@@ -27,6 +32,27 @@ QByteArray ReadFileBytes(const QString &path, qint64 maxBytes);
 // Writes the lines as UTF-16LE with byte order mark and CR LF after every line, replacing the file atomically.
 // Throws FileError when the file cannot be written; the old file is then left as it was.
 void SaveUnicodeLines(const QString &path, const QStringList &lines);
+
+// The same file as SaveUnicodeLines, written a line at a time: it holds a block of bytes, never the whole text, so
+// that a file of millions of lines costs no more memory than a short one. The file is replaced on Commit only;
+// both throw FileError.
+class UnicodeLineWriter {
+public:
+    explicit UnicodeLineWriter(const QString &path);
+    ~UnicodeLineWriter();
+    UnicodeLineWriter(const UnicodeLineWriter &) = delete;
+    UnicodeLineWriter &operator=(const UnicodeLineWriter &) = delete;
+
+    // The line and its CR LF.
+    void Write(QStringView line);
+    void Commit();
+
+private:
+    void Flush();
+
+    std::unique_ptr<QSaveFile> file_;
+    QByteArray block_;
+};
 
 // Writes the lines in the given encoding with CR LF line ends, replacing the file atomically.
 void SaveTextLines(const QString &path, const QStringList &lines, TextEncoding encoding);

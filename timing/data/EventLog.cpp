@@ -330,19 +330,23 @@ void TEventLog::Guardar(const QString &fichero, const QString &destino, bool ana
             lineas = platform::LoadTextLines(fichero);
         }
     }
-    if (salidos_) {
-        salidos_->flush();
-        QFile salidos(salidos_->fileName());
-        if (!salidos.open(QIODevice::ReadOnly))
-            throw platform::FileError(QStringLiteral("Cannot read file %1").arg(salidos_->fileName()));
-        while (!salidos.atEnd())
-            lineas << QString::fromUtf8(salidos.readLine().chopped(1));
-    }
-    lineas.reserve(lineas.size() + eventos_.size());
-    for (const TLogItem &e : eventos_)
-        lineas << LineaFichero(e);
     try {
-        platform::SaveUnicodeLines(destino.isEmpty() ? fichero : destino, lineas);
+        // Line by line: a day's log is millions of lines, and a copy of them all at once was a peak of gigabytes.
+        platform::UnicodeLineWriter escritura(destino.isEmpty() ? fichero : destino);
+        for (const QString &linea : std::as_const(lineas))
+            escritura.Write(linea);
+        lineas.clear();
+        if (salidos_) {
+            salidos_->flush();
+            QFile salidos(salidos_->fileName());
+            if (!salidos.open(QIODevice::ReadOnly))
+                throw platform::FileError(QStringLiteral("Cannot read file %1").arg(salidos_->fileName()));
+            while (!salidos.atEnd())
+                escritura.Write(QString::fromUtf8(salidos.readLine().chopped(1)));
+        }
+        for (const TLogItem &e : eventos_)
+            escritura.Write(LineaFichero(e));
+        escritura.Commit();
     } catch (...) {
         // Put the full file back where it was: a failed save must not look like a rotation.
         if (!rotado.isEmpty() && !QFileInfo::exists(fichero))

@@ -15,9 +15,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace timing {
 
@@ -50,7 +53,7 @@ QString TVueltaCorredor::Texto() const
     linea.reserve(80);
     linea += QString::number(dorsal) + Tab + nombre.left(20).leftJustified(20, QLatin1Char(' ')) + Tab +
              QString::number(NumeroVuelta) + Tab + FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), TiempoTotal) +
-             Tab + vuelta + Tab + Origen + Tab + QStringLiteral("Rnk ") + QString::number(PosicionEnVuelta) + Tab +
+             Tab + vuelta + Tab + Origen.Texto() + Tab + QStringLiteral("Rnk ") + QString::number(PosicionEnVuelta) + Tab +
              (Excluida() ? QLatin1Char('S') : QLatin1Char('N')) + Tab +
              QString::number(Miembro ? Miembro->IdPiloto : 0);
     return linea;
@@ -79,10 +82,59 @@ void TVueltaCorredor::Leer(const QString &linea, const TListaCoches &coches, boo
     NumeroVuelta = numero;
     TiempoTotal = total;
     TiempoVuelta = tiempo;
-    Origen = Campo(campos, 5).toString();
+    Origen = Campo(campos, 5);
     PosicionEnVuelta = posicion;
     Clasificacion = Campo(campos, 7) == u"S" ? ClasificacionExcluida : 0;
     Contar(descartarPrimera, miembro.isEmpty() ? 0 : TextoAEnteroDef(miembro, 0));
+}
+
+namespace {
+
+struct TextosOrigen {
+    QMutex cerrojo;
+    std::vector<QString> textos{QString(), QStringLiteral("A"), QStringLiteral("M")};
+    QHash<QString, std::uint16_t> indices{{QStringLiteral("A"), 1}, {QStringLiteral("M"), 2}};
+};
+
+TextosOrigen &Origenes()
+{
+    static TextosOrigen t;
+    return t;
+}
+
+}  // namespace
+
+OrigenVuelta::OrigenVuelta(QStringView texto)
+{
+    if (texto.isEmpty())
+        return;
+    if (texto == u"A") {
+        indice_ = 1;
+        return;
+    }
+    if (texto == u"M") {
+        indice_ = 2;
+        return;
+    }
+    TextosOrigen &t = Origenes();
+    const QMutexLocker bloqueo(&t.cerrojo);
+    const QString clave = texto.toString();
+    if (const auto it = t.indices.constFind(clave); it != t.indices.cend()) {
+        indice_ = *it;
+    } else if (t.textos.size() <= std::numeric_limits<std::uint16_t>::max()) {
+        indice_ = std::uint16_t(t.textos.size());
+        t.textos.push_back(clave);
+        t.indices.insert(clave, indice_);
+    }
+}
+
+QString OrigenVuelta::Texto() const
+{
+    if (indice_ <= 2)
+        return indice_ == 0 ? QString() : indice_ == 1 ? QStringLiteral("A") : QStringLiteral("M");
+    TextosOrigen &t = Origenes();
+    const QMutexLocker bloqueo(&t.cerrojo);
+    return t.textos[indice_];
 }
 
 void TVueltaCorredor::Contar(bool descartarPrimera, int idMiembro)

@@ -26,22 +26,40 @@ namespace timing {
 class PracticeUploader;
 class TConfiguracion;
 
+// A lap's origin: "A" automatic detection, "M" manual count, or whatever text a lap file gave. Two bytes in the
+// lap, since a day's race holds millions of laps: each distinct text is kept once for the program's life (past
+// 65,535 of them, a new one reads back empty).
+class OrigenVuelta {
+public:
+    OrigenVuelta() = default;
+    OrigenVuelta(QStringView texto);
+    OrigenVuelta(const QString &texto) : OrigenVuelta(QStringView(texto)) {}
+    QString Texto() const;
+    operator QString() const { return Texto(); }
+    friend bool operator==(const OrigenVuelta &a, const OrigenVuelta &b) { return a.indice_ == b.indice_; }
+    friend bool operator==(const OrigenVuelta &a, const QString &b) { return a.Texto() == b; }
+
+private:
+    std::uint16_t indice_ = 0;  // 0: no text
+};
+
 class TVueltaCorredor {
 public:
     static constexpr std::uint8_t ClasificacionExcluida = 7;
 
+    // Ordered so that no member leaves padding: a day's race holds millions of laps.
     TCoche *Coche = nullptr;
-    int NumeroVuelta = 0;  // 0 = no lap (left out of listings)
+    TCoche *Miembro = nullptr;
+    TVueltaCorredor *Siguiente = nullptr;
+    TVueltaCorredor *Anterior = nullptr;
     double TiempoTotal = 0;
     double TiempoVuelta = 0;
     double MejorHastaAhora = 0;
-    QString Origen;        // "A" automatic detection, "M" manual count
+    int NumeroVuelta = 0;  // 0 = no lap (left out of listings)
     int PosicionEnVuelta = 0;
-    TVueltaCorredor *Siguiente = nullptr;
-    TVueltaCorredor *Anterior = nullptr;
+    OrigenVuelta Origen;
     bool EsMejor = false;
     std::uint8_t Clasificacion = 0;
-    TCoche *Miembro = nullptr;
 
     // The lap line (LineaVuelta): TAB-separated, no line end.
     QString Texto() const;

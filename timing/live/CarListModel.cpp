@@ -63,7 +63,12 @@ const QString CabeceraPortapapeles =
 const QString FinLinea = QStringLiteral("\r\n");
 }  // namespace
 
-CarListModel::CarListModel(QObject *parent) : QAbstractTableModel(parent) {}
+CarListModel::CarListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    aviso_.setSingleShot(true);
+    aviso_.setInterval(IntervaloFrameMs);
+    connect(&aviso_, &QTimer::timeout, this, &CarListModel::RefrescarPendientes);
+}
 
 CarListModel::~CarListModel() = default;
 
@@ -167,10 +172,8 @@ void CarListModel::RefrescarFilaAlVolver(int fila)
         primeraPendiente_ = std::min(primeraPendiente_, fila);
         ultimaPendiente_ = std::max(ultimaPendiente_, fila);
     }
-    if (!avisoPedido_) {
-        avisoPedido_ = true;
-        QMetaObject::invokeMethod(this, &CarListModel::RefrescarPendientes, Qt::QueuedConnection);
-    }
+    if (!aviso_.isActive())
+        aviso_.start();
 }
 
 bool CarListModel::Aspecto::operator==(const Aspecto &o) const
@@ -207,7 +210,7 @@ CarListModel::Aspecto CarListModel::AspectoDe(int fila) const
 
 void CarListModel::RefrescarPendientes()
 {
-    avisoPedido_ = false;
+    aviso_.stop();
     const int primera = std::max(primeraPendiente_, 0);
     const int ultima = std::min(ultimaPendiente_, int(coches_.size()) - 1);
     primeraPendiente_ = 0;

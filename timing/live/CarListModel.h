@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QTimer>
 
 namespace timing {
 
@@ -36,14 +37,18 @@ public:
     void Sincronizar(const QList<TCoche *> &filas);
     // A repaint of the car's row.
     void Refrescar(const TCoche *coche);
-    // The same, told to the views once per turn of the event loop for every row refreshed meanwhile whose look
+    // The same, told to the views once a frame (at the screen's pace) for every row refreshed meanwhile whose look
     // differs from the one the views were last told of: a classification rewrites every row on each passing, and
-    // most of them show what they showed. The texts themselves are current at once.
+    // many passings may come within one frame. The texts themselves are current at once.
     void RefrescarAlVolver(const TCoche *coche);
     void RefrescarFilaAlVolver(int fila);
     void RefrescarTodoAlVolver();
     // Tells the views now of the rows RefrescarAlVolver collected.
     void RefrescarPendientes();
+    // Whether collected rows wait for the next frame.
+    bool RefrescoPendiente() const { return aviso_.isActive(); }
+    static constexpr int IntervaloFrameMs = 40;  // 25 frames a second
+    void SetIntervaloFrame(int ms) { aviso_.setInterval(ms); }
     void RefrescarTodo();
     // Re-sorts the rows; selections and persistent indexes follow their cars.
     void Ordenar(const CarSortOrder &orden);
@@ -92,7 +97,7 @@ private:
     TContextoFilas contexto_;
     // Rows refreshed since the views were last told (none while primeraPendiente_ > ultimaPendiente_).
     int primeraPendiente_ = 0, ultimaPendiente_ = -1;
-    bool avisoPedido_ = false;
+    QTimer aviso_;  // the next frame
     // The look of each car's row as the views were last told of it by a collected refresh.
     QHash<const TCoche *, Aspecto> aspectos_;
 };

@@ -622,8 +622,7 @@ void TListaSesiones::Construir()
         e->ventana = v;
         // Laps freed since the last step: the window keeps the marks they had.
         if (e->generacionPasos != generacion)
-            for (Paso &p : e->pasos)
-                p.vuelta.registro = nullptr;
+            OlvidarRegistros(e->pasos);
         for (const Paso &p : e->pasos) {
             v->FijarGeneracion(p.generacion);
             switch (p.tipo) {
@@ -635,6 +634,11 @@ void TListaSesiones::Construir()
                     v->ColocarVuelta(p.vuelta, 0);
                 break;
             case Paso::Tipo::Colores: v->ActualizarColores(); break;
+            case Paso::Tipo::Celdas:
+                // The full step after the run sets the figures; each cell of the run only places its lap.
+                for (const Celda &c : *p.celdas)
+                    v->ColocarVuelta({c.registro, c.NumeroVuelta, c.TiempoVuelta, 0, 0, c.Clasificacion}, 0);
+                break;
             }
         }
         v->FijarGeneracion(std::nullopt);
@@ -668,28 +672,53 @@ bool Sustituye(const CifrasSesion &nueva, const CifrasSesion &anterior)
 }
 }  // namespace
 
+void TListaSesiones::OlvidarRegistros(std::deque<Paso> &pasos)
+{
+    for (Paso &p : pasos) {
+        p.vuelta.registro = nullptr;
+        if (p.celdas)
+            for (Celda &c : *p.celdas)
+                c.registro = nullptr;
+    }
+}
+
 void TListaSesiones::Anotar(Entrada &e, Paso paso)
 {
     const std::uint64_t generacion = Generacion();
     // Laps freed since the last step: their records may not be read again, their marks stay as taken.
     if (e.generacionPasos != generacion) {
-        for (Paso &p : e.pasos)
-            p.vuelta.registro = nullptr;
+        OlvidarRegistros(e.pasos);
         e.generacionPasos = generacion;
     }
     paso.generacion = generacion;
     if (paso.tipo == Paso::Tipo::Colores) {
         // The live column freezes with the marks its laps have now.
-        for (auto it = e.pasos.rbegin(); it != e.pasos.rend() && it->tipo != Paso::Tipo::Nueva; ++it) {
-            if (it->tipo == Paso::Tipo::Vuelta && it->vuelta.registro) {
-                it->vuelta.Clasificacion = it->vuelta.registro->Clasificacion;
-                it->vuelta.registro = nullptr;
+        const auto congelar = [](TVueltaCorredor *&registro, std::uint8_t &marca) {
+            if (registro) {
+                marca = registro->Clasificacion;
+                registro = nullptr;
             }
+        };
+        for (auto it = e.pasos.rbegin(); it != e.pasos.rend() && it->tipo != Paso::Tipo::Nueva; ++it) {
+            if (it->tipo == Paso::Tipo::Vuelta)
+                congelar(it->vuelta.registro, it->vuelta.Clasificacion);
+            else if (it->tipo == Paso::Tipo::Celdas)
+                for (Celda &c : *it->celdas)
+                    congelar(c.registro, c.Clasificacion);
         }
     }
     if (paso.tipo == Paso::Tipo::Vuelta && !e.pasos.empty() && e.pasos.back().tipo == Paso::Tipo::Vuelta &&
-        e.pasos.back().coche && Sustituye(*paso.coche, *e.pasos.back().coche))
-        e.pasos.back().coche.reset();
+        e.pasos.back().coche && Sustituye(*paso.coche, *e.pasos.back().coche)) {
+        // The lap before keeps its cell only, in the run of cells just before it.
+        const Paso anterior = std::move(e.pasos.back());
+        e.pasos.pop_back();
+        if (e.pasos.empty() || e.pasos.back().tipo != Paso::Tipo::Celdas ||
+            e.pasos.back().generacion != anterior.generacion)
+            e.pasos.push_back({Paso::Tipo::Celdas, anterior.generacion, {}, {}, {},
+                               std::make_unique<std::deque<Celda>>()});
+        const VueltaSesion &v = anterior.vuelta;
+        e.pasos.back().celdas->push_back({v.registro, v.TiempoVuelta, v.NumeroVuelta, v.Clasificacion});
+    }
     e.pasos.push_back(std::move(paso));
     PedirConstruccion();
 }

@@ -166,14 +166,25 @@ public:
     void Construir();
 
 private:
+    // The grid cell of a lap whose figures the next lap replaces: all the window keeps of it.
+    struct Celda {
+        TVueltaCorredor *registro = nullptr;
+        double TiempoVuelta = 0;
+        int NumeroVuelta = 0;
+        std::uint8_t Clasificacion = 0;
+    };
     struct Paso {
-        enum class Tipo : std::uint8_t { Nueva, Vuelta, Colores } tipo;
+        enum class Tipo : std::uint8_t { Nueva, Vuelta, Colores, Celdas } tipo;
         std::uint64_t generacion = 0;
-        // None for a lap whose figures the next lap replaces: a long race keeps one copy of them per car.
+        // The figures of the car after a lap: a long race keeps one copy of them per car, the lap's last.
         std::unique_ptr<CifrasSesion> coche;
         VueltaSesion vuelta;
         QTime inicio;
+        // Celdas: the cells of a run of replaced laps of one generation, a fourth of a full step each.
+        std::unique_ptr<std::deque<Celda>> celdas;
     };
+    // Lap records that may have been freed: every step keeps the marks it took and reads no record again.
+    static void OlvidarRegistros(std::deque<Paso> &pasos);
     struct Entrada {
         int idPiloto = 0;
         QString transponder;

@@ -193,6 +193,31 @@ TEST(TextFile, FailedSaveLeavesOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.txt"_s});  // no temporary left
 }
 
+// Lines written one at a time over many blocks read back whole, each in its place; a writer dropped before its
+// commit leaves the file it was to replace as it was.
+TEST(TextFile, LineWriterSpansBlocksAndReplacesOnlyOnCommit)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.write(QStringLiteral("log.txt"), "old\r\n");
+    QStringList lines;
+    for (int i = 0; i < 40000; ++i)
+        lines << u"%1 ñ€ %2"_s.arg(i).arg(QString(i % 13, u'x'));
+    {
+        UnicodeLineWriter dropped(path);
+        for (const QString &line : lines)
+            dropped.Write(line);
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("log.txt")), QByteArray("old\r\n"));
+    UnicodeLineWriter writer(path);
+    for (const QString &line : lines)
+        writer.Write(line);
+    writer.Commit();
+    TextEncoding detected = TextEncoding::Utf8;
+    EXPECT_EQ(LoadTextLines(path, &detected), lines);
+    EXPECT_EQ(detected, TextEncoding::Utf16LE);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"log.txt"_s});
+}
+
 TEST(TextFile, SaveIntoMissingFolderThrows)
 {
     testsupport::TempDir dir;

@@ -94,6 +94,20 @@ TEST_F(SessionTest, ReadingALapCountsItIntoItsCar)
     EXPECT_EQ(v.Miembro, nullptr);
 }
 
+// A lap keeps its origin in two bytes; whatever text a lap file gave comes back in its line as it was.
+TEST_F(SessionTest, TheOriginOfALapLineComesBackAsRead)
+{
+    for (const QString &origen : {QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("X2"), QString()}) {
+        TVueltaCorredor v;
+        const QString linea = QStringLiteral("2\tPiloto 2            \t1\t00:00:25.000\t00:25.000\t%1\tRnk 3\tN\t0")
+                                  .arg(origen);
+        v.Leer(linea, config_.Coches, false);
+        EXPECT_EQ(v.Origen, origen);
+        EXPECT_EQ(v.Texto(), linea);
+        Car(2)->Reiniciar(0);
+    }
+}
+
 TEST_F(SessionTest, MemberField)
 {
     auto *miembro = new TCoche;

@@ -3,6 +3,7 @@
 #include "CarListModel.h"
 #include "CarRowStyle.h"
 #include "Classification.h"
+#include "EventLoopWait.h"
 #include "KolvarTest.h"
 #include "RaceListRows.h"
 #include "uAjustesPresentacion.h"
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QStyle>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -33,9 +35,30 @@ protected:
         modelo.Agregar(c);
         return c;
     }
+    ~Lista() override
+    {
+        for (const auto &f : filas_)
+            f->Coche->ItemLista = nullptr;
+    }
+    // Cars 1..n, each with a race list row showing its first texts.
+    std::vector<TCoche *> CochesConFila(int n)
+    {
+        std::vector<TCoche *> coches;
+        for (int dorsal = 1; dorsal <= n; ++dorsal) {
+            TCoche *c = Coche(dorsal, QStringLiteral("Coche %1").arg(dorsal));
+            filas_.push_back(std::make_unique<TFilaListaCarrera>(c));
+            filas_.back()->AsignarTextos(TextosFilaNueva(*c, QStringLiteral("--")));
+            c->ItemLista = filas_.back().get();
+            coches.push_back(c);
+        }
+        return coches;
+    }
+    // The next frame has told the views what it collected.
+    void Frame() { ASSERT_TRUE(testsupport::WaitUntil([this] { return !modelo.RefrescoPendiente(); })); }
     CarListModel modelo;
 
 private:
+    std::vector<std::unique_ptr<TFilaListaCarrera>> filas_;
     std::vector<std::unique_ptr<TCoche>> coches_;
 };
 
@@ -188,9 +211,9 @@ TEST_F(Lista, NewRowsOfRaceControlJoinInOneInsertion)
     modelo.Vaciar();
 }
 
-// Refreshes collected during one turn of the event loop reach the views as one change over their rows; a move of
-// rows meanwhile widens it to every row.
-TEST_F(Lista, RowRefreshesReachTheViewsOncePerTurnOfTheEventLoop)
+// Refreshes collected during one frame reach the views as one change over their rows; a move of rows meanwhile
+// widens it to every row.
+TEST_F(Lista, RowRefreshesReachTheViewsOncePerFrame)
 {
     std::vector<TCoche *> coches;
     for (int dorsal = 1; dorsal <= 6; ++dorsal)
@@ -207,7 +230,7 @@ TEST_F(Lista, RowRefreshesReachTheViewsOncePerTurnOfTheEventLoop)
     TCoche fuera;
     modelo.RefrescarAlVolver(&fuera);
     EXPECT_TRUE(cambios.empty());
-    QCoreApplication::processEvents();
+    Frame();
     EXPECT_EQ(cambios, (std::vector<std::pair<int, int>>{{1, 3}}));
 
     cambios.clear();
@@ -215,14 +238,61 @@ TEST_F(Lista, RowRefreshesReachTheViewsOncePerTurnOfTheEventLoop)
     CarSortOrder orden;
     orden.Establecer(int(ColumnaCoche::Num), false);
     modelo.Ordenar(orden);
-    QCoreApplication::processEvents();
+    Frame();
     EXPECT_EQ(cambios, (std::vector<std::pair<int, int>>{{0, 5}}));
 
     cambios.clear();
     modelo.RefrescarAlVolver(coches[5]);
     modelo.Vaciar();
-    QCoreApplication::processEvents();
+    Frame();
     EXPECT_TRUE(cambios.empty()) << "no rows left to refresh";
+}
+
+// Passings that come faster than the screen shows them: the list is painted once for all of them, and that
+// picture shows the last one.
+TEST_F(Lista, PassingsWithinOneFrameArePaintedOnceWithTheLastState)
+{
+    const std::vector<TCoche *> coches = CochesConFila(4);
+    QTreeView vista;
+    vista.setModel(&modelo);
+    vista.resize(900, 200);
+    int pinturas = 0;
+    QString pintado;
+    struct Filtro : QObject {
+        std::function<void()> alPintar;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                alPintar();
+            return false;
+        }
+    } filtro;
+    const QModelIndex vueltas = modelo.index(1, int(ColumnaCoche::Vueltas));
+    filtro.alPintar = [&] {
+        ++pinturas;
+        pintado = vueltas.data().toString();
+    };
+    vista.viewport()->installEventFilter(&filtro);
+    vista.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pinturas > 0; }));
+    pinturas = 0;
+    modelo.RefrescarTodoAlVolver();  // the rows' first look
+    Frame();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pinturas > 0; }));
+    // A long frame, so that every passing below surely falls within it however slow the machine.
+    modelo.SetIntervaloFrame(1000);
+    pinturas = 0;
+    for (int vuelta = 1; vuelta <= 5; ++vuelta) {
+        TFilasCarrera::FilaDe(*coches[1])->SetTexto(ColumnaCoche::Vueltas, QString::number(vuelta));
+        modelo.RefrescarTodoAlVolver();
+        QCoreApplication::processEvents();  // what the window does between two passings
+    }
+    EXPECT_EQ(pinturas, 0) << "nothing is painted before the frame";
+    Frame();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pinturas > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pinturas, 1);
+    EXPECT_EQ(pintado, QStringLiteral("5"));
 }
 
 // A refresh of every row (a classification) reaches the views only for the rows whose look changed since they
@@ -237,30 +307,20 @@ class RefrescoDeFilas : public Lista, public ::testing::WithParamInterface<CasoR
 
 TEST_P(RefrescoDeFilas, OnlyTheRowsThatLookDifferentAreRepainted)
 {
-    std::vector<TCoche *> coches;
-    std::vector<std::unique_ptr<TFilaListaCarrera>> filas;
-    for (int dorsal = 1; dorsal <= 6; ++dorsal) {
-        TCoche *c = Coche(dorsal, QStringLiteral("Coche %1").arg(dorsal));
-        filas.push_back(std::make_unique<TFilaListaCarrera>(c));
-        filas.back()->AsignarTextos(TextosFilaNueva(*c, QStringLiteral("--")));
-        c->ItemLista = filas.back().get();
-        coches.push_back(c);
-    }
+    std::vector<TCoche *> coches = CochesConFila(6);
     std::vector<std::pair<int, int>> cambios;
     QObject::connect(&modelo, &QAbstractItemModel::dataChanged, [&](const QModelIndex &a, const QModelIndex &b) {
         cambios.emplace_back(a.row(), b.row());
     });
     modelo.RefrescarTodoAlVolver();
-    QCoreApplication::processEvents();
+    Frame();
     EXPECT_EQ(cambios, (std::vector<std::pair<int, int>>{{0, 5}})) << "the first refresh shows every row";
     cambios.clear();
     GetParam().cambio(coches, modelo);
     cambios.clear();
     modelo.RefrescarTodoAlVolver();
-    QCoreApplication::processEvents();
+    Frame();
     EXPECT_EQ(cambios, GetParam().esperados) << GetParam().nombre;
-    for (TCoche *c : coches)
-        c->ItemLista = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(
