@@ -64,7 +64,7 @@ TEST_F(LapWindow, TheGapOfALappedCarAndTheGridRulesFollowTheLanguage)
         const char *idioma;
         QString hueco, regla;
     } casos[] = {{"es", QStringLiteral("+1 V"), QStringLiteral("Muy buena (media + s)")},
-                 {"en_US", QStringLiteral("+1 L"), QStringLiteral("Very good (average + s)")},
+                 {"en_US", QStringLiteral("+1 L"), QStringLiteral("Very good (mean + s)")},
                  {"de_DE", QStringLiteral("+1 R"), QStringLiteral("Sehr gut (Schnitt + s)")},
                  {"fr_FR", QStringLiteral("+1 T"), QStringLiteral("Très bon (moyenne + s)")},
                  {"ja_JP", QStringLiteral("+1 周"), QStringLiteral("非常に良い (平均 + s)")}};
