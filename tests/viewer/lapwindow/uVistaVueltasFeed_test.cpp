@@ -72,6 +72,8 @@ TEST_F(LapWindowFeed, AFloodOfLapsIsShownAtTheScreensPaceNotOnceALap)
     EXPECT_LT(dibujos, Vueltas / 10);
     // The rows show the end of the burst: car 1 leads with 50 laps, only the last car to pass shows the icon.
     ASSERT_TRUE(WaitUntil([&] { return w.LVCoches->topLevelItem(0)->text(ColV) == maxVueltas; }, 5000));
+    // The rows are compared with the standings once the screen has caught up with the last laps.
+    ASSERT_TRUE(WaitUntil([&] { return !w.PantallaPendiente(); }, 5000));
     const QList<TCoche *> filas = w.CochesLista();
     ASSERT_EQ(filas.size(), Coches);
     EXPECT_EQ(filas.front()->Numero, 1);
