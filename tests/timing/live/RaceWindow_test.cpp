@@ -528,10 +528,14 @@ TEST_F(RaceWindow, DetectorNoticesReachRaceControl)
     EXPECT_TRUE(Log().contains(QStringLiteral("Detector Detenido: 1234 ms. Funcionando")));
     EXPECT_TRUE(sonido.alarmas.isEmpty()) << "outside a race it only logs";
 
+    QElapsedTimer transcurrido;
+    transcurrido.start();
     FrmMain->Sesion().Reloj.Arrancar();
     platform::PostMessage(FrmMain, 0x402, 10000, 0);
     livetest::WaitUntil([] { return FrmMain->Sesion().Reloj.DesfaseMs != 0; });
-    EXPECT_NEAR(FrmMain->Sesion().Reloj.DesfaseMs, 10000, 100) << "race time follows the detector's clock";
+    // The detector's 10 s less the race time run when the notice was handled, which is at most what has passed.
+    EXPECT_LE(FrmMain->Sesion().Reloj.DesfaseMs, 10000) << "race time follows the detector's clock";
+    EXPECT_GE(FrmMain->Sesion().Reloj.DesfaseMs, 10000 - transcurrido.elapsed() - 1) << "race time follows the detector's clock";
 
     ScriptedPrompt prompt;
     platform::SendMessage(FrmMain, 0x404, 5, 0);
