@@ -668,10 +668,19 @@ TEST_F(RaceWindow, ALanguageSwitchLeavesNoTextOfTheOtherLanguage)
     FrmOpciones->show();
     // The test screen is smaller than the window may be: the window as on a race office laptop's screen.
     auto comoEnUnPortatil = [] {
-        QCoreApplication::processEvents();
-        FrmMain->showNormal();
-        FrmMain->resize(1366, 768);
-        QCoreApplication::processEvents();
+        // Until the window stays at that size and unmaximised over a few rounds of events (the platform may apply
+        // a state it was asked for earlier).
+        int seguidas = 0;
+        ASSERT_TRUE(livetest::WaitUntil([&] {
+            QCoreApplication::processEvents();
+            if (FrmMain->isMaximized() || FrmMain->size() != QSize(1366, 768)) {
+                seguidas = 0;
+                FrmMain->showNormal();
+                FrmMain->resize(1366, 768);
+                return false;
+            }
+            return ++seguidas >= 3;
+        }));
     };
     comoEnUnPortatil();
     auto lista = [](const QStringList &l) { return l.join(QLatin1Char('\n')).toStdString(); };
@@ -1097,11 +1106,12 @@ TEST_F(RaceWindow, UnknownTranspondersJoinTheListAndTheirRowsFollowEachPassing)
     for (ColumnaCoche col : {ColumnaCoche::Vueltas, ColumnaCoche::Ultima, ColumnaCoche::Total})
         EXPECT_EQ(texto(col), TextoColumna(*t1, col)) << int(col);
     EXPECT_EQ(texto(ColumnaCoche::Vueltas), QStringLiteral("1"));
-    livetest::Settle(30);
+    // The views hear of the row at the next frame.
     const int fila = modelo.FilaDe(t1);
-    EXPECT_TRUE(std::any_of(cambios.begin(), cambios.end(),
-                            [fila](const std::pair<int, int> &c) { return c.first <= fila && fila <= c.second; }))
-        << "the list repaints the car's row";
+    EXPECT_TRUE(livetest::WaitUntil([&] {
+        return std::any_of(cambios.begin(), cambios.end(),
+                           [fila](const std::pair<int, int> &c) { return c.first <= fila && fila <= c.second; });
+    })) << "the list repaints the car's row";
     EXPECT_EQ(insertadas, 2);
 }
 

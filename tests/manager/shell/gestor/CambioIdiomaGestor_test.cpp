@@ -9,6 +9,7 @@
 #include "uFrmWebUser.h"
 
 #include "DatosTestSupport.h"
+#include "EventLoopWait.h"
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "SqlQuery.h"
@@ -65,10 +66,19 @@ TEST(CambioIdiomaGestor, EveryWindowShowsOnlyTheChosenLanguage)
     // screen is smaller than the window may be).
     w.show();
     auto comoEnUnPortatil = [&w] {
-        QCoreApplication::processEvents();
-        w.showNormal();
-        w.resize(1366, 768);
-        QCoreApplication::processEvents();
+        // Until the window stays at that size and unmaximised over a few rounds of events (the platform may apply
+        // a state it was asked for earlier).
+        int seguidas = 0;
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            QCoreApplication::processEvents();
+            if (w.isMaximized() || w.size() != QSize(1366, 768)) {
+                seguidas = 0;
+                w.showNormal();
+                w.resize(1366, 768);
+                return false;
+            }
+            return ++seguidas >= 3;
+        }));
     };
     comoEnUnPortatil();
     EXPECT_EQ(testsupport::CutTextsInEveryWindow(), QStringList()) << "cut in Spanish";
