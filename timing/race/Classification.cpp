@@ -102,7 +102,7 @@ bool MenorMejorVuelta(const TCoche *a, const TCoche *b)
 
 }  // namespace
 
-void TClasificacion::ActualizarClasificacion()
+void TClasificacion::ActualizarClasificacion(const TCoche *paso)
 {
     TSesionCarrera &s = c_.S;
     const bool enMarcha = s.CarreraIniciada();
@@ -120,6 +120,13 @@ void TClasificacion::ActualizarClasificacion()
     }
     marcas_.Calcular(medias_, anteriores_);
     const int generacion = c_.Filas.GeneracionActual();
+    const bool parcial = paso && generacion == generacionCompleta_ && listaCompleta_ == lista.constData() &&
+                         cochesCompleta_ == lista.size();
+    if (!parcial) {
+        generacionCompleta_ = generacion;
+        listaCompleta_ = lista.constData();
+        cochesCompleta_ = lista.size();
+    }
     EstadoGrupo grupo;
     for (int i = 0; i < lista.size(); ++i) {
         TCoche *coche = lista[i];
@@ -149,8 +156,10 @@ void TClasificacion::ActualizarClasificacion()
             }
         }
         TFilaListaCarrera *fila = TFilasCarrera::FilaDe(*coche);
-        Diferencias(i, grupo, fila, generacion);
-        c_.Filas.ActualizaFila(*coche, fila, false, generacion, false);
+        const bool gaps = Diferencias(i, grupo, fila, generacion);
+        // A row keeps its texts when neither its car, its position nor its gaps changed.
+        const bool rehacer = !parcial || coche == paso || gaps || anteriores_[std::size_t(i)] != i + 1;
+        c_.Filas.ActualizaFila(*coche, rehacer ? fila : nullptr, false, generacion, false);
     }
     s.Pantallas->FilasCambiadas(coches);
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
@@ -198,8 +207,9 @@ void TClasificacion::AsignarDiferencia(QString &texto, MemoDiferencia *memo, int
     }
 }
 
-void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion)
+bool TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion)
 {
+    bool formateada = false;
     const TListaCoches &coches = c_.S.Config.Coches;
     TCoche *coche = coches[i];
     if (i == 0) {
@@ -211,18 +221,20 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
         grupo.inicio = coche->TotalTiempo;
         grupo.indice = 1;
         coche->ColorGrupo = grupo.Color();
-        return;
+        return true;
     }
     // Most gaps are those the row got at the last refresh: they are checked here, and formatted only when not.
     // The spoken gap keeps the numbers only: speech makes its text when it reads it.
-    const auto asignar = [generacion, this](QString &texto, DiferenciaCoche &valor, MemoDiferencia *memo, int tipo,
+    const auto asignar = [generacion, &formateada, this](QString &texto, DiferenciaCoche &valor, MemoDiferencia *memo, int tipo,
                                             int vueltas, double tiempo) {
         // Only a car without a time stands behind one with a smaller time: it has no gap to show or speak.
         valor = tipo == MemoDiferencia::Vueltas ? DiferenciaCoche{DiferenciaCoche::Vueltas, vueltas, 0}
                 : tiempo < 0                     ? DiferenciaCoche{}
                                                  : DiferenciaCoche{DiferenciaCoche::Tiempo, 0, tiempo};
-        if (!MemoVigente(memo, texto, tipo, vueltas, tiempo, generacion))
+        if (!MemoVigente(memo, texto, tipo, vueltas, tiempo, generacion)) {
             AsignarDiferencia(texto, memo, tipo, vueltas, tiempo, generacion);
+            formateada = true;
+        }
     };
     const auto lider = [&](int tipo, int vueltas, double tiempo) {
         asignar(coche->DiferenciaLider, coche->ValorDiferenciaLider, fila ? &fila->DiferenciaLider : nullptr, tipo,
@@ -237,7 +249,7 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
     if (c_.S.ClasificacionPorMejorTiempo()) {
         lider(MemoDiferencia::Tiempo, 0, coche->TiempoMejor - primero->TiempoMejor);
         anterior(MemoDiferencia::Tiempo, 0, coche->TiempoMejor - p->TiempoMejor);
-        return;
+        return formateada;
     }
     if (primero->NumVueltas() > coche->NumVueltas())
         lider(MemoDiferencia::Vueltas, primero->NumVueltas() - coche->NumVueltas(), 0);
@@ -248,7 +260,7 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
             grupo.Cerrar();
         coche->ColorGrupo = ColorSinGrupo;
         anterior(MemoDiferencia::Vueltas, p->NumVueltas() - coche->NumVueltas(), 0);
-        return;
+        return formateada;
     }
     const double delta = coche->TotalTiempo - p->TotalTiempo;
     if (delta < TiempoGrupoGap && !grupo.abierto) {
@@ -265,6 +277,7 @@ void TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
         coche->ColorGrupo = ColorSinGrupo;
     }
     anterior(MemoDiferencia::Tiempo, 0, delta);
+    return formateada;
 }
 
 void TClasificacion::CalcularVueltasRapidas(TCoche &coche)

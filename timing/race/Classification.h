@@ -24,7 +24,9 @@ class TClasificacion {
 public:
     explicit TClasificacion(TCarrera &carrera) : c_(carrera) {}
 
-    void ActualizarClasificacion();
+    // With `paso` (the one car whose values a passing changed), only the rows whose shown values can have moved
+    // are rewritten: that car's, and those whose position or gap texts changed. Without it, every row.
+    void ActualizarClasificacion(const TCoche *paso = nullptr);
     void CalcularVueltasRapidas(TCoche &coche);
     bool EsVueltaClasificatoria(const TVueltaCorredor *vuelta) const;
 
@@ -48,7 +50,8 @@ public:
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;
     // The gap texts and group colour of the car at index i; its row (or null) keeps the last gap texts it got.
-    void Diferencias(int i, struct EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion);
+    // Returns whether a gap text was formatted again.
+    bool Diferencias(int i, struct EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion);
     void AsignarDiferencia(QString &texto, MemoDiferencia *memo, int tipo, int vueltas, double tiempo,
                            int generacion);
     // The shown text of a gap of `d` laps in the generation of the formats.
@@ -63,6 +66,11 @@ private:
     // by number of laps, made in generacionVueltas_.
     std::vector<QString> textosVueltas_;
     int generacionVueltas_ = -1;
+    // The generation and list of the last refresh that rewrote every row: a refresh of some rows only is sound
+    // while both hold.
+    int generacionCompleta_ = -1;
+    const void *listaCompleta_ = nullptr;
+    qsizetype cochesCompleta_ = -1;
 };
 
 }  // namespace timing

@@ -402,7 +402,8 @@ void TProcesadorVueltas::Registrar(Paso &p)
         c_.Clasificacion.CalcularVueltasRapidas(coche);
         s.Pantallas->RepintarRejilla();
     }
-    c_.Clasificacion.ActualizarClasificacion();
+    // A driver of a team changes a second car: every row then.
+    c_.Clasificacion.ActualizarClasificacion(p.piloto ? nullptr : &coche);
     s.LogCoche(coche, coche.Volcar(true) + p.velocidad, 2);
     if (!c_.Clasificacion.EsVueltaClasificatoria(vuelta) && (p.alarma == 2 || p.alarma == 12) && mejoresN)
         p.alarma = 1;

@@ -259,3 +259,59 @@ TEST_F(FilasCarrera, RowsEqualAFullRewriteAfterEveryStep)
 }
 
 }  // namespace
+
+namespace {
+
+using FotoFilas = QStringList;
+
+// Every row, in list order: its icon and texts.
+FotoFilas Foto(const TListaCoches &coches)
+{
+    FotoFilas foto;
+    for (const TCoche *coche : coches) {
+        QStringList linea{QString::number(coche->ItemLista->ImageIndex())};
+        for (int col = 0; col < NumeroColumnasCoche; ++col)
+            linea << coche->ItemLista->Texto(ColumnaCoche(col));
+        foto << linea.join(u'|');
+    }
+    return foto;
+}
+
+// A passing rewrites only the rows it can change: after each passing of a table the rows are those a refresh of
+// every row gives for the same state. Car 1 leads and laps all, car 4 is lapped, car 3 overtakes car 2, and
+// car 2 stops for a while (its row shows it stopped) and comes back.
+TEST_F(FilasCarrera, APassingShowsWhatAFullRefreshShows)
+{
+    for (int n = 1; n <= 4; ++n)
+        Coche(n, QStringLiteral("T%1").arg(n), QStringLiteral("P%1").arg(n));
+    c->ETiempoMinimoChange(3);
+    Empezar(false, S(3600));
+    struct Pasada {
+        const char *que;
+        int coche;
+        std::int64_t ms;
+    };
+    const Pasada pasadas[] = {
+        {"start 1", 1, 1000},          {"start 2", 2, 1100},         {"start 3", 3, 1200},
+        {"start 4", 4, 1300},          {"leader laps", 1, 20000},    {"car 2 laps", 2, 21000},
+        {"car 3 laps", 3, 21500},      {"leader laps", 1, 39000},    {"car 4 lapped", 4, 40000},
+        {"car 3 overtakes", 3, 40500}, {"car 2 behind", 2, 41000},    {"leader laps", 1, 58000},
+        {"car 3 laps", 3, 59000},      {"leader, car 2 stopped", 1, 77000}, {"car 3 laps", 3, 78000},
+        {"leader laps", 1, 96000},     {"car 4 laps", 4, 97000},      {"car 2 back", 2, 98000},
+        {"car 3 laps", 3, 98500},      {"leader laps", 1, 115000},
+    };
+    bool parado = false;
+    for (const Pasada &p : pasadas) {
+        Paso(QStringLiteral("T%1").arg(p.coche), p.ms);
+        const TListaCoches &coches = c->S.Config.Coches;
+        for (const TCoche *coche : coches)
+            ComoSusValores(*coche, p.que);
+        const FotoFilas trasPasada = Foto(coches);
+        c->Clasificacion.ActualizarClasificacion();
+        EXPECT_EQ(trasPasada, Foto(coches)) << p.que;
+        parado = parado || c->S.Config.Coches.BuscarPorNumero(2)->ItemLista->ImageIndex() == TFilaCoche::IconoParado;
+    }
+    EXPECT_TRUE(parado);
+}
+
+}  // namespace
