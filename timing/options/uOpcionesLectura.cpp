@@ -2,6 +2,7 @@
 // reads aloud, and the words of the speech language.
 
 #include "PaginaAjustes.h"
+#include "Translate.h"
 #include "WidgetTranslation.h"
 #include "uOpciones.h"
 
