@@ -1,5 +1,7 @@
 #include "CarListColumns.h"
 
+#include "Translate.h"
+
 #include <QStringList>
 
 #include <algorithm>
