@@ -5,6 +5,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -31,7 +32,7 @@ public:
     struct Key {
         QString text;
         QFont font;
-        int width = 0;
+        QSize cell;
         int alignment = 0;
         int direction = 0;
         friend bool operator==(const Key &, const Key &) = default;
@@ -39,7 +40,7 @@ public:
 
 private:
     struct Laid;
-    const Laid *Find(const QStyleOptionViewItem &o, int width);
+    const Laid *Find(const QStyleOptionViewItem &o);
     QCache<Key, Laid> textos_;
 };
 
