@@ -2,6 +2,7 @@
 
 #include "uFrmMain.h"
 
+#include "CellTextCache.h"
 #include "RaceWindowTeams.h"
 
 #include "Prompt.h"
@@ -32,7 +33,8 @@ namespace {
 constexpr const char *SinManejador = "sinManejador";
 
 // Paints the rows as the car list shows them: selected rows yellow on black, finished and not started cars in
-// italic grey, the podium in bold, and the "C" column filled with the car's colour.
+// italic grey, the podium in bold, and the "C" column filled with the car's colour. The texts are laid out once and
+// kept: a passing repaints the rows, but changes few of their texts.
 class CarRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -53,7 +55,10 @@ public:
             o.palette.setColor(QPalette::HighlightedText, Qt::black);
             o.palette.setColor(QPalette::Highlight, platform::ToQColor(ColorFilaSeleccionada));
         }
-        QStyledItemDelegate::paint(painter, o, index);
+        // As the base delegate paints, its option taken again from the model.
+        QStyleOptionViewItem celda = o;
+        initStyleOption(&celda, index);
+        textos_.Paint(painter, celda);
     }
 
     // The size the row needs in the font it is painted with (bold rows are wider).
@@ -65,6 +70,9 @@ public:
         o.font.setBold(estilo & 2);
         return QStyledItemDelegate::sizeHint(o, index);
     }
+
+private:
+    mutable CellTextCache textos_;
 };
 
 }  // namespace

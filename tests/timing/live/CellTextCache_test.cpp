@@ -1,0 +1,143 @@
+#include "CellTextCache.h"
+
+#include "KolvarTest.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+
+using namespace timing;
+
+namespace {
+
+struct Celda {
+    QString texto;
+    Qt::Alignment alineacion;
+    int ancho;
+    bool negrita;
+    bool cursiva;
+    bool seleccionada;
+    bool subrayada = false;  // same advances, another picture
+};
+
+class TextosDeCelda : public ::testing::Test {
+protected:
+    QStyleOptionViewItem Opcion(const Celda &c) const
+    {
+        QStyleOptionViewItem o;
+        o.initFrom(&vista);
+        o.widget = &vista;
+        o.rect = QRect(3, 5, c.ancho, 20);
+        o.text = c.texto;
+        o.features = QStyleOptionViewItem::HasDisplay;
+        o.displayAlignment = c.alineacion;
+        o.textElideMode = Qt::ElideRight;
+        o.font = vista.font();
+        o.font.setBold(c.negrita);
+        o.font.setItalic(c.cursiva);
+        o.font.setUnderline(c.subrayada);
+        o.state |= QStyle::State_Enabled | QStyle::State_Active;
+        if (c.seleccionada)
+            o.state |= QStyle::State_Selected;
+        o.backgroundBrush = QColor(200, 220, 255);
+        return o;
+    }
+    static QImage Lienzo()
+    {
+        QImage i(260, 30, QImage::Format_ARGB32_Premultiplied);
+        i.fill(Qt::white);
+        return i;
+    }
+    QImage ComoElEstilo(const QStyleOptionViewItem &o) const
+    {
+        QImage i = Lienzo();
+        QPainter p(&i);
+        vista.style()->drawControl(QStyle::CE_ItemViewItem, &o, &p, &vista);
+        return i;
+    }
+    QImage ConCache(const QStyleOptionViewItem &o)
+    {
+        QImage i = Lienzo();
+        QPainter p(&i);
+        cache.Paint(&p, o);
+        return i;
+    }
+    QTreeView vista;
+    CellTextCache cache;
+};
+
+// Every cell, painted first and painted again from what was kept, is the style's own picture.
+TEST_F(TextosDeCelda, PintaComoElEstilo)
+{
+    const Qt::Alignment izq = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment der = Qt::AlignRight | Qt::AlignVCenter;
+    const Celda casos[] = {
+        {QStringLiteral("12"), der, 40, false, false, false},
+        {QStringLiteral("Juan Pérez García"), izq, 200, false, false, false},
+        {QStringLiteral("Juan Pérez García"), izq, 200, true, false, true},
+        {QStringLiteral("1:23.456"), Qt::AlignCenter, 90, false, true, false},
+        {QStringLiteral("1:23.456"), Qt::AlignLeft | Qt::AlignTop, 90, false, false, true},
+        // Too wide for the cell: the style elides it.
+        {QStringLiteral("Un nombre muy largo que no cabe en la celda"), izq, 90, false, false, false},
+        {QStringLiteral("Dos\nlíneas"), izq, 200, false, false, false},
+        {QString(), izq, 90, false, false, true},
+    };
+    for (const Celda &c : casos) {
+        const QStyleOptionViewItem o = Opcion(c);
+        const QImage estilo = ComoElEstilo(o);
+        EXPECT_EQ(ConCache(o), estilo) << c.texto.toStdString();
+        EXPECT_EQ(ConCache(o), estilo) << c.texto.toStdString() << " (painted again)";
+    }
+    EXPECT_GT(cache.LaidOut(), 0);
+}
+
+// Around the width where a text stops fitting and the style elides it, each width is still the style's picture.
+TEST_F(TextosDeCelda, AnchosEnElLimiteDelTexto)
+{
+    for (const QString &texto : {QStringLiteral("Juan Pérez García"), QStringLiteral("1:23.456")})
+        for (const Qt::Alignment a : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter})
+            for (int ancho = 20; ancho <= 140; ++ancho) {
+                const QStyleOptionViewItem o = Opcion({texto, a, ancho, false, false, false});
+                ASSERT_EQ(ConCache(o), ComoElEstilo(o)) << texto.toStdString() << " in " << ancho;
+            }
+    EXPECT_GT(cache.LaidOut(), 0);
+}
+
+// The same text in another width or font is laid out anew, never drawn from the other cell's layout.
+TEST_F(TextosDeCelda, OtroAnchoOFuenteNoTomaLoGuardado)
+{
+    const QString texto = QStringLiteral("Rodríguez Martín");
+    const Celda pasos[] = {
+        {texto, Qt::AlignRight | Qt::AlignVCenter, 200, false, false, false},
+        {texto, Qt::AlignRight | Qt::AlignVCenter, 150, false, false, false},
+        {texto, Qt::AlignRight | Qt::AlignVCenter, 60, false, false, false},  // now elided
+        {texto, Qt::AlignRight | Qt::AlignVCenter, 150, true, false, false},
+        {texto, Qt::AlignRight | Qt::AlignVCenter, 150, false, true, false},
+        {texto, Qt::AlignRight | Qt::AlignVCenter, 150, false, false, false, true},
+        {texto, Qt::AlignLeft | Qt::AlignVCenter, 150, false, false, false},
+    };
+    for (const Celda &c : pasos) {
+        const QStyleOptionViewItem o = Opcion(c);
+        EXPECT_EQ(ConCache(o), ComoElEstilo(o)) << c.ancho << (c.negrita ? " bold" : "") << (c.cursiva ? " italic" : "");
+    }
+    EXPECT_GT(cache.LaidOut(), 0);
+}
+
+// What it keeps is bounded: a list whose texts keep changing does not grow it past its size.
+TEST_F(TextosDeCelda, GuardaUnNumeroAcotadoDeTextos)
+{
+    CellTextCache pequena(50);
+    QImage i = Lienzo();
+    QPainter p(&i);
+    for (int n = 0; n < 500; ++n) {
+        const QStyleOptionViewItem o =
+            Opcion({QString::number(n * 37) + QStringLiteral(".123"), Qt::AlignLeft | Qt::AlignVCenter, 120, false, false, false});
+        pequena.Paint(&p, o);
+    }
+    EXPECT_LE(pequena.Count(), 50);
+    EXPECT_GT(pequena.Count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "CellTextCache.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace timing {
+
+struct CellTextCache::Laid {
+    std::unique_ptr<QTextLayout> layout;  // null: the text does not fit one line of the cell
+    int height = 0;
+    QPoint donde;  // where it is drawn, from the cell's corner
+};
+
+size_t qHash(const CellTextCache::Key &k, size_t seed) noexcept
+{
+    return qHashMulti(seed, k.text, k.font, k.cell.width(), k.cell.height(), k.alignment, k.direction);
+}
+
+CellTextCache::CellTextCache(int maxTexts) : textos_(maxTexts) {}
+
+CellTextCache::~CellTextCache() = default;
+
+const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
+{
+    Key k{o.text, o.font, o.rect.size(), int(o.displayAlignment), int(o.direction)};
+    if (const Laid *l = textos_.object(k))
+        return l;
+    auto l = std::make_unique<Laid>();
+    // One line, laid out as the style lays it out; a text that is elided or broken stays with the style.
+    const bool unaLinea = !o.text.contains(QLatin1Char('\n')) && !o.text.contains(QChar::LineSeparator);
+    if (unaLinea) {
+        const QWidget *widget = o.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect rect = style->subElementRect(QStyle::SE_ItemViewItemText, &o, widget);
+        const int margen = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = rect.adjusted(margen, 0, -margen, 0);
+        const int width = textRect.width();
+        QTextOption opcion;
+        opcion.setWrapMode(QTextOption::ManualWrap);
+        opcion.setTextDirection(o.direction);
+        opcion.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
+        auto layout = std::make_unique<QTextLayout>(o.text, o.font);
+        layout->setTextOption(opcion);
+        // Keeps the shaped glyphs, so that drawing it does not shape the text again.
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine linea = layout->createLine();
+        bool cabe = linea.isValid();
+        if (cabe) {
+            linea.setLineWidth(width);
+            linea.setPosition(QPointF(0, 0));
+            // A text wider than its cell is elided by the style.
+            cabe = linea.naturalTextWidth() <= width && !layout->createLine().isValid();
+            l->height = int(linea.height());
+        }
+        layout->endLayout();
+        if (cabe) {
+            l->layout = std::move(layout);
+            const QRect donde =
+                QStyle::alignedRect(o.direction, o.displayAlignment, QSize(width, l->height), textRect);
+            l->donde = donde.topLeft() - o.rect.topLeft();
+        }
+    }
+    const Laid *r = l.get();
+    textos_.insert(std::move(k), l.release());
+    return r;
+}
+
+int CellTextCache::LaidOut() const
+{
+    int n = 0;
+    for (const Key &k : textos_.keys())
+        n += textos_.object(k)->layout ? 1 : 0;
+    return n;
+}
+
+void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
+{
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    // Only a plain text cell: a check, an icon, a focus frame, wrapping, editing or a selection (its highlight
+    // follows the text) are painted by the style.
+    const auto otros = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                       QStyleOptionViewItem::WrapText;
+    if (option.text.isEmpty() || (option.features & otros) ||
+        (option.state & (QStyle::State_HasFocus | QStyle::State_Editing | QStyle::State_Selected))) {
+        style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
+        return;
+    }
+    const Laid *l = Find(option);
+    if (!l || !l->layout) {
+        style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
+        return;
+    }
+    // The cell without its text, then the text where the style would draw it.
+    QStyleOptionViewItem sinTexto = option;
+    sinTexto.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &sinTexto, painter, widget);
+    QPalette::ColorGroup cg = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (cg == QPalette::Normal && !(option.state & QStyle::State_Active))
+        cg = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->setPen(option.palette.color(cg, QPalette::Text));
+    l->layout->draw(painter, option.rect.topLeft() + l->donde);
+    painter->restore();
+}
+
+}  // namespace timing

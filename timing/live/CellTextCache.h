@@ -1,0 +1,49 @@
+// Paints an item view cell as the style does, keeping the laid-out text of the cells it painted, so that a view
+// repainting the same texts does not shape them again.
+
+#pragma once
+
+#include <QCache>
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QStyleOptionViewItem;
+class QTextLayout;
+
+namespace timing {
+
+class CellTextCache {
+public:
+    explicit CellTextCache(int maxTexts = 4096);
+    ~CellTextCache();
+    CellTextCache(const CellTextCache &) = delete;
+    CellTextCache &operator=(const CellTextCache &) = delete;
+
+    // Paints the cell of `option` (initialised as the delegate would pass it to the style) as the style paints it.
+    // A text that fits its cell on one line is drawn from its kept layout; any other cell is left to the style.
+    void Paint(QPainter *painter, const QStyleOptionViewItem &option);
+
+    // Texts kept, and of them those drawn from their layout.
+    int Count() const { return textos_.size(); }
+    int LaidOut() const;
+
+    struct Key {
+        QString text;
+        QFont font;
+        QSize cell;
+        int alignment = 0;
+        int direction = 0;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+
+private:
+    struct Laid;
+    const Laid *Find(const QStyleOptionViewItem &o);
+    QCache<Key, Laid> textos_;
+};
+
+size_t qHash(const CellTextCache::Key &k, size_t seed = 0) noexcept;
+
+}  // namespace timing
