@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
@@ -254,39 +253,6 @@ inline QStringList CutTexts(QWidget &window)
                          .arg(needs)
                          .arg(has);
     }
-    return found;
-}
-
-// Keys that two entries of one menu (or the menu bar's titles) share: "menu: key <- entry, entry".
-inline QStringList SharedKeys(QWidget &window)
-{
-    auto key = [](const QString &text) -> QChar {
-        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] != QLatin1Char('&'))
-                continue;
-            if (text[i + 1] == QLatin1Char('&')) {
-                ++i;
-                continue;
-            }
-            return text[i + 1].toLower();
-        }
-        return {};
-    };
-    QStringList found;
-    auto check = [&](const QString &where, const QList<QAction *> &actions) {
-        QMultiHash<QChar, QString> keys;
-        for (QAction *a : actions)
-            if (a->isVisible() && !a->isSeparator())
-                if (const QChar k = key(a->text()); !k.isNull())
-                    keys.insert(k, a->text());
-        for (const QChar k : keys.uniqueKeys())
-            if (keys.count(k) > 1)
-                found << QStringLiteral("%1: %2 <- %3").arg(where, QString(k), QStringList(keys.values(k)).join(QStringLiteral(", ")));
-    };
-    for (QMenuBar *bar : window.findChildren<QMenuBar *>())
-        check(QStringLiteral("menu bar"), bar->actions());
-    for (QMenu *menu : window.findChildren<QMenu *>())
-        check(menu->title().isEmpty() ? menu->objectName() : menu->title(), menu->actions());
     return found;
 }
 
