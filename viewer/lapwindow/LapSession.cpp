@@ -172,7 +172,7 @@ void LapSession::FinSesion()
 void LapSession::Pausa(bool enPausa)
 {
     relojEnMarcha_ = !enPausa;
-    vista_.EstadoReloj(enPausa ? EnPausa : EnMarcha);
+    vista_.EstadoReloj(enPausa ? EnPausa : Reanudado);
 }
 
 bool LapSession::Crono(const QString &texto)

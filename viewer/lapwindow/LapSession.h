@@ -41,7 +41,8 @@ public:
     // The car passed: its row shows the passing icon.
     virtual void PasoCoche(TCoche & /*coche*/) {}
     virtual void Descripcion(const QString & /*texto*/) {}
-    // 0 running (navy), 1 ended (red), 2 paused (green), 3 a clock that could not be read (red, state kept).
+    // 0 running (navy), 1 ended (red), 2 paused (green), 3 a clock that could not be read (red, state kept), 4 running
+    // again after a pause (navy; the session and the user's sorting go on).
     virtual void EstadoReloj(int /*estado*/) {}
     virtual void MediasVisibles() {}
     virtual void Hablar(const QString & /*texto*/, bool /*purga*/, bool /*forzar*/) {}
@@ -60,7 +61,7 @@ public:
 class LapSession {
 public:
     enum Modo : quint8 { FicheroDatos = 0, Kolvar = 1, DSRouter = 2 };
-    enum EstadoReloj { EnMarcha = 0, Terminado = 1, EnPausa = 2, ErrorReloj = 3 };
+    enum EstadoReloj { EnMarcha = 0, Terminado = 1, EnPausa = 2, ErrorReloj = 3, Reanudado = 4 };
 
     // `carpetaGrabaciones`: where recordings go ("Datos" of the settings folder); empty records nothing.
     explicit LapSession(LapSessionView &vista, QString carpetaGrabaciones = {});

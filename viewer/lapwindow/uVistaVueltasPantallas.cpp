@@ -256,6 +256,9 @@ void TFrmListaVueltas::Descripcion(const QString &texto)
 
 void TFrmListaVueltas::EstadoReloj(int estado)
 {
+    const bool reanudado = estado == LapSession::Reanudado;
+    if (reanudado)
+        estado = LapSession::EnMarcha;
     const char *colores[] = {"navy", "red", "green", "red"};
     PanelCrono->setStyleSheet(QStringLiteral("background-color: %1; color: white;").arg(QLatin1String(colores[estado])));
     if (estado == LapSession::ErrorReloj)
@@ -263,7 +266,9 @@ void TFrmListaVueltas::EstadoReloj(int estado)
     const char *variantes[] = {"Azul", "Rojo", "Verde"};
     PanelCronoMonitor->Variante = QString::fromLatin1(variantes[estado]);
     PanelCronoMonitor->update();
-    if (estado == LapSession::EnMarcha) {
+    if (reanudado) {
+        Reloj->start();
+    } else if (estado == LapSession::EnMarcha) {
         Reloj->start();
         if (banner_)
             banner_->InicioCarrera();

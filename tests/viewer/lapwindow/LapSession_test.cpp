@@ -125,9 +125,10 @@ TEST(LapSession, ClockCountsDownATimedRaceThenUpAndUpForARaceByLaps)
     EXPECT_EQ(s.TextoRelojActual(), QStringLiteral("01:02:03"));
     EXPECT_FALSE(s.Crono(QStringLiteral("doce")));
     s.Pausa(true);
+    s.Pausa(false);
     s.FinSesion();
     EXPECT_EQ(vista.relojes, (QList<int>{LapSession::EnMarcha, LapSession::ErrorReloj, LapSession::EnPausa,
-                                          LapSession::Terminado}));
+                                          LapSession::Reanudado, LapSession::Terminado}));
 }
 
 TEST(LapSession, RecordingHoldsEveryLapTheEndMarkAndTheStandingsAndReopensTheSame)

@@ -146,6 +146,16 @@ TEST_F(LapWindow, AViewerFollowsTheStandingsHoweverItJoinsTheRace)
              w.KolvarEstado(final, coches, {ana1, bea1, bea2});
          },
          {"1", "2"}, {"2", "1"}},
+        {"a column the user chose, kept when the race runs again after a pause",
+         [&](TFrmListaVueltas &w) {
+             w.KolvarInicio(final, 0);
+             w.KolvarEstado(final, coches, {ana1, bea1, bea2});
+             w.OrdenarLista(ColPiloto);
+             w.KolvarPausa(true);
+             w.KolvarPausa(false);
+             w.KolvarVuelta(LineaVuelta(2, QStringLiteral("Bea"), 3, Hora(30000), QStringLiteral("00:10.000")));
+         },
+         {"1", "2"}, {"2", "1"}},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.como);
