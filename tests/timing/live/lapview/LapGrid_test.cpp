@@ -119,6 +119,40 @@ TEST_F(RejillaTest, FilasOrdenadasPorTiempoTotal)
     EXPECT_EQ(rejilla_.FilaVueltas(1)[0]->Coche, carrera_.lista[1]);
 }
 
+TEST(RejillaPuestos, CadaFilaDaElPuestoDeCadaCocheEnEsaVuelta)
+{
+    LapGridHost host;
+    Carrera carrera(3);
+    LapGridModel rejilla(host);
+    rejilla.Vincular(&carrera.vueltas);
+    rejilla.CargarCoches(carrera.lista);
+    // Lap 1: car 2 first, then 3, then 1. Lap 2: car 1 has caught up with everyone; car 3 has no second lap.
+    carrera.Vuelta(1, 33, &rejilla);
+    carrera.Vuelta(2, 30, &rejilla);
+    carrera.Vuelta(3, 31, &rejilla);
+    carrera.Vuelta(1, 25, &rejilla);
+    carrera.Vuelta(2, 30, &rejilla);
+    const struct {
+        int fila;
+        int puestos[3];  // of columns 1..3
+    } casos[] = {{1, {2, 0, 1}}, {2, {0, 1, -1}}, {3, {-1, -1, -1}}, {0, {-1, -1, -1}}};
+    for (const auto &caso : casos)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(rejilla.PuestoEnFila(c, caso.fila), caso.puestos[c - 1]) << caso.fila << "/" << c;
+    EXPECT_EQ(rejilla.NumeroFilasVueltas(), 2);
+    const QList<TVueltaCorredor *> fila1 = rejilla.FilaVueltas(1);
+    ASSERT_EQ(fila1.size(), 3);
+    EXPECT_EQ(fila1[0]->Coche, carrera.lista[1]);
+    EXPECT_EQ(fila1[2]->Coche, carrera.lista[0]);
+
+    // A car taken out of the grid leaves every row.
+    rejilla.EliminarCoche(carrera.lista[1]);
+    EXPECT_EQ(rejilla.FilaVueltas(1).size(), 2);
+    EXPECT_EQ(rejilla.PuestoEnFila(1, 1), 1);
+    EXPECT_EQ(rejilla.PuestoEnFila(3, 1), 0);
+    EXPECT_EQ(rejilla.PuestoEnFila(1, 2), 0);
+}
+
 TEST_F(RejillaTest, LasVueltasQueDejanLaSesionNoSeLeenYLaRejillaSeRehace)
 {
     carrera_.Vuelta(1, 30, &rejilla_);
