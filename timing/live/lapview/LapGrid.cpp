@@ -124,7 +124,7 @@ QList<TVueltaCorredor *> LapGridModel::FilaVueltas(int n) const
 {
     // Rows are not kept: a day's race has tens of thousands of them. Equal laps keep the columns' order.
     QList<TVueltaCorredor *> fila;
-    if (n <= 0 || n >= filas_)
+    if (n <= 0 || n >= filas_ || !Legible())
         return fila;
     for (int c = 1; c < Columnas(); ++c)
         if (TVueltaCorredor *v = celdas_[c][n]; v && v->Coche)
@@ -135,7 +135,7 @@ QList<TVueltaCorredor *> LapGridModel::FilaVueltas(int n) const
 
 int LapGridModel::PuestoEnFila(int columna, int n) const
 {
-    const TVueltaCorredor *v = Celda(columna, n);
+    const TVueltaCorredor *v = Legible() ? Celda(columna, n) : nullptr;
     if (!v || !v->Coche)
         return -1;
     int puesto = 0;
@@ -149,6 +149,8 @@ int LapGridModel::PuestoEnFila(int columna, int n) const
 
 int LapGridModel::NumeroFilasVueltas() const
 {
+    if (!Legible())
+        return 0;
     for (int r = filas_ - 1; r > 0; --r)
         for (int c = 1; c < Columnas(); ++c)
             if (const TVueltaCorredor *v = celdas_[c][r]; v && v->Coche)
@@ -163,6 +165,15 @@ void LapGridModel::Vincular(TListaVueltas *sesion)
 }
 
 bool LapGridModel::Vigente() const { return !sesion_ || sesion_->Generacion() == generacion_; }
+
+bool LapGridModel::Legible() const
+{
+    // Laps left the session behind the grid's back: its cells are not read until it is rebuilt.
+    if (Vigente())
+        return true;
+    ProgramarReconstruccion();
+    return false;
+}
 
 bool LapGridModel::ColumnaViva(int columna) const
 {

@@ -150,6 +150,7 @@ Q_SIGNALS:
 
 private:
     bool Vigente() const;
+    bool Legible() const;
     bool ColumnaViva(int columna) const;
     void ProgramarReconstruccion() const;
     void RehacerDesdeSesion();

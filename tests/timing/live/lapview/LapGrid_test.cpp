@@ -159,6 +159,9 @@ TEST_F(RejillaTest, LasVueltasQueDejanLaSesionNoSeLeenYLaRejillaSeRehace)
     carrera_.Vuelta(1, 30, &rejilla_);
     carrera_.vueltas.Clear();
     // The freed laps are never read: the grid rebuilds from the (now empty) session list.
+    EXPECT_TRUE(rejilla_.FilaVueltas(1).isEmpty());
+    EXPECT_EQ(rejilla_.PuestoEnFila(1, 1), -1);
+    EXPECT_EQ(rejilla_.NumeroFilasVueltas(), 0);
     EXPECT_FALSE(rejilla_.data(rejilla_.index(0, 0), Qt::DisplayRole).isValid());
     TVueltaCorredor *v = carrera_.Vuelta(2, 29, &rejilla_);
     EXPECT_EQ(rejilla_.Celda(1, 1), nullptr);
