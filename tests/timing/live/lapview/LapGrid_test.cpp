@@ -119,12 +119,19 @@ TEST_F(RejillaTest, FilasOrdenadasPorTiempoTotal)
     EXPECT_EQ(rejilla_.FilaVueltas(1)[0]->Coche, carrera_.lista[1]);
 }
 
+// A grid of three cars bound to their session.
+struct RejillaDeTres {
+    RejillaDeTres() { rejilla.Vincular(&carrera.vueltas); }
+    LapGridHost host;
+    Carrera carrera{3};
+    LapGridModel rejilla{host};
+};
+
 TEST(RejillaPuestos, CadaFilaDaElPuestoDeCadaCocheEnEsaVuelta)
 {
-    LapGridHost host;
-    Carrera carrera(3);
-    LapGridModel rejilla(host);
-    rejilla.Vincular(&carrera.vueltas);
+    RejillaDeTres r;
+    Carrera &carrera = r.carrera;
+    LapGridModel &rejilla = r.rejilla;
     rejilla.CargarCoches(carrera.lista);
     // Lap 1: car 2 first, then 3, then 1. Lap 2: car 1 has caught up with everyone; car 3 has no second lap.
     carrera.Vuelta(1, 33, &rejilla);
@@ -187,10 +194,9 @@ TEST_F(RejillaTest, TablaHTMLConservaColumnasYEscapaNombres)
 
 TEST(RejillaOrden, CochesQueCambianDePuestoSeLlevanSusVueltas)
 {
-    LapGridHost host;
-    Carrera carrera(3);
-    LapGridModel rejilla(host);
-    rejilla.Vincular(&carrera.vueltas);
+    RejillaDeTres r;
+    Carrera &carrera = r.carrera;
+    LapGridModel &rejilla = r.rejilla;
     rejilla.SincronizarCoches(carrera.lista);
     TVueltaCorredor *a1 = carrera.Vuelta(1, 30, &rejilla);
     TVueltaCorredor *b1 = carrera.Vuelta(2, 29, &rejilla);
