@@ -389,9 +389,18 @@ void TCoche::AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificaci
 {
     ListaVueltas.append(vuelta);
     if (reglas.modo == 1 && reglas.vueltas > 1 && !reglas.consecutivas) {
-        InsertarPorTiempo(MejoresVueltas, vuelta);
+        // Every lap by time. The list is kept under these rules only: laps counted under others are sorted in
+        // once, at the first lap after the rules changed.
+        if (mejoresPorTiempo_) {
+            InsertarPorTiempo(MejoresVueltas, vuelta);
+        } else {
+            MejoresVueltas = ListaVueltas;
+            std::stable_sort(MejoresVueltas.begin(), MejoresVueltas.end(), MenorPorTiempo);
+            mejoresPorTiempo_ = true;
+        }
         return;
     }
+    mejoresPorTiempo_ = false;
     if (reglas.modo == 1 && reglas.vueltas > 1) {
         // An excluded lap neither breaks a run nor joins one.
         if (vuelta->Excluida())
@@ -405,7 +414,8 @@ void TCoche::AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificaci
         EvaluarVentanas(reglas);
         return;
     }
-    InsertarPorTiempo(MejoresVueltas, vuelta);
+    // A race by laps, or by one best lap, reads no list of best laps: a day's race keeps none.
+    MejoresVueltas.clear();
     if (consistencia)
         CalcularConsistencia();
 }
@@ -450,6 +460,7 @@ void TCoche::VaciarVueltas()
 {
     ListaVueltas.clear();
     MejoresVueltas.clear();
+    mejoresPorTiempo_ = true;
 }
 
 void TCoche::VaciarVentanasConsecutivas()
@@ -594,6 +605,7 @@ void TCoche::Asignar(TCoche &otro, bool intercambiarListas)
         return;
     std::swap(ListaVueltas, otro.ListaVueltas);
     std::swap(MejoresVueltas, otro.MejoresVueltas);
+    std::swap(mejoresPorTiempo_, otro.mejoresPorTiempo_);
     std::swap(VentanasConsecutivas, otro.VentanasConsecutivas);
     const auto apuntar = [](TCoche &coche) {
         for (TVueltaCorredor *v : coche.ListaVueltas)

@@ -278,6 +278,7 @@ public:
 
 private:
     void EvaluarVentanas(const ReglasClasificacion &reglas);
+    bool mejoresPorTiempo_ = true;  // MejoresVueltas holds every lap of ListaVueltas, by time
     // The diagnostic line through the general format routine, for a pattern the direct writing does not cover.
     QString VolcarConFormato(const QString &patron, bool conNombre) const;
     // The name shown in the live-results row and the results page.

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -142,7 +143,7 @@ double TCarSimulation::WeightedMeanTrackCompleted(double delta)
             return 0;
         }
     } else {
-        lap = laps[static_cast<size_t>(i)];
+        lap = laps[static_cast<size_t>(std::max(i - firstLap, 0))];
         replayState = ReplayingLap;
         shownNumber = lap.position;
     }
@@ -189,7 +190,7 @@ void TCarSimulation::Restart(double now)
 {
     pointHint = 0;
     replayTime = 0;
-    currentLap = 0;
+    currentLap = firstLap;
     timeInLap = 0;
     startStamp = now;
 }
@@ -197,11 +198,23 @@ void TCarSimulation::Restart(double now)
 void TCarSimulation::ResetLaps()
 {
     lapCount = 0;
+    firstLap = 0;
     laps.clear();
     currentLap = 0;
     pointHint = 0;
     replayTime = 0;
     markerLocation = QRect();
+}
+
+void TCarSimulation::ForgetPastLaps(bool stopped)
+{
+    // Dropped a chunk at a time, so that the laps move once per chunk and not once per lap.
+    const int desde = stopped ? lapCount : std::min(currentLap, lapCount);
+    if (desde - firstLap < InitialLapCapacity)
+        return;
+    const int quitar = stopped ? desde - firstLap : InitialLapCapacity;
+    laps.erase(laps.begin(), laps.begin() + quitar);
+    firstLap += quitar;
 }
 
 void TCarSimulation::ResetPosition()
@@ -408,9 +421,11 @@ void TLapSimulator::AddLap(int key, int position, double lapTime)
     TCarSimulation *car = FindCar(key);
     if (!car)
         return;
+    if (!keepPastLaps_)
+        car->ForgetPastLaps(state_ == Stopped);
     if (car->laps.size() == car->laps.capacity())
         car->laps.reserve(car->laps.capacity() + InitialLapCapacity);
-    car->laps.resize(static_cast<size_t>(car->lapCount));
+    car->laps.resize(static_cast<size_t>(car->lapCount - car->firstLap));
     car->laps.push_back({position, lapTime});
     ++car->lapCount;
     if (car->startStamp == 0)
@@ -422,7 +437,7 @@ void TLapSimulator::GotoLap(int key, int lap)
     TCarSimulation *car = FindCar(key);
     // Lap 0 would make the current lap -1, before the first stored lap.
     if (car && lap >= 1 && lap <= car->lapCount)
-        car->currentLap = lap - 1;
+        car->currentLap = std::max(lap - 1, car->firstLap);
 }
 
 void TLapSimulator::ResetCar(const ReplayCar &car)

@@ -40,6 +40,8 @@ public:
     void Restart(double now);
     void ResetLaps();
     void ResetPosition();
+    // Drops the stored laps the replay will not run again (see TLapSimulator::SetKeepPastLaps).
+    void ForgetPastLaps(bool stopped);
 
     int key = 0;
     int gridPosition = 0;
@@ -47,7 +49,8 @@ public:
     QString label;
     QColor colour;
     const ReplayCar *car = nullptr;
-    std::vector<TSimulatedLap> laps;
+    std::vector<TSimulatedLap> laps;  // laps firstLap.. of the lapCount the car has run
+    int firstLap = 0;
     int lapCount = 0;
     int pointHint = 0;
     double replayTime = 0;
@@ -113,6 +116,10 @@ public:
     void ClearCars();
     TCarSimulation *FindCar(int key);
     void AddLap(int key, int position, double lapTime);
+    // Off: a car keeps only the laps from the one it replays (the newest while the replay is stopped, since a
+    // start goes to the newest), so that a day's race keeps no replay of its past; a restart runs from the
+    // oldest lap kept.
+    void SetKeepPastLaps(bool keep) { keepPastLaps_ = keep; }
     void GotoLap(int key, int lap);
     void ResetCar(const ReplayCar &car);
 
@@ -153,6 +160,7 @@ private:
     double lastTick_ = 0;
     int highestLap_ = 0;
     int speed_ = 1;
+    bool keepPastLaps_ = true;
     Clock clock_;
     Log log_;
 };

@@ -185,6 +185,26 @@ TEST(CocheListas, BestLapsAreSortedWithExcludedLapsLast)
     EXPECT_EQ(orden, (QList<int>{3, 2, 1}));
 }
 
+TEST(CocheListas, BestLapsFollowARuleChangeWithTheLapsBeforeIt)
+{
+    // Laps counted under a race by laps, or by best runs, and then the best three laps by time are asked for.
+    for (const ReglasClasificacion antes : {ReglasClasificacion{0, 1, 0, false}, ReglasClasificacion{1, 2, 0, true}}) {
+        TCoche c;
+        Vueltas v;
+        int n = 0;
+        for (double t : {40.0, 38.0, 41.0})
+            c.AgregarVueltaLista(v.Nueva(c, ++n, t), antes);
+        c.AgregarVueltaLista(v.Nueva(c, ++n, 39, true), antes);
+        const ReglasClasificacion tres{1, 3, 0, false};
+        c.AgregarVueltaLista(v.Nueva(c, ++n, 37), tres);
+        c.AgregarVueltaLista(v.Nueva(c, ++n, 42), tres);
+        QList<int> orden;
+        for (const TVueltaCorredor *x : c.MejoresVueltas)
+            orden << x->NumeroVuelta;
+        EXPECT_EQ(orden, (QList<int>{5, 2, 1, 3, 6, 4})) << antes.modo;
+    }
+}
+
 TEST(CocheListas, RemovedLapsLeaveTheOpenRuns)
 {
     TCoche c;

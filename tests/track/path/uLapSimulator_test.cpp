@@ -132,6 +132,35 @@ TEST_F(Replay, CarRunsEachPointSliceInEqualTime)
     EXPECT_NEAR(sim.Elapsed(), 2.5 * Second, 1e-12);
 }
 
+TEST_F(Replay, WithoutPastLapsEveryLapAheadOfTheReplayIsStillRun)
+{
+    sim.SetKeepPastLaps(false);
+    // Each lap's position is its number. 250 laps come while the replay is stopped: a start goes to the newest.
+    for (int i = 1; i <= 250; ++i)
+        sim.AddLap(car.id, i, 10 * Second);
+    sim.Start();
+    sim.GotoLap(car.id, 250);
+    Advance(1);
+    EXPECT_EQ(Car().shownNumber, 250);
+    // Running, with 150 laps waiting ahead of the car and one more coming with each lap it runs.
+    for (int i = 251; i <= 400; ++i)
+        sim.AddLap(car.id, i, 10 * Second);
+    for (int i = 251; i <= 650; ++i) {
+        sim.AddLap(car.id, i + 150, 10 * Second);
+        Advance(11);  // the lap before ends
+        Advance(1);
+        ASSERT_EQ(Car().shownNumber, i);
+        ASSERT_EQ(Car().currentLap, i - 1);
+    }
+    // Stopped and started again: the replay runs from a lap it still has.
+    sim.Stop(true);
+    sim.Start();
+    Advance(1);
+    EXPECT_EQ(Car().replayState, TCarSimulation::ReplayingLap);
+    EXPECT_EQ(Car().shownNumber, Car().currentLap + 1);
+    EXPECT_LE(Car().currentLap, 650);
+}
+
 TEST_F(Replay, LapShorterThanATickEndsInThatTickAndTheNextStartsAtZero)
 {
     sim.AddLap(car.id, 1, 1 * Second);

@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QMetaObject>
-#include <QSet>
 
 #include <algorithm>
 
@@ -65,9 +64,9 @@ int CompararVueltasFila(const TVueltaCorredor *a, const TVueltaCorredor *b)
 
 namespace {
 
-bool AntesEnFila(const TVueltaCorredor *a, const TVueltaCorredor *b) { return CompararVueltasFila(a, b) < 0; }
+constexpr std::size_t PasoFilas = 1024;
 
-const QList<TVueltaCorredor *> FilaVaciaGrid;
+bool AntesEnFila(const TVueltaCorredor *a, const TVueltaCorredor *b) { return CompararVueltasFila(a, b) < 0; }
 
 }  // namespace
 
@@ -121,9 +120,42 @@ QString LapGridModel::TextoCelda(int columna, int fila) const
     return texto;
 }
 
-const QList<TVueltaCorredor *> &LapGridModel::FilaVueltas(int n) const
+QList<TVueltaCorredor *> LapGridModel::FilaVueltas(int n) const
 {
-    return n >= 1 && n <= NumeroFilasVueltas() ? filasVueltas_[n - 1] : FilaVaciaGrid;
+    // Rows are not kept: a day's race has tens of thousands of them. Equal laps keep the columns' order.
+    QList<TVueltaCorredor *> fila;
+    if (n <= 0 || n >= filas_ || !Legible())
+        return fila;
+    for (int c = 1; c < Columnas(); ++c)
+        if (TVueltaCorredor *v = celdas_[c][n]; v && v->Coche)
+            fila << v;
+    std::stable_sort(fila.begin(), fila.end(), AntesEnFila);
+    return fila;
+}
+
+int LapGridModel::PuestoEnFila(int columna, int n) const
+{
+    const TVueltaCorredor *v = Legible() ? Celda(columna, n) : nullptr;
+    if (!v || !v->Coche)
+        return -1;
+    int puesto = 0;
+    for (int c = 1; c < Columnas(); ++c)
+        if (const TVueltaCorredor *w = celdas_[c][n]; w && w->Coche && c != columna) {
+            const int orden = CompararVueltasFila(w, v);
+            puesto += orden < 0 || (orden == 0 && c < columna);
+        }
+    return puesto;
+}
+
+int LapGridModel::NumeroFilasVueltas() const
+{
+    if (!Legible())
+        return 0;
+    for (int r = filas_ - 1; r > 0; --r)
+        for (int c = 1; c < Columnas(); ++c)
+            if (const TVueltaCorredor *v = celdas_[c][r]; v && v->Coche)
+                return r;
+    return 0;
 }
 
 void LapGridModel::Vincular(TListaVueltas *sesion)
@@ -133,6 +165,15 @@ void LapGridModel::Vincular(TListaVueltas *sesion)
 }
 
 bool LapGridModel::Vigente() const { return !sesion_ || sesion_->Generacion() == generacion_; }
+
+bool LapGridModel::Legible() const
+{
+    // Laps left the session behind the grid's back: its cells are not read until it is rebuilt.
+    if (Vigente())
+        return true;
+    ProgramarReconstruccion();
+    return false;
+}
 
 bool LapGridModel::ColumnaViva(int columna) const
 {
@@ -158,8 +199,12 @@ void LapGridModel::ProgramarReconstruccion() const
 void LapGridModel::Redimensionar(int filas)
 {
     filas_ = std::max(filas, 1);
-    for (auto &columna : celdas_)
+    for (auto &columna : celdas_) {
+        // A long race adds a row a lap: the columns grow by a step rather than doubling their room.
+        if (std::size_t(filas_) > columna.capacity())
+            columna.reserve(std::size_t(filas_) + PasoFilas);
         columna.resize(filas_, nullptr);
+    }
 }
 
 void LapGridModel::AsegurarFilas(int filas)
@@ -176,7 +221,6 @@ void LapGridModel::LimpiarRejilla()
     beginResetModel();
     for (auto &columna : celdas_)
         std::fill(columna.begin(), columna.end(), nullptr);
-    filasVueltas_.clear();
     Redimensionar(2);
     endResetModel();
 }
@@ -187,7 +231,6 @@ void LapGridModel::CargarCoches(const TListaCoches &coches)
     beginResetModel();
     cabecera_.assign(1, nullptr);
     celdas_.assign(1, {});
-    filasVueltas_.clear();
     Redimensionar(2);
     endResetModel();
     for (TCoche *c : coches_) {
@@ -296,10 +339,6 @@ void LapGridModel::Colocar(TVueltaCorredor *v)
     if (n >= filas_)
         Redimensionar(n + 1);
     celdas_[c][n] = v;
-    if (int(filasVueltas_.size()) < n)
-        filasVueltas_.resize(n);
-    QList<TVueltaCorredor *> &fila = filasVueltas_[n - 1];
-    fila.insert(std::upper_bound(fila.begin(), fila.end(), v, AntesEnFila), v);
 }
 
 void LapGridModel::RehacerDesdeSesion()
@@ -308,7 +347,6 @@ void LapGridModel::RehacerDesdeSesion()
     beginResetModel();
     for (auto &columna : celdas_)
         std::fill(columna.begin(), columna.end(), nullptr);
-    filasVueltas_.clear();
     Redimensionar(2);
     if (sesion_) {
         for (TVueltaCorredor *v : *sesion_)
@@ -331,12 +369,6 @@ void LapGridModel::AgregarVuelta(TVueltaCorredor *v)
         AsegurarFilas(n + 1);
     if (ColumnaDe(v->Coche) < 0)
         AgregarCoche(v->Coche);
-    const int c = ColumnaDe(v->Coche);
-    if (TVueltaCorredor *anterior = celdas_[c][n]; anterior && anterior != v && n <= NumeroFilasVueltas())
-        filasVueltas_[n - 1].removeOne(anterior);
-    celdas_[c][n] = nullptr;
-    if (n <= NumeroFilasVueltas())
-        filasVueltas_[n - 1].removeOne(v);
     Colocar(v);
     if (filaNueva)
         Q_EMIT FilaAgregada(n);
@@ -374,20 +406,6 @@ void LapGridModel::MostrarVueltasCoche(TCoche *coche)
     Q_EMIT dataChanged(index(0, c - 1), index(filas_ - 2, c - 1));
 }
 
-void LapGridModel::QuitarDeFilas(const TCoche *coche)
-{
-    // The car's laps may be freed already: they are recognised by address, never read.
-    const int c = ColumnaDe(coche);
-    if (c <= 0)
-        return;
-    QSet<const TVueltaCorredor *> suyas;
-    for (const TVueltaCorredor *v : celdas_[c])
-        if (v)
-            suyas.insert(v);
-    for (auto &fila : filasVueltas_)
-        fila.removeIf([&suyas](const TVueltaCorredor *v) { return suyas.contains(v); });
-}
-
 void LapGridModel::QuitarVueltasCoche(TCoche *coche)
 {
     // The laps are gone from the session already (and may be freed): the grid is laid out from it again.
@@ -395,7 +413,7 @@ void LapGridModel::QuitarVueltasCoche(TCoche *coche)
     if (sesion_) {
         RehacerDesdeSesion();
     } else {
-        QuitarDeFilas(coche);
+        // The car's laps may be freed already: its cells are emptied, never read.
         const int c = ColumnaDe(coche);
         if (c > 0)
             for (int r = 1; r < filas_; ++r)
@@ -408,7 +426,6 @@ void LapGridModel::QuitarVueltasCoche(TCoche *coche)
 void LapGridModel::EliminarCoche(TCoche *coche)
 {
     host_.Log(platform::Translate("BORRANDO COCHE NUM. EN MANGA=") + QString::number(ColumnaDe(coche)), 5);
-    QuitarDeFilas(coche);
     const int c = ColumnaDe(coche);
     if (c > 0) {
         for (int r = 1; r < filas_; ++r)
@@ -477,33 +494,28 @@ void LapGridModel::CalcularMarcas()
 {
     if (!Vigente())
         RehacerDesdeSesion();
-    for (const auto &fila : filasVueltas_)
-        for (TVueltaCorredor *v : fila)
-            Marcar(*v);
+    for (std::size_t c = 1; c < celdas_.size(); ++c)
+        for (TVueltaCorredor *v : celdas_[c])
+            if (v && v->Coche)
+                Marcar(*v);
 }
 
 void LapGridModel::ReconstruirFilas()
 {
-    filasVueltas_.clear();
     for (TCoche *c : coches_) {
         c->Vueltas = 0;
         c->VaciarVueltas();
         c->VaciarVentanasConsecutivas();
     }
     const ReglasClasificacion reglas = host_.Reglas();
-    filasVueltas_.resize(std::max(filas_ - 1, 0));
-    for (int r = 1; r < filas_; ++r) {
-        QList<TVueltaCorredor *> &fila = filasVueltas_[r - 1];
+    for (int r = 1; r < filas_; ++r)
         for (int c = 1; c < Columnas(); ++c) {
             TVueltaCorredor *v = celdas_[c][r];
             if (!v || !v->Coche)
                 continue;
-            fila << v;
             v->Coche->Vueltas = std::max(v->Coche->Vueltas, v->NumeroVuelta);
             v->Coche->AgregarVueltaLista(v, reglas);
         }
-        std::stable_sort(fila.begin(), fila.end(), AntesEnFila);
-    }
     Repintar();
 }
 
@@ -521,8 +533,6 @@ void LapGridModel::RecortarFilas()
             if (!vacia)
                 break;
             filas = r;
-            if (int(filasVueltas_.size()) >= r)
-                filasVueltas_.resize(r - 1);
         }
         if (filas <= 1)
             filas = 2;

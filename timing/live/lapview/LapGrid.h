@@ -79,9 +79,12 @@ public:
     int ColumnaDe(const TCoche *coche) const;
     TVueltaCorredor *Celda(int columna, int fila) const;
     QString TextoCelda(int columna, int fila) const;
-    // Laps of grid row n (1-based) in standing order; empty beyond the rows.
-    const QList<TVueltaCorredor *> &FilaVueltas(int n) const;
-    int NumeroFilasVueltas() const { return int(filasVueltas_.size()); }
+    // Laps of grid row n (1-based) in standing order, read from its cells; empty beyond the rows.
+    QList<TVueltaCorredor *> FilaVueltas(int n) const;
+    // The place (from 0) of the column's lap among the laps of row n; -1 when the cell is empty.
+    int PuestoEnFila(int columna, int n) const;
+    // The last row that holds a lap; 0 for none.
+    int NumeroFilasVueltas() const;
     const TListaCoches &ListaCoches() const { return coches_; }
 
     // The session's lap list: when laps leave it behind the grid's back, the grid is rebuilt from it.
@@ -147,13 +150,13 @@ Q_SIGNALS:
 
 private:
     bool Vigente() const;
+    bool Legible() const;
     bool ColumnaViva(int columna) const;
     void ProgramarReconstruccion() const;
     void RehacerDesdeSesion();
     // The header's cars moved among themselves: the columns follow with their cells. False when it is not that.
     bool MoverColumnas(const std::vector<TCoche *> &cabecera);
     void Colocar(TVueltaCorredor *vuelta);
-    void QuitarDeFilas(const TCoche *coche);
     void Redimensionar(int filas);
     double ReferenciaDe(const TVueltaCorredor &vuelta) const;
 
@@ -165,7 +168,6 @@ private:
     std::vector<TCoche *> cabecera_{nullptr};  // column 0: the lap numbers
     std::vector<std::vector<TVueltaCorredor *>> celdas_{{}};  // [column][row]
     int filas_ = 2;
-    std::vector<QList<TVueltaCorredor *>> filasVueltas_;
     ReferenciaVueltas referencia_ = RefMediaPiloto;
     double tiempoReferencia_ = 0;
     double muyBuena_ = 0, buena_ = 1.0 / 86400, mala_ = 2.0 / 86400, factor_ = 2;

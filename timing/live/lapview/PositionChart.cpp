@@ -247,15 +247,11 @@ void TFrmPositionChart::PintarCoche(QPainter &p, const TCoche &coche, const QCol
     p.drawText(etiqueta, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(EtiquetaCoche(coche), Qt::ElideRight, anchoEtiqueta_));
     QPoint actual(margenIzq_ + anchoEtiqueta_, y0 + altoFila_ / 2);
-    for (int k = 0; k < rejilla_.NumeroFilasVueltas(); ++k) {
-        const QList<TVueltaCorredor *> &fila = rejilla_.FilaVueltas(k + 1);
+    const int columna = rejilla_.ColumnaDe(&coche);
+    const int filas = rejilla_.NumeroFilasVueltas();
+    for (int k = 0; k < filas; ++k) {
         const int x = int((k + 1) * pixelesVuelta_ + 0.5) + margenIzq_ + anchoEtiqueta_;
-        qsizetype j = -1;
-        for (qsizetype i = 0; i < fila.size(); ++i)
-            if (fila[i]->Coche == &coche) {
-                j = i;
-                break;
-            }
+        const int j = rejilla_.PuestoEnFila(columna, k + 1);
         if (j < 0)
             continue;
         const QPoint siguiente(x, margenSup_ + 4 + int(j) * altoFila_ + altoFila_ / 2);

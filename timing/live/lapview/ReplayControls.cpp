@@ -108,6 +108,8 @@ ReplayControls::ReplayControls(QWidget *parent)
         FrmSondrevo->RepintarCoches();
     };
     simulador.SetLog([this](const QString &texto, int nivel) { anfitrion_->Log(texto, nivel); });
+    // A start goes to each car's newest lap: the laps behind the replay are never run again.
+    simulador.SetKeepPastLaps(false);
 
     connect(btnStartSim, &QToolButton::clicked, this, &ReplayControls::btnStartSimClick);
     connect(BtnPauseSim, &QToolButton::clicked, this, &ReplayControls::BtnPauseSimClick);

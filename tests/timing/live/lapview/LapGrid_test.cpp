@@ -119,12 +119,56 @@ TEST_F(RejillaTest, FilasOrdenadasPorTiempoTotal)
     EXPECT_EQ(rejilla_.FilaVueltas(1)[0]->Coche, carrera_.lista[1]);
 }
 
+// A grid of three cars bound to their session.
+struct RejillaDeTres {
+    RejillaDeTres() { rejilla.Vincular(&carrera.vueltas); }
+    LapGridHost host;
+    Carrera carrera{3};
+    LapGridModel rejilla{host};
+};
+
+TEST(RejillaPuestos, CadaFilaDaElPuestoDeCadaCocheEnEsaVuelta)
+{
+    RejillaDeTres r;
+    Carrera &carrera = r.carrera;
+    LapGridModel &rejilla = r.rejilla;
+    rejilla.CargarCoches(carrera.lista);
+    // Lap 1: car 2 first, then 3, then 1. Lap 2: car 1 has caught up with everyone; car 3 has no second lap.
+    carrera.Vuelta(1, 33, &rejilla);
+    carrera.Vuelta(2, 30, &rejilla);
+    carrera.Vuelta(3, 31, &rejilla);
+    carrera.Vuelta(1, 25, &rejilla);
+    carrera.Vuelta(2, 30, &rejilla);
+    const struct {
+        int fila;
+        int puestos[3];  // of columns 1..3
+    } casos[] = {{1, {2, 0, 1}}, {2, {0, 1, -1}}, {3, {-1, -1, -1}}, {0, {-1, -1, -1}}};
+    for (const auto &caso : casos)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(rejilla.PuestoEnFila(c, caso.fila), caso.puestos[c - 1]) << caso.fila << "/" << c;
+    EXPECT_EQ(rejilla.NumeroFilasVueltas(), 2);
+    const QList<TVueltaCorredor *> fila1 = rejilla.FilaVueltas(1);
+    ASSERT_EQ(fila1.size(), 3);
+    EXPECT_EQ(fila1[0]->Coche, carrera.lista[1]);
+    EXPECT_EQ(fila1[2]->Coche, carrera.lista[0]);
+
+    // A car taken out of the grid leaves every row.
+    rejilla.EliminarCoche(carrera.lista[1]);
+    EXPECT_EQ(rejilla.FilaVueltas(1).size(), 2);
+    EXPECT_EQ(rejilla.PuestoEnFila(1, 1), 1);
+    EXPECT_EQ(rejilla.PuestoEnFila(3, 1), 0);
+    EXPECT_EQ(rejilla.PuestoEnFila(1, 2), 0);
+}
+
 TEST_F(RejillaTest, LasVueltasQueDejanLaSesionNoSeLeenYLaRejillaSeRehace)
 {
     carrera_.Vuelta(1, 30, &rejilla_);
     carrera_.Vuelta(1, 30, &rejilla_);
     carrera_.vueltas.Clear();
     // The freed laps are never read: the grid rebuilds from the (now empty) session list.
+    EXPECT_TRUE(rejilla_.FilaVueltas(1).isEmpty());
+    EXPECT_EQ(rejilla_.PuestoEnFila(1, 1), -1);
+    EXPECT_EQ(rejilla_.NumeroFilasVueltas(), 0);
     EXPECT_FALSE(rejilla_.data(rejilla_.index(0, 0), Qt::DisplayRole).isValid());
     TVueltaCorredor *v = carrera_.Vuelta(2, 29, &rejilla_);
     EXPECT_EQ(rejilla_.Celda(1, 1), nullptr);
@@ -150,10 +194,9 @@ TEST_F(RejillaTest, TablaHTMLConservaColumnasYEscapaNombres)
 
 TEST(RejillaOrden, CochesQueCambianDePuestoSeLlevanSusVueltas)
 {
-    LapGridHost host;
-    Carrera carrera(3);
-    LapGridModel rejilla(host);
-    rejilla.Vincular(&carrera.vueltas);
+    RejillaDeTres r;
+    Carrera &carrera = r.carrera;
+    LapGridModel &rejilla = r.rejilla;
     rejilla.SincronizarCoches(carrera.lista);
     TVueltaCorredor *a1 = carrera.Vuelta(1, 30, &rejilla);
     TVueltaCorredor *b1 = carrera.Vuelta(2, 29, &rejilla);
