@@ -433,6 +433,8 @@ private:
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;
     bool lanzando_ = false;
+    // A command that reloads and shows the race at its end: the views wait for it.
+    bool ordenEnCurso_ = false;
     bool deteccionEnCurso_ = false;
     bool deteccionBloqueada_ = false;
 };

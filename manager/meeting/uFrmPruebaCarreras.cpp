@@ -135,7 +135,7 @@ void TFrmPrueba::SeleccionarNodo(const NodoCarrera *nodo)
 
 bool TFrmPrueba::Ocupada() const
 {
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isEnabled() || lanzando_;
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isEnabled() || lanzando_ || ordenEnCurso_;
 }
 
 void TFrmPrueba::PedirMostrarDeNuevo()

@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QStyle>
 #include <QTabWidget>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace manager {
@@ -187,6 +189,7 @@ void TFrmPrueba::FiltrarInscripciones()
     ColorearFilasInscripcion();
     LVInscripcion->setUpdatesEnabled(true);
     ChkMostrarCoincidencias->setText(FormatW(Translate("Mostrar solo coincidencias (%d)"), {LVInscripcion->topLevelItemCount()}));
+    inscripcionesMostradas_ = resultados_->VersionInscripciones();
     ActualizarEstadoComandos();
 }
 
@@ -423,6 +426,8 @@ void TFrmPrueba::BtnDistribuirClick()
                          {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
         return;
     ChkMostrarCoincidencias->setChecked(false);
+    // The reloaded race is shown once, at the end, not also while the validation report is on screen.
+    const QScopedValueRollback<bool> enCurso(ordenEnCurso_, true);
     try {
         CursorEspera espera;
         if (r.Datos().SiguienteDorsal(Prueba().prueba_id) == 0) {
@@ -443,10 +448,19 @@ void TFrmPrueba::BtnDistribuirClick()
     const int b = r.EtapaInicial();
     NodoCarrera *nodo = b == 1 && !r.EsFormatoQ() ? r.NodoDeLista(&r.ClasificacionMangas)
                                                   : r.NodoDeLista(size_t(b) < r.ListasEtapa.size() ? r.ListasEtapa[size_t(b)].get() : nullptr);
+    QTreeWidgetItem *item = ItemDeNodo(nodo);
+    if (item && PageControl1->currentIndex() != 2) {
+        // The races page, on opening, shows the node selected in the tree: the one to show.
+        const QSignalBlocker bloqueo(TVCarreras);
+        TVCarreras->setCurrentItem(item);
+    }
     PageControl1->setCurrentIndex(2);
-    if (QTreeWidgetItem *item = ItemDeNodo(nodo))
+    if (item)
         item->setExpanded(true);
-    SeleccionarNodo(nodo);
+    const bool mostrado = item && TVCarreras->currentItem() == item && resultados_->Seleccionado() == nodo &&
+                          selloMostrado_.Nodo == r.ClaveDe(nodo) && !r.Caducada(selloMostrado_);
+    if (!mostrado)
+        SeleccionarNodo(nodo);
 }
 
 }  // namespace manager
