@@ -184,27 +184,30 @@ void ResultadosPrueba::RecargarArbol()
     AjustarEtapas(NumRondasQ());
     CargarInscripciones();
     CrearArbolCarrera();
-    // The rows of runs the heats have not had yet are written in one commit, taken only when there is one to write.
+    // The race's runs are read once for the whole tree; the rows of runs the heats have not had yet are written in
+    // one commit, taken only when there is one to write.
+    TEstadoCarreras estado = datos_.EstadoCarreras(prueba_->prueba_id);
     struct Altas {
-        std::unique_ptr<platform::SqlTransaction> &t;
-        ~Altas() { t.reset(); }
-    } altas{altasCarreras_};
-    agruparAltas_ = true;
-    try {
-        if (prueba_->hay_entrenamiento && !EsFormatoQ())
-            CargarPremangas();
-        if (EsFormatoQ())
-            CargarMangas();
-        else
-            CargarMangasClasificatorias();
-        CargarFinales();
-    } catch (...) {
-        agruparAltas_ = false;
-        throw;
-    }
-    agruparAltas_ = false;
+        ResultadosPrueba &r;
+        ~Altas()
+        {
+            r.nuevaCarrera_.reset();
+            r.altasCarreras_.reset();
+            r.estadoCarreras_ = nullptr;
+        }
+    } altas{*this};
+    estadoCarreras_ = &estado;
+    if (prueba_->hay_entrenamiento && !EsFormatoQ())
+        CargarPremangas();
+    if (EsFormatoQ())
+        CargarMangas();
+    else
+        CargarMangasClasificatorias();
+    CargarFinales();
+    nuevaCarrera_.reset();
     if (altasCarreras_)
         altasCarreras_->Commit();
+    estadoCarreras_ = nullptr;
     RefrescarClasificaciones();
 }
 
@@ -225,13 +228,15 @@ void ResultadosPrueba::CargarInscripciones()
                               "i.ranking") +
                    (RankingAscendente ? QString() : QStringLiteral(" DESC")) + QStringLiteral(", i.inscripcion_id"));
     q.Bind({{QStringLiteral(":c"), prueba_->campeonato_id}, {QStringLiteral(":p"), prueba_->prueba_id}}).Exec();
+    const TInscripcion::Columnas columnas = TInscripcion::ColumnasDe(q);
     while (q.Next()) {
         auto e = std::make_unique<TInscripcion>();
-        e->LeerRegistro(q, datos_.DB());
+        e->LeerCampos(q, columnas, datos_.DB());
         e->campeonato_id = prueba_->campeonato_id;
         Inscripciones.append(e.get());
         inscripcionesPropias_.push_back(std::move(e));
     }
+    TInscripcion::CargarMangasPrueba(datos_.DB(), prueba_->prueba_id, Inscripciones);
 }
 
 // ---- tree ----
@@ -390,24 +395,43 @@ void ResultadosPrueba::CrearSeries(TManga &manga, NodoCarrera *nodoManga, int se
         serie->duracion = duracion;
         serie->tipo_duracion = tipoDuracion;
         // The run's CARRERA row: found when it exists; a closed race gets no new one.
-        const QVariant id = platform::SqlScalar(
-            datos_.DB(), QStringLiteral("SELECT carrera_id FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=:t AND numero_carrera=:n AND grupo=:g ORDER BY carrera_id"),
-            {{QStringLiteral(":p"), prueba_->prueba_id}, {QStringLiteral(":t"), manga.tipo_carrera}, {QStringLiteral(":n"), serie->numero_carrera},
-             {QStringLiteral(":g"), manga.numero}});
-        if (id.isValid()) {
-            serie->carrera_id = id.toInt();
-        } else if (!prueba_->cerrada) {
-            if (agruparAltas_ && !altasCarreras_)
-                altasCarreras_ = std::make_unique<platform::SqlTransaction>(datos_.DB());
-            serie->InsertarCarrera();
+        if (estadoCarreras_) {
+            CrearCarreraLeida(*serie);
+        } else {
+            const QVariant id = platform::SqlScalar(
+                datos_.DB(), QStringLiteral("SELECT carrera_id FROM CARRERA WHERE prueba_id=:p AND tipo_carrera=:t AND numero_carrera=:n AND grupo=:g ORDER BY carrera_id"),
+                {{QStringLiteral(":p"), prueba_->prueba_id}, {QStringLiteral(":t"), manga.tipo_carrera}, {QStringLiteral(":n"), serie->numero_carrera},
+                 {QStringLiteral(":g"), manga.numero}});
+            if (id.isValid())
+                serie->carrera_id = id.toInt();
+            else if (!prueba_->cerrada)
+                serie->InsertarCarrera();
         }
         if (!nodoManga)
             continue;
         NodoCarrera *n = nodoManga->Anadir(NodoCarrera::Serie, platform::Translate("Serie") + QLatin1Char(' ') +
                                                                   QString::number(serie->numero_carrera + desplazamientoTexto));
         n->SerieNodo = serie;
-        n->Imagen = datos_.SerieTerminada(*serie) ? 1 : 0;
+        n->Imagen = (estadoCarreras_ ? datos_.SerieTerminada(*serie, *estadoCarreras_) : datos_.SerieTerminada(*serie)) ? 1 : 0;
     }
+}
+
+void ResultadosPrueba::CrearCarreraLeida(TSerie &serie)
+{
+    const auto clave = std::make_tuple(serie.Manga.tipo_carrera, serie.Manga.numero, serie.numero_carrera);
+    if (const auto it = estadoCarreras_->Carreras.find(clave); it != estadoCarreras_->Carreras.end()) {
+        serie.carrera_id = it->second.carrera_id;
+        return;
+    }
+    if (prueba_->cerrada)
+        return;
+    // The reload's new rows go in one transaction, through one statement.
+    if (!altasCarreras_)
+        altasCarreras_ = std::make_unique<platform::SqlTransaction>(datos_.DB());
+    if (!nuevaCarrera_)
+        nuevaCarrera_ = std::make_unique<SqlQuery>(datos_.DB(), TSerie::SqlNuevaCarrera());
+    serie.InsertarCarrera(*nuevaCarrera_);
+    estadoCarreras_->Carreras.emplace(clave, TEstadoCarreras::Carrera{serie.carrera_id, false});
 }
 
 namespace {

@@ -30,6 +30,7 @@ namespace manager {
 
 class ResultadosPrueba;
 class TDatos;
+struct TEstadoCarreras;
 struct TAjustesFinales;
 struct TPlanFinal;
 
@@ -497,6 +498,7 @@ private:
     int EtapaDeMangaClasificatoria(const TManga &manga) const;
     // The entry's result of the run as stored; null when there is none.
     std::unique_ptr<TResultadoCarrera> ResultadoGuardado(int inscripcionId, const TSerie &serie) const;
+    void CrearCarreraLeida(TSerie &serie);
     void CrearSeries(TManga &manga, NodoCarrera *nodoManga, int series, int primera, int tipoDuracion, double duracion,
                      int desplazamientoTexto = 0);
     NodoCarrera *NodoManga(NodoCarrera *padre, TManga &manga);
@@ -531,8 +533,10 @@ private:
     NodoCarrera *seleccionado_ = nullptr;
     TServiciosPrueba *servicios_ = nullptr;
     std::vector<LineaInforme> informe_;
-    bool agruparAltas_ = false;
+    // While the tree is made: the race's runs read at its start, and the new rows' transaction and statement.
+    TEstadoCarreras *estadoCarreras_ = nullptr;
     std::unique_ptr<platform::SqlTransaction> altasCarreras_;
+    std::unique_ptr<platform::SqlQuery> nuevaCarrera_;
     int versionArbol_ = 0;
     int versionInscripciones_ = 0;
     QHash<int, int> versionListas_;

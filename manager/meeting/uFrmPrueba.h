@@ -122,7 +122,7 @@ public:
     void ImportarFichero(const QString &fichero);
     // "&Generar HTML": the entries page in a temporary file, opened; the file's name.
     QString GenerarHTML1Click();
-    void AgregarItemInscripcion(TInscripcion &inscripcion);
+    QTreeWidgetItem *AgregarItemInscripcion(TInscripcion &inscripcion);
     void ActualizarItemInscripcion(TInscripcion &inscripcion);
     void ActualizarListaInscripciones();
     void FiltrarInscripciones();
@@ -373,6 +373,8 @@ private:
     void LVInscripcionKeyDown(int tecla);
     void ColorearFilasInscripcion();
     void OrdenarInscripciones();
+    void ColorearItems(const QList<QTreeWidgetItem *> &items) const;
+    void OrdenarItems(QList<QTreeWidgetItem *> &items) const;
     void RellenarArbol();
     void RefrescarItems();
     void MostrarDetalle();
@@ -433,6 +435,8 @@ private:
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;
     bool lanzando_ = false;
+    // A command that reloads and shows the race at its end: the views wait for it.
+    bool ordenEnCurso_ = false;
     bool deteccionEnCurso_ = false;
     bool deteccionBloqueada_ = false;
 };

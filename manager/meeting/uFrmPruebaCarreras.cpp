@@ -44,7 +44,7 @@ namespace {
 
 // A tree item keeps the key of its node, a detail row the ids of its entry and result: a command finds them when it
 // acts, in whatever the window holds by then.
-constexpr int RolLista = Qt::UserRole, RolManga = Qt::UserRole + 1, RolSerie = Qt::UserRole + 2;
+constexpr int RolLista = Qt::UserRole, RolManga = Qt::UserRole + 1, RolSerie = Qt::UserRole + 2, RolImagen = Qt::UserRole + 3;
 constexpr int RolInscripcion = Qt::UserRole, RolConResultado = Qt::UserRole + 1, RolTipo = Qt::UserRole + 2,
               RolGrupo = Qt::UserRole + 3, RolNumero = Qt::UserRole + 4;
 
@@ -57,6 +57,7 @@ void AnadirItems(const ResultadosPrueba &r, QTreeWidgetItem *padre, QTreeWidget 
         auto *item = padre ? new QTreeWidgetItem(padre) : new QTreeWidgetItem(arbol);
         item->setText(0, n->Texto);
         item->setIcon(0, IconoNodo(n->Imagen));
+        item->setData(0, RolImagen, n->Imagen);
         const ClaveNodo clave = r.ClaveDe(n.get());
         item->setData(0, RolLista, clave.lista);
         item->setData(0, RolManga, clave.manga);
@@ -135,7 +136,7 @@ void TFrmPrueba::SeleccionarNodo(const NodoCarrera *nodo)
 
 bool TFrmPrueba::Ocupada() const
 {
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isEnabled() || lanzando_;
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isEnabled() || lanzando_ || ordenEnCurso_;
 }
 
 void TFrmPrueba::PedirMostrarDeNuevo()
@@ -249,8 +250,13 @@ void TFrmPrueba::RefrescarItems()
         const NodoCarrera *n = NodoDeItem(*it);
         if (!n)
             continue;
-        (*it)->setText(0, n->Texto);
-        (*it)->setIcon(0, IconoNodo(n->Imagen));
+        // Only what changed: each change makes the view lay out its rows again.
+        if ((*it)->text(0) != n->Texto)
+            (*it)->setText(0, n->Texto);
+        if ((*it)->data(0, RolImagen).toInt() != n->Imagen) {
+            (*it)->setIcon(0, IconoNodo(n->Imagen));
+            (*it)->setData(0, RolImagen, n->Imagen);
+        }
         if (n == resultados_->Seleccionado())
             actual = *it;
     }

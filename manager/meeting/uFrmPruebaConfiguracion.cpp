@@ -374,10 +374,21 @@ void TFrmPrueba::CargarPrueba()
         MostrarEstadoCerrada(p.cerrada);
 
         CargarInscripciones();
+        // Each classification is worked out (its positions stored, its page written); the last one is shown.
+        std::vector<NodoCarrera *> listas;
         for (NodoCarrera *n : {resultados_->NodoDeLista(resultados_->ListasEtapa.empty() ? nullptr : resultados_->ListasEtapa[0].get()),
                                resultados_->NodoDeLista(&resultados_->ClasificacionMangas),
                                resultados_->NodoDeLista(&resultados_->ClasificacionFinales)})
-            SeleccionarNodo(n);
+            if (ItemDeNodo(n))
+                listas.push_back(n);
+        for (size_t i = 0; i + 1 < listas.size(); ++i)
+            try {
+                resultados_->Seleccionar(listas[i]);
+            } catch (const std::exception &e) {
+                MostrarError(e);
+            }
+        if (!listas.empty())
+            SeleccionarNodo(listas.back());
         PageControl1->setCurrentIndex(datos.HayFinales(p.prueba_id) ? 2 : 1);
         paginaActual_ = PageControl1->currentIndex();
     } catch (const std::exception &e) {

@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QStyle>
 #include <QTabWidget>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace manager {
@@ -129,9 +131,10 @@ void TFrmPrueba::CargarInscripciones()
     ActualizarEstadoComandos();
 }
 
-void TFrmPrueba::AgregarItemInscripcion(TInscripcion &e)
+QTreeWidgetItem *TFrmPrueba::AgregarItemInscripcion(TInscripcion &e)
 {
-    auto *item = new QTreeWidgetItem(LVInscripcion);
+    // Filled before it goes into the list: each change of a listed item makes the list lay out again.
+    auto *item = new QTreeWidgetItem;
     item->setData(0, kIdInscripcion, e.inscripcion_id);
     item->setText(0, QString::number(e.inscripcion_id));
     item->setText(1, QString::number(e.piloto_id));
@@ -140,6 +143,7 @@ void TFrmPrueba::AgregarItemInscripcion(TInscripcion &e)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     EscribirColumnas(item, e, e.nombre);
     filas_.insert(e.inscripcion_id, item);
+    return item;
 }
 
 void TFrmPrueba::ActualizarItemInscripcion(TInscripcion &e)
@@ -177,25 +181,40 @@ void TFrmPrueba::FiltrarInscripciones()
     LVInscripcion->setUpdatesEnabled(false);
     LVInscripcion->clear();
     filas_.clear();
+    QList<QTreeWidgetItem *> items;
     for (TInscripcion *e : std::as_const(resultados_->Inscripciones))
         if (!solo || Coincide(*e, busqueda))
-            AgregarItemInscripcion(*e);
+            items << AgregarItemInscripcion(*e);
     if (ColumnaOrden != 0 || !OrdenAscendente)
-        OrdenarInscripciones();
+        OrdenarItems(items);
+    ColorearItems(items);
+    LVInscripcion->addTopLevelItems(items);
     for (auto it = filas_.cbegin(); it != filas_.cend(); ++it)
-        it.value()->setSelected(seleccion.contains(it.key()));
-    ColorearFilasInscripcion();
+        if (seleccion.contains(it.key()))
+            it.value()->setSelected(true);
     LVInscripcion->setUpdatesEnabled(true);
     ChkMostrarCoincidencias->setText(FormatW(Translate("Mostrar solo coincidencias (%d)"), {LVInscripcion->topLevelItemCount()}));
+    inscripcionesMostradas_ = resultados_->VersionInscripciones();
     ActualizarEstadoComandos();
 }
 
 void TFrmPrueba::ColorearFilasInscripcion()
 {
+    QList<QTreeWidgetItem *> items;
+    for (int i = 0; i < LVInscripcion->topLevelItemCount(); ++i)
+        items << LVInscripcion->topLevelItem(i);
+    ColorearItems(items);
+}
+
+void TFrmPrueba::ColorearItems(const QList<QTreeWidgetItem *> &items) const
+{
     const QString busqueda = EBuscar->text();
-    for (int i = 0; i < LVInscripcion->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = LVInscripcion->topLevelItem(i);
-        const TInscripcion *e = InscripcionDeItem(item);
+    QHash<int, const TInscripcion *> porId;
+    for (const TInscripcion *e : std::as_const(resultados_->Inscripciones))
+        porId.insert(e->inscripcion_id, e);
+    for (int i = 0; i < items.size(); ++i) {
+        QTreeWidgetItem *item = items[i];
+        const TInscripcion *e = porId.value(item->data(0, kIdInscripcion).toInt());
         const QColor fondo = e && Coincide(*e, busqueda) ? ColorCoincidencia() : ColorFila(i);
         for (int c = 0; c < LVInscripcion->columnCount(); ++c)
             item->setBackground(c, fondo);
@@ -207,6 +226,12 @@ void TFrmPrueba::OrdenarInscripciones()
     QList<QTreeWidgetItem *> items;
     while (LVInscripcion->topLevelItemCount() > 0)
         items << LVInscripcion->takeTopLevelItem(0);
+    OrdenarItems(items);
+    LVInscripcion->addTopLevelItems(items);
+}
+
+void TFrmPrueba::OrdenarItems(QList<QTreeWidgetItem *> &items) const
+{
     const int c = ColumnaOrden;
     const bool numerica = ColumnaNumerica(c);
     const bool ascendente = OrdenAscendente;
@@ -214,7 +239,6 @@ void TFrmPrueba::OrdenarInscripciones()
         const int r = numerica ? CompararFilaNumerica(a->text(c), b->text(c)) : CompararFilaTexto(a->text(c), b->text(c));
         return ascendente ? r < 0 : r > 0;
     });
-    LVInscripcion->addTopLevelItems(items);
 }
 
 void TFrmPrueba::LVInscripcionColumnClick(int columna)
@@ -423,6 +447,8 @@ void TFrmPrueba::BtnDistribuirClick()
                          {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
         return;
     ChkMostrarCoincidencias->setChecked(false);
+    // The reloaded race is shown once, at the end, not also while the validation report is on screen.
+    const QScopedValueRollback<bool> enCurso(ordenEnCurso_, true);
     try {
         CursorEspera espera;
         if (r.Datos().SiguienteDorsal(Prueba().prueba_id) == 0) {
@@ -443,10 +469,19 @@ void TFrmPrueba::BtnDistribuirClick()
     const int b = r.EtapaInicial();
     NodoCarrera *nodo = b == 1 && !r.EsFormatoQ() ? r.NodoDeLista(&r.ClasificacionMangas)
                                                   : r.NodoDeLista(size_t(b) < r.ListasEtapa.size() ? r.ListasEtapa[size_t(b)].get() : nullptr);
+    QTreeWidgetItem *item = ItemDeNodo(nodo);
+    if (item && PageControl1->currentIndex() != 2) {
+        // The races page, on opening, shows the node selected in the tree: the one to show.
+        const QSignalBlocker bloqueo(TVCarreras);
+        TVCarreras->setCurrentItem(item);
+    }
     PageControl1->setCurrentIndex(2);
-    if (QTreeWidgetItem *item = ItemDeNodo(nodo))
+    if (item)
         item->setExpanded(true);
-    SeleccionarNodo(nodo);
+    const bool mostrado = item && TVCarreras->currentItem() == item && resultados_->Seleccionado() == nodo &&
+                          selloMostrado_.Nodo == r.ClaveDe(nodo) && !r.Caducada(selloMostrado_);
+    if (!mostrado)
+        SeleccionarNodo(nodo);
 }
 
 }  // namespace manager

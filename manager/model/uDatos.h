@@ -64,6 +64,18 @@ struct TPruebaLista {
     int pruebaId = 0;
 };
 
+// A race's runs as SerieTerminada needs them, read in two queries.
+struct TEstadoCarreras {
+    struct Carrera {
+        int carrera_id = 0;
+        bool terminada = false;
+    };
+    // The first row of each run, by (tipo_carrera, grupo, numero_carrera).
+    std::map<std::tuple<int, int, int>, Carrera> Carreras;
+    // Of the run's result rows: how many, and whether any holds a time or laps.
+    std::map<std::tuple<int, int, int>, std::pair<qint64, bool>> Resultados;
+};
+
 // What the data module asks of the main window. The manager's shell gives its own; the default does nothing and
 // keeps the slot-mode tick it was given.
 class TDatosVentana {
@@ -269,6 +281,9 @@ public:
     std::map<std::tuple<int, int, int>, bool> CarrerasTerminadas(int pruebaId);
     // The run is done: it ended and has its result rows (in a closed race, where nothing runs, any time or laps).
     bool SerieTerminada(const TSerie &serie);
+    // The race's runs read once for SerieTerminada of many runs: no command may change them meanwhile.
+    TEstadoCarreras EstadoCarreras(int pruebaId);
+    bool SerieTerminada(const TSerie &serie, const TEstadoCarreras &estado) const;
     // The heat's entries in the previous run's finishing order; those without a result last at position 1000.
     platform::SqlQuery OrdenResultadoAnterior(int etapa, const TSerie &serie);
     TVueltaRapida VueltaRapidaDetalle(int pruebaId, bool soloFinales);

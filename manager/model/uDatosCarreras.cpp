@@ -242,6 +242,38 @@ bool TDatos::SerieTerminada(const TSerie &serie)
                        {kPr, m.PruebaId()}}) > 0;
 }
 
+TEstadoCarreras TDatos::EstadoCarreras(int pruebaId)
+{
+    TEstadoCarreras estado;
+    SqlQuery c(DB(), QStringLiteral("SELECT tipo_carrera, grupo, numero_carrera, carrera_id, fecha, fecha_fin FROM CARRERA "
+                                    "WHERE prueba_id=:p ORDER BY carrera_id"));
+    c.Bind(kPr, pruebaId).Exec();
+    while (c.Next())
+        estado.Carreras.emplace(std::make_tuple(c.Value(0).toInt(), c.Value(1).toInt(), c.Value(2).toInt()),
+                                TEstadoCarreras::Carrera{c.Value(3).toInt(), Terminada(c.Value(4), c.Value(5))});
+    SqlQuery r(DB(), QStringLiteral("SELECT r.tipo_carrera, r.grupo, r.numero_carrera, COUNT(*), SUM(r.tiempo_total), "
+                                    "SUM(r.numero_vueltas) FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i WHERE "
+                                    "r.inscripcion_id=i.inscripcion_id AND i.prueba_id=:p GROUP BY r.tipo_carrera, r.grupo, "
+                                    "r.numero_carrera"));
+    r.Bind(kPr, pruebaId).Exec();
+    while (r.Next())
+        estado.Resultados.emplace(std::make_tuple(r.Value(0).toInt(), r.Value(1).toInt(), r.Value(2).toInt()),
+                                  std::make_pair(r.Value(3).toLongLong(), r.Value(4).toLongLong() > 0 || r.Value(5).toLongLong() > 0));
+    return estado;
+}
+
+bool TDatos::SerieTerminada(const TSerie &serie, const TEstadoCarreras &estado) const
+{
+    const TManga &m = serie.Manga;
+    const auto clave = std::make_tuple(m.tipo_carrera, m.numero, serie.numero_carrera);
+    const auto resultados = estado.Resultados.find(clave);
+    if (m.Prueba.cerrada)
+        return resultados != estado.Resultados.end() && resultados->second.second;
+    const auto carrera = estado.Carreras.find(clave);
+    return carrera != estado.Carreras.end() && carrera->second.terminada && resultados != estado.Resultados.end() &&
+           resultados->second.first > 0;
+}
+
 SqlQuery TDatos::OrdenResultadoAnterior(int etapa, const TSerie &serie)
 {
     platform::SqlBindings valores{{QStringLiteral(":t"), serie.Manga.tipo_carrera},

@@ -11,6 +11,8 @@
 #include "uResultadoCarrera.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QSqlRecord>
 
 namespace manager {
 
@@ -62,46 +64,75 @@ QString TInscripcion::TextoDepuracion() const
         .arg(GetSlot(3));
 }
 
-void TInscripcion::LeerRegistro(const platform::SqlQuery &q, const QSqlDatabase &db)
+namespace {
+
+// The columns an entry is read from, in the order of TInscripcion::Columnas.
+const char *const kColumnasInscripcion[] = {
+    "nombre", "nombre_tts", "nick", "club", "shortname", "licencia", "motor", "chasis", "descripcion_grupo",
+    "transponder_alias", "claseNombre", "inscripcion_id", "prueba_id", "piloto_id", "frecuencia", "f1", "f2", "f3",
+    "ranking", "final", "posicion_final", "posicion_manga", "dorsal", "dorsal_final", "puntos", "posicion_manga_previa",
+    "posicion_para_final", "posicion_salida", "grupo_campeonato_id", "clase", "es_equipo", "transponder", "color"};
+
+}  // namespace
+
+TInscripcion::Columnas TInscripcion::ColumnasDe(platform::SqlQuery &q)
 {
-    auto texto = [&q](const char *c) { return q.Value(QString::fromLatin1(c)).toString().trimmed(); };
-    auto entero = [&q](const char *c) { return q.Value(QString::fromLatin1(c)).toInt(); };
-    nombre = texto("nombre");
-    nombre_tts = texto("nombre_tts");
-    nick = texto("nick");
-    club = texto("club");
-    shortname = texto("shortname");
-    licencia = texto("licencia");
-    motor = texto("motor");
-    chasis = texto("chasis");
-    descripcion_grupo = texto("descripcion_grupo");
-    transponder_alias = texto("transponder_alias");
-    claseNombre = texto("claseNombre");
-    inscripcion_id = entero("inscripcion_id");
-    prueba_id = entero("prueba_id");
-    piloto_id = entero("piloto_id");
-    frecuencia = entero("frecuencia");
-    f1 = entero("f1");
-    f2 = entero("f2");
-    f3 = entero("f3");
-    ranking = entero("ranking");
-    final = entero("final");
-    posicion_final = entero("posicion_final");
-    posicion_manga = entero("posicion_manga");
-    dorsal = entero("dorsal");
-    dorsal_final = entero("dorsal_final");
-    puntos = entero("puntos");
-    posicion_manga_previa = entero("posicion_manga_previa");
-    posicion_para_final = entero("posicion_para_final");
-    posicion_salida = entero("posicion_salida");
-    grupo_campeonato_id = entero("grupo_campeonato_id");
-    clase = entero("clase");
-    es_equipo = entero("es_equipo") != 0;
-    transponder = texto("transponder");
-    const QString c = texto("color");
+    // A name looked up on each row costs a copy of the row's record.
+    const QSqlRecord registro = q.Raw().record();
+    Columnas c;
+    c.reserve(std::size(kColumnasInscripcion));
+    for (const char *nombre : kColumnasInscripcion)
+        c.push_back(registro.indexOf(QLatin1String(nombre)));
+    return c;
+}
+
+void TInscripcion::LeerRegistro(platform::SqlQuery &q, const QSqlDatabase &db)
+{
+    LeerCampos(q, ColumnasDe(q), db);
+    CargarMangas(db);
+}
+
+void TInscripcion::LeerCampos(const platform::SqlQuery &q, const Columnas &columnas, const QSqlDatabase &db)
+{
+    size_t n = 0;
+    auto valor = [&]() { return q.Value(columnas[n++]); };
+    auto texto = [&]() { return valor().toString().trimmed(); };
+    auto entero = [&]() { return valor().toInt(); };
+    nombre = texto();
+    nombre_tts = texto();
+    nick = texto();
+    club = texto();
+    shortname = texto();
+    licencia = texto();
+    motor = texto();
+    chasis = texto();
+    descripcion_grupo = texto();
+    transponder_alias = texto();
+    claseNombre = texto();
+    inscripcion_id = entero();
+    prueba_id = entero();
+    piloto_id = entero();
+    frecuencia = entero();
+    f1 = entero();
+    f2 = entero();
+    f3 = entero();
+    ranking = entero();
+    final = entero();
+    posicion_final = entero();
+    posicion_manga = entero();
+    dorsal = entero();
+    dorsal_final = entero();
+    puntos = entero();
+    posicion_manga_previa = entero();
+    posicion_para_final = entero();
+    posicion_salida = entero();
+    grupo_campeonato_id = entero();
+    clase = entero();
+    es_equipo = entero() != 0;
+    transponder = texto();
+    const QString c = texto();
     color = c.isEmpty() ? 0 : platform::StringToColor(c, 0);
     CargarEquipo(db);
-    CargarMangas(db);
 }
 
 void TInscripcion::Cargar(const QSqlDatabase &db)
@@ -139,6 +170,15 @@ void TInscripcion::CargarEquipo(const QSqlDatabase &db)
     }
 }
 
+void TInscripcion::AnotarManga(int etapa, int manga, int slot)
+{
+    // A row of heat 0 is a stage the entry is out of.
+    if (manga <= 0)
+        return;
+    SetManga(etapa, manga);
+    SetSlot(etapa, slot);
+}
+
 void TInscripcion::CargarMangas(const QSqlDatabase &db)
 {
     if (inscripcion_id == 0)
@@ -148,12 +188,29 @@ void TInscripcion::CargarMangas(const QSqlDatabase &db)
                                                 "inscripcion_id=:i ORDER BY inscripcion_manga_id"));
         q.Bind(kInscripcion, inscripcion_id).Exec();
         while (q.Next())
-            if (q.Value(1).toInt() > 0) {
-                SetManga(q.Value(0).toInt(), q.Value(1).toInt());
-                SetSlot(q.Value(0).toInt(), q.Value(2).toInt());
-            }
+            AnotarManga(q.Value(0).toInt(), q.Value(1).toInt(), q.Value(2).toInt());
     } catch (const std::exception &e) {
         qDebug().noquote() << "TInscripcion.CargarMangas:" << platform::ExceptionText(e);
+    }
+}
+
+void TInscripcion::CargarMangasPrueba(const QSqlDatabase &db, int pruebaId, const TListaInscripciones &inscripciones)
+{
+    QHash<int, TInscripcion *> porId;
+    porId.reserve(inscripciones.size());
+    for (TInscripcion *e : inscripciones)
+        porId.insert(e->inscripcion_id, e);
+    try {
+        platform::SqlQuery q(db, QStringLiteral("SELECT m.inscripcion_id, m.clasificatoria, m.manga, m.dorsal FROM "
+                                                "INSCRIPCION_MANGA m INNER JOIN INSCRIPCION_PRUEBA i ON "
+                                                "i.inscripcion_id=m.inscripcion_id WHERE i.prueba_id=:p ORDER BY "
+                                                "m.inscripcion_manga_id"));
+        q.Bind(QStringLiteral(":p"), pruebaId).Exec();
+        while (q.Next())
+            if (TInscripcion *e = porId.value(q.Value(0).toInt()))
+                e->AnotarManga(q.Value(1).toInt(), q.Value(2).toInt(), q.Value(3).toInt());
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "TInscripcion.CargarMangasPrueba:" << platform::ExceptionText(e);
     }
 }
 

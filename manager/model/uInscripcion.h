@@ -22,6 +22,7 @@ namespace manager {
 
 class TEscrituraInscripciones;
 class TListaClasificacion;
+class TListaInscripciones;
 
 class TInscripcion {
 public:
@@ -66,10 +67,18 @@ public:
     QString NombreConApodo() const;
     QString TextoDepuracion() const;
 
-    void LeerRegistro(const platform::SqlQuery &q, const QSqlDatabase &db);
+    // The entry from a row of an entries query, with its heats.
+    void LeerRegistro(platform::SqlQuery &q, const QSqlDatabase &db);
+    // Positions of the entry's columns in a query's rows, found once for all of them.
+    using Columnas = std::vector<int>;
+    static Columnas ColumnasDe(platform::SqlQuery &q);
+    // The entry from a row without its heats, which CargarMangasPrueba reads for all the entries at once.
+    void LeerCampos(const platform::SqlQuery &q, const Columnas &columnas, const QSqlDatabase &db);
     // Reloads the entry by id; errors are swallowed.
     void Cargar(const QSqlDatabase &db);
     void CargarMangas(const QSqlDatabase &db);
+    // The heats of all the meeting's entries, in one query.
+    static void CargarMangasPrueba(const QSqlDatabase &db, int pruebaId, const TListaInscripciones &inscripciones);
     // A team entry's members from its `PILOTO_EQUIPO` rows; nothing for a single driver.
     void CargarEquipo(const QSqlDatabase &db);
     // The grid place in a final: of that group's final when `grupo` is not negative (regrouped finals).
@@ -89,6 +98,7 @@ public:
     void Eliminar(const QSqlDatabase &db);
 
 private:
+    void AnotarManga(int etapa, int manga, int slot);
     void GrabarMangas(TEscrituraInscripciones &escritura);
     void GrabarGrupo(TEscrituraInscripciones &escritura);
 

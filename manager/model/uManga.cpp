@@ -339,7 +339,15 @@ TSerie *TManga::AnadirSerie(int numeroCarrera)
 
 QString TSerie::Nombre() const { return NombreSerie(Manga.Prueba, Manga.tipo_carrera, Manga.numero, numero_carrera); }
 
-void TSerie::EscribirCarrera(qint64 id)
+namespace {
+
+// The columns of a run's CARRERA row, in the order of TSerie::ValoresCarrera.
+const char *const kColumnasCarrera[] = {"descripcion", "tipo_carrera", "numero_carrera", "grupo", "fecha",
+                                         "duracion", "tipo_duracion", "tipo_clasificacion", "prueba_id"};
+
+}  // namespace
+
+QVariantList TSerie::ValoresCarrera() const
 {
     const TPrueba &p = Manga.Prueba;
     const int tipoClasificacion = Manga.tipo_carrera == 1   ? p.tipo_clasificacion_final
@@ -347,16 +355,36 @@ void TSerie::EscribirCarrera(qint64 id)
                                                             : p.tipo_clasificacion_mangas;
     // Whole seconds in the INTEGER column (laps stay as they are, rounded).
     const qint64 segundos = SegundosEnteros(tipo_duracion == 0 ? duracion * 60 : duracion);
-    QList<QPair<QString, QVariant>> valores{{QStringLiteral("descripcion"), Nombre()},
-                                            {QStringLiteral("tipo_carrera"), Manga.tipo_carrera},
-                                            {QStringLiteral("numero_carrera"), numero_carrera},
-                                            {QStringLiteral("grupo"), Manga.numero},
-                                            {QStringLiteral("fecha"), platform::SqlDateValue(fecha)},
-                                            {QStringLiteral("duracion"), segundos},
-                                            {QStringLiteral("tipo_duracion"), tipo_duracion},
-                                            {QStringLiteral("tipo_clasificacion"), tipoClasificacion},
-                                            {QStringLiteral("prueba_id"), p.prueba_id}};
-    carrera_id = int(GrabarFila(p.Datos().DB(), QStringLiteral("CARRERA"), QStringLiteral("carrera_id"), id, valores));
+    return {Nombre(), Manga.tipo_carrera, numero_carrera, Manga.numero, platform::SqlDateValue(fecha), segundos,
+            tipo_duracion, tipoClasificacion, p.prueba_id};
+}
+
+void TSerie::EscribirCarrera(qint64 id)
+{
+    const QVariantList v = ValoresCarrera();
+    QList<QPair<QString, QVariant>> valores;
+    for (qsizetype i = 0; i < v.size(); ++i)
+        valores.append({QString::fromLatin1(kColumnasCarrera[i]), v[i]});
+    carrera_id = int(GrabarFila(Manga.Prueba.Datos().DB(), QStringLiteral("CARRERA"), QStringLiteral("carrera_id"), id, valores));
+}
+
+QString TSerie::SqlNuevaCarrera()
+{
+    QStringList columnas, marcas;
+    for (const char *c : kColumnasCarrera) {
+        columnas << QString::fromLatin1(c);
+        marcas << QLatin1Char(':') + QString::fromLatin1(c);
+    }
+    return QStringLiteral("INSERT INTO CARRERA (") + columnas.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+           marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+void TSerie::InsertarCarrera(platform::SqlQuery &nueva)
+{
+    const QVariantList v = ValoresCarrera();
+    for (qsizetype i = 0; i < v.size(); ++i)
+        nueva.Bind(QLatin1Char(':') + QString::fromLatin1(kColumnasCarrera[i]), v[i]);
+    carrera_id = int(nueva.Exec().LastInsertId());
 }
 
 void TSerie::Grabar()

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QPair>
+#include <QVariant>
 
 #include <memory>
 #include <vector>
@@ -76,8 +77,12 @@ public:
     // Stores the run's CARRERA row; an existing row of the same race, stage type, run and heat is reused.
     void Grabar();
     void InsertarCarrera();
+    // A new row through `nueva`, prepared once from SqlNuevaCarrera for many runs the caller knows have none.
+    void InsertarCarrera(platform::SqlQuery &nueva);
+    static QString SqlNuevaCarrera();
 
 private:
+    QVariantList ValoresCarrera() const;
     void EscribirCarrera(qint64 id);
 };
 

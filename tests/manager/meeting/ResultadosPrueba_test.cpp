@@ -195,6 +195,82 @@ TEST_F(ResultadosPruebaTest, ALaunchedHeatIsTickedOnlyOnceItsRunEnded)
     EXPECT_EQ(serie->Padre->Imagen, 1);
 }
 
+// The meeting's entries are read at once with their heats: each as it reads alone, a stage it left (heat 0) not
+// counted as one it is in.
+TEST_F(ResultadosPruebaTest, EntriesReadTogetherMatchEachReadAlone)
+{
+    const int p = NuevaPrueba();
+    auto *a = Entrada(p, QStringLiteral("Ana"), 1);
+    auto *b = Entrada(p, QStringLiteral("Luis"), 2);
+    Entrada(p, QStringLiteral("Eva"), 0);
+    a->SetManga(0, 3);
+    a->SetSlot(0, 2);
+    a->SetManga(2, 1);
+    a->SetSlot(2, 4);
+    a->Grabar(db());
+    b->SetManga(3, 2);
+    b->SetSlot(3, 1);
+    b->Grabar(db());
+    auto r = Abrir(p);
+    ASSERT_EQ(r->Inscripciones.size(), 3);
+    for (const manager::TInscripcion *e : std::as_const(r->Inscripciones)) {
+        SCOPED_TRACE(e->nombre.toStdString());
+        manager::TInscripcion sola;
+        sola.inscripcion_id = e->inscripcion_id;
+        sola.prueba_id = p;
+        sola.Cargar(db());
+        EXPECT_EQ(e->nombre, sola.nombre);
+        EXPECT_EQ(e->transponder, sola.transponder);
+        EXPECT_EQ(e->piloto_id, sola.piloto_id);
+        EXPECT_EQ(e->NumEtapas(), sola.NumEtapas());
+        for (int etapa = 0; etapa <= 5; ++etapa) {
+            EXPECT_EQ(e->GetManga(etapa), sola.GetManga(etapa)) << etapa;
+            EXPECT_EQ(e->GetSlot(etapa), sola.GetSlot(etapa)) << etapa;
+        }
+    }
+    const manager::TInscripcion *ana = r->Inscripciones.Buscar(a->inscripcion_id);
+    EXPECT_EQ((std::vector<int>{ana->GetManga(0), ana->GetSlot(0), ana->GetManga(1), ana->GetManga(2), ana->GetSlot(2)}),
+              (std::vector<int>{3, 2, 1, 1, 4}));
+    EXPECT_EQ(r->Inscripciones.Buscar(b->inscripcion_id)->GetManga(1), 2);
+}
+
+// A reload writes the rows of the runs that have none as a run writes its own row, and the next reload finds them.
+TEST_F(ResultadosPruebaTest, RunRowsAddedByAReloadAreThoseARunWrites)
+{
+    const int p = NuevaPrueba([](manager::TPrueba &x) { x.duracion_mangas = 5.5; });
+    Entrada(p, QStringLiteral("Ana"), 1);
+    Entrada(p, QStringLiteral("Luis"), 2);
+    auto filas = [this] {
+        QStringList t;
+        platform::SqlQuery q(db(), QStringLiteral("SELECT carrera_id, descripcion, tipo_carrera, numero_carrera, grupo, fecha, "
+                                                  "duracion, tipo_duracion, tipo_clasificacion, prueba_id, fecha_fin FROM "
+                                                  "CARRERA ORDER BY carrera_id"));
+        q.Exec();
+        while (q.Next()) {
+            QStringList fila;
+            for (int c = 0; c < 11; ++c)
+                fila << (q.Value(c).isNull() ? QStringLiteral("NULL") : q.Value(c).toString());
+            t << fila.join(QLatin1Char('|'));
+        }
+        return t;
+    };
+    auto r = Abrir(p);
+    const QStringList leidas = filas();
+    ASSERT_EQ(leidas.size(), 6);  // two heats of three runs
+    r->Recargar();
+    EXPECT_EQ(filas(), leidas);
+
+    // The same runs stored one by one give the same rows.
+    platform::SqlExec(db(), QStringLiteral("DELETE FROM CARRERA"));
+    platform::SqlExec(db(), QStringLiteral("DELETE FROM sqlite_sequence WHERE name='CARRERA'"));
+    for (const auto &m : r->MangasEtapa[1])
+        for (const auto &s : m->Series) {
+            s->carrera_id = 0;
+            s->InsertarCarrera();
+        }
+    EXPECT_EQ(filas(), leidas);
+}
+
 TEST_F(ResultadosPruebaTest, QnStagesOfTwoRoundsSplitTheirRuns)
 {
     const int p = NuevaPrueba([](manager::TPrueba &x) {

@@ -43,6 +43,26 @@ protected:
     }
 };
 
+// Showing the race again leaves the entry list as it is while its entries were not read again: the operator keeps
+// the row he is on. Entries read again make the list rebuild, with what they hold now.
+TEST_F(InscripcionesTest, ARedisplayRebuildsTheEntryListOnlyWhenItsEntriesWereRead)
+{
+    auto p = Carrera(QStringLiteral("Open"));
+    const auto e = Entradas(p->prueba_id, 4, QStringLiteral("Ana"));
+    auto v = Ventana(p->prueba_id);
+    QTreeWidgetItem *fila = v->LVInscripcion->topLevelItem(2);
+    v->LVInscripcion->setCurrentItem(fila);
+    v->MostrarDeNuevo();
+    EXPECT_EQ(v->LVInscripcion->currentItem(), fila);
+    EXPECT_EQ(v->LVInscripcion->topLevelItem(2), fila);
+
+    platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre='Eva' WHERE piloto_id=:p"), {{QStringLiteral(":p"), e[1]->piloto_id}});
+    v->Resultados().Recargar();
+    v->MostrarDeNuevo();
+    EXPECT_EQ(Columna(v->LVInscripcion, 3).at(1), QStringLiteral("Eva"));
+    EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 4);
+}
+
 TEST_F(InscripcionesTest, TheListShowsEveryEntryByRankingAndSearches)
 {
     auto p = Carrera(QStringLiteral("Open"));

@@ -353,6 +353,9 @@ TEST_F(Registros, ARunIsDoneOnceItEndedWithItsResults)
         const auto terminadas = datos->CarrerasTerminadas(p->prueba_id);
         ASSERT_EQ(terminadas.size(), 1u);
         EXPECT_EQ(terminadas.at({1, 1, 1}), datos->CarreraTerminada(p->prueba_id, 1, 1, 1));
+        const manager::TEstadoCarreras estado = datos->EstadoCarreras(p->prueba_id);
+        EXPECT_EQ(datos->SerieTerminada(*s, estado), c.terminada);
+        EXPECT_EQ(estado.Carreras.at({1, 1, 1}).carrera_id, s->carrera_id);
     }
 }
 
