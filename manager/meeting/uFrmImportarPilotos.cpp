@@ -376,20 +376,30 @@ void TFrmImportarPilotos::CrearControles()
     connect(Propiedades1, &QAction::triggered, this, &TFrmImportarPilotos::Propiedades1Click);
     connect(Eliminar1, &QAction::triggered, this, &TFrmImportarPilotos::Eliminar1Click);
     connect(LVImportacion, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        const TFilaImportacion *f = FilaActual();
-        Ignorar1->setText(f && f->Id == kX ? Translate("&Recuperar") : Translate("&Ignorar"));
-        Ignorar1->setEnabled(f != nullptr);
-        NoAsignar1->setEnabled(f && EstadoDe(*f) == Asignado);
+        PopupMenu1Popup();
         PopupMenu1->popup(LVImportacion->viewport()->mapToGlobal(p));
     });
     connect(LVPilotos, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        const TFilaImportacion *f = FilaActual();
-        const bool activo = CandidatoActual() && f && f->Id != kX;
-        Asignar1->setEnabled(activo);
-        Propiedades1->setEnabled(activo);
-        Eliminar1->setEnabled(CandidatoActual() != nullptr);
+        PopupMenu2Popup();
         PopupMenu2->popup(LVPilotos->viewport()->mapToGlobal(p));
     });
+}
+
+void TFrmImportarPilotos::PopupMenu1Popup()
+{
+    const TFilaImportacion *f = FilaActual();
+    Ignorar1->setText(f && f->Id == kX ? Translate("&Recuperar") : Translate("&Ignorar"));
+    Ignorar1->setEnabled(f != nullptr);
+    NoAsignar1->setEnabled(f && EstadoDe(*f) == Asignado);
+}
+
+void TFrmImportarPilotos::PopupMenu2Popup()
+{
+    const TFilaImportacion *f = FilaActual();
+    const bool activo = CandidatoActual() && f && f->Id != kX;
+    Asignar1->setEnabled(activo);
+    Propiedades1->setEnabled(activo);
+    Eliminar1->setEnabled(CandidatoActual() != nullptr);
 }
 
 bool TFrmImportarPilotos::CargarFichero(const QString &fichero)

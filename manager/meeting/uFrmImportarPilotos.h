@@ -68,6 +68,9 @@ public:
     void Ignorar1Click();
     void Propiedades1Click();
     void Eliminar1Click();
+    // What the import list's and the candidates' menus offer for the current rows, before they open.
+    void PopupMenu1Popup();
+    void PopupMenu2Popup();
     void BtnProcesarClick();
     void BtnGuardarClick();
     // Writes the rows in the list's order; false when the file could not be written (shown).

@@ -3,6 +3,8 @@
 #include "uFrmImportarPilotos.h"
 
 #include "EventLoopWait.h"
+#include "MenuKeys.h"
+#include "WindowTexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -878,5 +881,35 @@ TEST_F(Importacion, AtItsFirstSizeBothListsShowTxAndRanking)
             EXPECT_GE(ancho, l->header()->sectionSizeHint(c)) << c;
             EXPECT_GE(ancho, std::min(contenido, 220)) << c;
         }
+    }
+}
+
+// In every language, the menus of the import list (of a row to import and of an ignored one) and of the candidates
+// give each entry a key of its own. Spanish, the source, is left out: its texts are the system's own.
+TEST_F(Importacion, EveryLanguageGivesEachEntryOfTheListsMenusAKeyOfItsOwn)
+{
+    Piloto(QStringLiteral("Ana Ruiz"));
+    auto p = Carrera(QStringLiteral("Open"));
+    const QString csv = Fichero(QByteArray("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3,Nick,Ranking\n") +
+                                "0,Ana,Ruiz,Club,123,0,0,0,Ray,4\n"
+                                "0,Luis,Gil,Club,200,0,0,0,Lu,\n");
+    auto v = Ventana(p->prueba_id);
+    manager::TFrmImportarPilotos w(*datos, servicios, v.get());
+    w.CargarFichero(csv);
+    w.SetPrueba(v.get());
+    ASSERT_NE(Elegir(w, 2), nullptr);
+    w.Ignorar1Click();
+    const auto espanol = qScopeGuard([] { testsupport::SwitchLanguage(QStringLiteral("es")); });
+    for (const QString &idioma : testsupport::BuiltInLanguages()) {
+        SCOPED_TRACE(idioma.toStdString());
+        testsupport::SwitchLanguage(idioma);
+        for (const int fila : {1, 2}) {
+            ASSERT_NE(Elegir(w, fila), nullptr);
+            w.PopupMenu1Popup();
+            EXPECT_EQ(testsupport::SharedKeys(w.PopupMenu1), QStringList()) << w.Ignorar1->text().toStdString();
+        }
+        ASSERT_NE(Elegir(w, 1), nullptr);
+        w.PopupMenu2Popup();
+        EXPECT_EQ(testsupport::SharedKeys(w.PopupMenu2), QStringList());
     }
 }

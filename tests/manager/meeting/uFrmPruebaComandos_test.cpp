@@ -6,6 +6,8 @@
 #include "PruebaTestSupport.h"
 
 #include "EventLoopWait.h"
+#include "MenuKeys.h"
+#include "WindowTexts.h"
 #include "ModalAnswer.h"
 
 #include "ImpresionPrueba.h"
@@ -773,6 +775,40 @@ TEST_F(ComandosPrueba, TheDiplomaRunReadsItsOwnListsInTheOrderTheWindowShows)
     EXPECT_EQ(diplomas.Inscripciones.size(), 4);
     EXPECT_EQ(r.VersionLista(r.CodigoLista(&r.ClasificacionFinales)), lista);
     EXPECT_EQ(r.ClasificacionFinales[0], primero);
+}
+
+// In every language, the menu of the race page shows each entry with a key of its own on a heat, a final, a run of a
+// final and the finals classification, a row chosen; so does the entries' menu. The node is chosen in Spanish, then
+// the language switched, as on an open window. Spanish, the source, is left out: its texts are the system's own.
+TEST_F(ComandosPrueba, EveryLanguageGivesEachEntryOfTheMenusAKeyOfItsOwn)
+{
+    v = std::make_unique<TFrmPrueba>(*datos, pruebaId, &servicios_);
+    v->PageControl1->setCurrentIndex(2);
+    const auto espanol = qScopeGuard([] { testsupport::SwitchLanguage(QStringLiteral("es")); });
+    const struct {
+        QStringList nodo;
+        const char *entrada;  // what that node's menu offers of its own
+    } vistas[] = {
+        {{QStringLiteral("Mangas Clasificatorias"), QStringLiteral("Manga A")}, "Pasaramanga1"},
+        {{QStringLiteral("Finales"), QStringLiteral("Final A")}, "Eliminardefinal1"},
+        {{QStringLiteral("Finales"), QStringLiteral("Final A"), QStringLiteral("Serie 1")}, "Aplicarpromociones1"},
+        {{QStringLiteral("Finales")}, "Editarpuntos1"},
+    };
+    for (const QString &idioma : testsupport::BuiltInLanguages()) {
+        SCOPED_TRACE(idioma.toStdString());
+        for (const auto &vista : vistas) {
+            SCOPED_TRACE(vista.nodo.join(QLatin1Char('/')).toStdString());
+            testsupport::SwitchLanguage(QStringLiteral("es"));
+            ASSERT_TRUE(Mostrar(vista.nodo));
+            ASSERT_FALSE(Elegir(QStringLiteral("Piloto 03")).isEmpty());
+            testsupport::SwitchLanguage(idioma);
+            v->PopupCarreraPopup();
+            EXPECT_EQ(testsupport::SharedKeys(v->PopupCarrera), QStringList());
+            EXPECT_TRUE(Accion(vista.entrada)->isVisible());
+        }
+        v->ActualizarEstadoComandos();
+        EXPECT_EQ(testsupport::SharedKeys(v->PopupMenu1), QStringList());
+    }
 }
 
 }  // namespace

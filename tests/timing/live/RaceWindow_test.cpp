@@ -38,6 +38,7 @@
 #include "LiveServices.h"
 #include "LocaleGuard.h"
 #include "SqlQuery.h"
+#include "MenuKeys.h"
 #include "WindowTexts.h"
 
 #include "../../manager/web/LiveApiStub.h"
@@ -81,11 +82,13 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QtEndian>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <utility>
 
 using namespace timing;
 using testsupport::ModalAnswer;
@@ -697,6 +700,38 @@ TEST_F(RaceWindow, ALanguageSwitchLeavesNoTextOfTheOtherLanguage)
         const QStringList espanol = catalogo.InEveryWindow(QStringLiteral("es"));
         EXPECT_TRUE(espanol.isEmpty()) << idioma.toStdString() << " left in Spanish:\n" << lista(espanol);
     }
+}
+
+// In every language, the car list's menu gives each entry it shows a key of its own, during a practice with laps and
+// after it, on a selected car that is a team on a slot track (so that the team and lane entries show too). Spanish,
+// the source, is left out: its texts are the system's own.
+TEST_F(RaceWindow, EveryLanguageGivesEachEntryOfTheCarListsMenuAKeyOfItsOwn)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    DosCochesSinTiempoMinimo();
+    const auto espanol = qScopeGuard([] { FrmMain->CambiarIdioma(QStringLiteral("es")); });
+    auto comprobar = [](const char *cuando) {
+        for (const QString &idioma : testsupport::BuiltInLanguages()) {
+            FrmMain->CambiarIdioma(idioma);
+            FrmMain->SeleccionarCocheBuscado(0);
+            TCoche *coche = FrmMain->CocheSeleccionado();
+            ASSERT_NE(coche, nullptr);
+            const bool equipo = std::exchange(coche->EsEquipo, true);
+            const bool slot = std::exchange(Ajustes.Contadores.Slot.Activar, true);
+            FrmMain->PopupMenu1Popup();
+            coche->EsEquipo = equipo;
+            Ajustes.Contadores.Slot.Activar = slot;
+            EXPECT_EQ(testsupport::SharedKeys(FrmMain->PopupMenu1), QStringList()) << idioma.toStdString() << ", " << cuando;
+        }
+        FrmMain->CambiarIdioma(QStringLiteral("es"));
+    };
+    ASSERT_TRUE(PracticaConTresVueltas());
+    comprobar("during a practice");
+    ScriptedPrompt detener{platform::Button::Yes};
+    FrmMain->IniciarDetenerCarrera(true);
+    ASSERT_FALSE(FrmMain->CarreraIniciada());
+    comprobar("after a practice");
 }
 
 TEST_F(RaceWindow, TimeToFinishThatIsNotANumberIsResetWithALogLine)

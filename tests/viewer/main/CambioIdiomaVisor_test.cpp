@@ -1,5 +1,6 @@
 // The viewer's windows (the main window, a lap window and the speech settings) switched to each built-in language and
 // back at run time: no text is left in the other language, and none is cut.
+#include "MenuKeys.h"
 #include "TextFile.h"
 #include "WindowTexts.h"
 #include "gginitializer.h"
@@ -7,6 +8,7 @@
 #include "uSAPI5.h"
 #include "uVistaVueltas.h"
 
+#include <QMenuBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -48,6 +50,27 @@ TEST(CambioIdiomaVisor, EveryWindowShowsOnlyTheChosenLanguage)
         w.CambiarIdioma(QStringLiteral("es"));
         const QStringList espanolDeNuevo = catalogo.InEveryWindow(QStringLiteral("es"));
         EXPECT_TRUE(espanolDeNuevo.isEmpty()) << idioma.toStdString() << " left in Spanish:\n" << lista(espanolDeNuevo);
+    }
+}
+
+// In every language, the menu bar and each of its menus give every entry they show a key of its own, with a lap
+// window open (its entry in the window list). Spanish, the source, is left out: its texts are the system's own.
+TEST(CambioIdiomaVisor, EveryMenuGivesEachEntryAKeyOfItsOwn)
+{
+    QTemporaryDir dir;
+    IniciarVisor(dir.path());
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    OpcionesVisor o;
+    o.carpetaAjustes = CarpetaAplicacion;
+    TFrmMain w(o);
+    const QString vueltas = dir.filePath(QStringLiteral("a.dat"));
+    platform::SaveUnicodeLines(vueltas, {QStringLiteral("3\tAna\t1\t00:00:10.000\t00:10.000\tA\tRnk 1"), QStringLiteral("-1")});
+    w.ProcesarLineaComandos({vueltas});
+    ASSERT_EQ(w.Ventanas().size(), 1);
+    for (const QString &idioma : testsupport::BuiltInLanguages()) {
+        w.CambiarIdioma(idioma);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testsupport::SharedKeys(w.menuBar()), QStringList()) << idioma.toStdString();
     }
 }
 

@@ -13,42 +13,58 @@
 #include "PipeTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "SqlQuery.h"
+#include "MenuKeys.h"
 #include "WindowTexts.h"
 #include "uEnvioWeb.h"
 #include "uLiveApi.h"
 #include "uPrueba.h"
 
 #include <QAction>
+#include <QMenuBar>
 #include <QScopeGuard>
 
 namespace {
 
 std::string Lista(const QStringList &textos) { return textos.join(QLatin1Char('\n')).toStdString(); }
 
-TEST(CambioIdiomaGestor, EveryWindowShowsOnlyTheChosenLanguage)
-{
+// The manager started on a folder of its own, hidden, with its web account window; Spanish again at the end.
+struct Gestor {
+    Gestor()
+    {
+        manager::ProgramaGestor::Opciones o;
+        o.ventana.carpetaEjecutable = folder.ProgramFolder();
+        o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
+        o.ventana.mostrar = false;
+        o.carpetaRecursos = testsupport::ResourcesFolder();
+        o.crearCuentaWeb = [this](QWidget *principal, manager::TDatos &datos) {
+            manager::TFrmWebUser::Opciones c;
+            c.ficheroCuentas = folder.IniPath();
+            c.ficheroPerfil = folder.IniPath();
+            c.datos = &datos;
+            auto *cuenta = new manager::TFrmWebUser(principal, api, std::move(c));
+            manager::EnvioWeb = cuenta;
+            return cuenta;
+        };
+        programa = std::make_unique<manager::ProgramaGestor>(QStringList(), std::move(o));
+        programa->Arrancar();
+    }
+    ~Gestor()
+    {
+        programa.reset();
+        manager::EnvioWeb = nullptr;
+        platform::SetLanguage(QStringLiteral("es"));
+    }
     testsupport::RuntimeFolder runtime;
     testsupport::ManagerFolder folder;
     testsupport::ScriptedPrompt avisos;
-    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
     manager::TLiveApi api;
-    manager::ProgramaGestor::Opciones o;
-    o.ventana.carpetaEjecutable = folder.ProgramFolder();
-    o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
-    o.ventana.mostrar = false;
-    o.carpetaRecursos = testsupport::ResourcesFolder();
-    o.crearCuentaWeb = [&](QWidget *principal, manager::TDatos &datos) {
-        manager::TFrmWebUser::Opciones c;
-        c.ficheroCuentas = folder.IniPath();
-        c.ficheroPerfil = folder.IniPath();
-        c.datos = &datos;
-        auto *cuenta = new manager::TFrmWebUser(principal, api, std::move(c));
-        manager::EnvioWeb = cuenta;
-        return cuenta;
-    };
-    const auto sinCuenta = qScopeGuard([] { manager::EnvioWeb = nullptr; });
-    manager::ProgramaGestor programa({}, std::move(o));
-    programa.Arrancar();
+    std::unique_ptr<manager::ProgramaGestor> programa;
+};
+
+TEST(CambioIdiomaGestor, EveryWindowShowsOnlyTheChosenLanguage)
+{
+    Gestor gestor;
+    manager::ProgramaGestor &programa = *gestor.programa;
     manager::TFrmGestion &w = *programa.Principal();
     const QSqlDatabase db = programa.Datos()->DB();
 
@@ -95,6 +111,23 @@ TEST(CambioIdiomaGestor, EveryWindowShowsOnlyTheChosenLanguage)
         const QStringList espanolDeNuevo = catalogo.InEveryWindow(QStringLiteral("es"));
         EXPECT_TRUE(espanolDeNuevo.isEmpty())
             << idioma.toStdString() << " left in Spanish:\n" << Lista(espanolDeNuevo);
+    }
+}
+
+// In every language, the main window's menu bar and each of its menus give every entry they show a key of its own,
+// with a race meeting open (its lists and its window in the window list). Spanish, the source, is left out: its
+// texts are the system's own.
+TEST(CambioIdiomaGestor, EveryMenuGivesEachEntryAKeyOfItsOwn)
+{
+    Gestor gestor;
+    manager::TFrmGestion &w = *gestor.programa->Principal();
+    manager::TPrueba prueba(*gestor.programa->Datos(), nullptr);
+    prueba.nombre = QStringLiteral("Copa de otoño");
+    prueba.Grabar();
+    ASSERT_NE(w.AbrirPrueba(prueba.prueba_id, true), nullptr);
+    for (const QString &idioma : testsupport::BuiltInLanguages()) {
+        w.CambiarIdioma(idioma);
+        EXPECT_EQ(testsupport::SharedKeys(w.menuBar()), QStringList()) << idioma.toStdString();
     }
 }
 
