@@ -17,22 +17,36 @@
 namespace viewer {
 namespace {
 
-TEST(CambioIdiomaVisor, EveryWindowShowsOnlyTheChosenLanguage)
-{
+// The viewer started on a folder of its own; Spanish again at the end.
+class CambioIdiomaVisor : public ::testing::Test {
+protected:
+    CambioIdiomaVisor() { IniciarVisor(dir.path()); }
+    ~CambioIdiomaVisor() override { platform::SetLanguage(QStringLiteral("es")); }
+    static OpcionesVisor Opciones()
+    {
+        OpcionesVisor o;
+        o.carpetaAjustes = CarpetaAplicacion;
+        return o;
+    }
+    // A lap window of one driver opened in `w` from the command line.
+    void AbrirVueltas(TFrmMain &w)
+    {
+        const QString vueltas = dir.filePath(QStringLiteral("a.dat"));
+        platform::SaveUnicodeLines(
+            vueltas, {QStringLiteral("3\tAna                 \t1\t00:00:10.000\t00:10.000\tA\tRnk 1"), QStringLiteral("-1")});
+        w.ProcesarLineaComandos({vueltas});
+    }
     QTemporaryDir dir;
-    IniciarVisor(dir.path());
-    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
-    OpcionesVisor o;
-    o.carpetaAjustes = CarpetaAplicacion;
-    TFrmMain w(o);
+};
+
+TEST_F(CambioIdiomaVisor, EveryWindowShowsOnlyTheChosenLanguage)
+{
+    TFrmMain w(Opciones());
     manager::TOpcionesSAPI5 voz;
     voz.carpetaAjustes = CarpetaAplicacion;
     manager::FrmSAPI5 = new manager::TFrmSAPI5(&w, std::move(voz));
     const auto sinVoz = qScopeGuard([] { manager::FrmSAPI5 = nullptr; });
-    const QString vueltas = dir.filePath(QStringLiteral("a.dat"));
-    platform::SaveUnicodeLines(
-        vueltas, {QStringLiteral("3\tAna                 \t1\t00:00:10.000\t00:10.000\tA\tRnk 1"), QStringLiteral("-1")});
-    w.ProcesarLineaComandos({vueltas});
+    AbrirVueltas(w);
     ASSERT_EQ(w.Ventanas().size(), 1);
 
     w.show();
@@ -55,17 +69,10 @@ TEST(CambioIdiomaVisor, EveryWindowShowsOnlyTheChosenLanguage)
 
 // In every language, the menu bar and each of its menus give every entry they show a key of its own, with a lap
 // window open (its entry in the window list). Spanish, the source, is left out: its texts are the system's own.
-TEST(CambioIdiomaVisor, EveryMenuGivesEachEntryAKeyOfItsOwn)
+TEST_F(CambioIdiomaVisor, EveryMenuGivesEachEntryAKeyOfItsOwn)
 {
-    QTemporaryDir dir;
-    IniciarVisor(dir.path());
-    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
-    OpcionesVisor o;
-    o.carpetaAjustes = CarpetaAplicacion;
-    TFrmMain w(o);
-    const QString vueltas = dir.filePath(QStringLiteral("a.dat"));
-    platform::SaveUnicodeLines(vueltas, {QStringLiteral("3\tAna\t1\t00:00:10.000\t00:10.000\tA\tRnk 1"), QStringLiteral("-1")});
-    w.ProcesarLineaComandos({vueltas});
+    TFrmMain w(Opciones());
+    AbrirVueltas(w);
     ASSERT_EQ(w.Ventanas().size(), 1);
     for (const QString &idioma : testsupport::BuiltInLanguages()) {
         w.CambiarIdioma(idioma);
