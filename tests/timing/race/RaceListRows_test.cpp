@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,8 @@ struct EscenarioCarrera {
     std::vector<Parada> paradas;
     std::vector<AjusteVueltas> ajustes;
 };
+
+void PrintTo(const EscenarioCarrera &e, std::ostream *os) { *os << e.nombre; }
 
 // What the rows show and what the gaps were measured as, in standings order (the icons follow the positions the
 // refresh starts from, and are left out).
