@@ -104,4 +104,42 @@ void BM_Pasadas(benchmark::State &state)
 
 BENCHMARK(BM_Pasadas)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// A car that already drove `range(0)` laps gets one more, with its consistency: the lap added to the running sums
+// (range(1) = 1), or every lap summed again (range(1) = 0, what a correction costs).
+void BM_ConsistenciaVuelta(benchmark::State &state)
+{
+    const int previas = int(state.range(0));
+    const bool sumas = state.range(1) != 0;
+    TCoche coche;
+    std::vector<std::unique_ptr<TVueltaCorredor>> vueltas;
+    const auto nueva = [&] {
+        auto v = std::make_unique<TVueltaCorredor>();
+        v->Coche = &coche;
+        v->NumeroVuelta = int(vueltas.size()) + 1;
+        v->TiempoVuelta = (30000 + v->NumeroVuelta % 997) / 86400000.0;
+        vueltas.push_back(std::move(v));
+        coche.Vueltas = int(vueltas.size());
+        coche.TiempoMedio = 30500 / 86400000.0;
+        return vueltas.back().get();
+    };
+    vueltas.reserve(std::size_t(previas) + (1 << 20));
+    for (int i = 0; i < previas; ++i)
+        coche.AgregarVueltaLista(nueva(), {}, false);
+    coche.CalcularConsistencia();
+    for (auto _ : state) {
+        if (sumas) {
+            coche.AgregarVueltaLista(nueva(), {});
+        } else {
+            coche.ListaVueltas.append(nueva());
+            coche.CalcularConsistencia();
+        }
+        benchmark::DoNotOptimize(coche.Consistencia);
+    }
+}
+
+BENCHMARK(BM_ConsistenciaVuelta)
+    ->ArgsProduct({{1000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+
 }  // namespace

@@ -417,7 +417,7 @@ void TCoche::AgregarVueltaLista(TVueltaCorredor *vuelta, const ReglasClasificaci
     // A race by laps, or by one best lap, reads no list of best laps: a day's race keeps none.
     MejoresVueltas.clear();
     if (consistencia)
-        CalcularConsistencia();
+        ActualizarConsistencia();
 }
 
 void TCoche::EvaluarVentanas(const ReglasClasificacion &reglas)
@@ -451,6 +451,7 @@ void TCoche::QuitarVueltas(const QSet<const TVueltaCorredor *> &vueltas)
     // The open runs refer to laps too: a freed lap must not be summed when a run completes.
     const auto fuera = [&vueltas](const TVueltaCorredor *v) { return vueltas.contains(v); };
     ListaVueltas.removeIf(fuera);
+    sumas_ = {};
     MejoresVueltas.removeIf(fuera);
     for (auto &ventana : VentanasConsecutivas)
         ventana.removeIf(fuera);
@@ -459,6 +460,7 @@ void TCoche::QuitarVueltas(const QSet<const TVueltaCorredor *> &vueltas)
 void TCoche::VaciarVueltas()
 {
     ListaVueltas.clear();
+    sumas_ = {};
     MejoresVueltas.clear();
     mejoresPorTiempo_ = true;
 }
@@ -501,7 +503,37 @@ void TCoche::RecalcularTrasCorreccion(int numVueltasAntes)
     CalcularConsistencia();
 }
 
+void TCoche::SumasVueltas::Sumar(const TVueltaCorredor *vuelta)
+{
+    const double t = vuelta->TiempoVuelta;
+    ++n;
+    const double delta = t - media;
+    media += delta / double(n);
+    m2 += delta * (t - media);
+    ultima = vuelta;
+}
+
 void TCoche::CalcularConsistencia()
+{
+    sumas_ = {};
+    for (const TVueltaCorredor *v : ListaVueltas)
+        sumas_.Sumar(v);
+    ConsistenciaDeSumas();
+}
+
+void TCoche::ActualizarConsistencia()
+{
+    const qsizetype n = sumas_.n;
+    if (n > ListaVueltas.size() || (n > 0 && ListaVueltas[n - 1] != sumas_.ultima)) {
+        CalcularConsistencia();
+        return;
+    }
+    for (qsizetype i = n; i < ListaVueltas.size(); ++i)
+        sumas_.Sumar(ListaVueltas[i]);
+    ConsistenciaDeSumas();
+}
+
+void TCoche::ConsistenciaDeSumas()
 {
     const qsizetype n = ListaVueltas.size();
     if (n < 3 || TiempoMedio == 0) {
@@ -509,9 +541,9 @@ void TCoche::CalcularConsistencia()
         Consistencia = 100;
         return;
     }
-    double suma = 0;
-    for (const TVueltaCorredor *v : ListaVueltas)
-        suma += (v->TiempoVuelta - TiempoMedio) * (v->TiempoVuelta - TiempoMedio);
+    // The squared deviations around TiempoMedio from those around the laps' own mean.
+    const double d = sumas_.media - TiempoMedio;
+    const double suma = sumas_.m2 + double(n) * d * d;
     Desviacion = std::sqrt(suma / double(n - 1));
     Consistencia = (1 - Desviacion / TiempoMedio) * 100;
 }
@@ -604,6 +636,7 @@ void TCoche::Asignar(TCoche &otro, bool intercambiarListas)
     if (!intercambiarListas)
         return;
     std::swap(ListaVueltas, otro.ListaVueltas);
+    std::swap(sumas_, otro.sumas_);
     std::swap(MejoresVueltas, otro.MejoresVueltas);
     std::swap(mejoresPorTiempo_, otro.mejoresPorTiempo_);
     std::swap(VentanasConsecutivas, otro.VentanasConsecutivas);

@@ -261,6 +261,8 @@ public:
     void RecalcularTrasCorreccion(int numVueltasAntes);
     void RecalcularMejorVuelta();
     void CalcularMediaUltimas(int n);
+    // The deviation and consistency of every lap of ListaVueltas around TiempoMedio, summing the laps again.
+    // Whoever changes the time of a lap already in the list calls it (or RecalcularTrasCorreccion).
     void CalcularConsistencia();
     bool MejoraResultado();
 
@@ -278,6 +280,20 @@ public:
 
 private:
     void EvaluarVentanas(const ReglasClasificacion &reglas);
+    // The laps' running count, mean and sum of squared deviations from that mean (Welford's updates): a passing
+    // adds its lap instead of summing a day's race again. They hold for the first `n` laps of ListaVueltas
+    // while the n-th is `ultima`; a removal clears them.
+    struct SumasVueltas {
+        qsizetype n = 0;
+        const TVueltaCorredor *ultima = nullptr;
+        double media = 0;
+        double m2 = 0;
+        void Sumar(const TVueltaCorredor *vuelta);
+    };
+    // CalcularConsistencia adding only the laps appended since the last sum.
+    void ActualizarConsistencia();
+    void ConsistenciaDeSumas();
+    SumasVueltas sumas_;
     bool mejoresPorTiempo_ = true;  // MejoresVueltas holds every lap of ListaVueltas, by time
     // The diagnostic line through the general format routine, for a pattern the direct writing does not cover.
     QString VolcarConFormato(const QString &patron, bool conNombre) const;

@@ -127,6 +127,22 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
         listaCompleta_ = lista.constData();
         cochesCompleta_ = lista.size();
     }
+    // After a passing only the passing car's values moved: the gaps of a car are measured again when its values,
+    // the leader's or those of the car ahead changed, or when another car is ahead of it. The group colours chain
+    // through the whole list and cost no text: every car gets its colour.
+    const bool porMejorTiempo = s.ClasificacionPorMejorTiempo();
+    const bool todosGaps = !parcial || porMejorTiempo != gapsPorMejorTiempo_;
+    valoresCambiados_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TCoche *coche = lista[qsizetype(i)];
+        const int antes = anteriores_[i] - 1;
+        valoresCambiados_[i] = todosGaps || antes < 0 || std::size_t(antes) >= gaps_.size() ||
+                               gaps_[std::size_t(antes)].coche != coche ||
+                               gaps_[std::size_t(antes)].vueltas != coche->NumVueltas() ||
+                               !MismoValor(gaps_[std::size_t(antes)].total, coche->TotalTiempo) ||
+                               !MismoValor(gaps_[std::size_t(antes)].mejor, coche->TiempoMejor);
+    }
+    const bool liderCambiado = n > 0 && GapsCambiados(0);
     EstadoGrupo grupo;
     for (int i = 0; i < lista.size(); ++i) {
         TCoche *coche = lista[i];
@@ -156,11 +172,18 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
             }
         }
         TFilaListaCarrera *fila = TFilasCarrera::FilaDe(*coche);
-        const bool gaps = Diferencias(i, grupo, fila, generacion);
+        ColorDeGrupo(i, grupo);
+        const bool gaps = (liderCambiado || GapsCambiados(std::size_t(i))) && Diferencias(i, fila, generacion);
         // A row keeps its texts when neither its car, its position nor its gaps changed.
         const bool rehacer = !parcial || coche == paso || gaps || anteriores_[std::size_t(i)] != i + 1;
         c_.Filas.ActualizaFila(*coche, rehacer ? fila : nullptr, false, generacion, false);
     }
+    gaps_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TCoche *coche = lista[qsizetype(i)];
+        gaps_[i] = {coche, coche->NumVueltas(), coche->TotalTiempo, coche->TiempoMejor};
+    }
+    gapsPorMejorTiempo_ = porMejorTiempo;
     s.Pantallas->FilasCambiadas(coches);
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
     for (std::size_t i = 0; i < n && i < std::size_t(lista.size()); ++i)
@@ -207,7 +230,56 @@ void TClasificacion::AsignarDiferencia(QString &texto, MemoDiferencia *memo, int
     }
 }
 
-bool TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion)
+bool TClasificacion::GapsCambiados(std::size_t i) const
+{
+    if (valoresCambiados_[i])
+        return true;
+    // The car ahead of it at the last refresh (none for the leader then).
+    const TListaCoches &coches = c_.S.Config.Coches;
+    const std::size_t antes = std::size_t(anteriores_[i] - 1);
+    const TCoche *delante = antes > 0 ? gaps_[antes - 1].coche : nullptr;
+    if (i == 0)
+        return delante != nullptr;
+    return valoresCambiados_[i - 1] || delante != coches[qsizetype(i) - 1];
+}
+
+void TClasificacion::ColorDeGrupo(int i, EstadoGrupo &grupo)
+{
+    const TListaCoches &coches = c_.S.Config.Coches;
+    TCoche *coche = coches[i];
+    if (i == 0) {
+        grupo.abierto = true;
+        grupo.inicio = coche->TotalTiempo;
+        grupo.indice = 1;
+        coche->ColorGrupo = grupo.Color();
+        return;
+    }
+    if (c_.S.ClasificacionPorMejorTiempo())
+        return;
+    TCoche *p = coches[i - 1];
+    if (p->NumVueltas() > coche->NumVueltas()) {
+        if (grupo.abierto)
+            grupo.Cerrar();
+        coche->ColorGrupo = ColorSinGrupo;
+        return;
+    }
+    const double delta = coche->TotalTiempo - p->TotalTiempo;
+    if (delta < TiempoGrupoGap && !grupo.abierto) {
+        grupo.abierto = true;
+        grupo.inicio = p->TotalTiempo;
+    }
+    if (grupo.abierto && coche->TotalTiempo - grupo.inicio < TiempoGrupoGap) {
+        if (p->ColorGrupo == ColorSinGrupo)
+            p->ColorGrupo = grupo.Color();
+        coche->ColorGrupo = p->ColorGrupo;
+    } else {
+        if (grupo.abierto)
+            grupo.Cerrar();
+        coche->ColorGrupo = ColorSinGrupo;
+    }
+}
+
+bool TClasificacion::Diferencias(int i, TFilaListaCarrera *fila, int generacion)
 {
     bool formateada = false;
     const TListaCoches &coches = c_.S.Config.Coches;
@@ -217,10 +289,6 @@ bool TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
         coche->DiferenciaAnterior.clear();
         coche->ValorDiferenciaLider = {};
         coche->ValorDiferenciaAnterior = {};
-        grupo.abierto = true;
-        grupo.inicio = coche->TotalTiempo;
-        grupo.indice = 1;
-        coche->ColorGrupo = grupo.Color();
         return true;
     }
     // Most gaps are those the row got at the last refresh: they are checked here, and formatted only when not.
@@ -255,28 +323,10 @@ bool TClasificacion::Diferencias(int i, EstadoGrupo &grupo, TFilaListaCarrera *f
         lider(MemoDiferencia::Vueltas, primero->NumVueltas() - coche->NumVueltas(), 0);
     else
         lider(MemoDiferencia::Tiempo, 0, coche->TotalTiempo - primero->TotalTiempo);
-    if (p->NumVueltas() > coche->NumVueltas()) {
-        if (grupo.abierto)
-            grupo.Cerrar();
-        coche->ColorGrupo = ColorSinGrupo;
+    if (p->NumVueltas() > coche->NumVueltas())
         anterior(MemoDiferencia::Vueltas, p->NumVueltas() - coche->NumVueltas(), 0);
-        return formateada;
-    }
-    const double delta = coche->TotalTiempo - p->TotalTiempo;
-    if (delta < TiempoGrupoGap && !grupo.abierto) {
-        grupo.abierto = true;
-        grupo.inicio = p->TotalTiempo;
-    }
-    if (grupo.abierto && coche->TotalTiempo - grupo.inicio < TiempoGrupoGap) {
-        if (p->ColorGrupo == ColorSinGrupo)
-            p->ColorGrupo = grupo.Color();
-        coche->ColorGrupo = p->ColorGrupo;
-    } else {
-        if (grupo.abierto)
-            grupo.Cerrar();
-        coche->ColorGrupo = ColorSinGrupo;
-    }
-    anterior(MemoDiferencia::Tiempo, 0, delta);
+    else
+        anterior(MemoDiferencia::Tiempo, 0, coche->TotalTiempo - p->TotalTiempo);
     return formateada;
 }
 

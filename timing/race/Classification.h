@@ -49,9 +49,14 @@ public:
 
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;
-    // The gap texts and group colour of the car at index i; its row (or null) keeps the last gap texts it got.
-    // Returns whether a gap text was formatted again.
-    bool Diferencias(int i, struct EstadoGrupo &grupo, TFilaListaCarrera *fila, int generacion);
+    // The gap texts of the car at index i; its row (or null) keeps the last gap texts it got. Returns whether a
+    // gap text was formatted again.
+    bool Diferencias(int i, TFilaListaCarrera *fila, int generacion);
+    // The group colour of the car at index i, the cars before it done.
+    void ColorDeGrupo(int i, struct EstadoGrupo &grupo);
+    // Whether the car at index i may have other gaps than at the last refresh: its values, the leader's or those
+    // of the car ahead changed, or another car is ahead of it.
+    bool GapsCambiados(std::size_t i) const;
     void AsignarDiferencia(QString &texto, MemoDiferencia *memo, int tipo, int vueltas, double tiempo,
                            int generacion);
     // The shown text of a gap of `d` laps in the generation of the formats.
@@ -62,6 +67,16 @@ private:
     MarcasRapido marcas_;
     std::vector<double> medias_;
     std::vector<int> anteriores_;
+    // What the gaps were measured from at the last refresh, by position: the car and its laps, total and best.
+    struct ValoresGap {
+        const TCoche *coche = nullptr;
+        int vueltas = 0;
+        double total = 0, mejor = 0;
+    };
+    std::vector<ValoresGap> gaps_;
+    bool gapsPorMejorTiempo_ = false;
+    // Per index of this refresh: whether the car's own gap values changed since the last.
+    std::vector<char> valoresCambiados_;
     // Lap gaps repeat across the field (when the leader passes, every car on its lap reads "+1 V"): their texts
     // by number of laps, made in generacionVueltas_.
     std::vector<QString> textosVueltas_;

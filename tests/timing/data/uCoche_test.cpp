@@ -4,9 +4,12 @@
 #include "RaceSettings.h"
 #include "uCoche.h"
 #include "uIdiomas.h"
+#include "uFormatW.h"
+#include "uGlobal.h"
 #include "uListaVueltas.h"
 
 #include <cmath>
+#include <ostream>
 
 using namespace timing;
 using namespace racedatatest;
@@ -261,6 +264,177 @@ TEST(CocheConsistencia, SampleDeviationOfTheLaps)
     c.CalcularConsistencia();
     EXPECT_NEAR(c.Desviacion, S(2), 1e-12);
     EXPECT_NEAR(c.Consistencia, (1 - 2.0 / 12) * 100, 1e-9);
+}
+
+namespace {
+
+// The deviation and consistency summed over every lap, as the row shows them.
+struct ConsistenciaVista {
+    QString desviacion, consistencia;
+    bool operator==(const ConsistenciaVista &) const = default;
+};
+
+ConsistenciaVista Vista(double desviacion, double consistencia)
+{
+    return {TiempoATexto(3, desviacion), manager::FormatW(QStringLiteral("%.2n%%"), {consistencia})};
+}
+
+ConsistenciaVista VistaDirecta(const TCoche &c)
+{
+    const qsizetype n = c.ListaVueltas.size();
+    if (n < 3 || c.TiempoMedio == 0)
+        return Vista(0, 100);
+    double suma = 0;
+    for (const TVueltaCorredor *v : c.ListaVueltas)
+        suma += (v->TiempoVuelta - c.TiempoMedio) * (v->TiempoVuelta - c.TiempoMedio);
+    const double d = std::sqrt(suma / double(n - 1));
+    return Vista(d, (1 - d / c.TiempoMedio) * 100);
+}
+
+void PrintTo(const ConsistenciaVista &v, std::ostream *os)
+{
+    *os << v.desviacion.toStdString() << ' ' << v.consistencia.toStdString();
+}
+
+// A step on a car's laps. Only Anadir, Corregir and Recalcular compute the consistency.
+struct PasoVueltas {
+    enum Que { Anadir, Cargar, AnadirMejores, Quitar, Corregir, Vaciar, Recalcular, Intercambiar } que;
+    double segundos = 0;  // Anadir, Cargar, AnadirMejores, Corregir
+    int indice = 0;       // Quitar, Corregir: the lap's index in the list
+};
+
+// A car and the laps it is given step by step.
+struct CocheConVueltas {
+    TCoche c, otro;
+    Vueltas v;
+    int numero = 0;
+    double suma = 0;  // of the car's laps
+
+    void Aplicar(const PasoVueltas &p)
+    {
+        const ReglasClasificacion porVueltas;
+        const ReglasClasificacion mejores{1, 3, 0, true};
+        switch (p.que) {
+        case PasoVueltas::Anadir:
+        case PasoVueltas::Cargar:
+        case PasoVueltas::AnadirMejores: {
+            TVueltaCorredor *vuelta = v.Nueva(c, ++numero, p.segundos);
+            // The race's mean is never quite the laps' own: the first pass comes after the start.
+            c.Vueltas = int(c.ListaVueltas.size()) + 1;
+            suma += vuelta->TiempoVuelta;
+            c.TiempoMedio = (suma + S(0.7)) / c.Vueltas;
+            c.AgregarVueltaLista(vuelta, p.que == PasoVueltas::AnadirMejores ? mejores : porVueltas,
+                                 p.que == PasoVueltas::Anadir);
+            break;
+        }
+        case PasoVueltas::Quitar:
+            c.QuitarVuelta(c.ListaVueltas[p.indice]);
+            c.Vueltas = int(c.ListaVueltas.size());
+            suma = Suma();
+            break;
+        case PasoVueltas::Corregir:
+            c.ListaVueltas[p.indice]->TiempoVuelta = S(p.segundos);
+            suma = Suma();
+            c.RecalcularTrasCorreccion(c.NumVueltas());
+            break;
+        case PasoVueltas::Vaciar:
+            c.VaciarVueltas();
+            suma = 0;
+            break;
+        case PasoVueltas::Recalcular: c.CalcularConsistencia(); break;
+        case PasoVueltas::Intercambiar: {
+            // The other car's laps come in, this car's laps go to it.
+            for (int i = 1; i <= 4; ++i)
+                otro.AgregarVueltaLista(v.Nueva(otro, i, 40 + i * 1.5), {});
+            otro.TiempoMedio = S(44);
+            otro.Vueltas = 4;
+            c.Asignar(otro, true);
+            suma = Suma();
+            break;
+        }
+        }
+    }
+
+    double Suma() const
+    {
+        double s = 0;
+        for (const TVueltaCorredor *l : c.ListaVueltas)
+            s += l->TiempoVuelta;
+        return s;
+    }
+};
+
+}  // namespace
+
+// Each passing adds its lap to the car's running sums; removals, corrections, reloads, laps counted under other
+// rules and swapped lists are summed again. After every step that computes, the row shows what summing every lap
+// shows.
+TEST(ConsistenciaIncremental, EqualsTheSumOfEveryLap)
+{
+    using P = PasoVueltas;
+    const struct {
+        const char *nombre;
+        std::vector<PasoVueltas> pasos;
+    } casos[] = {
+        {"steady laps", {{P::Anadir, 30.1}, {P::Anadir, 29.8}, {P::Anadir, 30.4}, {P::Anadir, 31.9}, {P::Anadir, 29.5}}},
+        {"a lap removed, then more",
+         {{P::Anadir, 30}, {P::Anadir, 32}, {P::Anadir, 35}, {P::Anadir, 29}, {P::Quitar, 0, 1}, {P::Anadir, 31},
+          {P::Quitar, 0, 3}, {P::Anadir, 30.5}, {P::Anadir, 30.7}}},
+        {"the last lap removed, then one added",
+         {{P::Anadir, 20}, {P::Anadir, 21}, {P::Anadir, 26}, {P::Quitar, 0, 2}, {P::Anadir, 26}, {P::Anadir, 22}}},
+        {"corrected laps",
+         {{P::Anadir, 30}, {P::Anadir, 60}, {P::Anadir, 31}, {P::Corregir, 30, 1}, {P::Anadir, 29},
+          {P::Corregir, 15, 3}, {P::Anadir, 30}}},
+        {"a reload",
+         {{P::Anadir, 30}, {P::Anadir, 33}, {P::Anadir, 28}, {P::Vaciar}, {P::Cargar, 40}, {P::Cargar, 41},
+          {P::Cargar, 47}, {P::Cargar, 39}, {P::Recalcular}, {P::Anadir, 40}, {P::Anadir, 42}}},
+        {"laps counted under other rules",
+         {{P::Anadir, 30}, {P::Anadir, 31}, {P::AnadirMejores, 25}, {P::AnadirMejores, 44}, {P::Anadir, 30},
+          {P::Anadir, 32}}},
+        {"a cleared car races again",
+         {{P::Anadir, 30}, {P::Anadir, 31}, {P::Anadir, 38}, {P::Vaciar}, {P::Anadir, 50}, {P::Anadir, 52},
+          {P::Anadir, 51}, {P::Anadir, 49}}},
+        {"lists swapped with another car",
+         {{P::Anadir, 30}, {P::Anadir, 31}, {P::Anadir, 33}, {P::Intercambiar}, {P::Anadir, 45}, {P::Anadir, 41}}},
+        {"one very slow lap among fast ones",
+         {{P::Anadir, 3.001}, {P::Anadir, 3.002}, {P::Anadir, 3600}, {P::Anadir, 3.003}, {P::Anadir, 3.001},
+          {P::Quitar, 0, 2}, {P::Anadir, 3.002}}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        CocheConVueltas coche;
+        const TCoche &c = coche.c;
+        for (std::size_t i = 0; i < caso.pasos.size(); ++i) {
+            const PasoVueltas &p = caso.pasos[i];
+            coche.Aplicar(p);
+            if (p.que == P::Anadir || p.que == P::Corregir || p.que == P::Recalcular) {
+                EXPECT_EQ(Vista(c.Desviacion, c.Consistencia), VistaDirecta(c)) << "step " << i;
+            }
+        }
+    }
+}
+
+// A day's race: lap times in whole milliseconds around 30 s, a long stop now and then. The running sums keep the
+// shown figures of summing every lap, and their values to far below the shown precision.
+TEST(ConsistenciaIncremental, HoldsOverADaysRace)
+{
+    CocheConVueltas coche;
+    TCoche &c = coche.c;
+    std::uint32_t semilla = 12345;
+    const auto aleatorio = [&semilla](int modulo) {
+        semilla = semilla * 1664525u + 1013904223u;
+        return int((semilla >> 8) % std::uint32_t(modulo));
+    };
+    for (int i = 1; i <= 100000; ++i) {
+        const double ms = aleatorio(50) == 0 ? 120000 + aleatorio(60000) : 29500 + aleatorio(1500);
+        coche.Aplicar({PasoVueltas::Anadir, ms / 1000});
+        if (i % 5000 == 0 || i < 10) {
+            ASSERT_EQ(Vista(c.Desviacion, c.Consistencia), VistaDirecta(c)) << "lap " << i;
+            const double d = c.Desviacion;
+            c.CalcularConsistencia();
+            EXPECT_NEAR(d, c.Desviacion, c.Desviacion * 1e-9) << "lap " << i;
+        }
+    }
 }
 
 TEST(CocheTransponder, MatchesWholeCodesOnly)

@@ -4,7 +4,12 @@
 #include "RaceListRows.h"
 #include "uAjustesPresentacion.h"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 using namespace racetest;
 
@@ -313,5 +318,110 @@ TEST_F(FilasCarrera, APassingShowsWhatAFullRefreshShows)
     }
     EXPECT_TRUE(parado);
 }
+
+}  // namespace
+
+namespace {
+
+// A race driven by rule: car n starts 100 ms after car n - 1 and laps in `vueltaBase` + n x `dispersion` ms plus a
+// varying part of up to `variacion` ms, so that close cars overtake each other; stops keep a car out for a while,
+// and the operator adjusts laps after some passings (the race window refreshes every row then).
+struct Parada {
+    int coche, vuelta;
+    std::int64_t ms;
+};
+struct AjusteVueltas {
+    int tras, coche, vueltas;  // after passing number `tras`
+};
+struct EscenarioCarrera {
+    const char *nombre;
+    int coches, vueltas;
+    bool porMejorVuelta;
+    std::int64_t vueltaBase;
+    int dispersion, variacion;
+    std::vector<Parada> paradas;
+    std::vector<AjusteVueltas> ajustes;
+};
+
+void PrintTo(const EscenarioCarrera &e, std::ostream *os) { *os << e.nombre; }
+
+// What the rows show and what the gaps were measured as, in standings order (the icons follow the positions the
+// refresh starts from, and are left out).
+QStringList Estado(const TListaCoches &coches)
+{
+    QStringList estado;
+    for (const TCoche *coche : coches) {
+        QStringList linea{QString::number(coche->Posicion), QString::number(coche->ColorGrupo, 16)};
+        for (const DiferenciaCoche &d : {coche->ValorDiferenciaLider, coche->ValorDiferenciaAnterior})
+            linea << QStringLiteral("%1:%2:%3").arg(int(d.tipo)).arg(d.vueltas).arg(d.tiempo, 0, 'g', 17);
+        linea << coche->DiferenciaLider << coche->DiferenciaAnterior;
+        for (int col = 0; col < NumeroColumnasCoche; ++col)
+            linea << coche->ItemLista->Texto(ColumnaCoche(col));
+        estado << linea.join(u'|');
+    }
+    return estado;
+}
+
+class FilasEscenario : public FilasCarrera, public ::testing::WithParamInterface<EscenarioCarrera> {};
+
+// After every passing the rows a passing rewrites, and the gaps and group colours it measures, are those that a
+// refresh of every row gives for the same state.
+TEST_P(FilasEscenario, PassingsShowWhatARefreshOfEveryRowShows)
+{
+    const EscenarioCarrera &e = GetParam();
+    for (int n = 1; n <= e.coches; ++n)
+        Coche(n, QStringLiteral("T%1").arg(n), QStringLiteral("P%1").arg(n));
+    c->ETiempoMinimoChange(3);
+    c->S.Param.Clasificacion = e.porMejorVuelta ? 1 : 0;
+    Empezar(false, S(5 * 3600));
+    ASSERT_EQ(c->S.ClasificacionPorMejorTiempo(), e.porMejorVuelta);
+    std::vector<std::pair<std::int64_t, int>> pasos;
+    for (int n = 1; n <= e.coches; ++n) {
+        std::int64_t ms = 1000 + 100 * n;
+        pasos.emplace_back(ms, n);
+        for (int v = 1; v <= e.vueltas; ++v) {
+            ms += e.vueltaBase + n * e.dispersion + (v * 7919 + n * 104729) % (e.variacion + 1);
+            for (const Parada &p : e.paradas)
+                if (p.coche == n && p.vuelta == v)
+                    ms += p.ms;
+            pasos.emplace_back(ms, n);
+        }
+    }
+    std::stable_sort(pasos.begin(), pasos.end());
+    for (std::size_t i = 0; i < pasos.size(); ++i) {
+        const auto [ms, n] = pasos[i];
+        Paso(QStringLiteral("T%1").arg(n), ms);
+        for (const AjusteVueltas &a : e.ajustes)
+            if (a.tras == int(i)) {
+                c->S.Config.Coches.BuscarPorNumero(a.coche)->VueltasAjuste += a.vueltas;
+                c->Clasificacion.ActualizarClasificacion();
+            }
+        const TListaCoches &coches = c->S.Config.Coches;
+        const QStringList trasPasada = Estado(coches);
+        // Another classification refreshes every row: the race's own keeps what it knew of its last refresh.
+        TClasificacion(*c).ActualizarClasificacion();
+        ASSERT_EQ(trasPasada, Estado(coches)) << "passing " << i << " of car " << n << " at " << ms;
+    }
+}
+
+const EscenarioCarrera Escenarios[] = {
+    {"close field, overtakes on every lap", 8, 12, false, 20000, 30, 1500, {}, {}},
+    {"spread field, the leader laps every car", 10, 15, false, 15000, 2500, 200, {}, {}},
+    {"equal cars, ties to the millisecond", 6, 8, false, 20000, 0, 0, {}, {}},
+    {"stops: cars stopped, lapped and back", 6, 12, false, 18000, 150, 900,
+     {{2, 3, 60000}, {5, 6, 25000}, {1, 8, 40000}}, {}},
+    {"lap adjustments by the operator", 6, 10, false, 20000, 100, 800, {}, {{15, 1, -1}, {30, 4, 2}, {42, 1, 1}}},
+    {"by best lap", 7, 10, true, 20000, 50, 2500, {{3, 4, 30000}}, {}},
+    {"a large field", 40, 5, false, 30000, 120, 4000, {{2, 7, 45000}}, {{100, 12, -1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Carreras, FilasEscenario, ::testing::ValuesIn(Escenarios),
+                         [](const ::testing::TestParamInfo<EscenarioCarrera> &info) {
+                             std::string nombre;
+                             for (const char *p = info.param.nombre; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     nombre += *p;
+                             return nombre;
+                         });
 
 }  // namespace
