@@ -124,16 +124,40 @@ bool TWebCampeonato::GenerarWeb(const QList<TPruebaLista> &pruebas)
     return true;
 }
 
-QString TWebCampeonato::TextoClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo) const
+TPaginaClasificacion TWebCampeonato::PaginaClasificacion(const TClasificacionCampeonato &c, const QString &titulo) const
 {
-    const bool g = c.Grupos();
-    const int d = c.Descartes();
-    const auto &columnas = c.Columnas();
-    const int inicio = c.PrimeraCelda();
-    const int celdas = c.NumCeldas();
+    TPaginaClasificacion p;
+    p.titulo = titulo;
+    p.campeonato = campeonato_.NombreCompleto();
+    p.nota = platform::Translate("NOTA: Se descuentan los peores");
+    p.grupo = platform::Translate("Grupo");
+    p.pos = platform::Translate("Pos");
+    p.piloto = platform::Translate("Piloto");
+    p.grupos = c.Grupos();
+    p.descartes = c.Descartes();
+    p.primeraCelda = c.PrimeraCelda();
+    p.numCeldas = c.NumCeldas();
+    for (const TColumnaLista &columna : c.Columnas())
+        p.columnas << columna.Titulo;
+    p.filas.reserve(c.Filas().size());
+    p.descartadas.reserve(c.Filas().size() * size_t(p.numCeldas));
+    for (const auto &fila : c.Filas()) {
+        p.filas.push_back({fila->Titulo, fila->Club, fila->Textos});
+        for (int k = 0; k < p.numCeldas; ++k)
+            p.descartadas.push_back(k < int(fila->PuntosPorPrueba.size()) && fila->PuntosPorPrueba[size_t(k)]->Descartada);
+    }
+    return p;
+}
+
+QString TWebCampeonato::TextoClasificacionHTML(const TPaginaClasificacion &c)
+{
+    const bool g = c.grupos;
+    const int d = c.descartes;
+    const int inicio = c.primeraCelda;
+    const int celdas = c.numCeldas;
     QString t;
     // About 40 characters a cell.
-    t.reserve(4096 + c.Filas().size() * (celdas + 8) * 40);
+    t.reserve(4096 + qsizetype(c.filas.size()) * (celdas + 8) * 40);
     // Each line of the page ends with CR LF.
     const auto linea = [&t](const auto &...partes) {
         ((t += partes), ...);
@@ -144,101 +168,92 @@ QString TWebCampeonato::TextoClasificacionHTML(const TClasificacionCampeonato &c
     linea(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />");
     linea(u"<meta name=ProgId content=\"Kolvar.Manager.Clasification\"/>");
     linea(u"<meta name=Generator content=\"Kolvar Championship Clasification\"/>");
-    linea(u"<title>", Html(titulo), u"</title>");
+    linea(u"<title>", Html(c.titulo), u"</title>");
     linea(u"<link rel=\"stylesheet\" type=\"text/css\" href=\"../../kolvar.css\" media=\"screen\"/>");
     linea(u"</head>");
     linea(u"<body text = \u201C000066\u201D>");
     linea(u"<table width=100% align=center border=0 cellpadding=0 cellspacing=0>");
     linea(u"<td width=80% align=left><FONT FACE=\"Arial\" SIZE=\"-2\" COLOR=\"#808080\"><I><A HREF=\"", Html(DireccionWeb),
           u"\" ONMOUSEOVER=\"window.status='Info Kolvar'; return true\" ONMOUSEOUT=\"window.status=''; return true\">");
-    linea(Html(titulo), u"</A>");
+    linea(Html(c.titulo), u"</A>");
     linea(u"</I></FONT></td>");
     linea(u"</table>");
-    linea(u"<h2 align=center>", Html(campeonato_.NombreCompleto()), u"</h2>");
+    linea(u"<h2 align=center>", Html(c.campeonato), u"</h2>");
     if (d > 0)
-        linea(u"<DIV ALIGN=\"center\"><I class=\"Nota\">", platform::Translate("NOTA: Se descuentan los peores"), QLatin1Char(' '),
-              QString::number(d), u"</I></DIV>");
+        linea(u"<DIV ALIGN=\"center\"><I class=\"Nota\">", c.nota, QLatin1Char(' '), QString::number(d), u"</I></DIV>");
     linea(u"<table align=center border=0 cellpadding=2 cellspacing=2>");
     linea(u"<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraClasificacion\">");
     if (g)
-        linea(u"<td align=center width=100>", Html(platform::Translate("Grupo")), u"</td>");
-    linea(u"<td align=right width=30>", Html(platform::Translate("Pos")), u"</td>");
-    linea(u"<td align=center width=250>", Html(platform::Translate("Piloto")), u"</td>");
+        linea(u"<td align=center width=100>", Html(c.grupo), u"</td>");
+    linea(u"<td align=right width=30>", Html(c.pos), u"</td>");
+    linea(u"<td align=center width=250>", Html(c.piloto), u"</td>");
     // Club, the race cells, TOTAL and Media.
-    for (int j = inicio - 1; j < int(columnas.size()); ++j)
-        linea(u"<td align=center width=100>", Html(columnas[size_t(j)].Titulo), u"</td>");
+    for (int j = inicio - 1; j < int(c.columnas.size()); ++j)
+        linea(u"<td align=center width=100>", Html(c.columnas[j]), u"</td>");
     linea(u"</tr>");
     const QString sinTexto;
     const auto texto = [&sinTexto](const QStringList &textos, int k) -> const QString & {
         return k >= 0 && k < textos.size() ? textos[k] : sinTexto;
     };
-    int i = 0;
-    for (const auto &fila : c.Filas()) {
+    for (size_t i = 0; i < c.filas.size(); ++i) {
+        const TPaginaClasificacion::Fila &fila = c.filas[i];
         const QStringView s = i % 2 == 0 ? u"FilaOn" : u"FilaOff";
-        const bool primero = g && !texto(fila->Textos, 0).isEmpty();
+        const bool primero = g && !texto(fila.textos, 0).isEmpty();
         const QStringView sufijo = primero ? u"Primero" : u"";
         linea(u"<tr class=\"", s, sufijo, u"\" align=left>\n");
         if (g) {
-            linea(u"<td><b>", Html(texto(fila->Textos, 0)), u"</b></td><td align=right>", Html(texto(fila->Textos, 1)), u"</td>\n");
-            linea(u"<td>", Html(fila->Titulo), u"</td>\n");
+            linea(u"<td><b>", Html(texto(fila.textos, 0)), u"</b></td><td align=right>", Html(texto(fila.textos, 1)), u"</td>\n");
+            linea(u"<td>", Html(fila.titulo), u"</td>\n");
         } else {
-            linea(u"<td align=right>", Html(texto(fila->Textos, 0)), u"</td><td>", Html(fila->Titulo), u"</td>\n");
+            linea(u"<td align=right>", Html(texto(fila.textos, 0)), u"</td><td>", Html(fila.titulo), u"</td>\n");
         }
-        linea(u"<td class=\"", s, sufijo, u"\" align=left>", fila->Club.isEmpty() ? QStringLiteral("&nbsp;") : Html(fila->Club), u"</td>");
+        linea(u"<td class=\"", s, sufijo, u"\" align=left>", fila.club.isEmpty() ? QStringLiteral("&nbsp;") : Html(fila.club), u"</td>");
         for (int k = 0; k <= celdas; ++k) {
-            const bool roja = k < celdas && fila->PuntosPorPrueba[size_t(k)]->Descartada;
-            if (roja)
+            if (k < celdas && c.Descartada(i, k))
                 linea(u"<td class=\"", i % 2 == 0 ? u"FilaOnRojo" : u"FilaOffRojo", u"\" align=right>",
-                      Html(texto(fila->Textos, inicio + k)), u"</td>");
+                      Html(texto(fila.textos, inicio + k)), u"</td>");
             else
-                linea(u"<td class=\"", s, sufijo, u"\" align=right>", Html(texto(fila->Textos, inicio + k)), u"</td>");
+                linea(u"<td class=\"", s, sufijo, u"\" align=right>", Html(texto(fila.textos, inicio + k)), u"</td>");
         }
-        linea(u"<td class=\"", s, sufijo, u"\" align=right>", Html(texto(fila->Textos, inicio + celdas + 1)), u"</td>");
+        linea(u"<td class=\"", s, sufijo, u"\" align=right>", Html(texto(fila.textos, inicio + celdas + 1)), u"</td>");
         linea(u"</tr>");
-        ++i;
     }
     linea(u"</table>");
     linea(u"</body></html>");
     return t;
 }
 
-size_t TWebCampeonato::HuellaClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo) const
+size_t TWebCampeonato::HuellaClasificacionHTML(const TPaginaClasificacion &c)
 {
-    // Every value the page's text is made of, so that the page is known unchanged without making it.
-    size_t h = qHashMulti(0, titulo, DireccionWeb, campeonato_.NombreCompleto(), c.Grupos(), c.Descartes(), c.PrimeraCelda(),
-                          c.NumCeldas());
-    h = qHashMulti(h, platform::Translate("NOTA: Se descuentan los peores"), platform::Translate("Grupo"),
-                   platform::Translate("Pos"), platform::Translate("Piloto"));
-    for (const TColumnaLista &columna : c.Columnas())
-        h = qHash(columna.Titulo, h);
-    for (const auto &fila : c.Filas()) {
-        h = qHashMulti(h, fila->Titulo, fila->Club);
-        h = qHashRange(fila->Textos.cbegin(), fila->Textos.cend(), h);
-        for (const auto &celda : fila->PuntosPorPrueba)
-            h = qHash(celda->Descartada, h);
+    size_t h = qHashMulti(0, c.titulo, DireccionWeb, c.campeonato, c.grupos, c.descartes, c.primeraCelda, c.numCeldas);
+    h = qHashMulti(h, c.nota, c.grupo, c.pos, c.piloto);
+    h = qHashRange(c.columnas.cbegin(), c.columnas.cend(), h);
+    for (const TPaginaClasificacion::Fila &fila : c.filas) {
+        h = qHashMulti(h, fila.titulo, fila.club);
+        h = qHashRange(fila.textos.cbegin(), fila.textos.cend(), h);
     }
-    return h;
+    return qHashRange(c.descartadas.cbegin(), c.descartadas.cend(), h);
 }
 
 QStringList TWebCampeonato::LineasClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo) const
 {
-    QStringList lineas = TextoClasificacionHTML(c, titulo).split(kFinLinea);
+    QStringList lineas = TextoClasificacionHTML(PaginaClasificacion(c, titulo)).split(kFinLinea);
     lineas.removeLast();  // after the last line end
     return lineas;
 }
 
-bool TWebCampeonato::GenerarClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo, size_t *huella)
+QString TWebCampeonato::FicheroClasificacionHTML() const
 {
     const QString carpeta = CarpetaCampeonato();
-    if (carpeta.isEmpty())
+    return carpeta.isEmpty() ? QString() : QDir(carpeta).filePath(QStringLiteral("clasificacion.html"));
+}
+
+bool TWebCampeonato::GenerarClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo)
+{
+    const QString fichero = FicheroClasificacionHTML();
+    if (fichero.isEmpty())
         return false;
-    const QString fichero = QDir(carpeta).filePath(QStringLiteral("clasificacion.html"));
-    const size_t nueva = qHash(fichero, HuellaClasificacionHTML(c, titulo));
-    if (huella && *huella == nueva && QFileInfo::exists(fichero))
-        return false;
-    GrabarTextoFichero(fichero, TextoClasificacionHTML(c, titulo), true);
-    if (huella)
-        *huella = nueva;
+    GrabarTextoFichero(fichero, TextoClasificacionHTML(PaginaClasificacion(c, titulo)), true);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace manager {
 
 class TCampeonato;
@@ -17,6 +19,26 @@ struct TPruebaLista;
 // The pages shipped with the program that the data folder keeps for every championship: copied there when
 // missing, never over a file the club edited.
 const QStringList &FicherosWebDatos();
+
+// Everything the standings page is made of, copied from the computed standings (the texts are shared, not copied),
+// so that the page can be made on another thread while the window computes the standings again.
+struct TPaginaClasificacion {
+    QString titulo;      // the program's
+    QString campeonato;  // the championship's full name
+    QString nota, grupo, pos, piloto;  // headings in the language of the moment
+    bool grupos = false;
+    int descartes = 0;
+    int primeraCelda = 0;
+    int numCeldas = 0;
+    QStringList columnas;
+    struct Fila {
+        QString titulo, club;
+        QStringList textos;
+    };
+    std::vector<Fila> filas;
+    std::vector<bool> descartadas;  // filas x numCeldas: the cells shown in red
+    bool Descartada(size_t fila, int celda) const { return descartadas[fila * size_t(numCeldas) + size_t(celda)]; }
+};
 
 class TWebCampeonato {
 public:
@@ -34,11 +56,11 @@ public:
     // list. False, with nothing written, without the class folder. Throws platform::FileError when carreras.js
     // cannot be written.
     bool GenerarWeb(const QList<TPruebaLista> &pruebas);
-    // clasificacion.html from the standings; folders are created as needed. With a fingerprint, the file is left as
-    // it is when the page is the one that fingerprint stands for and the file is there, and the fingerprint follows
-    // what was written. True when the file was written. Throws platform::FileError.
-    bool GenerarClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma,
-                                  size_t *huella = nullptr);
+    // Where clasificacion.html goes; empty when the championship's names cannot name a folder.
+    QString FicheroClasificacionHTML() const;
+    // clasificacion.html from the standings, written at once; folders are created as needed. False when there is no
+    // folder for it. Throws platform::FileError.
+    bool GenerarClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma);
     // championship.json; before the standings were computed (null) its drivers and classification are empty.
     // False, with nothing written, without the class folder. Throws platform::FileError.
     bool ExportarJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
@@ -48,9 +70,11 @@ public:
     QStringList LineasTitulo(const QStringList &plantilla) const;
     QStringList LineasCarreras(const QList<TPruebaLista> &pruebas) const;
     QStringList LineasClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
-    QString TextoClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
-    // A hash of every value TextoClasificacionHTML makes the page of, found without making the page.
-    size_t HuellaClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
+    TPaginaClasificacion PaginaClasificacion(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma) const;
+    // These two read nothing but the page's values: any thread may call them.
+    static QString TextoClasificacionHTML(const TPaginaClasificacion &pagina);
+    // A hash of every value the page is made of, found without making the page.
+    static size_t HuellaClasificacionHTML(const TPaginaClasificacion &pagina);
     QString TextoJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
                       const TClasificacionCampeonato *clasificacion) const;
 

@@ -3,6 +3,7 @@
 
 #include "uFormCampeonato.h"
 
+#include "EscritorClasificacionHTML.h"
 #include "ListaArrastreIds.h"
 #include "ServiciosCampeonato.h"
 #include "uFrmConflictos.h"
@@ -73,22 +74,24 @@ void ColorearFilasAlternas(QTreeWidget *lista)
     }
 }
 
-TFilasLista::TFilasLista(const std::vector<TColumnaLista> &columnas)
+void TDelegadoFilas::Alinear(const std::vector<TColumnaLista> &columnas)
 {
-    for (int par = 0; par < 2; ++par) {
-        const QBrush fondo(FondoFila(par));
-        for (int j = 0; j < int(columnas.size()); ++j) {
-            modelo_[par].setTextAlignment(j, columnas[size_t(j)].Alineacion | Qt::AlignVCenter);
-            modelo_[par].setBackground(j, fondo);
-        }
-    }
+    alineaciones_.clear();
+    for (const TColumnaLista &c : columnas)
+        alineaciones_.push_back(c.Alineacion | Qt::AlignVCenter);
+}
+
+void TDelegadoFilas::initStyleOption(QStyleOptionViewItem *opcion, const QModelIndex &indice) const
+{
+    QStyledItemDelegate::initStyleOption(opcion, indice);
+    if (indice.column() < int(alineaciones_.size()))
+        opcion->displayAlignment = alineaciones_[size_t(indice.column())];
+    opcion->backgroundBrush = FondoFila(indice.row());
 }
 
 QTreeWidgetItem *TFilasLista::Anadir(const QStringList &textos, const QVariant &id)
 {
-    QTreeWidgetItem *item = modelo_[filas_.size() % 2].clone();
-    for (int j = 0; j < int(textos.size()); ++j)
-        item->setText(j, textos[j]);
+    auto *item = new QTreeWidgetItem(textos);
     item->setData(0, Qt::UserRole, id);
     filas_ << item;
     return item;
@@ -103,9 +106,12 @@ void TFilasLista::Poner(QTreeWidget *lista)
 TFilasLista::~TFilasLista() { qDeleteAll(filas_); }
 
 TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, QWidget *parent)
-    : QWidget(parent), datos_(datos), servicios_(servicios), clasificacion_(std::make_unique<TClasificacionCampeonato>(datos))
+    : QWidget(parent), datos_(datos), servicios_(servicios), clasificacion_(std::make_unique<TClasificacionCampeonato>(datos)),
+      escritorHtml_(std::make_unique<TEscritorClasificacionHTML>())
 {
     setObjectName(QStringLiteral("FrmCampeonato"));
+    // A page that could not be written is reported as the window reports its other errors.
+    connect(escritorHtml_.get(), &TEscritorClasificacionHTML::Error, this, [](const QString &e) { platform::ShowError(e); });
     if (!servicios_) {
         sinServicios_ = std::make_unique<TServiciosCampeonato>();
         servicios_ = sinServicios_.get();
@@ -132,6 +138,7 @@ TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, Q
     resize(900, 640);
 }
 
+// The writer waits for the standings page asked for last, so the file is never left half written.
 TFrmCampeonato::~TFrmCampeonato() = default;
 
 QPushButton *TFrmCampeonato::NuevoBoton(QWidget *padre, const char *nombre, const QString &texto)
@@ -336,6 +343,8 @@ void TFrmCampeonato::Traducir()
 
 void TFrmCampeonato::closeEvent(QCloseEvent *evento)
 {
+    // The standings page asked for is written, or its error shown, before the window goes.
+    EsperarClasificacionHTML();
     evento->accept();
     QWidget::closeEvent(evento);
 }

@@ -10,6 +10,7 @@
 #include "uCampeonato.h"
 #include "uDatos.h"
 
+#include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
 #include <QWidget>
 
@@ -33,16 +34,32 @@ class QTreeWidget;
 namespace manager {
 
 class TDatos;
+class TEscritorClasificacionHTML;
 class TServiciosCampeonato;
 
 // Manager lists paint their rows on alternating backgrounds.
 void ColorearFilasAlternas(QTreeWidget *lista);
 
+// The standings and best results lists: the alternate rows' background and each column's alignment are painted
+// from the row and column, so that their items hold nothing but their texts.
+class TDelegadoFilas : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void Alinear(const std::vector<TColumnaLista> &columnas);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *opcion, const QModelIndex &indice) const override;
+
+private:
+    std::vector<Qt::Alignment> alineaciones_;
+};
+
 // The rows of a list made whole before they join it, so that the list takes them in one insertion instead of a
-// change per cell: each with its columns' alignment, the alternate rows' background and its id.
+// change per row: each with its texts and its id.
 class TFilasLista {
 public:
-    explicit TFilasLista(const std::vector<TColumnaLista> &columnas);
+    TFilasLista() = default;
     ~TFilasLista();
     TFilasLista(const TFilasLista &) = delete;
     TFilasLista &operator=(const TFilasLista &) = delete;
@@ -50,7 +67,6 @@ public:
     void Poner(QTreeWidget *lista);
 
 private:
-    QTreeWidgetItem modelo_[2];
     QList<QTreeWidgetItem *> filas_;
 };
 
@@ -118,7 +134,11 @@ public:
     void BtnCopiarResultadosClick();
     void BtnAsignarRankingClick();
     void GenerarWeb();
+    // Asks for clasificacion.html of the standings shown; it is made and written on another thread, and only when
+    // the standings changed.
     void GenerarClasificacionHTML();
+    // Returns once the standings pages asked for are written; their write errors are shown before it returns.
+    void EsperarClasificacionHTML();
     void ExportarJSON();
     void BtnKLVLiveResultClick();
 
@@ -256,7 +276,7 @@ private:
     std::unique_ptr<TServiciosCampeonato> sinServicios_;
     std::unique_ptr<TCampeonato> campeonato_;
     std::unique_ptr<TClasificacionCampeonato> clasificacion_;
-    size_t huellaHtml_ = 0;  // of the standings page last written
+    std::unique_ptr<TEscritorClasificacionHTML> escritorHtml_;
     QList<TPruebaLista> pruebas_;
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;

@@ -3,6 +3,7 @@
 
 #include "uFormCampeonato.h"
 
+#include "EscritorClasificacionHTML.h"
 #include "ServiciosCampeonato.h"
 #include "WebCampeonato.h"
 #include "uPrintLV.h"
@@ -39,6 +40,7 @@ QTreeWidget *Lista(QWidget *padre, const char *nombre)
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setUniformRowHeights(true);
+    l->setItemDelegate(new TDelegadoFilas(l));
     return l;
 }
 
@@ -110,6 +112,8 @@ void TFrmCampeonato::LlenarLista(QTreeWidget *lista, const std::vector<TColumnaL
     for (const TColumnaLista &c : columnas)
         titulos << c.Titulo;
     lista->setHeaderLabels(titulos);
+    if (auto *delegado = qobject_cast<TDelegadoFilas *>(lista->itemDelegate()))
+        delegado->Alinear(columnas);
     // A column shows its caption whole (a race's name, say) unless it is very long; the tip always does.
     const int maximo = 32 * lista->header()->fontMetrics().averageCharWidth();
     for (int i = 0; i < int(columnas.size()); ++i) {
@@ -137,7 +141,7 @@ bool TFrmCampeonato::MostrarClasificacion()
         const auto &columnas = clasificacion_->Columnas();
         LlenarLista(LVClasificacion, columnas);
         const int primera = clasificacion_->PrimeraCelda();
-        TFilasLista filas(columnas);
+        TFilasLista filas;
         for (const auto &fila : clasificacion_->Filas()) {
             QTreeWidgetItem *item = filas.Anadir(fila->Textos, fila->piloto_id);
             for (const auto &celda : fila->PuntosPorPrueba)
@@ -161,7 +165,7 @@ void TFrmCampeonato::MejoresResultados()
     CursorEspera cursor;
     try {
         LlenarLista(LVResultados, ColumnasMejoresResultados());
-        TFilasLista filas(ColumnasMejoresResultados());
+        TFilasLista filas;
         for (const TMejorResultado &r : manager::MejoresResultados(datos_, *campeonato_, rMejorFinales->isChecked()))
             filas.Anadir(r.Textos, r.piloto_id);
         filas.Poner(LVResultados);
@@ -237,14 +241,16 @@ void TFrmCampeonato::GenerarClasificacionHTML()
 {
     if (!campeonato_ || CampeonatoId() == 0)
         return;
-    try {
-        // Written again only when the standings changed.
-        TWebCampeonato(datos_, *campeonato_)
-            .GenerarClasificacionHTML(*clasificacion_, viewer::TituloAplicacion(viewer::VarianteSplash::Gestor), &huellaHtml_);
-    } catch (const std::exception &e) {
-        MostrarError(e);
-    }
+    const TWebCampeonato web(datos_, *campeonato_);
+    const QString fichero = web.FicheroClasificacionHTML();
+    if (fichero.isEmpty())
+        return;
+    // The page's values are taken now; the page is made and written off this thread.
+    escritorHtml_->Pedir(fichero, std::make_shared<const TPaginaClasificacion>(web.PaginaClasificacion(
+                                      *clasificacion_, viewer::TituloAplicacion(viewer::VarianteSplash::Gestor))));
 }
+
+void TFrmCampeonato::EsperarClasificacionHTML() { escritorHtml_->Esperar(); }
 
 void TFrmCampeonato::ExportarJSON()
 {
@@ -265,6 +271,8 @@ void TFrmCampeonato::BtnKLVLiveResultClick()
     }
     CalcularClasificacion();
     Actualizar();
+    // The folder goes out with its standings page whole.
+    EsperarClasificacionHTML();
     TEnvioCampeonato envio;
     envio.tipoEnvio = platform::Translate("Campeonato");
     envio.carpeta = CarpetaCampeonato();

@@ -50,7 +50,7 @@ void TClasificacionCampeonato::Calcular(const TCampeonato &c, bool porGrupos, bo
     if (c.tipo_puntuacion == 1)
         PuntosPorFinal(c);
     else
-        PuntosPorPrueba();
+        PuntosPorPrueba(c);
     for (auto &f : filas_)
         Totalizar(*f);
     // Ties keep the order in which the drivers first appeared.
@@ -66,7 +66,7 @@ void TClasificacionCampeonato::Calcular(const TCampeonato &c, bool porGrupos, bo
 
 void TClasificacionCampeonato::LeerCarreras(const TCampeonato &c)
 {
-    SqlQuery q(datos_->DB(), QStringLiteral("SELECT nombre, prueba_id FROM PRUEBA WHERE campeonato_id=:c ORDER BY fecha, nombre"));
+    SqlQuery q(datos_->DB(), QStringLiteral("SELECT nombre, prueba_id FROM PRUEBA WHERE campeonato_id=:c ORDER BY fecha, nombre, prueba_id"));
     q.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
     while (q.Next())
         carreras_.push_back({q.Value(1).toInt(), q.Value(0).toString().trimmed(), 1, 0});
@@ -123,40 +123,45 @@ int TClasificacionCampeonato::PuntosTabla(int posicion) const
     return p ? p->puntos : 0;
 }
 
-void TClasificacionCampeonato::PuntosPorPrueba()
+void TClasificacionCampeonato::PuntosPorPrueba(const TCampeonato &c)
 {
+    // One query for the whole championship, its rows race by race in the order of the columns.
     QString sql = QStringLiteral("SELECT pil.piloto_id, pil.nombre, pil.nick, pil.club, ins.puntos, ins.posicion_final, "
-                                 "ins.posicion_grupo, ins.puntos_grupo");
+                                 "ins.posicion_grupo, ins.puntos_grupo, pru.prueba_id");
     if (grupos_)
         sql += QStringLiteral(", gr.descripcion, gr.orden");
     sql += QStringLiteral(" FROM PRUEBA pru, PILOTO pil, INSCRIPCION_PRUEBA ins");
     if (grupos_)
         sql += QStringLiteral(", PILOTO_GRUPO_CAMPEONATO pgr, GRUPO_CAMPEONATO gr");
-    sql += QStringLiteral(" WHERE pru.prueba_id=ins.prueba_id AND pil.piloto_id=ins.piloto_id AND pru.prueba_id=:p");
+    sql += QStringLiteral(" WHERE pru.prueba_id=ins.prueba_id AND pil.piloto_id=ins.piloto_id AND pru.campeonato_id=:c");
     if (grupos_)
         sql += QStringLiteral(" AND ins.piloto_id=pgr.piloto_id AND pgr.grupo_campeonato_id=gr.grupo_campeonato_id "
                               "AND pru.campeonato_id=gr.campeonato_id");
-    sql += QStringLiteral(" ORDER BY ins.inscripcion_id");
+    sql += QStringLiteral(" ORDER BY pru.fecha, pru.nombre, pru.prueba_id, ins.inscripcion_id");
+    QHash<int, int> columna;
+    for (int r = 0; r < int(carreras_.size()); ++r)
+        columna.insert(carreras_[size_t(r)].pruebaId, r);
     SqlQuery q(datos_->DB(), sql);
+    q.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
     const bool ascendente = puntuacion_.Ascendente();
-    for (int r = 0; r < int(carreras_.size()); ++r) {
-        q.Bind(QStringLiteral(":p"), carreras_[size_t(r)].pruebaId).Exec();
-        while (q.Next()) {
-            const int puntos = q.Value(grupos_ ? 7 : 4).toInt();
-            const int posicion = q.Value(grupos_ ? 6 : 5).toInt();
-            const int pilotoId = q.Value(0).toInt();
-            // A driver's names are read at the first race only.
-            TClasificacionPiloto *leida = porPiloto_.value(pilotoId, nullptr);
-            TClasificacionPiloto &fila =
-                leida ? *leida
-                      : Fila(pilotoId, q.Value(1).toString().trimmed(), q.Value(2).toString().trimmed(),
-                             q.Value(3).toString().trimmed(), grupos_ ? q.Value(9).toInt() : 0,
-                             grupos_ ? q.Value(8).toString().trimmed() : QString());
-            // In a low-points table an entry without a place has no result: the cell keeps its default points.
-            if (ascendente && posicion <= 0)
-                continue;
-            AnotarPuntos(fila, r, puntos, posicion);
-        }
+    while (q.Next()) {
+        const int r = columna.value(q.Value(8).toInt(), -1);
+        if (r < 0)
+            continue;
+        const int puntos = q.Value(grupos_ ? 7 : 4).toInt();
+        const int posicion = q.Value(grupos_ ? 6 : 5).toInt();
+        const int pilotoId = q.Value(0).toInt();
+        // A driver's names are read at the first race only.
+        TClasificacionPiloto *leida = porPiloto_.value(pilotoId, nullptr);
+        TClasificacionPiloto &fila =
+            leida ? *leida
+                  : Fila(pilotoId, q.Value(1).toString().trimmed(), q.Value(2).toString().trimmed(),
+                         q.Value(3).toString().trimmed(), grupos_ ? q.Value(10).toInt() : 0,
+                         grupos_ ? q.Value(9).toString().trimmed() : QString());
+        // In a low-points table an entry without a place has no result: the cell keeps its default points.
+        if (ascendente && posicion <= 0)
+            continue;
+        AnotarPuntos(fila, r, puntos, posicion);
     }
 }
 

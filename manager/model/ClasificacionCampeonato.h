@@ -66,7 +66,7 @@ private:
 
     void LeerCarreras(const TCampeonato &c);
     void AnadirColumnas(const TCampeonato &c);
-    void PuntosPorPrueba();
+    void PuntosPorPrueba(const TCampeonato &c);
     void PuntosPorFinal(const TCampeonato &c);
     TClasificacionPiloto &Fila(int pilotoId, const QString &nombre, const QString &nick, const QString &club,
                                int grupoOrden, const QString &grupo);

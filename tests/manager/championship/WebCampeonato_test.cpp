@@ -1,5 +1,7 @@
 #include "WebCampeonato.h"
 
+#include "EscritorClasificacionHTML.h"
+
 #include "CampeonatoTestSupport.h"
 #include "Jq.h"
 #include "TextFile.h"
@@ -80,6 +82,19 @@ TEST_F(WebFolder, JsonAndStandingsPageEqualTheirGoldenFiles)
     EXPECT_EQ(Jq(QStringLiteral("[.classification[].points]"), json),
               QStringLiteral("[[{\"p\":1,\"s\":10,\"valid\":1},{\"p\":0,\"s\":0,\"valid\":1},{\"p\":0,\"s\":0,\"valid\":1}],"
                              "[{\"p\":2,\"s\":8,\"valid\":1},{\"p\":0,\"s\":0,\"valid\":1},{\"p\":0,\"s\":0,\"valid\":1}]]"));
+}
+
+// The page the background writer makes from the standings' values is the page written at once.
+TEST_F(WebFolder, TheStandingsPageWrittenInTheBackgroundEqualsItsGoldenFile)
+{
+    CarreraCelebrada();
+    TWebCampeonato web(*datos, c);
+    const QString fichero = web.FicheroClasificacionHTML();
+    ASSERT_FALSE(fichero.isEmpty());
+    TEscritorClasificacionHTML escritor;
+    escritor.Pedir(fichero, std::make_shared<const TPaginaClasificacion>(web.PaginaClasificacion(Calcular(), QStringLiteral("Kolvar Manager"))));
+    escritor.Esperar();
+    EXPECT_EQ(Leer(fichero), Golden(QStringLiteral("clasificacion.html")));
 }
 
 TEST_F(WebFolder, JsonCarriesAwkwardNamesAndDecimalPoints)

@@ -1,6 +1,8 @@
 #include "uFormCampeonato.h"
 
 #include "CambioIdioma.h"
+#include "FileFaults.h"
+#include "ScriptedPrompt.h"
 #include "CampeonatoTestSupport.h"
 #include "ModalAnswer.h"
 #include "PdfTools.h"
@@ -14,6 +16,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <functional>
+#include <optional>
+#include <QSet>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QImage>
@@ -540,6 +544,7 @@ TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
         EXPECT_EQ(Count(QStringLiteral("SELECT ranking FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), bea}}), caso.bea);
     }
     // The standings page wrote the web page.
+    w->EsperarClasificacionHTML();
     EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"))));
 }
 
@@ -595,12 +600,14 @@ TEST_F(ChampionshipWindow, StandingsPageIsWrittenWhenTheStandingsChange)
     const auto mostrar = [&w] {
         w->PageControl1->setCurrentIndex(TFrmCampeonato::PagPruebas);
         w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+        w->EsperarClasificacionHTML();
     };
     mostrar();
     ASSERT_TRUE(leer().contains(QStringLiteral("Bea")));
     marcar();
     mostrar();
     w->BtnActualizarClasificacion->click();
+    w->EsperarClasificacionHTML();
     EXPECT_TRUE(leer().endsWith(QStringLiteral("<!-- club -->")));
 
     platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre='Bego' WHERE piloto_id=:p"), {{QStringLiteral(":p"), bea}});
@@ -620,6 +627,88 @@ TEST_F(ChampionshipWindow, StandingsPageIsWrittenWhenTheStandingsChange)
     ASSERT_TRUE(QFile::remove(pagina));
     mostrar();
     EXPECT_TRUE(leer().contains(QStringLiteral("Bego")));
+}
+
+// The standings page is made off the window's thread: closing the window right after showing the standings leaves
+// the page written whole; a page that cannot be written is reported as the window's other errors are.
+TEST_F(ChampionshipWindow, TheStandingsPageIsWholeWhenTheWindowClosesAndItsWriteErrorsAreShown)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    for (const bool lleno : {false, true}) {
+        auto w = Ventana(id);
+        const QString pagina = QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"));
+        QFile::remove(pagina);
+        testsupport::ScriptedPrompt prompt;
+        {
+            std::optional<testsupport::FileSizeLimit> disco;
+            if (lleno)
+                disco.emplace(512);
+            w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+            w->close();
+        }
+        QFile f(pagina);
+        if (lleno) {
+            EXPECT_FALSE(f.exists());
+            ASSERT_EQ(prompt.shown.size(), 1);
+            EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
+            EXPECT_TRUE(prompt.shown[0].text.contains(pagina)) << prompt.shown[0].text.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(prompt.shown.isEmpty());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(texto.contains(QStringLiteral("Bea")));
+        EXPECT_TRUE(texto.endsWith(QStringLiteral("</body></html>\r\n")));
+    }
+}
+
+// The standings list looks as a list whose items carry their own background (alternate rows) and alignment
+// (numbers on the right), with the discarded cells in red.
+TEST_F(ChampionshipWindow, StandingsRowsAlternateTheirBackgroundAndAlignTheirColumns)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    const int otra = Carrera(c, QStringLiteral("Carrera 4"), 4);
+    for (int n = 0; n < 6; ++n)
+        Puntos(Inscripcion(otra, Piloto(QStringLiteral("P%1").arg(n))), 6 - n, n + 1);
+    auto w = Ventana(id);
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    QTreeWidget *lista = w->LVClasificacion;
+    ASSERT_GE(lista->topLevelItemCount(), 8);
+    // Neither list is shown, so that focus and the active window play no part.
+    const QImage vista = lista->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QTreeWidget referencia;
+    referencia.setRootIsDecorated(false);
+    referencia.setUniformRowHeights(true);
+    referencia.setColumnCount(lista->columnCount());
+    referencia.setHeaderItem(lista->headerItem()->clone());
+    for (int j = 0; j < lista->columnCount(); ++j)
+        referencia.setColumnWidth(j, lista->columnWidth(j));
+    const auto &columnas = w->Clasificacion().Columnas();
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *origen = lista->topLevelItem(i);
+        auto *item = new QTreeWidgetItem(&referencia);
+        for (int j = 0; j < lista->columnCount(); ++j) {
+            item->setText(j, origen->text(j));
+            item->setTextAlignment(j, columnas[size_t(j)].Alineacion | Qt::AlignVCenter);
+            item->setBackground(j, i % 2 == 0 ? QColor(0xF7, 0xF7, 0xFF) : QColor(0xE7, 0xE7, 0xF7));
+            if (origen->foreground(j).color() == Qt::red)
+                item->setForeground(j, Qt::red);
+        }
+    }
+    referencia.resize(lista->size());
+    const QImage esperada = referencia.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(vista.size(), esperada.size());
+    EXPECT_TRUE(vista == esperada);
+    // The sample is not blank: both row colours are there.
+    QSet<QRgb> colores;
+    for (int y = 0; y < vista.height(); ++y)
+        for (int x = 0; x < vista.width(); ++x)
+            colores.insert(vista.pixel(x, y));
+    EXPECT_TRUE(colores.contains(QColor(0xF7, 0xF7, 0xFF).rgb()));
+    EXPECT_TRUE(colores.contains(QColor(0xE7, 0xE7, 0xF7).rgb()));
 }
 
 // The language menu puts the open window into the new language and back: pages, buttons, labels, the vocabulary
