@@ -24,6 +24,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace timing {
@@ -634,11 +637,13 @@ void TListaSesiones::Construir()
                     v->ColocarVuelta(p.vuelta, 0);
                 break;
             case Paso::Tipo::Colores: v->ActualizarColores(); break;
-            case Paso::Tipo::Celdas:
+            case Paso::Tipo::Celdas: {
                 // The full step after the run sets the figures; each cell of the run only places its lap.
-                for (const Celda &c : *p.celdas)
-                    v->ColocarVuelta({c.registro, c.NumeroVuelta, c.TiempoVuelta, 0, 0, c.Clasificacion}, 0);
+                int numero = p.celdas->primera;
+                for (const Celda &c : p.celdas->celdas)
+                    v->ColocarVuelta({c.Registro(), numero++, MsATiempo(c.Ms()), 0, 0, c.Marca()}, 0);
                 break;
+            }
             }
         }
         v->FijarGeneracion(std::nullopt);
@@ -670,15 +675,50 @@ bool Sustituye(const CifrasSesion &nueva, const CifrasSesion &anterior)
     return nueva.Vueltas > anterior.Vueltas && nueva.Vueltas >= 1 &&
            (anterior.TiempoMejor == 0 || (nueva.TiempoMejor > 0 && nueva.TiempoMejor <= anterior.TiempoMejor));
 }
+
+// The whole milliseconds a cell's text shows of a lap time, when they read back as the same text.
+std::optional<std::int32_t> MsDeCelda(double tiempo)
+{
+    if (!(std::abs(tiempo) < MsATiempo(std::numeric_limits<std::int32_t>::max())))
+        return std::nullopt;
+    return std::int32_t(TiempoAMs(tiempo));
+}
 }  // namespace
+
+TListaSesiones::Celda::Celda(TVueltaCorredor *registro, std::int32_t ms, std::uint8_t marca) : marca_(marca)
+{
+    std::memcpy(registro_, &registro, sizeof registro_);
+    std::memcpy(ms_, &ms, sizeof ms_);
+}
+
+TVueltaCorredor *TListaSesiones::Celda::Registro() const
+{
+    TVueltaCorredor *r;
+    std::memcpy(&r, registro_, sizeof r);
+    return r;
+}
+
+std::int32_t TListaSesiones::Celda::Ms() const
+{
+    std::int32_t ms;
+    std::memcpy(&ms, ms_, sizeof ms);
+    return ms;
+}
+
+void TListaSesiones::Celda::Olvidar(std::uint8_t marca)
+{
+    marca_ = marca;
+    TVueltaCorredor *const ninguno = nullptr;
+    std::memcpy(registro_, &ninguno, sizeof registro_);
+}
 
 void TListaSesiones::OlvidarRegistros(std::deque<Paso> &pasos)
 {
     for (Paso &p : pasos) {
         p.vuelta.registro = nullptr;
         if (p.celdas)
-            for (Celda &c : *p.celdas)
-                c.registro = nullptr;
+            for (Celda &c : p.celdas->celdas)
+                c.Olvidar(c.Marca());
     }
 }
 
@@ -703,21 +743,24 @@ void TListaSesiones::Anotar(Entrada &e, Paso paso)
             if (it->tipo == Paso::Tipo::Vuelta)
                 congelar(it->vuelta.registro, it->vuelta.Clasificacion);
             else if (it->tipo == Paso::Tipo::Celdas)
-                for (Celda &c : *it->celdas)
-                    congelar(c.registro, c.Clasificacion);
+                for (Celda &c : it->celdas->celdas)
+                    if (const TVueltaCorredor *r = c.Registro())
+                        c.Olvidar(r->Clasificacion);
         }
     }
     if (paso.tipo == Paso::Tipo::Vuelta && !e.pasos.empty() && e.pasos.back().tipo == Paso::Tipo::Vuelta &&
-        e.pasos.back().coche && Sustituye(*paso.coche, *e.pasos.back().coche)) {
+        e.pasos.back().coche && Sustituye(*paso.coche, *e.pasos.back().coche) &&
+        MsDeCelda(e.pasos.back().vuelta.TiempoVuelta)) {
         // The lap before keeps its cell only, in the run of cells just before it.
         const Paso anterior = std::move(e.pasos.back());
         e.pasos.pop_back();
-        if (e.pasos.empty() || e.pasos.back().tipo != Paso::Tipo::Celdas ||
-            e.pasos.back().generacion != anterior.generacion)
-            e.pasos.push_back({Paso::Tipo::Celdas, anterior.generacion, {}, {}, {},
-                               std::make_unique<std::deque<Celda>>()});
         const VueltaSesion &v = anterior.vuelta;
-        e.pasos.back().celdas->push_back({v.registro, v.TiempoVuelta, v.NumeroVuelta, v.Clasificacion});
+        const Paso *tramo = e.pasos.empty() ? nullptr : &e.pasos.back();
+        if (!tramo || tramo->tipo != Paso::Tipo::Celdas || tramo->generacion != anterior.generacion ||
+            tramo->celdas->primera + qsizetype(tramo->celdas->celdas.size()) != v.NumeroVuelta)
+            e.pasos.push_back({Paso::Tipo::Celdas, anterior.generacion, {}, {}, {},
+                               std::make_unique<Tramo>(Tramo{v.NumeroVuelta, {}})});
+        e.pasos.back().celdas->celdas.emplace_back(v.registro, *MsDeCelda(v.TiempoVuelta), v.Clasificacion);
     }
     e.pasos.push_back(std::move(paso));
     PedirConstruccion();

@@ -166,12 +166,26 @@ public:
     void Construir();
 
 private:
-    // The grid cell of a lap whose figures the next lap replaces: all the window keeps of it.
-    struct Celda {
-        TVueltaCorredor *registro = nullptr;
-        double TiempoVuelta = 0;
-        int NumeroVuelta = 0;
-        std::uint8_t Clasificacion = 0;
+    // The grid cell of a lap whose figures the next lap replaces: all the window keeps of it. Its text shows
+    // whole milliseconds only, so they are all it keeps of the time; 13 bytes without padding, since a day's race
+    // adds one a lap.
+    class Celda {
+    public:
+        Celda(TVueltaCorredor *registro, std::int32_t ms, std::uint8_t marca);
+        TVueltaCorredor *Registro() const;
+        std::int32_t Ms() const;
+        std::uint8_t Marca() const { return marca_; }
+        void Olvidar(std::uint8_t marca);
+
+    private:
+        unsigned char registro_[sizeof(TVueltaCorredor *)];
+        unsigned char ms_[sizeof(std::int32_t)];
+        std::uint8_t marca_;
+    };
+    // Cells of laps numbered one after another, the first numbered `primera`.
+    struct Tramo {
+        int primera = 0;
+        std::deque<Celda> celdas;
     };
     struct Paso {
         enum class Tipo : std::uint8_t { Nueva, Vuelta, Colores, Celdas } tipo;
@@ -180,8 +194,8 @@ private:
         std::unique_ptr<CifrasSesion> coche;
         VueltaSesion vuelta;
         QTime inicio;
-        // Celdas: the cells of a run of replaced laps of one generation, a fourth of a full step each.
-        std::unique_ptr<std::deque<Celda>> celdas;
+        // Celdas: the cells of a run of replaced laps of one generation, a seventh of a full step each.
+        std::unique_ptr<Tramo> celdas;
     };
     // Lap records that may have been freed: every step keeps the marks it took and reads no record again.
     static void OlvidarRegistros(std::deque<Paso> &pasos);

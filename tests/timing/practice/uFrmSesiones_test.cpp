@@ -653,6 +653,102 @@ TEST_F(SesionesFixture, AWindowBuiltLateAfterManyLapsShowsTheFiguresOfEveryLap)
     }
 }
 
+// A panel hidden through a long session, shown at its end, shows what a panel shown all along shows: lap texts
+// as they were when each lap came, marks that follow the laps while they stand, and the marks they had once
+// they were freed, whatever happened to the laps behind the hidden panel.
+TEST_F(SesionesFixture, AHiddenPanelShownAfterManyLapsShowsWhatAShownOneShows)
+{
+    enum class Que { Vueltas, Corregir, Marcar, Liberar, Quitar, Terminar };
+    struct Suceso {
+        Que que;
+        int n = 0;          // Vueltas: laps added; Corregir, Marcar: the lap changed (from 1)
+        double valor = 0;   // Vueltas: the lap time, s (each lap a few tenths of a millisecond apart);
+                            // Corregir: the lap's new time, s; Marcar: the new mark
+    };
+    struct Caso {
+        const char *nombre;
+        std::vector<Suceso> sucesos;
+    };
+    const std::vector<Caso> casos = {
+        {"a long session whose marks change", {{Que::Vueltas, 600, 9.5}, {Que::Marcar, 3, 1}, {Que::Marcar, 599, 5}}},
+        {"a lap split while hidden, then more laps",
+         {{Que::Vueltas, 200, 10}, {Que::Corregir, 50, 5.0004}, {Que::Corregir, 199, 20}, {Que::Vueltas, 30, 11}}},
+        {"laps freed while hidden keep the marks they had",
+         {{Que::Vueltas, 100, 9}, {Que::Liberar}, {Que::Marcar, 10, 6}, {Que::Vueltas, 50, 9.2}}},
+        {"a lap taken away numbers the next one again",
+         {{Que::Vueltas, 30, 10}, {Que::Quitar}, {Que::Vueltas, 20, 10.5}}},
+        {"a lap of a month and a lap of less than a millisecond",
+         {{Que::Vueltas, 10, 10}, {Que::Vueltas, 1, 31 * 86400.0}, {Que::Vueltas, 1, 0.0004}, {Que::Vueltas, 10, 10}}},
+        {"the session ends, a new one follows",
+         {{Que::Vueltas, 40, 9}, {Que::Terminar}, {Que::Marcar, 20, 6}, {Que::Vueltas, 40, 8.8}}},
+    };
+    for (const Caso &caso : casos) {
+        TFrmPanelSesiones panelOculto, panelVisible;
+        TListaSesiones oculta{&panelOculto, [this] { return generacion; }};
+        TListaSesiones visible{&panelVisible, [this] { return generacion; }};
+        TCoche &c = Coche(9, QStringLiteral("900"));
+        std::vector<TVueltaCorredor *> sesion;
+        const auto nueva = [&] {
+            c.Vueltas = 0;
+            c.TotalTiempo = c.TiempoMejor = 0;
+            sesion.clear();
+            oculta.NuevaSesion(c);
+            visible.NuevaSesion(c);
+            visible.Construir();
+        };
+        const auto agregar = [&](double segundos) {
+            vueltas.push_back(std::make_unique<TVueltaCorredor>());
+            TVueltaCorredor &v = *vueltas.back();
+            sesion.push_back(&v);
+            v.Coche = &c;
+            v.NumeroVuelta = ++c.Vueltas;
+            v.TiempoVuelta = SegSesion(segundos);
+            c.TotalTiempo += v.TiempoVuelta;
+            c.UltimaVuelta = v.TiempoVuelta;
+            v.TiempoTotal = c.TotalTiempo;
+            if (c.TiempoMejor == 0 || v.TiempoVuelta < c.TiempoMejor) {
+                c.TiempoMejor = v.TiempoVuelta;
+                c.VueltaMejor = v.NumeroVuelta;
+            }
+            v.MejorHastaAhora = c.TiempoMejor;
+            v.Clasificacion = std::uint8_t(c.Vueltas % 7);
+            oculta.AgregarVuelta(v);
+            visible.AgregarVuelta(v);
+        };
+        nueva();
+        for (const Suceso &s : caso.sucesos) {
+            switch (s.que) {
+            case Que::Vueltas:
+                for (int i = 0; i < s.n; ++i)
+                    agregar(s.valor + (i % 9) * 0.0003);
+                break;
+            case Que::Corregir: sesion[std::size_t(s.n - 1)]->TiempoVuelta = SegSesion(s.valor); break;
+            case Que::Marcar: sesion[std::size_t(s.n - 1)]->Clasificacion = std::uint8_t(s.valor); break;
+            case Que::Liberar: ++generacion; break;  // the records stay here only to show they are not read
+            case Que::Quitar:
+                --c.Vueltas;
+                sesion.pop_back();
+                break;
+            case Que::Terminar:
+                oculta.ActualizarColoresSesion(c);
+                visible.ActualizarColoresSesion(c);
+                nueva();
+                break;
+            }
+        }
+        EXPECT_EQ(oculta.Construidas(), 0) << caso.nombre;
+        panelOculto.show();
+        ASSERT_EQ(oculta.Construidas(), 1) << caso.nombre;
+        EXPECT_EQ(ContenidoSesion(*oculta[0]), ContenidoSesion(*visible[0])) << caso.nombre;
+        // Marks go on following the laps that stand.
+        if (TVueltaCorredor *ultima = sesion.empty() ? nullptr : sesion.back(); ultima) {
+            ultima->Clasificacion = 3;
+            EXPECT_EQ(oculta[0]->MarcaCelda(1, ultima->NumeroVuelta), visible[0]->MarcaCelda(1, ultima->NumeroVuelta))
+                << caso.nombre;
+        }
+    }
+}
+
 // While the panel is shown, a car's window comes with the next pass of the event loop, however many cars
 // joined in the meantime, and takes its place in the rows after the others.
 TEST_F(SesionesFixture, AShownPanelGetsNewWindowsAtTheNextPass)
