@@ -69,6 +69,9 @@ TPanelInformacion::TPanelInformacion(QSize tamano, const QImage &fondo, Contexto
     base_.fill(Qt::white);
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
+    frame_.setSingleShot(true);
+    frame_.setInterval(IntervaloFrameMs);
+    QObject::connect(&frame_, &QTimer::timeout, this, [this] { Repintar(); });
     SetTamanoFuente(30);
 }
 
@@ -150,6 +153,7 @@ void TPanelInformacion::Redimensionar(QSize tamano)
     if (tamano.isEmpty() || tamano == base_.size())
         return;
     base_ = QImage(tamano, QImage::Format_RGB32);
+    fondoPintado_.reset();
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
     SetTamanoFuente(TamanoFuente());
@@ -162,8 +166,37 @@ void TPanelInformacion::Actualizar(const TListaCoches *lista)
     Repintar();
 }
 
+TPanelInformacion::ClaveFondo TPanelInformacion::ClaveFondoActual() const
+{
+    ClaveFondo k;
+    k.tamano = base_.size();
+    k.imagen = fondoImagen_.isNull() ? 0 : fondoImagen_.cacheKey();
+    k.fondo = ColorFondo;
+    k.cabecera = ColorCabecera;
+    k.textoCabecera = ColorTextoCabecera;
+    k.titulo = dibujo_.Titulo;
+    k.fuente = dibujo_.FuenteCabecera();
+    k.margen = MargenIzquierdo;
+    k.margenSuperior = MargenSuperior;
+    k.altoCabecera = dibujo_.AltoCabecera();
+    k.totalAncho = TotalAncho();
+    k.separacion = dibujo_.Separacion();
+    k.columnas.reserve(NumColumnas);
+    for (int col = 1; col <= NumColumnas; ++col) {
+        const Columna &c = ColumnaN(col);
+        k.columnas.emplace_back(c.visible, c.alineacion, c.titulo, c.ancho);
+    }
+    return k;
+}
+
 void TPanelInformacion::PintarFondo()
 {
+    // The side lists are shown again after every passing: the background is painted only when what it shows
+    // changed.
+    ClaveFondo clave = ClaveFondoActual();
+    if (fondoPintado_ && *fondoPintado_ == clave)
+        return;
+    fondoPintado_ = std::move(clave);
     fondoCambiado_ = true;
     QPainter p(&base_);
     if (!fondoImagen_.isNull())
@@ -197,6 +230,19 @@ void TPanelInformacion::SetMaxFilas(int n)
 void TPanelInformacion::TimerAnimacion()
 {
     animacion_.Tick();
+    RepintarPendiente();
+}
+
+void TPanelInformacion::RepintarAlVolver()
+{
+    if (!frame_.isActive())
+        frame_.start();
+}
+
+void TPanelInformacion::RepintarPendiente()
+{
+    if (frame_.isActive())
+        Repintar();
 }
 
 bool TPanelInformacion::FilaDibujada(const TCoche *c) const
@@ -263,6 +309,7 @@ QRect TPanelInformacion::BandaFila(int r) const
 
 void TPanelInformacion::Repintar()
 {
+    frame_.stop();
     pintados_.clear();
     ocultos_.clear();
     coloresTexto_.clear();
@@ -319,7 +366,8 @@ void TPanelInformacion::Repintar()
     }
     std::swap(dibujados_, aspectos_);
     disposicion_ = std::move(disposicion);
-    if (completo || std::exchange(fondoCambiado_, false))
+    // A changed background is shown once: the repaint after it changes only its rows again.
+    if (std::exchange(fondoCambiado_, false) || completo)
         zonaCambiada_ = QRegion(filas_.rect());
     else {
         std::vector<std::pair<const CapaPanel *, QRect>> capasDespues;
