@@ -185,6 +185,28 @@ private:
     void PrepararLista();
     void PrepararFila(TCoche &c, int r);
     void DibujarFila(QPainter &p, const AspectoFila &a, int r);
+    // A row's frame or band, and its texts, swatch and badge with their top at `y`.
+    void DibujarMarco(QPainter &p, int y, platform::TColor color, bool banda);
+    void DibujarTextos(QPainter &p, const AspectoFila &a, int y);
+public:
+    // What a row's texts layer shows.
+    struct ClaveTextos {
+        bool noCorre = false, parado = false, verdeUltima = false, suavizado = false;
+        platform::TColor texto = 0, color = 0;
+        std::array<QString, NumColumnas> textos;
+        bool operator==(const ClaveTextos &) const = default;
+    };
+
+private:
+    struct CapaTextos {
+        QImage imagen;
+        int x = 0;
+        bool suavizadoDespues = false;
+        quint64 usada = 0;
+    };
+    const CapaTextos &CapaTextosDe(const AspectoFila &a);
+    // Room around a row's band on its layers, for what its drawing spills.
+    static constexpr int MargenCapa = 3;
     QRect BandaFila(int r) const;
 
     // Columns, fonts, header and cells, shared with the viewer's panel.
@@ -200,6 +222,10 @@ private:
     AnimacionPanel animacion_{50, [this] { RepintarAlVolver(); }};
     QTimer frame_;
     std::optional<ClaveFondo> fondoPintado_;
+    // Layers of the rows' frames by colour and of the rows' texts by what they show, for the current layout.
+    QHash<quint64, QImage> marcos_;
+    QHash<ClaveTextos, CapaTextos> capasTextos_;
+    quint64 generacion_ = 0;
     int maxFilas_ = 10;
     int desplazamiento_ = 0;
     int decimales_ = 3;
@@ -217,5 +243,7 @@ private:
     QRegion zonaCambiada_;
     friend class CapaRegistrada;
 };
+
+size_t qHash(const TPanelInformacion::ClaveTextos &k, size_t semilla = 0) noexcept;
 
 }  // namespace timing
