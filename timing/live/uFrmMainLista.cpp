@@ -50,15 +50,12 @@ public:
         const int estilo = index.data(CarListModel::EstiloRole).toInt();
         o.font.setItalic(estilo & 1);
         o.font.setBold(estilo & 2);
+        // A selected cell keeps its row's background under the highlight of its text.
         if (o.state & QStyle::State_Selected) {
-            o.backgroundBrush = platform::ToQColor(ColorFilaSeleccionada);
             o.palette.setColor(QPalette::HighlightedText, Qt::black);
             o.palette.setColor(QPalette::Highlight, platform::ToQColor(ColorFilaSeleccionada));
         }
-        // As the base delegate paints, its option taken again from the model.
-        QStyleOptionViewItem celda = o;
-        initStyleOption(&celda, index);
-        textos_.Paint(painter, celda);
+        textos_.Paint(painter, o);
     }
 
     // The size the row needs in the font it is painted with (bold rows are wider).

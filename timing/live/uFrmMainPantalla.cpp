@@ -2,6 +2,8 @@
 
 #include "uFrmMain.h"
 
+#include "CarListView.h"
+
 #include "Translate.h"
 #include "WidgetHelpers.h"
 #include "WidgetTranslation.h"
@@ -324,7 +326,7 @@ void TFrmMain::CrearListaCoches()
     auto *l = new QVBoxLayout(PanelLista);
     l->setContentsMargins(0, 0, 0, 0);
     modeloCoches_ = new CarListModel(this);
-    LVCoches = new QTreeView(PanelLista);
+    LVCoches = new CarListView(PanelLista);
     LVCoches->setObjectName(QStringLiteral("LVCoches"));
     LVCoches->setModel(modeloCoches_);
     LVCoches->setRootIsDecorated(false);

@@ -1,6 +1,7 @@
 #include "CarListColumns.h"
 #include "CarListMenu.h"
 #include "CarListModel.h"
+#include "CarListView.h"
 #include "CarRowStyle.h"
 #include "Classification.h"
 #include "EventLoopWait.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QTreeView>
 
@@ -293,6 +296,63 @@ TEST_F(Lista, PassingsWithinOneFrameArePaintedOnceWithTheLastState)
     QCoreApplication::processEvents();
     EXPECT_EQ(pinturas, 1);
     EXPECT_EQ(pintado, QStringLiteral("5"));
+}
+
+// A passing that changes one car's row repaints that row and none of the others, and what the screen then shows is
+// what a repaint of the whole list shows.
+TEST_F(Lista, APassingRepaintsTheRowItChangedAndTheScreenShowsTheWholeList)
+{
+    const std::vector<TCoche *> coches = CochesConFila(6);
+    CarListView vista;
+    vista.setModel(&modelo);
+    vista.setRootIsDecorated(false);
+    vista.setUniformRowHeights(true);
+    vista.resize(900, 250);
+    QRegion pintado;
+    struct Filtro : QObject {
+        QRegion *pintado = nullptr;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                *pintado += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } filtro;
+    filtro.pintado = &pintado;
+    vista.viewport()->installEventFilter(&filtro);
+    vista.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !pintado.isEmpty(); }));
+    modelo.RefrescarTodoAlVolver();  // the rows' first look
+    Frame();
+    testsupport::Settle(50);
+    const auto pantalla = [&] { return vista.screen()->grabWindow(vista.winId()).toImage(); };
+
+    struct Caso {
+        const char *nombre;
+        int fila;
+        std::function<void()> cambio;
+    };
+    const std::vector<Caso> casos{
+        {"a lap of the third car", 2,
+         [&] { TFilasCarrera::FilaDe(*coches[2])->SetTexto(ColumnaCoche::Vueltas, QStringLiteral("7")); }},
+        {"the last car's driver", 5,
+         [&] { TFilasCarrera::FilaDe(*coches[5])->SetTexto(ColumnaCoche::Piloto, QStringLiteral("Otro piloto")); }},
+        {"the fourth car stops", 3, [&] { coches[3]->ItemLista->SetImageIndex(TFilaCoche::IconoParado); }},
+    };
+    for (const Caso &caso : casos) {
+        pintado = QRegion();
+        caso.cambio();
+        modelo.RefrescarTodoAlVolver();  // a classification refreshes every row
+        Frame();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !pintado.isEmpty(); })) << caso.nombre;
+        testsupport::Settle(50);
+        const QRect fila = vista.visualRect(modelo.index(caso.fila, 0));
+        EXPECT_EQ(pintado.boundingRect().top(), fila.top()) << caso.nombre;
+        EXPECT_EQ(pintado.boundingRect().bottom(), fila.bottom()) << caso.nombre;
+        const QImage parcial = pantalla();
+        vista.viewport()->repaint();
+        EXPECT_TRUE(parcial == pantalla()) << caso.nombre;
+    }
 }
 
 // A refresh of every row (a classification) reaches the views only for the rows whose look changed since they

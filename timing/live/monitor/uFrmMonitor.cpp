@@ -366,6 +366,9 @@ TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(par
     timerLocalTime_.setInterval(1000);
     connect(&timerLocalTime_, &QTimer::timeout, this, [this] { ActualizarInfoAmbiente(temperatura_, humedad_); });
     timerLocalTime_.start();
+    topFrame_.setSingleShot(true);
+    topFrame_.setInterval(TPanelInformacion::IntervaloFrameMs);
+    connect(&topFrame_, &QTimer::timeout, this, [this] { MostrarTopQ(topLista_, topEntrenoPendiente_); });
     connect(&timerPagina_, &QTimer::timeout, this, [this] { AvanzarPagina(); });
     ActualizarInfoAmbiente({}, {});
     CrearBotonesTop();
@@ -822,44 +825,28 @@ void TFrmMonitor::ColocarSemaforo()
 
 void TFrmMonitor::AsignarLista(const TListaCoches *coches)
 {
-    // The same list again: only the rows layer repaints, once for every passing of this pass of the event loop;
+    // The same list again: only the rows layer repaints, at the next frame, once for every passing before it;
     // background and header stay as drawn.
     if (coches && coches == coches_) {
         clasificacion_->TomarPaso();
-        if (!std::exchange(repintadoPendiente_, true))
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (repintadoPendiente_)
-                        Repintar();
-                },
-                Qt::QueuedConnection);
+        clasificacion_->RepintarAlVolver();
         return;
     }
     coches_ = coches;
-    repintadoPendiente_ = false;
     clasificacion_->Actualizar(coches);
 }
 
-void TFrmMonitor::Repintar()
-{
-    repintadoPendiente_ = false;
-    clasificacion_->Repintar();
-}
+bool TFrmMonitor::RepintadoPendiente() const { return clasificacion_->RepintadoPendiente(); }
+
+void TFrmMonitor::Repintar() { clasificacion_->Repintar(); }
 
 void TFrmMonitor::AsignarTopQ(const TListaCoches *lista, bool entreno)
 {
-    // The side list shown again with the same cars (after each passing): painted once at the next pass of the
-    // event loop.
+    // The side list shown again with the same cars (after each passing): painted once at the next frame.
     if (lista && lista == topLista_ && vistaTopQ_->panel == (entreno ? topEntreno_.get() : topQ_.get())) {
-        if (!std::exchange(topPendiente_, true))
-            QMetaObject::invokeMethod(
-                this,
-                [this, entreno] {
-                    if (topPendiente_)
-                        MostrarTopQ(topLista_, entreno);
-                },
-                Qt::QueuedConnection);
+        topEntrenoPendiente_ = entreno;
+        if (!topFrame_.isActive())
+            topFrame_.start();
         return;
     }
     MostrarTopQ(lista, entreno);
@@ -867,7 +854,7 @@ void TFrmMonitor::AsignarTopQ(const TListaCoches *lista, bool entreno)
 
 void TFrmMonitor::MostrarTopQ(const TListaCoches *lista, bool entreno)
 {
-    topPendiente_ = false;
+    topFrame_.stop();
     topLista_ = lista;
     TPanelInformacion &p = entreno ? *topEntreno_ : *topQ_;
     p.MostrarColumna(13, entreno);

@@ -106,14 +106,14 @@ public:
     bool SemaforoVisible() const;
     bool Lampara(int k) const { return lamparas_[std::size_t(k - 1)]; }
 
-    // Lists and repaints. The same list again repaints its rows at the next pass of the event loop, once for any
-    // number of passings before it; the passed cars' frames start at once.
+    // Lists and repaints. The same list again repaints its rows at the next frame, once for any number of
+    // passings before it; the passed cars' frames start at once.
     void AsignarLista(const TListaCoches *coches);
     void Repintar();
-    bool RepintadoPendiente() const { return repintadoPendiente_; }
-    // The same list again paints at the next pass of the event loop, once.
+    bool RepintadoPendiente() const;
+    // The same list again paints at the next frame, once.
     void AsignarTopQ(const TListaCoches *lista, bool entreno);
-    bool TopPendiente() const { return topPendiente_; }
+    bool TopPendiente() const { return topFrame_.isActive(); }
     // The side image: its panel (TOP QUALIFY or TOP BEST LAP), width and bold button.
     bool TopVisible() const;
     TPanelInformacion &PanelTopVisible() const;
@@ -188,8 +188,8 @@ private:
     bool sinBorde_ = false;
     bool maximizadaEnVentana_ = true;  // the windowed state to go back to from full screen
     bool diferenciaLeMans_ = false;
-    bool repintadoPendiente_ = false;
-    bool topPendiente_ = false;
+    QTimer topFrame_;  // the side list's next frame
+    bool topEntrenoPendiente_ = false;
     const TListaCoches *topLista_ = nullptr;
     const TListaCoches *coches_ = nullptr;
     QString temperatura_, humedad_;

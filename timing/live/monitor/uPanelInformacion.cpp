@@ -69,6 +69,9 @@ TPanelInformacion::TPanelInformacion(QSize tamano, const QImage &fondo, Contexto
     base_.fill(Qt::white);
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
+    frame_.setSingleShot(true);
+    frame_.setInterval(IntervaloFrameMs);
+    QObject::connect(&frame_, &QTimer::timeout, this, [this] { Repintar(); });
     SetTamanoFuente(30);
 }
 
@@ -150,6 +153,7 @@ void TPanelInformacion::Redimensionar(QSize tamano)
     if (tamano.isEmpty() || tamano == base_.size())
         return;
     base_ = QImage(tamano, QImage::Format_RGB32);
+    fondoPintado_.reset();
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
     SetTamanoFuente(TamanoFuente());
@@ -162,8 +166,37 @@ void TPanelInformacion::Actualizar(const TListaCoches *lista)
     Repintar();
 }
 
+TPanelInformacion::ClaveFondo TPanelInformacion::ClaveFondoActual() const
+{
+    ClaveFondo k;
+    k.tamano = base_.size();
+    k.imagen = fondoImagen_.isNull() ? 0 : fondoImagen_.cacheKey();
+    k.fondo = ColorFondo;
+    k.cabecera = ColorCabecera;
+    k.textoCabecera = ColorTextoCabecera;
+    k.titulo = dibujo_.Titulo;
+    k.fuente = dibujo_.FuenteCabecera();
+    k.margen = MargenIzquierdo;
+    k.margenSuperior = MargenSuperior;
+    k.altoCabecera = dibujo_.AltoCabecera();
+    k.totalAncho = TotalAncho();
+    k.separacion = dibujo_.Separacion();
+    k.columnas.reserve(NumColumnas);
+    for (int col = 1; col <= NumColumnas; ++col) {
+        const Columna &c = ColumnaN(col);
+        k.columnas.emplace_back(c.visible, c.alineacion, c.titulo, c.ancho);
+    }
+    return k;
+}
+
 void TPanelInformacion::PintarFondo()
 {
+    // The side lists are shown again after every passing: the background is painted only when what it shows
+    // changed.
+    ClaveFondo clave = ClaveFondoActual();
+    if (fondoPintado_ && *fondoPintado_ == clave)
+        return;
+    fondoPintado_ = std::move(clave);
     fondoCambiado_ = true;
     QPainter p(&base_);
     if (!fondoImagen_.isNull())
@@ -197,6 +230,19 @@ void TPanelInformacion::SetMaxFilas(int n)
 void TPanelInformacion::TimerAnimacion()
 {
     animacion_.Tick();
+    RepintarPendiente();
+}
+
+void TPanelInformacion::RepintarAlVolver()
+{
+    if (!frame_.isActive())
+        frame_.start();
+}
+
+void TPanelInformacion::RepintarPendiente()
+{
+    if (frame_.isActive())
+        Repintar();
 }
 
 bool TPanelInformacion::FilaDibujada(const TCoche *c) const
@@ -263,6 +309,7 @@ QRect TPanelInformacion::BandaFila(int r) const
 
 void TPanelInformacion::Repintar()
 {
+    frame_.stop();
     pintados_.clear();
     ocultos_.clear();
     coloresTexto_.clear();
@@ -278,8 +325,12 @@ void TPanelInformacion::Repintar()
     Disposicion disposicion = DisposicionActual();
     const bool completo = !disposicion_ || !(*disposicion_ == disposicion);
     zonaCambiada_ = QRegion();
-    if (completo)
+    ++generacion_;
+    if (completo) {
         filas_.fill(Qt::transparent);
+        marcos_.clear();
+        capasTextos_.clear();
+    }
     {
         QPainter p(&filas_);
         p.setFont(dibujo_.FuenteFilas());
@@ -319,7 +370,12 @@ void TPanelInformacion::Repintar()
     }
     std::swap(dibujados_, aspectos_);
     disposicion_ = std::move(disposicion);
-    if (completo || std::exchange(fondoCambiado_, false))
+    // The texts of rows no longer shown are dropped.
+    if (capasTextos_.size() > 2 * qsizetype(dibujados_.size()) + 8)
+        capasTextos_.removeIf(
+            [this](QHash<ClaveTextos, CapaTextos>::iterator it) { return it->usada != generacion_; });
+    // A changed background is shown once: the repaint after it changes only its rows again.
+    if (std::exchange(fondoCambiado_, false) || completo)
         zonaCambiada_ = QRegion(filas_.rect());
     else {
         std::vector<std::pair<const CapaPanel *, QRect>> capasDespues;
@@ -436,16 +492,85 @@ void TPanelInformacion::PrepararFila(TCoche &c, int r)
             a.textos[std::size_t(col - 1)] = TextoCelda(c, col);
 }
 
+size_t qHash(const TPanelInformacion::ClaveTextos &k, size_t semilla) noexcept
+{
+    semilla = qHashMulti(semilla, k.noCorre, k.parado, k.verdeUltima, k.suavizado, k.texto, k.color);
+    for (const QString &t : k.textos)
+        semilla = qHash(t, semilla);
+    return semilla;
+}
+
 void TPanelInformacion::DibujarFila(QPainter &p, const AspectoFila &a, int r)
 {
     const int y = TopFila(r);
     if (a.noCorre)
-        dibujo_.BandaFila(p, y, ToQColor(ColorFondoNoCorre));
+        DibujarMarco(p, y, ColorFondoNoCorre, true);
     else if (a.destello > 0)
-        dibujo_.MarcoFila(p, y, ToQColor(ColorEfecto(a.destello)));
+        DibujarMarco(p, y, ColorEfecto(a.destello), false);
     // A blinking row keeps its fade frame.
     if (a.oculto)
         return;
+    // Texts over a band are drawn on it: a layer over it would round their edges otherwise. Such a row does not
+    // fade.
+    if (a.noCorre) {
+        DibujarTextos(p, a, y);
+        return;
+    }
+    const CapaTextos &capa = CapaTextosDe(a);
+    p.drawImage(QPoint(capa.x, y - MargenCapa), capa.imagen);
+    p.setRenderHint(QPainter::Antialiasing, capa.suavizadoDespues);
+}
+
+void TPanelInformacion::DibujarMarco(QPainter &p, int y, platform::TColor color, bool banda)
+{
+    // Drawn once for each colour, on its own transparent layer: the rows' layer is transparent under a row's band,
+    // so the layer leaves there the pixels the drawing would.
+    const quint64 clave = quint64(color) | (banda ? quint64(1) << 32 : 0);
+    auto it = marcos_.constFind(clave);
+    if (it == marcos_.cend()) {
+        QImage imagen(TotalAncho() + 4 + 4 * MargenCapa, AltoFila() + 4 + 4 * MargenCapa,
+                      QImage::Format_ARGB32_Premultiplied);
+        imagen.fill(Qt::transparent);
+        QPainter q(&imagen);
+        q.translate(-(MargenIzquierdo - 2 - 2 * MargenCapa), 0);
+        if (banda)
+            dibujo_.BandaFila(q, 2 + 2 * MargenCapa, ToQColor(color));
+        else
+            dibujo_.MarcoFila(q, 2 + 2 * MargenCapa, ToQColor(color));
+        q.end();
+        it = marcos_.insert(clave, std::move(imagen));
+    }
+    p.drawImage(QPoint(MargenIzquierdo - 2 - 2 * MargenCapa, y - 2 - 2 * MargenCapa), *it);
+}
+
+const TPanelInformacion::CapaTextos &TPanelInformacion::CapaTextosDe(const AspectoFila &a)
+{
+    ClaveTextos clave{a.noCorre, a.parado, a.verdeUltima, a.suavizadoAntes, a.texto, a.color, a.textos};
+    auto it = capasTextos_.find(clave);
+    if (it == capasTextos_.end()) {
+        // The row's texts on a transparent layer of its band, drawn as they would be drawn on the rows' layer:
+        // a fading row is drawn again on every frame of its fade, and its texts are not.
+        CapaTextos capa;
+        capa.x = std::max(0, MargenIzquierdo - MargenCapa);
+        const int derecha = std::min(filas_.width(), MargenIzquierdo + TotalAncho() + 2 * MargenCapa);
+        capa.imagen = QImage(std::max(1, derecha - capa.x), AltoFila() + 2 * MargenCapa,
+                             QImage::Format_ARGB32_Premultiplied);
+        capa.imagen.fill(Qt::transparent);
+        QPainter q(&capa.imagen);
+        q.translate(-capa.x, 0);
+        q.setFont(dibujo_.FuenteFilas());
+        q.setRenderHint(QPainter::Antialiasing, a.suavizadoAntes);
+        DibujarTextos(q, a, MargenCapa);
+        capa.suavizadoDespues = q.testRenderHint(QPainter::Antialiasing);
+        q.end();
+        it = capasTextos_.insert(clave, std::move(capa));
+    }
+    it->usada = generacion_;
+    return *it;
+}
+
+void TPanelInformacion::DibujarTextos(QPainter &p, const AspectoFila &a, int y)
+{
     const QColor texto = ToQColor(a.texto);
     const QColor colorSombra = ColorSombra != ColorFondo ? ToQColor(ColorSombra) : QColor();
     bool primera = true;

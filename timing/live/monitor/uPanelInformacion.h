@@ -11,11 +11,13 @@
 #include <QImage>
 #include <QObject>
 #include <QRegion>
+#include <QTimer>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace timing {
@@ -85,13 +87,21 @@ public:
     // Repaints the rows layer (the race calls it after a passing or a classification): the rows whose look
     // changed since the last paint, or every row when the layout, the colours or the background changed.
     void Repintar();
+    // The same at the next frame: any number of requests before it (passings, animation ticks) paint the rows
+    // once, with what they show then. The screen shows no more frames than that.
+    void RepintarAlVolver();
+    bool RepintadoPendiente() const { return frame_.isActive(); }
+    // Paints now the repaint that waits for the next frame, if one does.
+    void RepintarPendiente();
+    static constexpr int IntervaloFrameMs = 40;  // 25 frames a second
+    void SetIntervaloFrame(int ms) { frame_.setInterval(ms); }
     // The part of the panel the last repaint changed (the whole panel after a background or layout change), for
     // the view to repaint.
     const QRegion &ZonaCambiada() const { return zonaCambiada_; }
     // The car of the last passing starts its fading frame now, whenever its row is painted next (a car that is
     // not running is left alone).
     void TomarPaso();
-    // One tick of the 50 ms animation timer.
+    // One tick of the 50 ms animation timer, painted at once.
     void TimerAnimacion();
     bool AnimacionActiva() const { return animacion_.Activa(); }
 
@@ -159,10 +169,44 @@ private:
         bool operator==(const Disposicion &) const = default;
     };
     Disposicion DisposicionActual() const;
+    // What the background and header show: the same again is not painted again.
+    struct ClaveFondo {
+        QSize tamano;
+        qint64 imagen = 0;
+        platform::TColor fondo = 0, cabecera = 0, textoCabecera = 0;
+        QString titulo;
+        QFont fuente;
+        int margen = 0, margenSuperior = 0, altoCabecera = 0, totalAncho = 0, separacion = 0;
+        std::vector<std::tuple<bool, int, QString, int>> columnas;
+        bool operator==(const ClaveFondo &) const = default;
+    };
+    ClaveFondo ClaveFondoActual() const;
     void PintarFondo();
     void PrepararLista();
     void PrepararFila(TCoche &c, int r);
     void DibujarFila(QPainter &p, const AspectoFila &a, int r);
+    // A row's frame or band, and its texts, swatch and badge with their top at `y`.
+    void DibujarMarco(QPainter &p, int y, platform::TColor color, bool banda);
+    void DibujarTextos(QPainter &p, const AspectoFila &a, int y);
+public:
+    // What a row's texts layer shows.
+    struct ClaveTextos {
+        bool noCorre = false, parado = false, verdeUltima = false, suavizado = false;
+        platform::TColor texto = 0, color = 0;
+        std::array<QString, NumColumnas> textos;
+        bool operator==(const ClaveTextos &) const = default;
+    };
+
+private:
+    struct CapaTextos {
+        QImage imagen;
+        int x = 0;
+        bool suavizadoDespues = false;
+        quint64 usada = 0;
+    };
+    const CapaTextos &CapaTextosDe(const AspectoFila &a);
+    // Room around a row's band on its layers, for what its drawing spills.
+    static constexpr int MargenCapa = 3;
     QRect BandaFila(int r) const;
 
     // Columns, fonts, header and cells, shared with the viewer's panel.
@@ -173,8 +217,15 @@ private:
     QColor mediaFondo_;   // its average colour, invalid without a picture
     QImage base_;         // background and header
     QImage filas_;        // the rows layer, transparent where no row is
-    // 50 ms ticks: a passing's fade, a new leader's and a new fastest-lap holder's blink.
-    AnimacionPanel animacion_{50, [this] { Repintar(); }};
+    // 50 ms ticks: a passing's fade, a new leader's and a new fastest-lap holder's blink. A tick paints at the
+    // next frame, with the passings of that frame.
+    AnimacionPanel animacion_{50, [this] { RepintarAlVolver(); }};
+    QTimer frame_;
+    std::optional<ClaveFondo> fondoPintado_;
+    // Layers of the rows' frames by colour and of the rows' texts by what they show, for the current layout.
+    QHash<quint64, QImage> marcos_;
+    QHash<ClaveTextos, CapaTextos> capasTextos_;
+    quint64 generacion_ = 0;
     int maxFilas_ = 10;
     int desplazamiento_ = 0;
     int decimales_ = 3;
@@ -192,5 +243,7 @@ private:
     QRegion zonaCambiada_;
     friend class CapaRegistrada;
 };
+
+size_t qHash(const TPanelInformacion::ClaveTextos &k, size_t semilla = 0) noexcept;
 
 }  // namespace timing

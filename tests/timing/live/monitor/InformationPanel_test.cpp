@@ -3,8 +3,11 @@
 #include "uPanelInformacion.h"
 
 #include "ColorContrast.h"
+#include "EventLoopWait.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <functional>
 #include <memory>
@@ -46,6 +49,10 @@ protected:
         panel.SetTamanoFuente(10);
         panel.SetMaxFilas(filas);
         panel.Actualizar(&lista);
+    }
+    static void ColumnaVueltas(TPanelInformacion &p)
+    {
+        p.SetColumna(8, true, TPanelInformacion::Derecha, QStringLiteral("Laps"), QStringLiteral("0000"));
     }
     std::vector<std::unique_ptr<TCoche>> coches;
     TListaCoches lista;
@@ -140,6 +147,63 @@ TEST_F(Panel, APassingFadesOverTwentyTicksEachCarByItsOwnCounter)
     EXPECT_EQ(ticks, 20);
     EXPECT_EQ(lista[1]->Destello, 0);
     EXPECT_EQ(lista[2]->Destello, 0);
+}
+
+// Repaints asked for faster than the screen shows them (passings, animation ticks) paint the rows once, at the
+// next frame, with the figures of the last one: the row that changed and no other, as a panel painted whole shows it.
+TEST_F(Panel, RepaintsAskedWithinAFramePaintOnceWithTheLastFigures)
+{
+    Coches(4);
+    ColumnaVueltas(panel);
+    Filas(20);
+    // A long frame, so that every request below surely falls within it however slow the machine.
+    panel.SetIntervaloFrame(1000);
+    int pintadas = 0;
+    panel.Cambiado = [&] { ++pintadas; };
+    for (int vueltas = 1; vueltas <= 5; ++vueltas) {
+        lista[2]->Vueltas = vueltas;
+        panel.RepintarAlVolver();
+        QCoreApplication::processEvents();  // what the window does between two passings
+    }
+    EXPECT_EQ(pintadas, 0) << "nothing is painted before the frame";
+    EXPECT_TRUE(panel.RepintadoPendiente());
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !panel.RepintadoPendiente(); }, 5000));
+    EXPECT_EQ(pintadas, 1);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(panel.ZonaCambiada().intersects(QRect(0, panel.TopFila(r), panel.Filas().width(), panel.AltoFila())),
+                  r == 3)
+            << "row " << r;
+    TPanelInformacion entero{panel.Filas().size(), QImage(), &contexto};
+    ColumnaVueltas(entero);
+    entero.SetTamanoFuente(10);
+    entero.SetMaxFilas(20);
+    entero.Actualizar(&lista);
+    EXPECT_TRUE(panel.Filas() == entero.Filas());
+
+    // A repaint asked for directly takes the frame's place.
+    lista[0]->Vueltas = 9;
+    panel.RepintarAlVolver();
+    panel.Repintar();
+    EXPECT_EQ(pintadas, 2);
+    EXPECT_FALSE(panel.RepintadoPendiente());
+}
+
+// A new background is shown whole once; the repaints after it change only their rows.
+TEST_F(Panel, AfterANewBackgroundOnlyChangedRowsAreRepainted)
+{
+    Coches(4);
+    ColumnaVueltas(panel);
+    Filas(20);
+    EXPECT_EQ(panel.ZonaCambiada(), QRegion(panel.Filas().rect()));
+    panel.ColorFondo = platform::clBlack;
+    panel.Actualizar(&lista);
+    EXPECT_EQ(panel.ZonaCambiada(), QRegion(panel.Filas().rect())) << "the new background";
+    panel.Actualizar(&lista);
+    EXPECT_TRUE(panel.ZonaCambiada().isEmpty()) << "the same background and rows again";
+    lista[1]->Vueltas = 3;
+    panel.Repintar();
+    EXPECT_EQ(panel.ZonaCambiada().boundingRect().top(), panel.TopFila(2) - 3);
+    EXPECT_EQ(panel.ZonaCambiada().boundingRect().bottom(), panel.TopFila(2) + panel.AltoFila() + 2);
 }
 
 TEST_F(Panel, TheFadeFramesTheRowInThePaletteColour)

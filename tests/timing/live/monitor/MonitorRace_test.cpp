@@ -1,6 +1,7 @@
 // The monitor driven by race control with a hand-driven clock: lamps, clock states, the classification, and the
 // window's placing on faked screens.
 
+#include "EventLoopWait.h"
 #include "MonitorCarrera.h"
 #include "RaceTestSupport.h"
 
@@ -115,7 +116,7 @@ TEST_F(MonitorEnCarrera, TheRowsFollowTheClassification)
     Paso(QStringLiteral("B2"), 22000);
     ASSERT_EQ(cris->Vueltas, 2);
     c->Clasificacion.ActualizarClasificacion();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // the next pass of the event loop
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente(); }));  // the next frame
     const QList<TCoche *> pintados = monitor.Clasificacion().CochesPintados();
     ASSERT_EQ(pintados.size(), 3);
     EXPECT_EQ(pintados, (QList<TCoche *>{cris, ana, bea}));
@@ -135,13 +136,15 @@ TEST_F(MonitorEnCarrera, TheRowsFollowTheClassification)
     EXPECT_GT(bea->Destello, 0);
 }
 
-// Passings that come together (one read of the lap counter) repaint the rows once, at the next pass of the event
-// loop, in the classification's order; every car that passed gets its fading frame, not only the last one.
-TEST_F(MonitorEnCarrera, PassingsOfOnePassPaintTheRowsOnceAndEveryCarFlashes)
+// Passings that come together (faster than the screen shows them) repaint the rows once, at the next frame, in the
+// classification's order; every car that passed gets its fading frame, not only the last one.
+TEST_F(MonitorEnCarrera, PassingsOfOneFramePaintTheRowsOnceAndEveryCarFlashes)
 {
     const auto [ana, bea, cris] = TresCochesEnCarrera();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     TPanelInformacion &p = monitor.Clasificacion();
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente(); }));
+    // A long frame, so that every passing below surely falls within it however slow the machine.
+    p.SetIntervaloFrame(1000);
     int pintadas = 0;
     const std::function<void()> vista = p.Cambiado;
     p.Cambiado = [&] {
@@ -151,23 +154,25 @@ TEST_F(MonitorEnCarrera, PassingsOfOnePassPaintTheRowsOnceAndEveryCarFlashes)
     for (TCoche *coche : {ana, bea, cris})
         coche->Destello = 0;
     Paso(QStringLiteral("C3"), 11000);
+    QCoreApplication::processEvents();  // what the window does between two passings
     Paso(QStringLiteral("B2"), 11500);
+    QCoreApplication::processEvents();
     Paso(QStringLiteral("A1"), 12000);
     EXPECT_EQ(pintadas, 0);
     EXPECT_TRUE(monitor.RepintadoPendiente());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente(); }));
     EXPECT_EQ(pintadas, 1);
-    EXPECT_FALSE(monitor.RepintadoPendiente());
     EXPECT_EQ(p.CochesPintados(), (QList<TCoche *>{cris, bea, ana}));
     EXPECT_EQ(p.CochesPintados(), QList<TCoche *>(c->S.Config.Coches.begin(), c->S.Config.Coches.end()));
     for (TCoche *coche : {ana, bea, cris})
         EXPECT_GT(coche->Destello, 0) << coche->Nombre.toStdString();
     EXPECT_EQ(c->S.UltimoCoche, nullptr);
-    // A repaint asked for directly runs at once and leaves nothing for the pass.
+    // A repaint asked for directly runs at once and leaves nothing for the frame.
     Paso(QStringLiteral("C3"), 20000);
     monitor.Repintar();
     EXPECT_EQ(pintadas, 2);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_FALSE(monitor.RepintadoPendiente());
+    QCoreApplication::processEvents();
     EXPECT_EQ(pintadas, 2);
 }
 

@@ -2,6 +2,7 @@
 // colour handed to the race window, and the track-record title's legibility.
 
 #include "ColorContrast.h"
+#include "EventLoopWait.h"
 #include "IniFile.h"
 #include "MonitorCarrera.h"
 #include "RaceTestSupport.h"
@@ -331,9 +332,9 @@ TEST_F(MonitorConSesion, TheBestPracticesFillTheTopBestLapListBestFirst)
     EXPECT_EQ(pm.ListaMejoresEntrenos().size(), 3) << "switched off, the list is left alone";
 }
 
-// Best practices that change with every passing: the side list paints once at the next pass of the event loop,
-// with the figures of the last one, in their order.
-TEST_F(MonitorConSesion, TheSideListPaintsOncePerPassWithTheLastFigures)
+// Best practices that change with every passing: the side list paints once at the next frame, with the figures
+// of the last one, in their order.
+TEST_F(MonitorConSesion, TheSideListPaintsOncePerFrameWithTheLastFigures)
 {
     pm.ActualizarTopQEntreno();
     TPanelInformacion &p = m.TopEntreno();
@@ -349,9 +350,8 @@ TEST_F(MonitorConSesion, TheSideListPaintsOncePerPassWithTheLastFigures)
     pm.ActualizarTopQEntreno();
     EXPECT_EQ(pintadas, 0);
     EXPECT_TRUE(m.TopPendiente());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !m.TopPendiente(); }));
     EXPECT_GT(pintadas, 0);
-    EXPECT_FALSE(m.TopPendiente());
     const QList<TCoche *> pintados = p.CochesPintados();
     ASSERT_EQ(pintados.size(), 3);
     QStringList filas;
@@ -360,8 +360,8 @@ TEST_F(MonitorConSesion, TheSideListPaintsOncePerPassWithTheLastFigures)
     EXPECT_EQ(filas, (QStringList{QStringLiteral("1 Cris 12.000"), QStringLiteral("2 Ana 12.345"),
                                   QStringLiteral("3 Bea 12.500")}));
     const int antes = pintadas;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    EXPECT_EQ(pintadas, antes) << "nothing left for the next pass";
+    testsupport::Settle();
+    EXPECT_EQ(pintadas, antes) << "nothing left for a later frame";
 }
 
 TEST_F(VentanaMonitor, EachClockStateHandsItsColourToTheRaceWindowsPanels)
