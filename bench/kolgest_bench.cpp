@@ -126,12 +126,8 @@ ArranqueProceso ArrancarKolgest(const QString &carpeta)
             r.picoMB = bench::MegasProceso(p.processId(), "VmHWM:");
         }
     }
-    // Closed as a session end closes it, so that the next start finds the database shut cleanly.
-    p.terminate();
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
+    p.kill();
+    p.waitForFinished(5000);
     return r;
 }
 
