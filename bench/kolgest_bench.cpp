@@ -1,17 +1,27 @@
-// Start-up of the manager: from the program block's first step to the main window with its data module, on a
-// database of 2000 drivers and 300 races, with a full recent list.
+// Start-up of the manager on a database of 2000 drivers and 300 races, with a full recent list: in this process,
+// from the program block's first step to the main window with its data module; and as a user meets it, the kolgest
+// program from its start until its message loop runs.
 #include "ProgramaGestor.h"
 #include "uDataModel.h"
 #include "uDatos.h"
 
 #include "BenchApplication.h"
 #include "IniFile.h"
+#include "Paths.h"
+#include "ProcesoBench.h"
+#include "SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -78,5 +88,74 @@ void BM_KolgestArranque(benchmark::State &state)
     }
 }
 BENCHMARK(BM_KolgestArranque)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+struct ArranqueProceso {
+    double ventana = -1;  // seconds until the main window was made and shown, before the database opens
+    double reposo = -1;   // seconds until the message loop runs, everything of the start done
+    double picoMB = 0;
+};
+
+// The manager is timed through its pipe client. This process stands for the timing program: it holds its lock and
+// serves the pipe. The manager connects when its main window has been shown; the stand-in then hangs up, and the
+// manager connects again when its message loop hears of that.
+ArranqueProceso ArrancarKolgest(const QString &carpeta)
+{
+    ArranqueProceso r;
+    platform::SingleInstance kolvar(QStringLiteral("kolvar"));
+    QLocalServer pipe;
+    const QString ruta = platform::RuntimeFolder() + QStringLiteral("KOLVAR");
+    QLocalServer::removeServer(ruta);
+    if (!kolvar.acquire() || !pipe.listen(ruta))
+        return r;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(carpeta + QStringLiteral("/kolgest"), {QStringLiteral("-noPipeRetry")});
+    if (p.waitForStarted(5000) && pipe.waitForNewConnection(20000)) {
+        r.ventana = t.nsecsElapsed() / 1e9;
+        QLocalSocket *primera = pipe.nextPendingConnection();
+        primera->abort();
+        delete primera;
+        if (pipe.waitForNewConnection(20000)) {
+            r.reposo = t.nsecsElapsed() / 1e9;
+            r.picoMB = bench::MegasProceso(p.processId(), "VmHWM:");
+        }
+    }
+    p.kill();
+    p.waitForFinished(5000);
+    return r;
+}
+
+void BM_KolgestProceso(benchmark::State &state)
+{
+    bench::EnsureApplication();
+    static const std::unique_ptr<CarpetaArranqueGestor> carpeta = [] {
+        auto c = std::make_unique<CarpetaArranqueGestor>();
+        bench::InstalarPrograma(QStringLiteral("kolgest"), c->dir.path());
+        const QString run = c->dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", run.toUtf8());
+        ArrancarKolgest(c->dir.path());  // the first start's one-off steps
+        return c;
+    }();
+    for (auto _ : state) {
+        const ArranqueProceso a = ArrancarKolgest(carpeta->dir.path());
+        if (a.reposo < 0) {
+            state.SkipWithError("kolgest did not start");
+            return;
+        }
+        state.SetIterationTime(a.reposo);
+        state.counters["window_ms"] = a.ventana * 1000;
+        state.counters["peak_MB"] = a.picoMB;
+    }
+}
+// One start per repetition: the median of the starts is the figure to read.
+BENCHMARK(BM_KolgestProceso)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10);
 
 }  // namespace

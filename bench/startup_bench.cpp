@@ -20,49 +20,20 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchApplication.h"
+#include "ProcesoBench.h"
 
 #include <memory>
 
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
-
-QString CarpetaBench() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2); }
-
-void CopiarArbol(const QString &desde, const QString &hasta)
-{
-    QDir().mkpath(hasta);
-    for (const QFileInfo &f : QDir(desde).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopiarArbol(f.filePath(), hasta + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.filePath(), hasta + QLatin1Char('/') + f.fileName());
-    }
-}
-
-// Kilobytes of a /proc status field ("VmHWM", "VmRSS") of a process.
-double MegasProceso(qint64 pid, const char *campo)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &linea : f.readAll().split('\n'))
-        if (linea.startsWith(campo))
-            return linea.mid(qstrlen(campo) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // A program folder of its own, as an installation has it: the program, its resources, the settings and the default
 // data folder; and a runtime folder.
 struct Carpeta {
     Carpeta()
     {
-        const QString programa = CarpetaBench() + QStringLiteral("/kolvar");
-        const QString copia = dir.filePath(QStringLiteral("kolvar"));
-        if (::link(programa.toLocal8Bit().constData(), copia.toLocal8Bit().constData()) != 0)
-            QFile::copy(programa, copia);
-        CopiarArbol(CarpetaBench() + QStringLiteral("/resources"), dir.filePath(QStringLiteral("resources")));
+        bench::InstalarPrograma(QStringLiteral("kolvar"), dir.path());
         QDir(dir.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile ini(dir.filePath(QStringLiteral("kolvar.ini")));
@@ -108,7 +79,7 @@ Arranque ArrancarKolvar(const Carpeta &c)
         QThread::msleep(2);
     }
     QThread::msleep(400);  // the start-up timer shows the window
-    r.picoMB = MegasProceso(p.processId(), "VmHWM:");
+    r.picoMB = bench::MegasProceso(p.processId(), "VmHWM:");
     p.kill();
     p.waitForFinished(5000);
     return r;
