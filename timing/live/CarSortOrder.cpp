@@ -1,6 +1,7 @@
 #include "CarSortOrder.h"
 
 #include "RaceSettings.h"
+#include "uGlobal.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,7 +22,9 @@ int CompararTexto(const QString &a, const QString &b)
     return Signo(qstricmp(a.toLatin1().constData(), b.toLatin1().constData()));
 }
 
-double TotalOMaximo(const TCoche &c) { return c.TotalTiempo == 0 ? SinTiempo : c.TotalTiempo; }
+// Totals compare to the whole millisecond they are shown with: sums of the same laps in another order may differ in
+// their last bits.
+std::int64_t TotalOMaximo(const TCoche &c) { return TiempoAMs(c.TotalTiempo == 0 ? SinTiempo : c.TotalTiempo); }
 
 // Ties broken by position in the list's direction.
 int ConPosicion(int natural, const TCoche &a, const TCoche &b, bool ascendente)
@@ -35,7 +38,8 @@ int ConPosicion(int natural, const TCoche &a, const TCoche &b, bool ascendente)
 
 int CompararTiempoTotal(const TCoche *a, const TCoche *b)
 {
-    const int porTotal = Signo(TotalOMaximo(*a) - TotalOMaximo(*b));
+    const std::int64_t ta = TotalOMaximo(*a), tb = TotalOMaximo(*b);
+    const int porTotal = ta < tb ? -1 : (ta > tb ? 1 : 0);
     if (porTotal != 0)
         return porTotal;
     const bool aVueltas = a->NumVueltas() > 0, bVueltas = b->NumVueltas() > 0;
@@ -90,8 +94,8 @@ int CompararTotal(const TCoche &a, const TCoche &b, bool ascendente)
 int CompararVueltas(const TCoche &a, const TCoche &b, bool ascendente)
 {
     const int natural = Signo(a.NumVueltas() - b.NumVueltas());
-    // Equal laps: the smaller total first whatever the direction.
-    return natural != 0 ? Direccion(natural, ascendente) : CompararTotal(a, b, true);
+    // Equal laps: the smaller total first whatever the direction, then the position, as the classification has it.
+    return natural != 0 ? Direccion(natural, ascendente) : ConPosicion(CompararTiempoTotal(&a, &b), a, b, true);
 }
 
 int CompararUltima(const TCoche &a, const TCoche &b, bool ascendente)

@@ -84,6 +84,19 @@ TEST(CarSortOrder, LapsDescendingListsMostLapsFirstThenTheSmallerTotal)
     EXPECT_EQ(Ordenado(p, ColumnaCoche::Vueltas, false), (QList<int>{3, 2, 4, 1}));
 }
 
+// Laps of 1.1, 1.2 and 1.3 s summed one by one against 3.6 s at once: the totals differ in their last bits only.
+TEST(CarSortOrder, LapsDescendingKeepsCarsWhoseTotalsShowTheSameMillisecondInTheirPositions)
+{
+    Parrilla p{{1, 3, 3.6, 0, 0, 1}, {2, 3, 3.6, 0, 0, 2}, {3, 2, 2.4, 0, 0, 3}};
+    p.lista[1]->TotalTiempo = 1.1 * Seg + 1.2 * Seg + 1.3 * Seg;
+    ASSERT_NE(p.lista[0]->TotalTiempo, p.lista[1]->TotalTiempo);
+    EXPECT_EQ(Ordenado(p, ColumnaCoche::Vueltas, false), (QList<int>{1, 2, 3}));
+    // Positions the other way round: the position still decides, whichever total is smaller in its last bits.
+    p.lista[0]->Posicion = 2;
+    p.lista[1]->Posicion = 1;
+    EXPECT_EQ(Ordenado(p, ColumnaCoche::Vueltas, false), (QList<int>{2, 1, 3}));
+}
+
 TEST(CarSortOrder, EqualLastLapsFollowThePositionInTheListsDirection)
 {
     Parrilla p{{1, 3, 60, 0, 20, 2}, {2, 3, 61, 0, 20, 1}};
@@ -155,6 +168,8 @@ TEST(CarSortOrder, FinishOrder)
         {{1, 5, 100}, {2, 5, 90}, 1, "equal laps: smaller total first"},
         {{1, 0, 0}, {2, 1, 0}, 1, "equal zero totals: the car with laps first"},
         {{1, 5, 0}, {2, 5, 0}, 0, "nothing tells them apart"},
+        {{1, 5, 100.0004}, {2, 5, 99.9996}, 0, "totals that show the same millisecond"},
+        {{1, 5, 100.0006}, {2, 5, 100.0004}, 1, "a millisecond apart"},
     };
     for (const Caso &c : casos) {
         Parrilla p{c.a, c.b};
