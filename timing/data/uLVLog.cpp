@@ -96,6 +96,7 @@ void TFrmLOG::FormCreate()
     LBLog->setPalette(paleta);
     LBLog->setItemDelegate(new LogRowDelegate(this));
     LBLog->setModel(&modelo_);
+    LBLog->viewport()->installEventFilter(this);
     layout->addWidget(LBLog);
 
     connect(&modelo_, &QAbstractItemModel::rowsInserted, this,
@@ -268,10 +269,26 @@ void TFrmLOG::PedirSeleccionUltima()
     QMetaObject::invokeMethod(this, &TFrmLOG::SeleccionarUltima, Qt::QueuedConnection);
 }
 
+// A list with no room on the screen (hidden, or its pane closed to nothing) selects when it gets some: selecting
+// lays out all of its rows.
 void TFrmLOG::SeleccionarUltima()
 {
-    if (ultimaPendiente_)
+    if (ultimaPendiente_ && ConSitio())
         SeleccionarFila(modelo_.rowCount() - 1);
+}
+
+bool TFrmLOG::ConSitio() const
+{
+    const QWidget *v = LBLog->viewport();
+    return v->isVisible() && v->width() > 0 && v->height() > 0;
+}
+
+bool TFrmLOG::eventFilter(QObject *objeto, QEvent *event)
+{
+    if (objeto == LBLog->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+        ultimaPendiente_)
+        QMetaObject::invokeMethod(this, &TFrmLOG::SeleccionarUltima, Qt::QueuedConnection);
+    return QWidget::eventFilter(objeto, event);
 }
 
 void TFrmLOG::PopupMenu1Popup()

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include "KolvarTest.h"
 
 #include <memory>
@@ -187,6 +188,48 @@ TEST_F(FrmLogTest, NewRowsAreSelectedAndBulkRowsAtTheEnd)
     EXPECT_EQ(frm_->FilaSeleccionada(), 503);
 }
 
+// A list with no room on the screen selects its last line once it has some: the selection is what the operator
+// sees there, whatever was written meanwhile.
+TEST_F(FrmLogTest, AListWithNoRoomSelectsItsLastLineWhenItGetsRoom)
+{
+    const auto asentar = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    const struct {
+        const char *caso;
+        bool mostrada;  // shown with its pane closed to nothing, or not shown at all
+    } casos[] = {{"hidden, then shown", false}, {"a pane closed to nothing, then opened", true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        QSplitter panel(Qt::Vertical);
+        panel.resize(800, 400);
+        panel.addWidget(new QWidget);
+        auto *frm = new TFrmLOG(nullptr, [this] { return ahora_; });
+        panel.addWidget(frm);
+        panel.setCollapsible(1, true);
+        if (c.mostrada) {
+            panel.show();
+            panel.setSizes({400, 0});
+        }
+        asentar();
+        for (int i = 0; i < 5; ++i)
+            frm->Agregar(i, QStringLiteral("lap"), 3);
+        asentar();
+        const int ultima = frm->LBLog->model()->rowCount() - 1;
+        EXPECT_EQ(frm->FilaSeleccionada(), ultima);
+        // Not laid out for it yet (a list that takes the focus makes its first row current).
+        EXPECT_NE(frm->LBLog->currentIndex().row(), ultima);
+        EXPECT_FALSE(frm->LBLog->selectionModel()->isRowSelected(ultima, {}));
+        panel.show();
+        panel.setSizes({200, 200});
+        asentar();
+        EXPECT_EQ(frm->LBLog->currentIndex().row(), ultima);
+        EXPECT_TRUE(frm->LBLog->selectionModel()->isRowSelected(ultima, {}));
+        EXPECT_EQ(frm->FilaSeleccionada(), ultima);
+    }
+}
+
 // A line wider than the pane scrolls sideways to its end; new lines keep the place the operator scrolled to, and a
 // cleared log needs no scrolling.
 TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
@@ -253,6 +296,8 @@ TEST_F(FrmLogTest, ALongLineScrollsSidewaysToItsEnd)
 // Selecting lays out every row: a burst of lines selects its last row once, when the event loop runs.
 TEST_F(FrmLogTest, ABurstOfLinesSelectsItsLastRowWhenTheEventLoopRuns)
 {
+    frm_->resize(800, 200);
+    frm_->show();
     for (int i = 0; i < 100; ++i)
         frm_->Agregar(i, QStringLiteral("lap"), 3);
     const int ultima = frm_->LBLog->model()->rowCount() - 1;
