@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace timing {
 
@@ -32,11 +33,20 @@ QColor ColorLapLog(int alarma)
     }
 }
 
-void LapLogModel::AgregarVuelta(const TCoche &coche, int alarma)
+FilaLapLog LapLogModel::FilaDe(const TCoche &coche, int alarma)
 {
-    beginInsertRows({}, 0, 0);
-    filas_.push_front({coche.Nombre, QString::number(coche.Vueltas), TiempoATexto(3, coche.UltimaVuelta),
-                       ColorLapLog(alarma)});
+    return {coche.Nombre, QString::number(coche.Vueltas), TiempoATexto(3, coche.UltimaVuelta), ColorLapLog(alarma)};
+}
+
+void LapLogModel::AgregarFilas(std::vector<FilaLapLog> filas)
+{
+    if (filas.empty())
+        return;
+    if (filas.size() > MaxFilas)
+        filas.erase(filas.begin(), filas.end() - std::ptrdiff_t(MaxFilas));
+    beginInsertRows({}, 0, int(filas.size()) - 1);
+    for (FilaLapLog &f : filas)
+        filas_.push_front(std::move(f));
     endInsertRows();
     // The oldest passes leave the list; the lap grid still shows every lap.
     if (filas_.size() > MaxFilas) {
@@ -85,6 +95,9 @@ QVariant LapLogModel::headerData(int section, Qt::Orientation orientation, int r
 
 TFrmLapLog::TFrmLapLog(QWidget *anfitrion) : QWidget(anfitrion), anfitrion_(anfitrion)
 {
+    frame_.setSingleShot(true);
+    frame_.setInterval(IntervaloFrameMs);
+    connect(&frame_, &QTimer::timeout, this, &TFrmLapLog::Volcar);
     setObjectName(QStringLiteral("FrmLapLog"));
     TextoVista(this, "Log de vueltas");
     QFont f(QStringLiteral("Verdana"));
@@ -125,6 +138,36 @@ TFrmLapLog::TFrmLapLog(QWidget *anfitrion) : QWidget(anfitrion), anfitrion_(anfi
         anfitrion->layout()->addWidget(this);
 }
 
+void TFrmLapLog::AgregarVuelta(const TCoche &coche, int alarma)
+{
+    pendientes_.push_back(LapLogModel::FilaDe(coche, alarma));
+    // The list keeps no more than its rows: older passes waiting would leave it at once.
+    if (pendientes_.size() > 2 * LapLogModel::MaxFilas)
+        pendientes_.erase(pendientes_.begin(), pendientes_.end() - std::ptrdiff_t(LapLogModel::MaxFilas));
+    if (ConSitio() && !frame_.isActive())
+        frame_.start();
+}
+
+void TFrmLapLog::Limpiar()
+{
+    pendientes_.clear();
+    frame_.stop();
+    modelo_.Limpiar();
+}
+
+void TFrmLapLog::Volcar()
+{
+    frame_.stop();
+    if (!pendientes_.empty())
+        modelo_.AgregarFilas(std::exchange(pendientes_, {}));
+}
+
+bool TFrmLapLog::ConSitio() const
+{
+    const QWidget *v = LVLapLog->viewport();
+    return v->isVisible() && v->width() > 0 && v->height() > 0;
+}
+
 void TFrmLapLog::Acoplar(bool acoplada)
 {
     if (acoplada == acoplada_ && (acoplada ? parentWidget() == anfitrion_ : !parentWidget()))
@@ -145,6 +188,9 @@ void TFrmLapLog::closeEvent(QCloseEvent *event)
 
 bool TFrmLapLog::eventFilter(QObject *objeto, QEvent *event)
 {
+    if (objeto == LVLapLog->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+        !pendientes_.empty() && ConSitio())
+        QTimer::singleShot(0, this, &TFrmLapLog::Volcar);
     if (objeto == LVLapLog->viewport() && event->type() == QEvent::Wheel) {
         auto *w = static_cast<QWheelEvent *>(event);
         if (w->modifiers() == Qt::ControlModifier) {

@@ -5,9 +5,11 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
+#include <vector>
 
 class QMenu;
 class QTreeView;
@@ -33,7 +35,11 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
     // Rows kept: a long race would otherwise keep one row for every pass it ever had.
     static constexpr std::size_t MaxFilas = 2000;
-    void AgregarVuelta(const TCoche &coche, int alarma);
+    // The row of a pass as it shows now.
+    static FilaLapLog FilaDe(const TCoche &coche, int alarma);
+    void AgregarVuelta(const TCoche &coche, int alarma) { AgregarFilas({FilaDe(coche, alarma)}); }
+    // Rows of passes, oldest first, added as one change: the newest goes on top.
+    void AgregarFilas(std::vector<FilaLapLog> filas);
     void Limpiar();
     const FilaLapLog &Fila(int i) const { return filas_[std::size_t(i)]; }
 
@@ -46,16 +52,24 @@ private:
     std::deque<FilaLapLog> filas_;
 };
 
-// "Log de vueltas": docked in the race window's lap-log panel, or floating; closing it docks it again.
+// "Log de vueltas": docked in the race window's lap-log panel, or floating; closing it docks it again. The passes
+// of a frame reach the list together, and a list with no room on the screen takes them when it gets some.
 class TFrmLapLog : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int IntervaloFrameMs = 40;  // 25 frames a second
+
     explicit TFrmLapLog(QWidget *anfitrion);
-    void AgregarVuelta(const TCoche &coche, int alarma) { modelo_.AgregarVuelta(coche, alarma); }
-    void Limpiar() { modelo_.Limpiar(); }
+    void AgregarVuelta(const TCoche &coche, int alarma);
+    void Limpiar();
     void Acoplar(bool acoplada);
     bool Acoplada() const { return acoplada_; }
-    LapLogModel &Modelo() { return modelo_; }
+    // With every pass added so far.
+    LapLogModel &Modelo()
+    {
+        Volcar();
+        return modelo_;
+    }
     QTreeView *Lista() const { return LVLapLog; }
     // The race window shows or hides its lap-log panel with the docking.
     std::function<void(bool acoplada, int ancho)> OnAcoplar;
@@ -65,7 +79,12 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *event) override;
 
 private:
+    void Volcar();
+    bool ConSitio() const;
+
     LapLogModel modelo_;
+    std::vector<FilaLapLog> pendientes_;  // passes not in the list yet, oldest first
+    QTimer frame_;
     QTreeView *LVLapLog = nullptr;
     QMenu *LapLogPopUp = nullptr;
     QPointer<QWidget> anfitrion_;
