@@ -33,6 +33,18 @@ bool LockError(const QSqlDatabase &db, const QSqlError &error)
     return ok && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED);
 }
 
+// The busy time-out of a SQLite connection, read straight from the library: through a query object it costs more
+// than the write it comes with.
+int SqliteBusyTimeout(sqlite3 *handle, int otherwise)
+{
+    sqlite3_stmt *st = nullptr;
+    int ms = otherwise;
+    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        ms = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return ms;
+}
+
 // The busy time-out of a SQLite connection set to `ms` while the object lives.
 class BusyTimeout {
 public:
@@ -40,7 +52,7 @@ public:
     {
         if (!handle_)
             return;
-        old_ = int(SqlInteger(db, QStringLiteral("PRAGMA busy_timeout")));
+        old_ = SqliteBusyTimeout(handle_, 0);
         sqlite3_busy_timeout(handle_, ms);
     }
     ~BusyTimeout()

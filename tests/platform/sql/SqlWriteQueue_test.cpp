@@ -72,6 +72,23 @@ TEST_F(WriteQueue, WithoutAnotherProgramEachWriteIsStoredAtOnce)
     EXPECT_EQ(QFileInfo(Journal()).size(), 0);
 }
 
+// The queue never waits for a lock, but the connection keeps its own time-out for everything else, also one
+// reopened with another.
+TEST_F(WriteQueue, TheConnectionKeepsItsOwnBusyTimeOut)
+{
+    Lap(*queue, 1, 1);
+    EXPECT_EQ(SqlInteger(connection->Database(), QStringLiteral("PRAGMA busy_timeout")), 300);
+    connection.reset();
+    SqlConnectionSettings s;
+    s.databaseName = Path();
+    s.busyTimeoutMs = 700;
+    connection = std::make_unique<SqlConnection>(s, QStringLiteral("queue"));
+    connection->Open();
+    Lap(*queue, 1, 2);
+    EXPECT_EQ(SqlInteger(connection->Database(), QStringLiteral("PRAGMA busy_timeout")), 700);
+    EXPECT_EQ(Stored(), QStringLiteral("1.1 1.2"));
+}
+
 TEST_F(WriteQueue, WritesMeetingAnotherProgramsLockWaitInOrderAndAreStoredWhenItFrees)
 {
     QList<QList<QVariant>> state;
