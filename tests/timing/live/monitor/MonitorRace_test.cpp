@@ -142,6 +142,10 @@ TEST_F(MonitorEnCarrera, PassingsOfOneFramePaintTheRowsOnceAndEveryCarFlashes)
 {
     const auto [ana, bea, cris] = TresCochesEnCarrera();
     TPanelInformacion &p = monitor.Clasificacion();
+    // The side list shown for the first time makes room for itself, and the rows repaint at their new size: all of
+    // that is over before the passings.
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente() && !monitor.TopPendiente(); }));
+    QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente(); }));
     // A long frame, so that every passing below surely falls within it however slow the machine.
     p.SetIntervaloFrame(1000);
@@ -160,7 +164,8 @@ TEST_F(MonitorEnCarrera, PassingsOfOneFramePaintTheRowsOnceAndEveryCarFlashes)
     Paso(QStringLiteral("A1"), 12000);
     EXPECT_EQ(pintadas, 0);
     EXPECT_TRUE(monitor.RepintadoPendiente());
-    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente(); }));
+    // The fade steps ask for the next frames: only the first is looked at.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pintadas > 0; }));
     EXPECT_EQ(pintadas, 1);
     EXPECT_EQ(p.CochesPintados(), (QList<TCoche *>{cris, bea, ana}));
     EXPECT_EQ(p.CochesPintados(), QList<TCoche *>(c->S.Config.Coches.begin(), c->S.Config.Coches.end()));
@@ -169,11 +174,12 @@ TEST_F(MonitorEnCarrera, PassingsOfOneFramePaintTheRowsOnceAndEveryCarFlashes)
     EXPECT_EQ(c->S.UltimoCoche, nullptr);
     // A repaint asked for directly runs at once and leaves nothing for the frame.
     Paso(QStringLiteral("C3"), 20000);
+    const int antes = pintadas;
     monitor.Repintar();
-    EXPECT_EQ(pintadas, 2);
+    EXPECT_EQ(pintadas, antes + 1);
     EXPECT_FALSE(monitor.RepintadoPendiente());
     QCoreApplication::processEvents();
-    EXPECT_EQ(pintadas, 2);
+    EXPECT_EQ(pintadas, antes + 1);
 }
 
 TEST_F(MonitorEnCarrera, LeMansShowsTheIntervalColumnWhenTheSettingSaysSo)
