@@ -16,7 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 #include <QPainter>
@@ -58,18 +60,50 @@ public:
         textos_.Paint(painter, o);
     }
 
-    // The size the row needs in the font it is painted with (bold rows are wider).
+    // The size the row needs in the font it is painted with (bold rows are wider). A passing changes texts far more
+    // often than sizes: a size is measured once for each text, icon and font.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem o = option;
         const int estilo = index.data(CarListModel::EstiloRole).toInt();
         o.font.setItalic(estilo & 1);
         o.font.setBold(estilo & 2);
-        return QStyledItemDelegate::sizeHint(o, index);
+        const QVariant icono = index.data(Qt::DecorationRole);
+        ClaveTamano clave{index.data(Qt::DisplayRole).toString(),
+                          icono.isValid() ? icono.value<QIcon>().cacheKey() : 0,
+                          o.font,
+                          o.decorationSize,
+                          index.data(Qt::TextAlignmentRole).toInt(),
+                          int(o.features),
+                          o.widget ? o.widget->style() : nullptr};
+        if (const auto it = tamanos_.constFind(clave); it != tamanos_.cend())
+            return *it;
+        const QSize tamano = QStyledItemDelegate::sizeHint(o, index);
+        if (tamanos_.size() >= 4096)
+            tamanos_.clear();
+        tamanos_.insert(std::move(clave), tamano);
+        return tamano;
     }
 
 private:
+    struct ClaveTamano {
+        QString texto;
+        qint64 icono = 0;
+        QFont fuente;
+        QSize tamanoIcono;
+        int alineacion = 0;
+        int rasgos = 0;
+        const QStyle *estilo = nullptr;
+        friend bool operator==(const ClaveTamano &, const ClaveTamano &) = default;
+        friend size_t qHash(const ClaveTamano &k, size_t semilla = 0) noexcept
+        {
+            return qHashMulti(semilla, k.texto, k.icono, k.fuente, k.tamanoIcono.width(), k.tamanoIcono.height(),
+                              k.alineacion, k.rasgos, k.estilo);
+        }
+    };
+
     mutable CellTextCache textos_;
+    mutable QHash<ClaveTamano, QSize> tamanos_;
 };
 
 }  // namespace

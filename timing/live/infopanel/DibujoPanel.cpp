@@ -93,10 +93,16 @@ void DibujoPanel::SetTamanoFuente(int tamano, int anchoImagen)
             }
             automatico_ = {disponible, std::move(clave), elegido};
         }
-        tamanoFuente_ = automatico_.tamano;
-    } else {
-        tamanoFuente_ = tamano;
+        tamano = automatico_.tamano;
     }
+    // The side list asks on every passing: the same size for the same columns, width and title changes nothing.
+    Aplicado ahora{tamano, anchoImagen, MargenIzquierdo, Titulo, {}};
+    ahora.columnas.reserve(columnas_.size());
+    for (const Columna &c : columnas_)
+        ahora.columnas.emplace_back(c.visible, c.plantilla, c.titulo, c.ancho);
+    if (ahora == aplicado_)
+        return;
+    tamanoFuente_ = tamano;
     fuente_ = FuenteA(FamiliaFilas, tamanoFuente_);
     fuenteNegrita_ = fuente_;
     fuenteNegrita_.setBold(true);
@@ -104,6 +110,9 @@ void DibujoPanel::SetTamanoFuente(int tamano, int anchoImagen)
         c.ancho = AnchoColumna(c, tamanoFuente_);
     altoFila_ = QFontMetrics(fuente_).height();
     CalcularColumnas(anchoImagen);
+    for (std::size_t i = 0; i < columnas_.size(); ++i)
+        std::get<3>(ahora.columnas[i]) = columnas_[i].ancho;
+    aplicado_ = std::move(ahora);
 }
 
 void DibujoPanel::CalcularColumnas(int anchoImagen)

@@ -130,6 +130,15 @@ private:
         std::vector<std::tuple<bool, QString, QString>> columnas;
         int tamano = 4;
     } automatico_;
+    // What the last size was applied to, and the widths it gave.
+    struct Aplicado {
+        int tamano = -1;
+        int anchoImagen = -1;
+        int margenIzquierdo = 0;
+        QString titulo;
+        std::vector<std::tuple<bool, QString, QString, int>> columnas;
+        friend bool operator==(const Aplicado &, const Aplicado &) = default;
+    } aplicado_;
 };
 
 }  // namespace timing
