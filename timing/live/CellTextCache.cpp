@@ -98,10 +98,21 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
         style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
         return;
     }
-    // The cell without its text, then the text where the style would draw it.
-    QStyleOptionViewItem sinTexto = option;
-    sinTexto.text.clear();
-    style->drawControl(QStyle::CE_ItemViewItem, &sinTexto, painter, widget);
+    // The cell without its text, then the text where the style would draw it. Without a text, a check, an icon, a
+    // selection or the focus, the common item painting of the default style is the background alone; it measures
+    // the cell's parts three times for it.
+    if (qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0) {
+        if (option.backgroundBrush.style() != Qt::NoBrush) {
+            const QPointF origen = painter->brushOrigin();
+            painter->setBrushOrigin(option.rect.topLeft());
+            painter->fillRect(option.rect, option.backgroundBrush);
+            painter->setBrushOrigin(origen);
+        }
+    } else {
+        QStyleOptionViewItem sinTexto = option;
+        sinTexto.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &sinTexto, painter, widget);
+    }
     QPalette::ColorGroup cg = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (cg == QPalette::Normal && !(option.state & QStyle::State_Active))
         cg = QPalette::Inactive;
