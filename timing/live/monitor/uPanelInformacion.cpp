@@ -262,6 +262,13 @@ void TPanelInformacion::TomarPaso()
     animacion_.Arrancar(AnimacionPanel::Paso, 20);
 }
 
+bool TPanelInformacion::AspectoFila::SoloMarco(const AspectoFila &o) const
+{
+    AspectoFila sinMarco = o;
+    sinMarco.destello = destello;
+    return !noCorre && !o.noCorre && destello != o.destello && MismoDibujo(sinMarco);
+}
+
 bool TPanelInformacion::AspectoFila::MismoDibujo(const AspectoFila &o) const
 {
     if (coche != o.coche || oculto != o.oculto || noCorre != o.noCorre || parado != o.parado ||
@@ -301,6 +308,31 @@ TPanelInformacion::Disposicion TPanelInformacion::DisposicionActual() const
     return d;
 }
 
+namespace {
+
+// The pixels of a picture that are not wholly transparent, in runs along each line.
+QRegion ZonaOpaca(const QImage &imagen)
+{
+    QRegion zona;
+    const QImage i = imagen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < i.height(); ++y) {
+        const auto *linea = reinterpret_cast<const QRgb *>(i.constScanLine(y));
+        for (int x = 0; x < i.width();) {
+            if (qAlpha(linea[x]) == 0) {
+                ++x;
+                continue;
+            }
+            const int desde = x;
+            while (x < i.width() && qAlpha(linea[x]) != 0)
+                ++x;
+            zona += QRect(desde, y, x - desde, 1);
+        }
+    }
+    return zona;
+}
+
+}  // namespace
+
 QRect TPanelInformacion::BandaFila(int r) const
 {
     // A row draws from its fade frame 3 pixels above it to 3 below; the separator lies in the gap above row 11.
@@ -329,6 +361,7 @@ void TPanelInformacion::Repintar()
     if (completo) {
         filas_.fill(Qt::transparent);
         marcos_.clear();
+        zonaMarco_ = QRegion();
         capasTextos_.clear();
     }
     {
@@ -358,13 +391,20 @@ void TPanelInformacion::Repintar()
                 p.setRenderHint(QPainter::Antialiasing, a.suavizadoDespues);
                 continue;
             }
+            // A step of a fade changes the pixels of its frame only: the row is drawn again there alone.
+            const QRegion zona = !completo && !zonaMarco_.isEmpty() && std::size_t(i) < dibujados_.size() &&
+                                         a.SoloMarco(dibujados_[std::size_t(i)])
+                                     ? zonaMarco_.translated(PosicionMarco(TopFila(r))) & BandaFila(r)
+                                     : QRegion(BandaFila(r));
             if (!completo) {
+                p.setClipRegion(zona);
                 p.setCompositionMode(QPainter::CompositionMode_Source);
                 p.fillRect(BandaFila(r), Qt::transparent);
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                zonaCambiada_ += BandaFila(r);
+                zonaCambiada_ += zona;
             }
             DibujarFila(p, a, r);
+            p.setClipping(false);
             a.suavizadoDespues = p.testRenderHint(QPainter::Antialiasing);
         }
     }
@@ -538,9 +578,16 @@ void TPanelInformacion::DibujarMarco(QPainter &p, int y, platform::TColor color,
         else
             dibujo_.MarcoFila(q, 2 + 2 * MargenCapa, ToQColor(color));
         q.end();
+        if (!banda && zonaMarco_.isEmpty())
+            zonaMarco_ = ZonaOpaca(imagen);
         it = marcos_.insert(clave, std::move(imagen));
     }
-    p.drawImage(QPoint(MargenIzquierdo - 2 - 2 * MargenCapa, y - 2 - 2 * MargenCapa), *it);
+    p.drawImage(PosicionMarco(y), *it);
+}
+
+QPoint TPanelInformacion::PosicionMarco(int y) const
+{
+    return QPoint(MargenIzquierdo - 2 - 2 * MargenCapa, y - 2 - 2 * MargenCapa);
 }
 
 const TPanelInformacion::CapaTextos &TPanelInformacion::CapaTextosDe(const AspectoFila &a)

@@ -154,6 +154,8 @@ private:
         // The painter's antialiasing as the row starts and leaves it: a row's swatch turns it on for the rest.
         bool suavizadoAntes = false, suavizadoDespues = false;
         bool MismoDibujo(const AspectoFila &o) const;
+        // The same row but for its fade frame's colour (a step of its fade, or its end).
+        bool SoloMarco(const AspectoFila &o) const;
     };
     // What every row's drawing reads besides the row: a change draws every row again.
     struct Disposicion {
@@ -187,6 +189,8 @@ private:
     void DibujarFila(QPainter &p, const AspectoFila &a, int r);
     // A row's frame or band, and its texts, swatch and badge with their top at `y`.
     void DibujarMarco(QPainter &p, int y, platform::TColor color, bool banda);
+    // Where a row's fade frame picture is drawn, for the row's top at `y`.
+    QPoint PosicionMarco(int y) const;
     void DibujarTextos(QPainter &p, const AspectoFila &a, int y);
 public:
     // What a row's texts layer shows.
@@ -224,6 +228,8 @@ private:
     std::optional<ClaveFondo> fondoPintado_;
     // Layers of the rows' frames by colour and of the rows' texts by what they show, for the current layout.
     QHash<quint64, QImage> marcos_;
+    // The pixels a fade frame covers, from the corner its picture is drawn at; empty until a frame is drawn.
+    QRegion zonaMarco_;
     QHash<ClaveTextos, CapaTextos> capasTextos_;
     quint64 generacion_ = 0;
     int maxFilas_ = 10;

@@ -220,6 +220,53 @@ TEST_F(Panel, TheFadeFramesTheRowInThePaletteColour)
     EXPECT_LT(c.blue(), 60);
 }
 
+// Each step of a fade draws the row again where its frame lies and nowhere else, and shows what a panel painted whole
+// shows, to the end of the fade; a row whose texts change meanwhile is drawn whole.
+TEST_F(Panel, EachStepOfAFadeDrawsItsFrameAgainAsAWholePaintShowsIt)
+{
+    Coches(3);
+    ColumnaVueltas(panel);
+    Filas(20);
+    panel.EfectoPaso = 1;
+    contexto.ultimo = lista[1];
+    panel.Repintar();
+    TPanelInformacion entero{panel.Filas().size(), QImage(), &contexto};
+    ColumnaVueltas(entero);
+    entero.EfectoPaso = 1;
+    entero.SetTamanoFuente(10);
+    entero.SetMaxFilas(20);
+    const QRect banda(0, panel.TopFila(2) - 3, panel.Filas().width(), panel.AltoFila() + 6);
+    for (int paso = 0; paso < 20; ++paso) {
+        SCOPED_TRACE(paso);
+        if (paso == 7)
+            lista[1]->Vueltas = 5;  // a passing's figures half-way through the fade
+        std::vector<int> destellos;
+        for (const TCoche *c : lista)
+            destellos.push_back(c->Destello);
+        panel.RepintarAlVolver();
+        panel.Repintar();
+        const QRegion zona = panel.ZonaCambiada();
+        EXPECT_TRUE(banda.contains(zona.boundingRect()));
+        if (paso != 7 && destellos[1] > 0) {
+            qint64 pixeles = 0;
+            for (const QRect &r : zona)
+                pixeles += qint64(r.width()) * r.height();
+            EXPECT_LT(pixeles, qint64(banda.width()) * banda.height() / 2);
+        }
+        // The whole panel paints the same step: each car's fade as it was before the step.
+        std::vector<int> despues;
+        for (std::size_t i = 0; i < destellos.size(); ++i) {
+            despues.push_back(lista[qsizetype(i)]->Destello);
+            lista[qsizetype(i)]->Destello = destellos[i];
+        }
+        entero.Actualizar(&lista);
+        for (std::size_t i = 0; i < despues.size(); ++i)
+            lista[qsizetype(i)]->Destello = despues[i];
+        ASSERT_TRUE(panel.Filas() == entero.Filas());
+    }
+    EXPECT_EQ(lista[1]->Destello, 0);
+}
+
 // The fast-lap colour is the race window's; on the monitor it is kept where it reads and made readable elsewhere.
 TEST_F(Panel, TheFastLapRowReadsOnTheBackground)
 {
