@@ -119,9 +119,23 @@ int ProgramaGestor::Ejecutar()
     Arrancar();
     // A termination request closes the window the usual way, so that its settings are saved.
     platform::TerminationSignals senales;
-    QObject::connect(&senales, &platform::TerminationSignals::requested, principal_.get(), &QWidget::close);
+    QObject::connect(&senales, &platform::TerminationSignals::requested, principal_.get(), [this] { Terminar(); });
     QApplication::setQuitOnLastWindowClosed(true);
     return QApplication::exec();
+}
+
+void ProgramaGestor::Terminar()
+{
+    // A box waiting for an answer is answered as Escape would. The splash, still up in the first seconds, or any
+    // other window left open would keep the program running once the main window closed.
+    platform::TerminationSignals::DismissModalWindows();
+    if (splash_)
+        splash_->close();
+    if (!principal_ || !principal_->close())
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
 }
 
 }  // namespace manager

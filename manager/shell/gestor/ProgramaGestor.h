@@ -47,8 +47,11 @@ public:
 
     // Everything up to the message loop.
     void Arrancar();
-    // Arrancar, then the message loop until the main window closes.
+    // Arrancar, then the message loop until the main window closes or a termination signal comes.
     int Ejecutar();
+    // A termination request: the main window closes the usual way, saving its settings, and so does every other
+    // window, whatever is shown, so that the message loop ends.
+    void Terminar();
 
     TFrmGestion *Principal() const { return principal_.get(); }
     TDatos *Datos() const { return datos_.get(); }

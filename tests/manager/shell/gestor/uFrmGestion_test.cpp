@@ -38,6 +38,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -224,6 +225,40 @@ TEST_F(FrmGestion, ClosingSavesTheSettingsAndAChosenLanguageIsKept)
     EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos")), QStringLiteral("Datos"));
     // The timing program's own sections are still there.
     EXPECT_TRUE(ini.sectionExists(QStringLiteral("ALARMAS")));
+}
+
+// A termination request (SIGTERM, SIGINT) saves the settings and ends the program also in its first seconds, with
+// the splash still up, and with a box waiting for an answer.
+TEST_F(FrmGestion, ATerminationRequestEndsTheProgramWithTheSplashUpOrABoxOpen)
+{
+    for (const bool caja : {false, true}) {
+        SCOPED_TRACE(caja ? "a box open" : "the splash up");
+        ProgramaGestor::Opciones o;
+        o.ventana.carpetaEjecutable = folder.ProgramFolder();
+        o.ventana.iniPorDefecto = testsupport::ResourcesFolder() + QStringLiteral("/kolvar.ini");
+        o.ventana.mostrar = true;
+        o.esperaSplashMs = 60000;
+        o.carpetaRecursos = testsupport::ResourcesFolder();
+        ProgramaGestor programa({}, std::move(o));
+        programa.Arrancar();
+        programa.Principal()->Accion(QStringLiteral("ModoSlot1"))->trigger();
+        const bool slot = programa.Principal()->Accion(QStringLiteral("ModoSlot1"))->isChecked();
+        if (caja)
+            QTimer::singleShot(0, programa.Principal(), [&programa] {
+                QDialog d(programa.Principal());
+                d.exec();
+            });
+        QTimer::singleShot(caja ? 200 : 0, programa.Principal(), [&programa] { programa.Terminar(); });
+        ASSERT_TRUE(testsupport::WaitUntil([&programa] { return !programa.Principal()->isVisible(); }, 15000));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(programa.Principal()->isVisible());
+        // No window left to keep the message loop running.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+        EXPECT_EQ(platform::IniFile(folder.IniPath()).readBool(QStringLiteral("SLOT"), QStringLiteral("Manager"), !slot),
+                  slot)
+            << "the settings were saved";
+    }
 }
 
 // The timing program runs beside the manager on the same settings file: what it changes while the manager is open
