@@ -860,7 +860,7 @@ void TFrmMonitor::MostrarTopQ(const TListaCoches *lista, bool entreno)
     p.MostrarColumna(13, entreno);
     p.MostrarColumna(8, !entreno);
     p.MostrarColumna(9, !entreno);
-    p.SetTamanoFuente(0);
+    p.AjustarTamanoFuente(0);
     vistaTopQ_->panel = &p;
     botonNegrita_->setChecked(p.Negrita);
     vistaTopQ_->setVisible(lista && !lista->isEmpty());

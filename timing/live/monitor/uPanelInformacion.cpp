@@ -126,6 +126,13 @@ void TPanelInformacion::SetTitulosColumnas(const std::array<QString, NumColumnas
 
 void TPanelInformacion::SetTamanoFuente(int tamano)
 {
+    AjustarTamanoFuente(tamano);
+    if (lista_)
+        Actualizar(lista_);
+}
+
+void TPanelInformacion::AjustarTamanoFuente(int tamano)
+{
     dibujo_.SetTamanoFuente(tamano, base_.width());
     maxFilas_ = 10;
     for (int r = 11; r <= 99; ++r) {
@@ -133,8 +140,6 @@ void TPanelInformacion::SetTamanoFuente(int tamano)
             break;
         maxFilas_ = r;
     }
-    if (lista_)
-        Actualizar(lista_);
 }
 
 void TPanelInformacion::CalcularColumnas()

@@ -67,6 +67,8 @@ public:
     void SetTitulosColumnas(const std::array<QString, NumColumnas> &titulos);
     const Columna &ColumnaN(int col) const { return dibujo_.ColumnaN(col); }
     void SetTamanoFuente(int tamano);  // 0 automatic
+    // The same without painting the rows again, for a caller that shows a list next.
+    void AjustarTamanoFuente(int tamano);
     int TamanoFuente() const { return dibujo_.TamanoFuente(); }
     const QFont &FuenteFilas() const { return dibujo_.FuenteFilas(); }
     QFont FuenteCabecera() const { return dibujo_.FuenteCabecera(); }
