@@ -1,5 +1,6 @@
 #include "uLVLog.h"
 #include "FileDialogs.h"
+#include "FramePacing.h"
 
 #include "Exception.h"
 #include "Translate.h"
@@ -96,7 +97,7 @@ void TFrmLOG::FormCreate()
     LBLog->setPalette(paleta);
     LBLog->setItemDelegate(new LogRowDelegate(this));
     LBLog->setModel(&modelo_);
-    LBLog->viewport()->installEventFilter(this);
+    platform::AlTenerSitio(LBLog->viewport(), this, [this] { SeleccionarUltima(); });
     layout->addWidget(LBLog);
 
     connect(&modelo_, &QAbstractItemModel::rowsInserted, this,
@@ -273,22 +274,8 @@ void TFrmLOG::PedirSeleccionUltima()
 // lays out all of its rows.
 void TFrmLOG::SeleccionarUltima()
 {
-    if (ultimaPendiente_ && ConSitio())
+    if (ultimaPendiente_ && platform::ConSitio(LBLog->viewport()))
         SeleccionarFila(modelo_.rowCount() - 1);
-}
-
-bool TFrmLOG::ConSitio() const
-{
-    const QWidget *v = LBLog->viewport();
-    return v->isVisible() && v->width() > 0 && v->height() > 0;
-}
-
-bool TFrmLOG::eventFilter(QObject *objeto, QEvent *event)
-{
-    if (objeto == LBLog->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
-        ultimaPendiente_)
-        QMetaObject::invokeMethod(this, &TFrmLOG::SeleccionarUltima, Qt::QueuedConnection);
-    return QWidget::eventFilter(objeto, event);
 }
 
 void TFrmLOG::PopupMenu1Popup()

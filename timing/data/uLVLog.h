@@ -92,16 +92,12 @@ public:
     QAction *Propiedades1 = nullptr;
     QAction *Limpiar1 = nullptr;
 
-protected:
-    bool eventFilter(QObject *objeto, QEvent *event) override;
-
 private:
     void FormCreate();
     void CrearMenu();
     void Traducir();
     void PedirSeleccionUltima();
     void SeleccionarUltima();
-    bool ConSitio() const;
     void MedirFilas(int desde, int hasta, bool deNuevo);
 
     TEventLog modelo_;

@@ -63,12 +63,7 @@ const QString CabeceraPortapapeles =
 const QString FinLinea = QStringLiteral("\r\n");
 }  // namespace
 
-CarListModel::CarListModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    aviso_.setSingleShot(true);
-    aviso_.setInterval(IntervaloFrameMs);
-    connect(&aviso_, &QTimer::timeout, this, &CarListModel::RefrescarPendientes);
-}
+CarListModel::CarListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 CarListModel::~CarListModel() = default;
 
@@ -172,8 +167,7 @@ void CarListModel::RefrescarFilaAlVolver(int fila)
         primeraPendiente_ = std::min(primeraPendiente_, fila);
         ultimaPendiente_ = std::max(ultimaPendiente_, fila);
     }
-    if (!aviso_.isActive())
-        aviso_.start();
+    aviso_.Pedir();
 }
 
 bool CarListModel::Aspecto::operator==(const Aspecto &o) const
@@ -210,7 +204,7 @@ CarListModel::Aspecto CarListModel::AspectoDe(int fila) const
 
 void CarListModel::RefrescarPendientes()
 {
-    aviso_.stop();
+    aviso_.Cancelar();
     const int primera = std::max(primeraPendiente_, 0);
     const int ultima = std::min(ultimaPendiente_, int(coches_.size()) - 1);
     primeraPendiente_ = 0;

@@ -8,9 +8,10 @@
 #include "RaceListRows.h"
 #include "uCoche.h"
 
+#include "FramePacing.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QTimer>
 
 namespace timing {
 
@@ -46,9 +47,8 @@ public:
     // Tells the views now of the rows RefrescarAlVolver collected.
     void RefrescarPendientes();
     // Whether collected rows wait for the next frame.
-    bool RefrescoPendiente() const { return aviso_.isActive(); }
-    static constexpr int IntervaloFrameMs = 40;  // 25 frames a second
-    void SetIntervaloFrame(int ms) { aviso_.setInterval(ms); }
+    bool RefrescoPendiente() const { return aviso_.Pendiente(); }
+    void SetIntervaloFrame(int ms) { aviso_.SetIntervalo(ms); }
     void RefrescarTodo();
     // Re-sorts the rows; selections and persistent indexes follow their cars.
     void Ordenar(const CarSortOrder &orden);
@@ -97,7 +97,7 @@ private:
     TContextoFilas contexto_;
     // Rows refreshed since the views were last told (none while primeraPendiente_ > ultimaPendiente_).
     int primeraPendiente_ = 0, ultimaPendiente_ = -1;
-    QTimer aviso_;  // the next frame
+    platform::SiguienteFrame aviso_{[this] { RefrescarPendientes(); }};
     // The look of each car's row as the views were last told of it by a collected refresh.
     QHash<const TCoche *, Aspecto> aspectos_;
 };

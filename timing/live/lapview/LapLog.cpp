@@ -95,9 +95,6 @@ QVariant LapLogModel::headerData(int section, Qt::Orientation orientation, int r
 
 TFrmLapLog::TFrmLapLog(QWidget *anfitrion) : QWidget(anfitrion), anfitrion_(anfitrion)
 {
-    frame_.setSingleShot(true);
-    frame_.setInterval(IntervaloFrameMs);
-    connect(&frame_, &QTimer::timeout, this, &TFrmLapLog::Volcar);
     setObjectName(QStringLiteral("FrmLapLog"));
     TextoVista(this, "Log de vueltas");
     QFont f(QStringLiteral("Verdana"));
@@ -119,6 +116,7 @@ TFrmLapLog::TFrmLapLog(QWidget *anfitrion) : QWidget(anfitrion), anfitrion_(anfi
     LVLapLog->setColumnWidth(1, 80);
     LVLapLog->setColumnWidth(2, 80);
     LVLapLog->viewport()->installEventFilter(this);
+    platform::AlTenerSitio(LVLapLog->viewport(), this, [this] { Volcar(); });
     l->addWidget(LVLapLog);
     LapLogPopUp = new QMenu(this);
     QAction *acoplada = LapLogPopUp->addAction(QString());
@@ -144,28 +142,22 @@ void TFrmLapLog::AgregarVuelta(const TCoche &coche, int alarma)
     // The list keeps no more than its rows: older passes waiting would leave it at once.
     if (pendientes_.size() > 2 * LapLogModel::MaxFilas)
         pendientes_.erase(pendientes_.begin(), pendientes_.end() - std::ptrdiff_t(LapLogModel::MaxFilas));
-    if (ConSitio() && !frame_.isActive())
-        frame_.start();
+    if (platform::ConSitio(LVLapLog->viewport()))
+        frame_.Pedir();
 }
 
 void TFrmLapLog::Limpiar()
 {
     pendientes_.clear();
-    frame_.stop();
+    frame_.Cancelar();
     modelo_.Limpiar();
 }
 
 void TFrmLapLog::Volcar()
 {
-    frame_.stop();
+    frame_.Cancelar();
     if (!pendientes_.empty())
         modelo_.AgregarFilas(std::exchange(pendientes_, {}));
-}
-
-bool TFrmLapLog::ConSitio() const
-{
-    const QWidget *v = LVLapLog->viewport();
-    return v->isVisible() && v->width() > 0 && v->height() > 0;
 }
 
 void TFrmLapLog::Acoplar(bool acoplada)
@@ -188,9 +180,6 @@ void TFrmLapLog::closeEvent(QCloseEvent *event)
 
 bool TFrmLapLog::eventFilter(QObject *objeto, QEvent *event)
 {
-    if (objeto == LVLapLog->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
-        !pendientes_.empty() && ConSitio())
-        QTimer::singleShot(0, this, &TFrmLapLog::Volcar);
     if (objeto == LVLapLog->viewport() && event->type() == QEvent::Wheel) {
         auto *w = static_cast<QWheelEvent *>(event);
         if (w->modifiers() == Qt::ControlModifier) {

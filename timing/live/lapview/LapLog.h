@@ -2,10 +2,11 @@
 
 // The lap log: every recorded pass, newest first, coloured by the pass's alarm kind.
 
+#include "FramePacing.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <deque>
@@ -57,8 +58,6 @@ private:
 class TFrmLapLog : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int IntervaloFrameMs = 40;  // 25 frames a second
-
     explicit TFrmLapLog(QWidget *anfitrion);
     void AgregarVuelta(const TCoche &coche, int alarma);
     void Limpiar();
@@ -80,11 +79,10 @@ protected:
 
 private:
     void Volcar();
-    bool ConSitio() const;
 
     LapLogModel modelo_;
     std::vector<FilaLapLog> pendientes_;  // passes not in the list yet, oldest first
-    QTimer frame_;
+    platform::SiguienteFrame frame_{[this] { Volcar(); }};
     QTreeView *LVLapLog = nullptr;
     QMenu *LapLogPopUp = nullptr;
     QPointer<QWidget> anfitrion_;

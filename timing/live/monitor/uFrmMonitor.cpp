@@ -366,9 +366,6 @@ TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(par
     timerLocalTime_.setInterval(1000);
     connect(&timerLocalTime_, &QTimer::timeout, this, [this] { ActualizarInfoAmbiente(temperatura_, humedad_); });
     timerLocalTime_.start();
-    topFrame_.setSingleShot(true);
-    topFrame_.setInterval(TPanelInformacion::IntervaloFrameMs);
-    connect(&topFrame_, &QTimer::timeout, this, [this] { MostrarTopQ(topLista_, topEntrenoPendiente_); });
     connect(&timerPagina_, &QTimer::timeout, this, [this] { AvanzarPagina(); });
     ActualizarInfoAmbiente({}, {});
     CrearBotonesTop();
@@ -845,8 +842,7 @@ void TFrmMonitor::AsignarTopQ(const TListaCoches *lista, bool entreno)
     // The side list shown again with the same cars (after each passing): painted once at the next frame.
     if (lista && lista == topLista_ && vistaTopQ_->panel == (entreno ? topEntreno_.get() : topQ_.get())) {
         topEntrenoPendiente_ = entreno;
-        if (!topFrame_.isActive())
-            topFrame_.start();
+        topFrame_.Pedir();
         return;
     }
     MostrarTopQ(lista, entreno);
@@ -854,7 +850,7 @@ void TFrmMonitor::AsignarTopQ(const TListaCoches *lista, bool entreno)
 
 void TFrmMonitor::MostrarTopQ(const TListaCoches *lista, bool entreno)
 {
-    topFrame_.stop();
+    topFrame_.Cancelar();
     topLista_ = lista;
     TPanelInformacion &p = entreno ? *topEntreno_ : *topQ_;
     p.MostrarColumna(13, entreno);

@@ -113,7 +113,7 @@ public:
     bool RepintadoPendiente() const;
     // The same list again paints at the next frame, once.
     void AsignarTopQ(const TListaCoches *lista, bool entreno);
-    bool TopPendiente() const { return topFrame_.isActive(); }
+    bool TopPendiente() const { return topFrame_.Pendiente(); }
     // The side image: its panel (TOP QUALIFY or TOP BEST LAP), width and bold button.
     bool TopVisible() const;
     TPanelInformacion &PanelTopVisible() const;
@@ -188,7 +188,7 @@ private:
     bool sinBorde_ = false;
     bool maximizadaEnVentana_ = true;  // the windowed state to go back to from full screen
     bool diferenciaLeMans_ = false;
-    QTimer topFrame_;  // the side list's next frame
+    platform::SiguienteFrame topFrame_{[this] { MostrarTopQ(topLista_, topEntrenoPendiente_); }};
     bool topEntrenoPendiente_ = false;
     const TListaCoches *topLista_ = nullptr;
     const TListaCoches *coches_ = nullptr;

@@ -69,9 +69,6 @@ TPanelInformacion::TPanelInformacion(QSize tamano, const QImage &fondo, Contexto
     base_.fill(Qt::white);
     filas_ = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     filas_.fill(Qt::transparent);
-    frame_.setSingleShot(true);
-    frame_.setInterval(IntervaloFrameMs);
-    QObject::connect(&frame_, &QTimer::timeout, this, [this] { Repintar(); });
     SetTamanoFuente(30);
 }
 
@@ -238,15 +235,11 @@ void TPanelInformacion::TimerAnimacion()
     RepintarPendiente();
 }
 
-void TPanelInformacion::RepintarAlVolver()
-{
-    if (!frame_.isActive())
-        frame_.start();
-}
+void TPanelInformacion::RepintarAlVolver() { frame_.Pedir(); }
 
 void TPanelInformacion::RepintarPendiente()
 {
-    if (frame_.isActive())
+    if (frame_.Pendiente())
         Repintar();
 }
 
@@ -346,7 +339,7 @@ QRect TPanelInformacion::BandaFila(int r) const
 
 void TPanelInformacion::Repintar()
 {
-    frame_.stop();
+    frame_.Cancelar();
     pintados_.clear();
     ocultos_.clear();
     coloresTexto_.clear();

@@ -5,13 +5,13 @@
 // or fastest-lap holder) repaint only the rows. Flag and photo pictures are layers of their own over the rows.
 
 #include "AnimacionPanel.h"
+#include "FramePacing.h"
 #include "DibujoPanel.h"
 #include "uCoche.h"
 
 #include <QImage>
 #include <QObject>
 #include <QRegion>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -92,11 +92,10 @@ public:
     // The same at the next frame: any number of requests before it (passings, animation ticks) paint the rows
     // once, with what they show then. The screen shows no more frames than that.
     void RepintarAlVolver();
-    bool RepintadoPendiente() const { return frame_.isActive(); }
+    bool RepintadoPendiente() const { return frame_.Pendiente(); }
     // Paints now the repaint that waits for the next frame, if one does.
     void RepintarPendiente();
-    static constexpr int IntervaloFrameMs = 40;  // 25 frames a second
-    void SetIntervaloFrame(int ms) { frame_.setInterval(ms); }
+    void SetIntervaloFrame(int ms) { frame_.SetIntervalo(ms); }
     // The part of the panel the last repaint changed (the whole panel after a background or layout change), for
     // the view to repaint.
     const QRegion &ZonaCambiada() const { return zonaCambiada_; }
@@ -189,10 +188,11 @@ private:
     void PrepararLista();
     void PrepararFila(TCoche &c, int r);
     void DibujarFila(QPainter &p, const AspectoFila &a, int r);
-    // A row's frame or band, and its texts, swatch and badge with their top at `y`.
+    // A row's fade frame or its band in a colour, from the picture kept for it, for the row's top at `y`.
     void DibujarMarco(QPainter &p, int y, platform::TColor color, bool banda);
     // Where a row's fade frame picture is drawn, for the row's top at `y`.
     QPoint PosicionMarco(int y) const;
+    // A row's texts, swatch and badge with their top at `y`.
     void DibujarTextos(QPainter &p, const AspectoFila &a, int y);
 public:
     // What a row's texts layer shows.
@@ -226,7 +226,7 @@ private:
     // 50 ms ticks: a passing's fade, a new leader's and a new fastest-lap holder's blink. A tick paints at the
     // next frame, with the passings of that frame.
     AnimacionPanel animacion_{50, [this] { RepintarAlVolver(); }};
-    QTimer frame_;
+    platform::SiguienteFrame frame_{[this] { Repintar(); }};
     std::optional<ClaveFondo> fondoPintado_;
     // Layers of the rows' frames by colour and of the rows' texts by what they show, for the current layout.
     QHash<quint64, QImage> marcos_;
