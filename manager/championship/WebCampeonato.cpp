@@ -248,15 +248,6 @@ QString TWebCampeonato::FicheroClasificacionHTML() const
     return carpeta.isEmpty() ? QString() : QDir(carpeta).filePath(QStringLiteral("clasificacion.html"));
 }
 
-bool TWebCampeonato::GenerarClasificacionHTML(const TClasificacionCampeonato &c, const QString &titulo)
-{
-    const QString fichero = FicheroClasificacionHTML();
-    if (fichero.isEmpty())
-        return false;
-    GrabarTextoFichero(fichero, TextoClasificacionHTML(PaginaClasificacion(c, titulo)), true);
-    return true;
-}
-
 QString TWebCampeonato::TextoJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
                                   const TClasificacionCampeonato *c) const
 {

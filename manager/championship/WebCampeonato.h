@@ -58,9 +58,6 @@ public:
     bool GenerarWeb(const QList<TPruebaLista> &pruebas);
     // Where clasificacion.html goes; empty when the championship's names cannot name a folder.
     QString FicheroClasificacionHTML() const;
-    // clasificacion.html from the standings, written at once; folders are created as needed. False when there is no
-    // folder for it. Throws platform::FileError.
-    bool GenerarClasificacionHTML(const TClasificacionCampeonato &clasificacion, const QString &tituloPrograma);
     // championship.json; before the standings were computed (null) its drivers and classification are empty.
     // False, with nothing written, without the class folder. Throws platform::FileError.
     bool ExportarJSON(const QString &clase, const QList<TPruebaLista> &pruebas,

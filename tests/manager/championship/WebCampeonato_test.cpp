@@ -71,7 +71,10 @@ TEST_F(WebFolder, JsonAndStandingsPageEqualTheirGoldenFiles)
     QDir().mkpath(ClaseFolder());
     TWebCampeonato web(*datos, c);
     const TClasificacionCampeonato s = Calcular();
-    web.GenerarClasificacionHTML(s, QStringLiteral("Kolvar Manager"));
+    TEscritorClasificacionHTML escritor;
+    escritor.Pedir(web.FicheroClasificacionHTML(),
+                   std::make_shared<const TPaginaClasificacion>(web.PaginaClasificacion(s, QStringLiteral("Kolvar Manager"))));
+    escritor.Esperar();
     ASSERT_TRUE(web.ExportarJSON(QStringLiteral("GT"), Lista(), &s));
     const QString carpeta = web.CarpetaCampeonato();
     EXPECT_EQ(carpeta, QDir(ClaseFolder()).filePath(QStringLiteral("Liga & Norte")));
