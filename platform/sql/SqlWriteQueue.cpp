@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -48,12 +49,10 @@ int SqliteBusyTimeout(sqlite3 *handle, int otherwise)
 // The busy time-out of a SQLite connection set to `ms` while the object lives.
 class BusyTimeout {
 public:
-    BusyTimeout(const QSqlDatabase &db, int ms) : handle_(SqliteHandle(db))
+    BusyTimeout(sqlite3 *handle, int old, int ms) : handle_(handle), old_(old)
     {
-        if (!handle_)
-            return;
-        old_ = SqliteBusyTimeout(handle_, 0);
-        sqlite3_busy_timeout(handle_, ms);
+        if (handle_)
+            sqlite3_busy_timeout(handle_, ms);
     }
     ~BusyTimeout()
     {
@@ -174,6 +173,7 @@ bool SqlWriteQueue::OpenJournal()
             4);
         return false;
     }
+    journalUsed_ = true;
     journal_.seek(0);
     std::deque<Entry> recovered = ReadJournal(journal_.readAll());
     if (recovered.empty()) {
@@ -215,6 +215,16 @@ void SqlWriteQueue::Write(std::vector<SqlStatement> group)
 }
 
 bool SqlWriteQueue::Flush() { return Drain(true); }
+
+int SqlWriteQueue::ConnectionTimeout(const QSqlDatabase &db, sqlite3 *handle)
+{
+    // The time-out is set when the connection opens, from its options: the same handle with the same options has
+    // the one read last.
+    const QString options = db.connectOptions();
+    if (handle != timeout_.handle || options != timeout_.options)
+        timeout_ = {handle, options, SqliteBusyTimeout(handle, 0)};
+    return timeout_.ms;
+}
 
 int SqlWriteQueue::Pending() const { return int(queue_.size()); }
 
@@ -283,9 +293,10 @@ bool SqlWriteQueue::Drain(bool wait)
     const QSqlDatabase db = database_ ? database_() : QSqlDatabase();
     if (!db.isOpen())
         return false;
-    std::unique_ptr<BusyTimeout> noWait;
+    std::optional<BusyTimeout> noWait;
     if (!wait)
-        noWait = std::make_unique<BusyTimeout>(db, 0);
+        if (sqlite3 *handle = SqliteHandle(db))
+            noWait.emplace(handle, ConnectionTimeout(db, handle), 0);
     QString error;
     // Journaled writes are stored with their keys, so that their journal, should it outlive them, is not stored
     // again. The table is made before the transaction: some servers commit on a change of schema.
@@ -389,6 +400,7 @@ void SqlWriteQueue::Journal(Entry &entry)
     if (!journal_.isOpen())
         return;
     const QByteArray record = Record(entry);
+    journalUsed_ = true;
     // One write of the whole record, handed to the system at once: a kill never leaves half of one behind that
     // the reader would take for whole (and a torn tail is ignored by its checksum).
     if (journal_.write(record) == record.size() && journal_.flush())
@@ -399,8 +411,8 @@ void SqlWriteQueue::Journal(Entry &entry)
 
 void SqlWriteQueue::ClearJournal()
 {
-    if (journal_.isOpen() && journal_.size() > 0)
-        journal_.resize(0);
+    if (journal_.isOpen() && journalUsed_ && journal_.resize(0))
+        journalUsed_ = false;
 }
 
 void SqlWriteQueue::SetState(bool busy)

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QLockFile;
+struct sqlite3;
 
 namespace platform {
 
@@ -72,6 +73,8 @@ private:
     bool Drain(bool wait);
     Result Run(const QSqlDatabase &db, const std::vector<SqlStatement> &group, QString &error);
     Result Marks(const QSqlDatabase &db, bool record, QHash<QString, qint64> &marks, QString &error);
+    // The busy time-out the connection keeps for everything but the queue.
+    int ConnectionTimeout(const QSqlDatabase &db, sqlite3 *handle);
     void Journal(Entry &entry);
     void ClearJournal();
     void SetState(bool busy);
@@ -82,8 +85,14 @@ private:
     QString mark_;
     qint64 seq_ = 0;
     QFile journal_;
+    bool journalUsed_ = false;  // the journal may hold records: it is cleared when its writes are settled
     std::unique_ptr<QLockFile> journalLock_;
     QTimer retry_;
+    struct {
+        sqlite3 *handle = nullptr;
+        QString options;
+        int ms = 0;
+    } timeout_;
     bool busy_ = false;
     int reported_ = -1;  // pending count last signalled
 };
