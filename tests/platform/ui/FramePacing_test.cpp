@@ -3,10 +3,12 @@
 #include "EventLoopWait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,35 @@ TEST(SiguienteFrame, RequestsBeforeAFrameAreDoneOnceAtIt)
     frame.Pedir();
     ASSERT_TRUE(testsupport::WaitUntil([&hechas] { return hechas > 1; }, 5000));
     EXPECT_EQ(hechas, 2);
+}
+
+// Frames asked for by several owners at different times come in one turn, in the order asked; an owner ended by
+// another's action is not called, and one asked for again by its own action waits for the next frame.
+TEST(SiguienteFrame, FramesOfSeveralOwnersComeInOneTurn)
+{
+    std::vector<int> hechas;
+    auto segundo = std::make_unique<platform::SiguienteFrame>([&hechas] { hechas.push_back(2); });
+    platform::SiguienteFrame *otraVez = nullptr;
+    platform::SiguienteFrame primero([&] {
+        hechas.push_back(1);
+        segundo.reset();
+        otraVez->Pedir();
+    });
+    otraVez = &primero;
+    platform::SiguienteFrame tercero([&hechas] { hechas.push_back(3); });
+    primero.Pedir();
+    segundo->Pedir();
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < platform::SiguienteFrame::IntervaloMs / 2)
+        QCoreApplication::processEvents();
+    tercero.Pedir();
+    ASSERT_TRUE(testsupport::WaitUntil([&hechas] { return !hechas.empty(); }, 5000));
+    EXPECT_EQ(hechas, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(primero.Pendiente());
+    EXPECT_FALSE(tercero.Pendiente());
+    ASSERT_TRUE(testsupport::WaitUntil([&hechas] { return hechas.size() > 2; }, 5000));
+    EXPECT_EQ(hechas, (std::vector<int>{1, 3, 1}));
 }
 
 // What waits for room is done when the widget is shown or opened from nothing, not while it has none, and no more
