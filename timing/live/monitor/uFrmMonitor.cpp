@@ -344,6 +344,13 @@ TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(par
     EstiloPanelTop(*topEntreno_);
     vistaClasificacion_->panel = clasificacion_.get();
     vistaTopQ_->panel = topQ_.get();
+    // Nothing is painted for a monitor not shown until it is.
+    clasificacion_->SinSitio = [this] { return !platform::ConSitio(vistaClasificacion_); };
+    platform::AlTenerSitio(vistaClasificacion_, this, [this] { clasificacion_->AlTenerSitio(); });
+    platform::AlTenerSitio(this, this, [this] {
+        if (topEsperaSitio_)
+            MostrarTopQ(topLista_, topEntrenoPendiente_);
+    });
     // The views repaint what the panels changed: after a passing, a few rows.
     clasificacion_->Cambiado = [this] { vistaClasificacion_->update(clasificacion_->ZonaCambiada()); };
     topQ_->Cambiado = [this] { vistaTopQ_->update(topQ_->ZonaCambiada()); };
@@ -851,6 +858,7 @@ void TFrmMonitor::AsignarTopQ(const TListaCoches *lista, bool entreno)
 void TFrmMonitor::MostrarTopQ(const TListaCoches *lista, bool entreno)
 {
     topFrame_.Cancelar();
+    topEsperaSitio_ = false;
     topLista_ = lista;
     TPanelInformacion &p = entreno ? *topEntreno_ : *topQ_;
     p.MostrarColumna(13, entreno);

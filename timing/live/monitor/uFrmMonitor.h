@@ -113,7 +113,7 @@ public:
     bool RepintadoPendiente() const;
     // The same list again paints at the next frame, once.
     void AsignarTopQ(const TListaCoches *lista, bool entreno);
-    bool TopPendiente() const { return topFrame_.Pendiente(); }
+    bool TopPendiente() const { return topFrame_.Pendiente() || topEsperaSitio_; }
     // The side image: its panel (TOP QUALIFY or TOP BEST LAP), width and bold button.
     bool TopVisible() const;
     TPanelInformacion &PanelTopVisible() const;
@@ -188,7 +188,14 @@ private:
     bool sinBorde_ = false;
     bool maximizadaEnVentana_ = true;  // the windowed state to go back to from full screen
     bool diferenciaLeMans_ = false;
-    platform::SiguienteFrame topFrame_{[this] { MostrarTopQ(topLista_, topEntrenoPendiente_); }};
+    // A monitor not shown paints its side list when it is shown again.
+    platform::SiguienteFrame topFrame_{[this] {
+        if (platform::ConSitio(this))
+            MostrarTopQ(topLista_, topEntrenoPendiente_);
+        else
+            topEsperaSitio_ = true;
+    }};
+    bool topEsperaSitio_ = false;
     bool topEntrenoPendiente_ = false;
     const TListaCoches *topLista_ = nullptr;
     const TListaCoches *coches_ = nullptr;

@@ -237,9 +237,23 @@ void TPanelInformacion::TimerAnimacion()
 
 void TPanelInformacion::RepintarAlVolver() { frame_.Pedir(); }
 
+void TPanelInformacion::RepintarSiSeVe()
+{
+    if (SinSitio && SinSitio())
+        esperaSitio_ = true;
+    else
+        Repintar();
+}
+
+void TPanelInformacion::AlTenerSitio()
+{
+    if (esperaSitio_)
+        Repintar();
+}
+
 void TPanelInformacion::RepintarPendiente()
 {
-    if (frame_.Pendiente())
+    if (RepintadoPendiente())
         Repintar();
 }
 
@@ -340,6 +354,7 @@ QRect TPanelInformacion::BandaFila(int r) const
 void TPanelInformacion::Repintar()
 {
     frame_.Cancelar();
+    esperaSitio_ = false;
     pintados_.clear();
     ocultos_.clear();
     coloresTexto_.clear();

@@ -92,7 +92,11 @@ public:
     // The same at the next frame: any number of requests before it (passings, animation ticks) paint the rows
     // once, with what they show then. The screen shows no more frames than that.
     void RepintarAlVolver();
-    bool RepintadoPendiente() const { return frame_.Pendiente(); }
+    bool RepintadoPendiente() const { return frame_.Pendiente() || esperaSitio_; }
+    // The panel's view has no room on the screen (a monitor not shown): a repaint at the next frame waits for
+    // `AlTenerSitio`, painted once then for everything before it.
+    std::function<bool()> SinSitio;
+    void AlTenerSitio();
     // Paints now the repaint that waits for the next frame, if one does.
     void RepintarPendiente();
     void SetIntervaloFrame(int ms) { frame_.SetIntervalo(ms); }
@@ -204,6 +208,7 @@ public:
     };
 
 private:
+    void RepintarSiSeVe();
     struct CapaTextos {
         QImage imagen;
         int x = 0;
@@ -226,7 +231,8 @@ private:
     // 50 ms ticks: a passing's fade, a new leader's and a new fastest-lap holder's blink. A tick paints at the
     // next frame, with the passings of that frame.
     AnimacionPanel animacion_{50, [this] { RepintarAlVolver(); }};
-    platform::SiguienteFrame frame_{[this] { Repintar(); }};
+    platform::SiguienteFrame frame_{[this] { RepintarSiSeVe(); }};
+    bool esperaSitio_ = false;
     std::optional<ClaveFondo> fondoPintado_;
     // Layers of the rows' frames by colour and of the rows' texts by what they show, for the current layout.
     QHash<quint64, QImage> marcos_;

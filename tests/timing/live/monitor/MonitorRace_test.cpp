@@ -6,6 +6,7 @@
 #include "RaceTestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <array>
 #include <functional>
@@ -180,6 +181,48 @@ TEST_F(MonitorEnCarrera, PassingsOfOneFramePaintTheRowsOnceAndEveryCarFlashes)
     EXPECT_FALSE(monitor.RepintadoPendiente());
     QCoreApplication::processEvents();
     EXPECT_EQ(pintadas, antes + 1);
+}
+
+// A monitor that is not shown paints neither its rows nor its side list at the frames of the passings; shown
+// again, it paints them once, as the race stands then.
+TEST_F(MonitorEnCarrera, AMonitorNotShownPaintsWhenItIsShownAgain)
+{
+    const auto [ana, bea, cris] = TresCochesEnCarrera();
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente() && !monitor.TopPendiente(); }));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente(); }));
+    ASSERT_TRUE(monitor.TopVisible());
+    TPanelInformacion &p = monitor.Clasificacion();
+    TPanelInformacion &top = monitor.PanelTopVisible();
+    int pintadas = 0, pintadasTop = 0;
+    const std::function<void()> vista = p.Cambiado, vistaTop = top.Cambiado;
+    p.Cambiado = [&] {
+        ++pintadas;
+        vista();
+    };
+    top.Cambiado = [&] {
+        ++pintadasTop;
+        vistaTop();
+    };
+    monitor.hide();
+    Paso(QStringLiteral("C3"), 11000);
+    QCoreApplication::processEvents();
+    Paso(QStringLiteral("B2"), 11500);
+    QCoreApplication::processEvents();
+    Paso(QStringLiteral("A1"), 12000);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < 5 * platform::SiguienteFrame::IntervaloMs)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(pintadas, 0);
+    EXPECT_EQ(pintadasTop, 0);
+    EXPECT_TRUE(monitor.RepintadoPendiente());
+    EXPECT_TRUE(monitor.TopPendiente());
+    monitor.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pintadas > 0 && pintadasTop > 0; }));
+    EXPECT_EQ(p.CochesPintados(), (QList<TCoche *>{cris, bea, ana}));
+    EXPECT_EQ(top.CochesPintados().size(), 3);
+    EXPECT_FALSE(monitor.TopPendiente());
 }
 
 TEST_F(MonitorEnCarrera, LeMansShowsTheIntervalColumnWhenTheSettingSaysSo)
