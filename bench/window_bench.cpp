@@ -457,7 +457,9 @@ BENCHMARK(BM_CarreraLarga)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark:
 // The window's CPU for each passing of a long race as the lap counter delivers them: 60 cars, 50 passings a second
 // in real time, with the race window's car list, the public monitor and its classification and TopQ panels shown.
 // The passings come from a timer, so the window paints as it would between a counter's passings; the figure is the
-// process's CPU time (every thread) over the measured passings, after the race has run its first laps.
+// process's CPU time (every thread) over the measured passings, after the race has run its first laps. With the
+// second argument 0 the same race runs with no window on the screen: counting and storing the laps alone, so that
+// the difference is what showing them costs.
 void BM_VentanaPasadasCpu(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
@@ -467,6 +469,7 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
     constexpr int coches = 60;
     constexpr int porSegundo = 50;
     const int medidas = int(state.range(0));
+    const bool enPantalla = state.range(1) != 0;
     const QString fichero = CarreraDe60Coches(p);
     const bool topQ = Ajustes.Monitor.TopQualify;
     Ajustes.Monitor.TopQualify = true;
@@ -481,6 +484,10 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
     for (auto _ : state) {
         if (!IniciarCarrera(p, fichero, coches))
             return state.SkipWithError("the race did not start with its 60 cars");
+        if (!enPantalla) {
+            FrmMain->FrmMonitor()->hide();
+            FrmMain->hide();
+        }
         const int previas = 3 * coches;  // three laps of every car before the measure
         QElapsedTimer reloj;
         reloj.start();
@@ -507,6 +514,10 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
         QCoreApplication::processEvents();
         msPorPasada = (cpuFin - cpuInicio) / medidas;
         state.PauseTiming();
+        if (!enPantalla) {
+            FrmMain->show();
+            FrmMain->MostrarMonitorVentana(false);
+        }
         if (FrmMain->ListaCoches().size() != coches || FrmMain->VueltasSesion().Count() < medidas)
             return state.SkipWithError("the passings were not counted as laps");
         FrmMain->FinalizarCarrera(true);
@@ -516,7 +527,7 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
     FrmMain->FrmMonitor()->hide();
     Ajustes.Monitor.TopQualify = topQ;
 }
-BENCHMARK(BM_VentanaPasadasCpu)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VentanaPasadasCpu)->Args({500, 1})->Args({500, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The largest field a race file may bring, opened from the toolbar: how long the window is held.
 void BM_CarreraDe10000Coches(benchmark::State &state)
