@@ -18,12 +18,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -62,15 +64,25 @@ protected:
         if (dobleClic)
             dobleClic();
     }
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
         if (!panel) {
             p.fillRect(rect(), Qt::black);
             return;
         }
-        p.drawImage(0, 0, panel->Fondo());
-        p.drawImage(0, 0, panel->Filas());
+        // Drawn in bands of a few lines: a taller drawing is shared out among threads, and handing it out and
+        // waiting for it costs more than the drawing itself at the size of what changes after a passing.
+        constexpr int Banda = 24;
+        const QRegion &region = event->region();
+        const QRect zona = region.boundingRect() & rect();
+        for (int y = zona.top(); y <= zona.bottom(); y += Banda) {
+            const QRect banda(zona.left(), y, zona.width(), std::min(Banda, zona.bottom() + 1 - y));
+            if (!region.intersects(banda))
+                continue;
+            p.drawImage(banda.topLeft(), panel->Fondo(), banda);
+            p.drawImage(banda.topLeft(), panel->Filas(), banda);
+        }
         for (const CapaPanel *c : panel->Capas())
             if (c->Visible)
                 p.drawImage(c->Destino, c->Imagen);

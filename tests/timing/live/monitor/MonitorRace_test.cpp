@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <array>
 #include <functional>
@@ -223,6 +224,28 @@ TEST_F(MonitorEnCarrera, AMonitorNotShownPaintsWhenItIsShownAgain)
     EXPECT_EQ(p.CochesPintados(), (QList<TCoche *>{cris, bea, ana}));
     EXPECT_EQ(top.CochesPintados().size(), 3);
     EXPECT_FALSE(monitor.TopPendiente());
+}
+
+// The view shows the panel as it is composed, over the whole view and over parts of it that start and end
+// anywhere.
+TEST_F(MonitorEnCarrera, TheViewShowsThePanelAsComposed)
+{
+    TresCochesEnCarrera();
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente() && !monitor.TopPendiente(); }));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !monitor.RepintadoPendiente(); }));
+    auto *vista = monitor.findChild<QWidget *>(QStringLiteral("ImageClasificacion"));
+    ASSERT_NE(vista, nullptr);
+    ASSERT_GT(vista->height(), 200);
+    const QImage esperada = monitor.Clasificacion().Componer().convertToFormat(QImage::Format_RGB32);
+    const int w = vista->width(), h = vista->height();
+    for (const QRect &parte : {vista->rect(), QRect(13, 37, w / 2, 265), QRect(0, h - 30, w, 30), QRect(5, 50, 40, 1)}) {
+        // The view alone: the lamps and labels over it are widgets of their own.
+        QImage vista_(parte.size(), QImage::Format_RGB32);
+        vista->render(&vista_, QPoint(), QRegion(parte), {});
+        EXPECT_EQ(vista_, esperada.copy(parte)) << parte.x() << "," << parte.y() << " " << parte.width() << "x"
+                                               << parte.height();
+    }
 }
 
 TEST_F(MonitorEnCarrera, LeMansShowsTheIntervalColumnWhenTheSettingSaysSo)
