@@ -88,9 +88,27 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
     // follows the text) are painted by the style.
     const auto otros = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
                        QStyleOptionViewItem::WrapText;
-    if (option.text.isEmpty() || (option.features & otros) ||
+    if ((option.features & otros) ||
         (option.state & (QStyle::State_HasFocus | QStyle::State_Editing | QStyle::State_Selected))) {
         style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
+        return;
+    }
+    // Without a text, a check, an icon, a selection or the focus, the common item painting of the default style is
+    // the background alone; it measures the cell's parts three times for it.
+    const bool fondoSolo = qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+    const auto fondo = [&] {
+        if (option.backgroundBrush.style() != Qt::NoBrush) {
+            const QPointF origen = painter->brushOrigin();
+            painter->setBrushOrigin(option.rect.topLeft());
+            painter->fillRect(option.rect, option.backgroundBrush);
+            painter->setBrushOrigin(origen);
+        }
+    };
+    if (option.text.isEmpty()) {
+        if (fondoSolo)
+            fondo();
+        else
+            style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
         return;
     }
     const Laid *l = Find(option);
@@ -98,16 +116,9 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
         style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
         return;
     }
-    // The cell without its text, then the text where the style would draw it. Without a text, a check, an icon, a
-    // selection or the focus, the common item painting of the default style is the background alone; it measures
-    // the cell's parts three times for it.
-    if (qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0) {
-        if (option.backgroundBrush.style() != Qt::NoBrush) {
-            const QPointF origen = painter->brushOrigin();
-            painter->setBrushOrigin(option.rect.topLeft());
-            painter->fillRect(option.rect, option.backgroundBrush);
-            painter->setBrushOrigin(origen);
-        }
+    // The cell without its text, then the text where the style would draw it.
+    if (fondoSolo) {
+        fondo();
     } else {
         QStyleOptionViewItem sinTexto = option;
         sinTexto.text.clear();

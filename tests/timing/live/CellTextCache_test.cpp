@@ -97,11 +97,12 @@ TEST_F(TextosDeCelda, PintaComoElEstilo)
 TEST_F(TextosDeCelda, FondosComoElEstilo)
 {
     ASSERT_STREQ(vista.style()->metaObject()->className(), "QFusionStyle") << "the style the program runs with here";
-    for (const QBrush &fondo : {QBrush(), QBrush(QColor(30, 40, 50)), QBrush(Qt::red, Qt::Dense4Pattern)}) {
-        QStyleOptionViewItem o = Opcion({QStringLiteral("1:23.456"), Qt::AlignCenter, 91, false, false, false});
-        o.backgroundBrush = fondo;
-        EXPECT_EQ(ConCache(o), ComoElEstilo(o)) << int(fondo.style());
-    }
+    for (const QString &texto : {QStringLiteral("1:23.456"), QString()})
+        for (const QBrush &fondo : {QBrush(), QBrush(QColor(30, 40, 50)), QBrush(Qt::red, Qt::Dense4Pattern)}) {
+            QStyleOptionViewItem o = Opcion({texto, Qt::AlignCenter, 91, false, false, false});
+            o.backgroundBrush = fondo;
+            EXPECT_EQ(ConCache(o), ComoElEstilo(o)) << texto.toStdString() << " on " << int(fondo.style());
+        }
 }
 
 // Around the width where a text stops fitting and the style elides it, each width is still the style's picture.
