@@ -459,7 +459,8 @@ BENCHMARK(BM_CarreraLarga)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark:
 // The passings come from a timer, so the window paints as it would between a counter's passings; the figure is the
 // process's CPU time (every thread) over the measured passings, after the race has run its first laps. With the
 // second argument 0 the same race runs with no window on the screen: counting and storing the laps alone, so that
-// the difference is what showing them costs.
+// the difference is what showing them costs. The figure is split in the same run: the CPU of the passings
+// themselves (race control, the lap stored, the models told) and the rest (the frames: painting, the event loop).
 void BM_VentanaPasadasCpu(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
@@ -480,7 +481,12 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
-    double msPorPasada = 0;
+    const auto cpuHilo = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    double msPorPasada = 0, msEnLaPasada = 0;
     for (auto _ : state) {
         if (!IniciarCarrera(p, fichero, coches))
             return state.SkipWithError("the race did not start with its 60 cars");
@@ -492,14 +498,17 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
         QElapsedTimer reloj;
         reloj.start();
         int n = 0;
-        double cpuInicio = 0;
+        double cpuInicio = 0, enLasPasadas = 0;
         QEventLoop bucle;
         QTimer pasadas;
         pasadas.setTimerType(Qt::PreciseTimer);
         QObject::connect(&pasadas, &QTimer::timeout, [&] {
             // Passings keep their pace in race time even when a tick comes late.
             const std::int64_t ms = 1000 + std::int64_t(n) * 1000 / porSegundo;
+            const double antes = cpuHilo();
             Pasar(n % coches + 1, ms);
+            if (n >= previas)
+                enLasPasadas += cpuHilo() - antes;
             ++n;
             if (n == previas)
                 cpuInicio = cpu();
@@ -513,6 +522,7 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
         const double cpuFin = cpu();
         QCoreApplication::processEvents();
         msPorPasada = (cpuFin - cpuInicio) / medidas;
+        msEnLaPasada = enLasPasadas / medidas;
         state.PauseTiming();
         if (!enPantalla) {
             FrmMain->show();
@@ -524,6 +534,8 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["cpu_ms_por_pasada"] = msPorPasada;
+    state.counters["en_la_pasada"] = msEnLaPasada;
+    state.counters["frames"] = msPorPasada - msEnLaPasada;
     FrmMain->FrmMonitor()->hide();
     Ajustes.Monitor.TopQualify = topQ;
 }
