@@ -359,6 +359,12 @@ TFrmMonitor::TFrmMonitor(ContextoPanel *contexto, QWidget *parent) : QWidget(par
     // Nothing is painted for a monitor not shown until it is.
     clasificacion_->SinSitio = [this] { return !platform::ConSitio(vistaClasificacion_); };
     platform::AlTenerSitio(vistaClasificacion_, this, [this] { clasificacion_->AlTenerSitio(); });
+    for (TPanelInformacion *top : {topQ_.get(), topEntreno_.get()})
+        top->SinSitio = [this, top] { return vistaTopQ_->panel != top || !platform::ConSitio(vistaTopQ_); };
+    platform::AlTenerSitio(vistaTopQ_, this, [this] {
+        topQ_->AlTenerSitio();
+        topEntreno_->AlTenerSitio();
+    });
     platform::AlTenerSitio(this, this, [this] {
         if (topEsperaSitio_)
             MostrarTopQ(topLista_, topEntrenoPendiente_);
@@ -913,6 +919,8 @@ void TFrmMonitor::AlternarPanelTop()
     botonNegrita_->setChecked(otro.Negrita);
     otro.Redimensionar(vistaTopQ_->size());
     otro.SetTamanoFuente(0);
+    // What it left for when it is shown.
+    otro.AlTenerSitio();
     vistaTopQ_->update();
 }
 
