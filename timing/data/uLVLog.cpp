@@ -38,6 +38,33 @@ static qreal AnchoCeldaLatin1(const QFont &fuente)
     return celda;
 }
 
+namespace {
+
+// The log's list lays out its rows only while it has room on the screen: with its pane closed to nothing, every new
+// line would lay out all of them for nothing. What it left is laid out when it gets room.
+class ListaLog : public QListView {
+public:
+    using QListView::QListView;
+
+    void doItemsLayout() override
+    {
+        sinDisponer_ = !platform::ConSitio(viewport());
+        if (!sinDisponer_)
+            QListView::doItemsLayout();
+    }
+
+    void DisponerSiFalta()
+    {
+        if (sinDisponer_)
+            doItemsLayout();
+    }
+
+private:
+    bool sinDisponer_ = false;
+};
+
+}  // namespace
+
 TColoresFila ColoresFilaLog(const QColor &color, bool seleccionada, const QPalette &paleta)
 {
     if (!seleccionada)
@@ -83,7 +110,8 @@ void TFrmLOG::FormCreate()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    LBLog = new QListView(this);
+    auto *lista = new ListaLog(this);
+    LBLog = lista;
     LBLog->setObjectName(QStringLiteral("LBLog"));
     LBLog->setUniformItemSizes(true);
     LBLog->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -97,7 +125,10 @@ void TFrmLOG::FormCreate()
     LBLog->setPalette(paleta);
     LBLog->setItemDelegate(new LogRowDelegate(this));
     LBLog->setModel(&modelo_);
-    platform::AlTenerSitio(LBLog->viewport(), this, [this] { SeleccionarUltima(); });
+    platform::AlTenerSitio(LBLog->viewport(), this, [this, lista] {
+        lista->DisponerSiFalta();
+        SeleccionarUltima();
+    });
     layout->addWidget(LBLog);
 
     connect(&modelo_, &QAbstractItemModel::rowsInserted, this,

@@ -227,6 +227,11 @@ TEST_F(FrmLogTest, AListWithNoRoomSelectsItsLastLineWhenItGetsRoom)
         EXPECT_EQ(frm->LBLog->currentIndex().row(), ultima);
         EXPECT_TRUE(frm->LBLog->selectionModel()->isRowSelected(ultima, {}));
         EXPECT_EQ(frm->FilaSeleccionada(), ultima);
+        // Every line is there to see: the last one within the list, below the one before it.
+        const QRect vista = frm->LBLog->viewport()->rect();
+        const QRect ultimaFila = frm->LBLog->visualRect(frm->LBLog->model()->index(ultima, 0));
+        EXPECT_TRUE(vista.intersects(ultimaFila)) << ultimaFila.y() << " in " << vista.height();
+        EXPECT_GT(ultimaFila.top(), frm->LBLog->visualRect(frm->LBLog->model()->index(ultima - 1, 0)).top());
     }
 }
 
