@@ -1,6 +1,7 @@
 #include "FramePacing.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
@@ -93,7 +94,10 @@ void SiguienteFrame::Pedir()
         if (!propio_->isActive())
             propio_->start();
     } else if (!pendiente_) {
-        RelojFrames::DelHilo()->Pedir(this);
+        if (RelojFrames *reloj = RelojFrames::DelHilo())
+            reloj->Pedir(this);
+        else
+            qWarning("A frame can only be asked for on the thread it belongs to");
     }
 }
 
@@ -102,7 +106,8 @@ void SiguienteFrame::Cancelar()
     if (propio_)
         propio_->stop();
     else if (pendiente_)
-        RelojFrames::DelHilo()->Quitar(this);
+        if (RelojFrames *reloj = RelojFrames::DelHilo())
+            reloj->Quitar(this);
 }
 
 bool SiguienteFrame::Pendiente() const { return propio_ ? propio_->isActive() : pendiente_; }
