@@ -14,7 +14,7 @@ const QByteArray StopBytes = QByteArray::fromHex("320331");
 
 }  // namespace
 
-TKyoshoDecoder::TKyoshoDecoder() : FixedRecordDecoder(RecordSize, "TKyoshoDecoder.ProcessData", true) {}
+TKyoshoDecoder::TKyoshoDecoder() : FixedRecordDecoder(RecordSize, "TKyoshoDecoder.ProcessData", AfterBadRecord::Realign) {}
 
 TLineSettings TKyoshoDecoder::Line()
 {
@@ -82,7 +82,7 @@ qint32 TKyoshoDecoder::ElapsedMs() const
     return qint32(std::clamp<qint64>(ms, 0, std::numeric_limits<qint32>::max()));
 }
 
-QString TKyoshoDecoder::Implausible(const QByteArray &record)
+QString TKyoshoDecoder::Implausible(const QByteArray &record) const
 {
     const QByteArray tag = record.mid(2, 4);
     // A line held low or left idle reads as all zero or all one bits; no tag carries either identity.
@@ -94,16 +94,16 @@ QString TKyoshoDecoder::Implausible(const QByteArray &record)
     return {};
 }
 
+void TKyoshoDecoder::ReportSkipped(const QByteArray &skipped, const QString &why)
+{
+    const QString text = QStringLiteral("Kyosho record implausible (%1): bytes %2 skipped")
+                             .arg(why, QString::fromLatin1(skipped.toHex(' ').toUpper()));
+    Log(4, text);
+    ReportError(text);
+}
+
 bool TKyoshoDecoder::HandleRecord(const QByteArray &record)
 {
-    const QString problem = Implausible(record);
-    if (!problem.isEmpty()) {
-        const QString text = QStringLiteral("Kyosho record %1 implausible (%2): ignoring the line until it pauses")
-                                 .arg(QString::fromLatin1(record.toHex(' ').toUpper()), problem);
-        Log(4, text);
-        ReportError(text);
-        return false;
-    }
     const QString transponder = QString::fromLatin1(record.mid(2, 4).toHex().toUpper());
     const bool repeated = transponder == previous_;
     previous_ = transponder;

@@ -11,8 +11,8 @@ namespace timing {
 // start. Its port delivers on the serial reader's own thread, so its events run there.
 // Records carry no marker and no checksum, so any 11 bytes would cut into a record. What the fields allow is
 // checked: a tag identity that is neither all zero nor all one bits, and at least one hit. A record that fails
-// is dropped with everything after it until the line pauses (RecordSilence): a reader sends its records in bursts
-// between detections, while noise or a shifted stream keeps coming.
+// is skipped by itself and cutting goes on at the next record, or at a burst that began inside it
+// (FixedRecordDecoder::RealignPoint): the records behind it are real passings.
 class TKyoshoDecoder : public FixedRecordDecoder {
 public:
     static constexpr qsizetype RecordSize = 11;
@@ -35,11 +35,12 @@ public:
 
 protected:
     QByteArray BeginChunk(const QByteArray &chunk) override;
+    // Why a record cannot be a detection; empty when it can.
+    QString Implausible(const QByteArray &record) const override;
+    void ReportSkipped(const QByteArray &skipped, const QString &why) override;
     bool HandleRecord(const QByteArray &record) override;
 
 private:
-    // Why a record cannot be a detection; empty when it can.
-    static QString Implausible(const QByteArray &record);
     qint32 ElapsedMs() const;
 
     QString previous_;  // transponder of the previous record of the same chunk

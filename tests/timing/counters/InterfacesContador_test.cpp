@@ -334,6 +334,32 @@ TEST_F(InterfacesContadorTest, KyoshoEventsRunOnTheReaderAndArriveAsMessages)
     EXPECT_EQ(c.BuzonKyosho.Pendientes(), 0u);
 }
 
+TEST_F(InterfacesContadorTest, AKyoshoReaderKeepsEveryPassingAfterABadRecord)
+{
+    // The real decoder on the reader thread: a record with no tag identity, then cars 0.3 s apart or less.
+    ajustes.Kyosho.Puerto = pty.devicePath();
+    Activar(F::Kyosho);
+    c.AbrirKyosho();
+    c.ArrancarKyosho();
+    EXPECT_EQ(pty.read(), QByteArray::fromHex("31040134"));
+    pty.write("_");
+    ASSERT_TRUE(EsperarHasta([&] { return carrera.relojArrancado == 1; }));
+    carrera.iniciada = true;
+
+    const QByteArray uno = QByteArray::fromHex("01021234567805FFFFFFFF");
+    const QByteArray dos = QByteArray::fromHex("01028765432105FFFFFFFF");
+    pty.write(QByteArray::fromHex("01020000000005FFFFFFFF"));
+    const QByteArray registros[] = {uno, dos, uno.left(4), uno.mid(4) + dos};
+    for (const QByteArray &r : registros)
+        pty.write(r);
+    ASSERT_TRUE(EsperarHasta([&] { return vueltas.Vueltas.size() == 4; }));
+    QStringList transponders;
+    for (const TVueltaRecibida &v : vueltas.Vueltas)
+        transponders << v.transponder;
+    EXPECT_EQ(transponders, (QStringList{"12345678", "87654321", "12345678", "87654321"}));
+    EXPECT_EQ(vista.Con("3 Kyosho record implausible (no tag identity)").size(), 1);
+}
+
 TEST_F(InterfacesContadorTest, AKyoshoReaderWithoutItsDecoderReportsIt)
 {
     c.DecoderKyosho.reset();

@@ -180,6 +180,14 @@ const DecodeCase kCases[] = {
     {"kyosho_identical_records_in_one_chunk", "kyosho", false, KyoshoTag + KyoshoTag + Hex("0102A1B2C3D503FFFFFFFF"),
      {"passing tx=A1B2C3D4 ms=- hits=5 strength=-", "passing tx=A1B2C3D5 ms=- hits=3 strength=-"}},
     {"kyosho_partial_record_waits", "kyosho", false, KyoshoTag.left(10), {}},
+    {"kyosho_bad_record_costs_only_itself", "kyosho", true,
+     Hex("5F" "01020000000005FFFFFFFF" "01021234567805FFFFFFFF" "01028765432105FFFFFFFF" "01021234567805FFFFFFFF"),
+     {"start 0", "error Kyosho record implausible (no tag identity): bytes 01 02 00 00 00 00 05 FF FF FF FF skipped",
+      "passing tx=12345678 ms=- hits=5 strength=-", "passing tx=87654321 ms=- hits=5 strength=-",
+      "passing tx=12345678 ms=- hits=5 strength=-"}},
+    {"kyosho_record_without_hits_skipped", "kyosho", false, Hex("0102A1B2C3D400FFFFFFFF") + KyoshoTag,
+     {"error Kyosho record implausible (no hits): bytes 01 02 A1 B2 C3 D4 00 FF FF FF FF skipped",
+      "passing tx=A1B2C3D4 ms=- hits=5 strength=-"}},
 
     // Robitronic: length-prefixed frames; a pair of time frames gives the time base
     {"robitronic_not_armed", "robitronic", false, RobiSync + RobiPassing, {}},

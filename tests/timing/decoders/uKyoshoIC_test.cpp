@@ -100,42 +100,86 @@ TEST_F(KyoshoTest, SlowHandlerIsNoSilence)
 
 namespace {
 
-TEST_F(KyoshoTest, ARecordThatCannotBeADetectionSilencesTheLineUntilItPauses)
+// Chunks as the port delivers them, 300 ms apart (cars passing on a busy line: the line never pauses for long).
+struct RealignCase {
+    const char *name;
+    QList<QByteArray> chunks;
+    QStringList passings;  // transponders, in order
+    int errors;
+};
+
+const QByteArray TagC = QByteArray::fromHex("010212345678070FFFFFFF");
+const QByteArray ZeroTag = QByteArray::fromHex("01020000000005FFFFFFFF");
+const QByteArray OnesTag = QByteArray::fromHex("0102FFFFFFFF05FFFFFFFF");
+const QByteArray NoHits = QByteArray::fromHex("0102A1B2C3D400FFFFFFFF");
+
+QByteArray Idle(int n, char byte) { return QByteArray(n, byte); }
+
+TEST(KyoshoRealign, NoPassingBehindABadRecordIsLost)
 {
-    struct Case {
-        const char *why;
-        QByteArray record;
+    const RealignCase cases[] = {
+        {"zero tag, then a record per chunk", {ZeroTag, TagA, TagB, TagC}, {"A1B2C3D4", "A1B2C3D5", "12345678"}, 1},
+        {"all-ones tag, then records in the same chunk", {OnesTag + TagA + TagB, TagC},
+         {"A1B2C3D4", "A1B2C3D5", "12345678"}, 1},
+        {"no hits, then the same tag again", {NoHits, TagA, TagA}, {"A1B2C3D4", "A1B2C3D4"}, 1},
+        {"two bad records in a row", {ZeroTag + NoHits + TagA, TagB}, {"A1B2C3D4", "A1B2C3D5"}, 2},
+        {"bad record split across chunks", {ZeroTag.left(6), ZeroTag.mid(6) + TagA, TagB},
+         {"A1B2C3D4", "A1B2C3D5"}, 1},
+        {"bad record split, its end alone in a chunk", {ZeroTag.left(6), ZeroTag.mid(6), TagA},
+         {"A1B2C3D4"}, 1},
+        {"good record split across chunks after a bad one", {ZeroTag + TagA.left(4), TagA.mid(4) + TagB},
+         {"A1B2C3D4", "A1B2C3D5"}, 1},
+        {"idle-line bytes in a chunk of their own", {TagA, Idle(6, '\xFF'), TagB, TagC},
+         {"A1B2C3D4", "A1B2C3D5", "12345678"}, 1},
+        {"idle-line bytes at the end of a chunk", {TagA + Idle(7, '\xFF'), TagB + TagC},
+         {"A1B2C3D4", "A1B2C3D5", "12345678"}, 1},
+        {"idle-line bytes, then a burst the port split", {TagA, Idle(8, '\0'), TagB.left(5), TagB.mid(5) + TagC},
+         {"A1B2C3D4", "A1B2C3D5", "12345678"}, 1},
+        {"port opened in the middle of a record", {Idle(9, '\0'), TagA, TagB}, {"A1B2C3D4", "A1B2C3D5"}, 1},
     };
-    const Case cases[] = {
-        {"no hits", QByteArray::fromHex("0102A1B2C3D400FFFFFFFF")},
-        {"no tag identity", QByteArray::fromHex("010200000000050FFFFFFF")},
-        {"no tag identity", QByteArray::fromHex("0102FFFFFFFF05FFFFFFFF")},
-    };
-    for (const Case &c : cases) {
-        recorder.lines.clear();
-        clock.AdvanceMs(2000);
-        decoder.ProcessData(c.record + TagA);
-        clock.AdvanceMs(100);
-        decoder.ProcessData(TagB);  // no pause yet: still dropped
-        clock.AdvanceMs(1500);
-        decoder.ProcessData(TagB);
-        ASSERT_EQ(recorder.lines.size(), 2) << c.why;
-        EXPECT_TRUE(recorder.lines[0].startsWith("error Kyosho record")) << recorder.lines[0].toStdString();
-        EXPECT_TRUE(recorder.lines[0].contains(QLatin1String(c.why))) << recorder.lines[0].toStdString();
-        EXPECT_EQ(recorder.lines[1], "passing A1B2C3D5 0 tag=0 hits=3 level=0 battery=0") << c.why;
+    for (const RealignCase &c : cases) {
+        detectiontest::FakeClock clock;
+        TKyoshoDecoder decoder;
+        decoder.SetClock(&clock);
+        decoder.OnLog = [](int, const QString &) {};
+        QStringList passings, errors;
+        decoder.OnDetection = [&](TDecoder &, const TDetection &p) { passings << p.Transponder; };
+        decoder.OnMessage = [&](TDecoder &, const QString &text, MessageKind) { errors << text; };
+        for (const QByteArray &chunk : c.chunks) {
+            decoder.ProcessData(chunk);
+            clock.AdvanceMs(300);
+        }
+        EXPECT_EQ(passings, c.passings) << c.name;
+        EXPECT_EQ(errors.size(), c.errors) << c.name << ": " << errors.join(u'|').toStdString();
+        for (const QString &e : errors)
+            EXPECT_TRUE(e.startsWith(u"Kyosho record implausible (")) << c.name << ": " << e.toStdString();
+        EXPECT_LT(decoder.BufferedBytes(), TKyoshoDecoder::RecordSize) << c.name;
     }
 }
 
-TEST_F(KyoshoTest, TheStartAcknowledgementEndsTheWaitForAPause)
+TEST_F(KyoshoTest, ASkippedRecordNamesWhyAndTheBytesItDropped)
 {
-    decoder.ProcessData(QByteArray::fromHex("0102A1B2C3D400FFFFFFFF"));
+    decoder.ProcessData(NoHits + TagA);
+    decoder.ProcessData(TagA + Idle(6, '\0'));
+    decoder.ProcessData(TagB);
+    EXPECT_EQ(recorder.lines,
+              (QStringList{"error Kyosho record implausible (no hits): bytes 01 02 A1 B2 C3 D4 00 FF FF FF FF skipped",
+                           "passing A1B2C3D4 0 tag=0 hits=5 level=0 battery=0",
+                           "passing A1B2C3D4 0 tag=0 hits=5 level=0 battery=0",
+                           "error Kyosho record implausible (no tag identity): bytes 00 00 00 00 00 00 skipped",
+                           "passing A1B2C3D5 0 tag=0 hits=3 level=0 battery=0"}));
+}
+
+TEST_F(KyoshoTest, AStartAcknowledgementAfterABadRecordStillResetsTheClock)
+{
+    decoder.ProcessData(NoHits);
     decoder.StartCommand();
     clock.AdvanceMs(10);
     decoder.ProcessData(QByteArray::fromHex("5F") + TagA);
     EXPECT_EQ(recorder.lines.mid(1), (QStringList{"clock 0", "passing A1B2C3D4 0 tag=0 hits=5 level=0 battery=0"}));
 }
 
-TEST_F(KyoshoTest, ALineFullOfNoiseGivesHardlyAnyPassing)
+TEST_F(KyoshoTest, ALineFullOfNoiseKeepsNoMoreThanARecordWaiting)
 {
     // One megabyte of noise in chunks of 64 bytes, one every millisecond: the line never pauses.
     quint32 state = 12345;
@@ -144,13 +188,13 @@ TEST_F(KyoshoTest, ALineFullOfNoiseGivesHardlyAnyPassing)
         state = state * 1664525u + 1013904223u;
         b = char(state >> 24);
     }
-    int passings = 0;
-    decoder.OnDetection = [&](TDecoder &, const TDetection &) { ++passings; };
+    decoder.OnDetection = nullptr;
+    decoder.OnMessage = nullptr;
     for (qsizetype i = 0; i < noise.size(); i += 64) {
         decoder.ProcessData(noise.mid(i, 64));
+        ASSERT_LT(decoder.BufferedBytes(), 2 * TKyoshoDecoder::RecordSize);
         clock.AdvanceMs(1);
     }
-    EXPECT_LT(passings, 2000) << "of " << noise.size() / TKyoshoDecoder::RecordSize << " records";
 }
 
 }  // namespace
