@@ -66,6 +66,9 @@ TContadoresRed::TContadoresRed(TContextoContador &contexto, TEventosContador &ev
     connect(&KolvarTCP, &QTcpSocket::disconnected, this, &TContadoresRed::KolvarTCPDisconnect);
     connect(&KolvarTCP, &QTcpSocket::readyRead, this, &TContadoresRed::KolvarTCPRead);
     connect(&KolvarTCP, &QTcpSocket::errorOccurred, this, &TContadoresRed::KolvarTCPError);
+    TimerConexionKolvar.setInterval(3000);
+    TimerConexionKolvar.setSingleShot(true);
+    connect(&TimerConexionKolvar, &QTimer::timeout, this, &TContadoresRed::KolvarTCPTimeout);
     kolvarLan_.Socket = &kolvarPort_;
 
     connect(&CronoNetServer, &QTcpServer::newConnection, this, &TContadoresRed::CronoNetServerClientConnect);
@@ -333,7 +336,9 @@ bool TContadoresRed::AbrirKolvarLan()
     if (CerrarOtrosContadores)
         CerrarOtrosContadores();
     eventos_.MostrarEstado(false, QStringLiteral("Kolvar"));
+    c_.vista.MostrarConexion(F::KolvarLCLan, false);
     c_.vista.HabilitarConectar(F::KolvarLCLan, false);
+    TimerConexionKolvar.stop();
     KolvarTCP.abort();
     const QString host = c_.ajustes.KolvarLCLan.Servidor.valor.trimmed();
     const quint16 port = PuertoDeTexto(c_.ajustes.KolvarLCLan.Puerto.valor, 5001);
@@ -341,22 +346,25 @@ bool TContadoresRed::AbrirKolvarLan()
     hostKolvar_ = host;
     puertoKolvar_ = port;
     KolvarTCP.connectToHost(host, port);
-    // The open reports the real state: wait a little for the connection instead of claiming it.
-    if (!KolvarTCP.waitForConnected(EsperaConexionMs)) {
-        if (KolvarTCP.state() != QAbstractSocket::UnconnectedState) {
-            Log(FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
-                        {host, int(port), int(QAbstractSocket::SocketTimeoutError)}),
-                4);
-            KolvarTCP.abort();
-        }
-        c_.vista.HabilitarConectar(F::KolvarLCLan, true);
-        return false;
-    }
+    if (KolvarTCP.state() != QAbstractSocket::UnconnectedState)
+        TimerConexionKolvar.start();
     return true;
+}
+
+void TContadoresRed::KolvarTCPTimeout()
+{
+    if (KolvarTCP.state() == QAbstractSocket::ConnectedState)
+        return;
+    Log(FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
+                {hostKolvar_, int(puertoKolvar_), int(QAbstractSocket::SocketTimeoutError)}),
+        4);
+    KolvarTCP.abort();
+    c_.vista.HabilitarConectar(F::KolvarLCLan, true);
 }
 
 void TContadoresRed::KolvarTCPConnect()
 {
+    TimerConexionKolvar.stop();
     eventos_.MostrarEstado(true, QStringLiteral("Kolvar"));
     Log(FormatW(platform::Translate("Kolvar lan decoder connected from %s:%d"),
                 {Direccion(KolvarTCP.peerAddress()), int(KolvarTCP.peerPort())}),
@@ -378,6 +386,7 @@ void TContadoresRed::KolvarTCPDisconnect()
 void TContadoresRed::KolvarTCPError(QAbstractSocket::SocketError error)
 {
     // Logged and handled here: no exception leaves a socket event.
+    TimerConexionKolvar.stop();
     Log(FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
                 {hostKolvar_, int(puertoKolvar_), int(error)}),
         4);
@@ -403,6 +412,7 @@ void TContadoresRed::ArrancarKolvarLan()
 
 void TContadoresRed::CerrarKolvarLan()
 {
+    TimerConexionKolvar.stop();
     if (ConectadoKolvarLan())
         kolvarLan_.Stop();
     KolvarTCP.flush();

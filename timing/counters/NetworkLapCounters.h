@@ -79,8 +79,11 @@ public:
 
     // ---- Own network lap counter ----
     QTcpSocket KolvarTCP;
-    int EsperaConexionMs = 3000;
+    // How long a connection attempt may take before it is given up (a unit switched off, an address that does
+    // not answer). The attempt runs in the background: the window is never held.
+    QTimer TimerConexionKolvar;
 
+    // Starts connecting and returns at once; the status follows the socket's connect and disconnect events.
     bool AbrirKolvarLan();
     void ArrancarKolvarLan();
     void CerrarKolvarLan();
@@ -116,6 +119,7 @@ private:
     void KolvarTCPDisconnect();
     void KolvarTCPError(QAbstractSocket::SocketError error);
     void KolvarTCPRead();
+    void KolvarTCPTimeout();
 
     // CronoNet server events.
     void CronoNetServerClientConnect();

@@ -9,6 +9,11 @@
 
 #include <QUdpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace timing;
 using namespace lapcountertest;
 using F = TFamiliaContador;
@@ -282,6 +287,7 @@ TEST_F(ContadoresRed, TheOwnNetworkCounterConnectsChecksStartsAndCounts)
     ajustes.KolvarLCLan.Servidor = QStringLiteral("127.0.0.1");
     ajustes.KolvarLCLan.Puerto = QString::number(unidad.Puerto());
     EXPECT_TRUE(c.Abrir(F::KolvarLCLan));
+    ASSERT_TRUE(EsperarHasta([&] { return c.Abierto(F::KolvarLCLan); }));
     EXPECT_TRUE(vista.Tiene(QStringLiteral("3 Kolvar lan decoder connected from 127.0.0.1:%1").arg(unidad.Puerto())));
     EXPECT_EQ(vista.estados.last(), "on Kolvar");
     ASSERT_TRUE(EsperarHasta([&] { return unidad.recibido == "%C&"; }));
@@ -298,14 +304,88 @@ TEST_F(ContadoresRed, TheOwnNetworkCounterConnectsChecksStartsAndCounts)
     EXPECT_TRUE(vista.Tiene(QStringLiteral("3 Kolvar Lan decoder disconnected from 127.0.0.1:%1").arg(unidad.Puerto())));
 }
 
-TEST_F(ContadoresRed, TheOwnNetworkCounterThatIsNotThereIsNotOpen)
+// A unit that takes no connection: the backlog of its listening socket is full, so a new attempt is never
+// answered (as with a unit switched off behind a switch, or an address nobody holds).
+class UnidadSinRespuesta {
+public:
+    UnidadSinRespuesta()
+    {
+        escucha_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(escucha_, reinterpret_cast<sockaddr *>(&a), n) != 0 || ::listen(escucha_, 0) != 0 ||
+            ::getsockname(escucha_, reinterpret_cast<sockaddr *>(&a), &n) != 0)
+            return;
+        puerto_ = ntohs(a.sin_port);
+        relleno_.connectToHost(QHostAddress::LocalHost, puerto_);
+        relleno_.waitForConnected(3000);
+    }
+    ~UnidadSinRespuesta() { ::close(escucha_); }
+    quint16 Puerto() const { return puerto_; }
+
+private:
+    int escucha_ = -1;
+    quint16 puerto_ = 0;
+    QTcpSocket relleno_;  // takes the one place of the backlog
+};
+
+struct CasoSinUnidad {
+    const char *nombre;
+    bool respondeRechazo;  // the address refuses at once, else it never answers
+    int codigo;            // the socket error logged
+};
+
+TEST_F(ContadoresRed, OpeningTheOwnNetworkCounterNeverWaitsForIt)
 {
-    const quint16 puerto = PuertoLibre();
+    const CasoSinUnidad casos[] = {
+        {"address that never answers", false, int(QAbstractSocket::SocketTimeoutError)},
+        {"port that refuses", true, int(QAbstractSocket::ConnectionRefusedError)},
+    };
+    for (const CasoSinUnidad &caso : casos) {
+        vista.log.clear();
+        vista.botones.clear();
+        UnidadSinRespuesta muda;
+        const quint16 puerto = caso.respondeRechazo ? PuertoLibre() : muda.Puerto();
+        ASSERT_NE(puerto, 0) << caso.nombre;
+        ajustes.KolvarLCLan.Servidor = QStringLiteral("127.0.0.1");
+        ajustes.KolvarLCLan.Puerto = QString::number(puerto);
+        c.Red.TimerConexionKolvar.setInterval(300);
+        EXPECT_TRUE(c.AbrirKolvarLan()) << caso.nombre << ": the attempt is started, not waited for";
+        if (!caso.respondeRechazo) {
+            EXPECT_EQ(c.Red.KolvarTCP.state(), QAbstractSocket::ConnectingState) << caso.nombre;
+        }
+        EXPECT_EQ(vista.estados.last(), "off Kolvar") << caso.nombre;
+        EXPECT_EQ(vista.botones.last(), "Kolvar LAN 0") << caso.nombre << ": no second attempt meanwhile";
+        const QString error =
+            QStringLiteral("4 Kolvar Lan decoder error from 127.0.0.1:%1. ErrorCode: %2").arg(puerto).arg(caso.codigo);
+        ASSERT_TRUE(EsperarHasta([&] { return vista.Tiene(error); })) << caso.nombre << "\n"
+                                                                      << vista.log.join(u'\n').toStdString();
+        EXPECT_EQ(c.Red.KolvarTCP.state(), QAbstractSocket::UnconnectedState) << caso.nombre;
+        EXPECT_EQ(vista.botones.last(), "Kolvar LAN 1") << caso.nombre << ": the operator may try again";
+        EXPECT_FALSE(c.Abierto(F::KolvarLCLan)) << caso.nombre;
+        EXPECT_EQ(vista.Con("Kolvar Lan decoder error").size(), 1) << caso.nombre;
+    }
+}
+
+TEST_F(ContadoresRed, TheOwnNetworkCounterStatusFollowsTheConnection)
+{
+    UnidadTcp unidad;
     ajustes.KolvarLCLan.Servidor = QStringLiteral("127.0.0.1");
-    ajustes.KolvarLCLan.Puerto = QString::number(puerto);
-    EXPECT_FALSE(c.AbrirKolvarLan());
-    EXPECT_TRUE(vista.Tiene(QStringLiteral("4 Kolvar Lan decoder error from 127.0.0.1:%1. ErrorCode: 0").arg(puerto)));
-    EXPECT_EQ(vista.botones.last(), "Kolvar LAN 1");
+    ajustes.KolvarLCLan.Puerto = QString::number(unidad.Puerto());
+    for (int vez = 1; vez <= 2; ++vez) {
+        EXPECT_TRUE(c.AbrirKolvarLan());
+        EXPECT_EQ(vista.estados.last(), "off Kolvar") << vez;
+        ASSERT_TRUE(EsperarHasta([&] { return vista.estados.last() == "on Kolvar"; })) << vez;
+        EXPECT_EQ(vista.conexiones.last(), "Kolvar LAN 1") << vez;
+        EXPECT_EQ(vista.botones.last(), "Kolvar LAN 1") << vez;
+        unidad.Ultimo()->disconnectFromHost();
+        ASSERT_TRUE(EsperarHasta([&] { return vista.estados.last() == "off Kolvar"; })) << vez;
+        EXPECT_EQ(vista.conexiones.last(), "Kolvar LAN 0") << vez;
+        EXPECT_EQ(carrera.finalizada, 0) << "no race ran";
+    }
+    EXPECT_EQ(unidad.clientes.size(), 2) << "opened again after the drop, by hand as before";
 }
 
 TEST_F(ContadoresRed, ClosingTheOwnNetworkCounterStopsIt)
@@ -314,9 +394,24 @@ TEST_F(ContadoresRed, ClosingTheOwnNetworkCounterStopsIt)
     ajustes.KolvarLCLan.Servidor = QStringLiteral("127.0.0.1");
     ajustes.KolvarLCLan.Puerto = QString::number(unidad.Puerto());
     ASSERT_TRUE(c.AbrirKolvarLan());
+    ASSERT_TRUE(EsperarHasta([&] { return c.Abierto(F::KolvarLCLan); }));
     c.CerrarKolvarLan();
     ASSERT_TRUE(EsperarHasta([&] { return unidad.recibido == "%C&%F&"; }));
     EXPECT_FALSE(c.Abierto(F::KolvarLCLan));
+}
+
+TEST_F(ContadoresRed, ClosingWhileConnectingLeavesNoAttemptBehind)
+{
+    UnidadSinRespuesta muda;
+    ajustes.KolvarLCLan.Servidor = QStringLiteral("127.0.0.1");
+    ajustes.KolvarLCLan.Puerto = QString::number(muda.Puerto());
+    c.Red.TimerConexionKolvar.setInterval(100);
+    ASSERT_TRUE(c.AbrirKolvarLan());
+    c.CerrarKolvarLan();
+    Procesar(300);
+    EXPECT_EQ(c.Red.KolvarTCP.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(vista.Con("Kolvar Lan decoder error").isEmpty()) << vista.log.join(u'\n').toStdString();
+    EXPECT_EQ(vista.botones.last(), "Kolvar LAN 1");
 }
 
 class ServidorCronoNet : public ContadoresRed {
