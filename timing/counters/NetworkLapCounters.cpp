@@ -11,7 +11,7 @@
 #include "uKolvarLanDecoder.h"
 #include "uP3Decoder.h"
 
-#include <QHostInfo>
+#include <utility>
 
 namespace timing {
 
@@ -81,6 +81,15 @@ TContadoresRed::TContadoresRed(TContextoContador &contexto, TEventosContador &ev
     };
     Http = std::move(http);
     cronoNet_.Http = Http.get();
+
+    remitentes_.OnResolved = [this] { DecidirClientes(); };
+    remitentes_.OnProblem = [this](const QString &entrada, CronoNetSenders::Problem problema) {
+        using P = CronoNetSenders::Problem;
+        const char *texto = problema == P::ReaderNotFound ? platform::N_("CronoNet reader address not found: ")
+                            : problema == P::NotFound     ? platform::N_("CronoNet allowed sender not found: ")
+                                                          : platform::N_("CronoNet allowed sender not valid: ");
+        Log(platform::Translate(texto) + entrada, 4);
+    };
 }
 
 TContadoresRed::~TContadoresRed()
@@ -434,41 +443,21 @@ void TContadoresRed::ConfigurarCronoNet()
     cronoNet_.User = a.ImpinjUsr.valor;
     cronoNet_.Password = a.ImpinjPwd.valor;
     cronoNet_.Http = Http.get();
-    ResolverLector(cronoNet_.Host);
+    // Host names are looked up again at every open.
+    remitentes_.Configure(a.ImpinjServer.valor, a.ClientesPermitidos.valor);
 }
 
-void TContadoresRed::ResolverLector(const QString &host)
+void TContadoresRed::ActualizarRemitentes()
 {
-    lectorPermitido_.clear();
-    if (busquedaLector_ >= 0)
-        QHostInfo::abortHostLookup(busquedaLector_);
-    busquedaLector_ = -1;
-    lectorPendiente_ = false;
-    if (host.isEmpty())
-        return;
-    QHostAddress address;
-    if (address.setAddress(host)) {
-        lectorPermitido_ << address;
-        return;
-    }
-    lectorPendiente_ = true;
-    busquedaLector_ = QHostInfo::lookupHost(host, this, [this, host](const QHostInfo &info) {
-        busquedaLector_ = -1;
-        lectorPendiente_ = false;
-        lectorPermitido_ = info.addresses();
-        if (lectorPermitido_.isEmpty())
-            Log(platform::Translate("CronoNet reader address not found: ") + host, 4);
-    });
+    const TAjustesCronoNet &a = c_.ajustes.CronoNet;
+    if (!remitentes_.ConfiguredFrom(a.ImpinjServer.valor, a.ClientesPermitidos.valor))
+        remitentes_.Configure(a.ImpinjServer.valor, a.ClientesPermitidos.valor);
 }
 
-bool TContadoresRed::ClientePermitido(const QHostAddress &address) const
+bool TContadoresRed::ClientePermitido(const QHostAddress &address)
 {
-    if (c_.ajustes.CronoNet.ImpinjServer.valor.trimmed().isEmpty())
-        return true;
-    for (const QHostAddress &permitida : lectorPermitido_)
-        if (permitida.isEqual(address, QHostAddress::TolerantConversion))
-            return true;
-    return false;
+    ActualizarRemitentes();
+    return remitentes_.Allows(address);
 }
 
 bool TContadoresRed::AbrirCronoNet()
@@ -487,27 +476,57 @@ bool TContadoresRed::AbrirCronoNet()
 
 void TContadoresRed::CronoNetServerClientConnect()
 {
-    while (QTcpSocket *client = CronoNetServer.nextPendingConnection()) {
-        const QString address = Direccion(client->peerAddress());
-        const QString port = QString::number(client->peerPort());
-        if (!ClientePermitido(client->peerAddress())) {
-            Log(FormatW(platform::Translate("CronoNet client refused from %s:%s%s"),
-                        {address, port,
-                         lectorPendiente_ ? platform::Translate(" (reader address not resolved yet)") : QString()}),
-                4);
-            client->abort();
-            client->deleteLater();
+    // What the options window accepted since the server opened counts for the next connection.
+    ActualizarRemitentes();
+    while (QTcpSocket *client = CronoNetServer.nextPendingConnection())
+        clientesEnEspera_ << client;
+    DecidirClientes();
+}
+
+void TContadoresRed::DecidirClientes()
+{
+    if (remitentes_.Pending())
+        return;
+    const QList<QPointer<QTcpSocket>> clientes = std::exchange(clientesEnEspera_, {});
+    for (const QPointer<QTcpSocket> &client : clientes) {
+        if (!client)
             continue;
-        }
-        Log(platform::Translate("CronoNet decoder client connected from %1:%2").arg(address, port), 6);
-        c_.vista.MostrarClienteCronoNet(address, port);
-        c_.vista.MostrarTextoContador(
-            FormatW(QStringLiteral("%s %s"), {eventos_.TextoContador(), QString(address + u':' + port)}));
-        connect(client, &QTcpSocket::readyRead, this, [this, client] { CronoNetServerClientRead(client); });
-        connect(client, &QTcpSocket::disconnected, this,
-                [this, client, address, port] { CronoNetServerClientDisconnect(client, address, port); });
-        cronoNet_.ClientConnected(quintptr(client));
+        if (remitentes_.Allows(client->peerAddress()))
+            AceptarCliente(client);
+        else
+            RechazarCliente(client);
     }
+}
+
+void TContadoresRed::RechazarCliente(QTcpSocket *client)
+{
+    const QString address = Direccion(client->peerAddress());
+    Log(FormatW(platform::Translate("CronoNet client refused from %s:%d (not an allowed sender)"),
+                {address, int(client->peerPort())}),
+        4);
+    c_.vista.MostrarTextoContador(
+        FormatW(platform::Translate("%s. Remitente rechazado: %s"), {eventos_.TextoContador(), address}));
+    client->abort();
+    client->deleteLater();
+}
+
+void TContadoresRed::AceptarCliente(QTcpSocket *client)
+{
+    const QString address = Direccion(client->peerAddress());
+    const QString port = QString::number(client->peerPort());
+    Log(platform::Translate("CronoNet decoder client connected from %1:%2").arg(address, port), 6);
+    c_.vista.MostrarClienteCronoNet(address, port);
+    c_.vista.MostrarTextoContador(
+        FormatW(QStringLiteral("%s %s"), {eventos_.TextoContador(), QString(address + u':' + port)}));
+    connect(client, &QTcpSocket::readyRead, this, [this, client] { CronoNetServerClientRead(client); });
+    connect(client, &QTcpSocket::disconnected, this,
+            [this, client, address, port] { CronoNetServerClientDisconnect(client, address, port); });
+    cronoNet_.ClientConnected(quintptr(client));
+    // What it sent while the allowed senders were being looked up.
+    if (client->bytesAvailable() > 0)
+        CronoNetServerClientRead(client);
+    if (client->state() == QAbstractSocket::UnconnectedState)
+        CronoNetServerClientDisconnect(client, address, port);
 }
 
 void TContadoresRed::CronoNetServerClientRead(QTcpSocket *client)
@@ -539,6 +558,9 @@ void TContadoresRed::ArrancarCronoNet()
 void TContadoresRed::CerrarCronoNet()
 {
     CronoNetServer.close();
+    for (const QPointer<QTcpSocket> &client : std::exchange(clientesEnEspera_, {}))
+        if (client)
+            client->deleteLater();
     for (QTcpSocket *client : CronoNetServer.findChildren<QTcpSocket *>())
         if (client->state() != QAbstractSocket::UnconnectedState)
             client->abort();

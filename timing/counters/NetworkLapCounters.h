@@ -4,6 +4,7 @@
 // own network lap counter (TCP client) and CronoNet (a TCP server the reader software connects to, and HTTP
 // requests to the reader). All socket and timer events arrive on the UI thread.
 
+#include "CronoNetSenders.h"
 #include "DecoderPort.h"
 #include "LapCounterEvents.h"
 #include "ReaderHttp.h"
@@ -11,6 +12,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -98,8 +100,9 @@ public:
     void ArrancarCronoNet();
     void CerrarCronoNet();
     bool EscuchandoCronoNet() const { return CronoNetServer.isListening(); }
-    // True when a client of that address may deliver readings.
-    bool ClientePermitido(const QHostAddress &address) const;
+    // True when a client of that address may deliver readings (the allowed senders of the settings in force;
+    // false while a host name of them is being looked up).
+    bool ClientePermitido(const QHostAddress &address);
 
 private:
     // AMB P3 socket and discovery events.
@@ -125,7 +128,12 @@ private:
     void CronoNetServerClientConnect();
     void CronoNetServerClientRead(QTcpSocket *client);
     void CronoNetServerClientDisconnect(QTcpSocket *client, const QString &address, const QString &port);
-    void ResolverLector(const QString &host);
+    // The allowed senders follow the settings: taken again when these changed since.
+    void ActualizarRemitentes();
+    // Accepts or refuses the connections that wait for a host-name lookup of the allowed senders.
+    void DecidirClientes();
+    void AceptarCliente(QTcpSocket *client);
+    void RechazarCliente(QTcpSocket *client);
 
     void Log(const QString &texto, int nivel) const { c_.Log(texto, nivel); }
     static QString Direccion(const QHostAddress &address);
@@ -142,9 +150,8 @@ private:
     bool reconexionDuranteCarrera_ = false;
     QString hostKolvar_;
     quint16 puertoKolvar_ = 0;
-    QList<QHostAddress> lectorPermitido_;
-    bool lectorPendiente_ = false;
-    int busquedaLector_ = -1;
+    CronoNetSenders remitentes_;
+    QList<QPointer<QTcpSocket>> clientesEnEspera_;
 };
 
 }  // namespace timing

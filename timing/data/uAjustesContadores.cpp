@@ -177,6 +177,7 @@ void CargarContadores(const TLectorAjustes &lector, TAjustesContadores &c, TActi
                      c.CronoNet.ImpinjPwd);
     c.CronoNet.ImpinjPwd = DescifrarSecreto(c.CronoNet.ImpinjPwd.valor);
     LeerActivar(lector, c.CronoNet.Activar, leidas, F::CronoNet);
+    lector.leer(c.CronoNet.ClientesPermitidos);
 
     Anunciar(lector, F::MRC);
     lector.leerTodos(c.MRC.Puerto, c.MRC.Semaforo);
@@ -257,7 +258,7 @@ void GuardarContadores(TEscritorAjustes &escritor, const TAjustesContadores &c)
     const TAjustesCronoNet &cn = c.CronoNet;
     escritor.escribirTodos(cn.Puerto, cn.ImpinjServer, cn.ImpinjPort, cn.ImpinjUsr);
     escritor.ini().writeString(cn.ImpinjPwd.seccion, cn.ImpinjPwd.clave, CifrarSecreto(cn.ImpinjPwd.valor));
-    escritor.escribir(cn.Activar);
+    escritor.escribirTodos(cn.Activar, cn.ClientesPermitidos);
     EscribirPuerto(escritor, c.KolvarLCSerie);
     escritor.escribirTodos(c.KolvarLCLan.Puerto, c.KolvarLCLan.Servidor, c.KolvarLCLan.Activar);
     escritor.escribirTodos(c.MRC.Activar, c.MRC.Puerto, c.MRC.Semaforo);

@@ -73,6 +73,8 @@ struct TAjustesCronoNet {
     AjusteTexto ImpinjUsr{"Crononet", "ImpinjUsr", ""};
     AjusteTexto ImpinjPwd{"Crononet", "ImpinjPwd", ""};  // in clear here; stored scrambled
     AjusteBool Activar{"Crononet", "Activar", false};
+    // Who may deliver readings: addresses, networks and host names; empty for the reader's host and this machine.
+    AjusteTexto ClientesPermitidos{"Crononet", "ClientesPermitidos", ""};
 };
 
 struct TAjustesMRC {

@@ -15,6 +15,7 @@
 #include "uKolvar.h"
 #include "uOpciones.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace timing {
@@ -30,10 +31,20 @@ public:
     {
         w_.MostrarEstadoContador(conectado, nombre);
     }
+    void MostrarTextoContador(const QString &texto) override
+    {
+        if (w_.LabelContador)
+            w_.LabelContador->setText(texto);
+    }
     void MostrarConexion(TFamiliaContador familia, bool conectado) override
     {
         if (FrmOpciones)
             FrmOpciones->MostrarConexion(familia, conectado);
+    }
+    void MostrarClienteCronoNet(const QString &direccion, const QString &puerto) override
+    {
+        if (FrmOpciones)
+            FrmOpciones->MostrarClienteCronoNet(direccion, puerto);
     }
     void HabilitarConectar(TFamiliaContador familia, bool habilitado) override
     {

@@ -121,6 +121,8 @@ public:
     void MostrarConexionKolvarLCSerie(bool c) { MostrarConexion(TFamiliaContador::KolvarLCSerie, c); }
     void MostrarConexionKolvarLCLan(bool c) { MostrarConexion(TFamiliaContador::KolvarLCLan, c); }
     void MostrarConexionCronoNet(bool c) { MostrarConexion(TFamiliaContador::CronoNet, c); }
+    // The CronoNet page's client address and port ("N/A" when none).
+    void MostrarClienteCronoNet(const QString &direccion, const QString &puerto);
     // A family's connect button: closes its open link, else opens it (Vetra's test button always opens).
     void ConectarClick(TFamiliaContador f);
     QPushButton *BotonConectar(TFamiliaContador f) const;

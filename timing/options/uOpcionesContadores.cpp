@@ -1,5 +1,6 @@
 // The lap-counter pages of the options window: one page per family, each with its activation box.
 
+#include "CronoNetSenders.h"
 #include "PaginaAjustes.h"
 #include "Translate.h"
 #include "WidgetTranslation.h"
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
 
 namespace timing {
 
@@ -96,12 +100,16 @@ void TFrmOpciones::MostrarConexion(TFamiliaContador f, bool conectado)
     }
     if (QPushButton *b = BotonConectar(f); b && f != TFamiliaContador::Vetra)
         b->setText(platform::Translate(conectado ? "Desconectar" : "Conectar"));
-    if (f == TFamiliaContador::CronoNet && !conectado) {
-        for (const char *nombre : {"ECronoNetClientIP", "ECronoNetClientPort"})
-            if (auto *l = findChild<QLabel *>(QString::fromLatin1(nombre)))
-                l->setText(QStringLiteral("N/A"));
-    }
+    if (f == TFamiliaContador::CronoNet && !conectado)
+        MostrarClienteCronoNet(QStringLiteral("N/A"), QStringLiteral("N/A"));
     HabilitarHerramientas();
+}
+
+void TFrmOpciones::MostrarClienteCronoNet(const QString &direccion, const QString &puerto)
+{
+    for (const auto &[nombre, texto] : {std::pair{"ECronoNetClientIP", direccion}, std::pair{"ECronoNetClientPort", puerto}})
+        if (auto *l = findChild<QLabel *>(QString::fromLatin1(nombre)))
+            l->setText(texto);
 }
 
 void TFrmOpciones::ConectarClick(TFamiliaContador f)
@@ -222,6 +230,21 @@ void TFrmOpciones::CrearPaginasContadores()
         p->texto(n.ImpinjPort, "Puerto del lector");
         p->texto(n.ImpinjUsr, "Usuario");
         p->clave(n.ImpinjPwd, "Contraseña");
+        QLineEdit *remitentes = p->texto(n.ClientesPermitidos, "Remitentes permitidos");
+        remitentes->setObjectName(QStringLiteral("ECronoNetRemitentes"));
+        // Addresses, networks, host names and "*", separated by commas, semicolons or blanks; an entry that is
+        // none of them shows in red (the server logs it and lets nobody in by it).
+        remitentes->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9A-Za-z.:/*_,; -]*")), remitentes));
+        auto marcar = [remitentes] {
+            const QStringList entradas = CronoNetSenders::Entries(remitentes->text());
+            const bool validas = std::all_of(entradas.begin(), entradas.end(), &CronoNetSenders::ValidEntry);
+            remitentes->setStyleSheet(validas ? QString() : QStringLiteral("color: red"));
+        };
+        connect(remitentes, &QLineEdit::textChanged, remitentes, marcar);
+        p->alMostrar(marcar);
+        p->nota("Direcciones, redes (192.168.1.0/24) o nombres separados por comas; * para cualquiera. Vacío: el "
+                "lector y este equipo.");
         // The message template the reader must be set up with, read-only and named as such.
         auto *plantilla = new QLineEdit(QStringLiteral("#M,#E,%Y/%M/%D %h:%m:%s.%i,#A\\n"), p);
         plantilla->setObjectName(QStringLiteral("ECronoNetPlantilla"));

@@ -459,23 +459,78 @@ TEST_F(ServidorCronoNet, TheLastClientIsCurrentAndSurvivesTheFirstLeaving)
     EXPECT_EQ(c.DecoderCronoNet.Client, dos);
 }
 
-TEST_F(ServidorCronoNet, OnlyTheConfiguredReaderMayConnect)
-{
-    ajustes.CronoNet.ImpinjServer = QStringLiteral("192.0.2.7");
-    ASSERT_TRUE(c.AbrirCronoNet());
-    carrera.iniciada = true;
-    auto extrano = Lector();
-    ASSERT_TRUE(EsperarHasta([&] { return !vista.Con("4 CronoNet client refused from 127.0.0.1:").isEmpty(); }));
-    extrano->write("x,AB0012345,2024-05-01 10:00:00.000\n");
-    Procesar(100);
-    EXPECT_TRUE(vueltas.Vueltas.isEmpty());
-    EXPECT_FALSE(c.DecoderCronoNet.Client.has_value());
+struct CasoRemitentes {
+    const char *lector;      // the reader's host
+    const char *permitidos;  // the allowed senders as typed
+    bool admitido;           // a reader software on this machine (loopback) may deliver
+    const char *aviso;       // a log line that names a problem of the setting, or empty
+};
 
-    ajustes.CronoNet.ImpinjServer = QStringLiteral("localhost");
+TEST_F(ServidorCronoNet, OnlyAllowedSendersDeliverReadings)
+{
+    const CasoRemitentes casos[] = {
+        {"192.0.2.7", "", true, ""},  // the default: the reader and this machine
+        {"", "", true, ""},           // nothing set: anyone, as ever
+        {"192.0.2.7", "192.0.2.7", false, ""},
+        {"", "192.0.2.7; 198.51.100.0/24", false, ""},
+        {"192.0.2.7", "127.0.0.1", true, ""},
+        {"192.0.2.7", "localhost", true, ""},
+        {"192.0.2.7", "192.0.2.8, 127.0.0.0/8", true, ""},
+        {"192.0.2.7", "10.0.0.0/8 *", true, ""},
+        {"", "no-such-host.invalid", false, "4 CronoNet allowed sender not found: no-such-host.invalid"},
+        {"", "192.168.1.300 192.0.2.7", false, "4 CronoNet allowed sender not valid: 192.168.1.300"},
+    };
+    carrera.iniciada = true;
+    for (const CasoRemitentes &caso : casos) {
+        const std::string nombre = std::string(caso.lector) + " / " + caso.permitidos;
+        vista.log.clear();
+        vista.etiqueta.clear();
+        vueltas.Vueltas.clear();
+        ajustes.CronoNet.ImpinjServer = QString::fromLatin1(caso.lector);
+        ajustes.CronoNet.ClientesPermitidos = QString::fromLatin1(caso.permitidos);
+        ASSERT_TRUE(c.AbrirCronoNet()) << nombre;
+        auto lector = Lector();
+        // Written at once: a reading sent while a host name is still being looked up is not lost.
+        lector->write("x,AB0012345,2024-05-01 10:00:00.000\n");
+        lector->flush();
+        if (caso.admitido) {
+            ASSERT_TRUE(EsperarHasta([&] { return vueltas.Vueltas.size() == 1; })) << nombre;
+            EXPECT_TRUE(c.DecoderCronoNet.Client.has_value()) << nombre;
+            EXPECT_TRUE(vista.etiqueta.startsWith(u"CronoNet 127.0.0.1:")) << nombre;
+        } else {
+            ASSERT_TRUE(EsperarHasta([&] { return !vista.Con("4 CronoNet client refused from 127.0.0.1:").isEmpty(); }))
+                << nombre;
+            EXPECT_TRUE(vista.Con("4 CronoNet client refused from 127.0.0.1:").first().endsWith(
+                u" (not an allowed sender)"))
+                << nombre;
+            EXPECT_EQ(vista.etiqueta, "CronoNet. Remitente rechazado: 127.0.0.1") << nombre;
+            ASSERT_TRUE(EsperarHasta([&] { return lector->state() == QAbstractSocket::UnconnectedState; })) << nombre;
+            EXPECT_TRUE(vueltas.Vueltas.isEmpty()) << nombre;
+            EXPECT_FALSE(c.DecoderCronoNet.Client.has_value()) << nombre;
+        }
+        if (*caso.aviso) {
+            EXPECT_TRUE(vista.Tiene(QString::fromLatin1(caso.aviso))) << nombre << "\n"
+                                                                       << vista.log.join(u'\n').toStdString();
+        }
+        c.CerrarCronoNet();
+        lector.reset();
+        Procesar(20);
+    }
+}
+
+TEST_F(ServidorCronoNet, ChangedAllowedSendersCountForTheNextConnection)
+{
+    ajustes.CronoNet.ClientesPermitidos = QStringLiteral("192.0.2.7");
     ASSERT_TRUE(c.AbrirCronoNet());
-    ASSERT_TRUE(EsperarHasta([&] { return c.Red.ClientePermitido(QHostAddress::LocalHost); })) << "resolved";
-    auto lector = Lector();
+    auto rechazado = Lector();
+    ASSERT_TRUE(EsperarHasta([&] { return vista.etiqueta == "CronoNet. Remitente rechazado: 127.0.0.1"; }));
+
+    // As the options window's "Aceptar" leaves it, with the server still open.
+    ajustes.CronoNet.ClientesPermitidos = QStringLiteral("192.0.2.7, 127.0.0.1");
+    auto admitido = Lector();
     ASSERT_TRUE(EsperarHasta([&] { return c.DecoderCronoNet.Client.has_value(); }));
+    EXPECT_TRUE(c.Red.ClientePermitido(QHostAddress::LocalHost));
+    EXPECT_EQ(vista.Con("CronoNet client refused").size(), 1);
 }
 
 TEST_F(ServidorCronoNet, StartingAsksTheReaderWithoutHoldingTheWindow)

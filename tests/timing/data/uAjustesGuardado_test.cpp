@@ -272,6 +272,7 @@ ImpinjPort=8080
 ImpinjUsr=
 ImpinjPwd=
 Activar=0
+ClientesPermitidos=
 [KOLVAR_SERIAL]
 Activar=0
 Puerto=COM1

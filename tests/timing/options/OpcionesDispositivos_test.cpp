@@ -12,6 +12,7 @@
 #include "VentanaOpcionesTest.h"
 
 #include "../counters/LapCounterTestSupport.h"
+#include "../counters/NetworkTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpSocket>
 
 #include <mutex>
 #include <thread>
@@ -57,6 +59,12 @@ public:
     {
         if (FrmOpciones)
             FrmOpciones->MostrarInfoMRC(mac, firmware, hardware);
+    }
+    void MostrarClienteCronoNet(const QString &direccion, const QString &puerto) override
+    {
+        VistaRegistro::MostrarClienteCronoNet(direccion, puerto);
+        if (FrmOpciones)
+            FrmOpciones->MostrarClienteCronoNet(direccion, puerto);
     }
 };
 
@@ -313,6 +321,62 @@ TEST(OpcionesPantallas, OneScreenDisablesTheMonitorScreenChoice)
     EXPECT_EQ(lista->currentText(), QStringLiteral("1"));
     EXPECT_FALSE(lista->isEnabled());
     EXPECT_FALSE(completa->isEnabled());
+}
+
+// The CronoNet page's allowed senders: what is typed counts once accepted (the server, open all along, takes it for
+// the next connection), is saved, and comes back in a window opened again.
+TEST_F(OpcionesDispositivosTest, CronoNetAllowedSendersActOnAcceptAndComeBack)
+{
+    const quint16 puerto = PuertoLibre();
+    Ajustes.Contadores.CronoNet.Puerto = QString::number(puerto);
+    Ajustes.Contadores.CronoNet.ImpinjServer = QStringLiteral("192.0.2.7");
+    ASSERT_TRUE(c.AbrirCronoNet());
+    ventana->show();
+    auto *remitentes = control<QLineEdit>("ECronoNetRemitentes");
+    ASSERT_NE(remitentes, nullptr);
+    EXPECT_TRUE(remitentes->text().isEmpty());
+    auto teclear = [&](const QString &texto) {
+        remitentes->selectAll();
+        remitentes->insert(texto);
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> lectores;
+    auto conectar = [&] {
+        lectores.push_back(std::make_unique<QTcpSocket>());
+        lectores.back()->connectToHost(QHostAddress::LocalHost, puerto);
+        return lectores.back()->waitForConnected(3000);
+    };
+    auto admitidos = [&] { return vista.Con("CronoNet decoder client connected from 127.0.0.1:").size(); };
+
+    teclear(QStringLiteral("192.0.2.7"));
+    ASSERT_TRUE(conectar());
+    ASSERT_TRUE(EsperarHasta([&] { return admitidos() == 1; })) << "typed, not accepted: this machine may still";
+    EXPECT_EQ(control<QLabel>("ECronoNetClientIP")->text(), QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(ventana->Aceptar());
+    ASSERT_TRUE(conectar());
+    ASSERT_TRUE(EsperarHasta([&] { return vista.etiqueta == "CronoNet. Remitente rechazado: 127.0.0.1"; }));
+    EXPECT_EQ(platform::IniFile(ini).readString(QStringLiteral("Crononet"), QStringLiteral("ClientesPermitidos")),
+              QStringLiteral("192.0.2.7"));
+
+    teclear(QStringLiteral("192.168.1.300"));
+    EXPECT_TRUE(remitentes->styleSheet().contains(QLatin1String("red"))) << "not an address, a network nor a name";
+    teclear(QStringLiteral("192.0.2.7, 127.0.0.1"));
+    EXPECT_FALSE(remitentes->styleSheet().contains(QLatin1String("red")));
+    ASSERT_TRUE(ventana->Aceptar());
+    ASSERT_TRUE(conectar());
+    ASSERT_TRUE(EsperarHasta([&] { return admitidos() == 2; }));
+
+    // Closed and opened again over the saved file.
+    ventana->UsarContadores(nullptr);
+    FrmOpciones = nullptr;
+    ventana.reset();
+    Ajustes = TAjustes{};
+    ventana = std::make_unique<TFrmOpciones>();
+    ventana->Modelo().setRegistro([](const QString &, int) {});
+    FrmOpciones = ventana.get();
+    Cargar();
+    ventana->show();
+    EXPECT_EQ(Ajustes.Contadores.CronoNet.ClientesPermitidos.valor, QStringLiteral("192.0.2.7, 127.0.0.1"));
+    EXPECT_EQ(control<QLineEdit>("ECronoNetRemitentes")->text(), QStringLiteral("192.0.2.7, 127.0.0.1"));
 }
 
 // "Habilitar S && G" as the settings apply it: track power through the port of the settings, nothing with the slot
