@@ -471,6 +471,7 @@ bool TContadoresRed::AbrirCronoNet()
         throw platform::Exception(
             FormatW(platform::Translate("CronoNet port %d: %s"), {int(port), CronoNetServer.errorString()}));
     eventos_.MostrarEstado(true, QStringLiteral("CronoNet"));
+    c_.vista.MostrarConexion(F::CronoNet, true);
     return true;
 }
 

@@ -435,6 +435,7 @@ TEST_F(ServidorCronoNet, ReaderLinesBecomePassingsAgainstTheMarker)
 {
     ASSERT_TRUE(c.Abrir(F::CronoNet));
     EXPECT_EQ(vista.estados.last(), "on CronoNet");
+    EXPECT_TRUE(vista.conexiones.endsWith(QStringLiteral("CronoNet 1"))) << "the options page shows it listening";
     auto lector = Lector();
     ASSERT_TRUE(EsperarHasta([&] { return c.DecoderCronoNet.Client.has_value(); }));
     EXPECT_TRUE(vista.clienteCronoNet.startsWith("127.0.0.1:"));
