@@ -53,12 +53,10 @@ void CronoNetSenders::Configure(const QString &readerHost, const QString &allowe
     const QStringList entries = Entries(allowed);
     const QString reader = readerHost.trimmed();
     if (entries.isEmpty()) {
-        if (reader.isEmpty()) {
-            anyone_ = true;
-            return;
-        }
         addresses_ = QNetworkInterface::allAddresses();
         addresses_ << QHostAddress(QHostAddress::LocalHost) << QHostAddress(QHostAddress::LocalHostIPv6);
+        if (reader.isEmpty())
+            return;
         if (QHostAddress address(reader); !address.isNull())
             addresses_ << address;
         else

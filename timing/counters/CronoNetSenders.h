@@ -12,7 +12,7 @@ namespace timing {
 
 // Who may deliver readings to the CronoNet server: the entries of the allowed-senders setting (addresses, networks
 // as "192.168.1.0/24", host names, "*" for anyone), or, when it is empty, the reader's host and this machine
-// (anyone when no reader host is set either). Host names are looked up in the background.
+// (this machine alone when no reader host is set either). Host names are looked up in the background.
 class CronoNetSenders : public QObject {
     Q_OBJECT
 public:

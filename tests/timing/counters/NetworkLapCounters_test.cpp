@@ -1,3 +1,4 @@
+#include "CronoNetSenders.h"
 #include "InterfacesContador.h"
 
 #include "LapCounterTestSupport.h"
@@ -471,7 +472,7 @@ TEST_F(ServidorCronoNet, OnlyAllowedSendersDeliverReadings)
 {
     const CasoRemitentes casos[] = {
         {"192.0.2.7", "", true, ""},  // the default: the reader and this machine
-        {"", "", true, ""},           // nothing set: anyone, as ever
+        {"", "", true, ""},           // nothing set: this machine
         {"192.0.2.7", "192.0.2.7", false, ""},
         {"", "192.0.2.7; 198.51.100.0/24", false, ""},
         {"192.0.2.7", "127.0.0.1", true, ""},
@@ -516,6 +517,33 @@ TEST_F(ServidorCronoNet, OnlyAllowedSendersDeliverReadings)
         c.CerrarCronoNet();
         lector.reset();
         Procesar(20);
+    }
+}
+
+// Another machine's readings need the reader's host or an entry of the setting: with neither, a sender on the
+// network is refused and this machine is not.
+TEST(RemitentesCronoNet, ASenderOfTheNetworkNeedsTheReaderOrAnEntry)
+{
+    const struct {
+        const char *lector;
+        const char *permitidos;
+        const char *remitente;
+        bool admitido;
+    } casos[] = {
+        {"", "", "192.0.2.9", false},
+        {"", "", "127.0.0.1", true},
+        {"192.0.2.9", "", "192.0.2.9", true},
+        {"192.0.2.7", "", "192.0.2.9", false},
+        {"", "192.0.2.0/24", "192.0.2.9", true},
+        {"", "*", "198.51.100.1", true},
+        {"", "", "::ffff:192.0.2.9", false},
+        {"192.0.2.9", "", "::ffff:192.0.2.9", true},
+    };
+    for (const auto &caso : casos) {
+        CronoNetSenders remitentes;
+        remitentes.Configure(QString::fromLatin1(caso.lector), QString::fromLatin1(caso.permitidos));
+        EXPECT_EQ(remitentes.Allows(QHostAddress(QString::fromLatin1(caso.remitente))), caso.admitido)
+            << caso.lector << " / " << caso.permitidos << " / " << caso.remitente;
     }
 }
 
