@@ -49,10 +49,10 @@ struct TAjustesAlarmas {
     AjusteEntero volumen{"ALARMAS", "volumen", 10000};
     std::array<TAjusteAlarma, NumeroAlarmas> alarmas;
 
-    // End-of-race alarm: seconds before the end, and seconds between repeats. A repeat interval that is not a
-    // number falls back to the key's own default, so a missing key and a bad one give the same 20 s.
+    // End-of-race alarm: seconds before the end, and seconds between repeats. A missing repeat key gives its
+    // default of 20 s; a text that is not a number gives the edit's fallback of 30 s.
     AjusteNumero SegundosAlarmaFin{"CONFIGURACION", "SegundosAlarmaFin", "60", 60};
-    AjusteNumero FrecuenciaAlarmaFin{"CONFIGURACION", "FrecuenciaAlarmaFin", "20", 20};
+    AjusteNumero FrecuenciaAlarmaFin{"CONFIGURACION", "FrecuenciaAlarmaFin", "20", 30};
 
     TAjusteAlarma &operator[](TTipoAlarma a) { return alarmas[std::size_t(a)]; }
     const TAjusteAlarma &operator[](TTipoAlarma a) const { return alarmas[std::size_t(a)]; }

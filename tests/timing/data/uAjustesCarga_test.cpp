@@ -33,7 +33,7 @@ TEST_F(AjustesTest, ValuesThatDoNotConvertFallBackAndAreLogged)
         {"[CONFIGURACION]\r\nAvisoTurnoEquipos=mañana", [](const TAjustes &) { return AvisoTurno == 30.0 / 86400; }},
         {"[CONFIGURACION]\r\nWebLiveFileFormat=4",
          [](const TAjustes &a) { return a.General.WebLiveFileFormat.valor == 0; }},
-        {"[CONFIGURACION]\r\nFrecuenciaAlarmaFin=pronto", [](const TAjustes &) { return FrecuenciaAlarmaFin == 20; }},
+        {"[CONFIGURACION]\r\nFrecuenciaAlarmaFin=pronto", [](const TAjustes &) { return FrecuenciaAlarmaFin == 30; }},
         {"[CONFIGURACION]\r\nSegundosAlarmaFin=x", [](const TAjustes &) { return SegundosAlarmaFin == 60; }},
         {"[CONFIGURACION]\r\nTiempoGrupoGap=x", [](const TAjustes &) { return TiempoGrupoGap == 0; }},
         {"[CONFIGURACION]\r\nTiempoBorradoEntrenamiento=x", [](const TAjustes &) { return TiempoBorradoEntrenamientoMs == 0; }},
@@ -75,6 +75,26 @@ TEST_F(AjustesTest, EditNumbersFollowTheirHandlers)
     EXPECT_DOUBLE_EQ(TiempoGrupoGap, 1.5 / 86400);
     EXPECT_DOUBLE_EQ(AlertaPuenteVetra, 0.0625);
     EXPECT_TRUE(lineasLog(4).isEmpty()) << log.join(QLatin1Char('\n'));
+}
+
+// The end alarm's repeat: a missing key takes the key's default, an empty or other text that is no number
+// the edit's fallback.
+TEST_F(AjustesTest, EndAlarmRepeatIsTwentySecondsWhenMissingAndThirtyWhenNotANumber)
+{
+    const struct {
+        const char *linea;
+        int frecuencia;
+    } casos[] = {
+        {"[CONFIGURACION]\r\nSegundosAlarmaFin=90\r\n", 20},
+        {"[CONFIGURACION]\r\nFrecuenciaAlarmaFin=\r\n", 30},
+        {"[CONFIGURACION]\r\nFrecuenciaAlarmaFin=diez\r\n", 30},
+        {"[CONFIGURACION]\r\nFrecuenciaAlarmaFin=10\r\n", 10},
+    };
+    for (const auto &c : casos) {
+        FrecuenciaAlarmaFin = -1;
+        ASSERT_TRUE(cargar(c.linea)) << c.linea;
+        EXPECT_EQ(FrecuenciaAlarmaFin, c.frecuencia) << c.linea;
+    }
 }
 
 TEST_F(AjustesTest, AnAmbLevelThatIsNotANumberKeepsThePreviousLevel)

@@ -289,7 +289,7 @@ TEST_F(OpcionesPaginasTest, PagesRoundTripThroughTheSettingsFile)
 
 // The end alarm's fields take whole seconds only: letters are refused as they are typed and an emptied field keeps
 // its value, so the settings file never gets what the race cannot use. A settings file that already holds such a
-// text still gives 60 s and a repeat every 20 s.
+// text still gives 60 s and a repeat every 30 s.
 TEST_F(OpcionesPaginasTest, EndAlarmFieldsTakeWholeSecondsOnly)
 {
     auto *segundos = control<QLineEdit>("ETiempoAlarmaFin");
@@ -327,7 +327,7 @@ TEST_F(OpcionesPaginasTest, EndAlarmFieldsTakeWholeSecondsOnly)
     SegundosAlarmaFin = FrecuenciaAlarmaFin = -1;
     Cargar();
     EXPECT_EQ(SegundosAlarmaFin, 60);
-    EXPECT_EQ(FrecuenciaAlarmaFin, 20);
+    EXPECT_EQ(FrecuenciaAlarmaFin, 30);
 }
 
 // The replay changes its own settings (its frames a second, its path box): the replay tab shows them and a later
