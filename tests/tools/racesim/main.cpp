@@ -1,7 +1,9 @@
-// racesim RACEFILE PASSINGS [-ini FILE]: runs a session of the race file headless on a hand-driven clock and prints
-// the event log as it happens, then one line per car in classification order. With -ini the settings are loaded
-// and applied as the race window does (race parameters, relay window). Built with the tests, never
-// installed.
+// racesim RACEFILE|- PASSINGS [-ini FILE]: runs a session of the race file headless on a hand-driven clock and prints
+// the event log, what is spoken ("say <priority> <text>") and the practices saved as they happen; then every lap
+// stored ("lap ..."), whether the session still runs ("session=running" or "session=ended") and one line per car in
+// classification order. With "-" instead of a race file no race is loaded and the session is the practice button's:
+// a practice per driver, whose cars come with their first passing. With -ini the settings are loaded and applied
+// as the race window does (race parameters, relay window). Built with the tests, never installed.
 //
 // PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
 // "<ms> pause", "<ms> resume", "<ms> stop" (the operator's commands). The milliseconds count from the clock start,
@@ -54,6 +56,33 @@ private:
     TSesionCarrera &s_;
 };
 
+// What the race would say.
+class VozSalida : public RaceSpeech {
+public:
+    void Leer(const QString &texto, int prioridad, bool) override { Salida() << "say " << prioridad << ' ' << texto << '\n'; }
+};
+
+// The drivers database as far as a session needs it: a transponder's driver is named after it, and a practice run
+// saved once (a saved run is not saved again until the car starts another).
+class AlmacenSalida : public RaceStore {
+public:
+    void BuscarPilotoTransponder(TListaCoches &, TCoche &coche, const QString &tx) override
+    {
+        coche.SetNombre(QStringLiteral("Piloto ") + tx);
+    }
+    void GuardarEntrenamiento(TCoche &coche, double) override
+    {
+        if (coche.EntrenoGuardado || coche.Vueltas <= 0)
+            return;
+        coche.EntrenoGuardado = true;
+        Salida() << QStringLiteral("practice saved: car=%1 laps=%2 total=%3")
+                        .arg(coche.Numero)
+                        .arg(coche.Vueltas)
+                        .arg(TiempoAMs(coche.TotalTiempo))
+                 << '\n';
+    }
+};
+
 // The two timers of the race window, run by the simulation.
 struct Temporizadores : RaceTimers {
     bool crono = false;
@@ -73,6 +102,8 @@ public:
     {
         carrera_.S.Registro = &registro_;
         carrera_.S.Timers = &timers_;
+        carrera_.S.Voz = &voz_;
+        carrera_.S.Almacen = &almacen_;
         carrera_.S.Ahora = [this] { return inicio_.addMSecs(reloj_.counter() / 1000); };
         carrera_.S.Aleatorio = [](int n) { return n; };
     }
@@ -129,6 +160,8 @@ private:
     std::int64_t desdeLanzada_ = 0;
     QDateTime inicio_ = QDateTime(QDate(2026, 1, 1), QTime(12, 0));
     Temporizadores timers_;
+    VozSalida voz_;
+    AlmacenSalida almacen_;
     TCarrera carrera_;
     RegistroSalida registro_;
 };
@@ -145,7 +178,7 @@ private:
 
 int Uso()
 {
-    std::fprintf(stderr, "usage: racesim RACEFILE PASSINGS [-ini FILE]\n");
+    std::fprintf(stderr, "usage: racesim RACEFILE|- PASSINGS [-ini FILE]\n");
     return 2;
 }
 
@@ -200,8 +233,9 @@ int main(int argc, char **argv)
         platform::SqlConnection sql(conexion, QStringLiteral("racesim"));
         sql.Open();
 
-        const QString fichero = temp.filePath(QFileInfo(args.at(0)).fileName());
-        if (!QFile::copy(args.at(0), fichero)) {
+        const bool practica = args.at(0) == QLatin1String("-");
+        const QString fichero = practica ? QString() : temp.filePath(QFileInfo(args.at(0)).fileName());
+        if (!practica && !QFile::copy(args.at(0), fichero)) {
             std::fprintf(stderr, "racesim: cannot read %s\n", qPrintable(args.at(0)));
             return 1;
         }
@@ -213,10 +247,14 @@ int main(int argc, char **argv)
 
         c.S.Config.Servicios.conexion = sql.Name();
         c.CargarParametros();
-        c.S.Config.LeerFicheroCarrera(fichero, false);
-        c.AsignarFicheroCarrera(fichero);
-        c.AplicarDefinicion();
-        c.Preparacion.PrepararCarrera(false, false, false);
+        if (practica) {
+            c.Preparacion.PrepararCarrera(true, false, false);
+        } else {
+            c.S.Config.LeerFicheroCarrera(fichero, false);
+            c.AsignarFicheroCarrera(fichero);
+            c.AplicarDefinicion();
+            c.Preparacion.PrepararCarrera(false, false, false);
+        }
         sim.Arrancar();
 
         int numeroLinea = 0;
@@ -250,6 +288,17 @@ int main(int argc, char **argv)
             c.S.Config.Coches.BuscarPorTransponder(que, coche, piloto);
             c.Vuelta(QStringLiteral("A"), coche, que, sim.MsCarrera(), piloto, 0, 0);
         }
+        for (int n = 0; n < c.S.Vueltas.Count(); ++n) {
+            const TVueltaCorredor &v = *c.S.Vueltas[n];
+            Salida() << QStringLiteral("lap car=%1 n=%2 lap=%3 total=%4 mark=%5")
+                            .arg(v.Coche ? v.Coche->Numero : 0)
+                            .arg(v.NumeroVuelta)
+                            .arg(TiempoAMs(v.TiempoVuelta))
+                            .arg(TiempoAMs(v.TiempoTotal))
+                            .arg(int(v.Clasificacion))
+                     << '\n';
+        }
+        Salida() << (c.S.CarreraIniciada() ? "session=running" : "session=ended") << '\n';
         for (const TCoche *coche : c.S.Config.Coches)
             Salida() << QStringLiteral("pos=%1 car=%2 laps=%3 total=%4 best=%5 finished=%6")
                             .arg(coche->Posicion)
