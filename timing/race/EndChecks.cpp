@@ -119,8 +119,16 @@ void TComprobacionesFin::AvisoFinCarrera(TCoche &coche, double &restante, bool &
     }
     if (paso <= 0)
         return;
-    const int q = segundos / paso;
-    if (segundos != SegundosAlarmaFin && (segundos % paso != 0 || q == coche.PasoAvisoFin))
+    // The per-second checks come every 1.33 s (four ticks of 333 ms), so a whole second of the remaining time may
+    // be skipped: a mark is also due one second after it.
+    int marca = -1;
+    for (const int s : {segundos, segundos + 1})
+        if (marca < 0 && (s == SegundosAlarmaFin || s % paso == 0))
+            marca = s;
+    if (marca < 0)
+        return;
+    const int q = marca / paso;
+    if (marca != SegundosAlarmaFin && q == coche.PasoAvisoFin)
         return;
     coche.PasoAvisoFin = q;
     const int anunciado = q * paso;

@@ -138,4 +138,31 @@ TEST_P(CocheEnCarrera, IsWaitedFor)
 
 INSTANTIATE_TEST_SUITE_P(NadieInscritoOPilotoDado, CocheEnCarrera, ::testing::Bool());
 
+// The remaining-time announcements of a race by time, heard at every second check of the clock timer, whose 333 ms
+// ticks fall anywhere in the race's seconds: the per-second work then comes every 1.33 s, not every second.
+class AvisosFin : public Carrera, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AvisosFin, EveryMarkIsAnnouncedOnceWhereverTheTimerTicks)
+{
+    Ajustes.Voz.Textos.AlarmaFinOn = true;
+    SegundosAlarmaFin = 180;
+    FrecuenciaAlarmaFin = 10;
+    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    c->ETiempoTerminarChange(0);
+    Empezar(false, S(200));
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    reloj.advanceMs(GetParam());
+    while (c->S.CarreraIniciada() && c->S.Reloj.CuentaMs() < 199000) {
+        reloj.advanceMs(333);
+        c->Control.TimerCronoTimer();
+    }
+    QStringList esperados;
+    for (int segundos : {180, 120, 60, 50, 40, 30, 20, 10})
+        esperados << TSesionCarrera::Lectura(S(segundos)) + QLatin1Char(' ') + Ajustes.Voz.Textos.AlarmaFin.valor;
+    const QString fin = Ajustes.Voz.Textos.AlarmaFin.valor;
+    EXPECT_EQ(voz.frases.filter(fin), esperados) << voz.frases.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fases, AvisosFin, ::testing::Values(0, 50, 111, 167, 222, 290));
+
 }  // namespace
