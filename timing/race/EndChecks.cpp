@@ -170,6 +170,9 @@ void TComprobacionesFin::FinalizarCochesPendientes(bool todos, double t)
         for (TCoche *coche : restantes) {
             if (coche->Finalizado &&
                 (t - coche->UltimaDeteccion) * 86400000.0 > double(TiempoBorradoEntrenamientoMs)) {
+                // Its practice is kept before the car goes: a run that ended idle, without a time of its own, was
+                // not saved when it finished.
+                s.Almacen->GuardarEntrenamiento(*coche, s.ReferenciaDuracion(*coche));
                 c_.Procesador.EliminarCoche(*coche);
                 delete coche;
             }
