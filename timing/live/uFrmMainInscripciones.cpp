@@ -101,7 +101,7 @@ void TFrmMain::IniciarCrono1Click()
         return;
     if (!platform::AskYesNo(manager::FormatW(Tr("Desea iniciar el crono para %s (%d)"), {c->Nombre, c->Dorsal})))
         return;
-    c->Reiniciar(LeerTiempoCarrera());
+    Carrera->Comprobaciones.ReanudarCoche(*c, LeerTiempoCarrera());
     ActualizarClasificacion();
     EscribirLog(c->Dorsal, manager::FormatW(Tr("Crono iniciado manualmente para %s (%d)"), {c->Nombre, c->Dorsal}),
                 5);

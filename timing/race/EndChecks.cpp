@@ -282,6 +282,14 @@ void TComprobacionesFin::TerminarCoche(TCoche &coche, double hora)
     ++s.CochesFinalizados;
 }
 
+void TComprobacionesFin::ReanudarCoche(TCoche &coche, double referenciaSalida)
+{
+    TSesionCarrera &s = c_.S;
+    if (coche.Finalizado)
+        s.CochesFinalizados = std::max(0, s.CochesFinalizados - 1);
+    coche.Reiniciar(referenciaSalida);
+}
+
 void TComprobacionesFin::FinalizarPiloto(TCoche &coche)
 {
     const QString pregunta = platform::Translate("Desea retirar a %s (%d)")

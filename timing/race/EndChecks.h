@@ -18,6 +18,9 @@ public:
     // Finishes a car at `hora` when `horaDada`, else at the race end time.
     void FinalizarCoche(TCoche &coche, bool horaDada, double hora);
     void TerminarCoche(TCoche &coche, double hora);
+    // A car starts again from `referenciaSalida` (a new run of a practice per driver, a clock started by hand):
+    // once finished, it no longer counts among the finished cars.
+    void ReanudarCoche(TCoche &coche, double referenciaSalida);
     // The operator retires the selected car (after the question).
     void FinalizarPiloto(TCoche &coche);
 

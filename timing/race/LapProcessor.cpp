@@ -208,7 +208,7 @@ bool TProcesadorVueltas::Filtrar(Paso &p)
             s.LogCoche(coche, QStringLiteral("DETECCION de coche tras fin de carrera. (n=%1)").arg(coche.Dorsal), 4);
             return false;
         }
-        coche.Reiniciar(0);
+        c_.Comprobaciones.ReanudarCoche(coche, 0);
         s.Salidas->EnviarVuelta(coche);
         ReiniciarCoche(coche);
     }
@@ -466,7 +466,8 @@ void TProcesadorVueltas::Despues(Paso &p)
                 s.Log(platform::RoutineLine("Vuelta", QString::fromUtf8(e.what())), 4);
             }
         }
-        if (s.CochesFinalizados == s.Config.Coches.size()) {
+        // A practice per driver stays open for the next run and the next driver, unless all start together.
+        if (s.CochesFinalizados == s.Config.Coches.size() && (!s.EntrenamientoPorPiloto || s.LeMans)) {
             s.Log(platform::Translate("Final de carrera"), 6);
             s.Alarma(6);
             c_.Fin.FinalizarCarrera(false);

@@ -567,6 +567,40 @@ TEST_F(RaceWindow, KeyboardCountsLapsOfTheCarOfTheKey)
     FrmMain->Sesion().Reloj.Detener();
 }
 
+// The operator starts again the clock of a car that has finished: it is no longer counted among the finished
+// cars, so the race ends when the others and that car have finished, not before.
+TEST_F(RaceWindow, ACarWhoseClockIsStartedAgainByHandHoldsUpTheEnd)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\nmin_lap_time: 0\r\nduration: 1 laps\r\n"
+                                    "car: 1 -1 11 0 Ana\r\ncar: 2 -1 22 0 Bea\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    TCoche *ana = FrmMain->ListaCoches().value(0);
+    TCoche *bea = FrmMain->ListaCoches().value(1);
+    ASSERT_TRUE(ana && bea);
+    FrmMain->Sesion().Reloj.Arrancar();
+    const auto paso = [](TCoche *coche, std::int64_t ms) {
+        FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), coche, coche->Transponder, ms, nullptr, 0, 0);
+    };
+    paso(ana, 100);
+    paso(ana, 1000);
+    ASSERT_TRUE(ana->Finalizado);
+    FrmMain->SeleccionarCoche(ana);
+    {
+        ScriptedPrompt si{platform::Button::Yes};
+        FrmMain->IniciarCrono1Click();
+    }
+    EXPECT_FALSE(ana->Finalizado);
+    paso(bea, 1200);
+    paso(bea, 2200);
+    ASSERT_TRUE(bea->Finalizado);
+    EXPECT_TRUE(FrmMain->CarreraIniciada()) << "Ana still runs";
+    paso(ana, 3000);
+    paso(ana, 4000);
+    EXPECT_TRUE(ana->Finalizado);
+    EXPECT_FALSE(FrmMain->CarreraIniciada());
+}
+
 TEST_F(RaceWindow, LanguageSwitchRetranslatesTheOpenWindow)
 {
     dir.write(QStringLiteral("locale/en/LC_MESSAGES/kolvar.mo"),

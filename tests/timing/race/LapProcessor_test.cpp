@@ -1,5 +1,7 @@
 #include "RaceTestSupport.h"
 
+#include <algorithm>
+
 using namespace racetest;
 
 namespace {
@@ -185,6 +187,51 @@ TEST_F(Vueltas, PracticeResetGestureEndsTheRunAndHoldsOffTheNextPassings)
     EXPECT_TRUE(registro.Contiene(QStringLiteral("4|Detection ignored due to practice reset.")));
     EXPECT_EQ(a->Vueltas, 1);
 }
+
+// The practice button with no race loaded: each driver has runs of 60 s. Ana and Bea both finish a run; a staggered
+// practice stays open (Ana's next passing starts her next run, and only the finished cars count as finished),
+// while one where all start together ends once all have finished.
+class PracticaPorPiloto : public Vueltas, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PracticaPorPiloto, EndsOnlyWhenAllStartTogether)
+{
+    const bool lemans = GetParam();
+    a = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    b = Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    c->CBSalidaChange(lemans ? 1 : 0);
+    c->AsignarDuracion(S(60));
+    c->ETiempoTerminarChange(10);
+    c->Preparacion.PrepararCarrera(true, false, false);
+    Segundo();
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    ASSERT_TRUE(c->S.EntrenamientoPorPiloto);
+    const auto finalizados = [this] {
+        return int(std::count_if(c->S.Config.Coches.begin(), c->S.Config.Coches.end(),
+                                 [](const TCoche *coche) { return coche->Finalizado; }));
+    };
+    for (std::int64_t ms = 2000; ms <= 72000; ms += 10000) {
+        Paso(QStringLiteral("A1"), ms);
+        Paso(QStringLiteral("B2"), ms + 1000);
+        EXPECT_EQ(c->S.CochesFinalizados, finalizados()) << ms;
+    }
+    ASSERT_TRUE(a->Finalizado);
+    ASSERT_TRUE(b->Finalizado);
+    if (lemans) {
+        EXPECT_FALSE(c->S.CarreraIniciada());
+        return;
+    }
+    EXPECT_TRUE(c->S.CarreraIniciada());
+    Segundo();
+    EXPECT_TRUE(c->S.CarreraIniciada()) << "the per-second checks leave it open too";
+    Paso(QStringLiteral("A1"), 82000);
+    EXPECT_FALSE(a->Finalizado);
+    EXPECT_EQ(c->S.CochesFinalizados, 1);
+    Paso(QStringLiteral("A1"), 92000);
+    EXPECT_EQ(a->Vueltas, 1);
+    EXPECT_TRUE(c->S.CarreraIniciada());
+}
+
+INSTANTIATE_TEST_SUITE_P(LanzadaYLeMans, PracticaPorPiloto, ::testing::Bool());
 
 // A car's first passing may come at race time 0 (the clock started by that very detection): it starts the car like
 // any other, and the next passing is its first lap.
