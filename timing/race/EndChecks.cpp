@@ -51,8 +51,11 @@ bool TComprobacionesFin::VerificarFinCarrera(TCoche &coche, double t)
     }
     bool fin = false;
     if (tipo == 0) {
-        // Without a duration nothing ends by time (an open practice).
-        fin = maximo > 0 && (coche.ReferenciaSalida > 0 || s.LeMans) && t - coche.ReferenciaSalida > maximo;
+        // Without a duration nothing ends by time (an open practice). A car of a staggered race that never crossed
+        // the line has no start of its own: its time is over with the race's, counted from the clock start.
+        const bool sinSalida = !s.LeMans && s.EsCarrera() && coche.ReferenciaSalida == 0 && coche.HoraSalida == 0;
+        fin = maximo > 0 && (coche.ReferenciaSalida > 0 || s.LeMans || sinSalida) &&
+              t - coche.ReferenciaSalida > maximo;
         if (fin)
             s.Log(platform::Translate("VerificarFinCarrera(): End of race due time limit. t=%1; start=%2; max=%3")
                       .arg(Hora(t), Hora(coche.ReferenciaSalida), Hora(maximo)),

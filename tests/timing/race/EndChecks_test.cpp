@@ -138,6 +138,43 @@ TEST_P(CocheEnCarrera, IsWaitedFor)
 
 INSTANTIATE_TEST_SUITE_P(NadieInscritoOPilotoDado, CocheEnCarrera, ::testing::Bool());
 
+// A car that never crosses the line in a staggered session by time of 30 s with 10 s to finish: in a race it is over
+// with the race's time and classified last as not started, so the race ends; a practice per driver waits for it.
+class SinSalida : public Carrera, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SinSalida, IsOverWithTheRacesTimeInARaceOnly)
+{
+    const bool carrera = GetParam();
+    TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    TCoche *bea = Coche(2, QStringLiteral("B2"), QStringLiteral("Bea"));
+    c->ETiempoMinimoChange(3);
+    c->ETiempoTerminarChange(10);
+    if (carrera) {
+        Empezar(false, S(30));
+    } else {
+        c->AsignarDuracion(S(30));
+        c->Preparacion.PrepararCarrera(true, false, true);
+        Segundo();
+    }
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    for (std::int64_t ms = 2000; ms <= 38000; ms += 9000)
+        Paso(QStringLiteral("A1"), ms);
+    ASSERT_TRUE(ana->Finalizado);
+    while (c->S.CarreraIniciada() && c->S.Reloj.CuentaMs() < 45000)
+        Segundo();
+    EXPECT_EQ(bea->Finalizado, carrera);
+    EXPECT_EQ(c->S.CarreraIniciada(), !carrera);
+    EXPECT_EQ(bea->HoraSalida, 0);
+    EXPECT_EQ(bea->ReferenciaSalida, 0);
+    EXPECT_EQ(bea->Vueltas, 0);
+    if (carrera) {
+        EXPECT_GT(c->S.RelojFinal, S(40)) << "not before the race's time and the time to finish";
+        EXPECT_EQ(bea->Posicion, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CarreraOPracticaPorPiloto, SinSalida, ::testing::Bool());
+
 // The remaining-time announcements of a race by time, heard at every second check of the clock timer, whose 333 ms
 // ticks fall anywhere in the race's seconds: the per-second work then comes every 1.33 s, not every second.
 class AvisosFin : public Carrera, public ::testing::WithParamInterface<int> {};

@@ -1,9 +1,10 @@
 // racesim RACEFILE|- PASSINGS [-ini FILE]: runs a session of the race file headless on a hand-driven clock and prints
 // the event log, what is spoken ("say <priority> <text>") and the practices saved as they happen; then every lap
-// stored ("lap ..."), whether the session still runs ("session=running" or "session=ended") and one line per car in
-// classification order. With "-" instead of a race file no race is loaded and the session is the practice button's:
-// a practice per driver, whose cars come with their first passing. With -ini the settings are loaded and applied
-// as the race window does (race parameters, relay window). Built with the tests, never installed.
+// stored ("lap ..."), the cars that never started ("not started: car=N"), whether the session still runs
+// ("session=running" or "session=ended") and one line per car in classification order. With "-" instead of a race
+// file no race is loaded and the session is the practice button's: a practice per driver, whose cars come with
+// their first passing. With -ini the settings are loaded and applied as the race window does (race parameters,
+// relay window). Built with the tests, never installed.
 //
 // PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
 // "<ms> pause", "<ms> resume", "<ms> stop" (the operator's commands). The milliseconds count from the clock start,
@@ -298,6 +299,9 @@ int main(int argc, char **argv)
                             .arg(int(v.Clasificacion))
                      << '\n';
         }
+        for (const TCoche *coche : c.S.Config.Coches)
+            if (coche->HoraSalida == 0 && coche->ReferenciaSalida == 0)
+                Salida() << "not started: car=" << coche->Numero << '\n';
         Salida() << (c.S.CarreraIniciada() ? "session=running" : "session=ended") << '\n';
         for (const TCoche *coche : c.S.Config.Coches)
             Salida() << QStringLiteral("pos=%1 car=%2 laps=%3 total=%4 best=%5 finished=%6")
