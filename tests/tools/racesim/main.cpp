@@ -60,7 +60,10 @@ private:
 // What the race would say.
 class VozSalida : public RaceSpeech {
 public:
-    void Leer(const QString &texto, int prioridad, bool) override { Salida() << "say " << prioridad << ' ' << texto << '\n'; }
+    void Leer(const QString &texto, int prioridad, bool) override
+    {
+        Salida() << "say " << prioridad << ' ' << texto << '\n';
+    }
 };
 
 // The drivers database as far as a session needs it: a transponder's driver is named after it, and a practice run

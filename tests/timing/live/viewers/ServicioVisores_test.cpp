@@ -424,16 +424,25 @@ TEST_F(Visores, ARaceReachesBinaryAndFollowingLineClients)
 }
 
 // A car's lap record (message 18) goes when the car is first detected, and again when a finished car starts a new
-// run of a practice per driver; its laps go as lap lines (message 3), never as more lap records.
+// run of a practice per driver: it tells a follower that a run begins, with the time the car has and the time it
+// is given. Its laps go as lap lines (message 3), never as more lap records.
 TEST_F(Visores, LapRecordGoesAtACarsFirstDetectionAndAtANewRun)
 {
     Activar();
     TCoche *ana = Coche(7, QStringLiteral("1234"), QStringLiteral("Ana"));
-    Viewer binario;
+    ana->TiempoEntreno = racetest::S(60);
+    Viewer binario, seguidor(true);
     ASSERT_TRUE(binario.Connect(Puerto()));
+    ASSERT_TRUE(seguidor.Connect(Puerto()));
     binario.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+    seguidor.SendLine(QStringLiteral("0005,1234,tamvilo"));
     ASSERT_TRUE(binario.WaitForMessages(3));
-    Empezar(false, 20.0 / 1440);
+    ASSERT_TRUE(seguidor.WaitForMessages(2));
+    // A practice per driver: Ana's runs last 60 s.
+    c->ETiempoTerminarChange(0);
+    c->Preparacion.PrepararCarrera(true, false, true);
+    Segundo();
+    ASSERT_TRUE(c->S.CarreraIniciada());
     // Lap records (message 18) and lap lines (message 3) received so far, once at least so many have arrived. A
     // message too many shows in the counts after the next passing.
     auto recibidos = [&binario](qsizetype registros, qsizetype vueltas) {
@@ -441,19 +450,23 @@ TEST_F(Visores, LapRecordGoesAtACarsFirstDetectionAndAtANewRun)
         WaitUntil([&] { return cuenta("0012") >= registros && cuenta("0003") >= vueltas; }, 10000);
         return std::pair{cuenta("0012"), cuenta("0003")};
     };
+    // The run ends on the passing at 82 s (62 s into it); the next one starts a new run.
     const struct {
         std::int64_t ms;
         qsizetype registros, vueltas;
-    } pasos[] = {{20000, 1, 0}, {41000, 1, 1}, {62000, 1, 2}, {83000, 1, 3}};
+    } pasos[] = {{20000, 1, 0}, {41000, 1, 1}, {62000, 1, 2}, {82000, 1, 3}, {95000, 2, 3}, {116000, 2, 4}};
     for (const auto &paso : pasos) {
         Paso(QStringLiteral("1234"), paso.ms);
         EXPECT_EQ(recibidos(paso.registros, paso.vueltas), std::pair(paso.registros, paso.vueltas)) << paso.ms;
     }
-    // A practice per driver: the finished car's next detection starts its new run.
-    c->S.EntrenamientoPorPiloto = true;
-    ana->Finalizado = true;
-    Paso(QStringLiteral("1234"), 104000);
-    EXPECT_EQ(recibidos(2, 3).first, 2);
+    EXPECT_FALSE(ana->Finalizado);
+    // The follower of her transponder: a lap record at each start, lap lines between, the finish of the first run.
+    const QRegularExpression deCoche(QStringLiteral("^00(12|03|10)$"));
+    ASSERT_TRUE(WaitUntil([&] { return seguidor.Codes().filter(deCoche).size() >= 7; }, 10000));
+    EXPECT_EQ(seguidor.Codes().filter(deCoche), (QStringList{"0012", "0003", "0003", "0003", "0010", "0012", "0003"}));
+    const QString registro = QStringLiteral("0012,7,1234,00:00.000,00:01:00.000,Ana");
+    EXPECT_EQ(seguidor.Messages().filter(QRegularExpression(QStringLiteral("^0012,"))),
+              (QStringList{registro, registro}));
 }
 
 TEST_F(Visores, ARaceByLapsSendsTheLapCount)
