@@ -275,8 +275,13 @@ void TProcesadorVueltas::ProcesarPasada(Paso &p)
         }
     } else if (coche.HoraSalida == 0) {
         coche.HoraSalida = HoraDeSalida(p.t);
+        // A car that joined after the start (first seen under an unknown transponder, or a practice run started
+        // again) has no start reference: in a race it counts from the race's start like every other car, in a
+        // practice per driver from this first pass.
+        if (coche.ReferenciaSalida == 0)
+            coche.ReferenciaSalida = s.EntrenamientoPorPiloto ? p.t : referenciaLeMans_;
         p.tiempoVuelta = p.t - coche.ReferenciaSalida - coche.TotalTiempo;
-    p.trasPausa = coche.HoraSalida > 0 && s.Reloj.PausaEntre(p.t - p.tiempoVuelta, p.t);
+        p.trasPausa = s.Reloj.PausaEntre(p.t - p.tiempoVuelta, p.t);
         if (!Slot() && !contarPrimera) {
             coche.TotalTiempo = p.t - coche.ReferenciaSalida;
             p.vuelta.reset();
@@ -284,9 +289,9 @@ void TProcesadorVueltas::ProcesarPasada(Paso &p)
     }
     if (p.vuelta) {
         p.estimacionAnterior = coche.VueltasEstimadas;
-        // The car's time runs from its start reference: in a Le Mans, continued or late staggered start that is
-        // not its first pass.
-        const double inicio = coche.ReferenciaSalida > 0 ? coche.ReferenciaSalida : coche.HoraSalida;
+        // The car's time runs from its start reference, as its lap does (the lap is what is left of the time after
+        // the total): in a Le Mans, continued or late staggered start that is not its first pass.
+        const double inicio = coche.ReferenciaSalida;
         // By time, the estimate aims at the end of the car's time: the grace to finish the last lap adds no laps.
         const double fin = s.TipoReferencia(coche) == 0 ? s.ReferenciaDuracion(coche) : s.TiempoFinCarrera();
         coche.ProcesarPasoDesde(s.VueltasCarrera, int(Ajustes.Carrera.NumVueltasUltimaMedia),
@@ -482,8 +487,9 @@ void TProcesadorVueltas::IniciarRelojLeMans(double t)
 {
     TSesionCarrera &s = c_.S;
     s.Pantallas->SemaforoMonitor(std::nullopt);
+    referenciaLeMans_ = t - s.Reloj.TiempoInicial;
     for (TCoche *coche : s.Config.Coches) {
-        coche->ReferenciaSalida = t - s.Reloj.TiempoInicial;
+        coche->ReferenciaSalida = referenciaLeMans_;
         coche->TotalTiempo = s.Reloj.TiempoInicial;
     }
     MostrarCochesEnPista(int(s.Config.Coches.size()));
@@ -539,7 +545,8 @@ void TProcesadorVueltas::AgregarCocheCarrera(TCoche *coche)
     if (s.Config.registration)
         s.Gestor->RegistrarInscripcionCoche(*coche);
     s.Pantallas->OrdenarListaCoches();
-    if (s.LeMans)
+    // Before a Le Mans clock starts no car is on track: the first detection, even of this car, starts it.
+    if (s.LeMans && s.CochesEnPista > 0)
         MostrarCochesEnPista(s.CochesEnPista + 1);
 }
 

@@ -49,6 +49,8 @@ private:
     void Despues(Paso &p);
 
     TCarrera &c_;
+    // The start reference that the Le Mans clock gave every car: a car that joins later counts from it.
+    double referenciaLeMans_ = 0;
 };
 
 }  // namespace timing
