@@ -58,8 +58,12 @@ QSqlDatabase RaceRecords::DB() const
 
 bool RaceRecords::CarreraTieneVueltas(int idCarrera)
 {
-    return platform::SqlInteger(DB(), QStringLiteral("SELECT COUNT(*) FROM VUELTA where carrera_id=:carrera"),
-                                {{QStringLiteral(":carrera"), idCarrera}}) > 0;
+    // The row that keeps a car's laps added by hand is no lap.
+    return platform::SqlInteger(DB(),
+                                QStringLiteral("SELECT COUNT(*) FROM VUELTA where carrera_id=:carrera and "
+                                               "vuelta<>:ajuste"),
+                                {{QStringLiteral(":carrera"), idCarrera},
+                                 {QStringLiteral(":ajuste"), NumeroFilaAjuste}}) > 0;
 }
 
 platform::SqlStatement RaceRecords::SentenciaVuelta(int idCarrera, const TVueltaCorredor &vuelta)

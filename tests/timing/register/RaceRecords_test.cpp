@@ -39,6 +39,23 @@ TEST_F(RaceRecordsTest, LapsOfARun)
               QStringList{QStringLiteral("41|11|1|21500")});
 }
 
+// A lap added by hand is stored as a row of its own, which is no lap driven: a run with only that is not raced.
+TEST_F(RaceRecordsTest, AHandAdjustmentAloneIsNoLap)
+{
+    TCoche c;
+    c.IdPiloto = 11;
+    c.VueltasAjuste = 1;
+    GuardarVueltasAjusteBD(db_.db(), 41, c);
+    ASSERT_EQ(db_.Entero(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=41")), 1);
+    EXPECT_FALSE(registros_.CarreraTieneVueltas(41));
+    TVueltaCorredor v;
+    v.Coche = &c;
+    v.NumeroVuelta = 1;
+    v.TiempoVuelta = v.TiempoTotal = 21.5 / 86400;
+    registros_.GuardarVuelta(41, v);
+    EXPECT_TRUE(registros_.CarreraTieneVueltas(41));
+}
+
 TEST_F(RaceRecordsTest, StoredResultsGoToTheCarsOfTheirRegistration)
 {
     db_.Exec(QStringLiteral("INSERT INTO RESULTADO_CARRERA (carrera_id, inscripcion_id, posicion, numero_vueltas, "
