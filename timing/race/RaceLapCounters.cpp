@@ -143,6 +143,14 @@ QString TContadoresCarrera::Comprobar()
     return {};
 }
 
+bool TContadoresCarrera::VerificaAntesDeSalida() const
+{
+    // These drop every passing while the clock is stopped.
+    const TAjustesContadores &a = c_.Contexto.ajustes;
+    return !(a.AMB9200.Activar.valor || a.AMBP3.Activar.valor || a.Kyosho.Activar.valor ||
+             a.CronoNet.Activar.valor || a.Slot.Activar.valor);
+}
+
 void TContadoresCarrera::CerrarContadorActivo()
 {
     c_.CerrarContadorActivo();

@@ -15,6 +15,7 @@ public:
     // Families by their settings section, as race control names them.
     ArranqueContador Arrancar(const QString &familia) override;
     QString Comprobar() override;
+    bool VerificaAntesDeSalida() const override;
     void CerrarContadorActivo() override;
     void Detener() override;
     void Pausar(bool enPausa) override;

@@ -176,6 +176,9 @@ public:
     virtual ArranqueContador Arrancar(const QString & /*familia*/) { return ArranqueContador::Inmediato; }
     // Checks or opens the active interface before a session; the error text, empty when ready.
     virtual QString Comprobar() { return {}; }
+    // Whether the active interface can show a car at the line before the start: one that reports passings only
+    // while the clock runs, or slot lanes (no transponder to check), cannot.
+    virtual bool VerificaAntesDeSalida() const { return true; }
     virtual void CerrarContadorActivo() {}
     // Stops every device clock and disarms the decoders at the end of a session.
     virtual void Detener() {}

@@ -68,9 +68,9 @@ void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool por
 {
     TSesionCarrera &s = c_.S;
     if (!practica && !auto_start && HayCochesSinVerificar()) {
-        // Only a car seen by the detector before the start checks anything; with none seen (no practice, or a lap
-        // counter that reports only once the clock runs) the question would list every car and could never pass.
-        if (!HayCochesVerificados())
+        // No car seen is what a dead or mis-set lap counter looks like: asked, unless the interface cannot show a
+        // car before the clock runs.
+        if (!HayCochesVerificados() && !s.Contadores->VerificaAntesDeSalida())
             s.Log(platform::Translate("Transponders sin verificar: ningún coche ha pasado por el detector antes de "
                                       "la salida"),
                   4);
@@ -395,6 +395,14 @@ bool TPreparacionSesion::HayCochesSinVerificar() const
 
 QString TPreparacionSesion::TextoCochesSinVerificar() const
 {
+    const QString pregunta = Tr("Hay coches que no han pasado la verificacion de transponder. ¿Desea continuar?");
+    const QString explicacion =
+        Tr("Cada coche debe pasar una vez por el detector antes de la salida para comprobar su transponder.");
+    if (!HayCochesVerificados())
+        return pregunta + QStringLiteral("\n\n") +
+               Tr("Ningún coche ha pasado por el detector: compruebe que el decodificador está conectado y bien "
+                  "configurado.") +
+               QStringLiteral("\n") + explicacion;
     // The cars by number and name, and what the check asked of them.
     QStringList coches;
     for (const TCoche *coche : c_.S.Config.Coches)
@@ -406,10 +414,9 @@ QString TPreparacionSesion::TextoCochesSinVerificar() const
         coches = coches.mid(0, Maximo);
         coches << Tr("y %1 más").arg(resto);
     }
-    return Tr("Hay coches que no han pasado la verificacion de transponder. ¿Desea continuar?") +
-           QStringLiteral("\n\n") + Tr("Sin detectar desde la última verificación: %1").arg(coches.join(QStringLiteral(", "))) +
-           QStringLiteral("\n") +
-           Tr("Cada coche debe pasar una vez por el detector antes de la salida para comprobar su transponder.");
+    return pregunta + QStringLiteral("\n\n") +
+           Tr("Sin detectar desde la última verificación: %1").arg(coches.join(QStringLiteral(", "))) +
+           QStringLiteral("\n") + explicacion;
 }
 
 void TPreparacionSesion::ReiniciarVerificacion()

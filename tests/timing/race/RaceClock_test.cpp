@@ -197,24 +197,41 @@ INSTANTIATE_TEST_SUITE_P(Casos, CuentaAtras,
                          ::testing::Values(CasoCuenta{false, 3, {3, 2, 1}},
                                            CasoCuenta{true, 2, {9, 8, 7, 6, 5, 4, 3}}));
 
+// The start question names the cars the check missed, or says that no car was seen at all (a dead or mis-set lap
+// counter); No keeps the race stopped.
 TEST_F(Sesion, TheStartQuestionNamesTheUncheckedCarsAndNoKeepsTheRaceStopped)
 {
     c->S.TipoDuracion = 0;
     c->AsignarDuracion(S(300));
-    Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
     Coche(7, QStringLiteral("B7"), QStringLiteral("Bob"))->Estado = 0;
     Coche(9, QStringLiteral("C9"), QStringLiteral("Cris"))->Estado = 0;
     c->S.FicheroCarrera = QStringLiteral("x");
-    prompt.answer(platform::Button::No);
-    c->Preparacion.PrepararCarrera(false, true, false);
-    ASSERT_EQ(prompt.shown.size(), 1);
-    const QString texto = prompt.shown[0].text;
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Hay coches que no han pasado la verificacion de transponder."))) << texto;
-    EXPECT_TRUE(texto.contains(QStringLiteral("7 Bob, 9 Cris"))) << texto;
-    EXPECT_FALSE(texto.contains(QStringLiteral("Ana"))) << texto;
-    EXPECT_TRUE(texto.contains(QStringLiteral("detector"))) << "says what the check asks";
-    EXPECT_FALSE(timers.crono) << "No keeps the race stopped";
-    EXPECT_FALSE(c->S.CarreraIniciada());
+    struct Caso {
+        std::uint8_t estadoAna;
+        QString dice;
+        QStringList calla;
+    };
+    const Caso casos[] = {
+        {1, QStringLiteral("7 Bob, 9 Cris"), {QStringLiteral("Ana"), QStringLiteral("Ningún coche")}},
+        {0, QStringLiteral("Ningún coche ha pasado por el detector"), {QStringLiteral("Ana"), QStringLiteral("Bob")}},
+    };
+    for (const Caso &caso : casos) {
+        ana->Estado = caso.estadoAna;
+        prompt.shown.clear();
+        prompt.answer(platform::Button::No);
+        c->Preparacion.PrepararCarrera(false, true, false);
+        ASSERT_EQ(prompt.shown.size(), 1) << caso.dice;
+        const QString texto = prompt.shown[0].text;
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("Hay coches que no han pasado la verificacion de transponder.")))
+            << texto;
+        EXPECT_TRUE(texto.contains(caso.dice)) << texto;
+        for (const QString &t : caso.calla)
+            EXPECT_FALSE(texto.contains(t)) << texto;
+        EXPECT_TRUE(texto.contains(QStringLiteral("antes de la salida"))) << "says what the check asks";
+        EXPECT_FALSE(timers.crono) << "No keeps the race stopped";
+        EXPECT_FALSE(c->S.CarreraIniciada());
+    }
 }
 
 // The questions the start button asks, from the operator's press to the countdown: only those that decide something.
@@ -240,6 +257,7 @@ struct CasoPreguntasSalida {
     QStringList preguntas;   // start of every question asked, in order
     int relanzar;            // relaunch dialogs shown
     bool avisoSinVerificar;  // the log says once that no car was checked
+    bool soloConReloj = false;  // the lap counter reports passings only while the clock runs
 };
 
 class PreguntasSalida : public Carrera, public ::testing::WithParamInterface<CasoPreguntasSalida> {};
@@ -254,6 +272,7 @@ TEST_P(PreguntasSalida, AskOnlyWhatTheOperatorDecides)
     c->AsignarDuracion(S(300));
     c->CBSalidaChange(caso.lemans ? 1 : 0);
     Ajustes.Alarmas[taInicioCarrera].Enabled = false;
+    contadores.verifica = !caso.soloConReloj;
     TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
     Coche(2, QStringLiteral("B2"), QStringLiteral("Bob"));
     for (TCoche *coche : c->S.Config.Coches)
@@ -298,17 +317,18 @@ const QString PreguntaLeMans = QStringLiteral("Ha elegido salida Le Mans pero");
 INSTANTIATE_TEST_SUITE_P(
     Casos, PreguntasSalida,
     ::testing::Values(
-        // A manager's heat handed over with no car seen before the start (a lap counter that reports only once its
-        // clock runs): no question at all, the log says so.
-        CasoPreguntasSalida{"manager heat, no car seen", "KOLGEST", false, false, false, 1, {}, 0, true},
+        // A manager's heat with no car seen before the start: a dead or mis-set lap counter looks just like that.
+        CasoPreguntasSalida{"manager heat, no car seen", "KOLGEST", false, false, false, 1, QStringList{PreguntaVerificacion}, 0, false},
+        // A lap counter that reports only once its clock runs cannot show a car before: no question, the log says so.
+        CasoPreguntasSalida{"no car seen, counter silent until the clock runs", "KOLGEST", false, false, false, 1, {}, 0, true, true},
         // A check that took place and missed a car is still asked about.
         CasoPreguntasSalida{"one car missed by the check", "KOLGEST", true, false, false, 1, QStringList{PreguntaVerificacion}, 0, false},
         // Laps to continue or lose: the relaunch dialog stays.
-        CasoPreguntasSalida{"laps on screen", "KOLGEST", false, false, true, 1, {}, 1, true},
+        CasoPreguntasSalida{"laps on screen", "KOLGEST", false, false, true, 1, {}, 1, true, true},
         // A race set up in the race window is still warned about a staggered start without a pause.
-        CasoPreguntasSalida{"own race, no pause", "KOLVAR", false, false, false, 1, QStringList{PreguntaLanzada}, 0, true},
+        CasoPreguntasSalida{"own race, no pause", "KOLVAR", false, false, false, 1, QStringList{PreguntaLanzada}, 0, true, true},
         // The missing Le Mans alarm is a setting: asked on the first start, not before every heat.
-        CasoPreguntasSalida{"Le Mans without alarm, twice", "KOLGEST", false, true, false, 2, QStringList{PreguntaLeMans}, 0, true}),
+        CasoPreguntasSalida{"Le Mans without alarm, twice", "KOLGEST", false, true, false, 2, QStringList{PreguntaLeMans}, 0, true, true}),
     [](const auto &info) {
         std::string n = info.param.nombre;
         for (char &ch : n)

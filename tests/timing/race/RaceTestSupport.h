@@ -86,6 +86,9 @@ struct Contadores : LapCounters {
     int cuentasAbortadas = 0;
     bool CuentaAtrasLuces(int) override { return luces; }
     void AbortarCuentaAtrasLuces() override { ++cuentasAbortadas; }
+    // False: an interface that shows no car before the clock runs.
+    bool verifica = true;
+    bool VerificaAntesDeSalida() const override { return verifica; }
 };
 
 struct Timers : RaceTimers {
