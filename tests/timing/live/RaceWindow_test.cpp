@@ -1525,6 +1525,74 @@ TEST_F(RaceWindow, AssignDriverGivesTheUnregisteredCarsRaceToTheDriver)
     EXPECT_TRUE(ana->TieneTransponder(QStringLiteral("1"), false)) << "the driver keeps the lane she had";
 }
 
+// A Le Mans car first seen under a transponder no entry has, then given to its driver ("Asignar Piloto"): every lap
+// is the time since the car's previous passing, before and after, in the car, its spread and the stored laps.
+TEST_F(RaceWindow, AnUnknownCarGivenToItsDriverTimesEachLapFromItsOwnPassing)
+{
+    {
+        // Ana is a driver of the database: her laps are stored while the race runs.
+        ProgramaKolvar alta({}, opciones());
+        ASSERT_TRUE(alta.Arrancar());
+        platform::SqlExec(FrmPilotos->DB(), QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, transponder) "
+                                                           "VALUES (101, 'Ana', 'T1')"));
+        CerrarPrograma();
+    }
+    const QString fichero = Carrera("manager: KOLVAR\r\ndescription: Le Mans\r\nrun: 31\r\nmin_lap_time: 0\r\n"
+                                    "duration: 20 laps\r\nlemans: 1\r\ncar: 1 101 T1 0 Ana\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(ArrancarCarrera(programa));
+    ScriptedPrompt prompt{platform::Button::Yes};
+    ModalAnswer dialogos;
+    ASSERT_TRUE(IniciarCarrera(dialogos));
+    TCoche *ana = FrmMain->ListaCoches().value(0);
+    ASSERT_NE(ana, nullptr);
+    const auto paso = [](std::int64_t ms) {
+        TCoche *coche = nullptr;
+        TCoche *piloto = nullptr;
+        FrmMain->Sesion().Config.Coches.BuscarPorTransponder(QStringLiteral("T9"), coche, piloto);
+        FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), coche, QStringLiteral("T9"), ms, piloto, 0, 0);
+        FrmMain->Sesion().Config.Coches.BuscarPorTransponder(QStringLiteral("T9"), coche, piloto);
+        return coche;
+    };
+    const std::int64_t antes[] = {4532, 12288, 20068, 27892};
+    const std::int64_t despues[] = {35700, 43500};
+    TCoche *noRegistrado = nullptr;
+    for (std::size_t i = 0; i < std::size(antes); ++i) {
+        noRegistrado = paso(antes[i]);
+        ASSERT_NE(noRegistrado, nullptr);
+        if (i > 0)
+            EXPECT_EQ(TiempoAMs(noRegistrado->UltimaVuelta), antes[i] - antes[i - 1]) << i;
+    }
+    ASSERT_NE(noRegistrado, ana);
+    FrmMain->SeleccionarCocheBuscado(FrmMain->ListaCoches().indexOf(noRegistrado));
+    ASSERT_TRUE(FrmMain->PopupMenu1Popup()[std::size_t(EntradaMenuCoches::AsignarPiloto)].visible);
+    ASSERT_EQ(FrmMain->MenuAsignarPiloto->actions().size(), 1);
+    FrmMain->MenuAsignarPiloto->actions()[0]->trigger();
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
+    std::int64_t anterior = antes[std::size(antes) - 1];
+    for (std::int64_t ms : despues) {
+        ASSERT_EQ(paso(ms), ana);
+        EXPECT_EQ(TiempoAMs(ana->UltimaVuelta), ms - anterior);
+        anterior = ms;
+    }
+    EXPECT_EQ(ana->Vueltas, 5);
+    EXPECT_LT(ana->Desviacion * 86400, 0.05) << "laps of about 7.8 s hardly differ";
+    EXPECT_GT(ana->Consistencia, 99);
+    // Only laps of a driver are stored while the race runs: those after the assignment, with totals counted from
+    // the start that differ by the lap.
+    platform::SqlQuery q(FrmPilotos->DB(), QStringLiteral("SELECT vuelta, tiempo_vuelta, tiempo_total FROM VUELTA "
+                                                          "WHERE carrera_id = 31 AND piloto_id = 101 ORDER BY vuelta"));
+    q.Exec();
+    QList<QList<qint64>> filas;
+    while (q.Next())
+        filas.append({q.Value(0).toLongLong(), q.Value(1).toLongLong(), q.Value(2).toLongLong()});
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_EQ(filas[0].mid(0, 2), (QList<qint64>{4, 7808}));
+    EXPECT_EQ(filas[1].mid(0, 2), (QList<qint64>{5, 7800}));
+    EXPECT_EQ(filas[1][2] - filas[0][2], 7800);
+    EXPECT_EQ(filas[1][2], TiempoAMs(ana->TotalTiempo));
+}
+
 TEST_F(RaceWindow, PracticeSessionsEntryShowsTheSelectedDriversHistory)
 {
     ProgramaKolvar programa({}, opciones());
