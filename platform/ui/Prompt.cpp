@@ -67,7 +67,8 @@ Button ShowMessageBox(const PromptRequest &request)
     QMessageBox::StandardButtons buttons;
     for (Button b : request.buttons)
         buttons |= ToStandard(b);
-    QMessageBox box(icon, request.title.isEmpty() ? QStringLiteral("Kolvar") : request.title, request.text, buttons);
+    QMessageBox box(icon, request.title.isEmpty() ? QStringLiteral("Kolvar") : request.title, request.text, buttons,
+                    request.owner);
     // The buttons speak the program's language, not the toolkit's.
     const std::pair<QMessageBox::StandardButton, const char *> textos[] = {
         {QMessageBox::Ok, "&Aceptar"},   {QMessageBox::Cancel, "&Cancelar"}, {QMessageBox::Abort, "A&bortar"},
@@ -88,9 +89,9 @@ PromptHandler SetPromptHandler(PromptHandler handler)
 
 int PromptsOpen() { return Abiertos(); }
 
-Button Prompt(PromptKind kind, const QString &text, QList<Button> buttons, const QString &title)
+Button Prompt(PromptKind kind, const QString &text, QList<Button> buttons, const QString &title, QWidget *owner)
 {
-    PromptRequest request{kind, title, text, std::move(buttons)};
+    PromptRequest request{kind, title, text, std::move(buttons), owner};
     struct Abierto {
         Abierto() { ++Abiertos(); }
         ~Abierto() { --Abiertos(); }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <functional>
 
+class QWidget;
+
 namespace platform {
 
 // Buttons and results with the values of the Windows message boxes.
@@ -18,6 +20,8 @@ struct PromptRequest {
     QString title;
     QString text;
     QList<Button> buttons;
+    // The window the box belongs to (shown over it); none: the application's.
+    QWidget *owner = nullptr;
 };
 
 // Every message shown to the user goes through here. The default handler shows a modal message box; tests install
@@ -30,18 +34,25 @@ PromptHandler SetPromptHandler(PromptHandler handler);
 Button ShowMessageBox(const PromptRequest &request);
 
 Button Prompt(PromptKind kind, const QString &text, QList<Button> buttons = {Button::Ok},
-              const QString &title = {});
+              const QString &title = {}, QWidget *owner = nullptr);
 
 // Boxes shown through Prompt that have not been answered yet (a handler counts while it runs). Work that must not
 // run inside a box's event loop (messages from another program) waits while it is above 0.
 int PromptsOpen();
 
-inline void ShowMessage(const QString &text) { Prompt(PromptKind::Information, text); }
-inline void ShowWarning(const QString &text) { Prompt(PromptKind::Warning, text); }
-inline void ShowError(const QString &text) { Prompt(PromptKind::Error, text); }
-inline bool AskYesNo(const QString &text)
+// `owner`, when given, must outlive the box.
+inline void ShowMessage(const QString &text, QWidget *owner = nullptr)
 {
-    return Prompt(PromptKind::Question, text, {Button::Yes, Button::No}) == Button::Yes;
+    Prompt(PromptKind::Information, text, {Button::Ok}, {}, owner);
+}
+inline void ShowWarning(const QString &text) { Prompt(PromptKind::Warning, text); }
+inline void ShowError(const QString &text, QWidget *owner = nullptr)
+{
+    Prompt(PromptKind::Error, text, {Button::Ok}, {}, owner);
+}
+inline bool AskYesNo(const QString &text, QWidget *owner = nullptr)
+{
+    return Prompt(PromptKind::Question, text, {Button::Yes, Button::No}, {}, owner) == Button::Yes;
 }
 
 // Runs a user's command; an error it raises is shown in an error box, as the application shows it.

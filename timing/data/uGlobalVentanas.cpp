@@ -13,9 +13,11 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeView>
@@ -151,17 +153,28 @@ bool IsRadioGroup(const QWidget *w)
     return qobject_cast<const QGroupBox *>(w) && w->property("radioGroup").toBool();
 }
 
-bool IsTabPage(const QWidget *w)
+const QTabWidget *TabsOfPage(const QWidget *w)
 {
     const auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget());
-    return stack && qobject_cast<const QTabWidget *>(stack->parentWidget());
+    return stack ? qobject_cast<const QTabWidget *>(stack->parentWidget()) : nullptr;
 }
 
-// A panel is a plain frame: labels, scroll areas and other frame subclasses are not containers.
+// Panels: a bare widget or frame, or any other widget built of child widgets (a page class of our own), except
+// the lists and text boxes, whose viewport and scroll bars are their own.
+bool IsPanel(const QWidget *w)
+{
+    const QMetaObject *m = w->metaObject();
+    if (m == &QFrame::staticMetaObject || m == &QWidget::staticMetaObject)
+        return true;
+    return !qobject_cast<const QAbstractScrollArea *>(w) &&
+           w->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 bool IsContainer(const QWidget *w)
 {
-    return qobject_cast<const QGroupBox *>(w) || qobject_cast<const QTabWidget *>(w) || IsTabPage(w) ||
-           w->metaObject() == &QFrame::staticMetaObject;
+    return qobject_cast<const QGroupBox *>(w) || qobject_cast<const QTabWidget *>(w) ||
+           qobject_cast<const QStackedWidget *>(w) || qobject_cast<const QScrollArea *>(w) || TabsOfPage(w) ||
+           IsPanel(w);
 }
 
 QList<const QWidget *> ChildControls(const QWidget *w)
@@ -172,9 +185,58 @@ QList<const QWidget *> ChildControls(const QWidget *w)
             children << tabs->widget(i);
         return children;
     }
+    if (const auto *stack = qobject_cast<const QStackedWidget *>(w)) {
+        for (int i = 0; i < stack->count(); ++i)
+            children << stack->widget(i);
+        return children;
+    }
+    // Only the scrolled page: the viewport and the scroll bars are the area's own.
+    if (const auto *area = qobject_cast<const QScrollArea *>(w)) {
+        if (area->widget())
+            children << area->widget();
+        return children;
+    }
     for (const QWidget *child : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        children << child;
+        if (!child->isWindow())
+            children << child;
     return children;
+}
+
+QString WithoutAccelerators(const QString &text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+// The name a control is reported by: its object name; without one, what the user sees it by (its tab, its own
+// text, and for a control that holds a value the label that names it).
+QString ControlName(const QWidget *w, bool holdsValue)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    QString shown;
+    if (const QTabWidget *tabs = TabsOfPage(w))
+        shown = tabs->tabText(tabs->indexOf(const_cast<QWidget *>(w)));
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        shown = button->text();
+    else if (const auto *group = qobject_cast<const QGroupBox *>(w))
+        shown = group->title();
+    // The label that names it sits beside it, or beside the row that holds it.
+    const QWidget *scope = w->parentWidget();
+    for (int level = 0; holdsValue && shown.isEmpty() && scope && level < 2; ++level) {
+        for (const QLabel *label : scope->findChildren<QLabel *>())
+            if (label->buddy() == w) {
+                shown = label->text();
+                break;
+            }
+        scope = scope->parentWidget();
+    }
+    return WithoutAccelerators(shown).trimmed();
 }
 
 QString RadioGroupValue(const QWidget *group)
@@ -208,17 +270,22 @@ void VolcarControles(QStringList &list, const QWidget *control, const QString &p
 {
     if (!control)
         return;
-    const QString name = control->objectName();
+    const auto value = ValueOf(control);
+    const QString name = ControlName(control, value.has_value());
     if (path.isEmpty())
         list << name + QLatin1Char(' ') + QString(85, QLatin1Char('='));
-    if (const auto value = ValueOf(control)) {
-        list << Setting(name, *value);
+    if (value) {
+        list << Setting(name.isEmpty() ? QString::fromLatin1(control->metaObject()->className()) : name, *value);
         return;
     }
     if (!IsContainer(control))
         return;
-    const QString inner = path.isEmpty() ? name : path + QLatin1Char('.') + name;
-    list << QStringLiteral("------------ %1 -------------------").arg(inner);
+    // A panel without a name (a layout row, a scroll area) only groups its controls: no heading of its own.
+    QString inner = path;
+    if (!name.isEmpty() || path.isEmpty()) {
+        inner = path.isEmpty() ? name : path + QLatin1Char('.') + name;
+        list << QStringLiteral("------------ %1 -------------------").arg(inner);
+    }
     for (const QWidget *child : ChildControls(control))
         VolcarControles(list, child, inner);
 }

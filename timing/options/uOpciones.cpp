@@ -36,6 +36,12 @@ constexpr const char *kNodosPrincipales[TFrmOpciones::NumeroNodosPrincipales] = 
 constexpr const char *kNodosContador[NumeroNodosContador] = {
     "AMBrc / I-Lap", "Parsi Decoder", "DCD TimeR", "dNaNo", "Easy Lap", "Quinx", "Vetra", "Mini Race Challenge",
     "Qelm", "RiCino", "Robitronic", "Slot", "Speed Transponder", "U-Sec RcTimer", "Kolvar", "CronoNet"};
+// Names of the page panels by node index (the settings report heads each page with its name).
+constexpr const char *kPaneles[TFrmOpciones::NumeroNodos] = {
+    "PanelOpciones", "PanelMonitor", "PanelSonidos", "PanelColores", "PanelLectura", "PanelRed", "PanelTrazado",
+    "PanelScoreboard", "PanelRelevos", "PanelClases", nullptr, "PanelAMB", "PanelParsi", "PanelDCD", "PanelDnano",
+    "PanelEasyLap", "PanelQuinx", "PanelVetra", "PanelMRC", "PanelQelm", "PanelRicino", "PanelOpcionRobitronic",
+    "PanelSlot", "PanelSpeedTransponder", "PanelUSec", "PanelKolvarLC", "PanelCronoNet"};
 
 }  // namespace
 
@@ -52,6 +58,9 @@ TFrmOpciones::TFrmOpciones(QWidget *parent, std::function<void(const QString &)>
     CrearArbol();
     CrearPaginas();
     CrearPaginasContadores();
+    for (int i = 0; i < NumeroNodos; ++i)
+        if (paneles_[i] && kPaneles[i] && paneles_[i]->objectName().isEmpty())
+            paneles_[i]->setObjectName(QString::fromLatin1(kPaneles[i]));
     RotularArbol();
     TVConfiguracion->expandAll();
     MostrarPanel(0);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,7 +12,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include "KolvarTest.h"
@@ -262,4 +265,65 @@ TEST(SettingsReport, LeafWithPathAddsOnlyItsLine)
     QLabel label;
     VolcarControles(list, &label, QStringLiteral("frm"));
     EXPECT_EQ(list.size(), 1);
+}
+
+// The options window's shape: a page host of pages in scroll areas and tab pages, controls without names of their
+// own beside the labels that name them, rows of controls in unnamed panels; and the race window's bare panel.
+TEST(SettingsReport, PageHostAndPanelsReportTheirControls)
+{
+    QStackedWidget host;
+    host.setObjectName(QStringLiteral("PanelHostOpciones"));
+    auto *area = new QScrollArea;
+    host.addWidget(area);
+    auto *monitor = new QWidget;
+    monitor->setObjectName(QStringLiteral("PanelMonitor"));
+    auto *form = new QFormLayout(monitor);
+    auto *puerto = new QLineEdit(QStringLiteral("COM3"));
+    form->addRow(QStringLiteral("&Puerto"), puerto);
+    auto *activar = new QCheckBox(QStringLiteral("&Activar"));
+    activar->setChecked(true);
+    form->addRow(activar);
+    auto *fila = new QWidget;
+    auto *vueltas = new QSpinBox(fila);
+    vueltas->setObjectName(QStringLiteral("seVueltas"));
+    vueltas->setValue(25);
+    form->addRow(QStringLiteral("Vueltas"), fila);
+    area->setWidget(monitor);
+
+    auto *red = new QTabWidget;
+    red->setObjectName(QStringLiteral("PanelRed"));
+    auto *live = new QScrollArea;
+    auto *paginaLive = new QWidget;
+    auto *formLive = new QFormLayout(paginaLive);
+    auto *clave = new QLineEdit(QStringLiteral("secreto"));
+    clave->setEchoMode(QLineEdit::Password);
+    formLive->addRow(QStringLiteral("Clave"), clave);
+    live->setWidget(paginaLive);
+    red->addTab(live, QStringLiteral("Li&ve"));
+    host.addWidget(red);
+
+    QWidget panel3;
+    panel3.setObjectName(QStringLiteral("Panel3"));
+    auto *salida = new QComboBox(&panel3);
+    salida->setObjectName(QStringLiteral("CBSalida"));
+    salida->addItem(QStringLiteral("Parrilla"));
+
+    QStringList list;
+    VolcarControles(list, &host, QString());
+    VolcarControles(list, &panel3, QString());
+    const QStringList expected{
+        QStringLiteral("PanelHostOpciones ") + QString(85, QLatin1Char('=')),
+        QStringLiteral("------------ PanelHostOpciones -------------------"),
+        QStringLiteral("------------ PanelHostOpciones.PanelMonitor -------------------"),
+        QStringLiteral("Puerto = COM3"),
+        QStringLiteral("Activar = SI"),
+        QStringLiteral("seVueltas = 25"),
+        QStringLiteral("------------ PanelHostOpciones.PanelRed -------------------"),
+        QStringLiteral("------------ PanelHostOpciones.PanelRed.Live -------------------"),
+        QStringLiteral("Clave = ********"),
+        QStringLiteral("Panel3 ") + QString(85, QLatin1Char('=')),
+        QStringLiteral("------------ Panel3 -------------------"),
+        QStringLiteral("CBSalida = Parrilla"),
+    };
+    EXPECT_EQ(list, expected);
 }

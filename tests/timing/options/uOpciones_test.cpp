@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -279,4 +280,31 @@ TEST_F(OpcionesTest, NoInternalNamesOnScreen)
     EXPECT_TRUE(textos.contains(QStringLiteral("IP del cliente")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Puerto del cliente")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Formato de mensaje del lector")));
+}
+
+// The help-desk report's dump of the window: every page heads its settings, each setting on a line of its own under
+// a name, and hidden texts stay hidden.
+TEST_F(OpcionesTest, SettingsReportHoldsTheSettingsOfEveryPage)
+{
+    QStringList lineas;
+    VolcarControles(lineas, ventana->PanelHostOpciones, QString());
+    for (const char *panel : {"PanelOpciones", "PanelMonitor", "PanelSonidos", "PanelColores", "PanelLectura",
+                              "PanelRed", "PanelTrazado", "PanelScoreboard", "PanelRelevos", "PanelAMB",
+                              "PanelVetra", "PanelUSec", "PanelKolvarLC", "PanelCronoNet"})
+        EXPECT_TRUE(lineas.contains(QStringLiteral("------------ PanelHostOpciones.%1 -------------------")
+                                        .arg(QString::fromLatin1(panel))))
+            << panel;
+    EXPECT_TRUE(lineas.contains(QStringLiteral("------------ PanelHostOpciones.PanelOpciones.Base de datos -------------------")));
+    EXPECT_TRUE(lineas.contains(QStringLiteral("ETiempoAlarmaFin = 60")));
+    EXPECT_TRUE(lineas.contains(QStringLiteral("Contar primera detección = NO")));
+    EXPECT_TRUE(lineas.contains(QStringLiteral("EDatabaseFolder = ") + CarpetaDatos));
+    EXPECT_GT(lineas.filter(QRegularExpression(QStringLiteral("^[^-].* = "))).size(), 100);
+    // Every setting has a name: the control's, or the text or label the operator sees it by.
+    EXPECT_TRUE(lineas.filter(QRegularExpression(QStringLiteral("^(|Q[A-Z][A-Za-z]+) = "))).isEmpty())
+        << lineas.filter(QRegularExpression(QStringLiteral("^(|Q[A-Z][A-Za-z]+) = "))).join(QLatin1Char('\n'));
+    for (QLineEdit *e : ventana->PanelHostOpciones->findChildren<QLineEdit *>()) {
+        if (e->echoMode() != QLineEdit::Normal && !e->text().isEmpty()) {
+            EXPECT_FALSE(lineas.join(QLatin1Char('\n')).contains(e->text())) << e->objectName();
+        }
+    }
 }

@@ -17,6 +17,8 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace timing {
 
 namespace {
@@ -73,7 +75,10 @@ TSplash::TSplash(QWidget *parent)
     TntSpeedButton1 = new QToolButton(this);
     TntSpeedButton1->setObjectName(QStringLiteral("TntSpeedButton1"));
     TntSpeedButton1->setText(platform::Translate("Helpdesk report"));
-    TntSpeedButton1->setGeometry(400, 250, 120, 26);
+    // Above the check box, clear of the texts on the left: a longer translation widens it to the left over the
+    // picture alone.
+    const int anchoBoton = std::max(120, TntSpeedButton1->sizeHint().width());
+    TntSpeedButton1->setGeometry(520 - anchoBoton, 160, anchoBoton, 26);
     TntSpeedButton1->hide();
     connect(TntSpeedButton1, &QToolButton::clicked, this, &TSplash::TntSpeedButton1Click);
     if (QScreen *pantalla = QGuiApplication::primaryScreen())
@@ -93,6 +98,14 @@ void TSplash::AjustarRegion()
 
 void TSplash::PrepararInfo()
 {
+    // Modal over the race window, the about window needs no place above every window: staying there, it would
+    // hide its own question, save dialog and messages.
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        const bool visible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        if (visible)
+            show();
+    }
     lAviso->show();
     ChkExtraDebug->setEnabled(true);
     ChkExtraDebug->setChecked(!OcultarDepuracion);
@@ -149,7 +162,7 @@ void TSplash::TntSpeedButton1Click()
         platform::Translate("El archivo contendrá la información del sistema, los ajustes y kolvar.ini (sin "
                             "contraseñas ni claves), los registros de comunicaciones y de eventos, y la base de "
                             "datos completa, con los nombres, licencias y fotos de los pilotos.");
-    if (!platform::AskYesNo(pregunta))
+    if (!platform::AskYesNo(pregunta, this))
         return;
     QFileDialog dialogo(this, platform::Translate("Helpdesk report"), CarpetaDatos, QStringLiteral("Zip files (*.zip)"));
     platform::PrepareFileDialog(dialogo);
@@ -170,11 +183,11 @@ void TSplash::TntSpeedButton1Click()
         CrearInformeHelpdesk(ruta, f);
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
-        platform::ShowError(QString::fromLocal8Bit(e.what()));
+        platform::ShowError(QString::fromLocal8Bit(e.what()), this);
         return;
     }
     QGuiApplication::restoreOverrideCursor();
-    platform::ShowMessage(ruta + QLatin1Char(' ') + platform::Translate("creado con éxito."));
+    platform::ShowMessage(ruta + QLatin1Char(' ') + platform::Translate("creado con éxito."), this);
     done(1);
 }
 

@@ -5,16 +5,20 @@
 #include "ScriptedPrompt.h"
 #include "TempDatabase.h"
 #include "TempDir.h"
+#include "Translate.h"
 #include "ZipArchive.h"
 #include "uKolvar.h"
 #include "uSplash.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSqlQuery>
+#include <QWindow>
 
 using namespace timing;
 using testsupport::ModalAnswer;
@@ -182,6 +186,67 @@ TEST_F(HelpdeskTest, ReportFromTheAboutWindowSavesWhereChosen)
     ASSERT_EQ(prompt.shown.size(), 2);
     EXPECT_EQ(prompt.shown[1].text, zip + QStringLiteral(" creado con éxito."));
     EXPECT_TRUE(platform::ZipArchive::Entradas(zip).contains(QStringLiteral("kolvar.db")));
+}
+
+// With the message boxes of the program (no scripted answers): the question and the success message open over the
+// about window, which does not stay above them.
+TEST_F(HelpdeskTest, BoxesOfTheReportOpenOverTheAboutWindow)
+{
+    const platform::PromptHandler guion = platform::SetPromptHandler({});
+    const QString zip = otra.file(QStringLiteral("cajas.zip"));
+    TSplash acerca;
+    acerca.Fuentes = [this] { return fuentes; };
+    auto encima = [&acerca](QDialog &d, QMessageBox::StandardButton boton) {
+        auto *caja = qobject_cast<QMessageBox *>(&d);
+        ASSERT_NE(caja, nullptr) << d.metaObject()->className();
+        EXPECT_EQ(caja->parentWidget(), &acerca);
+        ASSERT_NE(caja->windowHandle(), nullptr);
+        EXPECT_EQ(caja->windowHandle()->transientParent(), acerca.windowHandle());
+        caja->button(boton)->click();
+    };
+    ModalAnswer dialogos;
+    dialogos.Then([](QDialog &about) {
+        EXPECT_FALSE(about.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QTimer::singleShot(0, about.findChild<QAbstractButton *>(QStringLiteral("TntSpeedButton1")),
+                           &QAbstractButton::click);
+    });
+    dialogos.Then([&](QDialog &d) { encima(d, QMessageBox::Yes); });
+    dialogos.Then([zip](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(zip);
+        d.accept();
+    });
+    QString exito;
+    dialogos.Then([&](QDialog &d) {
+        exito = static_cast<QMessageBox &>(d).text();
+        encima(d, QMessageBox::Ok);
+    });
+    EXPECT_EQ(acerca.MostrarInfo(), 1);
+    platform::SetPromptHandler(guion);
+    EXPECT_EQ(dialogos.shown.size(), 4) << dialogos.shown.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(exito, zip + QStringLiteral(" creado con éxito."));
+    EXPECT_TRUE(QFileInfo::exists(zip));
+}
+
+// "Helpdesk report" in each language the program ships: the whole text shows on the button, which stays clear of
+// the other controls of the about window.
+TEST(TSplash, ReportButtonFitsItsTextInEveryLanguage)
+{
+    const QDir catalogos(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/locale"));
+    const QStringList idiomas = catalogos.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(idiomas.isEmpty()) << catalogos.path().toStdString();
+    for (const QString &idioma : idiomas) {
+        ASSERT_TRUE(platform::SetLanguage(idioma)) << idioma;
+        TSplash acerca;
+        acerca.PrepararInfo();
+        const QToolButton *boton = acerca.TntSpeedButton1;
+        EXPECT_EQ(boton->text(), platform::Translate("Helpdesk report"));
+        EXPECT_GE(boton->width(), boton->sizeHint().width()) << idioma << ": " << boton->text();
+        EXPECT_TRUE(acerca.rect().contains(boton->geometry())) << idioma;
+        for (const QWidget *otro : {static_cast<QWidget *>(acerca.lVersion), static_cast<QWidget *>(acerca.lCopyright),
+                                    static_cast<QWidget *>(acerca.lAviso), static_cast<QWidget *>(acerca.ChkExtraDebug)})
+            EXPECT_FALSE(boton->geometry().intersects(otro->geometry())) << idioma << " " << otro->objectName();
+    }
+    platform::SetLanguage(QStringLiteral("es"));
 }
 
 TEST(InformeSistema, LinesOfEachSource)
