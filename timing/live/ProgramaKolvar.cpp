@@ -118,6 +118,7 @@ bool ProgramaKolvar::Arrancar()
     }
 
     auto *splash = new TSplash;
+    splash->PrepararArranque();
     splash->show();
     splash->repaint();
     // The splash and the progress window stay on top: a question of the start-up (a race file already run, a

@@ -5,6 +5,7 @@
 #include "Translate.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
+#include "uTransparencia.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -94,6 +95,11 @@ void TSplash::AjustarRegion()
         if (!hijo->isHidden())
             region += hijo->geometry();
     setMask(region);
+}
+
+void TSplash::PrepararArranque()
+{
+    platform::AplicarTransparencia(this, platform::TColor(ColorTransparente));
 }
 
 void TSplash::PrepararInfo()

@@ -20,6 +20,8 @@ public:
     // Colour of the window that is made transparent (Windows colour value).
     static constexpr unsigned ColorTransparente = 0x5FE100;
 
+    // The start-up splash: the picture's pixels of ColorTransparente let what is behind show through.
+    void PrepararArranque();
     // Turns the form into the about window and shows it modally.
     int MostrarInfo();
     // The about window's controls, without showing it.

@@ -3,6 +3,7 @@
 #include "KolvarTest.h"
 #include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
+#include "VclColor.h"
 #include "TempDatabase.h"
 #include "TempDir.h"
 #include "Translate.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSqlQuery>
@@ -247,6 +249,22 @@ TEST(TSplash, ReportButtonFitsItsTextInEveryLanguage)
             EXPECT_FALSE(boton->geometry().intersects(otro->geometry())) << idioma << " " << otro->objectName();
     }
     platform::SetLanguage(QStringLiteral("es"));
+}
+
+// The start-up splash: the pixels of its key colour let the screen show through, the picture's others stay.
+TEST(TSplash, StartUpSplashLetsItsKeyColourThrough)
+{
+    TSplash splash;
+    QPixmap imagen(splash.size());
+    imagen.fill(Qt::darkBlue);
+    {
+        QPainter p(&imagen);
+        p.fillRect(QRect(0, 0, 30, 30), platform::ToQColor(platform::TColor(TSplash::ColorTransparente)));
+    }
+    splash.Image1->setPixmap(imagen);
+    splash.PrepararArranque();
+    EXPECT_FALSE(splash.mask().contains(QPoint(10, 10)));
+    EXPECT_TRUE(splash.mask().contains(QPoint(300, 100)));
 }
 
 TEST(InformeSistema, LinesOfEachSource)
