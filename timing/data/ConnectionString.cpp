@@ -1,5 +1,6 @@
 #include "ConnectionString.h"
 
+#include <QDir>
 #include <QStringList>
 
 namespace timing {
@@ -120,6 +121,14 @@ platform::SqlConnectionSettings AjustesConexion(const QString &cadena, const QSt
     settings.password = ValorClave(cadena, QStringLiteral("Password"));
     settings.connectOptions = ValorClave(cadena, QStringLiteral("Options"));
     return settings;
+}
+
+QString CadenaVisible(const QString &cadena, const platform::SqlConnectionSettings &ajustes)
+{
+    if (ajustes.driver == QLatin1String(platform::kSqliteDriver))
+        return QStringLiteral("Provider=%1;Data Source=%2")
+            .arg(ajustes.driver, QDir::toNativeSeparators(ajustes.databaseName));
+    return OcultarContrasenas(cadena);
 }
 
 }  // namespace timing

@@ -31,4 +31,8 @@ QString OcultarContrasenas(const QString &cadena);
 // names a driver that does not exist, and opening fails.
 platform::SqlConnectionSettings AjustesConexion(const QString &cadena, const QString &rutaBaseDatos);
 
+// The string as the operator is shown it, from the settings it opens with: for SQLite the driver and the file
+// (the Jet properties of the default string mean nothing to it); for another driver the string, passwords hidden.
+QString CadenaVisible(const QString &cadena, const platform::SqlConnectionSettings &ajustes);
+
 }  // namespace timing

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
@@ -47,7 +46,7 @@ TPaginaBaseDatos::TPaginaBaseDatos(TPaginaAjustes *p, QObject *parent) : QObject
     BaseDatos = []() -> TimingDatabase * { return FrmPilotos ? &FrmPilotos->BaseDatos() : nullptr; };
     CarreraEnCurso = [] { return false; };
     ElegirCarpeta = [p](const QString &actual) { return platform::ExistingFolder(p, QString(), actual); };
-    Reiniciar = &TPaginaBaseDatos::ReiniciarPrograma;
+    Reiniciar = &ReiniciarAplicacion;
     FicheroAjustes = [] { return FicheroIni; };
 
     cbOleDbProviders = new QComboBox(p);
@@ -107,17 +106,15 @@ void TPaginaBaseDatos::Mostrar()
 {
     CursorEspera espera;
     TimingDatabase *bd = BaseDatos ? BaseDatos() : nullptr;
-    const QString cadena = bd ? bd->CadenaConexion() : QString();
     const QSignalBlocker b(cbOleDbProviders);
     cbOleDbProviders->clear();
     QStringList drivers = QSqlDatabase::drivers();
     drivers.sort(Qt::CaseInsensitive);
     cbOleDbProviders->addItems(drivers);
-    QString proveedor = ValorClave(cadena, QStringLiteral("Provider"));
-    if (bd && bd->Abierta())
-        proveedor = bd->DB().driverName();
-    cbOleDbProviders->setCurrentIndex(cbOleDbProviders->findText(proveedor, Qt::MatchFixedString));
-    MDBConnectionString->setPlainText(OcultarContrasenas(cadena));
+    // What the connection opens with: an older string's Jet provider is SQLite on the data folder's file.
+    const platform::SqlConnectionSettings ajustes = bd ? bd->Ajustes() : platform::SqlConnectionSettings{};
+    cbOleDbProviders->setCurrentIndex(bd ? cbOleDbProviders->findText(ajustes.driver, Qt::MatchFixedString) : -1);
+    MDBConnectionString->setPlainText(bd ? CadenaVisible(bd->CadenaConexion(), ajustes) : QString());
     EDatabaseFolder->setText(CarpetaDatos);
 }
 
@@ -154,7 +151,9 @@ void TPaginaBaseDatos::BtnDBApplyClick()
         return;
     }
     Mostrar();
-    if (Reiniciar)
+    // The other windows and the background loader still hold what they read through the old connection.
+    if (Reiniciar && platform::AskYesNo(Tr("Modificar la base de datos puede provocar inestabilidad en la "
+                                           "aplicación. ¿Desea reiniciarla?")))
         Reiniciar();
 }
 
@@ -191,17 +190,6 @@ void TPaginaBaseDatos::BtnBDRepairClick()
     } catch (const std::exception &e) {
         platform::ShowError(platform::ExceptionText(e));
     }
-}
-
-void TPaginaBaseDatos::ReiniciarPrograma()
-{
-    QStringList argumentos = QApplication::arguments().mid(1);
-    if (!argumentos.contains(QStringLiteral("-forceInstance"), Qt::CaseInsensitive))
-        argumentos << QStringLiteral("-forceInstance");
-    if (QProcess::startDetached(QApplication::applicationFilePath(), argumentos))
-        QApplication::quit();
-    else
-        platform::ShowError(Tr("No se pudo reiniciar el programa"));
 }
 
 }  // namespace timing

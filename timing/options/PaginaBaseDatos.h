@@ -27,8 +27,8 @@ public:
     // The drivers window's connection (default) and whether a race runs (default: none).
     std::function<TimingDatabase *()> BaseDatos;
     std::function<bool()> CarreraEnCurso;
-    // The folder dialog (empty: cancelled) and the restart of the program with its arguments and
-    // "-forceInstance"; the settings file that takes the data folder (default: the program's).
+    // The folder dialog (empty: cancelled) and the restart of the program (default: ReiniciarAplicacion); the
+    // settings file that takes the data folder (default: the program's).
     std::function<QString(const QString &actual)> ElegirCarpeta;
     std::function<void()> Reiniciar;
     std::function<QString()> FicheroAjustes;
@@ -39,8 +39,6 @@ public:
     void BtnBDDefaultClick();
     void BtnSetDatabaseFolderClick();
     void BtnBDRepairClick();
-    // The restart as the program does it: the same arguments plus "-forceInstance", then the program ends.
-    static void ReiniciarPrograma();
 
     QComboBox *cbOleDbProviders = nullptr;
     QPlainTextEdit *MDBConnectionString = nullptr;

@@ -1,3 +1,4 @@
+#include "../data/RaceDataDatabase.h"
 #include "VentanaOpcionesTest.h"
 
 #include "IniFile.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace timing;
 
@@ -112,6 +114,46 @@ TEST_F(PaginasImpresionBaseDatos, NoDatabaseChangeDuringARace)
         EXPECT_EQ(a.text,
                   QStringLiteral("La base de datos no puede cambiarse si hay una sesión de cronometraje en progreso"));
     EXPECT_EQ(reinicios, 0);
+}
+
+// The drivers window's connection opened as the program opens it, with the default string of the settings file.
+TEST_F(PaginasImpresionBaseDatos, DatabaseTabShowsTheSqliteFileAndAsksBeforeRestarting)
+{
+    racedatatest::SchemaDatabase esquema;
+    platform::IniFile ajustes(ini);
+    TimingDatabaseSetup s;
+    s.carpetaDatos = esquema.dir().folder();
+    s.settings = &ajustes;
+    TimingDatabase bd(s);
+    ASSERT_TRUE(bd.AbrirBaseDatos(false));
+    ASSERT_TRUE(bd.CadenaConexion().startsWith(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;")));
+
+    TPaginaBaseDatos &p = ventana->PaginaBaseDatos();
+    EXPECT_EQ(*p.Reiniciar.target<void (*)()>(), &ReiniciarAplicacion);
+    int reinicios = 0;
+    p.Reiniciar = [&] { ++reinicios; };
+    p.BaseDatos = [&] { return &bd; };
+    ventana->show();
+    const QString fichero = QStringLiteral("Provider=QSQLITE;Data Source=") + QDir::toNativeSeparators(bd.RutaBaseDatos());
+    EXPECT_EQ(p.cbOleDbProviders->currentText(), QStringLiteral("QSQLITE"));
+    EXPECT_EQ(p.MDBConnectionString->toPlainText(), fichero);
+
+    // Applying the provider stores it; the restart that puts it in force everywhere is asked for first.
+    const QString pregunta =
+        QStringLiteral("Modificar la base de datos puede provocar inestabilidad en la aplicación. ¿Desea reiniciarla?");
+    for (const auto respuesta : {platform::Button::No, platform::Button::Yes}) {
+        testsupport::ScriptedPrompt avisos{respuesta};
+        p.BtnDBApplyClick();
+        ASSERT_EQ(avisos.shown.size(), 1);
+        EXPECT_EQ(avisos.shown[0].kind, platform::PromptKind::Question);
+        EXPECT_EQ(avisos.shown[0].text, pregunta);
+        EXPECT_EQ(reinicios, respuesta == platform::Button::Yes ? 1 : 0);
+        EXPECT_TRUE(bd.Abierta());
+        EXPECT_EQ(p.MDBConnectionString->toPlainText(), fichero);
+    }
+    EXPECT_TRUE(platform::IniFile(ini)
+                    .readString(QStringLiteral("DATABASE"), QStringLiteral("ConnectionString"))
+                    .startsWith(QStringLiteral("Provider=QSQLITE;")));
 }
 
 }  // namespace
