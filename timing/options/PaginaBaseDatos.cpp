@@ -91,6 +91,10 @@ TPaginaBaseDatos::TPaginaBaseDatos(TPaginaAjustes *p, QObject *parent) : QObject
     lBDAvisoCambio->setStyleSheet(QStringLiteral("color: #C00000"));
     platform::Traducible(lBDAvisoCambio, kAvisoCambioBaseDatos);
     p->fila(QString(), lBDAvisoCambio);
+    // The page's spare height goes below its rows, not between them.
+    auto *resto = new QWidget(p);
+    resto->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    p->fila(QString(), resto);
     p->alMostrar([this] {
         lBDAvisoCambio->setVisible(CarreraEnCurso && CarreraEnCurso());
         Mostrar();
