@@ -16,7 +16,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -94,15 +93,6 @@ public:
         v_.lDescripcion->setText(detalle.isEmpty() ? titulo : titulo + QStringLiteral(" - ") + detalle);
         if (PantallasMonitor *m = Monitor())
             m->MostrarDescripcion(titulo, detalle);
-    }
-    void MostrarModoSalida(int salida) override
-    {
-        {
-            const QSignalBlocker b(v_.CBSalida);
-            v_.CBSalida->setCurrentIndex(salida == 1 ? 1 : 0);
-        }
-        v_.ChkCronoLemans->setVisible(v_.Sesion().LeMans);
-        v_.ChkPrimeraVuelta->setVisible(v_.Sesion().LeMans);
     }
     void EstadoSesion(bool enCurso) override
     {

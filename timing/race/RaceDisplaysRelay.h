@@ -23,7 +23,6 @@ public:
     void MostrarVueltaRapida(const QString &texto) override { s_.MostrarVueltaRapida(texto); }
     void MostrarRecordCircuito() override { s_.MostrarRecordCircuito(); }
     void MostrarDescripcion(const QString &titulo, const QString &detalle) override { s_.MostrarDescripcion(titulo, detalle); }
-    void MostrarModoSalida(int salida) override { s_.MostrarModoSalida(salida); }
     void EstadoSesion(bool enCurso) override { s_.EstadoSesion(enCurso); }
     void EstadoPausa(bool enPausa) override { s_.EstadoPausa(enPausa); }
     void AjustarFormatoTiempos() override { s_.AjustarFormatoTiempos(); }

@@ -71,8 +71,6 @@ public:
     virtual void MostrarRecordCircuito() {}
     virtual void MostrarDescripcion(const QString & /*titulo*/, const QString & /*detalle*/) {}
     // Buttons and combos follow the session: running (prepared or started) or idle.
-    // The start-mode box shows the mode race control set (0 staggered, 1 Le Mans).
-    virtual void MostrarModoSalida(int /*salida*/) {}
     virtual void EstadoSesion(bool /*enCurso*/) {}
     virtual void EstadoPausa(bool /*enPausa*/) {}
     virtual void AjustarFormatoTiempos() {}

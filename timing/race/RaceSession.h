@@ -105,6 +105,7 @@ public:
     QString FicheroCarrera;      // race-file base name (no extension); empty for a race defined nowhere
     bool SesionEnCurso = false;  // prepared or running: the start button stops
     bool SesionTerminada = false;  // ended since its last preparation: a late device start is ignored
+    bool Continuacion = false;   // the race goes on from where it stopped: its cars keep their laps and times
     bool TimerCronoActivo = false;
     bool TimerLanzadaActivo = false;
     int IntervaloLanzadaMs = 2000;

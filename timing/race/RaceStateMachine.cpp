@@ -266,13 +266,16 @@ void TControlSesion::ArrancarReloj()
         s.Alarma(5);
     s.Pantallas->SemaforoMonitor(std::nullopt);
     s.Pantallas->MostrarVistaMonitor(VistaReloj);
-    c_.Procesador.MostrarCochesEnPista(0);
+    c_.Procesador.MostrarCochesEnPista(s.Continuacion ? CochesEnPistaContinuacion() : 0);
     s.CochesFinalizados = 0;
     s.HoraInicioSesion = s.Ahora();
     s.UltimaLecturaClasificacion = s.HoraInicioSesion;
     s.Pantallas->BannerInicioCarrera();
     s.Reloj.Arrancar();
-    if (s.LeMans) {
+    if (s.Continuacion) {
+        // The time the race stood still counts as a pause: a lap across it was not all driven on the clock.
+        s.Reloj.InicioPausas.push_back(s.Reloj.TiempoInicial);
+    } else if (s.LeMans) {
         if (s.Param.CronoLemans) {
             s.Log(platform::Translate("Lemans clock will start on first detection"), 6);
         } else {
@@ -288,7 +291,8 @@ void TControlSesion::ArrancarReloj()
     else
         s.Log(platform::Translate("INICIO DE CARRERA") + QStringLiteral(": (Id: %1)").arg(s.Config.run), 1);
     s.SalidaActual = 1;
-    if (s.EsCarrera()) {
+    // A continued race keeps the start date of the run and the cars it released.
+    if (s.EsCarrera() && !s.Continuacion) {
         s.Almacen->GuardarFechaCarrera(s.Config.run, s.HoraInicioCarrera);
         const double pausa = TextoAFloatDef(s.Param.TiempoSalidas.trimmed(), 2);
         s.IntervaloLanzadaMs = int(std::lround(pausa * 1000));
@@ -302,6 +306,16 @@ void TControlSesion::ArrancarReloj()
     if (Ajustes.Sondrevo.Enabled)
         s.Simulador->Start(true);
     c_.Clasificacion.EnviarResultadosLive();
+}
+
+int TControlSesion::CochesEnPistaContinuacion() const
+{
+    // A Le Mans start put every car on the track; a staggered one those that passed the line.
+    const TSesionCarrera &s = c_.S;
+    if (s.LeMans)
+        return int(s.Config.Coches.size());
+    return int(std::count_if(s.Config.Coches.begin(), s.Config.Coches.end(),
+                             [](const TCoche *coche) { return coche->HoraSalida > 0; }));
 }
 
 void TControlSesion::SoltarCoche(int posicion)

@@ -26,6 +26,8 @@ private:
     void AlertaVetra();
     void Relevos(double t);
     void SoltarCoche(int posicion);
+    // The cars on the track when a stopped race goes on.
+    int CochesEnPistaContinuacion() const;
 
     TCarrera &c_;
 };

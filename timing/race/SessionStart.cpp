@@ -204,6 +204,7 @@ bool TPreparacionSesion::ComprobarCoches()
 bool TPreparacionSesion::DatosSesion()
 {
     TSesionCarrera &s = c_.S;
+    s.Continuacion = false;
     // A session that holds laps is never reset without the question, whoever starts it; without laps there is
     // nothing to continue or to lose, and the start itself was the decision.
     if (s.Vueltas.Count() == 0) {
@@ -213,20 +214,10 @@ bool TPreparacionSesion::DatosSesion()
         return true;
     }
     switch (s.Dialogos->Relanzar(s.Config.description, false, true)) {
-    case RelanzarContinuar: {
-        c_.CBSalidaChange(1);
-        s.Pantallas->MostrarModoSalida(1);
-        s.Reloj.TiempoInicial = s.Vueltas.Count() > 0 ? s.Vueltas[s.Vueltas.Count() - 1]->TiempoTotal : 0;
-        s.Log(platform::Translate("Continuación de carrera desde: %1")
-                  .arg(FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), s.Reloj.TiempoInicial)),
-              4);
-        for (TCoche *coche : s.Config.Coches) {
-            coche->Finalizado = false;
-            coche->HoraSalida = 0;
-        }
+    case RelanzarContinuar:
+        ContinuarCarrera();
         c_.Control.RegistrarVentanaRelevo();
         return true;
-    }
     case RelanzarNueva:
         ReiniciarSesion(true);
         c_.Control.RegistrarVentanaRelevo();
@@ -234,6 +225,29 @@ bool TPreparacionSesion::DatosSesion()
     default:
         s.Contadores->CerrarContadorActivo();
         return false;
+    }
+}
+
+void TPreparacionSesion::ContinuarCarrera()
+{
+    TSesionCarrera &s = c_.S;
+    // The latest time the race reached: the clock when it stopped, else the last passing known (a car's total
+    // counts from its own start reference). Laps reloaded from the database come car by car, not in race order.
+    double reloj = s.RelojFinal;
+    for (const TCoche *coche : s.Config.Coches)
+        reloj = std::max(reloj, coche->ReferenciaSalida + coche->TotalTiempo);
+    s.Reloj.TiempoInicial = reloj;
+    s.Continuacion = true;
+    s.Log(platform::Translate("Continuación de carrera desde: %1")
+              .arg(FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), s.Reloj.TiempoInicial)),
+          4);
+    for (TCoche *coche : s.Config.Coches) {
+        coche->Finalizado = false;
+        coche->TerminoAntes = false;
+        // A car with laps is on its next one, whatever the start kind: a car reloaded from the database has no
+        // start pass of its own, its times count from its start reference (never 0: that means not started).
+        if (coche->Vueltas > 0 && coche->HoraSalida == 0)
+            coche->HoraSalida = std::max(coche->ReferenciaSalida, 1e-12);
     }
 }
 
@@ -300,8 +314,9 @@ void TPreparacionSesion::Arranque(bool practica, bool preguntar)
     } catch (const std::exception &) {
         // Viewers ask for the state again when they connect.
     }
-    const bool cuentaAtras = (!practica && preguntar && (s.InicioManual || !auto_start || s.LeMans)) ||
-                             (s.LeMans && s.EntrenamientoPorPiloto && Ajustes.Carrera.PracticaLemansContinua);
+    const bool cuentaAtras = !s.Continuacion &&
+                             ((!practica && preguntar && (s.InicioManual || !auto_start || s.LeMans)) ||
+                              (s.LeMans && s.EntrenamientoPorPiloto && Ajustes.Carrera.PracticaLemansContinua));
     if (cuentaAtras) {
         s.CuentaAtras = TextoAEnteroDef(s.Param.CuentaAtras.trimmed(), 10);
         s.Pantallas->MostrarEnPista(QString::number(s.CuentaAtras));
@@ -317,6 +332,13 @@ void TPreparacionSesion::Arranque(bool practica, bool preguntar)
         s.Sonido->SonidoInicio();
     s.Entrenamiento = practica;
     c_.Clasificacion.RefrescarMonitores();
+    if (s.Continuacion) {
+        // The cars are still on the track: no countdown nor start lights, their passings count at once.
+        s.Pantallas->SemaforoMonitor(std::nullopt);
+        c_.Control.ArrancarDecodificadores();
+        s.Salidas->ExportarClasificacionWeb();
+        return;
+    }
     const bool esFinal = s.Config.final == 1;
     const bool unidadSalida = s.Contadores->SemaforoControlaSalida(esFinal);
     if (preguntar && Ajustes.Pantalla.SemaforoSalida && s.CuentaAtras > 0 && !unidadSalida) {
@@ -339,6 +361,7 @@ void TPreparacionSesion::Arranque(bool practica, bool preguntar)
 void TPreparacionSesion::ReiniciarSesion(bool borrarVueltasRun)
 {
     TSesionCarrera &s = c_.S;
+    s.Continuacion = false;
     s.Pantallas->MostrarPrimero(QString());
     s.Vueltas.Clear();
     s.Reloj.TiempoInicial = 0;

@@ -32,6 +32,8 @@ private:
     bool ComprobarCarrera(bool preguntar);
     bool ComprobarCoches();
     bool DatosSesion();
+    // The race goes on from its laps: the clock from the latest time it reached, every car from its last lap.
+    void ContinuarCarrera();
     void Arranque(bool practica, bool preguntar);
 
     TCarrera &c_;

@@ -7,8 +7,10 @@
 // relay window). Built with the tests, never installed.
 //
 // PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
-// "<ms> pause", "<ms> resume", "<ms> stop" (the operator's commands). The milliseconds count from the clock start,
-// paused time included; a passing's race time is that less the time paused. Lines starting with "#" are comments.
+// "<ms> pause", "<ms> resume", "<ms> stop", "<ms> continue" (the operator's commands; continue starts the stopped
+// race again with the relaunch question answered "Continuar"). The milliseconds count from the clock start (after a
+// continue, from the clock's new start), paused time included; a passing's race time is that less the time paused
+// plus the time the clock started from. Lines starting with "#" are comments.
 // The race runs on a temporary database; files the session writes go to a temporary folder.
 
 #include "Exception.h"
@@ -87,6 +89,11 @@ public:
     }
 };
 
+// The relaunch question of a race that has laps: the director continues it.
+struct DialogosSalida : RaceDialogs {
+    int Relanzar(const QString &, bool, bool) override { return RelanzarContinuar; }
+};
+
 // The two timers of the race window, run by the simulation.
 struct Temporizadores : RaceTimers {
     bool crono = false;
@@ -108,6 +115,7 @@ public:
         carrera_.S.Timers = &timers_;
         carrera_.S.Voz = &voz_;
         carrera_.S.Almacen = &almacen_;
+        carrera_.S.Dialogos = &dialogos_;
         carrera_.S.Ahora = [this] { return inicio_.addMSecs(reloj_.counter() / 1000); };
         carrera_.S.Aleatorio = [](int n) { return n; };
     }
@@ -166,6 +174,7 @@ private:
     Temporizadores timers_;
     VozSalida voz_;
     AlmacenSalida almacen_;
+    DialogosSalida dialogos_;
     TCarrera carrera_;
     RegistroSalida registro_;
 };
@@ -285,6 +294,11 @@ int main(int argc, char **argv)
             }
             if (que == QLatin1String("stop")) {
                 c.Preparacion.IniciarDetenerCarrera(false);
+                continue;
+            }
+            if (que == QLatin1String("continue")) {
+                c.Preparacion.PrepararCarrera(false, true, false);
+                sim.Arrancar();
                 continue;
             }
             TCoche *coche = nullptr;
