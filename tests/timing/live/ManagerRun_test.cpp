@@ -230,3 +230,95 @@ TEST_F(ManagerRun, AHeatHandedOverAgainShowsItsChartAndAFreshHeatAfterItShowsNot
     EXPECT_EQ(FrmMain->Sesion().CocheLider, nullptr);
     EXPECT_NE(FrmMain->lCrono->text(), clockOfTheRace);
 }
+
+// The program dies in the middle of a staggered heat; the manager hands the run over again and the director
+// continues it. The database kept Ana's three laps and Bob's two: the clock goes on from the latest stored time
+// (60 s), the start stays staggered, the first passings count at once, and every car keeps its laps and total. The
+// lap across the crash counts but is no best lap (mark 7); the stored rows and the run's start date stay as they were.
+TEST_F(ManagerRun, AHeatContinuedAfterTheProgramDiedGoesOnFromItsStoredLaps)
+{
+    ASSERT_TRUE(Start());
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    platform::SqlExec(Db(), QStringLiteral("INSERT INTO CARRERA (carrera_id, prueba_id) VALUES (57, 3)"));
+    QByteArray staggered = Heat;
+    staggered.replace("auto_start: 1", "auto_start: 0").replace("duration: 1.5", "duration: 300");
+    const QString heat = RaceFile(QStringLiteral("heat.rcf"), staggered + "lemans: 0\r\n");
+    {
+        testsupport::ScriptedPrompt prompt;
+        Order(QStringLiteral("race:") + heat);
+    }
+    ASSERT_TRUE(StartRace());
+    for (const auto &[tx, ms] : std::initializer_list<std::pair<const char *, int>>{
+             {"26", 1000}, {"27", 2000}, {"26", 21000}, {"27", 24000}, {"26", 41000}, {"27", 46000}, {"26", 61000}})
+        Pass(QString::fromLatin1(tx), ms);
+    const auto rows = [this] {
+        QStringList filas;
+        platform::SqlQuery q(Db(), QStringLiteral("SELECT piloto_id, vuelta, tiempo_vuelta, tiempo_total, clasificacion "
+                                                  "FROM VUELTA WHERE carrera_id=57 ORDER BY piloto_id, vuelta"));
+        q.Exec();
+        while (q.Next())
+            filas << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(q.Raw().value(0).toInt() == CarNamed(QStringLiteral("Ana"))->IdPiloto ? "Ana" : "Bob")
+                         .arg(q.Raw().value(1).toInt())
+                         .arg(q.Raw().value(2).toLongLong())
+                         .arg(q.Raw().value(3).toLongLong())
+                         .arg(q.Raw().value(4).toInt());
+        return filas;
+    };
+    const QStringList stored{"Ana 1 20000 20000 0", "Ana 2 20000 40000 0", "Ana 3 20000 60000 0",
+                             "Bob 1 22000 22000 0", "Bob 2 22000 44000 0"};
+    ASSERT_TRUE(WaitUntil([&] { return rows() == stored; })) << rows().join(QLatin1Char('|')).toStdString();
+    const QString startDate = QStringLiteral("SELECT fecha * 86400000 FROM CARRERA WHERE carrera_id=57");
+    ASSERT_TRUE(WaitUntil([&] { return Count(startDate) > 0; }));
+    const qint64 started = Count(startDate);
+
+    Stop();
+    ASSERT_TRUE(Start());
+    {
+        testsupport::ScriptedPrompt prompt;
+        Order(QStringLiteral("race:") + heat);
+    }
+    ASSERT_EQ(FrmMain->VueltasSesion().Count(), 5);
+    TSesionCarrera &s = FrmMain->Sesion();
+    {
+        testsupport::ModalAnswer dialogs;
+        dialogs.Click(QStringLiteral("BtnRelanzar"));
+        testsupport::ScriptedPrompt yes{platform::Button::Yes, platform::Button::Yes};
+        FrmMain->BtnInicio->trigger();
+        EXPECT_EQ(dialogs.shown.size(), 1);
+    }
+    EXPECT_TRUE(FrmMain->CarreraIniciada()) << "no countdown: the cars are on the track";
+    ASSERT_TRUE(WaitUntil([] { return FrmMain->CarreraIniciada(); }, 15000));
+    EXPECT_FALSE(s.LeMans);
+    EXPECT_EQ(s.Param.Salida, 0) << "the start kind stays";
+    EXPECT_EQ(TiempoAMs(s.Reloj.TiempoInicial), 60000);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Continuación de carrera desde: 00:01:00.000")));
+    for (const auto &[tx, ms] : std::initializer_list<std::pair<const char *, int>>{
+             {"26", 5000}, {"27", 8000}, {"26", 25000}, {"27", 30000}})
+        Pass(QString::fromLatin1(tx), ms);
+    EXPECT_EQ(TiempoAMs(CarNamed(QStringLiteral("Ana"))->TotalTiempo), 85000);
+    EXPECT_EQ(TiempoAMs(CarNamed(QStringLiteral("Bob"))->TotalTiempo), 90000);
+    const QStringList expected{"Ana 1 20000 20000 0", "Ana 2 20000 40000 0", "Ana 3 20000 60000 0",
+                               "Ana 4 5000 65000 7",  "Ana 5 20000 85000 0", "Bob 1 22000 22000 0",
+                               "Bob 2 22000 44000 0", "Bob 3 24000 68000 7", "Bob 4 22000 90000 0"};
+    EXPECT_TRUE(WaitUntil([&] { return rows() == expected; })) << rows().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Count(startDate), started) << "the run's start date stays";
+
+    {
+        testsupport::ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+    }
+    QStringList results;
+    platform::SqlQuery q(Db(), QStringLiteral("SELECT inscripcion_id, numero_vueltas, tiempo_total, tiempo_medio, "
+                                              "tiempo_mejor FROM RESULTADO_CARRERA WHERE carrera_id=57 "
+                                              "ORDER BY inscripcion_id"));
+    q.Exec();
+    while (q.Next())
+        results << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(q.Raw().value(0).toInt())
+                       .arg(q.Raw().value(1).toInt())
+                       .arg(q.Raw().value(2).toLongLong())
+                       .arg(q.Raw().value(3).toLongLong())
+                       .arg(q.Raw().value(4).toLongLong());
+    EXPECT_EQ(results, (QStringList{"201 5 85000 17000 20000", "202 4 90000 22500 22000"}));
+}

@@ -1258,6 +1258,8 @@ TEST_F(RaceWindow, StartQuestionDecidesWhatBecomesOfTheLaps)
         FrmMain->BtnInicio->trigger();
         ASSERT_FALSE(FrmMain->CarreraIniciada());
         ASSERT_EQ(FrmMain->VueltasSesion().Count(), vueltas) << "stopping keeps the laps";
+        const double paro = FrmMain->Sesion().RelojFinal;
+        const int salida = FrmMain->CBSalida->currentIndex();
 
         dialogos.Click(QString::fromLatin1(caso.boton), [](QDialog &d) {
             EXPECT_FALSE(d.findChild<QPushButton *>(QStringLiteral("BtnRelanzar"))->isHidden());
@@ -1271,12 +1273,10 @@ TEST_F(RaceWindow, StartQuestionDecidesWhatBecomesOfTheLaps)
         EXPECT_EQ(FrmMain->Sesion().SesionEnCurso, caso.sesionEnCurso);
         EXPECT_EQ(FrmMain->VueltasSesion().Count(), caso.vueltasGuardadas ? vueltas : 0);
         if (std::string(caso.boton) == "BtnRelanzar") {
-            EXPECT_EQ(FrmMain->Sesion().Reloj.TiempoInicial, ultima) << "the clock goes on from the last lap";
-            // A continuation is a Le Mans start: the box says so, and the clock never reads a negative time.
-            EXPECT_EQ(FrmMain->CBSalida->currentIndex(), 1);
-            EXPECT_TRUE(FrmMain->ChkCronoLemans->isVisibleTo(FrmMain));
-            FrmMain->ChkCronoLemans->setChecked(true);
-            FrmMain->ChkCronoLemansClick();
+            EXPECT_GE(paro, ultima);
+            EXPECT_EQ(FrmMain->Sesion().Reloj.TiempoInicial, paro) << "the clock goes on from where the race stopped";
+            EXPECT_EQ(FrmMain->CBSalida->currentIndex(), salida) << "the start kind stays";
+            EXPECT_TRUE(FrmMain->CarreraIniciada()) << "no countdown: the cars are on the track";
             FrmMain->TimerCronoTimer();
             EXPECT_FALSE(FrmMain->lCrono->text().startsWith(QLatin1Char('-'))) << FrmMain->lCrono->text().toStdString();
         }
