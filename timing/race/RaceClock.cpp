@@ -64,9 +64,13 @@ void TRelojCarrera::Reiniciar()
 
 bool TRelojCarrera::PausaEntre(double desde, double hasta) const
 {
-    for (double inicio : InicioPausas)
-        if (desde <= inicio && inicio < hasta)
+    // In whole milliseconds: a lap's start comes back from its end less its time, which days do not give exactly.
+    const std::int64_t d = TiempoAMs(desde), h = TiempoAMs(hasta);
+    for (double inicio : InicioPausas) {
+        const std::int64_t i = TiempoAMs(inicio);
+        if (d <= i && i < h)
             return true;
+    }
     return false;
 }
 

@@ -241,13 +241,18 @@ void TPreparacionSesion::ContinuarCarrera()
     s.Log(platform::Translate("Continuación de carrera desde: %1")
               .arg(FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), s.Reloj.TiempoInicial)),
           4);
+    // A car reloaded from storage has laps but neither a start pass nor a start reference: its times count from
+    // the race's start, which must not read as "not started" (0).
+    constexpr double InicioCarrera = 1e-12;
     for (TCoche *coche : s.Config.Coches) {
         coche->Finalizado = false;
         coche->TerminoAntes = false;
-        // A car with laps is on its next one, whatever the start kind: a car reloaded from the database has no
-        // start pass of its own, its times count from its start reference (never 0: that means not started).
-        if (coche->Vueltas > 0 && coche->HoraSalida == 0)
-            coche->HoraSalida = std::max(coche->ReferenciaSalida, 1e-12);
+        // A car with laps is on its next one, whatever the start kind.
+        if (coche->Vueltas > 0) {
+            coche->ReferenciaSalida = std::max(coche->ReferenciaSalida, InicioCarrera);
+            if (coche->HoraSalida == 0)
+                coche->HoraSalida = coche->ReferenciaSalida;
+        }
     }
 }
 

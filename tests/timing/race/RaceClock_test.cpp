@@ -337,6 +337,74 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// A race that comes back from storage after the program died in it (its cars' laps only: no start pass, no start
+// reference) and is continued: whatever its start kind, every car goes on from its last lap on a clock that goes on
+// from the latest stored time, the first passings count at once, the lap across the crash is no best lap, and every
+// car's time is over with the race's.
+struct CasoContinuada {
+    const char *nombre;
+    bool lemans;
+    bool cronoLemans;  // "Iniciar en primer paso por meta"
+};
+
+class Continuada : public Carrera, public ::testing::WithParamInterface<CasoContinuada> {};
+
+TEST_P(Continuada, GoesOnFromTheReloadedLapsAndEndsWithTheRace)
+{
+    const CasoContinuada caso = GetParam();
+    struct : RaceDialogs {
+        int Relanzar(const QString &, bool, bool) override { return RelanzarContinuar; }
+    } continuar;
+    c->S.Dialogos = &continuar;
+    TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+    TCoche *bob = Coche(2, QStringLiteral("B2"), QStringLiteral("Bob"));
+    // The run's laps as its lap file holds them: Ana three of 20 s, Bob two of 22 s.
+    QStringList lineas;
+    for (const auto &[coche, vueltas, segundos] : {std::tuple{ana, 3, 20}, std::tuple{bob, 2, 22}})
+        for (int n = 1; n <= vueltas; ++n) {
+            TVueltaCorredor v;
+            v.Coche = coche;
+            v.NumeroVuelta = n;
+            v.TiempoVuelta = S(segundos);
+            v.TiempoTotal = S(segundos * n);
+            lineas << v.Texto();
+        }
+    c->S.Vueltas.CargarListado(carpeta.write(QStringLiteral("carrera.dat"), lineas.join(QStringLiteral("\r\n")).toUtf8()),
+                               c->S.Config);
+    ASSERT_EQ(c->S.Vueltas.Count(), 5);
+    c->CBSalidaChange(caso.lemans ? 1 : 0);
+    c->S.Param.CronoLemans = caso.cronoLemans;
+    c->S.TipoDuracion = 0;
+    c->AsignarDuracion(S(90));
+    c->S.Param.TiempoTerminar = 0;
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("carrera"));
+
+    c->Preparacion.PrepararCarrera(false, true, false);
+    ASSERT_TRUE(c->S.CarreraIniciada()) << "no countdown: the cars are on the track";
+    EXPECT_EQ(c->S.LeMans, caso.lemans) << "the start kind stays";
+    EXPECT_EQ(TiempoAMs(c->S.Reloj.TiempoInicial), 60000);
+    Paso(QStringLiteral("A1"), 5000);
+    Paso(QStringLiteral("B2"), 8000);
+    Paso(QStringLiteral("A1"), 25000);
+    EXPECT_EQ(ana->Vueltas, 5);
+    EXPECT_EQ(TiempoAMs(ana->TotalTiempo), 85000);
+    EXPECT_EQ(TiempoAMs(ana->TiempoMejor), 20000) << "the lap across the crash (5 s on the clock) is no best lap";
+    EXPECT_EQ(bob->Vueltas, 3);
+    EXPECT_EQ(TiempoAMs(bob->TotalTiempo), 68000);
+
+    for (int i = 0; i < 7 && c->S.CarreraIniciada(); ++i)
+        Segundo();
+    EXPECT_TRUE(ana->Finalizado);
+    EXPECT_TRUE(bob->Finalizado);
+    EXPECT_FALSE(c->S.CarreraIniciada()) << "90 s on the clock: the race is over";
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Continuada,
+                         ::testing::Values(CasoContinuada{"staggered", false, false},
+                                           CasoContinuada{"LeMans", true, false},
+                                           CasoContinuada{"LeMans_clock_at_first_passing", true, true}),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
 TEST_F(Sesion, APauseDuringTheCountdownHoldsIt)
 {
     c->S.Param.CuentaAtras = QStringLiteral("5");
