@@ -272,6 +272,7 @@ void TListaVueltas::QuitarVuelta(TVueltaCorredor *vuelta)
 void TListaVueltas::Clear()
 {
     ++generacion_;
+    SinRecuperar.clear();
     // One pass per car instead of one search per lap: a session may hold tens of thousands of laps.
     QHash<TCoche *, QSet<const TVueltaCorredor *>> porCoche;
     for (TVueltaCorredor *v : items_)

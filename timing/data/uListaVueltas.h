@@ -116,6 +116,9 @@ public:
 
     // The classification rules that a new lap follows in its car's lists.
     ReglasClasificacion Reglas;
+    // Cars whose laps a reload could not bring back (never stored where it read them from): the session cannot go
+    // on from these laps. Emptied with the laps.
+    QStringList SinRecuperar;
 
     qsizetype Count() const { return items_.size(); }
     TVueltaCorredor *operator[](qsizetype i) const { return items_[i]; }

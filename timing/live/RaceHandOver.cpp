@@ -156,10 +156,16 @@ void RaceHandOver::RecargarVueltas()
     for (const TCoche *c : config.Coches)
         sinPiloto = sinPiloto || c->IdPiloto <= 0;
     TListaVueltas &vueltas = host_.Vueltas();
-    if (hayListado && (!enBaseDatos || sinPiloto))
+    if (hayListado && (!enBaseDatos || sinPiloto)) {
         vueltas.CargarListado(listado, config);
-    else
+    } else {
         vueltas.CargarBD(config);
+        // Without a lap file those cars' laps are nowhere: a race that stopped before its end left none.
+        vueltas.SinRecuperar = config.PilotosAjenos;
+        for (const TCoche *c : config.Coches)
+            if (c->IdPiloto <= 0 && !vueltas.SinRecuperar.contains(c->Nombre))
+                vueltas.SinRecuperar << c->Nombre;
+    }
     for (const TVueltaCorredor *v : vueltas)
         host_.AgregarVueltaRejilla(*v);
     host_.CargarResultadosCarrera(config);

@@ -215,7 +215,10 @@ bool TPreparacionSesion::DatosSesion()
     }
     switch (s.Dialogos->Relanzar(s.Config.description, false, true)) {
     case RelanzarContinuar:
-        ContinuarCarrera();
+        if (!ContinuarCarrera()) {
+            s.Contadores->CerrarContadorActivo();
+            return false;
+        }
         c_.Control.RegistrarVentanaRelevo();
         return true;
     case RelanzarNueva:
@@ -228,9 +231,17 @@ bool TPreparacionSesion::DatosSesion()
     }
 }
 
-void TPreparacionSesion::ContinuarCarrera()
+bool TPreparacionSesion::ContinuarCarrera()
 {
     TSesionCarrera &s = c_.S;
+    if (!s.Vueltas.SinRecuperar.isEmpty()) {
+        const QString texto = Tr("La carrera no puede continuar: no se han podido recuperar las vueltas de %1. Debe "
+                                 "disputarse de nuevo.")
+                                  .arg(s.Vueltas.SinRecuperar.join(QStringLiteral(", ")));
+        s.Log(texto, 4);
+        platform::ShowWarning(texto);
+        return false;
+    }
     // The latest time the race reached: the clock when it stopped, else the last passing known (a car's total
     // counts from its own start reference). Laps reloaded from the database come car by car, not in race order.
     double reloj = s.RelojFinal;
@@ -254,6 +265,7 @@ void TPreparacionSesion::ContinuarCarrera()
                 coche->HoraSalida = coche->ReferenciaSalida;
         }
     }
+    return true;
 }
 
 void TPreparacionSesion::Arranque(bool practica, bool preguntar)

@@ -32,8 +32,9 @@ private:
     bool ComprobarCarrera(bool preguntar);
     bool ComprobarCoches();
     bool DatosSesion();
-    // The race goes on from its laps: the clock from the latest time it reached, every car from its last lap.
-    void ContinuarCarrera();
+    // The race goes on from its laps: the clock from the latest time it reached, every car from its last lap. False,
+    // with the operator told, when some car's laps could not come back: the race must be run again.
+    bool ContinuarCarrera();
     void Arranque(bool practica, bool preguntar);
 
     TCarrera &c_;

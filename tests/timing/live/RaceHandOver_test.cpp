@@ -278,6 +278,34 @@ TEST_F(RaceHandOverTest, CarsWithoutADriverKeepTheirLapsFromTheListing)
     EXPECT_EQ(window.vueltas.Count(), 3);
     ASSERT_EQ(window.config->Coches.size(), 3);
     EXPECT_EQ(window.config->Coches[2]->ListaVueltas.size(), 1);
+    EXPECT_TRUE(window.vueltas.SinRecuperar.isEmpty());
+}
+
+// The program died in the race: the database kept the drivers' laps, no lap file was written. The car without a
+// driver comes back without its laps, and the reload says so.
+TEST_F(RaceHandOverTest, ARaceReloadedWithoutItsLapFileNamesTheCarsWhoseLapsAreNotStored)
+{
+    window.pilotos.pilotos = {{11, QStringLiteral("Ana"), QStringLiteral("4455")}};
+    const QString f = files.write(QStringLiteral("own.rcf"), "manager: KOLVAR\r\nrun: 70\r\ncar: 1 11 4455 0 Ana\r\n"
+                                                             "car: 3 -1 9999 0 Lane\r\n");
+    {
+        TConfiguracion raced(window.servicios);
+        raced.LeerFicheroCarrera(f, false);
+        TListaVueltas laps;
+        for (TCoche *c : raced.Coches) {
+            auto *v = new TVueltaCorredor;
+            v->Coche = c;
+            v->NumeroVuelta = 1;
+            v->TiempoVuelta = v->TiempoTotal = SegundosADias(20 + c->Numero);
+            laps.AgregarVuelta(v);
+        }
+        raced.GuardarVueltasYResultados(-1);
+        laps.Clear();
+    }
+    window.AsignarFicheroCarrera(f);
+    handOver.CargarCarrera(f, false, {});
+    EXPECT_EQ(window.vueltas.Count(), 1);
+    EXPECT_EQ(window.vueltas.SinRecuperar, QStringList{QStringLiteral("Lane")});
 }
 
 TEST_F(RaceHandOverTest, AStageFileStaysOnlyForTheRunsThatHaveOne)

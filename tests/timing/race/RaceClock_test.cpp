@@ -347,37 +347,48 @@ struct CasoContinuada {
     bool cronoLemans;  // "Iniciar en primer paso por meta"
 };
 
-class Continuada : public Carrera, public ::testing::WithParamInterface<CasoContinuada> {};
+// A race by time of 90 s reloaded from its lap file, the relaunch question answered "Continuar".
+class CarreraRecargada : public Carrera {
+protected:
+    CarreraRecargada()
+    {
+        c->S.Dialogos = &continuar;
+        ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
+        bob = Coche(2, QStringLiteral("B2"), QStringLiteral("Bob"));
+        // The run's laps as its lap file holds them: Ana three of 20 s, Bob two of 22 s.
+        QStringList lineas;
+        for (const auto &[coche, vueltas, segundos] : {std::tuple{ana, 3, 20}, std::tuple{bob, 2, 22}})
+            for (int n = 1; n <= vueltas; ++n) {
+                TVueltaCorredor v;
+                v.Coche = coche;
+                v.NumeroVuelta = n;
+                v.TiempoVuelta = S(segundos);
+                v.TiempoTotal = S(segundos * n);
+                lineas << v.Texto();
+            }
+        c->S.Vueltas.CargarListado(
+            carpeta.write(QStringLiteral("carrera.dat"), lineas.join(QStringLiteral("\r\n")).toUtf8()), c->S.Config);
+        c->S.TipoDuracion = 0;
+        c->AsignarDuracion(S(90));
+        c->S.Param.TiempoTerminar = 0;
+        c->S.FicheroCarrera = carpeta.file(QStringLiteral("carrera"));
+    }
+
+    struct : RaceDialogs {
+        int Relanzar(const QString &, bool, bool) override { return RelanzarContinuar; }
+    } continuar;
+    TCoche *ana = nullptr;
+    TCoche *bob = nullptr;
+};
+
+class Continuada : public CarreraRecargada, public ::testing::WithParamInterface<CasoContinuada> {};
 
 TEST_P(Continuada, GoesOnFromTheReloadedLapsAndEndsWithTheRace)
 {
     const CasoContinuada caso = GetParam();
-    struct : RaceDialogs {
-        int Relanzar(const QString &, bool, bool) override { return RelanzarContinuar; }
-    } continuar;
-    c->S.Dialogos = &continuar;
-    TCoche *ana = Coche(1, QStringLiteral("A1"), QStringLiteral("Ana"));
-    TCoche *bob = Coche(2, QStringLiteral("B2"), QStringLiteral("Bob"));
-    // The run's laps as its lap file holds them: Ana three of 20 s, Bob two of 22 s.
-    QStringList lineas;
-    for (const auto &[coche, vueltas, segundos] : {std::tuple{ana, 3, 20}, std::tuple{bob, 2, 22}})
-        for (int n = 1; n <= vueltas; ++n) {
-            TVueltaCorredor v;
-            v.Coche = coche;
-            v.NumeroVuelta = n;
-            v.TiempoVuelta = S(segundos);
-            v.TiempoTotal = S(segundos * n);
-            lineas << v.Texto();
-        }
-    c->S.Vueltas.CargarListado(carpeta.write(QStringLiteral("carrera.dat"), lineas.join(QStringLiteral("\r\n")).toUtf8()),
-                               c->S.Config);
     ASSERT_EQ(c->S.Vueltas.Count(), 5);
     c->CBSalidaChange(caso.lemans ? 1 : 0);
     c->S.Param.CronoLemans = caso.cronoLemans;
-    c->S.TipoDuracion = 0;
-    c->AsignarDuracion(S(90));
-    c->S.Param.TiempoTerminar = 0;
-    c->S.FicheroCarrera = carpeta.file(QStringLiteral("carrera"));
 
     c->Preparacion.PrepararCarrera(false, true, false);
     ASSERT_TRUE(c->S.CarreraIniciada()) << "no countdown: the cars are on the track";
@@ -404,6 +415,23 @@ INSTANTIATE_TEST_SUITE_P(Casos, Continuada,
                                            CasoContinuada{"LeMans", true, false},
                                            CasoContinuada{"LeMans_clock_at_first_passing", true, true}),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// A car's laps did not come back with the reload (a car without a driver, never stored): the race cannot go on
+// from the rest. The operator is told it must be run again; nothing starts and nothing of the run changes.
+TEST_F(CarreraRecargada, ThatLostACarsLapsCannotGoOn)
+{
+    c->S.Vueltas.SinRecuperar = QStringList{QStringLiteral("Lane")};
+    c->Preparacion.PrepararCarrera(false, true, false);
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_EQ(prompt.shown.last().text, QStringLiteral("La carrera no puede continuar: no se han podido recuperar las "
+                                                   "vueltas de Lane. Debe disputarse de nuevo."));
+    EXPECT_FALSE(c->S.SesionEnCurso);
+    EXPECT_FALSE(timers.crono) << "no clock to start";
+    EXPECT_FALSE(c->S.CarreraIniciada());
+    EXPECT_EQ(c->S.Vueltas.Count(), 5);
+    EXPECT_EQ(TiempoAMs(ana->TotalTiempo), 60000);
+    EXPECT_EQ(TiempoAMs(bob->TotalTiempo), 44000);
+}
 
 TEST_F(Sesion, APauseDuringTheCountdownHoldsIt)
 {
