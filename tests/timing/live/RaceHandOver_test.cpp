@@ -129,6 +129,26 @@ protected:
         laps.Clear();
     }
 
+    // One lap of 20 s + its number for every car of the race file, stored as the end of a race does: in the database
+    // (drivers' cars only) and, when named, in the lap file.
+    void StoreOneLapEach(const QString &fichero, const QString &listado)
+    {
+        TConfiguracion raced(window.servicios);
+        raced.LeerFicheroCarrera(fichero, false);
+        TListaVueltas laps;
+        for (TCoche *c : raced.Coches) {
+            auto *v = new TVueltaCorredor;
+            v->Coche = c;
+            v->NumeroVuelta = 1;
+            v->TiempoVuelta = v->TiempoTotal = SegundosADias(20 + c->Numero);
+            laps.AgregarVuelta(v);
+        }
+        raced.GuardarVueltasYResultados(-1);
+        if (!listado.isEmpty())
+            laps.GuardarListado(listado, raced);
+        laps.Clear();
+    }
+
     SchemaDatabase db;
     testsupport::TempDir files;
     HandOverWindow window{db.connectionName()};
@@ -256,22 +276,8 @@ TEST_F(RaceHandOverTest, CarsWithoutADriverKeepTheirLapsFromTheListing)
                               {12, QStringLiteral("Bob"), QStringLiteral("7788")}};
     const QString f = files.write(QStringLiteral("own.rcf"), "manager: KOLVAR\r\nrun: 70\r\ncar: 1 11 4455 0 Ana\r\n"
                                                              "car: 2 12 7788 0 Bob\r\ncar: 3 -1 9999 0 Lane\r\n");
-    {
-        // Saved as the save does: the database takes the laps of the two drivers, the listing all three cars'.
-        TConfiguracion saved(window.servicios);
-        saved.LeerFicheroCarrera(f, false);
-        TListaVueltas laps;
-        for (TCoche *c : saved.Coches) {
-            auto *v = new TVueltaCorredor;
-            v->Coche = c;
-            v->NumeroVuelta = 1;
-            v->TiempoVuelta = v->TiempoTotal = SegundosADias(20 + c->Numero);
-            laps.AgregarVuelta(v);
-        }
-        saved.GuardarVueltasYResultados(-1);
-        laps.GuardarListado(files.file(QStringLiteral("own.dat")), saved);
-        laps.Clear();
-    }
+    // Saved as the save does: the database takes the laps of the two drivers, the listing all three cars'.
+    StoreOneLapEach(f, files.file(QStringLiteral("own.dat")));
     ASSERT_EQ(db.Entero(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=70")), 2);
     window.AsignarFicheroCarrera(f);
     handOver.CargarCarrera(f, false, {});
@@ -288,20 +294,7 @@ TEST_F(RaceHandOverTest, ARaceReloadedWithoutItsLapFileNamesTheCarsWhoseLapsAreN
     window.pilotos.pilotos = {{11, QStringLiteral("Ana"), QStringLiteral("4455")}};
     const QString f = files.write(QStringLiteral("own.rcf"), "manager: KOLVAR\r\nrun: 70\r\ncar: 1 11 4455 0 Ana\r\n"
                                                              "car: 3 -1 9999 0 Lane\r\n");
-    {
-        TConfiguracion raced(window.servicios);
-        raced.LeerFicheroCarrera(f, false);
-        TListaVueltas laps;
-        for (TCoche *c : raced.Coches) {
-            auto *v = new TVueltaCorredor;
-            v->Coche = c;
-            v->NumeroVuelta = 1;
-            v->TiempoVuelta = v->TiempoTotal = SegundosADias(20 + c->Numero);
-            laps.AgregarVuelta(v);
-        }
-        raced.GuardarVueltasYResultados(-1);
-        laps.Clear();
-    }
+    StoreOneLapEach(f, {});
     window.AsignarFicheroCarrera(f);
     handOver.CargarCarrera(f, false, {});
     EXPECT_EQ(window.vueltas.Count(), 1);
