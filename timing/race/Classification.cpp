@@ -431,17 +431,22 @@ void TClasificacion::RestaurarTopQ()
 
 void TClasificacion::CerrarTopQ()
 {
-    for (TCoche *coche : c_.S.Config.Coches) {
-        if (!coche->EnTQ)
-            continue;
-        TCoche *e = EntradaTQ(*coche);
-        if (!e)
-            continue;
-        const bool propia = e->VueltasEstimadas > coche->Vueltas ||
-                            (e->VueltasEstimadas == coche->Vueltas && e->TiempoEstimado < coche->TotalTiempo);
-        AsignarResultadoTopQ(propia, *e, *coche);
+    // By best lap the entries already hold what the race gave them (their best and its mark, after each passing);
+    // the laps rule would only bring in this run's laps.
+    const bool porMejorTiempo = c_.S.ClasificacionPorMejorTiempo();
+    if (!porMejorTiempo) {
+        for (TCoche *coche : c_.S.Config.Coches) {
+            if (!coche->EnTQ)
+                continue;
+            TCoche *e = EntradaTQ(*coche);
+            if (!e)
+                continue;
+            const bool propia = e->VueltasEstimadas > coche->Vueltas ||
+                                (e->VueltasEstimadas == coche->Vueltas && e->TiempoEstimado < coche->TotalTiempo);
+            AsignarResultadoTopQ(propia, *e, *coche);
+        }
     }
-    OrdenarTopQ(c_.S.ClasificacionPorMejorTiempo());
+    OrdenarTopQ(porMejorTiempo);
     ActualizarTopQ();
     c_.S.Pantallas->IniciarPaginacionMonitor();
 }

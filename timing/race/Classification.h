@@ -35,7 +35,7 @@ public:
     void RestaurarTopQ();
     void ActualizarTopQ();
     void OrdenarTopQ(bool porMejorTiempo);
-    // End of a race: the TopQ entries of the race's cars by laps.
+    // End of a race by laps: the TopQ entries of the race's cars take their better result; any race: sorted, shown.
     void CerrarTopQ();
 
     void EnviarResultadosLive();
