@@ -1,10 +1,10 @@
 // racesim RACEFILE|- PASSINGS [-ini FILE]: runs a session of the race file headless on a hand-driven clock and prints
 // the event log, what is spoken ("say <priority> <text>") and the practices saved as they happen; then every lap
 // stored ("lap ..."), the cars that never started ("not started: car=N"), whether the session still runs
-// ("session=running" or "session=ended") and one line per car in classification order. With "-" instead of a race
-// file no race is loaded and the session is the practice button's: a practice per driver, whose cars come with
-// their first passing. With -ini the settings are loaded and applied as the race window does (race parameters,
-// relay window). Built with the tests, never installed.
+// ("session=running" or "session=ended"), one line per car in classification order and one per TopQ entry in the
+// list's order ("tq ..."). With "-" instead of a race file no race is loaded and the session is the practice
+// button's: a practice per driver, whose cars come with their first passing. With -ini the settings are loaded and
+// applied as the race window does (race parameters, relay window). Built with the tests, never installed.
 //
 // PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
 // "<ms> pause", "<ms> resume", "<ms> stop", "<ms> continue" (the operator's commands; continue starts the stopped
@@ -328,6 +328,14 @@ int main(int argc, char **argv)
                             .arg(TiempoAMs(coche->TotalTiempo))
                             .arg(TiempoAMs(coche->TiempoMejor))
                             .arg(coche->Finalizado ? 1 : 0)
+                     << '\n';
+        for (const TCoche *e : c.S.Config.CochesTQ)
+            Salida() << QStringLiteral("tq driver=%1 laps=%2 total=%3 best=%4 mark=%5")
+                            .arg(e->IdPiloto)
+                            .arg(e->Vueltas)
+                            .arg(TiempoAMs(e->TotalTiempo))
+                            .arg(TiempoAMs(e->TiempoMejor))
+                            .arg(e->Marca)
                      << '\n';
         Salida().flush();
         return 0;
