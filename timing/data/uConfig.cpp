@@ -392,6 +392,19 @@ void TConfiguracion::AgregarATQ(TCoche *coche)
     CochesTQ.append(entrada);
 }
 
+void TConfiguracion::SoltarFilaTQ(const TFilaCoche *fila)
+{
+    for (TCoche *entrada : CochesTQ)
+        if (entrada->ItemLista == fila)
+            entrada->ItemLista = nullptr;
+}
+
+void TConfiguracion::SoltarFilasTQ()
+{
+    for (TCoche *entrada : CochesTQ)
+        entrada->ItemLista = nullptr;
+}
+
 QStringList TConfiguracion::LineasFicheroCarrera() const
 {
     if (EsGestor())

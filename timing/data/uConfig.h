@@ -111,6 +111,9 @@ public:
     void AgregarATQ(TCoche *coche);
     void LeerLineaTQ(const QString &valor);
     void MarcarCochesTQ();
+    // A TopQ entry shows its driver's car row: whoever frees car rows tells the entries first, one row or all.
+    void SoltarFilaTQ(const TFilaCoche *fila);
+    void SoltarFilasTQ();
 
     // The database side. Each write is one transaction: a failure leaves the stored run as it was and throws
     // EResultadosNoGuardados naming the car whose row failed.

@@ -269,6 +269,7 @@ void RaceDisplays::FilasCambiadas(const TListaCoches &coches)
 
 TFilasCarrera::~TFilasCarrera()
 {
+    c_.S.Config.SoltarFilasTQ();
     for (const auto &f : filas_)
         if (f->Coche && f->Coche->ItemLista == f.get())
             f->Coche->ItemLista = nullptr;
@@ -349,6 +350,7 @@ void TFilasCarrera::EliminarCocheLista(TCoche *coche)
         if ((*it)->Coche == coche) {
             if (coche->ItemLista == it->get())
                 coche->ItemLista = nullptr;
+            c_.S.Config.SoltarFilaTQ(it->get());
             filas_.erase(it);
             ++bajas_;
             break;
@@ -365,6 +367,7 @@ void TFilasCarrera::MarcarFilaCoche(TCoche *coche, bool marca)
 
 void TFilasCarrera::VaciarListaCoches()
 {
+    c_.S.Config.SoltarFilasTQ();
     for (const auto &f : filas_)
         if (f->Coche && f->Coche->ItemLista == f.get())
             f->Coche->ItemLista = nullptr;

@@ -308,3 +308,70 @@ INSTANTIATE_TEST_SUITE_P(Casos, ParadoTopQ,
                                            CasoParado{"best lap: untouched", 1, 6, 40, 5, "x"}));
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The car rows an entry shows, as the rows are freed.
+
+// Reads every entry as the monitor's TopQ panel paints it: the stopped colour and the row's texts.
+struct PantallasQueLeen : PantallasTopQ {
+    QStringList leidos;
+    void MostrarTop10(const TListaCoches &topQ) override
+    {
+        PantallasTopQ::MostrarTop10(topQ);
+        leidos.clear();
+        for (const TCoche *e : topQ)
+            leidos << (e->ItemLista ? e->ItemLista->Texto(ColumnaCoche::Vueltas) : QString::number(e->Vueltas)) +
+                          (!e->Finalizado && e->Parado() ? QStringLiteral(" parado") : QString());
+    }
+};
+
+struct CasoFilas {
+    const char *nombre;
+    // What frees rows once the race is over.
+    void (*liberar)(TCarrera &c);
+};
+
+void PrintTo(const CasoFilas &k, std::ostream *os) { *os << k.nombre; }
+
+class FilasTopQ : public TopQ, public ::testing::WithParamInterface<CasoFilas> {
+protected:
+    FilasTopQ() { c->S.Pantallas = &lectora; }
+    PantallasQueLeen lectora;
+};
+
+// A race of the timing program's own gives its drivers TopQ entries that show their car rows. Then the session goes
+// on (a practice, a car deleted, the definition shown again) and the options are applied: the TopQ list is shown.
+TEST_P(FilasTopQ, AnEntryNeverShowsAFreedRow)
+{
+    Coche(1, QStringLiteral("T1"), QStringLiteral("Ana"));
+    Coche(2, QStringLiteral("T2"), QStringLiteral("Bea"));
+    Empezar(false, S(600));
+    for (const std::int64_t ms : {1000, 1500, 31000, 32500})
+        Paso(ms % 1000 ? QStringLiteral("T2") : QStringLiteral("T1"), ms);
+    ASSERT_EQ(Pilotos().size(), 2);
+    ASSERT_NE(c->S.Config.CochesTQ[0]->ItemLista, nullptr) << "the entry shows its car's row";
+    c->Preparacion.IniciarDetenerCarrera(false);
+    ASSERT_FALSE(c->S.CarreraIniciada());
+    GetParam().liberar(*c);
+    QList<const TFilaCoche *> vivas;
+    for (const TCoche *coche : c->S.Config.Coches)
+        vivas << coche->ItemLista;
+    for (const TCoche *e : c->S.Config.CochesTQ)
+        EXPECT_TRUE(!e->ItemLista || vivas.contains(e->ItemLista)) << GetParam().nombre << ": driver " << e->IdPiloto;
+    c->Clasificacion.ActualizarTopQ();
+    EXPECT_EQ(lectora.leidos.size(), 2) << "the race's results stay in the list";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FilasTopQ,
+    ::testing::Values(CasoFilas{"a car deleted in the practice after the race",
+                                [](TCarrera &c) {
+                                    c.Preparacion.PrepararCarrera(true, false, false);
+                                    TCoche *coche = c.S.Config.Coches[0];
+                                    c.Procesador.EliminarCoche(*coche);
+                                    delete coche;
+                                }},
+                      CasoFilas{"the car rows made again", [](TCarrera &c) {
+                                    c.Filas.VaciarListaCoches();
+                                    c.Filas.AgregarCoches();
+                                }}));
