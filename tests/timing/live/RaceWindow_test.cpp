@@ -2693,3 +2693,46 @@ TEST_F(RaceWindow, ClosingTakesTheLapListDownBeforeTheRace)
     EXPECT_TRUE(carreraViva);
     EXPECT_EQ(FrmMain, nullptr);
 }
+
+// The drivers of a race of the program's own get TopQ entries that show their car rows. A practice follows, a car
+// is deleted in it, and the options are accepted with the monitor open: the monitor paints its TopQ list again,
+// without the deleted car's row.
+TEST_F(RaceWindow, TheMonitorsTopQListOutlivesACarDeletedAfterTheRace)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\nmin_lap_time: 0\r\nduration: 600\r\n"
+                                    "car: 1 -1 11 0 Ana\r\ncar: 2 -1 22 0 Bea\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(ArrancarCarrera(programa));
+    FrmMain->BtnVistaMonitor->trigger();
+    ASSERT_TRUE(FrmMain->FrmMonitor()->isVisible());
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    ASSERT_TRUE(IniciarCarrera(dialogos));
+    for (int i = 0; i < 2; ++i) {
+        Tecla(Qt::Key_F1);
+        Tecla(Qt::Key_F2);
+    }
+    const TListaCoches &topQ = FrmMain->Configuracion().CochesTQ;
+    ASSERT_EQ(topQ.size(), 2);
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
+    ASSERT_FALSE(FrmMain->CarreraIniciada());
+
+    dialogos.Click(QStringLiteral("BtnIniciar"));
+    FrmMain->BtnEntrenar->trigger();
+    ASSERT_TRUE(EsperarReloj());
+    FrmMain->SeleccionarCocheBuscado(0);
+    prompt.answer(platform::Button::Yes);
+    FrmMain->Eliminar1Click();
+    ASSERT_EQ(FrmMain->Configuracion().Coches.size(), 1);
+
+    ASSERT_TRUE(FrmOpciones->Aceptar());
+    EXPECT_TRUE(WaitUntil([] { return !FrmMain->FrmMonitor()->TopPendiente(); }));
+    EXPECT_TRUE(FrmMain->FrmMonitor()->TopVisible());
+    ASSERT_EQ(topQ.size(), 2) << "the race's results stay";
+    const TCoche *bea = FrmMain->Configuracion().Coches[0];
+    for (const TCoche *e : topQ)
+        EXPECT_TRUE(!e->ItemLista || e->ItemLista == bea->ItemLista) << e->Nombre.toStdString();
+    prompt.answer(platform::Button::Yes);
+    FrmMain->BtnInicio->trigger();
+}
