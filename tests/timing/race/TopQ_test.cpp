@@ -19,6 +19,8 @@ struct PantallasTopQ : Pantallas {
         lista = &topQ;
     }
     void IniciarPaginacionMonitor() override { ++paginacion; }
+    int entreno = 0;  // refreshes of the practice top list
+    void ActualizarTopQEntreno() override { ++entreno; }
 };
 
 // A stored TopQ result: laps, total and best (seconds), the mark of its line.
@@ -35,7 +37,8 @@ protected:
 
     static QString Tiempo(double segundos)
     {
-        return QTime::fromMSecsSinceStartOfDay(int(std::lround(segundos * 1000))).toString(QStringLiteral("hh:mm:ss.zzz"));
+        const QTime t = QTime::fromMSecsSinceStartOfDay(int(std::lround(segundos * 1000)));
+        return t.toString(QStringLiteral("hh:mm:ss.zzz"));
     }
     // A TopQ line of the race file for the driver `idPiloto`; the drivers racing here are marked as the reader
     // marks them.
@@ -108,6 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCierre{"laps: same laps in more time keep the stored", 0, {3, 80, 24, "Q"}, 3, 80000, 24000, "Q"},
         CasoCierre{"best lap: an older best keeps its laps and mark", 1, {2, 60, 24, "Q"}, 2, 60000, 24000, "Q"},
         CasoCierre{"best lap: a best improved here keeps its R", 1, {10, 300, 26, "Q"}, 10, 300000, 25000, "R"}));
+
+// A practice keeps the TopQ list as it is; each personal best refreshes the practice top list.
+TEST_F(TopQ, APracticeLeavesTheTopQListAlone)
+{
+    Coche(1, QStringLiteral("T1"), QStringLiteral("Ana"));
+    TCoche *e = Entrada(101, {2, 60, 24, "Q"});
+    c->S.FicheroCarrera = carpeta.file(QStringLiteral("sin-fichero"));
+    c->Preparacion.PrepararCarrera(true, false, false);
+    Segundo();
+    ASSERT_TRUE(c->S.CarreraIniciada());
+    for (const std::int64_t ms : {1000, 31000, 56000, 86000})
+        Paso(QStringLiteral("T1"), ms);
+    EXPECT_EQ(top.entreno, 2) << "bests of 30 and 25 s";
+    c->Preparacion.IniciarDetenerCarrera(false);
+    ASSERT_FALSE(c->S.CarreraIniciada());
+    EXPECT_FALSE(registro.Contiene(QStringLiteral("6|End of race: compute TopQ")));
+    EXPECT_EQ(c->S.Config.CochesTQ.size(), 1);
+    EXPECT_EQ(e->Vueltas, 2);
+    EXPECT_EQ(Ms(e->TiempoMejor), 24000);
+    EXPECT_EQ(e->Marca, QStringLiteral("Q"));
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // After a passing.
