@@ -12,6 +12,11 @@ TAnchosConsola AnchosVistaConsola(int anchoMonitor)
     return a;
 }
 
+int AnchoLapLogVistaConsola(int anchoConsola, int anchoSplitter)
+{
+    return std::max(0, anchoConsola - int(anchoConsola * 0.6) - anchoSplitter);
+}
+
 int AnchoLogAcoplado(int anchoConsola, int anchoLapLog, int anchoSplitter)
 {
     return anchoConsola - std::min(anchoLapLog, AnchoMaximoLapLogAcoplado) - anchoSplitter;

@@ -12,6 +12,9 @@ struct TAnchosConsola {
 // The standard console layout on a monitor of that width: console 0.6 of it, log 0.6 of the console.
 TAnchosConsola AnchosVistaConsola(int anchoMonitor);
 
+// The lap log's width in that layout: what the console leaves beside the log.
+int AnchoLapLogVistaConsola(int anchoConsola, int anchoSplitter);
+
 inline constexpr int AnchoMaximoLapLogAcoplado = 354;
 // The log panel's width beside a docked lap log that asks for `anchoLapLog`.
 int AnchoLogAcoplado(int anchoConsola, int anchoLapLog, int anchoSplitter);

@@ -93,12 +93,21 @@ void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni)
 {
     if (ficheroIni.isEmpty())
         return;
-    const platform::IniFile ini(ficheroIni);
     // The panels may not be laid out yet: widths are taken against the window's width.
     const int total = std::max(width(), TntSplitter1->width());
-    const QList<int> log = Splitter2->sizes();
-    const int consola = ini.readInteger(SeccionConfiguracion, ClaveAnchoConsola, AnchosVistaConsola(total).consola);
-    const int lapLog = ini.readInteger(SeccionConfiguracion, ClaveAnchoLapLog, log.value(1));
+    int consola = AnchosVistaConsola(total).consola;
+    int lapLog = 0;
+    // -resetView: the standard layout, whatever the file holds.
+    if (!RestablecerVista) {
+        const platform::IniFile ini(ficheroIni);
+        consola = ini.readInteger(SeccionConfiguracion, ClaveAnchoConsola, consola);
+        lapLog = ini.readInteger(SeccionConfiguracion, ClaveAnchoLapLog, 0);
+        if (consola <= 0)
+            consola = AnchosVistaConsola(total).consola;
+    }
+    // A width of 0 is that of a lap log never laid out (older files hold it): the standard one.
+    if (lapLog <= 0)
+        lapLog = AnchoLapLogVistaConsola(consola, Splitter2->handleWidth());
     TntSplitter1->setSizes({consola, std::max(1, total - consola)});
     // Called before the window is first shown: a docked lap log is "not hidden", not yet "visible".
     if (!PanelLapLog->isHidden())

@@ -14,6 +14,9 @@ TEST(ConsoleLayout, ResetViewSplitsTheMonitor)
     const TAnchosConsola b = AnchosVistaConsola(1366);
     EXPECT_EQ(b.consola, 819);
     EXPECT_EQ(b.log, 491);
+    // The lap log takes what the log leaves of the console.
+    EXPECT_EQ(AnchoLapLogVistaConsola(1152, 4), 1152 - 691 - 4);
+    EXPECT_EQ(AnchoLapLogVistaConsola(3, 4), 0);
 }
 
 TEST(ConsoleLayout, DockedLapLogTakesAtMost354Pixels)
