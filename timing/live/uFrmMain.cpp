@@ -357,7 +357,7 @@ void TFrmMain::TimerStartupTimer()
     else
         ConfigurarGeometria();
     if (FrmOpciones) {
-        CargarAnchoPaneles(FicheroIni);
+        CargarVentanasAcopladas(FicheroIni);
         if (!ArrancarMinimizado)
             show();
         raise();
@@ -422,7 +422,7 @@ void TFrmMain::closeEvent(QCloseEvent *e)
     if (GuardarAlCerrar && FrmOpciones) {
         try {
             FrmOpciones->GuardarConfiguracion(FicheroIni);
-            GuardarAnchoPaneles(FicheroIni);
+            GuardarVentanasAcopladas(FicheroIni);
             if (FrmListaVueltas)
                 FrmListaVueltas->GuardarConfiguracion(FicheroIni);
         } catch (const std::exception &ex) {

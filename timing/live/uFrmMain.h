@@ -310,12 +310,17 @@ public:
     // Layout, colours and language (uFrmMainLayout.cpp).
     void ConfigurarGeometria();
     void RestablecerVistaConsola();
-    void CargarAnchoPaneles(const QString &ficheroIni);
+    // The lap log's own layout, then the panel widths (a docked lap log the user dragged shut stays shut).
+    void CargarVentanasAcopladas(const QString &ficheroIni);
+    void GuardarVentanasAcopladas(const QString &ficheroIni);
+    void CargarAnchoPaneles(const QString &ficheroIni, bool lapLogAbierto = true);
     void GuardarAnchoPaneles(const QString &ficheroIni);
     void AlternarPanelConsola();
     void DesacoplarLapLog();
     void AcoplarLapLog(int ancho);
     void AjustarPanelesLog(int anchoLapLog);
+    // Docked and not dragged shut.
+    bool LapLogAbierto() const;
     void AplicarColores();
     const TEsquemaColores &Esquema() const { return esquema_; }
     void AlternarModoNocturno(bool nocturno);

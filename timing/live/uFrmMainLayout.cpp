@@ -15,6 +15,9 @@
 #include "uKolvar.h"
 #include "uLVLog.h"
 #include "WidgetTranslation.h"
+#include "Exception.h"
+#include "RoutineLine.h"
+#include "LapLog.h"
 #include "uOpciones.h"
 
 #include <QAction>
@@ -89,7 +92,32 @@ void TFrmMain::RestablecerVistaConsola()
     Splitter2->setSizes({a.log, std::max(0, a.consola - a.log - Splitter2->handleWidth())});
 }
 
-void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni)
+void TFrmMain::CargarVentanasAcopladas(const QString &ficheroIni)
+{
+    if (ficheroIni.isEmpty())
+        return;
+    bool abierto = true;
+    if (FrmLapLog) {
+        try {
+            abierto = FrmLapLog->CargarConfiguracion(ficheroIni);
+        } catch (const std::exception &e) {
+            EscribirLog(platform::RoutineLine("TFrmLapLog.CargarConfiguracion", platform::ExceptionText(e)), 4);
+        }
+    }
+    // -resetView opens it again.
+    CargarAnchoPaneles(ficheroIni, abierto || RestablecerVista);
+}
+
+void TFrmMain::GuardarVentanasAcopladas(const QString &ficheroIni)
+{
+    GuardarAnchoPaneles(ficheroIni);
+    if (FrmLapLog && !ficheroIni.isEmpty())
+        FrmLapLog->GuardarConfiguracion(ficheroIni, !FrmLapLog->Acoplada() || LapLogAbierto());
+}
+
+bool TFrmMain::LapLogAbierto() const { return !PanelLapLog->isHidden() && Splitter2->sizes().value(1) > 0; }
+
+void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni, bool lapLogAbierto)
 {
     if (ficheroIni.isEmpty())
         return;
@@ -108,19 +136,30 @@ void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni)
     // A width of 0 is that of a lap log never laid out (older files hold it): the standard one.
     if (lapLog <= 0)
         lapLog = AnchoLapLogVistaConsola(consola, Splitter2->handleWidth());
+    if (FrmLapLog)
+        FrmLapLog->AsignarAnchoAcoplada(lapLog);
     TntSplitter1->setSizes({consola, std::max(1, total - consola)});
     // Called before the window is first shown: a docked lap log is "not hidden", not yet "visible".
-    if (!PanelLapLog->isHidden())
+    if (PanelLapLog->isHidden())
+        return;
+    if (lapLogAbierto)
         Splitter2->setSizes({std::max(0, consola - lapLog - Splitter2->handleWidth()), lapLog});
+    else
+        Splitter2->setSizes({consola, 0});
 }
 
 void TFrmMain::GuardarAnchoPaneles(const QString &ficheroIni)
 {
     if (arrancando_ || ficheroIni.isEmpty() || ModoConsola)
         return;
+    // A floating or shut lap log keeps the width it had docked.
+    const int lapLog = PanelLapLog->isVisible() ? Splitter2->sizes().value(1) : 0;
+    if (FrmLapLog)
+        FrmLapLog->AsignarAnchoAcoplada(lapLog);
     platform::IniFile ini(ficheroIni);
     ini.writeInteger(SeccionConfiguracion, ClaveAnchoConsola, TntSplitter1->sizes().value(0));
-    ini.writeInteger(SeccionConfiguracion, ClaveAnchoLapLog, PanelLapLog->isVisible() ? Splitter2->sizes().value(1) : 0);
+    ini.writeInteger(SeccionConfiguracion, ClaveAnchoLapLog,
+                     lapLog > 0 || !FrmLapLog ? lapLog : FrmLapLog->AnchoAcoplada());
 }
 
 void TFrmMain::AlternarPanelConsola() { PanelVentanasConsola->setVisible(PanelVentanasConsola->isHidden()); }

@@ -115,3 +115,85 @@ TEST_F(DockableWindows, TheLapLogShowsBesideTheLogWithANewSettingsFile)
                   ancho);
     }
 }
+
+// A floating lap log and position chart come back after a close and a new start where the user left them, with
+// their font sizes and the lap log's column widths; the replay keeps its marker font. Closed, the floating windows
+// dock again, the chart into its tab.
+TEST_F(DockableWindows, FloatingLapLogAndChartComeBackWhereTheyWere)
+{
+    Ini();
+    ASSERT_TRUE(Arrancar());
+    TFrmLapLog *log = FrmMain->FrmLapLog;
+    log->Acoplar(false);
+    EXPECT_FALSE(PanelLapLog()->isVisible());
+    log->move(140, 90);
+    log->resize(330, 250);
+    QFont letra = log->Lista()->font();
+    letra.setPointSize(13);
+    log->Lista()->setFont(letra);
+    log->Lista()->setColumnWidth(0, 205);
+    log->Lista()->setColumnWidth(1, 57);
+    TFrmPositionChart *grafica = Grafica();
+    grafica->ChkAcoplada->trigger();
+    EXPECT_TRUE(grafica->isWindow());
+    EXPECT_FALSE(Pestanas()->isTabVisible(TFrmListaVueltas::PagGrafica));
+    grafica->move(300, 120);
+    grafica->resize(420, 300);
+    grafica->AsignarTamanoFuente(15);
+    Replay().SetFontSize(17);
+    Cerrar();
+
+    ASSERT_TRUE(Arrancar());
+    log = FrmMain->FrmLapLog;
+    EXPECT_FALSE(log->Acoplada());
+    EXPECT_TRUE(log->isWindow());
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_EQ(log->pos(), QPoint(140, 90));
+    EXPECT_EQ(log->size(), QSize(330, 250));
+    EXPECT_FALSE(PanelLapLog()->isVisible()) << "the log fills the console";
+    EXPECT_EQ(log->Lista()->font().pointSize(), 13);
+    EXPECT_EQ(log->Lista()->columnWidth(0), 205);
+    EXPECT_EQ(log->Lista()->columnWidth(1), 57);
+    grafica = Grafica();
+    EXPECT_FALSE(grafica->Acoplada());
+    EXPECT_TRUE(grafica->isWindow());
+    EXPECT_TRUE(grafica->isVisible());
+    EXPECT_FALSE(grafica->ChkAcoplada->isChecked());
+    EXPECT_FALSE(Pestanas()->isTabVisible(TFrmListaVueltas::PagGrafica));
+    EXPECT_EQ(grafica->pos(), QPoint(300, 120));
+    EXPECT_EQ(grafica->size(), QSize(420, 300));
+    EXPECT_EQ(grafica->TamanoFuente(), 15);
+    EXPECT_EQ(Replay().FontSize(), 17);
+
+    log->close();
+    EXPECT_TRUE(log->Acoplada());
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_GT(SplitterLog()->sizes().value(1), 0);
+    grafica->close();
+    EXPECT_TRUE(grafica->Acoplada());
+    EXPECT_FALSE(grafica->isWindow());
+    EXPECT_TRUE(Pestanas()->isTabVisible(TFrmListaVueltas::PagGrafica));
+}
+
+// A docked lap log the user dragged shut stays shut after a new start, and the log keeps the console; -resetView
+// opens it again at the standard width.
+TEST_F(DockableWindows, ALapLogDraggedShutStaysShut)
+{
+    Ini();
+    ASSERT_TRUE(Arrancar());
+    const QList<int> abierto = SplitterLog()->sizes();
+    ASSERT_GT(abierto.value(1), 0);
+    SplitterLog()->setSizes({abierto.value(0) + abierto.value(1), 0});
+    ASSERT_EQ(SplitterLog()->sizes().value(1), 0);
+    Cerrar();
+
+    ASSERT_TRUE(Arrancar());
+    EXPECT_TRUE(FrmMain->FrmLapLog->Acoplada());
+    EXPECT_EQ(SplitterLog()->sizes().value(1), 0);
+    EXPECT_GT(SplitterLog()->sizes().value(0), 0);
+    Cerrar();
+
+    ASSERT_TRUE(Arrancar({QStringLiteral("-resetView")}));
+    EXPECT_TRUE(PanelLapLog()->isVisible());
+    EXPECT_GE(SplitterLog()->sizes().value(1), FrmMain->FrmLapLog->Lista()->columnWidth(0));
+}

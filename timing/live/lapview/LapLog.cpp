@@ -1,9 +1,11 @@
 #include "LapLog.h"
 
+#include "IniFile.h"
 #include "Translate.h"
 #include "LapViewText.h"
 #include "uCoche.h"
 #include "uGlobal.h"
+#include "uKolvar.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -166,10 +168,41 @@ void TFrmLapLog::Acoplar(bool acoplada)
         return;
     acoplada_ = acoplada;
     if (!acoplada)
-        anchoAcoplada_ = width();
+        AsignarAnchoAcoplada(width());
     AcoplarVentana(this, anfitrion_, acoplada, true);
     if (OnAcoplar)
         OnAcoplar(acoplada, anchoAcoplada_);
+}
+
+void TFrmLapLog::AsignarAnchoAcoplada(int ancho)
+{
+    if (ancho > 0)
+        anchoAcoplada_ = ancho;
+}
+
+bool TFrmLapLog::CargarConfiguracion(const QString &ini)
+{
+    bool acoplada = true;
+    bool abierta = true;
+    int fuente = LVLapLog->font().pointSize();
+    LeerVentanaAcoplable(ini, Seccion, this, [this](bool a) { Acoplar(a); }, acoplada, fuente, abierta);
+    QFont f = LVLapLog->font();
+    f.setPointSize(std::max(1, fuente));
+    LVLapLog->setFont(f);
+    LeerAnchosColumnas(ini, Seccion, LVLapLog);
+    RefrescarListView(LVLapLog);
+    return abierta;
+}
+
+void TFrmLapLog::GuardarConfiguracion(const QString &ini, bool abierta) const
+{
+    if (EnArranque)
+        return;
+    GrabarPosicionVentana(ini, Seccion, acoplada_, this, false, LVLapLog->font().pointSize());
+    // Docked, it is shown in its panel even when the user dragged the panel shut.
+    if (acoplada_)
+        platform::IniFile(ini).writeBool(Seccion, QStringLiteral("Visible"), abierta);
+    GrabarAnchosColumnas(ini, Seccion, LVLapLog);
 }
 
 void TFrmLapLog::closeEvent(QCloseEvent *event)

@@ -63,6 +63,16 @@ public:
     void Limpiar();
     void Acoplar(bool acoplada);
     bool Acoplada() const { return acoplada_; }
+    // The width it takes docked (kept while it floats).
+    int AnchoAcoplada() const { return anchoAcoplada_; }
+    void AsignarAnchoAcoplada(int ancho);
+
+    static inline const QString Seccion = QStringLiteral("FORM_LAP_LOG");
+    // Section FORM_LAP_LOG: docked or floating with its place and size, the list's font size and column widths.
+    // `abierta` is whether the user left it open; the loader gives back what the file says (a docked lap log
+    // dragged shut is closed).
+    bool CargarConfiguracion(const QString &ini);
+    void GuardarConfiguracion(const QString &ini, bool abierta) const;
     // With every pass added so far.
     LapLogModel &Modelo()
     {

@@ -1,6 +1,8 @@
 #include "LapViewText.h"
 
+#include "IniFile.h"
 #include "Translate.h"
+#include "uGlobal.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -58,6 +60,21 @@ void AcoplarVentana(QWidget *ventana, QWidget *anfitrion, bool acoplada, bool en
         ventana->show();
         ventana->raise();
     }
+}
+
+void LeerVentanaAcoplable(const QString &ini, const QString &seccion, QWidget *ventana,
+                          const std::function<void(bool)> &acoplar, bool &acoplada, int &fuente, bool &visible)
+{
+    {
+        const platform::IniFile f(ini);
+        acoplada = f.readBool(seccion, QStringLiteral("Acoplada"), acoplada);
+        visible = f.readBool(seccion, QStringLiteral("Visible"), visible);
+    }
+    // A place is a window's: the window floats before it takes one.
+    acoplar(acoplada);
+    bool autoScroll = false;
+    LeerPosicionVentana(ini, seccion, acoplada, ventana, autoScroll, fuente, visible);
+    ventana->show();
 }
 
 }  // namespace timing

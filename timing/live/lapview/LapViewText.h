@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -23,5 +25,11 @@ void ColoresDeBoton(QWidget *franja);
 
 // Docks a window into its host (filling the host's layout) or lets it float as a window of its own.
 void AcoplarVentana(QWidget *ventana, QWidget *anfitrion, bool acoplada, bool encima = false);
+
+// A dockable window's layout from its section of the settings file: docked or floating first (`acoplar`), then the
+// place and size of a floating window. `acoplada`, `fuente` and `visible` go in as defaults and come back as read.
+// The window is shown either way: docked, it lives in its host; floating, closing it docks it.
+void LeerVentanaAcoplable(const QString &ini, const QString &seccion, QWidget *ventana,
+                          const std::function<void(bool)> &acoplar, bool &acoplada, int &fuente, bool &visible);
 
 }  // namespace timing

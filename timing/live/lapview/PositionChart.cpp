@@ -1,7 +1,9 @@
 #include "PositionChart.h"
 
+#include "IniFile.h"
 #include "LapViewText.h"
 #include "Translate.h"
+#include "uGlobal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -267,6 +269,25 @@ void TFrmPositionChart::Acoplar(bool acoplada)
     acoplada_ = acoplada;
     ChkAcoplada->setChecked(acoplada);
     AcoplarVentana(this, anfitrion_, acoplada);
+    if (MostrarPestana)
+        MostrarPestana(acoplada);
+}
+
+void TFrmPositionChart::CargarConfiguracion(const QString &ini)
+{
+    bool acoplada = true;
+    bool visible = false;
+    int fuente = tamanoFuente_;
+    LeerVentanaAcoplable(ini, Seccion, this, [this](bool a) { Acoplar(a); }, acoplada, fuente, visible);
+    if (platform::IniFile(ini).valueExists(Seccion, QStringLiteral("FontSize")))
+        tamanoFuente_ = std::max(0, fuente);
+    if (!rejilla_.ListaCoches().isEmpty())
+        Dibujar(true);
+}
+
+void TFrmPositionChart::GuardarConfiguracion(const QString &ini) const
+{
+    GrabarPosicionVentana(ini, Seccion, acoplada_, this, false, tamanoFuente_);
 }
 
 bool TFrmPositionChart::GuardarJPEG(const QString &fichero, QRgb fondo)

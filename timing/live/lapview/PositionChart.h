@@ -62,6 +62,13 @@ public:
     void Reiniciar();
     void Acoplar(bool acoplada);
     bool Acoplada() const { return acoplada_; }
+    // Its tab shows while it is docked.
+    std::function<void(bool acoplada)> MostrarPestana;
+    static inline const QString Seccion = QStringLiteral("FORM_POSITION_CHART");
+    // Section FORM_POSITION_CHART: docked or floating with its place and size, and the font size (a file
+    // without one leaves the size automatic).
+    void CargarConfiguracion(const QString &ini);
+    void GuardarConfiguracion(const QString &ini) const;
     bool GuardarJPEG(const QString &fichero, QRgb fondo);
     void CopiarAlPortapapeles();
     void AumentarFuente();

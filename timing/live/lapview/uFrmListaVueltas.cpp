@@ -84,8 +84,7 @@ TFrmListaVueltas::TFrmListaVueltas(LapViewHost &host, TListaVueltas &vueltas, QW
     grafica_ = new TFrmPositionChart(*rejilla_, host_, Pagina(PagGrafica));
     PageControl1->setTabVisible(PagGrafica, true);
     grafica_->Reiniciar();
-    connect(grafica_->ChkAcoplada, &QAction::triggered, this,
-            [this] { PageControl1->setTabVisible(PagGrafica, grafica_->Acoplada()); });
+    grafica_->MostrarPestana = [this](bool acoplada) { PageControl1->setTabVisible(PagGrafica, acoplada); };
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == PagGrafica)
             RefrescarGrafica();

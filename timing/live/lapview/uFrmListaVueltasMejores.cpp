@@ -4,12 +4,16 @@
 #include "uFrmListaVueltas.h"
 
 #include "BestTimesRecompute.h"
+#include "Exception.h"
 #include "IniFile.h"
 #include "LapViewText.h"
 #include "Translate.h"
 #include "uClases.h"
 #include "uFrmBestPractices.h"
 #include "ufrmBestLaps.h"
+#include "ReplayControls.h"
+#include "uLapSimulator.h"
+#include "uTrackSimulator.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
 
@@ -30,6 +34,9 @@ namespace timing {
 namespace {
 
 const char *const SeccionVista = "VISTA_VUELTAS";
+// The replay's marker font; the rest of the section is the options window's.
+const QString SeccionSondrevo = QStringLiteral("SONDREVO");
+const QString ClaveFuenteSondrevo = QStringLiteral("FontSize");
 
 using platform::N_;
 
@@ -362,6 +369,12 @@ void TFrmListaVueltas::CargarConfiguracion(const QString &ini)
 {
     const platform::IniFile f(ini);
     const QString s = QString::fromLatin1(SeccionVista);
+    try {
+        repeticion_->Simulador().Path().Simulator().SetFontSize(
+            f.readInteger(SeccionSondrevo, ClaveFuenteSondrevo, repeticion_->Simulador().Path().Simulator().FontSize()));
+    } catch (const std::exception &e) {
+        host_.Log(QStringLiteral("VISTA_VUELTAS.Tracksimulator set font size Exception. ") + platform::ExceptionText(e), 6);
+    }
     switch (ReferenciaDesdeAjuste(f.readInteger(s, QStringLiteral("ClasificacionVueltas"), 0))) {
     case RefMinCircuito: rbCircuito->setChecked(true); break;
     case RefMejorPiloto: rbMejorPiloto->setChecked(true); break;
@@ -401,6 +414,7 @@ void TFrmListaVueltas::CargarConfiguracion(const QString &ini)
         AplicarAnchosColumnas(a, bestPractices_->Lista);
     bestLaps_->CargarConfiguracion(ini);
     bestPractices_->CargarConfiguracion(ini);
+    grafica_->CargarConfiguracion(ini);
 }
 
 void TFrmListaVueltas::GuardarConfiguracion(const QString &ini) const
@@ -419,11 +433,13 @@ void TFrmListaVueltas::GuardarConfiguracion(const QString &ini) const
         f.writeString(s, QStringLiteral("PeriodoResultadosHasta"), Periodo.hasta.toString(Qt::ISODate));
         f.writeString(s, QStringLiteral("FechaBorradoResultados"),
                       Periodo.borrado.isValid() ? Periodo.borrado.toString(Qt::ISODate) : QStringLiteral("0"));
+        f.writeInteger(SeccionSondrevo, ClaveFuenteSondrevo, repeticion_->Simulador().Path().Simulator().FontSize());
         f.writeString(s, QStringLiteral("AnchoBestLaps"), AnchosColumnas(bestLaps_->Lista));
         f.writeString(s, QStringLiteral("AnchoPracticas"), AnchosColumnas(bestPractices_->Lista));
     }
     bestLaps_->GuardarConfiguracion(ini);
     bestPractices_->GuardarConfiguracion(ini);
+    grafica_->GuardarConfiguracion(ini);
 }
 
 }  // namespace timing
