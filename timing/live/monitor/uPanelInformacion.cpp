@@ -270,6 +270,9 @@ void TPanelInformacion::TomarPaso()
     if (!c || (contexto_->RelojEnMarcha() && (c->Finalizado || c->HoraSalida == 0)))
         return;
     contexto_->OlvidarUltimoCoche();
+    // A passing nobody saw (the monitor not shown) gets no frame later.
+    if (SinSitio && SinSitio())
+        return;
     c->Destello = 20;
     animacion_.Arrancar(AnimacionPanel::Paso, 20);
 }
@@ -512,6 +515,9 @@ void TPanelInformacion::PrepararFila(TCoche &c, int r)
         if (c.Destello >= 1 && EfectoPaso != 0) {
             a.destello = EfectoPaso == 1 ? c.Destello : 21 - c.Destello;
             --c.Destello;
+            // The ticks of a fade may have run out while the rows were not painted: it goes on to its end.
+            if (c.Destello > 0)
+                animacion_.Arrancar(AnimacionPanel::Paso, c.Destello);
         }
         if (c.Dorsal != 0 && c.Dorsal == rapida) {
             animacion_.Titular(AnimacionPanel::Rapida, &c, 6);

@@ -43,6 +43,16 @@ protected:
         return coches;
     }
 
+    // Cris, Bea and Ana pass again, in that order, with the window's work between two passings.
+    void PasanLosTres()
+    {
+        Paso(QStringLiteral("C3"), 11000);
+        QCoreApplication::processEvents();
+        Paso(QStringLiteral("B2"), 11500);
+        QCoreApplication::processEvents();
+        Paso(QStringLiteral("A1"), 12000);
+    }
+
     // The colour in the middle of the clock picture's left part, away from its text.
     QColor ColorReloj()
     {
@@ -159,11 +169,7 @@ TEST_F(MonitorEnCarrera, PassingsOfOneFramePaintTheRowsOnceAndEveryCarFlashes)
     };
     for (TCoche *coche : {ana, bea, cris})
         coche->Destello = 0;
-    Paso(QStringLiteral("C3"), 11000);
-    QCoreApplication::processEvents();  // what the window does between two passings
-    Paso(QStringLiteral("B2"), 11500);
-    QCoreApplication::processEvents();
-    Paso(QStringLiteral("A1"), 12000);
+    PasanLosTres();
     EXPECT_EQ(pintadas, 0);
     EXPECT_TRUE(monitor.RepintadoPendiente());
     // The fade steps ask for the next frames: only the first is looked at.
@@ -206,11 +212,7 @@ TEST_F(MonitorEnCarrera, AMonitorNotShownPaintsWhenItIsShownAgain)
         vistaTop();
     };
     monitor.hide();
-    Paso(QStringLiteral("C3"), 11000);
-    QCoreApplication::processEvents();
-    Paso(QStringLiteral("B2"), 11500);
-    QCoreApplication::processEvents();
-    Paso(QStringLiteral("A1"), 12000);
+    PasanLosTres();
     QElapsedTimer reloj;
     reloj.start();
     while (reloj.elapsed() < 5 * platform::SiguienteFrame::IntervaloMs)
@@ -224,6 +226,34 @@ TEST_F(MonitorEnCarrera, AMonitorNotShownPaintsWhenItIsShownAgain)
     EXPECT_EQ(p.CochesPintados(), (QList<TCoche *>{cris, bea, ana}));
     EXPECT_EQ(top.CochesPintados().size(), 3);
     EXPECT_FALSE(monitor.TopPendiente());
+}
+
+// Passings made while the monitor is not shown leave no fading frame on screen once it is shown again: when its
+// animations are over, the rows are those of a panel with no passing to show.
+TEST_F(MonitorEnCarrera, PassingsWhileTheMonitorIsClosedLeaveNoFrameOnceItOpens)
+{
+    const auto [ana, bea, cris] = TresCochesEnCarrera();
+    TPanelInformacion &p = monitor.Clasificacion();
+    const auto quieto = [&] { return !p.AnimacionActiva() && !monitor.RepintadoPendiente() && !monitor.TopPendiente(); };
+    ASSERT_TRUE(testsupport::WaitUntil(quieto));
+    monitor.hide();
+    PasanLosTres();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !p.AnimacionActiva(); }));
+    int pintadas = 0;
+    const std::function<void()> vista = p.Cambiado;
+    p.Cambiado = [&] {
+        ++pintadas;
+        vista();
+    };
+    monitor.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pintadas > 0 && quieto(); }));
+    for (TCoche *coche : {ana, bea, cris})
+        EXPECT_EQ(coche->Destello, 0) << coche->Nombre.toStdString();
+    const QImage mostrada = p.Componer();
+    for (TCoche *coche : {ana, bea, cris})
+        coche->Destello = 0;
+    monitor.Repintar();
+    EXPECT_TRUE(mostrada == p.Componer()) << "a frame is left on the rows";
 }
 
 // The view shows the panel as it is composed, over the whole view and over parts of it that start and end
