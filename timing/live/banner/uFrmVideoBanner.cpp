@@ -22,8 +22,8 @@ TFrmVideoBanner::TFrmVideoBanner(QWidget *parent) : QWidget(parent, Qt::Window |
     setWindowTitle(QStringLiteral("Video ScoreBoard"));
     resize(794, 166);
     const QFont fuente(QStringLiteral("Calibri"), 16);
-    completo_ = std::make_unique<TVideoBanner>(imagen_, reloj_, logo_, fuente);
-    simple_ = std::make_unique<TSimpleVideoBanner>(imagen_, reloj_, logo_, fuente);
+    completo_ = std::make_unique<TVideoBanner>(imagenCompleto_, reloj_, logo_, fuente);
+    simple_ = std::make_unique<TSimpleVideoBanner>(imagenSimple_, reloj_, logo_, fuente);
     for (TBannerBase *b : {static_cast<TBannerBase *>(completo_.get()), static_cast<TBannerBase *>(simple_.get())})
     {
         b->OnCambio = [this, b] {
@@ -101,12 +101,15 @@ TBannerBase &TFrmVideoBanner::Seleccionado()
     return EsCompleto() ? static_cast<TBannerBase &>(*completo_) : static_cast<TBannerBase &>(*simple_);
 }
 
+const QImage &TFrmVideoBanner::Imagen() const { return EsCompleto() ? imagenCompleto_ : imagenSimple_; }
+
 ListaBanner TFrmVideoBanner::Lista() const { return ListaActual ? ListaActual() : ListaBanner(); }
 
 void TFrmVideoBanner::Ajustar()
 {
-    if (size() != imagen_.size() && !imagen_.isNull()) {
-        resize(imagen_.size());
+    const QImage &imagen = Imagen();
+    if (size() != imagen.size() && !imagen.isNull()) {
+        resize(imagen.size());
         if (centrarEn_.isValid())
             CentrarEn(centrarEn_);
     }
@@ -117,7 +120,7 @@ void TFrmVideoBanner::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    p.drawImage(0, 0, imagen_);
+    p.drawImage(0, 0, Imagen());
 }
 
 void TFrmVideoBanner::mousePressEvent(QMouseEvent *event)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The video banner window: a borderless, stay-on-top window holding both banner variants on one image, for
+// The video banner window: a borderless, stay-on-top window showing one of the two banner variants, for
 // capture and overlay on a video of the race. Dragged anywhere with the mouse; its popup menu picks the variant,
 // the font, the lines shown and the number of cars.
 
@@ -31,7 +31,8 @@ public:
     // The variant shown: the full one unless "Completo" is unticked.
     TBannerBase &Seleccionado();
     bool EsCompleto() const;
-    const QImage &Imagen() const { return imagen_; }
+    // The picture shown: the selected variant's.
+    const QImage &Imagen() const;
 
     // The car list now, for redraws the banner starts itself (timer, menu): the host drops cars that left.
     std::function<ListaBanner()> ListaActual;
@@ -89,7 +90,9 @@ private:
     void Ajustar();
     ListaBanner Lista() const;
 
-    QImage imagen_;
+    // Each variant lays out and draws a picture of its own, so that one never draws over the other's.
+    QImage imagenCompleto_;
+    QImage imagenSimple_;
     QImage reloj_;
     QImage logo_;
     std::unique_ptr<TVideoBanner> completo_;

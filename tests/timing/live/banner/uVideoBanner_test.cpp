@@ -1,11 +1,13 @@
 #include "uFrmVideoBanner.h"
 
+#include "IniFile.h"
 #include "KolvarTest.h"
 #include "Translate.h"
 #include "WindowTexts.h"
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -182,3 +184,45 @@ TEST_F(Banner, CentredOnTheGivenWindow)
 }
 
 }  // namespace
+
+// The variant chosen comes back after a restart: the window shows the picture that variant draws, header and size
+// included, not the one the other variant laid out last.
+TEST(BannerSettings, TheChosenVariantComesBackAfterARestart)
+{
+    for (const bool completo : {true, false}) {
+        SCOPED_TRACE(completo ? "full" : "compact");
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("kolvar.ini"));
+        {
+            TFrmVideoBanner antes;
+            antes.show();
+            antes.SetCompleto(completo);
+            platform::IniFile f(ini);
+            antes.GuardarConfiguracion(f);
+        }
+        TFrmVideoBanner despues;
+        bool mostrada = false;
+        despues.CargarConfiguracion(platform::IniFile(ini), [&](bool m) {
+            mostrada = m;
+            despues.setVisible(m);
+        });
+        ASSERT_TRUE(mostrada);
+        EXPECT_EQ(despues.EsCompleto(), completo);
+        const QImage vista = despues.Imagen();
+        despues.Seleccionado().Disponer();
+        EXPECT_TRUE(vista == despues.Imagen()) << "the picture is the other variant's";
+        EXPECT_EQ(despues.size(), despues.Imagen().size());
+    }
+}
+
+// The full variant's switches, set while the compact one is shown, leave the compact picture as it is.
+TEST_F(Banner, SwitchesOfTheFullVariantLeaveTheCompactPictureAlone)
+{
+    ventana.SetCompleto(false);
+    const QImage compacta = ventana.Imagen();
+    for (QAction *a : {ventana.AccionDiferencia, ventana.AccionMejor, ventana.AccionEstimacion, ventana.AccionVertical})
+        a->trigger();
+    EXPECT_TRUE(compacta == ventana.Imagen()) << "the full variant drew over it";
+    EXPECT_EQ(ventana.size(), compacta.size());
+    EXPECT_FALSE(ventana.Completo().MuestraDiff()) << "the switch still reaches the full variant";
+}
