@@ -370,8 +370,8 @@ void TFrmListaVueltas::CargarConfiguracion(const QString &ini)
     const platform::IniFile f(ini);
     const QString s = QString::fromLatin1(SeccionVista);
     try {
-        repeticion_->Simulador().Path().Simulator().SetFontSize(
-            f.readInteger(SeccionSondrevo, ClaveFuenteSondrevo, repeticion_->Simulador().Path().Simulator().FontSize()));
+        TLapSimulator &replay = repeticion_->Simulador().Path().Simulator();
+        replay.SetFontSize(f.readInteger(SeccionSondrevo, ClaveFuenteSondrevo, replay.FontSize()));
     } catch (const std::exception &e) {
         host_.Log(QStringLiteral("VISTA_VUELTAS.Tracksimulator set font size Exception. ") + platform::ExceptionText(e), 6);
     }
