@@ -361,6 +361,8 @@ void TFrmMain::TimerStartupTimer()
         if (!ArrancarMinimizado)
             show();
         raise();
+        if (FrmListaVueltas && !ArrancarMinimizado)
+            FrmListaVueltas->FlotantesAlFrente();
         if (!ArrancarMinimizado && MonitorEnMiPantalla())
             MonitorAlFrente();
     }

@@ -121,8 +121,16 @@ void TFrmMain::CargarAnchoPaneles(const QString &ficheroIni, bool lapLogAbierto)
 {
     if (ficheroIni.isEmpty())
         return;
-    // The panels may not be laid out yet: widths are taken against the window's width.
-    const int total = std::max(width(), TntSplitter1->width());
+    // The panels may not be laid out yet: widths are taken against the window's width, and a window maximised
+    // before it is first shown still has its normal width then.
+    int total = std::max(width(), TntSplitter1->width());
+    if (isMaximized()) {
+        const QScreen *s = QGuiApplication::screenAt(geometry().center());
+        if (!s)
+            s = QGuiApplication::primaryScreen();
+        if (s)
+            total = std::max(total, s->availableGeometry().width());
+    }
     int consola = AnchosVistaConsola(total).consola;
     int lapLog = 0;
     // -resetView: the standard layout, whatever the file holds.

@@ -182,14 +182,16 @@ void TFrmLapLog::AsignarAnchoAcoplada(int ancho)
 
 bool TFrmLapLog::CargarConfiguracion(const QString &ini)
 {
-    bool acoplada = true;
-    bool abierta = true;
-    int fuente = LVLapLog->font().pointSize();
-    LeerVentanaAcoplable(ini, Seccion, this, [this](bool a) { Acoplar(a); }, acoplada, fuente, abierta);
+    // The list takes its font and columns before the window takes its place: a window that changes after it is
+    // placed may be placed again by its contents.
     QFont f = LVLapLog->font();
-    f.setPointSize(std::max(1, fuente));
+    f.setPointSize(std::max(1, platform::IniFile(ini).readInteger(Seccion, QStringLiteral("FontSize"), f.pointSize())));
     LVLapLog->setFont(f);
     LeerAnchosColumnas(ini, Seccion, LVLapLog);
+    bool acoplada = true;
+    bool abierta = true;
+    int fuente = f.pointSize();
+    LeerVentanaAcoplable(ini, Seccion, this, [this](bool a) { Acoplar(a); }, acoplada, fuente, abierta);
     RefrescarListView(LVLapLog);
     return abierta;
 }

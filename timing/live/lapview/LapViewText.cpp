@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QWidget>
+#include <QWindow>
 
 namespace timing {
 
@@ -75,6 +76,10 @@ void LeerVentanaAcoplable(const QString &ini, const QString &seccion, QWidget *v
     bool autoScroll = false;
     LeerPosicionVentana(ini, seccion, acoplada, ventana, autoScroll, fuente, visible);
     ventana->show();
+    // The place stored is the frame's. A window just shown may not know its frame yet, and would put its contents
+    // there: the window system is asked to put the frame there.
+    if (QWindow *w = acoplada ? nullptr : ventana->windowHandle())
+        w->setFramePosition(ventana->pos());
 }
 
 }  // namespace timing

@@ -101,6 +101,8 @@ public:
     QDateTime FechaFinPeriodo() const;
     // The chart redraws unless it is docked and its tab is not the active page.
     void RefrescarGrafica();
+    // Its floating windows over the race window, as they were left (the race window shows after them at start).
+    void FlotantesAlFrente();
     TFrmPositionChart *Grafica() const { return grafica_; }
     // The "Track View" tab: the race replay and its controls.
     ReplayControls &Repeticion() const { return *repeticion_; }

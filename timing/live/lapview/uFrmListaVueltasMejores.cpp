@@ -365,6 +365,14 @@ void TFrmListaVueltas::MostrarTop10(const TListaCoches &coches)
     top10_->Asignar(std::move(filas), std::move(colores));
 }
 
+void TFrmListaVueltas::FlotantesAlFrente()
+{
+    for (QWidget *w : {static_cast<QWidget *>(grafica_), static_cast<QWidget *>(bestLaps_),
+                       static_cast<QWidget *>(bestPractices_)})
+        if (w->isWindow() && w->isVisible())
+            w->raise();
+}
+
 void TFrmListaVueltas::CargarConfiguracion(const QString &ini)
 {
     const platform::IniFile f(ini);
