@@ -131,6 +131,13 @@ void TFrmMain::AsignarDatosCoche(TCoche *destino)
     if (!platform::AskYesNo(manager::FormatW(Tr("¿Asiganr datos de %s a %s?"), {origen->Nombre, destino->Nombre})))
         return;
     TSesionCarrera &s = Sesion();
+    // The driver's car takes the unregistered car's place on the track: whether it runs and whether it finished.
+    // A Le Mans start puts every car on the track at once; otherwise a car is on it from its start pass.
+    const auto enPista = [&s](const TCoche *c) {
+        return s.CarreraIniciada() && (s.LeMans || c->HoraSalida > 0) && !c->Finalizado && !c->EsEquipo;
+    };
+    const int cambioEnPista = int(enPista(origen)) - int(enPista(destino));
+    const int cambioFinalizados = int(origen->Finalizado) - int(destino->Finalizado);
     const QString transponderDestino = destino->Transponder;
     // The driver keeps the transponder it had among its own.
     destino->AgregarTransponder(transponderDestino, QString(), destino->Clase);
@@ -140,6 +147,13 @@ void TFrmMain::AsignarDatosCoche(TCoche *destino)
     }
     // The driver takes over the unregistered car's race and laps.
     destino->Asignar(*origen, true);
+    // What the laps give, which now are the driver's.
+    destino->Desviacion = origen->Desviacion;
+    destino->Consistencia = origen->Consistencia;
+    destino->MediaUltimas = origen->MediaUltimas;
+    destino->Detecciones = origen->Detecciones;
+    destino->Finalizado = origen->Finalizado;
+    destino->TerminoAntes = origen->TerminoAntes;
     destino->TransponderTemporal = !Ajustes.Carrera.RegistrarCambioTranspondersCarreras;
     if (!destino->TransponderTemporal) {
         destino->Transponder = transponderDestino;
@@ -147,6 +161,9 @@ void TFrmMain::AsignarDatosCoche(TCoche *destino)
     }
     EliminarCoche(origen);
     delete origen;
+    if (cambioEnPista != 0)
+        MostrarCochesEnPista(s.CochesEnPista + cambioEnPista);
+    s.CochesFinalizados = std::max(0, s.CochesFinalizados + cambioFinalizados);
     Carrera->Filas.ActualizaCoche(destino, true);
     if (!s.EntrenamientoPorPiloto && s.Config.manager == TConfiguracion::Kolgest)
         gestor_->EnviarActualizacionInscripcion(destino);

@@ -1593,6 +1593,58 @@ TEST_F(RaceWindow, AnUnknownCarGivenToItsDriverTimesEachLapFromItsOwnPassing)
     EXPECT_EQ(filas[1][2], TiempoAMs(ana->TotalTiempo));
 }
 
+TEST_F(RaceWindow, AnUnknownCarGivenToItsDriverHandsOverItsPlaceOnTheTrackAndItsFigures)
+{
+    {
+        ProgramaKolvar alta({}, opciones());
+        ASSERT_TRUE(alta.Arrancar());
+        platform::SqlExec(FrmPilotos->DB(), QStringLiteral("INSERT INTO PILOTO (piloto_id, nombre, transponder) "
+                                                           "VALUES (101, 'Ana', 'T1')"));
+        CerrarPrograma();
+    }
+    // Ana never passes under her own transponder: the unknown car T9 runs her race.
+    for (const char *lemans : {"0", "1"}) {
+        SCOPED_TRACE(lemans);
+        const QString fichero = Carrera(QStringLiteral("manager: KOLVAR\r\ndescription: Asignar\r\nrun: 32\r\n"
+                                                       "min_lap_time: 0\r\nduration: 20 laps\r\nlemans: %1\r\n"
+                                                       "car: 1 101 T1 0 Ana\r\n")
+                                            .arg(QLatin1String(lemans))
+                                            .toUtf8());
+        ProgramaKolvar programa({fichero}, opciones());
+        ASSERT_TRUE(ArrancarCarrera(programa));
+        ScriptedPrompt prompt{platform::Button::Yes};
+        ModalAnswer dialogos;
+        ASSERT_TRUE(IniciarCarrera(dialogos));
+        TSesionCarrera &s = FrmMain->Sesion();
+        TCoche *ana = FrmMain->ListaCoches().value(0);
+        ASSERT_NE(ana, nullptr);
+        TCoche *noRegistrado = nullptr;
+        for (std::int64_t ms : {4000, 11800, 19900, 27500, 35600}) {
+            TCoche *piloto = nullptr;
+            FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), noRegistrado, QStringLiteral("T9"), ms, piloto, 0, 0);
+            s.Config.Coches.BuscarPorTransponder(QStringLiteral("T9"), noRegistrado, piloto);
+            ASSERT_NE(noRegistrado, nullptr);
+        }
+        ASSERT_NE(noRegistrado, ana);
+        const double desviacion = noRegistrado->Desviacion;
+        const double consistencia = noRegistrado->Consistencia;
+        const double mediaUltimas = noRegistrado->MediaUltimas;
+        ASSERT_GT(desviacion, 0);
+        FrmMain->SeleccionarCocheBuscado(FrmMain->ListaCoches().indexOf(noRegistrado));
+        ASSERT_TRUE(FrmMain->PopupMenu1Popup()[std::size_t(EntradaMenuCoches::AsignarPiloto)].visible);
+        ASSERT_EQ(FrmMain->MenuAsignarPiloto->actions().size(), 1);
+        FrmMain->MenuAsignarPiloto->actions()[0]->trigger();
+        ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
+        // Before her next lap: the figures of the laps she took over, and one car on the track, hers.
+        EXPECT_EQ(ana->Desviacion, desviacion);
+        EXPECT_EQ(ana->Consistencia, consistencia);
+        EXPECT_EQ(ana->MediaUltimas, mediaUltimas);
+        EXPECT_EQ(s.CochesEnPista, 1);
+        EXPECT_EQ(s.CochesFinalizados, 0);
+        CerrarPrograma();
+    }
+}
+
 TEST_F(RaceWindow, PracticeSessionsEntryShowsTheSelectedDriversHistory)
 {
     ProgramaKolvar programa({}, opciones());
