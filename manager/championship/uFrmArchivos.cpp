@@ -108,26 +108,28 @@ bool ExportarZip(TDatos &datos, int niveles, const QString &carpeta, const QStri
     }
 }
 
-std::optional<QStringList> ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso)
+std::optional<ImportacionHecha> ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso)
 {
-    std::optional<QStringList> sinOrdenar;
+    std::optional<ImportacionHecha> hecha;
     QString error;
     {
         ProgresoVisible visible(progreso);
         CursorEspera espera;
         bool importado = false;
+        QString copiaAnterior;
         try {
             const CarpetasDatos antes = LeerCarpetasDatos(datos);
-            ImportarArchivo(datos.DB(), datos.Carpeta(), fichero, visible.Aviso());
+            copiaAnterior =
+                ImportarArchivo(datos.DB(), datos.Carpeta(), fichero, visible.Aviso(), datos.CarpetaRecursos());
             importado = true;
             datos.CargarListas();
-            sinOrdenar = OrdenarCarpetas(antes, LeerCarpetasDatos(datos), datos.Carpeta());
+            hecha = ImportacionHecha{OrdenarCarpetas(antes, LeerCarpetasDatos(datos), datos.Carpeta()), copiaAnterior};
         } catch (const ImportacionIncompleta &e) {
             error = platform::ExceptionText(e);
         } catch (const std::exception &e) {
             // With the rows and files in, only what follows them failed.
             if (importado)
-                sinOrdenar = QStringList();
+                hecha = ImportacionHecha{{}, copiaAnterior};
             error = importado ? platform::ExceptionText(e)
                               : platform::Translate("No se ha importado el archivo %1: %2\nLa información actual no ha "
                                                     "cambiado.")
@@ -136,16 +138,19 @@ std::optional<QStringList> ImportarZip(TDatos &datos, const QString &fichero, TF
     }
     if (!error.isEmpty())
         platform::ShowError(error);
-    return sinOrdenar;
+    return hecha;
 }
 
-void MostrarImportacionTerminada(const QString &fichero, const QStringList &carpetasSinOrdenar)
+void MostrarImportacionTerminada(const QString &fichero, const ImportacionHecha &hecha)
 {
     QString texto = platform::Translate("Se ha importado el archivo %1.").arg(fichero);
-    if (!carpetasSinOrdenar.isEmpty())
+    if (!hecha.copiaAnterior.isEmpty())
+        texto += QStringLiteral("\n\n") +
+                 platform::Translate("La base de datos anterior se ha guardado en %1.").arg(hecha.copiaAnterior);
+    if (!hecha.carpetasSinOrdenar.isEmpty())
         texto += QStringLiteral("\n\n") +
                  platform::Translate("Estas carpetas de la información anterior se han dejado como estaban:") +
-                 QStringLiteral("\n") + carpetasSinOrdenar.join(QLatin1Char('\n'));
+                 QStringLiteral("\n") + hecha.carpetasSinOrdenar.join(QLatin1Char('\n'));
     platform::Prompt(platform::PromptKind::Information, texto);
 }
 

@@ -33,12 +33,18 @@ public:
 // Writes the archive of `carpeta` (stored under its last `niveles` + 1 components) and the database, showing
 // `progreso` when given. Errors are shown; true when written.
 bool ExportarZip(TDatos &datos, int niveles, const QString &carpeta, const QString &fichero, TFrmProgreso *progreso);
+// What an import that went in leaves to tell.
+struct ImportacionHecha {
+    QStringList carpetasSinOrdenar;  // folders of the old rows that could not be put in order
+    QString copiaAnterior;           // the copy of the database replaced
+};
 // Restores an archive into the data folder, reloads the data module's lists and puts the folders of the old rows
 // where the new ones expect them. Refusals and errors are shown, saying whether the data of now was kept. Gives
-// the folders that could not be put in order, or nothing when the archive was not imported.
-std::optional<QStringList> ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso);
-// The box that says the import of `fichero` is done, naming the folders left as they were.
-void MostrarImportacionTerminada(const QString &fichero, const QStringList &carpetasSinOrdenar);
+// nothing when the archive was not imported.
+std::optional<ImportacionHecha> ImportarZip(TDatos &datos, const QString &fichero, TFrmProgreso *progreso);
+// The box that says the import of `fichero` is done, naming where the database replaced is kept and the folders
+// left as they were.
+void MostrarImportacionTerminada(const QString &fichero, const ImportacionHecha &hecha);
 
 // The save dialog proposing `nombrePropuesto` (".zip" added) in the last folder used, then the export.
 bool ExportarZipPreguntando(QWidget *padre, TDatos &datos, int niveles, const QString &carpeta,

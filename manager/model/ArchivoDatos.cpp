@@ -8,12 +8,14 @@
 #include "ZipArchive.h"
 #include "ManagerGlobal.h"
 #include "uCampeonato.h"
+#include "uDataModel.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uEvento.h"
 #include "uLogGestor.h"
 #include "uPrueba.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QDirIterator>
@@ -325,10 +327,80 @@ private:
     QStringList creadas_;
 };
 
+// Throws ArchivoRechazado unless the archive's database is one of ours, of this version or an older one; an older
+// one is brought to this version as a start of the program does.
+void PrepararBaseDatos(const QSqlDatabase &copia, const QString &fichero, const QString &carpetaRecursos)
+{
+    TDataModel modelo(copia, carpetaRecursos);
+    const QString version = modelo.LeerVersionBD();
+    if (version > TDataModel::VersionActual)
+        throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: su base de datos es de la "
+                                                   "versión %2, más nueva que la de este programa (%3).")
+                                   .arg(fichero, version, TDataModel::VersionActual));
+    const auto ajena = [&](const QString &motivo) {
+        return ArchivoRechazado(
+            platform::Translate("El archivo %1 no se puede importar: su base de datos no es de este programa. %2")
+                .arg(fichero, motivo));
+    };
+    try {
+        modelo.ComprobarEsquema();
+    } catch (const platform::Exception &e) {
+        throw ajena(platform::ExceptionText(e));
+    }
+    if (version.isEmpty())
+        throw ajena(platform::Translate("No indica su versión."));
+    if (version == TDataModel::VersionActual)
+        return;
+    try {
+        modelo.ComprobarVersion(nullptr);
+    } catch (const std::exception &e) {
+        throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: su base de datos es de la "
+                                                   "versión %2 y no se ha podido actualizar. %3")
+                                   .arg(fichero, version, platform::ExceptionText(e)));
+    }
+    LogGestor(QStringLiteral("Importación de %1: base de datos actualizada de la versión %2 a la %3")
+                  .arg(fichero, version, TDataModel::VersionActual));
+}
+
+// The copies of the database that imports replaced: "kolvar-<yyyyMMdd-HHmmss>[-n].db" in the data folder.
+bool CopiaAnterior(const QString &nombre)
+{
+    const QFileInfo base(EntradaBaseDatos);
+    static const QRegularExpression patron(QStringLiteral("^%1-\\d{8}-\\d{6}(-\\d+)?\\.%2$")
+                                               .arg(QRegularExpression::escape(base.completeBaseName()),
+                                                    QRegularExpression::escape(base.suffix())));
+    return patron.match(nombre).hasMatch();
+}
+
+// The database an import replaced, kept from its folder of work as the last such copy in the data folder, so that
+// a wrong archive can be undone. Throws before the copy moves; earlier copies go only once it is in place. Gives
+// the copy, empty when there was nothing to keep.
+QString GuardarAnterior(const QString &carpeta, const QString &carpetaDatos)
+{
+    const QString anterior = QDir(carpeta).filePath(QStringLiteral("anterior.db"));
+    if (!QFileInfo::exists(anterior))
+        return {};
+    const QDir datos(carpetaDatos);
+    const QFileInfo base(EntradaBaseDatos);
+    const QString raiz = base.completeBaseName() + QLatin1Char('-') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nombre = raiz + QLatin1Char('.') + base.suffix();
+    for (int n = 2; QFileInfo::exists(datos.filePath(nombre)); ++n)
+        nombre = raiz + QStringLiteral("-%1.").arg(n) + base.suffix();
+    if (!QFile::rename(anterior, datos.filePath(nombre)))
+        throw platform::FileError(platform::Translate("No se puede guardar la base de datos anterior en %1")
+                                      .arg(datos.filePath(nombre)));
+    LogGestor(QStringLiteral("Base de datos anterior a la importación guardada en %1").arg(datos.filePath(nombre)));
+    for (const QString &vieja : datos.entryList(QDir::Files | QDir::Hidden))
+        if (vieja != nombre && CopiaAnterior(vieja) && !QFile::remove(datos.filePath(vieja)))
+            LogGestor(QStringLiteral("No se puede borrar la copia anterior %1").arg(datos.filePath(vieja)));
+    return datos.filePath(nombre);
+}
+
 }  // namespace
 
-void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
-                     const ProgresoArchivo &progreso)
+QString ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
+                        const ProgresoArchivo &progreso, const QString &carpetaRecursos)
 {
     ComprobarImportacion(fichero, carpetaDatos);
     Avisar(progreso, 0, {});
@@ -362,6 +434,7 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
         if (e.carpeta && !CompaneraBaseDatos(NombreNormalizado(e.nombre)))
             preparada.mkpath(NombreNormalizado(e.nombre));
     const QString copia = preparada.filePath(EntradaBaseDatos);
+    const QStringList traidos = preparada.entryList(QDir::Files | QDir::Hidden | QDir::System);
     {
         platform::SqlConnectionSettings ajustes;
         ajustes.databaseName = copia;
@@ -371,7 +444,14 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
         if (!fallos.isEmpty())
             throw ArchivoRechazado(platform::Translate("La base de datos del archivo %1 está dañada: %2")
                                        .arg(fichero, platform::IntegritySummary(fallos)));
+        // Read as its log and journal left it, which may have made it another database.
+        PrepararBaseDatos(comprobacion.Database(), fichero, carpetaRecursos);
     }
+    // The upgrade's copy of the archive's old database: the archive itself is that copy, and nothing of the folder
+    // of work but the archive's entries may reach the data.
+    for (const QString &f : preparada.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!traidos.contains(f) && !CompaneraBaseDatos(f))
+            QFile::remove(preparada.filePath(f));
 
     // The rows of now, to put back when a later step fails; they stay until the new ones and every file are in.
     const QString anterior = temporal.Ruta(QStringLiteral("anterior.db"));
@@ -379,6 +459,7 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
 
     const QDir destino(carpetaDatos);
     Sustitucion sustitucion(carpetaDatos, temporal.Ruta(QStringLiteral("anteriores")));
+    QString copiaAnterior;
     try {
         // From here a crash is finished by the next start (TerminarImportaciones).
         Marcar(temporal.dir.path(), "base");
@@ -397,6 +478,7 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
             else if (nombre != EntradaBaseDatos && QFileInfo::exists(preparada.filePath(nombre)))
                 sustitucion.Colocar(preparada.filePath(nombre), nombre);
         }
+        copiaAnterior = GuardarAnterior(temporal.dir.path(), carpetaDatos);
         QFile::remove(temporal.Ruta(kMarca));
     } catch (const std::exception &e) {
         const bool ficheros = sustitucion.Deshacer();
@@ -428,6 +510,7 @@ void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const 
         throw;
     }
     Avisar(progreso, 100, {});
+    return copiaAnterior;
 }
 
 namespace {
@@ -497,6 +580,7 @@ QStringList TerminarImportaciones(const QSqlDatabase &db, const QString &carpeta
             }
             if (estado == "base" || estado == "ficheros") {
                 ColocarRestantes(carpeta, carpetaDatos);
+                GuardarAnterior(carpeta, carpetaDatos);
                 LogGestor(QStringLiteral("Importación interrumpida terminada: %1").arg(carpeta));
             }
             // Done, or stopped before anything of the data changed: what is left there is of no use.

@@ -57,20 +57,23 @@ void ComprobarTamano(const QString &fichero, const QString &carpetaDatos, qint64
 void ComprobarImportacion(const QString &fichero, const QString &carpetaDatos);
 
 // Refused as ComprobarImportacion says. Otherwise every entry is first extracted into a folder of its own beside
-// the data and the database checked; then the archive's database is restored into the open database `db` through
+// the data and the database checked: read through its log and journal, it must be whole and one of this suite's,
+// with its version row and its tables (ArchivoRechazado otherwise, also for a version newer than the program's); an
+// older version is upgraded there as a start of the program does, with the seeds of `carpetaRecursos`. Then the archive's database is restored into the open database `db` through
 // the backup API (every connection sees the new rows) and the other entries take the place of the files of the
 // same names below `carpetaDatos`. Entries that give more bytes than they declare stop it. The files SQLite keeps beside "kolvar.db" ("-wal", "-journal", "-shm") are never
 // put beside the live database: the log and the journal complete the archive's database while it is read, the
-// rest is left out with a line in the log. A failure at any step (the progress call may throw to stop it) puts the rows
-// and files back as they were before the error is passed on; ImportacionIncompleta when that failed too. Throws
-// platform::Exception.
-void ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
-                     const ProgresoArchivo &progreso = {});
+// rest is left out with a line in the log. Once all is in, the database replaced stays in `carpetaDatos` as
+// "kolvar-<yyyyMMdd-HHmmss>.db", the only such copy: the one of an earlier import goes. Gives that copy's path. A
+// failure at any step (the progress call may throw to stop it) puts the rows and files back as they were before
+// the error is passed on; ImportacionIncompleta when that failed too. Throws platform::Exception.
+QString ImportarArchivo(const QSqlDatabase &db, const QString &carpetaDatos, const QString &fichero,
+                     const ProgresoArchivo &progreso = {}, const QString &carpetaRecursos = {});
 
 // At a start of the program: an import that a crash stopped while it switched the data is finished (the
-// archive's rows and files go in, as the user asked; the data of before go only then), and the folders of work of
-// imports and exports stopped earlier go. Those of a program at work are left alone. Gives what could not be
-// finished, which stays for the next start.
+// archive's rows and files go in, as the user asked; the database of before stays as the copy an import keeps),
+// and the folders of work of imports and exports stopped earlier go. Those of a program at work are left alone.
+// Gives what could not be finished, which stays for the next start.
 QStringList TerminarImportaciones(const QSqlDatabase &db, const QString &carpetaDatos);
 
 class TDatos;

@@ -159,16 +159,16 @@ void TFrmGestion::ImportarBaseDatos()
     // loaded into the imported one. Those that can are opened again on what the import leaves.
     QList<Reapertura> reaperturas;
     const bool cerradas = CerrarVentanasDatos(reaperturas);
-    std::optional<QStringList> sinOrdenar;
+    std::optional<ImportacionHecha> hecha;
     if (cerradas) {
-        sinOrdenar = ImportarZip(*datos_, fichero, Progreso(*this));
-        if (sinOrdenar)
+        hecha = ImportarZip(*datos_, fichero, Progreso(*this));
+        if (hecha)
             RenovarRecientes();
     }
     for (const Reapertura &reabrir : std::as_const(reaperturas))
         platform::ShowingErrors([&] { reabrir(*this); });
-    if (sinOrdenar)
-        MostrarImportacionTerminada(fichero, *sinOrdenar);
+    if (hecha)
+        MostrarImportacionTerminada(fichero, *hecha);
 }
 
 void TFrmGestion::CambiarBaseDatos()

@@ -8,6 +8,7 @@
 #include "SqlQuery.h"
 #include "ZipArchive.h"
 #include "ZipFaults.h"
+#include "uDataModel.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -50,15 +51,24 @@ QString Volcado(const QSqlDatabase &db)
     return lineas.join(QLatin1Char('\n'));
 }
 
-// The files below a folder with their contents, by relative path; the database files left out.
+// Every row of the database file `ruta`, read through a connection of its own.
+QString VolcadoDe(const QString &ruta)
+{
+    auto c = testsupport::DatabaseFolder().Open(ruta);
+    return Volcado(c->Database());
+}
+
+// The files below a folder with their contents, by relative path; the database files and the copies that imports
+// keep left out.
 QMap<QString, QByteArray> Ficheros(const QString &carpeta)
 {
+    static const QRegularExpression copia(QStringLiteral("^kolvar-\\d{8}-\\d{6}"));
     QMap<QString, QByteArray> mapa;
     QDirIterator it(carpeta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
         const QString rel = QDir(carpeta).relativeFilePath(f);
-        if (rel.startsWith(QStringLiteral("kolvar.db")))
+        if (rel.startsWith(QStringLiteral("kolvar.db")) || copia.match(rel).hasMatch())
             continue;
         QFile file(f);
         file.open(QIODevice::ReadOnly);
@@ -88,6 +98,19 @@ void ArchivoCrudo(const QString &ruta, const QList<QPair<QString, QByteArray>> &
     ASSERT_EQ(zip_close(z), 0);
 }
 
+QByteArray Leer(const QString &fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The copies of the database that imports replaced, in a data folder.
+QStringList CopiasAnteriores(const QString &carpeta)
+{
+    return QDir(carpeta).entryList(QDir::Files | QDir::Hidden)
+        .filter(QRegularExpression(QStringLiteral("^kolvar-\\d{8}-\\d{6}(-\\d+)?\\.db$")));
+}
+
 class ArchivoDatos : public testsupport::ManagerDatabaseTest {
 protected:
     void SetUp() override
@@ -106,6 +129,17 @@ protected:
     }
 
     QByteArray BaseDatosDe(const QString &zip) { return platform::ZipArchive::Leer(zip, QStringLiteral("kolvar.db")); }
+
+    // The rows and files are those of before, and nothing is left beside the data.
+    void SinCambios(const QString &antes, const QMap<QString, QByteArray> &ficheros, const char *que)
+    {
+        EXPECT_EQ(Volcado(db()), antes) << que;
+        EXPECT_EQ(Ficheros(folder.DataFolder()), ficheros) << que;
+        EXPECT_EQ(QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("GT"), QStringLiteral("kolvar.db"), QStringLiteral("kolvar.db-shm"),
+                               QStringLiteral("kolvar.db-wal")}))
+            << que;
+    }
 
     QString carrera;
     testsupport::TempDir salida;
@@ -262,12 +296,7 @@ TEST_F(ArchivoDatos, UnsafeArchivesAreRefusedAndNothingIsWritten)
         const QString zip = salida.file(QStringLiteral("malo.zip"));
         ArchivoCrudo(zip, c.entradas, c.enlace);
         EXPECT_THROW(ImportarArchivo(db(), datos->Carpeta(), zip), ArchivoRechazado) << c.que;
-        EXPECT_EQ(Volcado(db()), antes) << c.que;
-        EXPECT_EQ(Ficheros(folder.DataFolder()), ficheros) << c.que;
-        EXPECT_EQ(QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  (QStringList{QStringLiteral("GT"), QStringLiteral("kolvar.db"), QStringLiteral("kolvar.db-shm"),
-                               QStringLiteral("kolvar.db-wal")}))
-            << c.que;
+        SinCambios(antes, ficheros, c.que);
     }
     EXPECT_FALSE(QFileInfo::exists(QDir(folder.DataFolder()).filePath(QStringLiteral("../x"))));
 }
@@ -378,6 +407,122 @@ TEST_F(ArchivoDatos, TheDatabaseCompanionsOfAnArchiveNeverReachTheLiveDatabase)
     EXPECT_EQ(Volcado(nueva->Database()), Volcado(db()));
     EXPECT_EQ(platform::SqlScalar(nueva->Database(), QStringLiteral("PRAGMA integrity_check")).toString(),
               QStringLiteral("ok"));
+}
+
+TEST_F(ArchivoDatos, ADatabaseNotOfThisSuiteOrOfANewerVersionIsRefusedAndNothingChanges)
+{
+    const QByteArray base = [&] {
+        const QString zip = salida.file(QStringLiteral("bueno.zip"));
+        ExportarArchivo(db(), carrera, 2, zip);
+        return BaseDatosDe(zip);
+    }();
+    // The archive's database of ours, changed through a connection of its own.
+    const auto cambiada = [&](const QString &nombre, const QString &sql) {
+        const QString ruta = salida.write(nombre, base);
+        {
+            auto c = testsupport::DatabaseFolder().Open(ruta);
+            SqlExec(c->Database(), sql);
+        }
+        return Leer(ruta);
+    };
+    // Another program's database, one table T, whole in its write-ahead log while its connection is open.
+    QByteArray ajena, registroAjeno;
+    {
+        const QString ruta = salida.file(QStringLiteral("ajena/otra.db"));
+        QDir().mkpath(QFileInfo(ruta).absolutePath());
+        platform::SqlConnection c(testsupport::DatabaseFolder::Settings(ruta, false), QStringLiteral("ajena"));
+        c.Open();
+        SqlExec(c.Database(), QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        SqlExec(c.Database(), QStringLiteral("CREATE TABLE T (x TEXT)"));
+        SqlExec(c.Database(), QStringLiteral("INSERT INTO T VALUES ('de otro programa')"));
+        registroAjeno = Leer(ruta + QStringLiteral("-wal"));
+        c.Close();
+        ajena = Leer(ruta);
+    }
+    ASSERT_FALSE(registroAjeno.isEmpty());
+    struct Caso {
+        const char *que;
+        QList<QPair<QString, QByteArray>> entradas;
+        QString dice;  // a part of the message
+    } casos[] = {
+        {"another program's database", {{QStringLiteral("kolvar.db"), ajena}}, QStringLiteral("PILOTO")},
+        {"the log of another database",
+         {{QStringLiteral("kolvar.db"), base}, {QStringLiteral("kolvar.db-wal"), registroAjeno}},
+         QStringLiteral("PILOTO")},
+        {"no version row",
+         {{QStringLiteral("kolvar.db"), cambiada(QStringLiteral("sin-version.db"), QStringLiteral("DELETE FROM GLOBAL_SETTINGS"))}},
+         {}},
+        {"a newer version",
+         {{QStringLiteral("kolvar.db"),
+           cambiada(QStringLiteral("nueva.db"), QStringLiteral("UPDATE GLOBAL_SETTINGS SET database_version='01.29.00.00'"))}},
+         QStringLiteral("01.29.00.00")},
+    };
+    SqlExec(db(), QStringLiteral("DELETE FROM PILOTO WHERE nombre='Ana'"));
+    const QString antes = Volcado(db());
+    const auto ficheros = Ficheros(folder.DataFolder());
+    for (Caso &c : casos) {
+        const QString zip = salida.file(QStringLiteral("ajeno.zip"));
+        c.entradas.append({QStringLiteral("GT/nuevo.txt"), "x"});
+        ArchivoCrudo(zip, c.entradas);
+        try {
+            ImportarArchivo(db(), datos->Carpeta(), zip, {}, testsupport::ResourcesFolder());
+            ADD_FAILURE() << c.que << ": imported";
+        } catch (const ArchivoRechazado &e) {
+            const QString texto = QString::fromUtf8(e.what());
+            EXPECT_TRUE(texto.contains(zip) && texto.contains(c.dice)) << c.que << ": " << e.what();
+        }
+        SinCambios(antes, ficheros, c.que);
+    }
+}
+
+TEST_F(ArchivoDatos, AnArchiveOfAnOlderVersionIsUpgradedAsAtAStart)
+{
+    testsupport::DatabaseFolder vieja;
+    const QString ruta = vieja.FromFixtures({QStringLiteral("base-columns.sql")});
+    {
+        auto c = vieja.Open(ruta);
+        SqlExec(c->Database(), QStringLiteral("CREATE TABLE GLOBAL_SETTINGS (database_version TEXT)"));
+        SqlExec(c->Database(), QStringLiteral("INSERT INTO GLOBAL_SETTINGS VALUES ('01.20.05.01')"));
+    }
+    const QString zip = salida.file(QStringLiteral("vieja.zip"));
+    ArchivoCrudo(zip, {{QStringLiteral("kolvar.db"), Leer(ruta)}, {QStringLiteral("GT/vieja.txt"), "vieja"}});
+
+    ImportarArchivo(db(), datos->Carpeta(), zip, {}, testsupport::ResourcesFolder());
+    EXPECT_EQ(TDataModel(db()).LeerVersionBD(), TDataModel::VersionActual);
+    EXPECT_NO_THROW(TDataModel(db()).ComprobarEsquema());
+    // The archive's rows, migrated: an entry's single heat is its rounds now, the seeds are there.
+    EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana Ruiz' AND activo='S'")), 1);
+    EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 0);
+    EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT Q2 FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=2")), 5);
+    EXPECT_GT(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM country")), 0);
+    EXPECT_EQ(platform::SqlScalar(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    // The archive's file and the copy of the database replaced; no copy of the archive's old one.
+    EXPECT_EQ(Ficheros(folder.DataFolder()).value(QStringLiteral("GT/vieja.txt")), "vieja");
+    const QStringList copias = CopiasAnteriores(folder.DataFolder());
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_EQ(QDir(folder.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("GT"), copias[0], QStringLiteral("kolvar.db"), QStringLiteral("kolvar.db-shm"),
+                           QStringLiteral("kolvar.db-wal")}));
+}
+
+TEST_F(ArchivoDatos, TheDatabaseAnImportReplacedStaysAsTheLastDatedCopy)
+{
+    const QString zip = salida.file(QStringLiteral("a.zip"));
+    ExportarArchivo(db(), carrera, 2, zip);
+    const QDir carpeta(folder.DataFolder());
+    ASSERT_EQ(CopiasAnteriores(carpeta.path()), QStringList());
+    for (const QString &piloto : {QStringLiteral("Solo aquí"), QStringLiteral("Después")}) {
+        const std::string que = piloto.toStdString();
+        SqlExec(db(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES (:n)"), {{QStringLiteral(":n"), piloto}});
+        const QString antes = Volcado(db());
+        ImportarArchivo(db(), datos->Carpeta(), zip);
+        EXPECT_EQ(SqlInteger(db(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre=:n"), {{QStringLiteral(":n"), piloto}}), 0)
+            << que;
+        // Only the last one: the copy of an earlier import went.
+        const QStringList copias = CopiasAnteriores(carpeta.path());
+        ASSERT_EQ(copias.size(), 1) << que << ": " << copias.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(VolcadoDe(carpeta.filePath(copias[0])), antes) << que;
+    }
 }
 
 TEST_F(ArchivoDatos, ArchivesThatWouldFillTheDiskAreRefusedAndNothingIsWritten)
@@ -500,10 +645,17 @@ TEST_F(ArchivoDatos, AnImportKilledAtAnyStepIsAllOrNothingAtTheNextStart)
         }
         EXPECT_TRUE(Volcado(siguiente->DB()) == (c.terminada ? archivo : antes)) << que;
         EXPECT_EQ(Ficheros(otro.DataFolder()), ficheros) << que;
-        EXPECT_EQ(QDir(otro.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  (QStringList{QStringLiteral("GT"), QStringLiteral("kolvar.db"), QStringLiteral("kolvar.db-shm"),
-                               QStringLiteral("kolvar.db-wal")}))
-            << que << ": nothing is left beside the data";
+        // A finished import keeps the database it replaced, as one not stopped does.
+        const QStringList copias = CopiasAnteriores(otro.DataFolder());
+        const QStringList esperadas = QStringList{QStringLiteral("GT")} + copias +
+                                      QStringList{QStringLiteral("kolvar.db"), QStringLiteral("kolvar.db-shm"),
+                                                  QStringLiteral("kolvar.db-wal")};
+        EXPECT_EQ(QDir(otro.DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), esperadas)
+            << que << ": nothing else is left beside the data";
+        EXPECT_EQ(copias.size(), c.terminada ? 1 : 0) << que;
+        if (c.terminada && copias.size() == 1) {
+            EXPECT_TRUE(VolcadoDe(QDir(otro.DataFolder()).filePath(copias[0])) == antes) << que;
+        }
         EXPECT_EQ(platform::SqlScalar(siguiente->DB(), QStringLiteral("PRAGMA integrity_check")).toString(),
                   QStringLiteral("ok"))
             << que;

@@ -597,9 +597,15 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     ASSERT_NE(Estado(), exportado);
     elegir();
     Gestion().Accion(QStringLiteral("Importarbasededatos1"))->trigger();
+    // The wrong change stays in the copy of the database replaced.
+    const QDir datos(gestor->Datos()->Carpeta());
+    const QStringList copias = datos.entryList({QStringLiteral("kolvar-*.db")}, QDir::Files);
+    ASSERT_EQ(copias.size(), 1);
     EXPECT_EQ(Avisos(), (QStringList{QStringLiteral("Se sustituirá toda la información actual por la incluida en el archivo. Esta "
                                                     "operación no puede deshacerse ¿desea continuar?"),
-                                     QStringLiteral("Se ha importado el archivo %1.").arg(zip)}));
+                                     QStringLiteral("Se ha importado el archivo %1.\n\nLa base de datos anterior se ha "
+                                                    "guardado en %2.")
+                                         .arg(zip, datos.filePath(copias[0]))}));
     EXPECT_EQ(Estado(), exportado);
     EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmClases")} + QStringList(10, QStringLiteral("FrmCoche")) +
                                QStringList{QStringLiteral("FrmPilotos"), QStringLiteral("FrmPilotos"), QStringLiteral("FrmConflictos"),

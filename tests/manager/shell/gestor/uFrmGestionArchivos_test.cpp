@@ -310,11 +310,18 @@ TEST_F(GestionArchivos, AChampionshipExportedFromTheMenuIsImportedBack)
     prompt.answer(Button::Yes);
     Elegir(zip + QStringLiteral(".zip"));
     w.Accion(QStringLiteral("Importarbasededatos1"))->trigger();
-    // The warning, then the box that says it is done.
+    // The warning, then the box that says it is done and where the database replaced is kept.
     ASSERT_EQ(prompt.shown.size(), 3) << prompt.shown.last().text.toStdString();
     EXPECT_EQ(prompt.shown.last().kind, PromptKind::Information);
     EXPECT_EQ(SqlInteger(p->Datos()->DB(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 1);
     EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/notas.txt")));
+    const QDir datos(p->Datos()->Carpeta());
+    const QStringList copias = datos.entryList({QStringLiteral("kolvar-*.db")}, QDir::Files);
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_TRUE(prompt.shown.last().text.contains(datos.filePath(copias[0]))) << prompt.shown.last().text.toStdString();
+    auto copia = testsupport::DatabaseFolder().Open(datos.filePath(copias[0]));
+    EXPECT_EQ(SqlInteger(copia->Database(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 0);
+    EXPECT_EQ(SqlInteger(copia->Database(), QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO WHERE nombre='Liga'")), 1);
 }
 
 // A championship race with a file in its folder, exported from the menu while its window is open.
