@@ -13,7 +13,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -25,14 +30,27 @@ constexpr int MaxJournals = 9;
 // A record larger than this is not one of ours: the journal is read no further.
 constexpr quint32 MaxRecord = 64u << 20;
 
-bool LockError(const QSqlDatabase &db, const QSqlError &error)
+int SqliteCode(const QSqlDatabase &db, const QSqlError &error)
 {
     if (!IsSqlite(db))
-        return false;
+        return -1;
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED);
+    return ok ? code & 0xff : -1;
 }
+
+bool LockError(const QSqlDatabase &db, const QSqlError &error)
+{
+    const int code = SqliteCode(db, error);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+bool FullError(const QSqlDatabase &db, const QSqlError &error) { return SqliteCode(db, error) == SQLITE_FULL; }
+
+// The error of a write refused for want of room (a file size limit counts as one).
+bool NoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+QString FolderOf(const QString &file) { return QFileInfo(file).absolutePath(); }
 
 // The busy time-out of a SQLite connection, read straight from the library: through a query object it costs more
 // than the write it comes with.
@@ -91,11 +109,12 @@ QByteArray Record(const Entry &entry)
     return record;
 }
 
-// The groups of a journal, up to the first record that is torn or not ours. Records of an older program carry no
-// key.
-std::deque<Entry> ReadJournal(const QByteArray &bytes)
+// The groups of a journal, up to the first record that is torn or not ours (the zeros of its reserved room end it
+// too); `end` is where the last whole record ends. Records of an older program carry no key.
+std::deque<Entry> ReadJournal(const QByteArray &bytes, qint64 &end)
 {
     std::deque<Entry> entries;
+    end = 0;
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);
     while (!in.atEnd()) {
@@ -134,8 +153,19 @@ std::deque<Entry> ReadJournal(const QByteArray &bytes)
         if (p.status() != QDataStream::Ok)
             break;
         entries.push_back(std::move(entry));
+        end = in.device()->pos();
     }
     return entries;
+}
+
+// Bytes from the start up to the last one that is not zero.
+qint64 Written(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype n = bytes.size();
+    while (n > 0 && data[n - 1] == '\0')
+        --n;
+    return n;
 }
 
 }  // namespace
@@ -167,28 +197,39 @@ bool SqlWriteQueue::OpenJournal()
         Log(Translate("No journal for waiting database writes beside %1: they are kept in memory only").arg(base), 4);
         return false;
     }
-    if (!journal_.open(QIODevice::ReadWrite | QIODevice::Append)) {
+    if (!journal_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         Log(Translate("Cannot open %1: %2. Waiting database writes are kept in memory only")
                 .arg(journal_.fileName(), journal_.errorString()),
             4);
         return false;
     }
-    journalUsed_ = true;
-    journal_.seek(0);
-    std::deque<Entry> recovered = ReadJournal(journal_.readAll());
+    const QByteArray bytes = journal_.readAll();
+    reserved_ = bytes.size();
+    qint64 end = 0;
+    std::deque<Entry> recovered = ReadJournal(bytes, end);
+    journalDirty_ = Written(bytes);
+    journalUsed_ = journalDirty_ > 0;
     if (recovered.empty()) {
         ClearJournal();
+        Reserve(0);
         return false;
     }
-    // What a previous run could not store goes first; the journal keeps it until it is stored.
+    // The recovered records stay where they are, keyed as they came: whether one was stored already is known by
+    // its key. What follows the last whole one is zeroed before anything is written after it.
     const qsizetype count = qsizetype(recovered.size());
-    for (auto &entry : queue_)
-        recovered.push_back(std::move(entry));
-    queue_ = std::move(recovered);
-    ClearJournal();
-    // Rewritten with the keys they came with: whether one was stored already is known by its key.
-    for (auto &entry : queue_)
+    if (journalDirty_ > end) {
+        const QByteArray zeros(qsizetype(journalDirty_ - end), '\0');
+        if (WriteAt(end, zeros.constData(), zeros.size()))
+            journalDirty_ = end;
+    }
+    journalEnd_ = end;
+    Reserve(0);
+    // What a previous run could not store goes first; the journal keeps it until it is stored.
+    for (auto &entry : queue_) {
         Journal(entry);
+        recovered.push_back(std::move(entry));
+    }
+    queue_ = std::move(recovered);
     Log(Translate("%1 database writes left waiting by the last run recovered from %2")
             .arg(count)
             .arg(journal_.fileName()),
@@ -242,6 +283,9 @@ SqlWriteQueue::Result SqlWriteQueue::Run(const QSqlDatabase &db, const std::vect
             if (LockError(db, q.lastError()))
                 return Result::Busy;
             error = q.lastError().text() + QStringLiteral(". SQL: ") + s.sql;
+            // A full disk frees again: the write waits.
+            if (FullError(db, q.lastError()))
+                return Result::Full;
             return Result::Failed;
         }
     }
@@ -274,7 +318,7 @@ SqlWriteQueue::Result SqlWriteQueue::Marks(const QSqlDatabase &db, bool record, 
     }
     if (!ok) {
         error = q.lastError().text();
-        return LockError(db, q.lastError()) ? Result::Busy : Result::Failed;
+        return LockError(db, q.lastError()) ? Result::Busy : FullError(db, q.lastError()) ? Result::Full : Result::Failed;
     }
     while (q.next())
         marks.insert(q.value(0).toString(), q.value(1).toLongLong());
@@ -298,6 +342,7 @@ bool SqlWriteQueue::Drain(bool wait)
         if (sqlite3 *handle = SqliteHandle(db))
             noWait.emplace(handle, ConnectionTimeout(db, handle), 0);
     QString error;
+    const QString folder = FolderOf(SqliteFilePath(db));
     // Journaled writes are stored with their keys, so that their journal, should it outlive them, is not stored
     // again. The table is made before the transaction: some servers commit on a change of schema.
     bool keyed = std::any_of(queue_.cbegin(), queue_.cend(), [](const Entry &e) { return e.journaled && !e.mark.isEmpty(); });
@@ -312,6 +357,9 @@ bool SqlWriteQueue::Drain(bool wait)
         case Result::Busy:
             SetState(true);
             return false;
+        case Result::Full:
+            SetState(true, folder);
+            return false;
         case Result::Failed:
             Log(Translate("Database writes are stored without their keys: ") + error, 4);
             keyed = false;
@@ -321,20 +369,22 @@ bool SqlWriteQueue::Drain(bool wait)
     QSqlDatabase connection = db;
     // Inside a transaction of the caller the statements join it.
     const bool own = connection.transaction();
+    Result stopped = Result::Busy;
     const auto busy = [&] {
         if (own)
             connection.rollback();
-        SetState(true);
+        SetState(true, stopped == Result::Full ? folder : QString());
         return false;
     };
-    // Reads or records the keys; false when another program's lock stopped it.
+    // Reads or records the keys; false when another program's lock or a full disk stopped it.
     const auto marks = [&](bool record, QHash<QString, qint64> &values) {
         const Result result = Marks(db, record, values, error);
         if (result == Result::Failed) {
             Log(Translate("Database writes are stored without their keys: ") + error, 4);
             keyed = false;
         }
-        return result != Result::Busy;
+        stopped = result;
+        return result != Result::Busy && result != Result::Full;
     };
     QHash<QString, qint64> recorded;
     if (keyed && !marks(false, recorded))
@@ -355,11 +405,12 @@ bool SqlWriteQueue::Drain(bool wait)
             ++skipped;
             continue;
         }
-        switch (Run(db, entry.group, error)) {
+        switch (stopped = Run(db, entry.group, error)) {
         case Result::Stored:
             ++i;
             continue;
         case Result::Busy:
+        case Result::Full:
             return busy();
         case Result::Failed:
             // Dropped: it could never be stored. The others run again without it.
@@ -378,9 +429,10 @@ bool SqlWriteQueue::Drain(bool wait)
     if (own && !connection.commit()) {
         const QSqlError fallo = connection.lastError();
         connection.rollback();
-        if (!LockError(db, fallo))
+        const bool full = FullError(db, fallo);
+        if (!LockError(db, fallo) && !full)
             Log(Translate("Database writes not committed: ") + fallo.text(), 4);
-        SetState(true);
+        SetState(true, full ? folder : QString());
         return false;
     }
     if (skipped > 0)
@@ -401,28 +453,103 @@ void SqlWriteQueue::Journal(Entry &entry)
         return;
     const QByteArray record = Record(entry);
     journalUsed_ = true;
-    // One write of the whole record, handed to the system at once: a kill never leaves half of one behind that
-    // the reader would take for whole (and a torn tail is ignored by its checksum).
-    if (journal_.write(record) == record.size() && journal_.flush())
+    // Into room taken beforehand when the disk has no more. One write of the whole record: a kill never leaves
+    // half of one behind that the reader would take for whole (and a torn tail is ignored by its checksum).
+    Reserve(record.size());
+    const qint64 at = journalEnd_;
+    journalDirty_ = std::max(journalDirty_, at + record.size());
+    if (WriteAt(at, record.constData(), record.size()) && ::fdatasync(journal_.handle()) == 0) {
+        journalEnd_ = at + record.size();
         entry.journaled = true;
-    else
-        Log(Translate("Cannot write %1: %2").arg(journal_.fileName(), journal_.errorString()), 4);
+        journalFull_.clear();
+        return;
+    }
+    const int error = errno;
+    if (NoRoom(error)) {
+        const bool first = journalFull_.isEmpty();
+        journalFull_ = FolderOf(journal_.fileName());
+        SetState(busy_, full_);
+        if (!first)
+            return;
+    }
+    Log(Translate("Cannot write %1: %2").arg(journal_.fileName(), QString::fromLocal8Bit(std::strerror(error))), 4);
+}
+
+bool SqlWriteQueue::Reserve(qint64 bytes)
+{
+    const qint64 needed = journalEnd_ + bytes + JournalMargin;
+    if (!journal_.isOpen() || needed <= reserved_)
+        return true;
+    const qint64 size = std::max(needed, reserved_ + JournalReserve);
+    const int error = ::posix_fallocate(journal_.handle(), reserved_, size - reserved_);
+    if (error == 0) {
+        // Taken for good, also across a power cut.
+        ::fsync(journal_.handle());
+        reserved_ = size;
+        return true;
+    }
+    // The room it had is kept; a full disk may free later.
+    reserved_ = std::max(reserved_, journal_.size());
+    if (journalFull_.isEmpty())
+        Log(Translate("No room for waiting database writes in %1: %2")
+                .arg(FolderOf(journal_.fileName()), QString::fromLocal8Bit(std::strerror(error))),
+            4);
+    if (NoRoom(error))
+        journalFull_ = FolderOf(journal_.fileName());
+    return false;
+}
+
+bool SqlWriteQueue::WriteAt(qint64 offset, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(journal_.handle(), data, std::size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
 }
 
 void SqlWriteQueue::ClearJournal()
 {
-    if (journal_.isOpen() && journalUsed_ && journal_.resize(0))
-        journalUsed_ = false;
+    if (!journal_.isOpen() || !journalUsed_)
+        return;
+    // Zeroed from the start, the room stays taken: a kill meanwhile leaves a journal that reads as empty.
+    static const QByteArray zeros(64 << 10, '\0');
+    for (qint64 at = 0; at < journalDirty_; at += zeros.size())
+        if (!WriteAt(at, zeros.constData(), std::min<qint64>(zeros.size(), journalDirty_ - at))) {
+            Log(Translate("Cannot write %1: %2").arg(journal_.fileName(), QString::fromLocal8Bit(std::strerror(errno))),
+                4);
+            return;
+        }
+    ::fdatasync(journal_.handle());
+    journalEnd_ = 0;
+    journalDirty_ = 0;
+    journalUsed_ = false;
+    journalFull_.clear();
 }
 
-void SqlWriteQueue::SetState(bool busy)
+void SqlWriteQueue::SetState(bool busy, const QString &full)
 {
-    if (busy && !busy_)
-        Log(Translate("Database busy: another program holds its write lock. Writes wait in order and are "
-                                "stored when it frees"),
-            4);
-    const bool changed = busy != busy_ || Pending() != reported_;
+    const QString fullFolder = full.isEmpty() && busy ? journalFull_ : full;
+    if (busy && !busy_) {
+        if (full.isEmpty())
+            Log(Translate("Database busy: another program holds its write lock. Writes wait in order and are "
+                          "stored when it frees"),
+                4);
+    }
+    if (!full.isEmpty() && full != full_)
+        Log(Translate("Disk full in %1: database writes wait in order and are stored when there is room").arg(full), 4);
+    const bool changed = busy != busy_ || fullFolder != full_ || Pending() != reported_;
     busy_ = busy;
+    full_ = fullFolder;
     if (!changed)
         return;
     reported_ = Pending();

@@ -6,6 +6,9 @@
 // a previous run left in its journal (a crash, a kill) are stored first when the queue opens again. Each journaled
 // write carries its run's mark and a number; the same transaction that stores it records them in a small table, so
 // that a journal left behind after its writes were stored (a kill before it was cleared) is never stored twice.
+// The journal's room is taken ahead of use (kept JournalMargin bytes beyond its last record, grown by
+// JournalReserve), so that writes waiting on a full disk still reach it; the room it no longer needs is zeroed and
+// used again, and its reader stops at the first bytes that are not a whole record.
 
 #include "SqlQuery.h"
 
@@ -32,6 +35,8 @@ public:
     static constexpr int RetryIntervalMs = 200;
     // The table that records, per journal and run, the last journaled write stored.
     static constexpr const char *MarksTable = "ESCRITURAS_GUARDADAS";
+    static constexpr qint64 JournalReserve = 4 << 20;
+    static constexpr qint64 JournalMargin = 2 << 20;
 
     // `database` gives the connection of the calling thread (it may be reopened meanwhile). `journalPath`: the
     // journal file; a second program instance on the same database journals to "<path>-2" and so on.
@@ -51,8 +56,10 @@ public:
     bool Flush();
 
     int Pending() const;
-    // The last attempt met another program's lock.
+    // The last attempt met another program's lock or a full disk: the writes wait.
     bool Busy() const { return busy_; }
+    // The folder whose disk was found full by the last attempt (the database's, or the journal's); empty when not.
+    QString FullFolder() const { return full_; }
 
     std::function<void(const QString &text, int level)> log;
 
@@ -69,15 +76,18 @@ signals:
     void stateChanged(int pending, bool busy);
 
 private:
-    enum class Result { Stored, Busy, Failed };
+    enum class Result { Stored, Busy, Full, Failed };
     bool Drain(bool wait);
     Result Run(const QSqlDatabase &db, const std::vector<SqlStatement> &group, QString &error);
     Result Marks(const QSqlDatabase &db, bool record, QHash<QString, qint64> &marks, QString &error);
     // The busy time-out the connection keeps for everything but the queue.
     int ConnectionTimeout(const QSqlDatabase &db, sqlite3 *handle);
     void Journal(Entry &entry);
+    // Room for `bytes` more beyond the last record and the margin after them; false when it could not be taken.
+    bool Reserve(qint64 bytes);
+    bool WriteAt(qint64 offset, const char *data, qint64 size);
     void ClearJournal();
-    void SetState(bool busy);
+    void SetState(bool busy, const QString &full = {});
     void Log(const QString &text, int level) const;
 
     std::function<QSqlDatabase()> database_;
@@ -86,6 +96,10 @@ private:
     qint64 seq_ = 0;
     QFile journal_;
     bool journalUsed_ = false;  // the journal may hold records: it is cleared when its writes are settled
+    qint64 journalEnd_ = 0;     // where the next record goes
+    qint64 journalDirty_ = 0;   // bytes from the start that may not be zero
+    qint64 reserved_ = 0;       // the journal file's size
+    QString journalFull_;       // the journal's folder, while its disk refuses it room
     std::unique_ptr<QLockFile> journalLock_;
     QTimer retry_;
     struct {
@@ -94,6 +108,7 @@ private:
         int ms = 0;
     } timeout_;
     bool busy_ = false;
+    QString full_;
     int reported_ = -1;  // pending count last signalled
 };
 

@@ -4,12 +4,19 @@
 
 #include "DatabaseLocks.h"
 #include "EventLoopWait.h"
+#include "FileFaults.h"
 #include "KolvarTest.h"
 #include "TempDir.h"
 #include "Translate.h"
 
 #include <QDataStream>
 #include <QFile>
+
+#include <iostream>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 using testsupport::ForeignRead;
@@ -35,6 +42,17 @@ protected:
     }
     QString Path() const { return dir.file(QStringLiteral("laps.db")); }
     QString Journal() const { return Path() + QStringLiteral(".pending"); }
+    // The journal's bytes up to the last one that is not zero: what follows is room taken ahead.
+    QByteArray JournalRecords() const
+    {
+        QFile f(Journal());
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const char *data = bytes.constData();
+        qsizetype n = bytes.size();
+        while (n > 0 && data[n - 1] == '\0')
+            --n;
+        return bytes.left(n);
+    }
 
     std::unique_ptr<SqlWriteQueue> NewQueue()
     {
@@ -69,7 +87,7 @@ TEST_F(WriteQueue, WithoutAnotherProgramEachWriteIsStoredAtOnce)
     EXPECT_EQ(queue->Pending(), 0);
     EXPECT_FALSE(queue->Busy());
     EXPECT_EQ(Stored(), QStringLiteral("1.1 2.1"));
-    EXPECT_EQ(QFileInfo(Journal()).size(), 0);
+    EXPECT_TRUE(JournalRecords().isEmpty());
 }
 
 // The queue never waits for a lock, but the connection keeps its own time-out for everything else, also one
@@ -104,7 +122,7 @@ TEST_F(WriteQueue, WritesMeetingAnotherProgramsLockWaitInOrderAndAreStoredWhenIt
     EXPECT_TRUE(queue->Busy());
     ASSERT_FALSE(state.isEmpty());
     EXPECT_EQ(state.last(), (QList<QVariant>{120, true}));
-    EXPECT_GT(QFileInfo(Journal()).size(), 0) << "the waiting laps are in the journal";
+    EXPECT_FALSE(JournalRecords().isEmpty()) << "the waiting laps are in the journal";
     EXPECT_TRUE(logged.filter(QStringLiteral("Database busy")).size() == 1) << logged.join(QLatin1Char('\n'));
 
     holder.Release();
@@ -116,7 +134,7 @@ TEST_F(WriteQueue, WritesMeetingAnotherProgramsLockWaitInOrderAndAreStoredWhenIt
         for (int car = 1; car <= 3; ++car)
             order << QStringLiteral("%1.%2").arg(car).arg(n);
     EXPECT_EQ(Stored(), order.join(QLatin1Char(' ')));
-    EXPECT_EQ(QFileInfo(Journal()).size(), 0);
+    EXPECT_TRUE(JournalRecords().isEmpty());
     EXPECT_TRUE(logged.contains(QStringLiteral("5 Database free again: 120 waiting writes stored")));
 }
 
@@ -194,8 +212,10 @@ TEST_F(WriteQueue, TheJournalOfALostRunIsStoredByTheNextOnceAndInOrder)
     }
     // Lap 1 reached the database before the end; a torn record closes the journal.
     SqlExec(connection->Database(), QStringLiteral("INSERT INTO lap (car, n, ms) VALUES (7, 1, 7001)"));
+    const qsizetype end = JournalRecords().size();
     QFile journal(Journal());
-    ASSERT_TRUE(journal.open(QIODevice::Append));
+    ASSERT_TRUE(journal.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(journal.seek(end));
     journal.write(QByteArray::fromHex("4b515731000000100102"));
     journal.close();
 
@@ -203,7 +223,7 @@ TEST_F(WriteQueue, TheJournalOfALostRunIsStoredByTheNextOnceAndInOrder)
     EXPECT_TRUE(queue->OpenJournal());
     EXPECT_EQ(queue->Pending(), 0);
     EXPECT_EQ(Stored(), QStringLiteral("7.1 7.2 7.3 7.4 7.5"));
-    EXPECT_EQ(QFileInfo(Journal()).size(), 0);
+    EXPECT_TRUE(JournalRecords().isEmpty());
     EXPECT_TRUE(logged.contains(QStringLiteral("4 5 database writes left waiting by the last run recovered from ") +
                                 Journal()))
         << logged.join(QLatin1Char('\n'));
@@ -269,7 +289,7 @@ TEST_F(WriteQueueReplay, AJournalLeftAfterItsWritesWereStoredIsNotStoredAgain)
     EXPECT_TRUE(queue->OpenJournal());
     EXPECT_EQ(queue->Pending(), 0);
     EXPECT_EQ(Passings(), QStringLiteral("1 2 3"));
-    EXPECT_EQ(QFileInfo(Journal()).size(), 0);
+    EXPECT_TRUE(JournalRecords().isEmpty());
     EXPECT_TRUE(logged.contains(QStringLiteral("4 3 database writes of the journal were stored already: not stored again")))
         << logged.join(QLatin1Char('\n'));
     Pass(*queue, 4);
@@ -300,7 +320,7 @@ TEST_F(WriteQueueReplay, WritesRecoveredFromALostRunAreStoredOnceWhicheverRunSto
     ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
     queue = NewQueue();
     EXPECT_TRUE(queue->OpenJournal());
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0 && QFileInfo(Journal()).size() == 0; }, 5000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0 && JournalRecords().isEmpty(); }, 5000));
     holder.Release();
     Pass(*queue, 4);
     EXPECT_EQ(Passings(), QStringLiteral("1 2 3 4"));
@@ -328,4 +348,141 @@ TEST_F(WriteQueueReplay, AJournalOfAnOlderProgramWithoutKeysIsStillStored)
     queue = NewQueue();
     EXPECT_TRUE(queue->OpenJournal());
     EXPECT_EQ(Passings(), QStringLiteral("5 6"));
+}
+
+namespace {
+
+// A program that counts laps on a full disk and is killed: its writes wait, its journal has no room to grow (a file
+// size limit of its own), and recovery by the next run stores every lap.
+class WriteQueueFullDisk : public WriteQueue {
+protected:
+    static constexpr int Laps = 550;
+
+    void SetUp() override
+    {
+        WriteQueue::SetUp();
+        // A lap fills a page of its own: a database that may not grow refuses the second.
+        SqlExec(connection->Database(),
+                QStringLiteral("CREATE TABLE vuelta (car INTEGER, n INTEGER, pad BLOB, PRIMARY KEY (car, n))"));
+        queue.reset();
+        // The child opens the database itself: a connection is not carried across a fork.
+        connection.reset();
+    }
+
+    // The child: laps counted until the parent kills it. Sends how many wait, then sleeps.
+    [[noreturn]] void Writer(int report, bool databaseFull)
+    {
+        SqlConnectionSettings s;
+        s.databaseName = Path();
+        s.busyTimeoutMs = 50;
+        SqlConnection c(s, QStringLiteral("writer"));
+        c.Open();
+        if (databaseFull)
+            SqlInteger(c.Database(), QStringLiteral("PRAGMA max_page_count = %1")
+                                         .arg(SqlInteger(c.Database(), QStringLiteral("PRAGMA page_count"))));
+        SqlWriteQueue q([&c] { return c.Database(); }, Journal());
+        q.OpenJournal();
+        // From here on no file grows beyond what the journal holds now.
+        testsupport::FileSizeLimit full(rlim_t(QFileInfo(Journal()).size()));
+        for (int n = 1; n <= Laps; ++n)
+            q.Write(QStringLiteral("INSERT INTO vuelta (car, n, pad) VALUES (:car, :n, zeroblob(3000))"),
+                    {{QStringLiteral(":car"), 7}, {QStringLiteral(":n"), n}});
+        const int pending = q.Pending();
+        (void)!::write(report, &pending, sizeof pending);
+        for (;;)
+            ::pause();
+    }
+
+    // Laps stored, in order, as another program reads them.
+    QString StoredLaps() const
+    {
+        return ForeignRead(Path(), QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT n FROM vuelta ORDER BY rowid)"));
+    }
+};
+
+}  // namespace
+
+TEST_F(WriteQueueFullDisk, LapsWaitingWhenTheWriterIsKilledAreAllStoredByTheNextRun)
+{
+    struct Case {
+        const char *what;
+        bool databaseFull;  // else another program holds the lock
+    };
+    const Case cases[] = {{"the database refuses to grow", true}, {"another program holds the lock", false}};
+    QStringList all;
+    for (int n = 1; n <= Laps; ++n)
+        all << QString::number(n);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ForeignRead(Path(), QStringLiteral("DELETE FROM vuelta")), QString());
+        LockHolder holder;
+        if (!c.databaseFull)
+            ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("vuelta")));
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(report[0]);
+            Writer(report[1], c.databaseFull);
+        }
+        ::close(report[1]);
+        int pending = -1;
+        pollfd ready{report[0], POLLIN, 0};
+        const bool reported = ::poll(&ready, 1, 60000) == 1 && ::read(report[0], &pending, sizeof pending) == sizeof pending;
+        ::close(report[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(reported) << "the writer did not finish its laps";
+        EXPECT_GE(pending, Laps - 1) << "the laps wait";
+        holder.Release();
+
+        // The next run, on a disk with room again.
+        SqlConnectionSettings s;
+        s.databaseName = Path();
+        connection = std::make_unique<SqlConnection>(s, QStringLiteral("queue"));
+        connection->Open();
+        queue = NewQueue();
+        queue->OpenJournal();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 10000));
+        const QString stored = StoredLaps();
+        std::cout << c.what << ": laps lost " << Laps - int(stored.split(QLatin1Char(' '), Qt::SkipEmptyParts).size())
+                  << " of " << Laps << std::endl;
+        EXPECT_EQ(stored, all.join(QLatin1Char(' ')));
+        EXPECT_TRUE(JournalRecords().isEmpty());
+        queue.reset();
+        connection.reset();
+    }
+}
+
+// The room is there before a write needs it: the journal is never closer to its end than the margin, while the
+// disk has room, and the room is used again once the writes are stored.
+TEST_F(WriteQueue, TheJournalTakesItsRoomAheadOfUseAndUsesItAgain)
+{
+    EXPECT_GE(QFileInfo(Journal()).size(), SqlWriteQueue::JournalMargin) << "taken when the journal opens";
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    // Laps of 100 KB records, as far as the first room taken and beyond.
+    const QString padding(50000, QLatin1Char('x'));
+    int n = 0;
+    while (JournalRecords().size() < SqlWriteQueue::JournalReserve + SqlWriteQueue::JournalMargin) {
+        ++n;
+        queue->Write(QStringLiteral("INSERT INTO lap (car, n, ms) VALUES (1, :n, 0) -- ") + padding,
+                     {{QStringLiteral(":n"), n}});
+        ASSERT_GE(QFileInfo(Journal()).size() - JournalRecords().size(), SqlWriteQueue::JournalMargin) << "lap " << n;
+    }
+    const qint64 room = QFileInfo(Journal()).size();
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 10000));
+    EXPECT_EQ(ForeignRead(Path(), QStringLiteral("SELECT count(*) FROM lap")), QString::number(n));
+    EXPECT_TRUE(JournalRecords().isEmpty());
+    EXPECT_EQ(QFileInfo(Journal()).size(), room) << "the room is kept";
+
+    // The next waiting write goes to the start of the room.
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    Lap(*queue, 2, 1);
+    EXPECT_GT(JournalRecords().size(), 0);
+    EXPECT_LT(JournalRecords().size(), 1000);
+    EXPECT_EQ(QFileInfo(Journal()).size(), room);
 }
