@@ -3,6 +3,7 @@
 
 #include "uFrmMain.h"
 
+#include "SqlWriteQueue.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uFormatW.h"
@@ -10,6 +11,7 @@
 #include "uKolvar.h"
 #include "uOpciones.h"
 
+#include <QDir>
 #include <QLabel>
 
 namespace timing {
@@ -33,8 +35,15 @@ void TFrmMain::MostrarEstadoBaseDatos(int pendientes, bool ocupada)
     LabelBaseDatos->setText(platform::TrPlural("Base de datos ocupada: %1 dato de carrera en espera",
                                                "Base de datos ocupada: %1 datos de carrera en espera", pendientes)
                                 .arg(pendientes));
-    LabelBaseDatos->setToolTip(Tr("Otro programa bloquea la base de datos. Las vueltas se guardan en orden en "
-                                  "cuanto la libere; no se pierde ninguna."));
+    const auto *escrituras = qobject_cast<const platform::SqlWriteQueue *>(sender());
+    const QString discoLleno = escrituras ? escrituras->FullFolder() : QString();
+    LabelBaseDatos->setToolTip(
+        discoLleno.isEmpty()
+            ? Tr("Otro programa bloquea la base de datos. Las vueltas se guardan en orden en cuanto la libere; no se "
+                 "pierde ninguna.")
+            : Tr("El disco de %1 está lleno. Las vueltas se guardan en orden en cuanto haya sitio; no se pierde "
+                 "ninguna.")
+                  .arg(QDir::toNativeSeparators(discoLleno)));
 }
 
 void TFrmMain::DetectorIniciado()

@@ -184,6 +184,12 @@ TEST_F(BusyDatabase, LapsWaitForAnotherProgramsLockWithoutStoppingTheWindowAndSu
     holder.Release();
     EXPECT_TRUE(QFile::exists(Database() + QStringLiteral(".pending")));
     ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(Database() + QStringLiteral(".pending")).size() == 0; }, 10000));
+    // Its room stays taken, zeroed: no record is left in it.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            QFile journal(Database() + QStringLiteral(".pending"));
+            return journal.open(QIODevice::ReadOnly) && journal.readAll().count('\0') == journal.size();
+        },
+        10000));
     ExpectLapsUpTo(killed - 1000, "after the kill");
 }
