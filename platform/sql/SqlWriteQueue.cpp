@@ -461,18 +461,18 @@ void SqlWriteQueue::Journal(Entry &entry)
     if (WriteAt(at, record.constData(), record.size()) && ::fdatasync(journal_.handle()) == 0) {
         journalEnd_ = at + record.size();
         entry.journaled = true;
-        journalFull_.clear();
+        journalRefused_ = false;
         return;
     }
     const int error = errno;
     if (NoRoom(error)) {
-        const bool first = journalFull_.isEmpty();
         journalFull_ = FolderOf(journal_.fileName());
         SetState(busy_, full_);
-        if (!first)
-            return;
     }
-    Log(Translate("Cannot write %1: %2").arg(journal_.fileName(), QString::fromLocal8Bit(std::strerror(error))), 4);
+    // Said once while the journal refuses its records.
+    if (!journalRefused_)
+        Log(Translate("Cannot write %1: %2").arg(journal_.fileName(), QString::fromLocal8Bit(std::strerror(error))), 4);
+    journalRefused_ = true;
 }
 
 bool SqlWriteQueue::Reserve(qint64 bytes)
@@ -486,14 +486,17 @@ bool SqlWriteQueue::Reserve(qint64 bytes)
         // Taken for good, also across a power cut.
         ::fsync(journal_.handle());
         reserved_ = size;
+        reserveError_ = 0;
+        journalFull_.clear();
         return true;
     }
     // The room it had is kept; a full disk may free later.
     reserved_ = std::max(reserved_, journal_.size());
-    if (journalFull_.isEmpty())
+    if (error != reserveError_)
         Log(Translate("No room for waiting database writes in %1: %2")
                 .arg(FolderOf(journal_.fileName()), QString::fromLocal8Bit(std::strerror(error))),
             4);
+    reserveError_ = error;
     if (NoRoom(error))
         journalFull_ = FolderOf(journal_.fileName());
     return false;

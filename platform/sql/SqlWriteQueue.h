@@ -100,6 +100,8 @@ private:
     qint64 journalDirty_ = 0;   // bytes from the start that may not be zero
     qint64 reserved_ = 0;       // the journal file's size
     QString journalFull_;       // the journal's folder, while its disk refuses it room
+    bool journalRefused_ = false;  // the last record could not be written
+    int reserveError_ = 0;         // why room could not be taken the last time; 0 when it was
     std::unique_ptr<QLockFile> journalLock_;
     QTimer retry_;
     struct {
