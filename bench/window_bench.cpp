@@ -232,6 +232,47 @@ void BM_FicheroCarreraCoches(benchmark::State &state)
 }
 BENCHMARK(BM_FicheroCarreraCoches)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The timing program's own race file of 10 cars whose first driver's name (and the description) has 2 MB (16
+// characters: the same file with ordinary texts): opening
+// it from the toolbar (read, drivers stored, lists filled), then drawing the whole race window, car list and lap
+// list with their headings, as every repaint does.
+void BM_FicheroCarreraTextoLargo(benchmark::State &state)
+{
+    const int largo = int(state.range(0));
+    constexpr int coches = 10;
+    const QByteArray enorme(largo, 'N');
+    QByteArray texto = "description: " + enorme + "\r\nduration: 300\r\ncars: 10\r\n";
+    for (int i = 1; i <= coches; ++i)
+        texto += "car: " + QByteArray::number(i) + " 0 " + QByteArray::number(600000 + i) + " 0 " +
+                 (i == 1 ? enorme : "Piloto" + QByteArray::number(i)) + "\r\n";
+    const QString fichero = Programa::Instancia().Ruta(QStringLiteral("meeting/largo.rcf"));
+    Escribir(fichero, texto);
+    double abrir = 0, pintar = 0;
+    MedirSesion(
+        state,
+        [fichero] {
+            FrmMain->ServiciosGestor().DialogoAbrir = [fichero](const QString &) { return fichero; };
+            FrmMain->show();
+            return true;
+        },
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            FrmMain->findChild<QAction *>(QStringLiteral("BtnAbrirCarrera"))->trigger();
+            QCoreApplication::processEvents();
+            abrir = t.nsecsElapsed() / 1e6;
+            t.restart();
+            constexpr int veces = 3;
+            for (int i = 0; i < veces; ++i)
+                benchmark::DoNotOptimize(FrmMain->grab());
+            pintar = t.nsecsElapsed() / 1e6 / veces;
+        },
+        coches);
+    state.counters["abrir_ms"] = abrir;
+    state.counters["pintar_ms"] = pintar;
+}
+BENCHMARK(BM_FicheroCarreraTextoLargo)->Arg(16)->Arg(2 * 1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // 2,000 orders of 64 KB through the pipe, each refused (not a race file) with a reply of about the same size: the
 // memory the program keeps afterwards.
 void BM_OrdenesTuberia64KB(benchmark::State &state)

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -266,8 +267,11 @@ public:
     void CalcularConsistencia();
     bool MejoraResultado();
 
-    // The car line of the race file: number, driver id, transponder, frequency, name.
-    void LeerLineaCarrera(const QString &valor);
+    // A text field of a race-file line (its 1-based place on the line) as it is kept, given the widest text it may be.
+    using AjusteCampo = std::function<QString(const QString &texto, int campo, int ancho)>;
+    // The car line of the race file: number, driver id, transponder, frequency, name; the transponder and the name
+    // go through `ajustar`.
+    void LeerLineaCarrera(const QString &valor, const AjusteCampo &ajustar);
 
     // Texts of the car.
     QString Texto() const;

@@ -7,6 +7,7 @@
 #include "Translate.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
+#include "uLVLog.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +18,25 @@ namespace timing {
 namespace {
 
 constexpr double SegundosDia = 86400.0;
+
+// Widths of the database columns the race file's texts go to; a longer text is cut to its column. A text kept in no
+// column takes the widest of them, a GUID its 32 hexadecimal digits, a number the longest text of a 32-bit integer.
+constexpr int AnchoTexto = 100;        // CARRERA.descripcion, EVENTO.nombre, names of meetings and championships
+constexpr int AnchoNombre = 50;        // PILOTO.nombre, Nick and Licencia, CLASE.nombre
+constexpr int AnchoTransponder = 20;   // PILOTO.transponder
+constexpr int AnchoGuid = 32;
+constexpr int AnchoNumero = 11;
+constexpr int AnchoNumeroCarrera = 2 * AnchoNumero + 1;  // "run/runs"
+// Of a value that is not a number, what the conversion error quotes.
+constexpr int AnchoCitado = 100;
+
+// The first `ancho` characters, never half a surrogate pair.
+QString Recortado(const QString &texto, int ancho)
+{
+    if (texto.size() <= ancho)
+        return texto;
+    return texto.left(ancho > 0 && texto.at(ancho - 1).isHighSurrogate() ? ancho - 1 : ancho);
+}
 
 QString ClaveValor(const QString &clave, const QString &valor) { return clave + QStringLiteral(": ") + valor; }
 
@@ -66,7 +86,10 @@ int TextoAEntero(QStringView texto)
     bool ok = false;
     const int valor = texto.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+        throw platform::EConvertError(
+            QStringLiteral("'%1' is not a valid integer value")
+                .arg(texto.size() > AnchoCitado ? Recortado(texto.toString(), AnchoCitado) + QStringLiteral("...")
+                                                : texto.toString()));
     return valor;
 }
 
@@ -95,19 +118,19 @@ QString NumeroFichero(double valor, int minimoDecimales)
 // ---------------------------------------------------------------------------------------------------------------
 // Car line
 
-void TCoche::LeerLineaCarrera(const QString &valor)
+void TCoche::LeerLineaCarrera(const QString &valor, const AjusteCampo &ajustar)
 {
     qsizetype p = 0;
     Numero = TextoAEnteroDef(SiguienteCampoEspacio(valor, p), 0);
     IdPiloto = TextoAEnteroDef(SiguienteCampoEspacio(valor, p), 0);
-    Transponder = SiguienteCampoEspacio(valor, p);
+    Transponder = ajustar(SiguienteCampoEspacio(valor, p), 3, AnchoTransponder);
     QString frecuencia = SiguienteCampoEspacio(valor, p);
     const qsizetype punto = frecuencia.indexOf(QLatin1Char('.'));
     if (punto >= 0)
         frecuencia.remove(punto, 1);
     Frecuencia = TextoAEnteroDef(frecuencia, 0);
     // The name may hold blanks: it runs to the end of the line, as both programs write it.
-    SetNombre(valor.mid(p).trimmed());
+    SetNombre(ajustar(valor.mid(p).trimmed(), 5, AnchoNombre));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -177,20 +200,26 @@ void TConfiguracion::LeerFicheroCarrera(const QString &fichero, bool mantenerPar
                                       .arg(std::max(coches, entradasTQ))
                                       .arg(MaxCoches));
     ReiniciarLectura();
+    ficheroLeido_ = fichero;
+    lineaLeida_ = 0;
     {
         const LoteDePilotos lote(Servicios.pilotos);
-        for (const QString &linea : lineas)
+        for (const QString &linea : lineas) {
+            ++lineaLeida_;
             if (SepararClaveValor(linea, clave, valor))
                 LeerLinea(clave.toLower(), valor, mantenerParametros);
+        }
     }
+    ficheroLeido_.clear();
+    lineaLeida_ = 0;
     AsignarStopGo();
     MarcarCochesTQ();
 }
 
 void TConfiguracion::LeerLinea(const QString &clave, const QString &valor, bool mantenerParametros)
 {
-    if (clave == QLatin1String("description")) description = valor;
-    else if (clave == QLatin1String("manager")) manager = valor;
+    if (clave == QLatin1String("description")) description = Ajustar(valor, AnchoTexto, clave);
+    else if (clave == QLatin1String("manager")) manager = Ajustar(valor, AnchoTexto, clave);
     else if (clave == QLatin1String("race")) race = TextoAEntero(valor);
     else if (clave == QLatin1String("run")) run = TextoAEntero(valor);
     else if (clave == QLatin1String("final")) final = TextoAEntero(valor);
@@ -223,21 +252,37 @@ void TConfiguracion::LeerLinea(const QString &clave, const QString &valor, bool 
         Coches.reserve(std::clamp(TextoAEntero(valor), 0, MaxCoches));
         contadorCoches_ = 0;
     } else if (clave == QLatin1String("car")) LeerCoche(valor);
-    else if (clave == QLatin1String("racename")) raceName = valor;
-    else if (clave == QLatin1String("eventname")) eventName = valor;
-    else if (clave == QLatin1String("championshipname")) championshipName = valor;
-    else if (clave == QLatin1String("heatname")) heatName = valor;
-    else if (clave == QLatin1String("classname")) className = valor;
+    else if (clave == QLatin1String("racename")) raceName = Ajustar(valor, AnchoTexto, clave);
+    else if (clave == QLatin1String("eventname")) eventName = Ajustar(valor, AnchoTexto, clave);
+    else if (clave == QLatin1String("championshipname")) championshipName = Ajustar(valor, AnchoTexto, clave);
+    else if (clave == QLatin1String("heatname")) heatName = Ajustar(valor, AnchoTexto, clave);
+    else if (clave == QLatin1String("classname")) className = Ajustar(valor, AnchoNombre, clave);
     else if (clave == QLatin1String("classid")) classId = TextoAEnteroDef(valor, 0);
-    else if (clave == QLatin1String("championshipguid")) championshipGuid = valor;
-    else if (clave == QLatin1String("eventoguid")) eventoGuid = valor;
-    else if (clave == QLatin1String("raceguid")) raceGuid = valor;
-    else if (clave == QLatin1String("racenum")) raceNum = valor;
+    else if (clave == QLatin1String("championshipguid")) championshipGuid = Ajustar(valor, AnchoGuid, clave);
+    else if (clave == QLatin1String("eventoguid")) eventoGuid = Ajustar(valor, AnchoGuid, clave);
+    else if (clave == QLatin1String("raceguid")) raceGuid = Ajustar(valor, AnchoGuid, clave);
+    else if (clave == QLatin1String("racenum")) raceNum = Ajustar(valor, AnchoNumeroCarrera, clave);
     else if (clave == QLatin1String("tqcount")) {
         tqCount = std::max<int>(TextoAEntero(valor), int(Coches.size()));
         CochesTQ.reserve(std::clamp(tqCount, 0, MaxCoches));
     } else if (clave == QLatin1String("tq")) LeerLineaTQ(valor);
     else if (clave == QLatin1String("stopgo")) LeerStopGo(valor);
+}
+
+QString TConfiguracion::Ajustar(const QString &texto, int ancho, const QString &clave, int campo) const
+{
+    if (texto.size() <= ancho)
+        return texto;
+    const QString linea = QString::number(lineaLeida_), largo = QString::number(texto.size()),
+                  maximo = QString::number(ancho);
+    Log(campo > 0 ? platform::Translate("Fichero de carrera %1, línea %2: el campo %3 de %4 tiene %5 caracteres; se "
+                                        "toman los %6 primeros.")
+                        .arg(ficheroLeido_, linea, QString::number(campo), clave, largo, maximo)
+                  : platform::Translate("Fichero de carrera %1, línea %2: el valor de %3 tiene %4 caracteres; se toman "
+                                        "los %5 primeros.")
+                        .arg(ficheroLeido_, linea, clave, largo, maximo),
+        4);
+    return Recortado(texto, ancho);
 }
 
 void TConfiguracion::LeerStopGo(const QString &valor)
@@ -298,7 +343,9 @@ bool MismoPiloto(DriverDirectory &pilotos, const TCoche &linea)
 void TConfiguracion::LeerCoche(const QString &valor)
 {
     auto *coche = new TCoche;
-    coche->LeerLineaCarrera(valor);
+    coche->LeerLineaCarrera(valor, [this](const QString &texto, int campo, int ancho) {
+        return Ajustar(texto, ancho, QStringLiteral("car"), campo);
+    });
     Coches.append(coche);
     cochesLeidos_.append(coche);
     coche->PosicionSalida = int(Coches.size());
@@ -334,18 +381,19 @@ void TConfiguracion::LeerLineaTQ(const QString &valor)
 {
     qsizetype p = 0;
     auto entrada = std::make_unique<TCoche>();
-    entrada->SetNombre(SiguienteCampoTab(valor, p));
+    const QString tq = QStringLiteral("tq");
+    entrada->SetNombre(Ajustar(SiguienteCampoTab(valor, p), AnchoNombre, tq, 1));
     entrada->Vueltas = TextoAEnteroDef(SiguienteCampoTab(valor, p), 0);
     if (entrada->Vueltas == 0)
         return;
     entrada->TotalTiempo = TextoATiempo(SiguienteCampoTab(valor, p));
     entrada->TiempoMejor = TextoATiempo(SiguienteCampoTab(valor, p));
     entrada->IdPiloto = TextoAEnteroDef(SiguienteCampoTab(valor, p), 0);
-    entrada->SetNick(SiguienteCampoTab(valor, p));
+    entrada->SetNick(Ajustar(SiguienteCampoTab(valor, p), AnchoNombre, tq, 6));
     entrada->Numero = TextoAEnteroDef(SiguienteCampoTab(valor, p), 0);
     entrada->Dorsal = TextoAEnteroDef(SiguienteCampoTab(valor, p), 0);
-    entrada->Licencia = SiguienteCampoTab(valor, p);
-    entrada->MarcaTQ = SiguienteCampoTab(valor, p);
+    entrada->Licencia = Ajustar(SiguienteCampoTab(valor, p), AnchoNombre, tq, 9);
+    entrada->MarcaTQ = Ajustar(SiguienteCampoTab(valor, p), AnchoNumero, tq, 10);
     entrada->Marca = entrada->MarcaTQ;
     entrada->VueltasEstimadas = entrada->Vueltas;
     entrada->TiempoEstimado = entrada->TotalTiempo;

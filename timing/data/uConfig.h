@@ -136,6 +136,9 @@ private:
     void LeerLinea(const QString &clave, const QString &valor, bool mantenerParametros);
     void LeerDuracion(const QString &valor);
     void LeerCoche(const QString &valor);
+    // A text of the file cut to `ancho` characters (the width of the column it is stored in), with a log line that
+    // names the file's line, the key and the field (0: the whole value) when it was longer.
+    QString Ajustar(const QString &texto, int ancho, const QString &clave, int campo = 0) const;
     // "StopGo: <car line> <count>": the penalties of the car of that car line (1 for the file's first), given to
     // it once the whole file was read.
     void LeerStopGo(const QString &valor);
@@ -150,6 +153,8 @@ private:
     void AvisarGestor();
 
     int contadorCoches_ = 0;
+    QString ficheroLeido_;  // the race file being read and its line (1-based), for the log
+    int lineaLeida_ = 0;
     QList<TCoche *> cochesLeidos_;             // the cars of the file being read, by car line
     QList<std::pair<int, int>> stopGoLeidos_;  // its StopGo lines: car line and count
 };

@@ -166,6 +166,93 @@ TEST_F(RaceFileTest, AnIntegerThatIsNotEndsTheReadingAtItsLine)
     ASSERT_EQ(config_.Coches.size(), 1) << "the cars read so far stay";
 }
 
+// Every text of the file is cut to the width of the column it is stored in, with a log line naming the file's line;
+// a 2 MB driver name is taken as its first 50 characters.
+TEST_F(RaceFileTest, LongTextsAreCutToTheirColumnsWithALogLine)
+{
+    const QString mb2(2 * 1024 * 1024, QLatin1Char('N'));
+    const QString largo(300, QLatin1Char('x'));
+    // 49 characters, then a character outside the BMP that would be split at 50.
+    const QString clase = QString(49, QLatin1Char('c')) + QStringLiteral("\U0001F3C1") + QStringLiteral("GT");
+    const QString tq = mb2 + QStringLiteral("\t5\t00:03:00.000\t00:30.000\t0\t") + largo + QStringLiteral("\t1\t1\t") +
+                       largo + QLatin1Char('\t') + largo;
+    const QStringList lineas{QStringLiteral("description: ") + mb2,
+                             QStringLiteral("raceName: ") + largo,
+                             QStringLiteral("eventName: ") + largo,
+                             QStringLiteral("championshipName: ") + largo,
+                             QStringLiteral("heatName: ") + largo,
+                             QStringLiteral("className: ") + clase,
+                             QStringLiteral("championshipGuid: ") + largo,
+                             QStringLiteral("eventoGuid: ") + largo,
+                             QStringLiteral("raceGuid: ") + largo,
+                             QStringLiteral("raceNum: ") + largo,
+                             QStringLiteral("car: 1 0 ") + largo + QStringLiteral(" 0 ") + mb2,
+                             QStringLiteral("car: 2 0 77 0 Luis Gil"),
+                             QStringLiteral("tq: ") + tq,
+                             QStringLiteral("manager: ") + largo};
+    const LogCapture log;
+    Leer(lineas);
+
+    const struct {
+        const char *campo;
+        QString valor;
+        qsizetype ancho;
+    } casos[] = {
+        {"description", config_.description, 100},
+        {"raceName", config_.raceName, 100},
+        {"eventName", config_.eventName, 100},
+        {"championshipName", config_.championshipName, 100},
+        {"heatName", config_.heatName, 100},
+        {"className", config_.className, 49},
+        {"championshipGuid", config_.championshipGuid, 32},
+        {"eventoGuid", config_.eventoGuid, 32},
+        {"raceGuid", config_.raceGuid, 32},
+        {"raceNum", config_.raceNum, 23},
+        {"manager", config_.manager, 100},
+        {"car transponder", config_.Coches.value(0) ? config_.Coches[0]->Transponder : QString(), 20},
+        {"car name", config_.Coches.value(0) ? config_.Coches[0]->NombrePiloto : QString(), 50},
+        {"tq name", config_.CochesTQ.value(0) ? config_.CochesTQ[0]->NombrePiloto : QString(), 50},
+        {"tq nick", config_.CochesTQ.value(0) ? config_.CochesTQ[0]->Nick : QString(), 50},
+        {"tq licence", config_.CochesTQ.value(0) ? config_.CochesTQ[0]->Licencia : QString(), 50},
+        {"tq mark", config_.CochesTQ.value(0) ? config_.CochesTQ[0]->MarcaTQ : QString(), 11},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(c.valor.size(), c.ancho) << c.campo;
+    EXPECT_EQ(config_.className, clase.left(49));
+    ASSERT_EQ(config_.Coches.size(), 2);
+    EXPECT_EQ(config_.Coches[0]->Nombre, mb2.left(50));
+    EXPECT_EQ(config_.Coches[0]->NombreTTS, mb2.left(50)) << "the speech name is the name as kept";
+    EXPECT_EQ(config_.Coches[1]->Nombre, QStringLiteral("Luis Gil")) << "short texts stay whole";
+    EXPECT_TRUE(pilotos_.llamadas.contains(QStringLiteral("GuardarPiloto ") + mb2.left(50)))
+        << "the driver is stored under the name as kept";
+    ASSERT_EQ(config_.CochesTQ.size(), 1);
+    EXPECT_EQ(config_.CochesTQ[0]->Nombre, largo.left(50)) << "the nick shows in place of the name";
+
+    // One line for each text cut, naming the file's line, the key and the field.
+    const QStringList textos = log.Textos(4);
+    EXPECT_EQ(textos.size(), 17) << textos.join(QLatin1Char('\n')).left(2000).toStdString();
+    const QString fichero = dir_.file(QStringLiteral("carrera.rcf"));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Fichero de carrera %1, línea 1: el valor de description tiene 2097152 "
+                                               "caracteres; se toman los 100 primeros.")
+                                    .arg(fichero)));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Fichero de carrera %1, línea 11: el campo 5 de car tiene 2097152 "
+                                               "caracteres; se toman los 50 primeros.")
+                                    .arg(fichero)));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Fichero de carrera %1, línea 13: el campo 6 de tq tiene 300 "
+                                               "caracteres; se toman los 50 primeros.")
+                                    .arg(fichero)));
+}
+
+TEST_F(RaceFileTest, ANumberThatIsNotQuotesOnlyTheStartOfItsText)
+{
+    try {
+        Leer({QStringLiteral("run: ") + QString(2 * 1024 * 1024, QLatin1Char('x'))});
+        ADD_FAILURE() << "read";
+    } catch (const platform::EConvertError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'%1...' is not a valid integer value").arg(QString(100, QLatin1Char('x'))));
+    }
+}
+
 TEST_F(RaceFileTest, KeptParametersAreNotApplied)
 {
     config_.classification = 1;
