@@ -69,9 +69,15 @@ void TFrmCreaPuntos::BtnAceptarClick()
         return;
     }
     bool ok = false;
-    EPosiciones->text().trimmed().toInt(&ok);
+    const int posiciones = EPosiciones->text().trimmed().toInt(&ok);
     if (!ok) {
         platform::ShowError(Translate("Debe indicar el número de posiciones puntuables"));
+        EPosiciones->setFocus();
+        return;
+    }
+    if (posiciones > MaxPosicionesPuntuacion) {
+        platform::ShowError(FormatW(Translate("Un sistema de puntos admite %d posiciones como máximo."),
+                                    {MaxPosicionesPuntuacion}));
         EPosiciones->setFocus();
         return;
     }
@@ -240,7 +246,7 @@ void TFrmPuntos::BtnImportarClick()
             break;
     }
     try {
-        const TPuntuacionCSV tabla = AnalizarPuntuacionCSV(LeerLineasCSV(fichero));
+        const TPuntuacionCSV tabla = LeerPuntuacionCSV(fichero);
         if (!tabla.error.isEmpty()) {
             platform::ShowError(tabla.error);
             return;

@@ -8,6 +8,9 @@
 #include "uDatos.h"
 #include "uFormatW.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace manager {
 
 namespace {
@@ -19,6 +22,13 @@ bool Entero(const QString &texto, int &valor)
     bool ok = false;
     valor = texto.trimmed().toInt(&ok);
     return ok;
+}
+
+QString ErrorPosiciones(qsizetype posiciones)
+{
+    return FormatW(platform::Translate("El fichero tiene %d posiciones y un sistema de puntos admite %d como máximo. "
+                                       "No se ha importado nada."),
+                   {int(std::min<qsizetype>(posiciones, INT_MAX)), MaxPosicionesPuntuacion});
 }
 
 }  // namespace
@@ -37,6 +47,10 @@ TPuntuacionCSV AnalizarPuntuacionCSV(const QStringList &lineas)
         r.error = platform::Translate("Formato de importación de puntuaciones incorrecto");
         return r;
     }
+    if (lineas.size() - 1 > MaxPosicionesPuntuacion) {
+        r.error = ErrorPosiciones(lineas.size() - 1);
+        return r;
+    }
     for (int i = 1; i < lineas.size(); ++i) {
         const QStringList campos = lineas[i].split(QLatin1Char(','));
         TPuntos p;
@@ -48,6 +62,25 @@ TPuntuacionCSV AnalizarPuntuacionCSV(const QStringList &lineas)
         r.filas.push_back(p);
     }
     return r;
+}
+
+TPuntuacionCSV LeerPuntuacionCSV(const QString &fichero)
+{
+    const QString texto = platform::DecodeText(platform::ReadFileBytes(fichero, kMaxBytesCSV));
+    // Lines end at CR, LF or CR LF, as they are split; a file of too many is refused before they are made.
+    const qsizetype finales = texto.count(u'\r') + texto.count(u'\n') - texto.count(QStringLiteral("\r\n"));
+    const bool ultimaAbierta = !texto.isEmpty() && !texto.endsWith(u'\r') && !texto.endsWith(u'\n');
+    const qsizetype lineas = finales + (ultimaAbierta ? 1 : 0);
+    if (lineas - 1 > MaxPosicionesPuntuacion) {
+        qsizetype fin = 0;
+        while (fin < texto.size() && texto[fin] != u'\r' && texto[fin] != u'\n')
+            ++fin;
+        TPuntuacionCSV r = AnalizarPuntuacionCSV({texto.left(fin)});
+        if (r.error.isEmpty())
+            r.error = ErrorPosiciones(lineas - 1);
+        return r;
+    }
+    return AnalizarPuntuacionCSV(platform::SplitTextLines(texto));
 }
 
 int ImportarPuntuacion(TDatos &datos, const QString &nombre, const std::vector<TPuntos> &filas)

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlTableModel>
 
 using namespace manager;
@@ -92,6 +93,73 @@ TEST_F(ScoringWindow, BadFilesCreateNothing)
             ASSERT_EQ(prompt.shown.size(), 1);
             EXPECT_EQ(prompt.shown[0].text, caso.error);
             EXPECT_EQ(tablas, 0);
+        }
+    }
+}
+
+// A file of more places than a points table may have is refused before anything is written; one of as many as it
+// may have is imported whole.
+TEST_F(ScoringWindow, AFileOfTooManyPlacesIsRefusedBeforeAnythingIsWritten)
+{
+    const int guardada = Tabla(QStringLiteral("Guardada"), {10, 8, 6});
+    const struct {
+        int puestos;
+        QString error;  // empty: imported
+    } casos[] = {
+        {1001, QStringLiteral("El fichero tiene 1001 posiciones y un sistema de puntos admite 1000 como máximo. No se "
+                              "ha importado nada.")},
+        {1000, QString()},
+    };
+    for (const auto &caso : casos) {
+        QByteArray bytes = "POS,POINTS\r\n";
+        for (int i = 1; i <= caso.puestos; ++i)
+            bytes += QByteArray::number(i) + ",1\r\n";
+        const QString fichero = Csv(QStringLiteral("p%1.csv").arg(caso.puestos), bytes);
+        const qint64 tablas = Count(QStringLiteral("SELECT COUNT(*) FROM TIPO_PUNTUACION"));
+        const qint64 filas = Count(QStringLiteral("SELECT COUNT(*) FROM PUNTOS"));
+        TFrmPuntos w(*datos);
+        w.SeleccionarPuntuacion(guardada);
+        w.PedirFicheroImportar = [&] { return fichero; };
+        w.PedirNombre = [](const QString &p) { return std::optional<QString>(p); };
+        testsupport::ScriptedPrompt prompt;
+        w.BtnImportarClick();
+        if (caso.error.isEmpty()) {
+            EXPECT_TRUE(prompt.shown.isEmpty());
+            EXPECT_EQ(w.CBPuntos->currentText(), QStringLiteral("p1000"));
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PUNTOS")), filas + 1000);
+        } else {
+            ASSERT_EQ(prompt.shown.size(), 1);
+            EXPECT_EQ(prompt.shown[0].text, caso.error);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TIPO_PUNTUACION")), tablas);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PUNTOS")), filas);
+            EXPECT_EQ(w.CBPuntos->currentText(), QStringLiteral("Guardada"));
+            EXPECT_EQ(Rejilla(w), (QStringList{"1:10", "2:8", "3:6"}));
+        }
+    }
+}
+
+TEST_F(ScoringWindow, ANewTableTakesAtMostAThousandPlaces)
+{
+    const struct {
+        const char *puestos;
+        QString error;  // empty: accepted
+    } casos[] = {
+        {"1001", QStringLiteral("Un sistema de puntos admite 1000 posiciones como máximo.")},
+        {"1000", QString()},
+    };
+    for (const auto &caso : casos) {
+        TFrmCreaPuntos d;
+        d.ENombre->setText(QStringLiteral("Nueva"));
+        d.EPosiciones->setText(QLatin1String(caso.puestos));
+        testsupport::ScriptedPrompt prompt;
+        d.BtnAceptarClick();
+        if (caso.error.isEmpty()) {
+            EXPECT_TRUE(prompt.shown.isEmpty()) << caso.puestos;
+            EXPECT_EQ(d.result(), QDialog::Accepted) << caso.puestos;
+        } else {
+            ASSERT_EQ(prompt.shown.size(), 1) << caso.puestos;
+            EXPECT_EQ(prompt.shown[0].text, caso.error);
+            EXPECT_NE(d.result(), QDialog::Accepted);
         }
     }
 }

@@ -56,6 +56,15 @@ TEST_F(PuntuacionFichero, ExportThenImportGivesAnEqualTable)
               4);
 }
 
+// "POS,POINTS" and `n` places, each worth one point less than the one before it.
+QByteArray TablaDe(int n)
+{
+    QByteArray bytes = "POS,POINTS\r\n";
+    for (int i = 1; i <= n; ++i)
+        bytes += QByteArray::number(i) + ',' + QByteArray::number(n - i) + "\r\n";
+    return bytes;
+}
+
 TEST_F(PuntuacionFichero, TheLinesAreCheckedBeforeAnythingIsCreated)
 {
     struct Caso {
@@ -71,11 +80,30 @@ TEST_F(PuntuacionFichero, TheLinesAreCheckedBeforeAnythingIsCreated)
         {"POS;POINTS\r\n1;10\r\n", QStringLiteral("Formato de importación de puntuaciones incorrecto"), 0},
         {"PUESTO,PUNTOS\r\n", QStringLiteral("Formato de importación de puntuaciones incorrecto"), 0},
         {"", QStringLiteral("Formato de importación de puntuaciones incorrecto"), 0},
+        // A points table has a few hundred places at most: a longer file is no table.
+        {TablaDe(1000), {}, 1000},
+        {TablaDe(1001),
+         QStringLiteral("El fichero tiene 1001 posiciones y un sistema de puntos admite 1000 como máximo. No se ha "
+                        "importado nada."),
+         0},
+        {TablaDe(1001).replace("\r\n1,", "\r\n1,x"),
+         QStringLiteral("El fichero tiene 1001 posiciones y un sistema de puntos admite 1000 como máximo. No se ha "
+                        "importado nada."),
+         0},
+        {TablaDe(1000).replace("\r\n", "\r") + "7,1",
+         QStringLiteral("El fichero tiene 1001 posiciones y un sistema de puntos admite 1000 como máximo. No se ha "
+                        "importado nada."),
+         0},
+        {TablaDe(1000).replace("\r\n", "\n"), {}, 1000},
+        {TablaDe(1001).replace("POS,", "PUESTO,"), QStringLiteral("Formato de importación de puntuaciones incorrecto"), 0},
     };
     for (const Caso &c : casos) {
-        const TPuntuacionCSV r = AnalizarPuntuacionCSV(LeerLineasCSV(Fichero(c.bytes)));
-        EXPECT_EQ(r.error, c.error) << c.bytes.constData();
-        EXPECT_EQ(r.filas.size(), c.filas) << c.bytes.constData();
+        // Read whole or refused by its count of lines before they are split, the file gives the same.
+        const QString f = Fichero(c.bytes);
+        for (const TPuntuacionCSV &r : {AnalizarPuntuacionCSV(LeerLineasCSV(f)), LeerPuntuacionCSV(f)}) {
+            EXPECT_EQ(r.error, c.error) << c.bytes.left(100).constData();
+            EXPECT_EQ(r.filas.size(), c.filas) << c.bytes.left(100).constData();
+        }
     }
 }
 
