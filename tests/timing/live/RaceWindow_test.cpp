@@ -339,6 +339,36 @@ TEST_F(RaceWindow, RaceFileOnTheCommandLineIsLoadedIntoTheWindow)
     EXPECT_EQ(FrmMain->LVCoches->model()->rowCount(), 2);
 }
 
+// A race file with a 2 MB driver name and description: the window lists, heads and describes them as the database
+// holds them, and the log names the lines that were cut.
+TEST_F(RaceWindow, HugeTextsOfARaceFileAreShownAsTheDatabaseHoldsThem)
+{
+    const QByteArray enorme(2 * 1024 * 1024, 'N');
+    const QString fichero = Carrera("manager: KOLVAR\r\ndescription: " + enorme + "\r\nduration: 300\r\n"
+                                    "car: 1 0 111 0 " + enorme + "\r\ncar: 2 0 222 0 Bea\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    EsperarArranque();
+    const QString nombre = QString::fromLatin1(enorme.left(50));
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 2);
+    EXPECT_EQ(FrmMain->ListaCoches()[0]->Nombre, nombre);
+    EXPECT_EQ(FrmMain->lDescripcion->text(), QString::fromLatin1(enorme.left(100)));
+    ASSERT_NE(FrmMain->FrmListaVueltas, nullptr);
+    QStringList cabeceras;
+    const QAbstractItemModel &rejilla = FrmMain->FrmListaVueltas->Rejilla();
+    for (int c = 0; c < rejilla.columnCount(); ++c)
+        cabeceras << rejilla.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_TRUE(cabeceras.contains(nombre)) << cabeceras.join(QLatin1Char('|')).left(500).toStdString();
+    for (const QString &c : cabeceras)
+        EXPECT_LE(c.size(), 100);
+    const QStringList log = Log();
+    for (const QString &linea : {QStringLiteral("línea 2: el valor de description tiene 2097152 caracteres; se toman "
+                                                "los 100 primeros."),
+                                 QStringLiteral("línea 4: el campo 5 de car tiene 2097152 caracteres; se toman los 50 "
+                                                "primeros.")})
+        EXPECT_EQ(log.filter(linea).size(), 1) << linea.toStdString();
+}
+
 TEST_F(RaceWindow, BrokenRaceFileEndsTheProgramWithItsReason)
 {
     const QString fichero = Carrera("manager: KOLVAR\r\nrun: uno\r\n");
