@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace manager {
 
 TLogger::TLogger(const QString &fileName, int sizeLimitKB, bool open, const QString &title, Reloj reloj)
@@ -102,8 +104,17 @@ void TLogger::Rotar()
     const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString base = fichero_.left(fichero_.size() - extension.size());
     QFile::rename(fichero_, base + QLatin1Char('.') + Ahora().toString(QStringLiteral("yyMMdd-HHmmsszzz")) + extension);
+    BorrarSobrantes();
     if (estaba)
         SetActivo(true);
+}
+
+QFileInfoList TLogger::Copias(const QString &patron) const
+{
+    const QFileInfo info(fichero_);
+    QFileInfoList copias = info.absoluteDir().entryInfoList({patron}, QDir::Files);
+    copias.removeIf([&info](const QFileInfo &f) { return f.absoluteFilePath() == info.absoluteFilePath(); });
+    return copias;
 }
 
 void TLogger::BorrarAntiguos()
@@ -111,14 +122,30 @@ void TLogger::BorrarAntiguos()
     if (DiasConservar == 0)
         return;
     // Only this log's own renamed copies: other logs may share the folder.
-    const QFileInfo info(fichero_);
-    const QString base = info.completeBaseName() + QLatin1Char('.');
     const QDateTime limite = Ahora().addMSecs(-qint64(DiasConservar * 86400000.0));
-    const QFileInfoList copias =
-        info.absoluteDir().entryInfoList({base + QStringLiteral("*.log")}, QDir::Files);
-    for (const QFileInfo &f : copias)
-        if (f.absoluteFilePath() != info.absoluteFilePath() && f.lastModified() < limite)
+    for (const QFileInfo &f : Copias(QFileInfo(fichero_).completeBaseName() + QStringLiteral(".*.log")))
+        if (f.lastModified() < limite)
             QFile::remove(f.absoluteFilePath());
+}
+
+void TLogger::BorrarSobrantes()
+{
+    if (MaxCopias <= 0)
+        return;
+    const QFileInfo info(fichero_);
+    const QString patron = PatronCopias.isEmpty()
+                               ? info.completeBaseName() + QStringLiteral(".*.") + info.suffix()
+                               : PatronCopias;
+    QFileInfoList copias = Copias(patron);
+    if (copias.size() <= MaxCopias)
+        return;
+    // Oldest first; the copies' names carry their time, which decides between equal file times.
+    std::sort(copias.begin(), copias.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+        return ta != tb ? ta < tb : a.fileName() < b.fileName();
+    });
+    for (qsizetype i = 0; i < copias.size() - MaxCopias; ++i)
+        QFile::remove(copias[i].absoluteFilePath());
 }
 
 }  // namespace manager

@@ -3,10 +3,11 @@
 // A text log of time-stamped lines ("yyyy/mm/dd hh:nn:ss --> text", UTF-8, CR LF) that opens with a boxed title.
 // Every line checks the file's size (kept as it is written, no file system call) and renames the file aside when it
 // exceeds the limit; a new file with a new title box follows. A peer that sends without pause fills a file of the
-// limit, never more.
+// limit, never more, and with MaxCopias set the renamed copies are bounded too.
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,10 @@ public:
     int NivelMinimo = 0;
     // Days to keep this log's renamed copies, deleted at each rotation; 0 keeps them all.
     double DiasConservar = 0;
+    // Renamed copies kept: at each rotation the oldest beyond this many are deleted; 0 keeps them all.
+    int MaxCopias = 0;
+    // The names of the copies MaxCopias counts, in the log's folder; empty: this log's own ("name.*.ext").
+    QString PatronCopias;
     // Receives a copy of every line; not owned.
     QStringList *FLines = nullptr;
 
@@ -53,6 +58,8 @@ private:
     void Abrir();
     void EscribirTitulo();
     void BorrarAntiguos();
+    void BorrarSobrantes();
+    QFileInfoList Copias(const QString &patron) const;
     void Grabar(const QString &linea);
     QDateTime Ahora() const;
 

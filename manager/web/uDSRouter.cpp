@@ -41,23 +41,79 @@ TDSRouter::TDSRouter(const QString &carpetaLog, TLogger::Reloj reloj)
 {
 }
 
-void TDSRouter::Log(const QString &text)
+TDSRouter::~TDSRouter()
+{
+    if (log_)
+        Resumir();
+}
+
+QDateTime TDSRouter::Ahora() const { return reloj_ ? reloj_() : QDateTime::currentDateTime(); }
+
+void TDSRouter::EscribirLog(const QString &text)
 {
     if (!log_) {
-        const QDateTime ahora = reloj_ ? reloj_() : QDateTime::currentDateTime();
         const QString fichero = QDir(carpetaLog_).filePath(
-            QStringLiteral("Miradex.dsrouter.") + ahora.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+            QStringLiteral("Miradex.dsrouter.") + Ahora().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
             QStringLiteral(".log"));
-        log_ = std::make_unique<TLogger>(fichero, 10000, true, QStringLiteral("DSRouter"), reloj_);
+        log_ = std::make_unique<TLogger>(fichero, LimiteLogKB, true, QStringLiteral("DSRouter"), reloj_);
+        // The copies of earlier runs count too: a window opened again does not start a new allowance.
+        log_->MaxCopias = CopiasLog;
+        log_->PatronCopias = QStringLiteral("Miradex.dsrouter.*.*.log");
     }
     log_->Escribir(text, 0);
+}
+
+void TDSRouter::Resumir()
+{
+    if (omitido_.trozos == 0 && omitido_.errores == 0)
+        return;
+    const Omitido o = std::exchange(omitido_, {});
+    EscribirLog(QStringLiteral("... %1 more chunks (%2 bytes, %3 line ends) and %4 LAP errors not logged one by one")
+                    .arg(o.trozos)
+                    .arg(o.bytes)
+                    .arg(o.lineas)
+                    .arg(o.errores));
+}
+
+void TDSRouter::Log(const QString &text)
+{
+    Resumir();
+    EscribirLog(text);
+}
+
+void TDSRouter::LogFeed(const QString &text, qsizetype bytes, qsizetype lineas, bool error)
+{
+    const QDateTime ahora = Ahora();
+    if (!segundo_.isValid() || ahora < segundo_ || segundo_.msecsTo(ahora) >= 1000) {
+        segundo_ = ahora;
+        lineasSegundo_ = 0;
+    }
+    if (lineasSegundo_ < MaxLineasPorSegundo) {
+        ++lineasSegundo_;
+        Log(text);
+        return;
+    }
+    if (error) {
+        ++omitido_.errores;
+    } else {
+        ++omitido_.trozos;
+        omitido_.bytes += bytes;
+        omitido_.lineas += lineas;
+    }
 }
 
 int TDSRouter::Procesar(const QByteArray &data)
 {
     // What the caller passes again to take the next line is no new data.
-    if (!data.isEmpty())
-        Log(QStringLiteral("[") + QString::fromLatin1(data) + QStringLiteral("]"));
+    if (!data.isEmpty()) {
+        const qsizetype lineas = data.count("\r\n");
+        QString texto = QStringLiteral("[") + QString::fromLatin1(data.left(MaxTextoTrozo));
+        if (data.size() > MaxTextoTrozo)
+            texto += QStringLiteral("...] %1 bytes, %2 line ends").arg(data.size()).arg(lineas);
+        else
+            texto += QLatin1Char(']');
+        LogFeed(texto, data.size(), lineas, false);
+    }
     buffer_ += data;
     const qsizetype fin = buffer_.indexOf("\r\n");
     if (fin < 0) {
@@ -102,8 +158,11 @@ void TDSRouter::LeerLap(const QStringList &campos)
         ++i;
         VueltaRapida = campos.value(i) == QLatin1String("1");
     } catch (const std::exception &e) {
-        Log(QStringLiteral("Excepcion analizando trama LAP : [") + campos.mid(i).join(QLatin1Char('#')) +
-            QStringLiteral("]. ") + platform::ExceptionText(e));
+        const QString resto = campos.mid(i).join(QLatin1Char('#'));
+        LogFeed(QStringLiteral("Excepcion analizando trama LAP : [") + resto.left(MaxTextoTrozo) +
+                    (resto.size() > MaxTextoTrozo ? QStringLiteral("...") : QString()) + QStringLiteral("]. ") +
+                    platform::ExceptionText(e),
+                0, 0, true);
     }
 }
 

@@ -132,6 +132,44 @@ TEST_F(Logger, AFastWriterFillsFilesOfTheLimitAndLosesNoLine)
     EXPECT_EQ(guardadas, NumLineas);
 }
 
+// With a number of copies to keep, a writer without pause leaves that many copies and the live file: the newest
+// ones. The pattern may count copies of earlier runs; live files and other logs stay.
+TEST_F(Logger, KeepsABoundedNumberOfCopiesTheOldestGo)
+{
+    const QString otraEjecucion = dir.write(QStringLiteral("logs/router.20240101-000000.230101-000000000.log"), "old run");
+    const QString vivaAnterior = dir.write(QStringLiteral("logs/router.20240101-000000.log"), "old live file");
+    const QString ajena = dir.write(QStringLiteral("logs/other.1.log"), "someone else's");
+    for (const QString &f : {otraEjecucion, vivaAnterior, ajena}) {
+        QFile h(f);
+        h.open(QIODevice::ReadWrite);
+        h.setFileTime(ahora.addDays(-1), QFileDevice::FileModificationTime);
+    }
+    const QString fichero = dir.file(QStringLiteral("logs/router.20240305-140322.log"));
+    TLogger log(fichero, 1, true, QStringLiteral("DSRouter"), Reloj());
+    log.MaxCopias = 3;
+    log.PatronCopias = QStringLiteral("router.*.*.log");
+    const QString texto(60, QLatin1Char('k'));
+    QString ultima;
+    for (int i = 0; i < 300; ++i) {
+        ahora = ahora.addMSecs(10);
+        ultima = texto + QString::number(i);
+        log.Escribir(ultima);
+    }
+    const QStringList copias =
+        QDir(dir.file(QStringLiteral("logs"))).entryList({QStringLiteral("router.*.*.log")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(copias.size(), 3) << copias.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFile::exists(otraEjecucion)) << "the oldest copy, of an earlier run, went first";
+    EXPECT_TRUE(QFile::exists(vivaAnterior));
+    EXPECT_TRUE(QFile::exists(ajena));
+    qint64 total = 0;
+    for (const QString &c : copias)
+        total += QFileInfo(dir.file(QStringLiteral("logs/") + c)).size();
+    EXPECT_LE(total, 3 * (2 * 1024 + 100));
+    // The newest lines are kept: the last in the live file, the ones before it in the newest copy.
+    EXPECT_TRUE(Lineas(fichero).last().endsWith(ultima));
+    EXPECT_FALSE(Lineas(dir.file(QStringLiteral("logs/") + copias.last())).filter(texto + QStringLiteral("2")).isEmpty());
+}
+
 // A copy that cannot take the file's place leaves the log in the old file, which is tried again a limit's worth
 // later, not at every line (each try writes a new title box).
 TEST_F(Logger, AFailedRenameIsNotTriedAtEveryLine)

@@ -145,4 +145,47 @@ TEST(DSRouter, DropsABufferWithoutLineEnd)
     EXPECT_EQ(r.Procesar({}), TDSRouter::ST2);
 }
 
+// A chunk is logged as its start and its size; a feed faster than the allowance gets its lines a second and one
+// line that sums up the rest, before the next line written.
+TEST(DSRouter, LogsASummaryOfAFastFeed)
+{
+    testsupport::TempDir dir;
+    QDateTime ahora(QDate(2024, 3, 5), QTime(14, 3, 22));
+    auto r = std::make_unique<TDSRouter>(dir.folder(), [&ahora] { return ahora; });
+    const QByteArray linea = "LAP#1#3#12#0:0:9:8765#1#0\r\n";
+    QByteArray largo;
+    for (int i = 0; i < 40; ++i)
+        largo += linea;
+    r->Procesar(largo);
+    while (r->LineaCompleta())
+        r->Procesar({});
+    const QString fichero = r->Logger()->FileName();
+    EXPECT_TRUE(TextoLog(*r).contains(QStringLiteral("--> [") + QString::fromLatin1(largo.left(TDSRouter::MaxTextoTrozo)) +
+                                      QStringLiteral("...] 1080 bytes, 40 line ends")))
+        << TextoLog(*r);
+    for (int i = 0; i < 100; ++i)
+        r->Procesar("ST3#1\r\n");
+    for (int i = 0; i < 5; ++i)
+        r->Procesar("LAP#1#3#x#0:0:9:1#1#1\r\n");
+    QString texto = TextoLog(*r);
+    EXPECT_EQ(texto.count(QStringLiteral("--> [")), TDSRouter::MaxLineasPorSegundo) << texto;
+    EXPECT_FALSE(texto.contains(QStringLiteral("Excepcion analizando")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("not logged one by one")));
+    // The next second: the summary, then the line.
+    ahora = ahora.addSecs(1);
+    r->Procesar("END#1\r\n");
+    texto = TextoLog(*r);
+    const qsizetype resumen =
+        texto.indexOf(QStringLiteral("... 86 more chunks (682 bytes, 86 line ends) and 5 LAP errors not logged one by one"));
+    ASSERT_GE(resumen, 0) << texto;
+    EXPECT_GT(texto.indexOf(QStringLiteral("--> [END#1")), resumen);
+    // What is left out at the end is summed up when the router goes.
+    for (int i = 0; i < 30; ++i)
+        r->Procesar("ST3#1\r\n");
+    r.reset();
+    QFile f(fichero);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("... 11 more chunks (77 bytes, 11 line ends) and 0 LAP")));
+}
+
 }  // namespace

@@ -4,12 +4,14 @@
 #include "SoundFakes.h"
 #include "TempDir.h"
 #include "uSAPI5.h"
+#include "uDSRouter.h"
 #include "uVistaVueltas.h"
 
 #include "Translate.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTcpServer>
@@ -17,6 +19,12 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace viewer {
 namespace {
@@ -140,6 +148,47 @@ TEST_F(VentanaRouter, TheCaptionFollowsAChangeOfLanguage)
     platform::SetLanguage(QStringLiteral("es"));
     QCoreApplication::sendEvent(w.get(), &cambio);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Desconectado"));
+}
+
+// A router that sends without pause: the router log takes a few lines a second and sums up the rest, so its folder
+// grows by kilobytes, not by what was sent.
+TEST_F(VentanaRouter, AFloodingRouterLeavesABoundedLog)
+{
+    s->write("ST2#1\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return w->Sesion().RelojEnMarcha(); }, 5000));
+    // Lines of 1 KB, each sent on its own from a thread of its own: the window reads them as many small chunks.
+    const QByteArray linea = "ST3#1#" + QByteArray(1016, 'p') + "\r\n";
+    constexpr int Lineas = 8192;
+    const int fd = ::dup(int(s->socketDescriptor()));
+    std::thread emisor([&] {
+        for (int i = 0; i < Lineas; ++i) {
+            if (::send(fd, linea.constData(), size_t(linea.size()), MSG_NOSIGNAL) != linea.size())
+                return;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        ::send(fd, "END#1\r\n", 7, MSG_NOSIGNAL);
+    });
+    const bool terminado = WaitUntil([&] { return !w->Sesion().RelojEnMarcha(); }, 60000);
+    emisor.join();
+    ::close(fd);
+    ASSERT_TRUE(terminado);
+    s->abort();
+    ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == QStringLiteral("Desconectado"); }, 5000));
+
+    const QFileInfoList logs = QDir(dir.folder()).entryInfoList({QStringLiteral("Miradex.dsrouter.*.log")}, QDir::Files);
+    ASSERT_FALSE(logs.isEmpty());
+    EXPECT_LE(logs.size(), manager::TDSRouter::CopiasLog + 1);
+    qint64 total = 0;
+    QString texto;
+    for (const QFileInfo &f : logs) {
+        total += f.size();
+        QFile h(f.absoluteFilePath());
+        h.open(QIODevice::ReadOnly);
+        texto += QString::fromUtf8(h.readAll());
+    }
+    EXPECT_LT(total, 256 * 1024) << Lineas * linea.size() << " bytes sent";
+    EXPECT_TRUE(texto.contains(QStringLiteral("not logged one by one"))) << texto.left(4000).toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("**** DSROUTER DESCONECTADO ****")));
 }
 
 }  // namespace
