@@ -1,5 +1,6 @@
 #include "ProgramaKolvar.h"
 
+#include "DataFolderLock.h"
 #include "LiveServices.h"
 #include "Prompt.h"
 #include "SingleInstance.h"
@@ -117,6 +118,16 @@ bool ProgramaKolvar::Arrancar()
         }
     }
 
+    // Another timing program on the same database, maybe of another login session where the guard above does not
+    // look: the operator is told and goes on (two copies may run, as MultiInstancia lets them).
+    usoDatos_ = std::make_unique<DataFolderLock>(CarpetaDatos);
+    QString avisoDatos;
+    if (!(ForzarInstancia ? usoDatos_->TomarEsperando(opciones_.esperaReinicioMs + 3000) : usoDatos_->Tomar()) &&
+        usoDatos_->HayOtro()) {
+        avisoDatos = DataFolderLock::Aviso(usoDatos_->Otro(), CarpetaDatos);
+        platform::Prompt(platform::PromptKind::Warning, avisoDatos);
+    }
+
     auto *splash = new TSplash;
     splash->PrepararArranque();
     splash->show();
@@ -144,9 +155,12 @@ bool ProgramaKolvar::Arrancar()
         delete splash;
         if (FrmInfo)
             FrmInfo->close();
+        usoDatos_.reset();
         exitCode_ = 1;
         return false;
     }
+    if (!avisoDatos.isEmpty())
+        Log(avisoDatos, 4);
     FrmMain->IntervaloArranque(opciones_.esperaArranqueMs);
     if (instancia_)
         QObject::connect(instancia_.get(), &platform::SingleInstance::activationRequested, FrmMain,

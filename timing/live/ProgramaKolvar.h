@@ -12,6 +12,7 @@ class TerminationSignals;
 
 namespace timing {
 
+class DataFolderLock;
 class TFrmMain;
 struct TDispositivosContador;
 
@@ -47,6 +48,8 @@ private:
     QStringList arguments_;
     Opciones opciones_;
     std::unique_ptr<platform::SingleInstance> instancia_;
+    // Held while this copy works on the data folder, whatever login session another copy runs in.
+    std::unique_ptr<DataFolderLock> usoDatos_;
     // From the very start, before the pipe and the guards exist: a signal during start-up ends the program through
     // its close once start-up is done, so that nothing it made is left behind.
     std::unique_ptr<platform::TerminationSignals> senales_;
