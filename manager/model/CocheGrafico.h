@@ -79,7 +79,9 @@ class TListaCoches {
 public:
     // As many cars as a race holds: a feed that names more gets no more.
     static constexpr int MaxCoches = timing::MaxCochesCarrera;
-    bool Lleno() const { return Count() >= MaxCoches; }
+    // The cars this list takes: a window that shows each car as it comes may set fewer (never more than MaxCoches).
+    int Tope = MaxCoches;
+    bool Lleno() const { return Count() >= Tope; }
     int Count() const { return static_cast<int>(items_.size()); }
     TCoche *Items(int i) const { return items_.at(static_cast<size_t>(i)).get(); }
     TCoche *BuscarCoche(int numero) const;

@@ -47,8 +47,14 @@ TCoche *LapSession::NuevoCoche(int numero, int orden, const QString &nombre)
     return coche;
 }
 
+void LapSession::AjustarTope()
+{
+    coches_.Tope = modo == FicheroDatos ? TListaCoches::MaxCoches : MaxCochesEnVivo;
+}
+
 void LapSession::Vaciar()
 {
+    AjustarTope();
     posicionesGuardadas_ = false;
     vueltas_.Clear();
     coches_.Clear();
@@ -119,6 +125,7 @@ void LapSession::Estado(const QString &carrera, const QStringList &c, const QStr
 
 void LapSession::Vuelta(const QString &linea)
 {
+    AjustarTope();
     const int antes = coches_.Count();
     auto nueva = std::make_unique<TVueltaCorredor>();
     try {
@@ -235,19 +242,21 @@ bool LapSession::Leer(const TCoche &coche) const
 void LapSession::CocheDeMas(int numero)
 {
     // The numbers remembered are capped too: a feed of ever new numbers is told once that the rest go unlogged.
-    if (cochesDeMas_.contains(numero) || cochesDeMas_.size() > TListaCoches::MaxCoches)
+    const int tope = coches_.Tope;
+    if (cochesDeMas_.contains(numero) || cochesDeMas_.size() > tope)
         return;
     cochesDeMas_.insert(numero);
-    if (cochesDeMas_.size() > TListaCoches::MaxCoches)
-        vista_.Aviso(QStringLiteral("Hay más coches que los %1 de una carrera: no se anotan más").arg(TListaCoches::MaxCoches));
+    if (cochesDeMas_.size() > tope)
+        vista_.Aviso(platform::Tr("Hay más coches que los %1 que se siguen: no se anotan más").arg(tope));
     else
-        vista_.Aviso(manager::ECocheDeMas(numero).message());
+        vista_.Aviso(platform::Tr("El coche %1 no se anota: se siguen como máximo %2 coches").arg(numero).arg(tope));
 }
 
 void LapSession::VueltaDS(int pista, int vuelta, double tiempo, bool primero, bool vueltaRapida)
 {
     if (pista == 0 || vuelta == 0)
         return;
+    AjustarTope();
     TCoche *coche = coches_.BuscarCoche(pista);
     if (!coche && coches_.Lleno()) {
         CocheDeMas(pista);

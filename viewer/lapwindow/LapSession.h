@@ -62,6 +62,10 @@ class LapSession {
 public:
     enum Modo : quint8 { FicheroDatos = 0, Kolvar = 1, DSRouter = 2 };
     enum EstadoReloj { EnMarcha = 0, Terminado = 1, EnPausa = 2, ErrorReloj = 3, Reanudado = 4 };
+    // The cars a followed race takes. Each is a row, a grid column, two chart lines and a menu item kept up to date
+    // as laps come: a feed of ever-new cars beyond this would cost the screen its pace and its memory. A session
+    // file keeps every car of its race.
+    static constexpr int MaxCochesEnVivo = 500;
 
     // `carpetaGrabaciones`: where recordings go ("Datos" of the settings folder); empty records nothing.
     explicit LapSession(LapSessionView &vista, QString carpetaGrabaciones = {});
@@ -147,6 +151,8 @@ private:
     bool Leer(const TCoche &coche) const;
     // A car that does not fit in the race: logged once, its laps dropped.
     void CocheDeMas(int numero);
+    // The car cap of the mode: the followed race's, or the race file's.
+    void AjustarTope();
 
     LapSessionView &vista_;
     QString carpetaGrabaciones_;

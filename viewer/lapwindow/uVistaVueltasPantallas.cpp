@@ -417,11 +417,13 @@ void TFrmListaVueltas::OrdenarLista(int columna)
     if (orden == antes)
         return;
     QTreeWidgetItem *actual = LVCoches->currentItem();
+    // All rows out and back in at once: one by one, each take and each insert moves every row after it.
+    (void)LVCoches->invisibleRootItem()->takeChildren();
     QList<QTreeWidgetItem *> items;
-    while (LVCoches->topLevelItemCount() > 0)
-        items << LVCoches->takeTopLevelItem(0);
+    items.reserve(orden.size());
     for (TCoche *c : orden)
-        LVCoches->addTopLevelItem(Fila(*c));
+        items << Fila(*c);
+    LVCoches->addTopLevelItems(items);
     if (actual)
         LVCoches->setCurrentItem(actual);
 }

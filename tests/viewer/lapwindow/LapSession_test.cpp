@@ -256,11 +256,11 @@ TEST(LapSessionDSRouter, LanesBecomeCarsAndLapsAreAnnouncedAsTheirChoicesSay)
     EXPECT_EQ(vista.relojes.last(), LapSession::Terminado);
 }
 
-// A feed that names more cars than a race holds: the cars stop at the limit, each car left out is logged once
+// A feed that names more cars than a followed race takes: the cars stop at the limit, each car left out is logged once
 // however many laps it sends, and the cars inside go on counting.
-TEST(LapSession, CarsBeyondWhatARaceHoldsAreLeftOutAndLoggedOnce)
+TEST(LapSession, CarsBeyondWhatAFollowedRaceTakesAreLeftOutAndLoggedOnce)
 {
-    constexpr int Max = TListaCoches::MaxCoches;
+    constexpr int Max = LapSession::MaxCochesEnVivo;
     VistaGrabada vista;
     LapSession s(vista);
     s.modo = LapSession::Kolvar;

@@ -4,13 +4,23 @@
 #include "LineasVuelta.h"
 #include "ScriptedPrompt.h"
 #include "uServidor.h"
+#include "LapChart.h"
 #include "uVistaVueltas.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QListWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <thread>
 
 namespace viewer {
 namespace {
@@ -90,6 +100,52 @@ TEST_F(LapWindowFeed, AFloodOfLapsIsShownAtTheScreensPaceNotOnceALap)
 bool EnLog(const TFrmListaVueltas &w, const QString &texto)
 {
     return !w.LBLog->findItems(texto, Qt::MatchContains).isEmpty();
+}
+
+// A server that announces ever-new cars from a thread that sends without pause: the cars stop at the cap, each car
+// left out is not kept, the window's timer keeps its turn (the longest gap is reported) and the chart's menu holds
+// one item a car taken.
+TEST_F(LapWindowFeed, EverNewCarsStopAtTheCapWhileTheWindowKeepsItsPace)
+{
+    constexpr int Tope = LapSession::MaxCochesEnVivo, Enviados = 3 * Tope;
+    TFrmListaVueltas w{OpcionesVistaVueltas{}};
+    w.resize(1024, 700);
+    w.show();
+    Conectar(w, 0);
+
+    QElapsedTimer desde;
+    desde.start();
+    qint64 huecoMax = 0;
+    QTimer tic;
+    tic.setInterval(50);
+    QObject::connect(&tic, &QTimer::timeout, [&] { huecoMax = std::max(huecoMax, desde.restart()); });
+    tic.start();
+    const int fd = ::dup(int(server.socket->socketDescriptor()));
+    std::thread emisor([fd] {
+        for (int n = 1; n <= Enviados; ++n) {
+            const QByteArray t = timing::ProtocoloRemoto::Vuelta(LineaVuelta(n, QStringLiteral("Piloto %1").arg(n), 1,
+                                                                             Hora(20000), QStringLiteral("00:20.000")))
+                                     .binario;
+            if (::send(fd, t.constData(), size_t(t.size()), MSG_NOSIGNAL) != t.size())
+                return;
+        }
+        const QByteArray fin = timing::ProtocoloRemoto::Fin().binario;
+        ::send(fd, fin.constData(), size_t(fin.size()), MSG_NOSIGNAL);
+    });
+    const bool terminado = WaitUntil([&] { return !w.Sesion().RelojEnMarcha(); }, 120000);
+    emisor.join();
+    ::close(fd);
+    tic.stop();
+    ASSERT_TRUE(terminado);
+    ::testing::Test::RecordProperty("max_ui_gap_ms", int(huecoMax));
+    std::cout << "longest gap of a 50 ms timer while " << Enviados << " new cars came: " << huecoMax << " ms" << std::endl;
+
+    EXPECT_EQ(w.Sesion().Coches().Count(), Tope);
+    EXPECT_EQ(w.Sesion().Vueltas().Count(), Tope);
+    ASSERT_TRUE(WaitUntil([&] { return !w.PantallaPendiente(); }, 5000));
+    EXPECT_EQ(w.LVCoches->topLevelItemCount(), Tope);
+    EXPECT_EQ(w.XYPlot->Popup->actions().size() - 4, Tope) << "three commands and a separator, then the cars";
+    EXPECT_TRUE(EnLog(w, QStringLiteral("que se siguen: no se anotan más")));
 }
 
 // A server that takes the logon and never answers is left with the reason on screen; one that answers stays.
