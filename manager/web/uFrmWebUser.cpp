@@ -1,6 +1,5 @@
 #include "uFrmWebUser.h"
 
-#include "CursorEspera.h"
 #include "Exception.h"
 #include "GuidText.h"
 #include "IniFile.h"
@@ -11,6 +10,7 @@
 #include "uDatosUtil.h"
 #include "uCampeonato.h"
 #include "uDatos.h"
+#include "uEsperaServicio.h"
 #include "uEvento.h"
 #include "uFormatW.h"
 #include "uLiveApi.h"
@@ -348,6 +348,20 @@ bool TFrmWebUser::CambiarServidor(const QString &direccion)
     return true;
 }
 
+template <class F>
+auto TFrmWebUser::Peticion(F &&peticion) -> decltype(peticion())
+{
+    if (cancelado_)
+        throw LiveApiError(LiveApiFallo::Cancelado, QStringLiteral("Request cancelled"));
+    try {
+        return EsperarServicioCon(this, api_, std::forward<F>(peticion));
+    } catch (const LiveApiError &e) {
+        if (e.Tipo == LiveApiFallo::Cancelado)
+            cancelado_ = true;
+        throw;
+    }
+}
+
 QString TFrmWebUser::SeccionCuenta() const
 {
     QString nombre = config_->CurrentAccount();
@@ -412,7 +426,8 @@ void TFrmWebUser::IniciarSesion()
         }
     };
     try {
-        api_.Logon(EUser->text(), EPwd->text(), EKey->text());
+        const QString usuario = EUser->text(), password = EPwd->text(), clave = EKey->text();
+        Peticion([&] { api_.Logon(usuario, password, clave); });
     } catch (...) {
         estado();
         throw;
@@ -434,7 +449,7 @@ void TFrmWebUser::BtnTestClick()
         return;
     }
     lLogon->clear();
-    CursorEspera espera;
+    cancelado_ = false;
     IniciarSesion();
 }
 
@@ -506,7 +521,7 @@ void TFrmWebUser::MostrarLogo()
 
 void TFrmWebUser::BtnActualizarClick()
 {
-    CursorEspera espera;
+    cancelado_ = false;
     AsegurarSesion();
     if (TamanoLogo > MaxLogo) {
         platform::ShowError(Tr("El tamaño del logo (%.1f KB) es superior al máximo permitido (50.0 KB)")
@@ -514,8 +529,9 @@ void TFrmWebUser::BtnActualizarClick()
         return;
     }
     try {
-        api_.UpdateUserSettings(TextoPerfil(EDisplayName->text()), ELogo->text(), TextoPerfil(EWWW->text()),
-                                TextoPerfil(ESlogan->text()));
+        const QString nombre = TextoPerfil(EDisplayName->text()), logo = ELogo->text(),
+                      www = TextoPerfil(EWWW->text()), lema = TextoPerfil(ESlogan->text());
+        Peticion([&] { api_.UpdateUserSettings(nombre, logo, www, lema); });
     } catch (const std::exception &e) {
         platform::ShowError(Tr("No se ha podido completar el envío. ") + MensajeFalloLiveApi(e));
         return;
@@ -591,9 +607,11 @@ void TFrmWebUser::PublicarCampeonatoSiNuevo(const TCampeonato &campeonato, const
 {
     SetCampeonato(&campeonato);
     CarpetaCampeonato = carpetaCampeonato;
+    cancelado_ = false;
     ConMensajeClaro([&] {
         AsegurarSesion();
-        if (!api_.ChampionshipExists(platform::GuidMemoryHex(campeonato.guid_code)))
+        const QString guid = platform::GuidMemoryHex(campeonato.guid_code);
+        if (!Peticion([&] { return api_.ChampionshipExists(guid); }))
             EnviarCampeonato();
     });
 }
@@ -603,9 +621,11 @@ void TFrmWebUser::PublicarEventoSiNuevo(const TEvento &evento)
     if (evento.evento_id.isNull())
         return;
     SetEvento(&evento);
+    cancelado_ = false;
     ConMensajeClaro([&] {
         AsegurarSesion();
-        if (!api_.EventExists(platform::GuidMemoryHex(evento.evento_id)))
+        const QString guid = platform::GuidMemoryHex(evento.evento_id);
+        if (!Peticion([&] { return api_.EventExists(guid); }))
             EnviarEvento();
     });
 }
@@ -620,8 +640,6 @@ void TFrmWebUser::AnotarLog(const QString &texto, Color color)
                           QStringLiteral(": ") + texto;
     MLog->append(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(tinta.name(), linea.toHtmlEscaped()));
     MLog->verticalScrollBar()->setValue(MLog->verticalScrollBar()->maximum());
-    // Sending blocks the window: the log shows each step as it happens.
-    MLog->repaint();
 }
 
 void TFrmWebUser::IniciarCronometro() { cronometro_.start(); }
@@ -656,10 +674,11 @@ void TFrmWebUser::EnviarEvento()
     AnotarLog(Tr("Enviando evento") + QLatin1Char(' ') + evento_->nombre);
     IniciarCronometro();
     AnotarLog(QStringLiteral("GUID=") + platform::GuidBraced(evento_->guid));
-    const QString respuesta = ConMensajeClaro([&] {
-        return api_.SendEvent(QDir(evento_->carpeta).filePath(QStringLiteral("event.json")), evento_->nombre,
-                              platform::GuidMemoryHex(evento_->guid), QDate::currentDate());
-    });
+    const QString fichero = QDir(evento_->carpeta).filePath(QStringLiteral("event.json"));
+    const QString nombre = evento_->nombre, guid = platform::GuidMemoryHex(evento_->guid);
+    const QDate hoy = QDate::currentDate();
+    const QString respuesta =
+        ConMensajeClaro([&] { return Peticion([&] { return api_.SendEvent(fichero, nombre, guid, hoy); }); });
     const int id = IdRespuesta(respuesta, "ev_id");
     AnotarLog(Tr("Informacíón enviada en ") + Transcurrido());
     IdEventoWeb = id;
@@ -675,11 +694,12 @@ void TFrmWebUser::EnviarCampeonato()
     AnotarLog(Tr("Enviando campeonato") + QLatin1Char(' ') + campeonato_->nombre);
     IniciarCronometro();
     AnotarLog(QStringLiteral("GUID=") + platform::GuidBraced(campeonato_->guid));
-    const QString respuesta = ConMensajeClaro([&] {
-        return api_.SendChampionship(QDir(CarpetaCampeonato).filePath(QStringLiteral("championship.json")),
-                                     campeonato_->nombre, NombreClaseDe(campeonato_->claseId),
-                                     platform::GuidMemoryHex(campeonato_->guid), QDate::currentDate());
-    });
+    const QString fichero = QDir(CarpetaCampeonato).filePath(QStringLiteral("championship.json"));
+    const QString nombre = campeonato_->nombre, clase = NombreClaseDe(campeonato_->claseId),
+                  guid = platform::GuidMemoryHex(campeonato_->guid);
+    const QDate hoy = QDate::currentDate();
+    const QString respuesta = ConMensajeClaro(
+        [&] { return Peticion([&] { return api_.SendChampionship(fichero, nombre, clase, guid, hoy); }); });
     AnotarLog(Tr("Informacíón enviada en ") + Transcurrido());
     const int id = IdRespuesta(respuesta, "ch_id");
     IdCampeonatoWeb = id;
@@ -710,10 +730,13 @@ bool TFrmWebUser::EnviarPrueba(const QString &nombre, int pruebaId, bool conSeri
     const QUuid campeonato = prueba.campeonato_id > 0 ? prueba.GuidCampeonato : QUuid();
     const QUuid evento = prueba.Evento ? prueba.Evento->evento_id : QUuid();
     IniciarCronometro();
+    const QString clase = NombreClaseDe(prueba.clase_id), guidCampeonato = platform::GuidMemoryHex(campeonato),
+                  guidEvento = platform::GuidMemoryHex(evento), guidPrueba = platform::GuidMemoryHex(prueba.guid_code);
     const QString respuesta = ConMensajeClaro([&] {
-        return api_.SendRace(fichero, prueba.nombre, NombreClaseDe(prueba.clase_id), platform::GuidMemoryHex(campeonato),
-                             platform::GuidMemoryHex(evento), platform::GuidMemoryHex(prueba.guid_code),
-                             prueba.fecha.date());
+        return Peticion([&] {
+            return api_.SendRace(fichero, prueba.nombre, clase, guidCampeonato, guidEvento, guidPrueba,
+                                 prueba.fecha.date());
+        });
     });
     const int id = IdRespuesta(respuesta, "rc_id");
     AnotarLog(Tr("Informacíón enviada en ") + Transcurrido());
@@ -740,6 +763,8 @@ void TFrmWebUser::EnviarSeries(const QString &carpeta, int pruebaId, const QUuid
                            platform::SqlDateFromValue(q.Value(2)).date()});
     }
     for (const Serie &s : series) {
+        if (cancelado_)
+            return;
         const QString fichero = QDir(carpeta).filePath(QStringLiteral("%1.json").arg(s.id));
         if (QFileInfo(fichero).isFile())
             EnviarSerie(fichero, s.nombre, s.fecha, guidPrueba, s.id);
@@ -755,8 +780,9 @@ void TFrmWebUser::EnviarSerie(const QString &fichero, const QString &nombre, con
 {
     AnotarLog(Tr("Enviando carrera") + QLatin1Char(' ') + nombre);
     IniciarCronometro();
+    const QString guid = platform::GuidMemoryHex(guidPrueba);
     const QString respuesta = ConMensajeClaro(
-        [&] { return api_.SendRun(fichero, nombre, carreraId, platform::GuidMemoryHex(guidPrueba), fecha); });
+        [&] { return Peticion([&] { return api_.SendRun(fichero, nombre, carreraId, guid, fecha); }); });
     const int id = IdRespuesta(respuesta, "run_id");
     AnotarLog(Tr("Informacíón enviada en ") + Transcurrido());
     AnotarLog(Tr("Carrera actualizada: id=") + QString::number(id), Color::Exito);
@@ -764,7 +790,7 @@ void TFrmWebUser::EnviarSerie(const QString &fichero, const QString &nombre, con
 
 void TFrmWebUser::BtnEnviarClick()
 {
-    CursorEspera espera;
+    cancelado_ = false;
     AsegurarSesion();
     if (!api_.IsLoggedOn()) {
         platform::ShowError(
@@ -811,6 +837,11 @@ void TFrmWebUser::BtnEnviarClick()
         const QListWidgetItem *item = LBPruebas->item(i);
         if (item->checkState() != Qt::Checked)
             continue;
+        // A cancelled send ends here; what was sent stays.
+        if (cancelado_) {
+            problemas = true;
+            break;
+        }
         try {
             if (!EnviarPrueba(item->text(), item->data(Qt::UserRole).toInt(), true))
                 problemas = true;

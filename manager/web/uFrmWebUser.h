@@ -155,6 +155,10 @@ private:
     // "ev_id", "ch_id", "rc_id" or "run_id" of a reply; throws when the reply is not JSON or lacks a usable id.
     static int IdRespuesta(const QString &respuesta, const char *clave);
     QString SeccionCuenta() const;
+    // A request of the service off the UI thread with its progress box; once the user cancels one, the later
+    // requests of the same action end at once.
+    template <class F>
+    auto Peticion(F &&peticion) -> decltype(peticion());
 
     TLiveApi &api_;
     Opciones opciones_;
@@ -163,6 +167,7 @@ private:
     std::optional<Evento> evento_;
     QElapsedTimer cronometro_;
     bool cargando_ = false;
+    bool cancelado_ = false;
 };
 
 // A profile text as sent: without "<" and ">".

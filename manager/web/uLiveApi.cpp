@@ -6,6 +6,7 @@
 #include "uLiveApiRequest.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -68,6 +69,12 @@ size_t LiveApiHeader(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// Called by libcurl at least once a second while a request runs: a nonzero answer ends it.
+int LiveApiProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const TLiveApi *>(user)->Cancelled() ? 1 : 0;
+}
+
 void LiveApiInitCurl()
 {
     static std::once_flag once;
@@ -101,6 +108,7 @@ LiveApiFallo FalloCurl(CURLcode codigo)
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR: return LiveApiFallo::Certificado;
+    case CURLE_ABORTED_BY_CALLBACK: return LiveApiFallo::Cancelado;
     default: return LiveApiFallo::Otro;
     }
 }
@@ -115,6 +123,8 @@ LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
     if (!ErrorDireccionLiveApi(base).isEmpty())
         throw LiveApiError(LiveApiFallo::ServidorNoValido,
                            QStringLiteral("The results service address is not an https URL: %1").arg(base));
+    if (api.Cancelled())
+        throw LiveApiError(LiveApiFallo::Cancelado, QStringLiteral("Request cancelled"));
     LiveApiInitCurl();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
@@ -136,6 +146,9 @@ LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, api.LowSpeedTimeout)));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, LiveApiProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &api);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, TLiveApi::UserAgent);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, r.identity ? "identity" : "gzip, deflate");
@@ -169,7 +182,16 @@ LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
 
     const QString firstHost = LiveApiHost(r.url);
     QByteArray url = r.url;
+    // One time-out for the whole request: a server that trickles or stays silent cannot hold it longer.
+    QElapsedTimer reloj;
+    reloj.start();
+    const qint64 limite = std::max(1, api.TotalTimeout);
     for (int hop = 0; hop <= LiveApiMaxRedirects; ++hop) {
+        const qint64 resto = limite - reloj.elapsed();
+        if (resto <= 0)
+            throw LiveApiError(LiveApiFallo::Conexion,
+                               QStringLiteral("No complete answer within %1 ms").arg(limite));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(resto));
         std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
         auto add = [&headers](const QByteArray &h) { headers.reset(curl_slist_append(headers.release(), h.constData())); };
         add("Accept: */*");
@@ -260,6 +282,7 @@ QString TextoFalloLiveApi(LiveApiFallo tipo)
         return Translate("El certificado del servidor del servicio de resultados no es de confianza");
     case LiveApiFallo::Rechazo:
         return Translate("El servicio de resultados ha rechazado el usuario, la contraseña o la clave");
+    case LiveApiFallo::Cancelado: return Translate("Operación cancelada");
     case LiveApiFallo::Otro: break;
     }
     return {};

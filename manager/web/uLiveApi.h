@@ -48,7 +48,8 @@ enum class LiveApiFallo {
     NombreServidor,
     Conexion,
     Certificado,
-    Rechazo
+    Rechazo,
+    Cancelado          // the user stopped the request
 };
 class LiveApiError : public platform::Exception {
 public:
@@ -64,14 +65,16 @@ QString MensajeFalloLiveApi(const std::exception &e);
 QString ErrorDireccionLiveApi(const QString &direccion);
 
 // Client of the results web service: logon with a signed form, existence queries, signed multipart uploads and a
-// request queue run by its own worker thread. Requests block the calling thread; each uses a fresh connection with
-// certificate checks (TLS 1.2 or later), time-outs and a bounded reply. Secrets never reach a log line.
+// request queue run by its own worker thread. Requests block the calling thread (a window runs them through
+// EsperarServicio); each uses a fresh connection with certificate checks (TLS 1.2 or later), a total time-out and a
+// bounded reply, and Cancel ends the one under way. Secrets never reach a log line.
 class TLiveApi {
 public:
     // (Sender, practice id, failed, reply text); runs on the worker thread.
     using PracticeCompletion = std::function<void(int idEntreno, bool fallo, const QString &respuesta)>;
 
     static constexpr qint64 MaxReplyBytes = 4 << 20;
+    static constexpr int DefaultTotalTimeout = 30000;
     static inline const char *const UserAgent =
         "Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/49.0.2623.110 "
         "Safari/537.36";
@@ -91,6 +94,7 @@ public:
     bool PracticeUpload = false;
     int ConnectTimeout = 2000;    // ms
     int LowSpeedTimeout = 30;     // s without a byte ends a request
+    int TotalTimeout = DefaultTotalTimeout;  // ms: no request runs longer, redirects included
     QByteArray BaseUrl;           // API root without trailing slash
 
     // Empty arguments keep the stored values. Throws on failure.
@@ -124,6 +128,12 @@ public:
     QByteArray Firma(const QByteArray &text) const;
     QString PostMultipart(const QString &request, const TMultipartForm &form);
 
+    // Ends the request under way (from any thread) and every later one with LiveApiFallo::Cancelado, until
+    // ResetCancel.
+    void Cancel() { cancelado_ = true; }
+    void ResetCancel() { cancelado_ = false; }
+    bool Cancelled() const { return cancelado_; }
+
     // Certificates that replace the system's store (tests); empty: the system's.
     static void SetCaBundle(const QString &path);
 
@@ -134,6 +144,7 @@ private:
 
     TRequestQueue queue_;
     std::unique_ptr<TRequestDispatcher> dispatcher_;
+    std::atomic<bool> cancelado_{false};
 };
 
 QByteArray FormatDate(const QDate &date);
