@@ -7,6 +7,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <future>
 #include <memory>
@@ -14,7 +15,7 @@
 namespace testsupport {
 
 // A loopback HTTP server for download tests: serves canned answers by path, records every request and can
-// stay silent to let a client time out; with a TLS configuration it serves https. It runs on the test's thread: call blocking clients through
+// stay silent or trickle its answer to let a client time out; with a TLS configuration it serves https. It runs on the test's thread: call blocking clients through
 // RunWhilePumping so that it gets to answer.
 class HttpStub {
 public:
@@ -23,6 +24,8 @@ public:
         QByteArray body;
         bool silent = false;
         QByteArray headers;  // more header lines, each ending in CR LF
+        int trickleEveryMs = 0;  // > 0: a head that never ends, one byte at this pace
+        int closeAfterMs = 0;    // > 0: a silent or trickling answer drops the connection after this time
     };
 
     explicit HttpStub(const QSslConfiguration *tls = nullptr)
@@ -74,6 +77,15 @@ private:
             const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
             head->clear();
             const Response r = responses_.value(path, Response{404, "no such page", false});
+            if (r.closeAfterMs > 0 && (r.silent || r.trickleEveryMs > 0))
+                QTimer::singleShot(r.closeAfterMs, socket, [socket] { socket->abort(); });
+            if (r.trickleEveryMs > 0) {
+                socket->write("HTTP/1.1 200 Stub\r\nX-Slow: ");
+                auto *pace = new QTimer(socket);
+                QObject::connect(pace, &QTimer::timeout, socket, [socket] { socket->write("a"); });
+                pace->start(r.trickleEveryMs);
+                return;
+            }
             if (r.silent)
                 return;
             socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " Stub\r\nContent-Length: " +

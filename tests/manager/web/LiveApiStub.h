@@ -42,6 +42,10 @@ public:
     {
         stub.Serve(QStringLiteral("/api/api.php?rquest=") + request, {status, body, false, headers});
     }
+    void Serve(const QString &request, const HttpStub::Response &response)
+    {
+        stub.Serve(QStringLiteral("/api/api.php?rquest=") + request, response);
+    }
 
 private:
     QSslConfiguration tls_;
@@ -88,6 +92,10 @@ public:
     void Serve(const QString &request, int status, const QByteArray &body, const QByteArray &headers = {})
     {
         Run([&] { stub_->Serve(request, status, body, headers); });
+    }
+    void Serve(const QString &request, const HttpStub::Response &response)
+    {
+        Run([&] { stub_->Serve(request, response); });
     }
     QList<QByteArray> Requests() { return Run([this] { return stub_->stub.Requests(); }); }
     // The request names ("userLogon", "event", ...) in arrival order.

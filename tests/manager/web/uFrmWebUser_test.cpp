@@ -27,6 +27,9 @@
 #include <QKeyEvent>
 #include <QTextEdit>
 #include <QThread>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,88 @@ TEST_F(WebUser, NoAddressOrNoServerGiveOnePlainMessageInTheProgramsLanguage)
     }
     platform::SetLanguage(QStringLiteral("es"));
     EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+// Watches the window's event loop while a button's request runs: the longest gap between ticks of a timer on the UI
+// thread, and whether the progress box came up (then `alVerla` runs once with it).
+struct Latido {
+    explicit Latido(QWidget &ventana, std::function<void(QProgressDialog &)> alVerla = {})
+    {
+        reloj.start();
+        QObject::connect(&timer, &QTimer::timeout, [this, &ventana, alVerla = std::move(alVerla)] {
+            mayorHueco = std::max(mayorHueco, reloj.restart());
+            auto *progreso = ventana.findChild<QProgressDialog *>(QStringLiteral("EsperaServicio"));
+            if (progreso && progreso->isVisible() && !visto) {
+                visto = true;
+                if (alVerla)
+                    alVerla(*progreso);
+            }
+        });
+        timer.start(20);
+    }
+    QTimer timer;
+    QElapsedTimer reloj;
+    qint64 mayorHueco = 0;
+    bool visto = false;
+};
+
+// A server that trickles its answer or stays silent: the logon ends at the total time-out with the plain message,
+// and the window keeps answering meanwhile, with its progress box. The stub drops the connection much later.
+TEST_F(WebUser, ASlowServerEndsTheLogonAtTheTimeOutAndTheWindowKeepsAnswering)
+{
+    api.TotalTimeout = 2000;
+    struct Caso {
+        const char *nombre;
+        testsupport::HttpStub::Response respuesta;
+    };
+    for (const Caso &c : {Caso{"trickle", {200, {}, false, {}, 500, 12000}},
+                          Caso{"silent", {200, {}, true, {}, 0, 12000}}}) {
+        SCOPED_TRACE(c.nombre);
+        server.Serve(QStringLiteral("userLogon"), c.respuesta);
+        Cuenta(QStringLiteral("pepe"), QStringLiteral("p"), QStringLiteral("k"));
+        Boxes boxes;
+        Latido latido(Ventana());
+        QElapsedTimer reloj;
+        reloj.start();
+        Ventana().BtnTest->click();
+        const qint64 ms = reloj.elapsed();
+        EXPECT_GE(ms, 1900);
+        EXPECT_LT(ms, 4500);
+        EXPECT_LE(latido.mayorHueco, 200);
+        EXPECT_TRUE(latido.visto);
+        EXPECT_EQ(boxes.Texts(), QStringList{TextoFalloLiveApi(LiveApiFallo::Conexion)});
+        EXPECT_EQ(Ventana().lLogon->text(), QStringLiteral("Logon failed"));
+    }
+}
+
+TEST_F(WebUser, TheProgressBoxCancelsTheLogonAndTheSendThatNeedsIt)
+{
+    server.Serve(QStringLiteral("userLogon"), {200, {}, false, {}, 500, 12000});
+    Cuenta(QStringLiteral("pepe"), QStringLiteral("p"), QStringLiteral("k"));
+    Boxes boxes;
+    const auto cancelar = [](QProgressDialog &progreso) {
+        for (QPushButton *boton : progreso.findChildren<QPushButton *>())
+            boton->click();
+    };
+    {
+        Latido latido(Ventana(), cancelar);
+        QElapsedTimer reloj;
+        reloj.start();
+        Ventana().BtnTest->click();
+        EXPECT_TRUE(latido.visto);
+        EXPECT_LT(reloj.elapsed(), 2500);
+        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Operación cancelada")});
+        EXPECT_EQ(Ventana().lLogon->text(), QStringLiteral("Logon failed"));
+    }
+    // Sending logs on first: cancelled there, nothing else goes.
+    boxes.shown.clear();
+    {
+        Latido latido(Ventana(), cancelar);
+        Ventana().BtnEnviar->click();
+        EXPECT_TRUE(latido.visto);
+    }
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Operación cancelada")});
+    EXPECT_EQ(server.Names(), (QStringList{QStringLiteral("userLogon"), QStringLiteral("userLogon")}));
 }
 
 TEST_F(WebUser, UntickingSavePasswordRemovesTheStoredPasswordOnClose)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QTimer>
 
 using manager::TLiveApi;
 using testsupport::LiveApiStub;
@@ -281,6 +283,64 @@ TEST_F(LiveApi, AFailedLogonSaysWhy)
     EXPECT_EQ(tipo("https://127.0.0.1:1/api", true), manager::LiveApiFallo::Conexion);
     EXPECT_EQ(tipo("https://kolvar-test.invalid/api", true), manager::LiveApiFallo::NombreServidor);
     EXPECT_EQ(tipo(server.Api(), false), manager::LiveApiFallo::Certificado);
+}
+
+// A server that trickles its answer (2 bytes a second, more than the low-speed floor) or says nothing after the
+// handshake cannot hold a request past its total time-out; the stub drops the connection only much later.
+TEST_F(LiveApi, ATricklingOrSilentServerEndsTheRequestAtTheTotalTimeOut)
+{
+    api.TotalTimeout = 1500;
+    struct Case {
+        const char *nombre;
+        testsupport::HttpStub::Response respuesta;
+    };
+    for (const Case &c : {Case{"trickle", {200, {}, false, {}, 500, 15000}},
+                          Case{"silent", {200, {}, true, {}, 0, 15000}}}) {
+        SCOPED_TRACE(c.nombre);
+        server.Serve(QStringLiteral("userLogon"), c.respuesta);
+        QElapsedTimer reloj;
+        reloj.start();
+        manager::LiveApiFallo tipo = manager::LiveApiFallo::Otro;
+        QString mensaje;
+        try {
+            RunWhilePumping([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
+        } catch (const manager::LiveApiError &e) {
+            tipo = e.Tipo;
+            mensaje = manager::MensajeFalloLiveApi(e);
+        }
+        const qint64 ms = reloj.elapsed();
+        EXPECT_GE(ms, 1400);
+        EXPECT_LT(ms, 4000);
+        EXPECT_EQ(tipo, manager::LiveApiFallo::Conexion);
+        EXPECT_EQ(mensaje, manager::TextoFalloLiveApi(manager::LiveApiFallo::Conexion));
+        EXPECT_EQ(api.UserId, 0);
+    }
+}
+
+TEST_F(LiveApi, CancelEndsTheRequestUnderWayAndTheLaterOnes)
+{
+    server.Serve(QStringLiteral("userLogon"), {200, {}, false, {}, 500, 15000});
+    QElapsedTimer reloj;
+    reloj.start();
+    // Cancelled from the UI thread while the request runs on another.
+    QTimer::singleShot(300, [this] { api.Cancel(); });
+    manager::LiveApiFallo tipo = manager::LiveApiFallo::Otro;
+    try {
+        RunWhilePumping([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
+    } catch (const manager::LiveApiError &e) {
+        tipo = e.Tipo;
+    }
+    EXPECT_EQ(tipo, manager::LiveApiFallo::Cancelado);
+    EXPECT_LT(reloj.elapsed(), 2500);
+    EXPECT_EQ(manager::TextoFalloLiveApi(tipo), QStringLiteral("Operación cancelada"));
+
+    // Nothing more goes until the flag is cleared.
+    const int antes = server.stub.Requests().size();
+    EXPECT_THROW(RunWhilePumping([&] { api.Logon(); }), manager::LiveApiError);
+    EXPECT_EQ(server.stub.Requests().size(), antes);
+    api.ResetCancel();
+    LogOn();
+    EXPECT_EQ(api.UserId, 42);
 }
 
 TEST(LiveApiAddress, OnlyACompleteHttpsUrlIsTheServicesAddress)
