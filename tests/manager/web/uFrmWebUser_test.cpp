@@ -250,6 +250,8 @@ struct Latido {
         });
         timer.start(20);
     }
+    // Up to now: a loop that never ticked counts from the start.
+    qint64 MayorHueco() const { return std::max(mayorHueco, reloj.elapsed()); }
     QTimer timer;
     QElapsedTimer reloj;
     qint64 mayorHueco = 0;
@@ -278,7 +280,7 @@ TEST_F(WebUser, ASlowServerEndsTheLogonAtTheTimeOutAndTheWindowKeepsAnswering)
         const qint64 ms = reloj.elapsed();
         EXPECT_GE(ms, 1900);
         EXPECT_LT(ms, 4500);
-        EXPECT_LE(latido.mayorHueco, 200);
+        EXPECT_LE(latido.MayorHueco(), 200);
         EXPECT_TRUE(latido.visto);
         EXPECT_EQ(boxes.Texts(), QStringList{TextoFalloLiveApi(LiveApiFallo::Conexion)});
         EXPECT_EQ(Ventana().lLogon->text(), QStringLiteral("Logon failed"));
