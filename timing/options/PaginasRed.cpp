@@ -8,6 +8,7 @@
 #include "WidgetTranslation.h"
 #include "uAjustes.h"
 #include "uFormatW.h"
+#include "uEsperaServicio.h"
 #include "uLiveConfig.h"
 
 #include <QApplication>
@@ -452,9 +453,7 @@ void TPaginasRed::IniciarSesionClick()
         return;
     }
     lLogon->clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     IniciarSesionLive();
-    QApplication::restoreOverrideCursor();
 }
 
 QString TPaginasRed::TextoFalloLogon(manager::LiveApiFallo tipo)
@@ -472,7 +471,9 @@ void TPaginasRed::IniciarSesionLive()
         return;
     try {
         api->BaseUrl = lServer->text().toLatin1();
-        api->Logon(EUser->text(), EPwd->text(), EKey->text());
+        // Off the UI thread, with a progress box that cancels it.
+        const QString usuario = EUser->text(), password = EPwd->text(), clave = EKey->text();
+        manager::EsperarServicio(lLogon->window(), *api, [&] { api->Logon(usuario, password, clave); });
     } catch (const manager::LiveApiError &e) {
         Log(platform::Translate("LIVE Logon error: ") + e.message(), 4);
         lLogon->setText(QLatin1Char(' ') + TextoFalloLogon(e.Tipo) + QLatin1Char(' '));

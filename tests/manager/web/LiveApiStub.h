@@ -7,7 +7,13 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <memory>
 
@@ -115,6 +121,31 @@ private:
     QObject contexto_;
     std::unique_ptr<LiveApiStub> stub_;
     QByteArray api_;
+};
+
+// Watches the window's event loop while a button's request runs: the longest gap between ticks of a timer on the UI
+// thread, and whether the progress box came up (then `alVerla` runs once with it).
+struct Latido {
+    explicit Latido(QWidget &ventana, std::function<void(QProgressDialog &)> alVerla = {})
+    {
+        reloj.start();
+        QObject::connect(&timer, &QTimer::timeout, [this, &ventana, alVerla = std::move(alVerla)] {
+            mayorHueco = std::max(mayorHueco, reloj.restart());
+            auto *progreso = ventana.findChild<QProgressDialog *>(QStringLiteral("EsperaServicio"));
+            if (progreso && progreso->isVisible() && !visto) {
+                visto = true;
+                if (alVerla)
+                    alVerla(*progreso);
+            }
+        });
+        timer.start(20);
+    }
+    // Up to now: a loop that never ticked counts from the start.
+    qint64 MayorHueco() const { return std::max(mayorHueco, reloj.elapsed()); }
+    QTimer timer;
+    QElapsedTimer reloj;
+    qint64 mayorHueco = 0;
+    bool visto = false;
 };
 
 }  // namespace testsupport

@@ -27,9 +27,6 @@
 #include <QKeyEvent>
 #include <QTextEdit>
 #include <QThread>
-#include <QElapsedTimer>
-#include <QProgressDialog>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -233,31 +230,6 @@ TEST_F(WebUser, NoAddressOrNoServerGiveOnePlainMessageInTheProgramsLanguage)
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 
-// Watches the window's event loop while a button's request runs: the longest gap between ticks of a timer on the UI
-// thread, and whether the progress box came up (then `alVerla` runs once with it).
-struct Latido {
-    explicit Latido(QWidget &ventana, std::function<void(QProgressDialog &)> alVerla = {})
-    {
-        reloj.start();
-        QObject::connect(&timer, &QTimer::timeout, [this, &ventana, alVerla = std::move(alVerla)] {
-            mayorHueco = std::max(mayorHueco, reloj.restart());
-            auto *progreso = ventana.findChild<QProgressDialog *>(QStringLiteral("EsperaServicio"));
-            if (progreso && progreso->isVisible() && !visto) {
-                visto = true;
-                if (alVerla)
-                    alVerla(*progreso);
-            }
-        });
-        timer.start(20);
-    }
-    // Up to now: a loop that never ticked counts from the start.
-    qint64 MayorHueco() const { return std::max(mayorHueco, reloj.elapsed()); }
-    QTimer timer;
-    QElapsedTimer reloj;
-    qint64 mayorHueco = 0;
-    bool visto = false;
-};
-
 // A server that trickles its answer or stays silent: the logon ends at the total time-out with the plain message,
 // and the window keeps answering meanwhile, with its progress box. The stub drops the connection much later.
 TEST_F(WebUser, ASlowServerEndsTheLogonAtTheTimeOutAndTheWindowKeepsAnswering)
@@ -273,7 +245,7 @@ TEST_F(WebUser, ASlowServerEndsTheLogonAtTheTimeOutAndTheWindowKeepsAnswering)
         server.Serve(QStringLiteral("userLogon"), c.respuesta);
         Cuenta(QStringLiteral("pepe"), QStringLiteral("p"), QStringLiteral("k"));
         Boxes boxes;
-        Latido latido(Ventana());
+        testsupport::Latido latido(Ventana());
         QElapsedTimer reloj;
         reloj.start();
         Ventana().BtnTest->click();
@@ -297,7 +269,7 @@ TEST_F(WebUser, TheProgressBoxCancelsTheLogonAndTheSendThatNeedsIt)
             boton->click();
     };
     {
-        Latido latido(Ventana(), cancelar);
+        testsupport::Latido latido(Ventana(), cancelar);
         QElapsedTimer reloj;
         reloj.start();
         Ventana().BtnTest->click();
@@ -309,7 +281,7 @@ TEST_F(WebUser, TheProgressBoxCancelsTheLogonAndTheSendThatNeedsIt)
     // Sending logs on first: cancelled there, nothing else goes.
     boxes.shown.clear();
     {
-        Latido latido(Ventana(), cancelar);
+        testsupport::Latido latido(Ventana(), cancelar);
         Ventana().BtnEnviar->click();
         EXPECT_TRUE(latido.visto);
     }

@@ -4,6 +4,7 @@
 #include "Prompt.h"
 #include "TempDir.h"
 #include "uKolvar.h"
+#include "LiveApiStub.h"
 #include "uLiveConfig.h"
 #include "uOpciones.h"
 
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace timing;
 
@@ -129,6 +131,43 @@ TEST_F(RedTest, LogonWithoutUserAsksForOneAndAFailureShowsRed)
 }
 
 // The address the manager's account window stores is the one this page reads and writes, with the same check.
+// A results service that trickles its answer: the logon ends at the time-out with the plain text while the window
+// keeps answering with its progress box, whose cancel ends the next try at once.
+TEST_F(RedTest, ASlowResultsServiceNeitherHoldsTheWindowNorOutlivesTheTimeOut)
+{
+    testsupport::StubThread servicio;
+    servicio.Serve(QStringLiteral("userLogon"), {200, {}, false, {}, 500, 12000});
+    r().lServer->setText(QString::fromLatin1(servicio.Api()));
+    r().EUser->setText(QStringLiteral("ana"));
+    r().EPwd->setText(QStringLiteral("p"));
+    r().EKey->setText(QStringLiteral("k"));
+    red.api.TotalTimeout = 2000;
+    {
+        testsupport::Latido latido(*ventana);
+        QElapsedTimer reloj;
+        reloj.start();
+        r().IniciarSesionClick();
+        EXPECT_LT(reloj.elapsed(), 4500);
+        EXPECT_LE(latido.MayorHueco(), 200);
+        EXPECT_TRUE(latido.visto);
+    }
+    EXPECT_EQ(r().lLogon->text(), QLatin1Char(' ') + manager::TextoFalloLiveApi(manager::LiveApiFallo::Conexion) +
+                                      QLatin1Char(' '));
+
+    red.api.TotalTimeout = manager::TLiveApi::DefaultTotalTimeout;
+    testsupport::Latido latido(*ventana, [](QProgressDialog &progreso) {
+        for (QPushButton *boton : progreso.findChildren<QPushButton *>())
+            boton->click();
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    r().IniciarSesionClick();
+    EXPECT_TRUE(latido.visto);
+    EXPECT_LT(reloj.elapsed(), 2500);
+    EXPECT_EQ(r().lLogon->text(), QStringLiteral(" Operación cancelada "));
+    EXPECT_EQ(red.api.UserId, 0);
+}
+
 TEST_F(RedTest, TheServiceAddressMustBeHttpsAndIsKeptInTheAccount)
 {
     QStringList errores;
