@@ -24,7 +24,7 @@ public:
         QByteArray body;
         bool silent = false;
         QByteArray headers;  // more header lines, each ending in CR LF
-        int trickleEveryMs = 0;  // > 0: a head that never ends, one byte at this pace
+        int trickleEveryMs = 0;  // > 0: a body without length that never ends, one byte at this pace
         int closeAfterMs = 0;    // > 0: a silent or trickling answer drops the connection after this time
     };
 
@@ -80,7 +80,7 @@ private:
             if (r.closeAfterMs > 0 && (r.silent || r.trickleEveryMs > 0))
                 QTimer::singleShot(r.closeAfterMs, socket, [socket] { socket->abort(); });
             if (r.trickleEveryMs > 0) {
-                socket->write("HTTP/1.1 200 Stub\r\nX-Slow: ");
+                socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " Stub\r\nConnection: close\r\n\r\n");
                 auto *pace = new QTimer(socket);
                 QObject::connect(pace, &QTimer::timeout, socket, [socket] { socket->write("a"); });
                 pace->start(r.trickleEveryMs);

@@ -13,13 +13,20 @@
 
 namespace viewer {
 
-DescargaPista::DescargaPista(QObject *parent) : QObject(parent), red_(new QNetworkAccessManager(this)) {}
+DescargaPista::DescargaPista(QObject *parent) : QObject(parent), red_(new QNetworkAccessManager(this))
+{
+    limite_.setSingleShot(true);
+    connect(&limite_, &QTimer::timeout, this, [this] {
+        Fallar(QStringLiteral("Cannot open URL %1: no answer within %2 s").arg(url_).arg(EsperaMs / 1000.0));
+    });
+}
 
 DescargaPista::~DescargaPista() { Cancelar(); }
 
 void DescargaPista::Cancelar()
 {
     lineas_.clear();
+    limite_.stop();
     if (QNetworkReply *r = std::exchange(respuesta_, nullptr)) {
         r->disconnect(this);
         r->abort();
@@ -53,6 +60,8 @@ void DescargaPista::Pedir(const QString &url, const QString &agente, qint64 maxi
     peticion.setMaximumRedirectsAllowed(5);
     peticion.setTransferTimeout(EsperaMs);
     respuesta_ = red_->get(peticion);
+    // The transfer time-out above only counts silence: a server that trickles is stopped here.
+    limite_.start(EsperaMs);
     connect(respuesta_, &QNetworkReply::downloadProgress, this, [this](qint64 recibidos, qint64 total) {
         if (recibidos > maximo_ || total > maximo_)
             Fallar(QStringLiteral("Cannot open URL %1: the content exceeds %2 bytes").arg(url_).arg(maximo_));
@@ -65,6 +74,7 @@ void DescargaPista::Terminada()
     QNetworkReply *r = std::exchange(respuesta_, nullptr);
     if (!r)
         return;
+    limite_.stop();
     r->deleteLater();
     const int estado = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (r->error() == QNetworkReply::OperationCanceledError || r->error() == QNetworkReply::TimeoutError) {

@@ -1,12 +1,13 @@
 #pragma once
 
 // The track of a race replay fetched from a web address without holding the window: the track simulator file, then
-// the picture it names beside it. Each request gives up after a time without data and beyond a size; the outcome
-// comes later through Lista or Fallo, never from inside Iniciar.
+// the picture it names beside it. Each request gives up after a set time, however slowly its data trickle in, and
+// beyond a size; the outcome comes later through Lista or Fallo, never from inside Iniciar.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -32,7 +33,7 @@ public:
     // The file's lines and the picture's bytes.
     std::function<void(const QStringList &lineas, const QByteArray &imagen)> Lista;
     std::function<void(const QString &error)> Fallo;
-    // Time without data after which a request is given up.
+    // Time after which a request is given up, answered in part or not at all.
     int EsperaMs = EsperaDefectoMs;
 
 private:
@@ -42,6 +43,7 @@ private:
 
     QNetworkAccessManager *red_ = nullptr;
     QNetworkReply *respuesta_ = nullptr;
+    QTimer limite_;  // the request's whole time
     QString url_;
     QString agente_;
     qint64 maximo_ = 0;

@@ -9,6 +9,7 @@
 #include "uVistaVueltas.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -86,11 +87,14 @@ TEST(DescargaPista, EveryFailureIsToldWithItsReason)
     };
     testsupport::HttpStub web;
     web.Serve(QStringLiteral("/callada.kts"), {200, {}, true});
+    // Ten bytes a second for ten seconds: never silent long enough for the transfer time-out.
+    web.Serve(QStringLiteral("/goteo.kts"), {200, {}, false, {}, 100, 10000});
     web.Serve(QStringLiteral("/sin-imagen.kts"), {200, FicheroPista(QStringLiteral("falta.bmp")), false});
     web.Serve(QStringLiteral("/otra-cosa.kts"), {200, "<html>no</html>", false});
     web.Serve(QStringLiteral("/fuera.kts"), {200, FicheroPista(QStringLiteral("../fuera.bmp")), false});
     const Caso casos[] = {
         {"no answer", web.Url(QStringLiteral("/callada.kts")), QStringLiteral("no answer within 0.4 s")},
+        {"trickle", web.Url(QStringLiteral("/goteo.kts")), QStringLiteral("no answer within 0.4 s")},
         {"not found", web.Url(QStringLiteral("/nada.kts")), QStringLiteral("HTTP status 404")},
         {"picture missing", web.Url(QStringLiteral("/sin-imagen.kts")), web.Url(QStringLiteral("/falta.bmp"))},
         {"not a track file", web.Url(QStringLiteral("/otra-cosa.kts")), QStringLiteral("Kolvar Track Simulator")},
@@ -102,9 +106,12 @@ TEST(DescargaPista, EveryFailureIsToldWithItsReason)
         d.EsperaMs = 400;
         Resultado r;
         Escuchar(d, r);
+        QElapsedTimer reloj;
+        reloj.start();
         d.Iniciar(c.ruta);
         EXPECT_FALSE(r.terminado) << c.nombre;
         ASSERT_TRUE(WaitUntil([&] { return r.terminado; }, 10000)) << c.nombre;
+        EXPECT_LT(reloj.elapsed(), 3000) << c.nombre;
         EXPECT_TRUE(r.error.contains(c.espera)) << c.nombre << ": " << r.error.toStdString();
         EXPECT_TRUE(r.lineas.isEmpty()) << c.nombre;
         EXPECT_FALSE(d.EnCurso()) << c.nombre;
