@@ -22,6 +22,12 @@ TLiveResults::TLiveResults(LiveResultsHost &host, QObject *parent)
         timerReintento_.stop();
         Activar(true);
     });
+    // The system's own connect time-out runs to minutes.
+    timerConexion_.setSingleShot(true);
+    connect(&timerConexion_, &QTimer::timeout, this, [this] {
+        if (socket_.state() != QAbstractSocket::ConnectedState)
+            AlError(QAbstractSocket::SocketTimeoutError);
+    });
     connect(&socket_, &QTcpSocket::connected, this, &TLiveResults::AlConectar);
     connect(&socket_, &QTcpSocket::readyRead, this, &TLiveResults::AlLeer);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TLiveResults::AlError);
@@ -77,6 +83,7 @@ void TLiveResults::Conectar()
     auto sesion = std::make_shared<manager::TLiveApi>();
     sesion->BaseUrl = api_->BaseUrl;
     sesion->ConnectTimeout = api_->ConnectTimeout;
+    sesion->TotalTimeout = api_->TotalTimeout;
     sesion->Token = api_->Token;
     auto logon = LogonWeb;
     if (!logon) {
@@ -117,6 +124,7 @@ void TLiveResults::FinLogonWeb(std::shared_ptr<manager::TLiveApi> sesion, const 
         socket_.abort();
         cerrando_ = false;
         socket_.connectToHost(servidor_, static_cast<quint16>(puerto_));
+        timerConexion_.start(EsperaConexionMs);
     }
     emit LogonTerminado();
 }
@@ -124,6 +132,7 @@ void TLiveResults::FinLogonWeb(std::shared_ptr<manager::TLiveApi> sesion, const 
 void TLiveResults::Desconectar()
 {
     activo_ = false;
+    timerConexion_.stop();
     cerrando_ = true;
     socket_.abort();
     cerrando_ = false;
@@ -139,6 +148,7 @@ void TLiveResults::Detener()
 
 void TLiveResults::AlConectar()
 {
+    timerConexion_.stop();
     // A message cut by the last disconnection is not continued here.
     esperandoLongitud_ = true;
     longitud_ = 0;

@@ -60,6 +60,8 @@ public:
     bool Activo() const { return activo_; }
     bool SeguirIntentando() const { return seguir_; }
     QTimer &TimerReintento() { return timerReintento_; }
+    // A connection not made by then fails (and is retried).
+    int EsperaConexionMs = 30000;
 
     void CargarConfiguracion(const QString &fichero, const QString &seccion);
     void GuardarConfiguracion(const QString &fichero, const QString &seccion);
@@ -111,6 +113,7 @@ private:
     bool cerrando_ = false;
     QTcpSocket socket_;
     QTimer timerReintento_;
+    QTimer timerConexion_;
     bool esperandoLongitud_ = true;
     int longitud_ = 0;
     std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
