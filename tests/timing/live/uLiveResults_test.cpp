@@ -4,18 +4,12 @@
 #include "IniFile.h"
 #include "LiveTestSupport.h"
 #include "TempDir.h"
+#include "UnidadSinRespuesta.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -193,39 +187,11 @@ TEST_F(LiveStream, RefusedConnectionRetriesThroughTheTimerUpToTheMaximum)
     EXPECT_FALSE(live.Activo());
 }
 
-// A port whose listener never accepts and whose queue is full: the handshake of a new connection gets no answer.
-class PuertoSordo {
-public:
-    PuertoSordo()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), n) != 0 || ::listen(fd_, 0) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &n) != 0)
-            return;
-        puerto = ntohs(a.sin_port);
-        for (auto &s : relleno_) {
-            s = std::make_unique<QTcpSocket>();
-            s->connectToHost(QHostAddress::LocalHost, puerto);
-            s->waitForConnected(300);
-        }
-    }
-    ~PuertoSordo() { ::close(fd_); }
-    quint16 puerto = 0;
-
-private:
-    int fd_ = -1;
-    std::unique_ptr<QTcpSocket> relleno_[2];
-};
-
 TEST_F(LiveStream, AConnectionThatIsNeverAnsweredFailsAtItsTimeOutAndIsRetried)
 {
-    PuertoSordo sordo;
-    ASSERT_NE(sordo.puerto, 0);
-    live.AsignarPuerto(sordo.puerto);
+    testsupport::UnidadSinRespuesta sordo;
+    ASSERT_NE(sordo.Puerto(), 0);
+    live.AsignarPuerto(sordo.Puerto());
     live.EsperaConexionMs = 500;
     live.MaxReintentos = 1;
     QElapsedTimer reloj;
