@@ -29,7 +29,7 @@ public:
 private:
     QString userAgent_;
     int connectTimeoutMs_ = 10000;
-    int totalTimeoutMs_ = 60000;
+    int totalTimeoutMs_ = 30000;  // the whole download, however slowly it comes
     qint64 maxBytes_ = DefaultMaxBytes;
 };
 
