@@ -14,7 +14,8 @@ class QWidget;
 namespace manager {
 
 // Runs `peticion` off the calling (UI) thread and returns when it ends; meanwhile the calling thread's events run.
-// The box shows after EsperaServicioAvisoMs over `ventana`; its cancel button calls api.Cancel(). The api's cancel
+// The box shows after EsperaServicioAvisoMs over `ventana` (modal to it, or to the program when it is hidden); its
+// cancel button calls api.Cancel(). The api's cancel
 // flag is cleared first. Rethrows the request's exception.
 void EsperarServicio(QWidget *ventana, TLiveApi &api, const std::function<void()> &peticion);
 

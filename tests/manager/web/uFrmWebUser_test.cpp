@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QTextEdit>
 #include <QThread>
 
@@ -264,7 +266,14 @@ TEST_F(WebUser, TheProgressBoxCancelsTheLogonAndTheSendThatNeedsIt)
     server.Serve(QStringLiteral("userLogon"), {200, {}, false, {}, 500, 12000});
     Cuenta(QStringLiteral("pepe"), QStringLiteral("p"), QStringLiteral("k"));
     Boxes boxes;
-    const auto cancelar = [](QProgressDialog &progreso) {
+    const auto cancelar = [this](QProgressDialog &progreso) {
+        // Meanwhile the user's clicks on the window start nothing.
+        const QPoint centro = Ventana().BtnTest->rect().center();
+        for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent evento(tipo, centro, Ventana().BtnTest->mapToGlobal(centro), Qt::LeftButton,
+                               tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(Ventana().BtnTest, &evento);
+        }
         for (QPushButton *boton : progreso.findChildren<QPushButton *>())
             boton->click();
     };
