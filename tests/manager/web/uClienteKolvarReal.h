@@ -92,14 +92,21 @@ protected:
     }
 
     // An order to the timing program over its pipe, as the manager gives it.
+    // The pipe may come up after the viewer port on a busy machine: it is tried until the deadline.
     bool Orden(const QString &texto)
     {
         QLocalSocket pipe;
-        pipe.connectToServer(runtime.path() + QStringLiteral("/KOLVAR"));
-        if (!pipe.waitForConnected(5000))
+        const bool conectado = testsupport::WaitUntil([&] {
+            pipe.connectToServer(runtime.path() + QStringLiteral("/KOLVAR"));
+            if (pipe.waitForConnected(1000))
+                return true;
+            pipe.abort();
+            return false;
+        }, 60000);
+        if (!conectado)
             return false;
         pipe.write(*timing::EncodePipeMessage(texto));
-        return pipe.waitForBytesWritten(5000);
+        return pipe.waitForBytesWritten(30000);
     }
 
 
