@@ -15,6 +15,10 @@ using livetest::WaitUntil;
 
 namespace {
 
+// How long the program may take to start or to end: a deadline only bounds a failure, and a machine busy with a
+// build, or the sanitizer build, starts and closes it several times slower than an idle one.
+constexpr int Plazo = 60000;
+
 class ProgramProcess : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
@@ -35,7 +39,7 @@ protected:
     {
         process.start(binary, {});
         PipeClient client;
-        return process.waitForStarted(5000) && WaitUntil([&] { return client.Connect(QStringLiteral("KOLVAR")); }, 20000);
+        return process.waitForStarted(Plazo) && WaitUntil([&] { return client.Connect(QStringLiteral("KOLVAR")); }, Plazo);
     }
 
     QString Pipe() const { return runtime.path() + QStringLiteral("/KOLVAR"); }
@@ -56,7 +60,7 @@ TEST_P(ProgramProcess, ASignalSavesTheSettingsAndRemovesThePipe)
     ASSERT_FALSE(before.contains("[VUELTAS]"));
 
     ::kill(pid_t(process.processId()), GetParam());
-    ASSERT_TRUE(process.waitForFinished(15000));
+    ASSERT_TRUE(process.waitForFinished(Plazo));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(folder.dir.read(QStringLiteral("kolvar.ini")).contains("[VUELTAS]")) << "the settings were saved";
@@ -73,11 +77,18 @@ TEST_P(ProgramProcess, ASignalWhileARaceRunsIsRefused)
     PipeClient client;
     ASSERT_TRUE(client.Connect(QStringLiteral("KOLVAR")));
     client.Send(QStringLiteral("autorace:") + rcf);
-    // Once the practice runs, a further order is refused: the answer says it runs.
-    livetest::Settle(2000);
+    // Once the practice runs, a further order is refused: the answer says it runs. Until then an order of a file
+    // that is no race file is refused for that, and changes nothing.
+    const QString noCarrera = folder.dir.write(QStringLiteral("no-race.txt"), "x");
+    ASSERT_TRUE(WaitUntil([&] {
+        const qsizetype respuestas = client.Received().size();
+        client.Send(QStringLiteral("race:") + noCarrera);
+        return client.WaitFor(int(respuestas) + 1, Plazo) &&
+               client.Received().last().startsWith(QStringLiteral("Error:Hay una carrera en marcha"));
+    }, Plazo)) << client.Received().join(QLatin1Char('|'));
     client.Send(QStringLiteral("race:") + rcf);
-    ASSERT_TRUE(client.WaitFor(1, 10000));
-    ASSERT_TRUE(client.Received()[0].startsWith(QStringLiteral("Error:Hay una carrera en marcha"))) << client.Received()[0];
+    ASSERT_TRUE(client.WaitFor(int(client.Received().size()) + 1, Plazo));
+    ASSERT_TRUE(client.Received().last().startsWith(QStringLiteral("Error:Hay una carrera en marcha"))) << client.Received().last();
 
     ::kill(pid_t(process.processId()), GetParam());
     EXPECT_FALSE(process.waitForFinished(1500)) << "the race goes on";
@@ -92,13 +103,13 @@ TEST_P(ProgramProcess, ASignalWhileTheProgramStartsEndsItWithoutLeavingItsNamesB
     for (const int afterMs : {0, 300, 1000}) {
         SCOPED_TRACE(afterMs);
         process.start(binary, {});
-        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(process.waitForStarted(Plazo));
         PipeClient client;
-        ASSERT_TRUE(WaitUntil([&] { return client.Connect(QStringLiteral("KOLVAR")); }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return client.Connect(QStringLiteral("KOLVAR")); }, Plazo));
         client.Close();
         livetest::Settle(afterMs);
         ::kill(pid_t(process.processId()), GetParam());
-        ASSERT_TRUE(process.waitForFinished(20000));
+        ASSERT_TRUE(process.waitForFinished(Plazo));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended through its close, not by the signal";
         EXPECT_EQ(process.exitCode(), 0);
         for (const char *name : {"KOLVAR", "KOLVAR-pipe.lock", "kolvar-instance", "kolvar.lock"})
@@ -111,7 +122,7 @@ TEST_P(ProgramProcess, TheMonitorShownAtStartGoesWithTheWindow)
     folder.dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText("Mostrar=1\r\n"));
     ASSERT_TRUE(StartProgram());
     ::kill(pid_t(process.processId()), GetParam());
-    ASSERT_TRUE(process.waitForFinished(15000)) << "the monitor kept the program running";
+    ASSERT_TRUE(process.waitForFinished(Plazo)) << "the monitor kept the program running";
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(folder.dir.read(QStringLiteral("kolvar.ini")).contains("Mostrar=1")) << "it opens again next time";
 }

@@ -30,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QFileInfo>
 
@@ -50,6 +51,10 @@ using manager::TConexionKolvar;
 using pipetest::WaitUntil;
 
 namespace {
+
+// How long a step of the timing program may take: a deadline only bounds a failure, and a machine busy with a build,
+// or the sanitizer build of both programs, starts and runs them several times slower than an idle one.
+constexpr int Plazo = 60000;
 
 class HostAvisos : public manager::TConexionKolvarHost {
 public:
@@ -86,19 +91,19 @@ TEST_F(KolvarReal, ConnectsGetsRefusalsWholeAndReconnectsAfterARestart)
     conexion.PipeReconnect().setInterval(100);
     EXPECT_FALSE(conexion.CheckPipe());
     ASSERT_TRUE(Arrancar());
-    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000)) << programa.Errors();
+    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, Plazo)) << programa.Errors();
 
     const QString fichero = folder.dir.write(QStringLiteral("no-race.txt"), "x");
     ASSERT_TRUE(conexion.EnviarOrden(QStringLiteral("race:") + fichero));
-    ASSERT_TRUE(WaitUntil([&] { return !host.avisos.isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !host.avisos.isEmpty(); }, Plazo));
     EXPECT_TRUE(host.avisos.first().startsWith(QStringLiteral("Error:"))) << host.avisos.first().toStdString();
     EXPECT_TRUE(host.avisos.first().contains(fichero));
     EXPECT_EQ(host.finesDeteccion, 1);
 
     Parar();
-    ASSERT_TRUE(WaitUntil([&] { return !conexion.Conectado(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !conexion.Conectado(); }, Plazo));
     ASSERT_TRUE(Arrancar());
-    EXPECT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, Plazo));
 }
 
 // Two managers on the timing program's pipe: the refusal of each one's order reaches that one alone, whichever
@@ -110,16 +115,16 @@ TEST_F(KolvarReal, EachManagerGetsOnlyTheRefusalsOfItsOwnOrders)
     HostAvisos ultimoHost;
     TConexionKolvar primero(primeroHost, true);
     TConexionKolvar ultimo(ultimoHost, true);
-    ASSERT_TRUE(WaitUntil([&] { return primero.CheckPipe(); }, 20000)) << programa.Errors();
+    ASSERT_TRUE(WaitUntil([&] { return primero.CheckPipe(); }, Plazo)) << programa.Errors();
     ASSERT_TRUE(ultimo.CheckPipe());
 
     const QString dePrimero = folder.dir.write(QStringLiteral("first.txt"), "x");
     const QString deUltimo = folder.dir.write(QStringLiteral("last.txt"), "x");
     ASSERT_TRUE(primero.EnviarOrden(QStringLiteral("race:") + dePrimero));
-    ASSERT_TRUE(WaitUntil([&] { return !primeroHost.avisos.isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !primeroHost.avisos.isEmpty(); }, Plazo));
     // The last one's own answer comes after anything the timing program sent it before.
     ASSERT_TRUE(ultimo.EnviarOrden(QStringLiteral("race:") + deUltimo));
-    ASSERT_TRUE(WaitUntil([&] { return !ultimoHost.avisos.isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !ultimoHost.avisos.isEmpty(); }, Plazo));
     ASSERT_EQ(primeroHost.avisos.size(), 1) << primeroHost.avisos.join('|').toStdString();
     ASSERT_EQ(ultimoHost.avisos.size(), 1) << ultimoHost.avisos.join('|').toStdString();
     EXPECT_TRUE(primeroHost.avisos.first().startsWith(QStringLiteral("Error:")));
@@ -133,23 +138,25 @@ TEST_F(KolvarReal, NoPipeRetryNeverConnectsByItself)
     conexion.PipeReconnect().setInterval(100);
     EXPECT_FALSE(conexion.CheckPipe());
     ASSERT_TRUE(Arrancar());
+    // Once the timing program serves its pipe, the retries are watched a while: none connects.
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(QDir(runtime.path()).filePath(QStringLiteral("KOLVAR"))); }, Plazo))
+        << programa.Errors();
     pipetest::Settle(1500);
     EXPECT_FALSE(conexion.Conectado());
     // A launch still connects when it needs to.
-    EXPECT_TRUE(WaitUntil([&] { return conexion.CheckPipe(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return conexion.CheckPipe(); }, Plazo));
 }
 
 // The organisation's detector numbers, written by the manager while the timing program runs, are still in the shared
 // settings file after the timing program saved its own settings on closing.
 TEST_F(KolvarReal, ThePoolKeySurvivesTheTimingProgramsSave)
 {
-    // Running: its window serves the pipe; once its splash has gone (2 s) it takes termination requests.
+    // Running: its window serves the pipe; a termination request during its start-up is handled once it started.
     TConexionKolvar conexion(host, false);
     conexion.PipeReconnect().setInterval(100);
     EXPECT_FALSE(conexion.CheckPipe());
     ASSERT_TRUE(Arrancar());
-    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, 20000));
-    pipetest::Settle(3000);
+    ASSERT_TRUE(WaitUntil([&] { return conexion.Conectado(); }, Plazo));
     {
         auto datos = folder.Open();
         manager::TFrmTransponders ventana(*datos, ini);
@@ -205,6 +212,47 @@ protected:
         gestor->Principal()->AsignarAcciones(std::make_unique<AccionesContadas>(finesDeteccion));
     }
     QSqlDatabase DB() const { return gestor->Datos()->DB(); }
+
+    // The timing program's viewer server switched on, on a free port of the loopback; the port.
+    quint16 ServirVisores()
+    {
+        QTcpServer libre;
+        libre.listen(QHostAddress::LocalHost, 0);
+        const quint16 puerto = libre.serverPort();
+        folder.Set(QStringLiteral("REMOTO"), QStringLiteral("Activar"), QStringLiteral("1"));
+        folder.Set(QStringLiteral("REMOTO"), QStringLiteral("Puerto"), QString::number(puerto));
+        return puerto;
+    }
+    // The description of the race a viewer gets at its logon, once it contains `carrera`, and that state's car
+    // lines. The timing program loads a race handed over after the order went: a viewer that logged on before gets
+    // the race before it, and logs on again. Empty when no such state came in time.
+    QString EstadoVisor(quint16 puerto, const QString &carrera, QStringList &coches)
+    {
+        manager::TClienteKolvar cliente;
+        QString descripcion;
+        int estados = 0, vistos = 0;
+        cliente.OnConnect = [&](manager::TConexion &) { cliente.EnviarLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo")); };
+        cliente.OnEstado = [&](const QString &d, const QStringList &c, const QStringList &) {
+            descripcion = d;
+            coches = c;
+            ++estados;
+        };
+        QElapsedTimer intento;
+        const bool visto = WaitUntil([&] {
+            if (descripcion.contains(carrera))
+                return true;
+            if (estados > vistos) {
+                vistos = estados;
+                cliente.Disconnect();
+            }
+            if (!cliente.Conectado() && (!intento.isValid() || intento.hasExpired(200))) {
+                intento.start();
+                cliente.Connect(QStringLiteral("127.0.0.1"), puerto);
+            }
+            return false;
+        }, Plazo);
+        return visto ? descripcion : QString();
+    }
 
     // A new driver entered in the meeting with a transponder, placed in qualifying heat 1.
     manager::TInscripcion EnManga1(int pruebaId, const char *nombre, const char *transponder)
@@ -293,7 +341,7 @@ protected:
         manager::TFrmPrueba *ventana = w.AbrirPrueba(pruebaOficina, true);
         if (!ventana || !Arrancar())
             return nullptr;
-        if (!WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000)) {
+        if (!WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, Plazo)) {
             ADD_FAILURE() << programa.Errors();
             return nullptr;
         }
@@ -338,7 +386,7 @@ TEST_F(KolvarCarrera, ALanguageChosenInTheManagerSurvivesTheTimingProgramsSaveAn
     manager::TFrmGestion &w = *gestor->Principal();
     ASSERT_TRUE(Arrancar());
     // The pipe is served once the timing program has read its settings, Spanish among them.
-    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado(); }, 20000)) << programa.Errors();
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado(); }, Plazo)) << programa.Errors();
 
     QAction *ingles = nullptr;
     for (QAction *a : w.MenuIdioma()->actions())
@@ -379,15 +427,15 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
 
     // The manager finds the timing program by itself; the timing program its lap counter.
     ASSERT_TRUE(Arrancar());
-    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, Plazo))
         << programa.Errors();
     ASSERT_TRUE(w.Conexion().EnviarOrden(QStringLiteral("autorace:") + rcf));
 
     // The practice, then the race: an order while the race runs is refused, shown whole, and handled as a
     // disconnection that finds the pipe still connected.
-    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, 20000)) << unidad.received.constData();
+    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, Plazo)) << unidad.received.constData();
     ASSERT_TRUE(w.Conexion().EnviarOrden(QStringLiteral("race:") + rcf));
-    ASSERT_TRUE(WaitUntil([&] { return !avisos.shown.isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !avisos.shown.isEmpty(); }, Plazo));
     EXPECT_TRUE(unidad.Running()) << "refused during the race";
     EXPECT_EQ(avisos.shown.first().kind, platform::PromptKind::Warning);
     EXPECT_EQ(avisos.shown.first().text, QStringLiteral("Error:Hay una carrera en marcha. No se puede iniciar una "
@@ -399,7 +447,7 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
 
     // The race ends stored: the last message is the run's update, and the window shows that run's classification.
     const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
-    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 20000)) << Recibidos().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, Plazo)) << Recibidos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Recibidos().last(), update);
     EXPECT_EQ(unidad.starts, 2);
     EXPECT_EQ(avisos.shown.size(), 1) << avisos.shown.last().text.toStdString();
@@ -439,6 +487,7 @@ TEST_F(KolvarCarrera, AnAutomaticRunRefreshesTheOpenRaceWindowAndAnOrderDuringTh
 
 TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItAndAFinalGoesAsRace)
 {
+    const quint16 visores = ServirVisores();
     manager::TFrmPrueba *ventana = OficinaConKolvar(true);
     ASSERT_NE(ventana, nullptr);
     const int pruebaId = pruebaOficina;
@@ -452,14 +501,14 @@ TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItA
     EXPECT_TRUE(platform::LoadTextLines(rcf).contains(QStringLiteral("run: %1").arg(carreraId)));
 
     // Practice, then the race, counted by the lap counter; the results come back with "Update:".
-    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, 20000)) << unidad.received.constData();
+    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, Plazo)) << unidad.received.constData();
     const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
-    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 20000)) << Recibidos().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, Plazo)) << Recibidos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Enviados(), QStringList{QStringLiteral("autorace:") + rcf});
     EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
 
     // The window shows the stored run.
-    ASSERT_TRUE(WaitUntil([&] { return ventana->LVDetalle->topLevelItemCount() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ventana->LVDetalle->topLevelItemCount() == 2; }, Plazo));
     EXPECT_EQ(ventana->PanelTituloManga->text(), QStringLiteral("Manga A - Serie 1"));
     platform::SqlQuery resultados(DB(), QStringLiteral("SELECT r.posicion, p.nombre, r.numero_vueltas FROM RESULTADO_CARRERA r JOIN "
                                                        "INSCRIPCION_PRUEBA i ON i.inscripcion_id=r.inscripcion_id JOIN PILOTO p ON "
@@ -477,7 +526,7 @@ TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItA
     // "Ver resumen" opens the lap file the timing program wrote beside the race file, with the stored results over
     // its cars: both drivers, their laps and best laps as the run's rows hold them, and every lap in the file.
     const QString dat = rcf.chopped(3) + QStringLiteral("dat");
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(dat).size() > 0; }, 5000)) << dat.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(dat).size() > 0; }, Plazo)) << dat.toStdString();
     ASSERT_TRUE(ventana->BtnVerResumen->isEnabled());
     ventana->BtnVerResumen->trigger();
     ASSERT_FALSE(resumen.isNull());
@@ -514,9 +563,12 @@ TEST_F(KolvarCarrera, IniciarCarreraHandsAHeatRunToTheRunningKolvarWhichRacesItA
     const QString final = Iniciar(*ventana, 1, 1);
     ASSERT_FALSE(final.isEmpty());
     EXPECT_EQ(QFileInfo(final).fileName(), QStringLiteral("Final_A.rcf"));
-    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, Plazo));
     EXPECT_EQ(Enviados().last(), QStringLiteral("race:") + final);
-    pipetest::Settle(1500);
+    QStringList enFinal;
+    EXPECT_TRUE(EstadoVisor(visores, QStringLiteral("Final A"), enFinal).contains(QStringLiteral("Final A")))
+        << "the timing program loaded the final";
+    EXPECT_EQ(enFinal.size(), 2);
     EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
     EXPECT_EQ(unidad.starts, 2);
     pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
@@ -541,18 +593,18 @@ TEST_F(KolvarCarrera, TheNextRunCountdownEndsWithTheFollowingHeatHandedToTheTimi
     ASSERT_FALSE(rcf.isEmpty());
     const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
     const QString nextRace = QStringLiteral("NextRace:%1").arg(carreraId);
-    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(nextRace); }, 40000))
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(nextRace); }, Plazo))
         << Recibidos().join(QLatin1Char('|')).toStdString() << " sent " << Enviados().join(QLatin1Char('|')).toStdString();
     // The results first, then the countdown's request.
     EXPECT_LT(Recibidos().indexOf(update), Recibidos().indexOf(nextRace)) << Recibidos().join(QLatin1Char('|')).toStdString();
 
     // The manager hands over the following heat, to be started by itself as the first was.
-    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, 10000)) << Enviados().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, Plazo)) << Enviados().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Enviados(), (QStringList{QStringLiteral("autorace:") + rcf, QStringLiteral("autorace:") + siguiente}));
     EXPECT_TRUE(QFile::exists(siguiente));
     EXPECT_TRUE(platform::LoadTextLines(siguiente).contains(QStringLiteral("run: %1").arg(siguienteId)));
     // The timing program takes it: its practice starts on the lap counter.
-    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 3; }, 20000)) << unidad.received.constData();
+    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 3; }, Plazo)) << unidad.received.constData();
     EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
     pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
 }
@@ -561,14 +613,7 @@ TEST_F(KolvarCarrera, TheNextRunCountdownEndsWithTheFollowingHeatHandedToTheTimi
 // it, and once final A is handed over, the timing program's viewer server lists its drivers on their grid places.
 TEST_F(KolvarCarrera, TheFinalsBuiltFromARacedHeatReachTheTimingProgramInGridOrder)
 {
-    quint16 puertoVisores = 0;
-    {
-        QTcpServer libre;
-        libre.listen(QHostAddress::LocalHost, 0);
-        puertoVisores = libre.serverPort();
-    }
-    folder.Set(QStringLiteral("REMOTO"), QStringLiteral("Activar"), QStringLiteral("1"));
-    folder.Set(QStringLiteral("REMOTO"), QStringLiteral("Puerto"), QString::number(puertoVisores));
+    const quint16 puertoVisores = ServirVisores();
     manager::TFrmPrueba *ventana = OficinaConKolvar(false);
     ASSERT_NE(ventana, nullptr);
     const int pruebaId = pruebaOficina;
@@ -577,10 +622,10 @@ TEST_F(KolvarCarrera, TheFinalsBuiltFromARacedHeatReachTheTimingProgramInGridOrd
     ASSERT_FALSE(rcf.isEmpty());
     const int carreraId = ventana->Resultados().BuscarSerie(0, 1, 1)->carrera_id;
     const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
-    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, Plazo))
         << Recibidos().join(QLatin1Char('|')).toStdString() << " sent " << Enviados().join(QLatin1Char('|')).toStdString()
         << " starts " << unidad.starts << " " << programa.Errors();
-    ASSERT_TRUE(WaitUntil([&] { return ventana->LVDetalle->topLevelItemCount() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ventana->LVDetalle->topLevelItemCount() == 2; }, Plazo));
     // "Generar finales" on the qualifying classification: one final of both.
     ventana->SeleccionarVista(manager::VistaClasificacionMangas);
     QStringList clasificacion;
@@ -607,21 +652,12 @@ TEST_F(KolvarCarrera, TheFinalsBuiltFromARacedHeatReachTheTimingProgramInGridOrd
     // Final A handed over: loaded by the timing program, not started.
     const QString final = Iniciar(*ventana, 1, 1);
     ASSERT_FALSE(final.isEmpty());
-    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Enviados().size() == 2; }, Plazo));
     EXPECT_EQ(Enviados().last(), QStringLiteral("race:") + final);
 
-    // A viewer that logs on then gets the loaded race's state: final A's drivers with their grid places.
-    manager::TClienteKolvar cliente;
-    QString descripcion;
+    // A viewer that logs on once it is loaded gets its state: final A's drivers with their grid places.
     QStringList coches;
-    cliente.OnConnect = [&](manager::TConexion &) { cliente.EnviarLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo")); };
-    cliente.OnEstado = [&](const QString &d, const QStringList &c, const QStringList &) {
-        descripcion = d;
-        coches = c;
-    };
-    pipetest::Settle(1000);
-    cliente.Connect(QStringLiteral("127.0.0.1"), puertoVisores);
-    ASSERT_TRUE(WaitUntil([&] { return descripcion.contains(QStringLiteral("Final A")); }, 20000)) << descripcion.toStdString();
+    ASSERT_FALSE(EstadoVisor(puertoVisores, QStringLiteral("Final A"), coches).isEmpty());
     QMap<int, QString> enKolvar;
     for (const QString &c : coches) {
         const QStringList campos = c.split(QLatin1Char('\t'));
@@ -671,7 +707,7 @@ TEST_F(KolvarCarrera, RegistrationByDetectionStoresTheDetectedTransponderAndItsE
     ASSERT_EQ(libres(), (QList<bool>{true, true}));
 
     ASSERT_TRUE(Arrancar());
-    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, Plazo))
         << programa.Errors();
     ventana->BtnSesionInscripciones->trigger();
     const QString rcf = QDir(ventana->RutaCarpetaPrueba(false)).filePath(QStringLiteral("registration.rcf"));
@@ -685,12 +721,12 @@ TEST_F(KolvarCarrera, RegistrationByDetectionStoresTheDetectedTransponderAndItsE
                                    {{QStringLiteral(":i"), ana.inscripcion_id}})
             .toString();
     };
-    ASSERT_TRUE(WaitUntil([&] { return transponderAna() == QStringLiteral("26"); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return transponderAna() == QStringLiteral("26"); }, Plazo))
         << Recibidos().join(QLatin1Char('|')).toStdString() << " / " << unidad.received.constData();
     EXPECT_TRUE(Recibidos().contains(QStringLiteral("InscriptionUpdate:%1\t%2\t26\t").arg(prueba.prueba_id).arg(ana.inscripcion_id)))
         << Recibidos().join(QLatin1Char('|')).toStdString();
     // Bob was entered by the timing program and joins the list with his transponder.
-    ASSERT_TRUE(WaitUntil([&] { return ventana->LVInscripcion->topLevelItemCount() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return ventana->LVInscripcion->topLevelItemCount() == 2; }, Plazo));
     EXPECT_EQ(platform::SqlScalar(DB(), QStringLiteral("SELECT transponder FROM INSCRIPCION_PRUEBA WHERE prueba_id=:p AND piloto_id=:b"),
                                   {{QStringLiteral(":p"), prueba.prueba_id}, {QStringLiteral(":b"), bob}})
                   .toString(),
@@ -698,8 +734,8 @@ TEST_F(KolvarCarrera, RegistrationByDetectionStoresTheDetectedTransponderAndItsE
 
     // The session ends: both windows' buttons are free again.
     const QString fin = QStringLiteral("InscriptionStop:%1").arg(prueba.prueba_id);
-    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(fin); }, 30000)) << Recibidos().join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return libres() == QList<bool>{true, true}; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(fin); }, Plazo)) << Recibidos().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return libres() == QList<bool>{true, true}; }, Plazo));
     EXPECT_EQ(ventana->BtnSesionInscripciones->text(), QStringLiteral("D&etectar"));
     EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
     pipetest::Settle(qEnvironmentVariableIntValue("KOLVAR_TEST_HOLD_MS"));
@@ -738,7 +774,7 @@ TEST_F(KolvarCarrera, AnEventRunStartedFromTheScheduleRacesInKolvarAndItsRowShow
     ASSERT_NE(ventana, nullptr);
     const int carreraId = ventana->Resultados().BuscarSerie(0, 1, 1)->carrera_id;
     ASSERT_TRUE(Arrancar());
-    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return w.Conexion().Conectado() && unidad.Connected(); }, Plazo))
         << programa.Errors();
 
     manager::TFrmEvento *evento = w.AbrirEvento(QString());
@@ -752,11 +788,11 @@ TEST_F(KolvarCarrera, AnEventRunStartedFromTheScheduleRacesInKolvarAndItsRowShow
     ASSERT_TRUE(evento->Iniciar1->isVisible());
     evento->Iniciar1->trigger();
 
-    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, 20000)) << Enviados().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return unidad.starts == 2; }, Plazo)) << Enviados().join(QLatin1Char('|')).toStdString();
     const QString update = QStringLiteral("Update:%1:%2").arg(pruebaId).arg(carreraId);
-    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, 20000)) << Recibidos().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Recibidos().contains(update); }, Plazo)) << Recibidos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Enviados().value(0).left(9), QStringLiteral("autorace:"));
-    ASSERT_TRUE(WaitUntil([&] { return evento->Plan().CarreraFila(fila())->Terminada; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return evento->Plan().CarreraFila(fila())->Terminada; }, Plazo));
     EXPECT_TRUE(avisos.shown.isEmpty()) << avisos.shown.first().text.toStdString();
 
     // The row: the finished mark, the start the timing program stored, the end when it reported.
