@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The manager's window test programs built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "asan",
-# build-asan/) and run through CTest; the first report of either ends its test program with a failure.
+# The manager's and the timing program's window test programs built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (preset "asan", build-asan/) and run through CTest; the first report of either ends its
+# test program with a failure.
 # Every manager test program under tests/manager/ is taken except those that open no window (listed below), so that
-# a new window program is checked from the start. Usage: scripts/test-asan.sh [ctest arguments...]
+# a new window program is checked from the start; of the timing program, the race window's programs (its race
+# tests and the walk of its commands in pairs among them), the monitor, the lap views, practice, the options and the
+# drivers' windows. Usage: scripts/test-asan.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests
@@ -14,6 +17,8 @@ if [ "${#programs[@]}" -eq 0 ]; then
   echo "test-asan: no manager test program found" >&2
   exit 1
 fi
+programs+=(timing_live_tests timing_monitor_tests timing_lapview_tests timing_practice_tests timing_options_tests
+           timing_drivers_tests)
 
 if [ ! -f build-asan/build.ninja ]; then
   cmake --preset asan

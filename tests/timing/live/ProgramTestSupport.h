@@ -1,9 +1,13 @@
 #pragma once
 
-// The timing program started inside a test: options that skip the splash and the waits, and its log.
+// The timing program started inside a test: options that skip the splash and the waits, its log, and its end.
 
 #include "uLVLog.h"
 #include "ProgramaKolvar.h"
+#include "Translate.h"
+#include "uAjustes.h"
+#include "uFrmInfo.h"
+#include "uFrmMain.h"
 
 #include <QStringList>
 
@@ -29,6 +33,16 @@ inline QStringList TextosRegistro()
         for (const auto &e : timing::FrmLOG->Eventos())
             out << e.Texto;
     return out;
+}
+
+// Ends the program a test started: its windows go, and the language and the settings are the defaults again.
+inline void CerrarPrograma()
+{
+    delete timing::FrmMain;
+    if (timing::FrmInfo)
+        delete timing::FrmInfo;
+    platform::SetLanguage(QStringLiteral("es"));
+    timing::Ajustes = timing::TAjustes();
 }
 
 }  // namespace livetest

@@ -158,14 +158,7 @@ QByteArray Catalogo(const QList<QPair<QString, QString>> &textos)
 class RaceWindow : public ::testing::Test {
 protected:
     void SetUp() override { MultiInstancia = false; }
-    void TearDown() override
-    {
-        delete FrmMain;
-        if (FrmInfo)
-            delete FrmInfo;
-        platform::SetLanguage(QStringLiteral("es"));
-        Ajustes = TAjustes();
-    }
+    void TearDown() override { livetest::CerrarPrograma(); }
 
     // Closes the program a loop of cases started, so that the next case starts it afresh.
     static void CerrarPrograma()
