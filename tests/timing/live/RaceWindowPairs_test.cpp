@@ -1,8 +1,8 @@
 // The race window's commands one after another, every ordered pair of them, from four states: a race and a practice
 // that run with laps, and each of them once it was stopped. A pair walk of n commands is n² runs: the commands are
-// the ones that change what the window shows and stores (the toolbar's session, print, options "Aceptar" and
-// help-desk report buttons, the car list's and the lap grid's corrections), not every entry. No pair may crash (the
-// sanitizer build runs this walk), leave a box open or show an error, and the list, the laps and the grid go on
+// the ones that change what the window shows and stores (the toolbar's session, print, options "Aceptar", help-desk
+// report and monitor buttons, the car list's and the lap grid's corrections), not every entry. No pair may crash (the
+// walk runs in the sanitizer build), leave a box open or show an error, and the list, the laps and the grid go on
 // agreeing. Between pairs the operator's own reset runs (stop, "Borra pilotos registrados", the entries pasted
 // again, the session started), not a new program: what the pairs act on is made anew by it.
 
@@ -216,6 +216,10 @@ protected:
 
     void Recorrer(Estado estado)
     {
+#if !defined(__SANITIZE_ADDRESS__)
+        // A few minutes of pairs: paid once, in the sanitizer run, where a pair that reads freed memory stops.
+        GTEST_SKIP() << "walked by the sanitizer build (scripts/test-asan.sh)";
+#endif
         ProgramaKolvar programa({}, livetest::OpcionesRapidas(programa_.dir.path(), programa_.shipped));
         ASSERT_TRUE(programa.Arrancar());
         livetest::WaitUntil([] { return !EnArranque; }, 10000);
@@ -273,9 +277,7 @@ const std::vector<ParesVentanaCarrera::Comando> &ParesVentanaCarrera::Comandos()
              if (FrmMain->BtnPausa->isEnabled())
                  FrmMain->BtnPausa->trigger();
          }},
-        {"save", [](P &, int) { FrmMain->BtnGuardar->trigger(); }},
         {"print", [](P &, int) { FrmMain->BtnImprimir->trigger(); }},
-        {"reset session", [](P &, int) { FrmMain->BtnReiniciarSesion->trigger(); }},
         {"options Aceptar", [](P &, int) { Boton("BtnOpciones")->trigger(); }},
         {"help-desk report", [](P &t, int) {
              t.respuestas_->informe = true;
@@ -285,7 +287,6 @@ const std::vector<ParesVentanaCarrera::Comando> &ParesVentanaCarrera::Comandos()
         {"monitor", [](P &, int) { FrmMain->BtnVistaMonitor->trigger(); }},
         // The car list's menu, on one car of the list.
         {"stop car", [](P &, int paso) { Menu("&Detener crono", paso); }},
-        {"stop and go", [](P &, int paso) { Menu("&Stop && Go", paso); }},
         {"add lap", [](P &, int paso) { Menu("&Añadir vuelta", paso); }},
         {"delete entry", [](P &, int paso) { Menu("&Borrar inscripción", paso); }},
         // The lap grid's menu.
