@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace manager {
 
@@ -123,27 +125,39 @@ ECocheDeMas::ECocheDeMas(int numero)
 {
 }
 
+TiempoMs::TiempoMs(double dias)
+{
+    const double ms = std::round(dias * kMsPorDia);
+    constexpr double alto = std::numeric_limits<qint32>::max(), bajo = std::numeric_limits<qint32>::min();
+    ms_ = static_cast<qint32>(std::clamp(ms, bajo, alto));
+}
+
 void TVueltaCorredor::Leer(const QString &linea, TListaCoches &coches, int sesion, bool modoSesion,
                            bool descartarPrimera)
 {
+    Leer(QStringView(linea), coches, sesion, modoSesion, descartarPrimera, nullptr);
+}
+
+void TVueltaCorredor::Leer(QStringView linea, TListaCoches &coches, int sesion, bool modoSesion,
+                           bool descartarPrimera, QList<QString> *detalles)
+{
     LectorCampos campos(linea);
     int numero = static_cast<int>(Entero(campos.SiguienteCampo()));
-    QString nombre = campos.SiguienteCampo().toString();
+    const QStringView nombre = campos.SiguienteCampo();
     const int vuelta = static_cast<int>(Entero(campos.SiguienteCampo()));
     const double total = HoraSesion(campos.SiguienteCampo().trimmed());
     const double tiempo = HoraSesion(campos.SiguienteCampo(true).trimmed());
-    QString detalle = campos.SiguienteCampo().toString();
+    const QStringView detalle = campos.SiguienteCampo();
     const int rango = static_cast<int>(Entero(campos.SiguienteCampo().mid(4)));
-    if (modoSesion) {
+    if (modoSesion)
         numero = sesion;
-        nombre = QStringLiteral("Sesion ") + QString::number(sesion);
-    }
 
     TCoche *coche = coches.BuscarCoche(numero);
     if (!coche && coches.Lleno())
         throw ECocheDeMas(numero);
     if (!coche) {
-        auto nuevo = std::make_unique<TCoche>(numero, nombre);
+        auto nuevo = std::make_unique<TCoche>(
+            numero, modoSesion ? QStringLiteral("Sesion ") + QString::number(sesion) : nombre.toString());
         nuevo->Orden = coches.Count() + 1;
         nuevo->Color = TCoche::ColorDeNumero(numero);
         coche = coches.InsertarCoche(std::move(nuevo));
@@ -152,7 +166,15 @@ void TVueltaCorredor::Leer(const QString &linea, TListaCoches &coches, int sesio
     NumeroVuelta = vuelta;
     TiempoTotal = total;
     TiempoVuelta = tiempo;
-    Detalle = std::move(detalle);
+    // The few texts of a file ("A", "M") are shared by its laps rather than copied into each.
+    const auto compartido = detalles ? std::find(detalles->cbegin(), detalles->cend(), detalle) : QList<QString>::const_iterator();
+    if (detalles && compartido != detalles->cend()) {
+        Detalle = *compartido;
+    } else {
+        Detalle = detalle.toString();
+        if (detalles && detalles->size() < 16)
+            detalles->append(Detalle);
+    }
     Rango = rango;
     coche->ListaVueltas.append(this);
     coche->Puntos.append(QPointF(vuelta, tiempo));
@@ -164,8 +186,7 @@ void TVueltaCorredor::Leer(const QString &linea, TListaCoches &coches, int sesio
 
 QString TVueltaCorredor::Texto() const
 {
-    const auto hora = [](double dias) -> QString {
-        const qint64 ms = std::llround(dias * kMsPorDia);
+    const auto hora = [](qint64 ms) -> QString {
         const auto dos = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         return dos(ms / 3600000) + QLatin1Char(':') + dos(ms / 60000 % 60) + QLatin1Char(':') + dos(ms / 1000 % 60) +
                QLatin1Char('.') + QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
@@ -173,63 +194,129 @@ QString TVueltaCorredor::Texto() const
     const QString tab = QStringLiteral("\t");
     return FormatW(QStringLiteral("%d%s%-20.20s%s%d%s%s%s%s%s%s%sRnk %d"),
                    {Coche ? Coche->Numero : 0, tab, Coche ? Coche->Nombre : QString(), tab, NumeroVuelta, tab,
-                    hora(TiempoTotal), tab, hora(TiempoVuelta).mid(3), tab, Detalle, tab, Rango});
+                    hora(TiempoTotal.Ms()), tab, hora(TiempoVuelta.Ms()).mid(3), tab, Detalle, tab, Rango});
 }
 
-void TListaVueltas::CargarFichero(const QString &fichero, TListaCoches &coches)
+// The lines of a list in memory or of a file read as it goes, with the number of the last one given.
+class TListaVueltas::Lineas {
+public:
+    explicit Lineas(const QStringList &lista) : lista_(&lista) {}
+    explicit Lineas(platform::TextLineReader &lector) : lector_(&lector) {}
+
+    bool Siguiente(QStringView &linea)
+    {
+        if (lector_) {
+            if (!lector_->ReadLine(linea))
+                return false;
+        } else {
+            if (numero_ >= lista_->size())
+                return false;
+            linea = (*lista_)[numero_];
+        }
+        ++numero_;
+        return true;
+    }
+    qint64 Numero() const { return numero_; }
+    // Told every few thousand lines of a file.
+    bool Seguir(const ProgresoLectura &progreso) const
+    {
+        return !progreso || !lector_ || numero_ % 4096 != 0 || progreso(lector_->Position(), lector_->Size());
+    }
+
+private:
+    const QStringList *lista_ = nullptr;
+    platform::TextLineReader *lector_ = nullptr;
+    qint64 numero_ = 0;
+};
+
+void TListaVueltas::Clear()
+{
+    items_.clear();
+    leidas_.clear();
+    agregadas_.clear();
+    detalles_.clear();
+}
+
+TVueltaCorredor *TListaVueltas::Agregar(std::unique_ptr<TVueltaCorredor> vuelta)
+{
+    agregadas_.push_back(std::move(vuelta));
+    items_.push_back(agregadas_.back().get());
+    return items_.back();
+}
+
+bool TListaVueltas::CargarFichero(const QString &fichero, TListaCoches &coches, const ProgresoLectura &progreso)
 {
     const QFileInfo info(fichero);
     if (!info.exists() || info.size() == 0)
-        return;
-    Leer(coches, platform::LoadTextLines(fichero));
+        return true;
+    platform::TextLineReader lector(fichero);
+    Lineas lineas(lector);
+    const bool completo = LeerLineas(lineas, coches, progreso);
+    if (completo && progreso)
+        progreso(lector.Size(), lector.Size());
+    return completo;
 }
 
-void TListaVueltas::LeerLinea(const QStringList &lineas, qsizetype i, TListaCoches &coches, int sesion,
-                              bool modoSesion)
+void TListaVueltas::LeerLinea(QStringView linea, qint64 numero, TListaCoches &coches, int sesion, bool modoSesion)
 {
-    auto vuelta = std::make_unique<TVueltaCorredor>();
+    TVueltaCorredor &vuelta = leidas_.emplace_back();
     try {
-        vuelta->Leer(lineas[i], coches, sesion, modoSesion, DescartarPrimera);
+        vuelta.Leer(linea, coches, sesion, modoSesion, DescartarPrimera, &detalles_);
     } catch (const std::exception &e) {
-        throw platform::Exception(QStringLiteral("Error en linea (%1). %2").arg(i + 1).arg(platform::ExceptionText(e)));
+        leidas_.pop_back();
+        throw platform::Exception(QStringLiteral("Error en linea (%1). %2").arg(numero).arg(platform::ExceptionText(e)));
     }
-    items_.push_back(std::move(vuelta));
+    items_.push_back(&vuelta);
 }
 
 void TListaVueltas::Leer(TListaCoches &coches, const QStringList &lineas)
 {
-    if (lineas.isEmpty())
-        return;
-    const QString &primera = lineas.first();
-    if (primera.contains(kEntrenamiento)) {
-        LeerSesiones(lineas, coches);
-        return;
-    }
-    qsizetype i = 0;
-    DescartarPrimera = false;
-    if (primera.contains(kParametros)) {
-        DescartarPrimera = primera.contains(kDescartar);
-        i = 1;
-    }
-    items_.reserve(items_.size() + static_cast<size_t>(lineas.size()));
-    for (; i < lineas.size() && lineas[i] != kFin; ++i)
-        LeerLinea(lineas, i, coches, 1, false);
+    Lineas fuente(lineas);
+    LeerLineas(fuente, coches, {});
 }
 
-void TListaVueltas::LeerSesiones(const QStringList &lineas, TListaCoches &coches)
+bool TListaVueltas::LeerLineas(Lineas &lineas, TListaCoches &coches, const ProgresoLectura &progreso)
+{
+    QStringView linea;
+    if (!lineas.Siguiente(linea))
+        return true;
+    if (linea.contains(kEntrenamiento))
+        return LeerSesiones(lineas, coches, progreso);
+    DescartarPrimera = false;
+    bool leer = true;
+    if (linea.contains(kParametros)) {
+        DescartarPrimera = linea.contains(kDescartar);
+        leer = lineas.Siguiente(linea);
+    }
+    for (; leer && linea != kFin; leer = lineas.Siguiente(linea)) {
+        LeerLinea(linea, lineas.Numero(), coches, 1, false);
+        if (!lineas.Seguir(progreso))
+            return false;
+    }
+    return true;
+}
+
+bool TListaVueltas::LeerSesiones(Lineas &lineas, TListaCoches &coches, const ProgresoLectura &progreso)
 {
     int sesion = 1;
-    for (qsizetype i = 2; i < lineas.size();) {
-        if (lineas[i].trimmed().isEmpty()) {
+    QStringView linea;
+    // The column line of the first session.
+    if (!lineas.Siguiente(linea))
+        return true;
+    while (lineas.Siguiente(linea)) {
+        if (linea.trimmed().isEmpty()) {
             // The blank line, the three summary lines, the blank line between sessions and the next header and
             // column lines.
             ++sesion;
-            i += 7;
+            for (int i = 0; i < 6 && lineas.Siguiente(linea); ++i) {
+            }
             continue;
         }
-        LeerLinea(lineas, i, coches, sesion, true);
-        ++i;
+        LeerLinea(linea, lineas.Numero(), coches, sesion, true);
+        if (!lineas.Seguir(progreso))
+            return false;
     }
+    return true;
 }
 
 int CompararVueltasTiempoTotal(const TVueltaCorredor &a, const TVueltaCorredor &b)

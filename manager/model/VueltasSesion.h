@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,49 +35,79 @@ private:
     int numero_;
 };
 
-// One lap line of a car.
+// A time in days kept as whole milliseconds, which is all a lap line holds: half the room of a double in a lap, and
+// read back as the very double that the line's milliseconds give.
+class TiempoMs {
+public:
+    TiempoMs() = default;
+    TiempoMs(double dias);  // rounded to the millisecond, held within about 24 days either way
+    operator double() const { return ms_ / 86400000.0; }
+    qint32 Ms() const { return ms_; }
+
+private:
+    qint32 ms_ = 0;
+};
+
+// One lap line of a car. A day's race holds millions of laps: the lap is kept small (times in milliseconds, the
+// text shared by every lap that has the same).
 class TVueltaCorredor {
 public:
     TCoche *Coche = nullptr;  // not owned
     int NumeroVuelta = 0;
-    double TiempoTotal = 0;
-    double TiempoVuelta = 0;
-    double MejorVuelta = 0;   // the car's best lap after this lap
-    QString Detalle;          // the lap's text field as written
+    TiempoMs TiempoTotal;
+    TiempoMs TiempoVuelta;
+    TiempoMs MejorVuelta;     // the car's best lap after this lap
     int Rango = 0;
     bool EsMejor = false;     // the lap time equals the car's best lap after it
+    QString Detalle;          // the lap's text field as written
 
     // Reads a lap line; in session mode the car is the session ("Sesion n"). A car not in the list is created, or
     // ECocheDeMas thrown when the list is full. Throws when a field does not convert, before anything changes.
     void Leer(const QString &linea, TListaCoches &coches, int sesion, bool modoSesion, bool descartarPrimera);
     // The lap line as the timing program writes it.
     QString Texto() const;
+
+private:
+    friend class TListaVueltas;
+    // The fields of a line, checked before anything changes; `detalles` holds the texts already seen, shared.
+    void Leer(QStringView linea, TListaCoches &coches, int sesion, bool modoSesion, bool descartarPrimera,
+              QList<QString> *detalles);
 };
+
+// Bytes of a file read so far and its size; false asks the reader to stop.
+using ProgresoLectura = std::function<bool(qint64 leidos, qint64 total)>;
 
 class TListaVueltas {
 public:
     bool DescartarPrimera = false;
 
-    // Reads the file when it exists and is not empty.
-    void CargarFichero(const QString &fichero, TListaCoches &coches);
+    TListaVueltas() = default;
+    TListaVueltas(TListaVueltas &&) = default;
+    TListaVueltas &operator=(TListaVueltas &&) = default;
+
+    // Reads the file when it exists and is not empty, a line at a time (the file is never held whole). The progress,
+    // when given, is told every few thousand lines; when it answers false reading stops and CargarFichero returns
+    // false, the laps read so far kept.
+    bool CargarFichero(const QString &fichero, TListaCoches &coches, const ProgresoLectura &progreso = {});
     // A bad line throws "Error en linea (n). reason"; the laps before it stay.
     void Leer(TListaCoches &coches, const QStringList &lineas);
-    void Clear() { items_.clear(); }
+    void Clear();
     // Appends one lap read or made elsewhere.
-    TVueltaCorredor *Agregar(std::unique_ptr<TVueltaCorredor> vuelta)
-    {
-        items_.push_back(std::move(vuelta));
-        return items_.back().get();
-    }
+    TVueltaCorredor *Agregar(std::unique_ptr<TVueltaCorredor> vuelta);
 
     int Count() const { return static_cast<int>(items_.size()); }
-    TVueltaCorredor *Items(int i) const { return items_.at(static_cast<size_t>(i)).get(); }
+    TVueltaCorredor *Items(int i) const { return items_.at(static_cast<size_t>(i)); }
 
 private:
-    void LeerSesiones(const QStringList &lineas, TListaCoches &coches);
-    void LeerLinea(const QStringList &lineas, qsizetype i, TListaCoches &coches, int sesion, bool modoSesion);
+    class Lineas;
+    bool LeerLineas(Lineas &lineas, TListaCoches &coches, const ProgresoLectura &progreso);
+    bool LeerSesiones(Lineas &lineas, TListaCoches &coches, const ProgresoLectura &progreso);
+    void LeerLinea(QStringView linea, qint64 numero, TListaCoches &coches, int sesion, bool modoSesion);
 
-    std::vector<std::unique_ptr<TVueltaCorredor>> items_;
+    std::vector<TVueltaCorredor *> items_;                 // in the order read or added
+    std::deque<TVueltaCorredor> leidas_;                   // the laps read: no allocation of their own each
+    std::vector<std::unique_ptr<TVueltaCorredor>> agregadas_;
+    QList<QString> detalles_;                              // the lap texts met, shared by the laps
 };
 
 // Laps by total time, then by the car's best lap; and the other way round.

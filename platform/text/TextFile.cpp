@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <array>
 #include <cerrno>
@@ -213,6 +214,161 @@ QStringList SplitTextLines(const QString &text)
     if (start < text.size())
         lines.append(text.mid(start));
     return lines;
+}
+
+namespace {
+
+constexpr qint64 kReaderBlock = 256 * 1024;
+
+// Strict UTF-8 a block at a time: no overlong form, surrogate, code point above U+10FFFF or cut sequence, as the
+// round trip of DecodeStrictUtf8 requires.
+class Utf8Check {
+public:
+    void Add(const QByteArray &bytes)
+    {
+        for (const char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (!valid_)
+                return;
+            if (need_ == 0) {
+                if (b < 0x80)
+                    continue;
+                if (b >= 0xC2 && b <= 0xDF)
+                    Start(1, b & 0x1F, 0x80);
+                else if (b >= 0xE0 && b <= 0xEF)
+                    Start(2, b & 0x0F, 0x800);
+                else if (b >= 0xF0 && b <= 0xF4)
+                    Start(3, b & 0x07, 0x10000);
+                else
+                    valid_ = false;
+                continue;
+            }
+            if ((b & 0xC0) != 0x80) {
+                valid_ = false;
+                continue;
+            }
+            code_ = code_ << 6 | (b & 0x3F);
+            if (--need_ == 0 && (code_ < min_ || code_ > 0x10FFFF || (code_ >= 0xD800 && code_ <= 0xDFFF)))
+                valid_ = false;
+        }
+    }
+    bool Valid() const { return valid_ && need_ == 0; }
+
+private:
+    void Start(int need, std::uint32_t code, std::uint32_t min)
+    {
+        need_ = need;
+        code_ = code;
+        min_ = min;
+    }
+    bool valid_ = true;
+    int need_ = 0;
+    std::uint32_t code_ = 0;
+    std::uint32_t min_ = 0;
+};
+
+}  // namespace
+
+TextLineReader::TextLineReader(const QString &path) : file_(std::make_unique<QFile>(path))
+{
+    if (!file_->open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open file: ") + SystemReason(*file_));
+    size_ = file_->size();
+    const QByteArray head = file_->peek(3);
+    qint64 skip = 0;
+    if (head.startsWith(kUtf16LEBom)) {
+        encoding_ = TextEncoding::Utf16LE;
+        skip = 2;
+    } else if (head.startsWith(kUtf16BEBom)) {
+        encoding_ = TextEncoding::Utf16BE;
+        skip = 2;
+    } else if (head.startsWith(kUtf8Bom)) {
+        encoding_ = TextEncoding::Utf8Bom;
+        skip = 3;
+    } else {
+        Utf8Check check;
+        while (!file_->atEnd() && check.Valid()) {
+            const QByteArray block = file_->read(kReaderBlock);
+            if (file_->error() != QFileDevice::NoError)
+                throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(*file_));
+            check.Add(block);
+        }
+        encoding_ = check.Valid() ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+        file_->seek(0);
+    }
+    if (encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::Utf8Bom)
+        decoder_ = std::make_unique<QStringDecoder>(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    file_->read(skip);
+    position_ = skip;
+}
+
+TextLineReader::~TextLineReader() = default;
+
+bool TextLineReader::Fill()
+{
+    if (atEnd_)
+        return false;
+    QByteArray block = file_->read(kReaderBlock);
+    if (file_->error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(*file_));
+    position_ += block.size();
+    if (block.isEmpty())
+        atEnd_ = true;
+    // What was split already goes; the line under way moves to the front.
+    text_.remove(0, start_);
+    scan_ -= start_;
+    start_ = 0;
+    switch (encoding_) {
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        if (!pending_.isEmpty())
+            block.prepend(pending_);
+        pending_ = block.size() % 2 ? block.right(1) : QByteArray();
+        // A trailing odd byte is left out, as a whole-file read leaves it.
+        text_ += DecodeUtf16(block.left(block.size() - pending_.size()), 0, encoding_ == TextEncoding::Utf16BE);
+        break;
+    }
+    case TextEncoding::Windows1252: text_ += FromWindows1252(block); break;
+    default: text_ += decoder_->decode(block); break;
+    }
+    return true;
+}
+
+bool TextLineReader::ReadLine(QStringView &line)
+{
+    for (;;) {
+        while (scan_ < text_.size()) {
+            const QChar c = text_[scan_];
+            if (c != u'\r' && c != u'\n') {
+                ++scan_;
+                continue;
+            }
+            // A CR at the end of what is decoded may be the first half of CR LF.
+            if (c == u'\r' && scan_ + 1 == text_.size() && !atEnd_)
+                break;
+            line = QStringView(text_).mid(start_, scan_ - start_);
+            scan_ += (c == u'\r' && scan_ + 1 < text_.size() && text_[scan_ + 1] == u'\n') ? 2 : 1;
+            start_ = scan_;
+            return true;
+        }
+        if (!Fill())
+            break;
+    }
+    if (start_ < text_.size()) {
+        line = QStringView(text_).mid(start_);
+        start_ = scan_ = text_.size();
+        return true;
+    }
+    return false;
+}
+
+bool TextLineReader::ReadLine(QString &line)
+{
+    QStringView view;
+    if (!ReadLine(view))
+        return false;
+    line = view.toString();
+    return true;
 }
 
 void ReplaceFileBytes(const QString &path, const QByteArray &bytes, NewFileAccess access)

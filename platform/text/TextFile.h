@@ -6,7 +6,9 @@
 
 #include <memory>
 
+class QFile;
 class QSaveFile;
+class QStringDecoder;
 
 namespace platform {
 
@@ -28,6 +30,39 @@ QStringList LoadTextLines(const QString &path, TextEncoding *detected = nullptr)
 QStringList SplitTextLines(const QString &text);
 // The bytes of a file of at most `maxBytes`; a larger file, or one that cannot be read, throws FileError.
 QByteArray ReadFileBytes(const QString &path, qint64 maxBytes);
+
+// The lines of a text file read one at a time, decoded and split as LoadTextLines does, holding a block of the file
+// and never the whole: a lap file of millions of lines costs no more memory than a short one. A file without a byte
+// order mark is read twice, the first time only to tell UTF-8 from Windows-1252. Throws FileError.
+class TextLineReader {
+public:
+    explicit TextLineReader(const QString &path);
+    ~TextLineReader();
+    TextLineReader(const TextLineReader &) = delete;
+    TextLineReader &operator=(const TextLineReader &) = delete;
+
+    // The next line; false at the end of the file. The view holds until the next call.
+    bool ReadLine(QStringView &line);
+    bool ReadLine(QString &line);
+    // Bytes of the file read so far, and its size: the progress of a reader.
+    qint64 Position() const { return position_; }
+    qint64 Size() const { return size_; }
+    TextEncoding Encoding() const { return encoding_; }
+
+private:
+    bool Fill();
+
+    std::unique_ptr<QFile> file_;
+    std::unique_ptr<QStringDecoder> decoder_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    QString text_;         // decoded and not yet split
+    qsizetype start_ = 0;  // of the next line in text_
+    qsizetype scan_ = 0;   // where the search for its end goes on
+    QByteArray pending_;  // an odd byte of UTF-16 left for the next block
+    qint64 position_ = 0;
+    qint64 size_ = 0;
+    bool atEnd_ = false;
+};
 
 // Writes the lines as UTF-16LE with byte order mark and CR LF after every line, replacing the file atomically.
 // Throws FileError when the file cannot be written; the old file is then left as it was.

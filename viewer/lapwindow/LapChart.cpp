@@ -92,18 +92,96 @@ void LapChart::Refrescar()
     QTimer::singleShot(0, this, [this] { RefrescarAhora(); });
 }
 
+bool LapChart::Tomar(Serie &s)
+{
+    const QList<QPointF> &puntos = s.coche->Puntos;
+    if (puntos.size() < s.leidos) {
+        // The car started again: its line too.
+        s.leidos = 0;
+        s.paso = 1;
+        s.tramos.clear();
+        s.hayPuntos = false;
+        s.maxX = s.ultimaX = 1;
+        s.minY = s.maxY = 0;
+    }
+    if (puntos.size() == s.leidos)
+        return false;
+    // Each new point joins the last run or opens one; when there are too many runs, pairs of them merge. A lap
+    // costs the same whatever the length of the race.
+    for (qsizetype i = s.leidos; i < puntos.size(); ++i) {
+        const QPointF &p = puntos[i];
+        if (p.x() < 1)
+            continue;
+        const QPointF punto(p.x(), p.y() * SegundosPorDia);
+        if (s.tramos.empty() || s.tramos.back().n >= s.paso)
+            s.tramos.push_back({punto, punto, int(i), int(i), 0});
+        Tramo &t = s.tramos.back();
+        if (punto.y() < t.bajo.y()) {
+            t.bajo = punto;
+            t.iBajo = int(i);
+        }
+        if (punto.y() > t.alto.y()) {
+            t.alto = punto;
+            t.iAlto = int(i);
+        }
+        ++t.n;
+        if (!s.hayPuntos) {
+            s.minY = s.maxY = punto.y();
+            s.hayPuntos = true;
+        }
+        s.maxX = std::max(s.maxX, punto.x());
+        s.minY = std::min(s.minY, punto.y());
+        s.maxY = std::max(s.maxY, punto.y());
+        s.ultimaX = punto.x();
+        if (int(s.tramos.size()) > MaxTramos) {
+            std::vector<Tramo> juntos;
+            juntos.reserve(s.tramos.size() / 2 + 1);
+            for (std::size_t k = 0; k < s.tramos.size(); k += 2) {
+                Tramo a = s.tramos[k];
+                if (k + 1 < s.tramos.size()) {
+                    const Tramo &b = s.tramos[k + 1];
+                    if (b.bajo.y() < a.bajo.y()) {
+                        a.bajo = b.bajo;
+                        a.iBajo = b.iBajo;
+                    }
+                    if (b.alto.y() > a.alto.y()) {
+                        a.alto = b.alto;
+                        a.iAlto = b.iAlto;
+                    }
+                    a.n += b.n;
+                }
+                juntos.push_back(a);
+            }
+            s.tramos = std::move(juntos);
+            s.paso *= 2;
+        }
+    }
+    s.leidos = puntos.size();
+    return true;
+}
+
 void LapChart::Ajustar(Serie &s)
 {
-    QList<QPointF> puntos;
-    puntos.reserve(s.coche->Puntos.size());
-    for (const QPointF &p : s.coche->Puntos)
-        if (p.x() >= 1)
-            puntos.append(QPointF(p.x(), p.y() * SegundosPorDia));
-    s.linea->replace(puntos);
+    if (Tomar(s)) {
+        QList<QPointF> puntos;
+        puntos.reserve(qsizetype(s.tramos.size()) * 2);
+        for (const Tramo &t : s.tramos) {
+            if (t.iBajo == t.iAlto) {
+                puntos.append(t.bajo);
+            } else if (t.iBajo < t.iAlto) {
+                puntos.append(t.bajo);
+                puntos.append(t.alto);
+            } else {
+                puntos.append(t.alto);
+                puntos.append(t.bajo);
+            }
+        }
+        s.linea->replace(puntos);
+    }
     const bool medias = MostrarTiemposMedios->isChecked() && s.linea->isVisible();
     const double media = s.coche->VueltaMedia * SegundosPorDia;
-    if (medias && media > 0 && !puntos.isEmpty())
-        s.media->replace(QList<QPointF>{{1, media}, {std::max(1.0, puntos.last().x()), media}});
+    if (medias && media > 0 && s.hayPuntos)
+        s.media->replace(QList<QPointF>{{1, media}, {std::max(1.0, s.ultimaX), media}});
     else
         s.media->clear();
 }
@@ -121,18 +199,18 @@ void LapChart::Ejes()
 {
     double maxX = 1, minY = 0, maxY = 1;
     bool primero = true;
+    // Each line keeps its own bounds: the axes cost a look at each car, not at each lap.
     for (const auto &s : series_) {
-        if (!s.linea->isVisible())
+        if (!s.linea->isVisible() || !s.hayPuntos)
             continue;
-        for (const QPointF &p : s.linea->points()) {
-            maxX = std::max(maxX, p.x());
-            if (primero) {
-                minY = maxY = p.y();
-                primero = false;
-            }
-            minY = std::min(minY, p.y());
-            maxY = std::max(maxY, p.y());
+        maxX = std::max(maxX, s.maxX);
+        if (primero) {
+            minY = s.minY;
+            maxY = s.maxY;
+            primero = false;
         }
+        minY = std::min(minY, s.minY);
+        maxY = std::max(maxY, s.maxY);
     }
     const double margen = std::max(0.1, (maxY - minY) * 0.05);
     // Labels on whole laps, about ten at most: a step of 1, 2 or 5 times a power of ten.

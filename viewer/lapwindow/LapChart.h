@@ -54,13 +54,30 @@ protected:
     void drawForeground(QPainter *painter, const QRectF &rect) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
+    // A car's line holds at most twice this many points: beyond, each point stands for the fastest and slowest of
+    // a run of laps, which is all a screen can show of a day's race.
+    static constexpr int MaxTramos = 1000;
+
 private:
+    // A run of consecutive points kept as its lowest and highest (seconds), in the order they came.
+    struct Tramo {
+        QPointF bajo, alto;
+        int iBajo = 0, iAlto = 0;
+        int n = 0;
+    };
     struct Serie {
         manager::TCoche *coche;
         QLineSeries *linea;
         QLineSeries *media;
         QAction *accion;
+        qsizetype leidos = 0;  // the car's points taken so far
+        int paso = 1;          // points a run holds
+        std::vector<Tramo> tramos;
+        bool hayPuntos = false;
+        double maxX = 1, minY = 0, maxY = 0, ultimaX = 1;
     };
+    // Takes the car's new points; true when its line changed.
+    static bool Tomar(Serie &s);
     void Ajustar(Serie &s);
     void Ejes();
     const Serie *Buscar(const manager::TCoche &coche) const;

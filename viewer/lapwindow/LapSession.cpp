@@ -264,6 +264,8 @@ void LapSession::VueltaDS(int pista, int vuelta, double tiempo, bool primero, bo
     }
     if (!coche)
         coche = NuevoCoche(pista, coches_.Count() + 1, QStringLiteral("Pista ") + QString::number(pista));
+    // A lap keeps whole milliseconds: the car's best must be the very time its lap holds.
+    tiempo = manager::TiempoMs(tiempo);
     auto nueva = std::make_unique<TVueltaCorredor>();
     nueva->Coche = coche;
     nueva->NumeroVuelta = vuelta;
@@ -323,13 +325,64 @@ void LapSession::AbrirFichero(const QString &fichero)
 {
     modo = FicheroDatos;
     Vaciar();
-    vueltas_.CargarFichero(fichero, coches_);
+    MostrarFichero(*LeerFichero(fichero));
+}
+
+std::unique_ptr<LapSession::FicheroLeido> LapSession::LeerFichero(const QString &fichero,
+                                                                 const manager::ProgresoLectura &progreso)
+{
+    auto leido = std::make_unique<FicheroLeido>();
+    leido->completo = leido->vueltas.CargarFichero(fichero, leido->coches, progreso);
+    if (!leido->completo)
+        return leido;
+    // What showing each lap would do to its car and to the lap index, done here so that the window only shows.
+    auto &indice = leido->indice;
+    for (int i = 0; i < leido->vueltas.Count(); ++i) {
+        TVueltaCorredor &v = *leido->vueltas.Items(i);
+        const int n = v.NumeroVuelta;
+        if (n < 1 || !v.Coche)
+            continue;
+        if (v.Coche->OffsetSalida == 0) {
+            v.Coche->OffsetSalida = v.TiempoVuelta;
+            v.Coche->Reiniciado = 0;
+        }
+        if (indice.size() <= std::size_t(n))
+            indice.resize(std::size_t(n) + 1);
+        indice[std::size_t(n)].push_back(&v);
+        leido->filas = std::max(leido->filas, n + 1);
+    }
+    // Stable: laps of equal times stay in file order, as inserting each after its equals leaves them.
+    for (auto &lista : indice)
+        std::stable_sort(lista.begin(), lista.end(), MenorTiempoTotal);
+    return leido;
+}
+
+void LapSession::MostrarFichero(FicheroLeido &leido)
+{
+    modo = FicheroDatos;
+    Vaciar();
+    if (!leido.completo)
+        return;
+    coches_ = std::move(leido.coches);
+    vueltas_ = std::move(leido.vueltas);
     for (int i = 0; i < coches_.Count(); ++i)
         vista_.CocheAgregado(*coches_.Items(i));
     IniciarRejilla(false);
     AsignarTiempoReferencia(0);
-    for (int i = 0; i < vueltas_.Count(); ++i)
-        AgregarVuelta(*vueltas_.Items(i), false);
+    indice_ = std::move(leido.indice);
+    filasRejilla_ = leido.filas;
+    QSet<TCoche *> conVueltas;
+    for (int i = 0; i < vueltas_.Count(); ++i) {
+        TVueltaCorredor &v = *vueltas_.Items(i);
+        if (v.NumeroVuelta < 1 || !v.Coche)
+            continue;
+        ultimoCoche_ = v.Coche;
+        conVueltas.insert(v.Coche);
+        vista_.VueltaMostrada(v, v.EsMejor);
+        vista_.RepeticionVuelta(v);
+    }
+    for (TCoche *coche : std::as_const(conVueltas))
+        Estimar(*coche);
     if (ResultadosSobreCoches) {
         for (int i = 0; i < coches_.Count(); ++i)
             coches_.Items(i)->Posicion = 0;
@@ -339,6 +392,22 @@ void LapSession::AbrirFichero(const QString &fichero)
     ActualizarClasificacion();
     vista_.MediasVisibles();
     vista_.GraficosCambiados();
+}
+
+void LapSession::Estimar(TCoche &coche)
+{
+    // The estimate only means something for a race by time whose length is known.
+    if (tipoDuracion_ != 0 || duracion_ <= 0)
+        return;
+    const double media = coche.VueltaMedia;
+    if (media > 0) {
+        const double k = std::trunc((duracion_ - coche.TiempoTotal) / media);
+        coche.TiempoEstimado = coche.TiempoTotal + (k + 1) * media;
+        coche.VueltasEstimadas = coche.NumVueltas() + int(k) + 1;
+    } else {
+        coche.TiempoEstimado = coche.TiempoTotal;
+        coche.VueltasEstimadas = 0;
+    }
 }
 
 void LapSession::AgregarVuelta(TVueltaCorredor &v, bool refrescar)
@@ -352,18 +421,7 @@ void LapSession::AgregarVuelta(TVueltaCorredor &v, bool refrescar)
         coche.OffsetSalida = v.TiempoVuelta;
         coche.Reiniciado = 0;
     }
-    // The estimate only means something for a race by time whose length is known.
-    if (tipoDuracion_ == 0 && duracion_ > 0) {
-        const double media = coche.VueltaMedia;
-        if (media > 0) {
-            const double k = std::trunc((duracion_ - coche.TiempoTotal) / media);
-            coche.TiempoEstimado = coche.TiempoTotal + (k + 1) * media;
-            coche.VueltasEstimadas = coche.NumVueltas() + int(k) + 1;
-        } else {
-            coche.TiempoEstimado = coche.TiempoTotal;
-            coche.VueltasEstimadas = 0;
-        }
-    }
+    Estimar(coche);
     if (n >= filasRejilla_)
         filasRejilla_ = n + 1;
     if (indice_.size() <= std::size_t(n))

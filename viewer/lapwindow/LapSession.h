@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace viewer {
@@ -97,6 +98,21 @@ public:
 
     // --- file view: reads a session file; errors propagate.
     void AbrirFichero(const QString &fichero);
+    // A session file read anywhere (a worker thread): its cars, its laps and their lap index, made ready to be shown.
+    struct FicheroLeido {
+        TListaCoches coches;
+        TListaVueltas vueltas;
+        std::vector<std::vector<TVueltaCorredor *>> indice;
+        int filas = 2;
+        bool completo = true;  // false: the reading was stopped
+    };
+    // Touches nothing of a session; errors propagate. The progress may stop the reading.
+    static std::unique_ptr<FicheroLeido> LeerFichero(const QString &fichero,
+                                                     const manager::ProgresoLectura &progreso = {});
+    // Shows a file read: the session takes its cars and laps.
+    void MostrarFichero(FicheroLeido &leido);
+    // Every car and lap gone, the displays told.
+    void Vaciar();
     // Called in the file view once every lap is shown, before the standings: lays stored results over the cars.
     // The standings then keep the stored positions; cars without one follow in the usual order.
     std::function<void(TListaCoches &coches)> ResultadosSobreCoches;
@@ -146,7 +162,7 @@ public:
 
 private:
     TCoche *NuevoCoche(int numero, int orden, const QString &nombre);
-    void Vaciar();
+    void Estimar(TCoche &coche);
     void Grabada(const TVueltaCorredor &vuelta);
     bool Leer(const TCoche &coche) const;
     // A car that does not fit in the race: logged once, its laps dropped.

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace viewer {
 
@@ -139,9 +140,18 @@ void PositionChart::DibujarCocheGrafico(QPainter &p, const TCoche &coche, const 
     QPoint anterior(izquierda_ + anchoEtiqueta_, fila + altoFila_ / 2);
     QPoint ultimo;
     bool alguna = false;
-    for (const TVueltaCorredor *v : coche.ListaVueltas) {
+    const qsizetype total = coche.ListaVueltas.size();
+    int columna = std::numeric_limits<int>::min();
+    for (qsizetype i = 0; i < total; ++i) {
+        const TVueltaCorredor *v = coche.ListaVueltas[i];
         if (v->NumeroVuelta < 1)
             continue;
+        // With many laps to a pixel, one point a pixel column (and the car's last lap): a day's race draws as fast
+        // as an hour's.
+        const int x = Punto(v->NumeroVuelta, 1).x();
+        if (x == columna && i + 1 < total)
+            continue;
+        columna = x;
         const auto &lista = sesion_.VueltasNumero(v->NumeroVuelta);
         const auto it = std::find(lista.begin(), lista.end(), v);
         if (it == lista.end())

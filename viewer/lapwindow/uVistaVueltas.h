@@ -235,6 +235,9 @@ private:
 
     // The caption, made again in the new language when the language changes.
     void PonerTitulo(std::function<QString()> titulo);
+    // A session file read off the UI thread behind a progress dialog that can stop it; null never, incomplete when
+    // stopped; read errors propagate.
+    std::unique_ptr<LapSession::FicheroLeido> LeerFichero(const QString &fichero);
     void Construir();
     void ConstruirCorredores();
     void ConstruirTiempos();

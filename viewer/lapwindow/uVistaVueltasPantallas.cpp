@@ -24,6 +24,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -35,6 +37,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace viewer {
 
@@ -430,13 +435,82 @@ void TFrmListaVueltas::OrdenarLista(int columna)
 
 // --- file view and the log tab
 
+std::unique_ptr<LapSession::FicheroLeido> TFrmListaVueltas::LeerFichero(const QString &fichero)
+{
+    // Read by a worker while the window goes on answering; the dialog shows how far it is and stops it.
+    struct Lectura {
+        std::atomic<qint64> leidos{0};
+        std::atomic<qint64> total{0};
+        std::atomic<bool> cancelar{false};
+        std::atomic<bool> hecho{false};
+        std::unique_ptr<LapSession::FicheroLeido> leido;
+        std::exception_ptr error;
+    };
+    auto lectura = std::make_shared<Lectura>();
+    std::thread hilo([lectura, fichero] {
+        try {
+            lectura->leido = LapSession::LeerFichero(fichero, [&l = *lectura](qint64 leidos, qint64 total) {
+                l.leidos = leidos;
+                l.total = total;
+                return !l.cancelar;
+            });
+        } catch (...) {
+            lectura->error = std::current_exception();
+        }
+        lectura->hecho = true;
+    });
+
+    QProgressDialog dialogo(Tr("Cargando información de vueltas..."), Tr("&Cancelar"), 0, 1000, this);
+    dialogo.setObjectName(QStringLiteral("ProgresoFichero"));
+    dialogo.setWindowTitle(Tr("Vueltas de ") + QFileInfo(fichero).fileName());
+    dialogo.setWindowModality(Qt::ApplicationModal);
+    dialogo.setAutoReset(false);
+    dialogo.setAutoClose(false);
+    dialogo.setMinimumDuration(200);
+    QEventLoop bucle;
+    QTimer avance;
+    avance.setInterval(50);
+    connect(&avance, &QTimer::timeout, &bucle, [&] {
+        if (lectura->hecho) {
+            bucle.quit();
+            return;
+        }
+        const qint64 total = lectura->total;
+        if (total > 0 && !dialogo.wasCanceled())
+            dialogo.setValue(int(std::clamp<qint64>(lectura->leidos * 1000 / total, 0, 999)));
+    });
+    connect(&dialogo, &QProgressDialog::canceled, &bucle, [&] { lectura->cancelar = true; });
+    avance.start();
+    dialogo.setValue(0);
+    bucle.exec();
+    hilo.join();
+    if (lectura->error)
+        std::rethrow_exception(lectura->error);
+    return std::move(lectura->leido);
+}
+
 void TFrmListaVueltas::AbrirFichero(const QString &fichero)
 {
     PageControl1->setTabVisible(4, true);
+    std::unique_ptr<LapSession::FicheroLeido> leido;
+    try {
+        leido = LeerFichero(fichero);
+    } catch (...) {
+        sesion_.Vaciar();
+        throw;
+    }
+    if (!leido->completo) {
+        // Stopped by the user: an empty window, ready for another file or a feed.
+        sesion_.Vaciar();
+        sesion_.ActualizarClasificacion();
+        RefrescarPantallas();
+        return;
+    }
     cargando_ = true;
     Rejilla->Congelar(true);
     try {
-        sesion_.AbrirFichero(fichero);
+        sesion_.MostrarFichero(*leido);
+        leido.reset();
     } catch (...) {
         cargando_ = false;
         Rejilla->Congelar(false);
