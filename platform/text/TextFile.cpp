@@ -252,6 +252,7 @@ public:
                 valid_ = false;
         }
     }
+    bool Failed() const { return !valid_; }
     bool Valid() const { return valid_ && need_ == 0; }
 
 private:
@@ -287,7 +288,7 @@ TextLineReader::TextLineReader(const QString &path) : file_(std::make_unique<QFi
         skip = 3;
     } else {
         Utf8Check check;
-        while (!file_->atEnd() && check.Valid()) {
+        while (!file_->atEnd() && !check.Failed()) {
             const QByteArray block = file_->read(kReaderBlock);
             if (file_->error() != QFileDevice::NoError)
                 throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(*file_));

@@ -221,10 +221,16 @@ void LapChart::Ejes()
                 if (ultima / (f * escala) <= 10)
                     return f * escala;
     }();
+    // The axis makes a label for every step of its range at once: the range never meets a step that is too small
+    // for it, or a long race would make a label a lap.
+    const bool crece = paso >= ejeX_->tickInterval();
+    if (crece)
+        ejeX_->setTickInterval(paso);
     ejeX_->setRange(0, ultima);
     ejeX_->setTickType(QValueAxis::TicksDynamic);
     ejeX_->setTickAnchor(0);
-    ejeX_->setTickInterval(paso);
+    if (!crece)
+        ejeX_->setTickInterval(paso);
     ejeY_->setRange(std::max(0.0, minY - margen), maxY + margen);
 }
 

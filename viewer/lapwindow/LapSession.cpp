@@ -371,6 +371,8 @@ void LapSession::MostrarFichero(FicheroLeido &leido)
     AsignarTiempoReferencia(0);
     indice_ = std::move(leido.indice);
     filasRejilla_ = leido.filas;
+    for (int i = 0; i < coches_.Count(); ++i)
+        vista_.RepeticionPrevista(*coches_.Items(i), int(coches_.Items(i)->ListaVueltas.size()));
     QSet<TCoche *> conVueltas;
     for (int i = 0; i < vueltas_.Count(); ++i) {
         TVueltaCorredor &v = *vueltas_.Items(i);

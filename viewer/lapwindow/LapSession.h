@@ -56,6 +56,8 @@ public:
     // The race replay.
     virtual void RepeticionIrAVuelta(TCoche & /*coche*/, int /*vuelta*/) {}
     virtual void RepeticionVuelta(TVueltaCorredor & /*vuelta*/) {}
+    // About as many laps of the car follow at once (a file): the replay makes room for them in one go.
+    virtual void RepeticionPrevista(TCoche & /*coche*/, int /*vueltas*/) {}
     virtual void RepeticionTerminada() {}
 };
 

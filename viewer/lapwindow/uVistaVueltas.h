@@ -226,6 +226,7 @@ private:
     bool LeerTodasUnPiloto() const override;
     void RepeticionIrAVuelta(TCoche &coche, int vuelta) override;
     void RepeticionVuelta(TVueltaCorredor &vuelta) override;
+    void RepeticionPrevista(TCoche &coche, int vueltas) override;
     void RepeticionTerminada() override;
     // ContextoMonitor
     const TCoche *CocheMejorVuelta() const override { return sesion_.CocheMejorVuelta(); }

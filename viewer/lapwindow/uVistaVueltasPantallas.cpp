@@ -347,6 +347,13 @@ void TFrmListaVueltas::RepeticionVuelta(TVueltaCorredor &vuelta)
     simulador_->Path().Simulator().AddLap(vuelta.Coche->Numero, vuelta.Coche->Posicion, tiempo);
 }
 
+void TFrmListaVueltas::RepeticionPrevista(TCoche &coche, int vueltas)
+{
+    // The replay grows a car's laps a hundred at a time, which moves a day's race's laps thousands of times.
+    if (timing::TCarSimulation *car = simulador_->Path().Simulator().FindCar(coche.Numero))
+        car->laps.reserve(car->laps.size() + std::size_t(std::max(vueltas, 0)));
+}
+
 void TFrmListaVueltas::RepeticionTerminada()
 {
     simulador_->Path().Simulator().SetRaceFinished(true);
@@ -475,6 +482,8 @@ std::unique_ptr<LapSession::FicheroLeido> TFrmListaVueltas::LeerFichero(const QS
             bucle.quit();
             return;
         }
+        if (dialogo.wasCanceled())
+            lectura->cancelar = true;
         const qint64 total = lectura->total;
         if (total > 0 && !dialogo.wasCanceled())
             dialogo.setValue(int(std::clamp<qint64>(lectura->leidos * 1000 / total, 0, 999)));

@@ -6,7 +6,10 @@
 
 #include "KolvarTest.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cmath>
 
 using namespace manager;
 
@@ -219,4 +222,133 @@ TEST(TCoche, OrderingsOfTheLapWindow)
     EXPECT_EQ(e.NombreVisible, QStringLiteral("Eva"));
     e.SetNombreVisible(QString());
     EXPECT_EQ(e.NombreVisible, QStringLiteral("Flash"));
+}
+
+namespace {
+
+// What a reading leaves: each lap with its car, and each car's counters.
+QStringList Leido(const TListaVueltas &vueltas, const TListaCoches &coches)
+{
+    QStringList r{QStringLiteral("descartar %1").arg(vueltas.DescartarPrimera)};
+    for (int i = 0; i < vueltas.Count(); ++i) {
+        const TVueltaCorredor &v = *vueltas.Items(i);
+        r << QStringLiteral("%1 %2 %3 %4 %5 [%6] %7 %8")
+                 .arg(v.Coche->Numero)
+                 .arg(v.NumeroVuelta)
+                 .arg(v.TiempoTotal.Ms())
+                 .arg(v.TiempoVuelta.Ms())
+                 .arg(v.MejorVuelta.Ms())
+                 .arg(v.Detalle)
+                 .arg(v.Rango)
+                 .arg(v.EsMejor);
+    }
+    for (int i = 0; i < coches.Count(); ++i) {
+        const TCoche &c = *coches.Items(i);
+        r << QStringLiteral("%1 [%2] %3 %4 %5 %6 %7 %8 %9")
+                 .arg(c.Numero)
+                 .arg(c.Nombre)
+                 .arg(c.Vueltas)
+                 .arg(std::llround(c.MejorVuelta * 86400000.0))
+                 .arg(c.NumMejorVuelta)
+                 .arg(std::llround(c.VueltaMedia * 86400000.0))
+                 .arg(std::llround(c.OffsetSalida * 86400000.0))
+                 .arg(c.ListaVueltas.size())
+                 .arg(c.Puntos.size());
+    }
+    return r;
+}
+
+}  // namespace
+
+// A file read a line at a time gives the laps and cars that its lines read at once give, in each form the timing
+// program has written.
+TEST(TListaVueltas, AFileReadAsItGoesGivesTheLapsOfItsLines)
+{
+    testsupport::TempDir dir;
+    const QStringList carrera{
+        QStringLiteral("RACE PARAMETERS:DISCARD FIRST TIME = 1"),
+        Linea(9, QStringLiteral("Íñigo"), 0, QStringLiteral("00:00:02.000"), QStringLiteral("00:02.000")),
+        Linea(9, QStringLiteral("Íñigo"), 1, QStringLiteral("00:00:25.000"), QStringLiteral("00:23.000"), 2),
+        Linea(7, QStringLiteral("Ana"), 1, QStringLiteral("00:00:20.50"), QStringLiteral("00:20.500"), 1),
+        Linea(7, QStringLiteral("Ana"), 2, QStringLiteral("00:00:50.000"), QStringLiteral("00:29.500"), 1),
+        Linea(9, QStringLiteral("Íñigo"), 2, QStringLiteral("00:00:51.001"), QStringLiteral("00:26.001"), 2)
+            .replace(QStringLiteral("\tA\t"), QStringLiteral("\tM\t")),
+        Linea(7, QStringLiteral("Ana"), 3, QStringLiteral("25:00:10.000"), QStringLiteral("00:20.000"), 1),
+        QStringLiteral("-1"),
+        QStringLiteral("1\t7\tAna                 \t3\t00.01.25.000\t00.30.000"),
+    };
+    const QStringList entreno =
+        Sesion({Linea(12, QStringLiteral("Ana"), 1, QStringLiteral("00:00:40.000"), QStringLiteral("00:40.000")),
+                Linea(12, QStringLiteral("Ana"), 2, QStringLiteral("00:01:10.000"), QStringLiteral("00:30.000"))}) +
+        QStringList{QString()} +
+        Sesion({Linea(12, QStringLiteral("Ana"), 1, QStringLiteral("00:00:33.000"), QStringLiteral("00:33.000"))});
+    const struct {
+        const char *caso;
+        QStringList lineas;
+        platform::TextEncoding codificacion;
+    } casos[] = {
+        {"race, UTF-16", carrera, platform::TextEncoding::Utf16LE},
+        {"race, UTF-8", carrera, platform::TextEncoding::Utf8},
+        {"race, Windows-1252", carrera, platform::TextEncoding::Windows1252},
+        {"practice, UTF-16", entreno, platform::TextEncoding::Utf16LE},
+    };
+    for (const auto &c : casos) {
+        const QString fichero = dir.file(QStringLiteral("sesion.dat"));
+        platform::SaveTextLines(fichero, c.lineas, c.codificacion);
+        TListaCoches cochesLineas, cochesFichero;
+        TListaVueltas deLineas, deFichero;
+        deLineas.Leer(cochesLineas, platform::LoadTextLines(fichero));
+        EXPECT_TRUE(deFichero.CargarFichero(fichero, cochesFichero));
+        EXPECT_EQ(Leido(deFichero, cochesFichero), Leido(deLineas, cochesLineas)) << c.caso;
+        EXPECT_GT(deFichero.Count(), 2) << c.caso;
+    }
+    // The texts the laps hold, and times beyond a day.
+    TListaCoches coches;
+    TListaVueltas vueltas;
+    platform::SaveUnicodeLines(dir.file(QStringLiteral("sesion.dat")), carrera);
+    vueltas.CargarFichero(dir.file(QStringLiteral("sesion.dat")), coches);
+    ASSERT_EQ(vueltas.Count(), 6);
+    EXPECT_EQ(vueltas.Items(4)->Detalle, QStringLiteral("M"));
+    EXPECT_EQ(vueltas.Items(5)->TiempoTotal.Ms(), 90010000);
+    EXPECT_EQ(vueltas.Items(2)->TiempoTotal.Ms(), 20500);
+}
+
+// The progress hears of a long file as it is read and may stop it: the laps read so far stay.
+TEST(TListaVueltas, TheProgressOfAReadingMayStopIt)
+{
+    testsupport::TempDir dir;
+    const QString fichero = dir.file(QStringLiteral("larga.dat"));
+    platform::UnicodeLineWriter escritor(fichero);
+    for (int v = 1; v <= 10000; ++v) {
+        const qint64 ms = v * 20000LL;
+        escritor.Write(Linea(1, QStringLiteral("Ana"), v,
+                             QStringLiteral("%1:%2:%3.000")
+                                 .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+                                 .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("00:20.000")));
+    }
+    escritor.Commit();
+
+    QList<qint64> avisos;
+    qint64 tamano = 0;
+    TListaCoches coches;
+    TListaVueltas vueltas;
+    EXPECT_TRUE(vueltas.CargarFichero(fichero, coches, [&](qint64 leidos, qint64 total) {
+        avisos << leidos;
+        tamano = total;
+        return true;
+    }));
+    EXPECT_EQ(vueltas.Count(), 10000);
+    ASSERT_GE(avisos.size(), 2);
+    EXPECT_TRUE(std::is_sorted(avisos.begin(), avisos.end()));
+    EXPECT_EQ(avisos.last(), QFileInfo(fichero).size());
+    EXPECT_EQ(tamano, QFileInfo(fichero).size());
+
+    TListaCoches otros;
+    TListaVueltas parada;
+    EXPECT_FALSE(parada.CargarFichero(fichero, otros, [](qint64, qint64) { return false; }));
+    EXPECT_GT(parada.Count(), 0);
+    EXPECT_LT(parada.Count(), 10000);
+    EXPECT_EQ(otros.Items(0)->Vueltas, parada.Count());
 }

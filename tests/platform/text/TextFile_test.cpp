@@ -228,3 +228,43 @@ TEST(TextFile, SaveIntoMissingFolderThrows)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file: "))) << e.what();
     }
 }
+
+// The lines a file gives read one at a time are those of the whole-file read, whatever the encoding, the line ends
+// and where a block of the reader ends (a CR LF, a UTF-8 sequence or a UTF-16 character across it).
+TEST(TextFile, TextLineReaderGivesTheLinesOfAWholeRead)
+{
+    testsupport::TempDir dir;
+    constexpr qsizetype Block = 256 * 1024;
+    const QByteArray largo(Block - 1, 'a');
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"empty", BYTES("")},
+        {"one line end", BYTES("\r\n")},
+        {"crlf", BYTES("a\r\nb\r\n")},
+        {"lf, no last end", BYTES("a\nb")},
+        {"cr", BYTES("a\rb\r")},
+        {"blank lines", BYTES("a\r\n\r\nb\n\n")},
+        {"utf-16le", BYTES("\xFF\xFE" "a\x00\r\x00\n\x00\xE9\x00")},
+        {"utf-16be", BYTES("\xFE\xFF\x00x\x00\n\x20\xAC")},
+        {"utf-8 bom", BYTES("\xEF\xBB\xBFx\xC3\xA9\r\ny")},
+        {"windows-1252", BYTES("Mu\xF1oz\r\n\x80")},
+        {"crlf across a block", largo + BYTES("\r\nb\r\n")},
+        {"utf-8 across a block", largo + BYTES("\xC3\xA9z\n")},
+        {"1252 past a block", largo + BYTES("x\r\nMu\xF1oz")},
+        {"utf-16 crlf across a block", BYTES("\xFF\xFE") + QByteArray(Block - 2, 'b') + BYTES("\r\x00\n\x00z\x00")},
+        {"utf-16 odd last byte", BYTES("\xFF\xFE" "a\x00\n\x00" "b")},
+    };
+    for (const auto &[what, bytes] : cases) {
+        const QString path = dir.write(QStringLiteral("lines.txt"), bytes);
+        TextEncoding whole = TextEncoding::Utf8;
+        const QStringList expected = LoadTextLines(path, &whole);
+        TextLineReader reader(path);
+        QStringList lines;
+        QString line;
+        while (reader.ReadLine(line))
+            lines << line;
+        EXPECT_EQ(lines, expected) << what;
+        EXPECT_STREQ(Name(reader.Encoding()), Name(whole)) << what;
+        EXPECT_EQ(reader.Position(), bytes.size()) << what;
+    }
+    EXPECT_THROW(TextLineReader(dir.file(QStringLiteral("missing.txt"))), FileError);
+}
