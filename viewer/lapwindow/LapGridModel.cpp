@@ -131,6 +131,23 @@ void LapGridModel::MostrarVuelta(manager::TVueltaCorredor &vuelta)
     }
 }
 
+void LapGridModel::Cargar(std::vector<std::vector<manager::TVueltaCorredor *>> &celdas, int filas)
+{
+    if (celdas.size() != celdas_.size()) {
+        for (const auto &columna : celdas)
+            for (manager::TVueltaCorredor *v : columna)
+                if (v)
+                    MostrarVuelta(*v);
+        return;
+    }
+    if (!congelado_)
+        beginResetModel();
+    celdas_ = std::move(celdas);
+    filas_ = std::max(filas_, filas);
+    if (!congelado_)
+        endResetModel();
+}
+
 void LapGridModel::Congelar(bool congelado)
 {
     if (congelado == congelado_)

@@ -35,6 +35,9 @@ public:
     void BorrarColumnas();
     // The lap's cell, the grid growing to its row.
     void MostrarVuelta(manager::TVueltaCorredor &vuelta);
+    // The cells of every car's column at once (per column from 1, lap n at [n]), taken from `celdas`; `filas` the
+    // highest lap number.
+    void Cargar(std::vector<std::vector<manager::TVueltaCorredor *>> &celdas, int filas);
     // While frozen, changes are only kept: a whole state is loaded at once, then shown.
     void Congelar(bool congelado);
 

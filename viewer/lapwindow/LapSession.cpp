@@ -351,6 +351,19 @@ std::unique_ptr<LapSession::FicheroLeido> LapSession::LeerFichero(const QString 
         indice[std::size_t(n)].push_back(&v);
         leido->filas = std::max(leido->filas, n + 1);
     }
+    // The grid's cells: a car's last lap of each number, as showing them in file order leaves them.
+    leido->celdas.resize(std::size_t(leido->coches.Count()));
+    for (int c = 0; c < leido->coches.Count(); ++c) {
+        auto &celdas = leido->celdas[std::size_t(c)];
+        for (TVueltaCorredor *v : std::as_const(leido->coches.Items(c)->ListaVueltas)) {
+            const int n = v->NumeroVuelta;
+            if (n < 1)
+                continue;
+            if (celdas.size() <= std::size_t(n))
+                celdas.resize(std::size_t(n) + 1, nullptr);
+            celdas[std::size_t(n)] = v;
+        }
+    }
     // Stable: laps of equal times stay in file order, as inserting each after its equals leaves them.
     for (auto &lista : indice)
         std::stable_sort(lista.begin(), lista.end(), MenorTiempoTotal);
@@ -373,18 +386,18 @@ void LapSession::MostrarFichero(FicheroLeido &leido)
     filasRejilla_ = leido.filas;
     for (int i = 0; i < coches_.Count(); ++i)
         vista_.RepeticionPrevista(*coches_.Items(i), int(coches_.Items(i)->ListaVueltas.size()));
-    QSet<TCoche *> conVueltas;
+    vista_.VueltasMostradas(leido.celdas);
     for (int i = 0; i < vueltas_.Count(); ++i) {
         TVueltaCorredor &v = *vueltas_.Items(i);
         if (v.NumeroVuelta < 1 || !v.Coche)
             continue;
         ultimoCoche_ = v.Coche;
-        conVueltas.insert(v.Coche);
-        vista_.VueltaMostrada(v, v.EsMejor);
         vista_.RepeticionVuelta(v);
     }
-    for (TCoche *coche : std::as_const(conVueltas))
-        Estimar(*coche);
+    // A car with a lap numbered from 1 counted it.
+    for (int i = 0; i < coches_.Count(); ++i)
+        if (coches_.Items(i)->Vueltas > 0)
+            Estimar(*coches_.Items(i));
     if (ResultadosSobreCoches) {
         for (int i = 0; i < coches_.Count(); ++i)
             coches_.Items(i)->Posicion = 0;

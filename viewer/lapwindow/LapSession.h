@@ -35,6 +35,14 @@ public:
     virtual void RejillaIniciada() {}
     // A lap is shown (its grid row exists); `repintar` when it is the car's best so far.
     virtual void VueltaMostrada(TVueltaCorredor & /*vuelta*/, bool /*repintar*/) {}
+    // The laps of a file shown at once: for each car of the list, its lap n at [n] (null where it has none).
+    virtual void VueltasMostradas(std::vector<std::vector<TVueltaCorredor *>> &celdas)
+    {
+        for (const auto &coche : celdas)
+            for (TVueltaCorredor *v : coche)
+                if (v)
+                    VueltaMostrada(*v, v->EsMejor);
+    }
     // The position chart and the information panel are due a redraw.
     virtual void GraficosCambiados() {}
     // The standings were refreshed: rows, status bar, sorting, panel, banner and chart.
@@ -105,6 +113,7 @@ public:
         TListaCoches coches;
         TListaVueltas vueltas;
         std::vector<std::vector<TVueltaCorredor *>> indice;
+        std::vector<std::vector<TVueltaCorredor *>> celdas;  // the lap grid's: per car of the list, lap n at [n]
         int filas = 2;
         bool completo = true;  // false: the reading was stopped
     };

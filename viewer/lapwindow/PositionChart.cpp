@@ -141,16 +141,26 @@ void PositionChart::DibujarCocheGrafico(QPainter &p, const TCoche &coche, const 
     QPoint ultimo;
     bool alguna = false;
     const qsizetype total = coche.ListaVueltas.size();
+    const manager::TVueltaCorredor *const *vueltas = coche.ListaVueltas.constData();
+    const int origen = izquierda_ + anchoEtiqueta_;
     int columna = std::numeric_limits<int>::min();
     for (qsizetype i = 0; i < total; ++i) {
-        const TVueltaCorredor *v = coche.ListaVueltas[i];
-        if (v->NumeroVuelta < 1)
+        const TVueltaCorredor *v = vueltas[i];
+        const int n = v->NumeroVuelta;
+        if (n < 1)
             continue;
         // With many laps to a pixel, one point a pixel column (and the car's last lap): a day's race draws as fast
         // as an hour's.
-        const int x = Punto(v->NumeroVuelta, 1).x();
-        if (x == columna && i + 1 < total)
+        const int x = int(std::trunc(n * pixelesVuelta_ + 0.5)) + origen;
+        if (x == columna && i + 1 < total) {
+            // A car's laps follow one another by number: the first lap of the next column is guessed, and taken
+            // when the laps up to it are numbered in a row.
+            const int siguiente = int(std::ceil((x - origen + 0.5) / pixelesVuelta_));
+            const qsizetype j = i + (siguiente - n);
+            if (siguiente > n && j < total - 1 && vueltas[j]->NumeroVuelta == siguiente)
+                i = j - 1;
             continue;
+        }
         columna = x;
         const auto &lista = sesion_.VueltasNumero(v->NumeroVuelta);
         const auto it = std::find(lista.begin(), lista.end(), v);

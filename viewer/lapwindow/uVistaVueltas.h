@@ -213,6 +213,7 @@ private:
     void CocheAgregado(TCoche &coche) override;
     void RejillaIniciada() override;
     void VueltaMostrada(TVueltaCorredor &vuelta, bool repintar) override;
+    void VueltasMostradas(std::vector<std::vector<TVueltaCorredor *>> &celdas) override;
     void GraficosCambiados() override;
     void ClasificacionActualizada() override;
     void PasoCoche(TCoche &coche) override;

@@ -136,6 +136,11 @@ void TFrmListaVueltas::VueltaMostrada(TVueltaCorredor &vuelta, bool repintar)
     PedirPantalla();
 }
 
+void TFrmListaVueltas::VueltasMostradas(std::vector<std::vector<TVueltaCorredor *>> &celdas)
+{
+    Rejilla->Cargar(celdas, sesion_.FilasRejilla() - 1);
+}
+
 void TFrmListaVueltas::GraficosCambiados()
 {
     if (cargando_)
