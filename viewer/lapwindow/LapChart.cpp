@@ -92,7 +92,7 @@ void LapChart::Refrescar()
     QTimer::singleShot(0, this, [this] { RefrescarAhora(); });
 }
 
-bool LapChart::Tomar(Serie &s)
+bool LapChart::Tomar(Serie &s, qsizetype &resto)
 {
     const QList<QPointF> &puntos = s.coche->Puntos;
     if (puntos.size() < s.leidos) {
@@ -108,7 +108,11 @@ bool LapChart::Tomar(Serie &s)
         return false;
     // Each new point joins the last run or opens one; when there are too many runs, pairs of them merge. A lap
     // costs the same whatever the length of the race.
-    for (qsizetype i = s.leidos; i < puntos.size(); ++i) {
+    const qsizetype hasta = std::min(puntos.size(), s.leidos + std::max<qsizetype>(resto, 0));
+    if (hasta == s.leidos)
+        return false;
+    resto -= hasta - s.leidos;
+    for (qsizetype i = s.leidos; i < hasta; ++i) {
         const QPointF &p = puntos[i];
         if (p.x() < 1)
             continue;
@@ -156,13 +160,13 @@ bool LapChart::Tomar(Serie &s)
             s.paso *= 2;
         }
     }
-    s.leidos = puntos.size();
+    s.leidos = hasta;
     return true;
 }
 
-void LapChart::Ajustar(Serie &s)
+void LapChart::Ajustar(Serie &s, qsizetype &resto)
 {
-    if (Tomar(s)) {
+    if (Tomar(s, resto)) {
         QList<QPointF> puntos;
         puntos.reserve(qsizetype(s.tramos.size()) * 2);
         for (const Tramo &t : s.tramos) {
@@ -189,9 +193,16 @@ void LapChart::Ajustar(Serie &s)
 void LapChart::RefrescarAhora()
 {
     pendiente_ = false;
-    for (auto &s : series_)
-        Ajustar(s);
+    // A day's race is taken a part at a time, the rest at the next pass of the event loop.
+    qsizetype resto = 200000;
+    bool faltan = false;
+    for (auto &s : series_) {
+        Ajustar(s, resto);
+        faltan = faltan || s.leidos < s.coche->Puntos.size();
+    }
     Ejes();
+    if (faltan)
+        Refrescar();
     viewport()->update();
 }
 

@@ -76,9 +76,9 @@ private:
         bool hayPuntos = false;
         double maxX = 1, minY = 0, maxY = 0, ultimaX = 1;
     };
-    // Takes the car's new points; true when its line changed.
-    static bool Tomar(Serie &s);
-    void Ajustar(Serie &s);
+    // Takes the car's new points, at most `resto` of them (what it took is taken off); true when its line changed.
+    static bool Tomar(Serie &s, qsizetype &resto);
+    void Ajustar(Serie &s, qsizetype &resto);
     void Ejes();
     const Serie *Buscar(const manager::TCoche &coche) const;
 

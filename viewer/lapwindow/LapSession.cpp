@@ -387,13 +387,10 @@ void LapSession::MostrarFichero(FicheroLeido &leido)
     for (int i = 0; i < coches_.Count(); ++i)
         vista_.RepeticionPrevista(*coches_.Items(i), int(coches_.Items(i)->ListaVueltas.size()));
     vista_.VueltasMostradas(leido.celdas);
-    for (int i = 0; i < vueltas_.Count(); ++i) {
-        TVueltaCorredor &v = *vueltas_.Items(i);
-        if (v.NumeroVuelta < 1 || !v.Coche)
-            continue;
-        ultimoCoche_ = v.Coche;
-        vista_.RepeticionVuelta(v);
-    }
+    for (int i = vueltas_.Count() - 1; i >= 0 && !ultimoCoche_; --i)
+        if (vueltas_.Items(i)->NumeroVuelta >= 1)
+            ultimoCoche_ = vueltas_.Items(i)->Coche;
+    vista_.RepeticionVueltas(vueltas_);
     // A car with a lap numbered from 1 counted it.
     for (int i = 0; i < coches_.Count(); ++i)
         if (coches_.Items(i)->Vueltas > 0)

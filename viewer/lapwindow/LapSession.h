@@ -64,6 +64,13 @@ public:
     // The race replay.
     virtual void RepeticionIrAVuelta(TCoche & /*coche*/, int /*vuelta*/) {}
     virtual void RepeticionVuelta(TVueltaCorredor & /*vuelta*/) {}
+    // Every lap of a file for the replay, in file order (those numbered from 1).
+    virtual void RepeticionVueltas(const TListaVueltas &vueltas)
+    {
+        for (int i = 0; i < vueltas.Count(); ++i)
+            if (vueltas.Items(i)->NumeroVuelta >= 1 && vueltas.Items(i)->Coche)
+                RepeticionVuelta(*vueltas.Items(i));
+    }
     // About as many laps of the car follow at once (a file): the replay makes room for them in one go.
     virtual void RepeticionPrevista(TCoche & /*coche*/, int /*vueltas*/) {}
     virtual void RepeticionTerminada() {}

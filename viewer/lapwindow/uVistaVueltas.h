@@ -227,6 +227,9 @@ private:
     bool LeerTodasUnPiloto() const override;
     void RepeticionIrAVuelta(TCoche &coche, int vuelta) override;
     void RepeticionVuelta(TVueltaCorredor &vuelta) override;
+    void RepeticionVueltas(const TListaVueltas &vueltas) override;
+    // The laps of a file go to the replay a slice at a time, so that a day's race keeps the window answering.
+    void AlimentarRepeticion(int generacion);
     void RepeticionPrevista(TCoche &coche, int vueltas) override;
     void RepeticionTerminada() override;
     // ContextoMonitor
@@ -300,6 +303,8 @@ private:
     bool rejillaRepintar_ = false;
     int filaRejilla_ = 0;              // the grid row to scroll to, 0: none
     TCoche *ultimoPaso_ = nullptr;     // the car whose row shows the passing icon
+    int repeticionDesde_ = -1;         // the next lap of the file for the replay, -1: none
+    int repeticionGeneracion_ = 0;     // a new file or session leaves the slices of the old one
     QString pistaURL_;
     DescargaPista *descarga_ = nullptr;
 };

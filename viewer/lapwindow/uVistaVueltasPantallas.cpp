@@ -88,6 +88,8 @@ QTreeWidgetItem *TFrmListaVueltas::Fila(const TCoche &coche) const
 void TFrmListaVueltas::CochesBorrados()
 {
     ultimoPaso_ = nullptr;
+    repeticionDesde_ = -1;
+    ++repeticionGeneracion_;
     G->QuitarResaltado();
     LVCoches->clear();
     filas_.clear();
@@ -350,6 +352,26 @@ void TFrmListaVueltas::RepeticionVuelta(TVueltaCorredor &vuelta)
     // Lap 1 replays the time from the start, the others their lap time.
     const double tiempo = vuelta.NumeroVuelta == 1 ? vuelta.TiempoTotal : vuelta.TiempoVuelta;
     simulador_->Path().Simulator().AddLap(vuelta.Coche->Numero, vuelta.Coche->Posicion, tiempo);
+}
+
+void TFrmListaVueltas::RepeticionVueltas(const TListaVueltas &)
+{
+    repeticionDesde_ = 0;
+    AlimentarRepeticion(++repeticionGeneracion_);
+}
+
+void TFrmListaVueltas::AlimentarRepeticion(int generacion)
+{
+    if (generacion != repeticionGeneracion_ || repeticionDesde_ < 0)
+        return;
+    const TListaVueltas &vueltas = sesion_.Vueltas();
+    const int hasta = std::min(vueltas.Count(), repeticionDesde_ + 50000);
+    for (int i = repeticionDesde_; i < hasta; ++i)
+        if (vueltas.Items(i)->NumeroVuelta >= 1 && vueltas.Items(i)->Coche)
+            RepeticionVuelta(*vueltas.Items(i));
+    repeticionDesde_ = hasta < vueltas.Count() ? hasta : -1;
+    if (repeticionDesde_ >= 0)
+        QTimer::singleShot(0, this, [this, generacion] { AlimentarRepeticion(generacion); });
 }
 
 void TFrmListaVueltas::RepeticionPrevista(TCoche &coche, int vueltas)
