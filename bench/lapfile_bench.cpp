@@ -1,7 +1,8 @@
 // The viewer opening the lap file of a long race: 60 cars of 50 000 laps each, 3 000 000 laps (about 169 MB, as the
-// timing program writes them: UTF-16 with a byte order mark), and for a quick look 200 000 laps. Reported: the seconds until the window shows the race,
-// the peak memory above the empty window per lap (target under 0.2 KB), and the longest the UI thread went without
-// running a 10 ms timer while the file was opened (target under 200 ms).
+// timing program writes them: UTF-16 with a byte order mark), and for a quick look 200 000 laps. Reported: the
+// seconds until the window shows the race, the peak memory above the empty window per lap (target under 0.2 KB),
+// and the longest the UI thread went without running a 10 ms timer while the file was opened and for 3 s after,
+// while the replay and the lap chart take the laps (target under 200 ms).
 #include "BenchApplication.h"
 #include "ProcesoBench.h"
 #include "TextFile.h"
@@ -93,9 +94,9 @@ void BM_VisorAbreCarrera(benchmark::State &state)
         QElapsedTimer reloj;
         reloj.start();
         ventana->AbrirFichero(ruta);
-        // Shown: the refreshes the opening asked for have run.
-        bench::Esperar([] { return false; }, 200);
-        const double segundos = double(reloj.nsecsElapsed()) / 1e9 - 0.2;
+        const double segundos = double(reloj.nsecsElapsed()) / 1e9;
+        // The replay and the lap chart take the laps after the window shows them: the pulse is watched on.
+        bench::Esperar([] { return false; }, 3000);
         hueco = std::max(hueco, pulso.elapsed() - ultimo);
         latido.stop();
         state.SetIterationTime(segundos);

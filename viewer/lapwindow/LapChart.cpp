@@ -194,7 +194,7 @@ void LapChart::RefrescarAhora()
 {
     pendiente_ = false;
     // A day's race is taken a part at a time, the rest at the next pass of the event loop.
-    qsizetype resto = 200000;
+    qsizetype resto = 100000;
     bool faltan = false;
     for (auto &s : series_) {
         Ajustar(s, resto);

@@ -365,7 +365,7 @@ void TFrmListaVueltas::AlimentarRepeticion(int generacion)
     if (generacion != repeticionGeneracion_ || repeticionDesde_ < 0)
         return;
     const TListaVueltas &vueltas = sesion_.Vueltas();
-    const int hasta = std::min(vueltas.Count(), repeticionDesde_ + 50000);
+    const int hasta = std::min(vueltas.Count(), repeticionDesde_ + 20000);
     for (int i = repeticionDesde_; i < hasta; ++i)
         if (vueltas.Items(i)->NumeroVuelta >= 1 && vueltas.Items(i)->Coche)
             RepeticionVuelta(*vueltas.Items(i));
