@@ -189,6 +189,10 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     TimerLogon->setSingleShot(true);
     TimerLogon->setInterval(10000);
     connect(TimerLogon, &QTimer::timeout, this, &TFrmListaVueltas::TimerLogonTimer);
+    TimerConexionDS = new QTimer(this);
+    TimerConexionDS->setSingleShot(true);
+    TimerConexionDS->setInterval(30000);
+    connect(TimerConexionDS, &QTimer::timeout, this, &TFrmListaVueltas::TimerConexionDSTimer);
     TimerPantalla = new QTimer(this);
     TimerPantalla->setSingleShot(true);
     TimerPantalla->setInterval(40);
@@ -208,6 +212,7 @@ TFrmListaVueltas::~TFrmListaVueltas()
     TimerConexion->stop();
     TimerPantalla->stop();
     TimerLogon->stop();
+    TimerConexionDS->stop();
     Reloj->stop();
     descarga_->Cancelar();
     kolvar_->OnDisconnect = nullptr;

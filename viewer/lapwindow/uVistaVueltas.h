@@ -165,6 +165,8 @@ public:
     QTimer *TimerConexion = nullptr;
     // Started with the logon: a server that has not answered when it fires is left ("Desconectado" with the reason).
     QTimer *TimerLogon = nullptr;
+    // Started with a connection to a DS router: a router that has not taken it when it fires is left and tried again.
+    QTimer *TimerConexionDS = nullptr;
     // The displays follow the session at the screen's pace: what laps change is marked and shown by this timer.
     QTimer *TimerPantalla = nullptr;
     // Shows now what the session changed since the last refresh.
@@ -194,6 +196,7 @@ public:
     void ClienteDSConnect();
     void ClienteDSDisconnect();
     void ClienteDSError(int codigo);
+    void TimerConexionDSTimer();
     void ClienteDSRead();
     void RelojTimer();
 

@@ -38,6 +38,7 @@ void TFrmListaVueltas::Conectar()
         Registrar(Tr("Conectando a DSRouter %1:%2").arg(host_).arg(puerto_));
         ClienteDS->abort();
         ClienteDS->connectToHost(host_, puerto_);
+        TimerConexionDS->start();
     } else {
         Registrar(Tr("Conectando a Kolvar %1:%2").arg(host_).arg(puerto_));
         kolvar_->Connect(host_, puerto_);
@@ -248,6 +249,7 @@ void TFrmListaVueltas::KolvarDescartarPrimeraVuelta(bool descartar)
 
 void TFrmListaVueltas::ClienteDSConnect()
 {
+    TimerConexionDS->stop();
     PonerTitulo([]() -> QString { return Tr("Conectado a DSRouter"); });
     Registrar(Tr("Conectado a DSRouter"), QLatin1Char('C'));
     router_->Log(QStringLiteral("**** DSROUTER CONECTADO ****"));
@@ -267,8 +269,22 @@ void TFrmListaVueltas::ClienteDSDisconnect()
     Reconectar();
 }
 
+void TFrmListaVueltas::TimerConexionDSTimer()
+{
+    if (cerrando_ || ClienteDS->state() == QAbstractSocket::ConnectedState ||
+        ClienteDS->state() == QAbstractSocket::UnconnectedState)
+        return;
+    ClienteDS->abort();
+    router_->Log(QStringLiteral("**** DSROUTER SIN RESPUESTA ****"));
+    Registrar(Tr("DSRouter no respondió a la conexión en %1 s").arg(TimerConexionDS->interval() / 1000.0),
+              QLatin1Char('D'));
+    EstadoDesconectado();
+    Reconectar();
+}
+
 void TFrmListaVueltas::ClienteDSError(int codigo)
 {
+    TimerConexionDS->stop();
     router_->Log(QStringLiteral("**** DSROUTER ERROR (%1) ****").arg(codigo));
     if (cerrando_)
         return;

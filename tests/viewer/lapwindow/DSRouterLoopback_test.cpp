@@ -3,6 +3,7 @@
 #include "LapTexts.h"
 #include "SoundFakes.h"
 #include "TempDir.h"
+#include "UnidadSinRespuesta.h"
 #include "uSAPI5.h"
 #include "uDSRouter.h"
 #include "uVistaVueltas.h"
@@ -189,6 +190,26 @@ TEST_F(VentanaRouter, AFloodingRouterLeavesABoundedLog)
     EXPECT_LT(total, 256 * 1024) << Lineas * linea.size() << " bytes sent";
     EXPECT_TRUE(texto.contains(QStringLiteral("not logged one by one"))) << texto.left(4000).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("**** DSROUTER DESCONECTADO ****")));
+}
+
+// A router that never takes the connection is left at the time-out, said so, and tried again, instead of waiting for
+// the system's own minutes.
+TEST(DSRouterSinRespuesta, IsLeftAtTheTimeOutAndTriedAgain)
+{
+    testsupport::TempDir dir;
+    testsupport::UnidadSinRespuesta router;
+    ASSERT_NE(router.Puerto(), 0);
+    OpcionesVistaVueltas ov;
+    ov.ficheroAjustes = dir.file(QStringLiteral("miradex.ini"));
+    ov.carpetaLogRouter = dir.folder();
+    TFrmListaVueltas w(ov);
+    w.AutoReconexion = true;
+    w.TimerConexionDS->setInterval(300);
+    w.TimerConexion->setInterval(200);
+    w.ConectarDSRouter(QStringLiteral("127.0.0.1"), router.Puerto());
+    ASSERT_TRUE(WaitUntil([&] { return w.windowTitle() == QStringLiteral("Desconectado"); }, 10000))
+        << w.windowTitle().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return w.Intentos().size() >= 2; }, 10000));
 }
 
 }  // namespace
