@@ -198,21 +198,35 @@ QByteArray ReadFileBytes(const QString &path, qint64 maxBytes)
     return bytes;
 }
 
+namespace {
+
+struct LineBreak {
+    qsizetype end;   // the line's CR or LF, or the text's end when it has none
+    qsizetype next;  // where the following line starts
+};
+
+// CR LF, LF and CR each end a line.
+LineBreak FindLineBreak(QStringView text, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+        ++i;
+    if (i == text.size())
+        return {i, i};
+    const bool crlf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    return {i, i + (crlf ? 2 : 1)};
+}
+
+}  // namespace
+
 QStringList SplitTextLines(const QString &text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    for (qsizetype start = 0; start < text.size();) {
+        const LineBreak lineBreak = FindLineBreak(text, start);
+        lines.append(text.mid(start, lineBreak.end - start));
+        start = lineBreak.next;
     }
-    if (start < text.size())
-        lines.append(text.mid(start));
     return lines;
 }
 
@@ -338,20 +352,16 @@ bool TextLineReader::Fill()
 bool TextLineReader::ReadLine(QStringView &line)
 {
     for (;;) {
-        while (scan_ < text_.size()) {
-            const QChar c = text_[scan_];
-            if (c != u'\r' && c != u'\n') {
-                ++scan_;
-                continue;
-            }
-            // A CR at the end of what is decoded may be the first half of CR LF.
-            if (c == u'\r' && scan_ + 1 == text_.size() && !atEnd_)
-                break;
-            line = QStringView(text_).mid(start_, scan_ - start_);
-            scan_ += (c == u'\r' && scan_ + 1 < text_.size() && text_[scan_ + 1] == u'\n') ? 2 : 1;
-            start_ = scan_;
+        const LineBreak lineBreak = FindLineBreak(text_, scan_);
+        // A CR at the end of what is decoded may be the first half of CR LF.
+        const bool mayGoOn = lineBreak.end == text_.size() ||
+                             (text_[lineBreak.end] == u'\r' && lineBreak.end + 1 == text_.size() && !atEnd_);
+        if (!mayGoOn) {
+            line = QStringView(text_).mid(start_, lineBreak.end - start_);
+            start_ = scan_ = lineBreak.next;
             return true;
         }
+        scan_ = lineBreak.end;
         if (!Fill())
             break;
     }
