@@ -100,9 +100,7 @@ bool LapChart::Tomar(Serie &s, qsizetype &resto)
         s.leidos = 0;
         s.paso = 1;
         s.tramos.clear();
-        s.hayPuntos = false;
-        s.maxX = s.ultimaX = 1;
-        s.minY = s.maxY = 0;
+        s.ultimaX = 1;
     }
     if (puntos.size() == s.leidos)
         return false;
@@ -129,13 +127,6 @@ bool LapChart::Tomar(Serie &s, qsizetype &resto)
             t.iAlto = int(i);
         }
         ++t.n;
-        if (!s.hayPuntos) {
-            s.minY = s.maxY = punto.y();
-            s.hayPuntos = true;
-        }
-        s.maxX = std::max(s.maxX, punto.x());
-        s.minY = std::min(s.minY, punto.y());
-        s.maxY = std::max(s.maxY, punto.y());
         s.ultimaX = punto.x();
         if (int(s.tramos.size()) > MaxTramos) {
             std::vector<Tramo> juntos;
@@ -164,6 +155,30 @@ bool LapChart::Tomar(Serie &s, qsizetype &resto)
     return true;
 }
 
+void LapChart::Acotar(Serie &s)
+{
+    const QList<QPointF> &puntos = s.coche->Puntos;
+    if (puntos.size() < s.acotados) {
+        s.acotados = 0;
+        s.hayPuntos = false;
+        s.maxX = 1;
+        s.minY = s.maxY = 0;
+    }
+    for (; s.acotados < puntos.size(); ++s.acotados) {
+        const QPointF &p = puntos[s.acotados];
+        if (p.x() < 1)
+            continue;
+        const double y = p.y() * SegundosPorDia;
+        if (!s.hayPuntos) {
+            s.minY = s.maxY = y;
+            s.hayPuntos = true;
+        }
+        s.maxX = std::max(s.maxX, p.x());
+        s.minY = std::min(s.minY, y);
+        s.maxY = std::max(s.maxY, y);
+    }
+}
+
 void LapChart::Ajustar(Serie &s, qsizetype &resto)
 {
     if (Tomar(s, resto)) {
@@ -184,7 +199,7 @@ void LapChart::Ajustar(Serie &s, qsizetype &resto)
     }
     const bool medias = MostrarTiemposMedios->isChecked() && s.linea->isVisible();
     const double media = s.coche->VueltaMedia * SegundosPorDia;
-    if (medias && media > 0 && s.hayPuntos)
+    if (medias && media > 0 && !s.tramos.empty())
         s.media->replace(QList<QPointF>{{1, media}, {std::max(1.0, s.ultimaX), media}});
     else
         s.media->clear();
@@ -196,11 +211,15 @@ void LapChart::RefrescarAhora()
     // A day's race is taken a part at a time, the rest at the next pass of the event loop.
     qsizetype resto = 100000;
     bool faltan = false;
+    // The axes take the bounds of every point before the lines take theirs, as a change of an axis lays out every
+    // line again: a day's race changes them once, while its lines are still empty.
+    for (auto &s : series_)
+        Acotar(s);
+    Ejes();
     for (auto &s : series_) {
         Ajustar(s, resto);
         faltan = faltan || s.leidos < s.coche->Puntos.size();
     }
-    Ejes();
     if (faltan)
         Refrescar();
     viewport()->update();
@@ -249,6 +268,11 @@ void LapChart::MostrarMedias(bool mostrar)
 {
     MostrarTiemposMedios->setChecked(mostrar);
     RefrescarAhora();
+}
+
+std::pair<double, double> LapChart::RangoTiempos() const
+{
+    return {ejeY_->min(), ejeY_->max()};
 }
 
 QList<double> LapChart::MarcasVueltas() const

@@ -42,6 +42,8 @@ public:
     int PuntosCoche(const manager::TCoche &coche) const;
     // The lap numbers the axis labels, whole laps only.
     QList<double> MarcasVueltas() const;
+    // The time axis (seconds), lowest and highest.
+    std::pair<double, double> RangoTiempos() const;
     // The legend rows drawn (shown series).
     QStringList Leyenda() const;
 
@@ -73,9 +75,13 @@ private:
         qsizetype leidos = 0;  // the car's points taken so far
         int paso = 1;          // points a run holds
         std::vector<Tramo> tramos;
+        double ultimaX = 1;    // of the last point taken
+        qsizetype acotados = 0;  // the car's points its bounds hold
         bool hayPuntos = false;
-        double maxX = 1, minY = 0, maxY = 0, ultimaX = 1;
+        double maxX = 1, minY = 0, maxY = 0;
     };
+    // Brings the bounds of the car's points up to all of them.
+    static void Acotar(Serie &s);
     // Takes the car's new points, at most `resto` of them (what it took is taken off); true when its line changed.
     static bool Tomar(Serie &s, qsizetype &resto);
     void Ajustar(Serie &s, qsizetype &resto);

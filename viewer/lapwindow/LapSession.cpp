@@ -452,6 +452,17 @@ const std::vector<TVueltaCorredor *> &LapSession::VueltasNumero(int n) const
     return n >= 1 && std::size_t(n) < indice_.size() ? indice_[std::size_t(n)] : vacia;
 }
 
+int LapSession::PuestoVuelta(const TVueltaCorredor &v) const
+{
+    const auto &lista = VueltasNumero(v.NumeroVuelta);
+    // Sorted by total time: the lap is among those of its time, in the order they came.
+    for (auto it = std::lower_bound(lista.begin(), lista.end(), &v, MenorTiempoTotal);
+         it != lista.end() && !MenorTiempoTotal(&v, *it); ++it)
+        if (*it == &v)
+            return int(it - lista.begin()) + 1;
+    return 0;
+}
+
 void LapSession::ActualizarClasificacion()
 {
     clasificacion_.clear();

@@ -156,6 +156,8 @@ public:
     const std::vector<TCoche *> &Clasificacion() const { return clasificacion_; }
     // The laps numbered n, by total time (n from 1; empty beyond the last).
     const std::vector<TVueltaCorredor *> &VueltasNumero(int n) const;
+    // The lap's place among the laps of its number (1 first), 0 when it is not among them.
+    int PuestoVuelta(const TVueltaCorredor &v) const;
     int FilasRejilla() const { return filasRejilla_; }  // grid rows, the header included
     int ModoClasificacion() const { return modoClasificacion_; }
     TCoche *CocheMejorVuelta() const { return mejorCoche_; }

@@ -96,6 +96,7 @@ void PositionChart::DibujarGraficoPosiciones()
         return;
     }
     ultimoDibujo_.start();
+    ++dibujos_;
     try {
         const auto &coches = sesion_.Clasificacion();
         const int W = g_.width();
@@ -137,9 +138,9 @@ void PositionChart::DibujarCocheGrafico(QPainter &p, const TCoche &coche, const 
     p.setClipRect(QRect(izquierda_, fila, anchoEtiqueta_, altoFila_));
     p.drawText(QPoint(izquierda_, fila + QFontMetrics(fuente_).ascent()), Etiqueta(coche));
     p.setClipping(false);
-    QPoint anterior(izquierda_ + anchoEtiqueta_, fila + altoFila_ / 2);
-    QPoint ultimo;
-    bool alguna = false;
+    // One line through every point, drawn at once.
+    QPolygon linea;
+    linea.append(QPoint(izquierda_ + anchoEtiqueta_, fila + altoFila_ / 2));
     const qsizetype total = coche.ListaVueltas.size();
     const manager::TVueltaCorredor *const *vueltas = coche.ListaVueltas.constData();
     const int origen = izquierda_ + anchoEtiqueta_;
@@ -162,17 +163,16 @@ void PositionChart::DibujarCocheGrafico(QPainter &p, const TCoche &coche, const 
             continue;
         }
         columna = x;
-        const auto &lista = sesion_.VueltasNumero(v->NumeroVuelta);
-        const auto it = std::find(lista.begin(), lista.end(), v);
-        if (it == lista.end())
+        const int puesto = sesion_.PuestoVuelta(*v);
+        if (puesto == 0)
             continue;
-        const QPoint punto = Punto(v->NumeroVuelta, int(it - lista.begin()) + 1);
-        p.drawLine(anterior, punto);
-        anterior = ultimo = punto;
-        alguna = true;
+        linea.append(Punto(v->NumeroVuelta, puesto));
     }
-    if (alguna)
+    if (linea.size() > 1) {
+        p.drawPolyline(linea);
+        const QPoint ultimo = linea.back();
         p.drawEllipse(QRect(ultimo.x() - 4, ultimo.y() - 4, 8, 8));
+    }
 }
 
 const TCoche *PositionChart::CocheEnFila(int x, int y) const

@@ -34,6 +34,8 @@ public:
     std::function<bool()> Visible;
 
     const QImage &G() const { return g_; }
+    // How many times the picture was drawn.
+    int Dibujos() const { return dibujos_; }
     const manager::TCoche *Resaltado() const { return resaltado_; }
     void QuitarResaltado() { resaltado_ = nullptr; }
     // The car whose label row is at `y` of the label column, none outside the rows.
@@ -65,6 +67,7 @@ private:
     double pixelesVuelta_ = 0;
     bool dispuesto_ = false;
     QElapsedTimer ultimoDibujo_;
+    int dibujos_ = 0;
     QTimer pendiente_;
     const manager::TCoche *resaltado_ = nullptr;
 };

@@ -153,9 +153,12 @@ void TFrmListaVueltas::GraficosCambiados()
 
 void TFrmListaVueltas::RefrescarPantallas()
 {
+    const int dibujos = G->Dibujos();
     PantallaAlDia();
     XYPlot->RefrescarAhora();
-    G->PrepararGraficoPosiciones(true);
+    // Drawn already by the screen's update, the position chart is not drawn again.
+    if (G->Dibujos() == dibujos)
+        G->PrepararGraficoPosiciones(true);
     panel_->Actualizar(&sesion_.Clasificacion());
 }
 

@@ -44,4 +44,33 @@ INSTANTIATE_TEST_SUITE_P(Carreras, LapChartAxis,
                                            Caso{4000, 500}),
                          [](const auto &info) { return std::to_string(info.param.vueltas) + "Vueltas"; });
 
+// A long race is taken a part at a time, yet the axes hold every lap from the first part on: a change of an axis
+// lays out every line again, so they change once, before the lines fill.
+TEST(LapChart, TheAxesHoldEveryLapWhileALongRaceIsTakenInParts)
+{
+    constexpr int Vueltas = 100000;
+    manager::TCoche primero(1, QStringLiteral("Ana")), segundo(2, QStringLiteral("Bea"));
+    for (int v = 1; v <= Vueltas; ++v) {
+        primero.Puntos.append(QPointF(v, 20.0 / 86400.0));
+        // The second car holds the slowest and the fastest lap, near its end.
+        const double s = v == Vueltas - 1 ? 35.0 : v == Vueltas ? 12.0 : 21.0;
+        segundo.Puntos.append(QPointF(v, s / 86400.0));
+    }
+    viewer::LapChart grafica;
+    grafica.AgregarCoche(primero);
+    grafica.AgregarCoche(segundo);
+    grafica.RefrescarAhora();
+    ASSERT_GT(grafica.PuntosCoche(primero), 0);
+    ASSERT_EQ(grafica.PuntosCoche(segundo), 0) << "a part is taken at a time";
+    const auto rango = grafica.RangoTiempos();
+    EXPECT_LT(rango.first, 12.0);
+    EXPECT_GT(rango.second, 35.0);
+    EXPECT_EQ(grafica.MarcasVueltas().last(), Vueltas);
+
+    for (int i = 0; i < 10 && grafica.PuntosCoche(segundo) == 0; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(grafica.PuntosCoche(segundo), 0);
+    EXPECT_EQ(grafica.RangoTiempos(), rango);
+}
+
 }  // namespace

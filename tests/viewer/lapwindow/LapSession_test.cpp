@@ -75,6 +75,29 @@ TEST(LapSession, StandingsByLapsBreakEqualLapsAndTimesByCarNumber)
     EXPECT_EQ(s.Clasificacion()[2]->Diferencia, QStringLiteral("+") + TextoTiempo(0));
 }
 
+// A lap's place among the laps of its number is by total time; equal times keep the order the laps came in.
+TEST(LapSession, ALapsPlaceAmongItsNumberTakesEqualTimesInTheOrderTheyCame)
+{
+    VistaGrabada vista;
+    LapSession s(vista);
+    s.Estado(QStringLiteral("Final"), {},
+             {LineaVuelta(3, QStringLiteral("Ana"), 1, QStringLiteral("00:00:10.000"), QStringLiteral("00:10.000")),
+              LineaVuelta(9, QStringLiteral("Ciro"), 1, QStringLiteral("00:00:10.000"), QStringLiteral("00:10.000")),
+              LineaVuelta(7, QStringLiteral("Bea"), 1, QStringLiteral("00:00:09.000"), QStringLiteral("00:09.000")),
+              LineaVuelta(5, QStringLiteral("Dani"), 1, QStringLiteral("00:00:10.000"), QStringLiteral("00:10.000")),
+              LineaVuelta(7, QStringLiteral("Bea"), 2, QStringLiteral("00:00:18.000"), QStringLiteral("00:09.000")),
+              QStringLiteral("-1")});
+    ASSERT_EQ(s.Vueltas().Count(), 5);
+    QList<int> puestos;
+    for (int i = 0; i < s.Vueltas().Count(); ++i)
+        puestos << s.PuestoVuelta(*s.Vueltas().Items(i));
+    EXPECT_EQ(puestos, (QList<int>{2, 3, 1, 4, 1}));
+    TVueltaCorredor fuera;
+    fuera.NumeroVuelta = 1;
+    fuera.TiempoTotal = 10 * Segundo;
+    EXPECT_EQ(s.PuestoVuelta(fuera), 0) << "a lap not among them";
+}
+
 TEST(LapSession, StandingsByBestLapPutACarWithoutOneLast)
 {
     VistaGrabada vista;
