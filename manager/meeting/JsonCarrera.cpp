@@ -127,13 +127,16 @@ QString ResultadosPrueba::JsonSerie(const TSerie &serie, const TListaClasificaci
     }
     vueltas.Ordenar(TipoClasificacionLaps(p, serie.Manga.tipo_carrera));
 
-    // A driver's car is the number the race file gave his entry, else his race number.
+    // The timing program numbers a car by its entry's race number; an entry without one keeps the number of its
+    // line in the race file.
     const std::vector<CocheParrilla> parrilla = LeerParrilla(ficheroSerie);
     auto numeroCoche = [&parrilla](const TInscripcion &e) {
+        if (e.dorsal > 0)
+            return e.dorsal;
         for (const CocheParrilla &c : parrilla)
             if (c.inscripcionId == e.inscripcion_id)
                 return c.numero;
-        return e.dorsal;
+        return 0;
     };
     auto vueltasCoche = [&coches](int numero) {
         QStringList laps;

@@ -130,13 +130,18 @@ protected:
                                          QStringLiteral("car: 1 %1 0 0 Ana").arg(m.ana->inscripcion_id),
                                          QStringLiteral("car: 3 %1 0 0 Eva").arg(m.eva->inscripcion_id),
                                          QStringLiteral("car: 4 9999 0 0 Nadie")});
-        platform::SaveTextLines(rcf.left(rcf.size() - 3) + QStringLiteral("dat"),
-                                {LineaVuelta(1, 0, 0, 0), LineaVuelta(2, 0, 0, 0), LineaVuelta(1, 1, 59000, 59000),
-                                 LineaVuelta(2, 1, 65000, 65000), LineaVuelta(1, 2, 120000, 61000),
-                                 LineaVuelta(2, 2, 131000, 66000), LineaVuelta(1, 3, 179000, 59000),
-                                 LineaVuelta(2, 3, 196500, 65500), QStringLiteral("-1")},
-                                platform::TextEncoding::Utf8);
+        GrabarVueltas(rcf, 1, 2);
         return m;
+    }
+    // The session lap file beside race file `rcf`: Ana's three laps as car `ana`, Luis's as car `luis`.
+    static void GrabarVueltas(const QString &rcf, int ana, int luis)
+    {
+        platform::SaveTextLines(rcf.left(rcf.size() - 3) + QStringLiteral("dat"),
+                                {LineaVuelta(ana, 0, 0, 0), LineaVuelta(luis, 0, 0, 0), LineaVuelta(ana, 1, 59000, 59000),
+                                 LineaVuelta(luis, 1, 65000, 65000), LineaVuelta(ana, 2, 120000, 61000),
+                                 LineaVuelta(luis, 2, 131000, 66000), LineaVuelta(ana, 3, 179000, 59000),
+                                 LineaVuelta(luis, 3, 196500, 65500), QStringLiteral("-1")},
+                                platform::TextEncoding::Utf8);
     }
 };
 
@@ -153,6 +158,28 @@ TEST_F(JsonCarreraTest, RunFileListsGridClassificationAndLaps)
     EXPECT_EQ(o[QStringLiteral("bestlap")].toString(), QStringLiteral("59.000"));
     EXPECT_EQ(o[QStringLiteral("classification")].toArray()[2].toObject()[QStringLiteral("laps")].toArray().size(), 0);
     EXPECT_FALSE(Jq(QStringLiteral("."), Leer(fichero)).startsWith(QStringLiteral("ERROR")));
+}
+
+// Entries with race numbers: the timing program numbers their cars by them, not by their lines in the race file,
+// so the lap file holds Ana as car 7 and Luis as car 8 while the race file lists them as cars 1 and 2.
+TEST_F(JsonCarreraTest, LapsAreFoundByTheEntrysRaceNumber)
+{
+    const Manga m = MangaConVueltas();
+    const std::pair<manager::TInscripcion *, int> dorsales[] = {{m.ana, 7}, {m.luis, 8}, {m.eva, 9}};
+    for (const auto &[e, dorsal] : dorsales) {
+        e->dorsal = dorsal;
+        e->Grabar(db());
+    }
+    auto r = Abrir(m.prueba);
+    NodoCarrera *nodo = NodoSerie(*r, 1, 1);
+    const QString rcf = manager::NombreFicheroSerie(*r, r->Prueba().Carpeta(), *nodo->SerieNodo);
+    GrabarVueltas(rcf, 7, 8);
+    const QString texto = Leer(Mostrar(*r, *nodo));
+    EXPECT_EQ(Jq(QStringLiteral("[.classification[] | [.racerid, (.laps | map(.v) | join(\" \"))]]"), texto),
+              QStringLiteral("[[%1,\"59.000 01:01.000 59.000\"],[%2,\"01:05.000 01:06.000 01:05.500\"],[%3,\"\"]]")
+                  .arg(m.ana->piloto_id)
+                  .arg(m.luis->piloto_id)
+                  .arg(m.eva->piloto_id));
 }
 
 // A run shown before it was raced gets its file; once its results change, showing it again writes it anew, and an
