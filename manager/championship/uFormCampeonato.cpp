@@ -405,7 +405,11 @@ void TFrmCampeonato::Actualizar()
         if (Borrado())
             return;
         GenerarWeb();
-        ExportarJSON();
+        // The standings files follow the races as they are now, as the list does.
+        if (CampeonatoId() > 0 && MostrarClasificacion())
+            PublicarClasificacion();
+        else
+            ExportarJSON();
     } catch (const std::exception &e) {
         MostrarError(e);
     }

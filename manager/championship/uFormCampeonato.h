@@ -82,7 +82,7 @@ public:
     // Shows the championship with that id, or a new one for 0. False when it could not be loaded (the error was
     // shown and the window closes).
     bool Abrir(int campeonatoId);
-    // The race list, the web folder and championship.json again.
+    // The race list, the web folder, the standings and their files (clasificacion.html, championship.json) again.
     void Actualizar();
     // data folder / class / name; empty when those cannot name a folder.
     QString CarpetaCampeonato() const;
@@ -140,6 +140,8 @@ public:
     // Returns once the standings pages asked for are written; their write errors are shown before it returns.
     void EsperarClasificacionHTML();
     void ExportarJSON();
+    // Both files of the standings last computed: clasificacion.html and championship.json.
+    void PublicarClasificacion();
     void BtnKLVLiveResultClick();
 
     // The input box of "&Duplicar"; tests give their own. `ok` false: cancelled.

@@ -126,8 +126,19 @@ void TFrmCampeonato::LlenarLista(QTreeWidget *lista, const std::vector<TColumnaL
 
 void TFrmCampeonato::CalcularClasificacion()
 {
-    if (MostrarClasificacion())
-        GenerarClasificacionHTML();
+    if (!MostrarClasificacion())
+        return;
+    try {
+        PublicarClasificacion();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
+void TFrmCampeonato::PublicarClasificacion()
+{
+    GenerarClasificacionHTML();
+    ExportarJSON();
 }
 
 bool TFrmCampeonato::MostrarClasificacion()
@@ -269,7 +280,6 @@ void TFrmCampeonato::BtnKLVLiveResultClick()
         MostrarError(e);
         return;
     }
-    CalcularClasificacion();
     Actualizar();
     // The folder goes out with its standings page whole.
     EsperarClasificacionHTML();

@@ -52,7 +52,8 @@ void TFrmGestion::ExportarCampeonato()
     const QString carpeta = ventana->CarpetaCampeonato();
     if (carpeta.isEmpty())
         return;
-    // The archive takes the standings page as the window last asked for it.
+    // The archive takes the standings files of the races as they are now.
+    ventana->Actualizar();
     ventana->EsperarClasificacionHTML();
     ExportarZipPreguntando(this, *datos_, 1, carpeta, ventana->Campeonato()->nombre, Progreso(*this));
 }

@@ -2,6 +2,7 @@
 
 #include "CambioIdioma.h"
 #include "FileFaults.h"
+#include "Jq.h"
 #include "ScriptedPrompt.h"
 #include "CampeonatoTestSupport.h"
 #include "ModalAnswer.h"
@@ -37,6 +38,7 @@
 #include <QTreeWidget>
 
 using namespace manager;
+using testsupport::Jq;
 
 namespace {
 
@@ -629,6 +631,69 @@ TEST_F(ChampionshipWindow, StandingsPageIsWrittenWhenTheStandingsChange)
     EXPECT_TRUE(leer().contains(QStringLiteral("Bego")));
 }
 
+// clasificacion.html and championship.json are the standings the window shows, from the window's opening on, after
+// a result corrected elsewhere and whichever command showed the standings again.
+TEST_F(ChampionshipWindow, PublishedStandingsAreTheStandingsShown)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    ASSERT_TRUE(QDir(datos->Carpeta()).mkpath(QStringLiteral("GT")));  // the class folder: the web files are written
+    auto w = Ventana(id);
+    const QDir carpeta(w->CarpetaCampeonato());
+    const auto leer = [](const QString &fichero) {
+        QFile f(fichero);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const auto columna = [&w](int j) {
+        QStringList textos;
+        for (int i = 0; i < w->LVClasificacion->topLevelItemCount(); ++i)
+            textos << w->LVClasificacion->topLevelItem(i)->text(j < 0 ? w->LVClasificacion->columnCount() + j : j);
+        return textos;
+    };
+    const auto beaSuma = [&](int puntos) {
+        platform::SqlExec(db(), QStringLiteral("UPDATE INSCRIPCION_PRUEBA SET puntos=:n WHERE piloto_id=:p"),
+                          {{QStringLiteral(":n"), puntos}, {QStringLiteral(":p"), bea}});
+    };
+    const struct {
+        const char *paso;
+        std::function<void()> hacer;
+        QStringList pilotos;
+    } pasos[] = {
+        {"opened", [] {}, {QStringLiteral("Ana"), QStringLiteral("Bea")}},
+        {"corrected, standings page shown",
+         [&] {
+             beaSuma(30);
+             w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+         },
+         {QStringLiteral("Bea"), QStringLiteral("Ana")}},
+        {"corrected back, Actualizar clicked",
+         [&] {
+             beaSuma(8);
+             w->BtnActualizarClasificacion->click();
+         },
+         {QStringLiteral("Ana"), QStringLiteral("Bea")}},
+        {"corrected, race list refreshed",
+         [&] {
+             beaSuma(30);
+             w->Actualizar();
+         },
+         {QStringLiteral("Bea"), QStringLiteral("Ana")}},
+    };
+    for (const auto &p : pasos) {
+        SCOPED_TRACE(p.paso);
+        p.hacer();
+        w->EsperarClasificacionHTML();
+        EXPECT_EQ(columna(1), p.pilotos);
+        const QString json = leer(carpeta.filePath(QStringLiteral("championship.json")));
+        EXPECT_EQ(Jq(QStringLiteral("[.racers[].name]"), json),
+                  QStringLiteral("[\"%1\"]").arg(p.pilotos.join(QStringLiteral("\",\""))));
+        EXPECT_EQ(Jq(QStringLiteral("[.classification[].total]"), json),
+                  QStringLiteral("[\"%1\"]").arg(columna(-2).join(QStringLiteral("\",\""))));
+        const QString html = leer(carpeta.filePath(QStringLiteral("clasificacion.html")));
+        EXPECT_LT(html.indexOf(p.pilotos[0]), html.indexOf(p.pilotos[1]));
+        EXPECT_GE(html.indexOf(p.pilotos[0]), 0);
+    }
+}
+
 // The standings page is made off the window's thread: closing the window right after showing the standings leaves
 // the page written whole; a page that cannot be written is reported as the window's other errors are.
 TEST_F(ChampionshipWindow, TheStandingsPageIsWholeWhenTheWindowClosesAndItsWriteErrorsAreShown)
@@ -637,6 +702,7 @@ TEST_F(ChampionshipWindow, TheStandingsPageIsWholeWhenTheWindowClosesAndItsWrite
     for (const bool lleno : {false, true}) {
         auto w = Ventana(id);
         const QString pagina = QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"));
+        w->EsperarClasificacionHTML();  // the page of the opening
         QFile::remove(pagina);
         testsupport::ScriptedPrompt prompt;
         {
@@ -649,9 +715,13 @@ TEST_F(ChampionshipWindow, TheStandingsPageIsWholeWhenTheWindowClosesAndItsWrite
         QFile f(pagina);
         if (lleno) {
             EXPECT_FALSE(f.exists());
-            ASSERT_EQ(prompt.shown.size(), 1);
-            EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
-            EXPECT_TRUE(prompt.shown[0].text.contains(pagina)) << prompt.shown[0].text.toStdString();
+            // Each file of the standings that could not be written is named: the page and championship.json.
+            QStringList errores;
+            for (const auto &m : prompt.shown)
+                errores << (m.kind == platform::PromptKind::Error ? m.text : QString());
+            ASSERT_EQ(errores.size(), 2);
+            EXPECT_EQ(errores.filter(pagina).size(), 1) << errores.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(errores.filter(QStringLiteral("championship.json")).size(), 1);
             continue;
         }
         EXPECT_TRUE(prompt.shown.isEmpty());
