@@ -11,6 +11,7 @@
 #include "Prompt.h"
 #include "Translate.h"
 #include "VclColor.h"
+#include "WidgetTranslation.h"
 #include "uClases.h"
 #include "uDatos.h"
 #include "uDatosUtil.h"
@@ -566,7 +567,9 @@ bool TFrmPrueba::BtnGrabarClick()
 void TFrmPrueba::MostrarEstadoCerrada(bool cerrada)
 {
     LabelCierre->setVisible(cerrada);
-    BtnFinPrueba->setToolTip(cerrada ? platform::Translate("&Reabrir") : platform::Translate("&Finalizar"));
+    // The button says what it does now: it reopens a closed meeting.
+    platform::Traducible(BtnFinPrueba, cerrada ? "Reabrir" : "Cerrar");
+    platform::AyudaTraducible(BtnFinPrueba, cerrada ? "Reabrir la prueba" : "Finalizar la prueba");
     for (QWidget *w : std::initializer_list<QWidget *>{GroupBox6, TabClasificacion, TabFinales, BtnGrabar})
         w->setEnabled(!cerrada);
     for (QAction *a : {BtnImportar, BtnInscribir, BtnSesionInscripciones, BtnPropiedades, BtnBorrar, BtnDistribuir,

@@ -2,6 +2,7 @@
 // small race: whatever the first command loaded again, the second acts on the driver of the row it was given, and
 // no other driver's stored data changes.
 
+#include "CambioIdioma.h"
 #include "ColoresFilas.h"
 #include "PruebaTestSupport.h"
 
@@ -529,6 +530,40 @@ TEST_F(ComandosPrueba, ClosingTicksEveryRunWithResults)
             EXPECT_EQ((*it)->icon(0).cacheKey(), manager::IconoHecho().cacheKey()) << (*it)->parent()->text(0).toStdString();
         }
     EXPECT_GT(series, 0);
+}
+
+// The close button says what it does: "Reabrir" on a closed race, "Cerrar" again once reopened, its tip without the
+// menu's ampersand, in the language of the moment.
+TEST_F(ComandosPrueba, TheCloseButtonOfAClosedRaceReopensIt)
+{
+    v = std::make_unique<TFrmPrueba>(*datos, pruebaId, &servicios_);
+    testsupport::ScriptedPrompt respuestas;
+    testsupport::CambioIdioma idioma(v.get());
+    const auto boton = [this] { return QStringList{v->BtnFinPrueba->text(), v->BtnFinPrueba->toolTip()}; };
+    const struct {
+        const char *idioma;
+        QStringList abierta, cerrada;
+    } casos[] = {
+        {"es", {QStringLiteral("Cerrar"), QStringLiteral("Finalizar la prueba")},
+         {QStringLiteral("Reabrir"), QStringLiteral("Reabrir la prueba")}},
+        {"fr_FR", {QStringLiteral("Fermer"), QStringLiteral("Terminer l'épreuve")},
+         {QStringLiteral("Rouvrir"), QStringLiteral("Rouvrir l'épreuve")}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.idioma);
+        ASSERT_TRUE(idioma.Cambiar(QString::fromLatin1(c.idioma)));
+        EXPECT_EQ(boton(), c.abierta);
+        v->BtnFinPruebaClick();
+        ASSERT_TRUE(Tomar().cerrada);
+        EXPECT_EQ(boton(), c.cerrada);
+        // A language switch while closed keeps the button's meaning.
+        idioma.Cambiar(QStringLiteral("es"));
+        idioma.Cambiar(QString::fromLatin1(c.idioma));
+        EXPECT_EQ(boton(), c.cerrada);
+        v->BtnFinPruebaClick();
+        ASSERT_FALSE(Tomar().cerrada);
+        EXPECT_EQ(boton(), c.abierta);
+    }
 }
 
 // The office closes the race and, on the finals classification it is left with, gives three drivers their points
