@@ -97,20 +97,26 @@ TDatosDiploma TListaDiplomas::DatosPagina(int n) const
 bool TListaDiplomas::ImprimirEn(TMWPrintObject &m, const TLayoutDiploma &layout, const TDatosDiploma &datos,
                                 bool ocultarFondo)
 {
-    const QSize tamano = layout.fondo.size();
-    m.SetLandscape(tamano.height() < tamano.width());
+    m.SetLandscape(layout.fondo.height() < layout.fondo.width());
     if (!m.BeginDoc())
         return false;
     m.SetTitle(QStringLiteral("Kolvar Diploma"));
     m.SetMargins(0, m.PaperHeight(), 0, m.PaperWidth());
+    DibujarPagina(m, layout, datos, ocultarFondo);
+    return true;
+}
+
+void TListaDiplomas::DibujarPagina(TMWPrintObject &m, const TLayoutDiploma &layout, const TDatosDiploma &datos,
+                                   bool ocultarFondo)
+{
+    const QSize tamano = layout.fondo.size();
     if (tamano.isEmpty())
-        return true;
+        return;
     // The picture fills the page keeping its proportions; tenths of millimetres for the fit.
     const QRect hoja(0, 0, int(m.PaperWidth() * 10), int(m.PaperHeight() * 10));
     const QRect r = AjustarRectangulo(tamano, hoja);
     m.DrawPainting(r.left() / 10.0, r.top() / 10.0, r.width() / 10.0, r.height() / 10.0, tamano,
                    [layout, datos, ocultarFondo](QPainter &p) { DibujarDiploma(p, layout, &datos, ocultarFondo); });
-    return true;
 }
 
 int TListaDiplomas::Imprimir(const TLayoutDiploma &layout, bool ocultarFondo, int porGrupo, TSalidaListados &salida,
@@ -119,7 +125,9 @@ int TListaDiplomas::Imprimir(const TLayoutDiploma &layout, bool ocultarFondo, in
 {
     TDatosDiploma d = Comunes();
     TContadorGrupos grupos;
-    int impresos = 0;
+    // One job, a page a diploma: one file, one preview, one printer queue entry.
+    TMWPrintObject motor;
+    int paginas = 0;
     for (int i = 0; i < Total(); ++i) {
         if (detener && detener())
             break;
@@ -131,38 +139,30 @@ int TListaDiplomas::Imprimir(const TLayoutDiploma &layout, bool ocultarFondo, in
             continue;
         if (imprimiendo)
             imprimiendo(d.posicion);
-        TMWPrintObject motor;
-        if (!ImprimirEn(motor, layout, d, ocultarFondo))
-            break;
-        if (salida.Terminar(motor, padre))
-            ++impresos;
+        if (paginas == 0) {
+            if (!ImprimirEn(motor, layout, d, ocultarFondo))
+                return 0;
+        } else {
+            motor.NewPage();
+            DibujarPagina(motor, layout, d, ocultarFondo);
+        }
+        ++paginas;
     }
-    return impresos;
+    return paginas > 0 && salida.Terminar(motor, padre) ? paginas : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
 
-// Every job on the printer chosen once; a file target gets a file per diploma.
+// The job on the printer (or file) chosen in the print dialog.
 class SalidaImpresora : public TSalidaListados {
 public:
-    explicit SalidaImpresora(QPrinter &impresora) : impresora_(impresora), fichero_(impresora.outputFileName()) {}
-    bool Terminar(TMWPrintObject &motor, QWidget *) override
-    {
-        if (!fichero_.isEmpty()) {
-            const QFileInfo f(fichero_);
-            impresora_.setOutputFileName(f.path() + QLatin1Char('/') + f.completeBaseName() +
-                                         QStringLiteral("-%1.").arg(++n_) +
-                                         (f.suffix().isEmpty() ? QStringLiteral("pdf") : f.suffix()));
-        }
-        return motor.Print(impresora_);
-    }
+    explicit SalidaImpresora(QPrinter &impresora) : impresora_(impresora) {}
+    bool Terminar(TMWPrintObject &motor, QWidget *) override { return motor.Print(impresora_); }
 
 private:
     QPrinter &impresora_;
-    QString fichero_;
-    int n_ = 0;
 };
 
 }  // namespace

@@ -54,14 +54,17 @@ public:
     QList<int> Diplomas(int porGrupo) const;
     // The values of result n (from 1; limited to the results), with its place in its group.
     TDatosDiploma DatosPagina(int n) const;
-    // The diplomas of the first `porGrupo` drivers of every group, each its own job ended through `salida`.
-    // `detener` is asked before each one. The number of diplomas printed.
+    // The diplomas of the first `porGrupo` drivers of every group, a page each of one job ended through `salida`.
+    // `detener` is asked before each one; those before a stop are printed. The number of diplomas printed.
     int Imprimir(const TLayoutDiploma &layout, bool ocultarFondo, int porGrupo, TSalidaListados &salida,
                  QWidget *padre, const std::function<bool()> &detener = {},
                  const std::function<void(int posicion)> &imprimiendo = {}) const;
     // One diploma on a page of the print engine, the picture filling the page; landscape for a wide picture.
     static bool ImprimirEn(platform::TMWPrintObject &motor, const TLayoutDiploma &layout, const TDatosDiploma &datos,
                            bool ocultarFondo);
+    // A diploma on the engine's current page, begun by ImprimirEn.
+    static void DibujarPagina(platform::TMWPrintObject &motor, const TLayoutDiploma &layout, const TDatosDiploma &datos,
+                              bool ocultarFondo);
 
 private:
     TDatosDiploma Comunes() const;

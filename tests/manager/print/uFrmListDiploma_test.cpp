@@ -66,14 +66,15 @@ protected:
         }
         layout.fondo.fill(QColor(200, 230, 255));
     }
-    // The words of a diploma top to bottom.
-    static QStringList Palabras(const QString &pdf)
+    // The words of a diploma (a page, from 0) top to bottom.
+    static QStringList Palabras(const QString &pdf, int pagina = 0)
     {
         auto p = testsupport::PalabrasPdf(pdf);
         std::stable_sort(p.begin(), p.end(), [](const auto &a, const auto &b) { return a.y1 < b.y1; });
         QStringList l;
         for (const auto &w : p)
-            l << w.texto;
+            if (w.pagina == pagina)
+                l << w.texto;
         return l;
     }
 
@@ -87,7 +88,7 @@ TEST_F(ListaDiplomasTest, ThreePerGroupPrintsTheFirstThreeOfEachGroupWithBothPos
 {
     manager::TListaDiplomas lista(*datos, *prueba, resultados, inscripciones);
     EXPECT_EQ(lista.Imprimir(layout, false, 3, salida, nullptr), 6);
-    ASSERT_EQ(salida.pdfs.size(), 6) << "one job each";
+    ASSERT_EQ(salida.pdfs.size(), 1) << "one job, one file, a page a diploma";
     const QStringList esperado[] = {
         {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("PilotoA1"), QStringLiteral("A"), QStringLiteral("Gran"), QStringLiteral("Premio")},
         {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("PilotoB1"), QStringLiteral("B"), QStringLiteral("Gran"), QStringLiteral("Premio")},
@@ -97,9 +98,9 @@ TEST_F(ListaDiplomasTest, ThreePerGroupPrintsTheFirstThreeOfEachGroupWithBothPos
         {QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("PilotoB3"), QStringLiteral("B"), QStringLiteral("Gran"), QStringLiteral("Premio")},
     };
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Palabras(salida.pdfs[i]), esperado[i]) << i;
+        EXPECT_EQ(Palabras(salida.pdfs[0], i), esperado[i]) << i;
     const auto info = testsupport::LeerInfoPdf(salida.pdfs[0]);
-    EXPECT_EQ(info.paginas, 1);
+    EXPECT_EQ(info.paginas, 6);
     EXPECT_GT(info.ancho, info.alto) << "a wide layout prints landscape";
 }
 
@@ -125,7 +126,8 @@ TEST_F(ListaDiplomasTest, AStopRequestEndsThePrintAfterTheDiplomaBeingPrinted)
     manager::TListaDiplomas lista(*datos, *prueba, resultados, inscripciones);
     int preguntas = 0;
     EXPECT_EQ(lista.Imprimir(layout, false, 9, salida, nullptr, [&] { return ++preguntas > 2; }), 2);
-    EXPECT_EQ(salida.pdfs.size(), 2);
+    ASSERT_EQ(salida.pdfs.size(), 1);
+    EXPECT_EQ(testsupport::LeerInfoPdf(salida.pdfs[0]).paginas, 2);
 }
 
 // The printed diploma draws its fields as the picture does: italic, underline and strike-out change the printed
@@ -154,7 +156,7 @@ TEST_F(ListaDiplomasTest, PrintedFieldsKeepEveryStyleOfTheirFont)
         c.lugar = QRectF(60, 200, 300, 50);
         l.campos = {c};
         ASSERT_EQ(lista.Imprimir(l, true, 1, salida, nullptr), 2) << e.nombre;
-        const QImage pagina = testsupport::PaginaComoImagen(salida.pdfs[salida.pdfs.size() - 2], 1, 50, salida.dir.folder());
+        const QImage pagina = testsupport::PaginaComoImagen(salida.pdfs.last(), 1, 50, salida.dir.folder());
         ASSERT_FALSE(pagina.isNull()) << e.nombre;
         paginas.push_back(pagina.convertToFormat(QImage::Format_RGB32));
     }
@@ -233,7 +235,8 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
     EXPECT_EQ(w.Pagina, 4) << "never beyond the last page that prints";
     w.ePag->setText(QStringLiteral("1"));
     w.BtnImprimir->click();
-    EXPECT_EQ(salida.pdfs.size(), 4);
+    ASSERT_EQ(salida.pdfs.size(), 1);
+    EXPECT_EQ(testsupport::LeerInfoPdf(salida.pdfs[0]).paginas, 4);
     EXPECT_TRUE(w.BtnImprimir->isEnabled());
     EXPECT_TRUE(w.lprint->isHidden());
     EXPECT_EQ(w.DatosMostrados().piloto, QStringLiteral("PilotoA1")) << "the preview comes back";
@@ -241,14 +244,15 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
     w.ENumeroDiplomas->setText(QStringLiteral("todos"));
     EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("9"));
     w.BtnImprimir->click();
-    EXPECT_EQ(salida.pdfs.size(), 13);
+    ASSERT_EQ(salida.pdfs.size(), 2);
+    EXPECT_EQ(testsupport::LeerInfoPdf(salida.pdfs[1]).paginas, 9);
 
     // None a group: nothing to print, and the window says why.
     testsupport::ScriptedPrompt avisos;
     w.ENumeroDiplomas->setText(QStringLiteral("0"));
     EXPECT_EQ(w.ltotalPag->text(), QStringLiteral("0"));
     w.BtnImprimir->click();
-    EXPECT_EQ(salida.pdfs.size(), 13);
+    EXPECT_EQ(salida.pdfs.size(), 2);
     ASSERT_EQ(avisos.shown.size(), 1);
     EXPECT_TRUE(avisos.shown[0].text.contains(QStringLiteral("Páginas")));
 }
@@ -275,8 +279,9 @@ TEST_F(ListaDiplomasTest, PrintingWithoutALayoutSaysHowToChooseOne)
     w.ENumeroDiplomas->setText(QStringLiteral("1"));
     w.BtnImprimir->click();
     EXPECT_EQ(avisos.shown.size(), 1);
-    EXPECT_EQ(salida.pdfs.size(), 2);
+    ASSERT_EQ(salida.pdfs.size(), 1);
     EXPECT_TRUE(Palabras(salida.pdfs[0]).contains(QStringLiteral("PilotoA1")));
+    EXPECT_TRUE(Palabras(salida.pdfs[0], 1).contains(QStringLiteral("PilotoB1")));
 }
 
 }  // namespace
