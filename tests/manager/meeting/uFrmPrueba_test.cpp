@@ -552,7 +552,8 @@ TEST_F(FrmPruebaTest, ClosingAndReopeningTheRace)
     EXPECT_FALSE(v->BtnGrabar->isEnabled());
     EXPECT_FALSE(v->BtnBorrar->isEnabled());
     EXPECT_FALSE(v->BtnDistribuir->isEnabled());
-    EXPECT_EQ(v->BtnFinPrueba->toolTip(), QStringLiteral("&Reabrir"));
+    EXPECT_EQ(v->BtnFinPrueba->text(), QStringLiteral("Reabrir"));
+    EXPECT_EQ(v->BtnFinPrueba->toolTip(), QStringLiteral("Reabrir la prueba"));
     // The race's results file is written as it closes.
     EXPECT_TRUE(QFileInfo::exists(QDir(v->RutaCarpetaPrueba(false)).filePath(QStringLiteral("race.%1.json").arg(prueba->prueba_id))));
     // A closed race refuses new heats and deletions.
