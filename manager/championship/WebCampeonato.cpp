@@ -133,6 +133,7 @@ TPaginaClasificacion TWebCampeonato::PaginaClasificacion(const TClasificacionCam
     p.grupo = platform::Translate("Grupo");
     p.pos = platform::Translate("Pos");
     p.piloto = platform::Translate("Piloto");
+    p.desempate = TClasificacionCampeonato::ReglaDesempate();
     p.grupos = c.Grupos();
     p.descartes = c.Descartes();
     p.primeraCelda = c.PrimeraCelda();
@@ -219,6 +220,7 @@ QString TWebCampeonato::TextoClasificacionHTML(const TPaginaClasificacion &c)
         linea(u"</tr>");
     }
     linea(u"</table>");
+    linea(u"<DIV ALIGN=\"center\"><I class=\"Desempate\">", Html(c.desempate), u"</I></DIV>");
     linea(u"</body></html>");
     return t;
 }
@@ -226,7 +228,7 @@ QString TWebCampeonato::TextoClasificacionHTML(const TPaginaClasificacion &c)
 size_t TWebCampeonato::HuellaClasificacionHTML(const TPaginaClasificacion &c)
 {
     size_t h = qHashMulti(0, c.titulo, DireccionWeb, c.campeonato, c.grupos, c.descartes, c.primeraCelda, c.numCeldas);
-    h = qHashMulti(h, c.nota, c.grupo, c.pos, c.piloto);
+    h = qHashMulti(h, c.nota, c.grupo, c.pos, c.piloto, c.desempate);
     h = qHashRange(c.columnas.cbegin(), c.columnas.cend(), h);
     for (const TPaginaClasificacion::Fila &fila : c.filas) {
         h = qHashMulti(h, fila.titulo, fila.club);

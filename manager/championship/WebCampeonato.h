@@ -26,6 +26,7 @@ struct TPaginaClasificacion {
     QString titulo;      // the program's
     QString campeonato;  // the championship's full name
     QString nota, grupo, pos, piloto;  // headings in the language of the moment
+    QString desempate;                 // the rule of equal totals, under the table
     bool grupos = false;
     int descartes = 0;
     int primeraCelda = 0;

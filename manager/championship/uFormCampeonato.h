@@ -127,8 +127,10 @@ public:
     void CalcularClasificacion();
     void MejoresResultados();
     void BtnImprimirClick();
-    // A list of the window printed as the manager's list report; false when nothing was printed.
-    bool ImprimirLista(const QTreeWidget &lista, const QString &textoDerecha, const QString &cabecera2);
+    // A list of the window printed as the manager's list report, `nota` under its title; false when nothing was
+    // printed.
+    bool ImprimirLista(const QTreeWidget &lista, const QString &textoDerecha, const QString &cabecera2,
+                       const QString &nota = {});
     void BtnImprimirResultadosClick();
     void BtnCopiarClasificacionClick();
     void BtnCopiarResultadosClick();
@@ -215,6 +217,7 @@ public:
 
     // Standings and best results.
     QTreeWidget *LVClasificacion = nullptr;
+    QLabel *lblDesempate = nullptr;  // the rule of equal totals, under the standings
     QCheckBox *ChkIncluirPosicion = nullptr;
     QPushButton *BtnActualizarClasificacion = nullptr, *BtnImprimir = nullptr, *BtnCopiarClasificacion = nullptr,
                 *BtnAsignarRanking = nullptr;

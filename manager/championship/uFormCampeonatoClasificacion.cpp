@@ -51,6 +51,9 @@ QWidget *TFrmCampeonato::CrearPaginaClasificacion()
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet3"));
     LVClasificacion = Lista(pagina, "LVClasificacion");
+    lblDesempate = new QLabel(TClasificacionCampeonato::ReglaDesempate(), pagina);
+    lblDesempate->setObjectName(QStringLiteral("lblDesempate"));
+    lblDesempate->setWordWrap(true);
     ChkIncluirPosicion = new QCheckBox(platform::Translate("&Incluir posición"), pagina);
     ChkIncluirPosicion->setObjectName(QStringLiteral("ChkIncluirPosicion"));
     ChkIncluirPosicion->setChecked(true);
@@ -70,6 +73,7 @@ QWidget *TFrmCampeonato::CrearPaginaClasificacion()
         botones->addWidget(b);
     auto *layout = new QVBoxLayout(pagina);
     layout->addWidget(LVClasificacion, 1);
+    layout->addWidget(lblDesempate);
     layout->addLayout(botones);
     return pagina;
 }
@@ -185,9 +189,10 @@ void TFrmCampeonato::MejoresResultados()
     }
 }
 
-bool TFrmCampeonato::ImprimirLista(const QTreeWidget &lista, const QString &textoDerecha, const QString &cabecera2)
+bool TFrmCampeonato::ImprimirLista(const QTreeWidget &lista, const QString &textoDerecha, const QString &cabecera2,
+                                   const QString &nota)
 {
-    return ImprimirListView(campeonato_->NombreCompleto(), 1, true, nullptr, nullptr, 0, VistaDeLista(lista), {}, {}, {},
+    return ImprimirListView(campeonato_->NombreCompleto(), 1, true, nullptr, nullptr, 0, VistaDeLista(lista), {}, {}, nota,
                             textoDerecha, cabecera2, {}, Servicios().EntornoListados(this));
 }
 
@@ -195,7 +200,8 @@ void TFrmCampeonato::BtnImprimirClick()
 {
     if (!campeonato_)
         return;
-    ImprimirLista(*LVClasificacion, platform::Translate("Clasificación"), platform::Translate("CLASIFICACION"));
+    ImprimirLista(*LVClasificacion, platform::Translate("Clasificación"), platform::Translate("CLASIFICACION"),
+                  TClasificacionCampeonato::ReglaDesempate());
 }
 
 void TFrmCampeonato::BtnImprimirResultadosClick()
@@ -213,7 +219,8 @@ void TFrmCampeonato::BtnCopiarClasificacionClick()
     ListViewAPortapapeles(LVClasificacion, platform::Translate("CLASIFICACION DEL CAMPEONATO") + QStringLiteral(": ") +
                                                campeonato_->NombreCompleto() + QStringLiteral("\r\n") +
                                                FormatW(platform::Translate("NOTA: Se descuentan los peores %d resultados"),
-                                                       {campeonato_->num_pruebas_descartar}));
+                                                       {campeonato_->num_pruebas_descartar}) +
+                                               QStringLiteral("\r\n") + TClasificacionCampeonato::ReglaDesempate());
 }
 
 void TFrmCampeonato::BtnCopiarResultadosClick()

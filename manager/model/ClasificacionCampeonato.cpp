@@ -26,6 +26,27 @@ const QString kSinResultado = QStringLiteral("---");
 
 QString TextoPuntos(double puntos) { return FormatW(QStringLiteral("%.0n"), {puntos}); }
 
+// Standings order: group, total, then the count-back of equal totals: the best counted result, the second best and
+// so on (a result beats none); still equal, the result of the latest race.
+bool Antes(const TClasificacionPiloto &a, const TClasificacionPiloto &b, bool ascendente)
+{
+    if (a.GrupoId != b.GrupoId)
+        return a.GrupoId < b.GrupoId;
+    const auto mejor = [ascendente](int x, int y) { return ascendente ? x < y : x > y; };
+    if (a.Total != b.Total)
+        return mejor(a.Total, b.Total);
+    for (size_t i = 0; i < std::max(a.Contados.size(), b.Contados.size()); ++i) {
+        if (i >= a.Contados.size() || i >= b.Contados.size())
+            return i < a.Contados.size();
+        if (a.Contados[i] != b.Contados[i])
+            return mejor(a.Contados[i], b.Contados[i]);
+    }
+    for (size_t k = std::min(a.PuntosPorPrueba.size(), b.PuntosPorPrueba.size()); k-- > 0;)
+        if (a.PuntosPorPrueba[k]->Puntos != b.PuntosPorPrueba[k]->Puntos)
+            return mejor(a.PuntosPorPrueba[k]->Puntos, b.PuntosPorPrueba[k]->Puntos);
+    return false;
+}
+
 }  // namespace
 
 void TClasificacionCampeonato::Limpiar()
@@ -53,13 +74,9 @@ void TClasificacionCampeonato::Calcular(const TCampeonato &c, bool porGrupos, bo
         PuntosPorPrueba(c);
     for (auto &f : filas_)
         Totalizar(*f);
-    // Ties keep the order in which the drivers first appeared.
+    // Rows equal to the end of the count-back keep the order in which the drivers first appeared.
     const bool ascendente = puntuacion_.Ascendente();
-    std::stable_sort(filas_.begin(), filas_.end(), [ascendente](const auto &a, const auto &b) {
-        if (a->GrupoId != b->GrupoId)
-            return a->GrupoId < b->GrupoId;
-        return ascendente ? a->Total < b->Total : a->Total > b->Total;
-    });
+    std::stable_sort(filas_.begin(), filas_.end(), [ascendente](const auto &a, const auto &b) { return Antes(*a, *b, ascendente); });
     Posiciones();
     calculada_ = true;
 }
@@ -320,6 +337,11 @@ void TClasificacionCampeonato::Totalizar(TClasificacionPiloto &fila) const
             ++fila.Contadas;
         }
     }
+    // The cell list goes from the worst result to the best.
+    fila.Contados.clear();
+    for (auto p = fila.ListaPuntos.rbegin(); p != fila.ListaPuntos.rend(); ++p)
+        if (!(*p)->Descartada && (ascendente || (*p)->Puntos != 0))
+            fila.Contados.push_back((*p)->Puntos);
     const int total = PrimeraCelda() + numCeldas_;
     fila.Textos[total] = TextoPuntos(fila.Total);
     fila.Textos[total + 1] = FormatW(QStringLiteral("%.1n"), {fila.Contadas > 0 ? double(fila.Total) / fila.Contadas : 0.0});
@@ -342,6 +364,12 @@ void TClasificacionCampeonato::Posiciones()
         }
         f.Textos[1] = QString::number(++posicion);
     }
+}
+
+QString TClasificacionCampeonato::ReglaDesempate()
+{
+    return platform::Translate("Empates: decide el mejor resultado, luego el segundo mejor, y así; después, la prueba más "
+                               "reciente.");
 }
 
 int TClasificacionCampeonato::Ranking(const TClasificacionPiloto &fila)

@@ -50,6 +50,8 @@ public:
     // points are better) drop the d cells with fewest points, ascending ones the d cells with most; the later race
     // goes first among equal points.
     bool EsDescarte(TClasificacionPiloto &fila, int celda) const;
+    // The rule that orders equal totals, as the standings name it under their rows.
+    static QString ReglaDesempate();
     // The driver's ranking from his standings: the whole part of total / counted + 0.5; 0 when nothing counted.
     static int Ranking(const TClasificacionPiloto &fila);
     // TOTAL and Media as files carry them: "." as decimal point, no thousands separator.

@@ -149,6 +149,7 @@ struct TClasificacionPiloto {
     int GrupoId = 0;  // the group's order
     QString Grupo;
     int Contadas = 0;
+    std::vector<int> Contados;  // the points of the counted cells, best first: the count-back of equal totals
     QStringList Textos;  // the row as the list shows it: one text per column
 };
 

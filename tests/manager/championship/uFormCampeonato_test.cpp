@@ -833,6 +833,41 @@ TEST_F(ChampionshipWindow, ALanguageChangeTranslatesTheOpenWindowKeepingWhatItSh
 
 // The standings and the best results print as the manager's landscape list report, with the championship's caption,
 // their headings and rows, and the discarded cells in red as the page shows them.
+// The rule of equal totals is named under the standings on the page, in their print and on their web page, in the
+// language of the moment.
+TEST_F(ChampionshipWindow, TheTieRuleIsNamedOnScreenInPrintAndOnTheWebPage)
+{
+    if (!testsupport::HayPoppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    testsupport::TempDir dir;
+    servicios.pdf.carpeta = dir.path();
+    auto w = Ventana(LigaConDescarte().id);
+    w->resize(1000, 700);
+    w->show();
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    w->EsperarClasificacionHTML();
+    const QLabel *regla = w->findChild<QLabel *>(QStringLiteral("lblDesempate"));
+    ASSERT_NE(regla, nullptr);
+    EXPECT_TRUE(regla->isVisible());
+    EXPECT_EQ(regla->text(), QStringLiteral("Empates: decide el mejor resultado, luego el segundo mejor, y así; "
+                                            "después, la prueba más reciente."));
+    EXPECT_GE(regla->mapTo(w.get(), QPoint(0, 0)).y(),
+              w->LVClasificacion->mapTo(w.get(), QPoint(0, w->LVClasificacion->height())).y())
+        << "under the list";
+    QFile html(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html")));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString pagina = QString::fromUtf8(html.readAll());
+    EXPECT_GT(pagina.indexOf(QStringLiteral("Empates: decide el mejor resultado")), pagina.lastIndexOf(QStringLiteral("</table>")));
+    w->BtnImprimirClick();
+    ASSERT_EQ(servicios.pdf.ficheros.size(), 1);
+    EXPECT_TRUE(testsupport::TextoPdf(servicios.pdf.ficheros[0]).simplified().contains(
+        QStringLiteral("Empates: decide el mejor resultado, luego el segundo mejor")));
+
+    testsupport::CambioIdioma idioma(w.get());
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("fr_FR")));
+    EXPECT_TRUE(regla->text().startsWith(QStringLiteral("Égalités : le meilleur résultat départage"))) << regla->text().toStdString();
+}
+
 TEST_F(ChampionshipWindow, PrintedStandingsAreTheListReportWithTheirRedCells)
 {
     if (!testsupport::HayPoppler() || !testsupport::HayHerramienta(QStringLiteral("pdftoppm")))

@@ -53,14 +53,15 @@ TEST_F(Standings, ThreeOfFiveHeldSpendTheDiscardOnAnEmptyCell)
     TClasificacionCampeonato s = Calcular();
     EXPECT_EQ(Titulos(s), (QStringList{"Pos", "Piloto", "Club", "Carrera 1", "Carrera 2", "Carrera 3", "Prueba 4",
                                        "Prueba 5", "TOTAL", "Media"}));
-    EXPECT_EQ(Nombres(s), (QStringList{"Ana", "Bea"}));
+    // 18 each, 10 and 8 each: Bea won the latest race.
+    EXPECT_EQ(Nombres(s), (QStringList{"Bea", "Ana"}));
     const TClasificacionPiloto *a = FilaDe(s, QStringLiteral("Ana"));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->Textos, (QStringList{"1", "Ana", "Club", "10 (1)", "8 (2)", "---", "---", "---", "18", "9.0"}));
+    EXPECT_EQ(a->Textos, (QStringList{"2", "Ana", "Club", "10 (1)", "8 (2)", "---", "---", "---", "18", "9.0"}));
     // The later of the empty cells goes; every held result counts.
     EXPECT_EQ(Descartadas(*a), QStringList{"4"});
     const TClasificacionPiloto *b = FilaDe(s, QStringLiteral("Bea"));
-    EXPECT_EQ(b->Textos, (QStringList{"2", "Bea", "Club", "8 (2)", "---", "10 (1)", "---", "---", "18", "9.0"}));
+    EXPECT_EQ(b->Textos, (QStringList{"1", "Bea", "Club", "8 (2)", "---", "10 (1)", "---", "---", "18", "9.0"}));
     EXPECT_EQ(TClasificacionCampeonato::Ranking(*a), 9);
 }
 
@@ -83,18 +84,50 @@ TEST_F(Standings, AllHeldTheLowestResultIsDiscardedAndTheMeanDividesByTheCounted
     EXPECT_EQ(b->Total, 28);
 }
 
-TEST_F(Standings, EqualPointsDiscardTheLaterRaceAndEqualTotalsKeepTheirFirstOrder)
+TEST_F(Standings, EqualPointsDiscardTheLaterRaceAndEqualTotalsGoToTheLatestRace)
 {
     Carreras({{0, 1}, {1, 2}, {2, 1}, {1, 2}, {2, 0}});
     TClasificacionCampeonato s = Calcular();
-    // Ana 0, 10, 8, 10, 8 -> 36; Bea 10, 8, 10, 8, 0 -> 36. Bea appeared first (race 1).
-    EXPECT_EQ(Nombres(s), (QStringList{"Bea", "Ana"}));
-    EXPECT_EQ(FilaDe(s, QStringLiteral("Bea"))->Textos.first(), QStringLiteral("1"));
-    EXPECT_EQ(FilaDe(s, QStringLiteral("Ana"))->Textos.first(), QStringLiteral("2"));
+    // Ana 0, 10, 8, 10, 8 -> 36; Bea 10, 8, 10, 8, 0 -> 36: the same results counted; Ana scored in the last race.
+    EXPECT_EQ(Nombres(s), (QStringList{"Ana", "Bea"}));
+    EXPECT_EQ(FilaDe(s, QStringLiteral("Ana"))->Textos.first(), QStringLiteral("1"));
+    EXPECT_EQ(FilaDe(s, QStringLiteral("Bea"))->Textos.first(), QStringLiteral("2"));
     c.num_pruebas_descartar = 2;
     s = Calcular();
     // 0 first, then the later of the two 8s.
     EXPECT_EQ(Descartadas(*FilaDe(s, QStringLiteral("Ana"))), (QStringList{"0", "4"}));
+}
+
+// Equal totals: the better best counted result first, then the better second best...; the same results counted,
+// the better result of the latest race; equal to the end, the order in which the drivers first appeared.
+TEST_F(Standings, EqualTotalsAreOrderedByCountBackThenTheLatestRace)
+{
+    const struct {
+        const char *caso;
+        std::vector<std::pair<int, int>> puestos;  // Ana's and Bea's places race by race (0: absent)
+        QStringList orden;
+    } casos[] = {
+        // Bea 8 + 6, Ana 10 + 4: Ana's best is better.
+        {"best result", {{0, 2}, {1, 3}, {4, 0}}, {"Ana", "Bea"}},
+        // Bea 10 + 6 + 4, Ana 10 + 8 + 2: the same best, Ana's second is better.
+        {"second best", {{0, 1}, {1, 3}, {2, 4}, {5, 0}}, {"Ana", "Bea"}},
+        // 10 + 8 each: Bea won the later race.
+        {"latest race", {{1, 2}, {2, 1}}, {"Bea", "Ana"}},
+        {"latest race, the other way", {{2, 1}, {1, 2}}, {"Ana", "Bea"}},
+        // Equal in every race: the first to appear stays first.
+        {"equal throughout", {{1, 1}, {3, 3}}, {"Ana", "Bea"}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        c.campeonato_id = 0;
+        c.nombre = QString::fromLatin1(caso.caso);
+        Grabar(c);
+        Carreras(caso.puestos);
+        const TClasificacionCampeonato s = Calcular();
+        ASSERT_EQ(FilaDe(s, QStringLiteral("Ana"))->Total, FilaDe(s, QStringLiteral("Bea"))->Total);
+        EXPECT_EQ(Nombres(s), caso.orden);
+    }
+    EXPECT_FALSE(TClasificacionCampeonato::ReglaDesempate().isEmpty());
 }
 
 TEST_F(Standings, NoPointsAtAllGiveAZeroMeanAndRanking)
