@@ -165,7 +165,11 @@ bool ExportarZipPreguntando(QWidget *padre, TDatos &datos, int niveles, const QS
     if (QFileInfo(fichero).suffix().isEmpty())
         fichero += QStringLiteral(".zip");
     CarpetaArchivos() = QFileInfo(fichero).absolutePath();
-    return ExportarZip(datos, niveles, carpeta, fichero, progreso);
+    if (!ExportarZip(datos, niveles, carpeta, fichero, progreso))
+        return false;
+    platform::Prompt(platform::PromptKind::Information,
+                     platform::Translate("Se ha exportado el archivo %1.").arg(QDir::toNativeSeparators(fichero)));
+    return true;
 }
 
 QString ElegirArchivoImportacion(QWidget *padre)

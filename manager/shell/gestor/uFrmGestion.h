@@ -140,7 +140,8 @@ public:
     void MostrarClases();
 
     // The archive and database commands of "&Archivo". CambiarBaseDatos(carpeta) is the change after the folder
-    // dialog: false when the folder was refused (nothing changes then).
+    // dialog: the open windows close first; false when the folder was refused or a window stayed open (nothing
+    // changes then, and the windows closed open again).
     void ExportarCarrera();
     void ExportarCampeonato();
     void ImportarBaseDatos();

@@ -183,12 +183,23 @@ void TFrmGestion::CambiarBaseDatos()
 
 bool TFrmGestion::CambiarBaseDatos(const QString &carpeta)
 {
+    // The open windows show the rows of the database of now: they close first, each storing what it holds there,
+    // and open again only when the database stays.
+    QList<Reapertura> reaperturas;
+    if (!CerrarVentanasDatos(reaperturas))
+        return false;
+    const auto reabrir = [&] {
+        for (const Reapertura &r : std::as_const(reaperturas))
+            platform::ShowingErrors([&] { r(*this); });
+    };
     try {
         datos_->CambiarCarpeta(carpeta);
     } catch (const CreacionBaseDatosRechazada &) {
+        reabrir();
         return false;  // the user's own No: nothing to tell
     } catch (const std::exception &e) {
         platform::ShowError(platform::ExceptionText(e));
+        reabrir();
         return false;
     }
     ActualizarTitulo(datos_->Carpeta());

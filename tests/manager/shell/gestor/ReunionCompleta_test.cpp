@@ -581,7 +581,8 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     };
     elegir();
     Gestion().Accion(QStringLiteral("Exportarcarrera1"))->trigger();
-    EXPECT_EQ(Avisos(), QStringList{});
+    // The export says where it wrote, and nothing else.
+    EXPECT_EQ(Avisos(), QStringList{QStringLiteral("Se ha exportado el archivo %1.").arg(zip)});
     const QStringList entradas = platform::ZipArchive::Entradas(zip);
     const QString carpeta = clase + QStringLiteral("/Copa de otoño/Gran Premio/");
     for (const QString &f : QStringList{QStringLiteral("kolvar.db"), carpeta + QStringLiteral("Manga_A.Serie.1.rcf"),

@@ -196,6 +196,36 @@ TEST_F(GestionArchivos, AnotherDatabaseIsOpenedSavedAndTheRestartOffered)
     }
 }
 
+// The windows of the database left close before the change, so none shows or stores its rows in the other one; a
+// change refused opens them again.
+TEST_F(GestionArchivos, TheOpenWindowsCloseWhenTheDatabaseChanges)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    manager::TPrueba prueba(*p->Datos());
+    prueba.nombre = QStringLiteral("Ronda vieja");
+    prueba.Grabar();
+    ASSERT_NE(w.AbrirPrueba(prueba.prueba_id, true), nullptr);
+    const auto abiertas = [&w] {
+        QStringList l;
+        for (const manager::TFrmPrueba *v : w.findChildren<manager::TFrmPrueba *>())
+            l << v->Prueba().nombre;
+        return l;
+    };
+    ASSERT_EQ(abiertas(), QStringList{QStringLiteral("Ronda vieja")});
+
+    testsupport::TempDir vacia;
+    prompt.answer(Button::No);  // no new database there
+    EXPECT_FALSE(w.CambiarBaseDatos(vacia.path()));
+    EXPECT_EQ(abiertas(), QStringList{QStringLiteral("Ronda vieja")});
+
+    testsupport::ManagerFolder otra;
+    otra.CreateDatabase();
+    prompt.answer(Button::No);  // no restart
+    ASSERT_TRUE(w.CambiarBaseDatos(otra.DataFolder()));
+    EXPECT_EQ(abiertas(), QStringList());
+}
+
 TEST_F(GestionArchivos, CancellingTheFolderDialogChangesNothing)
 {
     auto p = Programa();
@@ -293,10 +323,17 @@ TEST_F(GestionArchivos, AChampionshipExportedFromTheMenuIsImportedBack)
     const QString zip = salida.file(QStringLiteral("liga"));
     Elegir(zip);
     w.Accion(QStringLiteral("Exportarcampeonato1"))->trigger();
-    ASSERT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
+    // The export says where it wrote.
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].kind, PromptKind::Information);
+    EXPECT_TRUE(prompt.shown[0].text.contains(zip + QStringLiteral(".zip"))) << prompt.shown[0].text.toStdString();
+    prompt.shown.clear();
+    // The folder goes with the web files and the standings of now.
     QStringList entradas = platform::ZipArchive::Entradas(zip + QStringLiteral(".zip"));
     entradas.sort();
-    EXPECT_EQ(entradas, (QStringList{QStringLiteral("GT/Liga/notas.txt"), QStringLiteral("kolvar.db")}));
+    for (const char *fichero : {"notas.txt", "clasificacion.html", "championship.json"})
+        EXPECT_TRUE(entradas.contains(QStringLiteral("GT/Liga/") + QLatin1String(fichero))) << fichero;
+    EXPECT_TRUE(entradas.contains(QStringLiteral("kolvar.db")));
     EXPECT_FALSE(w.findChild<manager::TFrmProgreso *>()->isVisible());
 
     SqlExec(p->Datos()->DB(), QStringLiteral("DELETE FROM PILOTO WHERE nombre='Ana'"));
@@ -354,7 +391,9 @@ protected:
         Escribir(carrera.carpeta + QStringLiteral("/a.txt"), "de A");
         Elegir(zip);
         p->Principal()->Accion(QStringLiteral("Exportarcarrera1"))->trigger();
-        ASSERT_TRUE(prompt.shown.isEmpty()) << prompt.shown.first().text.toStdString();
+        ASSERT_EQ(prompt.shown.size(), 1);
+        ASSERT_EQ(prompt.shown[0].kind, PromptKind::Information) << prompt.shown[0].text.toStdString();
+        prompt.shown.clear();
         ASSERT_TRUE(QFileInfo::exists(zip + QStringLiteral(".zip")));
     }
     static void Escribir(const QString &fichero, const QByteArray &datos)
