@@ -338,6 +338,17 @@ std::vector<TCandidatoImportacion> BuscarCandidatos(const QSqlDatabase &db, cons
     return r;
 }
 
+namespace {
+
+QString NombrePilotoRegistrado(const QSqlDatabase &db, int pilotoId)
+{
+    return platform::SqlScalar(db, QStringLiteral("SELECT nombre FROM PILOTO WHERE piloto_id=:p"),
+                               {{QStringLiteral(":p"), pilotoId}})
+        .toString();
+}
+
+}  // namespace
+
 TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion> &filas, const TPrueba *prueba,
                                           const std::function<void(int)> &progreso, int claseSinClase)
 {
@@ -358,11 +369,15 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
             if (progreso)
                 progreso(i);
             TFilaImportacion &fila = filas[i];
-            if (fila.Id == QLatin1String("X"))
+            if (fila.Id == QLatin1String("X")) {
+                ++r.ignoradas;
+                r.informe << Translate("Línea %1: %2 -->  ignorada.").arg(QString::number(fila.numero), NombreCompleto(fila));
                 continue;
+            }
             try {
                 platform::SqlTransaction t(db);
                 int pilotoId = fila.Id.toInt();
+                const bool unida = pilotoId > 0;
                 bool alta = false;
                 const int clase = ClaseDeFila(fila, claseSinClase);
                 if (pilotoId <= 0) {
@@ -398,6 +413,12 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
                         inscripcion = Inscribir(datos, *prueba, fila, pilotoId, clase);
                 }
                 t.Commit();
+                if (unida) {
+                    ++r.unidas;
+                    r.informe << Translate("Línea %1: %2 -->  unida al piloto registrado %3 (id %4).")
+                                     .arg(QString::number(fila.numero), NombreCompleto(fila),
+                                          NombrePilotoRegistrado(db, pilotoId), QString::number(pilotoId));
+                }
                 if (alta) {
                     porFila.Anadir(fila, pilotoId);
                     ++r.altas;
@@ -429,6 +450,8 @@ TResultadoImportacion ProcesarImportacion(TDatos &datos, QList<TFilaImportacion>
         throw;
     }
     r.informe << QString();
+    r.informe << Translate("Unidas a pilotos registrados: %1; ignoradas: %2")
+                     .arg(QString::number(r.unidas), QString::number(r.ignoradas));
     if (prueba)
         r.informe << FormatW(Translate("Total registros: %d; Pilotos dados de alta: %d; Total Inscripciones: %d"),
                              {r.registros, r.altas, r.inscripciones});

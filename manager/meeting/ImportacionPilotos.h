@@ -86,6 +86,7 @@ std::vector<TCandidatoImportacion> BuscarCandidatos(const QSqlDatabase &db, cons
 
 struct TResultadoImportacion {
     int registros = 0, altas = 0, inscripciones = 0;
+    int unidas = 0, ignoradas = 0;  // rows stored on a driver already registered; rows left out
     QStringList informe;
 };
 

@@ -900,6 +900,7 @@ void TFrmImportarPilotos::BtnProcesarClick()
         prueba_->CargarInscripciones();
     Progreso->setVisible(false);
     MostrarContadores();
+    procesadas_ = Huella();
     std::vector<LineaInforme> lineas;
     for (const QString &l : std::as_const(r.informe))
         lineas.push_back({0, l});
@@ -973,9 +974,26 @@ bool TFrmImportarPilotos::PreguntarCierre()
                             {platform::Button::Yes, platform::Button::No}) == platform::Button::Yes;
 }
 
+QStringList TFrmImportarPilotos::Huella() const
+{
+    QStringList huella;
+    for (const TFilaImportacion &f : FilasEnOrden()) {
+        try {
+            huella << LineaCSVImportacion(f);
+        } catch (const std::exception &) {
+            huella << QString();
+        }
+    }
+    // Sorting the list changes nothing stored.
+    huella.sort();
+    return huella;
+}
+
 void TFrmImportarPilotos::reject()
 {
-    if (PreguntarCierre())
+    // Nothing to lose: no rows, or the rows "Procesar" stored, unchanged since.
+    const bool guardado = filas_.isEmpty() || (!procesadas_.isEmpty() && procesadas_ == Huella());
+    if (guardado || PreguntarCierre())
         QDialog::reject();
 }
 

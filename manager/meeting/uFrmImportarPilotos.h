@@ -128,11 +128,14 @@ private:
     void ActualizarAvisos(bool releer);
     void MostrarAvisoActual();
     bool PreguntarCierre();
+    // The rows as "Procesar" stored them, and as they are now: closing asks only when they differ.
+    QStringList Huella() const;
 
     TDatos &datos_;
     TServiciosPrueba &servicios_;
     QPointer<TFrmPrueba> prueba_;
     QList<TFilaImportacion> filas_;
+    QStringList procesadas_;
     bool extendido_ = false;
     std::vector<TCandidatoImportacion> candidatos_;
     TRegistroImportacion registro_;

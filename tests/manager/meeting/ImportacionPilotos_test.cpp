@@ -146,8 +146,15 @@ TEST_F(Importacion, AnEntrysRankingIsTheRowsElseTheChampionshipsLatestRaceElseTh
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA WHERE prueba_id=:r AND piloto_id=:p"),
                      {{QStringLiteral(":r"), p->prueba_id}, {QStringLiteral(":p"), yaEntrado}}),
               1);
-    EXPECT_EQ(r.informe, (QStringList{QStringLiteral("El piloto %1: Ya Entrado -->  No añadido porque ya está inscrito.").arg(yaEntrado),
-                                      QString(), QStringLiteral("Total registros: 4; Pilotos dados de alta: 0; Total Inscripciones: 3")}));
+    // Every row names a registered driver: each is reported merged into him.
+    const auto unida = [](const char *nombre, int id) {
+        return QStringLiteral("Línea 1: %1 -->  unida al piloto registrado %1 (id %2).").arg(QString::fromUtf8(nombre)).arg(id);
+    };
+    EXPECT_EQ(r.informe, (QStringList{unida("Con Fila", conFila), unida("Con Liga", conCampeonato), unida("Solo Propio", soloPropio),
+                                      QStringLiteral("El piloto %1: Ya Entrado -->  No añadido porque ya está inscrito.").arg(yaEntrado),
+                                      unida("Ya Entrado", yaEntrado), QString(),
+                                      QStringLiteral("Unidas a pilotos registrados: 4; ignoradas: 0"),
+                                      QStringLiteral("Total registros: 4; Pilotos dados de alta: 0; Total Inscripciones: 3")}));
     // The row's transponder and F1 go into the entry.
     EXPECT_EQ(Texto(QStringLiteral("SELECT transponder || '/' || frecuencia || '/' || f1 FROM INSCRIPCION_PRUEBA WHERE prueba_id=:r AND piloto_id=:p"),
                     {{QStringLiteral(":r"), p->prueba_id}, {QStringLiteral(":p"), conFila}}),
@@ -178,7 +185,9 @@ TEST_F(Importacion, NewDriversAreStoredAsTheFileNamesThemWithoutARaceNoEntryIsMa
     EXPECT_EQ(filas[3].Id, QStringLiteral("X"));
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ignorado'")), 0);
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM INSCRIPCION_PRUEBA")), 0);
-    EXPECT_EQ(r.informe, (QStringList{QString(), QStringLiteral("Total registros: 4; Pilotos dados de alta: 3")}));
+    EXPECT_EQ(r.informe, (QStringList{QStringLiteral("Línea 1: Ignorado -->  ignorada."), QString(),
+                                      QStringLiteral("Unidas a pilotos registrados: 0; ignoradas: 1"),
+                                      QStringLiteral("Total registros: 4; Pilotos dados de alta: 3")}));
 }
 
 TEST_F(Importacion, AFailingRowIsReportedUndoneAndTheNextRowFollows)
@@ -194,9 +203,9 @@ TEST_F(Importacion, AFailingRowIsReportedUndoneAndTheNextRowFollows)
     EXPECT_EQ(filas[0].Id, QStringLiteral("0"));
     EXPECT_EQ(Columna(QStringLiteral("SELECT nombre FROM PILOTO")), QStringList{QStringLiteral("Bueno Bueno")});
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM TRANSPONDER_PILOTO WHERE transponder='1'")), 0);
-    ASSERT_EQ(r.informe.size(), 3);
+    ASSERT_EQ(r.informe.size(), 4);
     EXPECT_TRUE(r.informe[0].startsWith(QStringLiteral("Excepcion al inscribir piloto Malo Malo: "))) << r.informe[0].toStdString();
-    EXPECT_EQ(r.informe[2], QStringLiteral("Total registros: 2; Pilotos dados de alta: 1; Total Inscripciones: 1"));
+    EXPECT_EQ(r.informe[3], QStringLiteral("Total registros: 2; Pilotos dados de alta: 1; Total Inscripciones: 1"));
 }
 
 TEST_F(Importacion, TransponderGroupsReplaceTheDriversListButKeepHisMainAndTheRowsTransponder)
@@ -438,6 +447,14 @@ TEST_F(Importacion, TheWizardReadsAssignsIgnoresAndEntersTheRowsIntoTheRace)
         w.BtnProcesar->click();
     }
     EXPECT_EQ(servicios.ultimoInforme.back().Texto, QStringLiteral("Total registros: 3; Pilotos dados de alta: 1; Total Inscripciones: 2"));
+    // The report names the rows stored on a registered driver and those left out.
+    QStringList informe;
+    for (const auto &l : servicios.ultimoInforme)
+        informe << l.Texto;
+    EXPECT_TRUE(informe.contains(QStringLiteral("Línea 1: Ana Ruiz -->  unida al piloto registrado Ana Ruiz (id %1).").arg(ana)))
+        << informe.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(informe.contains(QStringLiteral("Línea 4: Ignacio Paz -->  ignorada.")));
+    EXPECT_TRUE(informe.contains(QStringLiteral("Unidas a pilotos registrados: 1; ignoradas: 1")));
     EXPECT_EQ(Columna(QStringLiteral("SELECT p.nombre || '/' || i.transponder || '/' || i.ranking FROM INSCRIPCION_PRUEBA i "
                                      "JOIN PILOTO p ON p.piloto_id=i.piloto_id WHERE i.prueba_id=:r ORDER BY p.nombre"),
                       {{QStringLiteral(":r"), p->prueba_id}}),
@@ -447,8 +464,18 @@ TEST_F(Importacion, TheWizardReadsAssignsIgnoresAndEntersTheRowsIntoTheRace)
     EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
     EXPECT_EQ(w.LabelAsignados->text(), QStringLiteral("Asignados: 2"));
 
-    // Closing asks; No keeps the wizard.
+    // Everything shown is stored: closing asks nothing.
     w.show();
+    {
+        ScriptedPrompt pregunta;
+        w.BtnCerrar->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(pregunta.shown.isEmpty()) << pregunta.shown.first().text.toStdString();
+    }
+    // A row changed since: closing asks; No keeps the wizard.
+    w.show();
+    elegir(2);
+    w.Ignorar1Click();
     {
         ScriptedPrompt pregunta({Button::No});
         w.BtnCerrar->click();
