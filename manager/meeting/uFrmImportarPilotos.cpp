@@ -121,9 +121,10 @@ QTreeWidget *NuevaLista(QWidget *padre, const QString &nombre, const QStringList
 
 // Each shown column as wide as its caption and its texts; a long text column stops at a cap (its tooltip is the
 // whole text) so the columns after it stay in sight. What does not fit scrolls sideways.
-// `negrita`: the texts are measured bold italic, as the list draws its selected row.
+// `negrita`: the texts are measured bold italic, as the list draws its selected row. `soloCrecer`: a column keeps
+// the width it has (the user's) unless its texts now need more.
 constexpr int kAnchoMaximoColumna = 220;
-void AjustarColumnas(QTreeWidget *lista, bool negrita = false)
+void AjustarColumnas(QTreeWidget *lista, bool negrita = false, bool soloCrecer = false)
 {
     const QFont normal = lista->font();
     if (negrita) {
@@ -135,9 +136,11 @@ void AjustarColumnas(QTreeWidget *lista, bool negrita = false)
     for (int c = 0; c < lista->columnCount(); ++c) {
         if (lista->isColumnHidden(c))
             continue;
+        const int antes = lista->columnWidth(c);
         lista->resizeColumnToContents(c);
         const int cabecera = lista->header()->sectionSizeHint(c);
-        lista->setColumnWidth(c, std::max(cabecera, std::min(lista->columnWidth(c), kAnchoMaximoColumna)));
+        const int ancho = std::max(cabecera, std::min(lista->columnWidth(c), kAnchoMaximoColumna));
+        lista->setColumnWidth(c, soloCrecer ? std::max(antes, ancho) : ancho);
     }
     if (negrita)
         lista->setFont(normal);
@@ -556,15 +559,11 @@ void TFrmImportarPilotos::ActualizarAvisos(bool releer)
     avisos_ = BuscarDuplicados(filas_, registro_);
     const bool hay = std::any_of(avisos_.cbegin(), avisos_.cend(),
                                  [](const TAvisoDuplicado &a) { return a.tipo != TAvisoDuplicado::Ninguno; });
-    const bool mostrar = hay && LVImportacion->isColumnHidden(cAviso);
     LVImportacion->setColumnHidden(cAviso, !hay);
     for (int i = 0; i < LVImportacion->topLevelItemCount(); ++i)
         PintarFila(LVImportacion->topLevelItem(i));
-    // Widths the user set stay; a column that appears takes the width of its texts.
-    if (mostrar) {
-        LVImportacion->resizeColumnToContents(cAviso);
-        LVImportacion->setColumnWidth(cAviso, std::min(LVImportacion->columnWidth(cAviso), kAnchoMaximoColumna));
-    }
+    // Widths the user set stay, unless a text now needs more (the ids a processing gives, a notice that appears).
+    AjustarColumnas(LVImportacion, true, true);
     MostrarAvisoActual();
 }
 

@@ -23,6 +23,23 @@ using manager::TFilaImportacion;
 using platform::Button;
 using testsupport::ScriptedPrompt;
 
+// The captions of the shown columns narrower than their caption or their texts (up to a long name's width).
+QStringList ColumnasCortadas(QTreeWidget *l)
+{
+    QStringList cortadas;
+    for (int c = 0; c < l->columnCount(); ++c) {
+        if (l->isColumnHidden(c))
+            continue;
+        const int ancho = l->columnWidth(c);
+        l->resizeColumnToContents(c);
+        const int contenido = l->columnWidth(c);
+        l->setColumnWidth(c, ancho);
+        if (ancho < l->header()->sectionSizeHint(c) || ancho < std::min(contenido, 220))
+            cortadas << l->headerItem()->text(c);
+    }
+    return cortadas;
+}
+
 TFilaImportacion FilaCSV(const QString &id, const QString &nombre, const QString &apellidos, const QString &tx,
                       const QString &ranking = {})
 {
@@ -404,6 +421,8 @@ TEST_F(Importacion, TheWizardReadsAssignsIgnoresAndEntersTheRowsIntoTheRace)
     const int ana = Piloto(QStringLiteral("Ana Ruiz"));
     platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET transponder='123', nick='Ray', club='Club' WHERE piloto_id=:p"),
                       {{QStringLiteral(":p"), ana}});
+    // A club's register: the new drivers get ids of six digits.
+    platform::SqlExec(db(), QStringLiteral("UPDATE sqlite_sequence SET seq=987654 WHERE name='PILOTO'"));
     const QString csv = Fichero(QByteArray("Id,Nombre,Apellidos,Club,Tx,F1,F2,F3,Nick,Ranking\n") +
                                 "0,Ana,Ruiz,Club,123,0,0,0,Ray,4\r\n"
                                 "0,Luis,\"Gil Sanz\",Club,200,27.145,0,0,Lu,\n"
@@ -455,6 +474,8 @@ TEST_F(Importacion, TheWizardReadsAssignsIgnoresAndEntersTheRowsIntoTheRace)
         << informe.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(informe.contains(QStringLiteral("Línea 4: Ignacio Paz -->  ignorada.")));
     EXPECT_TRUE(informe.contains(QStringLiteral("Unidas a pilotos registrados: 1; ignoradas: 1")));
+    // The rows show their new ids whole.
+    EXPECT_EQ(ColumnasCortadas(w.LVImportacion), QStringList());
     EXPECT_EQ(Columna(QStringLiteral("SELECT p.nombre || '/' || i.transponder || '/' || i.ranking FROM INSCRIPCION_PRUEBA i "
                                      "JOIN PILOTO p ON p.piloto_id=i.piloto_id WHERE i.prueba_id=:r ORDER BY p.nombre"),
                       {{QStringLiteral(":r"), p->prueba_id}}),
@@ -898,16 +919,7 @@ TEST_F(Importacion, AtItsFirstSizeBothListsShowTxAndRanking)
             EXPECT_LE(x + l->header()->sectionSize(c), l->viewport()->width()) << titulo.toStdString();
         }
         // No caption and no text up to a long name's width is cut.
-        for (int c = 0; c < l->columnCount(); ++c) {
-            if (l->isColumnHidden(c))
-                continue;
-            const int ancho = l->columnWidth(c);
-            l->resizeColumnToContents(c);
-            const int contenido = l->columnWidth(c);
-            l->setColumnWidth(c, ancho);
-            EXPECT_GE(ancho, l->header()->sectionSizeHint(c)) << c;
-            EXPECT_GE(ancho, std::min(contenido, 220)) << c;
-        }
+        EXPECT_EQ(ColumnasCortadas(l), QStringList());
     }
 }
 
