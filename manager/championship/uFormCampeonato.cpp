@@ -4,6 +4,7 @@
 #include "uFormCampeonato.h"
 
 #include "EscritorClasificacionHTML.h"
+#include "WebCampeonato.h"
 #include "ListaArrastreIds.h"
 #include "ServiciosCampeonato.h"
 #include "uFrmConflictos.h"
@@ -405,11 +406,10 @@ void TFrmCampeonato::Actualizar()
         if (Borrado())
             return;
         GenerarWeb();
-        // The standings files follow the races as they are now, as the list does.
-        if (CampeonatoId() > 0 && MostrarClasificacion())
+        // The standings files follow the races as they are now, as the list does; like the other web files, only
+        // once the class has its folder.
+        if (CampeonatoId() > 0 && MostrarClasificacion() && TWebCampeonato(datos_, *campeonato_).HayCarpetaClase())
             PublicarClasificacion();
-        else
-            ExportarJSON();
     } catch (const std::exception &e) {
         MostrarError(e);
     }

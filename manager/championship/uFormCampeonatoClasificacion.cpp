@@ -141,8 +141,12 @@ void TFrmCampeonato::CalcularClasificacion()
 
 void TFrmCampeonato::PublicarClasificacion()
 {
+    // championship.json goes only where the class folder already was: the page's writer (another thread) may
+    // create it meanwhile.
+    const bool clase = campeonato_ && TWebCampeonato(datos_, *campeonato_).HayCarpetaClase();
     GenerarClasificacionHTML();
-    ExportarJSON();
+    if (clase)
+        ExportarJSON();
 }
 
 bool TFrmCampeonato::MostrarClasificacion()

@@ -719,7 +719,7 @@ TEST_F(ChampionshipWindow, TheStandingsPageIsWholeWhenTheWindowClosesAndItsWrite
             QStringList errores;
             for (const auto &m : prompt.shown)
                 errores << (m.kind == platform::PromptKind::Error ? m.text : QString());
-            ASSERT_EQ(errores.size(), 2);
+            ASSERT_EQ(errores.size(), 2) << errores.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(errores.filter(pagina).size(), 1) << errores.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(errores.filter(QStringLiteral("championship.json")).size(), 1);
             continue;
