@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPrinter>
@@ -141,12 +142,13 @@ void TFrmCampeonato::CalcularClasificacion()
 
 void TFrmCampeonato::PublicarClasificacion()
 {
-    // championship.json goes only where the class folder already was: the page's writer (another thread) may
-    // create it meanwhile.
-    const bool clase = campeonato_ && TWebCampeonato(datos_, *campeonato_).HayCarpetaClase();
+    const QString carpeta = CarpetaCampeonato();
+    if (CampeonatoId() == 0 || carpeta.isEmpty())
+        return;
     GenerarClasificacionHTML();
-    if (clase)
-        ExportarJSON();
+    // The page's writer makes the championship's folder; championship.json goes beside the page.
+    QDir().mkpath(carpeta);
+    ExportarJSON();
 }
 
 bool TFrmCampeonato::MostrarClasificacion()

@@ -545,9 +545,10 @@ TEST_F(ChampionshipWindow, StandingsPageShowsDiscardsInRedAndAssignsRankings)
         EXPECT_EQ(Count(QStringLiteral("SELECT ranking FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), ana}}), caso.ana);
         EXPECT_EQ(Count(QStringLiteral("SELECT ranking FROM PILOTO WHERE piloto_id=:p"), {{QStringLiteral(":p"), bea}}), caso.bea);
     }
-    // The standings page wrote the web page.
+    // The standings page wrote the web page and championship.json beside it.
     w->EsperarClasificacionHTML();
     EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("championship.json"))));
 }
 
 // The race columns show the races' names whole, from the usual "Ronda 10 Primavera" to a long name (whose column
