@@ -219,7 +219,7 @@ void ResultadosPrueba::CargarInscripciones()
     Recargado(-1, false, true);
     SqlQuery q(datos_.DB(),
                QStringLiteral("SELECT i.*, cl.nombre AS claseNombre, p.nombre, p.nick, p.club, p.licencia, p.nombre_tts, "
-                              "p.color, p.shortname, p.es_equipo, p2.grupo_campeonato_id, p2.descripcion_grupo FROM "
+                              "p.color, p.shortname, p.es_equipo, p.iso_pais, p2.grupo_campeonato_id, p2.descripcion_grupo FROM "
                               "INSCRIPCION_PRUEBA i INNER JOIN PILOTO p ON i.piloto_id=p.piloto_id LEFT JOIN (SELECT "
                               "pg.piloto_id AS pid, pg.grupo_campeonato_id, g.descripcion AS descripcion_grupo FROM "
                               "PILOTO_GRUPO_CAMPEONATO pg INNER JOIN GRUPO_CAMPEONATO g ON "

@@ -71,7 +71,8 @@ const char *const kColumnasInscripcion[] = {
     "nombre", "nombre_tts", "nick", "club", "shortname", "licencia", "motor", "chasis", "descripcion_grupo",
     "transponder_alias", "claseNombre", "inscripcion_id", "prueba_id", "piloto_id", "frecuencia", "f1", "f2", "f3",
     "ranking", "final", "posicion_final", "posicion_manga", "dorsal", "dorsal_final", "puntos", "posicion_manga_previa",
-    "posicion_para_final", "posicion_salida", "grupo_campeonato_id", "clase", "es_equipo", "transponder", "color"};
+    "posicion_para_final", "posicion_salida", "grupo_campeonato_id", "clase", "es_equipo", "transponder", "color",
+    "iso_pais"};
 
 }  // namespace
 
@@ -132,6 +133,7 @@ void TInscripcion::LeerCampos(const platform::SqlQuery &q, const Columnas &colum
     transponder = texto();
     const QString c = texto();
     color = c.isEmpty() ? 0 : platform::StringToColor(c, 0);
+    Pais = texto();
     CargarEquipo(db);
 }
 
@@ -142,7 +144,7 @@ void TInscripcion::Cargar(const QSqlDatabase &db)
     try {
         platform::SqlQuery q(
             db, QStringLiteral("SELECT i.*, cl.nombre AS claseNombre, p.nombre, p.nick, p.club, p.licencia, p.nombre_tts, "
-                               "p.color, p.shortname, p.es_equipo, p2.grupo_campeonato_id, p2.descripcion_grupo FROM "
+                               "p.color, p.shortname, p.es_equipo, p.iso_pais, p2.grupo_campeonato_id, p2.descripcion_grupo FROM "
                                "INSCRIPCION_PRUEBA i INNER JOIN PILOTO p ON i.piloto_id=p.piloto_id LEFT JOIN (SELECT "
                                "pg.piloto_id AS pid, pg.grupo_campeonato_id, g.descripcion AS descripcion_grupo FROM "
                                "PILOTO_GRUPO_CAMPEONATO pg INNER JOIN GRUPO_CAMPEONATO g ON "

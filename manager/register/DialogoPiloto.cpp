@@ -726,7 +726,9 @@ void TFrmCoche::ETransponderChange()
     lTransponderAlias->clear();
     for (const timing::TTransponderExtra &t : Transponders)
         if (t.codigo == codigo) {
-            SeleccionarClase(t.clase);
+            // A transponder of no class says nothing of the driver's class.
+            if (t.clase > 0)
+                SeleccionarClase(t.clase);
             lTransponderAlias->setText(t.descripcion);
             return;
         }
@@ -834,6 +836,7 @@ bool DialogoInscripcionPrueba(QWidget *owner, TDatos &datos, TPrueba &prueba, TI
     }
     if (dialogo->EditarInscripcion(prueba, e, todasLasEtapas) != 1)
         return false;
+    const TInscripcion mostrada = e;
     dialogo->LeerInscripcion(e);
     cambioTransponder = dialogo->CambioTransponder;
     piloto = {};
@@ -842,10 +845,28 @@ bool DialogoInscripcionPrueba(QWidget *owner, TDatos &datos, TPrueba &prueba, TI
         piloto.transponders = dialogo->Transponders;
     uFrmCoche::TCoche coche;
     if (coche.Cargar(datos.DB(), e.piloto_id)) {
-        dialogo->LeerCoche(coche, true);
-        coche.Color = e.color;
-        coche.Abreviado = e.shortname;
-        coche.IsoPais = e.Pais;
+        // The driver's row takes only the fields the user changed: what the entry showed of him may be older or
+        // emptier than his row (a country, a class another entry gave him).
+        const auto cambiado = [](auto &campo, const auto &antes, const auto &ahora) {
+            if (ahora != antes)
+                campo = ahora;
+        };
+        cambiado(coche.Nombre, mostrada.nombre, e.nombre);
+        cambiado(coche.Nick, mostrada.nick, e.nick);
+        cambiado(coche.NombreTTS, mostrada.nombre_tts, e.nombre_tts);
+        cambiado(coche.Club, mostrada.club, e.club);
+        cambiado(coche.Licencia, mostrada.licencia, e.licencia);
+        cambiado(coche.Color, mostrada.color, e.color);
+        cambiado(coche.Abreviado, mostrada.shortname, e.shortname);
+        cambiado(coche.EsEquipo, mostrada.es_equipo, e.es_equipo);
+        cambiado(coche.IsoPais, mostrada.Pais, e.Pais);
+        if (e.clase != mostrada.clase) {
+            coche.Clase = e.clase;
+            coche.NombreClase = e.claseNombre;
+        }
+        coche.Foto = dialogo->ImagenFoto();
+        coche.Bandera = dialogo->ImagenBandera();
+        coche.Transponders = dialogo->Transponders;
         piloto.coche = std::move(coche);
     }
     return true;

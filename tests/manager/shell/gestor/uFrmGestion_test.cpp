@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QLabel>
@@ -787,6 +788,85 @@ TEST_F(FrmGestion, TheEntriesPageUsesTheRegistersDialogAndPicker)
     v->BtnInscribirClick();
     EXPECT_EQ(picker.shown, QStringList{QStringLiteral("FrmPilotos")});
     EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
+}
+
+// "Propiedades de la inscripción" writes only what the user changed: a new transponder leaves the entry's class
+// and the driver's class and country as they were (the driver's other transponders have no class), and the country
+// is shown as the driver's row holds it; a country chosen there reaches the driver.
+TEST_F(FrmGestion, TheEntryDialogWritesOnlyWhatWasChanged)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const QSqlDatabase db = p->Datos()->DB();
+    const int id = Prueba(*p->Datos(), QStringLiteral("Open"));
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (1, 'Touring')")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PRUEBA SET clase_id=1 WHERE prueba_id=%1").arg(id)));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PILOTO (nombre, activo, clase, iso_pais, transponder) "
+                                      "VALUES ('Ana', 'S', 1, 'ES', '1001')")));
+    const int ana = q.lastInsertId().toInt();
+    for (const char *codigo : {"1001", "1002"})
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO TRANSPONDER_PILOTO (piloto_id, transponder, descripcion, clase) "
+                                          "VALUES (%1, '%2', '', 0)")
+                               .arg(ana)
+                               .arg(QString::fromLatin1(codigo))));
+    manager::TInscripcion e;
+    e.prueba_id = id;
+    e.piloto_id = ana;
+    e.transponder = QStringLiteral("1001");
+    e.clase = 1;
+    e.Grabar(db);
+    manager::TFrmPrueba *v = w.AbrirPrueba(id, true);
+    ASSERT_NE(v, nullptr);
+    auto valor = [&db](const QString &sql) {
+        QSqlQuery c(db);
+        EXPECT_TRUE(c.exec(sql) && c.next()) << sql.toStdString();
+        return c.value(0).toString();
+    };
+    auto deEntrada = [&](const char *columna) {
+        return valor(QStringLiteral("SELECT %1 FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=%2")
+                         .arg(QString::fromLatin1(columna))
+                         .arg(e.inscripcion_id));
+    };
+    auto dePiloto = [&](const char *columna) {
+        return valor(QStringLiteral("SELECT IFNULL(%1, '') FROM PILOTO WHERE piloto_id=%2").arg(QString::fromLatin1(columna)).arg(ana));
+    };
+
+    const struct {
+        const char *caso;
+        const char *transponder;
+        const char *pais;  // chosen in the dialog, null: left as shown
+        const char *paisQueda;
+    } casos[] = {
+        {"another of his transponders typed", "1002", nullptr, "ES"},
+        {"back to the first, and a country chosen", "1001", "FR", "FR"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        QString paisMostrado = QStringLiteral("?");
+        testsupport::ModalAnswer dialogos;
+        dialogos.Then([&](QDialog &d) {
+            auto *pais = d.findChild<QComboBox *>(QStringLiteral("CBPais"));
+            paisMostrado = pais->currentIndex() < 0 ? QString() : pais->currentData().toString();
+            auto *transponder = d.findChild<QComboBox *>(QStringLiteral("ETransponder"));
+            transponder->setEditText(QString());
+            for (const QChar letra : QString::fromLatin1(c.transponder))
+                transponder->setEditText(transponder->currentText() + letra);
+            if (c.pais)
+                pais->setCurrentIndex(pais->findData(QString::fromLatin1(c.pais)));
+            d.findChild<QPushButton *>(QStringLiteral("BtnAceptar"))->click();
+        });
+        v->LVInscripcion->topLevelItem(0)->setSelected(true);
+        v->BtnPropiedadesClick();
+        ASSERT_EQ(dialogos.shown, QStringList{QStringLiteral("FrmCoche")});
+        EXPECT_EQ(paisMostrado, QStringLiteral("ES"));
+        EXPECT_EQ(deEntrada("transponder"), QString::fromLatin1(c.transponder));
+        EXPECT_EQ(deEntrada("clase"), QStringLiteral("1"));
+        EXPECT_EQ(dePiloto("clase"), QStringLiteral("1"));
+        EXPECT_EQ(dePiloto("iso_pais"), QString::fromLatin1(c.paisQueda));
+        EXPECT_EQ(dePiloto("nombre"), QStringLiteral("Ana"));
+        EXPECT_EQ(dePiloto("transponder"), QStringLiteral("1001"));
+    }
 }
 
 // "&Voz ..." opens the speech settings (no DS-router tab in the manager) and what is changed there is kept:
