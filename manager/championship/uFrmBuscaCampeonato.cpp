@@ -161,7 +161,7 @@ void TFrmBuscaCampeonato::Buscar()
             "a.clase_id=b.clase_id");
         platform::SqlBindings parametros;
         if (!ENombre->text().isEmpty()) {
-            sql += QStringLiteral(" AND a.nombre GLOB :patron");
+            sql += QStringLiteral(" AND SIN_ACENTOS(a.nombre) GLOB :patron");
             const QString patron = QStringLiteral("*") + PatronSinAcentos(ENombre->text()) + QStringLiteral("*");
             parametros.append(qMakePair(QStringLiteral(":patron"), QVariant(patron)));
         }

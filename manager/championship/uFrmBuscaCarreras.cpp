@@ -145,7 +145,7 @@ void TFrmBuscaCarreras::Buscar()
             {QStringLiteral(":desde"), FechaSQL(false, QDateTime(dtDesde->date(), QTime(0, 0)))},
             {QStringLiteral(":hasta"), FechaSQL(false, QDateTime(dtHasta->date().addDays(1), QTime(0, 0)))}};
         if (!ENombre->text().isEmpty()) {
-            sql += QStringLiteral(" AND p.nombre GLOB :patron");
+            sql += QStringLiteral(" AND SIN_ACENTOS(p.nombre) GLOB :patron");
             parametros.append(qMakePair(QStringLiteral(":patron"),
                                         QVariant(QStringLiteral("*") + PatronSinAcentos(ENombre->text()) +
                                                  QStringLiteral("*"))));

@@ -96,7 +96,7 @@ void TFrmBuscaEventos::Buscar()
         platform::SqlBindings parametros{
             {QStringLiteral(":desde"), FechaSQL(false, QDateTime(dtDesde->date(), QTime(0, 0)))}};
         if (!ENombre->text().isEmpty()) {
-            sql += QStringLiteral(" AND nombre GLOB :patron");
+            sql += QStringLiteral(" AND SIN_ACENTOS(nombre) GLOB :patron");
             parametros.append(qMakePair(QStringLiteral(":patron"),
                                         QVariant(QStringLiteral("*") + PatronSinAcentos(ENombre->text()) +
                                                  QStringLiteral("*"))));

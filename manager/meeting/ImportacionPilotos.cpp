@@ -281,7 +281,7 @@ std::vector<TCandidatoImportacion> BuscarCandidatos(const QSqlDatabase &db, cons
     platform::SqlBindings valores;
     auto porTexto = [&](const QString &t) {
         const QString marca = QStringLiteral(":n%1").arg(valores.size());
-        condiciones << QStringLiteral("(nombre GLOB ") + marca + QStringLiteral(" OR nick GLOB ") + marca + QLatin1Char(')');
+        condiciones << QStringLiteral("(SIN_ACENTOS(nombre) GLOB ") + marca + QStringLiteral(" OR SIN_ACENTOS(nick) GLOB ") + marca + QLatin1Char(')');
         valores.append({marca, QString(QLatin1Char('*') + PatronSinAcentos(t) + QLatin1Char('*'))});
     };
     QString where;

@@ -135,7 +135,7 @@ ConsultaRegistro ConsultaRegistroPilotos(const FiltroRegistro &filtro, const QSt
         c.valores.append({QStringLiteral(":prueba"), filtro.pruebaInscripcion});
     }
     if (!filtro.nombre.isEmpty()) {
-        condiciones << QStringLiteral("((p.nombre GLOB :patron) OR (p.nick GLOB :patron))");
+        condiciones << QStringLiteral("((SIN_ACENTOS(p.nombre) GLOB :patron) OR (SIN_ACENTOS(p.nick) GLOB :patron))");
         c.valores.append({QStringLiteral(":patron"),
                           QString(QLatin1Char('*') + PatronSinAcentos(filtro.nombre) + QLatin1Char('*'))});
     }

@@ -1,6 +1,7 @@
 #include "uDatosUtil.h"
 
 #include "Prompt.h"
+#include "SearchFold.h"
 #include "SqlDate.h"
 #include "Translate.h"
 
@@ -62,43 +63,16 @@ QString NombreConApodo(const QString &nombre, const QString &apodo)
     return nombre + QStringLiteral(" (") + apodo + QLatin1Char(')');
 }
 
-namespace {
-
-struct ClaseVocal {
-    const char16_t *formas;  // every character the class stands for
-    const char16_t *patron;
-};
-
-const ClaseVocal kVocales[] = {
-    {u"aAÀÁÂÄàáâä", u"[áàâäaÁÀÂÄA]"},
-    {u"eEÈÉÊËèéêë", u"[éèêëeÉÈÊËE]"},
-    {u"iIÌÍÎÏìíîï", u"[íìîïiÍÌÎÏI]"},
-    {u"oOÒÓÔÖòóôö", u"[óòôöoÓÒÔÖO]"},
-    {u"uUÙÚÛÜùúûü", u"[úùûüuÚÙÛÜU]"},
-    {u"ñÑ", u"[ñÑ]"},
-};
-
-}  // namespace
-
 QString PatronSinAcentos(const QString &nombre)
 {
+    const QString plegado = platform::FoldForSearch(nombre);
     QString patron;
-    patron.reserve(nombre.size() * 4);
-    for (QChar c : nombre) {
-        const ClaseVocal *clase = nullptr;
-        for (const auto &v : kVocales)
-            if (QStringView(v.formas).contains(c))
-                clase = &v;
-        if (clase)
-            patron += QStringView(clase->patron);
-        else if (c.unicode() < 128 && c.isLetter())
-            patron += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        else if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+    patron.reserve(plegado.size() + 8);
+    for (QChar c : plegado) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
             patron += QLatin1Char('[') + c + QLatin1Char(']');
-        else if (c.unicode() < 123)
-            patron += c;
         else
-            patron += QLatin1Char('?');
+            patron += c;
     }
     return patron;
 }

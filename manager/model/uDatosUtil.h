@@ -31,10 +31,9 @@ QString TextoFecha(const QDate &fecha, const QLocale &locale = QLocale());
 // The name, followed by " (nick)" when the nick is not empty and differs from the name regardless of case.
 QString NombreConApodo(const QString &nombre, const QString &apodo);
 
-// A GLOB pattern that finds the name whatever its case and accents: every vowel becomes the class of its accented
-// forms, ñ the class [ñÑ], every other ASCII letter the class of its two cases, GLOB's own special characters are
-// matched as themselves, other characters below code 123 are copied and the rest match any one character. The
-// caller adds the wildcards around it ("*" + pattern + "*") and binds it: `nombre GLOB :patron`.
+// A GLOB pattern that finds the name whatever its case and accents: the name folded as the SQL function
+// SIN_ACENTOS folds a column (platform::FoldForSearch), GLOB's own special characters matched as themselves. The
+// caller adds the wildcards around it ("*" + pattern + "*") and binds it: `SIN_ACENTOS(nombre) GLOB :patron`.
 QString PatronSinAcentos(const QString &nombre);
 
 // The letter code of heat or final n: "-" for 0, then A..Z, A1..Z1, A2...

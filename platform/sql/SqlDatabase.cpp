@@ -1,5 +1,6 @@
 #include "SqlDatabase.h"
 
+#include "SearchFold.h"
 #include "SqlQuery.h"
 
 #include <QAtomicInteger>
@@ -42,9 +43,23 @@ int CompareUtf8(void *, int n1, const void *s1, int n2, const void *s2)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+void FoldFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *texto = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString plegado = FoldForSearch(QString::fromUtf16(texto, bytes / 2));
+    sqlite3_result_text16(context, plegado.utf16(), int(plegado.size() * 2), SQLITE_TRANSIENT);
+}
+
 int RegisterCollations(sqlite3 *db, char **, const sqlite3_api_routines *)
 {
     sqlite3_create_collation_v2(db, kCollateNombres, SQLITE_UTF8, nullptr, CompareUtf8, nullptr);
+    sqlite3_create_function_v2(db, kFuncionSinAcentos, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, FoldFunction,
+                               nullptr, nullptr, nullptr);
     return SQLITE_OK;
 }
 

@@ -13,6 +13,9 @@ inline constexpr char kSqliteDriver[] = "QSQLITE";
 // program's language, numbers by value ("Álvaro" before "Zoë", "Piloto 2" before "Piloto 10"). Use it as
 // "ORDER BY nombre COLLATE NOMBRES"; every SQLite connection the program opens after EnsureSqlCollations has it.
 inline constexpr char kCollateNombres[] = "NOMBRES";
+// The function "SIN_ACENTOS(texto)": the text folded for an accent-blind search (FoldForSearch), registered with
+// the collation.
+inline constexpr char kFuncionSinAcentos[] = "SIN_ACENTOS";
 void EnsureSqlCollations();
 // Compares two texts as kCollateNombres does.
 int CompareNames(const QString &a, const QString &b);

@@ -27,7 +27,7 @@ ConsultaPilotos ConsultaListaPilotos(const FiltroPilotos &filtro, const QString 
     ConsultaPilotos c;
     QStringList condiciones;
     if (!filtro.nombre.isEmpty()) {
-        condiciones << QStringLiteral("((nombre GLOB :patron) OR (nick GLOB :patron))");
+        condiciones << QStringLiteral("((SIN_ACENTOS(nombre) GLOB :patron) OR (SIN_ACENTOS(nick) GLOB :patron))");
         c.valores.append({QStringLiteral(":patron"),
                           QString(QLatin1Char('*') + manager::PatronSinAcentos(filtro.nombre) + QLatin1Char('*'))});
     }

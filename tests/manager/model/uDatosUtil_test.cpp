@@ -1,6 +1,8 @@
 #include "uDatosUtil.h"
 
 #include "ScriptedPrompt.h"
+#include "SearchFold.h"
+#include "SqlDatabase.h"
 #include "SqlDate.h"
 #include "TempDir.h"
 
@@ -11,6 +13,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace manager;
@@ -99,9 +102,10 @@ TEST(DatosUtil, FechaSQLIsABoundDayCount)
 
 namespace {
 
-// Runs `nombre GLOB '*' || pattern || '*'` in SQLite, as the drivers search does.
+// Runs `SIN_ACENTOS(nombre) GLOB '*' || pattern || '*'` in SQLite, as the drivers search does.
 bool Encuentra(const QString &buscado, const QString &nombre)
 {
+    platform::EnsureSqlCollations();
     auto db = QSqlDatabase::database(QStringLiteral("glob"), false);
     if (!db.isValid()) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("glob"));
@@ -109,36 +113,48 @@ bool Encuentra(const QString &buscado, const QString &nombre)
         db.open();
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT :nombre GLOB :patron"));
+    q.prepare(QStringLiteral("SELECT SIN_ACENTOS(:nombre) GLOB :patron"));
     q.bindValue(QStringLiteral(":nombre"), nombre);
     q.bindValue(QStringLiteral(":patron"), QString(QLatin1Char('*') + PatronSinAcentos(buscado) + QLatin1Char('*')));
-    EXPECT_TRUE(q.exec());
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     q.next();
     return q.value(0).toInt() == 1;
 }
 
 }  // namespace
 
+// The search finds a name whatever its case and accents, either way round, for the letters that decompose and for
+// those that do not; ñ is a letter of its own; GLOB's own characters are matched as themselves.
 TEST(DatosUtil, PatronSinAcentos)
 {
-    EXPECT_EQ(PatronSinAcentos(QStringLiteral("José")),
-              QStringLiteral("[jJ][óòôöoÓÒÔÖO][sS][éèêëeÉÈÊËE]"));
-    EXPECT_EQ(PatronSinAcentos(QStringLiteral("R2 d")), QStringLiteral("[rR]2 [dD]"));
-    EXPECT_EQ(PatronSinAcentos(QStringLiteral("ç")), QStringLiteral("?"));
-    EXPECT_EQ(PatronSinAcentos(QStringLiteral("Ú")), QStringLiteral("[úùûüuÚÙÛÜU]"));
-
     const struct {
         const char *buscado, *nombre;
         bool encontrado;
     } casos[] = {
-        {"jose", "José Pérez", true},          {"JOSÉ", "jose perez", true},     {"peña", "PEÑA Ruiz", true},
-        {"muller", "Thomas Müller", true},     {"URSULA", "úrsula", true},       {"O'Neil", "Pat O'Neil", true},
-        {"Lu*", "Luis", false},                {"Lu*", "Lu* Team", true},         {"a?b", "axb", false},
-        {"[x]", "[x] Racing", true},           {"garcia", "Gómez", false},       {"françois", "Francois", true},
+        {"jose", "José Pérez", true},       {"JOSÉ", "jose perez", true},       {"peña", "PEÑA Ruiz", true},
+        {"muller", "Thomas Müller", true},  {"URSULA", "úrsula", true},         {"O'Neil", "Pat O'Neil", true},
+        {"Lu*", "Luis", false},             {"Lu*", "Lu* Team", true},          {"a?b", "axb", false},
+        {"a?b", "a?b", true},               {"[x]", "[x] Racing", true},        {"garcia", "Gómez", false},
+        {"françois", "Francois", true},     {"emile", "Émile Roux", true},      {"ake", "Åke Berg", true},
+        {"cagla", "Çağla Demir", true},     {"lukasz", "Łukasz Nowak", true},   {"oster", "Jens Øster", true},
+        {"yilmaz", "Ali Yılmaz", true},     {"simek", "Petr Šimek", true},      {"ÅKE", "ake berg", true},
+        {"Łukasz", "LUKASZ", true},         {"dordevic", "Đorđević", true},     {"strasse", "Hauptstraße", true},
+        {"STRASSE", "HAUPTSTRASSE", true},  {"aeron", "Æron", true},            {"oeuvre", "Œuvre", true},
+        {"thor", "Þór", true},              {"ijssel", "ĳssel", true},          {"istanbul", "İstanbul", true},
+        {"nguyen", "Nguyễn Văn", true},     {"dragos", "Dragoș", true},          {"lukasz", "Lucas", false},
+        {"oster", "Olsen", false},          {"ÑU", "ñu", true},                 {"nu", "Ñu", false},
     };
     for (const auto &c : casos)
         EXPECT_EQ(Encuentra(QString::fromUtf8(c.buscado), QString::fromUtf8(c.nombre)), c.encontrado)
             << c.buscado << " in " << c.nombre;
+}
+
+// Letters of other scripts keep the marks that make them other letters.
+TEST(DatosUtil, FoldingLeavesOtherScriptsLettersApart)
+{
+    EXPECT_EQ(platform::FoldForSearch(QStringLiteral("Йорк")), QStringLiteral("йорк"));
+    EXPECT_NE(platform::FoldForSearch(QStringLiteral("й")), platform::FoldForSearch(QStringLiteral("и")));
+    EXPECT_EQ(platform::FoldForSearch(QStringLiteral("Ærø Łódź")), QStringLiteral("aero lodz"));
 }
 
 TEST(DatosUtil, FolderNames)

@@ -64,6 +64,33 @@ TEST_F(Ventana, TheSearchFieldsFilterTheListAsTheyAreTyped)
     EXPECT_EQ(Listados(nueva).first(), QStringLiteral("José Pérez"));
 }
 
+// A club's names typed without their accents, or in capitals, find their drivers in the register's search.
+TEST_F(Ventana, TheSearchFindsNamesWithAnyLatinLetterTypedPlain)
+{
+    const char *nombres[] = {"Émile Roux", "Åke Berg", "Çağla Demir", "Łukasz Nowak", "Jens Øster", "Ali Yılmaz",
+                             "Petr Šimek", "Lucas Oster"};
+    for (const char *n : nombres)
+        Nuevo(QString::fromUtf8(n));
+    TFrmPilotos v(*datos);
+    const struct {
+        const char *buscado;
+        QStringList listados;
+    } casos[] = {
+        {"emile", {QStringLiteral("Émile Roux")}},
+        {"ake", {QStringLiteral("Åke Berg")}},
+        {"cagla", {QStringLiteral("Çağla Demir")}},
+        {"LUKASZ", {QStringLiteral("Łukasz Nowak")}},
+        {"oster", {QStringLiteral("Jens Øster"), QStringLiteral("Lucas Oster")}},
+        {"yilmaz", {QStringLiteral("Ali Yılmaz")}},
+        {"simek", {QStringLiteral("Petr Šimek")}},
+        {"Øster", {QStringLiteral("Jens Øster"), QStringLiteral("Lucas Oster")}},
+    };
+    for (const auto &c : casos) {
+        v.EBuscar->setText(QString::fromUtf8(c.buscado));
+        EXPECT_EQ(Listados(v), c.listados) << c.buscado;
+    }
+}
+
 TEST_F(Ventana, ANewDriverIsStoredAndItsHistoryShowsBesideIt)
 {
     TFrmPilotos v(*datos);
