@@ -2,7 +2,6 @@
 
 #include "uInformePiloto.h"
 
-#include "uDatosUtil.h"
 #include "uFormatW.h"
 
 #include <QFont>
@@ -61,8 +60,8 @@ QString TInformePiloto::TextoRegla() { return QStringLiteral("    ") + QString(1
 
 QString TInformePiloto::TextoLineaCarrera(const QString &prueba, int puntos, int posicion, const QDate &fecha)
 {
-    return FormatW(kFormatoCarrera,
-                   {prueba, TextoFecha(fecha), posicion, double(puntos)});
+    // The column holds ten characters: a fixed day/month/year, whatever the language's own date looks like.
+    return FormatW(kFormatoCarrera, {prueba, fecha.toString(QStringLiteral("dd/MM/yyyy")), posicion, double(puntos)});
 }
 
 void TInformePiloto::Cabecera(bool resaltar, const QString &texto)

@@ -274,20 +274,28 @@ TEST_F(DatosPilotosTest, ChartCarOfADriver)
 
 TEST(InformePiloto, LinesAreCutPaddedAndNumberedAsTheColumnsWant)
 {
-    testsupport::LocaleGuard ingles(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QDate fecha(2024, 3, 9);
+    const QDate fecha(2024, 11, 9);
     const struct {
+        QLocale locale;
         const char *prueba;
         int posicion, puntos;
         const char *linea;
     } casos[] = {
-        {"Gran Premio de Otoño", 7, 1234, "    Gran Premio de  3/9/2024   007 1,234"},  // 20 characters cut to 15; the locale's date
-        {"Copa", 12, 0, "    Copa            3/9/2024   012 0"},
-        {"Final", 1234, 25, "    Final           3/9/2024   1234 25"},
+        // 20 characters cut to 15; the date day/month/year in every language, the points with the locale's separator.
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Gran Premio de Otoño", 7, 1234,
+         "    Gran Premio de  09/11/2024 007 1,234"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Copa", 12, 0, "    Copa            09/11/2024 012 0"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Final", 1234, 25, "    Final           09/11/2024 1234 25"},
+        {QLocale::c(), "Coupe d'hiver", 3, 50, "    Coupe d'hiver   09/11/2024 003 50"},
+        {QLocale(QLocale::French, QLocale::France), "Coupe", 3, 50, "    Coupe           09/11/2024 003 50"},
+        {QLocale(QLocale::German, QLocale::Germany), "Pokal", 3, 1500, "    Pokal           09/11/2024 003 1.500"},
     };
-    for (const auto &c : casos)
+    for (const auto &c : casos) {
+        testsupport::LocaleGuard idioma(c.locale);
         EXPECT_EQ(manager::TInformePiloto::TextoLineaCarrera(QString::fromUtf8(c.prueba), c.puntos, c.posicion, fecha),
-                  QString::fromUtf8(c.linea));
+                  QString::fromUtf8(c.linea))
+            << c.locale.name().toStdString();
+    }
     EXPECT_EQ(manager::TInformePiloto::TextoCabeceraColumnas(), QStringLiteral("    RACE            DATE       POS POINTS"));
     EXPECT_EQ(manager::TInformePiloto::TextoRegla(), QStringLiteral("    ") + QString(37, QLatin1Char('=')));
 }
