@@ -19,6 +19,7 @@
 #include "uDatosUtil.h"
 #include "uFormatW.h"
 #include "uPrueba.h"
+#include "WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -167,7 +168,8 @@ QWidget *TFrmCampeonato::CrearCabecera()
     CBClase->setMinimumWidth(140);
     ENombre = new QLineEdit(Groupbox5);
     ENombre->setObjectName(QStringLiteral("ENombre"));
-    ENombre->setMaxLength(20);
+    platform::TextoLimitado(ENombre, kAnchoNombreCampeonato,
+                            [] { return AvisoLimiteCampo("Nombre", kAnchoNombreCampeonato); });
     ENombre->installEventFilter(this);
     lblCampeonatoId = new QLabel(Groupbox5);
     lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));

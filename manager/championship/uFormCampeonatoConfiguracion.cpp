@@ -14,6 +14,7 @@
 #include "Translate.h"
 #include "uClases.h"
 #include "uDatos.h"
+#include "WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -820,7 +821,7 @@ void TFrmCampeonato::MostrarCampeonato()
         ValoresIniciales();
     } else {
         timing::Clases.SeleccionarClase(CBClase, c.clase_id);
-        ENombre->setText(c.nombre);
+        platform::MostrarTextoLimitado(ENombre, c.nombre);
         SeleccionarCodigo(CBFormatoCarrera, c.formato_carrera);
         ActualizarFormato();
         const bool q = EsFormatoQ(c.formato_carrera);

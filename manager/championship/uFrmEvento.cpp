@@ -15,6 +15,7 @@
 #include "uFrmEventRound.h"
 #include "uImprimeManga.h"
 #include "uPrueba.h"
+#include "WidgetHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,6 +150,7 @@ void TFrmEvento::CrearControles()
     auto *cabecera = new QHBoxLayout;
     ENombreEvento = new QLineEdit(this);
     ENombreEvento->setObjectName(QStringLiteral("ENombreEvento"));
+    platform::TextoLimitado(ENombreEvento, kAnchoNombreEvento, [] { return AvisoLimiteCampo("Nombre", kAnchoNombreEvento); });
     dtFechaEvento = new QDateEdit(QDate::currentDate(), this);
     dtFechaEvento->setObjectName(QStringLiteral("dtFechaEvento"));
     dtFechaEvento->setCalendarPopup(true);
@@ -324,7 +326,7 @@ void TFrmEvento::MostrarEvento()
 {
     LVPruebas->clear();
     plan_.Limpiar();
-    ENombreEvento->setText(evento_->nombre);
+    platform::MostrarTextoLimitado(ENombreEvento, evento_->nombre);
     ChkMezclar->setChecked(evento_->mezclar_carreras);
     (evento_->tipo_ordenacion == 1 ? rbtnSerie : rbtnCarrera)->setChecked(true);
     const double pausa = evento_->pausa_carrera - std::floor(evento_->pausa_carrera);

@@ -194,7 +194,7 @@ QWidget *TFrmPrueba::CrearCabecera()
     GroupBox5->setAutoFillBackground(true);
     auto *g = new QGridLayout(GroupBox5);
     ENombre = Edit(GroupBox5, "ENombre", {}, 0);
-    ENombre->setMaxLength(20);
+    platform::TextoLimitado(ENombre, kAnchoNombrePrueba, [] { return AvisoLimiteCampo("Prueba", kAnchoNombrePrueba); });
     ENombre->setToolTip(platform::Translate("Nombre del campeonato. Se usará para crear una carpeta donde guardar los datos"));
     ENombre->installEventFilter(this);
     ECampeonato = Edit(GroupBox5, "ECampeonato", {}, 0);
@@ -208,7 +208,7 @@ QWidget *TFrmPrueba::CrearCabecera()
     DTFecha->setObjectName(QStringLiteral("DTFecha"));
     DTFecha->setCalendarPopup(true);
     ECircuito = Edit(GroupBox5, "ECircuito", {}, 0);
-    ECircuito->setMaxLength(20);
+    platform::TextoLimitado(ECircuito, kAnchoCircuito, [] { return AvisoLimiteCampo("Circuito", kAnchoCircuito); });
     CBClase = Combo(GroupBox5, "CBClase");
     CBClase->setMinimumWidth(120);
     lblCampeonatoId = new QLabel(GroupBox5);

@@ -16,6 +16,7 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
+#include "WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -306,8 +307,8 @@ void TFrmPrueba::CargarPrueba()
         ActualizarTitulo();
         UnicaPruebaDelCampeonato = p.campeonato_id > 0 && datos.NumPruebasCampeonato(p.campeonato_id) == 1;
         lblCampeonatoId->setText(QString::number(p.prueba_id));
-        ENombre->setText(p.nombre);
-        ECircuito->setText(p.circuito);
+        platform::MostrarTextoLimitado(ENombre, p.nombre);
+        platform::MostrarTextoLimitado(ECircuito, p.circuito);
         if (p.fecha.isValid())
             DTFecha->setDate(p.fecha.date());
         ChkEntreno->setEnabled(true);

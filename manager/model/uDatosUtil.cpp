@@ -4,6 +4,7 @@
 #include "SearchFold.h"
 #include "SqlDate.h"
 #include "Translate.h"
+#include "uFormatW.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -75,6 +76,13 @@ QString PatronSinAcentos(const QString &nombre)
             patron += c;
     }
     return patron;
+}
+
+QString AvisoLimiteCampo(const char *campo, int maximo)
+{
+    return FormatW(platform::TrPlural("El campo %s admite como máximo %d carácter",
+                                      "El campo %s admite como máximo %d caracteres", maximo),
+                   {platform::Tr(campo), maximo});
 }
 
 QString LetraManga(int n)

@@ -36,6 +36,18 @@ QString NombreConApodo(const QString &nombre, const QString &apodo);
 // caller adds the wildcards around it ("*" + pattern + "*") and binds it: `SIN_ACENTOS(nombre) GLOB :patron`.
 QString PatronSinAcentos(const QString &nombre);
 
+// What the database keeps of the text columns typed in the manager's windows, in characters (a column of plain
+// text keeps 255): the fields that edit them stop there.
+inline constexpr int kAnchoTexto = 255;
+inline constexpr int kAnchoNombreCampeonato = kAnchoTexto;  // CAMPEONATO.nombre
+inline constexpr int kAnchoNombrePrueba = kAnchoTexto;      // PRUEBA.nombre
+inline constexpr int kAnchoCircuito = kAnchoTexto;          // PRUEBA.circuito
+inline constexpr int kAnchoNombreClase = kAnchoTexto;       // CLASE.nombre
+inline constexpr int kAnchoVozClase = 50;                   // CLASE.voz
+inline constexpr int kAnchoNombreEvento = 100;              // EVENTO.nombre
+// The notice of a field that takes no more characters, with the field's label (a catalogue text).
+QString AvisoLimiteCampo(const char *campo, int maximo);
+
 // The letter code of heat or final n: "-" for 0, then A..Z, A1..Z1, A2...
 QString LetraManga(int n);
 

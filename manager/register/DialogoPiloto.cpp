@@ -8,6 +8,8 @@
 #include "RegistroPilotos.h"
 #include "Translate.h"
 #include "VclColor.h"
+#include "WidgetHelpers.h"
+#include "uDatosUtil.h"
 #include "SqlTransaction.h"
 #include "uClases.h"
 #include "uEquipoGestor.h"
@@ -314,19 +316,17 @@ int TFrmCoche::IdPiloto() const
 
 void TFrmCoche::Limitar(QLineEdit *edicion, int maximo, const char *nombre)
 {
-    edicion->setMaxLength(maximo);
+    platform::TextoLimitado(edicion, maximo, [nombre, maximo] { return AvisoLimiteCampo(nombre, maximo); });
     limitados_.push_back({edicion, maximo, nombre, QString()});
 }
 
 void TFrmCoche::MostrarTexto(QLineEdit *edicion, const QString &texto)
 {
     for (CampoLimitado &c : limitados_)
-        if (c.edicion == edicion) {
-            // A longer stored value (an import's, the timing program's) is shown whole, never cut.
-            edicion->setMaxLength(std::max(c.maximo, int(texto.size())));
+        if (c.edicion == edicion)
             c.mostrado = texto;
-        }
-    edicion->setText(texto);
+    // A longer stored value (an import's, the timing program's) is shown whole, never cut.
+    platform::MostrarTextoLimitado(edicion, texto);
 }
 
 int TFrmCoche::ClaseLeida(int guardada) const
@@ -662,9 +662,7 @@ bool TFrmCoche::DatosValidos()
     for (const CampoLimitado &c : limitados_) {
         const QString texto = c.edicion->text();
         if (texto != c.mostrado && texto.size() > c.maximo) {
-            platform::ShowError(FormatW(platform::TrPlural("El campo %s admite como máximo %d carácter",
-                                                           "El campo %s admite como máximo %d caracteres", c.maximo),
-                                        {Tr(c.nombre), c.maximo}));
+            platform::ShowError(AvisoLimiteCampo(c.nombre, c.maximo));
             c.edicion->setFocus();
             return false;
         }

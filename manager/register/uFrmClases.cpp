@@ -10,19 +10,42 @@
 #include "uDatos.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
+#include "WidgetHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace manager {
 
 using platform::Tr;
+
+namespace {
+
+// The grid's cells take what their columns keep: a name cell no more than CLASE.nombre, a voice cell than CLASE.voz.
+class DelegadoClases : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *padre, const QStyleOptionViewItem &opcion, const QModelIndex &indice) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(padre, opcion, indice);
+        auto *linea = qobject_cast<QLineEdit *>(editor);
+        if (linea && indice.column() == TFrmClases::ColNombre)
+            platform::TextoLimitado(linea, kAnchoNombreClase, [] { return AvisoLimiteCampo("Clase", kAnchoNombreClase); });
+        else if (linea && indice.column() == TFrmClases::ColVoz)
+            platform::TextoLimitado(linea, kAnchoVozClase, [] { return AvisoLimiteCampo("Voz", kAnchoVozClase); });
+        return editor;
+    }
+};
+
+}  // namespace
 
 TFrmClases::TFrmClases(TDatos &datos, QWidget *parent) : QDialog(parent), datos_(datos)
 {
@@ -44,6 +67,7 @@ TFrmClases::TFrmClases(TDatos &datos, QWidget *parent) : QDialog(parent), datos_
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->setItemDelegate(new DelegadoClases(Grid));
     BtnInsertar = BotonNombrado(this, "BtnInsertar", Tr("&Nueva"), false);
     BtnEliminar = BotonNombrado(this, "BtnEliminar", Tr("&Eliminar"), false);
     BtnRefrescar = BotonNombrado(this, "BtnRefrescar", Tr("&Refrescar"), false);

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -52,6 +53,26 @@ void SoloNumeros(QLineEdit *field, int decimals)
 {
     const QString patron = decimals > 0 ? QStringLiteral("[0-9]*([.,][0-9]{0,%1})?").arg(decimals) : QStringLiteral("[0-9]*");
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), field));
+}
+
+void TextoLimitado(QLineEdit *field, int maximum, std::function<QString()> notice)
+{
+    field->setMaxLength(maximum);
+    field->setProperty("limiteTexto", maximum);
+    QObject::disconnect(field, &QLineEdit::inputRejected, field, nullptr);
+    QObject::connect(field, &QLineEdit::inputRejected, field, [field, notice = std::move(notice)] {
+        if (field->text().size() < field->maxLength())
+            return;  // a validator's refusal, not the length
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), notice(), field);
+    });
+}
+
+void MostrarTextoLimitado(QLineEdit *field, const QString &text)
+{
+    const QVariant limite = field->property("limiteTexto");
+    if (limite.isValid())
+        field->setMaxLength(std::max(limite.toInt(), int(text.size())));
+    field->setText(text);
 }
 
 QString TextoMascara(const QLineEdit *field)

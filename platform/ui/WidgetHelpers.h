@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
@@ -33,6 +35,13 @@ void TextoRectW(QPainter &painter, int x, int y, const QRect &rect, const QStrin
 // The field takes digits only, and with `decimals` > 0 one decimal point ("." or ",") followed by at most that many
 // digits: letters are refused as they are typed instead of being read as 0 later.
 void SoloNumeros(QLineEdit *field, int decimals = 0);
+
+// The field stops at `maximum` characters, what the column that stores it keeps: a key or a paste that would go
+// past it is refused, and the field says so at once (`notice`, made then in the current language, under the field).
+void TextoLimitado(QLineEdit *field, int maximum, std::function<QString()> notice);
+// A stored text into such a field: shown whole when it is longer than the limit (an older or imported row), so
+// that it is never cut by being shown; the field then takes no more than that.
+void MostrarTextoLimitado(QLineEdit *field, const QString &text);
 
 // The text of a field with an input mask as it stands on screen: each place not yet typed is a blank, so every
 // character keeps its position ("00:3_.0" reads "00:3 .0", where text() would give "00:3.0"). Without a mask,

@@ -12,6 +12,8 @@
 #include "TMWPrintObject.h"
 #include "uClases.h"
 #include "uFrmEvento.h"
+#include "TypedText.h"
+#include "uDatosUtil.h"
 
 #include <QHeaderView>
 #include <QCheckBox>
@@ -32,6 +34,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlTableModel>
@@ -363,6 +367,40 @@ TEST_F(ChampionshipWindow, SavingChecksTheNameAndTheCounts)
         }
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO")), 3);
+}
+
+// The name takes what the database keeps (no cut at 20 characters), a key or a paste past that is refused with a
+// notice under the field, and a longer stored name is shown whole.
+TEST_F(ChampionshipWindow, TheNameStopsVisiblyWhereTheDatabaseStops)
+{
+    const QString largo = QStringLiteral("Coupe d'hiver Tourisme");
+    auto w = Ventana(0);
+    w->CBClase->setCurrentIndex(w->CBClase->findData(gt));
+    testsupport::TypeText(w->ENombre, largo);
+    EXPECT_EQ(w->ENombre->text(), largo);
+    EXPECT_TRUE(testsupport::ShownToolTip().isEmpty());
+    ASSERT_TRUE(w->BtnGrabarClick());
+    EXPECT_EQ(platform::SqlScalar(db(), QStringLiteral("SELECT nombre FROM CAMPEONATO WHERE campeonato_id=:c"),
+                                  {{QStringLiteral(":c"), w->CampeonatoId()}})
+                  .toString(),
+              largo);
+    EXPECT_EQ(Ventana(w->CampeonatoId())->ENombre->text(), largo);
+
+    const QString tope(manager::kAnchoNombreCampeonato, QLatin1Char('x'));
+    w->ENombre->setText(tope.left(tope.size() - 1));
+    testsupport::TypeText(w->ENombre, QStringLiteral("yz"));
+    EXPECT_EQ(w->ENombre->text(), tope.left(tope.size() - 1) + QLatin1Char('y'));
+    EXPECT_EQ(testsupport::ShownToolTip(), QStringLiteral("El campo Nombre admite como máximo 255 caracteres"));
+    QToolTip::hideText();
+    w->ENombre->clear();
+    QGuiApplication::clipboard()->setText(tope + QStringLiteral("abc"));
+    w->ENombre->paste();
+    EXPECT_EQ(w->ENombre->text(), tope);
+    EXPECT_EQ(testsupport::ShownToolTip(), QStringLiteral("El campo Nombre admite como máximo 255 caracteres"));
+    QToolTip::hideText();
+
+    const int antiguo = Guardado(tope + QStringLiteral(" de una base antigua"), 5);
+    EXPECT_EQ(Ventana(antiguo)->ENombre->text(), tope + QStringLiteral(" de una base antigua"));
 }
 
 TEST_F(ChampionshipWindow, RaceFormatDefaultsAndTripleA)

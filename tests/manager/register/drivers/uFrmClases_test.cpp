@@ -2,9 +2,12 @@
 
 #include "uClases.h"
 #include "uFrmClases.h"
+#include "TypedText.h"
+#include "uDatosUtil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTableWidget>
 
 using manager::TFrmClases;
@@ -48,6 +51,42 @@ TEST_F(EditorClases, AClassUsedOnlyByARunIsKeptAndAnUnusedOneGoes)
     v.TntButton1->click();
     EXPECT_FALSE(Ofrecida(62));
     EXPECT_TRUE(Ofrecida(61));
+}
+
+// A cell being typed takes what its column keeps, and says so when a key goes past it: the name as much as
+// CLASE.nombre, the voice 50 characters.
+TEST_F(EditorClases, TheCellsStopVisiblyWhereTheirColumnsStop)
+{
+    Clases({{61, "GT"}});
+    TFrmClases v(*datos);
+    v.show();
+    const struct {
+        int columna;
+        int maximo;
+        const char *aviso;
+    } casos[] = {
+        {TFrmClases::ColNombre, manager::kAnchoNombreClase, "El campo Clase admite como máximo 255 caracteres"},
+        {TFrmClases::ColVoz, manager::kAnchoVozClase, "El campo Voz admite como máximo 50 caracteres"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.columna);
+        QTableWidgetItem *celda = v.Grid->item(Fila(v, 61), c.columna);
+        v.Grid->setCurrentItem(celda);
+        v.Grid->editItem(celda);
+        auto *editor = qobject_cast<QLineEdit *>(v.Grid->indexWidget(v.Grid->model()->index(celda->row(), c.columna)));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString(c.maximo - 1, QLatin1Char('g')));
+        testsupport::TypeText(editor, QStringLiteral("tv"));
+        EXPECT_EQ(editor->text(), QString(c.maximo - 1, QLatin1Char('g')) + QLatin1Char('t'));
+        EXPECT_EQ(testsupport::ShownToolTip(), QString::fromUtf8(c.aviso));
+        QToolTip::hideText();
+        QKeyEvent intro(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &intro);
+        QCoreApplication::processEvents();  // the grid commits the cell from its queue
+        EXPECT_EQ(v.Grid->item(Fila(v, 61), c.columna)->text().size(), c.maximo);
+    }
+    EXPECT_EQ(platform::SqlScalar(db(), QStringLiteral("SELECT length(voz) FROM CLASE WHERE clase_id=61")).toInt(),
+              manager::kAnchoVozClase);
 }
 
 TEST_F(EditorClases, ANameThatCannotNameAFolderIsRefused)
