@@ -232,7 +232,7 @@ void TCampeonato::Grabar(const QSqlDatabase &db)
 
 void TCampeonato::Insertar(const QSqlDatabase &db) { Grabar(db); }
 
-QString TCampeonato::Carpeta() const { return NombreClaseDe(clase_id) + QLatin1Char('/') + nombre; }
+QString TCampeonato::Carpeta() const { return NombreCarpeta(NombreClaseDe(clase_id)) + QLatin1Char('/') + NombreCarpeta(nombre); }
 
 QString TCampeonato::CarpetaEn(const QString &carpetaDatos) const
 {

@@ -6,6 +6,7 @@
 #include "Translate.h"
 #include "uFormatW.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -104,9 +105,14 @@ qint64 SegundosEnteros(double segundos)
     return std::llround(segundos);
 }
 
+namespace {
+// What no folder name may hold, on any of the file systems a data folder is copied to.
+const QString kNoEnCarpetas = QStringLiteral("\"*/:<>?\\|");
+}  // namespace
+
 QString ComprobarNombreCarpeta(const QString &nombre)
 {
-    const QString prohibidos = QStringLiteral("\"*/:<>?\\|");
+    const QString &prohibidos = kNoEnCarpetas;
     const bool valido = !nombre.isEmpty() && nombre != QLatin1String(".") && nombre != QLatin1String("..") &&
                         !nombre.endsWith(QLatin1Char('.')) && !nombre.back().isSpace() &&
                         std::none_of(nombre.begin(), nombre.end(), [&](QChar c) { return prohibidos.contains(c); });
@@ -155,11 +161,43 @@ bool RutaBajoCarpeta(const QString &ruta, const QString &carpeta)
     return resuelta.startsWith(base == QLatin1String("/") ? base : base + QLatin1Char('/')) && resuelta != base;
 }
 
+QString NombreCarpeta(const QString &nombre)
+{
+    // File systems take 255 bytes a name; the rest is room for what programs append (".tmp", "-1").
+    constexpr int kMaxBytes = 200;
+    if (nombre.isEmpty())
+        return {};
+    const bool control = std::any_of(nombre.begin(), nombre.end(), [](QChar c) { return c.unicode() < 32; });
+    if (!control && ComprobarNombreCarpeta(nombre).isEmpty() && nombre.toUtf8().size() <= kMaxBytes)
+        return nombre;
+    QString limpio;
+    limpio.reserve(nombre.size());
+    for (const QChar c : nombre)
+        limpio += c.unicode() < 32 || kNoEnCarpetas.contains(c) ? QChar(u'_') : c;
+    while (!limpio.isEmpty() && (limpio.back() == QLatin1Char('.') || limpio.back().isSpace()))
+        limpio.chop(1);
+    if (limpio.isEmpty())
+        return QStringLiteral("_");
+    if (limpio.toUtf8().size() > kMaxBytes) {
+        const QString marca = QLatin1Char('~') + QString::fromLatin1(QCryptographicHash::hash(nombre.toUtf8(),
+                                                                                              QCryptographicHash::Md5)
+                                                                         .toHex()
+                                                                         .left(8));
+        while (!limpio.isEmpty() && limpio.toUtf8().size() + marca.size() > kMaxBytes)
+            limpio.chop(limpio.size() >= 2 && limpio.back().isLowSurrogate() ? 2 : 1);
+        while (!limpio.isEmpty() && (limpio.back() == QLatin1Char('.') || limpio.back().isSpace()))
+            limpio.chop(1);
+        limpio += marca;
+    }
+    return limpio;
+}
+
 QString CarpetaDeNombre(const QString &base, const QString &nombre)
 {
-    if (!ComprobarNombreCarpeta(nombre).isEmpty())
+    const QString limpio = NombreCarpeta(nombre);
+    if (limpio.isEmpty())
         return {};
-    const QString carpeta = QDir(base).filePath(nombre);
+    const QString carpeta = QDir(base).filePath(limpio);
     return RutaBajoCarpeta(carpeta, base) ? carpeta : QString();
 }
 

@@ -62,10 +62,17 @@ qint64 SegundosEnteros(double segundos);
 // holding one of " * / : < > ? \ |); the empty text when it can.
 QString ComprobarNombreCarpeta(const QString &nombre);
 
+// The name as the name of a folder: every character no folder name may hold (" * / : < > ? \ | and control
+// characters) becomes "_", trailing dots and blanks go, "." and ".." become "_", and a name longer than a file
+// system takes is cut and told apart by a short hash of the whole. A name that can name a folder as it stands is
+// kept as it is, so that the folders made for it before stay where they are. Empty for an empty name.
+QString NombreCarpeta(const QString &nombre);
+
 // True when the path, with ".." and links resolved, lies strictly below the folder.
 bool RutaBajoCarpeta(const QString &ruta, const QString &carpeta);
 
-// The folder of a name inside `base`; empty when the name is refused or its folder would resolve outside `base`.
+// The folder of a name inside `base` (NombreCarpeta); empty when the name is empty or its folder would resolve
+// outside `base`.
 QString CarpetaDeNombre(const QString &base, const QString &nombre);
 
 // Sends a file or folder below `carpetaBase` to the trash. False for a missing path, a path outside the base or a

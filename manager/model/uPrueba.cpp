@@ -194,8 +194,8 @@ QString TPrueba::Carpeta(const QString &nombreCarpeta, bool crear) const
     } else {
         QDir d(datos_.Carpeta());
         const QString clase = NombreClaseDe(clase_id);
-        base = clase.isEmpty() ? d.filePath(LimpiarNombre(NombreCampeonato))
-                               : d.filePath(clase + QLatin1Char('/') + LimpiarNombre(NombreCampeonato));
+        const QString campeonato = NombreCarpeta(LimpiarNombre(NombreCampeonato));
+        base = clase.isEmpty() ? d.filePath(campeonato) : d.filePath(NombreCarpeta(clase) + QLatin1Char('/') + campeonato);
     }
     // An empty or refused name would be the championship's or the event's own folder; the folder stays inside
     // the data folder whatever the class and championship are called.

@@ -132,8 +132,9 @@ void TFrmClases::CeldaCambiada(int fila, int columna)
     if (cargando_ || columna == ColId)
         return;
     const QString nombre = Grid->item(fila, ColNombre) ? Grid->item(fila, ColNombre)->text().trimmed() : QString();
-    // A class name becomes a folder of every championship of the class.
-    QString motivo = nombre.isEmpty() ? Tr("Debe dar un nombre a la clase") : ComprobarNombreCarpeta(nombre);
+    // A class name becomes the folder of its championships; any name will do, its folder takes a cleaned form of it
+    // ("Touring 1/10" in "Touring 1_10").
+    QString motivo = nombre.isEmpty() ? Tr("Debe dar un nombre a la clase") : QString();
     const QString anterior = Grid->item(fila, ColNombre) ? Grid->item(fila, ColNombre)->data(Qt::UserRole).toString() : QString();
     QString carpetaAnterior, carpetaNueva;
     if (motivo.isEmpty())

@@ -312,11 +312,15 @@ TEST_F(CarpetaCampeonato, TheFolderIsInsideTheDataFolderAndOutlivesTheChampionsh
     Grabar(c);
     const QString carpeta = c.CarpetaEn(datos->Carpeta());
     EXPECT_EQ(carpeta, QDir(datos->Carpeta()).filePath(QStringLiteral("GT/Liga 2024")));
-    for (const char *nombre : {"..", ".", "a/b", "", "x "}) {
+    // A name no folder may bear gets a cleaned folder inside the class's; an empty one none.
+    const std::pair<const char *, const char *> otros[] = {{"..", "GT/_"}, {".", "GT/_"}, {"a/b", "GT/a_b"}, {"x ", "GT/x"}, {"", ""}};
+    for (const auto &[nombre, esperada] : otros) {
         TCampeonato malo;
         malo.clase_id = c.clase_id;
         malo.nombre = QString::fromLatin1(nombre);
-        EXPECT_TRUE(malo.CarpetaEn(datos->Carpeta()).isEmpty()) << nombre;
+        EXPECT_EQ(malo.CarpetaEn(datos->Carpeta()),
+                  *esperada ? QDir(datos->Carpeta()).filePath(QString::fromLatin1(esperada)) : QString())
+            << nombre;
     }
     ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/Carrera")));
     const QString otra = QDir(datos->Carpeta()).filePath(QStringLiteral("GT/Otra"));

@@ -168,14 +168,43 @@ TEST(DatosUtil, FolderNames)
     const QString datos = base.file(QStringLiteral("Datos"));
     QDir().mkpath(datos);
     EXPECT_EQ(CarpetaDeNombre(datos, QStringLiteral("Liga")), QDir(datos).filePath(QStringLiteral("Liga")));
-    EXPECT_TRUE(CarpetaDeNombre(datos, QStringLiteral("..")).isEmpty());
-    EXPECT_TRUE(CarpetaDeNombre(datos, QStringLiteral("A/B")).isEmpty());
+    EXPECT_EQ(CarpetaDeNombre(datos, QStringLiteral("..")), QDir(datos).filePath(QStringLiteral("_")));
+    EXPECT_EQ(CarpetaDeNombre(datos, QStringLiteral("A/B")), QDir(datos).filePath(QStringLiteral("A_B")));
+    EXPECT_TRUE(CarpetaDeNombre(datos, QString()).isEmpty());
     // A link inside the data folder that leads out of it.
     ASSERT_TRUE(QFile::link(fuera.path(), QDir(datos).filePath(QStringLiteral("Enlace"))));
     EXPECT_TRUE(CarpetaDeNombre(datos, QStringLiteral("Enlace")).isEmpty());
     EXPECT_FALSE(RutaBajoCarpeta(datos + QStringLiteral("/Liga/../../x"), datos));
     EXPECT_FALSE(RutaBajoCarpeta(datos, datos));
     EXPECT_TRUE(RutaBajoCarpeta(datos + QStringLiteral("/Liga/Prueba 1"), datos));
+}
+
+// A name that can name a folder keeps its folder; any other is cleaned into one, and a name too long for a file
+// system is cut and told apart from its neighbours.
+TEST(DatosUtil, NombreCarpetaCleansOnlyWhatCannotNameAFolder)
+{
+    const struct {
+        const char *nombre, *carpeta;
+    } casos[] = {
+        {"Touring", "Touring"},           {"G.P. Otoño", "G.P. Otoño"},   {".oculto", ".oculto"},
+        {"Touring 1/10", "Touring 1_10"}, {"a\\b:c*d?e", "a_b_c_d_e"},   {"<GT> \"Pro\" |", "_GT_ _Pro_ _"},
+        {"Copa.", "Copa"},                {"Copa . ", "Copa"},            {"..", "_"},
+        {".", "_"},                       {"/", "_"},                     {"a\tb", "a_b"},
+        {"", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(NombreCarpeta(QString::fromUtf8(c.nombre)), QString::fromUtf8(c.carpeta)) << c.nombre;
+
+    const QString largo = QString(150, QChar(u'é'));
+    const QString otro = largo + QLatin1Char('x');
+    for (const QString &nombre : {largo, otro}) {
+        const QString carpeta = NombreCarpeta(nombre);
+        EXPECT_LE(carpeta.toUtf8().size(), 200);
+        EXPECT_TRUE(carpeta.startsWith(QString(90, QChar(u'é'))));
+        EXPECT_TRUE(ComprobarNombreCarpeta(carpeta).isEmpty());
+    }
+    EXPECT_NE(NombreCarpeta(largo), NombreCarpeta(otro));
+    EXPECT_EQ(NombreCarpeta(QString(200, QLatin1Char('a'))), QString(200, QLatin1Char('a')));
 }
 
 TEST(DatosUtil, EliminarCarpetaSendsToTheTrashOnlyBelowTheBase)

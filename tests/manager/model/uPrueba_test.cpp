@@ -560,7 +560,9 @@ TEST_F(Registros, RaceFolderNeverFallsBackToTheChampionshipFolder)
     const QString liga = QDir(datos->Carpeta()).filePath(QStringLiteral("Liga"));
     EXPECT_EQ(QDir::cleanPath(p->Carpeta()), QDir::cleanPath(QDir(liga).filePath(QStringLiteral("Ronda 1"))));
     EXPECT_FALSE(QFileInfo::exists(p->Carpeta()));
-    EXPECT_EQ(p->Carpeta(QStringLiteral("..")), QString());
+    // A name that cannot name a folder is cleaned into one inside the championship's.
+    EXPECT_EQ(QDir::cleanPath(p->Carpeta(QStringLiteral(".."))), QDir::cleanPath(QDir(liga).filePath(QStringLiteral("_"))));
+    EXPECT_EQ(QDir::cleanPath(p->Carpeta(QStringLiteral("1/2"))), QDir::cleanPath(QDir(liga).filePath(QStringLiteral("1_2"))));
 
     // A race without a name: no folder, and deleting it leaves the championship's folder alone.
     QDir().mkpath(QDir(liga).filePath(QStringLiteral("Ronda 1")));
@@ -575,6 +577,25 @@ TEST_F(Registros, RaceFolderNeverFallsBackToTheChampionshipFolder)
     auto suelta = Prueba(QStringLiteral("Suelta"));
     EXPECT_TRUE(suelta->Carpeta().contains(QStringLiteral("/events/{00000000-0000-0000-0000-000000000000}/Suelta")))
         << suelta->Carpeta().toStdString();
+}
+
+// A class named with a character no folder may hold gives its championships and races a cleaned folder.
+TEST_F(Registros, AClassWithASlashInItsNameHasASafeFolder)
+{
+    SqlExec(db(), QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (71, 'Touring 1/10')"));
+    timing::Clases.Cargar(db());
+    TCampeonato c;
+    c.nombre = QStringLiteral("Coupe d'hiver");
+    c.clase_id = 71;
+    c.Grabar(db());
+    auto p = Prueba(QStringLiteral("Manche 1"), &c);
+    const QString esperada = QDir(datos->Carpeta()).filePath(QStringLiteral("Touring 1_10/Coupe d'hiver/Manche 1"));
+    EXPECT_EQ(QDir::cleanPath(p->Carpeta()), QDir::cleanPath(esperada));
+    EXPECT_EQ(QDir::cleanPath(c.CarpetaEn(datos->Carpeta())),
+              QDir::cleanPath(QDir(datos->Carpeta()).filePath(QStringLiteral("Touring 1_10/Coupe d'hiver"))));
+    EXPECT_EQ(c.Carpeta(), QStringLiteral("Touring 1_10/Coupe d'hiver"));
+    SqlExec(db(), QStringLiteral("DELETE FROM CLASE WHERE clase_id=71"));
+    timing::Clases.Cargar(db());
 }
 
 TEST_F(Registros, RaceNumbersSlotsAndFastestLap)

@@ -89,21 +89,39 @@ TEST_F(EditorClases, TheCellsStopVisiblyWhereTheirColumnsStop)
               manager::kAnchoVozClase);
 }
 
-TEST_F(EditorClases, ANameThatCannotNameAFolderIsRefused)
+// Only an empty name is refused; a name no folder could bear ("Touring 1/10") is kept, and its championships'
+// folder takes a cleaned form of it, where a rename moves the folder it had.
+TEST_F(EditorClases, AnyNameButAnEmptyOneIsTakenAndItsFolderIsMadeSafe)
 {
     Clases({{61, "GT"}});
+    const QDir carpeta(datos->Carpeta());
+    ASSERT_TRUE(carpeta.mkpath(QStringLiteral("GT/Liga")));
     TFrmClases v(*datos);
-    for (const char *malo : {"..", "a/b", "", "x."}) {
+    prompt.shown.clear();
+    v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->setText(QString());
+    EXPECT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->text(), QStringLiteral("GT"));
+
+    const struct {
+        const char *nombre, *carpeta;
+    } casos[] = {
+        {"Touring 1/10", "Touring 1_10"},
+        {"Touring 1:8 Pro?", "Touring 1_8 Pro_"},
+        {"x.", "x"},
+        {"GT 10", "GT 10"},
+    };
+    for (const auto &c : casos) {
         prompt.shown.clear();
-        v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->setText(QString::fromLatin1(malo));
-        EXPECT_EQ(prompt.shown.size(), 1) << malo;
-        EXPECT_EQ(v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->text(), QStringLiteral("GT")) << malo;
+        v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->setText(QString::fromUtf8(c.nombre));
+        EXPECT_TRUE(prompt.shown.isEmpty()) << c.nombre;
+        EXPECT_EQ(Filas(QStringLiteral("CLASE"), QStringLiteral("clase_id=61 AND nombre=:n"),
+                        {{QStringLiteral(":n"), QString::fromUtf8(c.nombre)}}),
+                  1)
+            << c.nombre;
+        EXPECT_TRUE(carpeta.exists(QString::fromUtf8(c.carpeta) + QStringLiteral("/Liga"))) << c.nombre;
+        EXPECT_EQ(carpeta.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1) << c.nombre;
     }
-    EXPECT_EQ(Filas(QStringLiteral("CLASE"), QStringLiteral("clase_id=61 AND nombre='GT'")), 1);
-    v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->setText(QStringLiteral("GT 1/10"));
-    EXPECT_EQ(Filas(QStringLiteral("CLASE"), QStringLiteral("clase_id=61 AND nombre='GT'")), 1);
     v.Grid->item(Fila(v, 61), TFrmClases::ColVoz)->setText(QStringLiteral("ge te"));
-    v.Grid->item(Fila(v, 61), TFrmClases::ColNombre)->setText(QStringLiteral("GT 10"));
     EXPECT_EQ(Filas(QStringLiteral("CLASE"), QStringLiteral("clase_id=61 AND nombre='GT 10' AND voz='ge te'")), 1);
 
     v.Insertar();
