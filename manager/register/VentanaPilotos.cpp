@@ -478,7 +478,8 @@ void TFrmPilotos::Elegir()
         return;
     }
     // The window stays for the next drivers: those entered leave the list, which shows every driver still to
-    // enter from the last one entered on.
+    // enter from the last one entered on. With none left it has done its work and closes, rather than stay on an
+    // empty list.
     InscribirSeleccionados(*pruebaEnCurso_);
     {
         const QSignalBlocker b1(EBuscar), b2(ETransponder);
@@ -488,6 +489,10 @@ void TFrmPilotos::Elegir()
     Buscar();
     if (inscritos_)
         inscritos_();
+    if (Modelo().rowCount() == 0) {
+        done(1);
+        return;
+    }
     EBuscar->setFocus();
 }
 

@@ -252,6 +252,48 @@ TEST_F(Ventana, TheEntryPickerStaysOpenOnTheDriversStillToEnter)
     EXPECT_EQ(respuestas.shown.size(), 2);
 }
 
+// "&Inscribir" on the last drivers left to enter closes the picker: it never stays on an empty list. The drivers
+// are entered and the race's list reloaded first, whether they go one at a time or all at once.
+TEST_F(Ventana, EnteringTheLastDriversLeftClosesThePicker)
+{
+    const int ana = Nuevo(QStringLiteral("Ana"));
+    const int bea = Nuevo(QStringLiteral("Bea"));
+    const struct {
+        const char *caso;
+        QList<QList<int>> tandas;  // the drivers chosen at each "&Inscribir"
+    } casos[] = {
+        {"one at a time", {{ana}, {bea}}},
+        {"both at once", {{ana, bea}}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto prueba = Prueba(QString::fromLatin1(c.caso));
+        int recargas = 0;
+        QList<bool> abierta;
+        respuestas.Then([&](QDialog &d) {
+            auto &v = static_cast<TFrmPilotos &>(d);
+            for (const QList<int> &tanda : c.tandas) {
+                if (tanda.size() == 1)
+                    ASSERT_TRUE(v.SeleccionarId(tanda.first()));
+                else
+                    v.DBGrid1->selectAll();
+                v.BtnInscribir->click();
+                abierta << v.isVisible();
+            }
+            if (v.isVisible())
+                v.BtnCerrar->click();
+        });
+        manager::InscribirPilotos(nullptr, *datos, *prueba, [&recargas] { ++recargas; });
+        QList<bool> esperada(c.tandas.size() - 1, true);
+        esperada << false;
+        EXPECT_EQ(abierta, esperada);
+        EXPECT_EQ(recargas, c.tandas.size());
+        EXPECT_EQ(Filas(QStringLiteral("INSCRIPCION_PRUEBA"), QStringLiteral("prueba_id=:p"),
+                        {{QStringLiteral(":p"), prueba->prueba_id}}),
+                  2);
+    }
+}
+
 TEST_F(Ventana, APickReturnsTheChosenDriverAndCancelReturnsNone)
 {
     const int ana = Nuevo(QStringLiteral("Ana"));
