@@ -40,6 +40,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -53,6 +54,24 @@ const QString kConfiguracion = QStringLiteral("CONFIGURACION");
 
 // Menu items whose windows the assembled program hands in (the diploma designer and run): disabled until it does.
 const QStringList kMenusPendientes = {QStringLiteral("d1"), QStringLiteral("Diplomas1")};
+
+// The toolkit's join of a maximised child's caption to the main window's title, "%1 - [%2]", without the
+// brackets, in every language; "- [%1]" is how it finds a join already made.
+class UnionTitulosMdi : public QTranslator {
+public:
+    static constexpr char kUnion[] = "%1 - [%2]";
+    QString translate(const char *contexto, const char *texto, const char *, int) const override
+    {
+        if (qstrcmp(contexto, "QMdiSubWindow") != 0)
+            return {};
+        if (qstrcmp(texto, kUnion) == 0)
+            return QStringLiteral("%1 - %2");
+        if (qstrcmp(texto, "- [%1]") == 0)
+            return QStringLiteral("- %1");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
 
 }  // namespace
 
@@ -104,6 +123,7 @@ TFrmGestion::TFrmGestion(const QStringList &arguments, Opciones opciones)
     setFont(fuente);
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
+    UnionTitulosPrimero();
     mdi_->setBackground(palette().brush(QPalette::Dark));
     // Children larger than their share of a tiled workspace are scrolled to: without scroll bars the workspace grew
     // the main window past its screen to give each its minimum size.
@@ -148,6 +168,8 @@ void TFrmGestion::AsignarDatos(TDatos *datos)
 
 TFrmGestion::~TFrmGestion()
 {
+    if (unionTitulos_)
+        QCoreApplication::removeTranslator(unionTitulos_.get());
     if (auto *bucle = QAbstractEventDispatcher::instance(thread()))
         disconnect(bucle, nullptr, this, nullptr);
     if (datos_)
@@ -420,6 +442,26 @@ void TFrmGestion::ActualizarTitulo(const QString &carpeta)
     setWindowTitle(QStringLiteral("%1 - %2 - %3").arg(TituloAplicacion(), Translate("Gestión de Campeonatos"), carpeta));
 }
 
+void TFrmGestion::UnionTitulosPrimero()
+{
+    // A language's catalogue of the toolkit installed after ours would answer first: ours goes in again, which
+    // the language change this brings finds already done.
+    if (unionTitulos_ && QCoreApplication::translate("QMdiSubWindow", UnionTitulosMdi::kUnion) == QLatin1String("%1 - %2"))
+        return;
+    if (unionTitulos_)
+        QCoreApplication::removeTranslator(unionTitulos_.get());
+    else
+        unionTitulos_ = std::make_unique<UnionTitulosMdi>();
+    QCoreApplication::installTranslator(unionTitulos_.get());
+}
+
+void TFrmGestion::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        UnionTitulosPrimero();
+}
+
 void TFrmGestion::CargarRecientes(platform::IniFile &ini)
 {
     recientes_.Cargar(ini);
@@ -452,6 +494,7 @@ void TFrmGestion::MenuIdiomas()
 void TFrmGestion::CambiarIdioma(const QString &codigo)
 {
     platform::CambiarIdiomaVentanas(codigo);
+    UnionTitulosPrimero();
     for (QAction *a : idioma1_->actions())
         a->setChecked(a->data().toString() == codigo);
     try {

@@ -16,6 +16,7 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+class QTranslator;
 
 namespace timing {
 class TClases;
@@ -192,8 +193,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // A maximised child's caption joins the title as "title - caption", so that a caption with brackets of its
+    // own ("[Tourisme] Coupe d'hiver") gets no second pair: the join is asked of the translators, ours first.
+    void UnionTitulosPrimero();
     void CrearLogGestor();
     void LeerConfiguracion();
     void CrearMenus();
@@ -214,6 +219,7 @@ private:
     std::unique_ptr<TServiciosPrueba> serviciosPrueba_;
     std::unique_ptr<TImportadorPilotos> importador_;
     std::unique_ptr<TEnvioWebCampeonato> envioWeb_;
+    std::unique_ptr<QTranslator> unionTitulos_;
     std::unique_ptr<TServiciosCampeonato> serviciosCampeonato_;
     std::unique_ptr<TServiciosEvento> serviciosEvento_;
     TDatos *datos_ = nullptr;

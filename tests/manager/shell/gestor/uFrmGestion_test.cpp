@@ -21,6 +21,7 @@
 #include "uFrmBuscaEventos.h"
 #include "uFrmEvento.h"
 #include "uFrmClases.h"
+#include "uClases.h"
 #include "uFrmTransponders.h"
 #include "uInscripcion.h"
 #include "uPrueba.h"
@@ -724,7 +725,7 @@ TEST_F(FrmGestion, ARaceWindowsEntryOpensInTheDriverDialog)
 
 // The race meeting window's entries page reaches the register through the shared services: "Propiedades" opens the
 // entry in the driver dialog and writes the entry and the driver, Cancel writes neither; "Inscribir" opens the
-// register's picker, and the drivers chosen there are listed at once.
+// register's picker, the drivers chosen there are listed at once, and the picker closes when nobody is left.
 TEST_F(FrmGestion, TheEntriesPageUsesTheRegistersDialogAndPicker)
 {
     auto p = Programa();
@@ -779,15 +780,45 @@ TEST_F(FrmGestion, TheEntriesPageUsesTheRegistersDialogAndPicker)
         auto &r = static_cast<manager::TFrmPilotos &>(d);
         ASSERT_TRUE(r.SeleccionarId(bea));
         r.BtnInscribir->click();
-        // The window lists the new entry while the picker stays open on the drivers still to enter.
+        // The window lists the new entry, and the picker, with no driver left to enter, closes.
         EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
-        EXPECT_TRUE(r.isVisible());
-        EXPECT_EQ(r.Modelo().rowCount(), 0);
-        r.BtnCerrar->click();
+        EXPECT_FALSE(r.isVisible());
     });
     v->BtnInscribirClick();
     EXPECT_EQ(picker.shown, QStringList{QStringLiteral("FrmPilotos")});
     EXPECT_EQ(v->LVInscripcion->topLevelItemCount(), 2);
+}
+
+// A maximised child's caption joins the manager's title once, without a second pair of brackets round a caption
+// that has its own ("[Tourisme] Coupe d'hiver"), and the title goes back when the child closes.
+TEST_F(FrmGestion, AChildsCaptionJoinsTheTitleWithoutDoubleBrackets)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    const QSqlDatabase db = p->Datos()->DB();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (5, 'Tourisme')")));
+    timing::Clases.Cargar(db);
+    manager::TCampeonato c;
+    c.nombre = QStringLiteral("Coupe d'hiver");
+    c.clase_id = 5;
+    c.Insertar(db);
+    const QString titulo = w.windowTitle();
+    for (const char *idioma : {"es", "de"}) {
+        SCOPED_TRACE(idioma);
+        w.CambiarIdioma(QString::fromLatin1(idioma));
+        manager::TFrmCampeonato *campeonato = w.AbrirCampeonato(c.campeonato_id);
+        ASSERT_NE(campeonato, nullptr);
+        EXPECT_EQ(campeonato->windowTitle(), QStringLiteral("[Tourisme] Coupe d'hiver"));
+        EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("[["))) << w.windowTitle().toStdString();
+        EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - [Tourisme] Coupe d'hiver"))) << w.windowTitle().toStdString();
+        EXPECT_EQ(w.windowTitle().count(QStringLiteral("Coupe d'hiver")), 1);
+        campeonato->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("Coupe d'hiver"))) << w.windowTitle().toStdString();
+    }
+    w.CambiarIdioma(QStringLiteral("es"));
+    EXPECT_EQ(w.windowTitle(), titulo);
 }
 
 // "Propiedades de la inscripción" writes only what the user changed: a new transponder leaves the entry's class
