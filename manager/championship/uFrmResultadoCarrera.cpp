@@ -8,6 +8,7 @@
 #include "uResultadoCarrera.h"
 #include "WidgetHelpers.h"
 
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace manager {
 
@@ -50,6 +53,13 @@ std::optional<double> Tiempo(const QString &texto, const QRegularExpression &pat
 QString Dos(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 QString Tres(qint64 v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); }
 
+// What a title bar takes for the caption in that font, with room for its buttons and icon.
+int AnchoTitulo(const QString &titulo, const QFont &fuente)
+{
+    constexpr int kBotonesTitulo = 140;
+    return QFontMetrics(fuente).horizontalAdvance(titulo) * 5 / 4 + kBotonesTitulo;
+}
+
 int EnteroO(const QLineEdit *e, int anterior)
 {
     bool ok = false;
@@ -61,26 +71,26 @@ int EnteroO(const QLineEdit *e, int anterior)
 
 std::optional<double> TFrmResultadoCarrera::LeerTiempoTotal(const QString &texto)
 {
-    static const QRegularExpression patron(QStringLiteral("^(\\d{1,2}):(\\d{2}),(\\d{3})$"));
+    static const QRegularExpression patron(QStringLiteral("^(\\d{1,2}):(\\d{2})[.,](\\d{3})$"));
     return Tiempo(texto, patron, true);
 }
 
 std::optional<double> TFrmResultadoCarrera::LeerSegundos(const QString &texto)
 {
-    static const QRegularExpression patron(QStringLiteral("^(\\d{1,2}),(\\d{3})$"));
+    static const QRegularExpression patron(QStringLiteral("^(\\d{1,2})[.,](\\d{3})$"));
     return Tiempo(texto, patron, false);
 }
 
 QString TFrmResultadoCarrera::TextoTiempoTotal(double dias)
 {
     const qint64 ms = DiasAMs(dias);
-    return Dos(ms / 60000 % 60) + QLatin1Char(':') + Dos(ms / 1000 % 60) + QLatin1Char(',') + Tres(ms % 1000);
+    return Dos(ms / 60000 % 60) + QLatin1Char(':') + Dos(ms / 1000 % 60) + QLatin1Char('.') + Tres(ms % 1000);
 }
 
 QString TFrmResultadoCarrera::TextoSegundos(double dias)
 {
     const qint64 ms = DiasAMs(dias);
-    return Dos(ms / 1000 % 60) + QLatin1Char(',') + Tres(ms % 1000);
+    return Dos(ms / 1000 % 60) + QLatin1Char('.') + Tres(ms % 1000);
 }
 
 TFrmResultadoCarrera::TFrmResultadoCarrera(QWidget *parent) : QDialog(parent)
@@ -100,12 +110,13 @@ TFrmResultadoCarrera::TFrmResultadoCarrera(QWidget *parent) : QDialog(parent)
     EVueltas = campo("EVueltas", false);
     EMejorVuelta = campo("EMejorVuelta", false);
     ETiempoTotal = campo("ETiempoTotal", false);
-    ETiempoTotal->setInputMask(QStringLiteral("09:99,999;_"));
+    // Times with a point before the thousandths, as every list shows them.
+    ETiempoTotal->setInputMask(QStringLiteral("09:99.999;_"));
     ETiempoMedio = campo("ETiempoMedio", false);
     EMejorTiempo = campo("EMejorTiempo", false);
     EDesviacionStd = campo("EDesviacionStd", false);
     for (QLineEdit *e : {ETiempoMedio, EMejorTiempo, EDesviacionStd})
-        e->setInputMask(QStringLiteral("09,999;_"));
+        e->setInputMask(QStringLiteral("09.999;_"));
     ETramo = campo("ETramo", false);
     ETramo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ETramo));
     LTramo = new QLabel(Translate("Tramo"), this);
@@ -127,6 +138,10 @@ TFrmResultadoCarrera::TFrmResultadoCarrera(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addLayout(botones);
+    // Wide enough for its caption whole: a window manager cut it in the middle ("Registro ... e carrera").
+    QFont titulo = font();
+    titulo.setBold(true);
+    setMinimumWidth(std::max(minimumSizeHint().width(), AnchoTitulo(windowTitle(), titulo)));
 }
 
 void TFrmResultadoCarrera::MostrarResultado(const TResultadoCarrera *r)

@@ -25,11 +25,12 @@ public:
     // and becomes 0. A time the user left as shown keeps its exact value.
     void LeerResultado(TResultadoCarrera *resultado) const;
 
-    // "mm:ss,zzz" with minutes and seconds below 60, in days; none when it is no such time.
+    // "mm:ss.zzz" (or with a comma, as older texts have it) with minutes and seconds below 60, in days; none when
+    // it is no such time.
     static std::optional<double> LeerTiempoTotal(const QString &texto);
-    // "ss,zzz" with seconds below 60, in days.
+    // "ss.zzz" (or "ss,zzz") with seconds below 60, in days.
     static std::optional<double> LeerSegundos(const QString &texto);
-    // The texts the fields show: total "mm:ss,zzz", the others "ss,zzz".
+    // The texts the fields show, with a point as every list: total "mm:ss.zzz", the others "ss.zzz".
     static QString TextoTiempoTotal(double dias);
     static QString TextoSegundos(double dias);
 

@@ -8,6 +8,7 @@
 #include "uResultadoCarrera.h"
 
 #include "KolvarTest.h"
+#include "TypedText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -134,14 +135,16 @@ TEST(RaceResultDialog, TimesReadAsMinutesSecondsAndThousandths)
         QString texto;
         double segundos;  // < 0: no time
     } totales[] = {
-        {QStringLiteral("01:23,456"), 83.456},
-        {QStringLiteral("00:00,001"), 0.001},
-        {QStringLiteral("59:59,999"), 3599.999},
-        {QStringLiteral("75:00,000"), -1},
-        {QStringLiteral("01:60,000"), -1},
+        {QStringLiteral("01:23.456"), 83.456},
+        {QStringLiteral("00:00.001"), 0.001},
+        {QStringLiteral("59:59.999"), 3599.999},
+        {QStringLiteral("01:23,456"), 83.456},  // a comma, as older texts have it
+        {QStringLiteral("75:00.000"), -1},
+        {QStringLiteral("01:60.000"), -1},
+        {QStringLiteral("01:23;456"), -1},
         {QStringLiteral("abc"), -1},
         {QString(), -1},
-        {QStringLiteral("__:__,___"), -1},
+        {QStringLiteral("__:__.___"), -1},
     };
     for (const auto &caso : totales) {
         const auto t = TFrmResultadoCarrera::LeerTiempoTotal(caso.texto);
@@ -152,7 +155,39 @@ TEST(RaceResultDialog, TimesReadAsMinutesSecondsAndThousandths)
             EXPECT_NEAR(*t * kDia, caso.segundos, 1e-6) << caso.texto.toStdString();
         }
     }
-    EXPECT_EQ(TFrmResultadoCarrera::TextoTiempoTotal(83.456 / kDia), QStringLiteral("01:23,456"));
+    EXPECT_EQ(TFrmResultadoCarrera::TextoTiempoTotal(83.456 / kDia), QStringLiteral("01:23.456"));
+    EXPECT_EQ(TFrmResultadoCarrera::TextoSegundos(7.5 / kDia), QStringLiteral("07.500"));
+    ASSERT_TRUE(TFrmResultadoCarrera::LeerSegundos(QStringLiteral("07.500")).has_value());
+    EXPECT_NEAR(*TFrmResultadoCarrera::LeerSegundos(QStringLiteral("07.500")) * kDia, 7.5, 1e-6);
+}
+
+// The dialog shows its times with a point, as every list does, reads back what is typed there, and is wide
+// enough for its caption whole.
+TEST(RaceResultDialog, TimesShowAPointAndTheCaptionIsWhole)
+{
+    TResultadoCarrera r;
+    r.tiempo_total = 83.456 / 86400;
+    r.tiempo_medio = 6.789 / 86400;
+    r.tiempo_mejor = 6.5 / 86400;
+    r.desviacionstd = 0.25 / 86400;
+    TFrmResultadoCarrera dialogo;
+    dialogo.MostrarResultado(&r);
+    EXPECT_EQ((QStringList{dialogo.ETiempoTotal->text(), dialogo.ETiempoMedio->text(), dialogo.EMejorTiempo->text(),
+                           dialogo.EDesviacionStd->text()}),
+              (QStringList{QStringLiteral("01:23.456"), QStringLiteral("06.789"), QStringLiteral("06.500"),
+                           QStringLiteral("00.250")}));
+    dialogo.EMejorTiempo->clear();
+    testsupport::TypeText(dialogo.EMejorTiempo, QStringLiteral("06480"));
+    EXPECT_EQ(dialogo.EMejorTiempo->text(), QStringLiteral("06.480"));
+    testsupport::ScriptedPrompt prompt;
+    dialogo.LeerResultado(&r);
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_NEAR(r.tiempo_mejor * 86400, 6.48, 1e-9);
+
+    dialogo.show();
+    QFont negrita = dialogo.font();
+    negrita.setBold(true);
+    EXPECT_GT(dialogo.width(), QFontMetrics(negrita).horizontalAdvance(QStringLiteral("Registro de información de carrera")) + 100);
 }
 
 TEST(RaceResultDialog, ABadTimeIsReportedAndBecomesZero)
@@ -169,7 +204,7 @@ TEST(RaceResultDialog, ABadTimeIsReportedAndBecomesZero)
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_DOUBLE_EQ(r.tiempo_total, 100.0 / 86400);
 
-    dialogo.ETiempoTotal->setText(QStringLiteral("75:00,000"));
+    dialogo.ETiempoTotal->setText(QStringLiteral("75:00.000"));
     dialogo.EVueltas->setText(QStringLiteral("x"));
     dialogo.LeerResultado(&r);
     ASSERT_EQ(prompt.shown.size(), 1);
