@@ -285,9 +285,9 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         ESeriesPremanga = Numero(TabEntreno, "ESeriesPremanga", QStringLiteral("3"));
         f->addRow(platform::Translate("Series por manga preclasificatoria"), ESeriesPremanga);
         EPilotosSeriePremanga = Numero(TabEntreno, "EPilotosSeriePremanga", QStringLiteral("6"));
-        BtnTestPremangas = Boton(TabEntreno, "BtnTestPremangas", QStringLiteral("?"));
-        BtnTestPremangas->setToolTip(platform::Translate("Pilotos por manga preclasificatoria"));
-        BtnTestPremangas->setFlat(true);
+        // A preview says what it does: a lone "?" after the field read as a stray mark.
+        BtnTestPremangas = Boton(TabEntreno, "BtnTestPremangas", platform::Translate("Simular"));
+        BtnTestPremangas->setToolTip(platform::Translate("Simulación distribución de mangas"));
         auto *pilotos = new QHBoxLayout;
         pilotos->addWidget(EPilotosSeriePremanga);
         pilotos->addWidget(BtnTestPremangas);
@@ -307,9 +307,8 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         ESeriesManga = Numero(TabClasificacion, "ESeriesManga", QStringLiteral("3"));
         f->addRow(platform::Translate("Series por manga"), ESeriesManga);
         EPilotosSerie = Numero(TabClasificacion, "EPilotosSerie", QStringLiteral("6"));
-        BtnTestMangas = Boton(TabClasificacion, "BtnTestMangas", QStringLiteral("?"));
-        BtnTestMangas->setToolTip(platform::Translate("Pilotos por manga"));
-        BtnTestMangas->setFlat(true);
+        BtnTestMangas = Boton(TabClasificacion, "BtnTestMangas", platform::Translate("Simular"));
+        BtnTestMangas->setToolTip(platform::Translate("Simulación distribución de mangas"));
         auto *pilotos = new QHBoxLayout;
         pilotos->addWidget(EPilotosSerie);
         pilotos->addWidget(BtnTestMangas);
@@ -436,9 +435,8 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         EMinimoPilotosFinal = Numero(TabFinales, "EMinimoPilotosFinal", QStringLiteral("5"));
         f->addRow(Label18, EMinimoPilotosFinal);
         EAccesoDirectoFinal = Numero(TabFinales, "EAccesoDirectoFinal", QStringLiteral("7"));
-        BtnSimulaFinales = Boton(TabFinales, "BtnSimulaFinales", QStringLiteral("?"));
-        BtnSimulaFinales->setToolTip(platform::Translate("Pilotos por final"));
-        BtnSimulaFinales->setFlat(true);
+        BtnSimulaFinales = Boton(TabFinales, "BtnSimulaFinales", platform::Translate("Simular"));
+        BtnSimulaFinales->setToolTip(platform::Translate("Simulación distribución de finales"));
         auto *acceso = new QHBoxLayout;
         acceso->addWidget(EAccesoDirectoFinal);
         acceso->addWidget(BtnSimulaFinales);

@@ -787,6 +787,11 @@ TEST_F(FinalesTest, TheSettingsPagePreviewsTheSplitOfTheEntries)
                 t << l.Texto;
         return t;
     };
+    // Each preview button says what it does, beside the field it previews.
+    for (QPushButton *b : {v->BtnTestPremangas, v->BtnTestMangas, v->BtnSimulaFinales}) {
+        EXPECT_EQ(b->text(), QStringLiteral("Simular")) << b->objectName().toStdString();
+        EXPECT_TRUE(b->toolTip().startsWith(QStringLiteral("Simulación distribución de "))) << b->objectName().toStdString();
+    }
     v->EPilotosSerie->setText(QStringLiteral("8"));
     ASSERT_TRUE(v->BtnTestMangas->isEnabled());
     v->BtnTestMangas->click();
