@@ -375,13 +375,13 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
               QStringList{QStringLiteral("Gran Premio|2|5|1|3|1|3|5|3|0|2|1|0|0|0.1|0")});
     EXPECT_EQ(Avisos(), QStringList{});
 
-    // ---- the ten drivers entered from the register, all picked at once ----
+    // ---- the ten drivers entered from the register, all picked at once: the picker, with nobody left, closes ----
     dialogos.Then([](QDialog &d) {
         auto &r = static_cast<manager::TFrmPilotos &>(d);
         r.DBGrid1->selectAll();
         r.BtnInscribir->click();
+        EXPECT_FALSE(r.isVisible());
     });
-    dialogos.Then([](QDialog &d) { d.reject(); });
     v->PageControl1->setCurrentIndex(1);
     v->BtnInscribir->trigger();
     QStringList inscritos;
@@ -609,7 +609,7 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
                                          .arg(zip, datos.filePath(copias[0]))}));
     EXPECT_EQ(Estado(), exportado);
     EXPECT_EQ(dialogos.shown, (QStringList{QStringLiteral("FrmClases")} + QStringList(10, QStringLiteral("FrmCoche")) +
-                               QStringList{QStringLiteral("FrmPilotos"), QStringLiteral("FrmPilotos"), QStringLiteral("FrmConflictos"),
+                               QStringList{QStringLiteral("FrmPilotos"), QStringLiteral("FrmConflictos"),
                                            QStringLiteral("FrmResultadoCarrera"), QStringLiteral("QFileDialog"),
                                            QStringLiteral("QFileDialog")}));
 }
