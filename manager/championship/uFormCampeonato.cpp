@@ -713,6 +713,8 @@ void TFrmCampeonato::ActualizarGrupos()
     TitulosGrupos();
     GridGrupos->setColumnHidden(tPuntos->fieldIndex(QStringLiteral("grupo_campeonato_id")), true);
     GridGrupos->setColumnHidden(tPuntos->fieldIndex(QStringLiteral("campeonato_id")), true);
+    platform::ColumnaLimitada(GridGrupos, tPuntos->fieldIndex(QStringLiteral("descripcion")), kAnchoGrupo,
+                              [] { return AvisoLimiteCampo("Descripcion", kAnchoGrupo); });
 }
 
 void TFrmCampeonato::TitulosGrupos()

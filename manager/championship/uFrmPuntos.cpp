@@ -6,6 +6,7 @@
 #include "PuntuacionCSV.h"
 #include "Translate.h"
 #include "uDatos.h"
+#include "uDatosUtil.h"
 #include "uFormatW.h"
 #include "WidgetHelpers.h"
 
@@ -44,6 +45,7 @@ TFrmCreaPuntos::TFrmCreaPuntos(QWidget *parent) : QDialog(parent)
     setWindowTitle(Translate("Sistema de puntuación"));
     ENombre = new QLineEdit(this);
     ENombre->setObjectName(QStringLiteral("ENombre"));
+    platform::TextoLimitado(ENombre, kAnchoNombrePuntuacion, [] { return AvisoLimiteCampo("Nombre", kAnchoNombrePuntuacion); });
     EPosiciones = new QLineEdit(QStringLiteral("0"), this);
     EPosiciones->setObjectName(QStringLiteral("EPosiciones"));
     EPosiciones->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EPosiciones));

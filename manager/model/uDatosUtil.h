@@ -45,6 +45,8 @@ inline constexpr int kAnchoCircuito = kAnchoTexto;          // PRUEBA.circuito
 inline constexpr int kAnchoNombreClase = kAnchoTexto;       // CLASE.nombre
 inline constexpr int kAnchoVozClase = 50;                   // CLASE.voz
 inline constexpr int kAnchoNombreEvento = 100;              // EVENTO.nombre
+inline constexpr int kAnchoNombrePuntuacion = 50;           // TIPO_PUNTUACION.descripcion
+inline constexpr int kAnchoGrupo = 50;                      // GRUPO_CAMPEONATO.descripcion
 // The notice of a field that takes no more characters, with the field's label (a catalogue text).
 QString AvisoLimiteCampo(const char *campo, int maximo);
 

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -27,25 +26,6 @@ namespace manager {
 
 using platform::Tr;
 
-namespace {
-
-// The grid's cells take what their columns keep: a name cell no more than CLASE.nombre, a voice cell than CLASE.voz.
-class DelegadoClases : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *padre, const QStyleOptionViewItem &opcion, const QModelIndex &indice) const override
-    {
-        QWidget *editor = QStyledItemDelegate::createEditor(padre, opcion, indice);
-        auto *linea = qobject_cast<QLineEdit *>(editor);
-        if (linea && indice.column() == TFrmClases::ColNombre)
-            platform::TextoLimitado(linea, kAnchoNombreClase, [] { return AvisoLimiteCampo("Clase", kAnchoNombreClase); });
-        else if (linea && indice.column() == TFrmClases::ColVoz)
-            platform::TextoLimitado(linea, kAnchoVozClase, [] { return AvisoLimiteCampo("Voz", kAnchoVozClase); });
-        return editor;
-    }
-};
-
-}  // namespace
 
 TFrmClases::TFrmClases(TDatos &datos, QWidget *parent) : QDialog(parent), datos_(datos)
 {
@@ -67,7 +47,9 @@ TFrmClases::TFrmClases(TDatos &datos, QWidget *parent) : QDialog(parent), datos_
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setItemDelegate(new DelegadoClases(Grid));
+    // The cells take what their columns keep: a name no more than CLASE.nombre, a voice than CLASE.voz.
+    platform::ColumnaLimitada(Grid, ColNombre, kAnchoNombreClase, [] { return AvisoLimiteCampo("Clase", kAnchoNombreClase); });
+    platform::ColumnaLimitada(Grid, ColVoz, kAnchoVozClase, [] { return AvisoLimiteCampo("Voz", kAnchoVozClase); });
     BtnInsertar = BotonNombrado(this, "BtnInsertar", Tr("&Nueva"), false);
     BtnEliminar = BotonNombrado(this, "BtnEliminar", Tr("&Eliminar"), false);
     BtnRefrescar = BotonNombrado(this, "BtnRefrescar", Tr("&Refrescar"), false);

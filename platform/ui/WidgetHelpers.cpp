@@ -3,6 +3,7 @@
 #include "Translate.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -65,6 +67,37 @@ void TextoLimitado(QLineEdit *field, int maximum, std::function<QString()> notic
             return;  // a validator's refusal, not the length
         QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), notice(), field);
     });
+}
+
+namespace {
+
+class DelegadoLimitado : public QStyledItemDelegate {
+public:
+    DelegadoLimitado(int maximum, std::function<QString()> notice, QObject *parent)
+        : QStyledItemDelegate(parent), maximum_(maximum), notice_(std::move(notice))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *field = qobject_cast<QLineEdit *>(editor))
+            TextoLimitado(field, maximum_, notice_);
+        return editor;
+    }
+
+private:
+    int maximum_;
+    std::function<QString()> notice_;
+};
+
+}  // namespace
+
+void ColumnaLimitada(QAbstractItemView *view, int column, int maximum, std::function<QString()> notice)
+{
+    QAbstractItemDelegate *anterior = view->itemDelegateForColumn(column);
+    view->setItemDelegateForColumn(column, new DelegadoLimitado(maximum, std::move(notice), view));
+    if (dynamic_cast<DelegadoLimitado *>(anterior))
+        anterior->deleteLater();
 }
 
 void MostrarTextoLimitado(QLineEdit *field, const QString &text)

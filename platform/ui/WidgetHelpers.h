@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
@@ -39,6 +40,8 @@ void SoloNumeros(QLineEdit *field, int decimals = 0);
 // The field stops at `maximum` characters, what the column that stores it keeps: a key or a paste that would go
 // past it is refused, and the field says so at once (`notice`, made then in the current language, under the field).
 void TextoLimitado(QLineEdit *field, int maximum, std::function<QString()> notice);
+// The cells of the view's column are typed in such a field.
+void ColumnaLimitada(QAbstractItemView *view, int column, int maximum, std::function<QString()> notice);
 // A stored text into such a field: shown whole when it is longer than the limit (an older or imported row), so
 // that it is never cut by being shown; the field then takes no more than that.
 void MostrarTextoLimitado(QLineEdit *field, const QString &text);
