@@ -571,7 +571,7 @@ void TFrmPrueba::BtnIniciarSerieClick()
     try {
         if (datos.SerieTieneResultados(*serie)) {
             if (platform::Prompt(platform::PromptKind::Question,
-                                 FormatW(Translate("¿Desea reabrir la carrera %s - Serie %d?. Ya se ha disputado"),
+                                 FormatW(Translate("¿Desea reabrir la carrera %s - Serie %d? Ya se ha disputado"),
                                          {serie->Manga.Nombre(), serie->numero_carrera}),
                                  {platform::Button::Yes, platform::Button::No}) == platform::Button::No)
                 return;

@@ -128,7 +128,7 @@ void TFrmMain::AsignarDatosCoche(TCoche *destino)
     TCoche *origen = CocheSeleccionado();
     if (!origen || !destino || origen == destino)
         return;
-    if (!platform::AskYesNo(manager::FormatW(Tr("¿Asiganr datos de %s a %s?"), {origen->Nombre, destino->Nombre})))
+    if (!platform::AskYesNo(manager::FormatW(Tr("¿Asignar datos de %s a %s?"), {origen->Nombre, destino->Nombre})))
         return;
     TSesionCarrera &s = Sesion();
     // The driver's car takes the unregistered car's place on the track: whether it runs and whether it finished.

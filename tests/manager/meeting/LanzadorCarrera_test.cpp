@@ -167,7 +167,7 @@ TEST_F(LanzarTest, ARunAlreadyRacedIsStartedAgainOnlyWhenConfirmedAndAClosedRace
         ScriptedPrompt avisos{Button::No};
         v->BtnIniciarSerieClick();
         ASSERT_EQ(avisos.shown.size(), 1);
-        EXPECT_EQ(avisos.shown.first().text, QStringLiteral("¿Desea reabrir la carrera Manga A - Serie 1?. Ya se ha disputado"));
+        EXPECT_EQ(avisos.shown.first().text, QStringLiteral("¿Desea reabrir la carrera Manga A - Serie 1? Ya se ha disputado"));
     }
     EXPECT_TRUE(servicios.enviadas.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("SELECT numero_vueltas FROM RESULTADO_CARRERA")), 12) << "the results stay";

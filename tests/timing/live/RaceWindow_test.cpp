@@ -1536,7 +1536,7 @@ TEST_F(RaceWindow, AssignDriverGivesTheUnregisteredCarsRaceToTheDriver)
 
     ScriptedPrompt prompt{platform::Button::No};
     entrada->trigger();
-    EXPECT_EQ(prompt.shown.last().text, QStringLiteral("¿Asiganr datos de NO REGISTRADO 77 a Ana?"));
+    EXPECT_EQ(prompt.shown.last().text, QStringLiteral("¿Asignar datos de NO REGISTRADO 77 a Ana?"));
     EXPECT_EQ(FrmMain->ListaCoches().size(), 2) << "No changes nothing";
 
     prompt.answer(platform::Button::Yes);

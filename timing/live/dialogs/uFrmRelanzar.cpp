@@ -66,7 +66,7 @@ TFrmRelanzar::TFrmRelanzar(QWidget *parent) : QDialog(parent)
 QString TFrmRelanzar::TextoAviso(bool hayDatos)
 {
     if (hayDatos)
-        return Tr("Hay cargados datos de la carrera. Puse") + QLatin1Char(' ') + Comillas(Tr("Continuar")) +
+        return Tr("Hay cargados datos de la carrera. Pulse") + QLatin1Char(' ') + Comillas(Tr("Continuar")) +
                Tr(" para seguir por donde quedó o ") + Comillas(Tr("iniciar")) + Tr(" para repetirla");
     return Tr("Va a dar la salida una nueva sesión. Pulse en") + QLatin1Char(' ') + Comillas(Tr("Iniciar Carrera")) +
            Tr(" para empezar (se perderá cualquier dato existente).");

@@ -91,7 +91,7 @@ TEST(TFrmRelanzar, WithDataOffersToContinue)
     EXPECT_FALSE(d.BtnRelanzar->isHidden());
     EXPECT_FALSE(d.IWarning->isHidden());
     EXPECT_EQ(d.BtnRelanzar->text(), QStringLiteral("&Continuar"));
-    EXPECT_EQ(d.lAvisoRelanzar->text(), QStringLiteral("Hay cargados datos de la carrera. Puse \"Continuar\" para "
+    EXPECT_EQ(d.lAvisoRelanzar->text(), QStringLiteral("Hay cargados datos de la carrera. Pulse \"Continuar\" para "
                                                        "seguir por donde quedó o \"iniciar\" para repetirla"));
 }
 
