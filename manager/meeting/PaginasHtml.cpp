@@ -99,7 +99,8 @@ QStringList PaginaClasificacion(const TPrueba &prueba, const QString &titulo, co
       << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />")
       << QStringLiteral("<meta name=Generator content=\"Kolvar Dorvane\"/>")
       << QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"../../../kolvar.css\" media=\"screen\"/>")
-      << QStringLiteral("<title>Kolvar Manager - ") + H(prueba.nombre) + QStringLiteral(" - ") + H(titulo) +
+      << QStringLiteral("<title>Kolvar Manager - ") + H(prueba.nombre) + QStringLiteral(" - ") +
+             H(tituloPanel.isEmpty() ? titulo : tituloPanel) +
              QStringLiteral(" </title>")
       << QStringLiteral("</head>") << QStringLiteral("<body>")
       << QStringLiteral("<h2><div align=\"center\"><font face=\"arial, helvetica\">") + H(prueba.nombre) +
@@ -110,7 +111,7 @@ QStringList PaginaClasificacion(const TPrueba &prueba, const QString &titulo, co
       << QStringLiteral("<table align=center border=0 cellpadding=2 cellspacing=2>")
       << QStringLiteral("<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraClasificacion\">");
     for (const ColumnaDetalle &c : tabla.Columnas)
-        l << QStringLiteral("<td align=center>") + H(c.Titulo) + QStringLiteral("</td>");
+        l << QStringLiteral("<td align=center>") + H(Translate(c.Titulo)) + QStringLiteral("</td>");
     l << QStringLiteral("</tr>");
     for (std::size_t i = 0; i < tabla.Filas.size(); ++i) {
         const QStringList &celdas = tabla.Filas[i].Celdas;

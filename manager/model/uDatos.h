@@ -76,6 +76,9 @@ struct TEstadoCarreras {
     std::map<std::tuple<int, int, int>, std::pair<qint64, bool>> Resultados;
 };
 
+// A scoring table's name as lists show it: the shipped tables' Spanish names translated, the rest as stored.
+QString NombrePuntuacionMostrado(const QString &descripcion);
+
 // What the data module asks of the main window. The manager's shell gives its own; the default does nothing and
 // keeps the slot-mode tick it was given.
 class TDatosVentana {
@@ -234,6 +237,7 @@ public:
     void BorrarPuntuacion(int idPuntuacion);
     bool PuntuacionEnUso(int idPuntuacion);
     bool ExistePuntuacion(const QString &descripcion);
+    // Every scoring table, by its shown name (NombrePuntuacionMostrado).
     TListaCodigos ListaPuntuaciones();
     int PuntosPosicion(int idPuntuacion, int posicion);
     void GrabarPuntosPosicion(int idPuntuacion, int posicion, int puntos);

@@ -6,6 +6,7 @@
 #include "SqlDate.h"
 #include "SqlQuery.h"
 #include "SqlModelo.h"
+#include "Translate.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
 
@@ -76,11 +77,23 @@ bool TDatos::ExistePuntuacion(const QString &descripcion)
     }
 }
 
+QString NombrePuntuacionMostrado(const QString &descripcion)
+{
+    // The shipped tables keep their stored names; lists show the words of those names in the user's language.
+    static const char *const nombres[] = {platform::N_("ELECTRICOS-MANGAS"), platform::N_("ELECTRICOS-FINALES")};
+    for (const char *n : nombres)
+        if (descripcion == QLatin1String(n))
+            return platform::Translate(n);
+    return descripcion;
+}
+
 TListaCodigos TDatos::ListaPuntuaciones()
 {
     TListaCodigos lista;
     SqlQuery q(DB(), QStringLiteral("SELECT descripcion, id_puntuacion FROM TIPO_PUNTUACION"));
     LeerCodigos(q, lista);
+    for (TItemCodigo &i : lista)
+        i.texto = NombrePuntuacionMostrado(i.texto);
     return lista;
 }
 

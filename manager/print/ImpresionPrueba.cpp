@@ -180,7 +180,7 @@ TVistaLista TImpresionPrueba::VistaDetalle(const ResultadosPrueba &r)
 {
     TVistaLista v;
     for (const ColumnaDetalle &c : r.Detalle.Columnas)
-        v.Columnas.push_back({c.Titulo, c.Ancho, c.Alineacion});
+        v.Columnas.push_back({Translate(c.Titulo), c.Ancho, c.Alineacion});
     for (const FilaDetalle &f : r.Detalle.Filas)
         v.Filas.push_back(f.Celdas);
     return v;

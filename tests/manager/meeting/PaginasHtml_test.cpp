@@ -1,6 +1,7 @@
 #include "PaginasHtml.h"
 
 #include "PruebaTestSupport.h"
+#include "Translate.h"
 #include "ResultadosPrueba.h"
 #include "uFrmPrueba.h"
 #include "uInscripcion.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace {
@@ -182,6 +184,37 @@ TEST_F(PaginasHtmlTest, ShowingARunWritesItsPage)
     const qsizetype primero = html.indexOf(QStringLiteral("Piloto 02")), segundo = html.indexOf(QStringLiteral("Piloto 01"));
     EXPECT_TRUE(primero > 0 && segundo > primero) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<td align=center>V.Mejor</td>"))) << "the run's columns";
+}
+
+// In another language the run's page and the heats' classification page title their columns as the screen does,
+// and the classification page's title is its caption, not its file name.
+TEST_F(PaginasHtmlTest, PagesTitleTheirColumnsInTheLanguageShown)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto entradas = EnLaMangaA(prueba->prueba_id, 2);
+    Resultado(entradas[1]->inscripcion_id, 0, 1, 1, 1, 12);
+    Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 2, 11);
+    auto ventana = Ventana(prueba->prueba_id);
+    const auto items = ventana->TVCarreras->findItems(QStringLiteral("Serie 1"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(items.isEmpty());
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("fr_FR")));
+    manager::ResultadosPrueba &r = ventana->Resultados();
+    r.Seleccionar(r.NodoDeLista(&r.ClasificacionMangas));
+    ventana->TVCarreras->setCurrentItem(items.first());
+    const QString clasificacion = LeerPagina(QDir(prueba->Carpeta()).filePath(QStringLiteral("ClasificacionMangas.html")));
+    ASSERT_FALSE(clasificacion.isEmpty());
+    EXPECT_TRUE(clasificacion.contains(QStringLiteral("<td align=center>Pilote</td>"))) << clasificacion.toStdString();
+    EXPECT_TRUE(clasificacion.contains(QStringLiteral("<td align=center>Châssis</td>")));
+    EXPECT_FALSE(clasificacion.contains(QStringLiteral("ClasificacionMangas </title>")));
+    QString serie;
+    for (const QString &f : Paginas(prueba->Carpeta()))
+        if (!f.endsWith(QStringLiteral("ClasificacionMangas.html")))
+            serie += LeerPagina(f);
+    EXPECT_TRUE(serie.contains(QStringLiteral("<td align=center>Meill. tr</td>"))) << serie.toStdString();
+    for (const char *espanolDejado : {"Piloto", "Vueltas", "T.Total", "Intervalo", "V.Mejor", "Desv Std.", "Consist."})
+        EXPECT_FALSE(serie.contains(QStringLiteral("<td align=center>%1</td>").arg(QString::fromUtf8(espanolDejado))))
+            << espanolDejado;
 }
 
 // After the entries page, the entries of the first stage's heats are checked again without a report: the second

@@ -3,7 +3,10 @@
 #include "DatosTestSupport.h"
 #include "GuidText.h"
 #include "SqlQuery.h"
+#include "Translate.h"
 #include "uDatosUtil.h"
+
+#include <QScopeGuard>
 
 using namespace manager;
 using platform::SqlExec;
@@ -157,4 +160,33 @@ TEST_F(Puntuacion, PuntosPilotoPrueba)
     Insert(QStringLiteral("INSERT INTO INSCRIPCION_PRUEBA (prueba_id, piloto_id, puntos) VALUES (4, 7, 25)"));
     EXPECT_EQ(datos->PuntosPilotoPrueba(4, 7), 25);
     EXPECT_EQ(datos->PuntosPilotoPrueba(4, 8), 0);
+}
+
+// The shipped tables' Spanish names are shown in the language of the moment and stay stored as they are; a club's
+// own table keeps its name in every language.
+TEST_F(Puntuacion, ShippedTablesAreListedInTheLanguageShown)
+{
+    const int propia = datos->CrearPuntuacion(QStringLiteral("Club Norte"), 3);
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const auto nombre = [this](const QString &guardado) {
+        const int id = int(SqlInteger(db(), QStringLiteral("SELECT id_puntuacion FROM TIPO_PUNTUACION WHERE descripcion=:d"),
+                                      {{QStringLiteral(":d"), guardado}}));
+        for (const TItemCodigo &i : datos->ListaPuntuaciones())
+            if (i.codigo == id)
+                return i.texto;
+        return QString();
+    };
+    const struct {
+        const char *idioma, *mangas, *finales;
+    } casos[] = {{"es", "ELECTRICOS-MANGAS", "ELECTRICOS-FINALES"},
+                 {"fr_FR", "ÉLECTRIQUES-MANCHES", "ÉLECTRIQUES-FINALES"},
+                 {"de_DE", "ELEKTRO-VORLÄUFE", "ELEKTRO-FINALE"}};
+    for (const auto &c : casos) {
+        platform::SetLanguage(QString::fromLatin1(c.idioma));
+        EXPECT_EQ(nombre(QStringLiteral("ELECTRICOS-MANGAS")), QString::fromUtf8(c.mangas)) << c.idioma;
+        EXPECT_EQ(nombre(QStringLiteral("ELECTRICOS-FINALES")), QString::fromUtf8(c.finales)) << c.idioma;
+        EXPECT_EQ(nombre(QStringLiteral("AECAR")), QStringLiteral("AECAR"));
+        EXPECT_TRUE(datos->ListaPuntuaciones().contains(TItemCodigo{QStringLiteral("Club Norte"), propia}));
+    }
+    EXPECT_TRUE(datos->ExistePuntuacion(QStringLiteral("ELECTRICOS-MANGAS")));
 }
