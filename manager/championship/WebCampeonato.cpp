@@ -124,12 +124,19 @@ bool TWebCampeonato::GenerarWeb(const QList<TPruebaLista> &pruebas)
     return true;
 }
 
+QString NotaDescartes(int descartes)
+{
+    return FormatW(platform::TranslatePlural("NOTA: Se descuenta %d resultado, el peor", "NOTA: Se descuentan los %d peores resultados",
+                                             descartes),
+                   {descartes});
+}
+
 TPaginaClasificacion TWebCampeonato::PaginaClasificacion(const TClasificacionCampeonato &c, const QString &titulo) const
 {
     TPaginaClasificacion p;
     p.titulo = titulo;
     p.campeonato = campeonato_.NombreCompleto();
-    p.nota = platform::Translate("NOTA: Se descuentan los peores");
+    p.nota = NotaDescartes(c.Descartes());
     p.grupo = platform::Translate("Grupo");
     p.pos = platform::Translate("Pos");
     p.piloto = platform::Translate("Piloto");
@@ -181,7 +188,7 @@ QString TWebCampeonato::TextoClasificacionHTML(const TPaginaClasificacion &c)
     linea(u"</table>");
     linea(u"<h2 align=center>", Html(c.campeonato), u"</h2>");
     if (d > 0)
-        linea(u"<DIV ALIGN=\"center\"><I class=\"Nota\">", c.nota, QLatin1Char(' '), QString::number(d), u"</I></DIV>");
+        linea(u"<DIV ALIGN=\"center\"><I class=\"Nota\">", Html(c.nota), u"</I></DIV>");
     linea(u"<table align=center border=0 cellpadding=2 cellspacing=2>");
     linea(u"<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraClasificacion\">");
     if (g)

@@ -22,6 +22,9 @@ const QStringList &FicherosWebDatos();
 
 // Everything the standings page is made of, copied from the computed standings (the texts are shared, not copied),
 // so that the page can be made on another thread while the window computes the standings again.
+// The standings' note on the results a driver's total leaves out, worded for their number.
+QString NotaDescartes(int descartes);
+
 struct TPaginaClasificacion {
     QString titulo;      // the program's
     QString campeonato;  // the championship's full name

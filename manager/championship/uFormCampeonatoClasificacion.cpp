@@ -224,8 +224,7 @@ void TFrmCampeonato::BtnCopiarClasificacionClick()
         return;
     ListViewAPortapapeles(LVClasificacion, platform::Translate("CLASIFICACION DEL CAMPEONATO") + QStringLiteral(": ") +
                                                campeonato_->NombreCompleto() + QStringLiteral("\r\n") +
-                                               FormatW(platform::Translate("NOTA: Se descuentan los peores %d resultados"),
-                                                       {campeonato_->num_pruebas_descartar}) +
+                                               NotaDescartes(campeonato_->num_pruebas_descartar) +
                                                QStringLiteral("\r\n") + TClasificacionCampeonato::ReglaDesempate());
 }
 

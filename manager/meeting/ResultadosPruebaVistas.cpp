@@ -47,8 +47,8 @@ QString TextoDiferencia(int modo, const TResultadoCarrera &r, const TResultadoCa
         return {};
     if (modo == 1)
         return QStringLiteral("+") + TiempoATexto(std::fabs(r.tiempo_mejor - ref.tiempo_mejor));
-    if (ref.numero_vueltas > r.numero_vueltas)
-        return FormatW(QStringLiteral("+%d "), {ref.numero_vueltas - r.numero_vueltas}) + Translate("Vueltas");
+    if (const int vueltas = ref.numero_vueltas - r.numero_vueltas; vueltas > 0)
+        return FormatW(platform::TranslatePlural("+%d Vuelta", "+%d Vueltas", vueltas), {vueltas});
     return QStringLiteral("+") + TiempoATexto(std::fabs(r.tiempo_total - ref.tiempo_total));
 }
 

@@ -144,7 +144,9 @@ TEST_F(WebFolder, DiscardNoteFollowsTheCount)
     const struct {
         int descartes;
         QString nota;  // empty: no note
-    } casos[] = {{0, {}}, {2, QStringLiteral("NOTA: Se descuentan los peores 2</I></DIV>")}};
+    } casos[] = {{0, {}},
+                 {1, QStringLiteral("NOTA: Se descuenta 1 resultado, el peor</I></DIV>")},
+                 {2, QStringLiteral("NOTA: Se descuentan los 2 peores resultados</I></DIV>")}};
     for (const auto &caso : casos) {
         c.num_pruebas_descartar = caso.descartes;
         Grabar(c);

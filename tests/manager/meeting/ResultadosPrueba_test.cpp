@@ -87,24 +87,33 @@ protected:
     ServiciosGrabados servicios;
 };
 
+// Laps behind are counted in the language's own forms: one lap is not "Tours".
 TEST(TextoDiferencia, GapTexts)
 {
-    TResultadoCarrera lider, dos, mismo;
+    TResultadoCarrera lider, uno, dos, mismo;
     lider.numero_vueltas = 12;
     lider.tiempo_total = manager::MsADias(300000);
     lider.tiempo_mejor = manager::MsADias(20000);
+    uno.numero_vueltas = 11;
+    uno.tiempo_total = manager::MsADias(295000);
     dos.numero_vueltas = 10;
     dos.tiempo_total = manager::MsADias(290000);
     mismo.numero_vueltas = 12;
     mismo.tiempo_total = manager::MsADias(301500);
     mismo.tiempo_mejor = manager::MsADias(20250);
     struct Caso {
+        const char *idioma;
         int modo;
         const TResultadoCarrera *r;
         const char *texto;
-    } casos[] = {{0, &dos, "+2 Vueltas"}, {0, &mismo, "+01.500"}, {0, &lider, ""}, {1, &mismo, "+00.250"}};
-    for (const Caso &c : casos)
-        EXPECT_EQ(manager::TextoDiferencia(c.modo, *c.r, lider), QString::fromUtf8(c.texto)) << c.texto;
+    } casos[] = {{"es", 0, &dos, "+2 Vueltas"}, {"es", 0, &uno, "+1 Vuelta"},     {"es", 0, &mismo, "+01.500"},
+                 {"es", 0, &lider, ""},        {"es", 1, &mismo, "+00.250"},      {"fr_FR", 0, &uno, "+1 Tour"},
+                 {"fr_FR", 0, &dos, "+2 Tours"}, {"de_DE", 0, &uno, "+1 Runde"},  {"cs_CZ", 0, &dos, "+2 kola"}};
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    for (const Caso &c : casos) {
+        platform::SetLanguage(QString::fromLatin1(c.idioma));
+        EXPECT_EQ(manager::TextoDiferencia(c.modo, *c.r, lider), QString::fromUtf8(c.texto)) << c.idioma << " " << c.texto;
+    }
 }
 
 TEST(TextoPuntos, CountedAndDiscardedRuns)
