@@ -63,7 +63,7 @@ QStringList Partir(const platform::TMWPrintObject &motor, const QString &texto, 
 void ImprimirConflictos(platform::TMWPrintObject &motor, const std::vector<TLineaConflicto> &lineas,
                         const QString &tituloPrograma, const QDateTime &momento)
 {
-    motor.SetTitle(QStringLiteral("Kolvar Manager Notes"));
+    motor.SetTitle(platform::Translate("Kolvar Manager Notes"));
     motor.SetMargins(kCabecera, kAbajo, kCabecera, kFinCabecera);
     motor.SetDetailTop(kArriba);
     motor.SetDetailBottom(kAbajo);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Translate.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -24,9 +26,9 @@ QString UnirTitulo(const QStringList &partes, const QString &separador);
 
 // Dates as the user reads them, in every window: the locale's short date format with the year in four digits
 // (a two-digit year cannot be typed back unambiguously). Never for files or SQL.
-QString FormatoFecha(const QLocale &locale = QLocale());
+QString FormatoFecha(const QLocale &locale = platform::LanguageLocale());
 // The date in that format; empty for an invalid date.
-QString TextoFecha(const QDate &fecha, const QLocale &locale = QLocale());
+QString TextoFecha(const QDate &fecha, const QLocale &locale = platform::LanguageLocale());
 
 // The name, followed by " (nick)" when the nick is not empty and differs from the name regardless of case.
 QString NombreConApodo(const QString &nombre, const QString &apodo);

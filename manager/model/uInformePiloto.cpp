@@ -52,8 +52,8 @@ void TInformePiloto::LineaEnBlanco() { Escribir(QString(), false, kNegro, false)
 
 QString TInformePiloto::TextoCabeceraColumnas()
 {
-    return FormatW(kFormatoCabecera, {QStringLiteral("RACE"), QStringLiteral("DATE"), QStringLiteral("POS"),
-                                      QStringLiteral("POINTS")});
+    return FormatW(kFormatoCabecera, {platform::Translate("RACE"), platform::Translate("DATE"), platform::Translate("POS"),
+                                      platform::Translate("POINTS")});
 }
 
 QString TInformePiloto::TextoRegla() { return QStringLiteral("    ") + QString(15 + 11 + 4 + 7, QLatin1Char('=')); }

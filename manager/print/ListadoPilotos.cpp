@@ -50,7 +50,7 @@ bool IniciarInforme(TMWPrintObject &m, const TPaginaInforme &pagina)
     if (!m.BeginDoc())
         return false;
     m.SetMargins(pagina.arriba, pagina.abajo, pagina.izquierda, pagina.derecha);
-    m.SetTitle(QStringLiteral("Kolvar Manager Report"));
+    m.SetTitle(Translate("Kolvar Manager Report"));
     m.SetProgressInc(1);
     m.SetHeaderBand(pagina.bandaX1, 9, pagina.bandaX2, 15, false, 0, Qt::white);
     const QFont pequena = FuenteInforme(QStringLiteral("Arial"), 8);
@@ -60,8 +60,8 @@ bool IniciarInforme(TMWPrintObject &m, const TPaginaInforme &pagina)
     m.SetHeaderLine(3, TextoFecha(ahora.date()) + QLatin1Char(' ') +
                            ahora.time().toString(QStringLiteral("HH:mm:ss")),
                     pequena, Qt::black, Qt::AlignRight, 10);
-    m.SetPageNumbers(pagina.formatoPagina, pagina.yPagina, FuenteInforme(QStringLiteral("Times New Roman"), 8), true,
-                     Qt::AlignRight, QStringLiteral(" of "));
+    m.SetPageNumbers(pagina.formatoPagina.isEmpty() ? Translate("Page %d") : pagina.formatoPagina, pagina.yPagina,
+                     FuenteInforme(QStringLiteral("Times New Roman"), 8), true, Qt::AlignRight, Translate(" of "));
     return true;
 }
 
@@ -299,7 +299,7 @@ void TListadoPilotos::ImprimirBanda(const QString &etiqueta, bool conResultados,
     m.AdvanceLines(1);
     const double y0 = m.GetYPosition() + 1.65;
     const double x0 = Px(56);
-    const QString titulo = QStringLiteral("RACE #") + QString::number(NumeroCarrera);
+    const QString titulo = Translate("RACE #") + QString::number(NumeroCarrera);
     const double ancho = m.TextWidth(titulo);
     m.SetPenColor(Qt::black);
     m.SetLineWidth(1);
@@ -389,8 +389,9 @@ void TListadoPilotos::TablaHtml(const QString &etiqueta)
             .arg(ancho, QLatin1String(alineacion), Esc(texto));
     };
     LineasHtml << QStringLiteral("<table width=\"80%\" align=\"center\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\">")
-               << QStringLiteral("<tr class=\"Cabecera\"><td colspan=\"5\"><span class=\"manga\"><font size=\"+2\"><b>RACE #%1"
-                                 "</b></font> - %2</span></td></tr>")
+               << QStringLiteral("<tr class=\"Cabecera\"><td colspan=\"5\"><span class=\"manga\"><font size=\"+2\"><b>%1%2"
+                                 "</b></font> - %3</span></td></tr>")
+                      .arg(Esc(Translate("RACE #")))
                       .arg(NumeroCarrera)
                       .arg(Esc(etiqueta))
                << QStringLiteral("<tr class=\"Cabecera\">") + cabeza(QStringLiteral("5%"), "center", Translate("Num")) +

@@ -63,7 +63,7 @@ struct TPaginaInforme {
     double arriba = 10, abajo = 270, izquierda = 15, derecha = 195;
     double bandaX1 = 12, bandaX2 = 198;
     QString cabecera1, cabecera2;
-    QString formatoPagina = QStringLiteral("Page %d");
+    QString formatoPagina;  // empty: "Page %d" in the language shown
     double yPagina = 287;
 };
 bool IniciarInforme(platform::TMWPrintObject &motor, const TPaginaInforme &pagina);

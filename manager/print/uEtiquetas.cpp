@@ -100,7 +100,7 @@ bool TEtiquetas::ImprimirEtiquetas(int tipoEtapa, const platform::SqlStatement &
     TMWPrintObject &m = motor_;
     if (!m.BeginDoc())
         return false;
-    m.SetTitle(QStringLiteral("Kolvar Manager Labels"));
+    m.SetTitle(platform::Translate("Kolvar Manager Labels"));
     m.SetMargins(0, TMWPrintObject::AltoPapel, 0, TMWPrintObject::AnchoPapel);
     m.SetProgressMax(int(textos.size()));
     m.SetProgressInc(1);

@@ -39,7 +39,7 @@ using platform::Translate;
 
 QString FiltroDiplomas()
 {
-    return QStringLiteral("Kolvar Diploma (*.kdp);;") + Translate("Todos los archivos") + QStringLiteral(" (*)");
+    return Translate("Kolvar Diploma") + QStringLiteral(" (*.kdp);;") + Translate("Todos los archivos") + QStringLiteral(" (*)");
 }
 
 QImage FondoBlanco()

@@ -100,7 +100,7 @@ bool TListaDiplomas::ImprimirEn(TMWPrintObject &m, const TLayoutDiploma &layout,
     m.SetLandscape(layout.fondo.height() < layout.fondo.width());
     if (!m.BeginDoc())
         return false;
-    m.SetTitle(QStringLiteral("Kolvar Diploma"));
+    m.SetTitle(Translate("Kolvar Diploma"));
     m.SetMargins(0, m.PaperHeight(), 0, m.PaperWidth());
     DibujarPagina(m, layout, datos, ocultarFondo);
     return true;
@@ -280,7 +280,8 @@ void TFrmListDiploma::SpeedButton1Click()
             opciones_.PedirFichero
                 ? opciones_.PedirFichero()
                 : QFileDialog::getOpenFileName(this, QString(), opciones_.carpetaDatos,
-                                               QStringLiteral("Kolvar Diploma (*.kdp);;Todos los archivos (*)"));
+                                               Translate("Kolvar Diploma") + QStringLiteral(" (*.kdp);;") +
+                                                   Translate("Todos los archivos") + QStringLiteral(" (*)"));
         if (fichero.isEmpty())
             return;
         EPlantilla->setText(fichero);

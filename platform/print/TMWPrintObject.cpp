@@ -1,6 +1,7 @@
 #include "TMWPrintObject.h"
 
 #include "Prompt.h"
+#include "Translate.h"
 #include "VistaPrevia.h"
 
 #include <QFontMetricsF>
@@ -104,6 +105,11 @@ QStringList TMWPrintObject::DestinosInstalados()
     QStringList destinos = QPrinterInfo::availablePrinterNames();
     destinos << EntradaPdf();
     return destinos;
+}
+
+QString TMWPrintObject::NombreMostrado(const QString &destino)
+{
+    return destino.compare(EntradaPdf(), Qt::CaseInsensitive) == 0 ? Translate("PDF file") : destino;
 }
 
 int TMWPrintObject::PageCount() const { return int(paginas_.size()); }

@@ -36,6 +36,8 @@ public:
     static double PixelesAMm(double pixeles) { return pixeles * 25.4 / PixelesPorPulgada; }
     // The entry of the printer lists that writes a PDF file.
     static QString EntradaPdf() { return QStringLiteral("PDF file"); }
+    // How a list of printers shows a target: the PDF entry in the language shown, a printer by its name.
+    static QString NombreMostrado(const QString &destino);
     // Where a job can go: the installed printers, then the PDF file entry.
     static QStringList DestinosInstalados();
     // The message of a job started without any target.

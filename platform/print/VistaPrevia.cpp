@@ -27,7 +27,8 @@ TVistaPrevia::TVistaPrevia(const TMWPrintObject &trabajo, const QStringList &des
     auto *etiqueta = new QLabel(Translate("Impresora:"), this);
     CBImpresora = new QComboBox(this);
     CBImpresora->setObjectName(QStringLiteral("CBImpresora"));
-    CBImpresora->addItems(destinos);
+    for (const QString &destino : destinos)
+        CBImpresora->addItem(TMWPrintObject::NombreMostrado(destino), destino);
     CBImpresora->setMinimumContentsLength(24);
     etiqueta->setBuddy(CBImpresora);
     BtnImprimir = new QPushButton(Translate("&Imprimir"), this);
@@ -88,7 +89,7 @@ void TVistaPrevia::MostrarPagina()
 
 bool TVistaPrevia::Imprimir(const QString &ficheroPdf)
 {
-    const QString destino = CBImpresora->currentText();
+    const QString destino = CBImpresora->currentData().toString();
     if (destino.isEmpty())
         return false;
     QString fichero = ficheroPdf;

@@ -211,6 +211,12 @@ bool ReadCatalogue(const QString &code, QHash<QString, QString> &texts)
 
 QString CurrentLanguage() { return Current().language; }
 
+QLocale LanguageLocale()
+{
+    const QString code = CurrentLanguage();
+    return QLocale(code.isEmpty() ? QStringLiteral("es") : code);
+}
+
 int LanguageGeneration() { return generation.load(std::memory_order_relaxed); }
 
 void SetCatalogueFolder(const QString &folder) { Current().folder = folder; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 
 namespace platform {
@@ -27,6 +28,8 @@ inline QString TrPlural(const char *singular, const char *plural, qint64 n)
 // has no catalogue.
 bool SetLanguage(const QString &code);
 QString CurrentLanguage();
+// The locale of the language shown: dates and month names on screen and in print follow it, not the system's.
+QLocale LanguageLocale();
 // The source of a text shown before the last switch: the text itself when it is a source text of either catalogue,
 // or the one source whose translation it was. Empty when it is neither (data, a composed text, an ambiguous one).
 QString SourceOfShown(const QString &shown);

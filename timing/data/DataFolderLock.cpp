@@ -136,7 +136,7 @@ QString DataFolderLock::Aviso(const Titular &otro, const QString &carpeta)
                                "en %4, desde %5. Lo que uno de los dos cambie puede cambiar lo que el otro muestra.")
         .arg(QDir::toNativeSeparators(carpeta), otro.pid > 0 ? QString::number(otro.pid) : desconocido,
              otro.user.isEmpty() ? desconocido : otro.user, otro.host.isEmpty() ? desconocido : otro.host,
-             otro.desde.isValid() ? QLocale().toString(otro.desde, QLocale::ShortFormat) : desconocido);
+             otro.desde.isValid() ? platform::LanguageLocale().toString(otro.desde, QLocale::ShortFormat) : desconocido);
 }
 
 void DataFolderLock::Soltar()

@@ -31,7 +31,7 @@ using platform::Tr;
 
 QString FechaCircuito(double dias)
 {
-    return dias > 0 ? QLocale().toString(platform::FromDayCount(dias).date(), QLocale::ShortFormat) : QString();
+    return dias > 0 ? platform::LanguageLocale().toString(platform::FromDayCount(dias).date(), QLocale::ShortFormat) : QString();
 }
 
 }  // namespace

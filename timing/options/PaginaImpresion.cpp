@@ -66,7 +66,10 @@ TPaginaImpresion::TPaginaImpresion(TAjustes &edicion, TPaginaAjustes *p, QObject
 
     connect(BtnLogoPrint, &QPushButton::clicked, this, &TPaginaImpresion::BtnLogoPrintClick);
     connect(ComboImpresoras, &QComboBox::activated, this, &TPaginaImpresion::ComboImpresorasChange);
-    connect(ComboImpresoras, &QComboBox::editTextChanged, this, [this](const QString &t) { a_.General.Impresora = t; });
+    connect(ComboImpresoras, &QComboBox::editTextChanged, this, [this](const QString &t) {
+        const QString pdf = platform::TMWPrintObject::EntradaPdf();
+        a_.General.Impresora = t.compare(platform::TMWPrintObject::NombreMostrado(pdf), Qt::CaseInsensitive) == 0 ? pdf : t;
+    });
     connect(TntSpeedButton13, &QPushButton::clicked, this, &TPaginaImpresion::AjustesClick);
 }
 
@@ -80,7 +83,8 @@ void TPaginaImpresion::CargarImpresoras(const QString &impresora)
     if (!nombres.contains(platform::TMWPrintObject::EntradaPdf(), Qt::CaseInsensitive))
         nombres << platform::TMWPrintObject::EntradaPdf();
     nombres.sort(Qt::CaseInsensitive);
-    ComboImpresoras->addItems(nombres);
+    for (const QString &n : std::as_const(nombres))
+        ComboImpresoras->addItem(platform::TMWPrintObject::NombreMostrado(n), n);
     // With none chosen the box shows where printing goes: the system's default printer, else the PDF file. The
     // setting itself stays empty, so a default printer set up later is used.
     QString mostrada = impresora.trimmed();
@@ -88,16 +92,16 @@ void TPaginaImpresion::CargarImpresoras(const QString &impresora)
         mostrada = PorDefecto ? PorDefecto() : QString();
     if (mostrada.isEmpty())
         mostrada = platform::TMWPrintObject::EntradaPdf();
-    const int i = ComboImpresoras->findText(mostrada, Qt::MatchFixedString);
+    const int i = ComboImpresoras->findData(mostrada, Qt::UserRole, Qt::MatchFixedString);
     ComboImpresoras->setCurrentIndex(i);
     if (i < 0)
-        ComboImpresoras->setEditText(mostrada);
+        ComboImpresoras->setEditText(platform::TMWPrintObject::NombreMostrado(mostrada));
 }
 
 void TPaginaImpresion::ComboImpresorasChange(int indice)
 {
     if (indice >= 0)
-        a_.General.Impresora = ComboImpresoras->itemText(indice);
+        a_.General.Impresora = ComboImpresoras->itemData(indice).toString();
 }
 
 void TPaginaImpresion::AplicarLogoImpresion(const QString &logo)
@@ -125,7 +129,11 @@ void TPaginaImpresion::BtnLogoPrintClick()
 
 void TPaginaImpresion::AjustesClick()
 {
-    const QString nombre = ComboImpresoras->currentText();
+    // A listed entry by its key (the PDF entry is shown translated), a typed name as it stands.
+    const int i = ComboImpresoras->currentIndex();
+    const QString nombre = i >= 0 && ComboImpresoras->currentText() == ComboImpresoras->itemText(i)
+                               ? ComboImpresoras->itemData(i).toString()
+                               : ComboImpresoras->currentText();
     QPrinter printer;
     if (nombre.compare(platform::TMWPrintObject::EntradaPdf(), Qt::CaseInsensitive) == 0)
         printer.setOutputFormat(QPrinter::PdfFormat);

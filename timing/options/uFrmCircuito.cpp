@@ -343,7 +343,7 @@ void TFrmListaCircuitos::Abrir()
             QString::number(f.id),
             f.nombre,
             f.autor,
-            f.fecha > 0 ? QLocale().toString(platform::FromDayCount(f.fecha).date(), QLocale::ShortFormat) : QString(),
+            f.fecha > 0 ? platform::LanguageLocale().toString(platform::FromDayCount(f.fecha).date(), QLocale::ShortFormat) : QString(),
             QString::number(f.longitud, 'f', 2),
             TextoTiempoMinimo(double(f.minimoMs) / kMsPorDiaCircuito),
             f.piloto,
@@ -395,7 +395,7 @@ QString TFrmListaCircuitos::Fecha() const
 {
     if (!Actual() || Actual()->fecha <= 0)
         return {};
-    return QLocale().toString(platform::FromDayCount(Actual()->fecha).date(), QLocale::ShortFormat);
+    return platform::LanguageLocale().toString(platform::FromDayCount(Actual()->fecha).date(), QLocale::ShortFormat);
 }
 QString TFrmListaCircuitos::Longitud() const { return QString::asprintf("%.2f", LongitudMetros()); }
 double TFrmListaCircuitos::LongitudMetros() const { return Actual() ? Actual()->longitud : 0; }

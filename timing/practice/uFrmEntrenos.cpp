@@ -33,7 +33,7 @@ using platform::Tr;
 
 QString FechaEntreno(double fecha)
 {
-    return QLocale().toString(platform::FromDayCount(fecha), QLocale::ShortFormat);
+    return platform::LanguageLocale().toString(platform::FromDayCount(fecha), QLocale::ShortFormat);
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ void TFrmEntrenos::MostrarRecordTiempo()
         RecordCircuito(idPiloto_, idCircuito_, fecha, tiempo);
         lRecordAbsoluto->setText(FormatoTiempo(true, tiempo));
         lFechaRecordAbsoluto->setText(fecha.isValid() && platform::ToDayCount(fecha) > 0
-                                          ? QLocale().toString(fecha, QLocale::ShortFormat)
+                                          ? platform::LanguageLocale().toString(fecha, QLocale::ShortFormat)
                                           : QString());
     }
     if (VueltasEntrenamiento)

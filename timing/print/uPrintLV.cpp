@@ -185,7 +185,7 @@ void TPrintLV::PrepararPagina()
         if (!parte.trimmed().isEmpty())
             cabecera << parte.trimmed();
     m.WriteLineCenter(10, cabecera.join(QStringLiteral(" - ")));
-    m.WriteLineRight(Derecha, 10, QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    m.WriteLineRight(Derecha, 10, platform::LanguageLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     m.EndHeader();
 
     m.SetYPosition(m.DetailTop());

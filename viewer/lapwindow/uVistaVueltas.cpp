@@ -540,6 +540,7 @@ void TFrmListaVueltas::Traducir()
     Play1->setText(Tr("&Play"));
     Pause1->setText(Tr("Pa&use"));
     Stop1->setText(Tr("&Stop"));
+    TraducirMonitor();
     MostrarEstado();
 }
 
@@ -611,6 +612,32 @@ void TFrmListaVueltas::CambioCalidad()
     GridVueltas->viewport()->update();
 }
 
+namespace {
+
+// The monitor's columns: their titles in the catalogues' words, shown in capitals.
+const struct {
+    const char *titulo;
+    int alineacion;
+    const char *plantilla;
+} kColumnasMonitor[TPanelInformacion::NumColumnas] = {
+    {platform::N_("pos"), 1, "10"},          {platform::N_("n"), 1, "10"},         {platform::N_("name"), 0, "Dravu Quemblo "},
+    {platform::N_("laps"), 1, "9999"},       {platform::N_("time"), 1, "00:00:00.0"}, {platform::N_("diff"), 1, " +00.000 "},
+    {platform::N_("gap"), 1, " +00.000 "},   {platform::N_("last"), 1, " 00:00.000"}, {platform::N_("best"), 1, "  00.000 (0000)"},
+    {platform::N_("mean"), 1, "  00.000"},   {platform::N_("est"), 1, "9999"}};
+
+}  // namespace
+
+void TFrmListaVueltas::TraducirMonitor()
+{
+    if (!panel_)
+        return;
+    for (int i = 0; i < TPanelInformacion::NumColumnas; ++i)
+        panel_->SetColumna(i + 1, panel_->ColumnaN(i + 1).visible, kColumnasMonitor[i].alineacion,
+                           Tr(kColumnasMonitor[i].titulo), QString::fromLatin1(kColumnasMonitor[i].plantilla));
+    panel_->CalcularColumnas();
+    panel_->Actualizar(nullptr);
+}
+
 void TFrmListaVueltas::CrearMonitor()
 {
     QImage fondo;
@@ -624,17 +651,9 @@ void TFrmListaVueltas::CrearMonitor()
     panel_->ColorTexto1 = platform::ToQColor(platform::ColorToRGB(ajustes_.ColorLetraMonitor));
     panel_->ColorSombra = platform::ToQColor(platform::ColorToRGB(ajustes_.ColorSombraLetraMonitor));
     panel_->ColorMejorVuelta = platform::ToQColor(platform::ColorToRGB(ajustes_.VueltaRapida));
-    const struct {
-        const char *titulo;
-        int alineacion;
-        const char *plantilla;
-    } columnas[] = {{"p", 1, "10"},           {"n", 1, "10"},          {"name", 0, "Dravu Quemblo "},
-                    {"laps", 1, "9999"},      {"time", 1, "00:00:00.0"}, {"diff", 1, " +00.000 "},
-                    {"gap", 1, " +00.000 "}, {"last", 1, " 00:00.000"}, {"best", 1, "  00.000 (0000)"},
-                    {"mean", 1, "  00.000"}, {"est", 1, "9999"}};
     for (int i = 0; i < TPanelInformacion::NumColumnas; ++i)
-        panel_->SetColumna(i + 1, true, columnas[i].alineacion, QString::fromLatin1(columnas[i].titulo),
-                           QString::fromLatin1(columnas[i].plantilla));
+        panel_->SetColumna(i + 1, true, kColumnasMonitor[i].alineacion, Tr(kColumnasMonitor[i].titulo),
+                           QString::fromLatin1(kColumnasMonitor[i].plantilla));
     static_cast<PanelMonitorImage *>(imageClasificacion)->panel = panel_.get();
     panel_->Cambiado = [this] { imageClasificacion->update(); };
 

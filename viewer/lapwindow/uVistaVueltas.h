@@ -253,6 +253,8 @@ private:
     void ConstruirMenus();
     void Traducir();
     void CrearMonitor();
+    // The monitor's column titles in the language of the moment.
+    void TraducirMonitor();
     void LeerAjustes();
     void GrabarAjustes();
     void EstadoDesconectado();

@@ -75,8 +75,25 @@ TEST(DatosUtil, TextoFechaIsTheLocalesShortDateWithAFourDigitYear)
         EXPECT_EQ(c.locale.toDate(TextoFecha(dia, c.locale), FormatoFecha(c.locale)), dia);
     }
     EXPECT_EQ(TextoFecha(QDate()), QString());
-    // Without a locale named, the program's.
-    EXPECT_EQ(TextoFecha(dia), QLocale().toString(dia, FormatoFecha(QLocale())));
+}
+
+// Without a locale named, dates follow the language shown, whatever the system's locale: a French or German club
+// never reads an English month.
+TEST(DatosUtil, TextoFechaFollowsTheLanguageShown)
+{
+    const QDate dia(2026, 11, 15);
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const QLocale antes;
+    QLocale::setDefault(QLocale::c());
+    const auto sistema = qScopeGuard([antes] { QLocale::setDefault(antes); });
+    const struct {
+        const char *idioma, *texto;
+    } casos[] = {{"es", "15/11/2026"}, {"fr_FR", "15/11/2026"}, {"de_DE", "15.11.2026"}, {"en_US", "11/15/2026"}};
+    for (const auto &c : casos) {
+        platform::SetLanguage(QString::fromLatin1(c.idioma));
+        EXPECT_EQ(TextoFecha(dia), QString::fromLatin1(c.texto)) << c.idioma;
+        EXPECT_EQ(platform::LanguageLocale().toDate(TextoFecha(dia), FormatoFecha()), dia) << c.idioma;
+    }
 }
 
 TEST(DatosUtil, DuracionSegundosAndSmallTexts)

@@ -3,9 +3,11 @@
 #include "ScriptedPrompt.h"
 #include "TMWPrintObject.h"
 #include "TempDir.h"
+#include "Translate.h"
 #include "VistaPrevia.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QPrinter>
 
 namespace {
@@ -226,6 +228,27 @@ TEST_F(PrintObjectTest, ThePreviewOffersThePdfEntryAndPrintsOnIt)
     ASSERT_TRUE(vista.Imprimir(dir.file(QStringLiteral("vista.pdf"))));
     EXPECT_TRUE(testsupport::TextoPdf(dir.file(QStringLiteral("vista.pdf"))).contains(QStringLiteral("vista")));
     EXPECT_TRUE(TMWPrintObject::DestinosInstalados().contains(TMWPrintObject::EntradaPdf()));
+}
+
+// In another language the preview names the PDF entry in it, and printing on that entry still makes the file.
+TEST_F(PrintObjectTest, ThePreviewNamesThePdfEntryInTheLanguageShown)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const struct {
+        const char *idioma, *entrada;
+    } casos[] = {{"fr_FR", "Fichier PDF"}, {"de_DE", "PDF-Datei"}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(c.idioma)));
+        TMWPrintObject m;
+        Preparar(m);
+        m.WriteLine(20, TMWPrintObject::LineaSiguiente, QStringLiteral("vista"));
+        platform::TVistaPrevia vista(m, {QStringLiteral("Oficina"), TMWPrintObject::EntradaPdf()});
+        EXPECT_EQ(vista.CBImpresora->itemText(1), QString::fromUtf8(c.entrada)) << c.idioma;
+        vista.CBImpresora->setCurrentIndex(1);
+        const QString fichero = dir.file(QStringLiteral("vista-%1.pdf").arg(QString::fromLatin1(c.idioma)));
+        ASSERT_TRUE(vista.Imprimir(fichero)) << c.idioma;
+        EXPECT_TRUE(testsupport::TextoPdf(fichero).contains(QStringLiteral("vista")));
+    }
 }
 
 }  // namespace

@@ -77,6 +77,36 @@ TEST_F(LapWindow, TheGapOfALappedCarAndTheGridRulesFollowTheLanguage)
     }
 }
 
+// The monitor's heads in every language, for a window made in it and for one switched to it while open; never the
+// English words of another language.
+TEST_F(LapWindow, TheMonitorsHeadsFollowTheLanguage)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const auto cabeceras = [](TFrmListaVueltas &w) {
+        QStringList t;
+        for (int i = 1; i <= TPanelInformacion::NumColumnas; ++i)
+            t << w.Panel().ColumnaN(i).titulo;
+        return t;
+    };
+    const struct {
+        const char *idioma;
+        QStringList cabeceras;
+    } casos[] = {
+        {"es", {"POS", "N", "PILOTO", "VUELTAS", "TIEMPO", "DIF", "GAP", "ÚLTIMA", "MEJOR", "MEDIA", "EST"}},
+        {"en_US", {"POS", "N", "NAME", "LAPS", "TIME", "DIFF", "GAP", "LAST", "BEST", "MEAN", "EST"}},
+        {"fr_FR", {"POS", "N°", "PILOTE", "TOURS", "TEMPS", "ÉCART", "ÉCART 1ER", "DERNIER", "MEILLEUR", "MOYENNE", "EST"}},
+    };
+    TFrmListaVueltas ouverte(Opciones());
+    for (const auto &c : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(c.idioma))) << c.idioma;
+        TFrmListaVueltas w(Opciones());
+        EXPECT_EQ(cabeceras(w), c.cabeceras) << c.idioma;
+        QEvent cambio(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&ouverte, &cambio);
+        EXPECT_EQ(cabeceras(ouverte), c.cabeceras) << c.idioma << " after the switch";
+    }
+}
+
 TEST_F(LapWindow, FileViewShowsTheStandingsAndPosTwiceSortsDescending)
 {
     TFrmListaVueltas w(Opciones());
