@@ -1,8 +1,14 @@
 #include "ImpresionPrueba.h"
 #include "ImpresionTestSupport.h"
 #include "uFrmConfirmaImpresionMangas.h"
+#include "WebCampeonato.h"
+#include "WindowTexts.h"
+#include "uDatosUtil.h"
+#include "uInformePiloto.h"
 
 #include <QAction>
+#include <QDir>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -13,6 +19,12 @@
 #include <QRegularExpression>
 
 namespace {
+
+QString LeerPaginaEscrita(const QString &fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 using manager::TFrmConfirmaImpresionMangas;
 using manager::TFrmPrueba;
@@ -351,4 +363,121 @@ TEST_F(ImpresionPruebaTest, HeatSheetsOfRacesAndDriversWithOddNames)
     EXPECT_TRUE(html.contains(QStringLiteral("Open %1 O'Neil: :p")));
     EXPECT_TRUE(html.contains(QStringLiteral("Manga A")));
     EXPECT_TRUE(html.contains(QStringLiteral("Manga B")));
+}
+
+namespace {
+
+// A word of another language left in an output, and the translations in the language shown that may hold it.
+struct Resto {
+    QString palabra;
+    QStringList traducciones;
+};
+
+QList<Resto> RestosPosibles()
+{
+    using platform::Translate;
+    using platform::TranslatePlural;
+    const auto r = [](const char *palabra, QStringList traducciones) { return Resto{QString::fromUtf8(palabra), traducciones}; };
+    return {r("Piloto", {Translate("Piloto")}),
+            r("Vueltas", {Translate("Vueltas"), TranslatePlural("+%d Vuelta", "+%d Vueltas", 2)}),
+            r("Tours", {Translate("Vueltas"), TranslatePlural("+%d Vuelta", "+%d Vueltas", 1)}),
+            r("T.Total", {Translate("T.Total")}),
+            r("Intervalo", {Translate("Intervalo")}),
+            r("T.Medio", {Translate("T.Medio")}),
+            r("T.Mejor", {Translate("T.Mejor")}),
+            r("V.Mejor", {Translate("V.Mejor")}),
+            r("Desv Std.", {Translate("Desv Std.")}),
+            r("Consist.", {Translate("Consist.")}),
+            r("Motor", {Translate("Motor")}),
+            r("Chasis", {Translate("Chasis")}),
+            r("ClasificacionMangas", {}),
+            r("peores", {manager::NotaDescartes(1), manager::NotaDescartes(2)}),
+            r("Page", {Translate("Page %d")}),
+            r("of", {Translate(" of ")}),
+            r("RACE", {Translate("RACE"), Translate("RACE #")}),
+            r("DATE", {Translate("DATE")}),
+            r("POINTS", {Translate("POINTS")})};
+}
+
+QRegularExpression Palabra(const QString &palabra)
+{
+    return QRegularExpression(QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(palabra) + QStringLiteral("(?![\\w.])"));
+}
+
+// The words of another language in a text: those the language shown does not itself use.
+QStringList Restos(const QString &texto)
+{
+    QStringList encontrados;
+    for (const Resto &r : RestosPosibles()) {
+        const QRegularExpression palabra = Palabra(r.palabra);
+        const bool propia = std::any_of(r.traducciones.cbegin(), r.traducciones.cend(),
+                                        [&](const QString &t) { return palabra.match(t).hasMatch(); });
+        if (!propia && palabra.match(texto).hasMatch())
+            encontrados << r.palabra;
+    }
+    return encontrados;
+}
+
+}  // namespace
+
+// Each built-in language: the pages and printed reports of a run and of the heats' classification, the standings'
+// note and the driver history's heads speak only that language (no column title, page number, heading or count of
+// laps left in Spanish or English), and printed dates follow the language, never naming an English month.
+TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto entradas = Mangas(prueba->prueba_id, {3}, QStringLiteral("Driver"));
+    Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 1, 12);
+    Resultado(entradas[1]->inscripcion_id, 0, 1, 1, 2, 11);
+    Resultado(entradas[2]->inscripcion_id, 0, 1, 1, 3, 10);
+    auto ventana = VentanaImpresion(prueba->prueba_id);
+    QTreeWidgetItem *manga = Nodo(ventana->TVCarreras, QStringLiteral("Manga A"));
+    ASSERT_TRUE(manga);
+    QTreeWidgetItem *serie = manga->child(0);
+    manager::ResultadosPrueba &r = ventana->Resultados();
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const QDate hoy = QDate::currentDate();
+    for (const QString &idioma : QStringList{QStringLiteral("es")} + testsupport::BuiltInLanguages()) {
+        SCOPED_TRACE(idioma.toStdString());
+        ASSERT_TRUE(platform::SetLanguage(idioma) || idioma == QLatin1String("es"));
+        for (const QString &f : QDir(prueba->Carpeta()).entryList({QStringLiteral("*.html")}, QDir::Files))
+            QFile::remove(QDir(prueba->Carpeta()).filePath(f));
+        QStringList salidas;
+        // The classification of the heats, then the run: each shown writes its page, and each is printed.
+        r.Seleccionar(r.NodoDeLista(&r.ClasificacionMangas));
+        ventana->BtnImprimir->trigger();
+        salidas << salida.Paginas().join(QLatin1Char('\n'));
+        ventana->TVCarreras->setCurrentItem(nullptr);
+        ventana->TVCarreras->setCurrentItem(serie);
+        ventana->BtnImprimir->trigger();
+        salidas << salida.Paginas().join(QLatin1Char('\n'));
+        // The heat's sheet, printed and as a page.
+        ventana->TVCarreras->setCurrentItem(manga);
+        impresion.responder = [](TFrmConfirmaImpresionMangas &d) {
+            d.rbActual->setChecked(true);
+            d.Button1->click();
+            return true;
+        };
+        ventana->BtnImprimir->trigger();
+        salidas << salida.Paginas().join(QLatin1Char('\n'));
+        impresion.responder = [](TFrmConfirmaImpresionMangas &d) {
+            d.rbActual->setChecked(true);
+            d.BtnHTML->click();
+            return true;
+        };
+        ventana->BtnImprimir->trigger();
+        ASSERT_FALSE(salida.abiertas.isEmpty());
+        salidas << LeerPaginaEscrita(salida.abiertas.last());
+        const QString impresos = salidas.join(QLatin1Char('\n'));
+        EXPECT_TRUE(impresos.contains(manager::TextoFecha(hoy, platform::LanguageLocale()))) << impresos.toStdString();
+        if (idioma != QLatin1String("en_US"))
+            EXPECT_FALSE(impresos.contains(QLocale::c().toString(hoy, QStringLiteral("MMM yyyy"))));
+        const QStringList paginas = QDir(prueba->Carpeta()).entryList({QStringLiteral("*.html")}, QDir::Files);
+        EXPECT_GE(paginas.size(), 2) << paginas.join(QLatin1Char(' ')).toStdString();
+        for (const QString &f : paginas)
+            salidas << LeerPaginaEscrita(QDir(prueba->Carpeta()).filePath(f));
+        salidas << manager::NotaDescartes(1) << manager::NotaDescartes(3) << manager::TInformePiloto::TextoCabeceraColumnas();
+        for (const QString &s : std::as_const(salidas))
+            EXPECT_EQ(Restos(s), QStringList()) << s.toStdString();
+    }
 }
