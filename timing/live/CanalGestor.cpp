@@ -85,6 +85,8 @@ CanalGestor::Orden CanalGestor::LeerOrden(const QString &mensaje, QString &argum
         return Orden::Inscripcion;
     if (nombre == QLatin1String("entreno"))
         return Orden::Entreno;
+    if (nombre == QLatin1String("idioma"))
+        return Orden::Idioma;
     return Orden::Ninguna;
 }
 
@@ -103,6 +105,9 @@ void CanalGestor::PipeServerPipeMessage(PipeHandle handle, const QString &mensaj
         const Orden orden = LeerOrden(mensaje, fichero);
         if (orden == Orden::Ninguna)
             return;
+        // The language follows the manager's at any moment, a running race included; nothing is answered.
+        if (orden == Orden::Idioma)
+            return host_.CambiarIdioma(fichero.trimmed());
         // A refused order leaves the running session's automatic start as it was.
         if (host_.CarreraIniciada())
             return Rechazar(handle, Tr("Hay una carrera en marcha. No se puede iniciar una nueva."));

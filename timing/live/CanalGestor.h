@@ -48,12 +48,14 @@ public:
     virtual bool EntrenamientoPorPiloto() const = 0;
     // Gives the car its registration id in the race meeting (registering the driver when needed).
     virtual void InsertarInscripcion(TCoche &coche, int idPrueba) = 0;
+    // The manager switched the shared language: every window takes it, and the settings keep it.
+    virtual void CambiarIdioma(const QString &codigo) = 0;
 };
 
 class CanalGestor {
 public:
     // The orders of the manager.
-    enum class Orden { Ninguna, Race, AutoRace, Inscripcion, Entreno };
+    enum class Orden { Ninguna, Race, AutoRace, Inscripcion, Entreno, Idioma };
 
     static inline const QString Nombre = QStringLiteral("KOLVAR");
     static inline const QString NombrePractica = QStringLiteral("KOLVAR_PRACTICE");

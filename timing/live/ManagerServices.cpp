@@ -211,6 +211,15 @@ void ManagerServices::RestaurarInstancia() { v_.RestaurarInstancia(); }
 
 bool ManagerServices::ReiniciarSesion() { return v_.ReiniciarSesion(); }
 
+void ManagerServices::CambiarIdioma(const QString &codigo)
+{
+    // Through the settings, so that a later save of the options keeps the manager's choice; an unknown code is left.
+    if (FrmOpciones)
+        FrmOpciones->EstablecerIdioma(codigo);
+    else
+        v_.CambiarIdioma(codigo);
+}
+
 // The race replay keeps no cars of its own yet.
 void ManagerServices::LimpiarSimulacion() {}
 

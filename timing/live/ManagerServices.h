@@ -78,6 +78,7 @@ public:
     void LimpiarFicheroCarrera() override;
     void FinalizarCarrera(bool forzada) override;
     void InsertarInscripcion(TCoche &coche, int idPrueba) override;
+    void CambiarIdioma(const QString &codigo) override;
 
     // ---- RaceHandOverHost ----
     void AsignarFicheroCarrera(const QString &fichero) override;

@@ -504,6 +504,9 @@ void TFrmGestion::CambiarIdioma(const QString &codigo)
         platform::ShowError(platform::ExceptionText(e));
     }
     ActualizarTitulo(datos_ ? datos_->Carpeta() : carpetaTitulo_);
+    // A running timing program takes the same language.
+    if (conexion_ && conexion_->Conectado())
+        conexion_->PipeKolvar().Send(QStringLiteral("idioma:") + codigo);
 }
 
 void TFrmGestion::MarcarModoSlot(bool marcado)

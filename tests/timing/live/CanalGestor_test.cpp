@@ -83,6 +83,7 @@ public:
         calls << QStringLiteral("InsertarInscripcion %1 %2").arg(coche.IdPiloto).arg(idPrueba);
         coche.IdInscripcion = 500 + coche.IdPiloto;
     }
+    void CambiarIdioma(const QString &codigo) override { calls << QStringLiteral("CambiarIdioma ") + codigo; }
 
     TCoche *AddCar(int idPiloto, const QString &transponder, const QString &alias = {})
     {
@@ -526,4 +527,16 @@ TEST(CanalGestorActivation, PracticeModeServesNoPipe)
     // A second race window (multi-instance) serves nothing while the first does.
     CanalGestor second(window);
     EXPECT_FALSE(second.Activar(false));
+}
+
+// The manager's language switch reaches the race window at once, a running race or unsaved data included, and is
+// never answered as a refused order.
+TEST_F(CanalGestorTest, TheManagersLanguageIsTakenWhateverTheSessionHolds)
+{
+    window.running = true;
+    window.unsaved = true;
+    Order(QStringLiteral("idioma:fr_FR"));
+    Order(QStringLiteral("idioma: de_DE "));
+    EXPECT_EQ(window.calls, (QStringList{QStringLiteral("CambiarIdioma fr_FR"), QStringLiteral("CambiarIdioma de_DE")}));
+    EXPECT_TRUE(client.Received().isEmpty());
 }

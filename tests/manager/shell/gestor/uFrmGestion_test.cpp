@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -1158,3 +1159,19 @@ TEST_F(FrmGestion, AfterAPrintPreviewTheRaceWindowHasTheFocusBack)
 }
 
 }  // namespace
+
+// "Herramientas > Idioma" with the timing program running: it is told the language over the pipe, once a switch.
+TEST_F(FrmGestion, ALanguageSwitchIsSentToTheRunningTimingProgram)
+{
+    pipetest::ScriptedKolvar kolvar(runtime);
+    kolvar.Start();
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    ASSERT_TRUE(w.Conexion().Conectado());
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.HasClient(); }));
+    const auto espanol = qScopeGuard([&w] { w.CambiarIdioma(QStringLiteral("es")); });
+    w.CambiarIdioma(QStringLiteral("fr_FR"));
+    w.CambiarIdioma(QStringLiteral("de_DE"));
+    ASSERT_TRUE(pipetest::WaitUntil([&] { return kolvar.received.size() >= 2; }));
+    EXPECT_EQ(kolvar.received, (QStringList{QStringLiteral("idioma:fr_FR"), QStringLiteral("idioma:de_DE")}));
+}
