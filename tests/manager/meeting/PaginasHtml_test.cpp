@@ -41,6 +41,20 @@ protected:
         }
         return entradas;
     }
+    // Meeting "Open" with a raced run of heat A (2 drivers, the second ahead) and its window.
+    std::unique_ptr<manager::TFrmPrueba> VentanaConSerie(std::unique_ptr<manager::TPrueba> &prueba)
+    {
+        prueba = Carrera(QStringLiteral("Open"));
+        auto entradas = EnLaMangaA(prueba->prueba_id, 2);
+        Resultado(entradas[1]->inscripcion_id, 0, 1, 1, 1, 12);
+        Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 2, 11);
+        return Ventana(prueba->prueba_id);
+    }
+    static QTreeWidgetItem *SerieUno(manager::TFrmPrueba &ventana)
+    {
+        const auto items = ventana.TVCarreras->findItems(QStringLiteral("Serie 1"), Qt::MatchExactly | Qt::MatchRecursive);
+        return items.isEmpty() ? nullptr : items.first();
+    }
     // The HTML files under a folder, by name.
     static QStringList Paginas(const QString &carpeta)
     {
@@ -170,14 +184,11 @@ TEST_F(PaginasHtmlTest, ShowingTheQualifyingClassificationWritesItsPage)
 // Showing a run's result writes its page too, named by the run's title.
 TEST_F(PaginasHtmlTest, ShowingARunWritesItsPage)
 {
-    auto prueba = Carrera(QStringLiteral("Open"));
-    auto entradas = EnLaMangaA(prueba->prueba_id, 2);
-    Resultado(entradas[1]->inscripcion_id, 0, 1, 1, 1, 12);
-    Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 2, 11);
-    auto ventana = Ventana(prueba->prueba_id);
-    const auto items = ventana->TVCarreras->findItems(QStringLiteral("Serie 1"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(items.isEmpty());
-    ventana->TVCarreras->setCurrentItem(items.first());
+    std::unique_ptr<manager::TPrueba> prueba;
+    auto ventana = VentanaConSerie(prueba);
+    QTreeWidgetItem *serie = ventana ? SerieUno(*ventana) : nullptr;
+    ASSERT_TRUE(serie);
+    ventana->TVCarreras->setCurrentItem(serie);
     const QString titulo = ventana->PanelTituloManga->text();
     ASSERT_TRUE(titulo.contains(QStringLiteral("Serie 1"))) << titulo.toStdString();
     const QString html = LeerPagina(QDir(prueba->Carpeta()).filePath(titulo + QStringLiteral(".html")));
@@ -190,30 +201,30 @@ TEST_F(PaginasHtmlTest, ShowingARunWritesItsPage)
 // and the classification page's title is its caption, not its file name.
 TEST_F(PaginasHtmlTest, PagesTitleTheirColumnsInTheLanguageShown)
 {
-    auto prueba = Carrera(QStringLiteral("Open"));
-    auto entradas = EnLaMangaA(prueba->prueba_id, 2);
-    Resultado(entradas[1]->inscripcion_id, 0, 1, 1, 1, 12);
-    Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 2, 11);
-    auto ventana = Ventana(prueba->prueba_id);
-    const auto items = ventana->TVCarreras->findItems(QStringLiteral("Serie 1"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(items.isEmpty());
+    std::unique_ptr<manager::TPrueba> prueba;
+    auto ventana = VentanaConSerie(prueba);
+    QTreeWidgetItem *serie = ventana ? SerieUno(*ventana) : nullptr;
+    ASSERT_TRUE(serie);
     const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
     ASSERT_TRUE(platform::SetLanguage(QStringLiteral("fr_FR")));
+    // Only what is written from now on.
+    for (const QString &f : Paginas(prueba->Carpeta()))
+        QFile::remove(f);
     manager::ResultadosPrueba &r = ventana->Resultados();
     r.Seleccionar(r.NodoDeLista(&r.ClasificacionMangas));
-    ventana->TVCarreras->setCurrentItem(items.first());
+    ventana->TVCarreras->setCurrentItem(serie);
     const QString clasificacion = LeerPagina(QDir(prueba->Carpeta()).filePath(QStringLiteral("ClasificacionMangas.html")));
     ASSERT_FALSE(clasificacion.isEmpty());
     EXPECT_TRUE(clasificacion.contains(QStringLiteral("<td align=center>Pilote</td>"))) << clasificacion.toStdString();
     EXPECT_TRUE(clasificacion.contains(QStringLiteral("<td align=center>Châssis</td>")));
     EXPECT_FALSE(clasificacion.contains(QStringLiteral("ClasificacionMangas </title>")));
-    QString serie;
+    QString pagina;
     for (const QString &f : Paginas(prueba->Carpeta()))
         if (!f.endsWith(QStringLiteral("ClasificacionMangas.html")))
-            serie += LeerPagina(f);
-    EXPECT_TRUE(serie.contains(QStringLiteral("<td align=center>Meill. tr</td>"))) << serie.toStdString();
+            pagina += LeerPagina(f);
+    EXPECT_TRUE(pagina.contains(QStringLiteral("<td align=center>Meill. tr</td>"))) << pagina.toStdString();
     for (const char *espanolDejado : {"Piloto", "Vueltas", "T.Total", "Intervalo", "V.Mejor", "Desv Std.", "Consist."})
-        EXPECT_FALSE(serie.contains(QStringLiteral("<td align=center>%1</td>").arg(QString::fromUtf8(espanolDejado))))
+        EXPECT_FALSE(pagina.contains(QStringLiteral("<td align=center>%1</td>").arg(QString::fromUtf8(espanolDejado))))
             << espanolDejado;
 }
 

@@ -420,9 +420,10 @@ QStringList Restos(const QString &texto)
 
 }  // namespace
 
-// Each built-in language: the pages and printed reports of a run and of the heats' classification, the standings'
-// note and the driver history's heads speak only that language (no column title, page number, heading or count of
-// laps left in Spanish or English), and printed dates follow the language, never naming an English month.
+// Each built-in language: the pages, printed reports and results JSON of a run and of the heats' classification,
+// the heat's sheet, the standings' note and the driver history's heads speak only that language (no column title,
+// page number, heading or count of laps left in Spanish or English), and printed dates follow the language, never
+// naming an English month.
 TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
 {
     auto prueba = Carrera(QStringLiteral("Open"));
@@ -440,7 +441,7 @@ TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
     for (const QString &idioma : QStringList{QStringLiteral("es")} + testsupport::BuiltInLanguages()) {
         SCOPED_TRACE(idioma.toStdString());
         ASSERT_TRUE(platform::SetLanguage(idioma) || idioma == QLatin1String("es"));
-        for (const QString &f : QDir(prueba->Carpeta()).entryList({QStringLiteral("*.html")}, QDir::Files))
+        for (const QString &f : QDir(prueba->Carpeta()).entryList({QStringLiteral("*.html"), QStringLiteral("*.json")}, QDir::Files))
             QFile::remove(QDir(prueba->Carpeta()).filePath(f));
         QStringList salidas;
         // The classification of the heats, then the run: each shown writes its page, and each is printed.
@@ -474,7 +475,9 @@ TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
             EXPECT_FALSE(impresos.contains(QLocale::c().toString(hoy, QStringLiteral("MMM yyyy"))));
         const QStringList paginas = QDir(prueba->Carpeta()).entryList({QStringLiteral("*.html")}, QDir::Files);
         EXPECT_GE(paginas.size(), 2) << paginas.join(QLatin1Char(' ')).toStdString();
-        for (const QString &f : paginas)
+        const QStringList json = QDir(prueba->Carpeta()).entryList({QStringLiteral("*.json")}, QDir::Files);
+        EXPECT_FALSE(json.isEmpty()) << "the run's results";
+        for (const QString &f : paginas + json)
             salidas << LeerPaginaEscrita(QDir(prueba->Carpeta()).filePath(f));
         salidas << manager::NotaDescartes(1) << manager::NotaDescartes(3) << manager::TInformePiloto::TextoCabeceraColumnas();
         for (const QString &s : std::as_const(salidas))
