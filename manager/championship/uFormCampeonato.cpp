@@ -15,6 +15,7 @@
 #include "SqlQuery.h"
 #include "Translate.h"
 #include "VclColor.h"
+#include "WidgetHelpers.h"
 #include "uClases.h"
 #include "uDatosUtil.h"
 #include "uFormatW.h"
@@ -319,6 +320,9 @@ void TFrmCampeonato::Traducir()
 {
     platform::RetraducirVentana(this);
     LlenarCodigos();
+    const QHash<int, QString> puntuaciones = datos_.NombresPuntuaciones();
+    for (QComboBox *c : {CBPuntos, CBPuntuacionMangas, CBPuntuacionFinales})
+        platform::RenombrarEntradas(c, puntuaciones);
     ActualizarTitulo();
     if (!tPuntos->tableName().isEmpty())
         TitulosGrupos();

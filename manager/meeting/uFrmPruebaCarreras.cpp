@@ -223,6 +223,9 @@ void TFrmPrueba::Traducir()
     platform::RetraducirVentana(this);
     platform::AnchoMinimoTitulos(LVInscripcion);
     LlenarCodigos();
+    const QHash<int, QString> puntuaciones = resultados_->Datos().NombresPuntuaciones();
+    for (QComboBox *c : {CBPuntuacionMangas, CBPuntuacionFinales})
+        platform::RenombrarEntradas(c, puntuaciones);
     // The entries, the tree and the shown results are made again, with the same node selected.
     CargarInscripciones();
     if (NodoSeleccionado())

@@ -5,6 +5,7 @@
 #include "SqlQuery.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -239,6 +240,8 @@ public:
     bool ExistePuntuacion(const QString &descripcion);
     // Every scoring table, by its shown name (NombrePuntuacionMostrado).
     TListaCodigos ListaPuntuaciones();
+    // The same, shown name by table.
+    QHash<int, QString> NombresPuntuaciones();
     int PuntosPosicion(int idPuntuacion, int posicion);
     void GrabarPuntosPosicion(int idPuntuacion, int posicion, int puntos);
     int MaxPuntosDigitos(int idPuntuacion);

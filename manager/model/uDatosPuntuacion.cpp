@@ -97,6 +97,14 @@ TListaCodigos TDatos::ListaPuntuaciones()
     return lista;
 }
 
+QHash<int, QString> TDatos::NombresPuntuaciones()
+{
+    QHash<int, QString> nombres;
+    for (const TItemCodigo &i : ListaPuntuaciones())
+        nombres.insert(i.codigo, i.texto);
+    return nombres;
+}
+
 int TDatos::PuntosPosicion(int idPuntuacion, int posicion)
 {
     return static_cast<int>(SqlInteger(DB(), QStringLiteral("SELECT puntos FROM PUNTOS WHERE id_puntuacion=:id AND posicion=:p"),

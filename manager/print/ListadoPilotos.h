@@ -57,7 +57,7 @@ QFont FuenteInforme(const QString &familia, double puntos, bool negrita = false)
 // Starts a job of the sheets and reports: orientation, margins, the job's title, a white header band from
 // (x1, 9) to (x2, 15) mm with its lines at 10 mm (the program's title on the left, the second heading centred in bold
 // blue, the date and time on the right), the page number right-aligned at `yPagina` in Times New Roman 8 with " of "
-// and the total. False when there is no printer.
+// and the total, in the language shown. False when there is no printer.
 struct TPaginaInforme {
     bool apaisado = false;
     double arriba = 10, abajo = 270, izquierda = 15, derecha = 195;

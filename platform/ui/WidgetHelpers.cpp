@@ -208,6 +208,13 @@ void AnchoParaTexto(QLineEdit *field)
     field->setMinimumWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &opcion, hint, field).width());
 }
 
+void RenombrarEntradas(QComboBox *combo, const QHash<int, QString> &nombres)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (const auto it = nombres.constFind(combo->itemData(i).toInt()); it != nombres.cend() && *it != combo->itemText(i))
+            combo->setItemText(i, *it);
+}
+
 QTreeWidgetItem *BuscarItemPorDato(const QTreeWidget *view, const QVariant &value)
 {
     if (!view)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -9,6 +10,7 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
@@ -65,6 +67,9 @@ void AnchoParaTexto(QLineEdit *field);
 
 // The first top-level item whose data (first column, user role) equals the value; null when none.
 QTreeWidgetItem *BuscarItemPorDato(const QTreeWidget *view, const QVariant &value);
+// Each entry of a box whose data (user role) the names hold takes that name, as it reads now; the others and the
+// selection stay. For boxes of stored rows named in the language shown, after a switch.
+void RenombrarEntradas(QComboBox *combo, const QHash<int, QString> &nombres);
 // The list as text lines joined by CR LF: the title and an empty line when there is a title, the column captions
 // each followed by a TAB, then one line per item with each column's text followed by a TAB.
 QString TextoListView(const QTreeWidget *view, const QString &title);

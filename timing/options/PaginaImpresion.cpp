@@ -98,6 +98,17 @@ void TPaginaImpresion::CargarImpresoras(const QString &impresora)
         ComboImpresoras->setEditText(platform::TMWPrintObject::NombreMostrado(mostrada));
 }
 
+void TPaginaImpresion::RotularImpresoras()
+{
+    const QSignalBlocker b(ComboImpresoras);
+    const int actual = ComboImpresoras->currentIndex();
+    const bool listada = actual >= 0 && ComboImpresoras->currentText() == ComboImpresoras->itemText(actual);
+    for (int i = 0; i < ComboImpresoras->count(); ++i)
+        ComboImpresoras->setItemText(i, platform::TMWPrintObject::NombreMostrado(ComboImpresoras->itemData(i).toString()));
+    if (listada)
+        ComboImpresoras->setEditText(ComboImpresoras->itemText(actual));
+}
+
 void TPaginaImpresion::ComboImpresorasChange(int indice)
 {
     if (indice >= 0)

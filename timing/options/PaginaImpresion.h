@@ -32,6 +32,8 @@ public:
     // The printers listed, "PDF file" always among them, and the configured one selected; with none configured,
     // the one printing goes to.
     void CargarImpresoras(const QString &impresora);
+    // The listed entries named again in the language shown (the box can be typed in, so no switch reaches it).
+    void RotularImpresoras();
     // The logo file shown (the stock logo when none is set) with its preview.
     void AplicarLogoImpresion(const QString &logo);
     void ComboImpresorasChange(int indice);

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "PaginaAjustes.h"
 #include "PaginaCircuito.h"
+#include "PaginaImpresion.h"
 #include "PaginasRed.h"
 #include "Prompt.h"
 #include "Translate.h"
@@ -232,6 +233,8 @@ void TFrmOpciones::Retraducir()
 {
     platform::RetraducirVentana(this);
     RotularArbol();
+    if (impresion_)
+        impresion_->RotularImpresoras();
     if (QTreeWidgetItem *nodo = TVConfiguracion->currentItem(); nodo && nodo != nodos_[NodoCuentaVueltas])
         PanelTituloOpcion->setText(nodo->text(0));
     for (int i = 0; i < NumeroFamiliasContador; ++i)
