@@ -4,12 +4,15 @@
 
 #include "CampeonatoTestSupport.h"
 #include "Jq.h"
+#include "OutputLanguage.h"
 #include "TextFile.h"
 #include "uClases.h"
+#include "WindowTexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace manager;
 
@@ -227,3 +230,22 @@ TEST_F(WebFolder, TitleTemplateReplacesTheFirstPlaceholderOfALine)
 }
 
 }  // namespace
+
+// The standings' page made in each built-in language: its heads, its race columns yet to be held and its note on
+// dropped results hold no word of another language.
+TEST_F(WebFolder, TheStandingsPageSpeaksTheLanguageShown)
+{
+    CarreraCelebrada();
+    c.num_pruebas_descartar = 1;
+    c.agrupar_pilotos = true;
+    Grabar(c);
+    TWebCampeonato web(*datos, c);
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    for (const QString &idioma : QStringList{QStringLiteral("es")} + testsupport::BuiltInLanguages()) {
+        platform::SetLanguage(idioma);
+        const QString pagina = web.LineasClasificacionHTML(Calcular(true), QStringLiteral("Kolvar")).join(QLatin1Char('\n'));
+        EXPECT_TRUE(pagina.contains(NotaDescartes(1))) << idioma.toStdString();
+        EXPECT_EQ(testsupport::WordsOfOtherLanguagesIn(pagina), QStringList()) << idioma.toStdString() << "\n"
+                                                                                << pagina.toStdString();
+    }
+}

@@ -2,6 +2,7 @@
 #include "ImpresionTestSupport.h"
 #include "uFrmConfirmaImpresionMangas.h"
 #include "WebCampeonato.h"
+#include "OutputLanguage.h"
 #include "WindowTexts.h"
 #include "uDatosUtil.h"
 #include "uInformePiloto.h"
@@ -365,61 +366,6 @@ TEST_F(ImpresionPruebaTest, HeatSheetsOfRacesAndDriversWithOddNames)
     EXPECT_TRUE(html.contains(QStringLiteral("Manga B")));
 }
 
-namespace {
-
-// A word of another language left in an output, and the translations in the language shown that may hold it.
-struct Resto {
-    QString palabra;
-    QStringList traducciones;
-};
-
-QList<Resto> RestosPosibles()
-{
-    using platform::Translate;
-    using platform::TranslatePlural;
-    const auto r = [](const char *palabra, QStringList traducciones) { return Resto{QString::fromUtf8(palabra), traducciones}; };
-    return {r("Piloto", {Translate("Piloto")}),
-            r("Vueltas", {Translate("Vueltas"), TranslatePlural("+%d Vuelta", "+%d Vueltas", 2)}),
-            r("Tours", {Translate("Vueltas"), TranslatePlural("+%d Vuelta", "+%d Vueltas", 1)}),
-            r("T.Total", {Translate("T.Total")}),
-            r("Intervalo", {Translate("Intervalo")}),
-            r("T.Medio", {Translate("T.Medio")}),
-            r("T.Mejor", {Translate("T.Mejor")}),
-            r("V.Mejor", {Translate("V.Mejor")}),
-            r("Desv Std.", {Translate("Desv Std.")}),
-            r("Consist.", {Translate("Consist.")}),
-            r("Motor", {Translate("Motor")}),
-            r("Chasis", {Translate("Chasis")}),
-            r("ClasificacionMangas", {}),
-            r("peores", {manager::NotaDescartes(1), manager::NotaDescartes(2)}),
-            r("Page", {Translate("Page %d")}),
-            r("of", {Translate(" of ")}),
-            r("RACE", {Translate("RACE"), Translate("RACE #")}),
-            r("DATE", {Translate("DATE")}),
-            r("POINTS", {Translate("POINTS")})};
-}
-
-QRegularExpression Palabra(const QString &palabra)
-{
-    return QRegularExpression(QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(palabra) + QStringLiteral("(?![\\w.])"));
-}
-
-// The words of another language in a text: those the language shown does not itself use.
-QStringList Restos(const QString &texto)
-{
-    QStringList encontrados;
-    for (const Resto &r : RestosPosibles()) {
-        const QRegularExpression palabra = Palabra(r.palabra);
-        const bool propia = std::any_of(r.traducciones.cbegin(), r.traducciones.cend(),
-                                        [&](const QString &t) { return palabra.match(t).hasMatch(); });
-        if (!propia && palabra.match(texto).hasMatch())
-            encontrados << r.palabra;
-    }
-    return encontrados;
-}
-
-}  // namespace
-
 // Each built-in language: the pages, printed reports and results JSON of a run and of the heats' classification,
 // the heat's sheet, the standings' note and the driver history's heads speak only that language (no column title,
 // page number, heading or count of laps left in Spanish or English), and printed dates follow the language, never
@@ -481,6 +427,6 @@ TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
             salidas << LeerPaginaEscrita(QDir(prueba->Carpeta()).filePath(f));
         salidas << manager::NotaDescartes(1) << manager::NotaDescartes(3) << manager::TInformePiloto::TextoCabeceraColumnas();
         for (const QString &s : std::as_const(salidas))
-            EXPECT_EQ(Restos(s), QStringList()) << s.toStdString();
+            EXPECT_EQ(testsupport::WordsOfOtherLanguagesIn(s), QStringList()) << s.toStdString();
     }
 }
