@@ -1,4 +1,5 @@
 #include "uLiveConfig.h"
+#include "CanalGestor.h"
 #include "ProgramTestSupport.h"
 #include "IniFile.h"
 #include "KolvarTest.h"
@@ -716,6 +717,25 @@ TEST_F(RaceWindow, LanguageSwitchReachesTheOptionsAndTheQuestions)
     FrmMain->CambiarIdioma(QStringLiteral("es"));
     EXPECT_EQ(FrmOpciones->Nodo(0)->text(0), QStringLiteral("Opciones"));
     EXPECT_TRUE(FrmOpciones->windowTitle().startsWith(QStringLiteral("Configuración de Kolvar - ")));
+}
+
+// The manager's switch of the shared language, told over the pipe: the running window and its options take it, and
+// the settings hold it, so that saving the options later keeps the manager's choice.
+TEST_F(RaceWindow, TheManagersLanguageSwitchOverThePipeIsTaken)
+{
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    const auto espanol = qScopeGuard([] { FrmMain->CambiarIdioma(QStringLiteral("es")); });
+    livetest::PipeClient gestor;
+    ASSERT_TRUE(gestor.Connect(CanalGestor::Nombre));
+    gestor.Send(QStringLiteral("idioma:en_US"));
+    ASSERT_TRUE(livetest::WaitUntil([] { return platform::CurrentLanguage() == QLatin1String("en_US"); }, 10000));
+    EXPECT_EQ(FrmOpciones->Nodo(0)->text(0), QStringLiteral("Options"));
+    EXPECT_EQ(FrmOpciones->Modelo().Valores().General.Idioma.valor, QStringLiteral("en_US"));
+    gestor.Send(QStringLiteral("idioma:es"));
+    ASSERT_TRUE(livetest::WaitUntil([] { return platform::CurrentLanguage() == QLatin1String("es"); }, 10000));
+    EXPECT_EQ(FrmOpciones->Nodo(0)->text(0), QStringLiteral("Opciones"));
+    EXPECT_TRUE(gestor.Received().isEmpty()) << "a language is never answered";
 }
 
 // Every window of the race window's program, the options open, switched to each built-in language and back with the
