@@ -290,7 +290,7 @@ bool TImpresionPrueba::ImprimirMangas(TManga *manga, const TAjustesImpresion *op
         if (!manga)
             return false;
     }
-    const QString formato = manga->tipo_carrera == 4 ? QStringLiteral("Preclasificatoria %s") : QStringLiteral("Manga %s");
+    const QString formato = manga->tipo_carrera == 4 ? Translate("Preclasificatoria %1") : Translate("Manga %1");
 
     int etapaConsulta = manga->tipo_carrera == 4 ? 0 : 1;
     if (formatoQ && manga->tipo_carrera != 4)
@@ -369,7 +369,7 @@ bool TImpresionPrueba::ImprimirFinales(TManga *final, const TAjustesImpresion *o
     Configurar(listado, ajustes);
     listado.Cabecera2 = p.circuito;
     listado.Titulo = TituloPrueba();
-    return listado.Imprimir(QStringLiteral("Final %s"), sql, p.finales_reagrupadas, pierna - 1, ajustes.PrimerNumero,
+    return listado.Imprimir(Translate("Final %1"), sql, p.finales_reagrupadas, pierna - 1, ajustes.PrimerNumero,
                             p.tipo_clasificacion_mangas, clasificacion, p.formato_carrera, r_.TipoVista == VistaFinal,
                             ajustes.ImprimirFrecuencias);
 }

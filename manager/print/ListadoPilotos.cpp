@@ -161,7 +161,8 @@ QString TListadoPilotos::EtiquetaManga(int manga) const
 {
     if (FormatoCarrera == 2 && NombresEscalera)
         return NombreFinalEscalera(manga);
-    return QString(FormatoManga).replace(QStringLiteral("%s"), LetraManga(manga));
+    const QString letra = LetraManga(manga);
+    return QString(FormatoManga).replace(QStringLiteral("%s"), letra).replace(QStringLiteral("%1"), letra);
 }
 
 void TListadoPilotos::AbrirConsulta(const platform::SqlStatement &sql)

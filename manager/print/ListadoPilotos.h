@@ -120,7 +120,7 @@ public:
     static QString TextoPie1();
     static QString TextoPie2();
 
-    // The label of heat or final `manga`: a ladder name, or FormatoManga with its letter code.
+    // The label of heat or final `manga`: a ladder name, or FormatoManga with its letter code for "%s" or "%1".
     QString EtiquetaManga(int manga) const;
     // The current row of the query as printed.
     TRegistroListado LeerFila() const;

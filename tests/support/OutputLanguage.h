@@ -41,6 +41,8 @@ inline QList<WordOfAnotherLanguage> WordsOfOtherLanguages()
             w("Motor", {Translate("Motor")}),
             w("Chasis", {Translate("Chasis")}),
             w("Grupo", {Translate("Grupo")}),
+            w("Manga", {Translate("Manga"), Translate("Manga %1")}),
+            w("Serie", {Translate("Serie")}),
             w("Prueba", {Translate("Prueba "), Translate("Prueba %d #%d")}),
             w("Media", {Translate("Media")}),
             w("ClasificacionMangas", {}),
