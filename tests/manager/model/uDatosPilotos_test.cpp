@@ -1,9 +1,11 @@
 #include "CocheGrafico.h"
 #include "LocaleGuard.h"
 #include "ModeloCarreraTestSupport.h"
+#include "Translate.h"
 #include "uInformePiloto.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -274,6 +276,7 @@ TEST_F(DatosPilotosTest, ChartCarOfADriver)
 
 TEST(InformePiloto, LinesAreCutPaddedAndNumberedAsTheColumnsWant)
 {
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
     const QDate fecha(2024, 11, 9);
     const struct {
         QLocale locale;
@@ -296,7 +299,10 @@ TEST(InformePiloto, LinesAreCutPaddedAndNumberedAsTheColumnsWant)
                   QString::fromUtf8(c.linea))
             << c.locale.name().toStdString();
     }
+    platform::SetLanguage(QStringLiteral("en_US"));
     EXPECT_EQ(manager::TInformePiloto::TextoCabeceraColumnas(), QStringLiteral("    RACE            DATE       POS POINTS"));
+    platform::SetLanguage(QStringLiteral("de_DE"));
+    EXPECT_EQ(manager::TInformePiloto::TextoCabeceraColumnas(), QStringLiteral("    RENNEN          DATUM      POS PUNKTE"));
     EXPECT_EQ(manager::TInformePiloto::TextoRegla(), QStringLiteral("    ") + QString(37, QLatin1Char('=')));
 }
 
