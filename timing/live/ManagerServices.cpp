@@ -213,11 +213,12 @@ bool ManagerServices::ReiniciarSesion() { return v_.ReiniciarSesion(); }
 
 void ManagerServices::CambiarIdioma(const QString &codigo)
 {
-    // Through the settings, so that a later save of the options keeps the manager's choice; an unknown code is left.
-    if (FrmOpciones)
+    // Through the settings, so that a later save of the options keeps the manager's choice; a language this program
+    // does not offer changes nothing.
+    if (!FrmOpciones)
+        return v_.CambiarIdioma(codigo);
+    if (FrmOpciones->Modelo().Idiomas().BuscarIdioma(codigo))
         FrmOpciones->EstablecerIdioma(codigo);
-    else
-        v_.CambiarIdioma(codigo);
 }
 
 // The race replay keeps no cars of its own yet.

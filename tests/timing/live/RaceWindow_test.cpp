@@ -1,5 +1,6 @@
 #include "uLiveConfig.h"
 #include "CanalGestor.h"
+#include "ManagerServices.h"
 #include "ProgramTestSupport.h"
 #include "IniFile.h"
 #include "KolvarTest.h"
@@ -732,9 +733,14 @@ TEST_F(RaceWindow, TheManagersLanguageSwitchOverThePipeIsTaken)
     ASSERT_TRUE(livetest::WaitUntil([] { return platform::CurrentLanguage() == QLatin1String("en_US"); }, 10000));
     EXPECT_EQ(FrmOpciones->Nodo(0)->text(0), QStringLiteral("Options"));
     EXPECT_EQ(FrmOpciones->Modelo().Valores().General.Idioma.valor, QStringLiteral("en_US"));
+    // A language the program does not offer is left, the settings too.
+    FrmMain->ServiciosGestor().CambiarIdioma(QStringLiteral("xx_XX"));
+    EXPECT_EQ(platform::CurrentLanguage(), QStringLiteral("en_US"));
+    EXPECT_EQ(FrmOpciones->Modelo().Valores().General.Idioma.valor, QStringLiteral("en_US"));
     gestor.Send(QStringLiteral("idioma:es"));
     ASSERT_TRUE(livetest::WaitUntil([] { return platform::CurrentLanguage() == QLatin1String("es"); }, 10000));
     EXPECT_EQ(FrmOpciones->Nodo(0)->text(0), QStringLiteral("Opciones"));
+    EXPECT_EQ(FrmOpciones->Modelo().Valores().General.Idioma.valor, QStringLiteral("es"));
     EXPECT_TRUE(gestor.Received().isEmpty()) << "a language is never answered";
 }
 
