@@ -2,6 +2,7 @@
 
 #include "uInformePiloto.h"
 
+#include "Translate.h"
 #include "uFormatW.h"
 
 #include <QFont>
