@@ -106,6 +106,8 @@ public:
     const QList<QDateTime> &Intentos() const { return intentos_; }
     QString Host() const { return host_; }
     quint16 Puerto() const { return puerto_; }
+    // Why the timing program refused the logon, while it stands; empty otherwise.
+    QString Rechazo() const { return rechazado_ ? rechazo_ : QString(); }
 
     // --- displays and their commands
     void ActualizarFilaCoche(TCoche &coche);
@@ -205,6 +207,10 @@ public:
     void Registrar(const QString &texto, QChar color = QLatin1Char('A'));
     void AgregarLineaLog(const QString &texto, QChar tipo);
 
+signals:
+    // The timing program refused the user or the password; the window tries no more until it is given another pair.
+    void LogonRechazado();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -295,6 +301,7 @@ private:
     QString password_;
     bool cerrando_ = false;
     QString rechazo_;
+    bool rechazado_ = false;
     std::function<QString()> titulo_;
     QList<QDateTime> intentos_;
     int columnaOrden_ = 0;

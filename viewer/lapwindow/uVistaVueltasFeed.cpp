@@ -55,6 +55,7 @@ void TFrmListaVueltas::ConectarServidor(const QString &host, quint16 puerto, con
     usuario_ = usuario;
     password_ = password;
     rechazo_.clear();
+    rechazado_ = false;
     PageControl1->setTabVisible(4, true);
     Conectar();
 }
@@ -92,6 +93,7 @@ void TFrmListaVueltas::KolvarLogon(int resultado, const QString &mensaje)
     TimerLogon->stop();
     if (resultado != 0) {
         rechazo_.clear();
+        rechazado_ = false;
         return;
     }
     // Another password in the timing program: trying again would be refused again.
@@ -100,6 +102,8 @@ void TFrmListaVueltas::KolvarLogon(int resultado, const QString &mensaje)
     rechazo_ = Tr("Kolvar rechazó el usuario o la contraseña") + QStringLiteral(" (") + mensaje + QLatin1Char(')');
     PonerTitulo([motivo = rechazo_]() -> QString { return motivo; });
     Registrar(rechazo_, QLatin1Char('D'));
+    rechazado_ = true;
+    emit LogonRechazado();
 }
 
 void TFrmListaVueltas::EstadoDesconectado()

@@ -23,6 +23,14 @@ QString AjustesConexion::Descifrar(const QString &almacenado)
     return valido ? QString::fromUtf8(manager::DescifrarTexto(hex, manager::ClaveCifradoGestor)) : almacenado;
 }
 
+void AjustesConexion::Guardar(const QString &ficheroMiradex) const
+{
+    platform::IniFile ini(ficheroMiradex);
+    platform::IniFile::Batch lote(ini);
+    ini.writeString(Seccion, QStringLiteral("Usuario"), Usuario);
+    ini.writeString(Seccion, QStringLiteral("Password"), Cifrar(Password));
+}
+
 AjustesConexion AjustesConexion::Cargar(const QString &ficheroMiradex)
 {
     AjustesConexion a;

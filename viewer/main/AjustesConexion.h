@@ -18,6 +18,8 @@ struct AjustesConexion {
 
     // Reads the pair; missing keys are written with the defaults and a clear password is written scrambled.
     static AjustesConexion Cargar(const QString &ficheroMiradex);
+    // Writes the pair, the password scrambled.
+    void Guardar(const QString &ficheroMiradex) const;
     static QString Cifrar(const QString &clave);
     // A text without the mark, or whose scrambled part does not read, is returned as it stands.
     static QString Descifrar(const QString &almacenado);

@@ -54,6 +54,9 @@ public:
     void ReorganizarIconos1Click();
     void Banner1Click();
     void Lectura1Click();
+    // "&Usuario y contraseña de Kolvar ...": the viewer's logon, kept for the next connections; a window that the
+    // timing program refused connects again with it.
+    void UsuarioKolvar1Click();
     // "&Pista de la carrera ...": the active lap window's replay options, where a track file is chosen.
     void Pista1Click();
     void AcercaDe1Click();
@@ -71,7 +74,7 @@ public:
     QMenu *Archivo1, *Ventana1, *Herramientas1, *Idioma1;
     QAction *Abrir1, *CerrarTodo1, *Separador1, *ConectarKolvar1, *ConectarDSRouter1, *Separador2, *Salir1;
     QAction *Cascada1, *Mosaico1, *ReorganizarIconos1, *Banner1;
-    QAction *Lectura1, *Pista1, *AcercaDe1;
+    QAction *Lectura1, *Pista1, *UsuarioKolvar1, *AcercaDe1;
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -80,6 +83,11 @@ protected:
 
 private:
     TFrmListaVueltas *NuevaVentana();
+    // A timing program's window: connected with the stored logon; a refusal asks for another pair.
+    void ConectarKolvar(TFrmListaVueltas &ventana, bool autoConectar);
+    // Asks for the logon (why, when a window was refused) and connects the refused windows again with it.
+    void PedirLogon(const QString &motivo);
+    QString FicheroMiradex() const;
     void Traducir();
     void MenuIdiomas();
     void ListaVentanas();
@@ -94,6 +102,7 @@ private:
     QString host_ = QStringLiteral("localhost");
     quint16 puerto_ = 5000;
     bool quiosco_ = false;
+    bool pidiendoLogon_ = false;
 };
 
 }  // namespace viewer

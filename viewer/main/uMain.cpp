@@ -7,6 +7,7 @@
 #include "Translate.h"
 #include "gginitializer.h"
 #include "uFrmInputServer.h"
+#include "uFrmLogonKolvar.h"
 #include "uFrmVideoBanner.h"
 #include "uIdiomas.h"
 #include "uSAPI5.h"
@@ -29,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -50,6 +52,8 @@ public:
 constexpr int LargoMaximoSoltado = 256;
 // Set on a lap window's banner once the main window has placed it.
 constexpr char BannerColocado[] = "kolvarColocado";
+// Set on a timing program's lap window: whether it reconnects by itself, given back when a new logon is typed.
+constexpr char ReconexionPedida[] = "kolvarAutoReconexion";
 
 }  // namespace
 
@@ -86,6 +90,7 @@ TFrmMain::TFrmMain(OpcionesVisor opciones, QWidget *parent)
     Lectura1 = Herramientas1->addAction(QString(), this, &TFrmMain::Lectura1Click);
     Pista1 = Herramientas1->addAction(QString(), this, &TFrmMain::Pista1Click);
     Pista1->setEnabled(false);
+    UsuarioKolvar1 = Herramientas1->addAction(QString(), this, &TFrmMain::UsuarioKolvar1Click);
     Idioma1 = Herramientas1->addMenu(QString());
     AcercaDe1 = menuBar()->addAction(QString(), this, &TFrmMain::AcercaDe1Click);
 
@@ -128,6 +133,7 @@ void TFrmMain::Traducir()
     Herramientas1->setTitle(Tr("&Herramientas"));
     Lectura1->setText(Tr("&Lectura ..."));
     Pista1->setText(Tr("&Pista de la carrera ..."));
+    UsuarioKolvar1->setText(Tr("&Usuario y contraseña de Kolvar ..."));
     Idioma1->setTitle(Tr("&Idioma"));
     AcercaDe1->setText(Tr("&Acerca de ..."));
 }
@@ -208,11 +214,9 @@ void TFrmMain::ProcesarLineaComandos(const QStringList &parametros)
         puerto_ = sp.puerto;
         TFrmListaVueltas *ventana = NuevaVentana();
         try {
-            const AjustesConexion logon = AjustesConexion::Cargar(opciones_.carpetaAjustes + QStringLiteral("miradex.ini"));
             ventana->CargarLogo(Logo());
             ventana->MostrarPanelCarrera(true);
-            ventana->AutoReconexion = true;
-            ventana->ConectarServidor(sp.host, sp.puerto, logon.Usuario, logon.Password);
+            ConectarKolvar(*ventana, true);
         } catch (const std::exception &e) {
             ventana->parentWidget()->close();
             platform::ShowError(Tr("Error conectando con Kolvar") + QStringLiteral(". ") + platform::ExceptionText(e));
@@ -266,11 +270,9 @@ void TFrmMain::ConectarKolvar1Click()
     CursorEspera espera;
     TFrmListaVueltas *ventana = NuevaVentana();
     try {
-        const AjustesConexion logon = AjustesConexion::Cargar(opciones_.carpetaAjustes + QStringLiteral("miradex.ini"));
         ventana->CargarLogo(Logo());
         ventana->MostrarPanelCarrera(true);
-        ventana->AutoReconexion = autoConectar;
-        ventana->ConectarServidor(host_, puerto_, logon.Usuario, logon.Password);
+        ConectarKolvar(*ventana, autoConectar);
         ventana->VaciarPista();
         ColocarBanner(*ventana, true);
         ventana->CargarPistaURL(url);
@@ -316,6 +318,60 @@ void TFrmMain::ConectarDSRouter1Click()
         platform::ShowError(Tr("Error conectando con Kolvar") + QStringLiteral(". ") + platform::ExceptionText(e));
     }
     ActualizarMenus();
+}
+
+QString TFrmMain::FicheroMiradex() const
+{
+    return opciones_.carpetaAjustes + QStringLiteral("miradex.ini");
+}
+
+void TFrmMain::ConectarKolvar(TFrmListaVueltas &ventana, bool autoConectar)
+{
+    const AjustesConexion logon = AjustesConexion::Cargar(FicheroMiradex());
+    ventana.setProperty(ReconexionPedida, autoConectar);
+    // Asked from the event loop, never inside the socket's handler.
+    connect(&ventana, &TFrmListaVueltas::LogonRechazado, this,
+            [this, v = QPointer<TFrmListaVueltas>(&ventana)] {
+                if (v && !v->Rechazo().isEmpty())
+                    PedirLogon(v->Rechazo());
+            },
+            Qt::QueuedConnection);
+    ventana.AutoReconexion = autoConectar;
+    ventana.ConectarServidor(host_, puerto_, logon.Usuario, logon.Password);
+}
+
+void TFrmMain::PedirLogon(const QString &motivo)
+{
+    if (pidiendoLogon_)
+        return;
+    pidiendoLogon_ = true;
+    try {
+        AjustesConexion logon = AjustesConexion::Cargar(FicheroMiradex());
+        TfrmLogonKolvar dialogo(logon, motivo, this);
+        const bool aceptado = dialogo.Pedir(FicheroMiradex(), logon);
+        pidiendoLogon_ = false;
+        if (!aceptado)
+            return;
+        for (TFrmListaVueltas *v : Ventanas()) {
+            if (v->Rechazo().isEmpty())
+                continue;
+            v->Desconectar();
+            v->AutoReconexion = v->property(ReconexionPedida).toBool();
+            v->ConectarServidor(v->Host(), v->Puerto(), logon.Usuario, logon.Password);
+        }
+    } catch (const std::exception &e) {
+        pidiendoLogon_ = false;
+        platform::ShowError(platform::ExceptionText(e));
+    }
+}
+
+void TFrmMain::UsuarioKolvar1Click()
+{
+    QString motivo;
+    for (const TFrmListaVueltas *v : Ventanas())
+        if (motivo.isEmpty())
+            motivo = v->Rechazo();
+    PedirLogon(motivo);
 }
 
 void TFrmMain::Cascada1Click()

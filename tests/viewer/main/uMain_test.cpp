@@ -1,4 +1,7 @@
 #include "AjustesConexion.h"
+#include "KolvarTestServer.h"
+#include "uClienteKolvar.h"
+#include "uServidor.h"
 #include "ModalAnswer.h"
 #include "IniFile.h"
 #include "TextFile.h"
@@ -14,6 +17,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCoreApplication>
@@ -210,6 +214,64 @@ TEST_F(MainWindow, LogonPairIsASettingWithTheDefaultViewerPairAndAScrambledPassw
     EXPECT_FALSE(guardada.contains(QStringLiteral("claro")));
     EXPECT_EQ(AjustesConexion::Cargar(ini).Password, QStringLiteral("clave en claro"));
     EXPECT_EQ(AjustesConexion::Descifrar(QStringLiteral("{kvs}zz")), QStringLiteral("{kvs}zz"));
+}
+
+// A kiosk whose stored logon the timing program refuses asks for another pair; the pair typed is kept scrambled
+// and the kiosk connects with it and follows the timing program again. The tools menu asks for it too.
+TEST_F(MainWindow, ARefusedKioskAsksForTheLogonKeepsItAndConnectsWithIt)
+{
+    kolvartest::ScriptedServer servidor;
+    TFrmMain w(Opciones());
+    testsupport::ModalAnswer respuestas;
+    QString motivo;
+    respuestas.Then([&](QDialog &d) {
+        motivo = d.findChild<QLabel *>(QStringLiteral("lMotivo"))->text();
+        d.findChild<QLineEdit *>(QStringLiteral("EUsuario"))->setText(QStringLiteral("Juez"));
+        d.findChild<QLineEdit *>(QStringLiteral("EPassword"))->setText(QStringLiteral("nueva clave"));
+        d.findChild<QPushButton *>(QStringLiteral("BtnAceptar"))->click();
+    });
+    w.ProcesarLineaComandos({QStringLiteral("-c"), QStringLiteral("127.0.0.1:%1").arg(servidor.Port())});
+    ASSERT_EQ(w.Ventanas().size(), 1);
+    TFrmListaVueltas &v = *w.Ventanas().first();
+    EXPECT_TRUE(w.UsuarioKolvar1->isVisible());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return servidor.Accepted() && !servidor.received.isEmpty(); }, 5000));
+    EXPECT_TRUE(servidor.received.contains(kolvartest::Utf16(QStringLiteral("Dravu"))));
+    QTcpSocket *primera = servidor.socket;
+    servidor.received.clear();
+    servidor.Send(timing::ProtocoloRemoto::RespuestaLogon(0, QStringLiteral("Usuario no válido")).binario);
+
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return servidor.socket != primera && !servidor.received.isEmpty(); }, 5000))
+        << v.windowTitle().toStdString();
+    EXPECT_EQ(respuestas.shown, QStringList{QStringLiteral("frmLogonKolvar")});
+    EXPECT_TRUE(motivo.contains(QStringLiteral("rechazó"))) << motivo.toStdString();
+    EXPECT_TRUE(servidor.received.contains(kolvartest::Utf16(QStringLiteral("Juez"))));
+    EXPECT_TRUE(servidor.received.contains(kolvartest::Utf16(QStringLiteral("nueva clave"))));
+    servidor.Send(timing::ProtocoloRemoto::RespuestaLogon(1, QStringLiteral("OK")).binario);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return v.windowTitle() == QStringLiteral("Conectado a Kolvar"); }, 5000))
+        << v.windowTitle().toStdString();
+    EXPECT_TRUE(v.AutoReconexion) << "a kiosk keeps reconnecting";
+
+    const QString ini = dir.filePath(QStringLiteral("miradex.ini"));
+    const QString guardada = platform::IniFile(ini).readString(QStringLiteral("CONEXION"), QStringLiteral("Password"));
+    EXPECT_TRUE(guardada.startsWith(QStringLiteral("{kvs}")));
+    EXPECT_FALSE(guardada.contains(QStringLiteral("nueva")));
+    EXPECT_EQ(AjustesConexion::Cargar(ini).Usuario, QStringLiteral("Juez"));
+    EXPECT_EQ(AjustesConexion::Cargar(ini).Password, QStringLiteral("nueva clave"));
+
+    // From the menu, with nothing refused: shown as stored, kept, and the connected window left alone.
+    QStringList mostrado;
+    respuestas.Then([&](QDialog &d) {
+        mostrado << d.findChild<QLineEdit *>(QStringLiteral("EUsuario"))->text()
+                 << d.findChild<QLineEdit *>(QStringLiteral("EPassword"))->text();
+        d.findChild<QLineEdit *>(QStringLiteral("EUsuario"))->setText(QStringLiteral("Otro"));
+        d.findChild<QPushButton *>(QStringLiteral("BtnAceptar"))->click();
+    });
+    QTcpSocket *segunda = servidor.socket;
+    w.UsuarioKolvar1Click();
+    EXPECT_EQ(mostrado, (QStringList{QStringLiteral("Juez"), QStringLiteral("nueva clave")}));
+    EXPECT_EQ(AjustesConexion::Cargar(ini).Usuario, QStringLiteral("Otro"));
+    EXPECT_EQ(servidor.socket, segunda);
+    EXPECT_TRUE(v.Conectado());
 }
 
 // The DS Router command asks for the router alone: a router's race has no track replay, so its dialog shows no track
