@@ -64,6 +64,8 @@ public:
     // The options window's connection display and connect button of a family.
     virtual void MostrarConexion(TFamiliaContador /*familia*/, bool /*conectado*/) {}
     virtual void HabilitarConectar(TFamiliaContador /*familia*/, bool /*habilitado*/) {}
+    // Why a family's link failed, in words, until it connects or is tried again.
+    virtual void MostrarFalloConexion(TFamiliaContador /*familia*/, const QString & /*motivo*/) {}
 
     // Device readings of the options window.
     virtual void MostrarHostAMB(const QString & /*host*/) {}

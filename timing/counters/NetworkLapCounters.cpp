@@ -103,6 +103,34 @@ TContadoresRed::~TContadoresRed()
     cronoNet_.Http = nullptr;
 }
 
+QString TextoErrorConexion(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return platform::Tr("conexión rechazada: nada escucha en esa dirección y puerto");
+    case QAbstractSocket::RemoteHostClosedError:
+        return platform::Tr("el decodificador cerró la conexión");
+    case QAbstractSocket::HostNotFoundError:
+        return platform::Tr("no se encuentra esa dirección");
+    case QAbstractSocket::SocketTimeoutError:
+        return platform::Tr("el decodificador no respondió a tiempo");
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::TemporaryError:
+        return platform::Tr("la red no está disponible");
+    case QAbstractSocket::SocketAccessError:
+        return platform::Tr("el sistema no permite la conexión");
+    default:
+        return platform::Tr("error de red %1").arg(int(error));
+    }
+}
+
+void TContadoresRed::FalloConexion(TFamiliaContador familia, const QString &linea, QAbstractSocket::SocketError error)
+{
+    const QString motivo = TextoErrorConexion(error);
+    Log(linea + QStringLiteral(" - ") + motivo, 4);
+    c_.vista.MostrarFalloConexion(familia, motivo);
+}
+
 QString TContadoresRed::Direccion(const QHostAddress &address)
 {
     return TUDPServer::DecodeAddress(address);
@@ -279,7 +307,7 @@ void TContadoresRed::SocketP3Error(QAbstractSocket::SocketError error)
 {
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;  // the disconnect handling follows
-    Log(FormatW(platform::Translate("AMB Lan socket error %d"), {int(error)}), 4);
+    FalloConexion(F::AMBLan, FormatW(platform::Translate("AMB Lan socket error %d"), {int(error)}), error);
     cerrandoP3_ = true;
     SocketP3.abort();
     cerrandoP3_ = false;
@@ -364,9 +392,10 @@ void TContadoresRed::KolvarTCPTimeout()
 {
     if (KolvarTCP.state() == QAbstractSocket::ConnectedState)
         return;
-    Log(FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
-                {hostKolvar_, int(puertoKolvar_), int(QAbstractSocket::SocketTimeoutError)}),
-        4);
+    FalloConexion(F::KolvarLCLan,
+                  FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
+                          {hostKolvar_, int(puertoKolvar_), int(QAbstractSocket::SocketTimeoutError)}),
+                  QAbstractSocket::SocketTimeoutError);
     KolvarTCP.abort();
     c_.vista.HabilitarConectar(F::KolvarLCLan, true);
 }
@@ -396,9 +425,10 @@ void TContadoresRed::KolvarTCPError(QAbstractSocket::SocketError error)
 {
     // Logged and handled here: no exception leaves a socket event.
     TimerConexionKolvar.stop();
-    Log(FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
-                {hostKolvar_, int(puertoKolvar_), int(error)}),
-        4);
+    FalloConexion(F::KolvarLCLan,
+                  FormatW(platform::Translate("Kolvar Lan decoder error from %s:%d. ErrorCode: %d"),
+                          {hostKolvar_, int(puertoKolvar_), int(error)}),
+                  error);
     c_.vista.HabilitarConectar(F::KolvarLCLan, true);
 }
 

@@ -22,6 +22,9 @@
 
 namespace timing {
 
+// What a failed connection means to the operator, in words (the socket's code alone says nothing).
+QString TextoErrorConexion(QAbstractSocket::SocketError error);
+
 class TCrononetDecoder;
 class TKolvarLanDecoder;
 class TP3Protocol;
@@ -137,6 +140,8 @@ private:
 
     void Log(const QString &texto, int nivel) const { c_.Log(texto, nivel); }
     static QString Direccion(const QHostAddress &address);
+    // The log line of a failed link, with what failed in words, and the same words on the options page.
+    void FalloConexion(TFamiliaContador familia, const QString &linea, QAbstractSocket::SocketError error);
 
     TContextoContador &c_;
     TEventosContador &eventos_;

@@ -41,6 +41,11 @@ public:
         if (FrmOpciones)
             FrmOpciones->MostrarConexion(familia, conectado);
     }
+    void MostrarFalloConexion(TFamiliaContador familia, const QString &motivo) override
+    {
+        if (FrmOpciones)
+            FrmOpciones->MostrarFalloConexion(familia, motivo);
+    }
     void MostrarClienteCronoNet(const QString &direccion, const QString &puerto) override
     {
         if (FrmOpciones)
@@ -86,6 +91,7 @@ public:
     void AvisoContador(bool activo) override { t().AvisoContador(activo); }
     void MostrarConexion(TFamiliaContador f, bool conectado) override { t().MostrarConexion(f, conectado); }
     void HabilitarConectar(TFamiliaContador f, bool habilitado) override { t().HabilitarConectar(f, habilitado); }
+    void MostrarFalloConexion(TFamiliaContador f, const QString &motivo) override { t().MostrarFalloConexion(f, motivo); }
     void MostrarHostAMB(const QString &host) override { t().MostrarHostAMB(host); }
     void MostrarRuido(int ruido) override { t().MostrarRuido(ruido); }
     void MostrarEstadoP3(int temperatura, const QString &voltaje) override { t().MostrarEstadoP3(temperatura, voltaje); }

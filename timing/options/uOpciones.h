@@ -107,6 +107,8 @@ public:
     // Connection state of a family's link, as the race window reports it: the green light and "Desconectar" on its
     // connect button while connected, the red light and "Conectar" otherwise.
     void MostrarConexion(TFamiliaContador f, bool conectado);
+    // The family's light says why its link failed.
+    void MostrarFalloConexion(TFamiliaContador f, const QString &motivo);
     bool Conectado(TFamiliaContador f) const { return conectados_.at(std::size_t(f)); }
     void MostrarConexionAMB(bool c) { MostrarConexion(TFamiliaContador::AMB, c); }
     void MostrarConexionAMB9200(bool c) { MostrarConexion(TFamiliaContador::AMB9200, c); }
@@ -276,6 +278,8 @@ private:
     std::map<TFamiliaContador, QPushButton *> botonesConectar_;
     std::map<TFamiliaContador, QLabel *> luces_;
     std::array<bool, NumeroFamiliasContador> conectados_{};
+    // Why each family's last link failed, shown beside its light until it connects or is tried again.
+    std::array<QString, NumeroFamiliasContador> fallos_{};
     QString ficheroMostrado_;
     std::array<QWidget *, NumeroNodos> paneles_{};
     std::array<QTreeWidgetItem *, NumeroNodos> nodos_{};

@@ -93,9 +93,14 @@ QLabel *TFrmOpciones::Luz(TFamiliaContador f) const
 void TFrmOpciones::MostrarConexion(TFamiliaContador f, bool conectado)
 {
     conectados_[std::size_t(f)] = conectado;
+    QString &fallo = fallos_[std::size_t(f)];
+    if (conectado)
+        fallo.clear();
     if (QLabel *luz = Luz(f)) {
-        luz->setText(conectado ? QStringLiteral("\u25CF ") + platform::Translate("Conectado")
-                               : QStringLiteral("\u25CF ") + platform::Translate("Desconectado"));
+        QString texto = platform::Translate(conectado ? "Conectado" : "Desconectado");
+        if (!fallo.isEmpty())
+            texto += QStringLiteral(": ") + fallo;
+        luz->setText(QStringLiteral("\u25CF ") + texto);
         luz->setStyleSheet(conectado ? QStringLiteral("color: green") : QStringLiteral("color: red"));
     }
     if (QPushButton *b = BotonConectar(f); b && f != TFamiliaContador::Vetra)
@@ -112,16 +117,36 @@ void TFrmOpciones::MostrarClienteCronoNet(const QString &direccion, const QStrin
             l->setText(texto);
 }
 
+void TFrmOpciones::MostrarFalloConexion(TFamiliaContador f, const QString &motivo)
+{
+    fallos_[std::size_t(f)] = motivo;
+    MostrarConexion(f, false);
+}
+
 void TFrmOpciones::ConectarClick(TFamiliaContador f)
 {
+    TAjustesContadores &valores = modelo_.Valores().Contadores;
     // The Quinx USB bridge is handled by hand only while its box is ticked.
-    if (f == TFamiliaContador::QuinxUSB && !modelo_.Valores().Contadores.QuinxUSB.Activar.valor)
+    if (f == TFamiliaContador::QuinxUSB && !edicion_->Contadores.QuinxUSB.Activar.valor)
         return;
-    modelo_.Seleccion().Conectar(f, f == TFamiliaContador::Vetra);
-    // A link that did not open may have unticked its box: the page shows the model's choice again.
+    // The link opens with what the page holds; it becomes the settings with "Aceptar". The boxes stay the model's:
+    // switching a counter on or off goes through its click handling.
+    const TAjustesContadores guardados = valores;
+    valores = edicion_->Contadores;
     for (int i = 0; i < NumeroFamiliasContador; ++i)
-        edicion_->Contadores.Activar(TFamiliaContador(i)) =
-            modelo_.Valores().Contadores.Activar(TFamiliaContador(i)).valor;
+        valores.Activar(TFamiliaContador(i)) = guardados.Activar(TFamiliaContador(i));
+    const bool activa = valores.Activar(f).valor;
+    fallos_[std::size_t(f)].clear();
+    MostrarConexion(f, conectados_[std::size_t(f)]);
+    modelo_.Seleccion().Conectar(f, f == TFamiliaContador::Vetra);
+    const bool sigueActiva = valores.Activar(f).valor;
+    TAjustesContadores despues = guardados;
+    for (int i = 0; i < NumeroFamiliasContador; ++i)
+        despues.Activar(TFamiliaContador(i)) = valores.Activar(TFamiliaContador(i));
+    valores = despues;
+    // A link that did not open has unticked its box; every other box stays as the page has it.
+    if (activa && !sigueActiva)
+        edicion_->Contadores.Activar(f) = false;
     estadoEdicion_ = modelo_.Estado();
     MostrarTodo();
 }
@@ -217,8 +242,8 @@ void TFrmOpciones::CrearPaginasContadores()
         PuertoSimple(p, c.KolvarLCSerie);
         conexion(p, F::KolvarLCSerie);
         cajaContador(p, F::KolvarLCLan, "Activar protocolo Kolvar (LAN)");
-        p->texto(c.KolvarLCLan.Servidor, "Servidor");
-        p->texto(c.KolvarLCLan.Puerto, "Puerto");
+        p->texto(c.KolvarLCLan.Servidor, "Servidor")->setObjectName(QStringLiteral("EServidorKolvarLan"));
+        p->texto(c.KolvarLCLan.Puerto, "Puerto")->setObjectName(QStringLiteral("EPuertoKolvarLan"));
         conexion(p, F::KolvarLCLan);
     }
     {

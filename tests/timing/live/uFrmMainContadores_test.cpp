@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -178,6 +180,45 @@ TEST_F(VentanaContadores, TheOptionsWindowOpensTheRealLinks)
     EXPECT_FALSE(FrmMain->Contadores().Abierto(F::DCD));
     EXPECT_FALSE(FrmOpciones->Conectado(F::DCD));
     EXPECT_FALSE(FrmMain->ContadorConectado());
+}
+
+// "Conectar" on a lap counter's page connects with the address typed there, not the saved one, and leaves the box
+// as the operator set it; a link that fails says why in words, on the page and in the log.
+TEST_F(VentanaContadores, ConnectTakesTheTypedAddressAndSaysWhyALinkFailed)
+{
+    QTcpServer decodificador;
+    ASSERT_TRUE(decodificador.listen(QHostAddress::LocalHost, 0));
+    QTcpServer cerrado;
+    ASSERT_TRUE(cerrado.listen(QHostAddress::LocalHost, 0));
+    const quint16 libre = cerrado.serverPort();
+    cerrado.close();
+    ASSERT_TRUE(Arrancar("[KOLVAR_LAN]\r\nServidor=127.0.0.1\r\nPuerto=" + QByteArray::number(libre) +
+                         "\r\nActivar=1\r\n"));
+    FrmOpciones->show();
+    auto *puerto = FrmOpciones->findChild<QLineEdit *>(QStringLiteral("EPuertoKolvarLan"));
+    ASSERT_NE(puerto, nullptr);
+    QLabel *luz = FrmOpciones->Luz(F::KolvarLCLan);
+    // The saved port refuses: the start-up link failed, in words.
+    ASSERT_TRUE(EsperarHasta([&] { return luz->text().contains(QStringLiteral("rechazada")); })) << luz->text().toStdString();
+    EXPECT_FALSE(Log().filter(QStringLiteral("conexión rechazada")).isEmpty());
+
+    puerto->selectAll();
+    puerto->insert(QString::number(decodificador.serverPort()));
+    FrmOpciones->ConectarClick(F::KolvarLCLan);
+    ASSERT_TRUE(EsperarHasta([&] { return FrmOpciones->Conectado(F::KolvarLCLan); })) << luz->text().toStdString();
+    EXPECT_TRUE(decodificador.hasPendingConnections());
+    EXPECT_TRUE(FrmOpciones->Edicion().Contadores.KolvarLCLan.Activar.valor);
+    EXPECT_EQ(Ajustes.Contadores.KolvarLCLan.Puerto.valor, QString::number(libre)) << "saved only with Aceptar";
+
+    // Closed, then tried at the refusing port typed again: the box stays ticked and the page says why.
+    FrmOpciones->ConectarClick(F::KolvarLCLan);
+    ASSERT_FALSE(FrmOpciones->Conectado(F::KolvarLCLan));
+    puerto->selectAll();
+    puerto->insert(QString::number(libre));
+    FrmOpciones->ConectarClick(F::KolvarLCLan);
+    ASSERT_TRUE(EsperarHasta([&] { return luz->text().contains(QStringLiteral("rechazada")); })) << luz->text().toStdString();
+    EXPECT_TRUE(FrmOpciones->Edicion().Contadores.KolvarLCLan.Activar.valor);
+    EXPECT_TRUE(FrmOpciones->BotonConectar(F::KolvarLCLan)->isEnabled());
 }
 
 TEST_F(VentanaContadores, TheBannerButtonShowsAndHidesTheBannerWindow)
