@@ -238,21 +238,6 @@ void LiveServices::QueuePractice(int idEntreno, const QString &guid, const QByte
 
 bool LiveServices::ServicioVisores() const { return v_.visoresVentana_ != nullptr; }
 
-QString LiveServices::ActivarVisores(int puerto)
-{
-    if (!v_.visoresVentana_)
-        return {};
-    if (puerto <= 0 || puerto > 0xFFFF)
-        return Tr("Puerto no válido (%1)").arg(puerto);
-    return v_.ServicioVisores().ActivarEn(quint16(puerto));
-}
-
-void LiveServices::DesactivarVisores()
-{
-    if (v_.visoresVentana_)
-        v_.ServicioVisores().Apagar();
-}
-
 void LiveServices::DesconectarVisor(int fila)
 {
     if (!v_.visoresVentana_)

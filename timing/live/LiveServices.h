@@ -73,8 +73,6 @@ public:
     void AsignarMaxReintentos(int n) override { live_->MaxReintentos = n; }
     manager::TLiveApi *Api() override { return &live_->Api(); }
     bool ServicioVisores() const override;
-    QString ActivarVisores(int puerto) override;
-    void DesactivarVisores() override;
     void DesconectarVisor(int fila) override;
     QList<QPair<QString, QDateTime>> ClientesVisores() const override;
 

@@ -183,7 +183,6 @@ void TPaginasRed::CrearRemoto(TPaginaAjustes *p)
     p->grupo("Conexiones remotas TCP/IP ");
     ChkActivaRemoto = p->casilla(a_.Remoto.Activar, "Activar Servicio");
     ChkActivaRemoto->setObjectName(QStringLiteral("ChkActivaRemoto"));
-    connect(ChkActivaRemoto, &QCheckBox::clicked, this, &TPaginasRed::ChkActivaRemotoClick);
     EPuertoRemoto = p->texto(a_.Remoto.Puerto, "Puerto");
     EPuertoRemoto->setObjectName(QStringLiteral("EPuertoRemoto"));
     EPuertoRemoto->setValidator(new QIntValidator(1, 65535, EPuertoRemoto));
@@ -526,26 +525,6 @@ void TPaginasRed::CambiarServidorLive(const QString &respuesta)
     if (servicio_)
         servicio_->AsignarServidorLive(host, puerto);
     AplicarCuentaLive({});
-}
-
-void TPaginasRed::ChkActivaRemotoClick()
-{
-    if (!servicio_ || !servicio_->ServicioVisores())
-        return;
-    if (ChkActivaRemoto->isChecked()) {
-        const int puerto = EPuertoRemoto->text().toInt();
-        const QString error = servicio_->ActivarVisores(puerto);
-        if (error.isEmpty()) {
-            Log(Tr("Monitor remoto escuchando peticiones en puerto") + QLatin1Char(' ') + QString::number(puerto), 5);
-        } else {
-            Log(Tr("Kolvar no puede inciar el socket de monitorización") + QStringLiteral(". ") + error, 4);
-            ChkActivaRemoto->setChecked(false);
-        }
-        return;
-    }
-    LVRemotos->clear();
-    servicio_->DesactivarVisores();
-    Log(Tr("Kolvar ha desactivado la monitorización remota"), 4);
 }
 
 void TPaginasRed::DesconectarClick()

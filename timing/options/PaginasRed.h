@@ -52,11 +52,9 @@ public:
     virtual void AsignarMaxReintentos(int /*n*/) {}
     // The results client the account logs on with.
     virtual manager::TLiveApi *Api() { return nullptr; }
-    // The viewer service: listening on a port (the error text, empty when it listens), stopping, and closing the
-    // connection of a row of the active-connections list.
+    // The viewer service (switched on and off by "Aceptar", with the settings): whether the window has one, and
+    // closing the connection of a row of the active-connections list.
     virtual bool ServicioVisores() const { return false; }
-    virtual QString ActivarVisores(int /*puerto*/) { return {}; }
-    virtual void DesactivarVisores() {}
     virtual void DesconectarVisor(int /*fila*/) {}
     // The connected viewers: "address:port" and when each was admitted.
     virtual QList<QPair<QString, QDateTime>> ClientesVisores() const { return {}; }
@@ -90,7 +88,6 @@ public:
     void IniciarSesionClick();
     void CambiarServidor(const QString &respuesta);
     void CambiarServidorLive(const QString &respuesta);
-    void ChkActivaRemotoClick();
     // The active-connections list's menu entry.
     void DesconectarClick();
     // The active-connections list from the service (kept while the page shows).

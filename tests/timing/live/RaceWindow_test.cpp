@@ -2164,8 +2164,9 @@ TEST_F(RaceWindow, PrintedQrCodeHoldsTheResultsLinkOfTheRace)
     }
 }
 
-// The options window's remote-connections tab drives the window's viewer service: switched on it listens on the
-// page's port, a connected viewer is listed and "Desconectar" closes it, switched off it stops listening.
+// The options window's remote-connections tab drives the window's viewer service: ticked and its port typed, nothing
+// listens until "Aceptar", which opens the typed port alone; a connected viewer is listed and "Desconectar" closes
+// it; unticked, it stops listening at "Aceptar".
 TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
 {
     ProgramaKolvar programa({}, opciones());
@@ -2178,13 +2179,17 @@ TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
         puerto = libre.serverPort();
     }
     TPaginasRed &red = FrmOpciones->Red();
-    red.EPuertoRemoto->setText(QString::number(puerto));
-    red.ChkActivaRemoto->setChecked(true);
-    red.ChkActivaRemotoClick();
+    FrmOpciones->show();
+    ASSERT_FALSE(FrmMain->ServicioVisores().Activo());
+    red.ChkActivaRemoto->click();
+    EXPECT_FALSE(FrmMain->ServicioVisores().Activo()) << "the box alone opens no port";
+    red.EPuertoRemoto->selectAll();
+    red.EPuertoRemoto->insert(QString::number(puerto));
+    EXPECT_FALSE(FrmMain->ServicioVisores().Activo());
+    ASSERT_TRUE(FrmOpciones->Aceptar());
     ASSERT_TRUE(FrmMain->ServicioVisores().Activo());
+    EXPECT_EQ(FrmMain->ServicioVisores().Servidor.Puerto(), puerto);
     EXPECT_TRUE(red.ChkActivaRemoto->isChecked());
-    EXPECT_EQ(Log().filter(QStringLiteral("Monitor remoto escuchando peticiones en puerto")).size(), 1)
-        << "the page logs it, the service does not again";
 
     QTcpSocket visor;
     visor.connectToHost(QHostAddress::LocalHost, puerto);
@@ -2207,8 +2212,10 @@ TEST_F(RaceWindow, RemoteConnectionsTabDrivesTheViewerService)
     EXPECT_TRUE(testsupport::WaitUntil([&] { return visor.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return FrmMain->ServicioVisores().Clientes().isEmpty(); }));
 
-    red.ChkActivaRemoto->setChecked(false);
-    red.ChkActivaRemotoClick();
+    FrmOpciones->show();
+    red.ChkActivaRemoto->click();
+    EXPECT_TRUE(FrmMain->ServicioVisores().Activo()) << "until Aceptar";
+    ASSERT_TRUE(FrmOpciones->Aceptar());
     EXPECT_FALSE(FrmMain->ServicioVisores().Activo());
 }
 

@@ -41,17 +41,10 @@ struct RedFalsa : IServicioRed {
     }
     manager::TLiveApi *Api() override { return &api; }
     bool ServicioVisores() const override { return true; }
-    QString ActivarVisores(int p) override
-    {
-        llamadas << QStringLiteral("escuchar %1").arg(p);
-        return ocupado ? QStringLiteral("The address is already in use") : QString();
-    }
-    void DesactivarVisores() override { llamadas << QStringLiteral("parar"); }
 
     QStringList log, llamadas;
     QString host = QStringLiteral("live.example");
     int puerto = 7081;
-    bool ocupado = false;
     manager::TLiveApi api;
 };
 
@@ -206,22 +199,21 @@ TEST_F(RedTest, TheServiceAddressMustBeHttpsAndIsKeptInTheAccount)
               QStringLiteral(" No se ha indicado la dirección del servicio de resultados. Escríbala en la cuenta "));
 }
 
-TEST_F(RedTest, TakenPortUnticksTheViewerServiceWithItsLogLine)
+// The viewer service's box and port are settings like the others: ticking, typing and unticking edit them and
+// touch no service and write no log line; "Aceptar" applies them.
+TEST_F(RedTest, TheViewerServiceBoxEditsTheSettingsOnly)
 {
-    red.ocupado = true;
-    r().EPuertoRemoto->setText(QStringLiteral("5050"));
+    red.llamadas.clear();
     r().ChkActivaRemoto->click();
-    EXPECT_FALSE(r().ChkActivaRemoto->isChecked());
+    r().EPuertoRemoto->selectAll();
+    r().EPuertoRemoto->insert(QStringLiteral("5050"));
+    EXPECT_TRUE(ventana->Edicion().Remoto.Activar);
+    EXPECT_EQ(ventana->Edicion().Remoto.Puerto.valor, QStringLiteral("5050"));
+    EXPECT_FALSE(Ajustes.Remoto.Activar);
+    r().ChkActivaRemoto->click();
     EXPECT_FALSE(ventana->Edicion().Remoto.Activar);
-    EXPECT_EQ(red.log.last(),
-              QStringLiteral("4 Kolvar no puede inciar el socket de monitorización. The address is already in use"));
-    red.ocupado = false;
-    r().ChkActivaRemoto->click();
-    r().ChkActivaRemoto->click();
-    r().ChkActivaRemoto->click();
-    EXPECT_EQ(red.llamadas.filter(QStringLiteral("escuchar")), QStringList({"escuchar 5050", "escuchar 5050", "escuchar 5050"}));
-    EXPECT_TRUE(red.llamadas.contains(QStringLiteral("parar")));
-    EXPECT_EQ(red.log.last(), QLatin1String("5 Monitor remoto escuchando peticiones en puerto 5050"));
+    EXPECT_TRUE(red.llamadas.isEmpty()) << red.llamadas.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(red.log.isEmpty()) << red.log.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(RedTest, LiveSwitchShowsTheButtonAndStartsTheStream)

@@ -156,10 +156,6 @@ void TServicioVisores::Escribir(const QString &texto, int nivel) const
 // ---------------------------------------------------------------------------------------------------------------
 // The switch
 
-QString TServicioVisores::ActivarEn(quint16 puerto) { return Conmutar(true, puerto, false); }
-
-void TServicioVisores::Apagar() { Conmutar(false, 0, false); }
-
 bool TServicioVisores::Activar(bool activo, quint16 puerto) { return Conmutar(activo, puerto, true).isEmpty(); }
 
 QString TServicioVisores::Conmutar(bool activo, quint16 puerto, bool registrar)

@@ -65,9 +65,6 @@ public:
     // The remote-service switch: the server listens on the port and the discovery socket opens (true), or both
     // close with every connection. False when the server could not listen (logged).
     bool Activar(bool activo, quint16 puerto);
-    // The same for the options page, which logs itself: switched on (the error text, empty when it listens) or off.
-    QString ActivarEn(quint16 puerto);
-    void Apagar();
     bool Activo() const { return Servidor.Escuchando(); }
     // The REMOTO settings: credentials, then the switch; a service that cannot start unticks it.
     void AplicarAjustes(TAjustesRemoto &remoto);
