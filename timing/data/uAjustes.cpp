@@ -144,6 +144,7 @@ void TModeloAjustes::CargarGeneral(const TLectorAjustes &l)
     l.registrar(QStringLiteral("Opciones: Cargando configuración general"), 6);
     progreso(QStringLiteral("Un poquito de chapa y pintura ..."));
     l.leerTodos(g.LogoPrint, g.AutoPrint);
+    g.LogoPrint = QString(g.LogoPrint.valor).replace(QLatin1Char('\\'), QLatin1Char('/'));
 
     l.registrar(platform::Translate("Get default printer info"), 6);
     const QString impresora = dispositivos().ImpresoraPorDefecto();

@@ -35,6 +35,8 @@ void CargarAlarmas(const TLectorAjustes &lector, TAjustesAlarmas &a)
         TAjusteAlarma &alarma = a.alarmas[i];
         try {
             lector.leerTodos(alarma.Enabled, alarma.Sound);
+            // Older files hold Windows paths ("resources\\alarma.wav"): shown and kept with "/".
+            alarma.Sound = QString(alarma.Sound.valor).replace(QLatin1Char('\\'), QLatin1Char('/'));
         } catch (const std::exception &e) {
             lector.registrar(
                 manager::FormatW(platform::Translate("Opciones. Error cargando fichero de sonido %s desde \"%s\". %s"),

@@ -32,7 +32,7 @@ inline constexpr int NumeroAlarmas = taLecturaDebil + 1;
 // The key stem of an alarm: its code's name without "ta".
 QString RaizAlarma(TTipoAlarma alarma);
 
-inline const char *const SonidoAlarmaPorDefecto = "resources\\alarma.wav";
+inline const char *const SonidoAlarmaPorDefecto = "resources/alarma.wav";
 
 struct TAjusteAlarma {
     AjusteBool Enabled;

@@ -1,9 +1,12 @@
 #include "uAjustesContadores.h"
 
 #include "IniFile.h"
+#include "Paths.h"
 #include "Prompt.h"
 #include "RoutineLine.h"
 #include "Translate.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cctype>
@@ -59,10 +62,19 @@ void Anunciar(const TLectorAjustes &lector, F f)
                      6);
 }
 
+// A port stored by older installations as "COMn" is kept as the device it names (/dev/ttyS<n-1>).
+void LeerPuertoSerie(const TLectorAjustes &lector, AjusteTexto &puerto)
+{
+    lector.leer(puerto);
+    static const QRegularExpression com(QStringLiteral("^\\s*COM\\d+\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    if (com.match(puerto.valor).hasMatch())
+        puerto = platform::SerialDeviceName(puerto.valor);
+}
+
 void LeerPuerto(const TLectorAjustes &lector, TAjustesPuerto &p, TActivacionLeida &leidas, F f)
 {
     Anunciar(lector, f);
-    lector.leer(p.Puerto);
+    LeerPuertoSerie(lector, p.Puerto);
     LeerActivar(lector, p.Activar, leidas, f);
 }
 
@@ -180,7 +192,8 @@ void CargarContadores(const TLectorAjustes &lector, TAjustesContadores &c, TActi
     lector.leer(c.CronoNet.ClientesPermitidos);
 
     Anunciar(lector, F::MRC);
-    lector.leerTodos(c.MRC.Puerto, c.MRC.Semaforo);
+    LeerPuertoSerie(lector, c.MRC.Puerto);
+    lector.leer(c.MRC.Semaforo);
     LeerActivar(lector, c.MRC.Activar, leidas, F::MRC);
     lector.leer(c.MRC.LightsStartDelay);
 
@@ -191,7 +204,8 @@ void CargarContadores(const TLectorAjustes &lector, TAjustesContadores &c, TActi
     LeerPuerto(lector, c.QuinxUSB, leidas, F::QuinxUSB);
 
     Anunciar(lector, F::AMB);
-    lector.leerTodos(c.AMB.Puerto, c.AMB.MinHit, c.AMB.AvisoHit, c.AMB.AvisoNoise, c.AMB.AvisoStrength);
+    LeerPuertoSerie(lector, c.AMB.Puerto);
+    lector.leerTodos(c.AMB.MinHit, c.AMB.AvisoHit, c.AMB.AvisoNoise, c.AMB.AvisoStrength);
     LeerActivar(lector, c.AMB.Activar, leidas, F::AMB);
 
     Anunciar(lector, F::AMBLan);
@@ -205,7 +219,7 @@ void CargarContadores(const TLectorAjustes &lector, TAjustesContadores &c, TActi
 
     Anunciar(lector, F::Qelm);
     LeerActivar(lector, c.Qelm.Activar, leidas, F::Qelm);
-    lector.leer(c.Qelm.Puerto);
+    LeerPuertoSerie(lector, c.Qelm.Puerto);
 
     LeerPuerto(lector, c.Ulvo, leidas, F::Ulvo);
     LeerPuerto(lector, c.DCD, leidas, F::DCD);

@@ -33,6 +33,9 @@ inline constexpr std::uint8_t ProtocoloOrvid = 7;
 inline constexpr int PrimerNodoContador = 11;
 inline constexpr int NumeroNodosContador = 16;
 
+// A decoder's serial port until one is chosen: the first USB serial adapter, where decoders are plugged today.
+inline const char *const PuertoSeriePorDefecto = "/dev/ttyUSB0";
+
 struct TAjustesPuerto {
     TAjustesPuerto(const char *seccion, const char *puerto)
         : Puerto{seccion, "Puerto", puerto}, Activar{seccion, "Activar", false}
@@ -78,7 +81,7 @@ struct TAjustesCronoNet {
 };
 
 struct TAjustesMRC {
-    AjusteTexto Puerto{"MRC", "Puerto", "COM1"};
+    AjusteTexto Puerto{"MRC", "Puerto", PuertoSeriePorDefecto};
     AjusteBool Semaforo{"MRC", "Semaforo", false};  // light module
     AjusteBool Activar{"MRC", "Activar", false};
     AjusteEntero LightsStartDelay{"MRC", "LightsStartDelay", 2000};  // ms; read, never written
@@ -123,9 +126,9 @@ struct TAjustesSlot {
 
 struct TAjustesContadores {
     TAjustesVetra Vetra;
-    TAjustesPuerto KolvarLCSerie{"KOLVAR_SERIAL", "COM1"};
+    TAjustesPuerto KolvarLCSerie{"KOLVAR_SERIAL", PuertoSeriePorDefecto};
     TAjustesKolvarLan KolvarLCLan;
-    TAjustesPuerto Ricino{"RICINO", "COM1"};
+    TAjustesPuerto Ricino{"RICINO", PuertoSeriePorDefecto};
     TAjustesCronoNet CronoNet;
     TAjustesMRC MRC;
     TAjustesQuinx Quinx;

@@ -12,7 +12,7 @@ namespace timing {
 inline const char *const ServidorResultadosLivePorDefecto = "";
 
 struct TAjustesGeneral {
-    AjusteTexto LogoPrint{"CONFIGURACION", "LogoPrint", "resources\\logoprint.jpg"};
+    AjusteTexto LogoPrint{"CONFIGURACION", "LogoPrint", "resources/logoprint.jpg"};
     AjusteEntero AutoPrint{"CONFIGURACION", "AutoPrint", 0};  // 0 off, 1 ask, 2 on
     AjusteTexto Impresora{"CONFIGURACION", "Impresora", ""};   // default: the system's default printer
     AjusteBool EnviaClasiKOLGEST{"CONFIGURACION", "EnviaClasiKOLGEST", true};

@@ -20,7 +20,7 @@
 namespace timing {
 
 namespace {
-const QString kLogoImpresionDefecto = QStringLiteral("resources\\logoprint.jpg");
+const QString kLogoImpresionDefecto = QStringLiteral("resources/logoprint.jpg");
 }  // namespace
 
 TPaginaImpresion::TPaginaImpresion(TAjustes &edicion, TPaginaAjustes *p, QObject *parent) : QObject(parent), a_(edicion)

@@ -13,11 +13,32 @@ TEST_F(AjustesTest, MissingAlarmsSwitchOnOnlyTheUnregisteredCarAlarm)
         const bool noRegistrado = i == taCocheNoRegistrado;
         EXPECT_EQ(valores->Alarmas.alarmas[i].Enabled.valor, noRegistrado) << i;
         EXPECT_EQ(valores->Alarmas.alarmas[i].Sound.valor,
-                  noRegistrado ? QStringLiteral("resources\\alarma.wav") : QString()) << i;
+                  noRegistrado ? QStringLiteral("resources/alarma.wav") : QString()) << i;
     }
     cargar("[ALARMAS]\r\nCocheNoRegistradoEnabled=0\r\n");
     EXPECT_FALSE(valores->Alarmas[taCocheNoRegistrado].Enabled.valor);
-    EXPECT_EQ(valores->Alarmas[taCocheNoRegistrado].Sound.valor, QStringLiteral("resources\\alarma.wav"));
+    EXPECT_EQ(valores->Alarmas[taCocheNoRegistrado].Sound.valor, QStringLiteral("resources/alarma.wav"));
+}
+
+// Paths and serial ports take their Linux forms: the defaults, and the Windows forms that older files hold.
+TEST_F(AjustesTest, WindowsPathsAndPortsOfOlderFilesAreReadInTheirLinuxForms)
+{
+    cargar("[CONFIGURACION]\r\nDebugMode=0\r\n");
+    EXPECT_EQ(valores->Contadores.KolvarLCSerie.Puerto.valor, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(valores->Contadores.Ricino.Puerto.valor, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(valores->Contadores.MRC.Puerto.valor, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(valores->General.LogoPrint.valor, QStringLiteral("resources/logoprint.jpg"));
+
+    cargar("[KOLVAR_SERIAL]\r\nPuerto=COM3\r\n[RICINO]\r\nPuerto=com1\r\n[MRC]\r\nPuerto=/dev/ttyACM1\r\n"
+           "[AMB]\r\nPuerto=COM12\r\n[ALARMAS]\r\nPasoPorMetaSound=resources\\count.wav\r\n"
+           "CocheNoRegistradoSound=C:\\sonidos\\bocina.wav\r\n[CONFIGURACION]\r\nLogoPrint=resources\\club.jpg\r\n");
+    EXPECT_EQ(valores->Contadores.KolvarLCSerie.Puerto.valor, QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(valores->Contadores.Ricino.Puerto.valor, QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(valores->Contadores.MRC.Puerto.valor, QStringLiteral("/dev/ttyACM1"));
+    EXPECT_EQ(valores->Contadores.AMB.Puerto.valor, QStringLiteral("/dev/ttyS11"));
+    EXPECT_EQ(valores->Alarmas[taPasoPorMeta].Sound.valor, QStringLiteral("resources/count.wav"));
+    EXPECT_EQ(valores->Alarmas[taCocheNoRegistrado].Sound.valor, QStringLiteral("C:/sonidos/bocina.wav"));
+    EXPECT_EQ(valores->General.LogoPrint.valor, QStringLiteral("resources/club.jpg"));
 }
 
 // Values that do not convert take the key's default or the edit handler's fallback, with a level-4 line; the

@@ -42,7 +42,7 @@ RecordPistaSound=
 RecordPersonalEnabled=0
 RecordPersonalSound=
 CocheNoRegistradoEnabled=1
-CocheNoRegistradoSound=resources\alarma.wav
+CocheNoRegistradoSound=resources/alarma.wav
 TiempoTerminadoEnabled=0
 TiempoTerminadoSound=
 ObjetivoVueltaEnabled=0
@@ -53,7 +53,7 @@ LecturaDebilSound=
 DebugMode=0
 TiempoSiguienteCarrera=0
 ChkTiempoSiguienteCarrera=0
-LogoPrint=resources\logoprint.jpg
+LogoPrint=resources/logoprint.jpg
 AutoPrint=0
 Impresora=
 UltimaSesion=20240315
@@ -264,7 +264,7 @@ Usuario=Dravu
 Password=@PASSWORD@
 [RICINO]
 Activar=0
-Puerto=COM1
+Puerto=/dev/ttyUSB0
 [Crononet]
 Puerto=2008
 ImpinjServer=
@@ -275,14 +275,14 @@ Activar=0
 ClientesPermitidos=
 [KOLVAR_SERIAL]
 Activar=0
-Puerto=COM1
+Puerto=/dev/ttyUSB0
 [KOLVAR_LAN]
 Puerto=5001
 Servidor=127.0.0.1
 Activar=0
 [MRC]
 Activar=0
-Puerto=COM1
+Puerto=/dev/ttyUSB0
 Semaforo=0
 [QUINX]
 Activar=0
@@ -442,7 +442,8 @@ TEST_F(AjustesTest, ASaveThenALoadReproducesEverySetting)
     // Each custom value came through.
     platform::IniFile f(primero);
     const struct { const char *seccion, *clave, *valor; } casos[] = {
-        {"ALARMAS", "volumen", "-2500"},          {"ALARMAS", "MejorVueltaSound", "sonidos\\mejor.wav"},
+        // The Windows path of the file comes back with "/".
+        {"ALARMAS", "volumen", "-2500"},          {"ALARMAS", "MejorVueltaSound", "sonidos/mejor.wav"},
         {"ALARMAS", "CocheNoRegistradoEnabled", "0"}, {"CONFIGURACION", "ChkTiempoSiguienteCarrera", "1"},
         {"CONFIGURACION", "MostrarNumeracion", "2"}, {"CONFIGURACION", "WebLiveFileFormat", "3"},
         {"CONFIGURACION", "CircuitoId", "4"},     {"CONFIGURACION", "MargenTurnoEquipos", "00:02:30"},

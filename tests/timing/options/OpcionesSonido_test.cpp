@@ -32,7 +32,7 @@ protected:
 TEST_F(OpcionesSonidoTest, AlarmRowsShowTheirSettingsAndDefaultsApplyAfterAYes)
 {
     EXPECT_TRUE(control<QCheckBox>("ChkCocheNoRegistrado")->isChecked());
-    EXPECT_EQ(control<QLineEdit>("ECocheNoRegistrado")->text(), QStringLiteral("resources\\alarma.wav"));
+    EXPECT_EQ(control<QLineEdit>("ECocheNoRegistrado")->text(), QStringLiteral("resources/alarma.wav"));
     EXPECT_FALSE(control<QCheckBox>("ChkMeta")->isChecked());
     EXPECT_TRUE(control<QLineEdit>("EMeta")->isReadOnly());
     EXPECT_EQ(control<QSlider>("SndVolumen")->minimum(), 5000);
@@ -52,11 +52,11 @@ TEST_F(OpcionesSonidoTest, AlarmRowsShowTheirSettingsAndDefaultsApplyAfterAYes)
         bool on;
         const char *fichero;
     } casos[] = {
-        {"ChkMeta", "EMeta", true, "resources\\count.wav"},
+        {"ChkMeta", "EMeta", true, "resources/count.wav"},
         {"ChkLecturaErronea", "ELecturaErronea", false, ""},
-        {"ChkTiempoPersonal", "ETiempoPersonal", true, "resources\\veloz.wav"},
-        {"ChkFinCarrera", "EFinCarrera", true, "resources\\init.wav"},
-        {"chkObjetivoVuelta", "EObjetivoVuelta", true, "resources\\target.wav"},
+        {"ChkTiempoPersonal", "ETiempoPersonal", true, "resources/veloz.wav"},
+        {"ChkFinCarrera", "EFinCarrera", true, "resources/init.wav"},
+        {"chkObjetivoVuelta", "EObjetivoVuelta", true, "resources/target.wav"},
         {"ChkTiempoTerminado", "ETiempoTerminado", false, ""},
         {"ChkLecturaDebil", "ELecturaDebil", false, "mine.wav"},  // not changed by the defaults
     };
@@ -69,7 +69,7 @@ TEST_F(OpcionesSonidoTest, AlarmRowsShowTheirSettingsAndDefaultsApplyAfterAYes)
     ASSERT_TRUE(ventana->Aceptar());
     platform::IniFile f(ini);
     EXPECT_EQ(f.readString(QStringLiteral("ALARMAS"), QStringLiteral("PasoPorMetaSound")),
-              QStringLiteral("resources\\count.wav"));
+              QStringLiteral("resources/count.wav"));
     EXPECT_TRUE(f.readBool(QStringLiteral("ALARMAS"), QStringLiteral("PasoPorMetaEnabled"), false));
 }
 

@@ -53,7 +53,7 @@ TEST_F(PaginasImpresionBaseDatos, PrintLogoFallsBackToTheStockOne)
 {
     TPaginaImpresion &p = ventana->Impresion();
     p.AplicarLogoImpresion(QString());
-    EXPECT_EQ(p.ELogoprint->text(), QStringLiteral("resources\\logoprint.jpg"));
+    EXPECT_EQ(p.ELogoprint->text(), QStringLiteral("resources/logoprint.jpg"));
     QImage logo(QSize(180, 50), QImage::Format_RGB32);
     logo.fill(Qt::red);
     const QString fichero = dir.file(QStringLiteral("club.png"));
