@@ -122,8 +122,10 @@ void TClases::ReiniciarMejoresTiempos()
 {
     MejorTiempo = 0;
     NombreMejorTiempo.clear();
-    for (auto &c : items_)
+    for (auto &c : items_) {
         c->MejorTiempo = 0;
+        c->NombreMejorTiempo.clear();
+    }
 }
 
 void TClases::ActualizarMejorTiempo(TClase *clase, double tiempoCoche, int claseIdCoche, const QString &nombreCoche)
@@ -133,6 +135,7 @@ void TClases::ActualizarMejorTiempo(TClase *clase, double tiempoCoche, int clase
     if (clase->MejorTiempo != 0 && clase->MejorTiempo <= tiempoCoche)
         return;
     clase->MejorTiempo = tiempoCoche;
+    clase->NombreMejorTiempo = nombreCoche;
     // A car without a class may hold the "no class" best, never the overall one.
     if (claseIdCoche != 0 && (MejorTiempo == 0 || MejorTiempo > tiempoCoche)) {
         MejorTiempo = tiempoCoche;

@@ -19,6 +19,7 @@ public:
     QString nombre;
     QString voz;  // what speech says for the class; empty: the name
     double MejorTiempo = 0;         // best lap ever stored in this class, days (0 = none)
+    QString NombreMejorTiempo;      // who holds it
     double VueltaRapidaSesion = 0;  // fastest lap of the session, days (0 = none)
     int PilotoVueltaRapidaSesion = 0;
 

@@ -317,6 +317,7 @@ void TFrmMain::MostrarParametrosCarrera()
 {
     TConfiguracion &c = Configuracion();
     MostrarDescripcion();
+    MostrarRecordCircuito();
     EscribirSinAviso(ETiempoMinimo, QLocale().toString(c.min_lap_time * 86400.0, 'f', 3));
     if (!c.registration) {
         MostrarDuracion(c.duration);
@@ -587,11 +588,18 @@ bool TFrmMain::ReiniciarSesion()
 
 void TFrmMain::MostrarRecordCircuito()
 {
+    // A race of a class shows that class's record, not a faster class's holder who does not run in it.
+    double tiempo = Clases.MejorTiempo;
+    QString nombre = Clases.NombreMejorTiempo;
+    const int clase = Configuracion().classId;
+    if (const TClase *c = clase > 0 ? Clases.BuscarClase(clase) : nullptr) {
+        tiempo = c->MejorTiempo;
+        nombre = c->NombreMejorTiempo;
+    }
     // No record yet: nothing rather than " / 0.000".
-    const QString texto = Clases.MejorTiempo <= 0 ? QString()
-                                                  : QStringLiteral("%1 / %2").arg(
-                                                        Clases.NombreMejorTiempo,
-                                                        FormatearTiempo(Carrera->Filas.FormatoVuelta, Clases.MejorTiempo));
+    const QString texto = tiempo <= 0 ? QString()
+                                      : platform::Translate("Record Circuito") + QStringLiteral(": %1 / %2").arg(
+                                            nombre, FormatearTiempo(Carrera->Filas.FormatoVuelta, tiempo));
     lRecordCircuito->setText(texto);
 }
 

@@ -9,6 +9,7 @@
 #include "uFormatW.h"
 #include "uGlobal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -520,9 +521,11 @@ void TProcesadorVueltas::CrearCocheNoRegistrado(TCoche *&coche, bool &noRegistra
         nuevo->SetNombre(QStringLiteral("<Elegir Piloto> Pista=") + transponder);
     } else {
         AsignarPistaLibre(*nuevo);
-        if (noRegistrado)
+        if (noRegistrado) {
+            // Its number is no driver's: the lowest free from 901, where race numbers do not go.
+            nuevo->Numero = nuevo->Dorsal = PrimerNumeroNoRegistrado();
             nuevo->SetNombre(QStringLiteral("NO REGISTRADO ") + transponder);
-        else
+        } else
             s.Almacen->BuscarPilotoTransponder(s.Config.Coches, *nuevo, transponder);
     }
     // A race without a class may give -1: the car then keeps no class.
@@ -580,6 +583,24 @@ int TProcesadorVueltas::PrimerNumeroLibre() const
 {
     const TListaCoches &coches = c_.S.Config.Coches;
     return PrimeroLibre(coches, int(coches.size()), [](const TCoche &c) { return c.Dorsal; });
+}
+
+int TProcesadorVueltas::PrimerNumeroNoRegistrado() const
+{
+    // Each car holds at most two numbers of the range (its number and its race number): one of these is free.
+    const TListaCoches &coches = c_.S.Config.Coches;
+    std::vector<bool> usado(2 * std::size_t(coches.size()) + 1, false);
+    auto marcar = [&](int numero) {
+        const int i = numero - PrimerNumeroCochesNoRegistrados;
+        if (i >= 0 && std::size_t(i) < usado.size())
+            usado[std::size_t(i)] = true;
+    };
+    for (const TCoche *c : coches) {
+        marcar(c->Numero);
+        marcar(c->Dorsal);
+    }
+    const auto libre = std::find(usado.begin(), usado.end(), false);
+    return PrimerNumeroCochesNoRegistrados + int(libre - usado.begin());
 }
 
 void TProcesadorVueltas::AsignarPistaLibre(TCoche &coche)

@@ -39,6 +39,7 @@
 #include "ServicioVisores.h"
 #include "LiveServices.h"
 #include "LocaleGuard.h"
+#include "uClases.h"
 #include "SqlQuery.h"
 #include "MenuKeys.h"
 #include "WindowTexts.h"
@@ -332,6 +333,30 @@ TEST_F(RaceWindow, RaceFileOnTheCommandLineIsLoadedIntoTheWindow)
     EXPECT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 8);
     EXPECT_FALSE(FrmMain->TerminacionSolicitada());
     EXPECT_EQ(FrmMain->LVCoches->model()->rowCount(), 2);
+}
+
+// The record beside the fastest lap is the race's class record, said as such: a faster class's holder, who does
+// not run in this race, is not shown; a race without a class shows the overall record.
+TEST_F(RaceWindow, TheRecordShownIsTheRacesClassRecord)
+{
+    const QString fichero = Carrera("manager: KOLVAR\r\ndescription: Final A\r\nduration: 300\r\nclassid: 2\r\n"
+                                    "car: 1 0 111 0 Ana\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    platform::SqlExec(FrmPilotos->DB(), QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (1, 'Rapida'), "
+                                                       "(2, 'Lenta')"));
+    Clases.Cargar(FrmPilotos->DB());
+    Clases.ActualizarMejorTiempo(Clases.BuscarClase(1), 8.0 / 86400, 1, QStringLiteral("Eric"));
+    Clases.ActualizarMejorTiempo(Clases.BuscarClase(2), 11.0 / 86400, 2, QStringLiteral("Bea"));
+    FrmMain->MostrarRecordCircuito();
+    EXPECT_TRUE(FrmMain->lRecordCircuito->text().contains(QStringLiteral("Bea"))) << FrmMain->lRecordCircuito->text().toStdString();
+    EXPECT_FALSE(FrmMain->lRecordCircuito->text().contains(QStringLiteral("Eric")));
+    EXPECT_TRUE(FrmMain->lRecordCircuito->text().startsWith(QStringLiteral("Record Circuito: ")));
+
+    FrmMain->Configuracion().classId = 0;
+    FrmMain->MostrarRecordCircuito();
+    EXPECT_TRUE(FrmMain->lRecordCircuito->text().contains(QStringLiteral("Eric")));
+    Clases.ReiniciarMejoresTiempos();
 }
 
 // A race file with a 2 MB driver name and description: the window lists, heads and describes them as the database

@@ -333,9 +333,19 @@ TEST_F(Vueltas, UnknownTransponderBecomesAnUnregisteredCar)
     c->S.Config.Coches.BuscarPorTransponder(QStringLiteral("ZZ9"), nuevo, piloto);
     ASSERT_NE(nuevo, nullptr);
     EXPECT_EQ(nuevo->Nombre, QStringLiteral("NO REGISTRADO ZZ9"));
-    EXPECT_EQ(nuevo->Numero, 4);
-    EXPECT_EQ(nuevo->Dorsal, 4);
+    // Numbered apart from the drivers', whose numbers it would take in other runs.
+    EXPECT_EQ(nuevo->Numero, 901);
+    EXPECT_EQ(nuevo->Dorsal, 901);
     EXPECT_EQ(sonido.alarmas.last(), 13);
+
+    // A number of the range that a car holds already, as its number or its race number, is passed over.
+    c->S.Config.Coches[0]->Dorsal = 902;
+    c->S.Config.Coches[1]->Numero = 903;
+    Paso(QStringLiteral("ZZ8"), 3500);
+    c->S.Config.Coches.BuscarPorTransponder(QStringLiteral("ZZ8"), nuevo, piloto);
+    ASSERT_NE(nuevo, nullptr);
+    EXPECT_EQ(nuevo->Numero, 904);
+    EXPECT_EQ(nuevo->Dorsal, 904);
 }
 
 // In a registration session an unknown transponder's car takes the race's class; a race without one (0, or -1 as
