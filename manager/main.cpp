@@ -99,6 +99,7 @@ int main(int argc, char **argv)
         r.CargarClasificaciones();
         manager::TFrmListDiploma::Opciones o;
         o.carpetaDatos = datos.Carpeta() + QStringLiteral("/Diploma");
+        o.plantilla = manager::TFrmListDiploma::PlantillaIncluida(datos.CarpetaRecursos());
         manager::TFrmListDiploma lista(principal, datos, r.Prueba(), r.ClasificacionFinales, r.Inscripciones,
                                        std::move(o));
         lista.exec();

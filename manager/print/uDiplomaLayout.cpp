@@ -3,7 +3,9 @@
 #include "Exception.h"
 #include "Translate.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSaveFile>
 #include <QtEndian>
@@ -307,6 +309,13 @@ qint32 RedondearPar(double v) { return qint32(std::nearbyint(v)); }
 
 }  // namespace
 
+QString TFuenteDiploma::NombrePorDefecto()
+{
+    // The application's font: a family this machine has, as the rest of the program's texts.
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::font().family()
+                                                                         : QStringLiteral("DejaVu Sans");
+}
+
 int TFuenteDiploma::AlturaDePuntos(int puntos) { return -int(std::lround(puntos * 96.0 / 72.0)); }
 
 int TFuenteDiploma::Puntos() const { return int(std::lround(std::abs(height) * 72.0 / 96.0)); }
@@ -371,6 +380,15 @@ TLayoutDiploma TLayoutDiploma::Nuevo()
     return l;
 }
 
+QByteArray PngDe(const QImage &imagen)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    imagen.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG");
+    return png;
+}
+
 QByteArray BmpDe32Bits(const QImage &imagen)
 {
     const QImage img = imagen.convertToFormat(QImage::Format_ARGB32);
@@ -414,7 +432,7 @@ QByteArray EscribirKdp(const TLayoutDiploma &layout)
         w.Int32(RedondearPar(c.lugar.bottom()));
         EscribirLayerData(w, c.datos);
     }
-    w.Datos().append(BmpDe32Bits(layout.fondo));
+    w.Datos().append(PngDe(layout.fondo));
     return w.Datos();
 }
 
@@ -435,10 +453,13 @@ void LeerKdp(const QByteArray &bytes, TLayoutDiploma &layout)
             continue;
         layout.campos.append({d, QRectF(QPointF(lado[0], lado[1]), QPointF(lado[2], lado[3]))});
     }
-    const QByteArray bmp = r.Resto();
-    ComprobarBmp(bmp);
+    const QByteArray imagen = r.Resto();
+    // Layouts are written with a PNG background; older ones hold a 32-bit BMP.
+    const bool png = imagen.startsWith(FirmaPng);
+    if (!png)
+        ComprobarBmp(imagen);
     QImage fondo;
-    if (!fondo.loadFromData(bmp, "BMP"))
+    if (!fondo.loadFromData(imagen, png ? "PNG" : "BMP"))
         Danado(QStringLiteral("the background picture cannot be read"));
     layout.fondo = fondo.convertToFormat(QImage::Format_RGB32);
 }

@@ -37,13 +37,14 @@ struct TFuenteDiploma {
     int charset = DEFAULT_CHARSET;
     platform::TColor color = platform::clWindowText;
     int height = -11;  // negative: character height in pixels at 96 dpi
-    QString name = QStringLiteral("Tahoma");
+    QString name = NombrePorDefecto();
     TPitchFuente pitch = TPitchFuente::Defecto;
     bool negrita = false;
     bool cursiva = false;
     bool subrayada = false;
     bool tachada = false;
 
+    static QString NombrePorDefecto();
     // Points and pixels at 96 dpi.
     static int AlturaDePuntos(int puntos);
     int Puntos() const;
@@ -85,7 +86,8 @@ struct TLayoutDiploma {
     static TLayoutDiploma Nuevo();
 };
 
-// The ".kdp" bytes: the field count, each field's place and properties, the background as a 32-bit BMP.
+// The ".kdp" bytes: the field count, each field's place and properties, the background as a PNG (files of older
+// versions hold a 32-bit BMP there, and are read as well).
 QByteArray EscribirKdp(const TLayoutDiploma &layout);
 // Reads into the layout, field by field; throws platform::Exception on a damaged or truncated file, leaving the
 // fields read so far in the layout.
@@ -93,6 +95,8 @@ void LeerKdp(const QByteArray &bytes, TLayoutDiploma &layout);
 void GuardarKdp(const QString &fichero, const TLayoutDiploma &layout);
 TLayoutDiploma AbrirKdp(const QString &fichero);
 
+inline constexpr char FirmaPng[] = "\x89PNG\r\n\x1a\n";
+QByteArray PngDe(const QImage &imagen);
 // A 32-bit bottom-up Windows bitmap file of the picture.
 QByteArray BmpDe32Bits(const QImage &imagen);
 

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace manager {
@@ -194,6 +195,22 @@ QSizeF TDiploma::TamanoCampo(int tipo, const TFuenteDiploma &fuente)
     return QSizeF(t.width() + 2, t.height() + 2);
 }
 
+QRectF TDiploma::SitioLibre(QRectF sitio) const
+{
+    // Below the fields it would cover, one line at a time; from the top again past the bottom of the page.
+    const QRectF pagina = escena_->sceneRect();
+    const auto ocupado = [this](const QRectF &r) {
+        return std::any_of(capas_.begin(), capas_.end(), [&r](const TCapaDiploma *c) { return c->Lugar().intersects(r); });
+    };
+    const qreal paso = sitio.height() + 4;
+    for (int i = 0; i <= capas_.size() && ocupado(sitio); ++i) {
+        sitio.translate(0, paso);
+        if (sitio.bottom() > pagina.bottom())
+            sitio.moveTop(pagina.top());
+    }
+    return sitio;
+}
+
 TCapaDiploma *TDiploma::CrearCapa(int tipo, const QRectF &lugar, const TFuenteDiploma &fuente)
 {
     QRectF sitio = lugar;
@@ -202,6 +219,7 @@ TCapaDiploma *TDiploma::CrearCapa(int tipo, const QRectF &lugar, const TFuenteDi
         // One pixel more on each side than the size a font change gives the field.
         sitio = tipo != CampoVacio ? QRectF(QPointF(c.x() - 1, c.y() - 1), TamanoCampo(tipo, fuente) + QSizeF(1, 1))
                                    : QRectF(QPointF(c.x() - 32, c.y() - 32), QPointF(c.x() + 32, c.y() + 32));
+        sitio = SitioLibre(sitio);
     }
     auto *capa = new TCapaDiploma(TLayerData{tipo, fuente}, sitio, &Datos);
     escena_->addItem(capa);
@@ -410,8 +428,8 @@ TFrmDiploma::TFrmDiploma(QWidget *parent, Opciones opciones) : QDialog(parent), 
     CBFonts = new QFontComboBox(this);
     CBFonts->setObjectName(QStringLiteral("CBFonts"));
     CBFonts->setEditable(true);
-    CBFonts->setCurrentFont(QFont(QStringLiteral("Tahoma")));
-    CBFonts->setEditText(QStringLiteral("Tahoma"));
+    CBFonts->setCurrentFont(QFont(TFuenteDiploma::NombrePorDefecto()));
+    CBFonts->setEditText(TFuenteDiploma::NombrePorDefecto());
     EFontSize = new QLineEdit(QStringLiteral("10"), this);
     EFontSize->setObjectName(QStringLiteral("EFontSize"));
     EFontSize->setFixedWidth(48);

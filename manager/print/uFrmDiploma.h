@@ -91,7 +91,7 @@ public:
     QString Fichero;
     const TDatosDiploma *Datos = nullptr;
 
-    // A field of the kind at the centre of the visible area, selected.
+    // A field of the kind at the centre of the visible area, below the fields already there, selected.
     TCapaDiploma *AnadirCampo(int tipo, const TFuenteDiploma &fuente);
     TCapaDiploma *CrearCapa(int tipo, const QRectF &lugar, const TFuenteDiploma &fuente);
     void Seleccionar(TCapaDiploma *capa);
@@ -118,6 +118,7 @@ signals:
     void Cambio();
 
 private:
+    QRectF SitioLibre(QRectF sitio) const;
     TVistaDiploma *vista_;
     QGraphicsScene *escena_;
     QGraphicsPixmapItem *fondo_;

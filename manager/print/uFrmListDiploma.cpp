@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
@@ -259,6 +260,25 @@ TFrmListDiploma::TFrmListDiploma(QWidget *parent, TDatos &datos, const TPrueba &
             [this](bool b) { ImgView->setRenderHint(QPainter::SmoothPixmapTransform, b); });
     connect(ChkOcultarFondo, &QCheckBox::toggled, this, [this](bool b) { diploma_->OcultarFondo(b); });
     ENumeroDiplomasChange();
+
+    // The layout offered (the club certificate that ships with the program) until another one is chosen.
+    if (!opciones_.plantilla.isEmpty()) {
+        EPlantilla->setText(opciones_.plantilla);
+        try {
+            CargarPlantilla(opciones_.plantilla);
+            MostrarPagina(Pagina);
+        } catch (const std::exception &e) {
+            platform::ShowError(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+QString TFrmListDiploma::PlantillaIncluida(const QString &carpetaRecursos)
+{
+    if (carpetaRecursos.isEmpty())
+        return {};
+    const QString fichero = QDir(carpetaRecursos).filePath(QStringLiteral("diplomas/certificado.kdp"));
+    return QFileInfo(fichero).isFile() ? fichero : QString();
 }
 
 TFrmListDiploma::~TFrmListDiploma() = default;

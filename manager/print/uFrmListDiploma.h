@@ -85,6 +85,8 @@ public:
         std::function<QString()> PedirFichero;
         // Where the jobs go; none: a printer chosen once in the print dialog.
         TSalidaListados *Salidas = nullptr;
+        // The layout loaded when the window opens; none: one is chosen with "...".
+        QString plantilla;
     };
 
     TFrmListDiploma(QWidget *parent, TDatos &datos, const TPrueba &prueba, const TListaClasificacion &resultados,
@@ -98,6 +100,8 @@ public:
 
     void SpeedButton1Click();
     void CargarPlantilla(const QString &fichero);
+    // The plain certificate shipped in the resources ("diplomas/certificado.kdp"); empty when it is not there.
+    static QString PlantillaIncluida(const QString &carpetaRecursos);
     void MostrarPagina(int n);
     // The diplomas a group that "Páginas" asks for: every result when it is not a number.
     int PorGrupo() const;

@@ -57,10 +57,10 @@ QString Error(const QByteArray &bytes)
     return {};
 }
 
-TEST(DiplomaLayout, AnEmptyLayoutIsMinusOneAndAWhite640x480Bitmap)
+// Files of older versions hold the background as a 32-bit BMP; they are read as they were.
+TEST(DiplomaLayout, AnEmptyLayoutOfAnOlderVersionIsMinusOneAndAWhite640x480Bitmap)
 {
-    const QByteArray kdp = EscribirKdp(TLayoutDiploma::Nuevo());
-    ASSERT_EQ(kdp.left(4), QByteArray("\xFF\xFF\xFF\xFF", 4));
+    const QByteArray kdp = QByteArray("\xFF\xFF\xFF\xFF", 4) + BmpDe32Bits(TLayoutDiploma::Nuevo().fondo);
     const QByteArray bmp = kdp.mid(4);
     ASSERT_EQ(bmp.size(), 54 + 640 * 480 * 4);
     EXPECT_EQ(bmp.left(2), "BM");
@@ -79,6 +79,25 @@ TEST(DiplomaLayout, AnEmptyLayoutIsMinusOneAndAWhite640x480Bitmap)
     EXPECT_EQ(l.fondo.pixel(639, 479), qRgb(255, 255, 255));
 }
 
+// The background is kept as a PNG: a layout of four text fields on a blank page takes a few kilobytes, not the
+// 1.2 MB of a 32-bit bitmap, and reads back pixel for pixel.
+TEST(DiplomaLayout, TheBackgroundIsStoredCompactly)
+{
+    TLayoutDiploma l = TLayoutDiploma::Nuevo();
+    for (int tipo : {CampoCampeonato, CampoClase, CampoPiloto, CampoPosicion})
+        l.campos.append(Campo(tipo, QRectF(40, tipo * 40, 200, 30)));
+    l.fondo.setPixel(5, 7, qRgb(200, 10, 10));
+    const QByteArray kdp = EscribirKdp(l);
+    EXPECT_LT(kdp.size(), 20 * 1024);
+    EXPECT_TRUE(kdp.contains(QByteArray(FirmaPng)));
+    TLayoutDiploma leido;
+    LeerKdp(kdp, leido);
+    EXPECT_EQ(leido.campos.size(), 4);
+    EXPECT_EQ(leido.fondo.size(), QSize(640, 480));
+    EXPECT_EQ(leido.fondo.pixel(5, 7), qRgb(200, 10, 10));
+    EXPECT_EQ(leido.fondo.pixel(639, 479), qRgb(255, 255, 255));
+}
+
 TEST(DiplomaLayout, APilotoFieldIsWrittenAsTheFormatSays)
 {
     TLayoutDiploma l = TLayoutDiploma::Nuevo();
@@ -86,7 +105,7 @@ TEST(DiplomaLayout, APilotoFieldIsWrittenAsTheFormatSays)
     const QByteArray kdp = EscribirKdp(l);
     const QByteArray esperado = Int32(1) + Int32(10) + Int32(20) + Int32(60) + Int32(36) + PilotoTahomaNegritaAzul();
     EXPECT_EQ(kdp.left(esperado.size()).toHex(' '), esperado.toHex(' ')) << "10.5 is written as 10 (halves to even)";
-    EXPECT_EQ(kdp.mid(esperado.size(), 2), "BM");
+    EXPECT_EQ(kdp.mid(esperado.size(), 8), QByteArray(FirmaPng));
 
     TLayoutDiploma leido;
     LeerKdp(kdp, leido);
@@ -156,8 +175,10 @@ TEST(DiplomaLayout, DamagedFilesAreErrorsAndKeepWhatWasRead)
 {
     TLayoutDiploma dos = TLayoutDiploma::Nuevo();
     dos.campos = {Campo(CampoPiloto, QRectF(0, 0, 10, 10)), Campo(CampoClase, QRectF(0, 0, 10, 10))};
-    const QByteArray bueno = EscribirKdp(dos);
-    const qsizetype finCampos = bueno.indexOf("BM");
+    // An older file's BMP background, whose header is checked before it is read.
+    const QByteArray escrito = EscribirKdp(dos);
+    const qsizetype finCampos = escrito.indexOf(FirmaPng);
+    const QByteArray bueno = escrito.left(finCampos) + BmpDe32Bits(dos.fondo);
     struct Caso {
         const char *nombre;
         QByteArray bytes;
@@ -169,6 +190,7 @@ TEST(DiplomaLayout, DamagedFilesAreErrorsAndKeepWhatWasRead)
         {"cut in the second field", bueno.left(finCampos - 5)},
         {"no background", bueno.left(finCampos)},
         {"cut background", bueno.left(finCampos + 100)},
+        {"cut PNG background", escrito.left(finCampos + 40)},
         {"not a component", Int32(1) + QByteArray(16, 0) + "XXXX" + bueno.mid(20)},
         {"unknown value type", Int32(1) + QByteArray(16, 0) + "TPF0" + Corta("TLayerData") + char(0) + Corta("Tipo") +
                                    char(0x55) + bueno.mid(finCampos)},

@@ -63,11 +63,28 @@ TEST_F(DiplomaEditor, StartsEmptyAndMakesItsFolder)
     EXPECT_TRUE(QDir(dir.file(QStringLiteral("Diploma"))).exists());
     EXPECT_FALSE(ventana->Diploma().Modificado);
     EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Editor de diplomas Kolvar - Nuevo"));
-    EXPECT_EQ(ventana->CBFonts->currentText(), QStringLiteral("Tahoma"));
+    // A font this machine has: the application's, as a new field takes it.
+    EXPECT_EQ(ventana->CBFonts->currentText(), QApplication::font().family());
+    EXPECT_EQ(TFuenteDiploma().name, QApplication::font().family());
     EXPECT_EQ(ventana->Diploma().Layout().fondo.size(), QSize(640, 480)) << "it opens on a blank page";
     ventana->Nuevo();
     EXPECT_TRUE(ventana->Diploma().Modificado) << "a new layout is unsaved";
     EXPECT_EQ(ventana->Diploma().Layout().fondo.size(), QSize(640, 480));
+}
+
+// Fields added one after another land below the ones already at the centre of the view, on the page, each where
+// it can be seen and taken.
+TEST_F(DiplomaEditor, NewFieldsNeverCoverTheOnesAlreadyThere)
+{
+    QList<QRectF> lugares;
+    for (int tipo : {CampoCampeonato, CampoClase, CampoPiloto, CampoPosicion, CampoPiloto})
+        lugares << Campo(tipo)->Lugar();
+    const QRectF pagina(QPointF(0, 0), QSizeF(ventana->Diploma().Layout().fondo.size()));
+    for (qsizetype i = 0; i < lugares.size(); ++i) {
+        EXPECT_TRUE(pagina.contains(lugares[i])) << i;
+        for (qsizetype j = i + 1; j < lugares.size(); ++j)
+            EXPECT_FALSE(lugares[i].intersects(lugares[j])) << i << " and " << j;
+    }
 }
 
 TEST_F(DiplomaEditor, FieldsTakeTheToolbarsFontAndANonNumberIsTen)

@@ -259,6 +259,28 @@ TEST_F(ListaDiplomasTest, TheWindowShowsAnyDiplomaAndPrintsTheRun)
 
 // Without a layout the diplomas would be blank pages: the window says what to do and prints nothing; a layout
 // path typed in the field is loaded first.
+// The club certificate ships with the program and is the layout the window opens with: printing at once gives one
+// diploma a driver, each with the race, the driver and the place.
+TEST_F(ListaDiplomasTest, TheShippedCertificateIsOfferedAndPrints)
+{
+    const QString certificado = TFrmListDiploma::PlantillaIncluida(testsupport::ResourcesFolder());
+    ASSERT_TRUE(certificado.endsWith(QStringLiteral("diplomas/certificado.kdp"))) << certificado.toStdString();
+    EXPECT_TRUE(TFrmListDiploma::PlantillaIncluida(salida.dir.path()).isEmpty());
+    TFrmListDiploma::Opciones o;
+    o.Salidas = &salida;
+    o.plantilla = certificado;
+    TFrmListDiploma w(nullptr, *datos, *prueba, resultados, inscripciones, o);
+    EXPECT_EQ(w.EPlantilla->text(), certificado);
+    w.ENumeroDiplomas->setText(QStringLiteral("1"));
+    testsupport::ScriptedPrompt avisos;
+    w.BtnImprimir->click();
+    EXPECT_TRUE(avisos.shown.isEmpty());
+    ASSERT_EQ(salida.pdfs.size(), 2);
+    const QStringList palabras = Palabras(salida.pdfs[0]);
+    for (const char *palabra : {"Gran", "PilotoA1", "1"})
+        EXPECT_TRUE(palabras.contains(QString::fromUtf8(palabra))) << palabra << ": " << palabras.join(' ').toStdString();
+}
+
 TEST_F(ListaDiplomasTest, PrintingWithoutALayoutSaysHowToChooseOne)
 {
     TFrmListDiploma::Opciones o;
