@@ -12,6 +12,7 @@
 #include "ManagerGlobal.h"
 #include "Prompt.h"
 #include "Translate.h"
+#include "WidgetHelpers.h"
 #include "uClases.h"
 #include "uDatos.h"
 #include "WidgetHelpers.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -242,7 +244,10 @@ QWidget *TFrmCampeonato::CrearPaginaConfiguracion()
 {
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet2"));
-    auto *arriba = new QWidget(pagina);
+    // The settings scroll on a low screen; the buttons below them stay in sight.
+    auto *ajustes = new QWidget(pagina);
+    ajustes->setObjectName(QStringLiteral("PanelAjustes"));
+    auto *arriba = new QWidget(ajustes);
     Filas f(arriba);
     EPruebas = Edit(arriba, "EPruebas", QStringLiteral("5"));
     EPruebasDescartadas = Edit(arriba, "EPruebasDescartadas", QStringLiteral("1"));
@@ -258,7 +263,7 @@ QWidget *TFrmCampeonato::CrearPaginaConfiguracion()
     f.Fila(platform::Translate("Tiempo Minimo Vuelta (seg)......................."), {EMinimoVuelta});
     f.Fin();
 
-    PageControl2 = new QTabWidget(pagina);
+    PageControl2 = new QTabWidget(ajustes);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->addTab(CrearPaginaEntreno(), platform::Translate("Entrenamiento"));
     PageControl2->addTab(CrearPaginaMangas(), platform::Translate("Mangas"));
@@ -274,9 +279,12 @@ QWidget *TFrmCampeonato::CrearPaginaConfiguracion()
     botones->addStretch();
     botones->addWidget(BtnCopySetting);
     botones->addWidget(BtnGrabar);
+    auto *columna = new QVBoxLayout(ajustes);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(arriba);
+    columna->addWidget(PageControl2, 1);
     auto *layout = new QVBoxLayout(pagina);
-    layout->addWidget(arriba);
-    layout->addWidget(PageControl2, 1);
+    layout->addWidget(platform::Desplazable(ajustes, pagina), 1);
     layout->addLayout(botones);
     return pagina;
 }
@@ -491,11 +499,19 @@ QWidget *TFrmCampeonato::CrearPaginaPuntos()
     auto *botones = new QHBoxLayout;
     botones->addStretch();
     botones->addWidget(Button2);
+    auto *ajustes = new QWidget(pagina);
+    ajustes->setObjectName(QStringLiteral("PanelPuntos"));
+    grpTipoPuntuacionCampeonato->setParent(ajustes);
+    bonus->setParent(ajustes);
+    grupos->setParent(ajustes);
+    auto *columna = new QVBoxLayout(ajustes);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(grpTipoPuntuacionCampeonato);
+    columna->addWidget(bonus);
+    columna->addWidget(grupos);
+    columna->addStretch();
     auto *layout = new QVBoxLayout(pagina);
-    layout->addWidget(grpTipoPuntuacionCampeonato);
-    layout->addWidget(bonus);
-    layout->addWidget(grupos);
-    layout->addStretch();
+    layout->addWidget(platform::Desplazable(ajustes, pagina), 1);
     layout->addLayout(botones);
     return pagina;
 }

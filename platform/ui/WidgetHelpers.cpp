@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -267,6 +268,18 @@ QHBoxLayout *FilaAceptarCancelar(QDialog *dialog, QPushButton *&aceptar, QPushBu
     fila->addWidget(aceptar);
     fila->addWidget(cancelar);
     return fila;
+}
+
+QScrollArea *Desplazable(QWidget *contenido, QWidget *padre)
+{
+    auto *area = new QScrollArea(padre);
+    area->setObjectName(contenido->objectName() + QStringLiteral("Desplazable"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidget(contenido);
+    return area;
 }
 
 }  // namespace platform

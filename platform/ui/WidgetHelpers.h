@@ -22,6 +22,8 @@ class QTreeWidgetItem;
 class QWidget;
 
 // Small routines of the programs' windows: glyphs, text drawing, list views.
+class QScrollArea;
+
 namespace platform {
 
 // The programs' icon: a chequered flag, black squares on white, in the sizes a title bar and a task bar use.
@@ -79,5 +81,9 @@ void ListViewAPortapapeles(const QTreeWidget *view, const QString &title);
 // A row of a stretch and the dialog's "&Aceptar" (the default button) and "&Cancelar" buttons, named BtnAceptar and
 // BtnCancelar; "&Cancelar" rejects the dialog, and the caller connects "&Aceptar".
 QHBoxLayout *FilaAceptarCancelar(QDialog *dialog, QPushButton *&aceptar, QPushButton *&cancelar);
+
+// `contenido` in a frameless scroll area that takes its width and scrolls it up and down when the window is lower
+// than it: the buttons placed beside the area stay in sight on a small screen.
+QScrollArea *Desplazable(QWidget *contenido, QWidget *padre);
 
 }  // namespace platform

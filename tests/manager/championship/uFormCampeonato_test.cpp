@@ -13,6 +13,7 @@
 #include "uClases.h"
 #include "uFrmEvento.h"
 #include "TypedText.h"
+#include "WindowTexts.h"
 #include "uDatosUtil.h"
 
 #include <QHeaderView>
@@ -822,6 +823,40 @@ TEST_F(ChampionshipWindow, StandingsRowsAlternateTheirBackgroundAndAlignTheirCol
 
 // The language menu puts the open window into the new language and back: pages, buttons, labels, the vocabulary
 // lists with the same choice, and the headings of the standings and best results, which keep their rows.
+// On a 1366 x 768 screen, less its panel and the window's title bar, the window fits with every page's buttons in
+// sight ("Grabar" below the settings, the standings' commands below the list), in every built-in language.
+TEST_F(ChampionshipWindow, EveryPagesButtonsShowOnALaptopScreenInEveryLanguage)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    auto w = Ventana(id);
+    const QSize pantalla(1366 - 16, 768 - 70);
+    w->resize(pantalla);
+    w->show();
+    testsupport::CambioIdioma idioma(w.get());
+    for (const QString &codigo : QStringList{QStringLiteral("es")} + testsupport::BuiltInLanguages()) {
+        SCOPED_TRACE(codigo.toStdString());
+        idioma.Cambiar(codigo);
+        QCoreApplication::processEvents();
+        const QSize minimo = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_LE(minimo.width(), pantalla.width());
+        EXPECT_LE(minimo.height(), pantalla.height());
+        w->resize(pantalla);
+        for (int pagina = 0; pagina < w->PageControl1->count(); ++pagina) {
+            if (!w->PageControl1->isTabVisible(pagina))
+                continue;
+            w->PageControl1->setCurrentIndex(pagina);
+            QCoreApplication::processEvents();
+            for (QPushButton *b : w->PageControl1->currentWidget()->findChildren<QPushButton *>()) {
+                if (!b->isVisibleTo(w.get()))
+                    continue;
+                const QRect r(b->mapTo(w.get(), QPoint(0, 0)), b->size());
+                EXPECT_TRUE(w->rect().contains(r))
+                    << pagina << " " << b->objectName().toStdString() << " at " << r.y() << "+" << r.height();
+            }
+        }
+    }
+}
+
 TEST_F(ChampionshipWindow, ALanguageChangeTranslatesTheOpenWindowKeepingWhatItShows)
 {
     const auto [id, ana, bea] = LigaConDescarte();
