@@ -512,9 +512,13 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     BtnRankingMedia = boton("BtnRankingMedia", platform::Translate("Ranking medio del campeonato"));
     BtnRankingInverso = boton("BtnRankingInverso", platform::Translate("Invertir ranking"));
     BtnRankingBorrar = boton("BtnRankingBorrar", platform::Translate("Borrar rankings"));
-    ChkRankingAscendente = Check(ToolbarRanking, "ChkRankingAscendente", platform::Translate("Ranking ascendente"));
-    ToolbarRanking->addWidget(ChkRankingAscendente);
-    ToolbarRanking->addSeparator();
+    // The rankings' order and the numbers' command at the end of the search row, where they have room in every
+    // language.
+    ChkRankingAscendente = Check(pagina, "ChkRankingAscendente", platform::Translate("Ranking ascendente"));
+    ToolbarDorsales = new QToolBar(pagina);
+    ToolbarDorsales->setObjectName(QStringLiteral("ToolbarDorsales"));
+    ToolbarDorsales->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    barra = ToolbarDorsales;
     BtnDorsales = boton("BtnDorsales", platform::Translate("Reasigna dorsales"));
     columna->addWidget(ToolbarInscripcion);
     columna->addWidget(ToolbarRanking);
@@ -526,6 +530,8 @@ QWidget *TFrmPrueba::CrearPaginaInscripciones()
     ChkMostrarCoincidencias = Check(pagina, "ChkMostrarCoincidencias", platform::Translate("Mostrar solo coincidencias"));
     busqueda->addWidget(ChkMostrarCoincidencias);
     busqueda->addStretch(1);
+    busqueda->addWidget(ChkRankingAscendente);
+    busqueda->addWidget(ToolbarDorsales);
     columna->addLayout(busqueda);
 
     LVInscripcion = new QTreeWidget(pagina);

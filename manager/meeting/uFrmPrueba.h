@@ -320,6 +320,7 @@ public:
     QCheckBox *ChkMostrarCoincidencias = nullptr, *ChkRankingAscendente = nullptr;
     QToolBar *ToolbarInscripcion = nullptr;
     QToolBar *ToolbarRanking = nullptr;
+    QToolBar *ToolbarDorsales = nullptr;
     QAction *BtnImportar = nullptr, *BtnInscribir = nullptr, *BtnSesionInscripciones = nullptr,
             *BtnPropiedades = nullptr, *BtnBorrar = nullptr, *BtnDistribuir = nullptr, *BtnValidarMangas = nullptr,
             *BtnReasignaFreqManga = nullptr, *BtnRankingAleatorio = nullptr, *BtnRankingPiloto = nullptr,

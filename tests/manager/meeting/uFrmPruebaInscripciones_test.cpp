@@ -501,6 +501,8 @@ TEST_F(InscripcionesTest, EveryEntriesCommandShowsAt1600Pixels)
                 ++comandos;
             }
         }
+        // The rankings' order box sits on the search row.
+        comandos += v->ChkRankingAscendente->isVisible() ? 1 : 0;
         EXPECT_GE(comandos, 17) << codigo << ": the entry and ranking commands";
         EXPECT_LE(v->PageControl1->currentWidget()->minimumSizeHint().width(), 1600) << codigo;
     }

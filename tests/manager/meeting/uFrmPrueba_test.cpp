@@ -1,6 +1,7 @@
 #include "PruebaTestSupport.h"
 
 #include "CambioIdioma.h"
+#include "WindowTexts.h"
 #include "Translate.h"
 
 #include <QAbstractSpinBox>
@@ -228,6 +229,37 @@ TEST_F(FrmPruebaTest, ALanguageChangeFillsTheVocabularyListsAgainKeepingTheirCho
     idioma.Cambiar(QStringLiteral("es"));
     EXPECT_EQ(textos(), espanol);
     EXPECT_EQ(codigos(), elegidos);
+}
+
+// On a 1366 x 768 screen, less the frame, every command of the entries page's toolbars is on show in every language:
+// none goes into a toolbar's overflow, where it cannot be seen.
+TEST_F(FrmPruebaTest, EveryEntriesCommandShowsOnALaptopScreenInEveryLanguage)
+{
+    auto prueba = Prueba(QStringLiteral("Open de invierno"));
+    TFrmPrueba ventana(*datos, prueba->prueba_id);
+    ventana.resize(1366 - 16, 768 - 70);
+    ventana.show();
+    ventana.PageControl1->setCurrentIndex(1);
+    testsupport::CambioIdioma idioma(&ventana);
+    for (const QString &codigo : QStringList{QStringLiteral("es")} + testsupport::BuiltInLanguages()) {
+        SCOPED_TRACE(codigo.toStdString());
+        idioma.Cambiar(codigo);
+        QCoreApplication::processEvents();
+        EXPECT_LE(ventana.minimumSizeHint().height(), 768 - 70);
+        for (QToolBar *barra : {ventana.ToolbarInscripcion, ventana.ToolbarRanking, ventana.ToolbarDorsales})
+            for (QAction *a : barra->actions()) {
+                if (!a->isVisible() || a->isSeparator())
+                    continue;
+                QWidget *w = barra->widgetForAction(a);
+                ASSERT_TRUE(w);
+                EXPECT_TRUE(w->isVisible()) << a->text().toStdString() << a->objectName().toStdString();
+                if (w->isVisible())
+                    EXPECT_LE(w->mapTo(&ventana, QPoint(w->width(), 0)).x(), ventana.width()) << a->text().toStdString();
+            }
+        EXPECT_TRUE(ventana.ChkRankingAscendente->isVisible());
+        EXPECT_LE(ventana.ChkRankingAscendente->mapTo(&ventana, QPoint(ventana.ChkRankingAscendente->width(), 0)).x(),
+                  ventana.width());
+    }
 }
 
 // The race tree's pop-up menu keeps its entries in a table: each one follows the language, and comes back in Spanish.
