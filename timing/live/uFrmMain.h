@@ -177,7 +177,13 @@ public:
     void MostrarColumnasClick(int id);
     // Column widths: the configured width, never less than the title; the number column also fits its rows' icons.
     int AnchoColumna(int id) const;
+    // The least a shown column takes: its title and its widest usual value.
+    int AnchoMinimoColumna(int id) const;
     void AjustarAnchosColumnas();
+    // On a list narrower than its columns, the shown columns give up their room beyond the least they take, in
+    // proportion, so that all of them show without scrolling; widths from the settings file or dragged by the
+    // operator are kept.
+    void EncajarColumnas();
     void AjustarAnchoNumero(int desde, int hasta);
     const CarListColumns &Columnas() const { return columnas_; }
     // The list's column order and widths in the settings file (LISTA_CLASIFICACION). A file without an order
@@ -581,6 +587,8 @@ private:
     CarListModel *modeloCoches_ = nullptr;
     CarSortOrder orden_;
     CarListColumns columnas_;
+    bool anchosPropios_ = false;  // the settings file or the operator set the list's widths
+    bool encajando_ = false;
     EntryCheck verificacion_;
     QString estadoContador_;
     QString nombreContador_;

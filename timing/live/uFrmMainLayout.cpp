@@ -269,8 +269,11 @@ bool TFrmMain::eventFilter(QObject *objeto, QEvent *e)
 {
     if (objeto == LVCoches && e->type() == QEvent::KeyPress && TeclaVentana(static_cast<QKeyEvent *>(e)))
         return true;
-    if (LVCoches && objeto == LVCoches->viewport() && e->type() == QEvent::Resize && pistaListaVacia_)
-        pistaListaVacia_();
+    if (LVCoches && objeto == LVCoches->viewport() && e->type() == QEvent::Resize) {
+        if (pistaListaVacia_)
+            pistaListaVacia_();
+        EncajarColumnas();
+    }
     if (objeto == imgTrack) {
         // A click opens the circuit's options page once it is clearly not the first half of a double click.
         if (e->type() == QEvent::MouseButtonDblClick) {

@@ -26,6 +26,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace timing {
 
@@ -160,6 +162,11 @@ int TFrmMain::AnchoColumna(int id) const
     const int ancho = columnas_.Ancho(id);
     if (ancho == 0)
         return 0;
+    return std::max(ancho, AnchoMinimoColumna(id));
+}
+
+int TFrmMain::AnchoMinimoColumna(int id) const
+{
     // A shown column is never narrower than its title, nor than its widest usual value in a bold row.
     QStyleOptionViewItem o;
     o.initFrom(LVCoches);
@@ -169,7 +176,40 @@ int TFrmMain::AnchoColumna(int id) const
     o.features = QStyleOptionViewItem::HasDisplay;
     o.text = QString::fromUtf8(ColumnaLista(id).muestra);
     const int valor = o.text.isEmpty() ? 0 : LVCoches->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, {}, LVCoches).width();
-    return std::max({ancho, valor, LVCoches->header()->sectionSizeHint(id)});
+    return std::max(valor, LVCoches->header()->sectionSizeHint(id));
+}
+
+void TFrmMain::EncajarColumnas()
+{
+    if (anchosPropios_ || encajando_ || !LVCoches)
+        return;
+    const int disponible = LVCoches->viewport()->width();
+    if (disponible <= 0)
+        return;
+    // From the usual widths each time: a wider window gives the room back.
+    std::array<int, NumeroColumnasLista> ancho{}, minimo{};
+    int total = 0, holgura = 0;
+    for (int id = 0; id < NumeroColumnasLista; ++id) {
+        if (LVCoches->isColumnHidden(id) || columnas_.Ancho(id) == 0)
+            continue;
+        ancho[std::size_t(id)] = AnchoColumna(id);
+        minimo[std::size_t(id)] = std::min(ancho[std::size_t(id)], AnchoMinimoColumna(id));
+        total += ancho[std::size_t(id)];
+        holgura += ancho[std::size_t(id)] - minimo[std::size_t(id)];
+    }
+    const int exceso = std::min(total - disponible, holgura);
+    encajando_ = true;
+    for (int id = 0; id < NumeroColumnasLista; ++id) {
+        const std::size_t i = std::size_t(id);
+        if (ancho[i] == 0)
+            continue;
+        int w = ancho[i];
+        if (exceso > 0)
+            w -= int(std::ceil(double(exceso) * (ancho[i] - minimo[i]) / holgura));
+        LVCoches->setColumnWidth(id, std::max(w, minimo[i]));
+    }
+    encajando_ = false;
+    AjustarAnchoNumero(0, modeloCoches_->rowCount() - 1);
 }
 
 void TFrmMain::AjustarAnchosColumnas()
@@ -179,6 +219,7 @@ void TFrmMain::AjustarAnchosColumnas()
         if (const int actual = LVCoches->columnWidth(id); actual > 0 && columnas_.Ancho(id) > 0)
             LVCoches->setColumnWidth(id, std::max(actual, AnchoColumna(id)));
     AjustarAnchoNumero(0, modeloCoches_->rowCount() - 1);
+    EncajarColumnas();
 }
 
 void TFrmMain::AjustarAnchoNumero(int desde, int hasta)
@@ -200,6 +241,7 @@ void TFrmMain::MostrarColumnasClick(int id)
     LVCoches->setColumnWidth(id, AnchoColumna(id));
     if (id == int(ColumnaCoche::Num))
         AjustarAnchoNumero(0, modeloCoches_->rowCount() - 1);
+    EncajarColumnas();
     if (MenuMostrarColumnas) {
         const QList<QAction *> acciones = MenuMostrarColumnas->actions();
         if (id >= 0 && id < acciones.size())
@@ -223,6 +265,7 @@ void TFrmMain::CargarColumnasLista(const platform::IniFile &ini)
         cabecera->moveSection(cabecera->visualIndex(lugares[std::size_t(lugar)]), lugar);
     if (const QString texto = ini.readString(kSeccionColumnasLista, QStringLiteral("AnchoColumnas"));
         !texto.trimmed().isEmpty()) {
+        anchosPropios_ = true;
         ColumnasListaInt actuales{};
         for (int id = 0; id < NumeroColumnasLista; ++id)
             actuales[std::size_t(id)] = LVCoches->columnWidth(id);

@@ -345,6 +345,11 @@ void TFrmMain::CrearListaCoches()
     cabecera->setStretchLastSection(false);
     for (int id = 0; id < NumeroColumnasLista; ++id)
         LVCoches->setColumnWidth(id, AnchoColumna(id));
+    // A width the operator drags is kept from then on.
+    connect(cabecera, &QHeaderView::sectionResized, this, [this] {
+        if (!encajando_ && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+            anchosPropios_ = true;
+    });
     connect(modeloCoches_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles) {
                 if (desde.column() <= int(ColumnaCoche::Num) &&

@@ -42,6 +42,7 @@
 #include "uClases.h"
 #include "SqlQuery.h"
 #include "MenuKeys.h"
+#include "LaptopScreen.h"
 #include "WindowTexts.h"
 
 #include "../../manager/web/LiveApiStub.h"
@@ -54,6 +55,8 @@
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QApplication>
 #include <QGuiApplication>
@@ -333,6 +336,41 @@ TEST_F(RaceWindow, RaceFileOnTheCommandLineIsLoadedIntoTheWindow)
     EXPECT_DOUBLE_EQ(FrmMain->Configuracion().min_lap_time * 86400, 8);
     EXPECT_FALSE(FrmMain->TerminacionSolicitada());
     EXPECT_EQ(FrmMain->LVCoches->model()->rowCount(), 2);
+}
+
+// On a 1366 x 768 screen, less the panel and the title bar, every column of the car list and the whole legend of the
+// lap times show without scrolling, each column at least as wide as its title, in Spanish and in German (the
+// longest texts).
+TEST_F(RaceWindow, TheCarListsColumnsAndTheLapLegendFitALaptopScreen)
+{
+    if (!testsupport::EnPantallaPortatil()) {
+        testsupport::PasaEnPantallaPortatil();
+        return;
+    }
+    ProgramaKolvar programa({}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->showNormal();
+    FrmMain->resize(1366 - 16, 768 - 70);
+    for (const char *idioma : {"es", "de_DE"}) {
+        SCOPED_TRACE(idioma);
+        FrmMain->CambiarIdioma(QString::fromLatin1(idioma));
+        QCoreApplication::processEvents();
+        QTreeView *lista = FrmMain->LVCoches;
+        int total = 0;
+        for (int id = 0; id < lista->header()->count(); ++id) {
+            if (lista->isColumnHidden(id) || lista->columnWidth(id) == 0)
+                continue;
+            total += lista->columnWidth(id);
+            EXPECT_GE(lista->columnWidth(id), lista->header()->sectionSizeHint(id))
+                << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
+        }
+        EXPECT_LE(total, lista->viewport()->width());
+        const auto *leyenda = FrmMain->findChild<QScrollArea *>(QStringLiteral("MarcoLeyenda"));
+        ASSERT_NE(leyenda, nullptr);
+        EXPECT_FALSE(leyenda->horizontalScrollBar()->isVisible()) << leyenda->width() << " < "
+                                                                  << leyenda->widget()->minimumSizeHint().width();
+    }
+    FrmMain->CambiarIdioma(QStringLiteral("es"));
 }
 
 // The record beside the fastest lap is the race's class record, said as such: a faster class's holder, who does

@@ -143,22 +143,28 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         {"PMala", QColor(0xFF, 0xFF, 0x00), N_("Mala        (>min +"), EMala, N_("seg.)")},
         {"PMuyMala", QColor(0xFF, 0x00, 0x00), N_("Muy mala (>min *"), EMuyMala, N_("seg.)")},
     };
-    int col = 0;
+    // Two entries a row: the whole legend shows in the lap views' pane of a 1366-pixel screen, in every language.
+    int col = 0, fila = 0;
     for (const Entrada &en : entradas) {
-        g->addWidget(Muestra(leyenda, en.muestra, en.color), 0, col++);
+        g->addWidget(Muestra(leyenda, en.muestra, en.color), fila, col++);
         auto *a = new QLabel(leyenda);
         TextoVista(a, en.antes);
-        g->addWidget(a, 0, col++);
-        g->addWidget(en.e, 0, col++);
+        g->addWidget(a, fila, col++);
+        g->addWidget(en.e, fila, col++);
         auto *d = new QLabel(leyenda);
         TextoVista(d, en.despues);
-        g->addWidget(d, 0, col++);
+        g->addWidget(d, fila, col++);
         connect(en.e, &QLineEdit::textChanged, this, &TFrmListaVueltas::EMuyBuenaChange);
+        if (col == 8) {
+            col = 0;
+            ++fila;
+        }
     }
-    g->addWidget(Muestra(leyenda, "PCorregida", QColor(0x00, 0xFF, 0xFF)), 0, col++);
+    col = 8;
+    g->addWidget(Muestra(leyenda, "PCorregida", QColor(0x00, 0xFF, 0xFF)), fila - 1, col++);
     auto *desdoblada = new QLabel(leyenda);
     TextoVista(desdoblada, "Desdoblada");
-    g->addWidget(desdoblada, 0, col++);
+    g->addWidget(desdoblada, fila - 1, col++);
     auto radio = [leyenda](const char *nombre, const char *texto) {
         auto *r = new QRadioButton(leyenda);
         r->setObjectName(QString::fromLatin1(nombre));
@@ -173,7 +179,7 @@ QWidget *TFrmListaVueltas::CrearTiempos()
     radios->addWidget(rbPiloto);
     radios->addWidget(rbCircuito);
     radios->addWidget(rbMejorPiloto);
-    g->addLayout(radios, 1, 0, 1, col);
+    g->addLayout(radios, fila, 0, 1, col);
     connect(rbPiloto, &QRadioButton::toggled, this, [this](bool on) { if (on) rejilla_->AsignarReferencia(RefMediaPiloto); });
     connect(rbCircuito, &QRadioButton::toggled, this, [this](bool on) { if (on) rejilla_->AsignarReferencia(RefMinCircuito); });
     connect(rbMejorPiloto, &QRadioButton::toggled, this, [this](bool on) { if (on) rejilla_->AsignarReferencia(RefMejorPiloto); });
