@@ -308,13 +308,16 @@ struct CasoSinUnidad {
     const char *nombre;
     bool respondeRechazo;  // the address refuses at once, else it never answers
     int codigo;            // the socket error logged
+    const char *motivo;    // and what it means, in words
 };
 
 TEST_F(ContadoresRed, OpeningTheOwnNetworkCounterNeverWaitsForIt)
 {
     const CasoSinUnidad casos[] = {
-        {"address that never answers", false, int(QAbstractSocket::SocketTimeoutError)},
-        {"port that refuses", true, int(QAbstractSocket::ConnectionRefusedError)},
+        {"address that never answers", false, int(QAbstractSocket::SocketTimeoutError),
+         "el decodificador no respondió a tiempo"},
+        {"port that refuses", true, int(QAbstractSocket::ConnectionRefusedError),
+         "conexión rechazada: nada escucha en esa dirección y puerto"},
     };
     for (const CasoSinUnidad &caso : casos) {
         vista.log.clear();
@@ -332,7 +335,10 @@ TEST_F(ContadoresRed, OpeningTheOwnNetworkCounterNeverWaitsForIt)
         EXPECT_EQ(vista.estados.last(), "off Kolvar") << caso.nombre;
         EXPECT_EQ(vista.botones.last(), "Kolvar LAN 0") << caso.nombre << ": no second attempt meanwhile";
         const QString error =
-            QStringLiteral("4 Kolvar Lan decoder error from 127.0.0.1:%1. ErrorCode: %2").arg(puerto).arg(caso.codigo);
+            QStringLiteral("4 Kolvar Lan decoder error from 127.0.0.1:%1. ErrorCode: %2 - %3")
+                .arg(puerto)
+                .arg(caso.codigo)
+                .arg(QString::fromUtf8(caso.motivo));
         ASSERT_TRUE(EsperarHasta([&] { return vista.Tiene(error); })) << caso.nombre << "\n"
                                                                       << vista.log.join(u'\n').toStdString();
         EXPECT_EQ(c.Red.KolvarTCP.state(), QAbstractSocket::UnconnectedState) << caso.nombre;
