@@ -235,7 +235,7 @@ void TFrmGestion::LeerConfiguracion()
 {
     const platform::IniFile ini(FicheroIni);
     platform::SetLanguage(ini.readString(kConfiguracion, QStringLiteral("Idioma"), QStringLiteral("es")));
-    LogoImpresion = ini.readString(kConfiguracion, QStringLiteral("LogoPrint"), QStringLiteral("resources\\logoprint.jpg"));
+    LogoImpresion = ini.readString(kConfiguracion, QStringLiteral("LogoPrint"), QStringLiteral("resources/logoprint.jpg"));
     SoloPilotosActivos = ini.readBool(kConfiguracion, QStringLiteral("SoloPilotosActivos"), true);
 }
 
