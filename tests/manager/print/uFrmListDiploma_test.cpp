@@ -275,7 +275,8 @@ TEST_F(ListaDiplomasTest, TheShippedCertificateIsOfferedAndPrints)
     testsupport::ScriptedPrompt avisos;
     w.BtnImprimir->click();
     EXPECT_TRUE(avisos.shown.isEmpty());
-    ASSERT_EQ(salida.pdfs.size(), 2);
+    ASSERT_EQ(salida.pdfs.size(), 1);
+    EXPECT_EQ(testsupport::LeerInfoPdf(salida.pdfs[0]).paginas, 2);
     const QStringList palabras = Palabras(salida.pdfs[0]);
     for (const char *palabra : {"Gran", "PilotoA1", "1"})
         EXPECT_TRUE(palabras.contains(QString::fromUtf8(palabra))) << palabra << ": " << palabras.join(' ').toStdString();

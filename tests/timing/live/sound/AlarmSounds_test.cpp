@@ -187,6 +187,7 @@ private:
     TSonidosAlarma &s_;
 };
 
+// An older file's Windows path is kept in its Linux form.
 TEST_F(AlarmasTest, AMissingFileKeepsItsKeyAfterASave)
 {
     EnArranque = false;
@@ -203,11 +204,11 @@ TEST_F(AlarmasTest, AMissingFileKeepsItsKeyAfterASave)
     modelo.setServicios(servicios);
     modelo.setRegistro([](const QString &, int) {});
     ASSERT_TRUE(modelo.Cargar(ini));
-    EXPECT_TRUE(log.contains(QStringLiteral("4|Error cargando sonido desde el archivo \"sonidos\\best.wav\"")));
+    EXPECT_TRUE(log.contains(QStringLiteral("4|Error cargando sonido desde el archivo \"sonidos/best.wav\"")));
     modelo.Guardar(ini);
     platform::IniFile guardado(ini);
     EXPECT_TRUE(guardado.readBool(QStringLiteral("ALARMAS"), QStringLiteral("MejorVueltaEnabled"), false));
     EXPECT_EQ(guardado.readString(QStringLiteral("ALARMAS"), QStringLiteral("MejorVueltaSound")),
-              QStringLiteral("sonidos\\best.wav"));
+              QStringLiteral("sonidos/best.wav"));
     Ajustes = TAjustes{};
 }
