@@ -18,6 +18,7 @@
 #include "uSplashScreen.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,3 +1,4 @@
+#include "Translate.h"
 #include "RegistroTestSupport.h"
 #include "uFotos.h"
 

@@ -1,3 +1,4 @@
+#include "uClases.h"
 #include "CocheGrafico.h"
 #include "ModeloCarreraTestSupport.h"
 #include "SqlTransaction.h"

@@ -1,6 +1,7 @@
 // The race window's database notice while laps wait: its tooltip gives the reason, a full disk with its folder or
 // another program's lock.
 
+#include "LiveTestSupport.h"
 #include "DatabaseLocks.h"
 #include "EventLoopWait.h"
 #include "KolvarTest.h"

@@ -1,6 +1,7 @@
 // The race window's dockable windows across a close and a new start of the program: the lap log beside the log,
 // the position chart and the replay of the lap list window, with the settings file they leave behind.
 
+#include "LiveTestSupport.h"
 #include "EventLoopWait.h"
 #include "IniFile.h"
 #include "LapLog.h"

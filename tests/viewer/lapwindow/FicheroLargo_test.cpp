@@ -1,5 +1,6 @@
 // The lap window opening the lap file of a long race: a real file of 200 000 laps, read while the window goes on
 // answering, and a reading stopped from its progress dialog.
+#include "LapTexts.h"
 #include "LineasVuelta.h"
 #include "TextFile.h"
 #include "uVistaVueltas.h"

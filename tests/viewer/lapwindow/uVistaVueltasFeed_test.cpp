@@ -1,4 +1,6 @@
 // The lap window fed by a scripted timing server on loopback: floods of laps, servers that never answer.
+#include "DescargaPista.h"
+#include "LapTexts.h"
 #include "HttpStub.h"
 #include "KolvarTestServer.h"
 #include "LineasVuelta.h"

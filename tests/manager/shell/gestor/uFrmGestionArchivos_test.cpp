@@ -1,3 +1,4 @@
+#include "Translate.h"
 #include "ProgramaGestor.h"
 #include "uFrmGestion.h"
 
