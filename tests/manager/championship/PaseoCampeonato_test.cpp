@@ -346,13 +346,15 @@ TEST_F(PaseoCampeonato, EveryCommandAfterEveryOtherLeavesTheDatabaseWhole)
                 const bool existe = Count(QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO WHERE campeonato_id=:c"),
                                           {{QStringLiteral(":c"), f.liga}}) == 1;
                 // The race list shows the stored races, unless the last change came from elsewhere.
-                if (existe && !primero.fuera && !segundo.fuera)
+                if (existe && !primero.fuera && !segundo.fuera) {
                     EXPECT_EQ(PruebasVentana(w), PruebasGuardadas(f.liga));
+                }
                 // The standings shown are the ones calculated; the JSON file written from them reads back.
                 EXPECT_EQ(w.LVClasificacion->topLevelItemCount(), int(w.Clasificacion().Filas().size()));
                 QFile json(QDir(w.CarpetaCampeonato()).filePath(QStringLiteral("championship.json")));
-                if (existe && json.open(QIODevice::ReadOnly))
-                    EXPECT_NO_THROW((void)nlohmann::json::parse(json.readAll().toStdString()));
+                if (existe && json.open(QIODevice::ReadOnly)) {
+                    EXPECT_NO_THROW(EXPECT_FALSE(nlohmann::json::parse(json.readAll().toStdString()).is_discarded()));
+                }
             }
         }
 }

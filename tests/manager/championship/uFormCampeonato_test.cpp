@@ -253,6 +253,8 @@ TEST_F(ChampionshipWindow, ACommandOnAChampionshipDeletedElsewhereSaysSoAndLeave
         auto w = Ventana(id);
         ASSERT_TRUE(QFileInfo::exists(w->CarpetaCampeonato()));
         datos->EliminarCampeonato(id);
+        // The standings page the opening asked for is written before the folder goes.
+        w->EsperarClasificacionHTML();
         ASSERT_TRUE(QDir(w->CarpetaCampeonato()).removeRecursively());
         testsupport::ScriptedPrompt prompt;
         caso.hacer(*w);

@@ -427,8 +427,9 @@ TEST_F(FrmEvento, RemovingARaceFollowsTheAnswerAndShowsADatabaseError)
         testsupport::ScriptedPrompt prompt{caso.respuesta};
         v->BtnDel->click();
         ASSERT_EQ(prompt.shown.size(), caso.fallo ? 2 : 1) << caso.nombre;
-        if (caso.fallo)
+        if (caso.fallo) {
             EXPECT_TRUE(prompt.shown[1].text.contains(QStringLiteral("disk full"))) << caso.nombre;
+        }
         const QStringList pruebas = caso.sigueEnEvento ? QStringList{QStringLiteral("Copa A"), QStringLiteral("Copa B")}
                                                        : QStringList{QStringLiteral("Copa A")};
         EXPECT_EQ(Columna(v->LVPruebas, 2), pruebas) << caso.nombre;

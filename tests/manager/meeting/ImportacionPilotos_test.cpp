@@ -802,8 +802,9 @@ TEST_F(Importacion, RepeatedLinesAreFlaggedWithWhatHappensToThem)
         const QString texto = ids(c.aviso);
         EXPECT_EQ(it->text(aviso), columna) << c.linea;
         EXPECT_EQ(w.LabelAviso->text(), texto) << c.linea;
-        if (!texto.isEmpty())
+        if (!texto.isEmpty()) {
             EXPECT_EQ(it->toolTip(aviso), texto) << c.linea;
+        }
     }
     // Ignoring line 2 makes line 3 the first of its data; recovering it flags line 3 again.
     Elegir(w, 2);

@@ -478,8 +478,9 @@ TEST_F(InscripcionesTest, EveryEntriesCommandShowsAt1600Pixels)
     auto v = Ventana(p->prueba_id);
     testsupport::CambioIdioma idioma(v.get());
     for (const char *codigo : {"es", "en_US"}) {
-        if (std::string_view(codigo) != "es")
+        if (std::string_view(codigo) != "es") {
             ASSERT_TRUE(idioma.Cambiar(QString::fromLatin1(codigo))) << codigo;
+        }
         v->resize(1600, 900);
         v->show();
         v->PageControl1->setCurrentIndex(1);
@@ -489,8 +490,9 @@ TEST_F(InscripcionesTest, EveryEntriesCommandShowsAt1600Pixels)
         for (const QToolBar *barra : barras) {
             if (!barra->isVisible())
                 continue;
-            if (const auto *flecha = barra->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            if (const auto *flecha = barra->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
                 EXPECT_FALSE(flecha->isVisible()) << codigo << " " << barra->objectName().toStdString();
+            }
             for (QAction *a : barra->actions()) {
                 if (a->isSeparator() || !a->isVisible())
                     continue;

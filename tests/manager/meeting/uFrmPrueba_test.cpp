@@ -253,8 +253,9 @@ TEST_F(FrmPruebaTest, EveryEntriesCommandShowsOnALaptopScreenInEveryLanguage)
                 QWidget *w = barra->widgetForAction(a);
                 ASSERT_TRUE(w);
                 EXPECT_TRUE(w->isVisible()) << a->text().toStdString() << a->objectName().toStdString();
-                if (w->isVisible())
+                if (w->isVisible()) {
                     EXPECT_LE(w->mapTo(&ventana, QPoint(w->width(), 0)).x(), ventana.width()) << a->text().toStdString();
+                }
             }
         EXPECT_TRUE(ventana.ChkRankingAscendente->isVisible());
         EXPECT_LE(ventana.ChkRankingAscendente->mapTo(&ventana, QPoint(ventana.ChkRankingAscendente->width(), 0)).x(),

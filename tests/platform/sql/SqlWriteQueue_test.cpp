@@ -416,8 +416,9 @@ TEST_F(WriteQueueFullDisk, LapsWaitingWhenTheWriterIsKilledAreAllStoredByTheNext
         SCOPED_TRACE(c.what);
         ASSERT_EQ(ForeignRead(Path(), QStringLiteral("DELETE FROM vuelta")), QString());
         LockHolder holder;
-        if (!c.databaseFull)
+        if (!c.databaseFull) {
             ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("vuelta")));
+        }
         int report[2];
         ASSERT_EQ(::pipe(report), 0);
         const pid_t child = ::fork();

@@ -157,7 +157,7 @@ TEST_F(TranslatePluralTest, SpanishWhereTheCatalogueHasNoForm)
 TEST_F(TranslatePluralTest, BadHeaderGivesTheGermanicRule)
 {
     using testsupport::PluralTexts;
-    for (const QByteArray header : {QByteArray(), QByteArray("Plural-Forms: nplurals=2; plural=n * 2;\n")}) {
+    for (const QByteArray &header : {QByteArray(), QByteArray("Plural-Forms: nplurals=2; plural=n * 2;\n")}) {
         QList<QPair<QByteArray, QByteArray>> entries{
             {PluralTexts({"%d vuelta", "%d vueltas"}), PluralTexts({"%d lap", "%d laps"})}};
         if (!header.isEmpty())

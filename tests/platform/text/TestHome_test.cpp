@@ -53,7 +53,8 @@ TEST(TestHome, UserSettingsNeitherComeInNorGoOut)
     const QString lastFolder = QStringLiteral("FileDialog/lastVisited");
     for (const QString &file : {QStringLiteral("/.config/QtProject.conf"), QStringLiteral("/.qttest/config/QtProject.conf")}) {
         const QSettings left(started + file, QSettings::IniFormat);
-        if (left.contains(lastFolder))
+        if (left.contains(lastFolder)) {
             EXPECT_NE(dialogs.value(lastFolder), left.value(lastFolder)) << file.toStdString();
+        }
     }
 }

@@ -210,8 +210,9 @@ protected:
         QCoreApplication::processEvents();
         const LapGridModel &rejilla = FrmMain->FrmListaVueltas->Rejilla();
         for (int columna = 1; columna < rejilla.Columnas(); ++columna)
-            if (const TCoche *c = rejilla.CocheColumna(columna))
+            if (const TCoche *c = rejilla.CocheColumna(columna)) {
                 EXPECT_TRUE(enCarrera.count(c)) << "a grid column of a car that left: " << columna;
+            }
     }
 
     void Recorrer(Estado estado)

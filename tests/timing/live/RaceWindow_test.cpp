@@ -1672,8 +1672,9 @@ TEST_F(RaceWindow, AnUnknownCarGivenToItsDriverTimesEachLapFromItsOwnPassing)
     for (std::size_t i = 0; i < std::size(antes); ++i) {
         noRegistrado = paso(antes[i]);
         ASSERT_NE(noRegistrado, nullptr);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(TiempoAMs(noRegistrado->UltimaVuelta), antes[i] - antes[i - 1]) << i;
+        }
     }
     ASSERT_NE(noRegistrado, ana);
     FrmMain->SeleccionarCocheBuscado(FrmMain->ListaCoches().indexOf(noRegistrado));
@@ -1876,9 +1877,10 @@ TEST_F(RaceWindow, TheRaceLengthShowsTheUnitsOfItsMode)
         // Nothing of the panel stands between the box and its unit.
         for (const QWidget *w : panel->findChildren<QWidget *>()) {
             const QRect r(w->mapTo(panel, QPoint()), w->size());
-            if (w != l && w != c.caja && w->isVisible() && w->findChildren<QWidget *>().isEmpty())
+            if (w != l && w != c.caja && w->isVisible() && w->findChildren<QWidget *>().isEmpty()) {
                 EXPECT_FALSE(r.left() >= caja.right() && r.right() <= unidad.left() && r.intersects(caja.united(unidad)))
                     << w->objectName().toStdString();
+            }
         }
     }
 }

@@ -324,9 +324,10 @@ TEST_F(PrintLVTest, ShortenedGridHeadersKeepWhatTellsThemApart)
         const QString cabecera = LineaCon(texto, {QStringLiteral("P03"), QStringLiteral("7001")});
         ASSERT_FALSE(cabecera.isEmpty()) << qPrintable(texto);
         for (int i = 0; i < pilotos; ++i)
-            if (i != 2)
+            if (i != 2) {
                 EXPECT_TRUE(cabecera.contains(QStringLiteral("70%1").arg(i + 1, 2, 10, QLatin1Char('0'))))
                     << i << ": " << qPrintable(cabecera);
+            }
         EXPECT_EQ(cabecera.contains(QStringLiteral("NO")), principio) << qPrintable(cabecera);
     }
 }

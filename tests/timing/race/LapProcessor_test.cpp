@@ -367,8 +367,9 @@ TEST_F(Vueltas, ACarOfARegistrationSessionTakesTheRacesClassWhenItHasOne)
         ASSERT_NE(nuevo, nullptr);
         EXPECT_FALSE(noRegistrado);
         EXPECT_EQ(nuevo->Clase, caso.clase);
-        if (caso.clase > 0)
+        if (caso.clase > 0) {
             EXPECT_EQ(nuevo->NombreClase, QStringLiteral("Touring"));
+        }
     }
 }
 

@@ -304,8 +304,9 @@ TEST_P(PreguntasSalida, AskOnlyWhatTheOperatorDecides)
             preguntas << p.text.left(30);
     EXPECT_EQ(preguntas, caso.preguntas) << caso.nombre;
     EXPECT_EQ(dialogos.veces, caso.relanzar) << caso.nombre;
-    if (dialogos.veces > 0)
+    if (dialogos.veces > 0) {
         EXPECT_TRUE(dialogos.hayVueltas) << caso.nombre << ": shown only to continue or discard laps";
+    }
     EXPECT_EQ(registro.lineas.filter(QStringLiteral("Transponders sin verificar")).size(), caso.avisoSinVerificar ? caso.salidas : 0)
         << caso.nombre;
 }

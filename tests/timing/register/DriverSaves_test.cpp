@@ -128,12 +128,13 @@ TEST_F(DriverSaves, ASaveKeepsTheStoredBytesOfAPictureItDidNotChange)
         for (const char *columna : {"foto", "bandera"}) {
             testsupport::ExpectPictureLeft(Imagen(id, columna), c, columna);
             // No picture is a null column.
-            if (c.left == testsupport::PictureLeft::None)
+            if (c.left == testsupport::PictureLeft::None) {
                 EXPECT_TRUE(Valor(QStringLiteral("SELECT ") + QLatin1String(columna) +
                                   QStringLiteral(" FROM PILOTO WHERE piloto_id=:id"),
                                   {{QStringLiteral(":id"), id}})
                                 .isNull())
                     << columna;
+            }
         }
 
         // Loaded and saved again, a picture written once keeps its bytes; so does one the same car saves again.

@@ -42,8 +42,9 @@ TEST(TileShapes, EveryTypeIdIsDrawnAsItsOwnTrack)
     // No element looks like another one, however it is turned.
     for (const auto &[id, picture] : turned)
         for (int other : shapes::TypeIds())
-            if (other != id)
+            if (other != id) {
                 EXPECT_NE(picture, *pictures.ForType(other)) << "type " << id << " drawn as type " << other;
+            }
 }
 
 TEST(TileShapes, AnUnknownIdHasNoTrack)

@@ -34,8 +34,9 @@ TEST_P(LapChartAxis, LabelsWholeLaps)
     EXPECT_LE(marcas.size(), 11);
     for (int i = 0; i < marcas.size(); ++i) {
         EXPECT_EQ(marcas[i], std::round(marcas[i])) << "label " << i << " at " << marcas[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(marcas[i] - marcas[i - 1], c.paso);
+        }
     }
 }
 

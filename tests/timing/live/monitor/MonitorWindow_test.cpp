@@ -177,8 +177,9 @@ TEST_F(VentanaMonitor, HeadingsFollowTheLanguage)
         const QFontMetrics cabecera(p.FuenteCabecera());
         for (const Caso &c : casos) {
             EXPECT_EQ(p.ColumnaN(c.col).titulo, ingles ? c.english : c.spanish) << c.col;
-            if (p.ColumnaN(c.col).visible)
+            if (p.ColumnaN(c.col).visible) {
                 EXPECT_GE(p.ColumnaN(c.col).ancho, cabecera.horizontalAdvance(p.ColumnaN(c.col).titulo) + 3) << c.col;
+            }
         }
         EXPECT_EQ(m.TopQualify().ColumnaN(6).titulo, ingles ? "NAME" : "PILOTO");
         EXPECT_EQ(m.TopEntreno().ColumnaN(8).titulo, ingles ? "LAPS" : "VUELTAS");
