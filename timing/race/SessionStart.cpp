@@ -415,6 +415,7 @@ void TPreparacionSesion::OlvidarCoches()
     c_.Mejores.ReiniciarVueltaRapidaSesion();
     s.RelojFinal = 0;
     c_.Control.MostrarReloj(0);
+    s.Pantallas->LimpiarLapLog();
 }
 
 bool TPreparacionSesion::HayCochesVerificados() const

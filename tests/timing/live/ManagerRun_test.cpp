@@ -1,5 +1,6 @@
 #include "InterfacesContador.h"
 #include "LapCounterUnit.h"
+#include "LapLog.h"
 #include "ManagerServices.h"
 #include "ManagerWindowFixture.h"
 #include "PositionChart.h"
@@ -179,7 +180,7 @@ int LinePixels(const TFrmPositionChart &chart, QRgb colour)
 }  // namespace
 
 // A heat raced and saved, handed over again with the chart's tab shown, draws the race's lines; a fresh heat handed
-// over after it shows nothing of the raced one: no leader, no clock, no lines.
+// over after it shows nothing of the raced one: no leader, no clock, no lines, no pass in the lap log.
 TEST_F(ManagerRun, AHeatHandedOverAgainShowsItsChartAndAFreshHeatAfterItShowsNothingOfIt)
 {
     ASSERT_TRUE(Start());
@@ -202,6 +203,7 @@ TEST_F(ManagerRun, AHeatHandedOverAgainShowsItsChartAndAFreshHeatAfterItShowsNot
         FrmMain->findChild<QAction *>(QStringLiteral("BtnGuardar"))->trigger();
     }
     ASSERT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=57")), 0);
+    ASSERT_GT(FrmMain->FrmLapLog->Modelo().rowCount(), 0) << "the race's passes are in the lap log";
     TFrmListaVueltas &vistas = *FrmMain->FrmListaVueltas;
     vistas.PageControl1->setCurrentIndex(TFrmListaVueltas::PagGrafica);
     const TFrmPositionChart &chart = *vistas.Grafica();
@@ -229,6 +231,7 @@ TEST_F(ManagerRun, AHeatHandedOverAgainShowsItsChartAndAFreshHeatAfterItShowsNot
     EXPECT_TRUE(FrmMain->PPrimero->text().trimmed().isEmpty()) << FrmMain->PPrimero->text().toStdString();
     EXPECT_EQ(FrmMain->Sesion().CocheLider, nullptr);
     EXPECT_NE(FrmMain->lCrono->text(), clockOfTheRace);
+    EXPECT_EQ(FrmMain->FrmLapLog->Modelo().rowCount(), 0) << "no pass of the raced heat in the lap log";
 }
 
 // The program dies in the middle of a staggered heat; the manager hands the run over again and the director
