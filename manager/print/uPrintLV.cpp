@@ -87,7 +87,16 @@ bool TPrintLV::Cabecera()
     m.SetFontColor(Qt::black);
     platform::CajaTitulo(m, MargenIzquierdo - 5, y, xLogo - 5, y + 4 + 3.5 * m.LineHeight(), Qt::black);
     m.SetYPosition(y + 3);
-    m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, Titulo);
+    // A long title gives way to the text on its right: smaller, then cut, never printed over it.
+    const double hueco = TextoDerecha.isEmpty() ? 0 : m.TextWidth(TextoDerecha) + 5;
+    const double sitio = xLogo - 10 - hueco - MargenIzquierdo;
+    for (int puntos = 13; puntos >= 10 && m.TextWidth(Titulo) > sitio; --puntos)
+        m.SetFontSize(puntos);
+    QString titulo = Titulo;
+    while (titulo.size() > 1 && m.TextWidth(titulo) > sitio)
+        titulo = titulo.left(titulo.size() - 2) + QChar(0x2026);
+    m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, titulo);
+    m.SetFontSize(14);
     m.WriteLineRight(xLogo - 10, TMWPrintObject::LineaActual, TextoDerecha);
 
     m.AdvanceLines(1);

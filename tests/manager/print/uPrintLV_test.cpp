@@ -109,6 +109,26 @@ TEST_F(PrintLVTest, TheHeadBoxShowsWinnerAndFastestLapOnlyWhenGiven)
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("VUELTA RÁPIDA:\\s+Luis 11.250 \\(7V\\)"))));
 }
 
+// A title too long for the head box beside the text on its right gives way: the two never print over each other.
+TEST_F(PrintLVTest, ALongTitleLeavesRoomForTheTextOnItsRight)
+{
+    const TVistaLista lista = Vista(4, 100, 2);
+    auto informe = Informe(lista);
+    informe->Titulo = QStringLiteral("[Tourisme 1/10] Coupe d'hiver du Club Nord - Tourisme 1/10 - saison 2026 et ") +
+                      QStringLiteral("2027 - manches du dimanche matin");
+    informe->TextoDerecha = QStringLiteral("Ouverture Sete");
+    ASSERT_TRUE(informe->Imprimir());
+    const auto palabras = PalabrasPdf(salida.pdfs.last());
+    const auto derecha = BuscarPalabras(palabras, QStringLiteral("Ouverture"));
+    ASSERT_EQ(derecha.size(), 1u);
+    const auto titulo = BuscarPalabras(palabras, QStringLiteral("[Tourisme"));
+    ASSERT_EQ(titulo.size(), 1u);
+    for (const auto &p : palabras)
+        if (p.pagina == 0 && p.y1 < derecha[0].y2 && p.y2 > derecha[0].y1 && p.texto != QStringLiteral("Ouverture") &&
+            p.texto != QStringLiteral("Sete"))
+            EXPECT_LT(p.x2, derecha[0].x1) << p.texto.toStdString() << " runs into the text on the right";
+}
+
 // 25 columns: the first 20 on one page width, the first three and the last five on the next.
 TEST_F(PrintLVTest, MoreThanTwentyColumnsPrintOnSeveralPageWidths)
 {
