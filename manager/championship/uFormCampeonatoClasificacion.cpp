@@ -18,7 +18,6 @@
 #include "uSplashScreen.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
