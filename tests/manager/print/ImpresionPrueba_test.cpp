@@ -417,8 +417,9 @@ TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
         salidas << LeerPaginaEscrita(salida.abiertas.last());
         const QString impresos = salidas.join(QLatin1Char('\n'));
         EXPECT_TRUE(impresos.contains(manager::TextoFecha(hoy, platform::LanguageLocale()))) << impresos.toStdString();
-        if (idioma != QLatin1String("en_US"))
+        if (idioma != QLatin1String("en_US")) {
             EXPECT_FALSE(impresos.contains(QLocale::c().toString(hoy, QStringLiteral("MMM yyyy"))));
+        }
         const QStringList paginas = QDir(prueba->Carpeta()).entryList({QStringLiteral("*.html")}, QDir::Files);
         EXPECT_GE(paginas.size(), 2) << paginas.join(QLatin1Char(' ')).toStdString();
         const QStringList json = QDir(prueba->Carpeta()).entryList({QStringLiteral("*.json")}, QDir::Files);
