@@ -125,8 +125,9 @@ TEST_F(PrintLVTest, ALongTitleLeavesRoomForTheTextOnItsRight)
     ASSERT_EQ(titulo.size(), 1u);
     for (const auto &p : palabras)
         if (p.pagina == 0 && p.y1 < derecha[0].y2 && p.y2 > derecha[0].y1 && p.texto != QStringLiteral("Ouverture") &&
-            p.texto != QStringLiteral("Sete"))
+            p.texto != QStringLiteral("Sete")) {
             EXPECT_LT(p.x2, derecha[0].x1) << p.texto.toStdString() << " runs into the text on the right";
+        }
 }
 
 // 25 columns: the first 20 on one page width, the first three and the last five on the next.
