@@ -50,7 +50,7 @@ void TEventosContador::Paso(const QString &origen, const QString &transponder, s
     TCoche *piloto = nullptr;
     if (TListaCoches *coches = c_.carrera.Coches())
         coches->BuscarPorTransponder(transponder, coche, piloto);
-    if (estadoPractica && coche && c_.carrera.Entrenamiento())
+    if (estadoPractica && coche && c_.carrera.PasoVerifica())
         coche->Estado = *estadoPractica;
     c_.vueltas.Vuelta(origen, coche, transponder, ms, piloto, impactos, intensidad);
 }
@@ -170,7 +170,7 @@ void TEventosContador::AMBDeteccion(const TDetection &paso, quint8 decoderKind)
     TCoche *piloto = nullptr;
     if (TListaCoches *coches = c_.carrera.Coches())
         coches->BuscarPorTransponder(paso.Transponder, coche, piloto);
-    if (coche && c_.carrera.Entrenamiento())
+    if (coche && c_.carrera.PasoVerifica())
         coche->Estado = paso.Battery == 3 ? 2 : 1;
     const std::int64_t t = MsDispositivo(paso.TimeMs);
     TirarDelReloj(t);

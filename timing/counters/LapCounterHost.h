@@ -32,6 +32,8 @@ public:
     // The end-of-race sequence; `sinReinicio` suppresses the automatic preparation of the next session.
     virtual void FinalizarCarrera(bool sinReinicio) = 0;
     virtual bool Entrenamiento() const = 0;
+    // A passing checks its car's transponder in a practice and while the clock stands before a start.
+    bool PasoVerifica() const { return Entrenamiento() || !CarreraIniciada(); }
     // The session being prepared is a practice.
     virtual bool PreparandoEntrenamiento() const { return false; }
     // The race's cars; nullptr while there is no race definition.

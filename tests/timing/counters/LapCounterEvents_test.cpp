@@ -150,8 +150,10 @@ TEST_F(EventosContador, OrvidIsStampedWithThePcRaceClock)
 TEST_F(EventosContador, APracticeMarksTheCarFoundByItsTransponder)
 {
     TCoche *coche = carrera.AgregarCoche(QStringLiteral("0042"), 7);
+    carrera.iniciada = true;
     eventos.DCDDeteccion(Paso("0042", 1000));
-    EXPECT_EQ(coche->Estado, 0) << "not in a race";
+    EXPECT_EQ(coche->Estado, 0) << "not while a race runs";
+    carrera.iniciada = false;
     carrera.entrenamiento = true;
     eventos.DCDDeteccion(Paso("0042", 2000));
     EXPECT_EQ(coche->Estado, 1);
@@ -246,6 +248,18 @@ TEST_F(EventosContador, DetectorAndSlotMessagesCarryTheirTransponders)
     eventos.PistaSlot(7100, (2 << 16) | 0);
     EXPECT_TRUE(vista.Tiene("3 Detector : DETECTADO (tx=3; estado pin=0)"));
     EXPECT_EQ(Vueltas(), (QStringList{"A 42 5500 0 0", "A 3 6500 0 0"})) << "the off state is no passing";
+}
+
+// Cars driven over the line before a race's start pass the transponder check, with no practice before it.
+TEST_F(EventosContador, APassingWhileTheClockStandsBeforeARaceChecksTheCar)
+{
+    TCoche *coche = carrera.AgregarCoche(QStringLiteral("0042"), 7);
+    TCoche *otro = carrera.AgregarCoche(QStringLiteral("0043"), 8);
+    eventos.DCDDeteccion(Paso("0042", 1000));
+    EXPECT_EQ(coche->Estado, 1);
+    EXPECT_EQ(otro->Estado, 0) << "a car not seen stays unchecked";
+    eventos.AMBDeteccion(Paso("0043", 1200, 10, 200, 3), 0);
+    EXPECT_EQ(otro->Estado, 2) << "checked, with its low battery";
 }
 
 TEST_F(EventosContador, SlotPassingsLeaveThePracticeRunStateAlone)
