@@ -174,8 +174,12 @@ QString NombreCarpeta(const QString &nombre)
     limpio.reserve(nombre.size());
     for (const QChar c : nombre)
         limpio += c.unicode() < 32 || kNoEnCarpetas.contains(c) ? QChar(u'_') : c;
-    while (!limpio.isEmpty() && (limpio.back() == QLatin1Char('.') || limpio.back().isSpace()))
-        limpio.chop(1);
+    // No folder name ends in a dot or a blank.
+    const auto quitarFinal = [&limpio] {
+        while (!limpio.isEmpty() && (limpio.back() == QLatin1Char('.') || limpio.back().isSpace()))
+            limpio.chop(1);
+    };
+    quitarFinal();
     if (limpio.isEmpty())
         return QStringLiteral("_");
     if (limpio.toUtf8().size() > kMaxBytes) {
@@ -185,8 +189,7 @@ QString NombreCarpeta(const QString &nombre)
                                                                          .left(8));
         while (!limpio.isEmpty() && limpio.toUtf8().size() + marca.size() > kMaxBytes)
             limpio.chop(limpio.size() >= 2 && limpio.back().isLowSurrogate() ? 2 : 1);
-        while (!limpio.isEmpty() && (limpio.back() == QLatin1Char('.') || limpio.back().isSpace()))
-            limpio.chop(1);
+        quitarFinal();
         limpio += marca;
     }
     return limpio;
