@@ -30,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,11 +45,7 @@
 
 namespace manager {
 
-
 namespace {
-
-// The characters a name that becomes a folder cannot hold.
-const QString kCaracteresNoValidosNombre = QStringLiteral("\"*/:<>?\\|");
 
 int EnteroDe(const QLineEdit *e, int defecto = 0)
 {
@@ -171,7 +166,6 @@ QWidget *TFrmCampeonato::CrearCabecera()
     ENombre->setObjectName(QStringLiteral("ENombre"));
     platform::TextoLimitado(ENombre, kAnchoNombreCampeonato,
                             [] { return AvisoLimiteCampo("Nombre", kAnchoNombreCampeonato); });
-    ENombre->installEventFilter(this);
     lblCampeonatoId = new QLabel(Groupbox5);
     lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));
     g->addWidget(new QLabel(platform::Translate("Clase"), Groupbox5));
@@ -296,17 +290,6 @@ QWidget *TFrmCampeonato::CrearPaginaGrupos()
     layout->addLayout(navegador);
     layout->addWidget(GridGrupos, 1);
     return pagina;
-}
-
-bool TFrmCampeonato::eventFilter(QObject *objeto, QEvent *evento)
-{
-    // The name becomes a folder name: characters a folder cannot hold are swallowed as they are typed.
-    if (objeto == ENombre && evento->type() == QEvent::KeyPress) {
-        const QString texto = static_cast<QKeyEvent *>(evento)->text();
-        if (!texto.isEmpty() && std::any_of(texto.begin(), texto.end(), [](QChar c) { return kCaracteresNoValidosNombre.contains(c); }))
-            return true;
-    }
-    return QWidget::eventFilter(objeto, evento);
 }
 
 void TFrmCampeonato::changeEvent(QEvent *evento)
@@ -450,9 +433,6 @@ bool TFrmCampeonato::Validar()
     const QString nombre = ENombre->text().trimmed();
     if (nombre.isEmpty())
         return aviso(platform::Translate("Debe elegir un nombre para el campeonato"), ENombre);
-    // A pasted name skips the key filter; the name becomes the championship's folder.
-    if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty())
-        return aviso(error, ENombre);
     const qint64 otros = platform::SqlInteger(datos_.DB(),
                                               QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO WHERE clase_id=:c AND "
                                                              "nombre=:n COLLATE NOCASE AND campeonato_id<>:id"),
@@ -630,10 +610,6 @@ void TFrmCampeonato::BtnDuplicarClick()
         return;
     if (nombre.compare(anterior, Qt::CaseInsensitive) == 0) {
         platform::ShowError(platform::Translate("El nuevo nombre debe ser distinto"));
-        return;
-    }
-    if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty()) {
-        platform::ShowError(error);
         return;
     }
     if (datos_.BuscarPruebaPorNombre(CampeonatoId(), QUuid(), nombre) > 0) {

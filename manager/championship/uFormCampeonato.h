@@ -233,7 +233,6 @@ public:
 protected:
     void changeEvent(QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     static QPushButton *NuevoBoton(QWidget *padre, const char *nombre, const QString &texto);

@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "Translate.h"
 #include "uDatos.h"
+#include "uDatosUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -158,7 +159,7 @@ bool ExportarZipPreguntando(QWidget *padre, TDatos &datos, int niveles, const QS
                             const QString &nombrePropuesto, TFrmProgreso *progreso)
 {
     QString fichero = platform::SaveFileName(padre, platform::Translate("Exportar"),
-                                             QDir(CarpetaArchivos()).filePath(nombrePropuesto + QStringLiteral(".zip")),
+                                             QDir(CarpetaArchivos()).filePath(NombreCarpeta(nombrePropuesto) + QStringLiteral(".zip")),
                                              FiltroZip());
     if (fichero.isEmpty())
         return false;

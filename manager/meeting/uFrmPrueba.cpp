@@ -196,7 +196,6 @@ QWidget *TFrmPrueba::CrearCabecera()
     ENombre = Edit(GroupBox5, "ENombre", {}, 0);
     platform::TextoLimitado(ENombre, kAnchoNombrePrueba, [] { return AvisoLimiteCampo("Prueba", kAnchoNombrePrueba); });
     ENombre->setToolTip(platform::Translate("Nombre del campeonato. Se usará para crear una carpeta donde guardar los datos"));
-    ENombre->installEventFilter(this);
     ECampeonato = Edit(GroupBox5, "ECampeonato", {}, 0);
     ECampeonato->setReadOnly(true);
     ECampeonato->installEventFilter(this);
@@ -755,8 +754,6 @@ bool TFrmPrueba::eventFilter(QObject *objeto, QEvent *evento)
     if (evento->type() == QEvent::KeyPress) {
         auto *tecla = static_cast<QKeyEvent *>(evento);
         const QString texto = tecla->text();
-        if (objeto == ENombre && texto.size() == 1 && QStringLiteral("\"*/:<>?\\|").contains(texto.at(0)))
-            return true;  // a name that becomes a folder name
         if (objeto == ENumQ && texto.size() == 1 && texto.at(0).unicode() >= 32 && !texto.at(0).isDigit())
             return true;
         if (objeto == LVInscripcion) {

@@ -503,12 +503,6 @@ void TFrmPrueba::Grabar()
     const int seriesFinal = Entero(ESeriesFinal, 1);
     if (seriesFinal < 1 || seriesFinal > 10)
         LeerConfiguracion();  // refuses with its message before any folder moves
-    // The name becomes a folder: a pasted name skipped the key filter.
-    if (const QString error = ComprobarNombreCarpeta(nombre); !error.isEmpty()) {
-        PageControl1->setCurrentIndex(0);
-        ENombre->setFocus();
-        throw platform::Exception(error);
-    }
     const QString anterior = p.nombre;
     const int otra = resultados_->Datos().BuscarPruebaPorNombre(p.campeonato_id, p.Evento->evento_id, nombre);
     if (otra > 0 && otra != p.prueba_id) {

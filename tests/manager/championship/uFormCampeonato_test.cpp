@@ -343,7 +343,7 @@ TEST_F(ChampionshipWindow, SavingChecksTheNameAndTheCounts)
         QString aviso;  // empty: saved
     } casos[] = {
         {QStringLiteral("LIGA"), 0, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("Ya existe un campeonato \"LIGA\" en la clase GT")},
-        {QStringLiteral("Liga/Norte"), 0, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("*")},
+        {QStringLiteral("Liga 1/10"), 0, QStringLiteral("5"), QStringLiteral("1"), QString()},
         {QString(), 0, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("Debe elegir un nombre para el campeonato")},
         {QStringLiteral("Copa"), 0, QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("Revise los parámetros de pruebas y pruebas descartadas")},
         {QStringLiteral("Liga"), rally, QStringLiteral("5"), QStringLiteral("1"), QString()},
@@ -361,6 +361,9 @@ TEST_F(ChampionshipWindow, SavingChecksTheNameAndTheCounts)
         if (caso.aviso.isEmpty()) {
             EXPECT_TRUE(prompt.shown.isEmpty());
             EXPECT_GT(w->CampeonatoId(), 0);
+            // A name no folder may bear keeps its folder inside the data folder, under a cleaned form.
+            if (caso.nombre.contains(QLatin1Char('/')))
+                EXPECT_EQ(QDir(datos->Carpeta()).relativeFilePath(w->CarpetaCampeonato()), QStringLiteral("GT/Liga 1_10"));
         } else {
             ASSERT_EQ(prompt.shown.size(), 1) << caso.nombre.toStdString();
             if (caso.aviso != QLatin1String("*")) {
@@ -369,7 +372,7 @@ TEST_F(ChampionshipWindow, SavingChecksTheNameAndTheCounts)
             EXPECT_EQ(w->CampeonatoId(), 0);
         }
     }
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO")), 3);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CAMPEONATO")), 4);
 }
 
 // The name takes what the database keeps (no cut at 20 characters), a key or a paste past that is refused with a
@@ -379,6 +382,9 @@ TEST_F(ChampionshipWindow, TheNameStopsVisiblyWhereTheDatabaseStops)
     const QString largo = QStringLiteral("Coupe d'hiver Tourisme");
     auto w = Ventana(0);
     w->CBClase->setCurrentIndex(w->CBClase->findData(gt));
+    testsupport::TypeText(w->ENombre, QStringLiteral("Coupe 1/10"));
+    EXPECT_EQ(w->ENombre->text(), QStringLiteral("Coupe 1/10")) << "every character typed is kept";
+    w->ENombre->clear();
     testsupport::TypeText(w->ENombre, largo);
     EXPECT_EQ(w->ENombre->text(), largo);
     EXPECT_TRUE(testsupport::ShownToolTip().isEmpty());

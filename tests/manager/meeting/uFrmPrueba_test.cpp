@@ -495,33 +495,40 @@ TEST_F(FrmPruebaTest, TheQnSchemeGivesTheStartOrderTheRaceRunsWith)
     }
 }
 
-TEST_F(FrmPruebaTest, NamesThatCannotNameAFolderAreRefusedAndNothingIsCreatedOutside)
+// A name is the club's text ("Touring 1/10"): it is kept as typed, and its folder takes a form any folder may bear,
+// inside the championship's folder.
+TEST_F(FrmPruebaTest, AnyNameIsKeptAndItsFolderStaysInsideTheChampionship)
 {
     auto prueba = PruebaDeCampeonato(QStringLiteral("Jornada"));
     const QString datosCarpeta = datos->Carpeta();
     const QString fuera = QDir(datosCarpeta).filePath(QStringLiteral(".."));
     const QStringList antes = QDir(fuera).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     auto v = Ventana(prueba->prueba_id);
-    for (const char *nombre : {"..", "a/b", "x.", "../../fuera", "dos:puntos"}) {
-        SCOPED_TRACE(nombre);
-        v->ENombre->setText(QString::fromUtf8(nombre));  // a paste goes past the key filter
+    const struct {
+        const char *nombre, *carpeta;
+    } casos[] = {
+        {"Touring 1/10", "Touring 1_10"}, {"..", "_"}, {"x.", "x"}, {"../../fuera", ".._.._fuera"}, {"dos:puntos", "dos_puntos"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        v->ENombre->setText(QString::fromUtf8(c.nombre));
         ScriptedPrompt avisos;
-        EXPECT_FALSE(v->BtnGrabarClick());
-        ASSERT_EQ(avisos.shown.size(), 1);
-        EXPECT_TRUE(avisos.shown.first().text.contains(QStringLiteral("no sirve como nombre de carpeta"))) << avisos.shown.first().text;
-        EXPECT_EQ(Valor(QStringLiteral("SELECT nombre FROM PRUEBA")).toString(), QStringLiteral("Jornada"));
-        EXPECT_TRUE(v->RutaCarpetaPrueba(false).endsWith(QStringLiteral("/Touring/Liga/Jornada")));
+        ASSERT_TRUE(v->BtnGrabarClick());
+        EXPECT_TRUE(avisos.shown.isEmpty());
+        EXPECT_EQ(Valor(QStringLiteral("SELECT nombre FROM PRUEBA")).toString(), QString::fromUtf8(c.nombre));
+        EXPECT_TRUE(v->RutaCarpetaPrueba(false).endsWith(QStringLiteral("/Touring/Liga/") + QString::fromUtf8(c.carpeta)))
+            << v->RutaCarpetaPrueba(false).toStdString();
     }
     EXPECT_EQ(QDir(fuera).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), antes);
 
-    // Typed characters that cannot be in a folder name are swallowed.
+    // Every character typed is kept.
     v->ENombre->setText(QStringLiteral("Jornada"));
     v->ENombre->setFocus();
-    for (QChar c : QStringLiteral("a:?")) {
+    for (QChar c : QStringLiteral("a:/")) {
         QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(v->ENombre, &tecla);
     }
-    EXPECT_EQ(v->ENombre->text(), QStringLiteral("Jornadaa"));
+    EXPECT_EQ(v->ENombre->text(), QStringLiteral("Jornadaa:/"));
 }
 
 TEST_F(FrmPruebaTest, RenamingMovesTheRaceFolderUnlessTheNewOneExists)
