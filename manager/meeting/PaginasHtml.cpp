@@ -110,15 +110,25 @@ QStringList PaginaClasificacion(const TPrueba &prueba, const QString &titulo, co
              prueba.fecha.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("</font></div>")
       << QStringLiteral("<table align=center border=0 cellpadding=2 cellspacing=2>")
       << QStringLiteral("<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraClasificacion\">");
-    for (const ColumnaDetalle &c : tabla.Columnas)
-        l << QStringLiteral("<td align=center>") + H(Translate(c.Titulo)) + QStringLiteral("</td>");
+    // A column hidden on the screen (no width) is left out, as in print.
+    const auto oculta = [&tabla](qsizetype c) {
+        return c < qsizetype(tabla.Columnas.size()) && tabla.Columnas[std::size_t(c)].Ancho <= 0;
+    };
+    for (qsizetype c = 0; c < qsizetype(tabla.Columnas.size()); ++c)
+        if (!oculta(c))
+            l << QStringLiteral("<td align=center>") + H(Translate(tabla.Columnas[std::size_t(c)].Titulo)) +
+                     QStringLiteral("</td>");
     l << QStringLiteral("</tr>");
     for (std::size_t i = 0; i < tabla.Filas.size(); ++i) {
         const QStringList &celdas = tabla.Filas[i].Celdas;
-        l << QStringLiteral("<tr class=\"%1\" align=left>\n").arg(i % 2 == 0 ? QStringLiteral("FilaOn")
-                                                                             : QStringLiteral("FilaOff"));
+        l << QStringLiteral("<tr class=\"%1\" align=left%2>\n")
+                 .arg(i % 2 == 0 ? QStringLiteral("FilaOn") : QStringLiteral("FilaOff"),
+                      tabla.Filas[i].Descalificada ? QStringLiteral(" style=\"background-color:red;color:white\"")
+                                                   : QString());
         l << QStringLiteral("<td align=\"right\">") + H(celdas.value(0)) + QStringLiteral("</td>");
         for (qsizetype c = 1; c < celdas.size(); ++c) {
+            if (oculta(c))
+                continue;
             const Qt::Alignment a =
                 c < qsizetype(tabla.Columnas.size()) ? tabla.Columnas[std::size_t(c)].Alineacion : Qt::AlignLeft;
             l << QStringLiteral("<td align=\"%1\">").arg(Alineacion(a)) + H(celdas[c]) + QStringLiteral("</td>");

@@ -94,6 +94,7 @@ struct FilaDetalle {
     int TipoCarrera = 0;
     int Grupo = 0;
     int NumeroCarrera = 0;
+    bool Descalificada = false;  // a run's row of a disqualified driver, shown in red
 };
 // What a table was made from, to tell when a reload has left it out of date.
 struct SelloDetalle {

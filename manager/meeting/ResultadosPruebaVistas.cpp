@@ -336,6 +336,7 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
         fila.TipoCarrera = r.tipo_carrera;
         fila.Grupo = r.grupo;
         fila.NumeroCarrera = r.numero_carrera;
+        fila.Descalificada = r.descalificado;
         QStringList &c = fila.Celdas;
         c << QString::number(r.posicion) << r.nombre << QString::number(r.numero_vueltas);
         if (slot)

@@ -197,6 +197,26 @@ TEST_F(PaginasHtmlTest, ShowingARunWritesItsPage)
     EXPECT_TRUE(html.contains(QStringLiteral("<td align=center>V.Mejor</td>"))) << "the run's columns";
 }
 
+// The run's page shows what the screen shows: no column the screen hides (the disqualification marker, titled
+// "X"), and a disqualified driver's row in red.
+TEST_F(PaginasHtmlTest, ARunsPageLeavesOutTheHiddenColumnAndShowsADisqualificationInRed)
+{
+    std::unique_ptr<manager::TPrueba> prueba;
+    auto ventana = VentanaConSerie(prueba);
+    platform::SqlExec(db(), QStringLiteral("UPDATE RESULTADO_CARRERA SET descalificado=1 WHERE posicion=2"));
+    QTreeWidgetItem *serie = ventana ? SerieUno(*ventana) : nullptr;
+    ASSERT_TRUE(serie);
+    ventana->TVCarreras->setCurrentItem(serie);
+    const QString html =
+        LeerPagina(QDir(prueba->Carpeta()).filePath(ventana->PanelTituloManga->text() + QStringLiteral(".html")));
+    ASSERT_FALSE(html.isEmpty());
+    EXPECT_FALSE(html.contains(QStringLiteral("<td align=center>X</td>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<td align=\"center\">X</td>")));
+    const QRegularExpression rojo(QStringLiteral("<tr [^>]*background-color:red[^>]*>\\s*<td align=\"right\">2</td>"));
+    EXPECT_TRUE(rojo.match(html).hasMatch()) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("background-color:red")), 1) << "only the disqualified row";
+}
+
 // In another language the run's page and the heats' classification page title their columns as the screen does,
 // and the classification page's title is its caption, not its file name.
 TEST_F(PaginasHtmlTest, PagesTitleTheirColumnsInTheLanguageShown)
