@@ -1,7 +1,13 @@
 #include "ListaPaises.h"
 
 #include "SqlQuery.h"
+#include "Translate.h"
 #include "uFormatW.h"
+
+#include <QCollator>
+#include <QHash>
+
+#include <algorithm>
 
 namespace manager {
 
@@ -33,6 +39,26 @@ int TListaPaises::GetIndex(const QString &iso) const
         if (items_.at(i).iso == iso)
             return i;
     return -1;
+}
+
+QList<TPais> TListaPaises::EnIdiomaMostrado() const
+{
+    // The names of the language shown, read again after a switch of language.
+    static QHash<QString, QString> nombres;
+    static int generacion = -1;
+    if (generacion != platform::LanguageGeneration()) {
+        nombres.clear();
+        platform::ReadCatalogue(platform::CurrentLanguage(), nombres, QStringLiteral("countries"));
+        generacion = platform::LanguageGeneration();
+    }
+    QList<TPais> lista = items_;
+    for (TPais &p : lista)
+        p.nombre = nombres.value(p.nombre, p.nombre);
+    QCollator orden(platform::LanguageLocale());
+    orden.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(lista.begin(), lista.end(),
+                     [&orden](const TPais &a, const TPais &b) { return orden.compare(a.nombre, b.nombre) < 0; });
+    return lista;
 }
 
 }  // namespace manager

@@ -25,6 +25,9 @@ public:
     void Clear() { items_.clear(); }
     int Count() const { return static_cast<int>(items_.size()); }
     const TPais &Items(int i) const { return items_.at(i); }
+    // Every country by its name in the language shown (the stored name where that language has none), in that
+    // language's alphabetical order.
+    QList<TPais> EnIdiomaMostrado() const;
 
 private:
     QList<TPais> items_;

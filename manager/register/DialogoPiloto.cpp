@@ -377,8 +377,8 @@ void TFrmCoche::CargarPaises(const QString &iso)
 {
     const QSignalBlocker bloqueo(CBPais);
     CBPais->clear();
-    for (int i = 0; i < Paises.Count(); ++i)
-        CBPais->addItem(Paises.Items(i).nombre, Paises.Items(i).iso);
+    for (const TPais &p : Paises.EnIdiomaMostrado())
+        CBPais->addItem(p.nombre, p.iso);
     CBPais->setCurrentIndex(iso.isEmpty() ? -1 : CBPais->findData(iso));
     ImgCountry->setPixmap(QPixmap());
     CBPaisChange();

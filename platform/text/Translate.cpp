@@ -200,10 +200,11 @@ QString SourceOfShown(const QString &shown)
     return QString();
 }
 
-bool ReadCatalogue(const QString &code, QHash<QString, QString> &texts)
+bool ReadCatalogue(const QString &code, QHash<QString, QString> &texts, const QString &name)
 {
     MoTexts read;
-    if (!ReadMo(CatalogueFolder() + QLatin1Char('/') + code + QStringLiteral("/LC_MESSAGES/kolvar.mo"), read))
+    if (!ReadMo(CatalogueFolder() + QLatin1Char('/') + code + QStringLiteral("/LC_MESSAGES/") + name + QStringLiteral(".mo"),
+                read))
         return false;
     texts.insert(read.texts);
     return true;

@@ -33,8 +33,9 @@ QLocale LanguageLocale();
 // The source of a text shown before the last switch: the text itself when it is a source text of either catalogue,
 // or the one source whose translation it was. Empty when it is neither (data, a composed text, an ambiguous one).
 QString SourceOfShown(const QString &shown);
-// The texts of a language's catalogue, source to translation; false when it has none.
-bool ReadCatalogue(const QString &code, QHash<QString, QString> &texts);
+// The texts of a language's catalogue (the programs' own, or another of the same folder by name: "countries"),
+// source to translation; false when it has none.
+bool ReadCatalogue(const QString &code, QHash<QString, QString> &texts, const QString &name = QStringLiteral("kolvar"));
 // Changes with every switch of language: what is made of translated texts may be kept while it stays the same.
 int LanguageGeneration();
 

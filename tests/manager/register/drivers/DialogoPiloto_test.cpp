@@ -1,3 +1,4 @@
+#include "Translate.h"
 #include "RegistroTestSupport.h"
 
 #include "CamaraFalsa.h"
@@ -11,6 +12,7 @@
 #include "uPrueba.h"
 #include "uTransponders.h"
 
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -605,6 +607,38 @@ TEST_F(Dialogo, TheCountryShowsItsFlagFromTheFirstFolderThatHasIt)
     });
     dialogo().EditarCoche(coche);
     EXPECT_TRUE(visto);
+}
+
+// The country box names the countries in the language shown and in its alphabetical order; the stored code is
+// what the box keeps.
+TEST_F(Dialogo, TheCountryBoxNamesCountriesInTheLanguageShown)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    struct Caso {
+        const char *idioma, *suecia, *antes, *despues;  // two names the language puts in that order
+    } casos[] = {{"fr_FR", "Suède", "Égypte", "Espagne"}, {"de_DE", "Schweden", "Österreich", "Polen"},
+                 {"es", "Suecia", "Egipto", "España"}, {"en_US", "Sweden", "Egypt", "Spain"}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.idioma);
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(caso.idioma)) || QLatin1String(caso.idioma) == "es");
+        Ficha coche;
+        coche.Nombre = QStringLiteral("Åke");
+        coche.IsoPais = QStringLiteral("SE");
+        bool visto = false;
+        respuestas.Then([&](QDialog &d) {
+            TFrmCoche &c = Coche(d);
+            EXPECT_EQ(c.CBPais->currentText(), QString::fromUtf8(caso.suecia));
+            EXPECT_EQ(c.CBPais->currentData().toString(), QStringLiteral("SE"));
+            const int antes = c.CBPais->findText(QString::fromUtf8(caso.antes));
+            const int despues = c.CBPais->findText(QString::fromUtf8(caso.despues));
+            EXPECT_GE(antes, 0);
+            EXPECT_LT(antes, despues);
+            visto = true;
+            c.BtnCancelar->click();
+        });
+        dialogo().EditarCoche(coche);
+        EXPECT_TRUE(visto);
+    }
 }
 
 TEST(BanderasPaises, CodesThatAreNoCountryCodeFindNothing)
