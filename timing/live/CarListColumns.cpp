@@ -19,7 +19,7 @@ const TColumnaLista kColumnas[NumeroColumnasLista] = {
     {N_("Num"), N_("Num"), Izq, 44, "999"},
     {N_("C"), N_("Color"), Izq, 20, ""},
     {N_("Abr"), N_("Abreviatura"), Izq, 50, "WWW"},
-    {N_("Piloto"), N_("Piloto"), Izq, 170, ""},
+    {N_("Piloto"), N_("Piloto"), Izq, 170, "Jean-Philippe Martin"},
     {N_("Pos"), N_("Pos"), Der, 50, "99"},
     {N_("Vueltas"), N_("Vueltas"), Der, 65, "999(99+)"},
     {N_("Total"), N_("Total"), Der, 100, "00:00:00.000"},

@@ -365,6 +365,10 @@ TEST_F(RaceWindow, TheCarListsColumnsAndTheLapLegendFitALaptopScreen)
                 << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
         }
         EXPECT_LE(total, lista->viewport()->width());
+        // A usual full name stays whole in a bold row.
+        QFont negrita = lista->font();
+        negrita.setBold(true);
+        EXPECT_GE(lista->columnWidth(3), QFontMetrics(negrita).horizontalAdvance(QStringLiteral("Jean-Philippe Martin")));
         const auto *leyenda = FrmMain->findChild<QScrollArea *>(QStringLiteral("MarcoLeyenda"));
         ASSERT_NE(leyenda, nullptr);
         EXPECT_FALSE(leyenda->horizontalScrollBar()->isVisible()) << leyenda->width() << " < "
