@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -155,7 +156,10 @@ std::int64_t TiempoAMs(double t)
     // Symmetric, so that a negative difference reads like its positive counterpart.
     if (t < 0)
         return -TiempoAMs(-t);
-    return static_cast<std::int64_t>(t * double(MsPerDay) + 0.5);
+    // A half millisecond held in days comes back a hair under (50005.4999...): the conversion's noise is rounded
+    // away before the half-up, so a mean of 100011 ms over 2 laps reads 50.006 like the stored one.
+    const double ms = t * double(MsPerDay);
+    return static_cast<std::int64_t>(std::round(ms * 1e6) / 1e6 + 0.5);
 }
 
 std::int64_t TiempoASegundos(double t) { return TiempoAMs(t) / 1000; }

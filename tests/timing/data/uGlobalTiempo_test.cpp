@@ -4,6 +4,7 @@
 #include "LocaleGuard.h"
 #include "uIdiomas.h"
 
+#include <array>
 #include <QLocale>
 
 #include "KolvarTest.h"
@@ -33,6 +34,13 @@ TEST(Duration, TiempoAMsRoundsToTheNearestMillisecond)
     EXPECT_EQ(TiempoAMs(1.4 / 86400000), 1);
     EXPECT_EQ(TiempoAMs(1.6 / 86400000), 2);
     EXPECT_EQ(TiempoAMs(59999.6 / 86400000), 60000);
+    // A mean of whole milliseconds that ends in a half rounds up, as the stored results do, though the days that
+    // hold it read a hair under the half.
+    for (const auto [total, vueltas, media] : {std::array<std::int64_t, 3>{100011, 2, 50006}, {101530, 20, 5077},
+                                               {100031, 2, 50016}, {-100011, 2, -50006}}) {
+        const double dias = double(total) / 86400000 / double(vueltas);
+        EXPECT_EQ(TiempoAMs(dias), media) << total << " / " << vueltas;
+    }
 }
 
 TEST(Duration, TiempoASegundosDropsMillisecondsAndKeepsDays)
