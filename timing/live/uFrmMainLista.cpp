@@ -265,7 +265,6 @@ void TFrmMain::CargarColumnasLista(const platform::IniFile &ini)
         cabecera->moveSection(cabecera->visualIndex(lugares[std::size_t(lugar)]), lugar);
     if (const QString texto = ini.readString(kSeccionColumnasLista, QStringLiteral("AnchoColumnas"));
         !texto.trimmed().isEmpty()) {
-        anchosPropios_ = true;
         ColumnasListaInt actuales{};
         for (int id = 0; id < NumeroColumnasLista; ++id)
             actuales[std::size_t(id)] = LVCoches->columnWidth(id);
@@ -279,6 +278,18 @@ void TFrmMain::CargarColumnasLista(const platform::IniFile &ini)
             if (id < acciones.size())
                 acciones[id]->setChecked(ancho >= 1);
         }
+        // Widths that are all the usual ones (or hidden) were not set by hand: the list fits them to the window.
+        anchosPropios_ = false;
+        for (int id = 0; id < NumeroColumnasLista; ++id) {
+            const int ancho = anchos[std::size_t(id)];
+            if (ancho != 0 && ancho != ColumnaLista(id).ancho && ancho != CarListColumns::AnchoMostrada)
+                anchosPropios_ = true;
+        }
+        if (!anchosPropios_) {
+            for (int id = 0; id < NumeroColumnasLista; ++id)
+                LVCoches->setColumnWidth(id, AnchoColumna(id));
+            EncajarColumnas();
+        }
     }
     LVCoches->viewport()->update();
 }
@@ -289,7 +300,8 @@ void TFrmMain::GuardarColumnasLista(platform::IniFile &ini) const
     ColumnasListaInt anchos{};
     for (int i = 0; i < NumeroColumnasLista; ++i) {
         orden[std::size_t(i)] = LVCoches->header()->logicalIndex(i);
-        anchos[std::size_t(i)] = LVCoches->columnWidth(i);
+        // Widths fitted to a narrow screen are not the operator's: the usual ones are kept for the next screen.
+        anchos[std::size_t(i)] = anchosPropios_ ? LVCoches->columnWidth(i) : columnas_.Ancho(i);
     }
     ini.writeString(kSeccionColumnasLista, QStringLiteral("OrdenColumnas"), TextoColumnasLista(orden));
     ini.writeString(kSeccionColumnasLista, QStringLiteral("AnchoColumnas"), TextoColumnasLista(anchos));

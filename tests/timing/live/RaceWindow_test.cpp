@@ -375,6 +375,22 @@ TEST_F(RaceWindow, TheCarListsColumnsAndTheLapLegendFitALaptopScreen)
                                                                   << leyenda->widget()->minimumSizeHint().width();
     }
     FrmMain->CambiarIdioma(QStringLiteral("es"));
+
+    // The fitted widths are not stored as the operator's: on a wider screen the next start shows the usual ones.
+    const int piloto = int(ColumnaCoche::Piloto);
+    ASSERT_LT(FrmMain->LVCoches->columnWidth(piloto), ColumnaLista(piloto).ancho);
+    const QString guardado = dir.file(QStringLiteral("guardado.ini"));
+    FrmOpciones->GuardarConfiguracion(guardado);
+    const QStringList anchos = platform::IniFile(guardado)
+                                   .readString(QStringLiteral("LISTA_CLASIFICACION"), QStringLiteral("AnchoColumnas"))
+                                   .split(QLatin1Char(','));
+    ASSERT_GT(anchos.size(), piloto);
+    EXPECT_EQ(anchos[piloto].toInt(), ColumnaLista(piloto).ancho);
+    FrmMain->resize(2400, 900);
+    QCoreApplication::processEvents();
+    FrmMain->CargarColumnasLista(platform::IniFile(guardado));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FrmMain->LVCoches->columnWidth(piloto), ColumnaLista(piloto).ancho);
 }
 
 // The record beside the fastest lap is the race's class record, said as such: a faster class's holder, who does
