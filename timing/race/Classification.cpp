@@ -102,23 +102,89 @@ bool MenorMejorVuelta(const TCoche *a, const TCoche *b)
 
 }  // namespace
 
+bool TClasificacion::RecolocarPaso(const TCoche *paso, bool porMejorTiempo, qsizetype &desde, qsizetype &hasta)
+{
+    TListaCoches &coches = c_.S.Config.Coches;
+    const qsizetype n = coches.size();
+    if (porMejorTiempo != gapsPorMejorTiempo_ || std::size_t(n) != gaps_.size() || !OrdenableClasificacion(paso))
+        return false;
+    // One look at each car against what the last refresh left: the same car in the same place, the same values.
+    TCoche *const *d = coches.constData();
+    const ValoresGap *g = gaps_.data();
+    qsizetype a = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const TCoche *c = d[i];
+        const ValoresGap &v = g[i];
+        if (v.coche != c)
+            return false;
+        if (c == paso) {
+            a = i;
+            continue;
+        }
+        if (!v.ordenable || v.vueltas != c->Vueltas + c->VueltasAjuste || v.salida != c->PosicionSalida ||
+            __builtin_bit_cast(std::uint64_t, v.total) != __builtin_bit_cast(std::uint64_t, c->TotalTiempo) ||
+            __builtin_bit_cast(std::uint64_t, v.mejor) != __builtin_bit_cast(std::uint64_t, c->TiempoMejor) ||
+            __builtin_bit_cast(std::uint64_t, v.referencia) != __builtin_bit_cast(std::uint64_t, c->ReferenciaSalida))
+            return false;
+    }
+    if (a < 0)
+        return false;
+    // The others are in order: the car goes after those that go before it and, among its equals, keeps its place
+    // (what a stable sort gives). Searched among the others, the car itself left out.
+    const MenorCoche menor = porMejorTiempo ? MenorMejorVuelta : MenorVueltas;
+    const auto otro = [d, a](qsizetype k) { return d[k < a ? k : k + 1]; };
+    qsizetype lo = 0, hi = n - 1;
+    while (lo < hi) {
+        const qsizetype m = lo + (hi - lo) / 2;
+        if (menor(otro(m), paso))
+            lo = m + 1;
+        else
+            hi = m;
+    }
+    qsizetype b = lo;
+    if (b < a) {
+        // Equal cars before its place stay before it.
+        qsizetype h = n - 1;
+        qsizetype l = b;
+        while (l < h) {
+            const qsizetype m = l + (h - l) / 2;
+            if (menor(paso, otro(m)))
+                h = m;
+            else
+                l = m + 1;
+        }
+        b = std::min(a, l);
+    }
+    desde = std::min(a, b);
+    hasta = std::max(a, b);
+    if (a != b) {
+        TCoche **w = coches.data();
+        TCoche *x = w[a];
+        if (b < a)
+            std::move_backward(w + b, w + a, w + a + 1);
+        else
+            std::move(w + a + 1, w + b + 1, w + a);
+        w[b] = x;
+    }
+    return true;
+}
+
 void TClasificacion::ActualizarClasificacion(const TCoche *paso)
 {
     TSesionCarrera &s = c_.S;
     const bool enMarcha = s.CarreraIniciada();
+    const bool porMejorTiempo = s.ClasificacionPorMejorTiempo();
     TListaCoches &coches = s.Config.Coches;
-    OrdenarEstable(coches, s.ClasificacionPorMejorTiempo() ? MenorMejorVuelta : MenorVueltas);
+    qsizetype movidosDesde = 0, movidosHasta = -1;
+    const bool recolocado = paso && RecolocarPaso(paso, porMejorTiempo, movidosDesde, movidosHasta);
+    if (!recolocado)
+        OrdenarEstable(coches, porMejorTiempo ? MenorMejorVuelta : MenorVueltas);
     // Read through a const list from here: an index into the list itself would check for a detach every time.
+    // The loops over the field read its array: a passing looks at every car several times.
     const TListaCoches &lista = coches;
+    TCoche *const *d = lista.constData();
     const double t = s.LeerTiempoCarrera();
     const std::size_t n = std::size_t(coches.size());
-    medias_.resize(n);
-    anteriores_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        medias_[i] = lista[qsizetype(i)]->MediaUltimas;
-        anteriores_[i] = lista[qsizetype(i)]->Posicion;
-    }
-    marcas_.Calcular(medias_, anteriores_);
     const int generacion = c_.Filas.GeneracionActual();
     const bool parcial = paso && generacion == generacionCompleta_ && listaCompleta_ == lista.constData() &&
                          cochesCompleta_ == lista.size();
@@ -130,29 +196,42 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     // After a passing only the passing car's values moved: the gaps of a car are measured again when its values,
     // the leader's or those of the car ahead changed, or when another car is ahead of it. The group colours chain
     // through the whole list and cost no text: every car gets its colour.
-    const bool porMejorTiempo = s.ClasificacionPorMejorTiempo();
     const bool todosGaps = !parcial || porMejorTiempo != gapsPorMejorTiempo_;
+    medias_.resize(n);
+    anteriores_.resize(n);
     valoresCambiados_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const TCoche *coche = lista[qsizetype(i)];
-        const int antes = anteriores_[i] - 1;
-        valoresCambiados_[i] = todosGaps || antes < 0 || std::size_t(antes) >= gaps_.size() ||
-                               gaps_[std::size_t(antes)].coche != coche ||
-                               gaps_[std::size_t(antes)].vueltas != coche->NumVueltas() ||
-                               !MismoValor(gaps_[std::size_t(antes)].total, coche->TotalTiempo) ||
-                               !MismoValor(gaps_[std::size_t(antes)].mejor, coche->TiempoMejor);
+    {
+        double *medias = medias_.data();
+        int *anteriores = anteriores_.data();
+        char *cambiados = valoresCambiados_.data();
+        const ValoresGap *previos = gaps_.data();
+        const std::size_t nPrevios = gaps_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const TCoche *coche = d[i];
+            medias[i] = coche->MediaUltimas;
+            anteriores[i] = coche->Posicion;
+            const std::size_t antes = std::size_t(coche->Posicion - 1);
+            const ValoresGap *v = antes < nPrevios ? previos + antes : nullptr;
+            cambiados[i] = todosGaps || !v || v->coche != coche || v->vueltas != coche->Vueltas + coche->VueltasAjuste ||
+                           __builtin_bit_cast(std::uint64_t, v->total) !=
+                               __builtin_bit_cast(std::uint64_t, coche->TotalTiempo) ||
+                           __builtin_bit_cast(std::uint64_t, v->mejor) !=
+                               __builtin_bit_cast(std::uint64_t, coche->TiempoMejor);
+        }
     }
+    marcas_.Calcular(medias_, anteriores_);
     const bool liderCambiado = n > 0 && GapsCambiados(0);
     EstadoGrupo grupo;
-    for (int i = 0; i < lista.size(); ++i) {
-        TCoche *coche = lista[i];
-        coche->SetMasRapidoQueDelante(std::size_t(i) < n && marcas_.Propia(std::size_t(i)));
-        coche->Posicion = i + 1;
-        if (coche->NumVueltas() > 0 || coche->ReferenciaSalida > 0) {
+    const bool entrenoGeneral = s.Entrenamiento && !s.EntrenamientoPorPiloto;
+    for (std::size_t i = 0; i < n; ++i) {
+        TCoche *coche = d[i];
+        coche->SetMasRapidoQueDelante(marcas_.Propia(i));
+        coche->Posicion = int(i) + 1;
+        if (coche->Vueltas + coche->VueltasAjuste > 0 || coche->ReferenciaSalida > 0) {
             if (enMarcha && !coche->Finalizado && coche->TiempoMedio > 0 &&
                 t - coche->UltimaDeteccion > 2 * coche->TiempoMedio) {
                 coche->MarcarParado(true);
-                if (!s.ClasificacionPorMejorTiempo()) {
+                if (!porMejorTiempo) {
                     if (TCoche *e = EntradaTQ(*coche)) {
                         const bool mejor = coche->NumVueltas() > e->VueltasEstimadas ||
                                            (coche->NumVueltas() == e->VueltasEstimadas &&
@@ -162,7 +241,7 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
                 }
             } else if (coche->ItemLista) {
                 int icono = -1;
-                if (s.Entrenamiento && !s.EntrenamientoPorPiloto)
+                if (entrenoGeneral)
                     icono = IconoEstado(coche->Estado);
                 else if (enMarcha && coche->Finalizado)
                     icono = 1;
@@ -171,23 +250,40 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
                 coche->ItemLista->SetImageIndex(icono);
             }
         }
-        TFilaListaCarrera *fila = TFilasCarrera::FilaDe(*coche);
-        ColorDeGrupo(i, grupo);
-        const bool gaps = (liderCambiado || GapsCambiados(std::size_t(i))) && Diferencias(i, fila, generacion);
+        ColorDeGrupo(d, i, porMejorTiempo, grupo);
+        TFilaListaCarrera *fila = nullptr;
+        bool gaps = false;
+        if (liderCambiado || GapsCambiados(i)) {
+            fila = TFilasCarrera::FilaDe(*coche);
+            gaps = Diferencias(int(i), fila, generacion);
+        }
         // A row keeps its texts when neither its car, its position nor its gaps changed.
-        const bool rehacer = !parcial || coche == paso || gaps || anteriores_[std::size_t(i)] != i + 1;
-        c_.Filas.ActualizaFila(*coche, rehacer ? fila : nullptr, false, generacion, false);
+        const bool rehacer = !parcial || coche == paso || gaps || anteriores_[i] != int(i) + 1;
+        if (rehacer) {
+            if (!fila)
+                fila = TFilasCarrera::FilaDe(*coche);
+            c_.Filas.ActualizaFila(*coche, fila, false, generacion, false);
+        } else if (coche->ItemLista) {
+            s.Pantallas->ScoreboardPaso(*coche, s.Reloj.UltimaLectura());
+        }
     }
+    // The orders' values as this refresh leaves them; after a passing that moved one car, those of the cars it
+    // passed and its own.
     gaps_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const TCoche *coche = lista[qsizetype(i)];
-        gaps_[i] = {coche, coche->NumVueltas(), coche->TotalTiempo, coche->TiempoMejor};
+    const std::size_t desde = recolocado ? std::size_t(movidosDesde) : 0;
+    const std::size_t hasta = recolocado ? std::size_t(movidosHasta) + 1 : n;
+    ValoresGap *valores = gaps_.data();
+    for (std::size_t i = desde; i < hasta; ++i) {
+        const TCoche *coche = d[i];
+        valores[i] = {coche,         coche->NumVueltas(),         coche->TotalTiempo, coche->TiempoMejor,
+                      coche->ReferenciaSalida, coche->PosicionSalida, OrdenableClasificacion(coche)};
     }
     gapsPorMejorTiempo_ = porMejorTiempo;
     s.Pantallas->FilasCambiadas(coches);
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
+    d = lista.constData();
     for (std::size_t i = 0; i < n && i < std::size_t(lista.size()); ++i)
-        lista[qsizetype(i)]->SetMasRapidoQueDelante(marcas_.Final(i));
+        d[i]->SetMasRapidoQueDelante(marcas_.Final(i));
     s.Pantallas->RepintarMonitor();
     s.Pantallas->OrdenarListaCoches();
     s.Pantallas->BannerActualizar(coches);
@@ -232,32 +328,32 @@ void TClasificacion::AsignarDiferencia(QString &texto, MemoDiferencia *memo, int
 
 bool TClasificacion::GapsCambiados(std::size_t i) const
 {
-    if (valoresCambiados_[i])
+    const char *cambiados = valoresCambiados_.data();
+    if (cambiados[i])
         return true;
     // The car ahead of it at the last refresh (none for the leader then).
-    const TListaCoches &coches = c_.S.Config.Coches;
-    const std::size_t antes = std::size_t(anteriores_[i] - 1);
-    const TCoche *delante = antes > 0 ? gaps_[antes - 1].coche : nullptr;
+    TCoche *const *coches = c_.S.Config.Coches.constData();
+    const std::size_t antes = std::size_t(anteriores_.data()[i] - 1);
+    const TCoche *delante = antes > 0 ? gaps_.data()[antes - 1].coche : nullptr;
     if (i == 0)
         return delante != nullptr;
-    return valoresCambiados_[i - 1] || delante != coches[qsizetype(i) - 1];
+    return cambiados[i - 1] || delante != coches[i - 1];
 }
 
-void TClasificacion::ColorDeGrupo(int i, EstadoGrupo &grupo)
+void TClasificacion::ColorDeGrupo(TCoche *const *coches, std::size_t i, bool porMejorTiempo, EstadoGrupo &grupo)
 {
-    const TListaCoches &coches = c_.S.Config.Coches;
     TCoche *coche = coches[i];
     if (i == 0) {
         grupo.abierto = true;
         grupo.inicio = coche->TotalTiempo;
         grupo.indice = 1;
-        coche->ColorGrupo = grupo.Color();
+        coche->ColorGrupo = ColoresGrupo[grupo.indice - 1];
         return;
     }
-    if (c_.S.ClasificacionPorMejorTiempo())
+    if (porMejorTiempo)
         return;
     TCoche *p = coches[i - 1];
-    if (p->NumVueltas() > coche->NumVueltas()) {
+    if (p->Vueltas + p->VueltasAjuste > coche->Vueltas + coche->VueltasAjuste) {
         if (grupo.abierto)
             grupo.Cerrar();
         coche->ColorGrupo = ColorSinGrupo;
@@ -270,7 +366,7 @@ void TClasificacion::ColorDeGrupo(int i, EstadoGrupo &grupo)
     }
     if (grupo.abierto && coche->TotalTiempo - grupo.inicio < TiempoGrupoGap) {
         if (p->ColorGrupo == ColorSinGrupo)
-            p->ColorGrupo = grupo.Color();
+            p->ColorGrupo = ColoresGrupo[grupo.indice - 1];
         coche->ColorGrupo = p->ColorGrupo;
     } else {
         if (grupo.abierto)

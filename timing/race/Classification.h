@@ -49,11 +49,15 @@ public:
 
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;
+    // After a passing, when the list is the last refresh's and no car but `paso` changed a value the order reads:
+    // moves `paso` to its place and returns true, with `desde`..`hasta` the indices whose cars changed places.
+    // False, with the list untouched, when the whole list must be sorted.
+    bool RecolocarPaso(const TCoche *paso, bool porMejorTiempo, qsizetype &desde, qsizetype &hasta);
     // The gap texts of the car at index i; its row (or null) keeps the last gap texts it got. Returns whether a
     // gap text was formatted again.
     bool Diferencias(int i, TFilaListaCarrera *fila, int generacion);
-    // The group colour of the car at index i, the cars before it done.
-    void ColorDeGrupo(int i, struct EstadoGrupo &grupo);
+    // The group colour of the car at index i of the list, the cars before it done.
+    static void ColorDeGrupo(TCoche *const *coches, std::size_t i, bool porMejorTiempo, struct EstadoGrupo &grupo);
     // Whether the car at index i may have other gaps than at the last refresh: its values, the leader's or those
     // of the car ahead changed, or another car is ahead of it.
     bool GapsCambiados(std::size_t i) const;
@@ -68,10 +72,14 @@ private:
     std::vector<double> medias_;
     std::vector<int> anteriores_;
     // What the gaps were measured from at the last refresh, by position: the car and its laps, total and best.
+    // With the start place and reference, what the orders read of a car.
     struct ValoresGap {
         const TCoche *coche = nullptr;
         int vueltas = 0;
         double total = 0, mejor = 0;
+        double referencia = 0;
+        int salida = 0;
+        bool ordenable = false;
     };
     std::vector<ValoresGap> gaps_;
     bool gapsPorMejorTiempo_ = false;

@@ -77,11 +77,20 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
     segundo_.resize(n);
     indiceMayor_.resize(n);
     RellenarMarcas(menorHasta_, n, Infinito);
+    // Every car of the field is looked at on each passing: the loops read and write the arrays directly.
+    const double *m = media.data();
+    const int *ant = anterior.data();
+    char *propia = propia_.data();
+    char *final = final_.data();
+    double *mayorHasta = mayor_.data();
+    double *segundoHasta = segundo_.data();
+    int *indiceHasta = indiceMayor_.data();
+    double *menorHasta = menorHasta_.data();
     // A mean that is not a number never compares greater: it is left out of the maxima as the direct rule leaves it.
     double mayor = MenosInfinito, segundo = MenosInfinito;
     int indice = -1;
     for (std::size_t j = 0; j < n; ++j) {
-        const double v = media[j];
+        const double v = m[j];
         if (v > mayor) {
             segundo = mayor;
             mayor = v;
@@ -89,27 +98,29 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
         } else if (v > segundo) {
             segundo = v;
         }
-        mayor_[j] = mayor;
-        segundo_[j] = segundo;
-        indiceMayor_[j] = indice;
+        mayorHasta[j] = mayor;
+        segundoHasta[j] = segundo;
+        indiceHasta[j] = indice;
     }
     using Indice = long long;
-    const auto limite = [&](std::size_t i) { return std::min<Indice>(Indice(anterior[i]) - 2, Indice(n) - 1); };
+    const Indice ultimo = Indice(n) - 1;
     for (std::size_t i = 0; i < n; ++i) {
-        const Indice l = limite(i);
-        if (l < 0 || !(media[i] > 0))
+        const Indice tope = Indice(ant[i]) - 2;
+        const Indice l = tope < ultimo ? tope : ultimo;
+        if (l < 0 || !(m[i] > 0))
             continue;
-        const double otro = indiceMayor_[l] == int(i) ? segundo_[l] : mayor_[l];
-        propia_[i] = otro > media[i];
+        const double otro = indiceHasta[l] == int(i) ? segundoHasta[l] : mayorHasta[l];
+        propia[i] = otro > m[i];
         // The step of car i clears the flags of the slower cars ahead of it; those after it set theirs later.
-        const Indice r = std::min<Indice>(l, Indice(i) - 1);
-        if (r >= 0)
-            menorHasta_[r] = std::min(menorHasta_[r], media[i]);
+        const Indice r = l < Indice(i) - 1 ? l : Indice(i) - 1;
+        if (r >= 0 && m[i] < menorHasta[r])
+            menorHasta[r] = m[i];
     }
     double menor = Infinito;
     for (std::size_t i = n; i-- > 0;) {
-        menor = std::min(menor, menorHasta_[i]);
-        final_[i] = propia_[i] && !(menor < media[i]);
+        if (menorHasta[i] < menor)
+            menor = menorHasta[i];
+        final[i] = propia[i] && !(menor < m[i]);
     }
 }
 

@@ -1,10 +1,12 @@
-// racesim RACEFILE|- PASSINGS [-ini FILE]: runs a session of the race file headless on a hand-driven clock and prints
+// racesim RACEFILE|- PASSINGS [-ini FILE] [-cost]: runs a session of the race file headless on a hand-driven clock and prints
 // the event log, what is spoken ("say <priority> <text>") and the practices saved as they happen; then every lap
 // stored ("lap ..."), the cars that never started ("not started: car=N"), whether the session still runs
 // ("session=running" or "session=ended"), one line per car in classification order and one per TopQ entry in the
 // list's order ("tq ..."). With "-" instead of a race file no race is loaded and the session is the practice
 // button's: a practice per driver, whose cars come with their first passing. With -ini the settings are loaded and
-// applied as the race window does (race parameters, relay window). Built with the tests, never installed.
+// applied as the race window does (race parameters, relay window). With -cost the CPU time the passings took is
+// written to stderr ("passings=N cpu_us=T us_per_passing=P"), to see how a passing's cost grows with the field.
+// Built with the tests, never installed.
 //
 // PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
 // "<ms> pause", "<ms> resume", "<ms> stop", "<ms> continue" (the operator's commands; continue starts the stopped
@@ -33,6 +35,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace timing;
@@ -191,8 +194,15 @@ private:
 
 int Uso()
 {
-    std::fprintf(stderr, "usage: racesim RACEFILE|- PASSINGS [-ini FILE]\n");
+    std::fprintf(stderr, "usage: racesim RACEFILE|- PASSINGS [-ini FILE] [-cost]\n");
     return 2;
+}
+
+double MicrosegundosCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
 }  // namespace
@@ -209,6 +219,7 @@ int main(int argc, char **argv)
         ini = args.at(i + 1);
         args.remove(i, 2);
     }
+    const bool coste = args.removeAll(QStringLiteral("-cost")) > 0;
     if (args.size() != 2)
         return Uso();
     // Questions are answered as a director starting the race would: yes, or the first button.
@@ -271,6 +282,8 @@ int main(int argc, char **argv)
         sim.Arrancar();
 
         int numeroLinea = 0;
+        int pasadas = 0;
+        double cpu = 0;
         while (!pasos.atEnd()) {
             const QString linea = QString::fromUtf8(pasos.readLine()).trimmed();
             ++numeroLinea;
@@ -301,11 +314,19 @@ int main(int argc, char **argv)
                 sim.Arrancar();
                 continue;
             }
+            const double antes = coste ? MicrosegundosCpu() : 0;
             TCoche *coche = nullptr;
             TCoche *piloto = nullptr;
             c.S.Config.Coches.BuscarPorTransponder(que, coche, piloto);
             c.Vuelta(QStringLiteral("A"), coche, que, sim.MsCarrera(), piloto, 0, 0);
+            if (coste) {
+                cpu += MicrosegundosCpu() - antes;
+                ++pasadas;
+            }
         }
+        if (coste)
+            std::fprintf(stderr, "passings=%d cpu_us=%.0f us_per_passing=%.1f\n", pasadas, cpu,
+                         pasadas > 0 ? cpu / pasadas : 0.0);
         for (int n = 0; n < c.S.Vueltas.Count(); ++n) {
             const TVueltaCorredor &v = *c.S.Vueltas[n];
             Salida() << QStringLiteral("lap car=%1 n=%2 lap=%3 total=%4 mark=%5")
