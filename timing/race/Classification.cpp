@@ -102,73 +102,6 @@ bool MenorMejorVuelta(const TCoche *a, const TCoche *b)
 
 }  // namespace
 
-bool TClasificacion::RecolocarPaso(const TCoche *paso, bool porMejorTiempo, qsizetype &desde, qsizetype &hasta)
-{
-    TListaCoches &coches = c_.S.Config.Coches;
-    const qsizetype n = coches.size();
-    if (porMejorTiempo != gapsPorMejorTiempo_ || std::size_t(n) != gaps_.size() || !OrdenableClasificacion(paso))
-        return false;
-    // One look at each car against what the last refresh left: the same car in the same place, the same values.
-    TCoche *const *d = coches.constData();
-    const ValoresGap *g = gaps_.data();
-    qsizetype a = -1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const TCoche *c = d[i];
-        const ValoresGap &v = g[i];
-        if (v.coche != c)
-            return false;
-        if (c == paso) {
-            a = i;
-            continue;
-        }
-        if (!v.ordenable || v.vueltas != c->Vueltas + c->VueltasAjuste || v.salida != c->PosicionSalida ||
-            __builtin_bit_cast(std::uint64_t, v.total) != __builtin_bit_cast(std::uint64_t, c->TotalTiempo) ||
-            __builtin_bit_cast(std::uint64_t, v.mejor) != __builtin_bit_cast(std::uint64_t, c->TiempoMejor) ||
-            __builtin_bit_cast(std::uint64_t, v.referencia) != __builtin_bit_cast(std::uint64_t, c->ReferenciaSalida))
-            return false;
-    }
-    if (a < 0)
-        return false;
-    // The others are in order: the car goes after those that go before it and, among its equals, keeps its place
-    // (what a stable sort gives). Searched among the others, the car itself left out.
-    const MenorCoche menor = porMejorTiempo ? MenorMejorVuelta : MenorVueltas;
-    const auto otro = [d, a](qsizetype k) { return d[k < a ? k : k + 1]; };
-    qsizetype lo = 0, hi = n - 1;
-    while (lo < hi) {
-        const qsizetype m = lo + (hi - lo) / 2;
-        if (menor(otro(m), paso))
-            lo = m + 1;
-        else
-            hi = m;
-    }
-    qsizetype b = lo;
-    if (b < a) {
-        // Equal cars before its place stay before it.
-        qsizetype h = n - 1;
-        qsizetype l = b;
-        while (l < h) {
-            const qsizetype m = l + (h - l) / 2;
-            if (menor(paso, otro(m)))
-                h = m;
-            else
-                l = m + 1;
-        }
-        b = std::min(a, l);
-    }
-    desde = std::min(a, b);
-    hasta = std::max(a, b);
-    if (a != b) {
-        TCoche **w = coches.data();
-        TCoche *x = w[a];
-        if (b < a)
-            std::move_backward(w + b, w + a, w + a + 1);
-        else
-            std::move(w + a + 1, w + b + 1, w + a);
-        w[b] = x;
-    }
-    return true;
-}
-
 void TClasificacion::ActualizarClasificacion(const TCoche *paso)
 {
     TSesionCarrera &s = c_.S;
@@ -176,9 +109,8 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     const bool porMejorTiempo = s.ClasificacionPorMejorTiempo();
     TListaCoches &coches = s.Config.Coches;
     qsizetype movidosDesde = 0, movidosHasta = -1;
-    const bool recolocado = paso && RecolocarPaso(paso, porMejorTiempo, movidosDesde, movidosHasta);
-    if (!recolocado)
-        OrdenarEstable(coches, porMejorTiempo ? MenorMejorVuelta : MenorVueltas);
+    orden_.Ordenar(coches, porMejorTiempo ? MenorMejorVuelta : MenorVueltas, OrdenableClasificacion, movidosDesde,
+                   movidosHasta);
     // Read through a const list from here: an index into the list itself would check for a detach every time.
     // The loops over the field read its array: a passing looks at every car several times.
     const TListaCoches &lista = coches;
@@ -267,16 +199,20 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
             s.Pantallas->ScoreboardPaso(*coche, s.Reloj.UltimaLectura());
         }
     }
-    // The orders' values as this refresh leaves them; after a passing that moved one car, those of the cars it
-    // passed and its own.
+    // The gaps' values as this refresh leaves them; after a passing whose car alone changed, those of the cars
+    // that changed places and its own.
+    // The sort kept the values of the list as it left it, and at most the cars it moved changed since: the
+    // others' values are those kept here at the last refresh.
+    std::size_t desde = 0, hasta = n;
+    if (gaps_.size() == n) {
+        desde = std::size_t(movidosDesde);
+        hasta = std::max(desde, std::size_t(movidosHasta + 1));
+    }
     gaps_.resize(n);
-    const std::size_t desde = recolocado ? std::size_t(movidosDesde) : 0;
-    const std::size_t hasta = recolocado ? std::size_t(movidosHasta) + 1 : n;
     ValoresGap *valores = gaps_.data();
     for (std::size_t i = desde; i < hasta; ++i) {
         const TCoche *coche = d[i];
-        valores[i] = {coche,         coche->NumVueltas(),         coche->TotalTiempo, coche->TiempoMejor,
-                      coche->ReferenciaSalida, coche->PosicionSalida, OrdenableClasificacion(coche)};
+        valores[i] = {coche, coche->NumVueltas(), coche->TotalTiempo, coche->TiempoMejor};
     }
     gapsPorMejorTiempo_ = porMejorTiempo;
     s.Pantallas->FilasCambiadas(coches);
@@ -477,7 +413,9 @@ void TClasificacion::AsignarResultadoTopQ(bool propia, TCoche &entrada, const TC
 void TClasificacion::OrdenarTopQ(bool porMejorTiempo)
 {
     // After a passing only that driver's entry may move.
-    OrdenarEstable(c_.S.Config.CochesTQ, porMejorTiempo ? MenorTopQMejorTiempo : MenorTopQVueltas, OrdenableTopQ);
+    qsizetype desde = 0, hasta = -1;
+    ordenTopQ_.Ordenar(c_.S.Config.CochesTQ, porMejorTiempo ? MenorTopQMejorTiempo : MenorTopQVueltas, OrdenableTopQ,
+                       desde, hasta);
 }
 
 void TClasificacion::ActualizarTopQCoche(TCoche &coche)

@@ -49,10 +49,6 @@ public:
 
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;
-    // After a passing, when the list is the last refresh's and no car but `paso` changed a value the order reads:
-    // moves `paso` to its place and returns true, with `desde`..`hasta` the indices whose cars changed places.
-    // False, with the list untouched, when the whole list must be sorted.
-    bool RecolocarPaso(const TCoche *paso, bool porMejorTiempo, qsizetype &desde, qsizetype &hasta);
     // The gap texts of the car at index i; its row (or null) keeps the last gap texts it got. Returns whether a
     // gap text was formatted again.
     bool Diferencias(int i, TFilaListaCarrera *fila, int generacion);
@@ -67,19 +63,17 @@ private:
     QString TextoVueltasGuardado(int d, int generacion);
 
     TCarrera &c_;
+    OrdenIncremental orden_;
+    OrdenIncremental ordenTopQ_;
     // Working lists of a refresh, kept so that a passing allocates nothing.
     MarcasRapido marcas_;
     std::vector<double> medias_;
     std::vector<int> anteriores_;
     // What the gaps were measured from at the last refresh, by position: the car and its laps, total and best.
-    // With the start place and reference, what the orders read of a car.
     struct ValoresGap {
         const TCoche *coche = nullptr;
         int vueltas = 0;
         double total = 0, mejor = 0;
-        double referencia = 0;
-        int salida = 0;
-        bool ordenable = false;
     };
     std::vector<ValoresGap> gaps_;
     bool gapsPorMejorTiempo_ = false;

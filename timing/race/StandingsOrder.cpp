@@ -1,6 +1,8 @@
 #include "StandingsOrder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +55,116 @@ void OrdenarEstable(TListaCoches &coches, MenorCoche menor, CocheOrdenable orden
             return;
         }
     }
+}
+
+namespace {
+
+bool MismosBits(double a, double b)
+{
+    return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
+}
+
+}  // namespace
+
+void OrdenIncremental::Guardar(TCoche *const *d, qsizetype desde, qsizetype hasta, CocheOrdenable ordenable)
+{
+    Valores *v = valores_.data();
+    for (qsizetype i = desde; i <= hasta; ++i) {
+        const TCoche *c = d[i];
+        noOrdenables_ -= v[i].coche && !v[i].ordenable;
+        v[i] = {c, c->Vueltas + c->VueltasAjuste, c->PosicionSalida, c->TotalTiempo, c->TiempoMejor,
+                c->ReferenciaSalida, ordenable(c)};
+        noOrdenables_ += !v[i].ordenable;
+    }
+}
+
+void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable, qsizetype &desde,
+                               qsizetype &hasta)
+{
+    const qsizetype n = coches.size();
+    qsizetype cambiado = -1;
+    bool varios = menor != menor_ || ordenable != ordenable_ || std::size_t(n) != valores_.size();
+    // Read through the list's array: every car of the field is looked at on each passing.
+    TCoche *const *d = std::as_const(coches).constData();
+    const Valores *v = valores_.data();
+    for (qsizetype i = 0; i < n && !varios; ++i) {
+        const TCoche *c = d[i];
+        const Valores &g = v[i];
+        if (g.coche != c) {
+            varios = true;
+        } else if (g.vueltas != c->Vueltas + c->VueltasAjuste || g.salida != c->PosicionSalida ||
+                   !MismosBits(g.total, c->TotalTiempo) || !MismosBits(g.mejor, c->TiempoMejor) ||
+                   !MismosBits(g.referencia, c->ReferenciaSalida)) {
+            varios = cambiado >= 0;
+            cambiado = i;
+        }
+    }
+    // A list with a car that is not ordenable is sorted again every time, as OrdenarEstable sorts it.
+    if (!varios && cambiado < 0 && noOrdenables_ == 0) {
+        desde = 0;
+        hasta = -1;
+        return;
+    }
+    if (!varios && cambiado >= 0 && Recolocar(coches, cambiado, menor, ordenable, desde, hasta)) {
+        Guardar(std::as_const(coches).constData(), desde, hasta, ordenable);
+        return;
+    }
+    OrdenarEstable(coches, menor, ordenable);
+    menor_ = menor;
+    ordenable_ = ordenable;
+    valores_.assign(std::size_t(n), Valores{});
+    noOrdenables_ = 0;
+    desde = 0;
+    hasta = n - 1;
+    Guardar(std::as_const(coches).constData(), desde, hasta, ordenable);
+}
+
+bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche menor, CocheOrdenable ordenable,
+                                 qsizetype &desde, qsizetype &hasta)
+{
+    const qsizetype n = coches.size();
+    TCoche *const *d = std::as_const(coches).constData();
+    TCoche *x = d[a];
+    if (!ordenable(x))
+        return false;
+    // The others were ordenable when last looked at and have not changed since.
+    if (noOrdenables_ - !valores_[std::size_t(a)].ordenable > 0)
+        return false;
+    // The others are in order: the car goes after those that go before it and, among its equals, keeps its place
+    // (what a stable sort gives). Searched among the others, the car itself left out.
+    const auto otro = [d, a](qsizetype k) { return d[k < a ? k : k + 1]; };
+    qsizetype lo = 0, hi = n - 1;
+    while (lo < hi) {
+        const qsizetype m = lo + (hi - lo) / 2;
+        if (menor(otro(m), x))
+            lo = m + 1;
+        else
+            hi = m;
+    }
+    qsizetype b = lo;
+    if (b < a) {
+        // Equal cars before its place stay before it.
+        qsizetype h = n - 1;
+        while (lo < h) {
+            const qsizetype m = lo + (h - lo) / 2;
+            if (menor(x, otro(m)))
+                h = m;
+            else
+                lo = m + 1;
+        }
+        b = std::min(a, lo);
+    }
+    desde = std::min(a, b);
+    hasta = std::max(a, b);
+    if (a != b) {
+        TCoche **w = coches.data();
+        if (b < a)
+            std::move_backward(w + b, w + a, w + a + 1);
+        else
+            std::move(w + a + 1, w + b + 1, w + a);
+        w[b] = x;
+    }
+    return true;
 }
 
 namespace {

@@ -22,6 +22,36 @@ bool OrdenableClasificacion(const TCoche *coche);
 // is then the only one defined.
 void OrdenarEstable(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable = OrdenableClasificacion);
 
+// A list kept in one order from sort to sort. Each sort first looks at every car against what it was at the last
+// one (the same car in the same place, the same laps, total, best lap, start reference and start place): when at
+// most one car changed, that car alone moves, to the place a stable sort gives it, found by a binary search among
+// the others; else the whole list is sorted as OrdenarEstable sorts it.
+class OrdenIncremental {
+public:
+    // Sorts the list; `desde`..`hasta` are then the indices whose cars may have changed places (hasta < desde when
+    // none did).
+    void Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable, qsizetype &desde,
+                 qsizetype &hasta);
+
+private:
+    struct Valores {
+        const TCoche *coche = nullptr;
+        int vueltas = 0, salida = 0;
+        double total = 0, mejor = 0, referencia = 0;
+        bool ordenable = false;
+    };
+    // The car at index `cambiado` alone changed: it moves to its place. False when the others are not all
+    // ordenable or the car is not.
+    bool Recolocar(TListaCoches &coches, qsizetype cambiado, MenorCoche menor, CocheOrdenable ordenable,
+                   qsizetype &desde, qsizetype &hasta);
+    void Guardar(TCoche *const *coches, qsizetype desde, qsizetype hasta, CocheOrdenable ordenable);
+
+    std::vector<Valores> valores_;  // by index, as the last sort left the list
+    qsizetype noOrdenables_ = 0;     // of valores_
+    MenorCoche menor_ = nullptr;
+    CocheOrdenable ordenable_ = nullptr;
+};
+
 // The faster-than-ahead flags of one refresh. For the car at index i of the new order, with its previous position
 // anterior[i] and its mean of recent laps media[i]: the refresh sets its flag when another car at an index from 0
 // to anterior[i] - 2 has a greater mean (both means > 0), and clears the flag of every such car.

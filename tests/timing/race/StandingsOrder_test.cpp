@@ -113,6 +113,53 @@ TEST(OrdenTrasPasada, IsTheStableSortOrderInEverySituation)
     }
 }
 
+// One list sorted again and again while its cars change between the sorts: none, one (the usual passing), two, a
+// car that joins at the end, a time that is not a number. Every sort gives the stable sort of the order before it.
+TEST(OrdenIncremental, IsTheStableSortOfThePreviousOrderAfterEveryChange)
+{
+    std::mt19937 azar(20261217);
+    for (const MenorCoche menor : {&PorVueltas, &PorMejorVuelta}) {
+        std::vector<std::unique_ptr<TCoche>> coches;
+        TListaCoches lista;
+        const auto nuevo = [&] {
+            auto c = std::make_unique<TCoche>();
+            c->Vueltas = int(azar() % 3);
+            c->TotalTiempo = double(azar() % 60) / 86400;
+            c->TiempoMejor = azar() % 4 == 0 ? 0 : double(18 + azar() % 3) / 86400;
+            c->ReferenciaSalida = azar() % 6 == 0 ? 0 : 1.0 / 86400;
+            c->PosicionSalida = int(azar() % 6);
+            lista << c.get();
+            coches.push_back(std::move(c));
+        };
+        for (int i = 0; i < 25; ++i)
+            nuevo();
+        OrdenIncremental orden;
+        for (int paso = 0; paso < 2000; ++paso) {
+            const unsigned que = azar() % 20;
+            const int cambios = que == 0 ? 0 : que < 16 ? 1 : 2;
+            for (int k = 0; k < cambios; ++k) {
+                TCoche *c = lista[qsizetype(azar() % std::uint32_t(lista.size()))];
+                if (azar() % 2)
+                    ++c->Vueltas;
+                c->TotalTiempo += double(azar() % 3) / 86400;
+                if (azar() % 3 == 0)
+                    c->TiempoMejor = double(17 + azar() % 4) / 86400;
+                if (azar() % 40 == 0)
+                    c->TotalTiempo = azar() % 2 ? Nan : 0;
+                else if (std::isnan(c->TotalTiempo))
+                    c->TotalTiempo = double(azar() % 60) / 86400;
+            }
+            if (que == 19 && lista.size() < 60)
+                nuevo();
+            TListaCoches esperada = lista;
+            std::stable_sort(esperada.begin(), esperada.end(), menor);
+            qsizetype desde = 0, hasta = -1;
+            orden.Ordenar(lista, menor, OrdenableClasificacion, desde, hasta);
+            ASSERT_EQ(lista, esperada) << "step " << paso << (menor == &PorVueltas ? " (laps)" : " (best lap)");
+        }
+    }
+}
+
 // The flags as the refresh sets them car after car: each car's own step, then everything once all are done.
 void MarcasDirectas(const std::vector<double> &media, const std::vector<int> &anterior, std::vector<char> &propia,
                     std::vector<char> &final)
