@@ -83,13 +83,18 @@ int TListaCoches::IndicePorDorsal(int dorsal) const
 void TListaCoches::BuscarPorTransponder(const QString &codigo, TCoche *&coche, TCoche *&piloto) const
 {
     coche = piloto = nullptr;
-    for (TCoche *c : *this)
-        if (c->Transponder == codigo) {
-            coche = c;
-            piloto = c->PilotoActual;
+    // Every passing looks for its car: the array is read directly, and a code of another length is passed over
+    // without a comparison of its characters.
+    const qsizetype largo = codigo.size();
+    TCoche *const *c = constData();
+    for (TCoche *const *fin = c + size(); c != fin; ++c)
+        if ((*c)->Transponder.size() == largo && (*c)->Transponder == codigo) {
+            coche = *c;
+            piloto = coche->PilotoActual;
             return;
         }
-    for (TCoche *c : *this) {
+    for (TCoche *const *e = constData(), *const *fin = e + size(); e != fin; ++e) {
+        TCoche *c = *e;
         if (!c->EsEquipo)
             continue;
         for (TCoche *m : c->Miembros)
@@ -111,7 +116,8 @@ void TListaCoches::BuscarPorTecla(int tecla, TCoche *&coche, TCoche *&piloto) co
             return;
         }
     const QString codigo = QString::number(tecla);
-    for (TCoche *c : *this) {
+    for (TCoche *const *e = constData(), *const *fin = e + size(); e != fin; ++e) {
+        TCoche *c = *e;
         if (!c->EsEquipo)
             continue;
         for (TCoche *m : c->Miembros)

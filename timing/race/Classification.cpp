@@ -83,9 +83,13 @@ QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 ").arg(
 
 TCoche *TClasificacion::EntradaTQ(const TCoche &coche) const
 {
-    for (TCoche *e : c_.S.Config.CochesTQ)
-        if (e->IdPiloto == coche.IdPiloto)
-            return e;
+    // Read through the list's array: a passing asks once, and again for each car standing on the track.
+    const TListaCoches &entradas = c_.S.Config.CochesTQ;
+    TCoche *const *e = entradas.constData();
+    const int id = coche.IdPiloto;
+    for (TCoche *const *fin = e + entradas.size(); e != fin; ++e)
+        if ((*e)->IdPiloto == id)
+            return *e;
     return nullptr;
 }
 
@@ -118,13 +122,18 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     const double t = s.LeerTiempoCarrera();
     const std::size_t n = std::size_t(coches.size());
     const int generacion = c_.Filas.GeneracionActual();
-    const bool parcial = paso && generacion == generacionCompleta_ && listaCompleta_ == lista.constData() &&
-                         cochesCompleta_ == lista.size();
-    if (!parcial) {
-        generacionCompleta_ = generacion;
-        listaCompleta_ = lista.constData();
-        cochesCompleta_ = lista.size();
-    }
+    // The rows are those the last refresh kept in line: the same list, or that list and the cars that joined it
+    // since, each with a row of its own (a car that joins has never been refreshed: its position was none).
+    const qsizetype unidos = lista.size() - cochesCompleta_;
+    const bool mismasFilas = bajasCompleta_ == c_.Filas.Bajas() &&
+                             (unidos == 0 ? listaCompleta_ == lista.constData()
+                                          : unidos > 0 && c_.Filas.Count() - filasCompleta_ == unidos);
+    const bool parcial = paso && generacion == generacionCompleta_ && mismasFilas;
+    generacionCompleta_ = generacion;
+    listaCompleta_ = lista.constData();
+    cochesCompleta_ = lista.size();
+    filasCompleta_ = c_.Filas.Count();
+    bajasCompleta_ = c_.Filas.Bajas();
     // After a passing only the passing car's values moved: the gaps of a car are measured again when its values,
     // the leader's or those of the car ahead changed, or when another car is ahead of it. The group colours chain
     // through the whole list and cost no text: every car gets its colour.
@@ -155,9 +164,13 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     const bool liderCambiado = n > 0 && GapsCambiados(0);
     EstadoGrupo grupo;
     const bool entrenoGeneral = s.Entrenamiento && !s.EntrenamientoPorPiloto;
+    const char *propias = marcas_.Propias();
+    const char *cambiados = valoresCambiados_.data();
+    const int *anteriores = anteriores_.data();
+    const ValoresGap *previos = gaps_.data();
     for (std::size_t i = 0; i < n; ++i) {
         TCoche *coche = d[i];
-        coche->SetMasRapidoQueDelante(marcas_.Propia(i));
+        coche->RapidoQueDelante = propias[i] != 0;
         coche->Posicion = int(i) + 1;
         if (coche->Vueltas + coche->VueltasAjuste > 0 || coche->ReferenciaSalida > 0) {
             if (enMarcha && !coche->Finalizado && coche->TiempoMedio > 0 &&
@@ -185,12 +198,16 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
         ColorDeGrupo(d, i, porMejorTiempo, grupo);
         TFilaListaCarrera *fila = nullptr;
         bool gaps = false;
-        if (liderCambiado || GapsCambiados(i)) {
+        // GapsCambiados(i), read here from the arrays: its values changed, or those of the car ahead, or another
+        // car is ahead of it.
+        const std::size_t antes = std::size_t(anteriores[i] - 1);
+        if (liderCambiado || cambiados[i] ||
+            (i > 0 && (cambiados[i - 1] || (antes > 0 ? previos[antes - 1].coche : nullptr) != d[i - 1]))) {
             fila = TFilasCarrera::FilaDe(*coche);
             gaps = Diferencias(int(i), fila, generacion);
         }
         // A row keeps its texts when neither its car, its position nor its gaps changed.
-        const bool rehacer = !parcial || coche == paso || gaps || anteriores_[i] != int(i) + 1;
+        const bool rehacer = !parcial || coche == paso || gaps || anteriores[i] != int(i) + 1;
         if (rehacer) {
             if (!fila)
                 fila = TFilasCarrera::FilaDe(*coche);
@@ -218,8 +235,9 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     s.Pantallas->FilasCambiadas(coches);
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
     d = lista.constData();
+    const char *finales = marcas_.Finales();
     for (std::size_t i = 0; i < n && i < std::size_t(lista.size()); ++i)
-        d[i]->SetMasRapidoQueDelante(marcas_.Final(i));
+        d[i]->RapidoQueDelante = finales[i] != 0;
     s.Pantallas->RepintarMonitor();
     s.Pantallas->OrdenarListaCoches();
     s.Pantallas->BannerActualizar(coches);

@@ -83,11 +83,13 @@ private:
     // by number of laps, made in generacionVueltas_.
     std::vector<QString> textosVueltas_;
     int generacionVueltas_ = -1;
-    // The generation and list of the last refresh that rewrote every row: a refresh of some rows only is sound
-    // while both hold.
+    // The generation, list, rows and row removals of the last refresh: a refresh of some rows only is sound while
+    // they hold, or while the only rows added since are those of the cars added to the list.
     int generacionCompleta_ = -1;
     const void *listaCompleta_ = nullptr;
     qsizetype cochesCompleta_ = -1;
+    int filasCompleta_ = -1;
+    qint64 bajasCompleta_ = -1;
 };
 
 }  // namespace timing

@@ -555,19 +555,20 @@ void TProcesadorVueltas::AgregarCocheCarrera(TCoche *coche)
 
 namespace {
 
-// The lowest of 1..limite that no car holds, else limite + 1: one pass over the cars, so that adding a car to a
-// session of thousands costs no more than a look at each.
-template <typename Valor>
-int PrimeroLibre(const TListaCoches &coches, int limite, Valor valor)
+// The lowest of 1..limite that no car holds in `campo`, else limite + 1: one pass over the cars' array, so that
+// adding a car to a session of thousands costs no more than a look at each.
+int PrimeroLibre(const TListaCoches &coches, int limite, int TCoche::*campo)
 {
-    std::vector<bool> usado(std::size_t(std::max(limite, 0)) + 1, false);
-    for (const TCoche *c : coches) {
-        const int v = valor(*c);
+    std::vector<char> usado(std::size_t(std::max(limite, 0)) + 1, 0);
+    char *u = usado.data();
+    TCoche *const *c = coches.constData();
+    for (TCoche *const *fin = c + coches.size(); c != fin; ++c) {
+        const int v = (*c)->*campo;
         if (v >= 1 && v <= limite)
-            usado[std::size_t(v)] = true;
+            u[v] = 1;
     }
     for (int v = 1; v <= limite; ++v)
-        if (!usado[std::size_t(v)])
+        if (!u[v])
             return v;
     return limite + 1;
 }
@@ -576,31 +577,36 @@ int PrimeroLibre(const TListaCoches &coches, int limite, Valor valor)
 
 int TProcesadorVueltas::PrimeraPistaLibre() const
 {
-    return PrimeroLibre(c_.S.Config.Coches, c_.Filas.Count(), [](const TCoche &c) { return c.Numero; });
+    return PrimeroLibre(c_.S.Config.Coches, c_.Filas.Count(), &TCoche::Numero);
 }
 
 int TProcesadorVueltas::PrimerNumeroLibre() const
 {
     const TListaCoches &coches = c_.S.Config.Coches;
-    return PrimeroLibre(coches, int(coches.size()), [](const TCoche &c) { return c.Dorsal; });
+    return PrimeroLibre(coches, int(coches.size()), &TCoche::Dorsal);
 }
 
 int TProcesadorVueltas::PrimerNumeroNoRegistrado() const
 {
     // Each car holds at most two numbers of the range (its number and its race number): one of these is free.
     const TListaCoches &coches = c_.S.Config.Coches;
-    std::vector<bool> usado(2 * std::size_t(coches.size()) + 1, false);
-    auto marcar = [&](int numero) {
+    const std::size_t rango = 2 * std::size_t(coches.size()) + 1;
+    std::vector<char> usado(rango, 0);
+    char *u = usado.data();
+    const auto marcar = [u, rango](int numero) {
         const int i = numero - PrimerNumeroCochesNoRegistrados;
-        if (i >= 0 && std::size_t(i) < usado.size())
-            usado[std::size_t(i)] = true;
+        if (i >= 0 && std::size_t(i) < rango)
+            u[i] = 1;
     };
-    for (const TCoche *c : coches) {
-        marcar(c->Numero);
-        marcar(c->Dorsal);
+    TCoche *const *c = coches.constData();
+    for (TCoche *const *fin = c + coches.size(); c != fin; ++c) {
+        marcar((*c)->Numero);
+        marcar((*c)->Dorsal);
     }
-    const auto libre = std::find(usado.begin(), usado.end(), false);
-    return PrimerNumeroCochesNoRegistrados + int(libre - usado.begin());
+    std::size_t libre = 0;
+    while (libre < rango && u[libre])
+        ++libre;
+    return PrimerNumeroCochesNoRegistrados + int(libre);
 }
 
 void TProcesadorVueltas::AsignarPistaLibre(TCoche &coche)

@@ -262,9 +262,11 @@ void TFilaListaCarrera::Actualizar(const TCoche &coche, bool completo, int gener
 
 void RaceDisplays::FilasCambiadas(const TListaCoches &coches)
 {
-    for (const TCoche *coche : coches)
-        if (coche && TFilasCarrera::FilaDe(*coche))
-            FilaCambiada(*coche);
+    // Every passing tells of the whole field: its array is read directly, and only a car with a row is looked at.
+    TCoche *const *c = coches.constData();
+    for (TCoche *const *fin = c + coches.size(); c != fin; ++c)
+        if (*c && (*c)->ItemLista && TFilasCarrera::FilaDe(**c))
+            FilaCambiada(**c);
 }
 
 TFilasCarrera::~TFilasCarrera()

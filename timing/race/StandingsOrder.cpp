@@ -57,15 +57,6 @@ void OrdenarEstable(TListaCoches &coches, MenorCoche menor, CocheOrdenable orden
     }
 }
 
-namespace {
-
-bool MismosBits(double a, double b)
-{
-    return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
-}
-
-}  // namespace
-
 void OrdenIncremental::Guardar(TCoche *const *d, qsizetype desde, qsizetype hasta, CocheOrdenable ordenable)
 {
     Valores *v = valores_.data();
@@ -83,18 +74,26 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
 {
     const qsizetype n = coches.size();
     qsizetype cambiado = -1;
-    bool varios = menor != menor_ || ordenable != ordenable_ || std::size_t(n) != valores_.size();
+    // A car added at the end since (a car that joins the session) counts as the one that changed.
+    const qsizetype vistos = qsizetype(valores_.size());
+    bool varios = menor != menor_ || ordenable != ordenable_ || (n != vistos && n != vistos + 1);
+    if (!varios && n == vistos + 1) {
+        cambiado = n - 1;
+        valores_.emplace_back();
+    }
     // Read through the list's array: every car of the field is looked at on each passing.
     TCoche *const *d = std::as_const(coches).constData();
     const Valores *v = valores_.data();
-    for (qsizetype i = 0; i < n && !varios; ++i) {
+    for (qsizetype i = 0; i < vistos && !varios; ++i) {
         const TCoche *c = d[i];
         const Valores &g = v[i];
         if (g.coche != c) {
             varios = true;
         } else if (g.vueltas != c->Vueltas + c->VueltasAjuste || g.salida != c->PosicionSalida ||
-                   !MismosBits(g.total, c->TotalTiempo) || !MismosBits(g.mejor, c->TiempoMejor) ||
-                   !MismosBits(g.referencia, c->ReferenciaSalida)) {
+                   __builtin_bit_cast(std::uint64_t, g.total) != __builtin_bit_cast(std::uint64_t, c->TotalTiempo) ||
+                   __builtin_bit_cast(std::uint64_t, g.mejor) != __builtin_bit_cast(std::uint64_t, c->TiempoMejor) ||
+                   __builtin_bit_cast(std::uint64_t, g.referencia) !=
+                       __builtin_bit_cast(std::uint64_t, c->ReferenciaSalida)) {
             varios = cambiado >= 0;
             cambiado = i;
         }
@@ -128,7 +127,8 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
     if (!ordenable(x))
         return false;
     // The others were ordenable when last looked at and have not changed since.
-    if (noOrdenables_ - !valores_[std::size_t(a)].ordenable > 0)
+    const Valores &propio = valores_[std::size_t(a)];
+    if (noOrdenables_ - (propio.coche && !propio.ordenable) > 0)
         return false;
     // The others are in order: the car goes after those that go before it and, among its equals, keeps its place
     // (what a stable sort gives). Searched among the others, the car itself left out.
@@ -167,28 +167,17 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
     return true;
 }
 
-namespace {
-
-// assign() allocates the exact size when it grows: a list that gains a car per passing would allocate every time.
-template <typename T>
-void RellenarMarcas(std::vector<T> &v, std::size_t n, T valor)
-{
-    if (n > v.capacity())
-        v.reserve(std::max(n, 2 * v.capacity()));
-    v.assign(n, valor);
-}
-
-}  // namespace
-
 void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<int> &anterior)
 {
     const std::size_t n = media.size();
-    RellenarMarcas<char>(propia_, n, 0);
-    RellenarMarcas<char>(final_, n, 0);
+    // Every array is written in full below (resize grows them by doubling: a field that gains a car per passing
+    // does not allocate every time).
+    propia_.resize(n);
+    final_.resize(n);
     mayor_.resize(n);
     segundo_.resize(n);
     indiceMayor_.resize(n);
-    RellenarMarcas(menorHasta_, n, Infinito);
+    menorHasta_.resize(n);
     // Every car of the field is looked at on each passing: the loops read and write the arrays directly.
     const double *m = media.data();
     const int *ant = anterior.data();
@@ -213,6 +202,8 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
         mayorHasta[j] = mayor;
         segundoHasta[j] = segundo;
         indiceHasta[j] = indice;
+        propia[j] = 0;
+        menorHasta[j] = Infinito;
     }
     using Indice = long long;
     const Indice ultimo = Indice(n) - 1;

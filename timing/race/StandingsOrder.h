@@ -62,6 +62,9 @@ public:
     // The flag as the car's own step leaves it (its list icon follows it), and once every car is done.
     bool Propia(std::size_t i) const { return propia_[i] != 0; }
     bool Final(std::size_t i) const { return final_[i] != 0; }
+    // The same for every index at once, for a loop over the field.
+    const char *Propias() const { return propia_.data(); }
+    const char *Finales() const { return final_.data(); }
 
 private:
     std::vector<char> propia_, final_;
