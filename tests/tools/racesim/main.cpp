@@ -1,4 +1,5 @@
-// racesim RACEFILE|- PASSINGS [-ini FILE] [-cost]: runs a session of the race file headless on a hand-driven clock and prints
+// racesim RACEFILE|- PASSINGS [-ini FILE] [-cost]
+// racesim -field CARS LAPS [-cost] | -unknown COUNT [-cost]: runs a session of the race file headless on a hand-driven clock and prints
 // the event log, what is spoken ("say <priority> <text>") and the practices saved as they happen; then every lap
 // stored ("lap ..."), the cars that never started ("not started: car=N"), whether the session still runs
 // ("session=running" or "session=ended"), one line per car in classification order and one per TopQ entry in the
@@ -6,6 +7,9 @@
 // button's: a practice per driver, whose cars come with their first passing. With -ini the settings are loaded and
 // applied as the race window does (race parameters, relay window). With -cost the CPU time the passings took is
 // written to stderr ("passings=N cpu_us=T us_per_passing=P"), to see how a passing's cost grows with the field.
+// -field makes the race and its passings itself: a race by time of CARS cars (transponders T1..), each lapping in
+// 30 s, their passings evenly spread over the lap in start order, LAPS laps each after the first passing. -unknown
+// makes a practice of COUNT transponders that no car holds (U1..), one passing each, 10 ms apart.
 // Built with the tests, never installed.
 //
 // PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
@@ -194,8 +198,45 @@ private:
 
 int Uso()
 {
-    std::fprintf(stderr, "usage: racesim RACEFILE|- PASSINGS [-ini FILE] [-cost]\n");
+    std::fprintf(stderr, "usage: racesim RACEFILE|- PASSINGS [-ini FILE] [-cost]\n"
+                         "       racesim -field CARS LAPS [-cost] | -unknown COUNT [-cost]\n");
     return 2;
+}
+
+// The race file and passings of -field or -unknown, written into `carpeta`; the arguments then name them.
+bool Generar(QStringList &args, const QTemporaryDir &carpeta)
+{
+    bool ok1 = false, ok2 = true;
+    const int n = args.value(1).toInt(&ok1);
+    const int vueltas = args.first() == QLatin1String("-field") ? args.value(2).toInt(&ok2) : 0;
+    if (!ok1 || !ok2 || n < 1 || vueltas < 0)
+        return false;
+    const QString pasos = carpeta.filePath(QStringLiteral("passings.txt"));
+    QFile fp(pasos);
+    if (!fp.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream p(&fp);
+    if (args.first() == QLatin1String("-unknown")) {
+        for (int i = 1; i <= n; ++i)
+            p << 1000 + 10 * std::int64_t(i) << " U" << i << '\n';
+        args = {QStringLiteral("-"), pasos};
+        return true;
+    }
+    const QString carrera = carpeta.filePath(QStringLiteral("field.rcf"));
+    QFile fc(carrera);
+    if (!fc.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream c(&fc);
+    c << "description: Field\nmanager: KOLVAR\nrun: 1\nduration: 600\nlemans: 0\nmin_lap_time: 3\ntimetofinish: 10\n"
+      << "cars: " << n << '\n';
+    for (int i = 1; i <= n; ++i)
+        c << "car: " << i << ' ' << i << " T" << i << " 0 Piloto" << i << '\n';
+    constexpr std::int64_t Vuelta = 30000;
+    for (int v = 0; v <= vueltas; ++v)
+        for (int i = 1; i <= n; ++i)
+            p << 1000 + v * Vuelta + i * Vuelta / n << " T" << i << '\n';
+    args = {carrera, pasos};
+    return true;
 }
 
 double MicrosegundosCpu()
@@ -220,6 +261,10 @@ int main(int argc, char **argv)
         args.remove(i, 2);
     }
     const bool coste = args.removeAll(QStringLiteral("-cost")) > 0;
+    QTemporaryDir generados;
+    if (!args.isEmpty() && (args.first() == QLatin1String("-field") || args.first() == QLatin1String("-unknown")) &&
+        (!generados.isValid() || !Generar(args, generados)))
+        return Uso();
     if (args.size() != 2)
         return Uso();
     // Questions are answered as a director starting the race would: yes, or the first button.
