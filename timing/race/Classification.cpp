@@ -216,10 +216,8 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
             s.Pantallas->ScoreboardPaso(*coche, s.Reloj.UltimaLectura());
         }
     }
-    // The gaps' values as this refresh leaves them; after a passing whose car alone changed, those of the cars
-    // that changed places and its own.
-    // The sort kept the values of the list as it left it, and at most the cars it moved changed since: the
-    // others' values are those kept here at the last refresh.
+    // The gaps' values as this refresh leaves them. The sort found at most the cars it moved changed since the
+    // last refresh (same car, same place, same values for the others): only theirs are kept again.
     std::size_t desde = 0, hasta = n;
     if (gaps_.size() == n) {
         desde = std::size_t(movidosDesde);
