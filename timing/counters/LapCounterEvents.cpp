@@ -10,6 +10,8 @@
 #include "uMRCDecoder.h"
 #include "uSlotThread.h"
 
+#include <utility>
+
 namespace timing {
 
 namespace {
@@ -79,7 +81,7 @@ void TEventosContador::RicinoRegisterCar(qint64 transponder, qint32 ms)
     const std::int64_t t = MsDispositivo(ms);
     const QString tx = QString::number(transponder);
     Log(FormatW(platform::Translate("Ricino register Car: %s; %d ms; %d (Ricino)ms"), {tx, t, ms}), 3);
-    Paso(Automatico, tx, t, 0, 0, 1);
+    PasoRelojDeSalida(tx, t);
 }
 
 void TEventosContador::KolvarRegisterCar(qint64 transponder, qint32 ms)
@@ -87,7 +89,48 @@ void TEventosContador::KolvarRegisterCar(qint64 transponder, qint32 ms)
     const std::int64_t t = MsDispositivo(ms);
     const QString tx = QString::number(transponder);
     Log(FormatW(platform::Translate("Kolvar register Car: %s; %d ms; %d ms"), {tx, t, ms}), 3);
-    Paso(Automatico, tx, t, 0, 0, 1);
+    PasoRelojDeSalida(tx, t);
+}
+
+namespace {
+// How far a unit's time may run ahead of the race clock (the start order's way to the unit), and how long after
+// the start a passing ahead of it may still be of the unit's previous clock.
+constexpr std::int64_t AdelantoMaximoMs = 1000;
+constexpr std::int64_t VentanaSalidaMs = 3000;
+}  // namespace
+
+void TEventosContador::PasoRelojDeSalida(const QString &transponder, std::int64_t ms)
+{
+    IRaceControl &r = c_.carrera;
+    if (r.ContadorInicio() != inicioRetenidos_) {
+        inicioRetenidos_ = r.ContadorInicio();
+        retenidos_.clear();
+        relojConocido_ = false;
+    }
+    if (!r.CarreraIniciada() || relojConocido_) {
+        Paso(Automatico, transponder, ms, 0, 0, 1);
+        return;
+    }
+    const std::int64_t reloj = MsRelojPC();
+    const bool adelantado = ms > reloj + AdelantoMaximoMs;
+    if (adelantado && reloj < VentanaSalidaMs) {
+        retenidos_.emplace_back(transponder, ms);
+        Log(FormatW(QStringLiteral("Passing ahead of the race clock held: %s; %d ms; clock %d ms"),
+                    {transponder, ms, reloj}),
+            6);
+        return;
+    }
+    relojConocido_ = true;
+    if (adelantado) {
+        // Still ahead once the start is past: the unit keeps its own clock, and what was held is of this race.
+        for (const auto &[tx, t] : std::exchange(retenidos_, {}))
+            Paso(Automatico, tx, t, 0, 0, 1);
+    } else {
+        // The unit's clock started again after the held passings were stamped: they are of its previous clock.
+        for (const auto &[tx, t] : std::exchange(retenidos_, {}))
+            Log(FormatW(platform::Translate("Passing on the lap counter's previous clock dropped: %s; %d ms"), {tx, t}), 4);
+    }
+    Paso(Automatico, transponder, ms, 0, 0, 1);
 }
 
 void TEventosContador::MRCRegisterCar(const QString &transponder, qint32 ms)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class PerformanceClock;
@@ -104,12 +106,20 @@ private:
     // Car lookup, practice run state (when given) and the lap processor.
     void Paso(const QString &origen, const QString &transponder, std::int64_t ms, int impactos, int intensidad,
               std::optional<std::uint8_t> estadoPractica);
+    // Own network counter and RiCino: their unit starts its clock again at the start order. A passing stamped on
+    // the clock it had before (sent just as the order left) is held until the unit shows which clock it keeps.
+    void PasoRelojDeSalida(const QString &transponder, std::int64_t ms);
     // AMB and AMB P3: the race clock follows the decoder's; returns the offset change.
     std::int64_t TirarDelReloj(std::int64_t ms);
     void Log(const QString &texto, int nivel) const { c_.Log(texto, nivel); }
 
     TContextoContador &c_;
     QString textoContador_ = QStringLiteral("Sin conexión");
+    // The start the held passings belong to, the passings held (transponder, race ms) and whether the unit's clock
+    // is known for that start.
+    std::int64_t inicioRetenidos_ = -1;
+    std::vector<std::pair<QString, std::int64_t>> retenidos_;
+    bool relojConocido_ = false;
 };
 
 }  // namespace timing

@@ -4,6 +4,8 @@
 #include "Translate.h"
 #include "uAMBDecoder.h"
 
+#include <functional>
+
 using namespace timing;
 using namespace lapcountertest;
 
@@ -260,6 +262,61 @@ TEST_F(EventosContador, APassingWhileTheClockStandsBeforeARaceChecksTheCar)
     EXPECT_EQ(otro->Estado, 0) << "a car not seen stays unchecked";
     eventos.AMBDeteccion(Paso("0043", 1200, 10, 200, 3), 0);
     EXPECT_EQ(otro->Estado, 2) << "checked, with its low battery";
+}
+
+// The own network counter and RiCino start their unit's clock again with the start order. A passing stamped on the
+// clock the unit had before (it crossed as the order left) is held: a later passing within the race clock shows that
+// the clock started again and the held one is dropped; a unit that keeps its clock (its times stay ahead once the
+// start is past) has what was held delivered, in order, with its own times. A unit in step with the race clock is
+// never held.
+TEST_F(EventosContador, APassingOnTheUnitsClockBeforeTheStartOrderIsDroppedOnlyWhenTheClockStartedAgain)
+{
+    struct Unidad {
+        const char *nombre;
+        std::function<void(TEventosContador &, int, qint32)> paso;
+    } unidades[] = {{"kolvar", [](auto &e, int tx, qint32 ms) { e.KolvarRegisterCar(tx, ms); }},
+                    {"ricino", [](auto &e, int tx, qint32 ms) { e.RicinoRegisterCar(tx, ms); }}};
+    for (const Unidad &u : unidades) {
+        SCOPED_TRACE(u.nombre);
+        const auto salida = [&] {
+            vueltas.Vueltas.clear();
+            vista.log.clear();
+            reloj.advanceMs(60000);
+            carrera.contadorInicio = reloj.counter();
+            carrera.iniciada = true;
+        };
+        // The unit started its clock again: the passing stamped 150.5 s on the old one goes.
+        salida();
+        reloj.advanceMs(10);
+        u.paso(eventos, 26, 150547);
+        EXPECT_TRUE(vueltas.Vueltas.isEmpty());
+        reloj.advanceMs(6500);
+        u.paso(eventos, 26, 7000);
+        EXPECT_EQ(Vueltas(), QStringList{"A 26 6500 0 0"});
+        EXPECT_EQ(vista.Con(QStringLiteral("previous clock")),
+                  QStringList{"4 Passing on the lap counter's previous clock dropped: 26; 150047 ms"});
+
+        // A unit that keeps its own clock: what was held goes on once the start is past, in order.
+        salida();
+        reloj.advanceMs(100);
+        u.paso(eventos, 26, 200500);
+        reloj.advanceMs(1200);
+        u.paso(eventos, 27, 201700);
+        EXPECT_TRUE(vueltas.Vueltas.isEmpty());
+        reloj.advanceMs(2300);
+        u.paso(eventos, 26, 204000);
+        EXPECT_EQ(Vueltas(), (QStringList{"A 26 200000 0 0", "A 27 201200 0 0", "A 26 203500 0 0"}));
+        u.paso(eventos, 27, 204100);
+        EXPECT_EQ(vueltas.Vueltas.size(), 4) << "known for the rest of the race";
+        EXPECT_TRUE(vista.Con(QStringLiteral("previous clock")).isEmpty());
+
+        // A unit in step with the race clock is never held.
+        salida();
+        reloj.advanceMs(700);
+        u.paso(eventos, 26, 700);
+        EXPECT_EQ(Vueltas(), QStringList{"A 26 200 0 0"});
+    }
+    carrera.iniciada = false;
 }
 
 TEST_F(EventosContador, SlotPassingsLeaveThePracticeRunStateAlone)
