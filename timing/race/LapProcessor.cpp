@@ -121,10 +121,33 @@ bool TProcesadorVueltas::Procesar(Paso &p)
         s.Log(platform::Translate("Relevo en equipo %1. Entra %2").arg(coche.Nombre, p.piloto->Nombre), 5);
     }
     p.t = double(p.ms) / MsPorDia + s.Reloj.TiempoInicial;
+    // A passing earlier than the start of a car with no lap yet: that start was stamped on a clock the lap counter
+    // has since started again. The car starts from this passing instead of waiting for its clock to come back.
+    if (!s.LeMans && !Slot() && coche.HoraSalida > 0 && coche.NumVueltas() <= 0 &&
+        p.t < coche.ReferenciaSalida + coche.TotalTiempo) {
+        s.LogCoche(coche, QStringLiteral("Start passing later than this one: the car starts again from it"), 4);
+        coche.HoraSalida = 0;
+        coche.ReferenciaSalida = 0;
+        coche.TotalTiempo = 0;
+        coche.UltimaDeteccion = 0;
+        coche.UltimoPasoMs = 0;
+        MostrarCochesEnPista(std::max(s.CochesEnPista - 1, 0));
+    }
     if (!Filtrar(p))
         return false;
 
     p.tiempoVuelta = p.t - coche.ReferenciaSalida - coche.TotalTiempo;
+    // Time never runs back: a passing before the car's last counted one is no lap.
+    if (coche.HoraSalida > 0 && p.tiempoVuelta <= 0) {
+        s.LogCoche(coche,
+                   QStringLiteral("ERROR: Vuelta ignorada en") +
+                       QStringLiteral(" %1 (%2 ms) - %3")
+                           .arg(FormatearTiempo(QStringLiteral("nn:ss.zzz"), p.tiempoVuelta))
+                           .arg(TiempoAMs(p.tiempoVuelta))
+                           .arg(coche.Nombre),
+                   4);
+        return false;
+    }
     p.trasPausa = coche.HoraSalida > 0 && s.Reloj.PausaEntre(p.t - p.tiempoVuelta, p.t);
     if (s.LongitudCircuito > 0 && p.tiempoVuelta > 0)
         p.velocidad = manager::FormatW(QStringLiteral("; Vel: %.02nKm/h"),

@@ -159,6 +159,30 @@ TEST_F(Vueltas, TimeRaceEndsByTime)
     EXPECT_EQ(d->Vueltas, 2);
 }
 
+// A staggered start stamped on a clock the lap counter then started again (150 s on the old clock, the next passing
+// at 6.5 s): the car starts again from the first passing earlier than that start and counts every lap after it;
+// no passing earlier than the car's last counted one ever becomes a lap.
+TEST_F(Vueltas, AStartOnAClockTheCounterStartedAgainGivesWayToTheNextPassing)
+{
+    TresCoches();
+    c->ETiempoMinimoChange(3);
+    Empezar(false, S(120));
+    Paso(QStringLiteral("A1"), 150047);
+    Paso(QStringLiteral("B2"), 1200);
+    for (std::int64_t ms = 6500; ms <= 36500; ms += 6000)
+        Paso(QStringLiteral("A1"), ms);
+    EXPECT_EQ(a->Vueltas, 5) << "from 6.5 s, a lap every 6 s";
+    EXPECT_EQ(TiempoAMs(a->TotalTiempo), 30000);
+    EXPECT_EQ(TiempoAMs(a->TiempoMejor), 6000);
+    EXPECT_EQ(c->S.CochesEnPista, 2);
+    EXPECT_EQ(registro.lineas.filter(QStringLiteral("the car starts again from it")).size(), 1);
+
+    // A passing earlier than the last counted one, once laps were counted: logged, no lap.
+    Paso(QStringLiteral("A1"), 20000);
+    EXPECT_EQ(a->Vueltas, 5);
+    EXPECT_EQ(TiempoAMs(a->TotalTiempo), 30000);
+}
+
 TEST_F(Vueltas, PracticeResetGestureEndsTheRunAndHoldsOffTheNextPassings)
 {
     TresCoches();
