@@ -3,18 +3,24 @@
 #include "SqlDatabase.h"
 #include "Translate.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
+#include <QWaitCondition>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <optional>
 
 #include <fcntl.h>
@@ -170,6 +176,69 @@ qint64 Written(const QByteArray &bytes)
 
 }  // namespace
 
+// The thread that stores, with its connection and the queue that runs there. The owner's thread hands the writes
+// over and reads the state this thread leaves for it.
+struct SqlWriteQueue::Writer {
+    QThread thread;
+    std::unique_ptr<QObject> context;  // lives on `thread`: the work is posted to it
+    // Used on `thread` only.
+    std::unique_ptr<SqlConnection> connection;
+    std::unique_ptr<SqlWriteQueue> queue;
+    std::int64_t settled = 0;  // writes tried when its queue was last found empty
+    // Written on `thread`, read on the owner's.
+    std::atomic<std::int64_t> tried{0};
+    std::atomic<int> waiting{0};
+    std::atomic<bool> busy{false};
+    QMutex mutex;
+    QWaitCondition triedMore;
+    QString full;
+    // Handed over by the owner, not taken yet: what gathers while a commit syncs goes in the next one.
+    QMutex handedMutex;
+    std::vector<std::vector<SqlStatement>> handed;
+
+    // Takes what was handed over into its queue (on the thread).
+    void Take(SqlWriteQueue &owner)
+    {
+        std::vector<std::vector<SqlStatement>> groups;
+        {
+            QMutexLocker lock(&handedMutex);
+            groups.swap(handed);
+        }
+        if (groups.empty())
+            return;
+        const int count = int(groups.size());
+        queue->WriteGroups(std::move(groups));
+        Report(owner, count);
+    }
+
+    // Runs `work` on the thread; with `wait`, returns once it ran.
+    void Post(std::function<void()> work, bool wait)
+    {
+        QMetaObject::invokeMethod(context.get(), std::move(work),
+                                  wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    }
+
+    // Leaves the queue's state for the owner, `count` writes more tried. The count of waiting writes goes first:
+    // the owner, reading the tried ones first, never takes a write for stored before it is.
+    void Report(SqlWriteQueue &owner, int count)
+    {
+        waiting.store(queue->Pending());
+        busy.store(queue->Busy());
+        {
+            QMutexLocker lock(&mutex);
+            full = queue->FullFolder();
+            if (count > 0) {
+                tried.fetch_add(count);
+                triedMore.wakeAll();
+            }
+        }
+        if (queue->Pending() == 0 && settled != tried.load()) {
+            settled = tried.load();
+            owner.Settled(settled);
+        }
+    }
+};
+
 SqlWriteQueue::SqlWriteQueue(std::function<QSqlDatabase()> database, QString journalPath, QObject *parent)
     : QObject(parent), database_(std::move(database)), mark_(QUuid::createUuid().toString(QUuid::WithoutBraces)),
       journal_(std::move(journalPath))
@@ -178,10 +247,144 @@ SqlWriteQueue::SqlWriteQueue(std::function<QSqlDatabase()> database, QString jou
     connect(&retry_, &QTimer::timeout, this, [this] { Drain(false); });
 }
 
-SqlWriteQueue::~SqlWriteQueue() = default;
+SqlWriteQueue::~SqlWriteQueue()
+{
+    if (writer_)
+        StopWriter();
+}
+
+void SqlWriteQueue::StartWriter(const SqlConnectionSettings &settings)
+{
+    if (!writer_) {
+        writer_ = std::make_unique<Writer>();
+        Writer *w = writer_.get();
+        w->tried = handed_;
+        w->settled = handed_;
+        w->context = std::make_unique<QObject>();
+        w->context->moveToThread(&w->thread);
+        w->thread.setObjectName(QStringLiteral("database writes"));
+        w->thread.start();
+        w->Post(
+            [this, w, path = journal_.fileName()] {
+                w->queue = std::make_unique<SqlWriteQueue>(
+                    [w] { return w->connection ? w->connection->Database() : QSqlDatabase(); }, path);
+                w->queue->log = [this](const QString &text, int level) {
+                    QMetaObject::invokeMethod(this, [this, text, level] { Log(text, level); }, Qt::QueuedConnection);
+                };
+                connect(w->queue.get(), &SqlWriteQueue::stateChanged, w->context.get(), [this, w](int pending, bool busy) {
+                    w->Report(*this, 0);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, pending, busy] {
+                            if (writer_)
+                                emit stateChanged(pending, busy);
+                        },
+                        Qt::QueuedConnection);
+                });
+            },
+            true);
+    }
+    Writer *w = writer_.get();
+    std::exception_ptr failed;
+    w->Post(
+        [w, &settings, &failed] {
+            w->connection.reset();
+            auto connection = std::make_unique<SqlConnection>(settings, QStringLiteral("writes"));
+            try {
+                connection->Open();
+                w->connection = std::move(connection);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        },
+        true);
+    // What waited here before goes over, in order.
+    std::deque<Entry> left = std::exchange(queue_, {});
+    for (Entry &entry : left)
+        Write(std::move(entry.group));
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+void SqlWriteQueue::StopWriter()
+{
+    Writer *w = writer_.get();
+    w->Post(
+        [this, w] {
+            // What was handed over last is tried before the end: stored, or kept in the journal.
+            w->Take(*this);
+            w->queue.reset();
+            w->connection.reset();
+        },
+        true);
+    w->thread.quit();
+    w->thread.wait();
+    w->context.reset();
+    writer_.reset();
+    // Its last log lines; the state of a queue that goes is no one's concern.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (reader_.handle && QSqlDatabase::contains(reader_.name) &&
+        SqliteHandle(QSqlDatabase::database(reader_.name, false)) == reader_.handle)
+        sqlite3_trace_v2(reader_.handle, 0, nullptr, nullptr);
+    reader_ = {};
+}
+
+void SqlWriteQueue::Precede(const QSqlDatabase &reader)
+{
+    sqlite3 *handle = SqliteHandle(reader);
+    if (!handle)
+        return;
+    reader_ = {reader.connectionName(), handle};
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void *queue, void *, void *) {
+            static_cast<const SqlWriteQueue *>(queue)->WaitTried();
+            return 0;
+        },
+        this);
+}
+
+void SqlWriteQueue::WaitTried() const
+{
+    if (!writer_ || writer_->tried.load() >= handed_)
+        return;
+    QMutexLocker lock(&writer_->mutex);
+    while (writer_->tried.load() < handed_)
+        writer_->triedMore.wait(&writer_->mutex);
+}
+
+void SqlWriteQueue::Settled(std::int64_t handed)
+{
+    if (QThread::currentThread() == notices_.thread() && stored_.empty())
+        return;
+    QMetaObject::invokeMethod(&notices_, [this, handed] { RunStored(handed); }, Qt::QueuedConnection);
+}
+
+void SqlWriteQueue::RunStored(std::int64_t handed)
+{
+    while (!stored_.empty() && stored_.front().first <= handed) {
+        const std::function<void()> stored = std::move(stored_.front().second);
+        stored_.pop_front();
+        stored();
+    }
+}
 
 bool SqlWriteQueue::OpenJournal()
 {
+    if (Writer *w = writer_.get()) {
+        bool recovered = false;
+        QString path;
+        w->Post(
+            [this, w, &recovered, &path] {
+                recovered = w->queue->OpenJournal();
+                path = w->queue->JournalPath();
+                w->Report(*this, 0);
+            },
+            true);
+        journal_.setFileName(path);
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        return recovered;
+    }
     const QString base = journal_.fileName();
     for (int i = 1; i <= MaxJournals && !journalLock_; ++i) {
         const QString path = i == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(i);
@@ -239,23 +442,69 @@ bool SqlWriteQueue::OpenJournal()
     return true;
 }
 
-void SqlWriteQueue::Write(std::vector<SqlStatement> group)
+void SqlWriteQueue::Write(std::vector<SqlStatement> group, std::function<void()> stored)
 {
     if (group.empty())
         return;
+    const std::int64_t handed = ++handed_;
+    if (stored)
+        stored_.emplace_back(handed, std::move(stored));
+    if (Writer *w = writer_.get()) {
+        bool wake = false;
+        {
+            QMutexLocker lock(&w->handedMutex);
+            wake = w->handed.empty();
+            w->handed.push_back(std::move(group));
+        }
+        if (wake)
+            w->Post([this, w] { w->Take(*this); }, false);
+        return;
+    }
+    std::vector<std::vector<SqlStatement>> groups;
+    groups.push_back(std::move(group));
+    WriteGroups(std::move(groups));
+}
+
+void SqlWriteQueue::WriteGroups(std::vector<std::vector<SqlStatement>> groups)
+{
     const bool waiting = !queue_.empty();
-    queue_.push_back(Entry{std::move(group), mark_, ++seq_, false});
+    const qint64 first = seq_ + 1;
+    for (auto &group : groups)
+        if (!group.empty())
+            queue_.push_back(Entry{std::move(group), mark_, ++seq_, false});
+    // Those of this call that are not in the journal yet.
+    const auto journal = [this, first] {
+        for (Entry &entry : queue_)
+            if (entry.seq >= first && entry.mark == mark_ && !entry.journaled)
+                Journal(entry);
+    };
     if (waiting)
-        Journal(queue_.back());
+        journal();
     if (Drain(false))
         return;
     if (!waiting)
-        Journal(queue_.back());
+        journal();
     if (!retry_.isActive())
         retry_.start();
 }
 
-bool SqlWriteQueue::Flush() { return Drain(true); }
+bool SqlWriteQueue::Flush()
+{
+    Writer *w = writer_.get();
+    if (!w)
+        return Drain(true);
+    bool stored = false;
+    w->Post(
+        [this, w, &stored] {
+            w->Take(*this);
+            stored = w->queue->Flush();
+            w->Report(*this, 0);
+        },
+        true);
+    // Its state and log lines before the caller goes on, as without a thread.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    return stored;
+}
 
 int SqlWriteQueue::ConnectionTimeout(const QSqlDatabase &db, sqlite3 *handle)
 {
@@ -267,7 +516,24 @@ int SqlWriteQueue::ConnectionTimeout(const QSqlDatabase &db, sqlite3 *handle)
     return timeout_.ms;
 }
 
-int SqlWriteQueue::Pending() const { return int(queue_.size()); }
+int SqlWriteQueue::Pending() const
+{
+    if (const Writer *w = writer_.get()) {
+        const std::int64_t tried = w->tried.load();
+        return int(handed_ - tried) + w->waiting.load();
+    }
+    return int(queue_.size());
+}
+
+bool SqlWriteQueue::Busy() const { return writer_ ? writer_->busy.load() : busy_; }
+
+QString SqlWriteQueue::FullFolder() const
+{
+    if (!writer_)
+        return full_;
+    QMutexLocker lock(&writer_->mutex);
+    return writer_->full;
+}
 
 SqlWriteQueue::Result SqlWriteQueue::Run(const QSqlDatabase &db, const std::vector<SqlStatement> &group, QString &error)
 {
@@ -332,6 +598,7 @@ bool SqlWriteQueue::Drain(bool wait)
         ClearJournal();
         retry_.stop();
         SetState(false);
+        Settled(handed_);
         return true;
     }
     const QSqlDatabase db = database_ ? database_() : QSqlDatabase();
@@ -444,6 +711,7 @@ bool SqlWriteQueue::Drain(bool wait)
     if (busy_)
         Log(Translate("Database free again: %1 waiting writes stored").arg(stored), 5);
     SetState(false);
+    Settled(handed_);
     return true;
 }
 

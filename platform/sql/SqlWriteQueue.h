@@ -9,7 +9,10 @@
 // The journal's room is taken ahead of use (kept JournalMargin bytes beyond its last record, grown by
 // JournalReserve), so that writes waiting on a full disk still reach it; the room it no longer needs is zeroed and
 // used again, and its reader stops at the first bytes that are not a whole record.
+// With StartWriter the stores run on a thread of their own, with a connection of their own: the caller's thread
+// hands each write over and goes on, without waiting for the commit or its sync.
 
+#include "SqlDatabase.h"
 #include "SqlQuery.h"
 
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -43,23 +47,32 @@ public:
     SqlWriteQueue(std::function<QSqlDatabase()> database, QString journalPath, QObject *parent = nullptr);
     ~SqlWriteQueue() override;
 
+    // From now on the writes are stored on a thread of their own, on a connection of its own opened from
+    // `settings`; called again, that connection is opened anew from them. Call it before OpenJournal.
+    void StartWriter(const SqlConnectionSettings &settings);
+    // Every statement `reader` (a SQLite connection of this thread) runs from now on first waits until the writes
+    // handed over before it were tried, so that it reads what they stored and never writes ahead of them.
+    void Precede(const QSqlDatabase &reader);
+
     // Takes the journal and queues what it holds; true when something was recovered.
     bool OpenJournal();
     QString JournalPath() const { return journal_.fileName(); }
 
     // Stores the statements, together and after those waiting. Never waits for another program's lock. A group
-    // that fails for any other reason is dropped with a log line (it could never be stored).
-    void Write(std::vector<SqlStatement> group);
+    // that fails for any other reason is dropped with a log line (it could never be stored). `stored` runs from
+    // this thread's event loop once the group is stored (or dropped), never before its commit was synced.
+    void Write(std::vector<SqlStatement> group, std::function<void()> stored = {});
     void Write(const QString &sql, const SqlBindings &values) { Write(std::vector<SqlStatement>{{sql, values}}); }
     // Stores what waits, waiting for the lock up to the connection's busy time-out; true when nothing waits.
     // Writes that do not go through the queue but touch what it holds call this first.
     bool Flush();
 
+    // Writes handed over and not known to be stored yet.
     int Pending() const;
     // The last attempt met another program's lock or a full disk: the writes wait.
-    bool Busy() const { return busy_; }
+    bool Busy() const;
     // The folder whose disk was found full by the last attempt (the database's, or the journal's); empty when not.
-    QString FullFolder() const { return full_; }
+    QString FullFolder() const;
 
     std::function<void(const QString &text, int level)> log;
 
@@ -77,6 +90,15 @@ signals:
 
 private:
     enum class Result { Stored, Busy, Full, Failed };
+    struct Writer;
+    void StopWriter();
+    // Write for groups handed over together: one attempt stores them all.
+    void WriteGroups(std::vector<std::vector<SqlStatement>> groups);
+    // The writes handed over up to `handed` are stored or dropped: their `stored` run.
+    void Settled(std::int64_t handed);
+    void RunStored(std::int64_t handed);
+    // Waits until the writer has tried every write handed over so far.
+    void WaitTried() const;
     bool Drain(bool wait);
     Result Run(const QSqlDatabase &db, const std::vector<SqlStatement> &group, QString &error);
     Result Marks(const QSqlDatabase &db, bool record, QHash<QString, qint64> &marks, QString &error);
@@ -112,6 +134,14 @@ private:
     bool busy_ = false;
     QString full_;
     int reported_ = -1;  // pending count last signalled
+    std::int64_t handed_ = 0;  // writes handed over so far
+    std::deque<std::pair<std::int64_t, std::function<void()>>> stored_;
+    QObject notices_;  // the `stored` calls are posted to it: they go with the queue
+    std::unique_ptr<Writer> writer_;
+    struct {
+        QString name;
+        sqlite3 *handle = nullptr;
+    } reader_;
 };
 
 }  // namespace platform

@@ -25,7 +25,9 @@ TimingDatabase::TimingDatabase(TimingDatabaseSetup setup)
 
 TimingDatabase::~TimingDatabase()
 {
-    // What still waits is stored now if the lock allows; otherwise the journal keeps it for the next start.
+    // What still waits is stored now if the lock allows; otherwise the journal keeps it for the next start. The
+    // windows that showed the queue's state may be gone already.
+    QObject::disconnect(escrituras_.get(), &platform::SqlWriteQueue::stateChanged, nullptr, nullptr);
     if (escrituras_->Pending() > 0 && !escrituras_->Flush())
         Log(platform::Translate("%1 database writes left in %2 for the next start")
                 .arg(escrituras_->Pending())
@@ -114,6 +116,10 @@ void TimingDatabase::Conectar(const QString &cadenaLeida)
     if (ajustes.driver == QLatin1String(platform::kSqliteDriver))
         ComprobarIntegridad(connection->Database(), ruta);
     manager::TDataModel(connection->Database()).ComprobarEsquema();
+    // The race's writes are committed and synced on a thread of their own: the window never waits for the disk.
+    // What this connection runs waits for the writes handed over before it, as if it had stored them itself.
+    escrituras_->StartWriter(ajustes);
+    escrituras_->Precede(connection->Database());
     db_ = std::move(connection);
     if (!diarioAbierto_) {
         diarioAbierto_ = true;

@@ -60,8 +60,8 @@ public:
     platform::SqlConnectionSettings Ajustes() const;
 
     // The writes of a running race (laps, dates, bests): never waiting for another program's lock, kept in order
-    // and in a journal beside the database until they are stored. What a previous run left there is stored once
-    // the database has opened.
+    // and in a journal beside the database until they are stored, on a thread and a connection of their own. What
+    // a previous run left there is stored once the database has opened.
     platform::SqlWriteQueue &Escrituras() { return *escrituras_; }
     static QString FicheroPendientes(const QString &rutaBaseDatos) { return rutaBaseDatos + QStringLiteral(".pending"); }
 

@@ -199,9 +199,10 @@ void TConfiguracion::GuardarResultadosGestor()
     if (Servicios.escrituras) {
         // Saved after every lap of a final: it waits in the queue behind the laps rather than for the lock. The
         // manager hears of it once it is stored.
-        Servicios.escrituras->Write(SentenciasResultados(nullptr));
-        if (Servicios.escrituras->Pending() == 0)
-            AvisarGestor();
+        Servicios.escrituras->Write(SentenciasResultados(nullptr), [enviar = EnviaClasiKOLGEST, ventana = Servicios.ventana] {
+            if (enviar && ventana)
+                ventana->EnviarActualizacionPrincipal();
+        });
         return;
     }
     const QSqlDatabase db = BaseDatos();

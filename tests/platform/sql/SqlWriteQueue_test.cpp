@@ -11,6 +11,11 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <atomic>
 
 #include <iostream>
 
@@ -199,6 +204,130 @@ TEST_F(WriteQueue, LogLinesFollowTheChosenLanguage)
     SetLanguage(QStringLiteral("es"));
 }
 
+namespace {
+
+// The thread a statement runs on, as SQLite function caller_thread(): a number of each thread's own.
+void CallerThread(sqlite3_context *context, int, sqlite3_value **)
+{
+    static std::atomic<int> threads{0};
+    thread_local const int id = ++threads;
+    sqlite3_result_int(context, id);
+}
+
+int RegisterCallerThread(sqlite3 *db, char **, const void *)
+{
+    return sqlite3_create_function(db, "caller_thread", 0, SQLITE_UTF8, nullptr, CallerThread, nullptr, nullptr);
+}
+
+// The same queue storing on a thread of its own, the fixture's connection reading after it.
+class WriteQueueThread : public WriteQueue {
+protected:
+    void SetUp() override
+    {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterCallerThread));
+        WriteQueue::SetUp();
+        queue = NewQueue();
+        queue->StartWriter(connection->Settings());
+        queue->Precede(connection->Database());
+        queue->OpenJournal();
+    }
+    void TearDown() override
+    {
+        queue.reset();
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(RegisterCallerThread));
+    }
+    int Thread() { return int(SqlInteger(connection->Database(), QStringLiteral("SELECT caller_thread()"))); }
+};
+
+}  // namespace
+
+TEST_F(WriteQueueThread, TheWritesAreCommittedOnTheirOwnThreadAndReadAtOnceAfterThem)
+{
+    const int here = Thread();
+    for (int n = 1; n <= 30; ++n) {
+        queue->Write(QStringLiteral("INSERT INTO lap (car, n, ms) VALUES (1, :n, caller_thread())"),
+                     {{QStringLiteral(":n"), n}});
+        // The connection of this thread reads each lap right after handing it over.
+        ASSERT_EQ(SqlInteger(connection->Database(), QStringLiteral("SELECT count(*) FROM lap")), n);
+    }
+    EXPECT_EQ(Thread(), here);
+    EXPECT_EQ(SqlInteger(connection->Database(), QStringLiteral("SELECT count(DISTINCT ms) FROM lap")), 1);
+    EXPECT_NE(SqlInteger(connection->Database(), QStringLiteral("SELECT min(ms) FROM lap")), here)
+        << "committed on the caller's thread";
+    EXPECT_EQ(queue->Pending(), 0);
+    EXPECT_TRUE(JournalRecords().isEmpty());
+}
+
+// A write's `stored` runs from the caller's event loop once the write is stored, also when it waited for a lock.
+TEST_F(WriteQueueThread, StoredRunsOnceTheWriteIsStoredAndNotBefore)
+{
+    QStringList seen;
+    const auto stored = [&](const QString &what) {
+        return [&seen, what, here = QThread::currentThread(), this] {
+            EXPECT_EQ(QThread::currentThread(), here);
+            seen << what + QLatin1Char('=') + Stored();
+        };
+    };
+    queue->Write({{QStringLiteral("INSERT INTO lap (car, n) VALUES (1, 1)"), {}}}, stored(QStringLiteral("a")));
+    EXPECT_TRUE(seen.isEmpty()) << "never inside Write";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return seen.size() == 1; }, 5000));
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    queue->Write({{QStringLiteral("INSERT INTO lap (car, n) VALUES (1, 2)"), {}}}, stored(QStringLiteral("b")));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Busy(); }, 5000));
+    testsupport::Settle(2 * SqlWriteQueue::RetryIntervalMs);
+    EXPECT_EQ(seen.size(), 1) << "not while the lock holds it";
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return seen.size() == 2; }, 5000));
+    EXPECT_EQ(seen, (QStringList{"a=1.1", "b=1.1 1.2"}));
+}
+
+TEST_F(WriteQueueThread, FlushAndTheEndStoreEverythingHandedOver)
+{
+    for (int n = 1; n <= 100; ++n)
+        Lap(*queue, 2, n);
+    EXPECT_TRUE(queue->Flush());
+    EXPECT_EQ(queue->Pending(), 0);
+    EXPECT_EQ(ForeignRead(Path(), QStringLiteral("SELECT count(*) FROM lap")), QStringLiteral("100"));
+    // Handed over and the queue gone at once, as a program that closes: nothing is left behind.
+    for (int n = 101; n <= 300; ++n)
+        Lap(*queue, 2, n);
+    queue.reset();
+    EXPECT_EQ(ForeignRead(Path(), QStringLiteral("SELECT count(*) FROM lap")), QStringLiteral("300"));
+    EXPECT_TRUE(JournalRecords().isEmpty());
+}
+
+// Errors and notices reach the caller's thread in its language, in order, as without a thread.
+TEST_F(WriteQueueThread, ADroppedWriteAndABusyDatabaseAreToldOnTheCallersThread)
+{
+    const QThread *here = QThread::currentThread();
+    QList<const QThread *> threads;
+    queue->log = [&](const QString &text, int level) {
+        threads << QThread::currentThread();
+        logged << QStringLiteral("%1 %2").arg(level).arg(text);
+    };
+    QList<QList<QVariant>> state;
+    QObject::connect(queue.get(), &SqlWriteQueue::stateChanged,
+                     [&](int pending, bool busy) { state.append({pending, busy}); });
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    Lap(*queue, 3, 1);
+    queue->Write(QStringLiteral("INSERT INTO nowhere VALUES (1)"), {});
+    // Tried, and waiting.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return !state.isEmpty() && state.last() == QList<QVariant>{2, true} && queue->Pending() == 2; }, 5000))
+        << queue->Pending();
+    EXPECT_TRUE(queue->Busy());
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0 && !state.isEmpty() && !state.last()[1].toBool(); }, 5000));
+    EXPECT_EQ(Stored(), QStringLiteral("3.1"));
+    const QStringList expected{"4 Database busy", "4 Database write dropped: ", "5 Database free again: 1 waiting writes stored"};
+    ASSERT_EQ(logged.size(), expected.size()) << logged.join(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(logged[i].startsWith(expected[i])) << logged[i];
+    EXPECT_EQ(threads, QList<const QThread *>(expected.size(), here));
+}
+
 TEST_F(WriteQueue, TheJournalOfALostRunIsStoredByTheNextOnceAndInOrder)
 {
     {
@@ -369,24 +498,32 @@ protected:
         connection.reset();
     }
 
-    // The child: laps counted until the parent kills it. Sends how many wait, then sleeps.
-    [[noreturn]] void Writer(int report, bool databaseFull)
+    // The child: laps counted until the parent kills it, stored on the calling thread or on a thread of the
+    // queue's own. Sends how many wait once every lap was tried, then sleeps.
+    [[noreturn]] void Writer(int report, bool databaseFull, bool writerThread)
     {
         SqlConnectionSettings s;
         s.databaseName = Path();
         s.busyTimeoutMs = 50;
         SqlConnection c(s, QStringLiteral("writer"));
         c.Open();
-        if (databaseFull)
-            SqlInteger(c.Database(), QStringLiteral("PRAGMA max_page_count = %1")
-                                         .arg(SqlInteger(c.Database(), QStringLiteral("PRAGMA page_count"))));
+        const QString limit = QStringLiteral("PRAGMA max_page_count = %1")
+                                  .arg(SqlInteger(c.Database(), QStringLiteral("PRAGMA page_count")));
+        if (databaseFull && !writerThread)
+            SqlInteger(c.Database(), limit);
         SqlWriteQueue q([&c] { return c.Database(); }, Journal());
+        if (writerThread)
+            q.StartWriter(s);
         q.OpenJournal();
+        if (databaseFull && writerThread)
+            q.Write(limit, {});  // on the queue's own connection
         // From here on no file grows beyond what the journal holds now.
         testsupport::FileSizeLimit full(rlim_t(QFileInfo(Journal()).size()));
         for (int n = 1; n <= Laps; ++n)
             q.Write(QStringLiteral("INSERT INTO vuelta (car, n, pad) VALUES (:car, :n, zeroblob(3000))"),
                     {{QStringLiteral(":car"), 7}, {QStringLiteral(":n"), n}});
+        if (writerThread)
+            q.Flush();  // back once the thread tried them all
         const int pending = q.Pending();
         (void)!::write(report, &pending, sizeof pending);
         for (;;)
@@ -407,14 +544,19 @@ TEST_F(WriteQueueFullDisk, LapsWaitingWhenTheWriterIsKilledAreAllStoredByTheNext
     struct Case {
         const char *what;
         bool databaseFull;  // else another program holds the lock
+        bool writerThread;
     };
-    const Case cases[] = {{"the database refuses to grow", true}, {"another program holds the lock", false}};
+    const Case cases[] = {{"the database refuses to grow", true, false},
+                          {"another program holds the lock", false, false},
+                          {"the database refuses to grow, writes on their thread", true, true},
+                          {"another program holds the lock, writes on their thread", false, true}};
     QStringList all;
     for (int n = 1; n <= Laps; ++n)
         all << QString::number(n);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(ForeignRead(Path(), QStringLiteral("DELETE FROM vuelta")), QString());
+        // Without free pages: a database that may not grow has no room for a lap.
+        ASSERT_EQ(ForeignRead(Path(), QStringLiteral("DELETE FROM vuelta; VACUUM")), QString());
         LockHolder holder;
         if (!c.databaseFull) {
             ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("vuelta")));
@@ -425,7 +567,7 @@ TEST_F(WriteQueueFullDisk, LapsWaitingWhenTheWriterIsKilledAreAllStoredByTheNext
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(report[0]);
-            Writer(report[1], c.databaseFull);
+            Writer(report[1], c.databaseFull, c.writerThread);
         }
         ::close(report[1]);
         int pending = -1;

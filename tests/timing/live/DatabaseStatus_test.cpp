@@ -59,24 +59,34 @@ TEST(DatabaseStatus, TheNoticeSaysWhyTheLapsWait)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::LockHolder holder;
-        if (c.discoLleno)
-            // The database may not grow: a lap that needs a page more meets SQLite's "database or disk is full".
-            platform::SqlInteger(db, QStringLiteral("PRAGMA max_page_count = %1")
-                                         .arg(platform::SqlInteger(db, QStringLiteral("PRAGMA page_count"))));
-        else
+        if (c.discoLleno) {
+            // The database may not grow beyond a row that takes room (the queue's own connection is limited, through
+            // the queue): a lap that needs a page more meets SQLite's "database or disk is full".
+            platform::SqlExec(db, QStringLiteral("INSERT INTO VUELTA (carrera_id, piloto_id, vuelta, tiempo_total) "
+                                                 "VALUES (991, 1, 1, zeroblob(400000))"));
+            escrituras.Write(QStringLiteral("PRAGMA max_page_count = %1")
+                                 .arg(platform::SqlInteger(db, QStringLiteral("PRAGMA page_count"))),
+                             {});
+        } else {
             ASSERT_TRUE(holder.Hold(ruta, QStringLiteral("VUELTA")));
+        }
         escrituras.Write(QStringLiteral("INSERT INTO VUELTA (carrera_id, piloto_id, vuelta, tiempo_total) VALUES "
                                         "(990, 1, 1, zeroblob(200000))"),
                          {});
-        EXPECT_EQ(escrituras.Pending(), 1);
-        EXPECT_FALSE(FrmMain->LabelBaseDatos->isHidden());
+        EXPECT_GE(escrituras.Pending(), 1) << "handed over to the writes' thread, not stored";
+        // The thread tried it and keeps it waiting.
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] { return !FrmMain->LabelBaseDatos->isHidden() && escrituras.Pending() == 1; }, 10000))
+            << escrituras.Pending();
         EXPECT_EQ(FrmMain->LabelBaseDatos->toolTip(), c.tooltip);
 
         // Room again, or the lock freed: the lap is stored and the notice goes.
         if (c.discoLleno)
-            platform::SqlInteger(db, QStringLiteral("PRAGMA max_page_count = 1073741823"));
+            platform::SqlExec(db, QStringLiteral("DELETE FROM VUELTA WHERE carrera_id = 991"));
         holder.Release();
         EXPECT_TRUE(escrituras.Flush());
+        if (c.discoLleno)
+            escrituras.Write(QStringLiteral("PRAGMA max_page_count = 1073741823"), {});
         EXPECT_TRUE(FrmMain->LabelBaseDatos->isHidden());
         EXPECT_EQ(platform::SqlInteger(db, QStringLiteral("SELECT count(*) FROM VUELTA WHERE carrera_id = 990")), 1);
         platform::SqlExec(db, QStringLiteral("DELETE FROM VUELTA WHERE carrera_id = 990"));
