@@ -1,5 +1,8 @@
+#include "DatabaseLocks.h"
+#include "EventLoopWait.h"
 #include "KolvarTest.h"
 #include "RaceDataDatabase.h"
+#include "SqlWriteQueue.h"
 
 #include "RaceSettings.h"
 #include "uConfig.h"
@@ -13,9 +16,15 @@ namespace {
 
 struct VentanaPrueba : RaceWindowLink {
     int avisos = 0;
+    std::function<void()> alAvisar;
     bool LeMans() const override { return false; }
     void MostrarPrimeraVuelta(bool) override {}
-    void EnviarActualizacionPrincipal() override { ++avisos; }
+    void EnviarActualizacionPrincipal() override
+    {
+        ++avisos;
+        if (alAvisar)
+            alAvisar();
+    }
 };
 
 // A manager's run of three cars (the third without a registered driver) with their laps.
@@ -145,6 +154,48 @@ TEST_F(HandBackTest, AFinalReplacesOnlyTheResultsOfItsOwnFinal)
               (QStringList{QStringLiteral("40|103"), QStringLiteral("41|101"), QStringLiteral("41|102")}));
     EXPECT_EQ(db_.Filas(QStringLiteral("SELECT tipo_duracion, duracion FROM CARRERA WHERE carrera_id=41")),
               QStringList{QStringLiteral("1|25")});
+}
+
+// A final's results after a lap go through the race's queue of writes, stored on its own thread: the manager hears
+// of them once they are stored, also when another program's lock kept them waiting, and not before.
+TEST_F(HandBackTest, TheManagerHearsOfAFinalsResultsOnceTheQueueStoredThem)
+{
+    config_.final = 1;
+    db_.Exec(QStringLiteral("INSERT INTO INSCRIPCION_FINAL (inscripcion_id, prueba_id, final) VALUES (101, 9, 1), "
+                            "(102, 9, 1)"));
+    platform::SqlWriteQueue escrituras([this] { return db_.db(); }, db_.dir().file(QStringLiteral("kolvar.db.pending")));
+    platform::SqlConnectionSettings ajustes;
+    ajustes.databaseName = db_.dir().file(QStringLiteral("kolvar.db"));
+    escrituras.StartWriter(ajustes);
+    escrituras.OpenJournal();
+    config_.Servicios.escrituras = &escrituras;
+    QStringList alAvisar;
+    ventana_.alAvisar = [&] {
+        alAvisar << testsupport::ForeignRead(ajustes.databaseName,
+                                             QStringLiteral("SELECT count(*) FROM RESULTADO_CARRERA"));
+    };
+    struct Caso {
+        const char *que;
+        bool bloqueada;
+    };
+    for (const Caso &c : {Caso{"free", false}, Caso{"locked by another program", true}}) {
+        SCOPED_TRACE(c.que);
+        const int antes = ventana_.avisos;
+        testsupport::LockHolder bloqueo;
+        if (c.bloqueada)
+            ASSERT_TRUE(bloqueo.Hold(ajustes.databaseName, QStringLiteral("RESULTADO_CARRERA")));
+        config_.GuardarResultadosGestor();
+        EXPECT_EQ(ventana_.avisos, antes) << "not before it is stored";
+        if (c.bloqueada) {
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return escrituras.Busy(); }, 5000));
+            testsupport::Settle(2 * platform::SqlWriteQueue::RetryIntervalMs);
+            EXPECT_EQ(ventana_.avisos, antes) << "not while the lock keeps it waiting";
+            bloqueo.Release();
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return ventana_.avisos == antes + 1; }, 5000));
+        EXPECT_EQ(alAvisar.last(), QStringLiteral("2")) << "stored when the manager hears of it";
+    }
+    config_.Servicios.escrituras = nullptr;
 }
 
 TEST_F(HandBackTest, OwnSessionWritesNoResults)
