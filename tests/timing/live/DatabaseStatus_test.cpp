@@ -67,6 +67,7 @@ TEST(DatabaseStatus, TheNoticeSaysWhyTheLapsWait)
             escrituras.Write(QStringLiteral("PRAGMA max_page_count = %1")
                                  .arg(platform::SqlInteger(db, QStringLiteral("PRAGMA page_count"))),
                              {});
+            ASSERT_TRUE(escrituras.Flush());
         } else {
             ASSERT_TRUE(holder.Hold(ruta, QStringLiteral("VUELTA")));
         }
