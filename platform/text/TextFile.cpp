@@ -384,6 +384,13 @@ bool TextLineReader::ReadLine(QString &line)
 
 void ReplaceFileBytes(const QString &path, const QByteArray &bytes, NewFileAccess access)
 {
+    ReplaceFileBytes(path, [&bytes](const std::function<void(const QByteArray &)> &put) { put(bytes); }, access);
+}
+
+void ReplaceFileBytes(const QString &path,
+                      const std::function<void(const std::function<void(const QByteArray &piece)> &put)> &write,
+                      NewFileAccess access)
+{
     const bool existed = QFile::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -393,7 +400,9 @@ void ReplaceFileBytes(const QString &path, const QByteArray &bytes, NewFileAcces
         throw FileError(QStringLiteral("Cannot create file: ") + QString::fromLocal8Bit(std::strerror(errno)) +
                         QStringLiteral(" (") + path + QLatin1Char(')'));
     }
-    if (!WriteAll(file, bytes) || !file.commit())
+    bool written = true;
+    write([&](const QByteArray &piece) { written = written && WriteAll(file, piece); });
+    if (!written || !file.commit())
         throw FileError(QStringLiteral("Cannot write file: ") + SystemReason(file));
 }
 

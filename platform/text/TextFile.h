@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -98,6 +99,10 @@ enum class NewFileAccess { Default, OwnerOnly };
 // a new one gets the usual ones, or read and write for its owner only. Throws FileError ("Cannot create file: " or
 // "Cannot write file: " and the system's reason) and then leaves the old file as it was.
 void ReplaceFileBytes(const QString &path, const QByteArray &bytes, NewFileAccess access = NewFileAccess::Default);
+// The same with the bytes given a piece at a time to `put`: a large file is never whole in memory.
+void ReplaceFileBytes(const QString &path,
+                      const std::function<void(const std::function<void(const QByteArray &piece)> &put)> &write,
+                      NewFileAccess access = NewFileAccess::Default);
 
 // Writes what the system still holds of the file (or of a folder's entries) to the disk; false when it could not.
 bool SyncToDisk(const QString &path);

@@ -309,10 +309,19 @@ QStringList ResultExports::RaceInfo() const
 
 QString ResultExports::JSONCarrera() const
 {
-    return QStringLiteral("{ \"name\": \"%1\", \"lapcount\": %2, \"bestlap\": \"%3\", \"start\": \"%4\", "
-                          "\"finish\": \"%5\", \"grid\": [%6], \"classification\": [%7] }")
-        .arg(EscaparJSON(d_.config->description), N(d_.vueltasLider), TiempoLocal(d_.vueltaRapida),
-             Fecha(d_.inicio), Fecha(d_.fin), JSONParrilla(), FilasJSONCarrera());
+    QString texto;
+    EscribirJSONCarrera([&texto](const QString &parte) { texto += parte; });
+    return texto;
+}
+
+void ResultExports::EscribirJSONCarrera(const std::function<void(const QString &)> &escribir) const
+{
+    escribir(QStringLiteral("{ \"name\": \"%1\", \"lapcount\": %2, \"bestlap\": \"%3\", \"start\": \"%4\", "
+                            "\"finish\": \"%5\", \"grid\": [%6], \"classification\": [")
+                 .arg(EscaparJSON(d_.config->description), N(d_.vueltasLider), TiempoLocal(d_.vueltaRapida),
+                      Fecha(d_.inicio), Fecha(d_.fin), JSONParrilla()));
+    EscribirFilasJSONCarrera(escribir);
+    escribir(QStringLiteral("] }"));
 }
 
 QString ResultExports::JSONParrilla() const
@@ -326,23 +335,25 @@ QString ResultExports::JSONParrilla() const
     return ids.join(QStringLiteral(", "));
 }
 
-QString ResultExports::FilasJSONCarrera() const
+void ResultExports::EscribirFilasJSONCarrera(const std::function<void(const QString &)> &escribir) const
 {
     const auto porCoche = VueltasPorCoche(d_.vueltas);
-    QStringList filas;
+    bool primera = true;
     for (const TCoche *c : d_.config->Coches) {
+        if (!primera)
+            escribir(QStringLiteral(","));
+        primera = false;
         const auto it = porCoche.find(c);
-        const QString vueltas = it == porCoche.end() ? QString() : VueltasJSON(it->second);
-        filas << QStringLiteral("{ \"pos\": %1, \"points\": 0, \"racerid\": %2, \"lapcount\": %3, \"time\": \"%4\", "
+        escribir(QStringLiteral("{ \"pos\": %1, \"points\": 0, \"racerid\": %2, \"lapcount\": %3, \"time\": \"%4\", "
                                 "\"gap\": \"%5\", \"diff\": \"%6\", \"best\": \"%7\", \"mean\": \"%8\", "
                                 "\"consistency\": \"%9%\", ")
-                         .arg(N(c->Posicion), N(c->IdPiloto), N(c->NumVueltas()), TiempoLocal(c->TotalTiempo),
-                              EscaparJSON(Diferencia(c->DiferenciaLider)),
-                              EscaparJSON(Diferencia(c->DiferenciaAnterior)), TiempoLocal(c->TiempoMejor),
-                              TiempoLocal(c->TiempoMedio), DosDecimalesLocal(c->Consistencia)) +
-                     QStringLiteral("\"laps\": [") + vueltas + QStringLiteral("] }");
+                     .arg(N(c->Posicion), N(c->IdPiloto), N(c->NumVueltas()), TiempoLocal(c->TotalTiempo),
+                          EscaparJSON(Diferencia(c->DiferenciaLider)),
+                          EscaparJSON(Diferencia(c->DiferenciaAnterior)), TiempoLocal(c->TiempoMejor),
+                          TiempoLocal(c->TiempoMedio), DosDecimalesLocal(c->Consistencia)) +
+                 QStringLiteral("\"laps\": [") + (it == porCoche.end() ? QString() : VueltasJSON(it->second)) +
+                 QStringLiteral("] }"));
     }
-    return filas.join(QLatin1Char(','));
 }
 
 QString ResultExports::JSONVueltasCoche(const TCoche &coche) const

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace timing {
 
 class TCoche;
@@ -49,12 +51,15 @@ public:
     QStringList CSVClasificacion() const;
     QStringList RaceInfo() const;
     QString JSONCarrera() const;
-    QString FilasJSONCarrera() const;
+    // The same document in pieces, in order: a long race's is never whole in memory.
+    void EscribirJSONCarrera(const std::function<void(const QString &parte)> &escribir) const;
     QString JSONVueltasCoche(const TCoche &coche) const;
     QString JSONParrilla() const;
     QString TablaFechasHTML() const;
 
 private:
+    void EscribirFilasJSONCarrera(const std::function<void(const QString &parte)> &escribir) const;
+
     DatosResultados d_;
 };
 

@@ -128,18 +128,29 @@ void ResultsSaver::GuardarDocumentos(const QString &base)
     // A session without cars or laps has an empty page: it never replaces the page of a race that had results
     // (each file is written whole, through a temporary file, or not at all).
     const QString html = base + QStringLiteral(".html");
-    const auto pagina = ExportarClasificacion(Html, true);
-    if (pagina && pagina->isEmpty() && QFileInfo::exists(html))
-        host_.EscribirLog(platform::Translate("No results to write: %1 not written").arg(html), 5);
-    else if (pagina)
-        GrabarFicheroLista(html, *pagina);
+    {
+        // Gone before the race JSON is written: a long race's page and its lap table are large.
+        const auto pagina = ExportarClasificacion(Html, true);
+        if (pagina && pagina->isEmpty() && QFileInfo::exists(html))
+            host_.EscribirLog(platform::Translate("No results to write: %1 not written").arg(html), 5);
+        else if (pagina)
+            GrabarFicheroLista(html, *pagina);
+    }
     const TConfiguracion &config = host_.Configuracion();
     const QString json = QFileInfo(base).absoluteDir().filePath(QString::number(config.run) + QStringLiteral(".json"));
     if (host_.Vueltas().Count() == 0 && QFileInfo::exists(json)) {
         host_.EscribirLog(platform::Translate("No laps in this session: %1 kept").arg(json), 5);
         return;
     }
-    GrabarTextoArchivo(json, Documentos(false, base).JSONCarrera(), true);
+    GrabarJSON(json, Documentos(false, base));
+}
+
+void ResultsSaver::GrabarJSON(const QString &fichero, const ResultExports &documentos)
+{
+    // A car at a time: the document of a race of a million laps is never whole in memory.
+    platform::ReplaceFileBytes(fichero, [&documentos](const std::function<void(const QByteArray &)> &poner) {
+        documentos.EscribirJSONCarrera([&poner](const QString &parte) { poner(parte.toUtf8()); });
+    });
 }
 
 std::optional<QStringList> ResultsSaver::ExportarClasificacion(int formato, bool forzar)

@@ -87,6 +87,8 @@ public:
 
     // Writes the text: as UTF-8 without a byte-order mark, or as a Unicode line list.
     static void GrabarTextoArchivo(const QString &fichero, const QString &texto, bool utf8);
+    // The race JSON as UTF-8 without a byte-order mark, written a piece at a time.
+    static void GrabarJSON(const QString &fichero, const ResultExports &documentos);
     // The live results file's folder; empty without one.
     QString CarpetaSalidaWeb() const;
     // Where the style sheet comes from: the data folder, else the program's resources.

@@ -1,4 +1,5 @@
 #include "../data/RaceDataDatabase.h"
+#include "FileFaults.h"
 #include "KolvarTest.h"
 #include "RaceFixture.h"
 #include "ResultsSaver.h"
@@ -8,6 +9,7 @@
 #include "uAjustesGeneral.h"
 #include "uKolvar.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -364,4 +366,32 @@ TEST(ResultsSaverFiles, TextFilesInBothForms)
     EXPECT_EQ(dir.read(QStringLiteral("a.json")), QByteArray("{ \"n\": \"\xC3\x91\" }"));
     ResultsSaver::GrabarTextoArchivo(dir.file(QStringLiteral("b.txt")), QStringLiteral("x"), false);
     EXPECT_EQ(dir.read(QStringLiteral("b.txt")), QByteArray("\xFF\xFEx\0\r\0\n\0", 8));
+}
+
+// The race JSON goes to its file a car at a time: the bytes of the whole document in UTF-8 (the golden file's), and
+// a file that cannot be replaced is left as it was.
+TEST(ResultsSaverFiles, TheRaceJsonIsWrittenACarAtATime)
+{
+    testsupport::TempDir dir;
+    RaceFixture race;
+    const QString json = dir.file(QStringLiteral("57.json"));
+    ResultsSaver::GrabarJSON(json, ResultExports(race.Datos()));
+    QFile golden(livetest::Fixture(QStringLiteral("57.json")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dir.read(QStringLiteral("57.json")), golden.readAll());
+
+    race.bob->SetNombre(livetest::NombreDificil);
+    race.config.description = QStringLiteral("Ñandú \"A\"");
+    const ResultExports documentos(race.Datos());
+    ResultsSaver::GrabarJSON(json, documentos);
+    EXPECT_EQ(dir.read(QStringLiteral("57.json")), documentos.JSONCarrera().toUtf8());
+
+    // A disk that takes no more than a few bytes of it.
+    const QByteArray antes = dir.read(QStringLiteral("57.json"));
+    {
+        testsupport::FileSizeLimit lleno(100);
+        EXPECT_THROW(ResultsSaver::GrabarJSON(json, ResultExports(race.Datos())), platform::FileError);
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("57.json")), antes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("57.json")}) << "nothing left behind";
 }
