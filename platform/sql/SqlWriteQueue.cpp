@@ -472,11 +472,14 @@ void SqlWriteQueue::WriteGroups(std::vector<std::vector<SqlStatement>> groups)
     for (auto &group : groups)
         if (!group.empty())
             queue_.push_back(Entry{std::move(group), mark_, ++seq_, false});
-    // Those of this call that are not in the journal yet.
+    // Those of this call that are not in the journal yet, in order: they are the last ones.
     const auto journal = [this, first] {
-        for (Entry &entry : queue_)
-            if (entry.seq >= first && entry.mark == mark_ && !entry.journaled)
-                Journal(entry);
+        std::size_t i = queue_.size();
+        while (i > 0 && queue_[i - 1].mark == mark_ && queue_[i - 1].seq >= first)
+            --i;
+        for (; i < queue_.size(); ++i)
+            if (!queue_[i].journaled)
+                Journal(queue_[i]);
     };
     if (waiting)
         journal();

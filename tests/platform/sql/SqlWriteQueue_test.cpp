@@ -515,8 +515,10 @@ protected:
         if (writerThread)
             q.StartWriter(s);
         q.OpenJournal();
-        if (databaseFull && writerThread)
-            q.Write(limit, {});  // on the queue's own connection
+        if (databaseFull && writerThread) {
+            q.Write(limit, {});  // on the queue's own connection, stored before the laps
+            q.Flush();
+        }
         // From here on no file grows beyond what the journal holds now.
         testsupport::FileSizeLimit full(rlim_t(QFileInfo(Journal()).size()));
         for (int n = 1; n <= Laps; ++n)
