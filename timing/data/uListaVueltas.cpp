@@ -59,12 +59,6 @@ QString TVueltaCorredor::Texto() const
     return linea;
 }
 
-void TVueltaCorredor::AnadirTexto(QStringList &lista) const
-{
-    if (NumeroVuelta != 0)
-        lista << Texto();
-}
-
 void TVueltaCorredor::Leer(const QString &linea, const TListaCoches &coches, bool descartarPrimera)
 {
     // Views of the line: a reload reads tens of thousands of lines.
@@ -283,45 +277,45 @@ void TListaVueltas::Clear()
     VaciarListaObjetos(items_);
 }
 
-QStringList TListaVueltas::LineasListado(const TConfiguracion &config, const VueltaRapidaSesion &rapida) const
+void TListaVueltas::LineasListado(const TConfiguracion &config, const VueltaRapidaSesion &rapida,
+                                  const std::function<void(const QString &)> &linea) const
 {
-    QStringList lineas;
-    lineas.reserve(items_.size() + config.Coches.size() + 4);
     if (config.lemans && CountFirstLapLeMans)
-        lineas << MarcaParametros + MarcaDescartarPrimera;
+        linea(MarcaParametros + MarcaDescartarPrimera);
     for (const TVueltaCorredor *v : items_)
-        v->AnadirTexto(lineas);
-    lineas << FinVueltas;
+        if (v->NumeroVuelta != 0)
+            linea(v->Texto());
+    linea(FinVueltas);
     for (qsizetype i = 0; i < config.Coches.size(); ++i) {
         const TCoche *c = config.Coches[i];
-        QString linea = QString::number(i + 1) + Tab + QString::number(c->Dorsal) + Tab +
+        QString resumen = QString::number(i + 1) + Tab + QString::number(c->Dorsal) + Tab +
                         RellenarDerecha(c->Nombre, 20) + Tab + QString::number(c->NumVueltas()) + Tab +
                         RellenarDerecha(FormatearTiempo(QStringLiteral("hh.nn.ss.zzz"), c->TotalTiempo), 11) + Tab +
                         RellenarDerecha(FormatearTiempo(QStringLiteral("nn.ss.zzz"), c->TiempoMejor), 8);
         // Laps added or taken by hand have no lap line: the car's summary carries them, for the reload.
         if (c->VueltasAjuste != 0)
-            linea += Tab + QString::number(c->VueltasAjuste);
-        lineas << linea;
+            resumen += Tab + QString::number(c->VueltasAjuste);
+        linea(resumen);
     }
     if (rapida.dorsal > 0) {
         const int indice = config.Coches.IndicePorDorsal(rapida.dorsal);
         const QString nombre = indice > 0 ? config.Coches[indice - 1]->Nombre : QString();
-        lineas << QString() << QStringLiteral("BEST LAP TIME:") + Tab +
-                                   RellenarDerecha(FormatearTiempo(QStringLiteral("nn.ss.zzz"), rapida.tiempo), 8) +
-                                   Tab + RellenarDerecha(nombre, 20);
+        linea(QString());
+        linea(QStringLiteral("BEST LAP TIME:") + Tab +
+              RellenarDerecha(FormatearTiempo(QStringLiteral("nn.ss.zzz"), rapida.tiempo), 8) + Tab +
+              RellenarDerecha(nombre, 20));
     }
     if (rapida.reloj > 0)
-        lineas << MarcaReloj + Tab + FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), rapida.reloj);
+        linea(MarcaReloj + Tab + FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), rapida.reloj));
     // What the passings gave as they were counted (the estimate, the mean, its spread): the laps alone do not give
     // it back.
     const auto tiempo = [](double t) { return FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), t); };
     for (const TCoche *c : config.Coches)
         if (c->NumVueltas() != 0 || c->VueltasEstimadas != 0)
-            lineas << QStringList{MarcaCifrasFinales, QString::number(c->Dorsal), QString::number(c->VueltasEstimadas),
-                                  tiempo(c->TiempoEstimado), tiempo(c->TiempoMedio), tiempo(c->Desviacion),
-                                  QString::number(c->Consistencia, 'f', 4)}
-                              .join(Tab);
-    return lineas;
+            linea(QStringList{MarcaCifrasFinales, QString::number(c->Dorsal), QString::number(c->VueltasEstimadas),
+                              tiempo(c->TiempoEstimado), tiempo(c->TiempoMedio), tiempo(c->Desviacion),
+                              QString::number(c->Consistencia, 'f', 4)}
+                      .join(Tab));
 }
 
 void TListaVueltas::GuardarListado(const QString &fichero, const TConfiguracion &config,
@@ -329,7 +323,10 @@ void TListaVueltas::GuardarListado(const QString &fichero, const TConfiguracion 
 {
     if (items_.isEmpty())
         return;
-    platform::SaveUnicodeLines(fichero, LineasListado(config, rapida));
+    // A line at a time: the lines of a race of a million laps are never all in memory.
+    platform::UnicodeLineWriter escritor(fichero);
+    LineasListado(config, rapida, [&escritor](const QString &linea) { escritor.Write(linea); });
+    escritor.Commit();
 }
 
 void TListaVueltas::Sustituir(TConfiguracion &config)

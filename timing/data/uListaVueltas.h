@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QSqlDatabase;
@@ -63,7 +64,6 @@ public:
 
     // The lap line (LineaVuelta): TAB-separated, no line end.
     QString Texto() const;
-    void AnadirTexto(QStringList &lista) const;
     // Fills the lap from a lap line and counts it into its car; throws for an unknown race number or a field
     // that does not convert.
     void Leer(const QString &linea, const TListaCoches &coches, bool descartarPrimera);
@@ -135,8 +135,9 @@ public:
     // Grows whenever laps leave the list: views that keep lap pointers rebuild when it changed.
     std::uint64_t Generacion() const { return generacion_; }
 
-    // The lines of the race lap file.
-    QStringList LineasListado(const TConfiguracion &config, const VueltaRapidaSesion &rapida = {}) const;
+    // The lines of the race lap file, in order.
+    void LineasListado(const TConfiguracion &config, const VueltaRapidaSesion &rapida,
+                       const std::function<void(const QString &linea)> &linea) const;
     // Writes the race lap file; nothing (no file) when the session has no laps.
     void GuardarListado(const QString &fichero, const TConfiguracion &config,
                         const VueltaRapidaSesion &rapida = {}) const;
