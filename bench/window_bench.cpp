@@ -51,16 +51,25 @@ using bench::Esperar;
 // Bytes the program holds in the heap (what RSS also counts freed but not yet returned pages of).
 double MegasEnUso() { return double(mallinfo2().uordblks + mallinfo2().hblkhd) / (1024 * 1024); }
 
-double MegasResidentes()
+// A field of /proc/self/status given in kB ("VmRSS:"), in MB.
+double MegasDeEstado(const QByteArray &campo)
 {
-    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/status"));
     f.open(QIODevice::ReadOnly);
     for (const QByteArray &linea : f.readAll().split('\n'))
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (linea.startsWith(campo))
+            return linea.mid(campo.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
+
+double MegasResidentes()
+{
+    malloc_trim(0);
+    return MegasDeEstado("VmRSS:");
+}
+
+// The resident memory's high-water mark since the process started or since "5" was written to clear_refs.
+double MegasPicoResidentes() { return MegasDeEstado("VmHWM:"); }
 
 void Escribir(const QString &ruta, const QByteArray &bytes)
 {
@@ -476,7 +485,21 @@ void BM_CarreraLarga(benchmark::State &state)
         state.counters["pasada_fin_us"] = fin;
         state.counters["orden_rechazada_inicio_ms"] = rechazoInicio;
         state.counters["orden_rechazada_fin_ms"] = rechazoFin;
+        // The end of the race (its laps and results stored, its files written): the resident memory's peak
+        // (the kernel's high-water mark, reset here) against what the race held while it ran. Sampling the heap
+        // from a thread would stall the allocations it measures.
+        const double megasCarrera = MegasResidentes();
+        QFile picoReiniciado(QStringLiteral("/proc/self/clear_refs"));
+        const bool reiniciado =
+            picoReiniciado.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && picoReiniciado.write("5") == 1;
+        picoReiniciado.close();
         FrmMain->FinalizarCarrera(true);
+        const double pico = MegasPicoResidentes();
+        if (reiniciado) {
+            state.counters["carrera_MB"] = megasCarrera;
+            state.counters["fin_pico_MB"] = pico;
+            state.counters["fin_pico_x"] = pico / std::max(1.0, megasCarrera);
+        }
         state.ResumeTiming();
     }
 }
