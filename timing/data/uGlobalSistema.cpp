@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "Prompt.h"
+#include "TextFile.h"
 #include "Translate.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace timing {
 
@@ -31,15 +33,31 @@ bool FicheroLegible(const QString &path)
 void GrabarFicheroLista(const QString &path, const QStringList &lines)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // The old file stays in place until the new one is completely written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::FileError(QStringLiteral("Cannot create file: ") + file.errorString());
-    QByteArray data;
-    for (const QString &line : lines)
-        data += line.toUtf8() + "\r\n";
-    if (file.write(data) != data.size() || !file.commit())
-        throw platform::FileError(QStringLiteral("Cannot write file: ") + file.errorString());
+    // The old file stays in place until the new one is completely written. The bytes go in blocks, converted a
+    // slice at a time: a long race's page (its lap table is one line) is never held again as UTF-8.
+    static constexpr qsizetype Block = 256 << 10;
+    platform::ReplaceFileBytes(path, [&lines](const std::function<void(const QByteArray &)> &put) {
+        QByteArray block;
+        const auto add = [&](const QByteArray &bytes) {
+            block += bytes;
+            if (block.size() >= Block) {
+                put(block);
+                block.resize(0);
+            }
+        };
+        for (const QString &line : lines) {
+            for (qsizetype at = 0; at < line.size();) {
+                qsizetype n = std::min(line.size() - at, Block);
+                // A surrogate pair stays whole.
+                if (at + n < line.size() && line.at(at + n - 1).isHighSurrogate())
+                    --n;
+                add(QStringView(line).mid(at, n).toUtf8());
+                at += n;
+            }
+            add(QByteArrayLiteral("\r\n"));
+        }
+        put(block);
+    });
 }
 
 std::int64_t TamanoFichero(const QString &path)

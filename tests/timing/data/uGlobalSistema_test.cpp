@@ -1,6 +1,7 @@
 #include "uGlobal.h"
 
 #include "Exception.h"
+#include "FileFaults.h"
 #include "Prompt.h"
 #include "TempDir.h"
 
@@ -45,6 +46,26 @@ TEST(Files, GrabarFicheroListaWritesCrLfUtf8AndCreatesFolders)
     EXPECT_EQ(dir.read(QStringLiteral("a/b/lista.txt")), QByteArray("x\r\n"));
     GrabarFicheroLista(path, {});
     EXPECT_EQ(TamanoFichero(path), 0);
+}
+
+// A line longer than the blocks it is written in (a long race's lap table), with characters of two UTF-16 units
+// on the blocks' edges, comes out as the whole line would; a disk that fills up leaves the old file as it was.
+TEST(Files, GrabarFicheroListaWritesALongLineWholeAndKeepsTheOldFileOnAFullDisk)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("pagina.html"));
+    QString larga;
+    while (larga.size() < 3 * (256 << 10))
+        larga += QStringLiteral("<td>1:02.345</td>\U0001F3C1ñ");
+    GrabarFicheroLista(path, {QStringLiteral("<html>"), larga, QStringLiteral("</html>")});
+    EXPECT_EQ(dir.read(QStringLiteral("pagina.html")), "<html>\r\n" + larga.toUtf8() + "\r\n</html>\r\n");
+
+    const QByteArray antes = dir.read(QStringLiteral("pagina.html"));
+    {
+        testsupport::FileSizeLimit lleno(4096);
+        EXPECT_THROW(GrabarFicheroLista(path, {larga, larga}), platform::FileError);
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("pagina.html")), antes);
 }
 
 TEST(Files, GrabarFicheroListaReportsAFileThatCannotBeCreated)

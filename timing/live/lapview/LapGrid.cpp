@@ -615,18 +615,26 @@ QString LapGridModel::TablaHTML(const TListaCoches &cochesCarrera) const
 {
     if (coches_.isEmpty())
         return {};
-    QStringList l;
-    l << QStringLiteral("<h3 align=center>") + platform::Translate("Tiempos por Vuelta") + QStringLiteral("</h3>") +
-             QStringLiteral("<table align=center border=2 cellpadding=2 cellspacing=2>") +
-             QStringLiteral("<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraVuelta\">");
-    l << QStringLiteral("<td align=right>") + platform::Translate("Vuelta") + QStringLiteral("</td>");
+    // Built in one text, its lines separated by CR LF: the table of a race of a million laps is held once, not as
+    // a list of rows joined into a copy.
+    QString tabla;
+    const auto linea = [&tabla](const QString &texto) {
+        if (!tabla.isEmpty())
+            tabla += QStringLiteral("\r\n");
+        tabla += texto;
+    };
+    linea(QStringLiteral("<h3 align=center>") + platform::Translate("Tiempos por Vuelta") + QStringLiteral("</h3>") +
+          QStringLiteral("<table align=center border=2 cellpadding=2 cellspacing=2>") +
+          QStringLiteral("<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraVuelta\">"));
+    linea(QStringLiteral("<td align=right>") + platform::Translate("Vuelta") + QStringLiteral("</td>"));
     for (const TCoche *c : cochesCarrera)
-        l << QStringLiteral("<td align=center width=110>") + EscaparHTML(c->Nombre) + QStringLiteral("</td>");
-    l << QStringLiteral("</tr>");
+        linea(QStringLiteral("<td align=center width=110>") + EscaparHTML(c->Nombre) + QStringLiteral("</td>"));
+    linea(QStringLiteral("</tr>"));
+    QString fila;
     for (int n = 1; n < filas_; ++n) {
-        QString fila = (n % 2 == 0 ? QStringLiteral("<tr class=\"FilaOnVuelta\" align=right>")
-                                   : QStringLiteral("<tr class=\"FilaOffVuelta\" align=right>")) +
-                       QStringLiteral("\n<td>%1</td>\n").arg(n);
+        fila = (n % 2 == 0 ? QStringLiteral("<tr class=\"FilaOnVuelta\" align=right>")
+                           : QStringLiteral("<tr class=\"FilaOffVuelta\" align=right>")) +
+               QStringLiteral("\n<td>%1</td>\n").arg(n);
         for (const TCoche *c : cochesCarrera) {
             const int columna = ColumnaDe(c);
             const QString texto = n <= c->Vueltas ? EscaparHTML(TextoCelda(columna, n)) : QString();
@@ -635,10 +643,11 @@ QString LapGridModel::TablaHTML(const TListaCoches &cochesCarrera) const
                         ? QStringLiteral("<td class=\"MejorVuelta\">") + texto + QStringLiteral("</td>")
                         : QStringLiteral("<td>") + texto + QStringLiteral("</td>");
         }
-        l << fila + QStringLiteral("</tr>");
+        linea(fila + QStringLiteral("</tr>"));
     }
-    l << QStringLiteral("</table><br/>");
-    return l.join(QStringLiteral("\r\n"));
+    linea(QStringLiteral("</table><br/>"));
+    tabla.squeeze();
+    return tabla;
 }
 
 int LapGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : filas_ - 1; }
