@@ -167,7 +167,7 @@ QString ExportarClasificacionHTML(const TPrueba &prueba, const QString &titulo, 
 }
 
 QString ExportarPaginaSerie(const TPrueba &prueba, const QString &ficheroSerie, const QString &titulo,
-                            const QString &tituloPanel, const TablaDetalle &tabla)
+                            const QString &tituloPanel, const TablaDetalle &tabla, bool corregida)
 {
     QString nombre = QFileInfo(ficheroSerie).fileName();
     if (nombre.endsWith(QLatin1String(".rcf"), Qt::CaseInsensitive))
@@ -178,7 +178,7 @@ QString ExportarPaginaSerie(const TPrueba &prueba, const QString &ficheroSerie, 
     if (carpeta.isEmpty())
         return {};
     const QString fichero = QDir(carpeta).filePath(NombreFicheroPlano(nombre) + QStringLiteral(".html"));
-    if (QFileInfo::exists(fichero) && !PaginaDelGestor(fichero))
+    if (!corregida && QFileInfo::exists(fichero) && !PaginaDelGestor(fichero))
         return {};
     GrabarFicheroLista(fichero, PaginaClasificacion(prueba, titulo, tituloPanel, tabla));
     return fichero;

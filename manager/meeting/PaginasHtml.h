@@ -31,8 +31,9 @@ QString ExportarClasificacionHTML(const TPrueba &prueba, const QString &titulo, 
 
 // A run's page under the name of its race file (`ficheroSerie`, its ".rcf" taken off) + ".html": the page the
 // timing program writes for the run and the championship's results tree links. A page there that this program did
-// not write is the timing program's and stays; otherwise as ExportarClasificacionHTML. The file written, or empty.
+// not write is the timing program's and stays, unless the run's results were corrected here since (`corregida`);
+// otherwise as ExportarClasificacionHTML. The file written, or empty.
 QString ExportarPaginaSerie(const TPrueba &prueba, const QString &ficheroSerie, const QString &titulo,
-                            const QString &tituloPanel, const TablaDetalle &tabla);
+                            const QString &tituloPanel, const TablaDetalle &tabla, bool corregida = false);
 
 }  // namespace manager

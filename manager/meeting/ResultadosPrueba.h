@@ -9,6 +9,7 @@
 #include "uResultadoCarrera.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -441,6 +442,8 @@ public:
     int TipoVista = VistaNinguna;
     QString VueltaRapida;
     QString PilotoVueltaRapida;
+    // Runs whose results were corrected here: their page replaces the timing program's when next written.
+    QSet<int> SeriesCorregidas;
     bool PrimeraCarga = true;  // cleared once a race file of the window is written: promotions are offered until then
     bool PrepararFinalesActivo = false;
     const char *PrepararFinalesPista = "";  // source text: shown in the language of the moment

@@ -82,6 +82,7 @@ bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
         return false;
     CursorEspera espera;
     resultado->Grabar(datos_.DB());
+    SeriesCorregidas.insert(carreraId);
     RenumerarResultados(tipo, grupo, numero);
     // The run's results file follows its results, whatever the page shows.
     GenerarJsonSerie(carreraId);
@@ -114,6 +115,7 @@ bool ResultadosPrueba::CambiarDescalificacion(int inscripcionId, TSerie &serie)
     CursorEspera espera;
     resultado->descalificado = !resultado->descalificado;
     resultado->Grabar(datos_.DB());
+    SeriesCorregidas.insert(serie.carrera_id);
     RenumerarResultadosSerie(serie);
     GenerarJsonSerie(serie.carrera_id);
     return true;

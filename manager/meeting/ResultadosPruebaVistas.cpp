@@ -351,7 +351,10 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
     // the championship's results tree links, unless the timing program wrote that one.
     EscribirPaginaDetalle(TituloDetalle);
     try {
-        ExportarPaginaSerie(p, NombreFicheroSerie(*this, p.Carpeta(), serie), TituloDetalle, TituloDetalle, Detalle);
+        if (!ExportarPaginaSerie(p, NombreFicheroSerie(*this, p.Carpeta(), serie), TituloDetalle, TituloDetalle, Detalle,
+                                 SeriesCorregidas.contains(serie.carrera_id))
+                 .isEmpty())
+            SeriesCorregidas.remove(serie.carrera_id);
     } catch (const std::exception &e) {
         LogGestor(QStringLiteral("Run page not written: ") + QString::fromUtf8(e.what()));
     }

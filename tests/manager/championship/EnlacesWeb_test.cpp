@@ -159,6 +159,7 @@ TEST_F(EnlacesWeb, TheRunPageUnderItsFileNameLeavesTheTimingProgramsPage)
          false, true},
         {"the timing program's page", cronometro, false, false},
         {"closed race", {}, true, false},
+        {"the timing program's page of a corrected run", cronometro, false, true},
     };
     for (const auto &caso : casos) {
         QFile::remove(pagina);
@@ -167,8 +168,9 @@ TEST_F(EnlacesWeb, TheRunPageUnderItsFileNameLeavesTheTimingProgramsPage)
             EscribirPaginaWeb(pagina, caso.antes);
         }
         p.cerrada = caso.cerrada;
+        const bool corregida = QByteArray(caso.nombre).contains("corrected");
         const QString escrita = ExportarPaginaSerie(p, QStringLiteral("/anywhere/Final_A.rcf"), QStringLiteral("Final A"),
-                                                    QStringLiteral("Final A"), tabla);
+                                                    QStringLiteral("Final A"), tabla, corregida);
         EXPECT_EQ(escrita, caso.escrita ? pagina : QString()) << caso.nombre;
         const QString html = LeerPaginaWeb(pagina);
         if (caso.escrita)

@@ -197,6 +197,37 @@ TEST_F(PaginasHtmlTest, ShowingARunWritesItsPage)
     EXPECT_TRUE(html.contains(QStringLiteral("<td align=center>V.Mejor</td>"))) << "the run's columns";
 }
 
+// The page the timing program wrote for a run stays until its results are corrected here: the correction is then
+// what the page under the race file's name (the one the results tree links) shows.
+TEST_F(PaginasHtmlTest, ACorrectedRunsPageReplacesTheTimingProgramsPage)
+{
+    std::unique_ptr<manager::TPrueba> prueba;
+    auto ventana = VentanaConSerie(prueba);
+    ASSERT_TRUE(QDir().mkpath(prueba->Carpeta()));
+    const QString pagina = QDir(prueba->Carpeta()).filePath(QStringLiteral("Manga_A.Serie.1.html"));
+    const QByteArray delCronometro = "<html>\n<head><meta name=ProgId content=\"Kolvar.Clasification\"/></head>12 laps</html>";
+    {
+        QFile f(pagina);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(delCronometro);
+    }
+    QTreeWidgetItem *serie = ventana ? SerieUno(*ventana) : nullptr;
+    ASSERT_TRUE(serie);
+    ventana->TVCarreras->setCurrentItem(serie);
+    EXPECT_EQ(LeerPagina(pagina).toUtf8(), delCronometro) << "the timing program's page stays";
+
+    servicios.editarResultado = [](manager::TResultadoCarrera &r) { r.numero_vueltas = 15; };
+    manager::ResultadosPrueba &r = ventana->Resultados();
+    const int inscripcion =
+        platform::SqlScalar(db(), QStringLiteral("SELECT inscripcion_id FROM RESULTADO_CARRERA WHERE posicion=1")).toInt();
+    manager::TInscripcion *primera = r.Inscripciones.Buscar(inscripcion);
+    ASSERT_TRUE(primera && r.Seleccionado() && r.Seleccionado()->SerieNodo);
+    ASSERT_TRUE(r.EditarResultado(*primera, *r.Seleccionado()->SerieNodo));
+    const QString html = LeerPagina(pagina);
+    EXPECT_NE(html.toUtf8(), delCronometro);
+    EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"center\">15</td>"))) << html.toStdString();
+}
+
 // The run's page shows what the screen shows: no column the screen hides (the disqualification marker, titled
 // "X"), and a disqualified driver's row in red.
 TEST_F(PaginasHtmlTest, ARunsPageLeavesOutTheHiddenColumnAndShowsADisqualificationInRed)
