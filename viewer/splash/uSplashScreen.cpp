@@ -18,17 +18,16 @@ struct Disposicion {
     const char *imagen;
     int yVersion;
     QPoint aviso;
-    bool traducida;
 };
 
 Disposicion Para(VarianteSplash v)
 {
     switch (v) {
-    case VarianteSplash::Gestor: return {{515, 290}, ":/splash/splash-manager.jpg", 88, {152, 264}, false};
-    case VarianteSplash::Disenador: return {{534, 292}, ":/splash/splash-designer.jpg", 85, {152, 256}, false};
+    case VarianteSplash::Gestor: return {{515, 290}, ":/splash/splash-manager.jpg", 88, {152, 264}};
+    case VarianteSplash::Disenador: return {{534, 292}, ":/splash/splash-designer.jpg", 85, {152, 256}};
     case VarianteSplash::Visor: break;
     }
-    return {{534, 292}, ":/splash/splash-viewer.jpg", 88, {152, 256}, true};
+    return {{534, 292}, ":/splash/splash-viewer.jpg", 88, {152, 256}};
 }
 
 QLabel *Etiqueta(QWidget *padre, const char *nombre, int pixeles)
@@ -61,7 +60,6 @@ TSplash::TSplash(VarianteSplash variante, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog), variante_(variante)
 {
     const Disposicion d = Para(variante);
-    auto texto = [&d](const char *fuente) { return d.traducida ? platform::Translate(fuente) : QString::fromUtf8(fuente); };
     setObjectName(QStringLiteral("Splash"));
     setFixedSize(d.tamano);
 
@@ -79,17 +77,17 @@ TSplash::TSplash(VarianteSplash variante, QWidget *parent)
     lVersion->setGeometry(40, d.yVersion, 300, 18);
     const QString version =
         variante == VarianteSplash::Disenador ? QStringLiteral("1.2 Build 1") : platform::VersionPrograma();
-    lVersion->setText(texto("Version ") + version);
+    lVersion->setText(platform::Translate("Version ") + version);
 
     lAviso = Etiqueta(this, "lAviso", 13);
     lAviso->setGeometry(QRect(d.aviso, QSize(d.tamano.width() - d.aviso.x() - 8, 18)));
-    lAviso->setText(texto("Haga click en la pantalla para continuar"));
+    lAviso->setText(platform::Translate("Haga click en la pantalla para continuar"));
     lAviso->hide();
 
     if (variante == VarianteSplash::Gestor) {
         lCredito = Etiqueta(this, "lCredito", 9);
         lCredito->setGeometry(40, 140, 300, 12);
-        lCredito->setText(QStringLiteral("Las conexiones seguras usan OpenSSL (www.openssl.org) a través de libcurl."));
+        lCredito->setText(platform::Translate("Las conexiones seguras usan OpenSSL (www.openssl.org) a través de libcurl."));
     }
 
     if (QScreen *pantalla = parent ? parent->screen() : QGuiApplication::primaryScreen())

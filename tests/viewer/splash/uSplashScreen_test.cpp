@@ -2,11 +2,13 @@
 
 #include "KolvarTest.h"
 #include "ProgramEnvironment.h"
+#include "Translate.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTimer>
 
 using viewer::TSplash;
@@ -79,6 +81,19 @@ TEST(Splash, Titles)
     EXPECT_EQ(viewer::TituloAplicacion(VarianteSplash::Gestor), QStringLiteral("Kolvar Manager ") + version);
     EXPECT_TRUE(viewer::TituloAplicacion(VarianteSplash::Disenador).isEmpty());
     EXPECT_TRUE(version.contains(QLatin1String(" Build "))) << version;
+}
+
+// Every program's about box speaks the language shown: its notice, version and credit lines.
+TEST(Splash, TheAboutBoxTextsFollowTheLanguageInEveryProgram)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("fr_FR")));
+    for (VarianteSplash v : {VarianteSplash::Visor, VarianteSplash::Gestor, VarianteSplash::Disenador}) {
+        TSplash s(v);
+        EXPECT_EQ(s.lAviso->text(), QStringLiteral("Cliquez sur l'écran pour continuer"));
+        if (s.lCredito)
+            EXPECT_TRUE(s.lCredito->text().startsWith(QStringLiteral("Les connexions sécurisées"))) << s.lCredito->text().toStdString();
+    }
 }
 
 // The start-up splash ignores clicks; the about box closes on one, on the picture or on its texts.
