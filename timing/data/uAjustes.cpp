@@ -256,6 +256,7 @@ void TModeloAjustes::BloquearGrafica(bool bloquear)
 void TModeloAjustes::Aceptar(const TAjustes &editados)
 {
     const std::optional<TFamiliaContador> antes = seleccion_->Activa();
+    const QString enlaceAntes = antes ? ajustes_.Contadores.Enlace(*antes) : QString();
     std::optional<TFamiliaContador> despues;
     for (int i = 0; i < NumeroFamiliasContador; ++i)
         if (editados.Contadores.Activar(TFamiliaContador(i)).valor)
@@ -275,6 +276,9 @@ void TModeloAjustes::Aceptar(const TAjustes &editados)
             seleccion_->Click(*despues, true);
         else
             seleccion_->Click(*antes, false);
+    } else if (despues && ajustes_.Contadores.Enlace(*despues) != enlaceAntes) {
+        // The same lap counter on another port or address: its link moves there.
+        seleccion_->Reabrir(*despues);
     }
     Aplicar(casillas ? ControlesCarrera::Casillas : ControlesCarrera::Ninguno);
 }

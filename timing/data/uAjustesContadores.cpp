@@ -127,6 +127,36 @@ const AjusteBool &TAjustesContadores::Activar(TFamiliaContador f) const
     return AMB.Activar;
 }
 
+QString TAjustesContadores::Enlace(TFamiliaContador f) const
+{
+    const auto texto = [](const AjusteTexto &a) { return a.valor.trimmed(); };
+    switch (f) {
+    case F::AMB: return texto(AMB.Puerto);
+    case F::AMBLan: return texto(AMBP3.Host) + QLatin1Char(' ') + QString::number(AMBP3.DecoderDetection.valor);
+    case F::Vetra: return texto(Vetra.Comm);
+    case F::MRC: return texto(MRC.Puerto);
+    case F::Slot: return texto(Slot.Puerto);
+    case F::KolvarLCLan: return texto(KolvarLCLan.Servidor) + QLatin1Char(':') + texto(KolvarLCLan.Puerto);
+    case F::CronoNet:
+        return texto(CronoNet.Puerto) + QLatin1Char(' ') + texto(CronoNet.ImpinjServer) + QLatin1Char(':') +
+               texto(CronoNet.ImpinjPort);
+    case F::Robitronic: return texto(Robitronic.Puerto) + QLatin1Char(' ') + texto(Robitronic.TipoConexion);
+    case F::EZLap: return texto(EZLap.Puerto) + QLatin1Char(' ') + texto(EZLap.TipoConexion);
+    case F::Parsi: return texto(Parsi.Puerto);
+    case F::DCD: return texto(DCD.Puerto);
+    case F::Ulvo: return texto(Ulvo.Puerto);
+    case F::QuinxUSB: return texto(QuinxUSB.Puerto);
+    case F::Ricino: return texto(Ricino.Puerto);
+    case F::Qelm: return texto(Qelm.Puerto);
+    case F::Kyosho: return texto(Kyosho.Puerto);
+    case F::AMB9200: return texto(AMB9200.Puerto);
+    case F::SpeedTx: return texto(SpeedTx.Puerto);
+    case F::KolvarLCSerie: return texto(KolvarLCSerie.Puerto);
+    case F::Quinx: break;
+    }
+    return {};
+}
+
 QString TAjustesContadores::PuertoVetra() const
 {
     const QString texto = Vetra.Comm.valor;
@@ -473,6 +503,15 @@ void TSeleccionContador::Conectar(TFamiliaContador f, bool siempreAbrir)
     }
     if (!abrir(f) && DatosFamilia(f).compruebaApertura && valores_.Activar(f).valor)
         Click(f, false);
+}
+
+void TSeleccionContador::Reabrir(TFamiliaContador f)
+{
+    if (!valores_.Activar(f).valor)
+        return;
+    if (interfaces_.Abierto(f))
+        interfaces_.Cerrar(f);
+    Conectar(f, true);
 }
 
 void TSeleccionContador::CambiarConexion(TFamiliaContador f, bool usb)

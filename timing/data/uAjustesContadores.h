@@ -153,6 +153,8 @@ struct TAjustesContadores {
 
     // "COM" and the number typed for the Vetra port; a text that is not a whole number as it stands.
     QString PuertoVetra() const;
+    // What a family's link is opened on (its port, address, connection type): a change of it opens the link again.
+    QString Enlace(TFamiliaContador f) const;
     // Base I/O address of the chosen parallel port; 0 for none.
     int DireccionPuertoSlot() const;
     // Pause between lane samples; 1 when the text is not a number.
@@ -258,6 +260,8 @@ public:
     void Establecer(TFamiliaContador f, bool marcada);
     // The family's connect button: closes an open link, else opens it; a test button always opens.
     void Conectar(TFamiliaContador f, bool siempreAbrir = false);
+    // The link of a ticked family closed if open and opened again, on the settings it now has.
+    void Reabrir(TFamiliaContador f);
     // Robitronic and Easy Lap connection radios: the link is closed and the decoder takes the type.
     void CambiarConexion(TFamiliaContador f, bool usb);
 

@@ -80,6 +80,29 @@ TEST_F(AjustesTest, EditedValuesAreTakenAndTheChosenLapCounterSwitched)
     EXPECT_EQ(estado.TipoContadorActivo, 0);
 }
 
+// The lap counter in use, accepted with another address or port, opens its link again there; other changes leave
+// the link alone.
+TEST_F(AjustesTest, TheLapCounterInUseMovesToTheAddressAccepted)
+{
+    cargar("[KOLVAR_LAN]\r\nActivar=1\r\nServidor=127.0.0.1\r\nPuerto=27001\r\n");
+    const auto llamadasDesde = [this](qsizetype desde) { return modelo.RegistroInterfaces().llamadas.mid(desde); };
+    qsizetype antes = modelo.RegistroInterfaces().llamadas.size();
+    TAjustes editados = *valores;
+    editados.Carrera.Duracion = 600;
+    modelo.Aceptar(editados);
+    EXPECT_TRUE(llamadasDesde(antes).filter(QStringLiteral("Kolvar")).isEmpty());
+
+    editados = *valores;
+    editados.Contadores.KolvarLCLan.Puerto = QStringLiteral("27002");
+    antes = modelo.RegistroInterfaces().llamadas.size();
+    modelo.Aceptar(editados);
+    const QStringList llamadas = llamadasDesde(antes).filter(QStringLiteral("Kolvar"));
+    ASSERT_FALSE(llamadas.isEmpty());
+    EXPECT_EQ(llamadas.last(), QStringLiteral("Abrir Kolvar LAN")) << llamadas.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valores->Contadores.KolvarLCLan.Puerto.valor, QStringLiteral("27002"));
+    EXPECT_TRUE(valores->Contadores.KolvarLCLan.Activar.valor);
+}
+
 TEST_F(AjustesTest, TheInterfaceLanguageFollowsItsKey)
 {
     cargar("[CONFIGURACION]\r\nIdioma=en_US\r\n");
