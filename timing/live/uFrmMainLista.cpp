@@ -197,6 +197,17 @@ void TFrmMain::EncajarColumnas()
         total += ancho[std::size_t(id)];
         holgura += ancho[std::size_t(id)] - minimo[std::size_t(id)];
     }
+    // The drivers' room for a full name yields last: when even the smallest widths do not fit, down to its title.
+    const auto piloto = std::size_t(ColumnaCoche::Piloto);
+    int minimos = 0;
+    for (const int m : minimo)
+        minimos += m;
+    if (ancho[piloto] > 0 && minimos > disponible) {
+        const int titulo = std::min(minimo[piloto], LVCoches->header()->sectionSizeHint(int(piloto)));
+        const int menor = std::max(titulo, minimo[piloto] - (minimos - disponible));
+        holgura += minimo[piloto] - menor;
+        minimo[piloto] = menor;
+    }
     const int exceso = std::min(total - disponible, holgura);
     encajando_ = true;
     for (int id = 0; id < NumeroColumnasLista; ++id) {
