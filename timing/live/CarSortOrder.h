@@ -5,6 +5,12 @@
 
 #include "uCoche.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
 namespace timing {
 
 // A column comparator: negative when `a` goes first in ascending order; the result is negated when `ascendente`
@@ -36,6 +42,18 @@ int CompararTiempoTotal(const TCoche *a, const TCoche *b);
 // class) or an unknown id.
 ComparadorCoches ComparadorColumna(int columna);
 
+// What a column's sort reads of a car: its values as read, and the whole milliseconds and 8-bit text they are
+// compared by, worked out once per car.
+struct ClaveCoche {
+    TCoche *coche = nullptr;
+    double valor = 0;
+    double total = 0;
+    std::int64_t totalMs = 0;
+    int vueltas = 0, posicion = 0;
+    QString texto;
+    QByteArray latin1;
+};
+
 // The car list's sort state: a column id and the direction.
 class CarSortOrder {
 public:
@@ -49,12 +67,19 @@ public:
     // A header click: the current column flips its direction; another column becomes the sort column, ascending.
     void Click(int columna);
     // Sorts the cars by the state; a column without a comparator leaves the order as it is. Stable, so equal cars
-    // keep their places.
+    // keep their places. The sort remembers what it read of each car: when one car alone changed since (or one
+    // was added at the end), only that car moves, to the place the stable sort gives it.
     void Ordenar(TListaCoches &coches) const;
 
 private:
     int columna_ = 0;
     bool ascendente_ = true;
+    // The keys of the last sort, by index as it left the list, and what they were read with; empty when that
+    // sort left no known order (no cars, or values that do not compare).
+    mutable std::vector<ClaveCoche> claves_;
+    mutable int columnaVista_ = -1;
+    mutable int numeracionVista_ = -1;
+    mutable bool ascendenteVisto_ = true;
 };
 
 // Sorts the cars by start position, ascending.

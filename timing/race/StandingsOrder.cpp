@@ -130,40 +130,11 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
     const Valores &propio = valores_[std::size_t(a)];
     if (noOrdenables_ - (propio.coche && !propio.ordenable) > 0)
         return false;
-    // The others are in order: the car goes after those that go before it and, among its equals, keeps its place
-    // (what a stable sort gives). Searched among the others, the car itself left out.
-    const auto otro = [d, a](qsizetype k) { return d[k < a ? k : k + 1]; };
-    qsizetype lo = 0, hi = n - 1;
-    while (lo < hi) {
-        const qsizetype m = lo + (hi - lo) / 2;
-        if (menor(otro(m), x))
-            lo = m + 1;
-        else
-            hi = m;
-    }
-    qsizetype b = lo;
-    if (b < a) {
-        // Equal cars before its place stay before it.
-        qsizetype h = n - 1;
-        while (lo < h) {
-            const qsizetype m = lo + (h - lo) / 2;
-            if (menor(x, otro(m)))
-                h = m;
-            else
-                lo = m + 1;
-        }
-        b = std::min(a, lo);
-    }
+    const qsizetype b = SitioEstable(d, n, a, menor);
     desde = std::min(a, b);
     hasta = std::max(a, b);
-    if (a != b) {
-        TCoche **w = coches.data();
-        if (b < a)
-            std::move_backward(w + b, w + a, w + a + 1);
-        else
-            std::move(w + a + 1, w + b + 1, w + a);
-        w[b] = x;
-    }
+    if (a != b)
+        MoverA(coches.data(), a, b);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "uCoche.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace timing {
@@ -21,6 +22,46 @@ bool OrdenableClasificacion(const TCoche *coche);
 // `ordenable` (its values make `menor` no strict weak order) the list goes to std::stable_sort itself: its order
 // is then the only one defined.
 void OrdenarEstable(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable = OrdenableClasificacion);
+
+// Where a stable sort puts the element at index `a` of `d` (n elements) when the others are in order: after the
+// others that go before it and, among its equals, in its own place. Binary searches among the others, the element
+// itself left out.
+template <typename T, typename Menor>
+qsizetype SitioEstable(const T *d, qsizetype n, qsizetype a, Menor menor)
+{
+    const T &x = d[a];
+    const auto otro = [d, a](qsizetype k) -> const T & { return d[k < a ? k : k + 1]; };
+    qsizetype lo = 0, hi = n - 1;
+    while (lo < hi) {
+        const qsizetype m = lo + (hi - lo) / 2;
+        if (menor(otro(m), x))
+            lo = m + 1;
+        else
+            hi = m;
+    }
+    if (lo >= a)
+        return lo;
+    // Equal elements before its place stay before it.
+    qsizetype h = n - 1;
+    while (lo < h) {
+        const qsizetype m = lo + (h - lo) / 2;
+        if (menor(x, otro(m)))
+            h = m;
+        else
+            lo = m + 1;
+    }
+    return lo < a ? lo : a;
+}
+
+// Moves the element at index `a` to index `b`, the others keeping their order.
+template <typename T>
+void MoverA(T *d, qsizetype a, qsizetype b)
+{
+    if (b < a)
+        std::rotate(d + b, d + a, d + a + 1);
+    else if (a < b)
+        std::rotate(d + a, d + a + 1, d + b + 1);
+}
 
 // A list kept in one order from sort to sort. Each sort first looks at every car against what it was at the last
 // one (the same car in the same place, the same laps, total, best lap, start reference and start place): when at

@@ -2,7 +2,10 @@
 #include "KolvarTest.h"
 #include "RaceSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace timing;
@@ -186,4 +189,134 @@ TEST(CarSortOrder, StartOrderIsStable)
     p.lista[2]->PosicionSalida = 2;
     OrdenarPorSalida(p.lista);
     EXPECT_EQ(p.Dorsales(), (QList<int>{2, 1, 3}));
+}
+
+namespace {
+
+// The sort as it was before it kept keys: the column's comparator on the cars at every comparison, a list in order
+// left alone, a last car out of order inserted, else a stable sort.
+void OrdenarComoAntes(TListaCoches &coches, int columna, bool ascendente)
+{
+    const ComparadorCoches comparar = ComparadorColumna(columna);
+    if (!comparar)
+        return;
+    const auto menor = [&](const TCoche *a, const TCoche *b) { return comparar(*a, *b, ascendente) < 0; };
+    const auto fin = std::is_sorted_until(coches.begin(), coches.end(), menor);
+    if (fin == coches.end())
+        return;
+    if (fin + 1 == coches.end()) {
+        TCoche *ultimo = coches.last();
+        const qsizetype sitio = std::upper_bound(coches.begin(), fin, ultimo, menor) - coches.begin();
+        coches.removeLast();
+        coches.insert(sitio, ultimo);
+        return;
+    }
+    std::stable_sort(coches.begin(), coches.end(), menor);
+}
+
+// Values from small sets, so that many cars tie; times that differ below the millisecond; now and then a value that
+// is not a number.
+class CambiosAlAzar {
+public:
+    explicit CambiosAlAzar(unsigned semilla) : azar_(semilla) {}
+
+    int Entre(int desde, int hasta) { return std::uniform_int_distribution<int>(desde, hasta)(azar_); }
+    double Tiempo(bool conNan)
+    {
+        if (conNan && Entre(0, 30) == 0)
+            return std::nan("");
+        const int k = Entre(0, 5);
+        return k == 0 ? 0 : (k * 20 + (Entre(0, 1) ? 0.0004 : 0.0)) * Seg + (Entre(0, 1) ? 1e-12 : 0.0);
+    }
+    void Cambiar(TCoche &c)
+    {
+        switch (Entre(0, 8)) {
+        case 0: c.Vueltas = Entre(0, 4); break;
+        case 1: c.TotalTiempo = Tiempo(false); break;
+        case 2: c.TiempoMejor = Tiempo(true); break;
+        case 3: c.UltimaVuelta = Tiempo(true); break;
+        case 4: c.Posicion = Entre(0, 6); break;
+        case 5: c.TiempoMedio = Tiempo(true); break;
+        case 6:
+            c.Nombre = QStringList{"ana", "Ana", "bea", "BEA", "carlos", ""}[Entre(0, 5)];
+            c.Licencia = c.Nombre.toUpper() + QString::number(Entre(0, 1));
+            break;
+        case 7: c.VueltasEstimadas = Entre(0, 3); break;
+        default:
+            // A passing: a lap more, its time and the new total.
+            c.Vueltas += 1;
+            c.UltimaVuelta = Tiempo(false);
+            c.TotalTiempo += c.UltimaVuelta;
+            break;
+        }
+    }
+    void Llenar(TCoche &c)
+    {
+        for (int i = 0; i < 9; ++i)
+            Cambiar(c);
+        c.Dorsal = Entre(1, 9);
+        c.Numero = Entre(1, 9);
+        c.Abreviatura = c.Nombre.left(2);
+    }
+
+private:
+    std::mt19937 azar_;
+};
+
+}  // namespace
+
+// Passings, cars that join, leave or trade places, and now and then several cars changed at once: after each, the
+// list is in the order the sort with a comparison per pair of cars gives, for every sortable column both ways.
+TEST(CarSortOrder, KeptKeysSortLikeTheComparatorsThroughManyChanges)
+{
+    const auto numeracion = MostrarNumeracion;
+    const ColumnaCoche columnas[] = {ColumnaCoche::Num,    ColumnaCoche::Abr,     ColumnaCoche::Piloto,
+                                     ColumnaCoche::Pos,    ColumnaCoche::Vueltas, ColumnaCoche::Total,
+                                     ColumnaCoche::Ultima, ColumnaCoche::Mejor,   ColumnaCoche::Media,
+                                     ColumnaCoche::Est,    ColumnaCoche::StdDev,  ColumnaCoche::Cons,
+                                     ColumnaCoche::MediaUltimas};
+    for (const ColumnaCoche columna : columnas) {
+        for (const bool ascendente : {true, false}) {
+            CambiosAlAzar azar(unsigned(columna) * 2 + ascendente);
+            std::vector<std::unique_ptr<TCoche>> coches;
+            TListaCoches lista;
+            const auto nuevo = [&] {
+                coches.push_back(std::make_unique<TCoche>());
+                azar.Llenar(*coches.back());
+                lista.append(coches.back().get());
+            };
+            for (int i = 0; i < 30; ++i)
+                nuevo();
+            CarSortOrder orden;
+            orden.Establecer(int(columna), ascendente);
+            for (int paso = 0; paso < 400; ++paso) {
+                const int que = azar.Entre(0, 19);
+                if (que < 12) {
+                    azar.Cambiar(*lista[azar.Entre(0, int(lista.size()) - 1)]);
+                } else if (que < 15) {
+                    nuevo();
+                } else if (que == 15 && lista.size() > 2) {
+                    lista.removeAt(azar.Entre(0, int(lista.size()) - 1));
+                } else if (que == 16) {
+                    lista.swapItemsAt(azar.Entre(0, int(lista.size()) - 1), azar.Entre(0, int(lista.size()) - 1));
+                } else if (que == 17) {
+                    for (int k = 0; k < 3; ++k)
+                        azar.Cambiar(*lista[azar.Entre(0, int(lista.size()) - 1)]);
+                } else if (que == 18) {
+                    MostrarNumeracion = azar.Entre(0, 2);
+                } else {
+                    // The list sorted by another column meanwhile (a print, a change of column and back).
+                    CarSortOrder otro;
+                    otro.Establecer(int(ColumnaCoche::Pos), true);
+                    otro.Ordenar(lista);
+                }
+                TListaCoches esperada = lista;
+                OrdenarComoAntes(esperada, int(columna), ascendente);
+                orden.Ordenar(lista);
+                ASSERT_EQ(lista, esperada) << "column " << int(columna) << (ascendente ? " ascending" : " descending")
+                                           << ", step " << paso;
+            }
+        }
+    }
+    MostrarNumeracion = numeracion;
 }
