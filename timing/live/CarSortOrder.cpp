@@ -194,84 +194,150 @@ void OrdenarEstable(TListaCoches &coches, Menor menor)
 
 namespace {
 
-// How a column compares its keys; each mirrors the column's comparator above.
-enum class Forma { Valor, ValorPosicion, Texto, Licencia, Vueltas, Total, Mejor, Ninguna };
+// What a sort column reads of a car (the number column by the numbering mode).
+enum class Campo {
+    Dorsal, Numero, Licencia, Abreviatura, Nombre, Posicion, Vueltas, Total, Mejor, Ultima, Media, Estimadas,
+    Desviacion, Consistencia, MediaUltimas, Ninguno
+};
 
-Forma FormaColumna(int columna)
+Campo CampoColumna(int columna)
 {
     switch (ColumnaCoche(columna)) {
-    case ColumnaCoche::Num: return MostrarNumeracion == 2 ? Forma::Licencia : Forma::Valor;
-    case ColumnaCoche::Abr:
-    case ColumnaCoche::Piloto: return Forma::Texto;
-    case ColumnaCoche::Pos: return Forma::Valor;
-    case ColumnaCoche::Vueltas: return Forma::Vueltas;
-    case ColumnaCoche::Total: return Forma::Total;
-    case ColumnaCoche::Mejor: return Forma::Mejor;
-    case ColumnaCoche::Ultima:
-    case ColumnaCoche::Media:
-    case ColumnaCoche::Est:
-    case ColumnaCoche::StdDev:
-    case ColumnaCoche::Cons:
-    case ColumnaCoche::MediaUltimas: return Forma::ValorPosicion;
-    default: return Forma::Ninguna;
+    case ColumnaCoche::Num:
+        return MostrarNumeracion == 0 ? Campo::Dorsal : (MostrarNumeracion == 2 ? Campo::Licencia : Campo::Numero);
+    case ColumnaCoche::Abr: return Campo::Abreviatura;
+    case ColumnaCoche::Piloto: return Campo::Nombre;
+    case ColumnaCoche::Pos: return Campo::Posicion;
+    case ColumnaCoche::Vueltas: return Campo::Vueltas;
+    case ColumnaCoche::Total: return Campo::Total;
+    case ColumnaCoche::Mejor: return Campo::Mejor;
+    case ColumnaCoche::Ultima: return Campo::Ultima;
+    case ColumnaCoche::Media: return Campo::Media;
+    case ColumnaCoche::Est: return Campo::Estimadas;
+    case ColumnaCoche::StdDev: return Campo::Desviacion;
+    case ColumnaCoche::Cons: return Campo::Consistencia;
+    case ColumnaCoche::MediaUltimas: return Campo::MediaUltimas;
+    default: return Campo::Ninguno;
     }
 }
 
-// The car's values the column reads, without what is worked out from them.
-ClaveCoche Leer(TCoche *c, int columna)
+// Calls f with the field as a compile-time constant.
+template <typename F>
+void ConCampo(Campo campo, F &&f)
+{
+    using C = Campo;
+    switch (campo) {
+    case C::Dorsal: return f(std::integral_constant<C, C::Dorsal>{});
+    case C::Numero: return f(std::integral_constant<C, C::Numero>{});
+    case C::Licencia: return f(std::integral_constant<C, C::Licencia>{});
+    case C::Abreviatura: return f(std::integral_constant<C, C::Abreviatura>{});
+    case C::Nombre: return f(std::integral_constant<C, C::Nombre>{});
+    case C::Posicion: return f(std::integral_constant<C, C::Posicion>{});
+    case C::Vueltas: return f(std::integral_constant<C, C::Vueltas>{});
+    case C::Total: return f(std::integral_constant<C, C::Total>{});
+    case C::Mejor: return f(std::integral_constant<C, C::Mejor>{});
+    case C::Ultima: return f(std::integral_constant<C, C::Ultima>{});
+    case C::Media: return f(std::integral_constant<C, C::Media>{});
+    case C::Estimadas: return f(std::integral_constant<C, C::Estimadas>{});
+    case C::Desviacion: return f(std::integral_constant<C, C::Desviacion>{});
+    case C::Consistencia: return f(std::integral_constant<C, C::Consistencia>{});
+    case C::MediaUltimas: return f(std::integral_constant<C, C::MediaUltimas>{});
+    case C::Ninguno: return;
+    }
+}
+
+constexpr bool EsTexto(Campo c) { return c == Campo::Licencia || c == Campo::Abreviatura || c == Campo::Nombre; }
+constexpr bool ConTotal(Campo c) { return c == Campo::Vueltas || c == Campo::Total || c == Campo::Mejor; }
+// The columns whose equal values go by position.
+constexpr bool ConPosicion(Campo c) { return c >= Campo::Ultima || c == Campo::Vueltas; }
+
+template <Campo C>
+const QString &Texto(const TCoche &c)
+{
+    if constexpr (C == Campo::Licencia)
+        return c.Licencia;
+    else if constexpr (C == Campo::Abreviatura)
+        return c.Abreviatura;
+    else
+        return c.Nombre;
+}
+
+template <Campo C>
+double Valor(const TCoche &c)
+{
+    if constexpr (C == Campo::Dorsal)
+        return c.Dorsal;
+    else if constexpr (C == Campo::Numero)
+        return c.Numero;
+    else if constexpr (C == Campo::Posicion)
+        return c.Posicion;
+    else if constexpr (C == Campo::Mejor)
+        return c.TiempoMejor == 0 ? SinTiempo : c.TiempoMejor;
+    else if constexpr (C == Campo::Ultima)
+        return c.UltimaVuelta;
+    else if constexpr (C == Campo::Media)
+        return c.TiempoMedio;
+    else if constexpr (C == Campo::Estimadas)
+        return c.VueltasEstimadas;
+    else if constexpr (C == Campo::Desviacion)
+        return c.Desviacion;
+    else if constexpr (C == Campo::Consistencia)
+        return c.Consistencia;
+    else if constexpr (C == Campo::MediaUltimas)
+        return c.MediaUltimas;
+    else
+        return 0;
+}
+
+bool MismoDouble(double a, double b)
+{
+    return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
+}
+
+// Whether the key was read from the car as it is now.
+template <Campo C>
+bool SinCambios(const ClaveCoche &k, const TCoche *c, const ClavesCoches &todas)
+{
+    if (k.coche != c)
+        return false;
+    if constexpr (EsTexto(C))
+        return todas.textos[std::size_t(k.texto)] == Texto<C>(*c);
+    if (!MismoDouble(k.valor, Valor<C>(*c)))
+        return false;
+    if constexpr (ConTotal(C)) {
+        if (k.vueltas != c->NumVueltas() || !MismoDouble(k.total, c->TotalTiempo))
+            return false;
+    }
+    if constexpr (ConPosicion(C))
+        return k.posicion == c->Posicion;
+    return true;
+}
+
+// The car's key, with its whole milliseconds and 8-bit text worked out; the text goes to index `texto` of the
+// texts (added there when it is their size).
+template <Campo C>
+ClaveCoche Leer(TCoche *c, ClavesCoches &todas, int texto)
 {
     ClaveCoche k;
     k.coche = c;
-    switch (ColumnaCoche(columna)) {
-    case ColumnaCoche::Num:
-        if (MostrarNumeracion == 2)
-            k.texto = c->Licencia;
-        else
-            k.valor = MostrarNumeracion == 0 ? c->Dorsal : c->Numero;
-        break;
-    case ColumnaCoche::Abr: k.texto = c->Abreviatura; break;
-    case ColumnaCoche::Piloto: k.texto = c->Nombre; break;
-    case ColumnaCoche::Pos: k.valor = c->Posicion; break;
-    case ColumnaCoche::Vueltas:
-        k.vueltas = c->NumVueltas();
-        k.total = c->TotalTiempo;
-        k.posicion = c->Posicion;
-        break;
-    case ColumnaCoche::Total:
-        k.vueltas = c->NumVueltas();
-        k.total = c->TotalTiempo;
-        break;
-    case ColumnaCoche::Mejor:
-        k.valor = c->TiempoMejor == 0 ? SinTiempo : c->TiempoMejor;
-        k.vueltas = c->NumVueltas();
-        k.total = c->TotalTiempo;
-        break;
-    case ColumnaCoche::Ultima: k.valor = c->UltimaVuelta; break;
-    case ColumnaCoche::Media: k.valor = c->TiempoMedio; break;
-    case ColumnaCoche::Est: k.valor = c->VueltasEstimadas; break;
-    case ColumnaCoche::StdDev: k.valor = c->Desviacion; break;
-    case ColumnaCoche::Cons: k.valor = c->Consistencia; break;
-    case ColumnaCoche::MediaUltimas: k.valor = c->MediaUltimas; break;
-    default: break;
+    if constexpr (EsTexto(C)) {
+        k.texto = texto;
+        if (std::size_t(texto) == todas.textos.size()) {
+            todas.textos.emplace_back();
+            todas.latin1.emplace_back();
+        }
+        todas.textos[std::size_t(texto)] = Texto<C>(*c);
+        todas.latin1[std::size_t(texto)] = todas.textos[std::size_t(texto)].toLatin1();
     }
-    if (FormaColumna(columna) == Forma::ValorPosicion)
+    k.valor = Valor<C>(*c);
+    if constexpr (ConTotal(C)) {
+        k.vueltas = c->NumVueltas();
+        k.total = c->TotalTiempo;
+        k.totalMs = TotalOMaximo(*c);
+    }
+    if constexpr (ConPosicion(C))
         k.posicion = c->Posicion;
     return k;
-}
-
-// The milliseconds and the 8-bit text the comparisons use.
-void Completar(ClaveCoche &k)
-{
-    k.totalMs = TotalOMaximo(*k.coche);
-    if (!k.texto.isNull())
-        k.latin1 = k.texto.toLatin1();
-}
-
-bool MismosValores(const ClaveCoche &a, const ClaveCoche &b)
-{
-    return a.coche == b.coche && __builtin_bit_cast(std::uint64_t, a.valor) == __builtin_bit_cast(std::uint64_t, b.valor) &&
-           __builtin_bit_cast(std::uint64_t, a.total) == __builtin_bit_cast(std::uint64_t, b.total) &&
-           a.vueltas == b.vueltas && a.posicion == b.posicion && a.texto == b.texto;
 }
 
 int Signo(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -287,69 +353,101 @@ int PorTotal(const ClaveCoche &a, const ClaveCoche &b)
     return Signo(a.vueltas - b.vueltas);
 }
 
-template <Forma F>
-int CompararClaves(const ClaveCoche &a, const ClaveCoche &b, bool asc)
+// The column's comparator on keys.
+template <Campo C>
+int CompararClaves(const ClaveCoche &a, const ClaveCoche &b, bool asc, const ClavesCoches &todas)
 {
-    if constexpr (F == Forma::Valor) {
-        return Direccion(Signo(a.valor, b.valor), asc);
-    } else if constexpr (F == Forma::ValorPosicion) {
-        const int natural = Signo(a.valor, b.valor);
-        return Direccion(natural != 0 ? natural : Signo(a.posicion - b.posicion), asc);
-    } else if constexpr (F == Forma::Texto) {
-        return Direccion(Signo(qstricmp(a.latin1.constData(), b.latin1.constData())), asc);
-    } else if constexpr (F == Forma::Licencia) {
-        return Direccion(Signo(QString::compare(a.texto, b.texto, Qt::CaseInsensitive)), asc);
-    } else if constexpr (F == Forma::Vueltas) {
+    if constexpr (C == Campo::Licencia) {
+        return Direccion(Signo(QString::compare(todas.textos[std::size_t(a.texto)],
+                                                todas.textos[std::size_t(b.texto)], Qt::CaseInsensitive)),
+                         asc);
+    } else if constexpr (EsTexto(C)) {
+        return Direccion(Signo(qstricmp(todas.latin1[std::size_t(a.texto)].constData(),
+                                        todas.latin1[std::size_t(b.texto)].constData())),
+                         asc);
+    } else if constexpr (C == Campo::Vueltas) {
         const int natural = Signo(a.vueltas - b.vueltas);
         if (natural != 0)
             return Direccion(natural, asc);
         const int total = PorTotal(a, b);
         return total != 0 ? total : Signo(a.posicion - b.posicion);
-    } else if constexpr (F == Forma::Total) {
+    } else if constexpr (C == Campo::Total) {
         return Direccion(PorTotal(a, b), asc);
-    } else {
+    } else if constexpr (C == Campo::Mejor) {
         const int natural = Signo(a.valor, b.valor);
         return natural != 0 ? Direccion(natural, asc) : PorTotal(a, b);
+    } else if constexpr (ConPosicion(C)) {
+        const int natural = Signo(a.valor, b.valor);
+        return Direccion(natural != 0 ? natural : Signo(a.posicion - b.posicion), asc);
+    } else {
+        return Direccion(Signo(a.valor, b.valor), asc);
     }
 }
 
-// The keys compare as the cars' values do unless a value is not a number (it compares equal to every other).
+// The keys compare as the cars do unless a value is not a number (such a value compares equal to every other).
 bool Comparables(const ClaveCoche &k) { return !std::isnan(k.valor); }
 
-template <Forma F>
-void OrdenarClaves(TListaCoches &coches, std::vector<ClaveCoche> &claves, qsizetype cambiado, bool asc)
+// The sort of the column C, from the keys of the last sort (none for none).
+template <Campo C>
+bool Ordenar(TListaCoches &coches, ClavesCoches &todas, bool asc)
 {
-    const auto menor = [asc](const ClaveCoche &a, const ClaveCoche &b) { return CompararClaves<F>(a, b, asc) < 0; };
-    const qsizetype n = qsizetype(claves.size());
-    if (cambiado >= 0) {
-        const qsizetype b = SitioEstable(claves.data(), n, cambiado, menor);
-        if (b != cambiado) {
-            MoverA(claves.data(), cambiado, b);
-            MoverA(coches.data(), cambiado, b);
+    const auto menor = [asc, &todas](const ClaveCoche &a, const ClaveCoche &b) {
+        return CompararClaves<C>(a, b, asc, todas) < 0;
+    };
+    std::vector<ClaveCoche> &claves = todas.claves;
+    const qsizetype n = coches.size();
+    const qsizetype vistos = qsizetype(claves.size());
+    // Read through the list's array: every car is looked at on each passing.
+    TCoche *const *d = std::as_const(coches).constData();
+    if (vistos > 0 && (n == vistos || n == vistos + 1)) {
+        // The one car whose values changed since (a car added at the end counts as changed); -2 for more.
+        qsizetype cambiado = n == vistos + 1 ? n - 1 : -1;
+        const ClaveCoche *k = claves.data();
+        for (qsizetype i = 0; i < vistos; ++i) {
+            if (SinCambios<C>(k[i], d[i], todas))
+                continue;
+            if (cambiado >= 0) {
+                cambiado = -2;
+                break;
+            }
+            cambiado = i;
         }
-        return;
+        if (cambiado == -1)
+            return true;
+        if (cambiado >= 0) {
+            const int texto = cambiado == vistos ? int(todas.textos.size()) : claves[std::size_t(cambiado)].texto;
+            const ClaveCoche nueva = Leer<C>(d[cambiado], todas, texto);
+            if (Comparables(nueva)) {
+                if (cambiado == vistos)
+                    claves.push_back(nueva);
+                else
+                    claves[std::size_t(cambiado)] = nueva;
+                const qsizetype b = SitioEstable(claves.data(), n, cambiado, menor);
+                if (b != cambiado) {
+                    MoverA(claves.data(), cambiado, b);
+                    MoverA(coches.data(), cambiado, b);
+                }
+                return true;
+            }
+        }
+    }
+    claves.clear();
+    todas.textos.clear();
+    todas.latin1.clear();
+    claves.reserve(std::size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        claves.push_back(Leer<C>(d[i], todas, int(todas.textos.size())));
+        if (!Comparables(claves.back()))
+            return false;
     }
     // A list already in order is left alone: shared with the shown one, it is copied only when a car moves.
     if (std::is_sorted(claves.cbegin(), claves.cend(), menor))
-        return;
+        return true;
     std::stable_sort(claves.begin(), claves.end(), menor);
-    TCoche **d = coches.data();
+    TCoche **w = coches.data();
     for (qsizetype i = 0; i < n; ++i)
-        d[i] = claves[std::size_t(i)].coche;
-}
-
-void OrdenarClaves(Forma forma, TListaCoches &coches, std::vector<ClaveCoche> &claves, qsizetype cambiado, bool asc)
-{
-    switch (forma) {
-    case Forma::Valor: return OrdenarClaves<Forma::Valor>(coches, claves, cambiado, asc);
-    case Forma::ValorPosicion: return OrdenarClaves<Forma::ValorPosicion>(coches, claves, cambiado, asc);
-    case Forma::Texto: return OrdenarClaves<Forma::Texto>(coches, claves, cambiado, asc);
-    case Forma::Licencia: return OrdenarClaves<Forma::Licencia>(coches, claves, cambiado, asc);
-    case Forma::Vueltas: return OrdenarClaves<Forma::Vueltas>(coches, claves, cambiado, asc);
-    case Forma::Total: return OrdenarClaves<Forma::Total>(coches, claves, cambiado, asc);
-    case Forma::Mejor: return OrdenarClaves<Forma::Mejor>(coches, claves, cambiado, asc);
-    case Forma::Ninguna: return;
-    }
+        w[i] = claves[std::size_t(i)].coche;
+    return true;
 }
 
 }  // namespace
@@ -359,60 +457,20 @@ void CarSortOrder::Ordenar(TListaCoches &coches) const
     const ComparadorCoches comparar = ComparadorColumna(columna_);
     if (!comparar)
         return;
-    const Forma forma = FormaColumna(columna_);
-    const qsizetype n = coches.size();
-    const qsizetype vistos = qsizetype(claves_.size());
-    // Read through the list's array: every car is looked at on each passing.
-    TCoche *const *d = std::as_const(coches).constData();
-    // The one car whose values changed since the last sort (a car added at the end counts as changed); -2 for
-    // more than one.
-    qsizetype cambiado = -2;
-    if (vistos > 0 && columnaVista_ == columna_ && ascendenteVisto_ == ascendente_ &&
-        numeracionVista_ == MostrarNumeracion && (n == vistos || n == vistos + 1)) {
-        cambiado = n == vistos + 1 ? n - 1 : -1;
-        for (qsizetype i = 0; i < vistos; ++i) {
-            if (MismosValores(claves_[std::size_t(i)], Leer(d[i], columna_)))
-                continue;
-            if (cambiado >= 0) {
-                cambiado = -2;
-                break;
-            }
-            cambiado = i;
-        }
-    }
-    if (cambiado == -1)
-        return;
-    if (cambiado >= 0) {
-        ClaveCoche k = Leer(d[cambiado], columna_);
-        if (Comparables(k)) {
-            Completar(k);
-            if (cambiado == vistos)
-                claves_.push_back(std::move(k));
-            else
-                claves_[std::size_t(cambiado)] = std::move(k);
-            OrdenarClaves(forma, coches, claves_, cambiado, ascendente_);
-            return;
-        }
-    }
+    const Campo campo = CampoColumna(columna_);
+    // Keys read for another column or direction are of no use.
+    if (columnaVista_ != columna_ || ascendenteVisto_ != ascendente_ || numeracionVista_ != MostrarNumeracion)
+        claves_.claves.clear();
     columnaVista_ = columna_;
     ascendenteVisto_ = ascendente_;
     numeracionVista_ = MostrarNumeracion;
-    claves_.clear();
-    claves_.reserve(std::size_t(n));
-    bool comparables = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        ClaveCoche k = Leer(d[i], columna_);
-        comparables = comparables && Comparables(k);
-        Completar(k);
-        claves_.push_back(std::move(k));
-    }
-    if (comparables) {
-        OrdenarClaves(forma, coches, claves_, -1, ascendente_);
+    bool ordenado = false;
+    ConCampo(campo, [&](auto c) { ordenado = timing::Ordenar<decltype(c)::value>(coches, claves_, ascendente_); });
+    if (ordenado)
         return;
-    }
     // Values that are not numbers make the comparison no strict weak order: the cars are sorted by it directly,
     // and the next sort starts afresh.
-    claves_.clear();
+    claves_.claves.clear();
     const bool asc = ascendente_;
     OrdenarEstable(coches, [comparar, asc](const TCoche *a, const TCoche *b) { return comparar(*a, *b, asc) < 0; });
 }

@@ -42,16 +42,22 @@ int CompararTiempoTotal(const TCoche *a, const TCoche *b);
 // class) or an unknown id.
 ComparadorCoches ComparadorColumna(int columna);
 
-// What a column's sort reads of a car: its values as read, and the whole milliseconds and 8-bit text they are
-// compared by, worked out once per car.
+// What a column's sort reads of a car: its values as read and the whole milliseconds they compare by, worked out
+// once per car. Texts are kept apart, so that keys move as plain values.
 struct ClaveCoche {
     TCoche *coche = nullptr;
     double valor = 0;
     double total = 0;
     std::int64_t totalMs = 0;
     int vueltas = 0, posicion = 0;
-    QString texto;
-    QByteArray latin1;
+    int texto = -1;  // of ClavesCoches::textos
+};
+
+// The keys of a sort, by index as it left the list, and the texts of a text column: as read and as compared.
+struct ClavesCoches {
+    std::vector<ClaveCoche> claves;
+    std::vector<QString> textos;
+    std::vector<QByteArray> latin1;
 };
 
 // The car list's sort state: a column id and the direction.
@@ -74,9 +80,9 @@ public:
 private:
     int columna_ = 0;
     bool ascendente_ = true;
-    // The keys of the last sort, by index as it left the list, and what they were read with; empty when that
-    // sort left no known order (no cars, or values that do not compare).
-    mutable std::vector<ClaveCoche> claves_;
+    // The keys of the last sort and what they were read with; none when that sort left no known order (values
+    // that do not compare).
+    mutable ClavesCoches claves_;
     mutable int columnaVista_ = -1;
     mutable int numeracionVista_ = -1;
     mutable bool ascendenteVisto_ = true;

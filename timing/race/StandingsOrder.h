@@ -57,10 +57,12 @@ qsizetype SitioEstable(const T *d, qsizetype n, qsizetype a, Menor menor)
 template <typename T>
 void MoverA(T *d, qsizetype a, qsizetype b)
 {
+    T x = std::move(d[a]);
     if (b < a)
-        std::rotate(d + b, d + a, d + a + 1);
-    else if (a < b)
-        std::rotate(d + a, d + a + 1, d + b + 1);
+        std::move_backward(d + b, d + a, d + a + 1);
+    else
+        std::move(d + a + 1, d + b + 1, d + a);
+    d[b] = std::move(x);
 }
 
 // A list kept in one order from sort to sort. Each sort first looks at every car against what it was at the last

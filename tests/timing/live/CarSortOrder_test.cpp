@@ -240,6 +240,7 @@ public:
         case 6:
             c.Nombre = QStringList{"ana", "Ana", "bea", "BEA", "carlos", ""}[Entre(0, 5)];
             c.Licencia = c.Nombre.toUpper() + QString::number(Entre(0, 1));
+            c.Abreviatura = c.Nombre.left(Entre(1, 3));
             break;
         case 7: c.VueltasEstimadas = Entre(0, 3); break;
         default:
@@ -256,7 +257,6 @@ public:
             Cambiar(c);
         c.Dorsal = Entre(1, 9);
         c.Numero = Entre(1, 9);
-        c.Abreviatura = c.Nombre.left(2);
     }
 
 private:
