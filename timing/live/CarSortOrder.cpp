@@ -190,10 +190,6 @@ void OrdenarEstable(TListaCoches &coches, Menor menor)
     std::stable_sort(coches.begin(), coches.end(), menor);
 }
 
-}  // namespace
-
-namespace {
-
 // What a sort column reads of a car (the number column by the numbering mode).
 enum class Campo {
     Dorsal, Numero, Licencia, Abreviatura, Nombre, Posicion, Vueltas, Total, Mejor, Ultima, Media, Estimadas,
@@ -249,7 +245,11 @@ void ConCampo(Campo campo, F &&f)
 constexpr bool EsTexto(Campo c) { return c == Campo::Licencia || c == Campo::Abreviatura || c == Campo::Nombre; }
 constexpr bool ConTotal(Campo c) { return c == Campo::Vueltas || c == Campo::Total || c == Campo::Mejor; }
 // The columns whose equal values go by position.
-constexpr bool ConPosicion(Campo c) { return c >= Campo::Ultima || c == Campo::Vueltas; }
+constexpr bool ConPosicion(Campo c)
+{
+    return c == Campo::Vueltas || c == Campo::Ultima || c == Campo::Media || c == Campo::Estimadas ||
+           c == Campo::Desviacion || c == Campo::Consistencia || c == Campo::MediaUltimas;
+}
 
 template <Campo C>
 const QString &Texto(const TCoche &c)
