@@ -96,6 +96,7 @@ void CarListModel::Quitar(TCoche *coche)
         return;
     beginRemoveRows({}, fila, fila);
     coches_.removeAt(fila);
+    aspectos_.remove(coche);
     filasValidas_ = false;
     FilasMovidas();
     endRemoveRows();
@@ -235,7 +236,7 @@ void CarListModel::RefrescarPendientes()
 
 void CarListModel::FilasMovidas()
 {
-    aspectos_.clear();
+    // The looks kept stay: each names its row, so a car whose row moved differs from what the views were told.
     if (primeraPendiente_ <= ultimaPendiente_) {
         primeraPendiente_ = 0;
         ultimaPendiente_ = int(coches_.size()) - 1;

@@ -1,6 +1,75 @@
 #include "CarListView.h"
 
+#include <algorithm>
+
 namespace timing {
+
+CarListView::CarListView(QWidget *parent) : QTreeView(parent) {}
+
+void CarListView::setModel(QAbstractItemModel *nuevo)
+{
+    if (QAbstractItemModel *anterior = model())
+        disconnect(anterior, &QAbstractItemModel::rowsMoved, this, nullptr);
+    QTreeView::setModel(nuevo);
+    if (!nuevo)
+        return;
+    // In place of the base view's answer to a move (a new layout of every row).
+    disconnect(nuevo, SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)), this,
+               SLOT(_q_rowsMoved(QModelIndex, int, int, QModelIndex, int)));
+    connect(nuevo, &QAbstractItemModel::rowsMoved, this, &CarListView::FilasMovidas);
+}
+
+void CarListView::FilasMovidas(const QModelIndex &origen, int primera, int ultima, const QModelIndex &destino,
+                               int fila)
+{
+    // The rows from where the moved rows were to where they go: the others keep what they show.
+    const int desde = std::min(primera, fila);
+    const int hasta = std::max(ultima, fila - 1);
+    bool enSitio = !origen.isValid() && !destino.isValid() && uniformRowHeights() && !rootIsDecorated() &&
+                   hasta < model()->rowCount();
+    for (int f = desde; enSitio && f <= hasta; ++f)
+        enSitio = !isRowHidden(f, {}) && !model()->hasChildren(model()->index(f, 0));
+    if (!enSitio) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    // The rows keep their places and heights: only their contents changed.
+    bandas_.emplace_back(desde, hasta);
+    movidas_.Pedir();
+}
+
+void CarListView::RepintarMovidas()
+{
+    movidas_.Cancelar();
+    std::vector<std::pair<int, int>> bandas;
+    bandas.swap(bandas_);
+    if (bandas.empty() || !model())
+        return;
+    // Moves of one frame far apart in the list repaint their own rows, not all the rows between them.
+    std::sort(bandas.begin(), bandas.end());
+    const int filas = model()->rowCount();
+    const QRect visible = viewport()->rect();
+    for (std::size_t i = 0; i < bandas.size();) {
+        const int desde = std::max(bandas[i].first, 0);
+        int hasta = bandas[i].second;
+        for (++i; i < bandas.size() && bandas[i].first <= hasta + 1; ++i)
+            hasta = std::max(hasta, bandas[i].second);
+        hasta = std::min(hasta, filas - 1);
+        if (desde > hasta)
+            continue;
+        const QRect primera = visualRect(model()->index(desde, 0));
+        const QRect ultima = visualRect(model()->index(hasta, 0));
+        // A hidden column's cell is no wider than its hidden column, but it has its row's height and place.
+        if (primera.height() <= 0 || ultima.height() <= 0) {
+            viewport()->update();
+            return;
+        }
+        const QRect banda =
+            QRect(0, primera.top(), visible.width(), ultima.top() + ultima.height() - primera.top()) & visible;
+        if (!banda.isEmpty())
+            viewport()->update(banda);
+    }
+}
 
 void CarListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {

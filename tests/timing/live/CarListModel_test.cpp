@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
 
@@ -355,6 +356,75 @@ TEST_F(Lista, APassingRepaintsTheRowItChangedAndTheScreenShowsTheWholeList)
     }
 }
 
+// A car passing others moves its row: the next frame repaints the rows from its old place to its new one, neither
+// the rest of the list nor its scroll bar, and the screen then shows what a repaint of the whole list shows.
+TEST_F(Lista, AMovedRowRepaintsTheRowsBetweenItsPlacesAtTheNextFrame)
+{
+    std::vector<TCoche *> coches = CochesConFila(30);
+    for (TCoche *c : coches)
+        c->PosicionSalida = c->Dorsal;
+    CarListView vista;
+    vista.setModel(&modelo);
+    vista.setRootIsDecorated(false);
+    vista.setUniformRowHeights(true);
+    vista.resize(900, 300);
+    struct Filtro : QObject {
+        QRegion lista;
+        int barra = 0;
+        QObject *viewport = nullptr;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                if (o == viewport)
+                    lista += static_cast<QPaintEvent *>(e)->region();
+                else
+                    ++barra;
+            }
+            return false;
+        }
+    } filtro;
+    filtro.viewport = vista.viewport();
+    vista.viewport()->installEventFilter(&filtro);
+    vista.verticalScrollBar()->installEventFilter(&filtro);
+    vista.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !filtro.lista.isEmpty() && filtro.barra > 0; }));
+    ASSERT_TRUE(vista.verticalScrollBar()->isVisible());
+    testsupport::Settle(50);
+    const auto pantalla = [&] { return vista.screen()->grabWindow(vista.winId()).toImage(); };
+
+    struct Caso {
+        const char *nombre;
+        int desde, hasta;
+    };
+    const std::vector<Caso> casos{
+        {"a car passes three others", 6, 3},
+        {"a car drops two places", 2, 4},
+        {"the last shown car takes the lead", 9, 0},
+    };
+    for (const Caso &caso : casos) {
+        filtro.lista = QRegion();
+        filtro.barra = 0;
+        TCoche *movido = coches[std::size_t(caso.desde)];
+        coches.erase(coches.begin() + caso.desde);
+        coches.insert(coches.begin() + caso.hasta, movido);
+        for (std::size_t i = 0; i < coches.size(); ++i)
+            coches[i]->PosicionSalida = int(i) + 1;
+        modelo.OrdenarPorSalida();
+        ASSERT_EQ(modelo.Coche(caso.hasta), movido) << caso.nombre;
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !vista.RepintadoPendiente() && !filtro.lista.isEmpty(); }))
+            << caso.nombre;
+        testsupport::Settle(50);
+        const QRect primera = vista.visualRect(modelo.index(std::min(caso.desde, caso.hasta), 0));
+        const QRect ultima = vista.visualRect(modelo.index(std::max(caso.desde, caso.hasta), 0));
+        EXPECT_EQ(filtro.lista.boundingRect().top(), primera.top()) << caso.nombre;
+        EXPECT_EQ(filtro.lista.boundingRect().bottom(), ultima.bottom()) << caso.nombre;
+        EXPECT_EQ(filtro.barra, 0) << caso.nombre;
+        const QImage parcial = pantalla();
+        vista.viewport()->repaint();
+        EXPECT_TRUE(parcial == pantalla()) << caso.nombre;
+    }
+}
+
 // A refresh of every row (a classification) reaches the views only for the rows whose look changed since they
 // were last told of them: each run of such rows is one change.
 struct CasoRefresco {
@@ -419,6 +489,15 @@ INSTANTIATE_TEST_SUITE_P(
                          TFilasCarrera::FilaDe(*c[2])->SetTexto(ColumnaCoche::Total, antes);
                      },
                      {{2, 2}}},
+        // The others keep their rows and looks: a passing car moves one row.
+        CasoRefresco{"a car passes two others",
+                     [](std::vector<TCoche *> &c, CarListModel &m) {
+                         for (std::size_t i = 0; i < c.size(); ++i)
+                             c[i]->PosicionSalida = int(i) * 10;
+                         c[4]->PosicionSalida = 15;
+                         m.OrdenarPorSalida();
+                     },
+                     {{2, 4}}},
         CasoRefresco{"rows moved",
                      [](std::vector<TCoche *> &, CarListModel &m) {
                          CarSortOrder orden;
