@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +28,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace timing {
 
@@ -231,13 +234,22 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         const QModelIndex actual = GridVueltas->currentIndex();
         GridVueltas->setCurrentIndex(rejilla_->index(fila - 1, std::max(actual.column(), 0)));
     });
-    // A car's column is at least as wide as its heading, the driver's name.
-    const auto ajustarCabeceras = [this](int primera, int ultima) {
+    // A car's column is at least as wide as its heading, the driver's name. The classification reorders the
+    // columns at every passing: a name is measured once for each font.
+    const auto anchos = std::make_shared<std::pair<QFont, QHash<QString, int>>>();
+    const auto ajustarCabeceras = [this, anchos](int primera, int ultima) {
         QHeaderView *cabecera = GridVueltas->horizontalHeader();
-        const QFontMetrics fm(cabecera->font());
+        if (!(anchos->first == cabecera->font()) || anchos->second.size() > 4096) {
+            anchos->first = cabecera->font();
+            anchos->second.clear();
+        }
+        const QFontMetrics fm(anchos->first);
         for (int s = std::max(primera, 0); s <= ultima && s < rejilla_->columnCount(); ++s) {
             const QString texto = rejilla_->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
-            const int ancho = std::max(cabecera->defaultSectionSize(), fm.horizontalAdvance(texto) + 16);
+            auto medida = anchos->second.constFind(texto);
+            if (medida == anchos->second.cend())
+                medida = anchos->second.insert(texto, fm.horizontalAdvance(texto));
+            const int ancho = std::max(cabecera->defaultSectionSize(), *medida + 16);
             if (cabecera->sectionSize(s) < ancho)
                 cabecera->resizeSection(s, ancho);
         }
