@@ -35,9 +35,12 @@
 
 #include "BenchApplication.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include <malloc.h>
 #include <time.h>
@@ -518,13 +521,16 @@ BENCHMARK(BM_CarreraLarga)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark:
     return true;
 }();
 
-// The window's CPU for each passing of a long race as the lap counter delivers them: 60 cars, 50 passings a second
-// in real time, with the race window's car list, the public monitor and its classification and TopQ panels shown.
-// The passings come from a timer, so the window paints as it would between a counter's passings; the figure is the
-// process's CPU time (every thread) over the measured passings, after the race has run its first laps. With the
-// second argument 0 the same race runs with no window on the screen: counting and storing the laps alone, so that
-// the difference is what showing them costs. The figure is split in the same run: the CPU of the passings
-// themselves (race control, the lap stored, the models told) and the rest (the frames: painting, the event loop).
+// The window's CPU for each passing of a race as the lap counter delivers it to the program as a club runs it: the
+// race window as its first start shows it (the car list alone, at its first size, with the real database file), 60
+// cars each passing every 1.2 s give or take 10% (so cars pass each other and their rows move, about 50 passings a
+// second in real time). The race first runs its first 150 s as fast as the window takes the passings (the field
+// spreads over laps as it does in a real race), then the measured passings come in real time from a timer, so the
+// window paints as it would between a counter's passings; the figure is the process's CPU time (every thread) over
+// the measured passings. With the second argument 0 the same race runs with no window on the screen: counting and
+// storing the laps alone, so that the difference is what showing them costs. The figure is split in the same run:
+// the CPU of the passings themselves (race control, the lap stored, the models told) and the rest (the frames:
+// painting, the event loop).
 void BM_VentanaPasadasCpu(benchmark::State &state)
 {
     Programa &p = Programa::Instancia();
@@ -532,14 +538,11 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
     if (!p.Listo())
         return state.SkipWithError("the race window did not start");
     constexpr int coches = 60;
-    constexpr int porSegundo = 50;
+    constexpr double vuelta = 1.2;    // s
+    constexpr double previo = 150.0;  // s of race before the measure
     const int medidas = int(state.range(0));
     const bool enPantalla = state.range(1) != 0;
     const QString fichero = CarreraDe60Coches(p);
-    const bool topQ = Ajustes.Monitor.TopQualify;
-    Ajustes.Monitor.TopQualify = true;
-    FrmMain->show();
-    FrmMain->MostrarMonitorVentana(false);
     const auto cpu = [] {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -554,44 +557,59 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
     for (auto _ : state) {
         if (!IniciarCarrera(p, fichero, coches))
             return state.SkipWithError("the race did not start with its 60 cars");
-        if (!enPantalla) {
-            FrmMain->FrmMonitor()->hide();
+        if (enPantalla)
+            FrmMain->show();
+        else
             FrmMain->hide();
+        // Each car's next passing in race time (s); the same race at every run.
+        std::mt19937 azar(78);
+        std::uniform_real_distribution<double> variacion(0.9, 1.1);
+        std::vector<double> siguiente(coches);
+        for (int i = 0; i < coches; ++i)
+            siguiente[std::size_t(i)] = 0.5 + i * vuelta / coches;
+        const auto proxima = [&] { return int(std::min_element(siguiente.begin(), siguiente.end()) - siguiente.begin()); };
+        const auto pasar = [&](int i) {
+            Pasar(i + 1, std::int64_t(siguiente[std::size_t(i)] * 1000));
+            siguiente[std::size_t(i)] += vuelta * variacion(azar);
+        };
+        for (int n = 0; siguiente[std::size_t(proxima())] < previo; ++n) {
+            pasar(proxima());
+            if (n % coches == coches - 1)
+                QCoreApplication::processEvents();
         }
-        const int previas = 3 * coches;  // three laps of every car before the measure
+        QCoreApplication::processEvents();
+        // From here the race time runs with the clock.
         QElapsedTimer reloj;
         reloj.start();
+        const double origen = siguiente[std::size_t(proxima())];
         int n = 0;
-        double cpuInicio = 0, enLasPasadas = 0;
+        double cpuInicio = cpu(), enLasPasadas = 0;
         QEventLoop bucle;
         QTimer pasadas;
         pasadas.setTimerType(Qt::PreciseTimer);
+        pasadas.setSingleShot(true);
+        const auto programar = [&] {
+            const double espera = (siguiente[std::size_t(proxima())] - origen) * 1000 - double(reloj.elapsed());
+            pasadas.start(std::max(0, int(espera)));
+        };
         QObject::connect(&pasadas, &QTimer::timeout, [&] {
-            // Passings keep their pace in race time even when a tick comes late.
-            const std::int64_t ms = 1000 + std::int64_t(n) * 1000 / porSegundo;
             const double antes = cpuHilo();
-            Pasar(n % coches + 1, ms);
-            if (n >= previas)
-                enLasPasadas += cpuHilo() - antes;
-            ++n;
-            if (n == previas)
-                cpuInicio = cpu();
-            if (n == previas + medidas) {
-                pasadas.stop();
+            pasar(proxima());
+            enLasPasadas += cpuHilo() - antes;
+            if (++n == medidas)
                 bucle.quit();
-            }
+            else
+                programar();
         });
-        pasadas.start(1000 / porSegundo);
+        programar();
         bucle.exec();
         const double cpuFin = cpu();
         QCoreApplication::processEvents();
         msPorPasada = (cpuFin - cpuInicio) / medidas;
         msEnLaPasada = enLasPasadas / medidas;
         state.PauseTiming();
-        if (!enPantalla) {
+        if (!enPantalla)
             FrmMain->show();
-            FrmMain->MostrarMonitorVentana(false);
-        }
         if (FrmMain->ListaCoches().size() != coches || FrmMain->VueltasSesion().Count() < medidas)
             return state.SkipWithError("the passings were not counted as laps");
         FrmMain->FinalizarCarrera(true);
@@ -600,10 +618,8 @@ void BM_VentanaPasadasCpu(benchmark::State &state)
     state.counters["cpu_ms_por_pasada"] = msPorPasada;
     state.counters["en_la_pasada"] = msEnLaPasada;
     state.counters["frames"] = msPorPasada - msEnLaPasada;
-    FrmMain->FrmMonitor()->hide();
-    Ajustes.Monitor.TopQualify = topQ;
 }
-BENCHMARK(BM_VentanaPasadasCpu)->Args({500, 1})->Args({500, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VentanaPasadasCpu)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The largest field a race file may bring, opened from the toolbar: how long the window is held.
 void BM_CarreraDe10000Coches(benchmark::State &state)
