@@ -1,5 +1,7 @@
 #include "CarListView.h"
 
+#include <QHeaderView>
+
 #include <algorithm>
 
 namespace timing {
@@ -17,6 +19,12 @@ void CarListView::setModel(QAbstractItemModel *nuevo)
     disconnect(nuevo, SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)), this,
                SLOT(_q_rowsMoved(QModelIndex, int, int, QModelIndex, int)));
     connect(nuevo, &QAbstractItemModel::rowsMoved, this, &CarListView::FilasMovidas);
+    // The heading shows the columns: the rows' data and order are none of its business, but as an item view it
+    // would repaint itself, and lay its sections out again, at each of their changes.
+    disconnect(nuevo, SIGNAL(dataChanged(QModelIndex, QModelIndex, QList<int>)), header(),
+               SLOT(dataChanged(QModelIndex, QModelIndex, QList<int>)));
+    disconnect(nuevo, SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)), header(),
+               SLOT(_q_rowsMoved(QModelIndex, int, int, QModelIndex, int)));
 }
 
 void CarListView::FilasMovidas(const QModelIndex &origen, int primera, int ultima, const QModelIndex &destino,

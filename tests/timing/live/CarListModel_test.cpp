@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QPaintEvent>
@@ -357,7 +358,8 @@ TEST_F(Lista, APassingRepaintsTheRowItChangedAndTheScreenShowsTheWholeList)
 }
 
 // A car passing others moves its row: the next frame repaints the rows from its old place to its new one, neither
-// the rest of the list nor its scroll bar, and the screen then shows what a repaint of the whole list shows.
+// the rest of the list, its scroll bar nor its heading (nor does a refresh of rows), and the screen then shows what
+// a repaint of the whole list shows.
 TEST_F(Lista, AMovedRowRepaintsTheRowsBetweenItsPlacesAtTheNextFrame)
 {
     std::vector<TCoche *> coches = CochesConFila(30);
@@ -370,7 +372,7 @@ TEST_F(Lista, AMovedRowRepaintsTheRowsBetweenItsPlacesAtTheNextFrame)
     vista.resize(900, 300);
     struct Filtro : QObject {
         QRegion lista;
-        int barra = 0;
+        int otros = 0;  // the scroll bar and the heading
         QObject *viewport = nullptr;
         bool eventFilter(QObject *o, QEvent *e) override
         {
@@ -378,7 +380,7 @@ TEST_F(Lista, AMovedRowRepaintsTheRowsBetweenItsPlacesAtTheNextFrame)
                 if (o == viewport)
                     lista += static_cast<QPaintEvent *>(e)->region();
                 else
-                    ++barra;
+                    ++otros;
             }
             return false;
         }
@@ -386,8 +388,9 @@ TEST_F(Lista, AMovedRowRepaintsTheRowsBetweenItsPlacesAtTheNextFrame)
     filtro.viewport = vista.viewport();
     vista.viewport()->installEventFilter(&filtro);
     vista.verticalScrollBar()->installEventFilter(&filtro);
+    vista.header()->viewport()->installEventFilter(&filtro);
     vista.show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !filtro.lista.isEmpty() && filtro.barra > 0; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !filtro.lista.isEmpty() && filtro.otros > 0; }));
     ASSERT_TRUE(vista.verticalScrollBar()->isVisible());
     testsupport::Settle(50);
     const auto pantalla = [&] { return vista.screen()->grabWindow(vista.winId()).toImage(); };
@@ -401,9 +404,20 @@ TEST_F(Lista, AMovedRowRepaintsTheRowsBetweenItsPlacesAtTheNextFrame)
         {"a car drops two places", 2, 4},
         {"the last shown car takes the lead", 9, 0},
     };
+    // A classification then tells the rows whose look changed.
+    const auto refresco = [&] {
+        filtro.lista = QRegion();
+        filtro.otros = 0;
+        TFilasCarrera::FilaDe(*coches[1])->SetTexto(ColumnaCoche::Vueltas, QStringLiteral("12"));
+        modelo.RefrescarTodoAlVolver();
+        Frame();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !filtro.lista.isEmpty(); }));
+        testsupport::Settle(50);
+        EXPECT_EQ(filtro.otros, 0) << "a refresh of rows";
+    };
     for (const Caso &caso : casos) {
         filtro.lista = QRegion();
-        filtro.barra = 0;
+        filtro.otros = 0;
         TCoche *movido = coches[std::size_t(caso.desde)];
         coches.erase(coches.begin() + caso.desde);
         coches.insert(coches.begin() + caso.hasta, movido);
@@ -418,11 +432,12 @@ TEST_F(Lista, AMovedRowRepaintsTheRowsBetweenItsPlacesAtTheNextFrame)
         const QRect ultima = vista.visualRect(modelo.index(std::max(caso.desde, caso.hasta), 0));
         EXPECT_EQ(filtro.lista.boundingRect().top(), primera.top()) << caso.nombre;
         EXPECT_EQ(filtro.lista.boundingRect().bottom(), ultima.bottom()) << caso.nombre;
-        EXPECT_EQ(filtro.barra, 0) << caso.nombre;
+        EXPECT_EQ(filtro.otros, 0) << caso.nombre;
         const QImage parcial = pantalla();
         vista.viewport()->repaint();
         EXPECT_TRUE(parcial == pantalla()) << caso.nombre;
     }
+    refresco();
 }
 
 // A refresh of every row (a classification) reaches the views only for the rows whose look changed since they
