@@ -94,6 +94,8 @@ void LapChart::Refrescar()
 
 bool LapChart::Tomar(Serie &s, qsizetype &resto)
 {
+    // A line to change: runs changed, or a car started again whose old line still shows.
+    const auto cambiada = [&s] { return s.cambio < s.tramos.size() || (s.tramos.empty() && s.dibujados > 0); };
     const QList<QPointF> &puntos = s.coche->Puntos;
     if (puntos.size() < s.leidos) {
         // The car started again: its line too.
@@ -101,30 +103,35 @@ bool LapChart::Tomar(Serie &s, qsizetype &resto)
         s.paso = 1;
         s.tramos.clear();
         s.ultimaX = 1;
+        s.cambio = 0;
     }
     if (puntos.size() == s.leidos)
-        return false;
+        return cambiada();
     // Each new point joins the last run or opens one; when there are too many runs, pairs of them merge. A lap
     // costs the same whatever the length of the race.
     const qsizetype hasta = std::min(puntos.size(), s.leidos + std::max<qsizetype>(resto, 0));
     if (hasta == s.leidos)
-        return false;
+        return cambiada();
     resto -= hasta - s.leidos;
     for (qsizetype i = s.leidos; i < hasta; ++i) {
         const QPointF &p = puntos[i];
         if (p.x() < 1)
             continue;
         const QPointF punto(p.x(), p.y() * SegundosPorDia);
-        if (s.tramos.empty() || s.tramos.back().n >= s.paso)
+        if (s.tramos.empty() || s.tramos.back().n >= s.paso) {
             s.tramos.push_back({punto, punto, int(i), int(i), 0});
+            s.cambio = std::min(s.cambio, s.tramos.size() - 1);
+        }
         Tramo &t = s.tramos.back();
         if (punto.y() < t.bajo.y()) {
             t.bajo = punto;
             t.iBajo = int(i);
+            s.cambio = std::min(s.cambio, s.tramos.size() - 1);
         }
         if (punto.y() > t.alto.y()) {
             t.alto = punto;
             t.iAlto = int(i);
+            s.cambio = std::min(s.cambio, s.tramos.size() - 1);
         }
         ++t.n;
         s.ultimaX = punto.x();
@@ -149,10 +156,11 @@ bool LapChart::Tomar(Serie &s, qsizetype &resto)
             }
             s.tramos = std::move(juntos);
             s.paso *= 2;
+            s.cambio = 0;
         }
     }
     s.leidos = hasta;
-    return true;
+    return cambiada();
 }
 
 void LapChart::Acotar(Serie &s)
@@ -179,35 +187,96 @@ void LapChart::Acotar(Serie &s)
     }
 }
 
+namespace {
+
+// A run's points on the line, in the order they came: its lowest and highest, one point when they are the same lap.
+template <typename T>
+void PuntosTramo(const T &t, QList<QPointF> &puntos)
+{
+    if (t.iBajo == t.iAlto) {
+        puntos.append(t.bajo);
+    } else if (t.iBajo < t.iAlto) {
+        puntos.append(t.bajo);
+        puntos.append(t.alto);
+    } else {
+        puntos.append(t.alto);
+        puntos.append(t.bajo);
+    }
+}
+
+}  // namespace
+
+void LapChart::Dibujar(Serie &s)
+{
+    QList<QPointF> nuevos;
+    const bool todo = s.cambio == 0 || int(s.cambio) + 1 < s.dibujados;
+    const qsizetype desde = todo ? 0 : int(s.cambio) < s.dibujados ? s.antesUltimo : s.linea->count();
+    nuevos.reserve(qsizetype(s.tramos.size() - (todo ? 0 : s.cambio)) * 2);
+    for (std::size_t k = todo ? 0 : s.cambio; k < s.tramos.size(); ++k)
+        PuntosTramo(s.tramos[k], nuevos);
+    const qsizetype viejos = s.linea->count() - desde;
+    // Each change of the line lays out all of it again: a few changes one by one, more as one new list.
+    qsizetype cambios = std::abs(viejos - nuevos.size());
+    for (qsizetype k = 0; k < std::min(viejos, nuevos.size()); ++k)
+        cambios += s.linea->at(int(desde + k)) != nuevos[k];
+    if (todo || cambios > 2) {
+        if (!todo) {
+            QList<QPointF> linea = s.linea->points().mid(0, desde);
+            linea.append(nuevos);
+            nuevos = std::move(linea);
+        }
+        s.linea->replace(nuevos);
+    } else {
+        const qsizetype comunes = std::min(viejos, nuevos.size());
+        for (qsizetype k = 0; k < comunes; ++k)
+            if (s.linea->at(int(desde + k)) != nuevos[k])
+                s.linea->replace(int(desde + k), nuevos[k]);
+        if (viejos > comunes)
+            s.linea->removePoints(int(desde + comunes), int(viejos - comunes));
+        for (qsizetype k = comunes; k < nuevos.size(); ++k)
+            s.linea->append(nuevos[k]);
+    }
+    s.dibujados = int(s.tramos.size());
+    QList<QPointF> ultimo;
+    if (!s.tramos.empty())
+        PuntosTramo(s.tramos.back(), ultimo);
+    s.antesUltimo = s.linea->count() - ultimo.size();
+    s.cambio = s.tramos.size();
+}
+
 void LapChart::Ajustar(Serie &s, qsizetype &resto)
 {
-    if (Tomar(s, resto)) {
-        QList<QPointF> puntos;
-        puntos.reserve(qsizetype(s.tramos.size()) * 2);
-        for (const Tramo &t : s.tramos) {
-            if (t.iBajo == t.iAlto) {
-                puntos.append(t.bajo);
-            } else if (t.iBajo < t.iAlto) {
-                puntos.append(t.bajo);
-                puntos.append(t.alto);
-            } else {
-                puntos.append(t.alto);
-                puntos.append(t.bajo);
-            }
-        }
-        s.linea->replace(puntos);
-    }
+    if (Tomar(s, resto))
+        Dibujar(s);
     const bool medias = MostrarTiemposMedios->isChecked() && s.linea->isVisible();
     const double media = s.coche->VueltaMedia * SegundosPorDia;
-    if (medias && media > 0 && !s.tramos.empty())
-        s.media->replace(QList<QPointF>{{1, media}, {std::max(1.0, s.ultimaX), media}});
-    else
+    if (medias && media > 0 && !s.tramos.empty()) {
+        const QList<QPointF> linea{{1, media}, {std::max(1.0, s.ultimaX), media}};
+        if (s.media->points() != linea)
+            s.media->replace(linea);
+    } else if (s.media->count() > 0) {
         s.media->clear();
+    }
+}
+
+bool LapChart::Tapada() const
+{
+    return !isVisible() && window()->isVisible();
+}
+
+void LapChart::showEvent(QShowEvent *event)
+{
+    QChartView::showEvent(event);
+    if (atrasada_)
+        RefrescarAhora();
 }
 
 void LapChart::RefrescarAhora()
 {
     pendiente_ = false;
+    atrasada_ = Tapada();
+    if (atrasada_)
+        return;
     // A day's race is taken a part at a time, the rest at the next pass of the event loop.
     qsizetype resto = 100000;
     bool faltan = false;
@@ -343,6 +412,12 @@ int LapChart::PuntosCoche(const manager::TCoche &coche) const
 {
     const Serie *s = Buscar(coche);
     return s ? int(s->linea->count()) : 0;
+}
+
+QList<QPointF> LapChart::LineaCoche(const manager::TCoche &coche) const
+{
+    const Serie *s = Buscar(coche);
+    return s ? s->linea->points() : QList<QPointF>();
 }
 
 QStringList LapChart::Leyenda() const

@@ -3,6 +3,8 @@
 #include "CocheGrafico.h"
 
 #include <QCoreApplication>
+#include <QLineSeries>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,6 +74,79 @@ TEST(LapChart, TheAxesHoldEveryLapWhileALongRaceIsTakenInParts)
         QCoreApplication::processEvents();
     EXPECT_GT(grafica.PuntosCoche(segundo), 0);
     EXPECT_EQ(grafica.RangoTiempos(), rango);
+}
+
+// A lap time (days) that wanders, so that runs of laps keep their lowest and highest apart.
+double TiempoVuelta(int v) { return (20.0 + (v * 7919 % 13) * 0.37 + (v % 97 == 0 ? 9.0 : 0.0)) / 86400.0; }
+
+// The chart follows a race a lap or a few at a time: its lines end up as they are drawn when the whole race is taken
+// at once, through the runs' merging of a long race. A lap a refresh changes the end of the line (a point appended
+// or moved), not the whole line.
+struct CasoSeguir {
+    int vueltas;
+    int porRefresco;  // laps between two refreshes
+};
+
+class LapChartFollow : public ::testing::TestWithParam<CasoSeguir> {};
+
+TEST_P(LapChartFollow, NewLapsChangeTheEndOfTheLineAsATakeOfTheWholeRaceDraws)
+{
+    const CasoSeguir c = GetParam();
+    manager::TCoche siguiendo(1, QStringLiteral("Ana")), entera(1, QStringLiteral("Ana"));
+    viewer::LapChart grafica, referencia;
+    grafica.AgregarCoche(siguiendo);
+    referencia.AgregarCoche(entera);
+    auto *linea = qobject_cast<QLineSeries *>(grafica.chart()->series().first());
+    ASSERT_NE(linea, nullptr);
+    int reemplazos = 0;
+    QObject::connect(linea, &QXYSeries::pointsReplaced, [&] { ++reemplazos; });
+    for (int v = 1; v <= c.vueltas; ++v) {
+        siguiendo.Puntos.append(QPointF(v, TiempoVuelta(v)));
+        entera.Puntos.append(QPointF(v, TiempoVuelta(v)));
+        if (v % c.porRefresco == 0 || v == c.vueltas)
+            grafica.RefrescarAhora();
+    }
+    // The first lap, then each merging of runs (at 1,001 and 2,002 laps), lays the whole line out again.
+    if (c.porRefresco == 1) {
+        EXPECT_LE(reemplazos, 1 + c.vueltas / 1001);
+    }
+    referencia.RefrescarAhora();
+    EXPECT_EQ(grafica.LineaCoche(siguiendo), referencia.LineaCoche(entera));
+    EXPECT_EQ(grafica.RangoTiempos(), referencia.RangoTiempos());
+    EXPECT_EQ(grafica.MarcasVueltas(), referencia.MarcasVueltas());
+}
+
+INSTANTIATE_TEST_SUITE_P(Carreras, LapChartFollow,
+                         ::testing::Values(CasoSeguir{60, 1}, CasoSeguir{2300, 1}, CasoSeguir{2300, 7}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.vueltas) + "VueltasCada" +
+                                    std::to_string(info.param.porRefresco);
+                         });
+
+// Behind another tab of a shown window the chart takes nothing; shown again it catches up at once with every lap.
+TEST(LapChart, BehindAnotherTabItTakesNothingAndCatchesUpWhenShown)
+{
+    manager::TCoche coche(3, QStringLiteral("Bea"));
+    QTabWidget pestanas;
+    pestanas.addTab(new QWidget, QStringLiteral("Monitor"));
+    auto *grafica = new viewer::LapChart;
+    pestanas.addTab(grafica, QStringLiteral("Gráfica"));
+    pestanas.show();
+    grafica->AgregarCoche(coche);
+    for (int v = 1; v <= 40; ++v) {
+        coche.Puntos.append(QPointF(v, TiempoVuelta(v)));
+        grafica->RefrescarAhora();
+    }
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(grafica->PuntosCoche(coche), 0);
+
+    pestanas.setCurrentWidget(grafica);
+    EXPECT_EQ(grafica->PuntosCoche(coche), 40);
+    EXPECT_GE(grafica->MarcasVueltas().last(), 40);
+    coche.Puntos.append(QPointF(41, TiempoVuelta(41)));
+    grafica->RefrescarAhora();
+    EXPECT_EQ(grafica->PuntosCoche(coche), 41) << "shown, it follows every lap";
 }
 
 }  // namespace
