@@ -1,6 +1,7 @@
-// Start-up of the manager on a database of 2000 drivers and 300 races, with a full recent list: in this process,
-// from the program block's first step to the main window with its data module; and as a user meets it, the kolgest
-// program from its start until its message loop runs.
+// Start-up of the manager on a database of 2000 drivers (and 5000, a national club's) and 300 races, with a full
+// recent list: in this process, from the program block's first step to the main window with its data module; and as
+// a user meets it, the kolgest program from its start until its message loop runs, off screen unless QT_QPA_PLATFORM
+// names a platform (xcb on an X server).
 #include "ProgramaGestor.h"
 #include "uDataModel.h"
 #include "uDatos.h"
@@ -21,12 +22,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
 
 struct CarpetaArranqueGestor {
-    CarpetaArranqueGestor()
+    explicit CarpetaArranqueGestor(int pilotos = 2000)
     {
         const QString recursos = QStringLiteral(KOLVAR_BENCH_RESOURCES);
         QDir(dir.path()).mkpath(QStringLiteral("Datos"));
@@ -39,7 +41,7 @@ struct CarpetaArranqueGestor {
             db.transaction();
             QSqlQuery q(db);
             q.prepare(QStringLiteral("INSERT INTO PILOTO (nombre, Nick, Club, Licencia) VALUES (?, '', ?, ?)"));
-            for (int i = 0; i < 2000; ++i) {
+            for (int i = 0; i < pilotos; ++i) {
                 q.addBindValue(QStringLiteral("Piloto %1").arg(i));
                 q.addBindValue(QStringLiteral("Club %1").arg(i % 40));
                 q.addBindValue(QStringLiteral("L%1").arg(i));
@@ -68,7 +70,7 @@ struct CarpetaArranqueGestor {
 void BM_KolgestArranque(benchmark::State &state)
 {
     bench::EnsureApplication();
-    CarpetaArranqueGestor carpeta;
+    CarpetaArranqueGestor carpeta(int(state.range(0)));
     qputenv("XDG_RUNTIME_DIR", carpeta.dir.filePath(QStringLiteral("run")).toUtf8());
     QDir(carpeta.dir.path()).mkpath(QStringLiteral("run"));
     for (auto _ : state) {
@@ -87,7 +89,7 @@ void BM_KolgestArranque(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_KolgestArranque)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KolgestArranque)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 struct ArranqueProceso {
     double ventana = -1;  // seconds until the main window was made and shown, before the database opens
@@ -109,7 +111,7 @@ ArranqueProceso ArrancarKolgest(const QString &carpeta)
         return r;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -134,16 +136,19 @@ ArranqueProceso ArrancarKolgest(const QString &carpeta)
 void BM_KolgestProceso(benchmark::State &state)
 {
     bench::EnsureApplication();
-    static const std::unique_ptr<CarpetaArranqueGestor> carpeta = [] {
-        auto c = std::make_unique<CarpetaArranqueGestor>();
+    static std::map<int, std::unique_ptr<CarpetaArranqueGestor>> carpetas;
+    auto &carpeta = carpetas[int(state.range(0))];
+    if (!carpeta) {
+        auto c = std::make_unique<CarpetaArranqueGestor>(int(state.range(0)));
         bench::InstalarPrograma(QStringLiteral("kolgest"), c->dir.path());
         const QString run = c->dir.filePath(QStringLiteral("run"));
         QDir().mkpath(run);
         QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", run.toUtf8());
         ArrancarKolgest(c->dir.path());  // the first start's one-off steps
-        return c;
-    }();
+        carpeta = std::move(c);
+    }
+    qputenv("XDG_RUNTIME_DIR", carpeta->dir.filePath(QStringLiteral("run")).toUtf8());
     for (auto _ : state) {
         const ArranqueProceso a = ArrancarKolgest(carpeta->dir.path());
         if (a.reposo < 0) {
@@ -156,6 +161,6 @@ void BM_KolgestProceso(benchmark::State &state)
     }
 }
 // One start per repetition: the median of the starts is the figure to read.
-BENCHMARK(BM_KolgestProceso)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10);
+BENCHMARK(BM_KolgestProceso)->Arg(2000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10);
 
 }  // namespace
