@@ -170,10 +170,10 @@ void EditarEquipoInscripcion(QWidget *owner, TDatos &datos, TInscripcion *inscri
 void ConectarDialogoCoche(TFrmCoche &dialogo, TDatos &datos)
 {
     // The listen button says the speech name with the program's speech settings; without them it stays disabled.
-    if (FrmSAPI5)
+    if (FrmSAPI5 || CrearFrmSAPI5)
         dialogo.Hablar = [](const QString &texto) {
-            if (FrmSAPI5)
-                FrmSAPI5->Speak(texto, true, true);
+            if (TFrmSAPI5 *voz = VentanaVoz())
+                voz->Speak(texto, true, true);
         };
     dialogo.EditarEquipo = [&dialogo, &datos](uFrmCoche::TCoche &coche) { EditarEquipo(&dialogo, datos, &coche); };
     dialogo.EditarEquipoInscripcion = [&dialogo, &datos](TInscripcion &e) {

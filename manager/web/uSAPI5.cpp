@@ -267,6 +267,13 @@ void TFrmSAPI5::CargarVoces()
     lblVolumen->setText(QString::number(100 - TTSVol->value()));
 }
 
+TFrmSAPI5 *VentanaVoz()
+{
+    if (!FrmSAPI5 && CrearFrmSAPI5)
+        FrmSAPI5 = CrearFrmSAPI5();
+    return FrmSAPI5;
+}
+
 bool TFrmSAPI5::HayVoz() const { return !speaker_->VozActual().isEmpty(); }
 QString TFrmSAPI5::VozActual() const { return speaker_->VozActual(); }
 int TFrmSAPI5::Rate() const { return speaker_->Velocidad(); }

@@ -14,6 +14,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -128,7 +129,11 @@ private:
     QString ficheroMiradex_;
 };
 
-// The program's one speech window, created at start-up.
+// The program's one speech window: made at start-up (the viewer), or when first needed through CrearFrmSAPI5 (the
+// manager, whose start the listing of the voices slowed by a sixth).
 inline TFrmSAPI5 *FrmSAPI5 = nullptr;
+inline std::function<TFrmSAPI5 *()> CrearFrmSAPI5;
+// FrmSAPI5, made now when the program left it for later; null when there is none.
+TFrmSAPI5 *VentanaVoz();
 
 }  // namespace manager

@@ -30,6 +30,7 @@ ProgramaGestor::ProgramaGestor(QStringList arguments, Opciones opciones)
 ProgramaGestor::~ProgramaGestor()
 {
     delete splash_;
+    CrearFrmSAPI5 = nullptr;
     // The windows go before the data module they use.
     FrmCapturaFoto = nullptr;
     FrmCoche = nullptr;
@@ -69,12 +70,17 @@ void ProgramaGestor::Arrancar()
 
     auto creado = [this](QObject *o) { creados_ << o->objectName(); };
     creado(FrmCoche = new TFrmCoche(*datos_, main));
-    TOpcionesSAPI5 voz;
-    voz.carpetaAjustes = CarpetaPrograma;
-    voz.ficheroTiming = FicheroIni;
-    voz.gestor = true;
-    creado(FrmSAPI5 = new TFrmSAPI5(main, std::move(voz)));
-    // Once speech exists: the driver dialog's listen button speaks through it, as every driver dialog's does.
+    // The speech window lists the synthesizer's voices: it is made when first opened or spoken through.
+    CrearFrmSAPI5 = [this, main, creado] {
+        TOpcionesSAPI5 voz;
+        voz.carpetaAjustes = CarpetaPrograma;
+        voz.ficheroTiming = FicheroIni;
+        voz.gestor = true;
+        auto *ventana = new TFrmSAPI5(main, std::move(voz));
+        creado(ventana);
+        return ventana;
+    };
+    // Once speech can be had: the driver dialog's listen button speaks through it, as every driver dialog's does.
     ConectarDialogoCoche(*FrmCoche, *datos_);
     creado(FrmTransponders = new TFrmTransponders(*datos_, FicheroIni, main));
     creado(FrmCapturaFoto = new TFrmCapturaFoto(main));

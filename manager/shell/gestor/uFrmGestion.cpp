@@ -323,8 +323,8 @@ void TFrmGestion::CrearMenus()
     connect(NuevaAccion(herramientas, QStringLiteral("Clases1"), "&Clases..."), &QAction::triggered, this,
             &TFrmGestion::MostrarClases);
     connect(NuevaAccion(herramientas, QStringLiteral("Voz1"), "&Voz ..."), &QAction::triggered, this, [] {
-        if (FrmSAPI5)
-            FrmSAPI5->exec();
+        if (TFrmSAPI5 *voz = VentanaVoz())
+            voz->exec();
     });
     NuevaAccion(herramientas, QStringLiteral("d1"), "Dipl&omas ...");
     QAction *cuenta = NuevaAccion(herramientas, QStringLiteral("Kolvaraccount1"), "Cuenta Kolvar ...");

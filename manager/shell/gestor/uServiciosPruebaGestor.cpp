@@ -134,8 +134,8 @@ void TServiciosPruebaGestor::AbrirPaginaTemporal(const QString &fichero)
 void TServiciosPruebaGestor::AgregarReciente(const TPrueba &prueba) { gestion_.AgregarReciente(prueba); }
 void TServiciosPruebaGestor::LlamarRecogecoches(const QString &nombres)
 {
-    if (FrmSAPI5)
-        FrmSAPI5->Speak(FrmSAPI5->LlamadaRecogecoches(nombres), false, false);
+    if (TFrmSAPI5 *voz = VentanaVoz())
+        voz->Speak(voz->LlamadaRecogecoches(nombres), false, false);
 }
 bool TServiciosPruebaGestor::CheckPipe() { return gestion_.CheckPipe(); }
 bool TServiciosPruebaGestor::KolvarEnMarcha() { return gestion_.Conexion().KolvarEnMarcha(); }

@@ -13,6 +13,7 @@
 #include "SqlQuery.h"
 #include "Translate.h"
 #include "WidgetHelpers.h"
+#include "DialogoPiloto.h"
 #include "ResultadosPrueba.h"
 #include "VentanaPilotos.h"
 #include "uCampeonato.h"
@@ -136,9 +137,14 @@ TEST_F(FrmGestion, AFreshFolderGetsItsSettingsAndDatabaseAndTheCaption)
                                    QStringLiteral(" - Gestión de Campeonatos - ") + folder.DataFolder());
     EXPECT_EQ(p->FormulariosCreados(),
               (QStringList{QStringLiteral("FrmGestion"), QStringLiteral("Datos"), QStringLiteral("FrmCoche"),
-                           QStringLiteral("FrmSAPI5"), QStringLiteral("FrmTransponders"), QStringLiteral("FrmCapturaFoto"),
+                           QStringLiteral("FrmTransponders"), QStringLiteral("FrmCapturaFoto"),
                            QStringLiteral("FrmTrackOptions"), QStringLiteral("FrmProgreso"),
                            QStringLiteral("FrmEventRound"), QStringLiteral("FrmWebUser")}));
+    // The speech window lists the synthesizer's voices: it is made when first needed, and the driver dialog's
+    // listen button speaks through it all the same.
+    EXPECT_EQ(manager::FrmSAPI5, nullptr);
+    ASSERT_NE(manager::FrmCoche, nullptr);
+    EXPECT_TRUE(manager::FrmCoche->Hablar);
     // The driver import goes to the import wizard; the recent list starts empty and disabled.
     ASSERT_NE(w.Accion(QStringLiteral("Importar1")), nullptr);
     EXPECT_EQ(w.Accion(QStringLiteral("Importar1"))->text(), QStringLiteral("I&mportar..."));
@@ -914,6 +920,7 @@ TEST_F(FrmGestion, SpeechSettingsAndAboutBoxAct)
     EXPECT_TRUE(voz->isEnabled());
     EXPECT_TRUE(acerca->isEnabled());
 
+    ASSERT_EQ(manager::FrmSAPI5, nullptr) << "made when first opened";
     testsupport::ModalAnswer dialogos;
     bool sinRouter = false;
     dialogos.Then([&](QDialog &d) {
@@ -926,6 +933,7 @@ TEST_F(FrmGestion, SpeechSettingsAndAboutBoxAct)
     });
     voz->trigger();
     EXPECT_TRUE(sinRouter);
+    EXPECT_EQ(p->FormulariosCreados().last(), QStringLiteral("FrmSAPI5"));
     const platform::IniFile miradex(folder.ProgramFolder() + QStringLiteral("/miradex.ini"));
     EXPECT_TRUE(miradex.readBool(QStringLiteral("TTS"), QStringLiteral("Activar"), false));
     EXPECT_EQ(platform::IniFile(folder.IniPath()).readString(QStringLiteral("TTS"), QStringLiteral("Recogecoches")),
