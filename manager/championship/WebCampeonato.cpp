@@ -260,26 +260,45 @@ QString TWebCampeonato::FicheroClasificacionHTML() const
 QString TWebCampeonato::TextoJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
                                   const TClasificacionCampeonato *c) const
 {
-    QStringList pilotos, carreras, clasificacion;
+    // Written at every showing of the standings: a national championship has some 400,000 cells, appended one by
+    // one rather than through a format each.
+    QString pilotos, carreras, clasificacion;
+    const auto separar = [](QString &lista) {
+        if (!lista.isEmpty())
+            lista += QLatin1Char(',');
+    };
     if (c && c->Calculada()) {
         for (const auto &f : c->Filas()) {
-            pilotos << QStringLiteral("{\"id\":%1,\"name\":\"%2\",\"alias\":\"%3\", \"club\":\"%4\"}")
-                           .arg(QString::number(f->piloto_id), Json(f->Nombre), Json(f->Nick), Json(f->Club));
-            QStringList puntos;
-            for (const auto &p : f->PuntosPorPrueba)
-                puntos << QStringLiteral("{\"p\":%1, \"s\":%2, \"valid\":%3}").arg(p->Posicion).arg(p->Puntos).arg(p->Descartada ? 0 : 1);
-            clasificacion << QStringLiteral("{\"racerid\":%1,\"points\":[%2],\"total\":\"%3\",\"avg\":\"%4\"}")
-                                 .arg(QString::number(f->piloto_id), puntos.join(QLatin1Char(',')),
-                                      TClasificacionCampeonato::TotalFichero(*f),
-                                      TClasificacionCampeonato::MediaFichero(*f));
+            separar(pilotos);
+            pilotos += QLatin1String("{\"id\":") + QString::number(f->piloto_id) + QLatin1String(",\"name\":\"") +
+                       Json(f->Nombre) + QLatin1String("\",\"alias\":\"") + Json(f->Nick) +
+                       QLatin1String("\", \"club\":\"") + Json(f->Club) + QLatin1String("\"}");
+            separar(clasificacion);
+            clasificacion += QLatin1String("{\"racerid\":") + QString::number(f->piloto_id) + QLatin1String(",\"points\":[");
+            bool primero = true;
+            for (const auto &p : f->PuntosPorPrueba) {
+                if (!primero)
+                    clasificacion += QLatin1Char(',');
+                primero = false;
+                clasificacion += QLatin1String("{\"p\":") + QString::number(p->Posicion) + QLatin1String(", \"s\":") +
+                                 QString::number(p->Puntos) + QLatin1String(", \"valid\":") +
+                                 QLatin1Char(p->Descartada ? '0' : '1') + QLatin1Char('}');
+            }
+            clasificacion += QLatin1String("],\"total\":\"") + TClasificacionCampeonato::TotalFichero(*f) +
+                             QLatin1String("\",\"avg\":\"") + TClasificacionCampeonato::MediaFichero(*f) +
+                             QLatin1String("\"}");
         }
     }
-    for (const TPruebaLista &p : pruebas)
-        carreras << QStringLiteral("{\"raceid\":\"%1\",\"name\":\"%2\"}").arg(GuidAHex(datos_.LeerGuidPrueba(p.pruebaId)), Json(p.nombre));
-    return QStringLiteral("{ \"id\": %1, \"name\": \"%2\", \"totalRaces\": %3, \"class\": \"%4\", \"racers\": [%5], "
-                          "\"races\": [%6], \"classification\": [%7] }")
-        .arg(QString::number(campeonato_.campeonato_id), Json(campeonato_.nombre), QString::number(campeonato_.num_pruebas),
-             Json(clase), pilotos.join(QLatin1Char(',')), carreras.join(QLatin1Char(',')), clasificacion.join(QLatin1Char(',')));
+    for (const TPruebaLista &p : pruebas) {
+        separar(carreras);
+        carreras += QLatin1String("{\"raceid\":\"") + GuidAHex(datos_.LeerGuidPrueba(p.pruebaId)) +
+                    QLatin1String("\",\"name\":\"") + Json(p.nombre) + QLatin1String("\"}");
+    }
+    return QLatin1String("{ \"id\": ") + QString::number(campeonato_.campeonato_id) + QLatin1String(", \"name\": \"") +
+           Json(campeonato_.nombre) + QLatin1String("\", \"totalRaces\": ") + QString::number(campeonato_.num_pruebas) +
+           QLatin1String(", \"class\": \"") + Json(clase) + QLatin1String("\", \"racers\": [") + pilotos +
+           QLatin1String("], \"races\": [") + carreras + QLatin1String("], \"classification\": [") + clasificacion +
+           QLatin1String("] }");
 }
 
 bool TWebCampeonato::ExportarJSON(const QString &clase, const QList<TPruebaLista> &pruebas, const TClasificacionCampeonato *c)
