@@ -129,13 +129,26 @@ QRect PanelRelojMonitor::sDescripcion() const
     return {4, c.top(), std::max(0, c.left() - 8 - 4), AltoPieza};
 }
 
+QRect PanelRelojMonitor::ZonaCrono() const
+{
+    // The piece's frame is drawn 1 pixel outside it.
+    return sCrono().adjusted(-2, -2, 2, 2);
+}
+
 void PanelRelojMonitor::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (Image4.isNull())
+    if (Image4.isNull()) {
         p.fillRect(rect(), ColorFondo);
-    else
-        p.drawImage(rect(), Image4);
+    } else {
+        if (fondo_.size() != size() || claveFondo_ != Image4.cacheKey()) {
+            fondo_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            fondo_.fill(Qt::transparent);
+            QPainter(&fondo_).drawImage(fondo_.rect(), Image4);
+            claveFondo_ = Image4.cacheKey();
+        }
+        p.drawImage(0, 0, fondo_);
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = ColorVariante(Variante);
     const QRect crono = sCrono(), vueltas = sVueltas(), descripcion = sDescripcion();
@@ -160,8 +173,14 @@ void PanelRelojMonitor::paintEvent(QPaintEvent *)
     p.drawText(QRect(crono.right() - 270, crono.top(), 262, crono.height()), Qt::AlignVCenter | Qt::AlignRight, lCrono);
     p.drawText(vueltas.adjusted(4, 0, -8, 0), Qt::AlignCenter, lVueltas);
     const QRect logo(vueltas.right() + 8, crono.top(), width() - 8 - (vueltas.right() + 8), AltoPieza);
-    if (!ImageLogo.isNull() && logo.width() > 20)
-        p.drawImage(logo, ImageLogo.scaled(logo.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!ImageLogo.isNull() && logo.width() > 20) {
+        if (cajaLogo_ != logo.size() || claveLogo_ != ImageLogo.cacheKey()) {
+            logo_ = ImageLogo.scaled(logo.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            claveLogo_ = ImageLogo.cacheKey();
+            cajaLogo_ = logo.size();
+        }
+        p.drawImage(logo, logo_);
+    }
 }
 
 // --- PanelMonitorImage

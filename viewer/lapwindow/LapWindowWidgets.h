@@ -101,9 +101,18 @@ public:
     QRect sVueltas() const;
     QRect sDescripcion() const;
     static QColor ColorVariante(const QString &variante);
+    // What a new clock text changes.
+    QRect ZonaCrono() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The pictures as drawn at the strip's size, made again when the size or the picture changes: the clock
+    // repaints the strip ten times a second.
+    QImage fondo_, logo_;
+    qint64 claveFondo_ = 0, claveLogo_ = 0;
+    QSize cajaLogo_;
 };
 
 // Shows the information panel's picture; a resize lays the panel out again.

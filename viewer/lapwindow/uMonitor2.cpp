@@ -69,16 +69,19 @@ void TPanelInformacion::SetColumna(int n, bool visible, int alineacion, const QS
                                    const QString &plantilla)
 {
     dibujo_.SetColumna(n, visible, alineacion, titulo, plantilla);
+    OlvidarFilas();
 }
 
 void TPanelInformacion::MostrarColumna(int n, bool visible)
 {
     dibujo_.MostrarColumna(n, visible);
+    OlvidarFilas();
 }
 
 void TPanelInformacion::SetTamanoFuente(int tamano)
 {
     dibujo_.SetTamanoFuente(tamano, base_.width());
+    OlvidarFilas();
     if (coches_)
         Actualizar(coches_);
 }
@@ -86,6 +89,7 @@ void TPanelInformacion::SetTamanoFuente(int tamano)
 void TPanelInformacion::CalcularColumnas()
 {
     dibujo_.CalcularColumnas(base_.width());
+    OlvidarFilas();
 }
 
 void TPanelInformacion::Redimensionar(QSize tamano)
@@ -107,6 +111,12 @@ void TPanelInformacion::Actualizar(const std::vector<manager::TCoche *> *coches)
 
 void TPanelInformacion::PintarFondo()
 {
+    const std::pair<QColor, QColor> colores{ColorCabecera, ColorTextoCabecera};
+    if (fondoAlDia_ && colores == coloresFondo_)
+        return;
+    fondoAlDia_ = true;
+    coloresFondo_ = colores;
+    zona_ = QRegion(base_.rect());
     QPainter p(&base_);
     if (!fondoImagen_.isNull())
         p.drawImage(base_.rect(), fondoImagen_);
@@ -120,44 +130,97 @@ void TPanelInformacion::TimerAnimacion()
     animacion_.Tick();
 }
 
+void TPanelInformacion::OlvidarFilas()
+{
+    fondoAlDia_ = false;
+    filasLimpias_ = false;
+    pintadas_.clear();
+}
+
+QRect TPanelInformacion::ZonaFila(int a) const
+{
+    // A row's frame reaches 3 pixels above its top, its separator 6 below its bottom; rows are 12 apart.
+    const int arriba = dibujo_.TopFila(a) - 5;
+    return {0, arriba, filas_.width(), dibujo_.TopFila(a + 1) - 5 - arriba};
+}
+
 void TPanelInformacion::Repintar()
 {
-    filas_.fill(Qt::transparent);
+    if (!filasLimpias_) {
+        filas_.fill(Qt::transparent);
+        pintadas_.clear();
+        filasLimpias_ = true;
+        zona_ = QRegion(filas_.rect());
+    }
     dibujadas_.clear();
     colores_.clear();
+    // Each row is painted on a band of its own, then put in place: a refresh paints the rows whose look changed,
+    // mostly the car that passed.
+    std::size_t filas = 0;
     if (coches_ && !coches_->empty()) {
         const manager::TCoche *primero = coches_->front();
         if (primero->TiempoTotal > 0)
             animacion_.Titular(timing::AnimacionPanel::Lider, primero, PasosLider);
-        QPainter p(&filas_);
-        p.setFont(dibujo_.FuenteFilas());
+        QPainter destino(&filas_);
+        destino.setCompositionMode(QPainter::CompositionMode_Source);
         int a = 1;
         for (const manager::TCoche *c : *coches_) {
             if (dibujo_.TopFila(a) > filas_.height())
                 break;
-            PintarFila(p, *c, a++);
+            AspectoFila aspecto = Aspecto(*c, a);
+            if (pintadas_.size() < std::size_t(a))
+                pintadas_.resize(std::size_t(a));
+            std::optional<AspectoFila> &pintada = pintadas_[std::size_t(a - 1)];
+            if (!pintada || !(*pintada == aspecto)) {
+                const QRect zona = ZonaFila(a);
+                QImage banda(zona.size(), QImage::Format_ARGB32_Premultiplied);
+                banda.fill(Qt::transparent);
+                {
+                    QPainter p(&banda);
+                    p.translate(0, -zona.top());
+                    p.setFont(dibujo_.FuenteFilas());
+                    PintarFila(p, *c, aspecto, dibujo_.TopFila(a));
+                }
+                destino.drawImage(zona.topLeft(), banda);
+                zona_ += zona;
+                pintada = std::move(aspecto);
+            }
+            ++a;
         }
+        filas = std::size_t(a - 1);
+    }
+    // Places no longer shown are emptied.
+    if (pintadas_.size() > filas) {
+        QPainter destino(&filas_);
+        destino.setCompositionMode(QPainter::CompositionMode_Source);
+        for (std::size_t k = filas; k < pintadas_.size(); ++k)
+            if (pintadas_[k]) {
+                const QRect zona = ZonaFila(int(k) + 1);
+                destino.fillRect(zona, Qt::transparent);
+                zona_ += zona;
+            }
+        pintadas_.resize(filas);
     }
     if (Cambiado)
         Cambiado();
+    zona_ = QRegion();
 }
 
-void TPanelInformacion::PintarFila(QPainter &p, const manager::TCoche &c, int a)
+TPanelInformacion::AspectoFila TPanelInformacion::Aspecto(const manager::TCoche &c, int a)
 {
-    const int y = dibujo_.TopFila(a);
+    AspectoFila aspecto;
     const bool finalizado = c.Reiniciado != 0;
     const bool normal = !contexto_->RelojEnMarcha() || (!finalizado && c.OffsetSalida != 0);
-    QColor texto;
     if (!normal) {
-        dibujo_.BandaFila(p, y, FondoNoCorre);
-        texto = TextoNoCorre;
+        aspecto.banda = true;
+        aspecto.texto = TextoNoCorre;
     } else {
         using timing::AnimacionPanel;
         if (contexto_->UltimoCoche() == &c)
             animacion_.Titular(AnimacionPanel::Paso, &c, PasosPaso);
         if (animacion_.EsTitular(AnimacionPanel::Paso, &c)) {
             if (const int paso = animacion_.Contador(AnimacionPanel::Paso); paso > 0) {
-                dibujo_.MarcoFila(p, y, ColorMarco(paso));
+                aspecto.marco = ColorMarco(paso);
             } else {
                 animacion_.Soltar(AnimacionPanel::Paso);
                 if (contexto_->UltimoCoche() == &c)
@@ -166,22 +229,43 @@ void TPanelInformacion::PintarFila(QPainter &p, const manager::TCoche &c, int a)
         }
         if (&c == contexto_->CocheMejorVuelta()) {
             animacion_.Titular(AnimacionPanel::Rapida, &c, PasosMejor);
-            if (animacion_.Oculto(AnimacionPanel::Rapida))
-                return;
-            texto = ColorMejorVuelta;
+            aspecto.oculta = animacion_.Oculto(AnimacionPanel::Rapida);
+            aspecto.texto = ColorMejorVuelta;
         } else if (animacion_.EsTitular(AnimacionPanel::Lider, &c)) {
-            if (animacion_.Oculto(AnimacionPanel::Lider))
-                return;
-            texto = ColorTexto2;
+            aspecto.oculta = animacion_.Oculto(AnimacionPanel::Lider);
+            aspecto.texto = ColorTexto2;
         } else {
-            texto = a % 2 == 1 ? ColorTexto1 : ColorTexto2;
+            aspecto.texto = a % 2 == 1 ? ColorTexto1 : ColorTexto2;
         }
     }
+    if (aspecto.oculta) {
+        aspecto.texto = QColor();
+        return aspecto;
+    }
     dibujadas_.push_back(&c);
-    colores_.emplace_back(&c, texto);
-    const bool ultimaEsMejor = c.UltimaVuelta == c.MejorVuelta && c.NumVueltas() > 1 && &c != contexto_->CocheMejorVuelta();
-    const auto color = [&](int col) { return col == 8 && ultimaEsMejor && normal ? QColor(0, 255, 0) : texto; };
-    dibujo_.PintarFila(p, FilaMonitor(c), y, color, finalizado || !normal ? QColor() : ColorSombra);
+    colores_.emplace_back(&c, aspecto.texto);
+    aspecto.ultimaEsMejor = normal && c.UltimaVuelta == c.MejorVuelta && c.NumVueltas() > 1 &&
+                            &c != contexto_->CocheMejorVuelta();
+    aspecto.sombra = finalizado || !normal ? QColor() : ColorSombra;
+    const FilaMonitor fila(c);
+    for (int col = 1; col <= NumColumnas; ++col)
+        aspecto.textos << (dibujo_.ColumnaN(col).visible ? fila.TextoColumna(col) : QString());
+    // The separator's colour is drawn with every row.
+    aspecto.textos << ColorSeparador.name(QColor::HexArgb);
+    return aspecto;
+}
+
+void TPanelInformacion::PintarFila(QPainter &p, const manager::TCoche &c, const AspectoFila &aspecto, int y)
+{
+    if (aspecto.banda)
+        dibujo_.BandaFila(p, y, FondoNoCorre);
+    else if (aspecto.marco.isValid())
+        dibujo_.MarcoFila(p, y, aspecto.marco);
+    if (aspecto.oculta)
+        return;
+    const QColor texto = aspecto.texto;
+    const auto color = [&](int col) { return col == 8 && aspecto.ultimaEsMejor ? QColor(0, 255, 0) : texto; };
+    dibujo_.PintarFila(p, FilaMonitor(c), y, color, aspecto.sombra);
     p.save();
     p.setPen(QPen(ColorSeparador, 2));
     const int ySeparador = y + dibujo_.AltoFila() + 5;

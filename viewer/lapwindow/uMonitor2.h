@@ -10,8 +10,12 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRegion>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace manager {
@@ -83,12 +87,29 @@ public:
     QColor ColorSeparador = QColor(0x7E, 0x78, 0xC9);
     QColor ColorMejorVuelta = QColor(255, 0, 255);
 
-    // After each repaint, for the widget that shows the panel.
+    // After each repaint, for the widget that shows the panel: ZonaCambiada() holds what changed since the last.
     std::function<void()> Cambiado;
+    const QRegion &ZonaCambiada() const { return zona_; }
 
 private:
+    // The background and the header, painted again only when the size, the columns, the font or the header's
+    // colours changed: a refresh of the standings repaints the rows alone.
     void PintarFondo();
-    void PintarFila(QPainter &p, const manager::TCoche &c, int a);
+    // What a row shows: each of its pixels follows from this (and the panel's layout), so a row whose look is the
+    // one already painted at its place is not painted again.
+    struct AspectoFila {
+        QStringList textos;
+        QColor texto, sombra, marco;  // marco, sombra: none when invalid
+        bool banda = false, oculta = false, ultimaEsMejor = false;
+        bool operator==(const AspectoFila &) const = default;
+    };
+    // The row's look; runs the animations' bookkeeping as painting the row does.
+    AspectoFila Aspecto(const manager::TCoche &c, int a);
+    void PintarFila(QPainter &p, const manager::TCoche &c, const AspectoFila &aspecto, int y);
+    // The band of filas_ that row `a` paints: from a little above its frame to the next row's.
+    QRect ZonaFila(int a) const;
+    // The rows as painted, by place, empty when no longer painted; made anew with the layout.
+    void OlvidarFilas();
 
     timing::DibujoPanel dibujo_{NumColumnas, timing::DibujoPanel::Estilo{false, 0, true}};
     ContextoMonitor sinContexto_;
@@ -96,6 +117,11 @@ private:
     QImage fondoImagen_;
     QImage base_;
     QImage filas_;
+    bool fondoAlDia_ = false;
+    std::vector<std::optional<AspectoFila>> pintadas_;
+    bool filasLimpias_ = false;  // filas_ holds nothing but the rows of pintadas_
+    QRegion zona_;
+    std::pair<QColor, QColor> coloresFondo_;  // the header's colours base_ was painted with
     timing::AnimacionPanel animacion_{IntervaloMs, [this] { Repintar(); }};
     const std::vector<manager::TCoche *> *coches_ = nullptr;
     std::vector<const manager::TCoche *> dibujadas_;

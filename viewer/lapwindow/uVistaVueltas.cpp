@@ -655,7 +655,7 @@ void TFrmListaVueltas::CrearMonitor()
         panel_->SetColumna(i + 1, true, kColumnasMonitor[i].alineacion, Tr(kColumnasMonitor[i].titulo),
                            QString::fromLatin1(kColumnasMonitor[i].plantilla));
     static_cast<PanelMonitorImage *>(imageClasificacion)->panel = panel_.get();
-    panel_->Cambiado = [this] { imageClasificacion->update(); };
+    panel_->Cambiado = [this] { imageClasificacion->update(panel_->ZonaCambiada()); };
 
     PanelCronoMonitor->ColorCabecera = platform::ToQColor(platform::ColorToRGB(ajustes_.ColorCabeceraMonitor));
     PanelCronoMonitor->ColorLetraCabecera = platform::ToQColor(platform::ColorToRGB(ajustes_.ColorLetraCabeceraMonitor));

@@ -311,7 +311,7 @@ void TFrmListaVueltas::RelojTimer()
     const QString texto = sesion_.TextoRelojActual();
     PanelCrono->setText(texto);
     PanelCronoMonitor->lCrono = texto;
-    PanelCronoMonitor->update();
+    PanelCronoMonitor->update(PanelCronoMonitor->ZonaCrono());
     if (banner_)
         banner_->MostrarTiempo(texto);
 }

@@ -1,5 +1,6 @@
 // The information panel as the lap window's "Monitor" tab shows it: the animations stepped by hand (one step is one
 // tick of the panel's timer), the band of the cars that have not started, and the automatic font size.
+#include "LapWindowWidgets.h"
 #include "LineasVuelta.h"
 #include "uVistaVueltas.h"
 
@@ -143,6 +144,65 @@ TEST_F(PanelDelVisor, WhileTheClockRunsACarThatHasNotStartedIsGreyOnTheBand)
     }
 }
 
+// A refresh paints again only the rows whose look changed, and tells the widget where: through passings, places
+// changing hands, a fading frame, a blinking best lap, a pause and a car that leaves, the rows are those of a twin
+// window that repaints every row at every refresh, and every changed pixel lies in the zone told.
+TEST_F(PanelDelVisor, RowsRepaintedOneByOneAreThoseAFullRepaintPaints)
+{
+    TFrmListaVueltas gemela(OpcionesVistaVueltas{});
+    gemela.KolvarEstado(QStringLiteral("Final A"),
+                        {QStringLiteral("1\t1\tAna"), QStringLiteral("2\t2\tBea"), QStringLiteral("3\t3\tCarla")}, {});
+    gemela.KolvarInicio(QStringLiteral("Final A"), 0);
+    auto vuelta = [](TFrmListaVueltas &v, int coche, int n, qint64 total, qint64 tiempo) {
+        const QString nombres[] = {QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("Carla")};
+        v.KolvarVuelta(LineaVuelta(coche, nombres[coche - 1], n, Hora(total), Hora(tiempo).mid(3)));
+    };
+    vuelta(gemela, 1, 1, 20000, 20000);
+    gemela.PantallaAlDia();
+    vuelta(gemela, 2, 1, 20500, 20500);
+    gemela.PantallaAlDia();
+    while (gemela.Panel().AnimacionActiva())
+        gemela.Panel().TimerAnimacion();
+
+    QImage antes = P().Filas();
+    int fuera = 0;
+    P().Cambiado = [&] {
+        const QImage &ahora = P().Filas();
+        for (int y = 0; y < ahora.height(); ++y)
+            for (int x = 0; x < ahora.width(); ++x)
+                if (ahora.pixel(x, y) != antes.pixel(x, y) && !P().ZonaCambiada().contains(QPoint(x, y)))
+                    ++fuera;
+        antes = ahora;
+    };
+    const std::function<void(TFrmListaVueltas &)> pasos[] = {
+        [&](TFrmListaVueltas &v) { vuelta(v, 3, 1, 21000, 21000); },
+        [&](TFrmListaVueltas &v) { v.Panel().TimerAnimacion(); },
+        [&](TFrmListaVueltas &v) { vuelta(v, 2, 2, 39000, 18500); },  // Bea leads, with the best lap
+        [&](TFrmListaVueltas &v) { v.Panel().TimerAnimacion(); },
+        [&](TFrmListaVueltas &v) { v.Panel().TimerAnimacion(); },
+        [&](TFrmListaVueltas &v) { vuelta(v, 1, 2, 40500, 20500); },
+        [&](TFrmListaVueltas &v) { vuelta(v, 3, 2, 40400, 19400); },  // Carla ahead of Ana
+        [&](TFrmListaVueltas &v) {
+            for (int i = 0; i < 10; ++i)
+                v.Panel().TimerAnimacion();
+        },
+        [&](TFrmListaVueltas &v) { v.KolvarPausa(true); },
+        [&](TFrmListaVueltas &v) {
+            v.KolvarEstado(QStringLiteral("Final A"), {QStringLiteral("1\t1\tAna"), QStringLiteral("2\t2\tBea")}, {});
+        },
+    };
+    for (std::size_t i = 0; i < std::size(pasos); ++i) {
+        pasos[i](*w);
+        w->PantallaAlDia();
+        // The twin forgets its rows before each refresh: it paints all of them.
+        gemela.Panel().CalcularColumnas();
+        pasos[i](gemela);
+        gemela.PantallaAlDia();
+        EXPECT_EQ(P().Filas(), gemela.Panel().Filas()) << "step " << i;
+        EXPECT_EQ(fuera, 0) << "step " << i;
+    }
+}
+
 // With every column hidden but the name, the font grows to the largest size at which the name's template fits the
 // panel shown on the "Monitor" tab.
 TEST_F(PanelDelVisor, OnlyTheNameShownMakesTheFontAsLargeAsTheNameAllows)
@@ -163,6 +223,86 @@ TEST_F(PanelDelVisor, OnlyTheNameShownMakesTheFontAsLargeAsTheNameAllows)
     EXPECT_FALSE(cabe()) << "size " << solo + 1;
     for (int c = 1; c <= TPanelInformacion::NumColumnas; ++c)
         EXPECT_EQ(P().ColumnaN(c).visible, c == 3) << "column " << c;
+}
+
+// The panel's background and header are painted again only when what they show changes; whatever the order of the
+// changes, the picture is the one a new panel paints with the same settings.
+TEST(PanelInformacion, TheHeaderFollowsItsColoursColumnsAndFont)
+{
+    const QSize tamano(900, 400);
+    QImage fondo(40, 30, QImage::Format_RGB32);
+    fondo.fill(QColor(20, 90, 40));
+    const std::function<void(TPanelInformacion &)> cambios[] = {
+        [](TPanelInformacion &p) { p.ColorCabecera = QColor(120, 0, 0); },
+        [](TPanelInformacion &p) { p.ColorTextoCabecera = Qt::yellow; },
+        [](TPanelInformacion &p) { p.SetColumna(3, true, 0, QStringLiteral("Conductor"), QStringLiteral("XXXXXXXXXXXX")); },
+        [](TPanelInformacion &p) { p.MostrarColumna(5, false); p.CalcularColumnas(); },
+        [](TPanelInformacion &p) { p.SetTamanoFuente(18); },
+    };
+    auto nuevo = [&](std::size_t hasta) {
+        auto p = std::make_unique<TPanelInformacion>(tamano, fondo);
+        for (int c = 1; c <= TPanelInformacion::NumColumnas; ++c)
+            p->SetColumna(c, true, 0, QStringLiteral("Col %1").arg(c), QStringLiteral("XXXXX"));
+        p->CalcularColumnas();
+        p->SetTamanoFuente(0);
+        for (std::size_t i = 0; i < hasta; ++i)
+            cambios[i](*p);
+        return p;
+    };
+    const std::vector<manager::TCoche *> ninguno;
+    auto viejo = nuevo(0);
+    viejo->Actualizar(&ninguno);
+    for (std::size_t i = 0; i < std::size(cambios); ++i) {
+        const QImage antes = viejo->Fondo();
+        cambios[i](*viejo);
+        viejo->Actualizar(nullptr);
+        auto referencia = nuevo(i + 1);
+        referencia->Actualizar(&ninguno);
+        EXPECT_NE(viejo->Fondo(), antes) << "change " << i;
+        EXPECT_EQ(viejo->Fondo(), referencia->Fondo()) << "change " << i;
+    }
+}
+
+// The race clock repaints only its piece of the strip: a new clock text changes no pixel outside it, and the strip
+// drawn from its kept background and logo is the one a new strip draws.
+TEST(PanelRelojMonitor, ANewClockTextChangesOnlyTheClocksPiece)
+{
+    QImage fondo(64, 16, QImage::Format_RGB32), logo(50, 40, QImage::Format_RGB32);
+    for (int x = 0; x < fondo.width(); ++x)
+        for (int y = 0; y < fondo.height(); ++y)
+            fondo.setPixelColor(x, y, QColor(x * 4, y * 16, 90));
+    logo.fill(QColor(200, 30, 30));
+    auto tira = [&](const QString &crono, QSize tamano) {
+        auto w = std::make_unique<PanelRelojMonitor>(nullptr);
+        w->resize(tamano.width(), w->height());
+        w->Image4 = fondo;
+        w->ImageLogo = logo;
+        w->lDescripcion = QStringLiteral("Final A");
+        w->lCrono = crono;
+        return w;
+    };
+    auto dibujo = [](PanelRelojMonitor &w) { return w.grab().toImage(); };
+
+    auto w = tira(QStringLiteral("0:00:00.0"), QSize(1000, 0));
+    const QImage cero = dibujo(*w);
+    for (const QString &texto : {QStringLiteral("0:42:17.3"), QStringLiteral("9:59:59.9"), QStringLiteral("10:00:00.0")}) {
+        w->lCrono = texto;
+        const QImage ahora = dibujo(*w);
+        EXPECT_EQ(ahora, dibujo(*tira(texto, QSize(1000, 0)))) << texto.toStdString();
+        int fuera = 0, dentro = 0;
+        for (int y = 0; y < ahora.height(); ++y)
+            for (int x = 0; x < ahora.width(); ++x)
+                if (ahora.pixel(x, y) != cero.pixel(x, y))
+                    ++(w->ZonaCrono().contains(x, y) ? dentro : fuera);
+        EXPECT_GT(dentro, 0) << texto.toStdString();
+        EXPECT_EQ(fuera, 0) << texto.toStdString();
+    }
+    // Another width and another background: drawn anew.
+    w->resize(1200, w->height());
+    EXPECT_EQ(dibujo(*w), dibujo(*tira(w->lCrono, QSize(1200, 0))));
+    fondo.fill(Qt::darkCyan);
+    w->Image4 = fondo;
+    EXPECT_EQ(dibujo(*w), dibujo(*tira(w->lCrono, QSize(1200, 0))));
 }
 
 }  // namespace
