@@ -288,8 +288,11 @@ void TFrmListaVueltas::Construir()
     ConstruirMenus();
     Traducir();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int indice) {
-        if (indice == 0)
+        if (indice == 0) {
+            if (listaPendiente_)
+                ListaAlDia();
             G->PrepararGraficoPosiciones(true);
+        }
         else if (indice == 2)
             XYPlot->RefrescarAhora();
         else if (indice == 3)

@@ -267,6 +267,8 @@ private:
     void Reconectar();
     void Conectar();
     void RefrescarPantallas();
+    // The car list's rows, icons and order as the standings stand.
+    void ListaAlDia();
     // The list by position, ascending: how a session is shown from its start or from the moment it is joined.
     void OrdenarPorPosicion();
     void PedirPantalla();
@@ -313,6 +315,7 @@ private:
     bool graficosPendientes_ = false;  // the position chart and the panel's rows
     bool rejillaPendiente_ = false;    // the lap grid's last row and the lap chart
     bool rejillaRepintar_ = false;
+    bool listaPendiente_ = false;     // the car list, left while its tab was covered
     int filaRejilla_ = 0;              // the grid row to scroll to, 0: none
     TCoche *ultimoPaso_ = nullptr;     // the car whose row shows the passing icon
     int repeticionDesde_ = -1;         // the next lap of the file for the replay, -1: none

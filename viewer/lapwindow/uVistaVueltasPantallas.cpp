@@ -183,15 +183,11 @@ void TFrmListaVueltas::PantallaAlDia()
     if (pantallaPendiente_) {
         pantallaPendiente_ = false;
         graficosPendientes_ = false;
-        for (TCoche *c : sesion_.Clasificacion())
-            if (QTreeWidgetItem *item = Fila(*c)) {
-                item->setIcon(0, c == ultimoPaso_ ? IconoPaso() : QIcon());
-                ActualizarFilaCoche(*c);
-            }
+        // Behind another tab of a shown window the car list waits until its tab shows.
+        listaPendiente_ = isVisible() && !LVCoches->isVisible();
+        if (!listaPendiente_)
+            ListaAlDia();
         MostrarEstado();
-        OrdenarLista(-1);
-        G->QuitarResaltado();
-        LVCoches->viewport()->update();
         if (!sesion_.Clasificacion().empty()) {
             panel_->Actualizar(&sesion_.Clasificacion());
             ActualizarBanner();
@@ -215,6 +211,19 @@ void TFrmListaVueltas::PantallaAlDia()
     }
     // At most 25 refreshes a second, and drawing takes at most a third of the time whatever the displays cost.
     TimerPantalla->setInterval(int(std::clamp<qint64>(2 * coste.elapsed(), 40, 500)));
+}
+
+void TFrmListaVueltas::ListaAlDia()
+{
+    listaPendiente_ = false;
+    for (TCoche *c : sesion_.Clasificacion())
+        if (QTreeWidgetItem *item = Fila(*c)) {
+            item->setIcon(0, c == ultimoPaso_ ? IconoPaso() : QIcon());
+            ActualizarFilaCoche(*c);
+        }
+    OrdenarLista(-1);
+    G->QuitarResaltado();
+    LVCoches->viewport()->update();
 }
 
 void TFrmListaVueltas::ActualizarBanner()

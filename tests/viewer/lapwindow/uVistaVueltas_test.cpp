@@ -202,6 +202,34 @@ TEST_F(LapWindow, AViewerFollowsTheStandingsHoweverItJoinsTheRace)
     }
 }
 
+// On another tab of a shown window the car list is left as it stands while laps come; its tab shown, it holds the
+// standings, the passing icon and the laps at once.
+TEST_F(LapWindow, TheCarListBehindAnotherTabCatchesUpWhenItsTabShows)
+{
+    TFrmListaVueltas w(Opciones());
+    w.resize(1000, 700);
+    w.show();
+    const QString final = QStringLiteral("Final A");
+    w.KolvarInicio(final, 0);
+    w.KolvarEstado(final, {QStringLiteral("1\t1\tAna"), QStringLiteral("2\t2\tBea")},
+                   {LineaVuelta(1, QStringLiteral("Ana"), 1, Hora(9000), QStringLiteral("00:09.000"))});
+    w.PageControl1->setCurrentIndex(0);
+    ASSERT_EQ(Numeros(w), (QStringList{"1", "2"}));
+    w.PageControl1->setCurrentIndex(3);
+    w.KolvarVuelta(LineaVuelta(2, QStringLiteral("Bea"), 1, Hora(8000), QStringLiteral("00:08.000")));
+    w.KolvarVuelta(LineaVuelta(2, QStringLiteral("Bea"), 2, Hora(16000), QStringLiteral("00:08.000")));
+    w.PantallaAlDia();
+    EXPECT_EQ(Numeros(w), (QStringList{"1", "2"})) << "left as it stood";
+    EXPECT_EQ(w.LVCoches->topLevelItem(1)->text(ColV), QStringLiteral("-"));
+
+    w.PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(Numeros(w), (QStringList{"2", "1"}));
+    EXPECT_EQ(w.LVCoches->topLevelItem(0)->text(ColV), QStringLiteral("2"));
+    EXPECT_EQ(w.LVCoches->topLevelItem(0)->text(ColPos), QStringLiteral("1"));
+    EXPECT_FALSE(w.LVCoches->topLevelItem(0)->icon(0).isNull()) << "the car that passed last";
+    EXPECT_TRUE(w.LVCoches->topLevelItem(1)->icon(0).isNull());
+}
+
 TEST_F(LapWindow, QualityOffsetsAndMonitorColumnsSurviveClosingAndReopening)
 {
     {
