@@ -6,6 +6,7 @@
 #include "uTrackSimulator.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace viewer {
@@ -135,8 +136,10 @@ QRect PanelRelojMonitor::ZonaCrono() const
     return sCrono().adjusted(-2, -2, 2, 2);
 }
 
-void PanelRelojMonitor::paintEvent(QPaintEvent *)
+void PanelRelojMonitor::paintEvent(QPaintEvent *event)
 {
+    // The clock's ten repaints a second touch its piece only: what lies wholly outside is not drawn again.
+    const QRegion &zona = event->region();
     QPainter p(this);
     if (Image4.isNull()) {
         p.fillRect(rect(), ColorFondo);
@@ -153,25 +156,37 @@ void PanelRelojMonitor::paintEvent(QPaintEvent *)
     const QColor color = ColorVariante(Variante);
     const QRect crono = sCrono(), vueltas = sVueltas(), descripcion = sDescripcion();
     if (descripcion.width() > 0) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ColorCabecera);
-        p.drawRoundedRect(descripcion, 6, 6);
         QFont f(QStringLiteral("Arial"));
         f.setPixelSize(22);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(ColorLetraCabecera);
-        p.drawText(descripcion.adjusted(4, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, lDescripcion);
+        const QRect caja = descripcion.adjusted(4, 0, -8, 0);
+        const int formato = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap;
+        if (caja != cajaDescripcion_ || lDescripcion != textoDescripcion_) {
+            alcanceDescripcion_ = p.boundingRect(caja, formato, lDescripcion).adjusted(-2, -2, 2, 2);
+            cajaDescripcion_ = caja;
+            textoDescripcion_ = lDescripcion;
+        }
+        if (zona.intersects(descripcion.adjusted(-1, -1, 1, 1).united(alcanceDescripcion_))) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ColorCabecera);
+            p.drawRoundedRect(descripcion, 6, 6);
+            p.setPen(ColorLetraCabecera);
+            p.drawText(caja, formato, lDescripcion);
+        }
     }
     Pieza(p, crono, color);
-    Pieza(p, vueltas, color);
+    const bool conVueltas = zona.intersects(vueltas.adjusted(-2, -2, 2, 2));
+    if (conVueltas)
+        Pieza(p, vueltas, color);
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(44);
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRect(crono.right() - 270, crono.top(), 262, crono.height()), Qt::AlignVCenter | Qt::AlignRight, lCrono);
-    p.drawText(vueltas.adjusted(4, 0, -8, 0), Qt::AlignCenter, lVueltas);
+    if (conVueltas || zona.intersects(p.boundingRect(vueltas.adjusted(4, 0, -8, 0), Qt::AlignCenter, lVueltas)))
+        p.drawText(vueltas.adjusted(4, 0, -8, 0), Qt::AlignCenter, lVueltas);
     const QRect logo(vueltas.right() + 8, crono.top(), width() - 8 - (vueltas.right() + 8), AltoPieza);
     if (!ImageLogo.isNull() && logo.width() > 20) {
         if (cajaLogo_ != logo.size() || claveLogo_ != ImageLogo.cacheKey()) {

@@ -113,6 +113,9 @@ private:
     QImage fondo_, logo_;
     qint64 claveFondo_ = 0, claveLogo_ = 0;
     QSize cajaLogo_;
+    // Where the description's text reaches (a long word goes past its box), for the text and box it was laid in.
+    QRect alcanceDescripcion_, cajaDescripcion_;
+    QString textoDescripcion_;
 };
 
 // Shows the information panel's picture; a resize lays the panel out again.

@@ -297,6 +297,16 @@ TEST(PanelRelojMonitor, ANewClockTextChangesOnlyTheClocksPiece)
         EXPECT_GT(dentro, 0) << texto.toStdString();
         EXPECT_EQ(fuera, 0) << texto.toStdString();
     }
+    // The clock's piece painted alone is the piece of the whole strip, also under a description whose one long
+    // word runs past its box.
+    for (const QString &descripcion : {QString(60, QLatin1Char('W')), QStringLiteral("Final A")}) {
+        w->lDescripcion = descripcion;
+        const QImage entera = dibujo(*w);
+        QImage pieza(entera.size(), entera.format());
+        pieza.fill(Qt::magenta);
+        w->render(&pieza, w->ZonaCrono().topLeft(), QRegion(w->ZonaCrono()));
+        EXPECT_EQ(pieza.copy(w->ZonaCrono()), entera.copy(w->ZonaCrono())) << descripcion.size();
+    }
     // Another width and another background: drawn anew.
     w->resize(1200, w->height());
     EXPECT_EQ(dibujo(*w), dibujo(*tira(w->lCrono, QSize(1200, 0))));
