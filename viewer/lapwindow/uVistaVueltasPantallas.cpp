@@ -251,8 +251,12 @@ void TFrmListaVueltas::MostrarEstado()
                                                        {mejor->Nombre, TextoTiempo(mejor->MejorVuelta),
                                                         Tr("en vuelta"), mejor->NumMejorVuelta})
                                     : QString());
-    PanelCronoMonitor->lVueltas = QString::number(sesion_.MaxVueltas());
-    PanelCronoMonitor->update();
+    // Drawn again when the count changes, not at every refresh.
+    const QString vueltas = QString::number(sesion_.MaxVueltas());
+    if (PanelCronoMonitor->lVueltas != vueltas) {
+        PanelCronoMonitor->lVueltas = vueltas;
+        PanelCronoMonitor->update();
+    }
 }
 
 void TFrmListaVueltas::PasoCoche(TCoche &coche)
