@@ -89,20 +89,11 @@ bool TPrintLV::Cabecera()
     m.SetYPosition(y + 3);
     // A long title gives way to the text on its right: smaller, then cut, never printed over it.
     const double hueco = TextoDerecha.isEmpty() ? 0 : m.TextWidth(TextoDerecha) + 5;
-    const double sitio = xLogo - 10 - hueco - MargenIzquierdo;
-    for (int puntos = 13; puntos >= 10 && m.TextWidth(Titulo) > sitio; --puntos)
-        m.SetFontSize(puntos);
-    QString titulo = Titulo;
-    while (titulo.size() > 1 && m.TextWidth(titulo) > sitio)
-        titulo = titulo.left(titulo.size() - 2) + QChar(0x2026);
-    m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, titulo);
+    m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, AlSitio(Titulo, xLogo - 10 - hueco - MargenIzquierdo, 14, 10));
     m.SetFontSize(14);
     m.WriteLineRight(xLogo - 10, TMWPrintObject::LineaActual, TextoDerecha);
 
     m.AdvanceLines(1);
-    m.SetFontSize(12);
-    const double y1 = m.GetYPosition() + 1;
-    m.WriteLine(MargenIzquierdo, y1, Subtitulo1);
     m.SetFontSize(9);
     const QString etiquetaPrimera = Translate("PRIMERA POSICIÓN: ");
     const QString etiquetaRapida = Translate("VUELTA RÁPIDA: ");
@@ -110,6 +101,12 @@ bool TPrintLV::Cabecera()
     const double anchoEtiquetas = std::max(m.TextWidth(etiquetaPrimera), m.TextWidth(etiquetaRapida));
     const double xValor = xLogo - 6 - anchoValores;
     const double xEtiqueta = xValor - anchoEtiquetas - 1;
+    // The subtitles stay inside the box and clear of the first place and fast lap beside them.
+    const auto finSubtitulo = [&](const QString &lado) { return (lado.isEmpty() ? xLogo - 7 : xEtiqueta - 2) - MargenIzquierdo; };
+    m.SetFontSize(12);
+    const double y1 = m.GetYPosition() + 1;
+    m.WriteLine(MargenIzquierdo, y1, AlSitio(Subtitulo1, finSubtitulo(PrimeraPosicion), 12, 7));
+    m.SetFontSize(9);
     if (!PrimeraPosicion.isEmpty()) {
         m.WriteLine(xEtiqueta, y1, etiquetaPrimera);
         m.WriteLine(xValor, y1, PrimeraPosicion);
@@ -117,7 +114,7 @@ bool TPrintLV::Cabecera()
     m.SetFontSize(12);
     m.AdvanceLines(1);
     const double y2 = m.GetYPosition() + 1;
-    m.WriteLine(MargenIzquierdo, y2, Subtitulo2);
+    m.WriteLine(MargenIzquierdo, y2, AlSitio(Subtitulo2, finSubtitulo(VueltaRapida), 12, 7));
     m.SetFontSize(9);
     if (!VueltaRapida.isEmpty()) {
         m.WriteLine(xEtiqueta, y2, etiquetaRapida);
@@ -126,6 +123,18 @@ bool TPrintLV::Cabecera()
     m.SetFont(QStringLiteral("Arial"), 10);
     m.AdvanceLines(1);
     return true;
+}
+
+QString TPrintLV::AlSitio(const QString &texto, double sitio, int puntos, int minimo)
+{
+    TMWPrintObject &m = motor_;
+    m.SetFontSize(puntos);
+    for (int p = puntos - 1; p >= minimo && m.TextWidth(texto) > sitio; --p)
+        m.SetFontSize(p);
+    QString cabe = texto;
+    while (cabe.size() > 1 && m.TextWidth(cabe) > sitio)
+        cabe = cabe.left(cabe.size() - 2) + QChar(0x2026);
+    return cabe;
 }
 
 std::vector<std::vector<int>> TPrintLV::GruposColumnas() const

@@ -109,6 +109,34 @@ TEST_F(PrintLVTest, TheHeadBoxShowsWinnerAndFastestLapOnlyWhenGiven)
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("VUELTA RÁPIDA:\\s+Luis 11.250 \\(7V\\)"))));
 }
 
+// The subtitles stay inside the head box (the standings print names its tie rule there, a long sentence in some
+// languages) and clear of the first place and fast lap printed beside them.
+TEST_F(PrintLVTest, LongSubtitlesStayInsideTheHeadBox)
+{
+    const TVistaLista lista = Vista(4, 100, 2);
+    const QString regla = QStringLiteral("À égalité de points, les meilleurs résultats retenus départagent, le ") +
+                          QStringLiteral("meilleur d'abord puis le suivant, puis la dernière épreuve disputée, puis ") +
+                          QStringLiteral("l'ordre de la liste des pilotes inscrits au championnat");
+    for (const bool rapida : {false, true}) {
+        SCOPED_TRACE(rapida);
+        auto informe = Informe(lista);
+        informe->Subtitulo2 = regla;
+        if (rapida)
+            informe->VueltaRapida = QStringLiteral("Zacarías 08.123");
+        ASSERT_TRUE(informe->Imprimir());
+        const auto palabras = PalabrasPdf(salida.pdfs.last());
+        const auto inicio = BuscarPalabras(palabras, QStringLiteral("égalité"));
+        ASSERT_EQ(inicio.size(), 1u);
+        // Without a fast lap the box ends 5 mm short of the right margin; with one, its label starts the right part.
+        const auto etiqueta = BuscarPalabras(palabras, QStringLiteral("RÁPIDA:"));
+        const double limite = rapida ? BuscarPalabras(palabras, QStringLiteral("VUELTA")).at(0).x1 : informe->MargenDerecho - 5;
+        ASSERT_EQ(etiqueta.size(), rapida ? 1u : 0u);
+        for (const auto &p : palabras)
+            if (p.pagina == 0 && std::abs(p.y1 - inicio[0].y1) < 1 && p.x1 < limite)
+                EXPECT_LT(p.x2, limite) << p.texto.toStdString();
+    }
+}
+
 // A title too long for the head box beside the text on its right gives way: the two never print over each other.
 TEST_F(PrintLVTest, ALongTitleLeavesRoomForTheTextOnItsRight)
 {
