@@ -1,5 +1,7 @@
 #include "ListadoPilotos.h"
 
+#include "InformeLista.h"
+
 #include "Exception.h"
 #include "FileDialogs.h"
 #include "ManagerGlobal.h"
@@ -279,7 +281,8 @@ bool TListadoPilotos::PrepararPagina()
     m.SetYPosition(m.DetailTop());
     m.SetFontColor(Qt::black);
     m.SetFont(QStringLiteral("Arial"), 14, true);
-    m.WriteLineCenter(TMWPrintObject::LineaSiguiente, Titulo);
+    // A long title (a championship's full name) prints smaller, then cut, never past the page's edges.
+    m.WriteLineCenter(TMWPrintObject::LineaSiguiente, platform::TextoAlSitio(m, Titulo, MargenDerecho - MargenIzquierdo, 14, 9));
     m.SetFont(QStringLiteral("Arial"), 10);
     m.AdvanceLines(1);
     return true;

@@ -89,7 +89,7 @@ bool TPrintLV::Cabecera()
     m.SetYPosition(y + 3);
     // A long title gives way to the text on its right: smaller, then cut, never printed over it.
     const double hueco = TextoDerecha.isEmpty() ? 0 : m.TextWidth(TextoDerecha) + 5;
-    m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, AlSitio(Titulo, xLogo - 10 - hueco - MargenIzquierdo, 14, 10));
+    m.WriteLine(MargenIzquierdo, TMWPrintObject::LineaActual, platform::TextoAlSitio(m, Titulo, xLogo - 10 - hueco - MargenIzquierdo, 14, 10));
     m.SetFontSize(14);
     m.WriteLineRight(xLogo - 10, TMWPrintObject::LineaActual, TextoDerecha);
 
@@ -105,7 +105,7 @@ bool TPrintLV::Cabecera()
     const auto finSubtitulo = [&](const QString &lado) { return (lado.isEmpty() ? xLogo - 7 : xEtiqueta - 2) - MargenIzquierdo; };
     m.SetFontSize(12);
     const double y1 = m.GetYPosition() + 1;
-    m.WriteLine(MargenIzquierdo, y1, AlSitio(Subtitulo1, finSubtitulo(PrimeraPosicion), 12, 7));
+    m.WriteLine(MargenIzquierdo, y1, platform::TextoAlSitio(m, Subtitulo1, finSubtitulo(PrimeraPosicion), 12, 7));
     m.SetFontSize(9);
     if (!PrimeraPosicion.isEmpty()) {
         m.WriteLine(xEtiqueta, y1, etiquetaPrimera);
@@ -114,7 +114,7 @@ bool TPrintLV::Cabecera()
     m.SetFontSize(12);
     m.AdvanceLines(1);
     const double y2 = m.GetYPosition() + 1;
-    m.WriteLine(MargenIzquierdo, y2, AlSitio(Subtitulo2, finSubtitulo(VueltaRapida), 12, 7));
+    m.WriteLine(MargenIzquierdo, y2, platform::TextoAlSitio(m, Subtitulo2, finSubtitulo(VueltaRapida), 12, 7));
     m.SetFontSize(9);
     if (!VueltaRapida.isEmpty()) {
         m.WriteLine(xEtiqueta, y2, etiquetaRapida);
@@ -123,18 +123,6 @@ bool TPrintLV::Cabecera()
     m.SetFont(QStringLiteral("Arial"), 10);
     m.AdvanceLines(1);
     return true;
-}
-
-QString TPrintLV::AlSitio(const QString &texto, double sitio, int puntos, int minimo)
-{
-    TMWPrintObject &m = motor_;
-    m.SetFontSize(puntos);
-    for (int p = puntos - 1; p >= minimo && m.TextWidth(texto) > sitio; --p)
-        m.SetFontSize(p);
-    QString cabe = texto;
-    while (cabe.size() > 1 && m.TextWidth(cabe) > sitio)
-        cabe = cabe.left(cabe.size() - 2) + QChar(0x2026);
-    return cabe;
 }
 
 std::vector<std::vector<int>> TPrintLV::GruposColumnas() const

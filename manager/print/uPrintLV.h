@@ -76,9 +76,6 @@ public:
     static QImage CargarLogo(const QString &fichero);
 
     // The list's columns printed on each page width (indexes into the list view's columns).
-    // The text in the font size from `puntos` down to `minimo` that fits `sitio` mm, cut with an ellipsis when
-    // even the smallest does not; the font is left at that size.
-    QString AlSitio(const QString &texto, double sitio, int puntos, int minimo);
     std::vector<std::vector<int>> GruposColumnas() const;
 
 private:

@@ -23,6 +23,17 @@ double LogoArribaDerecha(TMWPrintObject &m, const QString &fichero, double derec
     return derecha - ancho;
 }
 
+QString TextoAlSitio(TMWPrintObject &m, const QString &texto, double sitio, int puntos, int minimo)
+{
+    m.SetFontSize(puntos);
+    for (int p = puntos - 1; p >= minimo && m.TextWidth(texto) > sitio; --p)
+        m.SetFontSize(p);
+    QString cabe = texto;
+    while (cabe.size() > 1 && m.TextWidth(cabe) > sitio)
+        cabe = cabe.left(cabe.size() - 2) + QChar(0x2026);
+    return cabe;
+}
+
 void CajaTitulo(TMWPrintObject &m, double x1, double y1, double x2, double y2, const QColor &marco)
 {
     m.SetBrushColor(GrisTituloInforme);

@@ -23,6 +23,9 @@ QImage CargarLogoInforme(const QString &fichero);
 // `derecha` when there is no logo.
 double LogoArribaDerecha(TMWPrintObject &m, const QString &fichero, double derecha, double y);
 // The grey title box from (x1, y1) to (x2, y2), outlined with `marco` (an invalid colour: no outline).
+// `texto` in the font size from `puntos` down to `minimo` that fits `sitio` mm, cut with an ellipsis when even the
+// smallest does not; the font is left at that size.
+QString TextoAlSitio(TMWPrintObject &m, const QString &texto, double sitio, int puntos, int minimo);
 void CajaTitulo(TMWPrintObject &m, double x1, double y1, double x2, double y2, const QColor &marco);
 // A column head on the current line: a black box `margen` mm larger than the cell on each side, the caption in
 // white in the cell. The font colour stays white.

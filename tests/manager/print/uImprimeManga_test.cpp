@@ -247,6 +247,25 @@ TEST_F(ImprimeMangaTest, AnEmptyQueryPrintsTheTitleAndFooterOnly)
     EXPECT_FALSE(paginas[0].contains(QStringLiteral("RACE")));
 }
 
+// A title longer than the page (a championship's full name and the meeting's) prints smaller, then cut, inside the
+// margins: never past both edges of the sheet.
+TEST_F(ImprimeMangaTest, ALongTitleStaysInsideTheMargins)
+{
+    auto prueba = Carrera(QStringLiteral("Larga"));
+    auto l = Listado();
+    l->Titulo = QStringLiteral("[Touring 1/10] Coupe d'hiver Tourisme 2026 du Club Nord de la Vallée: Grand Prix de ") +
+                QStringLiteral("Noël - Série 1 des manches qualificatives du dimanche");
+    ASSERT_TRUE(Imprimir(*l, prueba->prueba_id));
+    const auto palabras = PalabrasPdf(salida.pdfs.last());
+    const auto inicio = testsupport::BuscarPalabras(palabras, QStringLiteral("[Touring"));
+    ASSERT_EQ(inicio.size(), 1u);
+    for (const auto &p : palabras)
+        if (p.pagina == 0 && std::abs(p.y1 - inicio[0].y1) < 1) {
+            EXPECT_GE(p.x1, l->MargenIzquierdo - 0.5) << p.texto.toStdString();
+            EXPECT_LE(p.x2, l->MargenDerecho + 0.5) << p.texto.toStdString();
+        }
+}
+
 TEST_F(ImprimeMangaTest, WithoutAnyPrinterNothingIsPrintedNorWritten)
 {
     testsupport::ScriptedPrompt mensajes;
