@@ -433,6 +433,9 @@ void TProcesadorVueltas::Registrar(Paso &p)
     }
     // A driver of a team changes a second car: every row then.
     c_.Clasificacion.ActualizarClasificacion(p.piloto ? nullptr : &coche);
+    // The lap holds the place the car has with it, not the one it had before crossing.
+    if (vuelta)
+        vuelta->PosicionEnVuelta = coche.Posicion;
     s.LogCoche(coche, coche.Volcar(true) + p.velocidad, 2);
     if (!c_.Clasificacion.EsVueltaClasificatoria(vuelta) && (p.alarma == 2 || p.alarma == 12) && mejoresN)
         p.alarma = 1;

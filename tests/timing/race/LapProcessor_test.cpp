@@ -1,5 +1,7 @@
 #include "RaceTestSupport.h"
 
+#include <QMap>
+
 #include <algorithm>
 
 using namespace racetest;
@@ -181,6 +183,29 @@ TEST_F(Vueltas, AStartOnAClockTheCounterStartedAgainGivesWayToTheNextPassing)
     Paso(QStringLiteral("A1"), 20000);
     EXPECT_EQ(a->Vueltas, 5);
     EXPECT_EQ(TiempoAMs(a->TotalTiempo), 30000);
+}
+
+// Each lap holds the place its car has with that lap: a car that overtakes on a lap is stored first on it, and no
+// two cars share a place on the same lap.
+TEST_F(Vueltas, EachLapHoldsThePlaceItsCarHasWithIt)
+{
+    TresCoches();
+    c->ETiempoMinimoChange(3);
+    Empezar(false, S(120));
+    for (TCoche *coche : {a, b, d})
+        Paso(coche->Transponder, 1000 + 100 * coche->Numero);
+    Paso(QStringLiteral("A1"), 11000);
+    Paso(QStringLiteral("B2"), 11500);
+    Paso(QStringLiteral("C3"), 12000);
+    Paso(QStringLiteral("C3"), 20000);  // Carla overtakes both on lap 2
+    Paso(QStringLiteral("A1"), 21000);
+    Paso(QStringLiteral("B2"), 22000);
+    QMap<QString, QList<int>> lugares;
+    for (qsizetype i = 0; i < c->S.Vueltas.Count(); ++i)
+        lugares[c->S.Vueltas[i]->Coche->Nombre] << c->S.Vueltas[i]->PosicionEnVuelta;
+    EXPECT_EQ(lugares.value(QStringLiteral("Ana")), (QList<int>{1, 2}));
+    EXPECT_EQ(lugares.value(QStringLiteral("Bea")), (QList<int>{2, 3}));
+    EXPECT_EQ(lugares.value(QStringLiteral("Carla")), (QList<int>{3, 1}));
 }
 
 TEST_F(Vueltas, PracticeResetGestureEndsTheRunAndHoldsOffTheNextPassings)
