@@ -188,7 +188,7 @@ void TFrmMain::EncajarColumnas()
         return;
     // From the usual widths each time: a wider window gives the room back.
     std::array<int, NumeroColumnasLista> ancho{}, minimo{};
-    int total = 0, holgura = 0;
+    int total = 0, holgura = 0, minimos = 0;
     for (int id = 0; id < NumeroColumnasLista; ++id) {
         if (LVCoches->isColumnHidden(id) || columnas_.Ancho(id) == 0)
             continue;
@@ -196,12 +196,10 @@ void TFrmMain::EncajarColumnas()
         minimo[std::size_t(id)] = std::min(ancho[std::size_t(id)], AnchoMinimoColumna(id));
         total += ancho[std::size_t(id)];
         holgura += ancho[std::size_t(id)] - minimo[std::size_t(id)];
+        minimos += minimo[std::size_t(id)];
     }
     // The drivers' room for a full name yields last: when even the smallest widths do not fit, down to its title.
     const auto piloto = std::size_t(ColumnaCoche::Piloto);
-    int minimos = 0;
-    for (const int m : minimo)
-        minimos += m;
     if (ancho[piloto] > 0 && minimos > disponible) {
         const int titulo = std::min(minimo[piloto], LVCoches->header()->sectionSizeHint(int(piloto)));
         const int menor = std::max(titulo, minimo[piloto] - (minimos - disponible));

@@ -415,7 +415,6 @@ void TProcesadorVueltas::Registrar(Paso &p)
         vuelta->EsMejor = !p.trasPausa && coche.UltimaVuelta == coche.TiempoMejor;
         if (p.trasPausa)
             vuelta->Clasificacion = TVueltaCorredor::ClasificacionExcluida;
-        vuelta->PosicionEnVuelta = coche.Posicion;
         if (p.piloto) {
             vuelta->Miembro = p.piloto;
             p.piloto->SumarVuelta(*vuelta);
@@ -433,13 +432,12 @@ void TProcesadorVueltas::Registrar(Paso &p)
     }
     // A driver of a team changes a second car: every row then.
     c_.Clasificacion.ActualizarClasificacion(p.piloto ? nullptr : &coche);
-    // The lap holds the place the car has with it, not the one it had before crossing.
-    if (vuelta)
-        vuelta->PosicionEnVuelta = coche.Posicion;
     s.LogCoche(coche, coche.Volcar(true) + p.velocidad, 2);
     if (!c_.Clasificacion.EsVueltaClasificatoria(vuelta) && (p.alarma == 2 || p.alarma == 12) && mejoresN)
         p.alarma = 1;
     if (vuelta) {
+        // The lap holds the place the car has with it, not the one it had before crossing.
+        vuelta->PosicionEnVuelta = coche.Posicion;
         if ((p.fin || coche.Finalizado) && s.EntrenamientoPorPiloto)
             s.Almacen->GuardarEntrenamiento(coche, p.duracion);
         if (vuelta->NumeroVuelta > 0) {
