@@ -1,5 +1,6 @@
 #include "ProgramaGestor.h"
 #include "ResumenVueltas.h"
+#include "TrasInstalacion.h"
 #include "ServiciosCampeonato.h"
 #include "uDataModel.h"
 #include "uDatos.h"
@@ -8,7 +9,6 @@
 #include "uFrmListDiploma.h"
 #include "uFrmPrueba.h"
 #include "uFrmWebUser.h"
-#include "uKolvar.h"
 #include "uLiveApi.h"
 #include "uLogFile.h"
 
@@ -58,10 +58,9 @@ int main(int argc, char **argv)
     arguments.removeFirst();
     manager::ProgramaGestor::Opciones opciones;
     opciones.trasInstalacion = [](manager::TDatos &datos) {
-        timing::FicheroIni = manager::FicheroIni;
         ServiciosGestor servicios(datos, QApplication::applicationDirPath() + QStringLiteral("/resources"));
         try {
-            timing::TrasInstalacion(servicios);
+            timing::TrasInstalacion(servicios, manager::FicheroIni);
         } catch (const std::exception &e) {
             manager::LogError(QStringLiteral("Post-install step failed: ") + QString::fromUtf8(e.what()));
         }

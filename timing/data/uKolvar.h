@@ -65,23 +65,5 @@ bool PrepararConfiguracion(const QString &defaultIniFile);
 // guard was free. Otherwise the running copy has been asked to come to the front.
 bool ComprobarInstanciaUnica(platform::SingleInstance &guard);
 
-// What the one-shot step after an installation needs of the rest of the program.
-class ServiciosInstalacion {
-public:
-    virtual ~ServiciosInstalacion() = default;
-    virtual void ReiniciarServidoresLive() {}
-    // Stored hexadecimal transponder codes become decimal, all or nothing. `antesDeConfirmar` runs just before the
-    // conversion is committed (it records that the codes are decimal; when it throws nothing is converted).
-    // False, or an exception, when nothing was converted.
-    virtual bool ConvertirTranspondersHex(const std::function<void()> &antesDeConfirmar)
-    {
-        (void)antesDeConfirmar;
-        return false;
-    }
-    virtual void TextosPlantillaPorDefecto() {}
-};
-
-// The one-shot step after an installation (CONFIGURACION/Instalacion set).
-void TrasInstalacion(ServiciosInstalacion &servicios);
 
 }  // namespace timing

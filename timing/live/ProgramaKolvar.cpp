@@ -175,10 +175,10 @@ bool ProgramaKolvar::Arrancar()
         FrmInfo->close();
 
     if (opciones_.servicios) {
-        TrasInstalacion(*opciones_.servicios);
+        TrasInstalacion(*opciones_.servicios, FicheroIni);
     } else {
         ServiciosKolvar servicios;
-        TrasInstalacion(servicios);
+        TrasInstalacion(servicios, FicheroIni);
     }
     // A race file given on the command line that was refused ends the program once start-up has run.
     return !finSolicitado_ && !FrmMain->TerminacionSolicitada();

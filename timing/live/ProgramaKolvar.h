@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TrasInstalacion.h"
 #include "uKolvar.h"
 
 #include <QStringList>

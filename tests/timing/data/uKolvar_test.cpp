@@ -2,6 +2,7 @@
 #include "KolvarTest.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "TrasInstalacion.h"
 #include "uKolvar.h"
 
 #include <QDir>
@@ -256,7 +257,7 @@ TEST_F(Arranque, PostInstallationRunsOnceAndAsksForSpeedTransponderCodes)
         servicios.conversionOk = c.conversionOk;
         servicios.commitFails = c.commitFails;
         ScriptedPrompt prompt{c.answer};
-        TrasInstalacion(servicios);
+        TrasInstalacion(servicios, FicheroIni);
         EXPECT_EQ(servicios.calls, c.calls);
         ASSERT_EQ(prompt.shown.size(), 1);
         EXPECT_EQ(prompt.shown[0].buttons, (QList<Button>{Button::Yes, Button::No, Button::Ignore}));
@@ -266,7 +267,7 @@ TEST_F(Arranque, PostInstallationRunsOnceAndAsksForSpeedTransponderCodes)
 
         // Without the installation key nothing happens.
         FakeServicios again;
-        TrasInstalacion(again);
+        TrasInstalacion(again, FicheroIni);
         EXPECT_TRUE(again.calls.isEmpty());
     }
 }
@@ -276,7 +277,7 @@ TEST_F(Arranque, PostInstallationWithoutSpeedTransponderDoesNotAsk)
     FicheroIni = dir.write(QStringLiteral("kolvar.ini"), "[CONFIGURACION]\r\nInstalacion=1\r\n");
     FakeServicios servicios;
     ScriptedPrompt prompt;
-    TrasInstalacion(servicios);
+    TrasInstalacion(servicios, FicheroIni);
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(servicios.calls, (QStringList{"live", "textos"}));
 }
