@@ -2,7 +2,7 @@
 # The manager's and the timing program's window test programs built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (preset "asan", build-asan/) and run through CTest; the first report of either ends its
 # test program with a failure.
-# Every manager test program under tests/manager/ is taken except those that open no window (listed below), so that
+# Every manager test program under tests/manager/ and tests/club/ is taken except those that open no window (listed below), so that
 # a new window program is checked from the start; of the timing program, the race window's programs (its race
 # tests and the walk of its commands in pairs among them), the monitor, the lap views, practice, the options and the
 # drivers' windows. Usage: scripts/test-asan.sh [ctest arguments...]
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests
 
 windowless='^manager_(model|liveapi|kolvarclient|httpdownload)_tests$'
-mapfile -t programs < <(grep -rhoE 'kolvar_tests\(manager_[a-z_]+' tests/manager --include=CMakeLists.txt |
+mapfile -t programs < <(grep -rhoE 'kolvar_tests\((manager|club)_[a-z_]+' tests/manager tests/club --include=CMakeLists.txt |
                         sed 's/^kolvar_tests(//' | grep -vE "$windowless" | sort -u)
 if [ "${#programs[@]}" -eq 0 ]; then
   echo "test-asan: no manager test program found" >&2
