@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests
 
-windowless='^manager_(model|liveapi|kolvarclient|httpdownload)_tests$'
+windowless='^manager_model_tests$'
 mapfile -t programs < <(grep -rhoE 'kolvar_tests\((manager|club)_[a-z_]+' tests/manager tests/club --include=CMakeLists.txt |
                         sed 's/^kolvar_tests(//' | grep -vE "$windowless" | sort -u)
 if [ "${#programs[@]}" -eq 0 ]; then

@@ -2,7 +2,7 @@
 
 #include "HidUart.h"
 
-#include "../../timing/decoders/FakeCp2110.h"
+#include "../../decoders/FakeCp2110.h"
 
 #include "KolvarTest.h"
 

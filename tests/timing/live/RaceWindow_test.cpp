@@ -45,7 +45,7 @@
 #include "LaptopScreen.h"
 #include "WindowTexts.h"
 
-#include "../../manager/web/LiveApiStub.h"
+#include "../../liveapi/LiveApiStub.h"
 #include "EventLoopWait.h"
 
 #include <QAction>

@@ -21,7 +21,7 @@ namespace testsupport {
 
 inline QByteArray LiveTlsFile(const char *name)
 {
-    QFile file(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/manager/web/tls/") + QLatin1String(name));
+    QFile file(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/liveapi/tls/") + QLatin1String(name));
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
@@ -39,7 +39,7 @@ class LiveApiStub {
 public:
     LiveApiStub() : tls_(LiveTls()), stub(&tls_)
     {
-        manager::TLiveApi::SetCaBundle(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/manager/web/tls/test-ca.crt"));
+        manager::TLiveApi::SetCaBundle(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/liveapi/tls/test-ca.crt"));
     }
     ~LiveApiStub() { manager::TLiveApi::SetCaBundle({}); }
 

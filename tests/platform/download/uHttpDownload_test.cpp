@@ -88,7 +88,7 @@ TEST_F(Download, OnlyWebAddressesAreFetched)
 TEST(DownloadTls, ServerWithoutATrustedCertificateIsRefused)
 {
     auto read = [](const char *name) {
-        QFile file(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/manager/shell/download/tls/") + QLatin1String(name));
+        QFile file(QStringLiteral(KOLVAR_SOURCE_DIR "/tests/platform/download/tls/") + QLatin1String(name));
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     };
