@@ -179,7 +179,7 @@ def main():
     ap.add_argument('--es', default=os.path.join(ROOT, 'resources/locale/es/LC_MESSAGES/kolvar.po'),
                     help='catalogue of the texts whose sources are English')
     ap.add_argument('--all', action='store_true')
-    ap.add_argument('folders', nargs='*', default=['timing', 'manager', 'platform', 'track', 'viewer', 'club', 'link', 'liveapi', 'sound', 'decoders'])
+    ap.add_argument('folders', nargs='*', default=['timing', 'manager', 'platform', 'track', 'viewer', 'club', 'link', 'liveapi', 'sound', 'decoders', 'display'])
     a = ap.parse_args()
 
     files = {}

@@ -35,7 +35,7 @@
 #include "PaginasRed.h"
 #include "RaceSettings.h"
 #include "ExternalDisplays.h"
-#include "banner/uFrmVideoBanner.h"
+#include "uFrmVideoBanner.h"
 #include "ServicioVisores.h"
 #include "LiveServices.h"
 #include "LocaleGuard.h"
