@@ -17,8 +17,8 @@ if [ "${#programs[@]}" -eq 0 ]; then
   echo "test-asan: no manager test program found" >&2
   exit 1
 fi
-programs+=(timing_live_tests timing_monitor_tests timing_lapview_tests timing_practice_tests timing_options_tests
-           timing_drivers_tests)
+programs+=(timing_live_tests timing_live_monitor_tests timing_live_lapview_tests timing_practice_tests timing_options_tests
+           timing_register_tests)
 
 if [ ! -f build-asan/build.ninja ]; then
   cmake --preset asan
