@@ -1,10 +1,12 @@
 #pragma once
 
 // Free functions, shared values and shared texts that every unit of the timing program uses.
-// Durations and instants are doubles counted in days (1 ms = 1/86400000 day).
+// Durations and instants are doubles counted in days (1 ms = 1/86400000 day): uGlobalTiempo.h.
 
 #include "ProgramEnvironment.h"
 #include "WidgetHelpers.h"
+#include "uGlobalTextos.h"
+#include "uGlobalTiempo.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -34,81 +36,9 @@ inline const QString GUIDNulo = QStringLiteral("{00000000-0000-0000-0000-0000000
 inline const QString SinTiempoLargo = QStringLiteral("--:--:--");
 inline const QString FormatoHora = QStringLiteral("h:nn:ss");
 
-// Decimals of spoken seconds; the options window writes it (3 when its text is not a number).
-inline int DecimalesLectura = 0;
-
-// The decimal separator of screen texts: the current default locale's. It and the texts below are made again
-// only when the default locale changes.
-QString DecimalSeparator();
-
-// Text of a lap time that does not exist ("--:--" separator "---") and the format of a lap time.
-QString SinTiempoVuelta();
-QString FormatoVuelta();
-// The format of a time under a minute ("ss" separator "zzz").
-QString FormatoSegundos();
-
 using platform::ProgramVersion;
 using platform::ProgramVersionNumbers;
 using platform::VersionPrograma;
-
-// ---------------------------------------------------------------------------------------------------------------
-// Shared translatable texts. The Spanish source is the catalogue key; Text() gives the current translation.
-
-enum class SharedText {
-    Kolvar,
-    Hour, Hours, Minute, Minutes, Second, Seconds,
-    SpeechOn, SpeechOff,
-    RaceClassification, LapClassification,
-    Pos, Driver, Laps, Time, BestLap, Average, Last, Interval, Gap,
-    AllCarsReady, Start, FirstPosition, FastLap, PersonalLap, PersonalRecord, StopAndGo,
-    RaceEndTrackClosed, PracticeEndTrackClosed, RaceEndFor, ForFinal, TrackRecord, EstimatedLaps,
-    PersonalResultImproved, EstimateImproved, Detected, AtTime, MinimumTimeError, DriverChangeIn,
-    DriverChangeTimeStart, DriverChangeTimeEnd, TrackOpenForDrivers, TrackOpenForPractice,
-    LapsPerDriver, Top10, Transponder, Session,
-};
-
-const char *SourceText(SharedText text);
-QString Text(SharedText text);
-
-// ---------------------------------------------------------------------------------------------------------------
-// Durations and dates
-
-// Milliseconds in a day: race times are days.
-inline constexpr double MsPorDia = 86400000.0;
-
-double MsATiempo(std::int64_t ms);
-// Whole milliseconds, rounded to the nearest: t x 86400000 + 0.5, truncated (negative values mirror positive ones).
-std::int64_t TiempoAMs(double t);
-// a < b in whole milliseconds: times that round to the same millisecond are equal.
-inline bool MenorMs(double a, double b) { return TiempoAMs(a) < TiempoAMs(b); }
-// Whole seconds of a duration, milliseconds dropped.
-std::int64_t TiempoASegundos(double t);
-
-// Reads "hh:nn:ss.zzz" (12 characters or more: the hours take all but the last 10), "nn:ss.zzz" (7 to 11) or
-// "ss.zzz" (fewer) by position; the separators are not examined. Gives a duration, so hours of 24 or more survive.
-// Raises platform::EConvertError for digits that do not convert and minutes or seconds above 59.
-double TextoATiempo(const QString &text);
-
-// Display text: "hh:nn:ss" from 1 hour on; "ss<sep>zzz" cut to d + 3 characters under 1 minute; else "nn:ss<sep>z".
-QString TiempoATexto(int decimals, double t);
-// The format that suits a duration: "hh:nn:ss" from 1 hour, "ss<sep>zzz" under 1 minute, else "nn:ss<sep>zzz".
-QString FormatoTiempo(double t);
-
-// Formats a duration with a pattern of h, hh, n, nn, s, ss, z, zzz (any case); other characters and quoted
-// parts are copied. The largest unit in the pattern carries the whole duration (25 h gives "25:00:00" with
-// "hh:nn:ss", 75 s gives "75.000" with "ss.zzz"); a negative duration gets a leading "-".
-QString FormatearTiempo(const QString &pattern, double t);
-
-QString FechaAAAAMMDD(const QDate &date);
-// The date of a "yyyymmdd" text; a null date when any part does not convert.
-QDate LeerFechaAAAAMMDD(const QString &text);
-
-// A duration as words for the speech engine. `language` is the selected speech language (nullptr: none; the
-// shared time words are used then).
-QString TiempoALectura(bool decimals, bool words, bool sayZero, double t, bool threeDecimals,
-                       const TTTSlanguage *language);
-// TiempoALectura with decimals on, say-zero off and three-decimals off, as narrow (UTF-8) text.
-QByteArray TiempoALecturaAnsi(bool words, double t, const TTTSlanguage *language);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Numbers and small texts

@@ -1,6 +1,8 @@
 // Durations, dates and the spoken form of a duration.
 
-#include "uGlobal.h"
+#include "uGlobalTiempo.h"
+
+#include "uGlobalTextos.h"
 
 #include "Exception.h"
 #include "uIdiomas.h"
