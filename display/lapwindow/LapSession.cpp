@@ -134,6 +134,7 @@ void LapSession::Vuelta(const QString &linea)
         CocheDeMas(e.Numero());
         return;
     }
+    CompartirDetalle(*nueva);
     TCoche *coche = nueva->Coche;
     if (coches_.Count() != antes)
         vista_.CocheAgregado(*coche);
@@ -156,7 +157,7 @@ void LapSession::IniciarSesion(const QString &descripcion, bool porMejorVuelta)
     vista_.EstadoReloj(EnMarcha);
     relojEnMarcha_ = true;
 
-    grabacion_.clear();
+    grabacion_.Clear();
     ficheroGrabacion_.clear();
     if (modo != FicheroDatos && !carpetaGrabaciones_.isEmpty()) {
         QDir().mkpath(carpetaGrabaciones_);
@@ -531,19 +532,29 @@ void LapSession::IniciarRejilla(bool reiniciarCoches)
 void LapSession::Grabada(const TVueltaCorredor &vuelta)
 {
     if (modo != FicheroDatos)
-        grabacion_ << vuelta.Texto();
+        grabacion_.Anadir(vuelta.Texto());
+}
+
+void LapSession::CompartirDetalle(TVueltaCorredor &vuelta)
+{
+    const auto igual = std::find(detalles_.cbegin(), detalles_.cend(), vuelta.Detalle);
+    if (igual != detalles_.cend())
+        vuelta.Detalle = *igual;
+    else if (detalles_.size() < 16)
+        detalles_.append(vuelta.Detalle);
 }
 
 void LapSession::Grabar()
 {
     if (modo == FicheroDatos || ficheroGrabacion_.isEmpty())
         return;
-    QStringList lineas = grabacion_;
-    lineas << QStringLiteral("-1");
-    for (std::size_t i = 0; i < clasificacion_.size(); ++i)
-        lineas << LineaClasificacionGrabada(int(i) + 1, *clasificacion_[i]);
     try {
-        platform::SaveUnicodeLines(ficheroGrabacion_, lineas);
+        platform::UnicodeLineWriter fichero(ficheroGrabacion_);
+        grabacion_.Recorrer([&fichero](QStringView linea) { fichero.Write(linea); });
+        fichero.Write(u"-1");
+        for (std::size_t i = 0; i < clasificacion_.size(); ++i)
+            fichero.Write(LineaClasificacionGrabada(int(i) + 1, *clasificacion_[i]));
+        fichero.Commit();
     } catch (const std::exception &) {
         // A recording that cannot be written is lost; the race goes on.
     }

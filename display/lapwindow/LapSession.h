@@ -6,6 +6,7 @@
 // told to a LapSessionView, which the window implements.
 
 #include "CocheGrafico.h"
+#include "GrabacionVueltas.h"
 #include "VueltasSesion.h"
 
 #include <QDateTime>
@@ -167,7 +168,7 @@ public:
     double DuracionCarrera() const { return duracion_; }
     int TipoDuracion() const { return tipoDuracion_; }
     const QString &DescripcionCarrera() const { return descripcion_; }
-    const QStringList &Grabacion() const { return grabacion_; }
+    const GrabacionVueltas &Grabacion() const { return grabacion_; }
     const QString &FicheroGrabacion() const { return ficheroGrabacion_; }
 
     // --- lap quality: offsets in seconds, the very-bad one a factor
@@ -184,6 +185,8 @@ private:
     TCoche *NuevoCoche(int numero, int orden, const QString &nombre);
     void Estimar(TCoche &coche);
     void Grabada(const TVueltaCorredor &vuelta);
+    // The lap takes the copy of its detail text that earlier laps hold, when one does.
+    void CompartirDetalle(TVueltaCorredor &vuelta);
     bool Leer(const TCoche &coche) const;
     // A car that does not fit in the race: logged once, its laps dropped.
     void CocheDeMas(int numero);
@@ -208,7 +211,8 @@ private:
     TCoche *ultimoLider_ = nullptr;
     int maxVueltas_ = 0;
     QString descripcion_;
-    QStringList grabacion_;
+    GrabacionVueltas grabacion_;
+    QList<QString> detalles_;  // the few detail texts of a followed race, shared by its laps
     QString ficheroGrabacion_;
     QSet<int> cochesDeMas_;  // the numbers already logged
     double muyBuena_ = 0, buena_ = 0, mala_ = 0, muyMala_ = 0;  // thresholds in days

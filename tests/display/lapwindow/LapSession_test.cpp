@@ -1,9 +1,11 @@
+#include "GrabacionVueltas.h"
 #include "LapSession.h"
 #include "LapTexts.h"
 #include "LineasVuelta.h"
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -190,6 +192,87 @@ TEST(LapSession, RecordingHoldsEveryLapTheEndMarkAndTheStandingsAndReopensTheSam
     EXPECT_DOUBLE_EQ(abierta.Coches().BuscarCoche(4)->MejorVuelta, s.Coches().BuscarCoche(4)->MejorVuelta);
 }
 
+// The lap lines of a recording come back as they went in, whatever their characters: accents, a pair of surrogates,
+// a lone surrogate (kept whole), control characters, an empty line.
+TEST(GrabacionVueltas, LinesComeBackAsTheyWentIn)
+{
+    const QChar sola(0xD800);
+    const QStringList lineas{QStringLiteral("4\tAna\t1\t00:00:10.000\t00:10.000\tA\tRnk 1"),
+                             QString(),
+                             QStringLiteral("7\tÑandú Pérez\t2\t00:00:20.000\t00:10.000\tM\tRnk 2"),
+                             QStringLiteral("9\t\U0001F3CE\t1"),
+                             QStringLiteral("5\t") + sola + QStringLiteral("x\t1"),
+                             QStringLiteral("a\nb\rc") + QChar(0) + QStringLiteral("d") + QChar(0xFFFF),
+                             QString(sola)};
+    GrabacionVueltas g;
+    for (const QString &l : lineas)
+        g.Anadir(l);
+    EXPECT_EQ(g.Count(), lineas.size());
+    EXPECT_EQ(g.Lineas(), lineas);
+    g.Clear();
+    EXPECT_EQ(g.Count(), 0);
+    EXPECT_TRUE(g.Lineas().isEmpty());
+    g.Anadir(lineas[2]);
+    EXPECT_EQ(g.Lineas(), QStringList{lineas[2]});
+}
+
+// A followed race's recording holds each lap's own line, byte for byte in the file, and reopens as the same laps.
+TEST(LapSession, RecordingWritesEachLapsOwnLineAndReplaysTheSameLaps)
+{
+    QTemporaryDir dir;
+    VistaGrabada vista;
+    LapSession s(vista, dir.filePath(QStringLiteral("Datos")));
+    s.modo = LapSession::Kolvar;
+    s.Estado({}, {QStringLiteral("4\t1\tAna"), QStringLiteral("6\t2\tÑandú")}, {});
+    s.IniciarSesion(QStringLiteral("Final"), false);
+    struct Caso {
+        int coche;
+        QString nombre;
+        int vuelta;
+        QString total, tiempo, detalle;
+    };
+    const Caso casos[] = {
+        {4, QStringLiteral("Ana"), 1, QStringLiteral("00:00:10.000"), QStringLiteral("00:10.000"), QStringLiteral("A")},
+        {6, QStringLiteral("Ñandú"), 1, QStringLiteral("00:00:10.500"), QStringLiteral("00:10.500"), QStringLiteral("M")},
+        {4, QStringLiteral("Ana"), 2, QStringLiteral("00:00:19.800"), QStringLiteral("00:09.800"), QStringLiteral("A")},
+        {7, QStringLiteral("Zoë \U0001F3CE"), 1, QStringLiteral("00:00:12.000"), QStringLiteral("00:12.000"), QStringLiteral("A")},
+        {6, QStringLiteral("Ñandú"), 2, QStringLiteral("01:02:03.004"), QStringLiteral("01:01:52.504"), QStringLiteral("M")},
+    };
+    for (const Caso &c : casos)
+        s.Vuelta(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\tRnk 1")
+                     .arg(c.coche)
+                     .arg(c.nombre.leftJustified(20, QLatin1Char(' ')))
+                     .arg(c.vuelta)
+                     .arg(c.total, c.tiempo, c.detalle));
+    ASSERT_EQ(s.Vueltas().Count(), 5);
+    // Laps of the same detail text share it.
+    EXPECT_TRUE(s.Vueltas().Items(0)->Detalle.isSharedWith(s.Vueltas().Items(2)->Detalle));
+    s.FinSesion();
+
+    QFile f(s.FicheroGrabacion());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString esperado(QChar(0xFEFF));
+    for (int i = 0; i < s.Vueltas().Count(); ++i)
+        esperado += s.Vueltas().Items(i)->Texto() + QStringLiteral("\r\n");
+    esperado += QStringLiteral("-1\r\n");
+    for (std::size_t i = 0; i < s.Clasificacion().size(); ++i)
+        esperado += LineaClasificacionGrabada(int(i) + 1, *s.Clasificacion()[i]) + QStringLiteral("\r\n");
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes, QByteArray(reinterpret_cast<const char *>(esperado.utf16()), esperado.size() * 2));
+
+    VistaGrabada otra;
+    LapSession abierta(otra);
+    abierta.AbrirFichero(s.FicheroGrabacion());
+    ASSERT_EQ(abierta.Vueltas().Count(), s.Vueltas().Count());
+    for (int i = 0; i < s.Vueltas().Count(); ++i) {
+        const TVueltaCorredor &a = *abierta.Vueltas().Items(i), &b = *s.Vueltas().Items(i);
+        EXPECT_EQ(a.Texto(), b.Texto()) << i;
+        EXPECT_EQ(a.Coche->Nombre.trimmed(), b.Coche->Nombre.trimmed()) << i;
+        EXPECT_EQ(a.Detalle, b.Detalle) << i;
+    }
+    EXPECT_EQ(Numeros(abierta), Numeros(s));
+}
+
 // The manager's file view lays a run's stored results over the cars: the standings keep the stored positions (a
 // result edited by hand puts Bea first), a car without a result follows, and a plain file view sorts by laps again.
 TEST(LapSession, StoredResultsLaidOverTheCarsKeepTheirPositions)
@@ -311,7 +394,7 @@ TEST(LapSession, CarsBeyondWhatAFollowedRaceTakesAreLeftOutAndLoggedOnce)
     ASSERT_EQ(vista.avisos.size(), 4) << vista.avisos.join('|').toStdString();
     EXPECT_TRUE(vista.avisos[2].contains(QString::number(Max + 7))) << vista.avisos[2].toStdString();
     EXPECT_TRUE(vista.avisos[3].contains(QString::number(Max + 9))) << vista.avisos[3].toStdString();
-    EXPECT_EQ(s.Grabacion().size(), 3);
+    EXPECT_EQ(s.Grabacion().Count(), 3);
 
     // A new session starts with room again.
     s.ReiniciarSesionDS();

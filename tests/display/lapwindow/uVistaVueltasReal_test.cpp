@@ -137,7 +137,7 @@ TEST_F(VistaEnVivo, FollowsARaceFromStartToEndAndRecordsIt)
     const QStringList lineas = platform::LoadTextLines(grabaciones[0]);
     const qsizetype fin = lineas.indexOf(QStringLiteral("-1"));
     ASSERT_GE(fin, 0);
-    EXPECT_EQ(fin, w.Sesion().Grabacion().size());
+    EXPECT_EQ(fin, w.Sesion().Grabacion().Count());
     EXPECT_EQ(lineas.size() - fin - 1, 2);
 
     TFrmListaVueltas abierta(Opciones());
