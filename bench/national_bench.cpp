@@ -7,6 +7,7 @@
 #include "uServiciosPruebaGestor.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 
@@ -96,15 +97,23 @@ void BM_NacionalAbrirCampeonato(benchmark::State &state)
 }
 BENCHMARK(BM_NacionalAbrirCampeonato)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Showing the standings tab of the championship, from the races tab.
+// The championship window of a national club of that many drivers, open and shown on its races page.
+struct VentanaNacional {
+    explicit VentanaNacional(int pilotos) : base(Base(pilotos, EntradasDe(pilotos))), ventana(*base.datos)
+    {
+        ventana.Abrir(base.campeonato.campeonato_id);
+        ventana.show();
+        QCoreApplication::processEvents();
+    }
+    bench::BaseNacional &base;
+    manager::TFrmCampeonato ventana;
+};
+
+// Showing the standings tab of the championship again, from the races tab, with nothing changed meanwhile.
 void BM_NacionalPestanaClasificacion(benchmark::State &state)
 {
-    const int pilotos = int(state.range(0));
-    bench::BaseNacional &b = Base(pilotos, EntradasDe(pilotos));
-    manager::TFrmCampeonato ventana(*b.datos);
-    ventana.Abrir(b.campeonato.campeonato_id);
-    ventana.show();
-    QCoreApplication::processEvents();
+    VentanaNacional v(int(state.range(0)));
+    manager::TFrmCampeonato &ventana = v.ventana;
     for (auto _ : state) {
         ventana.PageControl1->setCurrentIndex(manager::TFrmCampeonato::PagClasificacion);
         QCoreApplication::processEvents();
@@ -115,5 +124,19 @@ void BM_NacionalPestanaClasificacion(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NacionalPestanaClasificacion)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The standings page's "Actualizar": the standings made again from the database and published.
+void BM_NacionalActualizarClasificacion(benchmark::State &state)
+{
+    VentanaNacional v(int(state.range(0)));
+    manager::TFrmCampeonato &ventana = v.ventana;
+    ventana.PageControl1->setCurrentIndex(manager::TFrmCampeonato::PagClasificacion);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        ventana.BtnActualizarClasificacion->click();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_NacionalActualizarClasificacion)->Arg(1250)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -346,6 +346,8 @@ bool TFrmCampeonato::Abrir(int campeonatoId)
 {
     clasificacion_->Limpiar();
     LVClasificacion->clear();
+    mostrada_.reset();
+    publicada_.reset();
     LVResultados->clear();
     // The class list as the database holds it now: the classes window may have changed it.
     timing::Clases.Cargar(datos_.DB());
@@ -476,7 +478,7 @@ void TFrmCampeonato::PageControl1Change(int nueva)
     }
     paginaActual_ = nueva;
     if (nueva == PagClasificacion)
-        CalcularClasificacion();
+        MostrarClasificacionAlDia();
     else if (nueva == PagMejorResultado)
         MejoresResultados();
     else if (nueva == PagPuntos && anterior != PagPuntos)

@@ -14,8 +14,11 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 
+#include <QDateTime>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QDialog;
@@ -124,7 +127,11 @@ public:
     void LlenarPuntuaciones();
 
     // ---- standings and best results (7.117), web folder and results service (7.118, 7.119) ----
+    // The standings made again and published (the page's "Actualizar").
     void CalcularClasificacion();
+    // The standings page shown: made again and published when anything they come from changed since they were
+    // shown, or a file of theirs is missing.
+    void MostrarClasificacionAlDia();
     void MejoresResultados();
     void BtnImprimirClick();
     // A list of the window printed as the manager's list report, `nota` under its title; false when nothing was
@@ -275,6 +282,27 @@ private:
     void MostrarError(const std::exception &e) const;
     void LlenarLista(QTreeWidget *lista, const std::vector<TColumnaLista> &columnas);
 
+    // What the standings are made from: the database as it stands (a write through this connection or a commit
+    // through another moves it; a file put in its place changes its size or time), the championship and the
+    // window's choices.
+    struct OrigenClasificacion {
+        quintptr conexion = 0;
+        qint64 cambios = -1;
+        qint64 version = -1;
+        qint64 tamano = -1;
+        QDateTime modificado;
+        const TCampeonato *campeonato = nullptr;
+        int campeonatoId = 0;
+        bool grupos = false;
+        bool posicion = false;
+        int idioma = -1;
+        QString clase;
+        QString carpeta;
+        bool operator==(const OrigenClasificacion &) const = default;
+    };
+    // Empty when the database does not tell its state.
+    std::optional<OrigenClasificacion> OrigenActual() const;
+
     TDatos &datos_;
     TServiciosCampeonato *servicios_ = nullptr;
     std::unique_ptr<TServiciosCampeonato> sinServicios_;
@@ -285,6 +313,8 @@ private:
     int paginaActual_ = 0;
     bool cambiandoPagina_ = false;
     bool mostrando_ = false;
+    std::optional<OrigenClasificacion> mostrada_;   // of the standings in the list
+    std::optional<OrigenClasificacion> publicada_;  // of the standings in the files
 };
 
 }  // namespace manager

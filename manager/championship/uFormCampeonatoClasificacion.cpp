@@ -20,12 +20,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -141,6 +144,56 @@ void TFrmCampeonato::CalcularClasificacion()
     }
 }
 
+std::optional<TFrmCampeonato::OrigenClasificacion> TFrmCampeonato::OrigenActual() const
+{
+    if (!campeonato_)
+        return std::nullopt;
+    const QSqlDatabase db = datos_.DB();
+    QSqlQuery q(db);
+    OrigenClasificacion o;
+    if (!q.exec(QStringLiteral("SELECT total_changes()")) || !q.next())
+        return std::nullopt;
+    o.cambios = q.value(0).toLongLong();
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return std::nullopt;
+    o.version = q.value(0).toLongLong();
+    q.finish();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || !handle.constData())
+        return std::nullopt;
+    o.conexion = quintptr(*static_cast<void *const *>(handle.constData()));
+    const QFileInfo fichero(db.databaseName());
+    o.tamano = fichero.size();
+    o.modificado = fichero.lastModified();
+    o.campeonato = campeonato_.get();
+    o.campeonatoId = CampeonatoId();
+    o.grupos = ChkClasificacionGrupos->isChecked();
+    o.posicion = ChkIncluirPosicion->isChecked();
+    o.idioma = platform::LanguageGeneration();
+    o.clase = CBClase->currentText();
+    o.carpeta = CarpetaCampeonato();
+    return o;
+}
+
+void TFrmCampeonato::MostrarClasificacionAlDia()
+{
+    // A national championship takes half a second to make its standings and their files again.
+    const std::optional<OrigenClasificacion> origen = OrigenActual();
+    if (!origen || mostrada_ != origen) {
+        CalcularClasificacion();
+        return;
+    }
+    const QString pagina = TWebCampeonato(datos_, *campeonato_).FicheroClasificacionHTML();
+    if (publicada_ == origen && !pagina.isEmpty() && QFileInfo::exists(pagina) &&
+        QFileInfo::exists(QFileInfo(pagina).dir().filePath(QStringLiteral("championship.json"))))
+        return;
+    try {
+        PublicarClasificacion();
+    } catch (const std::exception &e) {
+        MostrarError(e);
+    }
+}
+
 void TFrmCampeonato::PublicarClasificacion()
 {
     const QString carpeta = CarpetaCampeonato();
@@ -150,6 +203,7 @@ void TFrmCampeonato::PublicarClasificacion()
     // The page's writer makes the championship's folder; championship.json goes beside the page.
     QDir().mkpath(carpeta);
     ExportarJSON();
+    publicada_ = mostrada_;
 }
 
 bool TFrmCampeonato::MostrarClasificacion()
@@ -157,6 +211,9 @@ bool TFrmCampeonato::MostrarClasificacion()
     if (!campeonato_)
         return false;
     CursorEspera cursor;
+    // Taken before the reading: a change made meanwhile is read again next time.
+    const std::optional<OrigenClasificacion> origen = OrigenActual();
+    mostrada_.reset();
     LVClasificacion->setUpdatesEnabled(false);
     try {
         clasificacion_->Calcular(*campeonato_, ChkClasificacionGrupos->isChecked(), ChkIncluirPosicion->isChecked());
@@ -177,6 +234,7 @@ bool TFrmCampeonato::MostrarClasificacion()
         return false;
     }
     LVClasificacion->setUpdatesEnabled(true);
+    mostrada_ = origen;
     return true;
 }
 

@@ -19,6 +19,8 @@
 #include <QHeaderView>
 #include <QCheckBox>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <functional>
 #include <optional>
 #include <QSet>
@@ -677,6 +679,69 @@ TEST_F(ChampionshipWindow, StandingsPageIsWrittenWhenTheStandingsChange)
     ASSERT_TRUE(QFile::remove(pagina));
     mostrar();
     EXPECT_TRUE(leer().contains(QStringLiteral("Bego")));
+}
+
+// Showing the standings page again keeps the list and the files as they stand when nothing they come from changed;
+// a write through the window's connection, a commit through another one, a choice of the page or a file gone make
+// them again.
+TEST_F(ChampionshipWindow, StandingsPageIsMadeAgainOnlyWhenWhatTheyComeFromChanged)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    auto w = Ventana(id);
+    const QString json = QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("championship.json"));
+    const auto mostrar = [&w] {
+        w->PageControl1->setCurrentIndex(TFrmCampeonato::PagPruebas);
+        w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+        w->EsperarClasificacionHTML();
+    };
+    const auto otraConexion = [this](const QString &sql) {
+        {
+            QSqlDatabase otra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
+            otra.setDatabaseName(db().databaseName());
+            ASSERT_TRUE(otra.open());
+            ASSERT_TRUE(QSqlQuery(otra).exec(sql));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+    };
+    mostrar();
+    const int b = bea;
+    const struct {
+        const char *caso;
+        std::function<void()> cambio;
+        bool lista, ficheros;  // made again
+        QString segundo;
+    } casos[] = {
+        {"nothing", [] {}, false, false, QStringLiteral("Bea")},
+        {"this connection",
+         [&] { platform::SqlExec(db(), QStringLiteral("UPDATE PILOTO SET nombre='Bego' WHERE piloto_id=:p"), {{QStringLiteral(":p"), b}}); },
+         true, true, QStringLiteral("Bego")},
+        {"nothing again", [] {}, false, false, QStringLiteral("Bego")},
+        {"another connection",
+         [&] { otraConexion(QStringLiteral("UPDATE PILOTO SET nombre='Berta' WHERE piloto_id=%1").arg(b)); }, true, true,
+         QStringLiteral("Berta")},
+        {"position unticked", [&] { w->ChkIncluirPosicion->setChecked(false); }, true, true, QStringLiteral("Berta")},
+        {"json removed", [&] { QFile::remove(json); }, false, true, QStringLiteral("Berta")},
+    };
+    const QByteArray marca = "\n// club";
+    for (const auto &c : casos) {
+        w->LVClasificacion->topLevelItem(0)->setData(0, Qt::UserRole + 1, QStringLiteral("visto"));
+        {
+            QFile f(json);
+            ASSERT_TRUE(f.open(QIODevice::Append)) << c.caso;
+            f.write(marca);
+        }
+        c.cambio();
+        mostrar();
+        ASSERT_EQ(w->LVClasificacion->topLevelItemCount(), 2) << c.caso;
+        EXPECT_EQ(w->LVClasificacion->topLevelItem(0)->data(0, Qt::UserRole + 1).isValid(), !c.lista) << c.caso;
+        EXPECT_EQ(w->LVClasificacion->topLevelItem(1)->text(1), c.segundo) << c.caso;
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.caso;
+        const QByteArray texto = f.readAll();
+        EXPECT_EQ(texto.endsWith(marca), !c.ficheros) << c.caso;
+        EXPECT_TRUE(texto.contains(c.segundo.toUtf8())) << c.caso;
+    }
+    EXPECT_EQ(w->LVClasificacion->topLevelItem(0)->text(3), QStringLiteral("10"));
 }
 
 // clasificacion.html and championship.json are the standings the window shows, from the window's opening on, after
