@@ -5,22 +5,28 @@ namespace viewer {
 namespace {
 
 constexpr char Fin = char(0xFF);
+constexpr qsizetype Bloque = 64 * 1024;
 
 }  // namespace
 
 void GrabacionVueltas::Anadir(QStringView linea)
 {
     if (linea.isValidUtf16())
-        texto_ += linea.toUtf8();
+        abierto_ += linea.toUtf8();
     else
         aparte_.insert(lineas_, linea.toString());
-    texto_ += Fin;
+    abierto_ += Fin;
     ++lineas_;
+    if (abierto_.size() >= Bloque) {
+        bloques_.push_back(qCompress(abierto_));
+        abierto_.resize(0);
+    }
 }
 
 void GrabacionVueltas::Clear()
 {
-    texto_.clear();
+    bloques_.clear();
+    abierto_.clear();
     aparte_.clear();
     lineas_ = 0;
 }
@@ -28,17 +34,20 @@ void GrabacionVueltas::Clear()
 void GrabacionVueltas::Recorrer(const std::function<void(QStringView linea)> &hacer) const
 {
     QString linea;
-    qsizetype desde = 0;
-    for (int i = 0; i < lineas_; ++i) {
-        const qsizetype fin = texto_.indexOf(Fin, desde);
-        if (const auto a = aparte_.constFind(i); a != aparte_.cend()) {
-            hacer(*a);
-        } else {
-            linea = QString::fromUtf8(texto_.constData() + desde, fin - desde);
-            hacer(linea);
+    int numero = 0;
+    const auto lineas = [&](const QByteArray &texto) {
+        for (qsizetype desde = 0, fin; (fin = texto.indexOf(Fin, desde)) >= 0; desde = fin + 1, ++numero) {
+            if (const auto a = aparte_.constFind(numero); a != aparte_.cend()) {
+                hacer(*a);
+            } else {
+                linea = QString::fromUtf8(texto.constData() + desde, fin - desde);
+                hacer(linea);
+            }
         }
-        desde = fin + 1;
-    }
+    };
+    for (const QByteArray &bloque : bloques_)
+        lineas(qUncompress(bloque));
+    lineas(abierto_);
 }
 
 QStringList GrabacionVueltas::Lineas() const

@@ -193,17 +193,21 @@ TEST(LapSession, RecordingHoldsEveryLapTheEndMarkAndTheStandingsAndReopensTheSam
 }
 
 // The lap lines of a recording come back as they went in, whatever their characters: accents, a pair of surrogates,
-// a lone surrogate (kept whole), control characters, an empty line.
+// a lone surrogate (kept whole), control characters, an empty line; and in their order over a long race.
 TEST(GrabacionVueltas, LinesComeBackAsTheyWentIn)
 {
     const QChar sola(0xD800);
-    const QStringList lineas{QStringLiteral("4\tAna\t1\t00:00:10.000\t00:10.000\tA\tRnk 1"),
-                             QString(),
-                             QStringLiteral("7\tÑandú Pérez\t2\t00:00:20.000\t00:10.000\tM\tRnk 2"),
-                             QStringLiteral("9\t\U0001F3CE\t1"),
-                             QStringLiteral("5\t") + sola + QStringLiteral("x\t1"),
-                             QStringLiteral("a\nb\rc") + QChar(0) + QStringLiteral("d") + QChar(0xFFFF),
-                             QString(sola)};
+    QStringList lineas{QStringLiteral("4\tAna\t1\t00:00:10.000\t00:10.000\tA\tRnk 1"),
+                       QString(),
+                       QStringLiteral("7\tÑandú Pérez\t2\t00:00:20.000\t00:10.000\tM\tRnk 2"),
+                       QStringLiteral("9\t\U0001F3CE\t1"),
+                       QStringLiteral("5\t") + sola + QStringLiteral("x\t1"),
+                       QStringLiteral("a\nb\rc") + QChar(0) + QStringLiteral("d") + QChar(0xFFFF),
+                       QString(sola)};
+    for (int i = 1; i <= 20000; ++i)
+        lineas << (i % 7000 == 0 ? QStringLiteral("%1\t").arg(i) + QChar(0xDC00)
+                                 : LineaVuelta(i % 60, QStringLiteral("Piloto %1").arg(i % 60), i / 60,
+                                               Hora(i * 1200), QStringLiteral("00:01.%1").arg(i % 1000, 3, 10, QLatin1Char('0'))));
     GrabacionVueltas g;
     for (const QString &l : lineas)
         g.Anadir(l);
