@@ -84,12 +84,18 @@ void TProcesadorVueltas::Vuelta(const QString &origen, TCoche *coche, const QStr
         ActualizacionRegistro masivo(*s.Registro);
         p.alarma = AlarmaInicial(impactos, intensidad);
         s.Voz->RetenerLectura(true);
+        const bool enPasada = enPasada_;
+        enPasada_ = true;
         try {
             normal = Procesar(p);
         } catch (...) {
+            enPasada_ = enPasada;
+            OrdenarListaPendiente();
             Cerrar(p);
             throw;
         }
+        enPasada_ = enPasada;
+        OrdenarListaPendiente();
         Cerrar(p);
     }
     if (normal)
@@ -432,6 +438,7 @@ void TProcesadorVueltas::Registrar(Paso &p)
     }
     // A driver of a team changes a second car: every row then.
     c_.Clasificacion.ActualizarClasificacion(p.piloto ? nullptr : &coche);
+    ordenPendiente_ = false;  // the refresh sorted the list
     s.LogCoche(coche, coche.Volcar(true) + p.velocidad, 2);
     if (!c_.Clasificacion.EsVueltaClasificatoria(vuelta) && (p.alarma == 2 || p.alarma == 12) && mejoresN)
         p.alarma = 1;
@@ -508,6 +515,14 @@ void TProcesadorVueltas::Despues(Paso &p)
         coche.ItemLista->SetImageIndex(coche.MasRapidoQueDelante() ? TFilaCoche::IconoMasRapido : -1);
 }
 
+void TProcesadorVueltas::OrdenarListaPendiente()
+{
+    if (enPasada_ || !ordenPendiente_)
+        return;
+    ordenPendiente_ = false;
+    c_.S.Pantallas->OrdenarListaCoches();
+}
+
 void TProcesadorVueltas::IniciarRelojLeMans(double t)
 {
     TSesionCarrera &s = c_.S;
@@ -571,7 +586,12 @@ void TProcesadorVueltas::AgregarCocheCarrera(TCoche *coche)
     // A car detected or added while a registration session runs enters its driver into the race.
     if (s.Config.registration)
         s.Gestor->RegistrarInscripcionCoche(*coche);
-    s.Pantallas->OrdenarListaCoches();
+    // A car that a passing brings is sorted once it has its place: moved to where its position of none puts it,
+    // then back, it cost two moves of the list's rows for each car joining a large session.
+    if (enPasada_)
+        ordenPendiente_ = true;
+    else
+        s.Pantallas->OrdenarListaCoches();
     // Before a Le Mans clock starts no car is on track: the first detection, even of this car, starts it.
     if (s.LeMans && s.CochesEnPista > 0)
         MostrarCochesEnPista(s.CochesEnPista + 1);

@@ -50,8 +50,12 @@ private:
     void Registrar(Paso &p);
     void Cerrar(Paso &p);
     void Despues(Paso &p);
+    void OrdenarListaPendiente();
 
     TCarrera &c_;
+    // While a passing runs, a car it adds is sorted into the list by that passing's refresh, or at its end.
+    bool enPasada_ = false;
+    bool ordenPendiente_ = false;
     // The start reference that the Le Mans clock gave every car: a car that joins later counts from it.
     double referenciaLeMans_ = 0;
 };

@@ -422,6 +422,46 @@ TEST_F(Vueltas, ACarOfARegistrationSessionTakesTheRacesClassWhenItHasOne)
     }
 }
 
+// The car list is sorted with the place the new car has: once the passing's refresh gave it one, or at the end of
+// a passing that went no further (the race paused), never with the car still placeless in between.
+TEST_F(Vueltas, ACarThatAPassingBringsIsSortedIntoTheListWithItsPlace)
+{
+    struct Orden : racetest::Pantallas {
+        const TListaCoches *coches = nullptr;
+        QList<int> posiciones;  // the new car's position at each sort of the list
+        void OrdenarListaCoches() override
+        {
+            for (const TCoche *coche : *coches)
+                if (coche->Transponder == QLatin1String("ZZ9"))
+                    posiciones << coche->Posicion;
+        }
+    };
+    const struct {
+        bool pausada;
+        QList<int> posiciones;
+    } casos[] = {{false, {4}}, {true, {0}}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.pausada);
+        c = std::make_unique<TCarrera>(reloj, contador);
+        Orden orden;
+        orden.coches = &c->S.Config.Coches;
+        c->S.Registro = &registro;
+        c->S.Pantallas = &orden;
+        c->S.Ahora = [this] { return base.addMSecs(reloj.counter() / 1000); };
+        c->CargarParametros();
+        c->S.Param.TiempoSalidas = QStringLiteral("0");
+        TresCoches();
+        Empezar(false, S(600));
+        Paso(QStringLiteral("A1"), 2000);
+        if (caso.pausada)
+            c->Control.BtnPausaClick();
+        Paso(QStringLiteral("ZZ9"), 3000);
+        EXPECT_EQ(c->S.Config.Coches.size(), 4);
+        EXPECT_EQ(orden.posiciones, caso.posiciones);
+        c.reset();
+    }
+}
+
 TEST_F(Vueltas, UnknownTransponderIsDroppedWhenUnregisteredCarsAreIgnored)
 {
     Ajustes.Carrera.IgnorarCochesNoRegistrados = true;
