@@ -120,7 +120,30 @@ public:
     TCoche(const TCoche &) = delete;
     TCoche &operator=(const TCoche &) = delete;
 
+    // What a refresh of the standings reads of every car, side by side: in a large field each passing looks at
+    // every car several times, and fields spread over the object cost a cache miss each.
+    int Posicion = 0;
+    int Vueltas = 0;
+    int VueltasAjuste = 0;
+    int PosicionSalida = 0;
+    double ReferenciaSalida = 0;
+    double TotalTiempo = 0;
+    double TiempoMejor = 0;          // 0 = no best lap
+    double MediaUltimas = 0;
+    double TiempoMedio = 0;
+    double UltimaDeteccion = 0;
+    TFilaCoche *ItemLista = nullptr;
+    // The icon of the row FilaIcono as that row last told it (a race list row tells its car): a refresh that gives
+    // ItemLista the icon it shows already need not reach the row.
+    const TFilaCoche *FilaIcono = nullptr;
+    int IconoFila = -1;
+    int IdPiloto = 0;                // 0 or less: no registered driver
+    platform::TColor ColorGrupo = 0;
     bool Finalizado = false;
+    bool RapidoQueDelante = false;
+    bool EsEquipo = false;
+    std::uint8_t Estado = 0;
+
     QString Nick;
     QString NombrePiloto;
     QString NombreTTS;
@@ -129,8 +152,6 @@ public:
     double TiempoEntreno = 0;        // the driver's own practice time limit
     bool TerminoAntes = false;
     QString NombreClase;
-    int IdPiloto = 0;                // 0 or less: no registered driver
-    int PosicionSalida = 0;
     int IdInscripcion = 0;
     // Came on by the passing of a transponder that is none of the session's cars.
     bool NoRegistrado = false;
@@ -140,21 +161,12 @@ public:
     QString Club;
     QString Abreviatura;
     int Frecuencia = 0;
-    int Posicion = 0;
-    double ReferenciaSalida = 0;
     double HoraSalida = 0;           // race time of the first pass; 0 = not started
-    double TotalTiempo = 0;
     double UltimaVuelta = 0;
     int UltimoPasoMs = 0;
-    double UltimaDeteccion = 0;
-    double TiempoMedio = 0;
-    double TiempoMejor = 0;          // 0 = no best lap
     int VueltaMejor = 0;
-    int Vueltas = 0;
-    int VueltasAjuste = 0;
     int VueltasEstimadas = 0;
     double TiempoEstimado = 0;
-    TFilaCoche *ItemLista = nullptr;
     int ContadorStopGo = 0;
     int PasoAvisoFin = 0x7FFFFFFF;
     QString DiferenciaLider, DiferenciaAnterior;
@@ -184,17 +196,12 @@ public:
     QList<TVueltaCorredor *> MejoresVueltas;  // by time, or the best run of N consecutive laps
     std::vector<QList<TVueltaCorredor *>> VentanasConsecutivas;
     double MejorConsecutivas = 0;
-    double MediaUltimas = 0;
-    bool RapidoQueDelante = false;
     bool EntrenoGuardado = false;            // both halves of the practice storage are done
     bool ResultadoEntrenoGuardado = false;   // the database half
     bool FicheroEntrenoGuardado = false;     // the practice file half
-    std::uint8_t Estado = 0;
-    platform::TColor ColorGrupo = 0;
     int Destello = 0;
     int DestelloBanner = 0;
     TCoche *CocheEquipo = nullptr;
-    bool EsEquipo = false;
     bool Activo = true;
     TListaCoches Miembros;  // owned
     QString MarcaTQ, Marca;

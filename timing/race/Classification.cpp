@@ -192,7 +192,9 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
                     icono = 1;
                 else if (coche->MasRapidoQueDelante())
                     icono = TFilaCoche::IconoMasRapido;
-                coche->ItemLista->SetImageIndex(icono);
+                // Most rows keep their icon: those are not reached, the car knows what its row shows.
+                if (coche->FilaIcono != coche->ItemLista || coche->IconoFila != icono)
+                    coche->ItemLista->SetImageIndex(icono);
             }
         }
         ColorDeGrupo(d, i, porMejorTiempo, grupo);

@@ -72,13 +72,25 @@ struct MemoDiferencia {
 class TFilaListaCarrera final : public TFilaCoche {
 public:
     explicit TFilaListaCarrera(TCoche *coche) : Coche(coche) {}
+    ~TFilaListaCarrera() override
+    {
+        if (Coche && Coche->FilaIcono == this)
+            Coche->FilaIcono = nullptr;
+    }
 
     TCoche *Coche;
     int Icono = -1;
     MemoDiferencia DiferenciaLider, DiferenciaAnterior;
 
     int ImageIndex() const override { return Icono; }
-    void SetImageIndex(int index) override { Icono = index; }
+    void SetImageIndex(int index) override
+    {
+        Icono = index;
+        if (Coche) {
+            Coche->FilaIcono = this;
+            Coche->IconoFila = index;
+        }
+    }
     QString Texto(ColumnaCoche columna) const override { return textos_[std::size_t(columna)]; }
     void SetTexto(ColumnaCoche columna, const QString &texto);
     // Every text at once, as a new row shows them.
