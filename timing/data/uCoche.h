@@ -138,6 +138,8 @@ public:
     const TFilaCoche *FilaIcono = nullptr;
     int IconoFila = -1;
     int IdPiloto = 0;                // 0 or less: no registered driver
+    int Dorsal = 0;
+    int Numero = 0;
     platform::TColor ColorGrupo = 0;
     bool Finalizado = false;
     bool RapidoQueDelante = false;
@@ -155,8 +157,6 @@ public:
     int IdInscripcion = 0;
     // Came on by the passing of a transponder that is none of the session's cars.
     bool NoRegistrado = false;
-    int Dorsal = 0;
-    int Numero = 0;
     QString Nombre;                  // display name
     QString Club;
     QString Abreviatura;

@@ -655,11 +655,34 @@ int TProcesadorVueltas::PrimerNumeroNoRegistrado() const
 
 void TProcesadorVueltas::AsignarPistaLibre(TCoche &coche)
 {
-    coche.Numero = PrimeraPistaLibre();
-    if (c_.S.Config.manager != TConfiguracion::Kolgest) {
-        coche.Dorsal = PrimerNumeroLibre();
-        coche.PosicionSalida = coche.Numero;
+    const TListaCoches &coches = c_.S.Config.Coches;
+    if (c_.S.Config.manager == TConfiguracion::Kolgest) {
+        coche.Numero = PrimeraPistaLibre();
+        return;
     }
+    // Both numbers from one look at each car: every car of a large practice joins this way.
+    const int pistas = c_.Filas.Count();
+    const int dorsales = int(coches.size());
+    std::vector<char> usado(std::size_t(std::max(pistas, 0)) + std::size_t(dorsales) + 2, 0);
+    char *pista = usado.data();
+    char *dorsal = pista + std::max(pistas, 0) + 1;
+    TCoche *const *c = coches.constData();
+    for (TCoche *const *fin = c + coches.size(); c != fin; ++c) {
+        const int n = (*c)->Numero, d = (*c)->Dorsal;
+        if (n >= 1 && n <= pistas)
+            pista[n] = 1;
+        if (d >= 1 && d <= dorsales)
+            dorsal[d] = 1;
+    }
+    const auto primero = [](const char *u, int limite) {
+        int v = 1;
+        while (v <= limite && u[v])
+            ++v;
+        return v;
+    };
+    coche.Numero = primero(pista, pistas);
+    coche.Dorsal = primero(dorsal, dorsales);
+    coche.PosicionSalida = coche.Numero;
 }
 
 void TProcesadorVueltas::AsignarTransponderDetectado(TCoche *&coche, const QString &transponder)

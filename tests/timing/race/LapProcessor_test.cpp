@@ -422,6 +422,37 @@ TEST_F(Vueltas, ACarOfARegistrationSessionTakesTheRacesClassWhenItHasOne)
     }
 }
 
+// A car that joins takes the lowest track number that no row's car holds, and the lowest race number that no car
+// holds; its start place is its track number. A manager's race keeps race numbers to the manager.
+TEST_F(Vueltas, ACarThatJoinsTakesTheLowestFreeNumbers)
+{
+    const struct {
+        const char *nombre;
+        QList<std::pair<int, int>> coches;  // number, race number
+        bool gestor;
+        int numero, dorsal;
+    } casos[] = {
+        {"no car", {}, false, 1, 1},
+        {"a gap in each", {{1, 2}, {3, 1}, {4, 4}}, false, 2, 3},
+        {"numbers past the cars", {{5, 7}, {9, 8}}, false, 1, 1},
+        {"every number taken", {{1, 2}, {2, 1}}, false, 3, 3},
+        {"a manager's race", {{1, 5}, {3, 6}}, true, 2, 0},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        c->S.Config.Coches.Vaciar();
+        c->Filas.VaciarListaCoches();
+        c->S.Config.manager = caso.gestor ? TConfiguracion::Kolgest : TConfiguracion::Kolvar;
+        for (const auto &[numero, dorsal] : caso.coches)
+            Coche(numero, QStringLiteral("T%1").arg(numero), QStringLiteral("P%1").arg(numero))->Dorsal = dorsal;
+        TCoche nuevo;
+        c->Procesador.AsignarPistaLibre(nuevo);
+        EXPECT_EQ(nuevo.Numero, caso.numero);
+        EXPECT_EQ(nuevo.Dorsal, caso.dorsal);
+        EXPECT_EQ(nuevo.PosicionSalida, caso.gestor ? 0 : caso.numero);
+    }
+}
+
 // The car list is sorted with the place the new car has: once the passing's refresh gave it one, or at the end of
 // a passing that went no further (the race paused), never with the car still placeless in between.
 TEST_F(Vueltas, ACarThatAPassingBringsIsSortedIntoTheListWithItsPlace)
