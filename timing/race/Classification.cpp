@@ -120,6 +120,7 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     const TListaCoches &lista = coches;
     TCoche *const *d = lista.constData();
     const double t = s.LeerTiempoCarrera();
+    const double lectura = s.Reloj.UltimaLectura();
     const std::size_t n = std::size_t(coches.size());
     const int generacion = c_.Filas.GeneracionActual();
     // The rows are those the last refresh kept in line: the same list, or that list and the cars that joined it
@@ -215,7 +216,7 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
                 fila = TFilasCarrera::FilaDe(*coche);
             c_.Filas.ActualizaFila(*coche, fila, false, generacion, false);
         } else if (coche->ItemLista) {
-            s.Pantallas->ScoreboardPaso(*coche, s.Reloj.UltimaLectura());
+            s.Pantallas->ScoreboardPaso(*coche, lectura);
         }
     }
     // The gaps' values as this refresh leaves them. The sort found at most the cars it moved changed since the

@@ -263,9 +263,10 @@ void TFilaListaCarrera::Actualizar(const TCoche &coche, bool completo, int gener
 void RaceDisplays::FilasCambiadas(const TListaCoches &coches)
 {
     // Every passing tells of the whole field: its array is read directly, and only a car with a row is looked at.
+    // A row that told its car its icon is a race list row: the car says so, and the row is not reached.
     TCoche *const *c = coches.constData();
     for (TCoche *const *fin = c + coches.size(); c != fin; ++c)
-        if (*c && (*c)->ItemLista && TFilasCarrera::FilaDe(**c))
+        if (*c && (*c)->ItemLista && ((*c)->FilaIcono == (*c)->ItemLista || TFilasCarrera::FilaDe(**c)))
             FilaCambiada(**c);
 }
 
