@@ -77,6 +77,8 @@ LapGridModel::LapGridModel(LapGridHost &host, QObject *parent) : QAbstractTableM
     mala_ = UmbralMala;
     factor_ = FactorMuyMala();
     Redimensionar(2);
+    // A reset tells the views every column.
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { columnasSinAvisar_ = false; });
 }
 
 TCoche *LapGridModel::CocheColumna(int columna) const
@@ -286,12 +288,34 @@ bool LapGridModel::MoverColumnas(const std::vector<TCoche *> &cabecera)
         celdas[i] = std::move(celdas_[*it]);
         antes.erase(it);
     }
+    if (!visible_) {
+        cabecera_ = cabecera;
+        celdas_ = std::move(celdas);
+        columnasSinAvisar_ = true;
+        return true;
+    }
     beginResetModel();
     cabecera_ = cabecera;
     celdas_ = std::move(celdas);
     endResetModel();
     Q_EMIT ColumnasCambiadas();
     return true;
+}
+
+void LapGridModel::AsignarVisible(bool visible)
+{
+    visible_ = visible;
+    if (visible)
+        AvisarColumnas();
+}
+
+void LapGridModel::AvisarColumnas()
+{
+    if (!columnasSinAvisar_)
+        return;
+    beginResetModel();
+    endResetModel();
+    Q_EMIT ColumnasCambiadas();
 }
 
 void LapGridModel::AgregarCoche(TCoche *coche)
@@ -370,8 +394,10 @@ void LapGridModel::AgregarVuelta(TVueltaCorredor *v)
     if (ColumnaDe(v->Coche) < 0)
         AgregarCoche(v->Coche);
     Colocar(v);
-    if (filaNueva)
+    if (filaNueva) {
+        AvisarColumnas();
         Q_EMIT FilaAgregada(n);
+    }
     host_.RefrescarGrafica();
     MostrarVuelta(v);
     if (v->EsMejor)

@@ -98,6 +98,11 @@ public:
     // Takes the race's car list without touching the cars' laps: columns follow it, cells are rebuilt when a
     // car moved or left.
     void SincronizarCoches(const TListaCoches &coches);
+    // Whether a view shows the grid. While none does, columns that only change places are not told to the views
+    // (a reset of the view at every passing); they are told once, when the grid shows again.
+    void AsignarVisible(bool visible);
+    // Tells the views of the columns moved while hidden, before a view is told to select a cell.
+    void AvisarColumnas();
     void AgregarCoche(TCoche *coche);
     void MostrarCabecera(TCoche *coche);
     void RecargarFilas();
@@ -172,6 +177,8 @@ private:
     double tiempoReferencia_ = 0;
     double muyBuena_ = 0, buena_ = 1.0 / 86400, mala_ = 2.0 / 86400, factor_ = 2;
     bool reconstruccionPendiente_ = false;
+    bool visible_ = true;
+    bool columnasSinAvisar_ = false;
 };
 
 }  // namespace timing

@@ -223,6 +223,9 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         "QTableCornerButton::section{background:#0000E0}"));
     GridVueltas->setContextMenuPolicy(Qt::CustomContextMenu);
     GridVueltas->viewport()->installEventFilter(this);
+    // Hidden (another tab, the lap views' pane closed), the grid is not reset at every passing.
+    GridVueltas->installEventFilter(this);
+    rejilla_->AsignarVisible(false);
     connect(GridVueltas, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         PopupMenu2Popup();
         PopupMenu2->popup(GridVueltas->viewport()->mapToGlobal(p));
@@ -305,6 +308,7 @@ TVueltaCorredor *TFrmListaVueltas::VueltaSeleccionada() const
 
 void TFrmListaVueltas::SeleccionarCelda(int columna, int fila)
 {
+    rejilla_->AvisarColumnas();
     GridVueltas->setCurrentIndex(rejilla_->index(fila - 1, columna - 1));
 }
 
@@ -403,6 +407,8 @@ bool TFrmListaVueltas::eventFilter(QObject *objeto, QEvent *event)
     if (marcoLeyenda_ && (objeto == marcoLeyenda_ || objeto == marcoLeyenda_->widget()) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         AjustarAlturaLeyenda();
+    if (GridVueltas && objeto == GridVueltas && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        rejilla_->AsignarVisible(event->type() == QEvent::Show);
     if (GridVueltas && objeto == GridVueltas->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *m = static_cast<QMouseEvent *>(event);
         if (m->button() == Qt::RightButton) {

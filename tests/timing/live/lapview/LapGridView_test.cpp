@@ -1,0 +1,176 @@
+#include "EventLoopWait.h"
+#include "LapViewTestSupport.h"
+
+#include "uFrmListaVueltas.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <variant>
+#include <vector>
+
+using namespace timing;
+using namespace lapviewtest;
+
+namespace {
+
+// A step of the race: a lap of car k (1-based), the cars in a new order (their numbers), or a cell selected.
+struct Vuelta {
+    int coche;
+};
+struct Orden {
+    std::vector<int> coches;
+};
+struct Seleccion {
+    int columna, fila;
+};
+using Paso = std::variant<Vuelta, Orden, Seleccion>;
+
+struct Caso {
+    const char *nombre;
+    std::vector<Paso> pasos;
+};
+
+// Two lap list windows over one race: the grid of one is shown all along, the other's is behind the chart's tab.
+class RejillaOculta : public ::testing::TestWithParam<Caso> {
+protected:
+    RejillaOculta() : carrera_(4), vista_(host_, carrera_.vueltas), oculta_(host_, carrera_.vueltas)
+    {
+        for (TFrmListaVueltas *v : {&vista_, &oculta_}) {
+            v->resize(900, 600);
+            v->Rejilla().CargarCoches(carrera_.lista);
+            v->PageControl1->setCurrentIndex(v == &vista_ ? TFrmListaVueltas::PagTiempos
+                                                          : TFrmListaVueltas::PagGrafica);
+            v->show();
+        }
+    }
+
+    void Ejecutar(const Paso &paso)
+    {
+        if (const auto *v = std::get_if<Vuelta>(&paso)) {
+            TVueltaCorredor *vuelta = carrera_.Vuelta(v->coche, 30 - v->coche * 0.1);
+            for (TFrmListaVueltas *w : {&vista_, &oculta_})
+                w->AgregarVuelta(vuelta);
+        } else if (const auto *o = std::get_if<Orden>(&paso)) {
+            TListaCoches orden;
+            for (int k : o->coches)
+                orden << carrera_.lista[k - 1];
+            for (TFrmListaVueltas *w : {&vista_, &oculta_})
+                w->Rejilla().SincronizarCoches(orden);
+        } else {
+            const auto &s = std::get<Seleccion>(paso);
+            for (TFrmListaVueltas *w : {&vista_, &oculta_})
+                w->SeleccionarCelda(s.columna, s.fila);
+        }
+    }
+
+    LapViewHost host_;
+    Carrera carrera_;
+    TFrmListaVueltas vista_;
+    TFrmListaVueltas oculta_;
+};
+
+// Behind another tab the grid is not reset while cars only change places; once its tab shows, it shows the same
+// columns, widths, cells and selected cell as a grid that was shown all along. What reads it meanwhile (a print, the
+// chart) reads the cars' new order.
+TEST_P(RejillaOculta, MuestraLoMismoAlVolverASuPestana)
+{
+    const Caso &caso = GetParam();
+    int reinicios = 0;
+    QObject::connect(&oculta_.Rejilla(), &QAbstractItemModel::modelReset, [&reinicios] { ++reinicios; });
+    for (const Paso &paso : caso.pasos)
+        Ejecutar(paso);
+    LapGridModel &oculta = oculta_.Rejilla();
+    LapGridModel &vista = vista_.Rejilla();
+    ASSERT_EQ(oculta.Columnas(), vista.Columnas());
+    for (int c = 0; c < vista.Columnas(); ++c) {
+        EXPECT_EQ(oculta.CocheColumna(c), vista.CocheColumna(c)) << c;
+        for (int f = 0; f < vista.Filas(); ++f)
+            EXPECT_EQ(oculta.TextoCelda(c, f), vista.TextoCelda(c, f)) << c << "," << f;
+    }
+    const auto reiniciosPorOrden = [&caso] {
+        int n = 0;
+        for (const Paso &p : caso.pasos)
+            n += std::holds_alternative<Orden>(p);
+        return n;
+    };
+    EXPECT_LT(reinicios, reiniciosPorOrden());
+
+    oculta_.PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
+    ASSERT_TRUE(oculta_.GridVueltas->isVisible());
+    QTableView *a = vista_.GridVueltas;
+    QTableView *b = oculta_.GridVueltas;
+    ASSERT_EQ(b->model()->columnCount(), a->model()->columnCount());
+    ASSERT_EQ(b->model()->rowCount(), a->model()->rowCount());
+    for (int s = 0; s < a->model()->columnCount(); ++s) {
+        EXPECT_EQ(b->model()->headerData(s, Qt::Horizontal), a->model()->headerData(s, Qt::Horizontal)) << s;
+        EXPECT_EQ(b->horizontalHeader()->sectionSize(s), a->horizontalHeader()->sectionSize(s)) << s;
+        EXPECT_EQ(b->isColumnHidden(s), a->isColumnHidden(s)) << s;
+        for (int r = 0; r < a->model()->rowCount(); ++r)
+            EXPECT_EQ(b->model()->index(r, s).data(), a->model()->index(r, s).data()) << r << "," << s;
+    }
+    EXPECT_EQ(b->currentIndex().row(), a->currentIndex().row());
+    EXPECT_EQ(b->currentIndex().column(), a->currentIndex().column());
+    EXPECT_EQ(b->selectionModel()->selectedIndexes().size(), a->selectionModel()->selectedIndexes().size());
+    EXPECT_EQ(b->verticalScrollBar()->value(), a->verticalScrollBar()->value());
+    // The tab's page is laid out as the other window's was.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return b->size() == a->size(); }));
+    EXPECT_EQ(b->grab().toImage(), a->grab().toImage());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pasos, RejillaOculta,
+    ::testing::Values(
+        // Cars pass each other after the last new row: the row's cell selected then is no longer selected.
+        Caso{"AdelantamientosTrasLaUltimaFila",
+             {Vuelta{1}, Vuelta{2}, Vuelta{3}, Vuelta{4}, Orden{{4, 3, 2, 1}}, Vuelta{4}, Orden{{3, 4, 2, 1}},
+              Vuelta{3}, Orden{{3, 2, 4, 1}}, Orden{{2, 3, 4, 1}}}},
+        // A new row comes after the last move: its selected cell stays.
+        Caso{"FilaNuevaTrasElUltimoAdelantamiento",
+             {Vuelta{1}, Vuelta{2}, Orden{{2, 1, 3, 4}}, Vuelta{3}, Orden{{3, 2, 1, 4}}, Orden{{2, 3, 1, 4}},
+              Vuelta{2}}},
+        // A cell chosen between moves (the search) is selected as in the shown grid, then dropped by the next move.
+        Caso{"CeldaElegidaEntreAdelantamientos",
+             {Vuelta{1}, Vuelta{2}, Vuelta{3}, Orden{{3, 1, 2, 4}}, Orden{{1, 3, 2, 4}}, Seleccion{2, 1},
+              Orden{{3, 1, 2, 4}}, Orden{{3, 2, 1, 4}}}},
+        Caso{"CeldaElegidaTrasElUltimoAdelantamiento",
+             {Vuelta{1}, Vuelta{2}, Orden{{2, 1, 3, 4}}, Orden{{1, 2, 3, 4}}, Seleccion{1, 1}}},
+        // A car leaving among moves rebuilds the grid.
+        Caso{"CocheQueSaleEntreAdelantamientos",
+             {Vuelta{1}, Vuelta{2}, Vuelta{4}, Orden{{4, 2, 1, 3}}, Orden{{2, 4, 1, 3}}, Orden{{2, 4, 1}},
+              Orden{{4, 2, 1}}, Orden{{4, 1, 2}}}}),
+    [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
+
+// A grid hidden from the start (the lap views' pane closed at start) shows the cars' order of its first showing.
+TEST(RejillaOcultaAlArrancar, SeMuestraConElOrdenDeLosCoches)
+{
+    LapViewHost host;
+    Carrera carrera(3);
+    TFrmListaVueltas ventana(host, carrera.vueltas);
+    ventana.resize(900, 600);
+    ventana.Rejilla().CargarCoches(carrera.lista);
+    for (int k = 1; k <= 3; ++k)
+        ventana.AgregarVuelta(carrera.Vuelta(k, 30));
+    TListaCoches orden;
+    orden << carrera.lista[2] << carrera.lista[0] << carrera.lista[1];
+    int reinicios = 0;
+    QObject::connect(&ventana.Rejilla(), &QAbstractItemModel::modelReset, [&reinicios] { ++reinicios; });
+    ventana.Rejilla().SincronizarCoches(orden);
+    EXPECT_EQ(reinicios, 0);
+    ventana.PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
+    ventana.show();
+    ASSERT_TRUE(ventana.GridVueltas->isVisible());
+    EXPECT_EQ(reinicios, 1);
+    QAbstractItemModel *m = ventana.GridVueltas->model();
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(m->headerData(s, Qt::Horizontal).toString(), orden[s]->Nombre) << s;
+        EXPECT_EQ(m->index(0, s).data().toString(), TiempoATexto(3, orden[s]->UltimaVuelta)) << s;
+        EXPECT_FALSE(ventana.GridVueltas->isColumnHidden(s)) << s;
+    }
+}
+
+}  // namespace
