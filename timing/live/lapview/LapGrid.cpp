@@ -288,7 +288,7 @@ bool LapGridModel::MoverColumnas(const std::vector<TCoche *> &cabecera)
         celdas[i] = std::move(celdas_[*it]);
         antes.erase(it);
     }
-    if (!visible_) {
+    if (muestra_ && !muestra_()) {
         cabecera_ = cabecera;
         celdas_ = std::move(celdas);
         columnasSinAvisar_ = true;
@@ -300,13 +300,6 @@ bool LapGridModel::MoverColumnas(const std::vector<TCoche *> &cabecera)
     endResetModel();
     Q_EMIT ColumnasCambiadas();
     return true;
-}
-
-void LapGridModel::AsignarVisible(bool visible)
-{
-    visible_ = visible;
-    if (visible)
-        AvisarColumnas();
 }
 
 void LapGridModel::AvisarColumnas()

@@ -11,6 +11,7 @@
 #include <QColor>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace timing {
@@ -98,10 +99,10 @@ public:
     // Takes the race's car list without touching the cars' laps: columns follow it, cells are rebuilt when a
     // car moved or left.
     void SincronizarCoches(const TListaCoches &coches);
-    // Whether a view shows the grid. While none does, columns that only change places are not told to the views
-    // (a reset of the view at every passing); they are told once, when the grid shows again.
-    void AsignarVisible(bool visible);
-    // Tells the views of the columns moved while hidden, before a view is told to select a cell.
+    // Asks whether a view shows the grid. While none does, columns that only change places are not told to the
+    // views (a reset of the view at every passing); AvisarColumnas tells them once, before the grid is drawn again
+    // or a view selects a cell.
+    void AsignarVista(std::function<bool()> muestra) { muestra_ = std::move(muestra); }
     void AvisarColumnas();
     void AgregarCoche(TCoche *coche);
     void MostrarCabecera(TCoche *coche);
@@ -177,7 +178,7 @@ private:
     double tiempoReferencia_ = 0;
     double muyBuena_ = 0, buena_ = 1.0 / 86400, mala_ = 2.0 / 86400, factor_ = 2;
     bool reconstruccionPendiente_ = false;
-    bool visible_ = true;
+    std::function<bool()> muestra_;
     bool columnasSinAvisar_ = false;
 };
 

@@ -223,9 +223,12 @@ QWidget *TFrmListaVueltas::CrearTiempos()
         "QTableCornerButton::section{background:#0000E0}"));
     GridVueltas->setContextMenuPolicy(Qt::CustomContextMenu);
     GridVueltas->viewport()->installEventFilter(this);
-    // Hidden (another tab, the lap views' pane closed), the grid is not reset at every passing.
-    GridVueltas->installEventFilter(this);
-    rejilla_->AsignarVisible(false);
+    // Out of sight (another tab, the lap views' pane hidden or collapsed), the grid is not reset at every passing;
+    // the cars' moves are told to it before any of it is drawn again.
+    rejilla_->AsignarVista([this] { return GridVueltas->isVisible() && !GridVueltas->visibleRegion().isEmpty(); });
+    for (QWidget *w : {static_cast<QWidget *>(GridVueltas), GridVueltas->horizontalHeader()->viewport(),
+                       GridVueltas->verticalHeader()->viewport()})
+        w->installEventFilter(this);
     connect(GridVueltas, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         PopupMenu2Popup();
         PopupMenu2->popup(GridVueltas->viewport()->mapToGlobal(p));
@@ -407,8 +410,10 @@ bool TFrmListaVueltas::eventFilter(QObject *objeto, QEvent *event)
     if (marcoLeyenda_ && (objeto == marcoLeyenda_ || objeto == marcoLeyenda_->widget()) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         AjustarAlturaLeyenda();
-    if (GridVueltas && objeto == GridVueltas && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        rejilla_->AsignarVisible(event->type() == QEvent::Show);
+    if (GridVueltas && (event->type() == QEvent::Paint || event->type() == QEvent::Show) &&
+        (objeto == GridVueltas || objeto == GridVueltas->viewport() ||
+         objeto == GridVueltas->horizontalHeader()->viewport() || objeto == GridVueltas->verticalHeader()->viewport()))
+        rejilla_->AvisarColumnas();
     if (GridVueltas && objeto == GridVueltas->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *m = static_cast<QMouseEvent *>(event);
         if (m->button() == Qt::RightButton) {

@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QWindow>
 
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -35,18 +38,46 @@ struct Caso {
     std::vector<Paso> pasos;
 };
 
-// Two lap list windows over one race: the grid of one is shown all along, the other's is behind the chart's tab.
-class RejillaOculta : public ::testing::TestWithParam<Caso> {
+// How the grid is out of sight: behind the chart's tab, or in a pane a splitter collapsed (the race window's lap
+// views under a car list that takes the whole height).
+enum class Oculta { Pestana, Panel };
+
+// Two lap list windows over one race, each under a pane in a splitter: the grid of one is shown all along, the
+// other is out of sight until the end.
+class RejillaOculta : public ::testing::TestWithParam<std::tuple<Caso, Oculta>> {
 protected:
-    RejillaOculta() : carrera_(4), vista_(host_, carrera_.vueltas), oculta_(host_, carrera_.vueltas)
+    RejillaOculta()
+        : carrera_(4), vista_(*new TFrmListaVueltas(host_, carrera_.vueltas, &marcoVista_)),
+          oculta_(*new TFrmListaVueltas(host_, carrera_.vueltas, &marcoOculta_))
     {
-        for (TFrmListaVueltas *v : {&vista_, &oculta_}) {
-            v->resize(900, 600);
-            v->Rejilla().CargarCoches(carrera_.lista);
-            v->PageControl1->setCurrentIndex(v == &vista_ ? TFrmListaVueltas::PagTiempos
-                                                          : TFrmListaVueltas::PagGrafica);
-            v->show();
+        for (QSplitter *m : {&marcoVista_, &marcoOculta_}) {
+            m->setOrientation(Qt::Vertical);
+            auto *arriba = new QWidget(m);
+            arriba->setMinimumHeight(100);
+            m->addWidget(arriba);
+            m->addWidget(m == &marcoVista_ ? &vista_ : &oculta_);
+            m->resize(900, 900);
         }
+        for (TFrmListaVueltas *v : {&vista_, &oculta_}) {
+            v->Rejilla().CargarCoches(carrera_.lista);
+            v->PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
+        }
+        if (std::get<Oculta>(GetParam()) == Oculta::Pestana)
+            oculta_.PageControl1->setCurrentIndex(TFrmListaVueltas::PagGrafica);
+        marcoVista_.show();
+        marcoOculta_.show();
+        marcoVista_.setSizes({300, 600});
+        marcoOculta_.setSizes(std::get<Oculta>(GetParam()) == Oculta::Panel ? QList<int>{900, 0}
+                                                                           : QList<int>{300, 600});
+        expuestas_ = testsupport::WaitUntil([this] {
+            return marcoVista_.windowHandle()->isExposed() && marcoOculta_.windowHandle()->isExposed();
+        });
+    }
+
+    void Mostrar()
+    {
+        oculta_.PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
+        marcoOculta_.setSizes({300, 600});
     }
 
     void Ejecutar(const Paso &paso)
@@ -70,16 +101,21 @@ protected:
 
     LapViewHost host_;
     Carrera carrera_;
-    TFrmListaVueltas vista_;
-    TFrmListaVueltas oculta_;
+    QSplitter marcoVista_, marcoOculta_;
+    bool expuestas_ = false;
+    TFrmListaVueltas &vista_;
+    TFrmListaVueltas &oculta_;
 };
 
-// Behind another tab the grid is not reset while cars only change places; once its tab shows, it shows the same
-// columns, widths, cells and selected cell as a grid that was shown all along. What reads it meanwhile (a print, the
-// chart) reads the cars' new order.
-TEST_P(RejillaOculta, MuestraLoMismoAlVolverASuPestana)
+// Out of sight the grid is not reset while cars only change places; once in sight, it shows the same columns,
+// widths, cells and selected cell as a grid that was shown all along. What reads it meanwhile (a print, the chart)
+// reads the cars' new order.
+TEST_P(RejillaOculta, MuestraLoMismoAlVolverAVerse)
 {
-    const Caso &caso = GetParam();
+    const Caso &caso = std::get<Caso>(GetParam());
+    ASSERT_TRUE(expuestas_);
+    ASSERT_TRUE(oculta_.GridVueltas->visibleRegion().isEmpty());
+    ASSERT_FALSE(vista_.GridVueltas->visibleRegion().isEmpty());
     int reinicios = 0;
     QObject::connect(&oculta_.Rejilla(), &QAbstractItemModel::modelReset, [&reinicios] { ++reinicios; });
     for (const Paso &paso : caso.pasos)
@@ -100,8 +136,11 @@ TEST_P(RejillaOculta, MuestraLoMismoAlVolverASuPestana)
     };
     EXPECT_LT(reinicios, reiniciosPorOrden());
 
-    oculta_.PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
+    Mostrar();
     ASSERT_TRUE(oculta_.GridVueltas->isVisible());
+    // The grid is brought up to date before it is drawn.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !oculta_.GridVueltas->visibleRegion().isEmpty(); }));
+    oculta_.GridVueltas->repaint();
     QTableView *a = vista_.GridVueltas;
     QTableView *b = oculta_.GridVueltas;
     ASSERT_EQ(b->model()->columnCount(), a->model()->columnCount());
@@ -117,14 +156,13 @@ TEST_P(RejillaOculta, MuestraLoMismoAlVolverASuPestana)
     EXPECT_EQ(b->currentIndex().column(), a->currentIndex().column());
     EXPECT_EQ(b->selectionModel()->selectedIndexes().size(), a->selectionModel()->selectedIndexes().size());
     EXPECT_EQ(b->verticalScrollBar()->value(), a->verticalScrollBar()->value());
-    // The tab's page is laid out as the other window's was.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return b->size() == a->size(); }));
-    EXPECT_EQ(b->grab().toImage(), a->grab().toImage());
+    // Once the page or pane is laid out as the other's (a collapsed grid had a scroll bar), the pictures are the same.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return b->grab().toImage() == a->grab().toImage(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pasos, RejillaOculta,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         // Cars pass each other after the last new row: the row's cell selected then is no longer selected.
         Caso{"AdelantamientosTrasLaUltimaFila",
              {Vuelta{1}, Vuelta{2}, Vuelta{3}, Vuelta{4}, Orden{{4, 3, 2, 1}}, Vuelta{4}, Orden{{3, 4, 2, 1}},
@@ -143,7 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"CocheQueSaleEntreAdelantamientos",
              {Vuelta{1}, Vuelta{2}, Vuelta{4}, Orden{{4, 2, 1, 3}}, Orden{{2, 4, 1, 3}}, Orden{{2, 4, 1}},
               Orden{{4, 2, 1}}, Orden{{4, 1, 2}}}}),
-    [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
+                       ::testing::Values(Oculta::Pestana, Oculta::Panel)),
+    [](const ::testing::TestParamInfo<std::tuple<Caso, Oculta>> &i) {
+        return std::string(std::get<Caso>(i.param).nombre) +
+               (std::get<Oculta>(i.param) == Oculta::Pestana ? "_Pestana" : "_Panel");
+    });
 
 // A grid hidden from the start (the lap views' pane closed at start) shows the cars' order of its first showing.
 TEST(RejillaOcultaAlArrancar, SeMuestraConElOrdenDeLosCoches)
