@@ -15,11 +15,13 @@ struct CellTextCache::Laid {
     std::unique_ptr<QTextLayout> layout;  // null: the text does not fit one line of the cell
     int height = 0;
     QPoint donde;  // where it is drawn, from the cell's corner
+    QRect icono;   // the icon's rectangle, from the cell's corner
 };
 
 size_t qHash(const CellTextCache::Key &k, size_t seed) noexcept
 {
-    return qHashMulti(seed, k.text, k.font, k.cell.width(), k.cell.height(), k.alignment, k.direction);
+    return qHashMulti(seed, k.text, k.font, k.cell.width(), k.cell.height(), k.alignment, k.direction, k.features,
+                      k.decoration.width(), k.decoration.height(), k.decorationPosition, k.decorationAlignment);
 }
 
 CellTextCache::CellTextCache(int maxTexts) : textos_(maxTexts) {}
@@ -28,7 +30,16 @@ CellTextCache::~CellTextCache() = default;
 
 const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
 {
-    Key k{o.text, o.font, o.rect.size(), int(o.displayAlignment), int(o.direction)};
+    const bool icono = o.features & QStyleOptionViewItem::HasDecoration;
+    Key k{o.text,
+          o.font,
+          o.rect.size(),
+          int(o.displayAlignment),
+          int(o.direction),
+          int(o.features),
+          icono ? o.decorationSize : QSize(),
+          icono ? int(o.decorationPosition) : 0,
+          icono ? int(o.decorationAlignment) : 0};
     if (const Laid *l = textos_.object(k))
         return l;
     auto l = std::make_unique<Laid>();
@@ -62,6 +73,9 @@ const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
         layout->endLayout();
         if (cabe) {
             l->layout = std::move(layout);
+            if (icono)
+                l->icono = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &o, widget)
+                               .translated(-o.rect.topLeft());
             const QRect donde =
                 QStyle::alignedRect(o.direction, o.displayAlignment, QSize(width, l->height), textRect);
             l->donde = donde.topLeft() - o.rect.topLeft();
@@ -84,10 +98,10 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
 {
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    // Only a plain text cell: a check, an icon, a focus frame, wrapping, editing or a selection (its highlight
+    // Only a text cell, with an icon or not: a check, a focus frame, wrapping, editing or a selection (its highlight
     // follows the text) are painted by the style.
-    const auto otros = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
-                       QStyleOptionViewItem::WrapText;
+    const auto otros = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText;
+    const bool icono = option.features & QStyleOptionViewItem::HasDecoration;
     if ((option.features & otros) ||
         (option.state & (QStyle::State_HasFocus | QStyle::State_Editing | QStyle::State_Selected))) {
         style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
@@ -105,7 +119,7 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
         }
     };
     if (option.text.isEmpty()) {
-        if (fondoSolo)
+        if (fondoSolo && !icono)
             fondo();
         else
             style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
@@ -129,6 +143,10 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
         cg = QPalette::Inactive;
     painter->save();
     painter->setClipRect(option.rect);
+    if (fondoSolo && icono)
+        option.icon.paint(painter, l->icono.translated(option.rect.topLeft()), option.decorationAlignment,
+                          option.state & QStyle::State_Enabled ? QIcon::Normal : QIcon::Disabled,
+                          option.state & QStyle::State_Open ? QIcon::On : QIcon::Off);
     painter->setPen(option.palette.color(cg, QPalette::Text));
     l->layout->draw(painter, option.rect.topLeft() + l->donde);
     painter->restore();

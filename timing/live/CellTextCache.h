@@ -22,7 +22,8 @@ public:
     CellTextCache &operator=(const CellTextCache &) = delete;
 
     // Paints the cell of `option` (initialised as the delegate would pass it to the style) as the style paints it.
-    // A text that fits its cell on one line is drawn from its kept layout; any other cell is left to the style.
+    // A text that fits its cell on one line, beside an icon or not, is drawn from its kept layout; any other cell is
+    // left to the style.
     void Paint(QPainter *painter, const QStyleOptionViewItem &option);
 
     // Texts kept, and of them those drawn from their layout.
@@ -35,6 +36,11 @@ public:
         QSize cell;
         int alignment = 0;
         int direction = 0;
+        // The icon's room: where it goes is laid out with the text.
+        int features = 0;
+        QSize decoration;
+        int decorationPosition = 0;
+        int decorationAlignment = 0;
         friend bool operator==(const Key &, const Key &) = default;
     };
 

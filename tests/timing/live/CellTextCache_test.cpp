@@ -2,6 +2,7 @@
 
 #include "KolvarTest.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
@@ -150,6 +151,59 @@ TEST_F(TextosDeCelda, GuardaUnNumeroAcotadoDeTextos)
     }
     EXPECT_LE(pequena.Count(), 50);
     EXPECT_GT(pequena.Count(), 0);
+}
+
+// A cell with an icon (the car number beside its passing mark): the icon and the text, first and painted again from
+// what was kept, are where and as the style draws them, for each side of the icon and each state.
+TEST_F(TextosDeCelda, ConIconoComoElEstilo)
+{
+    QPixmap bandera(16, 16);
+    bandera.fill(Qt::white);
+    {
+        QPainter p(&bandera);
+        p.fillRect(0, 0, 8, 8, Qt::black);
+        p.fillRect(8, 8, 8, 8, Qt::black);
+    }
+    const QIcon iconos[] = {vista.style()->standardIcon(QStyle::SP_ArrowUp),
+                            vista.style()->standardIcon(QStyle::SP_MessageBoxWarning), QIcon(bandera)};
+    struct Caso {
+        QString texto;
+        Qt::Alignment alineacion;
+        int ancho;
+        QStyleOptionViewItem::Position lado;
+        QSize tamano;
+        QStyle::State estado;  // over enabled and active
+    };
+    const Qt::Alignment der = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment izq = Qt::AlignLeft | Qt::AlignVCenter;
+    const Caso casos[] = {
+        {QStringLiteral("12"), der, 60, QStyleOptionViewItem::Left, QSize(16, 16), {}},
+        {QStringLiteral("7"), izq, 60, QStyleOptionViewItem::Left, QSize(16, 16), {}},
+        {QStringLiteral("105"), Qt::AlignCenter, 80, QStyleOptionViewItem::Right, QSize(16, 16), {}},
+        {QStringLiteral("33"), der, 60, QStyleOptionViewItem::Left, QSize(12, 12), {}},
+        {QStringLiteral("33"), der, 60, QStyleOptionViewItem::Left, QSize(16, 16), QStyle::State_Open},
+        // Too narrow beside the icon: the style elides the number.
+        {QStringLiteral("123456"), der, 30, QStyleOptionViewItem::Left, QSize(16, 16), {}},
+        // No text: the icon alone.
+        {QString(), der, 60, QStyleOptionViewItem::Left, QSize(16, 16), {}},
+    };
+    for (const QIcon &icono : iconos)
+        for (const Caso &c : casos)
+            for (const bool habilitada : {true, false}) {
+                QStyleOptionViewItem o = Opcion({c.texto, c.alineacion, c.ancho, false, false, false});
+                o.features |= QStyleOptionViewItem::HasDecoration;
+                o.icon = icono;
+                o.decorationSize = c.tamano;
+                o.decorationPosition = c.lado;
+                o.decorationAlignment = Qt::AlignCenter;
+                o.state |= c.estado;
+                if (!habilitada)
+                    o.state &= ~QStyle::State_Enabled;
+                const QImage estilo = ComoElEstilo(o);
+                EXPECT_EQ(ConCache(o), estilo) << c.texto.toStdString() << " in " << c.ancho << (habilitada ? "" : " disabled");
+                EXPECT_EQ(ConCache(o), estilo) << c.texto.toStdString() << " in " << c.ancho << " (painted again)";
+            }
+    EXPECT_GT(cache.LaidOut(), 0);
 }
 
 }  // namespace
