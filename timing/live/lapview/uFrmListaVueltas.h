@@ -191,6 +191,7 @@ private:
     TFrmBestLaps *bestLaps_ = nullptr;
     TFrmBestPractices *bestPractices_ = nullptr;
     FilasTextoModel *top10_ = nullptr;
+    QList<int> top10Vueltas_;  // the laps of each Top 10 row, as its text shows them
     QList<TMejorResultado> mejoresResultados_;
     QString textoPeriodo_;
     int listaMenu_ = 0;

@@ -351,18 +351,30 @@ void TFrmListaVueltas::MostrarTop10(const TListaCoches &coches)
 {
     QList<FilaTexto> filas;
     QList<QColor> colores;
+    QList<int> vueltas;
     if (host_.CarreraGestor() && host_.FinalCarrera() != 1) {
         // Showing a shown tab lays the window out again: not on every passing.
         if (!PageControl1->isTabVisible(PagTop10))
             PageControl1->setTabVisible(PagTop10, true);
-        int puesto = 0;
+        // A passing changes few rows: a row whose texts stay is kept as it is, not written again.
+        const QList<FilaTexto> &antes = top10_->Filas();
+        filas.reserve(coches.size());
+        colores.reserve(coches.size());
+        vueltas.reserve(coches.size());
         for (const TCoche *c : coches) {
-            filas << FilaTexto{QString::number(++puesto), c->Nombre, QString::number(c->Vueltas),
-                               FormatoTiempo(c->TotalTiempo)};
+            const qsizetype i = filas.size();
+            QString tiempo = FormatoTiempo(c->TotalTiempo);
+            if (i < antes.size() && i < top10Vueltas_.size() && top10Vueltas_[i] == c->Vueltas &&
+                antes[i].value(1) == c->Nombre && antes[i].value(3) == tiempo)
+                filas << antes[i];
+            else
+                filas << FilaTexto{QString::number(i + 1), c->Nombre, QString::number(c->Vueltas), std::move(tiempo)};
             colores << (c->Finalizado ? QColor(Qt::white) : QColor(Qt::yellow));
+            vueltas << c->Vueltas;
         }
     }
     top10_->Asignar(std::move(filas), std::move(colores));
+    top10Vueltas_ = std::move(vueltas);
 }
 
 void TFrmListaVueltas::FlotantesAlFrente()

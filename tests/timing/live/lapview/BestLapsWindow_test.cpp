@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <functional>
 #include <optional>
 
 using namespace timing;
@@ -497,6 +498,45 @@ TEST_F(VentanaMejoresTest, Top10KeepsThePickedRowAcrossPassings)
     EXPECT_EQ(lista->model()->index(1, 1).data().toString(), QStringLiteral("Piloto 2"));
     EXPECT_TRUE(lista->selectionModel()->isRowSelected(1, {}));
     EXPECT_TRUE(ventana->PageControl1->isTabVisible(TFrmListaVueltas::PagTop10));
+}
+
+// A passing changes few rows of the Top 10: the rows whose texts stay are kept as they are, and every row, kept or
+// written again, is what a list made anew from the same cars shows.
+TEST_F(VentanaMejoresTest, Top10KeepsTheRowsThatStay)
+{
+    host.gestor = true;
+    const FilasTextoModel &modelo = static_cast<const FilasTextoModel &>(*ventana->LVTop10->model());
+    struct Paso {
+        const char *que;
+        std::function<void()> cambio;
+        QList<bool> guardadas;  // per row: kept from the list before
+    };
+    TListaCoches orden = carrera.lista;
+    const Paso pasos[] = {
+        {"a lap of the second car", [&] { carrera.Vuelta(2, 30); }, {true, false, true}},
+        {"a finish, its colour alone", [&] { carrera.lista[0]->Finalizado = true; }, {true, true, true}},
+        {"a new name", [&] { carrera.lista[2]->SetNombre(QStringLiteral("Otro")); }, {true, true, false}},
+        {"two cars change places", [&] { orden.swapItemsAt(0, 1); }, {false, false, true}},
+        {"a car leaves", [&] { orden.removeLast(); }, {true, true}},
+    };
+    ventana->MostrarTop10(orden);
+    for (const Paso &p : pasos) {
+        const QList<FilaTexto> antes = modelo.Filas();
+        p.cambio();
+        ventana->MostrarTop10(orden);
+        TFrmListaVueltas nueva(host, carrera.vueltas);
+        nueva.MostrarTop10(orden);
+        const QAbstractItemModel &referencia = *nueva.LVTop10->model();
+        ASSERT_EQ(modelo.rowCount(), referencia.rowCount()) << p.que;
+        ASSERT_EQ(p.guardadas.size(), modelo.rowCount()) << p.que;
+        for (int r = 0; r < modelo.rowCount(); ++r) {
+            EXPECT_EQ(modelo.Filas()[r].isSharedWith(antes.value(r)), p.guardadas[r]) << p.que << " row " << r;
+            for (int c = 0; c < modelo.columnCount(); ++c)
+                for (const int rol : {int(Qt::DisplayRole), int(Qt::ForegroundRole)})
+                    EXPECT_EQ(modelo.index(r, c).data(rol), referencia.index(r, c).data(rol))
+                        << p.que << " row " << r << " column " << c;
+        }
+    }
 }
 
 TEST_F(VentanaMejoresTest, LaVentanaFlotanteSeCierraAcoplandose)
