@@ -1,6 +1,7 @@
 #include "CellTextCache.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -16,6 +17,7 @@ struct CellTextCache::Laid {
     int height = 0;
     QPoint donde;  // where it is drawn, from the cell's corner
     QRect icono;   // the icon's rectangle, from the cell's corner
+    bool dentro = false;  // the text's pixels and the icon stay inside the cell: nothing to clip
 };
 
 size_t qHash(const CellTextCache::Key &k, size_t seed) noexcept
@@ -28,11 +30,25 @@ CellTextCache::CellTextCache(int maxTexts) : textos_(maxTexts) {}
 
 CellTextCache::~CellTextCache() = default;
 
+int CellTextCache::FontId(const QFont &font)
+{
+    for (qsizetype i = 0; i < fonts_.size(); ++i)
+        if (fonts_[i] == font)
+            return int(i);
+    if (fonts_.size() >= 64) {
+        // Fonts that keep changing: what was laid out in them goes too.
+        fonts_.clear();
+        textos_.clear();
+    }
+    fonts_.append(font);
+    return int(fonts_.size() - 1);
+}
+
 const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
 {
     const bool icono = o.features & QStyleOptionViewItem::HasDecoration;
     Key k{o.text,
-          o.font,
+          FontId(o.font),
           o.rect.size(),
           int(o.displayAlignment),
           int(o.direction),
@@ -72,13 +88,20 @@ const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
         }
         layout->endLayout();
         if (cabe) {
-            l->layout = std::move(layout);
             if (icono)
                 l->icono = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &o, widget)
                                .translated(-o.rect.topLeft());
             const QRect donde =
                 QStyle::alignedRect(o.direction, o.displayAlignment, QSize(width, l->height), textRect);
             l->donde = donde.topLeft() - o.rect.topLeft();
+            // The glyphs' own extent, a pixel wider for their smoothed edges.
+            QRectF tinta;
+            for (const QGlyphRun &g : layout->glyphRuns())
+                tinta |= g.boundingRect();
+            const QRect celda(QPoint(0, 0), o.rect.size());
+            l->dentro = celda.contains(tinta.translated(l->donde).toAlignedRect().adjusted(-1, -1, 1, 1)) &&
+                        (!icono || celda.contains(l->icono));
+            l->layout = std::move(layout);
         }
     }
     const Laid *r = l.get();
@@ -111,7 +134,9 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
     // the background alone; it measures the cell's parts three times for it.
     const bool fondoSolo = qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
     const auto fondo = [&] {
-        if (option.backgroundBrush.style() != Qt::NoBrush) {
+        if (option.backgroundBrush.style() == Qt::SolidPattern) {
+            painter->fillRect(option.rect, option.backgroundBrush.color());
+        } else if (option.backgroundBrush.style() != Qt::NoBrush) {
             const QPointF origen = painter->brushOrigin();
             painter->setBrushOrigin(option.rect.topLeft());
             painter->fillRect(option.rect, option.backgroundBrush);
@@ -141,15 +166,22 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
     QPalette::ColorGroup cg = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (cg == QPalette::Normal && !(option.state & QStyle::State_Active))
         cg = QPalette::Inactive;
-    painter->save();
-    painter->setClipRect(option.rect);
+    // Clipped to the cell as the style clips it, unless nothing of it reaches past the cell.
+    const QPen antes = painter->pen();
+    if (!l->dentro) {
+        painter->save();
+        painter->setClipRect(option.rect);
+    }
     if (fondoSolo && icono)
         option.icon.paint(painter, l->icono.translated(option.rect.topLeft()), option.decorationAlignment,
                           option.state & QStyle::State_Enabled ? QIcon::Normal : QIcon::Disabled,
                           option.state & QStyle::State_Open ? QIcon::On : QIcon::Off);
     painter->setPen(option.palette.color(cg, QPalette::Text));
     l->layout->draw(painter, option.rect.topLeft() + l->donde);
-    painter->restore();
+    if (!l->dentro)
+        painter->restore();
+    else
+        painter->setPen(antes);
 }
 
 }  // namespace timing

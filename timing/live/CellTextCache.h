@@ -5,6 +5,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
 
     struct Key {
         QString text;
-        QFont font;
+        int font = 0;  // the font's place among those kept
         QSize cell;
         int alignment = 0;
         int direction = 0;
@@ -47,7 +48,10 @@ public:
 private:
     struct Laid;
     const Laid *Find(const QStyleOptionViewItem &o);
+    int FontId(const QFont &font);
     QCache<Key, Laid> textos_;
+    // The fonts of the cells: a few (plain, bold, italic), so that a cell's font is found by comparing, not hashed.
+    QList<QFont> fonts_;
 };
 
 size_t qHash(const CellTextCache::Key &k, size_t seed = 0) noexcept;

@@ -109,13 +109,43 @@ TEST_F(TextosDeCelda, FondosComoElEstilo)
 // Around the width where a text stops fitting and the style elides it, each width is still the style's picture.
 TEST_F(TextosDeCelda, AnchosEnElLimiteDelTexto)
 {
-    for (const QString &texto : {QStringLiteral("Juan Pérez García"), QStringLiteral("1:23.456")})
+    for (const QString &texto : {QStringLiteral("Juan Pérez García"), QStringLiteral("1:23.456"),
+                                 QStringLiteral("Jeff Wolf")})
         for (const Qt::Alignment a : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter})
-            for (int ancho = 20; ancho <= 140; ++ancho) {
-                const QStyleOptionViewItem o = Opcion({texto, a, ancho, false, false, false});
-                ASSERT_EQ(ConCache(o), ComoElEstilo(o)) << texto.toStdString() << " in " << ancho;
-            }
+            for (const bool cursiva : {false, true})
+                for (int ancho = 20; ancho <= 140; ++ancho) {
+                    const QStyleOptionViewItem o = Opcion({texto, a, ancho, false, cursiva, false});
+                    ASSERT_EQ(ConCache(o), ComoElEstilo(o))
+                        << texto.toStdString() << " in " << ancho << (cursiva ? " italic" : "");
+                }
     EXPECT_GT(cache.LaidOut(), 0);
+}
+
+// Cells painted one after the other on one painter: each leaves the painter as it found it, and each is the style's
+// picture whatever was painted before it.
+TEST_F(TextosDeCelda, DejaElPintorComoEstaba)
+{
+    QImage i(400, 40, QImage::Format_ARGB32_Premultiplied);
+    i.fill(Qt::white);
+    QPainter p(&i);
+    p.setPen(QPen(Qt::green, 3));
+    p.setBrush(Qt::blue);
+    p.setClipRect(QRect(0, 0, 300, 40));
+    const Qt::Alignment der = Qt::AlignRight | Qt::AlignVCenter;
+    const Celda celdas[] = {
+        {QStringLiteral("12"), der, 40, false, false, false},
+        {QStringLiteral("Jeff Wolf"), der, 60, false, true, false},
+        {QStringLiteral("Un nombre muy largo que no cabe"), der, 60, false, false, false},
+        {QStringLiteral("1:23.456"), der, 90, true, false, false},
+    };
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (const Celda &c : celdas) {
+            cache.Paint(&p, Opcion(c));
+            EXPECT_EQ(p.pen(), QPen(Qt::green, 3)) << c.texto.toStdString();
+            EXPECT_EQ(p.brush(), QBrush(Qt::blue)) << c.texto.toStdString();
+            EXPECT_EQ(p.clipBoundingRect(), QRectF(0, 0, 300, 40)) << c.texto.toStdString();
+            EXPECT_EQ(p.font(), QFont()) << c.texto.toStdString();
+        }
 }
 
 // The same text in another width or font is laid out anew, never drawn from the other cell's layout.
