@@ -73,7 +73,7 @@ public:
         const QVariant icono = index.data(Qt::DecorationRole);
         ClaveTamano clave{index.data(Qt::DisplayRole).toString(),
                           icono.isValid() ? icono.value<QIcon>().cacheKey() : 0,
-                          o.font,
+                          IdFuente(o.font),
                           o.decorationSize,
                           index.data(Qt::TextAlignmentRole).toInt(),
                           int(o.features),
@@ -88,10 +88,24 @@ public:
     }
 
 private:
+    // A font's place among the few the list paints with: a size is looked up by comparing fonts, not hashing them.
+    int IdFuente(const QFont &fuente) const
+    {
+        for (qsizetype i = 0; i < fuentes_.size(); ++i)
+            if (fuentes_[i] == fuente)
+                return int(i);
+        if (fuentes_.size() >= 64) {
+            fuentes_.clear();
+            tamanos_.clear();
+        }
+        fuentes_.append(fuente);
+        return int(fuentes_.size() - 1);
+    }
+
     struct ClaveTamano {
         QString texto;
         qint64 icono = 0;
-        QFont fuente;
+        int fuente = 0;
         QSize tamanoIcono;
         int alineacion = 0;
         int rasgos = 0;
@@ -106,6 +120,7 @@ private:
 
     mutable CellTextCache textos_;
     mutable QHash<ClaveTamano, QSize> tamanos_;
+    mutable QList<QFont> fuentes_;
 };
 
 }  // namespace

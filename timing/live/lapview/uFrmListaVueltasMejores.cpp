@@ -365,7 +365,7 @@ void TFrmListaVueltas::MostrarTop10(const TListaCoches &coches)
             const qsizetype i = filas.size();
             QString tiempo = FormatoTiempo(c->TotalTiempo);
             if (i < antes.size() && i < top10Vueltas_.size() && top10Vueltas_[i] == c->Vueltas &&
-                antes[i].value(1) == c->Nombre && antes[i].value(3) == tiempo)
+                antes[i].size() == 4 && antes[i].at(1) == c->Nombre && antes[i].at(3) == tiempo)
                 filas << antes[i];
             else
                 filas << FilaTexto{QString::number(i + 1), c->Nombre, QString::number(c->Vueltas), std::move(tiempo)};
