@@ -30,15 +30,15 @@ CellTextCache::CellTextCache(int maxTexts) : textos_(maxTexts) {}
 
 CellTextCache::~CellTextCache() = default;
 
-int CellTextCache::FontId(const QFont &font)
+int FontIds::Id(const QFont &font, bool &forgotten)
 {
+    forgotten = false;
     for (qsizetype i = 0; i < fonts_.size(); ++i)
         if (fonts_[i] == font)
             return int(i);
     if (fonts_.size() >= 64) {
-        // Fonts that keep changing: what was laid out in them goes too.
         fonts_.clear();
-        textos_.clear();
+        forgotten = true;
     }
     fonts_.append(font);
     return int(fonts_.size() - 1);
@@ -47,8 +47,13 @@ int CellTextCache::FontId(const QFont &font)
 const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
 {
     const bool icono = o.features & QStyleOptionViewItem::HasDecoration;
+    bool olvidadas = false;
+    const int fuente = fonts_.Id(o.font, olvidadas);
+    // Fonts that keep changing: what was laid out in the forgotten ones goes too.
+    if (olvidadas)
+        textos_.clear();
     Key k{o.text,
-          FontId(o.font),
+          fuente,
           o.rect.size(),
           int(o.displayAlignment),
           int(o.direction),

@@ -15,6 +15,17 @@ class QTextLayout;
 
 namespace timing {
 
+// Small ids for the few fonts a list paints with (plain, bold, italic), so that a cell's font is found by comparing
+// instead of hashing it.
+class FontIds {
+public:
+    // The font's id. A 65th font first forgets all the others and sets `forgotten`: ids given before mean nothing.
+    int Id(const QFont &font, bool &forgotten);
+
+private:
+    QList<QFont> fonts_;
+};
+
 class CellTextCache {
 public:
     explicit CellTextCache(int maxTexts = 4096);
@@ -48,10 +59,8 @@ public:
 private:
     struct Laid;
     const Laid *Find(const QStyleOptionViewItem &o);
-    int FontId(const QFont &font);
     QCache<Key, Laid> textos_;
-    // The fonts of the cells: a few (plain, bold, italic), so that a cell's font is found by comparing, not hashed.
-    QList<QFont> fonts_;
+    FontIds fonts_;
 };
 
 size_t qHash(const CellTextCache::Key &k, size_t seed = 0) noexcept;

@@ -88,18 +88,13 @@ public:
     }
 
 private:
-    // A font's place among the few the list paints with: a size is looked up by comparing fonts, not hashing them.
     int IdFuente(const QFont &fuente) const
     {
-        for (qsizetype i = 0; i < fuentes_.size(); ++i)
-            if (fuentes_[i] == fuente)
-                return int(i);
-        if (fuentes_.size() >= 64) {
-            fuentes_.clear();
+        bool olvidadas = false;
+        const int id = fuentes_.Id(fuente, olvidadas);
+        if (olvidadas)
             tamanos_.clear();
-        }
-        fuentes_.append(fuente);
-        return int(fuentes_.size() - 1);
+        return id;
     }
 
     struct ClaveTamano {
@@ -120,7 +115,7 @@ private:
 
     mutable CellTextCache textos_;
     mutable QHash<ClaveTamano, QSize> tamanos_;
-    mutable QList<QFont> fuentes_;
+    mutable FontIds fuentes_;
 };
 
 }  // namespace

@@ -148,6 +148,36 @@ TEST_F(TextosDeCelda, DejaElPintorComoEstaba)
         }
 }
 
+// Fonts get small ids by comparison; past 64 fonts the old ids are forgotten, and a cell in a font met after that is
+// still the style's picture.
+TEST_F(TextosDeCelda, FuentesSinFin)
+{
+    FontIds ids;
+    bool olvidadas = true;
+    QFont base = vista.font();
+    for (int n = 0; n < 64; ++n) {
+        QFont f = base;
+        f.setPointSize(6 + n);
+        ASSERT_EQ(ids.Id(f, olvidadas), n);
+        EXPECT_FALSE(olvidadas);
+    }
+    QFont f = base;
+    f.setPointSize(6);
+    EXPECT_EQ(ids.Id(f, olvidadas), 0);
+    EXPECT_FALSE(olvidadas);
+    f.setPointSize(200);
+    EXPECT_EQ(ids.Id(f, olvidadas), 0);
+    EXPECT_TRUE(olvidadas);
+    EXPECT_EQ(ids.Id(f, olvidadas), 0);
+    EXPECT_FALSE(olvidadas);
+
+    for (int n = 0; n < 70; ++n) {
+        QStyleOptionViewItem o = Opcion({QStringLiteral("1:23.456"), Qt::AlignLeft | Qt::AlignVCenter, 120, false, false, false});
+        o.font.setPointSize(6 + n % 66);
+        ASSERT_EQ(ConCache(o), ComoElEstilo(o)) << n;
+    }
+}
+
 // The same text in another width or font is laid out anew, never drawn from the other cell's layout.
 TEST_F(TextosDeCelda, OtroAnchoOFuenteNoTomaLoGuardado)
 {
