@@ -48,6 +48,19 @@ QWidget *Muestra(QWidget *padre, const char *nombre, const QColor &color)
     return w;
 }
 
+// The lap numbers' heading, of the width the font gives it: the grid asks its size hint at every new row, and it is
+// that width rather than a measure of the last two hundred numbers.
+class CabeceraNumeros : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() == maximumWidth())
+            return {minimumWidth(), defaultSectionSize()};
+        return QHeaderView::sizeHint();
+    }
+};
+
 }  // namespace
 
 TFrmListaVueltas::TFrmListaVueltas(LapViewHost &host, TListaVueltas &vueltas, QWidget *parent)
@@ -212,6 +225,10 @@ QWidget *TFrmListaVueltas::CrearTiempos()
 
     GridVueltas = new QTableView(pagina);
     GridVueltas->setObjectName(QStringLiteral("GridVueltas"));
+    auto *numeros = new CabeceraNumeros(Qt::Vertical, GridVueltas);
+    numeros->setSectionsClickable(true);
+    numeros->setHighlightSections(true);
+    GridVueltas->setVerticalHeader(numeros);
     GridVueltas->setModel(rejilla_.get());
     GridVueltas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridVueltas->setSelectionMode(QAbstractItemView::SingleSelection);

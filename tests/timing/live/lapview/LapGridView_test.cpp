@@ -216,3 +216,27 @@ TEST(RejillaOcultaAlArrancar, SeMuestraConElOrdenDeLosCoches)
 }
 
 }  // namespace
+
+// The lap numbers' heading keeps the width its font gives it however many rows come, and its size hint, which the
+// grid asks at every new row, is that width instead of a measure of the numbers.
+TEST(RejillaNumeros, LaCabeceraDeNumerosGuardaSuAnchoSinMedirLasFilas)
+{
+    LapViewHost host;
+    Carrera carrera(2);
+    TFrmListaVueltas ventana(host, carrera.vueltas);
+    ventana.resize(600, 400);
+    ventana.Rejilla().CargarCoches(carrera.lista);
+    ventana.PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
+    ventana.show();
+    QHeaderView *numeros = ventana.GridVueltas->verticalHeader();
+    const int ancho = QFontMetrics(numeros->font()).horizontalAdvance(QStringLiteral("Num.")) + 6;
+    for (const int filas : {1, 9, 99, 999, 1200}) {
+        while (carrera.lista[0]->Vueltas < filas)
+            ventana.AgregarVuelta(carrera.Vuelta(1, 30));
+        ASSERT_EQ(ventana.Rejilla().rowCount(), filas);
+        EXPECT_EQ(numeros->width(), ancho) << filas;
+        EXPECT_EQ(numeros->sizeHint().width(), ancho) << filas;
+        EXPECT_EQ(ventana.GridVueltas->viewport()->geometry().left(), numeros->geometry().right() + 1) << filas;
+        EXPECT_EQ(numeros->model()->headerData(filas - 1, Qt::Vertical).toString(), QString::number(filas));
+    }
+}
