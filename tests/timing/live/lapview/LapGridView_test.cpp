@@ -187,14 +187,25 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<Oculta>(i.param) == Oculta::Pestana ? "_Pestana" : "_Panel");
     });
 
+// One lap list window over a race of a few cars, its grid's tab the current one, not shown yet.
+struct VentanaSola {
+    explicit VentanaSola(int coches) : carrera(coches), ventana(host, carrera.vueltas)
+    {
+        ventana.resize(900, 600);
+        ventana.Rejilla().CargarCoches(carrera.lista);
+        ventana.PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
+    }
+    LapViewHost host;
+    Carrera carrera;
+    TFrmListaVueltas ventana;
+};
+
 // A grid hidden from the start (the lap views' pane closed at start) shows the cars' order of its first showing.
 TEST(RejillaOcultaAlArrancar, SeMuestraConElOrdenDeLosCoches)
 {
-    LapViewHost host;
-    Carrera carrera(3);
-    TFrmListaVueltas ventana(host, carrera.vueltas);
-    ventana.resize(900, 600);
-    ventana.Rejilla().CargarCoches(carrera.lista);
+    VentanaSola v(3);
+    Carrera &carrera = v.carrera;
+    TFrmListaVueltas &ventana = v.ventana;
     for (int k = 1; k <= 3; ++k)
         ventana.AgregarVuelta(carrera.Vuelta(k, 30));
     TListaCoches orden;
@@ -203,7 +214,6 @@ TEST(RejillaOcultaAlArrancar, SeMuestraConElOrdenDeLosCoches)
     QObject::connect(&ventana.Rejilla(), &QAbstractItemModel::modelReset, [&reinicios] { ++reinicios; });
     ventana.Rejilla().SincronizarCoches(orden);
     EXPECT_EQ(reinicios, 0);
-    ventana.PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
     ventana.show();
     ASSERT_TRUE(ventana.GridVueltas->isVisible());
     EXPECT_EQ(reinicios, 1);
@@ -215,18 +225,13 @@ TEST(RejillaOcultaAlArrancar, SeMuestraConElOrdenDeLosCoches)
     }
 }
 
-}  // namespace
-
 // The lap numbers' heading keeps the width its font gives it however many rows come, and its size hint, which the
 // grid asks at every new row, is that width instead of a measure of the numbers.
 TEST(RejillaNumeros, LaCabeceraDeNumerosGuardaSuAnchoSinMedirLasFilas)
 {
-    LapViewHost host;
-    Carrera carrera(2);
-    TFrmListaVueltas ventana(host, carrera.vueltas);
-    ventana.resize(600, 400);
-    ventana.Rejilla().CargarCoches(carrera.lista);
-    ventana.PageControl1->setCurrentIndex(TFrmListaVueltas::PagTiempos);
+    VentanaSola v(2);
+    Carrera &carrera = v.carrera;
+    TFrmListaVueltas &ventana = v.ventana;
     ventana.show();
     QHeaderView *numeros = ventana.GridVueltas->verticalHeader();
     const int ancho = QFontMetrics(numeros->font()).horizontalAdvance(QStringLiteral("Num.")) + 6;
@@ -240,3 +245,5 @@ TEST(RejillaNumeros, LaCabeceraDeNumerosGuardaSuAnchoSinMedirLasFilas)
         EXPECT_EQ(numeros->model()->headerData(filas - 1, Qt::Vertical).toString(), QString::number(filas));
     }
 }
+
+}  // namespace
