@@ -191,7 +191,14 @@ private:
     TFrmBestLaps *bestLaps_ = nullptr;
     TFrmBestPractices *bestPractices_ = nullptr;
     FilasTextoModel *top10_ = nullptr;
-    QList<int> top10Vueltas_;  // the laps of each Top 10 row, as its text shows them
+    // What each Top 10 row was written from: laps, total and the total's format.
+    struct FuenteFilaTop10 {
+        int vueltas = 0;
+        double total = 0;
+        QString formato;
+        friend bool operator==(const FuenteFilaTop10 &, const FuenteFilaTop10 &) = default;
+    };
+    QList<FuenteFilaTop10> top10Fuentes_;
     QList<TMejorResultado> mejoresResultados_;
     QString textoPeriodo_;
     int listaMenu_ = 0;

@@ -351,30 +351,31 @@ void TFrmListaVueltas::MostrarTop10(const TListaCoches &coches)
 {
     QList<FilaTexto> filas;
     QList<QColor> colores;
-    QList<int> vueltas;
+    QList<FuenteFilaTop10> fuentes;
     if (host_.CarreraGestor() && host_.FinalCarrera() != 1) {
         // Showing a shown tab lays the window out again: not on every passing.
         if (!PageControl1->isTabVisible(PagTop10))
             PageControl1->setTabVisible(PagTop10, true);
-        // A passing changes few rows: a row whose texts stay is kept as it is, not written again.
+        // A passing changes few rows: a row made of the same figures is kept as it is, not written again.
         const QList<FilaTexto> &antes = top10_->Filas();
         filas.reserve(coches.size());
         colores.reserve(coches.size());
-        vueltas.reserve(coches.size());
+        fuentes.reserve(coches.size());
         for (const TCoche *c : coches) {
             const qsizetype i = filas.size();
-            QString tiempo = FormatoTiempo(c->TotalTiempo);
-            if (i < antes.size() && i < top10Vueltas_.size() && top10Vueltas_[i] == c->Vueltas &&
-                antes[i].size() == 4 && antes[i].at(1) == c->Nombre && antes[i].at(3) == tiempo)
+            FuenteFilaTop10 fuente{c->Vueltas, c->TotalTiempo, FormatoTiempo(c->TotalTiempo)};
+            if (i < antes.size() && i < top10Fuentes_.size() && top10Fuentes_[i] == fuente && antes[i].size() == 4 &&
+                antes[i].at(1) == c->Nombre)
                 filas << antes[i];
             else
-                filas << FilaTexto{QString::number(i + 1), c->Nombre, QString::number(c->Vueltas), std::move(tiempo)};
+                filas << FilaTexto{QString::number(i + 1), c->Nombre, QString::number(c->Vueltas),
+                                   FormatearTiempo(fuente.formato, c->TotalTiempo)};
             colores << (c->Finalizado ? QColor(Qt::white) : QColor(Qt::yellow));
-            vueltas << c->Vueltas;
+            fuentes << std::move(fuente);
         }
     }
     top10_->Asignar(std::move(filas), std::move(colores));
-    top10Vueltas_ = std::move(vueltas);
+    top10Fuentes_ = std::move(fuentes);
 }
 
 void TFrmListaVueltas::FlotantesAlFrente()

@@ -476,6 +476,23 @@ TEST_F(VentanaMejoresTest, Top10SoloEnCarrerasDelGestorQueNoSonFinal)
     EXPECT_EQ(ventana->LVTop10->model()->rowCount(), 0);
 }
 
+// The Top 10's time is each car's total time, in seconds, minutes or hours as the time format shows it, not the
+// format itself.
+TEST_F(VentanaMejoresTest, Top10ShowsEachCarsTotalTime)
+{
+    host.gestor = true;
+    struct Caso {
+        double segundos;
+        const char *texto;
+    };
+    const Caso casos[] = {{45.678, "45.678"}, {125.4, "02:05.400"}, {3725.1, "01:02:05"}};
+    for (const Caso &k : casos) {
+        carrera.lista[0]->TotalTiempo = S(k.segundos);
+        ventana->MostrarTop10(carrera.lista);
+        EXPECT_EQ(ventana->LVTop10->model()->index(0, 3).data().toString(), QString::fromUtf8(k.texto)) << k.segundos;
+    }
+}
+
 // The standings refresh on every passing: the row the operator picked stays picked and only its figures move.
 TEST_F(VentanaMejoresTest, Top10KeepsThePickedRowAcrossPassings)
 {
