@@ -2,6 +2,7 @@
 #include "LapViewTestSupport.h"
 
 #include "uFrmListaVueltas.h"
+#include "uGlobal.h"
 
 #include <QHeaderView>
 #include <QImage>
