@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer (preset "asan", build-asan/) and run through CTest; the first report of either ends its
 # test program with a failure.
 # Every manager test program under tests/manager/ and tests/club/ is taken except those that open no window (listed below), so that
-# a new window program is checked from the start; of the timing program, the race window's programs (its race
+# a new window program is checked from the start; of the timing program, race control, the race window's programs (its race
 # tests and the walk of its commands in pairs among them), the monitor, the lap views, practice, the options and the
 # drivers' windows. Usage: scripts/test-asan.sh [ctest arguments...]
 set -euo pipefail
@@ -17,7 +17,7 @@ if [ "${#programs[@]}" -eq 0 ]; then
   echo "test-asan: no manager test program found" >&2
   exit 1
 fi
-programs+=(timing_live_tests timing_live_monitor_tests timing_live_lapview_tests timing_practice_tests timing_options_tests
+programs+=(timing_race_tests timing_live_tests timing_live_monitor_tests timing_live_lapview_tests timing_practice_tests timing_options_tests
            timing_register_tests)
 
 if [ ! -f build-asan/build.ninja ]; then

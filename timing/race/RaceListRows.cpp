@@ -273,9 +273,12 @@ void RaceDisplays::FilasCambiadas(const TListaCoches &coches)
 TFilasCarrera::~TFilasCarrera()
 {
     c_.S.Config.SoltarFilasTQ();
-    for (const auto &f : filas_)
+    for (const auto &f : filas_) {
         if (f->Coche && f->Coche->ItemLista == f.get())
             f->Coche->ItemLista = nullptr;
+        if (f->Coche && f->Coche->FilaIcono == f.get())
+            f->Coche->FilaIcono = nullptr;
+    }
 }
 
 void TFilasCarrera::AjustarFormatoTiempos()
@@ -353,6 +356,8 @@ void TFilasCarrera::EliminarCocheLista(TCoche *coche)
         if ((*it)->Coche == coche) {
             if (coche->ItemLista == it->get())
                 coche->ItemLista = nullptr;
+            if (coche->FilaIcono == it->get())
+                coche->FilaIcono = nullptr;
             c_.S.Config.SoltarFilaTQ(it->get());
             filas_.erase(it);
             ++bajas_;

@@ -71,11 +71,12 @@ struct MemoDiferencia {
 
 class TFilaListaCarrera final : public TFilaCoche {
 public:
-    explicit TFilaListaCarrera(TCoche *coche) : Coche(coche) {}
-    ~TFilaListaCarrera() override
+    // A new row shows no icon yet: what its car knows of an earlier row's icon no longer holds (the new row may sit
+    // where the old one was). A row never reaches its car when it goes: the car may be gone first.
+    explicit TFilaListaCarrera(TCoche *coche) : Coche(coche)
     {
-        if (Coche && Coche->FilaIcono == this)
-            Coche->FilaIcono = nullptr;
+        if (coche)
+            coche->FilaIcono = nullptr;
     }
 
     TCoche *Coche;

@@ -234,43 +234,46 @@ TEST_F(Clasificacion, ACarLongOverdueShowsTheStoppedIcon)
 }
 
 // A passing gives every row the icon the standings give its car, also to a row whose icon another command set
-// since (the warning mark) and to a row made anew for the car.
-TEST_F(Clasificacion, APassingGivesEveryRowItsIcon)
+// since (the warning mark) and to a row made anew for the car. Each case is a race of its own.
+struct CasoIconoFila {
+    const char *nombre;
+    bool filasNuevas;
+    int coche;  // whose row is looked at after car 3's passing
+    int icono;
+};
+
+class IconoFila : public Clasificacion, public ::testing::WithParamInterface<CasoIconoFila> {};
+
+TEST_P(IconoFila, APassingGivesEveryRowItsIcon)
 {
-    const struct {
-        const char *nombre;
-        bool filasNuevas;
-        int coche;  // whose row is looked at after car 3's passing
-        int icono;
-    } casos[] = {{"a row marked meanwhile", false, 1, TFilaCoche::IconoMasRapido}, {"rows made anew", true, 0, 1}};
-    for (const auto &caso : casos) {
-        SCOPED_TRACE(caso.nombre);
-        c->S.Config.Coches.Vaciar();
-        c->Filas.VaciarListaCoches();
+    const CasoIconoFila &caso = GetParam();
+    for (int i = 1; i <= 3; ++i)
+        Coche(i, QStringLiteral("T%1").arg(i), QStringLiteral("P%1").arg(i));
+    // A race of two laps: car 1 finishes, the others still run.
+    Empezar(true, 2);
+    for (int v = 0; v < 2; ++v)
         for (int i = 1; i <= 3; ++i)
-            Coche(i, QStringLiteral("T%1").arg(i), QStringLiteral("P%1").arg(i));
-        // A race of two laps: car 1 finishes, the others still run.
-        Empezar(true, 2);
-        for (int v = 0; v < 2; ++v)
-            for (int i = 1; i <= 3; ++i)
-                Paso(QStringLiteral("T%1").arg(i), 1000 + 20000 * v + 500 * i);
-        Paso(QStringLiteral("T1"), 41500);
-        TCoche *coche = c->S.Config.Coches.BuscarPorNumero(caso.coche + 1);
-        ASSERT_EQ(c->S.Config.Coches.BuscarPorNumero(1)->Finalizado, true);
-        if (caso.filasNuevas) {
-            c->Filas.VaciarListaCoches();
-            c->Filas.AgregarCoches();
-            ASSERT_EQ(coche->ItemLista->ImageIndex(), -1);
-        } else {
-            ASSERT_EQ(coche->ItemLista->ImageIndex(), caso.icono);
-            c->Filas.MarcarFilaCoche(coche, true);
-        }
-        Paso(QStringLiteral("T3"), 42500);
-        ASSERT_NE(coche->ItemLista, nullptr);
-        EXPECT_EQ(coche->ItemLista->ImageIndex(), caso.icono);
-        c->Preparacion.IniciarDetenerCarrera(false);
+            Paso(QStringLiteral("T%1").arg(i), 1000 + 20000 * v + 500 * i);
+    Paso(QStringLiteral("T1"), 41500);
+    TCoche *coche = c->S.Config.Coches.BuscarPorNumero(caso.coche + 1);
+    ASSERT_EQ(c->S.Config.Coches.BuscarPorNumero(1)->Finalizado, true);
+    if (caso.filasNuevas) {
+        c->Filas.VaciarListaCoches();
+        c->Filas.AgregarCoches();
+        ASSERT_EQ(coche->ItemLista->ImageIndex(), -1);
+    } else {
+        ASSERT_EQ(coche->ItemLista->ImageIndex(), caso.icono);
+        c->Filas.MarcarFilaCoche(coche, true);
     }
+    Paso(QStringLiteral("T3"), 42500);
+    ASSERT_NE(coche->ItemLista, nullptr);
+    EXPECT_EQ(coche->ItemLista->ImageIndex(), caso.icono);
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, IconoFila,
+                         ::testing::Values(CasoIconoFila{"RowMarkedMeanwhile", false, 1, TFilaCoche::IconoMasRapido},
+                                           CasoIconoFila{"RowsMadeAnew", true, 0, 1}),
+                         [](const ::testing::TestParamInfo<CasoIconoFila> &info) { return info.param.nombre; });
 
 TEST_F(Clasificacion, FastLapsValueIsTheMeanOfTheBestN)
 {

@@ -440,8 +440,9 @@ TEST_F(Vueltas, ACarThatJoinsTakesTheLowestFreeNumbers)
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        c->S.Config.Coches.Vaciar();
+        // Rows go before their cars, as a new race in the window lets them go.
         c->Filas.VaciarListaCoches();
+        c->S.Config.Coches.Vaciar();
         c->S.Config.manager = caso.gestor ? TConfiguracion::Kolgest : TConfiguracion::Kolvar;
         for (const auto &[numero, dorsal] : caso.coches)
             Coche(numero, QStringLiteral("T%1").arg(numero), QStringLiteral("P%1").arg(numero))->Dorsal = dorsal;
