@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace timing {
 
@@ -664,11 +665,16 @@ void TCoche::Asignar(TCoche &otro, bool intercambiarListas)
 
 namespace {
 
-// TiempoAMs where the compiler sees it: every step of a classification's sort converts four times.
+// TiempoAMs where the compiler sees it: every step of a classification's sort converts four times. A time that is
+// not a number, or past any race, is the longest time there is (its sign kept), so that the differences the
+// comparators take stay in range.
 inline std::int64_t Ms(double t)
 {
-    return t < 0 ? -static_cast<std::int64_t>(-t * MsPorDia + 0.5)
-                 : static_cast<std::int64_t>(t * MsPorDia + 0.5);
+    constexpr std::int64_t kSinFin = std::numeric_limits<std::int64_t>::max() / 4;
+    const double ms = t * MsPorDia;
+    if (!(std::fabs(ms) < double(kSinFin)))
+        return ms < 0 ? -kSinFin : kSinFin;
+    return ms < 0 ? -static_cast<std::int64_t>(-ms + 0.5) : static_cast<std::int64_t>(ms + 0.5);
 }
 
 }  // namespace
