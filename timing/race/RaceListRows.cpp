@@ -273,12 +273,18 @@ void RaceDisplays::FilasCambiadas(const TListaCoches &coches)
 TFilasCarrera::~TFilasCarrera()
 {
     c_.S.Config.SoltarFilasTQ();
-    for (const auto &f : filas_) {
-        if (f->Coche && f->Coche->ItemLista == f.get())
-            f->Coche->ItemLista = nullptr;
-        if (f->Coche && f->Coche->FilaIcono == f.get())
-            f->Coche->FilaIcono = nullptr;
-    }
+    for (const auto &f : filas_)
+        SoltarCoche(*f);
+}
+
+void TFilasCarrera::SoltarCoche(const TFilaListaCarrera &fila)
+{
+    if (!fila.Coche)
+        return;
+    if (fila.Coche->ItemLista == &fila)
+        fila.Coche->ItemLista = nullptr;
+    if (fila.Coche->FilaIcono == &fila)
+        fila.Coche->FilaIcono = nullptr;
 }
 
 void TFilasCarrera::AjustarFormatoTiempos()
@@ -354,10 +360,7 @@ void TFilasCarrera::EliminarCocheLista(TCoche *coche)
 {
     for (auto it = filas_.begin(); it != filas_.end(); ++it) {
         if ((*it)->Coche == coche) {
-            if (coche->ItemLista == it->get())
-                coche->ItemLista = nullptr;
-            if (coche->FilaIcono == it->get())
-                coche->FilaIcono = nullptr;
+            SoltarCoche(**it);
             c_.S.Config.SoltarFilaTQ(it->get());
             filas_.erase(it);
             ++bajas_;
@@ -377,8 +380,7 @@ void TFilasCarrera::VaciarListaCoches()
 {
     c_.S.Config.SoltarFilasTQ();
     for (const auto &f : filas_)
-        if (f->Coche && f->Coche->ItemLista == f.get())
-            f->Coche->ItemLista = nullptr;
+        SoltarCoche(*f);
     filas_.clear();
     ++bajas_;
     c_.S.Pantallas->RepintarMonitor();

@@ -165,6 +165,8 @@ public:
 
 private:
     TFilaListaCarrera *NuevaFila(TCoche &coche);
+    // The row about to go: its car no longer shows it, nor knows its icon.
+    static void SoltarCoche(const TFilaListaCarrera &fila);
 
     TCarrera &c_;
     std::vector<std::unique_ptr<TFilaListaCarrera>> filas_;
