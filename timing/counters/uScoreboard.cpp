@@ -25,9 +25,6 @@ bool ReemplazarPrimera(QString &s, QLatin1String tag, const QString &valor)
     return true;
 }
 
-// A time as the display shows it: the format that suits its length.
-QString TextoTiempo(double t) { return FormatearTiempo(FormatoTiempo(t), t); }
-
 QString DosCifras(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 QString CifraPosicion(int posicion)
@@ -118,12 +115,12 @@ QString TScoreboard::LineaPaso(const TCoche &c, double t) const
         ReemplazarPrimera(s, QLatin1String("<L*>"), QString::number(vueltas));
     ReemplazarPrimera(s, QLatin1String("<NAME>"), c.NombrePiloto);
     ReemplazarPrimera(s, QLatin1String("<NICK>"), c.Nick);
-    ReemplazarPrimera(s, QLatin1String("<LAP_TIME>"), TextoTiempo(c.UltimaVuelta));
-    ReemplazarPrimera(s, QLatin1String("<TOTAL_TIME>"), TextoTiempo(c.TotalTiempo));
-    ReemplazarPrimera(s, QLatin1String("<BEST_LAP>"), TextoTiempo(c.TiempoMejor));
-    ReemplazarPrimera(s, QLatin1String("<MEAN_TIME>"), TextoTiempo(c.TiempoMedio));
+    ReemplazarPrimera(s, QLatin1String("<LAP_TIME>"), TiempoPantalla(c.UltimaVuelta));
+    ReemplazarPrimera(s, QLatin1String("<TOTAL_TIME>"), TiempoPantalla(c.TotalTiempo));
+    ReemplazarPrimera(s, QLatin1String("<BEST_LAP>"), TiempoPantalla(c.TiempoMejor));
+    ReemplazarPrimera(s, QLatin1String("<MEAN_TIME>"), TiempoPantalla(c.TiempoMedio));
     ReemplazarPrimera(s, QLatin1String("<EST_LAPS>"), QString::number(c.VueltasEstimadas));
-    ReemplazarPrimera(s, QLatin1String("<EST_TIME>"), TextoTiempo(c.TiempoEstimado));
+    ReemplazarPrimera(s, QLatin1String("<EST_TIME>"), TiempoPantalla(c.TiempoEstimado));
     ReemplazarPrimera(s, QLatin1String("<GAP>"), c.DiferenciaLider);
     ReemplazarPrimera(s, QLatin1String("<INTERVAL>"), c.DiferenciaAnterior);
     ReemplazarPrimera(s, QLatin1String("<DATE>"), FechaAAAAMMDD(Ahora().date()));

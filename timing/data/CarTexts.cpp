@@ -22,9 +22,6 @@ namespace {
 
 const QString Tab = QStringLiteral("\t");
 
-// A time in the display format that suits it.
-QString TiempoPantalla(double t) { return FormatearTiempo(FormatoTiempo(t), t); }
-
 QString TiempoEnPalabras(double t)
 {
     return TiempoALectura(true, true, false, t, false, IdiomaLocucion);

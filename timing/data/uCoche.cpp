@@ -670,10 +670,9 @@ namespace {
 // comparators take stay in range.
 inline std::int64_t Ms(double t)
 {
-    constexpr std::int64_t kSinFin = std::numeric_limits<std::int64_t>::max() / 4;
     const double ms = t * MsPorDia;
-    if (!(std::fabs(ms) < double(kSinFin)))
-        return ms < 0 ? -kSinFin : kSinFin;
+    if (!(std::fabs(ms) < double(MsSinFin)))
+        return ms < 0 ? -MsSinFin : MsSinFin;
     return ms < 0 ? -static_cast<std::int64_t>(-ms + 0.5) : static_cast<std::int64_t>(ms + 0.5);
 }
 

@@ -158,9 +158,11 @@ std::int64_t TiempoAMs(double t)
     // Symmetric, so that a negative difference reads like its positive counterpart.
     if (t < 0)
         return -TiempoAMs(-t);
+    const double ms = t * double(MsPerDay);
+    if (!(ms < double(MsSinFin)))  // not a number, or past any race
+        return MsSinFin;
     // A half millisecond held in days comes back a hair under (50005.4999...): the conversion's noise is rounded
     // away before the half-up, so a mean of 100011 ms over 2 laps reads 50.006 like the stored one.
-    const double ms = t * double(MsPerDay);
     return static_cast<std::int64_t>(std::round(ms * 1e6) / 1e6 + 0.5);
 }
 
@@ -200,6 +202,8 @@ QString FormatearTiempo(const QString &pattern, double t)
     const std::int64_t ms = TiempoAMs(t);
     return ms < 0 ? QLatin1Char('-') + FormatPositive(pattern, -ms) : FormatPositive(pattern, ms);
 }
+
+QString TiempoPantalla(double t) { return FormatearTiempo(FormatoTiempo(t), t); }
 
 QString TiempoATexto(int decimals, double t)
 {

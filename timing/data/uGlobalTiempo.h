@@ -17,8 +17,13 @@ struct TTTSlanguage;
 // Milliseconds in a day: race times are days.
 inline constexpr double MsPorDia = 86400000.0;
 
+// The longest time there is, in milliseconds: far past any race, and small enough that sums, differences and
+// negations of two of them stay in range.
+inline constexpr std::int64_t MsSinFin = INT64_MAX / 4;
+
 double MsATiempo(std::int64_t ms);
 // Whole milliseconds, rounded to the nearest: t x 86400000 + 0.5, truncated (negative values mirror positive ones).
+// A time that is not a number, or past MsSinFin, gives MsSinFin (with its sign).
 std::int64_t TiempoAMs(double t);
 // a < b in whole milliseconds: times that round to the same millisecond are equal.
 inline bool MenorMs(double a, double b) { return TiempoAMs(a) < TiempoAMs(b); }
@@ -39,6 +44,8 @@ QString FormatoTiempo(double t);
 // parts are copied. The largest unit in the pattern carries the whole duration (25 h gives "25:00:00" with
 // "hh:nn:ss", 75 s gives "75.000" with "ss.zzz"); a negative duration gets a leading "-".
 QString FormatearTiempo(const QString &pattern, double t);
+// A duration in the format that suits it (FormatoTiempo), as the screens show it.
+QString TiempoPantalla(double t);
 
 QString FechaAAAAMMDD(const QDate &date);
 // The date of a "yyyymmdd" text; a null date when any part does not convert.

@@ -294,7 +294,7 @@ void TFrmMain::CargarClases()
 {
     EscribirLog(platform::Translate("Cargando clases"), 6);
     Clases.Log = [this](const QString &t, int level) { EscribirLog(t, level); };
-    Clases.FormatoTiempo = [](double t) { return FormatearTiempo(FormatoTiempo(t), t); };
+    Clases.FormatoTiempo = [](double t) { return TiempoPantalla(t); };
     try {
         Clases.Cargar(FrmPilotos->DB());
         ReiniciarVueltaRapidaSesion();

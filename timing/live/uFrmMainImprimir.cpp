@@ -129,7 +129,7 @@ void TFrmMain::BtnImprimirClick()
         const TCoche *lider = clasificados.first();
         d.lider = {lider->Nombre, manager::FormatW(QStringLiteral("%d%s / %s"),
                                                    {lider->NumVueltas(), Tr("V"),
-                                                    FormatearTiempo(FormatoTiempo(lider->TotalTiempo), lider->TotalTiempo)})};
+                                                    TiempoPantalla(lider->TotalTiempo)})};
     }
     const TCoche *rapido = nullptr;
     for (const TCoche *c : ListaCoches())
@@ -138,7 +138,7 @@ void TFrmMain::BtnImprimirClick()
     if (rapido)
         d.vueltaRapida = {rapido->Nombre,
                           manager::FormatW(QStringLiteral("%s (%d%s)"),
-                                           {FormatearTiempo(FormatoTiempo(rapido->TiempoMejor), rapido->TiempoMejor),
+                                           {TiempoPantalla(rapido->TiempoMejor),
                                             rapido->VueltaMejor, Tr("V")})};
     const TListaImpresion lista = ListaImpresion();
     const TRejillaImpresion rejilla =

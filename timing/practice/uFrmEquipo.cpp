@@ -25,8 +25,6 @@ namespace {
 
 using platform::Tr;
 
-QString TextoTiempoEquipo(double t) { return FormatearTiempo(FormatoTiempo(t), t); }
-
 QLabel *EtiquetaEquipo(QWidget *padre, const char *nombre, QRect geometria, const QString &estilo)
 {
     auto *l = new QLabel(padre);
@@ -238,8 +236,8 @@ void TFrmEquipo::ActualizarVuelta()
     MostrarPosicion(coche_->Posicion);
     pvueltas->setText(QString::number(coche_->NumVueltas()));
     ColorMejor();
-    lUltima->setText(TextoTiempoEquipo(coche_->UltimaVuelta));
-    lMejor->setText(TextoTiempoEquipo(coche_->TiempoMejor));
+    lUltima->setText(TiempoPantalla(coche_->UltimaVuelta));
+    lMejor->setText(TiempoPantalla(coche_->TiempoMejor));
     if (TCoche *actual = coche_->PilotoActual) {
         LVPilotos->viewport()->update();
         QTreeWidgetItem *fila = BuscarFila(*actual);
@@ -259,9 +257,9 @@ void TFrmEquipo::ActualizarFila(QTreeWidgetItem *fila)
         rapido_ = m;
     fila->setText(0, m->Nombre);
     fila->setText(1, QString::number(m->NumVueltas()));
-    fila->setText(2, TextoTiempoEquipo(m->TotalTiempo));
-    fila->setText(3, TextoTiempoEquipo(m->TiempoMedio));
-    fila->setText(4, TextoTiempoEquipo(m->TiempoMejor));
+    fila->setText(2, TiempoPantalla(m->TotalTiempo));
+    fila->setText(3, TiempoPantalla(m->TiempoMedio));
+    fila->setText(4, TiempoPantalla(m->TiempoMejor));
 }
 
 void TFrmEquipo::ActualizarFilas()
@@ -286,7 +284,7 @@ void TFrmEquipo::MostrarEstado()
     MostrarPosicion(coche_->Posicion);
     if (!coche_->Parado()) {
         TimerBox.stop();
-        lDiff->setText(coche_->Posicion == 1 ? TextoTiempoEquipo(coche_->TotalTiempo) : coche_->DiferenciaLider);
+        lDiff->setText(coche_->Posicion == 1 ? TiempoPantalla(coche_->TotalTiempo) : coche_->DiferenciaLider);
         TransparenciaDiff(true);
     } else {
         TimerBox.start();

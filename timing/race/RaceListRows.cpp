@@ -73,7 +73,7 @@ QString TextoColumna(const TCoche &c, ColumnaCoche columna)
     case ColumnaCoche::Est:
         return QStringLiteral("%1 %2 - %3")
             .arg(c.VueltasEstimadas)
-            .arg(platform::Translate("V"), FormatearTiempo(FormatoTiempo(c.TiempoEstimado), c.TiempoEstimado));
+            .arg(platform::Translate("V"), TiempoPantalla(c.TiempoEstimado));
     case ColumnaCoche::Transponder: return c.TextoTransponder();
     case ColumnaCoche::StdDev: return TiempoATexto(3, c.Desviacion);
     case ColumnaCoche::Cons: return manager::FormatW(QStringLiteral("%.2n%%"), {c.Consistencia});

@@ -5,6 +5,8 @@
 #include "uIdiomas.h"
 
 #include <array>
+#include <limits>
+#include <utility>
 #include <QLocale>
 
 #include "KolvarTest.h"
@@ -41,6 +43,20 @@ TEST(Duration, TiempoAMsRoundsToTheNearestMillisecond)
         const double dias = double(total) / 86400000 / double(vueltas);
         EXPECT_EQ(TiempoAMs(dias), media) << total << " / " << vueltas;
     }
+}
+
+TEST(Duration, ATimeThatIsNotANumberOrPastAnyRaceIsTheLongestTime)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const auto &[t, ms] : {std::pair{nan, MsSinFin}, {-nan, MsSinFin}, {inf, MsSinFin}, {-inf, -MsSinFin},
+                                {1e300, MsSinFin}, {-1e300, -MsSinFin}}) {
+        EXPECT_EQ(TiempoAMs(t), ms) << t;
+        // Every text made of such a time stays in range (the sanitizer stops at an overflow).
+        EXPECT_FALSE(FormatearTiempo(FormatoTiempo(t), t).isEmpty()) << t;
+        EXPECT_FALSE(TiempoATexto(3, t).isEmpty()) << t;
+        EXPECT_FALSE(TiempoALectura(true, true, false, t, false, nullptr).isEmpty()) << t;
+    }
+    EXPECT_LT(TiempoAMs(DesdeMs(1000 * Hour)), MsSinFin);
 }
 
 TEST(Duration, TiempoASegundosDropsMillisecondsAndKeepsDays)
