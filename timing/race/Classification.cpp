@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace timing {
 
@@ -83,14 +84,45 @@ QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 ").arg(
 
 TCoche *TClasificacion::EntradaTQ(const TCoche &coche) const
 {
-    // Read through the list's array: a passing asks once, and again for each car standing on the track.
     const TListaCoches &entradas = c_.S.Config.CochesTQ;
     TCoche *const *e = entradas.constData();
+    const std::size_t n = std::size_t(entradas.size());
+    IndiceTQ &ix = indiceTQ_;
+    const std::size_t vistas = ix.entradas.size();
+    const auto iguales = [e, &ix](std::size_t k) {
+        return k == 0 || std::memcmp(e, ix.entradas.data(), k * sizeof(*e)) == 0;
+    };
+    // An entry added at the end since (a driver's first lap) joins the index; any other change makes it again.
+    if (ix.valido && n == vistas + 1 && iguales(vistas)) {
+        ix.entradas.push_back(e[vistas]);
+        ix.unico = ix.unico && !ix.porPiloto.contains(e[vistas]->IdPiloto);
+        ix.porPiloto.insert(e[vistas]->IdPiloto, e[vistas]);
+    } else if (!ix.valido || n != vistas || !iguales(n)) {
+        ix.entradas.assign(e, e + n);
+        ix.porPiloto.clear();
+        ix.porPiloto.reserve(qsizetype(n));
+        ix.unico = true;
+        for (std::size_t i = 0; i < n && ix.unico; ++i)
+            ix.unico = !ix.porPiloto.contains(e[i]->IdPiloto) && (ix.porPiloto.insert(e[i]->IdPiloto, e[i]), true);
+        ix.valido = true;
+    }
     const int id = coche.IdPiloto;
-    for (TCoche *const *fin = e + entradas.size(); e != fin; ++e)
+    if (ix.unico) {
+        const auto i = ix.porPiloto.constFind(id);
+        return i == ix.porPiloto.cend() ? nullptr : *i;
+    }
+    // A driver with two entries: the first in the list's order.
+    for (TCoche *const *fin = e + n; e != fin; ++e)
         if ((*e)->IdPiloto == id)
             return *e;
     return nullptr;
+}
+
+void TClasificacion::EntradaCambiada(const TCoche &entrada)
+{
+    if (tqCambiada_ && tqCambiada_ != &entrada)
+        tqVariasCambiadas_ = true;
+    tqCambiada_ = &entrada;
 }
 
 namespace {
@@ -112,6 +144,11 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     const bool enMarcha = s.CarreraIniciada();
     const bool porMejorTiempo = s.ClasificacionPorMejorTiempo();
     TListaCoches &coches = s.Config.Coches;
+    if (!paso) {
+        // Refreshed after a change of anyone's: the TopQ may have been loaded again as well.
+        indiceTQ_.valido = false;
+        tqVariasCambiadas_ = true;
+    }
     qsizetype movidosDesde = 0, movidosHasta = -1;
     orden_.Ordenar(coches, porMejorTiempo ? MenorMejorVuelta : MenorVueltas, OrdenableClasificacion, movidosDesde,
                    movidosHasta);
@@ -418,6 +455,7 @@ bool TClasificacion::EsVueltaClasificatoria(const TVueltaCorredor *vuelta) const
 
 void TClasificacion::AsignarResultadoTopQ(bool propia, TCoche &entrada, const TCoche &coche)
 {
+    EntradaCambiada(entrada);
     if (propia) {
         entrada.TotalTiempo = entrada.TiempoEstimado;
         entrada.Vueltas = entrada.VueltasEstimadas;
@@ -432,9 +470,28 @@ void TClasificacion::AsignarResultadoTopQ(bool propia, TCoche &entrada, const TC
 void TClasificacion::OrdenarTopQ(bool porMejorTiempo)
 {
     // After a passing only that driver's entry may move.
+    TListaCoches &lista = c_.S.Config.CochesTQ;
+    IndiceTQ &ix = indiceTQ_;
+    const std::size_t n = std::size_t(lista.size());
+    const bool indiceAlDia = ix.valido && ix.entradas.size() == n &&
+                             (n == 0 || std::memcmp(std::as_const(lista).constData(), ix.entradas.data(),
+                                                    n * sizeof(TCoche *)) == 0);
+    const MenorCoche menor = porMejorTiempo ? MenorTopQMejorTiempo : MenorTopQVueltas;
     qsizetype desde = 0, hasta = -1;
-    ordenTopQ_.Ordenar(c_.S.Config.CochesTQ, porMejorTiempo ? MenorTopQMejorTiempo : MenorTopQVueltas, OrdenableTopQ,
-                       desde, hasta);
+    if (tqVariasCambiadas_)
+        ordenTopQ_.Ordenar(lista, menor, OrdenableTopQ, desde, hasta);
+    else
+        ordenTopQ_.OrdenarCambiado(lista, menor, OrdenableTopQ, tqCambiada_, desde, hasta);
+    tqCambiada_ = nullptr;
+    tqVariasCambiadas_ = false;
+    // A sort only moves the entries: the index follows the cars it moved.
+    if (indiceAlDia && qsizetype(lista.size()) == qsizetype(n)) {
+        TCoche *const *d = std::as_const(lista).constData();
+        for (qsizetype i = std::max<qsizetype>(desde, 0); i <= hasta; ++i)
+            ix.entradas[std::size_t(i)] = d[i];
+    } else {
+        ix.valido = false;
+    }
 }
 
 void TClasificacion::ActualizarTopQCoche(TCoche &coche)
@@ -453,12 +510,14 @@ void TClasificacion::ActualizarTopQCoche(TCoche &coche)
         return;
     if (modo1) {
         if (coche.TiempoMejor > 0 && (coche.TiempoMejor < e->TiempoMejor || e->TiempoMejor == 0)) {
+            EntradaCambiada(*e);
             e->TiempoMejor = coche.TiempoMejor;
             e->Marca = QStringLiteral("R");
         }
     } else if (!coche.Finalizado && !coche.Parado()) {
         if (e->VueltasEstimadas < coche.VueltasEstimadas ||
             (e->VueltasEstimadas == coche.VueltasEstimadas && coche.TiempoEstimado < e->TiempoEstimado)) {
+            EntradaCambiada(*e);
             e->TotalTiempo = coche.TiempoEstimado;
             e->Vueltas = coche.VueltasEstimadas;
             e->Marca = QStringLiteral("R");
@@ -476,6 +535,9 @@ void TClasificacion::ActualizarTopQCoche(TCoche &coche)
 
 void TClasificacion::RestaurarTopQ()
 {
+    // The list may have been loaded again: the entries are looked at anew.
+    indiceTQ_.valido = false;
+    tqVariasCambiadas_ = true;
     for (TCoche *e : c_.S.Config.CochesTQ)
         AsignarResultadoTopQ(true, *e, *e);
     OrdenarTopQ(c_.S.ClasificacionPorMejorTiempo());
@@ -487,6 +549,7 @@ void TClasificacion::CerrarTopQ()
     // By best lap the entries already hold what the race gave them (their best and its mark, after each passing);
     // the laps rule would only bring in this run's laps.
     const bool porMejorTiempo = c_.S.ClasificacionPorMejorTiempo();
+    tqVariasCambiadas_ = true;
     if (!porMejorTiempo) {
         for (TCoche *coche : c_.S.Config.Coches) {
             if (!coche->EnTQ)

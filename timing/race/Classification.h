@@ -2,6 +2,7 @@
 
 #include "StandingsOrder.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -49,6 +50,8 @@ public:
 
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;
+    // An entry whose values race control changed since the TopQ was last sorted.
+    void EntradaCambiada(const TCoche &entrada);
     // The gap texts of the car at index i; its row (or null) keeps the last gap texts it got. Returns whether a
     // gap text was formatted again.
     bool Diferencias(int i, TFilaListaCarrera *fila, int generacion);
@@ -65,6 +68,20 @@ private:
     TCarrera &c_;
     OrdenIncremental orden_;
     OrdenIncremental ordenTopQ_;
+    // The TopQ entries written since its last sort (every write to an entry is race control's): one alone is moved
+    // to its place without reading the others; more, or a list changed by anyone else, are sorted as a whole.
+    const TCoche *tqCambiada_ = nullptr;
+    bool tqVariasCambiadas_ = false;
+    // The TopQ entries by driver, as the list held them: a passing finds its driver's entry without reading every
+    // entry. It holds while the list holds the same entries (one block of pointers to compare; a sort only moves
+    // them) and is made again after a refresh of everything, when the list may have been loaded again.
+    struct IndiceTQ {
+        std::vector<TCoche *> entradas;
+        QHash<int, TCoche *> porPiloto;
+        bool unico = true;  // no driver has two entries
+        bool valido = false;
+    };
+    mutable IndiceTQ indiceTQ_;
     // Working lists of a refresh, kept so that a passing allocates nothing.
     MarcasRapido marcas_;
     std::vector<double> medias_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <cmath>
 #include <limits>
@@ -63,6 +64,7 @@ void OrdenIncremental::Guardar(TCoche *const *d, qsizetype desde, qsizetype hast
     for (qsizetype i = desde; i <= hasta; ++i) {
         const TCoche *c = d[i];
         noOrdenables_ -= v[i].coche && !v[i].ordenable;
+        coches_[std::size_t(i)] = c;
         v[i] = {c, c->Vueltas + c->VueltasAjuste, c->PosicionSalida, c->TotalTiempo, c->TiempoMejor,
                 c->ReferenciaSalida, ordenable(c)};
         noOrdenables_ += !v[i].ordenable;
@@ -80,6 +82,7 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
     if (!varios && n == vistos + 1) {
         cambiado = n - 1;
         valores_.emplace_back();
+        coches_.emplace_back();
     }
     // Read through the list's array: every car of the field is looked at on each passing.
     TCoche *const *d = std::as_const(coches).constData();
@@ -112,10 +115,35 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
     menor_ = menor;
     ordenable_ = ordenable;
     valores_.assign(std::size_t(n), Valores{});
+    coches_.assign(std::size_t(n), nullptr);
     noOrdenables_ = 0;
     desde = 0;
     hasta = n - 1;
     Guardar(std::as_const(coches).constData(), desde, hasta, ordenable);
+}
+
+void OrdenIncremental::OrdenarCambiado(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable,
+                                       const TCoche *cambiado, qsizetype &desde, qsizetype &hasta)
+{
+    const qsizetype n = coches.size();
+    TCoche *const *d = std::as_const(coches).constData();
+    if (menor != menor_ || ordenable != ordenable_ || n != qsizetype(coches_.size()) || noOrdenables_ != 0 ||
+        (n > 0 && std::memcmp(d, coches_.data(), std::size_t(n) * sizeof(*d)) != 0))
+        return Ordenar(coches, menor, ordenable, desde, hasta);
+    qsizetype a = 0;
+    if (cambiado)
+        while (a < n && d[a] != cambiado)
+            ++a;
+    if (!cambiado || a == n) {
+        desde = 0;
+        hasta = -1;
+        return;
+    }
+    if (Recolocar(coches, a, menor, ordenable, desde, hasta)) {
+        Guardar(std::as_const(coches).constData(), desde, hasta, ordenable);
+        return;
+    }
+    Ordenar(coches, menor, ordenable, desde, hasta);
 }
 
 bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche menor, CocheOrdenable ordenable,

@@ -75,6 +75,11 @@ public:
     // none did).
     void Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable, qsizetype &desde,
                  qsizetype &hasta);
+    // The same for a list whose cars only its owner writes, told the one car it changed since the last sort (null:
+    // none): the other cars are not read, only checked to be the same ones in the same places. Anything else (a
+    // car added or gone, another order) is sorted as Ordenar sorts it.
+    void OrdenarCambiado(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable, const TCoche *cambiado,
+                         qsizetype &desde, qsizetype &hasta);
 
 private:
     struct Valores {
@@ -90,6 +95,7 @@ private:
     void Guardar(TCoche *const *coches, qsizetype desde, qsizetype hasta, CocheOrdenable ordenable);
 
     std::vector<Valores> valores_;  // by index, as the last sort left the list
+    std::vector<const TCoche *> coches_;  // the cars of valores_, side by side: one block to compare
     qsizetype noOrdenables_ = 0;     // of valores_
     MenorCoche menor_ = nullptr;
     CocheOrdenable ordenable_ = nullptr;

@@ -113,49 +113,110 @@ TEST(OrdenTrasPasada, IsTheStableSortOrderInEverySituation)
     }
 }
 
+// Random cars in a list for the sort tests: often equal laps, totals, best laps and start places.
+struct CochesAzar {
+    CochesAzar(std::mt19937 &a, int n) : azar(a)
+    {
+        for (int i = 0; i < n; ++i)
+            Nuevo();
+    }
+    std::mt19937 &azar;
+    std::vector<std::unique_ptr<TCoche>> coches;
+    TListaCoches lista;
+
+    void Nuevo()
+    {
+        auto c = std::make_unique<TCoche>();
+        c->Vueltas = int(azar() % 3);
+        c->TotalTiempo = double(azar() % 60) / 86400;
+        c->TiempoMejor = azar() % 4 == 0 ? 0 : double(18 + azar() % 3) / 86400;
+        c->ReferenciaSalida = azar() % 6 == 0 ? 0 : 1.0 / 86400;
+        c->PosicionSalida = int(azar() % 6);
+        lista << c.get();
+        coches.push_back(std::move(c));
+    }
+    TCoche *Alguno() { return lista[qsizetype(azar() % std::uint32_t(lista.size()))]; }
+    // A lap, a longer total, now and then a best lap or a time that is not a number.
+    void Cambiar(TCoche *c)
+    {
+        if (azar() % 2)
+            ++c->Vueltas;
+        c->TotalTiempo += double(azar() % 3) / 86400;
+        if (azar() % 3 == 0)
+            c->TiempoMejor = double(17 + azar() % 4) / 86400;
+        if (azar() % 40 == 0)
+            c->TotalTiempo = azar() % 2 ? Nan : 0;
+        else if (std::isnan(c->TotalTiempo))
+            c->TotalTiempo = double(azar() % 60) / 86400;
+    }
+};
+
 // One list sorted again and again while its cars change between the sorts: none, one (the usual passing), two, a
 // car that joins at the end, a time that is not a number. Every sort gives the stable sort of the order before it.
 TEST(OrdenIncremental, IsTheStableSortOfThePreviousOrderAfterEveryChange)
 {
     std::mt19937 azar(20261217);
     for (const MenorCoche menor : {&PorVueltas, &PorMejorVuelta}) {
-        std::vector<std::unique_ptr<TCoche>> coches;
-        TListaCoches lista;
-        const auto nuevo = [&] {
-            auto c = std::make_unique<TCoche>();
-            c->Vueltas = int(azar() % 3);
-            c->TotalTiempo = double(azar() % 60) / 86400;
-            c->TiempoMejor = azar() % 4 == 0 ? 0 : double(18 + azar() % 3) / 86400;
-            c->ReferenciaSalida = azar() % 6 == 0 ? 0 : 1.0 / 86400;
-            c->PosicionSalida = int(azar() % 6);
-            lista << c.get();
-            coches.push_back(std::move(c));
-        };
-        for (int i = 0; i < 25; ++i)
-            nuevo();
+        CochesAzar c(azar, 25);
+        TListaCoches &lista = c.lista;
         OrdenIncremental orden;
         for (int paso = 0; paso < 2000; ++paso) {
             const unsigned que = azar() % 20;
             const int cambios = que == 0 ? 0 : que < 16 ? 1 : 2;
-            for (int k = 0; k < cambios; ++k) {
-                TCoche *c = lista[qsizetype(azar() % std::uint32_t(lista.size()))];
-                if (azar() % 2)
-                    ++c->Vueltas;
-                c->TotalTiempo += double(azar() % 3) / 86400;
-                if (azar() % 3 == 0)
-                    c->TiempoMejor = double(17 + azar() % 4) / 86400;
-                if (azar() % 40 == 0)
-                    c->TotalTiempo = azar() % 2 ? Nan : 0;
-                else if (std::isnan(c->TotalTiempo))
-                    c->TotalTiempo = double(azar() % 60) / 86400;
-            }
+            for (int k = 0; k < cambios; ++k)
+                c.Cambiar(c.Alguno());
             if (que == 19 && lista.size() < 60)
-                nuevo();
+                c.Nuevo();
             TListaCoches esperada = lista;
             std::stable_sort(esperada.begin(), esperada.end(), menor);
             qsizetype desde = 0, hasta = -1;
             orden.Ordenar(lista, menor, OrdenableClasificacion, desde, hasta);
             ASSERT_EQ(lista, esperada) << "step " << paso << (menor == &PorVueltas ? " (laps)" : " (best lap)");
+        }
+    }
+}
+
+// A list whose owner tells the one car it changed: the car told (or none), a car added at the end, two cars
+// changed while the owner tells one of them after a sort of everything, the list put in another order by someone
+// else, a time that is not a number. Every sort gives the stable sort of the order before it.
+TEST(OrdenIncremental, ToldTheChangedCarIsTheStableSortOfThePreviousOrder)
+{
+    std::mt19937 azar(20261218);
+    for (const MenorCoche menor : {&PorVueltas, &PorMejorVuelta}) {
+        CochesAzar c(azar, 25);
+        TListaCoches &lista = c.lista;
+        OrdenIncremental orden;
+        bool todo = true;
+        for (int paso = 0; paso < 2000; ++paso) {
+            const unsigned que = azar() % 20;
+            TCoche *cambiado = nullptr;
+            if (que < 15) {
+                cambiado = c.Alguno();
+                c.Cambiar(cambiado);
+            } else if (que == 15 && lista.size() < 60) {
+                c.Nuevo();
+            } else if (que == 16) {
+                std::swap(lista[0], lista[lista.size() - 1]);
+            } else if (que == 17) {
+                // Two changed: the owner sorts everything.
+                c.Cambiar(c.Alguno());
+                c.Cambiar(c.Alguno());
+                todo = true;
+            }
+            const TListaCoches antes = lista;
+            TListaCoches esperada = lista;
+            std::stable_sort(esperada.begin(), esperada.end(), menor);
+            qsizetype desde = 0, hasta = -1;
+            if (todo)
+                orden.Ordenar(lista, menor, OrdenableClasificacion, desde, hasta);
+            else
+                orden.OrdenarCambiado(lista, menor, OrdenableClasificacion, cambiado, desde, hasta);
+            todo = false;
+            ASSERT_EQ(lista, esperada) << "step " << paso << (menor == &PorVueltas ? " (laps)" : " (best lap)");
+            // The cars outside the range told did not move.
+            for (qsizetype i = 0; i < lista.size(); ++i)
+                if (i < desde || i > hasta)
+                    ASSERT_EQ(lista[i], antes[i]) << "step " << paso << ", index " << i;
         }
     }
 }
