@@ -180,6 +180,10 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     anteriores_.resize(n);
     valoresCambiados_.resize(n);
     {
+        // The sort saw every car against what it was at the last refresh: when it found one car changed (or none),
+        // the others kept their values, and only their place tells whether the car ahead of them is another.
+        const bool todos = todosGaps || orden_.TodosCambiados();
+        const TCoche *cambiado = orden_.Cambiado();
         double *medias = medias_.data();
         int *anteriores = anteriores_.data();
         char *cambiados = valoresCambiados_.data();
@@ -188,14 +192,10 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
         for (std::size_t i = 0; i < n; ++i) {
             const TCoche *coche = d[i];
             medias[i] = coche->MediaUltimas;
-            anteriores[i] = coche->Posicion;
-            const std::size_t antes = std::size_t(coche->Posicion - 1);
-            const ValoresGap *v = antes < nPrevios ? previos + antes : nullptr;
-            cambiados[i] = todosGaps || !v || v->coche != coche || v->vueltas != coche->Vueltas + coche->VueltasAjuste ||
-                           __builtin_bit_cast(std::uint64_t, v->total) !=
-                               __builtin_bit_cast(std::uint64_t, coche->TotalTiempo) ||
-                           __builtin_bit_cast(std::uint64_t, v->mejor) !=
-                               __builtin_bit_cast(std::uint64_t, coche->TiempoMejor);
+            const int posicion = coche->Posicion;
+            anteriores[i] = posicion;
+            const std::size_t antes = std::size_t(posicion - 1);
+            cambiados[i] = todos || coche == cambiado || antes >= nPrevios || previos[antes].coche != coche;
         }
     }
     marcas_.Calcular(medias_, anteriores_);
@@ -206,36 +206,69 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     const char *cambiados = valoresCambiados_.data();
     const int *anteriores = anteriores_.data();
     const ValoresGap *previos = gaps_.data();
+    // The car before in this refresh, for the group colours: its laps, total and colour.
+    TCoche *previo = nullptr;
+    int vueltasPrevio = 0;
+    double totalPrevio = 0;
     for (std::size_t i = 0; i < n; ++i) {
         TCoche *coche = d[i];
-        coche->RapidoQueDelante = propias[i] != 0;
+        const bool propia = propias[i] != 0;
+        coche->RapidoQueDelante = propia;
         coche->Posicion = int(i) + 1;
-        if (coche->Vueltas + coche->VueltasAjuste > 0 || coche->ReferenciaSalida > 0) {
+        const int vueltas = coche->Vueltas + coche->VueltasAjuste;
+        const double total = coche->TotalTiempo;
+        if (vueltas > 0 || coche->ReferenciaSalida > 0) {
             if (enMarcha && !coche->Finalizado && coche->TiempoMedio > 0 &&
                 t - coche->UltimaDeteccion > 2 * coche->TiempoMedio) {
                 coche->MarcarParado(true);
                 if (!porMejorTiempo) {
                     if (TCoche *e = EntradaTQ(*coche)) {
-                        const bool mejor = coche->NumVueltas() > e->VueltasEstimadas ||
-                                           (coche->NumVueltas() == e->VueltasEstimadas &&
-                                            coche->TotalTiempo < e->TiempoEstimado);
+                        const bool mejor = vueltas > e->VueltasEstimadas ||
+                                           (vueltas == e->VueltasEstimadas && total < e->TiempoEstimado);
                         AsignarResultadoTopQ(!mejor, *e, *coche);
                     }
                 }
-            } else if (coche->ItemLista) {
-                int icono = -1;
-                if (entrenoGeneral)
-                    icono = IconoEstado(coche->Estado);
-                else if (enMarcha && coche->Finalizado)
-                    icono = 1;
-                else if (coche->MasRapidoQueDelante())
-                    icono = TFilaCoche::IconoMasRapido;
+            } else if (TFilaCoche *item = coche->ItemLista) {
+                const int icono = entrenoGeneral                ? IconoEstado(coche->Estado)
+                                  : enMarcha && coche->Finalizado ? 1
+                                  : propia                        ? TFilaCoche::IconoMasRapido
+                                                                  : -1;
                 // Most rows keep their icon: those are not reached, the car knows what its row shows.
-                if (coche->FilaIcono != coche->ItemLista || coche->IconoFila != icono)
-                    coche->ItemLista->SetImageIndex(icono);
+                if (coche->FilaIcono != item || coche->IconoFila != icono)
+                    item->SetImageIndex(icono);
             }
         }
-        ColorDeGrupo(d, i, porMejorTiempo, grupo);
+        // The group colours chain through the whole list (each group takes the next of six colours); they cost
+        // no text: every car gets its colour.
+        if (i == 0) {
+            grupo.abierto = true;
+            grupo.inicio = total;
+            grupo.indice = 1;
+            coche->ColorGrupo = grupo.Color();
+        } else if (!porMejorTiempo) {
+            if (vueltasPrevio > vueltas) {
+                if (grupo.abierto)
+                    grupo.Cerrar();
+                coche->ColorGrupo = ColorSinGrupo;
+            } else {
+                if (total - totalPrevio < TiempoGrupoGap && !grupo.abierto) {
+                    grupo.abierto = true;
+                    grupo.inicio = totalPrevio;
+                }
+                if (grupo.abierto && total - grupo.inicio < TiempoGrupoGap) {
+                    if (previo->ColorGrupo == ColorSinGrupo)
+                        previo->ColorGrupo = grupo.Color();
+                    coche->ColorGrupo = previo->ColorGrupo;
+                } else {
+                    if (grupo.abierto)
+                        grupo.Cerrar();
+                    coche->ColorGrupo = ColorSinGrupo;
+                }
+            }
+        }
+        previo = coche;
+        vueltasPrevio = vueltas;
+        totalPrevio = total;
         TFilaListaCarrera *fila = nullptr;
         bool gaps = false;
         // GapsCambiados(i), read here from the arrays: its values changed, or those of the car ahead, or another
@@ -330,41 +363,6 @@ bool TClasificacion::GapsCambiados(std::size_t i) const
     if (i == 0)
         return delante != nullptr;
     return cambiados[i - 1] || delante != coches[i - 1];
-}
-
-void TClasificacion::ColorDeGrupo(TCoche *const *coches, std::size_t i, bool porMejorTiempo, EstadoGrupo &grupo)
-{
-    TCoche *coche = coches[i];
-    if (i == 0) {
-        grupo.abierto = true;
-        grupo.inicio = coche->TotalTiempo;
-        grupo.indice = 1;
-        coche->ColorGrupo = ColoresGrupo[grupo.indice - 1];
-        return;
-    }
-    if (porMejorTiempo)
-        return;
-    TCoche *p = coches[i - 1];
-    if (p->Vueltas + p->VueltasAjuste > coche->Vueltas + coche->VueltasAjuste) {
-        if (grupo.abierto)
-            grupo.Cerrar();
-        coche->ColorGrupo = ColorSinGrupo;
-        return;
-    }
-    const double delta = coche->TotalTiempo - p->TotalTiempo;
-    if (delta < TiempoGrupoGap && !grupo.abierto) {
-        grupo.abierto = true;
-        grupo.inicio = p->TotalTiempo;
-    }
-    if (grupo.abierto && coche->TotalTiempo - grupo.inicio < TiempoGrupoGap) {
-        if (p->ColorGrupo == ColorSinGrupo)
-            p->ColorGrupo = ColoresGrupo[grupo.indice - 1];
-        coche->ColorGrupo = p->ColorGrupo;
-    } else {
-        if (grupo.abierto)
-            grupo.Cerrar();
-        coche->ColorGrupo = ColorSinGrupo;
-    }
 }
 
 bool TClasificacion::Diferencias(int i, TFilaListaCarrera *fila, int generacion)

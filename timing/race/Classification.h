@@ -55,8 +55,6 @@ private:
     // The gap texts of the car at index i; its row (or null) keeps the last gap texts it got. Returns whether a
     // gap text was formatted again.
     bool Diferencias(int i, TFilaListaCarrera *fila, int generacion);
-    // The group colour of the car at index i of the list, the cars before it done.
-    static void ColorDeGrupo(TCoche *const *coches, std::size_t i, bool porMejorTiempo, struct EstadoGrupo &grupo);
     // Whether the car at index i may have other gaps than at the last refresh: its values, the leader's or those
     // of the car ahead changed, or another car is ahead of it.
     bool GapsCambiados(std::size_t i) const;

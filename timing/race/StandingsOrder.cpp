@@ -105,13 +105,15 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
     if (!varios && cambiado < 0 && noOrdenables_ == 0) {
         desde = 0;
         hasta = -1;
+        cambiado_ = nullptr;
+        todos_ = false;
         return;
     }
-    if (!varios && cambiado >= 0 && Recolocar(coches, cambiado, menor, ordenable, desde, hasta)) {
-        Guardar(std::as_const(coches).constData(), desde, hasta, ordenable);
+    if (!varios && cambiado >= 0 && Recolocar(coches, cambiado, menor, ordenable, desde, hasta))
         return;
-    }
     OrdenarEstable(coches, menor, ordenable);
+    cambiado_ = nullptr;
+    todos_ = true;
     menor_ = menor;
     ordenable_ = ordenable;
     valores_.assign(std::size_t(n), Valores{});
@@ -137,13 +139,12 @@ void OrdenIncremental::OrdenarCambiado(TListaCoches &coches, MenorCoche menor, C
     if (!cambiado || a == n) {
         desde = 0;
         hasta = -1;
+        cambiado_ = nullptr;
+        todos_ = false;
         return;
     }
-    if (Recolocar(coches, a, menor, ordenable, desde, hasta)) {
-        Guardar(std::as_const(coches).constData(), desde, hasta, ordenable);
-        return;
-    }
-    Ordenar(coches, menor, ordenable, desde, hasta);
+    if (!Recolocar(coches, a, menor, ordenable, desde, hasta))
+        Ordenar(coches, menor, ordenable, desde, hasta);
 }
 
 bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche menor, CocheOrdenable ordenable,
@@ -161,8 +162,15 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
     const qsizetype b = SitioEstable(d, n, a, menor);
     desde = std::min(a, b);
     hasta = std::max(a, b);
-    if (a != b)
+    // The others kept their values: what was kept of them moves with them, and the car alone is read again.
+    if (a != b) {
         MoverA(coches.data(), a, b);
+        MoverA(valores_.data(), a, b);
+        MoverA(coches_.data(), a, b);
+    }
+    Guardar(std::as_const(coches).constData(), b, b, ordenable);
+    cambiado_ = x;
+    todos_ = false;
     return true;
 }
 

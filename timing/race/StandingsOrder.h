@@ -80,6 +80,10 @@ public:
     // car added or gone, another order) is sorted as Ordenar sorts it.
     void OrdenarCambiado(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable, const TCoche *cambiado,
                          qsizetype &desde, qsizetype &hasta);
+    // What the last sort found changed since the one before: every car (a sort of everything), or the one car
+    // Cambiado() (none when null) with the others as they were, in the same order.
+    bool TodosCambiados() const { return todos_; }
+    const TCoche *Cambiado() const { return cambiado_; }
 
 private:
     struct Valores {
@@ -99,6 +103,8 @@ private:
     qsizetype noOrdenables_ = 0;     // of valores_
     MenorCoche menor_ = nullptr;
     CocheOrdenable ordenable_ = nullptr;
+    const TCoche *cambiado_ = nullptr;
+    bool todos_ = true;
 };
 
 // The faster-than-ahead flags of one refresh. For the car at index i of the new order, with its previous position

@@ -214,9 +214,11 @@ TEST(OrdenIncremental, ToldTheChangedCarIsTheStableSortOfThePreviousOrder)
             todo = false;
             ASSERT_EQ(lista, esperada) << "step " << paso << (menor == &PorVueltas ? " (laps)" : " (best lap)");
             // The cars outside the range told did not move.
-            for (qsizetype i = 0; i < lista.size(); ++i)
-                if (i < desde || i > hasta)
+            for (qsizetype i = 0; i < lista.size(); ++i) {
+                if (i < desde || i > hasta) {
                     ASSERT_EQ(lista[i], antes[i]) << "step " << paso << ", index " << i;
+                }
+            }
         }
     }
 }
