@@ -151,7 +151,7 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     }
     qsizetype movidosDesde = 0, movidosHasta = -1;
     orden_.Ordenar(coches, porMejorTiempo ? MenorMejorVuelta : MenorVueltas, OrdenableClasificacion, movidosDesde,
-                   movidosHasta);
+                   movidosHasta, &lectura_);
     // Read through a const list from here: an index into the list itself would check for a detach every time.
     // The loops over the field read its array: a passing looks at every car several times.
     const TListaCoches &lista = coches;
@@ -176,35 +176,28 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     // the leader's or those of the car ahead changed, or when another car is ahead of it. The group colours chain
     // through the whole list and cost no text: every car gets its colour.
     const bool todosGaps = !parcial || porMejorTiempo != gapsPorMejorTiempo_;
-    medias_.resize(n);
-    anteriores_.resize(n);
     valoresCambiados_.resize(n);
     {
         // The sort saw every car against what it was at the last refresh: when it found one car changed (or none),
         // the others kept their values, and only their place tells whether the car ahead of them is another.
         const bool todos = todosGaps || orden_.TodosCambiados();
         const TCoche *cambiado = orden_.Cambiado();
-        double *medias = medias_.data();
-        int *anteriores = anteriores_.data();
+        const int *anteriores = lectura_.posiciones.data();
         char *cambiados = valoresCambiados_.data();
         const ValoresGap *previos = gaps_.data();
         const std::size_t nPrevios = gaps_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const TCoche *coche = d[i];
-            medias[i] = coche->MediaUltimas;
-            const int posicion = coche->Posicion;
-            anteriores[i] = posicion;
-            const std::size_t antes = std::size_t(posicion - 1);
-            cambiados[i] = todos || coche == cambiado || antes >= nPrevios || previos[antes].coche != coche;
+            const std::size_t antes = std::size_t(anteriores[i] - 1);
+            cambiados[i] = todos || d[i] == cambiado || antes >= nPrevios || previos[antes].coche != d[i];
         }
     }
-    marcas_.Calcular(medias_, anteriores_);
+    marcas_.Calcular(lectura_.medias, lectura_.posiciones);
     const bool liderCambiado = n > 0 && GapsCambiados(0);
     EstadoGrupo grupo;
     const bool entrenoGeneral = s.Entrenamiento && !s.EntrenamientoPorPiloto;
     const char *propias = marcas_.Propias();
     const char *cambiados = valoresCambiados_.data();
-    const int *anteriores = anteriores_.data();
+    const int *anteriores = lectura_.posiciones.data();
     const ValoresGap *previos = gaps_.data();
     // The car before in this refresh, for the group colours: its laps, total and colour.
     TCoche *previo = nullptr;
@@ -305,10 +298,13 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     gapsPorMejorTiempo_ = porMejorTiempo;
     s.Pantallas->FilasCambiadas(coches);
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
+    // Most cars keep the flag of their own step: only the others are reached, unless the list moved meanwhile.
+    const bool mismaLista = lista.constData() == d && std::size_t(lista.size()) == n;
     d = lista.constData();
     const char *finales = marcas_.Finales();
     for (std::size_t i = 0; i < n && i < std::size_t(lista.size()); ++i)
-        d[i]->RapidoQueDelante = finales[i] != 0;
+        if (!mismaLista || finales[i] != propias[i])
+            d[i]->RapidoQueDelante = finales[i] != 0;
     s.Pantallas->RepintarMonitor();
     s.Pantallas->OrdenarListaCoches();
     s.Pantallas->BannerActualizar(coches);
@@ -358,7 +354,7 @@ bool TClasificacion::GapsCambiados(std::size_t i) const
         return true;
     // The car ahead of it at the last refresh (none for the leader then).
     TCoche *const *coches = c_.S.Config.Coches.constData();
-    const std::size_t antes = std::size_t(anteriores_.data()[i] - 1);
+    const std::size_t antes = std::size_t(lectura_.posiciones.data()[i] - 1);
     const TCoche *delante = antes > 0 ? gaps_.data()[antes - 1].coche : nullptr;
     if (i == 0)
         return delante != nullptr;

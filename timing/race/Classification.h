@@ -82,8 +82,7 @@ private:
     mutable IndiceTQ indiceTQ_;
     // Working lists of a refresh, kept so that a passing allocates nothing.
     MarcasRapido marcas_;
-    std::vector<double> medias_;
-    std::vector<int> anteriores_;
+    OrdenIncremental::Lectura lectura_;
     // What the gaps were measured from at the last refresh, by position: the car and its laps, total and best.
     struct ValoresGap {
         const TCoche *coche = nullptr;

@@ -71,8 +71,22 @@ void OrdenIncremental::Guardar(TCoche *const *d, qsizetype desde, qsizetype hast
     }
 }
 
+namespace {
+
+void Leer(TCoche *const *d, qsizetype desde, qsizetype hasta, OrdenIncremental::Lectura &lectura)
+{
+    double *medias = lectura.medias.data();
+    int *posiciones = lectura.posiciones.data();
+    for (qsizetype i = desde; i < hasta; ++i) {
+        medias[i] = d[i]->MediaUltimas;
+        posiciones[i] = d[i]->Posicion;
+    }
+}
+
+}  // namespace
+
 void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable, qsizetype &desde,
-                               qsizetype &hasta)
+                               qsizetype &hasta, Lectura *lectura)
 {
     const qsizetype n = coches.size();
     qsizetype cambiado = -1;
@@ -87,9 +101,23 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
     // Read through the list's array: every car of the field is looked at on each passing.
     TCoche *const *d = std::as_const(coches).constData();
     const Valores *v = valores_.data();
+    double *medias = nullptr;
+    int *posiciones = nullptr;
+    if (lectura) {
+        lectura->medias.resize(std::size_t(n));
+        lectura->posiciones.resize(std::size_t(n));
+        medias = lectura->medias.data();
+        posiciones = lectura->posiciones.data();
+        if (n == vistos + 1)
+            Leer(d, n - 1, n, *lectura);
+    }
     for (qsizetype i = 0; i < vistos && !varios; ++i) {
         const TCoche *c = d[i];
         const Valores &g = v[i];
+        if (medias) {
+            medias[i] = c->MediaUltimas;
+            posiciones[i] = c->Posicion;
+        }
         if (g.coche != c) {
             varios = true;
         } else if (g.vueltas != c->Vueltas + c->VueltasAjuste || g.salida != c->PosicionSalida ||
@@ -109,9 +137,11 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
         todos_ = false;
         return;
     }
-    if (!varios && cambiado >= 0 && Recolocar(coches, cambiado, menor, ordenable, desde, hasta))
+    if (!varios && cambiado >= 0 && Recolocar(coches, cambiado, menor, ordenable, desde, hasta, lectura))
         return;
     OrdenarEstable(coches, menor, ordenable);
+    if (lectura)
+        Leer(std::as_const(coches).constData(), 0, n, *lectura);
     cambiado_ = nullptr;
     todos_ = true;
     menor_ = menor;
@@ -148,7 +178,7 @@ void OrdenIncremental::OrdenarCambiado(TListaCoches &coches, MenorCoche menor, C
 }
 
 bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche menor, CocheOrdenable ordenable,
-                                 qsizetype &desde, qsizetype &hasta)
+                                 qsizetype &desde, qsizetype &hasta, Lectura *lectura)
 {
     const qsizetype n = coches.size();
     TCoche *const *d = std::as_const(coches).constData();
@@ -167,6 +197,10 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
         MoverA(coches.data(), a, b);
         MoverA(valores_.data(), a, b);
         MoverA(coches_.data(), a, b);
+        if (lectura) {
+            MoverA(lectura->medias.data(), a, b);
+            MoverA(lectura->posiciones.data(), a, b);
+        }
     }
     Guardar(std::as_const(coches).constData(), b, b, ordenable);
     cambiado_ = x;

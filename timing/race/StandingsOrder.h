@@ -71,10 +71,18 @@ void MoverA(T *d, qsizetype a, qsizetype b)
 // the others; else the whole list is sorted as OrdenarEstable sorts it.
 class OrdenIncremental {
 public:
+    // What a refresh of the standings reads of every car besides the sort's values, read in the sort's own pass
+    // over the field (every car is looked at once, not once more after the sort) and left by index of the order
+    // the sort gives: the mean of the car's recent laps and its position before the sort.
+    struct Lectura {
+        std::vector<double> medias;
+        std::vector<int> posiciones;
+    };
+
     // Sorts the list; `desde`..`hasta` are then the indices whose cars may have changed places (hasta < desde when
-    // none did).
+    // none did). With `lectura`, that is filled as well.
     void Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrdenable ordenable, qsizetype &desde,
-                 qsizetype &hasta);
+                 qsizetype &hasta, Lectura *lectura = nullptr);
     // The same for a list whose cars only its owner writes, told the one car it changed since the last sort (null:
     // none): the other cars are not read, only checked to be the same ones in the same places. Anything else (a
     // car added or gone, another order) is sorted as Ordenar sorts it.
@@ -95,7 +103,7 @@ private:
     // The car at index `cambiado` alone changed: it moves to its place. False when the others are not all
     // ordenable or the car is not.
     bool Recolocar(TListaCoches &coches, qsizetype cambiado, MenorCoche menor, CocheOrdenable ordenable,
-                   qsizetype &desde, qsizetype &hasta);
+                   qsizetype &desde, qsizetype &hasta, Lectura *lectura = nullptr);
     void Guardar(TCoche *const *coches, qsizetype desde, qsizetype hasta, CocheOrdenable ordenable);
 
     std::vector<Valores> valores_;  // by index, as the last sort left the list
