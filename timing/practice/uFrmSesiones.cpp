@@ -587,16 +587,47 @@ qsizetype TListaSesiones::Construidas() const
     return std::count_if(entradas_.begin(), entradas_.end(), [](const auto &e) { return e->construida; });
 }
 
+TListaSesiones::Entrada *TListaSesiones::BuscarEn(const std::vector<Entrada *> *entradas) const
+{
+    if (entradas)
+        for (Entrada *e : *entradas)
+            if (!e->construida || e->ventana)
+                return e;
+    return nullptr;
+}
+
 TListaSesiones::Entrada *TListaSesiones::Buscar(const TCoche &coche) const
 {
-    for (const auto &e : entradas_) {
-        if (e->construida && !e->ventana)
-            continue;
-        if (coche.IdPiloto >= 1 ? e->idPiloto == coche.IdPiloto
-                                : e->idPiloto < 1 && e->transponder == coche.Transponder)
-            return e.get();
+    if (coche.IdPiloto >= 1) {
+        const auto i = porPiloto_.constFind(coche.IdPiloto);
+        return BuscarEn(i == porPiloto_.cend() ? nullptr : &*i);
     }
-    return nullptr;
+    const auto i = porTransponder_.constFind(coche.Transponder);
+    return BuscarEn(i == porTransponder_.cend() ? nullptr : &*i);
+}
+
+std::vector<TListaSesiones::Entrada *> *TListaSesiones::Indice(int idPiloto, const QString &transponder)
+{
+    return idPiloto >= 1 ? &porPiloto_[idPiloto] : &porTransponder_[transponder];
+}
+
+void TListaSesiones::Indexar(Entrada &e)
+{
+    std::vector<Entrada *> &v = *Indice(e.idPiloto, e.transponder);
+    v.insert(std::upper_bound(v.begin(), v.end(), e.orden, [](std::uint64_t o, const Entrada *x) { return o < x->orden; }),
+             &e);
+}
+
+void TListaSesiones::Desindexar(Entrada &e)
+{
+    std::vector<Entrada *> &v = *Indice(e.idPiloto, e.transponder);
+    v.erase(std::remove(v.begin(), v.end(), &e), v.end());
+    if (v.empty()) {
+        if (e.idPiloto >= 1)
+            porPiloto_.remove(e.idPiloto);
+        else
+            porTransponder_.remove(e.transponder);
+    }
 }
 
 TFrmSesiones *TListaSesiones::Ventana(Entrada &e)
@@ -770,14 +801,20 @@ TListaSesiones::Entrada &TListaSesiones::Crear(const TCoche &coche)
 {
     entradas_.push_back(std::make_unique<Entrada>());
     Entrada &e = *entradas_.back();
+    e.orden = ++creadas_;
+    Indexar(e);
     NuevaSesion(e, coche);
     return e;
 }
 
 void TListaSesiones::NuevaSesion(Entrada &e, const TCoche &coche)
 {
-    e.idPiloto = coche.IdPiloto;
-    e.transponder = coche.Transponder;
+    if (e.idPiloto != coche.IdPiloto || e.transponder != coche.Transponder) {
+        Desindexar(e);
+        e.idPiloto = coche.IdPiloto;
+        e.transponder = coche.Transponder;
+        Indexar(e);
+    }
     if (e.construida)
         e.ventana->NuevaSesion(coche);
     else
@@ -832,12 +869,8 @@ void TListaSesiones::TraspasarSesion(const TCoche &desde, const TCoche &hasta)
 
 void TListaSesiones::TraspasarSesionTransponder(const TCoche &coche)
 {
-    Entrada *desde = nullptr;
-    for (const auto &e : entradas_)
-        if ((!e->construida || e->ventana) && e->idPiloto < 1 && e->transponder == coche.Transponder) {
-            desde = e.get();
-            break;
-        }
+    const auto sinPiloto = porTransponder_.constFind(coche.Transponder);
+    Entrada *desde = BuscarEn(sinPiloto == porTransponder_.cend() ? nullptr : &*sinPiloto);
     if (!desde)
         return;
     TFrmSesiones *origen = Ventana(*desde);
@@ -854,6 +887,7 @@ void TListaSesiones::EliminarSesion(const TCoche &coche)
     if (!e)
         return;
     delete e->ventana.data();
+    Desindexar(*e);
     entradas_.erase(std::find_if(entradas_.begin(), entradas_.end(), [e](const auto &p) { return p.get() == e; }));
 }
 
@@ -861,10 +895,16 @@ void TListaSesiones::Clear()
 {
     while (!entradas_.empty()) {
         delete entradas_.back()->ventana.data();
+        Desindexar(*entradas_.back());
         entradas_.pop_back();
     }
 }
 
-void TListaSesiones::QuitarTodas() { entradas_.clear(); }
+void TListaSesiones::QuitarTodas()
+{
+    entradas_.clear();
+    porPiloto_.clear();
+    porTransponder_.clear();
+}
 
 }  // namespace timing

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QPointer>
 #include <QTime>
 
@@ -206,8 +207,15 @@ private:
         QPointer<TFrmSesiones> ventana;
         std::deque<Paso> pasos;  // what the window is to replay when built (no spare room: a race adds one a lap)
         std::uint64_t generacionPasos = 0;
+        std::uint64_t orden = 0;  // of creation: the list's order
     };
     Entrada *Buscar(const TCoche &coche) const;
+    // The first entry of the list, in its order, of a driver (id >= 1) or of a transponder without a driver whose
+    // window was not closed: a practice that thousands of cars join looks one up at each passing.
+    Entrada *BuscarEn(const std::vector<Entrada *> *entradas) const;
+    std::vector<Entrada *> *Indice(int idPiloto, const QString &transponder);
+    void Indexar(Entrada &e);
+    void Desindexar(Entrada &e);
     Entrada &Crear(const TCoche &coche);
     TFrmSesiones *Ventana(Entrada &e);
     void Anotar(Entrada &e, Paso paso);
@@ -218,6 +226,10 @@ private:
     TFrmPanelSesiones *panel_;
     GeneracionVueltas generacion_;
     std::vector<std::unique_ptr<Entrada>> entradas_;
+    // The entries by driver, and those without one by transponder, each in the list's order.
+    QHash<int, std::vector<Entrada *>> porPiloto_;
+    QHash<QString, std::vector<Entrada *>> porTransponder_;
+    std::uint64_t creadas_ = 0;
     std::unique_ptr<QObject> contexto_;  // receives the queued building; gone with the list
     bool construccionPedida_ = false;
 };

@@ -83,6 +83,49 @@ TEST_F(SesionesFixture, CarsWithoutDriverAreToldApartByTransponder)
     EXPECT_EQ(panel.VentanasAcopladas().size(), 3);
 }
 
+// A car finds its session among many, in the list's order: a closed window's session is passed over (the car's
+// next session is a new one), a removed session is gone, a driver keeps his whatever his transponder, and a car
+// without a driver does not take a driver's session of the same transponder.
+TEST_F(SesionesFixture, SessionsAreFoundInTheListsOrderAsWindowsCloseAndGo)
+{
+    std::vector<TCoche *> otros;
+    for (int i = 0; i < 50; ++i)
+        otros.push_back(&Coche(i % 2 ? 100 + i : 0, QStringLiteral("T%1").arg(i)));
+    TCoche &a = Coche(0, QStringLiteral("111"));
+    TCoche &b = Coche(0, QStringLiteral("222"));
+    TCoche &piloto = Coche(7, QStringLiteral("333"));
+    TCoche &sinPiloto = Coche(0, QStringLiteral("333"));
+    for (TCoche *c : otros)
+        lista.NuevaSesion(*c);
+    for (TCoche *c : {&a, &b, &piloto})
+        lista.NuevaSesion(*c);
+    ASSERT_EQ(lista.Count(), 53);
+    TFrmSesiones *ventanaA = lista[50];
+    TFrmSesiones *ventanaPiloto = lista[52];
+    EXPECT_EQ(lista.BuscarSesion(sinPiloto), nullptr) << "a driver's transponder is not a car without driver's";
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(lista.BuscarSesion(*otros[std::size_t(i)]), lista[i]) << "car " << i;
+    delete ventanaA;
+    EXPECT_EQ(lista.BuscarSesion(a), nullptr) << "a closed window's session is passed over";
+    lista.NuevaSesion(a);
+    ASSERT_EQ(lista.Count(), 54);
+    EXPECT_EQ(lista.BuscarSesion(a), lista[53]);
+    lista.EliminarSesion(b);
+    EXPECT_EQ(lista.Count(), 53);
+    EXPECT_EQ(lista.BuscarSesion(b), nullptr);
+    piloto.Transponder = QStringLiteral("999");
+    lista.NuevaSesion(piloto);
+    EXPECT_EQ(lista.BuscarSesion(piloto), ventanaPiloto) << "a driver keeps his session with another transponder";
+    EXPECT_EQ(lista.Count(), 53);
+    lista.NuevaSesion(sinPiloto);
+    EXPECT_EQ(lista.Count(), 54);
+    EXPECT_NE(lista.BuscarSesion(sinPiloto), ventanaPiloto);
+    lista.Clear();
+    EXPECT_EQ(lista.BuscarSesion(*otros[1]), nullptr);
+    lista.NuevaSesion(*otros[1]);
+    EXPECT_EQ(lista.BuscarSesion(*otros[1]), lista[0]) << "a session after the list was emptied";
+}
+
 TEST_F(SesionesFixture, LapsGrowTheGridAndNewSessionsComeFirst)
 {
     TCoche &c = Coche(3, QStringLiteral("30"));
