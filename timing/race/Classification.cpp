@@ -109,9 +109,12 @@ TCoche *TClasificacion::EntradaTQ(const TCoche &coche) const
     const int id = coche.IdPiloto;
     if (ix.unico) {
         const auto i = ix.porPiloto.constFind(id);
-        return i == ix.porPiloto.cend() ? nullptr : *i;
+        if (i != ix.porPiloto.cend() && (*i)->IdPiloto == id)
+            return *i;
+        if (i != ix.porPiloto.cend())
+            ix.valido = false;  // an entry freed and another made in its place: looked at anew next time
     }
-    // A driver with two entries: the first in the list's order.
+    // A driver with two entries (the first in the list's order), or none: the list itself says.
     for (TCoche *const *fin = e + n; e != fin; ++e)
         if ((*e)->IdPiloto == id)
             return *e;
