@@ -302,10 +302,11 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     s.Pantallas->FilasCambiadas(coches);
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
     // Most cars keep the flag of their own step: only the others are reached, unless the list moved meanwhile.
-    const bool mismaLista = lista.constData() == d && std::size_t(lista.size()) == n;
+    const std::size_t ahora = std::size_t(lista.size());
+    const bool mismaLista = lista.constData() == d && ahora == n;
     d = lista.constData();
     const char *finales = marcas_.Finales();
-    for (std::size_t i = 0; i < n && i < std::size_t(lista.size()); ++i)
+    for (std::size_t i = 0, fin = std::min(n, ahora); i < fin; ++i)
         if (!mismaLista || finales[i] != propias[i])
             d[i]->RapidoQueDelante = finales[i] != 0;
     s.Pantallas->RepintarMonitor();
