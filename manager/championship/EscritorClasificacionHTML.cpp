@@ -28,13 +28,23 @@ TEscritorClasificacionHTML::~TEscritorClasificacionHTML()
 
 void TEscritorClasificacionHTML::Pedir(const QString &fichero, std::shared_ptr<const TPaginaClasificacion> pagina)
 {
+    Poner({fichero, std::move(pagina), nullptr});
+}
+
+void TEscritorClasificacionHTML::Pedir(const QString &fichero, std::shared_ptr<const TDatosJSON> datos)
+{
+    Poner({fichero, nullptr, std::move(datos)});
+}
+
+void TEscritorClasificacionHTML::Poner(Peticion p)
+{
     {
         std::lock_guard l(mutex_);
-        auto mismo = std::find_if(pendientes_.begin(), pendientes_.end(), [&fichero](const Peticion &p) { return p.fichero == fichero; });
+        auto mismo = std::find_if(pendientes_.begin(), pendientes_.end(), [&p](const Peticion &q) { return q.fichero == p.fichero; });
         if (mismo != pendientes_.end())
-            std::swap(mismo->pagina, pagina);  // the older page goes when `pagina` does, outside the lock
+            std::swap(*mismo, p);  // the older values go when `p` does, outside the lock
         else
-            pendientes_.push_back({fichero, std::move(pagina)});
+            pendientes_.push_back(std::move(p));
     }
     cambio_.notify_all();
     if (!hilo_) {
@@ -78,6 +88,7 @@ void TEscritorClasificacionHTML::Trabajar()
             error = platform::ExceptionText(e);
         }
         p.pagina.reset();
+        p.json.reset();
         l.lock();
         ocupado_ = false;
         escritos_ += escrito ? 1 : 0;
@@ -91,6 +102,10 @@ void TEscritorClasificacionHTML::Trabajar()
 
 bool TEscritorClasificacionHTML::Escribir(const Peticion &p)
 {
+    if (p.json) {
+        TWebCampeonato::GrabarJSON(p.fichero, *p.json);
+        return true;
+    }
     const size_t huella = qHash(p.fichero, TWebCampeonato::HuellaClasificacionHTML(*p.pagina));
     const auto escrita = huellas_.constFind(p.fichero);
     if (escrita != huellas_.cend() && *escrita == huella && QFileInfo::exists(p.fichero))

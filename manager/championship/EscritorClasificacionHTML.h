@@ -1,10 +1,10 @@
 #pragma once
 
-// Writes championship standings pages (clasificacion.html) on a thread of its own, so that the window showing the
-// standings does not wait for a page of several megabytes. One page is written at a time; a page asked for a file
-// replaces the one still waiting for the same file; a page whose values did not change since it was last written
-// (and whose file is still there) is not written again. Each file is written whole to a temporary file and renamed
-// over the old one, so a reader sees the old page or the new one, never part of one.
+// Writes championship standings pages (clasificacion.html) and championship.json on a thread of its own, so that
+// the window showing the standings does not wait for files of several megabytes. One file is written at a time, in
+// the order asked; a file asked for replaces the one still waiting for the same file; a page whose values did not
+// change since it was last written (and whose file is still there) is not written again. Each file is written whole
+// to a temporary file and renamed over the old one, so a reader sees the old file or the new one, never part of one.
 
 #include "WebCampeonato.h"
 
@@ -31,6 +31,8 @@ public:
 
     // Asks for `pagina` in `fichero`; returns at once.
     void Pedir(const QString &fichero, std::shared_ptr<const TPaginaClasificacion> pagina);
+    // Asks for championship.json of `datos` in `fichero`; returns at once.
+    void Pedir(const QString &fichero, std::shared_ptr<const TDatosJSON> datos);
     // Returns once every page asked for is written or failed; their errors are reported before it returns.
     void Esperar();
     // Files written so far (pages left alone because they were unchanged do not count).
@@ -43,8 +45,10 @@ signals:
 private:
     struct Peticion {
         QString fichero;
-        std::shared_ptr<const TPaginaClasificacion> pagina;
+        std::shared_ptr<const TPaginaClasificacion> pagina;  // or
+        std::shared_ptr<const TDatosJSON> json;
     };
+    void Poner(Peticion p);
     void Trabajar();
     // False when the file already holds that page.
     bool Escribir(const Peticion &p);

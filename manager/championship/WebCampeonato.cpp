@@ -257,55 +257,92 @@ QString TWebCampeonato::FicheroClasificacionHTML() const
     return carpeta.isEmpty() ? QString() : QDir(carpeta).filePath(QStringLiteral("clasificacion.html"));
 }
 
+QString TWebCampeonato::FicheroJSON() const
+{
+    const QString carpeta = CarpetaCampeonato();
+    return carpeta.isEmpty() ? QString() : QDir(carpeta).filePath(QStringLiteral("championship.json"));
+}
+
+TDatosJSON TWebCampeonato::DatosJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
+                                     const TClasificacionCampeonato *c) const
+{
+    TDatosJSON d;
+    d.campeonatoId = campeonato_.campeonato_id;
+    d.nombre = campeonato_.nombre;
+    d.clase = clase;
+    d.totalRaces = campeonato_.num_pruebas;
+    for (const TPruebaLista &p : pruebas)
+        d.carreras.push_back({GuidAHex(datos_.LeerGuidPrueba(p.pruebaId)), p.nombre});
+    if (!c || !c->Calculada())
+        return d;
+    d.pilotos.reserve(c->Filas().size());
+    d.celdas.reserve(c->Filas().size() * size_t(std::max(0, c->NumCeldas())));
+    for (const auto &f : c->Filas()) {
+        d.pilotos.push_back({f->piloto_id, f->Nombre, f->Nick, f->Club, f->Total, f->Contadas, f->PuntosPorPrueba.size()});
+        for (const auto &p : f->PuntosPorPrueba)
+            d.celdas.push_back({p->Posicion, p->Puntos, !p->Descartada});
+    }
+    return d;
+}
+
 QString TWebCampeonato::TextoJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
                                   const TClasificacionCampeonato *c) const
 {
-    // Written at every showing of the standings: a national championship has some 400,000 cells, appended one by
-    // one rather than through a format each.
+    return TextoJSON(DatosJSON(clase, pruebas, c));
+}
+
+QString TWebCampeonato::TextoJSON(const TDatosJSON &d)
+{
+    // A national championship has some 400,000 cells, appended one by one rather than through a format each.
     QString pilotos, carreras, clasificacion;
+    pilotos.reserve(qsizetype(d.pilotos.size()) * 80);
+    clasificacion.reserve(qsizetype(d.pilotos.size()) * 48 + qsizetype(d.celdas.size()) * 28);
     const auto separar = [](QString &lista) {
         if (!lista.isEmpty())
             lista += QLatin1Char(',');
     };
-    if (c && c->Calculada()) {
-        for (const auto &f : c->Filas()) {
-            separar(pilotos);
-            pilotos += QLatin1String("{\"id\":") + QString::number(f->piloto_id) + QLatin1String(",\"name\":\"") +
-                       Json(f->Nombre) + QLatin1String("\",\"alias\":\"") + Json(f->Nick) +
-                       QLatin1String("\", \"club\":\"") + Json(f->Club) + QLatin1String("\"}");
-            separar(clasificacion);
-            clasificacion += QLatin1String("{\"racerid\":") + QString::number(f->piloto_id) + QLatin1String(",\"points\":[");
-            bool primero = true;
-            for (const auto &p : f->PuntosPorPrueba) {
-                if (!primero)
-                    clasificacion += QLatin1Char(',');
-                primero = false;
-                clasificacion += QLatin1String("{\"p\":") + QString::number(p->Posicion) + QLatin1String(", \"s\":") +
-                                 QString::number(p->Puntos) + QLatin1String(", \"valid\":") +
-                                 QLatin1Char(p->Descartada ? '0' : '1') + QLatin1Char('}');
-            }
-            clasificacion += QLatin1String("],\"total\":\"") + TClasificacionCampeonato::TotalFichero(*f) +
-                             QLatin1String("\",\"avg\":\"") + TClasificacionCampeonato::MediaFichero(*f) +
-                             QLatin1String("\"}");
+    size_t celda = 0;
+    for (const TDatosJSON::Piloto &f : d.pilotos) {
+        separar(pilotos);
+        pilotos += QLatin1String("{\"id\":") + QString::number(f.id) + QLatin1String(",\"name\":\"") + Json(f.nombre) +
+                   QLatin1String("\",\"alias\":\"") + Json(f.alias) + QLatin1String("\", \"club\":\"") + Json(f.club) +
+                   QLatin1String("\"}");
+        separar(clasificacion);
+        clasificacion += QLatin1String("{\"racerid\":") + QString::number(f.id) + QLatin1String(",\"points\":[");
+        for (size_t k = 0; k < f.celdas; ++k, ++celda) {
+            const TDatosJSON::Celda &p = d.celdas[celda];
+            if (k > 0)
+                clasificacion += QLatin1Char(',');
+            clasificacion += QLatin1String("{\"p\":") + QString::number(p.posicion) + QLatin1String(", \"s\":") +
+                             QString::number(p.puntos) + QLatin1String(", \"valid\":") + QLatin1Char(p.valida ? '1' : '0') +
+                             QLatin1Char('}');
         }
+        clasificacion += QLatin1String("],\"total\":\"") + TClasificacionCampeonato::TotalFichero(f.total) +
+                         QLatin1String("\",\"avg\":\"") + TClasificacionCampeonato::MediaFichero(f.total, f.contadas) +
+                         QLatin1String("\"}");
     }
-    for (const TPruebaLista &p : pruebas) {
+    for (const TDatosJSON::Carrera &p : d.carreras) {
         separar(carreras);
-        carreras += QLatin1String("{\"raceid\":\"") + GuidAHex(datos_.LeerGuidPrueba(p.pruebaId)) +
-                    QLatin1String("\",\"name\":\"") + Json(p.nombre) + QLatin1String("\"}");
+        carreras += QLatin1String("{\"raceid\":\"") + p.id + QLatin1String("\",\"name\":\"") + Json(p.nombre) +
+                    QLatin1String("\"}");
     }
-    return QLatin1String("{ \"id\": ") + QString::number(campeonato_.campeonato_id) + QLatin1String(", \"name\": \"") +
-           Json(campeonato_.nombre) + QLatin1String("\", \"totalRaces\": ") + QString::number(campeonato_.num_pruebas) +
-           QLatin1String(", \"class\": \"") + Json(clase) + QLatin1String("\", \"racers\": [") + pilotos +
+    return QLatin1String("{ \"id\": ") + QString::number(d.campeonatoId) + QLatin1String(", \"name\": \"") +
+           Json(d.nombre) + QLatin1String("\", \"totalRaces\": ") + QString::number(d.totalRaces) +
+           QLatin1String(", \"class\": \"") + Json(d.clase) + QLatin1String("\", \"racers\": [") + pilotos +
            QLatin1String("], \"races\": [") + carreras + QLatin1String("], \"classification\": [") + clasificacion +
            QLatin1String("] }");
+}
+
+void TWebCampeonato::GrabarJSON(const QString &fichero, const TDatosJSON &datos)
+{
+    GrabarLineas(fichero, {TextoJSON(datos)});
 }
 
 bool TWebCampeonato::ExportarJSON(const QString &clase, const QList<TPruebaLista> &pruebas, const TClasificacionCampeonato *c)
 {
     if (!HayCarpetaClase())
         return false;
-    GrabarLineas(QDir(CarpetaCampeonato()).filePath(QStringLiteral("championship.json")), {TextoJSON(clase, pruebas, c)});
+    GrabarJSON(FicheroJSON(), DatosJSON(clase, pruebas, c));
     return true;
 }
 

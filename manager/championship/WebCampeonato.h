@@ -44,6 +44,30 @@ struct TPaginaClasificacion {
     bool Descartada(size_t fila, int celda) const { return descartadas[fila * size_t(numCeldas) + size_t(celda)]; }
 };
 
+// Everything championship.json is made of, copied from the standings and the race list (texts shared, not
+// copied), so that the file can be made on another thread while the window computes the standings again.
+struct TDatosJSON {
+    int campeonatoId = 0;
+    QString nombre, clase;
+    int totalRaces = 0;
+    struct Carrera {
+        QString id, nombre;
+    };
+    std::vector<Carrera> carreras;
+    struct Celda {
+        int posicion = 0, puntos = 0;
+        bool valida = true;
+    };
+    struct Piloto {
+        int id = 0;
+        QString nombre, alias, club;
+        int total = 0, contadas = 0;
+        size_t celdas = 0;  // its cells follow the previous driver's in `celdas`
+    };
+    std::vector<Piloto> pilotos;
+    std::vector<Celda> celdas;
+};
+
 class TWebCampeonato {
 public:
     // Address of the link line of the standings page.
@@ -78,6 +102,13 @@ public:
     static size_t HuellaClasificacionHTML(const TPaginaClasificacion &pagina);
     QString TextoJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
                       const TClasificacionCampeonato *clasificacion) const;
+    // Where championship.json goes; empty when the championship's names cannot name a folder.
+    QString FicheroJSON() const;
+    TDatosJSON DatosJSON(const QString &clase, const QList<TPruebaLista> &pruebas,
+                         const TClasificacionCampeonato *clasificacion) const;
+    // These two read nothing but the file's values: any thread may call them. GrabarJSON throws platform::FileError.
+    static QString TextoJSON(const TDatosJSON &datos);
+    static void GrabarJSON(const QString &fichero, const TDatosJSON &datos);
 
 private:
     void CopiarFicheroWeb(const QString &nombre) const;

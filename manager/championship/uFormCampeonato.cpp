@@ -108,8 +108,12 @@ TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, Q
       escritorHtml_(std::make_unique<TEscritorClasificacionHTML>())
 {
     setObjectName(QStringLiteral("FrmCampeonato"));
-    // A page that could not be written is reported as the window reports its other errors.
-    connect(escritorHtml_.get(), &TEscritorClasificacionHTML::Error, this, [](const QString &e) { platform::ShowError(e); });
+    // A file of the standings that could not be written is reported as the window reports its other errors, and is
+    // written again the next time the standings are shown.
+    connect(escritorHtml_.get(), &TEscritorClasificacionHTML::Error, this, [this](const QString &e) {
+        publicada_.reset();
+        platform::ShowError(e);
+    });
     if (!servicios_) {
         sinServicios_ = std::make_unique<TServiciosCampeonato>();
         servicios_ = sinServicios_.get();

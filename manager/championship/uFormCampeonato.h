@@ -146,8 +146,10 @@ public:
     // Asks for clasificacion.html of the standings shown; it is made and written on another thread, and only when
     // the standings changed.
     void GenerarClasificacionHTML();
-    // Returns once the standings pages asked for are written; their write errors are shown before it returns.
+    // Returns once the standings files asked for (pages and championship.json) are written; their write errors are
+    // shown before it returns.
     void EsperarClasificacionHTML();
+    // Asks for championship.json of the standings shown; it is made and written on the pages' thread.
     void ExportarJSON();
     // Both files of the standings last computed: clasificacion.html and championship.json.
     void PublicarClasificacion();

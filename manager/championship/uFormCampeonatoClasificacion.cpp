@@ -336,8 +336,14 @@ void TFrmCampeonato::EsperarClasificacionHTML() { escritorHtml_->Esperar(); }
 
 void TFrmCampeonato::ExportarJSON()
 {
-    if (campeonato_ && CampeonatoId() > 0)
-        TWebCampeonato(datos_, *campeonato_).ExportarJSON(CBClase->currentText(), pruebas_, clasificacion_.get());
+    if (!campeonato_ || CampeonatoId() == 0)
+        return;
+    const TWebCampeonato web(datos_, *campeonato_);
+    if (!web.HayCarpetaClase())
+        return;
+    // As the page: the file's values are taken now, the file is made and written off this thread.
+    escritorHtml_->Pedir(web.FicheroJSON(), std::make_shared<const TDatosJSON>(
+                                                web.DatosJSON(CBClase->currentText(), pruebas_, clasificacion_.get())));
 }
 
 void TFrmCampeonato::BtnKLVLiveResultClick()

@@ -377,11 +377,15 @@ int TClasificacionCampeonato::Ranking(const TClasificacionPiloto &fila)
     return fila.Contadas > 0 ? int(double(fila.Total) / fila.Contadas + 0.5) : 0;
 }
 
-QString TClasificacionCampeonato::TotalFichero(const TClasificacionPiloto &fila) { return QString::number(fila.Total); }
+QString TClasificacionCampeonato::TotalFichero(const TClasificacionPiloto &fila) { return TotalFichero(fila.Total); }
 
-QString TClasificacionCampeonato::MediaFichero(const TClasificacionPiloto &fila)
+QString TClasificacionCampeonato::MediaFichero(const TClasificacionPiloto &fila) { return MediaFichero(fila.Total, fila.Contadas); }
+
+QString TClasificacionCampeonato::TotalFichero(int total) { return QString::number(total); }
+
+QString TClasificacionCampeonato::MediaFichero(int total, int contadas)
 {
-    return QString::number(fila.Contadas > 0 ? double(fila.Total) / fila.Contadas : 0.0, 'f', 1);
+    return QString::number(contadas > 0 ? double(total) / contadas : 0.0, 'f', 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

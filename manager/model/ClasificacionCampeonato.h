@@ -57,6 +57,9 @@ public:
     // TOTAL and Media as files carry them: "." as decimal point, no thousands separator.
     static QString TotalFichero(const TClasificacionPiloto &fila);
     static QString MediaFichero(const TClasificacionPiloto &fila);
+    // The same of a row's total and number of counted results.
+    static QString TotalFichero(int total);
+    static QString MediaFichero(int total, int contadas);
 
 private:
     struct Carrera {

@@ -9,6 +9,7 @@
 #include "PdfTools.h"
 #include "uFormClasificacionVueltaRapida.h"
 #include "ServiciosCampeonato.h"
+#include "WebCampeonato.h"
 #include "TMWPrintObject.h"
 #include "uClases.h"
 #include "uFrmEvento.h"
@@ -807,16 +808,19 @@ TEST_F(ChampionshipWindow, PublishedStandingsAreTheStandingsShown)
     }
 }
 
-// The standings page is made off the window's thread: closing the window right after showing the standings leaves
-// the page written whole; a page that cannot be written is reported as the window's other errors are.
+// The standings files are made off the window's thread: closing the window right after showing the standings
+// leaves the page and championship.json written whole; a file that cannot be written is reported as the window's
+// other errors are.
 TEST_F(ChampionshipWindow, TheStandingsPageIsWholeWhenTheWindowClosesAndItsWriteErrorsAreShown)
 {
     const auto [id, ana, bea] = LigaConDescarte();
     for (const bool lleno : {false, true}) {
         auto w = Ventana(id);
         const QString pagina = QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("clasificacion.html"));
-        w->EsperarClasificacionHTML();  // the page of the opening
+        const QString json = QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("championship.json"));
+        w->EsperarClasificacionHTML();  // the files of the opening
         QFile::remove(pagina);
+        QFile::remove(json);
         testsupport::ScriptedPrompt prompt;
         {
             std::optional<testsupport::FileSizeLimit> disco;
@@ -842,7 +846,49 @@ TEST_F(ChampionshipWindow, TheStandingsPageIsWholeWhenTheWindowClosesAndItsWrite
         const QString texto = QString::fromUtf8(f.readAll());
         EXPECT_TRUE(texto.contains(QStringLiteral("Bea")));
         EXPECT_TRUE(texto.endsWith(QStringLiteral("</body></html>\r\n")));
+        // championship.json holds the standings shown, as a file written at once holds them.
+        QFile j(json);
+        ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(j.readAll()),
+                  TWebCampeonato(*datos, *w->Campeonato()).TextoJSON(w->CBClase->currentText(), w->Pruebas(), &w->Clasificacion()) +
+                      QStringLiteral("\r\n"));
     }
+}
+
+// championship.json that could not be written (the old file stays) is written at the next showing of the
+// standings, though nothing they come from changed.
+TEST_F(ChampionshipWindow, AStandingsFileThatCouldNotBeWrittenIsWrittenAtTheNextShowing)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    auto w = Ventana(id);
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    w->EsperarClasificacionHTML();
+    const QString json = QDir(w->CarpetaCampeonato()).filePath(QStringLiteral("championship.json"));
+    const QByteArray marca = "\n// club";
+    const auto marcado = [&json, &marca] {
+        QFile f(json);
+        return f.open(QIODevice::ReadOnly) && f.readAll().endsWith(marca);
+    };
+    {
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(marca);
+    }
+    {
+        testsupport::ScriptedPrompt prompt;
+        testsupport::FileSizeLimit disco(64);
+        w->BtnActualizarClasificacion->click();
+        w->EsperarClasificacionHTML();
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("championship.json")));
+    }
+    ASSERT_TRUE(marcado());
+    testsupport::ScriptedPrompt prompt;
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagPruebas);
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    w->EsperarClasificacionHTML();
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_FALSE(marcado());
 }
 
 // The standings list looks as a list whose items carry their own background (alternate rows) and alignment
