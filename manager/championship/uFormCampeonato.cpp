@@ -87,9 +87,38 @@ void TDelegadoFilas::initStyleOption(QStyleOptionViewItem *opcion, const QModelI
     opcion->backgroundBrush = FondoFila(indice.row());
 }
 
+namespace {
+
+// A row that shares its texts with whoever made them instead of keeping a value per cell: a list of ten thousand rows
+// of twenty-odd columns is filled and emptied without a copy of each text. A text set later is kept as any item
+// keeps it.
+class TFilaTextos : public QTreeWidgetItem {
+public:
+    explicit TFilaTextos(const QStringList &textos) : QTreeWidgetItem(UserType), textos_(textos) {}
+
+    QVariant data(int columna, int rol) const override
+    {
+        if ((rol == Qt::DisplayRole || rol == Qt::EditRole) && columna >= 0 && columna < textos_.size())
+            return textos_[columna];
+        return QTreeWidgetItem::data(columna, rol);
+    }
+
+    void setData(int columna, int rol, const QVariant &valor) override
+    {
+        if ((rol == Qt::DisplayRole || rol == Qt::EditRole) && columna >= 0 && columna < textos_.size())
+            textos_[columna] = valor.toString();
+        QTreeWidgetItem::setData(columna, rol, valor);
+    }
+
+private:
+    QStringList textos_;
+};
+
+}  // namespace
+
 QTreeWidgetItem *TFilasLista::Anadir(const QStringList &textos, const QVariant &id)
 {
-    auto *item = new QTreeWidgetItem(textos);
+    auto *item = new TFilaTextos(textos);
     item->setData(0, Qt::UserRole, id);
     filas_ << item;
     return item;

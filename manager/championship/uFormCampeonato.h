@@ -59,7 +59,7 @@ private:
 };
 
 // The rows of a list made whole before they join it, so that the list takes them in one insertion instead of a
-// change per row: each with its texts and its id.
+// change per row: each with its texts (shared with the caller's list, not copied) and its id.
 class TFilasLista {
 public:
     TFilasLista() = default;

@@ -10,6 +10,8 @@
 #include "uFormClasificacionVueltaRapida.h"
 #include "ServiciosCampeonato.h"
 #include "WebCampeonato.h"
+#include "WidgetHelpers.h"
+#include "uPrintLV.h"
 #include "TMWPrintObject.h"
 #include "uClases.h"
 #include "uFrmEvento.h"
@@ -44,6 +46,8 @@
 #include <QSpinBox>
 #include <QSqlTableModel>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QMouseEvent>
 
 using namespace manager;
 using testsupport::Jq;
@@ -938,6 +942,74 @@ TEST_F(ChampionshipWindow, StandingsRowsAlternateTheirBackgroundAndAlignTheirCol
             colores.insert(vista.pixel(x, y));
     EXPECT_TRUE(colores.contains(QColor(0xF7, 0xF7, 0xFF).rgb()));
     EXPECT_TRUE(colores.contains(QColor(0xE7, 0xE7, 0xF7).rgb()));
+}
+
+// The standings list in a shown window looks, takes a click, copies and prints as a list of ordinary items made
+// from the standings (a text and an id in every cell, the discarded cells red); a text set on a row later shows.
+TEST_F(ChampionshipWindow, StandingsListShowsAsAListOfOrdinaryItems)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    TCampeonato c;
+    ASSERT_TRUE(c.Cargar(db(), id));
+    const int otra = Carrera(c, QStringLiteral("Carrera 4"), 4);
+    for (int n = 0; n < 12; ++n)
+        Puntos(Inscripcion(otra, Piloto(QStringLiteral("P%1").arg(n))), 12 - n, n + 1);
+    auto w = Ventana(id);
+    w->resize(900, 420);
+    w->show();
+    w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
+    QTreeWidget *lista = w->LVClasificacion;
+    ASSERT_EQ(lista->topLevelItemCount(), 14);
+    struct Visto {
+        QImage imagen;
+        QString copia;
+        std::vector<QStringList> impresas;
+        std::vector<std::vector<bool>> rojas;
+        QVariant seleccion;
+    };
+    // A user's click on the third row, then what the user sees and takes.
+    const auto ver = [&] {
+        QCoreApplication::processEvents();  // the list lays out its rows
+        const QPoint p = lista->visualItemRect(lista->topLevelItem(2)).center();
+        for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(tipo, QPointF(p), QPointF(lista->viewport()->mapToGlobal(p)), Qt::LeftButton,
+                          tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(lista->viewport(), &e);
+        }
+        const TVistaLista vista = VistaDeLista(*lista);
+        const QList<QTreeWidgetItem *> seleccion = lista->selectedItems();
+        return Visto{w->grab().toImage().convertToFormat(QImage::Format_RGB32), platform::TextoListView(lista, QStringLiteral("T")),
+                     vista.Filas, vista.Rojas, seleccion.size() == 1 ? seleccion[0]->data(0, Qt::UserRole) : QVariant()};
+    };
+    const Visto visto = ver();
+
+    lista->clear();
+    const int primera = w->Clasificacion().PrimeraCelda();
+    for (const auto &fila : w->Clasificacion().Filas()) {
+        auto *item = new QTreeWidgetItem(lista);
+        for (int j = 0; j < int(fila->Textos.size()); ++j)
+            item->setText(j, fila->Textos[j]);
+        item->setData(0, Qt::UserRole, fila->piloto_id);
+        for (const auto &celda : fila->PuntosPorPrueba)
+            if (celda->Descartada)
+                item->setForeground(primera + celda->Indice, Qt::red);
+    }
+    const Visto esperado = ver();
+    EXPECT_TRUE(visto.imagen == esperado.imagen);
+    EXPECT_EQ(visto.copia, esperado.copia);
+    EXPECT_EQ(visto.impresas, esperado.impresas);
+    EXPECT_EQ(visto.rojas, esperado.rojas);
+    EXPECT_EQ(visto.seleccion, esperado.seleccion);
+    EXPECT_TRUE(visto.seleccion.isValid());
+    EXPECT_TRUE(std::any_of(visto.rojas.begin(), visto.rojas.end(),
+                            [](const std::vector<bool> &f) { return std::find(f.begin(), f.end(), true) != f.end(); }))
+        << "the sample has red cells";
+
+    w->MostrarClasificacionAlDia();
+    w->BtnActualizarClasificacion->click();
+    lista->topLevelItem(1)->setText(1, QStringLiteral("Zoe"));
+    EXPECT_EQ(lista->model()->index(1, 1).data().toString(), QStringLiteral("Zoe"));
+    EXPECT_EQ(VistaDeLista(*lista).Filas[1][1], QStringLiteral("Zoe"));
 }
 
 // The language menu puts the open window into the new language and back: pages, buttons, labels, the vocabulary
