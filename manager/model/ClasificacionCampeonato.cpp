@@ -57,6 +57,9 @@ void TClasificacionCampeonato::Limpiar()
     carreras_.clear();
     numCeldas_ = 0;
     calculada_ = false;
+    // The texts follow the language's number format of the next calculation.
+    textosPuntos_.clear();
+    textosCelda_.clear();
 }
 
 void TClasificacionCampeonato::Calcular(const TCampeonato &c, bool porGrupos, bool incluirPosicion)
@@ -142,11 +145,12 @@ int TClasificacionCampeonato::PuntosTabla(int posicion) const
 
 void TClasificacionCampeonato::PuntosPorPrueba(const TCampeonato &c)
 {
-    // One query for the whole championship, its rows race by race in the order of the columns.
-    QString sql = QStringLiteral("SELECT pil.piloto_id, pil.nombre, pil.nick, pil.club, ins.puntos, ins.posicion_final, "
-                                 "ins.posicion_grupo, ins.puntos_grupo, pru.prueba_id");
+    // The entries of the whole championship in one query of numbers; they are put in the order of the columns (race
+    // by race, each race's entries in the order they were made) here, which is much quicker than by the database.
+    QString sql = QStringLiteral("SELECT ins.piloto_id, ins.puntos, ins.posicion_final, ins.posicion_grupo, ins.puntos_grupo, "
+                                 "ins.prueba_id, ins.inscripcion_id");
     if (grupos_)
-        sql += QStringLiteral(", gr.descripcion, gr.orden");
+        sql += QStringLiteral(", gr.grupo_campeonato_id");
     sql += QStringLiteral(" FROM PRUEBA pru, PILOTO pil, INSCRIPCION_PRUEBA ins");
     if (grupos_)
         sql += QStringLiteral(", PILOTO_GRUPO_CAMPEONATO pgr, GRUPO_CAMPEONATO gr");
@@ -154,31 +158,59 @@ void TClasificacionCampeonato::PuntosPorPrueba(const TCampeonato &c)
     if (grupos_)
         sql += QStringLiteral(" AND ins.piloto_id=pgr.piloto_id AND pgr.grupo_campeonato_id=gr.grupo_campeonato_id "
                               "AND pru.campeonato_id=gr.campeonato_id");
-    sql += QStringLiteral(" ORDER BY pru.fecha, pru.nombre, pru.prueba_id, ins.inscripcion_id");
     QHash<int, int> columna;
     for (int r = 0; r < int(carreras_.size()); ++r)
         columna.insert(carreras_[size_t(r)].pruebaId, r);
+    struct Entrada {
+        int columna, inscripcion, piloto, puntos, posicion, grupo;
+    };
+    std::vector<Entrada> entradas;
     SqlQuery q(datos_->DB(), sql);
     q.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
-    const bool ascendente = puntuacion_.Ascendente();
     while (q.Next()) {
-        const int r = columna.value(q.Value(8).toInt(), -1);
+        const int r = columna.value(q.Value(5).toInt(), -1);
         if (r < 0)
             continue;
-        const int puntos = q.Value(grupos_ ? 7 : 4).toInt();
-        const int posicion = q.Value(grupos_ ? 6 : 5).toInt();
-        const int pilotoId = q.Value(0).toInt();
-        // A driver's names are read at the first race only.
-        TClasificacionPiloto *leida = porPiloto_.value(pilotoId, nullptr);
-        TClasificacionPiloto &fila =
-            leida ? *leida
-                  : Fila(pilotoId, q.Value(1).toString().trimmed(), q.Value(2).toString().trimmed(),
-                         q.Value(3).toString().trimmed(), grupos_ ? q.Value(10).toInt() : 0,
-                         grupos_ ? q.Value(9).toString().trimmed() : QString());
+        entradas.push_back({r, q.Value(6).toInt(), q.Value(0).toInt(), q.Value(grupos_ ? 4 : 1).toInt(),
+                            q.Value(grupos_ ? 3 : 2).toInt(), grupos_ ? q.Value(7).toInt() : 0});
+    }
+    q.Finish();
+    std::stable_sort(entradas.begin(), entradas.end(), [](const Entrada &a, const Entrada &b) {
+        return a.columna != b.columna ? a.columna < b.columna : a.inscripcion < b.inscripcion;
+    });
+    // Each driver's names, and each group's, read once.
+    struct Nombres {
+        QString nombre, nick, club;
+    };
+    QHash<int, Nombres> pilotos;
+    SqlQuery n(datos_->DB(), QStringLiteral("SELECT pil.piloto_id, pil.nombre, pil.nick, pil.club FROM PILOTO pil WHERE "
+                                            "pil.piloto_id IN (SELECT ins.piloto_id FROM PRUEBA pru, INSCRIPCION_PRUEBA ins "
+                                            "WHERE pru.prueba_id=ins.prueba_id AND pru.campeonato_id=:c)"));
+    n.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
+    while (n.Next())
+        pilotos.insert(n.Value(0).toInt(), {n.Value(1).toString().trimmed(), n.Value(2).toString().trimmed(),
+                                            n.Value(3).toString().trimmed()});
+    n.Finish();
+    QHash<int, std::pair<int, QString>> grupos;
+    if (grupos_) {
+        SqlQuery g(datos_->DB(), QStringLiteral("SELECT grupo_campeonato_id, orden, descripcion FROM GRUPO_CAMPEONATO WHERE campeonato_id=:c"));
+        g.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
+        while (g.Next())
+            grupos.insert(g.Value(0).toInt(), {g.Value(1).toInt(), g.Value(2).toString().trimmed()});
+    }
+    const bool ascendente = puntuacion_.Ascendente();
+    for (const Entrada &e : entradas) {
+        // A driver's names and group are taken at the first race only.
+        TClasificacionPiloto *leida = porPiloto_.value(e.piloto, nullptr);
+        if (!leida) {
+            const Nombres &nombres = pilotos[e.piloto];
+            const std::pair<int, QString> &grupo = grupos[e.grupo];
+            leida = &Fila(e.piloto, nombres.nombre, nombres.nick, nombres.club, grupo.first, grupo.second);
+        }
         // In a low-points table an entry without a place has no result: the cell keeps its default points.
-        if (ascendente && posicion <= 0)
+        if (ascendente && e.posicion <= 0)
             continue;
-        AnotarPuntos(fila, r, puntos, posicion);
+        AnotarPuntos(*leida, e.columna, e.puntos, e.posicion);
     }
 }
 
@@ -268,6 +300,9 @@ TClasificacionPiloto &TClasificacionCampeonato::Fila(int pilotoId, const QString
     f->Club = club;
     f->GrupoId = grupoOrden;
     f->Grupo = grupo;
+    f->Textos.reserve(PrimeraCelda() + numCeldas_ + 2);
+    f->PuntosPorPrueba.reserve(size_t(numCeldas_));
+    f->ListaPuntos.reserve(size_t(numCeldas_));
     f->Textos << QString();
     if (grupos_)
         f->Textos << QString();
@@ -293,10 +328,24 @@ void TClasificacionCampeonato::AnotarPuntos(TClasificacionPiloto &fila, int celd
     p.Puntos = puntos;
     p.Posicion = posicion;
     p.ConResultado = true;
-    QString texto = TextoPuntos(puntos);
-    if (incluirPosicion_)
-        texto += QStringLiteral(" (%1)").arg(posicion);
-    fila.Textos[PrimeraCelda() + celda] = texto;
+    // A championship repeats few texts of points and places: each is made once and shared.
+    const qint64 clave = (qint64(puntos) << 32) | quint32(incluirPosicion_ ? posicion : 0);
+    auto texto = textosCelda_.constFind(clave);
+    if (texto == textosCelda_.cend()) {
+        QString t = TextoDePuntos(puntos);
+        if (incluirPosicion_)
+            t += QStringLiteral(" (%1)").arg(posicion);
+        texto = textosCelda_.insert(clave, t);
+    }
+    fila.Textos[PrimeraCelda() + celda] = *texto;
+}
+
+QString TClasificacionCampeonato::TextoDePuntos(int puntos) const
+{
+    auto texto = textosPuntos_.constFind(puntos);
+    if (texto == textosPuntos_.cend())
+        texto = textosPuntos_.insert(puntos, TextoPuntos(puntos));
+    return *texto;
 }
 
 bool TClasificacionCampeonato::EsDescarte(TClasificacionPiloto &fila, int celda) const
@@ -343,7 +392,7 @@ void TClasificacionCampeonato::Totalizar(TClasificacionPiloto &fila) const
         if (!(*p)->Descartada && (ascendente || (*p)->Puntos != 0))
             fila.Contados.push_back((*p)->Puntos);
     const int total = PrimeraCelda() + numCeldas_;
-    fila.Textos[total] = TextoPuntos(fila.Total);
+    fila.Textos[total] = TextoDePuntos(fila.Total);
     fila.Textos[total + 1] = FormatW(QStringLiteral("%.1n"), {fila.Contadas > 0 ? double(fila.Total) / fila.Contadas : 0.0});
 }
 

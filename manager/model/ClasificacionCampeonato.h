@@ -80,6 +80,7 @@ private:
     void Totalizar(TClasificacionPiloto &fila) const;
     void Posiciones();
     int PuntosTabla(int posicion) const;
+    QString TextoDePuntos(int puntos) const;
 
     TDatos *datos_;
     TClasificacionPuntos puntuacion_;
@@ -92,6 +93,8 @@ private:
     std::vector<TColumnaLista> columnas_;
     std::vector<std::unique_ptr<TClasificacionPiloto>> filas_;
     QHash<int, TClasificacionPiloto *> porPiloto_;
+    mutable QHash<int, QString> textosPuntos_;  // points as the list shows them
+    QHash<qint64, QString> textosCelda_;        // a cell's text by its points and place
 };
 
 // One driver's best result of the championship, as its list shows it.
