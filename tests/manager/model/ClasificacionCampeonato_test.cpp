@@ -130,6 +130,19 @@ TEST_F(Standings, EqualTotalsAreOrderedByCountBackThenTheLatestRace)
     EXPECT_FALSE(TClasificacionCampeonato::ReglaDesempate().isEmpty());
 }
 
+// Equal to the end, the first to appear is the first entered in the earliest race by date: neither the race made
+// first nor the driver registered first.
+TEST_F(Standings, EqualToTheEndTheFirstEnteredInTheEarliestRaceGoesFirst)
+{
+    const int tarde = Carrera(c, QStringLiteral("Tarde"), 5), pronto = Carrera(c, QStringLiteral("Pronto"), 1);
+    for (const auto &[prueba, orden] : {std::pair{tarde, std::vector{ana, bea}}, std::pair{pronto, std::vector{bea, ana}}})
+        for (const int piloto : orden)
+            Puntos(Inscripcion(prueba, piloto), 10, 1);
+    const TClasificacionCampeonato s = Calcular();
+    EXPECT_EQ(Nombres(s), (QStringList{"Bea", "Ana"}));
+    EXPECT_EQ(s.Filas()[0]->Textos.mid(3, 2), (QStringList{"10 (1)", "10 (1)"}));
+}
+
 TEST_F(Standings, NoPointsAtAllGiveAZeroMeanAndRanking)
 {
     const int p = Carrera(c, QStringLiteral("Carrera 1"), 1);
