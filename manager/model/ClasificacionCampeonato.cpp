@@ -4,6 +4,7 @@
 
 #include "ManagerGlobal.h"
 #include "SqlQuery.h"
+#include "SqlRowReader.h"
 #include "Translate.h"
 #include "uClasificacion.h"
 #include "uDatos.h"
@@ -165,16 +166,16 @@ void TClasificacionCampeonato::PuntosPorPrueba(const TCampeonato &c)
         int columna, inscripcion, piloto, puntos, posicion, grupo;
     };
     std::vector<Entrada> entradas;
-    SqlQuery q(datos_->DB(), sql);
-    q.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
-    while (q.Next()) {
-        const int r = columna.value(q.Value(5).toInt(), -1);
-        if (r < 0)
-            continue;
-        entradas.push_back({r, q.Value(6).toInt(), q.Value(0).toInt(), q.Value(grupos_ ? 4 : 1).toInt(),
-                            q.Value(grupos_ ? 3 : 2).toInt(), grupos_ ? q.Value(7).toInt() : 0});
+    {
+        platform::SqlRowReader q(datos_->DB(), sql, {{QStringLiteral(":c"), c.campeonato_id}});
+        const auto entero = [&q](int k) { return int(q.Integer(k)); };
+        while (q.Next()) {
+            const int r = columna.value(entero(5), -1);
+            if (r >= 0)
+                entradas.push_back({r, entero(6), entero(0), entero(grupos_ ? 4 : 1), entero(grupos_ ? 3 : 2),
+                                    grupos_ ? entero(7) : 0});
+        }
     }
-    q.Finish();
     std::stable_sort(entradas.begin(), entradas.end(), [](const Entrada &a, const Entrada &b) {
         return a.columna != b.columna ? a.columna < b.columna : a.inscripcion < b.inscripcion;
     });
