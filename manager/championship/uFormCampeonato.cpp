@@ -42,6 +42,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace manager {
 
@@ -89,18 +92,28 @@ void TDelegadoFilas::initStyleOption(QStyleOptionViewItem *opcion, const QModelI
 
 namespace {
 
-// A row that shares its texts with whoever made them instead of keeping a value per cell: a list of ten thousand rows
-// of twenty-odd columns is filled and emptied without a copy of each text. A text set later is kept as any item
-// keeps it.
+// A row that shares its texts with whoever made them instead of keeping a value per cell, and knows its id and its
+// red cells itself: a list of ten thousand rows of twenty-odd columns is filled and emptied without a copy of each
+// text. What is set on it later is kept and shown as on any item.
 class TFilaTextos : public QTreeWidgetItem {
 public:
-    explicit TFilaTextos(const QStringList &textos) : QTreeWidgetItem(UserType), textos_(textos) {}
+    TFilaTextos(const QStringList &textos, const QVariant &id, std::span<const int> rojas)
+        : QTreeWidgetItem(UserType), textos_(textos), id_(id), rojas_(rojas.begin(), rojas.end())
+    {
+    }
 
     QVariant data(int columna, int rol) const override
     {
         if ((rol == Qt::DisplayRole || rol == Qt::EditRole) && columna >= 0 && columna < textos_.size())
             return textos_[columna];
-        return QTreeWidgetItem::data(columna, rol);
+        QVariant puesto = QTreeWidgetItem::data(columna, rol);
+        if (puesto.isValid())
+            return puesto;
+        if (rol == Qt::UserRole && columna == 0)
+            return id_;
+        if (rol == Qt::ForegroundRole && std::find(rojas_.begin(), rojas_.end(), columna) != rojas_.end())
+            return QBrush(Qt::red);
+        return puesto;
     }
 
     void setData(int columna, int rol, const QVariant &valor) override
@@ -112,14 +125,15 @@ public:
 
 private:
     QStringList textos_;
+    QVariant id_;
+    QVarLengthArray<int, 4> rojas_;
 };
 
 }  // namespace
 
-QTreeWidgetItem *TFilasLista::Anadir(const QStringList &textos, const QVariant &id)
+QTreeWidgetItem *TFilasLista::Anadir(const QStringList &textos, const QVariant &id, std::span<const int> rojas)
 {
-    auto *item = new TFilaTextos(textos);
-    item->setData(0, Qt::UserRole, id);
+    auto *item = new TFilaTextos(textos, id, rojas);
     filas_ << item;
     return item;
 }

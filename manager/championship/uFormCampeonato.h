@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QCheckBox;
 class QDialog;
@@ -66,7 +67,8 @@ public:
     ~TFilasLista();
     TFilasLista(const TFilasLista &) = delete;
     TFilasLista &operator=(const TFilasLista &) = delete;
-    QTreeWidgetItem *Anadir(const QStringList &textos, const QVariant &id);
+    // `rojas`: the columns shown in red.
+    QTreeWidgetItem *Anadir(const QStringList &textos, const QVariant &id, std::span<const int> rojas = {});
     void Poner(QTreeWidget *lista);
 
 private:

@@ -9,6 +9,7 @@
 #include "uPrintLV.h"
 
 #include "CursorEspera.h"
+#include "DestruirAparte.h"
 #include "ManagerGlobal.h"
 #include "Prompt.h"
 #include "TMWPrintObject.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -115,7 +117,12 @@ QWidget *TFrmCampeonato::CrearPaginaMejorResultado()
 
 void TFrmCampeonato::LlenarLista(QTreeWidget *lista, const std::vector<TColumnaLista> &columnas)
 {
-    lista->clear();
+    // As clear() does, but the rows, out of the list, go on another thread: a national list has ten thousand.
+    lista->selectionModel()->clear();
+    std::vector<std::unique_ptr<QTreeWidgetItem>> viejas;
+    for (QTreeWidgetItem *item : lista->invisibleRootItem()->takeChildren())
+        viejas.emplace_back(item);
+    DestruirAparte(std::move(viejas));
     lista->setColumnCount(int(columnas.size()));
     QStringList titulos;
     for (const TColumnaLista &c : columnas)
@@ -221,11 +228,13 @@ bool TFrmCampeonato::MostrarClasificacion()
         LlenarLista(LVClasificacion, columnas);
         const int primera = clasificacion_->PrimeraCelda();
         TFilasLista filas;
+        std::vector<int> rojas;
         for (const auto &fila : clasificacion_->Filas()) {
-            QTreeWidgetItem *item = filas.Anadir(fila->Textos, fila->piloto_id);
+            rojas.clear();
             for (const auto &celda : fila->PuntosPorPrueba)
                 if (celda->Descartada)
-                    item->setForeground(primera + celda->Indice, Qt::red);
+                    rojas.push_back(primera + celda->Indice);
+            filas.Anadir(fila->Textos, fila->piloto_id, rojas);
         }
         filas.Poner(LVClasificacion);
     } catch (const std::exception &e) {

@@ -2,6 +2,7 @@
 
 #include "ClasificacionCampeonato.h"
 
+#include "DestruirAparte.h"
 #include "ManagerGlobal.h"
 #include "SqlQuery.h"
 #include "SqlRowReader.h"
@@ -52,7 +53,8 @@ bool Antes(const TClasificacionPiloto &a, const TClasificacionPiloto &b, bool as
 
 void TClasificacionCampeonato::Limpiar()
 {
-    filas_.clear();
+    if (!filas_.empty())
+        DestruirAparte(std::exchange(filas_, {}));
     porPiloto_.clear();
     columnas_.clear();
     carreras_.clear();
@@ -61,6 +63,7 @@ void TClasificacionCampeonato::Limpiar()
     // The texts follow the language's number format of the next calculation.
     textosPuntos_.clear();
     textosCelda_.clear();
+    textosMedia_.clear();
 }
 
 void TClasificacionCampeonato::Calcular(const TCampeonato &c, bool porGrupos, bool incluirPosicion)
@@ -79,8 +82,25 @@ void TClasificacionCampeonato::Calcular(const TCampeonato &c, bool porGrupos, bo
     for (auto &f : filas_)
         Totalizar(*f);
     // Rows equal to the end of the count-back keep the order in which the drivers first appeared.
+    // Most rows differ in group or total: those are compared side by side, without reaching the rows.
+    struct Clave {
+        int grupo, total;
+        std::unique_ptr<TClasificacionPiloto> fila;
+    };
+    std::vector<Clave> claves;
+    claves.reserve(filas_.size());
+    for (auto &f : filas_)
+        claves.push_back({f->GrupoId, f->Total, std::move(f)});
     const bool ascendente = puntuacion_.Ascendente();
-    std::stable_sort(filas_.begin(), filas_.end(), [ascendente](const auto &a, const auto &b) { return Antes(*a, *b, ascendente); });
+    std::stable_sort(claves.begin(), claves.end(), [ascendente](const Clave &a, const Clave &b) {
+        if (a.grupo != b.grupo)
+            return a.grupo < b.grupo;
+        if (a.total != b.total)
+            return ascendente ? a.total < b.total : a.total > b.total;
+        return Antes(*a.fila, *b.fila, ascendente);
+    });
+    for (size_t i = 0; i < claves.size(); ++i)
+        filas_[i] = std::move(claves[i].fila);
     Posiciones();
     calculada_ = true;
 }
@@ -361,7 +381,7 @@ bool TClasificacionCampeonato::EsDescarte(TClasificacionPiloto &fila, int celda)
     return descartada;
 }
 
-void TClasificacionCampeonato::Totalizar(TClasificacionPiloto &fila) const
+void TClasificacionCampeonato::Totalizar(TClasificacionPiloto &fila)
 {
     const bool ascendente = puntuacion_.Ascendente();
     if (ascendente)
@@ -370,7 +390,8 @@ void TClasificacionCampeonato::Totalizar(TClasificacionPiloto &fila) const
                 p->Puntos = puntuacion_.PuntosDefecto();
     // The cells to drop come first: fewest points in a high-points table, most in a low-points one; among equal
     // points the later race.
-    std::stable_sort(fila.ListaPuntos.begin(), fila.ListaPuntos.end(), [ascendente](const TPuntosPrueba *a, const TPuntosPrueba *b) {
+    // Each cell has its own index: the order is total, no stable sort (and its buffer) is needed.
+    std::sort(fila.ListaPuntos.begin(), fila.ListaPuntos.end(), [ascendente](const TPuntosPrueba *a, const TPuntosPrueba *b) {
         if (a->Puntos != b->Puntos)
             return ascendente ? a->Puntos > b->Puntos : a->Puntos < b->Puntos;
         return a->Indice > b->Indice;
@@ -394,7 +415,11 @@ void TClasificacionCampeonato::Totalizar(TClasificacionPiloto &fila) const
             fila.Contados.push_back((*p)->Puntos);
     const int total = PrimeraCelda() + numCeldas_;
     fila.Textos[total] = TextoDePuntos(fila.Total);
-    fila.Textos[total + 1] = FormatW(QStringLiteral("%.1n"), {fila.Contadas > 0 ? double(fila.Total) / fila.Contadas : 0.0});
+    const qint64 clave = (qint64(fila.Total) << 32) | quint32(fila.Contadas);
+    auto media = textosMedia_.constFind(clave);
+    if (media == textosMedia_.cend())
+        media = textosMedia_.insert(clave, FormatW(QStringLiteral("%.1n"), {fila.Contadas > 0 ? double(fila.Total) / fila.Contadas : 0.0}));
+    fila.Textos[total + 1] = *media;
 }
 
 void TClasificacionCampeonato::Posiciones()

@@ -77,7 +77,7 @@ private:
                                int grupoOrden, const QString &grupo);
     void AnotarPuntos(TClasificacionPiloto &fila, int celda, int puntos, int posicion);
     void SumarBonificacion(int pilotoId, const Carrera &carrera, int bonus);
-    void Totalizar(TClasificacionPiloto &fila) const;
+    void Totalizar(TClasificacionPiloto &fila);
     void Posiciones();
     int PuntosTabla(int posicion) const;
     QString TextoDePuntos(int puntos) const;
@@ -95,6 +95,7 @@ private:
     QHash<int, TClasificacionPiloto *> porPiloto_;
     mutable QHash<int, QString> textosPuntos_;  // points as the list shows them
     QHash<qint64, QString> textosCelda_;        // a cell's text by its points and place
+    QHash<qint64, QString> textosMedia_;        // a mean's text by its total and counted results
 };
 
 // One driver's best result of the championship, as its list shows it.
