@@ -5,7 +5,7 @@
 #include "DestruirAparte.h"
 #include "ManagerGlobal.h"
 #include "SqlQuery.h"
-#include "SqlRowReader.h"
+#include "SqlDatabase.h"
 #include "Translate.h"
 #include "uClasificacion.h"
 #include "uDatos.h"
@@ -14,6 +14,8 @@
 #include "uPrueba.h"
 
 #include <QSet>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -48,6 +50,59 @@ bool Antes(const TClasificacionPiloto &a, const TClasificacionPiloto &b, bool as
             return mejor(a.PuntosPorPrueba[k]->Puntos, b.PuntosPorPrueba[k]->Puntos);
     return false;
 }
+
+// The entries of a championship as the standings read them: numbers for every entry, texts only where asked (a
+// driver's names at his first entry). On SQLite the statement is stepped here and a text is made only when asked:
+// going through QSqlQuery makes a value object of every column of every row, which cost more than SQLite's own work
+// on a national championship.
+class LectorEntradas {
+public:
+    LectorEntradas(const QSqlDatabase &db, const QString &sql, int campeonatoId) : sql_(sql)
+    {
+        sqlite3 *handle = platform::SqliteHandle(db);
+        if (!handle) {
+            query_ = std::make_unique<SqlQuery>(db, sql);
+            query_->Bind(QStringLiteral(":c"), campeonatoId).Exec();
+            return;
+        }
+        const QByteArray texto = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, texto.constData(), int(texto.size()), &sentencia_, nullptr) != SQLITE_OK ||
+            sqlite3_bind_int64(sentencia_, sqlite3_bind_parameter_index(sentencia_, ":c"), campeonatoId) != SQLITE_OK)
+            throw platform::SqlError(QString::fromUtf8(sqlite3_errmsg(handle)), sql_);
+    }
+    ~LectorEntradas()
+    {
+        if (sentencia_)
+            sqlite3_finalize(sentencia_);
+    }
+    LectorEntradas(const LectorEntradas &) = delete;
+    LectorEntradas &operator=(const LectorEntradas &) = delete;
+
+    bool Next()
+    {
+        if (query_)
+            return query_->Next();
+        const int rc = sqlite3_step(sentencia_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw platform::SqlError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sentencia_))), sql_);
+    }
+    int Entero(int k) const { return query_ ? query_->Value(k).toInt() : int(sqlite3_column_int64(sentencia_, k)); }
+    QString Texto(int k) const
+    {
+        if (query_)
+            return query_->Value(k).toString();
+        const auto *t = static_cast<const QChar *>(sqlite3_column_text16(sentencia_, k));
+        return t ? QString(t, sqlite3_column_bytes16(sentencia_, k) / qsizetype(sizeof(QChar))) : QString();
+    }
+
+private:
+    QString sql_;
+    sqlite3_stmt *sentencia_ = nullptr;
+    std::unique_ptr<SqlQuery> query_;  // drivers other than SQLite
+};
 
 }  // namespace
 
@@ -166,12 +221,12 @@ int TClasificacionCampeonato::PuntosTabla(int posicion) const
 
 void TClasificacionCampeonato::PuntosPorPrueba(const TCampeonato &c)
 {
-    // The entries of the whole championship in one query of numbers; they are put in the order of the columns (race
-    // by race, each race's entries in the order they were made) here, which is much quicker than by the database.
+    // The entries of the whole championship in one query; they are put in the order of the columns (race by race,
+    // each race's entries in the order they were made) here, which is much quicker than by the database.
     QString sql = QStringLiteral("SELECT ins.piloto_id, ins.puntos, ins.posicion_final, ins.posicion_grupo, ins.puntos_grupo, "
-                                 "ins.prueba_id, ins.inscripcion_id");
+                                 "ins.prueba_id, ins.inscripcion_id, pil.nombre, pil.nick, pil.club");
     if (grupos_)
-        sql += QStringLiteral(", gr.grupo_campeonato_id");
+        sql += QStringLiteral(", gr.grupo_campeonato_id, gr.orden, gr.descripcion");
     sql += QStringLiteral(" FROM PRUEBA pru, PILOTO pil, INSCRIPCION_PRUEBA ins");
     if (grupos_)
         sql += QStringLiteral(", PILOTO_GRUPO_CAMPEONATO pgr, GRUPO_CAMPEONATO gr");
@@ -186,39 +241,29 @@ void TClasificacionCampeonato::PuntosPorPrueba(const TCampeonato &c)
         int columna, inscripcion, piloto, puntos, posicion, grupo;
     };
     std::vector<Entrada> entradas;
+    // Each driver's names, and each group's, read at his first entry and his group's first.
+    struct Nombres {
+        QString nombre, nick, club;
+    };
+    QHash<int, Nombres> pilotos;
+    QHash<int, std::pair<int, QString>> grupos;
     {
-        platform::SqlRowReader q(datos_->DB(), sql, {{QStringLiteral(":c"), c.campeonato_id}});
-        const auto entero = [&q](int k) { return int(q.Integer(k)); };
+        LectorEntradas q(datos_->DB(), sql, c.campeonato_id);
         while (q.Next()) {
-            const int r = columna.value(entero(5), -1);
-            if (r >= 0)
-                entradas.push_back({r, entero(6), entero(0), entero(grupos_ ? 4 : 1), entero(grupos_ ? 3 : 2),
-                                    grupos_ ? entero(7) : 0});
+            const int r = columna.value(q.Entero(5), -1);
+            if (r < 0)
+                continue;
+            const int piloto = q.Entero(0), grupo = grupos_ ? q.Entero(10) : 0;
+            entradas.push_back({r, q.Entero(6), piloto, q.Entero(grupos_ ? 4 : 1), q.Entero(grupos_ ? 3 : 2), grupo});
+            if (!pilotos.contains(piloto))
+                pilotos.insert(piloto, {q.Texto(7).trimmed(), q.Texto(8).trimmed(), q.Texto(9).trimmed()});
+            if (grupos_ && !grupos.contains(grupo))
+                grupos.insert(grupo, {q.Entero(11), q.Texto(12).trimmed()});
         }
     }
     std::stable_sort(entradas.begin(), entradas.end(), [](const Entrada &a, const Entrada &b) {
         return a.columna != b.columna ? a.columna < b.columna : a.inscripcion < b.inscripcion;
     });
-    // Each driver's names, and each group's, read once.
-    struct Nombres {
-        QString nombre, nick, club;
-    };
-    QHash<int, Nombres> pilotos;
-    SqlQuery n(datos_->DB(), QStringLiteral("SELECT pil.piloto_id, pil.nombre, pil.nick, pil.club FROM PILOTO pil WHERE "
-                                            "pil.piloto_id IN (SELECT ins.piloto_id FROM PRUEBA pru, INSCRIPCION_PRUEBA ins "
-                                            "WHERE pru.prueba_id=ins.prueba_id AND pru.campeonato_id=:c)"));
-    n.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
-    while (n.Next())
-        pilotos.insert(n.Value(0).toInt(), {n.Value(1).toString().trimmed(), n.Value(2).toString().trimmed(),
-                                            n.Value(3).toString().trimmed()});
-    n.Finish();
-    QHash<int, std::pair<int, QString>> grupos;
-    if (grupos_) {
-        SqlQuery g(datos_->DB(), QStringLiteral("SELECT grupo_campeonato_id, orden, descripcion FROM GRUPO_CAMPEONATO WHERE campeonato_id=:c"));
-        g.Bind(QStringLiteral(":c"), c.campeonato_id).Exec();
-        while (g.Next())
-            grupos.insert(g.Value(0).toInt(), {g.Value(1).toInt(), g.Value(2).toString().trimmed()});
-    }
     const bool ascendente = puntuacion_.Ascendente();
     for (const Entrada &e : entradas) {
         // A driver's names and group are taken at the first race only.
