@@ -9,7 +9,6 @@
 #include "uPrintLV.h"
 
 #include "CursorEspera.h"
-#include "DestruirAparte.h"
 #include "ManagerGlobal.h"
 #include "Prompt.h"
 #include "TMWPrintObject.h"
@@ -24,7 +23,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -117,12 +115,7 @@ QWidget *TFrmCampeonato::CrearPaginaMejorResultado()
 
 void TFrmCampeonato::LlenarLista(QTreeWidget *lista, const std::vector<TColumnaLista> &columnas)
 {
-    // As clear() does, but the rows, out of the list, go on another thread: a national list has ten thousand.
-    lista->selectionModel()->clear();
-    std::vector<std::unique_ptr<QTreeWidgetItem>> viejas;
-    for (QTreeWidgetItem *item : lista->invisibleRootItem()->takeChildren())
-        viejas.emplace_back(item);
-    DestruirAparte(std::move(viejas));
+    lista->clear();
     lista->setColumnCount(int(columnas.size()));
     QStringList titulos;
     for (const TColumnaLista &c : columnas)

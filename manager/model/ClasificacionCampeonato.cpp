@@ -2,7 +2,6 @@
 
 #include "ClasificacionCampeonato.h"
 
-#include "DestruirAparte.h"
 #include "ManagerGlobal.h"
 #include "SqlQuery.h"
 #include "SqlDatabase.h"
@@ -108,8 +107,7 @@ private:
 
 void TClasificacionCampeonato::Limpiar()
 {
-    if (!filas_.empty())
-        DestruirAparte(std::exchange(filas_, {}));
+    filas_.clear();
     porPiloto_.clear();
     columnas_.clear();
     carreras_.clear();
