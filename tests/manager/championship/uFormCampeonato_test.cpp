@@ -143,6 +143,17 @@ protected:
         }
         return {id, ana, bea};
     }
+    // LigaConDescarte and a fourth race of `n` more drivers, placed in the order they were entered: its id.
+    int LigaConOtraCarrera(int n)
+    {
+        const int id = LigaConDescarte().id;
+        TCampeonato c;
+        EXPECT_TRUE(c.Cargar(db(), id));
+        const int otra = Carrera(c, QStringLiteral("Carrera 4"), 4);
+        for (int i = 0; i < n; ++i)
+            Puntos(Inscripcion(otra, Piloto(QStringLiteral("P%1").arg(i))), n - i, i + 1);
+        return id;
+    }
     static void Formato(TFrmCampeonato &w, const QString &nombre)
     {
         w.CBFormatoCarrera->setCurrentIndex(w.CBFormatoCarrera->findText(nombre));
@@ -899,13 +910,7 @@ TEST_F(ChampionshipWindow, AStandingsFileThatCouldNotBeWrittenIsWrittenAtTheNext
 // (numbers on the right), with the discarded cells in red.
 TEST_F(ChampionshipWindow, StandingsRowsAlternateTheirBackgroundAndAlignTheirColumns)
 {
-    const auto [id, ana, bea] = LigaConDescarte();
-    TCampeonato c;
-    ASSERT_TRUE(c.Cargar(db(), id));
-    const int otra = Carrera(c, QStringLiteral("Carrera 4"), 4);
-    for (int n = 0; n < 6; ++n)
-        Puntos(Inscripcion(otra, Piloto(QStringLiteral("P%1").arg(n))), 6 - n, n + 1);
-    auto w = Ventana(id);
+    auto w = Ventana(LigaConOtraCarrera(6));
     w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
     QTreeWidget *lista = w->LVClasificacion;
     ASSERT_GE(lista->topLevelItemCount(), 8);
@@ -948,13 +953,7 @@ TEST_F(ChampionshipWindow, StandingsRowsAlternateTheirBackgroundAndAlignTheirCol
 // from the standings (a text and an id in every cell, the discarded cells red); a text set on a row later shows.
 TEST_F(ChampionshipWindow, StandingsListShowsAsAListOfOrdinaryItems)
 {
-    const auto [id, ana, bea] = LigaConDescarte();
-    TCampeonato c;
-    ASSERT_TRUE(c.Cargar(db(), id));
-    const int otra = Carrera(c, QStringLiteral("Carrera 4"), 4);
-    for (int n = 0; n < 12; ++n)
-        Puntos(Inscripcion(otra, Piloto(QStringLiteral("P%1").arg(n))), 12 - n, n + 1);
-    auto w = Ventana(id);
+    auto w = Ventana(LigaConOtraCarrera(12));
     w->resize(900, 420);
     w->show();
     w->PageControl1->setCurrentIndex(TFrmCampeonato::PagClasificacion);
