@@ -152,7 +152,7 @@ TPaginaClasificacion TWebCampeonato::PaginaClasificacion(const TClasificacionCam
     for (const auto &fila : c.Filas()) {
         p.filas.push_back({fila->Titulo, fila->Club, fila->Textos});
         for (int k = 0; k < p.numCeldas; ++k)
-            p.descartadas.push_back(k < int(fila->PuntosPorPrueba.size()) && fila->PuntosPorPrueba[size_t(k)]->Descartada);
+            p.descartadas.push_back(k < int(fila->PuntosPorPrueba.size()) && fila->PuntosPorPrueba[size_t(k)].Descartada);
     }
     return p;
 }
@@ -280,7 +280,7 @@ TDatosJSON TWebCampeonato::DatosJSON(const QString &clase, const QList<TPruebaLi
     for (const auto &f : c->Filas()) {
         d.pilotos.push_back({f->piloto_id, f->Nombre, f->Nick, f->Club, f->Total, f->Contadas, f->PuntosPorPrueba.size()});
         for (const auto &p : f->PuntosPorPrueba)
-            d.celdas.push_back({p->Posicion, p->Puntos, !p->Descartada});
+            d.celdas.push_back({p.Posicion, p.Puntos, !p.Descartada});
     }
     return d;
 }

@@ -225,8 +225,8 @@ bool TFrmCampeonato::MostrarClasificacion()
         for (const auto &fila : clasificacion_->Filas()) {
             rojas.clear();
             for (const auto &celda : fila->PuntosPorPrueba)
-                if (celda->Descartada)
-                    rojas.push_back(primera + celda->Indice);
+                if (celda.Descartada)
+                    rojas.push_back(primera + celda.Indice);
             filas.Anadir(fila->Textos, fila->piloto_id, rojas);
         }
         filas.Poner(LVClasificacion);

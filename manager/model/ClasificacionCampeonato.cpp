@@ -45,8 +45,8 @@ bool Antes(const TClasificacionPiloto &a, const TClasificacionPiloto &b, bool as
             return mejor(a.Contados[i], b.Contados[i]);
     }
     for (size_t k = std::min(a.PuntosPorPrueba.size(), b.PuntosPorPrueba.size()); k-- > 0;)
-        if (a.PuntosPorPrueba[k]->Puntos != b.PuntosPorPrueba[k]->Puntos)
-            return mejor(a.PuntosPorPrueba[k]->Puntos, b.PuntosPorPrueba[k]->Puntos);
+        if (a.PuntosPorPrueba[k].Puntos != b.PuntosPorPrueba[k].Puntos)
+            return mejor(a.PuntosPorPrueba[k].Puntos, b.PuntosPorPrueba[k].Puntos);
     return false;
 }
 
@@ -343,7 +343,7 @@ void TClasificacionCampeonato::SumarBonificacion(int pilotoId, const Carrera &ca
         return;
     TPuntosPrueba *mejor = nullptr;
     for (int i = carrera.primera; i < carrera.primera + carrera.series && i < numCeldas_; ++i) {
-        TPuntosPrueba *p = fila->PuntosPorPrueba[size_t(i)].get();
+        TPuntosPrueba *p = &fila->PuntosPorPrueba[size_t(i)];
         if (p->ConResultado && (!mejor || p->Puntos > mejor->Puntos))
             mejor = p;
     }
@@ -365,17 +365,17 @@ TClasificacionPiloto &TClasificacionCampeonato::Fila(int pilotoId, const QString
     f->GrupoId = grupoOrden;
     f->Grupo = grupo;
     f->Textos.reserve(PrimeraCelda() + numCeldas_ + 2);
-    f->PuntosPorPrueba.reserve(size_t(numCeldas_));
+    // Sized once: ListaPuntos points into it.
+    f->PuntosPorPrueba.resize(size_t(numCeldas_));
     f->ListaPuntos.reserve(size_t(numCeldas_));
     f->Textos << QString();
     if (grupos_)
         f->Textos << QString();
     f->Textos << f->Titulo << club;
     for (int i = 0; i < numCeldas_; ++i) {
-        auto p = std::make_unique<TPuntosPrueba>();
-        p->Indice = i;
-        f->ListaPuntos.push_back(p.get());
-        f->PuntosPorPrueba.push_back(std::move(p));
+        TPuntosPrueba &p = f->PuntosPorPrueba[size_t(i)];
+        p.Indice = i;
+        f->ListaPuntos.push_back(&p);
         f->Textos << kSinResultado;
     }
     f->Textos << kSinResultado << kSinResultado;
@@ -388,7 +388,7 @@ void TClasificacionCampeonato::AnotarPuntos(TClasificacionPiloto &fila, int celd
 {
     if (celda < 0 || celda >= numCeldas_)
         return;
-    TPuntosPrueba &p = *fila.PuntosPorPrueba[size_t(celda)];
+    TPuntosPrueba &p = fila.PuntosPorPrueba[size_t(celda)];
     p.Puntos = puntos;
     p.Posicion = posicion;
     p.ConResultado = true;
@@ -420,7 +420,7 @@ bool TClasificacionCampeonato::EsDescarte(TClasificacionPiloto &fila, int celda)
         if (fila.ListaPuntos[size_t(i)]->Indice == celda)
             descartada = true;
     if (celda >= 0 && celda < int(fila.PuntosPorPrueba.size()))
-        fila.PuntosPorPrueba[size_t(celda)]->Descartada = descartada;
+        fila.PuntosPorPrueba[size_t(celda)].Descartada = descartada;
     return descartada;
 }
 
@@ -429,8 +429,8 @@ void TClasificacionCampeonato::Totalizar(TClasificacionPiloto &fila)
     const bool ascendente = puntuacion_.Ascendente();
     if (ascendente)
         for (auto &p : fila.PuntosPorPrueba)
-            if (!p->ConResultado)
-                p->Puntos = puntuacion_.PuntosDefecto();
+            if (!p.ConResultado)
+                p.Puntos = puntuacion_.PuntosDefecto();
     // The cells to drop come first: fewest points in a high-points table, most in a low-points one; among equal
     // points the later race.
     // Each cell has its own index: the order is total, no stable sort (and its buffer) is needed.
@@ -442,7 +442,7 @@ void TClasificacionCampeonato::Totalizar(TClasificacionPiloto &fila)
     fila.Total = 0;
     fila.Contadas = 0;
     for (int i = 0; i < numCeldas_; ++i) {
-        const TPuntosPrueba &p = *fila.PuntosPorPrueba[size_t(i)];
+        const TPuntosPrueba &p = fila.PuntosPorPrueba[size_t(i)];
         if (EsDescarte(fila, i))
             continue;
         // A high-points table counts the cells that scored; in a low-points table every kept cell is a result.

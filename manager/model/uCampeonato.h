@@ -143,8 +143,13 @@ struct TClasificacionPiloto {
     QString Nombre;
     QString Nick;
     QString Club;
-    std::vector<std::unique_ptr<TPuntosPrueba>> PuntosPorPrueba;
-    std::vector<TPuntosPrueba *> ListaPuntos;  // not owning; sorted to choose the discards
+    TClasificacionPiloto() = default;
+    // ListaPuntos points into the row's own cells.
+    TClasificacionPiloto(const TClasificacionPiloto &) = delete;
+    TClasificacionPiloto &operator=(const TClasificacionPiloto &) = delete;
+
+    std::vector<TPuntosPrueba> PuntosPorPrueba;  // one a cell, side by side
+    std::vector<TPuntosPrueba *> ListaPuntos;     // into PuntosPorPrueba; sorted to choose the discards
     int Total = 0;
     int GrupoId = 0;  // the group's order
     QString Grupo;

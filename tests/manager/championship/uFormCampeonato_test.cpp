@@ -990,8 +990,8 @@ TEST_F(ChampionshipWindow, StandingsListShowsAsAListOfOrdinaryItems)
             item->setText(j, fila->Textos[j]);
         item->setData(0, Qt::UserRole, fila->piloto_id);
         for (const auto &celda : fila->PuntosPorPrueba)
-            if (celda->Descartada)
-                item->setForeground(primera + celda->Indice, Qt::red);
+            if (celda.Descartada)
+                item->setForeground(primera + celda.Indice, Qt::red);
     }
     const Visto esperado = ver();
     EXPECT_TRUE(visto.imagen == esperado.imagen);

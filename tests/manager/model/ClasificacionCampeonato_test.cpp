@@ -37,8 +37,8 @@ protected:
     {
         QStringList d;
         for (const auto &p : f.PuntosPorPrueba)
-            if (p->Descartada)
-                d << QString::number(p->Indice);
+            if (p.Descartada)
+                d << QString::number(p.Indice);
         return d;
     }
 
