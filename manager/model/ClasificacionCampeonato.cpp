@@ -4,7 +4,7 @@
 
 #include "ManagerGlobal.h"
 #include "SqlQuery.h"
-#include "SqlDatabase.h"
+#include "SqlRowReader.h"
 #include "Translate.h"
 #include "uClasificacion.h"
 #include "uDatos.h"
@@ -13,8 +13,6 @@
 #include "uPrueba.h"
 
 #include <QSet>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -49,59 +47,6 @@ bool Antes(const TClasificacionPiloto &a, const TClasificacionPiloto &b, bool as
             return mejor(a.PuntosPorPrueba[k].Puntos, b.PuntosPorPrueba[k].Puntos);
     return false;
 }
-
-// The entries of a championship as the standings read them: numbers for every entry, texts only where asked (a
-// driver's names at his first entry). On SQLite the statement is stepped here and a text is made only when asked:
-// going through QSqlQuery makes a value object of every column of every row, which cost more than SQLite's own work
-// on a national championship.
-class LectorEntradas {
-public:
-    LectorEntradas(const QSqlDatabase &db, const QString &sql, int campeonatoId) : sql_(sql)
-    {
-        sqlite3 *handle = platform::SqliteHandle(db);
-        if (!handle) {
-            query_ = std::make_unique<SqlQuery>(db, sql);
-            query_->Bind(QStringLiteral(":c"), campeonatoId).Exec();
-            return;
-        }
-        const QByteArray texto = sql.toUtf8();
-        if (sqlite3_prepare_v2(handle, texto.constData(), int(texto.size()), &sentencia_, nullptr) != SQLITE_OK ||
-            sqlite3_bind_int64(sentencia_, sqlite3_bind_parameter_index(sentencia_, ":c"), campeonatoId) != SQLITE_OK)
-            throw platform::SqlError(QString::fromUtf8(sqlite3_errmsg(handle)), sql_);
-    }
-    ~LectorEntradas()
-    {
-        if (sentencia_)
-            sqlite3_finalize(sentencia_);
-    }
-    LectorEntradas(const LectorEntradas &) = delete;
-    LectorEntradas &operator=(const LectorEntradas &) = delete;
-
-    bool Next()
-    {
-        if (query_)
-            return query_->Next();
-        const int rc = sqlite3_step(sentencia_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw platform::SqlError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sentencia_))), sql_);
-    }
-    int Entero(int k) const { return query_ ? query_->Value(k).toInt() : int(sqlite3_column_int64(sentencia_, k)); }
-    QString Texto(int k) const
-    {
-        if (query_)
-            return query_->Value(k).toString();
-        const auto *t = static_cast<const QChar *>(sqlite3_column_text16(sentencia_, k));
-        return t ? QString(t, sqlite3_column_bytes16(sentencia_, k) / qsizetype(sizeof(QChar))) : QString();
-    }
-
-private:
-    QString sql_;
-    sqlite3_stmt *sentencia_ = nullptr;
-    std::unique_ptr<SqlQuery> query_;  // drivers other than SQLite
-};
 
 }  // namespace
 
@@ -246,17 +191,18 @@ void TClasificacionCampeonato::PuntosPorPrueba(const TCampeonato &c)
     QHash<int, Nombres> pilotos;
     QHash<int, std::pair<int, QString>> grupos;
     {
-        LectorEntradas q(datos_->DB(), sql, c.campeonato_id);
+        // Texts are made only where asked: a driver's names at his first entry.
+        platform::SqlRowReader q(datos_->DB(), sql, {{QStringLiteral(":c"), c.campeonato_id}});
         while (q.Next()) {
-            const int r = columna.value(q.Entero(5), -1);
+            const int r = columna.value(int(q.Integer(5)), -1);
             if (r < 0)
                 continue;
-            const int piloto = q.Entero(0), grupo = grupos_ ? q.Entero(10) : 0;
-            entradas.push_back({r, q.Entero(6), piloto, q.Entero(grupos_ ? 4 : 1), q.Entero(grupos_ ? 3 : 2), grupo});
+            const int piloto = int(q.Integer(0)), grupo = grupos_ ? int(q.Integer(10)) : 0;
+            entradas.push_back({r, int(q.Integer(6)), piloto, int(q.Integer(grupos_ ? 4 : 1)), int(q.Integer(grupos_ ? 3 : 2)), grupo});
             if (!pilotos.contains(piloto))
-                pilotos.insert(piloto, {q.Texto(7).trimmed(), q.Texto(8).trimmed(), q.Texto(9).trimmed()});
+                pilotos.insert(piloto, {q.Text(7).trimmed(), q.Text(8).trimmed(), q.Text(9).trimmed()});
             if (grupos_ && !grupos.contains(grupo))
-                grupos.insert(grupo, {q.Entero(11), q.Texto(12).trimmed()});
+                grupos.insert(grupo, {int(q.Integer(11)), q.Text(12).trimmed()});
         }
     }
     std::stable_sort(entradas.begin(), entradas.end(), [](const Entrada &a, const Entrada &b) {

@@ -70,4 +70,12 @@ double SqlRowReader::Real(int column) const
     return query_ ? query_->Value(column).toDouble() : sqlite3_column_double(statement_, column);
 }
 
+QString SqlRowReader::Text(int column) const
+{
+    if (query_)
+        return query_->Value(column).toString();
+    const auto *t = static_cast<const QChar *>(sqlite3_column_text16(statement_, column));
+    return t ? QString(t, sqlite3_column_bytes16(statement_, column) / qsizetype(sizeof(QChar))) : QString();
+}
+
 }  // namespace platform

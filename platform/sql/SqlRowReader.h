@@ -11,7 +11,7 @@ struct sqlite3_stmt;
 
 namespace platform {
 
-// A forward-only reader of numeric columns for queries that read many thousand rows. On SQLite it steps the
+// A forward-only reader for queries that read many thousand rows. On SQLite it steps the
 // statement itself: going through QSqlQuery builds a QVariant for every value, which cost more than SQLite's own
 // work on a 200 000-row read. Other drivers go through QSqlQuery. Throws SqlError like SqlQuery.
 class SqlRowReader {
@@ -25,6 +25,8 @@ public:
     bool IsNull(int column) const;
     qint64 Integer(int column) const;
     double Real(int column) const;
+    // A text column (a null string for NULL), made only when asked.
+    QString Text(int column) const;
 
 private:
     QString sql_;
