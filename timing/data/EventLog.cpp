@@ -1,6 +1,7 @@
 #include "EventLog.h"
 
 #include "Exception.h"
+#include "LocalClock.h"
 #include "Prompt.h"
 #include "RoutineLine.h"
 #include "TextFile.h"
@@ -100,7 +101,10 @@ QString TextoCoche(std::optional<int> dorsal)
 QString TextoHora(const QDateTime &hora)
 {
     const QTime t = hora.time();
-    return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss.zzz")) : QStringLiteral("00:00:00.000");
+    if (!t.isValid())
+        return QStringLiteral("00:00:00.000");
+    return Dos(t.hour()) + QLatin1Char(':') + Dos(t.minute()) + QLatin1Char(':') + Dos(t.second()) +
+           QLatin1Char('.') + Tres(t.msec());
 }
 
 QString TextoHora(double tiempoCarrera)
@@ -154,11 +158,11 @@ std::optional<TLogItem> LeerLineaFichero(const QString &linea)
     return item;
 }
 
-TEventLog::TEventLog(QObject *parent) : QAbstractListModel(parent), reloj_(&QDateTime::currentDateTime) {}
+TEventLog::TEventLog(QObject *parent) : QAbstractListModel(parent), reloj_(&platform::AhoraLocal) {}
 
 void TEventLog::SetReloj(Reloj reloj)
 {
-    reloj_ = reloj ? std::move(reloj) : Reloj(&QDateTime::currentDateTime);
+    reloj_ = reloj ? std::move(reloj) : Reloj(&platform::AhoraLocal);
 }
 
 void TEventLog::Agregar(std::optional<int> dorsal, const QString &texto, int nivel)

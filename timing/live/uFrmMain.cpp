@@ -10,6 +10,7 @@
 
 #include "Exception.h"
 #include "IniFile.h"
+#include "LocalClock.h"
 #include "PerformanceCounter.h"
 #include "Prompt.h"
 #include "Translate.h"
@@ -336,7 +337,7 @@ void TFrmMain::EscribirLog(std::optional<int> dorsal, const QString &texto, int 
     if (dorsal && CarreraIniciada())
         FrmLOG->AgregarEnHora(dorsal, linea, nivel, LeerTiempoCarrera());
     else
-        FrmLOG->AgregarEnHora(dorsal, linea, nivel, QDateTime::currentDateTime());
+        FrmLOG->AgregarEnHora(dorsal, linea, nivel, platform::AhoraLocal());
 }
 
 double TFrmMain::LeerTiempoCarrera() const
