@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -18,7 +19,44 @@ struct CellTextCache::Laid {
     QPoint donde;  // where it is drawn, from the cell's corner
     QRect icono;   // the icon's rectangle, from the cell's corner
     bool dentro = false;  // the text's pixels and the icon stay inside the cell: nothing to clip
+    quint64 id = 0;       // names its cells' pictures
+    int pintada = 0;      // times painted on a plain background, up to 2
 };
+
+namespace {
+
+// The image a painter paints on and the cell's place in it, when the cell lands on it pixel for pixel (no scaling,
+// no fractions, full opacity, painted over): none otherwise.
+QImage *Lienzo(QPainter *p, const QRect &celda, QRect &enLienzo)
+{
+    QPaintEngine *motor = p->paintEngine();
+    if (!motor || motor->type() != QPaintEngine::Raster || p->opacity() != 1.0 ||
+        p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    QPaintDevice *destino = motor->paintDevice();
+    if (!destino || destino->devType() != QInternal::Image || !p->device() || p->device()->devicePixelRatio() != 1)
+        return nullptr;
+    auto *imagen = static_cast<QImage *>(destino);
+    if (imagen->devicePixelRatio() != 1 ||
+        (imagen->format() != QImage::Format_RGB32 && imagen->format() != QImage::Format_ARGB32_Premultiplied))
+        return nullptr;
+    const QTransform t = p->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()))
+        return nullptr;
+    enLienzo = celda.translated(qRound(t.dx()), qRound(t.dy()));
+    return imagen->rect().contains(enLienzo) ? imagen : nullptr;
+}
+
+// Whether the whole cell was painted: neither the region being painted nor the painter's clip cut it.
+bool Entera(QPainter *p, const QRect &celda, const QRect &enLienzo)
+{
+    const QRegion sistema = p->paintEngine()->systemClip();
+    if (!sistema.isEmpty() && !(QRegion(enLienzo) - sistema).isEmpty())
+        return false;
+    return !p->hasClipping() || (QRegion(celda) - p->clipRegion()).isEmpty();
+}
+
+}  // namespace
 
 size_t qHash(const CellTextCache::Key &k, size_t seed) noexcept
 {
@@ -26,7 +64,12 @@ size_t qHash(const CellTextCache::Key &k, size_t seed) noexcept
                       k.decoration.width(), k.decoration.height(), k.decorationPosition, k.decorationAlignment);
 }
 
-CellTextCache::CellTextCache(int maxTexts) : textos_(maxTexts) {}
+size_t qHash(const CellTextCache::PictureKey &k, size_t seed) noexcept
+{
+    return qHashMulti(seed, k.laid, k.background, k.pen, k.icon, k.iconState, k.hints, k.format, k.style);
+}
+
+CellTextCache::CellTextCache(int maxTexts, qsizetype maxImageBytes) : textos_(maxTexts), imagenes_(maxImageBytes) {}
 
 CellTextCache::~CellTextCache() = default;
 
@@ -44,14 +87,16 @@ int FontIds::Id(const QFont &font, bool &forgotten)
     return int(fonts_.size() - 1);
 }
 
-const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
+CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
 {
     const bool icono = o.features & QStyleOptionViewItem::HasDecoration;
     bool olvidadas = false;
     const int fuente = fonts_.Id(o.font, olvidadas);
     // Fonts that keep changing: what was laid out in the forgotten ones goes too.
-    if (olvidadas)
+    if (olvidadas) {
         textos_.clear();
+        imagenes_.clear();
+    }
     Key k{o.text,
           fuente,
           o.rect.size(),
@@ -61,9 +106,10 @@ const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
           icono ? o.decorationSize : QSize(),
           icono ? int(o.decorationPosition) : 0,
           icono ? int(o.decorationAlignment) : 0};
-    if (const Laid *l = textos_.object(k))
+    if (Laid *l = textos_.object(k))
         return l;
     auto l = std::make_unique<Laid>();
+    l->id = ++ultimo_;
     // One line, laid out as the style lays it out; a text that is elided or broken stays with the style.
     const bool unaLinea = !o.text.contains(QLatin1Char('\n')) && !o.text.contains(QChar::LineSeparator);
     if (unaLinea) {
@@ -109,7 +155,7 @@ const CellTextCache::Laid *CellTextCache::Find(const QStyleOptionViewItem &o)
             l->layout = std::move(layout);
         }
     }
-    const Laid *r = l.get();
+    Laid *r = l.get();
     textos_.insert(std::move(k), l.release());
     return r;
 }
@@ -155,10 +201,35 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
             style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
         return;
     }
-    const Laid *l = Find(option);
+    Laid *l = Find(option);
     if (!l || !l->layout) {
         style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
         return;
+    }
+    QPalette::ColorGroup cg = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (cg == QPalette::Normal && !(option.state & QStyle::State_Active))
+        cg = QPalette::Inactive;
+    // A plain opaque background covers whatever was under the cell: what it shows then is made of the key alone.
+    QRect enLienzo;
+    QImage *lienzo = fondoSolo && option.backgroundBrush.style() == Qt::SolidPattern &&
+                             option.backgroundBrush.color().alpha() == 255 &&
+                             option.backgroundBrush.transform().isIdentity()
+                         ? Lienzo(painter, option.rect, enLienzo)
+                         : nullptr;
+    PictureKey clave;
+    if (lienzo) {
+        clave = {l->id,
+                 option.backgroundBrush.color().rgba64(),
+                 option.palette.color(cg, QPalette::Text).rgba64(),
+                 icono ? option.icon.cacheKey() : 0,
+                 icono ? int(option.state & (QStyle::State_Enabled | QStyle::State_Open)) : 0,
+                 int(painter->renderHints()),
+                 int(lienzo->format()),
+                 style};
+        if (const QImage *imagen = imagenes_.object(clave)) {
+            painter->drawImage(option.rect.topLeft(), *imagen);
+            return;
+        }
     }
     // The cell without its text, then the text where the style would draw it.
     if (fondoSolo) {
@@ -168,9 +239,6 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
         sinTexto.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &sinTexto, painter, widget);
     }
-    QPalette::ColorGroup cg = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-    if (cg == QPalette::Normal && !(option.state & QStyle::State_Active))
-        cg = QPalette::Inactive;
     // Clipped to the cell as the style clips it, unless nothing of it reaches past the cell.
     const QPen antes = painter->pen();
     if (!l->dentro) {
@@ -187,6 +255,15 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
         painter->restore();
     else
         painter->setPen(antes);
+    // A text painted once is mostly a passing's new time, seldom painted again: the second time is kept.
+    if (lienzo && ++l->pintada >= 2) {
+        l->pintada = 2;
+        if (Entera(painter, option.rect, enLienzo)) {
+            auto imagen = std::make_unique<QImage>(lienzo->copy(enLienzo));
+            const qsizetype bytes = imagen->sizeInBytes();
+            imagenes_.insert(clave, imagen.release(), bytes);
+        }
+    }
 }
 
 }  // namespace timing

@@ -2,12 +2,20 @@
 
 #include "KolvarTest.h"
 
+#include "EventLoopWait.h"
+
 #include <QIcon>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QWindow>
 
 using namespace timing;
 
@@ -264,6 +272,91 @@ TEST_F(TextosDeCelda, ConIconoComoElEstilo)
                 EXPECT_EQ(ConCache(o), estilo) << c.texto.toStdString() << " in " << c.ancho << " (painted again)";
             }
     EXPECT_GT(cache.LaidOut(), 0);
+}
+
+// A list whose cells are painted through the cache, as the race window's car list paints them.
+class DelegadoConCache : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        cache.Paint(painter, o);
+    }
+    mutable CellTextCache cache;
+};
+
+// In a shown list, cells painted again and again are copied from the pictures they left: the screen is what the
+// style paints, wherever the cells land (scrolled), and a cell first painted in part (a region cutting it) is not
+// kept with what was on the screen beside that part.
+TEST(TextosDeCeldaEnVentana, LasCeldasRepintadasSonLoQuePintaElEstilo)
+{
+    QStandardItemModel modelo(40, 4);
+    const QIcon icono = QApplication::style()->standardIcon(QStyle::SP_ArrowUp);
+    for (int f = 0; f < modelo.rowCount(); ++f) {
+        const QColor fondo = f % 2 ? QColor(235, 240, 255) : QColor(255, 255, 240);
+        const QString textos[] = {QString::number(f + 1), QStringLiteral("Piloto número %1").arg(f % 7),
+                                  QString::number(f % 5 + 10), QStringLiteral("1:%1.%2").arg(20 + f % 3).arg(f % 4 * 111)};
+        for (int c = 0; c < 4; ++c) {
+            auto *item = new QStandardItem(textos[c]);
+            item->setBackground(fondo);
+            item->setForeground(f < 3 ? QColor(Qt::darkRed) : QColor(Qt::black));
+            item->setTextAlignment(c == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            if (f < 3) {
+                QFont negrita;
+                negrita.setBold(true);
+                item->setFont(negrita);
+            }
+            if (c == 0 && f % 4 == 1)
+                item->setIcon(icono);
+            modelo.setItem(f, c, item);
+        }
+    }
+    QTreeView vista;
+    vista.setModel(&modelo);
+    vista.setRootIsDecorated(false);
+    vista.setUniformRowHeights(true);
+    vista.resize(500, 300);
+    vista.header()->resizeSection(1, 260);
+    QStyledItemDelegate delEstilo;
+    DelegadoConCache conCache;
+    vista.setItemDelegate(&delEstilo);
+    vista.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return vista.windowHandle() && vista.windowHandle()->isExposed(); }));
+    ASSERT_STREQ(vista.style()->metaObject()->className(), "QFusionStyle") << "the style the program runs with here";
+    const auto pantalla = [&] { return vista.screen()->grabWindow(vista.winId()).toImage(); };
+    // Each scroll position as the style paints it, then through the cache, painted until its cells are pictures.
+    for (const int fila : {0, 3, 11}) {
+        vista.setItemDelegate(&delEstilo);
+        vista.verticalScrollBar()->setValue(fila);
+        vista.viewport()->repaint();
+        const QImage estilo = pantalla();
+        vista.setItemDelegate(&conCache);
+        for (int vez = 0; vez < 3; ++vez) {
+            vista.viewport()->repaint();
+            EXPECT_TRUE(pantalla() == estilo) << "scrolled to row " << fila << ", painted " << vez + 1 << " times";
+        }
+    }
+    EXPECT_GT(conCache.cache.Pictures(), 0);
+
+    // A new text painted twice in the left half of its cell only, the right half still showing the old text.
+    vista.verticalScrollBar()->setValue(0);
+    vista.viewport()->repaint();
+    const QModelIndex nombre = modelo.index(4, 1);
+    const QRect celda = vista.visualRect(nombre);
+    modelo.blockSignals(true);
+    modelo.setData(nombre, QStringLiteral("Otro piloto de nombre largo"));
+    modelo.blockSignals(false);
+    const QRect mitad(celda.left(), celda.top(), celda.width() / 2, celda.height());
+    vista.viewport()->repaint(mitad);
+    vista.viewport()->repaint(mitad);
+    vista.viewport()->repaint(celda);
+    vista.viewport()->repaint(celda);
+    const QImage conCacheImagen = pantalla();
+    vista.setItemDelegate(&delEstilo);
+    vista.viewport()->repaint();
+    EXPECT_TRUE(conCacheImagen == pantalla());
 }
 
 }  // namespace
