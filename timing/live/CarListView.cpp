@@ -96,14 +96,15 @@ void CarListView::RepintarMovidas()
     }
 }
 
-CarListView::Celda CarListView::LeerCelda(const QModelIndex &index) const
+CarListView::Celda CarListView::LeerCelda(const QAbstractItemModel &modelo, const QModelIndex &index)
 {
+    // The roles the car list's model gives and its delegate paints from.
     static constexpr std::array<int, std::tuple_size_v<Celda>> roles{
-        Qt::DisplayRole,       Qt::DecorationRole, Qt::BackgroundRole, Qt::ForegroundRole,
-        Qt::TextAlignmentRole, Qt::FontRole,       Qt::CheckStateRole, CarListModel::EstiloRole};
+        Qt::DisplayRole,    Qt::DecorationRole,    Qt::BackgroundRole,
+        Qt::ForegroundRole, Qt::TextAlignmentRole, CarListModel::EstiloRole};
     Celda celda;
     for (std::size_t i = 0; i < roles.size(); ++i)
-        celda[i] = model()->data(index, roles[i]);
+        celda[i] = modelo.data(index, roles[i]);
     // An icon has no equality of its own: the same key is the same picture.
     QVariant &icono = celda[1];
     if (icono.metaType() == QMetaType::fromType<QIcon>())
@@ -126,7 +127,7 @@ void CarListView::Recordar(int desde, int hasta)
         std::vector<std::optional<Celda>> &conocidas = celdas_[std::size_t(fila)];
         conocidas.resize(std::size_t(columnas));
         for (int columna = 0; columna < columnas; ++columna)
-            conocidas[std::size_t(columna)] = LeerCelda(model()->index(fila, columna));
+            conocidas[std::size_t(columna)] = LeerCelda(*model(), model()->index(fila, columna));
     }
 }
 
@@ -137,9 +138,10 @@ void CarListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bot
         QTreeView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
+    const QAbstractItemModel &modelo = *model();
     const int ancho = viewport()->width();
-    const int columnas = model()->columnCount();
-    const std::size_t filas = std::size_t(std::max(model()->rowCount(), bottomRight.row() + 1));
+    const int columnas = modelo.columnCount();
+    const std::size_t filas = std::size_t(std::max(modelo.rowCount(), bottomRight.row() + 1));
     if (celdas_.size() < filas)
         celdas_.resize(filas);
     for (int fila = topLeft.row(); fila <= bottomRight.row(); ++fila) {
@@ -150,8 +152,8 @@ void CarListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bot
         // Told cell by cell, the base view keeps its row heights and repaints what each cell covers.
         bool primera = true;
         for (int columna = topLeft.column(); columna <= bottomRight.column() && columna < columnas; ++columna) {
-            const QModelIndex index = model()->index(fila, columna);
-            Celda celda = LeerCelda(index);
+            const QModelIndex index = modelo.index(fila, columna);
+            Celda celda = LeerCelda(modelo, index);
             std::optional<Celda> &conocida = conocidas[std::size_t(columna)];
             if (conocida && *conocida == celda)
                 continue;
@@ -163,7 +165,7 @@ void CarListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bot
             primera = false;
         }
         // A row not told before is repainted as one band, beyond its cells too.
-        const QRect celda = visualRect(model()->index(fila, topLeft.column()));
+        const QRect celda = visualRect(modelo.index(fila, topLeft.column()));
         if (nueva && celda.height() > 0 && celda.bottom() >= 0 && celda.top() < viewport()->height())
             viewport()->update(QRect(0, celda.top(), ancho, celda.height()));
     }

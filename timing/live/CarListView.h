@@ -36,9 +36,9 @@ private:
     // new place change. The base view lays out every row again, repaints the whole viewport and its scroll bars.
     void FilasMovidas(const QModelIndex &origen, int primera, int ultima, const QModelIndex &destino, int fila);
 
-    // What a cell's data tell of its look: the roles an item delegate paints from, an icon by its key.
-    using Celda = std::array<QVariant, 8>;
-    Celda LeerCelda(const QModelIndex &index) const;
+    // What a cell's data tell of its look: the roles its delegate paints from, an icon by its key.
+    using Celda = std::array<QVariant, 6>;
+    static Celda LeerCelda(const QAbstractItemModel &modelo, const QModelIndex &index);
     // Rows told since they last moved: what each of their cells showed, or will show once painted.
     void OlvidarFilas(int desde, int hasta);
     void OlvidarTodo() { celdas_.clear(); }
