@@ -125,6 +125,9 @@ void CarListView::Recordar(int desde, int hasta)
         celdas_.resize(std::size_t(hasta + 1));
     for (int fila = desde; fila <= hasta; ++fila) {
         std::vector<std::optional<Celda>> &conocidas = celdas_[std::size_t(fila)];
+        // A row told since it moved is known already.
+        if (!conocidas.empty())
+            continue;
         conocidas.resize(std::size_t(columnas));
         for (int columna = 0; columna < columnas; ++columna)
             conocidas[std::size_t(columna)] = LeerCelda(*model(), model()->index(fila, columna));

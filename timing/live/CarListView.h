@@ -42,7 +42,7 @@ private:
     // Rows told since they last moved: what each of their cells showed, or will show once painted.
     void OlvidarFilas(int desde, int hasta);
     void OlvidarTodo() { celdas_.clear(); }
-    // The rows' cells as they show now.
+    // The cells of the rows not told since they moved, as they show now.
     void Recordar(int desde, int hasta);
 
     std::vector<std::pair<int, int>> bandas_;  // first and last row of each move since the last frame
