@@ -9,6 +9,8 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace timing {
@@ -54,6 +56,26 @@ bool Entera(QPainter *p, const QRect &celda, const QRect &enLienzo)
     if (!sistema.isEmpty() && !(QRegion(enLienzo) - sistema).isEmpty())
         return false;
     return !p->hasClipping() || (QRegion(celda) - p->clipRegion()).isEmpty();
+}
+
+// Copies a cell's picture onto the image the painter paints on, row by row, where the painter would leave it
+// whole: inside one rectangle of the region being painted, without a clip of its own. The painter's own copy of
+// an image takes a slower way for a region of several rectangles.
+bool Copiar(QPainter *p, const QImage &lienzo, const QRect &enLienzo, const QImage &imagen)
+{
+    if (p->hasClipping() || imagen.format() != lienzo.format() || imagen.size() != enLienzo.size())
+        return false;
+    const QRegion sistema = p->paintEngine()->systemClip();
+    if (!sistema.isEmpty() &&
+        std::none_of(sistema.begin(), sistema.end(), [&](const QRect &r) { return r.contains(enLienzo); }))
+        return false;
+    // Written where the painter writes: a non-const look would copy an image shared meanwhile, away from it.
+    uchar *destino = const_cast<uchar *>(lienzo.constBits()) + qsizetype(enLienzo.top()) * lienzo.bytesPerLine() +
+                     qsizetype(enLienzo.left()) * 4;
+    const qsizetype ancho = qsizetype(enLienzo.width()) * 4;
+    for (int y = 0; y < enLienzo.height(); ++y, destino += lienzo.bytesPerLine())
+        std::memcpy(destino, imagen.constScanLine(y), std::size_t(ancho));
+    return true;
 }
 
 }  // namespace
@@ -227,7 +249,8 @@ void CellTextCache::Paint(QPainter *painter, const QStyleOptionViewItem &option)
                  int(lienzo->format()),
                  style};
         if (const QImage *imagen = imagenes_.object(clave)) {
-            painter->drawImage(option.rect.topLeft(), *imagen);
+            if (!Copiar(painter, *lienzo, enLienzo, *imagen))
+                painter->drawImage(option.rect.topLeft(), *imagen);
             return;
         }
     }
