@@ -130,9 +130,11 @@ QString TScoreboard::LineaPaso(const TCoche &c, double t) const
     return s;
 }
 
+bool TScoreboard::TomaPasos() const { return Activo() && !Ajustes.PasoCmd.valor.isEmpty(); }
+
 void TScoreboard::EnviarPaso(const TCoche &coche, double t)
 {
-    if (!Activo() || Ajustes.PasoCmd.valor.isEmpty())
+    if (!TomaPasos())
         return;
     if (coche.Posicion == 0 || coche.Posicion > Ajustes.MaxPosiciones.valor)
         return;

@@ -56,6 +56,8 @@ public:
     // `t`: race time in days.
     void EnviarTiempoCarrera(double t);
     void EnviarPaso(const TCoche &coche, double t);
+    // Active with a passing template: EnviarPaso writes something.
+    bool TomaPasos() const;
 
     // The templates filled (before escapes are expanded).
     QString RellenarHoras(QString s, double t) const;

@@ -84,12 +84,14 @@ int TListaCoches::IndicePorDorsal(int dorsal) const
 void TListaCoches::BuscarPorTransponder(const QString &codigo, TCoche *&coche, TCoche *&piloto) const
 {
     coche = piloto = nullptr;
-    // Every passing looks for its car: the array is read directly, and a code of another length is passed over
-    // without a comparison of its characters.
+    // Every passing looks for its car: the array is read directly, and a code of another length or another last
+    // character (codes of a field mostly differ at their end) is passed over without a comparison of the rest.
     const qsizetype largo = codigo.size();
+    const QChar ultimo = largo > 0 ? codigo.constData()[largo - 1] : QChar();
     TCoche *const *c = constData();
     for (TCoche *const *fin = c + size(); c != fin; ++c)
-        if ((*c)->Transponder.size() == largo && (*c)->Transponder == codigo) {
+        if ((*c)->Transponder.size() == largo && (largo == 0 || (*c)->Transponder.constData()[largo - 1] == ultimo) &&
+            (*c)->Transponder == codigo) {
             coche = *c;
             piloto = coche->PilotoActual;
             return;

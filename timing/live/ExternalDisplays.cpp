@@ -138,6 +138,7 @@ public:
         Siguiente().ScoreboardPaso(coche, t);
         p_.Marcador.EnviarPaso(coche, t);
     }
+    bool ScoreboardPasos() const override { return Siguiente().ScoreboardPasos() || p_.Marcador.TomaPasos(); }
 
 private:
     PantallasExternas &p_;

@@ -202,11 +202,14 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     const char *cambiados = valoresCambiados_.data();
     const int *anteriores = lectura_.posiciones.data();
     const ValoresGap *previos = gaps_.data();
+    const bool scoreboard = s.Pantallas->ScoreboardPasos();
     // The car before in this refresh, for the group colours: its laps, total and colour.
     TCoche *previo = nullptr;
     int vueltasPrevio = 0;
     double totalPrevio = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 8 < n)
+            __builtin_prefetch(reinterpret_cast<const char *>(d[i + 8]) + 64);
         TCoche *coche = d[i];
         const bool propia = propias[i] != 0;
         coche->RapidoQueDelante = propia;
@@ -281,7 +284,7 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
             if (!fila)
                 fila = TFilasCarrera::FilaDe(*coche);
             c_.Filas.ActualizaFila(*coche, fila, false, generacion, false);
-        } else if (coche->ItemLista) {
+        } else if (scoreboard && coche->ItemLista) {
             s.Pantallas->ScoreboardPaso(*coche, lectura);
         }
     }

@@ -39,6 +39,7 @@ public:
     void ScoreboardTiempo(double t) override { s_.ScoreboardTiempo(t); }
     void ScoreboardReset() override { s_.ScoreboardReset(); }
     void ScoreboardPaso(const TCoche &coche, double t) override { s_.ScoreboardPaso(coche, t); }
+    bool ScoreboardPasos() const override { return s_.ScoreboardPasos(); }
     void FilaCambiada(const TCoche &coche) override { s_.FilaCambiada(coche); }
     void FilasCambiadas(const TListaCoches &coches) override { s_.FilasCambiadas(coches); }
     void OrdenarListaCoches() override { s_.OrdenarListaCoches(); }

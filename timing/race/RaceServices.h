@@ -89,6 +89,8 @@ public:
     virtual void ScoreboardTiempo(double /*t*/) {}
     virtual void ScoreboardReset() {}
     virtual void ScoreboardPaso(const TCoche & /*coche*/, double /*t*/) {}
+    // Whether ScoreboardPaso is taken: a refresh passes the cars whose rows kept their texts only then.
+    virtual bool ScoreboardPasos() const { return false; }
 
     // The race window's car list: a row changed, the rows re-sorted, a row's icon.
     virtual void FilaCambiada(const TCoche & /*coche*/) {}

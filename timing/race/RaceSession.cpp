@@ -21,12 +21,16 @@ public:
             FrmLOG->Agregar(dorsal, texto, nivel);
     }
 };
+// A session without a window shows its rows nowhere: a classification tells nobody of each one.
+struct PantallasSinVentana : RaceDisplays {
+    void FilasCambiadas(const TListaCoches &) override {}
+};
 }  // namespace
 
 struct TSesionCarrera::Defaults {
     RaceSound sonido;
     RaceSpeech voz;
-    RaceDisplays pantallas;
+    PantallasSinVentana pantallas;
     RaceOutputs salidas;
     RaceStore almacen;
     LapCounters contadores;

@@ -112,6 +112,8 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
             Leer(d, n - 1, n, *lectura);
     }
     for (qsizetype i = 0; i < vistos && !varios; ++i) {
+        if (i + 8 < vistos)
+            __builtin_prefetch(d[i + 8]);
         const TCoche *c = d[i];
         const Valores &g = v[i];
         if (medias) {

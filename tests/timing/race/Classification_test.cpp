@@ -233,6 +233,38 @@ TEST_F(Clasificacion, ACarLongOverdueShowsTheStoppedIcon)
     EXPECT_FALSE(c->S.Config.Coches[1]->Parado());
 }
 
+// A scoreboard that takes passing lines has every car's line at each passing; without one, only the rows a passing
+// rewrites are told, and the cars whose rows kept their texts are not reached.
+TEST_F(Clasificacion, TheScoreboardHasEveryCarsLineAtEachPassingWhenItTakesThem)
+{
+    for (int i = 1; i <= 4; ++i)
+        Coche(i, QStringLiteral("T%1").arg(i), QStringLiteral("P%1").arg(i));
+    Empezar(false, S(600));
+    const auto paso = [this](int coche, int vuelta) {
+        Paso(QStringLiteral("T%1").arg(coche), 1000 + 20000 * vuelta + 500 * coche);
+    };
+    for (int v = 0; v < 2; ++v)
+        for (int i = 1; i <= 4; ++i)
+            paso(i, v);
+    // The last car's lap keeps it last: the rows ahead of it keep their texts.
+    for (int i = 1; i <= 3; ++i)
+        paso(i, 2);
+    pantallas.lineasScoreboard.clear();
+    paso(4, 2);
+    QList<int> tomadas = pantallas.lineasScoreboard;
+    std::sort(tomadas.begin(), tomadas.end());
+    tomadas.erase(std::unique(tomadas.begin(), tomadas.end()), tomadas.end());
+    EXPECT_EQ(tomadas, (QList<int>{1, 2, 3, 4}));
+
+    pantallas.tomaPasos = false;
+    for (int i = 1; i <= 3; ++i)
+        paso(i, 3);
+    pantallas.lineasScoreboard.clear();
+    paso(4, 3);
+    EXPECT_TRUE(pantallas.lineasScoreboard.contains(4));
+    EXPECT_FALSE(pantallas.lineasScoreboard.contains(1));
+}
+
 // A passing gives every row the icon the standings give its car, also to a row whose icon another command set
 // since (the warning mark) and to a row made anew for the car. Each case is a race of its own.
 struct CasoIconoFila {

@@ -59,7 +59,14 @@ struct Pantallas : RaceDisplays {
     void MostrarReloj(const QString &t) override { reloj = t; }
     void MostrarEnPista(const QString &t) override { enPista = t; }
     void MostrarVueltasLider(const QString &t) override { vueltasLider << t; }
-    void ScoreboardPaso(const TCoche &, double) override { ++scoreboard; }
+    QList<int> lineasScoreboard;  // the car number of every passing line
+    bool tomaPasos = true;
+    void ScoreboardPaso(const TCoche &coche, double) override
+    {
+        ++scoreboard;
+        lineasScoreboard << coche.Numero;
+    }
+    bool ScoreboardPasos() const override { return tomaPasos; }
     QStringList relevos;  // "team>member" for every driver change
     void EquipoCambiarPiloto(TCoche &equipo, TCoche &miembro) override { relevos << equipo.Nombre + u'>' + miembro.Nombre; }
 };
