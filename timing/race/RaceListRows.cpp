@@ -165,9 +165,10 @@ TFilaListaCarrera::Columnas TFilaListaCarrera::Cambios(const TCoche &c) const
     marcar(ColumnaCoche::Pos, e.posicion != c.Posicion);
     marcar(ColumnaCoche::Vueltas, e.vueltas != c.Vueltas || e.vueltasAjuste != c.VueltasAjuste || referencia);
     marcar(ColumnaCoche::Total, !MismoValor(e.total, c.TotalTiempo) || referencia);
-    marcar(ColumnaCoche::Intervalo,
-           e.posicion != c.Posicion || !MismoTexto(e.diferenciaAnterior, c.DiferenciaAnterior));
-    marcar(ColumnaCoche::Gap, e.posicion != c.Posicion || !MismoTexto(e.diferenciaLider, c.DiferenciaLider));
+    // The gaps show from the second place on: a car that moves between two places behind the leader keeps them.
+    const bool conGaps = (e.posicion >= 2) != (c.Posicion >= 2);
+    marcar(ColumnaCoche::Intervalo, conGaps || !MismoTexto(e.diferenciaAnterior, c.DiferenciaAnterior));
+    marcar(ColumnaCoche::Gap, conGaps || !MismoTexto(e.diferenciaLider, c.DiferenciaLider));
     marcar(ColumnaCoche::Ultima, !MismoValor(e.ultima, c.UltimaVuelta));
     marcar(ColumnaCoche::Mejor, !MismoValor(e.mejor, c.TiempoMejor) || e.vueltaMejor != c.VueltaMejor);
     marcar(ColumnaCoche::Media, !MismoValor(e.medio, c.TiempoMedio));

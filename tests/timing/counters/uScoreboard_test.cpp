@@ -47,8 +47,10 @@ protected:
 TEST_F(Marcador, DefaultTemplatesOverTheWire)
 {
     marcador.EnviarPaso(coche, Dias(0, 7, 31));  // switched off: nothing
+    EXPECT_FALSE(marcador.TomaPasos());
     marcador.Activar(true);
     ASSERT_TRUE(marcador.Activo());
+    EXPECT_TRUE(marcador.TomaPasos());
     marcador.EnviarReset();
     marcador.EnviarTiempoCarrera(Dias(0, 7, 31));
     marcador.EnviarPaso(coche, Dias(0, 7, 31));
@@ -58,6 +60,13 @@ TEST_F(Marcador, DefaultTemplatesOverTheWire)
     marcador.EnviarPaso(coche, Dias(0, 7, 31));
     coche.Posicion = 3;
     marcador.Ajustes.MaxPosiciones = 0;
+    marcador.EnviarPaso(coche, Dias(0, 7, 31));
+    EXPECT_EQ(Leido(), QByteArray());
+
+    // Without a passing template a passing writes nothing: the race does not hand it each car.
+    marcador.Ajustes.MaxPosiciones = 99;
+    marcador.Ajustes.PasoCmd = QString();
+    EXPECT_FALSE(marcador.TomaPasos());
     marcador.EnviarPaso(coche, Dias(0, 7, 31));
     EXPECT_EQ(Leido(), QByteArray());
 }

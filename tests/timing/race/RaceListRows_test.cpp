@@ -55,6 +55,7 @@ TEST_F(FilasCarrera, EveryChangeReachesItsColumn)
          [](TCoche &c) { c.DiferenciaAnterior = QStringLiteral("+1.5"), c.DiferenciaLider = QStringLiteral("+3"); }},
         {"leader: gaps hidden", [](TCoche &c) { c.Posicion = 1; }},
         {"second again", [](TCoche &c) { c.Posicion = 2; }},
+        {"further back: the same gaps", [](TCoche &c) { c.Posicion = 5; }},
         {"last lap", [](TCoche &c) { c.UltimaVuelta = S(23.4); }},
         {"best lap and its number", [](TCoche &c) { c.TiempoMejor = S(22.9), c.VueltaMejor = 3; }},
         {"only the best lap's number", [](TCoche &c) { c.VueltaMejor = 2; }},
