@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QSet>
 
@@ -33,6 +34,14 @@ const QString MarcaDescartarPrimera = QStringLiteral("DISCARD FIRST TIME = 1");
 const QString FinVueltas = QStringLiteral("-1");
 const QString MarcaReloj = QStringLiteral("RACE TIME:");
 const QString MarcaCifrasFinales = QStringLiteral("FINAL FIGURES:");
+
+// Four decimals when they read back as the same value, else the shortest text that does: a reloaded race shows
+// the consistency it ended with (a value rounded to four decimals and then to the two shown can show another).
+QString TextoConsistencia(double v)
+{
+    const QString cuatro = QString::number(v, 'f', 4);
+    return cuatro.toDouble() == v ? cuatro : QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
 
 QStringView Campo(const QList<QStringView> &campos, int i) { return i < campos.size() ? campos[i] : QStringView(); }
 
@@ -314,7 +323,7 @@ void TListaVueltas::LineasListado(const TConfiguracion &config, const VueltaRapi
         if (c->NumVueltas() != 0 || c->VueltasEstimadas != 0)
             linea(QStringList{MarcaCifrasFinales, QString::number(c->Dorsal), QString::number(c->VueltasEstimadas),
                               tiempo(c->TiempoEstimado), tiempo(c->TiempoMedio), tiempo(c->Desviacion),
-                              QString::number(c->Consistencia, 'f', 4)}
+                              TextoConsistencia(c->Consistencia)}
                       .join(Tab));
 }
 

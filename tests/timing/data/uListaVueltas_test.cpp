@@ -6,6 +6,7 @@
 #include "RaceSettings.h"
 #include "TextFile.h"
 #include "uConfig.h"
+#include "uFormatW.h"
 #include "uGlobal.h"
 #include "uListaVueltas.h"
 
@@ -212,6 +213,39 @@ TEST_F(SessionTest, FinalFiguresGoBackToTheirCars)
     EXPECT_DOUBLE_EQ(coches[0]->Consistencia, 99.3902);
     EXPECT_EQ(coches[1]->VueltasEstimadas, 3);
     coches.Vaciar();
+}
+
+// A car's consistency comes back from the lap file as it was, so the reloaded race shows the two decimals it
+// ended with: 88.53504 shows 88.54, and as 88.5350 it came back as 88.53. A value of four decimals keeps its text.
+TEST_F(SessionTest, TheConsistencyComesBackAsItWas)
+{
+    vueltas_.AgregarVuelta(Vuelta(1, 1, 20.5, 20.5));
+    TCoche &c = *Car(1);
+    c.Vueltas = 1;
+    c.TiempoMedio = S(20.5);
+    struct Caso {
+        double consistencia;
+        const char *texto;  // in the file, when it is written with four decimals
+    };
+    for (const Caso &caso : {Caso{99.3902, "99.3902"}, Caso{100, "100.0000"}, Caso{88.53504, nullptr},
+                             Caso{88.534999999, nullptr}, Caso{-12.25, "-12.2500"}, Caso{1.0 / 3, nullptr}}) {
+        c.Consistencia = caso.consistencia;
+        const QString fichero = dir_.file(QStringLiteral("carrera.dat"));
+        vueltas_.GuardarListado(fichero, config_, VueltaRapidaSesion{});
+        const QStringList lineas = platform::LoadTextLines(fichero);
+        const QString linea = lineas.filter(QStringLiteral("FINAL FIGURES:")).value(0);
+        if (caso.texto) {
+            EXPECT_TRUE(linea.endsWith(QLatin1Char('\t') + QLatin1String(caso.texto))) << linea.toStdString();
+        }
+        TListaCoches coches;
+        coches << new TCoche;
+        coches.last()->Dorsal = c.Dorsal;
+        TListaVueltas::CifrasFinalesListado(lineas, coches);
+        EXPECT_EQ(coches[0]->Consistencia, caso.consistencia) << linea.toStdString();
+        EXPECT_EQ(manager::FormatW(QStringLiteral("%.2n%%"), {coches[0]->Consistencia}),
+                  manager::FormatW(QStringLiteral("%.2n%%"), {caso.consistencia}));
+        coches.Vaciar();
+    }
 }
 
 TEST_F(SessionTest, ReloadingALapFileReplacesTheSession)
