@@ -185,7 +185,7 @@ PantallasExternas::PantallasExternas(TFrmMain &ventana) : v_(ventana)
     // The banner window's parent is the desktop; it lives as long as the race window.
     banner_ = new TFrmVideoBanner(nullptr);
     banner_->ListaActual = [this] { return CochesBanner(orden_); };
-    banner_->Completo().FormatoTiempo = [](double t) { return TiempoPantalla(t); };
+    banner_->Completo().FormatoTiempo = &TiempoPantalla;
     banner_->OnCerrar = [this] {
         if (BtnVideoBanner)
             BtnVideoBanner->setChecked(false);

@@ -295,7 +295,7 @@ void TFrmMain::CargarClases()
 {
     EscribirLog(platform::Translate("Cargando clases"), 6);
     Clases.Log = [this](const QString &t, int level) { EscribirLog(t, level); };
-    Clases.FormatoTiempo = [](double t) { return TiempoPantalla(t); };
+    Clases.FormatoTiempo = &TiempoPantalla;
     try {
         Clases.Cargar(FrmPilotos->DB());
         ReiniciarVueltaRapidaSesion();

@@ -602,7 +602,12 @@ TListaSesiones::Entrada *TListaSesiones::Buscar(const TCoche &coche) const
         const auto i = porPiloto_.constFind(coche.IdPiloto);
         return BuscarEn(i == porPiloto_.cend() ? nullptr : &*i);
     }
-    const auto i = porTransponder_.constFind(coche.Transponder);
+    return BuscarSinPiloto(coche.Transponder);
+}
+
+TListaSesiones::Entrada *TListaSesiones::BuscarSinPiloto(const QString &transponder) const
+{
+    const auto i = porTransponder_.constFind(transponder);
     return BuscarEn(i == porTransponder_.cend() ? nullptr : &*i);
 }
 
@@ -869,8 +874,7 @@ void TListaSesiones::TraspasarSesion(const TCoche &desde, const TCoche &hasta)
 
 void TListaSesiones::TraspasarSesionTransponder(const TCoche &coche)
 {
-    const auto sinPiloto = porTransponder_.constFind(coche.Transponder);
-    Entrada *desde = BuscarEn(sinPiloto == porTransponder_.cend() ? nullptr : &*sinPiloto);
+    Entrada *desde = BuscarSinPiloto(coche.Transponder);
     if (!desde)
         return;
     TFrmSesiones *origen = Ventana(*desde);

@@ -213,6 +213,8 @@ private:
     // The first entry of the list, in its order, of a driver (id >= 1) or of a transponder without a driver whose
     // window was not closed: a practice that thousands of cars join looks one up at each passing.
     Entrada *BuscarEn(const std::vector<Entrada *> *entradas) const;
+    // The same among the entries without a driver, by transponder.
+    Entrada *BuscarSinPiloto(const QString &transponder) const;
     std::vector<Entrada *> *Indice(int idPiloto, const QString &transponder);
     void Indexar(Entrada &e);
     void Desindexar(Entrada &e);
