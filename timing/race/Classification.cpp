@@ -79,6 +79,12 @@ struct EstadoGrupo {
     }
 };
 
+bool operator==(const TClasificacion::EntradaGrupo &a, const TClasificacion::EntradaGrupo &b)
+{
+    return a.abierto == b.abierto && a.indice == b.indice && a.vueltasPrevio == b.vueltasPrevio &&
+           a.colorPrevio == b.colorPrevio && MismoValor(a.inicio, b.inicio) && MismoValor(a.totalPrevio, b.totalPrevio);
+}
+
 QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 ").arg(d) + platform::Translate("V"); }
 
 
@@ -152,6 +158,13 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
         indiceTQ_.valido = false;
         tqVariasCambiadas_ = true;
     }
+    const bool entrenoGeneral = s.Entrenamiento && !s.EntrenamientoPorPiloto;
+    // The sort reads what the stop check and the icons ask of every car in its own pass over the field.
+    const double t = s.LeerTiempoCarrera();
+    const double lectura = s.Reloj.UltimaLectura();
+    lectura_.tiempo = t;
+    lectura_.enMarcha = enMarcha;
+    lectura_.iconoEstado = entrenoGeneral;
     qsizetype movidosDesde = 0, movidosHasta = -1;
     orden_.Ordenar(coches, porMejorTiempo ? MenorMejorVuelta : MenorVueltas, OrdenableClasificacion, movidosDesde,
                    movidosHasta, &lectura_);
@@ -159,8 +172,6 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     // The loops over the field read its array: a passing looks at every car several times.
     const TListaCoches &lista = coches;
     TCoche *const *d = lista.constData();
-    const double t = s.LeerTiempoCarrera();
-    const double lectura = s.Reloj.UltimaLectura();
     const std::size_t n = std::size_t(coches.size());
     const int generacion = c_.Filas.GeneracionActual();
     // The rows are those the last refresh kept in line: the same list, or that list and the cars that joined it
@@ -176,46 +187,136 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     filasCompleta_ = c_.Filas.Count();
     bajasCompleta_ = c_.Filas.Bajas();
     // After a passing only the passing car's values moved: the gaps of a car are measured again when its values,
-    // the leader's or those of the car ahead changed, or when another car is ahead of it. The group colours chain
-    // through the whole list and cost no text: every car gets its colour.
+    // the leader's or those of the car ahead changed, or when another car is ahead of it.
     const bool todosGaps = !parcial || porMejorTiempo != gapsPorMejorTiempo_;
-    valoresCambiados_.resize(n);
-    {
-        // The sort saw every car against what it was at the last refresh: when it found one car changed (or none),
-        // the others kept their values, and only their place tells whether the car ahead of them is another.
-        const bool todos = todosGaps || orden_.TodosCambiados();
-        const TCoche *cambiado = orden_.Cambiado();
-        const int *anteriores = lectura_.posiciones.data();
-        char *cambiados = valoresCambiados_.data();
-        const ValoresGap *previos = gaps_.data();
-        const std::size_t nPrevios = gaps_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t antes = std::size_t(anteriores[i] - 1);
-            cambiados[i] = todos || d[i] == cambiado || antes >= nPrevios || previos[antes].coche != d[i];
-        }
-    }
-    marcas_.Calcular(lectura_.medias, lectura_.posiciones);
-    const bool liderCambiado = n > 0 && GapsCambiados(0);
-    EstadoGrupo grupo;
-    const bool entrenoGeneral = s.Entrenamiento && !s.EntrenamientoPorPiloto;
-    const char *propias = marcas_.Propias();
-    const char *cambiados = valoresCambiados_.data();
+    // The sort saw every car against what it was at the last refresh: when it found one car changed (or none),
+    // the others kept their values, and only their place tells whether the car ahead of them is another.
+    const bool todos = todosGaps || orden_.TodosCambiados();
+    const TCoche *cambiado = orden_.Cambiado();
     const int *anteriores = lectura_.posiciones.data();
     const ValoresGap *previos = gaps_.data();
+    const std::size_t nPrevios = gaps_.size();
+    // Whether the values of the car at k changed since the last refresh (or it had no place then), and the car
+    // that was ahead of it then (read only when they did not change: it had a place).
+    const auto valoresCambiados = [&](std::size_t k) {
+        const std::size_t antes = std::size_t(anteriores[k] - 1);
+        return todos || d[k] == cambiado || antes >= nPrevios || previos[antes].coche != d[k];
+    };
+    const auto delanteAntes = [&](std::size_t k) -> const TCoche * {
+        const std::size_t antes = std::size_t(anteriores[k] - 1);
+        return antes > 0 ? previos[antes - 1].coche : nullptr;
+    };
+    marcas_.Calcular(lectura_.medias, lectura_.posiciones);
+    const bool liderCambiado = n > 0 && (valoresCambiados(0) || delanteAntes(0) != nullptr);
+    const char *propias = marcas_.Propias();
     const bool scoreboard = s.Pantallas->ScoreboardPasos();
-    // The car before in this refresh, for the group colours: its laps, total and colour.
+    // A passing that moved one car (or none) among cars that kept their values, places, flags' and icons' state
+    // reaches only the cars from its old place to its new one, the car behind them, the passing car and the cars
+    // whose stop check or icon asks for it; the group colours are chained again from the first moved car until
+    // they run as the last refresh ran them. Everything else was left by the last refresh as it is to be.
+    std::size_t indicePaso = n;
+    bool rapido = parcial && !todos && !liderCambiado && !scoreboard && rapidoValido_ &&
+                  (grupos_.size() == n + 1 || grupos_.size() == n);
+    // The passing car is the one the sort moved (among the moved cars), or in its place, or found.
+    if (rapido && paso && paso != cambiado) {
+        const std::size_t k = std::size_t(paso->Posicion - 1);
+        indicePaso = k < n && d[k] == paso ? k : std::size_t(std::find(d, d + n, paso) - d);
+    }
+    const std::size_t primerMovido = movidosHasta >= movidosDesde ? std::size_t(movidosDesde) : n;
+    const std::size_t ultimoMovido = movidosHasta >= movidosDesde ? std::size_t(movidosHasta) : n;
+    grupos_.resize(n + 1);
+    banderas_.resize(n);
+    EntradaGrupo *entradas = grupos_.data();
+    char *banderas = banderas_.data();
+    const signed char *atencion = lectura_.atencion.data();
+    // The group colours: the car before in this refresh (its laps, total and colour) and the open group. What
+    // they were on entering each car (and past the last) is kept for the next refresh.
+    EstadoGrupo grupo;
     TCoche *previo = nullptr;
     int vueltasPrevio = 0;
     double totalPrevio = 0;
+    const auto entrada = [&]() {
+        return EntradaGrupo{grupo.abierto, grupo.indice, vueltasPrevio, previo ? previo->ColorGrupo : 0, grupo.inicio,
+                            totalPrevio};
+    };
+    bool cadena = !rapido;    // the colours are chained at this car
+    bool siguiente = false;   // the car ahead is not the one of the last refresh, or its values changed
     for (std::size_t i = 0; i < n; ++i) {
+        if (rapido && !cadena && !siguiente) {
+            // Up to the next car that must be reached: the moved ones, the passing car, or one that asks.
+            const std::size_t tope =
+                std::min(i < primerMovido ? primerMovido : i <= ultimoMovido ? i : n, indicePaso >= i ? indicePaso : n);
+            while (i < tope && !((atencion[i] >> propias[i]) & 1))
+                ++i;
+            if (i == n)
+                break;
+        }
+        if (rapido && !cadena && i == primerMovido) {
+            // The colours as the last refresh chained them up to here.
+            cadena = true;
+            const EntradaGrupo &e = entradas[i];
+            grupo.abierto = e.abierto;
+            grupo.indice = e.indice;
+            grupo.inicio = e.inicio;
+            vueltasPrevio = e.vueltasPrevio;
+            totalPrevio = e.totalPrevio;
+            previo = i > 0 ? d[i - 1] : nullptr;
+            if (previo)
+                previo->ColorGrupo = e.colorPrevio;
+        }
         if (i + 8 < n)
             __builtin_prefetch(reinterpret_cast<const char *>(d[i + 8]) + 64);
         TCoche *coche = d[i];
-        const bool propia = propias[i] != 0;
-        coche->RapidoQueDelante = propia;
-        coche->Posicion = int(i) + 1;
         const int vueltas = coche->Vueltas + coche->VueltasAjuste;
         const double total = coche->TotalTiempo;
+        if (cadena) {
+            // The group colours chain through the whole list (each group takes the next of six colours); they
+            // cost no text: every car gets its colour.
+            const platform::TColor colorAntes = coche->ColorGrupo;
+            entradas[i] = entrada();
+            if (i == 0) {
+                grupo.abierto = true;
+                grupo.inicio = total;
+                grupo.indice = 1;
+                coche->ColorGrupo = grupo.Color();
+            } else if (!porMejorTiempo) {
+                if (vueltasPrevio > vueltas) {
+                    if (grupo.abierto)
+                        grupo.Cerrar();
+                    coche->ColorGrupo = ColorSinGrupo;
+                } else {
+                    if (total - totalPrevio < TiempoGrupoGap && !grupo.abierto) {
+                        grupo.abierto = true;
+                        grupo.inicio = totalPrevio;
+                    }
+                    if (grupo.abierto && total - grupo.inicio < TiempoGrupoGap) {
+                        if (previo->ColorGrupo == ColorSinGrupo)
+                            previo->ColorGrupo = grupo.Color();
+                        coche->ColorGrupo = previo->ColorGrupo;
+                    } else {
+                        if (grupo.abierto)
+                            grupo.Cerrar();
+                        coche->ColorGrupo = ColorSinGrupo;
+                    }
+                }
+            }
+            previo = coche;
+            vueltasPrevio = vueltas;
+            totalPrevio = total;
+            // Past the moved cars, a chain that goes on as the last one went gives every car after this one the
+            // colour it has, and this one the colour the next step gave it then.
+            if (rapido && i > ultimoMovido && i + 1 < n && entrada() == entradas[i + 1]) {
+                coche->ColorGrupo = colorAntes;
+                cadena = false;
+            }
+        }
+        // A car past the moved ones, in its place with its values and its icon, only takes its colour.
+        if (rapido && !siguiente && i > ultimoMovido && i != indicePaso && !((atencion[i] >> propias[i]) & 1))
+            continue;
+        const bool propia = propias[i] != 0;
+        coche->RapidoQueDelante = propia;
+        banderas[i] = propia;
+        coche->Posicion = int(i) + 1;
         if (vueltas > 0 || coche->ReferenciaSalida > 0) {
             if (enMarcha && !coche->Finalizado && coche->TiempoMedio > 0 &&
                 t - coche->UltimaDeteccion > 2 * coche->TiempoMedio) {
@@ -237,44 +338,14 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
                     item->SetImageIndex(icono);
             }
         }
-        // The group colours chain through the whole list (each group takes the next of six colours); they cost
-        // no text: every car gets its colour.
-        if (i == 0) {
-            grupo.abierto = true;
-            grupo.inicio = total;
-            grupo.indice = 1;
-            coche->ColorGrupo = grupo.Color();
-        } else if (!porMejorTiempo) {
-            if (vueltasPrevio > vueltas) {
-                if (grupo.abierto)
-                    grupo.Cerrar();
-                coche->ColorGrupo = ColorSinGrupo;
-            } else {
-                if (total - totalPrevio < TiempoGrupoGap && !grupo.abierto) {
-                    grupo.abierto = true;
-                    grupo.inicio = totalPrevio;
-                }
-                if (grupo.abierto && total - grupo.inicio < TiempoGrupoGap) {
-                    if (previo->ColorGrupo == ColorSinGrupo)
-                        previo->ColorGrupo = grupo.Color();
-                    coche->ColorGrupo = previo->ColorGrupo;
-                } else {
-                    if (grupo.abierto)
-                        grupo.Cerrar();
-                    coche->ColorGrupo = ColorSinGrupo;
-                }
-            }
-        }
-        previo = coche;
-        vueltasPrevio = vueltas;
-        totalPrevio = total;
+        // Its gaps are measured again when its values, the leader's or those of the car ahead changed, or when
+        // another car is ahead of it.
+        const bool propiosCambiados = valoresCambiados(i);
+        siguiente = propiosCambiados || anteriores[i] != int(i) + 1;
         TFilaListaCarrera *fila = nullptr;
         bool gaps = false;
-        // GapsCambiados(i), read here from the arrays: its values changed, or those of the car ahead, or another
-        // car is ahead of it.
-        const std::size_t antes = std::size_t(anteriores[i] - 1);
-        if (liderCambiado || cambiados[i] ||
-            (i > 0 && (cambiados[i - 1] || (antes > 0 ? previos[antes - 1].coche : nullptr) != d[i - 1]))) {
+        if (liderCambiado || propiosCambiados ||
+            (i > 0 && (valoresCambiados(i - 1) || delanteAntes(i) != d[i - 1]))) {
             fila = TFilasCarrera::FilaDe(*coche);
             gaps = Diferencias(int(i), fila, generacion);
         }
@@ -288,6 +359,8 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
             s.Pantallas->ScoreboardPaso(*coche, lectura);
         }
     }
+    if (cadena && n > 0)
+        entradas[n] = entrada();
     // The gaps' values as this refresh leaves them. The sort found at most the cars it moved changed since the
     // last refresh (same car, same place, same values for the others): only theirs are kept again.
     std::size_t desde = 0, hasta = n;
@@ -306,12 +379,23 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     // A car's step also clears the flags of the slower cars ahead of it: the flags as the last step leaves them.
     // Most cars keep the flag of their own step: only the others are reached, unless the list moved meanwhile.
     const std::size_t ahora = std::size_t(lista.size());
+    // The cars not reached kept the flag the last refresh left them.
     const bool mismaLista = lista.constData() == d && ahora == n;
     d = lista.constData();
     const char *finales = marcas_.Finales();
-    for (std::size_t i = 0, fin = std::min(n, ahora); i < fin; ++i)
-        if (!mismaLista || finales[i] != propias[i])
+    for (std::size_t i = 0, fin = std::min(n, ahora); i < fin; ++i) {
+        // Most flags are those the cars have: a block of them is compared at once.
+        constexpr std::size_t Bloque = 64;
+        if (mismaLista && i % Bloque == 0 && i + Bloque <= fin && std::memcmp(finales + i, banderas + i, Bloque) == 0) {
+            i += Bloque - 1;
+            continue;
+        }
+        if (!mismaLista || finales[i] != banderas[i]) {
             d[i]->RapidoQueDelante = finales[i] != 0;
+            banderas[i] = finales[i];
+        }
+    }
+    rapidoValido_ = mismaLista;
     s.Pantallas->RepintarMonitor();
     s.Pantallas->OrdenarListaCoches();
     s.Pantallas->BannerActualizar(coches);
@@ -352,20 +436,6 @@ void TClasificacion::AsignarDiferencia(QString &texto, MemoDiferencia *memo, int
         memo->generacion = generacion;
         memo->texto = texto;
     }
-}
-
-bool TClasificacion::GapsCambiados(std::size_t i) const
-{
-    const char *cambiados = valoresCambiados_.data();
-    if (cambiados[i])
-        return true;
-    // The car ahead of it at the last refresh (none for the leader then).
-    TCoche *const *coches = c_.S.Config.Coches.constData();
-    const std::size_t antes = std::size_t(lectura_.posiciones.data()[i] - 1);
-    const TCoche *delante = antes > 0 ? gaps_.data()[antes - 1].coche : nullptr;
-    if (i == 0)
-        return delante != nullptr;
-    return cambiados[i - 1] || delante != coches[i - 1];
 }
 
 bool TClasificacion::Diferencias(int i, TFilaListaCarrera *fila, int generacion)

@@ -48,6 +48,17 @@ public:
     // The shown text of a gap in laps (the spoken one: LecturaVueltasDiferencia).
     static QString TextoVueltas(int d);
 
+    // The group colours' chain on entering a car: the group open and since when, its colour's number, and the car
+    // before (its laps, total and colour).
+    struct EntradaGrupo {
+        bool abierto = false;
+        int indice = 1;
+        int vueltasPrevio = 0;
+        platform::TColor colorPrevio = 0;
+        double inicio = 0;
+        double totalPrevio = 0;
+    };
+
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;
     // An entry whose values race control changed since the TopQ was last sorted.
@@ -55,9 +66,6 @@ private:
     // The gap texts of the car at index i; its row (or null) keeps the last gap texts it got. Returns whether a
     // gap text was formatted again.
     bool Diferencias(int i, TFilaListaCarrera *fila, int generacion);
-    // Whether the car at index i may have other gaps than at the last refresh: its values, the leader's or those
-    // of the car ahead changed, or another car is ahead of it.
-    bool GapsCambiados(std::size_t i) const;
     void AsignarDiferencia(QString &texto, MemoDiferencia *memo, int tipo, int vueltas, double tiempo,
                            int generacion);
     // The shown text of a gap of `d` laps in the generation of the formats.
@@ -91,8 +99,12 @@ private:
     };
     std::vector<ValoresGap> gaps_;
     bool gapsPorMejorTiempo_ = false;
-    // Per index of this refresh: whether the car's own gap values changed since the last.
-    std::vector<char> valoresCambiados_;
+    // The state of the group colours on entering the car at each index, and past the last, as the last refresh
+    // chained them; the faster-than-ahead flag it left each car by index; whether both hold for the list as it left
+    // it.
+    std::vector<EntradaGrupo> grupos_;
+    std::vector<char> banderas_;
+    bool rapidoValido_ = false;
     // Lap gaps repeat across the field (when the leader passes, every car on its lap reads "+1 V"): their texts
     // by number of laps, made in generacionVueltas_.
     std::vector<QString> textosVueltas_;

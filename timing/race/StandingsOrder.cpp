@@ -1,5 +1,7 @@
 #include "StandingsOrder.h"
 
+#include "uGlobal.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -71,15 +73,38 @@ void OrdenIncremental::Guardar(TCoche *const *d, qsizetype desde, qsizetype hast
     }
 }
 
+[[gnu::always_inline]] inline signed char OrdenIncremental::Lectura::Atencion(const TCoche *c, qsizetype indice) const
+{
+    if (c->Posicion != indice + 1)
+        return Siempre;
+    if (c->Vueltas + c->VueltasAjuste <= 0 && !(c->ReferenciaSalida > 0))
+        return Quieta;
+    if (enMarcha && !c->Finalizado && c->TiempoMedio > 0 && tiempo - c->UltimaDeteccion > 2 * c->TiempoMedio)
+        return Siempre;
+    const TFilaCoche *fila = c->ItemLista;
+    if (!fila)
+        return Quieta;
+    if (c->FilaIcono != fila)
+        return Siempre;
+    const int icono = c->IconoFila;
+    if (iconoEstado)
+        return icono == IconoEstado(c->Estado) ? Quieta : Siempre;
+    if (enMarcha && c->Finalizado)
+        return icono == 1 ? Quieta : Siempre;
+    return icono == TFilaCoche::IconoMasRapido ? SiNoPropia : icono == -1 ? SiPropia : Siempre;
+}
+
 namespace {
 
 void Leer(TCoche *const *d, qsizetype desde, qsizetype hasta, OrdenIncremental::Lectura &lectura)
 {
     double *medias = lectura.medias.data();
     int *posiciones = lectura.posiciones.data();
+    signed char *atencion = lectura.atencion.data();
     for (qsizetype i = desde; i < hasta; ++i) {
         medias[i] = d[i]->MediaUltimas;
         posiciones[i] = d[i]->Posicion;
+        atencion[i] = lectura.Atencion(d[i], i);
     }
 }
 
@@ -103,11 +128,14 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
     const Valores *v = valores_.data();
     double *medias = nullptr;
     int *posiciones = nullptr;
+    signed char *atencion = nullptr;
     if (lectura) {
         lectura->medias.resize(std::size_t(n));
         lectura->posiciones.resize(std::size_t(n));
+        lectura->atencion.resize(std::size_t(n));
         medias = lectura->medias.data();
         posiciones = lectura->posiciones.data();
+        atencion = lectura->atencion.data();
         if (n == vistos + 1)
             Leer(d, n - 1, n, *lectura);
     }
@@ -119,6 +147,7 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
         if (medias) {
             medias[i] = c->MediaUltimas;
             posiciones[i] = c->Posicion;
+            atencion[i] = lectura->Atencion(c, i);
         }
         if (g.coche != c) {
             varios = true;
@@ -202,6 +231,7 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
         if (lectura) {
             MoverA(lectura->medias.data(), a, b);
             MoverA(lectura->posiciones.data(), a, b);
+            MoverA(lectura->atencion.data(), a, b);
         }
     }
     Guardar(std::as_const(coches).constData(), b, b, ordenable);
@@ -210,9 +240,152 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
     return true;
 }
 
+namespace {
+
+bool MismoBits(double a, double b) { return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b); }
+
+// One more mean in a prefix's greatest, the index of its car and the greatest of the others. A mean that is not a
+// number never compares greater: it is left out as the direct rule leaves it.
+void Acumular(double v, std::size_t j, double &mayor, double &segundo, int &indice)
+{
+    if (v > mayor) {
+        segundo = mayor;
+        mayor = v;
+        indice = int(j);
+    } else if (v > segundo) {
+        segundo = v;
+    }
+}
+
+// The index up to which a car looks at the cars ahead: its previous position - 2, at most the last; -1 when none.
+using Indice = long long;
+Indice Alcance(int anterior, Indice n)
+{
+    const Indice tope = Indice(anterior) - 2;
+    return tope < n - 1 ? tope : n - 1;
+}
+
+}  // namespace
+
 void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<int> &anterior)
 {
     const std::size_t n = media.size();
+    const double *m = media.data();
+    const int *ant = anterior.data();
+    if (!calculado_ || n != medias_.size()) {
+        CalcularTodo(m, ant, n);
+        return;
+    }
+    // The cars whose mean or previous position changed: blocks that are the same are passed at once.
+    constexpr std::size_t Bloque = 16;
+    const double *mv = medias_.data();
+    const int *av = anteriores_.data();
+    const auto igual = [&](std::size_t i) { return MismoBits(m[i], mv[i]) && ant[i] == av[i]; };
+    std::size_t desde = 0;
+    while (desde + Bloque <= n && std::memcmp(m + desde, mv + desde, Bloque * sizeof(double)) == 0 &&
+           std::memcmp(ant + desde, av + desde, Bloque * sizeof(int)) == 0)
+        desde += Bloque;
+    while (desde < n && igual(desde))
+        ++desde;
+    if (desde == n)
+        return;
+    std::size_t hasta = n;
+    while (hasta >= desde + Bloque && std::memcmp(m + hasta - Bloque, mv + hasta - Bloque, Bloque * sizeof(double)) == 0 &&
+           std::memcmp(ant + hasta - Bloque, av + hasta - Bloque, Bloque * sizeof(int)) == 0)
+        hasta -= Bloque;
+    while (igual(hasta - 1))
+        --hasta;
+    --hasta;
+    // Every car outside them must be in its place: else everything is worked out again.
+    std::size_t fuera = fueraDeSitio_;
+    for (std::size_t i = desde; i <= hasta; ++i)
+        fuera -= av[i] != int(i) + 1;
+    if (fuera != 0) {
+        CalcularTodo(m, ant, n);
+        return;
+    }
+    CalcularCambiados(m, ant, n, desde, hasta);
+}
+
+void MarcasRapido::CalcularCambiados(const double *m, const int *ant, std::size_t n, std::size_t desde,
+                                     std::size_t hasta)
+{
+    const Indice nn = Indice(n);
+    double *mv = medias_.data();
+    int *av = anteriores_.data();
+    double *mayorHasta = mayor_.data();
+    double *segundoHasta = segundo_.data();
+    int *indiceHasta = indiceMayor_.data();
+    double *menorHasta = menorHasta_.data();
+    double *menorDesde = menorDesde_.data();
+    char *propia = propia_.data();
+    char *final = final_.data();
+    // The flags the changed cars clear, before and now: those indices get their smallest mean again.
+    Indice rBajo = nn, rAlto = -1;
+    for (std::size_t i = desde; i <= hasta; ++i) {
+        for (const int a : {av[i], ant[i]}) {
+            const Indice l = Alcance(a, nn);
+            const Indice r = l < Indice(i) - 1 ? l : Indice(i) - 1;
+            if (l >= 0 && r >= 0) {
+                rBajo = std::min(rBajo, r);
+                rAlto = std::max(rAlto, r);
+            }
+        }
+        fueraDeSitio_ += (ant[i] != int(i) + 1) - (av[i] != int(i) + 1);
+        mv[i] = m[i];
+        av[i] = ant[i];
+    }
+    // Outside the changed cars each car at i clears up to i - 1 alone.
+    for (Indice r = rBajo; r <= rAlto; ++r) {
+        const Indice i = r + 1;
+        menorHasta[r] = (i < Indice(desde) || i > Indice(hasta)) && m[i] > 0 ? m[i] : Infinito;
+    }
+    // The greatest means of each prefix, from the first changed car until they are again those of the last call.
+    double mayor = desde > 0 ? mayorHasta[desde - 1] : MenosInfinito;
+    double segundo = desde > 0 ? segundoHasta[desde - 1] : MenosInfinito;
+    int indice = desde > 0 ? indiceHasta[desde - 1] : -1;
+    std::size_t finPrefijos = desde;
+    for (; finPrefijos < n; ++finPrefijos) {
+        const std::size_t j = finPrefijos;
+        Acumular(m[j], j, mayor, segundo, indice);
+        if (j > hasta && MismoBits(mayor, mayorHasta[j]) && MismoBits(segundo, segundoHasta[j]) &&
+            indice == indiceHasta[j])
+            break;
+        mayorHasta[j] = mayor;
+        segundoHasta[j] = segundo;
+        indiceHasta[j] = indice;
+    }
+    // Each car's own flag: the changed cars, and the cars behind them while the prefixes they look at changed.
+    const auto propiaDe = [&](std::size_t i) {
+        const Indice l = Alcance(ant[i], nn);
+        propia[i] = 0;
+        if (l < 0 || !(m[i] > 0))
+            return;
+        const double otro = indiceHasta[l] == int(i) ? segundoHasta[l] : mayorHasta[l];
+        propia[i] = otro > m[i];
+        const Indice r = l < Indice(i) - 1 ? l : Indice(i) - 1;
+        if (i >= desde && i <= hasta && r >= 0 && m[i] < menorHasta[r])
+            menorHasta[r] = m[i];
+    };
+    const std::size_t finPropias = std::min(n, finPrefijos + 1);
+    for (std::size_t i = desde; i < finPropias; ++i)
+        propiaDe(i);
+    // The smallest means from each index to the end, down from the last changed one until they are those of the
+    // last call; the final flags wherever a flag or those changed.
+    Indice k = std::max(rAlto, Indice(finPropias) - 1);
+    double menor = k + 1 < nn ? menorDesde[k + 1] : Infinito;
+    for (; k >= 0; --k) {
+        if (menorHasta[k] < menor)
+            menor = menorHasta[k];
+        if (k < rBajo && k < Indice(desde) && MismoBits(menor, menorDesde[k]))
+            break;
+        menorDesde[k] = menor;
+        final[k] = propia[k] && !(menor < m[k]);
+    }
+}
+
+void MarcasRapido::CalcularTodo(const double *m, const int *ant, std::size_t n)
+{
     // Every array is written in full below (resize grows them by doubling: a field that gains a car per passing
     // does not allocate every time).
     propia_.resize(n);
@@ -221,34 +394,23 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
     segundo_.resize(n);
     indiceMayor_.resize(n);
     menorHasta_.resize(n);
-    // Every car of the field is looked at on each passing: the loops read and write the arrays directly.
-    const double *m = media.data();
-    const int *ant = anterior.data();
+    menorDesde_.resize(n);
     char *propia = propia_.data();
     char *final = final_.data();
     double *mayorHasta = mayor_.data();
     double *segundoHasta = segundo_.data();
     int *indiceHasta = indiceMayor_.data();
     double *menorHasta = menorHasta_.data();
-    // A mean that is not a number never compares greater: it is left out of the maxima as the direct rule leaves it.
     double mayor = MenosInfinito, segundo = MenosInfinito;
     int indice = -1;
     for (std::size_t j = 0; j < n; ++j) {
-        const double v = m[j];
-        if (v > mayor) {
-            segundo = mayor;
-            mayor = v;
-            indice = int(j);
-        } else if (v > segundo) {
-            segundo = v;
-        }
+        Acumular(m[j], j, mayor, segundo, indice);
         mayorHasta[j] = mayor;
         segundoHasta[j] = segundo;
         indiceHasta[j] = indice;
         propia[j] = 0;
         menorHasta[j] = Infinito;
     }
-    using Indice = long long;
     const Indice ultimo = Indice(n) - 1;
     for (std::size_t i = 0; i < n; ++i) {
         const Indice tope = Indice(ant[i]) - 2;
@@ -263,11 +425,19 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
             menorHasta[r] = m[i];
     }
     double menor = Infinito;
+    double *menorDesde = menorDesde_.data();
     for (std::size_t i = n; i-- > 0;) {
         if (menorHasta[i] < menor)
             menor = menorHasta[i];
+        menorDesde[i] = menor;
         final[i] = propia[i] && !(menor < m[i]);
     }
+    medias_.assign(m, m + n);
+    anteriores_.assign(ant, ant + n);
+    fueraDeSitio_ = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        fueraDeSitio_ += ant[i] != int(i) + 1;
+    calculado_ = true;
 }
 
 }  // namespace timing

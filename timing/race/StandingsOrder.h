@@ -77,6 +77,18 @@ public:
     struct Lectura {
         std::vector<double> medias;
         std::vector<int> posiciones;
+        // What the car's stop check and list icon ask of the refresh (Atencion), read at `tiempo` of a session
+        // `enMarcha`, whose icons show the run state when `iconoEstado`.
+        std::vector<signed char> atencion;
+        double tiempo = 0;
+        bool enMarcha = false;
+        bool iconoEstado = false;
+
+        // The car at `indice` needs the refresh: whatever its flag (Siempre), only when flagged faster than a car
+        // ahead (SiPropia), only when not (SiNoPropia), or never (Quieta): it is in its place, not stopped, and
+        // its row shows the icon it is to show. (atencion >> flag) & 1 says it.
+        enum : signed char { Quieta = 0, SiNoPropia = 1, SiPropia = 2, Siempre = 3 };
+        signed char Atencion(const TCoche *coche, qsizetype indice) const;
     };
 
     // Sorts the list; `desde`..`hasta` are then the indices whose cars may have changed places (hasta < desde when
@@ -118,6 +130,9 @@ private:
 // The faster-than-ahead flags of one refresh. For the car at index i of the new order, with its previous position
 // anterior[i] and its mean of recent laps media[i]: the refresh sets its flag when another car at an index from 0
 // to anterior[i] - 2 has a greater mean (both means > 0), and clears the flag of every such car.
+//
+// A refresh after a passing gives the same means and previous positions as the last one but for a few cars, and
+// the others in their place (previous position i + 1): only what follows from those cars is worked out again.
 class MarcasRapido {
 public:
     void Calcular(const std::vector<double> &media, const std::vector<int> &anterior);
@@ -130,12 +145,23 @@ public:
     const char *Finales() const { return final_.data(); }
 
 private:
+    void CalcularTodo(const double *m, const int *ant, std::size_t n);
+    // Only the cars from `desde` to `hasta` have other means or previous positions than at the last call, and
+    // every other car is in its place.
+    void CalcularCambiados(const double *m, const int *ant, std::size_t n, std::size_t desde, std::size_t hasta);
+
     std::vector<char> propia_, final_;
     // Per prefix of the list: its greatest mean, the index of that car and the greatest mean of the others.
     std::vector<double> mayor_, segundo_;
     std::vector<int> indiceMayor_;
-    // Per index r: the smallest mean > 0 of the cars whose step clears flags up to index r.
-    std::vector<double> menorHasta_;
+    // Per index r: the smallest mean > 0 of the cars whose step clears flags up to index r, and the smallest of
+    // those from r to the end.
+    std::vector<double> menorHasta_, menorDesde_;
+    // The means and previous positions of the last call, and how many cars were not in their place.
+    std::vector<double> medias_;
+    std::vector<int> anteriores_;
+    std::size_t fueraDeSitio_ = 0;
+    bool calculado_ = false;
 };
 
 }  // namespace timing

@@ -302,4 +302,53 @@ TEST(MarcasTrasPasada, AreThoseOfTheCarByCarRuleInEverySituation)
     }
 }
 
+// One object through a race: each refresh changes a few cars' means and moves one car, the others in their place
+// from the refresh before; now and then positions come from elsewhere, a car joins or nothing changed.
+TEST(MarcasTrasPasada, FollowTheCarByCarRuleFromRefreshToRefresh)
+{
+    std::mt19937 azar(11);
+    for (int carrera = 0; carrera < 100; ++carrera) {
+        int n = 2 + int(azar() % 40);
+        std::vector<double> media(static_cast<std::size_t>(n));
+        // Means far apart, a few equal or 0.
+        const auto mediaAlAzar = [&azar] { return azar() % 9 == 0 ? 0 : double(150 + azar() % 100) / 10; };
+        for (double &m : media)
+            m = mediaAlAzar();
+        std::vector<int> anterior(static_cast<std::size_t>(n));
+        MarcasRapido marcas;
+        for (int paso = 0; paso < 60; ++paso) {
+            for (int i = 0; i < n; ++i)
+                anterior[std::size_t(i)] = i + 1;
+            const unsigned que = azar() % 10;
+            if (que < 6) {
+                // A car moves from a to b: the cars between shift one place, each keeping its mean.
+                const int a = int(azar() % std::uint32_t(n)), b = int(azar() % std::uint32_t(n));
+                const double m = azar() % 9 == 0 ? std::numeric_limits<double>::quiet_NaN() : mediaAlAzar();
+                media.erase(media.begin() + a);
+                media.insert(media.begin() + b, m);
+                anterior.erase(anterior.begin() + a);
+                anterior.insert(anterior.begin() + b, a + 1);
+            } else if (que < 7) {
+                // Positions from elsewhere.
+                std::swap(anterior[azar() % std::uint32_t(n)], anterior[azar() % std::uint32_t(n)]);
+            } else if (que < 8) {
+                // A car joins at the end.
+                media.push_back(mediaAlAzar());
+                anterior.push_back(0);
+                ++n;
+            } else if (que < 9) {
+                media[azar() % std::uint32_t(n)] = mediaAlAzar();
+            }
+            std::vector<char> propia, final;
+            MarcasDirectas(media, anterior, propia, final);
+            marcas.Calcular(media, anterior);
+            for (std::size_t i = 0; i < media.size(); ++i) {
+                ASSERT_EQ(marcas.Propia(i), propia[i] != 0) << "race " << carrera << ", step " << paso << ", car " << i;
+                ASSERT_EQ(marcas.Final(i), final[i] != 0) << "race " << carrera << ", step " << paso << ", car " << i;
+            }
+            anterior.resize(std::size_t(n));
+        }
+    }
+}
+
 }  // namespace

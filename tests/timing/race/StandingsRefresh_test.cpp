@@ -15,8 +15,9 @@ class CarreraGemela : public Carrera {
 public:
     void TestBody() override {}
 
-    void Coches(int n, bool porVueltas, bool porMejorVuelta)
+    void Coches(int n, bool porVueltas, bool porMejorVuelta, bool marcador)
     {
+        pantallas.tomaPasos = marcador;
         for (int i = 1; i <= n; ++i)
             // Equal start places: the last tie-break of the orders meets equal cars too.
             Coche(i, QStringLiteral("T%1").arg(i), QStringLiteral("Piloto %1").arg(i))->PosicionSalida = 1 + i % 5;
@@ -80,6 +81,8 @@ struct CasoRefresco {
     bool porVueltas;
     bool porMejorVuelta;
     unsigned semilla;
+    // A scoreboard that takes every car's line at each passing: every row is reached.
+    bool marcador = false;
 };
 void PrintTo(const CasoRefresco &caso, std::ostream *os) { *os << caso.nombre; }
 
@@ -96,7 +99,7 @@ TEST_P(RefrescoTrasPasada, ShowsWhatAFullRefreshShows)
     CarreraGemela a, b;
     constexpr int Coches = 14;
     for (CarreraGemela *r : {&a, &b})
-        r->Coches(Coches, caso.porVueltas, caso.porMejorVuelta);
+        r->Coches(Coches, caso.porVueltas, caso.porMejorVuelta, caso.marcador);
     std::mt19937 azar(caso.semilla);
     // Lap times from a short list, so that laps, totals and best laps are often equal.
     const std::int64_t vueltas[] = {20000, 20000, 20500, 21000, 60000};
@@ -175,6 +178,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, RefrescoTrasPasada,
                          ::testing::Values(CasoRefresco{"race by time", false, false, 11},
                                            CasoRefresco{"race by laps", true, false, 12},
                                            CasoRefresco{"best lap race", false, true, 13},
-                                           CasoRefresco{"best lap race by laps", true, true, 14}));
+                                           CasoRefresco{"best lap race by laps", true, true, 14},
+                                           CasoRefresco{"race by time, scoreboard", false, false, 15, true},
+                                           CasoRefresco{"race by laps, scoreboard", true, false, 16, true},
+                                           CasoRefresco{"best lap race, scoreboard", false, true, 17, true},
+                                           CasoRefresco{"best lap race by laps, scoreboard", true, true, 18, true}));
 
 }  // namespace
