@@ -64,6 +64,15 @@ QString DiferenciaTiempo(const TCarrera &c, double d)
                                                  d);
 }
 
+// The car fetched a few ahead of the one at i, both of the lines a refresh reads of it.
+void Adelantar(TCoche *const *d, std::size_t i, std::size_t n)
+{
+    if (i + 8 < n) {
+        __builtin_prefetch(d[i + 8]);
+        __builtin_prefetch(reinterpret_cast<const char *>(d[i + 8]) + 64);
+    }
+}
+
 }  // namespace
 
 // The gap group being built during one refresh.
@@ -78,12 +87,6 @@ struct EstadoGrupo {
         indice = indice % 6 + 1;
     }
 };
-
-bool operator==(const TClasificacion::EntradaGrupo &a, const TClasificacion::EntradaGrupo &b)
-{
-    return a.abierto == b.abierto && a.indice == b.indice && a.vueltasPrevio == b.vueltasPrevio &&
-           a.colorPrevio == b.colorPrevio && MismoValor(a.inicio, b.inicio) && MismoValor(a.totalPrevio, b.totalPrevio);
-}
 
 QString TClasificacion::TextoVueltas(int d) { return QStringLiteral("+%1 ").arg(d) + platform::Translate("V"); }
 
@@ -241,6 +244,57 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     };
     bool cadena = !rapido;    // the colours are chained at this car
     bool siguiente = false;   // the car ahead is not the one of the last refresh, or its values changed
+    // The group colours chain through the whole list (each group takes the next of six colours); they cost no
+    // text: every car gets its colour.
+    const auto pasoColor = [&](std::size_t i, TCoche *coche) {
+        const int vueltas = coche->Vueltas + coche->VueltasAjuste;
+        const double total = coche->TotalTiempo;
+        const platform::TColor colorAntes = coche->ColorGrupo;
+        entradas[i] = entrada();
+        if (i == 0) {
+            grupo.abierto = true;
+            grupo.inicio = total;
+            grupo.indice = 1;
+            coche->ColorGrupo = grupo.Color();
+        } else if (!porMejorTiempo) {
+            if (vueltasPrevio > vueltas) {
+                if (grupo.abierto)
+                    grupo.Cerrar();
+                coche->ColorGrupo = ColorSinGrupo;
+            } else {
+                if (total - totalPrevio < TiempoGrupoGap && !grupo.abierto) {
+                    grupo.abierto = true;
+                    grupo.inicio = totalPrevio;
+                }
+                if (grupo.abierto && total - grupo.inicio < TiempoGrupoGap) {
+                    if (previo->ColorGrupo == ColorSinGrupo)
+                        previo->ColorGrupo = grupo.Color();
+                    coche->ColorGrupo = previo->ColorGrupo;
+                } else {
+                    if (grupo.abierto)
+                        grupo.Cerrar();
+                    coche->ColorGrupo = ColorSinGrupo;
+                }
+            }
+        }
+        previo = coche;
+        vueltasPrevio = vueltas;
+        totalPrevio = total;
+        // Past the moved cars, a chain that goes on as the last one went (the car's laps and total are those it
+        // had then) gives every car after this one the colour it has, and this one the colour the next step gave
+        // it then.
+        const EntradaGrupo &antes = entradas[i + 1];
+        if (rapido && i > ultimoMovido && i + 1 < n && grupo.abierto == antes.abierto &&
+            grupo.indice == antes.indice && coche->ColorGrupo == antes.colorPrevio &&
+            MismoValor(grupo.inicio, antes.inicio)) {
+            coche->ColorGrupo = colorAntes;
+            cadena = false;
+        }
+    };
+    // A car past the moved ones, in its place with its values and its icon, only takes its colour.
+    const auto soloColor = [&](std::size_t k) {
+        return rapido && k > ultimoMovido && k != indicePaso && !((atencion[k] >> propias[k]) & 1);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (rapido && !cadena && !siguiente) {
             // Up to the next car that must be reached: the moved ones, the passing car, or one that asks.
@@ -264,54 +318,24 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
             if (previo)
                 previo->ColorGrupo = e.colorPrevio;
         }
-        if (i + 8 < n)
-            __builtin_prefetch(reinterpret_cast<const char *>(d[i + 8]) + 64);
+        // While the colours are chained, the cars that only take their colour go one after the other here.
+        if (cadena && !siguiente && soloColor(i)) {
+            for (;; ++i) {
+                Adelantar(d, i, n);
+                TCoche *coche = d[i];
+                pasoColor(i, coche);
+                if (!cadena || i + 1 == n || !soloColor(i + 1))
+                    break;
+            }
+            continue;
+        }
+        Adelantar(d, i, n);
         TCoche *coche = d[i];
         const int vueltas = coche->Vueltas + coche->VueltasAjuste;
         const double total = coche->TotalTiempo;
-        if (cadena) {
-            // The group colours chain through the whole list (each group takes the next of six colours); they
-            // cost no text: every car gets its colour.
-            const platform::TColor colorAntes = coche->ColorGrupo;
-            entradas[i] = entrada();
-            if (i == 0) {
-                grupo.abierto = true;
-                grupo.inicio = total;
-                grupo.indice = 1;
-                coche->ColorGrupo = grupo.Color();
-            } else if (!porMejorTiempo) {
-                if (vueltasPrevio > vueltas) {
-                    if (grupo.abierto)
-                        grupo.Cerrar();
-                    coche->ColorGrupo = ColorSinGrupo;
-                } else {
-                    if (total - totalPrevio < TiempoGrupoGap && !grupo.abierto) {
-                        grupo.abierto = true;
-                        grupo.inicio = totalPrevio;
-                    }
-                    if (grupo.abierto && total - grupo.inicio < TiempoGrupoGap) {
-                        if (previo->ColorGrupo == ColorSinGrupo)
-                            previo->ColorGrupo = grupo.Color();
-                        coche->ColorGrupo = previo->ColorGrupo;
-                    } else {
-                        if (grupo.abierto)
-                            grupo.Cerrar();
-                        coche->ColorGrupo = ColorSinGrupo;
-                    }
-                }
-            }
-            previo = coche;
-            vueltasPrevio = vueltas;
-            totalPrevio = total;
-            // Past the moved cars, a chain that goes on as the last one went gives every car after this one the
-            // colour it has, and this one the colour the next step gave it then.
-            if (rapido && i > ultimoMovido && i + 1 < n && entrada() == entradas[i + 1]) {
-                coche->ColorGrupo = colorAntes;
-                cadena = false;
-            }
-        }
-        // A car past the moved ones, in its place with its values and its icon, only takes its colour.
-        if (rapido && !siguiente && i > ultimoMovido && i != indicePaso && !((atencion[i] >> propias[i]) & 1))
+        if (cadena)
+            pasoColor(i, coche);
+        if (!siguiente && soloColor(i))
             continue;
         const bool propia = propias[i] != 0;
         coche->RapidoQueDelante = propia;

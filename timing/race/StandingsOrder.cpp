@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <cmath>
 #include <limits>
@@ -91,7 +92,9 @@ void OrdenIncremental::Guardar(TCoche *const *d, qsizetype desde, qsizetype hast
         return icono == IconoEstado(c->Estado) ? Quieta : Siempre;
     if (enMarcha && c->Finalizado)
         return icono == 1 ? Quieta : Siempre;
-    return icono == TFilaCoche::IconoMasRapido ? SiNoPropia : icono == -1 ? SiPropia : Siempre;
+    // The icons differ from car to car: the answer is worked out, not guessed by a branch.
+    return static_cast<signed char>(Siempre - (Siempre - SiNoPropia) * (icono == TFilaCoche::IconoMasRapido) -
+                                    (Siempre - SiPropia) * (icono == -1));
 }
 
 namespace {
@@ -139,26 +142,42 @@ void OrdenIncremental::Ordenar(TListaCoches &coches, MenorCoche menor, CocheOrde
         if (n == vistos + 1)
             Leer(d, n - 1, n, *lectura);
     }
-    for (qsizetype i = 0; i < vistos && !varios; ++i) {
-        if (i + 8 < vistos)
-            __builtin_prefetch(d[i + 8]);
-        const TCoche *c = d[i];
-        const Valores &g = v[i];
-        if (medias) {
-            medias[i] = c->MediaUltimas;
-            posiciones[i] = c->Posicion;
-            atencion[i] = lectura->Atencion(c, i);
+    // Each car against what it was: one car whose values differ is the changed one, a second or another car in
+    // its place makes a sort of everything (the rest is then not read). The values are compared as bits, at once.
+    const auto bits = [](double x) { return __builtin_bit_cast(std::uint64_t, x); };
+    const qsizetype adelanto = n - 8;  // the cars are fetched this far ahead
+    const auto comparar = [&](auto conLectura) {
+        for (qsizetype i = 0; i < vistos; ++i) {
+            if (i < adelanto) {
+                __builtin_prefetch(d[i + 8]);
+                if constexpr (decltype(conLectura)::value)
+                    __builtin_prefetch(reinterpret_cast<const char *>(d[i + 8]) + 64);
+            }
+            const TCoche *c = d[i];
+            const Valores &g = v[i];
+            if constexpr (decltype(conLectura)::value) {
+                medias[i] = c->MediaUltimas;
+                posiciones[i] = c->Posicion;
+                atencion[i] = lectura->Atencion(c, i);
+            }
+            const std::uint64_t diferencia =
+                std::uint64_t(std::uint32_t(g.vueltas ^ (c->Vueltas + c->VueltasAjuste)) |
+                              std::uint32_t(g.salida ^ c->PosicionSalida)) |
+                (bits(g.total) ^ bits(c->TotalTiempo)) | (bits(g.mejor) ^ bits(c->TiempoMejor)) |
+                (bits(g.referencia) ^ bits(c->ReferenciaSalida));
+            if (g.coche != c || (diferencia != 0 && cambiado >= 0)) [[unlikely]] {
+                varios = true;
+                return;
+            }
+            if (diferencia != 0) [[unlikely]]
+                cambiado = i;
         }
-        if (g.coche != c) {
-            varios = true;
-        } else if (g.vueltas != c->Vueltas + c->VueltasAjuste || g.salida != c->PosicionSalida ||
-                   __builtin_bit_cast(std::uint64_t, g.total) != __builtin_bit_cast(std::uint64_t, c->TotalTiempo) ||
-                   __builtin_bit_cast(std::uint64_t, g.mejor) != __builtin_bit_cast(std::uint64_t, c->TiempoMejor) ||
-                   __builtin_bit_cast(std::uint64_t, g.referencia) !=
-                       __builtin_bit_cast(std::uint64_t, c->ReferenciaSalida)) {
-            varios = cambiado >= 0;
-            cambiado = i;
-        }
+    };
+    if (!varios) {
+        if (medias)
+            comparar(std::true_type{});
+        else
+            comparar(std::false_type{});
     }
     // A list with a car that is not ordenable is sorted again every time, as OrdenarEstable sorts it.
     if (!varios && cambiado < 0 && noOrdenables_ == 0) {
