@@ -233,7 +233,8 @@ void TComprobacionesFin::ComprobarFinCarrera()
 void TComprobacionesFin::FinalizarCoche(TCoche &coche, bool horaDada, double hora)
 {
     const double ref = CerrarCoche(coche, horaDada, hora);
-    c_.Clasificacion.ActualizarClasificacion();
+    // Only this car's values changed: the standings are refreshed as after its passing.
+    c_.Clasificacion.ActualizarClasificacion(&coche);
     AnotarResultado(coche, ref);
 }
 

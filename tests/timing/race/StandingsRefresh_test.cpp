@@ -15,14 +15,14 @@ class CarreraGemela : public Carrera {
 public:
     void TestBody() override {}
 
-    void Coches(int n, bool porVueltas, bool porMejorVuelta, bool marcador)
+    void Coches(int n, bool porVueltas, bool porMejorVuelta, bool marcador, double duracion)
     {
         pantallas.tomaPasos = marcador;
         for (int i = 1; i <= n; ++i)
             // Equal start places: the last tie-break of the orders meets equal cars too.
             Coche(i, QStringLiteral("T%1").arg(i), QStringLiteral("Piloto %1").arg(i))->PosicionSalida = 1 + i % 5;
         c->S.Param.Clasificacion = porMejorVuelta ? 1 : 0;
-        Empezar(porVueltas, porVueltas ? 1000 : 10.0);
+        Empezar(porVueltas, duracion > 0 ? duracion : porVueltas ? 1000 : 10.0);
     }
 
     // A passing `ms` after the clock start; with `completa` the standings are first refreshed in full at that
@@ -43,17 +43,21 @@ public:
 
 // Everything a refresh leaves for the displays: the order, each car's position, colour, gaps, flag and icon, its
 // row's texts, and the TopQ list.
-QStringList Estado(const TCarrera &c)
+// Without `marcas`, the faster-than-ahead flags and the icons are left out: they go by the positions of the refresh
+// before, and so by which refreshes there were.
+QStringList Estado(const TCarrera &c, bool marcas = true)
 {
     QStringList lineas;
     for (const TCoche *coche : c.S.Config.Coches) {
-        QString linea = QStringLiteral("%1 pos=%2 color=%3 lider=%4 anterior=%5 rapido=%6 icono=%7 |")
+        QString linea = QStringLiteral("%1 pos=%2 color=%3 lider=%4 anterior=%5 |")
                             .arg(coche->Numero)
                             .arg(coche->Posicion)
                             .arg(coche->ColorGrupo, 0, 16)
-                            .arg(coche->DiferenciaLider, coche->DiferenciaAnterior)
-                            .arg(coche->MasRapidoQueDelante())
-                            .arg(coche->ItemLista ? coche->ItemLista->ImageIndex() : -2);
+                            .arg(coche->DiferenciaLider, coche->DiferenciaAnterior);
+        if (marcas)
+            linea += QStringLiteral("rapido=%1 icono=%2 |")
+                         .arg(coche->MasRapidoQueDelante())
+                         .arg(coche->ItemLista ? coche->ItemLista->ImageIndex() : -2);
         if (coche->ItemLista)
             for (int col = 0; col < NumeroColumnasCoche; ++col)
                 linea += coche->ItemLista->Texto(ColumnaCoche(col)) + u'|';
@@ -83,6 +87,8 @@ struct CasoRefresco {
     unsigned semilla;
     // A scoreboard that takes every car's line at each passing: every row is reached.
     bool marcador = false;
+    // Days or laps, when the race ends within the events (the cars finish one by one at their passings).
+    double duracion = 0;
 };
 void PrintTo(const CasoRefresco &caso, std::ostream *os) { *os << caso.nombre; }
 
@@ -99,7 +105,7 @@ TEST_P(RefrescoTrasPasada, ShowsWhatAFullRefreshShows)
     CarreraGemela a, b;
     constexpr int Coches = 14;
     for (CarreraGemela *r : {&a, &b})
-        r->Coches(Coches, caso.porVueltas, caso.porMejorVuelta, caso.marcador);
+        r->Coches(Coches, caso.porVueltas, caso.porMejorVuelta, caso.marcador, caso.duracion);
     std::mt19937 azar(caso.semilla);
     // Lap times from a short list, so that laps, totals and best laps are often equal.
     const std::int64_t vueltas[] = {20000, 20000, 20500, 21000, 60000};
@@ -116,6 +122,7 @@ TEST_P(RefrescoTrasPasada, ShowsWhatAFullRefreshShows)
         const unsigned que = azar() % 100;
         QString suceso;
         const bool silencioso = que >= 4 && que < 6;
+        bool refresca = !silencioso;  // the event refreshes the standings: A's order is then sorted
         if (que < 4) {
             // A lap added or taken off by the operator, refreshed at once as the race window does.
             const int numero = 1 + int(azar() % Coches);
@@ -143,14 +150,19 @@ TEST_P(RefrescoTrasPasada, ShowsWhatAFullRefreshShows)
             const auto primero = std::min_element(proxima.begin() + 1, proxima.end());
             const int numero = int(primero - proxima.begin());
             const std::int64_t ms = *primero;
+            // The passing of a car that has finished refreshes nothing: B is not refreshed before it either.
+            const bool cuenta = !b.PorNumero(numero)->Finalizado;
+            refresca = cuenta;
             for (CarreraGemela *r : {&a, &b})
-                r->Pasada(QStringLiteral("T%1").arg(numero), ms, completa && r == &b);
+                r->Pasada(QStringLiteral("T%1").arg(numero), ms, completa && cuenta && r == &b);
             proxima[std::size_t(numero)] = ms + vueltas[azar() % std::size(vueltas)];
             if (azar() % 5 == 0) {
                 const int otro = 1 + int(azar() % Coches);
                 if (otro != numero && proxima[std::size_t(otro)] - ms < 3000) {
+                    const bool cuentaOtro = !b.PorNumero(otro)->Finalizado;
+                    refresca = refresca || cuentaOtro;
                     for (CarreraGemela *r : {&a, &b})
-                        r->Pasada(QStringLiteral("T%1").arg(otro), ms, completa && r == &b);
+                        r->Pasada(QStringLiteral("T%1").arg(otro), ms, completa && cuentaOtro && r == &b);
                     proxima[std::size_t(otro)] = ms + vueltas[azar() % std::size(vueltas)];
                 }
             }
@@ -161,7 +173,7 @@ TEST_P(RefrescoTrasPasada, ShowsWhatAFullRefreshShows)
             if (!esperada.contains(coche))
                 esperada << coche;
         std::stable_sort(esperada.begin(), esperada.end(), menor);
-        if (!silencioso) {
+        if (refresca) {
             ASSERT_EQ(a.Race().S.Config.Coches, esperada) << caso.nombre << ", step " << paso << ": " << suceso.toStdString();
         }
         // A row whose car changed without a refresh is written again by the next full one, as the race window
@@ -174,6 +186,50 @@ TEST_P(RefrescoTrasPasada, ShowsWhatAFullRefreshShows)
     }
 }
 
+struct CasoFin {
+    const char *nombre;
+    bool porVueltas;
+    double duracion;  // days or laps
+};
+void PrintTo(const CasoFin &caso, std::ostream *os) { *os << caso.nombre; }
+
+class RefrescoAlTerminar : public ::testing::TestWithParam<CasoFin> {};
+
+// As the cars finish one by one at their passings, each passing's refresh (and the one of the car's finish) leaves
+// the order, the positions, the colours, the gaps and the rows' texts a full refresh leaves.
+TEST_P(RefrescoAlTerminar, LeavesWhatAFullRefreshLeaves)
+{
+    const CasoFin &caso = GetParam();
+    CarreraGemela a;
+    constexpr int Coches = 12;
+    a.Coches(Coches, caso.porVueltas, false, false, caso.duracion);
+    const std::int64_t vueltas[] = {20000, 20500, 21000, 23000, 60000};
+    std::vector<std::int64_t> proxima(Coches + 1);
+    for (int i = 1; i <= Coches; ++i)
+        proxima[std::size_t(i)] = 1000 + 400 * i;
+    int terminados = 0;
+    for (int paso = 0; paso < 300 && terminados < Coches; ++paso) {
+        const auto primero = std::min_element(proxima.begin() + 1, proxima.end());
+        const int numero = int(primero - proxima.begin());
+        // The clock's tick sees the time of a race by time run out; the cars finish at their next passing.
+        a.Race().Control.TimerCronoTimer();
+        const bool yaTerminado = a.PorNumero(numero)->Finalizado;
+        a.Pasada(QStringLiteral("T%1").arg(numero), *primero, false);
+        proxima[std::size_t(numero)] = *primero + vueltas[std::size_t(paso * 7 + numero) % std::size(vueltas)];
+        terminados += !yaTerminado && a.PorNumero(numero)->Finalizado;
+        // The passing of a car that had finished refreshes nothing.
+        if (yaTerminado)
+            continue;
+        const QStringList trasPasada = Estado(a.Race(), false);
+        a.Race().Clasificacion.ActualizarClasificacion();
+        ASSERT_EQ(trasPasada, Estado(a.Race(), false)) << caso.nombre << ", passing " << paso << " of car " << numero;
+    }
+    EXPECT_EQ(terminados, Coches) << caso.nombre;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, RefrescoAlTerminar,
+                         ::testing::Values(CasoFin{"race by time", false, S(120)}, CasoFin{"race by laps", true, 5}));
+
 INSTANTIATE_TEST_SUITE_P(Casos, RefrescoTrasPasada,
                          ::testing::Values(CasoRefresco{"race by time", false, false, 11},
                                            CasoRefresco{"race by laps", true, false, 12},
@@ -182,6 +238,9 @@ INSTANTIATE_TEST_SUITE_P(Casos, RefrescoTrasPasada,
                                            CasoRefresco{"race by time, scoreboard", false, false, 15, true},
                                            CasoRefresco{"race by laps, scoreboard", true, false, 16, true},
                                            CasoRefresco{"best lap race, scoreboard", false, true, 17, true},
-                                           CasoRefresco{"best lap race by laps, scoreboard", true, true, 18, true}));
+                                           CasoRefresco{"best lap race by laps, scoreboard", true, true, 18, true},
+                                           CasoRefresco{"race by time that ends", false, false, 19, false, S(240)},
+                                           CasoRefresco{"race by laps that ends", true, false, 20, false, 12},
+                                           CasoRefresco{"best lap race that ends", false, true, 21, false, S(240)}));
 
 }  // namespace
