@@ -145,6 +145,7 @@ public:
     bool RapidoQueDelante = false;
     bool EsEquipo = false;
     std::uint8_t Estado = 0;
+    QString Transponder;  // each passing looks for its car by it
 
     QString Nick;
     QString NombrePiloto;
@@ -185,7 +186,6 @@ public:
     std::unique_ptr<TCapa> CapaFoto, CapaBandera;
     double ObjetivoVuelta = 0;
     bool PeticionReset = false;
-    QString Transponder;
     // A team car carries its current member's transponder on the track; meanwhile its own one, the one its
     // stored rows keep, waits here.
     QString TransponderEquipo;
