@@ -48,17 +48,6 @@ public:
     // The shown text of a gap in laps (the spoken one: LecturaVueltasDiferencia).
     static QString TextoVueltas(int d);
 
-    // The group colours' chain on entering a car: the group open and since when, its colour's number, and the car
-    // before (its laps, total and colour).
-    struct EntradaGrupo {
-        bool abierto = false;
-        int indice = 1;
-        int vueltasPrevio = 0;
-        platform::TColor colorPrevio = 0;
-        double inicio = 0;
-        double totalPrevio = 0;
-    };
-
 private:
     TCoche *EntradaTQ(const TCoche &coche) const;
     // An entry whose values race control changed since the TopQ was last sorted.
@@ -99,6 +88,16 @@ private:
     };
     std::vector<ValoresGap> gaps_;
     bool gapsPorMejorTiempo_ = false;
+    // The group colours' chain on entering a car: the group open and since when, its colour's number, and the car
+    // before (its laps, total and colour).
+    struct EntradaGrupo {
+        bool abierto = false;
+        int indice = 1;
+        int vueltasPrevio = 0;
+        platform::TColor colorPrevio = 0;
+        double inicio = 0;
+        double totalPrevio = 0;
+    };
     // The state of the group colours on entering the car at each index, and past the last, as the last refresh
     // chained them; the faster-than-ahead flag it left each car by index; whether both hold for the list as it left
     // it.

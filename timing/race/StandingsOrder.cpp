@@ -261,7 +261,10 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
 
 namespace {
 
-bool MismoBits(double a, double b) { return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b); }
+bool MismoBits(double a, double b)
+{
+    return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
+}
 
 // One more mean in a prefix's greatest, the index of its car and the greatest of the others. A mean that is not a
 // number never compares greater: it is left out as the direct rule leaves it.
@@ -309,7 +312,8 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
     if (desde == n)
         return;
     std::size_t hasta = n;
-    while (hasta >= desde + Bloque && std::memcmp(m + hasta - Bloque, mv + hasta - Bloque, Bloque * sizeof(double)) == 0 &&
+    while (hasta >= desde + Bloque &&
+           std::memcmp(m + hasta - Bloque, mv + hasta - Bloque, Bloque * sizeof(double)) == 0 &&
            std::memcmp(ant + hasta - Bloque, av + hasta - Bloque, Bloque * sizeof(int)) == 0)
         hasta -= Bloque;
     while (igual(hasta - 1))
