@@ -1,5 +1,6 @@
 #include "CarSortOrder.h"
 
+#include "RaceListRows.h"
 #include "RaceSettings.h"
 #include "StandingsOrder.h"
 #include "uGlobal.h"
@@ -289,11 +290,6 @@ double Valor(const TCoche &c)
         return 0;
 }
 
-bool MismoDouble(double a, double b)
-{
-    return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
-}
-
 // Whether the key was read from the car as it is now.
 template <Campo C>
 bool SinCambios(const ClaveCoche &k, const TCoche *c, const ClavesCoches &todas)
@@ -302,10 +298,10 @@ bool SinCambios(const ClaveCoche &k, const TCoche *c, const ClavesCoches &todas)
         return false;
     if constexpr (EsTexto(C))
         return todas.textos[std::size_t(k.texto)] == Texto<C>(*c);
-    if (!MismoDouble(k.valor, Valor<C>(*c)))
+    if (!MismoValor(k.valor, Valor<C>(*c)))
         return false;
     if constexpr (ConTotal(C)) {
-        if (k.vueltas != c->NumVueltas() || !MismoDouble(k.total, c->TotalTiempo))
+        if (k.vueltas != c->NumVueltas() || !MismoValor(k.total, c->TotalTiempo))
             return false;
     }
     if constexpr (ConPosicion(C))

@@ -1,5 +1,6 @@
 #include "StandingsOrder.h"
 
+#include "RaceListRows.h"
 #include "uGlobal.h"
 
 #include <algorithm>
@@ -261,11 +262,6 @@ bool OrdenIncremental::Recolocar(TListaCoches &coches, qsizetype a, MenorCoche m
 
 namespace {
 
-bool MismoBits(double a, double b)
-{
-    return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
-}
-
 // One more mean in a prefix's greatest, the index of its car and the greatest of the others. A mean that is not a
 // number never compares greater: it is left out as the direct rule leaves it.
 void Acumular(double v, std::size_t j, double &mayor, double &segundo, int &indice)
@@ -287,6 +283,10 @@ Indice Alcance(int anterior, Indice n)
     return tope < n - 1 ? tope : n - 1;
 }
 
+// The last index whose flag the step of the car at i clears (the slower cars ahead it looked at, up to `alcance`;
+// those after it set theirs later): -1 when none.
+Indice Borra(Indice alcance, Indice i) { return alcance < i - 1 ? alcance : i - 1; }
+
 }  // namespace
 
 void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<int> &anterior)
@@ -302,7 +302,7 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
     constexpr std::size_t Bloque = 16;
     const double *mv = medias_.data();
     const int *av = anteriores_.data();
-    const auto igual = [&](std::size_t i) { return MismoBits(m[i], mv[i]) && ant[i] == av[i]; };
+    const auto igual = [&](std::size_t i) { return MismoValor(m[i], mv[i]) && ant[i] == av[i]; };
     std::size_t desde = 0;
     while (desde + Bloque <= n && std::memcmp(m + desde, mv + desde, Bloque * sizeof(double)) == 0 &&
            std::memcmp(ant + desde, av + desde, Bloque * sizeof(int)) == 0)
@@ -330,6 +330,19 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
     CalcularCambiados(m, ant, n, desde, hasta);
 }
 
+void MarcasRapido::PasoPropio(const double *m, const int *ant, std::size_t n, std::size_t i, bool borra)
+{
+    const Indice l = Alcance(ant[i], Indice(n));
+    propia_[i] = 0;
+    if (l < 0 || !(m[i] > 0))
+        return;
+    const double otro = indiceMayor_[std::size_t(l)] == int(i) ? segundo_[std::size_t(l)] : mayor_[std::size_t(l)];
+    propia_[i] = otro > m[i];
+    const Indice r = Borra(l, Indice(i));
+    if (borra && r >= 0 && m[i] < menorHasta_[std::size_t(r)])
+        menorHasta_[std::size_t(r)] = m[i];
+}
+
 void MarcasRapido::CalcularCambiados(const double *m, const int *ant, std::size_t n, std::size_t desde,
                                      std::size_t hasta)
 {
@@ -348,7 +361,7 @@ void MarcasRapido::CalcularCambiados(const double *m, const int *ant, std::size_
     for (std::size_t i = desde; i <= hasta; ++i) {
         for (const int a : {av[i], ant[i]}) {
             const Indice l = Alcance(a, nn);
-            const Indice r = l < Indice(i) - 1 ? l : Indice(i) - 1;
+            const Indice r = Borra(l, Indice(i));
             if (l >= 0 && r >= 0) {
                 rBajo = std::min(rBajo, r);
                 rAlto = std::max(rAlto, r);
@@ -371,28 +384,18 @@ void MarcasRapido::CalcularCambiados(const double *m, const int *ant, std::size_
     for (; finPrefijos < n; ++finPrefijos) {
         const std::size_t j = finPrefijos;
         Acumular(m[j], j, mayor, segundo, indice);
-        if (j > hasta && MismoBits(mayor, mayorHasta[j]) && MismoBits(segundo, segundoHasta[j]) &&
+        if (j > hasta && MismoValor(mayor, mayorHasta[j]) && MismoValor(segundo, segundoHasta[j]) &&
             indice == indiceHasta[j])
             break;
         mayorHasta[j] = mayor;
         segundoHasta[j] = segundo;
         indiceHasta[j] = indice;
     }
-    // Each car's own flag: the changed cars, and the cars behind them while the prefixes they look at changed.
-    const auto propiaDe = [&](std::size_t i) {
-        const Indice l = Alcance(ant[i], nn);
-        propia[i] = 0;
-        if (l < 0 || !(m[i] > 0))
-            return;
-        const double otro = indiceHasta[l] == int(i) ? segundoHasta[l] : mayorHasta[l];
-        propia[i] = otro > m[i];
-        const Indice r = l < Indice(i) - 1 ? l : Indice(i) - 1;
-        if (i >= desde && i <= hasta && r >= 0 && m[i] < menorHasta[r])
-            menorHasta[r] = m[i];
-    };
+    // Each car's own flag: the changed cars, and the cars behind them while the prefixes they look at changed
+    // (those clear what they cleared before).
     const std::size_t finPropias = std::min(n, finPrefijos + 1);
     for (std::size_t i = desde; i < finPropias; ++i)
-        propiaDe(i);
+        PasoPropio(m, ant, n, i, i <= hasta);
     // The smallest means from each index to the end, down from the last changed one until they are those of the
     // last call; the final flags wherever a flag or those changed.
     Indice k = std::max(rAlto, Indice(finPropias) - 1);
@@ -400,7 +403,7 @@ void MarcasRapido::CalcularCambiados(const double *m, const int *ant, std::size_
     for (; k >= 0; --k) {
         if (menorHasta[k] < menor)
             menor = menorHasta[k];
-        if (k < rBajo && k < Indice(desde) && MismoBits(menor, menorDesde[k]))
+        if (k < rBajo && k < Indice(desde) && MismoValor(menor, menorDesde[k]))
             break;
         menorDesde[k] = menor;
         final[k] = propia[k] && !(menor < m[k]);
@@ -431,22 +434,10 @@ void MarcasRapido::CalcularTodo(const double *m, const int *ant, std::size_t n)
         mayorHasta[j] = mayor;
         segundoHasta[j] = segundo;
         indiceHasta[j] = indice;
-        propia[j] = 0;
         menorHasta[j] = Infinito;
     }
-    const Indice ultimo = Indice(n) - 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Indice tope = Indice(ant[i]) - 2;
-        const Indice l = tope < ultimo ? tope : ultimo;
-        if (l < 0 || !(m[i] > 0))
-            continue;
-        const double otro = indiceHasta[l] == int(i) ? segundoHasta[l] : mayorHasta[l];
-        propia[i] = otro > m[i];
-        // The step of car i clears the flags of the slower cars ahead of it; those after it set theirs later.
-        const Indice r = l < Indice(i) - 1 ? l : Indice(i) - 1;
-        if (r >= 0 && m[i] < menorHasta[r])
-            menorHasta[r] = m[i];
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        PasoPropio(m, ant, n, i, true);
     double menor = Infinito;
     double *menorDesde = menorDesde_.data();
     for (std::size_t i = n; i-- > 0;) {

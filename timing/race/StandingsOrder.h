@@ -146,6 +146,9 @@ public:
 
 private:
     void CalcularTodo(const double *m, const int *ant, std::size_t n);
+    // The step of the car at i: its own flag from the prefix maxima and, with `borra`, the smallest mean of the
+    // flags it clears.
+    void PasoPropio(const double *m, const int *ant, std::size_t n, std::size_t i, bool borra);
     // Only the cars from `desde` to `hasta` have other means or previous positions than at the last call, and
     // every other car is in its place.
     void CalcularCambiados(const double *m, const int *ant, std::size_t n, std::size_t desde, std::size_t hasta);
