@@ -106,15 +106,20 @@ void TEventosContador::PasoRelojDeSalida(const QString &transponder, std::int64_
         inicioRetenidos_ = r.ContadorInicio();
         retenidos_.clear();
         relojConocido_ = false;
+        origenUnidad_ = 0;
     }
-    if (!r.CarreraIniciada() || relojConocido_) {
+    if (!r.CarreraIniciada()) {
         Paso(Automatico, transponder, ms, 0, 0, 1);
+        return;
+    }
+    if (relojConocido_) {
+        EntregarPasoUnidad(transponder, ms - origenUnidad_);
         return;
     }
     const std::int64_t reloj = MsRelojPC();
     const bool adelantado = ms > reloj + AdelantoMaximoMs;
     if (adelantado && reloj < VentanaSalidaMs) {
-        retenidos_.emplace_back(transponder, ms);
+        retenidos_.push_back({transponder, ms, reloj});
         Log(FormatW(QStringLiteral("Passing ahead of the race clock held: %s; %d ms; clock %d ms"),
                     {transponder, ms, reloj}),
             6);
@@ -122,13 +127,33 @@ void TEventosContador::PasoRelojDeSalida(const QString &transponder, std::int64_
     }
     relojConocido_ = true;
     if (adelantado) {
-        // Still ahead once the start is past: the unit keeps its own clock, and what was held is of this race.
-        for (const auto &[tx, t] : std::exchange(retenidos_, {}))
-            Paso(Automatico, tx, t, 0, 0, 1);
+        // Still ahead once the start is past: the unit keeps its own clock. Each passing left the unit before it
+        // reached the race window, so the least delayed of those seen so far gives the unit's time at the start;
+        // from it on only the differences of the unit's own times count.
+        origenUnidad_ = ms - reloj;
+        for (const PasoRetenido &p : retenidos_)
+            origenUnidad_ = std::max(origenUnidad_, p.ms - p.reloj);
+        Log(FormatW(platform::Translate("The lap counter keeps its own clock: its time %d ms is the race's start"),
+                    {origenUnidad_}),
+            3);
+        for (const PasoRetenido &p : std::exchange(retenidos_, {}))
+            EntregarPasoUnidad(p.transponder, p.ms - origenUnidad_);
     } else {
         // The unit's clock started again after the held passings were stamped: they are of its previous clock.
-        for (const auto &[tx, t] : std::exchange(retenidos_, {}))
-            Log(FormatW(platform::Translate("Passing on the lap counter's previous clock dropped: %s; %d ms"), {tx, t}), 4);
+        for (const PasoRetenido &p : std::exchange(retenidos_, {}))
+            Log(FormatW(platform::Translate("Passing on the lap counter's previous clock dropped: %s; %d ms"),
+                        {p.transponder, p.ms}),
+                4);
+    }
+    EntregarPasoUnidad(transponder, ms - origenUnidad_);
+}
+
+void TEventosContador::EntregarPasoUnidad(const QString &transponder, std::int64_t ms)
+{
+    if (ms < 0) {
+        Log(FormatW(platform::Translate("Passing stamped before the start order dropped: %s; %d ms"), {transponder, ms}),
+            4);
+        return;
     }
     Paso(Automatico, transponder, ms, 0, 0, 1);
 }

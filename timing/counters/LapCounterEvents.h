@@ -106,20 +106,29 @@ private:
     // Car lookup, practice run state (when given) and the lap processor.
     void Paso(const QString &origen, const QString &transponder, std::int64_t ms, int impactos, int intensidad,
               std::optional<std::uint8_t> estadoPractica);
-    // Own network counter and RiCino: their unit starts its clock again at the start order. A passing stamped on
-    // the clock it had before (sent just as the order left) is held until the unit shows which clock it keeps.
+    // Own network counter and RiCino: the unit either starts its clock again at the start order, or keeps its
+    // own. A passing that runs ahead of the race clock in the first seconds is held until the unit shows which:
+    // one that keeps its own clock has its times mapped onto the race clock, once per clock start.
     void PasoRelojDeSalida(const QString &transponder, std::int64_t ms);
+    // A passing of such a unit in race ms; one stamped before the start order is no passing of the race.
+    void EntregarPasoUnidad(const QString &transponder, std::int64_t ms);
     // AMB and AMB P3: the race clock follows the decoder's; returns the offset change.
     std::int64_t TirarDelReloj(std::int64_t ms);
     void Log(const QString &texto, int nivel) const { c_.Log(texto, nivel); }
 
     TContextoContador &c_;
     QString textoContador_ = QStringLiteral("Sin conexión");
-    // The start the held passings belong to, the passings held (transponder, race ms) and whether the unit's clock
-    // is known for that start.
+    // The start the held passings belong to, the passings held and whether the unit's clock is known for that
+    // start; a unit on its own clock has the time of its clock at the race's start in `origenUnidad_`.
+    struct PasoRetenido {
+        QString transponder;
+        std::int64_t ms;     // the unit's time less the pause
+        std::int64_t reloj;  // the race clock's ms when it arrived
+    };
     std::int64_t inicioRetenidos_ = -1;
-    std::vector<std::pair<QString, std::int64_t>> retenidos_;
+    std::vector<PasoRetenido> retenidos_;
     bool relojConocido_ = false;
+    std::int64_t origenUnidad_ = 0;
 };
 
 }  // namespace timing

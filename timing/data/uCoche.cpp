@@ -598,7 +598,7 @@ void TCoche::Reiniciar(double referenciaSalida)
     TiempoEstimado = 0;
     VueltaMejor = 0;
     HoraSalida = Desviacion = Consistencia = 0;
-    Finalizado = TerminoAntes = false;
+    Finalizado = TerminoAntes = ReanudaEnPaso = false;
     VaciarVentanasConsecutivas();
     if (ItemLista)
         ItemLista->SetImageIndex(-1);

@@ -154,6 +154,8 @@ public:
     QString TransponderAlias;
     double TiempoEntreno = 0;        // the driver's own practice time limit
     bool TerminoAntes = false;
+    // A continued race: the car's next passing starts its timing again (no lap), from its total as it stood.
+    bool ReanudaEnPaso = false;
     QString NombreClase;
     int IdInscripcion = 0;
     // Came on by the passing of a transponder that is none of the session's cars.

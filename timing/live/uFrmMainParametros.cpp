@@ -529,8 +529,10 @@ void TFrmMain::CBMetodoVueltaRapidaChange() { Configuracion().BestLapMethod = CB
 
 void TFrmMain::ChkCronoLemansClick()
 {
-    if (ChkCronoLemans->isChecked())
+    if (ChkCronoLemans->isChecked()) {
         ChkPrimeraVuelta->setChecked(false);
+        Sesion().Param.PrimeraVuelta = ContarPrimeraDeteccion = false;
+    }
     ChkPrimeraVuelta->setEnabled(!ChkCronoLemans->isChecked());
     Sesion().Param.CronoLemans = ChkCronoLemans->isChecked();
 }

@@ -54,8 +54,9 @@ bool TComprobacionesFin::VerificarFinCarrera(TCoche &coche, double t)
         // Without a duration nothing ends by time (an open practice). A car of a staggered race that never crossed
         // the line has no start of its own: its time is over with the race's, counted from the clock start.
         const bool sinSalida = !s.LeMans && s.EsCarrera() && coche.ReferenciaSalida == 0 && coche.HoraSalida == 0;
-        fin = maximo > 0 && (coche.ReferenciaSalida > 0 || s.LeMans || sinSalida) &&
-              t - coche.ReferenciaSalida > maximo;
+        // In whole milliseconds, as every time of the race: a car exactly on the limit is not over it.
+        fin = maximo > 0 && (coche.ReferenciaSalida > 0 || coche.HoraSalida > 0 || s.LeMans || sinSalida) &&
+              TiempoAMs(t - coche.ReferenciaSalida) > TiempoAMs(maximo);
         if (fin)
             s.Log(platform::Translate("VerificarFinCarrera(): End of race due time limit. t=%1; start=%2; max=%3")
                       .arg(Hora(t), Hora(coche.ReferenciaSalida), Hora(maximo)),
@@ -94,10 +95,29 @@ bool TComprobacionesFin::VerificarFinCarrera(TCoche &coche, double t)
     } else if (coche.NumVueltas() == s.VueltasCarrera - 1) {
         fin = t - coche.UltimaDeteccion > terminar;
     }
-    // A car not in the race holds up no end: it is over once the race's own cars are.
+    // A car not in the race holds up no end: it is over once the race's own cars are. Nor does a car that never
+    // crossed the line: it is over once every car that started has finished and the time to finish has passed
+    // since the last of them crossed the line.
     if (!fin && !EnCarrera(coche))
         fin = CochesEnCarreraFinalizados(s.Config.Coches);
+    else if (!fin && s.EsCarrera() && coche.HoraSalida == 0 && coche.NumVueltas() == 0)
+        fin = SalidosTerminadosHace(t, terminar);
     return fin;
+}
+
+bool TComprobacionesFin::SalidosTerminadosHace(double t, double terminar) const
+{
+    double ultimo = 0;
+    bool alguno = false;
+    for (const TCoche *c : c_.S.Config.Coches) {
+        if (c->HoraSalida == 0 && c->NumVueltas() == 0)
+            continue;
+        if (!c->Finalizado)
+            return false;
+        alguno = true;
+        ultimo = std::max(ultimo, c->UltimaDeteccion);
+    }
+    return alguno && TiempoAMs(t - ultimo) > TiempoAMs(terminar);
 }
 
 void TComprobacionesFin::AvisoFinCarrera(TCoche &coche, double &restante, bool &anunciar)
@@ -153,8 +173,8 @@ void TComprobacionesFin::FinalizarCochesPendientes(bool todos, double t)
     for (TCoche *coche : coches) {
         if (coche->Finalizado)
             continue;
-        if (!s.LeMans && coche->ReferenciaSalida == 0 && StaggeredMaxTimeStart > 0 && s.EsCarrera() &&
-            s.PrimeraDeteccion > 0) {
+        if (!s.LeMans && coche->ReferenciaSalida == 0 && coche->HoraSalida == 0 && StaggeredMaxTimeStart > 0 &&
+            s.EsCarrera() && s.PrimeraDeteccion > 0) {
             const double limite = s.PrimeraDeteccion + StaggeredMaxTimeStart;
             if (s.LeerTiempoCarrera() >= limite)
                 coche->ReferenciaSalida = limite;

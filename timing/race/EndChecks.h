@@ -27,6 +27,8 @@ public:
 private:
     // A car's finish up to the standings; returns its duration reference.
     double CerrarCoche(TCoche &coche, bool horaDada, double hora);
+    // Every car that crossed the line has finished, the last of them more than `terminar` ago.
+    bool SalidosTerminadosHace(double t, double terminar) const;
     // After the standings: the car's best result and its line in the log.
     void AnotarResultado(TCoche &coche, double ref);
 

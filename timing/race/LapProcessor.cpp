@@ -127,6 +127,10 @@ bool TProcesadorVueltas::Procesar(Paso &p)
         s.Log(platform::Translate("Relevo en equipo %1. Entra %2").arg(coche.Nombre, p.piloto->Nombre), 5);
     }
     p.t = double(p.ms) / MsPorDia + s.Reloj.TiempoInicial;
+    if (coche.ReanudaEnPaso) {
+        ReanudarTrasParada(p);
+        return true;
+    }
     // A passing earlier than the start of a car with no lap yet: that start was stamped on a clock the lap counter
     // has since started again. The car starts from this passing instead of waiting for its clock to come back.
     if (!s.LeMans && !Slot() && coche.HoraSalida > 0 && coche.NumVueltas() <= 0 &&
@@ -228,7 +232,7 @@ bool TProcesadorVueltas::Filtrar(Paso &p)
         }
     }
     if (s.PrimeraDeteccion == 0)
-        s.PrimeraDeteccion = p.t;
+        s.PrimeraDeteccion = HoraDeSalida(p.t);
     if (coche.HoraSalida == 0) {
         s.Salidas->EnviarVuelta(coche);
         coche.UltimaDeteccion = 0;
@@ -274,8 +278,8 @@ void TProcesadorVueltas::PrimeraPasadaSalida(Paso &p)
     s.Pantallas->SemaforoMonitor(std::nullopt);
     coche.HoraSalida = HoraDeSalida(p.t);
     if (coche.ReferenciaSalida == 0)
-        coche.ReferenciaSalida = p.t;
-    coche.TotalTiempo = p.t - coche.ReferenciaSalida;
+        coche.ReferenciaSalida = HoraDeSalida(p.t);
+    coche.TotalTiempo = std::max(p.t - coche.ReferenciaSalida, 0.0);
     coche.UltimoPasoMs = int(TiempoAMs(p.t));
     const bool eventos = Ajustes.Pantalla.MostrarEventos;
     if (eventos)
@@ -289,6 +293,31 @@ void TProcesadorVueltas::PrimeraPasadaSalida(Paso &p)
         p.valida = false;
         p.vuelta.reset();
     }
+}
+
+void TProcesadorVueltas::ReanudarTrasParada(Paso &p)
+{
+    TSesionCarrera &s = c_.S;
+    TCoche &coche = *p.coche;
+    // The car was somewhere on its lap when the race stood: what it drove then is lost, not guessed. From this
+    // passing on its laps are differences of its own passings, whatever clock the lap counter stamps them on.
+    ++coche.Detecciones;
+    if (s.PrimeraDeteccion == 0)
+        s.PrimeraDeteccion = HoraDeSalida(p.t);
+    const double referencia = HoraDeSalida(p.t - coche.TotalTiempo);
+    coche.HoraSalida = coche.HoraSalida > 0 ? HoraDeSalida(coche.HoraSalida + referencia - coche.ReferenciaSalida)
+                                            : HoraDeSalida(p.t);
+    coche.ReferenciaSalida = referencia;
+    coche.UltimaDeteccion = p.t;
+    coche.UltimoPasoMs = int(TiempoAMs(p.t));
+    coche.ReanudaEnPaso = false;
+    s.LogCoche(coche,
+               QStringLiteral("COCHE REANUDA CARRERA: %1 (%2 ms)")
+                   .arg(FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), coche.TotalTiempo))
+                   .arg(TiempoAMs(coche.TotalTiempo)),
+               3);
+    c_.Clasificacion.ActualizarClasificacion(&coche);
+    ordenPendiente_ = false;
 }
 
 void TProcesadorVueltas::ProcesarPasada(Paso &p)
@@ -309,7 +338,7 @@ void TProcesadorVueltas::ProcesarPasada(Paso &p)
         // again) has no start reference: in a race it counts from the race's start like every other car, in a
         // practice per driver from this first pass.
         if (coche.ReferenciaSalida == 0)
-            coche.ReferenciaSalida = s.EntrenamientoPorPiloto ? p.t : referenciaLeMans_;
+            coche.ReferenciaSalida = s.EntrenamientoPorPiloto ? HoraDeSalida(p.t) : s.InicioLeMans;
         p.tiempoVuelta = p.t - coche.ReferenciaSalida - coche.TotalTiempo;
         p.trasPausa = s.Reloj.PausaEntre(p.t - p.tiempoVuelta, p.t);
         if (!Slot() && !contarPrimera) {
@@ -378,7 +407,7 @@ void TProcesadorVueltas::ComprobarFin(Paso &p)
     };
     if (p.tipo == 0 && p.duracion > 0) {
         const auto hms = [](double t) { return FormatearTiempo(QStringLiteral("hh:nn:ss"), t); };
-        if (coche.TotalTiempo > p.duracion) {
+        if (TiempoAMs(coche.TotalTiempo) > TiempoAMs(p.duracion)) {
             s.LogCoche(coche,
                        QStringLiteral("Vuelta(): Fin por c.totalTiempo>Duracion. c.TotalTiempo=%1; duracion=%2")
                            .arg(hms(coche.TotalTiempo), hms(p.duracion)),
@@ -527,9 +556,9 @@ void TProcesadorVueltas::IniciarRelojLeMans(double t)
 {
     TSesionCarrera &s = c_.S;
     s.Pantallas->SemaforoMonitor(std::nullopt);
-    referenciaLeMans_ = t - s.Reloj.TiempoInicial;
+    s.InicioLeMans = HoraDeSalida(t - s.Reloj.TiempoInicial);
     for (TCoche *coche : s.Config.Coches) {
-        coche->ReferenciaSalida = referenciaLeMans_;
+        coche->ReferenciaSalida = s.InicioLeMans;
         coche->TotalTiempo = s.Reloj.TiempoInicial;
     }
     MostrarCochesEnPista(int(s.Config.Coches.size()));

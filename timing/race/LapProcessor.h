@@ -44,6 +44,7 @@ private:
     void QuitarVueltas(TCoche &coche);
     void RecalcularLider();
     void PrimeraPasadaSalida(Paso &p);
+    void ReanudarTrasParada(Paso &p);
     void ProcesarPasada(Paso &p);
     void Valida(Paso &p);
     void ComprobarFin(Paso &p);
@@ -56,8 +57,6 @@ private:
     // While a passing runs, a car it adds is sorted into the list by that passing's refresh, or at its end.
     bool enPasada_ = false;
     bool ordenPendiente_ = false;
-    // The start reference that the Le Mans clock gave every car: a car that joins later counts from it.
-    double referenciaLeMans_ = 0;
 };
 
 }  // namespace timing

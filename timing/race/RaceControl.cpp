@@ -36,7 +36,8 @@ void TCarrera::CargarParametros()
     p.CronoLemans = a.LemansCronoPrimerCoche;
     p.AvisoAleatorio = a.AvisoSalidaAleatorio;
     p.CuentaVoz = Ajustes.General.CuentaAtrasVoz;
-    p.PrimeraVuelta = a.CountFirstLapLeMans;
+    // With the clock started by the first passing, that passing only starts the cars: it is no lap.
+    p.PrimeraVuelta = a.CountFirstLapLeMans && !a.LemansCronoPrimerCoche;
     p.CompletarTodasVueltas = a.CountAllLaps;
     p.Salida = a.LeMans() ? 1 : 0;
     p.Clasificacion = a.ModoClasificacion;

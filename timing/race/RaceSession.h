@@ -80,6 +80,7 @@ public:
     int CochesEnPista = 0;
     int CochesFinalizados = 0;
     double PrimeraDeteccion = 0;
+    double InicioLeMans = 0;     // race time of the Le Mans start, every car's start reference; 0 before it
     double InicioTurno = 0;
     double VentanaRelevoInicio = 0;
     double VentanaRelevoFin = 0;

@@ -106,7 +106,7 @@ bool TControlSesion::CuentaAtrasFinEntreno(double t)
         return false;
     double restante = s.Duracion - t - s.Reloj.TiempoInicial;
     if (s.LeMans && s.Param.CronoLemans && !s.Config.Coches.isEmpty())
-        restante += s.Config.Coches.first()->ReferenciaSalida;
+        restante += s.InicioLeMans;
     const int segundos = int(std::trunc(restante * 86400.0));
     if (segundos >= 2 && segundos <= 10)
         s.CuentaAtras = segundos + 1;
@@ -134,10 +134,9 @@ void TControlSesion::MostrarReloj(double t)
 {
     TSesionCarrera &s = c_.S;
     double mostrado = t;
-    // Before the start reference (a continued race, whose cars keep their references) the clock reads 0, never a
-    // negative "-0:00:00".
+    // The clock started by the first passing shows the time since it, never a negative "-0:00:00".
     if (s.LeMans && s.Param.CronoLemans && !s.Config.Coches.isEmpty())
-        mostrado = std::max(t - s.Config.Coches.first()->ReferenciaSalida, 0.0);
+        mostrado = std::max(t - s.InicioLeMans, 0.0);
     if (s.LeMans && s.TipoDuracion == 0 && s.Duracion > 0 && s.Duracion - mostrado <= 0 &&
         s.Pantallas->VistaMonitorActual() != VistaTiempoCumplido) {
         if (Ajustes.Alarmas[taTiempoTerminado].Enabled)
@@ -255,7 +254,9 @@ void TControlSesion::ArrancarReloj()
         s.Log(platform::Translate("Reloj no iniciado: la sesión está detenida"), 4);
         return;
     }
-    s.HoraInicioCarrera = s.Ahora();
+    // A continued race keeps the time of its first start: that is when the race began.
+    if (!s.Continuacion || !s.HoraInicioCarrera.isValid())
+        s.HoraInicioCarrera = s.Ahora();
     try {
         s.Salidas->EnviarInfoSesion();
         s.Pantallas->ScoreboardReset();
@@ -267,15 +268,14 @@ void TControlSesion::ArrancarReloj()
     s.Pantallas->SemaforoMonitor(std::nullopt);
     s.Pantallas->MostrarVistaMonitor(VistaReloj);
     c_.Procesador.MostrarCochesEnPista(s.Continuacion ? CochesEnPistaContinuacion() : 0);
-    s.CochesFinalizados = 0;
+    s.CochesFinalizados = s.Continuacion ? int(std::count_if(s.Config.Coches.begin(), s.Config.Coches.end(),
+                                                             [](const TCoche *c) { return c->Finalizado; }))
+                                         : 0;
     s.HoraInicioSesion = s.Ahora();
     s.UltimaLecturaClasificacion = s.HoraInicioSesion;
     s.Pantallas->BannerInicioCarrera();
     s.Reloj.Arrancar();
-    if (s.Continuacion) {
-        // The time the race stood still counts as a pause: a lap across it was not all driven on the clock.
-        s.Reloj.InicioPausas.push_back(s.Reloj.TiempoInicial);
-    } else if (s.LeMans) {
+    if (!s.Continuacion && s.LeMans) {
         if (s.Param.CronoLemans) {
             s.Log(platform::Translate("Lemans clock will start on first detection"), 6);
         } else {
@@ -310,12 +310,12 @@ void TControlSesion::ArrancarReloj()
 
 int TControlSesion::CochesEnPistaContinuacion() const
 {
-    // A Le Mans start put every car on the track; a staggered one those that passed the line.
+    // A Le Mans start put every car on the track; a staggered one those that passed the line. A car that had
+    // completed the race is off it.
     const TSesionCarrera &s = c_.S;
-    if (s.LeMans)
-        return int(s.Config.Coches.size());
-    return int(std::count_if(s.Config.Coches.begin(), s.Config.Coches.end(),
-                             [](const TCoche *coche) { return coche->HoraSalida > 0; }));
+    return int(std::count_if(s.Config.Coches.begin(), s.Config.Coches.end(), [&s](const TCoche *coche) {
+        return !coche->Finalizado && (s.LeMans || coche->HoraSalida > 0);
+    }));
 }
 
 void TControlSesion::SoltarCoche(int posicion)

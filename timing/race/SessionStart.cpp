@@ -242,30 +242,44 @@ bool TPreparacionSesion::ContinuarCarrera()
         platform::ShowWarning(texto);
         return false;
     }
-    // The latest time the race reached: the clock when it stopped, else the last passing known (a car's total
-    // counts from its own start reference). Laps reloaded from the database come car by car, not in race order.
-    double reloj = s.RelojFinal;
-    for (const TCoche *coche : s.Config.Coches)
+    // The clock runs on from the race time of the last stored passing: a car's start reference plus its total.
+    // Laps reloaded from the database keep no start of their own: those cars count from the race's start.
+    constexpr double InicioCarrera = 1e-12;
+    double reloj = 0;
+    double inicioLeMans = 0;
+    for (TCoche *coche : s.Config.Coches) {
+        if (coche->NumVueltas() <= 0 && coche->HoraSalida == 0)
+            continue;
+        coche->ReferenciaSalida = std::max(coche->ReferenciaSalida, InicioCarrera);
         reloj = std::max(reloj, coche->ReferenciaSalida + coche->TotalTiempo);
+        if (inicioLeMans == 0 || coche->ReferenciaSalida < inicioLeMans)
+            inicioLeMans = coche->ReferenciaSalida;
+    }
     s.Reloj.TiempoInicial = reloj;
+    if (s.LeMans && s.InicioLeMans == 0)
+        s.InicioLeMans = inicioLeMans;
     s.Continuacion = true;
     s.Log(platform::Translate("Continuación de carrera desde: %1")
               .arg(FormatearTiempo(QStringLiteral("hh:nn:ss.zzz"), s.Reloj.TiempoInicial)),
           4);
-    // A car reloaded from storage has laps but neither a start pass nor a start reference: its times count from
-    // the race's start, which must not read as "not started" (0).
-    constexpr double InicioCarrera = 1e-12;
     for (TCoche *coche : s.Config.Coches) {
-        coche->Finalizado = false;
         coche->TerminoAntes = false;
-        // A car with laps is on its next one, whatever the start kind.
-        if (coche->Vueltas > 0) {
-            coche->ReferenciaSalida = std::max(coche->ReferenciaSalida, InicioCarrera);
-            if (coche->HoraSalida == 0)
-                coche->HoraSalida = coche->ReferenciaSalida;
-        }
+        // A car that had completed the race keeps its result; every other one goes on.
+        coche->Finalizado = TerminoPorCarrera(*coche);
+        // Each car on the track starts its timing again at its next passing, which is no lap.
+        coche->ReanudaEnPaso = !coche->Finalizado && (coche->HoraSalida > 0 || coche->NumVueltas() > 0 || s.LeMans);
+        if (coche->NumVueltas() > 0 && coche->HoraSalida == 0)
+            coche->HoraSalida = coche->ReferenciaSalida;
     }
     return true;
+}
+
+bool TPreparacionSesion::TerminoPorCarrera(const TCoche &coche) const
+{
+    const TSesionCarrera &s = c_.S;
+    if (s.TipoDuracion == 1)
+        return coche.NumVueltas() >= s.VueltasCarrera;
+    return s.Duracion > 0 && TiempoAMs(coche.TotalTiempo) > TiempoAMs(s.Duracion);
 }
 
 void TPreparacionSesion::Arranque(bool practica, bool preguntar)
@@ -382,6 +396,7 @@ void TPreparacionSesion::ReiniciarSesion(bool borrarVueltasRun)
     s.Pantallas->MostrarPrimero(QString());
     s.Vueltas.Clear();
     s.Reloj.TiempoInicial = 0;
+    s.InicioLeMans = 0;
     s.VueltasLider = -1;
     s.Pantallas->MostrarVueltasLider(QStringLiteral("0"));
     c_.Procesador.MostrarCochesEnPista(0);
@@ -414,6 +429,7 @@ void TPreparacionSesion::OlvidarCoches()
     c_.Procesador.MostrarCochesEnPista(0);
     c_.Mejores.ReiniciarVueltaRapidaSesion();
     s.RelojFinal = 0;
+    s.InicioLeMans = 0;
     c_.Control.MostrarReloj(0);
     s.Pantallas->LimpiarLapLog();
 }
@@ -436,14 +452,24 @@ bool TPreparacionSesion::HayCochesSinVerificar() const
 
 QString TPreparacionSesion::TextoCochesSinVerificar() const
 {
-    const QString pregunta = Tr("Hay coches que no han pasado la verificacion de transponder. ¿Desea continuar?");
+    // A race that stood still with laps has seen its cars and its detector: nothing is wrong when no car passed
+    // while it stood, and what the start does to them is what matters.
+    const bool conVueltas = c_.S.Vueltas.Count() > 0;
     const QString explicacion =
-        Tr("Cada coche debe pasar una vez por el detector antes de la salida para comprobar su transponder.");
-    if (!HayCochesVerificados())
-        return pregunta + QStringLiteral("\n\n") +
+        conVueltas ? Tr("La carrera tiene vueltas: si la continúa, cada coche conserva sus vueltas y su tiempo, y su "
+                        "primer paso por meta reanuda su cronometraje.")
+                   : Tr("Cada coche debe pasar una vez por el detector antes de la salida para comprobar su "
+                        "transponder.");
+    if (!HayCochesVerificados()) {
+        if (conVueltas)
+            return Tr("Ningún coche ha pasado por el detector desde que se detuvo la carrera. ¿Desea continuar?") +
+                   QStringLiteral("\n\n") + explicacion;
+        return Tr("Hay coches que no han pasado la verificacion de transponder. ¿Desea continuar?") +
+               QStringLiteral("\n\n") +
                Tr("Ningún coche ha pasado por el detector: compruebe que el decodificador está conectado y bien "
                   "configurado.") +
                QStringLiteral("\n") + explicacion;
+    }
     // The cars by number and name, and what the check asked of them.
     QStringList coches;
     for (const TCoche *coche : c_.S.Config.Coches)
@@ -455,8 +481,13 @@ QString TPreparacionSesion::TextoCochesSinVerificar() const
         coches = coches.mid(0, Maximo);
         coches << Tr("y %1 más").arg(resto);
     }
-    return pregunta + QStringLiteral("\n\n") +
-           Tr("Sin detectar desde la última verificación: %1").arg(coches.join(QStringLiteral(", "))) +
+    const QString lista = coches.join(QStringLiteral(", "));
+    if (conVueltas)
+        return Tr("Hay coches que no han pasado por el detector desde que se detuvo la carrera. ¿Desea continuar?") +
+               QStringLiteral("\n\n") + Tr("Sin detectar desde que se detuvo: %1").arg(lista) +
+               QStringLiteral("\n") + explicacion;
+    return Tr("Hay coches que no han pasado la verificacion de transponder. ¿Desea continuar?") +
+           QStringLiteral("\n\n") + Tr("Sin detectar desde la última verificación: %1").arg(lista) +
            QStringLiteral("\n") + explicacion;
 }
 

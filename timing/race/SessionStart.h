@@ -3,6 +3,7 @@
 namespace timing {
 
 class TCarrera;
+class TCoche;
 
 // From idle to a session about to start: checks, reset or continuation, displays, countdown; the start button.
 class TPreparacionSesion {
@@ -32,9 +33,12 @@ private:
     bool ComprobarCarrera(bool preguntar);
     bool ComprobarCoches();
     bool DatosSesion();
-    // The race goes on from its laps: the clock from the latest time it reached, every car from its last lap. False,
-    // with the operator told, when some car's laps could not come back: the race must be run again.
+    // The race goes on from its laps: the clock from the race time of its last stored passing, every car from its
+    // total at its next passing. False, with the operator told, when some car's laps could not come back: the race
+    // must be run again.
     bool ContinuarCarrera();
+    // The car had completed the race before it stood: by its laps, or by its time over the duration.
+    bool TerminoPorCarrera(const TCoche &coche) const;
     void Arranque(bool practica, bool preguntar);
 
     TCarrera &c_;

@@ -264,13 +264,16 @@ TEST_F(EventosContador, APassingWhileTheClockStandsBeforeARaceChecksTheCar)
     EXPECT_EQ(otro->Estado, 2) << "checked, with its low battery";
 }
 
-// The own network counter and RiCino start their unit's clock again with the start order. A passing stamped on the
-// clock the unit had before (it crossed as the order left) is held: a later passing within the race clock shows that
-// the clock started again and the held one is dropped; a unit that keeps its clock (its times stay ahead once the
-// start is past) has what was held delivered, in order, with its own times. A unit in step with the race clock is
-// never held.
-TEST_F(EventosContador, APassingOnTheUnitsClockBeforeTheStartOrderIsDroppedOnlyWhenTheClockStartedAgain)
+// The own network counter and RiCino either start their unit's clock again with the start order or keep their own.
+// A passing stamped ahead of the race clock in the first seconds is held: a later passing within the race clock
+// shows that the clock started again and the held one (of the unit's previous clock) is dropped; a unit whose times
+// stay ahead once the start is past keeps its own clock: its times are put on the race clock, by the least delayed
+// passing seen (a passing cannot arrive before it was stamped), and what was held goes on in order. A passing
+// stamped before the start order (it crossed as the order left) is then no passing of the race. A unit in step with
+// the race clock is never held.
+TEST_F(EventosContador, AUnitsClockIsTheRaceClockOnceItShowsWhichClockItKeeps)
 {
+    carrera.pausa = 0;
     struct Unidad {
         const char *nombre;
         std::function<void(TEventosContador &, int, qint32)> paso;
@@ -291,30 +294,45 @@ TEST_F(EventosContador, APassingOnTheUnitsClockBeforeTheStartOrderIsDroppedOnlyW
         u.paso(eventos, 26, 150547);
         EXPECT_TRUE(vueltas.Vueltas.isEmpty());
         reloj.advanceMs(6500);
-        u.paso(eventos, 26, 7000);
+        u.paso(eventos, 26, 6500);
         EXPECT_EQ(Vueltas(), QStringList{"A 26 6500 0 0"});
         EXPECT_EQ(vista.Con(QStringLiteral("previous clock")),
-                  QStringList{"4 Passing on the lap counter's previous clock dropped: 26; 150047 ms"});
+                  QStringList{"4 Passing on the lap counter's previous clock dropped: 26; 150547 ms"});
 
-        // A unit that keeps its own clock: what was held goes on once the start is past, in order.
+        // A unit that keeps its own clock (200 s at the race's start): its passings on the race clock, in order.
         salida();
         reloj.advanceMs(100);
-        u.paso(eventos, 26, 200500);
+        u.paso(eventos, 26, 200100);
         reloj.advanceMs(1200);
-        u.paso(eventos, 27, 201700);
+        u.paso(eventos, 27, 201297);  // 3 ms on its way
         EXPECT_TRUE(vueltas.Vueltas.isEmpty());
         reloj.advanceMs(2300);
-        u.paso(eventos, 26, 204000);
-        EXPECT_EQ(Vueltas(), (QStringList{"A 26 200000 0 0", "A 27 201200 0 0", "A 26 203500 0 0"}));
-        u.paso(eventos, 27, 204100);
-        EXPECT_EQ(vueltas.Vueltas.size(), 4) << "known for the rest of the race";
+        u.paso(eventos, 26, 203600);
+        EXPECT_EQ(Vueltas(), (QStringList{"A 26 100 0 0", "A 27 1297 0 0", "A 26 3600 0 0"}));
+        reloj.advanceMs(5000);
+        u.paso(eventos, 27, 208597);
+        EXPECT_EQ(Vueltas().last(), QStringLiteral("A 27 8597 0 0")) << "known for the rest of the race";
         EXPECT_TRUE(vista.Con(QStringLiteral("previous clock")).isEmpty());
+        EXPECT_EQ(vista.Con(QStringLiteral("own clock")),
+                  QStringList{"3 The lap counter keeps its own clock: its time 200000 ms is the race's start"});
+
+        // Stamped 300 ms before the start order, delivered 5 ms after it: no passing of the race.
+        salida();
+        reloj.advanceMs(5);
+        u.paso(eventos, 26, 499700);
+        reloj.advanceMs(400);
+        u.paso(eventos, 27, 500405);
+        reloj.advanceMs(2700);
+        u.paso(eventos, 28, 503100);
+        EXPECT_EQ(Vueltas(), (QStringList{"A 27 405 0 0", "A 28 3100 0 0"}));
+        EXPECT_EQ(vista.Con(QStringLiteral("before the start order")),
+                  QStringList{"4 Passing stamped before the start order dropped: 26; -300 ms"});
 
         // A unit in step with the race clock is never held.
         salida();
         reloj.advanceMs(700);
         u.paso(eventos, 26, 700);
-        EXPECT_EQ(Vueltas(), QStringList{"A 26 200 0 0"});
+        EXPECT_EQ(Vueltas(), QStringList{"A 26 700 0 0"});
     }
     carrera.iniciada = false;
 }

@@ -77,15 +77,15 @@ TEST(RelojCarrera, FollowsTheDetectorClock)
 
 class Sesion : public Carrera {};
 
-// "Iniciar en primer paso por meta": the clock counts from the first car's start reference and never reads a
-// negative time before it (a continued race keeps its cars' references).
+// "Iniciar en primer paso por meta": the clock counts from the Le Mans start and never reads a negative time
+// before it.
 TEST_F(Sesion, LeMansClockFromTheFirstPassingIsNeverNegative)
 {
-    TCoche *primero = Coche(1, QStringLiteral("T1"), QStringLiteral("Ana"));
+    Coche(1, QStringLiteral("T1"), QStringLiteral("Ana"));
     c->CBSalidaChange(1);
     c->S.Param.CronoLemans = true;
     Ajustes.Pantalla.CuentasAtras = false;  // the clock counts up
-    primero->ReferenciaSalida = S(5);
+    c->S.InicioLeMans = S(5);
     c->Control.MostrarReloj(S(2));
     EXPECT_EQ(pantallas.reloj, QStringLiteral("0:00:00"));
     c->Control.MostrarReloj(S(65));
@@ -314,6 +314,8 @@ TEST_P(PreguntasSalida, AskOnlyWhatTheOperatorDecides)
 const QString PreguntaVerificacion = QStringLiteral("Hay coches que no han pasado l");
 const QString PreguntaLanzada = QStringLiteral("Ha elegido salida lanzada y no");
 const QString PreguntaLeMans = QStringLiteral("Ha elegido salida Le Mans pero");
+const QString PreguntaParada = QStringLiteral("Ningún coche ha pasado por el ");
+const QString PreguntaParadaCoches = QStringLiteral("Hay coches que no han pasado p");
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, PreguntasSalida,
@@ -326,6 +328,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPreguntasSalida{"one car missed by the check", "KOLGEST", true, false, false, 1, QStringList{PreguntaVerificacion}, 0, false},
         // Laps to continue or lose: the relaunch dialog stays.
         CasoPreguntasSalida{"laps on screen", "KOLGEST", false, false, true, 1, {}, 1, true, true},
+        // A race that stood still with laps has seen its detector: no car passing while it stood is no fault, and
+        // the question says what continuing does.
+        CasoPreguntasSalida{"laps on screen, no car since the stop", "KOLGEST", false, false, true, 1,
+                            QStringList{PreguntaParada}, 1, false},
+        CasoPreguntasSalida{"laps on screen, a car since the stop", "KOLGEST", true, false, true, 1,
+                            QStringList{PreguntaParadaCoches}, 1, false},
         // A race set up in the race window is still warned about a staggered start without a pause.
         CasoPreguntasSalida{"own race, no pause", "KOLVAR", false, false, false, 1, QStringList{PreguntaLanzada}, 0, true, true},
         // The missing Le Mans alarm is a setting: asked on the first start, not before every heat.
@@ -339,13 +347,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A race that comes back from storage after the program died in it (its cars' laps only: no start pass, no start
-// reference) and is continued: whatever its start kind, every car goes on from its last lap on a clock that goes on
-// from the latest stored time, the first passings count at once, the lap across the crash is no best lap, and every
-// car's time is over with the race's.
+// reference) and is continued: whatever its start kind, the clock goes on from the latest stored time and every
+// car's first passing after "Continuar" only starts its timing again: it is no lap, its total stays as stored,
+// and from it each lap is the time between two of its passings, on whatever clock the lap counter stamps them (a
+// unit that keeps its own clock is as good as one started with the race). Every car's time is over with the race's.
 struct CasoContinuada {
     const char *nombre;
     bool lemans;
-    bool cronoLemans;  // "Iniciar en primer paso por meta"
+    bool cronoLemans;          // "Iniciar en primer paso por meta"
+    std::int64_t relojUnidad;  // what the lap counter's clock read when the race's clock started again
 };
 
 // A race by time of 90 s reloaded from its lap file, the relaunch question answered "Continuar".
@@ -384,37 +394,71 @@ protected:
 
 class Continuada : public CarreraRecargada, public ::testing::WithParamInterface<CasoContinuada> {};
 
-TEST_P(Continuada, GoesOnFromTheReloadedLapsAndEndsWithTheRace)
+TEST_P(Continuada, EachCarsFirstPassingRestartsItsTimingAndTheRaceEndsWithItsTime)
 {
     const CasoContinuada caso = GetParam();
     ASSERT_EQ(c->S.Vueltas.Count(), 5);
     c->CBSalidaChange(caso.lemans ? 1 : 0);
     c->S.Param.CronoLemans = caso.cronoLemans;
+    Ajustes.Pantalla.CuentasAtras = false;  // the clock counts up
+    // A passing `ms` after the clock's new start, stamped on the unit's clock.
+    const auto pasa = [&](const char *tx, std::int64_t ms) {
+        const std::int64_t ahora = c->S.Reloj.CuentaMs();
+        if (ms > ahora)
+            reloj.advanceMs(ms - ahora);
+        TCoche *coche = nullptr, *piloto = nullptr;
+        c->S.Config.Coches.BuscarPorTransponder(QString::fromLatin1(tx), coche, piloto);
+        c->Vuelta(QStringLiteral("A"), coche, QString::fromLatin1(tx), caso.relojUnidad + ms, piloto, 0, 0);
+    };
 
     c->Preparacion.PrepararCarrera(false, true, false);
     ASSERT_TRUE(c->S.CarreraIniciada()) << "no countdown: the cars are on the track";
     EXPECT_EQ(c->S.LeMans, caso.lemans) << "the start kind stays";
     EXPECT_EQ(TiempoAMs(c->S.Reloj.TiempoInicial), 60000);
-    Paso(QStringLiteral("A1"), 5000);
-    Paso(QStringLiteral("B2"), 8000);
-    Paso(QStringLiteral("A1"), 25000);
+    pasa("A1", 0);
+    pasa("B2", 8000);
+    EXPECT_EQ(c->S.Vueltas.Count(), 5) << "a car's first passing after the stop is no lap";
+    EXPECT_EQ(ana->Vueltas, 3);
+    EXPECT_EQ(TiempoAMs(ana->TotalTiempo), 60000);
+    EXPECT_EQ(TiempoAMs(bob->TotalTiempo), 44000);
+    pasa("A1", 20000);
+    pasa("B2", 30000);
+    pasa("A1", 40500);
     EXPECT_EQ(ana->Vueltas, 5);
-    EXPECT_EQ(TiempoAMs(ana->TotalTiempo), 85000);
-    EXPECT_EQ(TiempoAMs(ana->TiempoMejor), 20000) << "the lap across the crash (5 s on the clock) is no best lap";
+    EXPECT_EQ(TiempoAMs(ana->UltimaVuelta), 20500);
+    EXPECT_EQ(TiempoAMs(ana->TiempoMejor), 20000);
+    EXPECT_TRUE(ana->Finalizado) << "over the 90 s";
     EXPECT_EQ(bob->Vueltas, 3);
-    EXPECT_EQ(TiempoAMs(bob->TotalTiempo), 68000);
+    EXPECT_EQ(TiempoAMs(bob->TotalTiempo), 66000);
+    EXPECT_NEAR(TiempoAMs(bob->TiempoMedio), 22000, 1) << "the mean counts the car's own time";
+    Segundo();
+    EXPECT_EQ(pantallas.reloj, QStringLiteral("0:01:41")) << "the clock goes on from the race time reached";
+    QStringList vueltas;
+    for (int i = 5; i < c->S.Vueltas.Count(); ++i)
+        vueltas << QStringLiteral("%1 %2 %3")
+                       .arg(c->S.Vueltas[i]->Coche->Numero)
+                       .arg(TiempoAMs(c->S.Vueltas[i]->TiempoVuelta))
+                       .arg(TiempoAMs(c->S.Vueltas[i]->TiempoTotal));
+    EXPECT_EQ(vueltas, (QStringList{"1 20000 80000", "2 22000 66000", "1 20500 100500"}));
 
-    for (int i = 0; i < 7 && c->S.CarreraIniciada(); ++i)
+    // The end by time reads the race clock against a car's start: a unit on its own clock has its times put on
+    // the race clock where they arrive (the lap counter's events), before they reach race control.
+    if (caso.relojUnidad != 0)
+        return;
+    // Bob's time runs out 90 s less his 44 s after his restart (68 s on the clock): at 114 s on the clock.
+    for (int i = 0; i < 20 && c->S.CarreraIniciada(); ++i)
         Segundo();
-    EXPECT_TRUE(ana->Finalizado);
     EXPECT_TRUE(bob->Finalizado);
-    EXPECT_FALSE(c->S.CarreraIniciada()) << "90 s on the clock: the race is over";
+    EXPECT_EQ(bob->Vueltas, 3);
+    EXPECT_FALSE(c->S.CarreraIniciada()) << "every car's time is over: the race is over";
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, Continuada,
-                         ::testing::Values(CasoContinuada{"staggered", false, false},
-                                           CasoContinuada{"LeMans", true, false},
-                                           CasoContinuada{"LeMans_clock_at_first_passing", true, true}),
+                         ::testing::Values(CasoContinuada{"staggered", false, false, 0},
+                                           CasoContinuada{"LeMans", true, false, 0},
+                                           CasoContinuada{"LeMans_clock_at_first_passing", true, true, 0},
+                                           CasoContinuada{"staggered_unit_on_its_own_clock", false, false, 2748000},
+                                           CasoContinuada{"LeMans_unit_on_its_own_clock", true, true, 2748000}),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
 // A car's laps did not come back with the reload (a car without a driver, never stored): the race cannot go on

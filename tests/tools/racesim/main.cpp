@@ -14,9 +14,12 @@
 //
 // PASSINGS holds one line per event, in order: "<ms> <transponder>" (a passing), "<ms> clock" (only time goes by),
 // "<ms> pause", "<ms> resume", "<ms> stop", "<ms> continue" (the operator's commands; continue starts the stopped
-// race again with the relaunch question answered "Continuar"). The milliseconds count from the clock start (after a
-// continue, from the clock's new start), paused time included; a passing's race time is that less the time paused
-// plus the time the clock started from. Lines starting with "#" are comments.
+// race again with the relaunch question answered "Continuar"), "<ms> crash" (the program dies: a new session loads
+// the race file and the laps stored so far, its clock stopped) and "<ms> unitclock <n>" (from here on the lap
+// counter stamps its passings on its own clock, which reads n ms at the clock start: every later passing carries
+// that much more). The milliseconds count from the clock start (after a continue, from the clock's new start; after
+// a crash, from the crash), paused time included; a passing's race time is that less the time paused plus the time
+// the clock started from. Lines starting with "#" are comments.
 // The race runs on a temporary database; files the session writes go to a temporary folder.
 
 #include "Exception.h"
@@ -116,18 +119,28 @@ struct Temporizadores : RaceTimers {
 
 class Simulacion {
 public:
-    Simulacion() : carrera_(reloj_, contador_), registro_(carrera_.S)
-    {
-        carrera_.S.Registro = &registro_;
-        carrera_.S.Timers = &timers_;
-        carrera_.S.Voz = &voz_;
-        carrera_.S.Almacen = &almacen_;
-        carrera_.S.Dialogos = &dialogos_;
-        carrera_.S.Ahora = [this] { return inicio_.addMSecs(reloj_.counter() / 1000); };
-        carrera_.S.Aleatorio = [](int n) { return n; };
-    }
+    Simulacion() { Nueva(); }
 
-    TCarrera &Carrera() { return carrera_; }
+    TCarrera &Carrera() { return *carrera_; }
+
+    // A new program: a new session, its clock stopped, the time going on.
+    void Nueva()
+    {
+        registro_.reset();
+        carrera_.reset();
+        contador_ = 0;
+        timers_ = {};
+        origen_ = reloj_.counter();
+        carrera_ = std::make_unique<TCarrera>(reloj_, contador_);
+        registro_ = std::make_unique<RegistroSalida>(carrera_->S);
+        carrera_->S.Registro = registro_.get();
+        carrera_->S.Timers = &timers_;
+        carrera_->S.Voz = &voz_;
+        carrera_->S.Almacen = &almacen_;
+        carrera_->S.Dialogos = &dialogos_;
+        carrera_->S.Ahora = [this] { return inicio_.addMSecs(reloj_.counter() / 1000); };
+        carrera_->S.Aleatorio = [](int n) { return n; };
+    }
 
     // Time goes by up to `ms` counted from the clock start (or from now while the clock is stopped), with the
     // clock timer every 333 ms and the staggered-start timer at its interval.
@@ -141,11 +154,11 @@ public:
             if (desdeTick_ >= 333) {
                 desdeTick_ = 0;
                 if (timers_.crono)
-                    carrera_.Control.TimerCronoTimer();
+                    carrera_->Control.TimerCronoTimer();
             }
             if (timers_.lanzada && timers_.intervalo > 0 && desdeLanzada_ >= timers_.intervalo) {
                 desdeLanzada_ = 0;
-                carrera_.Control.TimerLanzadaTimer();
+                carrera_->Control.TimerLanzadaTimer();
             }
             if (!timers_.lanzada)
                 desdeLanzada_ = 0;
@@ -155,10 +168,10 @@ public:
     // Until the clock starts (countdown and lap-counter start), at most a minute.
     void Arrancar()
     {
-        for (int i = 0; i < 180 && !carrera_.S.CarreraIniciada(); ++i) {
+        for (int i = 0; i < 180 && !carrera_->S.CarreraIniciada(); ++i) {
             reloj_.advanceMs(333);
             if (timers_.crono)
-                carrera_.Control.TimerCronoTimer();
+                carrera_->Control.TimerCronoTimer();
         }
         origen_ = reloj_.counter();
     }
@@ -169,7 +182,7 @@ public:
     }
 
     // Race milliseconds now: the time paused is not race time.
-    std::int64_t MsCarrera() { return TiempoAMs(carrera_.S.LeerTiempoCarrera() - carrera_.S.Reloj.TiempoInicial); }
+    std::int64_t MsCarrera() { return TiempoAMs(carrera_->S.LeerTiempoCarrera() - carrera_->S.Reloj.TiempoInicial); }
 
 private:
     platform::ManualPerformanceClock reloj_;
@@ -182,8 +195,8 @@ private:
     VozSalida voz_;
     AlmacenSalida almacen_;
     DialogosSalida dialogos_;
-    TCarrera carrera_;
-    RegistroSalida registro_;
+    std::unique_ptr<TCarrera> carrera_;
+    std::unique_ptr<RegistroSalida> registro_;
 };
 
 // What applying the settings asks of the race window: here, the relay window of race control.
@@ -276,11 +289,10 @@ int main(int argc, char **argv)
     });
     try {
         Simulacion sim;
-        TCarrera &c = sim.Carrera();
         if (!ini.isEmpty()) {
             SettingsFile fichero;
             TModeloAjustes modelo(fichero);
-            VentanaSimulada ventana(c);
+            VentanaSimulada ventana(sim.Carrera());
             ServiciosAjustes servicios;
             servicios.ventana = &ventana;
             modelo.setServicios(servicios);
@@ -314,22 +326,28 @@ int main(int argc, char **argv)
             return 1;
         }
 
-        c.S.Config.Servicios.conexion = sql.Name();
-        c.CargarParametros();
-        if (practica) {
-            c.Preparacion.PrepararCarrera(true, false, false);
-        } else {
+        // The race as the program loads it at its start: the settings, the race file.
+        const auto cargar = [&](TCarrera &c) {
+            c.S.Config.Servicios.conexion = sql.Name();
+            c.CargarParametros();
+            if (!ini.isEmpty())
+                c.Control.CalcularVentanaRelevo();
+            if (practica)
+                return;
             c.S.Config.LeerFicheroCarrera(fichero, false);
             c.AsignarFicheroCarrera(fichero);
             c.AplicarDefinicion();
-            c.Preparacion.PrepararCarrera(false, false, false);
-        }
+        };
+        cargar(sim.Carrera());
+        sim.Carrera().Preparacion.PrepararCarrera(practica, false, false);
         sim.Arrancar();
 
         int numeroLinea = 0;
         int pasadas = 0;
         double cpu = 0;
+        std::int64_t relojUnidad = 0;
         while (!pasos.atEnd()) {
+            TCarrera &c = sim.Carrera();
             const QString linea = QString::fromUtf8(pasos.readLine()).trimmed();
             ++numeroLinea;
             if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
@@ -337,7 +355,10 @@ int main(int argc, char **argv)
             const QStringList partes = linea.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             bool ok = false;
             const std::int64_t ms = partes.value(0).toLongLong(&ok);
-            if (!ok || partes.size() != 2) {
+            const bool unidad = partes.value(1) == QLatin1String("unitclock");
+            bool okUnidad = true;
+            const std::int64_t desde = unidad ? partes.value(2).toLongLong(&okUnidad) : 0;
+            if (!ok || !okUnidad || partes.size() != (unidad ? 3 : 2)) {
                 std::fprintf(stderr, "racesim: line %d is not \"<ms> <transponder|command>\"\n", numeroLinea);
                 return 1;
             }
@@ -345,6 +366,29 @@ int main(int argc, char **argv)
             const QString que = partes.at(1);
             if (que == QLatin1String("clock"))
                 continue;
+            if (unidad) {
+                relojUnidad = desde;
+                continue;
+            }
+            if (que == QLatin1String("crash")) {
+                // The laps the run had stored; the new program finds them with the race file.
+                QStringList lineas;
+                for (int n = 0; n < c.S.Vueltas.Count(); ++n)
+                    if (c.S.Vueltas[n]->NumeroVuelta > 0)
+                        lineas << c.S.Vueltas[n]->Texto();
+                const QString guardadas = temp.filePath(QStringLiteral("crash.dat"));
+                QFile f(guardadas);
+                if (!f.open(QIODevice::WriteOnly) || f.write(lineas.join(QStringLiteral("\r\n")).toUtf8()) < 0) {
+                    std::fprintf(stderr, "racesim: cannot write %s\n", qPrintable(guardadas));
+                    return 1;
+                }
+                f.close();
+                Salida() << "crash\n";
+                sim.Nueva();
+                cargar(sim.Carrera());
+                sim.Carrera().S.Vueltas.CargarListado(guardadas, sim.Carrera().S.Config);
+                continue;
+            }
             if (que == QLatin1String("pause") || que == QLatin1String("resume")) {
                 if (c.S.EnPausa == (que == QLatin1String("resume")))
                     c.Control.BtnPausaClick();
@@ -363,12 +407,13 @@ int main(int argc, char **argv)
             TCoche *coche = nullptr;
             TCoche *piloto = nullptr;
             c.S.Config.Coches.BuscarPorTransponder(que, coche, piloto);
-            c.Vuelta(QStringLiteral("A"), coche, que, sim.MsCarrera(), piloto, 0, 0);
+            c.Vuelta(QStringLiteral("A"), coche, que, sim.MsCarrera() + relojUnidad, piloto, 0, 0);
             if (coste) {
                 cpu += MicrosegundosCpu() - antes;
                 ++pasadas;
             }
         }
+        TCarrera &c = sim.Carrera();
         if (coste)
             std::fprintf(stderr, "passings=%d cpu_us=%.0f us_per_passing=%.1f\n", pasadas, cpu,
                          pasadas > 0 ? cpu / pasadas : 0.0);
