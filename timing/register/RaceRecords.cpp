@@ -128,12 +128,17 @@ void RaceRecords::LeerFechasCarrera(int idCarrera, QDateTime &inicio, QDateTime 
     q.Bind(QStringLiteral(":carrera"), idCarrera).Exec();
     if (!q.Next())
         return;
-    const QDateTime a = platform::SqlDateFromValue(q.Value(0));
-    const QDateTime b = platform::SqlDateFromValue(q.Value(1));
-    if (a.isValid() && b.isValid()) {
+    // A date column holds 0 or nothing until its moment came: a run that started and never ended (the program
+    // died in it) keeps its start.
+    const auto fecha = [](const QVariant &v) {
+        return v.toDouble() > 0 ? platform::SqlDateFromValue(v) : QDateTime();
+    };
+    const QDateTime a = fecha(q.Value(0));
+    const QDateTime b = fecha(q.Value(1));
+    if (a.isValid())
         inicio = a;
+    if (b.isValid())
         fin = b;
-    }
 }
 
 void RaceRecords::MarcarEntrenoEnviado(int idEntreno)

@@ -182,8 +182,9 @@ TEST_F(HandBackTest, TheManagerHearsOfAFinalsResultsOnceTheQueueStoredThem)
         SCOPED_TRACE(c.que);
         const int antes = ventana_.avisos;
         testsupport::LockHolder bloqueo;
-        if (c.bloqueada)
+        if (c.bloqueada) {
             ASSERT_TRUE(bloqueo.Hold(ajustes.databaseName, QStringLiteral("RESULTADO_CARRERA")));
+        }
         config_.GuardarResultadosGestor();
         EXPECT_EQ(ventana_.avisos, antes) << "not before it is stored";
         if (c.bloqueada) {

@@ -236,8 +236,10 @@ TEST_F(ManagerRun, AHeatHandedOverAgainShowsItsChartAndAFreshHeatAfterItShowsNot
 
 // The program dies in the middle of a staggered heat; the manager hands the run over again and the director
 // continues it. The database kept Ana's three laps and Bob's two: the clock goes on from the latest stored time
-// (60 s), the start stays staggered, the first passings count at once, and every car keeps its laps and total. The
-// lap across the crash counts but is no best lap (mark 7); the stored rows and the run's start date stay as they were.
+// (60 s), the start stays staggered, passings count at once, and every car keeps its laps and total. Each car's
+// first passing after "Continuar" only starts its timing again (where it was on its lap when the program died is not
+// known): no lap, and from it every lap is the time between two of its passings; the stored rows and the run's
+// start date stay as they were.
 TEST_F(ManagerRun, AHeatContinuedAfterTheProgramDiedGoesOnFromItsStoredLaps)
 {
     ASSERT_TRUE(Start());
@@ -299,11 +301,13 @@ TEST_F(ManagerRun, AHeatContinuedAfterTheProgramDiedGoesOnFromItsStoredLaps)
     for (const auto &[tx, ms] : std::initializer_list<std::pair<const char *, int>>{
              {"26", 5000}, {"27", 8000}, {"26", 25000}, {"27", 30000}})
         Pass(QString::fromLatin1(tx), ms);
-    EXPECT_EQ(TiempoAMs(CarNamed(QStringLiteral("Ana"))->TotalTiempo), 85000);
-    EXPECT_EQ(TiempoAMs(CarNamed(QStringLiteral("Bob"))->TotalTiempo), 90000);
+    EXPECT_EQ(TiempoAMs(CarNamed(QStringLiteral("Ana"))->TotalTiempo), 80000);
+    EXPECT_EQ(TiempoAMs(CarNamed(QStringLiteral("Bob"))->TotalTiempo), 66000);
+    FrmMain->TimerCronoTimer();
+    EXPECT_EQ(FrmMain->lCrono->text().left(6), QStringLiteral("0:01:0")) << "the clock goes on from 60 s";
     const QStringList expected{"Ana 1 20000 20000 0", "Ana 2 20000 40000 0", "Ana 3 20000 60000 0",
-                               "Ana 4 5000 65000 7",  "Ana 5 20000 85000 0", "Bob 1 22000 22000 0",
-                               "Bob 2 22000 44000 0", "Bob 3 24000 68000 7", "Bob 4 22000 90000 0"};
+                               "Ana 4 20000 80000 0", "Bob 1 22000 22000 0", "Bob 2 22000 44000 0",
+                               "Bob 3 22000 66000 0"};
     EXPECT_TRUE(WaitUntil([&] { return rows() == expected; })) << rows().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Count(startDate), started) << "the run's start date stays";
 
@@ -323,5 +327,5 @@ TEST_F(ManagerRun, AHeatContinuedAfterTheProgramDiedGoesOnFromItsStoredLaps)
                        .arg(q.Raw().value(2).toLongLong())
                        .arg(q.Raw().value(3).toLongLong())
                        .arg(q.Raw().value(4).toLongLong());
-    EXPECT_EQ(results, (QStringList{"201 5 85000 17000 20000", "202 4 90000 22500 22000"}));
+    EXPECT_EQ(results, (QStringList{"201 4 80000 20000 20000", "202 3 66000 22000 22000"}));
 }

@@ -1387,7 +1387,8 @@ TEST_F(RaceWindow, StartQuestionDecidesWhatBecomesOfTheLaps)
             Tecla(Qt::Key_F1);
         const int vueltas = FrmMain->VueltasSesion().Count();
         ASSERT_GE(vueltas, 2);
-        const double ultima = FrmMain->VueltasSesion()[vueltas - 1]->TiempoTotal;
+        const TVueltaCorredor &ultima = *FrmMain->VueltasSesion()[vueltas - 1];
+        const double alcanzado = ultima.Coche->ReferenciaSalida + ultima.TiempoTotal;
         prompt.answer(platform::Button::Yes);
         FrmMain->BtnInicio->trigger();
         ASSERT_FALSE(FrmMain->CarreraIniciada());
@@ -1407,8 +1408,9 @@ TEST_F(RaceWindow, StartQuestionDecidesWhatBecomesOfTheLaps)
         EXPECT_EQ(FrmMain->Sesion().SesionEnCurso, caso.sesionEnCurso);
         EXPECT_EQ(FrmMain->VueltasSesion().Count(), caso.vueltasGuardadas ? vueltas : 0);
         if (std::string(caso.boton) == "BtnRelanzar") {
-            EXPECT_GE(paro, ultima);
-            EXPECT_EQ(FrmMain->Sesion().Reloj.TiempoInicial, paro) << "the clock goes on from where the race stopped";
+            EXPECT_GE(paro, alcanzado);
+            EXPECT_EQ(TiempoAMs(FrmMain->Sesion().Reloj.TiempoInicial), TiempoAMs(alcanzado))
+                << "the clock goes on from the race time of the last passing";
             EXPECT_EQ(FrmMain->CBSalida->currentIndex(), salida) << "the start kind stays";
             EXPECT_TRUE(FrmMain->CarreraIniciada()) << "no countdown: the cars are on the track";
             FrmMain->TimerCronoTimer();

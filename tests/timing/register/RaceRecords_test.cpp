@@ -83,6 +83,9 @@ TEST_F(RaceRecordsTest, RunDates)
     registros_.LeerFechasCarrera(41, a, b);
     EXPECT_LE(qAbs(a.secsTo(QDateTime::currentDateTime())), 5) << "no date yet: now";
     registros_.GuardarFechaCarrera(41, inicio);
+    registros_.LeerFechasCarrera(41, a, b);
+    EXPECT_EQ(a, inicio) << "a run that started and never ended keeps its start";
+    EXPECT_LE(qAbs(b.secsTo(QDateTime::currentDateTime())), 5);
     registros_.GuardarFechaFinCarrera(41, fin);
     registros_.LeerFechasCarrera(41, a, b);
     EXPECT_EQ(a, inicio);
