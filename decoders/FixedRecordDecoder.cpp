@@ -4,6 +4,15 @@
 
 namespace timing {
 
+namespace {
+
+QString HexText(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+}  // namespace
+
 void FixedRecordDecoder::ParseChunk(const QByteArray &chunk)
 {
     if (!Accepting()) {
@@ -11,11 +20,22 @@ void FixedRecordDecoder::ParseChunk(const QByteArray &chunk)
         return;
     }
     DropPartialAfterSilence(silence_, routine_);
-    const QByteArray bytes = BeginChunk(chunk);
-    if (Buffer.isEmpty())
+    const bool burstStarts = silence_.Silent(Clock());
+    QByteArray bytes = BeginChunk(chunk);
+    if (Buffer.isEmpty()) {
         chunkStarts_.clear();
-    else if (!bytes.isEmpty())
+        const qsizetype before =
+            boundaries_ == Boundaries::WholeBursts && burstStarts ? BytesBeforeRecords(bytes) : 0;
+        if (before > 0) {
+            const QString text = QStringLiteral("%1: bytes %2 before the first whole record of a chunk dropped")
+                                     .arg(QLatin1String(routine_), HexText(bytes.first(before)));
+            bytes.remove(0, before);
+            Log(4, text);
+            ReportError(text);
+        }
+    } else if (!bytes.isEmpty()) {
         chunkStarts_.push_back(Buffer.size());
+    }
     Buffer += bytes;
     CutRecords();
     if (!Accepting())
@@ -33,7 +53,7 @@ void FixedRecordDecoder::CutRecords()
         }
         if (!Accepting() || Buffer.size() < recordSize_)
             break;
-        if (after_ == AfterBadRecord::Realign) {
+        if (boundaries_ == Boundaries::WholeBursts) {
             const QString why = Implausible(Buffer.first(recordSize_));
             if (!why.isEmpty()) {
                 const std::optional<qsizetype> resume = RealignPoint();
@@ -53,6 +73,27 @@ void FixedRecordDecoder::CutRecords()
             chunkStarts_.clear();
         }
     }
+}
+
+qsizetype FixedRecordDecoder::BytesBeforeRecords(const QByteArray &chunk) const
+{
+    const qsizetype extra = chunk.size() % recordSize_;
+    if (chunk.size() < recordSize_ || extra == 0)
+        return 0;  // whole records, or a partial one that waits for the rest of its burst
+    // Extra bytes before the records (a stray byte, the end of a record whose start was lost) or after them (an
+    // idle line after the burst): only the record check can tell, and only when one cut fails it and the other
+    // passes. Otherwise the chunk is taken to end on a record boundary.
+    if (!AllPlausible(chunk, extra) && AllPlausible(chunk, 0))
+        return 0;
+    return extra;
+}
+
+bool FixedRecordDecoder::AllPlausible(const QByteArray &bytes, qsizetype from) const
+{
+    for (qsizetype at = from; at + recordSize_ <= bytes.size(); at += recordSize_)
+        if (!Implausible(bytes.sliced(at, recordSize_)).isEmpty())
+            return false;
+    return true;
 }
 
 std::optional<qsizetype> FixedRecordDecoder::RealignPoint() const

@@ -4,9 +4,14 @@
 
 namespace timing {
 
+bool RecordSilence::Silent(const TDecoderClock &clock) const
+{
+    return !seenChunk_ || clock.MillisecondsBetween(lastChunkEnd_, clock.Counter()) >= silenceMs_;
+}
+
 bool RecordSilence::PartialIsStale(const TDecoderClock &clock, bool holdingBytes) const
 {
-    return holdingBytes && seenChunk_ && clock.MillisecondsBetween(lastChunkEnd_, clock.Counter()) >= SilenceMs;
+    return holdingBytes && seenChunk_ && Silent(clock);
 }
 
 void RecordSilence::ChunkHandled(const TDecoderClock &clock)

@@ -14,11 +14,14 @@ const QByteArray StopBytes = QByteArray::fromHex("320331");
 
 }  // namespace
 
-TKyoshoDecoder::TKyoshoDecoder() : FixedRecordDecoder(RecordSize, "TKyoshoDecoder.ProcessData", AfterBadRecord::Realign) {}
+TKyoshoDecoder::TKyoshoDecoder()
+    : FixedRecordDecoder(RecordSize, "TKyoshoDecoder.ProcessData", Boundaries::WholeBursts, FragmentLifeMs)
+{
+}
 
 TLineSettings TKyoshoDecoder::Line()
 {
-    return TLineSettings{38400, 8, Parity::None, 1, false, false};
+    return TLineSettings{BaudRate, 8, Parity::None, 1, false, false};
 }
 
 void TKyoshoDecoder::SetupPort(TDecoderPort *port)

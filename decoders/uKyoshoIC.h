@@ -9,14 +9,24 @@ namespace timing {
 
 // Kyosho IC Tag reader: 11-byte tag records without a time stamp, stamped with the PC's counter against the race
 // start. Its port delivers on the serial reader's own thread, so its events run there.
-// Records carry no marker and no checksum, so any 11 bytes would cut into a record. What the fields allow is
-// checked: a tag identity that is neither all zero nor all one bits, and at least one hit. A record that fails
-// is skipped by itself and cutting goes on at the next record, or at a burst that began inside it
-// (FixedRecordDecoder::RealignPoint): the records behind it are real passings.
+// Records carry no marker and no checksum, so any 11 bytes would cut into a record, and bytes shifted by one still
+// read as a passing. The reader sends each record whole, in one burst, which puts the cut back on a boundary
+// (FixedRecordDecoder::Boundaries::WholeBursts). What the fields allow is checked too: a tag identity that is
+// neither all zero nor all one bits, and at least one hit; a record that fails is skipped by itself.
 class TKyoshoDecoder : public FixedRecordDecoder {
 public:
     static constexpr qsizetype RecordSize = 11;
     static constexpr char Acknowledge = '_';
+    static constexpr qint32 BaudRate = 38400;
+    // A record on the line: 11 bytes of 10 bits (start, 8 data, stop), 2.9 ms, rounded up.
+    static constexpr qint64 RecordLineMs = (RecordSize * 10 * 1000 + BaudRate - 1) / BaudRate;
+    // What the delivery may add between two parts of one burst: a USB serial adapter holds bytes back for its
+    // latency timer (16 ms by default on common chips) and a USB frame (1 ms); the reader thread of a busy PC wakes
+    // late (parts of one write were seen over 20 ms apart with the cores oversubscribed). A fragment dropped too
+    // soon costs a real passing; one kept too long can only join a burst that follows it that closely.
+    static constexpr qint64 DeliveryMarginMs = 47;
+    // A partial record that waited longer was not completed by its burst: its other bytes were lost.
+    static constexpr qint64 FragmentLifeMs = RecordLineMs + DeliveryMarginMs;
 
     TKyoshoDecoder();
 

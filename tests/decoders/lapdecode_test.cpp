@@ -375,6 +375,8 @@ TEST(Lapdecode, RejectsBadArguments)
         {QStringLiteral("--proto"), QStringLiteral("nosuch")},
         {QStringLiteral("--proto"), QStringLiteral("vetra"), QStringLiteral("--hex"), QStringLiteral("2")},
         {QStringLiteral("--proto"), QStringLiteral("vetra"), QStringLiteral("--hex"), QStringLiteral("ZZ")},
+        {QStringLiteral("--proto"), QStringLiteral("vetra"), QStringLiteral("--hex"), QStringLiteral("23 ~ 24")},
+        {QStringLiteral("--proto"), QStringLiteral("vetra"), QStringLiteral("--hex"), QStringLiteral("23 | 2")},
         {QStringLiteral("--bogus")},
         {},
     };

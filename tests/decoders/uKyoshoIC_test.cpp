@@ -91,7 +91,8 @@ TEST_F(KyoshoTest, SlowHandlerIsNoSilence)
         recorder.lines << p.Transponder;
         clock.AdvanceMs(3000);
     };
-    decoder.ProcessData(TagA + TagB.left(4));
+    decoder.ProcessData(TagA.left(5));
+    decoder.ProcessData(TagA.mid(5) + TagB.left(4));
     decoder.ProcessData(TagB.mid(4));
     EXPECT_EQ(recorder.lines, (QStringList{"A1B2C3D4", "A1B2C3D5"}));
 }
@@ -100,7 +101,7 @@ TEST_F(KyoshoTest, SlowHandlerIsNoSilence)
 
 namespace {
 
-// Chunks as the port delivers them, 300 ms apart (cars passing on a busy line: the line never pauses for long).
+// Chunks as the port delivers them, 5 ms apart (cars passing on a busy line, and bursts the port split).
 struct RealignCase {
     const char *name;
     QList<QByteArray> chunks;
@@ -115,6 +116,26 @@ const QByteArray NoHits = QByteArray::fromHex("0102A1B2C3D400FFFFFFFF");
 
 QByteArray Idle(int n, char byte) { return QByteArray(n, byte); }
 
+// A decoder on a clock driven by hand, and the transponders and errors it reported.
+struct Replay {
+    Replay()
+    {
+        decoder.SetClock(&clock);
+        decoder.OnLog = [](int, const QString &) {};
+        decoder.OnDetection = [this](TDecoder &, const TDetection &p) { passings << p.Transponder; };
+        decoder.OnMessage = [this](TDecoder &, const QString &text, MessageKind) { errors << text; };
+    }
+    void Deliver(qint64 pauseMs, const QByteArray &chunk)
+    {
+        clock.AdvanceMs(pauseMs);
+        decoder.ProcessData(chunk);
+    }
+
+    detectiontest::FakeClock clock;
+    TKyoshoDecoder decoder;
+    QStringList passings, errors;
+};
+
 TEST(KyoshoRealign, NoPassingBehindABadRecordIsLost)
 {
     const RealignCase cases[] = {
@@ -127,7 +148,8 @@ TEST(KyoshoRealign, NoPassingBehindABadRecordIsLost)
          {"A1B2C3D4", "A1B2C3D5"}, 1},
         {"bad record split, its end alone in a chunk", {ZeroTag.left(6), ZeroTag.mid(6), TagA},
          {"A1B2C3D4"}, 1},
-        {"good record split across chunks after a bad one", {ZeroTag + TagA.left(4), TagA.mid(4) + TagB},
+        {"good record split across chunks after a bad one",
+         {ZeroTag.left(8), ZeroTag.mid(8) + TagA.left(4), TagA.mid(4) + TagB},
          {"A1B2C3D4", "A1B2C3D5"}, 1},
         {"idle-line bytes in a chunk of their own", {TagA, Idle(6, '\xFF'), TagB, TagC},
          {"A1B2C3D4", "A1B2C3D5", "12345678"}, 1},
@@ -138,22 +160,14 @@ TEST(KyoshoRealign, NoPassingBehindABadRecordIsLost)
         {"port opened in the middle of a record", {Idle(9, '\0'), TagA, TagB}, {"A1B2C3D4", "A1B2C3D5"}, 1},
     };
     for (const RealignCase &c : cases) {
-        detectiontest::FakeClock clock;
-        TKyoshoDecoder decoder;
-        decoder.SetClock(&clock);
-        decoder.OnLog = [](int, const QString &) {};
-        QStringList passings, errors;
-        decoder.OnDetection = [&](TDecoder &, const TDetection &p) { passings << p.Transponder; };
-        decoder.OnMessage = [&](TDecoder &, const QString &text, MessageKind) { errors << text; };
-        for (const QByteArray &chunk : c.chunks) {
-            decoder.ProcessData(chunk);
-            clock.AdvanceMs(300);
-        }
-        EXPECT_EQ(passings, c.passings) << c.name;
-        EXPECT_EQ(errors.size(), c.errors) << c.name << ": " << errors.join(u'|').toStdString();
-        for (const QString &e : errors)
+        Replay r;
+        for (const QByteArray &chunk : c.chunks)
+            r.Deliver(5, chunk);
+        EXPECT_EQ(r.passings, c.passings) << c.name;
+        EXPECT_EQ(r.errors.size(), c.errors) << c.name << ": " << r.errors.join(u'|').toStdString();
+        for (const QString &e : r.errors)
             EXPECT_TRUE(e.startsWith(u"Kyosho record implausible (")) << c.name << ": " << e.toStdString();
-        EXPECT_LT(decoder.BufferedBytes(), TKyoshoDecoder::RecordSize) << c.name;
+        EXPECT_LT(r.decoder.BufferedBytes(), TKyoshoDecoder::RecordSize) << c.name;
     }
 }
 
@@ -196,5 +210,91 @@ TEST_F(KyoshoTest, ALineFullOfNoiseKeepsNoMoreThanARecordWaiting)
         clock.AdvanceMs(1);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Records whose second byte is zero: cut one byte late, each still reads as a passing (of "00123456", ...).
+const QByteArray RecA = QByteArray::fromHex("0100123456780503FFFFFF");
+const QByteArray RecB = QByteArray::fromHex("0100876543210503FFFFFF");
+const QByteArray RecC = QByteArray::fromHex("01000A0B0C0D0503FFFFFF");
+
+// How the serial reader handed the bytes over.
+struct Delivery {
+    qint64 pauseMs;  // before this chunk
+    QByteArray bytes;
+};
+
+struct ChunkingCase {
+    const char *name;
+    QList<Delivery> chunks;
+    QStringList passings;  // transponders, in order
+    QStringList dropped;   // bytes each error names, in order
+};
+
+void PrintTo(const ChunkingCase &c, std::ostream *os) { *os << c.name; }
+
+// The decoding tool's form of the same delivery.
+QString ToolChunks(const QList<Delivery> &chunks)
+{
+    QString text;
+    for (const Delivery &d : chunks) {
+        if (!text.isEmpty())
+            text += d.pauseMs > 0 ? QStringLiteral(" ~%1 ").arg(d.pauseMs) : QStringLiteral(" | ");
+        text += QString::fromLatin1(d.bytes.toHex(' '));
+    }
+    return text;
+}
+
+class KyoshoChunkings : public ::testing::TestWithParam<ChunkingCase> {};
+
+TEST_P(KyoshoChunkings, GiveEveryRecordsTagAndNoOther)
+{
+    const ChunkingCase &c = GetParam();
+    Replay r;
+    for (const Delivery &d : c.chunks)
+        r.Deliver(d.pauseMs, d.bytes);
+    EXPECT_EQ(r.passings, c.passings);
+    EXPECT_EQ(r.errors.size(), c.dropped.size()) << r.errors.join(u'|').toStdString();
+    for (qsizetype i = 0; i < std::min(r.errors.size(), c.dropped.size()); ++i)
+        EXPECT_TRUE(r.errors[i].contains(c.dropped[i])) << r.errors[i].toStdString();
+
+    // The same delivery replayed through the decoding tool.
+    const QStringList lines = detectiontest::RunLapdecode(
+        {QStringLiteral("--proto"), QStringLiteral("kyosho"), QStringLiteral("--armed"), QStringLiteral("--hex"),
+         ToolChunks(c.chunks)});
+    QStringList tool;
+    for (const QString &tx : c.passings)
+        tool << QStringLiteral("passing tx=%1 ms=- hits=5 strength=-").arg(tx);
+    EXPECT_EQ(lines.filter(QStringLiteral("passing")), tool);
+    EXPECT_EQ(lines.filter(QStringLiteral("error")).size(), c.dropped.size()) << lines.join(u'|').toStdString();
+}
+
+// A USB serial adapter may hold back the end of a record for one latency period (16 ms by default on common chips),
+// and a busy PC wakes the reader late.
+constexpr qint64 AdapterLatencyMs = 16;
+constexpr qint64 LateReaderMs = 40;
+
+const ChunkingCase kChunkings[] = {
+    {"StrayByteBeforeThreeRecordsInOneChunk", {{0, QByteArray(1, '\0') + RecA + RecB + RecC}},
+     {"12345678", "87654321", "0A0B0C0D"}, {"00"}},
+    {"StrayByteAloneThenThreeRecords", {{0, QByteArray(1, '\0')}, {100, RecA + RecB + RecC}},
+     {"12345678", "87654321", "0A0B0C0D"}, {"00"}},
+    {"FiveByteFragmentThenTwoRecordsInOneChunk", {{0, RecC.right(5) + RecA + RecB}}, {"12345678", "87654321"},
+     {"05 03 FF FF FF"}},
+    {"RecordSplitAcrossTwoChunksInTime", {{0, RecA.left(5)}, {AdapterLatencyMs + 1, RecA.mid(5)}}, {"12345678"}, {}},
+    {"SplitRecordThenTheNextInOneChunkReadLate", {{0, RecA.left(5)}, {LateReaderMs, RecA.mid(5) + RecB}},
+     {"12345678", "87654321"}, {}},
+    // The reader read in the middle of a stream of bursts: the chunk ends inside a record, not after stray bytes.
+    {"ChunkRightAfterAnotherEndsInsideARecord", {{0, RecA}, {5, RecB + RecC.left(4)}, {1, RecC.mid(4)}},
+     {"12345678", "87654321", "0A0B0C0D"}, {}},
+    // The start of that record was lost: its end must not make a record of the next one's start.
+    {"FragmentThatWaitedTooLongThenASplitRecord", {{0, RecC.right(4)}, {100, RecA.left(7)}, {1, RecA.mid(7)}},
+     {"12345678"}, {"03 FF FF FF"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, KyoshoChunkings, ::testing::ValuesIn(kChunkings),
+                         [](const ::testing::TestParamInfo<ChunkingCase> &info) { return info.param.name; });
 
 }  // namespace
