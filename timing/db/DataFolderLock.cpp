@@ -11,11 +11,13 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace timing {
 
@@ -35,6 +37,38 @@ bool MismoFichero(int fd, const QByteArray &ruta)
     struct stat abierto {}, nombrado {};
     return ::fstat(fd, &abierto) == 0 && ::stat(ruta.constData(), &nombrado) == 0 &&
            abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
+}
+
+// When the process started, from its kernel statistics; nothing when they cannot be read.
+std::optional<QDateTime> InicioProceso(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile sistema(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !sistema.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The command name between parentheses may hold blanks: the fields are counted from its end. The start time,
+    // in clock ticks since the boot, is the 22nd field, the 20th after the name.
+    const QByteArray linea = stat.readAll();
+    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    if (campos.size() < 20 || hz <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 ticks = campos[19].toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    for (const QByteArray &l : sistema.readAll().split('\n'))
+        if (l.startsWith("btime "))
+            return QDateTime::fromSecsSinceEpoch(l.mid(6).trimmed().toLongLong() + ticks / hz);
+    return std::nullopt;
+}
+
+// One line of the file: a value never spans lines.
+QByteArray LineaClave(const char *clave, const QString &valor)
+{
+    QString v = valor;
+    v.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return QByteArray(clave) + '=' + v.toUtf8() + '\n';
 }
 
 }  // namespace
@@ -67,6 +101,12 @@ DataFolderLock::Titular DataFolderLock::Leer(int fd)
             t.user = valor;
         else if (clave == "since")
             t.desde = QDateTime::fromString(valor, Qt::ISODate);
+        else if (clave == "race")
+            t.carrera = valor;
+        else if (clave == "run")
+            t.run = valor.toInt();
+        else if (clave == "description")
+            t.descripcion = valor;
     }
     return t;
 }
@@ -76,6 +116,7 @@ bool DataFolderLock::Tomar()
     if (fd_ >= 0)
         return true;
     otro_ = {};
+    anterior_ = {};
     const QByteArray ruta = QFile::encodeName(Ruta());
     for (int intento = 0; intento < 5; ++intento) {
         // Readable by the others who share the folder, so that they can say who holds it.
@@ -96,6 +137,9 @@ bool DataFolderLock::Tomar()
             ::close(fd);
             continue;
         }
+        // A name in a file nobody holds was left by a holder that ended without letting go.
+        if (Titular dejado = Leer(fd); dejado.pid != 0 || !dejado.host.isEmpty())
+            anterior_ = std::move(dejado);
         if (!escribible) {
             // Left by a holder of another user that ended without letting go: its name would be read as ours.
             const bool borrado = ::unlink(ruta.constData()) == 0;
@@ -104,17 +148,47 @@ bool DataFolderLock::Tomar()
                 continue;
             return false;
         }
-        {
-            const QByteArray texto = "pid=" + QByteArray::number(qint64(::getpid())) + "\nhost=" +
-                                     QSysInfo::machineHostName().toUtf8() + "\nuser=" + UsuarioActual().toUtf8() +
-                                     "\nsince=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
-            if (::ftruncate(fd, 0) == 0)
-                (void)!::pwrite(fd, texto.constData(), size_t(texto.size()), 0);
-        }
+        propio_ = {qint64(::getpid()), QSysInfo::machineHostName(), UsuarioActual(), QDateTime::currentDateTime()};
         fd_ = fd;
+        Escribir();
         return true;
     }
     return false;
+}
+
+void DataFolderLock::Escribir()
+{
+    // The fields older readers know come first, as they always did; they skip the others.
+    QByteArray texto = LineaClave("pid", QString::number(propio_.pid)) + LineaClave("host", propio_.host) +
+                       LineaClave("user", propio_.user) + LineaClave("since", propio_.desde.toString(Qt::ISODate));
+    if (!propio_.carrera.isEmpty())
+        texto += LineaClave("race", propio_.carrera) + LineaClave("run", QString::number(propio_.run)) +
+                 LineaClave("description", propio_.descripcion);
+    // Written over the old text, then cut to length: one who reads the file meanwhile never finds it empty.
+    if (::pwrite(fd_, texto.constData(), size_t(texto.size()), 0) == texto.size())
+        (void)!::ftruncate(fd_, texto.size());
+}
+
+void DataFolderLock::AnotarCarrera(const QString &fichero, int run, const QString &descripcion)
+{
+    if (fd_ < 0)
+        return;
+    propio_.carrera = fichero;
+    propio_.run = fichero.isEmpty() ? 0 : run;
+    propio_.descripcion = fichero.isEmpty() ? QString() : descripcion;
+    Escribir();
+}
+
+bool DataFolderLock::Desaparecido(const Titular &titular)
+{
+    if (titular.pid <= 0 || titular.host != QSysInfo::machineHostName())
+        return false;
+    if (::kill(pid_t(titular.pid), 0) != 0 && errno == ESRCH)
+        return true;
+    // A process of that number runs: it is the holder only when it had started by the time the holder wrote its
+    // name (which has whole seconds).
+    const std::optional<QDateTime> inicio = InicioProceso(titular.pid);
+    return inicio && titular.desde.isValid() && *inicio > titular.desde.addSecs(2);
 }
 
 bool DataFolderLock::TomarEsperando(int ms)

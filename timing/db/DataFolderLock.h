@@ -1,9 +1,10 @@
 #pragma once
 
 // The mark of a timing program working on a data folder: a file locked with flock(2) that holds the holder's
-// process id, host, user and start time. The kernel drops the lock when the holder ends, however it ends, and it
-// works across login sessions and users, where the single-instance guard (a lock and a socket in the user's runtime
-// folder) does not look. The file goes when its holder lets it go.
+// process id, host, user and start time, and the race it is timing. The kernel drops the lock when the holder ends,
+// however it ends, and it works across login sessions and users, where the single-instance guard (a lock and a
+// socket in the user's runtime folder) does not look. The file goes when its holder lets it go: one left behind
+// names a holder that crashed or was killed, and the race it was timing then.
 
 #include <QDateTime>
 #include <QString>
@@ -20,6 +21,10 @@ public:
         QString host;
         QString user;
         QDateTime desde;
+        // The race it times: its race file, run id and description; empty and 0 when none (or an older holder).
+        QString carrera;
+        int run = 0;
+        QString descripcion;
     };
 
     explicit DataFolderLock(QString carpeta);
@@ -37,16 +42,27 @@ public:
     // The holder found by the last Tomar that failed because of it.
     const Titular &Otro() const { return otro_; }
     bool HayOtro() const { return otro_.pid != 0 || !otro_.host.isEmpty(); }
+    // The holder whose file the last Tomar found left behind (one that ended without letting go); empty when the
+    // file was new.
+    const Titular &Anterior() const { return anterior_; }
+    // Writes the race this holder times into its file (an empty file name: none). Nothing while not held.
+    void AnotarCarrera(const QString &fichero, int run, const QString &descripcion);
     QString Ruta() const;
     // What the operator is told of another holder of the data folder `carpeta`, translated.
     static QString Aviso(const Titular &otro, const QString &carpeta);
+    // The holder ran on this machine and its process is gone: its pid names no process, or one started after the
+    // holder wrote its name (the pid was given again). A holder of another machine is never judged gone.
+    static bool Desaparecido(const Titular &titular);
 
 private:
     static Titular Leer(int fd);
+    void Escribir();
 
     QString carpeta_;
     int fd_ = -1;
     Titular otro_;
+    Titular anterior_;
+    Titular propio_;  // what this holder's file says
 };
 
 }  // namespace timing

@@ -1,7 +1,12 @@
 #include "ProgramaKolvar.h"
 
 #include "DataFolderLock.h"
+#include "Exception.h"
 #include "LiveServices.h"
+#include "ManagerServices.h"
+#include "RaceControl.h"
+#include "RaceHandOver.h"
+#include "RoutineLine.h"
 #include "Prompt.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -161,6 +166,12 @@ bool ProgramaKolvar::Arrancar()
     }
     if (!avisoDatos.isEmpty())
         Log(avisoDatos, 4);
+    BuscarCarreraInterrumpida();
+    AnotarCarrera();
+    // Often enough that a race loaded or started is named well before its first lap.
+    anotarCarrera_.setInterval(1000);
+    QObject::connect(&anotarCarrera_, &QTimer::timeout, &anotarCarrera_, [this] { AnotarCarrera(); });
+    anotarCarrera_.start();
     FrmMain->IntervaloArranque(opciones_.esperaArranqueMs);
     if (instancia_)
         QObject::connect(instancia_.get(), &platform::SingleInstance::activationRequested, FrmMain,
@@ -201,6 +212,38 @@ void ProgramaKolvar::CrearFormularios()
     // "&Enviar" simulates a passing in race control; the frames go to the active serial decoder.
     FrmTxDebug->SimularDeteccion = [main](const QString &transponder) { main->SimularDeteccion(transponder); };
     FrmTxDebug->ProcesarDatosSerie = [main](const QByteArray &datos) { main->Contadores().ProcesarDatosSerie(datos); };
+}
+
+void ProgramaKolvar::BuscarCarreraInterrumpida()
+{
+    // A copy refused by the lock, one given its own race or one started for practice offers nothing.
+    if (!usoDatos_->Tomado() || !FicheroCarreraInicial.isEmpty() || InicioEntrenamiento || !FrmPilotos)
+        return;
+    try {
+        if (const auto carrera = RaceHandOver::BuscarCarreraInterrumpida(usoDatos_->Anterior(), FrmPilotos->DB()))
+            FrmMain->ServiciosGestor().CargaCarrera().OfrecerRecuperacion(*carrera);
+    } catch (const std::exception &e) {
+        Log(platform::RoutineLine("BuscarCarreraInterrumpida", platform::ExceptionText(e)), 4);
+    }
+}
+
+void ProgramaKolvar::AnotarCarrera()
+{
+    if (!FrmMain || !FrmMain->Carrera || !usoDatos_ || !usoDatos_->Tomado())
+        return;
+    const TSesionCarrera &s = FrmMain->Sesion();
+    // A run of a race file; a practice per driver or a registration session leaves nothing to continue.
+    const bool carrera =
+        !InicioEntrenamiento && !s.FicheroCarrera.isEmpty() && !s.EntrenamientoPorPiloto && !s.Config.registration;
+    const QString fichero = carrera ? s.FicheroCarrera + QStringLiteral(".rcf") : QString();
+    const int run = carrera ? s.Config.run : 0;
+    const QString descripcion = carrera ? s.Config.description : QString();
+    if (fichero == carreraAnotada_ && run == runAnotado_ && descripcion == descripcionAnotada_)
+        return;
+    carreraAnotada_ = fichero;
+    runAnotado_ = run;
+    descripcionAnotada_ = descripcion;
+    usoDatos_->AnotarCarrera(fichero, run, descripcion);
 }
 
 void ProgramaKolvar::AtenderSenal()

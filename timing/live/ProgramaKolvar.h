@@ -4,6 +4,7 @@
 #include "uKolvar.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 namespace platform {
@@ -45,12 +46,21 @@ public:
 private:
     void CrearFormularios();
     void AtenderSenal();
+    // The run a copy that died was timing, found in the data folder's lock, is offered once the window has started.
+    void BuscarCarreraInterrumpida();
+    // The data folder's lock names the race the window holds, for the start after a crash.
+    void AnotarCarrera();
 
     QStringList arguments_;
     Opciones opciones_;
     std::unique_ptr<platform::SingleInstance> instancia_;
     // Held while this copy works on the data folder, whatever login session another copy runs in.
     std::unique_ptr<DataFolderLock> usoDatos_;
+    QTimer anotarCarrera_;
+    // The race the lock names, as last written.
+    QString carreraAnotada_;
+    int runAnotado_ = 0;
+    QString descripcionAnotada_;
     // From the very start, before the pipe and the guards exist: a signal during start-up ends the program through
     // its close once start-up is done, so that nothing it made is left behind.
     std::unique_ptr<platform::TerminationSignals> senales_;

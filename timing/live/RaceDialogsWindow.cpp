@@ -23,6 +23,8 @@ using platform::Tr;
 
 int DialogosVentana::Relanzar(const QString &descripcion, bool practica, bool hayVueltas)
 {
+    if (respuestaRelanzar_)
+        return *respuestaRelanzar_;
     if (FrmRelanzar)
         return FrmRelanzar->Preguntar(descripcion, practica, hayVueltas);
     TFrmRelanzar dialogo(&ventana_);

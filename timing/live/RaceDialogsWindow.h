@@ -5,6 +5,8 @@
 
 #include "RaceServices.h"
 
+#include <optional>
+
 class QWidget;
 
 namespace timing {
@@ -23,8 +25,13 @@ public:
     // The pause of the next-run countdown: the setting's seconds while automatic start of the next run is on.
     static int PausaSiguienteCarrera();
 
+    // The relaunch question gets this answer without showing itself, until it is set back to nothing: a start
+    // whose answer the director already gave.
+    void ResponderRelanzar(std::optional<int> respuesta) { respuestaRelanzar_ = respuesta; }
+
 private:
     QWidget &ventana_;
+    std::optional<int> respuestaRelanzar_;
 };
 
 }  // namespace timing

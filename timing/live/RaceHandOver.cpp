@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "Prompt.h"
 #include "RoutineLine.h"
+#include "SqlQuery.h"
 #include "TextFile.h"
 #include "Translate.h"
 #include "WaitCursor.h"
@@ -207,6 +208,29 @@ void RaceHandOver::MostrarEstadoCargado(double relojFinal)
         reloj = std::max(reloj, v->TiempoTotal);
     if (vueltas.Count() > 0)
         host_.MostrarReloj(reloj);
+}
+
+std::optional<CarreraInterrumpida> RaceHandOver::BuscarCarreraInterrumpida(const DataFolderLock::Titular &anterior,
+                                                                          const QSqlDatabase &db)
+{
+    if (anterior.carrera.isEmpty() || !DataFolderLock::Desaparecido(anterior))
+        return std::nullopt;
+    const platform::SqlBindings run{{QStringLiteral(":carrera"), anterior.run}};
+    CarreraInterrumpida c{anterior.carrera, anterior.run, anterior.descripcion, 0};
+    // The row that keeps a car's laps added by hand is no lap.
+    c.vueltas = int(platform::SqlInteger(
+        db, QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=:carrera AND vuelta<>:ajuste"),
+        {{QStringLiteral(":carrera"), anterior.run}, {QStringLiteral(":ajuste"), NumeroFilaAjuste}}));
+    // The end of a session dates the run's end; a run started anew after it has a later start.
+    const bool terminada =
+        platform::SqlInteger(db, QStringLiteral("SELECT COUNT(*) FROM CARRERA WHERE carrera_id=:carrera AND "
+                                                "fecha_fin>0 AND (fecha IS NULL OR fecha<=fecha_fin)"),
+                             run) > 0;
+    if (c.vueltas == 0 || terminada)
+        return std::nullopt;
+    if (c.descripcion.isEmpty())
+        c.descripcion = QFileInfo(c.fichero).completeBaseName();
+    return c;
 }
 
 void RaceHandOver::BtnAbrirCarreraClick(const QString &ficheroIni)

@@ -3,8 +3,15 @@
 // Loading a race file into the race window: a run handed over by the manager or opened by the operator. A run
 // that was already raced comes back with its laps and stored results; a fresh one is loaded empty.
 
+#include "DataFolderLock.h"
+
 #include <QDateTime>
 #include <QString>
+
+#include <optional>
+#include <utility>
+
+class QSqlDatabase;
 
 namespace timing {
 
@@ -61,6 +68,14 @@ public:
     virtual void LimpiarDatosSinGuardar() = 0;
 };
 
+// A run that a copy of the program was timing when it died: its laps are stored, its end is not.
+struct CarreraInterrumpida {
+    QString fichero;  // its race file
+    int run = 0;
+    QString descripcion;
+    int vueltas = 0;  // laps stored
+};
+
 class RaceHandOver {
 public:
     explicit RaceHandOver(RaceHandOverHost &host) : host_(host) {}
@@ -79,6 +94,14 @@ public:
     // The race window's open command.
     void BtnAbrirCarreraClick(const QString &ficheroIni);
 
+    // The run the data folder's lock names, when it is one to bring back: the lock was left behind by a holder of
+    // this machine that is gone, and the run it was timing has laps stored in `db` and no end.
+    static std::optional<CarreraInterrumpida> BuscarCarreraInterrumpida(const DataFolderLock::Titular &anterior,
+                                                                        const QSqlDatabase &db);
+    // The run start-up found, offered to the director once the window has started; taking it clears it.
+    void OfrecerRecuperacion(const CarreraInterrumpida &carrera) { recuperacion_ = carrera; }
+    std::optional<CarreraInterrumpida> TomarRecuperacion() { return std::exchange(recuperacion_, std::nullopt); }
+
 private:
     // Why the file was refused; empty when it was read.
     QString LeerDefinicion(const QString &fichero, bool inscripcion, const QString &ficheroIni);
@@ -91,6 +114,7 @@ private:
 
     RaceHandOverHost &host_;
     bool textosEtapa_ = false;  // the speech texts come from a per-stage file
+    std::optional<CarreraInterrumpida> recuperacion_;
 };
 
 }  // namespace timing

@@ -5,6 +5,8 @@
 #include "uFrmListaVueltas.h"
 
 #include "DisplayGamma.h"
+#include "ManagerServices.h"
+#include "RaceDialogsWindow.h"
 #include "SoundServices.h"
 #include "VisoresVentana.h"
 
@@ -33,6 +35,7 @@
 #include <QKeyEvent>
 #include <QTreeView>
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSessionManager>
@@ -45,6 +48,71 @@ namespace timing {
 
 namespace {
 using platform::Tr;
+
+// The run the previous copy was timing when it died, brought back when the director says so: loaded with its laps
+// as the manager's race order loads a run, then started as the start button starts it, "Continuar" being the
+// answer to the relaunch question. Whatever fails is told, and the stored laps stay as they are.
+void RecuperarCarreraInterrumpida(TFrmMain &v, const CarreraInterrumpida &c)
+{
+    const QString nombre = c.descripcion;
+    if (!QFileInfo(c.fichero).isFile()) {
+        const QString texto =
+            platform::TrPlural("Kolvar se cerró durante la carrera «%1» (%2 vuelta guardada), pero su fichero de "
+                               "carrera ya no existe: %3. Sus vueltas siguen en la base de datos: vuelva a lanzar la "
+                               "carrera desde el gestor para continuarla.",
+                               "Kolvar se cerró durante la carrera «%1» (%2 vueltas guardadas), pero su fichero de "
+                               "carrera ya no existe: %3. Sus vueltas siguen en la base de datos: vuelva a lanzar la "
+                               "carrera desde el gestor para continuarla.",
+                               c.vueltas)
+                .arg(nombre, QString::number(c.vueltas), QDir::toNativeSeparators(c.fichero));
+        v.EscribirLog(texto, 4);
+        platform::ShowWarning(texto);
+        return;
+    }
+    const QString pregunta =
+        platform::TrPlural("Kolvar se cerró durante la carrera «%1» (%2 vuelta guardada). ¿Desea recuperarla y "
+                           "continuarla?",
+                           "Kolvar se cerró durante la carrera «%1» (%2 vueltas guardadas). ¿Desea recuperarla y "
+                           "continuarla?",
+                           c.vueltas)
+            .arg(nombre, QString::number(c.vueltas));
+    if (!platform::AskYesNo(pregunta, &v)) {
+        v.EscribirLog(Tr("La carrera «%1» no se recupera").arg(nombre), 5);
+        return;
+    }
+    v.EscribirLog(Tr("Recuperando la carrera «%1»").arg(nombre), 1);
+    ManagerServices &g = v.ServiciosGestor();
+    g.RestaurarInstancia();
+    g.LimpiarSimulacion();
+    g.ConfirmarCarrera(c.fichero, false);
+    g.CargarLog(g.NombreBase() + QStringLiteral(".log"));
+    QString error = g.CargarCarrera(c.fichero, false);
+    // Started without laps, the run would be raced anew, and its stored laps deleted.
+    if (error.isEmpty() && v.VueltasSesion().Count() == 0)
+        error = Tr("Sus vueltas no se han podido cargar.");
+    if (!error.isEmpty()) {
+        g.AsignarFicheroCarrera(QString());
+        const QString texto = Tr("No se ha podido recuperar la carrera «%1»; sus vueltas siguen en la base de datos.")
+                                  .arg(nombre) +
+                              QLatin1Char('\n') + error;
+        v.EscribirLog(texto, 4);
+        platform::ShowError(texto);
+        return;
+    }
+    g.MostrarCarreraCargada();
+    g.LimpiarDatosSinGuardar();
+    // A car with laps of this run has passed the loop: the start does not ask about its transponder again.
+    for (TCoche *coche : v.Configuracion().Coches)
+        if (coche->Estado == 0 && coche->NumVueltas() > 0)
+            coche->Estado = 1;
+    auto *dialogos = dynamic_cast<DialogosVentana *>(&v.Dialogos());
+    if (dialogos)
+        dialogos->ResponderRelanzar(RelanzarContinuar);
+    v.BtnInicioClick();
+    if (dialogos)
+        dialogos->ResponderRelanzar(std::nullopt);
+}
+
 }  // namespace
 
 TFrmMain::TFrmMain(QWidget *parent, const TDispositivosContador *dispositivos)
@@ -380,6 +448,9 @@ void TFrmMain::TimerStartupTimer()
     }
     if (InicioEntrenamiento || Configuracion().registration)
         PrepararCarrera(true, true, false);
+    else if (const auto interrumpida = serviciosGestor_ ? serviciosGestor_->CargaCarrera().TomarRecuperacion()
+                                                        : std::nullopt)
+        RecuperarCarreraInterrumpida(*this, *interrumpida);
 }
 
 void TFrmMain::RestaurarInstancia()

@@ -20,7 +20,9 @@
 #include "uLVLog.h"
 #include "Translate.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace livetest {
 
@@ -128,6 +130,24 @@ protected:
         timing::FrmMain->Sesion().Param.CuentaAtras = QStringLiteral("0");
         timing::FrmMain->PrepararCarrera(false, false, false);
         return WaitUntil([] { return timing::FrmMain->CarreraIniciada(); });
+    }
+
+    // The manager hands the run over with its race order (what loading it asks gets the first button) and the
+    // director starts it at once.
+    bool OrderRaceAndStart(const QString &raceFile)
+    {
+        {
+            testsupport::ScriptedPrompt prompt;
+            Order(QStringLiteral("race:") + raceFile);
+        }
+        return StartRace();
+    }
+
+    // Passings, each of a transponder at a race time in ms.
+    static void Passes(std::initializer_list<std::pair<const char *, int>> passings)
+    {
+        for (const auto &[transponder, ms] : passings)
+            Pass(QString::fromLatin1(transponder), ms);
     }
 
     static timing::TCoche *CarNamed(const QString &name)

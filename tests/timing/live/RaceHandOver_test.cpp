@@ -1,3 +1,4 @@
+#include "../data/EndedProcess.h"
 #include "../data/RaceDataDatabase.h"
 #include "KolvarTest.h"
 #include "RaceHandOver.h"
@@ -10,6 +11,9 @@
 #include "uGlobal.h"
 #include "uKolvar.h"
 #include "uListaVueltas.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
 
 #include <memory>
 #include <utility>
@@ -390,4 +394,46 @@ TEST_F(RaceHandOverTest, OpenCommand)
     EXPECT_EQ(window.calls.mid(window.calls.size() - 2),
               (QStringList{"CargarLog " + files.file(QStringLiteral("open.log")), "LimpiarDatosSinGuardar"}));
     EXPECT_TRUE(window.calls.contains(QStringLiteral("LimpiarEntrenamiento")));
+}
+
+// Start-up offers the run a stale lock names only when its holder ran here and is gone, and the run has laps
+// stored and no end. Run 57 started at 10:30; the hand row (lap 0) is no lap.
+TEST(RaceHandOverRecovery, TheRunOfAHolderThatDiedIsOfferedWhenItHasLapsAndNoEnd)
+{
+    const QString here = QSysInfo::machineHostName();
+    const QDateTime written = QDateTime::currentDateTime();
+    const QString heat = QStringLiteral("/datos/Touring/heat.rcf");
+    const QString start = QStringLiteral("45430.4375");  // 2024-05-18 10:30
+    const qint64 ended = racedatatest::PidDeProcesoTerminado();
+    const struct {
+        const char *name;
+        DataFolderLock::Titular holder;
+        int laps;
+        QString end;  // the run's fecha_fin
+        QString offered;  // "description laps", or empty
+    } cases[] = {
+        {"holder died mid-race", {ended, here, {}, written, heat, 57, "Round 2 - Heat 1"}, 3, "NULL",
+         "Round 2 - Heat 1 3"},
+        {"holder still runs", {QCoreApplication::applicationPid(), here, {}, written, heat, 57, "Heat"}, 3, "NULL", ""},
+        {"run ended", {ended, here, {}, written, heat, 57, "Heat"}, 3, "45430.44", ""},
+        {"run started again after its end", {ended, here, {}, written, heat, 57, "Heat"}, 3, "45430.43", "Heat 3"},
+        {"no laps", {ended, here, {}, written, heat, 57, "Heat"}, 0, "NULL", ""},
+        {"holder on another machine", {ended, "otra-maquina", {}, written, heat, 57, "Heat"}, 3, "NULL", ""},
+        {"holder timed no race", {ended, here, {}, written, {}, 0, {}}, 3, "NULL", ""},
+        {"no description: the file's name", {ended, here, {}, written, heat, 57, {}}, 3, "NULL", "heat 3"},
+    };
+    for (const auto &c : cases) {
+        SchemaDatabase db;
+        db.Exec(QStringLiteral("INSERT INTO CARRERA (carrera_id, fecha, fecha_fin) VALUES (57, %1, %2)").arg(start, c.end));
+        db.Exec(QStringLiteral("INSERT INTO VUELTA (carrera_id, piloto_id, vuelta) VALUES (57, 1, 0)"));
+        for (int n = 1; n <= c.laps; ++n)
+            db.Exec(QStringLiteral("INSERT INTO VUELTA (carrera_id, piloto_id, vuelta) VALUES (57, 1, %1)").arg(n));
+        const auto found = RaceHandOver::BuscarCarreraInterrumpida(c.holder, db.db());
+        EXPECT_EQ(found ? QStringLiteral("%1 %2").arg(found->descripcion).arg(found->vueltas) : QString(), c.offered)
+            << c.name;
+        if (found) {
+            EXPECT_EQ(found->fichero, heat) << c.name;
+            EXPECT_EQ(found->run, 57) << c.name;
+        }
+    }
 }
