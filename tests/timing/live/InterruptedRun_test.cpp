@@ -91,8 +91,12 @@ TEST_F(InterruptedRun, AnsweredYesTheHeatComesBackWithItsLapsAndGoesOn)
     EXPECT_EQ(FrmMain->VueltasSesion().Count(), 5);
     EXPECT_EQ(TiempoAMs(s.Reloj.TiempoInicial), 60000);
     EXPECT_TRUE(Log().contains(QStringLiteral("Continuación de carrera desde: 00:01:00.000")));
+    // Bob's first passing after the crash starts his timing again; the next is his third lap.
     Pass(QStringLiteral("27"), 8000);
+    EXPECT_EQ(CarNamed(QStringLiteral("Bob"))->NumVueltas(), 2);
+    Pass(QStringLiteral("27"), 30000);
     EXPECT_EQ(CarNamed(QStringLiteral("Bob"))->NumVueltas(), 3);
+    EXPECT_EQ(TiempoAMs(CarNamed(QStringLiteral("Bob"))->UltimaVuelta), 22000);
     EXPECT_TRUE(WaitUntil([this] { return StoredLaps() == 6; }));
     EXPECT_TRUE(WaitUntil([this] { return LockNames(heat); }))
         << "the heat is named again, should this copy die too";
