@@ -299,15 +299,22 @@ TEST_F(EventosContador, AUnitsClockIsTheRaceClockOnceItShowsWhichClockItKeeps)
         EXPECT_EQ(vista.Con(QStringLiteral("previous clock")),
                   QStringList{"4 Passing on the lap counter's previous clock dropped: 26; 150547 ms"});
 
+        // Passings, each after some ms of the race clock: transponder and the unit's time.
+        struct Paso {
+            int tras, tx;
+            qint32 ms;
+        };
+        const auto pasan = [&](std::initializer_list<Paso> pasos) {
+            for (const Paso &p : pasos) {
+                reloj.advanceMs(p.tras);
+                u.paso(eventos, p.tx, p.ms);
+            }
+        };
         // A unit that keeps its own clock (200 s at the race's start): its passings on the race clock, in order.
         salida();
-        reloj.advanceMs(100);
-        u.paso(eventos, 26, 200100);
-        reloj.advanceMs(1200);
-        u.paso(eventos, 27, 201297);  // 3 ms on its way
+        pasan({{100, 26, 200100}, {1200, 27, 201297}});  // the second 3 ms on its way
         EXPECT_TRUE(vueltas.Vueltas.isEmpty());
-        reloj.advanceMs(2300);
-        u.paso(eventos, 26, 203600);
+        pasan({{2300, 26, 203600}});
         EXPECT_EQ(Vueltas(), (QStringList{"A 26 100 0 0", "A 27 1297 0 0", "A 26 3600 0 0"}));
         reloj.advanceMs(5000);
         u.paso(eventos, 27, 208597);
@@ -318,12 +325,7 @@ TEST_F(EventosContador, AUnitsClockIsTheRaceClockOnceItShowsWhichClockItKeeps)
 
         // Stamped 300 ms before the start order, delivered 5 ms after it: no passing of the race.
         salida();
-        reloj.advanceMs(5);
-        u.paso(eventos, 26, 499700);
-        reloj.advanceMs(400);
-        u.paso(eventos, 27, 500405);
-        reloj.advanceMs(2700);
-        u.paso(eventos, 28, 503100);
+        pasan({{5, 26, 499700}, {400, 27, 500405}, {2700, 28, 503100}});
         EXPECT_EQ(Vueltas(), (QStringList{"A 27 405 0 0", "A 28 3100 0 0"}));
         EXPECT_EQ(vista.Con(QStringLiteral("before the start order")),
                   QStringList{"4 Passing stamped before the start order dropped: 26; -300 ms"});
