@@ -17,8 +17,6 @@ namespace viewer {
 
 namespace {
 
-const QString PrimeraVueltaParametros = QStringLiteral("RACE PARAMETERS:");
-
 double DiasDesde(const QDateTime &desde, const QDateTime &hasta)
 {
     return double(desde.msecsTo(hasta)) / MsPorDia;
@@ -27,6 +25,50 @@ double DiasDesde(const QDateTime &desde, const QDateTime &hasta)
 bool MenorTiempoTotal(const TVueltaCorredor *a, const TVueltaCorredor *b)
 {
     return manager::CompararVueltasTiempoTotal(*a, *b) < 0;
+}
+
+// The car's first lap that counted (numbered from 1), null when none.
+const TVueltaCorredor *PrimeraVueltaContada(const TCoche &coche)
+{
+    for (const TVueltaCorredor *v : coche.ListaVueltas)
+        if (v->NumeroVuelta >= 1)
+            return v;
+    return nullptr;
+}
+
+// The mean lap the timing program shows for a car with `vueltas` laps in `total`: the time since its first
+// passing over the laps driven since. A Le Mans car's total also runs from the start to that passing, which is no
+// lap: its first counted lap began there. When that lap is the start pass itself (a first detection that counts),
+// the mean leaves it out and runs from its end.
+double MediaKolvar(const TVueltaCorredor &primera, double total, int vueltas, bool primeraEsSalida)
+{
+    const double desde = (primera.TiempoTotal.Ms() - (primeraEsSalida ? 0 : primera.TiempoVuelta.Ms())) / MsPorDia;
+    const int n = primeraEsSalida ? vueltas - 1 : vueltas;
+    return n > 0 ? (total - desde) / n : 0;
+}
+
+// The car's mean as the timing program works it out, over the laps it has now.
+void AjustarMedia(TCoche &coche, bool primeraEsSalida)
+{
+    const TVueltaCorredor *primera = PrimeraVueltaContada(coche);
+    coche.VueltaMedia = primera ? MediaKolvar(*primera, coche.TiempoTotal, coche.NumVueltas(), primeraEsSalida) : 0;
+}
+
+// The timing program's estimate at a passing of a race of `duracion`: while time is left, the laps the mean fits
+// into it, the one being driven included. Once no time is left it keeps the estimate it made last.
+void EstimarKolvar(TCoche &coche, double media, double total, int vueltas, double duracion)
+{
+    const double resto = duracion - total;
+    if (resto <= 0)
+        return;
+    if (media <= 0) {
+        coche.VueltasEstimadas = 0;
+        coche.TiempoEstimado = resto;
+        return;
+    }
+    const int k = int(std::trunc(resto / media)) + 1;
+    coche.TiempoEstimado = k * media + total;
+    coche.VueltasEstimadas = vueltas + k;
 }
 
 }  // namespace
@@ -97,25 +139,30 @@ void LapSession::Estado(const QString &carrera, const QStringList &c, const QStr
     QSet<const TCoche *> conocidos;
     for (int i = 0; i < coches_.Count(); ++i)
         conocidos.insert(coches_.Items(i));
-    const bool descartar = vueltas_.DescartarPrimera;
     QString error;
     try {
+        // A block headed by "RACE PARAMETERS:" says whether lap 1 was the start pass, for its laps and the next.
         vueltas_.Leer(coches_, l);
     } catch (const std::exception &e) {
         error = platform::ExceptionText(e);
     }
-    if (l.isEmpty() || !l.first().contains(PrimeraVueltaParametros))
-        vueltas_.DescartarPrimera = descartar;
-    for (int i = 0; i < coches_.Count(); ++i)
-        if (!conocidos.contains(coches_.Items(i)))
-            vista_.CocheAgregado(*coches_.Items(i));
+    for (int i = 0; i < coches_.Count(); ++i) {
+        TCoche &coche = *coches_.Items(i);
+        if (!conocidos.contains(&coche))
+            vista_.CocheAgregado(coche);
+        if (!vueltas_.DescartarPrimera && SalidaContada(coche))
+            MejorTrasSalida(coche);
+        AjustarMedia(coche, SalidaContada(coche));
+    }
 
     IniciarRejilla(false);
     AsignarTiempoReferencia(0);
     for (int i = 0; i < vueltas_.Count(); ++i)
         AgregarVuelta(*vueltas_.Items(i), true);
-    for (int i = 0; i < coches_.Count(); ++i)
+    for (int i = 0; i < coches_.Count(); ++i) {
+        EstimarVueltas(*coches_.Items(i));
         vista_.RepeticionIrAVuelta(*coches_.Items(i), coches_.Items(i)->NumVueltas());
+    }
     vista_.MediasVisibles();
     // The rows show the state just read.
     ActualizarClasificacion();
@@ -136,6 +183,13 @@ void LapSession::Vuelta(const QString &linea)
     }
     CompartirDetalle(*nueva);
     TCoche *coche = nueva->Coche;
+    if (EsSalida(*nueva)) {
+        salidasContadas_.insert(coche->Numero);
+        MejorTrasSalida(*coche);
+    }
+    deteccion_ = {};
+    if (nueva->NumeroVuelta >= 1)
+        AjustarMedia(*coche, SalidaContada(*coche));
     if (coches_.Count() != antes)
         vista_.CocheAgregado(*coche);
     coche->UltimoPaso = Ahora();
@@ -148,9 +202,54 @@ void LapSession::Vuelta(const QString &linea)
         vista_.Hablar(TextoTiempo(v.TiempoVuelta), false, true);
 }
 
+void LapSession::DescartarPrimeraVuelta(bool primeraSinVuelta)
+{
+    primeraSinVuelta_ = primeraSinVuelta;
+    vueltas_.DescartarPrimera = false;
+    if (primeraSinVuelta)
+        salidasContadas_.clear();
+}
+
+void LapSession::PrimeraDeteccion(int numero)
+{
+    deteccionNumero_ = numero;
+    deteccion_ = Ahora();
+}
+
+bool LapSession::SalidaContada(const TCoche &coche) const
+{
+    return vueltas_.DescartarPrimera || salidasContadas_.contains(coche.Numero);
+}
+
+bool LapSession::EsSalida(const TVueltaCorredor &v) const
+{
+    // The timing program sends a car's first detection and, when that passing is a lap, the lap at once. A flying
+    // start's lap 1 comes a whole lap after the detection; a slot lane's first passing is a lap of no time.
+    constexpr qint64 JuntasMs = 1000;
+    return !primeraSinVuelta_ && v.NumeroVuelta == 1 && v.TiempoVuelta.Ms() > 0 && v.TiempoTotal.Ms() > 0 &&
+           deteccion_.isValid() && deteccionNumero_ == v.Coche->Numero && deteccion_.msecsTo(Ahora()) <= JuntasMs;
+}
+
+void LapSession::MejorTrasSalida(TCoche &coche)
+{
+    coche.MejorVuelta = 0;
+    coche.NumMejorVuelta = 0;
+    for (TVueltaCorredor *v : std::as_const(coche.ListaVueltas)) {
+        if (v->NumeroVuelta < 2) {
+            v->EsMejor = false;
+            v->MejorVuelta = 0;
+        } else if (coche.MejorVuelta == 0 || v->TiempoVuelta < coche.MejorVuelta) {
+            coche.MejorVuelta = v->TiempoVuelta;
+            coche.NumMejorVuelta = v->NumeroVuelta;
+        }
+    }
+}
+
 void LapSession::IniciarSesion(const QString &descripcion, bool porMejorVuelta)
 {
     inicio_ = Ahora();
+    salidasContadas_.clear();
+    deteccion_ = {};
     modoClasificacion_ = porMejorVuelta ? 1 : 0;
     descripcion_ = descripcion;
     vista_.Descripcion(descripcion);
@@ -337,6 +436,8 @@ std::unique_ptr<LapSession::FicheroLeido> LapSession::LeerFichero(const QString 
     if (!leido->completo)
         return leido;
     // What showing each lap would do to its car and to the lap index, done here so that the window only shows.
+    for (int i = 0; i < leido->coches.Count(); ++i)
+        AjustarMedia(*leido->coches.Items(i), leido->vueltas.DescartarPrimera);
     auto &indice = leido->indice;
     for (int i = 0; i < leido->vueltas.Count(); ++i) {
         TVueltaCorredor &v = *leido->vueltas.Items(i);
@@ -392,10 +493,8 @@ void LapSession::MostrarFichero(FicheroLeido &leido)
         if (vueltas_.Items(i)->NumeroVuelta >= 1)
             ultimoCoche_ = vueltas_.Items(i)->Coche;
     vista_.RepeticionVueltas(vueltas_);
-    // A car with a lap numbered from 1 counted it.
     for (int i = 0; i < coches_.Count(); ++i)
-        if (coches_.Items(i)->Vueltas > 0)
-            Estimar(*coches_.Items(i));
+        EstimarVueltas(*coches_.Items(i));
     if (ResultadosSobreCoches) {
         for (int i = 0; i < coches_.Count(); ++i)
             coches_.Items(i)->Posicion = 0;
@@ -412,14 +511,26 @@ void LapSession::Estimar(TCoche &coche)
     // The estimate only means something for a race by time whose length is known.
     if (tipoDuracion_ != 0 || duracion_ <= 0)
         return;
-    const double media = coche.VueltaMedia;
-    if (media > 0) {
-        const double k = std::trunc((duracion_ - coche.TiempoTotal) / media);
-        coche.TiempoEstimado = coche.TiempoTotal + (k + 1) * media;
-        coche.VueltasEstimadas = coche.NumVueltas() + int(k) + 1;
-    } else {
-        coche.TiempoEstimado = coche.TiempoTotal;
-        coche.VueltasEstimadas = 0;
+    EstimarKolvar(coche, coche.VueltaMedia, coche.TiempoTotal, coche.NumVueltas(), duracion_);
+}
+
+void LapSession::EstimarVueltas(TCoche &coche)
+{
+    if (tipoDuracion_ != 0 || duracion_ <= 0)
+        return;
+    // The estimate each counted lap made in turn: the last made while time was left stays.
+    coche.VueltasEstimadas = 0;
+    coche.TiempoEstimado = 0;
+    const TVueltaCorredor *primera = nullptr;
+    int vueltas = coche.VueltasExtra;
+    for (const TVueltaCorredor *v : std::as_const(coche.ListaVueltas)) {
+        if (v->NumeroVuelta < 1)
+            continue;
+        if (!primera)
+            primera = v;
+        ++vueltas;
+        EstimarKolvar(coche, MediaKolvar(*primera, v->TiempoTotal, vueltas, SalidaContada(coche)), v->TiempoTotal,
+                      vueltas, duracion_);
     }
 }
 

@@ -105,7 +105,15 @@ public:
     bool Crono(const QString &texto);
     void FinCoche(int numero);
     void Duracion(int tipo, double duracion);
-    void DescartarPrimeraVuelta(bool descartar) { vueltas_.DescartarPrimera = descartar; }
+    // The timing program's flag: 1 when a Le Mans start's first detection is no lap, so that every lap it sends
+    // counts for its mean and best lap. 0 only says that the first detection may be lap 1: in a flying start it
+    // counts, in a Le Mans start that counts it as a lap it is the start pass, left out of both; a car's first
+    // detection tells which (below). A lap list headed by "RACE PARAMETERS:DISCARD FIRST TIME = 1" says the latter
+    // for every car.
+    void DescartarPrimeraVuelta(bool primeraSinVuelta);
+    // A car's first detection of the session. When the car's lap 1 comes with it (sent for the same passing: no
+    // other lap in between, within a second, a lap from the start to that passing), that lap was the start pass.
+    void PrimeraDeteccion(int numero);
 
     // --- DS router
     void ReiniciarSesionDS();
@@ -183,7 +191,14 @@ public:
 
 private:
     TCoche *NuevoCoche(int numero, int orden, const QString &nombre);
+    // Lap 1 of the car was its start pass, left out of its mean and best lap.
+    bool SalidaContada(const TCoche &coche) const;
+    bool EsSalida(const TVueltaCorredor &vuelta) const;
+    // The car's best lap among those after its start pass.
+    static void MejorTrasSalida(TCoche &coche);
+    // The car's estimate after its last lap; and as its laps made it one after the other (a list read at once).
     void Estimar(TCoche &coche);
+    void EstimarVueltas(TCoche &coche);
     void Grabada(const TVueltaCorredor &vuelta);
     // The lap takes the copy of its detail text that earlier laps hold, when one does.
     void CompartirDetalle(TVueltaCorredor &vuelta);
@@ -215,6 +230,11 @@ private:
     QList<QString> detalles_;  // the few detail texts of a followed race, shared by its laps
     QString ficheroGrabacion_;
     QSet<int> cochesDeMas_;  // the numbers already logged
+    bool primeraSinVuelta_ = false;
+    // The last car detected for the first time and when, until the next lap comes.
+    int deteccionNumero_ = 0;
+    QDateTime deteccion_;
+    QSet<int> salidasContadas_;  // the cars of the session whose lap 1 was their start pass
     double muyBuena_ = 0, buena_ = 0, mala_ = 0, muyMala_ = 0;  // thresholds in days
 };
 

@@ -167,6 +167,7 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     kolvar_->OnFinCoche = [this](int c) { KolvarFinCoche(c); };
     kolvar_->OnDuracion = [this](int t, double d) { KolvarDuracion(t, d); };
     kolvar_->OnDescartarPrimeraVuelta = [this](bool d) { KolvarDescartarPrimeraVuelta(d); };
+    kolvar_->OnRegistroVuelta = [this](int c) { KolvarRegistroVuelta(c); };
 
     ClienteDS = new QTcpSocket(this);
     connect(ClienteDS, &QTcpSocket::connected, this, &TFrmListaVueltas::ClienteDSConnect);

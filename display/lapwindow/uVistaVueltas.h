@@ -193,6 +193,7 @@ public:
     void KolvarFinCoche(int coche);
     void KolvarDuracion(int tipo, double duracion);
     void KolvarDescartarPrimeraVuelta(bool descartar);
+    void KolvarRegistroVuelta(int coche);
     void TimerConexionTimer();
     void TimerLogonTimer();
     void ClienteDSConnect();

@@ -251,6 +251,11 @@ void TFrmListaVueltas::KolvarDescartarPrimeraVuelta(bool descartar)
     sesion_.DescartarPrimeraVuelta(descartar);
 }
 
+void TFrmListaVueltas::KolvarRegistroVuelta(int coche)
+{
+    sesion_.PrimeraDeteccion(coche);
+}
+
 void TFrmListaVueltas::ClienteDSConnect()
 {
     TimerConexionDS->stop();

@@ -157,6 +157,12 @@ void TClienteKolvar::Decodificar(const QByteArray &payload)
             OnDescartarPrimeraVuelta(descartar);
         break;
     }
+    case timing::MSG_REGISTRO_VUELTA: {
+        const int coche = int(f.Hex(4));
+        if (OnRegistroVuelta)
+            OnRegistroVuelta(coche);
+        break;
+    }
     default:
         // Line-mode messages and codes of newer servers.
         break;

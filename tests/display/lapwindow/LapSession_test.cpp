@@ -366,6 +366,188 @@ TEST(LapSessionDSRouter, LanesBecomeCarsAndLapsAreAnnouncedAsTheirChoicesSay)
     EXPECT_EQ(vista.relojes.last(), LapSession::Terminado);
 }
 
+// One race of 60 s by time, three cars on the same laps, as the timing program counted it for each kind of start,
+// with the figures it showed for each car: its mean lap, in ms, and its estimate.
+struct Figuras {
+    double media;
+    int estimacion;
+};
+struct ArranquePrueba {
+    const char *nombre;
+    bool primeraSinVuelta;  // what it sends: a Le Mans start's first detection is no lap
+    bool primeraEsVuelta;   // each car's first passing is its lap 1, the start pass (its lap listing says so)
+    qint64 salida[3];       // each car's first passing, on the clock of its totals
+    int mitad;              // laps each car has at the first look
+    Figuras figurasMitad[3];
+    Figuras figurasFinal[3];
+};
+const ArranquePrueba Arranques[] = {
+    {"Le Mans, the clock started by car 1's first passing", true, false, {0, 600, 1100}, 2,
+     {{10050, 6}, {10200, 6}, {9750, 7}}, {{10083.333, 6}, {10066.667, 6}, {10250, 6}}},
+    {"Le Mans, the clock started at the start", true, false, {1999, 2599, 3099}, 2,
+     {{10050, 6}, {10200, 6}, {9750, 6}}, {{10083.333, 6}, {10066.667, 6}, {10250, 6}}},
+    {"Flying start", false, false, {0, 0, 0}, 2,
+     {{10050, 6}, {10200, 6}, {9750, 7}}, {{10083.333, 6}, {10066.667, 6}, {10250, 6}}},
+    {"Le Mans, the clock started at the start, the first detection counted", false, true, {1999, 2599, 3099}, 3,
+     {{10050, 7}, {10200, 7}, {9750, 7}}, {{10083.333, 7}, {10066.667, 7}, {10250, 7}}},
+};
+// The laps after each car's first passing; car 3's first is the fastest of the race.
+const QList<qint64> VueltasPrueba[3] = {{10000, 10100, 9900, 10300, 9700, 10500},
+                                        {10300, 10100, 10300, 9800, 10400, 9500},
+                                        {9000, 10500, 10600, 10400, 10500, 10500}};
+
+// The lap lines of the start, round after round (car 1, 2, 3), each car's first `vueltas` laps.
+QStringList LineasArranque(const ArranquePrueba &a, int vueltas)
+{
+    QStringList lineas;
+    qint64 total[3] = {a.salida[0], a.salida[1], a.salida[2]};
+    for (int n = 1; n <= vueltas; ++n)
+        for (int c = 0; c < 3; ++c) {
+            // Lap 1 from the start to the first passing, or the laps after it.
+            const bool deSalida = a.primeraEsVuelta && n == 1;
+            const qint64 vuelta = deSalida ? a.salida[c] : VueltasPrueba[c][n - (a.primeraEsVuelta ? 2 : 1)];
+            if (!deSalida)
+                total[c] += vuelta;
+            lineas << LineaVuelta(c + 1, QStringLiteral("Piloto %1").arg(c + 1), n, Hora(total[c]), Hora(vuelta).mid(3));
+        }
+    return lineas;
+}
+
+// As its lap listing holds them: headed by what its first laps were.
+QStringList ListadoArranque(const ArranquePrueba &a, int vueltas)
+{
+    QStringList lineas = LineasArranque(a, vueltas);
+    if (a.primeraEsVuelta)
+        lineas.prepend(QStringLiteral("RACE PARAMETERS:DISCARD FIRST TIME = 1"));
+    return lineas;
+}
+
+void ComprobarFiguras(const LapSession &s, const Figuras (&figuras)[3], bool conEstimacion)
+{
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c + 1);
+        const TCoche *coche = s.Coches().BuscarCoche(c + 1);
+        ASSERT_NE(coche, nullptr);
+        EXPECT_NEAR(coche->VueltaMedia * 86400000.0, figuras[c].media, 0.001);
+        if (conEstimacion) {
+            EXPECT_EQ(coche->VueltasEstimadas, figuras[c].estimacion);
+        }
+    }
+    EXPECT_NEAR(s.Coches().BuscarCoche(3)->MejorVuelta * 86400000.0, 9000, 0.001) << "its first lap counts";
+}
+
+// A session that follows the race, told what the timing program tells a viewer before the laps.
+struct SesionSeguida {
+    explicit SesionSeguida(bool primeraSinVuelta)
+    {
+        s.Ahora = [this] { return ahora; };
+        s.modo = LapSession::Kolvar;
+        s.Duracion(0, 60 * Segundo);
+        s.DescartarPrimeraVuelta(primeraSinVuelta);
+    }
+    QDateTime ahora = QDateTime(QDate(2024, 5, 4), QTime(10, 0));
+    VistaGrabada vista;
+    LapSession s{vista};
+};
+
+TEST(LapSession, MeanEstimateAndBestLapAreTheTimingProgramsForEveryStartKind)
+{
+    const QStringList coches{QStringLiteral("1\t1\tPiloto 1"), QStringLiteral("2\t2\tPiloto 2"),
+                             QStringLiteral("3\t3\tPiloto 3")};
+    for (const ArranquePrueba &a : Arranques) {
+        SCOPED_TRACE(a.nombre);
+        const int vueltas = a.primeraEsVuelta ? 7 : 6;
+        const QStringList todas = LineasArranque(a, vueltas);
+        {
+            SCOPED_TRACE("followed lap by lap");
+            SesionSeguida seguida(a.primeraSinVuelta);
+            LapSession &s = seguida.s;
+            s.Estado(QStringLiteral("Final"), coches, {});
+            s.IniciarSesion(QStringLiteral("Final"), false);
+            // Each car's first detection is told at its first passing: with its lap 1 when that passing is one.
+            for (int c = 1; !a.primeraEsVuelta && c <= 3; ++c)
+                s.PrimeraDeteccion(c);
+            for (qsizetype i = 0; i < todas.size(); ++i) {
+                seguida.ahora = seguida.ahora.addMSecs(3300);
+                if (a.primeraEsVuelta && i < 3)
+                    s.PrimeraDeteccion(int(i) + 1);
+                s.Vuelta(todas[i]);
+                if (i + 1 == 3 * a.mitad)
+                    ComprobarFiguras(s, a.figurasMitad, true);
+            }
+            ComprobarFiguras(s, a.figurasFinal, true);
+        }
+        {
+            SCOPED_TRACE("joined in the middle and at the end");
+            SesionSeguida seguida(a.primeraSinVuelta);
+            LapSession &s = seguida.s;
+            s.Estado(QStringLiteral("Final"), coches, ListadoArranque(a, a.mitad));
+            ComprobarFiguras(s, a.figurasMitad, true);
+            s.DescartarPrimeraVuelta(a.primeraSinVuelta);
+            s.Estado(QStringLiteral("Final"), coches, ListadoArranque(a, vueltas));
+            ComprobarFiguras(s, a.figurasFinal, true);
+        }
+        {
+            SCOPED_TRACE("its lap listing opened");
+            QTemporaryDir dir;
+            const QString fichero = dir.filePath(QStringLiteral("final.dat"));
+            platform::SaveUnicodeLines(fichero, ListadoArranque(a, vueltas) + QStringList{QStringLiteral("-1")});
+            VistaGrabada vista;
+            LapSession s(vista);
+            s.AbrirFichero(fichero);
+            ComprobarFiguras(s, a.figurasFinal, false);
+        }
+    }
+}
+
+// The timing program tells a car's first detection and, when that passing is a lap, sends the lap at once: then
+// lap 1 ran from the start to the first passing and is left out of the car's mean and best lap, in the laps that
+// follow and in a full state sent again. A lap 1 that comes later, after another car's lap, in a start whose
+// first detection is no lap, or of no time (a slot lane's first passing) is a lap like the others.
+TEST(LapSession, ALapOneSentWithTheCarsFirstDetectionIsItsStartPass)
+{
+    const struct {
+        const char *nombre;
+        bool primeraSinVuelta;
+        qint64 tras;          // ms from the detection to lap 1
+        bool otraEnMedio;     // another car's lap comes in between
+        qint64 vuelta1;       // lap 1's time, its total too
+        int mejor;            // the car's best-lap number after three laps
+        double media;         // its mean, ms
+    } casos[] = {
+        {"sent with the detection", false, 5, false, 2500, 3, 9500},
+        {"a lap after the detection", false, 9000, false, 2500, 1, 21500.0 / 3},
+        {"after another car's lap", false, 5, true, 2500, 1, 21500.0 / 3},
+        {"the first detection is no lap", true, 5, false, 2500, 1, 21500.0 / 3},
+        {"a lap of no time", false, 5, false, 0, 3, 19000.0 / 3},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        SesionSeguida seguida(caso.primeraSinVuelta);
+        LapSession &s = seguida.s;
+        const QStringList coches{QStringLiteral("1\t1\tAna"), QStringLiteral("2\t2\tBea")};
+        s.Estado(QStringLiteral("Final"), coches, {});
+        s.IniciarSesion(QStringLiteral("Final"), false);
+        s.PrimeraDeteccion(1);
+        seguida.ahora = seguida.ahora.addMSecs(caso.tras);
+        QStringList lineas;
+        if (caso.otraEnMedio)
+            lineas << LineaVuelta(2, QStringLiteral("Bea"), 1, Hora(2400), Hora(2400).mid(3));
+        lineas << LineaVuelta(1, QStringLiteral("Ana"), 1, Hora(caso.vuelta1), Hora(caso.vuelta1).mid(3))
+               << LineaVuelta(1, QStringLiteral("Ana"), 2, Hora(caso.vuelta1 + 10000), QStringLiteral("00:10.000"))
+               << LineaVuelta(1, QStringLiteral("Ana"), 3, Hora(caso.vuelta1 + 19000), QStringLiteral("00:09.000"));
+        for (const QString &l : lineas)
+            s.Vuelta(l);
+        for (const char *momento : {"as the laps came", "in the full state sent again"}) {
+            SCOPED_TRACE(momento);
+            const TCoche &ana = *s.Coches().BuscarCoche(1);
+            EXPECT_EQ(ana.NumMejorVuelta, caso.mejor);
+            EXPECT_NEAR(ana.VueltaMedia * 86400000.0, caso.media, 0.001);
+            s.Estado(QStringLiteral("Final"), coches, lineas);
+        }
+    }
+}
+
 // A feed that names more cars than a followed race takes: the cars stop at the limit, each car left out is logged once
 // however many laps it sends, and the cars inside go on counting.
 TEST(LapSession, CarsBeyondWhatAFollowedRaceTakesAreLeftOutAndLoggedOnce)

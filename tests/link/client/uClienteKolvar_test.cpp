@@ -34,6 +34,7 @@ void Registrar(TClienteKolvar &c, QStringList &eventos)
     c.OnFinCoche = [&](int coche) { eventos << QStringLiteral("FinCoche(%1)").arg(coche); };
     c.OnDuracion = [&](int tipo, double d) { eventos << QStringLiteral("Duracion(%1,%2)").arg(tipo).arg(d, 0, 'g', 17); };
     c.OnDescartarPrimeraVuelta = [&](bool d) { eventos << QStringLiteral("Descartar(%1)").arg(d); };
+    c.OnRegistroVuelta = [&](int coche) { eventos << QStringLiteral("Registro(%1)").arg(coche); };
 }
 
 // The events of one payload.
@@ -81,8 +82,9 @@ TEST(ClienteKolvar, DecodesWhatTheServerComposes)
         {"25 laps", Carga(ProtocoloRemoto::Duracion(1, 25)), {"Duracion(1,25)"}},
         {"car finished", Carga(ProtocoloRemoto::FinCoche(42)), {"FinCoche(42)"}},
         {"discard first lap", Carga(ProtocoloRemoto::DescartarPrimeraVuelta(true)), {"Descartar(1)"}},
-        // Sent only to line-mode clients; ignored if one ever arrives.
-        {"code 18", Carga(ProtocoloRemoto::RegistroVuelta(7, QStringLiteral("1A"), QStringLiteral("Ana"), 0.001, 0.0001)), {}},
+        {"a car's first detection",
+         Carga(ProtocoloRemoto::RegistroVuelta(7, QStringLiteral("1A"), QStringLiteral("Ana"), 0.001, 0.0001)),
+         {"Registro(7)"}},
     };
     for (const Caso &c : casos) {
         ASSERT_FALSE(c.payload.isEmpty()) << c.nombre;
