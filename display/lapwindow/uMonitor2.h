@@ -52,6 +52,7 @@ public:
     // 0 chooses the largest size that fits.
     void SetTamanoFuente(int tamano);
     int TamanoFuente() const { return dibujo_.TamanoFuente(); }
+    const QFont &FuenteFilas() const { return dibujo_.FuenteFilas(); }
     void CalcularColumnas();
     // Lays out and repaints; without a list the last one is kept. `tamano` follows the image's new size.
     void Actualizar(const std::vector<manager::TCoche *> *coches);

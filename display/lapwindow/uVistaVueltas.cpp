@@ -628,8 +628,50 @@ const struct {
     {platform::N_("laps"), 1, "9999"},       {platform::N_("time"), 1, "00:00:00.0"}, {platform::N_("diff"), 1, " +00.000 "},
     {platform::N_("gap"), 1, " +00.000 "},   {platform::N_("last"), 1, " 00:00.000"}, {platform::N_("best"), 1, "  00.000 (0000)"},
     {platform::N_("mean"), 1, "  00.000"},   {platform::N_("est"), 1, "9999"}};
+constexpr int ColumnaNombreMonitor = 3;
+
+// The width of a text in the panel's rows, measured large so that names compare as they show at any size.
+int AnchoEnFilas(const QFont &filas, const QString &texto)
+{
+    QFont f = filas;
+    f.setPixelSize(100);
+    return QFontMetrics(f).horizontalAdvance(texto);
+}
 
 }  // namespace
+
+void TFrmListaVueltas::NombreEnMonitor(const QString &nombre)
+{
+    // As much of a name as the timing program's lap lines keep, and a blank after it.
+    const QString plantilla = nombre.trimmed().left(20) + QLatin1Char(' ');
+    if (AnchoEnFilas(panel_->FuenteFilas(), plantilla) <= AnchoEnFilas(panel_->FuenteFilas(), plantillaNombre_))
+        return;
+    plantillaNombre_ = plantilla;
+    nombresPendientes_ = true;
+    PedirPantalla();
+}
+
+void TFrmListaVueltas::OlvidarNombresMonitor()
+{
+    plantillaNombre_ = QString::fromLatin1(kColumnasMonitor[ColumnaNombreMonitor - 1].plantilla);
+    nombresPendientes_ = true;
+}
+
+void TFrmListaVueltas::AjustarColumnaNombre()
+{
+    nombresPendientes_ = false;
+    const timing::DibujoPanel::Columna &c = panel_->ColumnaN(ColumnaNombreMonitor);
+    panel_->SetColumna(ColumnaNombreMonitor, c.visible, c.alineacion, c.titulo, plantillaNombre_);
+    panel_->CalcularColumnas();
+    panel_->SetTamanoFuente(0);
+    panel_->Actualizar(&sesion_.Clasificacion());
+}
+
+QString TFrmListaVueltas::PlantillaMonitor(int columna) const
+{
+    return columna == ColumnaNombreMonitor ? plantillaNombre_
+                                           : QString::fromLatin1(kColumnasMonitor[columna - 1].plantilla);
+}
 
 void TFrmListaVueltas::TraducirMonitor()
 {
@@ -637,7 +679,7 @@ void TFrmListaVueltas::TraducirMonitor()
         return;
     for (int i = 0; i < TPanelInformacion::NumColumnas; ++i)
         panel_->SetColumna(i + 1, panel_->ColumnaN(i + 1).visible, kColumnasMonitor[i].alineacion,
-                           Tr(kColumnasMonitor[i].titulo), QString::fromLatin1(kColumnasMonitor[i].plantilla));
+                           Tr(kColumnasMonitor[i].titulo), PlantillaMonitor(i + 1));
     panel_->CalcularColumnas();
     panel_->Actualizar(nullptr);
 }
@@ -655,9 +697,10 @@ void TFrmListaVueltas::CrearMonitor()
     panel_->ColorTexto1 = platform::ToQColor(platform::ColorToRGB(ajustes_.ColorLetraMonitor));
     panel_->ColorSombra = platform::ToQColor(platform::ColorToRGB(ajustes_.ColorSombraLetraMonitor));
     panel_->ColorMejorVuelta = platform::ToQColor(platform::ColorToRGB(ajustes_.VueltaRapida));
+    OlvidarNombresMonitor();
     for (int i = 0; i < TPanelInformacion::NumColumnas; ++i)
         panel_->SetColumna(i + 1, true, kColumnasMonitor[i].alineacion, Tr(kColumnasMonitor[i].titulo),
-                           QString::fromLatin1(kColumnasMonitor[i].plantilla));
+                           PlantillaMonitor(i + 1));
     static_cast<PanelMonitorImage *>(imageClasificacion)->panel = panel_.get();
     panel_->Cambiado = [this] { imageClasificacion->update(panel_->ZonaCambiada()); };
 

@@ -262,6 +262,12 @@ private:
     void CrearMonitor();
     // The monitor's column titles in the language of the moment.
     void TraducirMonitor();
+    QString PlantillaMonitor(int columna) const;
+    // The monitor's name column grows to the widest name of the race, never below its design: every name shows
+    // whole, the font fitting the width of the screen. Applied with the screen's next refresh.
+    void NombreEnMonitor(const QString &nombre);
+    void OlvidarNombresMonitor();
+    void AjustarColumnaNombre();
     void LeerAjustes();
     void GrabarAjustes();
     void EstadoDesconectado();
@@ -317,6 +323,8 @@ private:
     bool rejillaPendiente_ = false;    // the lap grid's last row and the lap chart
     bool rejillaRepintar_ = false;
     bool listaPendiente_ = false;     // the car list, left while its tab was covered
+    bool nombresPendientes_ = false;   // the monitor's name column is due its new width
+    QString plantillaNombre_;          // the template of the monitor's name column
     int filaRejilla_ = 0;              // the grid row to scroll to, 0: none
     TCoche *ultimoPaso_ = nullptr;     // the car whose row shows the passing icon
     int repeticionDesde_ = -1;         // the next lap of the file for the replay, -1: none

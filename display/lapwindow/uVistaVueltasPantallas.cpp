@@ -99,6 +99,7 @@ void TFrmListaVueltas::CochesBorrados()
     if (banner_)
         banner_->AsignarListaCoches({});
     vistas_.clear();
+    OlvidarNombresMonitor();
 }
 
 void TFrmListaVueltas::CocheAgregado(TCoche &coche)
@@ -119,6 +120,7 @@ void TFrmListaVueltas::CocheAgregado(TCoche &coche)
     LVCoches->addTopLevelItem(item);
     filas_[&coche] = item;
     simulador_->Path().Simulator().AddCar(Vista(coche));
+    NombreEnMonitor(coche.Nombre);
 }
 
 void TFrmListaVueltas::RejillaIniciada()
@@ -180,6 +182,8 @@ void TFrmListaVueltas::PantallaAlDia()
     TimerPantalla->stop();
     QElapsedTimer coste;
     coste.start();
+    if (nombresPendientes_)
+        AjustarColumnaNombre();
     if (pantallaPendiente_) {
         pantallaPendiente_ = false;
         graficosPendientes_ = false;

@@ -1,5 +1,6 @@
 // The information panel as the lap window's "Monitor" tab shows it: the animations stepped by hand (one step is one
 // tick of the panel's timer), the band of the cars that have not started, and the automatic font size.
+#include "EventLoopWait.h"
 #include "LapWindowWidgets.h"
 #include "LineasVuelta.h"
 #include "uVistaVueltas.h"
@@ -223,6 +224,46 @@ TEST_F(PanelDelVisor, OnlyTheNameShownMakesTheFontAsLargeAsTheNameAllows)
     EXPECT_FALSE(cabe()) << "size " << solo + 1;
     for (int c = 1; c <= TPanelInformacion::NumColumnas; ++c)
         EXPECT_EQ(P().ColumnaN(c).visible, c == 3) << "column " << c;
+}
+
+// On a kiosk's screen every name of the race shows whole on the monitor, as far as the timing program's lap lines keep
+// one (20 characters): the name column is as wide as the widest, the font fitting the columns to the width. A larger
+// screen gets a larger font; a race of short names keeps the column as designed.
+TEST(PanelDelVisorKiosco, EveryNameShowsWholeAtTheScreensSize)
+{
+    const QStringList largos{QStringLiteral("Søren Østergård"), QStringLiteral("Joaquín Peñalver"), QStringLiteral("Bea"),
+                             QStringLiteral("Maximiliano Fernández Ortega")};
+    const QStringList cortos{QStringLiteral("1\t1\tAna"), QStringLiteral("2\t2\tBea")};
+    int fuenteMenor = 0;
+    for (const QSize tamano : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(tamano.width());
+        TFrmListaVueltas w(OpcionesVistaVueltas{});
+        w.resize(tamano);
+        w.PageControl1->setCurrentIndex(3);
+        w.show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return w.Panel().Fondo().width() > tamano.width() * 9 / 10; }));
+        TPanelInformacion &p = w.Panel();
+        w.KolvarEstado(QStringLiteral("Final"), cortos, {});
+        w.PantallaAlDia();
+        const int disenada = p.ColumnaN(3).ancho, fuenteDisenada = p.TamanoFuente();
+
+        QStringList coches;
+        for (int i = 0; i < largos.size(); ++i)
+            coches << QStringLiteral("%1\t%1\t%2").arg(i + 1).arg(largos[i]);
+        w.KolvarEstado(QStringLiteral("Final"), coches, {});
+        w.PantallaAlDia();
+        const QFontMetrics letras(p.FuenteFilas());
+        for (const QString &nombre : largos)
+            EXPECT_LE(letras.horizontalAdvance(nombre.left(20)), p.ColumnaN(3).ancho) << nombre.toStdString();
+        EXPECT_LE(p.MargenIzquierdo() + p.TotalAncho(), p.Fondo().width());
+        EXPECT_GT(p.TamanoFuente(), fuenteMenor) << "a larger screen, a larger font";
+        fuenteMenor = p.TamanoFuente();
+
+        w.KolvarEstado(QStringLiteral("Final"), cortos, {});
+        w.PantallaAlDia();
+        EXPECT_EQ(p.ColumnaN(3).ancho, disenada);
+        EXPECT_EQ(p.TamanoFuente(), fuenteDisenada);
+    }
 }
 
 // The panel's background and header are painted again only when what they show changes; whatever the order of the
