@@ -289,7 +289,8 @@ void TListaVueltas::Clear()
 void TListaVueltas::LineasListado(const TConfiguracion &config, const VueltaRapidaSesion &rapida,
                                   const std::function<void(const QString &)> &linea) const
 {
-    if (config.lemans && CountFirstLapLeMans)
+    // Said only of a race whose first detection was counted: with the clock started by that detection it is none.
+    if (config.lemans && ContarPrimeraDeteccion)
         linea(MarcaParametros + MarcaDescartarPrimera);
     for (const TVueltaCorredor *v : items_)
         if (v->NumeroVuelta != 0)
@@ -389,7 +390,7 @@ void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config
         return;
     qsizetype inicio = 0;
     if (lineas.first().contains(MarcaParametros)) {
-        CountFirstLapLeMans = lineas.first().contains(MarcaDescartarPrimera);
+        CountFirstLapLeMans = ContarPrimeraDeteccion = lineas.first().contains(MarcaDescartarPrimera);
         if (config.Servicios.ventana)
             config.Servicios.ventana->MostrarPrimeraVuelta(CountFirstLapLeMans);
         inicio = 1;

@@ -120,7 +120,12 @@ class EnlaceVentana : public RaceWindowLink {
 public:
     explicit EnlaceVentana(TFrmMain &v) : v_(v) {}
     bool LeMans() const override { return v_.Sesion().LeMans; }
-    void MostrarPrimeraVuelta(bool contar) override { v_.ChkPrimeraVuelta->setChecked(contar); }
+    // A race's lap file says whether its first detection was counted: its laps go on counting the same way.
+    void MostrarPrimeraVuelta(bool contar) override
+    {
+        v_.ChkPrimeraVuelta->setChecked(contar);
+        v_.Sesion().Param.PrimeraVuelta = contar;
+    }
     // The manager the window serves now: it is set after the first race definition is made.
     void EnviarActualizacionPrincipal() override { v_.Gestor().EnviarActualizacionPrincipal(); }
 

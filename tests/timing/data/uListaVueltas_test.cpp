@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "RaceSettings.h"
 #include "TextFile.h"
+#include "uAjustesCarrera.h"
 #include "uConfig.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
@@ -28,7 +29,7 @@ protected:
             config_.Coches << c;
         }
     }
-    ~SessionTest() override { CountFirstLapLeMans = false; }
+    ~SessionTest() override { CountFirstLapLeMans = ContarPrimeraDeteccion = false; }
 
     TCoche *Car(int dorsal) { return config_.Coches[dorsal - 1]; }
 
@@ -162,7 +163,7 @@ TEST_F(SessionTest, LapFileOfASessionWithoutLapsIsNotWritten)
 TEST_F(SessionTest, LapFileLines)
 {
     config_.lemans = true;
-    CountFirstLapLeMans = true;
+    CountFirstLapLeMans = ContarPrimeraDeteccion = true;
     vueltas_.AgregarVuelta(Vuelta(1, 1, 20.5, 20.5));
     vueltas_.AgregarVuelta(Vuelta(2, 0, 21, 21));  // no lap: left out
     Car(1)->Vueltas = 1;
@@ -180,6 +181,10 @@ TEST_F(SessionTest, LapFileLines)
                            QStringLiteral("3\t3\tPiloto 3             \t0\t00.00.00.00 \t00.00.00 "), QString(),
                            QStringLiteral("BEST LAP TIME:\t00.20.50 \tPiloto 1             "),
                            QStringLiteral("FINAL FIGURES:\t1\t0\t00:00:00.000\t00:00:00.000\t00:00:00.000\t100.0000")}));
+    // With the clock started by the first detection that detection is no lap, whatever CountFirstLapLeMans says.
+    ContarPrimeraDeteccion = false;
+    vueltas_.GuardarListado(fichero, config_, VueltaRapidaSesion{1, S(20.5)});
+    EXPECT_FALSE(platform::LoadTextLines(fichero).first().startsWith(QStringLiteral("RACE PARAMETERS:")));
 }
 
 // The figures a car ended with come back to the car of that race number; a line that names no car or holds no

@@ -469,7 +469,10 @@ void TServicioVisores::EnviarEstadoCompleto(TConexion *conexion)
         return;
     const bool enMarcha = s_.CarreraIniciada();
     QStringList vueltas;
-    vueltas.reserve(s_.Vueltas.Count());
+    vueltas.reserve(s_.Vueltas.Count() + 1);
+    // As the lap file says it: a viewer that joins later learns that each car's lap 1 was its start pass.
+    if (s_.LeMans && s_.Param.PrimeraVuelta)
+        vueltas << QStringLiteral("RACE PARAMETERS:DISCARD FIRST TIME = 1");
     for (const TVueltaCorredor *v : s_.Vueltas)
         vueltas << v->Texto();
     const QList<TCoche *> enPantalla = CochesEnPantalla();

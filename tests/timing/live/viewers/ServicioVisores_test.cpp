@@ -423,6 +423,29 @@ TEST_F(Visores, ARaceReachesBinaryAndFollowingLineClients)
     (void)bob;
 }
 
+// A viewer that logs on during a Le Mans race whose first detection counted as lap 1 learns it from the state's lap
+// list, as the lap file says it: each car's lap 1 was its start pass, not one of its laps.
+TEST_F(Visores, TheStateOfARaceThatCountedItsFirstDetectionSaysSo)
+{
+    Activar();
+    Coche(7, QStringLiteral("1234"), QStringLiteral("Ana"), 11);
+    struct Caso {
+        bool lemans, contarPrimera, dice;
+    };
+    for (const Caso caso : {Caso{true, true, true}, Caso{true, false, false}, Caso{false, false, false}}) {
+        c->CBSalidaChange(caso.lemans ? 1 : 0);
+        c->S.Param.PrimeraVuelta = caso.contarPrimera;
+        Viewer visor;
+        ASSERT_TRUE(visor.Connect(Puerto()));
+        visor.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+        ASSERT_TRUE(visor.WaitForMessages(3));
+        const QStringList estado = visor.Messages().filter(QRegularExpression(QStringLiteral("^0004")));
+        ASSERT_EQ(estado.size(), 1);
+        EXPECT_EQ(estado[0].contains(QStringLiteral("RACE PARAMETERS:DISCARD FIRST TIME = 1")), caso.dice)
+            << caso.lemans << caso.contarPrimera;
+    }
+}
+
 // A car's lap record (message 18) goes when the car is first detected, and again when a finished car starts a new
 // run of a practice per driver: it tells a follower that a run begins, with the time the car has and the time it
 // is given. Its laps go as lap lines (message 3), never as more lap records.
