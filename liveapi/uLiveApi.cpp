@@ -11,9 +11,13 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstddef>
 #include <mutex>
 
 namespace manager {
@@ -69,10 +73,50 @@ size_t LiveApiHeader(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
-// Called by libcurl at least once a second while a request runs: a nonzero answer ends it.
-int LiveApiProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// What moved so far in one transfer, and since when nothing has.
+struct LiveApiProgreso {
+    const TLiveApi *api = nullptr;
+    curl_socket_t socket = CURL_SOCKET_BAD;  // the connection's, once made
+    quint64 bytes = ~quint64(0);
+    QElapsedTimer quieto;
+    bool silencio = false;
+};
+
+// The bytes the line carried on the request's connection: those the peer acknowledged and those it sent. What the
+// client hands to the system's buffers says little: an upload fills them at once, then drains at the line's pace.
+quint64 BytesEnLinea(curl_socket_t socket)
 {
-    return static_cast<const TLiveApi *>(user)->Cancelled() ? 1 : 0;
+    if (socket == CURL_SOCKET_BAD)
+        return 0;
+    tcp_info info{};
+    socklen_t largo = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &largo) != 0 ||
+        largo < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return 0;
+    return info.tcpi_bytes_acked + info.tcpi_bytes_received;
+}
+
+int LiveApiSocket(void *user, curl_socket_t socket, curlsocktype)
+{
+    static_cast<LiveApiProgreso *>(user)->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+// Called by libcurl at least once a second while a request runs: a nonzero answer ends it. A byte either way
+// starts the silence again, so a slow line that keeps moving is never cut.
+int LiveApiProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+{
+    auto *p = static_cast<LiveApiProgreso *>(user);
+    if (p->api->Cancelled())
+        return 1;
+    const quint64 bytes = quint64(dlnow) + quint64(ulnow) + BytesEnLinea(p->socket);
+    if (bytes != p->bytes) {
+        p->bytes = bytes;
+        p->quieto.restart();
+        return 0;
+    }
+    p->silencio = p->quieto.elapsed() >= std::max(1, p->api->SilenceTimeout);
+    return p->silencio ? 1 : 0;
 }
 
 void LiveApiInitCurl()
@@ -143,12 +187,14 @@ LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
     if (!ca.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, api.ConnectTimeout)));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, api.LowSpeedTimeout)));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    LiveApiProgreso progreso;
+    progreso.api = &api;
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, LiveApiSocket);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &progreso);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, LiveApiProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &api);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &progreso);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, TLiveApi::UserAgent);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, r.identity ? "identity" : "gzip, deflate");
@@ -182,16 +228,10 @@ LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
 
     const QString firstHost = LiveApiHost(r.url);
     QByteArray url = r.url;
-    // One time-out for the whole request: a server that trickles or stays silent cannot hold it longer.
-    QElapsedTimer reloj;
-    reloj.start();
-    const qint64 limite = std::max(1, api.TotalTimeout);
     for (int hop = 0; hop <= LiveApiMaxRedirects; ++hop) {
-        const qint64 resto = limite - reloj.elapsed();
-        if (resto <= 0)
-            throw LiveApiError(LiveApiFallo::Conexion,
-                               QStringLiteral("No complete answer within %1 ms").arg(limite));
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(resto));
+        progreso.bytes = ~quint64(0);
+        progreso.silencio = false;
+        progreso.quieto.start();
         std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
         auto add = [&headers](const QByteArray &h) { headers.reset(curl_slist_append(headers.release(), h.constData())); };
         add("Accept: */*");
@@ -211,6 +251,9 @@ LiveApiReply LiveApiPerform(const TLiveApi &api, const LiveApiRequest &r)
         const CURLcode result = curl_easy_perform(c);
         if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             throw Exception(QStringLiteral("The reply exceeds %1 bytes").arg(TLiveApi::MaxReplyBytes));
+        if (result == CURLE_ABORTED_BY_CALLBACK && progreso.silencio)
+            throw LiveApiError(LiveApiFallo::Silencio,
+                               QStringLiteral("Nothing went either way for %1 ms").arg(std::max(1, api.SilenceTimeout)));
         if (result != CURLE_OK)
             throw LiveApiError(FalloCurl(result), QString::fromUtf8(error[0] ? error : curl_easy_strerror(result)));
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
@@ -283,6 +326,9 @@ QString TextoFalloLiveApi(LiveApiFallo tipo)
     case LiveApiFallo::Rechazo:
         return Translate("El servicio de resultados ha rechazado el usuario, la contraseña o la clave");
     case LiveApiFallo::Cancelado: return Translate("Operación cancelada");
+    case LiveApiFallo::Silencio:
+        return Translate("La línea con el servicio de resultados se ha quedado en silencio: ningún dato ha ido ni "
+                         "venido en un rato. Revise la conexión a internet y vuelva a intentarlo");
     case LiveApiFallo::Otro: break;
     }
     return {};
@@ -316,7 +362,8 @@ TLiveApi::TLiveApi() = default;
 
 TLiveApi::~TLiveApi()
 {
-    // The worker ends after the request it runs; queued requests are freed unrun.
+    // The worker ends after the request it runs, which ends at once; queued requests are freed unrun.
+    *fin_ = true;
     dispatcher_.reset();
 }
 
@@ -547,7 +594,7 @@ void TLiveApi::QueuePractice(const TLiveAccount &settings, int idEntreno, const 
 {
     if (!PracticeUpload)
         return;
-    Push(std::make_unique<TEntrenamientoRequest>(settings, idEntreno, idText, data, std::move(completion)));
+    Push(std::make_unique<TEntrenamientoRequest>(settings, idEntreno, idText, data, std::move(completion), fin_));
 }
 
 }  // namespace manager

@@ -49,7 +49,8 @@ enum class LiveApiFallo {
     Conexion,
     Certificado,
     Rechazo,
-    Cancelado          // the user stopped the request
+    Cancelado,         // the user stopped the request
+    Silencio           // no byte went either way for the silence bound: the line went quiet
 };
 class LiveApiError : public platform::Exception {
 public:
@@ -66,15 +67,16 @@ QString ErrorDireccionLiveApi(const QString &direccion);
 
 // Client of the results web service: logon with a signed form, existence queries, signed multipart uploads and a
 // request queue run by its own worker thread. Requests block the calling thread (a window runs them through
-// EsperarServicio); each uses a fresh connection with certificate checks (TLS 1.2 or later), a total time-out and a
-// bounded reply, and Cancel ends the one under way. Secrets never reach a log line.
+// EsperarServicio); each uses a fresh connection with certificate checks (TLS 1.2 or later) and a bounded reply.
+// A request runs as long as bytes move, however slowly (a large file on a slow line), and ends once nothing has
+// gone either way for the silence bound; Cancel ends the one under way. Secrets never reach a log line.
 class TLiveApi {
 public:
     // (Sender, practice id, failed, reply text); runs on the worker thread.
     using PracticeCompletion = std::function<void(int idEntreno, bool fallo, const QString &respuesta)>;
 
     static constexpr qint64 MaxReplyBytes = 4 << 20;
-    static constexpr int DefaultTotalTimeout = 30000;
+    static constexpr int DefaultSilenceTimeout = 30000;
     static inline const char *const UserAgent =
         "Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/49.0.2623.110 "
         "Safari/537.36";
@@ -93,8 +95,7 @@ public:
     QStringList Features;
     bool PracticeUpload = false;
     int ConnectTimeout = 2000;    // ms
-    int LowSpeedTimeout = 30;     // s without a byte ends a request
-    int TotalTimeout = DefaultTotalTimeout;  // ms: no request runs longer, redirects included
+    int SilenceTimeout = DefaultSilenceTimeout;  // ms without a byte either way ends a request
     QByteArray BaseUrl;           // API root without trailing slash
 
     // Empty arguments keep the stored values. Throws on failure.
@@ -132,7 +133,9 @@ public:
     // ResetCancel.
     void Cancel() { cancelado_ = true; }
     void ResetCancel() { cancelado_ = false; }
-    bool Cancelled() const { return cancelado_; }
+    bool Cancelled() const { return cancelado_ || (cancelarCon_ && *cancelarCon_); }
+    // A request of this client also ends, as cancelled, once `flag` is set (the client that queued it goes).
+    void CancelWith(std::shared_ptr<const std::atomic<bool>> flag) { cancelarCon_ = std::move(flag); }
 
     // Certificates that replace the system's store (tests); empty: the system's.
     static void SetCaBundle(const QString &path);
@@ -145,6 +148,9 @@ private:
     TRequestQueue queue_;
     std::unique_ptr<TRequestDispatcher> dispatcher_;
     std::atomic<bool> cancelado_{false};
+    std::shared_ptr<const std::atomic<bool>> cancelarCon_;
+    // Set when this client goes: the queued request under way ends then instead of holding the program's end.
+    std::shared_ptr<std::atomic<bool>> fin_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 QByteArray FormatDate(const QDate &date);

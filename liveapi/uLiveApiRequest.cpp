@@ -5,9 +5,10 @@
 namespace manager {
 
 TEntrenamientoRequest::TEntrenamientoRequest(TLiveAccount settings, int idEntreno, QByteArray idText,
-                                             QByteArray data, TLiveApi::PracticeCompletion completion)
+                                             QByteArray data, TLiveApi::PracticeCompletion completion,
+                                             std::shared_ptr<const std::atomic<bool>> fin)
     : completion_(std::move(completion)), idEntreno_(idEntreno), data_(std::move(data)),
-      settings_(std::move(settings)), idText_(std::move(idText))
+      settings_(std::move(settings)), idText_(std::move(idText)), fin_(std::move(fin))
 {
 }
 
@@ -22,6 +23,7 @@ void TEntrenamientoRequest::Execute()
         TLiveApi api;
         api.BaseUrl = settings_.server;
         api.ConnectTimeout = settings_.connectTimeout;
+        api.CancelWith(fin_);
         api.Logon(settings_.user, settings_.password, settings_.privateKey);
         reply = api.SendPractice(idEntreno_, idText_, data_);
     } catch (const std::exception &e) {

@@ -4,7 +4,6 @@
 #include "Translate.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -23,13 +22,10 @@ int main(int argc, char **argv)
     // The tester speaks English; the shared message boxes take their buttons from the English catalogue.
     platform::SetLanguage(QStringLiteral("en_US"));
     tester::TQXTestMain window(options);
-    // SIGTERM and SIGINT close the window as its close button does: the detector is stopped and let go.
+    // SIGTERM and SIGINT close the window as its close button does: the detector is stopped and let go. A box that
+    // is up (no detector at the first start) is dismissed first: it would keep the program waiting.
     platform::TerminationSignals termination;
-    // A box that is up (no detector at the first start) is dismissed first: it would keep the program waiting.
-    QObject::connect(&termination, &platform::TerminationSignals::requested, &window, [&window] {
-        platform::TerminationSignals::DismissModalWindows();
-        QTimer::singleShot(0, &window, &QWidget::close);
-    });
+    termination.CloseOnRequest(&window);
     window.show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "ArchivoDatos.h"
 
+#include "DataFolderLock.h"
 #include "SingleInstance.h"
 #include "SqlBackup.h"
 #include "SqlDatabase.h"
@@ -252,6 +253,13 @@ void ComprobarTamano(const QString &fichero, const QString &carpetaDatos, qint64
 
 void ComprobarImportacion(const QString &fichero, const QString &carpetaDatos)
 {
+    // The timing program of any login session that works on this folder: the import would replace the database
+    // under it, and what it stores meanwhile would go to the copy put aside.
+    if (const auto ocupante = timing::DataFolderLock::Ocupante(carpetaDatos))
+        throw ArchivoRechazado(platform::Translate("No se puede importar una base de datos mientras el programa de "
+                                                   "cronometraje usa la carpeta de datos %1 (%2). Ciérrelo y vuelva a "
+                                                   "intentarlo.")
+                                   .arg(QDir::toNativeSeparators(carpetaDatos), timing::DataFolderLock::Quien(*ocupante)));
     if (platform::SingleInstance::IsRunning(QStringLiteral("kolvar")))
         throw ArchivoRechazado(platform::Translate("No se puede importar una base de datos mientras el programa de "
                                                    "cronometraje está en marcha. Ciérrelo y vuelva a intentarlo."));

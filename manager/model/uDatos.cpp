@@ -3,6 +3,7 @@
 #include "uDatos.h"
 
 #include "ArchivoDatos.h"
+#include "DataFolderLock.h"
 #include "SqlIntegrity.h"
 #include "uLogGestor.h"
 
@@ -236,6 +237,15 @@ QString TDatos::NombreCopiaCompactacion(const QString &fichero, const QDateTime 
 bool TDatos::CompactarBD(const QString &fichero)
 {
     const QString ruta = fichero.isEmpty() ? QDir(carpeta_).filePath(NombreFichero) : fichero;
+    // Whatever login session the timing program runs in: the mark it keeps in the database's folder.
+    if (const auto ocupante = timing::DataFolderLock::Ocupante(QFileInfo(ruta).absolutePath())) {
+        platform::ShowError(platform::Translate("No se puede compactar la base de datos mientras el programa de "
+                                                "cronometraje usa la carpeta de datos %1 (%2). Ciérrelo y vuelva a "
+                                                "intentarlo.")
+                                .arg(QDir::toNativeSeparators(QFileInfo(ruta).absolutePath()),
+                                     timing::DataFolderLock::Quien(*ocupante)));
+        return false;
+    }
     if (platform::SingleInstance::IsRunning(QStringLiteral("kolvar"))) {
         platform::ShowError(platform::Translate("No se puede compactar la base de datos mientras el programa de "
                                                 "cronometraje está en marcha. Ciérrelo y vuelva a intentarlo."));

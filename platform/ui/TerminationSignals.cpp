@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -71,11 +73,32 @@ void TerminationSignals::DismissModalWindows()
     }
 }
 
+void TerminationSignals::CloseOnRequest(QWidget *window)
+{
+    QPointer<QWidget> ventana(window);
+    const auto cerrar = [ventana] {
+        DismissModalWindows();
+        // After the dismissed boxes' own event loops have ended.
+        QTimer::singleShot(0, ventana, [ventana] {
+            if (!ventana || !ventana->close())
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    w->close();
+        });
+    };
+    connect(this, &TerminationSignals::requested, window, cerrar);
+    if (received_ != 0)
+        QTimer::singleShot(0, window, cerrar);
+}
+
 void TerminationSignals::Read()
 {
     unsigned char byte = 0;
-    while (::read(fds_[0], &byte, 1) == 1)
+    while (::read(fds_[0], &byte, 1) == 1) {
+        received_ = byte;
         emit requested(byte);
+    }
 }
 
 }  // namespace platform

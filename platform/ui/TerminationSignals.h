@@ -7,6 +7,7 @@
 #include <QObject>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace platform {
 
@@ -24,6 +25,10 @@ public:
     // Dismisses every box and dialog shown modally (as Escape would), innermost first, so that a window closed for a
     // termination request is not kept waiting by one.
     static void DismissModalWindows();
+    // Each request dismisses the modal windows and then closes `window` as its close button would, so that its
+    // close keeps what it keeps (and asks what it asks); once it has closed, every other window still shown (a
+    // splash) closes too, so that the program ends. A request taken before this call (during start-up) counts.
+    void CloseOnRequest(QWidget *window);
 
 signals:
     void requested(int signal);
@@ -32,6 +37,7 @@ private:
     void Read();
 
     int fds_[2] = {-1, -1};
+    int received_ = 0;  // the last request taken
     QSocketNotifier *notifier_ = nullptr;
 };
 

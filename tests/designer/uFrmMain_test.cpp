@@ -1,7 +1,10 @@
 #include "KolvarTest.h"
 
 #include "DesignFixtures.h"
+#include "EventLoopWait.h"
+#include "ProgramSignals.h"
 #include "ScriptedPrompt.h"
+#include "TerminationSignals.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
 #include "WindowTexts.h"
@@ -18,6 +21,8 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QScreen>
+
+#include <csignal>
 
 using designer::TFrmMain;
 using designer::TFrmTrack;
@@ -331,6 +336,35 @@ TEST_F(MainWindow, AboutRunsTheAboutBox)
     EXPECT_EQ(about, 1);
 }
 
+// SIGTERM or SIGINT closes the program as "&Exit" does: a design with changes asks first. Kept open by the answer,
+// it stays with its changes; saved, its file holds them and the program ends.
+TEST_F(MainWindow, ATerminationSignalClosesAsExitDoesAndAsksForAChangedDesign)
+{
+    const QString fichero = DesignFile(QStringLiteral("club.rcp"));
+    TFrmTrack *track = main.OpenDesign(fichero);
+    ASSERT_NE(track, nullptr);
+    const QByteArray antes = dir.read(QStringLiteral("club.rcp"));
+    track->AddWideLStock();
+    ASSERT_TRUE(track->Modified());
+    platform::TerminationSignals senales;
+    senales.CloseOnRequest(&main);
+    testsupport::ScriptedPrompt prompt{Button::Cancel};
+    std::raise(SIGTERM);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return prompt.shown.size() == 1; }, 5000));
+    testsupport::Settle(100);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Do you want to save the track design before closing?"));
+    EXPECT_TRUE(main.isVisible());
+    ASSERT_EQ(main.Tracks().size(), 1);
+    EXPECT_TRUE(main.Tracks().first()->Modified());
+    EXPECT_EQ(dir.read(QStringLiteral("club.rcp")), antes);
+
+    prompt.answer(Button::Yes);
+    std::raise(SIGINT);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !main.isVisible(); }, 5000));
+    EXPECT_EQ(prompt.shown.size(), 2);
+    EXPECT_NE(dir.read(QStringLiteral("club.rcp")), antes) << "the changes were saved";
+}
+
 TEST_F(MainWindow, ExitClosesEveryDesignFirst)
 {
     TFrmTrack *track = New();
@@ -341,6 +375,23 @@ TEST_F(MainWindow, ExitClosesEveryDesignFirst)
     prompt.answer(Button::No);
     main.Exit1->trigger();
     EXPECT_FALSE(main.isVisible());
+}
+
+// The designer program, started on a design, ends normally on either signal sent by its process id.
+TEST(DesignerProgram, EndsNormallyOnATerminationSignal)
+{
+    testsupport::TempDir dir;
+    const QString design = dir.write(QStringLiteral("club.rcp"),
+                                     designtest::FileBytes(designtest::Design({QStringLiteral("0002R000").repeated(3)}, 1,
+                                                                              {{25, 25}, {125, 25}})));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const testsupport::SignalledEnd end = testsupport::EndBySignal(QStringLiteral(KOLTRAZO_PATH), {design}, signal);
+        EXPECT_TRUE(end.caught) << signal << " " << end.errors.toStdString();
+        EXPECT_TRUE(end.ended) << signal;
+        EXPECT_EQ(end.exitCode, 0) << signal;
+        EXPECT_EQ(dir.read(QStringLiteral("club.rcp")),
+                  designtest::FileBytes(designtest::Design({QStringLiteral("0002R000").repeated(3)}, 1, {{25, 25}, {125, 25}})));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "LiveApiStub.h"
+#include "EventLoopWait.h"
 #include "TempDir.h"
 #include "Translate.h"
 
@@ -285,36 +286,125 @@ TEST_F(LiveApi, AFailedLogonSaysWhy)
     EXPECT_EQ(tipo(server.Api(), false), manager::LiveApiFallo::Certificado);
 }
 
-// A server that trickles its answer (2 bytes a second, more than the low-speed floor) or says nothing after the
-// handshake cannot hold a request past its total time-out; the stub drops the connection only much later.
-TEST_F(LiveApi, ATricklingOrSilentServerEndsTheRequestAtTheTotalTimeOut)
+// A line on which nothing moves either way after the handshake (the stub drops the connection only much later):
+// the request ends once the silence bound has passed, told as the line going quiet, not as a service that does not
+// answer.
+TEST_F(LiveApi, ASilentLineEndsTheRequestAsTheLineGoingQuiet)
 {
-    api.TotalTimeout = 1500;
-    struct Case {
+    api.SilenceTimeout = 500;
+    server.Serve(QStringLiteral("userLogon"), {200, {}, true, {}, 0, 15000});
+    QElapsedTimer reloj;
+    reloj.start();
+    manager::LiveApiFallo tipo = manager::LiveApiFallo::Otro;
+    QString mensaje;
+    try {
+        RunWhilePumping([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
+    } catch (const manager::LiveApiError &e) {
+        tipo = e.Tipo;
+        mensaje = manager::MensajeFalloLiveApi(e);
+    }
+    const qint64 ms = reloj.elapsed();
+    EXPECT_GE(ms, 450);
+    EXPECT_LT(ms, 4000);
+    EXPECT_EQ(tipo, manager::LiveApiFallo::Silencio);
+    EXPECT_EQ(mensaje, manager::TextoFalloLiveApi(manager::LiveApiFallo::Silencio));
+    EXPECT_NE(mensaje, manager::TextoFalloLiveApi(manager::LiveApiFallo::Conexion));
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("silencio"))) << mensaje.toStdString();
+    EXPECT_EQ(api.UserId, 0);
+}
+
+// A slow line that keeps moving is never cut, however long the transfer takes: a reply or an upload that takes
+// several times the silence bound arrives whole. So does a server that trickles one byte at a time.
+TEST_F(LiveApi, ASlowLineThatKeepsMovingIsNeverCut)
+{
+    LogOn();
+    api.SilenceTimeout = 600;
+    TempDir dir;
+    QByteArray datos(240 * 1024, '\0');
+    for (int i = 0; i < datos.size(); ++i)
+        datos[i] = char('a' + i % 26);
+    const QString fichero = dir.write(QStringLiteral("run.json"), datos);
+    const QByteArray respuesta = "{\"run_id\": 7, \"echo\": \"" + datos + "\"}";
+    struct Caso {
         const char *nombre;
         testsupport::HttpStub::Response respuesta;
+        int leerBytes;  // the server reads the request this many bytes every 100 ms (0: at once)
+        int minimoMs;
     };
-    for (const Case &c : {Case{"trickle", {200, {}, false, {}, 500, 15000}},
-                          Case{"silent", {200, {}, true, {}, 0, 15000}}}) {
+    const Caso casos[] = {
+        {"a long reply at 80 kB/s", {200, respuesta, false, {}, 0, 0, 8 * 1024, 100}, 0, 2500},
+        {"a long upload at 80 kB/s", {200, "{\"run_id\": 7}", false, {}, 0, 0}, 8 * 1024, 2500},
+    };
+    for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        server.Serve(QStringLiteral("userLogon"), c.respuesta);
+        server.Serve(QStringLiteral("run"), c.respuesta);
+        server.stub.ReadSlowly(c.leerBytes, 100);
         QElapsedTimer reloj;
         reloj.start();
-        manager::LiveApiFallo tipo = manager::LiveApiFallo::Otro;
-        QString mensaje;
+        QString leida;
         try {
-            RunWhilePumping([&] { api.Logon(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("k")); });
-        } catch (const manager::LiveApiError &e) {
-            tipo = e.Tipo;
-            mensaje = manager::MensajeFalloLiveApi(e);
+            leida = RunWhilePumping([&] {
+                return api.SendRun(fichero, QStringLiteral("Final"), 7, QStringLiteral("r"), QDate(2024, 5, 18));
+            });
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << platform::ExceptionText(e).toStdString();
         }
-        const qint64 ms = reloj.elapsed();
-        EXPECT_GE(ms, 1400);
-        EXPECT_LT(ms, 4000);
-        EXPECT_EQ(tipo, manager::LiveApiFallo::Conexion);
-        EXPECT_EQ(mensaje, manager::TextoFalloLiveApi(manager::LiveApiFallo::Conexion));
-        EXPECT_EQ(api.UserId, 0);
+        EXPECT_GE(reloj.elapsed(), c.minimoMs) << "the line was as slow as meant";
+        EXPECT_EQ(leida.toUtf8(), c.respuesta.body);
+        EXPECT_TRUE(LastRequest().contains(datos)) << "the file went whole";
     }
+    server.stub.ReadSlowly(0, 0);
+
+    // One byte every 200 ms, for longer than the bound: still moving, until the server ends it.
+    server.Serve(QStringLiteral("userLogon"), {200, {}, false, {}, 200, 2000});
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_THROW(RunWhilePumping([&] { api.Logon(); }), std::exception);
+    EXPECT_GE(reloj.elapsed(), 1900) << "the trickle was not cut by the bound";
+}
+
+// The recipe of a slow line in the field: a reply of 2 MB at a steady 50 kB/s takes about 40 s, more than any total
+// time-out the client used to set, and arrives whole under the client's own bounds.
+TEST_F(LiveApi, TwoMegabytesAtFiftyKilobytesASecondArrive)
+{
+    LogOn();
+    ASSERT_EQ(api.SilenceTimeout, TLiveApi::DefaultSilenceTimeout);
+    QByteArray grande(2 * 1024 * 1024, 'x');
+    const QByteArray respuesta = "{\"run_id\": 7, \"pad\": \"" + grande + "\"}";
+    server.Serve(QStringLiteral("run"), {200, respuesta, false, {}, 0, 0, 5 * 1024, 100});
+    TempDir dir;
+    const QString fichero = dir.write(QStringLiteral("run.json"), "{}");
+    QString leida;
+    EXPECT_NO_THROW(leida = RunWhilePumping([&] {
+                        return api.SendRun(fichero, QStringLiteral("Final"), 7, QStringLiteral("r"), QDate(2024, 5, 18));
+                    }));
+    EXPECT_EQ(leida.size(), respuesta.size());
+}
+
+// A practice upload under way on the worker of a client that goes (the program ends) ends at once instead of
+// holding the end for as long as a slow server keeps trickling.
+TEST_F(LiveApi, APracticeUploadUnderWayEndsWhenItsClientGoes)
+{
+    auto cliente = std::make_unique<TLiveApi>();
+    cliente->BaseUrl = server.Api();
+    cliente->PracticeUpload = true;
+    cliente->UserId = 1;
+    server.Serve(QStringLiteral("userLogon"), {200, {}, false, {}, 300, 60000});
+    manager::TLiveAccount cuenta;
+    cuenta.user = QStringLiteral("u");
+    cuenta.password = QStringLiteral("p");
+    cuenta.privateKey = QStringLiteral("k");
+    cuenta.server = server.Api();
+    cuenta.sendPractice = std::make_shared<std::atomic<bool>>(true);
+    std::atomic<int> fallos{0};
+    cliente->QueuePractice(cuenta, 5, "5", "{}", [&fallos](int, bool fallo, const QString &) { fallos += fallo ? 1 : 0; });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return server.stub.Requests().size() == 1; }, 10000));
+    testsupport::Settle(300);
+    QElapsedTimer reloj;
+    reloj.start();
+    RunWhilePumping([&] { cliente.reset(); });
+    EXPECT_LT(reloj.elapsed(), 5000);
+    EXPECT_EQ(fallos, 1);
 }
 
 TEST_F(LiveApi, CancelEndsTheRequestUnderWayAndTheLaterOnes)

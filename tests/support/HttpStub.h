@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -26,6 +27,8 @@ public:
         QByteArray headers;  // more header lines, each ending in CR LF
         int trickleEveryMs = 0;  // > 0: a body without length that never ends, one byte at this pace
         int closeAfterMs = 0;    // > 0: a silent or trickling answer drops the connection after this time
+        int paceBytes = 0;       // > 0: the body, with its length, goes this many bytes at a time (a slow line)
+        int paceEveryMs = 0;     //      one piece at this pace
     };
 
     explicit HttpStub(const QSslConfiguration *tls = nullptr)
@@ -53,6 +56,12 @@ public:
             .arg(path);
     }
     void Serve(const QString &path, Response response) { responses_[path] = std::move(response); }
+    // Requests that come later are read `bytes` at a time every `everyMs` (a slow line upwards); 0: at once.
+    void ReadSlowly(int bytes, int everyMs)
+    {
+        readBytes_ = bytes;
+        readEveryMs_ = everyMs;
+    }
     const QList<QByteArray> &Requests() const { return requests_; }
 
 private:
@@ -60,8 +69,7 @@ private:
     {
         auto head = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
-            head->append(socket->readAll());
+        const auto take = [this, socket, head] {
             const qsizetype end = head->indexOf("\r\n\r\n");
             if (end < 0)
                 return;
@@ -88,15 +96,52 @@ private:
             }
             if (r.silent)
                 return;
-            socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " Stub\r\nContent-Length: " +
-                          QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n" + r.headers + "\r\n" + r.body);
+            const QByteArray answer = "HTTP/1.1 " + QByteArray::number(r.status) + " Stub\r\nContent-Length: " +
+                                      QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n" + r.headers +
+                                      "\r\n" + r.body;
+            if (r.paceBytes > 0) {
+                auto sent = std::make_shared<qsizetype>(0);
+                auto *pace = new QTimer(socket);
+                QObject::connect(pace, &QTimer::timeout, socket, [socket, answer, sent, pace, step = r.paceBytes] {
+                    socket->write(answer.mid(*sent, step));
+                    *sent += step;
+                    if (*sent >= answer.size()) {
+                        pace->stop();
+                        socket->disconnectFromHost();
+                    }
+                });
+                pace->start(std::max(1, r.paceEveryMs));
+                return;
+            }
+            socket->write(answer);
             socket->disconnectFromHost();
+        };
+        if (readBytes_ > 0) {
+            // The system's buffers kept small too, so that the sender meets the slow reading at once.
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, readBytes_);
+            socket->setReadBufferSize(readBytes_);
+            auto *pace = new QTimer(socket);
+            QObject::connect(pace, &QTimer::timeout, socket, [socket, head, take, step = readBytes_] {
+                const QByteArray piece = socket->read(step);
+                if (piece.isEmpty())
+                    return;
+                head->append(piece);
+                take();
+            });
+            pace->start(std::max(1, readEveryMs_));
+            return;
+        }
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, head, take] {
+            head->append(socket->readAll());
+            take();
         });
     }
 
     std::unique_ptr<QTcpServer> server_;
     QMap<QString, Response> responses_;
     QList<QByteArray> requests_;
+    int readBytes_ = 0;
+    int readEveryMs_ = 0;
 };
 
 // Runs a blocking call on another thread while this thread's events (a loopback stub) go on; returns its result

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "EventLoopWait.h"
+#include "ProgramSignals.h"
 #include "SoundFakes.h"
 #include "TempDir.h"
 #include "TesterFixture.h"
@@ -192,6 +193,20 @@ TEST_F(TesterWindow, ClosingWhileDetectingStopsAndDisconnects)
     EXPECT_TRUE(lines[lines.size() - 3].endsWith("Quinx Stopped"));
     EXPECT_TRUE(lines[lines.size() - 2].endsWith("Quinx Disconnect Request"));
     EXPECT_TRUE(lines[lines.size() - 1].endsWith("Quinx Disconnected"));
+}
+
+// The tester program ends normally on either signal sent by its process id, also while its box says that no
+// detector answers.
+TEST(TesterProgram, EndsNormallyOnATerminationSignal)
+{
+    testsupport::TempDir dir;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const testsupport::SignalledEnd end = testsupport::EndBySignal(
+            QStringLiteral(QXTEST_PATH), {QStringLiteral("-port"), dir.file(QStringLiteral("no-detector"))}, signal);
+        EXPECT_TRUE(end.caught) << signal << " " << end.errors.toStdString();
+        EXPECT_TRUE(end.ended) << signal;
+        EXPECT_EQ(end.exitCode, 0) << signal;
+    }
 }
 
 }  // namespace

@@ -128,10 +128,12 @@ bool ProgramaKolvar::Arrancar()
     usoDatos_ = std::make_unique<DataFolderLock>(CarpetaDatos);
     QString avisoDatos;
     if (!(ForzarInstancia ? usoDatos_->TomarEsperando(opciones_.esperaReinicioMs + 3000) : usoDatos_->Tomar()) &&
-        usoDatos_->HayOtro()) {
+        usoDatos_->HayOtro())
         avisoDatos = DataFolderLock::Aviso(usoDatos_->Otro(), CarpetaDatos);
+    else
+        avisoDatos = usoDatos_->Problema();  // a mark that could not be made whole: the next copy may not be warned
+    if (!avisoDatos.isEmpty())
         platform::Prompt(platform::PromptKind::Warning, avisoDatos);
-    }
 
     auto *splash = new TSplash;
     splash->PrepararArranque();

@@ -83,7 +83,7 @@ void TLiveResults::Conectar()
     auto sesion = std::make_shared<manager::TLiveApi>();
     sesion->BaseUrl = api_->BaseUrl;
     sesion->ConnectTimeout = api_->ConnectTimeout;
-    sesion->TotalTimeout = api_->TotalTimeout;
+    sesion->SilenceTimeout = api_->SilenceTimeout;
     sesion->Token = api_->Token;
     auto logon = LogonWeb;
     if (!logon) {

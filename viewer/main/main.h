@@ -80,6 +80,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The lap windows close first, each writing the recording of the race it follows.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     TFrmListaVueltas *NuevaVentana();

@@ -19,6 +19,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -108,6 +109,16 @@ TFrmMain::TFrmMain(OpcionesVisor opciones, QWidget *parent)
     // The whole work area, frame and title bar included: the window manager fits a maximised window to it (the
     // client area set to the work area put the title bar above the screen).
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    mdi_->closeAllSubWindows();
+    if (!mdi_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 TFrmMain::~TFrmMain()

@@ -3,6 +3,7 @@
 #include "uFrmGestion.h"
 
 #include "ArchivoDatos.h"
+#include "DataFolderLock.h"
 #include "FileDialogs.h"
 #include "ManagerGlobal.h"
 #include "SqlQuery.h"
@@ -18,6 +19,7 @@
 #include "uFrmPrueba.h"
 #include "uPrueba.h"
 
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -29,6 +31,19 @@ namespace {
 TFrmProgreso *Progreso(const TFrmGestion &gestion)
 {
     return gestion.findChild<TFrmProgreso *>();
+}
+
+// A timing program at work on the data folder, of whatever login session, keeps the manager on it: the runs the
+// manager hands it are stored there, and the settings both read would send its next start elsewhere. Told when so.
+bool CarpetaEnUso(const QString &carpeta)
+{
+    const auto ocupante = timing::DataFolderLock::Ocupante(carpeta);
+    if (ocupante)
+        platform::ShowError(platform::Translate("No se puede cambiar de base de datos mientras el programa de "
+                                                "cronometraje usa la carpeta de datos %1 (%2). Ciérrelo y vuelva a "
+                                                "intentarlo.")
+                                .arg(QDir::toNativeSeparators(carpeta), timing::DataFolderLock::Quien(*ocupante)));
+    return ocupante.has_value();
 }
 
 }  // namespace
@@ -174,7 +189,7 @@ void TFrmGestion::ImportarBaseDatos()
 
 void TFrmGestion::CambiarBaseDatos()
 {
-    if (!datos_)
+    if (!datos_ || CarpetaEnUso(datos_->Carpeta()))
         return;
     const QString carpeta = platform::ExistingFolder(this, QString(), datos_->Carpeta());
     if (!carpeta.isEmpty())
@@ -183,6 +198,8 @@ void TFrmGestion::CambiarBaseDatos()
 
 bool TFrmGestion::CambiarBaseDatos(const QString &carpeta)
 {
+    if (CarpetaEnUso(datos_->Carpeta()))
+        return false;
     // The open windows show the rows of the database of now: they close first, each storing what it holds there,
     // and open again only when the database stays.
     QList<Reapertura> reaperturas;

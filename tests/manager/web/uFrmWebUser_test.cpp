@@ -232,17 +232,17 @@ TEST_F(WebUser, NoAddressOrNoServerGiveOnePlainMessageInTheProgramsLanguage)
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 
-// A server that trickles its answer or stays silent: the logon ends at the total time-out with the plain message,
-// and the window keeps answering meanwhile, with its progress box. The stub drops the connection much later.
-TEST_F(WebUser, ASlowServerEndsTheLogonAtTheTimeOutAndTheWindowKeepsAnswering)
+// A server that stays silent: the logon ends at the silence bound, told as the line going quiet, and the window
+// keeps answering meanwhile, with its progress box. The stub drops the connection much later. (One that trickles
+// keeps the request going until the box's cancel, below.)
+TEST_F(WebUser, ASilentServerEndsTheLogonAtTheSilenceBoundAndTheWindowKeepsAnswering)
 {
-    api.TotalTimeout = 2000;
+    api.SilenceTimeout = 2000;
     struct Caso {
         const char *nombre;
         testsupport::HttpStub::Response respuesta;
     };
-    for (const Caso &c : {Caso{"trickle", {200, {}, false, {}, 500, 12000}},
-                          Caso{"silent", {200, {}, true, {}, 0, 12000}}}) {
+    for (const Caso &c : {Caso{"silent", {200, {}, true, {}, 0, 12000}}}) {
         SCOPED_TRACE(c.nombre);
         server.Serve(QStringLiteral("userLogon"), c.respuesta);
         Cuenta(QStringLiteral("pepe"), QStringLiteral("p"), QStringLiteral("k"));
@@ -256,7 +256,7 @@ TEST_F(WebUser, ASlowServerEndsTheLogonAtTheTimeOutAndTheWindowKeepsAnswering)
         EXPECT_LT(ms, 4500);
         EXPECT_LE(latido.MayorHueco(), 200);
         EXPECT_TRUE(latido.visto);
-        EXPECT_EQ(boxes.Texts(), QStringList{TextoFalloLiveApi(LiveApiFallo::Conexion)});
+        EXPECT_EQ(boxes.Texts(), QStringList{TextoFalloLiveApi(LiveApiFallo::Silencio)});
         EXPECT_EQ(Ventana().lLogon->text(), QStringLiteral("Logon failed"));
     }
 }

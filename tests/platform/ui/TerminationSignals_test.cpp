@@ -1,6 +1,7 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
@@ -12,17 +13,16 @@
 namespace {
 
 // SIGTERM while a box is up (nested in another modal dialog): every modal window goes, innermost first, and the
-// main window closes after them.
+// main window closes after them, and with it a splash still shown.
 TEST(TerminationSignals, ASignalWhileBoxesAreUpDismissesThemAndClosesTheWindow)
 {
     QWidget ventana;
     ventana.show();
+    QWidget splash(nullptr, Qt::SplashScreen);
+    splash.show();
     platform::TerminationSignals senales;
     ASSERT_TRUE(senales.Active());
-    QObject::connect(&senales, &platform::TerminationSignals::requested, &ventana, [&ventana] {
-        platform::TerminationSignals::DismissModalWindows();
-        QTimer::singleShot(0, &ventana, &QWidget::close);
-    });
+    senales.CloseOnRequest(&ventana);
 
     QDialog dialogo(&ventana);
     QMessageBox caja(QMessageBox::Critical, QStringLiteral("Tester"), QStringLiteral("Cannot connect"), QMessageBox::Ok,
@@ -43,6 +43,26 @@ TEST(TerminationSignals, ASignalWhileBoxesAreUpDismissesThemAndClosesTheWindow)
     EXPECT_EQ(resultadoDialogo, QDialog::Rejected);
     EXPECT_FALSE(caja.isVisible());
     EXPECT_FALSE(ventana.isVisible()) << "the window closed once the boxes were gone";
+    EXPECT_FALSE(splash.isVisible());
+}
+
+// A window whose close is refused (it asks, and the answer keeps it) keeps the program and its other windows.
+TEST(TerminationSignals, AWindowThatRefusesToCloseKeepsTheOthers)
+{
+    struct Ventana : QWidget {
+        void closeEvent(QCloseEvent *e) override { e->ignore(); }
+    } ventana;
+    ventana.show();
+    QWidget otra;
+    otra.show();
+    platform::TerminationSignals senales;
+    senales.CloseOnRequest(&ventana);
+    std::raise(SIGINT);
+    QDeadlineTimer plazo(500);
+    while (!plazo.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(ventana.isVisible());
+    EXPECT_TRUE(otra.isVisible());
 }
 
 TEST(TerminationSignals, WithNoBoxUpDismissingDoesNothing)

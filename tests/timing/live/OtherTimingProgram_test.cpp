@@ -10,8 +10,11 @@
 #include "uFrmInfo.h"
 #include "uFrmMain.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <optional>
 
 using livetest::WaitUntil;
 
@@ -49,6 +52,40 @@ TEST(OtherTimingProgram, ARunningCopyOfAnotherSessionIsReportedAndThisOneGoesOn)
     }
     otro.kill();
     otro.waitForFinished(5000);
+}
+
+}  // namespace
+
+namespace {
+
+// Something under the mark's name that cannot be the mark's file (here a folder): the operator is told that the
+// mark is not whole, and the program goes on holding the data folder itself.
+TEST(OtherTimingProgram, AMarkThatCannotBeMadeWholeIsToldAndThisOneGoesOn)
+{
+    livetest::ProgramFolder folder;
+    folder.dir.write(QStringLiteral("kolvar.ini"), livetest::ProgramFolder::SettingsText(""));
+    const QString marca = folder.dir.file(QStringLiteral("Datos/") + timing::DataFolderLock::NombreFichero);
+    ASSERT_TRUE(QDir().mkpath(marca + QStringLiteral("/dentro")));
+    livetest::RuntimeFolder sesion;
+    timing::MultiInstancia = false;
+    testsupport::ScriptedPrompt prompt{platform::Button::Ok};
+    {
+        timing::ProgramaKolvar programa({}, livetest::OpcionesRapidas(folder.dir.path(), folder.shipped));
+        EXPECT_TRUE(programa.Arrancar());
+        ASSERT_EQ(prompt.shown.size(), 1);
+        const QString aviso = prompt.shown[0].text;
+        EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Warning);
+        EXPECT_TRUE(aviso.contains(QDir::toNativeSeparators(marca))) << aviso.toStdString();
+        EXPECT_TRUE(livetest::TextosRegistro().contains(aviso)) << "the race window's log keeps it";
+        const std::optional<timing::DataFolderLock::Titular> ocupante =
+            timing::DataFolderLock::Ocupante(folder.dir.file(QStringLiteral("Datos")));
+        EXPECT_TRUE(ocupante.has_value()) << "the folder is held all the same";
+        delete timing::FrmMain;
+        if (timing::FrmInfo)
+            delete timing::FrmInfo;
+    }
+    EXPECT_FALSE(timing::DataFolderLock::Ocupante(folder.dir.file(QStringLiteral("Datos"))).has_value());
+    EXPECT_TRUE(QFileInfo(marca).isDir());
 }
 
 }  // namespace

@@ -124,17 +124,17 @@ TEST_F(RedTest, LogonWithoutUserAsksForOneAndAFailureShowsRed)
 }
 
 // The address the manager's account window stores is the one this page reads and writes, with the same check.
-// A results service that trickles its answer: the logon ends at the time-out with the plain text while the window
-// keeps answering with its progress box, whose cancel ends the next try at once.
-TEST_F(RedTest, ASlowResultsServiceNeitherHoldsTheWindowNorOutlivesTheTimeOut)
+// A results service that goes silent: the logon ends at the silence bound, told as the line going quiet, while the
+// window keeps answering with its progress box; one that trickles goes on until that box's cancel ends it at once.
+TEST_F(RedTest, ASlowResultsServiceNeitherHoldsTheWindowNorOutlivesItsCancel)
 {
     testsupport::StubThread servicio;
-    servicio.Serve(QStringLiteral("userLogon"), {200, {}, false, {}, 500, 12000});
+    servicio.Serve(QStringLiteral("userLogon"), {200, {}, true, {}, 0, 12000});
     r().lServer->setText(QString::fromLatin1(servicio.Api()));
     r().EUser->setText(QStringLiteral("ana"));
     r().EPwd->setText(QStringLiteral("p"));
     r().EKey->setText(QStringLiteral("k"));
-    red.api.TotalTimeout = 2000;
+    red.api.SilenceTimeout = 2000;
     {
         testsupport::Latido latido(*ventana);
         QElapsedTimer reloj;
@@ -144,10 +144,11 @@ TEST_F(RedTest, ASlowResultsServiceNeitherHoldsTheWindowNorOutlivesTheTimeOut)
         EXPECT_LE(latido.MayorHueco(), 200);
         EXPECT_TRUE(latido.visto);
     }
-    EXPECT_EQ(r().lLogon->text(), QLatin1Char(' ') + manager::TextoFalloLiveApi(manager::LiveApiFallo::Conexion) +
+    EXPECT_EQ(r().lLogon->text(), QLatin1Char(' ') + manager::TextoFalloLiveApi(manager::LiveApiFallo::Silencio) +
                                       QLatin1Char(' '));
 
-    red.api.TotalTimeout = manager::TLiveApi::DefaultTotalTimeout;
+    red.api.SilenceTimeout = manager::TLiveApi::DefaultSilenceTimeout;
+    servicio.Serve(QStringLiteral("userLogon"), {200, {}, false, {}, 500, 12000});
     testsupport::Latido latido(*ventana, [](QProgressDialog &progreso) {
         for (QPushButton *boton : progreso.findChildren<QPushButton *>())
             boton->click();

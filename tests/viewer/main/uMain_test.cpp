@@ -4,6 +4,8 @@
 #include "uServidor.h"
 #include "ModalAnswer.h"
 #include "IniFile.h"
+#include "ProgramSignals.h"
+#include "TerminationSignals.h"
 #include "TextFile.h"
 #include "main.h"
 #include "uVistaVueltas.h"
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -292,3 +296,59 @@ TEST_F(MainWindow, TheRouterDialogAsksForNoTrackAddress)
 
 }  // namespace
 }  // namespace viewer
+
+namespace viewer {
+namespace {
+
+// SIGTERM or SIGINT while the viewer follows a race it has not seen end: the window closes as "&Salir" does and the
+// recording of the race, kept in memory until then, is written with every lap seen.
+TEST_F(MainWindow, ATerminationSignalKeepsTheRecordingOfTheRaceFollowed)
+{
+    for (const int senal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(senal);
+        const QString datos = dir.filePath(QStringLiteral("Datos"));
+        QDir(datos).removeRecursively();
+        kolvartest::ScriptedServer servidor;
+        TFrmMain w(Opciones());
+        w.show();
+        w.ProcesarLineaComandos({QStringLiteral("-c"), QStringLiteral("127.0.0.1:%1").arg(servidor.Port())});
+        ASSERT_EQ(w.Ventanas().size(), 1);
+        LapSession &s = w.Ventanas().first()->Sesion();
+        s.modo = LapSession::Kolvar;
+        s.Estado({}, {QStringLiteral("4\t1\tAna"), QStringLiteral("6\t2\tBea")}, {});
+        s.IniciarSesion(QStringLiteral("Final A"), false);
+        for (const char *linea : {"4\tAna                 \t1\t00:00:10.000\t00:10.000\tA\tRnk 1",
+                                  "6\tBea                 \t1\t00:00:10.500\t00:10.500\tA\tRnk 1",
+                                  "4\tAna                 \t2\t00:00:19.800\t00:09.800\tA\tRnk 1"})
+            s.Vuelta(QString::fromUtf8(linea));
+        platform::TerminationSignals senales;
+        senales.CloseOnRequest(&w);
+        std::raise(senal);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !w.isVisible(); }, 5000));
+        const QStringList grabaciones = QDir(datos).entryList({QStringLiteral("Kolvar-Final A-*.dat")}, QDir::Files);
+        ASSERT_EQ(grabaciones.size(), 1) << QDir(datos).entryList().join(QLatin1Char(' ')).toStdString();
+        const QStringList lineas = platform::LoadTextLines(QDir(datos).filePath(grabaciones[0]));
+        ASSERT_GE(lineas.size(), 4);
+        EXPECT_EQ(lineas.indexOf(QStringLiteral("-1")), 3) << "the three laps seen, then the standings";
+        EXPECT_TRUE(w.Ventanas().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace {
+
+// The viewer program ends normally on either signal, sent by its process id (the recording it keeps is written by
+// its window's close, above).
+TEST(ViewerProgram, EndsNormallyOnATerminationSignal)
+{
+    for (const int senal : {SIGTERM, SIGINT}) {
+        const testsupport::SignalledEnd fin = testsupport::EndBySignal(QStringLiteral(MIRADEX_PATH), {}, senal);
+        EXPECT_TRUE(fin.caught) << senal << " " << fin.errors.toStdString();
+        EXPECT_TRUE(fin.ended) << senal;
+        EXPECT_EQ(fin.exitCode, 0) << senal;
+    }
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 #include "ProgramaGestor.h"
 #include "uFrmGestion.h"
 
+#include "DataFolderLock.h"
 #include "DatosTestSupport.h"
+#include "EventLoopWait.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "ModalAnswer.h"
@@ -19,6 +21,9 @@
 #include "uPrueba.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QMdiArea>
 #include <QMenu>
@@ -283,6 +288,77 @@ TEST_F(GestionArchivos, TheCompactionBoxFollowsOnlyADoneCompaction)
     w.CompactarBaseDatos();
     EXPECT_EQ(Textos().last(), compactada);
     EXPECT_EQ(copias(), antes + 1);
+}
+
+// A timing program of another login session at work on the data folder: this session's single-instance guard does
+// not see it, the mark it keeps in the folder does. The import, the compaction and a change of database are each
+// refused with a box that names it, and the database, the settings and the open windows stay as they were.
+TEST_F(GestionArchivos, ATimingProgramOfAnotherSessionKeepsTheDatabaseInPlace)
+{
+    const QString ini = folder.ShareWithTiming();
+    testsupport::TempDir otraSesion;
+    QProcess kolvar;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")));
+    entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), otraSesion.path());
+    kolvar.setProcessEnvironment(entorno);
+    kolvar.start(QStringLiteral(KOLVAR_PROGRAM), {QStringLiteral("-ini"), ini});
+    const auto parar = qScopeGuard([&kolvar] {
+        kolvar.kill();
+        kolvar.waitForFinished();
+    });
+    ASSERT_TRUE(kolvar.waitForStarted());
+    const QString marca = QDir(folder.DataFolder()).filePath(timing::DataFolderLock::NombreFichero);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QFileInfo(marca).size() > 0; }, 60000))
+        << kolvar.readAllStandardError().toStdString();
+    ASSERT_FALSE(platform::SingleInstance::IsRunning(QStringLiteral("kolvar"))) << "it runs in another session";
+
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    SqlExec(p->Datos()->DB(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Ana')"));
+    manager::TPrueba prueba(*p->Datos());
+    prueba.nombre = QStringLiteral("Ronda");
+    prueba.Grabar();
+    ASSERT_NE(w.AbrirPrueba(prueba.prueba_id, true), nullptr);
+    const QString carpeta = p->Datos()->Carpeta();
+    const QString guardada = CarpetaGuardada();
+    const QString quien = QStringLiteral("proceso %1 ").arg(kolvar.processId());
+    const auto rechazo = [&](const char *comienzo) {
+        ASSERT_FALSE(prompt.shown.isEmpty());
+        const platform::PromptRequest &caja = prompt.shown.last();
+        EXPECT_EQ(caja.kind, PromptKind::Error);
+        EXPECT_TRUE(caja.text.startsWith(QString::fromUtf8(comienzo))) << caja.text.toStdString();
+        EXPECT_TRUE(caja.text.contains(quien)) << caja.text.toStdString();
+        EXPECT_TRUE(caja.text.contains(QDir::toNativeSeparators(carpeta))) << caja.text.toStdString();
+        EXPECT_EQ(p->Datos()->Carpeta(), carpeta);
+        EXPECT_EQ(CarpetaGuardada(), guardada);
+        EXPECT_EQ(w.findChildren<manager::TFrmPrueba *>().size(), 1) << "the windows stay open";
+        EXPECT_EQ(SqlInteger(p->Datos()->DB(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 1);
+        EXPECT_TRUE(QDir(carpeta).entryList({QStringLiteral("*.bak"), QStringLiteral("kolvar-*.db")}).isEmpty());
+        prompt.shown.clear();
+    };
+
+    testsupport::TempDir salida;
+    const QString archivo = salida.write(QStringLiteral("otra.zip"), "PK");
+    prompt.answer(Button::Yes);
+    Elegir(archivo);
+    w.Accion(QStringLiteral("Importarbasededatos1"))->trigger();
+    rechazo("No se puede importar una base de datos mientras el programa de cronometraje usa la carpeta de datos");
+
+    prompt.answer(Button::Yes);
+    w.Accion(QStringLiteral("Compactarbasededatos1"))->trigger();
+    rechazo("No se puede compactar la base de datos mientras el programa de cronometraje usa la carpeta de datos");
+
+    testsupport::ManagerFolder otra;
+    otra.CreateDatabase();
+    EXPECT_FALSE(w.CambiarBaseDatos(otra.DataFolder()));
+    rechazo("No se puede cambiar de base de datos mientras el programa de cronometraje usa la carpeta de datos");
+    // From the menu, no folder is asked for first.
+    const qsizetype dialogosAntes = dialogos.shown.size();
+    w.Accion(QStringLiteral("Cambiarbasededatos1"))->trigger();
+    EXPECT_EQ(dialogos.shown.size(), dialogosAntes);
+    rechazo("No se puede cambiar de base de datos");
+    EXPECT_EQ(reinicios, 0);
 }
 
 TEST_F(GestionArchivos, RepairRunsEveryStepAndRestoresTheCaption)
