@@ -318,7 +318,7 @@ TEST_F(LiveApi, ASilentLineEndsTheRequestAsTheLineGoingQuiet)
 TEST_F(LiveApi, ASlowLineThatKeepsMovingIsNeverCut)
 {
     LogOn();
-    api.SilenceTimeout = 600;
+    api.SilenceTimeout = 1000;
     TempDir dir;
     QByteArray datos(240 * 1024, '\0');
     for (int i = 0; i < datos.size(); ++i)

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <sys/socket.h>
 #include <future>
 #include <memory>
 
@@ -61,6 +62,13 @@ public:
     {
         readBytes_ = bytes;
         readEveryMs_ = everyMs;
+        // A connection takes its buffers from the listening socket when the client connects, before it is
+        // accepted: what the client sends meanwhile would be taken (and acknowledged) at once, however slowly it is
+        // read later. Small from the start, the reading paces the line.
+        if (bytes > 0) {
+            const int size = bytes;
+            ::setsockopt(int(server_->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        }
     }
     const QList<QByteArray> &Requests() const { return requests_; }
 

@@ -380,8 +380,9 @@ TEST_F(ChampionshipWindow, SavingChecksTheNameAndTheCounts)
             EXPECT_TRUE(prompt.shown.isEmpty());
             EXPECT_GT(w->CampeonatoId(), 0);
             // A name no folder may bear keeps its folder inside the data folder, under a cleaned form.
-            if (caso.nombre.contains(QLatin1Char('/')))
+            if (caso.nombre.contains(QLatin1Char('/'))) {
                 EXPECT_EQ(QDir(datos->Carpeta()).relativeFilePath(w->CarpetaCampeonato()), QStringLiteral("GT/Liga 1_10"));
+            }
         } else {
             ASSERT_EQ(prompt.shown.size(), 1) << caso.nombre.toStdString();
             if (caso.aviso != QLatin1String("*")) {

@@ -132,8 +132,9 @@ TEST_F(PrintLVTest, LongSubtitlesStayInsideTheHeadBox)
         const double limite = rapida ? BuscarPalabras(palabras, QStringLiteral("VUELTA")).at(0).x1 : informe->MargenDerecho - 5;
         ASSERT_EQ(etiqueta.size(), rapida ? 1u : 0u);
         for (const auto &p : palabras)
-            if (p.pagina == 0 && std::abs(p.y1 - inicio[0].y1) < 1 && p.x1 < limite)
+            if (p.pagina == 0 && std::abs(p.y1 - inicio[0].y1) < 1 && p.x1 < limite) {
                 EXPECT_LT(p.x2, limite) << p.texto.toStdString();
+            }
     }
 }
 
