@@ -4,9 +4,8 @@
 #include "Translate.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
+#include <QDateTime>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,17 +23,16 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-constexpr quint32 RecordMagic = 0x4B515732;         // "KQW2": a record with its key
-constexpr quint32 UnkeyedRecordMagic = 0x4B515731;  // "KQW1"
 constexpr int MaxJournals = 9;
-// A record larger than this is not one of ours: the journal is read no further.
-constexpr quint32 MaxRecord = 64u << 20;
 
 int SqliteCode(const QSqlDatabase &db, const QSqlError &error)
 {
@@ -42,7 +40,11 @@ int SqliteCode(const QSqlDatabase &db, const QSqlError &error)
         return -1;
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code & 0xff : -1;
+    if (ok)
+        return code & 0xff;
+    // A failed commit comes without its code: the connection's last error is the commit's.
+    sqlite3 *handle = SqliteHandle(db);
+    return handle && error.isValid() ? sqlite3_errcode(handle) & 0xff : -1;
 }
 
 bool LockError(const QSqlDatabase &db, const QSqlError &error)
@@ -91,79 +93,6 @@ private:
     int old_ = 0;
 };
 
-using Entry = SqlWriteQueue::Entry;
-
-QByteArray Record(const Entry &entry)
-{
-    QByteArray payload;
-    {
-        QDataStream out(&payload, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_0);
-        out << entry.mark << entry.seq << quint32(entry.group.size());
-        for (const SqlStatement &s : entry.group) {
-            out << s.sql << quint32(s.values.size());
-            for (const auto &[name, value] : s.values)
-                out << name << value;
-        }
-    }
-    QByteArray record;
-    QDataStream out(&record, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << RecordMagic << quint32(payload.size());
-    out.writeRawData(payload.constData(), int(payload.size()));
-    out << quint16(qChecksum(payload));
-    return record;
-}
-
-// The groups of a journal, up to the first record that is torn or not ours (the zeros of its reserved room end it
-// too); `end` is where the last whole record ends. Records of an older program carry no key.
-std::deque<Entry> ReadJournal(const QByteArray &bytes, qint64 &end)
-{
-    std::deque<Entry> entries;
-    end = 0;
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_0);
-    while (!in.atEnd()) {
-        quint32 magic = 0, size = 0;
-        in >> magic >> size;
-        if (in.status() != QDataStream::Ok || (magic != RecordMagic && magic != UnkeyedRecordMagic) ||
-            size > MaxRecord)
-            break;
-        QByteArray payload(qsizetype(size), Qt::Uninitialized);
-        if (in.readRawData(payload.data(), int(size)) != int(size))
-            break;
-        quint16 sum = 0;
-        in >> sum;
-        if (in.status() != QDataStream::Ok || sum != qChecksum(payload))
-            break;
-        QDataStream p(payload);
-        p.setVersion(QDataStream::Qt_6_0);
-        Entry entry;
-        entry.journaled = true;
-        if (magic == RecordMagic)
-            p >> entry.mark >> entry.seq;
-        quint32 count = 0;
-        p >> count;
-        for (quint32 i = 0; i < count && p.status() == QDataStream::Ok; ++i) {
-            SqlStatement s;
-            quint32 values = 0;
-            p >> s.sql >> values;
-            for (quint32 v = 0; v < values && p.status() == QDataStream::Ok; ++v) {
-                QString name;
-                QVariant value;
-                p >> name >> value;
-                s.values.append({name, value});
-            }
-            entry.group.push_back(std::move(s));
-        }
-        if (p.status() != QDataStream::Ok)
-            break;
-        entries.push_back(std::move(entry));
-        end = in.device()->pos();
-    }
-    return entries;
-}
-
 // Bytes from the start up to the last one that is not zero.
 qint64 Written(const QByteArray &bytes)
 {
@@ -172,6 +101,63 @@ qint64 Written(const QByteArray &bytes)
     while (n > 0 && data[n - 1] == '\0')
         --n;
     return n;
+}
+
+// The journal of the `i`th copy of the program on a database.
+QString JournalOf(const QString &base, int i) { return i == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(i); }
+
+enum class Taken { Yes, ByAnother, Failed };
+
+// Opens a journal and takes its lock, which the kernel lets go of when the file is closed or its process ends.
+Taken TakeJournal(QFile &file, QIODevice::OpenMode mode)
+{
+    for (;;) {
+        if (!file.open(mode))
+            return Taken::Failed;
+        if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            file.close();
+            errno = error;
+            return error == EWOULDBLOCK ? Taken::ByAnother : Taken::Failed;
+        }
+        // The copy that held it may have removed it meanwhile: the name is then another file's, or nobody's.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(file.handle(), &opened) == 0 && ::stat(QFile::encodeName(file.fileName()).constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+            return Taken::Yes;
+        file.close();
+        if (mode & QIODevice::ExistingOnly && !QFileInfo::exists(file.fileName()))
+            return Taken::ByAnother;
+    }
+}
+
+// Bytes the disk of an open file has free for this user; -1 when unknown.
+qint64 FreeRoom(int fd)
+{
+    struct statvfs st {};
+    return ::fstatvfs(fd, &st) == 0 ? qint64(st.f_bavail) * qint64(st.f_frsize) : -1;
+}
+
+// A copy of a damaged journal beside it, as it was found (without the zeros of its room); its path, or empty with
+// `error` when it could not be kept.
+QString KeepAside(const QString &journal, QByteArrayView bytes, QString &error)
+{
+    const QString stem =
+        journal + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString path = stem;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QStringLiteral("-%1").arg(n);
+    QFile copy(path);
+    if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) && copy.write(bytes.data(), bytes.size()) == bytes.size() &&
+        copy.flush() && ::fdatasync(copy.handle()) == 0)
+        return path;
+    error = copy.errorString();
+    if (error.isEmpty() || copy.error() == QFileDevice::NoError)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    copy.close();
+    QFile::remove(path);
+    return {};
 }
 
 }  // namespace
@@ -374,33 +360,32 @@ bool SqlWriteQueue::OpenJournal()
     if (Writer *w = writer_.get()) {
         bool recovered = false;
         QString path;
+        Recovery recovery;
         w->Post(
-            [this, w, &recovered, &path] {
+            [this, w, &recovered, &path, &recovery] {
                 recovered = w->queue->OpenJournal();
                 path = w->queue->JournalPath();
+                recovery = w->queue->Recovered();
                 w->Report(*this, 0);
             },
             true);
         journal_.setFileName(path);
+        recovery_ = std::move(recovery);
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         return recovered;
     }
     const QString base = journal_.fileName();
-    for (int i = 1; i <= MaxJournals && !journalLock_; ++i) {
-        const QString path = i == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(i);
-        auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-        // A lock left by a program that died is taken over at once: it names a process that is gone.
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0))
-            continue;
-        journalLock_ = std::move(lock);
-        journal_.setFileName(path);
+    Taken taken = Taken::ByAnother;
+    for (int i = 1; i <= MaxJournals && taken == Taken::ByAnother; ++i) {
+        journal_.setFileName(JournalOf(base, i));
+        taken = TakeJournal(journal_, QIODevice::ReadWrite | QIODevice::Unbuffered);
     }
-    if (!journalLock_) {
+    if (taken == Taken::ByAnother) {
+        journal_.setFileName(base);
         Log(Translate("No journal for waiting database writes beside %1: they are kept in memory only").arg(base), 4);
         return false;
     }
-    if (!journal_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    if (taken == Taken::Failed) {
         Log(Translate("Cannot open %1: %2. Waiting database writes are kept in memory only")
                 .arg(journal_.fileName(), journal_.errorString()),
             4);
@@ -408,38 +393,123 @@ bool SqlWriteQueue::OpenJournal()
     }
     const QByteArray bytes = journal_.readAll();
     reserved_ = bytes.size();
-    qint64 end = 0;
-    std::deque<Entry> recovered = ReadJournal(bytes, end);
     journalDirty_ = Written(bytes);
     journalUsed_ = journalDirty_ > 0;
+    SqlJournalScan scan;
+    std::deque<Entry> recovered = Recover(journal_.fileName(), bytes, scan);
     if (recovered.empty()) {
         ClearJournal();
-        Reserve(0);
-        return false;
+    } else {
+        // The recovered records stay where they are, keyed as they came: whether one was stored already is known
+        // by its key. The damage between them (a copy of it kept aside by now, when one could be made) and what
+        // follows the last whole one are zeroed before anything is written after it: nothing is counted twice.
+        bool zeroed = true;
+        for (const auto &[from, to] : scan.damaged)
+            if (to <= scan.end)
+                zeroed = WriteAt(from, QByteArray(qsizetype(to - from), '\0').constData(), to - from) && zeroed;
+        if (journalDirty_ > scan.end) {
+            const QByteArray zeros(qsizetype(journalDirty_ - scan.end), '\0');
+            if (WriteAt(scan.end, zeros.constData(), zeros.size()))
+                journalDirty_ = scan.end;
+        }
+        if (zeroed && !scan.damaged.empty())
+            ::fdatasync(journal_.handle());
+        journalEnd_ = scan.end;
     }
-    // The recovered records stay where they are, keyed as they came: whether one was stored already is known by
-    // its key. What follows the last whole one is zeroed before anything is written after it.
-    const qsizetype count = qsizetype(recovered.size());
-    if (journalDirty_ > end) {
-        const QByteArray zeros(qsizetype(journalDirty_ - end), '\0');
-        if (WriteAt(end, zeros.constData(), zeros.size()))
-            journalDirty_ = end;
-    }
-    journalEnd_ = end;
     Reserve(0);
-    // What a previous run could not store goes first; the journal keeps it until it is stored.
+    for (Entry &entry : AdoptJournals(base))
+        recovered.push_back(std::move(entry));
+    recovery_.recovered = int(recovered.size());
+    if (recovered.empty())
+        return false;
+    // What a previous run could not store goes first; the journals keep it until it is stored.
     for (auto &entry : queue_) {
         Journal(entry);
         recovered.push_back(std::move(entry));
     }
     queue_ = std::move(recovered);
-    Log(Translate("%1 database writes left waiting by the last run recovered from %2")
-            .arg(count)
-            .arg(journal_.fileName()),
-        4);
     if (!Drain(false))
         retry_.start();
     return true;
+}
+
+std::deque<SqlWriteQueue::Entry> SqlWriteQueue::Recover(const QString &path, const QByteArray &bytes,
+                                                        SqlJournalScan &scan)
+{
+    scan = ReadSqlJournal(bytes);
+    std::deque<Entry> entries;
+    for (SqlJournalScan::Found &found : scan.found) {
+        Entry entry;
+        static_cast<SqlJournalRecord &>(entry) = std::move(found.record);
+        entry.journaled = true;
+        entries.push_back(std::move(entry));
+    }
+    if (!entries.empty())
+        Log(Translate("%1 database writes left waiting by the last run recovered from %2").arg(entries.size()).arg(path),
+            4);
+    if (scan.unreadable == 0)
+        return entries;
+    recovery_.unreadable += scan.unreadable;
+    recovery_.damaged << path;
+    QString error;
+    const QString copy = KeepAside(path, QByteArrayView(bytes).first(Written(bytes)), error);
+    if (!copy.isEmpty()) {
+        recovery_.copies << copy;
+        Log(Translate("%1 database writes of %2 could not be read and are lost: the journal is damaged. It is kept as "
+                      "it was in %3")
+                .arg(scan.unreadable)
+                .arg(path, copy),
+            4);
+    } else {
+        Log(Translate("%1 database writes of %2 could not be read and are lost: the journal is damaged. No copy of it "
+                      "could be kept: %3")
+                .arg(scan.unreadable)
+                .arg(path, error),
+            4);
+    }
+    return entries;
+}
+
+std::deque<SqlWriteQueue::Entry> SqlWriteQueue::AdoptJournals(const QString &base)
+{
+    std::deque<Entry> entries;
+    for (int i = 1; i <= MaxJournals; ++i) {
+        const QString path = JournalOf(base, i);
+        if (path == journal_.fileName() || !QFileInfo::exists(path))
+            continue;
+        auto file = std::make_unique<QFile>(path);
+        // A live copy's journal is its own.
+        switch (TakeJournal(*file, QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
+        case Taken::Yes:
+            break;
+        case Taken::ByAnother:
+            continue;
+        case Taken::Failed:
+            Log(Translate("Cannot open %1: %2").arg(path, file->errorString()), 4);
+            continue;
+        }
+        const QByteArray bytes = file->readAll();
+        SqlJournalScan scan;
+        std::deque<Entry> found = Recover(path, bytes, scan);
+        if (found.empty()) {
+            // Nothing of it waits: the room it held goes back to the disk.
+            QFile::remove(path);
+            continue;
+        }
+        for (Entry &entry : found)
+            entries.push_back(std::move(entry));
+        adopted_.push_back(std::move(file));
+    }
+    return entries;
+}
+
+void SqlWriteQueue::ReleaseAdopted()
+{
+    // Removed while still locked: no copy takes it up in between.
+    for (const std::unique_ptr<QFile> &file : adopted_)
+        if (!QFile::remove(file->fileName()))
+            Log(Translate("Cannot remove %1").arg(file->fileName()), 4);
+    adopted_.clear();
 }
 
 void SqlWriteQueue::Write(std::vector<SqlStatement> group, std::function<void()> stored)
@@ -471,7 +541,7 @@ void SqlWriteQueue::WriteGroups(std::vector<std::vector<SqlStatement>> groups)
     const qint64 first = seq_ + 1;
     for (auto &group : groups)
         if (!group.empty())
-            queue_.push_back(Entry{std::move(group), mark_, ++seq_, false});
+            queue_.push_back(Entry{{std::move(group), mark_, ++seq_}, false});
     // Those of this call that are not in the journal yet, in order: they are the last ones.
     const auto journal = [this, first] {
         std::size_t i = queue_.size();
@@ -568,24 +638,24 @@ SqlWriteQueue::Result SqlWriteQueue::Marks(const QSqlDatabase &db, bool record, 
     const QString journal = QFileInfo(journal_.fileName()).fileName();
     std::vector<SqlStatement> statements;
     if (record) {
-        // Only the runs whose records the journal holds until it is cleared matter from now on.
+        // Only the runs whose records the journal holds until it is cleared matter from now on. A run whose journal
+        // another copy left is recorded here from now on.
         statements.push_back({QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE DIARIO = :diario"),
                               {{QStringLiteral(":diario"), journal}}});
-        for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+        for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+            statements.push_back({QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE MARCA = :marca"),
+                                  {{QStringLiteral(":marca"), it.key()}}});
             statements.push_back(
                 {QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (MARCA, DIARIO, ULTIMA) VALUES (:marca, :diario, :ultima)"),
                  {{QStringLiteral(":marca"), it.key()},
                   {QStringLiteral(":diario"), journal},
                   {QStringLiteral(":ultima"), it.value()}}});
+        }
         return Run(db, statements, error);
     }
+    // Whichever journal recorded them: a run's mark is its own.
     QSqlQuery q(db);
-    bool ok = q.prepare(QStringLiteral("SELECT MARCA, ULTIMA FROM ") + table + QStringLiteral(" WHERE DIARIO = :diario"));
-    if (ok) {
-        q.bindValue(QStringLiteral(":diario"), journal);
-        ok = q.exec();
-    }
-    if (!ok) {
+    if (!q.exec(QStringLiteral("SELECT MARCA, ULTIMA FROM ") + table)) {
         error = q.lastError().text();
         return LockError(db, q.lastError()) ? Result::Busy : FullError(db, q.lastError()) ? Result::Full : Result::Failed;
     }
@@ -596,17 +666,27 @@ SqlWriteQueue::Result SqlWriteQueue::Marks(const QSqlDatabase &db, bool record, 
 
 bool SqlWriteQueue::Drain(bool wait)
 {
+    Result result = Store(wait);
+    // The room the journal holds ahead is what the database lacks on a small disk.
+    if (result == Result::Full && GiveBackRoom(full_))
+        result = Store(wait);
+    return result == Result::Stored;
+}
+
+SqlWriteQueue::Result SqlWriteQueue::Store(bool wait)
+{
     if (queue_.empty()) {
         // What the journal still holds was stored, dropped or found stored already.
         ClearJournal();
+        ReleaseAdopted();
         retry_.stop();
         SetState(false);
         Settled(handed_);
-        return true;
+        return Result::Stored;
     }
     const QSqlDatabase db = database_ ? database_() : QSqlDatabase();
     if (!db.isOpen())
-        return false;
+        return Result::Failed;
     std::optional<BusyTimeout> noWait;
     if (!wait)
         if (sqlite3 *handle = SqliteHandle(db))
@@ -621,15 +701,13 @@ bool SqlWriteQueue::Drain(bool wait)
             {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QLatin1String(MarksTable) +
                  QStringLiteral(" (MARCA VARCHAR(40) NOT NULL PRIMARY KEY, DIARIO VARCHAR(255) NOT NULL, ULTIMA BIGINT NOT NULL)"),
              {}}};
-        switch (Run(db, table, error)) {
+        switch (const Result result = Run(db, table, error)) {
         case Result::Stored:
             break;
         case Result::Busy:
-            SetState(true);
-            return false;
         case Result::Full:
-            SetState(true, folder);
-            return false;
+            SetState(true, result == Result::Full ? folder : QString());
+            return result;
         case Result::Failed:
             Log(Translate("Database writes are stored without their keys: ") + error, 4);
             keyed = false;
@@ -644,7 +722,7 @@ bool SqlWriteQueue::Drain(bool wait)
         if (own)
             connection.rollback();
         SetState(true, stopped == Result::Full ? folder : QString());
-        return false;
+        return stopped;
     };
     // Reads or records the keys; false when another program's lock or a full disk stopped it.
     const auto marks = [&](bool record, QHash<QString, qint64> &values) {
@@ -660,7 +738,7 @@ bool SqlWriteQueue::Drain(bool wait)
     if (keyed && !marks(false, recorded))
         return busy();
     // The keys recorded with this transaction: those of every journaled write it settles (stored, dropped or
-    // skipped), the only ones the journal holds until it is cleared.
+    // skipped), the only ones the journals hold until they are cleared.
     QHash<QString, qint64> settled;
     for (const Entry &e : queue_)
         if (e.journaled && !e.mark.isEmpty())
@@ -698,39 +776,42 @@ bool SqlWriteQueue::Drain(bool wait)
         return busy();
     if (own && !connection.commit()) {
         const QSqlError fallo = connection.lastError();
-        connection.rollback();
         const bool full = FullError(db, fallo);
-        if (!LockError(db, fallo) && !full)
+        const bool locked = LockError(db, fallo);
+        connection.rollback();
+        if (!locked && !full)
             Log(Translate("Database writes not committed: ") + fallo.text(), 4);
         SetState(true, full ? folder : QString());
-        return false;
+        return full ? Result::Full : Result::Busy;
     }
     if (skipped > 0)
         Log(Translate("%1 database writes of the journal were stored already: not stored again").arg(skipped), 4);
     const int stored = int(queue_.size());
     queue_.clear();
     ClearJournal();
+    ReleaseAdopted();
     retry_.stop();
     if (busy_)
         Log(Translate("Database free again: %1 waiting writes stored").arg(stored), 5);
     SetState(false);
     Settled(handed_);
-    return true;
+    return Result::Stored;
 }
 
 void SqlWriteQueue::Journal(Entry &entry)
 {
     if (!journal_.isOpen())
         return;
-    const QByteArray record = Record(entry);
+    const QByteArray record = SqlJournalRecordBytes(entry);
     journalUsed_ = true;
     // Into room taken beforehand when the disk has no more. One write of the whole record: a kill never leaves
-    // half of one behind that the reader would take for whole (and a torn tail is ignored by its checksum).
+    // half of one behind that the reader would take for whole (a torn one fails its checksum).
     Reserve(record.size());
     const qint64 at = journalEnd_;
     journalDirty_ = std::max(journalDirty_, at + record.size());
     if (WriteAt(at, record.constData(), record.size()) && ::fdatasync(journal_.handle()) == 0) {
         journalEnd_ = at + record.size();
+        reserved_ = std::max(reserved_, journalEnd_);
         entry.journaled = true;
         journalRefused_ = false;
         return;
@@ -748,10 +829,17 @@ void SqlWriteQueue::Journal(Entry &entry)
 
 bool SqlWriteQueue::Reserve(qint64 bytes)
 {
-    const qint64 needed = journalEnd_ + bytes + JournalMargin;
+    const qint64 end = journalEnd_ + bytes;
+    const qint64 needed = end + JournalMargin;
     if (!journal_.isOpen() || needed <= reserved_)
         return true;
-    const qint64 size = std::max(needed, reserved_ + JournalReserve);
+    qint64 size = std::max(needed, reserved_ + JournalReserve);
+    // Room ahead of use takes at most half of what the disk has free besides what it holds already: on a small
+    // disk the database needs the rest to grow.
+    if (const qint64 free = FreeRoom(journal_.handle()); free >= 0)
+        size = std::max(end, std::min(size, end + (free + std::max<qint64>(reserved_ - end, 0)) / 2));
+    if (size <= reserved_)
+        return true;
     const int error = ::posix_fallocate(journal_.handle(), reserved_, size - reserved_);
     if (error == 0) {
         // Taken for good, also across a power cut.
@@ -771,6 +859,26 @@ bool SqlWriteQueue::Reserve(qint64 bytes)
     if (NoRoom(error))
         journalFull_ = FolderOf(journal_.fileName());
     return false;
+}
+
+bool SqlWriteQueue::GiveBackRoom(const QString &databaseFolder)
+{
+    const qint64 keep = std::max(journalDirty_, journalEnd_);
+    if (!journal_.isOpen() || reserved_ <= keep)
+        return false;
+    struct stat journal {};
+    struct stat database {};
+    if (::fstat(journal_.handle(), &journal) != 0 ||
+        ::stat(QFile::encodeName(databaseFolder).constData(), &database) != 0 || journal.st_dev != database.st_dev)
+        return false;
+    // A database refused room on a disk that has plenty (a page limit) would gain nothing.
+    const qint64 free = FreeRoom(journal_.handle());
+    if (free < 0 || free >= reserved_ - keep)
+        return false;
+    if (::ftruncate(journal_.handle(), off_t(keep)) != 0)
+        return false;
+    reserved_ = keep;
+    return true;
 }
 
 bool SqlWriteQueue::WriteAt(qint64 offset, const char *data, qint64 size)

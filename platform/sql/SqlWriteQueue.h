@@ -7,19 +7,24 @@
 // write carries its run's mark and a number; the same transaction that stores it records them in a small table, so
 // that a journal left behind after its writes were stored (a kill before it was cleared) is never stored twice.
 // The journal's room is taken ahead of use (kept JournalMargin bytes beyond its last record, grown by
-// JournalReserve), so that writes waiting on a full disk still reach it; the room it no longer needs is zeroed and
-// used again, and its reader stops at the first bytes that are not a whole record.
+// JournalReserve, never more than half of what the disk has free), so that writes waiting on a full disk still
+// reach it; the room it no longer needs is zeroed and used again. When the database meets a full disk, the room
+// held ahead goes back to it. Its reader steps over bytes that are not a whole record to the next one: the writes
+// of a damaged record are lost and counted, the others stored; the damaged journal is kept aside as it was found.
+// The journals of copies that are gone (their lock free) are stored too; a live copy's journal is left alone.
 // With StartWriter the stores run on a thread of their own, with a connection of their own: the caller's thread
 // hands each write over and goes on, without waiting for the commit or its sync.
 
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
+#include "SqlWriteJournal.h"
 
 #include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -28,7 +33,6 @@
 #include <memory>
 #include <vector>
 
-class QLockFile;
 struct sqlite3;
 
 namespace platform {
@@ -54,8 +58,18 @@ public:
     // handed over before it were tried, so that it reads what they stored and never writes ahead of them.
     void Precede(const QSqlDatabase &reader);
 
-    // Takes the journal and queues what it holds; true when something was recovered.
+    // Takes the journal and queues what it and the journals of copies that are gone hold; true when something was
+    // recovered. A journal is locked while its file is open (the lock goes with the process), so that taking one
+    // needs no room on a full disk.
     bool OpenJournal();
+    // What OpenJournal found that earlier runs left.
+    struct Recovery {
+        int recovered = 0;     // writes read back: stored, or found stored already
+        int unreadable = 0;    // writes whose records could not be read: lost
+        QStringList damaged;   // the journals that held them
+        QStringList copies;    // those journals as they were found, kept aside (one each that could be kept)
+    };
+    const Recovery &Recovered() const { return recovery_; }
     QString JournalPath() const { return journal_.fileName(); }
 
     // Stores the statements, together and after those waiting. Never waits for another program's lock. A group
@@ -76,11 +90,8 @@ public:
 
     std::function<void(const QString &text, int level)> log;
 
-    // A group of statements with the key its journal record carries.
-    struct Entry {
-        std::vector<SqlStatement> group;
-        QString mark;  // the run that journaled it; empty in a journal of an older program
-        qint64 seq = 0;
+    // A group of statements with the key its journal record carries (no mark in a journal of an older program).
+    struct Entry : SqlJournalRecord {
         bool journaled = false;
     };
 
@@ -100,6 +111,8 @@ private:
     // Waits until the writer has tried every write handed over so far.
     void WaitTried() const;
     bool Drain(bool wait);
+    // One attempt to store what waits.
+    Result Store(bool wait);
     Result Run(const QSqlDatabase &db, const std::vector<SqlStatement> &group, QString &error);
     Result Marks(const QSqlDatabase &db, bool record, QHash<QString, qint64> &marks, QString &error);
     // The busy time-out the connection keeps for everything but the queue.
@@ -107,6 +120,13 @@ private:
     void Journal(Entry &entry);
     // Room for `bytes` more beyond the last record and the margin after them; false when it could not be taken.
     bool Reserve(qint64 bytes);
+    // The room held ahead goes back to a full disk that the database in `databaseFolder` shares; true when some did.
+    bool GiveBackRoom(const QString &databaseFolder);
+    // The entries of a journal's bytes; the damage found is counted, logged and the bytes kept aside.
+    std::deque<Entry> Recover(const QString &path, const QByteArray &bytes, SqlJournalScan &scan);
+    // The journals of copies that are gone: their writes are queued and the journals kept until they are stored.
+    std::deque<Entry> AdoptJournals(const QString &base);
+    void ReleaseAdopted();
     bool WriteAt(qint64 offset, const char *data, qint64 size);
     void ClearJournal();
     void SetState(bool busy, const QString &full = {});
@@ -124,7 +144,9 @@ private:
     QString journalFull_;       // the journal's folder, while its disk refuses it room
     bool journalRefused_ = false;  // the last record could not be written
     int reserveError_ = 0;         // why room could not be taken the last time; 0 when it was
-    std::unique_ptr<QLockFile> journalLock_;
+    // Journals of copies that are gone, open and locked while their writes wait here.
+    std::vector<std::unique_ptr<QFile>> adopted_;
+    Recovery recovery_;
     QTimer retry_;
     struct {
         sqlite3 *handle = nullptr;

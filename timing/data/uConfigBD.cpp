@@ -12,6 +12,8 @@
 #include "uLVLog.h"
 #include "uListaVueltas.h"
 
+#include <QDir>
+
 #include <cmath>
 
 using platform::SqlQuery;
@@ -73,11 +75,25 @@ void TConfiguracion::BorrarVueltas(int idCarrera)
 
 void TConfiguracion::VaciarEscrituras() const
 {
-    if (Servicios.escrituras && !Servicios.escrituras->Flush())
-        throw platform::SqlError(QStringLiteral("the database is busy: another program holds its write lock and %1 "
-                                                "writes of the race still wait")
-                                     .arg(Servicios.escrituras->Pending()),
-                                 QString());
+    if (!Servicios.escrituras || Servicios.escrituras->Flush())
+        return;
+    const int pendientes = Servicios.escrituras->Pending();
+    const QString discoLleno = Servicios.escrituras->FullFolder();
+    throw platform::Exception(
+        discoLleno.isEmpty()
+            ? platform::TrPlural("La base de datos está ocupada: otro programa la tiene bloqueada para escribir y %1 "
+                                 "escritura de la carrera sigue en espera",
+                                 "La base de datos está ocupada: otro programa la tiene bloqueada para escribir y %1 "
+                                 "escrituras de la carrera siguen en espera",
+                                 pendientes)
+                  .arg(pendientes)
+            : platform::TrPlural("El disco de %2 está lleno: %1 escritura de la carrera sigue en espera hasta que haya "
+                                 "sitio",
+                                 "El disco de %2 está lleno: %1 escrituras de la carrera siguen en espera hasta que "
+                                 "haya sitio",
+                                 pendientes)
+                  .arg(pendientes)
+                  .arg(QDir::toNativeSeparators(discoLleno)));
 }
 
 void TConfiguracion::GuardarVueltasCoche(int idCarrera, TCoche &coche, QString &json, bool entrenamiento) const

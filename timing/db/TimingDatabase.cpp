@@ -15,6 +15,31 @@
 
 namespace timing {
 
+namespace {
+
+// Tells the operator of waiting writes of an earlier run that a damaged journal lost.
+void AvisarEscriturasIlegibles(const platform::SqlWriteQueue::Recovery &recuperadas)
+{
+    if (recuperadas.unreadable == 0)
+        return;
+    const QString diarios = recuperadas.damaged.join(QStringLiteral(", "));
+    QString texto = platform::TrPlural("%1 escritura en espera de una ejecución anterior no se ha podido leer del "
+                                       "diario %2, que está dañado: se ha perdido.",
+                                       "%1 escrituras en espera de una ejecución anterior no se han podido leer del "
+                                       "diario %2, que está dañado: se han perdido.",
+                                       recuperadas.unreadable)
+                        .arg(recuperadas.unreadable)
+                        .arg(diarios);
+    texto += QLatin1Char(' ');
+    texto += recuperadas.copies.size() == recuperadas.damaged.size()
+                 ? platform::Translate("Se ha guardado una copia del diario tal como estaba en %1.")
+                       .arg(recuperadas.copies.join(QStringLiteral(", ")))
+                 : platform::Translate("No se ha podido guardar una copia del diario dañado.");
+    platform::Prompt(platform::PromptKind::Warning, texto);
+}
+
+}  // namespace
+
 TimingDatabase::TimingDatabase(TimingDatabaseSetup setup)
     : setup_(std::move(setup)),
       escrituras_(std::make_unique<platform::SqlWriteQueue>([this] { return DB(); },
@@ -124,6 +149,7 @@ void TimingDatabase::Conectar(const QString &cadenaLeida)
     if (!diarioAbierto_) {
         diarioAbierto_ = true;
         escrituras_->OpenJournal();
+        AvisarEscriturasIlegibles(escrituras_->Recovered());
     }
 }
 

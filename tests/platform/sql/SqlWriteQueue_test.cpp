@@ -1,6 +1,7 @@
 #include "SqlWriteQueue.h"
 #include "SqlDatabase.h"
 #include "SqlQuery.h"
+#include "SqlWriteJournal.h"
 
 #include "DatabaseLocks.h"
 #include "EventLoopWait.h"
@@ -10,7 +11,9 @@
 #include "Translate.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -19,7 +22,10 @@
 
 #include <iostream>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -481,6 +487,159 @@ TEST_F(WriteQueueReplay, AJournalOfAnOlderProgramWithoutKeysIsStillStored)
 
 namespace {
 
+// The journal's bytes up to the last one that is not zero.
+QByteArray Written(const QByteArray &bytes)
+{
+    qsizetype n = bytes.size();
+    while (n > 0 && bytes[n - 1] == '\0')
+        --n;
+    return bytes.left(n);
+}
+
+}  // namespace
+
+// One damaged record of a killed run's journal loses its own writes, and only them: the others are stored, the
+// operator is told how many were lost, and the journal is kept aside as it was found, once.
+TEST_F(WriteQueueReplay, ADamagedRecordLosesOnlyItsOwnWritesAndTheOperatorIsTold)
+{
+    struct Case {
+        const char *what;
+        int record;  // of the five
+        int byte;    // of that record, changed
+    };
+    const Case cases[] = {{"a byte of the first record", 0, 20},
+                          {"a byte of a middle record", 2, 20},
+                          {"the size of the first record", 0, 5},
+                          {"the size of a middle record", 2, 7},
+                          {"the mark of the last record", 4, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SqlExec(connection->Database(), QStringLiteral("DELETE FROM passing"));
+        logged.clear();
+        LockHolder holder;
+        ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+        for (int car = 1; car <= 5; ++car)
+            Pass(*queue, car);
+        queue.reset();
+        QByteArray bytes = JournalBytes();
+        const SqlJournalScan written = ReadSqlJournal(bytes);
+        ASSERT_EQ(written.found.size(), 5u);
+        const qsizetype at = qsizetype(written.found[std::size_t(c.record)].at) + c.byte;
+        bytes[at] = char(bytes[at] ^ 0x5a);
+        StopBeforeTheJournalIsCleared(bytes);
+
+        // Started again while the lock still holds: the readable writes wait, the damage is told and kept aside.
+        queue = NewQueue();
+        EXPECT_TRUE(queue->OpenJournal());
+        EXPECT_EQ(queue->Pending(), 4);
+        EXPECT_EQ(queue->Recovered().recovered, 4);
+        EXPECT_EQ(queue->Recovered().unreadable, 1);
+        EXPECT_EQ(queue->Recovered().damaged, QStringList{Journal()});
+        ASSERT_EQ(queue->Recovered().copies.size(), 1);
+        const QString copy = queue->Recovered().copies[0];
+        QFile kept(copy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), Written(bytes)) << "the journal as it was found, without its room";
+        EXPECT_TRUE(logged.contains(QStringLiteral("4 1 database writes of %1 could not be read and are lost: the "
+                                                   "journal is damaged. It is kept as it was in %2")
+                                        .arg(Journal(), copy)))
+            << logged.join(QLatin1Char('\n'));
+
+        // Killed again before the lock frees: the next run stores the four, and the damage is not told twice.
+        queue.reset();
+        holder.Release();
+        queue = NewQueue();
+        EXPECT_TRUE(queue->OpenJournal());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
+        QStringList cars;
+        for (int car = 1; car <= 5; ++car)
+            if (car != c.record + 1)
+                cars << QString::number(car);
+        EXPECT_EQ(Passings(), cars.join(QLatin1Char(' ')));
+        EXPECT_EQ(queue->Recovered().unreadable, 0);
+        EXPECT_TRUE(queue->Recovered().copies.isEmpty());
+        EXPECT_TRUE(JournalRecords().isEmpty());
+        QFile::remove(copy);
+    }
+}
+
+// Copies of the program on one database journal apart. The journal of a copy that is gone is stored by the next
+// run whatever its number, once, also when that run is stopped before it removes the journal.
+TEST_F(WriteQueueReplay, TheJournalOfACopyThatIsGoneIsStoredByTheNextRun)
+{
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    std::unique_ptr<SqlWriteQueue> second = NewQueue();
+    second->OpenJournal();
+    ASSERT_EQ(second->JournalPath(), Journal() + QStringLiteral("-2"));
+    for (int car = 21; car <= 23; ++car)
+        Pass(*second, car);
+    Pass(*queue, 1);
+    // Both copies are killed, the second first; a single copy starts later.
+    second.reset();
+    queue.reset();
+    const QByteArray left = [&] {
+        QFile f(Journal() + QStringLiteral("-2"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(Written(left).isEmpty());
+    queue = NewQueue();
+    EXPECT_TRUE(queue->OpenJournal());
+    EXPECT_EQ(queue->JournalPath(), Journal());
+    EXPECT_EQ(queue->Pending(), 4);
+    EXPECT_EQ(queue->Recovered().recovered, 4);
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
+    EXPECT_EQ(Passings(), QStringLiteral("1 21 22 23"));
+    EXPECT_FALSE(QFileInfo::exists(Journal() + QStringLiteral("-2"))) << "removed once its writes are stored";
+    EXPECT_TRUE(logged.contains(QStringLiteral("4 3 database writes left waiting by the last run recovered from ") +
+                                Journal() + QStringLiteral("-2")))
+        << logged.join(QLatin1Char('\n'));
+
+    // Stopped after storing them and before removing that journal: the next run does not store them again.
+    queue.reset();
+    {
+        QFile f(Journal() + QStringLiteral("-2"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(left);
+    }
+    queue = NewQueue();
+    EXPECT_TRUE(queue->OpenJournal());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return queue->Pending() == 0; }, 5000));
+    EXPECT_EQ(Passings(), QStringLiteral("1 21 22 23"));
+    EXPECT_FALSE(QFileInfo::exists(Journal() + QStringLiteral("-2")));
+}
+
+// The journal of a copy that still runs is its own: another copy neither stores nor removes it.
+TEST_F(WriteQueueReplay, ALiveCopysJournalIsLeftAlone)
+{
+    LockHolder holder;
+    ASSERT_TRUE(holder.Hold(Path(), QStringLiteral("lap")));
+    std::unique_ptr<SqlWriteQueue> second = NewQueue();
+    second->OpenJournal();
+    Pass(*second, 21);
+    Pass(*second, 22);
+    const QByteArray journal = [&] {
+        QFile f(second->JournalPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // The first copy is killed and started again while the second runs on.
+    queue.reset();
+    queue = NewQueue();
+    EXPECT_FALSE(queue->OpenJournal());
+    EXPECT_EQ(queue->Pending(), 0);
+    EXPECT_EQ(queue->Recovered().recovered, 0);
+    QFile f(second->JournalPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), journal);
+    holder.Release();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return second->Pending() == 0; }, 5000));
+    Pass(*queue, 1);
+    EXPECT_EQ(Passings(), QStringLiteral("21 22 1")) << "each stored once, by its own copy";
+}
+
+namespace {
+
 // A program that counts laps on a full disk and is killed: its writes wait, its journal has no room to grow (a file
 // size limit of its own), and recovery by the next run stores every lap.
 class WriteQueueFullDisk : public WriteQueue {
@@ -630,4 +789,200 @@ TEST_F(WriteQueue, TheJournalTakesItsRoomAheadOfUseAndUsesItAgain)
     EXPECT_GT(JournalRecords().size(), 0);
     EXPECT_LT(JournalRecords().size(), 1000);
     EXPECT_EQ(QFileInfo(Journal()).size(), room);
+}
+
+namespace {
+
+bool WriteProcFile(const char *path, const std::string &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A file system of `bytes` on `folder`, seen by this process and its children alone: a mount namespace of its own
+// (and a user namespace, when not root). The calling process must have a single thread. False when not allowed.
+bool MountSmallDisk(const QString &folder, qint64 bytes)
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (uid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return false;
+    } else if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteProcFile("/proc/self/setgroups", "deny") ||
+               !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+               !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+        return false;
+    }
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+// The timing program on a data disk barely larger than its database: a file system of 8 MB of its own, in a child
+// process, that the database, its write-ahead log and the journal's room share.
+class WriteQueueSmallDisk : public ::testing::Test {
+protected:
+    static constexpr int Laps = 3000;
+
+    struct Outcome {
+        bool mounted = false;
+        bool toldFull = false;    // the queue told of a full disk
+        bool toldLocked = false;  // it blamed another program's lock
+        int stored = -1;
+        int pending = -1;
+    };
+
+    QString Disk() const { return dir.file(QStringLiteral("disk")); }
+    QString Database() const { return Disk() + QStringLiteral("/kolvar.db"); }
+
+    // Runs `race` in a child on the small disk and gives back what it found.
+    Outcome OnSmallDisk(const std::function<Outcome()> &race)
+    {
+        QDir().mkpath(Disk());
+        int report[2];
+        if (::pipe(report) != 0)
+            return {};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            Outcome outcome;
+            if (MountSmallDisk(Disk(), 8 << 20))
+                outcome = race();
+            (void)!::write(report[1], &outcome, sizeof outcome);
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        Outcome outcome;
+        pollfd ready{report[0], POLLIN, 0};
+        if (::poll(&ready, 1, 120000) != 1 || ::read(report[0], &outcome, sizeof outcome) != sizeof outcome)
+            outcome = {true, false, false, -1, -1};
+        ::close(report[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return outcome;
+    }
+
+    static SqlConnectionSettings Settings(const QString &database)
+    {
+        SqlConnectionSettings s;
+        s.databaseName = database;
+        s.mustExist = false;
+        s.busyTimeoutMs = 50;
+        return s;
+    }
+    static void CreateLaps(const QSqlDatabase &db)
+    {
+        SqlExec(db, QStringLiteral("CREATE TABLE vuelta (carrera INTEGER, piloto INTEGER, vuelta INTEGER, total INTEGER, "
+                                   "tiempo INTEGER, posicion INTEGER, PRIMARY KEY (carrera, piloto, vuelta))"));
+    }
+    // A lap as the race stores it, one commit each while nothing waits.
+    static void Lap(SqlWriteQueue &q, int n)
+    {
+        q.Write(QStringLiteral("INSERT INTO vuelta (carrera, piloto, vuelta, total, tiempo, posicion) VALUES (41, "
+                               ":piloto, :vuelta, :total, 12345, 1)"),
+                {{QStringLiteral(":piloto"), n % 12}, {QStringLiteral(":vuelta"), n}, {QStringLiteral(":total"), 12345 * n}});
+    }
+    // Waits for the queue to store what waits, and says what it found.
+    static Outcome Settle(SqlWriteQueue &q, const QSqlDatabase &db)
+    {
+        testsupport::WaitUntil([&] { return q.Pending() == 0; }, 20000);
+        Outcome o;
+        o.mounted = true;
+        o.pending = q.Pending();
+        o.stored = int(SqlInteger(db, QStringLiteral("SELECT count(*) FROM vuelta")));
+        return o;
+    }
+
+    testsupport::TempDir dir;
+};
+
+}  // namespace
+
+// Laps fill the disk once (the write-ahead log grows to its checkpoint beside the journal's room); the journal gives
+// the room it took ahead back to the database, and every lap is stored before the race ends. The full disk is told
+// as a full disk, never as another program's lock.
+TEST_F(WriteQueueSmallDisk, WritesResumeOnceTheDatabaseHasTheRoomTheJournalHeld)
+{
+    const Outcome o = OnSmallDisk([this] {
+        SqlConnection c(Settings(Database()), QStringLiteral("race"));
+        c.Open();
+        CreateLaps(c.Database());
+        SqlWriteQueue q([&c] { return c.Database(); }, Database() + QStringLiteral(".pending"));
+        Outcome told;
+        q.log = [&](const QString &text, int) {
+            told.toldFull = told.toldFull || text.startsWith(QStringLiteral("Disk full in "));
+            told.toldLocked = told.toldLocked || text.contains(QStringLiteral("lock"));
+        };
+        q.OpenJournal();
+        for (int n = 1; n <= Laps; ++n)
+            Lap(q, n);
+        Outcome o = Settle(q, c.Database());
+        o.toldFull = told.toldFull;
+        o.toldLocked = told.toldLocked;
+        return o;
+    });
+    if (!o.mounted)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    std::cout << "laps stored " << o.stored << " of " << Laps << std::endl;
+    EXPECT_EQ(o.stored, Laps);
+    EXPECT_EQ(o.pending, 0);
+    EXPECT_TRUE(o.toldFull);
+    EXPECT_FALSE(o.toldLocked);
+}
+
+// A run killed with laps waiting on a full disk leaves them in its journal, which holds room ahead: the next run on
+// the same disk gives that room to the database and stores them all.
+TEST_F(WriteQueueSmallDisk, TheNextRunOnTheSameFullDiskStoresWhatWaits)
+{
+    const Outcome o = OnSmallDisk([this] {
+        // The run that is killed: a grandchild, so that the disk outlives it.
+        int report[2];
+        if (::pipe(report) != 0)
+            return Outcome{};
+        const pid_t run = ::fork();
+        if (run == 0) {
+            ::close(report[0]);
+            SqlConnection c(Settings(Database()), QStringLiteral("killed"));
+            c.Open();
+            CreateLaps(c.Database());
+            // The database may not grow: the laps wait in the journal, with its room.
+            SqlInteger(c.Database(), QStringLiteral("PRAGMA max_page_count = %1")
+                                         .arg(SqlInteger(c.Database(), QStringLiteral("PRAGMA page_count"))));
+            SqlWriteQueue q([&c] { return c.Database(); }, Database() + QStringLiteral(".pending"));
+            q.OpenJournal();
+            for (int n = 1; n <= Laps; ++n)
+                Lap(q, n);
+            // Another file takes what the disk has left.
+            QFile filler(Disk() + QStringLiteral("/video.mp4"));
+            filler.open(QIODevice::WriteOnly);
+            const QByteArray block(64 << 10, 'v');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            const int pending = q.Pending();
+            (void)!::write(report[1], &pending, sizeof pending);
+            for (;;)
+                ::pause();
+        }
+        ::close(report[1]);
+        int pending = -1;
+        const bool reported = ::read(report[0], &pending, sizeof pending) == sizeof pending;
+        ::close(report[0]);
+        ::kill(run, SIGKILL);
+        ::waitpid(run, nullptr, 0);
+        if (!reported || pending <= 0)
+            return Outcome{true, false, false, -1, pending};
+        SqlConnection c(Settings(Database()), QStringLiteral("next"));
+        c.Open();
+        SqlWriteQueue q([&c] { return c.Database(); }, Database() + QStringLiteral(".pending"));
+        q.OpenJournal();
+        return Settle(q, c.Database());
+    });
+    if (!o.mounted)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(o.stored, Laps);
+    EXPECT_EQ(o.pending, 0);
 }

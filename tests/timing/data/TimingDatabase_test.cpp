@@ -7,6 +7,7 @@
 #include "Prompt.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
+#include "SqlWriteJournal.h"
 #include "TempDir.h"
 #include "uClases.h"
 
@@ -306,4 +307,44 @@ TEST_F(TimingDatabaseTest, ADamagedDatabaseIsCopiedAndTheOperatorChoosesToGoOnOr
         EXPECT_FALSE(FalloIntegridad(copy.Database()).isEmpty());
         EXPECT_TRUE(log.filter(QStringLiteral("4 Database integrity check failed: ")).size() >= 1);
     }
+}
+
+// Waiting writes that a damaged journal of a killed run lost are told to the operator when the program starts
+// again, with the copy of the journal kept; the others are stored.
+TEST_F(TimingDatabaseTest, WritesLostInADamagedJournalAreToldAtStartUp)
+{
+    {
+        TimingDatabase db(Setup());
+        ASSERT_TRUE(db.AbrirBaseDatos(false));
+    }
+    QByteArray journal;
+    qsizetype second = 0;
+    for (int i = 1; i <= 3; ++i) {
+        if (i == 2)
+            second = journal.size();
+        journal += platform::SqlJournalRecordBytes(
+            {{{QStringLiteral("INSERT INTO CLASE (nombre, orden) VALUES (:nombre, :orden)"),
+               {{QStringLiteral(":nombre"), QStringLiteral("Killed %1").arg(i)}, {QStringLiteral(":orden"), 10 + i}}}},
+             QStringLiteral("killed-run"),
+             i});
+    }
+    journal[second + 30] = char(journal[second + 30] ^ 0x5a);
+    const QString path = data.write(QStringLiteral("kolvar.db.pending"), journal);
+
+    Answer({platform::Button::Ok});
+    TimingDatabase db(Setup());
+    ASSERT_TRUE(db.AbrirBaseDatos(false));
+    const QStringList copies = Files().filter(QStringLiteral("kolvar.db.pending.damaged-"));
+    ASSERT_EQ(copies.size(), 1) << Files().join(QLatin1Char(' '));
+    EXPECT_EQ(data.read(copies[0]), journal);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].kind, platform::PromptKind::Warning);
+    EXPECT_EQ(Shown()[0].text, QStringLiteral("1 escritura en espera de una ejecución anterior no se ha podido leer del "
+                                              "diario %1, que está dañado: se ha perdido. Se ha guardado una copia del "
+                                              "diario tal como estaba en %2.")
+                                   .arg(path, data.file(copies[0])));
+    EXPECT_EQ(platform::SqlScalar(db.DB(), QStringLiteral("SELECT group_concat(nombre, ', ') FROM (SELECT nombre FROM "
+                                                          "CLASE WHERE nombre LIKE 'Killed%' ORDER BY orden)"))
+                  .toString(),
+              QStringLiteral("Killed 1, Killed 3"));
 }

@@ -9,6 +9,8 @@
 #include "uGlobal.h"
 #include "uListaVueltas.h"
 
+#include <QDir>
+
 using namespace timing;
 using namespace racedatatest;
 
@@ -195,6 +197,48 @@ TEST_F(HandBackTest, TheManagerHearsOfAFinalsResultsOnceTheQueueStoredThem)
         }
         ASSERT_TRUE(testsupport::WaitUntil([&] { return ventana_.avisos == antes + 1; }, 5000));
         EXPECT_EQ(alAvisar.last(), QStringLiteral("2")) << "stored when the manager hears of it";
+    }
+    config_.Servicios.escrituras = nullptr;
+}
+
+// The run cannot be stored while writes of the race still wait: the box says why, a full disk as a full disk and
+// another program's lock as a lock, and nothing of the run is stored.
+TEST_F(HandBackTest, WritesStillWaitingAtTheEndAreToldByTheirCause)
+{
+    platform::SqlExec(db_.db(), QStringLiteral("PRAGMA busy_timeout = 100"));
+    platform::SqlWriteQueue escrituras([this] { return db_.db(); }, db_.dir().file(QStringLiteral("kolvar.db.pending")));
+    escrituras.OpenJournal();
+    config_.Servicios.escrituras = &escrituras;
+    const QString discoLleno =
+        QStringLiteral("El disco de %1 está lleno: 1 escritura de la carrera sigue en espera hasta que haya sitio")
+            .arg(QDir::toNativeSeparators(db_.dir().path()));
+    const QString bloqueada = QStringLiteral(
+        "La base de datos está ocupada: otro programa la tiene bloqueada para escribir y 1 escritura de la carrera "
+        "sigue en espera");
+    // A full disk first, then another program's lock.
+    for (const QString &texto : {discoLleno, bloqueada}) {
+        SCOPED_TRACE(texto.toStdString());
+        testsupport::LockHolder bloqueo;
+        if (texto == discoLleno) {
+            // A database that may not grow: the same refusal as a full disk's.
+            platform::SqlInteger(db_.db(), QStringLiteral("PRAGMA max_page_count = %1")
+                                               .arg(db_.Entero(QStringLiteral("PRAGMA page_count"))));
+        } else {
+            ASSERT_TRUE(bloqueo.Hold(db_.dir().file(QStringLiteral("kolvar.db")), QStringLiteral("VUELTA")));
+        }
+        escrituras.Write(QStringLiteral("CREATE TABLE relleno AS SELECT zeroblob(100000) AS b"), {});
+        ASSERT_EQ(escrituras.Pending(), 1);
+        try {
+            config_.GuardarVueltasYResultados(-1);
+            ADD_FAILURE() << "stored while a write waits";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(platform::ExceptionText(e), texto);
+        }
+        EXPECT_EQ(db_.Entero(QStringLiteral("SELECT COUNT(*) FROM VUELTA")), 0);
+        bloqueo.Release();
+        platform::SqlInteger(db_.db(), QStringLiteral("PRAGMA max_page_count = 1000000"));
+        ASSERT_TRUE(escrituras.Flush());
+        platform::SqlExec(db_.db(), QStringLiteral("DROP TABLE relleno"));
     }
     config_.Servicios.escrituras = nullptr;
 }
