@@ -3,6 +3,7 @@
 #include "SqlWriteQueue.h"
 
 #include "uFrmListaVueltas.h"
+#include "LapLog.h"
 
 #include "DisplayGamma.h"
 #include "ManagerServices.h"
@@ -253,6 +254,9 @@ TFrmMain::~TFrmMain()
     pantallasMonitor_.reset();
     ajustesMonitor_.reset();
     frmMonitor_.reset();  // its panels show the session's cars
+    // A floating lap log is no child of this window: it lets the session's laps go before they do.
+    if (FrmLapLog)
+        FrmLapLog->VerVueltas(nullptr);
     Carrera.reset();
     if (FrmMain == this)
         FrmMain = nullptr;

@@ -18,6 +18,7 @@
 #include "RaceSettings.h"
 #include "uFrmListaVueltas.h"
 #include "uOpciones.h"
+#include "VclColor.h"
 
 #include "SqlDate.h"
 
@@ -84,6 +85,8 @@ public:
             FrmOpciones->ReleerSondrevo();
     }
     QString Descripcion() const override { return v_.Configuracion().description; }
+    QColor ColorFondo() const override { return platform::ToQColor(v_.Esquema().Fondo); }
+    QColor ColorTexto() const override { return platform::ToQColor(v_.Esquema().Texto); }
     int CochesCarrera() const override { return int(v_.Configuracion().Coches.size()); }
     bool CarreraIniciada() const override { return v_.CarreraIniciada(); }
     bool GraficaBloqueada() const override { return FrmOpciones && FrmOpciones->GraficaBloqueada(); }
@@ -190,6 +193,7 @@ void TFrmMain::CrearVistaVueltas()
     auto *ll = new QVBoxLayout(PanelLapLog);
     ll->setContentsMargins(0, 0, 0, 0);
     FrmLapLog = new TFrmLapLog(PanelLapLog);
+    FrmLapLog->VerVueltas(&VueltasSesion());
     FrmLapLog->OnAcoplar = [this](bool acoplada, int ancho) {
         if (acoplada)
             AcoplarLapLog(ancho);

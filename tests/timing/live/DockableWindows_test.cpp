@@ -22,8 +22,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -197,4 +199,32 @@ TEST_F(DockableWindows, ALapLogDraggedShutStaysShut)
     ASSERT_TRUE(Arrancar({QStringLiteral("-resetView")}));
     EXPECT_TRUE(PanelLapLog()->isVisible());
     EXPECT_GE(SplitterLog()->sizes().value(1), FrmMain->FrmLapLog->Lista()->columnWidth(0));
+}
+
+// In the race window the panel over the chart shows the race's description, and the type the user picks with "A+"
+// and "a-" comes back after a close and a new start.
+TEST_F(DockableWindows, TheChartTypeTheUserPickedComesBack)
+{
+    Ini();
+    ASSERT_TRUE(Arrancar());
+    FrmMain->Configuracion().description = QStringLiteral("Final A Touring");
+    Pestanas()->setCurrentIndex(TFrmListaVueltas::PagGrafica);
+    QApplication::processEvents();
+    const QLabel *descripcion = Grafica()->findChild<QLabel *>(QStringLiteral("lDescripcionCarrera"));
+    ASSERT_TRUE(descripcion);
+    EXPECT_TRUE(descripcion->isVisible());
+    EXPECT_EQ(descripcion->text(), QStringLiteral("Final A Touring"));
+    auto *mas = Grafica()->findChild<QToolButton *>(QStringLiteral("AumentarFontVueltas"));
+    auto *menos = Grafica()->findChild<QToolButton *>(QStringLiteral("DisminuirFontVueltas"));
+    ASSERT_TRUE(mas && menos);
+    Grafica()->AsignarTamanoFuente(11);
+    mas->click();
+    mas->click();
+    mas->click();
+    menos->click();
+    EXPECT_EQ(Grafica()->TamanoFuente(), 13);
+    Cerrar();
+
+    ASSERT_TRUE(Arrancar());
+    EXPECT_EQ(Grafica()->TamanoFuente(), 13);
 }

@@ -6,6 +6,7 @@
 #include "uCoche.h"
 #include "uGlobal.h"
 #include "uKolvar.h"
+#include "uListaVueltas.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -15,8 +16,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace timing {
 
@@ -35,37 +36,127 @@ QColor ColorLapLog(int alarma)
     }
 }
 
-FilaLapLog LapLogModel::FilaDe(const TCoche &coche, int alarma)
+void LapLogModel::VerVueltas(const TListaVueltas *vueltas)
 {
-    return {coche.Nombre, QString::number(coche.Vueltas), TiempoATexto(3, coche.UltimaVuelta), ColorLapLog(alarma)};
+    vueltas_ = vueltas;
+    Limpiar();
 }
 
-void LapLogModel::AgregarFilas(std::vector<FilaLapLog> filas)
+void LapLogModel::AgregarVuelta(const TVueltaCorredor &vuelta, int alarma)
 {
-    if (filas.empty())
+    ++nuevas_;
+    // A white pass keeps nothing; the address of a lap freed before may carry another pass's colour.
+    if (ColorLapLog(alarma) != ColorLapLog(0))
+        marcas_.insert(&vuelta, {vuelta.Coche, std::uint8_t(std::clamp(alarma, 0, 255))});
+    else if (!marcas_.isEmpty())
+        marcas_.remove(&vuelta);
+}
+
+bool LapLogModel::Pendiente() const
+{
+    if (!vueltas_)
+        return filas_ > 0;
+    return vueltas_->Generacion() != generacion_ || vueltas_->Count() - inicio_ != filas_;
+}
+
+void LapLogModel::Actualizar()
+{
+    if (!vueltas_) {
+        Limpiar();
         return;
-    if (filas.size() > MaxFilas)
-        filas.erase(filas.begin(), filas.end() - std::ptrdiff_t(MaxFilas));
-    beginInsertRows({}, 0, int(filas.size()) - 1);
-    for (FilaLapLog &f : filas)
-        filas_.push_front(std::move(f));
-    endInsertRows();
-    // The oldest passes leave the list; the lap grid still shows every lap.
-    if (filas_.size() > MaxFilas) {
-        beginRemoveRows({}, int(MaxFilas), int(filas_.size()) - 1);
-        filas_.resize(MaxFilas);
-        endRemoveRows();
     }
+    const qsizetype n = vueltas_->Count();
+    // Laps left the session, or one went in before the rows (a split lap): the rows are laid out again.
+    if (vueltas_->Generacion() != generacion_ || (filas_ > 0 && (inicio_ >= n || (*vueltas_)[inicio_] != ancla_))) {
+        beginResetModel();
+        Reanclar();
+        filas_ = n - inicio_;
+        endResetModel();
+    } else if (n - inicio_ > filas_) {
+        beginInsertRows({}, 0, int(n - inicio_ - filas_ - 1));
+        filas_ = n - inicio_;
+        endInsertRows();
+    }
+    nuevas_ = 0;
+    if (filas_ > 0 && !ancla_) {
+        ancla_ = (*vueltas_)[inicio_];
+        cocheAncla_ = ancla_->Coche;
+    }
+}
+
+void LapLogModel::Reanclar()
+{
+    generacion_ = vueltas_->Generacion();
+    const qsizetype n = vueltas_->Count();
+    const qsizetype i = ancla_ ? vueltas_->IndexOf(ancla_) : -1;
+    // Another lap made at a freed anchor's address is one of the passes not shown yet, or of another car.
+    if (i >= 0 && i < n - nuevas_ && (*vueltas_)[i]->Coche == cocheAncla_)
+        inicio_ = i;
+    else
+        inicio_ = std::clamp<qsizetype>(n - filas_ - nuevas_, 0, n);
+    ancla_ = inicio_ < n ? (*vueltas_)[inicio_] : nullptr;
+    cocheAncla_ = ancla_ ? ancla_->Coche : nullptr;
+    if (marcas_.isEmpty())
+        return;
+    QHash<const TVueltaCorredor *, Marca> quedan;
+    for (qsizetype k = inicio_; k < n; ++k) {
+        const TVueltaCorredor *v = (*vueltas_)[k];
+        const auto it = marcas_.constFind(v);
+        if (it != marcas_.cend() && it->coche == v->Coche)
+            quedan.insert(v, *it);
+    }
+    marcas_.swap(quedan);
 }
 
 void LapLogModel::Limpiar()
 {
     beginResetModel();
-    filas_.clear();
+    inicio_ = vueltas_ ? vueltas_->Count() : 0;
+    filas_ = 0;
+    nuevas_ = 0;
+    ancla_ = nullptr;
+    cocheAncla_ = nullptr;
+    generacion_ = vueltas_ ? vueltas_->Generacion() : 0;
+    marcas_.clear();
     endResetModel();
 }
 
-int LapLogModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(filas_.size()); }
+const TVueltaCorredor *LapLogModel::Vuelta(int fila, qsizetype *indice) const
+{
+    if (!vueltas_ || fila < 0 || fila >= filas_)
+        return nullptr;
+    // Read through the session at every call: a lap the session let go is never reached.
+    const qsizetype k = inicio_ + filas_ - 1 - fila;
+    if (indice)
+        *indice = k;
+    return k >= 0 && k < vueltas_->Count() ? (*vueltas_)[k] : nullptr;
+}
+
+const LapLogModel::Textos &LapLogModel::TextosDe(const TVueltaCorredor &vuelta, qsizetype indice) const
+{
+    Textos &t = textos_[std::size_t(indice) % textos_.size()];
+    // The address alone could be another lap's made where a freed one was: the values shown decide.
+    if (t.vuelta != &vuelta || t.tiempo != vuelta.TiempoVuelta || t.numero != vuelta.NumeroVuelta) {
+        t.vuelta = &vuelta;
+        t.tiempo = vuelta.TiempoVuelta;
+        t.numero = vuelta.NumeroVuelta;
+        t.vueltas = QString::number(vuelta.NumeroVuelta);
+        t.tiempoTexto = TiempoATexto(3, vuelta.TiempoVuelta);
+    }
+    return t;
+}
+
+QColor LapLogModel::Color(const TVueltaCorredor &vuelta) const
+{
+    if (!marcas_.isEmpty()) {
+        const auto it = marcas_.constFind(&vuelta);
+        if (it != marcas_.cend() && it->coche == vuelta.Coche)
+            return ColorLapLog(it->alarma);
+    }
+    return ColorLapLog(0);
+}
+
+int LapLogModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(filas_); }
 
 int LapLogModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 3; }
 
@@ -73,13 +164,25 @@ QVariant LapLogModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const FilaLapLog &f = filas_[std::size_t(index.row())];
-    const bool morado = f.color == MoradoLapLog;
+    qsizetype k = 0;
+    const TVueltaCorredor *v = Vuelta(index.row(), &k);
+    if (!v)
+        return {};
     switch (role) {
-    case Qt::DisplayRole: return index.column() == 0 ? f.piloto : index.column() == 1 ? f.vueltas : f.tiempo;
-    case Qt::ForegroundRole: return morado ? QColor(Qt::yellow) : f.color;
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case 0: return v->Coche ? v->Coche->Nombre : QString();
+        case 1: return TextosDe(*v, k).vueltas;
+        default: return TextosDe(*v, k).tiempoTexto;
+        }
+    case Qt::ForegroundRole: {
+        const QColor color = Color(*v);
+        return color == MoradoLapLog ? QColor(Qt::yellow) : color;
+    }
     case Qt::BackgroundRole:
-        return morado ? MoradoLapLog : index.row() % 2 ? QColor(0x25, 0x25, 0x25) : QColor(Qt::black);
+        return Color(*v) == MoradoLapLog ? MoradoLapLog
+               : index.row() % 2         ? QColor(0x25, 0x25, 0x25)
+                                         : QColor(Qt::black);
     case Qt::TextAlignmentRole:
         return int((index.column() == 0 ? Qt::AlignLeft : index.column() == 1 ? Qt::AlignHCenter : Qt::AlignRight) |
                    Qt::AlignVCenter);
@@ -138,19 +241,27 @@ TFrmLapLog::TFrmLapLog(QWidget *anfitrion) : QWidget(anfitrion), anfitrion_(anfi
         anfitrion->layout()->addWidget(this);
 }
 
+void TFrmLapLog::VerVueltas(const TListaVueltas *vueltas)
+{
+    frame_.Cancelar();
+    vueltas_ = vueltas;
+    modelo_.VerVueltas(vueltas);
+}
+
 void TFrmLapLog::AgregarVuelta(const TCoche &coche, int alarma)
 {
-    pendientes_.push_back(LapLogModel::FilaDe(coche, alarma));
-    // The list keeps no more than its rows: older passes waiting would leave it at once.
-    if (pendientes_.size() > 2 * LapLogModel::MaxFilas)
-        pendientes_.erase(pendientes_.begin(), pendientes_.end() - std::ptrdiff_t(LapLogModel::MaxFilas));
+    if (!vueltas_ || vueltas_->Count() == 0)
+        return;
+    const TVueltaCorredor *vuelta = (*vueltas_)[vueltas_->Count() - 1];
+    if (vuelta->Coche != &coche)
+        return;
+    modelo_.AgregarVuelta(*vuelta, alarma);
     if (platform::ConSitio(LVLapLog->viewport()))
         frame_.Pedir();
 }
 
 void TFrmLapLog::Limpiar()
 {
-    pendientes_.clear();
     frame_.Cancelar();
     modelo_.Limpiar();
 }
@@ -158,8 +269,8 @@ void TFrmLapLog::Limpiar()
 void TFrmLapLog::Volcar()
 {
     frame_.Cancelar();
-    if (!pendientes_.empty())
-        modelo_.AgregarFilas(std::exchange(pendientes_, {}));
+    if (modelo_.Pendiente())
+        modelo_.Actualizar();
 }
 
 void TFrmLapLog::Acoplar(bool acoplada)
@@ -215,6 +326,9 @@ void TFrmLapLog::closeEvent(QCloseEvent *event)
 
 bool TFrmLapLog::eventFilter(QObject *objeto, QEvent *event)
 {
+    // Laps the session let go (a new race, a correction) leave the rows at the next frame.
+    if (objeto == LVLapLog->viewport() && event->type() == QEvent::Paint && modelo_.Pendiente())
+        frame_.Pedir();
     if (objeto == LVLapLog->viewport() && event->type() == QEvent::Wheel) {
         auto *w = static_cast<QWheelEvent *>(event);
         if (w->modifiers() == Qt::ControlModifier) {

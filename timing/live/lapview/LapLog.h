@@ -6,11 +6,12 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
-#include <deque>
-#include <vector>
+#include <array>
+#include <cstdint>
 
 class QMenu;
 class QTreeView;
@@ -18,31 +19,29 @@ class QTreeView;
 namespace timing {
 
 class TCoche;
-
-struct FilaLapLog {
-    QString piloto;
-    QString vueltas;
-    QString tiempo;
-    QColor color;
-};
+class TListaVueltas;
+class TVueltaCorredor;
 
 // Text colour of a pass: lime for a personal best or record, purple (yellow on purple) for a track or class
 // record, white otherwise.
 QColor ColorLapLog(int alarma);
 
+// The rows are the session's laps from the last clearing on, read where the session keeps them: a pass costs the
+// log nothing but the colour of a pass that is not white. Laps a correction removes leave the rows with them.
 class LapLogModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    // Rows kept: a long race would otherwise keep one row for every pass it ever had.
-    static constexpr std::size_t MaxFilas = 2000;
-    // The row of a pass as it shows now.
-    static FilaLapLog FilaDe(const TCoche &coche, int alarma);
-    void AgregarVuelta(const TCoche &coche, int alarma) { AgregarFilas({FilaDe(coche, alarma)}); }
-    // Rows of passes, oldest first, added as one change: the newest goes on top.
-    void AgregarFilas(std::vector<FilaLapLog> filas);
+    // The session's laps (none: an empty log). The log starts empty: it shows the laps recorded from now on.
+    void VerVueltas(const TListaVueltas *vueltas);
+    // The lap was just recorded with the alarm: its colour. The row shows at the next Actualizar.
+    void AgregarVuelta(const TVueltaCorredor &vuelta, int alarma);
+    // The rows take the laps recorded since the last call, as one change.
+    void Actualizar();
+    // Laps recorded that the rows do not show yet (or a session that changed under them).
+    bool Pendiente() const;
+    // The laps recorded so far leave the log.
     void Limpiar();
-    const FilaLapLog &Fila(int i) const { return filas_[std::size_t(i)]; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -50,7 +49,34 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::deque<FilaLapLog> filas_;
+    struct Marca {
+        const TCoche *coche;  // the pass's car: a lap freed and another made at its address is not the pass
+        std::uint8_t alarma;
+    };
+    // The texts of a shown lap, made again when the lap's values changed.
+    struct Textos {
+        const TVueltaCorredor *vuelta = nullptr;
+        double tiempo = 0;
+        int numero = 0;
+        QString vueltas, tiempoTexto;
+    };
+    const TVueltaCorredor *Vuelta(int fila, qsizetype *indice = nullptr) const;
+    const Textos &TextosDe(const TVueltaCorredor &vuelta, qsizetype indice) const;
+    QColor Color(const TVueltaCorredor &vuelta) const;
+    // Laps left the session: the rows start again at the oldest lap shown, wherever it is now.
+    void Reanclar();
+
+    const TListaVueltas *vueltas_ = nullptr;
+    qsizetype inicio_ = 0;  // the session's index of the oldest row
+    qsizetype filas_ = 0;   // rows the views know
+    qsizetype nuevas_ = 0;  // laps recorded since the rows were last brought up to date
+    // The oldest row's lap, to find the rows again after laps left; compared, never read.
+    const TVueltaCorredor *ancla_ = nullptr;
+    const TCoche *cocheAncla_ = nullptr;
+    std::uint64_t generacion_ = 0;
+    QHash<const TVueltaCorredor *, Marca> marcas_;  // passes that do not show in white
+    // A screen of rows is drawn many times between two passes: its texts are made once, by the session's index.
+    mutable std::array<Textos, 128> textos_;
 };
 
 // "Log de vueltas": docked in the race window's lap-log panel, or floating; closing it docks it again. The passes
@@ -59,6 +85,9 @@ class TFrmLapLog : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmLapLog(QWidget *anfitrion);
+    // The session whose laps the log shows; none before the window goes.
+    void VerVueltas(const TListaVueltas *vueltas);
+    // The car's pass that the session just recorded as its newest lap.
     void AgregarVuelta(const TCoche &coche, int alarma);
     void Limpiar();
     void Acoplar(bool acoplada);
@@ -80,6 +109,7 @@ public:
         return modelo_;
     }
     QTreeView *Lista() const { return LVLapLog; }
+    QMenu *Menu() const { return LapLogPopUp; }
     // The race window shows or hides its lap-log panel with the docking.
     std::function<void(bool acoplada, int ancho)> OnAcoplar;
 
@@ -90,8 +120,8 @@ protected:
 private:
     void Volcar();
 
+    const TListaVueltas *vueltas_ = nullptr;
     LapLogModel modelo_;
-    std::vector<FilaLapLog> pendientes_;  // passes not in the list yet, oldest first
     platform::SiguienteFrame frame_{[this] { Volcar(); }};
     QTreeView *LVLapLog = nullptr;
     QMenu *LapLogPopUp = nullptr;

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "LapViewText.h"
 #include "Translate.h"
+#include "WidgetTranslation.h"
 #include "uGlobal.h"
 
 #include <QApplication>
@@ -10,10 +11,13 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,6 +76,53 @@ bool LimiteRedibujo::Permitir(qint64 ahoraMs, bool forzado)
 
 qint64 PositionChartHost::AhoraMs() const { return QDateTime::currentMSecsSinceEpoch(); }
 
+namespace {
+
+// The type keys: +1 for a larger type, -1 for a smaller one, 0 for any other key. Ctrl with the main keyboard's
+// "+" or "-"; also Ctrl+"=" and Ctrl+Shift+"+" (a US keyboard has no "+" of its own) with Ctrl+Shift+"-", and
+// Ctrl with the keypad's "+" or "-".
+int PasoTeclaFuente(int tecla, Qt::KeyboardModifiers modificadores)
+{
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    if (modificadores == ctrl)
+        return tecla == Qt::Key_Plus || tecla == Qt::Key_Equal ? 1 : tecla == Qt::Key_Minus ? -1 : 0;
+    if (modificadores == (ctrl | Qt::ShiftModifier))
+        return tecla == Qt::Key_Plus ? 1 : tecla == Qt::Key_Minus || tecla == Qt::Key_Underscore ? -1 : 0;
+    if (modificadores == (ctrl | Qt::KeypadModifier))
+        return tecla == Qt::Key_Plus ? 1 : tecla == Qt::Key_Minus ? -1 : 0;
+    return 0;
+}
+
+}  // namespace
+
+// The chart's picture: its size is the chart's, and the mouse over the labels picks a car.
+class LienzoGrafica : public QWidget {
+public:
+    explicit LienzoGrafica(TFrmPositionChart &grafica, QWidget *padre) : QWidget(padre), grafica_(grafica)
+    {
+        setObjectName(QStringLiteral("G"));
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        grafica_.PintarLienzo(p, rect());
+    }
+    void resizeEvent(QResizeEvent *) override { grafica_.LienzoRedimensionado(size()); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const int x = int(event->position().x());
+        if (grafica_.altoFila_ != 0 && x >= grafica_.margenIzq_ && x <= grafica_.margenIzq_ + grafica_.anchoEtiqueta_)
+            grafica_.ResaltarFila(int(event->position().y()));
+    }
+
+private:
+    TFrmPositionChart &grafica_;
+};
+
 TFrmPositionChart::TFrmPositionChart(LapGridModel &rejilla, PositionChartHost &host, QWidget *anfitrion)
     : QWidget(anfitrion), rejilla_(rejilla), host_(host), anfitrion_(anfitrion)
 {
@@ -94,7 +145,7 @@ TFrmPositionChart::TFrmPositionChart(LapGridModel &rejilla, PositionChartHost &h
     Bloquear1->setCheckable(true);
     connect(Bloquear1, &QAction::triggered, this, [this](bool on) {
         host_.BloquearGrafica(on);
-        update();
+        G->update();
     });
     QAction *actualizar = PopupMenu1->addAction(QString());
     actualizar->setObjectName(QStringLiteral("Actualizar1"));
@@ -116,8 +167,79 @@ TFrmPositionChart::TFrmPositionChart(LapGridModel &rejilla, PositionChartHost &h
     connect(ChkAcoplada, &QAction::triggered, this, [this] { Acoplar(!acoplada_); });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
+
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    PDescripcionCarrera = new QWidget(this);
+    PDescripcionCarrera->setObjectName(QStringLiteral("PDescripcionCarrera"));
+    PDescripcionCarrera->setFixedHeight(25);
+    PDescripcionCarrera->setAutoFillBackground(true);
+    auto *franja = new QHBoxLayout(PDescripcionCarrera);
+    franja->setContentsMargins(4, 0, 0, 0);
+    franja->setSpacing(0);
+    descripcion_ = new QLabel(PDescripcionCarrera);
+    descripcion_->setObjectName(QStringLiteral("lDescripcionCarrera"));
+    descripcion_->setTextFormat(Qt::PlainText);
+    descripcion_->setAlignment(Qt::AlignCenter);
+    // A long description must not widen a floating chart.
+    descripcion_->setMinimumWidth(1);
+    descripcion_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    franja->addWidget(descripcion_, 1);
+    const auto boton = [this](const char *nombre, const char *texto, const char *ayuda) {
+        auto *b = new QToolButton(PDescripcionCarrera);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setText(QString::fromLatin1(texto));
+        platform::AyudaTraducible(b, ayuda);
+        b->setFixedSize(25, 25);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        return b;
+    };
+    DisminuirFontVueltas = boton("DisminuirFontVueltas", "a-", platform::N_("Disminuir Letra"));
+    AumentarFontVueltas = boton("AumentarFontVueltas", "A+", platform::N_("Aumentar Letra"));
+    connect(DisminuirFontVueltas, &QToolButton::clicked, this, &TFrmPositionChart::DisminuirFuente);
+    connect(AumentarFontVueltas, &QToolButton::clicked, this, &TFrmPositionChart::AumentarFuente);
+    franja->addWidget(DisminuirFontVueltas);
+    franja->addWidget(AumentarFontVueltas);
+    l->addWidget(PDescripcionCarrera);
+    G = new LienzoGrafica(*this, this);
+    l->addWidget(G, 1);
+    MostrarDescripcion();
+    AplicarColores();
     if (anfitrion && anfitrion->layout())
         anfitrion->layout()->addWidget(this);
+}
+
+QString TFrmPositionChart::TextoDescripcion() const { return descripcion_->text(); }
+
+void TFrmPositionChart::MostrarDescripcion()
+{
+    // The race shown changes under the chart: its description is read again whenever the chart is.
+    const QString texto = host_.Descripcion();
+    if (texto != descripcion_->text())
+        descripcion_->setText(texto);
+}
+
+void TFrmPositionChart::AplicarColores()
+{
+    const QColor fondo = host_.ColorFondo(), texto = host_.ColorTexto();
+    QPalette p = PDescripcionCarrera->palette();
+    if (p.color(QPalette::Window) == fondo && p.color(QPalette::WindowText) == texto)
+        return;
+    p.setColor(QPalette::Window, fondo);
+    p.setColor(QPalette::WindowText, texto);
+    // The flat buttons draw their letters on the panel's background.
+    p.setColor(QPalette::Button, fondo);
+    p.setColor(QPalette::ButtonText, texto);
+    PDescripcionCarrera->setPalette(p);
+}
+
+void TFrmPositionChart::showEvent(QShowEvent *event)
+{
+    MostrarDescripcion();
+    AplicarColores();
+    QWidget::showEvent(event);
 }
 
 void TFrmPositionChart::AsignarTamano(int ancho, int alto)
@@ -136,11 +258,15 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
 {
     const int ancho = destino ? destino->width() : ancho_;
     const int alto = destino ? destino->height() : alto_;
+    if (!destino) {
+        MostrarDescripcion();
+        AplicarColores();
+    }
     if (!destino && rejilla_.ListaCoches().isEmpty() && !imagen_.isNull()) {
         // No cars: another race's picture must not stay on show.
         pendiente_.stop();
         imagen_ = QImage();
-        update();
+        G->update();
     }
     if (ancho < 100 || alto < 100 || rejilla_.ListaCoches().isEmpty())
         return;
@@ -151,7 +277,8 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
     QFont fuente(QStringLiteral("Tahoma"));
     const int altoFila = (alto - 2 * int(alto * 0.02)) / coches;
     int puntos;
-    if (!destino && tamanoFuente_ > 0) {
+    const bool elegida = !destino && tamanoFuente_ > 0;
+    if (elegida) {
         puntos = std::max(tamanoFuente_, 8);
     } else {
         const double dpi = lienzo.logicalDpiY() > 0 ? lienzo.logicalDpiY() : 96;
@@ -161,7 +288,8 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
         tamanoFuente_ = std::max(tamanoFuente_, 8);
     anchoEtiqueta_ = int(ancho * 0.2);
     // The size shrinks until every row fits under the lap numbers and the widest name fits its label (in pixels:
-    // fewer letters can be wider).
+    // fewer letters can be wider). A size the user chose above the smallest is drawn as chosen, or "A+" could
+    // change nothing.
     QStringList etiquetas;
     for (const TCoche *c : rejilla_.ListaCoches())
         etiquetas << EtiquetaCoche(*c);
@@ -171,10 +299,12 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
         const bool filasCaben = int(m.height() * 1.02) * coches + m.height() + 8 <= alto;
         const bool nombreCabe = std::all_of(etiquetas.cbegin(), etiquetas.cend(),
                                             [&](const QString &t) { return m.horizontalAdvance(t) <= anchoEtiqueta_; });
-        if (puntos <= 6 || (filasCaben && (nombreCabe || puntos <= 8)))
+        if ((elegida && puntos > 8) || puntos <= 6 || (filasCaben && (nombreCabe || puntos <= 8)))
             break;
     }
     fuenteGrafica_ = fuente;
+    if (!destino)
+        puntosPantalla_ = puntos;
     const QFontMetrics m(fuente, &lienzo);
     margenIzq_ = int(ancho * 0.02);
     margenSup_ = m.height();
@@ -189,7 +319,7 @@ void TFrmPositionChart::Dibujar(bool forzado, QRgb fondo, QImage *destino)
     if (pintada) {
         pendiente_.stop();
         imagen_ = lienzo;
-        update();
+        G->update();
     } else if (!reintento_ && !pendiente_.isActive()) {
         pendiente_.start();
     }
@@ -313,13 +443,14 @@ void TFrmPositionChart::CopiarAlPortapapeles() { QApplication::clipboard()->setI
 
 void TFrmPositionChart::AumentarFuente()
 {
-    ++tamanoFuente_;
+    tamanoFuente_ = (tamanoFuente_ > 0 ? tamanoFuente_ : puntosPantalla_ > 0 ? puntosPantalla_ : 8) + 1;
     Dibujar(true);
 }
 
 void TFrmPositionChart::DisminuirFuente()
 {
-    --tamanoFuente_;
+    // Never under the smallest size drawn, which a stored size takes anyway.
+    tamanoFuente_ = std::max(8, (tamanoFuente_ > 0 ? tamanoFuente_ : puntosPantalla_ > 0 ? puntosPantalla_ : 9) - 1);
     Dibujar(true);
 }
 
@@ -338,10 +469,9 @@ void TFrmPositionChart::ResaltarFila(int y)
     Dibujar(false);
 }
 
-void TFrmPositionChart::paintEvent(QPaintEvent *)
+void TFrmPositionChart::PintarLienzo(QPainter &p, const QRect &area)
 {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(area, Qt::black);
     if (!imagen_.isNull())
         p.drawImage(0, 0, imagen_);
     const QString nota = NotaBloqueo();
@@ -349,7 +479,7 @@ void TFrmPositionChart::paintEvent(QPaintEvent *)
         return;
     // The note sits in the bottom right corner, below the rows, on a box of its own.
     const QFontMetrics m(font());
-    const QRect caja(width() - m.horizontalAdvance(nota) - 16, height() - m.height() - 8,
+    const QRect caja(area.width() - m.horizontalAdvance(nota) - 16, area.height() - m.height() - 8,
                      m.horizontalAdvance(nota) + 12, m.height() + 4);
     p.fillRect(caja, QColor(0x40, 0x40, 0x40));
     p.setPen(Qt::yellow);
@@ -363,24 +493,17 @@ QString TFrmPositionChart::NotaBloqueo() const
                : QString();
 }
 
-void TFrmPositionChart::resizeEvent(QResizeEvent *)
+void TFrmPositionChart::LienzoRedimensionado(const QSize &tamano)
 {
-    AsignarTamano(width(), height());
+    AsignarTamano(tamano.width(), tamano.height());
     if (!rejilla_.ListaCoches().isEmpty())
         Dibujar(true);
 }
 
-void TFrmPositionChart::mouseMoveEvent(QMouseEvent *event)
-{
-    const int x = int(event->position().x());
-    if (altoFila_ != 0 && x >= margenIzq_ && x <= margenIzq_ + anchoEtiqueta_)
-        ResaltarFila(int(event->position().y()));
-}
-
 void TFrmPositionChart::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus)) {
-        event->key() == Qt::Key_Plus ? AumentarFuente() : DisminuirFuente();
+    if (const int paso = PasoTeclaFuente(event->key(), event->modifiers())) {
+        paso > 0 ? AumentarFuente() : DisminuirFuente();
         event->accept();
         return;
     }

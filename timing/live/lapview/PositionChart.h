@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QToolButton;
 
 namespace timing {
 
@@ -46,11 +47,16 @@ public:
     virtual int CochesCarrera() const { return 0; }
     virtual bool CarreraIniciada() const { return false; }
     virtual QColor ColorTexto() const { return Qt::white; }
+    // The race window's background: the description panel's.
+    virtual QColor ColorFondo() const { return Qt::black; }
     virtual bool GraficaBloqueada() const { return false; }
     virtual void BloquearGrafica(bool /*bloqueada*/) {}
     virtual qint64 AhoraMs() const;
 };
 
+class LienzoGrafica;
+
+// The race's description with its type buttons on top, the chart below.
 class TFrmPositionChart : public QWidget {
     Q_OBJECT
 public:
@@ -71,8 +77,13 @@ public:
     void GuardarConfiguracion(const QString &ini) const;
     bool GuardarJPEG(const QString &fichero, QRgb fondo);
     void CopiarAlPortapapeles();
+    // A step from the size the chart is drawn at when the size is automatic.
     void AumentarFuente();
     void DisminuirFuente();
+    // The race window's colours on the description panel and behind the chart.
+    void AplicarColores();
+    // The description panel's text.
+    QString TextoDescripcion() const;
     int TamanoFuente() const { return tamanoFuente_; }
     void AsignarTamanoFuente(int puntos) { tamanoFuente_ = puntos; }
     const QImage &Imagen() const { return imagen_; }
@@ -87,24 +98,31 @@ public:
     void ResaltarFila(int y);
     void AsignarTamano(int ancho, int alto);
 
+    QWidget *PDescripcionCarrera = nullptr;
+    QToolButton *DisminuirFontVueltas = nullptr;
+    QToolButton *AumentarFontVueltas = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *Bloquear1 = nullptr;
     QAction *ChkAcoplada = nullptr;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    friend class LienzoGrafica;
+    void MostrarDescripcion();
+    void PintarLienzo(QPainter &p, const QRect &area);
+    void LienzoRedimensionado(const QSize &tamano);
     bool PintarGrafica(bool forzado, QRgb fondo, QImage &lienzo);
     void PintarCoche(QPainter &p, const TCoche &coche, const QColor &color, int grosor);
 
     LapGridModel &rejilla_;
     PositionChartHost &host_;
     QWidget *anfitrion_;
+    QLabel *descripcion_ = nullptr;
+    LienzoGrafica *G = nullptr;
     QImage imagen_;
     int ancho_ = 0, alto_ = 0;
     int margenIzq_ = 0, margenSup_ = 0, altoFila_ = 0, anchoEtiqueta_ = 0, separacionMinima_ = 0;
@@ -115,7 +133,8 @@ private:
     QTimer pendiente_;  // a request refused by the limit is drawn once when the interval ends
     bool reintento_ = false;
     bool acoplada_ = true;
-    int tamanoFuente_ = 0;
+    int tamanoFuente_ = 0;  // 0: sized to the chart
+    int puntosPantalla_ = 0;  // the size the screen chart was last drawn at
     int dibujos_ = 0;
     QList<int> etiquetas_;
     QFont fuenteGrafica_;

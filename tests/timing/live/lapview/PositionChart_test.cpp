@@ -3,10 +3,14 @@
 
 #include "uFrmListaVueltas.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace timing;
 using namespace lapviewtest;
@@ -43,7 +47,9 @@ public:
     qint64 ahora = 1000;
     bool bloqueada = false;
     bool iniciada = false;
+    QString descripcion = QStringLiteral("Final A Touring 1/10");
     qint64 AhoraMs() const override { return ahora; }
+    QString Descripcion() const override { return descripcion; }
     bool GraficaBloqueada() const override { return bloqueada; }
     bool CarreraIniciada() const override { return iniciada; }
     int CochesCarrera() const override { return 3; }
@@ -192,6 +198,122 @@ TEST_F(GraficaTest, LaImagenDeResultadosEsUnJPEGDe800)
     EXPECT_LT(imagen.height(), 800);
     // The screen picture is back.
     EXPECT_EQ(grafica_->Imagen().width(), 700);
+}
+
+// The race's description sits over the chart, with "a-" and "A+" at its right end; the description follows the race
+// the window shows.
+TEST_F(GraficaTest, ElPanelSuperiorMuestraLaDescripcion)
+{
+    const QWidget *panel = grafica_->findChild<QWidget *>(QStringLiteral("PDescripcionCarrera"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->height(), 25);
+    const QLabel *texto = panel->findChild<QLabel *>();
+    ASSERT_TRUE(texto);
+    EXPECT_EQ(texto->text(), QStringLiteral("Final A Touring 1/10"));
+    const auto *menos = panel->findChild<QToolButton *>(QStringLiteral("DisminuirFontVueltas"));
+    const auto *mas = panel->findChild<QToolButton *>(QStringLiteral("AumentarFontVueltas"));
+    ASSERT_TRUE(menos && mas);
+    EXPECT_EQ(menos->text(), QStringLiteral("a-"));
+    EXPECT_EQ(mas->text(), QStringLiteral("A+"));
+    // Their letters show on the panel's background.
+    EXPECT_NE(mas->palette().color(QPalette::ButtonText), panel->palette().color(QPalette::Window));
+    ventana_.PageControl1->setCurrentIndex(TFrmListaVueltas::PagGrafica);
+    ventana_.show();
+    QApplication::processEvents();
+    EXPECT_GT(mas->x(), texto->x());
+    EXPECT_GT(mas->x(), menos->x());
+    EXPECT_GE(mas->geometry().right(), panel->width() - 2) << "at the panel's right end";
+    EXPECT_EQ(panel->width(), grafica_->width());
+    // The chart takes the rest, below the panel.
+    const QWidget *lienzo = grafica_->findChild<QWidget *>(QStringLiteral("G"));
+    ASSERT_TRUE(lienzo);
+    EXPECT_EQ(lienzo->y(), 25);
+    EXPECT_EQ(lienzo->height(), grafica_->height() - 25);
+    EXPECT_EQ(grafica_->Imagen().size(), lienzo->size());
+
+    host_.descripcion = QStringLiteral("Manga 3 Buggy");
+    grafica_->Dibujar(true);
+    EXPECT_EQ(texto->text(), QStringLiteral("Manga 3 Buggy"));
+}
+
+// "a-" and "A+" take the chart's type a point down or up and draw it so; from the automatic size they start at the
+// size drawn. What the user chose is in the settings the window leaves, and a window opened on them draws with it.
+TEST_F(GraficaTest, LosBotonesCambianLaLetraYSeGuarda)
+{
+    auto *menos = grafica_->findChild<QToolButton *>(QStringLiteral("DisminuirFontVueltas"));
+    auto *mas = grafica_->findChild<QToolButton *>(QStringLiteral("AumentarFontVueltas"));
+    ASSERT_TRUE(menos && mas);
+    grafica_->Dibujar(true);
+    const int automatica = grafica_->FuenteGrafica().pointSize();
+    ASSERT_EQ(grafica_->TamanoFuente(), 0);
+    mas->click();
+    EXPECT_EQ(grafica_->TamanoFuente(), automatica + 1);
+    EXPECT_EQ(grafica_->FuenteGrafica().pointSize(), automatica + 1);
+
+    grafica_->AsignarTamanoFuente(12);
+    struct Paso {
+        QToolButton *boton;
+        int tamano;
+    };
+    for (const Paso &p : {Paso{mas, 13}, Paso{mas, 14}, Paso{menos, 13}, Paso{menos, 12}, Paso{menos, 11}}) {
+        p.boton->click();
+        EXPECT_EQ(grafica_->TamanoFuente(), p.tamano) << p.boton->text().toStdString();
+        EXPECT_EQ(grafica_->FuenteGrafica().pointSize(), p.tamano) << "drawn at the size chosen";
+    }
+    // Never under 8 points.
+    grafica_->AsignarTamanoFuente(8);
+    menos->click();
+    EXPECT_EQ(grafica_->TamanoFuente(), 8);
+
+    grafica_->AsignarTamanoFuente(15);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("kolvar.ini"));
+    ventana_.GuardarConfiguracion(ini);
+    TFrmListaVueltas otra(host_, carrera_.vueltas);
+    otra.CargarConfiguracion(ini);
+    EXPECT_EQ(otra.Grafica()->TamanoFuente(), 15);
+}
+
+// Every key of the type, and none of the keys around them. The window's keys reach the chart from its children.
+TEST_F(GraficaTest, LasTeclasDeLaLetra)
+{
+    struct Caso {
+        const char *tecla;
+        int codigo;
+        Qt::KeyboardModifiers modificadores;
+        int paso;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, mayus = Qt::ShiftModifier, teclado = Qt::KeypadModifier;
+    const Caso casos[] = {
+        {"Ctrl+\"+\"", Qt::Key_Plus, ctrl, 1},
+        {"Ctrl+\"-\"", Qt::Key_Minus, ctrl, -1},
+        {"Ctrl+\"=\"", Qt::Key_Equal, ctrl, 1},
+        {"Ctrl+Shift+\"+\"", Qt::Key_Plus, ctrl | mayus, 1},
+        {"Ctrl+Shift+\"-\"", Qt::Key_Minus, ctrl | mayus, -1},
+        {"Ctrl+Shift+\"_\"", Qt::Key_Underscore, ctrl | mayus, -1},
+        {"Ctrl+keypad \"+\"", Qt::Key_Plus, ctrl | teclado, 1},
+        {"Ctrl+keypad \"-\"", Qt::Key_Minus, ctrl | teclado, -1},
+        {"\"+\" alone", Qt::Key_Plus, Qt::NoModifier, 0},
+        {"keypad \"+\" alone", Qt::Key_Plus, teclado, 0},
+        {"Shift+\"+\"", Qt::Key_Plus, mayus, 0},
+        {"Ctrl+Alt+\"+\"", Qt::Key_Plus, ctrl | Qt::AltModifier, 0},
+        {"Ctrl+Shift+\"=\"", Qt::Key_Equal, ctrl | mayus, 0},
+        {"Ctrl+\"0\"", Qt::Key_0, ctrl, 0},
+    };
+    QWidget *hijo = grafica_->findChild<QWidget *>(QStringLiteral("G"));
+    for (QWidget *destino : {static_cast<QWidget *>(grafica_), hijo}) {
+        if (!destino) {
+            ADD_FAILURE() << "no picture under the panel";
+            continue;
+        }
+        for (const Caso &k : casos) {
+            grafica_->AsignarTamanoFuente(12);
+            QKeyEvent pulsada(QEvent::KeyPress, k.codigo, k.modificadores);
+            QApplication::sendEvent(destino, &pulsada);
+            EXPECT_EQ(grafica_->TamanoFuente(), 12 + k.paso) << k.tecla << " to " << destino->objectName().toStdString();
+            EXPECT_EQ(pulsada.isAccepted(), k.paso != 0) << k.tecla;
+        }
+    }
 }
 
 }  // namespace
