@@ -1,9 +1,11 @@
 // The lap list window: adding one lap and repainting the grid with 60 cars x 1000 laps (target p99 under 5 ms);
 // the best lists on a database of 2000 drivers and 200 000 laps (target under 500 ms); the historical bests of
-// 60 cars off the UI thread (target under 2 s).
+// 60 cars off the UI thread (target under 2 s). The lap log through a long race: what it keeps a pass beside the
+// session's laps (target: nothing but the passes shown in colour) and what a pass costs it shown.
 #include "BenchApplication.h"
 #include "BestLists.h"
 #include "HistoricalBests.h"
+#include "LapLog.h"
 #include "SqlDatabase.h"
 #include "SqlDate.h"
 #include "SqlQuery.h"
@@ -16,8 +18,11 @@
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <memory>
@@ -72,6 +77,79 @@ void BM_LapGridAddAndRepaint60x1000(benchmark::State &state)
     coches.Vaciar();
 }
 BENCHMARK(BM_LapGridAddAndRepaint60x1000)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+double BytesEnUso() { return double(mallinfo2().uordblks + mallinfo2().hblkhd); }
+
+// 60 cars drive 200 000 laps (a 24-hour race at 2.3 passings a second) with the lap log shown: the session's laps
+// first alone, then with the log hearing of every pass and taking it at the next frame, as on screen. One pass in 20
+// is a personal best (in colour). The list view lays every row out again at each change: its bytes a row and that
+// time, growing with the rows, are in the figures.
+void BM_LapLogLongRace(benchmark::State &state)
+{
+    bench::EnsureApplication();
+    constexpr int Pasadas = 200000, Coches = 60;
+    timing::TListaCoches coches;
+    for (int i = 1; i <= Coches; ++i) {
+        auto *c = new timing::TCoche;
+        c->Numero = i;
+        c->SetNombre(QStringLiteral("Car %1").arg(i));
+        coches << c;
+    }
+    timing::TListaVueltas vueltas;
+    auto agregar = [&](int n) {
+        timing::TCoche *c = coches[n % Coches];
+        auto *v = new timing::TVueltaCorredor;
+        c->Vueltas += 1;
+        c->UltimaVuelta = (12 + (n % 7) * 0.1) * Second;
+        c->TotalTiempo += c->UltimaVuelta;
+        v->Coche = c;
+        v->NumeroVuelta = c->Vueltas;
+        v->TiempoVuelta = c->UltimaVuelta;
+        v->TiempoTotal = c->TotalTiempo;
+        vueltas.AgregarVuelta(v);
+        return c;
+    };
+    for (auto _ : state) {
+        const double antes = BytesEnUso();
+        QElapsedTimer sola;
+        sola.start();
+        for (int n = 0; n < Pasadas; ++n)
+            agregar(n);
+        const double usVuelta = sola.nsecsElapsed() / 1e3 / Pasadas;
+        const double porVuelta = (BytesEnUso() - antes) / Pasadas;
+        vueltas.Clear();
+        for (timing::TCoche *c : coches)
+            c->Vueltas = 0;
+
+        timing::TFrmLapLog log(nullptr);
+        log.VerVueltas(&vueltas);
+        log.resize(320, 600);
+        log.show();
+        QCoreApplication::processEvents();
+        const double conLog = BytesEnUso();
+        QElapsedTimer t;
+        t.start();
+        for (int n = 0; n < Pasadas; ++n) {
+            log.AgregarVuelta(*agregar(n), n % 20 == 0 ? 2 : 1);
+            // A frame for every 20 passes (50 passings a second at 25 frames), each drawn.
+            if (n % 20 == 19) {
+                log.Modelo();
+                log.Lista()->viewport()->repaint();
+            }
+        }
+        const double us = t.nsecsElapsed() / 1e3 / Pasadas;
+        state.counters["log_bytes_per_pass"] = (BytesEnUso() - conLog) / Pasadas - porVuelta;
+        state.counters["lap_bytes"] = porVuelta;
+        state.counters["log_us_per_pass"] = us - usVuelta;
+        state.counters["rows"] = log.Modelo().rowCount();
+        log.VerVueltas(nullptr);
+        vueltas.Clear();
+        for (timing::TCoche *c : coches)
+            c->Vueltas = 0;
+    }
+    coches.Vaciar();
+}
+BENCHMARK(BM_LapLogLongRace)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A shared database with 2000 drivers, 400 races of 500 results each (200 000 result rows stand for the laps the
 // lists summarise) and 2000 practices.
