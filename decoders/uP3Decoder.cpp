@@ -390,6 +390,12 @@ void TP3Decoder::ApplyPassing(const Fields &fields)
         ReportError(QStringLiteral("P3Decoder: passing of %1 without its time dropped").arg(transponder));
         return;
     }
+    if (*clock > MaxClockUs) {
+        // Taken as a time base it would make every later passing's time wrap round.
+        ReportError(
+            QStringLiteral("P3Decoder: passing of %1 with a decoder time out of range dropped").arg(transponder));
+        return;
+    }
     if (!baseKnown_) {
         TimeBase = qint64(*clock) - 1;
         baseKnown_ = true;
@@ -474,6 +480,9 @@ void TP3Decoder::ApplyStart(const Fields &fields)
     for (const auto &[type, value] : fields)
         if (type == 0x01 && !value.isEmpty())
             clock = Number(value, 8);
+    // A clock out of range is none: the first passing gives the base.
+    if (clock && *clock > MaxClockUs)
+        clock.reset();
     if (WaitingStart) {
         WaitingStart = false;
         // A reply without a clock, or with 0, leaves the base to the first passing.

@@ -21,6 +21,9 @@ public:
     static constexpr int RequestBufferSize = 513;
     // A non-resent passing this far (µs) behind the decoder's latest clock means its clock restarted.
     static constexpr qint64 ClockRestartUs = 10'000'000;
+    // A decoder clock beyond this (146,000 years of µs) is no clock: differences of two clocks, and of a clock and
+    // the time base, stay far inside 64 bits below it.
+    static constexpr quint64 MaxClockUs = quint64(1) << 62;
 
     std::function<void(TDecoder &sender, quint32 decoderId, bool autoAddress, quint8 mode, const QString &staticIp,
                        const QString &activeIp)>

@@ -297,8 +297,12 @@ TMultipartPart NamePart(const char *name, const QString &value)
     return {name, value.toUtf8(), {}, "text/plain; charset=utf-8", "8bit"};
 }
 
-QString JsonText(const nlohmann::json &value)
+// A string as it is, any other plain value as JSON writes it. An object or an array is refused before it is written
+// out: written, a reply nested deep enough would exhaust the stack.
+QString JsonText(const nlohmann::json &value, const char *what)
 {
+    if (value.is_structured())
+        throw Exception(QStringLiteral("The %1 of the reply is not a plain value").arg(QLatin1String(what)));
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
@@ -404,36 +408,43 @@ void TLiveApi::Logon(const QString &user, const QString &password, const QString
         const LiveApiReply reply = LiveApiPerform(*this, r);
         if (reply.status != 200)
             LiveApiFailed(QStringLiteral("Logon"), reply);
-        const nlohmann::json json = nlohmann::json::parse(reply.body.toStdString());
-        if (!json.is_object())
-            throw Exception(QStringLiteral("The reply is not a JSON object"));
-        const nlohmann::json &id = json.at("id");
-        double value = 0;
-        if (id.is_number()) {
-            value = id.get<double>();
-        } else {
-            bool ok = false;
-            value = QString::fromStdString(id.is_string() ? id.get<std::string>() : id.dump()).trimmed().toDouble(&ok);
-            if (!ok)
-                throw Exception(QStringLiteral("The user id is not a number"));
-        }
-        if (!std::isfinite(value) || std::abs(value) > 2147483647.0)
-            throw Exception(QStringLiteral("The user id is out of range"));
-        // A logon that fails leaves no user id behind.
-        const QByteArray token = JsonText(json.at("token")).toLatin1();
-        UserId = static_cast<int>(std::lround(value));
-        Token = token;
-        Features.clear();
-        PracticeUpload = false;
-        if (json.contains("features") && json["features"].is_array())
-            for (const nlohmann::json &f : json["features"])
-                Features << JsonText(f);
+        // Taken once the whole reply reads: a logon that fails leaves no user id behind.
+        const RespuestaLogon respuesta = LeerRespuestaLogon(reply.body);
+        UserId = respuesta.userId;
+        Token = respuesta.token;
+        Features = respuesta.features;
         PracticeUpload = HasFeature(QStringLiteral("practice-upload"));
     } catch (const LiveApiError &e) {
         throw LiveApiError(e.Tipo, QStringLiteral("LiveApi.logon(). Error: %1").arg(e.message()));
     } catch (const std::exception &e) {
         throw Exception(QStringLiteral("LiveApi.logon(). Error: %1").arg(platform::ExceptionText(e)));
     }
+}
+
+RespuestaLogon LeerRespuestaLogon(const QByteArray &body)
+{
+    const nlohmann::json json = nlohmann::json::parse(body.toStdString());
+    if (!json.is_object())
+        throw Exception(QStringLiteral("The reply is not a JSON object"));
+    const nlohmann::json &id = json.at("id");
+    double value = 0;
+    if (id.is_number()) {
+        value = id.get<double>();
+    } else {
+        bool ok = false;
+        value = JsonText(id, "user id").trimmed().toDouble(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("The user id is not a number"));
+    }
+    if (!std::isfinite(value) || std::abs(value) > 2147483647.0)
+        throw Exception(QStringLiteral("The user id is out of range"));
+    RespuestaLogon respuesta;
+    respuesta.userId = static_cast<int>(std::lround(value));
+    respuesta.token = JsonText(json.at("token"), "token").toLatin1();
+    if (json.contains("features") && json["features"].is_array())
+        for (const nlohmann::json &f : json["features"])
+            respuesta.features << JsonText(f, "feature");
+    return respuesta;
 }
 
 bool TLiveApi::IsLoggedOn() const

@@ -155,4 +155,15 @@ private:
 
 QByteArray FormatDate(const QDate &date);
 
+// What a logon reply gives.
+struct RespuestaLogon {
+    int userId = 0;
+    QByteArray token;
+    QStringList features;
+};
+// Reads a logon reply: a JSON object with an "id" (a number, or a text holding one, within 32 bits), a "token" and
+// optional "features". Throws platform::Exception for any other reply, and for a token or feature that is not a
+// plain value.
+RespuestaLogon LeerRespuestaLogon(const QByteArray &body);
+
 }  // namespace manager

@@ -26,16 +26,19 @@ const QString kFin = QStringLiteral("-1");
     throw platform::EConvertError(QStringLiteral("'%1' is not a valid time").arg(texto));
 }
 
-// The digits of a part of a time; throws for anything else.
-qint64 Digitos(QStringView parte, QStringView texto)
+// A field of ASCII digits no larger than `tope`; nothing for an empty field, any other character or a larger value.
+std::optional<qint64> DigitosHasta(QStringView parte, qint64 tope)
 {
     if (parte.isEmpty())
-        TiempoInvalido(texto);
+        return std::nullopt;
     qint64 v = 0;
     for (QChar c : parte) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            TiempoInvalido(texto);
+            return std::nullopt;
         v = v * 10 + (c.unicode() - '0');
+        // Stops before a long field can overflow.
+        if (v > tope)
+            return std::nullopt;
     }
     return v;
 }
@@ -91,30 +94,43 @@ double LeerFloat(const QString &texto)
     return v;
 }
 
+std::optional<qint64> MsDeTiempo(QStringView horas, QStringView minutos, QStringView segundos, QStringView fraccion)
+{
+    constexpr qint64 msHora = 3600000;
+    if (fraccion.size() > 3)
+        return std::nullopt;
+    const std::optional<qint64> h = horas.isEmpty() ? 0 : DigitosHasta(horas, MaxTiempoMs / msHora);
+    const std::optional<qint64> m = minutos.isEmpty() ? 0 : DigitosHasta(minutos, 59);
+    const std::optional<qint64> s = DigitosHasta(segundos, 59);
+    std::optional<qint64> z = fraccion.isEmpty() ? 0 : DigitosHasta(fraccion, 999);
+    if (!h || !m || !s || !z)
+        return std::nullopt;
+    for (qsizetype i = fraccion.size(); i < 3; ++i)
+        *z *= 10;
+    const qint64 ms = ((*h * 60 + *m) * 60 + *s) * 1000 + *z;
+    if (ms > MaxTiempoMs)
+        return std::nullopt;
+    return ms;
+}
+
 double HoraSesion(QStringView texto)
 {
     const qsizetype n = texto.size();
-    qint64 horas = 0;
-    QStringView resto = texto;
-    bool centesimas = false;
+    QStringView horas, resto = texto;
     if (n >= 12) {
-        horas = Digitos(texto.left(n - 10), texto);
+        horas = texto.left(n - 10);
         resto = texto.mid(n - 9);
     } else if (n == 11) {
-        horas = Digitos(texto.left(2), texto);
+        // Hundredths: "hh:nn:ss.zz".
+        horas = texto.left(2);
         resto = texto.mid(3);
-        centesimas = true;
+    } else if (n != 9) {
+        TiempoInvalido(texto);
     }
-    if (resto.size() != (centesimas ? 8 : 9))
+    const std::optional<qint64> ms = MsDeTiempo(horas, resto.mid(0, 2), resto.mid(3, 2), resto.mid(6));
+    if (!ms)
         TiempoInvalido(texto);
-    const qint64 minutos = Digitos(resto.mid(0, 2), texto);
-    const qint64 segundos = Digitos(resto.mid(3, 2), texto);
-    qint64 ms = Digitos(resto.mid(6), texto);
-    if (centesimas)
-        ms *= 10;
-    if (minutos > 59 || segundos > 59)
-        TiempoInvalido(texto);
-    return (((horas * 60 + minutos) * 60 + segundos) * 1000 + ms) / kMsPorDia;
+    return double(*ms) / kMsPorDia;
 }
 
 ECocheDeMas::ECocheDeMas(int numero)
@@ -144,7 +160,11 @@ void TVueltaCorredor::Leer(QStringView linea, TListaCoches &coches, int sesion, 
     LectorCampos campos(linea);
     int numero = static_cast<int>(Entero(campos.SiguienteCampo()));
     const QStringView nombre = campos.SiguienteCampo();
-    const int vuelta = static_cast<int>(Entero(campos.SiguienteCampo()));
+    const QStringView textoVuelta = campos.SiguienteCampo();
+    const qint64 vuelta = Entero(textoVuelta);
+    // The lap windows keep a row for every lap number up to the highest.
+    if (vuelta < 0 || vuelta > MaxNumeroVuelta)
+        throw platform::EConvertError(QStringLiteral("'%1' is not a lap number").arg(textoVuelta));
     const double total = HoraSesion(campos.SiguienteCampo().trimmed());
     const double tiempo = HoraSesion(campos.SiguienteCampo(true).trimmed());
     const QStringView detalle = campos.SiguienteCampo();
@@ -163,7 +183,7 @@ void TVueltaCorredor::Leer(QStringView linea, TListaCoches &coches, int sesion, 
         coche = coches.InsertarCoche(std::move(nuevo));
     }
     Coche = coche;
-    NumeroVuelta = vuelta;
+    NumeroVuelta = int(vuelta);
     TiempoTotal = total;
     TiempoVuelta = tiempo;
     // The few texts of a file ("A", "M") are shared by its laps rather than copied into each.
@@ -249,7 +269,7 @@ bool TListaVueltas::CargarFichero(const QString &fichero, TListaCoches &coches, 
     const QFileInfo info(fichero);
     if (!info.exists() || info.size() == 0)
         return true;
-    platform::TextLineReader lector(fichero);
+    platform::TextLineReader lector(fichero, MaxBytesFicheroVueltas);
     Lineas lineas(lector);
     const bool completo = LeerLineas(lineas, coches, progreso);
     if (completo && progreso)

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Reading the lap files that the timing program writes for every session: the race lap file (an optional
@@ -21,8 +22,24 @@ namespace manager {
 // A number written with either decimal separator; throws platform::EConvertError.
 double LeerFloat(const QString &texto);
 
+// The longest time that a lap or race file holds: no race lasts 24 days, and a lap keeps its times as 32-bit
+// milliseconds.
+inline constexpr qint64 MaxTiempoMs = 24LL * 86400000;
+// The highest lap number of a car: a lap every second for more than a day. The lap windows keep a row, and a cell
+// for each car, for every lap number up to the highest.
+inline constexpr int MaxNumeroVuelta = 100000;
+// The largest lap file read: about eight million laps, over four times a 24-hour race of 40 cars lapping every two
+// seconds (1.7 million laps, 218 MB).
+inline constexpr qint64 MaxBytesFicheroVueltas = qint64(1) << 30;
+
+// The milliseconds of a time whose parts were cut from its text by position: hours of any number of digits,
+// minutes and seconds of two, and the digits of the fraction of a second ("2" is 200 ms). Empty hours, minutes or
+// fraction count as 0. Nothing when a part is not all digits, the minutes or seconds are above 59 or the time is
+// longer than MaxTiempoMs.
+std::optional<qint64> MsDeTiempo(QStringView horas, QStringView minutos, QStringView segundos, QStringView fraccion);
+
 // A session time in days: "hh:nn:ss.zzz" (more hour digits for long races), "hh:nn:ss.zz" or "nn:ss.zzz". Throws
-// platform::EConvertError for a text that is not such a time.
+// platform::EConvertError for a text that is not such a time or is longer than MaxTiempoMs.
 double HoraSesion(QStringView texto);
 
 // A lap of a new car when the list already holds as many cars as a race can.
@@ -85,9 +102,9 @@ public:
     TListaVueltas(TListaVueltas &&) = default;
     TListaVueltas &operator=(TListaVueltas &&) = default;
 
-    // Reads the file when it exists and is not empty, a line at a time (the file is never held whole). The progress,
-    // when given, is told every few thousand lines; when it answers false reading stops and CargarFichero returns
-    // false, the laps read so far kept.
+    // Reads the file when it exists and is not empty, a line at a time (the file is never held whole); a file larger
+    // than MaxBytesFicheroVueltas throws platform::FileError. The progress, when given, is told every few thousand
+    // lines; when it answers false reading stops and CargarFichero returns false, the laps read so far kept.
     bool CargarFichero(const QString &fichero, TListaCoches &coches, const ProgresoLectura &progreso = {});
     // A bad line throws "Error en linea (n). reason"; the laps before it stay.
     void Leer(TListaCoches &coches, const QStringList &lineas);

@@ -354,7 +354,8 @@ void LapSession::CocheDeMas(int numero)
 
 void LapSession::VueltaDS(int pista, int vuelta, double tiempo, bool primero, bool vueltaRapida)
 {
-    if (pista == 0 || vuelta == 0)
+    // A lap number no race reaches would size the lap index and the grid by itself.
+    if (pista == 0 || vuelta == 0 || vuelta > manager::MaxNumeroVuelta)
         return;
     AjustarTope();
     TCoche *coche = coches_.BuscarCoche(pista);
@@ -537,7 +538,8 @@ void LapSession::EstimarVueltas(TCoche &coche)
 void LapSession::AgregarVuelta(TVueltaCorredor &v, bool refrescar)
 {
     const int n = v.NumeroVuelta;
-    if (n < 1 || !v.Coche)
+    // The index keeps a list for every lap number up to n: the lap readers refuse numbers above the bound.
+    if (n < 1 || n > manager::MaxNumeroVuelta || !v.Coche)
         return;
     TCoche &coche = *v.Coche;
     ultimoCoche_ = &coche;

@@ -1,14 +1,17 @@
 #include "TextFile.h"
 
 #include "Exception.h"
+#include "Translate.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,15 +172,54 @@ QByteArray EncodeText(const QString &text, TextEncoding encoding)
     return text.toUtf8();
 }
 
-QStringList LoadTextLines(const QString &path, TextEncoding *detected)
+FileError FileTooLarge(const QString &path, qint64 size, qint64 maxBytes)
+{
+    const QLocale locale = LanguageLocale();
+    const auto amount = [&locale](qint64 bytes) {
+        return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
+    return FileError(Translate("El fichero %1 ocupa %2 y el programa lee ficheros de %3 como máximo.")
+                         .arg(path, amount(size), amount(maxBytes)));
+}
+
+namespace {
+
+constexpr qint64 kReaderBlock = 256 * 1024;
+
+// Every byte of an open file, at most `maxBytes` of them (negative: no limit). Only what the file holds is
+// allocated: its size at once, and block by block what a file that grows, or a device, gives beyond that.
+QByteArray ReadAllBounded(QFile &file, const QString &path, qint64 maxBytes)
+{
+    const qint64 limit = maxBytes < 0 ? std::numeric_limits<qint64>::max() - 1 : maxBytes;
+    const qint64 size = file.size();
+    if (size > limit)
+        throw FileTooLarge(path, size, limit);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 held = 0;
+    for (;;) {
+        if (held == bytes.size())
+            bytes.resize(qsizetype(std::min(held + kReaderBlock, limit + 1)));
+        const qint64 n = file.read(bytes.data() + held, bytes.size() - held);
+        if (n < 0)
+            throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(file));
+        if (n == 0)
+            break;
+        held += n;
+        if (held > limit)
+            throw FileTooLarge(path, held, limit);
+    }
+    bytes.resize(qsizetype(held));
+    return bytes;
+}
+
+}  // namespace
+
+QStringList LoadTextLines(const QString &path, TextEncoding *detected, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot open file: ") + SystemReason(file));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(file));
-    return SplitTextLines(DecodeText(bytes, detected));
+    return SplitTextLines(DecodeText(ReadAllBounded(file, path, maxBytes), detected));
 }
 
 QByteArray ReadFileBytes(const QString &path, qint64 maxBytes)
@@ -185,17 +227,7 @@ QByteArray ReadFileBytes(const QString &path, qint64 maxBytes)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot open file: ") + SystemReason(file));
-    if (file.size() > maxBytes)
-        throw FileError(QStringLiteral("File too large: %1 (%2 bytes, at most %3)")
-                            .arg(path)
-                            .arg(file.size())
-                            .arg(maxBytes));
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(file));
-    if (bytes.size() > maxBytes)
-        throw FileError(QStringLiteral("File too large: %1 (at most %2 bytes)").arg(path).arg(maxBytes));
-    return bytes;
+    return ReadAllBounded(file, path, std::max<qint64>(maxBytes, 0));
 }
 
 namespace {
@@ -231,8 +263,6 @@ QStringList SplitTextLines(const QString &text)
 }
 
 namespace {
-
-constexpr qint64 kReaderBlock = 256 * 1024;
 
 // Strict UTF-8 a block at a time: no overlong form, surrogate, code point above U+10FFFF or cut sequence, as the
 // round trip of DecodeStrictUtf8 requires.
@@ -284,11 +314,14 @@ private:
 
 }  // namespace
 
-TextLineReader::TextLineReader(const QString &path) : file_(std::make_unique<QFile>(path))
+TextLineReader::TextLineReader(const QString &path, qint64 maxBytes)
+    : file_(std::make_unique<QFile>(path)), maxBytes_(maxBytes)
 {
     if (!file_->open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot open file: ") + SystemReason(*file_));
     size_ = file_->size();
+    if (maxBytes_ >= 0 && size_ > maxBytes_)
+        throw FileTooLarge(path, size_, maxBytes_);
     const QByteArray head = file_->peek(3);
     qint64 skip = 0;
     if (head.startsWith(kUtf16LEBom)) {
@@ -303,13 +336,13 @@ TextLineReader::TextLineReader(const QString &path) : file_(std::make_unique<QFi
     } else {
         Utf8Check check;
         while (!file_->atEnd() && !check.Failed()) {
-            const QByteArray block = file_->read(kReaderBlock);
-            if (file_->error() != QFileDevice::NoError)
-                throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(*file_));
+            const QByteArray block = ReadBlock();
+            position_ += block.size();
             check.Add(block);
         }
         encoding_ = check.Valid() ? TextEncoding::Utf8 : TextEncoding::Windows1252;
         file_->seek(0);
+        position_ = 0;
     }
     if (encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::Utf8Bom)
         decoder_ = std::make_unique<QStringDecoder>(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
@@ -319,13 +352,22 @@ TextLineReader::TextLineReader(const QString &path) : file_(std::make_unique<QFi
 
 TextLineReader::~TextLineReader() = default;
 
+QByteArray TextLineReader::ReadBlock()
+{
+    QByteArray block = file_->read(kReaderBlock);
+    if (file_->error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(*file_));
+    // A file that grows while it is read, or a device, stops at the limit too.
+    if (maxBytes_ >= 0 && position_ + block.size() > maxBytes_)
+        throw FileTooLarge(file_->fileName(), position_ + block.size(), maxBytes_);
+    return block;
+}
+
 bool TextLineReader::Fill()
 {
     if (atEnd_)
         return false;
-    QByteArray block = file_->read(kReaderBlock);
-    if (file_->error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read file: ") + SystemReason(*file_));
+    QByteArray block = ReadBlock();
     position_ += block.size();
     if (block.isEmpty())
         atEnd_ = true;

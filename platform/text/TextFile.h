@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Exception.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,19 +27,23 @@ QString FromWindows1252(const QByteArray &bytes);
 QByteArray ToWindows1252(const QString &text);  // characters outside the code page become '?'
 
 // Lines of a text file (CR LF, LF or CR line ends; a trailing line end adds no empty line).
-// Throws FileError when the file cannot be read.
-QStringList LoadTextLines(const QString &path, TextEncoding *detected = nullptr);
+// Throws FileError when the file cannot be read, or holds more than `maxBytes` (negative: no limit).
+QStringList LoadTextLines(const QString &path, TextEncoding *detected = nullptr, qint64 maxBytes = -1);
 // The same split of a text already in memory.
 QStringList SplitTextLines(const QString &text);
-// The bytes of a file of at most `maxBytes`; a larger file, or one that cannot be read, throws FileError.
+// The bytes of a file of at most `maxBytes`; a larger file, or one that cannot be read, throws FileError. Only what
+// the file holds is allocated, whatever the limit.
 QByteArray ReadFileBytes(const QString &path, qint64 maxBytes);
+// The error of a file of `size` bytes (or more) when at most `maxBytes` are read, in the program's language.
+FileError FileTooLarge(const QString &path, qint64 size, qint64 maxBytes);
 
 // The lines of a text file read one at a time, decoded and split as LoadTextLines does, holding a block of the file
 // and never the whole: a lap file of millions of lines costs no more memory than a short one. A file without a byte
 // order mark is read twice, the first time only to tell UTF-8 from Windows-1252. Throws FileError.
 class TextLineReader {
 public:
-    explicit TextLineReader(const QString &path);
+    // A file of more than `maxBytes` (negative: no limit) throws FileError, at once or when the reading gets there.
+    explicit TextLineReader(const QString &path, qint64 maxBytes = -1);
     ~TextLineReader();
     TextLineReader(const TextLineReader &) = delete;
     TextLineReader &operator=(const TextLineReader &) = delete;
@@ -52,8 +58,10 @@ public:
 
 private:
     bool Fill();
+    QByteArray ReadBlock();
 
     std::unique_ptr<QFile> file_;
+    qint64 maxBytes_ = -1;
     std::unique_ptr<QStringDecoder> decoder_;
     TextEncoding encoding_ = TextEncoding::Utf8;
     QString text_;         // decoded and not yet split

@@ -160,22 +160,36 @@ QStringList ZipArchive::Entradas(const QString &ruta)
     return nombres;
 }
 
-QByteArray ZipArchive::Leer(const QString &ruta, const QString &nombre)
+QByteArray ZipArchive::Leer(const QString &ruta, const QString &nombre, qint64 maximo)
 {
     zip_t *z = AbrirLectura(ruta);
-    zip_stat_t st;
+    QString error;
     QByteArray datos;
-    bool leido = false;
-    if (zip_stat(z, nombre.toUtf8().constData(), 0, &st) == 0) {
-        if (zip_file_t *f = zip_fopen_index(z, st.index, 0)) {
-            datos.resize(qsizetype(st.size));
-            leido = zip_fread(f, datos.data(), st.size) == zip_int64_t(st.size);
-            zip_fclose(f);
+    zip_stat_t st;
+    if (zip_stat(z, nombre.toUtf8().constData(), 0, &st) != 0) {
+        error = QStringLiteral("not found");
+    } else if (zip_file_t *f = zip_fopen_index(z, st.index, 0)) {
+        const Entrada e = LeerEntrada(z, st.index);
+        if (e.tamano > maximo)
+            error = QStringLiteral("the entry declares %1 bytes, more than %2").arg(e.tamano).arg(maximo);
+        // Declared sizes can lie: the bytes are held as they come, never allocated ahead.
+        QByteArray bloque(1 << 16, Qt::Uninitialized);
+        zip_int64_t leidos = 0;
+        while (error.isEmpty() && (leidos = zip_fread(f, bloque.data(), zip_uint64_t(bloque.size()))) > 0) {
+            if (datos.size() + leidos > e.tamano)
+                error = QStringLiteral("the entry holds more than the %1 bytes it declares").arg(e.tamano);
+            else
+                datos.append(bloque.constData(), qsizetype(leidos));
         }
+        if (error.isEmpty() && leidos < 0)
+            error = QString::fromUtf8(zip_file_strerror(f));
+        zip_fclose(f);
+    } else {
+        error = ErrorZip(z);
     }
     zip_discard(z);
-    if (!leido)
-        throw FileError(QStringLiteral("%1: %2 not found").arg(ruta, nombre));
+    if (!error.isEmpty())
+        throw FileError(QStringLiteral("%1: %2: %3").arg(ruta, nombre, error));
     return datos;
 }
 

@@ -37,8 +37,10 @@ public:
 
     // Entry names of an existing archive, in order.
     static QStringList Entradas(const QString &ruta);
-    // One entry's contents; throws when it is missing.
-    static QByteArray Leer(const QString &ruta, const QString &nombre);
+    // One entry's contents, at most `maximo` bytes; throws when it is missing, declares or gives more, or does not
+    // read. Only what the entry really gives is held, whatever it declares.
+    static constexpr qint64 MaxLeer = qint64(256) << 20;
+    static QByteArray Leer(const QString &ruta, const QString &nombre, qint64 maximo = MaxLeer);
 
     struct Entrada {
         QString nombre;         // as stored

@@ -7,6 +7,8 @@
 
 #include "Exception.h"
 
+#include <tuple>
+
 using namespace timing;
 using namespace p3test;
 
@@ -221,6 +223,38 @@ TEST_F(P3Test, FirstPassingWithoutAStartClockSetsTheBase)
         fresh.ProcessText(Passing(2, 8 * Second));
         EXPECT_EQ(seen, (QStringList{"1 0", "2 1000"})) << name;
         EXPECT_EQ(fresh.TimeBase, qint64(7 * Second) - 1) << name;
+    }
+}
+
+// A device time with its top bit set is no time: taken as the time base, it made every later passing's race time
+// wrap round to a negative one.
+TEST_F(P3Test, ADecoderTimeOutOfRangeIsNoTime)
+{
+    constexpr quint64 TopBit = quint64(1) << 63;
+    // The start reply, then what a passing at TopBit + 7 s and two at 7 s and 8 s give.
+    const std::tuple<const char *, QByteArray, QStringList> casos[] = {
+        {"start clock known", StartReply(5 * Second), {"drop 1", "2 2000", "3 3000"}},
+        {"start clock 0: the first passing gives the base", StartReply(0), {"drop 1", "2 0", "3 1000"}},
+        {"start clock out of range", StartReply(TopBit + 5 * Second), {"drop 1", "2 0", "3 1000"}},
+    };
+    for (const auto &[caso, reply, expected] : casos) {
+        TP3Decoder fresh;
+        fresh.SetClock(&clock);
+        QStringList seen;
+        fresh.OnPassing = [&seen](TDecoder &, quint32, bool, const QString &tx, qint32 ms, qint32, qint32, bool,
+                                  double) { seen << QStringLiteral("%1 %2").arg(tx).arg(ms); };
+        fresh.OnMessage = [&seen](TDecoder &, const QString &text, MessageKind) {
+            if (text.contains("passing of 1 with a decoder time out of range dropped"))
+                seen << "drop 1";
+        };
+        quint8 buffer[TP3Decoder::RequestBufferSize];
+        int size = sizeof buffer;
+        fresh.StartRace(buffer, size);
+        fresh.ProcessText(reply);
+        fresh.ProcessText(Passing(1, TopBit + 7 * Second));
+        fresh.ProcessText(Passing(2, 7 * Second));
+        fresh.ProcessText(Passing(3, 8 * Second));
+        EXPECT_EQ(seen, expected) << caso;
     }
 }
 

@@ -125,11 +125,19 @@ TEST_F(LiveApi, BadLogonRepliesAreWrappedErrors)
         QByteArray body;
         const char *start;
     };
+    // 80,000 levels in 160 KB: written back as text, it would exhaust the stack.
+    const QByteArray nested = QByteArray(80000, '[') + QByteArray(80000, ']');
     for (const Case &c : {Case{500, "down", "LiveApi.logon(). Error: Logon failed. Code=500; Msg=HTTP/1.1 500 Stub; "
                                             "Response: down"},
                           Case{200, "not json", "LiveApi.logon(). Error: "},
                           Case{200, R"({"id": 3})", "LiveApi.logon(). Error: "},
                           Case{200, R"({"id": "x", "token": "t"})", "LiveApi.logon(). Error: "},
+                          Case{200, R"({"id": )" + nested + R"(, "token": "t"})",
+                               "LiveApi.logon(). Error: The user id of the reply is not a plain value"},
+                          Case{200, R"({"id": 3, "token": )" + nested + "}",
+                               "LiveApi.logon(). Error: The token of the reply is not a plain value"},
+                          Case{200, R"({"id": 3, "token": "t", "features": ["a", )" + nested + "]}",
+                               "LiveApi.logon(). Error: The feature of the reply is not a plain value"},
                           Case{200, QByteArray(TLiveApi::MaxReplyBytes + 1, ' '),
                                "LiveApi.logon(). Error: The reply exceeds"}}) {
         server.Serve(QStringLiteral("userLogon"), c.status, c.body);

@@ -28,6 +28,15 @@ public:
         return p;
     }
 
+    // A file of `size` zero bytes that takes no disk space: for readers that refuse a file by its size.
+    QString sparse(const QString &name, qint64 size) const
+    {
+        QFile f(file(name));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.resize(size);
+        return f.fileName();
+    }
+
     QByteArray read(const QString &name) const
     {
         QFile f(file(name));

@@ -180,12 +180,17 @@ void TConfiguracion::ReiniciarLectura()
     PilotosAjenos.clear();
 }
 
+QStringList TConfiguracion::LeerLineasFichero(const QString &fichero)
+{
+    return platform::LoadTextLines(fichero, nullptr, MaxBytesFichero);
+}
+
 void TConfiguracion::LeerFicheroCarrera(const QString &fichero, bool mantenerParametros)
 {
     if (fichero.isEmpty())
         return;
     // The file is read before anything changes: a file that cannot be read leaves the definition as it was.
-    const QStringList lineas = platform::LoadTextLines(fichero);
+    const QStringList lineas = LeerLineasFichero(fichero);
     QString clave, valor;
     int coches = 0, entradasTQ = 0;
     for (const QString &linea : lineas)

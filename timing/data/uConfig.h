@@ -46,6 +46,10 @@ public:
     static inline const QString Kolvar = QStringLiteral("KOLVAR");
     // Cars (and TopQ entries) a race file may hold; a file with more is refused before anything changes.
     static constexpr int MaxCoches = MaxCochesCarrera;
+    // The largest race file read: twenty times one of 10,000 cars and 10,000 TopQ entries (3.3 MB).
+    static constexpr qint64 MaxBytesFichero = 64 << 20;
+    // The lines of a race file; one larger than MaxBytesFichero, or one that cannot be read, throws FileError.
+    static QStringList LeerLineasFichero(const QString &fichero);
 
     explicit TConfiguracion(ServiciosCarrera servicios = {});
     ~TConfiguracion();
@@ -94,8 +98,9 @@ public:
     ReglasClasificacion Reglas() const;
 
     // Reads the race file into the definition; nothing for an empty name. With `mantenerParametros` the keys
-    // classification, lemans, duration and training_duration are not applied. A file that cannot be read throws
-    // FileError; a value that must be an integer and is not throws EConvertError and ends the reading at its line.
+    // classification, lemans, duration and training_duration are not applied. A file that cannot be read, or is
+    // larger than MaxBytesFichero, throws FileError; a value that must be an integer and is not throws EConvertError
+    // and ends the reading at its line.
     void LeerFicheroCarrera(const QString &fichero, bool mantenerParametros);
     // The race file lines of the timing program's own session; empty for a manager's session.
     QStringList LineasFicheroCarrera() const;

@@ -5,6 +5,7 @@
 #include "uGlobalTextos.h"
 
 #include "Exception.h"
+#include "VueltasSesion.h"
 #include "uIdiomas.h"
 
 #include <QVarLengthArray>
@@ -172,29 +173,25 @@ double TextoATiempo(const QString &text)
 {
     const QStringView s(text);
     const qsizetype n = s.size();
-    std::optional<std::int64_t> hours = 0, minutes = 0, seconds;
-    QStringView fraction;
+    QStringView hours, minutes, seconds, fraction;
     if (n >= 12) {
-        hours = DigitsValue(s.left(n - 10));
-        minutes = DigitsValue(s.mid(n - 9, 2));
-        seconds = DigitsValue(s.mid(n - 6, 2));
+        hours = s.left(n - 10);
+        minutes = s.mid(n - 9, 2);
+        seconds = s.mid(n - 6, 2);
         fraction = s.mid(n - 3, 3);
     } else if (n >= 7) {
-        minutes = DigitsValue(s.mid(0, 2));
-        seconds = DigitsValue(s.mid(3, 2));
+        minutes = s.mid(0, 2);
+        seconds = s.mid(3, 2);
         fraction = s.mid(6, 3);
     } else {
-        seconds = DigitsValue(s.left(2));
+        seconds = s.left(2);
         fraction = n > 3 ? s.mid(3, 3) : QStringView();
     }
-    // The digits after the separator are a fraction of a second: "5.2" is 200 ms.
-    std::optional<std::int64_t> millis = fraction.isEmpty() ? 0 : DigitsValue(fraction);
-    if (millis)
-        for (qsizetype i = fraction.size(); i < 3; ++i)
-            *millis *= 10;
-    if (!hours || !minutes || !seconds || !millis || *minutes > 59 || *seconds > 59)
+    // The same reader as the lap files': what no race holds is no time.
+    const std::optional<std::int64_t> ms = manager::MsDeTiempo(hours, minutes, seconds, fraction);
+    if (!ms)
         throw platform::EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
-    return MsATiempo(*hours * MsPerHour + *minutes * MsPerMinute + *seconds * 1000 + *millis);
+    return MsATiempo(*ms);
 }
 
 QString FormatearTiempo(const QString &pattern, double t)

@@ -32,7 +32,8 @@ std::int64_t TiempoASegundos(double t);
 
 // Reads "hh:nn:ss.zzz" (12 characters or more: the hours take all but the last 10), "nn:ss.zzz" (7 to 11) or
 // "ss.zzz" (fewer) by position; the separators are not examined. Gives a duration, so hours of 24 or more survive.
-// Raises platform::EConvertError for digits that do not convert and minutes or seconds above 59.
+// Raises platform::EConvertError for digits that do not convert, minutes or seconds above 59 and a time longer
+// than any race (manager::MaxTiempoMs).
 double TextoATiempo(const QString &text);
 
 // Display text: "hh:nn:ss" from 1 hour on; "ss<sep>zzz" cut to d + 3 characters under 1 minute; else "nn:ss<sep>z".

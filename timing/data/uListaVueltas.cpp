@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "RaceSettings.h"
 #include "TextFile.h"
+#include "VueltasSesion.h"
 #include "uAjustes.h"
 #include "Translate.h"
 #include "uConfig.h"
@@ -383,9 +384,14 @@ void TListaVueltas::TerminarCarga(TConfiguracion &config)
     }
 }
 
+QStringList TListaVueltas::LeerLineasListado(const QString &fichero)
+{
+    return platform::LoadTextLines(fichero, nullptr, manager::MaxBytesFicheroVueltas);
+}
+
 void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config)
 {
-    const QStringList lineas = platform::LoadTextLines(fichero);
+    const QStringList lineas = LeerLineasListado(fichero);
     if (lineas.isEmpty())
         return;
     qsizetype inicio = 0;
@@ -415,7 +421,7 @@ void TListaVueltas::CargarListado(const QString &fichero, TConfiguracion &config
 
 double TListaVueltas::RelojFinalListado(const QString &fichero)
 {
-    return RelojFinalListado(platform::LoadTextLines(fichero));
+    return RelojFinalListado(LeerLineasListado(fichero));
 }
 
 double TListaVueltas::RelojFinalListado(const QStringList &lineas)

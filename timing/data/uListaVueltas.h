@@ -141,9 +141,11 @@ public:
     // Writes the race lap file; nothing (no file) when the session has no laps.
     void GuardarListado(const QString &fichero, const TConfiguracion &config,
                         const VueltaRapidaSesion &rapida = {}) const;
-    // Reads the race lap file in place of the session's laps. A file that cannot be read throws and changes
-    // nothing; a line that does not read is logged and skipped.
+    // Reads the race lap file in place of the session's laps. A file that cannot be read, or is larger than
+    // manager::MaxBytesFicheroVueltas, throws and changes nothing; a line that does not read is logged and skipped.
     void CargarListado(const QString &fichero, TConfiguracion &config);
+    // The lines of a race lap file, with the same limit.
+    static QStringList LeerLineasListado(const QString &fichero);
     // Reads the run's laps from VUELTA in place of the session's laps.
     void CargarBD(TConfiguracion &config);
 

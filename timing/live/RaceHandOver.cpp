@@ -27,7 +27,7 @@ using platform::Tr;
 int RaceHandOver::IdCarreraFichero(const QString &fichero)
 {
     const QString marca = QStringLiteral("run:");
-    for (const QString &linea : platform::LoadTextLines(fichero)) {
+    for (const QString &linea : TConfiguracion::LeerLineasFichero(fichero)) {
         const qsizetype i = linea.indexOf(marca);
         if (i < 0)
             continue;
@@ -170,7 +170,7 @@ void RaceHandOver::RecargarVueltas()
     for (const TVueltaCorredor *v : vueltas)
         host_.AgregarVueltaRejilla(*v);
     host_.CargarResultadosCarrera(config);
-    const QStringList lineasListado = hayListado ? platform::LoadTextLines(listado) : QStringList();
+    const QStringList lineasListado = hayListado ? TListaVueltas::LeerLineasListado(listado) : QStringList();
     TListaVueltas::CifrasFinalesListado(lineasListado, config.Coches);
     host_.MostrarRejillaVueltas();
     host_.EscribirLog(Tr("Actualizando información de clasificación"), 1);

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace designer {
 
 const QString TrackDesign::Signature = QStringLiteral("Kolvar Track Designer#1.0");
@@ -39,6 +41,31 @@ const QStringList LargeOvalPictures{"LO001", "LO002",   "LO003",   "LO004",   "C
                                     "LO004_I", "LO003_I", "LO002_I", "LO001_I", "C10",     "LO007_I",
                                     "LO006_I", "LO005_I", "C11",     "C01",     "LO010_I", "LO009_I"};
 const QStringList Curve30Pictures{"C300", "C301", "C302", "C310", "C311", "C312", "C320", "C321", "C322"};
+
+// A path point with numbers everywhere and its place within reach of the largest grid.
+bool PointInReach(const timing::TTrackPoint &p)
+{
+    const auto inReach = [](double v) { return std::abs(v) <= TrackDesign::MaxPathCentimetres; };
+    return inReach(p.x) && inReach(p.y) && std::isfinite(p.segmentLength) && std::isfinite(p.cumulativeLength);
+}
+
+// The points that the path text of a design file gives, checked before the path takes them.
+void CheckPathPoints(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    bool ok = false;
+    const int count = lines.first().trimmed().toInt(&ok);
+    for (qsizetype i = 1; ok && i <= count && i < lines.size(); ++i) {
+        timing::TTrackPoint point;
+        point.FromHex(lines[i]);
+        if (!PointInReach(point))
+            throw platform::Exception(QStringLiteral("Point %1 of the track path is out of reach (%2, %3)")
+                                          .arg(i)
+                                          .arg(point.x)
+                                          .arg(point.y));
+    }
+}
 
 int StrToInt(const QString &text)
 {
@@ -194,7 +221,9 @@ QString TrackDesign::LoadFromList(const QStringList &lines)
     }
     while (index < lines.size() && lines[index].compare(PathMarker, Qt::CaseInsensitive) != 0)
         ++index;
-    path_.LoadFromStrings(lines.mid(index + 1));
+    const QStringList pathLines = lines.mid(index + 1);
+    CheckPathPoints(pathLines);
+    path_.LoadFromStrings(pathLines);
     modified_ = false;
     return {};
 }
@@ -260,8 +289,10 @@ void TrackDesign::RenderToBitmap(QImage &bitmap, bool showPath, bool fit, int ga
         auto at = [&](const timing::TTrackPoint &p) {
             return QPoint(static_cast<int>(p.x * cell / 50), static_cast<int>(p.y * cell / 50));
         };
+        // Only points within reach fit the integer pixels of a line.
         for (int k = 1; k < path_.Count(); ++k)
-            painter.drawLine(at(path_.Point(k - 1)), at(path_.Point(k)));
+            if (PointInReach(path_.Point(k - 1)) && PointInReach(path_.Point(k)))
+                painter.drawLine(at(path_.Point(k - 1)), at(path_.Point(k)));
     }
 }
 

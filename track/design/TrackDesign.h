@@ -54,6 +54,9 @@ public:
     static constexpr qint64 MaxPictureBytes = qint64(1) << 30;
     static constexpr int UndoSlots = 10;
     static constexpr int CellCentimetres = 50;
+    // Path points further from the grid's corner (four times the side of the largest grid), or that are not
+    // numbers, are refused by the reader and never drawn.
+    static constexpr double MaxPathCentimetres = 4.0 * MaxTiles * CellCentimetres;
     static const QString Signature;
     static const QString PathMarker;
 
@@ -126,9 +129,9 @@ public:
 
     // The lines of the design file; the last is the empty line that ends the path text.
     QStringList SaveToList();
-    // Reads a design. Throws platform::Exception on a file that is not a design, a bad size, tile id or rotation;
-    // the grid then stays as far as it was read. A file that ends inside the grid keeps the cells read so far and
-    // returns the corruption warning for the user; otherwise the result is empty.
+    // Reads a design. Throws platform::Exception on a file that is not a design, a bad size, tile id or rotation, or
+    // a path point out of reach; the grid then stays as far as it was read. A file that ends inside the grid keeps
+    // the cells read so far and returns the corruption warning for the user; otherwise the result is empty.
     QString LoadFromList(const QStringList &lines);
     // The file in the 8-bit code page (Windows-1252) with CR LF after every line.
     void SaveToFile(const QString &fileName);
@@ -138,7 +141,8 @@ public:
     void SetModified(bool modified) { modified_ = modified; }
 
     // Draws the design at 50 pixels a cell, or fitted to the bitmap's size on entry, with `gap` pixels between
-    // cells, optionally with the path. A picture larger than MaxPictureBytes throws platform::Exception.
+    // cells, optionally with the path (without its segments that touch a point out of reach). A picture larger than
+    // MaxPictureBytes throws platform::Exception.
     void RenderToBitmap(QImage &bitmap, bool showPath, bool fit, int gap) const;
     // The picture at 50 pixels a cell.
     QImage Picture(int gap, bool showPath) const;

@@ -1,3 +1,4 @@
+#include "Exception.h"
 #include "GrabacionVueltas.h"
 #include "LapSession.h"
 #include "LapTexts.h"
@@ -586,6 +587,54 @@ TEST(LapSession, CarsBeyondWhatAFollowedRaceTakesAreLeftOutAndLoggedOnce)
     s.ReiniciarSesionDS();
     s.VueltaDS(Max + 9, 1, 10 * Segundo, false, false);
     EXPECT_EQ(s.Coches().Count(), 1);
+}
+
+// The lap index and the grid keep a row for every lap number up to the highest: a lap numbered beyond any race,
+// from the followed race, a session file or the DS router, is no lap.
+TEST(LapSession, ALapNumberNoRaceReachesIsABadLine)
+{
+    constexpr int Tope = manager::MaxNumeroVuelta;
+    const struct {
+        int vuelta;
+        bool admitida;
+    } casos[] = {{Tope, true}, {Tope + 1, false}, {100000000, false}};
+    QTemporaryDir dir;
+    for (const auto &c : casos) {
+        const QString linea = LineaVuelta(4, QStringLiteral("Ana"), c.vuelta, QStringLiteral("00:00:10.000"),
+                                          QStringLiteral("00:10.000"));
+        const int filas = c.admitida ? Tope + 1 : 2;
+        VistaGrabada vista;
+        LapSession seguida(vista);
+        seguida.modo = LapSession::Kolvar;
+        if (c.admitida)
+            seguida.Vuelta(linea);
+        else
+            EXPECT_THROW(seguida.Vuelta(linea), platform::EConvertError) << c.vuelta;
+        EXPECT_EQ(seguida.Vueltas().Count(), c.admitida ? 1 : 0) << c.vuelta;
+        EXPECT_EQ(seguida.FilasRejilla(), filas) << c.vuelta;
+
+        const QString fichero = dir.filePath(QStringLiteral("sesion.dat"));
+        platform::SaveUnicodeLines(fichero, {linea, QStringLiteral("-1")});
+        LapSession abierta(vista);
+        if (c.admitida) {
+            abierta.AbrirFichero(fichero);
+        } else {
+            try {
+                abierta.AbrirFichero(fichero);
+                ADD_FAILURE() << c.vuelta;
+            } catch (const platform::Exception &e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Error en linea (1). ")))
+                    << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(abierta.FilasRejilla(), filas) << c.vuelta;
+
+        LapSession router(vista);
+        router.modo = LapSession::DSRouter;
+        router.VueltaDS(1, c.vuelta, 10 * Segundo, false, false);
+        EXPECT_EQ(router.Vueltas().Count(), c.admitida ? 1 : 0) << c.vuelta;
+        EXPECT_EQ(router.FilasRejilla(), filas) << c.vuelta;
+    }
 }
 
 }  // namespace

@@ -53,11 +53,12 @@ TEST(HoraSesion, ReadsTheTimeFormsOfLapFiles)
     } casos[] = {
         {"00:01:23.456", 83.456},         {"00:01:23.45", 83.450},   {"01:23.456", 83.456},
         {"25:03:00.000", 25 * 3600 + 180}, {"123:00:00.001", 123 * 3600 + 0.001},
-        {"00:00:00.000", 0},
+        {"00:00:00.000", 0},               {"576:00:00.000", 576 * 3600},  // 24 days, the longest
     };
     for (const auto &c : casos)
         EXPECT_DOUBLE_EQ(Segundos(HoraSesion(QString::fromLatin1(c.texto))), c.segundos) << c.texto;
-    for (const char *malo : {"", "1:23.4", "00:61:00.000", "00:00:60.000", "ab:cd.efg", "00:01:2x.456", "-0:01:23.45"})
+    for (const char *malo : {"", "1:23.4", "00:61:00.000", "00:00:60.000", "ab:cd.efg", "00:01:2x.456", "-0:01:23.45",
+                             "576:00:00.001", "99999999999999999999:00:00.000"})
         EXPECT_THROW(HoraSesion(QString::fromLatin1(malo)), platform::EConvertError) << malo;
 }
 
@@ -311,6 +312,58 @@ TEST(TListaVueltas, AFileReadAsItGoesGivesTheLapsOfItsLines)
     EXPECT_EQ(vueltas.Items(4)->Detalle, QStringLiteral("M"));
     EXPECT_EQ(vueltas.Items(5)->TiempoTotal.Ms(), 90010000);
     EXPECT_EQ(vueltas.Items(2)->TiempoTotal.Ms(), 20500);
+}
+
+// A lap line whose lap number no race reaches, or whose time no race lasts, is a bad line.
+TEST(TListaVueltas, ALapNoRaceHoldsIsABadLine)
+{
+    const QString bueno = QStringLiteral("00:00:20.000");
+    // The second line's lap number and total time.
+    const std::pair<int, QString> casos[] = {
+        {MaxNumeroVuelta + 1, bueno},
+        {100000000, bueno},
+        {-2, bueno},
+        {1, QStringLiteral("99999999999999999999:00:00.000")},
+    };
+    for (const auto &[vuelta, total] : casos) {
+        TListaCoches coches;
+        TListaVueltas vueltas;
+        const QStringList lineas{Linea(1, QStringLiteral("Eva"), 1, bueno, QStringLiteral("00:20.000")),
+                                 Linea(1, QStringLiteral("Eva"), vuelta, total, QStringLiteral("00:20.000"))};
+        try {
+            vueltas.Leer(coches, lineas);
+            ADD_FAILURE() << vuelta;
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Error en linea (2). "))) << e.message().toStdString();
+        }
+        EXPECT_EQ(vueltas.Count(), 1) << vuelta;
+        EXPECT_EQ(coches.Items(0)->Vueltas, 1) << vuelta;
+    }
+    TListaCoches coches;
+    TListaVueltas vueltas;
+    vueltas.Leer(coches, {Linea(1, QStringLiteral("Eva"), MaxNumeroVuelta, bueno, QStringLiteral("00:20.000"))});
+    EXPECT_EQ(vueltas.Items(0)->NumeroVuelta, MaxNumeroVuelta);
+}
+
+// A file larger than any race's is refused before a line of it is read: the laps already held stay.
+TEST(TListaVueltas, AFileLargerThanAnyRaceIsRefused)
+{
+    testsupport::TempDir dir;
+    const QString fichero = dir.file(QStringLiteral("carrera.dat"));
+    platform::SaveUnicodeLines(fichero, {Linea(4, QStringLiteral("Ana"), 1, QStringLiteral("00:00:21.500"),
+                                               QStringLiteral("00:21.500"))});
+    TListaCoches coches;
+    TListaVueltas vueltas;
+    vueltas.CargarFichero(fichero, coches);
+    const QString grande = dir.sparse(QStringLiteral("grande.dat"), MaxBytesFicheroVueltas + 1);
+    try {
+        vueltas.CargarFichero(grande, coches);
+        FAIL() << "no error";
+    } catch (const platform::FileError &e) {
+        EXPECT_TRUE(e.message().contains(grande)) << e.message().toStdString();
+    }
+    EXPECT_EQ(vueltas.Count(), 1);
+    EXPECT_EQ(coches.Count(), 1);
 }
 
 // The progress hears of a long file as it is read and may stop it: the laps read so far stay.

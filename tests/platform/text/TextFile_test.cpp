@@ -143,6 +143,45 @@ TEST(TextFile, LoadTextLinesOfMissingFileThrows)
     }
 }
 
+// A limit bounds what a reader takes, never what it allocates: a small file under a limit far beyond memory reads,
+// and a file or a device beyond it is refused with its name, wherever the reading gets past it.
+TEST(TextFile, ReadersTakeAtMostTheirLimit)
+{
+    testsupport::TempDir dir;
+    const QString diez = dir.write(QStringLiteral("diez.txt"), BYTES("abc\r\n12345"));
+    const struct {
+        const char *what;
+        QString path;
+        qint64 limit;
+        bool reads;
+    } cases[] = {
+        {"at the limit", diez, 10, true},
+        {"one byte over", diez, 9, false},
+        {"a limit far beyond memory", diez, qint64(1) << 50, true},
+        {"a device without end", QStringLiteral("/dev/zero"), 1000, false},
+    };
+    for (const auto &c : cases) {
+        const auto read = [&](const char *reader, const std::function<void()> &f) {
+            try {
+                f();
+                EXPECT_TRUE(c.reads) << c.what << ", " << reader;
+            } catch (const FileError &e) {
+                EXPECT_FALSE(c.reads) << c.what << ", " << reader << ": " << e.what();
+                EXPECT_TRUE(e.message().contains(c.path)) << e.what();
+            }
+        };
+        read("bytes", [&] { EXPECT_EQ(ReadFileBytes(c.path, c.limit), BYTES("abc\r\n12345")); });
+        read("lines", [&] { EXPECT_EQ(LoadTextLines(c.path, nullptr, c.limit), (QStringList{u"abc"_s, u"12345"_s})); });
+        read("line by line", [&] {
+            TextLineReader reader(c.path, c.limit);
+            QString line;
+            while (reader.ReadLine(line)) {
+            }
+            EXPECT_EQ(line, u"12345"_s);
+        });
+    }
+}
+
 TEST(TextFile, SaveUnicodeLinesWritesBomAndCrLf)
 {
     testsupport::TempDir dir;

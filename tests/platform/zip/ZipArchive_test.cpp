@@ -129,4 +129,44 @@ TEST_F(ZipArchiveTest, ExtractionStopsAtMoreBytesThanDeclaredOrAllowed)
     }
 }
 
+// An entry is read into memory as it comes, within a limit: what it declares is never allocated ahead.
+TEST_F(ZipArchiveTest, ReadingAnEntryHoldsWhatItGivesWithinTheLimit)
+{
+    {
+        ZipArchive z(zip);
+        z.AgregarDatos(QStringLiteral("uno.txt"), "uno", QDateTime::currentDateTime());
+        z.AgregarDatos(QStringLiteral("ceros.bin"), QByteArray(8 * 1024 * 1024, '\0'), QDateTime::currentDateTime());
+        z.Cerrar();
+    }
+    const auto declara = [&](const char *nombre, quint32 tamano) {
+        QByteArray falso = d.read(QStringLiteral("a.zip"));
+        testsupport::DeclareEntrySize(falso, "ceros.bin", tamano);
+        return d.write(QString::fromLatin1(nombre), falso);
+    };
+    const struct {
+        const char *que;
+        QString zip;
+        qint64 maximo;
+        const char *error;  // empty: reads
+    } casos[] = {
+        {"an entry within the limit", zip, ZipArchive::MaxLeer, ""},
+        {"an entry that declares 4 GB", declara("grande.zip", 0xFFFFFFF0u), ZipArchive::MaxLeer,
+         "the entry declares 4294967280 bytes, more than 268435456"},
+        {"an entry larger than it declares", declara("mentiroso.zip", 1000), ZipArchive::MaxLeer,
+         "the entry holds more than the 1000 bytes it declares"},
+        {"an entry beyond the limit", zip, 1024 * 1024, "the entry declares 8388608 bytes, more than 1048576"},
+    };
+    for (const auto &c : casos) {
+        QString error;
+        try {
+            EXPECT_EQ(ZipArchive::Leer(c.zip, QStringLiteral("ceros.bin"), c.maximo).size(), 8 * 1024 * 1024) << c.que;
+        } catch (const platform::FileError &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, *c.error ? c.zip + QStringLiteral(": ceros.bin: ") + QLatin1String(c.error) : QString())
+            << c.que;
+        EXPECT_EQ(ZipArchive::Leer(c.zip, QStringLiteral("uno.txt")), "uno") << c.que;
+    }
+}
+
 }  // namespace

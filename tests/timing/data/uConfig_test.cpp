@@ -302,11 +302,15 @@ TEST_F(RaceFileTest, AFileWithMoreCarsThanTheProgramTakesIsRefusedBeforeAnything
     }
 }
 
-TEST_F(RaceFileTest, MissingFileLeavesTheDefinitionAsItWas)
+// A missing file, or one larger than any race's (read whole, it would take the memory of its size), is refused.
+TEST_F(RaceFileTest, AFileNotReadLeavesTheDefinitionAsItWas)
 {
     config_.manager = QStringLiteral("KOLGEST");
-    EXPECT_THROW(config_.LeerFicheroCarrera(dir_.file(QStringLiteral("no-existe.rcf")), false), platform::FileError);
-    EXPECT_TRUE(config_.EsGestor());
+    for (const QString &fichero : {dir_.file(QStringLiteral("no-existe.rcf")),
+                                   dir_.sparse(QStringLiteral("grande.rcf"), TConfiguracion::MaxBytesFichero + 1)}) {
+        EXPECT_THROW(config_.LeerFicheroCarrera(fichero, false), platform::FileError) << fichero.toStdString();
+        EXPECT_TRUE(config_.EsGestor());
+    }
     config_.LeerFicheroCarrera(QString(), false);
     EXPECT_TRUE(config_.EsGestor()) << "an empty name reads nothing";
 }

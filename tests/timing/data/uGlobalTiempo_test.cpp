@@ -140,6 +140,7 @@ TEST(Duration, TextoATiempoReadsByPosition)
         {"01-02-03,456", Hour + 2 * Minute + 3 * Second + 456},  // separators are not examined
         {"25:00:00.000", 25 * Hour},
         {"100:00:00.001", 100 * Hour + 1},
+        {"576:00:00.000", 576 * Hour},  // 24 days: the longest time a file holds
         {"01:15.6", Minute + 15 * Second + 600},
         {"45.6", 45 * Second + 600},
         {"45", 45 * Second},
@@ -151,7 +152,8 @@ TEST(Duration, TextoATiempoReadsByPosition)
 TEST(Duration, TextoATiempoRejectsBadTexts)
 {
     for (const char *text : {"", "ab.cde", "5.3", "-1.000", "01:60.000", "00:00:61.000", "1:02:03.456",
-                             "01:02:03.45x", "0x:02.000", "01:02:+3.456"})
+                             "01:02:03.45x", "0x:02.000", "01:02:+3.456", "576:00:00.001",
+                             "99999999999999999999:00:00.000"})
         EXPECT_THROW(TextoATiempo(QString::fromUtf8(text)), platform::EConvertError) << text;
 }
 

@@ -6,6 +6,8 @@
 #include "RaceSettings.h"
 #include "TextFile.h"
 #include "uAjustesCarrera.h"
+
+#include "VueltasSesion.h"
 #include "uConfig.h"
 #include "uFormatW.h"
 #include "uGlobal.h"
@@ -336,11 +338,16 @@ TEST_F(SessionTest, BadLinesAreLoggedAndSkippedAndTheSummaryIsNeverRead)
               QStringList{QStringLiteral("Error procesando fichero de datos: Piloto no existe. ") + malo});
 }
 
-TEST_F(SessionTest, MissingLapFileThrowsAndKeepsTheSession)
+// A missing lap file, or one larger than any race's, throws and keeps the session as it was.
+TEST_F(SessionTest, ALapFileNotReadKeepsTheSession)
 {
     vueltas_.AgregarVuelta(Vuelta(1, 1, 30, 30));
-    EXPECT_THROW(vueltas_.CargarListado(dir_.file(QStringLiteral("no.dat")), config_), platform::FileError);
-    EXPECT_EQ(vueltas_.Count(), 1);
+    for (const QString &fichero : {dir_.file(QStringLiteral("no.dat")),
+                                   dir_.sparse(QStringLiteral("grande.dat"), manager::MaxBytesFicheroVueltas + 1)}) {
+        EXPECT_THROW(vueltas_.CargarListado(fichero, config_), platform::FileError) << fichero.toStdString();
+        EXPECT_THROW(TListaVueltas::RelojFinalListado(fichero), platform::FileError) << fichero.toStdString();
+        EXPECT_EQ(vueltas_.Count(), 1);
+    }
 }
 
 TEST_F(SessionTest, SplittingALapHalvesIt)

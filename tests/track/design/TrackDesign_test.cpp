@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using designer::TrackDesign;
 using designtest::FileBytes;
 using designtest::PointHex;
@@ -116,7 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"unknown piece tile", [](QStringList &l) { l[5] = "0000R0000150R000"; },
                     "The file conaints an invalid tile id"},
         RefusedCase{"unknown palette id", [](QStringList &l) { l[5] = "0000R0000009R000"; },
-                    "The file conaints an invalid tile id"}));
+                    "The file conaints an invalid tile id"},
+        RefusedCase{"path point not a number",
+                    [](QStringList &l) { l[l.size() - 2] = PointHex(std::nan(""), 25, 100, 100); },
+                    "Point 2 of the track path is out of reach (nan, 25)"},
+        RefusedCase{"path point far off", [](QStringList &l) { l[l.size() - 3] = PointHex(25, 1e300, 0, 0); },
+                    "Point 1 of the track path is out of reach (25, 1e+300)"},
+        RefusedCase{"path length not a number",
+                    [](QStringList &l) { l[l.size() - 2] = PointHex(125, 25, 100, INFINITY); },
+                    "Point 2 of the track path is out of reach (125, 25)"}));
 
 TEST_F(Design, ARefusedLoadKeepsTheCellsReadSoFar)
 {
@@ -226,6 +236,27 @@ TEST_F(Design, RenderFitsTheBitmapAndDrawsThePath)
     EXPECT_EQ(picture.size(), QSize(315, 210));
     EXPECT_EQ(picture.pixelColor(105, 52), QColor(Qt::red));
     EXPECT_EQ(picture.pixelColor(105, 54), picture.pixelColor(105, 60));
+}
+
+// A point that is not a number, or far off, fits no pixel: the segments that touch it are not drawn, the others are.
+TEST_F(Design, RenderLeavesOutThePathSegmentsOfAPointOutOfReach)
+{
+    for (const double malo : {std::nan(""), 1e300, -double(INFINITY)}) {
+        TrackDesign d;
+        d.LoadFromList(DesignLines());
+        d.Path().SetPathColour(Qt::red);
+        d.Path().LoadFromStrings({"4", PointHex(25, 25, 0, 0), PointHex(125, 25, 100, 100),
+                                  PointHex(malo, 75, 100, 200), PointHex(25, 75, 100, 300)});
+        QImage picture;
+        d.RenderToBitmap(picture, true, false, 0);
+        ASSERT_EQ(picture.size(), QSize(150, 100));
+        EXPECT_EQ(picture.pixelColor(75, 25), QColor(Qt::red)) << malo;
+        int stray = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                stray += y != 25 && picture.pixelColor(x, y) == QColor(Qt::red);
+        EXPECT_EQ(stray, 0) << malo;
+    }
 }
 
 TEST_F(Design, RenderShowsTheBackgroundThroughWhiteWhenVisible)
