@@ -1,5 +1,6 @@
 // libFuzzer entry for the AMB P3 decoder fed by both of its transports: each chunk goes either to the TCP stream or
-// as one UDP datagram, so that a datagram arriving in the middle of a stream record is exercised too.
+// as one UDP datagram, so that a datagram arriving in the middle of a stream record is exercised too. A passing
+// never comes out before the race's start.
 
 #include "uP3Decoder.h"
 
@@ -11,6 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     timing::TP3Decoder decoder;
     decoder.OnLog = [](int, const QString &) {};
+    decoder.OnPassing = [](timing::TDecoder &, quint32, bool, const QString &, qint32 ms, qint32, qint32, bool,
+                           double) {
+        if (ms < 0)
+            std::abort();
+    };
     quint8 request[timing::TP3Decoder::RequestBufferSize];
     int requestSize = sizeof request;
     decoder.StartRace(request, requestSize);
