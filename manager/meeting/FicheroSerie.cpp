@@ -196,7 +196,7 @@ QStringList TFicheroSerie::Lineas(TSerie &serie, const std::function<void(TInscr
     const bool slot = r_.ModoSlot();
     if (m.tipo_carrera == 1)
         r_.CargarDorsalesFinal(m);
-    TOrdenSalida(p, slot, r_.Azar, mostrar).Aplicar(serie, etapa);
+    TOrdenSalida(p, slot, mostrar).Aplicar(serie, etapa);
     std::stable_sort(m.Inscripciones.begin(), m.Inscripciones.end(),
                      [](const TInscripcion *a, const TInscripcion *b) { return a->posicion_salida < b->posicion_salida; });
     const bool sinGanador = r_.EsFormatoQConTripleA() && m.tipo_carrera == 1 && serie.numero_carrera == 3;

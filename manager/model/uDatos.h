@@ -292,6 +292,7 @@ public:
     TEstadoCarreras EstadoCarreras(int pruebaId);
     bool SerieTerminada(const TSerie &serie, const TEstadoCarreras &estado) const;
     // The heat's entries in the previous run's finishing order; those without a result last at position 1000.
+    // Equal positions (none on the first run) keep the order of the heat's slots.
     platform::SqlQuery OrdenResultadoAnterior(int etapa, const TSerie &serie);
     TVueltaRapida VueltaRapidaDetalle(int pruebaId, bool soloFinales);
     void VueltaRapidaPrueba(int pruebaId, bool soloFinales, int &inscripcionId, double &tiempo);

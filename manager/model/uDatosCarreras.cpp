@@ -283,8 +283,9 @@ SqlQuery TDatos::OrdenResultadoAnterior(int etapa, const TSerie &serie)
     for (const TInscripcion *i : serie.Manga.Inscripciones)
         entradas << i->inscripcion_id;
     const QString ids = platform::SqlInList(QStringLiteral(":i"), entradas, valores);
-    SqlQuery q(DB(), QStringLiteral("SELECT r.posicion, i.inscripcion_id, i.transponder, i.dorsal, m.dorsal AS dorsal_manga, "
-                                    "i.frecuencia, p.nombre, p.nick FROM RESULTADO_CARRERA r, INSCRIPCION_PRUEBA i, PILOTO p, "
+    SqlQuery q(DB(), QStringLiteral("SELECT r.posicion, i.inscripcion_id AS inscripcion_id, i.transponder, i.dorsal, "
+                                    "m.dorsal AS dorsal_manga, i.frecuencia, p.nombre, p.nick FROM RESULTADO_CARRERA r, "
+                                    "INSCRIPCION_PRUEBA i, PILOTO p, "
                                     "INSCRIPCION_MANGA m WHERE r.tipo_carrera=:t AND i.piloto_id=p.piloto_id AND "
                                     "i.inscripcion_id=m.inscripcion_id AND m.clasificatoria=:s AND "
                                     "r.inscripcion_id=i.inscripcion_id AND r.numero_carrera=:n AND i.inscripcion_id IN ") +
@@ -296,7 +297,7 @@ SqlQuery TDatos::OrdenResultadoAnterior(int etapa, const TSerie &serie)
                          ids +
                          QStringLiteral(" AND NOT i.inscripcion_id IN (SELECT inscripcion_id FROM RESULTADO_CARRERA WHERE "
                                         "tipo_carrera=:t AND numero_carrera=:n AND inscripcion_id IN ") +
-                         ids + QStringLiteral(") ORDER BY posicion"));
+                         ids + QStringLiteral(") ORDER BY posicion, dorsal_manga, inscripcion_id"));
     q.Bind(valores).Exec();
     return q;
 }

@@ -9,10 +9,31 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace manager {
 
-TOrdenSalida::TOrdenSalida(TPrueba &prueba, bool modoSlot, std::mt19937 &azar, std::function<void(TInscripcion &)> mostrar)
-    : prueba_(prueba), modoSlot_(modoSlot), azar_(azar), mostrar_(std::move(mostrar))
+namespace {
+
+// The draw of one run: from the meeting's own random identity and the run's place in it.
+std::mt19937 AzarDeSerie(const TPrueba &prueba, const TSerie &serie, int etapa)
+{
+    const QByteArray guid = prueba.guid_code.toRfc4122();
+    std::vector<std::uint32_t> semilla;
+    for (qsizetype i = 0; i + 4 <= guid.size(); i += 4)
+        semilla.push_back(std::uint32_t(quint8(guid[i])) << 24 | std::uint32_t(quint8(guid[i + 1])) << 16 |
+                          std::uint32_t(quint8(guid[i + 2])) << 8 | std::uint32_t(quint8(guid[i + 3])));
+    for (int n : {prueba.prueba_id, serie.Manga.tipo_carrera, serie.Manga.numero, etapa, serie.numero_carrera})
+        semilla.push_back(std::uint32_t(n));
+    std::seed_seq secuencia(semilla.begin(), semilla.end());
+    return std::mt19937(secuencia);
+}
+
+}  // namespace
+
+TOrdenSalida::TOrdenSalida(TPrueba &prueba, bool modoSlot, std::function<void(TInscripcion &)> mostrar)
+    : prueba_(prueba), modoSlot_(modoSlot), mostrar_(std::move(mostrar))
 {
 }
 
@@ -76,12 +97,20 @@ void TOrdenSalida::OrdenRanking(TManga &manga, int etapa)
     }
 }
 
-void TOrdenSalida::OrdenAleatorio(TManga &manga)
+void TOrdenSalida::OrdenAleatorio(TSerie &serie, int etapa)
 {
-    const std::vector<int> p = PermutacionAleatoria(int(manga.Inscripciones.size()), azar_);
-    for (qsizetype i = 0; i < manga.Inscripciones.size(); ++i) {
-        manga.Inscripciones[i]->posicion_salida = p[size_t(i) + 1];
-        Guardar(*manga.Inscripciones[i]);
+    TManga &manga = serie.Manga;
+    // The heat's list is sorted by the last grid written: the draw goes by the entries' own slots instead.
+    QList<TInscripcion *> entradas(manga.Inscripciones.begin(), manga.Inscripciones.end());
+    std::stable_sort(entradas.begin(), entradas.end(), [&](const TInscripcion *a, const TInscripcion *b) {
+        const int sa = SlotPropio(manga, *a, etapa), sb = SlotPropio(manga, *b, etapa);
+        return sa != sb ? sa < sb : a->inscripcion_id < b->inscripcion_id;
+    });
+    std::mt19937 azar = AzarDeSerie(prueba_, serie, etapa);
+    const std::vector<int> p = PermutacionAleatoria(int(entradas.size()), azar);
+    for (qsizetype i = 0; i < entradas.size(); ++i) {
+        entradas[i]->posicion_salida = p[size_t(i) + 1];
+        Guardar(*entradas[i]);
     }
 }
 
@@ -168,7 +197,7 @@ void TOrdenSalida::Aplicar(TSerie &serie, int etapa)
         }
         switch (prueba_.orden_salida_mangas) {
         case SalidaResultado: OrdenResultado(serie, etapa); break;
-        case SalidaAleatoria: OrdenAleatorio(manga); break;
+        case SalidaAleatoria: OrdenAleatorio(serie, etapa); break;
         case SalidaRanking: OrdenRanking(manga, etapa); break;
         case SalidaRotacion: OrdenRotacion(pierna - 1, manga, etapa); break;
         case SalidaInvertir: OrdenInvertido(serie, etapa); break;

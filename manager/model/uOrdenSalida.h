@@ -20,8 +20,7 @@ enum TOrdenSalidaCodigo { SalidaResultado = 0, SalidaAleatoria = 1, SalidaRankin
 class TOrdenSalida {
 public:
     // `mostrar` rewrites an entry's row where the entries are shown; it may be empty.
-    TOrdenSalida(TPrueba &prueba, bool modoSlot, std::mt19937 &azar,
-                 std::function<void(TInscripcion &)> mostrar = {});
+    TOrdenSalida(TPrueba &prueba, bool modoSlot, std::function<void(TInscripcion &)> mostrar = {});
 
     // The heat's stage index is the stage whose heats hold it (0 pre-qualifying, 1 qualifying or Q1, 2.. Qn).
 
@@ -33,10 +32,12 @@ public:
     void OrdenInicialManga(TManga &manga, int etapa);
     // Each entry starts in its own slot (heat slot, or grid place in a final); stored.
     void OrdenRanking(TManga &manga, int etapa);
-    // A random permutation of 1..n, the i-th entry of the heat taking the i-th value; stored.
-    void OrdenAleatorio(TManga &manga);
-    // The previous leg's finishing order, entries without a result after the others; stored. Finals and races
-    // whose Qn rounds are reordered use Ranking.
+    // A random permutation of 1..n, drawn once for the run: the same run always gets the same grid (the heat
+    // sheet, its race file and a relaunch show one grid), another run another. The i-th entry by its own slot takes
+    // the i-th value; stored.
+    void OrdenAleatorio(TSerie &serie, int etapa);
+    // The previous leg's finishing order, entries without a result after the others in their slots' order (on the
+    // first leg, the slots); stored. Finals and races whose Qn rounds are reordered use Ranking.
     void OrdenResultado(TSerie &serie, int etapa);
     // From the slots, `pasos` turns of the lanes: odd places move up two, even places down two, over
     // R = max(runs, entries) lanes, so that no two entries share a place.
@@ -55,7 +56,6 @@ private:
 
     TPrueba &prueba_;
     bool modoSlot_;
-    std::mt19937 &azar_;
     std::function<void(TInscripcion &)> mostrar_;
 };
 

@@ -148,7 +148,7 @@ void TImpresionPrueba::UsarEtiquetas()
     };
 }
 
-bool TImpresionPrueba::OrdenarSerie(TManga &manga, int pierna, bool todas)
+std::optional<QHash<int, int>> TImpresionPrueba::OrdenarSerie(TManga &manga, int pierna, bool todas)
 {
     const int etapa = r_.EtapaDeManga(manga);
     std::vector<TManga *> mangas;
@@ -157,16 +157,20 @@ bool TImpresionPrueba::OrdenarSerie(TManga &manga, int pierna, bool todas)
             mangas.push_back(m.get());
     } else
         mangas.push_back(&manga);
+    QHash<int, int> parrilla;
     try {
         for (TManga *m : mangas)
             for (const auto &s : m->Series)
-                if (s->numero_carrera == pierna)
-                    TOrdenSalida(r_.Prueba(), r_.ModoSlot(), r_.Azar).Aplicar(*s, etapa);
+                if (s->numero_carrera == pierna) {
+                    TOrdenSalida(r_.Prueba(), r_.ModoSlot()).Aplicar(*s, etapa);
+                    for (const TInscripcion *e : m->Inscripciones)
+                        parrilla.insert(e->inscripcion_id, e->posicion_salida);
+                }
     } catch (const std::exception &e) {
         platform::ShowError(QStringLiteral("Error while sorting heats for printing: ") + QString::fromUtf8(e.what()));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return parrilla;
 }
 
 QString TImpresionPrueba::TituloCampeonato() const { return r_.Prueba().TituloCampeonato; }
@@ -306,13 +310,19 @@ bool TImpresionPrueba::ImprimirMangas(TManga *manga, const TAjustesImpresion *op
         sql.sql += QStringLiteral(" and m.manga=:manga");
         sql.values.append({QStringLiteral(":manga"), manga->numero});
     }
-    // The grid of the leg's run, before the query reads the places.
-    const bool ordenada = pierna <= 1 || p.formato_mangas == 2 || OrdenarSerie(*manga, pierna, ajustes.ImprimirTodo);
+    // The grid of the leg's run, the one its race file gives the timing program, before the query reads the places:
+    // the first leg's too, which the race's start order may change (a random grid).
+    std::optional<QHash<int, int>> parrilla;
+    if (p.formato_mangas != 2)
+        parrilla = OrdenarSerie(*manga, pierna, ajustes.ImprimirTodo);
+    const bool ordenada = p.formato_mangas == 2 || parrilla;
     if (!Ordenar(sql, ajustes, manga->tipo_carrera, QStringLiteral("m"), QStringLiteral("manga"), !ordenada))
         return ajustes.Salida == SalidaEtiquetas && ImprimirEtiquetas;
 
     TListadoMangas listado(r_.Datos());
     Configurar(listado, ajustes);
+    if (parrilla)
+        listado.Parrilla = *parrilla;
     listado.Titulo = TituloPrueba() + QStringLiteral(" - ") + Translate("Serie") + QLatin1Char(' ') + QString::number(pierna);
     return listado.ImprimirMangas(formato, sql, ajustes.ImprimirTop10, ajustes.PrimerNumero, tipoClasificacion,
                                   clasificacion, p.formato_carrera, vistaInicial == VistaFinal,

@@ -5,7 +5,10 @@
 
 #include "ListadoPilotos.h"
 
+#include <QHash>
+
 #include <functional>
+#include <optional>
 
 namespace manager {
 
@@ -61,8 +64,9 @@ private:
     // made).
     bool Ordenar(platform::SqlStatement &sql, const TAjustesImpresion &ajustes, int tipoEtapa, const QString &tabla,
                  const QString &grupo, bool porNumeracion = false) const;
-    // The start order of leg `pierna` applied to the run of that leg of the heats printed; false on error (shown).
-    bool OrdenarSerie(TManga &manga, int pierna, bool todas);
+    // The start order of leg `pierna` applied to the run of that leg of the heats printed, as its race file gets
+    // it: each entry's start place by its id. Nullopt on error (shown).
+    std::optional<QHash<int, int>> OrdenarSerie(TManga &manga, int pierna, bool todas);
     // What every sheet of the race shares: its entries, the transponder heading, numbering and output.
     void Configurar(TListadoPilotos &listado, const TAjustesImpresion &ajustes) const;
 

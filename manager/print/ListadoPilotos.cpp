@@ -25,6 +25,10 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 namespace manager {
 
 using platform::TMWPrintObject;
@@ -181,20 +185,20 @@ bool TListadoPilotos::ListarFilas(const platform::SqlStatement &sql)
 {
     UltimaManga.clear();
     AbrirConsulta(sql);
-    int filas = 0;
-    if (consulta_.last())
-        filas = consulta_.at() + 1;
-    consulta_.seek(QSql::BeforeFirstRow);
+    std::vector<QSqlRecord> filas;
+    while (consulta_.next())
+        filas.push_back(consulta_.record());
+    OrdenarPorParrilla(filas);
     const bool html = Salida == SalidaHtml;
     if (html)
         InicioHtml();
     else if (!PrepararPagina())
         return false;
-    motor_.SetProgressMax(filas);
+    motor_.SetProgressMax(int(filas.size()));
     try {
         int indice = 0;
-        while (consulta_.next()) {
-            const TRegistroListado r = LeerFila();
+        for (const QSqlRecord &fila : filas) {
+            const TRegistroListado r = LeerFila(fila);
             if (r.manga != UltimaManga) {
                 UltimaManga = r.manga;
                 ++NumeroCarrera;
@@ -228,9 +232,23 @@ bool TListadoPilotos::ListarFilas(const platform::SqlStatement &sql)
     return true;
 }
 
-TRegistroListado TListadoPilotos::LeerFila() const
+void TListadoPilotos::OrdenarPorParrilla(std::vector<QSqlRecord> &filas) const
 {
-    const QSqlRecord fila = consulta_.record();
+    if (Parrilla.isEmpty())
+        return;
+    const QString manga = QStringLiteral("manga"), id = QStringLiteral("inscripcion_id");
+    const auto puesto = [&](const QSqlRecord &f) { return Parrilla.value(f.value(id).toInt(), INT_MAX); };
+    // The query keeps the rows of a heat together.
+    for (auto inicio = filas.begin(); inicio != filas.end();) {
+        const QVariant esta = inicio->value(manga);
+        const auto fin = std::find_if(inicio, filas.end(), [&](const QSqlRecord &f) { return f.value(manga) != esta; });
+        std::stable_sort(inicio, fin, [&](const QSqlRecord &a, const QSqlRecord &b) { return puesto(a) < puesto(b); });
+        inicio = fin;
+    }
+}
+
+TRegistroListado TListadoPilotos::LeerFila(const QSqlRecord &fila) const
+{
     auto texto = [&](const QString &campo) { return CampoToStr(fila.value(campo)).trimmed(); };
     TRegistroListado r;
     r.numero = texto(CampoNumero);

@@ -9,9 +9,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QWidget;
 
@@ -111,6 +115,9 @@ public:
     QString UltimaManga;
     // The page written by the last HTML print.
     QString FicheroHtml;
+    // The grid of each heat's run: an entry's start place by its id. A heat's rows follow it; rows of entries it
+    // does not hold keep the query's order after the others. Empty: the query's order.
+    QHash<int, int> Parrilla;
 
     // Texts of a row: a time "ss.zzz", "nn:ss.zzz" or "hh:nn:ss.zzz"; a frequency "-" below 1, else with the
     // locale's thousands separator; "(*)" appended to a marked one.
@@ -122,8 +129,8 @@ public:
 
     // The label of heat or final `manga`: a ladder name, or FormatoManga with its letter code for "%s" or "%1".
     QString EtiquetaManga(int manga) const;
-    // The current row of the query as printed.
-    TRegistroListado LeerFila() const;
+    // A row of the query as printed.
+    TRegistroListado LeerFila(const QSqlRecord &fila) const;
     void CargarEtiquetas();
 
 protected:
@@ -135,6 +142,8 @@ protected:
     // 240 mm), the band again on a new page for a row below 260 mm, then the row; in the XHTML page instead with
     // Salida. The page is written also when a row fails. False when the paper job could not start.
     bool ListarFilas(const platform::SqlStatement &sql);
+    // Each heat's rows in the order of `Parrilla`.
+    void OrdenarPorParrilla(std::vector<QSqlRecord> &filas) const;
     virtual QString EtiquetaBanda(const QString &etiqueta) const { return etiqueta; }
     virtual void Banda(const QString &etiqueta) = 0;
     virtual void Fila(const TRegistroListado &r, int indice) = 0;

@@ -243,19 +243,21 @@ void TListadoMangas::ImprimirCarrera(const TRegistroCarrera &carrera)
         return;
     TManga &manga = *(*lista)[std::size_t(carrera.grupo - 1)];
 
+    // The run's grid as its race file gives it (the first leg's too: the race's start order may change it).
     TListaInscripciones orden = manga.Inscripciones;
-    if (carrera.tipo_carrera != 1 && carrera.numero_carrera > 1 && p.formato_mangas != 2) {
+    if (carrera.tipo_carrera != 1 && p.formato_mangas != 2) {
         TSerie *serie = nullptr;
         for (const auto &s : manga.Series)
             if (s->numero_carrera == carrera.numero_carrera)
                 serie = s.get();
-        if (!serie)
+        if (serie) {
+            TOrdenSalida(p, r.ModoSlot()).Aplicar(*serie, etapa);
+            orden = manga.Inscripciones;
+            std::stable_sort(orden.begin(), orden.end(), [](const TInscripcion *a, const TInscripcion *b) {
+                return a->posicion_salida < b->posicion_salida;
+            });
+        } else if (carrera.numero_carrera > 1)
             return;
-        TOrdenSalida(p, r.ModoSlot(), r.Azar).Aplicar(*serie, etapa);
-        orden = manga.Inscripciones;
-        std::stable_sort(orden.begin(), orden.end(), [](const TInscripcion *a, const TInscripcion *b) {
-            return a->posicion_salida < b->posicion_salida;
-        });
     }
 
     const QString etiqueta = QStringLiteral("[") + NombreClaseDe(p.clase_id) + QStringLiteral("]: ") + p.nombre +

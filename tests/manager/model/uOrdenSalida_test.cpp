@@ -3,6 +3,9 @@
 #include "uOrdenSalida.h"
 
 #include <QSet>
+#include <QUuid>
+
+#include <algorithm>
 
 using namespace manager;
 
@@ -11,7 +14,8 @@ namespace {
 class OrdenSalidaTest : public testsupport::ModeloCarrera {
 protected:
     // A qualifying heat of n entries in slots 1..n of stage 1 with `series` runs, in a race with the start order.
-    void Manga(int n, int series, int orden, int formatoMangas = 0, int formatoCarrera = 0)
+    // `alReves`: the entries were entered last slot first.
+    void Manga(int n, int series, int orden, int formatoMangas = 0, int formatoCarrera = 0, bool alReves = false)
     {
         prueba = Prueba(QStringLiteral("Open"));
         prueba->orden_salida_mangas = orden;
@@ -20,14 +24,15 @@ protected:
         prueba->Grabar();
         manga = std::make_unique<TManga>(*prueba, formatoCarrera == 1 ? 2 : 0, 1);
         for (int i = 1; i <= n; ++i)
-            manga->Inscripciones.append(Inscribir(prueba->prueba_id, Piloto(QStringLiteral("P%1").arg(++pilotos)), 1, 1, i));
+            manga->Inscripciones.append(
+                Inscribir(prueba->prueba_id, Piloto(QStringLiteral("P%1").arg(++pilotos)), 1, 1, alReves ? n - i + 1 : i));
         for (int s = 1; s <= series; ++s)
             manga->AnadirSerie(s);
     }
     // The start place of each slot 1..n after the leg's order.
     QList<int> Tras(int pierna, bool slot = false)
     {
-        TOrdenSalida orden(*prueba, slot, azar);
+        TOrdenSalida orden(*prueba, slot);
         orden.Aplicar(*manga->Series.at(size_t(pierna - 1)), 1);
         QList<int> r;
         for (TInscripcion *e : manga->Inscripciones)
@@ -90,39 +95,38 @@ TEST_F(OrdenSalidaTest, StartOrdersAsATable)
     }
 }
 
-TEST_F(OrdenSalidaTest, SeededRandomOrderIsAPermutationAndFollowsTheSeed)
+// A random grid is drawn once for a run: the heat sheet, the race file and a relaunch of the run read the same one,
+// whatever order the heat's list was left in; the next leg draws its own.
+TEST_F(OrdenSalidaTest, ARandomGridIsDrawnOncePerRun)
 {
     Manga(8, 3, SalidaAleatoria);
+    prueba->guid_code = QUuid(QStringLiteral("{6f1c2a9e-3b7d-4c55-9a0e-2d4f8b1c7e63}"));
     const QList<int> primera = Tras(2);
     EXPECT_TRUE(Distintas(primera));
-    azar.seed(7);
-    EXPECT_EQ(Tras(2), primera);
+    std::reverse(manga->Inscripciones.begin(), manga->Inscripciones.end());
+    QList<int> otraVez = Tras(2);
+    std::reverse(otraVez.begin(), otraVez.end());
+    EXPECT_EQ(otraVez, primera);
+    std::reverse(manga->Inscripciones.begin(), manga->Inscripciones.end());
+    EXPECT_NE(Tras(3), primera);
     EXPECT_EQ(TOrdenSalida::PermutacionAleatoria(0, azar), std::vector<int>{0});
 }
 
-TEST_F(OrdenSalidaTest, ResultOrderFollowsThePreviousLegAndOnLegOneTheQuery)
+// Without a result (the first leg, or a car that did not race the previous one) the grid keeps the heat's slots,
+// whatever order the entries were made in.
+TEST_F(OrdenSalidaTest, ResultOrderFollowsThePreviousLegAndOnLegOneTheSlots)
 {
-    Manga(4, 3, SalidaResultado);
-    // Leg 1: no previous result, every entry at 1000: the query's own order.
-    QList<int> orden;
-    {
-        platform::SqlQuery q = datos->OrdenResultadoAnterior(1, *manga->Series[0]);
-        while (q.Next())
-            orden << q.Value(1).toInt();
-    }
-    Tras(1);
-    for (int k = 0; k < orden.size(); ++k)
-        EXPECT_EQ(manga->Inscripciones.Buscar(orden[k])->posicion_salida, k + 1);
+    Manga(4, 3, SalidaResultado, 0, 0, true);
+    EXPECT_EQ(Tras(1), (QList<int>{4, 3, 2, 1}));
 
-    // Leg 2 after leg 1 finished 3rd, 1st, 4th; the last entry has no result.
+    // Leg 2 after leg 1 finished 2nd, 1st; the other two have no result.
     const auto &e = manga->Inscripciones;
-    Resultado(e[0]->inscripcion_id, 0, 1, 1, 3);
+    Resultado(e[0]->inscripcion_id, 0, 1, 1, 2);
     Resultado(e[1]->inscripcion_id, 0, 1, 1, 1);
-    Resultado(e[2]->inscripcion_id, 0, 1, 1, 2);
-    EXPECT_EQ(Tras(2), (QList<int>{3, 1, 2, 4}));
+    EXPECT_EQ(Tras(2), (QList<int>{2, 1, 4, 3}));
     EXPECT_EQ(Count(QStringLiteral("SELECT posicion_salida FROM INSCRIPCION_PRUEBA WHERE inscripcion_id=:i"),
-                    {{QStringLiteral(":i"), e[0]->inscripcion_id}}),
-              3);
+                    {{QStringLiteral(":i"), e[2]->inscripcion_id}}),
+              4);
 }
 
 TEST_F(OrdenSalidaTest, SlotModeStoresTheLaneInTheTransponderAndFinalsTurnOnlyThere)
@@ -141,10 +145,10 @@ TEST_F(OrdenSalidaTest, SlotModeStoresTheLaneInTheTransponderAndFinalsTurnOnlyTh
     }
     final.AnadirSerie(1);
     final.AnadirSerie(2);
-    TOrdenSalida sinSlot(*prueba, false, azar);
+    TOrdenSalida sinSlot(*prueba, false);
     sinSlot.Aplicar(*final.Series[1], 0);
     EXPECT_EQ(final.Inscripciones[0]->posicion_salida, 1);
-    TOrdenSalida conSlot(*prueba, true, azar);
+    TOrdenSalida conSlot(*prueba, true);
     conSlot.Aplicar(*final.Series[1], 0);
     QList<int> r;
     for (TInscripcion *x : final.Inscripciones)

@@ -6,6 +6,8 @@
 #include "WindowTexts.h"
 #include "uDatosUtil.h"
 #include "uInformePiloto.h"
+#include "uOrdenSalida.h"
+#include "TextFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -429,5 +431,84 @@ TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
         salidas << manager::NotaDescartes(1) << manager::NotaDescartes(3) << manager::TInformePiloto::TextoCabeceraColumnas();
         for (const QString &s : std::as_const(salidas))
             EXPECT_EQ(testsupport::WordsOfOtherLanguagesIn(s), QStringList()) << s.toStdString();
+    }
+}
+
+// The grid a marshal reads on a heat's sheet is the one the timing program gets: the sheet of a leg lists the heat's
+// drivers in the order of the run's race file (whose car lines are the timing program's start positions), for the
+// start orders that change it and with drivers entered in another order than their slots.
+TEST_F(ImpresionPruebaTest, TheHeatSheetListsTheGridOfTheRunsRaceFile)
+{
+    const QStringList porSlots = {QStringLiteral("Driver 6"), QStringLiteral("Driver 5"), QStringLiteral("Driver 4"),
+                                  QStringLiteral("Driver 3"), QStringLiteral("Driver 2"), QStringLiteral("Driver 1")};
+    const struct {
+        const char *caso;
+        int orden, pierna;
+        QStringList esperado;  // empty: any grid, the same on both
+    } casos[] = {
+        {"result, leg 1: the slots", manager::SalidaResultado, 1, porSlots},
+        {"result, leg 2: the first leg's finish", manager::SalidaResultado, 2,
+         {QStringLiteral("Driver 3"), QStringLiteral("Driver 1"), QStringLiteral("Driver 6"), QStringLiteral("Driver 2"),
+          QStringLiteral("Driver 5"), QStringLiteral("Driver 4")}},
+        {"ranking, leg 1", manager::SalidaRanking, 1, porSlots},
+        {"random, leg 1", manager::SalidaAleatoria, 1, {}},
+        {"random, leg 2", manager::SalidaAleatoria, 2, {}},
+        {"rotation, leg 2", manager::SalidaRotacion, 2, {}},
+        {"inverted, leg 2", manager::SalidaInvertir, 2, {}},
+    };
+    const QRegularExpression piloto(QStringLiteral("Driver \\d"));
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto prueba = Carrera(QStringLiteral("Grid %1").arg(++n));
+        prueba->orden_salida_mangas = c.orden;
+        prueba->num_series_por_manga = 3;
+        prueba->Grabar();
+        // Entered last slot first; on the second leg, after a first leg that finished 3, 1, 6, 2, 5, 4.
+        QList<manager::TInscripcion *> e;
+        for (int i = 1; i <= 6; ++i) {
+            auto *x = Inscribir(prueba->prueba_id, PilotoCon(QStringLiteral("Driver %1").arg(i), QStringLiteral("Club")), 1, 1,
+                                7 - i);
+            x->transponder = QString::number(1000 + i);
+            x->Grabar(db());
+            e << x;
+        }
+        const int llegada[] = {3, 1, 6, 2, 5, 4};
+        for (int k = 0; c.pierna == 2 && k < 6; ++k)
+            Resultado(e[llegada[k] - 1]->inscripcion_id, 0, 1, 1, k + 1);
+
+        auto ventana = VentanaImpresion(prueba->prueba_id);
+        ventana->TVCarreras->setCurrentItem(Nodo(ventana->TVCarreras, QStringLiteral("Manga A")));
+        impresion.responder = [&c](TFrmConfirmaImpresionMangas &d) {
+            d.rbActual->setChecked(true);
+            d.CBSerie->setCurrentIndex(c.pierna - 1);
+            d.BtnHTML->click();
+            return true;
+        };
+        salida.abiertas.clear();
+        ventana->BtnImprimir->trigger();
+        QStringList hoja;
+        for (const auto &m : piloto.globalMatch(PaginaAbierta()))
+            hoja << m.captured();
+
+        // The run handed over to the timing program.
+        ventana->PageControl1->setCurrentIndex(2);
+        ventana->TVCarreras->setCurrentItem(Nodo(ventana->TVCarreras, QStringLiteral("Serie %1").arg(c.pierna)));
+        const manager::TSerie *serie = ventana->Resultados().BuscarSerie(0, 1, c.pierna);
+        ASSERT_TRUE(serie);
+        ASSERT_EQ(ventana->PanelTituloManga->text(), serie->Nombre());
+        impresion.enviadas.clear();
+        impresion.conectado = true;
+        ventana->BtnIniciarSerie->trigger();
+        ASSERT_EQ(impresion.enviadas.size(), 1);
+        QStringList fichero;
+        for (const QString &linea : platform::LoadTextLines(impresion.enviadas[0].section(QLatin1Char(':'), 1)))
+            if (linea.startsWith(QStringLiteral("car: ")))
+                fichero << linea.section(QLatin1Char(' '), 5);
+        ASSERT_EQ(fichero.size(), 6);
+        EXPECT_EQ(hoja, fichero);
+        if (!c.esperado.isEmpty()) {
+            EXPECT_EQ(fichero, c.esperado);
+        }
     }
 }

@@ -104,9 +104,9 @@ TEST_F(EtiquetasTest, ABadQueryIsAnErrorAndPrintsNothing)
     EXPECT_TRUE(salida.pdfs.isEmpty());
 }
 
-// The sheets of a leg above 1 are printed on that leg's grid: the race's start order is applied to the leg's run
-// first (in slot mode the lanes are stored and printed); leg 1 keeps the grid as it is.
-TEST_F(EtiquetasTest, PrintingALegAboveOneAppliesTheStartOrderFirst)
+// The sheets of a leg are printed on that leg's grid, the one its race file gives: the race's start order is applied
+// to the leg's run first (in slot mode the lanes are stored and printed); on leg 1 the lanes are the slots.
+TEST_F(EtiquetasTest, PrintingALegAppliesTheStartOrderFirst)
 {
     struct ModoSlot {
         ModoSlot() { manager::ModoSlotActivo = true; }
@@ -139,7 +139,9 @@ TEST_F(EtiquetasTest, PrintingALegAboveOneAppliesTheStartOrderFirst)
 
     ajustes.SerieImpresion = 1;
     ASSERT_TRUE(impresion.ImprimirMangas(manga, &ajustes));
-    EXPECT_EQ(pistas(), antes) << "leg 1: no start order";
+    EXPECT_NE(antes, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(pistas(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}))
+        << "leg 1: each in the lane of its slot";
 
     ajustes.SerieImpresion = 2;
     ASSERT_TRUE(impresion.ImprimirMangas(manga, &ajustes));
