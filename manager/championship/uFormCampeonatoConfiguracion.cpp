@@ -14,6 +14,7 @@
 #include "Translate.h"
 #include "WidgetHelpers.h"
 #include "uClases.h"
+#include "WidgetTranslation.h"
 #include "uDatos.h"
 #include "WidgetHelpers.h"
 
@@ -339,6 +340,8 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     CBSalidaManga = Combo(p, "CBSalidaManga");
     CBOrdenSalidaMangas = Combo(p, "CBOrdenSalidaMangas");
     ETiempoLanzadaMangas = Edit(p, "ETiempoLanzadaMangas", QStringLiteral("2"));
+    platform::AyudaTraducible(ETiempoLanzadaMangas, "0: ningún coche recibe la salida por turnos; el cronometraje "
+                                                    "de cada coche empieza en su primer paso por meta");
     ETIempoMaximoSalidaMangas = Edit(p, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
     ChkInicioAutomaticoMangas = Check(p, "ChkInicioAutomaticoMangas", platform::Translate("Inicio automático tras entrenamiento"));
     rbDuracionTiempoMangas = Radio(p, "rbDuracionTiempoMangas", platform::Translate("Tiempo"));
@@ -437,6 +440,8 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     ChkReagruparFinales = Check(p, "ChkReagruparFinales", platform::Translate("Reagrupar finales ........................................."));
     CBSalidaFinal = Combo(p, "CBSalidaFinal");
     ETiempoLanzadaFinal = Edit(p, "ETiempoLanzadaFinal", QStringLiteral("10"));
+    platform::AyudaTraducible(ETiempoLanzadaFinal, "0: ningún coche recibe la salida por turnos; el cronometraje "
+                                                   "de cada coche empieza en su primer paso por meta");
     ETiempoMaximoSalidaFinal = Edit(p, "ETiempoMaximoSalidaFinal", QStringLiteral("30"));
     ChkInicioAutomaticoFinales = Check(p, "ChkInicioAutomaticoFinales", platform::Translate("Inicio automático tras entrenamiento"));
 

@@ -8,6 +8,7 @@
 #include "Translate.h"
 #include "uDatosUtil.h"
 #include "WidgetHelpers.h"
+#include "WidgetTranslation.h"
 #include "uClases.h"
 #include "uDatos.h"
 
@@ -316,6 +317,8 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         CBSalidaManga = Combo(TabClasificacion, "CBSalidaManga");
         f->addRow(platform::Translate("Salida"), CBSalidaManga);
         ETiempoLanzadaMangas = Numero(TabClasificacion, "ETiempoLanzadaMangas", QStringLiteral("2"));
+        platform::AyudaTraducible(ETiempoLanzadaMangas, "0: ningún coche recibe la salida por turnos; el cronometraje "
+                                                        "de cada coche empieza en su primer paso por meta");
         f->addRow(platform::Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaMangas);
         ETIempoMaximoSalidaMangas = Numero(TabClasificacion, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
         f->addRow(platform::Translate("Tiempo máximo de salida (lanzada)"), ETIempoMaximoSalidaMangas);
@@ -390,6 +393,8 @@ QWidget *TFrmPrueba::CrearPaginaConfiguracion()
         CBSalidaFinal = Combo(TabFinales, "CBSalidaFinal");
         f->addRow(platform::Translate("Salida"), CBSalidaFinal);
         ETiempoLanzadaFinal = Numero(TabFinales, "ETiempoLanzadaFinal", QStringLiteral("10"));
+        platform::AyudaTraducible(ETiempoLanzadaFinal, "0: ningún coche recibe la salida por turnos; el cronometraje "
+                                                       "de cada coche empieza en su primer paso por meta");
         f->addRow(platform::Translate("Segundos entre pilotos (lanzada)"), ETiempoLanzadaFinal);
         ETiempoMaximoSalidaFinal = Numero(TabFinales, "ETiempoMaximoSalidaFinal", QStringLiteral("15"));
         f->addRow(platform::Translate("Tiempo máximo de salida (lanzada)"), ETiempoMaximoSalidaFinal);

@@ -479,10 +479,11 @@ void TFrmMain::ETiempoMinimoChange()
 
 void TFrmMain::MostrarIntervaloSalidas()
 {
-    // What the box shows is what the start uses and what the race file records. A definition without an interval
-    // (a new one, or a file without the key) takes the box's.
+    // What the box shows is what the start uses and what the race file records. A run of the manager brings the
+    // meeting's interval, 0 included: no car is called out, each one's timing starts at its first pass. Another
+    // definition without an interval (a new one, or a file without the key) takes the box's.
     TConfiguracion &c = Configuracion();
-    if (c.StartInterval > 0)
+    if (c.StartInterval > 0 || (c.EsGestor() && c.run > 0))
         EscribirSinAviso(ETiempoSalidas, QString::number(c.StartInterval));
     else
         c.StartInterval = EnteroODefecto(ETiempoSalidas->text(), 0);

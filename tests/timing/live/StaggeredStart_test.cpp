@@ -82,3 +82,36 @@ TEST_F(StaggeredStart, TheIntervalShownIsTheOneUsedAndStored)
         << "a file without an interval takes the box's";
     EXPECT_EQ(FrmMain->Sesion().Param.TiempoSalidas, FrmMain->ETiempoSalidas->text());
 }
+
+// A run of the manager brings its meeting's interval, 0 included: the box shows it, and with 0 no car is called out
+// (each car's timing starts at its own first pass) instead of the program's own interval.
+TEST_F(StaggeredStart, AManagersRunTakesItsIntervalEvenZero)
+{
+    ASSERT_TRUE(Start());
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    const struct {
+        const char *interval;
+        bool calledOut;
+    } cases[] = {{"0", false}, {"2", true}};
+    int run = 60;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.interval);
+        const QByteArray heat = "raceName: Round 2\r\ndescription: Round 2 - Heat 1\r\nmanager: KOLGEST\r\nrun: " +
+                                QByteArray::number(++run) + "\r\nrace: 3\r\nheat: 1\r\nfinal: 0\r\nleg: 1\r\nlemans: 0\r\n"
+                                "StartInterval: " + QByteArray(c.interval) + "\r\nduration: 600\r\nmin_lap_time: 0.1\r\n"
+                                "auto_start: 0\r\ncars: 2\r\ncar: 1 201 26 0 Ana\r\ncar: 2 202 27 0 Bob\r\n";
+        const int before = Released();
+        ASSERT_TRUE(OrderRaceAndStart(RaceFile(QStringLiteral("heat%1.rcf").arg(run), heat)));
+        EXPECT_EQ(FrmMain->ETiempoSalidas->text(), QString::fromLatin1(c.interval));
+        EXPECT_EQ(FrmMain->Sesion().Param.TiempoSalidas, QString::fromLatin1(c.interval));
+        Settle(300);
+        EXPECT_EQ(Released() > before, c.calledOut);
+        if (!c.calledOut) {
+            Pass(QStringLiteral("27"), 400);
+            EXPECT_GT(CarNamed(QStringLiteral("Bob"))->HoraSalida, 0) << "timed from its first pass";
+            EXPECT_EQ(CarNamed(QStringLiteral("Ana"))->HoraSalida, 0);
+        }
+        ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+    }
+}
