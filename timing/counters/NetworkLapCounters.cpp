@@ -388,6 +388,20 @@ bool TContadoresRed::AbrirKolvarLan()
     return true;
 }
 
+bool TContadoresRed::ReconectarKolvarLan()
+{
+    if (ConectadoKolvarLan())
+        return true;
+    Log(FormatW(platform::Translate("Kolvar Lan decoder: connecting again to %s:%d before the start"),
+                {c_.ajustes.KolvarLCLan.Servidor.valor.trimmed(), int(PuertoDeTexto(c_.ajustes.KolvarLCLan.Puerto.valor, 5001))}),
+        3);
+    AbrirKolvarLan();
+    // The start waits for its lap counter: no other event may run meanwhile (a pipe order would start another run).
+    if (KolvarTCP.state() != QAbstractSocket::UnconnectedState && !ConectadoKolvarLan())
+        KolvarTCP.waitForConnected(TimerConexionKolvar.interval());
+    return ConectadoKolvarLan();
+}
+
 void TContadoresRed::KolvarTCPTimeout()
 {
     if (KolvarTCP.state() == QAbstractSocket::ConnectedState)

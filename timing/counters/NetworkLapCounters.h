@@ -90,6 +90,9 @@ public:
 
     // Starts connecting and returns at once; the status follows the socket's connect and disconnect events.
     bool AbrirKolvarLan();
+    // Before a session: a link that is down (the program closed it when a start was given up, or the unit went
+    // away) is opened again and waited for, at most as long as a connection attempt may take. True when connected.
+    bool ReconectarKolvarLan();
     void ArrancarKolvarLan();
     void CerrarKolvarLan();
     bool ConectadoKolvarLan() const { return KolvarTCP.state() == QAbstractSocket::ConnectedState; }

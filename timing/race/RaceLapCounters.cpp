@@ -83,7 +83,7 @@ QString TContadoresCarrera::Comprobar()
     try {
         if (a.QuinxUSB.Activar.valor && !c_.Eventos.QuinxUSBConectado && !c_.AbrirQuinxUSB())
             return platform::Translate("Quinx USB no pudo iniciar la carrera");
-        if (a.KolvarLCLan.Activar.valor && !c_.Red.ConectadoKolvarLan())
+        if (a.KolvarLCLan.Activar.valor && !c_.Red.ReconectarKolvarLan())
             return platform::Translate("Kolvar Lan decoder disconnected!!");
         if (a.AMBP3.Activar.valor && !c_.Red.ConectadoP3()) {
             c_.AbrirAMBLan(a.AMBP3.Host, false);

@@ -329,3 +329,59 @@ TEST_F(ManagerRun, AHeatContinuedAfterTheProgramDiedGoesOnFromItsStoredLaps)
                        .arg(q.Raw().value(4).toLongLong());
     EXPECT_EQ(results, (QStringList{"201 4 80000 20000 20000", "202 3 66000 22000 22000"}));
 }
+
+namespace {
+
+// The heat of Heat started by hand, long enough to be stopped.
+QByteArray ManualHeat()
+{
+    QByteArray heat = Heat;
+    return heat.replace("auto_start: 1", "auto_start: 0").replace("duration: 1.5", "duration: 600");
+}
+
+}  // namespace
+
+// A heat raced, the start pressed again and its question given up ("Cancelar", as Escape does): the program closes
+// its own network lap counter, which is no fault to tell anyone. The next heat the manager hands over starts on the
+// counter opened again, without the options' "Conectar", and is timed by it.
+TEST_F(ManagerRun, AStartGivenUpClosesTheCounterQuietlyAndTheNextStartOpensItAgain)
+{
+    ASSERT_TRUE(Start(livetest::Settings({}, "[KOLVAR_LAN]\r\nActivar=1\r\nServidor=127.0.0.1\r\nPuerto=" +
+                                                 QByteArray::number(unit.Port()) + "\r\n")));
+    ASSERT_TRUE(FrmMain->Contadores().Red.ConectadoKolvarLan());
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    ASSERT_TRUE(OrderRaceAndStart(RaceFile(QStringLiteral("heat.rcf"), ManualHeat())));
+    Passes({{"26", 200}, {"27", 300}, {"26", 1500}, {"27", 1700}});
+    {
+        testsupport::ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+    }
+    ASSERT_GT(FrmMain->VueltasSesion().Count(), 0);
+
+    {
+        testsupport::ModalAnswer dialogs;
+        dialogs.Click(QStringLiteral("BtnCancelar"));
+        testsupport::ScriptedPrompt prompt{platform::Button::Yes};
+        FrmMain->BtnInicio->trigger();
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("FrmRelanzar")});
+        for (const auto &box : prompt.shown)
+            EXPECT_FALSE(box.text.contains(QStringLiteral("disconnected"))) << box.text.toStdString();
+    }
+    EXPECT_FALSE(FrmMain->CarreraIniciada());
+    EXPECT_FALSE(FrmMain->Contadores().Red.ConectadoKolvarLan()) << "closed when the start was given up";
+
+    QByteArray next = ManualHeat();
+    next.replace("run: 57", "run: 58").replace("Heat 1", "Heat 2");
+    const int starts = unit.starts;
+    {
+        testsupport::ScriptedPrompt prompt;
+        Order(QStringLiteral("race:") + RaceFile(QStringLiteral("heat2.rcf"), next));
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.value(0).text.toStdString();
+    }
+    ASSERT_TRUE(StartRace()) << "no \"Kolvar Lan decoder disconnected!!\": the start opened the counter again";
+    EXPECT_TRUE(FrmMain->Contadores().Red.ConectadoKolvarLan());
+    EXPECT_TRUE(WaitUntil([&] { return unit.starts == starts + 1; }));
+    EXPECT_TRUE(WaitUntil([] { return FrmMain->VueltasSesion().Count() >= 2; }, 10000)) << "the unit's passings are timed";
+    testsupport::ScriptedPrompt prompt;
+    FrmMain->FinalizarCarrera(true);
+}
