@@ -7,6 +7,7 @@
 #include "RaceControl.h"
 #include "RaceRecords.h"
 #include "RoutineLine.h"
+#include "SqlQuery.h"
 #include "Translate.h"
 #include "uAjustes.h"
 #include "uDBPiloto.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QSqlDatabase>
 
 namespace timing {
 
@@ -70,13 +72,27 @@ private:
 // Race control's messages to the manager ("NextRace:", "InscriptionStop:") go through the pipe.
 class ManagerServices::EnlaceGestor : public ManagerLink {
 public:
-    explicit EnlaceGestor(CanalGestor &canal) : canal_(canal) {}
+    EnlaceGestor(CanalGestor &canal, std::function<QString()> conexion) : canal_(canal), conexion_(std::move(conexion)) {}
     bool Conectado() const override { return canal_.Conectado(); }
     void EnviarMensajeGestor(const QString &texto) override { canal_.EnviarMensajeGestor(texto); }
     void RegistrarInscripcionCoche(TCoche &coche) override { canal_.RegistrarInscripcionCoche(&coche); }
+    std::optional<QString> PruebaCerrada(int idPrueba) override
+    {
+        const QString conexion = conexion_();
+        if (conexion.isEmpty() || idPrueba <= 0)
+            return std::nullopt;
+        const QVariant nombre = platform::SqlScalar(
+            QSqlDatabase::database(conexion, false),
+            QStringLiteral("SELECT nombre FROM PRUEBA WHERE prueba_id=:prueba AND cerrada<>0"),
+            {{QStringLiteral(":prueba"), idPrueba}});
+        if (!nombre.isValid())
+            return std::nullopt;
+        return nombre.toString();
+    }
 
 private:
     CanalGestor &canal_;
+    std::function<QString()> conexion_;
 };
 
 ManagerServices::ManagerServices(TFrmMain &ventana)
@@ -84,7 +100,7 @@ ManagerServices::ManagerServices(TFrmMain &ventana)
 {
     TSesionCarrera &s = Sesion();
     salidas_ = std::make_unique<SalidasCarrera>(guardado_, *s.Salidas);
-    enlace_ = std::make_unique<EnlaceGestor>(canal_);
+    enlace_ = std::make_unique<EnlaceGestor>(canal_, [this] { return ConexionBaseDatos(); });
     gestorAnterior_ = s.Gestor;
     s.Salidas = salidas_.get();
     s.Gestor = enlace_.get();

@@ -216,6 +216,8 @@ public:
     virtual void EnviarMensajeGestor(const QString & /*texto*/) {}
     // A car that joins a registration session: its driver entered into the manager's race, and the manager told.
     virtual void RegistrarInscripcionCoche(TCoche & /*coche*/) {}
+    // The name of the manager's race meeting `idPrueba` when the manager has closed it; nullopt while it is open.
+    virtual std::optional<QString> PruebaCerrada(int /*idPrueba*/) { return std::nullopt; }
 };
 
 // Answers of the relaunch dialog.

@@ -67,6 +67,9 @@ void TPreparacionSesion::IniciarDetenerCarrera(bool preguntar)
 void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool porPiloto)
 {
     TSesionCarrera &s = c_.S;
+    // Before anything is opened, asked or cleared. A practice stores nothing of the run.
+    if (!practica && !CarreraAbierta())
+        return;
     if (!practica && !auto_start && HayCochesSinVerificar()) {
         // No car seen is what a dead or mis-set lap counter looks like: asked, unless the interface cannot show a
         // car before the clock runs.
@@ -119,6 +122,29 @@ void TPreparacionSesion::PrepararCarrera(bool practica, bool preguntar, bool por
         return;
     }
     Arranque(practica, preguntar);
+}
+
+bool TPreparacionSesion::CarreraAbierta()
+{
+    TSesionCarrera &s = c_.S;
+    if (!s.Config.EsGestor() || s.Config.run <= 0)
+        return true;
+    std::optional<QString> prueba;
+    try {
+        prueba = s.Gestor->PruebaCerrada(s.Config.race);
+    } catch (const std::exception &e) {
+        // The database that cannot say so cannot store the race either: its own errors will tell.
+        s.Log(platform::RoutineLine("CarreraAbierta", QString::fromUtf8(e.what())), 4);
+    }
+    if (!prueba)
+        return true;
+    const QString texto = Tr("La prueba \"%1\" está cerrada en el gestor: esta carrera no se puede volver a disputar "
+                             "y sus resultados, que dieron los puntos de la prueba, no cambian. Para disputarla de "
+                             "nuevo, reabra la prueba en el gestor (\"Reabrir\") y lance la carrera desde allí.")
+                              .arg(*prueba);
+    s.Log(texto, 4);
+    platform::ShowWarning(texto);
+    return false;
 }
 
 bool TPreparacionSesion::ComprobarCarrera(bool /*preguntar*/)

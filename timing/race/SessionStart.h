@@ -30,6 +30,9 @@ public:
     bool GuardarCarrera();
 
 private:
+    // A run of a meeting the manager has closed is not raced again here: its stored results gave the meeting's
+    // points. False, with the operator told, for such a run.
+    bool CarreraAbierta();
     bool ComprobarCarrera(bool preguntar);
     bool ComprobarCoches();
     bool DatosSesion();

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSqlRecord>
 #include <QTcpServer>
 
 using namespace timing;
@@ -339,6 +340,26 @@ QByteArray ManualHeat()
     return heat.replace("auto_start: 1", "auto_start: 0").replace("duration: 1.5", "duration: 600");
 }
 
+// Each stored lap and result of run 57, as text.
+QStringList StoredRun57(const QSqlDatabase &db)
+{
+    QStringList rows;
+    for (const char *sql : {"SELECT piloto_id, vuelta, tiempo_vuelta, tiempo_total FROM VUELTA WHERE carrera_id=57 "
+                            "ORDER BY piloto_id, vuelta",
+                            "SELECT inscripcion_id, posicion, numero_vueltas, tiempo_total FROM RESULTADO_CARRERA WHERE "
+                            "carrera_id=57 ORDER BY inscripcion_id"}) {
+        platform::SqlQuery q(db, QString::fromLatin1(sql));
+        q.Exec();
+        while (q.Next()) {
+            QStringList values;
+            for (int c = 0; c < q.Raw().record().count(); ++c)
+                values << q.Raw().value(c).toString();
+            rows << values.join(QLatin1Char(' '));
+        }
+    }
+    return rows;
+}
+
 }  // namespace
 
 // A heat raced, the start pressed again and its question given up ("Cancelar", as Escape does): the program closes
@@ -384,4 +405,52 @@ TEST_F(ManagerRun, AStartGivenUpClosesTheCounterQuietlyAndTheNextStartOpensItAga
     EXPECT_TRUE(WaitUntil([] { return FrmMain->VueltasSesion().Count() >= 2; }, 10000)) << "the unit's passings are timed";
     testsupport::ScriptedPrompt prompt;
     FrmMain->FinalizarCarrera(true);
+}
+
+// The manager closed the meeting of the heat still loaded here (its results gave the meeting's points): starting
+// that heat again is refused, naming the meeting, before any question; its stored laps and results stay as they
+// were. Reopened in the manager, it may be started again.
+TEST_F(ManagerRun, AHeatOfAMeetingClosedInTheManagerIsNotStartedAgain)
+{
+    ASSERT_TRUE(Start(livetest::Settings({}, "[KOLVAR_LAN]\r\nActivar=1\r\nServidor=127.0.0.1\r\nPuerto=" +
+                                                 QByteArray::number(unit.Port()) + "\r\n")));
+    RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
+    platform::SqlExec(Db(), QStringLiteral("INSERT INTO PRUEBA (prueba_id, nombre, cerrada) VALUES (3, 'Round 2', 0)"));
+    ASSERT_TRUE(OrderRaceAndStart(RaceFile(QStringLiteral("heat.rcf"), ManualHeat())));
+    Passes({{"26", 200}, {"27", 300}, {"26", 1500}, {"27", 1700}, {"26", 2800}});
+    {
+        testsupport::ScriptedPrompt prompt;
+        FrmMain->FinalizarCarrera(true);
+    }
+    ASSERT_TRUE(WaitUntil([this] {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM RESULTADO_CARRERA WHERE carrera_id=57")) == 2 &&
+               Count(QStringLiteral("SELECT COUNT(*) FROM VUELTA WHERE carrera_id=57")) == FrmMain->VueltasSesion().Count();
+    }));
+    const QStringList stored = StoredRun57(Db());
+    const int laps = FrmMain->VueltasSesion().Count();
+    const int starts = unit.starts;
+
+    platform::SqlExec(Db(), QStringLiteral("UPDATE PRUEBA SET cerrada=1 WHERE prueba_id=3"));
+    for (const char *answer : {"BtnIniciar", "BtnRelanzar"}) {
+        SCOPED_TRACE(answer);
+        testsupport::ModalAnswer dialogs;
+        dialogs.Click(QString::fromLatin1(answer));
+        testsupport::ScriptedPrompt prompt{platform::Button::Yes, platform::Button::Yes};
+        FrmMain->BtnInicio->trigger();
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << "refused before the start question";
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("\"Round 2\""))) << prompt.shown[0].text.toStdString();
+        livetest::Settle(300);
+        EXPECT_FALSE(FrmMain->CarreraIniciada());
+        EXPECT_EQ(StoredRun57(Db()), stored);
+        EXPECT_EQ(FrmMain->VueltasSesion().Count(), laps);
+        EXPECT_EQ(unit.starts, starts);
+    }
+
+    platform::SqlExec(Db(), QStringLiteral("UPDATE PRUEBA SET cerrada=0 WHERE prueba_id=3"));
+    testsupport::ModalAnswer dialogs;
+    dialogs.Click(QStringLiteral("BtnCancelar"));
+    testsupport::ScriptedPrompt prompt{platform::Button::Yes};
+    FrmMain->BtnInicio->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("FrmRelanzar")}) << "reopened: the start question again";
 }
