@@ -351,6 +351,7 @@ QString ResultadosPrueba::JsonPrueba()
             .arg(modoFinales)
             .arg(JsonRondas(1, EtapaFinales, modoFinales, ClasificacionFinales));
 
+    // "championashipid" is spelt as the results service reads it: the key is theirs, not a typo to mend here.
     return QStringLiteral("{\"eventid\":%1,\"championashipid\":%2,\"class\":%3,\"racers\":[%4],\"prequalify\":%5,"
                           "\"qualify\":%6,\"mains\":%7}")
         .arg(p.prueba_id)
