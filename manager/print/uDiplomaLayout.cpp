@@ -5,11 +5,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace manager {
@@ -487,9 +489,22 @@ TLayoutDiploma AbrirKdp(const QString &fichero)
     return layout;
 }
 
-void DibujarCampoDiploma(QPainter &p, const TFuenteDiploma &fuente, const QPointF &esquina, const QString &texto)
+double AnchoCampoDiploma(const QRectF &lugar, double anchoFondo)
 {
-    p.setFont(fuente.AFont());
+    if (anchoFondo <= 0)
+        return 0;
+    return std::max(lugar.right(), anchoFondo - lugar.left()) - lugar.left();
+}
+
+void DibujarCampoDiploma(QPainter &p, const TFuenteDiploma &fuente, const QPointF &esquina, const QString &texto,
+                         double anchoMaximo)
+{
+    QFont letra = fuente.AFont();
+    // Too long for its room: smaller letters, the whole text (a name is never cut on a diploma).
+    for (double ancho = QFontMetricsF(letra).horizontalAdvance(texto); anchoMaximo > 0 && ancho > anchoMaximo && letra.pixelSize() > 1;
+         ancho = QFontMetricsF(letra).horizontalAdvance(texto))
+        letra.setPixelSize(std::max(1, std::min(letra.pixelSize() - 1, int(letra.pixelSize() * anchoMaximo / ancho))));
+    p.setFont(letra);
     p.setPen(platform::ToQColor(platform::ColorToRGB(fuente.color, nullptr)));
     p.drawText(QRectF(esquina, QSizeF(1e5, 1e5)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, texto);
 }
@@ -503,7 +518,8 @@ void DibujarDiploma(QPainter &p, const TLayoutDiploma &layout, const TDatosDiplo
     for (const TCampoDiploma &c : layout.campos) {
         const QString texto = TextoCampoDiploma(c.datos.Tipo, datos);
         if (!texto.isEmpty())
-            DibujarCampoDiploma(p, c.datos.Font, QPointF(std::round(c.lugar.left()), std::round(c.lugar.top())), texto);
+            DibujarCampoDiploma(p, c.datos.Font, QPointF(std::round(c.lugar.left()), std::round(c.lugar.top())), texto,
+                                AnchoCampoDiploma(c.lugar, layout.fondo.width()));
     }
 }
 

@@ -100,9 +100,15 @@ QByteArray PngDe(const QImage &imagen);
 // A 32-bit bottom-up Windows bitmap file of the picture.
 QByteArray BmpDe32Bits(const QImage &imagen);
 
+// How wide a field's text may run, in background pixels: past the field's right edge up to as far from the
+// background's right edge as the field starts from its left one, so that a value stays inside a frame drawn around
+// the picture. 0 (no limit) without a background width.
+double AnchoCampoDiploma(const QRectF &lugar, double anchoFondo);
 // One field's text in its font (every style) and colour with its top-left corner at `esquina`; a long text runs
-// past the field's right edge. The screen, the print and the pictures all draw fields through here.
-void DibujarCampoDiploma(QPainter &p, const TFuenteDiploma &fuente, const QPointF &esquina, const QString &texto);
+// past the field's right edge, and one wider than `anchoMaximo` (above 0) is drawn in smaller letters until it
+// fits, whole. The screen, the print and the pictures all draw fields through here.
+void DibujarCampoDiploma(QPainter &p, const TFuenteDiploma &fuente, const QPointF &esquina, const QString &texto,
+                         double anchoMaximo = 0);
 // The layout in background pixels: the background (white when hidden) and each field's text with the data, or its
 // placeholder without.
 void DibujarDiploma(QPainter &p, const TLayoutDiploma &layout, const TDatosDiploma *datos, bool ocultarFondo = false);

@@ -79,7 +79,8 @@ QRectF TCapaDiploma::boundingRect() const
 
 void TCapaDiploma::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    DibujarCampoDiploma(*painter, Datos.Font, QPointF(0, 0), TextoCampoDiploma(Datos.Tipo, *valores_));
+    DibujarCampoDiploma(*painter, Datos.Font, QPointF(0, 0), TextoCampoDiploma(Datos.Tipo, *valores_),
+                        AnchoCampoDiploma(Lugar(), scene() ? scene()->sceneRect().width() : 0));
     if (isSelected()) {
         QPen marco(Qt::black, 0, Qt::DashLine);
         painter->setPen(marco);

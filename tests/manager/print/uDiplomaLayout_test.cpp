@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "TempDir.h"
 
+#include <QPainter>
 #include <QtEndian>
 
 #include <random>
@@ -249,6 +250,42 @@ TEST(DiplomaLayout, ALongNameRunsPastItsFieldAndTwoFieldsOfOneKindBothShow)
     EXPECT_TRUE(tinta(QRect(100, 10, 100, 24))) << "drawn past the field's right edge";
     EXPECT_TRUE(tinta(QRect(10, 200, 40, 24)));
     EXPECT_FALSE(tinta(QRect(10, 100, 600, 60)));
+}
+
+// On the shipped certificate a championship name far longer than its field is drawn whole in smaller letters,
+// inside the frame of the picture: as far from the right edge as the field starts from the left one.
+TEST(DiplomaLayout, ALongNameStaysInsideTheCertificatesFrame)
+{
+    const TLayoutDiploma l = AbrirKdp(QStringLiteral(KOLVAR_TEST_RESOURCES "/diplomas/certificado.kdp"));
+    const TCampoDiploma *campeonato = nullptr;
+    for (const TCampoDiploma &c : l.campos)
+        if (c.datos.Tipo == CampoCampeonato)
+            campeonato = &c;
+    ASSERT_TRUE(campeonato);
+    TDatosDiploma d;
+    d.campeonato = QStringLiteral("Campeonato Regional de Turismos Eléctricos 1/10 del Club Norte 2026-2027");
+    const QImage imagen = PintarDiploma(l, &d);
+    const QImage fondo = l.fondo.convertToFormat(imagen.format());
+    const int limite = l.fondo.width() - int(campeonato->lugar.left());
+    const int arriba = int(campeonato->lugar.top()), abajo = arriba + 2 * int(campeonato->lugar.height());
+    auto cambiado = [&](int x0, int x1) {
+        for (int y = arriba; y < abajo; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (imagen.pixel(x, y) != fondo.pixel(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(cambiado(limite + 1, l.fondo.width())) << "nothing drawn over the frame";
+    EXPECT_TRUE(cambiado(limite - 60, limite + 1)) << "the name reaches its limit: shrunk, not cut short";
+    // A name that fits keeps its letters as they are.
+    const auto dibujo = [&](double ancho) {
+        QImage i(400, 100, QImage::Format_RGB32);
+        i.fill(Qt::white);
+        QPainter p(&i);
+        DibujarCampoDiploma(p, campeonato->datos.Font, QPointF(0, 0), QStringLiteral("Liga"), ancho);
+        return i;
+    };
+    EXPECT_EQ(dibujo(0), dibujo(AnchoCampoDiploma(campeonato->lugar, l.fondo.width())));
 }
 
 // Every style of a field's font shows in the picture: each differs from the plain text and from the others.
