@@ -182,6 +182,10 @@ void TFrmBuscaCampeonato::Buscar()
             fila->setData(0, kRolColor, int(platform::StringToColor(q.Value(4).toString().trimmed(), platform::clBtnFace)));
         }
         PintarFilas(LVCampeonato);
+        // Every class, name and date whole: a column as wide as its longest text (the list scrolls sideways when
+        // the window is narrower).
+        for (int c = 0; c < LVCampeonato->columnCount(); ++c)
+            LVCampeonato->resizeColumnToContents(c);
         LVCampeonato->setUpdatesEnabled(true);
     });
     ActualizarBotones();

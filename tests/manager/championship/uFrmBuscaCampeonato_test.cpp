@@ -84,6 +84,22 @@ TEST_F(BuscaCampeonato, TheClassAndNameNarrowTheList)
     EXPECT_EQ(Columna(b, TFrmBuscaCampeonato::ColClase), QStringList{QStringLiteral("GT")});
 }
 
+// Every class, name and date shows whole, a long championship name too, in the finder's size on a laptop screen.
+TEST_F(BuscaCampeonato, ALongNameShowsWhole)
+{
+    const QString largo = QStringLiteral("Campeonato Regional de Turismos Eléctricos del Club Norte");
+    Nuevo(gt, largo, 7, {});
+    TFrmBuscaCampeonato b(*datos);
+    b.show();
+    b.Buscar();
+    const QFontMetrics letra(b.LVCampeonato->font());
+    for (int i = 0; i < b.LVCampeonato->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *fila = b.LVCampeonato->topLevelItem(i);
+        for (int c : {TFrmBuscaCampeonato::ColClase, TFrmBuscaCampeonato::ColNombre, TFrmBuscaCampeonato::ColFecha})
+            EXPECT_GE(b.LVCampeonato->columnWidth(c), letra.horizontalAdvance(fila->text(c))) << fila->text(c).toStdString();
+    }
+}
+
 TEST_F(BuscaCampeonato, ClickingDateTwiceSortsAscendingThenDescending)
 {
     TFrmBuscaCampeonato b(*datos);
