@@ -7,7 +7,6 @@
 #include "TextFile.h"
 #include "Translate.h"
 #include "VclColor.h"
-#include "uFormatW.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -331,8 +330,21 @@ bool EjecutarProceso(const QString &programa, const QStringList &argumentos, con
     if (proceso.startDetached())
         return true;
     platform::ShowError((mensajeError.isEmpty() ? platform::Translate("Error reiniciando la aplicación.") : mensajeError) +
-                        FormatW(QStringLiteral(" %d: %s"), {static_cast<int>(proceso.error()), proceso.errorString()}));
+                        QLatin1Char('\n') + MotivoSinArrancar(programa, proceso.errorString()));
     return false;
+}
+
+QString MotivoSinArrancar(const QString &programa, const QString &errorSistema)
+{
+    // The system's own words (an "execv" call and its English error) say nothing to the user: the usual causes are
+    // named in the user's language, the program with its whole path so that it can be looked for.
+    const QFileInfo info(programa);
+    const QString ruta = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return platform::Translate("No existe el programa %1.").arg(ruta);
+    if (info.isDir() || !info.isExecutable())
+        return platform::Translate("El programa %1 no se puede ejecutar: no tiene permiso de ejecución.").arg(ruta);
+    return platform::Translate("El programa %1 no ha arrancado (%2).").arg(ruta, errorSistema);
 }
 
 void ReiniciarAplicacion()

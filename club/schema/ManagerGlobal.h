@@ -107,10 +107,13 @@ using platform::VersionWindows;
 QString VersionFichero(const QString &fichero, const QString &formato);
 
 // Starts a program with its own argument list (never split by a shell), detached, in the folder. On failure shows
-// the message (by default "Error reiniciando la aplicación.") with " %d: %s", the error and its text, and gives
-// false.
+// the message (by default "Error reiniciando la aplicación.") and, on a line of its own, why (MotivoSinArrancar),
+// and gives false.
 bool EjecutarProceso(const QString &programa, const QStringList &argumentos, const QString &carpeta,
                      const QString &mensajeError = {});
+// Why a program did not start, in the user's language and naming it with its whole path: it does not exist, it may
+// not be run, or else the system's error text.
+QString MotivoSinArrancar(const QString &programa, const QString &errorSistema);
 // Starts the program again with the same arguments and, when it started, asks this one to end.
 void ReiniciarAplicacion();
 

@@ -58,6 +58,8 @@ QString TextoFecha(const QDate &fecha, const QLocale &locale)
     return fecha.isValid() ? locale.toString(fecha, FormatoFecha(locale)) : QString();
 }
 
+QString IdiomaHtml(const QLocale &locale) { return locale.bcp47Name(); }
+
 QString NombreConApodo(const QString &nombre, const QString &apodo)
 {
     if (apodo.isEmpty() || apodo.compare(nombre, Qt::CaseInsensitive) == 0)

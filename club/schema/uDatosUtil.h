@@ -30,6 +30,10 @@ QString FormatoFecha(const QLocale &locale = platform::LanguageLocale());
 // The date in that format; empty for an invalid date.
 QString TextoFecha(const QDate &fecha, const QLocale &locale = platform::LanguageLocale());
 
+// The language of the pages the manager writes, for their "lang" attribute: the BCP 47 name of the language shown
+// ("ja", "nl").
+QString IdiomaHtml(const QLocale &locale = platform::LanguageLocale());
+
 // The name, followed by " (nick)" when the nick is not empty and differs from the name regardless of case.
 QString NombreConApodo(const QString &nombre, const QString &apodo);
 

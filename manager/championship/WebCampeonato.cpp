@@ -75,6 +75,11 @@ QStringList TWebCampeonato::LineasTitulo(const QStringList &plantilla) const
 {
     QStringList lineas;
     for (QString linea : plantilla) {
+        // The template's bare <html> gets the language of the page's words.
+        if (linea.trimmed().compare(QStringLiteral("<html>"), Qt::CaseInsensitive) == 0) {
+            lineas << QStringLiteral("<html lang=\"%1\">").arg(IdiomaHtml());
+            continue;
+        }
         const qsizetype i = linea.indexOf(kPlaceholder);
         if (i >= 0)
             linea.replace(i, kPlaceholder.size(), Html(campeonato_.NombreCompleto()));
@@ -134,6 +139,7 @@ QString NotaDescartes(int descartes)
 TPaginaClasificacion TWebCampeonato::PaginaClasificacion(const TClasificacionCampeonato &c, const QString &titulo) const
 {
     TPaginaClasificacion p;
+    p.idioma = IdiomaHtml();
     p.titulo = titulo;
     p.campeonato = campeonato_.NombreCompleto();
     p.nota = NotaDescartes(c.Descartes());
@@ -171,7 +177,7 @@ QString TWebCampeonato::TextoClasificacionHTML(const TPaginaClasificacion &c)
         ((t += partes), ...);
         t += kFinLinea;
     };
-    linea(u"<html>");
+    linea(u"<html lang=\"", c.idioma, u"\">");
     linea(u"<head>");
     linea(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />");
     linea(u"<meta name=ProgId content=\"Kolvar.Manager.Clasification\"/>");
@@ -234,7 +240,7 @@ QString TWebCampeonato::TextoClasificacionHTML(const TPaginaClasificacion &c)
 
 size_t TWebCampeonato::HuellaClasificacionHTML(const TPaginaClasificacion &c)
 {
-    size_t h = qHashMulti(0, c.titulo, DireccionWeb, c.campeonato, c.grupos, c.descartes, c.primeraCelda, c.numCeldas);
+    size_t h = qHashMulti(0, c.idioma, c.titulo, DireccionWeb, c.campeonato, c.grupos, c.descartes, c.primeraCelda, c.numCeldas);
     h = qHashMulti(h, c.nota, c.grupo, c.pos, c.piloto, c.desempate);
     h = qHashRange(c.columnas.cbegin(), c.columnas.cend(), h);
     for (const TPaginaClasificacion::Fila &fila : c.filas) {

@@ -26,6 +26,7 @@ const QStringList &FicherosWebDatos();
 QString NotaDescartes(int descartes);
 
 struct TPaginaClasificacion {
+    QString idioma;      // of the page's words, for its "lang"
     QString titulo;      // the program's
     QString campeonato;  // the championship's full name
     QString nota, grupo, pos, piloto;  // headings in the language of the moment

@@ -4,6 +4,7 @@
 
 #include "uFormCampeonato.h"
 
+#include "EtiquetaCuenta.h"
 #include "ServiciosCampeonato.h"
 #include "uFormClasificacionVueltaRapida.h"
 #include "uFrmPuntos.h"
@@ -13,6 +14,7 @@
 #include "Prompt.h"
 #include "Translate.h"
 #include "WidgetHelpers.h"
+#include "WidgetTranslation.h"
 #include "uClases.h"
 #include "WidgetTranslation.h"
 #include "uDatos.h"
@@ -215,6 +217,24 @@ QPushButton *BotonPequeno(QWidget *padre, const char *nombre, const QString &tex
 
 QLabel *Texto(QWidget *padre, const QString &texto) { return new QLabel(texto, padre); }
 
+// The noun after a counted box agrees with the number typed in it; it is named after its box.
+QLabel *Unidad(QLineEdit *cuenta, TEtiquetaCuenta::Texto texto, QWidget *padre)
+{
+    auto *etiqueta = new TEtiquetaCuenta(cuenta, std::move(texto), padre);
+    etiqueta->setObjectName(cuenta->objectName() + QStringLiteral("Unidad"));
+    return etiqueta;
+}
+
+QLabel *Vueltas(QLineEdit *cuenta, QWidget *padre)
+{
+    return Unidad(cuenta, [](qint64 n) { return platform::TranslatePlural("vuelta", "vueltas", n); }, padre);
+}
+
+QLabel *Series(QLineEdit *cuenta, QWidget *padre)
+{
+    return Unidad(cuenta, [](qint64 n) { return platform::TranslatePlural("serie", "series", n); }, padre);
+}
+
 // The hours, minutes and seconds edits of a duration in one panel.
 QWidget *PanelHMS(QWidget *padre, const char *nombre, QLineEdit *&h, QLineEdit *&m, QLineEdit *&s, const char *nh, const char *nm,
                   const char *ns, const QString &vh, const QString &vm, const QString &vs)
@@ -226,12 +246,18 @@ QWidget *PanelHMS(QWidget *padre, const char *nombre, QLineEdit *&h, QLineEdit *
     h = Edit(panel, nh, vh, 36);
     m = Edit(panel, nm, vm, 36);
     s = Edit(panel, ns, vs, 36);
+    // The units are the timing program's, word for word, so that a duration reads the same in both programs.
+    const auto unidad = [panel](const char *texto) {
+        auto *etiqueta = new QLabel(panel);
+        platform::Traducible(etiqueta, texto);
+        return etiqueta;
+    };
     l->addWidget(h);
-    l->addWidget(Texto(panel, QStringLiteral("h")));
+    l->addWidget(unidad("H"));
     l->addWidget(m);
-    l->addWidget(Texto(panel, QStringLiteral("m")));
+    l->addWidget(unidad("M"));
     l->addWidget(s);
-    l->addWidget(Texto(panel, QStringLiteral("s")));
+    l->addWidget(unidad("S"));
     l->addStretch();
     return panel;
 }
@@ -311,7 +337,7 @@ QWidget *TFrmCampeonato::CrearPaginaEntreno()
     f.Fila(platform::Translate("Tiempo de entrenamiento (0=manual)"), {entreno});
     f.Fila(platform::Translate("Tipo Entrenamiento ......................"), {CBSalidaEntreno});
     f.Sola(ChkEntreno);
-    f.Fila(platform::Translate("Usar las mejores"), {EPreQualifyLaps, Texto(p, platform::Translate("vueltas")), ChkPrequalifyConsecutives});
+    f.Fila(platform::Translate("Usar las mejores"), {EPreQualifyLaps, Vueltas(EPreQualifyLaps, p), ChkPrequalifyConsecutives});
     f.Fila(platform::Translate("Series por manga....................................."), {ESeriesPremanga});
     f.Fila(platform::Translate("Pilotos por manga....................................."), {EPilotosSeriePremanga});
     f.Fila(platform::Translate("Duración"), {premangas});
@@ -357,7 +383,7 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     for (QWidget *w : {static_cast<QWidget *>(rbDuracionTiempoMangas), static_cast<QWidget *>(rbDuracionVueltasMangas),
                        PanelDuracionMangas, static_cast<QWidget *>(EDuracionMangasL)})
         d->addWidget(w);
-    d->addWidget(Texto(duracion, platform::Translate("vueltas")));
+    d->addWidget(Vueltas(EDuracionMangasL, duracion));
     d->addStretch();
     CBClasificaMangas = Combo(p, "CBClasificaMangas");
     BtnOptTipoClasificacionMangas = BotonPequeno(p, "BtnOptTipoClasificacionMangas", QStringLiteral("..."),
@@ -379,7 +405,7 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     f.Sola(ChkInicioAutomaticoMangas);
     f.Fila(platform::Translate("Duración"), {duracion});
     f.Fila(platform::Translate("Tipo Clasificación............................."), {CBClasificaMangas, BtnOptTipoClasificacionMangas});
-    f.Fila(platform::Translate("Puntúan las mejores ..................."), {EPuntuanSeriesMangas, Texto(p, platform::Translate("series"))});
+    f.Fila(platform::Translate("Puntúan las mejores ..................."), {EPuntuanSeriesMangas, Series(EPuntuanSeriesMangas, p)});
     f.Fila(platform::Translate("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesMangas});
     lblPuntuacionMangas = f.Fila(platform::Translate("Puntuación .................................."), {CBPuntuacionMangas, BtnVerPuntosMangas});
     f.Fila(platform::Translate("Series por manga....................................."), {ESeriesManga});
@@ -419,7 +445,7 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     for (QWidget *w : {static_cast<QWidget *>(rbDuracionTiempoFinales), static_cast<QWidget *>(rbDuracionVueltasFinales),
                        PanelDuracionFinales, static_cast<QWidget *>(EDuracionFinalesL)})
         d->addWidget(w);
-    d->addWidget(Texto(duracion, platform::Translate("vueltas")));
+    d->addWidget(Vueltas(EDuracionFinalesL, duracion));
     d->addStretch();
     EPromocionSubFinal = Edit(p, "EPromocionSubFinal", QStringLiteral("0"));
     EPromocionaFinal = Edit(p, "EPromocionaFinal", QStringLiteral("0"));
@@ -450,7 +476,7 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     f.Fila(platform::Translate("Número de pilotos por final.................."), {EAccesoDirectoFinal});
     f.Fila(platform::Translate("Series por final .................................."), {ESeriesFinal});
     f.Fila(platform::Translate("Tipo Clasificación..........................."), {CBClasificaFinales, BtnOptTipoClasificacionFinales});
-    f.Fila(platform::Translate("Puntúan las mejores ..................."), {EPuntuanSeriesFinal, Texto(p, platform::Translate("series"))});
+    f.Fila(platform::Translate("Puntúan las mejores ..................."), {EPuntuanSeriesFinal, Series(EPuntuanSeriesFinal, p)});
     f.Fila(platform::Translate("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesFinales});
     lblPuntuacionFinales = f.Fila(platform::Translate("Puntuación .................................."), {CBPuntuacionFinales, BtnVerPuntosFinales});
     f.Fila(platform::Translate("Duración"), {duracion});

@@ -127,6 +127,9 @@ std::optional<ImportacionHecha> ImportarZip(TDatos &datos, const QString &ficher
             hecha = ImportacionHecha{OrdenarCarpetas(antes, LeerCarpetasDatos(datos), datos.Carpeta()), copiaAnterior};
         } catch (const ImportacionIncompleta &e) {
             error = platform::ExceptionText(e);
+        } catch (const ArchivoRechazado &e) {
+            // The refusal names the archive and says why: the file is not named a second time.
+            error = platform::ExceptionText(e) + QLatin1Char('\n') + platform::Translate("La información actual no ha cambiado.");
         } catch (const std::exception &e) {
             // With the rows and files in, only what follows them failed.
             if (importado)

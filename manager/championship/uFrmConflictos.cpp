@@ -70,7 +70,7 @@ void ImprimirConflictos(platform::TMWPrintObject &motor, const std::vector<TLine
     QFont cabecera(QStringLiteral("Verdana"));
     cabecera.setPointSizeF(8);
     motor.SetPageNumbers(TextoFecha(momento.date()) + QLatin1Char(' ') + momento.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" - ") +
-                             Translate("Pag.") + QStringLiteral(" %d"),
+                             Translate("Page %d"),
                          kCabecera, cabecera, false);
     motor.Start();
     motor.BeginHeader();

@@ -3,6 +3,7 @@
 #include "ManagerGlobal.h"
 #include "ResultadosPrueba.h"
 #include "Translate.h"
+#include "uDatosUtil.h"
 #include "uInscripcion.h"
 #include "uPrueba.h"
 
@@ -50,7 +51,7 @@ QStringList PaginaInscripciones(const QString &tituloCampeonato, const QString &
     const QString titulo = H(Translate("Inscripciones") + QLatin1Char(' ') + tituloCampeonato + QStringLiteral(" - ") +
                              nombrePrueba);
     QStringList l;
-    l << QStringLiteral("<html>")
+    l << QStringLiteral("<html lang=\"%1\">").arg(IdiomaHtml())
       << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />")
       << QStringLiteral("<meta name=ProgId content=\"Kolvar.Manager.Race\"/>")
       << QStringLiteral("<meta name=Generator content=\"Kolvar Race Manager\"/>")
@@ -94,7 +95,7 @@ QStringList PaginaClasificacion(const TPrueba &prueba, const QString &titulo, co
                                 const TablaDetalle &tabla)
 {
     QStringList l;
-    l << QStringLiteral("<html>") << QStringLiteral("<head>")
+    l << QStringLiteral("<html lang=\"%1\">").arg(IdiomaHtml()) << QStringLiteral("<head>")
       << kMarcaPaginaGestor
       << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />")
       << QStringLiteral("<meta name=Generator content=\"Kolvar Dorvane\"/>")
@@ -107,7 +108,7 @@ QStringList PaginaClasificacion(const TPrueba &prueba, const QString &titulo, co
              QStringLiteral("</font></div></h2>")
       << QStringLiteral("<h2><div align=\"center\">") + H(tituloPanel) + QStringLiteral("</div></h2>")
       << QStringLiteral("<div align=\"center\"><font face=garamond>") +
-             prueba.fecha.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("</font></div>")
+             TextoFecha(prueba.fecha.date()) + QStringLiteral("</font></div>")
       << QStringLiteral("<table align=center border=0 cellpadding=2 cellspacing=2>")
       << QStringLiteral("<tr bgcolor=\"navy\" textcolor=\"white\" class=\"CabeceraClasificacion\">");
     // A column hidden on the screen (no width) is left out, as in print.

@@ -118,12 +118,18 @@ QWidget *FilaHMS(QWidget *padre, QLineEdit *&h, QLineEdit *&m, QLineEdit *&s, co
     h->setMaxLength(3);
     m->setMaxLength(2);
     s->setMaxLength(2);
+    // The units are the timing program's, word for word, so that a duration reads the same in both programs.
+    const auto unidad = [w](const char *texto) {
+        auto *etiqueta = new QLabel(w);
+        platform::Traducible(etiqueta, texto);
+        return etiqueta;
+    };
     l->addWidget(h);
-    l->addWidget(new QLabel(QStringLiteral("h"), w));
+    l->addWidget(unidad("H"));
     l->addWidget(m);
-    l->addWidget(new QLabel(QStringLiteral("m"), w));
+    l->addWidget(unidad("M"));
     l->addWidget(s);
-    l->addWidget(new QLabel(platform::Translate("s"), w));
+    l->addWidget(unidad("S"));
     l->addStretch(1);
     return w;
 }

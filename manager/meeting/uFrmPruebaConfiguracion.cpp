@@ -565,8 +565,11 @@ void TFrmPrueba::MostrarEstadoCerrada(bool cerrada)
     // The button says what it does now: it reopens a closed meeting.
     platform::Traducible(BtnFinPrueba, cerrada ? "Reabrir" : "Cerrar");
     platform::AyudaTraducible(BtnFinPrueba, cerrada ? "Reabrir la prueba" : "Finalizar la prueba");
-    for (QWidget *w : std::initializer_list<QWidget *>{GroupBox6, TabClasificacion, TabFinales, BtnGrabar})
+    // The header's name, date, circuit and class are the closed meeting's too: they print on its sheets and name
+    // its folder, so they wait for a reopening like the rest.
+    for (QWidget *w : std::initializer_list<QWidget *>{GroupBox6, TabClasificacion, TabFinales, BtnGrabar, ENombre, DTFecha, ECircuito})
         w->setEnabled(!cerrada);
+    CBClase->setEnabled(!cerrada && Prueba().campeonato_id <= 0);
     for (QAction *a : {BtnImportar, BtnInscribir, BtnSesionInscripciones, BtnPropiedades, BtnBorrar, BtnDistribuir,
                        BtnValidarMangas, BtnValidarFinal, BtnReasignaFreqManga, BtnReasignarFreqFinal, BtnDorsales,
                        BtnRankingAleatorio, BtnRankingPiloto, BtnRankingUltimaCarrera, BtnRankingCampeonato, BtnRankingMedia,
@@ -579,8 +582,10 @@ void TFrmPrueba::BtnFinPruebaClick()
 {
     TPrueba &p = Prueba();
     const QString pregunta =
-        p.cerrada ? Translate("Reabriendo la prueba se permitirá la modificación de resultados, clasificaciones y se podrán reiniciar carreras")
-                  : Translate("Finalizando la prueba se actualizarán las clasificaciones y no se permitirá reiniciar ninguna carrera");
+        p.cerrada ? Translate("Reabriendo la prueba se permitirá la modificación de resultados, clasificaciones y se podrán "
+                              "reiniciar carreras. ¿Desea continuar?")
+                  : Translate("Finalizando la prueba se actualizarán las clasificaciones y no se permitirá reiniciar ninguna "
+                              "carrera. ¿Desea continuar?");
     if (platform::Prompt(platform::PromptKind::Question, pregunta, {platform::Button::Yes, platform::Button::No}) ==
         platform::Button::No)
         return;
@@ -609,7 +614,8 @@ void TFrmPrueba::BtnFinPruebaClick()
 
 bool TFrmPrueba::PageControl1Changing(int)
 {
-    if (paginaActual_ != 0)
+    // A closed meeting stores nothing from its settings page: leaving it is no save.
+    if (paginaActual_ != 0 || Prueba().cerrada)
         return true;
     if (!ValidarConfiguracion())
         return false;

@@ -345,10 +345,11 @@ void PrepararBaseDatos(const QSqlDatabase &copia, const QString &fichero, const 
         throw ArchivoRechazado(platform::Translate("El archivo %1 no se puede importar: su base de datos es de la "
                                                    "versión %2, más nueva que la de este programa (%3).")
                                    .arg(fichero, version, TDataModel::VersionActual));
+    // What gives it away (a missing table, no version) is for the log: the user learns only that it is not ours.
     const auto ajena = [&](const QString &motivo) {
+        LogGestor(QStringLiteral("Importación de %1 rechazada, base de datos ajena: %2").arg(fichero, motivo));
         return ArchivoRechazado(
-            platform::Translate("El archivo %1 no se puede importar: su base de datos no es de este programa. %2")
-                .arg(fichero, motivo));
+            platform::Translate("El archivo %1 no se puede importar: su base de datos no es de este programa.").arg(fichero));
     };
     try {
         modelo.ComprobarEsquema();
@@ -356,7 +357,7 @@ void PrepararBaseDatos(const QSqlDatabase &copia, const QString &fichero, const 
         throw ajena(platform::ExceptionText(e));
     }
     if (version.isEmpty())
-        throw ajena(platform::Translate("No indica su versión."));
+        throw ajena(QStringLiteral("no version"));
     if (version == TDataModel::VersionActual)
         return;
     try {

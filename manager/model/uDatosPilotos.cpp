@@ -18,7 +18,9 @@
 #include <QSet>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace manager {
 
@@ -47,18 +49,19 @@ QString SegundosCSV(const QVariant &ms) { return QString::number(ms.toLongLong()
 
 bool TDatos::EliminarPiloto(int pilotoId, const QString &titulo)
 {
+    // A driver who cannot go is told so at once: asking first would offer a choice that does not exist.
+    if (NumInscripcionesPiloto(pilotoId) > 0) {
+        platform::ShowError(FormatW(platform::Translate("No se puede eliminar al piloto %d - %s mientras figuren datos de "
+                                                        "su participación en campeonatos."),
+                                    {pilotoId, titulo}));
+        return false;
+    }
     const auto respuesta =
         platform::Prompt(platform::PromptKind::Warning,
                          FormatW(platform::Translate("¿Desea eliminar al piloto %d - %s de la base de datos?"), {pilotoId, titulo}),
                          {platform::Button::Yes, platform::Button::No});
     if (respuesta == platform::Button::No)
         return false;
-    if (NumInscripcionesPiloto(pilotoId) > 0) {
-        platform::ShowError(FormatW(
-            platform::Translate("No se puede eliminar al piloto %d mientras figuren datos de su participación en campeonatos"),
-            {pilotoId}));
-        return false;
-    }
     // A new driver could get the id back: nothing of this one may stay behind.
     SqlTransaction t(DB());
     SqlExec(DB(), QStringLiteral("DELETE FROM TRANSPONDER_PILOTO WHERE piloto_id=:piloto"), {{kPiloto, pilotoId}});
@@ -222,23 +225,35 @@ void TDatos::InformePiloto(const QString &pilotoId, const QString &titulo, TInfo
                                     "c.campeonato_id=p.campeonato_id AND p.prueba_id=i.prueba_id AND i.piloto_id=:piloto "
                                     "ORDER BY c.campeonato_id DESC, c.nombre, p.fecha"));
     q.Bind(kPiloto, pilotoId).Exec();
-    bool alguna = false;
-    QString anterior;
+    struct Fila {
+        QString clase, campeonato, prueba;
+        bool resaltar;
+        int puntos, posicion;
+        QDate fecha;
+    };
+    // Read whole first: the race column is as wide as the longest name, which the headings need before the lines.
+    std::vector<Fila> filas;
+    int ancho = 0;
     while (q.Next()) {
-        const QString campeonato = q.Value(2).toString().trimmed();
-        const bool resaltar = q.Value(1).toInt() == campeonatoId;
-        if (!alguna || campeonato != anterior) {
-            if (alguna)
-                informe.LineaEnBlanco();
-            informe.Cabecera(resaltar, q.Value(0).toString().trimmed() + QStringLiteral(" - ") + campeonato);
-        }
-        alguna = true;
-        anterior = campeonato;
-        informe.LineaCarrera(resaltar, q.Value(3).toString().trimmed(), q.Value(6).toInt(), q.Value(5).toInt(),
-                             platform::SqlDateFromValue(q.Value(4)).date());
+        filas.push_back({q.Value(0).toString().trimmed(), q.Value(2).toString().trimmed(), q.Value(3).toString().trimmed(),
+                         q.Value(1).toInt() == campeonatoId, q.Value(6).toInt(), q.Value(5).toInt(),
+                         platform::SqlDateFromValue(q.Value(4)).date()});
+        ancho = std::max(ancho, TInformePiloto::Celdas(filas.back().prueba));
     }
-    if (!alguna)
+    if (filas.empty()) {
         informe.Linea(platform::Translate("No hay registro de participación en campeonatos"));
+        return;
+    }
+    informe.AnchoPrueba(ancho);
+    for (size_t i = 0; i < filas.size(); ++i) {
+        const Fila &f = filas[i];
+        if (i == 0 || f.campeonato != filas[i - 1].campeonato) {
+            if (i > 0)
+                informe.LineaEnBlanco();
+            informe.Cabecera(f.resaltar, f.clase + QStringLiteral(" - ") + f.campeonato);
+        }
+        informe.LineaCarrera(f.resaltar, f.prueba, f.puntos, f.posicion, f.fecha);
+    }
 }
 
 void TDatos::ExportarPilotosCSV()

@@ -384,7 +384,8 @@ void TListadoPilotos::InicioHtml()
     LineasHtml
         << QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
                           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">")
-        << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">") << QStringLiteral("<head>")
+        << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"%1\" xml:lang=\"%1\">").arg(IdiomaHtml())
+        << QStringLiteral("<head>")
         << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />")
         << QStringLiteral("<meta name=\"description\" content=\"Kolvar Manager Heat/Main Sheet - %1\" />").arg(titulo)
         << QStringLiteral("<meta name=\"generator\" content=\"Kolvar Suite\" />")

@@ -71,8 +71,9 @@ bool TPrintLV::Cabecera()
 {
     TMWPrintObject &m = motor_;
     Separacion = 3.0;
+    // The page number reads as on every other report of the manager ("Page 1 of 2" in the language shown).
     const TPaginaInforme pagina{true, MargenSuperior, MargenInferior, MargenIzquierdo, MargenDerecho, 17, 273,
-                                Cabecera1, Cabecera2, Translate("Pagina:") + QStringLiteral(" %d"), 195};
+                                Cabecera1, Cabecera2, {}, 195};
     if (!IniciarInforme(m, pagina))
         return false;
     m.SetDetailTop(20);

@@ -268,4 +268,13 @@ inline QStringList CutTextsInEveryWindow()
     return found;
 }
 
+// The texts of the labels inside one widget (the unit letters of a duration's boxes), in creation order.
+inline QStringList LabelTexts(const QWidget &widget)
+{
+    QStringList texts;
+    for (const QLabel *l : widget.findChildren<QLabel *>())
+        texts << l->text();
+    return texts;
+}
+
 }  // namespace testsupport

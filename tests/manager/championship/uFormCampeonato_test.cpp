@@ -466,6 +466,49 @@ TEST_F(ChampionshipWindow, RaceFormatDefaultsAndTripleA)
     EXPECT_EQ(w->EPruebas->text(), QStringLiteral("6"));
 }
 
+// The noun after a box where a count is typed agrees with the number in it, in the language shown and again after a
+// switch; the units of a duration are the timing program's words.
+TEST_F(ChampionshipWindow, CountedNounsFollowTheNumberAndDurationsTheTimingProgramsUnits)
+{
+    auto w = Ventana(0);
+    testsupport::CambioIdioma idioma(w.get());
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("cs_CZ")));
+    const auto unidad = [&w](QLineEdit *caja) {
+        const auto *l = w->findChild<QLabel *>(caja->objectName() + QStringLiteral("Unidad"));
+        return l ? l->text() : QString();
+    };
+    const struct {
+        QLineEdit *caja;
+        const char *numero, *nombre;
+    } casos[] = {{w->EPuntuanSeriesMangas, "1", "běh"}, {w->EPuntuanSeriesMangas, "2", "běhy"},
+                 {w->EPuntuanSeriesFinal, "5", "běhů"},  {w->EPreQualifyLaps, "1", "kolo"},
+                 {w->EDuracionMangasL, "3", "kola"},     {w->EDuracionFinalesL, "15", "kol"},
+                 {w->EDuracionFinalesL, "", "kol"}};
+    for (const auto &c : casos) {
+        c.caja->setText(QString::fromLatin1(c.numero));
+        EXPECT_EQ(unidad(c.caja), QString::fromUtf8(c.nombre)) << c.caja->objectName().toStdString() << " " << c.numero;
+    }
+    w->EPuntuanSeriesMangas->setText(QStringLiteral("1"));
+    w->EPuntuanSeriesFinal->setText(QStringLiteral("3"));
+    ASSERT_TRUE(idioma.Cambiar(QStringLiteral("es")));
+    EXPECT_EQ(unidad(w->EPuntuanSeriesMangas), QStringLiteral("serie"));
+    EXPECT_EQ(unidad(w->EPuntuanSeriesFinal), QStringLiteral("series"));
+
+    const struct {
+        const char *idioma;
+        QStringList unidades;
+    } duraciones[] = {{"ja_JP", {QStringLiteral("時"), QStringLiteral("分"), QStringLiteral("秒")}},
+                      {"nl_NL", {QStringLiteral("u"), QStringLiteral("min"), QStringLiteral("s")}}};
+    for (const auto &d : duraciones) {
+        ASSERT_TRUE(idioma.Cambiar(QString::fromLatin1(d.idioma)));
+        for (const char *panel : {"PanelDuracionMangas", "PanelDuracionFinales", "PanelEntreno"}) {
+            const QWidget *p = w->findChild<QWidget *>(QString::fromLatin1(panel));
+            ASSERT_TRUE(p) << panel;
+            EXPECT_EQ(testsupport::LabelTexts(*p), d.unidades) << d.idioma << " " << panel;
+        }
+    }
+}
+
 // A new championship's durations: practice and pre-qualifying runs of 5 minutes, shown and saved as such.
 TEST_F(ChampionshipWindow, ANewChampionshipStartsWithFiveMinuteRuns)
 {

@@ -155,7 +155,10 @@ TEST_F(LanzarTest, WithoutATimingProgramItIsStartedFromItsFolderWithTheFile)
     ScriptedPrompt avisos{Button::Yes};
     v->BtnIniciarSerieClick();
     ASSERT_FALSE(avisos.shown.isEmpty());
-    EXPECT_TRUE(avisos.shown.last().text.startsWith(QStringLiteral("No se ha podido iniciar Kolvar "))) << avisos.shown.last().text;
+    // It names the program it looked for, in words of the user's language.
+    EXPECT_EQ(avisos.shown.last().text,
+              QStringLiteral("No se ha podido iniciar Kolvar\nNo existe el programa %1.")
+                  .arg(QDir(servicios.opciones.carpetaPrograma).filePath(QStringLiteral("kolvar"))));
 }
 
 TEST_F(LanzarTest, ARunAlreadyRacedIsStartedAgainOnlyWhenConfirmedAndAClosedRaceRefuses)

@@ -154,7 +154,9 @@ TEST_F(PaginasHtmlTest, TheClassificationPageIsWrittenInsideTheRaceFolderUnlessT
 
     const QString html = LeerPagina(QDir(carpeta).filePath(QStringLiteral("ClasificacionMangas.html")));
     EXPECT_TRUE(html.contains(QStringLiteral("<h2><div align=\"center\">Panel &lt;1&gt;</div></h2>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<font face=garamond>2026-05-17</font>")));
+    // The meeting's date as the windows show it, in the page's language.
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<html lang=\"es\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<font face=garamond>17/5/2026</font>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<tr class=\"FilaOn\" align=left>\n\r\n<td align=\"right\">1</td>\r\n"
                                              "<td align=\"left\">Ana &lt;&amp;&gt; &quot;A&quot;</td>\r\n"
                                              "<td align=\"center\">12</td>\r\n</tr>")))

@@ -1,6 +1,7 @@
 #include "PruebaTestSupport.h"
 
 #include "CambioIdioma.h"
+#include "SqlDate.h"
 #include "WindowTexts.h"
 #include "Translate.h"
 
@@ -582,7 +583,7 @@ TEST_F(FrmPruebaTest, ClosingAndReopeningTheRace)
         ScriptedPrompt avisos{Button::Yes};
         v->BtnFinPruebaClick();
         EXPECT_EQ(avisos.shown.first().text, QStringLiteral("Finalizando la prueba se actualizarán las clasificaciones y no se "
-                                                             "permitirá reiniciar ninguna carrera"));
+                                                             "permitirá reiniciar ninguna carrera. ¿Desea continuar?"));
     }
     EXPECT_EQ(Valor(QStringLiteral("SELECT cerrada FROM PRUEBA")).toInt(), 1);
     EXPECT_TRUE(v->LabelCierre->isVisible());
@@ -623,6 +624,65 @@ TEST_F(FrmPruebaTest, ClosingAndReopeningTheRace)
     EXPECT_TRUE(v->BtnRankingAleatorio->isEnabled());
     // Other work's commands stay disabled either way.
     EXPECT_FALSE(v->BtnPrepararFinales->isEnabled());
+}
+
+// A duration's units are the timing program's words in every language, as the race window there shows them.
+TEST_F(FrmPruebaTest, DurationUnitsAreTheTimingProgramsWords)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    auto v = Ventana(prueba->prueba_id);
+    testsupport::CambioIdioma idioma(v.get());
+    const struct {
+        const char *idioma;
+        QStringList unidades;
+    } casos[] = {{"es", {QStringLiteral("H"), QStringLiteral("M"), QStringLiteral("S")}},
+                 {"ja_JP", {QStringLiteral("時"), QStringLiteral("分"), QStringLiteral("秒")}},
+                 {"nl_NL", {QStringLiteral("u"), QStringLiteral("min"), QStringLiteral("s")}}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(idioma.Cambiar(QString::fromLatin1(c.idioma)) || QLatin1String(c.idioma) == QLatin1String("es"));
+        for (const char *panel : {"PanelDuracionMangas", "PanelDuracionFinales"}) {
+            const QWidget *p = v->findChild<QWidget *>(QString::fromLatin1(panel));
+            ASSERT_TRUE(p) << panel;
+            EXPECT_EQ(testsupport::LabelTexts(*p), c.unidades) << c.idioma << " " << panel;
+        }
+    }
+}
+
+// A closed meeting's name, date and circuit wait for a reopening like its other settings: they cannot be typed in,
+// leaving the settings page stores nothing and the title keeps the stored name.
+TEST_F(FrmPruebaTest, AClosedMeetingsHeaderCannotBeEdited)
+{
+    auto prueba = Carrera(QStringLiteral("Open"));
+    prueba->fecha = QDateTime(QDate(2026, 5, 17), QTime(0, 0));
+    prueba->cerrada = true;
+    prueba->Grabar();
+    Entradas(prueba->prueba_id, 2);
+    auto v = Ventana(prueba->prueba_id);
+    v->show();
+    const QString titulo = v->windowTitle();
+    for (QWidget *w : std::initializer_list<QWidget *>{v->ENombre, v->DTFecha, v->ECircuito, v->CBClase})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(v->BtnGrabar->isEnabled());
+    // Whatever the fields hold (set from code), a change of page stores none of it.
+    v->PageControl1->setCurrentIndex(0);
+    v->ENombre->setText(QStringLiteral("Otra"));
+    v->DTFecha->setDate(QDate(2026, 6, 1));
+    {
+        ScriptedPrompt avisos{Button::Yes};
+        v->PageControl1->setCurrentIndex(1);
+        EXPECT_TRUE(avisos.shown.isEmpty());
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT nombre FROM PRUEBA")).toString(), QStringLiteral("Open"));
+    EXPECT_EQ(platform::SqlDateFromValue(Valor(QStringLiteral("SELECT fecha FROM PRUEBA"))).date(), QDate(2026, 5, 17));
+    EXPECT_EQ(v->windowTitle(), titulo);
+    // Reopened, they are the meeting's to change again.
+    {
+        ScriptedPrompt avisos{Button::Yes};
+        v->BtnFinPruebaClick();
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{v->ENombre, v->DTFecha, v->ECircuito})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(v->CBClase->isEnabled()) << "a meeting of no championship chooses its class";
 }
 
 TEST_F(FrmPruebaTest, ANewRacesWindowShowsItsPagesOnceSavedAndLeavingTheSettingsSavesThem)

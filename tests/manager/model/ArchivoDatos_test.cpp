@@ -440,18 +440,20 @@ TEST_F(ArchivoDatos, ADatabaseNotOfThisSuiteOrOfANewerVersionIsRefusedAndNothing
         ajena = Leer(ruta);
     }
     ASSERT_FALSE(registroAjeno.isEmpty());
+    // A database not of ours is said to be so, plainly: which table it lacks is no business of the user's.
+    const QString ajenaDice = QStringLiteral("su base de datos no es de este programa.");
     struct Caso {
         const char *que;
         QList<QPair<QString, QByteArray>> entradas;
         QString dice;  // a part of the message
     } casos[] = {
-        {"another program's database", {{QStringLiteral("kolvar.db"), ajena}}, QStringLiteral("PILOTO")},
+        {"another program's database", {{QStringLiteral("kolvar.db"), ajena}}, ajenaDice},
         {"the log of another database",
          {{QStringLiteral("kolvar.db"), base}, {QStringLiteral("kolvar.db-wal"), registroAjeno}},
-         QStringLiteral("PILOTO")},
+         ajenaDice},
         {"no version row",
          {{QStringLiteral("kolvar.db"), cambiada(QStringLiteral("sin-version.db"), QStringLiteral("DELETE FROM GLOBAL_SETTINGS"))}},
-         {}},
+         ajenaDice},
         {"a newer version",
          {{QStringLiteral("kolvar.db"),
            cambiada(QStringLiteral("nueva.db"), QStringLiteral("UPDATE GLOBAL_SETTINGS SET database_version='01.29.00.00'"))}},
@@ -470,6 +472,8 @@ TEST_F(ArchivoDatos, ADatabaseNotOfThisSuiteOrOfANewerVersionIsRefusedAndNothing
         } catch (const ArchivoRechazado &e) {
             const QString texto = QString::fromUtf8(e.what());
             EXPECT_TRUE(texto.contains(zip) && texto.contains(c.dice)) << c.que << ": " << e.what();
+            EXPECT_EQ(texto.count(zip), 1) << c.que << ": " << e.what();
+            EXPECT_FALSE(texto.contains(QStringLiteral("PILOTO"))) << c.que << ": " << e.what();
         }
         SinCambios(antes, ficheros, c.que);
     }

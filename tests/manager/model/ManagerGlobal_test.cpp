@@ -9,6 +9,7 @@
 #include "TempDir.h"
 #include "VclColor.h"
 
+#include <QFile>
 #include <QThread>
 
 using namespace manager;
@@ -187,10 +188,32 @@ TEST(ManagerGlobal, EjecutarProcesoPassesEachArgumentWhole)
         QThread::msleep(20);
     EXPECT_EQ(dir.read(QStringLiteral("args.txt")), QByteArray("a b|c;d|"));
 
-    testsupport::ScriptedPrompt prompt;
-    EXPECT_FALSE(EjecutarProceso(dir.file(QStringLiteral("no-such-program")), {}, dir.path()));
-    ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_TRUE(prompt.shown[0].text.startsWith(QStringLiteral("Error reiniciando la aplicación. ")));
+}
+
+// A program that does not start is named with its whole path, and why it did not start is said in the user's
+// language, not in the system's words ("execv: ...").
+TEST(ManagerGlobal, AProgramThatDoesNotStartIsNamedWithWhy)
+{
+    testsupport::TempDir dir;
+    const QString sinPermiso = dir.write(QStringLiteral("sin-permiso"), "#!/bin/sh\n");
+    QFile::setPermissions(sinPermiso, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const struct {
+        QString programa, mensaje, dice;
+    } casos[] = {
+        {dir.file(QStringLiteral("no-such-program")), {},
+         QStringLiteral("Error reiniciando la aplicación.\nNo existe el programa %1.").arg(dir.file(QStringLiteral("no-such-program")))},
+        {sinPermiso, QStringLiteral("No se ha podido iniciar Kolvar"),
+         QStringLiteral("No se ha podido iniciar Kolvar\nEl programa %1 no se puede ejecutar: no tiene permiso de ejecución.").arg(sinPermiso)},
+        {dir.path(), QStringLiteral("No se ha podido iniciar Kolvar"),
+         QStringLiteral("No se ha podido iniciar Kolvar\nEl programa %1 no se puede ejecutar: no tiene permiso de ejecución.").arg(dir.path())},
+    };
+    for (const auto &c : casos) {
+        testsupport::ScriptedPrompt prompt;
+        EXPECT_FALSE(EjecutarProceso(c.programa, {}, dir.path(), c.mensaje));
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_EQ(prompt.shown[0].text, c.dice);
+        EXPECT_FALSE(prompt.shown[0].text.contains(QStringLiteral("execv"))) << prompt.shown[0].text.toStdString();
+    }
 }
 
 TEST(ManagerGlobal, FileWritersMakeTheFolderAndWriteTheirEncoding)

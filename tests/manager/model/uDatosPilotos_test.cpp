@@ -5,6 +5,7 @@
 #include "uInformePiloto.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -80,12 +81,14 @@ TEST_F(DatosPilotosTest, ADriverWithEntriesStaysAndNoDeletesNothing)
     auto prueba = Prueba(QStringLiteral("Open"));
     Inscribir(prueba->prueba_id, inscrito);
     {
+        // Refused at once, without the question first: there is nothing to choose.
         ScriptedPrompt prompt{Button::Yes};
         EXPECT_FALSE(datos->EliminarPiloto(inscrito, QStringLiteral("Ana")));
-        ASSERT_EQ(prompt.shown.size(), 2);
-        EXPECT_EQ(prompt.shown[1].kind, platform::PromptKind::Error);
-        EXPECT_EQ(prompt.shown[1].text,
-                  QStringLiteral("No se puede eliminar al piloto %1 mientras figuren datos de su participación en campeonatos").arg(inscrito));
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
+        EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No se puede eliminar al piloto %1 - Ana mientras figuren datos de su "
+                                                       "participación en campeonatos.")
+                                            .arg(inscrito));
     }
     EXPECT_TRUE(datos->ExistePiloto(inscrito));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TRANSPONDER_PILOTO")), 1);
@@ -274,36 +277,65 @@ TEST_F(DatosPilotosTest, ChartCarOfADriver)
 
 }  // namespace
 
-TEST(InformePiloto, LinesAreCutPaddedAndNumberedAsTheColumnsWant)
+TEST(InformePiloto, LinesArePaddedAndNumberedAsTheColumnsWant)
 {
     const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
     const QDate fecha(2024, 11, 9);
     const struct {
+        const char *idioma;
         QLocale locale;
         const char *prueba;
-        int posicion, puntos;
+        int posicion, puntos, ancho;
         const char *linea;
     } casos[] = {
-        // 20 characters cut to 15; the date day/month/year in every language, the points with the locale's separator.
-        {QLocale(QLocale::English, QLocale::UnitedStates), "Gran Premio de Otoño", 7, 1234,
-         "    Gran Premio de  09/11/2024 007 1,234"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "Copa", 12, 0, "    Copa            09/11/2024 012 0"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "Final", 1234, 25, "    Final           09/11/2024 1234 25"},
-        {QLocale::c(), "Coupe d'hiver", 3, 50, "    Coupe d'hiver   09/11/2024 003 50"},
-        {QLocale(QLocale::French, QLocale::France), "Coupe", 3, 50, "    Coupe           09/11/2024 003 50"},
-        {QLocale(QLocale::German, QLocale::Germany), "Pokal", 3, 1500, "    Pokal           09/11/2024 003 1.500"},
+        // The date as the language's windows show it, the points with the locale's separator.
+        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "Copa", 12, 0, 15, "    Copa            11/9/2024  012 0"},
+        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "Final", 1234, 25, 15, "    Final           11/9/2024  1234 25"},
+        {"fr_FR", QLocale(QLocale::French, QLocale::France), "Coupe", 3, 50, 15, "    Coupe           09/11/2024 003 50"},
+        {"de_DE", QLocale(QLocale::German, QLocale::Germany), "Pokal", 3, 1500, 15, "    Pokal           09.11.2024 003 1.500"},
+        {"ja_JP", QLocale(QLocale::Japanese, QLocale::Japan), "Cup", 3, 50, 15, "    Cup             2024/11/09 003 50"},
+        // A name longer than the usual column is whole when the column is as wide as it.
+        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "Gran Premio de Otoño", 7, 1234, 20,
+         "    Gran Premio de Otoño 11/9/2024  007 1,234"},
+        // A Japanese character takes two cells: the name pads to the same column as a Latin one.
+        {"ja_JP", QLocale(QLocale::Japanese, QLocale::Japan), "秋の大賞典", 1, 25, 15, "    秋の大賞典      2024/11/09 001 25"},
     };
     for (const auto &c : casos) {
-        testsupport::LocaleGuard idioma(c.locale);
-        EXPECT_EQ(manager::TInformePiloto::TextoLineaCarrera(QString::fromUtf8(c.prueba), c.puntos, c.posicion, fecha),
+        testsupport::LocaleGuard region(c.locale);
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(c.idioma)));
+        EXPECT_EQ(manager::TInformePiloto::TextoLineaCarrera(QString::fromUtf8(c.prueba), c.puntos, c.posicion, fecha, c.ancho),
                   QString::fromUtf8(c.linea))
-            << c.locale.name().toStdString();
+            << c.idioma << " " << c.prueba;
     }
     platform::SetLanguage(QStringLiteral("en_US"));
     EXPECT_EQ(manager::TInformePiloto::TextoCabeceraColumnas(), QStringLiteral("    RACE            DATE       POS POINTS"));
+    EXPECT_EQ(manager::TInformePiloto::TextoRegla(), QStringLiteral("    ") + QString(37, QLatin1Char('=')));
     platform::SetLanguage(QStringLiteral("de_DE"));
     EXPECT_EQ(manager::TInformePiloto::TextoCabeceraColumnas(), QStringLiteral("    RENNEN          DATUM      POS PUNKTE"));
-    EXPECT_EQ(manager::TInformePiloto::TextoRegla(), QStringLiteral("    ") + QString(37, QLatin1Char('=')));
+    EXPECT_EQ(manager::TInformePiloto::TextoCabeceraColumnas(20), QStringLiteral("    RENNEN               DATUM      POS PUNKTE"));
+    EXPECT_EQ(manager::TInformePiloto::TextoRegla(20), QStringLiteral("    ") + QString(42, QLatin1Char('=')));
+}
+
+// The history of a driver whose meeting names are long shows each whole, in a column as wide as the longest.
+TEST_F(DatosPilotosTest, ALongMeetingNameIsWholeInTheHistory)
+{
+    platform::SqlExec(db(), QStringLiteral("INSERT INTO CLASE (clase_id, nombre) VALUES (91, 'TT')"));
+    const int p = Piloto(QStringLiteral("Ana"));
+    const int liga = Campeonato(5, 0, QStringLiteral("Liga"), 91);
+    const QString largo = QStringLiteral("Gran Premio de Otoño del Club Norte");
+    Puntos(PruebaDe(liga, largo, 45100), p, 25, 1);
+    Puntos(PruebaDe(liga, QStringLiteral("Ronda"), 45200), p, 5, 6);
+    QTextDocument documento;
+    datos->InformePiloto(QString::number(p), QStringLiteral("Ana"), documento, liga);
+    QStringList bloques;
+    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next())
+        bloques << b.text();
+    ASSERT_EQ(bloques.size(), 8) << bloques.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bloques[4], manager::TInformePiloto::TextoCabeceraColumnas(largo.size()));
+    EXPECT_EQ(bloques[5], manager::TInformePiloto::TextoRegla(largo.size()));
+    EXPECT_TRUE(bloques[6].startsWith(QStringLiteral("    ") + largo + QLatin1Char(' '))) << bloques[6].toStdString();
+    // Every line's date starts in the same column.
+    EXPECT_EQ(bloques[7].indexOf(QRegularExpression(QStringLiteral("\\d"))), bloques[6].indexOf(QRegularExpression(QStringLiteral("\\d"))));
 }
 
 TEST_F(DatosPilotosTest, TwoChampionshipsGiveTwoBlocksAndTheCurrentOneIsRed)

@@ -375,6 +375,8 @@ TEST_F(ImpresionPruebaTest, HeatSheetsOfRacesAndDriversWithOddNames)
 TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
 {
     auto prueba = Carrera(QStringLiteral("Open"));
+    prueba->fecha = QDateTime(QDate(2026, 12, 18), QTime(0, 0));
+    prueba->Grabar();
     auto entradas = Mangas(prueba->prueba_id, {3}, QStringLiteral("Driver"));
     Resultado(entradas[0]->inscripcion_id, 0, 1, 1, 1, 12);
     Resultado(entradas[1]->inscripcion_id, 0, 1, 1, 2, 11);
@@ -419,6 +421,22 @@ TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
         salidas << LeerPaginaEscrita(salida.abiertas.last());
         const QString impresos = salidas.join(QLatin1Char('\n'));
         EXPECT_TRUE(impresos.contains(manager::TextoFecha(hoy, platform::LanguageLocale()))) << impresos.toStdString();
+        // One form of page number on every report: the classification's list as the heat's sheet.
+        const QString paginaUno = platform::Translate("Page %d").replace(QStringLiteral("%d"), QStringLiteral("1")) +
+                                  platform::Translate(" of ") + QStringLiteral("1");
+        // As the PDF's text reads it back: blanks may go, and a CJK character may come back as its radical.
+        QString patron;
+        for (const QChar c : paginaUno)
+            patron += c.isSpace() ? QStringLiteral("\\s*") : c.unicode() >= 0x2E80 ? QStringLiteral(".") : QRegularExpression::escape(c);
+        const QRegularExpression pagina(patron);
+        EXPECT_TRUE(salidas[0].contains(pagina)) << paginaUno.toStdString() << "\n" << salidas[0].toStdString();
+        EXPECT_TRUE(salidas[2].contains(pagina)) << paginaUno.toStdString() << "\n" << salidas[2].toStdString();
+        // The Dutch sheet numbers its runs in Dutch, not with the English "RACE #" of the source text.
+        if (idioma == QLatin1String("nl_NL")) {
+            EXPECT_FALSE(salidas[2].contains(QStringLiteral("RACE"))) << salidas[2].toStdString();
+        }
+        // The sheet's page says its language.
+        EXPECT_TRUE(salidas[3].contains(QStringLiteral(" lang=\"%1\"").arg(platform::LanguageLocale().bcp47Name())));
         if (idioma != QLatin1String("en_US")) {
             EXPECT_FALSE(impresos.contains(QLocale::c().toString(hoy, QStringLiteral("MMM yyyy"))));
         }
@@ -428,6 +446,12 @@ TEST_F(ImpresionPruebaTest, EveryOutputSpeaksTheLanguageShown)
         EXPECT_FALSE(json.isEmpty()) << "the run's results";
         for (const QString &f : paginas + json)
             salidas << LeerPaginaEscrita(QDir(prueba->Carpeta()).filePath(f));
+        // Each page of the race folder says its language and dates the meeting as the windows do.
+        for (const QString &f : paginas) {
+            const QString pagina = LeerPaginaEscrita(QDir(prueba->Carpeta()).filePath(f));
+            EXPECT_TRUE(pagina.startsWith(QStringLiteral("<html lang=\"%1\">").arg(platform::LanguageLocale().bcp47Name()))) << f.toStdString();
+            EXPECT_TRUE(pagina.contains(manager::TextoFecha(prueba->fecha.date()))) << f.toStdString();
+        }
         salidas << manager::NotaDescartes(1) << manager::NotaDescartes(3) << manager::TInformePiloto::TextoCabeceraColumnas();
         for (const QString &s : std::as_const(salidas))
             EXPECT_EQ(testsupport::WordsOfOtherLanguagesIn(s), QStringList()) << s.toStdString();

@@ -165,7 +165,7 @@ TEST_F(ConfirmaImpresionTest, EveryTextShowsInTheUsersLanguage)
     for (const QComboBox *c : d.findChildren<QComboBox *>())
         for (int i = 0; i < c->count(); ++i)
             textos << c->itemText(i);
-    const QStringList ingles{QStringLiteral("Drivers' set-up printout"), QStringLiteral("Heat/final to print"),
+    const QStringList ingles{QStringLiteral("Drivers' sheets printout"), QStringLiteral("Heat/final to print"),
                              QStringLiteral("Run"), QStringLiteral("Order"), QStringLiteral("Numbering"),
                              QStringLiteral("First race number"), QStringLiteral("Current"), QStringLiteral("All"),
                              QStringLiteral("Race numbers"), QStringLiteral("By heat/final"), QStringLiteral("Licence"),
@@ -177,4 +177,20 @@ TEST_F(ConfirmaImpresionTest, EveryTextShowsInTheUsersLanguage)
     ordenados.sort();
     esperados.sort();
     EXPECT_EQ(ordenados, esperados);
+}
+
+// The dialog prints the drivers' sheets of heats and finals: its title says so in every language, not a set-up
+// sheet of the cars.
+TEST_F(ConfirmaImpresionTest, TheTitleNamesTheDriversSheets)
+{
+    QWidget ninguna;
+    testsupport::CambioIdioma idioma(&ninguna);
+    const struct {
+        const char *codigo, *titulo;
+    } casos[] = {{"nl_NL", "Afdruk van de rijderslijsten"}, {"ja_JP", "ドライバー表の印刷"}, {"de_DE", "Druck der Fahrerlisten"}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(idioma.Cambiar(QString::fromLatin1(c.codigo)));
+        TFrmConfirmaImpresionMangas d;
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.titulo)) << c.codigo;
+    }
 }

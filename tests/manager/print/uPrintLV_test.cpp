@@ -97,7 +97,7 @@ TEST_F(PrintLVTest, TheHeadBoxShowsWinnerAndFastestLapOnlyWhenGiven)
     EXPECT_FALSE(texto.contains(QStringLiteral("PRIMERA")));
     EXPECT_FALSE(texto.contains(QStringLiteral("RÁPIDA")));
     for (const char *t : {"[Touring] Liga", "Open", "Manga A", "Serie 1", "Circuito del Norte", "Kolvar Manager 1.0",
-                          "Pagina: 1 of 1"})
+                          "Page 1 of 1"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
 
     auto lleno = Informe(lista);
@@ -178,7 +178,7 @@ TEST_F(PrintLVTest, MoreThanTwentyColumnsPrintOnSeveralPageWidths)
     for (const char *c : {"C01", "C03", "C21", "C25", "r4c24", "r1c2"})
         EXPECT_TRUE(paginas[1].contains(QLatin1String(c))) << c;
     EXPECT_FALSE(paginas[1].contains(QStringLiteral("C04")));
-    EXPECT_TRUE(paginas[1].contains(QStringLiteral("Pagina: 2 of 2")));
+    EXPECT_TRUE(paginas[1].contains(QStringLiteral("Page 2 of 2")));
 
     // A limit of columns from the left, and one above the list's count, which prints them all.
     auto cinco = Informe(lista);

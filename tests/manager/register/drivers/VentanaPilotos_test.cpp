@@ -308,7 +308,8 @@ TEST_F(Ventana, APickReturnsTheChosenDriverAndCancelReturnsNone)
     EXPECT_EQ(v.ElegirPiloto(99), 0);
 }
 
-TEST_F(Ventana, DeletingAskedFirstAndADriverWithEntriesStays)
+// A driver with entries cannot go: the register says so at once, without first asking whether to delete him.
+TEST_F(Ventana, DeletingAsksFirstAndADriverWithEntriesIsRefusedWithoutAQuestion)
 {
     const int ana = Nuevo(QStringLiteral("Ana"));
     const int bea = Nuevo(QStringLiteral("Bea"));
@@ -318,12 +319,24 @@ TEST_F(Ventana, DeletingAskedFirstAndADriverWithEntriesStays)
     prompt.answer(platform::Button::No);
     ASSERT_TRUE(v.SeleccionarId(ana));
     v.Eliminar1Click();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Warning);
     EXPECT_EQ(Filas(QStringLiteral("PILOTO")), 2);
+
+    prompt.shown.clear();
     ASSERT_TRUE(v.SeleccionarId(bea));
-    v.Eliminar1Click();  // asked (Yes), then refused
+    v.Eliminar1Click();
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].kind, platform::PromptKind::Error);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("No se puede eliminar al piloto %1 - Bea mientras figuren datos de su "
+                                                   "participación en campeonatos.")
+                                        .arg(bea));
     EXPECT_EQ(Filas(QStringLiteral("PILOTO")), 2);
+
+    prompt.shown.clear();
     ASSERT_TRUE(v.SeleccionarId(ana));
     v.Eliminar1Click();
+    EXPECT_EQ(prompt.shown.size(), 1);
     EXPECT_EQ(Listados(v), QStringList{QStringLiteral("Bea")});
 }
 

@@ -540,7 +540,7 @@ TEST_F(ReunionCompleta, AMeetingRunsFromTheRegisterThroughBothProgramsToTheArchi
     // ---- "Cerrar": the finals classification is stored with the edited result ----
     v->BtnFinPrueba->trigger();
     EXPECT_EQ(Avisos(), QStringList{QStringLiteral("Finalizando la prueba se actualizarán las clasificaciones y no se permitirá "
-                                                   "reiniciar ninguna carrera")});
+                                                   "reiniciar ninguna carrera. ¿Desea continuar?")});
     EXPECT_EQ(platform::SqlScalar(DB(), QStringLiteral("SELECT cerrada FROM PRUEBA WHERE prueba_id=:p"), {{QStringLiteral(":p"), pruebaId}}).toInt(), 1);
     const auto [nombresCierre, filasCierre] = clasificacionFinal(finales);
     EXPECT_EQ(v->Resultados().TipoVista, manager::VistaClasificacionFinales);

@@ -361,6 +361,39 @@ TEST_F(GestionArchivos, ATimingProgramOfAnotherSessionKeepsTheDatabaseInPlace)
     EXPECT_EQ(reinicios, 0);
 }
 
+// An archive whose database is another program's is refused in one plain box: the file named once, no table of
+// ours named, and the current data said to be as it was.
+TEST_F(GestionArchivos, AnArchiveOfAnotherProgramIsRefusedInPlainWords)
+{
+    auto p = Programa();
+    TFrmGestion &w = *p->Principal();
+    testsupport::TempDir salida;
+    const QString ajena = salida.file(QStringLiteral("otra.db"));
+    {
+        platform::SqlConnection c(testsupport::DatabaseFolder::Settings(ajena, false), QStringLiteral("ajena"));
+        c.Open();
+        SqlExec(c.Database(), QStringLiteral("CREATE TABLE T (x TEXT)"));
+        c.Close();
+    }
+    const QString zip = salida.file(QStringLiteral("otra.zip"));
+    {
+        platform::ZipArchive archivo(zip);
+        archivo.AgregarFichero(QStringLiteral("kolvar.db"), ajena);
+        archivo.Cerrar();
+    }
+    SqlExec(p->Datos()->DB(), QStringLiteral("INSERT INTO PILOTO (nombre) VALUES ('Ana')"));
+    prompt.answer(Button::Yes);
+    Elegir(zip);
+    w.Accion(QStringLiteral("Importarbasededatos1"))->trigger();
+    ASSERT_EQ(prompt.shown.size(), 2) << Textos().join(QLatin1Char('|')).toStdString();
+    const platform::PromptRequest &caja = prompt.shown[1];
+    EXPECT_EQ(caja.kind, PromptKind::Error);
+    EXPECT_EQ(caja.text, QStringLiteral("El archivo %1 no se puede importar: su base de datos no es de este programa.\n"
+                                        "La información actual no ha cambiado.")
+                             .arg(zip));
+    EXPECT_EQ(SqlInteger(p->Datos()->DB(), QStringLiteral("SELECT COUNT(*) FROM PILOTO WHERE nombre='Ana'")), 1);
+}
+
 TEST_F(GestionArchivos, RepairRunsEveryStepAndRestoresTheCaption)
 {
     auto p = Programa();
