@@ -7,6 +7,7 @@
 #include "TextFile.h"
 #include "Translate.h"
 #include "VclColor.h"
+#include "uFormatW.h"
 
 #include <QCoreApplication>
 #include <QDir>
