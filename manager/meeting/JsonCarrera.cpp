@@ -172,7 +172,7 @@ QString ResultadosPrueba::JsonSerie(const TSerie &serie, const TListaClasificaci
         const QStringList laps = e ? vueltasCoche(numeroCoche(*e)) : QStringList();
         clasificacion << QStringLiteral("{ \"pos\": %1, \"points\": 0, \"racerid\": %2, \"lapcount\": %3, \"time\": %4, "
                                         "\"gap\": %5, \"diff\": %6, \"best\": %7, \"mean\": %8, \"consistency\": %9, "
-                                        "\"laps\": [%10] }")
+                                        "\"disqualified\": %10, \"laps\": [%11] }")
                              .arg(i + 1)
                              .arg(e ? e->piloto_id : r.piloto_id)
                              .arg(r.numero_vueltas)
@@ -181,7 +181,7 @@ QString ResultadosPrueba::JsonSerie(const TSerie &serie, const TListaClasificaci
                                   Texto(i == 0 ? QString() : TextoDiferencia(modo, r, anterior)),
                                   Texto(TiempoATexto(r.tiempo_mejor)), Texto(TiempoATexto(r.tiempo_medio)),
                                   Texto(TextoConsistenciaJson(r).value_or(QStringLiteral("-"))),
-                                  laps.join(QLatin1Char(',')));
+                                  r.descalificado ? QStringLiteral("true") : QStringLiteral("false"), laps.join(QLatin1Char(',')));
     }
     return QStringLiteral("{ \"name\": %1, \"lapcount\": %2, \"bestlap\": %3, \"start\": \"N/A\", \"finish\": \"N/A\", "
                           "\"grid\": [%4], \"classification\": [%5] }")
@@ -220,7 +220,7 @@ bool EscribirJsonSerie(TDatos &datos, int pruebaId, int carreraId)
 // ---- the race meeting ----
 
 QString ResultadosPrueba::JsonFilas(const TListaClasificacion &lista, int modo, bool finales, int ronda,
-                                    const TListaClasificacion *general) const
+                                    const TListaClasificacion *general, PuntosJson tipoPuntos) const
 {
     const TPrueba &p = *prueba_;
     QStringList filas;
@@ -238,12 +238,16 @@ QString ResultadosPrueba::JsonFilas(const TListaClasificacion &lista, int modo, 
         const TInscripcion *e = Inscripciones.Buscar(r.inscripcion_id);
         if (!e)
             continue;
-        int puntos = r.puntos;
-        if (finales) {
-            puntos = 0;
+        int puntos = 0;
+        switch (tipoPuntos) {
+        case PuntosJson::Ninguno: break;
+        case PuntosJson::Resultado: puntos = r.puntos; break;
+        case PuntosJson::Prueba: puntos = e->puntos; break;
+        case PuntosJson::Series:
             for (int k = 1; k <= std::min(p.series_final, MaxSeriesPuntuan); ++k)
                 if (r.PuntosSeries[size_t(k)].posicion > 0)
                     puntos += r.PuntosSeries[size_t(k)].puntos;
+            break;
         }
         int cuenta = 0;
         if (general && ronda >= 1 && ronda <= MaxSeriesPuntuan)
@@ -252,7 +256,7 @@ QString ResultadosPrueba::JsonFilas(const TListaClasificacion &lista, int modo, 
         const std::optional<QString> consistencia = TextoConsistenciaJson(r);
         filas << QStringLiteral("{\"pos\":%1,\"points\":%2,\"group\":%3,\"round\":%4,\"racerid\":%5,\"qualify\":%6,"
                                 "\"lapcount\":%7,\"mean\":%8,\"time\":%9,\"gap\":%10,\"diff\":%11,\"best\":%12,"
-                                "\"consistency\":%13}")
+                                "\"consistency\":%13,\"disqualified\":%14}")
                      .arg(i + 1)
                      .arg(puntos)
                      .arg(r.grupo)
@@ -264,7 +268,8 @@ QString ResultadosPrueba::JsonFilas(const TListaClasificacion &lista, int modo, 
                           Texto(&r == anterior ? QString() : TextoDiferencia(modo, r, *anterior)),
                           Texto(&r == primero ? QString() : TextoDiferencia(modo, r, *primero)),
                           Texto(TiempoATexto(r.tiempo_mejor)),
-                          consistencia ? Texto(*consistencia) : QStringLiteral("null"));
+                          consistencia ? Texto(*consistencia) : QStringLiteral("null"),
+                          r.descalificado ? QStringLiteral("true") : QStringLiteral("false"));
         anterior = &r;
     }
     return QLatin1Char('[') + filas.join(QLatin1Char(',')) + QLatin1Char(']');
@@ -307,7 +312,8 @@ QString ResultadosPrueba::JsonRondas(int tipoCarrera, int etapa, int modo, const
                 series << QString::number(c.Value(0).toInt());
             rondas << QStringLiteral("{\"number\":%1,\"classification\":%2,\"runs\":[%3]}")
                           .arg(numeros[i])
-                          .arg(JsonFilas(lista, modo, tipoCarrera == 1, numeros[i], &general),
+                          .arg(JsonFilas(lista, modo, tipoCarrera == 1, numeros[i], &general,
+                                         tipoCarrera == 1 ? PuntosJson::Series : PuntosJson::Resultado),
                                series.join(QStringLiteral(", ")));
         }
     } catch (const std::exception &e) {
@@ -331,14 +337,18 @@ QString ResultadosPrueba::JsonPrueba()
     TListaClasificacion &premangas = *ListasEtapa.at(0);
     CargarClasificacion(&premangas, EtapaPremangas);
     const QString prequalify = QStringLiteral("{\"points\":false,\"classification\":%1,\"classificationType\":1,\"rounds\":%2}")
-                                   .arg(JsonFilas(premangas, 1, false, 0, nullptr),
+                                   .arg(JsonFilas(premangas, 1, false, 0, nullptr, PuntosJson::Ninguno),
                                         JsonRondas(4, EtapaPremangas, 1, premangas));
 
     CargarClasificacion(&ClasificacionMangas, EtapaMangas);
     const int modoMangas = p.tipo_clasificacion_mangas;
+    // Only a merge by points gives the heats' results points of their own: the others hold the race's.
+    const bool porPuntosMangas = p.tipo_clasificacion_series_mangas == 2 && !ModoSlot();
     const QString qualify =
         QStringLiteral("{\"points\":%1,\"classification\":%2,\"classificationType\":%3,\"rounds\":%4}")
-            .arg(booleano(p.tipo_clasificacion_series_mangas == 2), JsonFilas(ClasificacionMangas, modoMangas, false, 0, nullptr))
+            .arg(booleano(p.tipo_clasificacion_series_mangas == 2),
+                 JsonFilas(ClasificacionMangas, modoMangas, false, 0, nullptr,
+                           porPuntosMangas ? PuntosJson::Resultado : PuntosJson::Ninguno))
             .arg(modoMangas)
             .arg(JsonRondas(EsFormatoQ() ? 2 : 0, EtapaMangas, modoMangas, ClasificacionMangas));
 
@@ -347,7 +357,7 @@ QString ResultadosPrueba::JsonPrueba()
     const QString mains =
         QStringLiteral("{\"points\":%1,\"tripleA\":%2,\"classification\":%3,\"classificationType\":%4,\"rounds\":%5}")
             .arg(booleano(p.tipo_clasificacion_series_finales == 2), booleano(p.Formato_final == 1),
-                 JsonFilas(ClasificacionFinales, modoFinales, true, 0, nullptr))
+                 JsonFilas(ClasificacionFinales, modoFinales, true, 0, nullptr, PuntosJson::Prueba))
             .arg(modoFinales)
             .arg(JsonRondas(1, EtapaFinales, modoFinales, ClasificacionFinales));
 

@@ -230,7 +230,7 @@ bool EscribirJsonSerie(TDatos &datos, int pruebaId, int carreraId);
 // The gap text of a result to a reference: empty for the same result; best lap mode: "+" and the difference of the
 // best laps; laps mode: "+n Vueltas" when the reference has more laps, else "+" and the difference of the totals.
 QString TextoDiferencia(int modo, const TResultadoCarrera &resultado, const TResultadoCarrera &referencia);
-// The points of each run: "25 (1) + ** (4) = 25".
+// The points of each run: "25 (1) + ** (4) = 25"; a disqualified run's points are its mark: "DSQ (2)".
 QString TextoPuntos(const TResultadoCarrera &resultado, int series, int anchoPuntos, int anchoPosicion);
 
 class ResultadosPrueba {
@@ -427,6 +427,10 @@ public:
     // Views.
     void MostrarClasificacion(int etapa, TListaClasificacion *lista);
     void MostrarResultadoSerie(TSerie &serie, bool forzarPromocion);
+    // Every classification page of an open race written again from what is stored, each stage before those it
+    // feeds, with the pages of the runs corrected here; the selection shown again. A correction changes more pages
+    // than the one in front of the office.
+    void EscribirPaginas();
     void MostrarManga(TManga &manga);
     void MostrarVueltaRapida();
     void CargarDorsalesFinal(TManga &manga);
@@ -513,11 +517,18 @@ private:
     // A row of the finals classification that scores: a result with laps or time, or one of a run that has ended;
     // an entry without any has no place in the finals yet.
     bool ResultadoDeFinal(const TResultadoCarrera &resultado, TCarrerasTerminadas &terminadas) const;
-    // The detail list as an HTML page of the race folder; a failure is logged.
-    void EscribirPaginaDetalle(const QString &pagina);
+    // A table as an HTML page of the race folder; a failure is logged.
+    void EscribirPagina(const QString &pagina, const QString &titulo, const TablaDetalle &tabla);
+    // A run's rows as its view shows them, from its stored results (into `filas`, in the view's order), and its
+    // two pages.
+    void TablaSerie(const TSerie &serie, TablaDetalle &tabla, TListaClasificacion &filas) const;
+    void EscribirPaginasSerie(const TSerie &serie, const TablaDetalle &tabla);
     std::vector<TManga *> MangasDeEtapa(const TManga &manga) const;
+    // What a row of the race's file gives as its points: none, the result's own (a merge by points), the points its
+    // runs scored, or the race points the standings take.
+    enum class PuntosJson { Ninguno, Resultado, Series, Prueba };
     QString JsonFilas(const TListaClasificacion &lista, int modo, bool finales, int ronda,
-                      const TListaClasificacion *general) const;
+                      const TListaClasificacion *general, PuntosJson puntos) const;
     QString JsonRondas(int tipoCarrera, int etapa, int modo, const TListaClasificacion &general);
     std::vector<TInscripcion *> EntradasClasificadas(const TListaClasificacion &clasificacion) const;
     void VolverAFinal(int grupo, int numero);

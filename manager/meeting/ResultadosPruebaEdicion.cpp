@@ -84,11 +84,10 @@ bool ResultadosPrueba::EditarResultado(TInscripcion &inscripcion, TSerie &serie)
     resultado->Grabar(datos_.DB());
     SeriesCorregidas.insert(carreraId);
     RenumerarResultados(tipo, grupo, numero);
-    // The run's results file follows its results, whatever the page shows.
+    // The run's results file and every page follow its results, whatever the page shows; the run shown shows its
+    // new order.
     GenerarJsonSerie(carreraId);
-    // The run shows its new order.
-    if (NodoCarrera *n = NodoDeSerie(carreraId); n && n == seleccionado_)
-        Seleccionar(n);
+    EscribirPaginas();
     return true;
 }
 
@@ -118,6 +117,7 @@ bool ResultadosPrueba::CambiarDescalificacion(int inscripcionId, TSerie &serie)
     SeriesCorregidas.insert(serie.carrera_id);
     RenumerarResultadosSerie(serie);
     GenerarJsonSerie(serie.carrera_id);
+    EscribirPaginas();
     return true;
 }
 

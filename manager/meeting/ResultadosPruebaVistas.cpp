@@ -58,7 +58,9 @@ QString TextoPuntos(const TResultadoCarrera &r, int series, int anchoPuntos, int
     QStringList pares;
     for (int i = 1; i <= std::min(series, MaxSeriesPuntuan); ++i) {
         const TPuntosSerie &s = r.PuntosSeries[size_t(i)];
-        const QString puntos = s.posicion > 0 ? conCeros(s.puntos, anchoPuntos) : QString(anchoPuntos, QLatin1Char('*'));
+        const QString puntos = s.posicion <= 0 ? QString(anchoPuntos, QLatin1Char('*'))
+                               : s.descalificado ? MarcaDescalificado()
+                                                 : conCeros(s.puntos, anchoPuntos);
         const QString posicion = QLatin1Char('(') + conCeros(s.posicion > 0 ? s.posicion : -s.posicion, anchoPosicion) + QLatin1Char(')');
         pares << puntos + QLatin1Char(' ') + posicion;
     }
@@ -133,7 +135,8 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     bool columnaClasificacion = false;
     if (finales) {
         AnadirColumna(Detalle, QStringLiteral("Final"), centro, 55);
-        columnaClasificacion = !slot && (EsFormatoQConTripleA() || p.tipo_clasificacion_series_finales == 2);
+        // The run points decide nothing beside the race's points when the finals have a single run.
+        columnaClasificacion = !slot && (EsFormatoQConTripleA() || (p.tipo_clasificacion_series_finales == 2 && p.series_final > 1));
         if (columnaClasificacion) {
             AnadirColumna(Detalle, QStringLiteral("Clasificacion"), centro, 180);
             AnadirColumna(Detalle, QStringLiteral("Serie"), centro, 35);
@@ -203,11 +206,12 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
         fila.TipoCarrera = r.tipo_carrera;
         fila.Grupo = r.grupo;
         fila.NumeroCarrera = r.numero_carrera;
+        fila.Descalificada = r.descalificado;
         QStringList &c = fila.Celdas;
         const int pos = i + 1;
         // An entry without a result in the finals has no place there yet (a closed race shows what it stored).
         const bool sinPuesto = finales && (p.cerrada ? e && e->posicion_final <= 0 : !ResultadoDeFinal(r, terminadas));
-        c << (sinPuesto ? QString() : QString::number(pos)) << r.nombre;
+        c << TextoPuesto(sinPuesto ? QString() : QString::number(pos), r.descalificado) << r.nombre;
         c << (finales && EsFormatoSemifinales() ? NombreFinalEscalera(r.grupo) : LetraManga(r.grupo));
         int bonus = 0;
         if (finales) {
@@ -267,7 +271,7 @@ void ResultadosPrueba::MostrarClasificacion(int etapa, TListaClasificacion *list
     Detalle.Sello.VersionLista = VersionLista(Detalle.Sello.Lista);
     Detalle.Sello.VersionInscripciones = versionInscripciones_;
     MarcarNodosCompletados(nodoMangas_);
-    EscribirPaginaDetalle(pagina);
+    EscribirPagina(pagina, TituloDetalle, Detalle);
 }
 
 bool ResultadosPrueba::ResultadoDeFinal(const TResultadoCarrera &r, TCarrerasTerminadas &terminadas) const
@@ -281,10 +285,10 @@ bool ResultadosPrueba::ResultadoDeFinal(const TResultadoCarrera &r, TCarrerasTer
     return it != terminadas->end() && it->second;
 }
 
-void ResultadosPrueba::EscribirPaginaDetalle(const QString &pagina)
+void ResultadosPrueba::EscribirPagina(const QString &pagina, const QString &titulo, const TablaDetalle &tabla)
 {
     try {
-        ExportarClasificacionHTML(Prueba(), pagina, TituloDetalle, Detalle);
+        ExportarClasificacionHTML(Prueba(), pagina, titulo, tabla);
     } catch (const std::exception &e) {
         LogGestor(QStringLiteral("Classification page not written: ") + QString::fromUtf8(e.what()));
     }
@@ -300,32 +304,29 @@ void ResultadosPrueba::CargarDorsalesFinal(TManga &manga)
         e->LeerDorsalFinal(datos_.DB(), manga.numero, grupo);
 }
 
-void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
+void ResultadosPrueba::TablaSerie(const TSerie &serie, TablaDetalle &tabla, TListaClasificacion &filas) const
 {
-    const TPrueba &p = *prueba_;
-    TManga &manga = serie.Manga;
-    TituloDetalle = serie.Nombre();
-    CargarDorsalesFinal(manga);
-    const int modo = manga.tipo_carrera == 4 ? 1 : manga.tipo_carrera == 1 ? p.tipo_clasificacion_final : p.tipo_clasificacion_mangas;
+    const TManga &manga = serie.Manga;
+    const int modo = manga.tipo_carrera == 4 ? 1 : manga.tipo_carrera == 1 ? prueba_->tipo_clasificacion_final : prueba_->tipo_clasificacion_mangas;
     const bool slot = ModoSlot();
-    Detalle.Clear();
+    tabla.Clear();
     const auto centro = Qt::AlignHCenter;
-    AnadirColumna(Detalle, QStringLiteral("Pos"), Qt::AlignRight, 35);
-    AnadirColumna(Detalle, QStringLiteral("Piloto"), Qt::AlignLeft, 150);
-    AnadirColumna(Detalle, QStringLiteral("Vueltas"), centro, 50);
+    AnadirColumna(tabla, QStringLiteral("Pos"), Qt::AlignRight, 35);
+    AnadirColumna(tabla, QStringLiteral("Piloto"), Qt::AlignLeft, 150);
+    AnadirColumna(tabla, QStringLiteral("Vueltas"), centro, 50);
     if (slot)
-        AnadirColumna(Detalle, QStringLiteral("Tramo"), centro, 70);
-    AnadirColumna(Detalle, QStringLiteral("T.Total"), centro, 90);
-    AnadirColumna(Detalle, QStringLiteral("Intervalo"), centro, 70);
-    AnadirColumna(Detalle, QStringLiteral("Gap"), centro, 70);
-    AnadirColumna(Detalle, QStringLiteral("T.Medio"), centro, 90);
-    AnadirColumna(Detalle, QStringLiteral("T.Mejor"), centro, 90);
-    AnadirColumna(Detalle, QStringLiteral("V.Mejor"), centro, 50);
-    AnadirColumna(Detalle, QStringLiteral("Desv Std."), centro, 70);
-    AnadirColumna(Detalle, QStringLiteral("Consist."), centro, 70);
-    AnadirColumna(Detalle, QStringLiteral("X"), centro, 0);
+        AnadirColumna(tabla, QStringLiteral("Tramo"), centro, 70);
+    AnadirColumna(tabla, QStringLiteral("T.Total"), centro, 90);
+    AnadirColumna(tabla, QStringLiteral("Intervalo"), centro, 70);
+    AnadirColumna(tabla, QStringLiteral("Gap"), centro, 70);
+    AnadirColumna(tabla, QStringLiteral("T.Medio"), centro, 90);
+    AnadirColumna(tabla, QStringLiteral("T.Mejor"), centro, 90);
+    AnadirColumna(tabla, QStringLiteral("V.Mejor"), centro, 50);
+    AnadirColumna(tabla, QStringLiteral("Desv Std."), centro, 70);
+    AnadirColumna(tabla, QStringLiteral("Consist."), centro, 70);
+    AnadirColumna(tabla, QStringLiteral("X"), centro, 0);
 
-    TListaClasificacion filas;
+    filas.Clear();
     LeerResultadosSerie(serie, filas);
     for (int i = 0; i < filas.Count(); ++i) {
         const TResultadoCarrera &r = *filas[i];
@@ -338,29 +339,73 @@ void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
         fila.NumeroCarrera = r.numero_carrera;
         fila.Descalificada = r.descalificado;
         QStringList &c = fila.Celdas;
-        c << QString::number(r.posicion) << r.nombre << QString::number(r.numero_vueltas);
+        c << TextoPuesto(QString::number(r.posicion), r.descalificado) << r.nombre << QString::number(r.numero_vueltas);
         if (slot)
             c << QString::number(r.tramo);
         c << TiempoATexto(r.tiempo_total) << (i == 0 ? QString() : TextoDiferencia(modo, r, anterior))
           << (i == 0 ? QString() : TextoDiferencia(modo, r, lider)) << TiempoATexto(r.tiempo_medio)
           << TiempoATexto(r.tiempo_mejor) << QString::number(r.vuelta_mejor) << TextoDesviacion(r) << TextoConsistencia(r)
           << (r.descalificado ? QStringLiteral("X") : QString());
-        Detalle.Filas.push_back(std::move(fila));
+        tabla.Filas.push_back(std::move(fila));
     }
+}
+
+void ResultadosPrueba::EscribirPaginasSerie(const TSerie &serie, const TablaDetalle &tabla)
+{
     // The run's page, named by its title, beside the classifications' pages; and under its race file's name, which
     // the championship's results tree links, unless the timing program wrote that one.
-    EscribirPaginaDetalle(TituloDetalle);
+    const TPrueba &p = *prueba_;
+    const QString titulo = serie.Nombre();
+    EscribirPagina(titulo, titulo, tabla);
     try {
-        if (!ExportarPaginaSerie(p, NombreFicheroSerie(*this, p.Carpeta(), serie), TituloDetalle, TituloDetalle, Detalle,
+        if (!ExportarPaginaSerie(p, NombreFicheroSerie(*this, p.Carpeta(), serie), titulo, titulo, tabla,
                                  SeriesCorregidas.contains(serie.carrera_id))
                  .isEmpty())
             SeriesCorregidas.remove(serie.carrera_id);
     } catch (const std::exception &e) {
         LogGestor(QStringLiteral("Run page not written: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void ResultadosPrueba::MostrarResultadoSerie(TSerie &serie, bool forzar)
+{
+    const TPrueba &p = *prueba_;
+    TManga &manga = serie.Manga;
+    TituloDetalle = serie.Nombre();
+    CargarDorsalesFinal(manga);
+    TListaClasificacion filas;
+    TablaSerie(serie, Detalle, filas);
+    EscribirPaginasSerie(serie, Detalle);
     if (manga.tipo_carrera == 1 && filas.Count() > 0 && !p.cerrada && PrimeraCarga)
         Promocionar(serie, forzar);
     GenerarJsonSerie(serie, filas);
+}
+
+void ResultadosPrueba::EscribirPaginas()
+{
+    if (prueba_->cerrada)
+        return;
+    const ClaveNodo anterior = ClaveDe(seleccionado_);
+    // A corrected run's pages from its rows, without showing it: showing a final's run offers its promotions.
+    for (int carreraId : QSet<int>(SeriesCorregidas))
+        if (const NodoCarrera *n = NodoDeSerie(carreraId)) {
+            TablaDetalle tabla;
+            TListaClasificacion filas;
+            TablaSerie(*n->SerieNodo, tabla, filas);
+            EscribirPaginasSerie(*n->SerieNodo, tabla);
+        }
+    // Each stage before the stages it feeds: the qualifying places give the finals' pole.
+    std::vector<const TListaClasificacion *> listas;
+    for (const auto &l : ListasEtapa)
+        listas.push_back(l.get());
+    listas.push_back(&ClasificacionMangas);
+    for (const TListaClasificacion &l : GruposFinales)
+        listas.push_back(&l);
+    listas.push_back(&ClasificacionFinales);
+    for (const TListaClasificacion *l : listas)
+        if (NodoCarrera *n = NodoDeLista(l))
+            Seleccionar(n);
+    Seleccionar(anterior.lista < 0 ? nullptr : NodoDeClave(anterior));
 }
 
 void ResultadosPrueba::LeerResultadosSerie(const TSerie &serie, TListaClasificacion &filas) const

@@ -437,11 +437,9 @@ void TFrmPrueba::MostrarDetalle()
                 texto = Qt::blue;
             if (e && e->Conflicto)
                 texto = Qt::red;
-            if (resultado && resultado->descalificado) {
-                fondo = Qt::red;
-                texto = Qt::white;
-            }
-        } else if (r.TipoVista == VistaSerie && f.Celdas.size() > 0 && f.Celdas.last() == QLatin1String("X")) {
+        }
+        // A disqualified result, in any classification or run.
+        if (f.Descalificada) {
             fondo = Qt::red;
             texto = Qt::white;
         }
@@ -470,6 +468,10 @@ void TFrmPrueba::MostrarDetalle()
         items << item;
     }
     LVDetalle->addTopLevelItems(items);
+    // A disqualified result's place carries its mark, which the place's narrow column must show whole.
+    for (const FilaDetalle &f : tabla.Filas)
+        if (f.Descalificada && !f.Celdas.isEmpty() && !tabla.Columnas.empty() && tabla.Columnas[0].Ancho > 0)
+            LVDetalle->setColumnWidth(0, std::max(LVDetalle->columnWidth(0), LVDetalle->fontMetrics().horizontalAdvance(f.Celdas[0]) + 16));
     for (QTreeWidgetItem *item : std::as_const(items)) {
         const FilaDetalle f = FilaDeItem(item);
         if (actual && mismaFila(f, *actual))

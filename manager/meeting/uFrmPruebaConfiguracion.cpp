@@ -591,6 +591,9 @@ void TFrmPrueba::BtnFinPruebaClick()
         return;
     try {
         if (!p.cerrada) {
+            // A closed race writes no pages: each one is written now from what the race holds (a correction since
+            // the last look at a classification changed more than the page in front).
+            resultados_->EscribirPaginas();
             SeleccionarNodo(resultados_->NodoDeLista(&resultados_->ClasificacionFinales));
             resultados_->GenerarJsonPrueba();
             Servicios().ActualizarCampeonato(p);

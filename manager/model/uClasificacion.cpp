@@ -137,9 +137,13 @@ void ClasificarPorPuntos(TListaClasificacion &lista, std::vector<std::vector<PRe
             titular = r.get();
             titular->puntos = 0;
         }
-        const int p = primeroEnSerie.at({r->numero_carrera, r->inscripcion_id})->posicion;
+        const TResultadoCarrera &enSerie = *primeroEnSerie.at({r->numero_carrera, r->inscripcion_id});
+        const int p = enSerie.posicion;
         if (SerieValida(r->numero_carrera)) {
-            titular->PuntosSeries[r->numero_carrera] = {p > 0 ? tabla.PuntosDe(p) : 0, p};
+            // As in the standings: a disqualified run is worth nothing, the worst points of a low-points table.
+            const bool dsq = enSerie.descalificado;
+            const int puntos = p <= 0 ? 0 : !dsq ? tabla.PuntosDe(p) : tabla.Ascendente() ? tabla.PuntosDefecto() : 0;
+            titular->PuntosSeries[r->numero_carrera] = {puntos, p, dsq};
             titular->PuntosOrdenados[r->numero_carrera].posicion = p;
         }
     }

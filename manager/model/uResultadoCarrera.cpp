@@ -178,6 +178,15 @@ void TResultadoCarrera::OrdenarSeries()
     }
 }
 
+QString MarcaDescalificado() { return platform::Translate("DSQ"); }
+
+QString TextoPuesto(const QString &puesto, bool descalificado)
+{
+    if (!descalificado)
+        return puesto;
+    return puesto.isEmpty() ? MarcaDescalificado() : puesto + QLatin1Char(' ') + MarcaDescalificado();
+}
+
 double Consistencia(const TResultadoCarrera &r) { return (1 - r.desviacionstd / r.tiempo_medio) * 100; }
 
 void DesviacionCombinada(TResultadoCarrera &fusion, const TResultadoCarrera &otro)

@@ -18,10 +18,11 @@ class SqlQuery;
 
 namespace manager {
 
-// Points and position of one run.
+// Points and position of one run; a disqualified run keeps its place and scores nothing.
 struct TPuntosSerie {
     int puntos = 0;
     int posicion = 0;
+    bool descalificado = false;
 };
 
 inline constexpr int MaxSeriesPuntuan = 10;
@@ -77,6 +78,10 @@ public:
 };
 
 using PResultado = std::unique_ptr<TResultadoCarrera>;
+
+// The mark of a disqualified result, and a place with it: "4 DSQ" (the place alone when not disqualified).
+QString MarcaDescalificado();
+QString TextoPuesto(const QString &puesto, bool descalificado);
 
 // (1 - deviation / mean) x 100; meaningful only when both are above 0.
 double Consistencia(const TResultadoCarrera &r);

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Translate.h"
+#include "uResultadoCarrera.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -368,8 +369,8 @@ QString TextoCampoDiploma(int tipo, const TDatosDiploma *datos)
     case CampoGrupo: return datos->grupo;
     case CampoPrueba: return datos->prueba;
     case CampoPiloto: return datos->piloto;
-    case CampoPosicion: return QString::number(datos->posicion);
-    case CampoPosicionGrupo: return QString::number(datos->posicionGrupo);
+    case CampoPosicion: return TextoPuesto(QString::number(datos->posicion), datos->descalificado);
+    case CampoPosicionGrupo: return TextoPuesto(QString::number(datos->posicionGrupo), datos->descalificado);
     default: return {};
     }
 }

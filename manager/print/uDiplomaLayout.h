@@ -73,6 +73,7 @@ struct TDatosDiploma {
     QString piloto;
     int posicion = 0;
     int posicionGrupo = 0;
+    bool descalificado = false;  // both places carry the mark the classification shows
 };
 
 // What a field shows: the value with data, the placeholder without; kind 0 and unknown kinds: empty.

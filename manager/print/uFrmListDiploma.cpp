@@ -89,6 +89,7 @@ TDatosDiploma TListaDiplomas::DatosPagina(int n) const
     for (int i = 0; i < n; ++i) {
         d.piloto = resultados_[i]->nombre;
         d.posicion = i + 1;
+        d.descalificado = resultados_[i]->descalificado;
         d.grupo = GrupoDe(i);
         d.posicionGrupo = grupos.ContadorGrupo(d.grupo);
     }
@@ -134,6 +135,7 @@ int TListaDiplomas::Imprimir(const TLayoutDiploma &layout, bool ocultarFondo, in
             break;
         d.piloto = resultados_[i]->nombre;
         d.posicion = i + 1;
+        d.descalificado = resultados_[i]->descalificado;
         d.grupo = GrupoDe(i);
         d.posicionGrupo = grupos.ContadorGrupo(d.grupo);
         if (d.posicionGrupo > porGrupo)

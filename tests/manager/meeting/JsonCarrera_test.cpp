@@ -265,6 +265,8 @@ TEST_F(JsonCarreraTest, AResultChangedByHandWritesItsRunsFile)
 
     ASSERT_TRUE(r->CambiarDescalificacion(m.ana->inscripcion_id, *NodoSerie(*r, 1, 1)->SerieNodo));
     EXPECT_EQ(filas().first().toObject()[QStringLiteral("racerid")].toInt(), m.luis->piloto_id);
+    EXPECT_EQ(Jq(QStringLiteral("[.classification[] | [.racerid, .disqualified]]"), Leer(fichero)),
+              QStringLiteral("[[%1,false],[%2,false],[%3,true]]").arg(m.luis->piloto_id).arg(m.eva->piloto_id).arg(m.ana->piloto_id));
 
     // Eva's laps typed in.
     ASSERT_EQ(vueltas(m.eva), 0);
@@ -309,6 +311,66 @@ TEST_F(JsonCarreraTest, ConsistencyUsesAFixedPointOrNull)
     const QString texto = r->JsonPrueba();
     EXPECT_EQ(Jq(QStringLiteral("[.qualify.rounds[0].classification[].consistency]"), texto),
               QStringLiteral("[\"95.00%\",null]"));
+}
+
+// Finals merged by the points of their runs, after a protest: Luis, first over the line, disqualified. The finals'
+// entries carry the race points the standings take (stored by the finals classification), a round's rows the points
+// of the run, which a disqualified run does not score; the qualifying entries carry their own points only when the
+// heats are merged by points. Every row says whether it is disqualified.
+TEST_F(JsonCarreraTest, EachStageCarriesItsOwnPointsAndMarksADisqualification)
+{
+    auto tabla = [this](std::initializer_list<int> puntos) {
+        const int id = datos->CrearPuntuacion(QStringLiteral("Tabla %1").arg(*puntos.begin()), int(puntos.size()));
+        int posicion = 0;
+        for (int p : puntos)
+            datos->GrabarPuntosPosicion(id, ++posicion, p);
+        return id;
+    };
+    const int finales = tabla({160, 150, 140});
+    const int mangas = tabla({10, 8, 6});
+    for (const int seriesMangas : {0, 2}) {
+        SCOPED_TRACE(seriesMangas);
+        const int p = NuevaPrueba([&](manager::TPrueba &x) {
+            x.series_final = 1;
+            x.series_final_puntuan = 1;
+            x.tipo_clasificacion_series_finales = 2;
+            x.puntuacion_series_finales = finales;
+            x.num_series_por_manga = 1;
+            x.series_mangas_puntuan = 1;
+            x.tipo_clasificacion_series_mangas = seriesMangas;
+            x.puntuacion_series_mangas = mangas;
+        });
+        const struct {
+            const char *nombre;
+            int vueltasManga, vueltasFinal, posicionFinal, puntos;
+            bool descalificado;
+        } pilotos[] = {{"Ana", 10, 20, 1, 20, false}, {"Luis", 9, 21, 3, 0, true}, {"Eva", 8, 19, 2, 18, false}};
+        QStringList esperado(3), ronda(3);
+        for (const auto &x : pilotos) {
+            auto *e = Entrada(p, QString::fromLatin1(x.nombre) + QString::number(seriesMangas), 1, 1);
+            e->final = 1;
+            e->puntos = x.puntos;
+            e->Grabar(db());
+            e->InsertarFinal(db(), 1, 0, x.posicionFinal);
+            Grabar({e->inscripcion_id, 0, 1, 1, 11 - x.vueltasManga, x.vueltasManga, 400000, 38000});
+            Grabar({e->inscripcion_id, 1, 1, 1, x.posicionFinal, x.vueltasFinal, 400000, 38000});
+            platform::SqlExec(db(), QStringLiteral("UPDATE RESULTADO_CARRERA SET descalificado=:d WHERE inscripcion_id=:i AND tipo_carrera=1"),
+                              {{QStringLiteral(":d"), int(x.descalificado)}, {QStringLiteral(":i"), e->inscripcion_id}});
+            esperado[x.posicionFinal - 1] = QStringLiteral("[%1,%2,%3]").arg(e->piloto_id).arg(x.puntos).arg(x.descalificado ? "true" : "false");
+            ronda[x.posicionFinal - 1] = QStringLiteral("[%1,%2,%3]")
+                                             .arg(e->piloto_id)
+                                             .arg(x.descalificado ? 0 : 170 - 10 * x.posicionFinal)
+                                             .arg(x.descalificado ? "true" : "false");
+        }
+        const QString texto = Abrir(p)->JsonPrueba();
+        EXPECT_EQ(Jq(QStringLiteral("[.mains.classification[] | [.racerid, .points, .disqualified]]"), texto),
+                  QLatin1Char('[') + esperado.join(QLatin1Char(',')) + QLatin1Char(']'));
+        EXPECT_EQ(Jq(QStringLiteral("[.mains.rounds[0].classification[] | [.racerid, .points, .disqualified]]"), texto),
+                  QLatin1Char('[') + ronda.join(QLatin1Char(',')) + QLatin1Char(']'));
+        EXPECT_EQ(Jq(QStringLiteral("[.qualify.classification[].points]"), texto),
+                  seriesMangas == 2 ? QStringLiteral("[10,8,6]") : QStringLiteral("[0,0,0]"));
+        EXPECT_EQ(Jq(QStringLiteral("[.qualify.classification[].disqualified]"), texto), QStringLiteral("[false,false,false]"));
+    }
 }
 
 TEST_F(JsonCarreraTest, NamesWithQuotesBackslashesAndControlCharactersStayValidJson)

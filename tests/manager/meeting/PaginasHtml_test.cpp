@@ -231,7 +231,7 @@ TEST_F(PaginasHtmlTest, ACorrectedRunsPageReplacesTheTimingProgramsPage)
 }
 
 // The run's page shows what the screen shows: no column the screen hides (the disqualification marker, titled
-// "X"), and a disqualified driver's row in red.
+// "X"), and a disqualified driver's row in red with the mark beside his place.
 TEST_F(PaginasHtmlTest, ARunsPageLeavesOutTheHiddenColumnAndShowsADisqualificationInRed)
 {
     std::unique_ptr<manager::TPrueba> prueba;
@@ -245,7 +245,7 @@ TEST_F(PaginasHtmlTest, ARunsPageLeavesOutTheHiddenColumnAndShowsADisqualificati
     ASSERT_FALSE(html.isEmpty());
     EXPECT_FALSE(html.contains(QStringLiteral("<td align=center>X</td>"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("<td align=\"center\">X</td>")));
-    const QRegularExpression rojo(QStringLiteral("<tr [^>]*background-color:red[^>]*>\\s*<td align=\"right\">2</td>"));
+    const QRegularExpression rojo(QStringLiteral("<tr [^>]*background-color:red[^>]*>\\s*<td align=\"right\">2 DSQ</td>"));
     EXPECT_TRUE(rojo.match(html).hasMatch()) << html.toStdString();
     EXPECT_EQ(html.count(QStringLiteral("background-color:red")), 1) << "only the disqualified row";
 }

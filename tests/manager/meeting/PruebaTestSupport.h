@@ -174,6 +174,14 @@ protected:
         }
         return item;
     }
+    // The node as a user looks at it: clicked unless it already is the one shown; false when it is missing.
+    static bool MostrarNodo(QTreeWidget *arbol, const QStringList &ruta)
+    {
+        QTreeWidgetItem *item = NodoArbol(arbol, ruta);
+        if (item && arbol->currentItem() != item)
+            arbol->setCurrentItem(item);
+        return item != nullptr;
+    }
     // The column of a list by its heading; -1 when none.
     static int ColumnaDeTitulo(const QTreeWidget *lista, const QString &titulo)
     {

@@ -195,13 +195,7 @@ protected:
     // The tree item whose caption starts with each text of the path in turn.
     QTreeWidgetItem *Item(const QStringList &ruta) const { return NodoArbol(v->TVCarreras, ruta); }
     // The node as a user looks at it: clicked unless it already is the one shown.
-    bool Mostrar(const QStringList &ruta) const
-    {
-        QTreeWidgetItem *item = Item(ruta);
-        if (item && v->TVCarreras->currentItem() != item)
-            v->TVCarreras->setCurrentItem(item);
-        return item != nullptr;
-    }
+    bool Mostrar(const QStringList &ruta) const { return MostrarNodo(v->TVCarreras, ruta); }
     int ColumnaDetalle(const QString &titulo) const { return ColumnaDeTitulo(v->LVDetalle, titulo); }
     // The row of the preferred driver, else the last one shown, alone selected and current; its driver's name.
     QString Elegir(const QString &preferido) const

@@ -152,6 +152,26 @@ std::vector<CasoClasificacion> CasosClasificacion()
          {{1, 1, 30, 100, 8, 1, true}, {2, 1, 11, 100, 8}, {3, 1, 10, 100, 8}},
          [diez](TListaClasificacion &l) { ClasificarSeries(l, 1, SeriesPuntos, false, ComparaVueltas, diez, true); },
          [](const TListaClasificacion &l) { EXPECT_EQ(IdsDe(l), (std::vector<int>{2, 3, 1})); }},
+        // The standings give a disqualified run nothing: neither does the merge, which keeps its place and marks it.
+        {"PointsADisqualifiedRunScoresNothing",
+         {{1, 1, 30, 100, 8, 1, true}, {2, 1, 11, 100, 8}, {3, 1, 10, 100, 8}, {1, 2, 12, 100, 8}, {2, 2, 11, 100, 8}},
+         [diez](TListaClasificacion &l) { ClasificarSeries(l, 2, SeriesPuntos, false, ComparaVueltas, diez, true); },
+         [](const TListaClasificacion &l) {
+             const TResultadoCarrera &r = ResultadoDe(l, 1);
+             EXPECT_EQ(r.PuntosSeries[1].posicion, 3);
+             EXPECT_EQ(r.PuntosSeries[1].puntos, 0);
+             EXPECT_TRUE(r.PuntosSeries[1].descalificado);
+             EXPECT_FALSE(r.PuntosSeries[2].descalificado);
+             EXPECT_EQ(r.puntos, 10);  // 0 + 10
+             EXPECT_EQ(ResultadoDe(l, 2).puntos, 18);
+         }},
+        {"LowPointsTableADisqualifiedRunScoresTheWorstPoints",
+         {{1, 1, 30, 100, 8, 1, true}, {2, 1, 11, 100, 8}},
+         [baja](TListaClasificacion &l) { ClasificarSeries(l, 1, SeriesPuntos, false, ComparaVueltas, baja, true); },
+         [](const TListaClasificacion &l) {
+             EXPECT_EQ(ResultadoDe(l, 1).PuntosSeries[1].puntos, 3);
+             EXPECT_EQ(ResultadoDe(l, 1).puntos, 3);
+         }},
         {"AccumulatedBestLapZeroStaysWithoutTheSum",
          {{1, 1, 10, 100, 0}, {1, 2, 10, 100, 25}},
          [](TListaClasificacion &l) { AcumularSeries(l, false); },

@@ -32,42 +32,7 @@ QString LeerPaginaEscrita(const QString &fichero)
 using manager::TFrmConfirmaImpresionMangas;
 using manager::TFrmPrueba;
 
-// The race meeting window's services with its printing: the options dialog is answered by `responder`.
-class ServiciosImpresion : public testsupport::ServiciosFalsos {
-public:
-    explicit ServiciosImpresion(testsupport::SalidaPdf &salida) : salida_(salida)
-    {
-        disponibles.insert(int(manager::TServicioPrueba::Imprimir));
-    }
-    void Imprimir(manager::ResultadosPrueba &r, QWidget *ventana) override
-    {
-        manager::TEntornoListados entorno;
-        entorno.Cabecera1 = QStringLiteral("Kolvar Manager 1.0");
-        entorno.Salidas = &salida_;
-        entorno.Padre = ventana;
-        manager::TImpresionPrueba impresion(r, entorno);
-        impresion.MostrarDialogo = [this](TFrmConfirmaImpresionMangas &d) {
-            ++dialogos;
-            visto.todoActivo = d.rgImprimirTodo->isEnabled();
-            visto.etiquetasActivas = d.Button3->isEnabled();
-            visto.series = d.CBSerie->count();
-            visto.serie = d.CBSerie->currentIndex() + 1;
-            return responder ? responder(d) : false;
-        };
-        resultado = impresion.Imprimir();
-    }
-
-    struct Visto {
-        bool todoActivo = false, etiquetasActivas = true;
-        int series = -1, serie = 0;
-    } visto;
-    std::function<bool(TFrmConfirmaImpresionMangas &)> responder;
-    int dialogos = 0;
-    bool resultado = false;
-
-private:
-    testsupport::SalidaPdf &salida_;
-};
+using testsupport::ServiciosImpresion;
 
 class ImpresionPruebaTest : public testsupport::ImpresionTest {
 protected:

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "ImpresionPrueba.h"
 #include "ListadoPilotos.h"
 #include "PdfTools.h"
 #include "PruebaTestSupport.h"
 #include "TempDir.h"
+#include "uFrmConfirmaImpresionMangas.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
 
 #include <QFile>
 #include <QPrinter>
@@ -60,6 +66,43 @@ public:
     // What happens while the job is shown, as the preview would be open then.
     std::function<void()> mientrasSeMuestra;
     QStringList pdfs, abiertas, temporales;
+};
+
+// The race meeting window's services with its printing: the options dialog is answered by `responder`.
+class ServiciosImpresion : public testsupport::ServiciosFalsos {
+public:
+    explicit ServiciosImpresion(SalidaPdf &salida) : salida_(salida)
+    {
+        disponibles.insert(int(manager::TServicioPrueba::Imprimir));
+    }
+    void Imprimir(manager::ResultadosPrueba &r, QWidget *ventana) override
+    {
+        manager::TEntornoListados entorno;
+        entorno.Cabecera1 = QStringLiteral("Kolvar Manager 1.0");
+        entorno.Salidas = &salida_;
+        entorno.Padre = ventana;
+        manager::TImpresionPrueba impresion(r, entorno);
+        impresion.MostrarDialogo = [this](manager::TFrmConfirmaImpresionMangas &d) {
+            ++dialogos;
+            visto.todoActivo = d.rgImprimirTodo->isEnabled();
+            visto.etiquetasActivas = d.Button3->isEnabled();
+            visto.series = d.CBSerie->count();
+            visto.serie = d.CBSerie->currentIndex() + 1;
+            return responder ? responder(d) : false;
+        };
+        resultado = impresion.Imprimir();
+    }
+
+    struct Visto {
+        bool todoActivo = false, etiquetasActivas = true;
+        int series = -1, serie = 0;
+    } visto;
+    std::function<bool(manager::TFrmConfirmaImpresionMangas &)> responder;
+    int dialogos = 0;
+    bool resultado = false;
+
+private:
+    SalidaPdf &salida_;
 };
 
 // A race meeting database and the PDF output, for the printing tests.

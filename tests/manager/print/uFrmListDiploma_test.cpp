@@ -104,6 +104,22 @@ TEST_F(ListaDiplomasTest, ThreePerGroupPrintsTheFirstThreeOfEachGroupWithBothPos
     EXPECT_GT(info.ancho, info.alto) << "a wide layout prints landscape";
 }
 
+// A driver disqualified in his final keeps his place in the classification, and his diploma says why it is worth
+// nothing; the preview shows the same.
+TEST_F(ListaDiplomasTest, ADisqualifiedDriversDiplomaMarksBothHisPlaces)
+{
+    resultados[1]->descalificado = true;
+    manager::TListaDiplomas lista(*datos, *prueba, resultados, inscripciones);
+    ASSERT_EQ(lista.Imprimir(layout, false, 1, salida, nullptr), 2);
+    EXPECT_EQ(Palabras(salida.pdfs[0], 1), (QStringList{QStringLiteral("2"), QStringLiteral("DSQ"), QStringLiteral("1"),
+                                                        QStringLiteral("DSQ"), QStringLiteral("PilotoB1"), QStringLiteral("B"),
+                                                        QStringLiteral("Gran"), QStringLiteral("Premio")}));
+    EXPECT_EQ(Palabras(salida.pdfs[0], 0).first(), QStringLiteral("1"));
+    const manager::TDatosDiploma d = lista.DatosPagina(2);
+    EXPECT_EQ(manager::TextoCampoDiploma(manager::CampoPosicion, &d), QStringLiteral("2 DSQ"));
+    EXPECT_EQ(manager::TextoCampoDiploma(manager::CampoPosicion, nullptr), QStringLiteral("Pos"));
+}
+
 TEST_F(ListaDiplomasTest, HidingTheBackgroundPrintsTextOnly)
 {
     if (!testsupport::HayHerramienta(QStringLiteral("pdfimages")))
