@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -221,24 +222,26 @@ void DibujoPanel::PintarCelda(QPainter &p, const QString &texto, int col, int x,
     if (texto.isEmpty())
         return;
     const Columna &c = ColumnaN(col);
-    const QStaticText &estatico = TextoPreparado(texto, p.font());
+    const TextoListo &listo = TextoPreparado(texto, p.font());
+    const QStaticText &estatico = listo.texto;
     int tx = x;
     if (c.alineacion != Izquierda) {
         const int w = int(std::ceil(estatico.size().width()));
         tx = c.alineacion == Derecha ? x + c.ancho - w - 3 : x + (c.ancho - w) / 2;
     }
+    const int ty = y - listo.subida;
     if (sombra.isValid()) {
         p.setPen(sombra);
         p.setClipRect(QRect(x + 2, y + 3, c.ancho, altoFila_ - 2));
-        p.drawStaticText(QPoint(tx + 2, y + 2), estatico);
+        p.drawStaticText(QPoint(tx + 2, ty + 2), estatico);
     }
     p.setPen(color);
     p.setClipRect(QRect(x, y + 1, c.ancho, altoFila_ - 2));
-    p.drawStaticText(QPoint(tx, y), estatico);
+    p.drawStaticText(QPoint(tx, ty), estatico);
     p.setClipping(false);
 }
 
-const QStaticText &DibujoPanel::TextoPreparado(const QString &texto, const QFont &fuente) const
+const DibujoPanel::TextoListo &DibujoPanel::TextoPreparado(const QString &texto, const QFont &fuente) const
 {
     // Times and gaps change on every lap: the cache is emptied now and then rather than grow with the race.
     constexpr qsizetype Maximo = 4096;
@@ -247,10 +250,17 @@ const QStaticText &DibujoPanel::TextoPreparado(const QString &texto, const QFont
         return *it;
     if (textos_.size() >= Maximo)
         textos_.clear();
-    QStaticText estatico(texto);
-    estatico.setTextFormat(Qt::PlainText);
-    estatico.prepare(QTransform(), fuente);
-    return *textos_.insert(std::move(clave), std::move(estatico));
+    TextoListo listo;
+    listo.texto.setText(texto);
+    listo.texto.setTextFormat(Qt::PlainText);
+    listo.texto.prepare(QTransform(), fuente);
+    QTextLayout linea(texto, fuente);
+    linea.beginLayout();
+    const QTextLine l = linea.createLine();
+    linea.endLayout();
+    if (l.isValid())
+        listo.subida = qRound(l.ascent() - QFontMetricsF(fuente).ascent());
+    return *textos_.insert(std::move(clave), std::move(listo));
 }
 
 void DibujoPanel::PintarFila(QPainter &p, const IFilaPanel &fila, int y, const std::function<QColor(int)> &color,

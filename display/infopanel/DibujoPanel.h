@@ -103,8 +103,14 @@ private:
     QFont FuenteA(const QString &familia, int puntos) const;
     QFont FuenteCabeceraA(int puntos) const;
     int AnchoColumna(const Columna &c, int puntos) const;
-    // The text laid out in the font, from the cache when it was laid out before.
-    const QStaticText &TextoPreparado(const QString &texto, const QFont &fuente) const;
+    // The text laid out in the font, from the cache when it was laid out before, with how far above its place it
+    // is drawn to stand on the font's baseline: a name in another script takes a fallback font whose line is taller
+    // than the row font's, and would sink below the row.
+    struct TextoListo {
+        QStaticText texto;
+        int subida = 0;
+    };
+    const TextoListo &TextoPreparado(const QString &texto, const QFont &fuente) const;
 
     Estilo estilo_;
     std::vector<Columna> columnas_;
@@ -123,7 +129,7 @@ private:
         bool operator==(const ClaveTexto &o) const { return texto == o.texto && fuente == o.fuente; }
     };
     friend size_t qHash(const ClaveTexto &k, size_t semilla) { return qHashMulti(semilla, k.texto, k.fuente); }
-    mutable QHash<ClaveTexto, QStaticText> textos_;
+    mutable QHash<ClaveTexto, TextoListo> textos_;
     // The last automatic size: the space it had and each column's visibility, template and title.
     struct Automatico {
         int disponible = -1;

@@ -105,6 +105,7 @@ void LapSession::Vaciar()
     mejorCoche_ = ultimoCoche_ = ultimoLider_ = nullptr;
     maxVueltas_ = 0;
     cochesDeMas_.clear();
+    nombresDetectados_.clear();
     vista_.CochesBorrados();
 }
 
@@ -190,8 +191,13 @@ void LapSession::Vuelta(const QString &linea)
     deteccion_ = {};
     if (nueva->NumeroVuelta >= 1)
         AjustarMedia(*coche, SalidaContada(*coche));
-    if (coches_.Count() != antes)
+    if (coches_.Count() != antes) {
+        // The line cut the name to its 20 characters, padded with blanks.
+        const auto entero = nombresDetectados_.constFind(coche->Numero);
+        if (entero != nombresDetectados_.cend() && entero->left(20).trimmed() == coche->Nombre.trimmed())
+            coche->Nombre = coche->NombreVisible = *entero;
         vista_.CocheAgregado(*coche);
+    }
     coche->UltimoPaso = Ahora();
     TVueltaCorredor &v = *vueltas_.Agregar(std::move(nueva));
     Grabada(v);
@@ -210,10 +216,12 @@ void LapSession::DescartarPrimeraVuelta(bool primeraSinVuelta)
         salidasContadas_.clear();
 }
 
-void LapSession::PrimeraDeteccion(int numero)
+void LapSession::PrimeraDeteccion(int numero, const QString &nombre)
 {
     deteccionNumero_ = numero;
     deteccion_ = Ahora();
+    if (!nombre.trimmed().isEmpty())
+        nombresDetectados_.insert(numero, nombre);
 }
 
 bool LapSession::SalidaContada(const TCoche &coche) const

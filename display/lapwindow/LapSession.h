@@ -10,6 +10,7 @@
 #include "VueltasSesion.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -113,7 +114,9 @@ public:
     void DescartarPrimeraVuelta(bool primeraSinVuelta);
     // A car's first detection of the session. When the car's lap 1 comes with it (sent for the same passing: no
     // other lap in between, within a second, a lap from the start to that passing), that lap was the start pass.
-    void PrimeraDeteccion(int numero);
+    // The detection names the car whole, where a lap line keeps 20 characters of a name: a car that its first lap
+    // line brings takes the whole name.
+    void PrimeraDeteccion(int numero, const QString &nombre = {});
 
     // --- DS router
     void ReiniciarSesionDS();
@@ -234,6 +237,7 @@ private:
     // The last car detected for the first time and when, until the next lap comes.
     int deteccionNumero_ = 0;
     QDateTime deteccion_;
+    QHash<int, QString> nombresDetectados_;  // the whole names of the cars' first detections, by number
     QSet<int> salidasContadas_;  // the cars of the session whose lap 1 was their start pass
     double muyBuena_ = 0, buena_ = 0, mala_ = 0, muyMala_ = 0;  // thresholds in days
 };

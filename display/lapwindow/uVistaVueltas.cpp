@@ -167,7 +167,7 @@ TFrmListaVueltas::TFrmListaVueltas(OpcionesVistaVueltas opciones, QWidget *paren
     kolvar_->OnFinCoche = [this](int c) { KolvarFinCoche(c); };
     kolvar_->OnDuracion = [this](int t, double d) { KolvarDuracion(t, d); };
     kolvar_->OnDescartarPrimeraVuelta = [this](bool d) { KolvarDescartarPrimeraVuelta(d); };
-    kolvar_->OnRegistroVuelta = [this](int c) { KolvarRegistroVuelta(c); };
+    kolvar_->OnRegistroVuelta = [this](int c, const QString &nombre) { KolvarRegistroVuelta(c, nombre); };
 
     ClienteDS = new QTcpSocket(this);
     connect(ClienteDS, &QTcpSocket::connected, this, &TFrmListaVueltas::ClienteDSConnect);
@@ -642,8 +642,8 @@ int AnchoEnFilas(const QFont &filas, const QString &texto)
 
 void TFrmListaVueltas::NombreEnMonitor(const QString &nombre)
 {
-    // As much of a name as the timing program's lap lines keep, and a blank after it.
-    const QString plantilla = nombre.trimmed().left(20) + QLatin1Char(' ');
+    // The whole name, and a blank after it.
+    const QString plantilla = nombre.trimmed() + QLatin1Char(' ');
     if (AnchoEnFilas(panel_->FuenteFilas(), plantilla) <= AnchoEnFilas(panel_->FuenteFilas(), plantillaNombre_))
         return;
     plantillaNombre_ = plantilla;

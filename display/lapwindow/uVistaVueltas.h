@@ -193,7 +193,7 @@ public:
     void KolvarFinCoche(int coche);
     void KolvarDuracion(int tipo, double duracion);
     void KolvarDescartarPrimeraVuelta(bool descartar);
-    void KolvarRegistroVuelta(int coche);
+    void KolvarRegistroVuelta(int coche, const QString &nombre);
     void TimerConexionTimer();
     void TimerLogonTimer();
     void ClienteDSConnect();
@@ -288,6 +288,9 @@ private:
     void AjustarPanelMonitor();
     manager::TFrmSAPI5 *Voz() const;
     QTreeWidgetItem *Fila(const TCoche &coche) const;
+    // The car list's number and name columns widen for a new row, so that neither is ever cut: in bold (the first
+    // three), the number with the passing icon beside it.
+    void AnchoParaFila(const QTreeWidgetItem &item);
     CocheVista &Vista(TCoche &coche);
     void PopupMenu1Popup(QWidget *origen, const QPoint &pos);
 

@@ -88,7 +88,7 @@ void TFrmListaVueltas::TimerLogonTimer()
     kolvar_->Disconnect();
 }
 
-void TFrmListaVueltas::KolvarLogon(int resultado, const QString &mensaje)
+void TFrmListaVueltas::KolvarLogon(int resultado, const QString &)
 {
     TimerLogon->stop();
     if (resultado != 0) {
@@ -99,7 +99,8 @@ void TFrmListaVueltas::KolvarLogon(int resultado, const QString &mensaje)
     // Another password in the timing program: trying again would be refused again.
     AutoReconexion = false;
     TimerConexion->stop();
-    rechazo_ = Tr("Kolvar rechazó el usuario o la contraseña") + QStringLiteral(" (") + mensaje + QLatin1Char(')');
+    // The answer's text is the protocol's word ("ERROR"), not one for the reader.
+    rechazo_ = Tr("Kolvar rechazó el usuario o la contraseña");
     PonerTitulo([motivo = rechazo_]() -> QString { return motivo; });
     Registrar(rechazo_, QLatin1Char('D'));
     rechazado_ = true;
@@ -251,9 +252,9 @@ void TFrmListaVueltas::KolvarDescartarPrimeraVuelta(bool descartar)
     sesion_.DescartarPrimeraVuelta(descartar);
 }
 
-void TFrmListaVueltas::KolvarRegistroVuelta(int coche)
+void TFrmListaVueltas::KolvarRegistroVuelta(int coche, const QString &nombre)
 {
-    sesion_.PrimeraDeteccion(coche);
+    sesion_.PrimeraDeteccion(coche, nombre);
 }
 
 void TFrmListaVueltas::ClienteDSConnect()

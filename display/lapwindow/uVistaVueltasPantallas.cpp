@@ -31,6 +31,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -118,9 +120,33 @@ void TFrmListaVueltas::CocheAgregado(TCoche &coche)
     for (int c = ColPos; c < NumColumnasLista; ++c)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     LVCoches->addTopLevelItem(item);
+    AnchoParaFila(*item);
     filas_[&coche] = item;
     simulador_->Path().Simulator().AddCar(Vista(coche));
     NombreEnMonitor(coche.Nombre);
+}
+
+void TFrmListaVueltas::AnchoParaFila(const QTreeWidgetItem &item)
+{
+    QStyleOptionViewItem o;
+    o.initFrom(LVCoches);
+    o.font = LVCoches->font();
+    o.font.setBold(true);
+    o.fontMetrics = QFontMetrics(o.font);
+    const int icono = LVCoches->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, LVCoches);
+    for (const int columna : {int(ColN), int(ColPiloto)}) {
+        if (LVCoches->isColumnHidden(columna))
+            continue;
+        o.text = item.text(columna);
+        o.features = QStyleOptionViewItem::HasDisplay;
+        if (columna == ColN) {
+            o.features |= QStyleOptionViewItem::HasDecoration;
+            o.decorationSize = QSize(icono, icono);
+        }
+        const int ancho = LVCoches->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, {}, LVCoches).width();
+        if (ancho > LVCoches->columnWidth(columna))
+            LVCoches->setColumnWidth(columna, ancho);
+    }
 }
 
 void TFrmListaVueltas::RejillaIniciada()

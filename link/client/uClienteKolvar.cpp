@@ -24,6 +24,8 @@ public:
     }
     // `n` code units, or what is left.
     QStringView Texto(quint64 n) { return Tomar(n); }
+    // Code units not read yet.
+    qsizetype Quedan() const { return std::max<qsizetype>(0, texto_.size() - pos_); }
 
 private:
     QStringView Tomar(quint64 n)
@@ -159,8 +161,17 @@ void TClienteKolvar::Decodificar(const QByteArray &payload)
     }
     case timing::MSG_REGISTRO_VUELTA: {
         const int coche = int(f.Hex(4));
+        // The name follows the transponder and the two times, which have no length: 9 and 12 code units. A message
+        // cut short names no one.
+        QString nombre;
+        if (f.Quedan() >= 4) {
+            f.Texto(f.Hex(4));
+            f.Texto(9 + 12);
+            if (f.Quedan() >= 4)
+                nombre = f.Texto(f.Hex(4)).toString();
+        }
         if (OnRegistroVuelta)
-            OnRegistroVuelta(coche);
+            OnRegistroVuelta(coche, nombre);
         break;
     }
     default:

@@ -40,8 +40,9 @@ public:
     // `tipo` 0: `duracion` in days; 1: a number of laps.
     std::function<void(int tipo, double duracion)> OnDuracion;
     std::function<void(bool descartar)> OnDescartarPrimeraVuelta;
-    // A car's first detection of the session (MSG_REGISTRO_VUELTA; its other fields are not read).
-    std::function<void(int coche)> OnRegistroVuelta;
+    // A car's first detection of the session (MSG_REGISTRO_VUELTA), with the car's whole name (empty when the
+    // message has none); its other fields are not read.
+    std::function<void(int coche, const QString &nombre)> OnRegistroVuelta;
 
     // Sends the logon as one frame; the answer arrives as OnLogon. Names and passwords longer than 65535 characters
     // are cut to fit their fields.

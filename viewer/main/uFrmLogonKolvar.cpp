@@ -5,12 +5,15 @@
 #include "Prompt.h"
 #include "Translate.h"
 
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace viewer {
 
@@ -48,6 +51,13 @@ TfrmLogonKolvar::TfrmLogonKolvar(const AjustesConexion &actual, const QString &m
     l->addLayout(botones);
     connect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    // The window frame draws the caption, often bold, beside its icon and buttons: the dialog is as wide as that
+    // takes, so that the caption shows whole.
+    QFont negrita = font();
+    negrita.setBold(true);
+    constexpr int MarcoTitulo = 4 * 24;
+    setMinimumWidth(std::max(minimumSizeHint().width(),
+                             QFontMetrics(negrita).horizontalAdvance(windowTitle()) + MarcoTitulo));
     (motivo.isEmpty() ? EUsuario : EPassword)->setFocus();
     EPassword->selectAll();
 }

@@ -1,11 +1,13 @@
 // The information panel as the lap window's "Monitor" tab shows it: the animations stepped by hand (one step is one
 // tick of the panel's timer), the band of the cars that have not started, and the automatic font size.
+#include "DibujoPanel.h"
 #include "EventLoopWait.h"
 #include "LapWindowWidgets.h"
 #include "LineasVuelta.h"
 #include "uVistaVueltas.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QTabWidget>
 
 #include <functional>
@@ -226,9 +228,9 @@ TEST_F(PanelDelVisor, OnlyTheNameShownMakesTheFontAsLargeAsTheNameAllows)
         EXPECT_EQ(P().ColumnaN(c).visible, c == 3) << "column " << c;
 }
 
-// On a kiosk's screen every name of the race shows whole on the monitor, as far as the timing program's lap lines keep
-// one (20 characters): the name column is as wide as the widest, the font fitting the columns to the width. A larger
-// screen gets a larger font; a race of short names keeps the column as designed.
+// On a kiosk's screen every name of the race shows whole on the monitor: the name column is as wide as the widest,
+// the font fitting the columns to the width. A larger screen gets a larger font; a race of short names keeps the
+// column as designed.
 TEST(PanelDelVisorKiosco, EveryNameShowsWholeAtTheScreensSize)
 {
     const QStringList largos{QStringLiteral("Søren Østergård"), QStringLiteral("Joaquín Peñalver"), QStringLiteral("Bea"),
@@ -254,7 +256,7 @@ TEST(PanelDelVisorKiosco, EveryNameShowsWholeAtTheScreensSize)
         w.PantallaAlDia();
         const QFontMetrics letras(p.FuenteFilas());
         for (const QString &nombre : largos)
-            EXPECT_LE(letras.horizontalAdvance(nombre.left(20)), p.ColumnaN(3).ancho) << nombre.toStdString();
+            EXPECT_LE(letras.horizontalAdvance(nombre), p.ColumnaN(3).ancho) << nombre.toStdString();
         EXPECT_LE(p.MargenIzquierdo() + p.TotalAncho(), p.Fondo().width());
         EXPECT_GT(p.TamanoFuente(), fuenteMenor) << "a larger screen, a larger font";
         fuenteMenor = p.TamanoFuente();
@@ -264,6 +266,36 @@ TEST(PanelDelVisorKiosco, EveryNameShowsWholeAtTheScreensSize)
         EXPECT_EQ(p.ColumnaN(3).ancho, disenada);
         EXPECT_EQ(p.TamanoFuente(), fuenteDisenada);
     }
+}
+
+// A name in a script the row font lacks is drawn by a fallback font whose line stands taller: it still sits on the
+// row's baseline, whole inside its row, where it sank and lost its lower part to the row's edge.
+TEST(DibujoPanel, ANameInAnotherScriptSitsWholeInItsRow)
+{
+    timing::DibujoPanel d(3, timing::DibujoPanel::Estilo{false, 0, true});
+    d.SetColumna(1, true, timing::DibujoPanel::Izquierda, QStringLiteral("NAME"), QStringLiteral("Přemysl Kořínek "));
+    d.SetTamanoFuente(30, 1000);
+    // The lowest row of ink of a cell drawn at the top of an image, or -1.
+    const auto fondo = [&](const QString &texto) {
+        QImage imagen(1000, 3 * d.AltoFila(), QImage::Format_ARGB32_Premultiplied);
+        imagen.fill(Qt::transparent);
+        QPainter p(&imagen);
+        p.setFont(d.FuenteFilas());
+        d.PintarCelda(p, texto, 1, 0, 0, Qt::white);
+        p.end();
+        for (int y = imagen.height() - 1; y >= 0; --y)
+            for (int x = 0; x < imagen.width(); ++x)
+                if (qAlpha(imagen.pixel(x, y)) > 0)
+                    return y;
+        return -1;
+    };
+    const int latino = fondo(QStringLiteral("Přemysl Kořínek"));
+    ASSERT_GT(latino, 0);
+    const int japones = fondo(QStringLiteral("佐藤 健太郎"));
+    ASSERT_GT(japones, 0) << "no font draws the names";
+    // The row's edge clips at AltoFila() - 1: ink that reaches it was cut there.
+    EXPECT_LT(japones, d.AltoFila() - 2) << "the name was cut";
+    EXPECT_LE(japones, latino + 2) << "the name stands on the row's baseline";
 }
 
 // The panel's background and header are painted again only when what they show changes; whatever the order of the

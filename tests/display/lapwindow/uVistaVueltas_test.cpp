@@ -9,6 +9,7 @@
 #include "EventLoopWait.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QHash>
@@ -55,6 +56,47 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// Four cars of unknown transponders come on during a race, their names longer than the 20 characters a lap line keeps
+// and alike up to their last digit, their numbers of three digits. The first detection names each car whole, so they
+// read apart; the car list shows every number and name whole (in bold, with the passing icon beside the number) and
+// the monitor every name.
+TEST_F(LapWindow, CarsOfUnknownTranspondersReadApartAndWhole)
+{
+    TFrmListaVueltas w(Opciones());
+    w.resize(1366, 700);
+    w.show();
+    w.KolvarEstado(QStringLiteral("Final A"), {QStringLiteral("1\t1\tAna")}, {});
+    w.KolvarInicio(QStringLiteral("Final A"), 0);
+    QStringList nombres;
+    for (int i = 1; i <= 4; ++i) {
+        const QString nombre = QStringLiteral("NIET GEREGISTREERD 100000%1").arg(i);
+        nombres << nombre;
+        w.KolvarRegistroVuelta(900 + i, nombre);
+        // As the timing program writes its lap lines: the name cut to 20 characters.
+        w.KolvarVuelta(LineaVuelta(900 + i, nombre.left(20), 1, Hora(20000 + i * 100), Hora(20000 + i * 100).mid(3)));
+    }
+    w.PantallaAlDia();
+    QStringList leidos;
+    for (const TCoche *c : w.CochesLista())
+        if (c->Numero > 900)
+            leidos << c->Nombre;
+    leidos.sort();
+    EXPECT_EQ(leidos, nombres);
+
+    QTreeWidget &lista = *w.LVCoches;
+    for (int fila = 0; fila < lista.topLevelItemCount(); ++fila)
+        for (const int columna : {int(ColN), int(ColPiloto)}) {
+            const QModelIndex celda = lista.model()->index(fila, columna);
+            EXPECT_LE(lista.sizeHintForIndex(celda).width(), lista.columnWidth(columna))
+                << celda.data().toString().toStdString() << " is cut";
+        }
+    w.PageControl1->setCurrentIndex(3);
+    w.PantallaAlDia();
+    const QFontMetrics letras(w.Panel().FuenteFilas());
+    for (const QString &nombre : nombres)
+        EXPECT_LE(letras.horizontalAdvance(nombre), w.Panel().ColumnaN(3).ancho) << nombre.toStdString();
+}
 
 // The lapped gap and the lap grid's quality rules read in the chosen language.
 TEST_F(LapWindow, TheGapOfALappedCarAndTheGridRulesFollowTheLanguage)

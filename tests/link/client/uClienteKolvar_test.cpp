@@ -34,7 +34,9 @@ void Registrar(TClienteKolvar &c, QStringList &eventos)
     c.OnFinCoche = [&](int coche) { eventos << QStringLiteral("FinCoche(%1)").arg(coche); };
     c.OnDuracion = [&](int tipo, double d) { eventos << QStringLiteral("Duracion(%1,%2)").arg(tipo).arg(d, 0, 'g', 17); };
     c.OnDescartarPrimeraVuelta = [&](bool d) { eventos << QStringLiteral("Descartar(%1)").arg(d); };
-    c.OnRegistroVuelta = [&](int coche) { eventos << QStringLiteral("Registro(%1)").arg(coche); };
+    c.OnRegistroVuelta = [&](int coche, const QString &nombre) {
+        eventos << QStringLiteral("Registro(%1,%2)").arg(coche).arg(nombre);
+    };
 }
 
 // The events of one payload.
@@ -84,7 +86,12 @@ TEST(ClienteKolvar, DecodesWhatTheServerComposes)
         {"discard first lap", Carga(ProtocoloRemoto::DescartarPrimeraVuelta(true)), {"Descartar(1)"}},
         {"a car's first detection",
          Carga(ProtocoloRemoto::RegistroVuelta(7, QStringLiteral("1A"), QStringLiteral("Ana"), 0.001, 0.0001)),
-         {"Registro(7)"}},
+         {"Registro(7,Ana)"}},
+        // Longer than a lap line keeps a name (20 characters): the viewer takes it whole from here.
+        {"an unknown car's first detection",
+         Carga(ProtocoloRemoto::RegistroVuelta(901, QStringLiteral("1000001"), QStringLiteral("NIET GEREGISTREERD 1000001"),
+                                               0.001, 2.0 / 24)),
+         {"Registro(901,NIET GEREGISTREERD 1000001)"}},
     };
     for (const Caso &c : casos) {
         ASSERT_FALSE(c.payload.isEmpty()) << c.nombre;
@@ -110,6 +117,7 @@ TEST(ClienteKolvar, ReadsFieldsAtTheirPositions)
          {QStringLiteral("Duracion(1,%1)").arg(std::bit_cast<double>(quint64(0x03F0000000000000)), 0, 'g', 17)}},
         {"flag other than 1", Utf16("00080002"), {"Pausa(1)"}},
         {"code 20", Utf16("0014000000"), {}},
+        {"a first detection cut after its number", Utf16("00120007"), {"Registro(7,)"}},
         {"unknown code", Utf16("00FF0001"), {}},
         {"odd trailing byte", Utf16("0002") + QByteArray(1, 'x'), {"Fin"}},
     };

@@ -14,6 +14,9 @@
 #include "ModalAnswer.h"
 #include "uFrmTrackOptions.h"
 #include "uFrmInputServer.h"
+#include "uFrmLogonKolvar.h"
+#include "Translate.h"
+#include "WindowTexts.h"
 #include "uTrackPath.h"
 #include "uTrackSimulator.h"
 
@@ -28,6 +31,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QFontMetrics>
 
 #include <csignal>
 
@@ -220,6 +225,25 @@ TEST_F(MainWindow, LogonPairIsASettingWithTheDefaultViewerPairAndAScrambledPassw
     EXPECT_EQ(AjustesConexion::Descifrar(QStringLiteral("{kvs}zz")), QStringLiteral("{kvs}zz"));
 }
 
+// The logon dialog shows its caption whole in every language, beside the frame's icon and buttons (room for four
+// of them, a bold caption as window frames draw it).
+TEST(LogonDialog, ItsCaptionShowsWholeInEveryLanguage)
+{
+    const auto fuente = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    QStringList idiomas = testsupport::BuiltInLanguages();
+    idiomas << QStringLiteral("es");
+    for (const QString &idioma : idiomas) {
+        ASSERT_TRUE(platform::SetLanguage(idioma));
+        TfrmLogonKolvar d(AjustesConexion{}, platform::Tr("Kolvar rechazó el usuario o la contraseña"));
+        d.show();
+        QFont negrita = d.font();
+        negrita.setBold(true);
+        const int marco = 4 * 24;
+        EXPECT_GE(d.width(), QFontMetrics(negrita).horizontalAdvance(d.windowTitle()) + marco)
+            << idioma.toStdString() << ": " << d.windowTitle().toStdString();
+    }
+}
+
 // A kiosk whose stored logon the timing program refuses asks for another pair; the pair typed is kept scrambled
 // and the kiosk connects with it and follows the timing program again. The tools menu asks for it too.
 TEST_F(MainWindow, ARefusedKioskAsksForTheLogonKeepsItAndConnectsWithIt)
@@ -242,12 +266,13 @@ TEST_F(MainWindow, ARefusedKioskAsksForTheLogonKeepsItAndConnectsWithIt)
     EXPECT_TRUE(servidor.received.contains(kolvartest::Utf16(QStringLiteral("Dravu"))));
     QTcpSocket *primera = servidor.socket;
     servidor.received.clear();
-    servidor.Send(timing::ProtocoloRemoto::RespuestaLogon(0, QStringLiteral("Usuario no válido")).binario);
+    // What the timing program answers to a refused logon: the protocol's word, which the reader is not shown.
+    servidor.Send(timing::ProtocoloRemoto::RespuestaLogon(0, QStringLiteral("ERROR")).binario);
 
     ASSERT_TRUE(testsupport::WaitUntil([&] { return servidor.socket != primera && !servidor.received.isEmpty(); }, 5000))
         << v.windowTitle().toStdString();
     EXPECT_EQ(respuestas.shown, QStringList{QStringLiteral("frmLogonKolvar")});
-    EXPECT_TRUE(motivo.contains(QStringLiteral("rechazó"))) << motivo.toStdString();
+    EXPECT_EQ(motivo, QStringLiteral("Kolvar rechazó el usuario o la contraseña"));
     EXPECT_TRUE(servidor.received.contains(kolvartest::Utf16(QStringLiteral("Juez"))));
     EXPECT_TRUE(servidor.received.contains(kolvartest::Utf16(QStringLiteral("nueva clave"))));
     servidor.Send(timing::ProtocoloRemoto::RespuestaLogon(1, QStringLiteral("OK")).binario);
