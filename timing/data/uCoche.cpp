@@ -32,6 +32,12 @@ void InsertarPorTiempo(QList<TVueltaCorredor *> &lista, TVueltaCorredor *vuelta)
 
 }  // namespace
 
+QString NombreSinPiloto(const QString &transponder, bool carril)
+{
+    return (carril ? platform::Translate("<Elegir Piloto> Pista=%1") : platform::Translate("NO REGISTRADO %1"))
+        .arg(transponder);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // TListaCoches
 

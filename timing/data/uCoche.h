@@ -91,6 +91,10 @@ QString LecturaDiferencia(const DiferenciaCoche &diferencia);
 // The spoken text of a gap of `d` laps.
 QString LecturaVueltasDiferencia(int d);
 
+// The name of a car that came on by the passing of an unknown transponder (on slot lanes: of a lane without a
+// driver), in the language shown.
+QString NombreSinPiloto(const QString &transponder, bool carril);
+
 // A plain list of cars: it does not own them (Vaciar frees them).
 class TListaCoches : public QList<TCoche *> {
 public:

@@ -177,12 +177,23 @@ public:
     void MostrarColumnasClick(int id);
     // Column widths: the configured width, never less than the title; the number column also fits its rows' icons.
     int AnchoColumna(int id) const;
-    // The least a shown column takes: its title and its widest usual value.
+    // The least a shown column takes: its title and its widest usual value; the class column also its widest
+    // class among the race's cars.
     int AnchoMinimoColumna(int id) const;
+    // A cell's width for the text in a bold row.
+    int AnchoTextoLista(const QString &texto) const;
+    // The widest name and the widest class of the race's cars in a bold row.
+    struct AnchosCoches {
+        int nombre = 0, clase = 0;
+        bool operator==(const AnchosCoches &) const = default;
+    };
+    AnchosCoches AnchoTextosCoches() const;
+    // The list fits its columns again when the widest name or class of its cars changed.
+    void SeguirTextosCoches();
     void AjustarAnchosColumnas();
     // On a list narrower than its columns, the shown columns give up their room beyond the least they take, in
-    // proportion, so that all of them show without scrolling; widths from the settings file or dragged by the
-    // operator are kept.
+    // proportion, so that all of them show without scrolling as far as no name of the race is cut; widths from the
+    // settings file or dragged by the operator are kept.
     void EncajarColumnas();
     void AjustarAnchoNumero(int desde, int hasta);
     const CarListColumns &Columnas() const { return columnas_; }
@@ -589,6 +600,8 @@ private:
     CarListColumns columnas_;
     bool anchosPropios_ = false;  // the settings file or the operator set the list's widths
     bool encajando_ = false;
+    AnchosCoches anchosCoches_;  // the widest name and class the columns were fitted for
+    mutable QHash<QString, int> anchosTexto_;  // each name's and class's width, measured once
     EntryCheck verificacion_;
     QString estadoContador_;
     QString nombreContador_;

@@ -249,8 +249,24 @@ void TFrmMain::CambiarIdioma(const QString &codigo)
     // Texts the race data holds in the language they were made in.
     const QString practicaAntes = platform::Translate("MODO ENTRENAMIENTO");
     const QString sinClaseAntes = TextoNoRegistrada();
+    // Cars of unknown transponders still named as they came on: named again in the new language.
+    QList<std::pair<TCoche *, bool>> sinPiloto;
+    if (Carrera)
+        for (TCoche *c : Configuracion().Coches)
+            if (c->IdPiloto <= 0)
+                for (bool carril : {false, true})
+                    if (c->Nombre == NombreSinPiloto(c->Transponder, carril))
+                        sinPiloto.append({c, carril});
     if (codigo != platform::CurrentLanguage())
         platform::SetLanguage(codigo);
+    for (const auto &[c, carril] : sinPiloto) {
+        const QString antes = c->Nombre;
+        const bool voz = c->NombreTTS == antes;
+        c->SetNombre(NombreSinPiloto(c->Transponder, carril));
+        if (voz)
+            c->SetNombreTTS(c->Nombre);
+        Carrera->Filas.ActualizaCoche(c, true);
+    }
     const QString practica = platform::Translate("MODO ENTRENAMIENTO");
     if (Carrera && lDescripcion && practica != practicaAntes && lDescripcion->text().startsWith(practicaAntes))
         Carrera->S.Pantallas->MostrarDescripcion(practica + lDescripcion->text().mid(practicaAntes.size()), QString());
@@ -260,6 +276,9 @@ void TFrmMain::CambiarIdioma(const QString &codigo)
                 c->SetClase(QString());
                 Carrera->Filas.ActualizaCoche(c, false);
             }
+    // The fonts that draw a name's or class's letters may differ from one language to another.
+    anchosTexto_.clear();
+    anchosCoches_ = {};
     // Every open window, docked ones included, takes the new language.
     platform::CambiarIdiomaVentanas(codigo);
     Retraducir();

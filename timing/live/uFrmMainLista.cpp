@@ -175,18 +175,53 @@ int TFrmMain::AnchoColumna(int id) const
     return std::max(ancho, AnchoMinimoColumna(id));
 }
 
-int TFrmMain::AnchoMinimoColumna(int id) const
+int TFrmMain::AnchoTextoLista(const QString &texto) const
 {
-    // A shown column is never narrower than its title, nor than its widest usual value in a bold row.
     QStyleOptionViewItem o;
     o.initFrom(LVCoches);
     o.font = LVCoches->font();
     o.font.setBold(true);
     o.fontMetrics = QFontMetrics(o.font);
     o.features = QStyleOptionViewItem::HasDisplay;
-    o.text = QString::fromUtf8(ColumnaLista(id).muestra);
-    const int valor = o.text.isEmpty() ? 0 : LVCoches->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, {}, LVCoches).width();
+    o.text = texto;
+    return texto.isEmpty() ? 0 : LVCoches->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, {}, LVCoches).width();
+}
+
+int TFrmMain::AnchoMinimoColumna(int id) const
+{
+    // A shown column is never narrower than its title, nor than its widest usual value in a bold row.
+    int valor = AnchoTextoLista(QString::fromUtf8(ColumnaLista(id).muestra));
+    // Classes have no usual length, and a race has few of them: the class column takes its cars' widest.
+    if (id == int(ColumnaCoche::Clase))
+        valor = std::max(valor, AnchoTextosCoches().clase);
     return std::max(valor, LVCoches->header()->sectionSizeHint(id));
+}
+
+TFrmMain::AnchosCoches TFrmMain::AnchoTextosCoches() const
+{
+    AnchosCoches anchos;
+    if (!Carrera)
+        return anchos;
+    const auto ancho = [this](const QString &texto) {
+        auto it = anchosTexto_.constFind(texto);
+        if (it == anchosTexto_.cend())
+            it = anchosTexto_.insert(texto, AnchoTextoLista(texto));
+        return *it;
+    };
+    for (const TCoche *c : Carrera->S.Config.Coches) {
+        anchos.nombre = std::max(anchos.nombre, ancho(c->Nombre));
+        anchos.clase = std::max(anchos.clase, ancho(c->NombreClase));
+    }
+    return anchos;
+}
+
+void TFrmMain::SeguirTextosCoches()
+{
+    const AnchosCoches anchos = AnchoTextosCoches();
+    if (anchos == anchosCoches_)
+        return;
+    anchosCoches_ = anchos;
+    EncajarColumnas();
 }
 
 void TFrmMain::EncajarColumnas()
@@ -208,11 +243,13 @@ void TFrmMain::EncajarColumnas()
         holgura += ancho[std::size_t(id)] - minimo[std::size_t(id)];
         minimos += minimo[std::size_t(id)];
     }
-    // The drivers' room for a full name yields last: when even the smallest widths do not fit, down to its title.
+    // The drivers' room for a full name yields last: when even the smallest widths do not fit, down to the race's
+    // widest name (its title when the race has none). Beyond that the list scrolls rather than cut a name.
     const auto piloto = std::size_t(ColumnaCoche::Piloto);
     if (ancho[piloto] > 0 && minimos > disponible) {
         const int titulo = std::min(minimo[piloto], LVCoches->header()->sectionSizeHint(int(piloto)));
-        const int menor = std::max(titulo, minimo[piloto] - (minimos - disponible));
+        const int nombres = std::min(minimo[piloto], AnchoTextosCoches().nombre);
+        const int menor = std::max({titulo, nombres, minimo[piloto] - (minimos - disponible)});
         holgura += minimo[piloto] - menor;
         minimo[piloto] = menor;
     }

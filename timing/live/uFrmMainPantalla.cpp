@@ -145,7 +145,9 @@ void TFrmMain::CrearBarraHerramientas()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // The buttons show pictures; their texts are the tool tips.
+    // The buttons show pictures; their texts are the tool tips, shown also while another window has the focus (the
+    // manager that handed the run over, say), since the pointer is how the operator learns what a picture does.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     auto accion = [this](const char *nombre, const char *texto, QStyle::StandardPixmap icono) {
         QAction *a = ToolBar1->addAction(style()->standardIcon(icono), QString());
         a->setObjectName(QString::fromLatin1(nombre));
@@ -352,14 +354,20 @@ void TFrmMain::CrearListaCoches()
     });
     connect(modeloCoches_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles) {
-                if (desde.column() <= int(ColumnaCoche::Num) &&
-                    (roles.isEmpty() || roles.contains(Qt::DecorationRole) || roles.contains(Qt::DisplayRole)))
+                const bool texto = roles.isEmpty() || roles.contains(Qt::DisplayRole);
+                if (desde.column() <= int(ColumnaCoche::Num) && (texto || roles.contains(Qt::DecorationRole)))
                     AjustarAnchoNumero(desde.row(), hasta.row());
+                if (texto && hasta.column() >= int(ColumnaCoche::Piloto))
+                    SeguirTextosCoches();
             });
-    connect(modeloCoches_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int desde, int hasta) { AjustarAnchoNumero(desde, hasta); });
-    connect(modeloCoches_, &QAbstractItemModel::modelReset, this,
-            [this] { AjustarAnchoNumero(0, modeloCoches_->rowCount() - 1); });
+    connect(modeloCoches_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int desde, int hasta) {
+        AjustarAnchoNumero(desde, hasta);
+        SeguirTextosCoches();
+    });
+    connect(modeloCoches_, &QAbstractItemModel::modelReset, this, [this] {
+        AjustarAnchoNumero(0, modeloCoches_->rowCount() - 1);
+        SeguirTextosCoches();
+    });
     connect(cabecera, &QHeaderView::sectionClicked, this, &TFrmMain::LVCochesColumnClick);
     LVCoches->installEventFilter(this);
     l->addWidget(LVCoches);

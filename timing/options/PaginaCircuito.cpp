@@ -63,7 +63,7 @@ TPaginaCircuito::TPaginaCircuito(TAjustes &edicion, TPaginaAjustes *p, QWidget *
     lAutorCircuito = etiqueta("lAutorCircuito", QString());
     lFechaCircuito = etiqueta("lFechaCircuito", QStringLiteral("--/--/----"));
     lLongitudCircuito = etiqueta("lLongitudCircuito", QString());
-    lMinVueltaCircuito = etiqueta("lMinVueltaCircuito", QStringLiteral("00:00,0"));
+    lMinVueltaCircuito = etiqueta("lMinVueltaCircuito", TextoMinimoPagina(0));
     imgTrack = etiqueta("imgTrack", QString());
     imgTrack->setFixedSize(360, 240);
     imgTrack->setAlignment(Qt::AlignCenter);

@@ -28,6 +28,7 @@
 #include <QInputDialog>
 #include <QIntValidator>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -328,7 +329,8 @@ void TPaginasRed::MostrarClientesVisores()
     const int elegida = LVRemotos->indexOfTopLevelItem(LVRemotos->currentItem());
     LVRemotos->clear();
     for (const auto &[par, inicio] : clientes)
-        new QTreeWidgetItem(LVRemotos, {par, inicio.toString(QStringLiteral("dd/MM/yy hh:mm:ss"))});
+        new QTreeWidgetItem(LVRemotos, {par, platform::LanguageLocale().toString(inicio.date(), QLocale::ShortFormat) +
+                                                 QLatin1Char(' ') + inicio.toString(QStringLiteral("HH:mm:ss"))});
     LVRemotos->resizeColumnToContents(0);
     if (elegida >= 0 && elegida < LVRemotos->topLevelItemCount())
         LVRemotos->setCurrentItem(LVRemotos->topLevelItem(elegida));

@@ -6,6 +6,7 @@
 #include "ComPort.h"
 #include "Exception.h"
 #include "PaginaAjustes.h"
+#include "Translate.h"
 #include "WidgetTranslation.h"
 #include "uScoreboard.h"
 #include "uStartLight.h"
@@ -22,6 +23,8 @@
 namespace timing {
 
 namespace {
+
+using platform::N_;
 
 // A switch box that calls the device's switch; a port that does not open is logged and the box stays as set.
 QCheckBox *CajaActivar(TPaginaAjustes *p, const char *nombre, const AjusteBool &ajuste,
@@ -65,19 +68,19 @@ void TFrmOpciones::UsarSemaforo(TStartLight &luz, TScoreboard &marcador, TComPor
     TAjustesSemaforo &s = luz.Ajustes;
     CajaActivar(ps, "ChkActivarStartLights", s.Activar, [&luz](bool on) { luz.Activar(on); }, registro,
                 "Semáforo: Error de configuración. ");
-    Campo(ps, s.Setup, "EPortStartLights", "Configuración COM")
+    Campo(ps, s.Setup, "EPortStartLights", N_("Configuración COM"))
         ->setToolTip(QStringLiteral("(port, baud, data, parity, stop)"));
-    Campo(ps, s.StartCmd, "EIniciarStartLights", "Comando Iniciar");
-    Campo(ps, s.StopCmd, "EStopStartLights", "Comando Parar");
-    Campo(ps, s.PauseCmd, "EPausaStartLights", "Evento Pausa Carrera");
-    Campo(ps, s.ResumeCmd, "EContinuarStartLights", "Continuar");
-    Campo(ps, s.LightCmd, "ELuzStartLight", "Comando Activar Luz");
-    Campo(ps, s.InitStr, "ECadenaInicioStartLights", "Cadena inicio comando");
-    Campo(ps, s.EndRecordStr, "ECadenaFinStartLights", "Cadena fin comando");
-    Campo(ps, s.RaceStartEvt, "EStartEvtStartLights", "Evento Inicio Carrera");
-    Campo(ps, s.SeparadorCampo, "ESeparadorCampos", "Separador de campos");
-    Campo(ps, s.HumedadEvt, "EHumedadStartLights", "Datos de Humedad");
-    Campo(ps, s.TemperaturaEvt, "ETemperaturaStartLights", "Datos de Temperatura");
+    Campo(ps, s.StartCmd, "EIniciarStartLights", N_("Comando Iniciar"));
+    Campo(ps, s.StopCmd, "EStopStartLights", N_("Comando Parar"));
+    Campo(ps, s.PauseCmd, "EPausaStartLights", N_("Evento Pausa Carrera"));
+    Campo(ps, s.ResumeCmd, "EContinuarStartLights", N_("Continuar"));
+    Campo(ps, s.LightCmd, "ELuzStartLight", N_("Comando Activar Luz"));
+    Campo(ps, s.InitStr, "ECadenaInicioStartLights", N_("Cadena inicio comando"));
+    Campo(ps, s.EndRecordStr, "ECadenaFinStartLights", N_("Cadena fin comando"));
+    Campo(ps, s.RaceStartEvt, "EStartEvtStartLights", N_("Evento Inicio Carrera"));
+    Campo(ps, s.SeparadorCampo, "ESeparadorCampos", N_("Separador de campos"));
+    Campo(ps, s.HumedadEvt, "EHumedadStartLights", N_("Datos de Humedad"));
+    Campo(ps, s.TemperaturaEvt, "ETemperaturaStartLights", N_("Datos de Temperatura"));
     ps->casilla(s.SoloFinales, "Solo en finales")->setObjectName(QStringLiteral("chkStartLightsMains"));
     auto *modo = new QWidget(ps);
     auto *modoLayout = new QHBoxLayout(modo);
@@ -109,13 +112,13 @@ void TFrmOpciones::UsarSemaforo(TStartLight &luz, TScoreboard &marcador, TComPor
     TAjustesScoreboard &m = marcador.Ajustes;
     CajaActivar(pm, "ChkActivarScoreBoard", m.Activar, [&marcador](bool on) { marcador.Activar(on); }, registro,
                 "ScoreBoard:  error de configuracion. ");
-    QLineEdit *puerto = Campo(pm, m.Setup, "EPortScoreBoard", "Configuración COM");
+    QLineEdit *puerto = Campo(pm, m.Setup, "EPortScoreBoard", N_("Configuración COM"));
     puerto->setToolTip(QStringLiteral("(port, baud, data, parity, stop)"));
-    pm->numero(m.MaxPosiciones, QStringLiteral("Max. Posiciones"))
+    pm->numero(m.MaxPosiciones, N_("Max. Posiciones"))
         ->setObjectName(QStringLiteral("EMaxPosScroreboard"));
-    Campo(pm, m.PasoCmd, "ELapScoreBoard", "Comando Posicion");
-    Campo(pm, m.TiempoCarreraCmd, "ERaceTimeScoreboard", "Comando Tiempo Carrera");
-    Campo(pm, m.ResetCmd, "EResetScoreBoard", "Comando Reiniciar");
+    Campo(pm, m.PasoCmd, "ELapScoreBoard", N_("Comando Posicion"));
+    Campo(pm, m.TiempoCarreraCmd, "ERaceTimeScoreboard", N_("Comando Tiempo Carrera"));
+    Campo(pm, m.ResetCmd, "EResetScoreBoard", N_("Comando Reiniciar"));
     auto *compartir = new QCheckBox(pm);
     compartir->setObjectName(QStringLiteral("ChkShareCOMScoreboard"));
     platform::Traducible(compartir, "Usar el puerto COM del semáforo");

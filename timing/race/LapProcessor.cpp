@@ -586,13 +586,13 @@ void TProcesadorVueltas::CrearCocheNoRegistrado(TCoche *&coche, bool &noRegistra
         nuevo->Dorsal = nuevo->Numero;
         if (nuevo->PosicionSalida == 0)
             nuevo->PosicionSalida = nuevo->Numero;
-        nuevo->SetNombre(QStringLiteral("<Elegir Piloto> Pista=") + transponder);
+        nuevo->SetNombre(NombreSinPiloto(transponder, true));
     } else {
         AsignarPistaLibre(*nuevo);
         if (noRegistrado) {
             // Its number is no driver's: the lowest free from 901, where race numbers do not go.
             nuevo->Numero = nuevo->Dorsal = PrimerNumeroNoRegistrado();
-            nuevo->SetNombre(QStringLiteral("NO REGISTRADO ") + transponder);
+            nuevo->SetNombre(NombreSinPiloto(transponder, false));
         } else
             s.Almacen->BuscarPilotoTransponder(s.Config.Coches, *nuevo, transponder);
     }

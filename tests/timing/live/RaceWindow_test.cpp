@@ -12,6 +12,7 @@
 #include "DisplayGamma.h"
 #include "EventLoopWait.h"
 #include "PtyPair.h"
+#include "RaceControl.h"
 #include "RaceListRows.h"
 #include "RaceWindowTeams.h"
 #include "ReceptorVueltas.h"
@@ -393,6 +394,42 @@ TEST_F(RaceWindow, TheCarListsColumnsAndTheLapLegendFitALaptopScreen)
     FrmMain->CargarColumnasLista(platform::IniFile(guardado));
     QCoreApplication::processEvents();
     EXPECT_EQ(FrmMain->LVCoches->columnWidth(piloto), ColumnaLista(piloto).ancho);
+}
+
+// On a laptop's screen a class shows whole in the car list, in the Czech that found it cut ("Ce..."), and so does every
+// driver's name of the race and every title: where all of them need more than the screen's width, the list scrolls
+// rather than cut one.
+TEST_F(RaceWindow, AClassShowsWholeInTheCarListOnALaptopScreen)
+{
+    if (!testsupport::EnPantallaPortatil()) {
+        testsupport::PasaEnPantallaPortatil();
+        return;
+    }
+    const QString fichero = Carrera("manager: KOLVAR\r\ndescription: Final A\r\nduration: 300\r\n"
+                                    "car: 1 0 111 0 Ana\r\ncar: 2 0 222 0 Přemysl Kořínek\r\n");
+    ProgramaKolvar programa({fichero}, opciones());
+    ASSERT_TRUE(programa.Arrancar());
+    FrmMain->showNormal();
+    FrmMain->resize(1366 - 16, 768 - 70);
+    const auto espanol = qScopeGuard([] { FrmMain->CambiarIdioma(QStringLiteral("es")); });
+    FrmMain->CambiarIdioma(QStringLiteral("cs_CZ"));
+    for (TCoche *c : FrmMain->ListaCoches()) {
+        c->SetClase(QStringLiteral("Cestovní 1/10"));
+        FrmMain->Carrera->Filas.ActualizaCoche(c, true);
+    }
+    QTreeView *lista = FrmMain->LVCoches;
+    const auto cabe = [lista](int fila, ColumnaCoche columna) {
+        const QModelIndex celda = lista->model()->index(fila, int(columna));
+        return lista->sizeHintForIndex(celda).width() <= lista->columnWidth(int(columna));
+    };
+    EXPECT_TRUE(livetest::WaitUntil([&] { return cabe(0, ColumnaCoche::Clase) && cabe(1, ColumnaCoche::Clase); }))
+        << lista->columnWidth(int(ColumnaCoche::Clase));
+    for (int fila = 0; fila < 2; ++fila)
+        EXPECT_TRUE(cabe(fila, ColumnaCoche::Piloto)) << fila;
+    for (int id = 0; id < lista->header()->count(); ++id)
+        if (!lista->isColumnHidden(id))
+            EXPECT_GE(lista->columnWidth(id), lista->header()->sectionSizeHint(id))
+                << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
 }
 
 // The record beside the fastest lap is the race's class record, said as such: a faster class's holder, who does
@@ -1316,6 +1353,42 @@ TEST_F(RaceWindow, UnknownTranspondersJoinTheListAndTheirRowsFollowEachPassing)
                            [fila](const std::pair<int, int> &c) { return c.first <= fila && fila <= c.second; });
     })) << "the list repaints the car's row";
     EXPECT_EQ(insertadas, 2);
+}
+
+// A transponder that is none of the race's cars comes on as a car named in the language shown; a switch of language
+// names it again, on its row and in its spoken name, and leaves a driver's name alone.
+TEST_F(RaceWindow, AnUnknownTransponderIsNamedInTheLanguageShown)
+{
+    ScriptedPrompt prompt;
+    ModalAnswer dialogos;
+    ProgramaKolvar programa({CarreraDeAna()}, opciones());
+    ASSERT_TRUE(ArrancarCarrera(programa) && IniciarCarrera(dialogos));
+    ASSERT_EQ(FrmMain->ListaCoches().size(), 1);
+    const TCoche *ana = FrmMain->ListaCoches()[0];
+    const auto espanol = qScopeGuard([] { FrmMain->CambiarIdioma(QStringLiteral("es")); });
+    FrmMain->CambiarIdioma(QStringLiteral("ja_JP"));
+    FrmMain->ReceptorVueltas().Vuelta(QStringLiteral("A"), nullptr, QStringLiteral("1000001"), 1000, nullptr, 0, 0);
+    TCoche *nuevo = nullptr;
+    TCoche *piloto = nullptr;
+    FrmMain->ListaCoches().BuscarPorTransponder(QStringLiteral("1000001"), nuevo, piloto);
+    ASSERT_NE(nuevo, nullptr);
+    const CarListModel &modelo = FrmMain->ModeloCoches();
+    const auto fila = [&] {
+        return modelo.data(modelo.index(modelo.FilaDe(nuevo), int(ColumnaCoche::Piloto)), Qt::DisplayRole).toString();
+    };
+    for (const char *idioma : {"ja_JP", "nl_NL", "es"}) {
+        SCOPED_TRACE(idioma);
+        FrmMain->CambiarIdioma(QString::fromLatin1(idioma));
+        QHash<QString, QString> catalogo;
+        platform::ReadCatalogue(QString::fromLatin1(idioma), catalogo);
+        const QString nombre =
+            catalogo.value(QStringLiteral("NO REGISTRADO %1"), QStringLiteral("NO REGISTRADO %1")).arg(QStringLiteral("1000001"));
+        EXPECT_EQ(nuevo->Nombre, nombre);
+        EXPECT_EQ(nuevo->NombreLocucion(), nombre);
+        EXPECT_EQ(fila(), nombre);
+        EXPECT_EQ(ana->Nombre, QStringLiteral("Ana"));
+    }
+    EXPECT_EQ(nuevo->Nombre, QStringLiteral("NO REGISTRADO 1000001"));
 }
 
 TEST_F(RaceWindow, ToolbarRunsAPracticeThatPausesAndStops)

@@ -3,8 +3,12 @@
 #include "ComPort.h"
 #include "uScoreboard.h"
 #include "uStartLight.h"
+#include "Translate.h"
+#include "WindowTexts.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +85,38 @@ TEST_F(PaginaSemaforo, SharedPortShowsTheStartLightsPortOnTheScoreboardTab)
     EXPECT_FALSE(marcador.Compartido());
     EXPECT_EQ(marcador.Puerto(), &puertoMarcador);
     EXPECT_TRUE(puerto->isEnabled());
+}
+
+// In every built-in language the two tabs title each field and name each box in that language: no text stays the
+// Spanish one unless the language's catalogue writes it the same.
+TEST_F(PaginaSemaforo, EveryTitleIsInTheLanguageShown)
+{
+    QWidget *panel = ventana->Panel(7);
+    ASSERT_NE(panel, nullptr);
+    QList<QPair<QObject *, QString>> espanol;
+    const auto texto = [](QObject *o) {
+        if (auto *l = qobject_cast<QLabel *>(o))
+            return l->text();
+        return qobject_cast<QAbstractButton *>(o)->text();
+    };
+    for (QLabel *l : panel->findChildren<QLabel *>())
+        if (l->buddy())
+            espanol.append({l, l->text()});
+    for (QAbstractButton *b : panel->findChildren<QAbstractButton *>())
+        if (!b->text().isEmpty())
+            espanol.append({b, b->text()});
+    ASSERT_GE(espanol.size(), 20);
+    const auto fuente = qScopeGuard([] { testsupport::SwitchLanguage(QStringLiteral("es")); });
+    for (const QString &idioma : testsupport::BuiltInLanguages()) {
+        testsupport::SwitchLanguage(idioma);
+        QHash<QString, QString> catalogo;
+        ASSERT_TRUE(platform::ReadCatalogue(idioma, catalogo));
+        QStringList espanoles;
+        for (const auto &[objeto, antes] : espanol)
+            if (texto(objeto) == antes && catalogo.value(antes) != antes)
+                espanoles << antes;
+        EXPECT_TRUE(espanoles.isEmpty()) << idioma.toStdString() << ": " << espanoles.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 TEST_F(PaginaSemaforo, AFailedOpenIsLoggedAndTheSwitchStaysOn)

@@ -64,6 +64,12 @@ protected:
     ServicioAnotado servicio_;
 };
 
+// Before a circuit is chosen its minimum lap reads as every race time does, with a point before the tenths.
+TEST_F(PaginaCircuitoTest, NoCircuitShowsAMinimumLapOfNoTime)
+{
+    EXPECT_EQ(pagina().lMinVueltaCircuito->text(), QStringLiteral("0:00.0"));
+}
+
 TEST_F(PaginaCircuitoTest, SelectingShowsTheCircuitOnceAndSavesItsId)
 {
     const int id = Insertar(QStringLiteral("Oval"), 32.5, 83450,

@@ -2,7 +2,9 @@
 #include "IniFile.h"
 #include "PaginasRed.h"
 #include "Prompt.h"
+#include "Translate.h"
 #include "TempDir.h"
+#include "WindowTexts.h"
 #include "uKolvar.h"
 #include "LiveApiStub.h"
 #include "uLiveConfig.h"
@@ -15,6 +17,9 @@
 
 #include <functional>
 #include <QComboBox>
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,8 +46,10 @@ struct RedFalsa : IServicioRed {
     }
     manager::TLiveApi *Api() override { return &api; }
     bool ServicioVisores() const override { return true; }
+    QList<QPair<QString, QDateTime>> ClientesVisores() const override { return visores; }
 
     QStringList log, llamadas;
+    QList<QPair<QString, QDateTime>> visores;
     QString host = QStringLiteral("live.example");
     int puerto = 7081;
     manager::TLiveApi api;
@@ -229,6 +236,39 @@ TEST_F(RedTest, LiveSwitchShowsTheButtonAndStartsTheStream)
 }  // namespace
 
 namespace {
+
+// A viewer's logon time in the list of connections shows the date as the screens of the language show dates.
+TEST_F(RedTest, AViewersLogonTimeShowsTheLanguagesDate)
+{
+    red.visores = {{QStringLiteral("127.0.0.1:34976"), QDateTime(QDate(2026, 12, 18), QTime(10, 27, 26))}};
+    const auto fuente = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const std::pair<const char *, const char *> casos[] = {
+        {"nl_NL", "18-12-2026 10:27:26"}, {"ja_JP", "2026/12/18 10:27:26"}, {"cs_CZ", "18.12.26 10:27:26"}};
+    for (const auto &[idioma, fecha] : casos) {
+        ASSERT_TRUE(platform::SetLanguage(QString::fromLatin1(idioma)));
+        r().MostrarClientesVisores();
+        ASSERT_EQ(r().LVRemotos->topLevelItemCount(), 1);
+        EXPECT_EQ(r().LVRemotos->topLevelItem(0)->text(1), QString::fromUtf8(fecha)) << idioma;
+    }
+}
+
+// The account's key is titled in the language shown, as the user and the password beside it are.
+TEST_F(RedTest, TheAccountsKeyIsTitledInTheLanguageShown)
+{
+    const auto fuente = qScopeGuard([] { testsupport::SwitchLanguage(QStringLiteral("es")); });
+    const auto titulo = [this] {
+        for (QLabel *l : ventana->findChildren<QLabel *>())
+            if (l->buddy() == r().EKey)
+                return l->text();
+        return QString();
+    };
+    const std::pair<const char *, const char *> casos[] = {
+        {"en_US", "Auth Key"}, {"cs_CZ", "Autorizační klíč"}, {"ja_JP", "認証キー"}, {"nl_NL", "Authenticatiesleutel"}};
+    for (const auto &[idioma, texto] : casos) {
+        testsupport::SwitchLanguage(QString::fromLatin1(idioma));
+        EXPECT_EQ(titulo(), QString::fromUtf8(texto)) << idioma;
+    }
+}
 
 TEST_F(RedTest, WebFormatExtensionsAndBounds)
 {

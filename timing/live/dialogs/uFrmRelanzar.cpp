@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -17,7 +18,18 @@ namespace timing {
 namespace {
 using platform::Tr;
 
-QString Comillas(const QString &texto) { return QLatin1Char('"') + texto + QLatin1Char('"'); }
+// A button's caption as read: without its access key, whether marked inside ("&Continuar") or after the text
+// ("続行(&C)").
+QString Rotulo(const QPushButton *boton)
+{
+    static const QRegularExpression tecla(QStringLiteral("\\s?[(（]&\\w[)）]"));
+    QString t = boton->text();
+    t.remove(tecla);
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(QLatin1Char('&'));
+    t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return t;
+}
 }  // namespace
 
 TFrmRelanzar::TFrmRelanzar(QWidget *parent) : QDialog(parent)
@@ -63,13 +75,13 @@ TFrmRelanzar::TFrmRelanzar(QWidget *parent) : QDialog(parent)
     l->addLayout(botones);
 }
 
-QString TFrmRelanzar::TextoAviso(bool hayDatos)
+QString TFrmRelanzar::TextoAviso(bool hayDatos) const
 {
     if (hayDatos)
-        return Tr("Hay cargados datos de la carrera. Pulse") + QLatin1Char(' ') + Comillas(Tr("Continuar")) +
-               Tr(" para seguir por donde quedó o ") + Comillas(Tr("iniciar")) + Tr(" para repetirla");
-    return Tr("Va a dar la salida una nueva sesión. Pulse en") + QLatin1Char(' ') + Comillas(Tr("Iniciar Carrera")) +
-           Tr(" para empezar (se perderá cualquier dato existente).");
+        return Tr("Hay cargados datos de la carrera. Pulse \"%1\" para seguir por donde quedó o \"%2\" para repetirla.")
+            .arg(Rotulo(BtnRelanzar), Rotulo(BtnIniciar));
+    return Tr("Va a dar la salida una nueva sesión. Pulse en \"%1\" para empezar (se perderá cualquier dato existente).")
+        .arg(Rotulo(BtnIniciar));
 }
 
 void TFrmRelanzar::Preparar(const QString &descripcion, bool practica, bool hayDatos)
@@ -82,10 +94,10 @@ void TFrmRelanzar::Preparar(const QString &descripcion, bool practica, bool hayD
     lAvisoRelanzar->setPalette(p);
     BtnRelanzar->setVisible(hayDatos);
     IWarning->setVisible(hayDatos);
-    lAvisoRelanzar->setText(TextoAviso(hayDatos));
     BtnCancelar->setText(Tr("&Cancelar"));
     BtnRelanzar->setText(Tr("&Continuar"));
     BtnIniciar->setText(practica ? Tr("&Iniciar Entreno") : Tr("&Iniciar Carrera"));
+    lAvisoRelanzar->setText(TextoAviso(hayDatos));
     // Nothing is lost by a stray Enter: the safe answer has the focus.
     BtnCancelar->setFocus();
 }

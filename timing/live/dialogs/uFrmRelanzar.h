@@ -24,8 +24,8 @@ public:
     // Sets the dialog up without showing it.
     void Preparar(const QString &descripcion, bool practica, bool hayDatos);
 
-    // The notice above the buttons.
-    static QString TextoAviso(bool hayDatos);
+    // The notice above the buttons, which names them as they read.
+    QString TextoAviso(bool hayDatos) const;
 
     QLabel *lDescripcion = nullptr;
     QLabel *lAvisoRelanzar = nullptr;

@@ -1,5 +1,7 @@
 #include "KolvarCom.h"
 
+#include "Translate.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -200,7 +202,9 @@ qint64 TKolvarComServer::EscribirBytes(TConexion *c, const QByteArray &bytes)
         c->holgura_ = std::max(c->holgura_, qint64(bytes.size()));
     if (esperando > 0 && esperando + bytes.size() > MaxPendienteCliente + c->holgura_) {
         if (OnAviso)
-            OnAviso(QStringLiteral("Remote client [%1] closed: it does not read (%2 bytes wait for it)")
+            OnAviso(platform::TranslatePlural("Remote client [%1] closed: it does not read (%2 byte waits for it)",
+                                              "Remote client [%1] closed: it does not read (%2 bytes wait for it)",
+                                              esperando)
                         .arg(c->Par())
                         .arg(esperando));
         AbortConnection(c);

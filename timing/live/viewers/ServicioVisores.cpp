@@ -12,6 +12,7 @@ namespace timing {
 namespace {
 
 using platform::Tr;
+using platform::TrPlural;
 
 constexpr qsizetype MinDescubrimiento = 6;
 constexpr qsizetype MaxDescubrimiento = 1024;
@@ -184,7 +185,7 @@ QString TServicioVisores::Conmutar(bool activo, quint16 puerto, bool registrar)
         DiscoveryServer.SetActive(true);
     } catch (const std::exception &e) {
         // The viewers that know the port can still connect.
-        Escribir(QStringLiteral("Discovery socket not opened on UDP port %1: %2")
+        Escribir(Tr("Discovery socket not opened on UDP port %1: %2")
                      .arg(PuertoDescubrimiento)
                      .arg(QString::fromUtf8(e.what())),
                  4);
@@ -256,7 +257,7 @@ void TServicioVisores::HacerSitioSinLogon(const QString &direccion)
         sale = sinLogon_.first();
     if (!sale)
         return;
-    Escribir(QStringLiteral("Remote client [%1] closed: too many connections without logon").arg(sale->Par()), 6);
+    Escribir(Tr("Remote client [%1] closed: too many connections without logon").arg(sale->Par()), 6);
     sinLogon_.removeOne(sale);
     Servidor.AbortConnection(sale);
 }
@@ -265,7 +266,7 @@ void TServicioVisores::ServidorConnect(const QString &ip, quint16 puerto, TConex
 {
     const QString par = QStringLiteral("%1:%2").arg(ip).arg(puerto);
     if (clientes_.size() >= MaximoClientes()) {
-        Escribir(QStringLiteral("Remote client [%1] rejected. There are too many active connections").arg(par), 5);
+        Escribir(Tr("Remote client [%1] rejected. There are too many active connections").arg(par), 5);
         Servidor.EnviarLimiteConexion(&c);
         Servidor.CloseConnection(&c);
         return;
@@ -274,7 +275,7 @@ void TServicioVisores::ServidorConnect(const QString &ip, quint16 puerto, TConex
     HacerSitioSinLogon(c.RemoteAddress);
     sinLogon_ << &c;
     Servidor.Temporizar(&c, EsperaLogonMs, [this](TConexion &sinLogon) {
-        Escribir(QStringLiteral("Remote client [%1] closed: no logon within %2 s")
+        Escribir(Tr("Remote client [%1] closed: no logon within %2 s")
                      .arg(sinLogon.Par())
                      .arg(EsperaLogonMs / 1000.0),
                  5);
@@ -288,7 +289,7 @@ void TServicioVisores::ServidorClose(TConexion &c)
     sinLogon_.removeOne(&c);
     if (!clientes_.removeOne(&c))
         return;
-    Escribir(QStringLiteral("Remote client disconnected"), 5);
+    Escribir(Tr("Remote client disconnected"), 5);
     emit ClientesCambiados();
 }
 
@@ -315,7 +316,8 @@ void TServicioVisores::ContarFallo(const QString &direccion, qint64 ahora)
     const qint64 bloqueo = std::min(BloqueoInicialMs << dobles, BloqueoMaximoMs);
     f.bloqueoHasta = ahora + bloqueo;
     if (f.cuantos == FallosAntesDeBloqueo)
-        Escribir(QStringLiteral("Remote logons from %1 refused for a while: %2 wrong passwords")
+        Escribir(TrPlural("Remote logons from %1 refused for a while: %2 wrong password",
+                          "Remote logons from %1 refused for a while: %2 wrong passwords", f.cuantos)
                      .arg(direccion)
                      .arg(f.cuantos),
                  4);
@@ -332,7 +334,7 @@ void TServicioVisores::ServidorLogon(TConexion &c, const QString &usr, const QSt
     const bool valido = puede && (Password.isEmpty() || (pwd == Password && (c.ModoLinea() || usr == Usuario)));
     if (!valido) {
         if (puede) {
-            Escribir(QStringLiteral("Remote client [%1] logon refused").arg(c.Par()), 4);
+            Escribir(Tr("Remote client [%1] logon refused").arg(c.Par()), 4);
             ContarFallo(c.RemoteAddress, ahora);
         }
         sinLogon_.removeOne(&c);
@@ -344,13 +346,13 @@ void TServicioVisores::ServidorLogon(TConexion &c, const QString &usr, const QSt
     sinLogon_.removeOne(&c);
     Servidor.CancelarTemporizador(&c);
     if (clientes_.size() >= MaximoClientes()) {
-        Escribir(QStringLiteral("Remote client [%1] rejected. There are too many active connections").arg(c.Par()), 5);
+        Escribir(Tr("Remote client [%1] rejected. There are too many active connections").arg(c.Par()), 5);
         Servidor.EnviarLimiteConexion(&c);
         Servidor.CloseConnection(&c);
         return;
     }
     clientes_ << &c;
-    Escribir(QStringLiteral("Remote client connected: %1").arg(c.Par()), 5);
+    Escribir(Tr("Remote client connected: %1").arg(c.Par()), 5);
     emit ClientesCambiados();
     c.Identificado = true;
     Servidor.EnviarRespuestaLogon(&c, 1, QStringLiteral("OK"));
@@ -368,12 +370,12 @@ void TServicioVisores::ServidorListaPilotos(TConexion &c)
 
 void TServicioVisores::ServidorSocketError(TConexion &, int, const QString &texto)
 {
-    Escribir(QStringLiteral("Error on remote service: ") + texto, 4);
+    Escribir(Tr("Error on remote service: %1").arg(texto), 4);
 }
 
 void TServicioVisores::ServidorSocketException(const QString &mensaje)
 {
-    Escribir(QStringLiteral("Exception on remote service: ") + mensaje, 4);
+    Escribir(Tr("Exception on remote service: %1").arg(mensaje), 4);
 }
 
 void TServicioVisores::DiscoveryServerRead(const QByteArray &datos, const QHostAddress &direccion, quint16 puerto)
@@ -382,12 +384,12 @@ void TServicioVisores::DiscoveryServerRead(const QByteArray &datos, const QHostA
     const qint64 ahora = RelojMs();
     if (datos.size() < MinDescubrimiento || datos.size() > MaxDescubrimiento) {
         if (Permitido(ultimoInvalido_, fuente, ahora, IntervaloInvalidoMs))
-            Escribir(QStringLiteral("Device sent invalid discovery message from %1:%2").arg(fuente).arg(puerto), 4);
+            Escribir(Tr("Device sent invalid discovery message from %1:%2").arg(fuente).arg(puerto), 4);
         return;
     }
     if (!Permitido(ultimaRespuesta_, fuente, ahora, IntervaloRespuestaMs))
         return;
-    Escribir(QStringLiteral("Device asking for service from %1:%2").arg(fuente).arg(puerto), 5);
+    Escribir(Tr("Device asking for service from %1:%2").arg(fuente).arg(puerto), 5);
     const qsizetype cero = datos.indexOf('\0');
     if (!datos.left(cero < 0 ? datos.size() : cero).startsWith("KOLVAR"))
         return;
@@ -396,7 +398,7 @@ void TServicioVisores::DiscoveryServerRead(const QByteArray &datos, const QHostA
     try {
         DiscoveryServer.SendTo(fuente, puerto, respuesta);
     } catch (const std::exception &e) {
-        Escribir(QStringLiteral("Discovery answer to %1:%2 failed: %3").arg(fuente).arg(puerto).arg(QString::fromUtf8(e.what())),
+        Escribir(Tr("Discovery answer to %1:%2 failed: %3").arg(fuente).arg(puerto).arg(QString::fromUtf8(e.what())),
                  4);
     }
 }

@@ -1,5 +1,6 @@
 #include "uServidor.h"
 
+#include "Translate.h"
 #include "uTrackPath.h"
 
 #include <optional>
@@ -69,7 +70,7 @@ QString ProtocoloRemoto::Entero(int valor, const Aviso &aviso)
 {
     const int acotado = std::clamp(valor, 0, 0xFFFF);
     if (acotado != valor && aviso)
-        aviso(QStringLiteral("Remote service: value %1 sent as %2").arg(valor).arg(acotado));
+        aviso(platform::Translate("Remote service: value %1 sent as %2").arg(valor).arg(acotado));
     return QStringLiteral("%1").arg(acotado, 4, 16, QLatin1Char('0')).toUpper();
 }
 
@@ -77,7 +78,9 @@ QString ProtocoloRemoto::Texto(const QString &texto, const Aviso &aviso)
 {
     if (texto.size() > 0xFFFF) {
         if (aviso)
-            aviso(QStringLiteral("Remote service: text of %1 characters cut to 65535").arg(texto.size()));
+            aviso(platform::TranslatePlural("Remote service: text of %1 character cut to 65535",
+                                            "Remote service: text of %1 characters cut to 65535", texto.size())
+                      .arg(texto.size()));
         return QStringLiteral("FFFF") + texto.left(0xFFFF);
     }
     return QStringLiteral("%1").arg(texto.size(), 4, 16, QLatin1Char('0')).toUpper() + texto;

@@ -1,6 +1,8 @@
 #include "KolvarTest.h"
 #include "ModalAnswer.h"
 #include "uCoche.h"
+#include "Translate.h"
+#include "WindowTexts.h"
 #include "uFrmRelanzar.h"
 #include "uFrmSiguienteCarrera.h"
 #include "uFrmStopNGo.h"
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 using namespace timing;
 using testsupport::ModalAnswer;
@@ -92,7 +96,31 @@ TEST(TFrmRelanzar, WithDataOffersToContinue)
     EXPECT_FALSE(d.IWarning->isHidden());
     EXPECT_EQ(d.BtnRelanzar->text(), QStringLiteral("&Continuar"));
     EXPECT_EQ(d.lAvisoRelanzar->text(), QStringLiteral("Hay cargados datos de la carrera. Pulse \"Continuar\" para "
-                                                       "seguir por donde quedó o \"iniciar\" para repetirla"));
+                                                       "seguir por donde quedó o \"Iniciar Carrera\" para repetirla."));
+}
+
+// In every language the notice names the buttons it speaks of as they read, without their access keys.
+TEST(TFrmRelanzar, TheNoticeNamesItsButtonsAsTheyRead)
+{
+    const auto fuente = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    const QRegularExpression tecla(QStringLiteral("\\s?[(（]&\\w[)）]|&"));
+    const QStringList idiomas = testsupport::BuiltInLanguages() << QStringLiteral("es");
+    for (const QString &idioma : idiomas) {
+        SCOPED_TRACE(idioma.toStdString());
+        ASSERT_TRUE(platform::SetLanguage(idioma));
+        for (const bool hayDatos : {true, false}) {
+            TFrmRelanzar d;
+            d.Preparar(QStringLiteral("Final A"), false, hayDatos);
+            const QString aviso = d.lAvisoRelanzar->text();
+            QList<QPushButton *> nombrados{d.BtnIniciar};
+            if (hayDatos)
+                nombrados.prepend(d.BtnRelanzar);
+            for (const QPushButton *b : nombrados) {
+                const QString rotulo = QString(b->text()).remove(tecla);
+                EXPECT_TRUE(aviso.contains(rotulo)) << aviso.toStdString() << " does not name " << rotulo.toStdString();
+            }
+        }
+    }
 }
 
 TEST(TFrmRelanzar, EachButtonGivesItsResult)

@@ -6,9 +6,11 @@
 
 #include "../../race/RaceTestSupport.h"
 
+#include "Translate.h"
 #include "uAjustesGeneral.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QUdpSocket>
 
@@ -74,6 +76,23 @@ TEST_F(Visores, BinaryLogonNeedsUserAndPassword)
     EXPECT_EQ(Lineas(QStringLiteral("logon refused")).size(), TServicioVisores::FallosAntesDeBloqueo);
     EXPECT_EQ(Lineas(QStringLiteral("Remote logons from 127.0.0.1 refused for a while")).size(), 1);
     EXPECT_TRUE(bueno.Connected());
+}
+
+// The service's lines in the race log are in the language shown: a viewer that logs on and leaves, in Czech.
+TEST_F(Visores, ItsLogLinesAreInTheLanguageShown)
+{
+    const auto fuente = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("cs_CZ")));
+    Activar();
+    {
+        Viewer visor;
+        ASSERT_TRUE(visor.Connect(Puerto()));
+        visor.BinaryLogon(QStringLiteral("Dravu"), QStringLiteral("tamvilo"));
+        ASSERT_TRUE(visor.WaitForMessages(1));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !Lineas(QStringLiteral("Vzdálený klient odpojen")).isEmpty(); }));
+    EXPECT_EQ(Lineas(QStringLiteral("5|Vzdálený klient připojen: 127.0.0.1:")).size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(Lineas(QStringLiteral("Remote")).isEmpty()) << log.join('\n').toStdString();
 }
 
 TEST_F(Visores, LineLogonNeedsThePasswordOnly)
