@@ -411,6 +411,7 @@ void TFrmMain::MostrarEstadoSesion()
     platform::Traducible(BtnInicio, enCurso ? "Detener carrera" : "Iniciar carrera");
     BtnPausa->setEnabled(enCurso);
     platform::Traducible(BtnPausa, s.EnPausa ? "&Continuar" : "&Pausa");
+    platform::AyudaTraducible(BtnPausa, s.EnPausa ? "Continuar" : "Pausa");
     BtnPausa->setIcon(style()->standardIcon(s.EnPausa ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
     BtnEntrenar->setEnabled(!enCurso);
     BtnReiniciarSesion->setEnabled(!enCurso);

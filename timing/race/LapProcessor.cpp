@@ -150,11 +150,10 @@ bool TProcesadorVueltas::Procesar(Paso &p)
     // Time never runs back: a passing before the car's last counted one is no lap.
     if (coche.HoraSalida > 0 && p.tiempoVuelta <= 0) {
         s.LogCoche(coche,
-                   QStringLiteral("ERROR: Vuelta ignorada en") +
-                       QStringLiteral(" %1 (%2 ms) - %3")
-                           .arg(FormatearTiempo(QStringLiteral("nn:ss.zzz"), p.tiempoVuelta))
-                           .arg(TiempoAMs(p.tiempoVuelta))
-                           .arg(coche.Nombre),
+                   platform::Translate("ERROR: Vuelta ignorada en %1 (%2 ms) - %3")
+                       .arg(FormatearTiempo(QStringLiteral("nn:ss.zzz"), p.tiempoVuelta))
+                       .arg(TiempoAMs(p.tiempoVuelta))
+                       .arg(coche.Nombre),
                    4);
         return false;
     }
@@ -251,12 +250,11 @@ bool TProcesadorVueltas::Filtrar(Paso &p)
         if (!(controlRuido && p.lapMs <= ruidoMs)) {
             const double tiempo = double(p.lapMs) / MsPorDia;
             s.LogCoche(coche,
-                       QStringLiteral("ERROR: Vuelta ignorada en") +
-                           QStringLiteral("%1 (%2 ms) (min lap: %3) - %4")
-                               .arg(FormatearTiempo(QStringLiteral(" nn:ss.zzz"), tiempo))
-                               .arg(p.lapMs)
-                               .arg(s.TiempoMinimoVueltaMs())
-                               .arg(coche.Nombre),
+                       platform::Translate("ERROR: Vuelta ignorada en %1 (%2 ms) (min lap: %3) - %4")
+                           .arg(FormatearTiempo(QStringLiteral("nn:ss.zzz"), tiempo))
+                           .arg(p.lapMs)
+                           .arg(s.TiempoMinimoVueltaMs())
+                           .arg(coche.Nombre),
                        4);
             const TTextosLocucion &tx = Ajustes.Voz.Textos;
             if (tx.LeerVueltaTiempoMinimo) {

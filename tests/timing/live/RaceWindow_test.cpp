@@ -1413,6 +1413,8 @@ TEST_F(RaceWindow, ToolbarRunsAPracticeThatPausesAndStops)
     EXPECT_TRUE(FrmMain->Sesion().EnPausa);
     EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoPausa));
     EXPECT_EQ(FrmMain->BtnPausa->text(), QStringLiteral("&Continuar"));
+    // The pointer reads what a click does.
+    EXPECT_EQ(FrmMain->BtnPausa->toolTip(), QStringLiteral("Continuar"));
     Tecla(Qt::Key_F1);
     EXPECT_EQ(FrmMain->VueltasSesion().Count(), vueltas) << "no lap while paused";
     EXPECT_TRUE(Log().contains(QStringLiteral("Vuelta no contada: la carrera está en pausa")))
@@ -1420,6 +1422,7 @@ TEST_F(RaceWindow, ToolbarRunsAPracticeThatPausesAndStops)
 
     FrmMain->BtnPausa->trigger();
     EXPECT_FALSE(FrmMain->Sesion().EnPausa);
+    EXPECT_EQ(FrmMain->BtnPausa->toolTip(), QStringLiteral("Pausa"));
     EXPECT_EQ(ColorReloj(), Color(FrmMain->Esquema().CronoActivo));
     Tecla(Qt::Key_F1);
     EXPECT_EQ(FrmMain->VueltasSesion().Count(), vueltas + 1);

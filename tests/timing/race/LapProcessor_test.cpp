@@ -1,6 +1,8 @@
 #include "RaceTestSupport.h"
+#include "Translate.h"
 
 #include <QMap>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -58,6 +60,21 @@ TEST_P(VueltaMinima, IsLoggedAndCountsNoLap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, VueltaMinima, ::testing::Values(CasoMinimo{false, 2}, CasoMinimo{true, 1}));
+
+// The race log reads a lap it drops in the language shown.
+TEST_F(Vueltas, ADroppedLapIsLoggedInTheLanguageShown)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    ASSERT_TRUE(platform::SetLanguage(QStringLiteral("en_US")));
+    c->ETiempoMinimoChange(3);
+    TresCoches();
+    Empezar(false, S(600));
+    Paso(QStringLiteral("A1"), 10000);
+    Paso(QStringLiteral("A1"), 20000);
+    Paso(QStringLiteral("A1"), 22500);
+    EXPECT_TRUE(registro.Contiene(QStringLiteral("4|ERROR: Lap dropped at 00:02.500 (2500 ms) (min lap: 3000) - Ana")))
+        << registro.lineas.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(Vueltas, NoiseBelowTheNoiseControlIsDroppedWithoutALogLine)
 {
