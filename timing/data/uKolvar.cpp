@@ -98,6 +98,16 @@ bool PrepararConfiguracion(const QString &defaultIniFile)
     }
 
     const QString demasiadoGrande = FicheroIni.isEmpty() ? QString() : platform::IniFile::sizeProblem(FicheroIni);
+    // A file that names its language, complete or not, is asked about in that language.
+    if (demasiadoGrande.isEmpty() && FicheroLegible(FicheroIni)) {
+        try {
+            const QString idioma = platform::IniFile(FicheroIni).readString(kConfiguracion, QStringLiteral("Idioma"));
+            if (!idioma.isEmpty())
+                platform::SetLanguage(idioma);
+        } catch (const std::exception &) {
+            // Unreadable: the question below says so in the default language.
+        }
+    }
     if (!demasiadoGrande.isEmpty() || !FicheroLegible(FicheroIni) || !ComprobarFicheroConfiguracion(FicheroIni)) {
         const auto answer = platform::Prompt(
             platform::PromptKind::Warning,

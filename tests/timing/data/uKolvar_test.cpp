@@ -3,10 +3,12 @@
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "TrasInstalacion.h"
+#include "Translate.h"
 #include "uKolvar.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <stdexcept>
 
@@ -156,6 +158,21 @@ TEST_F(Arranque, ContinuingWithDefaultsKeepsACopyFirst)
     EXPECT_EQ(ini.readString(QStringLiteral("CONFIGURACION"), QStringLiteral("CarpetaDatos"), QString()),
               QStringLiteral("Datos"));
     EXPECT_EQ(CarpetaDatos, dir.folder() + QStringLiteral("Datos"));
+}
+
+// A file that holds no more than its language asks in that language, and the program goes on in it.
+TEST_F(Arranque, AFileOfOnlyALanguageAsksInThatLanguage)
+{
+    const auto espanol = qScopeGuard([] { platform::SetLanguage(QStringLiteral("es")); });
+    dir.write(QStringLiteral("kolvar.ini"), "[CONFIGURACION]\r\nIdioma=en_US\r\n");
+    LeerLineaComandos({});
+    ScriptedPrompt prompt{Button::Yes};
+    ASSERT_TRUE(PrepararConfiguracion(QString()));
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Kolvar configuration file cannot be read: ") + FicheroIni +
+                                        QStringLiteral(". Do you want to continue with default values? (your current "
+                                                       "settings will be overwritten)"));
+    EXPECT_EQ(platform::CurrentLanguage(), QStringLiteral("en_US"));
 }
 
 TEST_F(Arranque, ASettingsFileTooLargeToReadIsRefusedAndKeptAside)
