@@ -165,12 +165,15 @@ TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, Q
     layout->addWidget(CrearCabecera());
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(CrearPaginaPruebas(), platform::Translate("Pruebas"));
-    PageControl1->addTab(CrearPaginaConfiguracion(), platform::Translate("Configuracion"));
-    PageControl1->addTab(CrearPaginaClasificacion(), platform::Translate("Clasificación"));
-    PageControl1->addTab(CrearPaginaMejorResultado(), platform::Translate("Mejor Resultado"));
-    PageControl1->addTab(CrearPaginaPuntos(), platform::Translate("Puntos"));
-    PageControl1->addTab(CrearPaginaGrupos(), platform::Translate("Grupos"));
+    PageControl1->addTab(CrearPaginaPruebas(), QString());
+    PageControl1->addTab(CrearPaginaConfiguracion(), QString());
+    PageControl1->addTab(CrearPaginaClasificacion(), QString());
+    PageControl1->addTab(CrearPaginaMejorResultado(), QString());
+    PageControl1->addTab(CrearPaginaPuntos(), QString());
+    PageControl1->addTab(CrearPaginaGrupos(), QString());
+    // Each fixed text keeps its source: a language can give two sources one translation ("Clase" and "Clases"), so
+    // that the text shown alone cannot tell which one the next language needs.
+    platform::PestanasTraducibles(PageControl1, {"Pruebas", "Configuracion", "Clasificación", "Mejor Resultado", "Puntos", "Grupos"});
     layout->addWidget(PageControl1, 1);
     LlenarVocabularios();
     ConectarConfiguracion();
@@ -186,10 +189,11 @@ TFrmCampeonato::TFrmCampeonato(TDatos &datos, TServiciosCampeonato *servicios, Q
 // The writer waits for the standings page asked for last, so the file is never left half written.
 TFrmCampeonato::~TFrmCampeonato() = default;
 
-QPushButton *TFrmCampeonato::NuevoBoton(QWidget *padre, const char *nombre, const QString &texto)
+QPushButton *TFrmCampeonato::NuevoBoton(QWidget *padre, const char *nombre, const char *texto)
 {
-    auto *b = new QPushButton(texto, padre);
+    auto *b = new QPushButton(padre);
     b->setObjectName(QString::fromLatin1(nombre));
+    platform::Traducible(b, texto);
     return b;
 }
 
@@ -215,9 +219,14 @@ QWidget *TFrmCampeonato::CrearCabecera()
                             [] { return AvisoLimiteCampo("Nombre", kAnchoNombreCampeonato); });
     lblCampeonatoId = new QLabel(Groupbox5);
     lblCampeonatoId->setObjectName(QStringLiteral("lblCampeonatoId"));
-    g->addWidget(new QLabel(platform::Translate("Clase"), Groupbox5));
+    auto etiqueta = [this](const char *texto) {
+        auto *l = new QLabel(Groupbox5);
+        platform::Traducible(l, texto);
+        return l;
+    };
+    g->addWidget(etiqueta("Clase"));
     g->addWidget(CBClase);
-    g->addWidget(new QLabel(platform::Translate("Nombre"), Groupbox5));
+    g->addWidget(etiqueta("Nombre"));
     g->addWidget(ENombre, 1);
     g->addWidget(lblCampeonatoId);
     fila->addWidget(Groupbox5, 1);
@@ -226,11 +235,11 @@ QWidget *TFrmCampeonato::CrearCabecera()
     PanelColor->setObjectName(QStringLiteral("PanelColor"));
     PanelColor->setAutoFillBackground(true);
     auto *c = new QHBoxLayout(PanelColor);
-    TntButton2 = NuevoBoton(PanelColor, "TntButton2", platform::Translate("&Color"));
+    TntButton2 = NuevoBoton(PanelColor, "TntButton2", "&Color");
     TntSpeedButton1 = new QToolButton(PanelColor);
     TntSpeedButton1->setObjectName(QStringLiteral("TntSpeedButton1"));
     TntSpeedButton1->setText(QStringLiteral("X"));
-    TntSpeedButton1->setToolTip(platform::Translate("Color por defecto"));
+    platform::AyudaTraducible(TntSpeedButton1, "Color por defecto");
     c->addWidget(TntButton2);
     c->addWidget(TntSpeedButton1);
     fila->addWidget(PanelColor);
@@ -255,16 +264,16 @@ QWidget *TFrmCampeonato::CrearPaginaPruebas()
     LVCampeonato->setRootIsDecorated(false);
     LVCampeonato->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LVCampeonato->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVCampeonato->setHeaderLabels({platform::Translate("Fecha"), platform::Translate("Prueba")});
+    platform::CabecerasTraducibles(LVCampeonato, {"Fecha", "Prueba"});
     LVCampeonato->setColumnWidth(0, 100);
     LVCampeonato->setColumnWidth(1, 250);
-    BtnNuevaPrueba = NuevoBoton(pagina, "BtnNuevaPrueba", platform::Translate("&Nueva"));
-    BtnNuevaPrueba->setToolTip(platform::Translate("Añade una nueva prueba"));
-    Button1 = NuevoBoton(pagina, "Button1", platform::Translate("&Eliminar"));
-    BtnPropiedades = NuevoBoton(pagina, "BtnPropiedades", platform::Translate("&Propiedades"));
-    BtnDuplicar = NuevoBoton(pagina, "BtnDuplicar", platform::Translate("&Duplicar"));
-    BtnDuplicar->setToolTip(platform::Translate("Crea una copia de la prueba seleccionada (incluyendo resultados)"));
-    BtnKLVLive = NuevoBoton(pagina, "BtnKLVLive", platform::Translate("Web ..."));
+    BtnNuevaPrueba = NuevoBoton(pagina, "BtnNuevaPrueba", "&Nueva");
+    platform::AyudaTraducible(BtnNuevaPrueba, "Añade una nueva prueba");
+    Button1 = NuevoBoton(pagina, "Button1", "&Eliminar");
+    BtnPropiedades = NuevoBoton(pagina, "BtnPropiedades", "&Propiedades");
+    BtnDuplicar = NuevoBoton(pagina, "BtnDuplicar", "&Duplicar");
+    platform::AyudaTraducible(BtnDuplicar, "Crea una copia de la prueba seleccionada (incluyendo resultados)");
+    BtnKLVLive = NuevoBoton(pagina, "BtnKLVLive", "Web ...");
     connect(BtnNuevaPrueba, &QPushButton::clicked, this, &TFrmCampeonato::BtnNuevaPruebaClick);
     connect(Button1, &QPushButton::clicked, this, &TFrmCampeonato::Button1Click);
     connect(BtnPropiedades, &QPushButton::clicked, this, &TFrmCampeonato::LVCampeonatoDblClick);
@@ -313,10 +322,12 @@ QWidget *TFrmCampeonato::CrearPaginaGrupos()
                 platform::ShowError(tPuntos->lastError().text());
         });
     });
-    BtnGrupoNuevo = NuevoBoton(pagina, "BtnGrupoNuevo", QStringLiteral("+"));
-    BtnGrupoNuevo->setToolTip(platform::Translate("Nuevo grupo"));
-    BtnGrupoBorrar = NuevoBoton(pagina, "BtnGrupoBorrar", QStringLiteral("-"));
-    BtnGrupoBorrar->setToolTip(platform::Translate("Eliminar grupo"));
+    BtnGrupoNuevo = new QPushButton(QStringLiteral("+"), pagina);
+    BtnGrupoNuevo->setObjectName(QStringLiteral("BtnGrupoNuevo"));
+    platform::AyudaTraducible(BtnGrupoNuevo, "Nuevo grupo");
+    BtnGrupoBorrar = new QPushButton(QStringLiteral("-"), pagina);
+    BtnGrupoBorrar->setObjectName(QStringLiteral("BtnGrupoBorrar"));
+    platform::AyudaTraducible(BtnGrupoBorrar, "Eliminar grupo");
     connect(BtnGrupoNuevo, &QPushButton::clicked, this, [this] {
         if (tPuntos->tableName().isEmpty())
             return;

@@ -246,7 +246,7 @@ protected:
     void closeEvent(QCloseEvent *evento) override;
 
 private:
-    static QPushButton *NuevoBoton(QWidget *padre, const char *nombre, const QString &texto);
+    static QPushButton *NuevoBoton(QWidget *padre, const char *nombre, const char *texto);
     QWidget *CrearCabecera();
     QWidget *CrearPaginaPruebas();
     QWidget *CrearPaginaConfiguracion();

@@ -150,9 +150,11 @@ const CampoFlag kFlags[] = {
 class Filas {
 public:
     explicit Filas(QWidget *padre) : padre_(padre), grid_(new QGridLayout(padre)) {}
-    QLabel *Fila(const QString &texto, std::initializer_list<QWidget *> controles)
+    // `texto` is a catalogue source: the label keeps it for the language switches to come.
+    QLabel *Fila(const char *texto, std::initializer_list<QWidget *> controles)
     {
-        auto *l = new QLabel(texto, padre_);
+        auto *l = new QLabel(padre_);
+        platform::Traducible(l, texto);
         grid_->addWidget(l, fila_, 0);
         int c = 1;
         for (QWidget *w : controles)
@@ -192,30 +194,54 @@ QComboBox *Combo(QWidget *padre, const char *nombre)
     return c;
 }
 
-QCheckBox *Check(QWidget *padre, const char *nombre, const QString &texto)
+QCheckBox *Check(QWidget *padre, const char *nombre, const char *texto)
 {
-    auto *c = new QCheckBox(texto, padre);
+    auto *c = new QCheckBox(padre);
+    platform::Traducible(c, texto);
     c->setObjectName(QString::fromLatin1(nombre));
     return c;
 }
 
-QRadioButton *Radio(QWidget *padre, const char *nombre, const QString &texto)
+QRadioButton *Radio(QWidget *padre, const char *nombre, const char *texto)
 {
-    auto *r = new QRadioButton(texto, padre);
+    auto *r = new QRadioButton(padre);
+    platform::Traducible(r, texto);
     r->setObjectName(QString::fromLatin1(nombre));
     return r;
 }
 
-QPushButton *BotonPequeno(QWidget *padre, const char *nombre, const QString &texto, const QString &ayuda = {})
+QPushButton *BotonPequeno(QWidget *padre, const char *nombre, const QString &texto, const char *ayuda = nullptr)
 {
     auto *b = new QPushButton(texto, padre);
     b->setObjectName(QString::fromLatin1(nombre));
-    b->setToolTip(ayuda);
+    if (ayuda)
+        platform::AyudaTraducible(b, ayuda);
     b->setMaximumWidth(40);
     return b;
 }
 
-QLabel *Texto(QWidget *padre, const QString &texto) { return new QLabel(texto, padre); }
+QLabel *EtiquetaFija(QWidget *padre, const char *texto)
+{
+    auto *l = new QLabel(padre);
+    platform::Traducible(l, texto);
+    return l;
+}
+
+// A group box titled with a catalogue text.
+QGroupBox *GrupoFijo(QWidget *padre, const char *titulo)
+{
+    auto *g = new QGroupBox(padre);
+    platform::Traducible(g, titulo);
+    return g;
+}
+
+// A push button labelled with a catalogue text.
+QPushButton *BotonFijo(QWidget *padre, const char *texto)
+{
+    auto *b = new QPushButton(padre);
+    platform::Traducible(b, texto);
+    return b;
+}
 
 // The noun after a counted box agrees with the number typed in it; it is named after its box.
 QLabel *Unidad(QLineEdit *cuenta, TEtiquetaCuenta::Texto texto, QWidget *padre)
@@ -279,26 +305,27 @@ QWidget *TFrmCampeonato::CrearPaginaConfiguracion()
     EPruebas = Edit(arriba, "EPruebas", QStringLiteral("5"));
     EPruebasDescartadas = Edit(arriba, "EPruebasDescartadas", QStringLiteral("1"));
     CBFormatoCarrera = Combo(arriba, "CBFormatoCarrera");
-    ChkHabilitarGrupos = Check(arriba, "ChkHabilitarGrupos", platform::Translate("Habilitar puntuación por grupos ......................"));
+    ChkHabilitarGrupos = Check(arriba, "ChkHabilitarGrupos", "Habilitar puntuación por grupos ......................");
     ETiempoUltimaVuelta = Edit(arriba, "ETiempoUltimaVuelta", QStringLiteral("30"));
     EMinimoVuelta = Edit(arriba, "EMinimoVuelta", QStringLiteral("9"));
-    f.Fila(platform::Translate("Pruebas a disputar....................................."), {EPruebas});
-    f.Fila(platform::Translate("Pruebas a descartar......................................"), {EPruebasDescartadas});
-    f.Fila(platform::Translate("Formato de carrera"), {CBFormatoCarrera});
+    f.Fila(platform::N_("Pruebas a disputar....................................."), {EPruebas});
+    f.Fila(platform::N_("Pruebas a descartar......................................"), {EPruebasDescartadas});
+    f.Fila(platform::N_("Formato de carrera"), {CBFormatoCarrera});
     f.Sola(ChkHabilitarGrupos);
-    f.Fila(platform::Translate("Tiempo Máx. ultima vuelta (seg.)................"), {ETiempoUltimaVuelta});
-    f.Fila(platform::Translate("Tiempo Minimo Vuelta (seg)......................."), {EMinimoVuelta});
+    f.Fila(platform::N_("Tiempo Máx. ultima vuelta (seg.)................"), {ETiempoUltimaVuelta});
+    f.Fila(platform::N_("Tiempo Minimo Vuelta (seg)......................."), {EMinimoVuelta});
     f.Fin();
 
     PageControl2 = new QTabWidget(ajustes);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->addTab(CrearPaginaEntreno(), platform::Translate("Entrenamiento"));
-    PageControl2->addTab(CrearPaginaMangas(), platform::Translate("Mangas"));
-    PageControl2->addTab(CrearPaginaFinales(), platform::Translate("Finales"));
+    PageControl2->addTab(CrearPaginaEntreno(), QString());
+    PageControl2->addTab(CrearPaginaMangas(), QString());
+    PageControl2->addTab(CrearPaginaFinales(), QString());
+    platform::PestanasTraducibles(PageControl2, {"Entrenamiento", "Mangas", "Finales"});
 
-    BtnGrabar = new QPushButton(platform::Translate("&Grabar"), pagina);
+    BtnGrabar = BotonFijo(pagina, "&Grabar");
     BtnGrabar->setObjectName(QStringLiteral("BtnGrabar"));
-    BtnCopySetting = new QPushButton(platform::Translate("Copiar configuración"), pagina);
+    BtnCopySetting = BotonFijo(pagina, "Copiar configuración");
     BtnCopySetting->setObjectName(QStringLiteral("BtnCopySetting"));
     connect(BtnGrabar, &QPushButton::clicked, this, &TFrmCampeonato::BtnGrabarClick);
     connect(BtnCopySetting, &QPushButton::clicked, this, &TFrmCampeonato::BtnCopySettingClick);
@@ -326,21 +353,21 @@ QWidget *TFrmCampeonato::CrearPaginaEntreno()
                                 "EDuracionEntrenoM", "EDuracionEntrenoS", QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0"));
     CBSalidaEntreno = Combo(p, "CBSalidaEntreno");
     CBSalidaEntreno->setEnabled(false);
-    ChkEntreno = Check(p, "ChkEntreno", platform::Translate("&Ronda preclasificatoria (vuelta rápida)"));
+    ChkEntreno = Check(p, "ChkEntreno", "&Ronda preclasificatoria (vuelta rápida)");
     EPreQualifyLaps = Edit(p, "EPreQualifyLaps", QStringLiteral("1"));
-    ChkPrequalifyConsecutives = Check(p, "ChkPrequalifyConsecutives", platform::Translate("Consecutivas"));
+    ChkPrequalifyConsecutives = Check(p, "ChkPrequalifyConsecutives", "Consecutivas");
     ESeriesPremanga = Edit(p, "ESeriesPremanga", QStringLiteral("3"));
     EPilotosSeriePremanga = Edit(p, "EPilotosSeriePremanga", QStringLiteral("6"));
     QWidget *premangas = PanelHMS(p, "PanelPremangas", EDuracionPremangasH, EDuracionPremangasM, EDuracionPremangasS,
                                   "EDuracionPremangasH", "EDuracionPremangasM", "EDuracionPremangasS", QStringLiteral("0"),
                                   QStringLiteral("5"), QStringLiteral("0"));
-    f.Fila(platform::Translate("Tiempo de entrenamiento (0=manual)"), {entreno});
-    f.Fila(platform::Translate("Tipo Entrenamiento ......................"), {CBSalidaEntreno});
+    f.Fila(platform::N_("Tiempo de entrenamiento (0=manual)"), {entreno});
+    f.Fila(platform::N_("Tipo Entrenamiento ......................"), {CBSalidaEntreno});
     f.Sola(ChkEntreno);
-    f.Fila(platform::Translate("Usar las mejores"), {EPreQualifyLaps, Vueltas(EPreQualifyLaps, p), ChkPrequalifyConsecutives});
-    f.Fila(platform::Translate("Series por manga....................................."), {ESeriesPremanga});
-    f.Fila(platform::Translate("Pilotos por manga....................................."), {EPilotosSeriePremanga});
-    f.Fila(platform::Translate("Duración"), {premangas});
+    f.Fila(platform::N_("Usar las mejores"), {EPreQualifyLaps, Vueltas(EPreQualifyLaps, p), ChkPrequalifyConsecutives});
+    f.Fila(platform::N_("Series por manga....................................."), {ESeriesPremanga});
+    f.Fila(platform::N_("Pilotos por manga....................................."), {EPilotosSeriePremanga});
+    f.Fila(platform::N_("Duración"), {premangas});
     f.Fin();
     return TabEntreno;
 }
@@ -351,10 +378,10 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     TabClasificacion->setObjectName(QStringLiteral("TabClasificacion"));
     QWidget *p = TabClasificacion;
     Filas f(p);
-    rgFormatoMangas = new QGroupBox(platform::Translate("Modo de clasificación"), p);
+    rgFormatoMangas = GrupoFijo(p, "Modo de clasificación");
     rgFormatoMangas->setObjectName(QStringLiteral("rgFormatoMangas"));
-    rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", platform::Translate("Q1 - dos series con salida invertida + Q2"));
-    rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", platform::Translate("Clasificatorias con reordenación"));
+    rgFormatoMangas0 = Radio(rgFormatoMangas, "rgFormatoMangas0", "Q1 - dos series con salida invertida + Q2");
+    rgFormatoMangas1 = Radio(rgFormatoMangas, "rgFormatoMangas1", "Clasificatorias con reordenación");
     rgFormatoMangas0->setChecked(true);
     ENumQ = Edit(rgFormatoMangas, "ENumQ", QStringLiteral("1"));
     auto *modo = new QHBoxLayout(rgFormatoMangas);
@@ -369,9 +396,9 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     platform::AyudaTraducible(ETiempoLanzadaMangas, "0: ningún coche recibe la salida por turnos; el cronometraje "
                                                     "de cada coche empieza en su primer paso por meta");
     ETIempoMaximoSalidaMangas = Edit(p, "ETIempoMaximoSalidaMangas", QStringLiteral("15"));
-    ChkInicioAutomaticoMangas = Check(p, "ChkInicioAutomaticoMangas", platform::Translate("Inicio automático tras entrenamiento"));
-    rbDuracionTiempoMangas = Radio(p, "rbDuracionTiempoMangas", platform::Translate("Tiempo"));
-    rbDuracionVueltasMangas = Radio(p, "rbDuracionVueltasMangas", platform::Translate("Vueltas"));
+    ChkInicioAutomaticoMangas = Check(p, "ChkInicioAutomaticoMangas", "Inicio automático tras entrenamiento");
+    rbDuracionTiempoMangas = Radio(p, "rbDuracionTiempoMangas", "Tiempo");
+    rbDuracionVueltasMangas = Radio(p, "rbDuracionVueltasMangas", "Vueltas");
     rbDuracionTiempoMangas->setChecked(true);
     PanelDuracionMangas = PanelHMS(p, "PanelDuracionMangas", EDuracionMangasH, EDuracionMangasM, EDuracionMangasS,
                                    "EDuracionMangasH", "EDuracionMangasM", "EDuracionMangasS", QStringLiteral("0"),
@@ -387,29 +414,29 @@ QWidget *TFrmCampeonato::CrearPaginaMangas()
     d->addStretch();
     CBClasificaMangas = Combo(p, "CBClasificaMangas");
     BtnOptTipoClasificacionMangas = BotonPequeno(p, "BtnOptTipoClasificacionMangas", QStringLiteral("..."),
-                                                 platform::Translate("Muestas opciones de clasificación por vuelta rápida"));
+                                                 "Muestas opciones de clasificación por vuelta rápida");
     EPuntuanSeriesMangas = Edit(p, "EPuntuanSeriesMangas", QStringLiteral("1"));
     CBTipoClasificacionSeriesMangas = Combo(p, "CBTipoClasificacionSeriesMangas");
     CBPuntuacionMangas = Combo(p, "CBPuntuacionMangas");
     BtnVerPuntosMangas = BotonPequeno(p, "BtnVerPuntosMangas", QStringLiteral("..."));
     ESeriesManga = Edit(p, "ESeriesManga", QStringLiteral("3"));
     EPilotosSerie = Edit(p, "EPilotosSerie", QStringLiteral("6"));
-    ChkMangaReordenaUltima = Check(p, "ChkMangaReordenaUltima", platform::Translate("Usar solo último resultado para reordenar"));
-    ChkMangaReordenaAleatoria = Check(p, "ChkMangaReordenaAleatoria", platform::Translate("Aplicar orden aleatorio tras cada serie"));
+    ChkMangaReordenaUltima = Check(p, "ChkMangaReordenaUltima", "Usar solo último resultado para reordenar");
+    ChkMangaReordenaAleatoria = Check(p, "ChkMangaReordenaAleatoria", "Aplicar orden aleatorio tras cada serie");
 
     f.Sola(rgFormatoMangas);
-    f.Fila(platform::Translate("Tipo Salida......................................."), {CBSalidaManga});
-    f.Fila(platform::Translate("Orden Salida............................."), {CBOrdenSalidaMangas});
-    f.Fila(platform::Translate("Tiempo entre pilotos para salida lanzada..........."), {ETiempoLanzadaMangas});
-    f.Fila(platform::Translate("Tiempo Máximo inicio en salida lanzada"), {ETIempoMaximoSalidaMangas, Texto(p, platform::Translate("seg"))});
+    f.Fila(platform::N_("Tipo Salida......................................."), {CBSalidaManga});
+    f.Fila(platform::N_("Orden Salida............................."), {CBOrdenSalidaMangas});
+    f.Fila(platform::N_("Tiempo entre pilotos para salida lanzada..........."), {ETiempoLanzadaMangas});
+    f.Fila(platform::N_("Tiempo Máximo inicio en salida lanzada"), {ETIempoMaximoSalidaMangas, EtiquetaFija(p, "seg")});
     f.Sola(ChkInicioAutomaticoMangas);
-    f.Fila(platform::Translate("Duración"), {duracion});
-    f.Fila(platform::Translate("Tipo Clasificación............................."), {CBClasificaMangas, BtnOptTipoClasificacionMangas});
-    f.Fila(platform::Translate("Puntúan las mejores ..................."), {EPuntuanSeriesMangas, Series(EPuntuanSeriesMangas, p)});
-    f.Fila(platform::Translate("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesMangas});
-    lblPuntuacionMangas = f.Fila(platform::Translate("Puntuación .................................."), {CBPuntuacionMangas, BtnVerPuntosMangas});
-    f.Fila(platform::Translate("Series por manga....................................."), {ESeriesManga});
-    f.Fila(platform::Translate("Pilotos por manga....................................."), {EPilotosSerie});
+    f.Fila(platform::N_("Duración"), {duracion});
+    f.Fila(platform::N_("Tipo Clasificación............................."), {CBClasificaMangas, BtnOptTipoClasificacionMangas});
+    f.Fila(platform::N_("Puntúan las mejores ..................."), {EPuntuanSeriesMangas, Series(EPuntuanSeriesMangas, p)});
+    f.Fila(platform::N_("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesMangas});
+    lblPuntuacionMangas = f.Fila(platform::N_("Puntuación .................................."), {CBPuntuacionMangas, BtnVerPuntosMangas});
+    f.Fila(platform::N_("Series por manga....................................."), {ESeriesManga});
+    f.Fila(platform::N_("Pilotos por manga....................................."), {EPilotosSerie});
     f.Sola(ChkMangaReordenaUltima);
     f.Sola(ChkMangaReordenaAleatoria);
     f.Fin();
@@ -427,13 +454,13 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     ESeriesFinal = Edit(p, "ESeriesFinal", QStringLiteral("1"));
     CBClasificaFinales = Combo(p, "CBClasificaFinales");
     BtnOptTipoClasificacionFinales = BotonPequeno(p, "BtnOptTipoClasificacionFinales", QStringLiteral("..."),
-                                                  platform::Translate("Muestas opciones de clasificación por vuelta rápida"));
+                                                  "Muestas opciones de clasificación por vuelta rápida");
     EPuntuanSeriesFinal = Edit(p, "EPuntuanSeriesFinal", QStringLiteral("1"));
     CBTipoClasificacionSeriesFinales = Combo(p, "CBTipoClasificacionSeriesFinales");
     CBPuntuacionFinales = Combo(p, "CBPuntuacionFinales");
     BtnVerPuntosFinales = BotonPequeno(p, "BtnVerPuntosFinales", QStringLiteral("..."));
-    rbDuracionTiempoFinales = Radio(p, "rbDuracionTiempoFinales", platform::Translate("Tiempo"));
-    rbDuracionVueltasFinales = Radio(p, "rbDuracionVueltasFinales", platform::Translate("Vueltas"));
+    rbDuracionTiempoFinales = Radio(p, "rbDuracionTiempoFinales", "Tiempo");
+    rbDuracionVueltasFinales = Radio(p, "rbDuracionVueltasFinales", "Vueltas");
     rbDuracionTiempoFinales->setChecked(true);
     PanelDuracionFinales = PanelHMS(p, "PanelDuracionFinales", EDuracionFinalesH, EDuracionFinalesM, EDuracionFinalesS,
                                     "EDuracionFinalesH", "EDuracionFinalesM", "EDuracionFinalesS", QStringLiteral("0"),
@@ -451,46 +478,46 @@ QWidget *TFrmCampeonato::CrearPaginaFinales()
     EPromocionaFinal = Edit(p, "EPromocionaFinal", QStringLiteral("0"));
     EPromocionaFinal->setEnabled(false);
     EClasificadosAFinal = Edit(p, "EClasificadosAFinal", QStringLiteral("3"));
-    ChkClasificarPorResultado = Check(p, "ChkClasificarPorResultado", platform::Translate("Todas las finales clasifican igual......................"));
-    ChkTripleA = Check(p, "ChkTripleA", platform::Translate("Modo Triple Final A ......................................."));
+    ChkClasificarPorResultado = Check(p, "ChkClasificarPorResultado", "Todas las finales clasifican igual......................");
+    ChkTripleA = Check(p, "ChkTripleA", "Modo Triple Final A .......................................");
     ChkTripleA->setVisible(false);
     auto *desempate = new QWidget(p);
     auto *dl = new QHBoxLayout(desempate);
     dl->setContentsMargins(0, 0, 0, 0);
-    rgTripleADesempateMejor = Radio(desempate, "rgTripleADesempateMejor", platform::Translate("Mejor resultado"));
-    rgTripleADesempateTodos = Radio(desempate, "rgTripleADesempateTodos", platform::Translate("Todos"));
+    rgTripleADesempateMejor = Radio(desempate, "rgTripleADesempateMejor", "Mejor resultado");
+    rgTripleADesempateTodos = Radio(desempate, "rgTripleADesempateTodos", "Todos");
     rgTripleADesempateMejor->setChecked(true);
     dl->addWidget(rgTripleADesempateMejor);
     dl->addWidget(rgTripleADesempateTodos);
     dl->addStretch();
-    ChkReagruparFinales = Check(p, "ChkReagruparFinales", platform::Translate("Reagrupar finales ........................................."));
+    ChkReagruparFinales = Check(p, "ChkReagruparFinales", "Reagrupar finales .........................................");
     CBSalidaFinal = Combo(p, "CBSalidaFinal");
     ETiempoLanzadaFinal = Edit(p, "ETiempoLanzadaFinal", QStringLiteral("10"));
     platform::AyudaTraducible(ETiempoLanzadaFinal, "0: ningún coche recibe la salida por turnos; el cronometraje "
                                                    "de cada coche empieza en su primer paso por meta");
     ETiempoMaximoSalidaFinal = Edit(p, "ETiempoMaximoSalidaFinal", QStringLiteral("30"));
-    ChkInicioAutomaticoFinales = Check(p, "ChkInicioAutomaticoFinales", platform::Translate("Inicio automático tras entrenamiento"));
+    ChkInicioAutomaticoFinales = Check(p, "ChkInicioAutomaticoFinales", "Inicio automático tras entrenamiento");
 
-    Label18 = f.Fila(platform::Translate("Minimo pilotos en finales......................"), {EMinimoPilotosFinal});
+    Label18 = f.Fila(platform::N_("Minimo pilotos en finales......................"), {EMinimoPilotosFinal});
     Label18->setObjectName(QStringLiteral("Label18"));
-    f.Fila(platform::Translate("Número de pilotos por final.................."), {EAccesoDirectoFinal});
-    f.Fila(platform::Translate("Series por final .................................."), {ESeriesFinal});
-    f.Fila(platform::Translate("Tipo Clasificación..........................."), {CBClasificaFinales, BtnOptTipoClasificacionFinales});
-    f.Fila(platform::Translate("Puntúan las mejores ..................."), {EPuntuanSeriesFinal, Series(EPuntuanSeriesFinal, p)});
-    f.Fila(platform::Translate("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesFinales});
-    lblPuntuacionFinales = f.Fila(platform::Translate("Puntuación .................................."), {CBPuntuacionFinales, BtnVerPuntosFinales});
-    f.Fila(platform::Translate("Duración"), {duracion});
-    f.Fila(platform::Translate("Pilotos promocionados ........................"), {EPromocionSubFinal});
-    f.Fila(platform::Translate("Pilotos promocionados a la final ..........."), {EPromocionaFinal});
-    f.Fila(platform::Translate("Pilotos clasificados directamente a la FINAL"), {EClasificadosAFinal});
+    f.Fila(platform::N_("Número de pilotos por final.................."), {EAccesoDirectoFinal});
+    f.Fila(platform::N_("Series por final .................................."), {ESeriesFinal});
+    f.Fila(platform::N_("Tipo Clasificación..........................."), {CBClasificaFinales, BtnOptTipoClasificacionFinales});
+    f.Fila(platform::N_("Puntúan las mejores ..................."), {EPuntuanSeriesFinal, Series(EPuntuanSeriesFinal, p)});
+    f.Fila(platform::N_("Cálculo de clasificación ................"), {CBTipoClasificacionSeriesFinales});
+    lblPuntuacionFinales = f.Fila(platform::N_("Puntuación .................................."), {CBPuntuacionFinales, BtnVerPuntosFinales});
+    f.Fila(platform::N_("Duración"), {duracion});
+    f.Fila(platform::N_("Pilotos promocionados ........................"), {EPromocionSubFinal});
+    f.Fila(platform::N_("Pilotos promocionados a la final ..........."), {EPromocionaFinal});
+    f.Fila(platform::N_("Pilotos clasificados directamente a la FINAL"), {EClasificadosAFinal});
     f.Sola(ChkClasificarPorResultado);
     f.Sola(ChkTripleA);
-    lblDesempateTripleA = f.Fila(platform::Translate("Desempate Triple-A "), {desempate});
+    lblDesempateTripleA = f.Fila(platform::N_("Desempate Triple-A "), {desempate});
     Ver({lblDesempateTripleA, desempate}, false);
     f.Sola(ChkReagruparFinales);
-    f.Fila(platform::Translate("Tipo Salida...................................."), {CBSalidaFinal});
-    f.Fila(platform::Translate("Tiempo entre pilotos para salida lanzada........."), {ETiempoLanzadaFinal});
-    f.Fila(platform::Translate("Tiempo Máximo inicio en salida lanzada"), {ETiempoMaximoSalidaFinal, Texto(p, platform::Translate("seg"))});
+    f.Fila(platform::N_("Tipo Salida...................................."), {CBSalidaFinal});
+    f.Fila(platform::N_("Tiempo entre pilotos para salida lanzada........."), {ETiempoLanzadaFinal});
+    f.Fila(platform::N_("Tiempo Máximo inicio en salida lanzada"), {ETiempoMaximoSalidaFinal, EtiquetaFija(p, "seg")});
     f.Sola(ChkInicioAutomaticoFinales);
     f.Fin();
     return TabFinales;
@@ -500,12 +527,12 @@ QWidget *TFrmCampeonato::CrearPaginaPuntos()
 {
     auto *pagina = new QWidget(this);
     pagina->setObjectName(QStringLiteral("TabSheet5"));
-    grpTipoPuntuacionCampeonato = new QGroupBox(platform::Translate("Asignación de puntos"), pagina);
+    grpTipoPuntuacionCampeonato = GrupoFijo(pagina, "Asignación de puntos");
     grpTipoPuntuacionCampeonato->setObjectName(QStringLiteral("grpTipoPuntuacionCampeonato"));
     rbPuntuacionUnica = Radio(grpTipoPuntuacionCampeonato, "rbPuntuacionUnica",
-                              platform::Translate("Única puntuación en cada prueba con el resultado de las finales"));
+                              "Única puntuación en cada prueba con el resultado de las finales");
     rbPuntuacionPorFinal = Radio(grpTipoPuntuacionCampeonato, "rbPuntuacionPorFinal",
-                                 platform::Translate("Puntuar por separado cada final de cada prueba"));
+                                 "Puntuar por separado cada final de cada prueba");
     rbPuntuacionUnica->setChecked(true);
     auto *tipo = new QVBoxLayout(grpTipoPuntuacionCampeonato);
     tipo->addWidget(rbPuntuacionUnica);
@@ -514,17 +541,17 @@ QWidget *TFrmCampeonato::CrearPaginaPuntos()
     Filas f(bonus);
     EPuntosPolePosition = Edit(bonus, "EPuntosPolePosition", QStringLiteral("0"));
     EPuntosVueltaRapida = Edit(bonus, "EPuntosVueltaRapida", QStringLiteral("0"));
-    ChkPuntosVueltaSoloFinales = Check(bonus, "ChkPuntosVueltaSoloFinales", platform::Translate("Solo en finales"));
+    ChkPuntosVueltaSoloFinales = Check(bonus, "ChkPuntosVueltaSoloFinales", "Solo en finales");
     CBPuntos = Combo(bonus, "CBPuntos");
     BtnVerPuntos = BotonPequeno(bonus, "BtnVerPuntos", QStringLiteral("..."));
-    f.Fila(platform::Translate("Pole Position"), {EPuntosPolePosition});
-    f.Fila(platform::Translate("Vuelta Rápida"), {EPuntosVueltaRapida, ChkPuntosVueltaSoloFinales});
-    f.Fila(platform::Translate("Sistema de puntos"), {CBPuntos, BtnVerPuntos});
+    f.Fila(platform::N_("Pole Position"), {EPuntosPolePosition});
+    f.Fila(platform::N_("Vuelta Rápida"), {EPuntosVueltaRapida, ChkPuntosVueltaSoloFinales});
+    f.Fila(platform::N_("Sistema de puntos"), {CBPuntos, BtnVerPuntos});
     f.Fin();
-    auto *grupos = new QGroupBox(platform::Translate("&Distintos grupos en mismo campeonato"), pagina);
-    ChkClasificacionGrupos = Check(grupos, "ChkClasificacionGrupos", platform::Translate("Clasificación por grupos"));
+    auto *grupos = GrupoFijo(pagina, "&Distintos grupos en mismo campeonato");
+    ChkClasificacionGrupos = Check(grupos, "ChkClasificacionGrupos", "Clasificación por grupos");
     (new QVBoxLayout(grupos))->addWidget(ChkClasificacionGrupos);
-    Button2 = new QPushButton(platform::Translate("&Grabar"), pagina);
+    Button2 = BotonFijo(pagina, "&Grabar");
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, this, &TFrmCampeonato::BtnGrabarClick);
     auto *botones = new QHBoxLayout;
@@ -562,7 +589,7 @@ void TFrmCampeonato::LlenarVocabularios()
 {
     LlenarCodigos();
     for (QComboBox *c : {CBTipoClasificacionSeriesMangas, CBTipoClasificacionSeriesFinales})
-        c->addItems({platform::Translate("Suma"), platform::Translate("Media"), platform::Translate("Puntos")});
+        platform::EntradasTraducibles(c, {"Suma", "Media", "Puntos"});
     CBFormatoCarrera->setCurrentIndex(-1);
     LlenarPuntuaciones();
 }
@@ -723,8 +750,8 @@ void TFrmCampeonato::ActualizarPromocion()
 {
     const bool semifinales = Codigo(CBFormatoCarrera, -1) == 2;
     Habilitar({EPromocionaFinal, EClasificadosAFinal}, semifinales);
-    Label18->setText(semifinales ? platform::Translate("Número de pilotos en la FINAL .........................")
-                                 : platform::Translate("Mínimo pilotos en finales .........................."));
+    platform::Traducible(Label18, semifinales ? "Número de pilotos en la FINAL ........................."
+                                              : "Mínimo pilotos en finales ..........................");
 }
 
 void TFrmCampeonato::ComprobarPromocion()

@@ -1139,6 +1139,38 @@ TEST_F(ChampionshipWindow, ALanguageChangeTranslatesTheOpenWindowKeepingWhatItSh
     EXPECT_EQ(datosMostrados(), mostrados);
 }
 
+// A window opened in one language shows none of its words after a switch, also those that language gives several
+// sources alike (Japanese クラス for "Clase" and "Clases", 秒 for "S" and "seg").
+TEST_F(ChampionshipWindow, AWindowOpenedInAnotherLanguageSwitchesWhole)
+{
+    const auto [id, ana, bea] = LigaConDescarte();
+    const QRegularExpression cjk(QStringLiteral("[\\p{Han}\\p{Hiragana}\\p{Katakana}]"));
+    const struct {
+        const char *abierta, *despues;
+    } casos[] = {{"ja_JP", "nl_NL"}, {"zh_CN", "en_US"}, {"ja_JP", "es"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.abierta) + " -> " + c.despues);
+        testsupport::CambioIdioma idioma(nullptr);
+        ASSERT_TRUE(idioma.Cambiar(QString::fromLatin1(c.abierta)));
+        auto w = Ventana(id);
+        // Every page shown once, as a user leafing through them does.
+        for (int pagina = 0; pagina < w->PageControl1->count(); ++pagina)
+            w->PageControl1->setCurrentIndex(pagina);
+        idioma.Cambiar(QString::fromLatin1(c.despues));
+        QStringList quedan;
+        for (const auto &[texto, donde] : testsupport::ShownTexts(*w))
+            if (texto.contains(cjk))
+                quedan << texto + QStringLiteral("  <- ") + donde;
+        quedan.removeDuplicates();
+        EXPECT_TRUE(quedan.isEmpty()) << quedan.join(QLatin1Char('\n')).toStdString();
+        // Spanish is checked against the English catalogue: no English text stands where a Spanish one belongs.
+        const QString despues = QString::fromLatin1(c.despues);
+        const testsupport::LeftOvers restos(despues == QLatin1String("es") ? QStringLiteral("en_US") : despues);
+        const QStringList otros = restos.In(*w, despues);
+        EXPECT_TRUE(otros.isEmpty()) << otros.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // The standings and the best results print as the manager's landscape list report, with the championship's caption,
 // their headings and rows, and the discarded cells in red as the page shows them.
 // The rule of equal totals is named under the standings on the page, in their print and on their web page, in the
