@@ -43,7 +43,8 @@ void AnadirColumna(TablaDetalle &tabla, const QString &titulo, Qt::Alignment ali
 
 QString TextoDiferencia(int modo, const TResultadoCarrera &r, const TResultadoCarrera &ref)
 {
-    if (&r == &ref)
+    // A disqualified result is out of the classification: it trails nobody.
+    if (&r == &ref || r.descalificado)
         return {};
     if (modo == 1)
         return QStringLiteral("+") + TiempoATexto(std::fabs(r.tiempo_mejor - ref.tiempo_mejor));

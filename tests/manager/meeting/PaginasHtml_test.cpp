@@ -250,6 +250,58 @@ TEST_F(PaginasHtmlTest, ARunsPageLeavesOutTheHiddenColumnAndShowsADisqualificati
     EXPECT_EQ(html.count(QStringLiteral("background-color:red")), 1) << "only the disqualified row";
 }
 
+// A disqualified result has no gap to the row above nor to the leader: the run's list and the heats' classification
+// leave both empty on screen, on their pages and in the race's JSON files, once the command disqualifies him.
+TEST_F(PaginasHtmlTest, ADisqualifiedResultShowsNoGapAnywhere)
+{
+    std::unique_ptr<manager::TPrueba> prueba;
+    auto ventana = VentanaConSerie(prueba);
+    QTreeWidgetItem *serie = ventana ? SerieUno(*ventana) : nullptr;
+    ASSERT_TRUE(serie);
+    manager::ResultadosPrueba &r = ventana->Resultados();
+    const QDir carpeta(prueba->Carpeta());
+    // The one gap of the fixture: the second driver's lap behind the first.
+    const QString hueco = QStringLiteral("+1 Vuelta");
+    auto dondeHueco = [&] {
+        QStringList donde;
+        auto enLista = [&](const char *vista) {
+            for (int i = 0; i < ventana->LVDetalle->topLevelItemCount(); ++i)
+                for (int c = 0; c < ventana->LVDetalle->columnCount(); ++c)
+                    if (ventana->LVDetalle->topLevelItem(i)->text(c) == hueco)
+                        donde << QString::fromLatin1(vista);
+        };
+        ventana->TVCarreras->setCurrentItem(serie);
+        enLista("run list");
+        const QString pagina = carpeta.filePath(ventana->PanelTituloManga->text() + QStringLiteral(".html"));
+        if (LeerPagina(pagina).contains(hueco))
+            donde << QStringLiteral("run page");
+        r.Seleccionar(r.NodoDeLista(&r.ClasificacionMangas));
+        ventana->TVCarreras->setCurrentItem(ventana->TVCarreras->currentItem());
+        enLista("classification list");
+        if (LeerPagina(carpeta.filePath(QStringLiteral("ClasificacionMangas.html"))).contains(hueco))
+            donde << QStringLiteral("classification page");
+        r.Seleccionar(nullptr);
+        r.RegenerarJsonCarrera();
+        for (QDirIterator it(carpeta.path(), {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            if (LeerPagina(it.next()).contains(hueco))
+                donde << QStringLiteral("JSON ") + it.fileName();
+        donde.removeDuplicates();
+        return donde;
+    };
+    const QStringList antes = dondeHueco();
+    ASSERT_GE(antes.size(), 5) << antes.join(QStringLiteral(", ")).toStdString();
+
+    ventana->TVCarreras->setCurrentItem(serie);
+    ASSERT_EQ(ventana->LVDetalle->topLevelItemCount(), 2);
+    ventana->LVDetalle->setCurrentItem(ventana->LVDetalle->topLevelItem(1));
+    ventana->PopupCarreraPopup();
+    QAction *descalificar = ventana->findChild<QAction *>(QStringLiteral("DescalificarCalificar1"));
+    ASSERT_TRUE(descalificar && descalificar->isEnabled());
+    descalificar->trigger();
+    ASSERT_EQ(Valor(QStringLiteral("SELECT descalificado FROM RESULTADO_CARRERA WHERE posicion=2")).toInt(), 1);
+    EXPECT_EQ(dondeHueco(), QStringList()) << "before: " << antes.join(QStringLiteral(", ")).toStdString();
+}
+
 // In another language the run's page and the heats' classification page title their columns as the screen does,
 // and the classification page's title is its caption, not its file name.
 TEST_F(PaginasHtmlTest, PagesTitleTheirColumnsInTheLanguageShown)
