@@ -696,7 +696,7 @@ QWidget *TFrmPrueba::CrearPaginaCarreras()
                                         {"Reparar1", platform::N_("&Reparar")},
                                         {"DescalificarCalificar1", platform::N_("&Descalificar/Calificar")},
                                         {"Copiar2", platform::N_("&Copiar al portapapeles")},
-                                        {"ExportarHFAY1", platform::N_("Exportar HFAY")},
+                                        {"ExportarHFAY1", platform::N_("Exportar clasificación de finales (HFAY)")},
                                         {"Web1", platform::N_("Web")}};
     for (const auto &e : elementos)
         PopupCarrera->addAction(Accion(this, e[0], platform::Translate(e[1])));

@@ -265,7 +265,7 @@ void TFrmPrueba::ExportarHFAY1Click() { ExportarHFAY(); }
 void TFrmPrueba::ExportarHFAY(QString fichero)
 {
     if (fichero.isEmpty())
-        fichero = platform::SaveFileName(this, Translate("Exportar HFAY"), RutaCarpetaPrueba(false),
+        fichero = platform::SaveFileName(this, Translate("Exportar clasificación de finales (HFAY)"), RutaCarpetaPrueba(false),
                                          Translate("Archivos HTML (*.html);;Archivos de texto (*.txt);;Todos los archivos(*.*)"));
     if (fichero.isEmpty())
         return;

@@ -285,7 +285,7 @@ void TFrmGestion::CrearMenus()
             &TFrmGestion::ExportarCarrera);
     connect(NuevaAccion(archivo, QStringLiteral("Exportarcampeonato1"), "Exportar campeonato ..."), &QAction::triggered,
             this, &TFrmGestion::ExportarCampeonato);
-    connect(NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar HFAY ..."), &QAction::triggered, this, [this] {
+    connect(NuevaAccion(archivo, QStringLiteral("ExportarHFAY1"), "Exportar clasificación de finales (HFAY) ..."), &QAction::triggered, this, [this] {
         if (TFrmPrueba *p = VentanaPruebaActiva())
             p->ExportarHFAY();
     });

@@ -526,6 +526,26 @@ TEST_F(ComandosPrueba, ClosingTicksEveryRunWithResults)
     EXPECT_GT(series, 0);
 }
 
+// The export of the finals classification says so in words of the language shown; only its format's name, which
+// the file's readers know it by, stays the same everywhere.
+TEST_F(ComandosPrueba, TheFinalsExportIsNamedInTheLanguageShown)
+{
+    v = std::make_unique<TFrmPrueba>(*datos, pruebaId, &servicios_);
+    testsupport::CambioIdioma idioma(v.get());
+    const struct {
+        const char *idioma, *texto;
+    } casos[] = {{"es", "Exportar clasificación de finales (HFAY)"},
+                 {"de_DE", "Wertung der Finale exportieren (HFAY)"},
+                 {"en_US", "Export finals classification (HFAY)"},
+                 {"ja_JP", "決勝の順位をエクスポート (HFAY)"}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(idioma.Cambiar(QString::fromLatin1(c.idioma)));
+        v->PopupCarreraPopup();
+        ASSERT_TRUE(Accion("ExportarHFAY1"));
+        EXPECT_EQ(Accion("ExportarHFAY1")->text(), QString::fromUtf8(c.texto)) << c.idioma;
+    }
+}
+
 // The close button says what it does: "Reabrir" on a closed race, "Cerrar" again once reopened, its tip without the
 // menu's ampersand, in the language of the moment.
 TEST_F(ComandosPrueba, TheCloseButtonOfAClosedRaceReopensIt)

@@ -1004,9 +1004,10 @@ bool HastaReposo(const std::function<bool()> &condicion)
     return true;
 }
 
-// "Exportar HFAY ..." of "&Archivo" is the main window's own item, though the race window has a command of that name,
-// and acts on the active race; "Regenerar información de carrera" is off while the active race is closed. Closing
-// the race in its window activates no other window: the menus follow once the application is idle.
+// "Exportar clasificación de finales (HFAY) ..." of "&Archivo" is the main window's own item, though the race window
+// has a command of that name, and acts on the active race; "Regenerar información de carrera" is off while the active
+// race is closed. Closing the race in its window activates no other window: the menus follow once the application is
+// idle.
 TEST_F(FrmGestion, TheMainMenusOwnItemsFollowTheActiveRaceWhenIdle)
 {
     auto p = Programa();
