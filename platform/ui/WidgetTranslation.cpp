@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -81,6 +82,45 @@ void PonerEntradas(QComboBox *combo, const QStringList &fuentes)
         combo->setItemText(i, Translate(fuentes[i]));
 }
 
+// The language a switch here left, and what each of its translations was made from, read when first needed.
+struct IdiomaDejado {
+    QString idioma, nuevo;
+    QHash<QString, QStringList> fuentes;
+    bool leido = false;
+};
+
+IdiomaDejado &Dejado()
+{
+    static IdiomaDejado d;
+    return d;
+}
+
+// A text of the language left that several sources share (Japanese 印刷(&P) of "&Imprimir" and "Im&primir") still
+// has one translation when all of them read alike in the new language but for the access key: one of them.
+QString FuenteComun(const QString &mostrado)
+{
+    IdiomaDejado &d = Dejado();
+    if (d.idioma.isEmpty() || CurrentLanguage() != d.nuevo)
+        return {};
+    if (!d.leido) {
+        QHash<QString, QString> textos;
+        ReadCatalogue(d.idioma, textos);
+        for (auto it = textos.cbegin(); it != textos.cend(); ++it)
+            d.fuentes[it.value()] << it.key();
+        for (QStringList &f : d.fuentes)
+            f.sort();
+        d.leido = true;
+    }
+    const QStringList fuentes = d.fuentes.value(mostrado);
+    if (fuentes.size() < 2)
+        return {};
+    const QString comun = SinAtajo(Translate(fuentes.first()));
+    for (const QString &f : fuentes)
+        if (SinAtajo(Translate(f)) != comun)
+            return {};
+    return fuentes.first();
+}
+
 // What a text recognised through the catalogues was, kept beside it: its source and the text it was shown as.
 // A text that code changed since shows something else and is recognised again.
 QString NuevoTexto(QString &registro, const QString &mostrado)
@@ -88,6 +128,8 @@ QString NuevoTexto(QString &registro, const QString &mostrado)
     const QChar corte(0x1f);
     const qsizetype en = registro.indexOf(corte);
     QString fuente = en >= 0 && QStringView(registro).mid(en + 1) == mostrado ? registro.left(en) : SourceOfShown(mostrado);
+    if (fuente.isEmpty())
+        fuente = FuenteComun(mostrado);
     if (fuente.isEmpty()) {
         registro.clear();
         return mostrado;
@@ -307,7 +349,10 @@ void RetraducirVentana(QObject *raiz)
 
 bool CambiarIdiomaVentanas(const QString &codigo)
 {
+    const QString antes = CurrentLanguage();
     const bool hay = SetLanguage(codigo);
+    if (CurrentLanguage().compare(antes, Qt::CaseInsensitive) != 0)
+        Dejado() = {antes, CurrentLanguage(), {}, false};
     const QWidgetList ventanas = QApplication::topLevelWidgets();
     for (QWidget *w : ventanas)
         RetraducirVentana(w);

@@ -131,6 +131,35 @@ TEST_F(Recognised, EachTextGoesBackToItsOwnSource)
     EXPECT_EQ(cambiado.text(), QStringLiteral("Tiempo"));
 }
 
+// A window made in a language that gives several sources one text (a word with its key in two places) takes the next
+// language at a switch when those sources read alike there but for their key; sources that differ there (a word
+// and its plural) cannot be told apart, and a window keeps their source beside the widget (Traducible).
+TEST_F(Recognised, ATextSeveralSourcesShareTakesTheirCommonTranslation)
+{
+    dir.write(QStringLiteral("ja_JP/LC_MESSAGES/kolvar.mo"), testsupport::MoCatalogue({{"&Imprimir", "印刷(&P)"},
+                                                                                      {"Im&primir", "印刷(&P)"},
+                                                                                      {"Imprimir", "印刷"},
+                                                                                      {"Clase", "クラス"},
+                                                                                      {"Clases", "クラス"}}));
+    dir.write(QStringLiteral("nl_NL/LC_MESSAGES/kolvar.mo"), testsupport::MoCatalogue({{"&Imprimir", "&Afdrukken"},
+                                                                                      {"Im&primir", "Af&drukken"},
+                                                                                      {"Imprimir", "Afdrukken"},
+                                                                                      {"Clase", "Klasse"},
+                                                                                      {"Clases", "Klassen"}}));
+    ASSERT_TRUE(CambiarIdiomaVentanas(QStringLiteral("ja_JP")));
+    QPushButton imprimir(Translate("Im&primir"));
+    QLabel marcada;
+    Traducible(&marcada, "Clases");
+    const struct {
+        const char *idioma, *imprimir, *marcada;
+    } casos[] = {{"nl_NL", "&Afdrukken", "Klassen"}, {"ja_JP", "印刷(&P)", "クラス"}, {"es", "&Imprimir", "Clases"}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(CambiarIdiomaVentanas(QString::fromLatin1(c.idioma)));
+        EXPECT_EQ(imprimir.text(), QString::fromUtf8(c.imprimir)) << c.idioma;
+        EXPECT_EQ(marcada.text(), QString::fromUtf8(c.marcada)) << c.idioma;
+    }
+}
+
 // What is no catalogue text stays: data, a combo box of data that holds one catalogue text, what the user types, and
 // a window that keeps its own language.
 TEST_F(Recognised, DataAndWindowsThatKeepTheirLanguageStayAsTheyAre)
