@@ -388,7 +388,8 @@ void TClasificacion::ActualizarClasificacion(const TCoche *paso)
     // The gaps' values as this refresh leaves them. The sort found at most the cars it moved changed since the
     // last refresh (same car, same place, same values for the others): only theirs are kept again.
     std::size_t desde = 0, hasta = n;
-    if (gaps_.size() == n) {
+    // A car that joined the field counts among the moved ones: those before them kept their places.
+    if (gaps_.size() == n || gaps_.size() + 1 == n) {
         desde = std::size_t(movidosDesde);
         hasta = std::max(desde, std::size_t(movidosHasta + 1));
     }

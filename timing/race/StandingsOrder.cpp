@@ -4,6 +4,7 @@
 #include "uGlobal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -294,6 +295,8 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
     const std::size_t n = media.size();
     const double *m = media.data();
     const int *ant = anterior.data();
+    if (calculado_ && n == medias_.size() + 1)
+        Crecer();
     if (!calculado_ || n != medias_.size()) {
         CalcularTodo(m, ant, n);
         return;
@@ -328,6 +331,23 @@ void MarcasRapido::Calcular(const std::vector<double> &media, const std::vector<
         return;
     }
     CalcularCambiados(m, ant, n, desde, hasta);
+}
+
+void MarcasRapido::Crecer()
+{
+    // The new last place is worked out as a changed car's: its mean no mean equals (a not-a-number of its own bits)
+    // and its previous position 0, which no car in its place has.
+    constexpr std::uint64_t Nuevo = 0x7ff8'6e75'6576'6f00;
+    propia_.push_back(0);
+    final_.push_back(0);
+    mayor_.push_back(MenosInfinito);
+    segundo_.push_back(MenosInfinito);
+    indiceMayor_.push_back(-1);
+    menorHasta_.push_back(Infinito);
+    menorDesde_.push_back(Infinito);
+    medias_.push_back(std::bit_cast<double>(Nuevo));
+    anteriores_.push_back(0);
+    ++fueraDeSitio_;
 }
 
 void MarcasRapido::PasoPropio(const double *m, const int *ant, std::size_t n, std::size_t i, bool borra)

@@ -146,6 +146,8 @@ public:
 
 private:
     void CalcularTodo(const double *m, const int *ant, std::size_t n);
+    // A car joined the field since the last call: one more place, taken as changed.
+    void Crecer();
     // The step of the car at i: its own flag from the prefix maxima and, with `borra`, the smallest mean of the
     // flags it clears.
     void PasoPropio(const double *m, const int *ant, std::size_t n, std::size_t i, bool borra);

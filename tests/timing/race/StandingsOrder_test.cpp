@@ -303,7 +303,8 @@ TEST(MarcasTrasPasada, AreThoseOfTheCarByCarRuleInEverySituation)
 }
 
 // One object through a race: each refresh changes a few cars' means and moves one car, the others in their place
-// from the refresh before; now and then positions come from elsewhere, a car joins or nothing changed.
+// from the refresh before; now and then positions come from elsewhere, a car joins (at the end or at its place) or
+// nothing changed.
 TEST(MarcasTrasPasada, FollowTheCarByCarRuleFromRefreshToRefresh)
 {
     std::mt19937 azar(11);
@@ -332,9 +333,10 @@ TEST(MarcasTrasPasada, FollowTheCarByCarRuleFromRefreshToRefresh)
                 // Positions from elsewhere.
                 std::swap(anterior[azar() % std::uint32_t(n)], anterior[azar() % std::uint32_t(n)]);
             } else if (que < 8) {
-                // A car joins at the end.
-                media.push_back(mediaAlAzar());
-                anterior.push_back(0);
+                // A car joins: at the end, or sorted in at its place with the cars behind shifting one place.
+                const int b = azar() % 2 == 0 ? n : int(azar() % std::uint32_t(n + 1));
+                media.insert(media.begin() + b, mediaAlAzar());
+                anterior.insert(anterior.begin() + b, 0);
                 ++n;
             } else if (que < 9) {
                 media[azar() % std::uint32_t(n)] = mediaAlAzar();
