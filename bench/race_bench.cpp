@@ -1,5 +1,6 @@
 // Passings through the lap processor, each with the classification and every refresh it drives, at 20 and 100
-// cars; and the time from a passing to the updated classification (p99).
+// cars and in fields of up to 1,600 cars; the time from a passing to the updated classification (p99); and a
+// practice that unknown transponders keep joining.
 #include "RaceBench.h"
 #include "RaceControl.h"
 #include "uAjustes.h"
@@ -21,10 +22,11 @@ struct RegistroUltimo : RaceLog {
     void Escribir(std::optional<int>, const QString &texto, int) override { ultima = texto; }
 };
 
-// A race by time of `coches` cars, started and running.
+// A race by time of `coches` cars, started and running; or, with `practica`, the practice button's practice (a
+// practice per driver, no car yet) with its clock started.
 class CarreraBanco {
 public:
-    explicit CarreraBanco(int coches)
+    explicit CarreraBanco(int coches, bool practica = false)
     {
         carrera.S.Registro = &registro;
         carrera.S.Ahora = [this] {
@@ -33,6 +35,14 @@ public:
         carrera.CargarParametros();
         carrera.S.Param.TiempoSalidas = QStringLiteral("0");
         carrera.S.FicheroCarrera = QStringLiteral("bench");
+        if (practica) {
+            carrera.Preparacion.PrepararCarrera(true, false, false);
+            for (int i = 0; i < 180 && !carrera.S.CarreraIniciada(); ++i) {
+                reloj.advanceMs(333);
+                carrera.Control.TimerCronoTimer();
+            }
+            return;
+        }
         carrera.ETiempoMinimoChange(3);
         TListaCoches &lista = carrera.S.Config.Coches;
         for (int i = 1; i <= coches; ++i) {
@@ -56,12 +66,11 @@ public:
     std::vector<TCoche *> orden;  // the cars in start order
 };
 
-// Each car laps in about 30 s; passings come in order of time, one car after another. A race lasts 60 laps (half
-// an hour), then a new one starts (outside the measured time): per-car work that grows with the laps driven (lap
-// lists, consistency) stays that of a real race, whatever the number of iterations.
-void BM_Pasadas(benchmark::State &state)
+// Each car laps in about 30 s; passings come in order of time, one car after another. A race lasts
+// `VueltasCarrera` laps, then a new one starts (outside the measured time): per-car work that grows with the laps
+// driven (lap lists, consistency) stays that of a real race, whatever the number of iterations.
+void PasadasCarrera(benchmark::State &state, const int VueltasCarrera)
 {
-    constexpr int VueltasCarrera = 60;
     const int coches = int(state.range(0));
     Ajustes = TAjustes{};
     Ajustes.Voz.Textos.PreparadosOn = false;
@@ -102,7 +111,47 @@ void BM_Pasadas(benchmark::State &state)
     Ajustes = TAjustes{};
 }
 
+// Races of 60 laps (half an hour).
+void BM_Pasadas(benchmark::State &state) { PasadasCarrera(state, 60); }
 BENCHMARK(BM_Pasadas)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// How a passing's cost grows with the field: races of 20 laps of 100 to 1,600 cars.
+void BM_PasadasCampo(benchmark::State &state) { PasadasCarrera(state, 20); }
+BENCHMARK(BM_PasadasCampo)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Race control alone (BM_TranspondersDesconocidos drives the race window): a practice where transponders nobody
+// holds keep arriving, 10 ms apart; each passing is looked up as the lap counters look it up, finds no car and
+// brings a new one. An iteration is a whole practice of COUNT transponders;
+// the items are its passings.
+void BM_PasadasDesconocidas(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Ajustes = TAjustes{};
+    Ajustes.Voz.Textos.PreparadosOn = false;
+    std::vector<QString> codigos;
+    for (int i = 1; i <= n; ++i)
+        codigos.push_back(QStringLiteral("U%1").arg(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto banco = std::make_unique<CarreraBanco>(0, true);
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) {
+            const std::int64_t ms = 1000 + 10 * std::int64_t(i + 1);
+            banco->reloj.set(banco->contador + ms * 1000);
+            TCoche *coche = nullptr;
+            TCoche *piloto = nullptr;
+            banco->carrera.S.Config.Coches.BuscarPorTransponder(codigos[std::size_t(i)], coche, piloto);
+            banco->carrera.Vuelta(QStringLiteral("A"), coche, codigos[std::size_t(i)], ms, piloto, 0, 0);
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(banco->carrera.S.Config.Coches.size());
+        banco.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    Ajustes = TAjustes{};
+}
+BENCHMARK(BM_PasadasDesconocidas)->Arg(750)->Arg(3000)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 // A car that already drove `range(0)` laps gets one more, with its consistency: the lap added to the running sums
 // (range(1) = 1), or every lap summed again (range(1) = 0, what a correction costs).

@@ -198,7 +198,7 @@ void BM_TranspondersDesconocidos(benchmark::State &state)
         },
         n);
 }
-BENCHMARK(BM_TranspondersDesconocidos)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TranspondersDesconocidos)->Arg(750)->Arg(3000)->Arg(12000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The operator stops a practice that thousands of unknown transponders joined: every car is finished at once.
 void BM_FinEntrenamiento(benchmark::State &state)
