@@ -586,12 +586,11 @@ void TProcesadorVueltas::CrearCocheNoRegistrado(TCoche *&coche, bool &noRegistra
             nuevo->PosicionSalida = nuevo->Numero;
         nuevo->SetNombre(NombreSinPiloto(transponder, true));
     } else {
-        AsignarPistaLibre(*nuevo);
-        if (noRegistrado) {
-            // Its number is no driver's: the lowest free from 901, where race numbers do not go.
-            nuevo->Numero = nuevo->Dorsal = PrimerNumeroNoRegistrado();
+        // Its number is no driver's: the lowest free from 901, where race numbers do not go.
+        NumerarCocheNuevo(*nuevo, noRegistrado);
+        if (noRegistrado)
             nuevo->SetNombre(NombreSinPiloto(transponder, false));
-        } else
+        else
             s.Almacen->BuscarPilotoTransponder(s.Config.Coches, *nuevo, transponder);
     }
     // A race without a class may give -1: the car then keeps no class.
@@ -682,17 +681,28 @@ int TProcesadorVueltas::PrimerNumeroNoRegistrado() const
 
 void TProcesadorVueltas::AsignarPistaLibre(TCoche &coche)
 {
+    NumerarCocheNuevo(coche, false);
+}
+
+void TProcesadorVueltas::NumerarCocheNuevo(TCoche &coche, bool noRegistrado)
+{
+    // Every number from one look at each car: every car of a large practice joins this way, and a field of
+    // thousands lies apart in memory.
     const TListaCoches &coches = c_.S.Config.Coches;
-    if (c_.S.Config.manager == TConfiguracion::Kolgest) {
-        coche.Numero = PrimeraPistaLibre();
-        return;
-    }
-    // Both numbers from one look at each car: every car of a large practice joins this way.
-    const int pistas = c_.Filas.Count();
-    const int dorsales = int(coches.size());
-    std::vector<char> usado(std::size_t(std::max(pistas, 0)) + std::size_t(dorsales) + 2, 0);
-    char *pista = usado.data();
-    char *dorsal = pista + std::max(pistas, 0) + 1;
+    const bool kolgest = c_.S.Config.manager == TConfiguracion::Kolgest;
+    const int pistas = std::max(c_.Filas.Count(), 0);
+    const int dorsales = kolgest ? 0 : int(coches.size());
+    // Each car holds at most two numbers from 901 (its number and its race number): one of these is free.
+    const std::size_t rango = noRegistrado ? 2 * std::size_t(coches.size()) + 1 : 0;
+    usados_.assign(std::size_t(pistas) + std::size_t(dorsales) + 2 + rango, 0);
+    char *pista = usados_.data();
+    char *dorsal = pista + pistas + 1;
+    char *desde901 = dorsal + dorsales + 1;
+    const auto marcar901 = [desde901, rango](int numero) {
+        const int i = numero - PrimerNumeroCochesNoRegistrados;
+        if (i >= 0 && std::size_t(i) < rango)
+            desde901[i] = 1;
+    };
     TCoche *const *c = coches.constData();
     for (TCoche *const *fin = c + coches.size(); c != fin; ++c) {
         const int n = (*c)->Numero, d = (*c)->Dorsal;
@@ -700,6 +710,10 @@ void TProcesadorVueltas::AsignarPistaLibre(TCoche &coche)
             pista[n] = 1;
         if (d >= 1 && d <= dorsales)
             dorsal[d] = 1;
+        if (rango > 0) {
+            marcar901(n);
+            marcar901(d);
+        }
     }
     const auto primero = [](const char *u, int limite) {
         int v = 1;
@@ -708,8 +722,16 @@ void TProcesadorVueltas::AsignarPistaLibre(TCoche &coche)
         return v;
     };
     coche.Numero = primero(pista, pistas);
-    coche.Dorsal = primero(dorsal, dorsales);
-    coche.PosicionSalida = coche.Numero;
+    if (!kolgest) {
+        coche.Dorsal = primero(dorsal, dorsales);
+        coche.PosicionSalida = coche.Numero;
+    }
+    if (noRegistrado) {
+        std::size_t libre = 0;
+        while (libre < rango && desde901[libre])
+            ++libre;
+        coche.Numero = coche.Dorsal = PrimerNumeroCochesNoRegistrados + int(libre);
+    }
 }
 
 void TProcesadorVueltas::AsignarTransponderDetectado(TCoche *&coche, const QString &transponder)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace timing {
 
@@ -52,11 +53,15 @@ private:
     void Cerrar(Paso &p);
     void Despues(Paso &p);
     void OrdenarListaPendiente();
+    // The free numbers of a car that joins: its number (the lowest free lane) and, but with the manager, its race
+    // number and start place; for a car of no driver (`noRegistrado`) both numbers are the lowest free from 901.
+    void NumerarCocheNuevo(TCoche &coche, bool noRegistrado);
 
     TCarrera &c_;
     // While a passing runs, a car it adds is sorted into the list by that passing's refresh, or at its end.
     bool enPasada_ = false;
     bool ordenPendiente_ = false;
+    std::vector<char> usados_;  // the numbers NumerarCocheNuevo found held
 };
 
 }  // namespace timing
