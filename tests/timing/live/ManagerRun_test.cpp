@@ -417,6 +417,8 @@ TEST_F(ManagerRun, AHeatOfAMeetingClosedInTheManagerIsNotStartedAgain)
     RegisterDrivers({QStringLiteral("Ana"), QStringLiteral("Bob")});
     platform::SqlExec(Db(), QStringLiteral("INSERT INTO PRUEBA (prueba_id, nombre, cerrada) VALUES (3, 'Round 2', 0)"));
     ASSERT_TRUE(OrderRaceAndStart(RaceFile(QStringLiteral("heat.rcf"), ManualHeat())));
+    // The start order reaches the unit over the socket: counted before the refusals are.
+    ASSERT_TRUE(WaitUntil([&] { return unit.starts > 0; }));
     Passes({{"26", 200}, {"27", 300}, {"26", 1500}, {"27", 1700}, {"26", 2800}});
     {
         testsupport::ScriptedPrompt prompt;
