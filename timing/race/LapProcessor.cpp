@@ -645,38 +645,10 @@ int PrimeroLibre(const TListaCoches &coches, int limite, int TCoche::*campo)
 
 }  // namespace
 
-int TProcesadorVueltas::PrimeraPistaLibre() const
-{
-    return PrimeroLibre(c_.S.Config.Coches, c_.Filas.Count(), &TCoche::Numero);
-}
-
 int TProcesadorVueltas::PrimerNumeroLibre() const
 {
     const TListaCoches &coches = c_.S.Config.Coches;
     return PrimeroLibre(coches, int(coches.size()), &TCoche::Dorsal);
-}
-
-int TProcesadorVueltas::PrimerNumeroNoRegistrado() const
-{
-    // Each car holds at most two numbers of the range (its number and its race number): one of these is free.
-    const TListaCoches &coches = c_.S.Config.Coches;
-    const std::size_t rango = 2 * std::size_t(coches.size()) + 1;
-    std::vector<char> usado(rango, 0);
-    char *u = usado.data();
-    const auto marcar = [u, rango](int numero) {
-        const int i = numero - PrimerNumeroCochesNoRegistrados;
-        if (i >= 0 && std::size_t(i) < rango)
-            u[i] = 1;
-    };
-    TCoche *const *c = coches.constData();
-    for (TCoche *const *fin = c + coches.size(); c != fin; ++c) {
-        marcar((*c)->Numero);
-        marcar((*c)->Dorsal);
-    }
-    std::size_t libre = 0;
-    while (libre < rango && u[libre])
-        ++libre;
-    return PrimerNumeroCochesNoRegistrados + int(libre);
 }
 
 void TProcesadorVueltas::AsignarPistaLibre(TCoche &coche)

@@ -25,11 +25,9 @@ public:
     void CambioLider(TCoche &coche);
     void AgregarCocheCarrera(TCoche *coche);
     void AsignarPistaLibre(TCoche &coche);
-    int PrimeraPistaLibre() const;
     int PrimerNumeroLibre() const;
     // Cars of unknown transponders are numbered from here, apart from the drivers' numbers.
     static constexpr int PrimerNumeroCochesNoRegistrados = 901;
-    int PrimerNumeroNoRegistrado() const;
     void MostrarVueltasLider(int vueltas);
     void MostrarCochesEnPista(int n);
     // Practice reset of one car: its laps go and it starts again.
