@@ -426,10 +426,12 @@ TEST_F(RaceWindow, AClassShowsWholeInTheCarListOnALaptopScreen)
         << lista->columnWidth(int(ColumnaCoche::Clase));
     for (int fila = 0; fila < 2; ++fila)
         EXPECT_TRUE(cabe(fila, ColumnaCoche::Piloto)) << fila;
-    for (int id = 0; id < lista->header()->count(); ++id)
-        if (!lista->isColumnHidden(id))
+    for (int id = 0; id < lista->header()->count(); ++id) {
+        if (!lista->isColumnHidden(id)) {
             EXPECT_GE(lista->columnWidth(id), lista->header()->sectionSizeHint(id))
                 << lista->model()->headerData(id, Qt::Horizontal).toString().toStdString();
+        }
+    }
 }
 
 // The record beside the fastest lap is the race's class record, said as such: a faster class's holder, who does
