@@ -91,8 +91,9 @@ TEST(Splash, TheAboutBoxTextsFollowTheLanguageInEveryProgram)
     for (VarianteSplash v : {VarianteSplash::Visor, VarianteSplash::Gestor, VarianteSplash::Disenador}) {
         TSplash s(v);
         EXPECT_EQ(s.lAviso->text(), QStringLiteral("Cliquez sur l'écran pour continuer"));
-        if (s.lCredito)
+        if (s.lCredito) {
             EXPECT_TRUE(s.lCredito->text().startsWith(QStringLiteral("Les connexions sécurisées"))) << s.lCredito->text().toStdString();
+        }
     }
 }
 
